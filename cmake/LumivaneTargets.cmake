@@ -1,0 +1,50 @@
+include(GoogleTest)
+
+# lv_add_folder_library(<target> [QT] [LIBS ...])
+# One static library per source folder, from every .cpp in the folder (not its
+# subfolders, which are libraries of their own).
+function(lv_add_folder_library target)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.hpp)
+  if(sources)
+    add_library(${target} STATIC ${sources} ${headers})
+    target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${target} PUBLIC ${ARG_LIBS})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${target} INTERFACE ${ARG_LIBS})
+  endif()
+endfunction()
+
+# lv_add_test_executable(<target> SOURCES ... LIBS ...)
+# A GoogleTest executable registered with ctest through gtest_discover_tests.
+function(lv_add_test_executable target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  gtest_discover_tests(${target}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;POCL_CACHE_DIR=${CMAKE_BINARY_DIR}/pocl-cache;LV_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()
+
+# lv_add_folder_tests(<prefix> LIBS ...)
+# Every *_test.cpp of the current test folder goes into <prefix>_tests. Every
+# .cpp under standalone/ becomes its own executable <prefix>_<name>, for tests
+# that need a fresh process (process-wide singletons, environment).
+function(lv_add_folder_tests prefix)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  file(GLOB support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support/*.cpp)
+  if(tests)
+    lv_add_test_executable(${prefix}_tests SOURCES ${tests} ${support} LIBS ${ARG_LIBS})
+    target_include_directories(${prefix}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
+  endif()
+  file(GLOB standalone CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/standalone/*.cpp)
+  foreach(src IN LISTS standalone)
+    get_filename_component(name ${src} NAME_WE)
+    lv_add_test_executable(${prefix}_${name} SOURCES ${src} ${support} LIBS ${ARG_LIBS})
+    target_include_directories(${prefix}_${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
+  endforeach()
+endfunction()
