@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+// Product identity and data folders by major version, as the application
+// object sets them up at start-up. The settings migration and every
+// subsystem that keeps files in the product folder build their paths here.
+
+// The running product's major version.
+int productMajorVersion();
+
+// Display name of a major version ("Lumivane X2" for 2); "Lumivane X7" for
+// any number outside 1..9.
+QString productNameForVersion(int version);
+
+// QSettings application name of a version: the product name with every
+// character other than a-z, A-Z and 0-9 removed, in lower case; -1 gives the
+// running product's.
+QString settingsApplicationNameForVersion(int version);
+
+// Company folder name of a version's data folders: "Lumivane Software" for
+// -1 and 6 or later, "Brackenfold" for 5 and earlier.
+QString companyFolderNameForVersion(int version);
+
+// The user's application data folder (XDG data home); the default user folder.
+QString userApplicationSupportFolder();
+
+// The native setting "User Folder", by default the application data folder.
+QString userFolder();
+
+// userFolder() + "/Lumivane Software/Lumivane X7", without a trailing "/";
+// creates nothing.
+QString userProductFolder();

@@ -1,0 +1,83 @@
+// The setting (preset) information of an edit's layers and its localisation.
+#include "MediaParams.h"
+
+#include "EditParameterKeys.h"
+#include "MediaParamsServices.h"
+
+#include <QVariantMap>
+
+namespace {
+const QString kFallbackLanguage = QStringLiteral("en-us");
+}
+
+void MediaParams::setSettingInfo(const QString &name, const QString &category,
+                                 const QString &description)
+{
+    for (int i = 0; i < m_layers.size(); ++i) {
+        setValue(i, EditKey::SettingName, name);
+        setValue(i, EditKey::SettingCategory, category);
+        setValue(i, EditKey::SettingDescription, description);
+        QVariantMap names = value(EditKey::SettingMultiName, i).toMap();
+        names.insert(kFallbackLanguage, name);
+        setValue(i, EditKey::SettingMultiName, names);
+        QVariantMap categories = value(EditKey::SettingMultiCategory, i).toMap();
+        categories.insert(kFallbackLanguage, category);
+        setValue(i, EditKey::SettingMultiCategory, categories);
+        if (description != QLatin1String("emptydesc")) {
+            QVariantMap descriptions = value(EditKey::SettingMultiDescription, i).toMap();
+            descriptions.insert(kFallbackLanguage, description);
+            setValue(i, EditKey::SettingMultiDescription, descriptions);
+        }
+    }
+}
+
+bool MediaParams::localiseSettingInfo(bool forceEnglish)
+{
+    bool result = true;
+    const QString language = MediaParamsServices::programLanguage();
+    for (int i = 0; i < m_layers.size(); ++i) {
+        const QHash<int, QVariant> &values = m_layers.at(i).values;
+        if (!values.contains(EditKey::SettingMultiName))
+            continue;
+        setValue(i, EditKey::SettingName, QString());
+        setValue(i, EditKey::SettingCategory, QString());
+        const QVariantMap names = values.value(EditKey::SettingMultiName).toMap();
+        QString code;
+        if (!forceEnglish && names.contains(language))
+            code = language;
+        else if (names.contains(kFallbackLanguage))
+            code = kFallbackLanguage;
+        else if (names.isEmpty()) {
+            result = false;
+            continue;
+        } else
+            code = names.firstKey();
+        setValue(i, EditKey::SettingName, names.value(code).toString());
+        const QVariantMap categories = m_layers.at(i).values.value(EditKey::SettingMultiCategory).toMap();
+        setValue(i, EditKey::SettingCategory, categories.value(code).toString());
+        const bool holdsDescriptions = m_layers.at(i).values.contains(EditKey::SettingMultiDescription)
+            || m_global.values.contains(EditKey::SettingMultiDescription);
+        if (holdsDescriptions) {
+            const QVariantMap descriptions = value(EditKey::SettingMultiDescription, i).toMap();
+            if (descriptions.contains(code))
+                setValue(i, EditKey::SettingDescription, descriptions.value(code).toString());
+        }
+    }
+    return result;
+}
+
+void MediaParams::migrateSettingInfo(const SettingTexts &plain, const SettingTexts &firstLanguage,
+                                     bool layerEntries)
+{
+    if (layerEntries)
+        return;
+    const bool plainComplete = !plain.name.isEmpty() && !plain.category.isEmpty();
+    const bool firstComplete = !firstLanguage.name.isEmpty() && !firstLanguage.category.isEmpty();
+    if (!plainComplete && !firstComplete)
+        return;
+    const bool useFirst = firstComplete
+        && (plain.name.isEmpty() || plain.name == QLatin1String("New Preset"))
+        && (plain.category.isEmpty() || plain.category == QLatin1String("Custom"));
+    const SettingTexts &chosen = useFirst ? firstLanguage : plain;
+    setSettingInfo(chosen.name, chosen.category, chosen.description);
+}

@@ -1,0 +1,319 @@
+#include "BFDebugUtil.h"
+
+#include "DebuggerDetect.h"
+#include "SystemLog.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+std::atomic<DebugUtil*> DebugUtil::single{nullptr};
+
+namespace
+{
+std::once_flag gInstanceOnce;
+
+ConsoleTime SystemNow()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return ConsoleTime{now.tv_sec, static_cast<long>(now.tv_nsec / 1000)};
+}
+
+bool FileExists(const std::string& path)
+{
+    struct stat info{};
+    return !path.empty() && ::stat(path.c_str(), &info) == 0;
+}
+
+std::string HomeFolder()
+{
+    char const* home = std::getenv("HOME");
+    if (home != nullptr && home[0] != '\0')
+        return home;
+
+    long bufferSize = sysconf(_SC_GETPW_R_SIZE_MAX);
+    if (bufferSize <= 0)
+        bufferSize = 16384;
+    std::vector<char> buffer(static_cast<size_t>(bufferSize));
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+        found->pw_dir != nullptr && found->pw_dir[0] != '\0')
+        return found->pw_dir;
+    return std::string();
+}
+
+// The writer's state is never released, so that lines written while the
+// process shuts down (from static destructors, other threads) stay safe.
+std::timed_mutex& ConsoleMutex()
+{
+    static std::timed_mutex* mutex = new std::timed_mutex;
+    return *mutex;
+}
+
+const std::string& ProcessIdPrefix()
+{
+    static std::once_flag once;
+    static std::string const* prefix = nullptr;
+    std::call_once(once, [] { prefix = new std::string("[" + std::to_string(static_cast<long>(getpid())) + "]"); });
+    return *prefix;
+}
+
+const char* OrEmpty(const char* text)
+{
+    return text ? text : "";
+}
+
+std::string TrimTrailingNewline(std::string text)
+{
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text;
+}
+} // namespace
+
+DebugUtil::DebugUtil()
+    : handler_(&BasicAssertWithMessage), file_(OpenExistingLogFile(ConsoleLogFilePath())), clock_(&SystemNow)
+{
+}
+
+DebugUtil& DebugUtil::instance()
+{
+    std::call_once(gInstanceOnce, [] { single.store(new DebugUtil()); });
+    return *single.load();
+}
+
+AssertHandler DebugUtil::setAssertHandler(AssertHandler handler)
+{
+    std::lock_guard<std::mutex> lock(handlerMutex_);
+    AssertHandler previous = std::move(handler_);
+    handler_ = std::move(handler);
+    return previous;
+}
+
+void DebugUtil::assertFailed(const char* file, uint32_t line, const char* function, int32_t* answer)
+{
+    assertFailed(file, line, function, nullptr, answer);
+}
+
+void DebugUtil::assertFailed(const char* file, uint32_t line, const char* function, const char* message,
+                             int32_t* answer)
+{
+    AssertHandler handler;
+    {
+        std::lock_guard<std::mutex> lock(handlerMutex_);
+        handler = handler_;
+    }
+    // Called outside the lock: a handler may log, assert or swap handlers.
+    if (handler)
+        handler(file, line, function, message, answer);
+}
+
+void DebugUtil::RaiseDebugLevel(int32_t level)
+{
+    int32_t current = debugLevel_.load();
+    while (level > current && !debugLevel_.compare_exchange_weak(current, level))
+    {
+    }
+    if (debugLevel_.load() >= 2)
+    {
+        std::lock_guard<std::mutex> lock(fileMutex_);
+        if (file_ == nullptr)
+            file_ = OpenOrCreateLogFile(ConsoleLogFilePath());
+    }
+}
+
+void DebugUtil::WritePiece(const char* text)
+{
+    char const* piece = OrEmpty(text);
+    SystemLog::Write(piece);
+    std::lock_guard<std::mutex> lock(fileMutex_);
+    if (file_ != nullptr)
+    {
+        std::fputs(piece, file_);
+        std::fflush(file_);
+    }
+}
+
+bool DebugUtil::HasConsoleLogFile() const
+{
+    std::lock_guard<std::mutex> lock(fileMutex_);
+    return file_ != nullptr;
+}
+
+void DebugUtil::OpenConsoleLogIfExists()
+{
+    std::lock_guard<std::mutex> lock(fileMutex_);
+    if (file_ == nullptr)
+        file_ = OpenExistingLogFile(ConsoleLogFilePath());
+}
+
+ConsoleClock DebugUtil::setConsoleClock(ConsoleClock clock)
+{
+    std::lock_guard<std::mutex> lock(clockMutex_);
+    ConsoleClock previous = std::move(clock_);
+    clock_ = clock ? std::move(clock) : ConsoleClock(&SystemNow);
+    return previous;
+}
+
+ConsoleTime DebugUtil::Now() const
+{
+    ConsoleClock clock;
+    {
+        std::lock_guard<std::mutex> lock(clockMutex_);
+        clock = clock_;
+    }
+    return clock();
+}
+
+std::string ConsoleLogFilePath()
+{
+    std::string const home = HomeFolder();
+    if (home.empty())
+        return std::string();
+    return home + "/lumivane.log";
+}
+
+std::FILE* OpenExistingLogFile(const std::string& path)
+{
+    if (!FileExists(path))
+        return nullptr;
+    // "e": the log must not leak into programs this process starts.
+    return std::fopen(path.c_str(), "ae");
+}
+
+std::FILE* OpenOrCreateLogFile(const std::string& path)
+{
+    if (path.empty())
+        return nullptr;
+    std::FILE* file = std::fopen(path.c_str(), "ae");
+    if (file == nullptr)
+        file = std::fopen(path.c_str(), "w+e");
+    return file;
+}
+
+void OpenConsoleLogIfExists()
+{
+    DebugUtil::instance().OpenConsoleLogIfExists();
+}
+
+void FormatConsoleTimestamp(ConsoleTime const& time, char* buffer, size_t size)
+{
+    if (buffer == nullptr || size == 0)
+        return;
+    buffer[0] = '\0';
+    std::tm local{};
+    if (localtime_r(&time.seconds, &local) == nullptr)
+        return;
+    if (std::strftime(buffer, size, "[%Y-%m-%dT%H:%M:%S.000] ", &local) == 0)
+    {
+        buffer[0] = '\0';
+        return;
+    }
+    if (std::strlen(buffer) == 26)
+    {
+        long us = time.microseconds;
+        if (us < 0)
+            us = 0;
+        if (us > 999999)
+            us = 999999;
+        buffer[21] = static_cast<char>('0' + us / 100000);
+        buffer[22] = static_cast<char>('0' + (us / 1000 % 100) / 10);
+        buffer[23] = static_cast<char>('0' + us / 1000 % 10);
+    }
+}
+
+void FormatConsoleTimestamp(char* buffer, size_t size)
+{
+    FormatConsoleTimestamp(DebugUtil::instance().Now(), buffer, size);
+}
+
+void BF_WriteToConsole(const char* text)
+{
+    std::timed_mutex& mutex = ConsoleMutex();
+    bool const locked = mutex.try_lock_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(500));
+
+    DebugUtil::instance().WritePiece(ProcessIdPrefix().c_str());
+
+    char stamp[64];
+    FormatConsoleTimestamp(stamp, sizeof stamp);
+    DebugUtil::instance().WritePiece(stamp);
+
+    DebugUtil::instance().WritePiece(OrEmpty(text));
+    DebugUtil::instance().WritePiece("\n");
+
+    if (locked)
+        mutex.unlock();
+}
+
+void BF_WriteToConsole(const std::string& text)
+{
+    BF_WriteToConsole(text.c_str());
+}
+
+void BF_WriteToConsoleIfDebug(const char* text)
+{
+    if (DebugUtil::instance().DebugLevel() >= 1)
+        BF_WriteToConsole(text);
+}
+
+void BF_WriteToConsoleIfDebug(const std::string& text)
+{
+    BF_WriteToConsoleIfDebug(text.c_str());
+}
+
+void BF_WriteToSystemLog(const char* text)
+{
+    SystemLog::Write(OrEmpty(text));
+}
+
+void BF_WriteToSystemLog(const std::string& text)
+{
+    SystemLog::Write(text);
+}
+
+bool DebuggerAttached()
+{
+    return DebuggerDetect::IsDebuggerAttached();
+}
+
+int InvokeDebugger()
+{
+    if (!DebuggerAttached())
+        return -1;
+    return std::raise(SIGINT);
+}
+
+std::string FormatAssertion(const char* file, uint32_t line, const char* function)
+{
+    return "Assertion failed on line " + std::to_string(line) + " in file " + OrEmpty(file) + " (function " +
+           OrEmpty(function) + ")";
+}
+
+std::string FormatAssertionWithMessage(const char* file, uint32_t line, const char* function, const char* message)
+{
+    return FormatAssertion(file, line, function) + "\n\nMessage:\n" + OrEmpty(message) + "\n";
+}
+
+void BasicAssert(const char* file, uint32_t line, const char* function, int32_t* /*answer*/)
+{
+    BF_WriteToConsole(FormatAssertion(file, line, function));
+}
+
+void BasicAssertWithMessage(const char* file, uint32_t line, const char* function, const char* message,
+                            int32_t* answer)
+{
+    if (message == nullptr)
+    {
+        BasicAssert(file, line, function, answer);
+        return;
+    }
+    // The console line ends with its own line feed.
+    BF_WriteToConsole(TrimTrailingNewline(FormatAssertionWithMessage(file, line, function, message)));
+}

@@ -1,0 +1,40 @@
+#include "AlertHook.h"
+
+#include <mutex>
+
+namespace
+{
+std::mutex& HandlerMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+AlertHook::Handler& CurrentHandler()
+{
+    static AlertHook::Handler handler;
+    return handler;
+}
+} // namespace
+
+AlertHook::Handler AlertHook::SetHandler(Handler handler)
+{
+    std::lock_guard<std::mutex> lock(HandlerMutex());
+    Handler previous = std::move(CurrentHandler());
+    CurrentHandler() = std::move(handler);
+    return previous;
+}
+
+bool AlertHook::Show(const std::string& header, const std::string& message)
+{
+    Handler handler;
+    {
+        std::lock_guard<std::mutex> lock(HandlerMutex());
+        handler = CurrentHandler();
+    }
+    if (!handler)
+        return false;
+    // Not under the lock: the handler blocks until the alert is dismissed.
+    handler(header, message);
+    return true;
+}

@@ -1,0 +1,306 @@
+#include "ProductFolders.h"
+#include "SharedSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+namespace {
+
+void clearStore(QSettings& store)
+{
+    store.clear();
+    store.sync();
+}
+
+void writeFile(const QString& path, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(data);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<missing>");
+    return file.readAll();
+}
+
+QString productFolderOf(const QString& user, int version)
+{
+    return user + "/" + companyFolderNameForVersion(version) + "/" + productNameForVersion(version);
+}
+
+// Every test starts with empty native stores for this and all earlier
+// versions and an empty application data folder.
+class SharedSettingsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folders_.isValid());
+        QSettings native;
+        clearStore(native);
+        for (int v = 1; v < productMajorVersion(); ++v) {
+            QSettings old(SharedSettings::organizationNameForVersion(v), settingsApplicationNameForVersion(v));
+            clearStore(old);
+        }
+        QDir(userApplicationSupportFolder()).removeRecursively();
+    }
+
+    QString folder(const QString& name) const { return folders_.path() + "/" + name; }
+
+    static void makeOldVersion(int version, const QString& user, const QVariantMap& nativeValues,
+                               const QVariantMap& sharedValues)
+    {
+        QSettings old(SharedSettings::organizationNameForVersion(version), settingsApplicationNameForVersion(version));
+        old.setValue("User Folder", user);
+        for (auto it = nativeValues.begin(); it != nativeValues.end(); ++it)
+            old.setValue(it.key(), it.value());
+        old.sync();
+        QDir().mkpath(productFolderOf(user, version));
+        QSettings shared(productFolderOf(user, version) + "/SharedSettings.ini", QSettings::IniFormat);
+        for (auto it = sharedValues.begin(); it != sharedValues.end(); ++it)
+            shared.setValue(it.key(), it.value());
+        shared.sync();
+    }
+
+    QTemporaryDir folders_;
+};
+
+TEST_F(SharedSettingsTest, FileFollowsTheUserFolder)
+{
+    SharedSettings::initialize();
+    EXPECT_EQ(SharedSettings::filePath(),
+              userApplicationSupportFolder() + "/Lumivane Software/Lumivane X7/SharedSettings.ini");
+    EXPECT_TRUE(SharedSettings::filePath().startsWith(QDir::homePath() + "/"));
+
+    QSettings().setValue("User Folder", folder("chosen"));
+    SharedSettings::updateFilePath();
+    EXPECT_EQ(SharedSettings::filePath(), folder("chosen") + "/Lumivane Software/Lumivane X7/SharedSettings.ini");
+
+    SharedSettings shared;
+    EXPECT_EQ(shared.fileName(), SharedSettings::filePath());
+    EXPECT_EQ(shared.format(), QSettings::IniFormat);
+}
+
+TEST_F(SharedSettingsTest, WritesReplaceTheFileAtomically)
+{
+    QSettings().setValue("User Folder", folder("user"));
+    SharedSettings::updateFilePath();
+    struct stat before {};
+    {
+        SharedSettings shared;
+        EXPECT_TRUE(shared.isAtomicSyncRequired());
+        shared.beginGroup(SettingsKey::FilterDialog);
+        shared.setValue(SettingsKey::TooltipsEnabled, false);
+        shared.sync();
+        ASSERT_EQ(shared.status(), QSettings::NoError);
+        ASSERT_EQ(::stat(QFile::encodeName(SharedSettings::filePath()).constData(), &before), 0);
+        shared.setValue(SettingsKey::ImportLatencyMs, 3000);
+    }
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(SharedSettings::filePath()).constData(), &after), 0);
+    // A new file took the old one's place rather than being rewritten in place.
+    EXPECT_NE(before.st_ino, after.st_ino);
+    EXPECT_EQ(QDir(folder("user") + "/Lumivane Software/Lumivane X7").entryList(QDir::Files),
+              QStringList{"SharedSettings.ini"});
+
+    SharedSettings reread;
+    reread.beginGroup(SettingsKey::FilterDialog);
+    EXPECT_FALSE(reread.value(SettingsKey::TooltipsEnabled, true).toBool());
+    EXPECT_EQ(reread.value(SettingsKey::ImportLatencyMs, 0).toInt(), 3000);
+}
+
+TEST_F(SharedSettingsTest, MigratesFromTheNewestEarlierVersion)
+{
+    const QString oldUser = folder("old");
+    makeOldVersion(6, oldUser, {{"installation/id", "abc"}, {"FilterDialog/Locale", "de"}},
+                   {{"FilterDialog/User Settings Imported", true},
+                    {"FilterDialog/TooltipsEnabled", false},
+                    {"PanelMaster-MainWindow/DockTopLeft", QStringList{"B"}}});
+    makeOldVersion(5, folder("older"), {{"FilterDialog/Locale", "fr"}}, {{"FilterDialog/Five", true}});
+    writeFile(productFolderOf(oldUser, 6) + "/Keywords.json", "old");
+    writeFile(productFolderOf(oldUser, 6) + "/Collections.json", "old collections");
+    writeFile(productFolderOf(oldUser, 7) + "/Keywords.json", "new");
+
+    SharedSettings::initialize();
+
+    QSettings native;
+    EXPECT_EQ(native.value("User Folder").toString(), oldUser);
+    EXPECT_EQ(native.value("FilterDialog/Locale").toString(), "de");
+    EXPECT_FALSE(native.contains("installation/id"));
+
+    EXPECT_EQ(SharedSettings::filePath(), productFolderOf(oldUser, 7) + "/SharedSettings.ini");
+    SharedSettings shared;
+    EXPECT_FALSE(shared.value("FilterDialog/TooltipsEnabled", true).toBool());
+    EXPECT_FALSE(shared.contains("FilterDialog/User Settings Imported"));
+    EXPECT_FALSE(shared.contains("FilterDialog/Five"));
+    EXPECT_EQ(shared.value("PanelMaster-MainWindow/DockTopLeft").toStringList(), QStringList{"B"});
+
+    EXPECT_EQ(readFile(productFolderOf(oldUser, 7) + "/Keywords.json"), "old");
+    EXPECT_EQ(readFile(productFolderOf(oldUser, 7) + "/Keywords.json.bak"), "new");
+    EXPECT_EQ(readFile(productFolderOf(oldUser, 7) + "/Collections.json"), "old collections");
+    // The old version's files stay as they were.
+    EXPECT_EQ(readFile(productFolderOf(oldUser, 6) + "/Keywords.json"), "old");
+    EXPECT_TRUE(QSettings(productFolderOf(oldUser, 6) + "/SharedSettings.ini", QSettings::IniFormat)
+                    .contains("FilterDialog/User Settings Imported"));
+}
+
+TEST_F(SharedSettingsTest, SkipsVersionsWithoutSharedFileAndUpgradesFromVersionOne)
+{
+    {
+        QSettings three(SharedSettings::organizationNameForVersion(3), settingsApplicationNameForVersion(3));
+        three.setValue("FilterDialog/Three", true);
+    }
+    const QString oldUser = folder("v1");
+    makeOldVersion(1, oldUser, {{"FilterDialog/One", true}},
+                   {{"PanelMaster-MainWindow/DockTopRight", QStringList{"Navigator", "A"}},
+                    {"PanelMaster-MainWindow/DockTopLeft", QStringList{"B"}}});
+    EXPECT_EQ(productFolderOf(oldUser, 1), oldUser + "/Brackenfold/Lumivane X");
+
+    SharedSettings::initialize();
+
+    QSettings native;
+    EXPECT_TRUE(native.value("FilterDialog/One").toBool());
+    EXPECT_FALSE(native.contains("FilterDialog/Three"));
+    SharedSettings shared;
+    shared.beginGroup("PanelMaster-MainWindow");
+    EXPECT_EQ(shared.value("DockTopRight").toStringList(), QStringList{"A"});
+    EXPECT_EQ(shared.value("DockTopLeft").toStringList(), (QStringList{"Navigator", "Histogram", "B"}));
+}
+
+TEST_F(SharedSettingsTest, FirstStartWithoutEarlierVersionCreatesNothing)
+{
+    SharedSettings::initialize();
+    EXPECT_TRUE(QSettings().allKeys().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(SharedSettings::filePath()));
+    EXPECT_FALSE(QFileInfo::exists(userProductFolder()));
+}
+
+TEST_F(SharedSettingsTest, OwnSettingsPreventMigration)
+{
+    makeOldVersion(6, folder("old"), {{"FilterDialog/Locale", "de"}}, {{"FilterDialog/Six", true}});
+    QSettings().setValue("FilterDialog/Mine", 1);
+    SharedSettings::initialize();
+    EXPECT_FALSE(QSettings().contains("FilterDialog/Locale"));
+    EXPECT_FALSE(QFileInfo::exists(SharedSettings::filePath()));
+}
+
+TEST_F(SharedSettingsTest, OnlyInstallationKeysStillMigrate)
+{
+    makeOldVersion(6, folder("old"), {{"FilterDialog/Locale", "de"}}, {{"FilterDialog/Six", true}});
+    QSettings().setValue("installation/id", "xyz");
+    SharedSettings::initialize();
+    EXPECT_EQ(QSettings().value("FilterDialog/Locale").toString(), "de");
+    EXPECT_TRUE(SharedSettings().value("FilterDialog/Six").toBool());
+}
+
+TEST_F(SharedSettingsTest, ForcedResetBacksUpFilesClearsStoreAndMigratesAgain)
+{
+    const QString custom = productFolderOf(folder("custom"), -1);
+    const QString byDefault = productFolderOf(userApplicationSupportFolder(), -1);
+    writeFile(custom + "/SharedSettings.ini", "[FilterDialog]\nTooltipsEnabled=false\n");
+    writeFile(custom + "/Export.presets", "presets");
+    writeFile(custom + "/SharedSettings.ini.bak", "stale");
+    writeFile(custom + "/Keywords.json", "kept");
+    writeFile(byDefault + "/Other.ini", "other");
+    {
+        QSettings native;
+        native.setValue("User Folder", folder("custom"));
+        native.setValue("SharedSettings/ForceMigration", true);
+        native.setValue("FilterDialog/Locale", "it");
+    }
+    const QString oldUser = folder("old");
+    makeOldVersion(6, oldUser, {{"FilterDialog/Locale", "de"}}, {{"FilterDialog/Six", true}});
+
+    SharedSettings::initialize();
+
+    EXPECT_EQ(readFile(custom + "/SharedSettings.ini.bak"), "[FilterDialog]\nTooltipsEnabled=false\n");
+    EXPECT_FALSE(QFileInfo::exists(custom + "/SharedSettings.ini"));
+    EXPECT_EQ(readFile(custom + "/Export.presets.bak"), "presets");
+    EXPECT_EQ(readFile(custom + "/Keywords.json"), "kept");
+    EXPECT_EQ(readFile(byDefault + "/Other.ini.bak"), "other");
+    EXPECT_FALSE(QFileInfo::exists(byDefault + "/Other.ini"));
+
+    // The store was emptied, then filled again from the earlier version.
+    QSettings native;
+    EXPECT_FALSE(native.contains("SharedSettings/ForceMigration"));
+    EXPECT_EQ(native.value("FilterDialog/Locale").toString(), "de");
+    EXPECT_EQ(native.value("User Folder").toString(), oldUser);
+    EXPECT_TRUE(SharedSettings().value("FilterDialog/Six").toBool());
+}
+
+struct DockCase {
+    int version;
+    QStringList right;
+    QStringList left;
+    QStringList expectedRight;
+    QStringList expectedLeft;
+};
+
+class DockUpgradeTest : public SharedSettingsTest, public ::testing::WithParamInterface<DockCase>
+{
+};
+
+TEST_P(DockUpgradeTest, MovesHistogramAndNavigator)
+{
+    const DockCase& c = GetParam();
+    QSettings().setValue("User Folder", folder("dock"));
+    SharedSettings::updateFilePath();
+    {
+        SharedSettings shared;
+        shared.beginGroup("PanelMaster-MainWindow");
+        shared.setValue("DockTopRight", c.right);
+        shared.setValue("DockTopLeft", c.left);
+    }
+    SharedSettings::upgradeToVersion(c.version);
+    SharedSettings shared;
+    shared.beginGroup("PanelMaster-MainWindow");
+    EXPECT_EQ(shared.value("DockTopRight").toStringList(), c.expectedRight);
+    EXPECT_EQ(shared.value("DockTopLeft").toStringList(), c.expectedLeft);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, DockUpgradeTest,
+    ::testing::Values(DockCase{2, {"Navigator", "A"}, {"B"}, {"A"}, {"Navigator", "Histogram", "B"}},
+                      DockCase{2, {}, {"B"}, {}, {"Histogram", "B"}},
+                      DockCase{2, {"A", "Navigator"}, {}, {"A", "Navigator"}, {"Histogram"}},
+                      DockCase{3, {"Navigator"}, {"B"}, {"Navigator"}, {"B"}}));
+
+TEST_F(SharedSettingsTest, IgnoredKeysAndOrganizationNames)
+{
+    SharedSettings::initialize();
+    QStringList keys = {"installation/id", "Installation/x", "FilterDialog/a", "installation"};
+    SharedSettings::removeIgnoredKeys(keys);
+    EXPECT_EQ(keys, (QStringList{"Installation/x", "FilterDialog/a", "installation"}));
+
+    EXPECT_EQ(SharedSettings::organizationNameForVersion(5), "Lumivane Software");
+    EXPECT_EQ(SharedSettings::organizationNameForVersion(7), "Lumivane Software");
+    EXPECT_EQ(SharedSettings::organizationNameForVersion(4), SharedSettings::organizationNameForVersion(1));
+    EXPECT_NE(SharedSettings::organizationNameForVersion(4), "Lumivane Software");
+}
+
+TEST(ProductFolders, NamesByVersion)
+{
+    EXPECT_EQ(productNameForVersion(1), "Lumivane X");
+    EXPECT_EQ(productNameForVersion(2), "Lumivane X2");
+    EXPECT_EQ(productNameForVersion(0), "Lumivane X7");
+    EXPECT_EQ(productNameForVersion(10), "Lumivane X7");
+    EXPECT_EQ(settingsApplicationNameForVersion(2), "lumivanex2");
+    EXPECT_EQ(settingsApplicationNameForVersion(-1), "lumivanex7");
+    EXPECT_EQ(companyFolderNameForVersion(5), "Brackenfold");
+    EXPECT_EQ(companyFolderNameForVersion(6), "Lumivane Software");
+    EXPECT_EQ(companyFolderNameForVersion(-1), "Lumivane Software");
+}
+
+} // namespace

@@ -1,0 +1,138 @@
+#include "FakeEditValues.h"
+#include "FourCharCode.h"
+#include "MediaParams.h"
+#include "ParameterRegistry.h"
+
+#include <QVariantMap>
+
+#include <gtest/gtest.h>
+
+namespace {
+const int CrTx = fourCharCode("CrTx");
+const int EXva = fourCharCode("EXva");
+
+MediaParams twoLayers()
+{
+    MediaParams edit;
+    edit.setValue(EXva, 10);
+    edit.appendLayer();
+    edit.setValue(fourCharCode("CFex"), 0.25);
+    return edit;
+}
+
+// A value of the key's registered type that differs from its default.
+QVariant changed(int key)
+{
+    const QVariant base = ParameterRegistry::instance().defaultValue(key);
+    const int type = base.userType();
+    if (type == QMetaType::Bool)
+        return !base.toBool();
+    if (type == QMetaType::Int)
+        return base.toInt() + 1;
+    if (type == QMetaType::Double)
+        return base.toDouble() + 0.5;
+    if (type == QMetaType::QString)
+        return base.toString() + QStringLiteral("x");
+    if (type == QMetaType::QVariantMap)
+        return QVariantMap{{QStringLiteral("en-us"), QStringLiteral("x")}};
+    if (type == qMetaTypeId<FakeStrokeList>())
+        return strokes(QStringLiteral("[[0.5,0,0]]"));
+    if (type == qMetaTypeId<FakeSpotFixList>())
+        return spots(QJsonArray{1});
+    return QVariant();
+}
+
+TEST(MediaParamsRenderHash, StoredDefaultsHashLikeMissingValues)
+{
+    const MediaParams edit;
+    EXPECT_EQ(edit.withDefaults().renderHash(), edit.renderHash());
+    MediaParams filled;
+    filled.addMissingDefaults(true);
+    EXPECT_EQ(filled.renderHash(), edit.renderHash());
+}
+
+TEST(MediaParamsRenderHash, EveryRegisteredValueOfEveryLayerCounts)
+{
+    const MediaParams base = twoLayers();
+    const unsigned original = base.renderHash();
+    for (int key : ParameterRegistry::instance().parameterIds()) {
+        if (MediaParams::isDisplayKey(key) || key == CrTx)
+            continue;
+        for (int layer = 0; layer < base.layerCount(); ++layer) {
+            MediaParams edit = base;
+            edit.setValue(layer, key, changed(key));
+            EXPECT_NE(edit.renderHash(), original)
+                << qPrintable(MediaParams::keyToString(key)) << " in layer " << layer;
+        }
+    }
+}
+
+TEST(MediaParamsRenderHash, BookkeepingDoesNotCount)
+{
+    const MediaParams base = twoLayers();
+    MediaParams edit = base;
+    edit.setSetName(QStringLiteral("Other"));
+    edit.setFilterName(QStringLiteral("Other"));
+    edit.setValue(1, fourCharCode("pLNa"), QStringLiteral("Sky"));
+    edit.setValue(1, fourCharCode("pLUU"), QStringLiteral("{c0ffee}"));
+    edit.setValue(1, fourCharCode("zzzz"), 12); // stored but not registered
+    EXPECT_EQ(edit.renderHash(), base.renderHash());
+}
+
+TEST(MediaParamsRenderHash, DisplayModeCounts)
+{
+    const MediaParams base = twoLayers();
+    MediaParams edit = base;
+    edit.setValues({{fourCharCode("BKpm"), fourCharCode("BKpd")}});
+    EXPECT_NE(edit.renderHash(), base.renderHash());
+}
+
+TEST(MediaParamsRenderHash, NeutralTransformLayerContributesNothing)
+{
+    MediaParams without;
+    without.setValue(EXva, 10);
+
+    MediaParams with = without;
+    with.appendLayer();
+    with.setValue(CrTx, QStringLiteral("{}"));
+    with.setCurrentLayer(0);
+    EXPECT_EQ(with.renderHash(), without.renderHash());
+
+    MediaParams real = without;
+    real.appendLayer();
+    real.setValue(CrTx, QStringLiteral("{\"verticalKeystone\":0.2}"));
+    real.setCurrentLayer(0);
+    EXPECT_NE(real.renderHash(), without.renderHash());
+}
+
+TEST(MediaParamsRenderHash, AdjustmentsOnANeutralTransformLayerStillCount)
+{
+    MediaParams edit;
+    edit.appendLayer();
+    edit.setValue(CrTx, QStringLiteral("{}"));
+    const unsigned neutral = edit.renderHash();
+    edit.setValue(EXva, 40);
+    EXPECT_NE(edit.renderHash(), neutral);
+}
+
+TEST(MediaParamsRenderHash, LayerOrderCounts)
+{
+    MediaParams a;
+    a.setValue(EXva, 10);
+    a.appendLayer();
+    a.setValue(EXva, 20);
+    MediaParams b;
+    b.setValue(EXva, 20);
+    b.appendLayer();
+    b.setValue(EXva, 10);
+    EXPECT_NE(a.renderHash(), b.renderHash());
+}
+
+TEST(MediaParamsRenderHash, StableForCopies)
+{
+    const MediaParams edit = twoLayers();
+    const MediaParams copy(edit);
+    EXPECT_EQ(copy.renderHash(), edit.renderHash());
+    EXPECT_EQ(edit.renderHash(), edit.renderHash());
+}
+} // namespace

@@ -1,0 +1,247 @@
+#include "FakeEditValues.h"
+#include "FourCharCode.h"
+#include "MediaParams.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+const int OvIn = fourCharCode("OvIn");
+const int CrRt = fourCharCode("CrRt");
+const int CrTx = fourCharCode("CrTx");
+const int BKpm = fourCharCode("BKpm");
+const int EXva = fourCharCode("EXva");
+const int pLNa = fourCharCode("pLNa");
+const int pLUU = fourCharCode("pLUU");
+const int SEmo = fourCharCode("SEmo");
+const int LyVi = fourCharCode("LyVi");
+const int Rmkr = fourCharCode("Rmkr");
+
+MediaParams withLayers(int count)
+{
+    MediaParams edit;
+    while (edit.layerCount() < count)
+        edit.appendLayer();
+    return edit;
+}
+
+TEST(MediaParams, NewEditHasOneEmptyLayerReadingDefaults)
+{
+    const MediaParams edit;
+    EXPECT_EQ(edit.layerCount(), 1);
+    EXPECT_EQ(edit.layer(0).name, QStringLiteral("Layer 1"));
+    EXPECT_TRUE(edit.layer(0).autoName);
+    EXPECT_TRUE(edit.layer(0).values.isEmpty());
+    EXPECT_EQ(edit.value(OvIn), QVariant(100));
+    EXPECT_EQ(edit.effectiveLayerIntensity(), 100);
+    EXPECT_EQ(edit.version(), 20210901u);
+    EXPECT_TRUE(edit.isValid());
+    EXPECT_TRUE(edit.isEmpty());
+    EXPECT_FALSE(edit.hasEdits());
+}
+
+TEST(MediaParams, GlobalKeysLiveOncePerEdit)
+{
+    MediaParams edit = withLayers(2);
+    edit.setValue(1, CrRt, QStringLiteral("{0,0,0,0.65,0.65}"));
+    EXPECT_TRUE(edit.layer(1).values.isEmpty());
+    EXPECT_EQ(edit.global().values.value(CrRt), QVariant(QStringLiteral("{0,0,0,0.65,0.65}")));
+    EXPECT_EQ(edit.value(CrRt, 0), QVariant(QStringLiteral("{0,0,0,0.65,0.65}")));
+
+    MediaParams other = withLayers(2);
+    other.setValue(5, CrRt, QStringLiteral("x"));
+    EXPECT_TRUE(other.global().values.isEmpty());
+}
+
+TEST(MediaParams, DisplayKeysAreNeverStored)
+{
+    MediaParams edit;
+    edit.setValue(0, BKpm, fourCharCode("BKpd"));
+    EXPECT_TRUE(edit.layer(0).values.isEmpty());
+    EXPECT_TRUE(edit.global().values.isEmpty());
+    EXPECT_EQ(edit.value(BKpm), QVariant(fourCharCode("BKpp")));
+    edit.setValues({{BKpm, fourCharCode("BKpd")}});
+    EXPECT_EQ(edit.value(BKpm), QVariant(fourCharCode("BKpd")));
+}
+
+TEST(MediaParams, LayerNameWrittenAsValue)
+{
+    MediaParams edit;
+    edit.setValue(0, SEmo, true);
+    edit.setValue(0, fourCharCode("SEna"), QStringLiteral("Warm"));
+    edit.setValue(0, pLNa, QStringLiteral("Sky"));
+    EXPECT_EQ(edit.layer(0).name, QStringLiteral("Sky"));
+    EXPECT_FALSE(edit.layer(0).autoName);
+    EXPECT_EQ(edit.value(pLNa, 0), QVariant(QStringLiteral("Sky")));
+    edit.setValue(0, pLUU, QStringLiteral("{id}"));
+    EXPECT_EQ(edit.value(pLUU, 0), QVariant(QStringLiteral("{id}")));
+}
+
+TEST(MediaParams, ModifiedSettingShowsInDisplayName)
+{
+    MediaParams edit;
+    edit.setValue(fourCharCode("SEna"), QStringLiteral("Warm"));
+    edit.setValue(SEmo, true);
+    EXPECT_EQ(edit.layer(0).displayName(), QStringLiteral("Warm (modified)"));
+    edit.setValue(fourCharCode("PRbr"), QStringLiteral("Factory: x"));
+    EXPECT_FALSE(edit.layer(0).isModified());
+}
+
+TEST(MediaParams, ReadingALayerThatDoesNotExistReadsTheCurrentLayer)
+{
+    MediaParams edit = withLayers(2);
+    edit.setCurrentLayer(1);
+    edit.setValue(EXva, 30);
+    EXPECT_EQ(edit.value(EXva, 7), QVariant(30));
+    EXPECT_EQ(edit.value(fourCharCode("EXvs"), 7), QVariant(20));
+}
+
+TEST(MediaParams, RemoveLayerKeepsTheLastLayerAndFollowsTheCurrentIndex)
+{
+    MediaParams single;
+    single.removeLayer(0);
+    EXPECT_EQ(single.layerCount(), 1);
+
+    MediaParams edit = withLayers(3);
+    ASSERT_EQ(edit.currentLayerIndex(), 2);
+    edit.removeLayer(0);
+    EXPECT_EQ(edit.layerCount(), 2);
+    EXPECT_EQ(edit.currentLayerIndex(), 1);
+}
+
+TEST(MediaParams, RemoveLayerMovesTheCurrentLayerOffTheTransformLayer)
+{
+    MediaParams edit = withLayers(4);
+    edit.setValue(1, CrTx, QStringLiteral("{\"scale\":2}"));
+    edit.setCurrentLayer(2);
+    edit.removeLayer(2); // current becomes 1, the transform layer: moves to 2
+    EXPECT_EQ(edit.currentLayerIndex(), 2);
+
+    MediaParams last = withLayers(3);
+    last.setValue(2, CrTx, QStringLiteral("{\"scale\":2}"));
+    last.setCurrentLayer(2);
+    last.removeLayer(1); // current becomes 1, the transform layer and the last: moves to 0
+    EXPECT_EQ(last.currentLayerIndex(), 0);
+}
+
+TEST(MediaParams, CopyDropsTheFilterNameAssignmentKeepsIt)
+{
+    MediaParams edit;
+    edit.setFilterName(QStringLiteral("Lumivane"));
+    edit.setValid(false);
+    const MediaParams copy(edit);
+    EXPECT_TRUE(copy.filterName().isEmpty());
+    EXPECT_TRUE(copy.isValid());
+    MediaParams assigned;
+    assigned = edit;
+    EXPECT_EQ(assigned.filterName(), QStringLiteral("Lumivane"));
+    EXPECT_FALSE(assigned.isValid());
+    EXPECT_EQ(copy, edit);
+    EXPECT_EQ(assigned, edit);
+}
+
+TEST(MediaParams, EqualityIgnoresDisplayAndNames)
+{
+    MediaParams a;
+    MediaParams b;
+    b.setSetName(QStringLiteral("Other"));
+    b.setFilterName(QStringLiteral("Other"));
+    b.displayParams().setDisplayMode(32);
+    EXPECT_EQ(a, b);
+    b.setValue(EXva, 1);
+    EXPECT_NE(a, b);
+}
+
+TEST(MediaParams, EmptinessAndEdits)
+{
+    MediaParams marker;
+    marker.setValue(Rmkr, 2);
+    EXPECT_TRUE(marker.isEmpty());
+    marker.setValue(pLUU, QStringLiteral("{x}"));
+    EXPECT_FALSE(marker.isEmpty());
+
+    MediaParams modified;
+    modified.setValue(SEmo, true);
+    EXPECT_TRUE(modified.hasEdits());
+    EXPECT_TRUE(withLayers(2).hasEdits());
+
+    MediaParams cropped;
+    cropped.setValue(CrRt, QStringLiteral("{0,0,0,1,1}"));
+    EXPECT_TRUE(cropped.hasEdits());
+}
+
+TEST(MediaParams, KeyText)
+{
+    EXPECT_EQ(MediaParams::stringToKey(QStringLiteral("EXva")), 0x45587661);
+    EXPECT_EQ(MediaParams::stringToKey(QStringLiteral("EXva")), 1163425377);
+    EXPECT_EQ(MediaParams::keyToString(0x45587661), QStringLiteral("EXva"));
+    EXPECT_EQ(MediaParams::stringToKey(QStringLiteral("EXvaX")), 0);
+    EXPECT_EQ(MediaParams::stringToKey(QStringLiteral("ab")), 0x61620000);
+    EXPECT_EQ(MediaParams::keyToString(0x61620000), QStringLiteral("ab"));
+    // Characters beyond Latin-1 are no code.
+    EXPECT_EQ(MediaParams::stringToKey(QString::fromUtf8("\xe2\x82\xac" "abc")), 0);
+}
+
+TEST(MediaParams, LayerListOperations)
+{
+    MediaParams edit = withLayers(3);
+    edit.setCurrentLayer(1);
+    edit.insertLayer(0, false);
+    EXPECT_EQ(edit.currentLayerIndex(), 2);
+    EXPECT_EQ(edit.layer(0).name, QStringLiteral("Layer 1"));
+    EXPECT_EQ(edit.layer(1).name, QStringLiteral("Layer 1")); // names are never renumbered
+    edit.ensureCurrentLayer(6);
+    EXPECT_EQ(edit.layerCount(), 7);
+    EXPECT_EQ(edit.currentLayerIndex(), 6);
+    edit.setCurrentLayer(9);
+    EXPECT_EQ(edit.currentLayerIndex(), 6);
+    EXPECT_FALSE(edit.layer(9).autoName);
+    EXPECT_TRUE(edit.layer(9).name.isEmpty());
+}
+
+TEST(MediaParams, FindLayerAndFirstVisibleLayer)
+{
+    MediaParams edit = withLayers(3);
+    edit.setValue(2, EXva, 5);
+    EXPECT_EQ(edit.findLayerWithKey(EXva), 2);
+    edit.setValue(1, CrRt, QStringLiteral("{}"));
+    EXPECT_EQ(edit.findLayerWithKey(CrRt), 0);
+    EXPECT_EQ(edit.findLayerWithKey(fourCharCode("none")), -1);
+    edit.setValue(0, LyVi, false);
+    EXPECT_EQ(edit.firstVisibleLayer(), 1);
+}
+
+TEST(MediaParams, ProcessEngineVersion)
+{
+    MediaParams edit;
+    edit.setValue(fourCharCode("DPve"), 5);
+    EXPECT_EQ(edit.processEngineVersion(), 5);
+    edit.setValue(fourCharCode("DPbv"), 7);
+    EXPECT_EQ(edit.processEngineVersion(), 7);
+
+    MediaParams older;
+    older.setValue(fourCharCode("CFch"), 10);
+    EXPECT_EQ(older.processEngineVersion(), 1);
+}
+
+TEST(MediaParams, TextureVignetteOrBokeh)
+{
+    MediaParams edit;
+    EXPECT_FALSE(edit.hasTextureVignetteOrBokeh()); // the default overlays are disabled
+    edit.setValue(EXva, 10);
+    EXPECT_TRUE(edit.hasTextureVignetteOrBokeh());
+
+    MediaParams overlay;
+    overlay.setValue(fourCharCode("TDLy"),
+                     QStringLiteral("dust6_rgb.jpg*^*2*^*0*^*0.2*^*1*^*0*^*0*^*0*^*0*^*0*^*0*^*0*^*1"));
+    EXPECT_TRUE(overlay.hasTextureVignetteOrBokeh());
+}
+
+TEST(MediaParams, TravelsInAVariant)
+{
+    MediaParams edit;
+    edit.setValue(EXva, 3);
+    const QVariant carried = QVariant::fromValue(edit);
+    EXPECT_EQ(QMetaType::type("MediaParams"), carried.userType());
+    EXPECT_EQ(carried.value<MediaParams>(), edit);
+}
+} // namespace

@@ -1,0 +1,81 @@
+#include "TestApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+QString& homeFolder()
+{
+    static QString path;
+    return path;
+}
+
+class FrameworkTestEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        home_ = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(home_->isValid());
+        homeFolder() = home_->path();
+        qputenv("HOME", home_->path().toLocal8Bit());
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
+            qunsetenv(name);
+        QStandardPaths::setTestModeEnabled(true);
+        QCoreApplication::setOrganizationName(QStringLiteral("Lumivane Software"));
+        QCoreApplication::setApplicationName(QStringLiteral("lumivanex7"));
+        app_ = std::make_unique<TestApplication>(argc_, argv_);
+    }
+
+    void TearDown() override
+    {
+        app_.reset();
+        home_.reset();
+    }
+
+private:
+    int argc_ = 1;
+    char name_[16] = "framework_test";
+    char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<QTemporaryDir> home_;
+    std::unique_ptr<TestApplication> app_;
+};
+
+[[maybe_unused]] ::testing::Environment* const environment =
+    ::testing::AddGlobalTestEnvironment(new FrameworkTestEnvironment);
+
+} // namespace
+
+TestApplication::TestApplication(int& argc, char** argv)
+    : QCoreApplication(argc, argv)
+{
+}
+
+TestApplication* TestApplication::testInstance()
+{
+    return qobject_cast<TestApplication*>(QCoreApplication::instance());
+}
+
+QString TestApplication::testHome()
+{
+    return homeFolder();
+}
+
+QVector<TestApplication::AssertReport> TestApplication::takeAssertReports()
+{
+    QMutexLocker locker(&mutex_);
+    QVector<AssertReport> reports;
+    reports.swap(reports_);
+    return reports;
+}
+
+void TestApplication::AssertFailed(const QString& message, bool needsWriteToConsole)
+{
+    QMutexLocker locker(&mutex_);
+    reports_.push_back({message, needsWriteToConsole});
+}
