@@ -1,11 +1,14 @@
 // The two hot pixel utilities on 24-megapixel images: the 16-bit to 8-bit
 // region copy beside OpenCV's scaled conversion of the same samples, and the
-// 8-bit RGBA composite beside a plain loop that divides per pixel.
+// 8-bit RGBA composite beside a plain loop that divides per pixel, once with
+// random alpha everywhere and once with a cut-out (mostly opaque or clear,
+// soft edges), as composited layers usually are.
 
 #include <benchmark/benchmark.h>
 
 #include <opencv2/core.hpp>
 
+#include <cmath>
 #include <random>
 
 #include "BFImageUtilsChannels.h"
@@ -80,31 +83,56 @@ Image<unsigned char> const& Bottom()
     return image;
 }
 
+// Opaque inside a circle, clear outside, a 64-pixel soft edge between.
+Image<unsigned char> const& CutOut()
+{
+    static Image<unsigned char> const image = [] {
+        Image<unsigned char> img = RandomImage<unsigned char>(3, true, 255);
+        double const radius = kHeight * 0.45;
+        for (int y = 0; y < kHeight; ++y)
+        {
+            unsigned char* p = img.PixelAt(0, y);
+            for (int x = 0; x < kWidth; ++x, p += 4)
+            {
+                double const d = std::hypot(x - kWidth / 2.0, y - kHeight / 2.0) - radius;
+                p[3] = d <= 0 ? 255 : (d >= 64 ? 0 : static_cast<unsigned char>(255 - d * 4));
+            }
+        }
+        return img;
+    }();
+    return image;
+}
+
+Image<unsigned char> const& TopFor(benchmark::State const& state)
+{
+    return state.range(0) ? CutOut() : Top();
+}
+
 void BM_CompositeFramebuffer8(benchmark::State& state)
 {
-    Top();
+    Image<unsigned char> const& top = TopFor(state);
     Bottom();
-    Image<unsigned char> destination(Top().organization, kArea);
+    Image<unsigned char> destination(top.organization, kArea);
     for (auto _ : state)
     {
-        BFImageUtils::CompositeFramebuffer(kArea, Top(), Bottom(), destination);
+        BFImageUtils::CompositeFramebuffer(kArea, top, Bottom(), destination);
         benchmark::DoNotOptimize(destination.data);
     }
     state.SetItemsProcessed(state.iterations() * int64_t(kWidth) * kHeight);
 }
-BENCHMARK(BM_CompositeFramebuffer8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompositeFramebuffer8)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Reference: the same rule with both divisions done per pixel.
 void BM_CompositeReferenceLoop(benchmark::State& state)
 {
-    Top();
+    Image<unsigned char> const& top = TopFor(state);
     Bottom();
-    Image<unsigned char> destination(Top().organization, kArea);
+    Image<unsigned char> destination(top.organization, kArea);
     for (auto _ : state)
     {
         for (int y = 0; y < kHeight; ++y)
         {
-            unsigned char const* a = Top().PixelAt(0, y);
+            unsigned char const* a = top.PixelAt(0, y);
             unsigned char const* b = Bottom().PixelAt(0, y);
             unsigned char* d = destination.PixelAt(0, y);
             for (int x = 0; x < kWidth; ++x, a += 4, b += 4, d += 4)
@@ -121,7 +149,7 @@ void BM_CompositeReferenceLoop(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * int64_t(kWidth) * kHeight);
 }
-BENCHMARK(BM_CompositeReferenceLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompositeReferenceLoop)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

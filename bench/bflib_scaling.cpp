@@ -105,6 +105,18 @@ void BM_LanczosAdaptTiled8(benchmark::State& state)
     }
 }
 
+// The other methods of the dispatcher on the same data, one thread.
+void BM_ScaleImageMethod(benchmark::State& state)
+{
+    Image<unsigned short> destination(Source().organization, kDestinationRect);
+    auto const method = static_cast<BFImageUtils::Interpolation>(state.range(0));
+    for (auto _ : state)
+    {
+        BFImageUtils::ScaleImage(destination, Source(), kSourceRect, kDestinationRect, method);
+        benchmark::DoNotOptimize(destination.Values(0));
+    }
+}
+
 void BM_OpenCV(benchmark::State& state)
 {
     cv::setNumThreads(static_cast<int>(state.range(1)));
@@ -151,6 +163,14 @@ void BM_RatioToOpenCV(benchmark::State& state)
 
 BENCHMARK(BM_LanczosAdapt)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LanczosAdaptTiled8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ScaleImageMethod)
+    ->ArgName("method")
+    ->Arg(BFImageUtils::NearestNeighbor)
+    ->Arg(BFImageUtils::Bilinear)
+    ->Arg(BFImageUtils::Bicubic)
+    ->Arg(BFImageUtils::Lanczos)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 // Arguments: OpenCV interpolation, OpenCV threads.
 BENCHMARK(BM_OpenCV)
     ->ArgNames({"interp", "threads"})

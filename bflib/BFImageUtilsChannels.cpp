@@ -69,7 +69,7 @@ void ConvertRunToByte(T const* __restrict from, unsigned char* __restrict to, in
 }
 
 #if defined(__SSE2__)
-// Eight samples at a time with the same result as ToByte:
+// Sixteen samples a step, with the same result as ToByte:
 // (min(v, 32768) * 255 + 16384) >> 15 == (v' * 510 + 32768) >> 16, that is
 // the high half of v' * 510 plus the top bit of its low half.
 template <>

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <emmintrin.h>
+
 #include "BFImageUtilsLanczos.h"
 
 namespace BFImageUtils
@@ -118,11 +120,63 @@ int ClampedCellStart(float p, int lo, int hi)
     return static_cast<int>(std::floor(p));
 }
 
+// One axis of HoldEdgeCells: the cells [lo, hi) read on [0, size).
+void HoldEdgeCellsOnAxis(int& lo, int& hi, int size)
+{
+    int const from = std::clamp(lo, 0, std::max(0, size - 2));
+    int const to = std::clamp(hi, std::min(from + 2, size), size);
+    lo = from;
+    hi = to;
+}
+
+// The part of area inside bounds, extended to the edge cells that a turned
+// crop extrapolates from where its frame reaches beyond the source: a tile
+// lying partly or wholly outside still gets the 2 x 2 cells at the edge.
+IntRect HoldEdgeCells(IntRect area, IntRect const& bounds)
+{
+    HoldEdgeCellsOnAxis(area.left, area.right, bounds.Width());
+    HoldEdgeCellsOnAxis(area.top, area.bottom, bounds.Height());
+    return area;
+}
+
+// The first N (3 or 4) samples of a pixel as floats; a missing fourth lane is 0.
+template <int N>
+__m128 LoadPixel(unsigned char const* p)
+{
+    return _mm_cvtepi32_ps(_mm_set_epi32(N > 3 ? p[N > 3 ? 3 : 0] : 0, p[2], p[1], p[0]));
+}
+
+template <int N>
+__m128 LoadPixel(unsigned short const* p)
+{
+    return _mm_cvtepi32_ps(_mm_set_epi32(N > 3 ? p[N > 3 ? 3 : 0] : 0, p[2], p[1], p[0]));
+}
+
+template <int N>
+__m128 LoadPixel(float const* p)
+{
+    return N > 3 ? _mm_loadu_ps(p) : _mm_set_ps(0.0f, p[2], p[1], p[0]);
+}
+
 template <typename T>
 struct SourceReader
 {
+    SourceReader(Image<T> const& source, int channelCount)
+        : image(source), channels(channelCount), first(source.Values(0)), rowStep(source.rowStep),
+          pixelStep(source.pixelStep)
+    {
+    }
+
+    T const* PixelAt(int x, int y) const
+    {
+        return first + (int64_t(y) - image.area.top) * rowStep + (int64_t(x) - image.area.left) * pixelStep;
+    }
+
     Image<T> const& image;
     int channels;
+    T const* first;  // sample 0 of the area's top-left pixel
+    int64_t rowStep;
+    int64_t pixelStep;
 
     // One final-frame pixel at source position (px, py) from the cell at
     // (x0, y0); dx, dy are the sample offsets of the right and lower neighbours.
@@ -133,7 +187,20 @@ struct SourceReader
         float const gx = float(x0 + 1) - px;
         float const fy = py - float(y0);
         float const gy = float(y0 + 1) - py;
-        T const* p = image.PixelAt(x0, y0);
+        T const* p = PixelAt(x0, y0);
+        if (N == 3 || N == 4)
+        {
+            // All channels in the lanes of one vector, in the same order of
+            // operations as below; out has room for a fourth lane.
+            __m128 const vgx = _mm_set1_ps(gx), vfx = _mm_set1_ps(fx);
+            __m128 const vgy = _mm_set1_ps(gy), vfy = _mm_set1_ps(fy);
+            __m128 const a = _mm_mul_ps(_mm_mul_ps(LoadPixel<N>(p), vgx), vgy);
+            __m128 const b = _mm_mul_ps(_mm_mul_ps(LoadPixel<N>(p + dx), vfx), vgy);
+            __m128 const c = _mm_mul_ps(_mm_mul_ps(LoadPixel<N>(p + dy), vgx), vfy);
+            __m128 const d = _mm_mul_ps(_mm_mul_ps(LoadPixel<N>(p + dx + dy), vfx), vfy);
+            _mm_storeu_ps(out, _mm_add_ps(_mm_add_ps(_mm_add_ps(a, b), c), d));
+            return;
+        }
         int const n = N > 0 ? N : channels;
         for (int c = 0; c < n; ++c)
         {
@@ -153,6 +220,7 @@ struct SourceReader
     {
         IntRect const& r = image.area;
         int const n = N > 0 ? N : channels;
+        bool const nonNegative = r.left >= 0 && r.top >= 0;
         for (int x = from; x < to; ++x, out += n)
         {
             float const k = float(x - originColumn);
@@ -160,13 +228,17 @@ struct SourceReader
             float const py = origin.y + k * step.y;
             if (!clamp)
             {
-                Blend<N>(px, py, int(std::floor(px)), int(std::floor(py)), image.pixelStep, image.rowStep, out);
+                // Safe positions lie inside the source; at non-negative
+                // coordinates truncation is floor, without a library call.
+                int const x0 = nonNegative ? int(px) : int(std::floor(px));
+                int const y0 = nonNegative ? int(py) : int(std::floor(py));
+                Blend<N>(px, py, x0, y0, pixelStep, rowStep, out);
                 continue;
             }
             int const x0 = ClampedCellStart(px, r.left, r.right);
             int const y0 = ClampedCellStart(py, r.top, r.bottom);
-            int64_t const dx = x0 + 1 < r.right ? image.pixelStep : 0;
-            int64_t const dy = y0 + 1 < r.bottom ? image.rowStep : 0;
+            int64_t const dx = x0 + 1 < r.right ? pixelStep : 0;
+            int64_t const dy = y0 + 1 < r.bottom ? rowStep : 0;
             Blend<N>(px, py, x0, y0, dx, dy, out);
         }
     }
@@ -253,8 +325,10 @@ void ScaleTurnedCrop(Image<T>& destination, Image<T> const& source, IntRect cons
     SourceGrid const grid(g, in);
 
     int const wf = g.frame.Width(), hf = g.frame.Height();
-    int const tx = NumberOfTaps(_numberOfLobes, g.scale.x, src.Width());
-    int const ty = NumberOfTaps(_numberOfLobes, g.scale.y, src.Height());
+    // Tap counts follow the final frame, the image being scaled, as the input
+    // area does: the source a tile is given may be far smaller than the frame.
+    int const tx = NumberOfTaps(_numberOfLobes, g.scale.x, wf);
+    int const ty = NumberOfTaps(_numberOfLobes, g.scale.y, hf);
     // Kernel table widths, and the taps actually read: the kernels fold every
     // tap onto a pixel of the final frame, and windows wider than the frame
     // onto its pixels.
@@ -281,13 +355,14 @@ void ScaleTurnedCrop(Image<T>& destination, Image<T> const& source, IntRect cons
         starts[size_t(i)] = (xAnchors[size_t(i)] - colMin) * channels;
 
     int64_t const rowLength = int64_t(width) * channels;
-    std::vector<float> frameRow(size_t(colMax - colMin) * size_t(channels));
+    // One spare sample: the vector reads of three-channel pixels store four lanes.
+    std::vector<float> frameRow(size_t(colMax - colMin) * size_t(channels) + 1);
     std::vector<float> ring(size_t(rowLength) * size_t(readY));
     std::vector<int> slotRow(size_t(readY), INT_MIN);
     std::vector<float> summed(static_cast<size_t>(rowLength));
     std::vector<float const*> rows(static_cast<size_t>(readY));
     std::vector<T> scratch;
-    SourceReader<T> const reader{source, channels};
+    SourceReader<T> const reader(source, channels);
     float const inWidth = float(in.Width());
 
     for (int j = 0; j < height; ++j)
@@ -307,7 +382,7 @@ void ScaleTurnedCrop(Image<T>& destination, Image<T> const& source, IntRect cons
                 int const safeFrom = std::clamp(sectionStart, colMin, colMax);
                 int const safeTo = std::clamp(sectionEnd, safeFrom, colMax);
                 reader.SampleRow(origin, grid.column, in.left, colMin, colMax, safeFrom, safeTo, frameRow.data());
-                LanczosFilterRow(frameRow.data(), int64_t(frameRow.size()), channels, starts.data(), xKernels.data(),
+                LanczosFilterRow(frameRow.data(), int64_t(frameRow.size()) - 1, channels, starts.data(), xKernels.data(),
                                  kx, readX, width, filtered);
                 slotRow[size_t(slot)] = v;
             }
@@ -456,7 +531,11 @@ void ScaleCropAndRotateImageInputAreaDesired(IntRect const& outputArea, IntRect 
                            : 1;
     area.Expand(margin);
     // Source coordinates start at the reference's top-left corner.
-    area.Intersect(reference.OffsetToOrigin());
+    IntRect const bounds = reference.OffsetToOrigin();
+    if (IsUpright(crop))
+        area.Intersect(bounds);
+    else
+        area = HoldEdgeCells(area, bounds);
     inputArea = area;
 }
 

@@ -29,10 +29,12 @@ namespace BFImageUtils
 // are filtered alike.
 //
 // Crops that describe no picture (non-finite values, corners more than one
-// reference size outside the reference, a final frame of zero area or beyond
-// CropAndRotationParameters::kMaxFinalSide, an empty reference or destination
-// rectangle, a tile wholly outside the final frame, a source without pixels or
-// with another channel count) fill the tile with zeros.
+// reference size outside the reference, a crop or final frame of zero area or
+// beyond CropAndRotationParameters::kMaxFinalSide, an empty reference or
+// destination rectangle) fill the tile with zeros; so does a turned crop whose
+// tile lies wholly outside the final frame or whose source has no pixels or
+// another channel count. Where a turned frame reaches beyond the source, its
+// pixels continue the gradient of the source's edge cells.
 //
 // T = unsigned char, unsigned short, float. The untyped entry picks the
 // instance by bytes per sample and does nothing for other sizes or when the
@@ -48,7 +50,9 @@ void ScaleCropAndRotateImage(Image<T>& destination, Image<T> const& source, IntR
 
 // The source area (inside the reference rectangle, in source coordinates) that
 // rendering outputArea reads. Turned crops always size it for their adaptive
-// Lanczos kernels. Empty for crops that describe no picture.
+// Lanczos kernels, and where their frame reaches beyond the source it holds
+// the 2 x 2 edge cells the frame extrapolates from. Empty for crops that
+// describe no picture.
 void ScaleCropAndRotateImageInputAreaDesired(IntRect const& outputArea, IntRect const& sourceRect,
                                              IntRect const& destinationRect, Interpolation interpolation,
                                              IntRect& inputArea, CropAndRotationParameters crop,

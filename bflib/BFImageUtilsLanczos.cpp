@@ -1,10 +1,11 @@
 #include "BFImageUtilsLanczos.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <type_traits>
@@ -71,16 +72,38 @@ float const* SharedLanczosLUT()
     return table.get();
 }
 
-float LanczosFirstColumnPosition(int x0, float scale, float dstCentre, float srcCentre)
+float LanczosColumnPosition(int x, float scale, float dstCentre, float srcCentre)
 {
-    float const a = static_cast<float>(x0) * scale;
+    float const a = static_cast<float>(x) * scale;
     float const b = -(dstCentre * scale);
     return (a + b) + srcCentre;
 }
 
+float LanczosRowPosition(int y, float scale, float dstCentre, float srcCentre)
+{
+    return (static_cast<float>(y) - dstCentre) * scale + srcCentre;
+}
+
+float LanczosFirstColumnPosition(int x0, float scale, float dstCentre, float srcCentre)
+{
+    return LanczosColumnPosition(x0, scale, dstCentre, srcCentre);
+}
+
 float LanczosFirstRowPosition(int y0, float scale, float dstCentre, float srcCentre)
 {
-    return (static_cast<float>(y0) - dstCentre) * scale + srcCentre;
+    return LanczosRowPosition(y0, scale, dstCentre, srcCentre);
+}
+
+void LanczosColumnPositions(int x0, int count, float scale, float dstCentre, float srcCentre, float* positions)
+{
+    for (int i = 0; i < count; ++i)
+        positions[i] = LanczosColumnPosition(x0 + i, scale, dstCentre, srcCentre);
+}
+
+void LanczosRowPositions(int y0, int count, float scale, float dstCentre, float srcCentre, float* positions)
+{
+    for (int i = 0; i < count; ++i)
+        positions[i] = LanczosRowPosition(y0 + i, scale, dstCentre, srcCentre);
 }
 
 int LanczosWindowAnchor(float p, int taps, int lo, int hi)
@@ -95,65 +118,85 @@ int LanczosWindowAnchor(float p, int taps, int lo, int hi)
     return std::min(t, hi - taps);
 }
 
+namespace
+{
+
+// The kernel of one position into w (max(taps, 1) entries); returns its anchor.
+int BuildLanczosKernel(float p, int taps, int lo, int hi, float const* lut, float* w)
+{
+    int const size = hi - lo;
+    std::fill(w, w + std::max(taps, 1), 0.0f);
+    int const a = LanczosWindowAnchor(p, taps, lo, hi);
+    if (size <= 0)
+        return a;  // nothing to read; the callers never scale an empty source
+    if (taps < 2)
+    {
+        // No window to speak of (a one-pixel source while reducing): the
+        // nearest pixel, which the clamped anchor already is.
+        w[0] = 1.0f;
+        return a;
+    }
+
+    int const h = taps / 2;
+    float const fh = static_cast<float>(h);
+    int const t = ToIntSafe(std::ceil(p - fh));
+    int const last = std::min(taps, size) - 1;  // windows wider than the source fold inside
+    for (int q = t; q < t + taps; ++q)
+    {
+        float const d = std::fabs(p - static_cast<float>(q));
+        if (!(d < fh))
+            continue;
+        int const index = static_cast<int>(std::floor((d * 8191.0f) / fh + 0.5f));
+        int pos;
+        if (q < lo)
+            pos = 2 * lo - q;  // mirrored about the edge pixel, which is not repeated
+        else if (q < hi)
+            pos = q;
+        else
+            pos = 2 * hi - 1 - q;  // mirrored with the edge pixel repeated
+        // Taps beyond one reflection, or outside a window that misses the
+        // interval, stay on the nearest pixel the window reads.
+        pos = Clamp(pos, lo, hi - 1);
+        w[Clamp(pos - a, 0, last)] += lut[index];
+    }
+
+    float sum = w[0];
+    for (int k = 1; k < taps; ++k)
+        sum += w[k];
+    if (!(sum != 0.0f) || !std::isfinite(sum))
+    {
+        // Only reachable with non-finite positions: keep one weight.
+        std::fill(w, w + taps, 0.0f);
+        w[0] = 1.0f;
+        return a;
+    }
+    for (int k = 0; k < taps; ++k)
+        w[k] = w[k] / sum;
+    return a;
+}
+
+}  // namespace
+
+void BuildLanczosAxisKernels(float const* positions, int count, int taps, int lo, int hi, float const* lut,
+                             float* weights, int64_t rowStride, int* anchors)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        int const a = BuildLanczosKernel(positions[i], taps, lo, hi, lut, weights + i * rowStride);
+        if (anchors)
+            anchors[i] = a;
+    }
+}
+
 void BuildLanczosAxisKernels(float first, float step, int count, int taps, int lo, int hi,
                              float const* lut, float* weights, int64_t rowStride, int* anchors)
 {
-    int const size = hi - lo;
-    int const used = std::max(taps, 1);
     float p = first;
     for (int i = 0; i < count; ++i, p += step)
     {
-        float* w = weights + i * rowStride;
-        std::fill(w, w + used, 0.0f);
-        int const a = LanczosWindowAnchor(p, taps, lo, hi);
+        int const a = BuildLanczosKernel(p, taps, lo, hi, lut, weights + i * rowStride);
         if (anchors)
             anchors[i] = a;
-        if (size <= 0)
-            continue;  // nothing to read; the callers never scale an empty source
-
-        if (taps < 2)
-        {
-            // No window to speak of (a one-pixel source while reducing): the
-            // nearest pixel, which the clamped anchor already is.
-            w[0] = 1.0f;
-            continue;
-        }
-
-        int const h = taps / 2;
-        float const fh = static_cast<float>(h);
-        int const t = ToIntSafe(std::ceil(p - fh));
-        int const last = std::min(taps, size) - 1;  // windows wider than the source fold inside
-        for (int q = t; q < t + taps; ++q)
-        {
-            float const d = std::fabs(p - static_cast<float>(q));
-            if (!(d < fh))
-                continue;
-            int const index = static_cast<int>(std::floor((d * 8191.0f) / fh + 0.5f));
-            int pos;
-            if (q < lo)
-                pos = 2 * lo - q;  // mirrored about the edge pixel, which is not repeated
-            else if (q < hi)
-                pos = q;
-            else
-                pos = 2 * hi - 1 - q;  // mirrored with the edge pixel repeated
-            // Taps beyond one reflection, or outside a window that misses the
-            // interval, stay on the nearest pixel the window reads.
-            pos = Clamp(pos, lo, hi - 1);
-            w[Clamp(pos - a, 0, last)] += lut[index];
-        }
-
-        float sum = w[0];
-        for (int k = 1; k < taps; ++k)
-            sum += w[k];
-        if (!(sum != 0.0f) || !std::isfinite(sum))
-        {
-            // Only reachable with non-finite positions: keep one weight.
-            std::fill(w, w + used, 0.0f);
-            w[0] = 1.0f;
-            continue;
-        }
-        for (int k = 0; k < taps; ++k)
-            w[k] = w[k] / sum;
     }
 }
 
@@ -181,18 +224,18 @@ inline void FilterVectorRows(float const* const* rows, int64_t offset, float con
 {
     __m128 acc[Rows];
     __m128 const w0 = _mm_set1_ps(w[0]);
-    #pragma GCC unroll 4
+#pragma GCC unroll 4
     for (int j = 0; j < Rows; ++j)
         acc[j] = _mm_mul_ps(w0, _mm_loadu_ps(rows[j] + offset));
     for (int k = 1; k < taps; ++k)
     {
         __m128 const wk = _mm_set1_ps(w[k]);
         int64_t const o = offset + static_cast<int64_t>(k) * channels;
-        #pragma GCC unroll 4
+#pragma GCC unroll 4
         for (int j = 0; j < Rows; ++j)
             acc[j] = _mm_add_ps(acc[j], _mm_mul_ps(wk, _mm_loadu_ps(rows[j] + o)));
     }
-    #pragma GCC unroll 4
+#pragma GCC unroll 4
     for (int j = 0; j < Rows; ++j)
         _mm_storeu_ps(outs[j] + outOffset, acc[j]);
 }
@@ -254,7 +297,7 @@ void FilterRowsInterleaved(float const* const* rows, int64_t rowLength, int chan
         }
         if (starts[i] + reach > rowLength || (partial && i == count - 1))
         {
-            #pragma GCC unroll 4
+#pragma GCC unroll 4
             for (int j = 0; j < Rows; ++j)
                 FilterPixelScalar(rows[j] + starts[i], w, taps, channels, outs[j] + o);
             continue;
@@ -281,7 +324,7 @@ void FilterRowsOneChannel(float const* const* rows, int const* starts, float con
         float const* w3 = w2 + kernelStride;
         __m128 acc[Rows];
         __m128 const wv = _mm_setr_ps(w0[0], w1[0], w2[0], w3[0]);
-        #pragma GCC unroll 4
+#pragma GCC unroll 4
         for (int j = 0; j < Rows; ++j)
         {
             float const* r = rows[j];
@@ -290,19 +333,19 @@ void FilterRowsOneChannel(float const* const* rows, int const* starts, float con
         for (int k = 1; k < taps; ++k)
         {
             __m128 const wk = _mm_setr_ps(w0[k], w1[k], w2[k], w3[k]);
-            #pragma GCC unroll 4
+#pragma GCC unroll 4
             for (int j = 0; j < Rows; ++j)
             {
                 float const* r = rows[j] + k;
                 acc[j] = _mm_add_ps(acc[j], _mm_mul_ps(wk, _mm_setr_ps(r[s0], r[s1], r[s2], r[s3])));
             }
         }
-        #pragma GCC unroll 4
+#pragma GCC unroll 4
         for (int j = 0; j < Rows; ++j)
             _mm_storeu_ps(outs[j] + i, acc[j]);
     }
     for (; i < count; ++i)
-        #pragma GCC unroll 4
+#pragma GCC unroll 4
         for (int j = 0; j < Rows; ++j)
             FilterPixelScalar(rows[j] + starts[i], kernels + i * kernelStride, taps, 1, outs[j] + i);
 }
@@ -315,6 +358,159 @@ void FilterRowsBatch(float const* const* rows, int64_t rowLength, int channels, 
         FilterRowsOneChannel<Rows>(rows, starts, kernels, kernelStride, taps, count, outs);
     else
         FilterRowsInterleaved<Rows>(rows, rowLength, channels, starts, kernels, kernelStride, taps, count, outs);
+}
+
+}  // namespace
+
+// ---- AVX variants of the row kernels, chosen at run time: the same
+// operations in the same order as the SSE2 code, eight lanes wide (two rows of
+// a pixel, or eight samples of a row, per register; no fused multiply-adds).
+#pragma GCC push_options
+#pragma GCC target("avx")
+
+namespace
+{
+
+inline __m256 LoadTwo(float const* low, float const* high)
+{
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(low)), _mm_loadu_ps(high), 1);
+}
+
+// Pixels consecutive pixels (1 or 2) of Rows rows; every window fits its row.
+template <int Rows, int Pixels>
+inline void FilterPixelsAvx(float const* const* rows, int const* starts, float const* w, int64_t kernelStride,
+                            int taps, int channels, float* const* outs, int64_t outOffset)
+{
+    constexpr int kPairs = Rows / 2;
+    constexpr bool kOdd = Rows % 2 != 0;
+    __m256 acc[Pixels][kPairs > 0 ? kPairs : 1];
+    __m128 odd[Pixels];
+#pragma GCC unroll 2
+    for (int p = 0; p < Pixels; ++p)
+    {
+        float const* wp = w + p * kernelStride;
+        __m256 const w0 = _mm256_set1_ps(wp[0]);
+        int64_t const o = starts[p];
+#pragma GCC unroll 2
+        for (int q = 0; q < kPairs; ++q)
+            acc[p][q] = _mm256_mul_ps(w0, LoadTwo(rows[2 * q] + o, rows[2 * q + 1] + o));
+        if (kOdd)
+            odd[p] = _mm_mul_ps(_mm256_castps256_ps128(w0), _mm_loadu_ps(rows[Rows - 1] + o));
+    }
+    for (int k = 1; k < taps; ++k)
+    {
+#pragma GCC unroll 2
+        for (int p = 0; p < Pixels; ++p)
+        {
+            __m256 const wk = _mm256_set1_ps(w[p * kernelStride + k]);
+            int64_t const o = starts[p] + static_cast<int64_t>(k) * channels;
+#pragma GCC unroll 2
+            for (int q = 0; q < kPairs; ++q)
+                acc[p][q] = _mm256_add_ps(acc[p][q], _mm256_mul_ps(wk, LoadTwo(rows[2 * q] + o, rows[2 * q + 1] + o)));
+            if (kOdd)
+                odd[p] = _mm_add_ps(odd[p], _mm_mul_ps(_mm256_castps256_ps128(wk), _mm_loadu_ps(rows[Rows - 1] + o)));
+        }
+    }
+    // Lanes past a pixel spill into the next one, written afterwards.
+#pragma GCC unroll 2
+    for (int p = 0; p < Pixels; ++p)
+    {
+        int64_t const o = outOffset + static_cast<int64_t>(p) * channels;
+#pragma GCC unroll 2
+        for (int q = 0; q < kPairs; ++q)
+        {
+            _mm_storeu_ps(outs[2 * q] + o, _mm256_castps256_ps128(acc[p][q]));
+            _mm_storeu_ps(outs[2 * q + 1] + o, _mm256_extractf128_ps(acc[p][q], 1));
+        }
+        if (kOdd)
+            _mm_storeu_ps(outs[Rows - 1] + o, odd[p]);
+    }
+}
+
+// Pixels of 2 to 4 samples.
+template <int Rows>
+void FilterRowsSmallPixelsAvx(float const* const* rows, int64_t rowLength, int channels, int const* starts,
+                              float const* kernels, int64_t kernelStride, int taps, int count, float* const* outs)
+{
+    int64_t const reach = static_cast<int64_t>(taps - 1) * channels + 4;
+    bool const partial = channels != 4;
+    for (int i = 0; i < count; ++i)
+    {
+        float const* w = kernels + i * kernelStride;
+        int64_t const o = static_cast<int64_t>(i) * channels;
+        if (i + 2 < count && starts[i] + reach <= rowLength && starts[i + 1] + reach <= rowLength)
+        {
+            FilterPixelsAvx<Rows, 2>(rows, starts + i, w, kernelStride, taps, channels, outs, o);
+            ++i;
+            continue;
+        }
+        if (starts[i] + reach > rowLength || (partial && i == count - 1))
+        {
+            for (int j = 0; j < Rows; ++j)
+                FilterPixelScalar(rows[j] + starts[i], w, taps, channels, outs[j] + o);
+            continue;
+        }
+        FilterPixelsAvx<Rows, 1>(rows, starts + i, w, kernelStride, taps, channels, outs, o);
+    }
+}
+
+void FilterColumnsAvx(float const* const* rows, float const* weights, int taps, int64_t length, float* out)
+{
+    int64_t s = 0;
+    for (; s + 32 <= length; s += 32)
+    {
+        __m256 const w0 = _mm256_set1_ps(weights[0]);
+        float const* r = rows[0] + s;
+        __m256 a0 = _mm256_mul_ps(w0, _mm256_loadu_ps(r));
+        __m256 a1 = _mm256_mul_ps(w0, _mm256_loadu_ps(r + 8));
+        __m256 a2 = _mm256_mul_ps(w0, _mm256_loadu_ps(r + 16));
+        __m256 a3 = _mm256_mul_ps(w0, _mm256_loadu_ps(r + 24));
+        for (int k = 1; k < taps; ++k)
+        {
+            __m256 const wk = _mm256_set1_ps(weights[k]);
+            r = rows[k] + s;
+            a0 = _mm256_add_ps(a0, _mm256_mul_ps(wk, _mm256_loadu_ps(r)));
+            a1 = _mm256_add_ps(a1, _mm256_mul_ps(wk, _mm256_loadu_ps(r + 8)));
+            a2 = _mm256_add_ps(a2, _mm256_mul_ps(wk, _mm256_loadu_ps(r + 16)));
+            a3 = _mm256_add_ps(a3, _mm256_mul_ps(wk, _mm256_loadu_ps(r + 24)));
+        }
+        _mm256_storeu_ps(out + s, a0);
+        _mm256_storeu_ps(out + s + 8, a1);
+        _mm256_storeu_ps(out + s + 16, a2);
+        _mm256_storeu_ps(out + s + 24, a3);
+    }
+    for (; s < length; ++s)
+    {
+        float acc = weights[0] * rows[0][s];
+        for (int k = 1; k < taps; ++k)
+            acc = acc + weights[k] * rows[k][s];
+        out[s] = acc;
+    }
+}
+
+}  // namespace
+
+#pragma GCC pop_options
+
+namespace
+{
+
+// LV_SCALING_NO_AVX in the environment forces the portable SSE2 kernels (for
+// tests and diagnosis); both give the same results.
+bool UseAvx()
+{
+    static bool const avx = __builtin_cpu_supports("avx") && std::getenv("LV_SCALING_NO_AVX") == nullptr;
+    return avx;
+}
+
+template <int Rows>
+void FilterRowsDispatch(float const* const* rows, int64_t rowLength, int channels, int const* starts,
+                        float const* kernels, int64_t kernelStride, int taps, int count, float* const* outs)
+{
+    if (Rows > 1 && channels >= 2 && channels <= 4 && UseAvx())
+        FilterRowsSmallPixelsAvx<Rows>(rows, rowLength, channels, starts, kernels, kernelStride, taps, count, outs);
+    else
+        FilterRowsBatch<Rows>(rows, rowLength, channels, starts, kernels, kernelStride, taps, count, outs);
 }
 
 }  // namespace
@@ -336,16 +532,16 @@ void LanczosFilterRows(float const* const* rows, int rowCount, int64_t rowLength
         switch (std::min(rowCount - j, kMaxBatch))
         {
         case 1:
-            FilterRowsBatch<1>(rows + j, rowLength, channels, starts, kernels, kernelStride, taps, count, outs + j);
+            FilterRowsDispatch<1>(rows + j, rowLength, channels, starts, kernels, kernelStride, taps, count, outs + j);
             break;
         case 2:
-            FilterRowsBatch<2>(rows + j, rowLength, channels, starts, kernels, kernelStride, taps, count, outs + j);
+            FilterRowsDispatch<2>(rows + j, rowLength, channels, starts, kernels, kernelStride, taps, count, outs + j);
             break;
         case 3:
-            FilterRowsBatch<3>(rows + j, rowLength, channels, starts, kernels, kernelStride, taps, count, outs + j);
+            FilterRowsDispatch<3>(rows + j, rowLength, channels, starts, kernels, kernelStride, taps, count, outs + j);
             break;
         default:
-            FilterRowsBatch<4>(rows + j, rowLength, channels, starts, kernels, kernelStride, taps, count, outs + j);
+            FilterRowsDispatch<4>(rows + j, rowLength, channels, starts, kernels, kernelStride, taps, count, outs + j);
             break;
         }
     }
@@ -362,6 +558,11 @@ void LanczosFilterColumns(float const* const* rows, float const* weights, int ta
     if (taps <= 0)
     {
         std::fill(out, out + length, 0.0f);
+        return;
+    }
+    if (UseAvx())
+    {
+        FilterColumnsAvx(rows, weights, taps, length, out);
         return;
     }
     int64_t s = 0;
@@ -521,6 +722,26 @@ void ToFloat(float const* in, int64_t count, float* out)
     std::memcpy(out, in, static_cast<size_t>(count) * sizeof(float));
 }
 
+}  // namespace
+
+void LanczosLoadRow(unsigned char const* in, int64_t count, float* out)
+{
+    ToFloat(in, count, out);
+}
+
+void LanczosLoadRow(unsigned short const* in, int64_t count, float* out)
+{
+    ToFloat(in, count, out);
+}
+
+void LanczosLoadRow(float const* in, int64_t count, float* out)
+{
+    ToFloat(in, count, out);
+}
+
+namespace
+{
+
 template <typename T>
 bool IsPacked(Image<T> const& image, int channels)
 {
@@ -602,14 +823,19 @@ void ScaleLanczosAdapt(Image<T>& destination, Image<T> const& source, IntRect co
     int const height = dst.Height();
     float const* lut = SharedLanczosLUT();
 
+    // Every position comes from its own column or row, not from its
+    // neighbour's, so that a tile gets exactly the kernels of the whole image.
+    std::vector<float> positions(static_cast<size_t>(std::max(width, height)));
     std::vector<float> xKernels(static_cast<size_t>(width) * kx);
     std::vector<int> xAnchors(static_cast<size_t>(width));
-    BuildLanczosAxisKernels(LanczosFirstColumnPosition(dst.left, sx, cDx, cSx), sx, width, nx, src.left, src.right,
-                            lut, xKernels.data(), kx, xAnchors.data());
+    LanczosColumnPositions(dst.left, width, sx, cDx, cSx, positions.data());
+    BuildLanczosAxisKernels(positions.data(), width, nx, src.left, src.right, lut, xKernels.data(), kx,
+                            xAnchors.data());
     std::vector<float> yKernels(static_cast<size_t>(height) * ky);
     std::vector<int> yAnchors(static_cast<size_t>(height));
-    BuildLanczosAxisKernels(LanczosFirstRowPosition(dst.top, sy, cDy, cSy), sy, height, ny, src.top, src.bottom,
-                            lut, yKernels.data(), ky, yAnchors.data());
+    LanczosRowPositions(dst.top, height, sy, cDy, cSy, positions.data());
+    BuildLanczosAxisKernels(positions.data(), height, ny, src.top, src.bottom, lut, yKernels.data(), ky,
+                            yAnchors.data());
 
     int const colMin = *std::min_element(xAnchors.begin(), xAnchors.end());
     int const colMax = *std::max_element(xAnchors.begin(), xAnchors.end()) + readX;
@@ -627,25 +853,40 @@ void ScaleLanczosAdapt(Image<T>& destination, Image<T> const& source, IntRect co
     // Samples a filtered row may read: the source row itself for packed float
     // sources, else the converted span.
     int64_t const available =
-        direct ? static_cast<int64_t>(src.right - colMin) * channels : static_cast<int64_t>(spanSamples);
+        direct ? static_cast<int64_t>(src.right - colMin) * channels : static_cast<int64_t>(spanSamples) + 4;
     std::vector<float> summed(static_cast<size_t>(rowLength));
     std::vector<float const*> rows(static_cast<size_t>(readY));
     std::vector<T> scratch;
     T const max = static_cast<T>(destination.maxValue);
 
-    // Rows missing from the ring are filtered in batches that share the weights.
-    std::vector<float> batchRows(direct ? 0 : spanSamples * kMaxBatch);
+    // Rows missing from the ring are filtered in batches that share the
+    // weights. Integer sources are converted into padded rows: four samples of
+    // padding let the last window's vector loads run on.
+    std::vector<float> batchRows(direct ? 0 : (spanSamples + 4) * kMaxBatch, 0.0f);
+    int pendingRows[kMaxBatch];
     float const* batchIn[kMaxBatch];
     float* batchOut[kMaxBatch];
+    int pending = 0;
+    auto flush = [&] {
+        for (int b = 0; b < pending; ++b)
+        {
+            T const* pixels = source.PixelAt(colMin, pendingRows[b]);
+            if (direct)
+            {
+                batchIn[b] = reinterpret_cast<float const*>(pixels);
+                continue;
+            }
+            float* converted = batchRows.data() + b * (spanSamples + 4);
+            LoadPixels(source, pixels, channels, colMax - colMin, converted);
+            batchIn[b] = converted;
+        }
+        LanczosFilterRows(batchIn, pending, available, channels, starts.data(), xKernels.data(), kx, readX, width,
+                          batchOut);
+        pending = 0;
+    };
     for (int j = 0; j < height; ++j)
     {
         int const first = yAnchors[j];
-        int pending = 0;
-        auto flush = [&] {
-            LanczosFilterRows(batchIn, pending, available, channels, starts.data(), xKernels.data(), kx, readX, width,
-                              batchOut);
-            pending = 0;
-        };
         for (int k = 0; k < readY; ++k)
         {
             int const r = first + k;
@@ -654,17 +895,7 @@ void ScaleLanczosAdapt(Image<T>& destination, Image<T> const& source, IntRect co
             rows[k] = filtered;
             if (slotRow[slot] == r)
                 continue;
-            T const* pixels = source.PixelAt(colMin, r);
-            if (direct)
-            {
-                batchIn[pending] = reinterpret_cast<float const*>(pixels);
-            }
-            else
-            {
-                float* converted = batchRows.data() + pending * spanSamples;
-                LoadPixels(source, pixels, channels, colMax - colMin, converted);
-                batchIn[pending] = converted;
-            }
+            pendingRows[pending] = r;
             batchOut[pending] = filtered;
             slotRow[slot] = r;
             if (++pending == kMaxBatch)
@@ -690,14 +921,19 @@ void GenerateXAndYKernels(Image<float>& intermediate, Image<T>& destination, Sin
     if (xKernels.Width() < std::max(taps.x, 1) || xKernels.Height() < columns ||
         yKernels.Width() < std::max(taps.y, 1) || yKernels.Height() < rows)
         throw std::invalid_argument("GenerateXAndYKernels: kernel table too small");
+    std::vector<float> positions(static_cast<size_t>(std::max(columns, rows)));
     if (columns > 0)
-        BuildLanczosAxisKernels(LanczosFirstColumnPosition(intermediate.area.left, scale.x, dstCentre.x, srcCentre.x),
-                                scale.x, columns, taps.x, edgeRect.left, edgeRect.right, xLut, xKernels.Values(0),
-                                xKernels.rowStep, nullptr);
+    {
+        LanczosColumnPositions(intermediate.area.left, columns, scale.x, dstCentre.x, srcCentre.x, positions.data());
+        BuildLanczosAxisKernels(positions.data(), columns, taps.x, edgeRect.left, edgeRect.right, xLut,
+                                xKernels.Values(0), xKernels.rowStep, nullptr);
+    }
     if (rows > 0)
-        BuildLanczosAxisKernels(LanczosFirstRowPosition(destination.area.top, scale.y, dstCentre.y, srcCentre.y),
-                                scale.y, rows, taps.y, edgeRect.top, edgeRect.bottom, yLut, yKernels.Values(0),
-                                yKernels.rowStep, nullptr);
+    {
+        LanczosRowPositions(destination.area.top, rows, scale.y, dstCentre.y, srcCentre.y, positions.data());
+        BuildLanczosAxisKernels(positions.data(), rows, taps.y, edgeRect.top, edgeRect.bottom, yLut,
+                                yKernels.Values(0), yKernels.rowStep, nullptr);
+    }
 }
 
 #define BF_LANCZOS_INSTANCES(T)                                                                                  \

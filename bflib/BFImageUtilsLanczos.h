@@ -40,9 +40,13 @@ float const* SharedLanczosLUT();
 // 4 x scale when reducing. Every pixel of destination's own area is written
 // (it may be a tile of destinationRect); taps are mirrored at the edges of
 // source's own area. Both images share one interleaved organisation; every
-// channel, alpha included, is filtered alike. An empty destination, destination
-// rectangle or source writes nothing. Sources narrower than the window
-// replicate their edges. T = unsigned char, unsigned short, float.
+// channel, alpha included, is filtered alike. Each column's and row's kernel
+// depends only on its own position, so a tile scaled from its input area
+// (ScaleImageInputAreaDesired) equals that part of the whole image. An empty
+// destination, destination rectangle or source writes nothing. Windows wider
+// than the source fold onto its pixels (mirrored, then clamped); a one-pixel
+// source reduced on that axis is replicated. T = unsigned char, unsigned
+// short, float.
 template <typename T>
 void ScaleLanczosAdapt(Image<T>& destination, Image<T> const& source, IntRect const& sourceRect,
                        IntRect const& destinationRect);
@@ -51,8 +55,8 @@ void ScaleLanczosAdapt(Image<T>& destination, Image<T> const& source, IntRect co
 // xKernels holds the taps.x weights of the intermediate's column (left + i),
 // row j of yKernels the taps.y weights of the destination's row (top + j),
 // each relative to LanczosWindowAnchor of its position on edgeRect, whose edges
-// mirror the taps. Positions follow LanczosFirstColumnPosition and
-// LanczosFirstRowPosition with scale, dstCentre and srcCentre. Each table must
+// mirror the taps. Positions are LanczosColumnPosition and LanczosRowPosition
+// of each column and row with scale, dstCentre and srcCentre. Each table must
 // be at least max(taps, 1) wide and as high as its count of columns or rows
 // (std::invalid_argument otherwise).
 template <typename T>
@@ -63,11 +67,17 @@ void GenerateXAndYKernels(Image<float>& intermediate, Image<T>& destination, Sin
 
 // ---- Kernel geometry, per axis and in single precision.
 
-// Position of the first destination column x0: x0 * scale + (-(dstCentre * scale)) + srcCentre.
-// Each following column adds scale to the previous value.
+// Position of destination column x: x * scale + (-(dstCentre * scale)) + srcCentre.
+float LanczosColumnPosition(int x, float scale, float dstCentre, float srcCentre);
+// Position of destination row y: (y - dstCentre) * scale + srcCentre.
+float LanczosRowPosition(int y, float scale, float dstCentre, float srcCentre);
+// The same for count consecutive columns or rows from x0 or y0. Each position
+// is computed from its own index, so a tile's positions equal the whole
+// image's there.
+void LanczosColumnPositions(int x0, int count, float scale, float dstCentre, float srcCentre, float* positions);
+void LanczosRowPositions(int y0, int count, float scale, float dstCentre, float srcCentre, float* positions);
+// Former names of the two position formulas.
 float LanczosFirstColumnPosition(int x0, float scale, float dstCentre, float srcCentre);
-// Position of the first destination row y0: (y0 - dstCentre) * scale + srcCentre.
-// Each following row adds scale to the previous value.
 float LanczosFirstRowPosition(int y0, float scale, float dstCentre, float srcCentre);
 
 // First source position a window of taps read for position p on the interval
@@ -76,15 +86,19 @@ float LanczosFirstRowPosition(int y0, float scale, float dstCentre, float srcCen
 // taps below 2 give the pixel nearest p.
 int LanczosWindowAnchor(float p, int taps, int lo, int hi);
 
-// Kernels of count consecutive positions (first, first + step, ...) on one
-// axis: row i of weights (rowStride floats apart, taps used) holds the
-// normalised weights of position i, relative to anchors[i] (may be null),
-// which is LanczosWindowAnchor of that position. Taps that fall outside
-// lo .. hi - 1 are mirrored at the edge pixel (near edge not repeated, far edge
-// repeated), then clamped inside the interval and inside the window, so that
-// every weight lands on a pixel of the interval. lut is the table of
-// GetLanczosLUT(_numberOfLobes). taps below 2 make every kernel a single weight
-// 1 at the pixel nearest to the position.
+// Kernels of count positions on one axis: row i of weights (rowStride floats
+// apart, max(taps, 1) used) holds the normalised weights of positions[i],
+// relative to anchors[i] (may be null), which is LanczosWindowAnchor of that
+// position. Taps that fall outside lo .. hi - 1 are mirrored at the edge pixel
+// (near edge not repeated, far edge repeated), then clamped inside the
+// interval and inside the window, so that every weight lands on a pixel of
+// the interval. lut is the table of GetLanczosLUT(_numberOfLobes). taps below
+// 2 make every kernel a single weight 1 at the pixel nearest to the position.
+void BuildLanczosAxisKernels(float const* positions, int count, int taps, int lo, int hi, float const* lut,
+                             float* weights, int64_t rowStride, int* anchors);
+// As above with positions first, first + step, ... accumulated by addition;
+// tiles then differ slightly from the whole image, so new code passes
+// positions.
 void BuildLanczosAxisKernels(float first, float step, int count, int taps, int lo, int hi,
                              float const* lut, float* weights, int64_t rowStride, int* anchors);
 
@@ -106,6 +120,11 @@ void LanczosFilterRows(float const* const* rows, int rowCount, int64_t rowLength
 // Vertical filter: out[s] = w[0] * rows[0][s] + w[1] * rows[1][s] + ... in that
 // order, for s below length.
 void LanczosFilterColumns(float const* const* rows, float const* weights, int taps, int64_t length, float* out);
+
+// count samples converted to float at their stored scale.
+void LanczosLoadRow(unsigned char const* in, int64_t count, float* out);
+void LanczosLoadRow(unsigned short const* in, int64_t count, float* out);
+void LanczosLoadRow(float const* in, int64_t count, float* out);
 
 // Final conversion of filtered values into samples of maximum value max:
 // below 0 gives 0; integer samples below max round half up, anything else

@@ -167,45 +167,6 @@ inline void CompositePixel(CompositeLayout const& l, CompositeTable const& table
     CompositePixel8<0, 0>(l, table, out, top, bottom);
 }
 
-[[maybe_unused]] inline void UnusedOldCompositePixel(CompositeLayout const& l, CompositeTable const& table, unsigned char* out,
-                           unsigned char const* top, unsigned char const* bottom)
-{
-    unsigned char* oc = out + l.out.colour;
-    unsigned char const* tc = top + l.top.colour;
-    unsigned char const* bc = bottom + l.bottom.colour;
-    // A top without alpha is opaque.
-    unsigned const a = l.top.alpha >= 0 ? top[l.top.alpha] : 255u;
-
-    if (l.bottom.alpha < 0) {
-        for (int i = 0; i < l.count; ++i) {
-            int const bs = bc[i * l.bottom.step];
-            oc[i * l.out.step] = static_cast<unsigned char>(bs + (int(tc[i * l.top.step]) - bs) * int(a) / 255);
-        }
-        return;
-    }
-
-    unsigned const b = bottom[l.bottom.alpha];
-    unsigned outAlpha;
-    if (a == 0) {
-        outAlpha = b;
-        if (b != 0)
-            for (int i = 0; i < l.count; ++i)
-                oc[i * l.out.step] = bc[i * l.bottom.step];
-    } else if (a == 255) {
-        outAlpha = 255;
-        for (int i = 0; i < l.count; ++i)
-            oc[i * l.out.step] = tc[i * l.top.step];
-    } else {
-        unsigned const w = table.weight[a][b];
-        outAlpha = table.alpha[a][b];
-        for (int i = 0; i < l.count; ++i)
-            oc[i * l.out.step] =
-                static_cast<unsigned char>((tc[i * l.top.step] * a + bc[i * l.bottom.step] * w) / outAlpha);
-    }
-    if (l.out.alpha >= 0)
-        out[l.out.alpha] = static_cast<unsigned char>(outAlpha);
-}
-
 inline void CompositePixel(CompositeLayout const& l, CompositeTable const&, unsigned short* out,
                            unsigned short const* top, unsigned short const* bottom)
 {

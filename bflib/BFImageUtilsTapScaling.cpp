@@ -128,10 +128,17 @@ void FilterRowGather(float const* row, int64_t rowLength, int samples, int const
 template <typename T>
 void LoadSamples(T const* in, int64_t step, int samples, int count, float* out)
 {
+    if (step == samples)
+    {
+        LanczosLoadRow(in, static_cast<int64_t>(count) * samples, out);
+        return;
+    }
     for (int i = 0; i < count; ++i, in += step)
         for (int c = 0; c < samples; ++c)
             *out++ = static_cast<float>(in[c]);
 }
+
+constexpr int kBatch = 4;
 
 template <int Taps, typename T>
 void ScaleTaps(Image<T>& destination, Image<T> const& source, IntRect const& sourceRect,
@@ -201,8 +208,28 @@ void ScaleTaps(Image<T>& destination, Image<T> const& source, IntRect const& sou
     for (size_t n = 0; n < xColumns.size(); ++n)
         offsets[n] = (xColumns[n] - colMin) * samples;
 
+    // Away from the image's edges a column's taps read consecutive columns:
+    // that middle run takes the contiguous-window filter, the ends gather.
+    auto contiguous = [&](int i) {
+        for (int k = 1; k < Taps; ++k)
+            if (xColumns[i * Taps + k] != xColumns[i * Taps] + k)
+                return false;
+        return true;
+    };
+    int runStart = 0;
+    while (runStart < width && !contiguous(runStart))
+        ++runStart;
+    int runEnd = runStart;
+    while (runEnd < width && contiguous(runEnd))
+        ++runEnd;
+    std::vector<int> starts(static_cast<size_t>(width));
+    for (int i = runStart; i < runEnd; ++i)
+        starts[i] = offsets[i * Taps];
+
     int64_t const rowLength = static_cast<int64_t>(width) * samples;
-    std::vector<float> sourceRow(static_cast<size_t>(colMax - colMin) * samples);
+    size_t const span = static_cast<size_t>(colMax - colMin) * samples;
+    // Four samples of padding let the last window's vector loads run on.
+    std::vector<float> sourceRows((span + 4) * kBatch, 0.0f);
     std::vector<float> cache(static_cast<size_t>(rowLength) * Taps);
     // Window row held by each slot; window rows are consecutive, so a window
     // always occupies distinct slots.
@@ -214,6 +241,33 @@ void ScaleTaps(Image<T>& destination, Image<T> const& source, IntRect const& sou
     std::vector<T> scratch(static_cast<size_t>(rowLength));
     bool const packedOut = destination.pixelStep == samples && destination.channelStep == 1;
 
+    // Rows missing from the cache are filtered in batches sharing the weights.
+    int pendingRows[kBatch];
+    float* pendingOut[kBatch];
+    int pending = 0;
+    auto flush = [&] {
+        float const* in[kBatch];
+        float* runOut[kBatch];
+        for (int b = 0; b < pending; ++b)
+        {
+            float* converted = sourceRows.data() + b * (span + 4);
+            LoadSamples(source.PixelAt(src.left + colMin, pendingRows[b]), source.pixelStep, samples,
+                        colMax - colMin, converted);
+            in[b] = converted;
+            runOut[b] = pendingOut[b] + static_cast<int64_t>(runStart) * samples;
+            FilterRowGather<Taps>(converted, static_cast<int64_t>(span), samples, offsets.data(), xWeights.data(),
+                                  runStart, pendingOut[b]);
+        }
+        LanczosFilterRows(in, pending, static_cast<int64_t>(span) + 4, samples, starts.data() + runStart,
+                          xWeights.data() + static_cast<int64_t>(runStart) * Taps, Taps, Taps, runEnd - runStart,
+                          runOut);
+        for (int b = 0; b < pending; ++b)
+            FilterRowGather<Taps>(in[b], static_cast<int64_t>(span), samples, offsets.data() + runEnd * Taps,
+                                  xWeights.data() + runEnd * Taps, width - runEnd,
+                                  pendingOut[b] + static_cast<int64_t>(runEnd) * samples);
+        pending = 0;
+    };
+
     for (int j = 0; j < height; ++j)
     {
         for (int k = 0; k < Taps; ++k)
@@ -221,17 +275,17 @@ void ScaleTaps(Image<T>& destination, Image<T> const& source, IntRect const& sou
             int const windowRow = yStart[j] + k;
             int const slot = PositiveMod(windowRow, Taps);
             float* filtered = cache.data() + slot * rowLength;
-            if (cachedRow[slot] != windowRow)
-            {
-                int const r = src.top + Reflect(windowRow - src.top, imageH);
-                LoadSamples(source.PixelAt(src.left + colMin, r), source.pixelStep, samples, colMax - colMin,
-                            sourceRow.data());
-                FilterRowGather<Taps>(sourceRow.data(), static_cast<int64_t>(sourceRow.size()), samples,
-                                      offsets.data(), xWeights.data(), width, filtered);
-                cachedRow[slot] = windowRow;
-            }
             rows[k] = filtered;
+            if (cachedRow[slot] == windowRow)
+                continue;
+            pendingRows[pending] = src.top + Reflect(windowRow - src.top, imageH);
+            pendingOut[pending] = filtered;
+            cachedRow[slot] = windowRow;
+            if (++pending == kBatch)
+                flush();
         }
+        if (pending > 0)
+            flush();
         LanczosFilterColumns(rows, yWeights.data() + j * Taps, Taps, rowLength, summed.data());
         T* out = destination.PixelAt(dst.left, dst.top + j);
         if (packedOut)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
 #include <type_traits>
 
 #include "BFImageBuffer.h"
@@ -20,7 +21,12 @@ template <typename T>
 class Image : public BFImageBuffer
 {
 public:
-    Image(BFImageBuffer const& buffer) : BFImageBuffer(buffer) {}
+    // Throws std::invalid_argument when the buffer's samples are not of size sizeof(T).
+    Image(BFImageBuffer const& buffer) : BFImageBuffer(buffer)
+    {
+        if (bytesPerSample != int(sizeof(T)))
+            throw std::invalid_argument("typed image over a buffer of another sample size");
+    }
     // An image of another sample type is no image of this one.
     template <typename U, typename = std::enable_if_t<!std::is_same_v<U, T>>>
     Image(Image<U> const&) = delete;
@@ -81,6 +87,8 @@ public:
         {
             pixel.values = pixel.storage;
         }
+        // The iterator keeps a pointer to the image: no temporaries.
+        explicit LeftToRightTopToBottomIterator(Image<T> const&&) = delete;
 
         void Start(IntRect const& walkArea, ProgressUpdateSink* progressSink = nullptr, double from = 0.0, double to = 1.0) override
         {
@@ -145,6 +153,8 @@ public:
         {
             pixel.values = pixel.storage;
         }
+        // The iterator keeps a pointer to the image: no temporaries.
+        explicit LeftToRightTopToBottomConstIterator(Image<T> const&&) = delete;
 
         void Start(IntRect const& walkArea, ProgressUpdateSink* progressSink = nullptr, double from = 0.0, double to = 1.0) override
         {
@@ -214,6 +224,8 @@ public:
         {
             pixel.values = pixel.storage;
         }
+        // The iterator keeps a pointer to the image: no temporaries.
+        explicit TopToBottomLeftToRightIterator(Image<T> const&&) = delete;
 
         void Start(IntRect const& walkArea, ProgressUpdateSink* progressSink = nullptr, double from = 0.0, double to = 1.0) override
         {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <type_traits>
 
 #include "PixelOrganization.h"
 
@@ -52,6 +53,9 @@ public:
     // Sets the first totalChannels samples to 0 (accumulators).
     void Clear() { std::fill(values, values + std::max(0, organization.totalChannels), T(0)); }
 
+    // Composites top over bottom (both read) into this pixel; 8- and 16-bit only.
+    void CompositeFramebuffer(Pixel const& top, Pixel const& bottom);
+
     T& operator[](int i) { return values[i]; }
     T const& operator[](int i) const { return values[i]; }
 
@@ -73,3 +77,16 @@ private:
         std::copy(other.values, other.values + n, storage);
     }
 };
+
+namespace BFImageUtils {
+void CompositeFramebuffer(Pixel<unsigned char>& result, Pixel<unsigned char> const& top, Pixel<unsigned char> const& bottom);
+void CompositeFramebuffer(Pixel<unsigned short>& result, Pixel<unsigned short> const& top, Pixel<unsigned short> const& bottom);
+}
+
+template <typename T>
+void Pixel<T>::CompositeFramebuffer(Pixel const& top, Pixel const& bottom)
+{
+    static_assert(std::is_same_v<T, unsigned char> || std::is_same_v<T, unsigned short>,
+                  "the pixel composite exists for 8- and 16-bit samples");
+    BFImageUtils::CompositeFramebuffer(*this, top, bottom);
+}

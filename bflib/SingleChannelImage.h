@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
 #include <type_traits>
 
 #include "BFImageBuffer.h"
@@ -17,7 +18,12 @@ template <typename T>
 class SingleChannelImage : public BFImageBuffer
 {
 public:
-    SingleChannelImage(BFImageBuffer const& buffer) : BFImageBuffer(buffer) {}
+    // Throws std::invalid_argument when the buffer's samples are not of size sizeof(T).
+    SingleChannelImage(BFImageBuffer const& buffer) : BFImageBuffer(buffer)
+    {
+        if (bytesPerSample != int(sizeof(T)))
+            throw std::invalid_argument("typed image over a buffer of another sample size");
+    }
     // An image of another sample type is no image of this one.
     template <typename U, typename = std::enable_if_t<!std::is_same_v<U, T>>>
     SingleChannelImage(SingleChannelImage<U> const&) = delete;
@@ -72,6 +78,8 @@ public:
     {
     public:
         explicit Walker(SingleChannelImage<T> const& img) : image(&img) {}
+        // The iterator keeps a pointer to the image: no temporaries.
+        explicit Walker(SingleChannelImage<T> const&&) = delete;
 
         void Start(IntRect const& walkArea, ProgressUpdateSink* progressSink = nullptr, double from = 0.0, double to = 1.0) override
         {

@@ -4,7 +4,7 @@ find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 
 find_package(Qt5 5.15 REQUIRED COMPONENTS
-  Core Gui Widgets Sql Network Concurrent Xml PrintSupport Multimedia Svg Test LinguistTools)
+  Core Gui Widgets Sql Network Concurrent Xml PrintSupport Multimedia MultimediaWidgets Svg Test LinguistTools)
 set(CMAKE_AUTOMOC OFF)
 
 find_package(GTest REQUIRED)

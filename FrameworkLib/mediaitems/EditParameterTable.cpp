@@ -346,8 +346,8 @@ const EditParameterRow kRows[] = {
     // Bookkeeping parameters of the filter base.
     misc(I("NLnl", 1, "Create New Layer", "Misc")),
     misc(I("BFsf", 0, "Suppress final rendering", "Misc")),
-    {"SEna", R::TranslatedText, 0, "New Preset", "Setting Name", 0, "Misc", true, false},
-    {"SEca", R::TranslatedText, 0, "Custom", "Setting Category", 0, "Misc", true, false},
+    {"SEna", R::TranslatedText, 0, QT_TRANSLATE_NOOP("QObject", "New Preset"), "Setting Name", 0, "Misc", true, false},
+    {"SEca", R::TranslatedText, 0, QT_TRANSLATE_NOOP("QObject", "Custom"), "Setting Category", 0, "Misc", true, false},
     misc(T("SEde", "", "Setting Description", "Misc")),
     misc(I("SEus", 0, "Is a User Setting", "Misc")),
     misc(I("SEmo", 0, "Setting has been modified", "Misc")),

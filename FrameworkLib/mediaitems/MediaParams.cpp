@@ -293,15 +293,15 @@ QVariant MediaParams::value(int key, int layer) const
             return record.displayName();
         return record.value(key);
     }
-    // An index that names no layer reads the current layer.
+    // An index that names no layer reads the current layer. A value that the
+    // current layer does not hold reads as its default, also when the global
+    // values happen to hold the key.
     if (isValidLayerIndex(m_currentLayer)) {
         const Layer &current = m_layers.at(m_currentLayer);
         const auto it = current.values.constFind(key);
         if (it != current.values.constEnd())
             return it.value();
     }
-    if (m_global.values.contains(key))
-        return QVariant(); // held only by the global values, which this key does not belong to
     return registry().defaultValue(key);
 }
 

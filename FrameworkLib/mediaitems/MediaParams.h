@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMetaType>
 #include <QSet>
+#include <QSize>
 #include <QString>
 #include <QVariant>
 
@@ -151,6 +152,9 @@ public:
 
     // Setting information.
     void setSettingInfo(const QString &name, const QString &category, const QString &description);
+    void clearSettingInfo(int layer);
+    bool settingInfo(const QString &filterName, QString &name, QString &category,
+                     QString &description) const;
     bool localiseSettingInfo(bool forceEnglish);
 
     // Merging, defaults and reset.
@@ -166,6 +170,21 @@ public:
     // The index of the transform layer (the first holding "CrTx"; 0 when the
     // global values hold it), or -1.
     int transformLayerIndex() const;
+
+    // Transform layer and masks: the masks of layers above the transform layer
+    // are kept in the transformed geometry, those below it in the plain one.
+    // orientation and size are those of the image the edit belongs to.
+    //
+    // Moves count layers from `from` so that the first lands at `to`, keeping
+    // the current layer with its layer and re-projecting the masks of layers
+    // that crossed the transform layer. Nothing happens for a block outside
+    // the layer list.
+    void moveLayers(int from, int count, int to, int orientation, const QSize &size);
+    // Called just before "LyVi" of the transform layer flips.
+    void remapMasksForTransformVisibility(int orientation, const QSize &size);
+    // Re-projects a mask value taken from layer `source` for layer `destination`.
+    void remapMaskForLayerMove(int orientation, const QSize &size, int source, int destination,
+                               QVariant &mask) const;
 
     static void registerMetaType();
 

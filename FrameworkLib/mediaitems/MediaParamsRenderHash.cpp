@@ -11,6 +11,7 @@
 #include <QIODevice>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QVector>
 
 namespace {
 const int kReservedBytes = 2000000;
@@ -52,22 +53,9 @@ bool MediaParams::isNeutralTransformLayer(int index) const
 
 void MediaParams::writeHashValue(QDataStream &stream, const QVariant &value)
 {
-    if (!value.isValid())
+    switch (value.userType()) {
+    case QMetaType::UnknownType:
         return;
-    const int type = value.userType();
-    if (const MediaParamsServices::ValueCodec *codec = MediaParamsServices::spotFixListCodec()) {
-        if (type == codec->type) {
-            stream << codec->toBytes(value);
-            return;
-        }
-    }
-    if (const MediaParamsServices::ValueCodec *codec = MediaParamsServices::strokeListCodec()) {
-        if (type == codec->type) {
-            stream << codec->toBytes(value);
-            return;
-        }
-    }
-    switch (type) {
     case QMetaType::Bool:
         stream << value.toBool();
         return;
@@ -89,7 +77,14 @@ void MediaParams::writeHashValue(QDataStream &stream, const QVariant &value)
         stream << QJsonDocument(QJsonArray::fromVariantList(value.toList())).toJson(QJsonDocument::Compact);
         return;
     default:
-        return;
+        break;
+    }
+    for (const MediaParamsServices::ValueCodec *codec :
+         {MediaParamsServices::spotFixListCodec(), MediaParamsServices::strokeListCodec()}) {
+        if (codec && value.userType() == codec->type) {
+            stream << codec->toBytes(value);
+            return;
+        }
     }
 }
 
@@ -101,17 +96,25 @@ unsigned MediaParams::renderHash() const
     buffer.resize(0); // keeps the reserved room
     {
         QDataStream stream(&buffer, QIODevice::WriteOnly);
-        const ParameterRegistry &registry = ParameterRegistry::instance();
-        QList<int> keys = registry.parameterIds();
-        for (int key : globalKeys()) {
+        for (int key : globalKeys())
             writeHashValue(stream, value(key, m_currentLayer));
-            keys.removeOne(key);
+
+        // Every other registered code in ascending order, with its default.
+        const QMap<int, ParameterInfo> &parameters = ParameterRegistry::instance().parameters();
+        QVector<QPair<int, const QVariant *>> keys;
+        keys.reserve(parameters.size());
+        for (auto it = parameters.constBegin(); it != parameters.constEnd(); ++it) {
+            if (!isGlobalKey(it.key()))
+                keys.append(qMakePair(it.key(), &it.value().defaultValue));
         }
         for (int i = 0; i < m_layers.size(); ++i) {
             if (isNeutralTransformLayer(i))
                 continue;
-            for (int key : qAsConst(keys))
-                writeHashValue(stream, value(key, i));
+            const QHash<int, QVariant> &values = m_layers.at(i).values;
+            for (const auto &key : qAsConst(keys)) {
+                const auto stored = values.constFind(key.first);
+                writeHashValue(stream, stored != values.constEnd() ? stored.value() : *key.second);
+            }
         }
     }
     buffer.append(m_displayParams.hashBytes());

@@ -15,6 +15,7 @@ struct Services
     MediaParamsServices::TransformCheck transformCheck;
     MediaParamsServices::EditConversion foreignConversion;
     MediaParamsServices::EditConversion legacyUpgrade;
+    MediaParamsServices::MaskRemap maskRemap;
     QString productDisplayName = QStringLiteral("Lumivane X7");
     QString programLanguage = QStringLiteral("en-us");
 };
@@ -29,7 +30,7 @@ Services &services()
 void MediaParamsServices::setStrokeListCodec(const ValueCodec &codec)
 {
     services().strokeListCodec = codec;
-    services().hasStrokeListCodec = true;
+    services().hasStrokeListCodec = codec.type != 0;
 }
 
 const MediaParamsServices::ValueCodec *MediaParamsServices::strokeListCodec()
@@ -40,7 +41,7 @@ const MediaParamsServices::ValueCodec *MediaParamsServices::strokeListCodec()
 void MediaParamsServices::setSpotFixListCodec(const ValueCodec &codec)
 {
     services().spotFixListCodec = codec;
-    services().hasSpotFixListCodec = true;
+    services().hasSpotFixListCodec = codec.type != 0;
 }
 
 const MediaParamsServices::ValueCodec *MediaParamsServices::spotFixListCodec()
@@ -88,6 +89,19 @@ bool MediaParamsServices::upgradeLegacySettings(MediaParams &edit)
         return false;
     services().legacyUpgrade(edit);
     return true;
+}
+
+void MediaParamsServices::setMaskRemap(const MaskRemap &remap)
+{
+    services().maskRemap = remap;
+}
+
+void MediaParamsServices::remapMask(QVariant &mask, const QString &sourceTransform,
+                                    const QString &targetTransform, int orientation,
+                                    const QSize &size)
+{
+    if (services().maskRemap)
+        services().maskRemap(mask, sourceTransform, targetTransform, orientation, size);
 }
 
 void MediaParamsServices::setProductDisplayName(const QString &name)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QJsonValue>
+#include <QSize>
 #include <QString>
 #include <QVariant>
 
@@ -37,6 +38,7 @@ public:
     // unchanged (the identity, or a preview-only transform).
     using TransformCheck = std::function<bool(const QString &transformText)>;
 
+    // A codec of type 0 removes the installed one.
     static void setStrokeListCodec(const ValueCodec &codec);
     static const ValueCodec *strokeListCodec();
     static void setSpotFixListCodec(const ValueCodec &codec);
@@ -51,6 +53,17 @@ public:
     static void setLegacyUpgrade(const EditConversion &upgrade);
     static bool convertForeignSettings(MediaParams &edit);
     static bool upgradeLegacySettings(MediaParams &edit);
+
+    // Re-projection of a mask value (a "BRst" value, changed in place) from the
+    // geometry of one transform to that of another, each given as its "CrTx"
+    // text (empty: the identity). Installed by the owner of the stroke list;
+    // unset, masks stay as they are.
+    using MaskRemap = std::function<void(QVariant &mask, const QString &sourceTransform,
+                                         const QString &targetTransform, int orientation,
+                                         const QSize &size)>;
+    static void setMaskRemap(const MaskRemap &remap);
+    static void remapMask(QVariant &mask, const QString &sourceTransform,
+                          const QString &targetTransform, int orientation, const QSize &size);
 
     static void setProductDisplayName(const QString &name);
     static QString productDisplayName();

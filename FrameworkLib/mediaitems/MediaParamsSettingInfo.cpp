@@ -7,7 +7,7 @@
 #include <QVariantMap>
 
 namespace {
-const QString kFallbackLanguage = QStringLiteral("en-us");
+constexpr QLatin1String kFallbackLanguage("en-us");
 }
 
 void MediaParams::setSettingInfo(const QString &name, const QString &category,
@@ -29,6 +29,43 @@ void MediaParams::setSettingInfo(const QString &name, const QString &category,
             setValue(i, EditKey::SettingMultiDescription, descriptions);
         }
     }
+}
+
+void MediaParams::clearSettingInfo(int layer)
+{
+    removeValue(EditKey::SettingName, layer);
+    removeValue(EditKey::SettingCategory, layer);
+    removeValue(EditKey::UserSetting, layer);
+    if (!isValidLayerIndex(layer))
+        return;
+    Layer &record = m_layers[layer];
+    record.values.remove(EditKey::SettingMultiName);
+    record.values.remove(EditKey::SettingMultiCategory);
+    record.values.remove(EditKey::SettingMultiDescription);
+    record.resetName(layer);
+}
+
+bool MediaParams::settingInfo(const QString &filterName, QString &name, QString &category,
+                              QString &description) const
+{
+    name.clear();
+    category.clear();
+    if (!m_valid || m_setName != MediaParamsServices::productDisplayName())
+        return false;
+    if (!filterName.isEmpty() && filterName != m_filterName)
+        return false;
+    const Layer current = currentLayer();
+    for (int key : {EditKey::SettingMultiName, EditKey::SettingMultiCategory,
+                    EditKey::SettingMultiDescription}) {
+        const QVariant map = current.values.contains(key) ? current.values.value(key)
+                                                          : m_global.values.value(key);
+        if (map.toMap().isEmpty())
+            return false;
+    }
+    name = value(EditKey::SettingName).toString();
+    category = value(EditKey::SettingCategory).toString();
+    description = value(EditKey::SettingDescription).toString();
+    return true;
 }
 
 bool MediaParams::localiseSettingInfo(bool forceEnglish)

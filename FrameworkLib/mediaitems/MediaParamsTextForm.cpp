@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QStringList>
 #include <QVariantMap>
 #include <QXmlStreamReader>
 
@@ -24,9 +25,14 @@
 namespace {
 const unsigned kLastLegacyVersion = 20210900;
 
-const QString kHeader = QStringLiteral("header");
-const QString kBaseLayer = QStringLiteral("baseLayer");
-const QString kLayer = QStringLiteral("layer%1");
+// Plain literals: usable from static initialisers of other files too.
+constexpr QLatin1String kHeader("header");
+constexpr QLatin1String kBaseLayer("baseLayer");
+
+QString layerKey(int index)
+{
+    return QStringLiteral("layer%1").arg(index);
+}
 
 const ParameterRegistry &registry()
 {
@@ -106,6 +112,18 @@ bool toInt(const QJsonValue &json, int *result)
     return true;
 }
 
+// An unsigned version number from a text or a number; 0 when it is neither
+// or out of range.
+unsigned toVersion(const QJsonValue &json)
+{
+    if (json.isString())
+        return json.toString().toUInt();
+    const double number = std::trunc(json.toDouble());
+    if (!json.isDouble() || !(number >= 0) || number > std::numeric_limits<unsigned>::max())
+        return 0;
+    return static_cast<unsigned>(number);
+}
+
 bool toDouble(const QJsonValue &json, double *result)
 {
     if (json.isDouble())
@@ -130,6 +148,7 @@ public:
     SettingTexts plain;
     SettingTexts firstLanguage;
     bool layerEntries = false;
+    QStringList unknownKeys; // dropped; reported once the text is read
 
     bool readJson(const QByteArray &bytes);
     bool readXml(const QString &text);
@@ -155,7 +174,21 @@ bool MediaParams::TextReader::convert(int code, const QJsonValue &json, Form for
         }
         return true;
     }
-    switch (registry().parameterAttribute(code)) {
+    const int type = registry().parameterAttribute(code);
+    // Values of other JSON types are converted as far as sensible; a
+    // container where a plain value belongs, or the reverse, is refused.
+    bool wrongType = false;
+    if (type == QMetaType::QVariantMap)
+        wrongType = !json.isObject();
+    else if (type == QMetaType::QVariantList)
+        wrongType = !json.isArray();
+    else if (type < QMetaType::User)
+        wrongType = json.isArray() || json.isObject();
+    if (wrongType) {
+        error = QStringLiteral("the value of \"%1\" has the wrong type").arg(textKey(code));
+        return false;
+    }
+    switch (type) {
     case QMetaType::Int: {
         int number = 0;
         if (!toInt(json, &number)) {
@@ -222,9 +255,9 @@ bool MediaParams::TextReader::readDocumentArray(const QJsonArray &document)
                 = header.value(QStringLiteral("bfxml_version")).toString().toUInt(&ok);
             edit.m_version = ok ? version : 0;
         }
-        const QString layerKey = kLayer.arg(layerCount);
-        if (object.contains(layerKey)) {
-            if (!readLayerElement(layerCount, object.value(layerKey)))
+        const QString key = layerKey(layerCount);
+        if (object.contains(key)) {
+            if (!readLayerElement(layerCount, object.value(key)))
                 return false;
             ++layerCount;
         }
@@ -279,8 +312,8 @@ bool MediaParams::TextReader::readLayerElement(int index, const QJsonValue &elem
                 return false;
             }
             edit.setValue(index, code, value);
-        } else {
-            edit.m_layers[index].setInfo(code, it.value().toVariant());
+        } else if (!edit.m_layers[index].setInfo(code, it.value().toVariant())) {
+            unknownKeys.append(it.key());
         }
     }
     if (settingFailed) {
@@ -323,7 +356,11 @@ bool MediaParams::TextReader::readBaseLayer(const QJsonObject &object)
             currentFromText = toInt(it.value(), &index) ? index : -1;
             continue;
         }
-        if (!registry().contains(code) || code == EditKey::SpotHeal)
+        if (!registry().contains(code)) {
+            unknownKeys.append(it.key());
+            continue;
+        }
+        if (code == EditKey::SpotHeal)
             continue;
         QVariant value;
         if (!convert(code, it.value(), Layered, &value)) {
@@ -357,14 +394,17 @@ bool MediaParams::TextReader::readFlatObject(const QJsonObject &object)
             if (setting.contains(set) && setting.contains(filter) && setting.contains(version)) {
                 edit.m_setName = setting.value(set).toString();
                 edit.m_filterName = setting.value(filter).toString();
-                edit.m_version = setting.value(version).toVariant().toUInt();
+                edit.m_version = toVersion(setting.value(version));
                 hasSetting = true;
             }
             continue;
         }
         const int code = codeForTextKey(it.key());
-        if (code == 0 || !registry().contains(code))
+        if (code == 0 || !registry().contains(code)) {
+            if (!it.key().endsWith(QLatin1Char(' ')))
+                unknownKeys.append(it.key());
             continue;
+        }
         QVariant value;
         if (!convert(code, it.value(), Flat, &value))
             return false;
@@ -381,6 +421,11 @@ bool MediaParams::TextReader::readFlatObject(const QJsonObject &object)
 
 void MediaParams::TextReader::finishJson()
 {
+    if (!unknownKeys.isEmpty()) {
+        unknownKeys.removeDuplicates();
+        LogToConsole(QStringLiteral("MediaParams::readJson: unknown parameters ignored: %1")
+                         .arg(unknownKeys.join(QStringLiteral(", "))));
+    }
     edit.migrateSettingInfo(plain, firstLanguage, layerEntries);
 
     const QString product = MediaParamsServices::productDisplayName();
@@ -517,7 +562,7 @@ QByteArray MediaParams::toJson(const QString &filterName, bool forFile) const
     header.insert(QStringLiteral("bfxml_version"), QString::number(m_version));
     header.insert(QStringLiteral("filter"), filterName);
     header.insert(QStringLiteral("set"), MediaParamsServices::productDisplayName());
-    document.append(QJsonObject{{kHeader, header}});
+    document.append(QJsonObject{{QString(kHeader), header}});
 
     QJsonObject base;
     for (auto it = m_global.values.constBegin(); it != m_global.values.constEnd(); ++it) {
@@ -526,7 +571,7 @@ QByteArray MediaParams::toJson(const QString &filterName, bool forFile) const
             insertLabel(base, it.key());
     }
     base.insert(textKey(EditKey::CurrentLayer), m_currentLayer);
-    document.append(QJsonObject{{kBaseLayer, base}});
+    document.append(QJsonObject{{QString(kBaseLayer), base}});
 
     const QList<int> &settingKeys = settingInfoKeys();
     for (int i = 0; i < m_layers.size(); ++i) {
@@ -549,7 +594,7 @@ QByteArray MediaParams::toJson(const QString &filterName, bool forFile) const
                 insertLabel(values, it.key());
         }
         layer.writeInfo(values);
-        document.append(QJsonObject{{kLayer.arg(i), QJsonArray{settings, values}}});
+        document.append(QJsonObject{{layerKey(i), QJsonArray{settings, values}}});
     }
     return QJsonDocument(document).toJson(forFile ? QJsonDocument::Indented : QJsonDocument::Compact);
 }

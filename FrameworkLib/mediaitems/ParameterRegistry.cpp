@@ -3,7 +3,6 @@
 #include "FourCharCode.h"
 
 namespace {
-ParameterRegistry g_registry;
 const int kAllFilterModes = fourCharCode("FMAF");
 
 bool setHolds(const QMap<int, QSet<int>> &sets, int key, int code, bool *hasSet = nullptr)
@@ -17,7 +16,9 @@ bool setHolds(const QMap<int, QSet<int>> &sets, int key, int code, bool *hasSet 
 
 ParameterRegistry &ParameterRegistry::instance()
 {
-    return g_registry;
+    // Created on first use, so that static initialisers elsewhere may reach it.
+    static ParameterRegistry registry;
+    return registry;
 }
 
 void ParameterRegistry::registerParameter(int code, int type, const QVariant &defaultValue,

@@ -135,6 +135,18 @@ TEST(ToByteImage, GrayBytesWithAlphaExpandUnchanged)
     EXPECT_EQ(Samples<unsigned char>(*result), (std::vector<unsigned char>{17, 17, 17, 255, 200, 200, 200, 3}));
 }
 
+TEST(ToByteImage, EveryGrayByteSurvivesTheRoundTrip)
+{
+    std::vector<unsigned char> values(256);
+    for (int g = 0; g < 256; ++g)
+        values[size_t(g)] = (unsigned char)g;
+    auto result = BFImageBuffer::toByteImage(*Row<unsigned char>(Gray(), values));
+    ASSERT_TRUE(result);
+    for (int g = 0; g < 256; ++g)
+        for (int c = 0; c < 3; ++c)
+            ASSERT_EQ(At<unsigned char>(*result, g, 0, c), g);
+}
+
 TEST(ToByteImage, RgbaBytesAreCopied)
 {
     auto source = Row<unsigned char>(Rgba(), {1, 2, 3, 4, 250, 251, 252, 253});

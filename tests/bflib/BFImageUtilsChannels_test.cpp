@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -55,6 +56,34 @@ TEST(ChannelsTest, SixteenBitToByte)
     CopyRegionToByte(source, destination);
     for (int i = 0; i < area.right; ++i)
         EXPECT_EQ(*destination.PixelAt(i, 0), cases[i].out) << cases[i].in;
+}
+
+TEST(ChannelsTest, SixteenBitToByteForEveryValue)
+{
+    // Long rows with a ragged end, as whole-row runs.
+    IntRect const area(0, 0, 21845, 1);  // 65535 samples of three channels
+    Image<unsigned short> source = MakeImage<unsigned short>(Organization(3, false), area, 0);
+    unsigned short* samples = source.PixelAt(0, 0);
+    for (int v = 0; v < 65535; ++v)
+        samples[v] = static_cast<unsigned short>(v + 1);
+    Image<unsigned char> destination = MakeImage<unsigned char>(Organization(3, false), area, 0);
+    CopyRegionToByte(source, destination, IntRect(0, 0, 21845, 1));
+    unsigned char const* out = destination.PixelAt(0, 0);
+    for (int v = 0; v < 65535; ++v) {
+        int const limited = std::min(v + 1, 32768);
+        ASSERT_EQ(out[v], (limited * 255 + 16384) >> 15) << v + 1;
+    }
+
+    // Odd widths leave a tail after the wide steps.
+    for (int width = 1; width < 20; ++width) {
+        IntRect const row(0, 0, width, 2);
+        Image<unsigned short> s = MakeImage<unsigned short>(Organization(1, false), row, 16320);
+        Image<unsigned char> d = MakeImage<unsigned char>(Organization(1, false), row, 0);
+        CopyRegionToByte(s, d);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < width; ++x)
+                ASSERT_EQ(*d.PixelAt(x, y), 127) << width;
+    }
 }
 
 TEST(ChannelsTest, FloatToByte)

@@ -9,122 +9,14 @@
 #include <vector>
 
 #include "BFImageUtilsScaling.h"
+#include "ScalingReference.h"
 #include "ScalingTestImages.h"
 
 using namespace BFImageUtils;
 using scaling_test::MaxDifference;
+using scaling_test::ReferenceConvert;
+using scaling_test::ReferenceLanczosAdapt;
 using scaling_test::SamePixels;
-
-namespace
-{
-
-// ---- A literal, unoptimised transcription of the adaptive scaler: a full
-// intermediate image, kernels filled tap by tap, sums in the stated order.
-
-struct ReferenceAxis
-{
-    std::vector<float> kernels;  // count x taps
-    std::vector<int> anchors;
-};
-
-ReferenceAxis ReferenceKernels(float first, float step, int count, int n, int lo, int hi, float const* lut)
-{
-    ReferenceAxis axis;
-    axis.kernels.assign(static_cast<size_t>(count) * n, 0.0f);
-    axis.anchors.resize(count);
-    int const h = n / 2;
-    float p = first;
-    for (int i = 0; i < count; ++i, p += step)
-    {
-        float* row = axis.kernels.data() + static_cast<size_t>(i) * n;
-        int const t = static_cast<int>(std::ceil(p - static_cast<float>(h)));
-        int const a = t < lo ? lo : std::min(t, hi - n);
-        axis.anchors[i] = a;
-        auto weight = [&](int q) {
-            float const d = std::fabs(p - static_cast<float>(q));
-            if (!(d < static_cast<float>(h)))
-                return 0.0f;
-            return lut[static_cast<int>(std::floor((d * 8191.0f) / static_cast<float>(h) + 0.5f))];
-        };
-        if (t < lo)
-            for (int q = t; q < lo; ++q)
-                row[lo - q] += weight(q);
-        for (int q = std::max(t, lo); q < std::min(hi, t + n); ++q)
-            row[q - a] += weight(q);
-        if (lo <= t && t < hi && hi < t + n)
-            for (int q = hi; q < t + n; ++q)
-                row[n - 1 + hi - q] += weight(q);
-        float sum = 0.0f;
-        for (int k = 0; k < n; ++k)
-            sum += row[k];
-        for (int k = 0; k < n; ++k)
-            row[k] = row[k] / sum;
-    }
-    return axis;
-}
-
-template <typename T>
-T ReferenceConvert(float v, double max)
-{
-    if (std::is_floating_point<T>::value)
-    {
-        if (v < 0.0f)
-            return 0;
-        return static_cast<T>(std::min(static_cast<double>(v), max));
-    }
-    if (v < 0.0f)
-        return 0;
-    if (v < static_cast<float>(max))
-        return static_cast<T>(std::trunc(static_cast<double>(v) + 0.5));
-    return static_cast<T>(max);
-}
-
-template <typename T>
-void ReferenceLanczosAdapt(Image<T>& dst, Image<T> const& src, IntRect const& srcRect, IntRect const& dstRect)
-{
-    int const channels = src.organization.totalChannels;
-    float const sx = float(srcRect.Width()) / float(dstRect.Width());
-    float const sy = float(srcRect.Height()) / float(dstRect.Height());
-    float const cSx = float(srcRect.left) + float(srcRect.Width() - 1) * 0.5f;
-    float const cSy = float(srcRect.top) + float(srcRect.Height() - 1) * 0.5f;
-    float const cDx = float(dstRect.left) + float(dstRect.Width() - 1) * 0.5f;
-    float const cDy = float(dstRect.top) + float(dstRect.Height() - 1) * 0.5f;
-    int const nx = NumberOfTaps(_numberOfLobes, sx, src.Width());
-    int const ny = NumberOfTaps(_numberOfLobes, sy, src.Height());
-    std::shared_ptr<float[]> lut = GetLanczosLUT(_numberOfLobes);
-
-    float const u0 = (float(dst.area.left) * sx + (-(cDx * sx))) + cSx;
-    float const v0 = (float(dst.area.top) - cDy) * sy + cSy;
-    ReferenceAxis const xs = ReferenceKernels(u0, sx, dst.Width(), nx, src.area.left, src.area.right, lut.get());
-    ReferenceAxis const ys = ReferenceKernels(v0, sy, dst.Height(), ny, src.area.top, src.area.bottom, lut.get());
-
-    int const w = dst.Width();
-    std::vector<float> inter(static_cast<size_t>(w) * src.Height() * channels);
-    for (int r = 0; r < src.Height(); ++r)
-        for (int i = 0; i < w; ++i)
-            for (int c = 0; c < channels; ++c)
-            {
-                float acc = 0.0f;
-                for (int k = 0; k < nx; ++k)
-                    acc += xs.kernels[size_t(i) * nx + k] *
-                           float(src.PixelAt(xs.anchors[i] + k, src.area.top + r)[c]);
-                inter[(size_t(r) * w + i) * channels + c] = acc;
-            }
-    for (int j = 0; j < dst.Height(); ++j)
-    {
-        int const a = ys.anchors[j] - src.area.top;
-        for (int s = 0; s < w * channels; ++s)
-        {
-            float acc = ys.kernels[size_t(j) * ny] * inter[size_t(a) * w * channels + s];
-            for (int k = 1; k < ny; ++k)
-                acc = acc + ys.kernels[size_t(j) * ny + k] * inter[size_t(a + k) * w * channels + s];
-            dst.PixelAt(dst.area.left + s / channels, dst.area.top + j)[s % channels] =
-                ReferenceConvert<T>(acc, scaling_test::FullScale<T>());
-        }
-    }
-}
-
-}  // namespace
 
 // ---- Tap count and table
 
@@ -329,14 +221,6 @@ class LanczosAdaptTest : public ::testing::Test
 {
 };
 
-// Tiles start their column and row positions afresh while the whole image
-// accumulates them, so weights may differ by a table step at the seams.
-template <typename T>
-double TileTolerance()
-{
-    return std::is_floating_point<T>::value ? 4e-3 : 1.0;
-}
-
 using SampleTypes = ::testing::Types<unsigned char, unsigned short, float>;
 TYPED_TEST_SUITE(LanczosAdaptTest, SampleTypes);
 
@@ -347,17 +231,17 @@ struct ScaleCase
 };
 
 static ScaleCase const kScaleCases[] = {
-    {IntRect(0, 0, 64, 48), IntRect(0, 0, 128, 96)},      // enlarge by 2
-    {IntRect(0, 0, 64, 48), IntRect(0, 0, 32, 24)},       // reduce by 2
-    {IntRect(0, 0, 110, 50), IntRect(0, 0, 100, 50)},     // 1.1 horizontally, unscaled vertically
-    {IntRect(3, 5, 203, 105), IntRect(10, 20, 53, 41)},   // about 4.7, offset rectangles
-    {IntRect(0, 0, 37, 29), IntRect(-4, 7, 90, 100)},     // odd enlargement
-    {IntRect(0, 0, 300, 40), IntRect(0, 0, 31, 13)},      // strong reduction, taps capped by the height
+    {IntRect(0, 0, 64, 48), IntRect(0, 0, 128, 96)},     // enlarge by 2
+    {IntRect(0, 0, 64, 48), IntRect(0, 0, 32, 24)},      // reduce by 2
+    {IntRect(0, 0, 110, 50), IntRect(0, 0, 100, 50)},    // 1.1 horizontally, unscaled vertically
+    {IntRect(3, 5, 203, 105), IntRect(10, 20, 53, 41)},  // about 4.7, offset rectangles
+    {IntRect(0, 0, 37, 29), IntRect(-4, 7, 90, 100)},    // odd enlargement
+    {IntRect(0, 0, 300, 40), IntRect(0, 0, 31, 13)},     // strong reduction, taps capped by the height
 };
 
 TYPED_TEST(LanczosAdaptTest, MatchesTheReferenceTranscription)
 {
-    for (int channels : {1, 3, 4})
+    for (int channels : {1, 2, 3, 4})
         for (ScaleCase const& c : kScaleCases)
         {
             Image<TypeParam> const src = scaling_test::NoiseImage<TypeParam>(c.source, channels, 11);
@@ -385,12 +269,12 @@ TYPED_TEST(LanczosAdaptTest, SourceBeyondTheRectangleIsUsedAndMirroringHappensAt
     EXPECT_GT(MaxDifference(whole, cropped), 0.0);
 }
 
-TYPED_TEST(LanczosAdaptTest, TilesAgreeWithTheWholeImage)
+TYPED_TEST(LanczosAdaptTest, TilesEqualTheWholeImage)
 {
     IntRect const source(0, 0, 240, 180);
-    Image<TypeParam> const src = scaling_test::SmoothImage<TypeParam>(source, 3);
-    double const tolerance = TileTolerance<TypeParam>();
-    for (IntRect const destination : {IntRect(0, 0, 60, 45), IntRect(0, 0, 103, 71), IntRect(0, 0, 500, 377)})
+    Image<TypeParam> const src = scaling_test::NoiseImage<TypeParam>(source, 3, 23);
+    for (IntRect const destination :
+         {IntRect(0, 0, 60, 45), IntRect(0, 0, 103, 71), IntRect(0, 0, 500, 377), IntRect(0, 0, 1000, 211)})
     {
         Image<TypeParam> whole(src.organization, destination);
         ScaleLanczosAdapt(whole, src, source, destination);
@@ -404,7 +288,7 @@ TYPED_TEST(LanczosAdaptTest, TilesAgreeWithTheWholeImage)
                 Image<TypeParam> part(src.organization, tile);
                 ScaleLanczosAdapt(part, scaling_test::View(src, input), source, destination);
                 std::string where;
-                EXPECT_LE(MaxDifference(part, whole, &where), tolerance)
+                EXPECT_EQ(MaxDifference(part, whole, &where), 0.0)
                     << "tile at " << tx << ", " << ty << " of width " << destination.Width() << ": " << where;
             }
     }

@@ -292,6 +292,13 @@ TEST(MaskingTest, CompositeBytePixels)
                              RGBA<unsigned char>(c.bottomColour, 0, c.bottomColour, c.bottomAlpha));
         EXPECT_EQ(result[0], c.colour) << c.topAlpha << " " << c.bottomAlpha;
         EXPECT_EQ(result[3], c.alpha) << c.topAlpha << " " << c.bottomAlpha;
+
+        // The member form on the destination pixel gives the same result.
+        Pixel<unsigned char> member = RGBA<unsigned char>(33, 33, 33, 9);
+        member.CompositeFramebuffer(RGBA<unsigned char>(c.topColour, c.topColour, c.topColour, c.topAlpha),
+                                    RGBA<unsigned char>(c.bottomColour, 0, c.bottomColour, c.bottomAlpha));
+        EXPECT_EQ(member[0], result[0]);
+        EXPECT_EQ(member[3], result[3]);
     }
 }
 

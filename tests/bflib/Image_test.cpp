@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <stdexcept>
 #include <vector>
 
 #include "Image.h"
@@ -41,6 +42,16 @@ std::vector<T> SamplesOf(Image<T> const& image, int x, int y)
 {
     T* p = image(Vector2<int>(x, y), 0);
     return std::vector<T>(p, p + image.organization.totalChannels);
+}
+
+TEST(Image, TypedViewMustMatchTheSampleSize)
+{
+    BFImageBuffer bytes(Rgb(), IntRect(0, 0, 2, 2), 1, false);
+    EXPECT_THROW(Image<float>{bytes}, std::invalid_argument);
+    EXPECT_NO_THROW(Image<unsigned char>{bytes});
+    Image<float> created(Rgb(), IntRect(0, 0, 2, 2));
+    EXPECT_EQ(created.bytesPerSample, 4);
+    EXPECT_EQ(created.maxValue, 1);
 }
 
 // ---- Iterators

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <vector>
 
 #include "ProgressUpdateSink.h"
@@ -35,6 +36,13 @@ TEST(SingleChannelImage, NewImageDefaults)
     EXPECT_EQ(SingleChannelImage<unsigned short>(IntRect(0, 0, 1, 1)).bytesPerSample, 2);
     EXPECT_EQ(SingleChannelImage<int>(IntRect(0, 0, 1, 1)).bytesPerSample, 4);
     EXPECT_EQ(SingleChannelImage<double>(IntRect(0, 0, 1, 1)).bytesPerSample, 8);
+}
+
+TEST(SingleChannelImage, TypedViewMustMatchTheSampleSize)
+{
+    SingleChannelImage<float> floats(IntRect(0, 0, 2, 2));
+    EXPECT_NO_THROW(SingleChannelImage<int>{BFImageBuffer(floats)});
+    EXPECT_THROW(SingleChannelImage<double>{BFImageBuffer(floats)}, std::invalid_argument);
 }
 
 TEST(SingleChannelImage, CopyFromCopiesTheOverlap)

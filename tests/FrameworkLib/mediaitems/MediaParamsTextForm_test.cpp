@@ -281,6 +281,21 @@ TEST(TextForm, CurrentLayerFromText)
     EXPECT_EQ(read.currentLayerIndex(), 2);
 }
 
+TEST(TextForm, UnknownKeysAndLenientValuesAreRead)
+{
+    MediaParams read;
+    ASSERT_TRUE(MediaParams::readJson(
+        "[{\"header\":{\"bfxml_version\":\"20210901\"}},{\"baseLayer\":{\"qqqq\":1}},"
+        "{\"layer0\":[[],{\"zzzz\":5,\"EXva\":\"12\",\"EXvs\":\"many\",\"CFex\":null,\"CHel\":7,"
+        "\"longerkey\":1}]}]",
+        read));
+    EXPECT_FALSE(read.layer(0).values.contains(fourCharCode("zzzz")));
+    EXPECT_EQ(read.value(EXva), QVariant(12));
+    EXPECT_EQ(read.value(fourCharCode("EXvs")), QVariant(0));
+    EXPECT_EQ(read.value(fourCharCode("CFex")), QVariant(0.0));
+    EXPECT_EQ(read.value(fourCharCode("CHel")), QVariant(QStringLiteral("7")));
+}
+
 TEST(TextForm, LayerElementsAreTakenInOrder)
 {
     MediaParams read;
@@ -354,9 +369,10 @@ QByteArray validText()
     return severalLayers().toJson(QString(), false);
 }
 
-const QByteArray kHeader = "[{\"header\":{\"bfxml_version\":\"20210901\"}},";
-
-const BadText kBadTexts[] = {
+std::vector<BadText> badTexts()
+{
+    const QByteArray kHeader = "[{\"header\":{\"bfxml_version\":\"20210901\"}},";
+    return {
     {"empty", QByteArray(), MediaParams::DetectText},
     {"leading space", " " + validText(), MediaParams::DetectText},
     {"byte order mark", "\xef\xbb\xbf" + validText(), MediaParams::DetectText},
@@ -375,17 +391,37 @@ const BadText kBadTexts[] = {
     {"array of numbers", "[1,2,3]", MediaParams::JsonText},
     {"flat object without setting", "{\"EXva\":5}", MediaParams::JsonText},
     {"empty object", "{}", MediaParams::DetectText},
+    {"flat object with a huge version",
+     "{\"setting\":{\"set\":\"s\",\"filter\":\"\",\"bfxml_version\":1e300},\"EXva\":1e300}",
+     MediaParams::DetectText},
     {"huge int", kHeader + "{\"layer0\":[[],{\"EXva\":1e300}]}]", MediaParams::JsonText},
     {"int beyond 32 bits", kHeader + "{\"layer0\":[[],{\"EXva\":3000000000}]}]", MediaParams::JsonText},
     {"huge int in the base layer", kHeader + "{\"baseLayer\":{\"OvIn\":-1e20}}]", MediaParams::JsonText},
+    {"array for a number", kHeader + "{\"layer0\":[[],{\"EXva\":[1]}]}]", MediaParams::JsonText},
+    {"object for a text", kHeader + "{\"layer0\":[[],{\"CHel\":{\"a\":1}}]}]", MediaParams::JsonText},
+    {"text for a map", kHeader + "{\"baseLayer\":{\"SEls\":\"Warm\"}}]", MediaParams::JsonText},
+    {"array for a flag in the flat form",
+     "{\"setting\":{\"set\":\"s\",\"filter\":\"\",\"bfxml_version\":\"20210901\"},\"CFs1\":[]}",
+     MediaParams::DetectText},
     {"mask of wrong type", kHeader + "{\"layer0\":[[],{\"BRst\":12}]}]", MediaParams::JsonText},
     {"spot list of wrong type", kHeader + "{\"baseLayer\":{\"SptF\":{\"x\":1}}}]", MediaParams::JsonText},
     {"XML keyid as letters", "<r><param keyid=\"EXva\">25</param></r>", MediaParams::DetectText},
     {"XML not well formed", "<r><param keyid=\"1163425377\">25</param>", MediaParams::XmlText},
     {"XML huge int", "<r><param keyid=\"1163425377\">1e40</param></r>", MediaParams::XmlText},
-    {"XML infinite double", "<r><param keyid=\"1128679544\">inf</param></r>", MediaParams::XmlText},
+    {"XML infinite double", "<r><param keyid=\"1128686968\">inf</param></r>", MediaParams::XmlText},
     {"unknown kind", validText(), 7},
-};
+    };
+}
+
+void PrintTo(const BadText &text, std::ostream *out)
+{
+    *out << text.name;
+}
+
+void PrintTo(const EditCase &edit, std::ostream *out)
+{
+    *out << edit.name;
+}
 
 class MalformedText : public ::testing::TestWithParam<BadText>
 {
@@ -406,7 +442,7 @@ TEST_P(MalformedText, LeavesTheEditUntouched)
     EXPECT_TRUE(edit.isValid());
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, MalformedText, ::testing::ValuesIn(kBadTexts),
+INSTANTIATE_TEST_SUITE_P(Texts, MalformedText, ::testing::ValuesIn(badTexts()),
                          [](const ::testing::TestParamInfo<BadText> &info) {
                              QString name = QString::fromLatin1(info.param.name);
                              name.remove(QLatin1Char(' '));
@@ -444,7 +480,8 @@ TEST(TextFormFiles, FailedSaveKeepsTheFormerFile)
     QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     MediaParams read;
     ASSERT_TRUE(MediaParams::loadFromFile(path, read, false));
-    if (!saved)
+    if (!saved) {
         EXPECT_EQ(read, cropOnly()); // the former file is still whole
+    }
 }
 } // namespace

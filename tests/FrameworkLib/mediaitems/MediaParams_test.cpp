@@ -244,4 +244,37 @@ TEST(MediaParams, TravelsInAVariant)
     EXPECT_EQ(QMetaType::type("MediaParams"), carried.userType());
     EXPECT_EQ(carried.value<MediaParams>(), edit);
 }
+TEST(MediaParams, SameEditsIgnoresIdentifiersAndVersions)
+{
+    MediaParams a;
+    a.setValue(fourCharCode("EXva"), 0);
+    MediaParams b;
+    b.setValue(fourCharCode("pLUU"), QStringLiteral("{x}"));
+    b.setVersion(20200101);
+    EXPECT_TRUE(a.hasSameEdits(b));
+    b.setValue(fourCharCode("EXva"), 3);
+    EXPECT_FALSE(a.hasSameEdits(b));
+}
+TEST(MediaParams, WholeLayerOperations)
+{
+    MediaParams edit;
+    edit.setValue(EXva, 4);
+    edit.appendCopyOfCurrentLayer();
+    EXPECT_EQ(edit.layerCount(), 2);
+    EXPECT_EQ(edit.currentLayerIndex(), 0);
+    EXPECT_EQ(edit.layer(1), edit.layer(0));
+    edit.clearCurrentLayer();
+    EXPECT_TRUE(edit.layer(0).values.isEmpty());
+    EXPECT_EQ(edit.layer(0).name, QStringLiteral("Layer 1"));
+    MediaParams::Layer record(4);
+    record.values.insert(EXva, 9);
+    edit.setLayer(1, record);
+    EXPECT_EQ(edit.layer(1).name, QStringLiteral("Layer 5"));
+    edit.setLayer(6, record); // names no layer: ignored
+    EXPECT_EQ(edit.layerCount(), 2);
+    EXPECT_TRUE(edit.removeValueFromAllLayers(EXva));
+    EXPECT_FALSE(edit.removeValueFromAllLayers(EXva));
+    EXPECT_FALSE(edit.removeValue(EXva, 5));
+}
+
 } // namespace

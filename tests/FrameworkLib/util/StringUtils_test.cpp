@@ -171,15 +171,15 @@ int referencePathCompare(const QString& a, const QString& b, Qt::CaseSensitivity
 TEST(PathIcmp, AgreesWithTheRulesOnRandomText)
 {
     std::mt19937 rng(11);
-    const QStringList pieces = {"a", "B", "b", "/", "//", "0", "00", "1", "5", "9", "12", " ", ".", "_",
+    const QStringList fragments = {"a", "B", "b", "/", "//", "0", "00", "1", "5", "9", "12", " ", ".", "_",
                                 QStringLiteral("\u00E9"), QStringLiteral("\u00C9"), QStringLiteral("\u0661"),
                                 QStringLiteral("\u00AA"), QStringLiteral("\U00010400"), QStringLiteral("\U00010428"),
                                 QStringLiteral("\u00DF"), "IMG_", "DSC", "CR2", "jpg", "JPG"};
-    auto randomText = [&](int maxPieces) {
+    auto randomText = [&](int maxFragments) {
         QString t;
-        const int n = int(rng() % unsigned(maxPieces + 1));
+        const int n = int(rng() % unsigned(maxFragments + 1));
         for (int i = 0; i < n; ++i)
-            t += pieces[int(rng() % unsigned(pieces.size()))];
+            t += fragments[int(rng() % unsigned(fragments.size()))];
         return t;
     };
     for (int i = 0; i < 40000; ++i) {
@@ -231,6 +231,22 @@ TEST(FolderDisplayPath, StandardFoldersAndVolumes)
     EXPECT_EQ(folderDisplayPath("/Library/X", true, standard), "Library" + arrow + "X");
     EXPECT_EQ(folderDisplayPath("/Volumes/Card/DCIM", false, standard), "/Card/DCIM");
     EXPECT_EQ(folderDisplayPath("/users/U/pictures/x", false, standard), "Pictures/x");
+}
+
+TEST(FolderDisplayPath, LinuxMountPointsCountAsVolumes)
+{
+    const QByteArray savedUser = qgetenv("USER");
+    qputenv("USER", "anna");
+    const QString arrow = QStringLiteral(" \u25B9 ");
+    EXPECT_EQ(folderDisplayPath("/run/media/anna/Card/DCIM", true, {}), "Card" + arrow + "DCIM");
+    EXPECT_EQ(folderDisplayPath("/media/anna/Card/DCIM", false, {}), "/Card/DCIM");
+    EXPECT_EQ(folderDisplayPath("/mnt/archive/2020", false, {}), "/archive/2020");
+    // Only whole path elements are taken for a mount point.
+    EXPECT_EQ(folderDisplayPath("/mntx/a", false, {}), "/mntx/a");
+    if (savedUser.isNull())
+        qunsetenv("USER");
+    else
+        qputenv("USER", savedUser);
 }
 
 TEST(FolderDisplayPath, StandardFoldersLongestFirst)

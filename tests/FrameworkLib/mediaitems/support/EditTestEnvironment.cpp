@@ -3,7 +3,10 @@
 #include "FakeEditValues.h"
 
 #include "EditParameterTable.h"
+#include "MediaParams.h"
 #include "MediaParamsServices.h"
+
+#include <QDebug>
 
 #include <QJsonDocument>
 
@@ -17,6 +20,13 @@ QVariant strokes(const QString &text)
 QVariant spots(const QJsonArray &list)
 {
     return QVariant::fromValue(FakeSpotFixList{list});
+}
+
+void PrintTo(const MediaParams &edit, std::ostream *out)
+{
+    QString text;
+    QDebug(&text) << edit;
+    *out << text.toStdString();
 }
 
 namespace {

@@ -4,6 +4,8 @@
 #include <QMetaType>
 #include <QString>
 
+#include <ostream>
+
 // Stand-ins for the brush-stroke list and the spot-heal list, whose real
 // types live elsewhere: enough to carry a value through an edit.
 struct FakeStrokeList
@@ -23,3 +25,7 @@ Q_DECLARE_METATYPE(FakeSpotFixList)
 
 QVariant strokes(const QString &text);
 QVariant spots(const QJsonArray &list);
+
+class MediaParams;
+// Readable failure messages for edits.
+void PrintTo(const MediaParams &edit, std::ostream *out);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+class FilePathString;
+class FileReconcilerThread;
+
+// The process-wide folder-scanning service behind every Scanner handle. The
+// folder scanner installs its implementation with Scanner::installService at
+// start-up. Each call builds one reconcile request and queues it for the
+// reconciler thread without waiting; an implementation returns at once when
+// scanning is disabled or it has no reconciler. Calls arrive from any thread.
+class IScannerService
+{
+public:
+    virtual ~IScannerService() = default;
+
+    virtual void onFileAdded(const FilePathString& file) = 0;
+    virtual void onFileChanged(const FilePathString& file) = 0;
+    virtual void onFileDeleted(const FilePathString& file) = 0;
+    virtual void onFileRenamed(const FilePathString& oldFile, const FilePathString& newFile) = 0;
+    virtual void onFolderAdded(const QString& folder, bool flag) = 0;
+    virtual void onFolderDeleted(const QString& folder) = 0;
+    virtual void onFolderRenamed(const QString& oldFolder, const QString& newFolder) = 0;
+    virtual void onSidecarWritten(const QString& file, const QDateTime& modified) = 0;
+    virtual void onUnknownPathChange(const QString& path) = 0;
+
+    // The reconciler thread, or null when scanning is disabled.
+    virtual FileReconcilerThread* reconciler() const = 0;
+};

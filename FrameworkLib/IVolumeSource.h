@@ -1,0 +1,13 @@
+#pragma once
+
+#include "util/StorageVolume.h"
+
+#include <QList>
+
+// Where the volume manager learns which volumes are mounted.
+class IVolumeSource
+{
+public:
+    virtual ~IVolumeSource() = default;
+    virtual QList<StorageVolume> mountedVolumes() const = 0;
+};

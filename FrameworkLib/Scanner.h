@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
+class FilePathString;
+class FileReconcilerThread;
+class IScannerService;
+
+// A handle on the process-wide folder-scanning service. Every handle takes a
+// reference to the service installed when it is constructed and carries a
+// mute flag of its own. Each notification returns at once when the flag is
+// set or no service exists; otherwise the service queues one reconcile
+// request (it does not wait). Safe to call from any thread.
+class Scanner
+{
+public:
+    Scanner();
+    ~Scanner();
+
+    Scanner(const Scanner&) = delete;
+    Scanner& operator=(const Scanner&) = delete;
+
+    void setNotificationsDisabled(bool disabled);
+    bool notificationsDisabled() const;
+
+    void onFileAdded(const FilePathString& file) const;
+    void onFileChanged(const FilePathString& file) const;
+    void onFileDeleted(const FilePathString& file) const;
+    void onFileRenamed(const FilePathString& oldFile, const FilePathString& newFile) const;
+    void onFolderAdded(const QString& folder, bool flag) const;
+    void onFolderDeleted(const QString& folder) const;
+    void onFolderRenamed(const QString& oldFolder, const QString& newFolder) const;
+    void onSidecarWritten(const QString& file, const QDateTime& modified) const;
+    void onUnknownPathChange(const QString& path) const;
+
+    // The service's reconciler thread; null without a service or when
+    // scanning is disabled. The mute flag does not apply here.
+    FileReconcilerThread* reconciler() const;
+
+    // Installs (or, with null, removes) the shared service. Handles made
+    // earlier keep the service they took.
+    static void installService(std::shared_ptr<IScannerService> service);
+    static std::shared_ptr<IScannerService> installedService();
+
+private:
+    IScannerService* target() const;
+
+    std::shared_ptr<IScannerService> service_;
+    std::atomic<bool> notificationsDisabled_{false};
+};

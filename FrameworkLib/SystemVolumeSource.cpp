@@ -1,0 +1,6 @@
+#include "SystemVolumeSource.h"
+
+QList<StorageVolume> SystemVolumeSource::mountedVolumes() const
+{
+    return mountedStorageVolumes();
+}

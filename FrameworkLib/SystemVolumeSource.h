@@ -1,0 +1,10 @@
+#pragma once
+
+#include "IVolumeSource.h"
+
+// The volumes the system has mounted, as QStorageInfo lists them.
+class SystemVolumeSource : public IVolumeSource
+{
+public:
+    QList<StorageVolume> mountedVolumes() const override;
+};

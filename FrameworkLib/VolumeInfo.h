@@ -1,0 +1,50 @@
+#pragma once
+
+#include "util/StorageVolume.h"
+
+#include <QObject>
+#include <QStorageInfo>
+#include <QString>
+#include <QStringList>
+
+// One storage volume of the folder panel: either mounted (its storage record
+// is valid) or remembered while unmounted (an offline volume, known by the
+// name and root path taken from a stored folder path). Further mounts that
+// carry the same display name are shown as this one.
+class VolumeInfo : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit VolumeInfo(const StorageVolume& storage, QObject* parent = nullptr);
+    VolumeInfo(const QString& offlineName, const QString& offlinePath, QObject* parent = nullptr);
+    ~VolumeInfo() override;
+
+    // Takes the other volume's storage and offline fields; the further paths
+    // stay, since they belong to the shown object.
+    VolumeInfo& operator=(const VolumeInfo& other);
+
+    QString name() const;
+    QString rootPath() const;
+    // The root path, then every further path.
+    QStringList paths() const;
+    QStringList furtherPaths() const { return furtherPaths_; }
+    void addPath(const QString& rootPath);
+
+    QStorageInfo storageInfo() const { return storage_.info; }
+    const StorageVolume& storage() const { return storage_; }
+    bool hasStorage() const { return storage_.info.isValid(); }
+
+    bool isMounted() const;
+    bool isReady() const;
+    bool isReadOnly() const;
+    bool containsPath(const QString& path) const;
+
+private:
+    bool offlinePathIsPresent() const;
+
+    StorageVolume storage_;
+    QString offlineName_;
+    QString offlinePath_;
+    QStringList furtherPaths_;
+};

@@ -1,0 +1,468 @@
+#include "VolumeManager.h"
+
+#include "AbstractFolderItemsModel.h"
+#include "DiskArrivalHelper.h"
+#include "LogToConsole.h"
+#include "SystemVolumeSource.h"
+#include "VolumeInfo.h"
+#include "VolumePaths.h"
+#include "util/StorageVolume.h"
+#include "util/StringUtils.h"
+#include "util/Util.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSettings>
+
+#include <algorithm>
+
+namespace {
+
+const QString kRootFoldersKey = QStringLiteral("RootFolders");
+
+// Root folders are stored without a trailing "/".
+QString withoutTrailingSlash(QString path)
+{
+    if (path.size() >= 2 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+
+template <typename T>
+void deleteFromLast(QList<T*>& list)
+{
+    while (!list.isEmpty())
+        delete list.takeLast();
+}
+
+} // namespace
+
+VolumeManager::VolumeManager(QObject* parent, IVolumeSource* source)
+    : QObject(parent)
+    , source_(source)
+{
+    setObjectName(QStringLiteral("VolumeManager"));
+    loadSettings();
+}
+
+VolumeManager::~VolumeManager()
+{
+    saveSettings();
+    deleteFromLast(volumes_);
+    deleteFromLast(otherVolumes_);
+}
+
+void VolumeManager::setRemovalConfirmation(RemovalConfirmation confirmation)
+{
+    confirmation_ = std::move(confirmation);
+}
+
+// A stored entry that is unusable is skipped on its own; the other bookmarks
+// stay. A missing volume name is filled in by init from the mounted volumes.
+void VolumeManager::loadSettings()
+{
+    QSettings settings;
+    settings.beginGroup(objectName());
+    const QStringList stored = settings.value(kRootFoldersKey).toStringList();
+    for (const QString& entry : stored) {
+        const QString path = withoutTrailingSlash(entry);
+        if (!path.startsWith(QLatin1Char('/'))) {
+            LogToConsole(QStringLiteral("VolumeManager::loadSettings: skipping malformed root folder \"%1\"").arg(entry));
+            continue;
+        }
+        if (rootFolders_.contains(path))
+            continue;
+        rootFolders_ << path;
+        const QVariant name = settings.value(path);
+        if (name.canConvert<QString>() && !name.toString().isEmpty())
+            volumeNames_.insert(path, name.toString());
+    }
+    settings.endGroup();
+}
+
+void VolumeManager::saveSettings() const
+{
+    QSettings settings;
+    settings.setAtomicSyncRequired(true);
+    settings.remove(objectName());
+    settings.beginGroup(objectName());
+    settings.setValue(kRootFoldersKey, rootFolders_);
+    for (auto it = volumeNames_.cbegin(); it != volumeNames_.cend(); ++it)
+        settings.setValue(it.key(), it.value());
+    settings.endGroup();
+    settings.sync();
+    if (settings.status() != QSettings::NoError)
+        LogToConsole(QStringLiteral("VolumeManager::saveSettings: could not write %1").arg(settings.fileName()));
+}
+
+QList<StorageVolume> VolumeManager::mountedVolumes() const
+{
+    if (source_)
+        return source_->mountedVolumes();
+    return SystemVolumeSource().mountedVolumes();
+}
+
+void VolumeManager::init(DiskArrivalHelper* notifier, AbstractFolderItemsModel* model, bool quarantine)
+{
+    notifier_ = notifier;
+    model_ = model;
+    quarantineMode_ = quarantine;
+
+    if (notifier_) {
+        connect(notifier_, &DiskArrivalHelper::DrivesAdded, this, &VolumeManager::updateVolumes);
+        connect(notifier_, &DiskArrivalHelper::DrivesRemoved, this, &VolumeManager::updateVolumes);
+    }
+    if (model_) {
+        connect(model_, &AbstractFolderItemsModel::requestRemoveRootFolder, this, &VolumeManager::onRequestRemoveRootFolder);
+        connect(model_, &AbstractFolderItemsModel::requestAddRootFolder, this, &VolumeManager::onRequestAddRootFolder);
+    }
+
+    const QList<StorageVolume> mounted = mountedVolumes();
+    for (const QString& folder : qAsConst(rootFolders_)) {
+        if (volumeNames_.contains(folder))
+            continue;
+        for (const StorageVolume& volume : mounted) {
+            if (isPathOnVolume(volume.rootPath, folder)) {
+                volumeNames_.insert(folder, volume.displayName);
+                break;
+            }
+        }
+    }
+
+    updateVolumes();
+
+    if (quarantineMode_) {
+        for (const QString& folder : qAsConst(rootFolders_)) {
+            if (!quarantined_.contains(folder))
+                quarantined_.insert(folder, QPersistentModelIndex());
+        }
+    }
+}
+
+bool VolumeManager::volumeNameLess(const VolumeInfo* a, const VolumeInfo* b)
+{
+    return QString::compare(a->name(), b->name(), Qt::CaseInsensitive) < 0;
+}
+
+QList<VolumeInfo*> VolumeManager::computeVolumes()
+{
+    deleteFromLast(otherVolumes_);
+    for (const StorageVolume& volume : mountedVolumes()) {
+        auto same = std::find_if(otherVolumes_.begin(), otherVolumes_.end(),
+                                 [&](const VolumeInfo* v) { return v->name() == volume.displayName; });
+        if (same != otherVolumes_.end())
+            (*same)->addPath(volume.rootPath);
+        else if (volume.info.isValid() && volume.info.isReady())
+            otherVolumes_ << new VolumeInfo(volume);
+    }
+
+    QList<VolumeInfo*> result;
+    for (const QString& folder : qAsConst(rootFolders_)) {
+        const QString name = volumeNames_.value(folder);
+        auto named = [&](const VolumeInfo* v) { return v->name() == name; };
+        if (std::any_of(result.cbegin(), result.cend(), named))
+            continue;
+        auto other = std::find_if(otherVolumes_.begin(), otherVolumes_.end(), named);
+        if (other != otherVolumes_.end()) {
+            result << *other;
+            otherVolumes_.erase(other);
+        } else if (VolumePaths::isVolumePath(folder)) {
+            QString offlineName;
+            QString offlineRoot;
+            splitVolumePath(folder, offlineName, offlineRoot);
+            auto* offline = new VolumeInfo(offlineName, offlineRoot);
+            if (offline->isMounted() && offline->isReady())
+                result << offline;
+            else
+                delete offline;
+        }
+    }
+    std::stable_sort(result.begin(), result.end(), &VolumeManager::volumeNameLess);
+    return result;
+}
+
+// Merges the fresh list into the shown one with the fewest row changes; a
+// shown object stays in place and is refreshed, never replaced.
+void VolumeManager::updateVolumes()
+{
+    QList<VolumeInfo*> fresh = computeVolumes();
+    int i = 0;
+    while (i < fresh.size()) {
+        if (i == volumes_.size() || volumeNameLess(fresh[i], volumes_[i])) {
+            insertVolume(i, fresh[i]);
+            fresh[i] = nullptr;
+            ++i;
+        } else if (fresh[i]->name() == volumes_[i]->name()) {
+            ++i;
+        } else {
+            removeVolumeAt(i);
+        }
+    }
+    while (volumes_.size() > fresh.size())
+        removeVolumeAt(volumes_.size() - 1);
+    for (int row = 0; row < fresh.size(); ++row) {
+        if (fresh[row] && volumes_[row]->isMounted() != fresh[row]->isMounted())
+            refreshVolumeAt(row, *fresh[row]);
+    }
+    qDeleteAll(fresh);
+}
+
+void VolumeManager::insertVolume(int row, VolumeInfo* volume)
+{
+    const bool wasEmpty = rootFolders_.isEmpty();
+    volumes_.insert(row, volume);
+    const QModelIndex volumeIndex = model_ ? model_->insertVolume(row, volume) : QModelIndex();
+    const QString name = volume->name();
+
+    const QStringList folders = rootFolders_;
+    for (const QString& folder : folders) {
+        const auto entry = volumeNames_.constFind(folder);
+        if (entry == volumeNames_.cend() || *entry != name)
+            continue;
+        // A folder that is gone stays bookmarked: it may be back on the next
+        // mount (a card being reorganised, a folder renamed back).
+        if (!QFileInfo(folder).isDir()) {
+            if (!missing_.contains(folder))
+                LogToConsole(QStringLiteral("VolumeManager::insertVolume: root folder %1 is missing").arg(folder));
+            missing_.insert(folder);
+            continue;
+        }
+        missing_.remove(folder);
+        if (quarantineMode_) {
+            quarantined_.insert(folder, QPersistentModelIndex(volumeIndex));
+            emit folderQuarantined(folder);
+        } else if (model_) {
+            model_->addRootFolder(volumeIndex, folder, 0);
+        }
+    }
+    notifyIfEmptinessChanged(wasEmpty);
+}
+
+void VolumeManager::removeVolumeAt(int row)
+{
+    if (model_)
+        model_->removeVolume(row);
+    delete volumes_.takeAt(row);
+}
+
+void VolumeManager::refreshVolumeAt(int row, const VolumeInfo& fresh)
+{
+    *volumes_[row] = fresh;
+    if (model_)
+        model_->refreshVolume(row);
+}
+
+int VolumeManager::insertionRow(const VolumeInfo* volume) const
+{
+    const auto at = std::lower_bound(volumes_.cbegin(), volumes_.cend(), volume, &VolumeManager::volumeNameLess);
+    return int(at - volumes_.cbegin());
+}
+
+void VolumeManager::notifyIfEmptinessChanged(bool wasEmpty)
+{
+    if (wasEmpty != rootFolders_.isEmpty())
+        emit hasRootFoldersChanged(!rootFolders_.isEmpty());
+}
+
+QModelIndex VolumeManager::addRootFolder(QString path)
+{
+    path = withoutTrailingSlash(path);
+    const bool wasEmpty = rootFolders_.isEmpty();
+
+    // A bookmark that has no node yet is added anew; should that fail, it is
+    // put back where it was rather than lost.
+    const int listedAt = rootFolders_.indexOf(path);
+    if (listedAt >= 0) {
+        if (model_) {
+            const QModelIndex existing = model_->indexForPath(path, 0);
+            if (existing.isValid())
+                return existing;
+        }
+        rootFolders_.removeAt(listedAt);
+    }
+    auto fail = [&]() {
+        if (listedAt >= 0) {
+            rootFolders_.insert(std::min(listedAt, int(rootFolders_.size())), path);
+            updateVolumes();
+        }
+        return QModelIndex();
+    };
+
+    updateVolumes();
+
+    VolumeInfo* volume = nullptr;
+    for (VolumeInfo* v : qAsConst(volumes_)) {
+        if (v->containsPath(path)) {
+            volume = v;
+            break;
+        }
+    }
+    if (!volume) {
+        auto other = std::find_if(otherVolumes_.begin(), otherVolumes_.end(),
+                                  [&](const VolumeInfo* v) { return v->containsPath(path); });
+        if (other != otherVolumes_.end()) {
+            VolumeInfo* found = *other;
+            if (!found->isMounted() || !found->isReady())
+                return fail();
+            if (!isDirectoryWritable(QDir(path)))
+                return fail();
+            otherVolumes_.erase(other);
+            insertVolume(insertionRow(found), found);
+            volume = found;
+        } else if (VolumePaths::isVolumePath(path)) {
+            QString name;
+            QString root;
+            splitVolumePath(path, name, root);
+            volume = new VolumeInfo(name, root);
+            insertVolume(insertionRow(volume), volume);
+        } else {
+            return fail();
+        }
+    }
+
+    rootFolders_ << path;
+    volumeNames_.insert(path, volume->name());
+    missing_.remove(path);
+
+    QModelIndex result;
+    if (model_)
+        result = model_->addRootFolder(model_->volumeIndex(volume->rootPath()), path, 0);
+    notifyIfEmptinessChanged(wasEmpty);
+    saveSettings();
+    return result;
+}
+
+bool VolumeManager::confirmRemoval() const
+{
+    if (confirmation_)
+        return confirmation_();
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        LogToConsole(QStringLiteral("VolumeManager::removeRootFolder: no user interface to confirm the removal"));
+        return false;
+    }
+    QMessageBox box(QMessageBox::Question, tr("Confirm Remove"),
+                    tr("Removing Bookmark") + QStringLiteral("\n\n") + tr("Are you sure you want to remove this bookmark?"),
+                    QMessageBox::NoButton, nullptr, Qt::Dialog);
+    box.setIconPixmap(QPixmap(QStringLiteral("res:folder.png")));
+    box.addButton(tr("Cancel"), QMessageBox::NoRole);
+    QPushButton* remove = box.addButton(tr("Remove"), QMessageBox::YesRole);
+    box.setDefaultButton(remove);
+    box.exec();
+    return box.clickedButton() == remove;
+}
+
+bool VolumeManager::removeRootFolder(const QModelIndex& index, bool confirm)
+{
+    if (!model_ || index.row() < 0 || index.column() < 0)
+        return false;
+    if (confirm && !confirmRemoval())
+        return false;
+    const QString path = model_->removeRootFolder(index);
+    if (path.isEmpty())
+        return false;
+
+    const bool wasEmpty = rootFolders_.isEmpty();
+    rootFolders_.removeOne(path);
+    missing_.remove(path);
+    updateVolumes();
+    saveSettings();
+    notifyIfEmptinessChanged(wasEmpty);
+    return true;
+}
+
+void VolumeManager::removeAllRootFolders()
+{
+    if (rootFolders_.isEmpty())
+        return;
+    if (model_) {
+        for (int row = model_->rowCount(QModelIndex()) - 1; row >= 0; --row) {
+            const QModelIndex index = model_->index(row, 0, QModelIndex());
+            if (model_->isRootFolder(index))
+                model_->removeRootFolder(index);
+        }
+    }
+    rootFolders_.clear();
+    missing_.clear();
+    updateVolumes();
+    saveSettings();
+    emit hasRootFoldersChanged(false);
+}
+
+void VolumeManager::restoreQuarantinedFolder(const QString& path)
+{
+    const auto entry = quarantined_.find(path);
+    if (entry == quarantined_.end())
+        return;
+    const QPersistentModelIndex volumeIndex = entry.value();
+    quarantined_.erase(entry);
+    if (volumeIndex.isValid() && model_)
+        model_->addRootFolder(QModelIndex(volumeIndex), path, 0);
+}
+
+void VolumeManager::removeQuarantinedFolder(const QString& path)
+{
+    const bool wasEmpty = rootFolders_.isEmpty();
+    rootFolders_.removeAll(path);
+    quarantined_.remove(path);
+    notifyIfEmptinessChanged(wasEmpty);
+}
+
+QStringList VolumeManager::missingRootFolders() const
+{
+    QStringList result;
+    for (const QString& folder : rootFolders_) {
+        if (missing_.contains(folder))
+            result << folder;
+    }
+    return result;
+}
+
+void VolumeManager::removeMissingRootFolder(const QString& path)
+{
+    if (!missing_.contains(path))
+        return;
+    const bool wasEmpty = rootFolders_.isEmpty();
+    missing_.remove(path);
+    rootFolders_.removeAll(path);
+    volumeNames_.remove(path);
+    updateVolumes();
+    saveSettings();
+    notifyIfEmptinessChanged(wasEmpty);
+}
+
+void VolumeManager::onRequestAddRootFolder(const QString& path)
+{
+    addRootFolder(toNfc(path));
+}
+
+void VolumeManager::onRequestRemoveRootFolder(const QModelIndex& index)
+{
+    removeRootFolder(index, false);
+}
+
+void VolumeManager::splitVolumePath(const QString& path, QString& name, QString& root)
+{
+    const int start = VolumePaths::prefixLength(path);
+    if (start < 0) {
+        name.clear();
+        root.clear();
+        return;
+    }
+    int end = path.indexOf(QLatin1Char('/'), start);
+    if (end < 0)
+        end = path.size();
+    name = path.mid(start, end - start);
+    root = path.left(end);
+}
+
+bool VolumeManager::isSameVolume(const QString& a, const QString& b)
+{
+    QString nameA, rootA, nameB, rootB;
+    splitVolumePath(a, nameA, rootA);
+    splitVolumePath(b, nameB, rootB);
+    return rootA == rootB;
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QModelIndex>
+#include <QObject>
+#include <QPersistentModelIndex>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class AbstractFolderItemsModel;
+class DiskArrivalHelper;
+class IVolumeSource;
+class StorageVolume;
+class VolumeInfo;
+
+// The user's root folders (bookmarks), grouped under the volumes that hold
+// them and mirrored into the folder tree model. Root folders of unmounted
+// volumes are kept and come back when the volume is mounted again; in safe
+// mode they are held in quarantine instead of being shown. Main thread only.
+class VolumeManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Asked before a root folder is removed with confirmation; true removes.
+    using RemovalConfirmation = std::function<bool()>;
+
+    // `source` (not owned) lists the mounted volumes; null means the system's.
+    explicit VolumeManager(QObject* parent = nullptr, IVolumeSource* source = nullptr);
+    ~VolumeManager() override;
+
+    void init(DiskArrivalHelper* notifier, AbstractFolderItemsModel* model, bool quarantine);
+
+    QModelIndex addRootFolder(QString path);
+    bool removeRootFolder(const QModelIndex& index, bool confirm);
+    void removeAllRootFolders();
+    void restoreQuarantinedFolder(const QString& path);
+    void removeQuarantinedFolder(const QString& path);
+
+    bool hasRootFolders() const { return !rootFolders_.isEmpty(); }
+    QStringList rootFolders() const { return rootFolders_; }
+    QString volumeNameOf(const QString& rootFolder) const { return volumeNames_.value(rootFolder); }
+    QStringList quarantinedFolders() const { return quarantined_.keys(); }
+
+    // Root folders whose folder was gone when their volume was last shown.
+    // They stay bookmarked and reappear once the folder exists again.
+    QStringList missingRootFolders() const;
+    void removeMissingRootFolder(const QString& path);
+
+    QList<VolumeInfo*> volumes() const { return volumes_; }
+    QList<VolumeInfo*> otherVolumes() const { return otherVolumes_; }
+
+    // Replaces the question box shown by removeRootFolder (a folder view with
+    // its own message box, or tests).
+    void setRemovalConfirmation(RemovalConfirmation confirmation);
+
+    static void splitVolumePath(const QString& path, QString& name, QString& root);
+    static bool isSameVolume(const QString& a, const QString& b);
+    static bool volumeNameLess(const VolumeInfo* a, const VolumeInfo* b);
+
+signals:
+    void folderQuarantined(const QString& folder);
+    void hasRootFoldersChanged(bool hasRootFolders);
+
+public slots:
+    void updateVolumes();
+    void onRequestAddRootFolder(const QString& path);
+    void onRequestRemoveRootFolder(const QModelIndex& index);
+
+private:
+    void loadSettings();
+    void saveSettings() const;
+    QList<StorageVolume> mountedVolumes() const;
+    QList<VolumeInfo*> computeVolumes();
+    void insertVolume(int row, VolumeInfo* volume);
+    void removeVolumeAt(int row);
+    void refreshVolumeAt(int row, const VolumeInfo& fresh);
+    int insertionRow(const VolumeInfo* volume) const;
+    void notifyIfEmptinessChanged(bool wasEmpty);
+    bool confirmRemoval() const;
+
+    bool quarantineMode_ = false;
+    QHash<QString, QPersistentModelIndex> quarantined_;
+    DiskArrivalHelper* notifier_ = nullptr;
+    AbstractFolderItemsModel* model_ = nullptr;
+    QList<VolumeInfo*> volumes_;
+    QList<VolumeInfo*> otherVolumes_;
+    QStringList rootFolders_;
+    QHash<QString, QString> volumeNames_;
+    QSet<QString> missing_;
+    IVolumeSource* source_ = nullptr;
+    RemovalConfirmation confirmation_;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+// Process-wide set-up of the XMP library: its thread locking and this
+// program's own namespaces. The application object makes one at start-up,
+// before any metadata is read, and keeps it for the life of the process.
+class XMPLibInitContainer
+{
+public:
+    // The web address at the front of the program's namespace names. Every
+    // file this program writes or reads uses these exact names.
+    static constexpr const char* kNamespaceBase = "http://ns.lumivane.com";
+    static constexpr const char* kLumivanePrefix = "brackenfoldlumivane";
+    static constexpr const char* kLumivaneNamespace = "http://ns.lumivane.com/lumivane#";
+    static constexpr const char* kVirtualCopiesPrefix = "stVC";
+    static constexpr const char* kVirtualCopiesNamespace = "http://ns.lumivane.com/sType/virtualcopies#";
+
+    XMPLibInitContainer();
+    ~XMPLibInitContainer();
+
+    XMPLibInitContainer(const XMPLibInitContainer&) = delete;
+    XMPLibInitContainer& operator=(const XMPLibInitContainer&) = delete;
+};

@@ -1,0 +1,14 @@
+#include "MediaItem.h"
+
+MediaItem::MediaItem(const QUuid &id, int itemType)
+    : m_id(id)
+    , m_itemType(itemType)
+{
+}
+
+MediaItem::~MediaItem() = default;
+
+void MediaItem::registerMetaType()
+{
+    qRegisterMetaType<MediaItemPtr>("MediaItemPtr");
+}

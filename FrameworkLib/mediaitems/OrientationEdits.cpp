@@ -1,0 +1,120 @@
+#include "OrientationEdits.h"
+
+#include "EditParameterKeys.h"
+#include "FourCharCode.h"
+#include "MediaParams.h"
+#include "OrientationRules.h"
+#include "OrientationTransforms.h"
+
+namespace {
+
+constexpr int kBokehRegions = fourCharCode("BKre");
+
+int effectiveOrientation(int orientation)
+{
+    return orientation == 0 ? 1 : orientation;
+}
+
+// The value as stored, without the registered default ("CrRt" defaults to
+// a text that is not empty).
+QString storedText(const MediaParams& edit, int key)
+{
+    const auto global = edit.global().values.constFind(key);
+    if (global != edit.global().values.constEnd())
+        return global.value().toString();
+    if (!edit.isValidLayerIndex(edit.currentLayerIndex()))
+        return QString();
+    return edit.layers().at(edit.currentLayerIndex()).values.value(key).toString();
+}
+
+MediaParams transformed(MediaParams edit, const QSize& croppedSize, const QSize& imageSize,
+                        const OrientationChange& change)
+{
+    return transformParamsForOrientation(edit, croppedSize, imageSize, change.rotatedLeft,
+                                         change.rotatedRight, change.mirroredHorizontally,
+                                         change.mirroredVertically);
+}
+
+} // namespace
+
+OrientationChange orientationChange(int oldOrientation, int newOrientation)
+{
+    const int from = effectiveOrientation(oldOrientation);
+    const int to = effectiveOrientation(newOrientation);
+    OrientationChange change;
+    change.rotatedLeft = to == orientationTurnedLeft(from);
+    change.rotatedRight = to == orientationTurnedRight(from);
+    orientationMirrorFlags(from, to, change.mirroredHorizontally, change.mirroredVertically);
+    return change;
+}
+
+MediaParamsHistory historyForOrientation(const MediaParamsHistory& history, int oldOrientation,
+                                         int newOrientation, const QSize& croppedSize,
+                                         const QSize& imageSize)
+{
+    if (effectiveOrientation(oldOrientation) == effectiveOrientation(newOrientation))
+        return history;
+    const OrientationChange change = orientationChange(oldOrientation, newOrientation);
+    if (!change.isTransform())
+        return history;
+
+    const MediaParams current = transformed(history.params(), croppedSize, imageSize, change);
+    const MediaParamsHistoryEntries entries = history.entries();
+
+    if (entries.list.isEmpty()) {
+        // No steps, or steps whose stored form does not read: those stay as
+        // they are, rather than being replaced by none.
+        MediaParamsHistory result = history;
+        result.applySettings(current, MediaParamsHistory::Replace);
+        return result;
+    }
+
+    // Rebuild the steps in order, then return to the same step and edit.
+    MediaParamsHistory result(transformed(entries.list.first().params, croppedSize, imageSize, change),
+                              entries.list.first().description);
+    for (int i = 1; i < entries.list.size(); ++i) {
+        const MediaParamsHistoryEntry& step = entries.list.at(i);
+        result.applySettings(transformed(step.params, croppedSize, imageSize, change),
+                             MediaParamsHistory::Replace);
+        result.addEntry(0, step.description);
+    }
+    result.setIndex(entries.index);
+    result.applySettings(current, MediaParamsHistory::Replace);
+    return result;
+}
+
+MediaParams transformParamsForOrientation(MediaParams& edit, const QSize& croppedSize,
+                                          const QSize& imageSize, bool rotatedLeft, bool rotatedRight,
+                                          bool mirroredHorizontally, bool mirroredVertically)
+{
+    const OrientationTransforms& transforms = OrientationTransforms::instance();
+    const bool r = rotatedRight;
+    const bool l = rotatedLeft;
+    const bool h = mirroredHorizontally;
+    const bool v = mirroredVertically;
+
+    const int rememberedLayer = edit.currentLayerIndex();
+    const bool hasCrop = !storedText(edit, EditKey::CropAndRotation).isEmpty();
+    const QSize spotSize = hasCrop ? croppedSize : imageSize;
+    if (transforms.spotFixes)
+        transforms.spotFixes(edit, r, l, h, v, spotSize);
+
+    for (int layer = 0; layer < edit.layerCount(); ++layer) {
+        edit.setCurrentLayer(layer);
+        if (transforms.strokes)
+            transforms.strokes(edit, r, l, h, v);
+        if (transforms.textures)
+            transforms.textures(edit, r, l, h, v);
+        const bool hasRegions = edit.layers().at(layer).values.contains(kBokehRegions)
+                                || edit.global().values.contains(kBokehRegions);
+        if (hasRegions && transforms.regions)
+            transforms.regions(edit, r, l, h, v);
+        if (transforms.layerRegions)
+            transforms.layerRegions(edit, r, l, h, v);
+    }
+    edit.setCurrentLayer(rememberedLayer);
+
+    if (transforms.cropRotate)
+        transforms.cropRotate(edit, r, l, h, v, imageSize);
+    return edit;
+}

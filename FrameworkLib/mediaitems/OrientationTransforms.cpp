@@ -1,0 +1,7 @@
+#include "OrientationTransforms.h"
+
+OrientationTransforms& OrientationTransforms::instance()
+{
+    static OrientationTransforms transforms;
+    return transforms;
+}

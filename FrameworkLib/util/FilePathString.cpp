@@ -1,0 +1,65 @@
+#include "FilePathString.h"
+
+#include <QDir>
+#include <QHash>
+
+FilePathString::FilePathString(const QString& path)
+{
+    const QString p = QDir::fromNativeSeparators(path);
+    const int slash = p.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0) {
+        fileName_ = p;
+    } else {
+        folder_ = p.left(slash + 1);
+        fileName_ = p.mid(slash + 1);
+    }
+    findExtension();
+}
+
+FilePathString::FilePathString(const QString& folder, const QString& fileName)
+    : folder_(folder)
+    , fileName_(fileName)
+{
+    findExtension();
+}
+
+void FilePathString::findExtension()
+{
+    dotIndex_ = fileName_.lastIndexOf(QLatin1Char('.'));
+}
+
+QString FilePathString::extension() const
+{
+    return dotIndex_ < 0 ? QString() : fileName_.mid(dotIndex_ + 1);
+}
+
+QString FilePathString::baseName() const
+{
+    return dotIndex_ < 0 ? fileName_ : fileName_.left(dotIndex_);
+}
+
+QString FilePathString::toString() const
+{
+    return folder_ + fileName_;
+}
+
+bool FilePathString::operator==(const FilePathString& other) const
+{
+    return folder_ == other.folder_ && fileName_ == other.fileName_;
+}
+
+uint qHash(const FilePathString& path, uint seed)
+{
+    return qHash(path.folder(), seed) ^ qHash(path.fileName(), seed + 1);
+}
+
+QString toFolderPath(const QString& path)
+{
+    if (path.isEmpty())
+        return path;
+    QString folder = QDir::fromNativeSeparators(path);
+    while (folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    folder += QLatin1Char('/');
+    return folder;
+}

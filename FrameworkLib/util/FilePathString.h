@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+
+// A file path held as its folder (with '/' separators and exactly one
+// trailing '/') and its file name. Built from a path, native separators
+// become '/' and the path is split at its last '/'. The position of the
+// extension is found once, at construction, so copies can be read from any
+// thread.
+class FilePathString
+{
+public:
+    FilePathString() = default;
+    explicit FilePathString(const QString& path);
+    // The folder is taken as given; it should be in the form of toFolderPath.
+    FilePathString(const QString& folder, const QString& fileName);
+
+    const QString& folder() const { return folder_; }
+    const QString& fileName() const { return fileName_; }
+    // The text after the last '.' of the file name; empty when there is none.
+    QString extension() const;
+    // The file name without the extension and its '.'.
+    QString baseName() const;
+    // Folder followed by file name.
+    QString toString() const;
+    bool isEmpty() const { return folder_.isEmpty() && fileName_.isEmpty(); }
+
+    bool operator==(const FilePathString& other) const;
+    bool operator!=(const FilePathString& other) const { return !(*this == other); }
+
+private:
+    void findExtension();
+
+    QString folder_;
+    QString fileName_;
+    int dotIndex_ = -1; // last '.' of the file name, -1 when there is none
+};
+
+uint qHash(const FilePathString& path, uint seed = 0);
+
+// A folder path with '/' separators and exactly one trailing '/'; an empty
+// path stays empty and "/" stays "/".
+QString toFolderPath(const QString& path);
+
+Q_DECLARE_METATYPE(FilePathString)

@@ -1,0 +1,338 @@
+#include "PlatformHelpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStorageInfo>
+#include <QUrl>
+
+#include <atomic>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString withTrailingSlash(const QString& folder)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+QDateTime wholeSeconds(const struct timespec& time)
+{
+    return QDateTime::fromMSecsSinceEpoch(qint64(time.tv_sec) * 1000);
+}
+
+// Calls `visit` for every visible entry of the folder with its lstat data;
+// false when the folder cannot be opened. `visit` returns false to stop.
+template <typename Visit>
+bool forEachVisibleEntry(const QString& folder, Visit visit)
+{
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return false;
+    const int fd = ::dirfd(dir);
+    while (struct dirent* entry = ::readdir(dir)) {
+        // Hidden entries, "." and ".." included.
+        if (entry->d_name[0] == '.')
+            continue;
+        struct stat st;
+        if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue; // vanished or unreadable: skipped like an unreadable property
+        if (!visit(QFile::decodeName(entry->d_name), st))
+            break;
+    }
+    ::closedir(dir);
+    return true;
+}
+
+QString extensionOf(const QString& name)
+{
+    return name.section(QLatin1Char('.'), -1, -1);
+}
+
+QString readTextFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+void undoRelativeTrashMove(const QString& pathInTrash, const QString& originalPath)
+{
+    const QFileInfo moved(QDir::current().absoluteFilePath(pathInTrash));
+    if (!QDir().rename(moved.absoluteFilePath(), originalPath))
+        return; // leave the item and its record where they are, so it can be found
+    QDir filesDir = moved.absoluteDir();
+    QDir infoDir(filesDir.absoluteFilePath(QStringLiteral("../info")));
+    QFile::remove(infoDir.absoluteFilePath(moved.fileName() + QStringLiteral(".trashinfo")));
+    const QString infoPath = infoDir.absolutePath();
+    const QString filesPath = filesDir.absolutePath();
+    QDir().rmdir(infoPath);
+    QDir().rmdir(filesPath);
+}
+
+std::atomic<unsigned int>& presentationOptions()
+{
+    static std::atomic<unsigned int> options{0};
+    return options;
+}
+
+} // namespace
+
+bool listFolderEntriesNative(const QString& folder, const FileExtensionFilter& filter,
+                             const FileEntryCallback& onFile, const FileEntryCallback& onFolder)
+{
+    const QString folderPath = withTrailingSlash(folder);
+    const QString folderKey = toFolderPath(folderPath);
+    return forEachVisibleEntry(folderPath, [&](const QString& name, const struct stat& st) {
+        if (S_ISREG(st.st_mode) && onFile) {
+            if (filter.acceptsExtension(extensionOf(name)))
+                onFile(Util::FileEntry(folderKey, name, wholeSeconds(st.st_mtim), wholeSeconds(st.st_atim),
+                                       qint64(st.st_size), true));
+        } else if (S_ISDIR(st.st_mode) && onFolder) {
+            // lstat data: a symbolic link to a folder is not a folder here.
+            onFolder(Util::FileEntry(folderKey, name));
+        }
+        return true;
+    });
+}
+
+bool folderHasMatchingFileNative(const QString& folder, const FileExtensionFilter& filter,
+                                 bool recursive)
+{
+    const QString folderPath = withTrailingSlash(folder);
+    bool found = false;
+    forEachVisibleEntry(folderPath, [&](const QString& name, const struct stat& st) {
+        if (S_ISREG(st.st_mode))
+            found = filter.acceptsExtension(extensionOf(name));
+        else if (S_ISDIR(st.st_mode) && recursive)
+            found = folderHasMatchingFileNative(folderPath + name, filter, true);
+        return !found;
+    });
+    return found;
+}
+
+bool moveToTrash(const QFileInfo& info)
+{
+    const QString path = info.absoluteFilePath();
+    const auto present = [&path] {
+        const QFileInfo now(path);
+        return now.exists() || now.isSymLink();
+    };
+    if (path.isEmpty() || !present())
+        return false;
+    // Qt cannot set up the home trash when the data folder is missing.
+    const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (!dataFolder.isEmpty())
+        QDir().mkpath(dataFolder);
+    QString pathInTrash;
+    if (QFile::moveToTrash(path, &pathInTrash)) {
+        if (QFileInfo(pathInTrash).isAbsolute())
+            return true;
+        // Without a usable trash Qt 5.15 moves the item into "files" below
+        // the working folder and reports success. Put it back and fail.
+        undoRelativeTrashMove(pathInTrash, path);
+        return false;
+    }
+    // Moved or deleted by someone else while we tried: it is gone all the same.
+    return !present();
+}
+
+bool isNaturalScrollDirection()
+{
+    return false;
+}
+
+void revealInFileViewer(const QStringList& paths)
+{
+    const bool haveDbusSend = !QStandardPaths::findExecutable(QStringLiteral("dbus-send")).isEmpty();
+    if (haveDbusSend) {
+        const PlatformDetail::Command call = PlatformDetail::revealCommand(paths, true);
+        if (call.program.isEmpty())
+            return;
+        QProcess process;
+        process.start(call.program, call.arguments);
+        if (process.waitForFinished(3000) && process.exitStatus() == QProcess::NormalExit
+            && process.exitCode() == 0)
+            return;
+        process.kill();
+        process.waitForFinished(1000);
+    }
+    const PlatformDetail::Command open = PlatformDetail::revealCommand(paths, false);
+    if (!open.program.isEmpty())
+        QProcess::startDetached(open.program, open.arguments);
+}
+
+bool openFilesWithApplication(const QString& application, const QStringList& files)
+{
+    const PlatformDetail::Command command = PlatformDetail::openWithCommand(application, files);
+    if (command.program.isEmpty())
+        return false;
+    return QProcess::startDetached(command.program, command.arguments);
+}
+
+QString hardwareDescription()
+{
+    const QString cpuinfo = readTextFile(QStringLiteral("/proc/cpuinfo"));
+    QString model = PlatformDetail::cpuinfoValue(cpuinfo, QStringLiteral("Model"));
+    if (model.isEmpty())
+        model = PlatformDetail::cpuinfoValue(cpuinfo, QStringLiteral("Hardware"));
+    if (model.isEmpty())
+        model = readTextFile(QStringLiteral("/sys/class/dmi/id/product_name")).trimmed();
+    const QString processor = PlatformDetail::cpuinfoValue(cpuinfo, QStringLiteral("model name"));
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    const quint64 memory = pages > 0 && pageSize > 0 ? quint64(pages) * quint64(pageSize) : 0;
+    return PlatformDetail::formatHardwareDescription(model, processor, memory);
+}
+
+QString applicationSupportFolder()
+{
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (!path.isEmpty())
+        QDir().mkpath(path);
+    return path;
+}
+
+bool isRemovableVolumePath(const QString& path)
+{
+    const QStorageInfo storage(path);
+    if (!storage.isValid())
+        return false;
+    const QString root = storage.rootPath();
+    if (root.isEmpty() || root == QLatin1String("/"))
+        return false;
+
+    static QMutex mutex;
+    static QHash<QString, bool> cache;
+    QMutexLocker locker(&mutex);
+    const auto cached = cache.constFind(root);
+    if (cached != cache.constEnd())
+        return cached.value();
+    const bool removable = PlatformDetail::isRemovableBlockDevice(QFile::decodeName(storage.device()),
+                                                                  QStringLiteral("/sys"));
+    cache.insert(root, removable);
+    return removable;
+}
+
+PresentationOptions currentPresentationOptions()
+{
+    return presentationOptions().load();
+}
+
+void setPresentationOptions(PresentationOptions options)
+{
+    presentationOptions().store(options);
+}
+
+void disableSystemTextMenuItems()
+{
+}
+
+namespace PlatformDetail {
+
+Command revealCommand(const QStringList& paths, bool haveDbusSend)
+{
+    Command command;
+    if (paths.isEmpty())
+        return command;
+    if (haveDbusSend) {
+        QStringList uris;
+        for (const QString& path : paths) {
+            QString uri = QString::fromLatin1(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded());
+            // dbus-send separates array elements by ','.
+            uri.replace(QLatin1Char(','), QLatin1String("%2C"));
+            uris.append(uri);
+        }
+        command.program = QStringLiteral("dbus-send");
+        command.arguments = QStringList{QStringLiteral("--session"),
+                                        QStringLiteral("--print-reply"),
+                                        QStringLiteral("--dest=org.freedesktop.FileManager1"),
+                                        QStringLiteral("--type=method_call"),
+                                        QStringLiteral("/org/freedesktop/FileManager1"),
+                                        QStringLiteral("org.freedesktop.FileManager1.ShowItems"),
+                                        QStringLiteral("array:string:") + uris.join(QLatin1Char(',')),
+                                        QStringLiteral("string:")};
+        return command;
+    }
+    // An absolute path never reads as an option of the opener.
+    command.program = QStringLiteral("xdg-open");
+    command.arguments = QStringList{QFileInfo(paths.first()).absolutePath()};
+    return command;
+}
+
+Command openWithCommand(const QString& application, const QStringList& files)
+{
+    Command command;
+    const QFileInfo app(application);
+    if (application.isEmpty() || !app.isFile())
+        return command;
+    QStringList absoluteFiles;
+    for (const QString& file : files)
+        absoluteFiles.append(QFileInfo(file).absoluteFilePath());
+    if (app.suffix() == QLatin1String("desktop")) {
+        command.program = QStringLiteral("gio");
+        command.arguments = QStringList{QStringLiteral("launch"), app.absoluteFilePath()} + absoluteFiles;
+    } else if (app.isExecutable()) {
+        command.program = app.absoluteFilePath();
+        command.arguments = absoluteFiles;
+    }
+    return command;
+}
+
+QString formatHardwareDescription(const QString& model, const QString& processor, quint64 memoryBytes)
+{
+    return QStringLiteral("%1 - %2 - %3 GB RAM").arg(model, processor).arg(memoryBytes >> 30);
+}
+
+QString cpuinfoValue(const QString& cpuinfo, const QString& key)
+{
+    const QStringList lines = cpuinfo.split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        const int colon = line.indexOf(QLatin1Char(':'));
+        if (colon < 0)
+            continue;
+        if (line.left(colon).trimmed() == key)
+            return line.mid(colon + 1).trimmed();
+    }
+    return QString();
+}
+
+bool isRemovableBlockDevice(const QString& device, const QString& sysfsRoot)
+{
+    QString node = device;
+    if (!node.startsWith(QLatin1String("/dev/")))
+        return false;
+    // Device-mapper and by-id names are links to the real node.
+    const QString canonicalNode = QFileInfo(node).canonicalFilePath();
+    if (!canonicalNode.isEmpty())
+        node = canonicalNode;
+    const QString name = QFileInfo(node).fileName();
+    if (name.isEmpty())
+        return false;
+    const QString classEntry = sysfsRoot + QStringLiteral("/class/block/") + name;
+    const QString devicePath = QFileInfo(classEntry).canonicalFilePath();
+    if (devicePath.isEmpty())
+        return false;
+    if (devicePath.contains(QLatin1String("/usb")))
+        return true;
+    // A partition has no "removable" of its own; its disk is the parent.
+    for (const QString& candidate : {devicePath + QStringLiteral("/removable"),
+                                     QFileInfo(devicePath).absolutePath() + QStringLiteral("/removable")}) {
+        QFile file(candidate);
+        if (file.open(QIODevice::ReadOnly))
+            return file.readAll().trimmed() == "1";
+    }
+    return false;
+}
+
+} // namespace PlatformDetail

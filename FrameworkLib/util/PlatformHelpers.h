@@ -1,0 +1,98 @@
+#pragma once
+
+#include "FileEntry.h"
+#include "FileExtensionFilter.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QFileInfo;
+
+using FileEntryCallback = std::function<void(const Util::FileEntry&)>;
+
+// Lists the direct entries of a folder. Hidden entries (names starting with
+// '.') are skipped, and so are symbolic links and special files. Each
+// regular file whose extension (the last '.'-separated section of its name,
+// the whole name when there is no '.') the filter accepts goes to `onFile`
+// with its times in whole seconds; each folder goes to `onFolder`. Either
+// callback may be empty. False when the folder cannot be listed.
+bool listFolderEntriesNative(const QString& folder, const FileExtensionFilter& filter,
+                             const FileEntryCallback& onFile, const FileEntryCallback& onFolder);
+
+// Whether the folder, or with `recursive` any folder below it, holds a
+// visible regular file that the filter accepts. Depth first; stops at the
+// first match.
+bool folderHasMatchingFileNative(const QString& folder, const FileExtensionFilter& filter,
+                                 bool recursive);
+
+// Moves a file or folder to the user's trash (the freedesktop.org trash).
+// True when it is gone from its place; false for an item that does not
+// exist or could not be moved.
+bool moveToTrash(const QFileInfo& info);
+
+// The desktop reports no scroll direction preference here; wheel handlers
+// read QWheelEvent::inverted() instead. Always false.
+bool isNaturalScrollDirection();
+
+// Shows the files in the desktop's file manager, selected when the file
+// manager offers that (org.freedesktop.FileManager1), else by opening the
+// folder of the first file. Programs are started with argument lists only.
+void revealInFileViewer(const QStringList& paths);
+
+// Starts the application with the files as arguments. `application` is an
+// executable or a ".desktop" file (started through gio). False when the
+// application is missing or could not be started.
+bool openFilesWithApplication(const QString& application, const QStringList& files);
+
+// "model - processor - N GB RAM", memory in whole gibibytes.
+QString hardwareDescription();
+
+// The user's data folder ($XDG_DATA_HOME, usually ~/.local/share), created
+// when missing.
+QString applicationSupportFolder();
+
+// Whether the path lies on a removable or USB volume. The answer is cached
+// per mount point for the process lifetime. False for paths on the system
+// volume and for volumes whose device cannot be found.
+bool isRemovableVolumePath(const QString& path);
+
+// Full-screen presentation options have no meaning on this desktop; the
+// value set is kept so that callers can restore what they read.
+using PresentationOptions = unsigned int;
+PresentationOptions currentPresentationOptions();
+void setPresentationOptions(PresentationOptions options);
+
+// The desktop adds no system entries to application menus: nothing to do.
+void disableSystemTextMenuItems();
+
+// Building blocks of the functions above, open for tests.
+namespace PlatformDetail {
+
+struct Command
+{
+    QString program;
+    QStringList arguments;
+};
+
+// The command that reveals the paths; an empty program when there is none.
+// `haveDbusSend` chooses between the file-manager call and opening the
+// folder.
+Command revealCommand(const QStringList& paths, bool haveDbusSend);
+
+// The command that opens the files with the application; an empty program
+// when the application is not usable.
+Command openWithCommand(const QString& application, const QStringList& files);
+
+QString formatHardwareDescription(const QString& model, const QString& processor,
+                                  quint64 memoryBytes);
+// The processor name of a /proc/cpuinfo text ("model name"), and the
+// machine model where the text has one ("Model" or "Hardware").
+QString cpuinfoValue(const QString& cpuinfo, const QString& key);
+
+// Whether the block device (for example "/dev/sdb1") is removable or sits on
+// USB, read from the sysfs tree at `sysfsRoot` ("/sys").
+bool isRemovableBlockDevice(const QString& device, const QString& sysfsRoot);
+
+} // namespace PlatformDetail

@@ -1,0 +1,8 @@
+#include "StartupUtils.h"
+
+#include <QCoreApplication>
+
+QString bundleShortVersionString()
+{
+    return QCoreApplication::applicationVersion();
+}

@@ -1,0 +1,415 @@
+#include "DiskArrivalHelper.h"
+#include "FakeFolderItemsModel.h"
+#include "FakeVolumeSource.h"
+#include "VolumeInfo.h"
+#include "VolumeManager.h"
+#include "VolumePaths.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+// Volumes live under <temp>/Volumes/ as real folders, so existence and
+// write tests see the same file system the manager does. The start-up
+// volume "/" is always mounted as "System".
+class VolumeManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(temp_.isValid());
+        volumesRoot_ = temp_.path() + QStringLiteral("/Volumes/");
+        VolumePaths::setPrefixes({volumesRoot_});
+        clearSettings();
+        source_.mount(QStringLiteral("System"), QStringLiteral("/"));
+    }
+
+    void TearDown() override
+    {
+        manager_.reset();
+        clearSettings();
+        VolumePaths::setPrefixes({});
+    }
+
+    static void clearSettings()
+    {
+        QSettings settings;
+        settings.remove(QStringLiteral("VolumeManager"));
+        settings.sync();
+    }
+
+    QString volumeRoot(const QString& name) const { return volumesRoot_ + name; }
+
+    // Mounts a card: its mount point appears with the given folders.
+    void mountCard(const QString& name, const QStringList& folders = {})
+    {
+        QDir().mkpath(volumeRoot(name));
+        for (const QString& folder : folders)
+            QDir().mkpath(volumeRoot(name) + QLatin1Char('/') + folder);
+        source_.mount(name, volumeRoot(name));
+    }
+
+    // Unmounting takes the mount point and everything below it away.
+    void unmountCard(const QString& name)
+    {
+        source_.unmount(volumeRoot(name));
+        QDir(volumeRoot(name)).removeRecursively();
+    }
+
+    VolumeManager& startManager(bool quarantine = false)
+    {
+        manager_ = std::make_unique<VolumeManager>(nullptr, &source_);
+        manager_->setRemovalConfirmation([this] { return confirmAnswer_; });
+        manager_->init(&notifier_, &model_, quarantine);
+        return *manager_;
+    }
+
+    void restartManager(bool quarantine = false)
+    {
+        manager_.reset();
+        model_.calls.clear();
+        while (model_.rowCount() > 0)
+            model_.removeVolume(0);
+        model_.calls.clear();
+        startManager(quarantine);
+    }
+
+    QTemporaryDir temp_;
+    QString volumesRoot_;
+    FakeVolumeSource source_;
+    FakeFolderItemsModel model_;
+    DiskArrivalHelper notifier_;
+    std::unique_ptr<VolumeManager> manager_;
+    bool confirmAnswer_ = true;
+};
+
+TEST_F(VolumeManagerTest, AddingStoresThePathWithoutSlashOnce)
+{
+    mountCard(QStringLiteral("Card"), {QStringLiteral("Photos")});
+    VolumeManager& manager = startManager();
+    QSignalSpy changed(&manager, &VolumeManager::hasRootFoldersChanged);
+
+    const QString photos = volumeRoot(QStringLiteral("Card/Photos"));
+    const QModelIndex first = manager.addRootFolder(photos + QLatin1Char('/'));
+    ASSERT_TRUE(first.isValid());
+    EXPECT_EQ(manager.rootFolders(), QStringList{photos});
+    EXPECT_EQ(manager.volumeNameOf(photos), QStringLiteral("Card"));
+    EXPECT_EQ(model_.volumeNames(), QStringList{QStringLiteral("Card")});
+    EXPECT_EQ(model_.rootFoldersAt(0), QStringList{photos});
+
+    EXPECT_EQ(manager.addRootFolder(photos), first);
+    EXPECT_EQ(manager.rootFolders(), QStringList{photos});
+
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_TRUE(changed.at(0).at(0).toBool());
+}
+
+TEST_F(VolumeManagerTest, VolumeLeavesAndComesBackWithItsBookmarks)
+{
+    mountCard(QStringLiteral("Card"), {QStringLiteral("Photos")});
+    VolumeManager& manager = startManager();
+    const QString photos = volumeRoot(QStringLiteral("Card/Photos"));
+    ASSERT_TRUE(manager.addRootFolder(photos).isValid());
+
+    unmountCard(QStringLiteral("Card"));
+    emit notifier_.DrivesRemoved({});
+    EXPECT_TRUE(model_.volumeNames().isEmpty());
+    EXPECT_EQ(manager.rootFolders(), QStringList{photos});
+    EXPECT_EQ(manager.volumeNameOf(photos), QStringLiteral("Card"));
+
+    mountCard(QStringLiteral("Card"), {QStringLiteral("Photos")});
+    emit notifier_.DrivesAdded({});
+    EXPECT_EQ(model_.volumeNames(), QStringList{QStringLiteral("Card")});
+    EXPECT_EQ(model_.rootFoldersAt(0), QStringList{photos});
+}
+
+TEST_F(VolumeManagerTest, BookmarksOfAnUnmountedVolumeSurviveRestarts)
+{
+    mountCard(QStringLiteral("Card"), {QStringLiteral("Photos")});
+    startManager();
+    const QString photos = volumeRoot(QStringLiteral("Card/Photos"));
+    ASSERT_TRUE(manager_->addRootFolder(photos).isValid());
+
+    unmountCard(QStringLiteral("Card"));
+    restartManager();
+    EXPECT_EQ(manager_->rootFolders(), QStringList{photos});
+    EXPECT_TRUE(model_.volumeNames().isEmpty());
+
+    restartManager();
+    mountCard(QStringLiteral("Card"), {QStringLiteral("Photos")});
+    emit notifier_.DrivesAdded({});
+    EXPECT_EQ(model_.rootFoldersAt(0), QStringList{photos});
+}
+
+TEST_F(VolumeManagerTest, MissingFolderStaysBookmarkedAndReturns)
+{
+    mountCard(QStringLiteral("Card"), {QStringLiteral("Photos"), QStringLiteral("Other")});
+    VolumeManager& manager = startManager();
+    const QString photos = volumeRoot(QStringLiteral("Card/Photos"));
+    const QString other = volumeRoot(QStringLiteral("Card/Other"));
+    ASSERT_TRUE(manager.addRootFolder(photos).isValid());
+    ASSERT_TRUE(manager.addRootFolder(other).isValid());
+
+    // The card comes back without one of the folders.
+    unmountCard(QStringLiteral("Card"));
+    emit notifier_.DrivesRemoved({});
+    mountCard(QStringLiteral("Card"), {QStringLiteral("Other")});
+    emit notifier_.DrivesAdded({});
+    EXPECT_EQ(model_.rootFoldersAt(0), QStringList{other});
+    EXPECT_EQ(manager.rootFolders(), (QStringList{photos, other}));
+    EXPECT_EQ(manager.missingRootFolders(), QStringList{photos});
+
+    restartManager();
+    EXPECT_EQ(manager_->rootFolders(), (QStringList{photos, other}));
+
+    unmountCard(QStringLiteral("Card"));
+    emit notifier_.DrivesRemoved({});
+    mountCard(QStringLiteral("Card"), {QStringLiteral("Photos"), QStringLiteral("Other")});
+    emit notifier_.DrivesAdded({});
+    EXPECT_EQ(model_.rootFoldersAt(0), (QStringList{other, photos}));
+    EXPECT_TRUE(manager_->missingRootFolders().isEmpty());
+}
+
+TEST_F(VolumeManagerTest, MissingFolderCanBeForgotten)
+{
+    mountCard(QStringLiteral("Card"), {QStringLiteral("Photos")});
+    const QString photos = volumeRoot(QStringLiteral("Card/Photos"));
+    startManager();
+    ASSERT_TRUE(manager_->addRootFolder(photos).isValid());
+    QDir(photos).removeRecursively();
+    restartManager();
+    ASSERT_EQ(manager_->missingRootFolders(), QStringList{photos});
+
+    QSignalSpy changed(manager_.get(), &VolumeManager::hasRootFoldersChanged);
+    manager_->removeMissingRootFolder(photos);
+    EXPECT_TRUE(manager_->rootFolders().isEmpty());
+    EXPECT_EQ(changed.count(), 1);
+    restartManager();
+    EXPECT_TRUE(manager_->rootFolders().isEmpty());
+}
+
+TEST_F(VolumeManagerTest, MalformedStoredEntriesAreSkippedOneByOne)
+{
+    mountCard(QStringLiteral("Card"), {QStringLiteral("A"), QStringLiteral("B")});
+    const QString a = volumeRoot(QStringLiteral("Card/A"));
+    const QString b = volumeRoot(QStringLiteral("Card/B"));
+    {
+        QSettings settings;
+        settings.beginGroup(QStringLiteral("VolumeManager"));
+        // b lacks its volume name, which init fills in from the mounted volumes.
+        settings.setValue(QStringLiteral("RootFolders"),
+                          QStringList{a, QString(), QStringLiteral("relative/folder"), b + QLatin1Char('/'), a});
+        settings.setValue(a, QStringLiteral("Card"));
+        settings.endGroup();
+    }
+
+    VolumeManager& manager = startManager();
+    EXPECT_EQ(manager.rootFolders(), (QStringList{a, b}));
+    EXPECT_EQ(manager.volumeNameOf(b), QStringLiteral("Card"));
+    EXPECT_EQ(model_.rootFoldersAt(0), (QStringList{a, b}));
+}
+
+TEST_F(VolumeManagerTest, StoredListOfTheWrongTypeGivesNoBookmarks)
+{
+    {
+        QSettings settings;
+        settings.setValue(QStringLiteral("VolumeManager/RootFolders"), 42);
+    }
+    VolumeManager& manager = startManager();
+    EXPECT_FALSE(manager.hasRootFolders());
+}
+
+TEST_F(VolumeManagerTest, SettingsHoldListAndVolumeNames)
+{
+    mountCard(QStringLiteral("Card"), {QStringLiteral("Photos")});
+    const QString photos = volumeRoot(QStringLiteral("Card/Photos"));
+    const QString home = temp_.path() + QStringLiteral("/home/Pictures");
+    QDir().mkpath(home);
+    startManager();
+    ASSERT_TRUE(manager_->addRootFolder(photos).isValid());
+    ASSERT_TRUE(manager_->addRootFolder(home).isValid());
+    manager_.reset();
+
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("VolumeManager"));
+    EXPECT_EQ(settings.value(QStringLiteral("RootFolders")).toStringList(), (QStringList{photos, home}));
+    EXPECT_EQ(settings.value(photos).toString(), QStringLiteral("Card"));
+    EXPECT_EQ(settings.value(home).toString(), QStringLiteral("System"));
+}
+
+TEST_F(VolumeManagerTest, NewVolumeSortingFirstIsInsertedAtRowZero)
+{
+    mountCard(QStringLiteral("Beta"), {QStringLiteral("x")});
+    mountCard(QStringLiteral("alpha"), {QStringLiteral("y")});
+    VolumeManager& manager = startManager();
+    ASSERT_TRUE(manager.addRootFolder(volumeRoot(QStringLiteral("Beta/x"))).isValid());
+    VolumeInfo* beta = model_.volumeAt(0);
+    model_.calls.clear();
+
+    ASSERT_TRUE(manager.addRootFolder(volumeRoot(QStringLiteral("alpha/y"))).isValid());
+    EXPECT_EQ(model_.volumeNames(), (QStringList{QStringLiteral("alpha"), QStringLiteral("Beta")}));
+    EXPECT_EQ(model_.volumeAt(1), beta);
+    EXPECT_FALSE(model_.calls.filter(QStringLiteral("removeVolume")).size());
+    EXPECT_TRUE(model_.calls.contains(QStringLiteral("insertVolume 0 alpha")));
+}
+
+TEST_F(VolumeManagerTest, ChangedMountedStateRefreshesTheRowInPlace)
+{
+    // A card known only by its mount point is shown as an offline volume...
+    QDir().mkpath(volumeRoot(QStringLiteral("Card/Photos")));
+    const QString photos = volumeRoot(QStringLiteral("Card/Photos"));
+    VolumeManager& manager = startManager();
+    ASSERT_TRUE(manager.addRootFolder(photos).isValid());
+    VolumeInfo* shown = model_.volumeAt(0);
+    ASSERT_FALSE(shown->hasStorage());
+
+    // ...then its folder goes and a mounted volume of the same name appears.
+    QDir(volumeRoot(QStringLiteral("Card"))).removeRecursively();
+    ASSERT_FALSE(shown->isMounted());
+    QDir().mkpath(volumeRoot(QStringLiteral("Card2")));
+    source_.mount(QStringLiteral("Card"), volumeRoot(QStringLiteral("Card2")));
+    model_.calls.clear();
+    emit notifier_.DrivesAdded({});
+
+    EXPECT_EQ(model_.calls, QStringList{QStringLiteral("refreshVolume 0")});
+    EXPECT_EQ(model_.volumeAt(0), shown);
+    EXPECT_TRUE(shown->hasStorage());
+    EXPECT_EQ(shown->rootPath(), volumeRoot(QStringLiteral("Card2")));
+}
+
+TEST_F(VolumeManagerTest, SameNamedMountsShareOneVolume)
+{
+    mountCard(QStringLiteral("Card"), {QStringLiteral("a")});
+    QDir().mkpath(volumeRoot(QStringLiteral("Card1/b")));
+    source_.mount(QStringLiteral("Card"), volumeRoot(QStringLiteral("Card1")));
+    VolumeManager& manager = startManager();
+    ASSERT_TRUE(manager.addRootFolder(volumeRoot(QStringLiteral("Card/a"))).isValid());
+
+    ASSERT_EQ(manager.volumes().size(), 1);
+    const VolumeInfo* card = manager.volumes().first();
+    EXPECT_EQ(card->paths(), (QStringList{volumeRoot(QStringLiteral("Card")), volumeRoot(QStringLiteral("Card1"))}));
+    EXPECT_TRUE(card->containsPath(volumeRoot(QStringLiteral("Card1/b"))));
+    EXPECT_TRUE(card->containsPath(volumeRoot(QStringLiteral("Card/a"))));
+    EXPECT_FALSE(card->containsPath(volumeRoot(QStringLiteral("Card2/a"))));
+}
+
+TEST_F(VolumeManagerTest, RemovalAsksAndCancelChangesNothing)
+{
+    mountCard(QStringLiteral("Card"), {QStringLiteral("Photos")});
+    VolumeManager& manager = startManager();
+    const QString photos = volumeRoot(QStringLiteral("Card/Photos"));
+    const QModelIndex node = manager.addRootFolder(photos);
+    QSignalSpy changed(&manager, &VolumeManager::hasRootFoldersChanged);
+
+    confirmAnswer_ = false;
+    EXPECT_FALSE(manager.removeRootFolder(node, true));
+    EXPECT_EQ(manager.rootFolders(), QStringList{photos});
+    EXPECT_EQ(model_.rootFoldersAt(0), QStringList{photos});
+
+    confirmAnswer_ = true;
+    EXPECT_TRUE(manager.removeRootFolder(model_.indexForPath(photos, 0), true));
+    EXPECT_FALSE(manager.hasRootFolders());
+    EXPECT_TRUE(model_.volumeNames().isEmpty());
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_FALSE(changed.at(0).at(0).toBool());
+
+    EXPECT_FALSE(manager.removeRootFolder(QModelIndex(), false));
+}
+
+TEST_F(VolumeManagerTest, ModelRequestsReachTheManager)
+{
+    mountCard(QStringLiteral("Card"));
+    // A decomposed "é" arrives from the file dialog; the bookmark is stored composed.
+    const QString composed = volumeRoot(QStringLiteral("Card/Caf\u00e9"));
+    QDir().mkpath(composed);
+    VolumeManager& manager = startManager();
+    emit model_.requestAddRootFolder(volumeRoot(QStringLiteral("Card/Cafe\u0301")));
+    EXPECT_EQ(manager.rootFolders(), QStringList{composed});
+
+    emit model_.requestRemoveRootFolder(model_.indexForPath(composed, 0));
+    EXPECT_FALSE(manager.hasRootFolders());
+}
+
+TEST_F(VolumeManagerTest, FailedReAddKeepsTheBookmark)
+{
+    const QString pictures = temp_.path() + QStringLiteral("/home/Pictures");
+    {
+        QSettings settings;
+        settings.beginGroup(QStringLiteral("VolumeManager"));
+        settings.setValue(QStringLiteral("RootFolders"), QStringList{pictures});
+        settings.setValue(pictures, QStringLiteral("System"));
+    }
+    source_.volumes.clear();
+    VolumeManager& manager = startManager();
+    EXPECT_FALSE(manager.addRootFolder(pictures).isValid());
+    EXPECT_EQ(manager.rootFolders(), QStringList{pictures});
+}
+
+TEST_F(VolumeManagerTest, RemoveAllClearsRowsAndList)
+{
+    mountCard(QStringLiteral("Card"), {QStringLiteral("a"), QStringLiteral("b")});
+    VolumeManager& manager = startManager();
+    manager.addRootFolder(volumeRoot(QStringLiteral("Card/a")));
+    manager.addRootFolder(volumeRoot(QStringLiteral("Card/b")));
+    QSignalSpy changed(&manager, &VolumeManager::hasRootFoldersChanged);
+
+    manager.removeAllRootFolders();
+    EXPECT_FALSE(manager.hasRootFolders());
+    EXPECT_EQ(model_.rowCount(), 0);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_FALSE(changed.at(0).at(0).toBool());
+}
+
+TEST_F(VolumeManagerTest, QuarantineHoldsFoldersUntilRestored)
+{
+    mountCard(QStringLiteral("Card"), {QStringLiteral("a"), QStringLiteral("b")});
+    const QString a = volumeRoot(QStringLiteral("Card/a"));
+    const QString b = volumeRoot(QStringLiteral("Card/b"));
+    startManager();
+    manager_->addRootFolder(a);
+    manager_->addRootFolder(b);
+
+    manager_.reset();
+    while (model_.rowCount() > 0)
+        model_.removeVolume(0);
+    manager_ = std::make_unique<VolumeManager>(nullptr, &source_);
+    QSignalSpy quarantined(manager_.get(), &VolumeManager::folderQuarantined);
+    manager_->init(&notifier_, &model_, true);
+
+    EXPECT_EQ(quarantined.count(), 2);
+    EXPECT_TRUE(model_.rootFoldersAt(0).isEmpty());
+    QStringList held = manager_->quarantinedFolders();
+    held.sort();
+    EXPECT_EQ(held, (QStringList{a, b}));
+
+    manager_->restoreQuarantinedFolder(a);
+    EXPECT_EQ(model_.rootFoldersAt(0), QStringList{a});
+    EXPECT_EQ(manager_->quarantinedFolders(), QStringList{b});
+
+    manager_->removeQuarantinedFolder(b);
+    EXPECT_EQ(manager_->rootFolders(), QStringList{a});
+    EXPECT_TRUE(manager_->quarantinedFolders().isEmpty());
+}
+
+TEST(VolumeInfoTest, AssignmentKeepsFurtherPaths)
+{
+    VolumeInfo shown(QStringLiteral("Card"), QStringLiteral("/Volumes/Card"));
+    shown.addPath(QStringLiteral("/Volumes/Card 1"));
+    StorageVolume storage{QStorageInfo(QDir::tempPath())};
+    storage.displayName = QStringLiteral("Card");
+    storage.rootPath = QStringLiteral("/Volumes/Card");
+    const VolumeInfo fresh(storage);
+
+    shown = fresh;
+    EXPECT_TRUE(shown.hasStorage());
+    EXPECT_EQ(shown.paths(), (QStringList{QStringLiteral("/Volumes/Card"), QStringLiteral("/Volumes/Card 1")}));
+}
+
+} // namespace

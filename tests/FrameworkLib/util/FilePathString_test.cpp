@@ -1,0 +1,78 @@
+#include "FilePathString.h"
+#include "FolderStringSet.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+
+namespace {
+
+std::string caseName(const char* text)
+{
+    std::string name;
+    for (const char* c = text; *c; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name;
+}
+
+struct SplitCase {
+    const char* path;
+    const char* folder;
+    const char* fileName;
+    const char* extension;
+};
+
+class FilePathStringSplitTest : public ::testing::TestWithParam<SplitCase>
+{
+};
+
+TEST_P(FilePathStringSplitTest, SplitsAtTheLastSeparator)
+{
+    const SplitCase& c = GetParam();
+    const FilePathString path{QString(c.path)};
+    EXPECT_EQ(path.folder(), c.folder);
+    EXPECT_EQ(path.fileName(), c.fileName);
+    EXPECT_EQ(path.extension(), c.extension);
+    EXPECT_EQ(path.toString(), c.path);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, FilePathStringSplitTest,
+                         ::testing::Values(SplitCase{"/Photos/2020/IMG_1.CR2", "/Photos/2020/", "IMG_1.CR2", "CR2"},
+                                           SplitCase{"/Photos/a.tar.tiff", "/Photos/", "a.tar.tiff", "tiff"},
+                                           SplitCase{"/Photos/v1.2/README", "/Photos/v1.2/", "README", ""},
+                                           SplitCase{"/Photos/sub/", "/Photos/sub/", "", ""},
+                                           SplitCase{"name.jpg", "", "name.jpg", "jpg"},
+                                           SplitCase{"/trailing.", "/", "trailing.", ""}),
+    [](const ::testing::TestParamInfo<SplitCase>& info) { return std::to_string(info.index) + "_" + caseName(info.param.path); });
+
+TEST(FilePathString, ExplicitPartsAndEquality)
+{
+    const FilePathString a("/x/", "a.jpg");
+    EXPECT_EQ(a, FilePathString(QString("/x/a.jpg")));
+    EXPECT_NE(a, FilePathString("/x/", "A.jpg"));
+    EXPECT_EQ(a.baseName(), "a");
+    EXPECT_TRUE(FilePathString().isEmpty());
+}
+
+TEST(ToFolderPath, ExactlyOneTrailingSeparator)
+{
+    EXPECT_EQ(toFolderPath(""), "");
+    EXPECT_EQ(toFolderPath("/"), "/");
+    EXPECT_EQ(toFolderPath("/a/b"), "/a/b/");
+    EXPECT_EQ(toFolderPath("/a/b/"), "/a/b/");
+    EXPECT_EQ(toFolderPath("/a/b///"), "/a/b/");
+}
+
+TEST(FolderStringSet, MembershipFollowsTheFileSystemsCase)
+{
+    FolderStringSet set{"/a/Photos/"};
+    EXPECT_TRUE(set.contains("/a/Photos/"));
+    EXPECT_FALSE(set.contains("/a/photos/"));
+    set.insert("/a/photos/");
+    EXPECT_EQ(set.size(), 2);
+    EXPECT_TRUE(set.remove("/a/Photos/"));
+    EXPECT_EQ(set.values(), QList<QString>{"/a/photos/"});
+}
+
+} // namespace

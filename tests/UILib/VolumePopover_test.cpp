@@ -1,0 +1,144 @@
+#include "Popover.h"
+#include "ProxyStyle.h"
+#include "StyleManager.h"
+#include "VolumePopover.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMediaPlayer>
+#include <QPointer>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+TEST(VolumePopoverScale, EndsMapToEnds)
+{
+    EXPECT_EQ(VolumePopover::sliderValueForVolume(100), 100);
+    EXPECT_EQ(VolumePopover::sliderValueForVolume(0), 0);
+    EXPECT_EQ(VolumePopover::volumeForSliderValue(100), 100);
+    EXPECT_EQ(VolumePopover::volumeForSliderValue(0), 0);
+    // The slider spends more of its travel on quiet volumes.
+    EXPECT_GT(VolumePopover::sliderValueForVolume(10), 10);
+    for (int value = 1; value <= 100; ++value)
+        EXPECT_LE(VolumePopover::volumeForSliderValue(value - 1), VolumePopover::volumeForSliderValue(value));
+}
+
+class VolumePopoverTest : public ::testing::Test
+{
+protected:
+    QSlider* slider(VolumePopover& popover) { return popover.findChild<QSlider*>(QStringLiteral("volumeSlider")); }
+    QToolButton* muteButton(VolumePopover& popover) { return popover.findChild<QToolButton*>(QStringLiteral("muteButton")); }
+
+    QMediaPlayer player_;
+};
+
+TEST_F(VolumePopoverTest, SliderFollowsThePlayer)
+{
+    player_.setVolume(100);
+    VolumePopover popover(&player_);
+    ASSERT_NE(slider(popover), nullptr);
+    EXPECT_EQ(slider(popover)->value(), 100);
+    player_.setVolume(0);
+    EXPECT_EQ(slider(popover)->value(), 0);
+    EXPECT_EQ(slider(popover)->maximum(), 100);
+    EXPECT_EQ(slider(popover)->width(), 200);
+}
+
+TEST_F(VolumePopoverTest, MovingTheSliderUnmutes)
+{
+    player_.setVolume(10);
+    player_.setMuted(true);
+    VolumePopover popover(&player_);
+    EXPECT_TRUE(muteButton(popover)->isChecked());
+
+    slider(popover)->setValue(50);
+    EXPECT_FALSE(player_.isMuted());
+    EXPECT_EQ(player_.volume(), VolumePopover::volumeForSliderValue(50));
+    EXPECT_FALSE(muteButton(popover)->isChecked());
+}
+
+TEST_F(VolumePopoverTest, PlayerVolumeChangeKeepsMute)
+{
+    player_.setMuted(true);
+    VolumePopover popover(&player_);
+    player_.setVolume(30);
+    EXPECT_TRUE(player_.isMuted());
+}
+
+TEST_F(VolumePopoverTest, MuteButtonMutesThePlayer)
+{
+    player_.setMuted(false);
+    VolumePopover popover(&player_);
+    muteButton(popover)->click();
+    EXPECT_TRUE(player_.isMuted());
+    player_.setMuted(false);
+    EXPECT_FALSE(muteButton(popover)->isChecked());
+}
+
+// Renders the popover into /tmp/volume-popover.png for a visual check.
+TEST_F(VolumePopoverTest, RendersStyled)
+{
+    QTemporaryDir base;
+    StyleManager style(base.path());
+    qApp->setStyleSheet(style.styleSheet());
+    player_.setVolume(60);
+    VolumePopover popover(&player_);
+    popover.adjustSize();
+    const QImage image = popover.grab().toImage();
+    EXPECT_GT(image.width(), 200);
+    EXPECT_TRUE(image.save(QStringLiteral("/tmp/volume-popover.png")));
+    qApp->setStyleSheet(QString());
+}
+
+TEST(PopoverTest, SetWidgetReplacesAndDeletesTheOldContent)
+{
+    Popover popover;
+    QPointer<QLabel> first = new QLabel(QStringLiteral("first"));
+    popover.setWidget(first);
+    EXPECT_EQ(popover.widget(), first.data());
+    auto* second = new QLabel(QStringLiteral("second"));
+    popover.setWidget(second);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(second->parentWidget(), &popover);
+}
+
+TEST(PopoverTest, ExecReturnsWhenHidden)
+{
+    Popover popover;
+    popover.setWidget(new QLabel(QStringLiteral("content")));
+    QTimer::singleShot(0, &popover, &QWidget::hide);
+    popover.exec(QRect(100, 100, 20, 20));
+    EXPECT_FALSE(popover.isVisible());
+}
+
+TEST(PopoverTest, PlacedBelowTheAnchorAndKeptOnScreen)
+{
+    Popover popover;
+    auto* content = new QLabel;
+    content->setFixedSize(100, 30);
+    popover.setWidget(content);
+    const QSize size = popover.sizeHint();
+    const QRect screen(0, 0, 800, 600);
+
+    const QPoint below = popover.positionFor(QRect(300, 100, 20, 20), screen);
+    EXPECT_EQ(below.y(), 120);
+    EXPECT_EQ(below.x(), QRect(300, 100, 20, 20).center().x() - size.width() / 2);
+
+    const QPoint atEdge = popover.positionFor(QRect(790, 590, 10, 10), screen);
+    EXPECT_LE(atEdge.x() + size.width(), 800);
+    EXPECT_LE(atEdge.y() + size.height(), 600);
+}
+
+TEST(ProxyStyleTest, SliderJumpsAndViewsExpandOnRelease)
+{
+    ProxyStyle style;
+    EXPECT_EQ(style.styleHint(QStyle::SH_Slider_AbsoluteSetButtons), int(Qt::LeftButton | Qt::RightButton | Qt::MiddleButton));
+    EXPECT_EQ(style.styleHint(QStyle::SH_ListViewExpand_SelectMouseType), int(QEvent::MouseButtonRelease));
+}
+
+} // namespace
