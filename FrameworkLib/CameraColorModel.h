@@ -38,7 +38,6 @@ public:
 
 private:
     static void robertson(float x, float y, float& temperature, float& tint);
-    void matrixForWhite(float x, float y, Matrix& out) const;
 
     Record record_;
     bool singleMatrix_ = true;

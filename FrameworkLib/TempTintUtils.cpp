@@ -2,6 +2,12 @@
 
 #include "BFImageBuffer.h"
 #include "CameraColorModel.h"
+#include "ColorManager.h"
+#include "DngCameraProfile.h"
+#include "DngColorRender.h"
+#include "DngColorSpec.h"
+#include "DngNegative.h"
+#include "DngTemperature.h"
 #include "IsotemperatureTable.h"
 
 #include <algorithm>
@@ -76,6 +82,43 @@ void matrixForColorSpace(int colorSpace, CameraColorModel::Matrix& m)
     std::memcpy(m, source, sizeof(CameraColorModel::Matrix));
 }
 
+// Rounds to the nearest multiple of 1e-6, so that the neutral does not carry
+// the noise of single-precision averaging into the colour model.
+double roundedNeutral(float value)
+{
+    return std::round(double(value) * 1.0e6) / 1.0e6;
+}
+
+bool rawNeutralToSliders(float red, float green, float blue, const DngColorRender& render,
+                         float& temperatureSlider, float& tintSlider)
+{
+    DngNegative negative;
+    render.negative(negative);
+    DngCameraProfile profile;
+    render.cameraProfile(profile);
+    const DngColorSpec spec(negative, profile);
+
+    const DngVector neutral{roundedNeutral(red), roundedNeutral(green), roundedNeutral(blue)};
+    double x = 0.0;
+    double y = 0.0;
+    if (!spec.neutralToXY(neutral, x, y))
+        return false;
+    const QPointF white = render.whiteXY();
+    if (!(white.x() > 0.0) || !(white.y() > 0.0))
+        return false;
+
+    WhiteBalance base;
+    DngTemperature::xyToTemperatureTint(white.x(), white.y(), base.temperature, base.tint);
+    WhiteBalance target;
+    DngTemperature::xyToTemperatureTint(x, y, target.temperature, target.tint);
+    double t = 0.0;
+    double n = 0.0;
+    TempTintUtils::tempTintToSliders(base, target, t, n);
+    temperatureSlider = float(t);
+    tintSlider = float(n);
+    return true;
+}
+
 } // namespace
 
 namespace TempTintUtils {
@@ -136,10 +179,13 @@ void tempTintToSliders(const WhiteBalance& base, const WhiteBalance& target,
 }
 
 bool neutralToSliders(float red, float green, float blue, int colorSpace,
-                      float& temperatureSlider, float& tintSlider)
+                      const DngColorRender& render, float& temperatureSlider, float& tintSlider)
 {
     if (std::isnan(red) || std::isnan(green) || std::isnan(blue))
         return false;
+    if (!render.isEmpty())
+        return rawNeutralToSliders(red, green, blue, render, temperatureSlider, tintSlider);
+
     CameraColorModel::Record record;
     record.channels = 3;
     record.calibrationTemperature1 = 5000.0f;
@@ -160,32 +206,46 @@ bool neutralToSliders(float red, float green, float blue, int colorSpace,
     return true;
 }
 
-bool pickWhiteBalance(const BFImageBuffer& area, float& temperatureSlider, float& tintSlider)
+bool pickWhiteBalance(const BFImageBuffer& area, const DngColorRender& render,
+                      float& temperatureSlider, float& tintSlider)
 {
-    constexpr int kLinearProPhoto = 1103;
-    const PixelOrganization& org = area.organization;
-    if (org.colorSpace != kLinearProPhoto || area.bytesPerSample != 2 || org.colorChannels < 3
-        || !area.data)
+    constexpr int kLinearProPhoto = ColorManager::kLinearProPhotoRGB;
+    const PixelOrganization& sourceOrg = area.organization;
+    if (!area.data || area.Width() <= 0 || area.Height() <= 0 || sourceOrg.colorChannels < 3)
         return false;
-    const int width = area.Width();
-    const int height = area.Height();
-    if (width <= 0 || height <= 0)
+
+    PixelOrganization org(sourceOrg);
+    org.SetColorSpace(kLinearProPhoto);
+    BFImageBuffer converted(org, area.area, 2);
+
+    ColorManager& colors = ColorManager::instance();
+    // Camera-native data has no profile: only its sample format changes.
+    const bool cameraNative = sourceOrg.colorSpace == ColorManager::kCameraNative;
+    const ColorManager::ColorProfilePtr source =
+        cameraNative ? newUnnamedColorProfile() : colors.profileFor(sourceOrg);
+    const ColorManager::ColorTransformPtr transform = colors.getColorTransform(
+        source, area.bytesPerSample, area.maxValue, sourceOrg.hasAlpha,
+        colors.standardProfile(kLinearProPhoto), converted.bytesPerSample, converted.maxValue,
+        org.hasAlpha, 0, !cameraNative);
+    if (!ColorManager::transformImage(transform, area, converted))
         return false;
-    const int64_t maximum = area.maxValue > 0 ? area.maxValue : GetDefaultMaxChannelValue(2);
+
+    const int64_t maximum = converted.maxValue;
     const int first = org.ColorStart();
     const auto sample = [&](int x, int y, int c) {
-        return int64_t(*static_cast<const uint16_t*>(area(Vector2<int>(x, y), first + c)));
+        return int64_t(*static_cast<const uint16_t*>(converted(Vector2<int>(x, y), first + c)));
     };
 
-    const int refX = area.area.left + (width - 1) / 2;
-    const int refY = area.area.top + (height - 1) / 2;
+    const IntRect& rect = converted.area;
+    const int refX = rect.left + (rect.Width() - 1) / 2;
+    const int refY = rect.top + (rect.Height() - 1) / 2;
     const int64_t reference[3] = {sample(refX, refY, 0), sample(refX, refY, 1), sample(refX, refY, 2)};
     const int64_t threshold = int64_t(std::floor(0.2 * double(maximum) + 0.5));
 
     int64_t sums[3] = {0, 0, 0};
     int64_t count = 0;
-    for (int y = area.area.top; y < area.area.bottom; ++y) {
-        for (int x = area.area.left; x < area.area.right; ++x) {
+    for (int y = rect.top; y < rect.bottom; ++y) {
+        for (int x = rect.left; x < rect.right; ++x) {
             const int64_t r = sample(x, y, 0);
             const int64_t g = sample(x, y, 1);
             const int64_t b = sample(x, y, 2);
@@ -207,8 +267,8 @@ bool pickWhiteBalance(const BFImageBuffer& area, float& temperatureSlider, float
                 return false;
         }
     }
-    return neutralToSliders(average[0], average[1], average[2], kLinearProPhoto, temperatureSlider,
-                            tintSlider);
+    return neutralToSliders(average[0], average[1], average[2], kLinearProPhoto, render,
+                            temperatureSlider, tintSlider);
 }
 
 } // namespace TempTintUtils

@@ -109,6 +109,51 @@ bool InsideWithoutClamping(Vector2<float> const& q, IntRect const& r)
     return q.x >= float(r.left) && q.x < float(r.right - 1) && q.y >= float(r.top) && q.y < float(r.bottom - 1);
 }
 
+// Source position of column x of a grid row whose column originColumn lies at
+// origin. Sampling and the split of a row into sections both use it, so that
+// the safe section never reads outside the source.
+Vector2<float> GridPosition(Vector2<float> const& origin, Vector2<float> const& step, int originColumn, int x)
+{
+    float const k = float(x - originColumn);
+    return Vector2<float>(origin.x + k * step.x, origin.y + k * step.y);
+}
+
+// splitIntoSections over the columns first .. end - 1 whose positions are
+// position(k); firstInside and endInside tell whether the positions of columns
+// first and end need no clamping.
+template <typename Position>
+void SplitRow(int first, int end, bool firstInside, bool endInside, IntRect const& rect, Position const& position,
+              int& sectionStart, int& sectionEnd)
+{
+    sectionStart = first;
+    sectionEnd = end;
+    if (firstInside && endInside)
+        return;  // the inside region is convex
+    if (!firstInside)
+    {
+        int k = first + 1;
+        while (k < end && !InsideWithoutClamping(position(k), rect))
+            ++k;
+        if (k >= end)
+        {
+            sectionStart = sectionEnd = end;
+            return;
+        }
+        sectionStart = k;
+    }
+    if (endInside)
+        return;
+    for (int k = sectionStart + 1; k < end; ++k)
+    {
+        if (!InsideWithoutClamping(position(k), rect))
+        {
+            // The last inside column goes to the clamped section, which reads it alike.
+            sectionEnd = k - 1;
+            return;
+        }
+    }
+}
+
 // The first cell coordinate of a clamped read: the cell is moved inside the
 // source (left .. right - 2); sources of one pixel repeat their edge.
 int ClampedCellStart(float p, int lo, int hi)
@@ -223,9 +268,8 @@ struct SourceReader
         bool const nonNegative = r.left >= 0 && r.top >= 0;
         for (int x = from; x < to; ++x, out += n)
         {
-            float const k = float(x - originColumn);
-            float const px = origin.x + k * step.x;
-            float const py = origin.y + k * step.y;
+            Vector2<float> const q = GridPosition(origin, step, originColumn, x);
+            float const px = q.x, py = q.y;
             if (!clamp)
             {
                 // Safe positions lie inside the source; at non-negative
@@ -313,8 +357,8 @@ void ScaleTurnedCrop(Image<T>& destination, Image<T> const& source, IntRect cons
         return;
     }
 
-    // The grid is laid over the input area of the tile, sized for the adaptive
-    // kernels whatever interpolation the caller named.
+    // The input area of the tile, sized for the adaptive kernels whatever
+    // interpolation the caller named.
     IntRect in;
     ScaleImageInputAreaDesired(tile, g.frame, destinationRect, LanczosAdapt, in);
     if (in.IsEmpty())
@@ -322,7 +366,9 @@ void ScaleTurnedCrop(Image<T>& destination, Image<T> const& source, IntRect cons
         FillEmpty(destination);
         return;
     }
-    SourceGrid const grid(g, in);
+    // The grid is laid over the whole final frame, so that a frame pixel is
+    // read at the same source position whichever tile asks for it.
+    SourceGrid const grid(g, g.frame);
 
     int const wf = g.frame.Width(), hf = g.frame.Height();
     // Tap counts follow the final frame, the image being scaled, as the input
@@ -337,14 +383,17 @@ void ScaleTurnedCrop(Image<T>& destination, Image<T> const& source, IntRect cons
     int const width = tile.Width(), height = tile.Height();
     float const* lut = SharedLanczosLUT();
 
+    // Each column's and row's position comes from its own index, so a tile's
+    // kernels equal the whole image's there.
+    std::vector<float> positions(static_cast<size_t>(std::max(width, height)));
     std::vector<float> xKernels(size_t(width) * size_t(kx));
     std::vector<int> xAnchors(static_cast<size_t>(width));
-    BuildLanczosAxisKernels(LanczosFirstColumnPosition(tile.left, g.scale.x, g.destinationCentre.x, g.frameCentre.x),
-                            g.scale.x, width, tx, 0, wf, lut, xKernels.data(), kx, xAnchors.data());
+    LanczosColumnPositions(tile.left, width, g.scale.x, g.destinationCentre.x, g.frameCentre.x, positions.data());
+    BuildLanczosAxisKernels(positions.data(), width, tx, 0, wf, lut, xKernels.data(), kx, xAnchors.data());
     std::vector<float> yKernels(size_t(height) * size_t(ky));
     std::vector<int> yAnchors(static_cast<size_t>(height));
-    BuildLanczosAxisKernels(LanczosFirstRowPosition(tile.top, g.scale.y, g.destinationCentre.y, g.frameCentre.y),
-                            g.scale.y, height, ty, 0, hf, lut, yKernels.data(), ky, yAnchors.data());
+    LanczosRowPositions(tile.top, height, g.scale.y, g.destinationCentre.y, g.frameCentre.y, positions.data());
+    BuildLanczosAxisKernels(positions.data(), height, ty, 0, hf, lut, yKernels.data(), ky, yAnchors.data());
 
     // Final-frame columns the windows read; rows are read as the vertical
     // windows move down, each once, through a ring of readY filtered rows.
@@ -363,7 +412,6 @@ void ScaleTurnedCrop(Image<T>& destination, Image<T> const& source, IntRect cons
     std::vector<float const*> rows(static_cast<size_t>(readY));
     std::vector<T> scratch;
     SourceReader<T> const reader(source, channels);
-    float const inWidth = float(in.Width());
 
     for (int j = 0; j < height; ++j)
     {
@@ -374,14 +422,15 @@ void ScaleTurnedCrop(Image<T>& destination, Image<T> const& source, IntRect cons
             float* filtered = ring.data() + int64_t(slot) * rowLength;
             if (slotRow[size_t(slot)] != v)
             {
-                float const dv = float(v - in.top);
+                // Row v's positions, from the frame's first column.
+                float const dv = float(v - g.frame.top);
                 Vector2<float> const origin(grid.p00.x + dv * grid.row.x, grid.p00.y + dv * grid.row.y);
-                Vector2<float> const rowEnd(origin.x + inWidth * grid.column.x, origin.y + inWidth * grid.column.y);
-                int sectionStart = in.left, sectionEnd = in.right;
-                splitIntoSections(in.left, in.right, origin, rowEnd, src, sectionStart, sectionEnd, grid.column);
-                int const safeFrom = std::clamp(sectionStart, colMin, colMax);
-                int const safeTo = std::clamp(sectionEnd, safeFrom, colMax);
-                reader.SampleRow(origin, grid.column, in.left, colMin, colMax, safeFrom, safeTo, frameRow.data());
+                auto const position = [&](int x) { return GridPosition(origin, grid.column, g.frame.left, x); };
+                int safeFrom = colMin, safeTo = colMax;
+                SplitRow(colMin, colMax, InsideWithoutClamping(position(colMin), src),
+                         InsideWithoutClamping(position(colMax), src), src, position, safeFrom, safeTo);
+                reader.SampleRow(origin, grid.column, g.frame.left, colMin, colMax, safeFrom, safeTo,
+                                 frameRow.data());
                 LanczosFilterRow(frameRow.data(), int64_t(frameRow.size()) - 1, channels, starts.data(), xKernels.data(),
                                  kx, readX, width, filtered);
                 slotRow[size_t(slot)] = v;
@@ -398,40 +447,10 @@ void ScaleTurnedCrop(Image<T>& destination, Image<T> const& source, IntRect cons
 void splitIntoSections(int first, int end, Vector2<float> const& origin, Vector2<float> const& endPosition,
                        IntRect const& rect, int& sectionStart, int& sectionEnd, Vector2<float> const& step)
 {
-    sectionStart = first;
-    sectionEnd = end;
     // The same positions the rows are sampled at.
-    auto position = [&](int k) {
-        float const n = float(k - first);
-        return Vector2<float>(origin.x + n * step.x, origin.y + n * step.y);
-    };
-    bool const originInside = InsideWithoutClamping(origin, rect);
-    bool const endInside = InsideWithoutClamping(endPosition, rect);
-    if (originInside && endInside)
-        return;  // the inside region is convex
-    if (!originInside)
-    {
-        int k = first + 1;
-        while (k < end && !InsideWithoutClamping(position(k), rect))
-            ++k;
-        if (k >= end)
-        {
-            sectionStart = sectionEnd = end;
-            return;
-        }
-        sectionStart = k;
-    }
-    if (endInside)
-        return;
-    for (int k = sectionStart + 1; k < end; ++k)
-    {
-        if (!InsideWithoutClamping(position(k), rect))
-        {
-            // The last inside column goes to the clamped section, which reads it alike.
-            sectionEnd = k - 1;
-            return;
-        }
-    }
+    auto const position = [&](int k) { return GridPosition(origin, step, first, k); };
+    SplitRow(first, end, InsideWithoutClamping(origin, rect), InsideWithoutClamping(endPosition, rect), rect,
+             position, sectionStart, sectionEnd);
 }
 
 template <typename T>

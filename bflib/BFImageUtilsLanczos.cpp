@@ -188,18 +188,6 @@ void BuildLanczosAxisKernels(float const* positions, int count, int taps, int lo
     }
 }
 
-void BuildLanczosAxisKernels(float first, float step, int count, int taps, int lo, int hi,
-                             float const* lut, float* weights, int64_t rowStride, int* anchors)
-{
-    float p = first;
-    for (int i = 0; i < count; ++i, p += step)
-    {
-        int const a = BuildLanczosKernel(p, taps, lo, hi, lut, weights + i * rowStride);
-        if (anchors)
-            anchors[i] = a;
-    }
-}
-
 namespace
 {
 

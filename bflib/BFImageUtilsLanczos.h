@@ -96,11 +96,6 @@ int LanczosWindowAnchor(float p, int taps, int lo, int hi);
 // 2 make every kernel a single weight 1 at the pixel nearest to the position.
 void BuildLanczosAxisKernels(float const* positions, int count, int taps, int lo, int hi, float const* lut,
                              float* weights, int64_t rowStride, int* anchors);
-// As above with positions first, first + step, ... accumulated by addition;
-// tiles then differ slightly from the whole image, so new code passes
-// positions.
-void BuildLanczosAxisKernels(float first, float step, int count, int taps, int lo, int hi,
-                             float const* lut, float* weights, int64_t rowStride, int* anchors);
 
 // ---- Row kernels shared by the adaptive scalers. Results are those of the
 // plain loops in the stated order (no fused multiply-adds).

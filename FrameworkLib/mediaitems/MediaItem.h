@@ -13,6 +13,12 @@ class MediaItem
 public:
     enum ItemType { EmptyItem = 0, ImageItem = 1 };
 
+    // The per-item data that the item handles share (MediaItemData.h), and
+    // its form with the record of one kind of item (MediaItemPrivateData.h).
+    class Data;
+    template <typename Record>
+    class PrivateData;
+
     explicit MediaItem(const QUuid &id = QUuid(), int itemType = EmptyItem);
     virtual ~MediaItem();
 

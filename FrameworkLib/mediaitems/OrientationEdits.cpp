@@ -2,6 +2,7 @@
 
 #include "EditParameterKeys.h"
 #include "FourCharCode.h"
+#include "ImageMediaItemData.h"
 #include "MediaParams.h"
 #include "OrientationRules.h"
 #include "OrientationTransforms.h"
@@ -81,6 +82,15 @@ MediaParamsHistory historyForOrientation(const MediaParamsHistory& history, int 
     result.setIndex(entries.index);
     result.applySettings(current, MediaParamsHistory::Replace);
     return result;
+}
+
+MediaParamsHistory historyForOrientation(const ImageMediaItemDataPtr& item, int newOrientation)
+{
+    if (!item)
+        return MediaParamsHistory();
+    const ImageMediaItem::Data& image = item->record;
+    return historyForOrientation(item->history(), image.orientation, newOrientation, image.croppedSize,
+                                 image.uncroppedSize);
 }
 
 MediaParams transformParamsForOrientation(MediaParams& edit, const QSize& croppedSize,

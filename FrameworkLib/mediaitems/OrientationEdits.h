@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ImageMediaItem.h"
 #include "MediaParamsHistory.h"
 
 #include <QSize>
@@ -30,6 +31,12 @@ OrientationChange orientationChange(int oldOrientation, int newOrientation);
 MediaParamsHistory historyForOrientation(const MediaParamsHistory& history, int oldOrientation,
                                          int newOrientation, const QSize& croppedSize,
                                          const QSize& imageSize);
+
+// The same for an image item: from its orientation, with its cropped size
+// and image size. The item itself is not changed; the caller stores the
+// result with the new orientation. An empty history for a null item.
+MediaParamsHistory historyForOrientation(
+    const std::shared_ptr<MediaItem::PrivateData<ImageMediaItem::Data>>& item, int newOrientation);
 
 // Carries one edit over to a new orientation in place and returns a copy of
 // the result. Spot fixes use the cropped size when the edit has a crop, else

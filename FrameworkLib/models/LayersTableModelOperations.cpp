@@ -210,6 +210,8 @@ bool LayersTableModel::duplicateLayers(int row, int count, const QModelIndex &pa
         copy.autoName = false;
         edit.setLayer(row + count, copy);
         copiedRow.insert(NameRole, copy.name);
+        // The copy's own identifier, so that lookups by row find the copy.
+        copiedRow.insert(UuidRole, copy.uuid);
         copiedRows.prepend(copiedRow);
         newIds.append(copy.uuid);
     }

@@ -105,7 +105,8 @@ void LayersTableModel::renderThumbnails(bool allowThumbnailData)
         return;
     const int id = m_renderer->render(image, m_thumbnailSize, m_displayProfile, allowThumbnailData,
                                       m_devicePixelRatio);
-    m_pendingRenders.insert(id);
+    if (id >= 0)
+        m_pendingRenders.insert(id);
 }
 
 void LayersTableModel::cancelThumbnailRenders()

@@ -219,7 +219,9 @@ TEST(MediaLockTest, DestroyedTargetIsDroppedWhileWaiting)
     ASSERT_EQ(lock.targetCount(), 2);
 
     EXPECT_TRUE(lock.tryLock(folder("/A/"), -1));
-    EXPECT_FALSE(leaving.targetAlive());
+    // The lock completes as soon as the target's locker is gone; the target
+    // object itself finishes dying on its own thread a moment later.
+    EXPECT_TRUE(waitUntil([&] { return !leaving.targetAlive(); }));
     EXPECT_EQ(lock.targetCount(), 1);
     EXPECT_TRUE(lock.tryUnlock(-1));
     EXPECT_TRUE(staying.target()->lockerIdle());

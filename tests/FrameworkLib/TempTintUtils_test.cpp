@@ -1,4 +1,5 @@
 #include "CameraColorModel.h"
+#include "DngColorRender.h"
 #include "IsotemperatureTable.h"
 #include "TempTintUtils.h"
 
@@ -166,21 +167,21 @@ TEST(NeutralToSliders, WhitesOfTheWorkingSpaces)
 {
     float t = 0, n = 0;
     // ProPhoto's white is the base white itself: 5000 K, tint 0.
-    ASSERT_TRUE(TempTintUtils::neutralToSliders(1, 1, 1, 1103, t, n));
+    ASSERT_TRUE(TempTintUtils::neutralToSliders(1, 1, 1, 1103, DngColorRender(), t, n));
     EXPECT_NEAR(t, 0, 0.01);
     EXPECT_NEAR(n, 0, 0.01);
     float tp = 0, np = 0;
-    ASSERT_TRUE(TempTintUtils::neutralToSliders(1, 1, 1, 1003, tp, np));
+    ASSERT_TRUE(TempTintUtils::neutralToSliders(1, 1, 1, 1003, DngColorRender(), tp, np));
     EXPECT_EQ(tp, t);
     EXPECT_EQ(np, n);
     float t65 = 0, n65 = 0;
     // sRGB white is D65, about 6500 K: cooler than the base, so positive.
-    ASSERT_TRUE(TempTintUtils::neutralToSliders(1, 1, 1, 0, t65, n65));
+    ASSERT_TRUE(TempTintUtils::neutralToSliders(1, 1, 1, 0, DngColorRender(), t65, n65));
     EXPECT_GT(t65, 10);
     EXPECT_LT(t65, 20);
     // Adobe RGB shares sRGB's white.
     float ta = 0, na = 0;
-    ASSERT_TRUE(TempTintUtils::neutralToSliders(1, 1, 1, 1002, ta, na));
+    ASSERT_TRUE(TempTintUtils::neutralToSliders(1, 1, 1, 1002, DngColorRender(), ta, na));
     EXPECT_NEAR(ta, t65, 0.2);
     EXPECT_NEAR(na, n65, 0.5);
 }
@@ -189,22 +190,22 @@ TEST(NeutralToSliders, WarmNeutralMeansWarmerSlidersAndLimitsChannels)
 {
     float t = 0, n = 0;
     // A reddish neutral: the light was warm, so the slider moves down.
-    ASSERT_TRUE(TempTintUtils::neutralToSliders(0.9f, 0.6f, 0.3f, 1103, t, n));
+    ASSERT_TRUE(TempTintUtils::neutralToSliders(0.9f, 0.6f, 0.3f, 1103, DngColorRender(), t, n));
     EXPECT_LT(t, -10);
     // A zero channel is limited to 1/255, not divided by.
     float tz = 0, nz = 0;
-    ASSERT_TRUE(TempTintUtils::neutralToSliders(0, 0, 0, 1103, tz, nz));
+    ASSERT_TRUE(TempTintUtils::neutralToSliders(0, 0, 0, 1103, DngColorRender(), tz, nz));
     EXPECT_TRUE(std::isfinite(tz));
     EXPECT_TRUE(std::isfinite(nz));
     float tc = 0, nc = 0;
-    ASSERT_TRUE(TempTintUtils::neutralToSliders(3, 3, 3, 1103, tc, nc));
+    ASSERT_TRUE(TempTintUtils::neutralToSliders(3, 3, 3, 1103, DngColorRender(), tc, nc));
     EXPECT_NEAR(tc, 0, 0.5);
 }
 
 TEST(NeutralToSliders, NotANumberIsRefused)
 {
     float t = 7, n = 8;
-    EXPECT_FALSE(TempTintUtils::neutralToSliders(std::numeric_limits<float>::quiet_NaN(), 1, 1, 0, t, n));
+    EXPECT_FALSE(TempTintUtils::neutralToSliders(std::numeric_limits<float>::quiet_NaN(), 1, 1, 0, DngColorRender(), t, n));
     EXPECT_EQ(t, 7);
     EXPECT_EQ(n, 8);
 }
@@ -240,8 +241,8 @@ BFImageBuffer pickedArea(int width, int height, Fill fill, int colorSpace = 1103
 void expectSlidersOf(const BFImageBuffer& area, float r, float g, float b)
 {
     float t = 0, n = 0, et = 0, en = 0;
-    ASSERT_TRUE(TempTintUtils::pickWhiteBalance(area, t, n));
-    ASSERT_TRUE(TempTintUtils::neutralToSliders(r, g, b, 1103, et, en));
+    ASSERT_TRUE(TempTintUtils::pickWhiteBalance(area, DngColorRender(), t, n));
+    ASSERT_TRUE(TempTintUtils::neutralToSliders(r, g, b, 1103, DngColorRender(), et, en));
     // The area holds 16-bit samples: a little quantisation.
     EXPECT_NEAR(t, et, 0.02);
     EXPECT_NEAR(n, en, 0.02);
@@ -252,7 +253,7 @@ TEST(PickWhiteBalance, OnePixelAlone)
     const BFImageBuffer area = pickedArea(1, 1, [](int, int) { return Rgb{0.5, 0.4, 0.3}; });
     expectSlidersOf(area, 0.5f, 0.4f, 0.3f);
     float t = 0, n = 0;
-    ASSERT_TRUE(TempTintUtils::pickWhiteBalance(area, t, n));
+    ASSERT_TRUE(TempTintUtils::pickWhiteBalance(area, DngColorRender(), t, n));
     EXPECT_LT(t, -5); // a warm neutral asks for a warmer light
 }
 
@@ -260,12 +261,12 @@ TEST(PickWhiteBalance, TooBrightIsRefused)
 {
     const BFImageBuffer area = pickedArea(3, 3, [](int, int) { return Rgb{0.81, 0.81, 0.81}; });
     float t = 11, n = 12;
-    EXPECT_FALSE(TempTintUtils::pickWhiteBalance(area, t, n));
+    EXPECT_FALSE(TempTintUtils::pickWhiteBalance(area, DngColorRender(), t, n));
     EXPECT_EQ(t, 11);
     EXPECT_EQ(n, 12);
     // One channel reaching 0.8 is enough.
     const BFImageBuffer red = pickedArea(2, 2, [](int, int) { return Rgb{0.81, 0.3, 0.3}; });
-    EXPECT_FALSE(TempTintUtils::pickWhiteBalance(red, t, n));
+    EXPECT_FALSE(TempTintUtils::pickWhiteBalance(red, DngColorRender(), t, n));
 }
 
 TEST(PickWhiteBalance, OnlyPixelsNearTheCentreCount)
@@ -290,16 +291,68 @@ TEST(PickWhiteBalance, ReferenceIsTheUpperLeftOfTheMiddle)
 TEST(PickWhiteBalance, RefusesWhatItCannotRead)
 {
     float t = 1, n = 2;
-    const auto grey = [](int, int) { return Rgb{0.4, 0.4, 0.4}; };
-    EXPECT_FALSE(TempTintUtils::pickWhiteBalance(pickedArea(2, 2, grey, 1), t, n));
     PixelOrganization org(ColorModelRGB, 3, false);
     org.SetColorSpace(1103);
-    const BFImageBuffer bytes(org, IntRect(0, 0, 2, 2), 1);
-    EXPECT_FALSE(TempTintUtils::pickWhiteBalance(bytes, t, n));
     const BFImageBuffer empty(org, IntRect(0, 0, 0, 0), 2);
-    EXPECT_FALSE(TempTintUtils::pickWhiteBalance(empty, t, n));
+    EXPECT_FALSE(TempTintUtils::pickWhiteBalance(empty, DngColorRender(), t, n));
+    PixelOrganization grey(ColorModelGray, 1, false);
+    const BFImageBuffer greyArea(grey, IntRect(0, 0, 2, 2), 2);
+    EXPECT_FALSE(TempTintUtils::pickWhiteBalance(greyArea, DngColorRender(), t, n));
+    PixelOrganization damaged(ColorModelRGB, 3, false);
+    damaged.SetEmbeddedProfile(std::make_shared<PixelOrganization::ProfileData>(64, 1));
+    const BFImageBuffer unreadable(damaged, IntRect(0, 0, 2, 2), 2);
+    EXPECT_FALSE(TempTintUtils::pickWhiteBalance(unreadable, DngColorRender(), t, n));
     EXPECT_EQ(t, 1);
     EXPECT_EQ(n, 2);
 }
+
+// An sRGB area of one value in every sample.
+BFImageBuffer srgbArea(int bytesPerSample, double value)
+{
+    PixelOrganization org(ColorModelRGB, 3, false);
+    org.SetColorSpace(1000);
+    BFImageBuffer area(org, IntRect(0, 0, 3, 3), bytesPerSample);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x)
+            for (int c = 0; c < 3; ++c) {
+                void* at = area(Vector2<int>(x, y), c);
+                if (bytesPerSample == 1)
+                    *static_cast<uint8_t*>(at) = uint8_t(value);
+                else
+                    *static_cast<uint16_t*>(at) = uint16_t(value);
+            }
+    return area;
+}
+
+struct SrgbCase
+{
+    int bytesPerSample;
+    double value;
+    bool accepted;
+};
+
+class PickSrgb : public ::testing::TestWithParam<SrgbCase> {};
+
+TEST_P(PickSrgb, GreysAreNeutralAfterConversion)
+{
+    const SrgbCase& c = GetParam();
+    float t = 50, n = 50;
+    const bool accepted = TempTintUtils::pickWhiteBalance(srgbArea(c.bytesPerSample, c.value), DngColorRender(), t, n);
+    ASSERT_EQ(accepted, c.accepted) << c.value;
+    if (!accepted) {
+        EXPECT_EQ(t, 50);
+        EXPECT_EQ(n, 50);
+        return;
+    }
+    // An sRGB grey is a ProPhoto grey, whose white is the 5000 K base.
+    EXPECT_NEAR(t, 0, 0.05);
+    EXPECT_NEAR(n, 0, 0.05);
+}
+
+INSTANTIATE_TEST_SUITE_P(Vectors, PickSrgb, ::testing::Values(
+    SrgbCase{1, 128, true}, SrgbCase{1, 60, true}, SrgbCase{2, 16384, true},
+    // sRGB 230 decodes to 0.79 of full scale, 240 to 0.87: too bright.
+    SrgbCase{1, 230, true}, SrgbCase{1, 240, false}, SrgbCase{1, 255, false},
+    SrgbCase{2, 32768, false}));
 
 } // namespace

@@ -229,7 +229,7 @@ TEST(ScaleCropAndRotate, InterpolationValueDoesNotChangeATurnedCrop)
 
 template <typename T>
 void ExpectTilesEqualWhole(Image<T> const& source, CropAndRotationParameters const& crop,
-                           IntRect const& destinationRect, Interpolation method, int tolerance)
+                           IntRect const& destinationRect, Interpolation method)
 {
     IntRect const reference = source.area;
     Image<T> whole = Blank<T>(destinationRect);
@@ -238,20 +238,23 @@ void ExpectTilesEqualWhole(Image<T> const& source, CropAndRotationParameters con
     Image<T> tiled = RenderTiled(source, destinationRect, method, crop, reference, {0, 1, w / 3, w / 2 + 5, w},
                                  {0, h / 4, h / 2, h - 1, h});
     Vector2<int> at;
-    EXPECT_LE(MaxDifference(whole, tiled, destinationRect, &at), tolerance)
+    EXPECT_EQ(MaxDifference(whole, tiled, destinationRect, &at), 0)
         << "angle " << crop.angle << " method " << int(method) << " at " << at.x << "," << at.y;
     EXPECT_FALSE(AllEqual(whole, T(0)));
 }
 
 // Tiles rendered from the input areas they ask for equal the same part of the
-// whole result: exactly where the positions do not depend on the tile, within
-// one level of 8 bits where the adaptive kernels accumulate positions from the
-// tile's corner.
+// whole result exactly, in every sample type: each frame pixel is read at the
+// same source position and each column's and row's kernel comes from its own
+// position, whichever tile asks for them.
 TEST(ScaleCropAndRotate, TilesEqualTheWholeResult)
 {
     Image<unsigned short> wide = Textured(320, 240);
     Image<unsigned char> bytes = MakeImage<unsigned char>(Rgb(), wide.area, [&](int x, int y, int c) {
         return static_cast<unsigned char>(wide.PixelAt(x, y)[c] / 128);
+    });
+    Image<float> floats = MakeImage<float>(Rgb(), wide.area, [&](int x, int y, int c) {
+        return static_cast<float>(wide.PixelAt(x, y)[c]) / 32768.0f;
     });
     struct Case
     {
@@ -261,16 +264,21 @@ TEST(ScaleCropAndRotate, TilesEqualTheWholeResult)
     };
     std::vector<Case> const cases = {
         {Crop(0.0f, 0.1f, 0.05f, 0.95f, 0.9f), IntRect(0, 0, 101, 77), BFImageUtils::LanczosAdapt},
+        {Crop(0.0f, 0.1f, 0.05f, 0.95f, 0.9f), IntRect(0, 0, 101, 77), BFImageUtils::Bicubic},
         {Crop(0.0f, 0.0f, 0.0f, 1.0f, 1.0f), IntRect(0, 0, 500, 380), BFImageUtils::LanczosAdapt},
         {Crop(15.0f, 0.15f, 0.1f, 0.85f, 0.9f), IntRect(0, 0, 90, 110), BFImageUtils::LanczosAdapt},
         {Crop(-33.0f, 0.2f, 0.2f, 0.9f, 0.8f), IntRect(0, 0, 210, 150), BFImageUtils::LanczosAdapt},
         {Crop(8.0f, -0.1f, -0.1f, 1.1f, 1.05f), IntRect(0, 0, 64, 48), BFImageUtils::Bicubic},
         {Crop(-4.0f, 0.0f, 0.0f, 1.0f, 1.0f), IntRect(0, 0, 400, 300), BFImageUtils::LanczosAdapt},
+        {Crop(27.0f, 0.05f, 0.1f, 0.95f, 0.95f), IntRect(0, 0, 47, 29), BFImageUtils::LanczosAdapt},
+        {Crop(-61.0f, 0.3f, 0.25f, 0.7f, 0.75f), IntRect(0, 0, 333, 257), BFImageUtils::LanczosAdapt},
     };
     for (Case const& c : cases)
-        ExpectTilesEqualWhole(bytes, c.crop, c.destinationRect, c.method, 1);
-    ExpectTilesEqualWhole(wide, Crop(0.0f, 0.1f, 0.05f, 0.95f, 0.9f), IntRect(0, 0, 101, 77), BFImageUtils::Bicubic,
-                          0);
+    {
+        ExpectTilesEqualWhole(bytes, c.crop, c.destinationRect, c.method);
+        ExpectTilesEqualWhole(wide, c.crop, c.destinationRect, c.method);
+        ExpectTilesEqualWhole(floats, c.crop, c.destinationRect, c.method);
+    }
 }
 
 TEST(ScaleCropAndRotate, TilesBeyondTheSourceGetItsEdgeCells)

@@ -75,9 +75,10 @@ TEST(LanczosLUTTest, SharedTableEqualsAFreshOne)
 
 TEST(LanczosKernelTest, UnscaledAxisIsMildlySharpened)
 {
+    float const p = 50.0f;
     std::vector<float> w(4);
     int anchor = 0;
-    BuildLanczosAxisKernels(50.0f, 1.0f, 1, 4, 0, 100, SharedLanczosLUT(), w.data(), 4, &anchor);
+    BuildLanczosAxisKernels(&p, 1, 4, 0, 100, SharedLanczosLUT(), w.data(), 4, &anchor);
     EXPECT_EQ(anchor, 48);
     EXPECT_FLOAT_EQ(w[0], 0.0f);
     EXPECT_NEAR(w[1], -0.1850f, 1e-4f);
@@ -91,7 +92,7 @@ TEST(LanczosKernelTest, TapsBeforeTheNearEdgeFoldOntoPixelsAfterIt)
     float const p = 9.75f;
     std::vector<float> w(4);
     int anchor = 0;
-    BuildLanczosAxisKernels(p, 0.5f, 1, 4, 10, 40, SharedLanczosLUT(), w.data(), 4, &anchor);
+    BuildLanczosAxisKernels(&p, 1, 4, 10, 40, SharedLanczosLUT(), w.data(), 4, &anchor);
     EXPECT_EQ(anchor, 10);
     float const* lut = SharedLanczosLUT();
     auto raw = [&](int q) {
@@ -111,7 +112,7 @@ TEST(LanczosKernelTest, TapsBeyondTheFarEdgeRepeatTheEdgePixel)
     float const p = 39.25f;
     std::vector<float> w(4);
     int anchor = 0;
-    BuildLanczosAxisKernels(p, 0.5f, 1, 4, 10, 40, SharedLanczosLUT(), w.data(), 4, &anchor);
+    BuildLanczosAxisKernels(&p, 1, 4, 10, 40, SharedLanczosLUT(), w.data(), 4, &anchor);
     EXPECT_EQ(anchor, 36);
     float const* lut = SharedLanczosLUT();
     auto raw = [&](int q) {
@@ -129,9 +130,10 @@ TEST(LanczosKernelTest, WindowsOutsideTheIntervalStayInsideTheirRow)
 {
     // Positions far outside 0 .. 20 with 8 taps: every weight lands in the row
     // and the row still sums to one.
+    float const positions[3] = {-30.0f, 10.0f, 50.0f};
     std::vector<float> w(3 * 8, -1.0f);
     std::vector<int> anchors(3);
-    BuildLanczosAxisKernels(-30.0f, 40.0f, 3, 8, 0, 20, SharedLanczosLUT(), w.data(), 8, anchors.data());
+    BuildLanczosAxisKernels(positions, 3, 8, 0, 20, SharedLanczosLUT(), w.data(), 8, anchors.data());
     for (int i = 0; i < 3; ++i)
     {
         EXPECT_GE(anchors[i], 0);

@@ -1,5 +1,6 @@
 #include "EditParameterKeys.h"
 #include "FourCharCode.h"
+#include "ImageMediaItemData.h"
 #include "MediaParams.h"
 #include "MediaParamsHistory.h"
 #include "OrientationEdits.h"
@@ -283,6 +284,62 @@ TEST_F(OrientationTransformsTest, UnregisteredTransformsAreSkipped)
     edit.appendLayer();
     const MediaParams before = edit;
     EXPECT_EQ(transformParamsForOrientation(edit, kCropped, kImage, true, false, false, false), before);
+}
+
+
+ImageMediaItemDataPtr imageItem(const MediaParamsHistory& history, int orientation)
+{
+    auto item = std::make_shared<ImageMediaItemData>(MediaItem::ImageItem);
+    item->setHistory(history);
+    item->record.orientation = orientation;
+    item->record.uncroppedSize = kImage;
+    item->record.croppedSize = kCropped;
+    return item;
+}
+
+TEST_F(OrientationTransformsTest, ItemFormMatchesTheHistoryForm)
+{
+    const ImageMediaItemDataPtr item = imageItem(threeStepHistory(), 1);
+    const MediaParamsHistory fromItem = historyForOrientation(item, 6);
+    const QVector<Call> itemCalls = calls;
+    calls.clear();
+    const MediaParamsHistory fromHistory = historyForOrientation(threeStepHistory(), 1, 6, kCropped, kImage);
+    expectCarriedOver(fromItem);
+    EXPECT_EQ(fromItem.params(), fromHistory.params());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(fromItem.stepParams(i), fromHistory.stepParams(i)) << i;
+    ASSERT_EQ(itemCalls.size(), calls.size());
+    for (int i = 0; i < calls.size(); ++i) {
+        EXPECT_EQ(itemCalls.at(i).name, calls.at(i).name);
+        EXPECT_EQ(itemCalls.at(i).flags, calls.at(i).flags);
+        EXPECT_EQ(itemCalls.at(i).size, calls.at(i).size);
+    }
+    // The item keeps its own history.
+    EXPECT_TRUE(item->history().params().global().values.value(EditKey::CropAndRotation).toString().isEmpty());
+}
+
+TEST_F(OrientationTransformsTest, ItemFormTakesTheItemsSizesAndOrientation)
+{
+    MediaParams cropped;
+    cropped.setValue(EditKey::CropAndRotation, QStringLiteral("0.1 0.1 0.9 0.9 0"));
+    MediaParamsHistory history;
+    history.applySettings(cropped, MediaParamsHistory::Replace);
+
+    // Never set counts as upright: 0 to 8 is a quarter turn left.
+    historyForOrientation(imageItem(history, 0), 8);
+    ASSERT_FALSE(calls.isEmpty());
+    EXPECT_EQ(calls.first().name, QStringLiteral("spots"));
+    EXPECT_EQ(calls.first().size, kCropped);
+    EXPECT_EQ(calls.first().flags, (QVector<bool>{false, true, false, false}));
+    EXPECT_EQ(calls.last().size, kImage);
+
+    calls.clear();
+    const MediaParamsHistory same = historyForOrientation(imageItem(history, 0), 1);
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_EQ(same.params(), cropped);
+
+    EXPECT_EQ(historyForOrientation(ImageMediaItemDataPtr(), 6).stepCount(), 0);
+    EXPECT_TRUE(calls.isEmpty());
 }
 
 } // namespace

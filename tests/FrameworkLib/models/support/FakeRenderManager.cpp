@@ -1,14 +1,26 @@
 #include "FakeRenderManager.h"
 
-int FakeRenderManager::requestRender(const ImageMediaItemPtr &item, const MediaCacheRequest &request,
-                                     const DisplayParams &, int renderId)
+FakeRenderManager::FakeRenderManager()
+    : FakeRenderManagerServer()
+    , RenderManager(nullptr, &server)
+    , requests(server.submitted)
+    , cancelled(server.cancelled)
 {
-    const int id = renderId == -1 ? m_nextId++ : renderId;
-    requests << Request{id, item, request};
-    return id;
+    // Earlier runs may have stored the switch off.
+    setEnabled(true);
 }
 
 void FakeRenderManager::succeed(int renderId, const QList<QPair<QImage, QImage>> &images)
 {
-    emit renderSucceeded(renderId, QVariant::fromValue(images));
+    server.finish(this, renderId, QVariant::fromValue(images));
+}
+
+void FakeRenderManager::succeed(int renderId, const QVariant &result)
+{
+    server.finish(this, renderId, result);
+}
+
+void FakeRenderManager::fail(int renderId)
+{
+    server.finish(this, renderId, QVariant());
 }

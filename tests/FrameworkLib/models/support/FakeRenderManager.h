@@ -1,39 +1,33 @@
 #pragma once
 
+#include "FakeRequestServer.h"
 #include "RenderManager.h"
 
 #include <QImage>
 #include <QList>
+#include <QPair>
 
-// A render manager that keeps the requests and answers only when told.
-class FakeRenderManager : public RenderManager
+// Holds the server so that it is made before, and outlives, the manager.
+struct FakeRenderManagerServer
 {
-    Q_OBJECT
+    FakeRequestServer server;
+};
 
+// The real render manager, without items model, over a recording media cache.
+class FakeRenderManager : private FakeRenderManagerServer, public RenderManager
+{
 public:
-    struct Request
-    {
-        int id;
-        ImageMediaItemPtr item;
-        MediaCacheRequest request;
-    };
+    using Request = FakeRequestServer::Submitted;
 
-    using RenderManager::RenderManager;
-
-    int requestRender(const ImageMediaItemPtr &item, const MediaCacheRequest &request,
-                      const DisplayParams &displayParams, int renderId = -1) override;
-    void cancelRender(int renderId) override { cancelled << renderId; }
-    DisplayParams displayParams(const ImageMediaItemPtr &) const override { return DisplayParams(); }
-    bool isPaused() const override { return paused; }
+    FakeRenderManager();
 
     // Answers a request with one (layer, mask) picture pair per entry.
     void succeed(int renderId, const QList<QPair<QImage, QImage>> &images);
-    void fail(int renderId) { emit renderFailed(renderId); }
+    void succeed(int renderId, const QVariant &result);
+    // The media cache answers a failed render with an empty result.
+    void fail(int renderId);
 
-    QList<Request> requests;
-    QList<int> cancelled;
-    bool paused = false;
-
-private:
-    int m_nextId = 1;
+    // What reached the media cache.
+    QList<Request> &requests;
+    QList<int> &cancelled;
 };

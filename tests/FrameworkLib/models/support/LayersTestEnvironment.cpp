@@ -33,25 +33,21 @@ public:
         MediaParamsServices::ValueCodec codec;
         codec.type = qMetaTypeId<StrokeList>();
         codec.defaultValue = QVariant::fromValue(StrokeList());
+        // Only what the layer operations change: the inverted flag.
         codec.toJson = [](const QVariant &value, bool) {
-            const StrokeList list = value.value<StrokeList>();
             QJsonObject object;
-            object.insert(QStringLiteral("inverted"), list.isInverted());
-            object.insert(QStringLiteral("strokes"), list.strokes().size());
+            object.insert(QStringLiteral("inverted"), value.value<StrokeList>() == StrokeList(true));
             return QJsonValue(object);
         };
         codec.fromJson = [](const QJsonValue &json, QVariant *value) {
             if (!json.isObject())
                 return false;
-            StrokeList list(json.toObject().value(QStringLiteral("inverted")).toBool());
-            for (int i = 0; i < json.toObject().value(QStringLiteral("strokes")).toInt(); ++i)
-                list.append(StrokeList::Stroke());
-            *value = QVariant::fromValue(list);
+            *value = QVariant::fromValue(
+                StrokeList(json.toObject().value(QStringLiteral("inverted")).toBool()));
             return true;
         };
         codec.toBytes = [](const QVariant &value) {
-            const StrokeList list = value.value<StrokeList>();
-            return QByteArray::number(list.isInverted()) + QByteArray::number(list.strokes().size());
+            return QByteArray::number(value.value<StrokeList>() == StrokeList(true));
         };
         MediaParamsServices::setStrokeListCodec(codec);
         // Registered again so that "BRst" takes the stroke-list type,

@@ -1,5 +1,15 @@
 #include "LayersTestFixture.h"
 
+void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+void PrintTo(const QStringList &list, std::ostream *out)
+{
+    *out << '[' << list.join(QStringLiteral(", ")).toStdString() << ']';
+}
+
 MediaParams layeredEdit(const QStringList &names, int current)
 {
     MediaParams edit;
@@ -36,10 +46,13 @@ LayersModelTest::LayersModelTest()
 {
     brushPanel.setCheckable(true);
     model = std::make_unique<LayersTableModel>(&items, &renderer, &brushPanel);
+    tester = std::make_unique<QAbstractItemModelTester>(
+        model.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
 }
 
 LayersModelTest::~LayersModelTest()
 {
+    tester.reset();
     model.reset();
 }
 

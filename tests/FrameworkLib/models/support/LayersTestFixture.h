@@ -4,6 +4,7 @@
 #include "LayersTableModel.h"
 #include "RecordingMediaItemsModel.h"
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QSignalSpy>
 #include <QStringList>
@@ -12,6 +13,10 @@
 
 #include <memory>
 
+// Readable failure messages.
+void PrintTo(const QString &text, std::ostream *out);
+void PrintTo(const QStringList &list, std::ostream *out);
+
 // An edit with one explicitly named layer per name, identified "id-<name>";
 // the first layer is current unless told.
 MediaParams layeredEdit(const QStringList &names, int current = 0);
@@ -19,7 +24,8 @@ MediaParams layeredEdit(const QStringList &names, int current = 0);
 QStringList layerNames(const MediaParams &edit);
 QStringList layerIds(const MediaParams &edit);
 
-// Items model, render manager and brush-panel action around one layers model.
+// Items model, render manager and brush-panel action around one layers model,
+// watched by a model tester that fails the test on any inconsistency.
 class LayersModelTest : public ::testing::Test
 {
 protected:
@@ -35,4 +41,6 @@ protected:
     FakeRenderManager renderer;
     QAction brushPanel;
     std::unique_ptr<LayersTableModel> model;
+    // Checks every notification of the model against its rows.
+    std::unique_ptr<QAbstractItemModelTester> tester;
 };

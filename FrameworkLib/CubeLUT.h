@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMetaType>
+
+#include <memory>
+#include <vector>
+
+// A colour lookup table: a one-dimensional table (one curve per colour channel)
+// or a three-dimensional lattice of output colours. Entries are RGB float
+// triples; in a 3-D table entry (r, g, b) starts at 3 * ((b * N + g) * N + r),
+// red varying fastest. Built or read by one thread, then shared read-only
+// through CubeLUTPtr.
+class CubeLUT
+{
+public:
+    enum State
+    {
+        OK = 0,
+        NotLoaded = 1,
+        ReadFailed = 10,
+        WriteFailed = 11,
+        EndOfFile = 12,
+        NoLineBreak = 13,
+        BadKeyword = 20,
+        TitleQuoteMissing = 21,
+        DomainReversed = 22,
+        SizeOutOfRange = 23,
+        BadTableRow = 24
+    };
+
+    CubeLUT() = default;
+    // A table of the given shape and domain with uninitialised entries; the
+    // state is OK.
+    CubeLUT(int dimensions, unsigned lutSize, float minR, float minG, float minB, float maxR, float maxG, float maxB);
+    CubeLUT(CubeLUT const&) = delete;
+    CubeLUT& operator=(CubeLUT const&) = delete;
+
+    // Stores the shape and allocates 3 * size (1-D) or 3 * size^3 (3-D) floats,
+    // no table for other dimensions; the state becomes OK.
+    bool allocateTable(int dimensions, unsigned size);
+    void setDomainMin(float r, float g, float b);
+    void setDomainMax(float r, float g, float b);
+
+    State getState() const { return state; }
+    bool isValid() const { return state == OK; }
+    // Entries per axis; 0 unless the state is OK.
+    unsigned size() const { return state == OK ? lutSize : 0; }
+    // 1 or 3; 0 unless the state is OK.
+    int dimensionCount() const;
+    // 256 for three dimensions, 65536 for one, 0 otherwise.
+    unsigned maxSize() const;
+    // Number of floats in the table.
+    size_t valueCount() const { return table.size(); }
+
+    QByteArray title;
+    QList<QByteArray> comments;
+    float domainMin[3] = {0.0f, 0.0f, 0.0f};
+    float domainMax[3] = {1.0f, 1.0f, 1.0f};
+    bool creditOrganization = false;
+    int colorSpace = 1003;
+    std::vector<float> table;
+    int dimensions = 0;
+    unsigned lutSize = 0;
+    State state = NotLoaded;
+};
+
+using CubeLUTPtr = std::shared_ptr<CubeLUT>;
+Q_DECLARE_METATYPE(CubeLUTPtr)

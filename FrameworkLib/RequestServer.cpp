@@ -1,0 +1,31 @@
+#include "RequestServer.h"
+
+#include "RequestClient.h"
+
+RequestServer::RequestServer()
+    : QObject(nullptr)
+{
+}
+
+RequestServer::~RequestServer()
+{
+    for (RequestClient* client : qAsConst(m_clients))
+        client->m_servers.remove(this);
+    m_clients.clear();
+}
+
+bool RequestServer::hasClient(const RequestClient* client) const
+{
+    return m_clients.contains(const_cast<RequestClient*>(client));
+}
+
+void RequestServer::addClient(RequestClient* client)
+{
+    m_clients.insert(client);
+}
+
+void RequestServer::removeClient(RequestClient* client)
+{
+    clientDestroyed(client);
+    m_clients.remove(client);
+}

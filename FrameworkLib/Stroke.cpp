@@ -1,0 +1,45 @@
+#include "Stroke.h"
+
+#include <cmath>
+#include <limits>
+
+Stroke::~Stroke() = default;
+
+void Stroke::translate(const QPointF &)
+{
+}
+
+QRectF Stroke::boundingRect(const IntRect &) const
+{
+    return QRectF(0, 0, 0, 0);
+}
+
+IntRect Stroke::boundingIntRect(const IntRect &) const
+{
+    return IntRect();
+}
+
+QByteArray Stroke::toLocal8Bit() const
+{
+    return toString().toLocal8Bit();
+}
+
+QString Stroke::toString() const
+{
+    return QString();
+}
+
+IntRect Stroke::roundedOut(const QRectF &rect)
+{
+    const double left = std::floor(rect.left());
+    const double top = std::floor(rect.top());
+    const double right = std::ceil(rect.right());
+    const double bottom = std::ceil(rect.bottom());
+    const double low = std::numeric_limits<int>::min();
+    const double high = std::numeric_limits<int>::max();
+    // A stroke without points has a rectangle of negative size; NaN fails every test.
+    if (!(right >= left) || !(bottom >= top) || !(left >= low) || !(top >= low)
+        || !(right <= high) || !(bottom <= high))
+        return IntRect();
+    return IntRect(int(left), int(top), int(right), int(bottom));
+}

@@ -1,0 +1,8 @@
+#include "MediaItemData.h"
+
+MediaItem::Data::Data(int itemType)
+    : m_itemType(itemType)
+{
+}
+
+MediaItem::Data::~Data() = default;

@@ -1,0 +1,9 @@
+#pragma once
+
+// Two-parameter sensor noise model: the standard deviation at a signal level l
+// in [0, 1] is sqrt(gain l + offset).
+struct NoiseModel
+{
+    float gain = 0.0f;
+    float offset = 0.0f;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+// Linear RGB working spaces (matrices to and from CIE XYZ, reference whites)
+// and the Bradford cone-response matrix, for conversions between the colour
+// space ids of pixel organisations. All values are double precision.
+class StandardRgbSpaces
+{
+public:
+    using Matrix3 = std::array<double, 9>;  // row-major
+    using White = std::array<double, 3>;     // X, Y, Z
+
+    static constexpr int32_t kSrgb = 1000;
+    static constexpr int32_t kAdobeRgb = 1002;
+    static constexpr int32_t kProPhoto = 1003;
+    static constexpr int32_t kWideGamut = 1005;
+    static constexpr int32_t kLinearProPhoto = 1103;
+
+    // Linear RGB of source into linear RGB of destination: into XYZ, Bradford
+    // adapted between the whites, out of XYZ. The identity for equal ids; any
+    // unlisted id means sRGB.
+    static Matrix3 conversionMatrix(int32_t source, int32_t destination);
+    // The identity for equal ids, else the Bradford matrix of the two whites.
+    static Matrix3 whiteAdaptation(int32_t source, int32_t destination);
+    static Matrix3 bradfordMatrix(White const& sourceWhite, White const& destinationWhite);
+
+private:
+    struct Space
+    {
+        Matrix3 toRgb;
+        Matrix3 toXyz;
+        White white;
+    };
+    static Space const& spaceFor(int32_t id);
+};

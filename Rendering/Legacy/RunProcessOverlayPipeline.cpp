@@ -1,0 +1,107 @@
+#include "RunProcessOverlayPipeline.h"
+
+#include "ActiveItemRenderCacheInterface.h"
+#include "ColorManager.h"
+#include "LogToConsole.h"
+#include "MediaParams.h"
+#include "PipelineRunRequest.h"
+#include "ProcessOverlayPipeline.h"
+#include "ProgressAbortWrapper.h"
+#include "RunPipelineInBlocks.h"
+
+#include <cmath>
+#include <new>
+
+namespace
+{
+// The area the block-wise run renders of the destination: the source area
+// mapped by the source-to-output scale, clipped to the destination.
+IntRect renderedArea(const IntRect& sourceArea, const IntRect& outputArea)
+{
+    double const sx = double(outputArea.Width()) / double(sourceArea.Width());
+    double const sy = double(outputArea.Height()) / double(sourceArea.Height());
+    auto mapped = [](int v, double s) { return int(std::floor(double(v) * s + 0.5)); };
+    IntRect const scaled(mapped(sourceArea.left, sx),
+                         mapped(sourceArea.top, sy),
+                         mapped(sourceArea.right, sx),
+                         mapped(sourceArea.bottom, sy));
+    return scaled.Intersection(outputArea);
+}
+}  // namespace
+
+std::shared_ptr<BFImageBuffer> RunProcessOverlayPipeline(const std::shared_ptr<BFImageBuffer>& source, int taskCount,
+                                                         const IntRect& targetArea, int fitMode, bool flipHorizontal,
+                                                         float scale, float angle, bool flipVertical,
+                                                         const float* offset, const CropAndRotationParameters* crop,
+                                                         ProgressAbortDelegate* progress, int orientation)
+{
+    if (!source || source->area.IsEmpty())
+        return nullptr;
+    IntRect const sourceArea = source->area;
+    IntRect const outputArea = ProcessOverlayPipeline::OutputArea(sourceArea, targetArea, fitMode, orientation);
+    if (outputArea.IsEmpty())
+        return nullptr;
+    // The run maps the source area onto the output area by scale alone; an
+    // output it would not cover entirely is refused rather than returned
+    // partly unwritten.
+    if (!(renderedArea(sourceArea, outputArea) == outputArea))
+    {
+        LogToConsole(QStringLiteral("Overlay: output area not reachable from the overlay's area"));
+        return nullptr;
+    }
+
+    try
+    {
+        // Leaving colour space 5000 drops an embedded profile. The pixel
+        // layout carries no orientation code, so there is none to reset.
+        PixelOrganization organization = source->organization;
+        organization.SetColorSpace(ColorManager::kProPhotoRGB);
+        auto destination = std::make_shared<BFImageBuffer>(organization, outputArea, 2, false);
+
+        auto pipeline = std::make_shared<ProcessOverlayPipeline>();
+        pipeline->orientation = orientation;
+        pipeline->flipHorizontal = flipHorizontal;
+        pipeline->flipVertical = flipVertical;
+        pipeline->scale = scale;
+        pipeline->angle = angle;
+        if (offset)
+        {
+            pipeline->offset[0] = offset[0];
+            pipeline->offset[1] = offset[1];
+        }
+        if (crop)
+            pipeline->cropAndRotation = *crop;
+
+        std::shared_ptr<ProgressAbortDelegate> wrapper = std::make_shared<ProgressAbortWrapper>(progress);
+        ActiveItemRenderCacheInterface cache;
+        PipelineRunRequest request(wrapper,
+                                   orientation,
+                                   0,
+                                   nullptr,
+                                   taskCount,
+                                   MediaParams(),
+                                   false,
+                                   false,
+                                   true,
+                                   sourceArea,
+                                   sourceArea,
+                                   sourceArea,
+                                   outputArea,
+                                   1,
+                                   0,
+                                   source,
+                                   nullptr,
+                                   destination,
+                                   &cache);
+        std::shared_ptr<RenderPipeline> run = pipeline;
+        if (RunPipelineInBlocks(request, run) != 0)
+            return nullptr;
+        return destination;
+    }
+    catch (std::exception const&)
+    {
+        // Stage set-up outside the tasks (allocations, transforms) fails the
+        // run like a failed task.
+        return nullptr;
+    }
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "IntRect.h"
+#include "Vector2.h"
+
+#include <memory>
+
+class AbortTester;
+class BFImageBuffer;
+class MediaParams;
+
+// What every stage and task of a run reads: the block's images and areas and
+// the edit. Filled and updated by RunPipelineInBlocks; stages keep no pointer
+// to it beyond the block.
+class RenderParameters
+{
+public:
+    IntRect fullSourceArea;
+    IntRect requestedSourceArea;
+    IntRect sourceArea;
+    IntRect inputArea;           // the block input's area; the key area of stored results
+    int itemValue = 0;
+    Vector2<int> itemSize{-1, -1};
+    IntRect orientedArea;
+    IntRect outputArea;          // the requested area at output scale
+    std::shared_ptr<BFImageBuffer> inputImage;
+    std::shared_ptr<BFImageBuffer> outputImage;
+    std::shared_ptr<BFImageBuffer> currentInput;
+    std::shared_ptr<BFImageBuffer> currentOutput;
+    Vector2<int> stageInputSize;
+    IntRect stageOutputArea;
+    std::shared_ptr<void> extra;
+    MediaParams* params = nullptr;      // owned by the run
+    AbortTester* abortTester = nullptr;  // never null during a run
+    double inverseScale = 0.0;
+    bool alphaFlag = false;
+    int kind = 0;
+    int requestValue = 0;
+    int blockIndex = 0;
+    int blockCount = 0;
+    bool extraFlag = false;
+    int taskCount = 0;
+};

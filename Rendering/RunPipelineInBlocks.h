@@ -1,0 +1,24 @@
+#pragma once
+
+#include "IntRect.h"
+
+#include <QString>
+
+#include <memory>
+
+class PipelineRunRequest;
+class RenderPipeline;
+class RenderStage;
+
+// Runs the pipeline over the request block by block and returns its status:
+// 0 success, 1 aborted, -108 out of memory, -1 failure (or a stage's
+// non-zero result). The destination, when given, receives the rendered area.
+int RunPipelineInBlocks(PipelineRunRequest& request, std::shared_ptr<RenderPipeline>& pipeline);
+
+// One timing line of a stage run, through LogToConsole.
+void LogStageRun(int stageIndex, const std::shared_ptr<RenderStage>& stage, bool cacheHit, bool cacheHitKnown,
+                 int blockIndex, const IntRect& block, int milliseconds, bool skipped);
+
+// The text of that line.
+QString StageRunLogLine(int stageIndex, const RenderStage& stage, bool cacheHit, bool cacheHitKnown, int blockIndex,
+                        const IntRect& block, int milliseconds, bool skipped);

@@ -1,0 +1,5 @@
+#include "TileRenderStageTask.h"
+
+#include "BFImageBuffer.h"
+
+TileRenderStageTask::~TileRenderStageTask() = default;

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "DngMatrix.h"
+
+class DngCameraProfile;
+class DngNegative;
+
+// The DNG colour model of one camera: XYZ-to-camera matrices for the
+// profile's two calibration illuminants (each including the negative's
+// analog balance and, when the calibration signatures agree, its camera
+// calibration), interpolated by the reciprocal correlated colour
+// temperature of a white point. Works with one matrix when the profile has
+// only one, or when the illuminants' temperatures are unknown or equal.
+class DngColorSpec
+{
+public:
+    DngColorSpec(const DngNegative& negative, const DngCameraProfile& profile);
+    // From XYZ-to-camera matrices and their calibration temperatures (K)
+    // directly; the second matrix may be empty.
+    DngColorSpec(const DngMatrix& matrix1, double temperature1, const DngMatrix& matrix2,
+                 double temperature2);
+
+    // False when the profile has no usable colour matrix (cameraChannels x 3,
+    // with 3 or 4 channels) or it disagrees with the negative's channels.
+    bool isValid() const { return m_valid; }
+    int channels() const { return m_channels; }
+
+    // Correlated colour temperature of an EXIF light source; 0 when unknown.
+    static double illuminantTemperature(int lightSource);
+
+    // The interpolated XYZ-to-camera matrix for a white point.
+    DngMatrix xyzToCamera(double x, double y) const;
+
+    // The white point (x, y) that the camera records as `neutral`: starting
+    // from D50, at most 30 refinements until the point moves by less than
+    // 1e-7. False, outputs untouched, for an invalid model, a neutral of
+    // another size, or one that maps to no colour (zero or not finite).
+    bool neutralToXY(const DngVector& neutral, double& x, double& y) const;
+
+private:
+    void setMatrices(const DngMatrix& matrix1, double temperature1, const DngMatrix& matrix2,
+                     double temperature2);
+
+    bool m_valid = false;
+    int m_channels = 0;
+    bool m_singleMatrix = true;
+    double m_temperature1 = 0.0;
+    double m_temperature2 = 0.0;
+    DngMatrix m_matrix1;
+    DngMatrix m_matrix2;
+};
