@@ -1,6 +1,7 @@
 #include "RenderInBlocksProgress.h"
 
 #include <algorithm>
+#include <cstdint>
 
 RenderInBlocksProgress::RenderInBlocksProgress(const std::vector<IntRect>& blocks, ProgressUpdateSink* parent_)
     : parent(parent_), blockCount(static_cast<int>(blocks.size()))
@@ -9,7 +10,7 @@ RenderInBlocksProgress::RenderInBlocksProgress(const std::vector<IntRect>& block
     float sum = 0.0f;
     for (IntRect const& block : blocks)
     {
-        int pixels = block.IsEmpty() ? 0 : block.Width() * block.Height();
+        int64_t pixels = block.Area();
         if (pixels < 2)
             pixels = 1;
         weights.push_back(static_cast<float>(pixels));

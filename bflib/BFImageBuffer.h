@@ -138,3 +138,12 @@ private:
     // caller's keep-alive object.
     std::shared_ptr<void> memoryHolder;
 };
+
+// Sample (x, y, channel) of image as a T, addressed with the buffer's steps in
+// samples; T must be the buffer's sample type. No bounds checks.
+template <typename T>
+T* TypedSample(BFImageBuffer const& image, int x, int y, int channel)
+{
+    return static_cast<T*>(image.data) + (int64_t(y) - image.area.top) * image.rowStep +
+           (int64_t(x) - image.area.left) * image.pixelStep + int64_t(channel) * image.channelStep;
+}

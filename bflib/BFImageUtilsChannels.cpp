@@ -15,13 +15,6 @@ namespace BFImageUtils
 
 namespace {
 
-template <typename T>
-T* Sample(BFImageBuffer const& image, int x, int y, int channel)
-{
-    return static_cast<T*>(image.data) + (int64_t(y) - image.area.top) * image.rowStep +
-           (int64_t(x) - image.area.left) * image.pixelStep + int64_t(channel) * image.channelStep;
-}
-
 // Samples of a pixel follow one another with nothing between pixels.
 bool IsPacked(BFImageBuffer const& image, int samplesPerPixel)
 {
@@ -119,8 +112,8 @@ void CopyArbitraryChannel(Image<T> const& source, int sourceChannel, Image<T>& d
         return;
     int64_t const width = r.Width();
     for (int y = r.top; y < r.bottom; ++y) {
-        T const* from = Sample<T>(source, r.left, y, sourceChannel);
-        T* to = Sample<T>(destination, r.left, y, destinationChannel);
+        T const* from = TypedSample<T>(source, r.left, y, sourceChannel);
+        T* to = TypedSample<T>(destination, r.left, y, destinationChannel);
         for (int64_t x = 0; x < width; ++x, from += source.pixelStep, to += destination.pixelStep)
             std::memcpy(to, from, sizeof(T));
     }
@@ -146,7 +139,7 @@ void CopyImage1ToOpacity(SingleChannelImage<T> const& source, Image<T>& destinat
     int64_t const width = r.Width();
     for (int y = r.top; y < r.bottom; ++y) {
         T const* from = source.SampleAt(r.left, y);
-        T* to = Sample<T>(destination, r.left, y, alpha);
+        T* to = TypedSample<T>(destination, r.left, y, alpha);
         for (int64_t x = 0; x < width; ++x, from += source.pixelStep, to += destination.pixelStep)
             *to = *from;
     }
@@ -167,13 +160,13 @@ void CopyRegionToByte(Image<T> const& source, Image<unsigned char>& destination,
         // Whole rows as one run of samples.
         int64_t const count = width * n;
         for (int y = r.top; y < r.bottom; ++y) {
-            ConvertRunToByte(Sample<T>(source, r.left, y, 0), Sample<unsigned char>(destination, r.left, y, 0), count);
+            ConvertRunToByte(TypedSample<T>(source, r.left, y, 0), TypedSample<unsigned char>(destination, r.left, y, 0), count);
         }
         return;
     }
     for (int y = r.top; y < r.bottom; ++y) {
-        T const* from = Sample<T>(source, r.left, y, 0);
-        unsigned char* to = Sample<unsigned char>(destination, r.left, y, 0);
+        T const* from = TypedSample<T>(source, r.left, y, 0);
+        unsigned char* to = TypedSample<unsigned char>(destination, r.left, y, 0);
         for (int64_t x = 0; x < width; ++x, from += source.pixelStep, to += destination.pixelStep)
             for (int c = 0; c < channels; ++c)
                 to[c * destination.channelStep] = ToByte(from[c * source.channelStep]);
@@ -195,8 +188,8 @@ void CopyRegion(Image<T> const& source, Image<T>& destination, IntRect const& ar
         return;
     int64_t const width = r.Width();
     for (int y = r.top; y < r.bottom; ++y) {
-        T const* from = Sample<T>(source, r.left, y, 0);
-        T* to = Sample<T>(destination, r.left, y, 0);
+        T const* from = TypedSample<T>(source, r.left, y, 0);
+        T* to = TypedSample<T>(destination, r.left, y, 0);
         for (int64_t x = 0; x < width; ++x, from += source.pixelStep, to += destination.pixelStep)
             for (int c = 0; c < channels; ++c)
                 to[c * destination.channelStep] = from[c * source.channelStep];
@@ -212,8 +205,8 @@ void CopyFromByteImage(Image<unsigned char> const& source, Image<T>& destination
         return;
     int64_t const width = r.Width();
     for (int y = r.top; y < r.bottom; ++y) {
-        unsigned char const* from = Sample<unsigned char>(source, r.left, y, 0);
-        T* to = Sample<T>(destination, r.left, y, 0);
+        unsigned char const* from = TypedSample<unsigned char>(source, r.left, y, 0);
+        T* to = TypedSample<T>(destination, r.left, y, 0);
         for (int64_t x = 0; x < width; ++x, from += source.pixelStep, to += destination.pixelStep)
             for (int c = 0; c < channels; ++c)
                 to[c * destination.channelStep] = FromByte<T>(from[c * source.channelStep]);
@@ -239,7 +232,7 @@ void FillColors(Image<T>& image, Pixel<T> const& colour, IntRect const& area)
         return;
     int64_t const width = r.Width();
     for (int y = r.top; y < r.bottom; ++y) {
-        T* pixel = Sample<T>(image, r.left, y, start);
+        T* pixel = TypedSample<T>(image, r.left, y, start);
         for (int64_t x = 0; x < width; ++x, pixel += image.pixelStep)
             for (int c = 0; c < count; ++c)
                 pixel[c * image.channelStep] = colour.values[start + c];
@@ -263,7 +256,7 @@ void FillOpacity(Image<T>& image, typename NonDeduced<T>::type value, IntRect co
     int const alpha = image.organization.AlphaIndex();
     int64_t const width = r.Width();
     for (int y = r.top; y < r.bottom; ++y) {
-        T* sample = Sample<T>(image, r.left, y, alpha);
+        T* sample = TypedSample<T>(image, r.left, y, alpha);
         for (int64_t x = 0; x < width; ++x, sample += image.pixelStep)
             *sample = value;
     }
@@ -315,9 +308,9 @@ void LerpColors(F t, Image<T> const& start, Image<T> const& end, Image<T>& desti
         return;
     int64_t const width = r.Width();
     for (int y = r.top; y < r.bottom; ++y) {
-        T const* a = Sample<T>(start, r.left, y, start.organization.ColorStart());
-        T const* b = Sample<T>(end, r.left, y, end.organization.ColorStart());
-        T* d = Sample<T>(destination, r.left, y, destination.organization.ColorStart());
+        T const* a = TypedSample<T>(start, r.left, y, start.organization.ColorStart());
+        T const* b = TypedSample<T>(end, r.left, y, end.organization.ColorStart());
+        T* d = TypedSample<T>(destination, r.left, y, destination.organization.ColorStart());
         for (int64_t x = 0; x < width; ++x, a += start.pixelStep, b += end.pixelStep, d += destination.pixelStep) {
             for (int c = 0; c < count; ++c) {
                 double const sa = a[c * start.channelStep];
@@ -349,7 +342,7 @@ void ShiftImageData(Image<T>& image, Vector2<int> const& offset)
     int const planes = image.IsPlanar() ? image.organization.totalChannels : 1;
     auto moveRow = [&](int y) {
         for (int c = 0; c < planes; ++c)
-            std::memmove(Sample<T>(image, r.left, y, c), Sample<T>(image, int(r.left - dx), int(y - dy), c), rowBytes);
+            std::memmove(TypedSample<T>(image, r.left, y, c), TypedSample<T>(image, int(r.left - dx), int(y - dy), c), rowBytes);
     };
     // Rows are moved in the order that reads every source row before it is
     // overwritten.

@@ -11,24 +11,13 @@
 #include <type_traits>
 #include <vector>
 
+#include "BFMath.h"
+
 namespace BFImageUtils
 {
 
 namespace
 {
-
-// float to int without undefined behaviour for NaN or huge values; the callers
-// only meet such values for degenerate geometry.
-constexpr float kIntLimit = 1073741824.0f;  // 2^30
-
-int ToIntSafe(float v)
-{
-    if (!(v > -kIntLimit))
-        return -static_cast<int>(kIntLimit);
-    if (!(v < kIntLimit))
-        return static_cast<int>(kIntLimit);
-    return static_cast<int>(v);
-}
 
 int Clamp(int v, int lo, int hi)
 {
@@ -42,7 +31,7 @@ int NumberOfTaps(int lobes, float scale, int size)
     if (!(scale >= 1.0f))  // enlarging (a NaN scale is treated alike)
         return 4;
     float const product = static_cast<float>(2 * lobes - 2) * scale;
-    int taps = ToIntSafe(std::ceil(product));
+    int taps = TruncToIntSafe(std::ceil(product));
     taps += taps % 2;
     if (taps > size)
         taps = size - 1 + ((size - 1) % 2);
@@ -109,10 +98,10 @@ void LanczosRowPositions(int y0, int count, float scale, float dstCentre, float 
 int LanczosWindowAnchor(float p, int taps, int lo, int hi)
 {
     if (taps < 2)  // a single weight: the nearest pixel
-        return Clamp(ToIntSafe(std::floor(p + 0.5f)), lo, std::max(lo, hi - 1));
+        return Clamp(TruncToIntSafe(std::floor(p + 0.5f)), lo, std::max(lo, hi - 1));
     if (hi - lo < taps)
         return lo;
-    int const t = ToIntSafe(std::ceil(p - static_cast<float>(taps / 2)));
+    int const t = TruncToIntSafe(std::ceil(p - static_cast<float>(taps / 2)));
     if (t < lo)
         return lo;
     return std::min(t, hi - taps);
@@ -139,7 +128,7 @@ int BuildLanczosKernel(float p, int taps, int lo, int hi, float const* lut, floa
 
     int const h = taps / 2;
     float const fh = static_cast<float>(h);
-    int const t = ToIntSafe(std::ceil(p - fh));
+    int const t = TruncToIntSafe(std::ceil(p - fh));
     int const last = std::min(taps, size) - 1;  // windows wider than the source fold inside
     for (int q = t; q < t + taps; ++q)
     {

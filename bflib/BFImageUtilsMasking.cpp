@@ -9,13 +9,6 @@ namespace BFImageUtils
 namespace {
 
 template <typename T>
-T* Sample(BFImageBuffer const& image, int x, int y, int channel)
-{
-    return static_cast<T*>(image.data) + (int64_t(y) - image.area.top) * image.rowStep +
-           (int64_t(x) - image.area.left) * image.pixelStep + int64_t(channel) * image.channelStep;
-}
-
-template <typename T>
 T MaskSampleOrOutside(SingleChannelImage<T> const& mask, int x, int y)
 {
     IntRect const& a = mask.area;
@@ -244,8 +237,8 @@ void MaskSafeRows(IntRect const& rect,
     double const total = double(r.Area());
     double done = 0.0;
     for (int y = r.top; y < r.bottom; ++y) {
-        T const* s = Sample<T>(source, r.left, y, 0);
-        T* d = Sample<T>(destination, r.left, y, 0);
+        T const* s = TypedSample<T>(source, r.left, y, 0);
+        T* d = TypedSample<T>(destination, r.left, y, 0);
         for (int x = r.left; x < r.right; ++x, s += source.pixelStep, d += destination.pixelStep) {
             T const m = MaskSampleOrOutside(mask, x, y);
             for (int c = 0; c < channels; ++c) {
@@ -297,8 +290,8 @@ void Mask(IntRect const& rect, Image<T> const& source, SingleChannelImage<T> con
     if (r.IsEmpty())
         return;
     for (int y = r.top; y < r.bottom; ++y) {
-        T const* s = Sample<T>(source, r.left, y, 0);
-        T* d = Sample<T>(destination, r.left, y, 0);
+        T const* s = TypedSample<T>(source, r.left, y, 0);
+        T* d = TypedSample<T>(destination, r.left, y, 0);
         T const* m = mask.SampleAt(r.left, y);
         for (int x = r.left; x < r.right; ++x, s += source.pixelStep, d += destination.pixelStep, m += mask.pixelStep) {
             for (int c = 0; c < channels; ++c) {
@@ -341,8 +334,8 @@ void MaskOpacitySafe(IntRect const& rect, Image<T> const& source, SingleChannelI
     int const sourceAlpha = source.organization.AlphaIndex();
     int const destinationAlpha = destination.organization.AlphaIndex();
     for (int y = r.top; y < r.bottom; ++y) {
-        T const* s = Sample<T>(source, r.left, y, sourceAlpha);
-        T* d = Sample<T>(destination, r.left, y, destinationAlpha);
+        T const* s = TypedSample<T>(source, r.left, y, sourceAlpha);
+        T* d = TypedSample<T>(destination, r.left, y, destinationAlpha);
         for (int x = r.left; x < r.right; ++x, s += source.pixelStep, d += destination.pixelStep)
             *d = AlphaProduct(*s, MaskSampleOrOutside(mask, x, y));
     }
@@ -359,8 +352,8 @@ void MaskWithAutoselect(IntRect const& rect, Image<T> const& selection, Image<T>
     int const selectionAlpha = selection.organization.AlphaIndex();
     int const destinationAlpha = destination.organization.AlphaIndex();
     for (int y = r.top; y < r.bottom; ++y) {
-        T const* s = Sample<T>(selection, r.left, y, selectionAlpha);
-        T* d = Sample<T>(destination, r.left, y, destinationAlpha);
+        T const* s = TypedSample<T>(selection, r.left, y, selectionAlpha);
+        T* d = TypedSample<T>(destination, r.left, y, destinationAlpha);
         for (int x = r.left; x < r.right; ++x, s += selection.pixelStep, d += destination.pixelStep)
             *d = AlphaProduct(*s, *d);
     }
@@ -378,9 +371,9 @@ void CompositeFramebuffer(IntRect const& rect, Image<T> const& top, Image<T> con
                                  bottom.organization, bottom.channelStep);
     CompositeTable const& table = Table();
     for (int y = r.top; y < r.bottom; ++y) {
-        T const* a = Sample<T>(top, r.left, y, 0);
-        T const* b = Sample<T>(bottom, r.left, y, 0);
-        T* d = Sample<T>(destination, r.left, y, 0);
+        T const* a = TypedSample<T>(top, r.left, y, 0);
+        T const* b = TypedSample<T>(bottom, r.left, y, 0);
+        T* d = TypedSample<T>(destination, r.left, y, 0);
         CompositeRow(layout, table, d, a, b, r.Width(), destination.pixelStep, top.pixelStep, bottom.pixelStep);
     }
 }

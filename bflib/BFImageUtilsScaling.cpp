@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "BFDebugUtil.h"
+#include "BFMath.h"
 #include "BFImageUtilsLanczos.h"
 #include "BFImageUtilsNearestNeighbor.h"
 #include "BFImageUtilsTapScaling.h"
@@ -76,15 +77,6 @@ std::vector<float> const& SharedCubicTable()
 {
     static std::vector<float> const table = CubicKernelTable();
     return table;
-}
-
-int TruncSafe(float v)
-{
-    if (!(v > -1073741824.0f))
-        return -1073741824;
-    if (!(v < 1073741824.0f))
-        return 1073741824;
-    return static_cast<int>(v);
 }
 
 }  // namespace
@@ -192,10 +184,10 @@ void ScaleImageInputAreaDesired(IntRect const& outputArea, IntRect const& source
     float const cDx = static_cast<float>(destinationRect.left) + static_cast<float>(dstW - 1) * 0.5f;
     float const cDy = static_cast<float>(destinationRect.top) + static_cast<float>(dstH - 1) * 0.5f;
 
-    IntRect area(TruncSafe(cSx + (static_cast<float>(outputArea.left) - cDx) * f.x),
-                 TruncSafe(cSy + (static_cast<float>(outputArea.top) - cDy) * f.y),
-                 TruncSafe(std::ceil(cSx + (static_cast<float>(outputArea.right) - cDx) * f.x)),
-                 TruncSafe(std::ceil(cSy + (static_cast<float>(outputArea.bottom) - cDy) * f.y)));
+    IntRect area(TruncToIntSafe(cSx + (static_cast<float>(outputArea.left) - cDx) * f.x),
+                 TruncToIntSafe(cSy + (static_cast<float>(outputArea.top) - cDy) * f.y),
+                 TruncToIntSafe(std::ceil(cSx + (static_cast<float>(outputArea.right) - cDx) * f.x)),
+                 TruncToIntSafe(std::ceil(cSy + (static_cast<float>(outputArea.bottom) - cDy) * f.y)));
     area.Expand(InputMargin(interpolation, f, Vector2<int>(srcW, srcH)));
     area.Intersect(sourceRect);
     inputArea = area;

@@ -8,21 +8,13 @@
 #include <cstring>
 
 #include "BFImageUtilsLanczos.h"
+#include "BFMath.h"
 
 namespace BFImageUtils
 {
 
 namespace
 {
-
-int TruncSafe(float v)
-{
-    if (!(v > -1073741824.0f))
-        return -1073741824;
-    if (!(v < 1073741824.0f))
-        return 1073741824;
-    return static_cast<int>(v);
-}
 
 // Index relative to an edge of extent pixels, mirrored about the outermost
 // pixel (which is not repeated), then clamped for taps beyond one reflection.
@@ -52,7 +44,7 @@ void LookUpWeights(float const (&distance)[Taps], std::vector<float> const& kern
     float sum = 0.0f;
     for (int k = 0; k < Taps; ++k)
     {
-        int const index = std::min(TruncSafe((distance[k] * kSpan) * last), n - 1);
+        int const index = std::min(TruncToIntSafe((distance[k] * kSpan) * last), n - 1);
         weights[k] = kernel[static_cast<size_t>(std::max(index, 0))];
         sum = k == 0 ? weights[0] : sum + weights[k];
     }
@@ -177,7 +169,7 @@ void ScaleTaps(Image<T>& destination, Image<T> const& source, IntRect const& sou
     for (int i = 0; i < width; ++i)
     {
         float const X = (static_cast<float>(dst.left + i) - dx) * scaleX + cx;
-        int const b = TruncSafe(X);
+        int const b = TruncToIntSafe(X);
         float const f = X - static_cast<float>(b);
         float distance[Taps];
         for (int k = 0; k < Taps; ++k)
@@ -193,7 +185,7 @@ void ScaleTaps(Image<T>& destination, Image<T> const& source, IntRect const& sou
     for (int j = 0; j < height; ++j)
     {
         float const Y = (static_cast<float>(dst.top + j) - dy) * scaleY + cy;
-        int const b = TruncSafe(Y);
+        int const b = TruncToIntSafe(Y);
         float distance[Taps];
         for (int k = 0; k < Taps; ++k)
             distance[k] = std::fabs(Y - static_cast<float>(b + kFirstTap + k));

@@ -1,7 +1,7 @@
 #pragma once
 
 // Small numeric helpers: powers of two, non-negative modulos, tile fitting,
-// integer square root and a quadratic solver.
+// integer square root, a quadratic solver and a saturating float conversion.
 
 // x > 0 with exactly one bit set.
 bool IsPowerOf2(int x);
@@ -32,3 +32,16 @@ int Sqrt_Int32(int x);
 // root, both outputs holding it), 0 when there is none and -1 when there is
 // no unique solution. Outputs are zeroed first.
 int SolveQuadratic(double a, double b, double c, double& x1, double& x2);
+
+// v truncated toward zero and limited to -2^30 .. 2^30 (NaN gives -2^30):
+// a conversion without undefined behaviour for the huge or non-finite values
+// that degenerate geometry can produce.
+inline int TruncToIntSafe(float v)
+{
+    constexpr float kLimit = 1073741824.0f;  // 2^30
+    if (!(v > -kLimit))
+        return -static_cast<int>(kLimit);
+    if (!(v < kLimit))
+        return static_cast<int>(kLimit);
+    return static_cast<int>(v);
+}

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "DoubleRect.h"
+
 namespace {
 
 template <typename V, typename S>
@@ -449,32 +451,10 @@ void IntRect::ZoomOutSafe(int z, IntRect const& limit)
 
 void IntRect::RotateAndBound(double angle, Vector2<int> const& centre)
 {
-    double const s = std::sin(angle);
-    double const c = std::cos(angle);
-    double const cx = centre.x;
-    double const cy = centre.y;
-    double const xs[2] = {static_cast<double>(left), static_cast<double>(right)};
-    double const ys[2] = {static_cast<double>(top), static_cast<double>(bottom)};
-    double minX = 0, minY = 0, maxX = 0, maxY = 0;
-    bool first = true;
-    for (double x : xs) {
-        for (double y : ys) {
-            double const rx = cx + (x - cx) * c - (y - cy) * s;
-            double const ry = cy + (x - cx) * s + (y - cy) * c;
-            if (first) {
-                minX = maxX = rx;
-                minY = maxY = ry;
-                first = false;
-            } else {
-                minX = std::min(minX, rx);
-                maxX = std::max(maxX, rx);
-                minY = std::min(minY, ry);
-                maxY = std::max(maxY, ry);
-            }
-        }
-    }
-    left = static_cast<int>(std::floor(minX));
-    top = static_cast<int>(std::floor(minY));
-    right = static_cast<int>(std::ceil(maxX));
-    bottom = static_cast<int>(std::ceil(maxY));
+    DoubleRect bounds(left, top, right, bottom);
+    bounds.RotateAndBound(angle, Vector2<double>(centre.x, centre.y));
+    left = static_cast<int>(std::floor(bounds.left));
+    top = static_cast<int>(std::floor(bounds.top));
+    right = static_cast<int>(std::ceil(bounds.right));
+    bottom = static_cast<int>(std::ceil(bounds.bottom));
 }

@@ -348,3 +348,24 @@ TEST(OrientationForRotationAngle, NonFiniteOrHugeAnglesEnd)
     EXPECT_GT(angle, -45.0f);
     EXPECT_LE(angle, 45.0f);
 }
+
+TEST(RunProcessOverlayPipeline, CropIsHandedToTheScalingStage)
+{
+    // Left three quarters one colour, the rest another; the crop keeps the
+    // left quarter and the result, at the source's size, shows only the first.
+    BFImageBufferPtr const source = makeImage(40, 10, 2, ColorManager::kProPhotoRGB);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 40; ++x)
+            for (int c = 0; c < 3; ++c)
+                sample16(*source, x, y, c) = x < 30 ? 8000 : 24000;
+    CropAndRotationParameters crop;
+    crop.topLeft = Vector2<float>(0.0f, 0.0f);
+    crop.bottomRight = Vector2<float>(0.25f, 1.0f);
+    BFImageBufferPtr const result = RunProcessOverlayPipeline(source, 3, IntRect(0, 0, 1, 1), 5, false, 1.0f, 0.0f,
+                                                              false, nullptr, &crop, nullptr, 1);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->area, IntRect(0, 0, 40, 10));
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 40; ++x)
+            EXPECT_NEAR(sample16(*result, x, y, 0), 8000, 2) << x << "," << y;
+}

@@ -1,0 +1,28 @@
+#include "OrientationRenderPipeline.h"
+
+#include "OrientationRenderStage.h"
+#include "MediaParams.h"
+#include "OrientationGeometry.h"
+#include "FourCharCode.h"
+
+OrientationRenderPipeline::OrientationRenderPipeline() = default;
+
+OrientationRenderPipeline::~OrientationRenderPipeline() = default;
+
+void OrientationRenderPipeline::BuildStages(const MediaParams&, int)
+{
+    ReleaseStages();
+    stages.push_back(std::make_shared<OrientationRenderStage>(this));
+}
+
+void OrientationRenderPipeline::InputAreaForOutputArea(const IntRect& outputArea, const IntRect& inputAreaHint,
+                                        const MediaParams& params, IntRect& inputArea, double inverseScale)
+{
+    // The hint is at source scale; the frame is wanted at output scale.
+    IntRect const frame = inverseScale > 0.0 ? inputAreaHint.ScaledWithRounding(1.0 / inverseScale) : inputAreaHint;
+    bool ok = false;
+    int code = params.value(fourCharCode("InOr")).toInt(&ok);
+    if (!ok)
+        code = 0;
+    StoredToOrientedRect(code, frame, outputArea, inputArea);
+}
