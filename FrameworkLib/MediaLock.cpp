@@ -261,24 +261,30 @@ bool MediaLock::allSettled() const
     return true;
 }
 
-void MediaLock::watcherLocked(Watcher* watcher)
+bool MediaLock::settleWatcher(Watcher* watcher, State during, State reached)
 {
     {
         QMutexLocker locker(&mutex_);
-        if (state_ != Locking)
-            return;
+        if (state_ != during)
+            return false;
         const int i = indexOfWaiting(watcher);
         if (i < 0)
-            return;
+            return false;
         settledWatchers_[i] = watcher;
         waitingWatchers_[i] = nullptr;
         if (!allSettled())
-            return;
-        state_ = Locked;
+            return false;
+        state_ = reached;
     }
     reached_ = true;
     stopWaiting();
-    emit locked();
+    return true;
+}
+
+void MediaLock::watcherLocked(Watcher* watcher)
+{
+    if (settleWatcher(watcher, Locking, Locked))
+        emit locked();
 }
 
 void MediaLock::watcherLockFailed(Watcher* watcher)
@@ -295,22 +301,8 @@ void MediaLock::watcherLockFailed(Watcher* watcher)
 
 void MediaLock::watcherUnlocked(Watcher* watcher)
 {
-    {
-        QMutexLocker locker(&mutex_);
-        if (state_ != Unlocking)
-            return;
-        const int i = indexOfWaiting(watcher);
-        if (i < 0)
-            return;
-        settledWatchers_[i] = watcher;
-        waitingWatchers_[i] = nullptr;
-        if (!allSettled())
-            return;
-        state_ = Idle;
-    }
-    reached_ = true;
-    stopWaiting();
-    emit unlocked();
+    if (settleWatcher(watcher, Unlocking, Idle))
+        emit unlocked();
 }
 
 void MediaLock::checkSettled()

@@ -111,6 +111,9 @@ private:
     // Re-checks completion on the lock's thread (after a target went away).
     void checkSettled();
     bool allSettled() const;
+    // Marks the watcher's answer; true when it was the last one awaited, in
+    // which case the state has moved from `during` to `reached`.
+    bool settleWatcher(Watcher* watcher, State during, State reached);
     bool wait(int wantedState, int timeout);
     void stopWaiting();
     // Posts an unlock of every target's current ticket; nothing waits for it.

@@ -7,6 +7,7 @@
 #include "LogToConsole.h"
 #include "MediaCacheInterface.h"
 #include "MediaParams.h"
+#include "OrientationGeometry.h"
 #include "PipelineRunRequest.h"
 #include "ProgressAbortDelegate.h"
 #include "ProgressRange.h"
@@ -67,16 +68,6 @@ AbortTester& NeverAborts()
 {
     static DummyAbortTester tester;
     return tester;
-}
-
-// The whole stored frame in the oriented frame: width and height exchange
-// for the codes that turn the image by a quarter.
-IntRect OrientedFrame(int code, const IntRect& frame)
-{
-    bool const turned = code >= 5 && code <= 8;
-    int const width = turned ? frame.Height() : frame.Width();
-    int const height = turned ? frame.Width() : frame.Height();
-    return IntRect(frame.left, frame.top, frame.left + width, frame.top + height);
 }
 
 bool SharesMemory(const BFImageBuffer& a, const BFImageBuffer& b)
@@ -418,7 +409,7 @@ int Run(PipelineRunRequest& request, RenderPipeline& pipeline)
     p.sourceArea = request.fullSourceArea;
     p.requestedSourceArea = request.requestedSourceArea;
     p.inputArea = request.outputFrame;
-    p.orientedArea = OrientedFrame(request.orientation, request.outputFrame);
+    StoredToOrientedRect(request.orientation, request.outputFrame, request.outputFrame, p.orientedArea);
     p.outputArea = outputArea;
     p.itemValue = request.itemValue;
     p.itemSize = request.itemSize;

@@ -23,10 +23,14 @@ endfunction()
 function(lv_add_test_executable target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   gtest_discover_tests(${target}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;POCL_CACHE_DIR=${CMAKE_BINARY_DIR}/pocl-cache;LV_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    # One variable only: gtest_discover_tests splits a list value and keeps its
+    # first entry. scripts/test exports the rest (POCL_CACHE_DIR); helper
+    # programs are found beside the test executable.
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
 # lv_add_folder_tests(<prefix> LIBS ...)
@@ -40,6 +44,20 @@ function(lv_add_folder_tests prefix)
   if(tests)
     lv_add_test_executable(${prefix}_tests SOURCES ${tests} ${support} LIBS ${ARG_LIBS})
     target_include_directories(${prefix}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
+  endif()
+  # Each programs/NAME.cpp is a helper program the tests start (a peer process,
+  # say): built as <prefix>_NAME beside the test executable, where the tests
+  # look for it (or in LV_TEST_PROGRAM_DIR when that is set). It is not a test.
+  file(GLOB programs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/programs/*.cpp)
+  set(program_targets)
+  foreach(src IN LISTS programs)
+    get_filename_component(name ${src} NAME_WE)
+    add_executable(${prefix}_${name} ${src})
+    target_link_libraries(${prefix}_${name} PRIVATE ${ARG_LIBS} Threads::Threads)
+    list(APPEND program_targets ${prefix}_${name})
+  endforeach()
+  if(tests AND program_targets)
+    add_dependencies(${prefix}_tests ${program_targets})
   endif()
   file(GLOB standalone CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/standalone/*.cpp)
   foreach(src IN LISTS standalone)

@@ -9,6 +9,9 @@ class DisplayParams::GlobalPart : public QSharedData
 {
 public:
     bool grain = false;
+    float clipBlackThreshold = 0.5f / 255.0f;
+    float clipWhiteThreshold = 254.5f / 255.0f;
+    ColorRangeOverlay colorRangeOverlay;
 };
 
 class DisplayParams::PreviewPart : public QSharedData
@@ -17,6 +20,12 @@ public:
     int displayMode = 0;
     int layerToShow = 0;
     int itemToShow = 0;
+};
+
+class DisplayParams::OutputSharpeningPart : public QSharedData
+{
+public:
+    OutputSharpening settings;
 };
 
 namespace {
@@ -38,9 +47,39 @@ const ModePurpose kModes[] = {
 const int kDisplayMode = fourCharCode("BKpm");
 const int kLayerToShow = fourCharCode("PDls");
 const int kItemToShow = fourCharCode("PDli");
+
+QString sharpeningLevelName(int level)
+{
+    switch (level) {
+    case 0:
+        return QStringLiteral("none");
+    case 1:
+        return QStringLiteral("low");
+    case 2:
+        return QStringLiteral("medium");
+    case 3:
+        return QStringLiteral("high");
+    default:
+        return QString();
+    }
+}
 } // namespace
 
-DisplayParams::DisplayParams() : m_global(new GlobalPart), m_preview(new PreviewPart) {}
+bool DisplayParams::ColorRangeOverlay::operator==(const ColorRangeOverlay &other) const
+{
+    return hue == other.hue && greyLevel == other.greyLevel && greySwitch == other.greySwitch &&
+           mode == other.mode && colorOpacity == other.colorOpacity && greyOpacity == other.greyOpacity;
+}
+
+bool DisplayParams::OutputSharpening::operator==(const OutputSharpening &other) const
+{
+    return level == other.level && radius == other.radius;
+}
+
+DisplayParams::DisplayParams()
+    : m_global(new GlobalPart), m_preview(new PreviewPart), m_outputSharpening(new OutputSharpeningPart)
+{
+}
 DisplayParams::DisplayParams(const DisplayParams &other) = default;
 DisplayParams &DisplayParams::operator=(const DisplayParams &other) = default;
 DisplayParams::~DisplayParams() = default;
@@ -51,6 +90,46 @@ int DisplayParams::layerToShow() const { return m_preview->layerToShow; }
 int DisplayParams::itemToShow() const { return m_preview->itemToShow; }
 bool DisplayParams::grain() const { return m_global->grain; }
 void DisplayParams::setGrain(bool on) { m_global->grain = on; }
+
+float DisplayParams::clipBlackThreshold() const { return m_global->clipBlackThreshold; }
+float DisplayParams::clipWhiteThreshold() const { return m_global->clipWhiteThreshold; }
+
+void DisplayParams::setClipThresholds(float black, float white)
+{
+    const GlobalPart &current = *m_global.constData();
+    if (current.clipBlackThreshold == black && current.clipWhiteThreshold == white)
+        return;
+    m_global->clipBlackThreshold = black;
+    m_global->clipWhiteThreshold = white;
+}
+
+const DisplayParams::ColorRangeOverlay &DisplayParams::colorRangeOverlay() const
+{
+    return m_global->colorRangeOverlay;
+}
+
+void DisplayParams::setColorRangeOverlay(const ColorRangeOverlay &overlay)
+{
+    if (m_global.constData()->colorRangeOverlay != overlay)
+        m_global->colorRangeOverlay = overlay;
+}
+
+const DisplayParams::OutputSharpening &DisplayParams::outputSharpening() const
+{
+    return m_outputSharpening->settings;
+}
+
+void DisplayParams::setOutputSharpening(const OutputSharpening &sharpening)
+{
+    if (m_outputSharpening.constData()->settings != sharpening)
+        m_outputSharpening->settings = sharpening;
+}
+
+QString DisplayParams::outputSharpeningText() const
+{
+    const OutputSharpening &s = m_outputSharpening->settings;
+    return QStringLiteral("sharpen amount: %1 sharpen radius %2").arg(sharpeningLevelName(s.level)).arg(double(s.radius));
+}
 
 int DisplayParams::purposeForMode(int mode)
 {
@@ -103,4 +182,5 @@ void DisplayParams::detach()
 {
     m_global.detach();
     m_preview.detach();
+    m_outputSharpening.detach();
 }

@@ -3,15 +3,42 @@
 #include <QByteArray>
 #include <QHash>
 #include <QSharedDataPointer>
+#include <QString>
 #include <QVariant>
 
 // The preview display state carried by an edit: the display mode (a set of
 // bits), the layer to show and the item to show, plus the display settings
-// of the preview. Its parts are implicitly shared; a part is copied before
-// it changes.
+// of the preview (clipping thresholds, colour-range overlay) and of output
+// sharpening. Its parts are implicitly shared; a part is copied before it
+// changes.
 class DisplayParams
 {
 public:
+    // How the colour-range overlay ("PVce") paints the selected colours.
+    struct ColorRangeOverlay
+    {
+        float hue = 0.0f;        // 0..1, the overlay colour when not grey
+        float greyLevel = 1.0f;  // the overlay grey when greySwitch is on
+        bool greySwitch = false; // on: grey instead of the hue colour
+        int mode = 0;            // 0 overlay, 1 mask only, 2 lightness, 3 saturation, 4 transparency
+        float colorOpacity = 0.3f;
+        float greyOpacity = 1.0f;
+
+        bool operator==(const ColorRangeOverlay &other) const;
+        bool operator!=(const ColorRangeOverlay &other) const { return !(*this == other); }
+    };
+
+    // Sharpening of a finished render for its output medium; the radius is
+    // relative to an image whose long side is 7000 pixels.
+    struct OutputSharpening
+    {
+        int level = 0; // 0 none, 1 low, 2 medium, 3 high
+        float radius = 1.75f;
+
+        bool operator==(const OutputSharpening &other) const;
+        bool operator!=(const OutputSharpening &other) const { return !(*this == other); }
+    };
+
     DisplayParams();
     DisplayParams(const DisplayParams &other);
     DisplayParams &operator=(const DisplayParams &other);
@@ -23,6 +50,21 @@ public:
     int itemToShow() const;
     bool grain() const;
     void setGrain(bool on);
+
+    // Clipping display thresholds on the 0..1 sample scale: a channel at or
+    // below the black one counts as clipped in the shadows, at or above the
+    // white one as clipped in the highlights.
+    float clipBlackThreshold() const;
+    float clipWhiteThreshold() const;
+    void setClipThresholds(float black, float white);
+
+    const ColorRangeOverlay &colorRangeOverlay() const;
+    void setColorRangeOverlay(const ColorRangeOverlay &overlay);
+
+    const OutputSharpening &outputSharpening() const;
+    void setOutputSharpening(const OutputSharpening &sharpening);
+    // "sharpen amount: <none|low|medium|high> sharpen radius <radius>".
+    QString outputSharpeningText() const;
 
     // "BKpm" (the render-purpose code of the display mode), "PDls", "PDli";
     // an invalid value for any other key.
@@ -41,6 +83,8 @@ public:
 private:
     class GlobalPart;
     class PreviewPart;
+    class OutputSharpeningPart;
     QSharedDataPointer<GlobalPart> m_global;
     QSharedDataPointer<PreviewPart> m_preview;
+    QSharedDataPointer<OutputSharpeningPart> m_outputSharpening;
 };

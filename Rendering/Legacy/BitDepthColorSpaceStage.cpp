@@ -2,9 +2,11 @@
 
 #include "AbortTester.h"
 #include "BFImageBuffer.h"
+#include "MakeStripTasks.h"
 #include "PixelOrganization.h"
 #include "RenderParameters.h"
 #include "TileRenderStageTask.h"
+#include "TransformIntoProPhoto.h"
 
 #include <stdexcept>
 
@@ -46,32 +48,7 @@ std::vector<std::shared_ptr<RenderStageTask>> BitDepthColorSpaceStage::DivideInt
     conversionNeeded = input.bytesPerSample != output.bytesPerSample ||
                        input.organization.colorSpace != ColorManager::kProPhotoRGB;
     if (conversionNeeded)
-    {
-        ColorManager& manager = ColorManager::instance();
-        transform = manager.getColorTransform(manager.profileFor(input.organization),
-                                              input.bytesPerSample,
-                                              input.maxValue,
-                                              input.organization.hasAlpha,
-                                              manager.standardProfile(ColorManager::kProPhotoRGB),
-                                              output.bytesPerSample,
-                                              output.maxValue,
-                                              output.organization.hasAlpha,
-                                              0,
-                                              false);
-    }
+        transform = TransformIntoProPhoto(input, output, false);
 
-    std::vector<std::shared_ptr<RenderStageTask>> tasks;
-    if (output.area.IsEmpty())
-        return tasks;
-    std::vector<IntRect> const strips =
-        output.area.DivideIntoHorizontalStrips(static_cast<unsigned>(taskCount > 0 ? taskCount : 1));
-    for (size_t i = 0; i < strips.size(); ++i)
-    {
-        auto task = std::make_shared<ThisTask>(this, p);
-        task->tile = std::make_shared<BFImageBuffer>(output, strips[i]);
-        task->tileIndex = int(i);
-        task->tileCount = int(strips.size());
-        tasks.push_back(task);
-    }
-    return tasks;
+    return MakeStripTasks<ThisTask>(taskCount, p, &output, this);
 }

@@ -6,6 +6,7 @@
 #include "DummyProgressUpdateSink.h"
 #include "HistogramStageArea.h"
 #include "Image.h"
+#include "MakeStripTasks.h"
 #include "ProgressUpdateSink.h"
 #include "RenderParameters.h"
 #include "TileRenderStageTask.h"
@@ -73,20 +74,7 @@ BFResult BlurStage::Process(RenderParameters& p, std::shared_ptr<ProgressUpdateS
         BFImageBuffer const& input = *p.currentInput;
         p.currentOutput =
             std::make_shared<BFImageBuffer>(input.organization, input.area, input.bytesPerSample, input.userFlag);
-        BFImageBuffer const& output = *p.currentOutput;
-        if (!output.area.IsEmpty())
-        {
-            std::vector<IntRect> const strips =
-                output.area.DivideIntoHorizontalStrips(static_cast<unsigned>(p.taskCount > 0 ? p.taskCount : 1));
-            for (size_t i = 0; i < strips.size(); ++i)
-            {
-                auto task = std::make_shared<BlurTask>(this, &p);
-                task->tile = std::make_shared<BFImageBuffer>(output, strips[i]);
-                task->tileIndex = int(i);
-                task->tileCount = int(strips.size());
-                tasks.push_back(task);
-            }
-        }
+        tasks = MakeStripTasks<BlurTask>(p.taskCount, &p, p.currentOutput.get(), this);
     }
     return RenderStage::ProcessTasks(std::make_shared<DummyProgressUpdateSink>(), cache, tasks);
 }

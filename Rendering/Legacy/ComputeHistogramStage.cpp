@@ -6,6 +6,7 @@
 #include "DummyProgressUpdateSink.h"
 #include "HistogramData.h"
 #include "HistogramStageArea.h"
+#include "MakeStripTasks.h"
 #include "ProgressUpdateSink.h"
 #include "RenderParameters.h"
 #include "TileRenderStageTask.h"
@@ -91,21 +92,8 @@ void ComputeHistogramStage::RequiredInputArea(const IntRect&, const IntRect&, co
 BFResult ComputeHistogramStage::Process(RenderParameters& p, std::shared_ptr<ProgressUpdateSink>,
                                         ActiveItemRenderCacheInterface& cache)
 {
-    std::vector<std::shared_ptr<RenderStageTask>> tasks;
-    if (p.currentInput && !p.currentInput->area.IsEmpty())
-    {
-        BFImageBuffer const& input = *p.currentInput;
-        std::vector<IntRect> const strips =
-            input.area.DivideIntoHorizontalStrips(static_cast<unsigned>(p.taskCount > 0 ? p.taskCount : 1));
-        for (size_t i = 0; i < strips.size(); ++i)
-        {
-            auto task = std::make_shared<ComputeHistogramTask>(this, &p);
-            task->tile = std::make_shared<BFImageBuffer>(input, strips[i]);
-            task->tileIndex = int(i);
-            task->tileCount = int(strips.size());
-            tasks.push_back(task);
-        }
-    }
+    std::vector<std::shared_ptr<RenderStageTask>> tasks =
+        MakeStripTasks<ComputeHistogramTask>(p.taskCount, &p, p.currentInput.get(), this);
     BFResult const result = RenderStage::ProcessTasks(std::make_shared<DummyProgressUpdateSink>(), cache, tasks);
     if (result.code == BFResult::kSuccess)
     {

@@ -4,10 +4,12 @@
 #include "BFImageBuffer.h"
 #include "DummyProgressUpdateSink.h"
 #include "HistogramStageArea.h"
+#include "MakeStripTasks.h"
 #include "PixelOrganization.h"
 #include "ProgressUpdateSink.h"
 #include "RenderParameters.h"
 #include "TileRenderStageTask.h"
+#include "TransformIntoProPhoto.h"
 
 #include <stdexcept>
 
@@ -64,30 +66,8 @@ BFResult ConvertToProPhotoStage::Process(RenderParameters& p, std::shared_ptr<Pr
     p.currentOutput = std::make_shared<BFImageBuffer>(organization, p.stageOutputArea, 2, false);
     BFImageBuffer const& output = *p.currentOutput;
 
-    ColorManager& manager = ColorManager::instance();
-    transform = manager.getColorTransform(manager.profileFor(input.organization),
-                                          input.bytesPerSample,
-                                          input.maxValue,
-                                          input.organization.hasAlpha,
-                                          manager.standardProfile(ColorManager::kProPhotoRGB),
-                                          output.bytesPerSample,
-                                          output.maxValue,
-                                          output.organization.hasAlpha,
-                                          0,
-                                          cache.HasItem());
+    transform = TransformIntoProPhoto(input, output, cache.HasItem());
 
-    if (!output.area.IsEmpty())
-    {
-        std::vector<IntRect> const strips =
-            output.area.DivideIntoHorizontalStrips(static_cast<unsigned>(p.taskCount > 0 ? p.taskCount : 1));
-        for (size_t i = 0; i < strips.size(); ++i)
-        {
-            auto task = std::make_shared<ConvertToProPhotoTask>(this, &p);
-            task->tile = std::make_shared<BFImageBuffer>(output, strips[i]);
-            task->tileIndex = int(i);
-            task->tileCount = int(strips.size());
-            tasks.push_back(task);
-        }
-    }
+    tasks = MakeStripTasks<ConvertToProPhotoTask>(p.taskCount, &p, &output, this);
     return RenderStage::ProcessTasks(std::make_shared<DummyProgressUpdateSink>(), cache, tasks);
 }

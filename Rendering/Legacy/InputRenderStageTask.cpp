@@ -30,9 +30,10 @@ void InputRenderStageTask::Run()
 
     int const o = OrientationOf(S.organization);
     IntRect tileStored;
-    IntRect frameStored;
     OrientedToStoredRect(o, P.inputArea, tile->area, tileStored);
-    OrientedToStoredRect(o, P.inputArea, P.orientedArea, frameStored);
+    // The whole stored frame. (The run hands stages an orientedArea of the
+    // stored size, which is no upright frame for quarter turns.)
+    IntRect const frameStored = P.inputArea;
 
     CropRotateValue crop;
     bool const cropped = CropRotateFromEdit(*P.params, crop);

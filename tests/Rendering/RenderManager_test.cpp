@@ -176,6 +176,23 @@ TEST_F(RenderManagerTest, RendersWaitForTheItemToBeLoaded)
     EXPECT_EQ(server.submittedIds(), QList<int>({id}));
 }
 
+TEST_F(RenderManagerTest, UpdatesOverSeveralRowsReachEveryWaitingRender)
+{
+    const ImageMediaItemPtr first = makeItem();
+    const ImageMediaItemPtr second = makeItem();
+    first->setLoaded(false);
+    second->setLoaded(false);
+    addRow(makeItem());
+    addRow(first);
+    const int lastRow = addRow(second);
+    const int a = request(first);
+    const int b = request(second);
+    first->setLoaded(true);
+    second->setLoaded(true);
+    emit model.dataChanged(model.index(0, 0), model.index(lastRow, 0), {RenderManager::ItemUpdatedRole});
+    EXPECT_EQ(server.submittedIds(), QList<int>({a, b}));
+}
+
 TEST_F(RenderManagerTest, OnlyTheSameItemObjectEndsTheWait)
 {
     const ImageMediaItemPtr item = makeItem();

@@ -1,4 +1,5 @@
 #include "FourCharCode.h"
+#include "MakeStripTasks.h"
 #include "MakeTileTasks.h"
 #include "MediaParams.h"
 #include "ProgressAbortDelegate.h"
@@ -182,6 +183,44 @@ TEST(MakeTileTasks, SkipsEmptyTilesAndNumbersWithoutGaps)
         covered += task.tile->area.Area();
     }
     EXPECT_EQ(covered, 80);
+}
+
+TEST(MakeStripTasks, OneTaskPerFullWidthStripFromTheTop)
+{
+    TestPipeline pipeline(nullptr);
+    OffsetStage stage(&pipeline, "Offset", 0, 0, false);
+    RenderParameters p;
+
+    BFImageBuffer empty(PixelOrganization(), IntRect(), 4, false);
+    EXPECT_TRUE(MakeStripTasks<NoopTileTask>(4, &p, &empty, &stage).empty());
+    EXPECT_TRUE(MakeStripTasks<NoopTileTask>(4, &p, nullptr, &stage).empty());
+
+    struct Case
+    {
+        int taskCount;
+        size_t strips;
+    };
+    IntRect const area(3, 5, 13, 12);  // 7 rows
+    BFImageBuffer target(PixelOrganization(), area, 4, false);
+    for (Case const c : {Case{1, 1}, Case{3, 3}, Case{7, 7}, Case{20, 7}, Case{0, 1}})
+    {
+        auto const tasks = MakeStripTasks<NoopTileTask>(c.taskCount, &p, &target, &stage);
+        ASSERT_EQ(tasks.size(), c.strips) << c.taskCount;
+        int top = area.top;
+        for (size_t i = 0; i < tasks.size(); ++i)
+        {
+            auto const& task = static_cast<TileRenderStageTask const&>(*tasks[i]);
+            EXPECT_EQ(task.tileIndex, int(i));
+            EXPECT_EQ(task.tileCount, int(c.strips));
+            EXPECT_EQ(task.stage, &stage);
+            EXPECT_EQ(task.renderParameters, &p);
+            EXPECT_EQ(task.tile->area.left, area.left);
+            EXPECT_EQ(task.tile->area.right, area.right);
+            EXPECT_EQ(task.tile->area.top, top) << c.taskCount << " strip " << i;
+            top = task.tile->area.bottom;
+        }
+        EXPECT_EQ(top, area.bottom) << c.taskCount;
+    }
 }
 
 }  // namespace

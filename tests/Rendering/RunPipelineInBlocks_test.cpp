@@ -396,3 +396,49 @@ TEST(RunPipelineInBlocks, TransformCacheHitStillPutsBackTheAreas)
 }
 
 }  // namespace
+
+namespace {
+
+// Records the oriented area that the backward pass hands the stage.
+class OrientedAreaProbe : public OffsetStage
+{
+public:
+    using OffsetStage::OffsetStage;
+    void RequiredInputArea(const IntRect& outputArea, const IntRect& requestedArea,
+                           const RenderParameters& parameters, Vector2<int>& inputImageSize,
+                           IntRect& inputArea) override
+    {
+        seen.push_back(parameters.orientedArea);
+        OffsetStage::RequiredInputArea(outputArea, requestedArea, parameters, inputImageSize, inputArea);
+    }
+    std::vector<IntRect> seen;
+};
+
+}  // namespace
+
+TEST(RunPipelineInBlocks, TheOrientedAreaIsTheOutputFrameTurned)
+{
+    struct Case
+    {
+        int orientation;
+        IntRect oriented;
+    };
+    for (Case const& c : {Case{1, IntRect(0, 0, 8, 4)}, Case{3, IntRect(0, 0, 8, 4)}, Case{5, IntRect(0, 0, 4, 8)},
+                          Case{6, IntRect(0, 0, 4, 8)}, Case{8, IntRect(0, 0, 4, 8)}, Case{9, IntRect(0, 0, 8, 4)}})
+    {
+        auto source = MakePatternImage(IntRect(0, 0, 8, 4));
+        auto destination = MakeFloatImage(IntRect(0, 0, 8, 4));
+        std::shared_ptr<OrientedAreaProbe> probe;
+        TestPipeline pipeline([&](TestPipeline& self, const MediaParams&) {
+            probe = std::make_shared<OrientedAreaProbe>(&self, "Offset", kOffset, 0, false);
+            self.stages = {probe};
+        });
+        ActiveItemRenderCacheInterface cache;
+        PipelineRunRequest request(nullptr, c.orientation, 0, nullptr, 1, TestEdit(), false, false, true,
+                                   IntRect(0, 0, 8, 4), IntRect(0, 0, 8, 4), IntRect(0, 0, 8, 4), IntRect(0, 0, 8, 4),
+                                   1, 1, source, nullptr, destination, &cache);
+        ASSERT_EQ(RunTest(&pipeline, request), 0) << c.orientation;
+        ASSERT_FALSE(probe->seen.empty());
+        EXPECT_EQ(probe->seen.front(), c.oriented) << c.orientation;
+    }
+}

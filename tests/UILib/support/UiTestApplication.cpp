@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QStandardPaths>
-#include <QTemporaryDir>
+#include "TemporaryHome.h"
 
 #include <memory>
 
@@ -20,17 +19,11 @@ class UiTestEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        home_ = std::make_unique<QTemporaryDir>();
+        home_ = std::make_unique<TemporaryHome>();
         ASSERT_TRUE(home_->isValid());
         homeFolder() = home_->path();
-        qputenv("HOME", home_->path().toLocal8Bit());
-        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-            qunsetenv(name);
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
-        QStandardPaths::setTestModeEnabled(true);
-        QCoreApplication::setOrganizationName(QStringLiteral("Lumivane Software"));
-        QCoreApplication::setApplicationName(QStringLiteral("lumivanex7"));
         app_ = std::make_unique<UiTestApplication>(argc_, argv_);
     }
 
@@ -44,7 +37,7 @@ private:
     int argc_ = 1;
     char name_[16] = "ui_test";
     char* argv_[2] = {name_, nullptr};
-    std::unique_ptr<QTemporaryDir> home_;
+    std::unique_ptr<TemporaryHome> home_;
     std::unique_ptr<UiTestApplication> app_;
 };
 

@@ -9,6 +9,17 @@ int Normalized(int code)
     return code >= 0 && code <= 8 ? code : 2;
 }
 
+// The code that undoes another inside the oriented frame: the two quarter
+// turns undo each other, every other code undoes itself.
+int InverseCode(int code)
+{
+    if (code == 6)
+        return 8;
+    if (code == 8)
+        return 6;
+    return code;
+}
+
 }  // namespace
 
 void StoredToOrientedRect(int code, IntRect const& frame, IntRect const& rect, IntRect& result)
@@ -53,42 +64,10 @@ void StoredToOrientedRect(int code, IntRect const& frame, IntRect const& rect, I
 
 void OrientedToStoredRect(int code, IntRect const& frame, IntRect const& rect, IntRect& result)
 {
-    int const W = frame.Width();
-    int const H = frame.Height();
-    int const l = rect.left - frame.left;
-    int const t = rect.top - frame.top;
-    int const r = rect.right - frame.left;
-    int const b = rect.bottom - frame.top;
-    IntRect s;
-    switch (Normalized(code))
-    {
-    case 0:
-    case 1:
-        s = IntRect(l, t, r, b);
-        break;
-    case 2:
-        s = IntRect(W - r, t, W - l, b);
-        break;
-    case 3:
-        s = IntRect(W - r, H - b, W - l, H - t);
-        break;
-    case 4:
-        s = IntRect(l, H - b, r, H - t);
-        break;
-    case 5:
-        s = IntRect(W - b, H - r, W - t, H - l);
-        break;
-    case 6:
-        s = IntRect(t, H - r, b, H - l);
-        break;
-    case 7:
-        s = IntRect(t, l, b, r);
-        break;
-    default:  // 8
-        s = IntRect(W - b, l, W - t, r);
-        break;
-    }
-    result = IntRect(s.left + frame.left, s.top + frame.top, s.right + frame.left, s.bottom + frame.top);
+    int const c = Normalized(code);
+    IntRect orientedFrame;
+    StoredToOrientedRect(c, frame, frame, orientedFrame);
+    StoredToOrientedRect(InverseCode(c), orientedFrame, rect, result);
 }
 
 void OrientedSize(int code, Vector2<int> const& size, Vector2<int>& result)

@@ -19,7 +19,8 @@ void StoredToOrientedRect(int code, IntRect const& frame, IntRect const& rect, I
 void OrientedToStoredRect(int code, IntRect const& frame, IntRect const& rect, IntRect& result);
 void OrientedSize(int code, Vector2<int> const& size, Vector2<int>& result);
 
-// The orientation code an image carries in its pixel organisation (kept in
-// the organisation's reserved value, which every copy carries unchanged).
+// The orientation code of an image. The pixel organisation has no field of
+// its own for it; the code lives in its reserved value, which the imaging
+// core carries unchanged through copies, views and conversions.
 int OrientationOf(PixelOrganization const& organization);
 void SetOrientation(PixelOrganization& organization, int code);

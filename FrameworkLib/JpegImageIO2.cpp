@@ -1,0 +1,486 @@
+#include "JpegImageIO2.h"
+
+#include "ImageOrientation.h"
+#include "JpegErrorManager.h"
+#include "JpegIccMarkers.h"
+#include "JpegMetadata.h"
+#include "LogToConsole.h"
+#include "PathLock.h"
+#include "ProgressAbortDelegate.h"
+#include "libjpegException.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <exiv2/exiv2.hpp>
+#include <lcms2.h>
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <new>
+#include <utility>
+
+namespace {
+
+using Code = GenericResultCode::ResultCode;
+namespace Reason = ReadImageFailReason;
+namespace Info = ReadImageFailInfo;
+
+constexpr int kApp1 = JPEG_APP0 + 1;
+constexpr int kApp2 = JPEG_APP0 + 2;
+constexpr unsigned kMaxMarkerLength = 0xFFFF;
+// Abort checks and progress reports while reading rows.
+constexpr JDIMENSION kRowsPerCheck = 100;
+// Rows handed to libjpeg per call.
+constexpr JDIMENSION kRowsPerRead = 16;
+// Backstop for libjpeg's own buffers (whole-image coefficients of progressive
+// files): beyond it libjpeg reports an error instead of allocating.
+constexpr long kLibjpegMemoryLimit = 4L * 1024 * 1024 * 1024;
+
+// A decompress object with its error manager and source file, destroyed on
+// every path.
+struct Decompressor {
+    jpeg_decompress_struct cinfo{};
+    JpegErrorManager errors;
+    FILE* file = nullptr;
+    bool created = false;
+
+    Decompressor() { errors.attach(reinterpret_cast<j_common_ptr>(&cinfo)); }
+    ~Decompressor()
+    {
+        if (created)
+            jpeg_destroy_decompress(&cinfo);
+        if (file)
+            std::fclose(file);
+    }
+    Decompressor(const Decompressor&) = delete;
+    Decompressor& operator=(const Decompressor&) = delete;
+
+    void create()
+    {
+        jpeg_create_decompress(&cinfo);
+        created = true;
+        cinfo.mem->max_memory_to_use = kLibjpegMemoryLimit;
+    }
+};
+
+FILE* openForReading(const QString& path)
+{
+    return std::fopen(QFile::encodeName(QDir::toNativeSeparators(path)).constData(), "rb");
+}
+
+// A profile Little CMS opens, that takes the perceptual intent as an input
+// profile and that describes the image's own colour model.
+bool isUsableProfile(const PixelOrganization::ProfileData& data, bool grey)
+{
+    if (data.empty())
+        return false;
+    cmsHPROFILE profile = cmsOpenProfileFromMem(data.data(), cmsUInt32Number(data.size()));
+    if (!profile)
+        return false;
+    const bool usable = cmsIsIntentSupported(profile, INTENT_PERCEPTUAL, LCMS_USED_AS_INPUT) &&
+                        cmsGetColorSpace(profile) == (grey ? cmsSigGrayData : cmsSigRgbData);
+    cmsCloseProfile(profile);
+    return usable;
+}
+
+// The smallest of libjpeg-turbo's scaling factors that still reaches the
+// needed scale, from 2/1 down to 1/8.
+tjscalingfactor chooseScalingFactor(float needed)
+{
+    int count = 0;
+    const tjscalingfactor* factors = tjGetScalingFactors(&count);
+    if (!factors || count <= 0)
+        return {1, 1};
+    for (int i = 1; i < count; ++i) {
+        if (float(factors[i].num) / float(factors[i].denom) < needed)
+            return factors[i - 1];
+    }
+    return factors[count - 1];
+}
+
+int64_t pixelCount(JDIMENSION width, JDIMENSION height)
+{
+    return int64_t(width) * int64_t(height);
+}
+
+// Whether the data can hold the blocks the header announces. Huffman coding
+// spends at least two bits on every block of a sequential scan (a DC code and
+// an AC code) and one bit in the first DC scan of a progressive file, so a
+// header whose blocks exceed that is damaged. Arithmetic coding has no such
+// floor.
+bool dataCanHoldImage(const jpeg_decompress_struct& cinfo, int64_t dataSize)
+{
+    if (cinfo.arith_code)
+        return true;
+    int64_t blocks = 0;
+    for (int i = 0; i < cinfo.num_components; ++i)
+        blocks += int64_t(cinfo.comp_info[i].width_in_blocks) * int64_t(cinfo.comp_info[i].height_in_blocks);
+    const int64_t blocksPerByte = cinfo.progressive_mode ? 8 : 4;
+    return blocks <= dataSize * blocksPerByte;
+}
+
+// An embedded preview of the file that has the image's proportions and
+// covers the request (in the file's stored orientation), decoded into
+// output; false when there is none.
+bool readEmbeddedPreview(const QString& path, BFImageBufferPtr& output, const ReadImageOptions& options)
+{
+    std::unique_ptr<Exiv2::Image> image = JpegMetadata::open(path);
+    if (!image)
+        return false;
+    try {
+        const int width = image->pixelWidth();
+        const int height = image->pixelHeight();
+        if (width <= 0 || height <= 0)
+            return false;
+        const int orientation = options.orientation != 0 ? options.orientation : JpegMetadata::orientation(image->exifData());
+        int requestedWidth = options.requestedWidth;
+        int requestedHeight = options.requestedHeight;
+        if (orientation >= 5 && orientation <= 8)
+            std::swap(requestedWidth, requestedHeight);
+
+        Exiv2::PreviewManager previews(*image);
+        for (const Exiv2::PreviewProperties& properties : previews.getPreviewProperties()) {
+            if (properties.mimeType_ != "image/jpeg" || properties.width_ == 0 || properties.height_ == 0)
+                continue;
+            if (int(properties.width_) < requestedWidth || int(properties.height_) < requestedHeight)
+                continue;
+            const double aspect = double(width) / height;
+            const double previewAspect = double(properties.width_) / properties.height_;
+            if (std::abs(previewAspect - aspect) > 0.02 * aspect)
+                continue;
+            const Exiv2::PreviewImage preview = previews.getPreviewImage(properties);
+            const QByteArray bytes(reinterpret_cast<const char*>(preview.pData()), int(preview.size()));
+            ReadImageOptions previewOptions = options;
+            previewOptions.orientation = orientation;
+            BFImageBufferPtr decoded;
+            const ReadImageResult result = JpegImageIO2::decodeJpegBytes(bytes, decoded, previewOptions, true);
+            if (result.Succeeded() && decoded) {
+                decoded->userFlag = true;
+                output = decoded;
+                return true;
+            }
+        }
+    } catch (...) {
+    }
+    return false;
+}
+
+} // namespace
+
+JpegImageIO2::JpegImageIO2(const QString& path)
+    : ImageIO2(path)
+{
+}
+
+JpegImageIO2::~JpegImageIO2() = default;
+
+ReadImageResult JpegImageIO2::readImage(BFImageBufferPtr& output, const ReadImageOptions& options)
+{
+    PathLock lock(path);
+    lock.tryLock(-1);
+
+    ReadImageResult result;
+    output.reset();
+    if (options.progress && options.progress->AbortRequested()) {
+        result.set(GenericResultCode::Aborted);
+        return result;
+    }
+
+    if (options.allowThumbnail && options.hasRequestedSize() && readEmbeddedPreview(path, output, options)) {
+        result.set(GenericResultCode::SucceededWithInfo, ReadImageSuccessInfo::FromThumbnail);
+    } else {
+        result = decodeJpeg(path, output, options, false);
+    }
+    finishRead(result, output, options);
+    return result;
+}
+
+ReadImageResult JpegImageIO2::decodeJpegBytes(const QByteArray& bytes,
+                                              BFImageBufferPtr& output,
+                                              const ReadImageOptions& options,
+                                              bool requireRequestedSize)
+{
+    return decodeJpeg(QVariant(bytes), output, options, requireRequestedSize);
+}
+
+ReadImageResult JpegImageIO2::decodeJpeg(const QVariant& source,
+                                         BFImageBufferPtr& output,
+                                         const ReadImageOptions& options,
+                                         bool requireRequestedSize)
+{
+    ReadImageResult result;
+    const bool fromMemory = source.type() == QVariant::ByteArray;
+    const QByteArray bytes = fromMemory ? source.toByteArray() : QByteArray();
+    if (fromMemory && bytes.isEmpty()) {
+        result.fail(Reason::CorruptData, Info::DecoderError);
+        return result;
+    }
+
+    // Orientation and colour space from the Exif data.
+    int orientation = options.orientation;
+    int colorSpace = 1000;
+    if (std::unique_ptr<Exiv2::Image> metadata = JpegMetadata::open(source)) {
+        try {
+            if (orientation == 0)
+                orientation = JpegMetadata::orientation(metadata->exifData());
+            colorSpace = JpegMetadata::colorSpace(metadata->exifData());
+        } catch (...) {
+            result.fail(Reason::CorruptData, Info::DecoderError);
+            return result;
+        }
+    }
+
+    int requestedWidth = options.requestedWidth;
+    int requestedHeight = options.requestedHeight;
+    if (orientation >= 5 && orientation <= 8)
+        std::swap(requestedWidth, requestedHeight);
+    if (requestedWidth == 1 || requestedHeight == 1)
+        requestedHeight += 1;
+
+    Decompressor d;
+    jpeg_decompress_struct& cinfo = d.cinfo;
+    try {
+        d.create();
+        if (fromMemory) {
+            jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                         static_cast<unsigned long>(bytes.size()));
+        } else {
+            d.file = openForReading(source.toString());
+            if (!d.file) {
+                result.fail(Reason::CorruptData, Info::HeaderUnreadable);
+                return result;
+            }
+            jpeg_stdio_src(&cinfo, d.file);
+        }
+        jpeg_save_markers(&cinfo, kApp1, kMaxMarkerLength);
+        jpeg_save_markers(&cinfo, kApp2, kMaxMarkerLength);
+        if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) {
+            result.fail(Reason::CorruptData, Info::HeaderUnreadable);
+            return result;
+        }
+    } catch (...) {
+        LogToConsoleIfDebug(QStringLiteral("JpegImageIO2::decodeJpeg: header unreadable: %1").arg(d.errors.message()));
+        result.fail(Reason::CorruptData, Info::HeaderUnreadable);
+        return result;
+    }
+
+    const JDIMENSION imageWidth = cinfo.image_width;
+    const JDIMENSION imageHeight = cinfo.image_height;
+    bool fullSize = true;
+    const bool sizeRequested = !(requestedWidth == -1 && requestedHeight == -1);
+    if (sizeRequested && !(JDIMENSION(requestedWidth) == imageWidth && JDIMENSION(requestedHeight) == imageHeight)) {
+        const float needed = std::max(float(requestedHeight) / float(imageHeight),
+                                      float(requestedWidth) / float(imageWidth));
+        const tjscalingfactor factor = chooseScalingFactor(needed);
+        cinfo.scale_num = unsigned(factor.num);
+        cinfo.scale_denom = unsigned(factor.denom);
+        fullSize = false;
+    }
+
+    if (requireRequestedSize) {
+        const double scale = double(cinfo.scale_num) / double(cinfo.scale_denom);
+        const bool tooSmall = requestedHeight > int64_t(imageHeight * scale) &&
+                              requestedWidth > int64_t(imageWidth * scale);
+        if (tooSmall || scale > 1.0) {
+            result.fail(Reason::SizeLimit, Info::ThumbnailTooSmall);
+            return result;
+        }
+    }
+
+    if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK) {
+        result.fail(Reason::Unsupported, Info::UnsupportedColorLayout);
+        return result;
+    }
+    // Progressive and multi-scan files keep every coefficient of the image
+    // while decoding, whatever the output size.
+    if (cinfo.progressive_mode && pixelCount(imageWidth, imageHeight) > kMaxPixels) {
+        result.fail(Reason::Unsupported, Info::TooManyPixels);
+        return result;
+    }
+
+    try {
+        cinfo.dct_method = fullSize ? JDCT_FLOAT : JDCT_IFAST;
+        jpeg_calc_output_dimensions(&cinfo);
+    } catch (...) {
+        result.fail(Reason::CorruptData, Info::DecoderError);
+        return result;
+    }
+    if (cinfo.output_components > 3 ||
+        (cinfo.out_color_space != JCS_GRAYSCALE && cinfo.out_color_space != JCS_RGB)) {
+        result.fail(Reason::Unsupported, Info::UnsupportedColorLayout);
+        return result;
+    }
+    if (cinfo.output_width == 0 || cinfo.output_height == 0) {
+        result.fail(Reason::SizeLimit, Info::EmptyOutput);
+        return result;
+    }
+    if ((fullSize && pixelCount(imageWidth, imageHeight) > kMaxPixels) ||
+        pixelCount(cinfo.output_width, cinfo.output_height) > kMaxPixels) {
+        result.fail(Reason::SizeLimit, Info::OutOfMemory);
+        return result;
+    }
+
+    const int64_t dataSize = fromMemory ? bytes.size() : QFileInfo(source.toString()).size();
+    if (!dataCanHoldImage(cinfo, dataSize)) {
+        result.fail(Reason::CorruptData, Info::DecoderError);
+        return result;
+    }
+
+    try {
+        jpeg_start_decompress(&cinfo);
+    } catch (...) {
+        LogToConsoleIfDebug(QStringLiteral("JpegImageIO2::decodeJpeg: cannot start: %1").arg(d.errors.message()));
+        result.fail(Reason::CorruptData, Info::DecoderError);
+        return result;
+    }
+    const bool grey = cinfo.jpeg_color_space == JCS_GRAYSCALE;
+    if (grey != (cinfo.out_color_space == JCS_GRAYSCALE)) {
+        result.fail(Reason::Unsupported, Info::UnsupportedColorLayout);
+        return result;
+    }
+
+    PixelOrganization organization(grey ? ColorModelGray : ColorModelRGB, grey ? 1 : 3, false);
+    setImageOrientationCode(organization, orientation);
+    PixelOrganization::ProfileDataPtr profile = readIccProfileFromMarkers(cinfo.marker_list);
+    if (profile && isUsableProfile(*profile, grey))
+        organization.SetEmbeddedProfile(profile);
+    else
+        organization.SetColorSpace(colorSpace);
+
+    const IntRect area(0, 0, int(cinfo.output_width), int(cinfo.output_height));
+    try {
+        output = std::make_shared<BFImageBuffer>(organization, area, 1, false);
+    } catch (...) {
+        output.reset();
+        result.fail(Reason::Unavailable, Info::OutOfMemory);
+        return result;
+    }
+
+    ProgressAbortDelegate* progress = options.progress.get();
+    bool aborted = false;
+    try {
+        unsigned char* first = static_cast<unsigned char*>(output->Values(0));
+        JSAMPROW rows[kRowsPerRead];
+        JDIMENSION nextCheck = kRowsPerCheck;
+        while (cinfo.output_scanline < cinfo.output_height) {
+            const JDIMENSION start = cinfo.output_scanline;
+            const JDIMENSION count = std::min<JDIMENSION>(kRowsPerRead, cinfo.output_height - start);
+            for (JDIMENSION i = 0; i < count; ++i)
+                rows[i] = first + int64_t(start + i) * output->rowStride;
+            jpeg_read_scanlines(&cinfo, rows, count);
+            if (progress && cinfo.output_scanline >= nextCheck) {
+                nextCheck = (cinfo.output_scanline / kRowsPerCheck + 1) * kRowsPerCheck;
+                progress->UpdateProgress(double(cinfo.output_scanline) / cinfo.output_height);
+                if (progress->AbortRequested()) {
+                    aborted = true;
+                    break;
+                }
+            }
+        }
+        if (!aborted) {
+            d.errors.setEndOfDataIsError(false);
+            jpeg_finish_decompress(&cinfo);
+        }
+    } catch (...) {
+        LogToConsoleIfDebug(QStringLiteral("JpegImageIO2::decodeJpeg: decoding failed: %1").arg(d.errors.message()));
+        result.fail(Reason::CorruptData, Info::DecoderError);
+        return result;
+    }
+
+    result.set(aborted ? GenericResultCode::Aborted : GenericResultCode::SucceededWithInfo,
+               ReadImageSuccessInfo::FullDecode);
+    return result;
+}
+
+ReadImageResult JpegImageIO2::checkJpegFile(const QString& path, bool checkPixelCount)
+{
+    ReadImageResult result;
+    Decompressor d;
+    jpeg_decompress_struct& cinfo = d.cinfo;
+    try {
+        d.create();
+        d.file = openForReading(path);
+        if (!d.file) {
+            result.fail(Reason::CorruptData, Info::HeaderUnreadable);
+            return result;
+        }
+        jpeg_stdio_src(&cinfo, d.file);
+        if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) {
+            result.fail(Reason::CorruptData, Info::HeaderUnreadable);
+            return result;
+        }
+    } catch (...) {
+        result.fail(Reason::CorruptData, Info::HeaderUnreadable);
+        return result;
+    }
+    if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK) {
+        result.fail(Reason::Unsupported, Info::UnsupportedColorLayout);
+        return result;
+    }
+    try {
+        jpeg_calc_output_dimensions(&cinfo);
+    } catch (...) {
+        result.fail(Reason::CorruptData, Info::HeaderUnreadable);
+        return result;
+    }
+    if (cinfo.output_components > 3) {
+        result.fail(Reason::Unsupported, Info::UnsupportedColorLayout);
+        return result;
+    }
+    if (checkPixelCount && pixelCount(cinfo.image_width, cinfo.image_height) > kMaxPixels) {
+        result.fail(Reason::Unsupported, Info::TooManyPixels);
+        return result;
+    }
+    result.set(GenericResultCode::Succeeded);
+    return result;
+}
+
+ReadImageResult JpegImageIO2::readImageSize(QSize& size, bool applyOrientation)
+{
+    ReadImageResult result;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return result;
+    const QByteArray bytes = file.readAll();
+    file.close();
+
+    {
+        Decompressor d;
+        jpeg_decompress_struct& cinfo = d.cinfo;
+        try {
+            d.create();
+            jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                         static_cast<unsigned long>(bytes.size()));
+            jpeg_save_markers(&cinfo, kApp1, kMaxMarkerLength);
+            if (bytes.isEmpty() || jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) {
+                result.fail(Reason::CorruptData, Info::HeaderUnreadable);
+                return result;
+            }
+        } catch (...) {
+            result.fail(Reason::CorruptData, Info::HeaderUnreadable);
+            return result;
+        }
+        size = QSize(int(cinfo.image_width), int(cinfo.image_height));
+    }
+    result.set(GenericResultCode::Succeeded);
+
+    if (applyOrientation) {
+        if (std::unique_ptr<Exiv2::Image> metadata = JpegMetadata::open(QVariant(bytes))) {
+            try {
+                const Exiv2::ExifData& exif = metadata->exifData();
+                const auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+                if (it != exif.end() && it->count() > 0) {
+                    const long value = it->toLong();
+                    if (value >= 5 && value <= 8)
+                        size.transpose();
+                }
+            } catch (...) {
+            }
+        }
+    }
+    return result;
+}

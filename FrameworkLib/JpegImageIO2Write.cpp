@@ -1,0 +1,472 @@
+// The writing side of JpegImageIO2.
+#include "JpegImageIO2.h"
+
+#include "ColorManager.h"
+#include "ColorProfileWrapper.h"
+#include "FileTypes.h"
+#include "JpegErrorManager.h"
+#include "JpegIccMarkers.h"
+#include "JpegMetadata.h"
+#include "LogToConsole.h"
+#include "ProductFolders.h"
+#include "ProgressAbortDelegate.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <exiv2/exiv2.hpp>
+#include <lcms2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using WriteReason = WriteImageFailReason::Reason;
+namespace WriteInfo = WriteImageFailInfo;
+
+// XMP must fit one APP1 segment.
+constexpr size_t kXmpLimit = 60001;
+
+// A compress object writing into memory, with its error manager; destroyed
+// and the compressed data freed on every path.
+struct Compressor {
+    jpeg_compress_struct cinfo{};
+    JpegErrorManager errors;
+    unsigned char* data = nullptr;
+    unsigned long size = 0;
+    bool created = false;
+
+    Compressor() { errors.attach(reinterpret_cast<j_common_ptr>(&cinfo)); }
+    ~Compressor()
+    {
+        if (created)
+            jpeg_destroy_compress(&cinfo);
+        std::free(data);
+    }
+    Compressor(const Compressor&) = delete;
+    Compressor& operator=(const Compressor&) = delete;
+
+    void create()
+    {
+        jpeg_create_compress(&cinfo);
+        created = true;
+        jpeg_mem_dest(&cinfo, &data, &size);
+    }
+};
+
+struct SourceTables {
+    jpeg_decompress_struct cinfo{};
+    JpegErrorManager errors;
+    QByteArray bytes;
+    bool created = false;
+
+    SourceTables() { errors.attach(reinterpret_cast<j_common_ptr>(&cinfo)); }
+    ~SourceTables()
+    {
+        if (created)
+            jpeg_destroy_decompress(&cinfo);
+    }
+    SourceTables(const SourceTables&) = delete;
+    SourceTables& operator=(const SourceTables&) = delete;
+
+    // Reads the header of the JPEG file at path.
+    bool read(const QString& path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        bytes = file.readAll();
+        if (bytes.isEmpty())
+            return false;
+        jpeg_create_decompress(&cinfo);
+        created = true;
+        jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                     static_cast<unsigned long>(bytes.size()));
+        return jpeg_read_header(&cinfo, TRUE) == JPEG_HEADER_OK;
+    }
+};
+
+bool isWritableLayout(const BFImageBuffer& image)
+{
+    const PixelOrganization& org = image.organization;
+    const bool rgb = org.colorModel == ColorModelRGB && org.colorChannels == 3;
+    const bool grey = org.colorModel == ColorModelGray && org.colorChannels == 1;
+    const bool sampleSize = image.bytesPerSample == 1 || image.bytesPerSample == 2 || image.bytesPerSample == 4;
+    return (rgb || grey) && sampleSize && image.data && !image.area.IsEmpty();
+}
+
+bool isGrey(const BFImageBuffer& image)
+{
+    return image.organization.colorModel == ColorModelGray;
+}
+
+// Row y of the image as 8-bit samples of its colour channels. 16-bit and float
+// samples are scaled by the buffer's maximum value and limited to 0..255.
+const unsigned char* eightBitRow(const BFImageBuffer& image, int y, std::vector<unsigned char>& row)
+{
+    const int width = image.Width();
+    const int channels = image.organization.colorChannels;
+    const int first = image.organization.ColorStart();
+    const unsigned char* base = static_cast<const unsigned char*>(image.data) + int64_t(y) * image.rowStride;
+    if (image.bytesPerSample == 1 && !image.IsPlanar() && image.pixelStride == channels && first == 0)
+        return base;
+
+    row.resize(size_t(width) * size_t(channels));
+    const double maximum = image.maxValue > 0 ? double(image.maxValue) : (image.bytesPerSample == 4 ? 1.0 : 65535.0);
+    for (int x = 0; x < width; ++x) {
+        const unsigned char* pixel = base + int64_t(x) * image.pixelStride;
+        for (int c = 0; c < channels; ++c) {
+            const unsigned char* sample = pixel + int64_t(first + c) * image.channelStride;
+            double value;
+            if (image.bytesPerSample == 1)
+                value = *sample;
+            else if (image.bytesPerSample == 2)
+                value = *reinterpret_cast<const uint16_t*>(sample) * 255.0 / maximum;
+            else
+                value = double(*reinterpret_cast<const float*>(sample)) * 255.0 / maximum;
+            if (!(value > 0.0))
+                value = 0.0;
+            row[size_t(x) * size_t(channels) + size_t(c)] = static_cast<unsigned char>(std::min(255.0, std::floor(value + 0.5)));
+        }
+    }
+    return row.data();
+}
+
+// The stored bytes of a standard profile, saved once per colour space (a
+// profile handle is not to be serialised from several threads at once).
+PixelOrganization::ProfileDataPtr standardProfileBytes(int colorSpace)
+{
+    static std::mutex mutex;
+    static std::map<int, PixelOrganization::ProfileDataPtr> saved;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = saved.find(colorSpace);
+    if (it != saved.end())
+        return it->second;
+
+    PixelOrganization::ProfileDataPtr bytes;
+    ColorManager::ColorProfilePtr profile = colorSpace == 1000 ? ColorManager::sRGBProfile()
+                                                               : ColorManager::instance().standardProfile(colorSpace);
+    cmsUInt32Number size = 0;
+    if (profile && profile->handle() && cmsSaveProfileToMem(profile->handle(), nullptr, &size) && size > 0) {
+        bytes = std::make_shared<PixelOrganization::ProfileData>(size);
+        if (!cmsSaveProfileToMem(profile->handle(), bytes->data(), &size))
+            bytes.reset();
+    }
+    saved[colorSpace] = bytes;
+    return bytes;
+}
+
+// The ICC profile of the organisation's colour space: the attached bytes of
+// 5000, the stored profile of 1000, 1002, 1003 and 1103, sRGB otherwise.
+PixelOrganization::ProfileDataPtr iccProfileData(const PixelOrganization& organization)
+{
+    switch (organization.colorSpace) {
+    case PixelOrganization::kColorSpaceEmbeddedProfile:
+        return organization.iccProfile;
+    case 1000:
+    case 1002:
+    case 1003:
+    case 1103:
+        return standardProfileBytes(organization.colorSpace);
+    default:
+        return standardProfileBytes(1000);
+    }
+}
+
+// A profile may only go into a JPEG of its own colour model.
+bool profileFitsJpeg(const PixelOrganization::ProfileData& profile, J_COLOR_SPACE jpegColorSpace)
+{
+    cmsHPROFILE handle = cmsOpenProfileFromMem(profile.data(), cmsUInt32Number(profile.size()));
+    if (!handle)
+        return false;
+    const cmsColorSpaceSignature space = cmsGetColorSpace(handle);
+    cmsCloseProfile(handle);
+    return jpegColorSpace == JCS_GRAYSCALE ? space == cmsSigGrayData : space == cmsSigRgbData;
+}
+
+void writeProfile(j_compress_ptr cinfo, const PixelOrganization& organization)
+{
+    PixelOrganization::ProfileDataPtr profile = iccProfileData(organization);
+    if (profile && !profile->empty() && profileFitsJpeg(*profile, cinfo->jpeg_color_space))
+        writeIccProfileMarkers(cinfo, profile->data(), profile->size());
+}
+
+void setInput(jpeg_compress_struct& cinfo, const BFImageBuffer& image)
+{
+    cinfo.image_width = JDIMENSION(image.Width());
+    cinfo.image_height = JDIMENSION(image.Height());
+    cinfo.input_components = image.organization.colorChannels;
+    cinfo.in_color_space = isGrey(image) ? JCS_GRAYSCALE : JCS_RGB;
+}
+
+void writeRows(jpeg_compress_struct& cinfo, const BFImageBuffer& image)
+{
+    std::vector<unsigned char> converted;
+    for (int y = 0; y < image.Height(); ++y) {
+        JSAMPROW row = const_cast<JSAMPROW>(eightBitRow(image, y, converted));
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+}
+
+// The facts of the new file: upright, its size, resolution and colour space.
+void stampImageFacts(Exiv2::Image& metadata, const BFImageBuffer& image, const ImageSaveOptions& options)
+{
+    Exiv2::ExifData& exif = metadata.exifData();
+    Exiv2::XmpData& xmp = metadata.xmpData();
+    exif["Exif.Image.Orientation"] = uint16_t(1);
+    exif["Exif.Image.ImageWidth"] = uint32_t(image.Width());
+    exif["Exif.Image.ImageLength"] = uint32_t(image.Height());
+    const std::string resolution = std::to_string(options.resolution);
+    xmp["Xmp.tiff.XResolution"] = resolution;
+    xmp["Xmp.tiff.YResolution"] = resolution;
+    xmp["Xmp.tiff.ResolutionUnit"] = std::string(options.resolutionUnit == 0 ? "2" : "3");
+    exif["Exif.Image.ResolutionUnit"] = uint16_t(options.resolutionUnit == 0 ? 2 : 3);
+    exif["Exif.Image.XResolution"] = Exiv2::URational(options.resolution, 1);
+    exif["Exif.Image.YResolution"] = Exiv2::URational(options.resolution, 1);
+    if (image.organization.colorSpace == 1000) {
+        exif["Exif.Photo.ColorSpace"] = uint16_t(1);
+    } else if (image.organization.colorSpace == 1002) {
+        exif["Exif.Photo.ColorSpace"] = uint16_t(65535);
+        exif["Exif.Iop.InteroperabilityIndex"] = std::string("R03");
+    }
+}
+
+// This program's name, and the marks that the edit is already in the pixels.
+void stampSoftware(Exiv2::Image& metadata, const std::string& software)
+{
+    Exiv2::ExifData& exif = metadata.exifData();
+    Exiv2::XmpData& xmp = metadata.xmpData();
+    exif["Exif.Image.ProcessingSoftware"] = software;
+    exif["Exif.Image.Software"] = software;
+    xmp["Xmp.xmp.CreatorTool"] = software;
+    xmp["Xmp.tiff.Software"] = software;
+    xmp["Xmp.crs.AlreadyApplied"] = std::string("True");
+    // Needs the program's own XMP namespace registered.
+    xmp["Xmp.brackenfoldlumivane.AlreadyApplied"] = std::string("True");
+}
+
+WriteImageResult writeDestination(const QString& destination, const char* data, qint64 size)
+{
+    WriteImageResult result;
+    QSaveFile file(destination);
+    if (!file.open(QIODevice::WriteOnly)) {
+        result.fail(WriteReason::OutputFile, file.error() == QFileDevice::PermissionsError ? WriteInfo::NotWritable
+                                                                                            : WriteInfo::NoInfo);
+        return result;
+    }
+    if (file.write(data, size) != size || !file.commit()) {
+        file.cancelWriting();
+        result.fail(WriteReason::OutputFile, WriteInfo::NotWritable);
+        return result;
+    }
+    result.set(GenericResultCode::Succeeded);
+    return result;
+}
+
+} // namespace
+
+void JpegImageIO2::setSaveOptions(const ImageSaveOptions& options)
+{
+    saveOptions_ = options;
+}
+
+WriteImageResult JpegImageIO2::writeImage(BFImageBufferPtr image,
+                                          const QString& destination,
+                                          std::shared_ptr<ProgressAbortDelegate> progress)
+{
+    return writeJpegFile(image, destination, QString(), nullptr, saveOptions_, progress);
+}
+
+WriteImageResult JpegImageIO2::writeImageWithFileMetadata(BFImageBufferPtr image,
+                                                          const FilePathString& source,
+                                                          const ThumbnailDataList& thumbnails,
+                                                          const QString& destination,
+                                                          std::shared_ptr<ProgressAbortDelegate> progress)
+{
+    const QString sourcePath = source.toString();
+    std::unique_ptr<Exiv2::Image> metadata = JpegMetadata::open(sourcePath);
+    if (metadata) {
+        try {
+            if (saveOptions_.stripGps)
+                JpegMetadata::stripGps(*metadata);
+            JpegMetadata::embedThumbnail(*metadata, thumbnails);
+        } catch (const std::exception& e) {
+            LogToConsole(QStringLiteral("JpegImageIO2::writeImageWithFileMetadata: metadata of %1 not usable: %2")
+                             .arg(sourcePath, QString::fromLocal8Bit(e.what())));
+            metadata.reset();
+        }
+    }
+    return writeJpegFile(image, destination, sourcePath, metadata.get(), saveOptions_, progress);
+}
+
+WriteImageResult JpegImageIO2::writeImageWithItemMetadata(BFImageBufferPtr image,
+                                                          const MediaItem&,
+                                                          const ThumbnailDataList&,
+                                                          const QString& destination,
+                                                          std::shared_ptr<ProgressAbortDelegate> progress)
+{
+    // An item does not name its file here; the pixels are written without
+    // the source's metadata.
+    return writeJpegFile(image, destination, QString(), nullptr, saveOptions_, progress);
+}
+
+WriteImageResult JpegImageIO2::writeJpegFile(const BFImageBufferPtr& image,
+                                             const QString& destination,
+                                             const QString& sourcePath,
+                                             Exiv2::Image* metadata,
+                                             const ImageSaveOptions& options,
+                                             const std::shared_ptr<ProgressAbortDelegate>& progress)
+{
+    WriteImageResult result;
+    if (!image || !isWritableLayout(*image)) {
+        result.fail(WriteReason::OutputFile, WriteInfo::NoInfo);
+        return result;
+    }
+    const std::string software =
+        QStringLiteral("%1 %2").arg(companyFolderNameForVersion(-1), productNameForVersion(-1)).toStdString();
+
+    Compressor c;
+    jpeg_compress_struct& cinfo = c.cinfo;
+    try {
+        c.create();
+        setInput(cinfo, *image);
+    } catch (...) {
+        result.fail(WriteReason::Encoder, WriteInfo::EncoderError);
+        return result;
+    }
+
+    // Reuse the source's tables when exporting a JPEG in its own format,
+    // as long as its colour space can be reached from the rows.
+    bool tablesCopied = false;
+    if (options.fileType == 0 && !sourcePath.isEmpty() && fileTypeForPath(sourcePath) == 3) {
+        SourceTables source;
+        try {
+            if (source.read(sourcePath)) {
+                const J_COLOR_SPACE space = source.cinfo.jpeg_color_space;
+                const bool reachable = isGrey(*image) ? space == JCS_GRAYSCALE
+                                                      : (space == JCS_YCbCr || space == JCS_GRAYSCALE);
+                if (reachable) {
+                    jpeg_copy_critical_parameters(&source.cinfo, &cinfo);
+                    tablesCopied = true;
+                }
+            }
+        } catch (...) {
+            tablesCopied = false;
+        }
+    }
+
+    try {
+        if (!tablesCopied) {
+            setInput(cinfo, *image);
+            jpeg_set_defaults(&cinfo);
+            jpeg_set_quality(&cinfo, std::max(0, std::min(100, options.jpegQuality)), TRUE);
+        }
+        setInput(cinfo, *image);
+        cinfo.density_unit = options.resolutionUnit == 0 ? 1 : 2;
+        cinfo.X_density = UINT16(options.resolution & 0xFFFF);
+        cinfo.Y_density = UINT16(options.resolution & 0xFFFF);
+
+        jpeg_start_compress(&cinfo, TRUE);
+    } catch (...) {
+        LogToConsole(QStringLiteral("JpegImageIO2::writeJpegFile: cannot start: %1").arg(c.errors.message()));
+        result.fail(WriteReason::Encoder, WriteInfo::EncoderError);
+        return result;
+    }
+    try {
+        writeProfile(&cinfo, image->organization);
+    } catch (...) {
+        result.fail(WriteReason::Encoder, WriteInfo::EncoderError);
+        return result;
+    }
+
+    // Stamped in two steps, so that a file never keeps an orientation its
+    // upright pixels no longer have because a later stamp failed.
+    if (metadata && metadata->good()) {
+        try {
+            stampImageFacts(*metadata, *image, options);
+            if (options.metadataStripping == 0)
+                stampSoftware(*metadata, software);
+        } catch (const std::exception& e) {
+            LogToConsole(QStringLiteral("JpegImageIO2::writeJpegFile: metadata not stamped: %1")
+                             .arg(QString::fromLocal8Bit(e.what())));
+        }
+    }
+
+    try {
+        writeRows(cinfo, *image);
+        jpeg_finish_compress(&cinfo);
+    } catch (...) {
+        LogToConsole(QStringLiteral("JpegImageIO2::writeJpegFile: compression failed: %1").arg(c.errors.message()));
+        result.fail(WriteReason::Encoder, WriteInfo::EncoderError);
+        return result;
+    }
+
+    if (progress && progress->AbortRequested()) {
+        result.set(GenericResultCode::Aborted);
+        return result;
+    }
+
+    // Metadata goes into the compressed data before anything is written.
+    std::string withMetadata;
+    if (metadata && metadata->good()) {
+        try {
+            std::unique_ptr<Exiv2::Image> compressed(Exiv2::ImageFactory::open(c.data, long(c.size)).release());
+            if (!compressed) {
+                result.fail(WriteReason::OutputFile, WriteInfo::NoInfo);
+                return result;
+            }
+            compressed->readMetadata();
+            JpegMetadata::reduceXmp(*metadata, kXmpLimit);
+            compressed->setMetadata(*metadata);
+            compressed->writeMetadata();
+            Exiv2::BasicIo& io = compressed->io();
+            io.open();
+            io.seek(0, Exiv2::BasicIo::beg);
+            const Exiv2::DataBuf bytes = io.read(long(io.size()));
+            io.close();
+            withMetadata.assign(reinterpret_cast<const char*>(bytes.pData_), size_t(bytes.size_));
+        } catch (const Exiv2::AnyError& e) {
+            LogToConsole(QStringLiteral("JpegImageIO2::writeJpegFile: metadata not written: %1")
+                             .arg(QString::fromLocal8Bit(e.what())));
+            result.fail(WriteReason::OutputFile, WriteInfo::NoInfo);
+            return result;
+        }
+        return writeDestination(destination, withMetadata.data(), qint64(withMetadata.size()));
+    }
+    return writeDestination(destination, reinterpret_cast<const char*>(c.data), qint64(c.size));
+}
+
+WriteImageResult JpegImageIO2::encodeJpegToMemory(QByteArray& output, const BFImageBufferPtr& image, int quality)
+{
+    WriteImageResult result;
+    if (!image || !isWritableLayout(*image))
+        return result;
+
+    Compressor c;
+    jpeg_compress_struct& cinfo = c.cinfo;
+    try {
+        c.create();
+        setInput(cinfo, *image);
+        jpeg_set_defaults(&cinfo);
+        jpeg_set_quality(&cinfo, std::max(0, std::min(100, quality)), TRUE);
+        jpeg_start_compress(&cinfo, TRUE);
+        if (image->organization.colorSpace != PixelOrganization::kColorSpaceUnassigned)
+            writeProfile(&cinfo, image->organization);
+        writeRows(cinfo, *image);
+        jpeg_finish_compress(&cinfo);
+    } catch (...) {
+        result.fail(WriteReason::Encoder, WriteInfo::EncoderError);
+        output.clear();
+        return result;
+    }
+    output = QByteArray(reinterpret_cast<const char*>(c.data), int(c.size));
+    result.set(GenericResultCode::Succeeded);
+    return result;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ImageIO2.h"
+
+// Reads and writes the formats of Qt's image plug-ins (PNG, Qt resources).
+// Reads give 8-bit sRGB buffers; it keeps no save options.
+class QImageIO2 : public ImageIO2
+{
+public:
+    explicit QImageIO2(const QString& path);
+
+    ReadImageResult readImage(BFImageBufferPtr& output, const ReadImageOptions& options) override;
+    // Loads the whole image.
+    ReadImageResult readImageSize(QSize& size, bool applyOrientation) override;
+
+    // Saves through Qt, the format chosen from the destination's extension. An
+    // existing file is replaced only once the new one is complete.
+    WriteImageResult writeImage(BFImageBufferPtr image,
+                                const QString& destination,
+                                std::shared_ptr<ProgressAbortDelegate> progress) override;
+    WriteImageResult writeImageWithItemMetadata(BFImageBufferPtr image,
+                                                const MediaItem& source,
+                                                const ThumbnailDataList& thumbnails,
+                                                const QString& destination,
+                                                std::shared_ptr<ProgressAbortDelegate> progress) override;
+    WriteImageResult writeImageWithFileMetadata(BFImageBufferPtr image,
+                                                const FilePathString& source,
+                                                const ThumbnailDataList& thumbnails,
+                                                const QString& destination,
+                                                std::shared_ptr<ProgressAbortDelegate> progress) override;
+};

@@ -1,0 +1,806 @@
+#include "TiffImageIO2.h"
+
+#include "AbortTester.h"
+#include "ColorManager.h"
+#include "ColorProfileWrapper.h"
+#include "FileTypes.h"
+#include "ImageOrientation.h"
+#include "LogToConsole.h"
+#include "PathLock.h"
+#include "ProductFolders.h"
+#include "ProgressAbortDelegate.h"
+#include "TiffHandle.h"
+#include "TiffMetadataCarrier.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSize>
+#include <QTemporaryFile>
+
+#include <lcms2.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+namespace
+{
+constexpr uint16_t kTagThumbnailResources = 34377;
+constexpr uint16_t kPhotometricLinearRaw = 34892;
+constexpr int64_t kInMemoryLimit = 0x40000000;  // 1 GiB
+constexpr int64_t kStripTargetBytes = 31457280;  // 30 MiB of raw samples per compressed strip
+// Above this many bytes of samples the classic format's 32-bit offsets may not
+// reach the end of the file.
+constexpr int64_t kBigTiffThreshold = int64_t(3) * 1024 * 1024 * 1024;
+
+ReadImageResult readFailure(ReadImageFailReason::Reason reason,
+                            ReadImageFailInfo::Info info = ReadImageFailInfo::NoInfo)
+{
+    ReadImageResult result;
+    result.fail(reason, info);
+    return result;
+}
+
+bool isUsableIccProfile(const void* data, uint32_t count)
+{
+    if (!data || count == 0)
+        return false;
+    cmsHPROFILE profile = cmsOpenProfileFromMem(data, count);
+    if (!profile)
+        return false;
+    const bool usable = cmsIsIntentSupported(profile, INTENT_PERCEPTUAL, LCMS_USED_AS_INPUT) != 0;
+    cmsCloseProfile(profile);
+    return usable;
+}
+
+QByteArray profileBytes(const ColorManager::ColorProfilePtr& profile)
+{
+    if (!profile || !profile->hasProfile())
+        return {};
+    cmsUInt32Number size = 0;
+    if (!cmsSaveProfileToMem(profile->handle(), nullptr, &size) || size == 0)
+        return {};
+    QByteArray bytes(static_cast<int>(size), Qt::Uninitialized);
+    if (!cmsSaveProfileToMem(profile->handle(), bytes.data(), &size))
+        return {};
+    return bytes;
+}
+
+// The ICC bytes of an organisation's colour space: the attached bytes for an
+// embedded profile (none when nothing is attached), the stored profile of the
+// standard spaces, sRGB for any other code.
+QByteArray iccProfileData(const PixelOrganization& organization)
+{
+    const int space = organization.colorSpace;
+    if (space == PixelOrganization::kColorSpaceEmbeddedProfile) {
+        if (!organization.iccProfile || organization.iccProfile->empty())
+            return {};
+        return QByteArray(reinterpret_cast<const char*>(organization.iccProfile->data()),
+                          static_cast<int>(organization.iccProfile->size()));
+    }
+    ColorManager& manager = ColorManager::instance();
+    if (space == ColorManager::kSRGB || space == ColorManager::kAdobeRGB || space == ColorManager::kProPhotoRGB ||
+        space == ColorManager::kLinearProPhotoRGB) {
+        return profileBytes(manager.standardProfile(space));
+    }
+    return profileBytes(ColorManager::sRGBProfile());
+}
+
+// Colour samples of pixels with partial alpha divided by their alpha, so that
+// premultiplied (associated) samples come back straight.
+template <typename T>
+void unpremultiplyRows(BFImageBuffer& image, int colorChannels, double maximum)
+{
+    const int width = image.Width();
+    const int height = image.Height();
+    const int alphaIndex = image.organization.AlphaIndex();
+    const int pixelSamples = image.organization.totalChannels;
+    for (int y = 0; y < height; ++y) {
+        T* pixel = reinterpret_cast<T*>(static_cast<unsigned char*>(image.data) + int64_t(y) * image.rowStride);
+        for (int x = 0; x < width; ++x, pixel += pixelSamples) {
+            const double alpha = static_cast<double>(pixel[alphaIndex]);
+            if (alpha >= maximum)
+                continue;
+            for (int c = 0; c < colorChannels; ++c) {
+                if (alpha <= 0) {
+                    pixel[c] = T(0);
+                    continue;
+                }
+                double value = static_cast<double>(pixel[c]) * maximum / alpha;
+                if (value > maximum)
+                    value = maximum;
+                if (std::numeric_limits<T>::is_integer)
+                    value += 0.5;
+                pixel[c] = static_cast<T>(value);
+            }
+        }
+    }
+}
+
+void unpremultiply(BFImageBuffer& image)
+{
+    const int colors = image.organization.colorChannels;
+    switch (image.bytesPerSample) {
+    case 1:
+        unpremultiplyRows<uint8_t>(image, colors, 255.0);
+        break;
+    case 2:
+        unpremultiplyRows<uint16_t>(image, colors, image.maxValue > 0 ? image.maxValue : 65535.0);
+        break;
+    case 4:
+        unpremultiplyRows<float>(image, colors, 1.0);
+        break;
+    default:
+        break;
+    }
+}
+
+enum class ReadPath { Lines, Rgba };
+
+// Where a temporary file beside the destination is made, renamed over it
+// once complete, and removed on every other way out.
+class TemporaryBeside
+{
+public:
+    explicit TemporaryBeside(const QString& destination)
+    {
+        const QFileInfo info(destination);
+        QTemporaryFile file(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                            QStringLiteral(".XXXXXX"));
+        file.setAutoRemove(false);
+        if (file.open()) {
+            m_path = file.fileName();
+            file.close();
+        }
+    }
+    ~TemporaryBeside()
+    {
+        if (!m_path.isEmpty())
+            QFile::remove(m_path);
+    }
+    TemporaryBeside(const TemporaryBeside&) = delete;
+    TemporaryBeside& operator=(const TemporaryBeside&) = delete;
+
+    const QString& path() const { return m_path; }
+
+    // Replaces the destination in one step; the temporary name is gone afterwards.
+    bool commit(const QString& destination)
+    {
+        if (m_path.isEmpty())
+            return false;
+        const QFile::Permissions permissions =
+            QFile::exists(destination) ? QFile::permissions(destination)
+                                       : (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        QFile::setPermissions(m_path, permissions);
+        if (std::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(destination).constData()) != 0)
+            return false;
+        m_path.clear();
+        return true;
+    }
+
+private:
+    QString m_path;
+};
+
+// Samples of one row scaled from the buffer's maximum to the full range of
+// the written sample size.
+template <typename T>
+void scaleRow(const T* source, T* target, int64_t count, double factor, double limit)
+{
+    for (int64_t i = 0; i < count; ++i) {
+        double value = static_cast<double>(source[i]) * factor + 0.5;
+        if (value > limit)
+            value = limit;
+        target[i] = static_cast<T>(value);
+    }
+}
+}  // namespace
+
+TiffImageIO2::TiffImageIO2(const QString& p) : ImageIO2(p) {}
+
+TiffImageIO2::~TiffImageIO2() = default;
+
+// ---------------------------------------------------------------- reading
+
+ReadImageResult TiffImageIO2::readImage(BFImageBufferPtr& output, const ReadImageOptions& options)
+{
+    PathLock lock(path);
+    lock.tryLock(-1);
+
+    ReadImageResult result;
+    if (!QFileInfo::exists(path)) {
+        output.reset();
+        result.fail(ReadImageFailReason::Unavailable, ReadImageFailInfo::FileNotFound);
+        return result;
+    }
+    result = readTiffFile(path, output, options);
+    finishRead(result, output, options);
+    return result;
+}
+
+ReadImageResult TiffImageIO2::readFullSizeMask(BFImageBufferPtr& output, const ReadImageOptions&)
+{
+    output.reset();
+    return ReadImageResult();
+}
+
+ReadImageResult TiffImageIO2::readMask(BFImageBufferPtr& output, const ReadImageOptions&)
+{
+    output.reset();
+    return ReadImageResult();
+}
+
+ReadImageResult TiffImageIO2::readImageSize(QSize& size, bool)
+{
+    TiffHandle handle;
+    if (!handle.openFile(path, "r"))
+        return readFailure(ReadImageFailReason::Unavailable);
+    uint32_t width = 0;
+    uint32_t length = 0;
+    if (!TIFFGetField(handle.tiff(), TIFFTAG_IMAGEWIDTH, &width) ||
+        !TIFFGetField(handle.tiff(), TIFFTAG_IMAGELENGTH, &length) || width == 0 || length == 0 ||
+        width > uint32_t(std::numeric_limits<int>::max()) || length > uint32_t(std::numeric_limits<int>::max()))
+        return readFailure(ReadImageFailReason::Unavailable);
+    size = QSize(int(width), int(length));
+    return ReadImageResult(GenericResultCode::Succeeded);
+}
+
+ReadImageResult TiffImageIO2::readTiffFile(const QString& filePath, BFImageBufferPtr& output,
+                                           const ReadImageOptions& options)
+{
+    TiffHandle handle;
+    ReadImageResult result;
+    // Mapped: libtiff 4.5 misreads uncompressed tiles through its RGBA
+    // interface when it has to read them with plain reads.
+    if (!handle.openFile(filePath, "r"))
+        result.fail(ReadImageFailReason::Unavailable);
+    else
+        result = decodeTiff(handle, output, options);
+    if (!result.Succeeded())
+        output.reset();
+    return result;
+}
+
+ReadImageResult TiffImageIO2::readTiffFromMemory(const QByteArray& data, BFImageBufferPtr& output,
+                                                 const ReadImageOptions& options)
+{
+    QByteArray bytes = data;
+    QBuffer buffer(&bytes);
+    TiffHandle handle;
+    ReadImageResult result;
+    // Read-only, so that damaged offsets cannot make the buffer grow; mapped
+    // over the bytes for the same reason as files.
+    if (!buffer.open(QIODevice::ReadOnly) || !handle.openDevice(&buffer, "MemTIFF", "r"))
+        result.fail(ReadImageFailReason::Unavailable);
+    else
+        result = decodeTiff(handle, output, options);
+    handle.close();
+    if (!result.Succeeded())
+        output.reset();
+    return result;
+}
+
+ReadImageResult TiffImageIO2::decodeTiff(TiffHandle& handle, BFImageBufferPtr& output,
+                                         const ReadImageOptions& options)
+{
+    TIFF* tif = handle.tiff();
+    if (!tif)
+        return readFailure(ReadImageFailReason::Unavailable);
+
+    uint32_t width = 0;
+    uint32_t length = 0;
+    if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &length))
+        return readFailure(ReadImageFailReason::Unavailable, ReadImageFailInfo::HeaderUnreadable);
+
+    // The thumbnail resource answers a small request without decoding the image.
+    uint32_t resourceCount = 0;
+    void* resourceData = nullptr;
+    if (options.allowThumbnail && TIFFGetField(tif, kTagThumbnailResources, &resourceCount, &resourceData) &&
+        resourceData && resourceCount > 0) {
+        const bool requireRequestedSize =
+            !options.hasRequestedSize() || (options.requestedWidth >= 513 && options.requestedHeight >= 513);
+        const QByteArray resources(static_cast<const char*>(resourceData), static_cast<int>(resourceCount));
+        BFImageBufferPtr thumbnail;
+        if (ImageIO2::decode8BIM(resources, thumbnail, options, requireRequestedSize) && thumbnail) {
+            thumbnail->userFlag = true;
+            output = thumbnail;
+            return ReadImageResult(GenericResultCode::SucceededWithInfo, ReadImageSuccessInfo::FromThumbnail);
+        }
+    }
+
+    if (width == 0 || length == 0)
+        return readFailure(ReadImageFailReason::SizeLimit, ReadImageFailInfo::EmptyOutput);
+    if (int64_t(width) * int64_t(length) > ImageIO2::kMaxPixels || width > uint32_t(std::numeric_limits<int>::max()) ||
+        length > uint32_t(std::numeric_limits<int>::max()))
+        return readFailure(ReadImageFailReason::Unsupported, ReadImageFailInfo::TooManyPixels);
+
+    uint16_t bitsPerSample = 0;
+    if (!TIFFGetField(tif, TIFFTAG_BITSPERSAMPLE, &bitsPerSample))
+        return readFailure(ReadImageFailReason::Unavailable, ReadImageFailInfo::HeaderUnreadable);
+    uint16_t sampleFormat = SAMPLEFORMAT_UINT;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &sampleFormat);
+    const bool floatSamples = bitsPerSample == 32 && sampleFormat == SAMPLEFORMAT_IEEEFP;
+    if (!floatSamples && ((bitsPerSample != 8 && bitsPerSample != 16) || sampleFormat != SAMPLEFORMAT_UINT))
+        return readFailure(ReadImageFailReason::Unsupported, ReadImageFailInfo::UnsupportedBitDepth);
+
+    uint16_t samplesPerPixel = 0;
+    if (!TIFFGetField(tif, TIFFTAG_SAMPLESPERPIXEL, &samplesPerPixel))
+        return readFailure(ReadImageFailReason::Unavailable, ReadImageFailInfo::HeaderUnreadable);
+    if (samplesPerPixel == 0)
+        return readFailure(ReadImageFailReason::Unsupported, ReadImageFailInfo::UnsupportedColorLayout);
+
+    int orientation = options.orientation;
+    if (orientation == 0) {
+        uint16_t fileOrientation = ORIENTATION_TOPLEFT;
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &fileOrientation);
+        orientation = (fileOrientation >= 1 && fileOrientation <= 8) ? fileOrientation : 1;
+    }
+
+    uint16_t photometric = 0;
+    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric))
+        return readFailure(ReadImageFailReason::Unavailable, ReadImageFailInfo::HeaderUnreadable);
+
+    uint16_t maxSampleValue = 0;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_MAXSAMPLEVALUE, &maxSampleValue);
+    int maximum = maxSampleValue;
+    if (maximum == 0)
+        maximum = bitsPerSample == 8 ? 255 : 65535;
+
+    uint16_t planar = PLANARCONFIG_CONTIG;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    if (planar == PLANARCONFIG_SEPARATE)
+        return readFailure(ReadImageFailReason::Unsupported);
+
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+
+    // The alpha kind of the fourth sample: unspecified samples are dropped.
+    uint16_t extraCount = 0;
+    uint16_t* extraKinds = nullptr;
+    const bool hasExtraTag = TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extraKinds) && extraCount > 0 && extraKinds;
+    const uint16_t firstExtra = hasExtraTag ? extraKinds[0] : uint16_t(EXTRASAMPLE_UNASSALPHA);
+
+    const bool sixteen255 = bitsPerSample == 16 && maximum == 255;
+    ReadPath readPath = ReadPath::Lines;
+    int colorChannels = 1;
+    bool alpha = false;
+    bool dropExtra = false;
+    bool associated = false;
+    // 16-bit samples holding 0..255: libtiff's RGBA interface would take
+    // their high bytes (black), so they are narrowed here instead.
+    bool narrow = false;
+    bool lossy = false;
+    const ReadImageResult unsupportedLayout =
+        readFailure(ReadImageFailReason::Unsupported, ReadImageFailInfo::UnsupportedColorLayout);
+
+    switch (photometric) {
+    case PHOTOMETRIC_MINISBLACK:
+        // Grey, or grey with the alpha this writer writes.
+        if (samplesPerPixel == 2 && hasExtraTag && firstExtra != EXTRASAMPLE_UNSPECIFIED) {
+            alpha = true;
+            associated = firstExtra == EXTRASAMPLE_ASSOCALPHA;
+        } else if (samplesPerPixel != 1) {
+            return unsupportedLayout;
+        }
+        colorChannels = 1;
+        break;
+    case PHOTOMETRIC_RGB:
+        if (samplesPerPixel < 4) {
+            if (floatSamples) {
+                if (samplesPerPixel != 1 && samplesPerPixel != 3)
+                    return unsupportedLayout;
+                colorChannels = samplesPerPixel;
+            } else if (bitsPerSample == 8) {
+                if (samplesPerPixel == 3)
+                    colorChannels = 3;
+                else
+                    readPath = ReadPath::Rgba;
+            } else if (sixteen255) {
+                narrow = true;
+            } else if (samplesPerPixel == 1 || samplesPerPixel == 3) {
+                colorChannels = samplesPerPixel;
+            } else {
+                return unsupportedLayout;
+            }
+        } else if (sixteen255) {
+            narrow = true;
+            associated = firstExtra == EXTRASAMPLE_ASSOCALPHA;
+        } else if (samplesPerPixel > 4) {
+            if (floatSamples)
+                return unsupportedLayout;
+            readPath = ReadPath::Rgba;
+        } else {
+            colorChannels = 3;
+            if (firstExtra == EXTRASAMPLE_UNSPECIFIED) {
+                dropExtra = true;
+            } else {
+                alpha = true;
+                associated = firstExtra == EXTRASAMPLE_ASSOCALPHA;
+            }
+        }
+        break;
+    case PHOTOMETRIC_YCBCR:
+        if (floatSamples)
+            return unsupportedLayout;
+        readPath = ReadPath::Rgba;
+        lossy = compression == COMPRESSION_JPEG;
+        break;
+    case kPhotometricLinearRaw:
+        if (sixteen255 && (samplesPerPixel == 1 || samplesPerPixel == 3)) {
+            narrow = true;
+        } else if (samplesPerPixel == 1 || samplesPerPixel == 3) {
+            colorChannels = samplesPerPixel;
+        } else {
+            return unsupportedLayout;
+        }
+        break;
+    default:
+        return unsupportedLayout;
+    }
+    if (TIFFIsTiled(tif)) {
+        if (floatSamples)
+            return readFailure(ReadImageFailReason::Unsupported, ReadImageFailInfo::UnsupportedBitDepth);
+        readPath = ReadPath::Rgba;
+        narrow = false;
+    }
+
+    PixelOrganization organization;
+    int bytesPerSample = 1;
+    if (readPath == ReadPath::Rgba || narrow) {
+        organization = PixelOrganization(ColorModelRGB, 3, true);
+        maximum = 255;
+    } else {
+        bytesPerSample = bitsPerSample / 8;
+        organization = PixelOrganization(colorChannels == 1 ? ColorModelGray : ColorModelRGB, colorChannels, alpha);
+    }
+    setImageOrientationCode(organization, orientation);
+
+    uint32_t profileCount = 0;
+    void* profileData = nullptr;
+    if (TIFFGetField(tif, TIFFTAG_ICCPROFILE, &profileCount, &profileData) &&
+        isUsableIccProfile(profileData, profileCount)) {
+        const auto* first = static_cast<const unsigned char*>(profileData);
+        organization.SetEmbeddedProfile(
+            std::make_shared<PixelOrganization::ProfileData>(first, first + profileCount));
+    } else {
+        organization.SetColorSpace(ColorManager::kSRGB);
+    }
+
+    BFImageBufferPtr image;
+    try {
+        image = std::make_shared<BFImageBuffer>(organization, IntRect(0, 0, int(width), int(length)), bytesPerSample,
+                                                false);
+    } catch (const std::bad_alloc&) {
+        return readFailure(ReadImageFailReason::Unavailable, ReadImageFailInfo::OutOfMemory);
+    } catch (const std::length_error&) {
+        return readFailure(ReadImageFailReason::Unavailable, ReadImageFailInfo::OutOfMemory);
+    }
+    if (!floatSamples)
+        image->maxValue = maximum;
+    output = image;
+
+    const int errorsBefore = handle.errorCount();
+    const ReadImageResult decoderError =
+        readFailure(ReadImageFailReason::CorruptData, ReadImageFailInfo::DecoderError);
+
+    if (readPath == ReadPath::Rgba) {
+        char message[1024] = {0};
+        if (!TIFFRGBAImageOK(tif, message)) {
+            LogToConsole(QStringLiteral("TiffImageIO2::decodeTiff: %1").arg(QString::fromUtf8(message)));
+            return decoderError;
+        }
+        if (image->rowStride != int64_t(width) * 4)
+            return decoderError;
+        TIFFRGBAImage rgba;
+        if (!TIFFRGBAImageBegin(&rgba, tif, 1, message)) {
+            LogToConsole(QStringLiteral("TiffImageIO2::decodeTiff: %1").arg(QString::fromUtf8(message)));
+            return decoderError;
+        }
+        // Rows as stored: the orientation step turns the image upright later.
+        rgba.req_orientation = rgba.orientation;
+        const int ok = TIFFRGBAImageGet(&rgba, static_cast<uint32_t*>(image->data), width, length);
+        TIFFRGBAImageEnd(&rgba);
+        if (!ok || handle.errorCount() != errorsBefore)
+            return decoderError;
+        // libtiff hands alpha out premultiplied.
+        unpremultiply(*image);
+    } else {
+        const int samples = samplesPerPixel;
+        const int fileBytes = bitsPerSample / 8;
+        const bool throughLine = dropExtra || narrow;
+        const tmsize_t lineSize = TIFFScanlineSize(tif);
+        const int64_t expected = int64_t(width) * samples * fileBytes;
+        if (lineSize <= 0 || lineSize != expected)
+            return decoderError;
+        if (!throughLine && lineSize > image->rowStride)
+            return readFailure(ReadImageFailReason::Unsupported, ReadImageFailInfo::UnsupportedBitDepth);
+        std::vector<unsigned char> line;
+        try {
+            if (throughLine)
+                line.resize(size_t(lineSize));
+        } catch (const std::bad_alloc&) {
+            return readFailure(ReadImageFailReason::Unavailable, ReadImageFailInfo::OutOfMemory);
+        }
+        AbortTester* abortTester = options.progress.get();
+        const int64_t filePixelBytes = int64_t(samples) * bytesPerSample;
+        const int64_t keptBytes = int64_t(3) * bytesPerSample;
+        unsigned char* base = static_cast<unsigned char*>(image->Values(0));
+        for (uint32_t row = 0; row < length; ++row) {
+            unsigned char* target = base + int64_t(row) * image->rowStride;
+            if (TIFFReadScanline(tif, throughLine ? line.data() : target, row, 0) < 0)
+                return decoderError;
+            if (narrow) {
+                const auto* in = reinterpret_cast<const uint16_t*>(line.data());
+                const bool fileAlpha = samples >= 4 && firstExtra != EXTRASAMPLE_UNSPECIFIED;
+                for (uint32_t x = 0; x < width; ++x, in += samples) {
+                    unsigned char* out = target + int64_t(x) * image->pixelStride;
+                    for (int c = 0; c < 3; ++c)
+                        out[c] = uint8_t(std::min<uint16_t>(255, in[samples >= 3 ? c : 0]));
+                    out[3] = fileAlpha ? uint8_t(std::min<uint16_t>(255, in[3])) : uint8_t(255);
+                }
+            } else if (dropExtra) {
+                for (uint32_t x = 0; x < width; ++x)
+                    std::memcpy(target + int64_t(x) * image->pixelStride, line.data() + int64_t(x) * filePixelBytes,
+                                size_t(keptBytes));
+            }
+            if (abortTester && row % 2 == 0 && abortTester->AbortRequested())
+                return ReadImageResult(GenericResultCode::Aborted, ReadImageSuccessInfo::FullDecode);
+        }
+        if (handle.errorCount() != errorsBefore)
+            return decoderError;
+        if (associated)
+            unpremultiply(*image);
+    }
+
+    if (lossy) {
+        image->userFlag = true;
+        return ReadImageResult(GenericResultCode::SucceededWithInfo, ReadImageSuccessInfo::FromLossyData);
+    }
+    return ReadImageResult(GenericResultCode::SucceededWithInfo, ReadImageSuccessInfo::FullDecode);
+}
+
+// ---------------------------------------------------------------- writing
+
+WriteImageResult TiffImageIO2::writeImageWithItemMetadata(BFImageBufferPtr image, const MediaItem&,
+                                                          const ThumbnailDataList&, const QString& destination,
+                                                          std::shared_ptr<ProgressAbortDelegate> progress)
+{
+    return writeTiffFile(image, destination, QString(), nullptr, m_saveOptions, progress.get());
+}
+
+WriteImageResult TiffImageIO2::writeImage(BFImageBufferPtr image, const QString& destination,
+                                          std::shared_ptr<ProgressAbortDelegate> progress)
+{
+    return writeTiffFile(image, destination, QString(), nullptr, m_saveOptions, progress.get());
+}
+
+WriteImageResult TiffImageIO2::writeImageWithFileMetadata(BFImageBufferPtr image, const FilePathString& source,
+                                                          const ThumbnailDataList& thumbnails,
+                                                          const QString& destination,
+                                                          std::shared_ptr<ProgressAbortDelegate> progress)
+{
+    const QString sourcePath = source.toString();
+    std::shared_ptr<Exiv2::Image> metadata = TiffMetadataCarrier::openForExport(sourcePath, m_saveOptions, thumbnails);
+    return writeTiffFile(image, destination, sourcePath, metadata.get(), m_saveOptions, progress.get());
+}
+
+bool TiffImageIO2::hasMask()
+{
+    return false;
+}
+
+void TiffImageIO2::setSaveOptions(const ImageSaveOptions& options)
+{
+    m_saveOptions = options;
+}
+
+QString TiffImageIO2::softwareText()
+{
+    return QStringLiteral("%1 %2").arg(companyFolderNameForVersion(-1), productNameForVersion(-1));
+}
+
+int TiffImageIO2::compressionForText(const QString& text)
+{
+    if (text.compare(QLatin1String("ZIP"), Qt::CaseInsensitive) == 0 ||
+        text.compare(QLatin1String("ORIGINAL"), Qt::CaseInsensitive) == 0)
+        return COMPRESSION_ADOBE_DEFLATE;
+    if (text.compare(QLatin1String("LZW"), Qt::CaseInsensitive) == 0)
+        return COMPRESSION_LZW;
+    return COMPRESSION_NONE;
+}
+
+uint32_t TiffImageIO2::rowsPerStrip(int compression, int64_t rowBytes, uint32_t length)
+{
+    if (compression == COMPRESSION_NONE || rowBytes <= 0)
+        return std::max<uint32_t>(1, length);
+    return uint32_t(std::max<int64_t>(1, kStripTargetBytes / rowBytes));
+}
+
+WriteImageResult TiffImageIO2::writeTiffFile(const BFImageBufferPtr& image, const QString& destination,
+                                             const QString& sourcePath, Exiv2::Image* metadata,
+                                             const ImageSaveOptions& options, AbortTester* abortTester)
+{
+    WriteImageResult result;  // Failed, OutputFile, no information
+
+    // Layouts this writer does not take are refused before anything is opened.
+    if (!image || !image->data || image->IsPlanar() || image->Width() <= 0 || image->Height() <= 0 ||
+        (image->bytesPerSample != 1 && image->bytesPerSample != 2 && image->bytesPerSample != 4) ||
+        (image->organization.colorChannels != 1 && image->organization.colorChannels != 3) ||
+        image->organization.totalChannels !=
+            PixelOrganization::TotalChannelsOf(image->organization.colorChannels, image->organization.hasAlpha) ||
+        image->organization.ColorStart() != 0) {
+        LogToConsole(QStringLiteral("TiffImageIO2::writeTiffFile: unsupported buffer layout"));
+        return result;
+    }
+
+    const QString software = softwareText();
+    const bool metadataGood = TiffMetadataCarrier::isGood(metadata);
+    const uint32_t width = uint32_t(image->Width());
+    const uint32_t length = uint32_t(image->Height());
+    const int samples = image->organization.totalChannels;
+    const int bytesPerSample = image->bytesPerSample;
+    const int64_t rowBytes = int64_t(width) * samples * bytesPerSample;
+    const int64_t imageBytes = int64_t(length) * image->rowStride;
+    const bool inMemory = metadata != nullptr && imageBytes < kInMemoryLimit;
+
+    QByteArray memoryBytes;
+    QBuffer memory(&memoryBytes);
+    std::unique_ptr<TemporaryBeside> temporary;
+    TiffHandle handle;
+    if (inMemory) {
+        if (!memory.open(QIODevice::ReadWrite) || !handle.openDevice(&memory, "MemTIFF", "wm"))
+            return result;
+    } else {
+        temporary.reset(new TemporaryBeside(destination));
+        const char* mode = imageBytes >= kBigTiffThreshold ? "w8" : "w";
+        if (temporary->path().isEmpty() || !handle.openFile(temporary->path(), mode))
+            return result;
+    }
+    TIFF* tif = handle.tiff();
+
+    QByteArray iccProfile = iccProfileData(image->organization);
+    if (iccProfile.isEmpty() && metadataGood)
+        iccProfile = TiffMetadataCarrier::iccProfile(metadata);
+    if (!iccProfile.isEmpty())
+        TIFFSetField(tif, TIFFTAG_ICCPROFILE, uint32_t(iccProfile.size()), iccProfile.constData());
+
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(8 * bytesPerSample));
+    if (bytesPerSample == 4)
+        TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, uint16_t(SAMPLEFORMAT_IEEEFP));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(samples));
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC,
+                 uint16_t(image->organization.colorChannels == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB));
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, uint16_t(ORIENTATION_TOPLEFT));
+    if (image->organization.hasAlpha) {
+        // The buffer's alpha is straight, not premultiplied.
+        const uint16_t extra[1] = {EXTRASAMPLE_UNASSALPHA};
+        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, uint16_t(1), extra);
+    }
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, length);
+
+    const int chosen = compressionForText(options.tiffCompression);
+    const uint32_t stripRows = rowsPerStrip(chosen, rowBytes, length);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, stripRows);
+
+    const int resolutionUnit = options.resolutionUnit == 0 ? RESUNIT_INCH : RESUNIT_CENTIMETER;
+    TIFFSetField(tif, TIFFTAG_XRESOLUTION, float(options.resolution));
+    TIFFSetField(tif, TIFFTAG_YRESOLUTION, float(options.resolution));
+    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, uint16_t(resolutionUnit));
+
+    int compression = chosen;
+    if (metadataGood && options.tiffCompression.compare(QLatin1String("ORIGINAL"), Qt::CaseInsensitive) == 0 &&
+        fileTypeForPath(sourcePath) == 4) {
+        // Only lossless codecs are taken over; anything else stays Deflate.
+        const int original = TiffMetadataCarrier::compression(metadata);
+        const bool lossless = original == COMPRESSION_NONE || original == COMPRESSION_LZW ||
+                              original == COMPRESSION_ADOBE_DEFLATE || original == COMPRESSION_DEFLATE ||
+                              original == COMPRESSION_PACKBITS;
+        if (lossless && TIFFIsCODECConfigured(uint16_t(original)))
+            compression = original;
+    }
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, uint16_t(compression));
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+
+    const bool stamping = options.metadataStripping == 0;
+    if (stamping)
+        TIFFSetField(tif, TIFFTAG_SOFTWARE, software.toUtf8().constData());
+    if (metadataGood)
+        TiffMetadataCarrier::stamp(metadata, int(width), int(length), options.resolution, resolutionUnit,
+                                   stamping ? software : QString());
+
+    // Integer samples are written at the full range of their size.
+    const int fullScale = bytesPerSample == 1 ? 255 : 65535;
+    const bool rescale = bytesPerSample != 4 && image->maxValue > 0 && image->maxValue != fullScale;
+    const double factor = rescale ? double(fullScale) / double(image->maxValue) : 1.0;
+    std::vector<unsigned char> line;
+    try {
+        line.resize(size_t(rowBytes));
+    } catch (const std::bad_alloc&) {
+        return result;
+    }
+
+    const int64_t flushEvery = std::max<int64_t>(1, width == 0 ? 1000 : 100000000 / int64_t(width));
+    const unsigned char* base = static_cast<const unsigned char*>(image->Values(0));
+    for (uint32_t row = 0; row < length; ++row) {
+        const unsigned char* source = base + int64_t(row) * image->rowStride;
+        // Rows go through a copy: libtiff may change the data it is given.
+        if (rescale && bytesPerSample == 1)
+            scaleRow(source, line.data(), rowBytes, factor, 255.0);
+        else if (rescale)
+            scaleRow(reinterpret_cast<const uint16_t*>(source), reinterpret_cast<uint16_t*>(line.data()),
+                     rowBytes / 2, factor, 65535.0);
+        else
+            std::memcpy(line.data(), source, size_t(rowBytes));
+        if (TIFFWriteScanline(tif, line.data(), row, 0) < 0) {
+            result.fail(WriteImageFailReason::Encoder);
+            return result;
+        }
+        if (compression == COMPRESSION_NONE && row > 0 && int64_t(row) % flushEvery == 0)
+            TIFFFlushData(tif);
+        if (abortTester && row % 100 == 0 && abortTester->AbortRequested()) {
+            result.set(GenericResultCode::Aborted);
+            return result;
+        }
+    }
+    const int errorsBeforeClose = handle.errorCount();
+    TIFFFlushData(tif);
+    handle.close();
+    if (handle.errorCount() != errorsBeforeClose) {
+        result.fail(WriteImageFailReason::OutputFile, WriteImageFailInfo::NotWritable);
+        return result;
+    }
+
+    QByteArray finished;
+    if (inMemory) {
+        finished = memoryBytes;
+        if (metadataGood) {
+            QByteArray withMetadata;
+            if (TiffMetadataCarrier::copyIntoMemory(metadata, memoryBytes, iccProfile, withMetadata))
+                finished = withMetadata;
+            else
+                LogToConsole(QStringLiteral("TiffImageIO2::writeTiffFile: metadata not carried over to %1")
+                                 .arg(destination));
+        }
+    } else if (metadataGood) {
+        if (!TiffMetadataCarrier::copyIntoFile(metadata, temporary->path(), iccProfile))
+            LogToConsole(QStringLiteral("TiffImageIO2::writeTiffFile: metadata not carried over to %1")
+                             .arg(destination));
+    }
+
+    if (abortTester && abortTester->AbortRequested()) {
+        result.set(GenericResultCode::Aborted);
+        return result;
+    }
+
+    if (!inMemory) {
+        if (!temporary->commit(destination)) {
+            result.fail(WriteImageFailReason::OutputFile, WriteImageFailInfo::NotWritable);
+            return result;
+        }
+        result.set(GenericResultCode::Succeeded);
+        return result;
+    }
+
+    QSaveFile file(destination);
+    if (!file.open(QIODevice::WriteOnly)) {
+        result.fail(WriteImageFailReason::OutputFile, file.error() == QFileDevice::OpenError
+                                                          ? WriteImageFailInfo::NoInfo
+                                                          : WriteImageFailInfo::NotWritable);
+        return result;
+    }
+    if (file.write(finished) != finished.size() || !file.commit()) {
+        file.cancelWriting();
+        result.fail(WriteImageFailReason::OutputFile, WriteImageFailInfo::NotWritable);
+        return result;
+    }
+    result.set(GenericResultCode::Succeeded);
+    return result;
+}

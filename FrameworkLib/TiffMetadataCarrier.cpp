@@ -1,0 +1,246 @@
+#include "TiffMetadataCarrier.h"
+
+#include "ImageIO2.h"
+#include "ImageSaveOptions.h"
+#include "LogToConsole.h"
+
+#include <QFile>
+
+// Exiv2 0.27 hands images out as std::auto_ptr.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+
+namespace
+{
+std::shared_ptr<Exiv2::Image> adopt(Exiv2::Image::AutoPtr image)
+{
+    return std::shared_ptr<Exiv2::Image>(image.release());
+}
+
+void eraseKey(Exiv2::ExifData& exif, const Exiv2::ExifKey& key)
+{
+    auto it = exif.findKey(key);
+    while (it != exif.end()) {
+        exif.erase(it);
+        it = exif.findKey(key);
+    }
+}
+
+void eraseGps(Exiv2::Image& image)
+{
+    Exiv2::ExifData& exif = image.exifData();
+    for (auto it = exif.begin(); it != exif.end();) {
+        if (it->groupName() == "GPSInfo")
+            it = exif.erase(it);
+        else
+            ++it;
+    }
+    Exiv2::XmpData& xmp = image.xmpData();
+    for (auto it = xmp.begin(); it != xmp.end();) {
+        if (it->key().rfind("Xmp.exif.GPS", 0) == 0)
+            it = xmp.erase(it);
+        else
+            ++it;
+    }
+}
+
+void setXmpText(Exiv2::XmpData& xmp, const char* key, const std::string& value)
+{
+    // A namespace that is not registered makes Exiv2 throw; the other stamps go on.
+    try {
+        xmp[key] = value;
+    } catch (const std::exception& e) {
+        LogToConsole(QStringLiteral("TiffMetadataCarrier::stamp: %1: %2")
+                         .arg(QString::fromUtf8(key), QString::fromUtf8(e.what())));
+    }
+}
+
+// Exiv2 writes the profile it keeps apart from the Exif data; both must be
+// the written pixels' profile, not the source's.
+void setProfile(Exiv2::Image& image, const QByteArray& iccProfile)
+{
+    const Exiv2::ExifKey key("Exif.Image.InterColorProfile");
+    if (iccProfile.isEmpty()) {
+        image.clearIccProfile();
+        eraseKey(image.exifData(), key);
+        return;
+    }
+    Exiv2::DataBuf buffer(reinterpret_cast<const Exiv2::byte*>(iccProfile.constData()),
+                          static_cast<long>(iccProfile.size()));
+    image.setIccProfile(buffer, false);
+    Exiv2::DataValue value(reinterpret_cast<const Exiv2::byte*>(iccProfile.constData()),
+                           static_cast<long>(iccProfile.size()), Exiv2::invalidByteOrder, Exiv2::undefined);
+    eraseKey(image.exifData(), key);
+    image.exifData().add(key, &value);
+}
+
+void copyMetadata(Exiv2::Image& target, Exiv2::Image& source, const QByteArray& iccProfile)
+{
+    target.setMetadata(source);
+    setProfile(target, iccProfile);
+    target.writeMetadata();
+}
+}  // namespace
+
+std::shared_ptr<Exiv2::Image> TiffMetadataCarrier::openForExport(const QString& sourcePath,
+                                                                 const ImageSaveOptions& options,
+                                                                 const ThumbnailDataList& thumbnails)
+{
+    if (sourcePath.isEmpty() || !QFile::exists(sourcePath))
+        return nullptr;
+    try {
+        std::shared_ptr<Exiv2::Image> image = adopt(Exiv2::ImageFactory::open(QFile::encodeName(sourcePath).toStdString()));
+        if (!image)
+            return nullptr;
+        image->readMetadata();
+        if (!image->good())
+            return nullptr;
+        if (options.stripGps)
+            eraseGps(*image);
+        Exiv2::ExifData& exif = image->exifData();
+        eraseKey(exif, Exiv2::ExifKey(0x935c, "Photo"));
+        Exiv2::ExifThumb(exif).erase();
+
+        const Exiv2::ExifKey resources("Exif.Image.ImageResources");
+        eraseKey(exif, resources);
+        QByteArray blocks;
+        for (const ThumbnailData& thumbnail : thumbnails)
+            ImageIO2::encode8BIM(thumbnail.jpegData, thumbnail.width, thumbnail.height, blocks);
+        if (!blocks.isEmpty()) {
+            Exiv2::DataValue value(reinterpret_cast<const Exiv2::byte*>(blocks.constData()),
+                                   static_cast<long>(blocks.size()), Exiv2::invalidByteOrder, Exiv2::undefined);
+            exif.add(resources, &value);
+        }
+        return image;
+    } catch (const std::exception& e) {
+        LogToConsole(QStringLiteral("TiffMetadataCarrier::openForExport: %1").arg(QString::fromUtf8(e.what())));
+        return nullptr;
+    }
+}
+
+bool TiffMetadataCarrier::isGood(Exiv2::Image* image)
+{
+    try {
+        return image && image->good();
+    } catch (...) {
+        return false;
+    }
+}
+
+QByteArray TiffMetadataCarrier::iccProfile(Exiv2::Image* image)
+{
+    if (!isGood(image))
+        return {};
+    try {
+        const Exiv2::ExifData& exif = image->exifData();
+        auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.InterColorProfile"));
+        if (it == exif.end() || it->size() == 0)
+            return {};
+        QByteArray bytes(static_cast<int>(it->size()), Qt::Uninitialized);
+        it->copy(reinterpret_cast<Exiv2::byte*>(bytes.data()), Exiv2::invalidByteOrder);
+        return bytes;
+    } catch (...) {
+        return {};
+    }
+}
+
+int TiffMetadataCarrier::compression(Exiv2::Image* image)
+{
+    if (!isGood(image))
+        return 0;
+    try {
+        const Exiv2::ExifData& exif = image->exifData();
+        auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.Compression"));
+        if (it == exif.end() || it->count() == 0)
+            return 0;
+        return static_cast<int>(it->toLong(0));
+    } catch (...) {
+        return 0;
+    }
+}
+
+void TiffMetadataCarrier::stamp(Exiv2::Image* image, int width, int length, int resolution, int resolutionUnit,
+                                const QString& software)
+{
+    if (!isGood(image))
+        return;
+    try {
+        Exiv2::ExifData& exif = image->exifData();
+        exif["Exif.Image.Orientation"] = uint16_t(1);
+        exif["Exif.Image.ImageWidth"] = uint32_t(width);
+        exif["Exif.Image.ImageLength"] = uint32_t(length);
+        exif["Exif.Image.XResolution"] = Exiv2::URational(uint32_t(resolution), 1);
+        exif["Exif.Image.YResolution"] = Exiv2::URational(uint32_t(resolution), 1);
+        exif["Exif.Image.ResolutionUnit"] = uint16_t(resolutionUnit);
+        if (!software.isEmpty()) {
+            Exiv2::XmpData& xmp = image->xmpData();
+            const std::string text = software.toStdString();
+            setXmpText(xmp, "Xmp.xmp.CreatorTool", text);
+            setXmpText(xmp, "Xmp.brackenfoldlumivane.AlreadyApplied", "True");
+            setXmpText(xmp, "Xmp.crs.AlreadyApplied", "True");
+        }
+    } catch (const std::exception& e) {
+        LogToConsole(QStringLiteral("TiffMetadataCarrier::stamp: %1").arg(QString::fromUtf8(e.what())));
+    }
+}
+
+bool TiffMetadataCarrier::copyIntoMemory(Exiv2::Image* source, const QByteArray& tiff, const QByteArray& iccProfile,
+                                         QByteArray& output)
+{
+    if (!isGood(source) || tiff.isEmpty())
+        return false;
+    try {
+        std::shared_ptr<Exiv2::Image> target = adopt(Exiv2::ImageFactory::open(
+            reinterpret_cast<const Exiv2::byte*>(tiff.constData()), static_cast<long>(tiff.size())));
+        if (!target)
+            return false;
+        target->readMetadata();
+        if (!target->good())
+            return false;
+        copyMetadata(*target, *source, iccProfile);
+        Exiv2::BasicIo& io = target->io();
+        if (io.open() != 0)
+            return false;
+        const long size = io.size();
+        QByteArray bytes;
+        if (size > 0) {
+            const Exiv2::byte* data = io.mmap(false);
+            if (!data) {
+                io.close();
+                return false;
+            }
+            bytes = QByteArray(reinterpret_cast<const char*>(data), static_cast<int>(size));
+            io.munmap();
+        }
+        io.close();
+        if (bytes.isEmpty())
+            return false;
+        output = bytes;
+        return true;
+    } catch (const std::exception& e) {
+        LogToConsole(QStringLiteral("TiffMetadataCarrier::copyIntoMemory: %1").arg(QString::fromUtf8(e.what())));
+        return false;
+    }
+}
+
+bool TiffMetadataCarrier::copyIntoFile(Exiv2::Image* source, const QString& path, const QByteArray& iccProfile)
+{
+    if (!isGood(source))
+        return false;
+    try {
+        std::shared_ptr<Exiv2::Image> target = adopt(Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString()));
+        if (!target)
+            return false;
+        target->readMetadata();
+        if (!target->good())
+            return false;
+        copyMetadata(*target, *source, iccProfile);
+        return true;
+    } catch (const std::exception& e) {
+        LogToConsole(QStringLiteral("TiffMetadataCarrier::copyIntoFile: %1").arg(QString::fromUtf8(e.what())));
+        return false;
+    }
+}
+
+#pragma GCC diagnostic pop

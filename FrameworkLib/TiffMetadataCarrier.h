@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+#include "ThumbnailData.h"
+
+struct ImageSaveOptions;
+
+namespace Exiv2
+{
+class Image;
+}
+
+// The Exiv2 side of writing TIFF files: the source's metadata prepared for
+// an exported TIFF, the program's stamps, and the copy into the written file.
+// Exiv2 errors never escape: every operation catches them and reports
+// through its result.
+class TiffMetadataCarrier
+{
+public:
+    // The metadata of a source file prepared for a TIFF export: GPS removed
+    // when the options say so, the layer data tag (0x935C) and the Exif
+    // thumbnail removed, and the thumbnail resources replaced by the given
+    // thumbnails (removed when there are none, so that no stale thumbnail
+    // of the source survives). Null when the file's metadata cannot be read.
+    static std::shared_ptr<Exiv2::Image> openForExport(const QString& sourcePath, const ImageSaveOptions& options,
+                                                       const ThumbnailDataList& thumbnails);
+
+    static bool isGood(Exiv2::Image* image);
+    // The bytes of "Exif.Image.InterColorProfile"; empty when absent.
+    static QByteArray iccProfile(Exiv2::Image* image);
+    // The first value of "Exif.Image.Compression"; 0 when absent.
+    static int compression(Exiv2::Image* image);
+
+    // Orientation 1, the written size and resolution (unit 2 inch, 3
+    // centimetre) and, when software is not empty, the creator tool and the
+    // two "already applied" marks.
+    static void stamp(Exiv2::Image* image, int width, int length, int resolution, int resolutionUnit,
+                      const QString& software);
+
+    // The metadata of source copied into the TIFF held in tiff; the result
+    // in output. The written ICC profile stays iccProfile (none when empty).
+    // False, output untouched, when the TIFF cannot be opened or updated.
+    static bool copyIntoMemory(Exiv2::Image* source, const QByteArray& tiff, const QByteArray& iccProfile,
+                               QByteArray& output);
+    // The same for a TIFF file, updated in place. False when it failed; the
+    // file may then have lost none or part of the metadata, never pixels.
+    static bool copyIntoFile(Exiv2::Image* source, const QString& path, const QByteArray& iccProfile);
+};

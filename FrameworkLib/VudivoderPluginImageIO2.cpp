@@ -1,0 +1,146 @@
+#include "VudivoderPluginImageIO2.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+
+#include "IHostImageSource.h"
+
+namespace {
+
+QMutex& accessorMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+VudivoderPluginImageIO2::HostSourceAccessor& accessorSlot()
+{
+    static VudivoderPluginImageIO2::HostSourceAccessor accessor;
+    return accessor;
+}
+
+IHostImageSource* currentAdapter()
+{
+    QMutexLocker lock(&accessorMutex());
+    return accessorSlot() ? accessorSlot()() : nullptr;
+}
+
+}  // namespace
+
+void VudivoderPluginImageIO2::setHostSourceAccessor(HostSourceAccessor accessor)
+{
+    QMutexLocker lock(&accessorMutex());
+    accessorSlot() = std::move(accessor);
+}
+
+VudivoderPluginImageIO2::VudivoderPluginImageIO2(const QString& p) : ImageIO2(p) {}
+
+bool VudivoderPluginImageIO2::isMaskPath() const
+{
+    return path == kHostImageMaskPath;
+}
+
+ReadImageResult VudivoderPluginImageIO2::read(BFImageBufferPtr& output, const ReadImageOptions& options)
+{
+    if (isMaskPath())
+        return readFullSizeMask(output, options);
+    return readImage(output, options);
+}
+
+ReadImageResult VudivoderPluginImageIO2::readImage(BFImageBufferPtr& output, const ReadImageOptions& options)
+{
+    if (isMaskPath())
+        return readFullSizeMask(output, options);
+    ReadImageResult result(GenericResultCode::SucceededWithInfo, ReadImageSuccessInfo::FullDecode);
+    IHostImageSource* adapter = currentAdapter();
+    if (!adapter) {
+        output.reset();
+        result.fail(ReadImageFailReason::Unavailable);
+        return result;
+    }
+    // Shared with every other read of the run; the host pixels are upright as they are.
+    output = adapter->hostImage();
+    if (!output || output->area.IsEmpty()) {
+        output.reset();
+        result.fail(ReadImageFailReason::Unavailable, ReadImageFailInfo::EmptyImage);
+    }
+    return result;
+}
+
+ReadImageResult VudivoderPluginImageIO2::readFullSizeMask(BFImageBufferPtr& output, const ReadImageOptions& options)
+{
+    ReadImageOptions fullSize(options);
+    fullSize.requestedWidth = -1;
+    fullSize.requestedHeight = -1;
+    return readMask(output, fullSize);
+}
+
+ReadImageResult VudivoderPluginImageIO2::readMask(BFImageBufferPtr& output, const ReadImageOptions&)
+{
+    ReadImageResult result;
+    IHostImageSource* adapter = currentAdapter();
+    if (!adapter) {
+        output.reset();
+        result.fail(ReadImageFailReason::Unavailable);
+        return result;
+    }
+    output = adapter->hostMask();
+    if (output && !output->area.IsEmpty())
+        result.set(GenericResultCode::Succeeded);
+    else
+        output.reset();
+    return result;
+}
+
+ReadImageResult VudivoderPluginImageIO2::readImageSize(QSize& size, bool)
+{
+    ReadImageResult result(GenericResultCode::Succeeded);
+    size = QSize(0, 0);
+    IHostImageSource* adapter = currentAdapter();
+    if (!adapter) {
+        result.fail(ReadImageFailReason::Unavailable);
+        return result;
+    }
+    IntRect rect = adapter->imageRect();
+    if (isMaskPath() && adapter->hasMask()) {
+        BFImageBufferPtr mask = adapter->hostMask();
+        rect = mask ? mask->area : IntRect();
+    }
+    if (!rect.IsEmpty())
+        size = QSize(rect.right - rect.left, rect.bottom - rect.top);
+    return result;
+}
+
+WriteImageResult VudivoderPluginImageIO2::writeImage(BFImageBufferPtr image, const QString&,
+                                                     std::shared_ptr<ProgressAbortDelegate>)
+{
+    WriteImageResult result;
+    IHostImageSource* adapter = currentAdapter();
+    if (!adapter || !image)
+        return result;
+    if (adapter->writeOutputPixels(image) == 0)
+        result.set(GenericResultCode::Succeeded);
+    return result;
+}
+
+WriteImageResult VudivoderPluginImageIO2::writeImageWithItemMetadata(BFImageBufferPtr image, const MediaItem&,
+                                                                     const ThumbnailDataList&,
+                                                                     const QString& destination,
+                                                                     std::shared_ptr<ProgressAbortDelegate> progress)
+{
+    return writeImage(image, destination, progress);
+}
+
+WriteImageResult VudivoderPluginImageIO2::writeImageWithFileMetadata(BFImageBufferPtr image, const FilePathString&,
+                                                                     const ThumbnailDataList&,
+                                                                     const QString& destination,
+                                                                     std::shared_ptr<ProgressAbortDelegate> progress)
+{
+    return writeImage(image, destination, progress);
+}
+
+bool VudivoderPluginImageIO2::hasMask()
+{
+    IHostImageSource* adapter = currentAdapter();
+    return adapter && adapter->hasMask();
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+
+// Detail of a failed write.
+namespace WriteImageFailInfo
+{
+enum Info : int32_t
+{
+    NoInfo = 0,
+    NotWritable = 1,
+    EncoderError = 2
+};
+}

@@ -1,0 +1,6 @@
+#include "libjpegException.h"
+
+const char* libjpegException::what() const noexcept
+{
+    return "libjpeg error";
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "FileEntry.h"
+#include "FileExtensionFilter.h"
+
+#include <QList>
+#include <QString>
+
+// Listings of the regular files of one folder (not its subfolders), hidden
+// entries skipped, filtered by extension. An empty or missing folder gives an
+// empty list.
+namespace Util {
+
+// In the order the system lists them; with `sorted` set, the sorted listing.
+QList<FileEntry> getFileEntryListUnsorted(const QString& folder, bool sorted, const FileExtensionFilter& filter);
+
+// Ordered by folder, then file name, both by the natural path comparison
+// ignoring case; names that differ only in case are both kept, ordered
+// case-sensitively (they are different files here). `flag` does not change
+// the result.
+QList<FileEntry> getFileEntryListSorted(const QString& folder, bool flag, const FileExtensionFilter& filter);
+
+} // namespace Util

@@ -1,0 +1,432 @@
+#include "BaseGraphicsApplication.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QMainWindow>
+#include <QPointer>
+#include <QScreen>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QWidget>
+
+#include <climits>
+#include <cstdlib>
+
+#include "BFDebugUtil.h"
+#include "Exporter.h"
+#include "IHostAdapter.h"
+#include "LogToConsole.h"
+#include "PlainMainWindow.h"
+#include "ProductFolders.h"
+#include "SharedSettings.h"
+#include "StandaloneHostAdapter.h"
+#include "StyleManager.h"
+#include "UserInterfaceSession.h"
+
+namespace {
+
+const char kCurrentProductName[] = "Lumivane X7";
+const char kOrganizationDomain[] = "lumivanesoftware.com";
+
+} // namespace
+
+BaseGraphicsApplication::BaseGraphicsApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    initProductNames();
+    QCoreApplication::setOrganizationName(companyFolderName(-1));
+    QCoreApplication::setOrganizationDomain(QLatin1String(kOrganizationDomain));
+    QCoreApplication::setApplicationName(settingsApplicationName(-1));
+    SharedSettings::initialize();
+    initStyleManager(userProductFolder());
+    QDir::addSearchPath(QStringLiteral("AppData"), applicationSupportProductFolder());
+    chooseLocale();
+    loadTranslations();
+
+    exporter_ = std::make_shared<Exporter>();
+    // The import subsystem is not part of this program yet; importer_ stays empty.
+    showOriginalActivated_ = false;
+    devicePixelRatio_ = static_cast<float>(QGuiApplication::devicePixelRatio());
+    readStartModifiers();
+}
+
+BaseGraphicsApplication::~BaseGraphicsApplication()
+{
+    destroyStyleManager();
+}
+
+BaseGraphicsApplication* BaseGraphicsApplication::app()
+{
+    return qobject_cast<BaseGraphicsApplication*>(QCoreApplication::instance());
+}
+
+void BaseGraphicsApplication::initProductNames()
+{
+    productNames_.clear();
+    for (int version = 1; version <= 9; ++version)
+        productNames_.append(version == 1 ? QStringLiteral("Lumivane X") : QStringLiteral("Lumivane X%1").arg(version));
+    productMajorVersion_ = productNames_.indexOf(QLatin1String(kCurrentProductName)) + 1;
+    compactProductNames_.clear();
+    for (const QString& name : productNames_)
+        compactProductNames_.append(compactName(name));
+}
+
+QString BaseGraphicsApplication::productNameForVersion(int version) const
+{
+    if (version >= 1 && version <= productNames_.size())
+        return productNames_.at(version - 1);
+    return QLatin1String(kCurrentProductName);
+}
+
+QString BaseGraphicsApplication::compactProductNameForVersion(int version) const
+{
+    if (version >= 1 && version <= compactProductNames_.size())
+        return compactProductNames_.at(version - 1);
+    return compactName(QLatin1String(kCurrentProductName));
+}
+
+QString BaseGraphicsApplication::settingsApplicationName(int version) const
+{
+    return compactName(productNameForVersion(version));
+}
+
+QString BaseGraphicsApplication::compactName(const QString& name)
+{
+    QString compact;
+    for (QChar c : name) {
+        const ushort u = c.unicode();
+        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9'))
+            compact += c;
+    }
+    return compact.toLower();
+}
+
+QString BaseGraphicsApplication::productDisplayName() const
+{
+    return productNameForVersion(productMajorVersion_);
+}
+
+QString BaseGraphicsApplication::productWord()
+{
+    return QStringLiteral("Lumivane");
+}
+
+QString BaseGraphicsApplication::companyFolderName(int version)
+{
+    if (version == -1 || version >= 5)
+        return QStringLiteral("Lumivane Software");
+    return QStringLiteral("Brackenfold");
+}
+
+QString BaseGraphicsApplication::companyFolderNameForVersion(int version)
+{
+    return ::companyFolderNameForVersion(version);
+}
+
+QString BaseGraphicsApplication::userFolder()
+{
+    return ::userFolder();
+}
+
+void BaseGraphicsApplication::setUserFolder(const QString& path)
+{
+    QSettings().setValue(QLatin1String(SettingsKey::UserFolder), path);
+}
+
+QString BaseGraphicsApplication::userProductFolder()
+{
+    return userFolder() + QLatin1Char('/') + companyFolderName(-1) + QLatin1Char('/') +
+           QLatin1String(kCurrentProductName);
+}
+
+QString BaseGraphicsApplication::applicationSupportProductFolder()
+{
+    // The system-wide data folder (the last XDG data folder, /usr/share on a
+    // usual system) stands for the machine's Application Support folder.
+    const QStringList locations = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
+    const QString systemData = locations.size() > 1 ? locations.last() : QStringLiteral("/usr/share");
+    return systemData + QLatin1Char('/') + companyFolderName(-1) + QLatin1Char('/') +
+           QLatin1String(kCurrentProductName);
+}
+
+QString BaseGraphicsApplication::defaultCompanyDataFolder()
+{
+    return userApplicationSupportFolder() + QDir::separator() + companyFolderName(-1);
+}
+
+QString BaseGraphicsApplication::defaultProductDataFolder()
+{
+    return defaultCompanyDataFolder() + QDir::separator() + QLatin1String(kCurrentProductName) + QDir::separator();
+}
+
+QIcon BaseGraphicsApplication::applicationIcon()
+{
+    QIcon icon;
+    for (const char* file : {"res:app_128.png", "res:app_48.png", "res:app_24.png", "res:app_16.png"})
+        icon.addFile(QLatin1String(file), QSize(), QIcon::Normal, QIcon::Off);
+    return icon;
+}
+
+QString BaseGraphicsApplication::legalNotice() const
+{
+    return tr("Copyright %1. All rights reserved. %2 and the %2 logo are trademarks of %1.")
+        .arg(companyFolderName(-1), productWord());
+}
+
+QString BaseGraphicsApplication::supportUrl() const
+{
+    return tr("https://www.lumivanesoftware.com/support");
+}
+
+QString BaseGraphicsApplication::tutorialUrl() const
+{
+    return tr("https://www.lumivanesoftware.com/tutorials");
+}
+
+QString BaseGraphicsApplication::keyboardShortcutsUrl() const
+{
+    return tr("https://www.lumivanesoftware.com/help/keyboard-shortcuts");
+}
+
+QString BaseGraphicsApplication::manualUrl() const
+{
+    return tr("https://www.lumivanesoftware.com/help/manual");
+}
+
+QString BaseGraphicsApplication::captureTimeFormatHelpUrl() const
+{
+    return tr("https://www.lumivanesoftware.com/help/capture-time-formats");
+}
+
+QString BaseGraphicsApplication::selectionHelpUrl() const
+{
+    return tr("https://www.lumivanesoftware.com/help/selecting");
+}
+
+QString BaseGraphicsApplication::customPresetName() const
+{
+    return tr("Custom");
+}
+
+QString BaseGraphicsApplication::newPresetName() const
+{
+    return tr("New Preset");
+}
+
+void BaseGraphicsApplication::registerResources()
+{
+    StyleManager::initResources();
+}
+
+void BaseGraphicsApplication::unregisterResources()
+{
+    // The built-in resources are registered once and stay for the process's
+    // life: other users may still read them.
+}
+
+QLocale BaseGraphicsApplication::localeToUse(const QStringList& systemUiLanguages, const QString& localeSetting)
+{
+    if (!localeSetting.isEmpty())
+        return QLocale(localeSetting);
+    if (!systemUiLanguages.isEmpty())
+        return QLocale(systemUiLanguages.first());
+    return QLocale();
+}
+
+QString BaseGraphicsApplication::normalizedLocaleName(const QLocale& locale)
+{
+    return locale.name().toLower().replace(QLatin1Char('_'), QLatin1Char('-'));
+}
+
+bool BaseGraphicsApplication::wantsTranslations(const QLocale& locale)
+{
+    return normalizedLocaleName(locale) != QLatin1String("en-us");
+}
+
+void BaseGraphicsApplication::chooseLocale()
+{
+    QSettings settings;
+    settings.beginGroup(QLatin1String(SettingsKey::FilterDialog));
+    const QString chosen = settings.value(QStringLiteral("Locale")).toString();
+    settings.endGroup();
+    QLocale::setDefault(localeToUse(QLocale::system().uiLanguages(), chosen));
+    LogToConsoleIfDebug(QStringLiteral("Application locale: %1").arg(normalizedLocaleName(QLocale())));
+}
+
+void BaseGraphicsApplication::loadTranslations()
+{
+    if (!wantsTranslations(QLocale()))
+        return;
+    const QString folder = QStringLiteral("AppData:/");
+    const QString separator = QStringLiteral("_");
+    if (appTranslator_.load(QLocale(), productWord(), separator, folder) && installTranslator(&appTranslator_))
+        translated_ = true;
+    if (qtTranslator_.load(QLocale(), QStringLiteral("qt"), separator, folder))
+        installTranslator(&qtTranslator_);
+    if (qtBaseTranslator_.load(QLocale(), QStringLiteral("qtbase"), separator, folder))
+        installTranslator(&qtBaseTranslator_);
+}
+
+bool BaseGraphicsApplication::asksForSafeMode(Qt::KeyboardModifiers modifiers, int debugLevel)
+{
+    return modifiers.testFlag(Qt::ShiftModifier) || debugLevel >= 3;
+}
+
+bool BaseGraphicsApplication::asksForDebugMenu(Qt::KeyboardModifiers modifiers)
+{
+    return modifiers.testFlag(Qt::AltModifier);
+}
+
+bool BaseGraphicsApplication::createConsoleLogFile(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    if (QFileInfo::exists(path))
+        return true;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    return file.write(" ") == 1;
+}
+
+void BaseGraphicsApplication::readStartModifiers()
+{
+    const Qt::KeyboardModifiers modifiers = QGuiApplication::queryKeyboardModifiers();
+    DebugUtil& debug = DebugUtil::instance();
+    if (asksForSafeMode(modifiers, debug.DebugLevel())) {
+        safeModeRequested_ = true;
+        // A file that cannot be created is not reported; the level still rises.
+        if (createConsoleLogFile(QString::fromStdString(ConsoleLogFilePath())))
+            debug.OpenConsoleLogIfExists();
+        debug.RaiseDebugLevel(1);
+    }
+    if (asksForDebugMenu(modifiers))
+        debugMenuRequested_ = true;
+}
+
+void BaseGraphicsApplication::updateDevicePixelRatio()
+{
+    if (QMainWindow* window = mainWindow())
+        devicePixelRatio_ = static_cast<float>(window->devicePixelRatio());
+}
+
+QPoint BaseGraphicsApplication::nearestPointOnScreen(const QPoint& p)
+{
+    if (QGuiApplication::screenAt(p))
+        return p;
+    QPoint best(0, 0);
+    long long bestDistance = LLONG_MAX;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QRect g = screen->geometry();
+        const QPoint clamped(qBound(g.left(), p.x(), g.right() - 1), qBound(g.top(), p.y(), g.bottom() - 1));
+        const long long distance = std::llabs(static_cast<long long>(clamped.x()) - p.x()) +
+                                   std::llabs(static_cast<long long>(clamped.y()) - p.y());
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = clamped;
+        }
+    }
+    return best;
+}
+
+void BaseGraphicsApplication::setShowOriginalActivated(bool activated)
+{
+    if (showOriginalActivated_ == activated)
+        return;
+    showOriginalActivated_ = activated;
+    emit ShowOriginalActivatedChanged(activated);
+}
+
+ContextGrabber* BaseGraphicsApplication::contextGrabber(const QString& context) const
+{
+    return contextGrabbers_.value(context, nullptr);
+}
+
+void BaseGraphicsApplication::setContextGrabber(const QString& context, ContextGrabber* grabber)
+{
+    contextGrabbers_.insert(context, grabber);
+}
+
+int BaseGraphicsApplication::removeContextGrabber(const QString& context)
+{
+    return contextGrabbers_.remove(context);
+}
+
+bool BaseGraphicsApplication::exportItems(const QList<MediaItemPtr>& items)
+{
+    const std::shared_ptr<Exporter> keep = exporter_;
+    if (!keep) {
+        LogToConsole(QStringLiteral("BaseGraphicsApplication::exportItems: no exporter"));
+        return false;
+    }
+    return keep->exportItems(items, false);
+}
+
+bool BaseGraphicsApplication::exportItemsForHost(const QList<MediaItemPtr>& items)
+{
+    const std::shared_ptr<Exporter> keep = exporter_;
+    if (!keep) {
+        LogToConsole(QStringLiteral("BaseGraphicsApplication::exportItemsForHost: no exporter"));
+        return false;
+    }
+    return keep->exportItems(items, true);
+}
+
+Qt::WindowFlags BaseGraphicsApplication::mainWindowFlags() const
+{
+    return Qt::Window;
+}
+
+std::shared_ptr<QMainWindow> BaseGraphicsApplication::createMainWindow(QWidget* parent, int windowType)
+{
+    const bool editingWindow = windowType == DefaultWindowType || windowType == EditingWindowType;
+    LogToConsole(QStringLiteral("createMainWindow: the %1 window is not part of this program; opening the plain main window")
+                     .arg(editingWindow ? QStringLiteral("editing") : QStringLiteral("browser")));
+    auto* window = new PlainMainWindow(productDisplayName(), UserInterfaceSession::missingServices(), parent,
+                                       mainWindowFlags());
+    IHostAdapter* adapter = hostAdapter();
+    if (adapter && adapter->launchMode() != IHostAdapter::Standalone)
+        removeMiniaturizeButton(window->winId());
+    // A parent may delete the window first; the guard keeps the share from
+    // deleting it a second time.
+    QPointer<QMainWindow> guard(window);
+    return std::shared_ptr<QMainWindow>(window, [guard](QMainWindow*) { delete guard.data(); });
+}
+
+QMainWindow* BaseGraphicsApplication::mainWindow() const
+{
+    return nullptr;
+}
+
+std::shared_ptr<QMainWindow> BaseGraphicsApplication::sharedMainWindow() const
+{
+    return std::shared_ptr<QMainWindow>();
+}
+
+void BaseGraphicsApplication::exitDelayed() {}
+
+void BaseGraphicsApplication::initApplicationStyle()
+{
+    applyStyle();
+    if (!styleConnected_) {
+        if (StyleManager* manager = StyleManager::instance()) {
+            connect(manager, &StyleManager::styleChanged, this, &BaseGraphicsApplication::applyStyle);
+            styleConnected_ = true;
+        }
+    }
+}
+
+void BaseGraphicsApplication::applyStyle()
+{
+    StyleManager* manager = StyleManager::instance();
+    if (!manager) {
+        LogToConsole(QStringLiteral("initApplicationStyle: no style manager"));
+        return;
+    }
+    setStyleSheet(manager->styleSheet());
+    QWidget probe;
+    probe.ensurePolished();
+    setFont(probe.font());
+}

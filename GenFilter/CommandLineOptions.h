@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the main program's command line asks for. Arguments are matched by
+// prefix, case-sensitively, and the first matching form decides; anything
+// unrecognised is a file to open.
+struct CommandLineOptions
+{
+    bool withUserInterface = true;
+    int launchOptions = 0; // bits: 1 no file reconciler, 2 no folder scanner, 4 show database folders
+    QString serverChannelName;
+    int clientProcessId = 0;
+    bool serverMode = false;
+    QString bulkArgument; // the whole "-bulk=" argument
+    QString launchModeText;
+    bool cameraProfileImportMode = false;
+    QString importCameraProfilesPath;
+    QString dcpFolder;
+    QString lensFolder;
+    QString cameraProfileOutputFolder;
+    QString startupTimingRecord;
+    QStringList files;
+
+    // Empty when the command line is usable; otherwise why not.
+    QString error;
+    bool isValid() const { return error.isEmpty(); }
+
+    // Parses the arguments after the program path (the caller drops it). A
+    // plug-in channel name must be letters, digits and "_" and the client
+    // process id a positive decimal number, since both end up in file and
+    // semaphore names and liveness checks; a server launch needs both.
+    static CommandLineOptions parse(const QStringList& arguments);
+};

@@ -1,0 +1,75 @@
+#include "PlainMainWindow.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include "BaseGraphicsApplication.h"
+#include "LogToConsole.h"
+
+PlainMainWindow::PlainMainWindow(const QString& productName, const QStringList& missingServices, QWidget* parent,
+                                 Qt::WindowFlags flags)
+    : QMainWindow(parent, flags)
+{
+    setObjectName(QStringLiteral("PlainMainWindow"));
+    setWindowTitle(productName);
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    titleLabel_ = new QLabel(productName, central);
+    titleLabel_->setObjectName(QStringLiteral("productLabel"));
+    titleLabel_->setAlignment(Qt::AlignCenter);
+    // Set on the label itself so that the application's style sheet keeps it large.
+    titleLabel_->setStyleSheet(QStringLiteral("font-size: 28pt; font-weight: bold;"));
+    layout->addWidget(titleLabel_);
+    setCentralWidget(central);
+
+    statusText_ = missingServices.isEmpty()
+                      ? tr("Ready")
+                      : tr("Not available in this build: %1").arg(missingServices.join(QStringLiteral(", ")));
+    statusBar()->showMessage(statusText_);
+    resize(960, 600);
+}
+
+PlainMainWindow::~PlainMainWindow() = default;
+
+QString PlainMainWindow::statusText() const
+{
+    return statusText_;
+}
+
+void PlainMainWindow::Init()
+{
+    LogToConsole(QStringLiteral("PlainMainWindow: %1").arg(statusText_));
+}
+
+void PlainMainWindow::reject()
+{
+    rejected_ = true;
+    close();
+}
+
+void PlainMainWindow::cancelAllProcessingNoWait() {}
+
+void PlainMainWindow::closeEvent(QCloseEvent* event)
+{
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted())
+        emit mainWindowClosed();
+}
+
+// The window may have moved to a screen of another pixel ratio.
+void PlainMainWindow::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    if (BaseGraphicsApplication* app = BaseGraphicsApplication::app())
+        app->updateDevicePixelRatio();
+}
+
+void PlainMainWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (BaseGraphicsApplication* app = BaseGraphicsApplication::app())
+        app->updateDevicePixelRatio();
+}

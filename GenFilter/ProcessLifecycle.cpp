@@ -1,0 +1,143 @@
+#include "ProcessLifecycle.h"
+
+#include "BFDebugUtil.h"
+#include "FileEntryListing.h"
+#include "FilePathString.h"
+#include "LogToConsole.h"
+#include "SpotFixInfoList.h"
+#include "StrokeList.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaType>
+#include <QThreadPool>
+
+QElapsedTimer& processElapsedTimer()
+{
+    static QElapsedTimer timer;
+    return timer;
+}
+
+QElapsedTimer& startupElapsedTimer()
+{
+    static QElapsedTimer timer;
+    return timer;
+}
+
+void logStartupTiming(const char* mark)
+{
+    const qint64 elapsed = startupElapsedTimer().isValid() ? startupElapsedTimer().elapsed() : 0;
+    LogToConsoleIfDebug(QStringLiteral("Startup Timing: %1 %2").arg(QString::fromLocal8Bit(mark)).arg(elapsed));
+    // The system trace recorder joins here once it exists.
+}
+
+QString crashSentinelFolder(const QString& productDataFolder)
+{
+    QString folder = productDataFolder;
+    if (!folder.endsWith(QDir::separator()) && !folder.endsWith(QLatin1Char('/')))
+        folder += QDir::separator();
+    return folder + QStringLiteral("sentinel");
+}
+
+int updateCrashSentinels(bool starting, const QString& productDataFolder)
+{
+    const QString folder = crashSentinelFolder(productDataFolder);
+    const QList<Util::FileEntry> entries = Util::getFileEntryListUnsorted(folder, false, FileExtensionFilter(true));
+
+    if (!starting) {
+        for (const Util::FileEntry& entry : entries)
+            QFile::remove(entry.path.toString());
+        return 0;
+    }
+
+    int highest = 0;
+    for (const Util::FileEntry& entry : entries) {
+        QString rest = entry.path.fileName();
+        rest.remove(QStringLiteral("sentinel"), Qt::CaseSensitive);
+        bool ok = false;
+        const int number = rest.toInt(&ok, 10);
+        if (ok && number > highest)
+            highest = number;
+    }
+    DebugUtil::instance().RaiseDebugLevel(highest);
+
+    QDir().mkpath(folder);
+    QFile sentinel(folder + QDir::separator() + QStringLiteral("sentinel%1").arg(highest + 1));
+    // A sentinel that cannot be made only loses the count of this run.
+    if (sentinel.open(QIODevice::WriteOnly))
+        sentinel.close();
+    return highest;
+}
+
+QString consoleLogSessionSeparator()
+{
+    return QString(109, QLatin1Char('='));
+}
+
+void trimConsoleLog(const QString& logFilePath, int debugLevel)
+{
+    if (logFilePath.isEmpty())
+        return;
+    QFile file(logFilePath);
+    if (!file.exists()) {
+        if (debugLevel >= 2 && file.open(QIODevice::WriteOnly))
+            file.close();
+        return;
+    }
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Text))
+        return;
+    const QByteArray content = file.readAll();
+    const QByteArray separator = consoleLogSessionSeparator().toLatin1();
+
+    QList<int> hits;
+    for (int at = content.indexOf(separator); at >= 0; at = content.indexOf(separator, at + 1))
+        hits.append(at);
+    if (hits.size() < 5)
+        return;
+
+    const QByteArray kept = content.mid(hits.at(hits.size() - 4));
+    file.seek(0);
+    file.write(kept);
+    file.resize(kept.size());
+}
+
+QStringList consoleLogBanner(const QString& build)
+{
+    return QStringList{QStringLiteral("8< 8< 8< 8< 8<") + QString(10, QLatin1Char('\n')), consoleLogSessionSeparator(),
+                       QDateTime::currentDateTime().toString(Qt::ISODate), QStringLiteral("Build %1").arg(build)};
+}
+
+QString buildNumber()
+{
+    return QStringLiteral("7.2.0.25");
+}
+
+void capThreadPool(QThreadPool& pool)
+{
+    if (pool.maxThreadCount() >= 17)
+        pool.setMaxThreadCount(16);
+}
+
+namespace {
+
+QString filePathToString(const FilePathString& path)
+{
+    return path.toString();
+}
+
+} // namespace
+
+void registerMetaTypes()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    qRegisterMetaType<FilePathString>("FilePathString");
+    QMetaType::registerEqualsComparator<FilePathString>();
+    QMetaType::registerConverter<FilePathString, QString>(&filePathToString);
+    qRegisterMetaType<SpotFixInfoList>("SpotFixInfoList");
+    qRegisterMetaType<StrokeList>("StrokeList");
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QString>
+#include <QStringList>
+
+// Steps of the program's start and end that main runs, kept here so that
+// they can be exercised without starting the program.
+
+// Started first thing in main; the main window reads it when first shown.
+QElapsedTimer& processElapsedTimer();
+// Started after the XMP set-up; start-up timing marks are relative to it.
+QElapsedTimer& startupElapsedTimer();
+
+// "Startup Timing: <mark> <ms>" when the debug level is 1 or more.
+void logStartupTiming(const char* mark);
+
+// The folder of the crash sentinels: the product data folder, the native
+// separator and "sentinel".
+QString crashSentinelFolder(const QString& productDataFolder);
+
+// Starting: finds the highest sentinel number N in the folder (0 when empty;
+// a name that is no number counts as 0), raises the debug level to N and
+// creates the next sentinel. Returns N. Ending: deletes every sentinel and
+// returns 0.
+int updateCrashSentinels(bool starting, const QString& productDataFolder);
+
+// The separator line that starts every console-log session (109 "=").
+QString consoleLogSessionSeparator();
+
+// Keeps the console log at its last four sessions: with five or more
+// separator lines, everything before the fourth-last goes. A missing file is
+// created empty only from debug level 2 on. The file is rewritten in place:
+// the console writer may already hold it open for appending.
+void trimConsoleLog(const QString& logFilePath, int debugLevel);
+
+// The session banner: "8< 8< 8< 8< 8<" and ten newlines, the separator,
+// the date and time (ISO 8601), "Build <build>".
+QStringList consoleLogBanner(const QString& build);
+
+// The build number written into the banner.
+QString buildNumber();
+
+class QThreadPool;
+// Caps the pool at 16 threads; 16 and fewer stay as they are.
+void capThreadPool(QThreadPool& pool);
+
+// Registers the value types that cross threads in queued signals.
+void registerMetaTypes();

@@ -1,0 +1,804 @@
+#include "RemoteHostAdapter.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QThread>
+#include <QWidget>
+
+#include <cstring>
+#include <stdexcept>
+
+#include "BaseGraphicsApplication.h"
+#include "Exporter.h"
+#include "FourCharCode.h"
+#include "HostPixelReader.h"
+#include "HostPixelWriter.h"
+#include "IPCMemoryBuffer.h"
+#include "IPCNameRules.h"
+#include "InterProcessException.h"
+#include "LogToConsole.h"
+#include "MediaParams.h"
+#include "MessageText.h"
+#include "ProcessLifecycle.h"
+#include "ProxyChannel.h"
+#include "SharedSettings.h"
+
+namespace {
+
+IntRect fromWire(WireRect const& r)
+{
+    return IntRect(r.left, r.top, r.right, r.bottom);
+}
+
+void logLine(QString const& text)
+{
+    LogToConsole(QStringLiteral("RemoteHostAdapter: ") + text);
+}
+
+// Largest parameter text either way; the text of one edit is far smaller.
+constexpr int64_t kMaxParameterBytes = 64 << 20;
+
+} // namespace
+
+RemoteHostAdapter::RemoteHostAdapter(const QString& channelName, int peerProcessId, QObject* parent)
+    : IHostAdapter(parent),
+      ClientProxy(channelName.toUtf8().toStdString(), peerProcessId),
+      m_channelName(channelName),
+      m_peerProcessId(peerProcessId)
+{
+    m_writer = std::make_unique<HostPixelWriter>(*this, channelName.toUtf8().toStdString());
+
+    registerHandler(selSendEnvironment, &RemoteHostAdapter::ProcessSendEnvironment);
+    registerHandler(selShowUI, &RemoteHostAdapter::ProcessShowUI);
+    registerHandler(selHideUI, &RemoteHostAdapter::ProcessHideUI);
+    registerHandler(selBringToFront, &RemoteHostAdapter::ProcessBringToFront);
+    registerHandler(selQuit, &RemoteHostAdapter::ProcessQuit);
+    registerHandler(selDetaching, &RemoteHostAdapter::ProcessDetaching);
+    registerHandler(selSendOneImage, &RemoteHostAdapter::ProcessSendOneImage);
+    registerHandler(selReattachImage, &RemoteHostAdapter::ProcessReattachImage);
+    registerHandler(selRenderAll, &RemoteHostAdapter::ProcessRenderAll);
+    registerHandler(selApplyingInNewLayer, &RemoteHostAdapter::ProcessApplyingInNewLayer);
+    registerHandler(selSetParameters, &RemoteHostAdapter::ProcessSetParameters);
+    registerHandler(selGetParameters, &RemoteHostAdapter::ProcessGetParameters);
+    registerHandler(selGetParametersSize, &RemoteHostAdapter::ProcessGetParametersSize);
+    registerHandler(selGetNewLayerParameters, &RemoteHostAdapter::ProcessGetNewLayerParameters);
+    // The acknowledgement is what a writing thread waits for, so it is taken
+    // wherever it arrives; the abort handling queues itself when needed.
+    registerHandler(selWriteOutputPixelsResponse, &RemoteHostAdapter::ProcessWriteOutputPixelsResponse, true);
+    registerHandler(selProgressAndAbort, &RemoteHostAdapter::ProcessProgressAndAbort, true);
+    mapSelectorToFunction(selPing, [this](msgBase* mb) { processPing(mb); });
+
+    connect(&m_pollTimer, &QTimer::timeout, this, &RemoteHostAdapter::processClientMessage);
+    m_pollTimer.start(kPollIdleMs);
+    m_peerCheckTimer.start();
+    SetAbortRequested(false);
+    m_bestProgress = -1.0;
+    m_progressChanged.store(false);
+}
+
+RemoteHostAdapter::~RemoteHostAdapter()
+{
+    m_pollTimer.stop();
+    QMutexLocker locker(&m_cacheLock);
+    m_cachedImage.reset();
+    m_cachedMask.reset();
+}
+
+void RemoteHostAdapter::registerHandler(int32_t selector, MemberHandler handler, bool anyThread)
+{
+    mapSelectorToFunction(selector, [this, handler, anyThread](msgBase* mb) {
+        if (anyThread || onMainThread()) {
+            (this->*handler)(mb);
+            return;
+        }
+        auto copy = std::make_shared<std::array<unsigned char, MessageSlotSize>>();
+        std::memcpy(copy->data(), mb, MessageSlotSize);
+        QMetaObject::invokeMethod(
+            this, [this, handler, copy]() { (this->*handler)(reinterpret_cast<msgBase*>(copy->data())); },
+            Qt::QueuedConnection);
+    });
+}
+
+bool RemoteHostAdapter::onMainThread() const
+{
+    return QThread::currentThread() == thread();
+}
+
+void RemoteHostAdapter::restartPoll(int ms)
+{
+    if (onMainThread())
+        m_pollTimer.start(ms);
+    else
+        QMetaObject::invokeMethod(this, [this, ms]() { m_pollTimer.start(ms); }, Qt::QueuedConnection);
+}
+
+int RemoteHostAdapter::pollInterval() const
+{
+    return m_pollTimer.isActive() ? m_pollTimer.interval() : 0;
+}
+
+// ---------------------------------------------------------------- host queries
+
+void RemoteHostAdapter::foregroundColor(int& colorModel, uint16_t& c0, uint16_t& c1, uint16_t& c2, uint16_t& c3)
+{
+    QMutexLocker locker(&m_stateLock);
+    if (!m_environment)
+        return;
+    colorModel = 0;
+    c0 = m_environment->foregroundColor[0];
+    c1 = m_environment->foregroundColor[1];
+    c2 = m_environment->foregroundColor[2];
+    c3 = m_environment->foregroundColor[3];
+}
+
+void RemoteHostAdapter::backgroundColor(int& colorModel, uint16_t& c0, uint16_t& c1, uint16_t& c2, uint16_t& c3)
+{
+    QMutexLocker locker(&m_stateLock);
+    if (!m_environment)
+        return;
+    colorModel = 0;
+    c0 = m_environment->backgroundColor[0];
+    c1 = m_environment->backgroundColor[1];
+    c2 = m_environment->backgroundColor[2];
+    c3 = m_environment->backgroundColor[3];
+}
+
+bool RemoteHostAdapter::outputOnNewLayerAvailable()
+{
+    QMutexLocker locker(&m_stateLock);
+    return m_environment && m_environment->outputOnNewLayerAvailable != 0;
+}
+
+bool RemoteHostAdapter::maskFromLayerTransparency()
+{
+    QMutexLocker locker(&m_stateLock);
+    return m_environment && m_environment->maskFromLayerTransparency != 0;
+}
+
+bool RemoteHostAdapter::wholeAreaSelected()
+{
+    QMutexLocker locker(&m_stateLock);
+    return m_environment && m_environment->wholeAreaSelected != 0;
+}
+
+bool RemoteHostAdapter::hasParameterBlock()
+{
+    QMutexLocker locker(&m_stateLock);
+    return m_environment && m_environment->hasParameterBlock != 0;
+}
+
+bool RemoteHostAdapter::inSmartLayer()
+{
+    QMutexLocker locker(&m_stateLock);
+    return m_environment && m_environment->inSmartLayer != 0;
+}
+
+bool RemoteHostAdapter::playedBackInAction()
+{
+    QMutexLocker locker(&m_stateLock);
+    return m_environment && m_environment->playedBackInAction != 0;
+}
+
+bool RemoteHostAdapter::selectionMatchesLayer()
+{
+    return selectionBounds() == layerArea();
+}
+
+QString RemoteHostAdapter::hostApplicationName()
+{
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(m_peerProcessId));
+    if (!comm.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromLocal8Bit(comm.read(256)).trimmed();
+}
+
+HostImageDescription RemoteHostAdapter::description() const
+{
+    QMutexLocker locker(&m_stateLock);
+    return m_description;
+}
+
+bool RemoteHostAdapter::selectionExists()
+{
+    HostImageDescription const d = description();
+    return d.isValid() && d.selectionExists;
+}
+
+IntRect RemoteHostAdapter::documentArea()
+{
+    HostImageDescription const d = description();
+    return d.isValid() ? d.documentArea : IntRect();
+}
+
+IntRect RemoteHostAdapter::layerArea()
+{
+    HostImageDescription const d = description();
+    return d.isValid() ? d.layerArea : IntRect();
+}
+
+IntRect RemoteHostAdapter::selectionBounds()
+{
+    HostImageDescription const d = description();
+    return d.isValid() ? d.selectionBounds : IntRect();
+}
+
+bool RemoteHostAdapter::hasHostMask()
+{
+    HostImageDescription const d = description();
+    return d.isValid() && d.hasHostMask;
+}
+
+QString RemoteHostAdapter::documentName()
+{
+    HostImageDescription const d = description();
+    return d.isValid() ? d.documentName : QString();
+}
+
+int RemoteHostAdapter::hostBytesPerChannel()
+{
+    HostImageDescription const d = description();
+    return d.isValid() ? d.bytesPerChannel : 0;
+}
+
+PixelOrganization RemoteHostAdapter::hostPixelOrganization()
+{
+    return description().pixelOrganization();
+}
+
+bool RemoteHostAdapter::applyingInNewLayer()
+{
+    return m_applyingInNewLayer.load();
+}
+
+bool RemoteHostAdapter::workRequested()
+{
+    return m_workRequested.load();
+}
+
+int RemoteHostAdapter::filterMode()
+{
+    return 0;
+}
+
+void RemoteHostAdapter::setExporter(std::shared_ptr<Exporter> exporter)
+{
+    m_exporter = std::move(exporter);
+}
+
+// ---------------------------------------------------------------- progress and abort
+
+bool RemoteHostAdapter::AbortRequested()
+{
+    return ProgressAbortDelegate::AbortRequested();
+}
+
+void RemoteHostAdapter::UpdateProgress(double fraction)
+{
+    if (AbortRequested())
+        return;
+    QMutexLocker locker(&m_progressLock);
+    if (fraction > m_bestProgress) {
+        m_bestProgress = fraction;
+        m_progressChanged.store(true);
+    }
+}
+
+void RemoteHostAdapter::resetForNewWork()
+{
+    SetAbortRequested(false);
+    QMutexLocker locker(&m_progressLock);
+    m_bestProgress = -1.0;
+    m_progressChanged.store(false);
+}
+
+// ---------------------------------------------------------------- poll
+
+void RemoteHostAdapter::processClientMessage()
+{
+    if (isBroken()) {
+        logLine(QStringLiteral("the channel to the plug-in is broken; ending the session"));
+        endSession();
+        return;
+    }
+    bool const deadlineBefore = m_detachDeadline.has_value();
+    bool served = false;
+    try {
+        served = checkAndServeOneRequest(0);
+    } catch (...) {
+        if (isBroken()) {
+            logLine(QStringLiteral("the channel to the plug-in broke while serving it; ending the session"));
+            endSession();
+            return;
+        }
+        throw;
+    }
+    if (served) {
+        m_peerCheckTimer.restart();
+        if (deadlineBefore && m_detachDeadline)
+            m_detachDeadline.reset();
+    } else {
+        if (m_detachDeadline && m_detachDeadline->hasExpired())
+            emit cancelled();
+        if (m_peerCheckTimer.elapsed() > kPeerCheckMs) {
+            if (isRemoteProcessRunning()) {
+                m_peerCheckTimer.restart();
+            } else {
+                logLine(QStringLiteral("the plug-in process %1 is no longer running").arg(m_peerProcessId));
+                endSession();
+                return;
+            }
+        }
+    }
+    if (m_progressChanged.exchange(false)) {
+        double best;
+        {
+            QMutexLocker locker(&m_progressLock);
+            best = m_bestProgress;
+        }
+        msgProgressAndAbort progress;
+        progress.progress = int32_t(best * 1000);
+        progress.total = 1000;
+        postMessage(progress);
+    }
+}
+
+void RemoteHostAdapter::endSession()
+{
+    if (m_sessionEnded)
+        return;
+    m_sessionEnded = true;
+    m_pollTimer.stop();
+    SetAbortRequested(true);
+    reportPeerLostAndQuit();
+}
+
+void RemoteHostAdapter::reportPeerLostAndQuit()
+{
+    QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Lumivane"),
+                          tr("An unexpected error has occurred.  The filter will now exit."), QMessageBox::Ok,
+                          QMessageBox::Ok);
+    QCoreApplication::quit();
+}
+
+// ---------------------------------------------------------------- outgoing
+
+void RemoteHostAdapter::onOK()
+{
+    logStartupTiming("RemoteHostAdapter::onOK before sendMessage");
+    if (!sendToPlugin([&] { sendMessage(msgOnOK()); }))
+        return;
+    restartPoll(kPollIdleMs);
+    logStartupTiming("RemoteHostAdapter::onOK after sendMessage");
+}
+
+void RemoteHostAdapter::onCancel()
+{
+    sendToPlugin([&] { sendMessage(msgOnCancel()); });
+}
+
+void RemoteHostAdapter::onFinishedRendering(int ImageID, int result)
+{
+    msgFinishedRenderingImage message;
+    message.imageId = ImageID;
+    message.result = result;
+    sendToPlugin([&] { sendMessage(message); });
+}
+
+bool RemoteHostAdapter::sendToPlugin(std::function<void()> const& send)
+{
+    try {
+        send();
+        return true;
+    } catch (std::runtime_error const& e) {
+        if (!isBroken())
+            throw;
+        logLine(QStringLiteral("the plug-in cannot be reached (%1); ending the session").arg(QString::fromUtf8(e.what())));
+    }
+    if (onMainThread())
+        endSession();
+    else
+        QMetaObject::invokeMethod(this, [this]() { endSession(); }, Qt::QueuedConnection);
+    return false;
+}
+
+void RemoteHostAdapter::requestCancel()
+{
+    onCancel();
+}
+
+// ---------------------------------------------------------------- handlers
+
+void RemoteHostAdapter::ProcessSendEnvironment(msgBase* mb)
+{
+    msgSendEnvironment const environment = messageAs<msgSendEnvironment>(mb);
+    QMutexLocker locker(&m_stateLock);
+    m_environment = environment;
+}
+
+void RemoteHostAdapter::ProcessShowUI(msgBase*)
+{
+    m_workRequested.store(true);
+    restartPoll(kPollUserInterfaceMs);
+    if (!m_imageReadFailed.load())
+        emit showUI();
+}
+
+void RemoteHostAdapter::ProcessHideUI(msgBase*)
+{
+    logStartupTiming("RemoteHostAdapter::ProcessHideUI before emit hideUI()");
+    emit hideUI();
+    logStartupTiming("RemoteHostAdapter::ProcessHideUI after emit hideUI()");
+}
+
+void RemoteHostAdapter::ProcessBringToFront(msgBase*)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String("FilterWindow")) {
+            widget->activateWindow();
+            widget->raise();
+            return;
+        }
+    }
+}
+
+void RemoteHostAdapter::ProcessQuit(msgBase*)
+{
+    setPeerQuit(true);
+    emit exitApplication();
+}
+
+void RemoteHostAdapter::ProcessDetaching(msgBase* mb)
+{
+    msgDetaching const message = messageAs<msgDetaching>(mb);
+    peerChannel()->setOwnership(true);
+    if (message.value >= 1)
+        m_detachDeadline = QDeadlineTimer(qint64(message.value) * 1000);
+    else
+        m_detachDeadline.reset();
+}
+
+std::optional<HostImageDescription> RemoteHostAdapter::describe(msgSendOneImage const& message, bool readProfile)
+{
+    HostImageDescription d;
+    d.imageId = message.imageId;
+    d.bytesPerChannel = message.bytesPerChannel;
+    d.hasHostMask = message.hasMask != 0;
+    d.selectionExists = message.hasSelection != 0;
+    std::u16string const name = MessageText::readUtf16(message.documentName, sizeof(message.documentName));
+    d.documentName = QString::fromUtf16(name.data(), int(name.size()));
+    d.layerArea = fromWire(message.layerArea);
+    d.documentArea = fromWire(message.documentArea);
+    d.selectionBounds = fromWire(message.selectionBounds);
+    d.layoutCode = message.layoutCode;
+    d.colorChannels = message.colorChannels;
+    d.hasAlpha = message.hasAlpha != 0;
+    QString problem = d.problem();
+    if (problem.isEmpty() && readProfile) {
+        std::string const profileName = MessageText::readName(message.profileBufferName);
+        if (!profileName.empty()) {
+            if (!IPCNameRules::isValidObjectName(profileName)) {
+                problem = QStringLiteral("invalid profile buffer name");
+            } else {
+                IPCMemoryBuffer profile(false);
+                profile.setCurrentName(profileName);
+                profile.newBuffer();
+                if (uint64_t(profile.GetSize()) > HostImageDescription::kMaxProfileBytes) {
+                    problem = QStringLiteral("colour profile too large");
+                } else {
+                    auto const* bytes = static_cast<unsigned char const*>(profile.GetAddress());
+                    d.profileBytes = std::make_shared<std::vector<unsigned char>>(bytes, bytes + profile.GetSize());
+                }
+            }
+        }
+    }
+    if (!problem.isEmpty()) {
+        logLine(QStringLiteral("host image rejected: ") + problem);
+        return std::nullopt;
+    }
+    return d;
+}
+
+void RemoteHostAdapter::ProcessSendOneImage(msgBase* mb)
+{
+    msgSendOneImage const message = messageAs<msgSendOneImage>(mb);
+    m_lastImageId.store(message.imageId);
+    std::optional<HostImageDescription> d = describe(message, true);
+    {
+        QMutexLocker locker(&m_stateLock);
+        m_description = d ? *d : HostImageDescription();
+    }
+    {
+        // A new image: whatever was read of the previous one is stale.
+        QMutexLocker locker(&m_cacheLock);
+        m_cachedImage.reset();
+        m_cachedMask.reset();
+    }
+    m_imageReadFailed.store(!d.has_value());
+    resetForNewWork();
+}
+
+void RemoteHostAdapter::ProcessReattachImage(msgBase* mb)
+{
+    int const mode = filterMode();
+    if (mode != 1 && mode != 2)
+        return;
+    msgSendOneImage const message = messageAs<msgSendOneImage>(mb);
+    IntRect const oldSelection = selectionBounds();
+    std::optional<HostImageDescription> d = describe(message, false);
+    if (!d) {
+        QMutexLocker locker(&m_stateLock);
+        m_description = HostImageDescription();
+        m_imageReadFailed.store(true);
+        return;
+    }
+    {
+        QMutexLocker locker(&m_stateLock);
+        d->profileBytes = m_description.profileBytes;
+        m_description = *d;
+    }
+    resetForNewWork();
+    auto image = std::make_shared<BFImageBuffer>(d->pixelOrganization(), d->layerArea, d->bytesPerChannel);
+    if (image->data != nullptr && !image->area.IsEmpty()) {
+        PixelOrganization const& org = image->organization;
+        for (int y = image->area.top; y < image->area.bottom; ++y) {
+            for (int x = image->area.left; x < image->area.right; ++x) {
+                for (int c = 0; c < org.totalChannels; ++c) {
+                    bool const alpha = org.hasAlpha && c == org.AlphaIndex();
+                    if (d->bytesPerChannel == 1)
+                        *TypedSample<uint8_t>(*image, x, y, c) = alpha ? 0 : 255;
+                    else if (d->bytesPerChannel == 2)
+                        *TypedSample<uint16_t>(*image, x, y, c) = alpha ? 0 : 32768;
+                    else
+                        *TypedSample<float>(*image, x, y, c) = 0.0f;
+                }
+            }
+        }
+    }
+    QMutexLocker locker(&m_cacheLock);
+    m_cachedImage = image;
+    if (m_cachedMask) {
+        IntRect const newSelection = d->selectionBounds;
+        Vector2<int> const shift(newSelection.left - oldSelection.left, newSelection.top - oldSelection.top);
+        auto moved = std::make_shared<BFImageBuffer>(*m_cachedMask);
+        moved->area.Offset(shift);
+        m_cachedMask = moved;
+    }
+}
+
+void RemoteHostAdapter::failRenderAll(QString const& reason)
+{
+    logLine(QStringLiteral("render-all refused: ") + reason);
+    onFinishedRendering(m_lastImageId.load(), -1);
+}
+
+void RemoteHostAdapter::ProcessRenderAll(msgBase*)
+{
+    logStartupTiming("RemoteHostAdapter::ProcessRenderAll()");
+    restartPoll(kPollRenderingMs);
+    resetForNewWork();
+    m_workRequested.store(true);
+    if (!description().isValid()) {
+        failRenderAll(QStringLiteral("no usable host image"));
+        return;
+    }
+    if (m_imageReadFailed.load()) {
+        failRenderAll(QStringLiteral("the host image could not be read"));
+        return;
+    }
+    std::shared_ptr<Exporter> exporter = m_exporter;
+    if (!exporter) {
+        if (auto* app = qobject_cast<BaseGraphicsApplication*>(QCoreApplication::instance()))
+            exporter = app->exporter();
+    }
+    if (!exporter) {
+        failRenderAll(QStringLiteral("no exporter"));
+        return;
+    }
+    // This build has no media items pool holding the host image; the
+    // exporter takes the image from this adapter.
+    if (!exporter->exportItems(QList<MediaItemPtr>(), true))
+        failRenderAll(QStringLiteral("the exporter could not start"));
+}
+
+void RemoteHostAdapter::ProcessApplyingInNewLayer(msgBase* mb)
+{
+    m_applyingInNewLayer.store(messageAs<msgApplyingInNewLayer>(mb).newLayer != 0);
+}
+
+QByteArray RemoteHostAdapter::flattenedParameters()
+{
+    MediaParams edit;
+    for (int key : {fourCharCode("CrRt"), fourCharCode("CrTx"), fourCharCode("CrAr"), fourCharCode("CRtE")})
+        edit.removeValue(key);
+    SharedSettings settings;
+    settings.beginGroup(QStringLiteral("FilterDialog"));
+    bool const newLayer = settings.value(QStringLiteral("Output On New Layer"), 1).toInt() != 0;
+    settings.endGroup();
+    QString const text = (newLayer ? QStringLiteral("1") : QStringLiteral("0")) + edit.toXmlString(false, QString(), true);
+    return text.toLocal8Bit();
+}
+
+void RemoteHostAdapter::ProcessGetParametersSize(msgBase*)
+{
+    msgGetParametersSizeResponse answer;
+    answer.value = int32_t(flattenedParameters().size());
+    sendResponse(answer);
+}
+
+void RemoteHostAdapter::ProcessGetParameters(msgBase* mb)
+{
+    logStartupTiming("RemoteHostAdapter::ProcessGetParameters");
+    msgGetParameters const message = messageAs<msgGetParameters>(mb);
+    msgGetParametersResponse answer;
+    std::string const name = MessageText::readName(message.bufferName);
+    if (!IPCNameRules::isValidObjectName(name)) {
+        logLine(QStringLiteral("parameter buffer name rejected"));
+        answer.value = -1;
+    } else {
+        IPCMemoryBuffer buffer(false);
+        buffer.setCurrentName(name);
+        buffer.newBuffer();
+        QByteArray const text = flattenedParameters();
+        int64_t const n = std::min<int64_t>(text.size(), buffer.GetSize());
+        std::memcpy(buffer.GetAddress(), text.constData(), size_t(n));
+    }
+    logStartupTiming("RemoteHostAdapter::ProcessGetParameters Before send response");
+    sendResponse(answer);
+}
+
+void RemoteHostAdapter::ProcessSetParameters(msgBase* mb)
+{
+    msgSetParameters const message = messageAs<msgSetParameters>(mb);
+    msgSetParametersResponse answer;
+    std::string const name = MessageText::readName(message.bufferName);
+    if (!IPCNameRules::isValidObjectName(name)) {
+        logLine(QStringLiteral("parameter buffer name rejected"));
+        answer.value = -1;
+        sendResponse(answer);
+        return;
+    }
+    IPCMemoryBuffer buffer(false);
+    buffer.setCurrentName(name);
+    buffer.newBuffer();
+    if (buffer.GetSize() > kMaxParameterBytes) {
+        logLine(QStringLiteral("parameter text too large"));
+        answer.value = -1;
+        sendResponse(answer);
+        return;
+    }
+    QString text = QString::fromUtf8(static_cast<char const*>(buffer.GetAddress()), int(buffer.GetSize()));
+    // Our text form closes with "]" or "}"; whatever follows is buffer padding.
+    int const end = std::max(text.lastIndexOf(QLatin1Char(']')), text.lastIndexOf(QLatin1Char('}')));
+    text = end >= 0 ? text.left(end + 1) : QString();
+    MediaParams edit;
+    QString error;
+    if (!MediaParams::fromXmlString(text, edit, 2, &error)) {
+        // The item keeps its edit; the plug-in learns that nothing was taken.
+        logLine(QStringLiteral("parameter text not readable: ") + error);
+        answer.value = -1;
+        sendResponse(answer);
+        return;
+    }
+    SharedSettings settings;
+    settings.beginGroup(QStringLiteral("FilterDialog"));
+    bool const autoApply = settings.value(QStringLiteral("AutoApplyPrevious"), true).toBool();
+    settings.endGroup();
+    if (autoApply || inSmartLayer()) {
+        // No media item holds the host image in this build, so there is
+        // nothing to give the parameters to.
+        logLine(QStringLiteral("no media item to apply the parameters to"));
+        answer.value = -1;
+    }
+    sendResponse(answer);
+}
+
+void RemoteHostAdapter::ProcessGetNewLayerParameters(msgBase*)
+{
+    int const mode = filterMode();
+    msgGetNewLayerParametersResponse answer;
+    answer.filterModeNot2 = mode != 2 ? 1 : 0;
+    answer.filterModeIs3 = mode == 3 ? 1 : 0;
+    answer.filterModeIs4 = mode == 4 ? 1 : 0;
+    sendResponse(answer);
+}
+
+void RemoteHostAdapter::ProcessWriteOutputPixelsResponse(msgBase* mb)
+{
+    if (messageAs<msgWriteOutputPixelsResponse>(mb).value != 0)
+        SetAbortRequested(true);
+    m_writer->acknowledged();
+}
+
+void RemoteHostAdapter::ProcessProgressAndAbort(msgBase*)
+{
+    if (!onMainThread()) {
+        QMetaObject::invokeMethod(this, [this]() { ProcessProgressAndAbort(nullptr); }, Qt::QueuedConnection);
+        return;
+    }
+    SetAbortRequested(true);
+    emit cancelled();
+}
+
+// ---------------------------------------------------------------- pixels
+
+int RemoteHostAdapter::readScaledInputPixels(BFImageBuffer& destination, int rate)
+{
+    HostPixelReader reader(*this, m_channelName.toUtf8().toStdString());
+    int const result = reader.readImage(destination, rate);
+    if (result == HostPixelReader::ReadCancelled)
+        QTimer::singleShot(0, this, &RemoteHostAdapter::requestCancel);
+    return result;
+}
+
+void RemoteHostAdapter::loadHostImage()
+{
+    m_imageReadFailed.store(false);
+    HostImageDescription const d = description();
+    if (!d.isValid()) {
+        // Nothing to read; callers get no image.
+        m_imageReadFailed.store(true);
+        return;
+    }
+    auto image = std::make_shared<BFImageBuffer>(d.pixelOrganization(), d.layerArea, d.bytesPerChannel);
+    // Where no tile arrives the image must not carry stale memory.
+    if (image->data != nullptr)
+        std::memset(image->data, 0, size_t(image->bufferSize));
+    m_cachedImage = image;
+    int result = HostPixelReader::ReadFailed;
+    try {
+        result = readScaledInputPixels(*image, 1);
+    } catch (...) {
+        m_imageReadFailed.store(true);
+        throw;
+    }
+    if (result != HostPixelReader::ReadDone)
+        m_imageReadFailed.store(true);
+}
+
+void RemoteHostAdapter::loadHostMask()
+{
+    HostImageDescription const d = description();
+    if (!d.isValid() || !d.hasHostMask) {
+        m_cachedMask.reset();
+        return;
+    }
+    PixelOrganization org(ColorModelGray, 1, false);
+    org.SetColorSpace(PixelOrganization::kColorSpaceUnassigned);
+    auto mask = std::make_shared<BFImageBuffer>(org, d.layerArea, d.bytesPerChannel);
+    if (mask->data != nullptr)
+        std::memset(mask->data, 0, size_t(mask->bufferSize));
+    m_cachedMask = mask;
+    HostPixelReader reader(*this, m_channelName.toUtf8().toStdString());
+    reader.readMask(*mask, d.selectionBounds);
+}
+
+BFImageBufferPtr RemoteHostAdapter::hostImage()
+{
+    QMutexLocker locker(&m_cacheLock);
+    if (!m_cachedImage)
+        loadHostImage();
+    return m_cachedImage;
+}
+
+BFImageBufferPtr RemoteHostAdapter::hostMask()
+{
+    QMutexLocker locker(&m_cacheLock);
+    if (!m_cachedMask)
+        loadHostMask();
+    return m_cachedMask;
+}
+
+int RemoteHostAdapter::writeOutputPixels(BFImageBufferPtr source)
+{
+    if (!source)
+        return HostPixelWriter::WriteFailed;
+    // Never hand back an image made from a failed read: it would overwrite the
+    // user's layer with blank pixels.
+    if (m_imageReadFailed.load()) {
+        logLine(QStringLiteral("output not written: the host image was never read completely"));
+        return HostPixelWriter::WriteFailed;
+    }
+    return m_writer->write(*source, hostPixelOrganization(), *this);
+}

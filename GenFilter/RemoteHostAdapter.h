@@ -1,0 +1,183 @@
+#pragma once
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QTimer>
+
+#include <atomic>
+#include <functional>
+#include <array>
+#include <memory>
+#include <optional>
+
+#include "BFImageBuffer.h"
+#include "ClientProxy.h"
+#include "HostImageDescription.h"
+#include "IHostAdapter.h"
+#include "PluginMessages.h"
+#include "ProgressAbortDelegate.h"
+
+class Exporter;
+class HostPixelWriter;
+class MediaParams;
+
+// The host adapter of the plug-in server mode. It talks to the host filter
+// plug-in over the shared-memory channel: it polls the plug-in's requests on
+// the main thread, keeps what the plug-in reports about the host, reads the host
+// layer and mask on demand, renders everything through the exporter when asked,
+// reports progress and sends the finished image back.
+//
+// Everything the plug-in sends is checked before it is used; a plug-in that
+// goes away ends the session instead of leaving the application waiting.
+class RemoteHostAdapter : public IHostAdapter, public ClientProxy, public ProgressAbortDelegate
+{
+    Q_OBJECT
+
+public:
+    // Poll intervals: idle, while the user interface is up, while rendering.
+    static constexpr int kPollIdleMs = 10;
+    static constexpr int kPollUserInterfaceMs = 100;
+    static constexpr int kPollRenderingMs = 20;
+    // A plug-in silent for longer than this is checked for life.
+    static constexpr int kPeerCheckMs = 3000;
+
+    // Opens the plug-in's channel and creates ours; throws what the channel
+    // throws (the plug-in has not created its channel, a bad name or id).
+    RemoteHostAdapter(const QString& channelName, int peerProcessId, QObject* parent = nullptr);
+    ~RemoteHostAdapter() override;
+
+    // ---- IHostAdapter
+    void foregroundColor(int& colorModel, uint16_t& c0, uint16_t& c1, uint16_t& c2, uint16_t& c3) override;
+    void backgroundColor(int& colorModel, uint16_t& c0, uint16_t& c1, uint16_t& c2, uint16_t& c3) override;
+    bool outputOnNewLayerAvailable() override;
+    bool maskFromLayerTransparency() override;
+    bool wholeAreaSelected() override;
+    bool selectionMatchesLayer() override;
+    bool isStandalone() override { return false; }
+    QString hostApplicationName() override;
+    bool hasParameterBlock() override;
+    bool inSmartLayer() override;
+    bool playedBackInAction() override;
+    bool selectionExists() override;
+    IntRect documentArea() override;
+    bool applyingInNewLayer() override;
+    bool workRequested() override;
+    int launchMode() override { return PluginServer; }
+
+    // ---- Own operations
+    virtual int hostBytesPerChannel();
+    // Sends the rendered image to the host: 0 done, 1 aborted (nothing more is
+    // written once an abort was requested), -1 failure. Any thread.
+    virtual int writeOutputPixels(BFImageBufferPtr source);
+    bool AbortRequested() override;
+    // Render code reports progress here from any thread; the poll sends it.
+    void UpdateProgress(double fraction) override;
+    virtual QString documentName();
+    virtual IntRect selectionBounds();
+    virtual PixelOrganization hostPixelOrganization();
+    IntRect layerArea();
+    bool hasHostMask();
+
+    // The host layer, read on first use and kept. It holds no host pixels
+    // (all zero) when the read failed; see imageReadFailed().
+    BFImageBufferPtr hostImage();
+    // The host mask, read on first use and kept; empty without a host mask.
+    BFImageBufferPtr hostMask();
+    // 0 success, 1 cancelled by the host's user, -1 failure.
+    int readScaledInputPixels(BFImageBuffer& destination, int rate);
+    bool imageReadFailed() const { return m_imageReadFailed.load(); }
+
+    // The application's exporter, which renders everything on the render-all
+    // message. Without one a render-all is answered as failed.
+    void setExporter(std::shared_ptr<Exporter> exporter);
+
+    // Current poll interval in milliseconds; 0 when polling stopped.
+    int pollInterval() const;
+
+    // The parameter text the plug-in stores with the host document.
+    QByteArray flattenedParameters();
+
+signals:
+    void cancelled();
+
+public slots:
+    void onOK() override;
+    void onCancel() override;
+    void onFinishedRendering(int ImageID, int result) override;
+
+protected:
+    // Shows that the plug-in went away and ends the application; the poll has
+    // already stopped and the abort flag is set.
+    virtual void reportPeerLostAndQuit();
+    // The whole-edit filter's current mode ('FiMO'); 0 while no filter is known.
+    virtual int filterMode();
+
+private slots:
+    void processClientMessage();
+    void requestCancel();
+    void ProcessProgressAndAbort(msgBase* mb);
+
+private:
+    using MemberHandler = void (RemoteHostAdapter::*)(msgBase*);
+    // Handlers touch Qt objects, so a request served on a writing thread is
+    // handled on the main thread; anyThread handlers run where they are served.
+    void registerHandler(int32_t selector, MemberHandler handler, bool anyThread = false);
+    bool onMainThread() const;
+    void restartPoll(int ms);
+    void endSession();
+    // Runs a send; when the channel turned out broken, ends the session and
+    // answers false instead of throwing.
+    bool sendToPlugin(std::function<void()> const& send);
+    void resetForNewWork();
+    void failRenderAll(QString const& reason);
+
+    void ProcessSendEnvironment(msgBase* mb);
+    void ProcessShowUI(msgBase* mb);
+    void ProcessHideUI(msgBase* mb);
+    void ProcessBringToFront(msgBase* mb);
+    void ProcessQuit(msgBase* mb);
+    void ProcessDetaching(msgBase* mb);
+    void ProcessSendOneImage(msgBase* mb);
+    void ProcessReattachImage(msgBase* mb);
+    void ProcessRenderAll(msgBase* mb);
+    void ProcessApplyingInNewLayer(msgBase* mb);
+    void ProcessSetParameters(msgBase* mb);
+    void ProcessGetParameters(msgBase* mb);
+    void ProcessGetParametersSize(msgBase* mb);
+    void ProcessGetNewLayerParameters(msgBase* mb);
+    void ProcessWriteOutputPixelsResponse(msgBase* mb);
+
+    // The description of a msgSendOneImage, checked; nullopt (and logged) when
+    // the plug-in sent geometry we cannot take.
+    std::optional<HostImageDescription> describe(msgSendOneImage const& message, bool readProfile);
+    HostImageDescription description() const;
+    void loadHostImage();
+    void loadHostMask();
+
+    std::optional<msgSendEnvironment> m_environment;
+    QTimer m_pollTimer;
+    QElapsedTimer m_peerCheckTimer;
+    QString m_channelName;
+    int m_peerProcessId = 0;
+    std::unique_ptr<HostPixelWriter> m_writer;
+    BFImageBufferPtr m_cachedMask;
+    BFImageBufferPtr m_cachedImage;
+    // Monotonic, so a wait across midnight or a clock change behaves.
+    std::optional<QDeadlineTimer> m_detachDeadline;
+    double m_bestProgress = -1.0;
+    std::atomic<bool> m_progressChanged{false};
+    std::atomic<bool> m_imageReadFailed{false};
+    std::atomic<bool> m_applyingInNewLayer{false};
+    std::atomic<bool> m_workRequested{false};
+    QMutex m_cacheLock;
+    // Guards the environment and the description, which render threads read
+    // while the main thread replaces them.
+    mutable QMutex m_stateLock;
+    QMutex m_progressLock;
+    HostImageDescription m_description;
+    std::shared_ptr<Exporter> m_exporter;
+    bool m_sessionEnded = false;
+    // Identifier of the last image the plug-in sent, also when it was rejected.
+    std::atomic<int> m_lastImageId{0};
+};

@@ -1,0 +1,30 @@
+#include "RemoteHostImageSource.h"
+
+#include "RemoteHostAdapter.h"
+
+RemoteHostImageSource::RemoteHostImageSource(RemoteHostAdapter& adapter) : m_adapter(adapter) {}
+
+BFImageBufferPtr RemoteHostImageSource::hostImage()
+{
+    return m_adapter.hostImage();
+}
+
+BFImageBufferPtr RemoteHostImageSource::hostMask()
+{
+    return m_adapter.hostMask();
+}
+
+IntRect RemoteHostImageSource::imageRect()
+{
+    return m_adapter.layerArea();
+}
+
+bool RemoteHostImageSource::hasMask()
+{
+    return m_adapter.hasHostMask();
+}
+
+int RemoteHostImageSource::writeOutputPixels(BFImageBufferPtr image)
+{
+    return m_adapter.writeOutputPixels(std::move(image));
+}

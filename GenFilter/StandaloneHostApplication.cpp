@@ -1,0 +1,411 @@
+#include "StandaloneHostApplication.h"
+
+#include "BFDebugUtil.h"
+#include "BFThreadPool.h"
+#include "BackgroundComputation.h"
+#include "BackgroundComputationManager.h"
+#include "BatchSpecification.h"
+#include "DebugFrontEnd.h"
+#include "IHostAdapter.h"
+#include "LogToConsole.h"
+#include "ProcessLifecycle.h"
+#include "RemoteHostAdapter.h"
+#include "SharedSettings.h"
+#include "ShortcutManager.h"
+#include "StandaloneHostAdapter.h"
+#include "StandaloneProxyStyle.h"
+#include "TerminationSignalWatcher.h"
+#include "UserInterfaceSession.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileOpenEvent>
+#include <QFontDatabase>
+#include <QImage>
+#include <QMainWindow>
+#include <QMetaObject>
+#include <QMimeDatabase>
+#include <QSqlDatabase>
+#include <QThreadPool>
+#include <QThread>
+#include <QTimer>
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+// Opens the SQLite driver once, so that its one-time set-up does not happen
+// inside the first catalog query.
+void initializeStaticDatabaseContext()
+{
+    const QString name = QStringLiteral("InitializeStaticContextDatabase");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        db.open();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+} // namespace
+
+StandaloneHostApplication::StandaloneHostApplication(int& argc, char** argv)
+    : BaseGraphicsApplication(argc, argv)
+{
+    backgroundActivityAction_ = new QAction(this);
+    BackgroundComputationManager::instance();
+    QApplication::setStyle(new StandaloneProxyStyle);
+
+    QThread::currentThread()->setObjectName(QStringLiteral("MAIN_THREAD"));
+
+    session_ = new UserInterfaceSession(this);
+    connect(session_, &UserInterfaceSession::filterDialogAccepted, this,
+            &StandaloneHostApplication::filterDialogAccepted);
+    connect(session_, &UserInterfaceSession::filterDialogCanceled, this,
+            &StandaloneHostApplication::filterDialogCanceled);
+    connect(session_, &UserInterfaceSession::filterDialogFailed, this,
+            &StandaloneHostApplication::filterDialogFailed);
+
+    if (!parseCommandLine()) {
+        quitWithError(startError_, kCommandLineErrorExitCode);
+    } else if (options_.serverMode) {
+        QTimer::singleShot(0, this, &StandaloneHostApplication::startAsServer);
+    } else if (options_.cameraProfileImportMode) {
+        QTimer::singleShot(0, this, &StandaloneHostApplication::runCameraProfileImport);
+    } else {
+        // Makes the first real MIME lookup and image load fast.
+        warmUpId_ = BackgroundComputation::start(
+            BackgroundComputation::threadPool(), QStringLiteral("Startup warm-up"),
+            [](int) {
+                QMimeDatabase().mimeTypesForFileName(QStringLiteral("foo.png"));
+                QImage(QStringLiteral("res:about_company_logo.png"));
+            },
+            BackgroundComputation::FinishedFunction(), BackgroundComputation::CleanupFunction());
+        QTimer::singleShot(0, this, &StandaloneHostApplication::startAsStandAlone);
+    }
+
+    setQuitOnLastWindowClosed(false);
+    okHandled_ = false;
+    ShortcutManager::instance();
+
+    backgroundActivityAction_->setText(tr("Background Activity Tracker"));
+    backgroundActivityAction_->setCheckable(true);
+    connect(backgroundActivityAction_, &QAction::triggered, this,
+            &StandaloneHostApplication::onBackgroundActivityDialogActionTriggered);
+
+    // Ended from outside (SIGTERM, Ctrl+C): the normal quit path and shutdown.
+    terminationWatcher_ = new TerminationSignalWatcher(this);
+    connect(terminationWatcher_, &TerminationSignalWatcher::terminationRequested, this, [this](int number) {
+        LogToConsole(QStringLiteral("Signal %1 received: quitting").arg(number));
+        onQuitApp();
+    });
+}
+
+StandaloneHostApplication::~StandaloneHostApplication()
+{
+    delete hostAdapter_;
+    hostAdapter_ = nullptr;
+}
+
+StandaloneHostApplication* StandaloneHostApplication::instance()
+{
+    return qobject_cast<StandaloneHostApplication*>(QCoreApplication::instance());
+}
+
+QMainWindow* StandaloneHostApplication::mainWindow() const
+{
+    return session_ ? session_->mainWindow() : nullptr;
+}
+
+std::shared_ptr<QMainWindow> StandaloneHostApplication::sharedMainWindow() const
+{
+    return session_ ? session_->sharedMainWindow() : std::shared_ptr<QMainWindow>();
+}
+
+QStringList StandaloneHostApplication::filesToOpen() const
+{
+    return session_ ? session_->filesToOpen() : QStringList();
+}
+
+QStringList StandaloneHostApplication::missingServices()
+{
+    return QStringList{QStringLiteral("crash handler"),
+                       QStringLiteral("whole-edit filter"),
+                       QStringLiteral("camera-profile manager"),
+                       QStringLiteral("lens-profile manager"),
+                       QStringLiteral("importer"),
+                       QStringLiteral("media items pool"),
+                       QStringLiteral("media cache"),
+                       QStringLiteral("catalog database"),
+                       QStringLiteral("debug console"),
+                       QStringLiteral("debug image viewer"),
+                       QStringLiteral("system trace"),
+                       QStringLiteral("background-activity dialog"),
+                       QStringLiteral("shutdown cleaner")};
+}
+
+bool StandaloneHostApplication::parseCommandLine()
+{
+    options_ = CommandLineOptions::parse(arguments().mid(1));
+    if (!options_.isValid()) {
+        startError_ = options_.error;
+        return false;
+    }
+    addLaunchOptions(options_.launchOptions);
+
+    createHostAdapter();
+    initializeStaticDatabaseContext();
+    // The camera- and lens-profile managers join here once they exist; until
+    // then both stay null.
+
+    for (const QString& file : options_.files) {
+        if (!QFileInfo(file).isFile()) {
+            startError_ = QStringLiteral("File not found: %1").arg(file);
+            return false;
+        }
+    }
+    session_->setFilesToOpen(options_.files);
+    return true;
+}
+
+void StandaloneHostApplication::createHostAdapter()
+{
+    if (options_.serverMode) {
+        try {
+            hostAdapter_ = new RemoteHostAdapter(options_.serverChannelName, options_.clientProcessId);
+        } catch (const std::exception& e) {
+            // startAsServer reports the launch as impossible.
+            LogToConsole(QStringLiteral("Startup: plug-in channel '%1' could not be opened: %2")
+                             .arg(options_.serverChannelName, QString::fromLocal8Bit(e.what())));
+            hostAdapter_ = nullptr;
+        }
+    } else if (options_.cameraProfileImportMode) {
+        hostAdapter_ = nullptr;
+    } else {
+        hostAdapter_ = new StandaloneHostAdapter(StandaloneHostAdapter::modeForLaunchModeText(options_.launchModeText));
+    }
+    useCatalogDatabase_ = hostAdapter_ && hostAdapter_->isStandalone() ? options_.withUserInterface : false;
+    session_->setHostAdapter(hostAdapter_);
+    session_->setUseCatalogDatabase(useCatalogDatabase_);
+}
+
+void StandaloneHostApplication::quitWithError(const QString& message, int exitCode)
+{
+    LogToConsole(message);
+    std::fprintf(stderr, "lumivane: %s\n", message.toLocal8Bit().constData());
+    std::fflush(stderr);
+    // exit() before the event loop runs would be lost; it is queued instead.
+    QTimer::singleShot(0, this, [exitCode] { QCoreApplication::exit(exitCode); });
+}
+
+void StandaloneHostApplication::startAsServer()
+{
+    if (!hostAdapter_) {
+        quitWithError(QStringLiteral("The plug-in server launch could not connect to channel '%1'")
+                          .arg(options_.serverChannelName),
+                      kCannotRunExitCode);
+        return;
+    }
+    connect(hostAdapter_, &IHostAdapter::exitApplication, this, &StandaloneHostApplication::onQuitApp);
+    connect(hostAdapter_, &IHostAdapter::showUI, this, &StandaloneHostApplication::RunUI);
+    connect(this, &StandaloneHostApplication::filterDialogCanceled, this, &StandaloneHostApplication::onCancel);
+    connect(this, &StandaloneHostApplication::filterDialogAccepted, this, &StandaloneHostApplication::onOK);
+    connect(this, &StandaloneHostApplication::filterDialogCanceled, hostAdapter_, &IHostAdapter::onCancel);
+    connect(this, &StandaloneHostApplication::filterDialogAccepted, hostAdapter_, &IHostAdapter::onOK);
+}
+
+void StandaloneHostApplication::startAsStandAlone()
+{
+    logStartupTiming("startAsStandAlone Begin ");
+
+    if (options_.withUserInterface && hostAdapter_ && !hostAdapter_->isStandalone()) {
+        const QStringList files = session_->filesToOpen();
+        if (!files.isEmpty())
+            LogToConsole(QStringLiteral("Startup: importer not available; %1 files not imported").arg(files.size()));
+        session_->setFilesToOpen(QStringList());
+    }
+
+    connect(this, &StandaloneHostApplication::filterDialogCanceled, this, &StandaloneHostApplication::onCancel);
+    connect(this, &StandaloneHostApplication::filterDialogCanceled, this, &StandaloneHostApplication::onQuitApp);
+    connect(this, &StandaloneHostApplication::filterDialogAccepted, this, &StandaloneHostApplication::onOK);
+    if (hostAdapter_) {
+        connect(this, &StandaloneHostApplication::filterDialogAccepted, hostAdapter_, &IHostAdapter::onOK);
+        connect(this, &StandaloneHostApplication::filterDialogCanceled, hostAdapter_, &IHostAdapter::onCancel);
+        connect(hostAdapter_, &IHostAdapter::exitApplication, this, &StandaloneHostApplication::onQuitApp);
+    }
+
+    if (options_.withUserInterface) {
+        QTimer::singleShot(0, this, &StandaloneHostApplication::RunUI);
+    } else if (!options_.bulkArgument.isEmpty()) {
+        startBatch();
+    } else {
+        LogToConsole(QStringLiteral("Running without a user interface until ended (SIGTERM or SIGINT)"));
+    }
+
+    logStartupTiming("startAsStandAlone End  ");
+}
+
+void StandaloneHostApplication::runCameraProfileImport()
+{
+    SetAssertionReportingEnabled(false);
+    if (!cameraProfileManager_) {
+        quitWithError(QStringLiteral("Camera-profile import cannot run: no camera-profile manager in this build"),
+                      kCannotRunExitCode);
+        return;
+    }
+}
+
+bool StandaloneHostApplication::startBatch()
+{
+    const BatchSpecification spec = BatchSpecification::parse(options_.bulkArgument);
+    if (!spec.isValid()) {
+        quitWithError(QStringLiteral("Batch: %1").arg(spec.error), kCannotRunExitCode);
+        return false;
+    }
+    // Batch jobs import through the importer, take their items from the media
+    // items pool and write through the exporter's file export; a build
+    // without them must not pretend to have rendered anything.
+    QStringList missing;
+    if (!importer())
+        missing << QStringLiteral("the importer");
+    missing << QStringLiteral("the media items pool") << QStringLiteral("the file export");
+    quitWithError(QStringLiteral("Batch: cannot run: %1 not available in this build; nothing was exported")
+                      .arg(missing.join(QStringLiteral(", "))),
+                  kCannotRunExitCode);
+    return false;
+}
+
+void StandaloneHostApplication::RunUI()
+{
+    session_->RunUI();
+}
+
+void StandaloneHostApplication::onMainWindowClose()
+{
+    session_->onMainWindowClose();
+}
+
+void StandaloneHostApplication::onOK()
+{
+    if (okHandled_)
+        return;
+    okHandled_ = true;
+    const int mode = hostAdapter_ ? hostAdapter_->launchMode() : 0;
+    if (mode == IHostAdapter::ExternalEditor) {
+        // Without the media items pool there are no items to write back.
+        LogToConsole(QStringLiteral("onOK: media items pool not available; nothing exported"));
+        onQuitApp();
+    } else if (mode == IHostAdapter::Standalone) {
+        // This desktop has no application menu or dock that could quit a
+        // program without windows: the closed main window ends the run.
+        onQuitApp();
+    }
+}
+
+void StandaloneHostApplication::onCancel()
+{
+}
+
+void StandaloneHostApplication::onQuitApp()
+{
+    session_->onQuitApp();
+}
+
+void StandaloneHostApplication::exitDelayed()
+{
+    if (!backgroundActivityAction_->isChecked())
+        backgroundActivityAction_->trigger();
+}
+
+void StandaloneHostApplication::AssertFailed(QString message, bool)
+{
+    // The debug console is not part of this build; the report still reaches
+    // the console log.
+    LogToConsole(message);
+}
+
+void StandaloneHostApplication::BFAssertFailed(QString fileName, int lineNumber, QString function, int* result)
+{
+    const QByteArray file = fileName.toLocal8Bit();
+    const QByteArray name = function.toLocal8Bit();
+    DebugUtil::instance().assertFailed(file.constData(), uint32_t(lineNumber), name.constData(), result);
+}
+
+void StandaloneHostApplication::BFAssertFailed(QString fileName, int lineNumber, QString function, QString message,
+                                               int* result)
+{
+    const QByteArray file = fileName.toLocal8Bit();
+    const QByteArray name = function.toLocal8Bit();
+    const QByteArray text = message.toLocal8Bit();
+    DebugUtil::instance().assertFailed(file.constData(), uint32_t(lineNumber), name.constData(), text.constData(),
+                                       result);
+}
+
+void StandaloneHostApplication::onBackgroundActivityDialogActionTriggered(bool checked)
+{
+    if (checked)
+        LogToConsole(QStringLiteral("Background activity dialog not available"));
+}
+
+void StandaloneHostApplication::onBackgroundActivityDialogClosed()
+{
+    backgroundActivityAction_->setChecked(false);
+}
+
+bool StandaloneHostApplication::event(QEvent* e)
+{
+    if (e->type() != QEvent::FileOpen)
+        return BaseGraphicsApplication::event(e);
+    if (!hostAdapter_)
+        return true;
+    if (hostAdapter_->launchMode() == IHostAdapter::PluginServer)
+        return BaseGraphicsApplication::event(e);
+
+    const QString file = static_cast<QFileOpenEvent*>(e)->file();
+    if (hostAdapter_->isStandalone()) {
+        QMainWindow* window = mainWindow();
+        if (!window)
+            session_->addFileToOpen(file);
+        else if (!QMetaObject::invokeMethod(window, "batchImportFile", Q_ARG(QString, file)))
+            LogToConsole(QStringLiteral("File-open event: the main window cannot import '%1'").arg(file));
+    } else {
+        LogToConsole(QStringLiteral("File-open event: importer not available; '%1' not imported").arg(file));
+    }
+    return true;
+}
+
+int StandaloneHostApplication::loadFonts()
+{
+    const QDir folder(QStringLiteral("res:fonts/"));
+    if (!folder.exists())
+        return 0;
+    int loaded = 0;
+    const QStringList fonts = folder.entryList(QStringList{QStringLiteral("*.ttf")}, QDir::Files);
+    for (const QString& name : fonts) {
+        if (QFontDatabase::addApplicationFont(folder.filePath(name)) < 0)
+            LogToConsole(QStringLiteral("StandaloneHostApplication::loadFonts: could not load font '%1'").arg(name));
+        else
+            ++loaded;
+    }
+    return loaded;
+}
+
+void StandaloneHostApplication::finishApplication()
+{
+    if (session_->isUserInterfaceRunning() && session_->mainWindow())
+        session_->releaseMainWindow();
+    BFThreadPool::instance()->stopAll();
+    // Background work must not outlive the application object it uses (the
+    // start-up warm-up loads image plug-ins that are unloaded with it).
+    BackgroundComputation::cancel(warmUpId_);
+    if (!BackgroundComputation::threadPool()->waitForDone(2000))
+        LogToConsole(QStringLiteral("Background computations still running on shutdown"));
+    if (hostAdapter_ && hostAdapter_->isStandalone()) {
+        SharedSettings settings;
+        settings.beginGroup(QStringLiteral("FilterDialog"));
+        settings.remove(crashSentinelKey_);
+    }
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "BaseGraphicsApplication.h"
+#include "CommandLineOptions.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QAction;
+class QEvent;
+class QMainWindow;
+class TerminationSignalWatcher;
+class UserInterfaceSession;
+
+// The application object of the main program. The constructor reads the
+// command line, decides the launch mode, creates the host adapter and
+// schedules the one start slot of that mode; nothing of a launch runs before
+// the event loop starts.
+class StandaloneHostApplication : public BaseGraphicsApplication
+{
+    Q_OBJECT
+
+public:
+    // Exit codes of runs that could not do what the command line asked.
+    static constexpr int kCommandLineErrorExitCode = 2;
+    static constexpr int kCannotRunExitCode = 3; // batch, import or server mode not possible
+
+    StandaloneHostApplication(int& argc, char** argv);
+    ~StandaloneHostApplication() override;
+
+    static StandaloneHostApplication* instance();
+
+    QMainWindow* mainWindow() const override;
+    std::shared_ptr<QMainWindow> sharedMainWindow() const override;
+    IHostAdapter* hostAdapter() const override { return hostAdapter_; }
+    CameraProfileManager* cameraProfileManager() const override { return cameraProfileManager_; }
+    LensProfileManager* lensProfileManager() const override { return lensProfileManager_; }
+    QAction* backgroundActivityAction() const override { return backgroundActivityAction_; }
+    QString init2TestRecord() const override { return options_.startupTimingRecord; }
+    void setInit2TestRecord(const QString& record) override { options_.startupTimingRecord = record; }
+
+    // The command line as parsed by the constructor.
+    const CommandLineOptions& commandLine() const { return options_; }
+    bool withUserInterface() const { return options_.withUserInterface; }
+    bool useCatalogDatabase() const { return useCatalogDatabase_; }
+    QStringList filesToOpen() const;
+
+    // Registers the "*.ttf" fonts of "res:fonts/"; returns how many loaded.
+    static int loadFonts();
+    // The application's part of the shutdown, run by main after the event loop.
+    void finishApplication();
+
+    // Names of the services this build does not hold, for the start-up log.
+    static QStringList missingServices();
+
+protected:
+    bool event(QEvent* event) override;
+
+signals:
+    void filterDialogAccepted();
+    void filterDialogCanceled();
+    void filterDialogFailed();
+
+public slots:
+    void startAsServer();
+    void startAsStandAlone();
+    void runCameraProfileImport();
+
+    void RunUI();
+    void onMainWindowClose();
+    void onOK();
+    void onCancel();
+    void onQuitApp();
+    void exitDelayed() override;
+    void AssertFailed(QString message, bool needsWriteToConsole);
+    void BFAssertFailed(QString fileName, int lineNumber, QString function, int* result);
+    void BFAssertFailed(QString fileName, int lineNumber, QString function, QString message, int* result);
+    void onBackgroundActivityDialogActionTriggered(bool checked);
+    void onBackgroundActivityDialogClosed();
+
+    // Batch mode: prepares the batch and runs its first job. A batch that
+    // cannot start ends the program with kCannotRunExitCode.
+    bool startBatch();
+
+private:
+    bool parseCommandLine();
+    void createHostAdapter();
+    void quitWithError(const QString& message, int exitCode);
+
+    CommandLineOptions options_;
+    bool useCatalogDatabase_ = false;
+    IHostAdapter* hostAdapter_ = nullptr;
+    CameraProfileManager* cameraProfileManager_ = nullptr;
+    LensProfileManager* lensProfileManager_ = nullptr;
+    bool okHandled_ = false;
+    int warmUpId_ = 0;
+    QAction* backgroundActivityAction_ = nullptr;
+    UserInterfaceSession* session_ = nullptr;
+    TerminationSignalWatcher* terminationWatcher_ = nullptr;
+    QString crashSentinelKey_ = QStringLiteral("crashSentinel");
+    QString startError_;
+};

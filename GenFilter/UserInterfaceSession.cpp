@@ -1,0 +1,272 @@
+#include "UserInterfaceSession.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QMetaMethod>
+#include <QMetaObject>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+
+#include <stdexcept>
+
+#include "BFThreadPool.h"
+#include "BaseGraphicsApplication.h"
+#include "IHostAdapter.h"
+#include "LogToConsole.h"
+#include "PlainMainWindow.h"
+
+namespace {
+
+constexpr int kCloseCheckIntervalMs = 5;
+constexpr int kQuitPumpIntervalMs = 50;
+
+int methodIndex(const QObject* object, const char* signature)
+{
+    return object->metaObject()->indexOfMethod(QMetaObject::normalizedSignature(signature).constData());
+}
+
+} // namespace
+
+UserInterfaceSession::UserInterfaceSession(QObject* parent) : QObject(parent), services_(defaultServices()) {}
+
+UserInterfaceSession::~UserInterfaceSession() = default;
+
+QStringList UserInterfaceSession::missingServices()
+{
+    return {QStringLiteral("catalog"), QStringLiteral("browser and editing windows"),
+            QStringLiteral("folder scanner"), QStringLiteral("importer"),
+            QStringLiteral("camera and lens profiles")};
+}
+
+UserInterfaceSession::Services UserInterfaceSession::defaultServices()
+{
+    Services s;
+    s.logStartupTiming = [](const char* mark) {
+        LogToConsoleIfDebug(QStringLiteral("Startup Timing: %1").arg(QString::fromUtf8(mark)));
+    };
+    s.createMainWindow = []() -> std::shared_ptr<QMainWindow> {
+        if (BaseGraphicsApplication* app = BaseGraphicsApplication::app())
+            return app->createMainWindow(nullptr, BaseGraphicsApplication::DefaultWindowType);
+        auto* window = new PlainMainWindow(QStringLiteral("Lumivane X7"), missingServices());
+        QPointer<QMainWindow> guard(window);
+        return std::shared_ptr<QMainWindow>(window, [guard](QMainWindow*) { delete guard.data(); });
+    };
+    s.profileFolderChanges = []() {
+        LogToConsole(QStringLiteral("RunUI: no camera or lens profile manager; profile folders not checked"));
+        return 0;
+    };
+    s.startCatalogDatabase = [](int) {
+        LogToConsole(QStringLiteral("RunUI: the catalog database (DBManager) is not part of this program; "
+                                    "running without a catalog"));
+    };
+    s.stopFolderScanner = []() {
+        LogToConsole(QStringLiteral("onQuitApp: the folder scanner is not part of this program; nothing to stop"));
+    };
+    s.stopCatalogDatabase = []() {
+        LogToConsole(QStringLiteral("onQuitApp: the catalog database (DBManager) is not part of this program; "
+                                    "nothing to shut down"));
+    };
+    s.stopThreadPools = []() { BFThreadPool::instance()->stopAll(); };
+    s.quitEventLoop = []() { QCoreApplication::quit(); };
+    s.showCritical = [](const QString& title, const QString& text) {
+        QMessageBox::critical(nullptr, title, text, QMessageBox::Ok);
+    };
+    return s;
+}
+
+void UserInterfaceSession::releaseMainWindow()
+{
+    if (mainWindow_)
+        disconnect(mainWindow_.get(), nullptr, this, nullptr);
+    mainWindow_.reset();
+    userInterfaceRunning_ = false;
+}
+
+bool UserInterfaceSession::windowBool(const char* method, bool fallback) const
+{
+    if (!mainWindow_ || methodIndex(mainWindow_.get(), (QByteArray(method) + "()").constData()) < 0)
+        return fallback;
+    bool result = fallback;
+    QMetaObject::invokeMethod(mainWindow_.get(), method, Qt::DirectConnection, Q_RETURN_ARG(bool, result));
+    return result;
+}
+
+bool UserInterfaceSession::invokeOnWindow(const char* method)
+{
+    if (!mainWindow_)
+        return false;
+    if (methodIndex(mainWindow_.get(), (QByteArray(method) + "()").constData()) < 0) {
+        LogToConsole(QStringLiteral("The main window has no operation %1").arg(QLatin1String(method)));
+        return false;
+    }
+    return QMetaObject::invokeMethod(mainWindow_.get(), method, Qt::DirectConnection);
+}
+
+QString UserInterfaceSession::removableVolumeRoot(const QString& path)
+{
+    const QString clean = QDir::cleanPath(path);
+    const QStringList parts = clean.split(QLatin1Char('/'));
+    // parts[0] is empty for an absolute path.
+    if (parts.size() >= 4 && parts.at(0).isEmpty() && parts.at(1) == QLatin1String("media") &&
+        !parts.at(2).isEmpty() && !parts.at(3).isEmpty()) {
+        // /media/<user>/<volume>; a volume mounted straight as /media/<volume> has no user part.
+        return QStringLiteral("/media/%1/%2").arg(parts.at(2), parts.at(3));
+    }
+    if (parts.size() >= 5 && parts.at(0).isEmpty() && parts.at(1) == QLatin1String("run") &&
+        parts.at(2) == QLatin1String("media") && !parts.at(3).isEmpty() && !parts.at(4).isEmpty())
+        return QStringLiteral("/run/media/%1/%2").arg(parts.at(3), parts.at(4));
+    if (parts.size() >= 3 && parts.at(0).isEmpty() && parts.at(1) == QLatin1String("mnt") && !parts.at(2).isEmpty())
+        return QStringLiteral("/mnt/%1").arg(parts.at(2));
+    return QString();
+}
+
+bool UserInterfaceSession::holdsDcimFolder(const QString& folder)
+{
+    const QStringList entries = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QString& entry : entries)
+        if (entry.compare(QLatin1String("dcim"), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QStringList UserInterfaceSession::withoutCameraCardFiles(const QStringList& files)
+{
+    QStringList kept;
+    for (const QString& file : files) {
+        const QString root = removableVolumeRoot(QFileInfo(file).absoluteFilePath());
+        if (!root.isEmpty() && holdsDcimFolder(root)) {
+            LogToConsole(QStringLiteral("RunUI: not importing %1, it lies on a camera card").arg(file));
+            continue;
+        }
+        kept.append(file);
+    }
+    return kept;
+}
+
+void UserInterfaceSession::RunUI()
+{
+    services_.logStartupTiming("RunUI Begin ");
+    if (mainWindow_) {
+        // A second request (the plug-in asking again) shows the window it has;
+        // a new window would drop the user's state in the first.
+        mainWindow_->show();
+        mainWindow_->raise();
+        services_.logStartupTiming("RunUI End");
+        return;
+    }
+    if (wholeEditFilter_ == WholeEditFilter::Failed) {
+        services_.showCritical(
+            tr("Error"), tr("General error processing image.  Reinstalling the product may fix the problem. (2)"));
+        emit filterDialogFailed();
+        return;
+    }
+    if (wholeEditFilter_ == WholeEditFilter::NotBuilt)
+        LogToConsole(QStringLiteral("RunUI: the whole-edit filter is not part of this program"));
+
+    try {
+        openMainWindow();
+    } catch (const std::exception& e) {
+        LogToConsole(QStringLiteral("RunUI failed: %1").arg(QString::fromLocal8Bit(e.what())));
+        services_.showCritical(tr("Error"), tr("The operation failed."));
+        emit filterDialogFailed();
+        onQuitApp();
+        LogToConsole(QStringLiteral("RunUI End"));
+        return;
+    }
+    services_.logStartupTiming("RunUI End");
+}
+
+void UserInterfaceSession::openMainWindow()
+{
+    if (useCatalogDatabase_) {
+        const int options = services_.profileFolderChanges() != 0 ? 1 : 0;
+        services_.startCatalogDatabase(options);
+    }
+
+    services_.logStartupTiming("RunUI Before CreateFilterDialog");
+    mainWindow_ = services_.createMainWindow();
+    if (!mainWindow_)
+        throw std::runtime_error("no main window was created");
+    services_.logStartupTiming("RunUI After CreateFilterDialog");
+
+    if (!connect(mainWindow_.get(), SIGNAL(mainWindowClosed()), this, SLOT(onMainWindowClose())))
+        LogToConsole(QStringLiteral("RunUI: the main window reports no closing; results follow the quit only"));
+
+    invokeOnWindow("Init");
+    services_.logStartupTiming("RunUI After Init");
+    mainWindow_->show();
+    services_.logStartupTiming("RunUI After show");
+    userInterfaceRunning_ = true;
+
+    if (!filesToOpen_.isEmpty() && hostAdapter_ && hostAdapter_->isStandalone()) {
+        filesToOpen_ = withoutCameraCardFiles(filesToOpen_);
+        if (!filesToOpen_.isEmpty()) {
+            if (methodIndex(mainWindow_.get(), "batchImportFiles(QStringList)") >= 0) {
+                QMetaObject::invokeMethod(mainWindow_.get(), "batchImportFiles", Qt::DirectConnection,
+                                          Q_ARG(QStringList, filesToOpen_));
+                filesToOpen_.clear();
+            } else {
+                // Kept, so that whoever can import them later still finds them.
+                LogToConsole(QStringLiteral("RunUI: the main window cannot import files; not imported: %1")
+                                 .arg(filesToOpen_.join(QStringLiteral(", "))));
+            }
+        }
+    }
+}
+
+void UserInterfaceSession::onMainWindowClose()
+{
+    if (!mainWindow_)
+        return;
+    if (mainWindow_->isVisible()) {
+        // Closing may still be animating; look again shortly.
+        if (!closeCheckTimer_) {
+            closeCheckTimer_ = new QTimer(this);
+            closeCheckTimer_->setSingleShot(true);
+            closeCheckTimer_->setInterval(kCloseCheckIntervalMs);
+            connect(closeCheckTimer_, &QTimer::timeout, this, &UserInterfaceSession::onMainWindowClose);
+        }
+        closeCheckTimer_->start();
+        return;
+    }
+    if (closeCheckTimer_)
+        closeCheckTimer_->stop();
+    if (windowBool("wasRejected", false))
+        emit filterDialogCanceled();
+    else
+        emit filterDialogAccepted();
+}
+
+void UserInterfaceSession::onQuitApp()
+{
+    if (quitting_) {
+        // The services are down already; only the loop may need ending again.
+        services_.quitEventLoop();
+        return;
+    }
+    quitting_ = true;
+
+    invokeOnWindow("cancelAllProcessingNoWait");
+    QElapsedTimer waited;
+    waited.start();
+    while (windowBool("isProcessing", false)) {
+        if (waited.elapsed() >= quitWaitLimitMs_) {
+            LogToConsole(QStringLiteral("onQuitApp: the main window is still busy after %1 ms; quitting anyway")
+                             .arg(quitWaitLimitMs_));
+            break;
+        }
+        QThread::msleep(kQuitPumpIntervalMs);
+        QCoreApplication::processEvents();
+    }
+
+    services_.stopFolderScanner();
+    if (useCatalogDatabase_)
+        services_.stopCatalogDatabase();
+    services_.stopThreadPools();
+    services_.quitEventLoop();
+}

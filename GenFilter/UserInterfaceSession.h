@@ -1,0 +1,120 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class IHostAdapter;
+class QMainWindow;
+class QTimer;
+
+// The life of the main window within a run: RunUI opens it, its closing turns
+// into an accepted or cancelled result, and onQuitApp takes the application
+// down in a fixed order (window work cancelled and awaited, folder scanner,
+// catalog database, named thread pools, event loop). The application object
+// owns one session and forwards its RunUI, onMainWindowClose and onQuitApp
+// slots and the three result signals to it. Main thread only.
+//
+// The window is reached through the operation names of the main window
+// (Init, cancelAllProcessingNoWait, isProcessing, batchImportFiles, wasRejected,
+// signal mainWindowClosed); a window without one of them gets a log line, and
+// the step counts as not done.
+class UserInterfaceSession : public QObject
+{
+    Q_OBJECT
+
+public:
+    // State of the application's whole-edit filter.
+    enum class WholeEditFilter
+    {
+        Available,
+        NotBuilt, // the filter subsystem is not part of this program: logged, the window opens
+        Failed    // construction failed: the window does not open
+    };
+
+    // The services the session starts and stops. The defaults reach the real
+    // ones and log the ones this program does not hold; tests replace them.
+    struct Services
+    {
+        // The start-up timing mark of the program's start clock.
+        std::function<void(const char* mark)> logStartupTiming;
+        std::function<std::shared_ptr<QMainWindow>()> createMainWindow;
+        // Option bit 0: a profile folder changed since the last run.
+        std::function<void(int options)> startCatalogDatabase;
+        std::function<int()> profileFolderChanges;
+        std::function<void()> stopFolderScanner;
+        std::function<void()> stopCatalogDatabase;
+        std::function<void()> stopThreadPools;
+        std::function<void()> quitEventLoop;
+        std::function<void(const QString& title, const QString& text)> showCritical;
+    };
+
+    explicit UserInterfaceSession(QObject* parent = nullptr);
+    ~UserInterfaceSession() override;
+
+    static Services defaultServices();
+    // Names of the services that are not part of this program; the plain main
+    // window lists them.
+    static QStringList missingServices();
+
+    void setServices(const Services& services) { services_ = services; }
+    void setHostAdapter(IHostAdapter* adapter) { hostAdapter_ = adapter; }
+    void setUseCatalogDatabase(bool use) { useCatalogDatabase_ = use; }
+    bool useCatalogDatabase() const { return useCatalogDatabase_; }
+    void setWholeEditFilter(WholeEditFilter state) { wholeEditFilter_ = state; }
+
+    // Files named on the command line or handed over before the window exists;
+    // RunUI imports them in a standalone launch.
+    QStringList filesToOpen() const { return filesToOpen_; }
+    void setFilesToOpen(const QStringList& files) { filesToOpen_ = files; }
+    void addFileToOpen(const QString& file) { filesToOpen_.append(file); }
+
+    QMainWindow* mainWindow() const { return mainWindow_.get(); }
+    std::shared_ptr<QMainWindow> sharedMainWindow() const { return mainWindow_; }
+    // Drops the session's share of the window (application finish).
+    void releaseMainWindow();
+    bool isUserInterfaceRunning() const { return userInterfaceRunning_; }
+
+    // Upper bound of onQuitApp's wait for the window's work to end; a window
+    // still busy after it is logged and the quit goes on.
+    void setQuitWaitLimit(int milliseconds) { quitWaitLimitMs_ = milliseconds; }
+    int quitWaitLimit() const { return quitWaitLimitMs_; }
+
+    // The root of the removable volume a path lies on ("/media/<user>/<name>",
+    // "/run/media/<user>/<name>" or "/mnt/<name>"); empty for other paths.
+    static QString removableVolumeRoot(const QString& path);
+    // True when the folder holds a folder named "dcim" in any letter case.
+    static bool holdsDcimFolder(const QString& folder);
+    // The files that do not lie on a camera card (a removable volume with a
+    // DCIM folder at its root); those are imported through the card copy.
+    static QStringList withoutCameraCardFiles(const QStringList& files);
+
+public slots:
+    void RunUI();
+    void onMainWindowClose();
+    void onQuitApp();
+
+signals:
+    void filterDialogAccepted();
+    void filterDialogCanceled();
+    void filterDialogFailed();
+
+private:
+    void openMainWindow();
+    bool windowBool(const char* method, bool fallback) const;
+    bool invokeOnWindow(const char* method);
+
+    Services services_;
+    IHostAdapter* hostAdapter_ = nullptr;
+    bool useCatalogDatabase_ = false;
+    WholeEditFilter wholeEditFilter_ = WholeEditFilter::NotBuilt;
+    QStringList filesToOpen_;
+    std::shared_ptr<QMainWindow> mainWindow_;
+    bool userInterfaceRunning_ = false;
+    QTimer* closeCheckTimer_ = nullptr;
+    int quitWaitLimitMs_ = 120000;
+    bool quitting_ = false;
+};

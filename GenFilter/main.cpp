@@ -1,0 +1,222 @@
+// The main program: start-up, event loop and shutdown, in a fixed order.
+
+#include "BFDebugUtil.h"
+#include "BFDisplayAlert.h"
+#include "CommandLineOptions.h"
+#include "DebugFrontEnd.h"
+#include "EditParameterTable.h"
+#include "IHostAdapter.h"
+#include "LauncherBase.h"
+#include "LogToConsole.h"
+#include "PlatformHelpers.h"
+#include "ProcessLifecycle.h"
+#include "RestartLock.h"
+#include "SpotFixInfoList.h"
+#include "StandaloneHostApplication.h"
+#include "XMPLibInitContainer.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QProcess>
+#include <QThreadPool>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <new>
+#include <optional>
+#include <stdexcept>
+
+namespace {
+
+QString productDataFolder()
+{
+    return BaseGraphicsApplication::defaultProductDataFolder();
+}
+
+int launchModeOf(const std::optional<StandaloneHostApplication>& app)
+{
+    return app && app->hostAdapter() ? app->hostAdapter()->launchMode() : 0;
+}
+
+// The media cache stop of the launches that used it; the cache is not part
+// of this build yet.
+void stopMediaCache(const std::optional<StandaloneHostApplication>& app)
+{
+    if (launchModeOf(app) != 0)
+        LogToConsole(QStringLiteral("Shutdown: media cache not available, nothing to stop"));
+}
+
+// A run without a window has nobody to dismiss a modal box: it would hang.
+void showRunLoopException(const StandaloneHostApplication& app, const QString& text)
+{
+    if (!app.withUserInterface() && !app.mainWindow())
+        return;
+    QMessageBox::critical(nullptr, QStringLiteral("Exception Thrown"),
+                          QStringLiteral("An exception was thrown: %1").arg(text), QMessageBox::Ok);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    RestartLock::takeHandOver(arguments);
+
+    // Linux: a run without a window needs no display server, and one with a
+    // window cannot start without one (Qt would abort without a word, since
+    // its messages are discarded).
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        const CommandLineOptions options = CommandLineOptions::parse(arguments.mid(1));
+        if (options.withUserInterface && !options.cameraProfileImportMode) {
+            std::fprintf(stderr, "lumivane: no display (DISPLAY and WAYLAND_DISPLAY are unset); start it under a "
+                                 "virtual display (xvfb-run -a lumivane ...) or without a window (-no-ui)\n");
+            return StandaloneHostApplication::kCommandLineErrorExitCode;
+        }
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+
+    processElapsedTimer().start();
+    updateCrashSentinels(true, productDataFolder());
+    // Crash reporting starts here once the crash handler is part of the build.
+    trimConsoleLog(QString::fromStdString(ConsoleLogFilePath()), DebugUtil::instance().DebugLevel());
+    for (const QString& line : consoleLogBanner(buildNumber()))
+        LogToConsole(line);
+
+    auto xmp = std::make_shared<XMPLibInitContainer>();
+    startupElapsedTimer().start();
+    LogToConsole(QStringLiteral("Startup"));
+
+    std::optional<StandaloneHostApplication> app;
+    QByteArray alertTitle = BaseGraphicsApplication::companyFolderName(-1).toLocal8Bit();
+    int exitCode = 0;
+    bool loopEnded = false;
+    bool failed = false;
+    QString failure;
+    bool shutdownCleaning = false;
+    bool restart = false;
+    QString program;
+    QString startupRecord;
+
+    try {
+        DebugUtil::instance().setAssertHandler(ApplicationAssertHandler);
+        qInstallMessageHandler(DiscardQtMessage);
+        registerMetaTypes();
+        SpotFixInfoList::installEditServices();
+        registerEditParameters();
+
+        LogToConsole(QStringLiteral("Creating StandaloneHostApplication"));
+        app.emplace(argc, argv);
+        alertTitle = BaseGraphicsApplication::companyFolderName(-1).toLocal8Bit();
+        logStartupTiming("Log Created");
+
+        capThreadPool(*QThreadPool::globalInstance());
+        disableSystemTextMenuItems();
+
+        LogToConsole(QStringLiteral("Loading fonts"));
+        StandaloneHostApplication::loadFonts();
+        app->initApplicationStyle();
+
+        // Child processes only (our own restart included): this process's
+        // scaling was fixed when the application object was made.
+        qputenv("QT_HIGHDPI_AWARE", "1");
+        QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+
+        for (const QString& service : StandaloneHostApplication::missingServices())
+            LogToConsole(QStringLiteral("Startup: %1 not available").arg(service));
+        // The generated pipelines' runtime error handler is installed here
+        // once pipeline code is part of the build.
+
+        logStartupTiming("Application Created");
+        LogToConsole(QStringLiteral("Starting run loop"));
+
+        std::unique_ptr<LauncherBase> launcher(LauncherBase::create(app->hostAdapter() != nullptr, launchModeOf(app)));
+        try {
+            exitCode = launcher->run(*app) - launcher->modeOffset();
+        } catch (const std::exception& e) {
+            LogToConsole(QStringLiteral("exception thrown during run loop"));
+            LogToConsole(QString::fromLocal8Bit(e.what()));
+            stopMediaCache(app);
+            showRunLoopException(*app, QString::fromLocal8Bit(e.what()));
+            app->onQuitApp();
+            exitCode = -1;
+        } catch (...) {
+            LogToConsole(QStringLiteral("unknown exception thrown during run loop"));
+            app->onQuitApp();
+            exitCode = -1;
+        }
+        launcher.reset();
+        loopEnded = true;
+
+        // Shutdown.
+        shutdownCleaning = app->isShutdownCleaningRequested();
+        restart = app->isRestartRequested();
+        program = QCoreApplication::applicationFilePath();
+        startupRecord = app->init2TestRecord();
+        stopMediaCache(app);
+        app->finishApplication();
+
+        if (!QThreadPool::globalInstance()->waitForDone(2000)) {
+            LogToConsole(QStringLiteral("Global thread pool not empty on shutdown. Active thread count: %1")
+                             .arg(QThreadPool::globalInstance()->activeThreadCount()));
+            updateCrashSentinels(false, productDataFolder());
+            // Busy worker threads make an orderly exit unsafe.
+            std::_Exit(-3);
+        }
+
+        if (shutdownCleaning) {
+            // Without the shutdown cleaner nothing is cleaned, and the restart
+            // that follows a cleaning does not happen either.
+            LogToConsole(QStringLiteral("Shutdown: shutdown cleaner not available; nothing cleaned"));
+        }
+    } catch (const std::bad_alloc&) {
+        failed = true;
+        failure = QCoreApplication::translate(
+            "QObject", "Application ran out of memory. Please reduce the size of your image or install more memory. "
+                       "If you are using a 32-bit OS, upgrade to a 64-bit OS.");
+    } catch (const std::runtime_error&) {
+        failed = true;
+        failure = QCoreApplication::translate("QObject", "A general error occurred at runtime. Please try again.");
+    } catch (...) {
+        failed = true;
+        failure = QCoreApplication::translate(
+            "QObject", "A general error occurred while starting the application.  Reinstalling may fix the problem.");
+    }
+
+    if (failed) {
+        LogToConsole(failure);
+        app.reset();
+        DisplayAlert(alertTitle.toStdString(), failure.toLocal8Bit().toStdString());
+        if (!loopEnded)
+            exitCode = -1;
+        restart = false;
+    } else {
+        app.reset();
+    }
+
+    // The catalog database's shutdown check joins here once it is part of
+    // the build.
+    LogToConsole(QStringLiteral("Shutting down"));
+    updateCrashSentinels(false, productDataFolder());
+
+    if (restart) {
+        RestartLock lock;
+        if (!lock.acquire()) {
+            LogToConsole(QStringLiteral("QSharedMemory failed: %1").arg(lock.errorString()));
+        } else {
+            QStringList successorArguments{QStringLiteral("--restart")};
+            if (!startupRecord.isEmpty())
+                successorArguments << QStringLiteral("--init2Test=") + startupRecord;
+            if (!QProcess::startDetached(program, successorArguments))
+                LogToConsole(QStringLiteral("Restart: could not start %1").arg(program));
+        }
+        lock.release();
+    }
+
+    xmp.reset();
+    return exitCode;
+}

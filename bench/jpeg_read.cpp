@@ -1,0 +1,150 @@
+// Reading 6000 x 4000 JPEGs through JpegImageIO2 at full size and at 1/8 DCT
+// scale, beside TurboJPEG's own tjDecompress2 on the same files.
+#include <benchmark/benchmark.h>
+
+#include "JpegImageIO2.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 6000;
+constexpr int kHeight = 4000;
+constexpr int kFiles = 10;
+
+// The test files: gradients with some noise, so that they compress like photographs.
+class JpegSet
+{
+public:
+    JpegSet()
+    {
+        std::vector<unsigned char> pixels(size_t(kWidth) * kHeight * 3);
+        uint32_t seed = 12345;
+        tjhandle compressor = tjInitCompress();
+        for (int f = 0; f < kFiles; ++f) {
+            for (int y = 0; y < kHeight; ++y) {
+                for (int x = 0; x < kWidth; ++x) {
+                    for (int c = 0; c < 3; ++c) {
+                        seed = seed * 1664525u + 1013904223u;
+                        const double base = 128 + 90 * std::sin((x + 37 * f) * 0.002 * (c + 1) + y * 0.003);
+                        pixels[(size_t(y) * kWidth + x) * 3 + c] =
+                            static_cast<unsigned char>(std::max(0.0, std::min(255.0, base + int(seed >> 28) - 8)));
+                    }
+                }
+            }
+            unsigned char* jpeg = nullptr;
+            unsigned long size = 0;
+            tjCompress2(compressor, pixels.data(), kWidth, 0, kHeight, TJPF_RGB, &jpeg, &size, TJSAMP_420, 90, 0);
+            const QString path = dir_.filePath(QStringLiteral("image%1.jpg").arg(f));
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(reinterpret_cast<const char*>(jpeg), qint64(size));
+            tjFree(jpeg);
+            paths_.push_back(path);
+        }
+        tjDestroy(compressor);
+    }
+
+    const std::vector<QString>& paths() const { return paths_; }
+
+    static JpegSet& instance()
+    {
+        static JpegSet set;
+        return set;
+    }
+
+private:
+    QTemporaryDir dir_;
+    std::vector<QString> paths_;
+};
+
+void readWithImageIO(benchmark::State& state, int requestedWidth, int requestedHeight)
+{
+    const std::vector<QString>& paths = JpegSet::instance().paths();
+    ReadImageOptions options;
+    options.requestedWidth = requestedWidth;
+    options.requestedHeight = requestedHeight;
+    size_t next = 0;
+    for (auto _ : state) {
+        BFImageBufferPtr output;
+        const ReadImageResult result = JpegImageIO2(paths[next++ % paths.size()]).readImage(output, options);
+        if (!result.Succeeded())
+            state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(output);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// tjDecompress2 on the file's bytes, read from disk on every round, into a
+// new output each round as the reader must deliver (faulting in a fresh 72 MB
+// image costs a good part of a full-size decode).
+void readWithTurboJpeg(benchmark::State& state, int scaleDenominator, int flags)
+{
+    const std::vector<QString>& paths = JpegSet::instance().paths();
+    tjhandle decompressor = tjInitDecompress();
+    size_t next = 0;
+    for (auto _ : state) {
+        QFile file(paths[next++ % paths.size()]);
+        file.open(QIODevice::ReadOnly);
+        const QByteArray bytes = file.readAll();
+        int width = 0, height = 0, subsampling = 0, colorspace = 0;
+        auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+        tjDecompressHeader3(decompressor, data, static_cast<unsigned long>(bytes.size()), &width, &height,
+                            &subsampling, &colorspace);
+        const tjscalingfactor factor = {1, scaleDenominator};
+        width = TJSCALED(width, factor);
+        height = TJSCALED(height, factor);
+        std::unique_ptr<unsigned char[]> pixels(new unsigned char[size_t(width) * height * 3]);
+        if (tjDecompress2(decompressor, data, static_cast<unsigned long>(bytes.size()), pixels.get(), width, 0,
+                          height, TJPF_RGB, flags) != 0)
+            state.SkipWithError("tjDecompress2 failed");
+        benchmark::DoNotOptimize(pixels.get());
+    }
+    tjDestroy(decompressor);
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_JpegImageIO2_FullSize(benchmark::State& state)
+{
+    readWithImageIO(state, -1, -1);
+}
+BENCHMARK(BM_JpegImageIO2_FullSize)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TurboJpeg_FullSize(benchmark::State& state)
+{
+    readWithTurboJpeg(state, 1, 0);
+}
+BENCHMARK(BM_TurboJpeg_FullSize)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_JpegImageIO2_Eighth(benchmark::State& state)
+{
+    readWithImageIO(state, kWidth / 8, kHeight / 8);
+}
+BENCHMARK(BM_JpegImageIO2_Eighth)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TurboJpeg_Eighth(benchmark::State& state)
+{
+    readWithTurboJpeg(state, 8, TJFLAG_FASTDCT);
+}
+BENCHMARK(BM_TurboJpeg_Eighth)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    JpegSet::instance();
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

@@ -1,0 +1,21 @@
+#include "ProcessActivity.h"
+
+namespace
+{
+bool activityOpen = false;
+}
+
+void BeginActivity()
+{
+    activityOpen = true;
+}
+
+void EndActivity()
+{
+    activityOpen = false;
+}
+
+bool ActivityActive()
+{
+    return activityOpen;
+}

@@ -1,0 +1,246 @@
+#include "ProxyBase.h"
+
+#include "EmptyHandlerCall.h"
+#include "IPCNameRules.h"
+#include "Mutex.h"
+#include "ProxyChannel.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <signal.h>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+
+// Runs a queue operation; any failure in it (a lock the dead peer holds, a
+// queue it corrupted) breaks the channel before it propagates.
+template <class F>
+bool guarded(std::atomic<bool>& broken, F operation)
+{
+    try
+    {
+        return operation();
+    }
+    catch (...)
+    {
+        broken = true;
+        throw;
+    }
+}
+
+} // namespace
+
+ProxyBase::ProxyBase(const std::string& channelName, int peerProcessId)
+    : m_peerProcessId(peerProcessId), m_channelName(channelName), m_sendLock(std::make_shared<Mutex>())
+{
+    if (!IPCNameRules::isValidChannelName(channelName))
+        throw std::runtime_error("Invalid channel name");
+}
+
+ProxyBase::~ProxyBase() = default;
+
+int ProxyBase::processId()
+{
+    return static_cast<int>(::getpid());
+}
+
+bool ProxyBase::isRemoteProcessRunning() const
+{
+    if (m_peerProcessId == 0)
+        return true;
+    if (m_peerProcessId < 0)
+        return false;
+    // A process that has ended but was not reaped yet still answers kill(),
+    // so look at its state.
+    std::ifstream statFile("/proc/" + std::to_string(m_peerProcessId) + "/stat");
+    if (statFile)
+    {
+        std::string line;
+        std::getline(statFile, line);
+        const auto close = line.rfind(')');
+        if (close == std::string::npos || close + 2 >= line.size())
+            return false;
+        const char state = line[close + 2];
+        return state != 'Z' && state != 'X';
+    }
+    return ::kill(m_peerProcessId, 0) == 0 || errno == EPERM;
+}
+
+void ProxyBase::SleepFor(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+std::string ProxyBase::requestQueueName(int pid) const
+{
+    return "bfipcreq" + m_channelName + std::to_string(pid);
+}
+
+std::string ProxyBase::responseQueueName(int pid) const
+{
+    return "bfipcrsp" + m_channelName + std::to_string(pid);
+}
+
+void ProxyBase::createOwnChannel(int ownId)
+{
+    m_ownChannel = std::make_shared<ProxyChannel>(requestQueueName(ownId), responseQueueName(ownId), true);
+    if (m_lockTimeoutMs > 0)
+        m_ownChannel->setLockTimeoutMs(m_lockTimeoutMs);
+}
+
+void ProxyBase::openOwnChannel(int ownId)
+{
+    m_ownChannel = std::make_shared<ProxyChannel>(requestQueueName(ownId), responseQueueName(ownId), false);
+    if (m_lockTimeoutMs > 0)
+        m_ownChannel->setLockTimeoutMs(m_lockTimeoutMs);
+}
+
+void ProxyBase::openPeerChannel()
+{
+    m_peerChannel = std::make_shared<ProxyChannel>(requestQueueName(m_peerProcessId),
+                                                   responseQueueName(m_peerProcessId), false);
+    if (m_lockTimeoutMs > 0)
+        m_peerChannel->setLockTimeoutMs(m_lockTimeoutMs);
+}
+
+void ProxyBase::setLockTimeoutMs(int ms)
+{
+    m_lockTimeoutMs = ms;
+    if (m_ownChannel)
+        m_ownChannel->setLockTimeoutMs(ms);
+    if (m_peerChannel)
+        m_peerChannel->setLockTimeoutMs(ms);
+}
+
+void ProxyBase::mapSelectorToFunction(int32_t selector, Handler handler)
+{
+    m_handlers[selector] = std::move(handler);
+}
+
+void ProxyBase::routeIncomingRequest(msgBase* message)
+{
+    const auto found = m_handlers.find(message->enSelector);
+    if (found == m_handlers.end())
+        throw std::runtime_error("Unknown selector in handleRequest.");
+    if (!found->second)
+        throw EmptyHandlerCall();
+    found->second(message);
+}
+
+bool ProxyBase::checkAndServeOneRequest(int ms)
+{
+    if (!m_peerChannel)
+        throw std::runtime_error("The peer channel is not open.");
+    alignas(8) unsigned char buffer[MessageSlotSize];
+    std::size_t received = 0;
+    const bool got = guarded(m_broken, [&] {
+        return m_peerChannel->tryReceiveRequest(buffer, sizeof(buffer), received) ||
+               (ms > 0 && m_peerChannel->timedReceiveRequest(buffer, sizeof(buffer), received, ms));
+    });
+    if (!got)
+        return false;
+    routeIncomingRequest(reinterpret_cast<msgBase*>(buffer));
+    return true;
+}
+
+void ProxyBase::sendResponse(const msgBase* message, std::size_t length)
+{
+    if (!m_peerChannel)
+        throw std::runtime_error("Unable to send response");
+    const bool sent =
+        guarded(m_broken, [&] { return m_peerChannel->timedSendResponse(message, length, SendTimeoutMs); });
+    if (!sent)
+    {
+        m_broken = true;
+        throw std::runtime_error("Unable to send response");
+    }
+}
+
+void ProxyBase::sendMessageBytes(const void* message, std::size_t length)
+{
+    if (m_broken)
+        throw std::runtime_error("Coms are broken in sendMessage.");
+    std::lock_guard<Mutex> lock(*m_sendLock);
+    const bool sent =
+        m_ownChannel && guarded(m_broken, [&] { return m_ownChannel->timedSendRequest(message, length, SendTimeoutMs); });
+    if (!sent)
+    {
+        m_broken = true;
+        throw std::runtime_error("Unable to send message on outgoing channel.");
+    }
+}
+
+void ProxyBase::postMessageBytes(const void* message, std::size_t length)
+{
+    if (m_broken)
+        throw std::runtime_error("Coms are broken");
+    std::lock_guard<Mutex> lock(*m_sendLock);
+    if (m_ownChannel)
+        guarded(m_broken, [&] { return m_ownChannel->timedSendRequest(message, length, 0); });
+}
+
+bool ProxyBase::receiveAnswer(void* buffer, std::size_t length, std::size_t& received, int timeoutMs)
+{
+    // Waits of up to a minute are common; look at the peer every second so
+    // that a dead one is noticed at once rather than at the end.
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    for (;;)
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const int slice = int(left < 0 ? 0 : left > PeerCheckIntervalMs ? PeerCheckIntervalMs : left);
+        if (guarded(m_broken,
+                    [&] { return m_ownChannel->timedReceiveResponse(buffer, length, received, slice); }))
+            return true;
+        if (!isRemoteProcessRunning())
+        {
+            m_broken = true;
+            throw std::runtime_error("The remote process is not running.");
+        }
+        if (Clock::now() >= deadline)
+            return false;
+    }
+}
+
+void ProxyBase::exchange(const void* request, std::size_t requestLength, void* answer, std::size_t answerLength,
+                         int32_t answerSelector, int timeoutMs, bool retry)
+{
+    if (m_broken)
+        throw std::runtime_error("Coms are broken");
+    std::lock_guard<Mutex> lock(*m_sendLock);
+    const bool sent = m_ownChannel && guarded(m_broken, [&] {
+        return m_ownChannel->timedSendRequest(request, requestLength, SendTimeoutMs);
+    });
+    if (!sent)
+    {
+        m_broken = true;
+        throw std::runtime_error("Unable to post message on outgoing channel.");
+    }
+
+    alignas(8) unsigned char buffer[MessageSlotSize];
+    std::size_t received = 0;
+    for (;;)
+    {
+        if (receiveAnswer(buffer, sizeof(buffer), received, timeoutMs))
+            break;
+        if (!retry)
+        {
+            // A late answer would be taken for the next request's.
+            m_broken = true;
+            throw std::runtime_error("Unexpected selector received.");
+        }
+    }
+
+    std::memcpy(answer, buffer, answerLength);
+    int32_t selector = 0;
+    std::memcpy(&selector, buffer, sizeof(selector));
+    if (selector != answerSelector)
+        throw std::runtime_error("Unexpected selector received.");
+}

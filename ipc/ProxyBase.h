@@ -1,0 +1,132 @@
+#pragma once
+
+#include "PluginMessages.h"
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+class Mutex;
+class ProxyChannel;
+
+// Two-way request channel between the plug-in and its application. Each side
+// owns a channel named after its own process id and opens the other side's:
+// it sends requests and one-way messages on its own channel (answers come
+// back on its response queue) and takes the peer's requests from the peer's
+// channel, answering on the peer's response queue.
+//
+// Failures are std::runtime_error with fixed texts; the primitives' own
+// exceptions pass through. A failed send or a lost peer marks the proxy
+// broken for good.
+class ProxyBase
+{
+public:
+    using Handler = std::function<void(msgBase*)>;
+
+    static constexpr int SendTimeoutMs = 10000;
+    // How often a caller waiting for an answer checks that the peer lives.
+    static constexpr int PeerCheckIntervalMs = 1000;
+
+    virtual ~ProxyBase();
+    ProxyBase(const ProxyBase&) = delete;
+    ProxyBase& operator=(const ProxyBase&) = delete;
+
+    // The running process's id.
+    static int processId();
+    // True for a peer id of 0; otherwise whether that process exists and is
+    // not a zombie.
+    bool isRemoteProcessRunning() const;
+    static void SleepFor(int ms);
+
+    // "bfipcreq" / "bfipcrsp" + channel name + pid in decimal.
+    std::string requestQueueName(int pid) const;
+    std::string responseQueueName(int pid) const;
+
+    // Registers the handler for a selector, replacing an earlier one.
+    void mapSelectorToFunction(int32_t selector, Handler handler);
+    // Calls the handler of the message's selector. Throws
+    // std::bad_function_call for an empty handler and std::runtime_error
+    // ("Unknown selector in handleRequest.") for an unknown selector.
+    void routeIncomingRequest(msgBase* message);
+
+    // Takes at most one request of the peer: first without waiting, then,
+    // when ms > 0, with one wait of ms. Routes it and answers true; answers
+    // false when none came.
+    bool checkAndServeOneRequest(int ms);
+
+    // Answers the peer on its response queue (10000 ms; failure:
+    // "Unable to send response").
+    void sendResponse(const msgBase* message, std::size_t length);
+    template <class T>
+    void sendResponse(const T& message)
+    {
+        sendResponse(asMessageBase(message), sizeof(T));
+    }
+
+    // One-way message on the own request queue, 10000 ms.
+    template <class T>
+    void sendMessage(const T& message)
+    {
+        sendMessageBytes(&message, sizeof(T));
+    }
+    // Best effort: dropped when the queue stays full for one poll step.
+    template <class T>
+    void postMessage(const T& message)
+    {
+        postMessageBytes(&message, sizeof(T));
+    }
+    // Request on the own channel and its answer of type Resp. With retry,
+    // waits again as long as each wait of timeoutMs times out and the peer
+    // still runs; the peer is checked every PeerCheckIntervalMs while it waits
+    // ("The remote process is not running." once it is gone). Without retry a
+    // time-out fails and breaks the channel.
+    template <class Req, class Resp>
+    std::shared_ptr<Resp> callRemoteFunction(const Req& request, int timeoutMs, bool retry)
+    {
+        auto answer = std::make_shared<Resp>();
+        exchange(&request, sizeof(Req), answer.get(), sizeof(Resp), Resp::Selector, timeoutMs, retry);
+        return answer;
+    }
+
+    bool isBroken() const { return m_broken.load(); }
+    int peerProcessId() const { return m_peerProcessId; }
+    const std::string& channelName() const { return m_channelName; }
+    const std::shared_ptr<ProxyChannel>& ownChannel() const { return m_ownChannel; }
+    const std::shared_ptr<ProxyChannel>& peerChannel() const { return m_peerChannel; }
+
+    // Longest wait for a queue's named lock on both channels.
+    void setLockTimeoutMs(int ms);
+
+protected:
+    // channelName must satisfy IPCNameRules::isValidChannelName
+    // (std::runtime_error "Invalid channel name" otherwise).
+    ProxyBase(const std::string& channelName, int peerProcessId);
+
+    // Creates the own channel under the given id (normally processId()).
+    void createOwnChannel(int ownId);
+    // Opens the peer's channel (fails when the peer has not created it).
+    void openPeerChannel();
+    // Uses an existing own channel again (re-attaching plug-in).
+    void openOwnChannel(int ownId);
+    void setPeerProcessId(int pid) { m_peerProcessId = pid; }
+    void setBroken() { m_broken = true; }
+
+private:
+    void sendMessageBytes(const void* message, std::size_t length);
+    void postMessageBytes(const void* message, std::size_t length);
+    bool receiveAnswer(void* buffer, std::size_t length, std::size_t& received, int timeoutMs);
+    void exchange(const void* request, std::size_t requestLength, void* answer, std::size_t answerLength,
+                  int32_t answerSelector, int timeoutMs, bool retry);
+
+    int m_peerProcessId = 0;
+    std::string m_channelName;
+    std::shared_ptr<ProxyChannel> m_ownChannel;
+    std::shared_ptr<ProxyChannel> m_peerChannel;
+    std::map<int32_t, Handler> m_handlers;
+    std::shared_ptr<Mutex> m_sendLock;
+    std::atomic<bool> m_broken{false};
+    int m_lockTimeoutMs = 0;
+};

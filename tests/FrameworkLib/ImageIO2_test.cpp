@@ -1,0 +1,173 @@
+#include "ImageIO2.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "JpegImageIO2.h"
+#include "QImageIO2.h"
+#include "VudivoderPluginImageIO2.h"
+
+namespace {
+
+enum class Kind { None, Host, Qt, Jpeg };
+
+Kind kindOf(const std::shared_ptr<ImageIO2>& io)
+{
+    if (!io)
+        return Kind::None;
+    if (dynamic_cast<VudivoderPluginImageIO2*>(io.get()))
+        return Kind::Host;
+    if (dynamic_cast<QImageIO2*>(io.get()))
+        return Kind::Qt;
+    if (dynamic_cast<JpegImageIO2*>(io.get()))
+        return Kind::Jpeg;
+    return Kind::None;
+}
+
+TEST(ImageIO2Test, CreatePicksTheReaderOfThePath)
+{
+    const struct {
+        const char* path;
+        Kind kind;
+    } cases[] = {
+        {"::VUDIVODER_SINGLE_IMAGE::", Kind::Host},
+        {"::VUDIVODER_SINGLE_IMAGE_MASK::", Kind::Host},
+        {"::vudivoder_single_image::", Kind::None},
+        {":/images/logo.jpg", Kind::Qt},
+        {":/images/noextension", Kind::Qt},
+        {"/photos/SHOT.PNG", Kind::Qt},
+        {"/photos/shot.jpeg", Kind::Jpeg},
+        {"/photos/notes.txt", Kind::None},
+        {"/photos/noextension", Kind::None},
+    };
+    for (const auto& c : cases) {
+        const std::shared_ptr<ImageIO2> io = ImageIO2::create(c.path);
+        EXPECT_EQ(kindOf(io), c.kind) << c.path;
+        if (io) {
+            EXPECT_EQ(io->path, QString(c.path));
+        }
+    }
+}
+
+TEST(ImageIO2Test, CreateForTypeGivesWriters)
+{
+    EXPECT_EQ(kindOf(ImageIO2::createForType(5)), Kind::Qt);
+    EXPECT_EQ(kindOf(ImageIO2::createForType(3)), Kind::Jpeg);
+    const std::shared_ptr<ImageIO2> host = ImageIO2::createForType(6);
+    ASSERT_EQ(kindOf(host), Kind::Host);
+    EXPECT_EQ(host->path, ImageIO2::kHostImagePath);
+    EXPECT_TRUE(ImageIO2::createForType(5)->path.isEmpty());
+    for (int type : {0, 8, 11, -1})
+        EXPECT_FALSE(ImageIO2::createForType(type)) << type;
+}
+
+TEST(ImageIO2Test, SuccessMeansCodeBelowTwo)
+{
+    for (auto code : {GenericResultCode::Succeeded, GenericResultCode::SucceededWithInfo})
+        EXPECT_TRUE(ReadImageResult(code).Succeeded());
+    for (auto code : {GenericResultCode::Failed, GenericResultCode::Aborted}) {
+        EXPECT_FALSE(ReadImageResult(code).Succeeded());
+        EXPECT_FALSE(WriteImageResult(code).Succeeded());
+    }
+    const ReadImageResult fresh;
+    EXPECT_EQ(fresh.code, GenericResultCode::Failed);
+    EXPECT_EQ(int(fresh.successInfo) + int(fresh.failReason) + int(fresh.failInfo), 0);
+}
+
+TEST(ImageIO2Test, ValidityCodeFollowsTheFailDetail)
+{
+    EXPECT_EQ(ReadImageResult(GenericResultCode::SucceededWithInfo, ReadImageSuccessInfo::FullDecode).validityCode(), 0);
+    const struct {
+        int detail;
+        int validity;
+    } cases[] = {{48, 6}, {51, 4}, {56, 7}, {60, 11}, {61, 12}, {52, 3}, {0, 3}, {50, 3}};
+    for (const auto& c : cases) {
+        ReadImageResult result;
+        result.fail(ReadImageFailReason::Unavailable, static_cast<ReadImageFailInfo::Info>(c.detail));
+        EXPECT_EQ(result.validityCode(), c.validity) << c.detail;
+    }
+}
+
+TEST(ImageIO2Test, DefaultSaveOptions)
+{
+    const ImageSaveOptions o;
+    EXPECT_EQ(o.fileType, 0);
+    EXPECT_EQ(o.jpegQuality, 100);
+    EXPECT_EQ(o.colorSpace, 1000);
+    EXPECT_EQ(o.bytesPerChannel, 1);
+    EXPECT_TRUE(o.stripGps);
+    EXPECT_FALSE(o.enableResize);
+    EXPECT_EQ(o.resizeWidth, 640);
+    EXPECT_EQ(o.resizeHeight, 480);
+    EXPECT_DOUBLE_EQ(o.resizeMegapixels, 1.0);
+    EXPECT_EQ(o.resizePercentage, 100);
+    EXPECT_EQ(o.resolution, 300);
+    EXPECT_EQ(o.resolutionUnit, 0);
+    EXPECT_EQ(o.sharpenAmount, 0);
+    EXPECT_FLOAT_EQ(o.sharpenRadius, 1.75f);
+}
+
+TEST(ImageIO2Test, SaveOptionsValidateDestinationThenNaming)
+{
+    QTemporaryDir dir;
+    ImageSaveOptions o;
+    o.destination.folder = dir.path();
+    o.naming.namingTemplate = "{name}";
+    EXPECT_TRUE(o.validate(QString(), nullptr));
+    o.naming.namingTemplate.clear();
+    EXPECT_FALSE(o.validate(QString(), nullptr));
+    o.naming.namingTemplate = "{name}";
+    o.destination.folder = dir.filePath("missing");
+    EXPECT_FALSE(o.validate(QString(), nullptr));
+}
+
+TEST(ImageIO2Test, ReadImageFileWithoutReaderFails)
+{
+    QTemporaryDir dir;
+    auto stale = std::make_shared<BFImageBuffer>(PixelOrganization(), IntRect(0, 0, 1, 1), 1);
+
+    BFImageBufferPtr out = stale;
+    ReadImageResult result = ImageIO2::readImageFile(dir.filePath("notes.txt"), out);
+    EXPECT_EQ(result.code, GenericResultCode::Failed);
+    EXPECT_EQ(result.failReason, ReadImageFailReason::Unavailable);
+    EXPECT_FALSE(out);
+
+    out = stale;
+    result = ImageIO2::readImageFile(dir.filePath("missing.png"), out);
+    EXPECT_EQ(result.failInfo, ReadImageFailInfo::FileNotFound);
+    EXPECT_FALSE(out);
+}
+
+TEST(ImageIO2Test, UnsupportedOperationsOfTheBase)
+{
+    QImageIO2 io(QString("/x/a.png"));
+    auto stale = std::make_shared<BFImageBuffer>(PixelOrganization(), IntRect(0, 0, 1, 1), 1);
+    BFImageBufferPtr out = stale;
+    EXPECT_EQ(io.readMask(out, ReadImageOptions()), ReadImageResult());
+    EXPECT_FALSE(out);
+    out = stale;
+    EXPECT_EQ(io.readFullSizeMask(out, ReadImageOptions()), ReadImageResult());
+    EXPECT_FALSE(out);
+    EXPECT_FALSE(io.hasMask());
+    double x = 7, y = 8, z = 9;
+    EXPECT_FALSE(io.readWhiteXY(x, y));
+    EXPECT_FALSE(io.readCameraNeutral(x, y, z));
+    EXPECT_EQ(x + y + z, 24);
+}
+
+TEST(ImageIO2Test, FinishReadNeverSucceedsWithoutImage)
+{
+    ReadImageResult result(GenericResultCode::SucceededWithInfo, ReadImageSuccessInfo::FullDecode);
+    BFImageBufferPtr none;
+    ImageIO2::finishRead(result, none, ReadImageOptions());
+    EXPECT_FALSE(result.Succeeded());
+
+    ReadImageResult failed;
+    BFImageBufferPtr partial = std::make_shared<BFImageBuffer>(PixelOrganization(), IntRect(0, 0, 1, 1), 1);
+    ImageIO2::finishRead(failed, partial, ReadImageOptions());
+    EXPECT_FALSE(partial);
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+#include "ImageOrientation.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ProgressAbortDelegate.h"
+
+namespace {
+
+// 3 x 2 pixels, sample 10 * y + x, interleaved gray or planar with a second channel of 100 + sample.
+BFImageBufferPtr source(int code, bool planar)
+{
+    PixelOrganization org(planar ? ColorModelPlanar : ColorModelGray, planar ? 2 : 1, false);
+    setImageOrientationCode(org, code);
+    auto b = std::make_shared<BFImageBuffer>(org, IntRect(0, 0, 3, 2), 1);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) {
+            auto* p = static_cast<unsigned char*>(b->data) + y * b->rowStride + x * b->pixelStride;
+            p[0] = static_cast<unsigned char>(10 * y + x);
+            if (planar)
+                p[b->channelStride] = static_cast<unsigned char>(100 + 10 * y + x);
+        }
+    return b;
+}
+
+std::vector<int> samples(const BFImageBuffer& b, int channel)
+{
+    std::vector<int> out;
+    for (int y = 0; y < b.Height(); ++y)
+        for (int x = 0; x < b.Width(); ++x)
+            out.push_back(static_cast<const unsigned char*>(b.data)[y * b.rowStride + x * b.pixelStride +
+                                                                    channel * b.channelStride]);
+    return out;
+}
+
+TEST(ImageOrientationTest, CodesTurnAndMirror)
+{
+    const struct {
+        int code;
+        int width;
+        std::vector<int> expected;
+    } cases[] = {
+        {1, 3, {0, 1, 2, 10, 11, 12}},
+        {2, 3, {2, 1, 0, 12, 11, 10}},
+        {3, 3, {12, 11, 10, 2, 1, 0}},
+        {4, 3, {10, 11, 12, 0, 1, 2}},
+        {5, 2, {12, 2, 11, 1, 10, 0}},
+        {6, 2, {10, 0, 11, 1, 12, 2}},   // a quarter turn clockwise
+        {7, 2, {0, 10, 1, 11, 2, 12}},
+        {8, 2, {2, 12, 1, 11, 0, 10}},   // a quarter turn counter-clockwise
+    };
+    for (bool planar : {false, true})
+        for (const auto& c : cases) {
+            BFImageBufferPtr out = orientImageBuffer(source(c.code, planar), nullptr);
+            ASSERT_TRUE(out);
+            EXPECT_EQ(out->Width(), c.width) << c.code;
+            EXPECT_EQ(imageOrientationCode(out->organization), 1);
+            EXPECT_EQ(samples(*out, 0), c.expected) << c.code << " planar " << planar;
+            if (planar) {
+                std::vector<int> second = c.expected;
+                for (int& v : second)
+                    v += 100;
+                EXPECT_EQ(samples(*out, 1), second) << c.code;
+            }
+        }
+}
+
+TEST(ImageOrientationTest, AbortGivesNothing)
+{
+    auto progress = std::make_shared<ProgressAbortDelegate>();
+    progress->SetAbortRequested(true);
+    EXPECT_FALSE(orientImageBuffer(source(6, false), progress));
+    EXPECT_FALSE(orientImageBuffer(nullptr, nullptr));
+}
+
+}  // namespace

@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QMainWindow>
+#include <QScreen>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include "BaseGraphicsApplication.h"
+#include "PlainMainWindow.h"
+#include "StyleManager.h"
+#include "TestGraphicsApplication.h"
+
+namespace {
+
+BaseGraphicsApplication& app()
+{
+    BaseGraphicsApplication* a = BaseGraphicsApplication::app();
+    EXPECT_NE(a, nullptr);
+    return *a;
+}
+
+TEST(BaseGraphicsApplication, ProductNamesByVersion)
+{
+    struct Case
+    {
+        int version;
+        const char* name;
+        const char* compact;
+    } cases[] = {{1, "Lumivane X", "lumivanex"},   {2, "Lumivane X2", "lumivanex2"},
+                 {3, "Lumivane X3", "lumivanex3"}, {7, "Lumivane X7", "lumivanex7"},
+                 {9, "Lumivane X9", "lumivanex9"}, {0, "Lumivane X7", "lumivanex7"},
+                 {-1, "Lumivane X7", "lumivanex7"}, {10, "Lumivane X7", "lumivanex7"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(app().productNameForVersion(c.version), c.name) << c.version;
+        EXPECT_EQ(app().compactProductNameForVersion(c.version), c.compact) << c.version;
+        EXPECT_EQ(app().settingsApplicationName(c.version), c.compact) << c.version;
+    }
+    EXPECT_EQ(app().productDisplayName(), "Lumivane X7");
+    EXPECT_EQ(app().productMajorVersion(), 7);
+    EXPECT_EQ(BaseGraphicsApplication::productWord(), "Lumivane");
+    EXPECT_EQ(BaseGraphicsApplication::compactName("Lumivane X2 (beta)!"), "lumivanex2beta");
+}
+
+TEST(BaseGraphicsApplication, CompanyNamesHaveTwoThresholds)
+{
+    struct Case
+    {
+        int version;
+        const char* folderName;
+        const char* folderNameForVersion;
+    } cases[] = {{-1, "Lumivane Software", "Lumivane Software"}, {1, "Brackenfold", "Brackenfold"},
+                 {4, "Brackenfold", "Brackenfold"},             {5, "Lumivane Software", "Brackenfold"},
+                 {6, "Lumivane Software", "Lumivane Software"}, {0, "Brackenfold", "Brackenfold"},
+                 {-2, "Brackenfold", "Brackenfold"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(BaseGraphicsApplication::companyFolderName(c.version), c.folderName) << c.version;
+        EXPECT_EQ(BaseGraphicsApplication::companyFolderNameForVersion(c.version), c.folderNameForVersion)
+            << c.version;
+    }
+}
+
+TEST(BaseGraphicsApplication, SetsTheSettingsNamesAtConstruction)
+{
+    EXPECT_EQ(QCoreApplication::organizationName(), "Lumivane Software");
+    EXPECT_EQ(QCoreApplication::applicationName(), "lumivanex7");
+    EXPECT_FALSE(QCoreApplication::organizationDomain().isEmpty());
+}
+
+TEST(BaseGraphicsApplication, DataFolders)
+{
+    const QString product = BaseGraphicsApplication::defaultProductDataFolder();
+    EXPECT_TRUE(product.endsWith(QDir::separator()));
+    EXPECT_TRUE(product.startsWith(BaseGraphicsApplication::defaultCompanyDataFolder()));
+    EXPECT_TRUE(product.contains(QStringLiteral("Lumivane Software/Lumivane X7")));
+
+    const QString user = BaseGraphicsApplication::userProductFolder();
+    EXPECT_FALSE(user.endsWith(QLatin1Char('/')));
+    EXPECT_TRUE(user.endsWith(QStringLiteral("/Lumivane Software/Lumivane X7")));
+    EXPECT_TRUE(BaseGraphicsApplication::applicationSupportProductFolder().endsWith(
+        QStringLiteral("/Lumivane Software/Lumivane X7")));
+    // The test run's home holds every per-user folder.
+    EXPECT_TRUE(product.startsWith(TestGraphicsApplication::testHome()));
+
+    const QString before = BaseGraphicsApplication::userFolder();
+    BaseGraphicsApplication::setUserFolder(TestGraphicsApplication::testHome() + "/elsewhere");
+    EXPECT_EQ(BaseGraphicsApplication::userProductFolder(),
+              TestGraphicsApplication::testHome() + "/elsewhere/Lumivane Software/Lumivane X7");
+    BaseGraphicsApplication::setUserFolder(before);
+}
+
+TEST(BaseGraphicsApplication, ShowOriginalSignalsOnlyChanges)
+{
+    QSignalSpy spy(&app(), &BaseGraphicsApplication::ShowOriginalActivatedChanged);
+    ASSERT_FALSE(app().isShowOriginalActivated());
+    app().setShowOriginalActivated(false);
+    EXPECT_EQ(spy.count(), 0);
+    app().setShowOriginalActivated(true);
+    app().setShowOriginalActivated(true);
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_TRUE(spy.at(0).at(0).toBool());
+    app().setShowOriginalActivated(false);
+    EXPECT_EQ(spy.count(), 2);
+    EXPECT_FALSE(app().isShowOriginalActivated());
+}
+
+TEST(BaseGraphicsApplication, ContextGrabberTable)
+{
+    auto* first = reinterpret_cast<ContextGrabber*>(0x10);
+    auto* second = reinterpret_cast<ContextGrabber*>(0x20);
+    EXPECT_EQ(app().removeContextGrabber("unknown"), 0);
+    app().setContextGrabber("Preview", first);
+    app().setContextGrabber("Preview", second);
+    EXPECT_EQ(app().contextGrabber("Preview"), second);
+    EXPECT_EQ(app().contextGrabber("Browser"), nullptr);
+    EXPECT_EQ(app().removeContextGrabber("Preview"), 1);
+    EXPECT_EQ(app().contextGrabber("Preview"), nullptr);
+}
+
+TEST(BaseGraphicsApplication, RequestFlagsOnlyGoFromFalseToTrue)
+{
+    // One application per run: the flags stay set for later tests (and
+    // repeats), which do not read them. Each request sets only its own flag.
+    const bool shutdownCleaningBefore = app().isShutdownCleaningRequested();
+    app().requestDebugSettingsCleaning();
+    EXPECT_TRUE(app().isDebugSettingsCleaningRequested());
+    EXPECT_EQ(app().isShutdownCleaningRequested(), shutdownCleaningBefore);
+    app().requestShutdownCleaning();
+    app().requestRestart();
+    EXPECT_TRUE(app().isShutdownCleaningRequested());
+    EXPECT_TRUE(app().isRestartRequested());
+
+    app().addLaunchOptions(BaseGraphicsApplication::NoFolderScanner);
+    app().addLaunchOptions(BaseGraphicsApplication::ShowDatabaseFolders);
+    EXPECT_EQ(app().launchOptions() & 7, 6);
+}
+
+TEST(BaseGraphicsApplication, NoStartModifiersOnTheTestPlatform)
+{
+    EXPECT_FALSE(app().isDebugMenuRequested());
+    // No translation is installed in the test home.
+    EXPECT_FALSE(app().isTranslated());
+}
+
+TEST(BaseGraphicsApplication, NearestPointOnScreen)
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    ASSERT_FALSE(screens.isEmpty());
+    const QRect g = screens.first()->geometry();
+    const QPoint inside = g.center();
+    EXPECT_EQ(BaseGraphicsApplication::nearestPointOnScreen(inside), inside);
+    if (screens.size() == 1) {
+        const QPoint right(g.right() + 500, g.top() + 10);
+        EXPECT_EQ(BaseGraphicsApplication::nearestPointOnScreen(right), QPoint(g.right() - 1, g.top() + 10));
+        const QPoint aboveLeft(g.left() - 20, g.top() - 30);
+        EXPECT_EQ(BaseGraphicsApplication::nearestPointOnScreen(aboveLeft), g.topLeft());
+    }
+}
+
+TEST(BaseGraphicsApplication, ExportWithoutEngineReportsNoRun)
+{
+    ASSERT_TRUE(app().exporter());
+    EXPECT_FALSE(app().importer());
+    EXPECT_FALSE(app().exportItems({}));
+    EXPECT_FALSE(app().exportItemsForHost({}));
+}
+
+TEST(BaseGraphicsApplication, CreatesThePlainMainWindow)
+{
+    for (int type : {-1, 100, 0}) {
+        std::shared_ptr<QMainWindow> window = app().createMainWindow(nullptr, type);
+        ASSERT_TRUE(window);
+        EXPECT_NE(qobject_cast<PlainMainWindow*>(window.get()), nullptr);
+        EXPECT_EQ(window->windowTitle(), "Lumivane X7");
+    }
+    EXPECT_EQ(app().mainWindow(), nullptr);
+    EXPECT_FALSE(app().sharedMainWindow());
+}
+
+TEST(BaseGraphicsApplication, DevicePixelRatioKeptWithoutMainWindow)
+{
+    const float before = app().devicePixelRatio();
+    app().updateDevicePixelRatio();
+    EXPECT_EQ(app().devicePixelRatio(), before);
+    EXPECT_GT(before, 0.0f);
+}
+
+TEST(BaseGraphicsApplication, TranslatableTexts)
+{
+    EXPECT_EQ(app().customPresetName(), "Custom");
+    EXPECT_EQ(app().newPresetName(), "New Preset");
+    EXPECT_TRUE(app().legalNotice().contains("Lumivane Software"));
+    for (const QString& url : {app().supportUrl(), app().tutorialUrl(), app().keyboardShortcutsUrl(),
+                               app().manualUrl(), app().captureTimeFormatHelpUrl(), app().selectionHelpUrl()})
+        EXPECT_TRUE(url.startsWith("https://")) << url.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST(BaseGraphicsApplication, LocaleSettingWinsOverTheSystemLanguage)
+{
+    EXPECT_EQ(BaseGraphicsApplication::localeToUse({"de-DE", "en-US"}, "").name(), "de_DE");
+    EXPECT_EQ(BaseGraphicsApplication::localeToUse({"de-DE"}, "fr_FR").name(), "fr_FR");
+    EXPECT_EQ(BaseGraphicsApplication::normalizedLocaleName(QLocale("en_US")), "en-us");
+    EXPECT_FALSE(BaseGraphicsApplication::wantsTranslations(QLocale("en_US")));
+    EXPECT_TRUE(BaseGraphicsApplication::wantsTranslations(QLocale("en_GB")));
+    EXPECT_TRUE(BaseGraphicsApplication::wantsTranslations(QLocale("ja_JP")));
+}
+
+TEST(BaseGraphicsApplication, ApplicationStyleFollowsTheStyleManager)
+{
+    StyleManager* manager = StyleManager::instance();
+    ASSERT_NE(manager, nullptr);
+    app().initApplicationStyle();
+    EXPECT_EQ(app().styleSheet(), manager->styleSheet());
+}
+
+} // namespace
+
+namespace {
+
+TEST(BaseGraphicsApplication, StartKeysAskForSafeModeAndDebugMenu)
+{
+    EXPECT_FALSE(BaseGraphicsApplication::asksForSafeMode(Qt::NoModifier, 0));
+    EXPECT_TRUE(BaseGraphicsApplication::asksForSafeMode(Qt::ShiftModifier, 0));
+    EXPECT_TRUE(BaseGraphicsApplication::asksForSafeMode(Qt::NoModifier, 3));
+    EXPECT_FALSE(BaseGraphicsApplication::asksForSafeMode(Qt::AltModifier, 2));
+    EXPECT_TRUE(BaseGraphicsApplication::asksForDebugMenu(Qt::AltModifier | Qt::ShiftModifier));
+    EXPECT_FALSE(BaseGraphicsApplication::asksForDebugMenu(Qt::ControlModifier));
+}
+
+TEST(BaseGraphicsApplication, ConsoleLogFileIsCreatedWithOneSpace)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("lumivane.log");
+    ASSERT_TRUE(BaseGraphicsApplication::createConsoleLogFile(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray(" "));
+    file.close();
+
+    // An existing log is left as it is.
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("earlier session\n");
+    file.close();
+    EXPECT_TRUE(BaseGraphicsApplication::createConsoleLogFile(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("earlier session\n"));
+
+    EXPECT_FALSE(BaseGraphicsApplication::createConsoleLogFile(dir.filePath("missing/folder/lumivane.log")));
+    EXPECT_FALSE(BaseGraphicsApplication::createConsoleLogFile(QString()));
+}
+
+} // namespace

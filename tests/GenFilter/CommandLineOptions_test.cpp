@@ -1,0 +1,170 @@
+#include "CommandLineOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <cctype>
+#include <string>
+
+namespace {
+
+CommandLineOptions parse(const QStringList& arguments)
+{
+    return CommandLineOptions::parse(arguments);
+}
+
+struct SwitchCase
+{
+    const char* argument;
+    bool withUserInterface;
+    int launchOptions;
+    bool serverMode;
+};
+
+void PrintTo(const SwitchCase& c, std::ostream* os)
+{
+    *os << c.argument;
+}
+
+
+class CommandLineSwitch : public ::testing::TestWithParam<SwitchCase>
+{
+};
+
+TEST_P(CommandLineSwitch, SetsItsFlags)
+{
+    const SwitchCase& c = GetParam();
+    const CommandLineOptions o = parse({QString::fromLatin1(c.argument)});
+    ASSERT_TRUE(o.isValid()) << o.error.toStdString();
+    EXPECT_EQ(o.withUserInterface, c.withUserInterface);
+    EXPECT_EQ(o.launchOptions, c.launchOptions);
+    EXPECT_EQ(o.serverMode, c.serverMode);
+    EXPECT_TRUE(o.files.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CommandLineSwitch,
+                         ::testing::Values(SwitchCase{"-no-ui", false, 0, false},
+                                           SwitchCase{"-no-file-reconciler", true, 1, false},
+                                           SwitchCase{"-no-folder-scanner", true, 2, false},
+                                           SwitchCase{"-show-db-folders", true, 4, false},
+                                           SwitchCase{"--restart", true, 0, false},
+                                           SwitchCase{"-launchmode:standalone", true, 0, false},
+                                           SwitchCase{"-launchmode:External", true, 0, false},
+                                           SwitchCase{"--dcpdir=/x", true, 0, false}),
+                         [](const ::testing::TestParamInfo<SwitchCase>& info) {
+                             std::string name;
+                             for (const char* p = info.param.argument; *p; ++p)
+                                 if (std::isalnum(static_cast<unsigned char>(*p)))
+                                     name += *p;
+                             return name;
+                         });
+
+TEST(CommandLineOptions, NoArgumentsIsAStandaloneStartWithAWindow)
+{
+    const CommandLineOptions o = parse({});
+    EXPECT_TRUE(o.isValid());
+    EXPECT_TRUE(o.withUserInterface);
+    EXPECT_FALSE(o.serverMode);
+    EXPECT_FALSE(o.cameraProfileImportMode);
+    EXPECT_TRUE(o.launchModeText.isEmpty());
+}
+
+TEST(CommandLineOptions, LaunchOptionsAccumulate)
+{
+    EXPECT_EQ(parse({"-no-file-reconciler", "-no-folder-scanner", "-show-db-folders"}).launchOptions, 7);
+}
+
+TEST(CommandLineOptions, ServerLaunchNeedsChannelAndClientProcess)
+{
+    const CommandLineOptions o = parse({"-server:chan_01", "-clientpid:4711"});
+    ASSERT_TRUE(o.isValid()) << o.error.toStdString();
+    EXPECT_TRUE(o.serverMode);
+    EXPECT_FALSE(o.withUserInterface);
+    EXPECT_EQ(o.serverChannelName, QStringLiteral("chan_01"));
+    EXPECT_EQ(o.clientProcessId, 4711);
+}
+
+TEST(CommandLineOptions, BadServerValuesAreRefused)
+{
+    // Empty, unsafe for a file name, not a number, not a process id, or one
+    // half of the pair missing.
+    const QStringList bad[] = {{"-server:"},
+                               {"-server:../../etc", "-clientpid:12"},
+                               {"-server:a/b", "-clientpid:12"},
+                               {"-server:chan", "-clientpid:12a"},
+                               {"-server:chan", "-clientpid:"},
+                               {"-server:chan", "-clientpid:-4"},
+                               {"-server:chan", "-clientpid:0"},
+                               {"-server:chan"},
+                               {"-clientpid:12"},
+                               {"-launchmode:plugin"}};
+    for (const QStringList& arguments : bad) {
+        const CommandLineOptions o = parse(arguments);
+        EXPECT_FALSE(o.isValid()) << arguments.join(' ').toStdString();
+    }
+}
+
+TEST(CommandLineOptions, LaunchModePluginInAnyCaseSelectsTheServer)
+{
+    const CommandLineOptions o = parse({"-launchmode:PLUGIN", "-server:c", "-clientpid:9"});
+    ASSERT_TRUE(o.isValid()) << o.error.toStdString();
+    EXPECT_TRUE(o.serverMode);
+    EXPECT_EQ(o.launchModeText, QStringLiteral("PLUGIN"));
+}
+
+TEST(CommandLineOptions, BulkTurnsTheWindowOffAndMakesAnExternalLaunch)
+{
+    const QString bulk = QStringLiteral("-bulk=/in-=-/presets-=-/out-=-jpg");
+    const CommandLineOptions o = parse({bulk});
+    ASSERT_TRUE(o.isValid());
+    EXPECT_EQ(o.bulkArgument, bulk);
+    EXPECT_FALSE(o.withUserInterface);
+    EXPECT_FALSE(o.serverMode);
+    EXPECT_EQ(o.launchModeText, QStringLiteral("external"));
+}
+
+TEST(CommandLineOptions, ALaterLaunchModeWinsOverBulk)
+{
+    const CommandLineOptions o = parse({"-bulk=a-=-b-=-c-=-tif", "-launchmode:Standalone"});
+    EXPECT_EQ(o.launchModeText, QStringLiteral("Standalone"));
+    EXPECT_FALSE(o.withUserInterface);
+    EXPECT_FALSE(o.bulkArgument.isEmpty());
+}
+
+TEST(CommandLineOptions, ProfileImportFoldersDecodeSpaces)
+{
+    const CommandLineOptions o =
+        parse({"--importCameraProfiles=/a%20b/p.dcp", "--dcpdir=/my%20dcp", "--lensdir=/lens%20dir%20x",
+               "--cameraProfileOutputDir=/out%20put", "--init2Test=rec%20ord"});
+    ASSERT_TRUE(o.isValid());
+    EXPECT_TRUE(o.cameraProfileImportMode);
+    EXPECT_EQ(o.importCameraProfilesPath, QStringLiteral("/a b/p.dcp"));
+    EXPECT_EQ(o.dcpFolder, QStringLiteral("/my dcp"));
+    EXPECT_EQ(o.lensFolder, QStringLiteral("/lens dir x"));
+    EXPECT_EQ(o.cameraProfileOutputFolder, QStringLiteral("/out put"));
+    // The timing record is carried across restarts unchanged.
+    EXPECT_EQ(o.startupTimingRecord, QStringLiteral("rec%20ord"));
+}
+
+TEST(CommandLineOptions, DocumentRevisionsSwitchTakesItsValueAlong)
+{
+    const CommandLineOptions o = parse({"-NSDocumentRevisionsDebugMode", "YES", "/photos/a.jpg"});
+    EXPECT_EQ(o.files, QStringList{"/photos/a.jpg"});
+}
+
+TEST(CommandLineOptions, OtherArgumentsAreFilesInOrder)
+{
+    const CommandLineOptions o = parse({"/b.jpg", "--restart", "/a.jpg", "-no-ui", "--restartX"});
+    EXPECT_EQ(o.files, (QStringList{"/b.jpg", "/a.jpg", "--restartX"}));
+    EXPECT_FALSE(o.withUserInterface);
+}
+
+TEST(CommandLineOptions, MatchingIsCaseSensitive)
+{
+    const CommandLineOptions o = parse({"-NO-UI", "-Bulk=x"});
+    EXPECT_TRUE(o.withUserInterface);
+    EXPECT_EQ(o.files, (QStringList{"-NO-UI", "-Bulk=x"}));
+}
+
+} // namespace

@@ -1,0 +1,179 @@
+// The built main program, started as a process of its own in a temporary
+// home. The program is found through LV_LUMIVANE_PROGRAM, or beside the
+// test folder in the build tree.
+
+#include "ChildProgram.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+namespace {
+
+class LumivaneProgram : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        program = ChildProgram::lumivane();
+        if (!QFileInfo(program).isExecutable())
+            GTEST_SKIP() << "main program not built: " << program.toStdString();
+        process.setProcessEnvironment(ChildProgram::environmentIn(root.path()));
+    }
+
+    void TearDown() override
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(30000);
+        }
+    }
+
+    QString logPath() const { return root.filePath("lumivane.log"); }
+    QString sentinelFolder() const { return ChildProgram::productDataFolder(root.path()) + "/sentinel"; }
+
+    QString log() const
+    {
+        QFile file(logPath());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    // Turns the console log on for the run.
+    void enableLog()
+    {
+        QFile file(logPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+
+    // Waits until the log holds the text `times` times (runs append to it).
+    bool waitForLog(const QString& text, int times = 1)
+    {
+        QDeadlineTimer deadline(60000);
+        while (log().count(text) < times) {
+            if (deadline.hasExpired() || process.state() == QProcess::NotRunning)
+                return log().count(text) >= times;
+            QThread::msleep(20);
+        }
+        return true;
+    }
+
+    // Runs the program to its end; false when it did not end in time.
+    bool runToEnd(const QStringList& arguments)
+    {
+        process.start(program, arguments);
+        return process.waitForFinished(60000);
+    }
+
+    QStringList sentinels() const { return QDir(sentinelFolder()).entryList(QDir::Files, QDir::Name); }
+
+    QTemporaryDir root;
+    QString program;
+    QProcess process;
+};
+
+TEST_F(LumivaneProgram, HeadlessRunEndsCleanlyWhenTerminated)
+{
+    enableLog();
+    process.start(program, {"-no-ui"});
+    ASSERT_TRUE(waitForLog("Starting run loop")) << log().toStdString();
+    EXPECT_EQ(sentinels(), QStringList{"sentinel1"});
+
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    // A clean end leaves no sentinel behind.
+    EXPECT_TRUE(sentinels().isEmpty());
+    const QString text = log();
+    EXPECT_TRUE(text.contains("Build 7.2.0.25"));
+    EXPECT_TRUE(text.contains("Shutting down"));
+    EXPECT_TRUE(text.contains("MAIN_THREAD:Startup: crash handler not available"));
+}
+
+TEST_F(LumivaneProgram, EarlierUncleanRunsRaiseTheDebugLevel)
+{
+    // Two runs that never ended: level 2 turns the console log on by itself
+    // and level 1 writes the start-up timing marks.
+    QDir().mkpath(sentinelFolder());
+    for (const char* name : {"sentinel1", "sentinel2"}) {
+        QFile file(QDir(sentinelFolder()).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    process.start(program, {"-no-ui"});
+    ASSERT_TRUE(waitForLog("Starting run loop"));
+    EXPECT_TRUE(log().contains("Startup Timing: Log Created "));
+    EXPECT_TRUE(sentinels().contains("sentinel3"));
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_TRUE(sentinels().isEmpty());
+}
+
+TEST_F(LumivaneProgram, AKilledRunIsCountedByTheNextOne)
+{
+    enableLog();
+    process.start(program, {"-no-ui"});
+    ASSERT_TRUE(waitForLog("Starting run loop"));
+    EXPECT_FALSE(log().contains("Startup Timing"));
+    process.kill();
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(sentinels(), QStringList{"sentinel1"});
+
+    process.start(program, {"-no-ui"});
+    ASSERT_TRUE(waitForLog("Starting run loop", 2));
+    // One unclean run before: debug level 1, so the timing marks appear.
+    EXPECT_TRUE(log().contains("Startup Timing: Application Created "));
+    EXPECT_EQ(sentinels(), (QStringList{"sentinel1", "sentinel2"}));
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_TRUE(sentinels().isEmpty());
+}
+
+TEST_F(LumivaneProgram, BatchWithoutExporterEndsWithItsMessage)
+{
+    const QDir base(root.path());
+    ASSERT_TRUE(base.mkpath("in") && base.mkpath("presets") && base.mkpath("out"));
+    const QString bulk = QStringLiteral("-bulk=%1-=-%2-=-%3-=-jpg")
+                             .arg(base.filePath("in"), base.filePath("presets"), base.filePath("out"));
+    ASSERT_TRUE(runToEnd({bulk}));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 3);
+    const QString error = QString::fromLocal8Bit(process.readAllStandardError());
+    EXPECT_TRUE(error.contains("Batch: cannot run")) << error.toStdString();
+    EXPECT_TRUE(error.contains("nothing was exported")) << error.toStdString();
+    EXPECT_TRUE(QDir(base.filePath("out")).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(LumivaneProgram, MalformedBatchEndsWithItsMessage)
+{
+    ASSERT_TRUE(runToEnd({"-bulk=a-=-b-=-jpg"}));
+    EXPECT_EQ(process.exitCode(), 3);
+    EXPECT_TRUE(process.readAllStandardError().contains("four fields"));
+}
+
+TEST_F(LumivaneProgram, BadCommandLinesEndWithAMessageAndCodeTwo)
+{
+    const QStringList bad[] = {{"-server:"}, {"-clientpid:12a"}, {"-no-ui", root.filePath("missing.jpg")}};
+    for (const QStringList& arguments : bad) {
+        ASSERT_TRUE(runToEnd(arguments)) << arguments.join(' ').toStdString();
+        EXPECT_EQ(process.exitCode(), 2) << arguments.join(' ').toStdString();
+        EXPECT_FALSE(process.readAllStandardError().isEmpty());
+        EXPECT_TRUE(sentinels().isEmpty());
+    }
+}
+
+TEST_F(LumivaneProgram, ProfileImportWithoutProfileManagerSaysSo)
+{
+    ASSERT_TRUE(runToEnd({"--importCameraProfiles=" + root.filePath("p.dcp")}));
+    EXPECT_EQ(process.exitCode(), 3);
+    EXPECT_TRUE(process.readAllStandardError().contains("Camera-profile import cannot run"));
+}
+
+} // namespace

@@ -1,0 +1,572 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStringList>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include "BFImageBuffer.h"
+#include "IPCGetSharedMemoryDir.h"
+#include "Exporter.h"
+#include "QtTestPrinters.h"
+#include "RemoteHostAdapter.h"
+#include "RemoteHostImageSource.h"
+#include "SharedSettings.h"
+
+namespace {
+
+constexpr int kHangGuardMs = 10000;
+
+QString uniqueChannelName()
+{
+    static int counter = 0;
+    return QString::number(getpid()) + QString::number(++counter);
+}
+
+// The test peer program playing the plug-in, with its output lines.
+class PeerRun
+{
+public:
+    PeerRun(QString const& channel, QStringList const& options)
+    {
+        // The helper programs are built beside the tests.
+        QString folder = qEnvironmentVariable("LV_TEST_PROGRAM_DIR");
+        if (folder.isEmpty())
+            folder = QCoreApplication::applicationDirPath();
+        QString const program = folder + QStringLiteral("/GenFilterApp_RemotePeer");
+        process_.start(program, QStringList{channel} + options);
+        started_ = process_.waitForStarted(kHangGuardMs) && waitForLine(QStringLiteral("ready"));
+    }
+
+    ~PeerRun()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(kHangGuardMs);
+        }
+    }
+
+    bool started() const { return started_; }
+    bool waitForExit() { return process_.state() == QProcess::NotRunning || process_.waitForFinished(kHangGuardMs); }
+    // What the peer said, for failure messages.
+    QString diagnostics()
+    {
+        collect();
+        return QStringLiteral("peer: %1; output: %2; errors: %3")
+            .arg(process_.errorString(), lines_.join(QLatin1Char('|')),
+                 QString::fromUtf8(process_.readAllStandardError()));
+    }
+    qint64 pid() const { return process_.processId(); }
+
+    // Runs the event loop until a line starting with prefix came.
+    bool waitForLine(QString const& prefix)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < kHangGuardMs) {
+            collect();
+            for (QString const& line : lines_)
+                if (line.startsWith(prefix))
+                    return true;
+            if (process_.state() == QProcess::NotRunning && !process_.bytesAvailable())
+                return false;
+            QTest::qWait(5);
+        }
+        return false;
+    }
+
+    QStringList linesStartingWith(QString const& prefix)
+    {
+        collect();
+        QStringList found;
+        for (QString const& line : lines_)
+            if (line.startsWith(prefix))
+                found << line;
+        return found;
+    }
+
+private:
+    void collect()
+    {
+        partial_ += QString::fromUtf8(process_.readAllStandardOutput());
+        int newline;
+        while ((newline = partial_.indexOf(QLatin1Char('\n'))) >= 0) {
+            lines_ << partial_.left(newline);
+            partial_.remove(0, newline + 1);
+        }
+    }
+
+    QProcess process_;
+    QStringList lines_;
+    QString partial_;
+    bool started_ = false;
+};
+
+// Records the end of the session instead of showing a message and quitting.
+class TestAdapter : public RemoteHostAdapter
+{
+public:
+    using RemoteHostAdapter::RemoteHostAdapter;
+    bool sessionEnded = false;
+    int mode = 0;
+
+protected:
+    void reportPeerLostAndQuit() override { sessionEnded = true; }
+    int filterMode() override { return mode; }
+};
+
+// Renders everything as the export engine would for the host: reads the host
+// image on a thread of its own and writes it back unchanged.
+class EchoExporter : public Exporter
+{
+public:
+    explicit EchoExporter(RemoteHostAdapter* adapter) : adapter_(adapter) {}
+    ~EchoExporter() override
+    {
+        if (worker_.joinable())
+            worker_.join();
+    }
+
+    bool exportItems(const QList<MediaItemPtr>&, bool forHost) override
+    {
+        if (!forHost)
+            return false;
+        worker_ = std::thread([this] {
+            BFImageBufferPtr image = adapter_->hostImage();
+            readFailed = adapter_->imageReadFailed();
+            int const result = image ? adapter_->writeOutputPixels(image) : -1;
+            writeResult = result;
+            RemoteHostAdapter* adapter = adapter_;
+            QMetaObject::invokeMethod(
+                adapter, [adapter, result] { adapter->onFinishedRendering(1, result); }, Qt::QueuedConnection);
+        });
+        return true;
+    }
+
+    std::atomic<bool> readFailed{false};
+    std::atomic<int> writeResult{99};
+
+private:
+    RemoteHostAdapter* adapter_;
+    std::thread worker_;
+};
+
+struct Session
+{
+    explicit Session(QStringList const& options) : channel(uniqueChannelName()), peer(channel, options)
+    {
+        if (peer.started())
+            adapter = std::make_unique<TestAdapter>(channel, int(peer.pid()));
+        else
+            ADD_FAILURE() << peer.diagnostics().toStdString();
+    }
+    ~Session()
+    {
+        // The exporter's thread uses the adapter; it goes first.
+        exporter.reset();
+        adapter.reset();
+    }
+
+    EchoExporter& echo()
+    {
+        exporter = std::make_shared<EchoExporter>(adapter.get());
+        adapter->setExporter(exporter);
+        return *exporter;
+    }
+
+    bool waitFor(std::function<bool()> const& condition)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!condition()) {
+            if (waited.elapsed() > kHangGuardMs)
+                return false;
+            QTest::qWait(5);
+        }
+        return true;
+    }
+
+    QString channel;
+    PeerRun peer;
+    std::unique_ptr<TestAdapter> adapter;
+    std::shared_ptr<EchoExporter> exporter;
+};
+
+QString tileText(IntRect const& r)
+{
+    return QStringLiteral("%1,%2,%3,%4").arg(r.left).arg(r.top).arg(r.right).arg(r.bottom);
+}
+
+struct RoundTripCase
+{
+    IntRect area;
+    int bytesPerChannel;
+    int channels;
+    bool alpha;
+};
+
+void PrintTo(RoundTripCase const& c, std::ostream* os)
+{
+    *os << tileText(c.area).toStdString() << " " << c.bytesPerChannel << " bytes " << c.channels
+        << (c.alpha ? "+alpha" : "");
+}
+
+class RemoteHostAdapterRoundTrip : public ::testing::TestWithParam<RoundTripCase>
+{
+};
+
+TEST_P(RemoteHostAdapterRoundTrip, HostImageComesInTilesAndGoesBackUnchanged)
+{
+    RoundTripCase const c = GetParam();
+    Session s({QStringLiteral("area=") + tileText(c.area), QStringLiteral("bpc=%1").arg(c.bytesPerChannel),
+               QStringLiteral("channels=%1").arg(c.channels), QStringLiteral("alpha=%1").arg(c.alpha ? 1 : 0)});
+    ASSERT_TRUE(s.adapter);
+    EchoExporter& exporter = s.echo();
+
+    ASSERT_TRUE(s.peer.waitForLine(QStringLiteral("finished")));
+    EXPECT_EQ(s.peer.linesStartingWith(QStringLiteral("finished")), QStringList{QStringLiteral("finished 1 0")});
+    EXPECT_FALSE(exporter.readFailed);
+    EXPECT_EQ(exporter.writeResult, 0);
+    EXPECT_TRUE(s.peer.linesStartingWith(QStringLiteral("mismatch")).isEmpty());
+
+    // One request per block of the layer area, in block order, the first one
+    // flagged as the first tile.
+    std::vector<IntRect> const blocks = c.area.DivideIntoBlocks(500);
+    QStringList const reads = s.peer.linesStartingWith(QStringLiteral("read "));
+    ASSERT_EQ(reads.size(), int(blocks.size()));
+    for (size_t i = 0; i < blocks.size(); ++i)
+        EXPECT_EQ(reads[int(i)], QStringLiteral("read %1 %2 %3").arg(i + 1).arg(i == 0 ? 1 : 0).arg(tileText(blocks[i])));
+    EXPECT_EQ(s.peer.linesStartingWith(QStringLiteral("write ")).size(), int(blocks.size()));
+
+    BFImageBufferPtr image = s.adapter->hostImage();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->area, c.area);
+    EXPECT_EQ(image->bytesPerSample, c.bytesPerChannel);
+    EXPECT_EQ(image->organization.totalChannels, c.channels + (c.alpha ? 1 : 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Geometry, RemoteHostAdapterRoundTrip,
+    ::testing::Values(RoundTripCase{IntRect(0, 0, 1200, 700), 1, 3, false},
+                      RoundTripCase{IntRect(100, 50, 1300, 750), 2, 3, true},
+                      RoundTripCase{IntRect(-37, 20, 463, 333), 1, 1, false},
+                      RoundTripCase{IntRect(5, 7, 905, 1207), 2, 4, true}),
+    [](::testing::TestParamInfo<RoundTripCase> const& info) {
+        RoundTripCase const& c = info.param;
+        return "Layer" + std::to_string(info.index) + "_" + std::to_string(c.bytesPerChannel * 8) + "bit_" +
+               std::to_string(c.channels) + (c.alpha ? "a" : "") + "ch";
+    });
+
+TEST(RemoteHostAdapter, OutputLargerThanTheSharedBufferIsSentInANewBufferOnce)
+{
+    // 16-bit RGBA blocks of 700 x 700 pixels need more than the first 2 MiB.
+    Session s({QStringLiteral("area=0,0,1200,700"), QStringLiteral("bpc=2"), QStringLiteral("alpha=1")});
+    ASSERT_TRUE(s.adapter);
+    s.echo();
+    ASSERT_TRUE(s.peer.waitForLine(QStringLiteral("finished")));
+    QStringList const writes = s.peer.linesStartingWith(QStringLiteral("write "));
+    ASSERT_EQ(writes.size(), 2);
+    QString const name = QStringLiteral("OutData%1%2").arg(s.channel).arg(1);
+    EXPECT_EQ(writes[0], QStringLiteral("write 1 1 ") + name);
+    EXPECT_EQ(writes[1], QStringLiteral("write 2 0 ") + name);
+    EXPECT_TRUE(s.peer.linesStartingWith(QStringLiteral("mismatch")).isEmpty());
+}
+
+TEST(RemoteHostAdapter, RenderAllWithoutAnExportEngineIsAnsweredAsFailed)
+{
+    // The test application's exporter is the plain one, which starts nothing.
+    Session s({});
+    ASSERT_TRUE(s.adapter);
+    ASSERT_TRUE(s.peer.waitForLine(QStringLiteral("finished")));
+    EXPECT_EQ(s.peer.linesStartingWith(QStringLiteral("finished")), QStringList{QStringLiteral("finished 1 -1")});
+    EXPECT_TRUE(s.peer.linesStartingWith(QStringLiteral("read ")).isEmpty());
+    EXPECT_TRUE(s.adapter->workRequested());
+    EXPECT_EQ(s.adapter->pollInterval(), RemoteHostAdapter::kPollRenderingMs);
+}
+
+TEST(RemoteHostAdapter, HostileGeometryIsRejectedBeforeAnyPixelMoves)
+{
+    QList<QStringList> const cases = {
+        {QStringLiteral("bpc=3")},
+        {QStringLiteral("bpc=0")},
+        {QStringLiteral("channels=0")},
+        {QStringLiteral("channels=5"), QStringLiteral("alpha=1")},
+        {QStringLiteral("area=100,0,0,100")},
+        {QStringLiteral("area=0,0,400000,10")},
+        {QStringLiteral("area=2147483000,0,2147483600,10")},
+        {QStringLiteral("area=0,0,100,100"), QStringLiteral("sel=0,-2147483000,10,10")},
+    };
+    for (QStringList const& options : cases) {
+        SCOPED_TRACE(options.join(QLatin1Char(' ')).toStdString());
+        Session s(options);
+        ASSERT_TRUE(s.adapter);
+        EchoExporter& exporter = s.echo();
+        ASSERT_TRUE(s.peer.waitForLine(QStringLiteral("finished")));
+        EXPECT_EQ(s.peer.linesStartingWith(QStringLiteral("finished")), QStringList{QStringLiteral("finished 1 -1")});
+        EXPECT_TRUE(s.peer.linesStartingWith(QStringLiteral("read ")).isEmpty());
+        EXPECT_TRUE(s.adapter->layerArea().IsEmpty());
+        EXPECT_EQ(s.adapter->hostBytesPerChannel(), 0);
+        EXPECT_EQ(exporter.writeResult, 99);
+    }
+}
+
+TEST(RemoteHostAdapter, HostCancelOnTheFirstTileCancelsAndWritesNothingBack)
+{
+    Session s({QStringLiteral("readresult=-128")});
+    ASSERT_TRUE(s.adapter);
+    EchoExporter& exporter = s.echo();
+    ASSERT_TRUE(s.peer.waitForLine(QStringLiteral("finished")));
+    EXPECT_EQ(s.peer.linesStartingWith(QStringLiteral("cancel")).size(), 1);
+    EXPECT_EQ(s.peer.linesStartingWith(QStringLiteral("read ")).size(), 1);
+    EXPECT_TRUE(s.peer.linesStartingWith(QStringLiteral("write ")).isEmpty());
+    EXPECT_TRUE(exporter.readFailed);
+    EXPECT_EQ(exporter.writeResult, -1);
+    EXPECT_TRUE(s.adapter->imageReadFailed());
+}
+
+TEST(RemoteHostAdapter, RejectedTileAbortsTheWrite)
+{
+    Session s({QStringLiteral("rejectwrite=1")});
+    ASSERT_TRUE(s.adapter);
+    EchoExporter& exporter = s.echo();
+    ASSERT_TRUE(s.peer.waitForLine(QStringLiteral("finished")));
+    EXPECT_EQ(s.peer.linesStartingWith(QStringLiteral("finished")), QStringList{QStringLiteral("finished 1 1")});
+    EXPECT_EQ(s.peer.linesStartingWith(QStringLiteral("write ")).size(), 1);
+    EXPECT_EQ(exporter.writeResult, 1);
+    EXPECT_TRUE(s.adapter->AbortRequested());
+    // Nothing more goes out once the host refused a tile.
+    EXPECT_EQ(s.adapter->writeOutputPixels(s.adapter->hostImage()), 1);
+    EXPECT_EQ(s.peer.linesStartingWith(QStringLiteral("write ")).size(), 1);
+}
+
+TEST(RemoteHostAdapter, ProgressIsSentOnlyWhenItGrows)
+{
+    Session s({QStringLiteral("renderall=0"), QStringLiteral("waitfor=progress:500")});
+    ASSERT_TRUE(s.adapter);
+    ASSERT_TRUE(s.waitFor([&] { return !s.adapter->layerArea().IsEmpty(); }));
+    s.adapter->UpdateProgress(0.2);
+    ASSERT_TRUE(s.peer.waitForLine(QStringLiteral("progress 200")));
+    s.adapter->UpdateProgress(0.1);
+    s.adapter->UpdateProgress(0.5);
+    ASSERT_TRUE(s.peer.waitForLine(QStringLiteral("progress 500")));
+    EXPECT_EQ(s.peer.linesStartingWith(QStringLiteral("progress")),
+              (QStringList{QStringLiteral("progress 200 1000"), QStringLiteral("progress 500 1000")}));
+}
+
+TEST(RemoteHostAdapter, EnvironmentAndImageAnswerTheHostQueries)
+{
+    Session s({QStringLiteral("renderall=0"), QStringLiteral("waitfor=cancel"), QStringLiteral("area=10,20,110,220"),
+               QStringLiteral("doc=0,0,300,400")});
+    ASSERT_TRUE(s.adapter);
+    int model = 7;
+    uint16_t c[4] = {1, 2, 3, 4};
+    s.adapter->foregroundColor(model, c[0], c[1], c[2], c[3]);
+    EXPECT_EQ(model, 7);
+    EXPECT_EQ(c[0], 1);
+    EXPECT_TRUE(s.adapter->documentArea().IsEmpty());
+    EXPECT_FALSE(s.adapter->inSmartLayer());
+
+    ASSERT_TRUE(s.waitFor([&] { return !s.adapter->layerArea().IsEmpty(); }));
+    s.adapter->foregroundColor(model, c[0], c[1], c[2], c[3]);
+    EXPECT_EQ(model, 0);
+    EXPECT_EQ(c[0], 10);
+    EXPECT_EQ(c[1], 20);
+    EXPECT_EQ(c[2], 30);
+    EXPECT_TRUE(s.adapter->outputOnNewLayerAvailable());
+    EXPECT_EQ(s.adapter->layerArea(), IntRect(10, 20, 110, 220));
+    EXPECT_EQ(s.adapter->documentArea(), IntRect(0, 0, 300, 400));
+    EXPECT_EQ(s.adapter->documentName(), QStringLiteral("Peer document"));
+    EXPECT_TRUE(s.adapter->selectionMatchesLayer());
+    EXPECT_EQ(s.adapter->hostPixelOrganization().colorSpace, 1000);
+    EXPECT_EQ(s.adapter->launchMode(), 3);
+
+    s.adapter->onCancel();
+    EXPECT_TRUE(s.peer.waitForLine(QStringLiteral("cancel")));
+}
+
+struct MaskCase
+{
+    QString answer;
+    int bytesPerChannel;
+    int inside;
+    int outside;
+};
+
+TEST(RemoteHostAdapter, MaskIsReadWithinTheSelectionOrSelectsAllWithoutOne)
+{
+    QList<MaskCase> const cases = {
+        {QStringLiteral("pixels"), 1, 0x40, 0},
+        {QStringLiteral("pixels"), 2, 0x4040, 0},
+        {QStringLiteral("none"), 1, 255, 255},
+        {QStringLiteral("none"), 2, 32768, 32768},
+    };
+    for (MaskCase const& c : cases) {
+        SCOPED_TRACE(c.answer.toStdString() + " " + std::to_string(c.bytesPerChannel));
+        Session s({QStringLiteral("renderall=0"), QStringLiteral("waitfor=cancel"), QStringLiteral("mask=1"),
+                   QStringLiteral("maskanswer=") + c.answer, QStringLiteral("bpc=%1").arg(c.bytesPerChannel),
+                   QStringLiteral("area=100,100,800,700"), QStringLiteral("sel=200,150,750,690")});
+        ASSERT_TRUE(s.adapter);
+        ASSERT_TRUE(s.waitFor([&] { return !s.adapter->layerArea().IsEmpty(); }));
+        BFImageBufferPtr mask = s.adapter->hostMask();
+        ASSERT_TRUE(mask);
+        EXPECT_EQ(mask->area, IntRect(100, 100, 800, 700));
+        EXPECT_EQ(mask->organization.totalChannels, 1);
+        auto sample = [&](int x, int y) {
+            return c.bytesPerChannel == 1 ? int(*TypedSample<uint8_t>(*mask, x, y, 0))
+                                          : int(*TypedSample<uint16_t>(*mask, x, y, 0));
+        };
+        EXPECT_EQ(sample(200, 150), c.inside);
+        EXPECT_EQ(sample(749, 689), c.inside);
+        EXPECT_EQ(sample(199, 150), c.outside);
+        EXPECT_EQ(sample(100, 100), c.outside);
+        EXPECT_EQ(sample(799, 699), c.outside);
+        s.adapter->onCancel();
+        EXPECT_TRUE(s.peer.waitForLine(QStringLiteral("done")));
+    }
+}
+
+TEST(RemoteHostAdapter, PeerKilledWhileTheResultIsWrittenEndsTheSession)
+{
+    Session s({QStringLiteral("area=0,0,1600,1200"), QStringLiteral("dieatwrite=2")});
+    ASSERT_TRUE(s.adapter);
+    EchoExporter& exporter = s.echo();
+    ASSERT_TRUE(s.waitFor([&] { return s.adapter->sessionEnded; }));
+    EXPECT_EQ(exporter.writeResult, -1);
+    EXPECT_EQ(s.adapter->pollInterval(), 0);
+    EXPECT_TRUE(s.adapter->AbortRequested());
+}
+
+TEST(RemoteHostAdapter, PeerKilledWhileTheImageIsReadEndsTheSession)
+{
+    Session s({QStringLiteral("area=0,0,1600,1200"), QStringLiteral("dieatread=2")});
+    ASSERT_TRUE(s.adapter);
+    EchoExporter& exporter = s.echo();
+    ASSERT_TRUE(s.waitFor([&] { return s.adapter->sessionEnded; }));
+    EXPECT_TRUE(exporter.readFailed);
+    EXPECT_EQ(exporter.writeResult, -1);
+}
+
+TEST(RemoteHostAdapter, DetachedAdapterCancelsOnceTheDeadlineHasPassed)
+{
+    Session s({QStringLiteral("renderall=0"), QStringLiteral("detach=1"), QStringLiteral("waitfor=cancel")});
+    ASSERT_TRUE(s.adapter);
+    QSignalSpy cancelled(s.adapter.get(), &RemoteHostAdapter::cancelled);
+    // The application reacts to the signal by cancelling, which ends the peer.
+    QObject::connect(s.adapter.get(), &RemoteHostAdapter::cancelled, s.adapter.get(), &RemoteHostAdapter::onCancel,
+                     Qt::QueuedConnection);
+    ASSERT_TRUE(s.peer.waitForLine(QStringLiteral("cancel")));
+    EXPECT_GE(cancelled.count(), 1);
+    EXPECT_FALSE(s.adapter->sessionEnded);
+
+    // The plug-in's queues were handed over: they outlive the plug-in and go
+    // with the adapter.
+    qint64 const pluginPid = s.peer.pid();
+    QString const queue = QString::fromStdString(IPCGetSharedMemoryDir()) +
+                          QStringLiteral("/bfipcreq%1%2").arg(s.channel).arg(pluginPid);
+    ASSERT_TRUE(QFileInfo::exists(queue));
+    ASSERT_TRUE(s.peer.waitForExit());
+    EXPECT_TRUE(QFileInfo::exists(queue));
+    s.adapter.reset();
+    EXPECT_FALSE(QFileInfo::exists(queue));
+}
+
+TEST(RemoteHostAdapter, UserInterfaceIsShownOnlyForAUsableImage)
+{
+    struct Case
+    {
+        QString bytesPerChannel;
+        int shown;
+    };
+    for (Case const& c : {Case{QStringLiteral("bpc=1"), 1}, Case{QStringLiteral("bpc=3"), 0}}) {
+        SCOPED_TRACE(c.bytesPerChannel.toStdString());
+        Session s({QStringLiteral("renderall=0"), QStringLiteral("waitfor=cancel"), QStringLiteral("showui=1"),
+                   c.bytesPerChannel});
+        ASSERT_TRUE(s.adapter);
+        QSignalSpy shown(s.adapter.get(), &IHostAdapter::showUI);
+        ASSERT_TRUE(s.waitFor([&] { return s.adapter->workRequested(); }));
+        EXPECT_EQ(s.adapter->pollInterval(), RemoteHostAdapter::kPollUserInterfaceMs);
+        EXPECT_EQ(shown.count(), c.shown);
+        s.adapter->onCancel();
+        EXPECT_TRUE(s.peer.waitForLine(QStringLiteral("done")));
+    }
+}
+
+TEST(RemoteHostAdapter, ReattachedImageIsAConstantLayerOfTheNewArea)
+{
+    Session s({QStringLiteral("renderall=0"), QStringLiteral("waitfor=cancel"), QStringLiteral("area=0,0,100,80"),
+               QStringLiteral("alpha=1"), QStringLiteral("reattach=10,10,60,40")});
+    ASSERT_TRUE(s.adapter);
+    s.adapter->mode = 1;
+    ASSERT_TRUE(s.waitFor([&] { return s.adapter->layerArea() == IntRect(10, 10, 60, 40); }));
+    BFImageBufferPtr image = s.adapter->hostImage();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->area, IntRect(10, 10, 60, 40));
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(*TypedSample<uint8_t>(*image, 59, 39, c), 255);
+    EXPECT_EQ(*TypedSample<uint8_t>(*image, 10, 10, 3), 0);
+    EXPECT_TRUE(s.peer.linesStartingWith(QStringLiteral("read ")).isEmpty());
+    s.adapter->onCancel();
+    EXPECT_TRUE(s.peer.waitForLine(QStringLiteral("done")));
+}
+
+TEST(RemoteHostAdapter, ParameterTextGoesOutAndComesBack)
+{
+    SharedSettings().setValue(QStringLiteral("FilterDialog/AutoApplyPrevious"), false);
+    Session s({QStringLiteral("renderall=0"), QStringLiteral("waitfor=cancel"), QStringLiteral("params=1")});
+    ASSERT_TRUE(s.adapter);
+    ASSERT_TRUE(s.peer.waitForLine(QStringLiteral("setparams")));
+    QByteArray const text = s.adapter->flattenedParameters();
+    EXPECT_EQ(s.peer.linesStartingWith(QStringLiteral("getparams")),
+              QStringList{QStringLiteral("getparams 0 %1 1").arg(text.size())});
+    EXPECT_EQ(s.peer.linesStartingWith(QStringLiteral("setparams")), QStringList{QStringLiteral("setparams 0")});
+    SharedSettings().remove(QStringLiteral("FilterDialog/AutoApplyPrevious"));
+    s.adapter->onCancel();
+    EXPECT_TRUE(s.peer.waitForLine(QStringLiteral("done")));
+}
+
+TEST(RemoteHostAdapter, ParameterBufferNamesOutsideTheSharedFolderAreRefused)
+{
+    Session s({QStringLiteral("renderall=0"), QStringLiteral("waitfor=cancel"), QStringLiteral("params=1"),
+               QStringLiteral("paramname=../../tmp/x")});
+    ASSERT_TRUE(s.adapter);
+    ASSERT_TRUE(s.peer.waitForLine(QStringLiteral("setparams")));
+    EXPECT_TRUE(s.peer.linesStartingWith(QStringLiteral("getparams -1 ")).size() == 1);
+    EXPECT_EQ(s.peer.linesStartingWith(QStringLiteral("setparams")), QStringList{QStringLiteral("setparams -1")});
+    s.adapter->onCancel();
+    EXPECT_TRUE(s.peer.waitForLine(QStringLiteral("done")));
+}
+
+TEST(RemoteHostAdapter, HostImageReaderSeesTheAdaptersImage)
+{
+    Session s({QStringLiteral("renderall=0"), QStringLiteral("waitfor=cancel"), QStringLiteral("area=40,30,640,530")});
+    ASSERT_TRUE(s.adapter);
+    RemoteHostImageSource source(*s.adapter);
+    ASSERT_TRUE(s.waitFor([&] { return !source.imageRect().IsEmpty(); }));
+    EXPECT_EQ(source.imageRect(), IntRect(40, 30, 640, 530));
+    EXPECT_FALSE(source.hasMask());
+    EXPECT_FALSE(source.hostMask());
+    BFImageBufferPtr image = source.hostImage();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image, s.adapter->hostImage());
+    // The pattern of the peer: 7x + 13y + 31c.
+    EXPECT_EQ(*TypedSample<uint8_t>(*image, 41, 30, 2), uint8_t(41 * 7 + 30 * 13 + 62));
+    s.adapter->onCancel();
+    EXPECT_TRUE(s.peer.waitForLine(QStringLiteral("done")));
+}
+
+TEST(RemoteHostAdapter, ConstructionFailsWithoutThePluginChannel)
+{
+    EXPECT_THROW(RemoteHostAdapter(uniqueChannelName(), int(getpid()) + 100000), std::exception);
+    EXPECT_THROW(RemoteHostAdapter(QStringLiteral("../x"), 1), std::exception);
+}
+
+} // namespace

@@ -1,0 +1,328 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QImage>
+#include <QMainWindow>
+#include <QPixmap>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "BaseGraphicsApplication.h"
+#include "FakeMainWindow.h"
+#include "PlainMainWindow.h"
+#include "QtTestPrinters.h"
+#include "StandaloneHostAdapter.h"
+#include "UserInterfaceSession.h"
+
+namespace {
+
+struct CriticalMessage
+{
+    QString title;
+    QString text;
+};
+
+// A session whose services write to a journal instead of reaching the
+// catalog, the scanner and the event loop; the thread pools are the real ones.
+class SessionFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        UserInterfaceSession::Services s = UserInterfaceSession::defaultServices();
+        const auto realThreadPoolStop = s.stopThreadPools;
+        s.startCatalogDatabase = [this](int options) { journal << QStringLiteral("start catalog %1").arg(options); };
+        s.profileFolderChanges = [this]() { return profileChanges; };
+        s.stopFolderScanner = [this]() { journal << "stop folder scanner"; };
+        s.stopCatalogDatabase = [this]() { journal << "stop catalog"; };
+        s.stopThreadPools = [this, realThreadPoolStop]() {
+            realThreadPoolStop();
+            journal << "stop thread pools";
+        };
+        s.quitEventLoop = [this]() {
+            journal << "quit event loop";
+            if (quitRealLoop)
+                QCoreApplication::quit();
+        };
+        s.showCritical = [this](const QString& title, const QString& text) { messages.push_back({title, text}); };
+        defaults = s;
+        session.setServices(s);
+        session.setHostAdapter(&adapter);
+    }
+
+    void useWindow(QMainWindow* window)
+    {
+        UserInterfaceSession::Services s = defaults;
+        s.createMainWindow = [window]() { return std::shared_ptr<QMainWindow>(window); };
+        session.setServices(s);
+    }
+
+    // Runs the application's event loop until the session quits it; a
+    // generous bound keeps a broken quit from hanging the run. The
+    // application's own exec also clears the quit state afterwards, so later
+    // tests can run event loops again.
+    int runUntilQuit()
+    {
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, []() { QCoreApplication::exit(99); });
+        guard.start(60000);
+        return QCoreApplication::exec();
+    }
+
+    QStringList journal;
+    std::vector<CriticalMessage> messages;
+    int profileChanges = 0;
+    bool quitRealLoop = false;
+    UserInterfaceSession::Services defaults;
+    StandaloneHostAdapter adapter{1};
+    UserInterfaceSession session;
+};
+
+const QStringList kShutdownOrder = {"stop folder scanner", "stop catalog", "stop thread pools", "quit event loop"};
+
+TEST_F(SessionFixture, MissingServicesGiveThePlainWindowAndAnOrderedQuit)
+{
+    QTemporaryDir dir;
+    const QString photo = dir.filePath("photo.jpg");
+    QFile(photo).open(QIODevice::WriteOnly);
+    session.setFilesToOpen({photo});
+    session.setUseCatalogDatabase(true);
+    session.setWholeEditFilter(UserInterfaceSession::WholeEditFilter::NotBuilt);
+    quitRealLoop = true;
+    UserInterfaceSession::Services s = defaults;
+    s.createMainWindow = UserInterfaceSession::defaultServices().createMainWindow;
+    session.setServices(s);
+
+    QSignalSpy accepted(&session, &UserInterfaceSession::filterDialogAccepted);
+    QSignalSpy canceled(&session, &UserInterfaceSession::filterDialogCanceled);
+    QObject::connect(&session, &UserInterfaceSession::filterDialogAccepted, &session,
+                     &UserInterfaceSession::onQuitApp);
+
+    QPointer<PlainMainWindow> shown;
+    QTimer::singleShot(0, &session, &UserInterfaceSession::RunUI);
+    QTimer::singleShot(0, &session, [&]() {
+        shown = qobject_cast<PlainMainWindow*>(session.mainWindow());
+        if (shown) {
+            EXPECT_TRUE(shown->isVisible());
+            shown->close();
+        }
+    });
+    EXPECT_EQ(runUntilQuit(), 0);
+
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->windowTitle(), "Lumivane X7");
+    EXPECT_TRUE(shown->statusText().contains("catalog"));
+    EXPECT_TRUE(session.isUserInterfaceRunning());
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(accepted.count(), 1);
+    EXPECT_EQ(canceled.count(), 0);
+    EXPECT_EQ(journal, QStringList{"start catalog 0"} + kShutdownOrder);
+    // The plain window cannot import: the file is kept, not dropped as done.
+    EXPECT_EQ(session.filesToOpen(), QStringList{photo});
+
+    session.releaseMainWindow();
+    EXPECT_FALSE(shown);
+    EXPECT_FALSE(session.isUserInterfaceRunning());
+}
+
+TEST_F(SessionFixture, RejectedWindowGivesCancelled)
+{
+    session.setWholeEditFilter(UserInterfaceSession::WholeEditFilter::Available);
+    UserInterfaceSession::Services s = defaults;
+    s.createMainWindow = UserInterfaceSession::defaultServices().createMainWindow;
+    session.setServices(s);
+    QSignalSpy accepted(&session, &UserInterfaceSession::filterDialogAccepted);
+    QSignalSpy canceled(&session, &UserInterfaceSession::filterDialogCanceled);
+
+    session.RunUI();
+    auto* window = qobject_cast<PlainMainWindow*>(session.mainWindow());
+    ASSERT_NE(window, nullptr);
+    window->reject();
+    ASSERT_TRUE(canceled.wait(10000));
+    EXPECT_EQ(canceled.count(), 1);
+    EXPECT_EQ(accepted.count(), 0);
+    // Not using the catalog: nothing was started.
+    EXPECT_TRUE(journal.isEmpty());
+}
+
+TEST_F(SessionFixture, ClosingIsReportedOnceTheWindowIsHidden)
+{
+    auto* window = new FakeMainWindow;
+    useWindow(window);
+    QSignalSpy accepted(&session, &UserInterfaceSession::filterDialogAccepted);
+    session.RunUI();
+    ASSERT_TRUE(window->isVisible());
+
+    // Still visible (a closing animation, say): no result yet, however often
+    // the events run.
+    emit window->mainWindowClosed();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(accepted.count(), 0);
+
+    window->hide();
+    ASSERT_TRUE(accepted.wait(10000));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(accepted.count(), 1);
+}
+
+TEST_F(SessionFixture, SecondRunShowsTheSameWindow)
+{
+    int made = 0;
+    UserInterfaceSession::Services s = defaults;
+    s.createMainWindow = [&made]() {
+        ++made;
+        return std::shared_ptr<QMainWindow>(new FakeMainWindow);
+    };
+    session.setServices(s);
+    session.RunUI();
+    QMainWindow* first = session.mainWindow();
+    first->hide();
+    session.RunUI();
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(session.mainWindow(), first);
+    EXPECT_TRUE(first->isVisible());
+}
+
+TEST_F(SessionFixture, FailedWholeEditFilterOpensNoWindow)
+{
+    session.setWholeEditFilter(UserInterfaceSession::WholeEditFilter::Failed);
+    QSignalSpy failed(&session, &UserInterfaceSession::filterDialogFailed);
+    session.RunUI();
+    EXPECT_EQ(failed.count(), 1);
+    EXPECT_EQ(session.mainWindow(), nullptr);
+    EXPECT_FALSE(session.isUserInterfaceRunning());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, "Error");
+    EXPECT_EQ(messages[0].text, "General error processing image.  Reinstalling the product may fix the problem. (2)");
+    EXPECT_TRUE(journal.isEmpty());
+}
+
+TEST_F(SessionFixture, WindowThatCannotBeMadeFailsAndQuits)
+{
+    session.setUseCatalogDatabase(true);
+    profileChanges = 1;
+    UserInterfaceSession::Services s = defaults;
+    s.createMainWindow = []() { return std::shared_ptr<QMainWindow>(); };
+    session.setServices(s);
+    QSignalSpy failed(&session, &UserInterfaceSession::filterDialogFailed);
+    session.RunUI();
+    EXPECT_EQ(failed.count(), 1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "The operation failed.");
+    EXPECT_EQ(journal, QStringList{"start catalog 1"} + kShutdownOrder);
+}
+
+TEST_F(SessionFixture, QuitAwaitsTheWindowsWorkBeforeStoppingServices)
+{
+    auto* window = new FakeMainWindow(3);
+    window->journal = &journal;
+    useWindow(window);
+    session.setUseCatalogDatabase(true);
+    session.setFilesToOpen({"/tmp/a.jpg", "/tmp/b.jpg"});
+
+    session.RunUI();
+    EXPECT_EQ(window->initCalls, 1);
+    EXPECT_EQ(window->imported, (QStringList{"/tmp/a.jpg", "/tmp/b.jpg"}));
+    EXPECT_TRUE(session.filesToOpen().isEmpty());
+
+    journal.clear();
+    session.onQuitApp();
+    EXPECT_EQ(window->cancelCalls, 1);
+    EXPECT_EQ(window->processingChecks, 4);
+    EXPECT_EQ(journal, QStringList{"cancel window work"} + kShutdownOrder);
+}
+
+TEST_F(SessionFixture, QuitWaitIsBounded)
+{
+    auto* window = new FakeMainWindow(1000000);
+    useWindow(window);
+    session.RunUI();
+    session.setQuitWaitLimit(0);
+    session.onQuitApp();
+    EXPECT_EQ(window->processingChecks, 1);
+    EXPECT_EQ(journal, (QStringList{"stop folder scanner", "stop thread pools", "quit event loop"}));
+}
+
+TEST_F(SessionFixture, SecondQuitOnlyEndsTheLoopAgain)
+{
+    session.setUseCatalogDatabase(true);
+    session.onQuitApp();
+    session.onQuitApp();
+    EXPECT_EQ(journal, kShutdownOrder + QStringList{"quit event loop"});
+}
+
+TEST_F(SessionFixture, FilesAreImportedOnlyInAStandaloneLaunch)
+{
+    StandaloneHostAdapter external(2);
+    session.setHostAdapter(&external);
+    auto* window = new FakeMainWindow;
+    useWindow(window);
+    session.setFilesToOpen({"/tmp/a.jpg"});
+    session.RunUI();
+    EXPECT_TRUE(window->imported.isEmpty());
+    EXPECT_EQ(session.filesToOpen(), QStringList{"/tmp/a.jpg"});
+}
+
+TEST(UserInterfaceSession, RemovableVolumeRoots)
+{
+    struct Case
+    {
+        const char* path;
+        const char* root;
+    } cases[] = {{"/media/anna/CARD/DCIM/100/IMG_1.JPG", "/media/anna/CARD"},
+                 {"/run/media/anna/CARD/x.jpg", "/run/media/anna/CARD"},
+                 {"/mnt/usb/photos/x.jpg", "/mnt/usb"},
+                 {"/home/anna/Pictures/x.jpg", ""},
+                 {"/media/anna", ""},
+                 {"/tmp/x.jpg", ""},
+                 {"relative/x.jpg", ""}};
+    for (const Case& c : cases)
+        EXPECT_EQ(UserInterfaceSession::removableVolumeRoot(c.path), c.root) << c.path;
+}
+
+TEST(UserInterfaceSession, DcimFolderInAnyCase)
+{
+    QTemporaryDir withCard;
+    QDir(withCard.path()).mkdir("dCiM");
+    QTemporaryDir without;
+    QDir(without.path()).mkdir("DCIM2");
+    QFile(without.filePath("DCIM")).open(QIODevice::WriteOnly); // a file, not a folder
+    EXPECT_TRUE(UserInterfaceSession::holdsDcimFolder(withCard.path()));
+    EXPECT_FALSE(UserInterfaceSession::holdsDcimFolder(without.path()));
+    // Files off removable volumes are always kept.
+    EXPECT_EQ(UserInterfaceSession::withoutCameraCardFiles({withCard.filePath("dCiM/x.jpg")}),
+              QStringList{withCard.filePath("dCiM/x.jpg")});
+}
+
+TEST(PlainMainWindow, ScreenshotOfThePlainWindow)
+{
+    PlainMainWindow window("Lumivane X7", UserInterfaceSession::missingServices());
+    window.resize(960, 600);
+    const QPixmap shot = window.grab();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.size(), QSize(960, 600) * shot.devicePixelRatio());
+    const QString path = QDir::tempPath() + "/appui-plain-main-window.png";
+    EXPECT_TRUE(shot.save(path));
+    // The product name is drawn in the middle: the centre band is not one
+    // colour, while the band halfway to the top is.
+    const QImage image = shot.toImage();
+    auto bandVaries = [&image](int top, int bottom) {
+        for (int y = top; y < bottom; ++y)
+            for (int x = 1; x < image.width(); ++x)
+                if (image.pixel(x, y) != image.pixel(0, y))
+                    return true;
+        return false;
+    };
+    const int h = image.height();
+    EXPECT_TRUE(bandVaries(h / 2 - h / 20, h / 2 + h / 20));
+    EXPECT_FALSE(bandVaries(h / 4 - h / 20, h / 4 + h / 20));
+}
+
+} // namespace

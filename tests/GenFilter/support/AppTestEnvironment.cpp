@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "TemporaryHome.h"
+#include "TestGraphicsApplication.h"
+
+namespace {
+
+QString& homeFolder()
+{
+    static QString path;
+    return path;
+}
+
+// One application object for every test of the binary, on the offscreen
+// platform, in a home folder of its own.
+class AppTestEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        home_ = std::make_unique<TemporaryHome>();
+        ASSERT_TRUE(home_->isValid());
+        homeFolder() = home_->path();
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app_ = std::make_unique<TestGraphicsApplication>(argc_, argv_);
+    }
+
+    void TearDown() override
+    {
+        app_.reset();
+        home_.reset();
+    }
+
+private:
+    int argc_ = 1;
+    char name_[24] = "GenFilterApp_tests";
+    char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<TemporaryHome> home_;
+    std::unique_ptr<TestGraphicsApplication> app_;
+};
+
+[[maybe_unused]] ::testing::Environment* const environment =
+    ::testing::AddGlobalTestEnvironment(new AppTestEnvironment);
+
+} // namespace
+
+TestGraphicsApplication::TestGraphicsApplication(int& argc, char** argv) : BaseGraphicsApplication(argc, argv)
+{
+    // As in the program: closing the main window does not end the run.
+    setQuitOnLastWindowClosed(false);
+}
+
+QString TestGraphicsApplication::testHome()
+{
+    return homeFolder();
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+
+// Starts the programs built beside the tests, or the main program itself, in
+// a home and data folder of their own.
+class ChildProgram
+{
+public:
+    // A helper program GenFilterApp_<name> of tests/GenFilter/programs.
+    static QString helper(const QString& name)
+    {
+        return QDir(programDir()).filePath(QStringLiteral("GenFilterApp_") + name);
+    }
+
+    // The main program: LV_LUMIVANE_PROGRAM when set, else the build's
+    // GenFilter/lumivane next to the test folder.
+    static QString lumivane()
+    {
+        const QByteArray given = qgetenv("LV_LUMIVANE_PROGRAM");
+        if (!given.isEmpty())
+            return QString::fromLocal8Bit(given);
+        return QFileInfo(QDir(programDir()).filePath(QStringLiteral("../../GenFilter/lumivane"))).absoluteFilePath();
+    }
+
+    // HOME and the XDG folders inside `root`; the offscreen platform.
+    static QProcessEnvironment environmentIn(const QString& root)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), root);
+        env.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/data"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/cache"));
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        return env;
+    }
+
+    // The product data folder a program started with environmentIn(root) uses.
+    static QString productDataFolder(const QString& root)
+    {
+        return root + QStringLiteral("/data/Lumivane Software/Lumivane X7");
+    }
+
+private:
+    static QString programDir()
+    {
+        const char* dir = std::getenv("LV_TEST_PROGRAM_DIR");
+        return dir ? QString::fromLocal8Bit(dir) : QString();
+    }
+};

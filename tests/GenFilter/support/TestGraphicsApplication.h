@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include "BaseGraphicsApplication.h"
+
+// The application object of the GenFilter tests: the real base class with
+// empty answers for the parts a launch supplies (no host adapter, no profile
+// managers). It is created once for the whole test run, in a temporary home.
+class TestGraphicsApplication : public BaseGraphicsApplication
+{
+    Q_OBJECT
+
+public:
+    TestGraphicsApplication(int& argc, char** argv);
+
+    IHostAdapter* hostAdapter() const override { return nullptr; }
+    CameraProfileManager* cameraProfileManager() const override { return nullptr; }
+    LensProfileManager* lensProfileManager() const override { return nullptr; }
+    QAction* backgroundActivityAction() const override { return nullptr; }
+    QString init2TestRecord() const override { return record_; }
+    void setInit2TestRecord(const QString& record) override { record_ = record; }
+
+    // The temporary home folder of the run.
+    static QString testHome();
+
+private:
+    QString record_;
+};

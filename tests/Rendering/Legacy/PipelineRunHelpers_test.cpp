@@ -1,0 +1,195 @@
+#include "PipelineRunHelpers.h"
+
+#include "BFImageBuffer.h"
+#include "ColorProfileWrapper.h"
+#include "MediaParams.h"
+#include "OrientationGeometry.h"
+#include "PixelOrganization.h"
+#include "ProgressAbortDelegate.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// Readable rectangles in failure messages (found by argument lookup).
+static void PrintTo(const IntRect& rect, std::ostream* out)
+{
+    *out << '(' << rect.left << ',' << rect.top << ',' << rect.right << ',' << rect.bottom << ')';
+}
+
+namespace {
+using BufferPtr = std::shared_ptr<BFImageBuffer>;
+
+// An sRGB image whose samples count up, 8 or 16 bits, or float.
+BufferPtr makeImage(const IntRect& area, int bytesPerSample, int orientation = 1)
+{
+    PixelOrganization organization(ColorModelRGB, 3, false);
+    organization.SetColorSpace(ColorManager::kSRGB);
+    SetOrientation(organization, orientation);
+    auto image = std::make_shared<BFImageBuffer>(organization, area, bytesPerSample, false);
+    int value = 0;
+    for (int y = area.top; y < area.bottom; ++y) {
+        for (int x = area.left; x < area.right; ++x) {
+            for (int c = 0; c < 3; ++c, ++value) {
+                if (bytesPerSample == 1)
+                    *TypedSample<unsigned char>(*image, x, y, c) = static_cast<unsigned char>(value);
+                else if (bytesPerSample == 2)
+                    *TypedSample<unsigned short>(*image, x, y, c) = static_cast<unsigned short>(value * 100);
+                else
+                    *TypedSample<float>(*image, x, y, c) = float(value) / 100.0f;
+            }
+        }
+    }
+    return image;
+}
+
+class AbortingProgress : public ProgressAbortDelegate
+{
+};
+
+TEST(ScaleRectTest, EveryEdgeIsScaledAndRoundedHalfUp)
+{
+    EXPECT_EQ(ScaleRect(IntRect(10, 20, 110, 70), 0.5, 2.0), IntRect(5, 40, 55, 140));
+    EXPECT_EQ(ScaleRect(IntRect(1, 3, 5, 7), 0.5, 0.5), IntRect(1, 2, 3, 4));
+    EXPECT_EQ(ScaleRect(IntRect(-3, -1, 0, 1), 0.5, 0.5), IntRect(-1, 0, 0, 1));
+}
+
+TEST(ScaleFactorsForOrientationTest, OnlyQuarterTurnsSwapTheTargetSides)
+{
+    const IntRect from(0, 0, 400, 300);
+    const IntRect to(0, 0, 200, 100);
+    for (int code = 0; code <= 9; ++code) {
+        const std::pair<double, double> factors = ScaleFactorsForOrientation(from, to, code);
+        if (code == 6 || code == 8) {
+            EXPECT_DOUBLE_EQ(factors.first, 0.25) << code;
+            EXPECT_DOUBLE_EQ(factors.second, 200.0 / 300.0) << code;
+        } else {
+            EXPECT_DOUBLE_EQ(factors.first, 0.5) << code;
+            EXPECT_DOUBLE_EQ(factors.second, 100.0 / 300.0) << code;
+        }
+    }
+    EXPECT_EQ(ScaleFactorsForOrientation(IntRect(), to, 1), std::make_pair(0.0, 0.0));
+}
+
+TEST(RunResizePipelineTest, FrameEqualToTheSourceCopiesTheTargetArea)
+{
+    const IntRect area(0, 0, 4, 4);
+    const BufferPtr source = makeImage(area, 1);
+    const BufferPtr copy = RunResizePipeline(source, area, area, IntRect(1, 1, 3, 3), 2, nullptr);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->area, IntRect(1, 1, 3, 3));
+    EXPECT_EQ(copy->maxValue, source->maxValue);
+    for (int y = 1; y < 3; ++y)
+        for (int x = 1; x < 3; ++x)
+            EXPECT_EQ(*TypedSample<unsigned char>(*copy, x, y, 1), *TypedSample<unsigned char>(*source, x, y, 1));
+}
+
+TEST(RunResizePipelineTest, CopyBeyondTheSourceFails)
+{
+    const IntRect area(0, 0, 4, 4);
+    EXPECT_FALSE(RunResizePipeline(makeImage(area, 1), area, area, IntRect(2, 2, 6, 6), 1, nullptr));
+    EXPECT_FALSE(RunResizePipeline(nullptr, area, area, area, 1, nullptr));
+}
+
+TEST(RunResizePipelineTest, OtherFramesRunThePipeline)
+{
+    const IntRect area(0, 0, 4, 4);
+    const BufferPtr half = RunResizePipeline(makeImage(area, 2), area, IntRect(0, 0, 2, 2), IntRect(0, 0, 2, 2), 2,
+                                             nullptr);
+    ASSERT_TRUE(half);
+    EXPECT_EQ(half->area, IntRect(0, 0, 2, 2));
+    EXPECT_EQ(half->bytesPerSample, 2);
+}
+
+TEST(RunInputPipelineTest, SourceBecomesUprightSixteenBitProPhoto)
+{
+    const IntRect area(0, 0, 4, 2);
+    const BufferPtr input = RunInputPipeline(makeImage(area, 1, 6), area, IntRect(0, 0, 4, 2), IntRect(0, 0, 2, 4),
+                                             MediaParams(), 1, nullptr);
+    ASSERT_TRUE(input);
+    EXPECT_EQ(input->bytesPerSample, 2);
+    EXPECT_EQ(input->maxValue, 32768);
+    EXPECT_EQ(input->organization.colorSpace, ColorManager::kProPhotoRGB);
+    EXPECT_EQ(OrientationOf(input->organization), 1);
+    EXPECT_EQ(input->area, IntRect(0, 0, 2, 4));
+}
+
+TEST(RunResizePipelinesTest, ResultsLineUpWithTheFramesOrThereAreNone)
+{
+    const IntRect area(0, 0, 4, 4);
+    const BufferPtr source = makeImage(area, 1);
+    const QList<IntRect> frames = {area, area};
+
+    const QList<BufferPtr> both = RunResizePipelines(source, area, frames, {area, IntRect(0, 0, 2, 2)}, 1, nullptr);
+    ASSERT_EQ(both.size(), 2);
+    EXPECT_EQ(both.at(1)->area, IntRect(0, 0, 2, 2));
+
+    EXPECT_TRUE(RunResizePipelines(source, area, frames, {area}, 1, nullptr).isEmpty());
+    // The first entry fails: the second must not take its place.
+    EXPECT_TRUE(RunResizePipelines(source, area, frames, {IntRect(3, 3, 8, 8), area}, 1, nullptr).isEmpty());
+
+    auto aborted = std::make_shared<AbortingProgress>();
+    aborted->SetAbortRequested(true);
+    EXPECT_TRUE(RunResizePipelines(source, area, frames, {area, area}, 1, aborted).isEmpty());
+}
+
+struct OutputCase
+{
+    int sourceBytes;
+    int kind;
+    int maxValue;
+    int bytesPerSample;
+    int resultMax;
+};
+
+class RunOutputPipelineTest : public ::testing::TestWithParam<OutputCase>
+{
+};
+
+TEST_P(RunOutputPipelineTest, MaximumChoosesTheSampleSize)
+{
+    const OutputCase c = GetParam();
+    const IntRect area(0, 0, 3, 2);
+    const BufferPtr source = makeImage(area, c.sourceBytes);
+    PixelOrganization target(source->organization);
+    ColorManager::ColorProfilePtr outputProfile = ColorManager::sRGBProfile();
+    const BufferPtr result = RunOutputPipeline(source, area, c.kind, c.maxValue, target, outputProfile, 1, false);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->bytesPerSample, c.bytesPerSample);
+    EXPECT_EQ(result->maxValue, c.resultMax);
+    EXPECT_EQ(result->area, area);
+}
+
+INSTANTIATE_TEST_SUITE_P(Maxima, RunOutputPipelineTest,
+                         ::testing::Values(OutputCase{2, 0, 0, 2, 65535}, OutputCase{2, 0, 300, 2, 300},
+                                           OutputCase{2, 3, 0, 1, 255}, OutputCase{1, 0, 0, 1, 255},
+                                           OutputCase{2, 0, 255, 1, 255},
+                                           // A float source without maximum gets 16 bits, not 0 in one byte.
+                                           OutputCase{4, 0, 0, 2, 65535}));
+
+TEST(RunOutputPipelineProfileTest, SourceOwnProfileConvertsOnlyTheFormat)
+{
+    const IntRect area(0, 0, 3, 2);
+    const BufferPtr source = makeImage(area, 2);
+    ColorManager::ColorProfilePtr outputProfile = ColorManager::instance().profileFor(source->organization);
+    ASSERT_TRUE(outputProfile);
+    const BufferPtr result =
+        RunOutputPipeline(source, area, 0, 255, source->organization, outputProfile, 1, false);
+    ASSERT_TRUE(result);
+    ASSERT_TRUE(outputProfile);
+    EXPECT_FALSE(outputProfile->hasProfile());
+}
+
+TEST(RunOrientationPipelineTest, QuarterTurnSwapsTheSidesAndIsUpright)
+{
+    const BufferPtr source = makeImage(IntRect(0, 0, 3, 2), 1, 6);
+    const BufferPtr upright = RunOrientationPipeline(source, source->area, 1, nullptr);
+    ASSERT_TRUE(upright);
+    EXPECT_EQ(upright->Width(), 2);
+    EXPECT_EQ(upright->Height(), 3);
+    EXPECT_EQ(OrientationOf(upright->organization), 1);
+    // Turned clockwise: the stored top-left pixel ends at the top right.
+    EXPECT_EQ(*TypedSample<unsigned char>(*upright, upright->area.left + 1, upright->area.top, 0),
+              *TypedSample<unsigned char>(*source, 0, 0, 0));
+}
+}  // namespace

@@ -1,0 +1,249 @@
+// The proxies within one process: two sides, one of them on a thread.
+
+#include "TestNames.h"
+
+#include "ClientProxy.h"
+#include "IPCGetSharedMemoryDir.h"
+#include "ProxyBase.h"
+#include "ProxyChannel.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+
+// A side whose channel id is chosen by the test, so that two sides can live
+// in one process.
+class TestSide : public ProxyBase
+{
+public:
+    TestSide(const std::string& channel, int ownId, int peerId, bool createChannel = true)
+        : ProxyBase(channel, peerId)
+    {
+        if (createChannel)
+            createOwnChannel(ownId);
+        else
+            openOwnChannel(ownId);
+    }
+    void openPeer() { openPeerChannel(); }
+    void forgetPeer() { setPeerProcessId(0); }
+};
+
+std::string channelFor(const std::string& prefix)
+{
+    return uniqueTestName(prefix);
+}
+
+std::string errorOf(const std::function<void()>& f)
+{
+    try
+    {
+        f();
+    }
+    catch (const std::exception& e)
+    {
+        return e.what();
+    }
+    return "no error";
+}
+
+class ProxyPairTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // "Application" id 1 watches this process as its peer; the
+        // "plug-in" side uses this process's id and watches init.
+        channel = channelFor("p");
+        plugin = std::make_unique<TestSide>(channel, ::getpid(), 1);
+        app = std::make_unique<TestSide>(channel, 1, ::getpid());
+        app->openPeer();
+        plugin->openPeer();
+    }
+
+    // The application side serves one request of the plug-in on a thread
+    // while the plug-in side waits for the answer.
+    void serveOnThread()
+    {
+        server = std::thread([this] { served = app->checkAndServeOneRequest(5000); });
+    }
+    void TearDown() override
+    {
+        if (server.joinable())
+            server.join();
+    }
+
+    std::string channel;
+    std::unique_ptr<TestSide> plugin;
+    std::unique_ptr<TestSide> app;
+    std::thread server;
+    bool served = false;
+};
+
+TEST_F(ProxyPairTest, AnswerWithTheNextSelectorIsAccepted)
+{
+    app->mapSelectorToFunction(selGetParameters, [this](msgBase*) {
+        msgGetParametersResponse answer;
+        answer.value = 42;
+        app->sendResponse(answer);
+    });
+    serveOnThread();
+    auto answer = plugin->callRemoteFunction<msgGetParameters, msgGetParametersResponse>(msgGetParameters{}, 5000, true);
+    server.join();
+    EXPECT_TRUE(served);
+    EXPECT_EQ(answer->enSelector, 13);
+    EXPECT_EQ(answer->value, 42);
+}
+
+TEST_F(ProxyPairTest, WrongAnswerSelectorFailsButLeavesTheChannelUsable)
+{
+    bool wrong = true;
+    app->mapSelectorToFunction(selGetParameters, [&](msgBase*) {
+        if (wrong)
+            app->sendResponse(msgSetParametersResponse{});
+        else
+            app->sendResponse(msgGetParametersResponse{});
+    });
+    serveOnThread();
+    EXPECT_EQ(errorOf([&] {
+                  plugin->callRemoteFunction<msgGetParameters, msgGetParametersResponse>(msgGetParameters{}, 5000,
+                                                                                         true);
+              }),
+              "Unexpected selector received.");
+    server.join();
+    EXPECT_FALSE(plugin->isBroken());
+
+    wrong = false;
+    serveOnThread();
+    EXPECT_NO_THROW((plugin->callRemoteFunction<msgGetParameters, msgGetParametersResponse>(msgGetParameters{}, 5000,
+                                                                                            true)));
+}
+
+TEST_F(ProxyPairTest, UnansweredRequestWithoutRetryBreaksTheChannel)
+{
+    // Its answer, if it ever came, would be taken for the next request's.
+    EXPECT_EQ(errorOf([&] {
+                  plugin->callRemoteFunction<msgGetParameters, msgGetParametersResponse>(msgGetParameters{}, 20,
+                                                                                         false);
+              }),
+              "Unexpected selector received.");
+    EXPECT_TRUE(plugin->isBroken());
+    EXPECT_EQ(errorOf([&] {
+                  plugin->callRemoteFunction<msgPing, msgPingResponse>(msgPing{}, 20, false);
+              }),
+              "Coms are broken");
+}
+
+TEST_F(ProxyPairTest, UnknownAndEmptyHandlers)
+{
+    msgBase unknown{99};
+    EXPECT_EQ(errorOf([&] { app->routeIncomingRequest(&unknown); }), "Unknown selector in handleRequest.");
+    app->mapSelectorToFunction(selShowUI, ProxyBase::Handler());
+    msgBase show{selShowUI};
+    EXPECT_THROW(app->routeIncomingRequest(&show), std::bad_function_call);
+    EXPECT_EQ(errorOf([&] { app->routeIncomingRequest(&show); }), "call to empty boost::function");
+
+    int calls = 0;
+    app->mapSelectorToFunction(selShowUI, [&](msgBase*) { ++calls; });
+    app->mapSelectorToFunction(selShowUI, [&](msgBase*) { calls += 10; });
+    app->routeIncomingRequest(&show);
+    EXPECT_EQ(calls, 10) << "a later handler replaces the earlier";
+}
+
+TEST_F(ProxyPairTest, PostIntoAFullQueueIsDropped)
+{
+    for (int i = 0; i < 10; ++i)
+    {
+        msgProgressAndAbort progress;
+        progress.progress = i;
+        plugin->postMessage(progress);
+    }
+    EXPECT_NO_THROW(plugin->postMessage(msgProgressAndAbort{}));
+    EXPECT_FALSE(plugin->isBroken());
+
+    std::vector<int32_t> seen;
+    app->mapSelectorToFunction(selProgressAndAbort,
+                               [&](msgBase* m) { seen.push_back(messageAs<msgProgressAndAbort>(m).progress); });
+    while (app->checkAndServeOneRequest(0))
+    {
+    }
+    ASSERT_EQ(seen.size(), 10u);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(seen[size_t(i)], i);
+}
+
+TEST_F(ProxyPairTest, HandedOverChannelIsRemovedByItsNewOwner)
+{
+    const std::string requestFile = IPCGetSharedMemoryDir() + "/" + plugin->requestQueueName(::getpid());
+    plugin->ownChannel()->setOwnership(false);
+    plugin.reset();
+    EXPECT_EQ(::access(requestFile.c_str(), F_OK), 0) << "the detached plug-in left its channel";
+    app->peerChannel()->setOwnership(true);
+    app.reset();
+    EXPECT_NE(::access(requestFile.c_str(), F_OK), 0);
+}
+
+TEST_F(ProxyPairTest, DetachedSideReattachesToItsOwnChannel)
+{
+    plugin->ownChannel()->setOwnership(false);
+    plugin->postMessage(msgDetaching{});
+    plugin.reset();
+    app->peerChannel()->setOwnership(true);
+    int detachings = 0;
+    app->mapSelectorToFunction(selDetaching, [&](msgBase*) { ++detachings; });
+    EXPECT_TRUE(app->checkAndServeOneRequest(0));
+    EXPECT_EQ(detachings, 1);
+
+    // A later filter call of the same host process: same names, not created.
+    plugin = std::make_unique<TestSide>(channel, ::getpid(), 1, false);
+    plugin->openPeer();
+    app->mapSelectorToFunction(selPing, [this](msgBase*) { app->sendResponse(msgPingResponse{}); });
+    serveOnThread();
+    EXPECT_NO_THROW((plugin->callRemoteFunction<msgPing, msgPingResponse>(msgPing{}, 5000, true)));
+    server.join();
+    EXPECT_TRUE(served);
+}
+
+TEST(ProxyBaseTest, QueueNamesCarryChannelAndProcessId)
+{
+    TestSide side(channelFor("n"), 5, 0);
+    EXPECT_EQ(side.requestQueueName(4711), "bfipcreq" + side.channelName() + "4711");
+    EXPECT_EQ(side.responseQueueName(4711), "bfipcrsp" + side.channelName() + "4711");
+}
+
+TEST(ProxyBaseTest, PeerLiveness)
+{
+    TestSide side(channelFor("l"), 6, 0);
+    EXPECT_TRUE(side.isRemoteProcessRunning()) << "peer id 0 counts as running";
+
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ASSERT_GT(child, 0);
+    TestSide watcher(channelFor("l"), 7, child);
+    // An ended child that was not reaped yet is a zombie: not running.
+    for (int i = 0; i < 500 && watcher.isRemoteProcessRunning(); ++i)
+        ProxyBase::SleepFor(10);
+    EXPECT_FALSE(watcher.isRemoteProcessRunning());
+    ::waitpid(child, nullptr, 0);
+    EXPECT_FALSE(watcher.isRemoteProcessRunning());
+}
+
+TEST(ClientProxyTest, MissingOrInvalidPeerChannelFails)
+{
+    EXPECT_THROW(ClientProxy(channelFor("c"), 999999), std::runtime_error) << "no such channel";
+    EXPECT_THROW(ClientProxy("../x", 4242), std::runtime_error);
+    EXPECT_THROW(ClientProxy("", 4242), std::runtime_error);
+    EXPECT_THROW(ClientProxy("123", 0), std::runtime_error);
+    EXPECT_THROW(ClientProxy("123", -5), std::runtime_error);
+}
+
+} // namespace
