@@ -206,6 +206,26 @@ void DngColorRender::cameraProfile(DngCameraProfile& profile) const
     profile.reductionMatrix2 = readMatrix(matrices[5]);
 }
 
+void DngColorRender::setDoubleValue(const QString& key, double value)
+{
+    m_properties.insert(key, value);
+}
+
+double DngColorRender::doubleValue(const QString& key) const
+{
+    return m_properties.value(key, 0.0).toDouble();
+}
+
+void DngColorRender::setIntValue(const QString& key, int value)
+{
+    m_properties.insert(key, value);
+}
+
+int DngColorRender::intValue(const QString& key) const
+{
+    return m_properties.value(key, 0).toInt();
+}
+
 void DngColorRender::setWhiteXY(double x, double y)
 {
     m_properties.insert(kWhiteKey, xyForm(x, y));
@@ -221,4 +241,63 @@ QPointF DngColorRender::whiteXY() const
     double y = 0.0;
     in >> x >> y;
     return QPointF(x, y);
+}
+
+void DngColorRender::serialize(std::vector<char>& out) const
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream << kVersion << m_properties;
+    // No LibRaw decoder record is kept by this class.
+    stream << false;
+    stream << bool(dngSdkInfo);
+    if (dngSdkInfo)
+        stream << dngSdkInfo->exposure << dngSdkInfo->shadows;
+    out.assign(bytes.constData(), bytes.constData() + bytes.size());
+}
+
+void DngColorRender::deserialize(const std::vector<char>& in)
+{
+    m_properties.clear();
+    if (in.empty())
+        return;
+    const QByteArray bytes = QByteArray::fromRawData(in.data(), int(in.size()));
+    QDataStream stream(bytes);
+    qint32 version = 0;
+    stream >> version;
+    if (version != kVersion)
+        return;
+    stream >> m_properties;
+    if (stream.status() != QDataStream::Ok)
+        m_properties.clear();
+    bool hasLibRaw = false;
+    stream >> hasLibRaw;
+    if (hasLibRaw) {
+        // ISO, exposure, flag, four multipliers, four pre-multipliers.
+        double value = 0.0;
+        bool flag = false;
+        stream >> value >> value >> flag;
+        for (int i = 0; i < 8; ++i)
+            stream >> value;
+    }
+    bool hasDngInfo = false;
+    stream >> hasDngInfo;
+    if (hasDngInfo) {
+        auto info = std::make_shared<DNGSDKInfoProxy>();
+        stream >> info->exposure >> info->shadows;
+        dngSdkInfo = info;
+    } else {
+        dngSdkInfo.reset();
+    }
+}
+
+bool DngColorRender::isSupportedVersion(const std::vector<char>& in)
+{
+    if (in.empty())
+        return true;
+    const QByteArray bytes = QByteArray::fromRawData(in.data(), int(in.size()));
+    QDataStream stream(bytes);
+    qint32 version = 0;
+    stream >> version;
+    return stream.status() == QDataStream::Ok && version == kVersion;
 }

@@ -5,6 +5,11 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
+#include <vector>
+
+#include "DNGSDKInfoProxy.h"
+
 class DngCameraProfile;
 class DngNegative;
 
@@ -19,6 +24,21 @@ public:
     static constexpr double kDefaultWhiteX = 0.3324;
     static constexpr double kDefaultWhiteY = 0.3474;
 
+    static constexpr qint32 kVersion = 10001;
+
+    // The render defaults of a DNG; empty unless the DNG reader set them.
+    std::shared_ptr<DNGSDKInfoProxy> dngSdkInfo;
+
+    // The byte form carried in a developed buffer's organisation: version,
+    // properties, then the presence and fields of the decoder records.
+    // out holds exactly the form afterwards.
+    void serialize(std::vector<char>& out) const;
+    // Restores from the byte form. Empty input or another version leave no
+    // properties and the records as they were.
+    void deserialize(const std::vector<char>& in);
+    // True for empty input and for the version this class writes.
+    static bool isSupportedVersion(const std::vector<char>& in);
+
     // No property stored: the image carries no raw colour data.
     bool isEmpty() const { return m_properties.isEmpty(); }
     const QMap<QString, QVariant>& properties() const { return m_properties; }
@@ -31,6 +51,12 @@ public:
     // Resets the profile to a default one, then reads "CaPr" into it when
     // present.
     void cameraProfile(DngCameraProfile& profile) const;
+
+    // Plain numbers under their keys ("BBlk", "BExp", "ISO", ...); 0 when absent.
+    void setDoubleValue(const QString& key, double value);
+    double doubleValue(const QString& key) const;
+    void setIntValue(const QString& key, int value);
+    int intValue(const QString& key) const;
 
     void setWhiteXY(double x, double y);
     // The stored white point; (0.3324, 0.3474) when absent.

@@ -3,11 +3,16 @@
 #include <new>
 
 #include "FileTypes.h"
+#include "HEIFImageIO2.h"
+#include "ImageIODNG.h"
 #include "ImageOrientation.h"
 #include "JpegImageIO2.h"
 #include "ProgressAbortDelegate.h"
 #include "QImageIO2.h"
+#include "QPSDImageIO.h"
+#include "RawImageIO2.h"
 #include "TiffImageIO2.h"
+#include "VideoIO2.h"
 #include "VudivoderPluginImageIO2.h"
 
 const QString ImageIO2::kHostImagePath = QStringLiteral("::VUDIVODER_SINGLE_IMAGE::");
@@ -81,12 +86,23 @@ std::shared_ptr<ImageIO2> ImageIO2::create(const QString& path)
     if (path.startsWith(QLatin1String(":/")))
         return std::make_shared<QImageIO2>(path);
     switch (fileTypeForPath(path)) {
+    case 1:
+    case 2:
+        return std::make_shared<RawImageIO2>(path, true);
     case 3:
         return std::make_shared<JpegImageIO2>(path);
     case 4:
         return std::make_shared<TiffImageIO2>(path);
     case 5:
         return std::make_shared<QImageIO2>(path);
+    case 7:
+        return std::make_shared<ImageIODNG>(path);
+    case 8:
+        return std::make_shared<VideoIO2>(path);
+    case 9:
+        return std::make_shared<QPSDImageIO>(path);
+    case 10:
+        return std::make_shared<HEIFImageIO2>(path);
     default:
         return nullptr;
     }
@@ -95,6 +111,10 @@ std::shared_ptr<ImageIO2> ImageIO2::create(const QString& path)
 std::shared_ptr<ImageIO2> ImageIO2::createForType(int fileType)
 {
     switch (fileType) {
+    case 1:
+    case 2:
+    case 7:
+        return std::make_shared<RawImageIO2>(QString(), true);
     case 3:
         return std::make_shared<JpegImageIO2>(QString());
     case 4:
@@ -103,6 +123,10 @@ std::shared_ptr<ImageIO2> ImageIO2::createForType(int fileType)
         return std::make_shared<QImageIO2>(QString());
     case 6:
         return std::make_shared<VudivoderPluginImageIO2>(kHostImagePath);
+    case 9:
+        return std::make_shared<QPSDImageIO>(QString());
+    case 10:
+        return std::make_shared<HEIFImageIO2>(QString());
     default:
         return nullptr;
     }

@@ -20,12 +20,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <new>
 #include <utility>
 
 namespace {
 
-using Code = GenericResultCode::ResultCode;
 namespace Reason = ReadImageFailReason;
 namespace Info = ReadImageFailInfo;
 
@@ -441,22 +439,18 @@ ReadImageResult JpegImageIO2::checkJpegFile(const QString& path, bool checkPixel
 
 ReadImageResult JpegImageIO2::readImageSize(QSize& size, bool applyOrientation)
 {
+    // Only the markers before the scan are read, by libjpeg and by Exiv2.
     ReadImageResult result;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return result;
-    const QByteArray bytes = file.readAll();
-    file.close();
-
     {
         Decompressor d;
         jpeg_decompress_struct& cinfo = d.cinfo;
+        d.file = openForReading(path);
+        if (!d.file)
+            return result;
         try {
             d.create();
-            jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.constData()),
-                         static_cast<unsigned long>(bytes.size()));
-            jpeg_save_markers(&cinfo, kApp1, kMaxMarkerLength);
-            if (bytes.isEmpty() || jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) {
+            jpeg_stdio_src(&cinfo, d.file);
+            if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) {
                 result.fail(Reason::CorruptData, Info::HeaderUnreadable);
                 return result;
             }
@@ -469,7 +463,7 @@ ReadImageResult JpegImageIO2::readImageSize(QSize& size, bool applyOrientation)
     result.set(GenericResultCode::Succeeded);
 
     if (applyOrientation) {
-        if (std::unique_ptr<Exiv2::Image> metadata = JpegMetadata::open(QVariant(bytes))) {
+        if (std::unique_ptr<Exiv2::Image> metadata = JpegMetadata::open(path)) {
             try {
                 const Exiv2::ExifData& exif = metadata->exifData();
                 const auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));

@@ -336,7 +336,7 @@ ReadImageResult TiffImageIO2::decodeTiff(TiffHandle& handle, BFImageBufferPtr& o
     if (samplesPerPixel == 0)
         return readFailure(ReadImageFailReason::Unsupported, ReadImageFailInfo::UnsupportedColorLayout);
 
-    int orientation = options.orientation;
+    int orientation = (options.orientation >= 1 && options.orientation <= 8) ? options.orientation : 0;
     if (orientation == 0) {
         uint16_t fileOrientation = ORIENTATION_TOPLEFT;
         TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &fileOrientation);
@@ -364,7 +364,8 @@ ReadImageResult TiffImageIO2::decodeTiff(TiffHandle& handle, BFImageBufferPtr& o
     // The alpha kind of the fourth sample: unspecified samples are dropped.
     uint16_t extraCount = 0;
     uint16_t* extraKinds = nullptr;
-    const bool hasExtraTag = TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extraKinds) && extraCount > 0 && extraKinds;
+    const bool hasExtraTag =
+        TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extraKinds) && extraCount > 0 && extraKinds;
     const uint16_t firstExtra = hasExtraTag ? extraKinds[0] : uint16_t(EXTRASAMPLE_UNASSALPHA);
 
     const bool sixteen255 = bitsPerSample == 16 && maximum == 255;

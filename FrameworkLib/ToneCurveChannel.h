@@ -10,7 +10,7 @@
 // 0 to 3. At most kMaxPoints points are kept.
 struct ToneCurveChannel
 {
-    static const int kMaxPoints = 25;
+    static constexpr int kMaxPoints = 25;
 
     int pointCount = 0;
     double midtones = 0.0;

@@ -60,6 +60,7 @@ int HostPixelWriter::write(BFImageBuffer const& source, PixelOrganization const&
         HostImageDescription::imageBytes(source.area, source.bytesPerSample, org.totalChannels) == 0)
         return WriteFailed;
 
+    std::lock_guard<std::mutex> exclusive(m_writeLock);
     ActivityGuard activity;
     try {
         std::vector<IntRect> const tiles = source.area.DivideIntoBlocks(kTileSize);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "BFImageBuffer.h"
@@ -57,4 +58,6 @@ private:
     ProxyBase& m_proxy;
     std::unique_ptr<IPCMemoryBuffer> m_buffer;
     std::atomic<bool> m_writeInFlight{false};
+    // One write at a time owns the shared buffer.
+    std::mutex m_writeLock;
 };

@@ -331,7 +331,7 @@ void RemoteHostAdapter::processClientMessage()
             }
         }
     }
-    if (m_progressChanged.exchange(false)) {
+    if (!isBroken() && m_progressChanged.exchange(false)) {
         double best;
         {
             QMutexLocker locker(&m_progressLock);
@@ -351,6 +351,9 @@ void RemoteHostAdapter::endSession()
     m_sessionEnded = true;
     m_pollTimer.stop();
     SetAbortRequested(true);
+    // A plug-in that died cannot remove its queues; they go with us instead.
+    if (!isRemoteProcessRunning() && peerChannel())
+        peerChannel()->setOwnership(true);
     reportPeerLostAndQuit();
 }
 
@@ -734,6 +737,17 @@ int RemoteHostAdapter::readScaledInputPixels(BFImageBuffer& destination, int rat
 
 void RemoteHostAdapter::loadHostImage()
 {
+    try {
+        readHostImage();
+    } catch (...) {
+        // No memory for the image or no shared buffer: nothing of it may go back.
+        m_imageReadFailed.store(true);
+        throw;
+    }
+}
+
+void RemoteHostAdapter::readHostImage()
+{
     m_imageReadFailed.store(false);
     HostImageDescription const d = description();
     if (!d.isValid()) {
@@ -746,14 +760,7 @@ void RemoteHostAdapter::loadHostImage()
     if (image->data != nullptr)
         std::memset(image->data, 0, size_t(image->bufferSize));
     m_cachedImage = image;
-    int result = HostPixelReader::ReadFailed;
-    try {
-        result = readScaledInputPixels(*image, 1);
-    } catch (...) {
-        m_imageReadFailed.store(true);
-        throw;
-    }
-    if (result != HostPixelReader::ReadDone)
+    if (readScaledInputPixels(*image, 1) != HostPixelReader::ReadDone)
         m_imageReadFailed.store(true);
 }
 

@@ -79,8 +79,9 @@ public:
     IntRect layerArea();
     bool hasHostMask();
 
-    // The host layer, read on first use and kept. It holds no host pixels
-    // (all zero) when the read failed; see imageReadFailed().
+    // The host layer, read on first use and kept; empty without a usable
+    // image description. Where the read failed the pixels are zero; see
+    // imageReadFailed().
     BFImageBufferPtr hostImage();
     // The host mask, read on first use and kept; empty without a host mask.
     BFImageBufferPtr hostMask();
@@ -153,6 +154,7 @@ private:
     std::optional<HostImageDescription> describe(msgSendOneImage const& message, bool readProfile);
     HostImageDescription description() const;
     void loadHostImage();
+    void readHostImage();
     void loadHostMask();
 
     std::optional<msgSendEnvironment> m_environment;

@@ -10,12 +10,14 @@
 #include "LogToConsole.h"
 #include "ProcessLifecycle.h"
 #include "RemoteHostAdapter.h"
+#include "RemoteHostImageSource.h"
 #include "SharedSettings.h"
 #include "ShortcutManager.h"
 #include "StandaloneHostAdapter.h"
 #include "StandaloneProxyStyle.h"
 #include "TerminationSignalWatcher.h"
 #include "UserInterfaceSession.h"
+#include "VudivoderPluginImageIO2.h"
 
 #include <QAction>
 #include <QDir>
@@ -58,6 +60,8 @@ StandaloneHostApplication::StandaloneHostApplication(int& argc, char** argv)
     backgroundActivityAction_ = new QAction(this);
     BackgroundComputationManager::instance();
     QApplication::setStyle(new StandaloneProxyStyle);
+    // The whole-edit filter (createGeneralFilter) is made here once it is part
+    // of the build; until then RunUI reports it as missing.
 
     QThread::currentThread()->setObjectName(QStringLiteral("MAIN_THREAD"));
 
@@ -106,8 +110,13 @@ StandaloneHostApplication::StandaloneHostApplication(int& argc, char** argv)
 
 StandaloneHostApplication::~StandaloneHostApplication()
 {
+    VudivoderPluginImageIO2::setHostSourceAccessor(nullptr);
+    hostImageSource_.reset();
     delete hostAdapter_;
     hostAdapter_ = nullptr;
+    // The main window must go while the QApplication part still exists.
+    delete session_;
+    session_ = nullptr;
 }
 
 StandaloneHostApplication* StandaloneHostApplication::instance()
@@ -175,7 +184,11 @@ void StandaloneHostApplication::createHostAdapter()
 {
     if (options_.serverMode) {
         try {
-            hostAdapter_ = new RemoteHostAdapter(options_.serverChannelName, options_.clientProcessId);
+            auto* remote = new RemoteHostAdapter(options_.serverChannelName, options_.clientProcessId);
+            hostAdapter_ = remote;
+            hostImageSource_ = std::make_unique<RemoteHostImageSource>(*remote);
+            RemoteHostImageSource* source = hostImageSource_.get();
+            VudivoderPluginImageIO2::setHostSourceAccessor([source] { return source; });
         } catch (const std::exception& e) {
             // startAsServer reports the launch as impossible.
             LogToConsole(QStringLiteral("Startup: plug-in channel '%1' could not be opened: %2")

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+class RemoteHostImageSource;
+
 class QAction;
 class QEvent;
 class QMainWindow;
@@ -94,6 +96,8 @@ private:
     CommandLineOptions options_;
     bool useCatalogDatabase_ = false;
     IHostAdapter* hostAdapter_ = nullptr;
+    // The host image reader's way to the plug-in's pixels, in server mode only.
+    std::unique_ptr<RemoteHostImageSource> hostImageSource_;
     CameraProfileManager* cameraProfileManager_ = nullptr;
     LensProfileManager* lensProfileManager_ = nullptr;
     bool okHandled_ = false;

@@ -30,8 +30,8 @@ class RenderManager : public QObject, public RequestClient
 public:
     // The items model role of the item (a MediaItemPtr) and the role that
     // dataChanged carries when an item was updated in place.
-    static const int MediaItemRole = 257;
-    static const int ItemUpdatedRole = 320;
+    static constexpr int MediaItemRole = 257;
+    static constexpr int ItemUpdatedRole = 320;
 
     // One render that has neither succeeded, failed nor been cancelled.
     struct PendingRender

@@ -15,6 +15,10 @@ public:
     std::string cameraCalibrationSignature;
     DngMatrix cameraCalibration1;
     DngMatrix cameraCalibration2;
+    // The DNG ShadowScale (1 when the file has none) and the gain of the
+    // developed image relative to the stored data (1 for our developments).
+    double shadowScale = 1.0;
+    double stage3Gain = 1.0;
 
     const DngVector& cameraNeutral() const { return m_cameraNeutral; }
     void setCameraNeutral(const DngVector& neutral) { m_cameraNeutral = neutral; }

@@ -59,7 +59,7 @@ public:
     // Kinds of text for fromBytes.
     enum TextKind { JsonText = 0, XmlText = 1, DetectText = 2 };
 
-    static const unsigned kCurrentVersion = 20210901;
+    static constexpr unsigned kCurrentVersion = 20210901;
 
     MediaParams();
     MediaParams(const MediaParams &other);

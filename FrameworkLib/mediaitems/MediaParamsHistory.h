@@ -30,9 +30,9 @@ public:
 
     // Step texts of a stored history are kept to this many characters, plus
     // the newest step and the current step.
-    static const int kPackedCharacterLimit = 0x200000;
+    static constexpr int kPackedCharacterLimit = 0x200000;
     // The most bytes a stored history may expand to.
-    static const int kMaxExpandedBytes = 64 * 1024 * 1024;
+    static constexpr int kMaxExpandedBytes = 64 * 1024 * 1024;
 
     MediaParamsHistory();
     // A history whose current edit and only step are the given edit.

@@ -33,7 +33,7 @@ public:
     };
 
     // The display mode that shows a layer's mask.
-    static const int LayerMaskDisplayMode = 64;
+    static constexpr int LayerMaskDisplayMode = 64;
 
     using QAbstractItemModel::QAbstractItemModel;
 

@@ -186,3 +186,38 @@ TEST(JpegDamagedProgressive, TruncatedProgressiveFilesFail)
 }
 
 } // namespace
+
+namespace {
+
+// Bytes changed at random, mostly in the markers before the scan data, where
+// a changed byte says most.
+TEST(JpegRandomDamage, MutatedFilesNeverSucceedWithoutAnImage)
+{
+    const QByteArray good = goodFile();
+    const QByteArray goodProgressive = goodFile(true);
+    MinimalStandardRandom random(2024);
+    for (int round = 0; round < 400; ++round) {
+        QByteArray bytes = (round % 2) ? goodProgressive : good;
+        const int headerEnd = std::min<int>(bytes.size(), findMarker(bytes, 0xC4) + 120);
+        const int changes = 1 + random.NextInt(4);
+        for (int i = 0; i < changes; ++i) {
+            const int at = random.NextInt(4) == 0 ? random.NextInt(bytes.size()) : random.NextInt(headerEnd);
+            bytes[at] = char(random.NextInt(256));
+        }
+        if (random.NextInt(3) == 0)
+            bytes.truncate(1 + random.NextInt(bytes.size()));
+        for (int requested : {-1, 40}) {
+            ReadImageOptions options;
+            options.requestedWidth = requested;
+            options.requestedHeight = requested;
+            BFImageBufferPtr output;
+            const ReadImageResult result = JpegImageIO2::decodeJpegBytes(bytes, output, options, false);
+            if (result.Succeeded()) {
+                ASSERT_TRUE(output) << "round " << round;
+                EXPECT_GT(output->Width(), 0);
+            }
+        }
+    }
+}
+
+} // namespace

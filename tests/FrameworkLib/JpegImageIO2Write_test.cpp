@@ -185,6 +185,21 @@ TEST_F(JpegWriteTest, StampsTheSourceMetadata)
     EXPECT_EQ(exifText(*plain, "Exif.Image.Orientation"), "1");
 }
 
+TEST_F(JpegWriteTest, ProfileInSeveralChunksSurvivesTheMetadataStep)
+{
+    const QString source = path("plainsource.jpg");
+    ASSERT_TRUE(writeFile(source, encode({})));
+    const std::vector<unsigned char> profile = largeRgbProfile(150000);
+    BFImageBufferPtr image = makeImage8(40, 30);
+    image->organization.SetEmbeddedProfile(std::make_shared<PixelOrganization::ProfileData>(profile));
+    ASSERT_EQ(write(image, path("chunks.jpg"), ImageSaveOptions(), source), kSucceeded);
+
+    BFImageBufferPtr output;
+    ASSERT_TRUE(JpegImageIO2(path("chunks.jpg")).readImage(output, ReadImageOptions()).Succeeded());
+    ASSERT_TRUE(output->organization.iccProfile);
+    EXPECT_EQ(*output->organization.iccProfile, profile);
+}
+
 TEST_F(JpegWriteTest, FirstThumbnailBecomesTheExifThumbnail)
 {
     const QString source = path("withthumbsource.jpg");
@@ -259,6 +274,46 @@ TEST_F(JpegWriteTest, WritesThatDoNotHappenLeaveTheDestinationAlone)
     ASSERT_EQ(write(makeImage8(16, 16), file, ImageSaveOptions()), kSucceeded);
     EXPECT_NE(readFile(file), before);
 }
+
+struct SampleCase {
+    int bytesPerSample;
+    int maxValue;
+    double value;
+    int expected;
+};
+
+class JpegSampleScalingTest : public ::testing::TestWithParam<SampleCase>
+{
+};
+
+// Deeper samples are scaled by the buffer's maximum into 8 bits, limited, never wrapped.
+TEST_P(JpegSampleScalingTest, UniformImageKeepsItsLevel)
+{
+    const SampleCase c = GetParam();
+    PixelOrganization org(ColorModelRGB, 3, false);
+    org.SetColorSpace(PixelOrganization::kColorSpaceUnassigned);
+    auto image = std::make_shared<BFImageBuffer>(org, IntRect(0, 0, 16, 16), c.bytesPerSample);
+    image->maxValue = c.maxValue;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            for (int ch = 0; ch < 3; ++ch) {
+                if (c.bytesPerSample == 2)
+                    *TypedSample<unsigned short>(*image, x, y, ch) = static_cast<unsigned short>(c.value);
+                else
+                    *TypedSample<float>(*image, x, y, ch) = float(c.value);
+            }
+    QByteArray bytes;
+    ASSERT_TRUE(JpegImageIO2::encodeJpegToMemory(bytes, image, 100).Succeeded());
+    BFImageBufferPtr output;
+    ASSERT_TRUE(JpegImageIO2::decodeJpegBytes(bytes, output, ReadImageOptions(), false).Succeeded());
+    EXPECT_NEAR(*TypedSample<unsigned char>(*output, 8, 8, 0), c.expected, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, JpegSampleScalingTest,
+                         ::testing::Values(SampleCase{2, 65535, 65535, 255}, SampleCase{2, 65535, 32896, 128},
+                                           SampleCase{2, 32768, 32768, 255}, SampleCase{2, 32768, 65535, 255},
+                                           SampleCase{4, 1, 0.5, 128}, SampleCase{4, 1, 2.0, 255},
+                                           SampleCase{4, 1, -1.0, 0}));
 
 TEST_F(JpegWriteTest, EncodesToMemory)
 {

@@ -10,6 +10,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include <exiv2/exiv2.hpp>
 #include <jpeglib.h>
 
@@ -427,6 +431,34 @@ TEST_F(JpegReadTest, EmbeddedPreviewAnswersSmallRequests)
     options.requestedHeight = 300;
     EXPECT_EQ(JpegImageIO2(file).readImage(output, options).successInfo, ReadImageSuccessInfo::FullDecode);
     EXPECT_EQ(output->Width(), 400);
+}
+
+TEST_F(JpegReadTest, ThreadsReadAndWriteAtTheSameTime)
+{
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            BFImageBufferPtr image = makeImage8(120, 90, t % 2 == 1);
+            image->organization.SetColorSpace(t % 3 == 0 ? 1002 : 1000);
+            const QString file = path(QStringLiteral("thread%1.jpg").arg(t));
+            for (int i = 0; i < 5; ++i) {
+                JpegImageIO2 writer{QString()};
+                BFImageBufferPtr output;
+                QByteArray bytes;
+                ReadImageOptions options;
+                options.requestedWidth = 60;
+                options.requestedHeight = 45;
+                if (!writer.writeImage(image, file, nullptr).Succeeded() ||
+                    !JpegImageIO2(file).readImage(output, options).Succeeded() || output->Width() != 60 ||
+                    !JpegImageIO2::encodeJpegToMemory(bytes, image, 80).Succeeded())
+                    ++failures;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures.load(), 0);
 }
 
 TEST_F(JpegReadTest, ReadsJpegsWrittenByImageMagick)

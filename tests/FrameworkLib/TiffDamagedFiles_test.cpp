@@ -69,6 +69,8 @@ TEST(TiffDamagedFiles, DamagedHeadersAndStripsGiveErrors)
         {"samples per pixel 0", good().shorts(277, {0}).build(), true},
         {"samples per pixel 60000", good().shorts(277, {60000}).build(), true},
         {"no strip offsets", good().remove(273).build(), true},
+        {"no bits per sample", good().remove(258).build(), true},
+        {"no image length", good().remove(257).build(), true},
         {"lzw strip of garbage", good().shorts(259, {5}).build(), true},
         {"deflate strip of garbage", good().shorts(259, {8}).build(), true},
         {"unknown compression", good().shorts(259, {60000}).build(), true},

@@ -323,6 +323,16 @@ TEST_F(TiffReaderTest, ReadsFromMemoryAsFromAFile)
     EXPECT_FALSE(junk);
 }
 
+TEST_F(TiffReaderTest, FactoryReadsTiffPaths)
+{
+    const QString path = file("factory.TIFF");
+    ASSERT_TRUE(writeWithLibtiff(path, 9, 5, [](TIFF*) {}));
+    BFImageBufferPtr image;
+    ASSERT_TRUE(ImageIO2::readImageFile(path, image).Succeeded());
+    EXPECT_EQ(image->Width(), 9);
+    EXPECT_EQ(sampleAt(*image, 8, 4, 1), 40);
+}
+
 bool imageMagickPresent()
 {
     QProcess process;

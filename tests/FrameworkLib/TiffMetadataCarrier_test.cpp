@@ -1,4 +1,5 @@
 #include "TiffImageIO2.h"
+#include "TiffMetadataCarrier.h"
 
 #include "ColorManager.h"
 #include "ColorProfileWrapper.h"
@@ -181,6 +182,26 @@ TEST_F(TiffMetadataTest, UnreadableSourceStillWritesTheImage)
     const BFImageBufferPtr image = patternImage(3, false, 1, 8, 8);
     ASSERT_TRUE(writer.writeImageWithFileMetadata(image, FilePathString(m_dir.filePath("gone.tif")), {}, out, nullptr)
                     .Succeeded());
+    BFImageBufferPtr back;
+    ASSERT_TRUE(TiffImageIO2::readTiffFile(out, back, ReadImageOptions()).Succeeded());
+    EXPECT_EQ(compareImages(*image, *back), QString());
+}
+TEST_F(TiffMetadataTest, CopiesIntoAWrittenFileInPlace)
+{
+    // The way large images get their metadata: written first, then updated.
+    const QString source = m_dir.filePath("source.tif");
+    ASSERT_TRUE(writeSource(source));
+    const QString out = m_dir.filePath("direct.tif");
+    const BFImageBufferPtr image = patternImage(3, true, 1, 17, 9);
+    ASSERT_TRUE(TiffImageIO2(QString{}).writeImage(image, out, nullptr).Succeeded());
+
+    std::shared_ptr<Exiv2::Image> metadata = TiffMetadataCarrier::openForExport(source, ImageSaveOptions(), {});
+    ASSERT_TRUE(metadata);
+    const QByteArray srgb = profileOf(ColorManager::kSRGB);
+    ASSERT_TRUE(TiffMetadataCarrier::copyIntoFile(metadata.get(), out, srgb));
+    EXPECT_EQ(inspect(out).artist, "Jane Roe");
+    EXPECT_FALSE(inspect(out).hasGps);
+    EXPECT_EQ(writtenProfile(out), srgb);
     BFImageBufferPtr back;
     ASSERT_TRUE(TiffImageIO2::readTiffFile(out, back, ReadImageOptions()).Succeeded());
     EXPECT_EQ(compareImages(*image, *back), QString());

@@ -96,6 +96,33 @@ TEST_F(LumivaneProgram, HeadlessRunEndsCleanlyWhenTerminated)
     EXPECT_TRUE(text.contains("MAIN_THREAD:Startup: crash handler not available"));
 }
 
+TEST_F(LumivaneProgram, WindowedRunEndsCleanlyWhenTerminated)
+{
+    // One earlier unclean run turns the timing marks on.
+    QDir().mkpath(sentinelFolder());
+    QFile(QDir(sentinelFolder()).filePath("sentinel1")).open(QIODevice::WriteOnly);
+    enableLog();
+    process.start(program, QStringList());
+    ASSERT_TRUE(waitForLog("Startup Timing: RunUI End")) << log().toStdString();
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_TRUE(sentinels().isEmpty());
+}
+
+TEST_F(LumivaneProgram, AWindowWithoutDisplayIsRefusedWithAHint)
+{
+    QProcessEnvironment env = process.processEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    process.setProcessEnvironment(env);
+    ASSERT_TRUE(runToEnd(QStringList()));
+    EXPECT_EQ(process.exitCode(), 2);
+    EXPECT_TRUE(process.readAllStandardError().contains("xvfb-run"));
+    EXPECT_TRUE(sentinels().isEmpty());
+}
+
 TEST_F(LumivaneProgram, EarlierUncleanRunsRaiseTheDebugLevel)
 {
     // Two runs that never ended: level 2 turns the console log on by itself

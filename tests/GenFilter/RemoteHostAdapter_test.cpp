@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include <unistd.h>
 
@@ -45,6 +46,7 @@ public:
         QString const program = folder + QStringLiteral("/GenFilterApp_RemotePeer");
         process_.start(program, QStringList{channel} + options);
         started_ = process_.waitForStarted(kHangGuardMs) && waitForLine(QStringLiteral("ready"));
+        pid_ = process_.processId();
     }
 
     ~PeerRun()
@@ -65,7 +67,8 @@ public:
             .arg(process_.errorString(), lines_.join(QLatin1Char('|')),
                  QString::fromUtf8(process_.readAllStandardError()));
     }
-    qint64 pid() const { return process_.processId(); }
+    // Kept from the start: the process may have ended since.
+    qint64 pid() const { return pid_; }
 
     // Runs the event loop until a line starting with prefix came.
     bool waitForLine(QString const& prefix)
@@ -109,6 +112,7 @@ private:
     QStringList lines_;
     QString partial_;
     bool started_ = false;
+    qint64 pid_ = 0;
 };
 
 // Records the end of the session instead of showing a message and quitting.
@@ -281,6 +285,26 @@ TEST(RemoteHostAdapter, OutputLargerThanTheSharedBufferIsSentInANewBufferOnce)
     EXPECT_TRUE(s.peer.linesStartingWith(QStringLiteral("mismatch")).isEmpty());
 }
 
+TEST(RemoteHostAdapter, RequestsServedWhileWritingAreHandledOnTheMainThread)
+{
+    Session s({QStringLiteral("showuiatwrite=1")});
+    ASSERT_TRUE(s.adapter);
+    s.echo();
+    QThread* mainThread = QThread::currentThread();
+    std::atomic<int> shownElsewhere{0};
+    int shown = 0;
+    QObject::connect(s.adapter.get(), &IHostAdapter::showUI, s.adapter.get(), [&] {
+        ++shown;
+        if (QThread::currentThread() != mainThread)
+            ++shownElsewhere;
+    }, Qt::DirectConnection);
+    ASSERT_TRUE(s.peer.waitForLine(QStringLiteral("finished")));
+    ASSERT_TRUE(s.waitFor([&] { return shown == 1; }));
+    EXPECT_EQ(shownElsewhere, 0);
+    EXPECT_EQ(s.peer.linesStartingWith(QStringLiteral("finished")), QStringList{QStringLiteral("finished 1 0")});
+    EXPECT_EQ(s.adapter->pollInterval(), RemoteHostAdapter::kPollUserInterfaceMs);
+}
+
 TEST(RemoteHostAdapter, RenderAllWithoutAnExportEngineIsAnsweredAsFailed)
 {
     // The test application's exporter is the plain one, which starts nothing.
@@ -319,7 +343,30 @@ TEST(RemoteHostAdapter, HostileGeometryIsRejectedBeforeAnyPixelMoves)
     }
 }
 
-TEST(RemoteHostAdapter, HostCancelOnTheFirstTileCancelsAndWritesNothingBack)
+TEST(RemoteHostAdapter, HostProfileTravelsInItsOwnBuffer)
+{
+    Session s({QStringLiteral("renderall=0"), QStringLiteral("waitfor=cancel"), QStringLiteral("profile=300")});
+    ASSERT_TRUE(s.adapter);
+    ASSERT_TRUE(s.waitFor([&] { return !s.adapter->layerArea().IsEmpty(); }));
+    PixelOrganization const org = s.adapter->hostPixelOrganization();
+    EXPECT_EQ(org.colorSpace, 5000);
+    ASSERT_TRUE(org.iccProfile);
+    ASSERT_EQ(org.iccProfile->size(), 300u);
+    EXPECT_EQ((*org.iccProfile)[299], 299 % 256);
+    s.adapter->onCancel();
+    EXPECT_TRUE(s.peer.waitForLine(QStringLiteral("done")));
+}
+
+TEST(RemoteHostAdapter, ProfileNameOutsideTheSharedFolderRejectsTheImage)
+{
+    Session s({QStringLiteral("profilename=../../etc/passwd")});
+    ASSERT_TRUE(s.adapter);
+    ASSERT_TRUE(s.peer.waitForLine(QStringLiteral("finished")));
+    EXPECT_EQ(s.peer.linesStartingWith(QStringLiteral("finished")), QStringList{QStringLiteral("finished 1 -1")});
+    EXPECT_TRUE(s.adapter->layerArea().IsEmpty());
+}
+
+TEST(RemoteHostAdapter, CancelOnTheFirstTileCancelsAndWritesNothingBack)
 {
     Session s({QStringLiteral("readresult=-128")});
     ASSERT_TRUE(s.adapter);
@@ -439,7 +486,7 @@ TEST(RemoteHostAdapter, PeerKilledWhileTheResultIsWrittenEndsTheSession)
     Session s({QStringLiteral("area=0,0,1600,1200"), QStringLiteral("dieatwrite=2")});
     ASSERT_TRUE(s.adapter);
     EchoExporter& exporter = s.echo();
-    ASSERT_TRUE(s.waitFor([&] { return s.adapter->sessionEnded; }));
+    ASSERT_TRUE(s.waitFor([&] { return s.adapter->sessionEnded && exporter.writeResult != 99; }));
     EXPECT_EQ(exporter.writeResult, -1);
     EXPECT_EQ(s.adapter->pollInterval(), 0);
     EXPECT_TRUE(s.adapter->AbortRequested());
@@ -450,7 +497,7 @@ TEST(RemoteHostAdapter, PeerKilledWhileTheImageIsReadEndsTheSession)
     Session s({QStringLiteral("area=0,0,1600,1200"), QStringLiteral("dieatread=2")});
     ASSERT_TRUE(s.adapter);
     EchoExporter& exporter = s.echo();
-    ASSERT_TRUE(s.waitFor([&] { return s.adapter->sessionEnded; }));
+    ASSERT_TRUE(s.waitFor([&] { return s.adapter->sessionEnded && exporter.writeResult != 99; }));
     EXPECT_TRUE(exporter.readFailed);
     EXPECT_EQ(exporter.writeResult, -1);
 }
@@ -472,7 +519,6 @@ TEST(RemoteHostAdapter, DetachedAdapterCancelsOnceTheDeadlineHasPassed)
     qint64 const pluginPid = s.peer.pid();
     QString const queue = QString::fromStdString(IPCGetSharedMemoryDir()) +
                           QStringLiteral("/bfipcreq%1%2").arg(s.channel).arg(pluginPid);
-    ASSERT_TRUE(QFileInfo::exists(queue));
     ASSERT_TRUE(s.peer.waitForExit());
     EXPECT_TRUE(QFileInfo::exists(queue));
     s.adapter.reset();
@@ -528,6 +574,19 @@ TEST(RemoteHostAdapter, ParameterTextGoesOutAndComesBack)
     EXPECT_EQ(s.peer.linesStartingWith(QStringLiteral("getparams")),
               QStringList{QStringLiteral("getparams 0 %1 1").arg(text.size())});
     EXPECT_EQ(s.peer.linesStartingWith(QStringLiteral("setparams")), QStringList{QStringLiteral("setparams 0")});
+    SharedSettings().remove(QStringLiteral("FilterDialog/AutoApplyPrevious"));
+    s.adapter->onCancel();
+    EXPECT_TRUE(s.peer.waitForLine(QStringLiteral("done")));
+}
+
+TEST(RemoteHostAdapter, UnreadableParameterTextIsRefused)
+{
+    SharedSettings().setValue(QStringLiteral("FilterDialog/AutoApplyPrevious"), false);
+    Session s({QStringLiteral("renderall=0"), QStringLiteral("waitfor=cancel"), QStringLiteral("params=1"),
+               QStringLiteral("paramtext={[not an edit]")});
+    ASSERT_TRUE(s.adapter);
+    ASSERT_TRUE(s.peer.waitForLine(QStringLiteral("setparams")));
+    EXPECT_EQ(s.peer.linesStartingWith(QStringLiteral("setparams")), QStringList{QStringLiteral("setparams -1")});
     SharedSettings().remove(QStringLiteral("FilterDialog/AutoApplyPrevious"));
     s.adapter->onCancel();
     EXPECT_TRUE(s.peer.waitForLine(QStringLiteral("done")));

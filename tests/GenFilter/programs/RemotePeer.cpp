@@ -18,7 +18,12 @@
 //   reattach=l,t,r,b  after the image, re-attach with this layer area
 //   params=1       read the parameter text, then set it again with padding
 //   showui=1       ask for the user interface after the image
+//   showuiatwrite=1  ask for the user interface before acknowledging the
+//                  first output tile (the writing thread is waiting then)
 //   paramname=X    buffer name used in the parameter requests (own buffer)
+//   paramtext=X    text sent back in place of the one read
+//   profile=N      hand over an N-byte colour profile (bytes 0, 1, 2, ...)
+//   profilename=X  name the profile buffer X without making one
 //
 // Every event is printed as one line as it happens: "read i first",
 // "write i created name", "mismatch i", "finished id result", "progress n",
@@ -68,7 +73,12 @@ struct Options
     bool reattachSet = false;
     int params = 0;
     int showUI = 0;
+    int showUIAtWrite = 0;
     std::string paramName;
+    std::string paramText;
+    bool paramTextSet = false;
+    int profile = 0;
+    std::string profileName;
 };
 
 void parseRect(const std::string& text, int* out)
@@ -118,9 +128,17 @@ Options parse(int argc, char** argv)
     number("detach", o.detach);
     number("params", o.params);
     number("showui", o.showUI);
+    number("showuiatwrite", o.showUIAtWrite);
     if (kv.count("reattach")) {
         parseRect(kv["reattach"], o.reattach);
         o.reattachSet = true;
+    }
+    number("profile", o.profile);
+    if (kv.count("profilename"))
+        o.profileName = kv["profilename"];
+    if (kv.count("paramtext")) {
+        o.paramText = kv["paramtext"];
+        o.paramTextSet = true;
     }
     if (kv.count("paramname"))
         o.paramName = kv["paramname"];
@@ -203,6 +221,16 @@ public:
         image.layoutCode = 0;
         image.colorChannels = uint8_t(o.channels);
         image.hasAlpha = uint8_t(o.alpha);
+        if (o.profile > 0) {
+            // Owned by the plug-in, as the host's profile is; kept until the end.
+            profileBuffer = std::make_unique<IPCMemoryBuffer>("", std::to_string(processId()), o.profile, true);
+            auto* bytes = static_cast<unsigned char*>(profileBuffer->GetAddress());
+            for (int i = 0; i < o.profile; ++i)
+                bytes[i] = uint8_t(i);
+            MessageText::writeName(image.profileBufferName, profileBuffer->currentName());
+        } else if (!o.profileName.empty()) {
+            MessageText::writeName(image.profileBufferName, o.profileName);
+        }
         sendMessage(image);
         if (o.reattachSet) {
             image.enSelector = selReattachImage;
@@ -239,7 +267,10 @@ public:
         // The same text back, followed by padding as a host's buffer has it.
         IPCMemoryBuffer back("ParamsBack", std::to_string(processId()), int64_t(text.size()) + 16, true);
         std::memset(back.GetAddress(), 0, size_t(back.GetSize()));
-        std::memcpy(back.GetAddress(), text.data() + 1, text.size() - 1);
+        if (o.paramTextSet)
+            std::memcpy(back.GetAddress(), o.paramText.data(), std::min(o.paramText.size(), text.size()));
+        else
+            std::memcpy(back.GetAddress(), text.data() + 1, text.size() - 1);
         msgSetParameters set;
         MessageText::writeName(set.bufferName, o.paramName.empty() ? back.currentName() : o.paramName);
         auto result = callRemoteFunction<msgSetParameters, msgSetParametersResponse>(set, 10000, false);
@@ -368,12 +399,15 @@ private:
         }
         if (!same)
             say("mismatch " + std::to_string(writes));
+        if (writes == 1 && o.showUIAtWrite)
+            sendMessage(msgShowUI());
         msgWriteOutputPixelsResponse answer;
         answer.value = writes == o.rejectWrite ? -1 : 0;
         sendMessage(answer);
     }
 
     const Options& o;
+    std::unique_ptr<IPCMemoryBuffer> profileBuffer;
     IPCMemoryBuffer input{true};
     IPCMemoryBuffer maskBuffer{true};
     IPCMemoryBuffer output{true};

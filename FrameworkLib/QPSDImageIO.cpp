@@ -1,0 +1,481 @@
+#include "QPSDImageIO.h"
+
+#include "ColorManager.h"
+#include "ColorProfileWrapper.h"
+#include "ImageOrientation.h"
+#include "JpegImageIO2.h"
+#include "ProgressAbortDelegate.h"
+#include "PsdDocument.h"
+#include "PsdReader.h"
+#include "PsdWriter.h"
+#include "TiffImageIO2.h"
+#include "TiffMetadataCarrier.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSize>
+
+#include <exiv2/exiv2.hpp>
+#include <lcms2.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace
+{
+ReadImageResult readFailure(ReadImageFailReason::Reason reason, ReadImageFailInfo::Info info = ReadImageFailInfo::NoInfo)
+{
+    ReadImageResult result;
+    result.fail(reason, info);
+    return result;
+}
+
+// The result a reader status stands for; document holds what the header gave.
+ReadImageResult resultForStatus(PsdReader::Status status, const PsdDocument& document)
+{
+    using Status = PsdReader::Status;
+    switch (status) {
+    case Status::Ok:
+        return ReadImageResult(GenericResultCode::SucceededWithInfo);
+    case Status::OpenFailed:
+    case Status::NotDocument:
+        return readFailure(ReadImageFailReason::Unavailable);
+    case Status::UnsupportedDepth:
+        // 32-bit documents are valid but cannot be had here.
+        if (document.depth == 32)
+            return readFailure(ReadImageFailReason::Unavailable);
+        return readFailure(ReadImageFailReason::Unsupported, ReadImageFailInfo::UnsupportedBitDepth);
+    case Status::UnsupportedMode:
+    case Status::UnsupportedCompression:
+        return readFailure(ReadImageFailReason::Unsupported);
+    case Status::TooLarge:
+        if (document.width == 0 || document.height == 0)
+            return readFailure(ReadImageFailReason::SizeLimit, ReadImageFailInfo::EmptyOutput);
+        return readFailure(ReadImageFailReason::Unsupported, ReadImageFailInfo::TooManyPixels);
+    case Status::NoCompositeImage:
+        return readFailure(ReadImageFailReason::Unavailable, ReadImageFailInfo::NoCompositeImage);
+    case Status::Truncated:
+    case Status::BadLength:
+    case Status::BadRunLength:
+        return readFailure(ReadImageFailReason::CorruptData, ReadImageFailInfo::DecoderError);
+    }
+    return readFailure(ReadImageFailReason::CorruptData, ReadImageFailInfo::DecoderError);
+}
+
+PsdReader::Status readDocument(const QString& path, PsdDocument& document, bool composite)
+{
+    PsdReader::Options options;
+    options.maxPixels = ImageIO2::kMaxPixels;
+    options.readComposite = composite;
+    try {
+        return PsdReader::readFile(QFile::encodeName(path).toStdString(), document, options);
+    } catch (const std::bad_alloc&) {
+        return PsdReader::Status::TooLarge;
+    }
+}
+
+// The composite planes interleaved into a new buffer.
+template <typename T>
+void interleavePsdChannels(const PsdDocument& document, BFImageBuffer& image)
+{
+    const size_t channels = document.channels.size();
+    std::vector<const T*> planes(channels);
+    for (size_t c = 0; c < channels; ++c)
+        planes[c] = reinterpret_cast<const T*>(document.channels[c].data());
+    const int width = image.Width();
+    const int height = image.Height();
+    size_t index = 0;
+    for (int y = 0; y < height; ++y) {
+        T* pixel = reinterpret_cast<T*>(static_cast<unsigned char*>(image.data) + int64_t(y) * image.rowStride);
+        for (int x = 0; x < width; ++x, ++index) {
+            for (size_t c = 0; c < channels; ++c)
+                *pixel++ = planes[c][index];
+        }
+    }
+}
+
+BFImageBufferPtr compositeBuffer(const PsdDocument& document, int orientation)
+{
+    const bool alpha = document.compositeHasAlpha();
+    const int colors = document.colorChannelCount();
+    PixelOrganization organization(colors == 1 ? ColorModelGray : ColorModelRGB, colors, alpha);
+    setImageOrientationCode(organization, orientation);
+    if (!document.iccProfile.empty())
+        organization.SetEmbeddedProfile(std::make_shared<PixelOrganization::ProfileData>(document.iccProfile));
+    else
+        organization.SetColorSpace(ColorManager::kSRGB);
+    const int bytesPerSample = document.bytesPerSample();
+    auto image = std::make_shared<BFImageBuffer>(organization, IntRect(0, 0, int(document.width), int(document.height)),
+                                                 bytesPerSample);
+    image->maxValue = bytesPerSample == 2 ? 65535 : 255;
+    if (bytesPerSample == 2)
+        interleavePsdChannels<uint16_t>(document, *image);
+    else
+        interleavePsdChannels<uint8_t>(document, *image);
+    return image;
+}
+
+QByteArray profileBytes(const ColorManager::ColorProfilePtr& profile)
+{
+    if (!profile || !profile->hasProfile())
+        return {};
+    cmsUInt32Number size = 0;
+    if (!cmsSaveProfileToMem(profile->handle(), nullptr, &size) || size == 0)
+        return {};
+    QByteArray bytes(static_cast<int>(size), Qt::Uninitialized);
+    if (!cmsSaveProfileToMem(profile->handle(), bytes.data(), &size))
+        return {};
+    return bytes;
+}
+
+// The ICC bytes of a colour space: the attached bytes of an embedded profile,
+// the stored profile of the standard spaces, sRGB for anything else.
+QByteArray iccProfileData(const PixelOrganization& organization)
+{
+    const int space = organization.colorSpace;
+    if (space == PixelOrganization::kColorSpaceEmbeddedProfile) {
+        if (!organization.iccProfile || organization.iccProfile->empty())
+            return {};
+        return QByteArray(reinterpret_cast<const char*>(organization.iccProfile->data()),
+                          static_cast<int>(organization.iccProfile->size()));
+    }
+    ColorManager& manager = ColorManager::instance();
+    if (space == ColorManager::kSRGB || space == ColorManager::kAdobeRGB || space == ColorManager::kProPhotoRGB ||
+        space == ColorManager::kLinearProPhotoRGB)
+        return profileBytes(manager.standardProfile(space));
+    return profileBytes(ColorManager::sRGBProfile());
+}
+
+bool isWritableLayout(const BFImageBuffer& image)
+{
+    const PixelOrganization& org = image.organization;
+    const bool rgb = org.colorModel == ColorModelRGB && org.colorChannels == 3;
+    const bool grey = org.colorModel == ColorModelGray && org.colorChannels == 1;
+    return (rgb || grey) && (image.bytesPerSample == 1 || image.bytesPerSample == 2) && image.data &&
+           !image.area.IsEmpty() && org.totalChannels == org.colorChannels + (org.hasAlpha ? 1 : 0) &&
+           org.alphaLast != 0 && image.Width() <= int(PsdDocument::kMaxDimension) &&
+           image.Height() <= int(PsdDocument::kMaxDimension);
+}
+
+// The buffer's maximum for its sample size, where it is not set.
+double sampleMaximum(const BFImageBuffer& image)
+{
+    if (image.maxValue > 0)
+        return double(image.maxValue);
+    return image.bytesPerSample == 2 ? 65535.0 : 255.0;
+}
+
+// One channel of the buffer as a plane at the document's depth, scaled from
+// the buffer's maximum to the depth's full range and limited to it.
+template <typename T>
+std::vector<uint8_t> planeOf(const BFImageBuffer& image, int channel, double maximum, double full)
+{
+    const int width = image.Width();
+    const int height = image.Height();
+    const int pixelSamples = image.organization.totalChannels;
+    std::vector<uint8_t> plane(size_t(width) * size_t(height) * sizeof(T));
+    T* out = reinterpret_cast<T*>(plane.data());
+    const bool exact = maximum == full;
+    for (int y = 0; y < height; ++y) {
+        const T* pixel =
+            reinterpret_cast<const T*>(static_cast<const unsigned char*>(image.data) + int64_t(y) * image.rowStride);
+        for (int x = 0; x < width; ++x, pixel += pixelSamples) {
+            const T v = pixel[channel];
+            if (exact) {
+                *out++ = v;
+            } else {
+                const double scaled = std::min(full, double(v) * full / maximum + 0.5);
+                *out++ = T(scaled);
+            }
+        }
+    }
+    return plane;
+}
+
+// An 8-bit RGB copy of image reduced to fit the thumbnail box by averaging
+// the source pixels under every thumbnail pixel; grey is repeated into RGB,
+// alpha is dropped.
+BFImageBufferPtr thumbnailOf(const BFImageBuffer& image)
+{
+    const int width = image.Width();
+    const int height = image.Height();
+    const double scale = std::min({1.0, double(QPSDImageIO::kThumbnailWidth) / width,
+                                   double(QPSDImageIO::kThumbnailHeight) / height});
+    const int tw = std::max(1, int(width * scale + 0.5));
+    const int th = std::max(1, int(height * scale + 0.5));
+    PixelOrganization organization(ColorModelRGB, 3, false);
+    organization.colorSpace = image.organization.colorSpace;
+    organization.iccProfile = image.organization.iccProfile;
+    setImageOrientationCode(organization, 1);
+    auto thumbnail = std::make_shared<BFImageBuffer>(organization, IntRect(0, 0, tw, th), 1);
+    thumbnail->maxValue = 255;
+    const double maximum = sampleMaximum(image);
+    const int colors = image.organization.colorChannels;
+    const int pixelSamples = image.organization.totalChannels;
+    for (int ty = 0; ty < th; ++ty) {
+        const int y0 = int(int64_t(ty) * height / th);
+        const int y1 = std::max(y0 + 1, int(int64_t(ty + 1) * height / th));
+        uint8_t* out = static_cast<uint8_t*>(thumbnail->data) + int64_t(ty) * thumbnail->rowStride;
+        for (int tx = 0; tx < tw; ++tx) {
+            const int x0 = int(int64_t(tx) * width / tw);
+            const int x1 = std::max(x0 + 1, int(int64_t(tx + 1) * width / tw));
+            double sum[3] = {0, 0, 0};
+            for (int y = y0; y < y1; ++y) {
+                const unsigned char* row = static_cast<const unsigned char*>(image.data) + int64_t(y) * image.rowStride;
+                for (int x = x0; x < x1; ++x) {
+                    for (int c = 0; c < 3; ++c) {
+                        const int source = colors == 1 ? 0 : c;
+                        const int64_t at = int64_t(x) * pixelSamples + source;
+                        sum[c] += image.bytesPerSample == 2 ? double(reinterpret_cast<const uint16_t*>(row)[at])
+                                                            : double(row[at]);
+                    }
+                }
+            }
+            const double count = double(y1 - y0) * double(x1 - x0);
+            for (int c = 0; c < 3; ++c)
+                *out++ = uint8_t(std::min(255.0, sum[c] / count * 255.0 / maximum + 0.5));
+        }
+    }
+    return thumbnail;
+}
+
+// The metadata of source written into the document in bytes, with the
+// document's own profile kept. Unchanged when Exiv2 cannot update it.
+void addMetadata(std::vector<uint8_t>& bytes, Exiv2::Image& source, const QByteArray& iccProfile)
+{
+    try {
+        Exiv2::Image::AutoPtr target =
+            Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(bytes.data()), long(bytes.size()));
+        if (!target.get())
+            return;
+        target->readMetadata();
+        target->setMetadata(source);
+        const Exiv2::ExifKey profileKey("Exif.Image.InterColorProfile");
+        Exiv2::ExifData& exif = target->exifData();
+        for (auto it = exif.findKey(profileKey); it != exif.end(); it = exif.findKey(profileKey))
+            exif.erase(it);
+        if (iccProfile.isEmpty()) {
+            target->clearIccProfile();
+        } else {
+            Exiv2::DataBuf profile(reinterpret_cast<const Exiv2::byte*>(iccProfile.constData()),
+                                   long(iccProfile.size()));
+            target->setIccProfile(profile, false);
+        }
+        target->writeMetadata();
+        Exiv2::BasicIo& io = target->io();
+        if (io.open() != 0)
+            return;
+        const long size = long(io.size());
+        std::vector<uint8_t> written(size_t(size > 0 ? size : 0));
+        const long read = size > 0 ? io.read(written.data(), size) : 0;
+        io.close();
+        if (read != size || size < 26)
+            return;
+        // Only a document that still parses replaces the one without metadata.
+        PsdDocument check;
+        PsdReader::Options options;
+        options.readComposite = false;
+        if (PsdReader::readBytes(written.data(), written.size(), check, options) == PsdReader::Status::Ok)
+            bytes.swap(written);
+    } catch (...) {
+    }
+}
+
+void report(const std::shared_ptr<ProgressAbortDelegate>& progress, double fraction)
+{
+    if (progress)
+        progress->UpdateProgress(fraction);
+}
+
+bool aborted(const std::shared_ptr<ProgressAbortDelegate>& progress)
+{
+    return progress && progress->AbortRequested();
+}
+}  // namespace
+
+QPSDImageIO::QPSDImageIO(const QString& p) : ImageIO2(p) {}
+
+QPSDImageIO::~QPSDImageIO() = default;
+
+ReadImageResult QPSDImageIO::readImage(BFImageBufferPtr& output, const ReadImageOptions& options)
+{
+    output.reset();
+    if (!QFileInfo::exists(path))
+        return readFailure(ReadImageFailReason::Unavailable, ReadImageFailInfo::FileNotFound);
+    if (aborted(options.progress))
+        return ReadImageResult(GenericResultCode::Aborted);
+
+    PsdDocument document;
+    // A small request is answered from the thumbnail, without the composite.
+    if (options.allowThumbnail && options.hasRequestedSize()) {
+        const PsdReader::Status status = readDocument(path, document, false);
+        if (status != PsdReader::Status::Ok)
+            return resultForStatus(status, document);
+        if (!document.thumbnailJpeg.empty()) {
+            const QByteArray jpeg(reinterpret_cast<const char*>(document.thumbnailJpeg.data()),
+                                  int(document.thumbnailJpeg.size()));
+            BFImageBufferPtr thumbnail;
+            ReadImageResult decoded = JpegImageIO2::decodeJpegBytes(jpeg, thumbnail, options, false);
+            if (decoded.Succeeded() && thumbnail) {
+                thumbnail->userFlag = true;
+                output = thumbnail;
+                ReadImageResult result(decoded.code, ReadImageSuccessInfo::FromThumbnail);
+                finishRead(result, output, options);
+                if (output)
+                    output->userFlag = true;
+                return result;
+            }
+        }
+    }
+
+    const PsdReader::Status status = readDocument(path, document, true);
+    ReadImageResult result = resultForStatus(status, document);
+    if (!result.Succeeded())
+        return result;
+    try {
+        output = compositeBuffer(document, options.orientation);
+    } catch (const std::bad_alloc&) {
+        output.reset();
+        return readFailure(ReadImageFailReason::Unavailable, ReadImageFailInfo::OutOfMemory);
+    } catch (...) {
+        output.reset();
+        return readFailure(ReadImageFailReason::SizeLimit, ReadImageFailInfo::OutOfMemory);
+    }
+    document.channels.clear();
+    finishRead(result, output, options);
+    return result;
+}
+
+ReadImageResult QPSDImageIO::readImageSize(QSize& size, bool)
+{
+    if (!QFileInfo::exists(path))
+        return readFailure(ReadImageFailReason::Unavailable, ReadImageFailInfo::FileNotFound);
+    PsdDocument document;
+    const PsdReader::Status status = readDocument(path, document, false);
+    if (status != PsdReader::Status::Ok && status != PsdReader::Status::NoCompositeImage)
+        return resultForStatus(status, document);
+    size = QSize(int(document.width), int(document.height));
+    return ReadImageResult(GenericResultCode::Succeeded);
+}
+
+WriteImageResult QPSDImageIO::writeImageWithItemMetadata(BFImageBufferPtr image, const MediaItem&,
+                                                         const ThumbnailDataList& thumbnails,
+                                                         const QString& destination,
+                                                         std::shared_ptr<ProgressAbortDelegate> progress)
+{
+    return writeImageWithFileMetadata(image, FilePathString(), thumbnails, destination, progress);
+}
+
+WriteImageResult QPSDImageIO::writeImage(BFImageBufferPtr image, const QString& destination,
+                                         std::shared_ptr<ProgressAbortDelegate> progress)
+{
+    return writeImageWithFileMetadata(image, FilePathString(), ThumbnailDataList(), destination, progress);
+}
+
+WriteImageResult QPSDImageIO::writeImageWithFileMetadata(BFImageBufferPtr image, const FilePathString& source,
+                                                         const ThumbnailDataList&, const QString& destination,
+                                                         std::shared_ptr<ProgressAbortDelegate> progress)
+{
+    WriteImageResult result;
+    if (!image || !isWritableLayout(*image)) {
+        result.fail(WriteImageFailReason::Encoder);
+        return result;
+    }
+    if (aborted(progress)) {
+        result.set(GenericResultCode::Aborted);
+        return result;
+    }
+
+    std::vector<uint8_t> bytes;
+    try {
+        const PixelOrganization& org = image->organization;
+        PsdDocument document;
+        document.width = uint32_t(image->Width());
+        document.height = uint32_t(image->Height());
+        document.depth = uint16_t(8 * image->bytesPerSample);
+        document.colorMode = org.colorChannels == 1 ? PsdDocument::Grayscale : PsdDocument::RGB;
+        document.channelCount = uint16_t(org.totalChannels);
+        document.transparency = org.hasAlpha;
+        document.layerName = "Base Layer";
+
+        const QByteArray icc = iccProfileData(org);
+        document.iccProfile.assign(icc.constData(), icc.constData() + icc.size());
+
+        const double maximum = sampleMaximum(*image);
+        const double fractions[] = {0.15, 0.3, 0.45, 0.5};
+        for (int c = 0; c < org.totalChannels; ++c) {
+            if (image->bytesPerSample == 2)
+                document.channels.push_back(planeOf<uint16_t>(*image, c, maximum, 65535.0));
+            else
+                document.channels.push_back(planeOf<uint8_t>(*image, c, maximum, 255.0));
+            report(progress, fractions[std::min(c, 3)]);
+        }
+
+        BFImageBufferPtr thumbnail = thumbnailOf(*image);
+        report(progress, 0.65);
+        QByteArray jpeg;
+        if (JpegImageIO2::encodeJpegToMemory(jpeg, thumbnail, 90).Succeeded()) {
+            document.thumbnailJpeg.assign(jpeg.constData(), jpeg.constData() + jpeg.size());
+            document.thumbnailWidth = uint32_t(thumbnail->Width());
+            document.thumbnailHeight = uint32_t(thumbnail->Height());
+        }
+        if (!PsdWriter::encode(document, bytes)) {
+            result.fail(WriteImageFailReason::Encoder, WriteImageFailInfo::EncoderError);
+            return result;
+        }
+        if (!source.isEmpty()) {
+            std::shared_ptr<Exiv2::Image> metadata =
+                TiffMetadataCarrier::openForExport(source.toString(), saveOptions_, ThumbnailDataList());
+            if (TiffMetadataCarrier::isGood(metadata.get())) {
+                const bool stamping = saveOptions_.metadataStripping == 0;
+                TiffMetadataCarrier::stamp(metadata.get(), image->Width(), image->Height(), saveOptions_.resolution,
+                                           saveOptions_.resolutionUnit == 0 ? 2 : 3,
+                                           stamping ? TiffImageIO2::softwareText() : QString());
+                if (stamping) {
+                    try {
+                        const std::string software = TiffImageIO2::softwareText().toStdString();
+                        metadata->exifData()["Exif.Image.ProcessingSoftware"] = software;
+                        metadata->exifData()["Exif.Image.Software"] = software;
+                    } catch (...) {
+                    }
+                }
+                report(progress, 0.8);
+                addMetadata(bytes, *metadata, icc);
+                report(progress, 0.9);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        result.fail(WriteImageFailReason::Encoder, WriteImageFailInfo::EncoderError);
+        return result;
+    }
+    report(progress, 0.7);
+    if (aborted(progress)) {
+        result.set(GenericResultCode::Aborted);
+        return result;
+    }
+
+    QSaveFile file(destination);
+    if (!file.open(QIODevice::WriteOnly)) {
+        result.fail(WriteImageFailReason::OutputFile, file.error() == QFileDevice::OpenError
+                                                          ? WriteImageFailInfo::NoInfo
+                                                          : WriteImageFailInfo::NotWritable);
+        return result;
+    }
+    const qint64 size = qint64(bytes.size());
+    if (file.write(reinterpret_cast<const char*>(bytes.data()), size) != size || !file.commit()) {
+        file.cancelWriting();
+        result.fail(WriteImageFailReason::OutputFile, WriteImageFailInfo::NotWritable);
+        return result;
+    }
+    result.set(GenericResultCode::Succeeded);
+    report(progress, 1.0);
+    return result;
+}
+
+void QPSDImageIO::setSaveOptions(const ImageSaveOptions& options)
+{
+    saveOptions_ = options;
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+#include "ImageIO2.h"
+#include "ImageSaveOptions.h"
+
+struct PsdDocument;
+
+// The reader and writer of layered-image documents (".psd").
+//
+// Reading: the composite of an 8-bit or 16-bit grey or RGB document, with
+// alpha when the layer section marks the first extra channel as
+// transparency (or a grey document has exactly two channels), the embedded
+// ICC profile attached, 16-bit samples with maximum 65535. A sized request
+// with allowThumbnail is answered from the embedded JPEG thumbnail when there
+// is one. A layered document saved without its composite gives
+// NoCompositeImage. Every length, count and size is checked before anything
+// is allocated; damaged files give CorruptData.
+//
+// Writing: grey or RGB buffers (alpha kept, straight) of 1 or 2 bytes per
+// sample as a document with one layer "Base Layer", a composite, the colour
+// space's ICC profile and a JPEG thumbnail. Samples are scaled from the
+// buffer's maximum to the full range of the written depth. With a source
+// file, its IPTC, Exif and XMP data are carried over (GPS removed when the
+// save options say so) and stamped with orientation 1, the written size, the
+// resolution and, unless metadata stripping is chosen, the program's name.
+// The destination is replaced only by a finished file; failures and aborts
+// leave it as it was.
+class QPSDImageIO : public ImageIO2
+{
+public:
+    explicit QPSDImageIO(const QString& path);
+    ~QPSDImageIO() override;
+
+    ReadImageResult readImage(BFImageBufferPtr& output, const ReadImageOptions& options) override;
+    // The header's width and height; applyOrientation is ignored.
+    ReadImageResult readImageSize(QSize& size, bool applyOrientation) override;
+
+    WriteImageResult writeImageWithItemMetadata(BFImageBufferPtr image,
+                                                const MediaItem& source,
+                                                const ThumbnailDataList& thumbnails,
+                                                const QString& destination,
+                                                std::shared_ptr<ProgressAbortDelegate> progress) override;
+    WriteImageResult writeImage(BFImageBufferPtr image,
+                                const QString& destination,
+                                std::shared_ptr<ProgressAbortDelegate> progress) override;
+    // The thumbnail list is not used: the writer makes its own thumbnail.
+    WriteImageResult writeImageWithFileMetadata(BFImageBufferPtr image,
+                                                const FilePathString& source,
+                                                const ThumbnailDataList& thumbnails,
+                                                const QString& destination,
+                                                std::shared_ptr<ProgressAbortDelegate> progress) override;
+    void setSaveOptions(const ImageSaveOptions& options) override;
+
+    // The largest thumbnail the writer embeds; smaller images keep their size.
+    static constexpr int kThumbnailWidth = 2048;
+    static constexpr int kThumbnailHeight = 1440;
+
+private:
+    ImageSaveOptions saveOptions_;
+};

@@ -1,0 +1,184 @@
+#include "DngTagReader.h"
+
+#include "DngCameraProfile.h"
+#include "DngMatrix.h"
+#include "DngNegative.h"
+
+#include <cmath>
+#include <fstream>
+
+bool DngTagReader::readFile(const std::string& path)
+{
+    m_bytes.clear();
+    m_chain.clear();
+    m_main = DngTiffDirectory();
+    m_error = DngTiffDirectory::NotTiff;
+    m_isDng = false;
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in)
+        return false;
+    const std::streamoff length = in.tellg();
+    if (length < 8 || uint64_t(length) > kMaxFileBytes)
+        return false;
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(length));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), length))
+        return false;
+    return readBytes(std::move(bytes));
+}
+
+bool DngTagReader::readBytes(std::vector<uint8_t> bytes)
+{
+    m_bytes = std::move(bytes);
+    m_chain.clear();
+    m_main = DngTiffDirectory();
+    m_raw = DngTiffDirectory();
+    m_isDng = false;
+    m_error = DngTiffDirectory::readChain(m_bytes.data(), m_bytes.size(), m_chain);
+    if (m_error != DngTiffDirectory::NoError || m_chain.empty())
+        return false;
+    m_main = m_chain.front();
+    m_raw = m_main;
+    if (m_main.number(NewSubfileType, 0.0) != 0.0) {
+        std::vector<double> offsets;
+        m_main.numbers(SubIfds, offsets);
+        bool bigEndian = false;
+        uint16_t magic = 0;
+        uint32_t first = 0;
+        DngTiffDirectory::readHeader(m_bytes.data(), m_bytes.size(), bigEndian, magic, first);
+        for (std::size_t i = 0; i < offsets.size() && i < std::size_t(DngTiffDirectory::kMaxDirectories); ++i) {
+            DngTiffDirectory sub;
+            if (DngTiffDirectory::readAt(m_bytes.data(), m_bytes.size(), bigEndian, uint64_t(offsets[i]), sub) !=
+                DngTiffDirectory::NoError)
+                continue;
+            if (sub.number(NewSubfileType, 0.0) == 0.0) {
+                m_raw = sub;
+                break;
+            }
+        }
+    }
+    std::vector<double> version;
+    m_isDng = m_main.numbers(DngVersion, version) && version.size() == 4 && version[0] >= 1.0;
+    return m_isDng;
+}
+
+std::string DngTagReader::cameraModel() const
+{
+    std::string model;
+    if (m_main.text(UniqueCameraModel, model) && !model.empty())
+        return model;
+    m_main.text(Model, model);
+    return model;
+}
+
+int DngTagReader::colorChannels() const
+{
+    const DngTiffDirectory::Entry* entry = m_main.find(ColorMatrix1);
+    if (entry && (entry->count == 9 || entry->count == 12))
+        return int(entry->count / 3);
+    return 0;
+}
+
+DngMatrix DngTagReader::matrix(uint16_t tag, int rows, int columns) const
+{
+    std::vector<double> values;
+    if (rows <= 0 || columns <= 0 || !m_main.numbers(tag, values))
+        return DngMatrix();
+    if (values.size() != std::size_t(rows) * std::size_t(columns))
+        return DngMatrix();
+    for (double v : values)
+        if (!std::isfinite(v))
+            return DngMatrix();
+    return DngMatrix(rows, columns, values);
+}
+
+void DngTagReader::fillNegative(DngNegative& negative) const
+{
+    const int channels = colorChannels();
+    negative.colorChannels = channels > 0 ? channels : 1;
+    negative.colorimetricReference = int(m_main.number(ColorimetricReference, 0.0));
+    m_main.text(CameraCalibrationSignature, negative.cameraCalibrationSignature);
+    negative.cameraCalibration1 = matrix(CameraCalibration1, channels, channels);
+    negative.cameraCalibration2 = matrix(CameraCalibration2, channels, channels);
+
+    std::vector<double> values;
+    if (m_main.numbers(AsShotNeutral, values) && int(values.size()) == channels)
+        negative.setCameraNeutral(values);
+    else
+        negative.setCameraNeutral(DngVector());
+    if (m_main.numbers(AsShotWhiteXY, values) && values.size() == 2)
+        negative.setCameraWhiteXY(values[0], values[1]);
+    else
+        negative.clearCameraWhiteXY();
+    if (m_main.numbers(AnalogBalance, values) && int(values.size()) == channels)
+        negative.setAnalogBalance(values);
+    else
+        negative.setAnalogBalance(DngVector());
+    negative.setBaselineExposure(m_main.number(BaselineExposure, 0.0));
+    const double shadow = m_main.number(ShadowScale, 1.0);
+    negative.shadowScale = (std::isfinite(shadow) && shadow > 0.0) ? shadow : 1.0;
+}
+
+bool DngTagReader::fillCameraProfile(DngCameraProfile& profile) const
+{
+    profile = DngCameraProfile();
+    const int channels = colorChannels();
+    if (channels == 0)
+        return false;
+    m_main.text(ProfileCalibrationSignature, profile.calibrationSignature);
+    profile.calibrationIlluminant1 = int(m_main.number(CalibrationIlluminant1, 0.0));
+    profile.calibrationIlluminant2 = int(m_main.number(CalibrationIlluminant2, 0.0));
+    profile.colorMatrix1 = matrix(ColorMatrix1, channels, 3);
+    profile.colorMatrix2 = matrix(ColorMatrix2, channels, 3);
+    profile.forwardMatrix1 = matrix(ForwardMatrix1, 3, channels);
+    profile.forwardMatrix2 = matrix(ForwardMatrix2, 3, channels);
+    profile.reductionMatrix1 = matrix(ReductionMatrix1, 3, channels);
+    profile.reductionMatrix2 = matrix(ReductionMatrix2, 3, channels);
+    return !profile.colorMatrix1.isEmpty();
+}
+
+double DngTagReader::baselineExposureOffset() const
+{
+    const double offset = m_main.number(BaselineExposureOffset, 0.0);
+    return std::isfinite(offset) ? offset : 0.0;
+}
+
+bool DngTagReader::hueSatMapDims(int& hues, int& saturations, int& values) const
+{
+    std::vector<double> dims;
+    if (!m_main.numbers(ProfileHueSatMapDims, dims) || dims.size() != 3)
+        return false;
+    for (double d : dims)
+        if (!(d >= 1.0 && d <= 65536.0))
+            return false;
+    const uint64_t entries = uint64_t(dims[0]) * uint64_t(dims[1]) * uint64_t(dims[2]) * 3;
+    for (uint16_t tag : {uint16_t(ProfileHueSatMapData1), uint16_t(ProfileHueSatMapData2)}) {
+        const DngTiffDirectory::Entry* data = m_main.find(tag);
+        if (data && data->count != entries)
+            return false;
+    }
+    hues = int(dims[0]);
+    saturations = int(dims[1]);
+    values = int(dims[2]);
+    return true;
+}
+
+bool DngTagReader::defaultCrop(double& left, double& top, double& width, double& height) const
+{
+    std::vector<double> origin;
+    std::vector<double> size;
+    if (!m_raw.numbers(DefaultCropSize, size) || size.size() != 2)
+        return false;
+    if (!(size[0] >= 1.0 && size[1] >= 1.0 && size[0] < 1e9 && size[1] < 1e9))
+        return false;
+    left = 0.0;
+    top = 0.0;
+    if (m_raw.numbers(DefaultCropOrigin, origin) && origin.size() == 2 && origin[0] >= 0.0 && origin[1] >= 0.0 &&
+        origin[0] < 1e9 && origin[1] < 1e9) {
+        left = origin[0];
+        top = origin[1];
+    }
+    width = size[0];
+    height = size[1];
+    return true;
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "DngMatrix.h"
+#include "DngTiffDirectory.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class DngCameraProfile;
+class DngNegative;
+
+// The DNG colour tags of a file's first directory, read with our own
+// directory parser: what the negative and its embedded camera profile need
+// beyond what the raw decoder reports (calibration signatures, shadow
+// scale, hue/saturation map sizes, baseline exposure offset and the rest).
+class DngTagReader
+{
+public:
+    enum Tag : uint16_t {
+        NewSubfileType = 254,
+        Model = 272,
+        SubIfds = 330,
+        DngVersion = 50706,
+        UniqueCameraModel = 50708,
+        ColorMatrix1 = 50721,
+        ColorMatrix2 = 50722,
+        CameraCalibration1 = 50723,
+        CameraCalibration2 = 50724,
+        ReductionMatrix1 = 50725,
+        ReductionMatrix2 = 50726,
+        AnalogBalance = 50727,
+        AsShotNeutral = 50728,
+        AsShotWhiteXY = 50729,
+        DefaultCropOrigin = 50719,
+        DefaultCropSize = 50720,
+        BaselineExposure = 50730,
+        ShadowScale = 50739,
+        CalibrationIlluminant1 = 50778,
+        CalibrationIlluminant2 = 50779,
+        ColorimetricReference = 50879,
+        CameraCalibrationSignature = 50931,
+        ProfileCalibrationSignature = 50932,
+        ProfileName = 50936,
+        ProfileHueSatMapDims = 50937,
+        ProfileHueSatMapData1 = 50938,
+        ProfileHueSatMapData2 = 50939,
+        ForwardMatrix1 = 50964,
+        ForwardMatrix2 = 50965,
+        BaselineExposureOffset = 51109
+    };
+
+    DngTagReader() = default;
+    // The directories point into the reader's own bytes.
+    DngTagReader(const DngTagReader&) = delete;
+    DngTagReader& operator=(const DngTagReader&) = delete;
+
+    // Files larger than this are not read.
+    static constexpr uint64_t kMaxFileBytes = 4ull * 1024 * 1024 * 1024;
+
+    // Reads and parses a whole file; false when it cannot be read or is not
+    // a DNG (a TIFF whose first directory has DNGVersion).
+    bool readFile(const std::string& path);
+    // Takes the file's bytes.
+    bool readBytes(std::vector<uint8_t> bytes);
+
+    bool isDng() const { return m_isDng; }
+    // Why the directory chain did not parse; NoError when it did.
+    DngTiffDirectory::Error error() const { return m_error; }
+    const DngTiffDirectory& mainDirectory() const { return m_main; }
+    // The directory of the main raw image: the first directory when it is
+    // the full-size image (NewSubfileType 0), else the first such
+    // sub-directory; the first directory when there is none.
+    const DngTiffDirectory& rawDirectory() const { return m_raw; }
+
+    // DefaultCropOrigin and DefaultCropSize of the raw image, relative to
+    // its active area; false when the size is missing or not positive.
+    bool defaultCrop(double& left, double& top, double& width, double& height) const;
+
+    // UniqueCameraModel, else Model; empty when neither is given.
+    std::string cameraModel() const;
+    // Colour channels of the colour matrices (3 or 4); 0 without any.
+    int colorChannels() const;
+
+    // The negative's colour data: channels, colorimetric reference,
+    // calibration signature and matrices, as-shot neutral or white point,
+    // analog balance, baseline exposure and shadow scale.
+    void fillNegative(DngNegative& negative) const;
+    // The embedded profile: signature, illuminants, colour, forward and
+    // reduction matrices. False when the file has no ColorMatrix1.
+    bool fillCameraProfile(DngCameraProfile& profile) const;
+
+    double baselineExposureOffset() const;
+    // ProfileHueSatMapDims (hue, saturation, value divisions); false when
+    // absent or when a map's data does not hold that many entries.
+    bool hueSatMapDims(int& hues, int& saturations, int& values) const;
+
+private:
+    DngMatrix matrix(uint16_t tag, int rows, int columns) const;
+
+    std::vector<uint8_t> m_bytes;
+    std::vector<DngTiffDirectory> m_chain;
+    DngTiffDirectory m_main;
+    DngTiffDirectory m_raw;
+    DngTiffDirectory::Error m_error = DngTiffDirectory::NotTiff;
+    bool m_isDng = false;
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "PsdDocument.h"
+
+// Parses a document file or its bytes into a PsdDocument: the header, the
+// profile (resource 0x040F), the JPEG thumbnail (0x040C), the merged-data
+// flag (0x0421), the layer section's presence and transparency flag, and the
+// colour and alpha channels of the composite, raw or run-length coded, with
+// 16-bit samples turned from big-endian into native order.
+//
+// Every length and count is checked against the bytes that are there, and
+// the composite's size against maxPixels, before anything is allocated.
+class PsdReader
+{
+public:
+    enum class Status
+    {
+        Ok,
+        OpenFailed,          // the file cannot be opened or read
+        NotDocument,         // signature or version wrong
+        Truncated,           // a section ends before its stated length
+        BadLength,           // a length or count contradicts the data
+        UnsupportedDepth,    // bits per channel other than 8 and 16 (32 included)
+        UnsupportedMode,     // colour mode other than grey and RGB
+        UnsupportedCompression,
+        TooLarge,            // dimensions beyond the format or maxPixels
+        BadRunLength,        // a run-length row that does not decode to its row
+        NoCompositeImage     // a layered document without merged data
+    };
+
+    struct Options
+    {
+        // Composites with more pixels are refused with TooLarge.
+        int64_t maxPixels = 600000000;
+        // Without it, everything but the composite channels is read.
+        bool readComposite = true;
+    };
+
+    static Status readFile(const std::string& path, PsdDocument& document, const Options& options);
+    static Status readBytes(const uint8_t* data, size_t size, PsdDocument& document, const Options& options);
+
+    static const char* statusText(Status status);
+};

@@ -1,0 +1,605 @@
+#include "DngCameraProfile.h"
+#include "DngColorRender.h"
+#include "DngNegative.h"
+#include "DngTagReader.h"
+#include "DngTiffDirectory.h"
+#include "ImageIO2.h"
+#include "ImageIODNG.h"
+#include "ImageOrientation.h"
+#include "ProgressAbortDelegate.h"
+#include "TestApplication.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint16_t kCalibrationSignatureTag = 50931;
+
+// Camera calibration signature is not among libtiff's known DNG tags.
+void addExtraTags(TIFF* tif)
+{
+    static const TIFFFieldInfo info[] = {
+        {kCalibrationSignatureTag, -1, -1, TIFF_ASCII, FIELD_CUSTOM, 1, 0, const_cast<char*>("CameraCalibrationSignature")},
+    };
+    TIFFMergeFieldInfo(tif, info, 1);
+}
+
+enum class Kind { Bayer, Linear, Monochrome, FourColor };
+
+struct DngLayout {
+    Kind kind = Kind::Bayer;
+    int width = 64;
+    int height = 48;
+    std::string model = "Test Camera";
+    bool neutral = true;
+    bool cropTags = true;
+    // A 16 x 12 JPEG preview in the first directory, the raw image in its
+    // sub-directory.
+    bool preview = false;
+};
+
+bool writePreviewDirectory(TIFF* tif)
+{
+    TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_REDUCEDIMAGE);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 16u);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 16u);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
+    TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    TIFFSetField(tif, TIFFTAG_JPEGTABLESMODE, 0);  // a whole JPEG stream in the strip
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 16u);
+    uint8_t row[16 * 3];
+    for (int i = 0; i < 16 * 3; ++i)
+        row[i] = uint8_t(i % 3 == 0 ? 200 : 50);
+    for (uint32_t y = 0; y < 16; ++y)
+        if (TIFFWriteScanline(tif, row, y, 0) != 1)
+            return false;
+    return true;
+}
+
+// Writes a small uncompressed DNG with its raw image in the first directory.
+// Bayer files are RGGB with R 1000, G 2000, B 3000 over white level 4095.
+bool writeDng(const QString& path, const DngLayout& layout)
+{
+    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tif)
+        return false;
+    addExtraTags(tif);
+    if (layout.preview) {
+        toff_t subIfd = 0;
+        TIFFSetField(tif, TIFFTAG_SUBIFD, 1, &subIfd);
+        const uint8_t version[4] = {1, 4, 0, 0};
+        TIFFSetField(tif, TIFFTAG_DNGVERSION, version);
+        TIFFSetField(tif, TIFFTAG_UNIQUECAMERAMODEL, layout.model.c_str());
+        TIFFSetField(tif, TIFFTAG_MAKE, "Testmaker");
+        TIFFSetField(tif, TIFFTAG_MODEL, layout.model.c_str());
+        const float m1[9] = {0.75f, -0.15f, -0.10f, -0.50f, 1.30f, 0.25f, -0.20f, 0.35f, 0.90f};
+        TIFFSetField(tif, TIFFTAG_COLORMATRIX1, uint16_t(9), m1);
+        TIFFSetField(tif, TIFFTAG_CALIBRATIONILLUMINANT1, uint16_t(21));
+        if (!writePreviewDirectory(tif) || !TIFFWriteDirectory(tif)) {
+            TIFFClose(tif);
+            return false;
+        }
+        addExtraTags(tif);
+    }
+    const int samples = layout.kind == Kind::Linear ? 3 : 1;
+    TIFFSetField(tif, TIFFTAG_SUBFILETYPE, 0);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(layout.width));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(layout.height));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 16);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(layout.height));
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    TIFFSetField(tif, TIFFTAG_MAKE, "Testmaker");
+    TIFFSetField(tif, TIFFTAG_MODEL, layout.model.c_str());
+    const bool mosaic = layout.kind == Kind::Bayer || layout.kind == Kind::FourColor;
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, mosaic ? 32803 : 34892);
+    if (mosaic) {
+        const uint16_t dims[2] = {2, 2};
+        TIFFSetField(tif, TIFFTAG_CFAREPEATPATTERNDIM, dims);
+        if (layout.kind == Kind::Bayer) {
+            TIFFSetField(tif, TIFFTAG_CFAPATTERN, 4, "\0\1\1\2");
+        } else {
+            // Cyan, magenta, yellow, green.
+            TIFFSetField(tif, TIFFTAG_CFAPLANECOLOR, 4, "\3\4\5\1");
+            TIFFSetField(tif, TIFFTAG_CFAPATTERN, 4, "\0\1\2\3");
+        }
+        TIFFSetField(tif, TIFFTAG_CFALAYOUT, 1);
+    }
+    const uint8_t version[4] = {1, 4, 0, 0};
+    TIFFSetField(tif, TIFFTAG_DNGVERSION, version);
+    TIFFSetField(tif, TIFFTAG_DNGBACKWARDVERSION, version);
+    TIFFSetField(tif, TIFFTAG_UNIQUECAMERAMODEL, layout.model.c_str());
+    const int channels = layout.kind == Kind::Monochrome ? 1 : (layout.kind == Kind::FourColor ? 4 : 3);
+    if (channels >= 3) {
+        std::vector<float> m1 = {0.75f, -0.15f, -0.10f, -0.50f, 1.30f, 0.25f, -0.20f, 0.35f, 0.90f};
+        std::vector<float> m2 = {0.70f, -0.20f, -0.05f, -0.45f, 1.25f, 0.20f, -0.10f, 0.20f, 0.60f};
+        if (channels == 4) {
+            m1.insert(m1.end(), {0.3f, 0.3f, 0.3f});
+            m2.insert(m2.end(), {0.3f, 0.3f, 0.3f});
+        }
+        TIFFSetField(tif, TIFFTAG_COLORMATRIX1, uint16_t(m1.size()), m1.data());
+        TIFFSetField(tif, TIFFTAG_COLORMATRIX2, uint16_t(m2.size()), m2.data());
+        TIFFSetField(tif, TIFFTAG_CALIBRATIONILLUMINANT1, uint16_t(17));
+        TIFFSetField(tif, TIFFTAG_CALIBRATIONILLUMINANT2, uint16_t(21));
+        if (layout.neutral) {
+            std::vector<float> neutral = {0.5f, 1.0f, 0.625f, 1.0f};
+            neutral.resize(size_t(channels));
+            TIFFSetField(tif, TIFFTAG_ASSHOTNEUTRAL, uint16_t(channels), neutral.data());
+        }
+    }
+    TIFFSetField(tif, TIFFTAG_SHADOWSCALE, 2.0);
+    TIFFSetField(tif, TIFFTAG_BASELINEEXPOSURE, -0.5);
+    TIFFSetField(tif, kCalibrationSignatureTag, "com.test.calibration");
+    const uint32_t whiteLevel = 4095;
+    TIFFSetField(tif, TIFFTAG_WHITELEVEL, 1, &whiteLevel);
+    if (layout.cropTags) {
+        const float origin[2] = {2.0f, 2.0f};
+        const float size[2] = {float(layout.width - 4), float(layout.height - 4)};
+        TIFFSetField(tif, TIFFTAG_DEFAULTCROPORIGIN, origin);
+        TIFFSetField(tif, TIFFTAG_DEFAULTCROPSIZE, size);
+    }
+
+    std::vector<uint16_t> row(size_t(layout.width) * size_t(samples));
+    bool ok = true;
+    for (int y = 0; y < layout.height && ok; ++y) {
+        for (int x = 0; x < layout.width; ++x) {
+            if (mosaic) {
+                const int cell = (y % 2) * 2 + (x % 2);
+                static const uint16_t bayer[4] = {1000, 2000, 2000, 3000};
+                static const uint16_t four[4] = {1000, 1500, 2500, 3000};
+                row[size_t(x)] = layout.kind == Kind::Bayer ? bayer[cell] : four[cell];
+            } else {
+                for (int s = 0; s < samples; ++s)
+                    row[size_t(x * samples + s)] = uint16_t(1000 * (s + 1));
+            }
+        }
+        ok = TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) == 1;
+    }
+    TIFFClose(tif);
+    return ok;
+}
+
+uint16_t sample(const BFImageBuffer& b, int x, int y, int c)
+{
+    const auto* row = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(b.data) + y * b.rowStride);
+    return row[x * 3 + c];
+}
+
+class DngImageIO2Test : public ::testing::Test
+{
+protected:
+    QString file(const QString& name, const DngLayout& layout)
+    {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(writeDng(path, layout));
+        return path;
+    }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(DngImageIO2Test, FactoryMakesTheDngReader)
+{
+    auto reader = ImageIO2::create(dir.filePath("a.dng"));
+    ASSERT_TRUE(reader);
+    EXPECT_NE(dynamic_cast<ImageIODNG*>(reader.get()), nullptr);
+    EXPECT_FALSE(reader->hasMask());
+}
+
+TEST_F(DngImageIO2Test, OurTagReaderReadsTheLibtiffFile)
+{
+    DngTagReader tags;
+    ASSERT_TRUE(tags.readFile(QFile::encodeName(file("a.dng", DngLayout())).toStdString()));
+    DngNegative negative;
+    tags.fillNegative(negative);
+    EXPECT_EQ(negative.colorChannels, 3);
+    EXPECT_EQ(negative.cameraCalibrationSignature, "com.test.calibration");
+    EXPECT_NEAR(negative.shadowScale, 2.0, 1e-6);
+    EXPECT_NEAR(negative.baselineExposure(), -0.5, 1e-6);
+    ASSERT_EQ(negative.cameraNeutral().size(), 3u);
+    EXPECT_NEAR(negative.cameraNeutral()[2], 0.625, 1e-6);
+    DngCameraProfile profile;
+    ASSERT_TRUE(tags.fillCameraProfile(profile));
+    EXPECT_EQ(profile.calibrationIlluminant2, 21);
+    EXPECT_NEAR(profile.colorMatrix1(1, 1), 1.30, 1e-4);
+}
+
+TEST_F(DngImageIO2Test, BayerIsDevelopedInCameraColour)
+{
+    ImageIODNG reader(file("bayer.dng", DngLayout()));
+    BFImageBufferPtr out;
+    const ReadImageResult result = reader.readImage(out, ReadImageOptions());
+    ASSERT_EQ(result, ReadImageResult(GenericResultCode::SucceededWithInfo, ReadImageSuccessInfo::FullDecode));
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->organization.colorSpace, 1006);
+    EXPECT_EQ(out->organization.colorChannels, 3);
+    EXPECT_EQ(out->bytesPerSample, 2);
+    EXPECT_EQ(out->maxValue, 65535);
+    EXPECT_EQ(out->Width(), 60);
+    EXPECT_EQ(out->Height(), 44);
+    // No white balance and no colour matrix: the filter values keep their
+    // ratios, scaled from the white level to 65535.
+    const int x = 30, y = 22;
+    EXPECT_NEAR(sample(*out, x, y, 0), 1000.0 * 65535 / 4095, 200);
+    EXPECT_NEAR(sample(*out, x, y, 1), 2000.0 * 65535 / 4095, 200);
+    EXPECT_NEAR(sample(*out, x, y, 2), 3000.0 * 65535 / 4095, 200);
+
+    // The colour-render state travels in the organisation's byte vector.
+    const std::vector<char> form(out->organization.auxData.begin(), out->organization.auxData.end());
+    ASSERT_TRUE(DngColorRender::isSupportedVersion(form));
+    DngColorRender state;
+    state.deserialize(form);
+    for (const char* key : {"Nega", "CaPr", "WhXY", "BBlk", "BExp", "ISO"})
+        EXPECT_TRUE(state.properties().contains(key)) << key;
+    EXPECT_NEAR(state.doubleValue("BBlk"), 5.0 * 2.0 * 0.001, 1e-9);
+    EXPECT_NEAR(state.doubleValue("BExp"), -0.5, 1e-9);
+    ASSERT_TRUE(state.dngSdkInfo);
+    EXPECT_DOUBLE_EQ(state.dngSdkInfo->shadows, 5.0);
+    DngNegative negative;
+    state.negative(negative);
+    EXPECT_EQ(negative.cameraCalibrationSignature, "com.test.calibration");
+    const QPointF white = state.whiteXY();
+    EXPECT_GT(white.x(), 0.2);
+    EXPECT_LT(white.x(), 0.5);
+}
+
+TEST_F(DngImageIO2Test, SmallRequestsGiveOnePixelPerCell)
+{
+    const QString path = file("bayer.dng", DngLayout());
+    struct Case {
+        int w, h, orientation;
+        int expectedW, expectedH;
+    };
+    const Case cases[] = {
+        {30, 22, 0, 30, 22},   // half the crop: one pixel per cell
+        {20, 10, 1, 30, 22},
+        {31, 22, 0, 60, 44},   // more than half: full size
+        {-1, -1, 0, 60, 44},
+        {22, 30, 6, 22, 30},   // swapped for orientation 6, then turned upright
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.w * 1000 + c.orientation);
+        ImageIODNG reader(path);
+        ReadImageOptions options;
+        options.requestedWidth = c.w;
+        options.requestedHeight = c.h;
+        options.orientation = c.orientation;
+        BFImageBufferPtr out;
+        ASSERT_TRUE(reader.readImage(out, options).Succeeded());
+        ASSERT_TRUE(out);
+        EXPECT_EQ(out->Width(), c.expectedW);
+        EXPECT_EQ(out->Height(), c.expectedH);
+        EXPECT_EQ(imageOrientationCode(out->organization), 1);
+    }
+}
+
+TEST_F(DngImageIO2Test, OtherFilesAreRenderedToProPhoto)
+{
+    struct Case {
+        const char* name;
+        DngLayout layout;
+    };
+    DngLayout f700;
+    f700.model = "FUJIFILM finepix F700";
+    DngLayout linear;
+    linear.kind = Kind::Linear;
+    DngLayout mono;
+    mono.kind = Kind::Monochrome;
+    const Case cases[] = {{"f700.dng", f700}, {"linear.dng", linear}, {"mono.dng", mono}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImageIODNG reader(file(c.name, c.layout));
+        BFImageBufferPtr out;
+        ASSERT_TRUE(reader.readImage(out, ReadImageOptions()).Succeeded());
+        ASSERT_TRUE(out);
+        EXPECT_EQ(out->organization.colorSpace, 1003);
+        EXPECT_EQ(out->organization.colorChannels, 3);
+        EXPECT_EQ(out->bytesPerSample, 2);
+        EXPECT_EQ(out->maxValue, 65535);
+        EXPECT_EQ(out->Width(), 64);
+        EXPECT_EQ(out->Height(), 48);
+        EXPECT_TRUE(out->organization.auxData.empty());
+    }
+}
+
+TEST_F(DngImageIO2Test, FilesThatAreNoDngFail)
+{
+    const QString jpeg = dir.filePath("x.dng");
+    QFile f(jpeg);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\xff\xd8\xff\xe0 not really a jpeg");
+    f.close();
+    const QString tiff = dir.filePath("plain.dng");
+    TIFF* tif = TIFFOpen(QFile::encodeName(tiff).constData(), "w");
+    ASSERT_TRUE(tif);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 4u);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 1u);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    uint8_t row[4] = {1, 2, 3, 4};
+    TIFFWriteScanline(tif, row, 0, 0);
+    TIFFClose(tif);
+
+    for (const QString& path : {jpeg, tiff, dir.filePath("missing.dng")}) {
+        SCOPED_TRACE(path.toStdString());
+        ImageIODNG reader(path);
+        BFImageBufferPtr out = std::make_shared<BFImageBuffer>(PixelOrganization(), IntRect(0, 0, 1, 1), 1);
+        EXPECT_EQ(reader.readImage(out, ReadImageOptions()), ReadImageResult());
+        EXPECT_FALSE(out);
+        double x = 0, y = 0;
+        EXPECT_FALSE(reader.readWhiteXY(x, y));
+        EXPECT_DOUBLE_EQ(x, 0.3457);
+        EXPECT_DOUBLE_EQ(y, 0.3585);
+        double r = -1, g = -1, b = -1;
+        EXPECT_FALSE(reader.readCameraNeutral(r, g, b));
+        EXPECT_EQ(r, -1);
+        QSize size(7, 7);
+        EXPECT_FALSE(reader.readImageSize(size, false).Succeeded());
+        EXPECT_EQ(size, QSize(7, 7));
+    }
+}
+
+namespace {
+
+// The file offset of a tag's 4-byte value field in the first directory.
+uint32_t valueFieldOffset(const QByteArray& bytes, uint16_t tag)
+{
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
+    std::vector<DngTiffDirectory> chain;
+    DngTiffDirectory::readChain(data, size_t(bytes.size()), chain);
+    if (chain.empty())
+        return 0;
+    uint32_t count = data[chain[0].offset()] | (data[chain[0].offset() + 1] << 8);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint64_t at = chain[0].offset() + 2 + 12 * i;
+        if ((data[at] | (data[at + 1] << 8)) == tag)
+            return uint32_t(at + 8);
+    }
+    return 0;
+}
+
+void put32(QByteArray& bytes, uint32_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[int(at) + i] = char((value >> (8 * i)) & 0xff);
+}
+
+} // namespace
+
+TEST_F(DngImageIO2Test, HostileDngsFailWithoutImage)
+{
+    QFile in(file("good.dng", DngLayout()));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray good = in.readAll();
+    in.close();
+    const auto* data = reinterpret_cast<const uint8_t*>(good.constData());
+    std::vector<DngTiffDirectory> chain;
+    ASSERT_EQ(DngTiffDirectory::readChain(data, size_t(good.size()), chain), DngTiffDirectory::NoError);
+    const uint32_t first = uint32_t(chain[0].offset());
+    const uint32_t entries = data[first] | (data[first + 1] << 8);
+    const uint32_t nextSlot = first + 2 + 12 * entries;
+
+    struct Case {
+        const char* name;
+        QByteArray data;
+        ReadImageResult expected;
+    };
+    const ReadImageResult notDng;
+    const ReadImageResult decoderError(GenericResultCode::Failed, ReadImageSuccessInfo::NoInfo,
+                                       ReadImageFailReason::CorruptData, ReadImageFailInfo::DecoderError);
+    std::vector<Case> cases;
+    {
+        QByteArray loop = good;
+        put32(loop, nextSlot, first);
+        cases.push_back({"directory loop", loop, notDng});
+    }
+    {
+        QByteArray past = good;
+        put32(past, 4, uint32_t(good.size()) + 100);
+        cases.push_back({"first directory past the end", past, notDng});
+    }
+    {
+        QByteArray huge = good;
+        put32(huge, valueFieldOffset(good, TIFFTAG_COLORMATRIX1) - 4, 0xfffffff0u);
+        cases.push_back({"huge value count", huge, notDng});
+    }
+    {
+        QByteArray strip = good;
+        put32(strip, valueFieldOffset(good, TIFFTAG_STRIPOFFSETS), 0x7ffffff0u);
+        cases.push_back({"strip past the end", strip, decoderError});
+    }
+    {
+        QByteArray width = good;
+        put32(width, valueFieldOffset(good, TIFFTAG_IMAGEWIDTH), 0x7fffffffu);
+        cases.push_back({"huge width", width, decoderError});
+    }
+    {
+        QByteArray cut = good;
+        cut.truncate(7);
+        cases.push_back({"header only", cut, notDng});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString::fromLatin1(c.name).replace(' ', '_') + ".dng");
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(c.data);
+        out.close();
+        ImageIODNG reader(path);
+        BFImageBufferPtr image;
+        const ReadImageResult result = reader.readImage(image, ReadImageOptions());
+        EXPECT_FALSE(result.Succeeded());
+        EXPECT_EQ(result.failReason, c.expected.failReason);
+        EXPECT_EQ(result.failInfo, c.expected.failInfo);
+        EXPECT_FALSE(image);
+        QSize size;
+        reader.readImageSize(size, false);
+        double x = 0, y = 0, z = 0;
+        reader.readWhiteXY(x, y);
+        reader.readCameraNeutral(x, y, z);
+    }
+}
+
+TEST_F(DngImageIO2Test, SizedReadsMayUseThePreview)
+{
+    DngLayout layout;
+    layout.preview = true;
+    const QString path = file("preview.dng", layout);
+    struct Case {
+        bool allowThumbnail;
+        int w, h;
+        ReadImageSuccessInfo::Info info;
+        int width;
+    };
+    const Case cases[] = {
+        {true, 8, 8, ReadImageSuccessInfo::FromThumbnail, 8},  // scaled while decoding
+        {false, 8, 8, ReadImageSuccessInfo::FullDecode, 30},
+        {true, -1, -1, ReadImageSuccessInfo::FullDecode, 60},
+        {true, 20, 20, ReadImageSuccessInfo::FullDecode, 30},  // the preview is too small
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.w * 10 + int(c.allowThumbnail));
+        ImageIODNG reader(path);
+        ReadImageOptions options;
+        options.allowThumbnail = c.allowThumbnail;
+        options.requestedWidth = c.w;
+        options.requestedHeight = c.h;
+        BFImageBufferPtr out;
+        const ReadImageResult result = reader.readImage(out, options);
+        ASSERT_EQ(result, ReadImageResult(GenericResultCode::SucceededWithInfo, c.info));
+        ASSERT_TRUE(out);
+        EXPECT_EQ(out->Width(), c.width);
+        EXPECT_EQ(out->userFlag, c.info == ReadImageSuccessInfo::FromThumbnail);
+    }
+}
+
+TEST_F(DngImageIO2Test, AbortGivesNoImage)
+{
+    for (const Kind kind : {Kind::Bayer, Kind::Linear}) {
+        DngLayout layout;
+        layout.kind = kind;
+        ImageIODNG reader(file("abort.dng", layout));
+        ReadImageOptions options;
+        auto progress = std::make_shared<ProgressAbortDelegate>();
+        progress->SetAbortRequested(true);
+        options.progress = progress;
+        BFImageBufferPtr out;
+        const ReadImageResult result = reader.readImage(out, options);
+        EXPECT_FALSE(result.Succeeded());
+        EXPECT_EQ(result.failReason, ReadImageFailReason::NoReason);
+        EXPECT_FALSE(out);
+    }
+}
+
+TEST_F(DngImageIO2Test, FourColourMosaicIsRendered)
+{
+    DngLayout layout;
+    layout.kind = Kind::FourColor;
+    ImageIODNG reader(file("cmyg.dng", layout));
+    BFImageBufferPtr out;
+    const ReadImageResult result = reader.readImage(out, ReadImageOptions());
+    ASSERT_TRUE(result.Succeeded());
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->organization.colorSpace, 1003);
+    EXPECT_EQ(out->organization.colorChannels, 3);
+    EXPECT_TRUE(out->organization.auxData.empty());
+}
+
+TEST_F(DngImageIO2Test, ColourFacts)
+{
+    ImageIODNG bayer(file("bayer.dng", DngLayout()));
+    double r = 0, g = 0, b = 0;
+    ASSERT_TRUE(bayer.readCameraNeutral(r, g, b));
+    EXPECT_NEAR(r, 0.5, 1e-6);
+    EXPECT_NEAR(b, 0.625, 1e-6);
+    double x = 0, y = 0;
+    ASSERT_TRUE(bayer.readWhiteXY(x, y));
+    EXPECT_GT(x, 0.2);
+    EXPECT_LT(x, 0.5);
+    QSize size;
+    EXPECT_TRUE(bayer.readImageSize(size, false).Succeeded());
+    EXPECT_EQ(size, QSize(60, 44));
+
+    DngLayout noNeutral;
+    noNeutral.neutral = false;
+    ImageIODNG without(file("noneutral.dng", noNeutral));
+    r = g = b = -1;
+    EXPECT_FALSE(without.readCameraNeutral(r, g, b));
+    EXPECT_EQ(r, -1);
+
+    DngLayout mono;
+    mono.kind = Kind::Monochrome;
+    ImageIODNG grey(file("mono.dng", mono));
+    ASSERT_TRUE(grey.readWhiteXY(x, y));
+    EXPECT_DOUBLE_EQ(x, 0.3324);
+    EXPECT_DOUBLE_EQ(y, 0.3474);
+}
+
+TEST(ImageIODNGRules, RenderColorStateValues)
+{
+    DngNegative negative;
+    negative.colorChannels = 3;
+    negative.shadowScale = 2.0;
+    negative.setBaselineExposure(-0.5);
+    DngCameraProfile profile;
+    profile.colorMatrix1 = DngMatrix::identity(3);
+    DngColorRender state;
+    ImageIODNG::renderColorState(negative, &profile, 0.25, 400, ImageIODNG::kDefaultExposure,
+                                 ImageIODNG::kDefaultShadows, state);
+    EXPECT_DOUBLE_EQ(state.doubleValue("BBlk"), 5.0 * 2.0 * 0.001);
+    EXPECT_DOUBLE_EQ(state.doubleValue("BExp"), -0.25);
+    EXPECT_EQ(state.intValue("ISO"), 400);
+    for (const char* key : {"Nega", "CaPr", "WhXY"})
+        EXPECT_TRUE(state.properties().contains(key)) << key;
+    // No neutral, no white point recorded: the default.
+    EXPECT_DOUBLE_EQ(state.whiteXY().x(), 0.3324);
+
+    DngColorRender noProfile;
+    ImageIODNG::renderColorState(negative, nullptr, 0.0, 0, 0.0, 5.0, noProfile);
+    EXPECT_FALSE(noProfile.properties().contains("CaPr"));
+}
+
+TEST(ImageIODNGRules, PathChoice)
+{
+    struct Case {
+        int colors;
+        bool mosaic;
+        const char* cells;
+        const char* model;
+        bool own;
+    };
+    const Case cases[] = {
+        {3, true, "RGGB", "Cam", true},
+        {3, true, "RGBGGRGB", "Cam", true},
+        {3, false, "", "Cam", false},
+        {4, true, "CMYG", "Cam", false},
+        {3, true, "RGEB", "Cam", false},
+        {1, true, "RGGB", "Cam", false},
+        {3, true, "RGGB", "Fujifilm FinePix F700", false},
+        {3, true, "RGGB", "X fujiFILM finepix f700 Y", false},
+        {3, true, "RGGB", "Fujifilm FinePix F710", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ImageIODNG::developsOwn(c.colors, c.mosaic, c.cells, c.model), c.own) << c.cells << " " << c.model;
+
+    EXPECT_TRUE(ImageIODNG::wantsHalfSize(256, 171, 6000, 4000));
+    EXPECT_FALSE(ImageIODNG::wantsHalfSize(4000, 3000, 6000, 4000));
+    EXPECT_FALSE(ImageIODNG::wantsHalfSize(-1, -1, 6000, 4000));
+}

@@ -1,0 +1,552 @@
+#include "QPSDImageIO.h"
+
+#include "FilePathString.h"
+#include "ImageIO2.h"
+#include "JpegImageIO2.h"
+#include "ImageOrientation.h"
+#include "ProgressAbortDelegate.h"
+#include "PsdDocument.h"
+#include "PsdReader.h"
+#include "PsdWriter.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <exiv2/exiv2.hpp>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace
+{
+const char* const kConvert = "/usr/bin/convert";
+
+// A buffer of width × height with a pattern in every sample; alpha varies too.
+BFImageBufferPtr patternBuffer(int width, int height, bool grey, bool alpha, int bytesPerSample, int maximum)
+{
+    PixelOrganization organization(grey ? ColorModelGray : ColorModelRGB, grey ? 1 : 3, alpha);
+    organization.SetColorSpace(1000);
+    setImageOrientationCode(organization, 1);
+    auto image = std::make_shared<BFImageBuffer>(organization, IntRect(0, 0, width, height), bytesPerSample);
+    image->maxValue = maximum;
+    const int samples = organization.totalChannels;
+    for (int y = 0; y < height; ++y) {
+        unsigned char* row = static_cast<unsigned char*>(image->data) + int64_t(y) * image->rowStride;
+        for (int x = 0; x < width; ++x) {
+            for (int c = 0; c < samples; ++c) {
+                const int value = (x * 7 + y * 13 + c * 41) % (maximum + 1);
+                if (bytesPerSample == 2)
+                    reinterpret_cast<uint16_t*>(row)[x * samples + c] = uint16_t(value);
+                else
+                    row[x * samples + c] = uint8_t(value);
+            }
+        }
+    }
+    return image;
+}
+
+int sampleAt(const BFImageBuffer& image, int x, int y, int c)
+{
+    const unsigned char* row = static_cast<const unsigned char*>(image.data) + int64_t(y) * image.rowStride;
+    const int64_t at = int64_t(x) * image.organization.totalChannels + c;
+    return image.bytesPerSample == 2 ? reinterpret_cast<const uint16_t*>(row)[at] : row[at];
+}
+
+ReadImageResult readPath(const QString& path, BFImageBufferPtr& output, const ReadImageOptions& options = {})
+{
+    std::shared_ptr<ImageIO2> reader = ImageIO2::create(path);
+    EXPECT_TRUE(reader);
+    if (!reader)
+        return ReadImageResult();
+    return reader->read(output, options);
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+struct RoundTripCase
+{
+    const char* name;
+    bool grey;
+    bool alpha;
+    int bytesPerSample;
+};
+
+class PsdImageIO2RoundTrip : public ::testing::TestWithParam<RoundTripCase>
+{
+protected:
+    QTemporaryDir dir;
+};
+
+TEST_P(PsdImageIO2RoundTrip, ReadsBackWhatItWrote)
+{
+    const RoundTripCase& c = GetParam();
+    const int maximum = c.bytesPerSample == 2 ? 65535 : 255;
+    BFImageBufferPtr image = patternBuffer(41, 29, c.grey, c.alpha, c.bytesPerSample, maximum);
+    const QString path = dir.filePath("a.psd");
+    std::shared_ptr<ImageIO2> writer = ImageIO2::createForType(9);
+    ASSERT_TRUE(writer);
+    ASSERT_EQ(writer->writeImage(image, path, nullptr).code, GenericResultCode::Succeeded);
+
+    BFImageBufferPtr read;
+    const ReadImageResult result = readPath(path, read);
+    ASSERT_TRUE(result.Succeeded());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(result.successInfo, 0);
+    EXPECT_EQ(read->Width(), 41);
+    EXPECT_EQ(read->Height(), 29);
+    EXPECT_EQ(read->bytesPerSample, c.bytesPerSample);
+    EXPECT_EQ(read->maxValue, maximum);
+    EXPECT_EQ(read->organization.colorModel, c.grey ? ColorModelGray : ColorModelRGB);
+    EXPECT_EQ(read->organization.hasAlpha, c.alpha);
+    EXPECT_EQ(read->organization.totalChannels, image->organization.totalChannels);
+    // The writer stores the sRGB profile, which comes back attached.
+    EXPECT_EQ(read->organization.colorSpace, PixelOrganization::kColorSpaceEmbeddedProfile);
+    ASSERT_TRUE(read->organization.iccProfile);
+    EXPECT_FALSE(read->organization.iccProfile->empty());
+    EXPECT_FALSE(read->userFlag);
+    for (int y = 0; y < 29; ++y)
+        for (int x = 0; x < 41; ++x)
+            for (int ch = 0; ch < image->organization.totalChannels; ++ch)
+                ASSERT_EQ(sampleAt(*read, x, y, ch), sampleAt(*image, x, y, ch)) << x << "," << y << "," << ch;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PsdImageIO2RoundTrip,
+                         ::testing::Values(RoundTripCase{"rgb8", false, false, 1},
+                                           RoundTripCase{"rgba8", false, true, 1},
+                                           RoundTripCase{"rgb16", false, false, 2},
+                                           RoundTripCase{"rgba16", false, true, 2},
+                                           RoundTripCase{"grey8", true, false, 1},
+                                           RoundTripCase{"greyAlpha8", true, true, 1},
+                                           RoundTripCase{"grey16", true, false, 2},
+                                           RoundTripCase{"greyAlpha16", true, true, 2}),
+                         [](const ::testing::TestParamInfo<RoundTripCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(PsdImageIO2, SixteenBitSamplesAreScaledFromTheBufferMaximum)
+{
+    QTemporaryDir dir;
+    BFImageBufferPtr image = patternBuffer(3, 1, true, false, 2, 32768);
+    reinterpret_cast<uint16_t*>(image->data)[0] = 32768;
+    reinterpret_cast<uint16_t*>(image->data)[1] = 16384;
+    reinterpret_cast<uint16_t*>(image->data)[2] = 0;
+    const QString path = dir.filePath("scaled.psd");
+    ASSERT_TRUE(QPSDImageIO(QString()).writeImage(image, path, nullptr).Succeeded());
+    BFImageBufferPtr read;
+    ASSERT_TRUE(readPath(path, read).Succeeded());
+    EXPECT_EQ(sampleAt(*read, 0, 0, 0), 65535);
+    EXPECT_EQ(sampleAt(*read, 1, 0, 0), 32768);
+    EXPECT_EQ(sampleAt(*read, 2, 0, 0), 0);
+}
+
+TEST(PsdImageIO2, EmbeddedProfileAndThumbnailAreKept)
+{
+    QTemporaryDir dir;
+    BFImageBufferPtr image = patternBuffer(300, 200, false, false, 1, 255);
+    const auto profile = std::make_shared<PixelOrganization::ProfileData>();
+    {
+        // Any profile bytes travel unchanged; take the sRGB profile a first write stores.
+        const QString first = dir.filePath("first.psd");
+        ASSERT_TRUE(QPSDImageIO(QString()).writeImage(image, first, nullptr).Succeeded());
+        BFImageBufferPtr read;
+        ASSERT_TRUE(readPath(first, read).Succeeded());
+        *profile = *read->organization.iccProfile;
+    }
+    image->organization.SetEmbeddedProfile(profile);
+    const QString path = dir.filePath("profile.psd");
+    ASSERT_TRUE(QPSDImageIO(QString()).writeImage(image, path, nullptr).Succeeded());
+
+    PsdDocument document;
+    ASSERT_EQ(PsdReader::readFile(QFile::encodeName(path).toStdString(), document, PsdReader::Options()),
+              PsdReader::Status::Ok);
+    EXPECT_EQ(document.iccProfile, *profile);
+    EXPECT_EQ(document.thumbnailWidth, 300u);
+    EXPECT_EQ(document.thumbnailHeight, 200u);
+    EXPECT_FALSE(document.thumbnailJpeg.empty());
+
+    // A small request with allowThumbnail takes the thumbnail.
+    ReadImageOptions options;
+    options.requestedWidth = 160;
+    options.requestedHeight = 120;
+    options.allowThumbnail = true;
+    BFImageBufferPtr thumbnail;
+    const ReadImageResult result = readPath(path, thumbnail, options);
+    ASSERT_TRUE(result.Succeeded());
+    EXPECT_EQ(result.successInfo, ReadImageSuccessInfo::FromThumbnail);
+    ASSERT_TRUE(thumbnail);
+    EXPECT_TRUE(thumbnail->userFlag);
+
+    // Without allowThumbnail the composite is read.
+    options.allowThumbnail = false;
+    BFImageBufferPtr composite;
+    const ReadImageResult full = readPath(path, composite, options);
+    ASSERT_TRUE(full.Succeeded());
+    EXPECT_EQ(full.successInfo, 0);
+    EXPECT_FALSE(composite->userFlag);
+    EXPECT_EQ(composite->Width(), 300);
+    EXPECT_EQ(*composite->organization.iccProfile, *profile);
+}
+
+TEST(PsdImageIO2, ThumbnailFitsThePreviewBox)
+{
+    QTemporaryDir dir;
+    BFImageBufferPtr image = patternBuffer(4000, 300, false, true, 1, 255);
+    const QString path = dir.filePath("wide.psd");
+    ASSERT_TRUE(QPSDImageIO(QString()).writeImage(image, path, nullptr).Succeeded());
+    PsdDocument document;
+    PsdReader::Options options;
+    options.readComposite = false;
+    ASSERT_EQ(PsdReader::readFile(QFile::encodeName(path).toStdString(), document, options), PsdReader::Status::Ok);
+    EXPECT_EQ(document.thumbnailWidth, 2048u);
+    EXPECT_EQ(document.thumbnailHeight, 154u);
+}
+
+TEST(PsdImageIO2, CarriesTheSourceMetadataOver)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath("source.jpg");
+    ASSERT_TRUE(JpegImageIO2(QString()).writeImage(patternBuffer(32, 24, false, false, 1, 255), source, nullptr)
+                    .Succeeded());
+    {
+        Exiv2::Image::AutoPtr jpeg = Exiv2::ImageFactory::open(QFile::encodeName(source).toStdString());
+        jpeg->readMetadata();
+        jpeg->exifData()["Exif.Image.Artist"] = "Someone";
+        jpeg->exifData()["Exif.GPSInfo.GPSLatitudeRef"] = "N";
+        jpeg->writeMetadata();
+    }
+
+    for (int stripping : {0, 1}) {
+        ImageSaveOptions options;
+        options.metadataStripping = stripping;
+        options.resolution = 240;
+        QPSDImageIO writer{QString()};
+        writer.setSaveOptions(options);
+        const QString path = dir.filePath(QStringLiteral("meta%1.psd").arg(stripping));
+        BFImageBufferPtr image = patternBuffer(40, 30, false, false, 1, 255);
+        ASSERT_EQ(writer.writeImageWithFileMetadata(image, FilePathString(source), {}, path, nullptr).code,
+                  GenericResultCode::Succeeded);
+
+        Exiv2::Image::AutoPtr written = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+        written->readMetadata();
+        Exiv2::ExifData& exif = written->exifData();
+        ASSERT_NE(exif.findKey(Exiv2::ExifKey("Exif.Image.Artist")), exif.end()) << stripping;
+        EXPECT_EQ(exif["Exif.Image.Artist"].toString(), "Someone");
+        EXPECT_EQ(exif.findKey(Exiv2::ExifKey("Exif.GPSInfo.GPSLatitudeRef")), exif.end());
+        EXPECT_EQ(exif["Exif.Image.Orientation"].toLong(), 1);
+        EXPECT_EQ(exif["Exif.Image.XResolution"].toString(), "240/1");
+        const bool software = exif.findKey(Exiv2::ExifKey("Exif.Image.Software")) != exif.end();
+        EXPECT_EQ(software, stripping == 0);
+
+        // Pixels, profile and thumbnail are still there.
+        PsdDocument document;
+        ASSERT_EQ(PsdReader::readFile(QFile::encodeName(path).toStdString(), document, PsdReader::Options()),
+                  PsdReader::Status::Ok);
+        EXPECT_FALSE(document.iccProfile.empty());
+        EXPECT_FALSE(document.thumbnailJpeg.empty());
+        BFImageBufferPtr read;
+        ASSERT_TRUE(readPath(path, read).Succeeded());
+        EXPECT_EQ(sampleAt(*read, 5, 7, 1), sampleAt(*image, 5, 7, 1));
+    }
+}
+
+TEST(PsdImageIO2, FailedWriteLeavesTheDestination)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("keep.psd");
+    writeBytes(path, "old");
+    QPSDImageIO writer{QString()};
+
+    // A layout the writer does not take.
+    BFImageBufferPtr planar = patternBuffer(4, 4, false, false, 1, 255);
+    planar->organization.colorChannels = 4;
+    EXPECT_FALSE(writer.writeImage(planar, path, nullptr).Succeeded());
+    EXPECT_FALSE(writer.writeImage(nullptr, path, nullptr).Succeeded());
+    // An abort.
+    auto progress = std::make_shared<ProgressAbortDelegate>();
+    progress->SetAbortRequested(true);
+    EXPECT_EQ(writer.writeImage(patternBuffer(4, 4, false, false, 1, 255), path, progress).code,
+              GenericResultCode::Aborted);
+    EXPECT_EQ(fileBytes(path), QByteArray("old"));
+    // A folder that does not exist.
+    EXPECT_FALSE(writer.writeImage(patternBuffer(4, 4, false, false, 1, 255), dir.filePath("no/such/a.psd"), nullptr)
+                     .Succeeded());
+}
+
+TEST(PsdImageIO2, ReadFailuresCarryTheirCodes)
+{
+    QTemporaryDir dir;
+    auto document = [](uint16_t depth, uint16_t mode, bool merged) {
+        PsdDocument d;
+        d.width = 4;
+        d.height = 3;
+        d.depth = depth == 32 ? 8 : depth;
+        d.colorMode = mode == PsdDocument::CMYK ? uint16_t(PsdDocument::RGB) : mode;
+        d.channelCount = 3;
+        d.layerName = "Base Layer";
+        d.channels.assign(3, std::vector<uint8_t>(size_t(d.planeBytes()), 9));
+        std::vector<uint8_t> bytes;
+        PsdWriter::encode(d, bytes);
+        QByteArray out(reinterpret_cast<const char*>(bytes.data()), int(bytes.size()));
+        if (depth == 32)
+            out[23] = 32;
+        if (mode == PsdDocument::CMYK)
+            out[25] = char(PsdDocument::CMYK);
+        if (!merged) {
+            const int at = out.indexOf(QByteArray("8BIM\x04\x21", 6));
+            out[at + 16] = 0;
+        }
+        return out;
+    };
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        ReadImageFailReason::Reason reason;
+        ReadImageFailInfo::Info info;
+    };
+    const Case cases[] = {
+        {"cmyk", document(8, PsdDocument::CMYK, true), ReadImageFailReason::Unsupported, ReadImageFailInfo::NoInfo},
+        {"depth32", document(32, PsdDocument::RGB, true), ReadImageFailReason::Unavailable, ReadImageFailInfo::NoInfo},
+        {"noComposite", document(8, PsdDocument::RGB, false), ReadImageFailReason::Unavailable,
+         ReadImageFailInfo::NoCompositeImage},
+        {"notDocument", QByteArray("hello, world"), ReadImageFailReason::Unavailable, ReadImageFailInfo::NoInfo},
+        {"truncated", document(8, PsdDocument::RGB, true).left(60), ReadImageFailReason::CorruptData,
+         ReadImageFailInfo::DecoderError},
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.name) + ".psd");
+        writeBytes(path, c.bytes);
+        BFImageBufferPtr output = patternBuffer(1, 1, true, false, 1, 255);
+        const ReadImageResult result = readPath(path, output);
+        EXPECT_EQ(result.code, GenericResultCode::Failed) << c.name;
+        EXPECT_EQ(result.failReason, c.reason) << c.name;
+        EXPECT_EQ(result.failInfo, c.info) << c.name;
+        EXPECT_FALSE(output) << c.name;
+    }
+    BFImageBufferPtr output;
+    const ReadImageResult missing = readPath(dir.filePath("missing.psd"), output);
+    EXPECT_EQ(missing.failInfo, ReadImageFailInfo::FileNotFound);
+}
+
+TEST(PsdImageIO2, DamagedCorpusGivesErrorsAndNoCrash)
+{
+    QTemporaryDir dir;
+    const QString good = dir.filePath("good.psd");
+    ASSERT_TRUE(QPSDImageIO(QString()).writeImage(patternBuffer(23, 17, false, true, 2, 65535), good, nullptr)
+                    .Succeeded());
+    const QByteArray bytes = fileBytes(good);
+    ASSERT_GT(bytes.size(), 100);
+
+    std::vector<QByteArray> corpus;
+    for (int length = 0; length < bytes.size(); length += 7)
+        corpus.push_back(bytes.left(length));
+    auto patched = [&](int at, const QByteArray& value) {
+        QByteArray b = bytes;
+        b.replace(at, value.size(), value);
+        return b;
+    };
+    corpus.push_back(patched(14, QByteArray("\xFF\xFF\xFF\xFF", 4)));           // huge height
+    corpus.push_back(patched(14, QByteArray("\x00\x00\x75\x30", 4)));           // 30000 rows
+    corpus.push_back(patched(18, QByteArray("\x00\x00\x75\x30", 4)));           // 30000 columns
+    corpus.push_back(patched(12, QByteArray("\x00\x00", 2)));                   // no channels
+    corpus.push_back(patched(26, QByteArray("\x7F\xFF\xFF\xFF", 4)));           // colour data length
+    corpus.push_back(patched(30, QByteArray("\x00\x00\x00\x05", 4)));           // resources length
+    // The composite's first row: its run-length header made too long for the row.
+    auto u32At = [&](int at) {
+        return int((uint8_t(bytes[at]) << 24) | (uint8_t(bytes[at + 1]) << 16) | (uint8_t(bytes[at + 2]) << 8) |
+                   uint8_t(bytes[at + 3]));
+    };
+    int composite = 26;
+    for (int section = 0; section < 3; ++section)
+        composite += 4 + u32At(composite);
+    const int firstRow = composite + 2 + 2 * 4 * 17;
+    corpus.push_back(patched(firstRow, QByteArray(1, char(0x81))));             // a run past the row
+    corpus.push_back(patched(firstRow, QByteArray(1, char(0x7F))));             // a literal past the row
+    corpus.push_back(patched(composite + 2, QByteArray("\xFF\xFF", 2)));        // a row count past the data
+    corpus.push_back(patched(composite, QByteArray("\x00\x03", 2)));            // unknown compression
+    for (size_t i = 0; i < corpus.size(); ++i) {
+        const QString path = dir.filePath(QStringLiteral("damaged%1.psd").arg(i));
+        writeBytes(path, corpus[i]);
+        BFImageBufferPtr output;
+        const ReadImageResult result = readPath(path, output);
+        EXPECT_FALSE(result.Succeeded()) << "case " << i;
+        EXPECT_FALSE(output) << "case " << i;
+        QSize size;
+        QPSDImageIO(path).readImageSize(size, false);
+    }
+}
+
+TEST(PsdImageIO2, ReadsTheHeaderSize)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("size.psd");
+    ASSERT_TRUE(QPSDImageIO(QString()).writeImage(patternBuffer(31, 19, false, false, 1, 255), path, nullptr)
+                    .Succeeded());
+    QSize size;
+    ASSERT_TRUE(QPSDImageIO(path).readImageSize(size, false).Succeeded());
+    EXPECT_EQ(size, QSize(31, 19));
+    EXPECT_FALSE(QPSDImageIO(dir.filePath("none.psd")).readImageSize(size, false).Succeeded());
+}
+
+class PsdImageIO2ImageMagick : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!QFileInfo(QString::fromLatin1(kConvert)).isExecutable())
+            GTEST_SKIP() << "no " << kConvert;
+    }
+    bool convert(const QStringList& arguments)
+    {
+        QProcess process;
+        process.start(QString::fromLatin1(kConvert), arguments);
+        return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit &&
+               process.exitCode() == 0;
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(PsdImageIO2ImageMagick, WeReadItsFiles)
+{
+    struct Case
+    {
+        const char* name;
+        QStringList arguments;
+        ColorModel model;
+        bool alpha;
+        int bytesPerSample;
+    };
+    const Case cases[] = {
+        {"grey", {"-size", "64x48", "gradient:"}, ColorModelGray, false, 2},
+        {"rgb8", {"-size", "64x48", "gradient:red-blue", "-depth", "8"}, ColorModelRGB, false, 1},
+        {"rgba16",
+         {"-size", "64x48", "gradient:red-blue", "-alpha", "set", "-channel", "A", "-evaluate", "set", "50%",
+          "+channel"},
+         ColorModelRGB, true, 2},
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.name) + ".psd");
+        ASSERT_TRUE(convert(QStringList(c.arguments) << path)) << c.name;
+        BFImageBufferPtr read;
+        ASSERT_TRUE(readPath(path, read).Succeeded()) << c.name;
+        EXPECT_EQ(read->Width(), 64) << c.name;
+        EXPECT_EQ(read->Height(), 48) << c.name;
+        EXPECT_EQ(read->organization.colorModel, c.model) << c.name;
+        EXPECT_EQ(read->organization.hasAlpha, c.alpha) << c.name;
+        EXPECT_EQ(read->bytesPerSample, c.bytesPerSample) << c.name;
+        EXPECT_GT(sampleAt(*read, 0, 0, 0), sampleAt(*read, 0, 47, 0)) << c.name;
+    }
+}
+
+TEST_F(PsdImageIO2ImageMagick, ItReadsOurFiles)
+{
+    for (int bytesPerSample : {1, 2}) {
+        const int maximum = bytesPerSample == 2 ? 65535 : 255;
+        BFImageBufferPtr image = patternBuffer(24, 16, false, true, bytesPerSample, maximum);
+        // Opaque: other readers take the composite's colours as matted against white.
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 24; ++x) {
+                unsigned char* row = static_cast<unsigned char*>(image->data) + int64_t(y) * image->rowStride;
+                if (bytesPerSample == 2)
+                    reinterpret_cast<uint16_t*>(row)[x * 4 + 3] = 65535;
+                else
+                    row[x * 4 + 3] = 255;
+            }
+        const QString path = dir.filePath(QStringLiteral("ours%1.psd").arg(bytesPerSample));
+        ASSERT_TRUE(QPSDImageIO(QString()).writeImage(image, path, nullptr).Succeeded());
+        const QString raw = dir.filePath("ours.rgba");
+        ASSERT_TRUE(convert({path + "[0]", "-depth", "8", "rgba:" + raw})) << bytesPerSample;
+        const QByteArray pixels = fileBytes(raw);
+        ASSERT_EQ(pixels.size(), 24 * 16 * 4);
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 24; ++x) {
+                for (int c = 0; c < 4; ++c) {
+                    const int expected =
+                        bytesPerSample == 2 ? (sampleAt(*image, x, y, c) * 255 + 32767) / 65535 : sampleAt(*image, x, y, c);
+                    ASSERT_NEAR(uint8_t(pixels[(y * 24 + x) * 4 + c]), expected, 1) << x << "," << y << "," << c;
+                }
+            }
+        }
+    }
+}
+}  // namespace
+
+namespace
+{
+TEST(PsdImageIO2, FactoriesGiveTheDocumentReaderAndWriter)
+{
+    for (const char* path : {"/x/a.psd", "/x/B.PSD"})
+        EXPECT_TRUE(std::dynamic_pointer_cast<QPSDImageIO>(ImageIO2::create(QString::fromLatin1(path)))) << path;
+    std::shared_ptr<ImageIO2> writer = ImageIO2::createForType(9);
+    ASSERT_TRUE(std::dynamic_pointer_cast<QPSDImageIO>(writer));
+    EXPECT_TRUE(writer->path.isEmpty());
+    EXPECT_FALSE(writer->hasMask());
+}
+}  // namespace
+
+namespace
+{
+TEST(PsdImageIO2, UndecodableThumbnailFallsBackToTheComposite)
+{
+    QTemporaryDir dir;
+    PsdDocument document;
+    document.width = 6;
+    document.height = 4;
+    document.colorMode = PsdDocument::Grayscale;
+    document.channelCount = 1;
+    document.channels.assign(1, std::vector<uint8_t>(24, 77));
+    document.thumbnailJpeg = {0xFF, 0xD8, 1, 2, 3};
+    document.thumbnailWidth = 3;
+    document.thumbnailHeight = 2;
+    const QString path = dir.filePath("badthumb.psd");
+    ASSERT_TRUE(PsdWriter::writeFile(document, QFile::encodeName(path).toStdString()));
+
+    ReadImageOptions options;
+    options.requestedWidth = 3;
+    options.requestedHeight = 2;
+    options.allowThumbnail = true;
+    BFImageBufferPtr read;
+    const ReadImageResult result = readPath(path, read, options);
+    ASSERT_TRUE(result.Succeeded());
+    EXPECT_EQ(result.successInfo, 0);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->Width(), 6);
+    EXPECT_EQ(read->organization.colorModel, ColorModelGray);
+    EXPECT_EQ(sampleAt(*read, 5, 3, 0), 77);
+    EXPECT_FALSE(read->userFlag);
+}
+
+TEST_F(PsdImageIO2ImageMagick, ItReadsOurFilesWithMetadata)
+{
+    const QString source = dir.filePath("source.jpg");
+    ASSERT_TRUE(JpegImageIO2(QString()).writeImage(patternBuffer(32, 24, false, false, 1, 255), source, nullptr)
+                    .Succeeded());
+    const QString path = dir.filePath("meta.psd");
+    BFImageBufferPtr image = patternBuffer(20, 10, false, false, 1, 255);
+    ASSERT_TRUE(QPSDImageIO(QString())
+                    .writeImageWithFileMetadata(image, FilePathString(source), {}, path, nullptr)
+                    .Succeeded());
+    const QString raw = dir.filePath("meta.rgb");
+    ASSERT_TRUE(convert({path + "[0]", "-depth", "8", "rgb:" + raw}));
+    const QByteArray pixels = fileBytes(raw);
+    ASSERT_EQ(pixels.size(), 20 * 10 * 3);
+    EXPECT_EQ(uint8_t(pixels[(3 * 20 + 4) * 3 + 2]), sampleAt(*image, 4, 3, 2));
+}
+}  // namespace
