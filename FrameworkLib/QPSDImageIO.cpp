@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -60,6 +61,7 @@ ReadImageResult resultForStatus(PsdReader::Status status, const PsdDocument& doc
     case Status::Truncated:
     case Status::BadLength:
     case Status::BadRunLength:
+    case Status::BadZipData:
         return readFailure(ReadImageFailReason::CorruptData, ReadImageFailInfo::DecoderError);
     }
     return readFailure(ReadImageFailReason::CorruptData, ReadImageFailInfo::DecoderError);
@@ -296,6 +298,28 @@ bool aborted(const std::shared_ptr<ProgressAbortDelegate>& progress)
 }
 }  // namespace
 
+namespace
+{
+std::mutex launchModeMutex;
+QPSDImageIO::LaunchModeQuery launchModeQuery;
+
+bool inHostMode()
+{
+    QPSDImageIO::LaunchModeQuery query;
+    {
+        std::lock_guard<std::mutex> lock(launchModeMutex);
+        query = launchModeQuery;
+    }
+    return query && query() == QPSDImageIO::kHostLaunchMode;
+}
+}  // namespace
+
+void QPSDImageIO::setLaunchModeQuery(LaunchModeQuery query)
+{
+    std::lock_guard<std::mutex> lock(launchModeMutex);
+    launchModeQuery = std::move(query);
+}
+
 QPSDImageIO::QPSDImageIO(const QString& p) : ImageIO2(p) {}
 
 QPSDImageIO::~QPSDImageIO() = default;
@@ -303,6 +327,8 @@ QPSDImageIO::~QPSDImageIO() = default;
 ReadImageResult QPSDImageIO::readImage(BFImageBufferPtr& output, const ReadImageOptions& options)
 {
     output.reset();
+    if (inHostMode())
+        return readFailure(ReadImageFailReason::Unavailable, ReadImageFailInfo::RefusedInHostMode);
     if (!QFileInfo::exists(path))
         return readFailure(ReadImageFailReason::Unavailable, ReadImageFailInfo::FileNotFound);
     if (aborted(options.progress))

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 #include "ImageIO2.h"
@@ -18,7 +19,8 @@ struct PsdDocument;
 // with allowThumbnail is answered from the embedded JPEG thumbnail when there
 // is one. A layered document saved without its composite gives
 // NoCompositeImage. Every length, count and size is checked before anything
-// is allocated; damaged files give CorruptData.
+// is allocated; damaged files give CorruptData. While the application runs
+// as a host's external editor (see setLaunchModeQuery) every read is refused.
 //
 // Writing: grey or RGB buffers (alpha kept, straight) of 1 or 2 bytes per
 // sample as a document with one layer "Base Layer", a composite, the colour
@@ -54,6 +56,13 @@ public:
                                                 const QString& destination,
                                                 std::shared_ptr<ProgressAbortDelegate> progress) override;
     void setSaveOptions(const ImageSaveOptions& options) override;
+
+    // The application's launch mode, asked before every read; while it says
+    // 2 (external editor of a host) reads are refused with RefusedInHostMode.
+    // Without a query the program is not in host mode.
+    using LaunchModeQuery = std::function<int()>;
+    static void setLaunchModeQuery(LaunchModeQuery query);
+    static constexpr int kHostLaunchMode = 2;
 
     // The largest thumbnail the writer embeds; smaller images keep their size.
     static constexpr int kThumbnailWidth = 2048;

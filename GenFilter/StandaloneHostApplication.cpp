@@ -9,6 +9,7 @@
 #include "IHostAdapter.h"
 #include "LogToConsole.h"
 #include "ProcessLifecycle.h"
+#include "QPSDImageIO.h"
 #include "RemoteHostAdapter.h"
 #include "RemoteHostImageSource.h"
 #include "SharedSettings.h"
@@ -111,6 +112,7 @@ StandaloneHostApplication::StandaloneHostApplication(int& argc, char** argv)
 StandaloneHostApplication::~StandaloneHostApplication()
 {
     VudivoderPluginImageIO2::setHostSourceAccessor(nullptr);
+    QPSDImageIO::setLaunchModeQuery(nullptr);
     hostImageSource_.reset();
     delete hostAdapter_;
     hostAdapter_ = nullptr;
@@ -200,6 +202,8 @@ void StandaloneHostApplication::createHostAdapter()
     } else {
         hostAdapter_ = new StandaloneHostAdapter(StandaloneHostAdapter::modeForLaunchModeText(options_.launchModeText));
     }
+    // Every kind of adapter may say "external editor", so the query is set for all.
+    QPSDImageIO::setLaunchModeQuery([this] { return hostAdapter() ? hostAdapter()->launchMode() : 0; });
     useCatalogDatabase_ = hostAdapter_ && hostAdapter_->isStandalone() ? options_.withUserInterface : false;
     session_->setHostAdapter(hostAdapter_);
     session_->setUseCatalogDatabase(useCatalogDatabase_);

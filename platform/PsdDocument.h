@@ -54,11 +54,25 @@ struct PsdDocument
     // only the colour channels and the alpha channel.
     std::vector<std::vector<uint8_t>> channels;
 
-    // Writing only: with a name, one layer of that name covering the image is
-    // written from the same channels; compositeCompression is 0 (raw) or 1
-    // (run-length) for the composite.
+    // Writing: with a name, one layer of that name covering the image is
+    // written from the same channels, coded with compression 3 (deflate with
+    // prediction); compositeCompression is 0 (raw), 1 (run-length), 2 (deflate)
+    // or 3 (deflate with prediction) for the composite.
     std::string layerName;
     uint16_t compositeCompression = 1;
+
+    // Reading with PsdReader::Options::readFirstLayer: the first layer's name
+    // and bounds, and for each of its channels the channel id (0.. colours,
+    // -1 transparency), the compression it was stored with and its samples as
+    // planes of the layer's width × height in the composite's sample format.
+    // User mask channels (ids below -1) are not kept.
+    int32_t layerTop = 0;
+    int32_t layerLeft = 0;
+    int32_t layerBottom = 0;
+    int32_t layerRight = 0;
+    std::vector<int16_t> layerChannelIds;
+    std::vector<uint16_t> layerChannelCompression;
+    std::vector<std::vector<uint8_t>> layerChannels;
 
     // 1 for grey, 3 for RGB, 0 for the modes the program does not read.
     int colorChannelCount() const;

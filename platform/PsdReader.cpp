@@ -1,8 +1,10 @@
 #include "PsdReader.h"
 
 #include "PsdPackBits.h"
+#include "PsdZip.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -127,8 +129,90 @@ Status readResources(Cursor resources, PsdDocument& document)
     return Status::Ok;
 }
 
-// The transparency flag is the sign of the layer count.
-Status readLayerSection(Cursor section, PsdDocument& document)
+void toNativeSamples(std::vector<uint8_t>& plane)
+{
+    for (size_t i = 0; i + 1 < plane.size(); i += 2) {
+        const uint16_t value = uint16_t((plane[i] << 8) | plane[i + 1]);
+        std::memcpy(&plane[i], &value, 2);
+    }
+}
+
+// Inflates total bytes of one stream at data into planes of planeBytes each,
+// keeping the first planes.size() of them, and undoes the prediction of
+// compression 3 on every kept plane.
+Status inflatePlanes(const uint8_t* data, size_t size, uint16_t compression, uint32_t width, uint32_t height,
+                     int bytesPerSample, uint64_t planeBytes, uint64_t planeCount,
+                     std::vector<std::vector<uint8_t>>& planes)
+{
+    const uint64_t keep = planeBytes * uint64_t(planes.size());
+    const uint64_t total = planeBytes * planeCount;
+    if (total > PsdZip::maxInflatedSize(size))
+        return Status::BadZipData;
+    std::vector<uint8_t> bytes(static_cast<size_t>(keep));
+    if (!PsdZip::inflateExact(data, size, bytes.data(), size_t(keep), size_t(total)))
+        return Status::BadZipData;
+    for (size_t c = 0; c < planes.size(); ++c) {
+        const uint8_t* start = bytes.data() + c * size_t(planeBytes);
+        planes[c].assign(start, start + planeBytes);
+        if (compression == 3)
+            PsdZip::unpredict(planes[c].data(), width, height, bytesPerSample);
+    }
+    return Status::Ok;
+}
+
+// One layer channel: its compression, then its samples over width × height.
+Status readLayerChannel(Cursor data, uint32_t width, uint32_t height, const PsdDocument& document,
+                        uint16_t& compression, std::vector<uint8_t>& plane)
+{
+    if (!data.u16(compression))
+        return Status::BadLength;
+    const int bytesPerSample = document.bytesPerSample();
+    const uint64_t rowBytes = uint64_t(width) * uint64_t(bytesPerSample);
+    const uint64_t planeBytes = rowBytes * height;
+    plane.clear();
+    if (planeBytes == 0)
+        return Status::Ok;
+    if (compression == 0) {
+        if (planeBytes > data.remaining())
+            return Status::Truncated;
+        plane.assign(data.here(), data.here() + planeBytes);
+    } else if (compression == 1) {
+        if (uint64_t(height) * 2 > data.remaining())
+            return Status::Truncated;
+        std::vector<uint16_t> lengths(height);
+        uint64_t codedTotal = 0;
+        for (uint16_t& length : lengths) {
+            data.u16(length);
+            codedTotal += length;
+        }
+        if (codedTotal > data.remaining())
+            return Status::Truncated;
+        if (planeBytes > codedTotal * 64)
+            return Status::BadRunLength;
+        plane.resize(size_t(planeBytes));
+        for (uint32_t y = 0; y < height; ++y) {
+            if (!PsdPackBits::decode(data.here(), lengths[y], plane.data() + size_t(y) * rowBytes, size_t(rowBytes)))
+                return Status::BadRunLength;
+            data.skip(lengths[y]);
+        }
+    } else if (compression == 2 || compression == 3) {
+        std::vector<std::vector<uint8_t>> planes(1);
+        const Status status =
+            inflatePlanes(data.here(), data.remaining(), compression, width, height, bytesPerSample, planeBytes, 1, planes);
+        if (status != Status::Ok)
+            return status;
+        plane.swap(planes[0]);
+    } else {
+        return Status::UnsupportedCompression;
+    }
+    if (bytesPerSample == 2)
+        toNativeSamples(plane);
+    return Status::Ok;
+}
+
+// The transparency flag is the sign of the layer count. With readFirstLayer
+// the layer records are walked and the first layer's channels decoded.
+Status readLayerSection(Cursor section, PsdDocument& document, const PsdReader::Options& options)
 {
     document.hasLayerSection = section.remaining() > 0;
     if (section.remaining() < 4)
@@ -137,18 +221,90 @@ Status readLayerSection(Cursor section, PsdDocument& document)
     section.u32(layerInfoLength);
     if (layerInfoLength > section.remaining())
         return Status::BadLength;
+    Cursor info(section.here(), layerInfoLength);
     uint16_t count = 0;
-    if (layerInfoLength >= 2 && section.u16(count))
-        document.transparency = int16_t(count) < 0;
-    return Status::Ok;
-}
+    if (layerInfoLength < 2 || !info.u16(count))
+        return Status::Ok;
+    document.transparency = int16_t(count) < 0;
+    if (!options.readFirstLayer)
+        return Status::Ok;
 
-void toNativeSamples(std::vector<uint8_t>& plane)
-{
-    for (size_t i = 0; i + 1 < plane.size(); i += 2) {
-        const uint16_t value = uint16_t((plane[i] << 8) | plane[i + 1]);
-        std::memcpy(&plane[i], &value, 2);
+    const int layers = std::abs(int(int16_t(count)));
+    std::vector<uint32_t> firstLengths;
+    uint32_t layerWidth = 0;
+    uint32_t layerHeight = 0;
+    // Channel data of every layer follows all the records; the first layer's
+    // comes first.
+    for (int layer = 0; layer < layers; ++layer) {
+        uint32_t top = 0;
+        uint32_t left = 0;
+        uint32_t bottom = 0;
+        uint32_t right = 0;
+        uint16_t channels = 0;
+        if (!info.u32(top) || !info.u32(left) || !info.u32(bottom) || !info.u32(right) || !info.u16(channels))
+            return Status::BadLength;
+        if (channels > PsdDocument::kMaxChannels)
+            return Status::BadLength;
+        for (uint16_t c = 0; c < channels; ++c) {
+            uint16_t id = 0;
+            uint32_t length = 0;
+            if (!info.u16(id) || !info.u32(length))
+                return Status::BadLength;
+            if (layer == 0) {
+                document.layerChannelIds.push_back(int16_t(id));
+                firstLengths.push_back(length);
+            }
+        }
+        uint32_t signature = 0;
+        uint32_t extraLength = 0;
+        Cursor extra(nullptr, 0);
+        if (!info.u32(signature) || signature != 0x3842494D || !info.skip(8) || !info.u32(extraLength) ||
+            !info.section(extraLength, extra))
+            return Status::BadLength;
+        if (layer != 0)
+            continue;
+        const int64_t height = int64_t(int32_t(bottom)) - int64_t(int32_t(top));
+        const int64_t width = int64_t(int32_t(right)) - int64_t(int32_t(left));
+        if (height < 0 || width < 0 || height > PsdDocument::kMaxDimension || width > PsdDocument::kMaxDimension)
+            return Status::BadLength;
+        if (width * height > options.maxPixels)
+            return Status::TooLarge;
+        document.layerTop = int32_t(top);
+        document.layerLeft = int32_t(left);
+        document.layerBottom = int32_t(bottom);
+        document.layerRight = int32_t(right);
+        layerWidth = uint32_t(width);
+        layerHeight = uint32_t(height);
+        // Mask data and blending ranges, then the padded name.
+        uint32_t length = 0;
+        uint8_t nameLength = 0;
+        if (!extra.u32(length) || !extra.skip(length) || !extra.u32(length) || !extra.skip(length) ||
+            !extra.u8(nameLength) || nameLength > extra.remaining())
+            return Status::BadLength;
+        document.layerName.assign(reinterpret_cast<const char*>(extra.here()), nameLength);
     }
+    for (size_t c = 0; c < firstLengths.size(); ++c) {
+        Cursor channel(nullptr, 0);
+        if (!info.section(firstLengths[c], channel))
+            return Status::Truncated;
+        if (document.layerChannelIds[c] < -1)
+            continue;
+        uint16_t compression = 0;
+        std::vector<uint8_t> plane;
+        const Status status = readLayerChannel(channel, layerWidth, layerHeight, document, compression, plane);
+        if (status != Status::Ok)
+            return status;
+        document.layerChannelCompression.push_back(compression);
+        document.layerChannels.push_back(std::move(plane));
+    }
+    // Only the kept channels keep their ids.
+    std::vector<int16_t> kept;
+    for (int16_t id : document.layerChannelIds) {
+        if (id >= -1)
+            kept.push_back(id);
+    }
+    document.layerChannelIds.swap(kept);
+    return Status::Ok;
 }
 
 Status readComposite(Cursor data, PsdDocument& document, int wanted)
@@ -200,6 +356,16 @@ Status readComposite(Cursor data, PsdDocument& document, int wanted)
                     return Status::BadRunLength;
                 data.skip(length);
             }
+        }
+    } else if (compression == 2 || compression == 3) {
+        // One stream holds every channel of the composite, one after another.
+        document.channels.assign(size_t(wanted), std::vector<uint8_t>());
+        const Status status = inflatePlanes(data.here(), data.remaining(), compression, document.width,
+                                            document.height, document.bytesPerSample(), planeBytes,
+                                            document.channelCount, document.channels);
+        if (status != Status::Ok) {
+            document.channels.clear();
+            return status;
         }
     } else {
         return Status::UnsupportedCompression;
@@ -286,7 +452,7 @@ PsdReader::Status PsdReader::readBytes(const uint8_t* data, size_t size, PsdDocu
 
     if (!cursor.u32(length) || !cursor.section(length, section))
         return Status::Truncated;
-    status = readLayerSection(section, document);
+    status = readLayerSection(section, document, options);
     if (status != Status::Ok)
         return status;
 
@@ -321,6 +487,8 @@ const char* PsdReader::statusText(Status status)
         return "too large";
     case Status::BadRunLength:
         return "bad run-length data";
+    case Status::BadZipData:
+        return "bad deflate data";
     case Status::NoCompositeImage:
         return "no composite image";
     }

@@ -9,8 +9,11 @@
 // Parses a document file or its bytes into a PsdDocument: the header, the
 // profile (resource 0x040F), the JPEG thumbnail (0x040C), the merged-data
 // flag (0x0421), the layer section's presence and transparency flag, and the
-// colour and alpha channels of the composite, raw or run-length coded, with
-// 16-bit samples turned from big-endian into native order.
+// colour and alpha channels of the composite and on request the channels of
+// the first layer, raw, run-length or deflate coded (with or without
+// prediction), with 16-bit samples turned from big-endian into native order.
+// Deflate streams are inflated into buffers of exactly the expected size;
+// streams that end early or would expand further are refused.
 //
 // Every length and count is checked against the bytes that are there, and
 // the composite's size against maxPixels, before anything is allocated.
@@ -29,6 +32,7 @@ public:
         UnsupportedCompression,
         TooLarge,            // dimensions beyond the format or maxPixels
         BadRunLength,        // a run-length row that does not decode to its row
+        BadZipData,          // a deflate stream that is damaged or of the wrong size
         NoCompositeImage     // a layered document without merged data
     };
 
@@ -38,6 +42,8 @@ public:
         int64_t maxPixels = 600000000;
         // Without it, everything but the composite channels is read.
         bool readComposite = true;
+        // With it, the channels of the first layer are read as well.
+        bool readFirstLayer = false;
     };
 
     static Status readFile(const std::string& path, PsdDocument& document, const Options& options);

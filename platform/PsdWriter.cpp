@@ -1,6 +1,7 @@
 #include "PsdWriter.h"
 
 #include "PsdPackBits.h"
+#include "PsdZip.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@ namespace
 constexpr uint16_t kResourceThumbnail = 0x040C;
 constexpr uint16_t kResourceIcc = 0x040F;
 constexpr uint16_t kResourceVersionInfo = 0x0421;
+constexpr uint16_t kLayerCompression = 3;
 
 class Output
 {
@@ -131,6 +133,18 @@ void codeRows(const std::vector<uint8_t>& samples, size_t rowBytes, uint32_t hei
     }
 }
 
+// One plane as stored with compression 2 or 3: the deflate stream of the
+// samples, with compression 3 after turning every row into differences.
+bool zipPlane(const PsdDocument& document, const std::vector<uint8_t>& samples, uint16_t compression,
+              std::vector<uint8_t>& coded)
+{
+    if (compression == 2)
+        return PsdZip::deflate(samples.data(), samples.size(), coded);
+    std::vector<uint8_t> differences(samples);
+    PsdZip::predict(differences.data(), document.width, document.height, document.bytesPerSample());
+    return PsdZip::deflate(differences.data(), differences.size(), coded);
+}
+
 bool consistent(const PsdDocument& document)
 {
     const int colors = document.colorChannelCount();
@@ -146,7 +160,7 @@ bool consistent(const PsdDocument& document)
         if (plane.size() != document.planeBytes())
             return false;
     }
-    if (document.compositeCompression > 1 || document.thumbnailJpeg.size() > 0x7FFFFFFF ||
+    if (document.compositeCompression > 3 || document.thumbnailJpeg.size() > 0x7FFFFFFF ||
         document.iccProfile.size() > 0x7FFFFFFF)
         return false;
     return true;
@@ -191,10 +205,12 @@ bool PsdWriter::encode(const PsdDocument& document, std::vector<uint8_t>& output
     const size_t layerSectionLength = out.placeholder();
     const size_t layerSectionStart = out.size();
     if (!document.layerName.empty()) {
-        std::vector<std::vector<uint16_t>> counts(planes.size());
+        // Layer channels are stored with deflate and prediction.
         std::vector<std::vector<uint8_t>> coded(planes.size());
-        for (size_t c = 0; c < planes.size(); ++c)
-            codeRows(planes[c], rowBytes, document.height, counts[c], coded[c]);
+        for (size_t c = 0; c < planes.size(); ++c) {
+            if (!zipPlane(document, planes[c], kLayerCompression, coded[c]) || coded[c].size() > 0x7FFFFFF0)
+                return false;
+        }
 
         const size_t layerInfoLength = out.placeholder();
         const size_t layerInfoStart = out.size();
@@ -207,7 +223,7 @@ bool PsdWriter::encode(const PsdDocument& document, std::vector<uint8_t>& output
         for (size_t c = 0; c < planes.size(); ++c) {
             const bool isAlpha = c == size_t(colors);
             out.u16(isAlpha ? uint16_t(-1) : uint16_t(c));
-            out.u32(uint32_t(2 + counts[c].size() * 2 + coded[c].size()));
+            out.u32(uint32_t(2 + coded[c].size()));
         }
         out.text("8BIM");
         out.text("norm");
@@ -226,9 +242,7 @@ bool PsdWriter::encode(const PsdDocument& document, std::vector<uint8_t>& output
         out.patch(extraLength, uint32_t(out.size() - extraStart));
 
         for (size_t c = 0; c < planes.size(); ++c) {
-            out.u16(1);
-            for (uint16_t n : counts[c])
-                out.u16(n);
+            out.u16(kLayerCompression);
             out.raw(coded[c].data(), coded[c].size());
         }
         out.padTo(layerInfoStart, 2);
@@ -241,6 +255,19 @@ bool PsdWriter::encode(const PsdDocument& document, std::vector<uint8_t>& output
     if (document.compositeCompression == 0) {
         for (const std::vector<uint8_t>& plane : planes)
             out.raw(plane.data(), plane.size());
+    } else if (document.compositeCompression >= 2) {
+        // One stream holds all the channels.
+        std::vector<uint8_t> samples;
+        for (const std::vector<uint8_t>& plane : planes) {
+            const size_t at = samples.size();
+            samples.insert(samples.end(), plane.begin(), plane.end());
+            if (document.compositeCompression == 3)
+                PsdZip::predict(samples.data() + at, document.width, document.height, document.bytesPerSample());
+        }
+        std::vector<uint8_t> coded;
+        if (!PsdZip::deflate(samples.data(), samples.size(), coded))
+            return false;
+        out.raw(coded.data(), coded.size());
     } else {
         std::vector<uint16_t> counts;
         std::vector<uint8_t> coded;

@@ -8,8 +8,8 @@
 
 // Writes a PsdDocument: the header, the profile and JPEG thumbnail resources
 // with a version resource saying that merged data is present, at most one
-// layer (PsdDocument::layerName) covering the whole image with run-length
-// coded channels, and the composite from PsdDocument::channels. The layer
+// layer (PsdDocument::layerName) covering the whole image with its channels
+// deflate coded with prediction (compression 3), and the composite from PsdDocument::channels. The layer
 // count is negative when the composite carries alpha (compositeHasAlpha), as
 // the format marks the first extra channel as transparency.
 class PsdWriter

@@ -550,3 +550,76 @@ TEST_F(PsdImageIO2ImageMagick, ItReadsOurFilesWithMetadata)
     EXPECT_EQ(uint8_t(pixels[(3 * 20 + 4) * 3 + 2]), sampleAt(*image, 4, 3, 2));
 }
 }  // namespace
+
+TEST(PsdImageIO2, ReadsAreRefusedOnlyInHostMode)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("host.psd");
+    ASSERT_TRUE(QPSDImageIO(QString()).writeImage(patternBuffer(6, 5, false, false, 1, 255), path, nullptr)
+                    .Succeeded());
+    struct Case
+    {
+        int launchMode;
+        bool refused;
+    };
+    const Case cases[] = {{0, false}, {1, false}, {2, true}, {3, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.launchMode);
+        const int mode = c.launchMode;
+        QPSDImageIO::setLaunchModeQuery([mode] { return mode; });
+        BFImageBufferPtr output;
+        const ReadImageResult result = readPath(path, output);
+        if (c.refused) {
+            EXPECT_EQ(result.code, GenericResultCode::Failed);
+            EXPECT_EQ(result.failReason, ReadImageFailReason::Unavailable);
+            EXPECT_EQ(result.failInfo, ReadImageFailInfo::RefusedInHostMode);
+            EXPECT_FALSE(output);
+        } else {
+            EXPECT_TRUE(result.Succeeded());
+            EXPECT_TRUE(output);
+        }
+    }
+    QPSDImageIO::setLaunchModeQuery(nullptr);
+    BFImageBufferPtr output;
+    EXPECT_TRUE(readPath(path, output).Succeeded());
+}
+
+TEST(PsdImageIO2, LayerChannelsAreDeflatedWithPrediction)
+{
+    QTemporaryDir dir;
+    struct Case
+    {
+        const char* name;
+        bool alpha;
+        int bytesPerSample;
+        int maximum;
+    };
+    const Case cases[] = {{"rgb8", false, 1, 255}, {"rgba8", true, 1, 255}, {"rgb16", false, 2, 65535},
+                          {"rgba16", true, 2, 65535}};
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.name) + ".psd");
+        const BFImageBufferPtr image = patternBuffer(27, 14, false, c.alpha, c.bytesPerSample, c.maximum);
+        ASSERT_TRUE(QPSDImageIO(QString()).writeImage(image, path, nullptr).Succeeded()) << c.name;
+        PsdReader::Options options;
+        options.readFirstLayer = true;
+        PsdDocument document;
+        ASSERT_EQ(PsdReader::readFile(path.toStdString(), document, options), PsdReader::Status::Ok) << c.name;
+        EXPECT_EQ(document.layerName, "Base Layer") << c.name;
+        const size_t channels = c.alpha ? 4 : 3;
+        ASSERT_EQ(document.layerChannels.size(), channels) << c.name;
+        for (size_t channel = 0; channel < channels; ++channel) {
+            EXPECT_EQ(document.layerChannelCompression[channel], 3) << c.name;
+            const std::vector<uint8_t>& plane = document.layerChannels[channel];
+            ASSERT_EQ(plane.size(), size_t(27 * 14 * c.bytesPerSample)) << c.name;
+            for (int y = 0; y < 14; ++y) {
+                for (int x = 0; x < 27; ++x) {
+                    const size_t i = size_t(y) * 27 + size_t(x);
+                    uint16_t value = plane[i];
+                    if (c.bytesPerSample == 2)
+                        std::memcpy(&value, &plane[i * 2], 2);
+                    ASSERT_EQ(int(value), sampleAt(*image, x, y, int(channel))) << c.name << " " << x << "," << y;
+                }
+            }
+        }
+    }
+}

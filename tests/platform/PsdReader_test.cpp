@@ -2,6 +2,7 @@
 #include "PsdWriter.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <cstring>
@@ -259,8 +260,10 @@ TEST(PsdReader, DamagedRunLengthDataIsRefused)
     const Damage damages[] = {
         {"unknownCompression", [](Bytes& b, size_t c, size_t) { putU16(b, c - 2, 7); },
          PsdReader::Status::UnsupportedCompression},
-        {"zipCompression", [](Bytes& b, size_t c, size_t) { putU16(b, c - 2, 2); },
-         PsdReader::Status::UnsupportedCompression},
+        {"runLengthReadAsZip", [](Bytes& b, size_t c, size_t) { putU16(b, c - 2, 2); },
+         PsdReader::Status::BadZipData},
+        {"runLengthReadAsZipWithPrediction", [](Bytes& b, size_t c, size_t) { putU16(b, c - 2, 3); },
+         PsdReader::Status::BadZipData},
         {"rowCountBeyondData", [](Bytes& b, size_t c, size_t) { putU16(b, c, 60000); }, PsdReader::Status::Truncated},
         {"rowCountZero", [](Bytes& b, size_t c, size_t) { putU16(b, c, 0); }, PsdReader::Status::BadRunLength},
         {"runPastRow", [](Bytes& b, size_t, size_t r) { b[r] = 129; }, PsdReader::Status::BadRunLength},
@@ -303,6 +306,227 @@ TEST(PsdReader, LayeredDocumentWithoutMergedDataHasNoComposite)
     bytes[at + 12 + 4] = 0;
     PsdDocument read;
     EXPECT_EQ(readBack(bytes, read), PsdReader::Status::NoCompositeImage);
+}
+
+struct LayerCase
+{
+    const char* name;
+    uint16_t depth;
+    uint16_t mode;
+    bool alpha;
+};
+
+class PsdLayerRoundTrip : public ::testing::TestWithParam<LayerCase>
+{
+};
+
+TEST_P(PsdLayerRoundTrip, LayerChannelsAreDeflatedWithPrediction)
+{
+    const LayerCase& c = GetParam();
+    const PsdDocument written = makeDocument(29, 17, c.depth, c.mode, c.alpha);
+    const Bytes bytes = encoded(written);
+    PsdReader::Options options;
+    options.readFirstLayer = true;
+    PsdDocument read;
+    ASSERT_EQ(PsdReader::readBytes(bytes.data(), bytes.size(), read, options), PsdReader::Status::Ok);
+    EXPECT_EQ(read.layerName, "Base Layer");
+    EXPECT_EQ(read.layerTop, 0);
+    EXPECT_EQ(read.layerLeft, 0);
+    EXPECT_EQ(read.layerBottom, 17);
+    EXPECT_EQ(read.layerRight, 29);
+    ASSERT_EQ(read.layerChannels.size(), written.channels.size());
+    ASSERT_EQ(read.layerChannelIds.size(), written.channels.size());
+    const int colors = written.colorChannelCount();
+    for (size_t i = 0; i < read.layerChannels.size(); ++i) {
+        EXPECT_EQ(read.layerChannelIds[i], int(i) == colors ? -1 : int16_t(i)) << "channel " << i;
+        EXPECT_EQ(read.layerChannelCompression[i], 3) << "channel " << i;
+        EXPECT_EQ(read.layerChannels[i], written.channels[i]) << "channel " << i;
+    }
+    EXPECT_EQ(read.channels, written.channels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PsdLayerRoundTrip,
+                         ::testing::Values(LayerCase{"rgb8", 8, PsdDocument::RGB, false},
+                                           LayerCase{"rgba8", 8, PsdDocument::RGB, true},
+                                           LayerCase{"rgb16", 16, PsdDocument::RGB, false},
+                                           LayerCase{"rgba16", 16, PsdDocument::RGB, true},
+                                           LayerCase{"grey8", 8, PsdDocument::Grayscale, false},
+                                           LayerCase{"greyAlpha16", 16, PsdDocument::Grayscale, true}),
+                         [](const ::testing::TestParamInfo<LayerCase>& info) { return std::string(info.param.name); });
+
+// A flat document whose composite is the given zlib stream.
+Bytes flatDocument(uint32_t width, uint32_t height, uint16_t depth, uint16_t channels, uint16_t compression,
+                   const Bytes& stream)
+{
+    Bytes bytes = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0};
+    bytes.resize(26 + 12 + 2);
+    putU16(bytes, 12, channels);
+    putU32(bytes, 14, height);
+    putU32(bytes, 18, width);
+    putU16(bytes, 22, depth);
+    putU16(bytes, 24, PsdDocument::RGB);
+    // Colour mode data, resources and layer section all empty.
+    putU16(bytes, 38, compression);
+    bytes.insert(bytes.end(), stream.begin(), stream.end());
+    return bytes;
+}
+
+Bytes zlibStream(const Bytes& data)
+{
+    uLongf size = compressBound(uLong(data.size()));
+    Bytes stream(size);
+    EXPECT_EQ(compress2(stream.data(), &size, data.data(), uLong(data.size()), 9), Z_OK);
+    stream.resize(size);
+    return stream;
+}
+
+struct ZipCompositeCase
+{
+    const char* name;
+    uint16_t depth;
+    uint16_t compression;
+};
+
+class PsdZipComposite : public ::testing::TestWithParam<ZipCompositeCase>
+{
+};
+
+TEST_P(PsdZipComposite, IsReadFromOneStream)
+{
+    const ZipCompositeCase& c = GetParam();
+    const uint32_t width = 13;
+    const uint32_t height = 5;
+    const int bytesPerSample = c.depth / 8;
+    // Samples per channel; the stream holds them channel after channel, with
+    // the row differences worked out here for compression 3.
+    std::vector<std::vector<uint32_t>> samples(3);
+    Bytes stream;
+    for (int channel = 0; channel < 3; ++channel) {
+        for (uint32_t y = 0; y < height; ++y) {
+            uint32_t previous = 0;
+            for (uint32_t x = 0; x < width; ++x) {
+                const uint32_t modulus = c.depth == 8 ? 256u : 65536u;
+                const uint32_t value = (x * x * 331u + y * 4099u + uint32_t(channel) * 17u) % modulus;
+                samples[size_t(channel)].push_back(value);
+                const uint32_t stored = c.compression == 3 && x > 0 ? (value + modulus - previous) % modulus : value;
+                previous = value;
+                if (bytesPerSample == 2)
+                    stream.push_back(uint8_t(stored >> 8));
+                stream.push_back(uint8_t(stored));
+            }
+        }
+    }
+    const Bytes bytes = flatDocument(width, height, c.depth, 3, c.compression, zlibStream(stream));
+    PsdDocument read;
+    ASSERT_EQ(readBack(bytes, read), PsdReader::Status::Ok);
+    ASSERT_EQ(read.channels.size(), 3u);
+    for (int channel = 0; channel < 3; ++channel) {
+        const Bytes& plane = read.channels[size_t(channel)];
+        ASSERT_EQ(plane.size(), size_t(width * height * uint32_t(bytesPerSample)));
+        for (size_t i = 0; i < size_t(width * height); ++i) {
+            uint32_t value = plane[i];
+            if (bytesPerSample == 2) {
+                uint16_t native = 0;
+                std::memcpy(&native, &plane[i * 2], 2);
+                value = native;
+            }
+            ASSERT_EQ(value, samples[size_t(channel)][i]) << "channel " << channel << " sample " << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PsdZipComposite,
+                         ::testing::Values(ZipCompositeCase{"zip8", 8, 2}, ZipCompositeCase{"zip16", 16, 2},
+                                           ZipCompositeCase{"zipPrediction8", 8, 3},
+                                           ZipCompositeCase{"zipPrediction16", 16, 3}),
+                         [](const ::testing::TestParamInfo<ZipCompositeCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(PsdReader, ZipWriterCompositesReadBack)
+{
+    for (uint16_t compression : {uint16_t(2), uint16_t(3)}) {
+        for (uint16_t depth : {uint16_t(8), uint16_t(16)}) {
+            PsdDocument written = makeDocument(19, 7, depth, PsdDocument::RGB, true);
+            written.compositeCompression = compression;
+            PsdDocument read;
+            ASSERT_EQ(readBack(encoded(written), read), PsdReader::Status::Ok) << compression << " " << depth;
+            EXPECT_EQ(read.channels, written.channels) << compression << " " << depth;
+        }
+    }
+}
+
+TEST(PsdReader, HostileZipCompositesAreRefused)
+{
+    const uint32_t width = 64;
+    const uint32_t height = 32;
+    const Bytes good = zlibStream(Bytes(size_t(width) * height * 3, 7));
+    const Bytes bomb = zlibStream(Bytes(size_t(16) << 20, 0));
+    struct Case
+    {
+        const char* name;
+        uint32_t height;
+        Bytes stream;
+    };
+    const Case cases[] = {
+        {"bomb", height, bomb},
+        {"expandsFurther", height - 1, good},
+        {"endsEarly", height + 1, good},
+        {"truncated", height, Bytes(good.begin(), good.begin() + long(good.size() / 2))},
+        {"checksumCut", height, Bytes(good.begin(), good.end() - 2)},
+        {"garbage", height, Bytes(40, 0xA5)},
+        {"empty", height, Bytes{}},
+        {"tinyStreamHugeComposite", 20000, good},
+    };
+    for (const Case& c : cases) {
+        for (uint16_t compression : {uint16_t(2), uint16_t(3)}) {
+            const uint32_t w = c.height == 20000 ? 20000 : width;
+            const Bytes bytes = flatDocument(w, c.height, 8, 3, compression, c.stream);
+            PsdDocument read;
+            EXPECT_EQ(readBack(bytes, read), PsdReader::Status::BadZipData) << c.name << " " << compression;
+            EXPECT_TRUE(read.channels.empty()) << c.name;
+        }
+    }
+}
+
+TEST(PsdReader, HostileZipLayerChannelsAreRefused)
+{
+    const PsdDocument written = makeDocument(24, 16, 8, PsdDocument::RGB, false);
+    const Bytes good = encoded(written);
+    // The layer section's length field follows the header and two sections.
+    size_t at = 26;
+    for (int section = 0; section < 2; ++section)
+        at += 4 + ((size_t(good[at]) << 24) | (size_t(good[at + 1]) << 16) | (size_t(good[at + 2]) << 8) | good[at + 3]);
+    // Section length, layer info length, layer count, then the record.
+    const size_t record = at + 4 + 4 + 2;
+    const size_t bottom = record + 8;
+    const size_t firstChannelLength = record + 16 + 2 + 2;
+
+    struct Damage
+    {
+        const char* name;
+        void (*apply)(Bytes&, size_t bottom, size_t channelLength);
+    };
+    const Damage damages[] = {
+        // The stream holds more rows than the bounds say.
+        {"expandsFurther", [](Bytes& b, size_t at, size_t) { putU32(b, at, 8); }},
+        {"endsEarly", [](Bytes& b, size_t at, size_t) { putU32(b, at, 17); }},
+        {"truncated", [](Bytes& b, size_t, size_t at) { putU32(b, at, 2 + 6); }},
+    };
+    PsdReader::Options options;
+    options.readFirstLayer = true;
+    for (const Damage& damage : damages) {
+        Bytes bytes = good;
+        damage.apply(bytes, bottom, firstChannelLength);
+        PsdDocument read;
+        EXPECT_EQ(PsdReader::readBytes(bytes.data(), bytes.size(), read, options), PsdReader::Status::BadZipData)
+            << damage.name;
+    }
+    // Without readFirstLayer the layer channels are not decoded.
+    Bytes bytes = good;
+    putU32(bytes, bottom, 8);
+    PsdDocument read;
+    EXPECT_EQ(readBack(bytes, read), PsdReader::Status::Ok);
 }
 
 TEST(PsdReader, MissingFileFailsToOpen)

@@ -92,7 +92,7 @@ TEST(PsdWriter, RefusesInconsistentDocuments)
              d.channels.push_back(d.channels[0]);
              d.channelCount = 5;
          }},
-        {"compression", [](PsdDocument& d) { d.compositeCompression = 2; }},
+        {"compression", [](PsdDocument& d) { d.compositeCompression = 4; }},
     };
     for (const Case& c : cases) {
         PsdDocument document = rgbDocument(4, 3, false);
@@ -214,4 +214,91 @@ TEST_F(PsdImageMagick, WeReadItsFiles)
         }
     }
 }
+}  // namespace
+
+namespace
+{
+struct MagickLayerCase
+{
+    const char* name;
+    uint16_t depth;
+    uint16_t compositeCompression;
+};
+
+class PsdImageMagickLayers : public ::testing::TestWithParam<MagickLayerCase>
+{
+protected:
+    void SetUp() override
+    {
+        if (access(kConvert, X_OK) != 0)
+            GTEST_SKIP() << "no " << kConvert;
+    }
+    TemporaryFolder folder;
+};
+
+// Image 0 is the composite, image 1 the layer; both must show our samples.
+TEST_P(PsdImageMagickLayers, ReadsOurDeflatedLayer)
+{
+    const MagickLayerCase& c = GetParam();
+    const uint32_t width = 21;
+    const uint32_t height = 9;
+    PsdDocument written;
+    written.width = width;
+    written.height = height;
+    written.depth = c.depth;
+    written.colorMode = PsdDocument::RGB;
+    written.channelCount = 3;
+    written.layerName = "Base Layer";
+    written.compositeCompression = c.compositeCompression;
+    for (int channel = 0; channel < 3; ++channel) {
+        Bytes plane(size_t(written.planeBytes()));
+        for (size_t i = 0; i < size_t(width) * height; ++i) {
+            // Steps up and down so that the differences wrap around.
+            const uint32_t x = uint32_t(i % width);
+            const uint32_t y = uint32_t(i / width);
+            const uint32_t value = ((x % 2) ? 0xFFFFu - x * 1000u : x * 3000u) + y * 77u + uint32_t(channel) * 5u;
+            if (c.depth == 16) {
+                const uint16_t v = uint16_t(value);
+                std::memcpy(&plane[i * 2], &v, 2);
+            } else {
+                plane[i] = uint8_t(value >> 8);
+            }
+        }
+        written.channels.push_back(plane);
+    }
+    const std::string path = folder.file(std::string(c.name) + ".psd");
+    ASSERT_TRUE(PsdWriter::writeFile(written, path));
+    for (int image : {0, 1}) {
+        const std::string raw = folder.file("pixels.rgb");
+        ASSERT_EQ(run(std::string(kConvert) + " '" + path + "[" + std::to_string(image) + "]' -depth " +
+                      std::to_string(c.depth) + " -endian MSB rgb:'" + raw + "'"),
+                  0)
+            << image;
+        const Bytes pixels = readAll(raw);
+        const size_t bytesPerSample = c.depth / 8;
+        ASSERT_EQ(pixels.size(), size_t(width) * height * 3 * bytesPerSample) << image;
+        for (size_t i = 0; i < size_t(width) * height; ++i) {
+            for (size_t channel = 0; channel < 3; ++channel) {
+                const size_t at = (i * 3 + channel) * bytesPerSample;
+                uint32_t expected = written.channels[channel][i];
+                uint32_t seen = pixels[at];
+                if (bytesPerSample == 2) {
+                    uint16_t v = 0;
+                    std::memcpy(&v, &written.channels[channel][i * 2], 2);
+                    expected = v;
+                    seen = (uint32_t(pixels[at]) << 8) | pixels[at + 1];
+                }
+                ASSERT_EQ(seen, expected) << "image " << image << " pixel " << i << " channel " << channel;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PsdImageMagickLayers,
+                         ::testing::Values(MagickLayerCase{"eightBit", 8, 1}, MagickLayerCase{"sixteenBit", 16, 1},
+                                           MagickLayerCase{"eightBitZipComposite", 8, 3},
+                                           MagickLayerCase{"sixteenBitZipComposite", 16, 3}),
+                         [](const ::testing::TestParamInfo<MagickLayerCase>& info) {
+                             return std::string(info.param.name);
+                         });
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -52,9 +53,10 @@ public:
     }
 
 private:
+    // The helper programs are built beside the test executable.
     static QString programDir()
     {
         const char* dir = std::getenv("LV_TEST_PROGRAM_DIR");
-        return dir ? QString::fromLocal8Bit(dir) : QString();
+        return dir && *dir ? QString::fromLocal8Bit(dir) : QCoreApplication::applicationDirPath();
     }
 };
