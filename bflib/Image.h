@@ -77,34 +77,45 @@ public:
         virtual bool AtRowStart() const = 0;
     };
 
-    // Rows top to bottom, each left to right; progress once per row. The image
-    // must outlive the iterator. The current pixel is read and written through
-    // pixel.values.
-    class LeftToRightTopToBottomIterator : public IteratorInterface
+    // The mutable walks; Major is the axis walked first (0 rows, 1 columns), and
+    // progress is reported once per row or column. The image must outlive the
+    // iterator. The current pixel is read and written through pixel.values.
+    template <int Major>
+    class Walker : public IteratorInterface
     {
     public:
-        explicit LeftToRightTopToBottomIterator(Image<T> const& img) : image(&img), pixel(img.organization, nullptr)
+        explicit Walker(Image<T> const& img) : image(&img), pixel(img.organization, nullptr)
         {
             pixel.values = pixel.storage;
         }
         // The iterator keeps a pointer to the image: no temporaries.
-        explicit LeftToRightTopToBottomIterator(Image<T> const&&) = delete;
+        explicit Walker(Image<T> const&&) = delete;
 
         void Start(IntRect const& walkArea, ProgressUpdateSink* progressSink = nullptr, double from = 0.0, double to = 1.0) override
         {
             area = walkArea;
             if (walkArea.IsEmpty())
             {
-                position = Vector2<int>(walkArea.left, walkArea.bottom);
+                position = Major == 0 ? Vector2<int>(walkArea.left, walkArea.bottom)
+                                      : Vector2<int>(walkArea.right, walkArea.top);
                 return;
             }
             position = Vector2<int>(walkArea.left, walkArea.top);
             pixel.values = image->PixelAt(walkArea.left, walkArea.top);
             int64_t const width = int64_t(walkArea.right) - walkArea.left;
-            step = image->pixelStep;
-            skip = image->rowStep - image->pixelStep * width;
+            int64_t const height = int64_t(walkArea.bottom) - walkArea.top;
+            if (Major == 0)
+            {
+                step = image->pixelStep;
+                skip = image->rowStep - image->pixelStep * width;
+            }
+            else
+            {
+                step = image->rowStep;
+                skip = image->pixelStep - image->rowStep * height;
+            }
             visited = 0;
-            total = uint64_t(width) * uint64_t(int64_t(walkArea.bottom) - walkArea.top);
+            total = uint64_t(width) * uint64_t(height);
             sink = progressSink;
             progressFrom = from;
             progressTo = to;
@@ -116,21 +127,26 @@ public:
         void operator++(int) override
         {
             ++visited;
-            ++position.x;
-            if (position.x < area.right)
+            int& minor = Major == 0 ? position.x : position.y;
+            int& major = Major == 0 ? position.y : position.x;
+            int const minorStart = Major == 0 ? area.left : area.top;
+            int const minorEnd = Major == 0 ? area.right : area.bottom;
+            int const majorEnd = Major == 0 ? area.bottom : area.right;
+            ++minor;
+            if (minor < minorEnd)
             {
                 pixel.values += step;
                 return;
             }
-            position.x = area.left;
-            ++position.y;
-            if (position.y < area.bottom)
+            minor = minorStart;
+            ++major;
+            if (major < majorEnd)
                 pixel.values += step + skip;
             if (sink)
                 sink->UpdateProgress(progressFrom + (progressTo - progressFrom) * (double(visited) / double(total)));
         }
-        bool Iterating() const override { return position.y < area.bottom; }
-        bool AtRowStart() const override { return position.x == area.left; }
+        bool Iterating() const override { return Major == 0 ? position.y < area.bottom : position.x < area.right; }
+        bool AtRowStart() const override { return Major == 0 ? position.x == area.left : position.y == area.top; }
 
         Image<T> const* image;
         IntRect area;
@@ -143,6 +159,13 @@ public:
         double progressTo = 1.0;
         int64_t step = 0;
         int64_t skip = 0;
+    };
+
+    // Rows top to bottom, each left to right.
+    class LeftToRightTopToBottomIterator : public Walker<0>
+    {
+    public:
+        using Walker<0>::Walker;
     };
 
     // Read-only walk in the same order.
@@ -216,70 +239,11 @@ public:
         bool iterating = false;
     };
 
-    // Columns left to right, each top to bottom; progress once per column.
-    class TopToBottomLeftToRightIterator : public IteratorInterface
+    // Columns left to right, each top to bottom.
+    class TopToBottomLeftToRightIterator : public Walker<1>
     {
     public:
-        explicit TopToBottomLeftToRightIterator(Image<T> const& img) : image(&img), pixel(img.organization, nullptr)
-        {
-            pixel.values = pixel.storage;
-        }
-        // The iterator keeps a pointer to the image: no temporaries.
-        explicit TopToBottomLeftToRightIterator(Image<T> const&&) = delete;
-
-        void Start(IntRect const& walkArea, ProgressUpdateSink* progressSink = nullptr, double from = 0.0, double to = 1.0) override
-        {
-            area = walkArea;
-            if (walkArea.IsEmpty())
-            {
-                position = Vector2<int>(walkArea.right, walkArea.top);
-                return;
-            }
-            position = Vector2<int>(walkArea.left, walkArea.top);
-            pixel.values = image->PixelAt(walkArea.left, walkArea.top);
-            int64_t const height = int64_t(walkArea.bottom) - walkArea.top;
-            step = image->rowStep;
-            skip = image->pixelStep - image->rowStep * height;
-            visited = 0;
-            total = uint64_t(int64_t(walkArea.right) - walkArea.left) * uint64_t(height);
-            sink = progressSink;
-            progressFrom = from;
-            progressTo = to;
-        }
-        void Start(ProgressUpdateSink* progressSink = nullptr, double from = 0.0, double to = 1.0) override
-        {
-            Start(image->area, progressSink, from, to);
-        }
-        void operator++(int) override
-        {
-            ++visited;
-            ++position.y;
-            if (position.y < area.bottom)
-            {
-                pixel.values += step;
-                return;
-            }
-            position.y = area.top;
-            ++position.x;
-            if (position.x < area.right)
-                pixel.values += step + skip;
-            if (sink)
-                sink->UpdateProgress(progressFrom + (progressTo - progressFrom) * (double(visited) / double(total)));
-        }
-        bool Iterating() const override { return position.x < area.right; }
-        bool AtRowStart() const override { return position.y == area.top; }
-
-        Image<T> const* image;
-        IntRect area;
-        Vector2<int> position;
-        Pixel<T> pixel;
-        uint64_t visited = 0;
-        uint64_t total = 0;
-        ProgressUpdateSink* sink = nullptr;
-        double progressFrom = 0.0;
-        double progressTo = 1.0;
-        int64_t step = 0;
-        int64_t skip = 0;
+        using Walker<1>::Walker;
     };
 
 private:
