@@ -1,6 +1,9 @@
 #include "FileTypes.h"
 
+#include "FileExtensionFilter.h"
 #include "FilePathString.h"
+
+#include <QLatin1String>
 
 namespace {
 
@@ -27,6 +30,41 @@ const FileTypeEntry kFileTypes[] = {
     {"psd", 9},
 };
 
+QStringList buildExtensionList()
+{
+    QStringList extensions;
+    for (const FileTypeEntry& entry : kFileTypes)
+        extensions.append(QString::fromLatin1(entry.extension));
+    return extensions;
+}
+
+QSet<QString> buildExtensionSet()
+{
+    QSet<QString> set;
+    for (const FileTypeEntry& entry : kFileTypes)
+        set.insert(QString::fromLatin1(entry.extension).toLower());
+    return set;
+}
+
+QString normalizedExtension(const QString& extension)
+{
+    QString text = extension.toLower();
+    if (text.startsWith(QLatin1Char('.')))
+        text.remove(0, 1);
+    return text;
+}
+
+// The lists are built before main runs and only read afterwards.
+const QStringList kExtensions = buildExtensionList();
+const QSet<QString> kExtensionSet = buildExtensionSet();
+const QStringList kMetadataSuffixExceptions{QStringLiteral(".x3f")};
+
+// Hands the extension set to the folder listings at load time.
+const bool kFilterSetRegistered = [] {
+    FileExtensionFilter::setSupportedExtensions(buildExtensionSet());
+    return true;
+}();
+
 } // namespace
 
 int fileTypeForExtension(const QString& extension)
@@ -48,4 +86,51 @@ int fileTypeForPath(const QString& path)
     if (path == QLatin1String("::VUDIVODER_SINGLE_IMAGE::"))
         return 6;
     return 0;
+}
+
+bool extensionsEquivalent(const QString& first, const QString& second)
+{
+    const QString a = normalizedExtension(first);
+    const QString b = normalizedExtension(second);
+    if (a == b)
+        return true;
+    auto pair = [&](const char* x, const char* y) {
+        return (a == QLatin1String(x) && b == QLatin1String(y))
+               || (a == QLatin1String(y) && b == QLatin1String(x));
+    };
+    return pair("jpg", "jpeg") || pair("tif", "tiff");
+}
+
+bool isCr3Path(const QString& path)
+{
+    return FilePathString(path).extension().toLower() == QLatin1String("cr3");
+}
+
+QStringList supportedFileExtensions()
+{
+    return kExtensions;
+}
+
+QStringList supportedFileNameFilters()
+{
+    QStringList filters;
+    filters.reserve(kExtensions.size());
+    for (const QString& extension : kExtensions)
+        filters.append(QStringLiteral("*.") + extension);
+    return filters;
+}
+
+QString supportedExtensionsRegExp()
+{
+    return QLatin1Char('(') + kExtensions.join(QLatin1Char('|')) + QLatin1Char(')');
+}
+
+QSet<QString> supportedExtensionSet()
+{
+    return kExtensionSet;
+}
+
+QStringList metadataSuffixExceptions()
+{
+    return kMetadataSuffixExceptions;
 }

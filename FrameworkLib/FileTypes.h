@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 // The table of supported media file types, looked up by extension.
 //
@@ -13,3 +15,27 @@ int fileTypeForPath(const QString& path);
 
 // The code of an extension given without the dot; 0 when it is not in the table.
 int fileTypeForExtension(const QString& extension);
+
+// Whether two extensions (with or without one leading '.', any case) name the
+// same type of file: equal, or "jpg"/"jpeg", or "tif"/"tiff".
+bool extensionsEquivalent(const QString& first, const QString& second);
+
+// Whether a path's extension is "cr3", ignoring case.
+bool isCr3Path(const QString& path);
+
+// The supported extensions in table order, without the dot ("R3D" in capitals).
+QStringList supportedFileExtensions();
+
+// "*." followed by each extension, in table order.
+QStringList supportedFileNameFilters();
+
+// "(" + the extensions joined by "|" + ")", in table order.
+QString supportedExtensionsRegExp();
+
+// The supported extensions in lower case. Folder listings take a copy of it
+// through FileExtensionFilter, which this file registers at load time.
+QSet<QString> supportedExtensionSet();
+
+// Lower-case suffixes (with the dot) whose metadata the metadata layer
+// treats apart: ".x3f".
+QStringList metadataSuffixExceptions();

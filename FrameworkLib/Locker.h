@@ -36,6 +36,13 @@ public:
 
     bool forwardsSharedLocks() const { return forwardSharedLocks_; }
 
+    // Whether a request for folder would meet a folder this locker holds for
+    // its target (requested or granted). Locker's thread only.
+    bool folderConflicts(const QString& folder, bool recursive, bool shared) const
+    {
+        return conflicts(folder, recursive, shared);
+    }
+
     // True when no ticket is held, pending or waiting to be released, and no
     // folder is registered. Locker's thread only.
     bool isIdle() const;

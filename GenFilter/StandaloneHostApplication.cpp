@@ -1,11 +1,15 @@
 #include "StandaloneHostApplication.h"
 
+#include "ApplicationFilterHost.h"
 #include "BFDebugUtil.h"
 #include "BFThreadPool.h"
 #include "BackgroundComputation.h"
 #include "BackgroundComputationManager.h"
 #include "BatchSpecification.h"
+#include "CreateGeneralFilter.h"
 #include "DebugFrontEnd.h"
+#include "FilterHost.h"
+#include "IGeneralFilter.h"
 #include "IHostAdapter.h"
 #include "LogToConsole.h"
 #include "ProcessLifecycle.h"
@@ -61,8 +65,13 @@ StandaloneHostApplication::StandaloneHostApplication(int& argc, char** argv)
     backgroundActivityAction_ = new QAction(this);
     BackgroundComputationManager::instance();
     QApplication::setStyle(new StandaloneProxyStyle);
-    // The whole-edit filter (createGeneralFilter) is made here once it is part
-    // of the build; until then RunUI reports it as missing.
+    generalFilter_ = CreateGeneralFilter(0);
+    if (generalFilter_) {
+        static ApplicationFilterHost filterHost;
+        FilterHost::install(&filterHost);
+    } else {
+        LogToConsole(QStringLiteral("Startup: the whole-edit filter could not be created"));
+    }
 
     QThread::currentThread()->setObjectName(QStringLiteral("MAIN_THREAD"));
 
@@ -113,6 +122,8 @@ StandaloneHostApplication::~StandaloneHostApplication()
 {
     VudivoderPluginImageIO2::setHostSourceAccessor(nullptr);
     QPSDImageIO::setLaunchModeQuery(nullptr);
+    FilterHost::install(nullptr);
+    generalFilter_.reset();
     hostImageSource_.reset();
     delete hostAdapter_;
     hostAdapter_ = nullptr;
@@ -144,7 +155,6 @@ QStringList StandaloneHostApplication::filesToOpen() const
 QStringList StandaloneHostApplication::missingServices()
 {
     return QStringList{QStringLiteral("crash handler"),
-                       QStringLiteral("whole-edit filter"),
                        QStringLiteral("camera-profile manager"),
                        QStringLiteral("lens-profile manager"),
                        QStringLiteral("importer"),

@@ -22,6 +22,8 @@ class UserInterfaceSession;
 // command line, decides the launch mode, creates the host adapter and
 // schedules the one start slot of that mode; nothing of a launch runs before
 // the event loop starts.
+class IGeneralFilter;
+
 class StandaloneHostApplication : public BaseGraphicsApplication
 {
     Q_OBJECT
@@ -98,6 +100,8 @@ private:
     IHostAdapter* hostAdapter_ = nullptr;
     // The host image reader's way to the plug-in's pixels, in server mode only.
     std::unique_ptr<RemoteHostImageSource> hostImageSource_;
+    // The whole-edit filter service; null when it could not be made.
+    std::unique_ptr<IGeneralFilter> generalFilter_;
     CameraProfileManager* cameraProfileManager_ = nullptr;
     LensProfileManager* lensProfileManager_ = nullptr;
     bool okHandled_ = false;

@@ -11,6 +11,7 @@
 #include "PlatformHelpers.h"
 #include "ProcessLifecycle.h"
 #include "RestartLock.h"
+#include "ShadowHighlightDispatcher.h"
 #include "SpotFixInfoList.h"
 #include "StandaloneHostApplication.h"
 #include "XMPLibInitContainer.h"
@@ -38,6 +39,11 @@ QString productDataFolder()
 int launchModeOf(const std::optional<StandaloneHostApplication>& app)
 {
     return app && app->hostAdapter() ? app->hostAdapter()->launchMode() : 0;
+}
+
+void logGeneratedPipelineError(const char* message)
+{
+    LogToConsole(QStringLiteral("Generated pipeline error: %1").arg(QString::fromUtf8(message)));
 }
 
 // The media cache stop of the launches that used it; the cache is not part
@@ -128,8 +134,10 @@ int main(int argc, char** argv)
 
         for (const QString& service : StandaloneHostApplication::missingServices())
             LogToConsole(QStringLiteral("Startup: %1 not available").arg(service));
-        // The generated pipelines' runtime error handler is installed here
-        // once pipeline code is part of the build.
+        // The generated pipelines report their errors to the console log, not
+        // by aborting, and share the cap of the other pools.
+        ShadowHighlightDispatcher::installErrorHandler(logGeneratedPipelineError);
+        halide_set_num_threads(QThreadPool::globalInstance()->maxThreadCount());
 
         logStartupTiming("Application Created");
         LogToConsole(QStringLiteral("Starting run loop"));

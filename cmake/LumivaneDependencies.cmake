@@ -30,7 +30,7 @@ pkg_check_modules(FFTW3F REQUIRED IMPORTED_TARGET fftw3f)
 
 # Halide is used ahead of time only: generators run at build time, and product
 # targets link Halide::Runtime, never libHalide (its LLVM clashes with PoCL's).
-find_package(Halide 14 QUIET)
+find_package(Halide 14 REQUIRED)
 
 # The Qt modules every non-visual Qt library links.
 set(LV_QT_CORE_LIBS Qt5::Core Qt5::Gui Qt5::Widgets Qt5::Xml Qt5::Concurrent)

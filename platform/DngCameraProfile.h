@@ -1,13 +1,18 @@
 #pragma once
 
+#include "DngHueSatMap.h"
 #include "DngMatrix.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 // The colour part of a DNG camera profile: the two calibration illuminants
 // (EXIF light-source codes) with their XYZ-to-camera colour matrices, and the
-// forward and reduction matrices carried beside them. A default profile has
-// no matrices and illuminants 0 (unknown).
+// forward and reduction matrices carried beside them, and the rendering part:
+// the hue/saturation maps of the two illuminants, the look table and the
+// tone curve. A default profile has no matrices, maps or curve and
+// illuminants 0 (unknown).
 class DngCameraProfile
 {
 public:
@@ -20,4 +25,19 @@ public:
     DngMatrix forwardMatrix2;
     DngMatrix reductionMatrix1;
     DngMatrix reductionMatrix2;
+
+    DngHueSatMap hueSatMap1;
+    DngHueSatMap hueSatMap2;
+    int hueSatMapEncoding = DngHueSatMap::Linear;
+    DngHueSatMap lookTable;
+    int lookTableEncoding = DngHueSatMap::Linear;
+    // (x, y) points of the profile's tone curve.
+    std::vector<std::pair<double, double>> toneCurve;
+
+    // At least two points, every coordinate in 0..1, x strictly ascending.
+    bool hasValidToneCurve() const;
+    // The hue/saturation map for a white point: the two illuminants' maps
+    // interpolated by reciprocal colour temperature, or the one valid map.
+    // Invalid when the profile has none.
+    DngHueSatMap hueSatMapForWhite(double x, double y) const;
 };

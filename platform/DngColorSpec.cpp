@@ -53,6 +53,31 @@ DngColorSpec::DngColorSpec(const DngNegative& negative, const DngCameraProfile& 
                                   : DngMatrix();
     setMatrices(matrix1, illuminantTemperature(profile.calibrationIlluminant1), matrix2,
                 illuminantTemperature(profile.calibrationIlluminant2));
+
+    // Forward matrices, kept with the calibration of their illuminant.
+    const auto isForward = [channels](const DngMatrix& m) { return m.rows() == 3 && m.columns() == channels; };
+    if (m_valid && isForward(profile.forwardMatrix1)) {
+        const auto reference = [&](const DngMatrix& calibration) {
+            const DngMatrix cc = calibrate && calibration.rows() == channels && calibration.columns() == channels
+                                     ? calibration
+                                     : DngMatrix::identity(channels);
+            return analogBalance * cc;
+        };
+        DngMatrix forward1 = profile.forwardMatrix1;
+        DngMatrix reference1 = reference(negative.cameraCalibration1);
+        DngMatrix forward2 = isForward(profile.forwardMatrix2) ? profile.forwardMatrix2 : forward1;
+        DngMatrix reference2 = reference(negative.cameraCalibration2);
+        // setMatrices keeps the lower temperature first; follow its order.
+        if (!m_singleMatrix && illuminantTemperature(profile.calibrationIlluminant1)
+                                   > illuminantTemperature(profile.calibrationIlluminant2)) {
+            std::swap(forward1, forward2);
+            std::swap(reference1, reference2);
+        }
+        m_forward1 = forward1;
+        m_forward2 = forward2;
+        m_reference1 = reference1;
+        m_reference2 = reference2;
+    }
 }
 
 DngColorSpec::DngColorSpec(const DngMatrix& matrix1, double temperature1, const DngMatrix& matrix2,
@@ -132,10 +157,10 @@ double DngColorSpec::illuminantTemperature(int lightSource)
     }
 }
 
-DngMatrix DngColorSpec::xyzToCamera(double x, double y) const
+double DngColorSpec::interpolationWeight(double x, double y) const
 {
-    if (!m_valid || m_singleMatrix)
-        return m_matrix1;
+    if (m_singleMatrix)
+        return 1.0;
     double temperature = 0.0;
     double tint = 0.0;
     DngTemperature::xyToTemperatureTint(x, y, temperature, tint);
@@ -144,7 +169,113 @@ DngMatrix DngColorSpec::xyzToCamera(double x, double y) const
         w = 0.0;
     else if (temperature > m_temperature1)
         w = (1.0 / temperature - 1.0 / m_temperature2) / (1.0 / m_temperature1 - 1.0 / m_temperature2);
-    return m_matrix1.blend(m_matrix2, w);
+    return w;
+}
+
+DngMatrix DngColorSpec::xyzToCamera(double x, double y) const
+{
+    if (!m_valid || m_singleMatrix)
+        return m_matrix1;
+    return m_matrix1.blend(m_matrix2, interpolationWeight(x, y));
+}
+
+DngMatrix DngColorSpec::forwardMatrixFor(double w) const
+{
+    if (m_forward1.isEmpty())
+        return DngMatrix();
+    DngMatrix forward = m_forward1.blend(m_forward2, w);
+    // Rows scaled so that the camera's all-ones neutral maps to D50 (the
+    // same D50 as the Bradford path).
+    const double d50[3] = {kD50X / kD50Y, 1.0, (1.0 - kD50X - kD50Y) / kD50Y};
+    for (int j = 0; j < 3; ++j) {
+        double sum = 0.0;
+        for (int k = 0; k < forward.columns(); ++k)
+            sum += forward(j, k);
+        if (sum != 0.0)
+            for (int k = 0; k < forward.columns(); ++k)
+                forward(j, k) *= d50[j] / sum;
+    }
+    return forward;
+}
+
+namespace {
+
+DngVector xyzOf(double x, double y)
+{
+    return {x / y, 1.0, (1.0 - x - y) / y};
+}
+
+double largestOf(const DngVector& v)
+{
+    return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end());
+}
+
+} // namespace
+
+DngMatrix DngColorSpec::bradfordAdaptation(double x1, double y1, double x2, double y2)
+{
+    static const DngMatrix bradford(3, 3, {0.8951, 0.2664, -0.1614, -0.7502, 1.7135, 0.0367, 0.0389, -0.0685, 1.0296});
+    static const DngMatrix inverse = bradford.inverted();
+    const DngVector from = bradford * xyzOf(x1, y1);
+    const DngVector to = bradford * xyzOf(x2, y2);
+    DngVector scale(3);
+    for (size_t i = 0; i < 3; ++i)
+        scale[i] = from[i] > 0.0 && to[i] > 0.0 ? std::clamp(to[i] / from[i], 0.1, 10.0) : 1.0;
+    return inverse * (DngMatrix::diagonal(scale) * bradford);
+}
+
+bool DngColorSpec::setWhiteXY(double x, double y)
+{
+    m_whiteX = x;
+    m_whiteY = y;
+    m_cameraWhite.clear();
+    m_pcsToCamera = DngMatrix();
+    m_cameraToPCS = DngMatrix();
+    if (!m_valid || !(x > 0.0) || !(y > 0.0) || !(x + y < 1.0))
+        return false;
+    const double w = interpolationWeight(x, y);
+    const DngMatrix colorMatrix = m_singleMatrix ? m_matrix1 : m_matrix1.blend(m_matrix2, w);
+
+    DngVector white = colorMatrix * xyzOf(x, y);
+    const double largest = largestOf(white);
+    if (!(largest > 0.0) || !std::isfinite(largest))
+        return false;
+    for (double& v : white)
+        v = std::clamp(v / largest, 0.001, 1.0);
+
+    DngMatrix pcsToCamera = colorMatrix * bradfordAdaptation(kD50X, kD50Y, x, y);
+    const double scale = largestOf(pcsToCamera * xyzOf(kD50X, kD50Y));
+    if (!(scale > 0.0) || !std::isfinite(scale))
+        return false;
+    for (int r = 0; r < pcsToCamera.rows(); ++r)
+        for (int c = 0; c < pcsToCamera.columns(); ++c)
+            pcsToCamera(r, c) /= scale;
+
+    DngMatrix cameraToPCS;
+    const DngMatrix forward = forwardMatrixFor(w);
+    if (!forward.isEmpty()) {
+        // The forward matrix maps the reference neutral to D50: undo the
+        // calibration, then divide by the white the reference camera sees.
+        const DngMatrix reference = m_reference1.blend(m_reference2, w);
+        const DngMatrix referenceInverse = reference.inverted();
+        if (referenceInverse.isEmpty())
+            return false;
+        DngVector neutral = referenceInverse * white;
+        for (double& v : neutral) {
+            if (!(v > 0.0))
+                return false;
+            v = 1.0 / v;
+        }
+        cameraToPCS = forward * (DngMatrix::diagonal(neutral) * referenceInverse);
+    } else {
+        cameraToPCS = pcsToCamera.inverted();
+    }
+    if (cameraToPCS.isEmpty())
+        return false;
+    m_cameraWhite = white;
+    m_pcsToCamera = pcsToCamera;
+    m_cameraToPCS = cameraToPCS;
+    return true;
 }
 
 bool DngColorSpec::neutralToXY(const DngVector& neutral, double& x, double& y) const

@@ -37,7 +37,28 @@ public:
     // another size, or one that maps to no colour (zero or not finite).
     bool neutralToXY(const DngVector& neutral, double& x, double& y) const;
 
+    // Sets the white point (x, y) and computes, for it, the camera's
+    // response to that white (largest entry 1, entries in [0.001, 1]), the
+    // D50 connection-space-to-camera matrix (Bradford-adapted from D50 to
+    // the white, scaled so that D50 gives a largest response of 1) and the
+    // camera-to-connection-space matrix: from the interpolated forward
+    // matrix when the profile has forward matrices, else the (pseudo-)
+    // inverse of the former. False, results cleared, for an invalid model,
+    // a point outside the diagram or a singular matrix.
+    bool setWhiteXY(double x, double y);
+    double whiteX() const { return m_whiteX; }
+    double whiteY() const { return m_whiteY; }
+    const DngVector& cameraWhite() const { return m_cameraWhite; }
+    const DngMatrix& pcsToCamera() const { return m_pcsToCamera; }
+    const DngMatrix& cameraToPCS() const { return m_cameraToPCS; }
+
+    // Linear Bradford adaptation of XYZ from white (x1, y1) to (x2, y2).
+    static DngMatrix bradfordAdaptation(double x1, double y1, double x2, double y2);
+
 private:
+    double interpolationWeight(double x, double y) const;
+    DngMatrix forwardMatrixFor(double w) const;
+
     void setMatrices(const DngMatrix& matrix1, double temperature1, const DngMatrix& matrix2,
                      double temperature2);
 
@@ -48,4 +69,17 @@ private:
     double m_temperature2 = 0.0;
     DngMatrix m_matrix1;
     DngMatrix m_matrix2;
+    // Forward matrices (3 x channels) and, beside them, the analog balance
+    // times camera calibration of each illuminant; empty without forward
+    // matrices.
+    DngMatrix m_forward1;
+    DngMatrix m_forward2;
+    DngMatrix m_reference1;
+    DngMatrix m_reference2;
+
+    double m_whiteX = 0.0;
+    double m_whiteY = 0.0;
+    DngVector m_cameraWhite;
+    DngMatrix m_pcsToCamera;
+    DngMatrix m_cameraToPCS;
 };

@@ -4,6 +4,7 @@
 // CIE 1960 UCS diagram: per row the reciprocal temperature in mired, the
 // black-body point (u, v) and the slope of the isotemperature line through it.
 // Rows 0 to 10 step 10 mired from 0, rows 11 to 30 step 25 mired from 125.
+// Values as published in Wyszecki & Stiles, Color Science, 2nd ed., p. 228.
 struct IsotemperatureTable
 {
     struct Row

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "ImageMediaItemMetadata.h"
 #include "MediaItem.h"
+#include "MediaParams.h"
 
 #include <QSize>
 #include <QString>
@@ -31,6 +33,30 @@ public:
 
     QString fileName() const { return m_fileName; }
     void setFileName(const QString &name) { m_fileName = name; }
+    // Folder of the media file, with or without a trailing '/'.
+    QString folder() const { return m_folder; }
+    void setFolder(const QString &folder) { m_folder = folder; }
+    // Folder and file name joined by one '/'.
+    QString filePath() const;
+
+    // Size after the current edit's crop; the pixel size until it is set.
+    QSize croppedSize() const { return m_croppedSize.isValid() ? m_croppedSize : m_imageSize; }
+    void setCroppedSize(const QSize &size) { m_croppedSize = size; }
+
+    // The current edit of the item's history.
+    const MediaParams &params() const { return m_params; }
+    MediaParams &params() { return m_params; }
+    void setParams(const MediaParams &params) { m_params = params; }
+
+    // A copy made for one render, which the render may change.
+    bool isDetachedCopy() const { return m_detachedCopy; }
+    void setDetachedCopy(bool detached) { m_detachedCopy = detached; }
+
+    const ImageMediaItemMetadata &metadata() const { return m_metadata; }
+    void setMetadata(const ImageMediaItemMetadata &metadata) { m_metadata = metadata; }
+
+    // An identifier, a usable media file and sidecar, and a known pixel size.
+    bool isRenderable() const { return overallValidity() == 0 && pixelWidth() >= 0 && pixelHeight() >= 0; }
 
     // 0 and 8191 mean a usable media file; 0 a usable sidecar.
     int mediaFileValidity() const { return m_mediaFileValidity; }
@@ -56,6 +82,11 @@ private:
     int m_orientation;
     QSize m_imageSize;
     QString m_fileName;
+    QString m_folder;
+    QSize m_croppedSize;
+    MediaParams m_params;
+    ImageMediaItemMetadata m_metadata;
+    bool m_detachedCopy = false;
     int m_mediaFileValidity = 0;
     int m_sidecarValidity = 0;
     bool m_loaded = true;

@@ -25,6 +25,8 @@ public:
     // The identity for equal ids, else the Bradford matrix of the two whites.
     static Matrix3 whiteAdaptation(int32_t source, int32_t destination);
     static Matrix3 bradfordMatrix(White const& sourceWhite, White const& destinationWhite);
+    // XYZ to the space's linear RGB, relative to the space's own white.
+    static Matrix3 const& xyzToRgb(int32_t id) { return spaceFor(id).toRgb; }
 
 private:
     struct Space

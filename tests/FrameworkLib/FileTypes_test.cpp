@@ -48,3 +48,61 @@ TEST(FileTypes, CodeOfExtension)
 }
 
 } // namespace
+
+#include "FileExtensionFilter.h"
+
+namespace {
+
+TEST(FileTypes, ExtensionsEquivalent)
+{
+    EXPECT_TRUE(extensionsEquivalent(".JPG", "jpeg"));
+    EXPECT_TRUE(extensionsEquivalent("tif", "TIFF"));
+    EXPECT_TRUE(extensionsEquivalent("jpeg", ".jpg"));
+    EXPECT_TRUE(extensionsEquivalent(".NEF", "nef"));
+    EXPECT_FALSE(extensionsEquivalent("jpg", "tif"));
+    EXPECT_FALSE(extensionsEquivalent("jpg", "..jpg"));
+}
+
+TEST(FileTypes, Cr3Path)
+{
+    EXPECT_TRUE(isCr3Path("/a/IMG_1.CR3"));
+    EXPECT_TRUE(isCr3Path("b.cr3"));
+    EXPECT_FALSE(isCr3Path("b.cr2"));
+    EXPECT_FALSE(isCr3Path("/x.cr3/file"));
+}
+
+TEST(FileTypes, ListsInTableOrder)
+{
+    const QStringList extensions = supportedFileExtensions();
+    ASSERT_EQ(extensions.size(), 62);
+    EXPECT_TRUE(extensions.contains("R3D"));
+    const QStringList filters = supportedFileNameFilters();
+    ASSERT_EQ(filters.size(), 62);
+    EXPECT_EQ(filters.mid(0, 3), (QStringList{"*.jpg", "*.jpeg", "*.tif"}));
+    EXPECT_EQ(filters.last(), "*.psd");
+    const QString regExp = supportedExtensionsRegExp();
+    EXPECT_TRUE(regExp.startsWith("(jpg|jpeg|tif|tiff|png|heic|"));
+    EXPECT_TRUE(regExp.endsWith("|vob|psd)"));
+    EXPECT_EQ(metadataSuffixExceptions(), QStringList{".x3f"});
+
+    // Every listed extension maps to a code, and the set is the lower-case list.
+    for (const QString &extension : extensions)
+        EXPECT_NE(fileTypeForExtension(extension), 0) << extension.toStdString();
+    const QSet<QString> set = supportedExtensionSet();
+    EXPECT_EQ(set.size(), 62);
+    EXPECT_TRUE(set.contains("r3d"));
+    EXPECT_FALSE(set.contains("R3D"));
+}
+
+TEST(FileTypes, FolderListingFilterTakesTheSet)
+{
+    const FileExtensionFilter all(true);
+    EXPECT_TRUE(all.acceptsExtension("txt"));
+    const FileExtensionFilter supported(false);
+    EXPECT_TRUE(supported.acceptsExtension("CR2"));
+    EXPECT_TRUE(supported.acceptsExtension("R3D"));
+    EXPECT_FALSE(supported.acceptsExtension("txt"));
+    EXPECT_FALSE(supported.acceptsExtension(""));
+}
+
+} // namespace

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 const DngMatrix kMatrixA(3, 3, {0.75, -0.15, -0.10, -0.50, 1.30, 0.25, -0.20, 0.35, 0.90});
@@ -149,3 +152,64 @@ TEST(DngMatrix, InverseAndPseudoInverse)
 }
 
 } // namespace
+
+namespace {
+
+void expectWhiteMapsToD50(const DngColorSpec& spec)
+{
+    const DngVector xyz = spec.cameraToPCS() * spec.cameraWhite();
+    ASSERT_EQ(xyz.size(), 3u);
+    EXPECT_NEAR(xyz[0], 0.3457 / 0.3585, 1e-9);
+    EXPECT_NEAR(xyz[1], 1.0, 1e-9);
+    EXPECT_NEAR(xyz[2], (1.0 - 0.3457 - 0.3585) / 0.3585, 1e-9);
+}
+
+} // namespace
+
+TEST(DngColorSpec, SetWhiteMapsTheCameraWhiteToD50)
+{
+    DngColorSpec spec(DngNegative(), profile(17, 21));
+    double x = 0, y = 0;
+    whiteOf(4200.0, x, y);
+    ASSERT_TRUE(spec.setWhiteXY(x, y));
+    EXPECT_EQ(spec.whiteX(), x);
+    ASSERT_EQ(spec.cameraWhite().size(), 3u);
+    EXPECT_DOUBLE_EQ(*std::max_element(spec.cameraWhite().begin(), spec.cameraWhite().end()), 1.0);
+    expectWhiteMapsToD50(spec);
+    // The D50-to-camera matrix sends D50 to the camera white.
+    const DngVector response = spec.pcsToCamera() * DngVector{0.3457 / 0.3585, 1.0, (1.0 - 0.3457 - 0.3585) / 0.3585};
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_NEAR(response[i], spec.cameraWhite()[i], 1e-9);
+}
+
+TEST(DngColorSpec, SetWhiteUsesForwardMatrices)
+{
+    DngCameraProfile p = profile(17, 21);
+    p.forwardMatrix1 = DngMatrix(3, 3, {0.6, 0.3, 0.1, 0.25, 0.7, 0.05, 0.0, 0.1, 0.7});
+    p.forwardMatrix2 = DngMatrix(3, 3, {0.7, 0.2, 0.1, 0.3, 0.65, 0.05, 0.05, 0.05, 0.7});
+    DngNegative negative;
+    negative.setAnalogBalance({1.1, 1.0, 0.9});
+    DngColorSpec spec(negative, p);
+    double x = 0, y = 0;
+    whiteOf(5500.0, x, y);
+    ASSERT_TRUE(spec.setWhiteXY(x, y));
+    expectWhiteMapsToD50(spec);
+    // Not the plain inverse: the forward matrix shapes the other colours.
+    const DngMatrix inverse = spec.pcsToCamera().inverted();
+    EXPECT_GT(std::fabs(inverse(0, 1) - spec.cameraToPCS()(0, 1)), 1e-3);
+}
+
+TEST(DngColorSpec, SetWhiteRefusesPointsOutsideTheDiagram)
+{
+    DngColorSpec spec(DngNegative(), profile(17, 21));
+    EXPECT_FALSE(spec.setWhiteXY(0.0, 0.3));
+    EXPECT_FALSE(spec.setWhiteXY(0.7, 0.5));
+    EXPECT_TRUE(spec.cameraWhite().empty());
+    EXPECT_TRUE(spec.cameraToPCS().isEmpty());
+}
+
+TEST(DngColorSpec, BradfordOfOneWhiteIsIdentity)
+{
+    const DngMatrix m = DngColorSpec::bradfordAdaptation(0.3127, 0.329, 0.3127, 0.329);
+    expectMatrix(m, DngMatrix::identity(3));
+}

@@ -1,0 +1,106 @@
+#include "DiskCachePruner.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMultiMap>
+#include <QMutexLocker>
+
+#include <algorithm>
+
+#include "DiskCache.h"
+#include "PlatformHelpers.h"
+
+namespace
+{
+FileExtensionFilter cacheFileFilter()
+{
+    QSet<QString> extensions = FileExtensionFilter::supportedExtensions();
+    extensions.insert(QStringLiteral("dng"));
+    return FileExtensionFilter(false, extensions);
+}
+}  // namespace
+
+DiskCachePruner::DiskCachePruner(DiskCache* cache) : m_cache(cache)
+{
+    setObjectName(QStringLiteral("DiskCachePruner"));
+}
+
+DiskCachePruner::~DiskCachePruner()
+{
+    requestStop();
+    wait();
+}
+
+void DiskCachePruner::setInvalidEntries(const QHash<QUuid, QDateTime>& entries)
+{
+    QMutexLocker locker(&m_mutex);
+    m_invalidEntries = entries;
+}
+
+float DiskCachePruner::scoreOf(qint64 sizeBytes, qint64 ageSeconds)
+{
+    const float age = float(ageSeconds);
+    const float size = float(sizeBytes);
+    const float ageScore = std::clamp(100.0f - 100.0f * age / float(kFullAgeSeconds), 0.0f, 100.0f);
+    const float sizeScore = std::clamp(100.0f - 100.0f * size / float(kFullSizeBytes), 0.0f, 200.0f);
+    return ageScore + sizeScore;
+}
+
+void DiskCachePruner::run()
+{
+    if (stopRequested())
+        return;
+    const QString folder = m_cache->folder();
+    if (!QDir(folder).exists()) {
+        emit doneWithDiskCAchePrunning();
+        return;
+    }
+
+    QVector<Util::FileEntry> listing;
+    listFolderEntriesNative(QDir(folder).absolutePath(), cacheFileFilter(),
+                            [&listing](const Util::FileEntry& entry) { listing.append(entry); }, nullptr);
+    const QDateTime now = QDateTime::currentDateTime();
+
+    m_cache->resetUsedBytes();
+    // Every file of one score is a candidate, so equal scores do not keep
+    // the folder above its target.
+    QMultiMap<float, int> candidates;
+    quint64 total = 0;
+    for (int i = 0; i < listing.size(); ++i) {
+        const Util::FileEntry& entry = listing.at(i);
+        total += quint64(std::max<qint64>(0, entry.size));
+        candidates.insert(scoreOf(entry.size, entry.modified.secsTo(now)), i);
+    }
+    m_cache->addUsedBytes(total);
+
+    const float threshold = kTarget * float(m_cache->maxBytes());
+    if (float(m_cache->usedBytes()) > threshold) {
+        for (auto it = candidates.cbegin(); it != candidates.cend(); ++it) {
+            if (float(m_cache->usedBytes()) <= threshold)
+                break;
+            if (stopRequested())
+                return;
+            const Util::FileEntry& entry = listing.at(it.value());
+            if (QFile::remove(entry.path.toString()))
+                m_cache->subtractUsedBytes(quint64(std::max<qint64>(0, entry.size)));
+        }
+    }
+
+    QHash<QUuid, QDateTime> invalid;
+    {
+        QMutexLocker locker(&m_mutex);
+        invalid = m_invalidEntries;
+    }
+    for (auto it = invalid.cbegin(); it != invalid.cend(); ++it) {
+        const QString prefix = it.key().toString();
+        for (const Util::FileEntry& entry : listing) {
+            if (entry.path.fileName().startsWith(prefix) && entry.modified < it.value() &&
+                QFile::remove(entry.path.toString()))
+                m_cache->subtractUsedBytes(quint64(std::max<qint64>(0, entry.size)));
+        }
+        if (stopRequested())
+            return;
+        emit doneCleaningUpInvalidatedItem(it.key(), it.value());
+    }
+    emit doneWithDiskCAchePrunning();
+}

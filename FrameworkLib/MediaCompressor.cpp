@@ -1,0 +1,88 @@
+#include "MediaCompressor.h"
+
+#include <QFile>
+#include <QMutexLocker>
+#include <QSaveFile>
+
+#include "CompressedRasterForm.h"
+#include "LogToConsole.h"
+#include "ResourceLocker.h"
+
+bool MediaCompressor::compress(const BFImageBufferPtr& raster)
+{
+    if (!raster)
+        return false;
+    ResourceLockGuard guard(this);
+    QString error;
+    QByteArray form = CompressedRasterForm::encode(*raster, &error);
+    if (form.isEmpty()) {
+        LogToConsole(QStringLiteral("MediaCompressor: could not compress a raster: %1").arg(error));
+        return false;
+    }
+    setCompressedData(form);
+    m_valid.store(true, std::memory_order_release);
+    return true;
+}
+
+BFImageBufferPtr MediaCompressor::decompress()
+{
+    ResourceLockGuard guard(this);
+    const QByteArray form = compressedData();
+    if (form.isEmpty())
+        return nullptr;
+    QString error;
+    BFImageBufferPtr raster = CompressedRasterForm::decode(form, &error);
+    if (!raster) {
+        m_valid.store(false, std::memory_order_release);
+        LogToConsole(QStringLiteral("MediaCompressor: could not decompress a raster: %1").arg(error));
+    }
+    return raster;
+}
+
+WriteImageResult MediaCompressor::writeToDisk(const QString& path) const
+{
+    WriteImageResult result;
+    const QByteArray form = compressedData();
+    if (form.isEmpty())
+        return result;
+    ResourceLockGuard guard(path);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(form) != form.size() || !file.commit()) {
+        result.fail(WriteImageFailReason::OutputFile);
+        return result;
+    }
+    result.set(GenericResultCode::Succeeded);
+    return result;
+}
+
+ReadImageResult MediaCompressor::readFromDisk(const QString& path)
+{
+    ReadImageResult result;
+    setCompressedData(QByteArray());
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return result;
+    const qint64 expected = file.size();
+    QByteArray form = file.readAll();
+    if (file.error() != QFileDevice::NoError || form.size() != expected)
+        return result;
+    setCompressedData(form);
+    m_valid.store(!form.isEmpty(), std::memory_order_release);
+    result.set(GenericResultCode::Succeeded);
+    return result;
+}
+
+QByteArray MediaCompressor::compressedData() const
+{
+    QMutexLocker locker(&m_formMutex);
+    return m_form;
+}
+
+void MediaCompressor::setCompressedData(const QByteArray& form)
+{
+    QMutexLocker locker(&m_formMutex);
+    m_form = form;
+    m_size.store(uint64_t(form.size()), std::memory_order_release);
+    if (form.isEmpty())
+        m_valid.store(false, std::memory_order_release);
+}

@@ -1,0 +1,93 @@
+#include "ResourceLocker.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+
+namespace
+{
+template <typename Key>
+class LockRegistry
+{
+public:
+    ResourceLocker::Handle handleFor(const Key& key)
+    {
+        ResourceLocker::Handle handle;
+        {
+            QMutexLocker guard(&m_mutex);
+            auto it = m_entries.find(key);
+            if (it == m_entries.end()) {
+                if (m_entries.size() > ResourceLocker::kPruneAbove)
+                    pruneExcept(key);
+                it = m_entries.insert(key, std::make_shared<QMutex>());
+            }
+            handle = it.value();
+        }
+        // Never wait for a key while holding the registry.
+        handle->lock();
+        return handle;
+    }
+
+    int count()
+    {
+        QMutexLocker guard(&m_mutex);
+        return m_entries.size();
+    }
+
+private:
+    // Drops every entry that only the registry refers to: nobody holds it
+    // or waits for it.
+    void pruneExcept(const Key& key)
+    {
+        for (auto it = m_entries.begin(); it != m_entries.end();) {
+            if (it.key() != key && it.value().use_count() == 1)
+                it = m_entries.erase(it);
+            else
+                ++it;
+        }
+    }
+
+    QMutex m_mutex;
+    QHash<Key, ResourceLocker::Handle> m_entries;
+};
+
+LockRegistry<QString>& textRegistry()
+{
+    static LockRegistry<QString> registry;
+    return registry;
+}
+
+LockRegistry<quint64>& addressRegistry()
+{
+    static LockRegistry<quint64> registry;
+    return registry;
+}
+}  // namespace
+
+ResourceLocker::Handle ResourceLocker::lock(const QString& key)
+{
+    return textRegistry().handleFor(key);
+}
+
+ResourceLocker::Handle ResourceLocker::lock(const void* address)
+{
+    return addressRegistry().handleFor(static_cast<quint64>(reinterpret_cast<std::uintptr_t>(address)));
+}
+
+void ResourceLocker::unlock(Handle& handle)
+{
+    if (!handle)
+        return;
+    handle->unlock();
+    handle.reset();
+}
+
+int ResourceLocker::textEntryCount()
+{
+    return textRegistry().count();
+}
+
+int ResourceLocker::addressEntryCount()
+{
+    return addressRegistry().count();
+}

@@ -1,0 +1,368 @@
+#include "MediaCache.h"
+
+#include "BFImageBufferMetaType.h"
+#include "BFThreadPool.h"
+#include "FourCharCode.h"
+#include "ImageIO2.h"
+#include "JobProcessor.h"
+#include "LogToConsole.h"
+#include "MediaLock.h"
+#include "MediaCacheMetaTypes.h"
+#include "ParameterRegistry.h"
+#include "ReadImageResult.h"
+#include "SharedSettings.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QScreen>
+#include <QSettings>
+#include <QThread>
+#include <QThreadPool>
+
+#include <unistd.h>
+
+namespace {
+
+int64_t defaultRamCacheMegabytes()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    const int64_t megabytes = pages > 0 && pageSize > 0 ? int64_t(pages) * pageSize / 4 / 1048576 : 0;
+    return std::max<int64_t>(512, megabytes);
+}
+
+double applicationDevicePixelRatio()
+{
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? qGuiApp->devicePixelRatio() : 1.0;
+}
+
+}  // namespace
+
+namespace {
+std::atomic<MediaCache*> processCache{nullptr};
+}
+
+MediaCache* MediaCache::instance()
+{
+    static MediaCache cache;
+    static const bool registered = [] {
+        processCache = &cache;
+        // File operations lock the cache's folders through MediaLock.
+        MediaLock::setTargetProvider(MediaLock::MediaCacheTarget, [] {
+            MediaLock::Target target;
+            if (MediaCache* cache = processCache.load()) {
+                target.lockable = cache;
+                target.object = cache;
+            }
+            return target;
+        });
+        return true;
+    }();
+    Q_UNUSED(registered);
+    return &cache;
+}
+
+MediaCache::MediaCache() : MediaCache(Options()) {}
+
+MediaCache::MediaCache(const Options& options)
+    : m_ownRequestId(QStringLiteral("dummyMakeSpaceForPreCacheUserData"))
+{
+    locker = new Locker<DualFolderLockData>(this, false);
+
+    m_processTimer.setParent(this);
+    m_pluginLaunch = false;
+    m_standalone = true;
+
+    const int64_t megabytes = QSettings().value(SettingsKey::RamCacheSize, qlonglong(defaultRamCacheMegabytes()))
+                                  .toLongLong();
+    m_ramCacheBytes = options.ramCacheBytes >= 0 ? options.ramCacheBytes : megabytes * 1048576;
+    calculateActiveItemCacheSize();
+
+    registerMediaCacheMetaTypes();
+
+    m_renderThreads = options.renderThreads > 0 ? options.renderThreads : renderThreadCount();
+    const int workers = options.workerCount > 0 ? options.workerCount
+                                                : std::max(1, 2 * QThreadPool::globalInstance()->maxThreadCount());
+    for (int index = 0; index < workers; ++index) {
+        auto* worker = new JobProcessor(this);
+        BFThreadPool::instance()->addThread(QStringLiteral("MediaCache%1").arg(index), worker,
+                                            QStringLiteral("MediaCache"));
+        m_workers.append(worker);
+        m_processors.append(worker);
+        // Queued: the worker emits on its pooled thread.
+        connect(worker, &JobProcessor::complete, this,
+                [this, worker](MediaCacheJobEntry entry, QVariant result) {
+                    onJobComplete(worker, entry, result);
+                },
+                Qt::QueuedConnection);
+    }
+
+    const double ratio = options.devicePixelRatio > 0 ? options.devicePixelRatio : applicationDevicePixelRatio();
+    if (ratio > 1.0) {
+        m_precacheSize = QSize(4096, 2880);
+        m_thumbnailSize = QSize(600, 600);
+    }
+
+    m_renderedLane.setKeepAllKeys(false);
+    m_activeItemLane.setMultiEntries(false);
+    m_activeItemLane.setCompressionAllowed(false);
+    m_activeItemLane.setKeepEntriesOnPrune(true);
+    for (ImageCacheLane* lane : {&m_renderedLane, &m_sourceLane, &m_activeItemLane})
+        lane->setFillCheck([this] { checkCacheFill(); });
+
+    m_abortDelegate = std::make_shared<ProgressAbortDelegate>();
+    attachServer(this);
+
+    m_compressTimer.setSingleShot(true);
+    m_compressTimer.setInterval(5000);
+    m_diskListStale = true;
+    m_processTimer.setSingleShot(true);
+    m_processTimer.setInterval(0);
+    connect(&m_processTimer, &QTimer::timeout, this, &MediaCache::ProcessQueue);
+
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("Debug"));
+    m_markImagesFromThumbnails = settings.value(QStringLiteral("MarkImagesFromThumbnails"), false).toBool();
+    m_globalAllowFromThumbnails =
+        settings.value(QStringLiteral("GlobalAllowFromThumbnails"), m_globalAllowFromThumbnails).toBool();
+    if (!settings.value(QStringLiteral("ShowTestPanel"), false).toBool())
+        m_excludedParameters = ParameterRegistry::instance().parametersInCategory(fourCharCode("TEgr"));
+    settings.endGroup();
+    {
+        SharedSettings shared;
+        shared.beginGroup(QStringLiteral("MediaCache"));
+        m_pipelineSpeedTest =
+            shared.value(QStringLiteral("CreativeRenderingPipelineSpeedTest"), m_pipelineSpeedTest).toBool();
+    }
+
+    startBackgroundWorkers();
+}
+
+MediaCache::~MediaCache()
+{
+    if (processCache.load() == this) {
+        processCache = nullptr;
+        MediaLock::setTargetProvider(MediaLock::MediaCacheTarget, {});
+    }
+    shutdown();
+    m_renderedLane.clear();
+    m_sourceLane.clear();
+    m_activeItemLane.clear();
+}
+
+void MediaCache::stopAll()
+{
+    m_stopped = true;
+    m_abortDelegate->SetAbortRequested(true);
+    for (const MediaCacheJobEntry& entry : qAsConst(m_running))
+        entry.abortDelegate->SetAbortRequested(true);
+    m_queue.clear();
+}
+
+void MediaCache::resume()
+{
+    if (m_shutDown)
+        return;
+    m_stopped = false;
+    m_abortDelegate->SetAbortRequested(false);
+    QTimer::singleShot(0, this, &MediaCache::ProcessQueue);
+}
+
+void MediaCache::shutdown()
+{
+    if (m_shutDown)
+        return;
+    stopAll();
+    m_shutDown = true;
+    m_processTimer.stop();
+    m_compressTimer.stop();
+    stopBackgroundWorkers();
+    // A job that was handed to a worker may not have begun yet; every worker
+    // reports idle only once its run (if any) has ended.
+    for (JobProcessor* worker : qAsConst(m_workers))
+        worker->requestAbort();
+    for (JobProcessor* worker : qAsConst(m_workers))
+        worker->waitUntilIdle();
+    for (JobProcessor* worker : qAsConst(m_workers))
+        delete worker;
+    m_workers.clear();
+    m_processors.clear();
+    m_running.clear();
+}
+
+bool MediaCache::isBusy() const
+{
+    return !m_running.isEmpty() || isPruning() || isCompressing() || isDiskPrecaching();
+}
+
+QString MediaCache::whatIsProcessing()
+{
+    QString text = QStringLiteral("______  MediaCache Running Jobs:\n");
+    for (const MediaCacheJobEntry& entry : qAsConst(m_running)) {
+        text += QStringLiteral("______  In Process ID(%5) %1  %2  %3 in %4")
+                    .arg(entry.item->fileName(), MediaCacheRequest::kindName(entry.request.kind))
+                    .arg(entry.request.countsAsPrecache ? 1 : 0)
+                    .arg(entry.workerName)
+                    .arg(entry.request.requestNumber);
+        if (entry.aborted())
+            text += QStringLiteral("( Canceling )");
+        text += QLatin1Char('\n');
+    }
+    return text;
+}
+
+QStringList MediaCache::runningJobDescriptions() const
+{
+    QStringList lines;
+    for (const MediaCacheJobEntry& entry : m_running) {
+        QString line = QStringLiteral("[%1] %2 [%3]")
+                           .arg(entry.workerName, entry.item->filePath(),
+                                MediaCacheRequest::kindName(entry.request.kind));
+        if (entry.aborted())
+            line += QStringLiteral(" (cancelled)");
+        lines.append(line);
+    }
+    return lines;
+}
+
+void MediaCache::clearRamCache()
+{
+    m_renderedLane.clear();
+    m_sourceLane.clear();
+    m_activeItemLane.clear();
+}
+
+int MediaCache::renderThreadCount(bool reread)
+{
+    static std::atomic<int> cached{-1};
+    if (cached.load() != -1 && !reread)
+        return cached.load();
+    QSettings settings;
+    int count = settings.value(QStringLiteral("Debug/threadCount"), 0).toInt();
+    // A negative count would leave no render slot: the queue would stall.
+    if (count <= 0)
+        count = std::max(1, QThread::idealThreadCount());
+    cached = count;
+    return count;
+}
+
+void MediaCache::calculateActiveItemCacheSize()
+{
+    uint64_t largest = 0;
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        for (QScreen* screen : QGuiApplication::screens()) {
+            const QRect geometry = screen->geometry();
+            const double ratio = screen->devicePixelRatio();
+            const uint64_t bytes = uint64_t(geometry.width()) * uint64_t(geometry.height()) * uint64_t(ratio * ratio);
+            largest = std::max(largest, bytes);
+        }
+    }
+    m_maxActiveItemCacheSize = uint32_t(std::min<uint64_t>(largest * 72, UINT32_MAX));
+    LogToConsole(QStringLiteral("MaxActiveItemCacheSize = %1").arg(m_maxActiveItemCacheSize / 1048576));
+}
+
+float MediaCache::fillRatio() const
+{
+    const uint64_t held = m_renderedLane.totalSize() + m_sourceLane.totalSize() + m_activeItemLane.totalSize();
+    return float(held) / float(m_ramCacheBytes);
+}
+
+void MediaCache::checkCacheFill()
+{
+    // Lanes call this from any thread, never under their lock; pruning runs
+    // later on the main thread's event loop, once per burst of stores.
+    if (!(fillRatio() >= 1.0f))
+        return;
+    if (m_fillCheckPosted.exchange(true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_fillCheckPosted = false;
+            launchCachePrune();
+        },
+        Qt::QueuedConnection);
+}
+
+void MediaCache::setValidityFromReadResult(ImageMediaItem& item, const ReadImageResult& result)
+{
+    item.setMediaFileValidity(result.validityCode());
+}
+
+void MediaCache::markFromThumbnail(QVariant& result)
+{
+    if (result.canConvert<QImage>() && result.userType() == QMetaType::QImage) {
+        QImage image = result.value<QImage>();
+        if (image.text(QStringLiteral("fromThumbnailData")) != QLatin1String("true") || image.height() < 20)
+            return;
+        const int step = image.height() / 5;
+        QPainter painter(&image);
+        for (int y = 0; y < image.height() - 1; y += step) {
+            painter.setPen(Qt::black);
+            painter.drawLine(0, y, image.width() - 1, y);
+            painter.setPen(Qt::white);
+            painter.drawLine(0, y + 1, image.width() - 1, y + 1);
+        }
+        painter.end();
+        result = QVariant(image);
+        return;
+    }
+    if (result.userType() == qMetaTypeId<BFImageBufferPtr>()) {
+        const BFImageBufferPtr raster = result.value<BFImageBufferPtr>();
+        if (!raster || !raster->userFlag || raster->Height() < 20)
+            return;
+        const int height = raster->Height();
+        const int step = height / 5;
+        const int64_t rowBytes = int64_t(raster->Width()) * raster->pixelStride;
+        for (int y = 0; y < height - 1; y += step) {
+            auto* row = static_cast<uint8_t*>(raster->data) + int64_t(y) * raster->rowStride;
+            std::fill(row, row + rowBytes, uint8_t(0));
+            std::fill(row + raster->rowStride, row + raster->rowStride + rowBytes, uint8_t(255));
+        }
+    }
+}
+
+void MediaCache::toggleMarkImagesFromThumbnails()
+{
+    m_markImagesFromThumbnails = !m_markImagesFromThumbnails;
+    QSettings().setValue(QStringLiteral("Debug/MarkImagesFromThumbnails"), m_markImagesFromThumbnails);
+}
+
+void MediaCache::toggleGlobalAllowFromThumbnails()
+{
+    m_globalAllowFromThumbnails = !m_globalAllowFromThumbnails;
+    QSettings().setValue(QStringLiteral("Debug/GlobalAllowFromThumbnails"), m_globalAllowFromThumbnails);
+}
+
+void MediaCache::onModelAboutToReset()
+{
+    m_diskListStale = true;
+}
+
+void MediaCache::BatchProcessQueue()
+{
+    if (!m_processTimer.isActive())
+        m_processTimer.start();
+}
+
+void MediaCache::callProcessQueue()
+{
+    ProcessQueue();
+}
+
+void MediaCache::setReaderFactory(ReaderFactory factory)
+{
+    QMutexLocker locker(&m_readerFactoryMutex);
+    m_readerFactory = std::move(factory);
+}
+
+std::shared_ptr<ImageIO2> MediaCache::createReader(const QString& path) const
+{
+    ReaderFactory factory;
+    {
+        QMutexLocker locker(&m_readerFactoryMutex);
+        factory = m_readerFactory;
+    }
+    return factory ? factory(path) : ImageIO2::create(path);
+}

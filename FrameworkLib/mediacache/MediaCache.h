@@ -1,0 +1,354 @@
+#pragma once
+
+#include "ColorManager.h"
+#include "DualFolderLockData.h"
+#include "CacheRanking.h"
+#include "ImageCacheLane.h"
+#include "IntRect.h"
+#include "Lockable.h"
+#include "MediaCacheJobEntry.h"
+#include "PreCacheEntry.h"
+#include "RequestClient.h"
+#include "RequestServer.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+#include <QReadWriteLock>
+#include <QSet>
+#include <QSize>
+#include <QStringList>
+#include <QTimer>
+#include <QUuid>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <functional>
+#include <memory>
+
+class DisplayParams;
+class ImageIO2;
+class JobProcessor;
+class MediaParams;
+class PixelOrganization;
+class ReadImageResult;
+
+// The render server of the process. Keeps rendered and source rasters in
+// three lanes, queues render requests by priority, runs them on its job
+// threads ("MediaCache0", "MediaCache1", ...) and hands the results back to
+// the requesting clients on the main thread. While a file operation holds a
+// folder lock, no job works on files in those folders.
+//
+// Everything but the lanes, the geometry helpers and the source reads runs
+// on the main thread.
+class MediaCache : public RequestServer, public RequestClient, public Lockable<DualFolderLockData>
+{
+    Q_OBJECT
+
+public:
+    // Construction choices; the defaults follow the settings and the machine.
+    struct Options {
+        int workerCount = 0;         // 0: max(1, 2 x the global thread pool's limit)
+        int64_t ramCacheBytes = -1;  // -1: the "Ram Cache Size" setting (MB)
+        int renderThreads = 0;       // 0: renderThreadCount()
+        double devicePixelRatio = 0; // 0: the application's
+    };
+
+    // The process-wide cache, created on first use.
+    static MediaCache* instance();
+
+    MediaCache();
+    explicit MediaCache(const Options& options);
+    // Stops and joins every thread the cache started.
+    ~MediaCache() override;
+
+    // From (0, 0) to the analysis size of an image of that pixel size: the
+    // shorter side brought down to 200 pixels, never enlarged.
+    static constexpr int kAnalysisShortSide = 200;
+    static IntRect analysisRect(int pixelWidth, int pixelHeight)
+    {
+        const int shorter = std::min(pixelWidth, pixelHeight);
+        if (shorter <= 0)
+            return IntRect();
+        const float factor = float(double(kAnalysisShortSide) / double(shorter));
+        if (factor >= 1.0f)
+            return IntRect(0, 0, pixelWidth, pixelHeight);
+        return IntRect(0, 0, int(std::ceil(pixelWidth * factor)), int(std::ceil(pixelHeight * factor)));
+    }
+
+    // ---- Requests (RequestServer)
+    bool submitRequest(const std::shared_ptr<ImageMediaItem>& item, const DisplayParams& displayParams,
+                       MediaCacheRequest& request, RequestClient* client, const QVariant& identifier,
+                       std::shared_ptr<ProgressAbortDelegate> progressAbort) override;
+    void clientDestroyed(RequestClient* client) override;
+    void cancelRequests(RequestClient* client) override;
+    void removeQueuedRequests(RequestClient* client) override;
+    void cancelRequest(RequestClient* client, const QVariant& identifier) override;
+    void cancelRequestsExcept(RequestClient* client, const QList<QVariant>& keep) override;
+    bool isRequestPending(RequestClient* client, const QVariant& identifier) override;
+    void prioritizeRequest(RequestClient* client, const QVariant& identifier) override;
+    // A running, not aborted job of the client has an identifier of that type.
+    bool isRequestOfTypeRunning(RequestClient* client, int userType) const;
+    static int kindPriority(int kind) { return MediaCacheRequest::kindPriority(kind); }
+
+    // The cache's own pre-cache and make-space jobs come back here.
+    void requestFinished(const QVariant& result, const QVariant& identifier, const QVariant& information) override;
+
+    // ---- Folder and file locks
+    void lock(const LockTicketPtr<DualFolderLockData>& ticket) override;
+    void unlock(const LockTicketPtr<DualFolderLockData>& ticket) override;
+    // No lock passed to the cache holds the item's folder (or one above it,
+    // recursively).
+    bool isFolderFree(const ImageMediaItem& item) const;
+    static bool coversFolder(const DualFolderLockData& data, const QString& folder);
+    bool isFileLocked(const QString& path) const;
+    // Replace the locked set / folder; running jobs on those files are
+    // aborted (abortedAny set), queued ones removed. Empty lifts the lock.
+    void lockFiles(const QSet<QString>& paths, bool& abortedAny);
+    void lockFolder(const QString& folder, bool& abortedAny);
+
+    // ---- Stop, resume, shut down
+    // Aborts everything and refuses new requests until resume.
+    void stopAll();
+    void resume();
+    bool isStopped() const { return m_stopped; }
+    // Stops, then waits for every job and background thread to end and
+    // releases the workers. The cache stays stopped. Idempotent.
+    void shutdown();
+
+    bool isBusy() const;
+    QStringList runningJobDescriptions() const;
+    void clearRamCache();
+    // Threads given to one render; "threadCount" of the group "Debug", 0
+    // (or below) meaning the ideal thread count.
+    static int renderThreadCount(bool reread = false);
+    int renderThreads() const { return m_renderThreads; }
+
+    // The media-file validity that a read result stands for, stored in the item.
+    static void setValidityFromReadResult(ImageMediaItem& item, const ReadImageResult& result);
+    // Stripes across a result made from an embedded thumbnail.
+    static void markFromThumbnail(QVariant& result);
+
+    // ---- Geometry and cached lookups
+    // source fitted into target (scale capped at 1 unless allowEnlarge); never
+    // empty. An empty source gives the target at the origin, scale unwritten.
+    static void scaleRectToFit(const IntRect& source, const QSize& target, IntRect& out, double& scale,
+                               bool allowEnlarge);
+    QSize precacheSize() const { return m_precacheSize; }
+    QSize thumbnailSize() const { return m_thumbnailSize; }
+    IntRect thumbnailRectFor(const ImageMediaItem& item) const;
+    IntRect precacheRectFor(const ImageMediaItem& item) const;
+    // Output layout and profile of a request for a raster.
+    static void outputPixelOrganization(const PixelOrganization& raster, const PixelOrganization& source,
+                                        const MediaCacheRequest& request, PixelOrganization& out,
+                                        ColorManager::ColorProfilePtr& profile);
+    // Something already held that can be shown for the request at once.
+    BFImageBufferPtr cachedImageFor(const std::shared_ptr<ImageMediaItem>& item, const MediaCacheRequest& request);
+    // A held source raster of the item for frame R and area S, and which size
+    // classes are missing.
+    void findSourceRaster(const ImageMediaItem& item, bool enabled, bool allowThumbnail, const IntRect& S,
+                          const IntRect& R, BFImageBufferPtr& raster, IntRect& frame, bool& exact,
+                          bool& needsThumb, bool& needsPreview, bool& needsOneToOne);
+    // The part of the uncropped image to read so that the edit's crop or
+    // transform still fills frame.
+    static IntRect sourceRectForFrame(const ImageMediaItem& item, const IntRect& frame, const MediaParams& edit);
+    // "{left,top,right,bottom}": the source-lane key of an exact frame.
+    static QString frameKey(const IntRect& frame);
+
+    // ---- Lanes and memory
+    ImageCacheLane& renderedLane() { return m_renderedLane; }
+    ImageCacheLane& sourceLane() { return m_sourceLane; }
+    ImageCacheLane& activeItemLane() { return m_activeItemLane; }
+    int64_t ramCacheBytes() const { return m_ramCacheBytes; }
+    void setRamCacheBytes(int64_t bytes) { m_ramCacheBytes = bytes; }
+    // Bytes of the three lanes over the memory limit (NaN without limit and content).
+    float fillRatio() const;
+    uint32_t maxActiveItemCacheSize() const { return m_maxActiveItemCacheSize; }
+
+    // ---- Source reads (job threads)
+    // Makes the reader of a file; ImageIO2::create unless replaced.
+    using ReaderFactory = std::function<std::shared_ptr<ImageIO2>(const QString& path)>;
+    void setReaderFactory(ReaderFactory factory);
+    std::shared_ptr<ImageIO2> createReader(const QString& path) const;
+    // The item's source raster for frame (the whole image at the wanted
+    // scale) over area: from the source lane, else read from the file.
+    // Leaves raster empty when nothing could be read or on abort.
+    void readSourceRaster(ImageMediaItem& item, const MediaParams& edit, const IntRect& frame, const IntRect& area,
+                          int kind, const std::shared_ptr<ProgressAbortDelegate>& abort, bool allowThumbnail,
+                          BFImageBufferPtr& raster);
+    // Reads the file into the size classes the flags ask for, storing them
+    // in the source lane; result receives the last one produced.
+    void readStandardImageFromDisk(ImageMediaItem& item, int kind, bool allowThumbnail, BFImageBufferPtr& result,
+                                   bool needsThumb, bool needsPreview, bool needsOneToOne,
+                                   const std::shared_ptr<ProgressAbortDelegate>& abort, const MediaParams& edit,
+                                   bool storeInSourceLane);
+    void countSourceRead() { m_sourceReadsSinceCompression.fetch_add(1); }
+    // The one road of a job to the item's source raster over area of target
+    // (the whole image at the wanted size): the source lane, else one read of
+    // the file per item and thumbnail permission at a time (later callers
+    // wait and find what the first stored). organization and maxValue get
+    // the raster found or read under the item's lock. Nothing is delivered
+    // on abort; with store and a kind other than 0 the resized raster joins
+    // the source lane under the exact key of target.
+    void loadSourceImage(ImageMediaItem& item, const MediaParams& params, const IntRect& area, const IntRect& target,
+                         int kind, BFImageBufferPtr& image, const std::shared_ptr<ProgressAbortDelegate>& abort,
+                         bool allowThumbnail, PixelOrganization& organization, int& maxValue, bool store);
+    // Forgets everything cached for the item: lanes, disk cache, pre/post
+    // read cache (defined with the invalidation).
+    void invalidate(const ImageMediaItem& item);
+    // Finished renders in the rendered lane, keyed by a number (a hash of
+    // the edit) under the item.
+    BFImageBufferPtr findRendered(const QUuid& item, quint64 number, const IntRect& requestArea,
+                                  const IntRect& rasterArea);
+    void storeRendered(const QUuid& item, quint64 number, const IntRect& requestArea, const BFImageBufferPtr& raster,
+                       int kind, const std::shared_ptr<ProgressAbortDelegate>& abort);
+    // Debug command: source and rendered rasters leave memory (entries with a
+    // compressed form keep it), and the pre/post read cache empties.
+    void clearRasterFromCache();
+    // Render threads of a request: all for kinds 0 to 2, one otherwise.
+    static int threadCountForRequest(const MediaCacheRequest& request);
+    // The rectangle fitted into the preview size, never enlarged.
+    IntRect previewRectFor(const IntRect& rect) const;
+    // Preview requests counted by the preview item, two counters chosen by flag.
+    static void countPreviewRequest(bool first);
+    static quint64 previewRequestCount(bool first);
+
+    // ---- Ranking and budget (pruner, background compressor, space making)
+    // The cache's lanes in ranking order with its budget; preCacheOrder and
+    // skipActiveItemLane may be given (empty: no pre-cache positions, the
+    // active lane always ranked).
+    CacheBudget cacheBudget(std::function<QHash<QUuid, int>()> preCacheOrder = {},
+                            std::function<bool()> skipActiveItemLane = {});
+    // Every held entry, lowest score first.
+    QList<CacheEntryRecord> pruneOrder();
+    // Rereads "Ram Cache Size" (MB); a lower budget prunes at once.
+    void updateRamCacheSize();
+
+    // ---- Overlays (borders, textures, light effects)
+    // The textures folders relative overlay paths are looked up in, in order
+    // (the installed textures, then the user's).
+    static void setTextureFolders(const QStringList& folders);
+    // The path an overlay names: an absolute path as it is; a relative one in
+    // the first textures folder that has it, never outside the folders.
+    // Empty when none does.
+    static QString resolveOverlayPath(const QString& path);
+    // The text naming one set of overlay settings (MD5 of their stream form,
+    // Base64).
+    static QString overlayKey(int width, int height, int keepOrientation, bool flipHorizontal, bool flipVertical,
+                              float scale, float angle, float offsetX, float offsetY, bool enlargeForRotation);
+    // The overlay fitted to a target of width x height: 1 with the result in
+    // overlay, 0 when it cannot be made. Results for relative paths are kept
+    // in the source lane.
+    int loadOverlay(const QString& path, int fitMode, int width, int height, int keepOrientation, bool flipHorizontal,
+                    float scale, float angle, bool flipVertical, float offsetX, float offsetY, BFImageBufferPtr& overlay,
+                    const std::shared_ptr<ProgressAbortDelegate>& abort, bool enlargeForRotation);
+    // Reads one overlay file fitted to size (turned to the image's own
+    // orientation), joined with its "_alpha.jpg" companion when it has no
+    // alpha of its own. False when it cannot be read.
+    bool readOverlayImage(const QString& path, QSize size, BFImageBufferPtr& out) const;
+
+    // Where the queue processing takes pre-cache orders from (the pre-cache
+    // queue's ready list): false when none is left. Main thread.
+    using PreCacheOrderSource = std::function<bool(PreCacheEntry& order)>;
+    void setPreCacheOrderSource(PreCacheOrderSource source) { m_preCacheOrders = std::move(source); }
+
+    // ---- What runs (main thread)
+    const QList<MediaCacheJobEntry>& queuedEntries() const { return m_queue; }
+    const QList<MediaCacheJobEntry>& runningEntries() const { return m_running; }
+    int workerCount() const { return m_workers.size(); }
+    int idleWorkerCount() const { return m_processors.size(); }
+    bool pluginLaunch() const { return m_pluginLaunch; }
+    // The application tells how it was launched (its host adapter lives
+    // above the cache): as the host plug-in's server, and standalone.
+    void setLaunch(bool pluginLaunch, bool standalone)
+    {
+        m_pluginLaunch = pluginLaunch;
+        m_standalone = standalone;
+    }
+    bool pipelineSpeedTest() const { return m_pipelineSpeedTest; }
+    bool globalAllowFromThumbnails() const { return m_globalAllowFromThumbnails; }
+    // Parameters never rendered by the cache (the test panel's, unless shown).
+    const QList<int>& excludedParameters() const { return m_excludedParameters; }
+    bool isPruning() const;
+    bool isCompressing() const;
+    bool isDiskPrecaching() const;
+
+signals:
+    void preCacheJobDone(QList<QUuid> items);
+    void preCacheJobDoneForItem(QUuid ID, bool fromThumbnail);
+    void preCacheJobInterrupted();
+
+public slots:
+    void launchCachePrune();
+    void onModelAboutToReset();
+    void toggleMarkImagesFromThumbnails();
+    void toggleGlobalAllowFromThumbnails();
+    void callProcessQueue();
+    void calculateActiveItemCacheSize();
+    void BatchProcessQueue();
+    QString whatIsProcessing();
+    void ProcessQueue();
+    void LoadResizeAndProcessDone(MediaCacheJobEntry entry, QVariant result);
+    void diskCachingThreadDone();
+
+private:
+    void startJob(MediaCacheJobEntry entry);
+    void insertByPriority(const MediaCacheJobEntry& entry);
+    void onJobComplete(JobProcessor* worker, const MediaCacheJobEntry& entry, const QVariant& result);
+    static void abortJob(const MediaCacheJobEntry& entry);
+    void removeQueuedWhere(const std::function<bool(const MediaCacheJobEntry&)>& match);
+    void abortRunningWhere(const std::function<bool(const MediaCacheJobEntry&)>& match);
+    void grantReadyLocks();
+    void checkCacheFill();
+    // Defined with the background workers (pruner, compressor, disk precaching).
+    void startBackgroundWorkers();
+    void stopBackgroundWorkers();
+    // The waits a folder lock adds for the background workers (0 for the
+    // disk precaching thread), stopping what works in its folders.
+    QList<int> waitsOfBackgroundWork(const DualFolderLockData& data);
+
+    QList<MediaCacheJobEntry> m_queue;
+    QList<MediaCacheJobEntry> m_running;
+    QList<JobProcessor*> m_processors;  // idle workers
+    QList<JobProcessor*> m_workers;     // all workers, owned
+    int m_finalRenderingsRunning = 0;
+    bool m_previewRunning = false;
+    QSet<QString> m_lockedPaths;
+    QString m_lockedFolder;
+    std::shared_ptr<ProgressAbortDelegate> m_abortDelegate;
+    mutable QReadWriteLock m_lock;
+    QSize m_precacheSize{2048, 1440};
+    QSize m_thumbnailSize{300, 300};
+    ImageCacheLane m_renderedLane{QStringLiteral("RenderedLane")};
+    ImageCacheLane m_sourceLane{QStringLiteral("SourceLane")};
+    ImageCacheLane m_activeItemLane{QStringLiteral("ActiveItemLane")};
+    QVariant m_ownRequestId;
+    std::atomic<int> m_sourceReadsSinceCompression{0};
+    QTimer m_compressTimer;
+    int64_t m_ramCacheBytes = 0;
+    std::atomic<bool> m_diskListStale{true};
+    QTimer m_processTimer;
+    QElapsedTimer m_lastBusy;
+    QHash<LockTicket<DualFolderLockData>*, QList<int>> m_pendingLocks;
+    QHash<LockTicket<DualFolderLockData>*, LockTicketPtr<DualFolderLockData>> m_pendingTickets;
+    bool m_markImagesFromThumbnails = false;
+    bool m_globalAllowFromThumbnails = true;
+    bool m_pipelineSpeedTest = false;
+    uint32_t m_maxActiveItemCacheSize = 0;
+    bool m_pluginLaunch = false;
+    bool m_standalone = true;
+    int m_renderThreads = 1;
+    std::atomic<bool> m_stopped{false};
+    bool m_shutDown = false;
+    std::atomic<bool> m_fillCheckPosted{false};
+    ReaderFactory m_readerFactory;
+    mutable QMutex m_readerFactoryMutex;
+    // Items read at least once without embedded previews (at most 20001).
+    QSet<QUuid> m_fullyReadItems;
+    QMutex m_fullyReadItemsMutex;
+    QList<int> m_excludedParameters;
+    bool m_renderOnlyPreviewAndExport = false;
+    PreCacheOrderSource m_preCacheOrders;
+    QElapsedTimer m_debugSettingsRead;
+};

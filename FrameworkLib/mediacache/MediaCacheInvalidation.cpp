@@ -1,0 +1,70 @@
+#include "MediaCache.h"
+
+#include "DiskCache.h"
+#include "PrePostReadCache.h"
+
+void MediaCache::invalidate(const ImageMediaItem& item)
+{
+    const QUuid id = item.id();
+    m_renderedLane.removeItem(id);
+    m_sourceLane.removeItem(id);
+    m_activeItemLane.removeItem(id);
+    if (!id.isNull())
+        DiskCache::instance()->invalidate(id);
+    PrePostReadCache::instance().onItemInvalidated(item);
+}
+
+BFImageBufferPtr MediaCache::findRendered(const QUuid& item, quint64 number, const IntRect& requestArea,
+                                          const IntRect& rasterArea)
+{
+    IntRect frame;
+    return m_renderedLane.findRaster(item, QString::number(number), requestArea, rasterArea, true, frame, false);
+}
+
+void MediaCache::storeRendered(const QUuid& item, quint64 number, const IntRect& requestArea,
+                               const BFImageBufferPtr& raster, int kind,
+                               const std::shared_ptr<ProgressAbortDelegate>& abort)
+{
+    if (!raster)
+        return;
+    auto entry = std::make_shared<ImageCacheEntry>();
+    entry->item = item;
+    entry->frameRect = requestArea;
+    entry->preCache = kind == MediaCacheRequest::PreCacheStandardSize;
+    entry->setRaster(raster);
+    m_renderedLane.insert(item, QString::number(number), entry, abort);
+}
+
+namespace {
+std::atomic<quint64> s_previewRequests[2];
+}
+
+void MediaCache::clearRasterFromCache()
+{
+    m_sourceLane.releaseRasters();
+    m_renderedLane.releaseRasters();
+    PrePostReadCache::instance().clear();
+}
+
+int MediaCache::threadCountForRequest(const MediaCacheRequest& request)
+{
+    return request.kind > MediaCacheRequest::FullResPreviewBackground ? 1 : renderThreadCount();
+}
+
+IntRect MediaCache::previewRectFor(const IntRect& rect) const
+{
+    IntRect fitted;
+    double scale = 1.0;
+    scaleRectToFit(rect, m_precacheSize, fitted, scale, false);
+    return fitted;
+}
+
+void MediaCache::countPreviewRequest(bool first)
+{
+    s_previewRequests[first ? 0 : 1].fetch_add(1);
+}
+
+quint64 MediaCache::previewRequestCount(bool first)
+{
+    return s_previewRequests[first ? 0 : 1].load();
+}

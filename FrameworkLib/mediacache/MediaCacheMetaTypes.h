@@ -1,0 +1,17 @@
+#pragma once
+
+#include "BFImageBufferMetaType.h"
+#include "HistogramData.h"
+#include "RenderAllLayersResult.h"
+
+#include <QList>
+#include <QMetaType>
+
+Q_DECLARE_METATYPE(RenderAllLayersResultPtr)
+
+// Registers, once per process and from any thread, the names under which job
+// results and item values travel in QVariants and queued signals:
+// "BFImageBufferPtr", "QList<BFImageBufferPtr>" (iterable as a sequence),
+// "HistogramData", "RenderAllLayersResultPtr", "MediaParams",
+// "MediaParamsHistory", "FilePathString" and "MediaCacheJobEntry".
+void registerMediaCacheMetaTypes();

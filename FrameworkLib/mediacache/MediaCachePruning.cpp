@@ -1,0 +1,36 @@
+#include "MediaCache.h"
+
+#include <QSettings>
+
+#include "ImageCacheEntry.h"
+#include "SharedSettings.h"
+
+CacheBudget MediaCache::cacheBudget(std::function<QHash<QUuid, int>()> preCacheOrder,
+                                    std::function<bool()> skipActiveItemLane)
+{
+    CacheBudget budget;
+    budget.lanes = {&m_renderedLane, &m_sourceLane, &m_activeItemLane};
+    budget.activeItemLane = &m_activeItemLane;
+    budget.capacity = [this] { return uint64_t(std::max<int64_t>(0, m_ramCacheBytes)); };
+    budget.preCacheOrder = std::move(preCacheOrder);
+    budget.skipActiveItemLane = std::move(skipActiveItemLane);
+    return budget;
+}
+
+QList<CacheEntryRecord> MediaCache::pruneOrder()
+{
+    const CacheBudget budget = cacheBudget();
+    const QHash<QUuid, int> order = budget.preCacheOrder ? budget.preCacheOrder() : QHash<QUuid, int>();
+    return CacheRanking::pruneOrder(budget, order, ImageCacheEntry::clockNow());
+}
+
+void MediaCache::updateRamCacheSize()
+{
+    const qlonglong megabytes =
+        QSettings().value(SettingsKey::RamCacheSize, qlonglong(m_ramCacheBytes / 1048576)).toLongLong();
+    const int64_t bytes = int64_t(megabytes) * 1048576;
+    const bool lower = bytes < m_ramCacheBytes;
+    m_ramCacheBytes = bytes;
+    if (lower)
+        launchCachePrune();
+}

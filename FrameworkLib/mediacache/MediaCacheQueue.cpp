@@ -1,0 +1,408 @@
+#include "MediaCache.h"
+
+#include "BFImageBufferMetaType.h"
+#include "BFThreadPool.h"
+#include "FilePathString.h"
+#include "FourCharCode.h"
+#include "JobProcessor.h"
+#include "MediaParams.h"
+#include "ParameterRegistry.h"
+#include "Scanner.h"
+#include "SettingsManager.h"
+
+#include <QImage>
+#include <QSettings>
+
+#include <algorithm>
+
+namespace {
+
+bool readsTrue(const QVariant& value)
+{
+    return value.isValid() && value.toBool();
+}
+
+// The edit that an analysis or a pixel pick sees: everything up to the
+// current layer, plus the crop of the visible layers above it.
+MediaParams trimmedToCurrentLayer(const MediaParams& edit)
+{
+    MediaParams trimmed = edit;
+    const int transformKey = fourCharCode("CrTx");
+    const int visibleKey = fourCharCode("LyVi");
+    QVariant crop;
+    for (int layer = trimmed.layerCount() - 1; layer > trimmed.currentLayerIndex(); --layer) {
+        const MediaParams::Layer record = trimmed.layer(layer);
+        const bool holdsCrop = record.values.contains(transformKey) || trimmed.global().values.contains(transformKey);
+        if (holdsCrop && readsTrue(trimmed.value(visibleKey, layer)))
+            crop = trimmed.value(transformKey, layer);
+        MediaParams::Layer emptied = record;
+        emptied.values.clear();
+        trimmed.setLayer(layer, emptied);
+    }
+    if (crop.isValid()) {
+        trimmed.appendLayer();
+        trimmed.setValue(trimmed.layerCount() - 1, transformKey, crop.toString());
+        trimmed.setCurrentLayer(0);
+    }
+    return trimmed;
+}
+
+bool resultHoldsRaster(const QVariant& result)
+{
+    if (result.userType() == qMetaTypeId<BFImageBufferPtr>())
+        return bool(result.value<BFImageBufferPtr>());
+    if (result.userType() == QMetaType::QImage)
+        return !result.value<QImage>().isNull();
+    if (result.userType() == qMetaTypeId<QList<BFImageBufferPtr>>())
+        return !result.value<QList<BFImageBufferPtr>>().isEmpty();
+    return result.isValid();
+}
+
+}  // namespace
+
+bool MediaCache::submitRequest(const std::shared_ptr<ImageMediaItem>& item, const DisplayParams& displayParams,
+                               MediaCacheRequest& request, RequestClient* client, const QVariant& identifier,
+                               std::shared_ptr<ProgressAbortDelegate> progressAbort)
+{
+    if (m_stopped || !item)
+        return false;
+    item->params().displayParams() = displayParams;
+    request.requestNumber = MediaCacheRequest::takeRequestNumber();
+    if (!item->isRenderable())
+        return false;
+    if (isFileLocked(item->filePath()))
+        return false;
+
+    if (item->fileType() == 1) {
+        request.applyCurrentEdit = false;
+    } else if (request.applyCurrentEdit) {
+        request.params = std::make_shared<const MediaParams>(item->params());
+        if (!request.presetName.isEmpty()) {
+            MediaParams preset;
+            if (SettingsManager* settings = SettingsManager::instance())
+                settings->loadSetting(request.presetName, preset);
+            request.overrideParams = std::make_shared<const MediaParams>(preset);
+        }
+        if (!request.lutFile.isEmpty()) {
+            MediaParams lut;
+            lut.setValue(fourCharCode("LutF"), request.lutFile);
+            lut.setValue(fourCharCode("LutI"), 100);
+            lut.setValue(fourCharCode("Lutc"), request.lutColorSpace);
+            lut.setValue(fourCharCode("LutP"), request.lutInterpolation);
+            for (const int code : {fourCharCode("BRst"), fourCharCode("BRls"), fourCharCode("BRlm"), fourCharCode("BRli")})
+                lut.setValue(code, ParameterRegistry::instance().defaultValue(code));
+            request.overrideParams = std::make_shared<const MediaParams>(lut);
+        }
+        if (!request.dcpProfile.isEmpty()) {
+            MediaParams profile;
+            profile.setValue(fourCharCode("kDCP"), request.dcpProfile);
+            request.overrideParams = std::make_shared<const MediaParams>(profile);
+        }
+        if (request.kind == MediaCacheRequest::AutoAnalyze || request.kind == MediaCacheRequest::PixelPickingRequest)
+            request.overrideParams = std::make_shared<const MediaParams>(trimmedToCurrentLayer(item->params()));
+    }
+
+    if (!progressAbort)
+        progressAbort = std::make_shared<ProgressAbortDelegate>();
+
+    MediaCacheJobEntry entry;
+    entry.request = request;
+    entry.userData = identifier;
+    entry.client = client;
+    entry.abortDelegate = progressAbort;
+    entry.item = item;
+    if (!m_globalAllowFromThumbnails)
+        entry.request.countsAsPrecache = false;
+    insertByPriority(entry);
+
+    if (request.kind == MediaCacheRequest::FullResPreview)
+        ProcessQueue();
+    else if (!m_processTimer.isActive())
+        m_processTimer.start();
+    return true;
+}
+
+void MediaCache::insertByPriority(const MediaCacheJobEntry& entry)
+{
+    // After every entry of a priority at most its own: the queue stays in
+    // ascending priority, and equal priorities in order of arrival.
+    const int priority = kindPriority(entry.request.kind);
+    const auto at = std::upper_bound(m_queue.begin(), m_queue.end(), priority,
+                                     [](int p, const MediaCacheJobEntry& queued) {
+                                         return p < kindPriority(queued.request.kind);
+                                     });
+    m_queue.insert(at, entry);
+}
+
+void MediaCache::abortJob(const MediaCacheJobEntry& entry)
+{
+    entry.requeueOnAbort->store(false);
+    entry.abortDelegate->SetAbortRequested(true);
+}
+
+void MediaCache::removeQueuedWhere(const std::function<bool(const MediaCacheJobEntry&)>& match)
+{
+    m_queue.erase(std::remove_if(m_queue.begin(), m_queue.end(), match), m_queue.end());
+}
+
+void MediaCache::abortRunningWhere(const std::function<bool(const MediaCacheJobEntry&)>& match)
+{
+    for (const MediaCacheJobEntry& entry : qAsConst(m_running))
+        if (match(entry))
+            abortJob(entry);
+}
+
+void MediaCache::clientDestroyed(RequestClient* client)
+{
+    cancelRequests(client);
+}
+
+void MediaCache::cancelRequests(RequestClient* client)
+{
+    if (m_stopped && client == static_cast<RequestClient*>(this))
+        return;
+    auto ofClient = [client](const MediaCacheJobEntry& entry) { return entry.client == client; };
+    abortRunningWhere(ofClient);
+    removeQueuedWhere(ofClient);
+}
+
+void MediaCache::removeQueuedRequests(RequestClient* client)
+{
+    removeQueuedWhere([client](const MediaCacheJobEntry& entry) { return entry.client == client; });
+}
+
+void MediaCache::cancelRequest(RequestClient* client, const QVariant& identifier)
+{
+    auto matches = [client, &identifier](const MediaCacheJobEntry& entry) {
+        return entry.client == client && entry.userData == identifier;
+    };
+    abortRunningWhere(matches);
+    removeQueuedWhere(matches);
+}
+
+void MediaCache::cancelRequestsExcept(RequestClient* client, const QList<QVariant>& keep)
+{
+    const int type = keep.isEmpty() ? int(QMetaType::UnknownType) : keep.first().userType();
+    auto matches = [client, type, &keep](const MediaCacheJobEntry& entry) {
+        return entry.client == client && entry.userData.userType() == type && !keep.contains(entry.userData);
+    };
+    abortRunningWhere(matches);
+    removeQueuedWhere(matches);
+}
+
+bool MediaCache::isRequestPending(RequestClient* client, const QVariant& identifier)
+{
+    for (const MediaCacheJobEntry& entry : qAsConst(m_running))
+        if (entry.client == client && entry.userData == identifier && !entry.aborted())
+            return true;
+    return false;
+}
+
+bool MediaCache::isRequestOfTypeRunning(RequestClient* client, int userType) const
+{
+    for (const MediaCacheJobEntry& entry : m_running)
+        if (entry.client == client && entry.userData.userType() == userType && !entry.aborted())
+            return true;
+    return false;
+}
+
+void MediaCache::prioritizeRequest(RequestClient* client, const QVariant& identifier)
+{
+    QList<MediaCacheJobEntry> front;
+    for (auto it = m_queue.begin(); it != m_queue.end();) {
+        if (it->client == client && it->userData == identifier) {
+            front.append(*it);
+            it = m_queue.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    m_queue = front + m_queue;
+    ProcessQueue();
+}
+
+void MediaCache::startJob(MediaCacheJobEntry entry)
+{
+    JobProcessor* worker = m_processors.takeFirst();
+    entry.workerName = BFThreadPool::instance()->nameOf(worker);
+    m_running.append(entry);
+    worker->setEntry(entry);
+    BFThreadPool::instance()->start(entry.workerName);
+}
+
+void MediaCache::ProcessQueue()
+{
+    if (m_stopped)
+        return;
+    int n = m_queue.size();
+    int r11 = 0;
+    int r1 = 0;
+    for (const MediaCacheJobEntry& entry : qAsConst(m_running)) {
+        r11 += entry.request.kind == MediaCacheRequest::RenderAllLayers;
+        r1 += entry.request.kind == MediaCacheRequest::FullResPreview;
+    }
+    const int T = m_renderThreads;
+    // The main window changes this debug switch rarely; reading the settings
+    // on every pass would cost more than the pass.
+    if (!m_debugSettingsRead.isValid() || m_debugSettingsRead.hasExpired(1000)) {
+        m_renderOnlyPreviewAndExport =
+            QSettings().value(QStringLiteral("Debug/renderOnlyPreviewAndExport"), false).toBool();
+        m_debugSettingsRead.start();
+    }
+    const bool onlyPreviewAndExport = m_renderOnlyPreviewAndExport;
+
+    auto isRunningOrQueued = [this](int number) {
+        for (const MediaCacheJobEntry& entry : qAsConst(m_running))
+            if (entry.request.requestNumber == number)
+                return true;
+        for (const MediaCacheJobEntry& entry : qAsConst(m_queue))
+            if (entry.request.requestNumber == number)
+                return true;
+        return false;
+    };
+
+    // Entries whose folder is locked wait for the next pass; they go back by
+    // priority, so the queue stays ordered.
+    QList<MediaCacheJobEntry> parked;
+    for (int i = 0; i < n; ++i) {
+        if (m_processors.isEmpty())
+            break;
+        const MediaCacheJobEntry& queued = m_queue.at(i);
+        const int k = queued.request.kind;
+        if (m_running.size() >= T
+            && !((k == MediaCacheRequest::FullResPreview && r1 < T) || k == MediaCacheRequest::MakeSpaceForPreCache))
+            continue;
+        if (k == MediaCacheRequest::FinalRendering && m_finalRenderingsRunning > 1)
+            continue;
+        if (queued.request.dependsOn != 0 && isRunningOrQueued(queued.request.dependsOn))
+            continue;
+        if (k == MediaCacheRequest::RenderAllLayers && r11 > 0)
+            continue;
+
+        MediaCacheJobEntry entry = m_queue.takeAt(i);
+        --n;
+        --i;
+        if (onlyPreviewAndExport && k != MediaCacheRequest::FinalRendering && k != MediaCacheRequest::FullResPreview
+            && k != MediaCacheRequest::FullResPreviewBackground && k != MediaCacheRequest::AutoAnalyze)
+            continue;
+        if (!isFolderFree(*entry.item)) {
+            parked.append(entry);
+            continue;
+        }
+        if (!hasClient(entry.client))
+            continue;
+        if (k == MediaCacheRequest::FullResPreview) {
+            ++r1;
+            m_previewRunning = true;
+        } else if (k == MediaCacheRequest::FinalRendering) {
+            ++m_finalRenderingsRunning;
+        } else if (k == MediaCacheRequest::RenderAllLayers) {
+            ++r11;
+        }
+        startJob(entry);
+    }
+    for (const MediaCacheJobEntry& entry : qAsConst(parked))
+        insertByPriority(entry);
+
+    // Pre-caching uses at most half the render slots, never beside a running
+    // preview, and one full-source job at a time.
+    int fullSourceJobs = 0;
+    for (const MediaCacheJobEntry& entry : qAsConst(m_running))
+        fullSourceJobs += entry.request.kind == MediaCacheRequest::PreCacheStandardSize
+            && !entry.request.countsAsPrecache;
+    while (m_preCacheOrders) {
+        if (m_running.size() >= std::max(1, T / 2) || m_processors.isEmpty() || m_previewRunning
+            || fullSourceJobs > 0)
+            break;
+        PreCacheEntry order;
+        if (!m_preCacheOrders(order))
+            break;
+        if (!order.item || isFileLocked(order.item->filePath()))
+            continue;
+        MediaCacheJobEntry entry;
+        entry.client = this;
+        entry.item = order.item;
+        entry.request.kind = MediaCacheRequest::PreCacheStandardSize;
+        entry.request.sourceArea = order.fullImageScaled;
+        entry.request.displayProfile = order.colorProfile;
+        entry.request.targetArea = order.desiredArea;
+        entry.request.targetSize = QSize(order.desiredArea.Width(), order.desiredArea.Height());
+        entry.request.wholeImage = false;
+        entry.request.maxChannelValue = 255;
+        entry.request.applyCurrentEdit = true;
+        entry.request.params = std::make_shared<const MediaParams>(order.item->params());
+        entry.request.countsAsPrecache = order.allowThumbnail && m_globalAllowFromThumbnails;
+        entry.userData = order.item->id();
+        startJob(entry);
+        if (!entry.request.countsAsPrecache)
+            ++fullSourceJobs;
+    }
+
+    if (!m_running.isEmpty())
+        m_lastBusy.restart();
+}
+
+void MediaCache::LoadResizeAndProcessDone(MediaCacheJobEntry entry, QVariant result)
+{
+    onJobComplete(nullptr, entry, result);
+}
+
+void MediaCache::onJobComplete(JobProcessor* worker, const MediaCacheJobEntry& done, const QVariant& jobResult)
+{
+    MediaCacheJobEntry entry = done;
+    QVariant result = jobResult;
+    if (!m_pendingLocks.isEmpty()) {
+        for (QList<int>& waits : m_pendingLocks)
+            waits.removeAll(entry.request.requestNumber);
+        grantReadyLocks();
+    }
+    if (worker && m_workers.contains(worker) && !m_processors.contains(worker))
+        m_processors.append(worker);
+    for (int i = 0; i < m_running.size(); ++i) {
+        if (m_running.at(i).request.requestNumber == entry.request.requestNumber) {
+            m_running.removeAt(i);
+            break;
+        }
+    }
+    const int k = entry.request.kind;
+    // A job that produced nothing for an item that turned out unusable tells
+    // the catalog, through the scanner, that the file vanished or broke.
+    if (!entry.aborted() && k != MediaCacheRequest::CalculateHistogram && k != MediaCacheRequest::AutoAnalyze
+        && !entry.item->isNull() && !entry.item->isRenderable() && !resultHoldsRaster(result))
+        Scanner().onFileChanged(FilePathString(entry.item->filePath()));
+    if (k == MediaCacheRequest::FullResPreview)
+        m_previewRunning = false;
+    else if (k == MediaCacheRequest::FinalRendering)
+        m_finalRenderingsRunning = std::max(0, m_finalRenderingsRunning - 1);
+
+    if (hasClient(entry.client)) {
+        if (entry.aborted()) {
+            if (entry.requeueOnAbort->exchange(false) && !m_stopped) {
+                entry.abortDelegate->SetAbortRequested(false);
+                entry.workerName.clear();
+                insertByPriority(entry);
+            }
+        } else {
+            if (m_markImagesFromThumbnails)
+                markFromThumbnail(result);
+            entry.client->requestFinished(result, entry.userData, QVariant::fromValue(entry.results));
+        }
+    }
+
+    if (m_stopped)
+        return;
+    if (!m_processTimer.isActive())
+        m_processTimer.start();
+    if (m_running.isEmpty() && m_queue.isEmpty()) {
+        if (m_sourceReadsSinceCompression.load() >= 11 && !isCompressing() && m_standalone)
+            m_compressTimer.start();
+    } else if (m_compressTimer.isActive()) {
+        m_compressTimer.start();
+    }
+}
+
+void MediaCache::requestFinished(const QVariant&, const QVariant&, const QVariant&)
+{
+    // The cache's own pre-cache jobs store their rasters themselves; nothing
+    // is left to do with the result.
+}

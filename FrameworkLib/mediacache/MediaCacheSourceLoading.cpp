@@ -1,0 +1,94 @@
+#include "MediaCache.h"
+
+#include "MediaParams.h"
+#include "PipelineRunHelpers.h"
+#include "ResourceLocker.h"
+
+namespace {
+
+bool aborted(const std::shared_ptr<ProgressAbortDelegate>& abort)
+{
+    return abort && abort->AbortRequested();
+}
+
+// The lock of one item's read: thumbnail-allowed and full reads of one item
+// are independent.
+QString itemReadKey(const ImageMediaItem& item, bool allowThumbnail)
+{
+    return item.id().toString() + (allowThumbnail ? QStringLiteral("allowed") : QStringLiteral("NotAllowed"));
+}
+
+}  // namespace
+
+void MediaCache::loadSourceImage(ImageMediaItem& item, const MediaParams& params, const IntRect& area,
+                                 const IntRect& target, int kind, BFImageBufferPtr& image,
+                                 const std::shared_ptr<ProgressAbortDelegate>& abort, bool allowThumbnail,
+                                 PixelOrganization& organization, int& maxValue, bool store)
+{
+    // The reader gets a private copy of the edit.
+    const MediaParams edit(params);
+    const int threads = kind == MediaCacheRequest::FullResPreview ? renderThreadCount() : 1;
+
+    BFImageBufferPtr raster;
+    IntRect frame;
+    bool exact = false;
+    bool needsThumb = false;
+    bool needsPreview = false;
+    bool needsOneToOne = false;
+    findSourceRaster(item, true, allowThumbnail, area, target, raster, frame, exact, needsThumb, needsPreview,
+                     needsOneToOne);
+    if (!raster) {
+        // One read per item: a thread that waited here normally finds what
+        // the first one stored.
+        ResourceLockGuard guard(itemReadKey(item, allowThumbnail));
+        if (aborted(abort))
+            return;
+        exact = needsThumb = needsPreview = needsOneToOne = false;
+        findSourceRaster(item, true, allowThumbnail, area, target, raster, frame, exact, needsThumb, needsPreview,
+                         needsOneToOne);
+        if (!raster) {
+            if (aborted(abort))
+                return;
+            if (!needsThumb && !needsPreview && !needsOneToOne)
+                needsOneToOne = true;
+            // Marks the media file when the file itself is at fault (never
+            // for running out of memory).
+            readStandardImageFromDisk(item, kind, allowThumbnail, raster, needsThumb, needsPreview, needsOneToOne,
+                                      abort, edit, kind != MediaCacheRequest::FinalRendering);
+            if (raster) {
+                frame = raster->area;
+                exact = raster->area == area && frame == target;
+            }
+        }
+        if (raster) {
+            organization = raster->organization;
+            maxValue = raster->maxValue;
+        }
+    }
+
+    if (aborted(abort)) {
+        if (exact && raster)
+            image = raster;
+        return;
+    }
+    if (!raster)
+        return;
+    if (exact && raster->area == area) {
+        image = raster;
+        return;
+    }
+
+    const IntRect sourceFrame = frame.IsEmpty() ? raster->area : frame;
+    BFImageBufferPtr resized = RunResizePipeline(raster, sourceFrame, target, area, threads, abort);
+    if (aborted(abort) || !resized)
+        return;
+    image = resized;
+    if (kind != MediaCacheRequest::FinalRendering && store) {
+        auto entry = std::make_shared<ImageCacheEntry>();
+        entry->item = item.id();
+        entry->frameRect = target;
+        entry->preCache = kind == MediaCacheRequest::PreCacheStandardSize;
+        entry->setRaster(resized);
+        m_sourceLane.insert(item.id(), frameKey(target), entry, abort);
+    }
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "BFImageBuffer.h"
+#include "IntRect.h"
+
+#include <memory>
+
+class AbortTester;
+class ImageMediaItem;
+class MediaParams;
+class ProgressAbortDelegate;
+
+// Turns a freshly decoded raster into the source the cache keeps: the
+// standard layout (16 bits, at least RGB), brought to targetArea of frame;
+// with a crop, rotation or transform in the edit it is kept at full size and
+// the crop pipeline makes the frame last. out is empty when a step fails or
+// the job was aborted.
+void RunCameraDenoise(BFImageBufferPtr& out, const ImageMediaItem& item, const BFImageBufferPtr& source,
+                      const IntRect& sourceArea, const IntRect& frame, const IntRect& targetArea,
+                      const MediaParams& edit, int threadCount, const std::shared_ptr<ProgressAbortDelegate>& abort);

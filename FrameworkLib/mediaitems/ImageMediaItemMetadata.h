@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// What an image item knows of its file beyond pixels: the texts that
+// watermarks and the cache's source reads use. Empty or 0 when unknown.
+struct ImageMediaItemMetadata
+{
+    QString copyright;
+    QString contactName;
+    QString contactEmail;
+    QString contactAddress;
+    QString title;
+    QString description;
+    QString name;                 // the item's own name
+    QDateTime captureTime;
+    QDateTime editedCaptureTime;  // invalid unless the user changed it
+    QString exposureTime;         // as read from the file, e.g. "1/250 s"
+    float fNumber = 0.0f;
+    int iso = 0;
+    float focalLength = 0.0f;     // mm
+    QString cameraMake;
+    QString cameraModel;
+    QString cameraSerial;
+    QString lensName;
+
+    // The edited capture time when set, else the capture time.
+    QDateTime effectiveCaptureTime() const
+    {
+        return editedCaptureTime.isValid() ? editedCaptureTime : captureTime;
+    }
+};

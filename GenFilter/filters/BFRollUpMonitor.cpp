@@ -1,0 +1,8 @@
+#include "BFRollUpMonitor.h"
+
+BFRollUpMonitor::BFRollUpMonitor(QObject* parent)
+    : QObject(parent)
+{
+}
+
+BFRollUpMonitor::~BFRollUpMonitor() = default;

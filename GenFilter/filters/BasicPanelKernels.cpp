@@ -1,0 +1,157 @@
+#include "BasicPanelKernels.h"
+
+#include "AbortTester.h"
+#include "BFImageBuffer.h"
+#include "BasicDngTables.h"
+#include "BasicPanelRows.h"
+#include "BasicRenderDNG.h"
+#include "BasicToneParameters.h"
+#include "Dehaze.h"
+
+#include <functional>
+
+namespace {
+
+constexpr int kLinearProPhoto = 1103;
+constexpr int kLevels = BasicToneParameters::kLevels;
+
+using RowSteps = std::function<void(float*, float*, float*, int)>;
+
+// The frame every kernel shares: rows of tile ∩ input through the planes.
+void ForEachRow(BFImageBuffer const* input, BFImageBuffer* tile, AbortTester* abort, RowSteps const& steps)
+{
+    if (!input || !tile)
+        return;
+    IntRect const area = tile->area.Intersection(input->area);
+    if (area.IsEmpty())
+        return;
+    int const w = area.right - area.left;
+    std::vector<float> rows(size_t(w) * 3, 0.0f);
+    float* const r = rows.data();
+    float* const g = r + w;
+    float* const b = g + w;
+    BFImageBuffer const* alpha = BasicPanelRows::copiesAlpha(*input, *tile) ? input : nullptr;
+    for (int y = area.top; y < area.bottom; ++y)
+    {
+        BasicPanelRows::read(*input, area.left, y, w, r, g, b);
+        steps(r, g, b, w);
+        BasicPanelRows::write(*tile, area.left, y, w, r, g, b, alpha);
+        if (abort)
+            abort->ThrowIfAbortRequested();
+    }
+}
+
+void GainCurveTone(float* r, float* g, float* b, int w, BasicToneParameters const& tone)
+{
+    BasicRenderDNG::ApplyToneLutPair(r, g, b, r, g, b, uint32_t(w), tone.gainCurveLow, tone.gainCurveHigh, kLevels);
+}
+
+void DehazeStep(float* r, float* g, float* b, int w, BasicDngTables const& dng, BFImageBuffer const& input)
+{
+    if (dng.dehazeEnabled)
+        Dehaze::dehazeRows(r, g, b, w, float(input.maxValue), dng.dehazeStrength, 1.5f);
+}
+
+bool IsLinearProPhoto(BFImageBuffer const& input)
+{
+    return input.organization.colorSpace == kLinearProPhoto;
+}
+
+// The split path clips only while the gain curves darken the quarter level:
+// with neutral curves the values above 1 are left for the tone-scale step.
+bool SplitSoftClipNeeded(BasicToneParameters const& tone)
+{
+    size_t const n = tone.gainCurveLow.size();
+    return n > 0 && tone.gainCurveLow[n / 4] < 1.0f;
+}
+
+}  // namespace
+
+void SoftClipRows(float headroom, float* r, float* g, float* b, int count, std::vector<float> const& curve)
+{
+    BasicPanelRows::softClip(headroom, r, g, b, count, curve);
+}
+
+void ApplyBasicPanelRaw(BFImageBuffer const* input, BasicDngTables const* dng, BasicToneParameters const* tone,
+                        BFImageBuffer* tile, AbortTester* abort)
+{
+    ForEachRow(input, tile, abort, [&](float* r, float* g, float* b, int w) {
+        SoftClipRows(tone->softClipHeadroom, r, g, b, w, tone->softClipCurve);
+        GainCurveTone(r, g, b, w, *tone);
+        BasicPanelRows::mapPlanes(r, g, b, w, dng->exposureRampTable);
+        DehazeStep(r, g, b, w, *dng, *input);
+        BasicPanelRows::saturationAndVibrance(r, g, b, w, *tone);
+        if (IsLinearProPhoto(*input))
+        {
+            BasicPanelRows::rgbTone(r, g, b, w, dng->toneTable);
+            BasicPanelRows::mapPlanes(r, g, b, w, dng->baselineTable);
+        }
+    });
+}
+
+void ApplyBasicPanel(BFImageBuffer const* input, BasicDngTables const* dng, BasicToneParameters const* tone,
+                     BFImageBuffer* tile, AbortTester* abort)
+{
+    ForEachRow(input, tile, abort, [&](float* r, float* g, float* b, int w) {
+        SoftClipRows(tone->softClipHeadroom, r, g, b, w, tone->softClipCurve);
+        GainCurveTone(r, g, b, w, *tone);
+        DehazeStep(r, g, b, w, *dng, *input);
+        BasicPanelRows::saturationAndVibrance(r, g, b, w, *tone);
+        bool const linear = IsLinearProPhoto(*input);
+        if (dng->whiteBalanceMatrixActive && linear && tone->forwardToneTable)
+            BasicRenderDNG::ApplyToneCurve16(r, g, b, uint32_t(w), *tone->forwardToneTable, kLevels);
+        if (linear)
+            BasicPanelRows::mapPlanes(r, g, b, w, dng->baselineTable);
+    });
+}
+
+void ApplyBeforeShadowHighlightRaw(BFImageBuffer const* input, BasicDngTables const* dng,
+                                   BasicToneParameters const* tone, BFImageBuffer* tile, AbortTester* abort)
+{
+    bool const clip = SplitSoftClipNeeded(*tone);
+    ForEachRow(input, tile, abort, [&](float* r, float* g, float* b, int w) {
+        if (clip)
+            SoftClipRows(tone->softClipHeadroom, r, g, b, w, tone->softClipCurve);
+        GainCurveTone(r, g, b, w, *tone);
+        BasicPanelRows::mapPlanes(r, g, b, w, dng->exposureRampTable);
+        DehazeStep(r, g, b, w, *dng, *input);
+    });
+}
+
+void ApplyBeforeShadowHighlight(BFImageBuffer const* input, BasicDngTables const* dng, BasicToneParameters const* tone,
+                                BFImageBuffer* tile, AbortTester* abort)
+{
+    bool const clip = SplitSoftClipNeeded(*tone);
+    ForEachRow(input, tile, abort, [&](float* r, float* g, float* b, int w) {
+        if (clip)
+            SoftClipRows(tone->softClipHeadroom, r, g, b, w, tone->softClipCurve);
+        GainCurveTone(r, g, b, w, *tone);
+        DehazeStep(r, g, b, w, *dng, *input);
+    });
+}
+
+void ApplyAfterShadowHighlightRaw(BFImageBuffer const* input, BasicDngTables const* dng,
+                                  BasicToneParameters const* tone, BFImageBuffer* tile, AbortTester* abort)
+{
+    ForEachRow(input, tile, abort, [&](float* r, float* g, float* b, int w) {
+        BasicPanelRows::saturationAndVibrance(r, g, b, w, *tone);
+        if (IsLinearProPhoto(*input))
+        {
+            BasicPanelRows::rgbTone(r, g, b, w, dng->toneTable);
+            BasicPanelRows::mapPlanes(r, g, b, w, dng->baselineTable);
+        }
+    });
+}
+
+void ApplyAfterShadowHighlight(BFImageBuffer const* input, BasicDngTables const* dng, BasicToneParameters const* tone,
+                               BFImageBuffer* tile, AbortTester* abort)
+{
+    ForEachRow(input, tile, abort, [&](float* r, float* g, float* b, int w) {
+        BasicPanelRows::saturationAndVibrance(r, g, b, w, *tone);
+        bool const linear = IsLinearProPhoto(*input);
+        if (dng->whiteBalanceMatrixActive && linear && tone->forwardToneTable)
+            BasicRenderDNG::ApplyToneCurve16(r, g, b, uint32_t(w), *tone->forwardToneTable, kLevels);
+        if (linear)
+            BasicPanelRows::mapPlanes(r, g, b, w, dng->baselineTable);
+    });
+}

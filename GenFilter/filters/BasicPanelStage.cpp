@@ -1,0 +1,550 @@
+#include "BasicPanelStage.h"
+
+#include "AbortTester.h"
+#include "AutoAnalysis.h"
+#include "BFImageBuffer.h"
+#include "BasicPanelClarity.h"
+#include "BasicPanelToneFill.h"
+#include "ClarityTask.h"
+#include "Dehaze.h"
+#include "Dng1dConcatenate.h"
+#include "Dng1dIdentity.h"
+#include "DngCameraProfile.h"
+#include "DngColorRender.h"
+#include "DngColorSpec.h"
+#include "DngFunctionExposureRamp.h"
+#include "DngFunctionExposureTone.h"
+#include "DngNegative.h"
+#include "DngTemperature.h"
+#include "DngToneCurveAcr3Default.h"
+#include "EditValue.h"
+#include "FilmSimulatorWhiteBalance.h"
+#include "GPUBasicPanelOperation.h"
+#include "IsotemperatureTable.h"
+#include "LensDefringe.h"
+#include "LumivaneRenderPipeline.h"
+#include "MakeStripTasks.h"
+#include "MakeTileTasks.h"
+#include "MediaCacheInterface.h"
+#include "ParameterRegistry.h"
+#include "PixelBasicStageTask.h"
+#include "PixelBasicStageTask_AfterShadowHighlight.h"
+#include "PixelBasicStageTask_BeforeShadowHighlight.h"
+#include "ProgressRange.h"
+#include "RawCurveTables.h"
+#include "RenderAbortException.h"
+#include "RenderParameters.h"
+#include "StandardRgbSpaces.h"
+#include "TempTintUtils.h"
+#include "ToneCurveStep.h"
+#include "ToneCurveTables.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace {
+
+constexpr int kCameraNative = 1006;
+constexpr int kProPhoto = 1003;
+constexpr int kLinearProPhoto = 1103;
+
+constexpr int kEnableBasic = fourCharCode("BScn");
+constexpr int kTemperature = fourCharCode("CFte");
+constexpr int kTint = fourCharCode("CFti");
+constexpr int kHaze = fourCharCode("Cdhz");
+
+BasicToneParameters NewToneBlock()
+{
+    std::shared_ptr<std::vector<int>> forward, inverse;
+    GetToneCurveTables(forward, inverse);
+    return BasicToneParameters(forward, inverse);
+}
+
+// The basic panel's own keys, between the "AllG" keys and the detail categories.
+constexpr int kPanelKeys[] = {
+    fourCharCode("FiMO"), fourCharCode("BScn"), fourCharCode("CFex"), fourCharCode("CFbc"),
+    fourCharCode("CFbw"), fourCharCode("CFbb"), fourCharCode("Cdhz"), fourCharCode("CFvb"),
+    fourCharCode("BAsa"), fourCharCode("CFcl"), fourCharCode("CFcs"), fourCharCode("CFch"),
+    fourCharCode("CCeh"), fourCharCode("CCf1"), fourCharCode("CCf2"), fourCharCode("CCf3"),
+    fourCharCode("CCf4"), fourCharCode("CCf5"), fourCharCode("CCf6"), fourCharCode("DynC"),
+    fourCharCode("TEn2"), fourCharCode("TEn3"), fourCharCode("TEn4"), fourCharCode("TEn5"),
+    fourCharCode("TEn6"), fourCharCode("TEn7"), fourCharCode("TEn8"), fourCharCode("TEn9"),
+    fourCharCode("TEna"), fourCharCode("TEnb"), fourCharCode("TEnc"), fourCharCode("TEnd"),
+    fourCharCode("TEne"), fourCharCode("TEnf"), fourCharCode("TEng")};
+
+QList<int> ParameterKeys()
+{
+    ParameterRegistry const& registry = ParameterRegistry::instance();
+    QList<int> keys = registry.parametersInCategory(fourCharCode("AllG"));
+    for (int key : kPanelKeys)
+        keys.append(key);
+    keys.append(registry.parametersInCategory(fourCharCode("DFGr")));
+    keys.append(registry.parametersInCategory(fourCharCode("Shrp")));
+    keys.append(registry.parametersInCategory(fourCharCode("NsRd")));
+    keys << fourCharCode("20hi") << fourCharCode("20sh") << fourCharCode("20wh") << fourCharCode("20bl");
+    return keys;
+}
+
+// The margin of the default defringe settings: half its dilation filter plus
+// 1, plus 2.
+float DefaultDefringeMargin()
+{
+    LensDefringe const defaults;
+    return defaults.size / 2.0f + 1.0f + 2.0f;
+}
+
+StandardRgbSpaces::Matrix3 Multiply(StandardRgbSpaces::Matrix3 const& a, StandardRgbSpaces::Matrix3 const& b)
+{
+    StandardRgbSpaces::Matrix3 m{};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            for (int k = 0; k < 3; ++k)
+                m[size_t(r * 3 + c)] += a[size_t(r * 3 + k)] * b[size_t(k * 3 + c)];
+    return m;
+}
+
+// ProPhoto from PCS (XYZ D50) times the camera-to-PCS matrix of the colour
+// specification at the white (x, y), for white-balanced camera values.
+DngMatrix CameraToProPhoto(DngColorSpec const& spec, double x, double y)
+{
+    DngMatrix const xyzToCamera = spec.xyzToCamera(x, y);
+    if (xyzToCamera.rows() != 3 || xyzToCamera.columns() != 3)
+        return DngMatrix::identity(3);
+    DngMatrix const cameraToXyz = xyzToCamera.inverted();
+    if (cameraToXyz.isEmpty())
+        return DngMatrix::identity(3);
+    StandardRgbSpaces::White const white{x / y, 1.0, (1.0 - x - y) / y};
+    DngVector cameraWhite = xyzToCamera * DngVector{white[0], white[1], white[2]};
+    double const top = *std::max_element(cameraWhite.begin(), cameraWhite.end());
+    if (!(top > 0.0))
+        return DngMatrix::identity(3);
+    for (double& v : cameraWhite)
+        v = std::max(v / top, 0.001);
+    DngMatrix const balanced = cameraToXyz * DngMatrix::diagonal(cameraWhite);
+    StandardRgbSpaces::Matrix3 toXyz{};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            toXyz[size_t(r * 3 + c)] = balanced(r, c);
+    StandardRgbSpaces::White const d50{0.9642, 1.0, 0.8249};
+    StandardRgbSpaces::Matrix3 proPhoto{};
+    for (int i = 0; i < 9; ++i)
+        proPhoto[size_t(i)] = RawCurveTables::xyzToProPhoto[i];
+    StandardRgbSpaces::Matrix3 const m =
+        Multiply(proPhoto, Multiply(StandardRgbSpaces::bradfordMatrix(white, d50), toXyz));
+    return DngMatrix(3, 3, std::vector<double>(m.begin(), m.end()));
+}
+
+// The rendered image's white-balance mired value for the temperature slider.
+double MiredForSlider(double temperatureSlider)
+{
+    double const n = std::clamp(temperatureSlider / -100.0 * 12.0 + 14.0, 2.0, 26.0);
+    int const lo = int(std::floor(n));
+    int const hi = int(std::ceil(n));
+    double const low = IsotemperatureTable::row(lo).mired;
+    if (lo == hi)
+        return low;
+    return low * (hi - n) + IsotemperatureTable::row(hi).mired * (n - lo);
+}
+
+// The clarity filter smooths recursively over each square's neighbourhood,
+// so its result depends on where the squares lie. Squares of about 256
+// pixels, laid out by the area alone, keep the result independent of the
+// run's strip count.
+int ClaritySquareCount(IntRect const& area)
+{
+    constexpr int kSide = 256;
+    if (area.IsEmpty())
+        return 1;
+    int const across = (area.right - area.left + kSide - 1) / kSide;
+    int const down = (area.bottom - area.top + kSide - 1) / kSide;
+    return std::max(1, across * down);
+}
+
+// Runs the tasks; an abort pending before the first task comes back as 1 like
+// any other abort.
+BFResult RunTasks(std::shared_ptr<ProgressUpdateSink> progress, ActiveItemRenderCacheInterface& cache,
+                  std::vector<std::shared_ptr<RenderStageTask>>& tasks)
+{
+    try
+    {
+        return RenderStage::ProcessTasks(std::move(progress), cache, tasks);
+    }
+    catch (RenderAbortException const&)
+    {
+        return BFResult(BFResult::kAborted);
+    }
+    catch (std::bad_alloc const&)
+    {
+        return BFResult(BFResult::kOutOfMemory);
+    }
+}
+
+// An input that is not linear ProPhoto is no error (the output stays empty);
+// a linear ProPhoto input that is not interleaved float cannot be rendered.
+BFResult NotPreparedResult(RenderParameters const& p)
+{
+    bool const linear = p.currentInput && p.currentInput->organization.colorSpace == kLinearProPhoto;
+    return BFResult(linear ? BFResult::kFailure : BFResult::kSuccess);
+}
+
+}  // namespace
+
+BasicPanelStage::BasicPanelStage(LumivaneRenderPipeline* pipeline_, int layer_)
+    : RenderStage(pipeline_, QStringLiteral("BasicPanel")), lumivanePipeline(pipeline_), tone(NewToneBlock())
+{
+    layer = layer_;
+    parameterKeys = ParameterKeys();
+}
+
+BasicPanelStage::~BasicPanelStage() = default;
+
+std::vector<std::shared_ptr<RenderStageTask>> BasicPanelStage::DivideIntoTasks(int, RenderParameters*)
+{
+    return {};
+}
+
+void BasicPanelStage::RequiredInputArea(IntRect const& outputArea, IntRect const&, RenderParameters const& parameters,
+                                        Vector2<int>&, IntRect& inputArea)
+{
+    float margin = float(ToneCurveStep::RequiredMargin(parameters, false));
+    margin = std::max(margin, DefaultDefringeMargin());
+    if (parameters.params)
+    {
+        float const clarity = ClarityRadius(*parameters.params, true, parameters.fullSourceArea,
+                                            float(parameters.inverseScale));
+        margin = std::max(margin, std::max(clarity, 0.0f));
+    }
+    inputArea = outputArea.Expanded(int(margin));
+}
+
+double BasicPanelStage::RelativeCost(RenderParameters const& parameters)
+{
+    return IsClarityActive(parameters) ? 11.0 : 1.0;
+}
+
+void BasicPanelStage::ResetBlocks()
+{
+    useRawColor = false;
+    dng = BasicDngTables();
+    tone = NewToneBlock();
+    float const initial[8] = {0.0f, 1.0f, 0.5f, 0.3f, 0.7f, 0.0f, 1.0f, 1.0f};
+    std::copy(initial, initial + 8, toneAnalysis);
+    gpuArguments = BasicPanelGpuArguments{};
+}
+
+bool BasicPanelStage::Prepare(RenderParameters& p, DngColorRender& render, Path path)
+{
+    // A reused stage starts every run from fresh blocks, dehaze off.
+    ResetBlocks();
+    std::shared_ptr<BFImageBuffer> const input = p.currentInput;
+    if (!input || input->organization.colorSpace != kLinearProPhoto)
+    {
+        p.currentOutput.reset();
+        return false;
+    }
+    // The kernels read interleaved float samples only; anything else would be
+    // misread, so it fails the stage (see Process).
+    if (input->bytesPerSample != 4 || input->IsPlanar())
+    {
+        p.currentOutput.reset();
+        return false;
+    }
+
+    PixelOrganization organization = input->organization;
+    organization.SetColorSpace(kLinearProPhoto);
+    p.currentOutput = std::make_shared<BFImageBuffer>(organization, p.stageOutputArea, 4, input->userFlag);
+
+    MediaParams const& params = *p.params;
+    bool const enabled = EditValue::readBool(params, kEnableBasic);
+    double const haze = EditValue::readDouble(params, kHaze);
+    if (haze != 0.0 && (path == Path::Single || enabled))
+        dng.dehazeEnabled = Dehaze::setupDehaze(dng.dehazeStrength, haze);
+
+    bool const rawSource = p.inputImage && p.inputImage->organization.colorSpace == kCameraNative;
+    if (layer == 0 && rawSource)
+        PrepareRaw(p, render, path);
+    else
+        PrepareRendered(p);
+    return true;
+}
+
+void BasicPanelStage::PrepareRaw(RenderParameters& p, DngColorRender& render, Path path)
+{
+    useRawColor = true;
+    // The raw colour state travels in the layout's byte vector; the working
+    // image may have dropped it, the source image still holds it.
+    std::vector<unsigned char> const* bytes = &p.currentInput->organization.auxData;
+    if (bytes->empty() && p.inputImage)
+        bytes = &p.inputImage->organization.auxData;
+    render.deserialize(std::vector<char>(bytes->begin(), bytes->end()));
+    DngNegative negative;
+    render.negative(negative);
+    DngCameraProfile profile;
+    render.cameraProfile(profile);
+
+    MediaParams const& params = *p.params;
+    if (p.currentInput->organization.colorChannels > 1)
+    {
+        bool const enabled = EditValue::readBool(params, kEnableBasic);
+        double const t = enabled ? EditValue::readDouble(params, kTemperature) : 0.0;
+        double const u = enabled ? EditValue::readDouble(params, kTint) : 0.0;
+        QPointF const xy = render.whiteXY();
+        WhiteBalance white;
+        DngTemperature::xyToTemperatureTint(xy.x(), xy.y(), white.temperature, white.tint);
+        TempTintUtils::slidersToTempTint(white, render.doubleValue(QStringLiteral("NTmp")) + t,
+                                         render.doubleValue(QStringLiteral("NTnt")) + u);
+        white.temperature += render.doubleValue(QStringLiteral("KTmp"));
+        white.tint += render.doubleValue(QStringLiteral("KTnt"));
+        double x = xy.x(), y = xy.y();
+        DngTemperature::temperatureTintToXY(white.temperature, white.tint, x, y);
+        DngColorSpec const spec(negative, profile);
+        if (spec.isValid())
+            dng.colorMatrix = CameraToProPhoto(spec, x, y);
+    }
+
+    double const exposure = render.doubleValue(QStringLiteral("BExp"));
+    double const black = path == Path::Split ? 0.0001 : render.doubleValue(QStringLiteral("BBlk"));
+    DngFunctionExposureRamp const ramp(1.0 / std::pow(2.0, std::max(exposure, 0.0)), black, black);
+    dng.exposureRampTable.initialize(ramp);
+    gpuArguments.expRamp_fSlope = float(ramp.slope());
+    gpuArguments.expRamp_fBlack = float(ramp.black());
+    gpuArguments.expRamp_fRadius = float(ramp.radius());
+    gpuArguments.expRamp_fQScale = float(ramp.qScale());
+
+    // Our camera profiles carry no tone curve of their own.
+    Dng1dFunction const& curve = negative.colorimetricReference == 0
+                                     ? static_cast<Dng1dFunction const&>(DngToneCurveAcr3Default::instance())
+                                     : static_cast<Dng1dFunction const&>(Dng1dIdentity::instance());
+    DngFunctionExposureTone const exposureTone(exposure);
+    dng.toneTable.initialize(Dng1dConcatenate(exposureTone, curve));
+}
+
+void BasicPanelStage::PrepareRendered(RenderParameters& p)
+{
+    MediaParams const& params = *p.params;
+    bool const enabled = EditValue::readBool(params, kEnableBasic);
+    double const t = enabled ? EditValue::readDouble(params, kTemperature) : 0.0;
+    double const u = enabled ? EditValue::readDouble(params, kTint) : 0.0;
+    if (t == 0.0 && u == 0.0)
+    {
+        dng.colorMatrix = DngMatrix::identity(3);
+        dng.whiteBalanceMatrixActive = false;
+        return;
+    }
+    double const kelvin = 1.0e6 / MiredForSlider(t);
+    std::vector<float> matrix(9, 0.0f);
+    std::vector<float> cameraWhite(3, 0.0f);
+    FilmSimulatorUtils::whiteBalanceMatrix(kLinearProPhoto, matrix, cameraWhite, float(kelvin),
+                                           float(150.0 * u / 100.0));
+    dng.colorMatrix = DngMatrix(3, 3, std::vector<double>(matrix.begin(), matrix.begin() + 9));
+    dng.whiteBalanceMatrixActive = true;
+}
+
+BFResult BasicPanelStage::RunClarity(RenderParameters& p, std::shared_ptr<ProgressUpdateSink> progress,
+                                     ActiveItemRenderCacheInterface& cache)
+{
+    p.currentInput = p.currentOutput;
+    // Squares read a neighbourhood that reaches into other squares: they read
+    // a snapshot of the pixel result, so that no square sees another's output.
+    auto snapshot = std::make_shared<BFImageBuffer>(p.currentOutput->organization, p.currentOutput->area, 4,
+                                                    p.currentOutput->userFlag);
+    snapshot->CopyFrom(snapshot->area, *p.currentOutput);
+    std::vector<std::shared_ptr<RenderStageTask>> tasks =
+        DivideIntoClarityTasks(ClaritySquareCount(p.currentOutput->area), &p, p.currentOutput.get());
+    for (auto const& task : tasks)
+        static_cast<ClarityTask&>(*task).source = snapshot;
+    return RunTasks(std::move(progress), cache, tasks);
+}
+
+void BasicPanelStage::LogTiming(RenderParameters const& p, BFImageBuffer const* input, qint64 elapsed, bool gpu) const
+{
+    if (p.kind != 0 && p.kind != 1)
+        return;
+    int const width = input ? input->Width() : 0;
+    int const height = input ? input->Height() : 0;
+    qDebug().noquote() << QStringLiteral("BasicPanelStage (%1,%2) - %4 ran in %5 in %3 ms")
+                              .arg(width)
+                              .arg(height)
+                              .arg(elapsed)
+                              .arg(MediaCacheInterface::kindName(p.kind))
+                              .arg(gpu ? QStringLiteral("GPU") : QStringLiteral("CPU"));
+}
+
+BFResult BasicPanelStage::Process(RenderParameters& p, std::shared_ptr<ProgressUpdateSink> progress,
+                                  ActiveItemRenderCacheInterface& cache)
+{
+    // Memory for the output or the tone blocks can run out before any task runs.
+    try
+    {
+        return ProcessSinglePass(p, std::move(progress), cache);
+    }
+    catch (std::bad_alloc const&)
+    {
+        return BFResult(BFResult::kOutOfMemory);
+    }
+}
+
+BFResult BasicPanelStage::ProcessSinglePass(RenderParameters& p, std::shared_ptr<ProgressUpdateSink> progress,
+                                            ActiveItemRenderCacheInterface& cache)
+{
+    if (!p.params)
+        return BFResult(BFResult::kFailure);
+    if (p.params->processEngineVersion(layer) >= 3)
+        return ProcessWithToneScale(p, progress, cache);
+
+    p.params->setCurrentLayer(layer);
+    std::shared_ptr<BFImageBuffer> const heldInput = p.currentInput;
+    QElapsedTimer timer;
+    timer.start();
+
+    DngColorRender render;
+    if (!Prepare(p, render, Path::Single))
+    {
+        LogTiming(p, heldInput.get(), timer.elapsed(), false);
+        return NotPreparedResult(p);
+    }
+
+    bool const clarity = IsClarityActive(p);
+    double const split = clarity ? 0.05 : 1.0;
+    auto rangeA = std::make_shared<ProgressRange>(progress, 0.0, split);
+    auto rangeB = std::make_shared<ProgressRange>(progress, split, 1.0);
+
+    QVector<GlobalStatistics> const none;
+    QVector<GlobalStatistics> const& statistics = lumivanePipeline ? lumivanePipeline->globalStatistics : none;
+    FillToneParameters(*this, *p.params, render, statistics, tone, useRawColor);
+    BasicPanelGpuArguments const ramp = gpuArguments;
+    FillGpuArguments(*this, gpuArguments);
+    gpuArguments.expRamp_fSlope = ramp.expRamp_fSlope;
+    gpuArguments.expRamp_fBlack = ramp.expRamp_fBlack;
+    gpuArguments.expRamp_fRadius = ramp.expRamp_fRadius;
+    gpuArguments.expRamp_fQScale = ramp.expRamp_fQScale;
+
+    std::shared_ptr<GPDevice> device;
+    if (GPUBasicPanelOperation::run(p, gpuArguments, layer, lumivanePipeline, dng, tone, useRawColor, device) == 0)
+    {
+        LogTiming(p, heldInput.get(), timer.elapsed(), true);
+        return BFResult(BFResult::kSuccess);
+    }
+
+    std::vector<std::shared_ptr<RenderStageTask>> tasks = DivideIntoPixelTasks(p.taskCount, &p, p.currentOutput.get());
+    BFResult result = RunTasks(rangeA, cache, tasks);
+    p.currentOutput->organization.SetColorSpace(kProPhoto);
+    if (result.code == BFResult::kSuccess && clarity)
+        result = RunClarity(p, rangeB, cache);
+
+    LogTiming(p, heldInput.get(), timer.elapsed(), false);
+    return result;
+}
+
+BFResult BasicPanelStage::ProcessWithToneScale(RenderParameters& p, std::shared_ptr<ProgressUpdateSink> progress,
+                                               ActiveItemRenderCacheInterface& cache)
+{
+    try
+    {
+        return ProcessSplit(p, std::move(progress), cache);
+    }
+    catch (std::bad_alloc const&)
+    {
+        return BFResult(BFResult::kOutOfMemory);
+    }
+}
+
+BFResult BasicPanelStage::ProcessSplit(RenderParameters& p, std::shared_ptr<ProgressUpdateSink> progress,
+                                       ActiveItemRenderCacheInterface& cache)
+{
+    if (!p.params)
+        return BFResult(BFResult::kFailure);
+    p.params->setCurrentLayer(layer);
+    std::shared_ptr<BFImageBuffer> const heldInput = p.currentInput;
+    QElapsedTimer timer;
+    timer.start();
+
+    DngColorRender render;
+    if (!Prepare(p, render, Path::Split))
+    {
+        LogTiming(p, heldInput.get(), timer.elapsed(), false);
+        return NotPreparedResult(p);
+    }
+
+    bool const clarity = IsClarityActive(p);
+    double const split = clarity ? 0.05 : 1.0;
+    auto rangeA = std::make_shared<ProgressRange>(progress, 0.0, split);
+    auto rangeB = std::make_shared<ProgressRange>(progress, split, 1.0);
+
+    QVector<GlobalStatistics> const none;
+    QVector<GlobalStatistics> const& statistics = lumivanePipeline ? lumivanePipeline->globalStatistics : none;
+    FillSplitToneParameters(*this, *p.params, render, statistics, tone, useRawColor);
+    BasicPanelGpuArguments const ramp = gpuArguments;
+    FillGpuArguments(*this, gpuArguments);
+    gpuArguments.expRamp_fSlope = ramp.expRamp_fSlope;
+    gpuArguments.expRamp_fBlack = ramp.expRamp_fBlack;
+    gpuArguments.expRamp_fRadius = ramp.expRamp_fRadius;
+    gpuArguments.expRamp_fQScale = ramp.expRamp_fQScale;
+
+    std::shared_ptr<GPDevice> device;
+    if (GPUBasicPanelOperation::run(p, gpuArguments, layer, lumivanePipeline, dng, tone, useRawColor, device) == 0)
+    {
+        LogTiming(p, heldInput.get(), timer.elapsed(), true);
+        return BFResult(BFResult::kSuccess);
+    }
+
+    ToneCurveStep step(new AutoAnalysis);
+    std::vector<std::shared_ptr<RenderStageTask>> before =
+        DivideIntoBeforeShadowHighlightTasks(p.taskCount, &p, p.currentOutput.get());
+    BFResult result = RunTasks(rangeA, cache, before);
+    if (result.code == BFResult::kSuccess)
+    {
+        p.currentInput = p.currentOutput;
+        bool const toned = step.Run(p, rangeA, cache, nullptr, nullptr);
+        p.currentInput = p.currentOutput;
+        // A failed tone mapping may have left the image partly processed.
+        if (!toned)
+            result = BFResult(BFResult::kFailure);
+    }
+    if (result.code == BFResult::kSuccess)
+    {
+        std::vector<std::shared_ptr<RenderStageTask>> after =
+            DivideIntoAfterShadowHighlightTasks(p.taskCount, &p, p.currentOutput.get());
+        result = RunTasks(rangeA, cache, after);
+    }
+    if (p.currentOutput)
+        p.currentOutput->organization.SetColorSpace(kProPhoto);
+    if (result.code == BFResult::kSuccess && clarity)
+        result = RunClarity(p, rangeB, cache);
+
+    LogTiming(p, heldInput.get(), timer.elapsed(), false);
+    return result;
+}
+
+std::vector<std::shared_ptr<RenderStageTask>> BasicPanelStage::DivideIntoPixelTasks(int stripCount,
+                                                                                    RenderParameters* parameters,
+                                                                                    BFImageBuffer* output)
+{
+    return MakeStripTasks<PixelBasicStageTask>(stripCount, parameters, output, this);
+}
+
+std::vector<std::shared_ptr<RenderStageTask>> BasicPanelStage::DivideIntoClarityTasks(int count,
+                                                                                      RenderParameters* parameters,
+                                                                                      BFImageBuffer* output)
+{
+    std::vector<std::shared_ptr<RenderStageTask>> tasks = MakeTileTasks<ClarityTask>(count, parameters, output, this);
+    for (auto const& task : tasks)
+        static_cast<ClarityTask&>(*task).legacyRaw = useRawColor;
+    return tasks;
+}
+
+std::vector<std::shared_ptr<RenderStageTask>> BasicPanelStage::DivideIntoBeforeShadowHighlightTasks(
+    int stripCount, RenderParameters* parameters, BFImageBuffer* output)
+{
+    return MakeStripTasks<PixelBasicStageTask_BeforeShadowHighlight>(stripCount, parameters, output, this);
+}
+
+std::vector<std::shared_ptr<RenderStageTask>> BasicPanelStage::DivideIntoAfterShadowHighlightTasks(
+    int stripCount, RenderParameters* parameters, BFImageBuffer* output)
+{
+    return MakeStripTasks<PixelBasicStageTask_AfterShadowHighlight>(stripCount, parameters, output, this);
+}

@@ -1,0 +1,207 @@
+#include "ComputeBasicStatisticsStage.h"
+
+#include "ActiveImageCacheEntry.h"
+#include "BFImageBuffer.h"
+#include "ColorProfileWrapper.h"
+#include "ColorSpaceName.h"
+#include "ColorTransformWrapper.h"
+#include "ComputeBasicStatisticsTask.h"
+#include "FourCharCode.h"
+#include "LumivaneRenderPipeline.h"
+#include "MakeEmptyProfileWrapper.h"
+#include "MediaParams.h"
+#include "PixelOrganization.h"
+#include "RenderParameters.h"
+#include "StageTaskFactories.h"
+#include "TempTintDetailStage.h"
+#include "ToProPhotoTask.h"
+
+#include <cmath>
+
+namespace {
+bool switchedOn(const MediaParams& params, const char (&key)[5])
+{
+    QVariant const v = params.value(fourCharCode(key));
+    return v.canConvert<bool>() && v.toBool();
+}
+
+// The white-balance stage of layer 0 in statistics mode: it balances the
+// current input and fills the pipeline's statistics.
+BFResult balancedStatistics(LumivaneRenderPipeline* pipeline, RenderParameters& parameters,
+                            const std::shared_ptr<ProgressUpdateSink>& progress)
+{
+    TempTintDetailStage whiteBalance(pipeline, 0, true);
+    ActiveItemRenderCacheInterface fresh;
+    return whiteBalance.Process(parameters, progress, fresh);
+}
+
+// Neutral statistics: what the merge gives for an image without pixels.
+QVector<GlobalStatistics> neutralStatistics()
+{
+    QVector<GlobalStatistics> statistics(1);
+    mergeGlobalStatistics(statistics);
+    return statistics;
+}
+}  // namespace
+
+ComputeBasicStatisticsStage::ComputeBasicStatisticsStage(LumivaneRenderPipeline* pipeline)
+    : RenderStage(pipeline, QStringLiteral("ComputeStats"))
+{
+    layer = 0;
+    cacheable = false;
+    index = -1;
+}
+
+const QString& ComputeBasicStatisticsStage::cacheEntryName()
+{
+    static QString const name = QStringLiteral("BasicStatistics");
+    return name;
+}
+
+LumivaneRenderPipeline* ComputeBasicStatisticsStage::owner() const
+{
+    return static_cast<LumivaneRenderPipeline*>(pipeline);
+}
+
+std::vector<std::shared_ptr<RenderStageTask>> ComputeBasicStatisticsStage::DivideIntoTasks(int, RenderParameters*)
+{
+    return {};
+}
+
+void ComputeBasicStatisticsStage::RequiredInputArea(const IntRect&, const IntRect&,
+                                                    const RenderParameters& parameters, Vector2<int>&,
+                                                    IntRect& inputArea)
+{
+    inputArea = parameters.inputArea;
+}
+
+double ComputeBasicStatisticsStage::RelativeCost(const RenderParameters&)
+{
+    return 0.1;
+}
+
+BFResult ComputeBasicStatisticsStage::Process(RenderParameters& parameters,
+                                              std::shared_ptr<ProgressUpdateSink> progress,
+                                              ActiveItemRenderCacheInterface& cache)
+{
+    LumivaneRenderPipeline* const pipe = owner();
+    if (!pipe || !parameters.params)
+        return BFResult::kFailure;
+    MediaParams& params = *parameters.params;
+    params.setCurrentLayer(0);
+
+    if (!switchedOn(params, "BScn") && !switchedOn(params, "CFsh") && !switchedOn(params, "CFnr"))
+    {
+        pipe->globalStatistics = neutralStatistics();
+        parameters.currentOutput.reset();
+        return BFResult::kSuccess;
+    }
+
+    if (!pipe->resultStored)
+    {
+        std::shared_ptr<ActiveImageCacheEntry> const entry = cache.LoadStageResult(
+            parameters.inputArea, parameters.stageOutputArea, index, cacheEntryName(), -1);
+        if (entry)
+        {
+            QVector<GlobalStatistics> const cached = statisticsFromVariant(entry->parameterValues);
+            if (!cached.isEmpty())
+            {
+                pipe->globalStatistics = cached;
+                parameters.currentOutput.reset();
+                return BFResult::kSuccess;
+            }
+        }
+    }
+
+    std::shared_ptr<BFImageBuffer> const input = parameters.currentInput;
+    if (!input || input->area.IsEmpty())
+        return BFResult::kFailure;
+    BFResult result;
+    if (input->organization.colorSpace == ColorManager::kCameraNative)
+    {
+        result = balancedStatistics(pipe, parameters, progress);
+        storeAndFinish(result, parameters, cache);
+        return result;
+    }
+
+    PixelOrganization organization(input->organization);
+    organization.SetColorSpace(parameters.outputImage ? parameters.outputImage->organization.colorSpace
+                                                      : int(ColorManager::kProPhotoRGB));
+    auto working = std::make_shared<BFImageBuffer>(organization, input->area, 4, input->userFlag);
+    pipe->workingImage = working;
+
+    ColorManager& manager = ColorManager::instance();
+    ColorManager::ColorProfilePtr source;
+    ColorManager::ColorProfilePtr destination;
+    if (colorSpaceName(input->organization).contains(QLatin1String("ProPhoto"), Qt::CaseInsensitive))
+    {
+        source = makeEmptyProfileWrapper();
+        destination = makeEmptyProfileWrapper();
+    }
+    else
+    {
+        source = manager.profileFor(input->organization);
+        destination = manager.standardProfile(ColorManager::kProPhotoRGB);
+    }
+    toProPhoto = manager.getColorTransform(source, input->bytesPerSample, input->maxValue,
+                                           input->organization.hasAlpha, destination, working->bytesPerSample,
+                                           working->maxValue, working->organization.hasAlpha, 0, cache.HasItem());
+    if (!toProPhoto)
+        return BFResult::kFailure;
+
+    parameters.currentOutput = working;
+    std::vector<std::shared_ptr<RenderStageTask>> tasks =
+        DivideIntoStripTasks<ToProPhotoTask>(parameters.taskCount, &parameters, working.get(), this);
+    result = RenderStage::ProcessTasks(progress, cache, tasks);
+    if (result.Succeeded())
+    {
+        parameters.currentInput = parameters.currentOutput;
+        parameters.currentOutput.reset();
+        result = balancedStatistics(pipe, parameters, progress);
+    }
+    storeAndFinish(result, parameters, cache);
+    return result;
+}
+
+void ComputeBasicStatisticsStage::storeAndFinish(const BFResult& result, RenderParameters& parameters,
+                                                 ActiveItemRenderCacheInterface& cache)
+{
+    LumivaneRenderPipeline* const pipe = owner();
+    if (result.Succeeded() && cache.HasItem())
+    {
+        auto entry = std::make_shared<ActiveImageCacheEntry>(nullptr, statisticsToVariant(pipe->globalStatistics));
+        cache.StoreStageResult(entry, parameters.inputArea, index, cacheEntryName(), -1);
+    }
+    if (parameters.currentOutput)
+        diagnostics.insert(QStringLiteral("CacheHit"), false);
+}
+
+int statisticsSamplingStep(int width, int height)
+{
+    long long const c = static_cast<long long>(height) * (width / 10);
+    if (c > 99999)
+        return 10;
+    long long const root = static_cast<long long>(std::sqrt(static_cast<double>(c / 10)));
+    return std::max<long long>(1, root / 10);
+}
+
+BFResult computeBasicStatistics(RenderStage& stage, RenderParameters& parameters,
+                                QVector<GlobalStatistics>& statistics, std::shared_ptr<ProgressUpdateSink> progress,
+                                ActiveItemRenderCacheInterface& cache)
+{
+    BFImageBuffer* const image =
+        parameters.currentOutput ? parameters.currentOutput.get() : parameters.currentInput.get();
+    if (!image)
+        return BFResult::kFailure;
+    std::vector<std::shared_ptr<RenderStageTask>> tasks =
+        DivideIntoStripTasks<ComputeBasicStatisticsTask>(parameters.taskCount, &parameters, image, &stage);
+    // Fresh records, one per strip: no strip may merge values of an earlier run.
+    statistics = QVector<GlobalStatistics>(std::max<int>(1, int(tasks.size())));
+    statistics.detach();
+    for (auto const& task : tasks)
+        static_cast<ComputeBasicStatisticsTask&>(*task).statistics = &statistics;
+    BFResult const result = RenderStage::ProcessTasks(std::move(progress), cache, tasks);
+    if (result.Succeeded())
+        mergeGlobalStatistics(statistics);
+    return result;
+}

@@ -1,0 +1,26 @@
+#include "ComputeBasicStatisticsTask.h"
+
+#include "AbortTester.h"
+#include "BFImageBuffer.h"
+#include "ComputeBasicStatisticsStage.h"
+#include "ComputeGlobalStatistics.h"
+#include "RenderParameters.h"
+
+#include <stdexcept>
+
+void ComputeBasicStatisticsTask::Run()
+{
+    AbortTester* const abort = renderParameters->abortTester;
+    if (abort)
+        abort->ThrowIfAbortRequested();
+    if (!statistics || !tile || tileIndex < 0 || tileIndex >= statistics->size())
+        throw std::logic_error("statistics: no record for the strip");
+    IntRect const& full = renderParameters->fullSourceArea;
+    int const step = statisticsSamplingStep(full.Width(), full.Height());
+    // Each task writes only its own record; the vector is not resized meanwhile.
+    GlobalStatistics& record = (*statistics)[tileIndex];
+    computeGlobalStatistics(*tile, record, step, 2);
+    record.pixelCount = static_cast<int64_t>(record.values[17]);
+    if (abort)
+        abort->ThrowIfAbortRequested();
+}

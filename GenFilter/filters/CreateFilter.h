@@ -1,0 +1,7 @@
+#pragma once
+
+#include "Filter.h"
+
+// The program's whole-edit filter: a new LumivaneFilter. The argument is not
+// used.
+FilterPtr createFilter(int value);

@@ -1,0 +1,100 @@
+#include "DenoiseTask.h"
+
+#include "AbortTester.h"
+#include "BFImageBuffer.h"
+#include "DenoiseYuvImage.h"
+#include "DetailPanel.h"
+#include "DetailWorkingImage.h"
+#include "DummyProgressUpdateSink.h"
+#include "EditValue.h"
+#include "ProgressRange.h"
+#include "RenderParameters.h"
+
+#include <algorithm>
+#include <cmath>
+
+float ColorNoiseAmount(MediaParams const& params, bool rawFlag)
+{
+    float const base = rawFlag ? 50.0f : 0.0f;
+    return base + float(EditValue::readInt(params, fourCharCode("CFdc"))) * 0.01f * (100.0f - base);
+}
+
+namespace {
+
+// 0.33 v / 1.2^log2(v), clamped to 1..10: how strongly the strengths shrink
+// with the render's size.
+float SizeFactor(float v)
+{
+    return std::clamp(0.33f * v / std::pow(1.2f, std::log(v) / 0.6931472f), 1.0f, 10.0f);
+}
+
+}  // namespace
+
+DenoiseYuvSettings DenoiseSettingsFor(RenderParameters const& parameters, bool rawFlag)
+{
+    MediaParams const& params = *parameters.params;
+    float const luminance = float(std::clamp(EditValue::readInt(params, fourCharCode("CFds")), 0, 100));
+    float const colour = std::clamp(ColorNoiseAmount(params, rawFlag), 0.0f, 100.0f);
+    float const detail = float(std::clamp(EditValue::readInt(params, fourCharCode("CFdd")), 0, 100));
+    float const smooth = float(std::clamp(EditValue::readInt(params, fourCharCode("CFdm")), 0, 100));
+
+    DenoiseYuvSettings settings;
+    float const s = std::max(1.0f, float(parameters.inverseScale));
+    float const side = float(std::max(parameters.fullSourceArea.Width(), parameters.fullSourceArea.Height()));
+    float const d = 7000.0f / std::max(side, 1.0f) * s;
+    settings.luminanceStrength = luminance / SizeFactor(d);
+    settings.chromaStrength = colour;
+    settings.passes = 6;
+    float const t = std::clamp(std::log10(s / std::pow(1.2f, std::log(s) / 0.6931472f)), 0.0f, 1.0f);
+    settings.detail =
+        std::clamp(95.0f - (95.0f - 5.0f * (4.0f * t + 1.0f)) * (95.0f - (0.9f * detail + 5.0f)) / 90.0f, 5.0f, 95.0f);
+    settings.smooth = std::clamp((0.98f * smooth + 1.0f) / SizeFactor(s), 1.0f, 99.0f);
+    return settings;
+}
+
+void DenoiseDetailTile(RenderParameters const& parameters, std::vector<float> const* levels,
+                       ProgressUpdateSink& progress, BFImageBuffer const& source, BFImageBuffer& tile,
+                       IntRect const& workingArea, bool rawFlag)
+{
+    MediaParams const& params = *parameters.params;
+    AbortTester& abort = *parameters.abortTester;
+    bool const on = EditValue::readBool(params, fourCharCode("CFnr")) &&
+                    EditValue::readInt(params, fourCharCode("CFtp")) == 2;
+
+    // The tile is written whenever the step runs, also when neither noise
+    // reduction nor sharpening changes it: the sharpening pass and its
+    // previews read every tile of the denoised image.
+    progress.UpdateProgress(0.0);
+    abort.ThrowIfAbortRequested();
+
+    PixelOrganization org = source.organization;
+    if (org.totalChannels >= 4 && org.hasAlpha)
+    {
+        org.hasAlpha = false;
+        org.totalChannels = org.colorChannels;
+    }
+    org.iccProfile.reset();
+    org.auxData.clear();
+    auto work = std::make_shared<BFImageBuffer>(org, workingArea, 4);
+    DenoiseYuvSettings const settings = DenoiseSettingsFor(parameters, rawFlag);
+
+    DetailWorkingImage::ConvertRgbToYuv(source, *work);
+    abort.ThrowIfAbortRequested();
+    if (on && settings.luminanceStrength + settings.chromaStrength > 0.0f)
+        DenoiseYuvImage(*work, settings, levels, progress, abort);
+    DetailWorkingImage::WriteWorkingImage(*work, tile, IntRect(), false);
+    abort.ThrowIfAbortRequested();
+    progress.UpdateProgress(1.0);
+}
+
+void DenoiseTask::Run()
+{
+    DummyProgressUpdateSink ignored;
+    ProgressRange range(progressSink ? static_cast<ProgressUpdateSink*>(progressSink.get()) : &ignored, 0.0, 1.0);
+    AbortTester& abort = *renderParameters->abortTester;
+    abort.ThrowIfAbortRequested();
+    int const m = int(std::floor(float(kDetailMargin) + 0.5f));
+    IntRect const workingArea = tile->area.Expanded(m);
+    DenoiseDetailTile(*renderParameters, levels, range, *renderParameters->currentInput, *tile, workingArea, rawFlag);
+    abort.ThrowIfAbortRequested();
+}

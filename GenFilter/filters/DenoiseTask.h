@@ -1,0 +1,44 @@
+#pragma once
+
+#include "DenoiseYuvImage.h"
+#include "TileRenderStageTask.h"
+
+#include <vector>
+
+class AbortTester;
+class BFImageBuffer;
+class IntRect;
+class MediaParams;
+class ProgressUpdateSink;
+class RenderParameters;
+
+// First pass of the detail step: one tile of the denoised image (Y, U, V
+// floats). Converts the run's current input (float RGB) around the tile,
+// with a 20-pixel margin whose part outside the input repeats the input's
+// border, into YUV, runs the noise reduction on it and writes the tile.
+class DenoiseTask : public TileRenderStageTask
+{
+public:
+    using TileRenderStageTask::TileRenderStageTask;
+
+    void Run() override;
+
+    bool rawFlag = false;                        // the layer's source is camera-native data
+    std::vector<float> const* levels = nullptr;  // the 28 histogram levels; not owned
+};
+
+// base + "CFdc" * 0.01 * (100 - base), base 50 for raw sources, else 0.
+float ColorNoiseAmount(MediaParams const& params, bool rawFlag);
+
+// The noise reduction's settings for the current layer of the run: the
+// strengths, detail and smoothing scaled by the render's size against a
+// 7000-pixel long side and by the render scale.
+DenoiseYuvSettings DenoiseSettingsFor(RenderParameters const& parameters, bool rawFlag);
+
+// The per-tile work of DenoiseTask. The tile always receives the YUV form of
+// the input, denoised when noise reduction of type 2 is on. Running out of
+// memory is not hidden: the std::bad_alloc leaves the task, so the pass
+// fails with -108 instead of leaving an unwritten tile for the sharpening.
+void DenoiseDetailTile(RenderParameters const& parameters, std::vector<float> const* levels,
+                       ProgressUpdateSink& progress, BFImageBuffer const& source, BFImageBuffer& tile,
+                       IntRect const& workingArea, bool rawFlag);

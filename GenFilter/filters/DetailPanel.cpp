@@ -1,0 +1,136 @@
+#include "DetailPanel.h"
+
+#include "ActiveItemRenderCacheInterface.h"
+#include "BFImageBuffer.h"
+#include "DenoiseTask.h"
+#include "DetailPanelSharpenTask.h"
+#include "EditValue.h"
+#include "FastGaussianBlur.h"
+#include "MakeTileTasks.h"
+#include "MediaParams.h"
+#include "RenderParameters.h"
+#include "RenderStage.h"
+
+#include <algorithm>
+#include <cmath>
+
+int DetailPanelDisplayKey(MediaParams const& params)
+{
+    switch (params.displayParams().displayMode())
+    {
+    case 2048:
+        return kSharpenMaskPreview;
+    case 4096:
+        return kSharpenRadiusPreview;
+    case 8192:
+        return kSharpenAmountPreview;
+    default:
+        return 0;
+    }
+}
+
+int DetailPanelPreviewMode(MediaParams const& params)
+{
+    int const key = DetailPanelDisplayKey(params);
+    return key != 0 && params.displayParams().layerToShow() == params.currentLayerIndex() ? key : 0;
+}
+
+int SharpenMargin(MediaParams const& params)
+{
+    double const radius = std::clamp(EditValue::readDouble(params, fourCharCode("CFdr")), 0.5, 5.0);
+    return FastGaussianBlur::tapCount(float(radius));
+}
+
+bool DetailPanelIsActive(RenderParameters const& parameters, bool rawFlag)
+{
+    MediaParams const& params = *parameters.params;
+    if (EditValue::readBool(params, fourCharCode("CFnr")) && EditValue::readInt(params, fourCharCode("CFtp")) == 2 &&
+        (EditValue::readInt(params, fourCharCode("CFds")) > 0 || ColorNoiseAmount(params, rawFlag) > 1e-6f))
+        return true;
+    if (EditValue::readBool(params, fourCharCode("CFsh")) && EditValue::readInt(params, fourCharCode("CFdg")) > 0)
+        return true;
+    return DetailPanelPreviewMode(params) == kSharpenAmountPreview;
+}
+
+IntRect DetailPanelRequiredArea(IntRect const& outputArea, RenderParameters const& parameters, bool)
+{
+    return outputArea.Expanded(SharpenMargin(*parameters.params) + kDetailMargin);
+}
+
+namespace {
+
+template <typename Task>
+std::vector<std::shared_ptr<RenderStageTask>> MakeDetailTasks(int stripCount, RenderParameters& parameters,
+                                                              BFImageBuffer& image, RenderStage* stage)
+{
+    return MakeTileTasks<Task>(stripCount, &parameters, &image, stage);
+}
+
+}  // namespace
+
+std::vector<std::shared_ptr<RenderStageTask>> MakeDenoiseTasks(int stripCount, RenderParameters& parameters,
+                                                               BFImageBuffer& image, RenderStage* stage)
+{
+    return MakeDetailTasks<DenoiseTask>(stripCount, parameters, image, stage);
+}
+
+std::vector<std::shared_ptr<RenderStageTask>> MakeSharpenTasks(int stripCount, RenderParameters& parameters,
+                                                               BFImageBuffer& image, RenderStage* stage)
+{
+    return MakeDetailTasks<DetailPanelSharpenTask>(stripCount, parameters, image, stage);
+}
+
+BFResult RunDetailPanel(RenderStage* stage, RenderParameters& parameters, bool rawFlag,
+                        std::vector<float> const* levels, std::shared_ptr<ProgressUpdateSink> progress,
+                        ActiveItemRenderCacheInterface& cache)
+{
+    // The step converts float RGB only; anything else would leave the
+    // denoised image unwritten.
+    if (!parameters.currentInput || !parameters.currentOutput || parameters.currentInput->bytesPerSample != 4 ||
+        parameters.currentInput->organization.totalChannels < 3 || parameters.currentOutput->bytesPerSample != 4)
+        return BFResult(BFResult::kFailure);
+    BFImageBuffer const& source = *parameters.currentInput;
+    int const margin = SharpenMargin(*parameters.params);
+
+    PixelOrganization org = source.organization;
+    org.hasAlpha = false;
+    org.totalChannels = org.colorChannels;
+    org.iccProfile.reset();
+    org.auxData.clear();
+    IntRect const denoisedArea = parameters.currentOutput->area.Expanded(margin).Intersection(source.area);
+    auto denoised = std::make_shared<BFImageBuffer>(org, denoisedArea, source.bytesPerSample);
+
+    std::vector<std::shared_ptr<RenderStageTask>> tasks =
+        MakeDenoiseTasks(parameters.taskCount, parameters, *denoised, stage);
+    for (auto& task : tasks)
+    {
+        auto* denoise = static_cast<DenoiseTask*>(task.get());
+        denoise->rawFlag = rawFlag;
+        denoise->levels = levels;
+    }
+    BFResult result = RenderStage::ProcessTasks(progress, cache, tasks);
+    tasks.clear();
+    if (result.code != BFResult::kSuccess)
+        return result;
+
+    std::shared_ptr<BFImageBuffer> const kept = parameters.currentInput;
+    parameters.currentInput = denoised;
+    try
+    {
+        tasks = MakeSharpenTasks(parameters.taskCount, parameters, *parameters.currentOutput, stage);
+        for (auto& task : tasks)
+            static_cast<DetailPanelSharpenTask*>(task.get())->rawFlag = rawFlag;
+        result = RenderStage::ProcessTasks(progress, cache, tasks);
+    }
+    catch (...)
+    {
+        parameters.currentInput = kept;
+        throw;
+    }
+    parameters.currentInput = kept;
+
+    int const key = DetailPanelDisplayKey(*parameters.params);
+    if (result.code == BFResult::kSuccess && (key == kSharpenRadiusPreview || key == kSharpenMaskPreview))
+        parameters.currentOutput->organization.SetColorSpace(1003);
+    return result;
+}

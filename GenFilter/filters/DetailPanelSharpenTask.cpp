@@ -1,0 +1,84 @@
+#include "DetailPanelSharpenTask.h"
+
+#include "AbortTester.h"
+#include "BFImageBuffer.h"
+#include "DetailPanel.h"
+#include "DetailWorkingImage.h"
+#include "DummyProgressUpdateSink.h"
+#include "EditValue.h"
+#include "ProgressRange.h"
+#include "RenderParameters.h"
+#include "SharpenPreview.h"
+#include "UnsharpFilter.h"
+
+#include <algorithm>
+#include <cmath>
+
+void SharpenKernelFor(DetailSharpenSettings const& settings, int longSide, double renderScale, int& kernelRadius,
+                      float& sigma)
+{
+    float const s = std::max(1.0f, float(renderScale));
+    float const d = 7000.0f / float(std::max(longSide, 1)) * s;
+    float const p = std::pow(1.2f, std::log(d) / 0.6931472f);
+    double const x = std::pow(double(d) / double(p), 1.7);
+    float const o = 5.0f * settings.radius / float(x);
+    kernelRadius = int(std::ceil(std::clamp(o, 2.0f, 15.0f)));
+    sigma = (settings.detail / 50.0f + 1.0f) * o / 3.0f;
+}
+
+void SharpenDetailTile(BFImageBuffer const& denoised, BFImageBuffer& tile, RenderParameters const& parameters,
+                       bool, ProgressUpdateSink& progress, AbortTester& abort)
+{
+    progress.UpdateProgress(0.0);
+    abort.ThrowIfAbortRequested();
+    MediaParams const& params = *parameters.params;
+    DetailSharpenSettings const settings = DetailSharpenSettings::Read(params);
+
+    int const preview = DetailPanelPreviewMode(params);
+    if (preview != 0)
+    {
+        SharpenPreview::RenderSharpenPreview(denoised, tile, preview, progress, abort, settings.amount * 0.01f,
+                                             settings.radius, settings.masking * 0.01f);
+    }
+    else if (!settings.enabled || !(settings.amount > 0.0f))
+    {
+        DetailWorkingImage::ConvertYuvToRgb(denoised, tile, IntRect());
+    }
+    else
+    {
+        int const m = int(std::floor(float(kDetailMargin) + 0.5f));
+        IntRect const area = tile.area.Expanded(m).Intersection(denoised.area);
+        PixelOrganization org = denoised.organization;
+        org.hasAlpha = false;
+        org.totalChannels = org.colorChannels;
+        BFImageBuffer work(org, area, 4);
+        DetailWorkingImage::CopyWorkingImage(denoised, work, IntRect());
+        abort.ThrowIfAbortRequested();
+        progress.UpdateProgress(0.1);
+
+        int kernelRadius = 1;
+        float sigma = 1.0f;
+        IntRect const& full = parameters.fullSourceArea;
+        SharpenKernelFor(settings, std::max(full.Width(), full.Height()), parameters.inverseScale, kernelRadius, sigma);
+        UnsharpFilter filter(settings.amount, kernelRadius, sigma, settings.masking / 4000.0f,
+                             1.0f - settings.detail / 400.0f);
+        filter.Apply(work);
+        abort.ThrowIfAbortRequested();
+        progress.UpdateProgress(0.9);
+        DetailWorkingImage::WriteWorkingImage(work, tile, IntRect(), false);
+    }
+    progress.UpdateProgress(1.0);
+    abort.ThrowIfAbortRequested();
+}
+
+void DetailPanelSharpenTask::Run()
+{
+    DummyProgressUpdateSink ignored;
+    ProgressRange range(progressSink ? static_cast<ProgressUpdateSink*>(progressSink.get()) : &ignored, 0.0, 1.0);
+    AbortTester& abort = *renderParameters->abortTester;
+    abort.ThrowIfAbortRequested();
+    BFImageBuffer const denoised(*renderParameters->currentInput);
+    BFImageBuffer target(*tile);
+    SharpenDetailTile(denoised, target, *renderParameters, rawFlag, range, abort);
+    abort.ThrowIfAbortRequested();
+}

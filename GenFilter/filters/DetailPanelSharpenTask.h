@@ -1,0 +1,32 @@
+#pragma once
+
+#include "DetailSharpenSettings.h"
+#include "TileRenderStageTask.h"
+
+class AbortTester;
+class BFImageBuffer;
+class ProgressUpdateSink;
+class RenderParameters;
+
+// Second pass of the detail step: sharpens the luminance of one output tile
+// from the denoised image (the run's current input during this pass) and
+// writes it as RGB, or draws a sharpening preview instead.
+class DetailPanelSharpenTask : public TileRenderStageTask
+{
+public:
+    using TileRenderStageTask::TileRenderStageTask;
+
+    void Run() override;
+
+    bool rawFlag = false;  // the layer's source is camera-native data
+};
+
+// The unsharp kernel for the settings at a render whose full image has the
+// long side `longSide` at `renderScale` full-resolution pixels per pixel:
+// radius (before the filter's own clamp to 1..10) and sigma (before 0.1..5).
+void SharpenKernelFor(DetailSharpenSettings const& settings, int longSide, double renderScale, int& kernelRadius,
+                      float& sigma);
+
+// The per-tile work of DetailPanelSharpenTask.
+void SharpenDetailTile(BFImageBuffer const& denoised, BFImageBuffer& tile, RenderParameters const& parameters,
+                       bool rawFlag, ProgressUpdateSink& progress, AbortTester& abort);

@@ -1,0 +1,325 @@
+#include "LumivaneRenderPipeline.h"
+
+#include "ActiveItemRenderCacheInterface.h"
+#include "BFImageBuffer.h"
+#include "BasicPanelStage.h"
+#include "BlockSizeForMemory.h"
+#include "ClipWarningStage.h"
+#include "ColorOverlayStage.h"
+#include "EditParameterKeys.h"
+#include "FilterHost.h"
+#include "FourCharCode.h"
+#include "LumivaneRenderStage.h"
+#include "MediaParams.h"
+#include "PackStage.h"
+#include "RenderParameters.h"
+#include "RenderStage.h"
+#include "ShadowsHighlightsBasicPanelStage.h"
+#include "TempTintDetailStage.h"
+#include "UnpackStage.h"
+
+#include <QSettings>
+#include <QTime>
+
+#include <cmath>
+
+namespace {
+constexpr int kBlurPreview = fourCharCode("BKpd");
+constexpr int kLayerMask = fourCharCode("LyMk");
+constexpr int kColorRange = fourCharCode("PVce");
+constexpr int kSharpenAmount = fourCharCode("PVsa");
+constexpr int kSharpenMask = fourCharCode("PVsm");
+constexpr int kSharpenRadius = fourCharCode("PVsr");
+
+bool isOneOf(int code, std::initializer_list<int> codes)
+{
+    for (int c : codes)
+        if (code == c)
+            return true;
+    return false;
+}
+
+bool isSharpeningDisplay(int code)
+{
+    return code == kSharpenAmount || code == kSharpenMask || code == kSharpenRadius;
+}
+
+// "None" is the text of an edit without transform.
+bool hasTransformText(const MediaParams& params, int layer)
+{
+    QString const text = params.value(EditKey::Transform, layer).toString();
+    return !text.isEmpty() && text != QLatin1String("None");
+}
+
+RenderStagePtr tempTintDetailStage(LumivaneRenderPipeline* pipeline, int layer)
+{
+    return std::make_shared<TempTintDetailStage>(pipeline, layer, false);
+}
+
+RenderStagePtr shadowsHighlightsBasicPanelStage(LumivaneRenderPipeline* pipeline, int layer)
+{
+    return std::make_shared<ShadowsHighlightsBasicPanelStage>(pipeline, layer);
+}
+
+RenderStagePtr basicPanelStage(LumivaneRenderPipeline* pipeline, int layer)
+{
+    return std::make_shared<BasicPanelStage>(pipeline, layer);
+}
+
+// The stages below belong to later parts of the program (layers and masks,
+// spot healing, defringing, perspective and bokeh). Until their classes
+// exist a layer renders without them, as it does when their parameters are
+// at defaults.
+RenderStagePtr generateBaseLayerStage(RenderPipeline*, int) { return nullptr; }
+RenderStagePtr defringeStage(RenderPipeline*, int) { return nullptr; }
+RenderStagePtr spotFixStage(RenderPipeline*) { return nullptr; }
+RenderStagePtr blurRenderStage(RenderPipeline*, int) { return nullptr; }
+RenderStagePtr maskGenerationStage(RenderPipeline*, int, const MediaParams&) { return nullptr; }
+RenderStagePtr perspectiveCorrectionStage(RenderPipeline*, int) { return nullptr; }
+RenderStagePtr transformStage(RenderPipeline*, int) { return nullptr; }
+RenderStagePtr setLayerImageMaskStage(RenderPipeline*, int) { return nullptr; }
+RenderStagePtr layerBlenderStage(RenderPipeline*, int) { return nullptr; }
+RenderStagePtr showLayerMaskStage(RenderPipeline*, const MediaParams&) { return nullptr; }
+
+void append(std::vector<RenderStagePtr>& stages, RenderStagePtr stage)
+{
+    if (stage)
+        stages.push_back(std::move(stage));
+}
+
+int timeOfDaySeed()
+{
+    QTime const now = QTime::currentTime();
+    return now.isValid() ? now.msecsSinceStartOfDay() : 0;
+}
+}  // namespace
+
+LumivaneRenderPipeline::LumivaneRenderPipeline(int seed)
+    : randomSeed(FilterHost::currentLaunchMode() == FilterHost::PluginServer ? timeOfDaySeed() : seed)
+{
+    cachedStartAllowed = true;
+    resultStored = false;
+}
+
+LumivaneRenderPipeline::~LumivaneRenderPipeline() = default;
+
+QStringList LumivaneRenderPipeline::stagesNotYetAvailable()
+{
+    return {QStringLiteral("GenerateBaseLayer"), QStringLiteral("Defringe"), QStringLiteral("SpotFix"), QStringLiteral("Bokeh"),
+            QStringLiteral("MaskGeneration"), QStringLiteral("PerspectiveCorrection"),
+            QStringLiteral("Transform"), QStringLiteral("SetLayerImageMask"), QStringLiteral("LayerBlender"),
+            QStringLiteral("ShowLayerMask")};
+}
+
+void LumivaneRenderPipeline::BuildStages(const MediaParams& params, int kind)
+{
+    ReleaseStages();
+    int const mode = params.value(EditKey::DisplayMode).toInt();
+    int const layerToShow = params.value(EditKey::LayerToShow).toInt();
+    int shownLayer = -1;
+
+    if (mode == kBlurPreview)
+    {
+        append(stages, blurRenderStage(this, params.currentLayerIndex()));
+        stages.push_back(std::make_shared<PackStage>(this));
+        NumberStages();
+        return;
+    }
+    if (isOneOf(mode, {fourCharCode("BKpp"), fourCharCode("PVbo"), fourCharCode("PVit"), fourCharCode("PVob"),
+                        fourCharCode("PVow"), fourCharCode("PVsb"), fourCharCode("PVsw")}))
+    {
+        resultStored = false;
+    }
+    else if (mode == kColorRange || isSharpeningDisplay(mode))
+    {
+        resultStored = false;
+        shownLayer = layerToShow;
+    }
+    else
+    {
+        // Mask and layer displays render everything afresh.
+        resultStored = true;
+        shownLayer = layerToShow;
+    }
+
+    stages.push_back(std::make_shared<UnpackStage>(this));
+    for (int i = 0; i < params.layerCount(); ++i)
+    {
+        append(stages, generateBaseLayerStage(this, i));
+        if (i == shownLayer && mode != kLayerMask)
+        {
+            if (isSharpeningDisplay(mode))
+            {
+                append(stages, maskGenerationStage(this, i, params));
+                // With masks, an empty mask of the layer will leave these out.
+                append(stages, tempTintDetailStage(this, i));
+                if (params.processEngineVersion(-1) <= 2)
+                    append(stages, shadowsHighlightsBasicPanelStage(this, i));
+                append(stages, basicPanelStage(this, i));
+                if (params.processEngineVersion(i) <= 3)
+                    append(stages, perspectiveCorrectionStage(this, i));
+                if (hasTransformText(params, i))
+                    append(stages, transformStage(this, i));
+                else
+                    append(stages, layerBlenderStage(this, i));
+            }
+            else if (i == 0 && params.processEngineVersion(0) <= 3)
+            {
+                append(stages, perspectiveCorrectionStage(this, 0));
+            }
+            continue;
+        }
+        append(stages, tempTintDetailStage(this, i));
+        if (params.processEngineVersion(i) <= 2)
+            append(stages, shadowsHighlightsBasicPanelStage(this, i));
+        append(stages, basicPanelStage(this, i));
+        append(stages, defringeStage(this, i));
+        if (i == 0)
+            append(stages, spotFixStage(this));
+        append(stages, blurRenderStage(this, i));
+        stages.push_back(std::make_shared<LumivaneRenderStage>(this, i));
+        append(stages, maskGenerationStage(this, i, params));
+        if (i == 0 && params.processEngineVersion(0) <= 3)
+            append(stages, perspectiveCorrectionStage(this, 0));
+        if (hasTransformText(params, i))
+        {
+            append(stages, transformStage(this, i));
+        }
+        else
+        {
+            if (kind == ActiveItemRenderCacheInterface::kRenderAllLayers)
+                append(stages, setLayerImageMaskStage(this, i));
+            append(stages, layerBlenderStage(this, i));
+        }
+        if (mode == kLayerMask && i == shownLayer)
+            append(stages, showLayerMaskStage(this, params));
+    }
+
+    if (mode == kColorRange && shownLayer >= 0)
+    {
+        if (shownLayer == 0)
+            append(stages, spotFixStage(this));
+        stages.push_back(std::make_shared<ColorOverlayStage>(this, shownLayer));
+    }
+    else if (isOneOf(mode, {fourCharCode("PVow"), fourCharCode("PVsw"), fourCharCode("PVsb"), fourCharCode("PVbo"),
+                             fourCharCode("PVob")}))
+    {
+        stages.push_back(std::make_shared<ClipWarningStage>(this, mode, params.displayParams()));
+    }
+    stages.push_back(std::make_shared<PackStage>(this));
+    NumberStages();
+}
+
+std::vector<IntRect> LumivaneRenderPipeline::DivideIntoBlocks(const IntRect& area, const MediaParams&)
+{
+    double const factor = QSettings().value(QStringLiteral("Favor Speed Factor"), 50).toInt() * 0.01;
+    return DivideIntoBlocksOfSide(area, blockSizeForMemory(2000, 900, factor, 0.1f, 0.75f));
+}
+
+std::vector<IntRect> LumivaneRenderPipeline::DivideIntoBlocksOfSide(const IntRect& area, int side)
+{
+    return area.DivideIntoBlocks(side);
+}
+
+void LumivaneRenderPipeline::InputAreaForOutputArea(const IntRect&, const IntRect& inputAreaHint,
+                                                    const MediaParams&, IntRect& inputArea, double)
+{
+    inputArea = inputAreaHint;
+}
+
+void LumivaneRenderPipeline::FindCachedStartStage(ActiveItemRenderCacheInterface& cache,
+                                                  RenderParameters& parameters,
+                                                  std::vector<IntRect>& stageOutputAreas, int& startStage,
+                                                  std::shared_ptr<BFImageBuffer>& startImage,
+                                                  std::vector<int>& keptStages)
+{
+    startStage = -1;
+    startImage.reset();
+    keptStages.clear();
+    if (!cache.HasItem())
+        return;
+
+    int const n = static_cast<int>(std::min(stages.size(), stageOutputAreas.size()));
+    auto areaOf = [&](int i) { return stageOutputAreas[size_t(i)]; };
+    auto loads = [&](int i) {
+        std::shared_ptr<ActiveImageCacheEntry> entry;
+        return stages[size_t(i)]->LoadFromCache(cache, parameters, areaOf(i), entry);
+    };
+    static QString const kBaseLayer = QStringLiteral("GenerateBaseLayer");
+    static QString const kBlender = QStringLiteral("LayerBlender");
+
+    int found = -1;
+    std::vector<std::pair<int, std::shared_ptr<BFImageBuffer>>> candidates;
+    for (int i = 0; i < n; ++i)
+    {
+        RenderStage& stage = *stages[size_t(i)];
+        if (stage.name == kBaseLayer || !stage.cacheable)
+            continue;
+        std::shared_ptr<ActiveImageCacheEntry> entry;
+        if (!stage.LoadFromCache(cache, parameters, areaOf(i), entry))
+            break;
+        found = i;
+        if (entry && !entry->imageMissing && entry->image)
+            candidates.emplace_back(i, entry->image);
+    }
+
+    for (auto it = candidates.rbegin(); it != candidates.rend(); ++it)
+    {
+        int const c = it->first;
+        RenderStage const& stage = *stages[size_t(c)];
+        bool accepted = stage.name == kBlender || stage.name == QLatin1String("Unpack");
+        if (!accepted && c > 0)
+        {
+            // A layer's results count only together with its base image.
+            for (int j = c - 1; j >= 0 && stages[size_t(j)]->layer == stage.layer; --j)
+            {
+                if (stages[size_t(j)]->name == kBaseLayer)
+                {
+                    accepted = loads(j);
+                    break;
+                }
+            }
+        }
+        if (accepted)
+        {
+            startStage = c;
+            startImage = it->second;
+            break;
+        }
+    }
+
+    if (found < 0)
+        return;
+    RenderStage const& last = *stages[size_t(found)];
+    if (last.name == kBlender)
+    {
+        keptStages.push_back(found);
+        return;
+    }
+    for (int j = found; j >= 0 && stages[size_t(j)]->layer == last.layer; --j)
+        keptStages.push_back(j);
+    for (int j = found + 1; j < n && stages[size_t(j)]->layer == last.layer; ++j)
+        if (stages[size_t(j)]->name.contains(QLatin1String("MaskGen")))
+            keptStages.push_back(j);
+}
+
+QSet<int> LumivaneRenderPipeline::MaskStagesToRender(int, MediaParams*)
+{
+    // Mask generation stages are not part of the list yet (see BuildStages),
+    // so no cached mask needs rendering again.
+    return {};
+}
+
+int LumivaneRenderPipeline::grainSeed(const MediaParams& params) const
+{
+    int const layer = params.currentLayerIndex();
+    int const roughness = params.value(fourCharCode("CGgo")).toInt();
+    int const colorVariation = params.value(fourCharCode("CGgc")).toInt();
+    double const push = params.value(fourCharCode("BWpu")).toDouble();
+    int const filmFormat = params.value(fourCharCode("CGff")).toInt();
+    double const grainSize = params.value(fourCharCode("CGsr")).toDouble();
+    bool const automatic = params.value(fourCharCode("CGau")).toBool();
+    double const g = grainSize * 10000.0 + (filmFormat + (push * 10000.0 + (roughness + colorVariation)));
+    double const seed = std::trunc(double(layer) + (automatic ? 1.0 : 0.0) + g);
+    return static_cast<int>(seed) + randomSeed;
+}

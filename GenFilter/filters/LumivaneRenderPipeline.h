@@ -1,0 +1,52 @@
+#pragma once
+
+#include "GlobalStatistics.h"
+#include "RenderPipeline.h"
+
+#include <QStringList>
+
+#include <memory>
+
+class BFImageBuffer;
+
+// The pipeline of an image's whole edit: an unpack stage, one group of
+// stages per edit layer, and a pack stage. The display mode of the edit
+// ("BKpm") shortens or changes the list for the mask, clipping,
+// sharpening-mask and colour-range displays. Blocks are square and sized from
+// the machine's memory.
+class LumivaneRenderPipeline : public RenderPipeline
+{
+public:
+    // In plug-in server mode every pipeline takes the time of day as its seed,
+    // so that each render of the host's image gets new grain.
+    explicit LumivaneRenderPipeline(int seed);
+    ~LumivaneRenderPipeline() override;
+
+    void BuildStages(const MediaParams& params, int kind) override;
+    // Square blocks sized by blockSizeForMemory and the setting "Favor Speed
+    // Factor" (0..100, default 50).
+    std::vector<IntRect> DivideIntoBlocks(const IntRect& area, const MediaParams& params) override;
+    // The request's input area hint.
+    void InputAreaForOutputArea(const IntRect& outputArea, const IntRect& inputAreaHint, const MediaParams& params,
+                                IntRect& inputArea, double inverseScale) override;
+    void FindCachedStartStage(ActiveItemRenderCacheInterface& cache, RenderParameters& parameters,
+                              std::vector<IntRect>& stageOutputAreas, int& startStage,
+                              std::shared_ptr<BFImageBuffer>& startImage, std::vector<int>& keptStages) override;
+    // The mask stages from firstStage on whose masks do not depend on colour.
+    QSet<int> MaskStagesToRender(int firstStage, MediaParams* params) override;
+
+    // The seed of the grain noise of the current layer: changes with every
+    // grain setting and with the layer, stays the same between renders.
+    int grainSeed(const MediaParams& params) const;
+
+    // Square blocks of the side that blockSizeForMemory gives for factor.
+    static std::vector<IntRect> DivideIntoBlocksOfSide(const IntRect& area, int side);
+
+    // Names of the stages of the full edit that later parts of the program
+    // render and that the list leaves out until they exist.
+    static QStringList stagesNotYetAvailable();
+
+    std::shared_ptr<BFImageBuffer> workingImage;         // the statistics run's float image
+    QVector<GlobalStatistics> globalStatistics;          // one record per strip, merged into the first
+    int randomSeed = 0;
+};

@@ -1,0 +1,6 @@
+#include "MakeEmptyProfileWrapper.h"
+
+ColorManager::ColorProfilePtr makeEmptyProfileWrapper()
+{
+    return newUnnamedColorProfile();
+}

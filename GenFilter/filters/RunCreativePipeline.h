@@ -1,0 +1,32 @@
+#pragma once
+
+#include "ImageMediaItem.h"
+#include "IntRect.h"
+
+#include <memory>
+
+class ActiveItemRenderCacheInterface;
+class BFImageBuffer;
+class MediaParams;
+class ProgressAbortDelegate;
+
+// The media cache's render of an item's whole edit: first the statistics run
+// over the source, then the full edit, into a new 16-bit ProPhoto RGB image
+// over targetArea (maximum 32768). Empty when either run does not succeed or
+// yields no statistics. progress and item may be empty; cache may be null.
+// Lives beside the full-edit pipeline rather than with the other run helpers
+// because the generic pipelines' library must not depend on the full edit.
+std::shared_ptr<BFImageBuffer> RunCreativePipeline(const std::shared_ptr<ProgressAbortDelegate>& progress,
+                                                   int taskCount, const MediaParams& params,
+                                                   const IntRect& sourceArea, const IntRect& targetFrame,
+                                                   int randomSeed, int kind,
+                                                   const std::shared_ptr<BFImageBuffer>& source,
+                                                   const std::shared_ptr<void>& extra, const IntRect& targetArea,
+                                                   ActiveItemRenderCacheInterface* cache,
+                                                   const ImageMediaItemPtr& item);
+
+// The edit a creative render actually renders: a render of all layers shows
+// no display overlay; the sharpening displays keep only the sharpening and
+// noise-reduction settings of the shown layer and drop the layers above it
+// that carry no transform.
+MediaParams CreativeRenderParameters(const MediaParams& params, int kind);

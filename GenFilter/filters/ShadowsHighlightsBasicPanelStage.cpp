@@ -1,0 +1,90 @@
+#include "ShadowsHighlightsBasicPanelStage.h"
+
+#include "BFImageBuffer.h"
+#include "EditValue.h"
+#include "MakeStripTasks.h"
+#include "MediaParams.h"
+#include "ParameterRegistry.h"
+#include "PixelShadowsHighlightsBasicStageTask.h"
+#include "ProgressRange.h"
+#include "RenderParameters.h"
+
+namespace {
+
+QList<int> StageKeys()
+{
+    ParameterRegistry const& registry = ParameterRegistry::instance();
+    QList<int> keys = registry.parametersInCategory(fourCharCode("AllG"));
+    for (int key : {fourCharCode("FiMO"), fourCharCode("BScn"), fourCharCode("DPbv"), fourCharCode("DPve"),
+                    fourCharCode("DPsb"), fourCharCode("DPsd"), fourCharCode("DPhb"), fourCharCode("DPhd"),
+                    fourCharCode("CFch"), fourCharCode("CFcs"), fourCharCode("20hi"), fourCharCode("20sh"),
+                    fourCharCode("20wh"), fourCharCode("20bl"), fourCharCode("DynC")})
+        keys.append(key);
+    keys.append(registry.parametersInCategory(fourCharCode("Shrp")));
+    keys.append(registry.parametersInCategory(fourCharCode("NsRd")));
+    return keys;
+}
+
+constexpr int kLinearProPhoto = 1103;
+
+}  // namespace
+
+ShadowsHighlightsBasicPanelStage::ShadowsHighlightsBasicPanelStage(RenderPipeline* pipeline_, int layer_)
+    : RenderStage(pipeline_, QStringLiteral("ShadowsHighlightsBasicPanel"))
+{
+    layer = layer_;
+    parameterKeys = StageKeys();
+    cacheable = true;
+}
+
+std::vector<std::shared_ptr<RenderStageTask>> ShadowsHighlightsBasicPanelStage::DivideIntoTasks(int,
+                                                                                                RenderParameters*)
+{
+    return {};
+}
+
+bool ShadowsHighlightsBasicPanelStage::IsActive(RenderParameters const& parameters)
+{
+    MediaParams const& params = *parameters.params;
+    if (!EditValue::readBool(params, fourCharCode("BScn")) || params.processEngineVersion(-1) != 2)
+        return false;
+    return EditValue::readInt(params, fourCharCode("DPhb")) < 0 || EditValue::readInt(params, fourCharCode("DPhd")) != 0 ||
+           EditValue::readInt(params, fourCharCode("DPsb")) > 0 || EditValue::readInt(params, fourCharCode("DPsd")) != 0;
+}
+
+BFResult ShadowsHighlightsBasicPanelStage::Process(RenderParameters& parameters,
+                                                   std::shared_ptr<ProgressUpdateSink> progress,
+                                                   ActiveItemRenderCacheInterface& cache)
+{
+    parameters.params->setCurrentLayer(layer);
+    BFImageBuffer const* input = parameters.currentInput.get();
+    if (!input || input->organization.colorSpace != kLinearProPhoto || !IsActive(parameters))
+    {
+        parameters.currentOutput.reset();
+        return BFResult(BFResult::kSuccess);
+    }
+
+    PixelOrganization org = input->organization;
+    org.SetColorSpace(kLinearProPhoto);
+    auto output = std::make_shared<BFImageBuffer>(org, parameters.stageOutputArea, 4);
+    parameters.currentOutput = output;
+
+    auto range = std::make_shared<ProgressRange>(progress, 0.0, 1.0);
+    std::vector<std::shared_ptr<RenderStageTask>> tasks =
+        MakeStripTasks<PixelShadowsHighlightsBasicStageTask>(1, &parameters, output.get(), this);
+    BFResult result;
+    try
+    {
+        result = RenderStage::ProcessTasks(range, cache, tasks);
+    }
+    catch (...)
+    {
+        parameters.currentOutput.reset();
+        throw;
+    }
+    if (result.code != BFResult::kSuccess)
+        parameters.currentOutput.reset();
+    else
+        parameters.currentOutput->organization.SetColorSpace(kLinearProPhoto);
+    return result;
+}

@@ -1,0 +1,220 @@
+#include "TempTintDetailStage.h"
+
+#include "ApplyTempTintTask.h"
+#include "BFImageBuffer.h"
+#include "ColorManager.h"
+#include "ComputeBasicStatisticsStage.h"
+#include "DetailPanel.h"
+#include "DngColorRender.h"
+#include "DummyProgressUpdateSink.h"
+#include "EditValue.h"
+#include "FilmSimulatorWhiteBalance.h"
+#include "IsotemperatureTable.h"
+#include "LumivaneRenderPipeline.h"
+#include "MediaParams.h"
+#include "ParameterRegistry.h"
+#include "ProgressRange.h"
+#include "RawTempTintSetup.h"
+#include "RenderException.h"
+#include "RenderParameters.h"
+#include "ToneCurveTables.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kCameraNative = ColorManager::kCameraNative;
+constexpr int kLinearProPhoto = ColorManager::kLinearProPhotoRGB;
+
+QList<int> StageKeys()
+{
+    ParameterRegistry const& registry = ParameterRegistry::instance();
+    QList<int> keys = registry.parametersInCategory(fourCharCode("AllG"));
+    keys << fourCharCode("BScn") << fourCharCode("CFte") << fourCharCode("CFti");
+    keys << registry.parametersInCategory(fourCharCode("Shrp"));
+    keys << registry.parametersInCategory(fourCharCode("NsRd"));
+    keys << TempTintDetailStage::NoiseKeys();
+    return keys;
+}
+
+// The float layout of the white-balanced image: the input's, in linear
+// ProPhoto, always with three colour channels (grey camera data becomes
+// grey RGB, which is what the conversion writes).
+PixelOrganization WorkingOrganization(PixelOrganization const& input)
+{
+    PixelOrganization org = input;
+    org.SetColorSpace(kLinearProPhoto);
+    if (org.colorChannels < 3)
+    {
+        org.colorChannels = 3;
+        org.totalChannels = PixelOrganization::TotalChannelsOf(3, org.hasAlpha);
+    }
+    return org;
+}
+
+void CopyAlpha(BFImageBuffer const& from, BFImageBuffer& to)
+{
+    if (!from.organization.hasAlpha || !to.organization.hasAlpha || from.bytesPerSample != 4 ||
+        to.bytesPerSample != 4)
+        return;
+    IntRect const area = from.area.Intersection(to.area);
+    int const a = from.organization.AlphaIndex();
+    int const b = to.organization.AlphaIndex();
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            *TypedSample<float>(to, x, y, b) = *TypedSample<float>(from, x, y, a);
+}
+
+}  // namespace
+
+TempTintDetailStage::TempTintDetailStage(LumivaneRenderPipeline* pipeline_, int layer_, bool computeStatistics_)
+    : RenderStage(pipeline_, QStringLiteral("TempTintDetail")), computeStatistics(computeStatistics_)
+{
+    layer = layer_;
+    parameterKeys = StageKeys();
+    cacheable = true;
+}
+
+QList<int> const& TempTintDetailStage::NoiseKeys()
+{
+    static QList<int> const keys = {fourCharCode("CFnr"), fourCharCode("CFtp"), fourCharCode("CFnp"),
+                                    fourCharCode("NPlm"), fourCharCode("NPch"), fourCharCode("NPns"),
+                                    fourCharCode("NPhp"), fourCharCode("NPfg"), fourCharCode("NPfr")};
+    return keys;
+}
+
+LumivaneRenderPipeline* TempTintDetailStage::owner() const
+{
+    return static_cast<LumivaneRenderPipeline*>(pipeline);
+}
+
+std::vector<std::shared_ptr<RenderStageTask>> TempTintDetailStage::DivideIntoTasks(int, RenderParameters*)
+{
+    return {};
+}
+
+void TempTintDetailStage::RequiredInputArea(const IntRect& outputArea, const IntRect&,
+                                            const RenderParameters& parameters, Vector2<int>&, IntRect& inputArea)
+{
+    inputArea = DetailPanelRequiredArea(outputArea, parameters, true);
+}
+
+double TempTintDetailStage::RelativeCost(const RenderParameters& parameters)
+{
+    return DetailPanelIsActive(parameters, true) ? 101.0 : 1.0;
+}
+
+double TempTintDetailStage::TemperatureForSlider(double amount)
+{
+    double const n = std::clamp(amount / -100.0 * 12.0 + 14.0, 2.0, 26.0);
+    int const low = int(std::floor(n));
+    int const high = int(std::ceil(n));
+    double mired = IsotemperatureTable::row(low).mired;
+    if (high != low)
+        mired += (double(IsotemperatureTable::row(high).mired) - mired) * (n - double(low));
+    return 1.0e6 / mired;
+}
+
+BFResult TempTintDetailStage::Process(RenderParameters& parameters, std::shared_ptr<ProgressUpdateSink> progress,
+                                      ActiveItemRenderCacheInterface& cache)
+{
+    MediaParams& params = *parameters.params;
+    params.setCurrentLayer(layer);
+    std::shared_ptr<BFImageBuffer> const input = parameters.currentInput;
+    if (!input)
+        return BFResult(BFResult::kFailure);
+    bool const camera = input->organization.colorSpace == kCameraNative;
+
+    bool const balance = EditValue::readBool(params, fourCharCode("BScn"));
+    bool const works = balance || EditValue::readBool(params, fourCharCode("CFsh")) ||
+                       EditValue::readBool(params, fourCharCode("CFnr")) || computeStatistics;
+    if (!works)
+    {
+        parameters.currentOutput = camera && owner() ? owner()->workingImage : nullptr;
+        return BFResult(BFResult::kSuccess);
+    }
+    double const temperatureAdjust = balance ? EditValue::readDouble(params, fourCharCode("CFte")) : 0.0;
+    double const tintAdjust = balance ? EditValue::readDouble(params, fourCharCode("CFti")) : 0.0;
+    bool const detail = !computeStatistics && DetailPanelIsActive(parameters, camera);
+
+    // The white-balanced image; with the detail step it keeps the margin the
+    // step reads around the output area.
+    IntRect area = parameters.stageOutputArea;
+    if (computeStatistics)
+        area = input->area;
+    else if (detail)
+        area = input->area.Intersection(DetailPanelRequiredArea(parameters.stageOutputArea, parameters, camera));
+    auto balanced =
+        std::make_shared<BFImageBuffer>(WorkingOrganization(input->organization), area, 4, input->userFlag);
+    parameters.currentOutput = balanced;
+
+    DngVector cameraWhite{1.0, 1.0, 1.0};
+    DngMatrix matrix = DngMatrix::identity(3);
+    std::vector<float> whiteBalance = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    bool applyMatrix = false;
+    ColorManager::ColorTransformPtr transform;
+    if (camera)
+    {
+        DngColorRender render;
+        render.deserialize(std::vector<char>(input->organization.auxData.begin(), input->organization.auxData.end()));
+        // A grey camera image has no colours to balance: its samples are
+        // taken as they are.
+        if (input->organization.colorChannels >= 2 &&
+            !RawTempTintSetup::Compute(render, temperatureAdjust, tintAdjust, cameraWhite, matrix))
+            return BFResult(BFResult::kFailure);
+        applyMatrix = true;
+    }
+    else
+    {
+        ColorManager& manager = ColorManager::instance();
+        transform = manager.getColorTransform(manager.standardProfile(ColorManager::kProPhotoRGB), input->bytesPerSample,
+                                              input->maxValue, input->organization.hasAlpha,
+                                              manager.standardProfile(kLinearProPhoto), 4, 1,
+                                              balanced->organization.hasAlpha, 0, !cache.HasItem());
+        if (temperatureAdjust != 0.0 || tintAdjust != 0.0)
+        {
+            std::vector<float> white(3, 1.0f);
+            FilmSimulatorUtils::whiteBalanceMatrix(kLinearProPhoto, whiteBalance, white,
+                                                   float(TemperatureForSlider(temperatureAdjust)),
+                                                   float(150.0 * tintAdjust / 100.0));
+            cameraWhite = {white[0], white[1], white[2]};
+            matrix = DngMatrix(3, 3, std::vector<double>(whiteBalance.begin(), whiteBalance.begin() + 9));
+            applyMatrix = true;
+        }
+    }
+
+    std::shared_ptr<std::vector<int>> forward;
+    std::shared_ptr<std::vector<int>> inverse;
+    GetToneCurveTables(forward, inverse);
+
+    double const split = detail ? 0.1 : 1.0;
+    auto colourRange = std::make_shared<ProgressRange>(progress, 0.0, split);
+    BFResult result = RunApplyTempTintTasks(this, parameters, camera, &cameraWhite, &matrix, applyMatrix,
+                                            &whiteBalance, inverse.get(), transform, colourRange, cache);
+    if (!result.Succeeded())
+        return result;
+
+    if (computeStatistics)
+    {
+        if (!owner())
+            return BFResult(BFResult::kFailure);
+        parameters.currentInput = balanced;
+        parameters.currentOutput.reset();
+        return computeBasicStatistics(*this, parameters, owner()->globalStatistics,
+                                      std::make_shared<DummyProgressUpdateSink>(), cache);
+    }
+    if (!detail)
+        return result;
+
+    // The noise reduction does not read the image's histogram levels yet, so
+    // none are derived for it.
+    PixelOrganization const org = balanced->organization;
+    parameters.currentInput = balanced;
+    parameters.currentOutput = std::make_shared<BFImageBuffer>(org, parameters.stageOutputArea, 4, input->userFlag);
+    auto detailRange = std::make_shared<ProgressRange>(progress, split, 1.0);
+    result = RunDetailPanel(this, parameters, camera, nullptr, detailRange, cache);
+    if (result.Succeeded())
+        CopyAlpha(*balanced, *parameters.currentOutput);
+    return result;
+}

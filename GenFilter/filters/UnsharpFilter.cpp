@@ -1,0 +1,159 @@
+#include "UnsharpFilter.h"
+
+#include "BFImageBuffer.h"
+#include "DetailWorkingImage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+UnsharpFilter::UnsharpFilter(float amount_, int kernelRadius_, float sigma_, float threshold_, float shapeExponent_)
+    : amount(amount_), kernelRadius(kernelRadius_), sigma(sigma_), threshold(threshold_), shapeExponent(shapeExponent_)
+{
+    BuildKernel();
+}
+
+void UnsharpFilter::BuildKernel()
+{
+    int r = std::min(kernelRadius, 10);
+    if (r < 2)
+        r = 1;
+    kernelRadius = r;
+    sigma = std::clamp(sigma, 0.1f, 5.0f);
+    taps.assign(size_t(2 * r + 1), 0.0f);
+    float sum = 0.0f;
+    for (int k = 0; k <= 2 * r; ++k)
+    {
+        float const d = float(k - r);
+        taps[size_t(k)] = std::exp(-d * d * 0.5f / sigma / sigma);
+        sum += taps[size_t(k)];
+    }
+    if (sum > 0.0f)
+        for (float& t : taps)
+            t /= sum;
+}
+
+namespace {
+
+// One line through the symmetric kernel half (weights[0] at the centre),
+// neighbours mirrored about the sample at the line's ends.
+void BlurLine(float const* line, int n, float* out, std::vector<float> const& half)
+{
+    int const r = int(half.size()) - 1;
+    for (int i = 0; i < n; ++i)
+    {
+        float s = half[0] * line[i];
+        for (int k = 1; k <= r; ++k)
+        {
+            int const a = i - k >= 0 ? i - k : i + k;
+            int const b = i + k < n ? i + k : i - k;
+            s += half[size_t(k)] * (line[a] + line[b]);
+        }
+        out[i] = s;
+    }
+}
+
+}  // namespace
+
+void UnsharpFilter::BlurPlane(std::vector<float> const& in, std::vector<float>& out, int width, int height) const
+{
+    if (width <= 0 || height <= 0)
+        return;
+    size_t const n = size_t(width) * size_t(height);
+    out.resize(n);
+    int const r = std::min(kernelRadius, (std::min(width, height) - 1) / 2);
+    if (r < 1)
+    {
+        std::copy(in.begin(), in.begin() + std::ptrdiff_t(n), out.begin());
+        return;
+    }
+    // The kernel's centre and one side, renormalised when shortened.
+    std::vector<float> half(size_t(r) + 1);
+    float sum = taps[size_t(kernelRadius)];
+    half[0] = sum;
+    for (int k = 1; k <= r; ++k)
+    {
+        half[size_t(k)] = taps[size_t(kernelRadius + k)];
+        sum += 2.0f * half[size_t(k)];
+    }
+    if (r != kernelRadius && sum > 0.0f)
+        for (float& w : half)
+            w /= sum;
+
+    int const longest = std::max(width, height);
+    std::vector<float> line(static_cast<size_t>(longest));
+    std::vector<float> result(static_cast<size_t>(longest));
+    for (int x = 0; x < width; ++x)
+    {
+        for (int y = 0; y < height; ++y)
+            line[size_t(y)] = in[size_t(y) * size_t(width) + size_t(x)];
+        BlurLine(line.data(), height, result.data(), half);
+        for (int y = 0; y < height; ++y)
+            out[size_t(y) * size_t(width) + size_t(x)] = result[size_t(y)];
+    }
+    for (int y = 0; y < height; ++y)
+    {
+        float* row = out.data() + size_t(y) * size_t(width);
+        std::copy(row, row + width, line.begin());
+        BlurLine(line.data(), width, row, half);
+    }
+}
+
+float UnsharpFilter::Lift(float e, float y) const
+{
+    if (y <= 0.0f || e <= 0.0f)
+        return 0.0f;
+    float c = std::min(e, kHaloLimit);
+    float const e0 = shapeExponent;
+    if (e0 != 1.0f && e0 > 0.0f)
+        c = kHaloLimit * (1.0f - std::pow(std::fabs(1.0f - c / kHaloLimit), 1.0f / e0));
+    float const h = c / 2.0f;
+    if (y >= h)
+        return c;
+    return (2.0f * c / h + 1.0f - c * y / (h * h)) * y - y;
+}
+
+void UnsharpFilter::Apply(BFImageBuffer& work) const
+{
+    int const width = work.Width();
+    int const height = work.Height();
+    if (width <= 0 || height <= 0 || work.bytesPerSample != 4 || work.organization.totalChannels < 3)
+        return;
+    size_t const n = size_t(width) * size_t(height);
+    std::vector<float> yIn(n);
+    std::vector<float> yBlur(n, 0.0f);
+    for (int y = 0; y < height; ++y)
+    {
+        float const* p = TypedSample<float>(work, work.area.left, work.area.top + y, 0);
+        for (int x = 0; x < width; ++x, p += work.pixelStep)
+            yIn[size_t(y) * size_t(width) + size_t(x)] = *p;
+    }
+    BlurPlane(yIn, yBlur, width, height);
+
+    float const gain = amount / 100.0f;
+    float const t = threshold;
+    int64_t const cs = work.channelStep;
+    for (int y = 0; y < height; ++y)
+    {
+        float* p = TypedSample<float>(work, work.area.left, work.area.top + y, 0);
+        for (int x = 0; x < width; ++x, p += work.pixelStep)
+        {
+            size_t const j = size_t(y) * size_t(width) + size_t(x);
+            float const luma = p[0];
+            float const d = yIn[j] - yBlur[j];
+            float delta = 0.0f;
+            if (t == 0.0f)
+            {
+                float const e = d * gain;
+                // Dark halos at half the strength of bright ones.
+                delta = e >= 0.0f ? Lift(e, luma) : -0.5f * Lift(-e, luma);
+            }
+            else if (d > t || d < -t)
+            {
+                float const e = (d > t ? d - t : d + t) * gain;
+                delta = e >= 0.0f ? Lift(e, luma) : -Lift(-e, luma);
+            }
+            DetailWorkingImage::YuvToRgb(luma + delta, p[cs], p[2 * cs], p[0], p[cs], p[2 * cs]);
+        }
+    }
+}

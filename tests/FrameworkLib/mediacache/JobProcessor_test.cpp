@@ -1,0 +1,264 @@
+#include "JobProcessor.h"
+
+#include "FourCharCode.h"
+#include "MediaCacheFixture.h"
+#include "MediaCacheMetaTypes.h"
+#include "MediaParams.h"
+
+#include <QImage>
+#include <QSequentialIterable>
+
+namespace {
+
+using Kind = MediaCacheRequest::Kind;
+
+ImageMediaItem itemWithMetadata(const ImageMediaItemMetadata& data)
+{
+    ImageMediaItem item(QUuid::createUuid(), 3, 1, QSize(100, 100));
+    item.setFileName("IMG_1.jpg");
+    item.setMetadata(data);
+    return item;
+}
+
+TEST(JobProcessorWatermark, CaptureTextsAreFormatted)
+{
+    struct Case {
+        QString exposure;
+        float fNumber;
+        int iso;
+        float focal;
+        QString exposureText, fText, isoText, focalText;
+    };
+    const QString f = QString::fromUtf8("\u0192 / ");
+    const QList<Case> cases{
+        {"1/250 s", 2.8f, 100, 50.0f, "1/250 sec", f + "2.8", "ISO 100", "50 mm"},
+        {"2 s", 11.0f, 0, 18.5f, "2 sec", f + "11", "", "18.5 mm"},
+        {"1/8000", 0.0f, 3200, 0.5f, "1/8000", "", "ISO 3200", "0.5 mm"},
+        {"", 0.0f, 0, 0.0f, "", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        ImageMediaItemMetadata data;
+        data.exposureTime = c.exposure;
+        data.fNumber = c.fNumber;
+        data.iso = c.iso;
+        data.focalLength = c.focal;
+        const QMap<int, QVariant> map = JobProcessor::watermarkMetadata(itemWithMetadata(data), MediaCacheRequest());
+        EXPECT_EQ(map.value(9).toString(), c.exposureText);
+        EXPECT_EQ(map.value(10).toString(), c.fText);
+        EXPECT_EQ(map.value(11).toString(), c.isoText);
+        EXPECT_EQ(map.value(12).toString(), c.focalText);
+        EXPECT_EQ(map.size(), 18);
+    }
+}
+
+TEST(JobProcessorWatermark, OutputNameAndCaptureTime)
+{
+    ImageMediaItemMetadata data;
+    data.captureTime = QDateTime(QDate(2020, 5, 1), QTime(10, 0));
+    MediaCacheRequest request;
+    QMap<int, QVariant> map = JobProcessor::watermarkMetadata(itemWithMetadata(data), request);
+    EXPECT_EQ(map.value(17).toString(), "IMG_1.jpg");
+    EXPECT_EQ(map.value(8).toDateTime(), data.captureTime);
+    request.outputPath = "/out/dir/out.jpg";
+    data.editedCaptureTime = QDateTime(QDate(2021, 1, 1), QTime(9, 0));
+    map = JobProcessor::watermarkMetadata(itemWithMetadata(data), request);
+    EXPECT_EQ(map.value(17).toString(), "out.jpg");
+    EXPECT_EQ(map.value(8).toDateTime(), data.editedCaptureTime);
+}
+
+TEST(JobProcessorEdit, OnlyNamingAndCropKeysChangeNoPixels)
+{
+    MediaParams edit;
+    EXPECT_FALSE(JobProcessor::editChangesPixels(edit));
+    edit.setValue(fourCharCode("SEna"), "My look");
+    edit.setValue(fourCharCode("CrRt"), "{0,0,0,1,1}");
+    EXPECT_FALSE(JobProcessor::editChangesPixels(edit));
+    edit.setValue(0, fourCharCode("CFex"), 0.5);
+    EXPECT_TRUE(JobProcessor::editChangesPixels(edit));
+}
+
+bool holds(const MediaParams& edit, int key)
+{
+    return edit.global().values.contains(key) || edit.currentLayer().values.contains(key);
+}
+
+TEST(JobProcessorAutoAnalysis, ResultEditRules)
+{
+    const int contrast = fourCharCode("CFbc");
+    const int exposure = fourCharCode("CFex");
+    const int temperature = fourCharCode("CFte");
+    const int tint = fourCharCode("CFti");
+    const int dpve = fourCharCode("DPve");
+    AutoSettings none = AutoSettings::unchecked();
+    const QList<QPair<int, float>> found{{contrast, 12.5f}, {exposure, 0.25f}, {temperature, 6500.0f}, {tint, 5.0f}};
+
+    MediaParams result = JobProcessor::autoAnalysisEdit(found, MediaParams(), none, false, 0.3457, 0.3585);
+    EXPECT_EQ(result.value(contrast).toInt(), 13);
+    EXPECT_EQ(result.value(contrast).userType(), int(QMetaType::Int));
+    EXPECT_DOUBLE_EQ(result.value(exposure).toDouble(), 0.25);
+    EXPECT_FALSE(holds(result, temperature));  // not a raw file
+    EXPECT_FALSE(holds(result, tint));
+
+    result = JobProcessor::autoAnalysisEdit({{contrast, -12.5f}, {temperature, 6500.0f}}, MediaParams(), none, true,
+                                            0.3457, 0.3585);
+    EXPECT_EQ(result.value(contrast).toInt(), -13);
+    EXPECT_FALSE(holds(result, temperature));  // the tint is missing
+
+    result = JobProcessor::autoAnalysisEdit(found, MediaParams(), none, true, 0.3457, 0.3585);
+    EXPECT_TRUE(holds(result, temperature));
+    EXPECT_TRUE(holds(result, tint));
+
+    for (const auto& [held, reset] : {std::pair<int, bool>{2, true}, {-1, true}, {0, false}, {3, false}}) {
+        MediaParams edit;
+        edit.setValue(dpve, held);
+        AutoSettings tone = AutoSettings::unchecked();
+        tone.tone.checked = true;
+        EXPECT_EQ(holds(JobProcessor::autoAnalysisEdit({}, edit, tone, false, 0, 0), dpve), reset) << held;
+        EXPECT_FALSE(holds(JobProcessor::autoAnalysisEdit({}, edit, none, false, 0, 0), dpve));
+    }
+}
+
+TEST(JobProcessorOutput, MaximumSampleValue)
+{
+    MediaCacheRequest final;
+    final.kind = Kind::FinalRendering;
+    EXPECT_EQ(JobProcessor::outputMaxValue(final, 32768, false), 65535);
+    EXPECT_EQ(JobProcessor::outputMaxValue(final, 32768, true), 32768);
+    final.maxChannelValue = 255;
+    EXPECT_EQ(JobProcessor::outputMaxValue(final, 32768, false), 255);
+    MediaCacheRequest preview;
+    preview.kind = Kind::FullResPreview;
+    EXPECT_EQ(JobProcessor::outputMaxValue(preview, 32768, false), 32768);
+}
+
+TEST(JobProcessorGeometry, FitsTheCroppedImageOrUsesTheGivenFrame)
+{
+    ImageMediaItem item(QUuid::createUuid(), 3, 1, QSize(6000, 4000));
+    MediaCacheRequest request;
+    request.kind = Kind::BatchThumbnail;
+    request.targetSize = QSize(300, 300);
+    JobProcessor::Geometry geometry = JobProcessor::computeJobGeometry(item, request, MediaParams());
+    EXPECT_EQ(geometry.frame, IntRect(0, 0, 300, 200));
+    EXPECT_EQ(geometry.output, IntRect(0, 0, 300, 200));
+    EXPECT_EQ(geometry.image, IntRect(0, 0, 6000, 4000));
+
+    request.wholeImage = false;
+    request.sourceArea = IntRect(0, 0, 3000, 2000);
+    request.targetArea = IntRect(2900, 1900, 3100, 2100);
+    geometry = JobProcessor::computeJobGeometry(item, request, MediaParams());
+    EXPECT_EQ(geometry.frame, request.sourceArea);
+    EXPECT_EQ(geometry.output, IntRect(2900, 1900, 3000, 2000));
+}
+
+TEST(MediaCacheMetaTypes, RasterListsIterateAsSequences)
+{
+    registerMediaCacheMetaTypes();
+    const QVariant empty = QVariant::fromValue(BFImageBufferPtr());
+    EXPECT_STREQ(empty.typeName(), "BFImageBufferPtr");
+    EXPECT_FALSE(empty.value<BFImageBufferPtr>());
+    QList<BFImageBufferPtr> list{BFImageBufferPtr(), BFImageBufferPtr()};
+    const QVariant held = QVariant::fromValue(list);
+    ASSERT_TRUE(held.canConvert<QVariantList>());
+    int count = 0;
+    for (const QVariant& element : held.value<QSequentialIterable>()) {
+        EXPECT_EQ(element.userType(), qMetaTypeId<BFImageBufferPtr>());
+        ++count;
+    }
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(QMetaType::type("RenderAllLayersResultPtr"), qMetaTypeId<RenderAllLayersResultPtr>());
+}
+
+class JobResultsTest : public MediaCacheFixture
+{
+protected:
+    void SetUp() override { makeCache(2, 2); }
+};
+
+TEST_F(JobResultsTest, PreviewTilesAndImageResults)
+{
+    FileSpec spec;
+    spec.width = 2000;
+    spec.height = 1500;
+    const auto item = makeItem("a.jpg", spec);
+    MediaCacheRequest tiles = request(Kind::FullResPreview, QSize(2000, 1500));
+    tiles.tiles = {{400, 300}, {100, 75}};
+    MediaCacheRequest tooLarge = request(Kind::FullResPreview, QSize(2000, 1500));
+    tooLarge.tiles = {{4000, 300}};
+    MediaCacheRequest image = request(Kind::BatchThumbnail);
+    image.toImage = true;
+    image.devicePixelRatio = 2.0;
+    ASSERT_TRUE(submit(item, tiles, 1));
+    ASSERT_TRUE(submit(item, tooLarge, 2));
+    ASSERT_TRUE(submit(item, image, 3));
+    ASSERT_TRUE(waitFor([&] { return client.results.size() == 3; }));
+    for (const RecordingClient::Result& result : client.results) {
+        const int id = result.identifier.toInt();
+        if (id == 1) {
+            const auto list = result.result.value<QList<BFImageBufferPtr>>();
+            ASSERT_EQ(list.size(), 3);
+            EXPECT_EQ(list.at(0)->Width(), 2000);
+            EXPECT_EQ(list.at(1)->area, IntRect(0, 0, 400, 300));
+            EXPECT_EQ(list.at(2)->area, IntRect(0, 0, 100, 75));
+        } else if (id == 2) {
+            EXPECT_TRUE(result.result.value<QList<BFImageBufferPtr>>().isEmpty());
+        } else {
+            const QImage shown = result.result.value<QImage>();
+            ASSERT_FALSE(shown.isNull());
+            EXPECT_EQ(shown.text("fromThumbnailData"), "false");
+            EXPECT_EQ(shown.devicePixelRatio(), 2.0);
+            EXPECT_EQ(shown.format(), QImage::Format_RGB32);
+        }
+    }
+}
+
+TEST_F(JobResultsTest, EditedPreviewRunsTheFullEditAndIsKeptInTheRenderedLane)
+{
+    FileSpec spec;
+    spec.width = 320;
+    spec.height = 240;
+    const auto item = makeItem("a.jpg", spec);
+    item->params().setValue(0, fourCharCode("CFex"), 0.5);
+    MediaCacheRequest preview = request(Kind::FullResPreviewBackground, QSize(320, 240));
+    preview.applyCurrentEdit = true;
+    ASSERT_TRUE(submit(item, preview, 1));
+    ASSERT_TRUE(waitFor([&] { return client.results.size() == 1; }, 30000));
+    const BFImageBufferPtr raster = client.results.first().result.value<BFImageBufferPtr>();
+    ASSERT_TRUE(raster) << client.results.first().information.value(MediaCacheJobEntry::ErrorResult).toString().toStdString();
+    EXPECT_EQ(raster->area, IntRect(0, 0, 320, 240));
+    EXPECT_EQ(cache->renderedLane().keys(item->id()).size(), 1);
+
+    // The same edit again comes from the rendered lane: no read.
+    MemoryImageIO2::reads = 0;
+    ASSERT_TRUE(submit(item, preview, 2));
+    ASSERT_TRUE(waitFor([&] { return client.results.size() == 2; }, 30000));
+    EXPECT_TRUE(client.results.at(1).result.value<BFImageBufferPtr>());
+    EXPECT_EQ(MemoryImageIO2::reads, 0);
+}
+
+TEST_F(JobResultsTest, MakeSpaceJobRendersNothing)
+{
+    const auto item = makeItem("a.jpg");
+    MemoryImageIO2::reads = 0;
+    ASSERT_TRUE(submit(item, request(Kind::MakeSpaceForPreCache), 1));
+    ASSERT_TRUE(waitFor([&] { return client.results.size() == 1; }));
+    EXPECT_FALSE(client.results.first().result.isValid());
+    EXPECT_EQ(MemoryImageIO2::reads, 0);
+}
+
+TEST_F(JobResultsTest, HistogramAndPixelPickResults)
+{
+    const auto item = makeItem("a.jpg");
+    MediaCacheRequest pick = request(Kind::PixelPickingRequest);
+    ASSERT_TRUE(submit(item, request(Kind::CalculateHistogram), 1));
+    ASSERT_TRUE(submit(item, pick, 2));
+    ASSERT_TRUE(waitFor([&] { return client.results.size() == 2; }));
+    for (const RecordingClient::Result& result : client.results) {
+        if (result.identifier.toInt() == 1) {
+            EXPECT_EQ(result.result.userType(), qMetaTypeId<HistogramData>());
+        } else {
+            EXPECT_TRUE(result.result.toList().isEmpty());  // options lack key 2
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+#include "MediaCacheFixture.h"
+
+#include "FourCharCode.h"
+#include "MediaParams.h"
+
+namespace {
+
+TEST(MediaCacheGeometry, ScaleRectToFitCases)
+{
+    struct Case {
+        IntRect source;
+        QSize target;
+        bool enlarge;
+        IntRect expected;
+        double scale;
+    };
+    const QList<Case> cases{
+        {IntRect(0, 0, 6000, 4000), QSize(300, 300), false, IntRect(0, 0, 300, 200), 0.05},
+        {IntRect(0, 0, 100, 50), QSize(300, 300), false, IntRect(0, 0, 100, 50), 1.0},
+        {IntRect(0, 0, 100, 50), QSize(300, 300), true, IntRect(0, 0, 300, 150), 3.0},
+        {IntRect(0, 0, 10000, 1), QSize(300, 300), false, IntRect(0, 0, 300, 1), 0.03},
+        {IntRect(0, 0, 6000, 4000), QSize(2048, 1440), false, IntRect(0, 0, 2048, 1365), 2048.0 / 6000},
+        {IntRect(0, 0, 6000, 4000), QSize(4096, 2880), false, IntRect(0, 0, 4096, 2731), 4096.0 / 6000},
+    };
+    for (const Case& c : cases) {
+        IntRect out;
+        double scale = -1;
+        MediaCache::scaleRectToFit(c.source, c.target, out, scale, c.enlarge);
+        EXPECT_EQ(out, c.expected) << c.source.right << "x" << c.source.bottom;
+        EXPECT_DOUBLE_EQ(scale, c.scale);
+    }
+    IntRect out;
+    double scale = -1;
+    MediaCache::scaleRectToFit(IntRect(), QSize(640, 480), out, scale, false);
+    EXPECT_EQ(out, IntRect(0, 0, 640, 480));
+    EXPECT_EQ(scale, -1);
+}
+
+TEST(MediaCacheGeometry, FrameKeyText)
+{
+    EXPECT_EQ(MediaCache::frameKey(IntRect(1, 2, 300, 200)), "{1,2,300,200}");
+}
+
+TEST(MediaCacheGeometry, SourceRectForFrameFollowsTheCropSwitchAndForm)
+{
+    ImageMediaItem item(QUuid::createUuid(), 3, 1, QSize(6000, 4000));
+    const IntRect frame(0, 0, 300, 200);
+    MediaParams edit;
+    edit.setValue(fourCharCode("CrRt"), "{0,0,0,0.5,0.5}");
+    // A crop of 3000 wide read for a 300 frame: a tenth of the whole image.
+    EXPECT_EQ(MediaCache::sourceRectForFrame(item, frame, edit), IntRect(0, 0, 600, 400));
+    edit.setValue(fourCharCode("CRtE"), false);
+    EXPECT_EQ(MediaCache::sourceRectForFrame(item, frame, edit), frame);
+    MediaParams malformed;
+    malformed.setValue(fourCharCode("CrRt"), "{0,0,0.5,0.5}");
+    EXPECT_EQ(MediaCache::sourceRectForFrame(item, frame, malformed), frame);
+}
+
+class MediaCacheLookupTest : public MediaCacheFixture
+{
+protected:
+    void SetUp() override { makeCache(1, 1); }
+};
+
+TEST_F(MediaCacheLookupTest, StandardSizesAndFrames)
+{
+    ImageMediaItem item(QUuid::createUuid(), 3, 1, QSize(6000, 4000));
+    EXPECT_EQ(cache->thumbnailRectFor(item), IntRect(0, 0, 300, 200));
+    EXPECT_EQ(cache->precacheRectFor(item), IntRect(0, 0, 2048, 1365));
+    MediaCache::Options options;
+    options.workerCount = 1;
+    options.devicePixelRatio = 2.0;
+    MediaCache hiDpi(options);
+    EXPECT_EQ(hiDpi.precacheRectFor(item), IntRect(0, 0, 4096, 2731));
+    EXPECT_EQ(hiDpi.thumbnailSize(), QSize(600, 600));
+}
+
+TEST_F(MediaCacheLookupTest, FindSourceRasterForALargeFrameLooksOnlyAtTheFullSize)
+{
+    ImageMediaItem item(QUuid::createUuid(), 3, 1, QSize(6000, 4000));
+    const IntRect R(0, 0, 3000, 2000);
+    BFImageBufferPtr raster;
+    IntRect frame;
+    bool exact = false, thumb = false, preview = false, full = false;
+    cache->findSourceRaster(item, true, false, R, R, raster, frame, exact, thumb, preview, full);
+    EXPECT_FALSE(raster);
+    EXPECT_TRUE(full);
+    EXPECT_FALSE(thumb);
+    EXPECT_FALSE(preview);
+}
+
+TEST_F(MediaCacheLookupTest, SourceReadFillsTheSizeClassesAndReusesThem)
+{
+    FileSpec spec;
+    spec.width = 1200;
+    spec.height = 800;
+    auto item = makeItem("a.jpg", spec);
+    const IntRect thumbFrame = cache->thumbnailRectFor(*item);
+    BFImageBufferPtr raster;
+    MemoryImageIO2::reads = 0;
+    cache->readSourceRaster(*item, MediaParams(), thumbFrame, thumbFrame, MediaCacheRequest::BatchThumbnail, nullptr,
+                            false, raster);
+    ASSERT_TRUE(raster);
+    EXPECT_EQ(raster->area, thumbFrame);
+    EXPECT_TRUE(cache->sourceLane().contains(item->id(), "Thumb"));
+    EXPECT_TRUE(cache->sourceLane().contains(item->id(), "Preview"));
+    EXPECT_EQ(MemoryImageIO2::reads, 1);
+
+    cache->readSourceRaster(*item, MediaParams(), thumbFrame, thumbFrame, MediaCacheRequest::BatchThumbnail, nullptr,
+                            false, raster);
+    ASSERT_TRUE(raster);
+    EXPECT_EQ(MemoryImageIO2::reads, 1);
+}
+
+TEST_F(MediaCacheLookupTest, CachedImageForReturnsWhatTheSourceLaneHolds)
+{
+    FileSpec spec;
+    auto item = makeItem("a.jpg", spec);
+    MediaCacheRequest r = request(MediaCacheRequest::BatchThumbnail);
+    EXPECT_FALSE(cache->cachedImageFor(item, r));
+    const IntRect thumbFrame = cache->thumbnailRectFor(*item);
+    BFImageBufferPtr raster;
+    cache->readSourceRaster(*item, MediaParams(), thumbFrame, thumbFrame, r.kind, nullptr, true, raster);
+    r.sourceArea = thumbFrame;
+    r.targetArea = thumbFrame;
+    const BFImageBufferPtr shown = cache->cachedImageFor(item, r);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->area, thumbFrame);
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+#include "MediaCacheFixture.h"
+
+#include "ProgressAbortDelegate.h"
+
+#include <QDir>
+
+namespace {
+
+// The in-memory reader, also answering the size query overlays start with.
+class SizedMemoryImageIO2 : public MemoryImageIO2
+{
+public:
+    SizedMemoryImageIO2(const QString& path, int width, int height)
+        : MemoryImageIO2(path, width, height), m_size(width, height)
+    {
+    }
+    ReadImageResult readImageSize(QSize& size, bool) override
+    {
+        size = m_size;
+        return ReadImageResult(GenericResultCode::Succeeded);
+    }
+
+private:
+    QSize m_size;
+};
+
+class MediaCacheOverlaysTest : public MediaCacheFixture
+{
+protected:
+    void SetUp() override
+    {
+        makeCache();
+        cache->setReaderFactory([this](const QString& path) -> std::shared_ptr<ImageIO2> {
+            QMutexLocker locker(&specsMutex);
+            if (!specs.contains(path))
+                return nullptr;
+            return std::make_shared<SizedMemoryImageIO2>(path, specs.value(path).width, specs.value(path).height);
+        });
+        textures = folder.filePath(QStringLiteral("Textures"));
+        QDir().mkpath(textures);
+        MediaCache::setTextureFolders({textures});
+    }
+    void TearDown() override
+    {
+        MediaCache::setTextureFolders({});
+        MediaCacheFixture::TearDown();
+    }
+
+    // An (empty) file the in-memory reader answers for.
+    QString addFile(const QString& path, int width, int height)
+    {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        QMutexLocker locker(&specsMutex);
+        specs.insert(path, FileSpec{width, height});
+        return path;
+    }
+
+    int load(const QString& path, float angle, BFImageBufferPtr& overlay, int keepOrientation = 1)
+    {
+        return cache->loadOverlay(path, 0, 400, 300, keepOrientation, false, 1.0f, angle, false, 0.0f, 0.0f, overlay,
+                                  std::make_shared<ProgressAbortDelegate>(), false);
+    }
+
+    QString textures;
+};
+
+TEST_F(MediaCacheOverlaysTest, KeysFollowEverySetting)
+{
+    const QString a = MediaCache::overlayKey(400, 300, 1, false, false, 1.0f, 10.0f, 0, 0, false);
+    EXPECT_EQ(a, MediaCache::overlayKey(400, 300, 1, false, false, 1.0f, 10.0f, 0, 0, false));
+    EXPECT_NE(a, MediaCache::overlayKey(400, 300, 1, false, false, 1.0f, 11.0f, 0, 0, false));
+    EXPECT_NE(a, MediaCache::overlayKey(400, 300, 1, false, false, 1.0f, 10.0f, 0, 0, true));
+    EXPECT_EQ(a.size(), 24);  // Base64 of 16 bytes
+}
+
+TEST_F(MediaCacheOverlaysTest, RelativeOverlaysAreCachedAbsoluteOnesAreNot)
+{
+    addFile(textures + "/paper.jpg", 800, 600);
+    const int readsBefore = MemoryImageIO2::reads.load();
+    BFImageBufferPtr first, second;
+    ASSERT_EQ(load(QStringLiteral("paper.jpg"), 0.0f, first), 1);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->area, IntRect(0, 0, 400, 300));
+    ASSERT_EQ(load(QStringLiteral("paper.jpg"), 0.0f, second), 1);
+    EXPECT_EQ(MemoryImageIO2::reads.load() - readsBefore, 1);  // the second came from the lane
+    ASSERT_EQ(load(QStringLiteral("paper.jpg"), 5.0f, second), 1);
+    EXPECT_EQ(MemoryImageIO2::reads.load() - readsBefore, 2);  // another angle renders again
+
+    const QString absolute = addFile(folder.filePath("frame.jpg"), 800, 600);
+    load(absolute, 0.0f, second);
+    load(absolute, 0.0f, second);
+    EXPECT_EQ(MemoryImageIO2::reads.load() - readsBefore, 4);
+}
+
+TEST_F(MediaCacheOverlaysTest, RelativePathsStayInsideTheTexturesFolders)
+{
+    addFile(folder.filePath("secret.jpg"), 80, 60);
+    BFImageBufferPtr overlay;
+    EXPECT_EQ(load(QStringLiteral("../secret.jpg"), 0.0f, overlay), 0);
+    EXPECT_FALSE(overlay);
+    EXPECT_TRUE(MediaCache::resolveOverlayPath(QStringLiteral("../secret.jpg")).isEmpty());
+    EXPECT_EQ(load(QStringLiteral("missing.jpg"), 0.0f, overlay), 0);
+}
+
+TEST_F(MediaCacheOverlaysTest, RgbFilesJoinTheirAlphaCompanions)
+{
+    const QString rgb = addFile(textures + "/light_rgb.jpg", 200, 100);
+    BFImageBufferPtr read;
+    ASSERT_TRUE(cache->readOverlayImage(rgb, QSize(200, 100), read));
+    EXPECT_FALSE(read->organization.hasAlpha);  // no companion yet
+    addFile(textures + "/light_alpha.jpg", 200, 100);
+    ASSERT_TRUE(cache->readOverlayImage(rgb, QSize(200, 100), read));
+    EXPECT_TRUE(read->organization.hasAlpha);
+    EXPECT_EQ(read->organization.totalChannels, 4);
+}
+
+}  // namespace

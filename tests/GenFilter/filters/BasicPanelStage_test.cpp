@@ -1,0 +1,400 @@
+#include "BasicPanelStage.h"
+
+#include "ActiveItemRenderCacheInterface.h"
+#include "BFImageBuffer.h"
+#include "DngCameraProfile.h"
+#include "DngColorRender.h"
+#include "DngNegative.h"
+#include "DummyProgressUpdateSink.h"
+#include "FourCharCode.h"
+#include "ParameterRegistry.h"
+
+#include "support/CreativeTestImages.h"
+#include "support/DetailTestImages.h"
+
+#include <gtest/gtest.h>
+
+#include <QtGlobal>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kLinearProPhoto = 1103;
+
+// A linear ProPhoto float image with smooth gradients and some texture, every
+// channel different, values in (0, 1) unless over is set.
+BFImageBufferPtr MakeInput(IntRect const& area, int channels = 3, bool alpha = false, float over = 1.0f)
+{
+    PixelOrganization org(ColorModelRGB, channels, alpha);
+    org.SetColorSpace(kLinearProPhoto);
+    auto image = std::make_shared<BFImageBuffer>(org, area, 4);
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            for (int c = 0; c < org.totalChannels; ++c)
+            {
+                float const wave = 0.5f + 0.45f * std::sin(0.11f * float(x) + 0.07f * float(y) * float(c + 1));
+                float const ramp = float(x - area.left) / float(area.right - area.left);
+                *TypedSample<float>(*image, x, y, c) = over * (0.6f * wave + 0.39f * ramp) + 0.005f;
+            }
+    return image;
+}
+
+class BasicPanelStageTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { area = IntRect(0, 0, 64, 48); }
+
+    void set(char const (&key)[5], QVariant const& value) { setup.edit.setValue(fourCharCode(key), value); }
+
+    // One run of a fresh stage over input; the result and the output.
+    BFResult run(BFImageBufferPtr const& input, int strips, BFImageBufferPtr* output = nullptr,
+                 BasicPanelStage* reuse = nullptr)
+    {
+        RenderParameters& p = setup.parameters;
+        p.currentInput = input;
+        p.inputImage = input;
+        p.currentOutput.reset();
+        p.stageOutputArea = input->area;
+        p.taskCount = strips;
+        setup.setArea(input->area);
+        BasicPanelStage local(nullptr, 0);
+        BasicPanelStage& stage = reuse ? *reuse : local;
+        ActiveItemRenderCacheInterface cache;
+        BFResult const r = stage.Process(p, std::make_shared<DummyProgressUpdateSink>(), cache);
+        if (output)
+            *output = p.currentOutput;
+        return r;
+    }
+
+    void expectStripInvariant(BFImageBufferPtr const& input, int channels)
+    {
+        BFImageBufferPtr one, three, eight;
+        ASSERT_EQ(run(input, 1, &one).code, 0);
+        ASSERT_EQ(run(input, 3, &three).code, 0);
+        ASSERT_EQ(run(input, 8, &eight).code, 0);
+        ASSERT_TRUE(one && three && eight);
+        EXPECT_TRUE(detailtest::SameSamples(*one, *three, channels));
+        EXPECT_TRUE(detailtest::SameSamples(*one, *eight, channels));
+    }
+
+    void setBusyEdit()
+    {
+        set("CFex", 0.4);
+        set("CFbc", 25);
+        set("CFch", -30);
+        set("CFcs", 40);
+        set("CFbw", 15);
+        set("CFbb", -10);
+        set("CFvb", 30);
+        set("BAsa", 15);
+        set("CFte", 20.0);
+        set("CFti", -10.0);
+        set("Cdhz", 25.0);
+    }
+
+    IntRect area;
+    creativetest::RenderSetup setup;
+};
+
+TEST_F(BasicPanelStageTest, NameKeysAndCost)
+{
+    BasicPanelStage stage(nullptr, 2);
+    EXPECT_EQ(stage.name, QStringLiteral("BasicPanel"));
+    EXPECT_EQ(stage.cacheName(), QStringLiteral("BasicPanel2"));
+    EXPECT_TRUE(stage.parameterKeys.contains(fourCharCode("TEng")));
+    EXPECT_TRUE(stage.parameterKeys.contains(fourCharCode("CFcl")));
+    EXPECT_EQ(stage.parameterKeys.last(), fourCharCode("20bl"));
+    EXPECT_TRUE(stage.DivideIntoTasks(4, &setup.parameters).empty());
+
+    setup.setArea(IntRect(0, 0, 7000, 4000));
+    EXPECT_EQ(stage.RelativeCost(setup.parameters), 1.0);
+    IntRect in;
+    Vector2<int> size;
+    // Without clarity the defringe margin (4.5) is the widest.
+    stage.RequiredInputArea(IntRect(100, 100, 200, 200), IntRect(), setup.parameters, size, in);
+    EXPECT_EQ(in, IntRect(96, 96, 204, 204));
+    set("CFcl", 100);
+    EXPECT_EQ(stage.RelativeCost(setup.parameters), 11.0);
+    stage.RequiredInputArea(IntRect(100, 100, 200, 200), IntRect(), setup.parameters, size, in);
+    EXPECT_EQ(in, IntRect(50, 50, 250, 250));
+}
+
+TEST_F(BasicPanelStageTest, InputThatIsNotLinearProPhotoGivesNoOutput)
+{
+    auto input = MakeInput(area);
+    input->organization.SetColorSpace(1003);
+    BFImageBufferPtr output = input;
+    EXPECT_EQ(run(input, 3, &output).code, 0);
+    EXPECT_FALSE(output);
+}
+
+TEST_F(BasicPanelStageTest, UnreadableInputOrNoMemoryFailTheStage)
+{
+    // Linear ProPhoto but 16-bit: the float kernels cannot read it.
+    PixelOrganization org;
+    org.SetColorSpace(kLinearProPhoto);
+    auto shortInput = std::make_shared<BFImageBuffer>(org, area, 2);
+    BFImageBufferPtr output = shortInput;
+    EXPECT_EQ(run(shortInput, 2, &output).code, -1);
+    EXPECT_FALSE(output);
+
+    // An output that cannot be allocated.
+    auto input = MakeInput(area);
+    RenderParameters& p = setup.parameters;
+    p.currentInput = input;
+    p.inputImage = input;
+    p.stageOutputArea = IntRect(0, 0, 200000, 200000);
+    BasicPanelStage stage(nullptr, 0);
+    ActiveItemRenderCacheInterface cache;
+    EXPECT_EQ(stage.Process(p, std::make_shared<DummyProgressUpdateSink>(), cache).code, -108);
+}
+
+TEST_F(BasicPanelStageTest, NeutralEditKeepsTheImageAndCopiesAlpha)
+{
+    auto input = MakeInput(area, 3, true);
+    BFImageBufferPtr output;
+    ASSERT_EQ(run(input, 4, &output).code, 0);
+    ASSERT_TRUE(output);
+    EXPECT_EQ(output->organization.colorSpace, 1003);
+    EXPECT_EQ(output->area, area);
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            for (int c = 0; c < 4; ++c)
+                ASSERT_NEAR(*TypedSample<float>(*output, x, y, c), *TypedSample<float>(*input, x, y, c), 2e-6f)
+                    << x << "," << y << "," << c;
+}
+
+TEST_F(BasicPanelStageTest, GreyImagesAreWritten)
+{
+    auto input = MakeInput(area, 1);
+    BFImageBufferPtr output;
+    ASSERT_EQ(run(input, 2, &output).code, 0);
+    ASSERT_TRUE(output);
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            ASSERT_NEAR(*TypedSample<float>(*output, x, y, 0), *TypedSample<float>(*input, x, y, 0), 2e-6f);
+}
+
+class BasicPanelEngineTest : public BasicPanelStageTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(BasicPanelEngineTest, SameOutputAtOneThreeAndEightStrips)
+{
+    set("DPbv", GetParam());
+    setBusyEdit();
+    expectStripInvariant(MakeInput(area, 3, false, 1.3f), 3);
+    expectStripInvariant(MakeInput(area, 3, true), 4);
+}
+
+TEST_P(BasicPanelEngineTest, ClarityIsTheSameAtEveryStripCount)
+{
+    // Several clarity squares whose neighbourhoods overlap.
+    set("DPbv", GetParam());
+    setBusyEdit();
+    set("CFcl", 60);
+    auto input = MakeInput(IntRect(0, 0, 600, 300));
+    expectStripInvariant(input, 3);
+
+    BFImageBufferPtr with, without;
+    ASSERT_EQ(run(input, 4, &with).code, 0);
+    // After the clarity pass the run's input is the stage's output.
+    EXPECT_EQ(setup.parameters.currentInput, setup.parameters.currentOutput);
+    set("CFcl", 0);
+    ASSERT_EQ(run(input, 4, &without).code, 0);
+    EXPECT_FALSE(detailtest::SameSamples(*with, *without, 3));
+}
+
+TEST_P(BasicPanelEngineTest, AbortGivesOneAndOutOfMemoryMinus108)
+{
+    set("DPbv", GetParam());
+    setBusyEdit();
+    auto input = MakeInput(area);
+    for (int allowed : {0, 5})
+    {
+        detailtest::AbortAfter abort(allowed);
+        setup.parameters.abortTester = &abort;
+        EXPECT_EQ(run(input, 8).code, 1) << allowed;
+    }
+    detailtest::OutOfMemoryAfter memory(5);
+    setup.parameters.abortTester = &memory;
+    EXPECT_EQ(run(input, 8).code, -108);
+    setup.parameters.abortTester = &setup.abortTester;
+}
+
+TEST_P(BasicPanelEngineTest, SlidersChangeTheImage)
+{
+    set("DPbv", GetParam());
+    auto input = MakeInput(area);
+    BFImageBufferPtr neutral, edited;
+    ASSERT_EQ(run(input, 1, &neutral).code, 0);
+    set("CFex", 0.7);
+    set("CFvb", 40);
+    ASSERT_EQ(run(input, 1, &edited).code, 0);
+    EXPECT_FALSE(detailtest::SameSamples(*neutral, *edited, 3));
+    // Brighter on average.
+    double sumNeutral = 0.0, sumEdited = 0.0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+        {
+            sumNeutral += *TypedSample<float>(*neutral, x, y, 1);
+            sumEdited += *TypedSample<float>(*edited, x, y, 1);
+        }
+    EXPECT_GT(sumEdited, sumNeutral);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, BasicPanelEngineTest, ::testing::Values(1, 2, 3));
+
+TEST_F(BasicPanelStageTest, RenderedWhiteBalanceMatrix)
+{
+    BasicPanelStage stage(nullptr, 1);
+    auto input = MakeInput(area);
+    EXPECT_EQ(run(input, 1, nullptr, &stage).code, 0);
+    EXPECT_FALSE(stage.dng.whiteBalanceMatrixActive);
+    EXPECT_EQ(stage.dng.colorMatrix(0, 0), 1.0);
+
+    set("CFte", 100.0);
+    EXPECT_EQ(run(input, 1, nullptr, &stage).code, 0);
+    EXPECT_TRUE(stage.dng.whiteBalanceMatrixActive);
+    EXPECT_NE(stage.dng.colorMatrix(0, 0), 1.0);
+
+    // With the basic panel off the sliders are ignored.
+    set("BScn", false);
+    EXPECT_EQ(run(input, 1, nullptr, &stage).code, 0);
+    EXPECT_FALSE(stage.dng.whiteBalanceMatrixActive);
+}
+
+TEST_F(BasicPanelStageTest, DehazeIsResetOnEveryRun)
+{
+    BasicPanelStage stage(nullptr, 0);
+    auto input = MakeInput(area);
+    set("Cdhz", 50.0);
+    EXPECT_EQ(run(input, 1, nullptr, &stage).code, 0);
+    EXPECT_TRUE(stage.dng.dehazeEnabled);
+    EXPECT_NEAR(stage.dng.dehazeStrength, 0.2f * std::pow(0.5f, 1.75f), 1e-6f);
+    set("Cdhz", 0.0);
+    EXPECT_EQ(run(input, 1, nullptr, &stage).code, 0);
+    EXPECT_FALSE(stage.dng.dehazeEnabled);
+}
+
+TEST_F(BasicPanelStageTest, SplitPathFailsWhenTheToneScaleCannotRun)
+{
+    // The tone scaling is not part of this build: a tone slider under engine 3
+    // must fail the stage instead of passing an image without it.
+    set("DPbv", 3);
+    set("20sh", 40.0);
+    BFImageBufferPtr output;
+    EXPECT_EQ(run(MakeInput(area), 3, &output).code, -1);
+    ASSERT_TRUE(output);
+    EXPECT_EQ(output->organization.colorSpace, 1003);
+    // The same slider under engine 1 belongs to nothing and renders.
+    set("DPbv", 1);
+    EXPECT_EQ(run(MakeInput(area), 3, &output).code, 0);
+}
+
+TEST_F(BasicPanelStageTest, EmptyOutputAreaGivesNoTasks)
+{
+    BasicPanelStage stage(nullptr, 0);
+    PixelOrganization org;
+    auto empty = std::make_shared<BFImageBuffer>(org, IntRect(0, 0, 0, 0), 4);
+    EXPECT_TRUE(stage.DivideIntoPixelTasks(4, &setup.parameters, empty.get()).empty());
+    EXPECT_TRUE(stage.DivideIntoClarityTasks(4, &setup.parameters, empty.get()).empty());
+    EXPECT_TRUE(stage.DivideIntoBeforeShadowHighlightTasks(4, &setup.parameters, empty.get()).empty());
+    EXPECT_TRUE(stage.DivideIntoAfterShadowHighlightTasks(4, &setup.parameters, empty.get()).empty());
+}
+
+// A camera-native source with a stored colour-render state: one colour
+// matrix, scene-referred, baseline exposure 0.5 and black level 0.01.
+BFImageBufferPtr MakeRawSource(IntRect const& area)
+{
+    DngNegative negative;
+    negative.colorChannels = 3;
+    DngCameraProfile profile;
+    profile.calibrationIlluminant1 = 21;
+    profile.colorMatrix1 = DngMatrix(3, 3, {0.75, -0.15, -0.10, -0.50, 1.30, 0.25, -0.20, 0.35, 0.90});
+    DngColorRender render;
+    render.setNegative(negative);
+    render.setCameraProfile(profile);
+    render.setWhiteXY(0.3457, 0.3585);
+    render.setDoubleValue(QStringLiteral("BExp"), 0.5);
+    render.setDoubleValue(QStringLiteral("BBlk"), 0.01);
+    std::vector<char> bytes;
+    render.serialize(bytes);
+    PixelOrganization org(ColorModelRGB, 3, false);
+    org.SetColorSpace(1006);
+    org.auxData.assign(bytes.begin(), bytes.end());
+    return std::make_shared<BFImageBuffer>(org, area, 2);
+}
+
+TEST_F(BasicPanelStageTest, RawBaseLayerUsesTheStoredColourRender)
+{
+    auto input = MakeInput(area);
+    setup.parameters.taskCount = 1;
+    for (int engine : {1, 3})
+    {
+        set("DPbv", engine);
+        set("CFex", 0.3);
+        for (int strips : {1, 3, 8})
+        {
+            BasicPanelStage stage(nullptr, 0);
+            RenderParameters& p = setup.parameters;
+            p.inputImage = MakeRawSource(area);
+            p.currentInput = input;
+            p.stageOutputArea = area;
+            p.taskCount = strips;
+            setup.setArea(area);
+            ActiveItemRenderCacheInterface cache;
+            ASSERT_EQ(stage.Process(p, std::make_shared<DummyProgressUpdateSink>(), cache).code, 0);
+            EXPECT_TRUE(stage.useRawColor);
+            EXPECT_NE(stage.dng.colorMatrix(0, 1), 0.0);
+            EXPECT_EQ(stage.gpuArguments.raw, 1.0f);
+            // Engine 3 renders the ramp from a black of 0.0001.
+            EXPECT_NEAR(stage.gpuArguments.expRamp_fBlack, engine == 3 ? 0.0001f : 0.01f, 1e-7f);
+            static BFImageBufferPtr first;
+            if (strips == 1)
+                first = p.currentOutput;
+            else
+                EXPECT_TRUE(detailtest::SameSamples(*first, *p.currentOutput, 3)) << engine << " " << strips;
+        }
+    }
+
+    // Layer 1 of the same source takes the rendered-image set-up.
+    BasicPanelStage upper(nullptr, 1);
+    setup.parameters.inputImage = MakeRawSource(area);
+    setup.parameters.currentInput = input;
+    ActiveItemRenderCacheInterface cache;
+    ASSERT_EQ(upper.Process(setup.parameters, std::make_shared<DummyProgressUpdateSink>(), cache).code, 0);
+    EXPECT_FALSE(upper.useRawColor);
+}
+
+QStringList capturedLines;
+void CaptureMessage(QtMsgType, QMessageLogContext const&, QString const& message)
+{
+    capturedLines << message;
+}
+
+TEST_F(BasicPanelStageTest, TimingLineForFinalRendersAndFullPreviewsOnly)
+{
+    capturedLines.clear();
+    QtMessageHandler const previous = qInstallMessageHandler(CaptureMessage);
+    auto input = MakeInput(area);
+    for (int kind : {0, 1, 2, 6})
+    {
+        setup.parameters.kind = kind;
+        run(input, 2);
+    }
+    auto notLinear = MakeInput(area);
+    notLinear->organization.SetColorSpace(1003);
+    setup.parameters.kind = 1;
+    run(notLinear, 2);
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(capturedLines.size(), 3);
+    EXPECT_TRUE(capturedLines[0].startsWith(QStringLiteral("BasicPanelStage (64,48) - FinalRendering ran in CPU in ")))
+        << capturedLines[0].toStdString();
+    EXPECT_TRUE(capturedLines[1].contains(QStringLiteral("FullResPreview ran in CPU")));
+    EXPECT_TRUE(capturedLines[2].contains(QStringLiteral("FullResPreview ran in CPU")));
+    EXPECT_TRUE(capturedLines[0].endsWith(QStringLiteral(" ms")));
+}
+
+}  // namespace

@@ -1,0 +1,401 @@
+#include "DetailPanel.h"
+
+#include "DenoiseTask.h"
+#include "DetailPanelSharpenTask.h"
+#include "DetailTestImages.h"
+#include "DetailTestStage.h"
+#include "DetailWorkingImage.h"
+#include "DummyProgressUpdateSink.h"
+#include "FastGaussianBlur.h"
+#include "SharpenPreview.h"
+#include "UnsharpFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace detailtest;
+
+namespace {
+
+IntRect const kFull(0, 0, 96, 80);
+
+// Runs the detail step over the whole image at a strip count; the output
+// covers the full image, the input is the textured RGB image.
+BFImageBufferPtr RunStep(TestRun& run, bool raw = false, BFResult* result = nullptr)
+{
+    run.parameters.currentInput = MakeTextured(kFull);
+    run.parameters.currentOutput = MakeFloat(kFull);
+    BFResult const r = RunDetailPanel(&run.stage, run.parameters, raw, nullptr,
+                                      std::make_shared<DummyProgressUpdateSink>(), run.cache);
+    if (result)
+        *result = r;
+    return run.parameters.currentOutput;
+}
+
+void SetTypicalEdit(TestRun& run)
+{
+    run.set("CFnr", true);
+    run.set("CFtp", 2);
+    run.set("CFds", 40);
+    run.set("CFdc", 30);
+    run.set("CFsh", true);
+    run.set("CFdg", 40);
+    run.set("CFda", 25);
+}
+
+}  // namespace
+
+TEST(DetailPanelSharpening, KernelScalesWithTheImageSize)
+{
+    struct Case
+    {
+        int longSide;
+        double scale;
+        float radius;
+        int kernelRadius;  // before the filter's clamp
+        float sigma;       // before the filter's clamp
+        int builtRadius;
+        float builtSigma;
+    };
+    Case const cases[] = {
+        {7000, 1.0, 1.0f, 5, 2.5f, 5, 2.5f},
+        {14000, 1.0, 1.0f, 12, 5.955f, 10, 5.0f},
+        {7000, 2.0, 1.0f, 3, 1.049f, 3, 1.049f},  // a reduced render of the same image
+        {7000, 1.0, 5.0f, 15, 12.5f, 10, 5.0f},
+    };
+    for (Case const& c : cases)
+    {
+        DetailSharpenSettings settings;
+        settings.radius = c.radius;
+        settings.detail = 25.0f;
+        int r = 0;
+        float sigma = 0.0f;
+        SharpenKernelFor(settings, c.longSide, c.scale, r, sigma);
+        EXPECT_EQ(r, c.kernelRadius) << c.longSide;
+        EXPECT_NEAR(sigma, c.sigma, 0.01f) << c.longSide;
+        UnsharpFilter filter(40.0f, r, sigma, 0.0f, 1.0f);
+        EXPECT_EQ(filter.kernelRadius, c.builtRadius);
+        EXPECT_NEAR(filter.sigma, c.builtSigma, 0.01f);
+        EXPECT_EQ(filter.taps.size(), size_t(2 * c.builtRadius + 1));
+    }
+}
+
+TEST(DetailPanelSharpening, LuminanceChangesStayWithinTheHaloLimit)
+{
+    UnsharpFilter soft(150.0f, 5, 2.5f, 0.0f, 1.0f);
+    UnsharpFilter masked(150.0f, 5, 2.5f, 1.0f / 4000.0f, 1.0f);
+    // A hard step from 0.1 to 0.9: the high-pass far exceeds the cap.
+    auto image = MakeFloat(IntRect(0, 0, 40, 30));
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            At(*image, x, y, 0) = x < 20 ? 0.1f : 0.9f;
+    auto copy = MakeFloat(image->area);
+    DetailWorkingImage::CopyWorkingImage(*image, *copy, IntRect());
+    soft.Apply(*image);
+    masked.Apply(*copy);
+    float brightest = 0.0f;
+    float darkest = 1.0f;
+    float darkestMasked = 1.0f;
+    for (int x = 0; x < 40; ++x)
+    {
+        // U = V = 0, so R = G = B = Y'.
+        brightest = std::max(brightest, At(*image, x, 15, 1));
+        darkest = std::min(darkest, At(*image, x, 15, 1));
+        darkestMasked = std::min(darkestMasked, At(*copy, x, 15, 1));
+    }
+    EXPECT_NEAR(brightest, 0.9f + 0.2f, 1e-5f);
+    // Masking 0: the dark side at half strength; masking 1: full strength.
+    EXPECT_NEAR(darkest, 0.1f - 0.1f, 1e-5f);
+    EXPECT_NEAR(darkestMasked, 0.0f, 1e-5f);
+    EXPECT_EQ(soft.Lift(0.5f, 0.0f), 0.0f);
+    EXPECT_EQ(soft.Lift(0.5f, -0.2f), 0.0f);
+}
+
+TEST(DetailPanelSharpening, ImagesSmallerThanTheKernelAreNotLifted)
+{
+    // A flat 6 x 6 image: with the kernel's blur skipped the high-pass would
+    // be Y itself and every pixel would gain the full 0.2.
+    UnsharpFilter filter(150.0f, 5, 2.5f, 0.0f, 1.0f);
+    auto image = MakeFloat(IntRect(0, 0, 6, 6));
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 6; ++x)
+            At(*image, x, y, 0) = 0.5f;
+    filter.Apply(*image);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 6; ++x)
+            EXPECT_NEAR(At(*image, x, y, 0), 0.5f, 1e-6f);
+}
+
+TEST(DetailWorkingImage, SixteenBitTargetsUseTheThirtyTwoKiloScale)
+{
+    auto working = MakeFloat(IntRect(0, 0, 4, 1));
+    float const values[4] = {0.5f, 1.0f, 1.7f, -0.3f};
+    uint16_t const expected[4] = {16384, 32768, 32768, 0};
+    for (int x = 0; x < 4; ++x)
+        At(*working, x, 0, 0) = values[x];
+    BFImageBuffer target(PixelOrganization(ColorModelRGB, 3, false), working->area, 2);
+    DetailWorkingImage::WriteWorkingImage(*working, target, IntRect(), false);
+    for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(*TypedSample<uint16_t>(target, x, 0, 0), expected[x]) << values[x];
+
+    auto floats = MakeFloat(working->area);
+    DetailWorkingImage::WriteWorkingImage(*working, *floats, IntRect(), false);
+    EXPECT_EQ(At(*floats, 2, 0, 0), 1.7f);
+    DetailWorkingImage::WriteWorkingImage(*working, *floats, IntRect(), true);
+    EXPECT_EQ(At(*floats, 2, 0, 0), 1.0f);
+}
+
+TEST(DetailWorkingImage, YuvRoundTripAndEdgeExtension)
+{
+    auto source = MakeTextured(IntRect(10, 10, 20, 20));
+    auto work = MakeFloat(IntRect(5, 5, 25, 25));
+    DetailWorkingImage::ConvertRgbToYuv(*source, *work);
+    // Corners and sides repeat the nearest border pixel of the source.
+    for (int c = 0; c < 3; ++c)
+    {
+        EXPECT_EQ(At(*work, 5, 5, c), At(*work, 10, 10, c));
+        EXPECT_EQ(At(*work, 24, 12, c), At(*work, 19, 12, c));
+        EXPECT_EQ(At(*work, 13, 24, c), At(*work, 13, 19, c));
+    }
+    auto back = MakeFloat(source->area);
+    DetailWorkingImage::ConvertYuvToRgb(*work, *back, IntRect());
+    for (int y = 10; y < 20; ++y)
+        for (int x = 10; x < 20; ++x)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(At(*back, x, y, c), At(*source, x, y, c), 2e-4f);
+}
+
+TEST(DetailPanelNoiseReduction, ColourAmountAndActivity)
+{
+    struct Case
+    {
+        bool nr;
+        int type;
+        int brightness;
+        int colour;
+        bool raw;
+        bool sharpen;
+        int amount;
+        int displayMode;
+        float colourAmount;
+        bool active;
+    };
+    Case const cases[] = {
+        {true, 2, 0, 0, true, false, 0, 0, 50.0f, true},       // raw: colour floor of 50
+        {true, 2, 0, 0, false, false, 0, 0, 0.0f, false},      // rendered: nothing to do
+        {true, 2, 0, 100, false, false, 0, 0, 100.0f, true},
+        {true, 2, 0, 100, true, false, 0, 0, 100.0f, true},
+        {true, 1, 50, 50, false, false, 0, 0, 50.0f, false},   // type other than 2
+        {false, 2, 50, 50, false, false, 0, 0, 50.0f, false},
+        {false, 0, 0, 0, false, true, 40, 0, 0.0f, true},      // sharpening alone
+        {false, 0, 0, 0, false, true, 0, 0, 0.0f, false},
+        {false, 0, 0, 0, false, false, 0, 8192, 0.0f, true},   // amount preview
+        {false, 0, 0, 0, false, false, 0, 4096, 0.0f, false},
+    };
+    for (Case const& c : cases)
+    {
+        TestRun run(kFull);
+        run.set("CFnr", c.nr);
+        run.set("CFtp", c.type);
+        run.set("CFds", c.brightness);
+        run.set("CFdc", c.colour);
+        run.set("CFsh", c.sharpen);
+        run.set("CFdg", c.amount);
+        run.params.displayParams().setDisplayMode(c.displayMode);
+        EXPECT_FLOAT_EQ(ColorNoiseAmount(run.params, c.raw), c.colourAmount);
+        EXPECT_EQ(DetailPanelIsActive(run.parameters, c.raw), c.active)
+            << c.nr << " " << c.type << " " << c.colour << " " << c.raw << " " << c.displayMode;
+    }
+}
+
+TEST(DetailPanel, RequiredAreaAddsTheBlurReachAndTheMargin)
+{
+    TestRun run(kFull);
+    IntRect const out(100, 100, 200, 150);
+    run.set("CFdr", 1.0);
+    int const m = FastGaussianBlur::tapCount(1.0f) + 20;
+    EXPECT_EQ(DetailPanelRequiredArea(out, run.parameters, true), out.Expanded(m));
+    // A stored radius far outside the slider's range cannot blow the area up.
+    run.set("CFdr", 1e9);
+    EXPECT_EQ(DetailPanelRequiredArea(out, run.parameters, true), out.Expanded(FastGaussianBlur::tapCount(5.0f) + 20));
+}
+
+TEST(DetailPanel, OutputIsIdenticalAtEveryStripCount)
+{
+    struct Mode
+    {
+        int displayMode;
+        bool raw;
+    };
+    Mode const modes[] = {{0, false}, {0, true}, {8192, false}, {4096, false}, {2048, false}};
+    for (Mode const& mode : modes)
+    {
+        BFImageBufferPtr reference;
+        for (int strips : {1, 3, 8})
+        {
+            TestRun run(kFull, strips);
+            SetTypicalEdit(run);
+            run.set("CFdh", 20);
+            run.params.displayParams().setDisplayMode(mode.displayMode);
+            BFResult result;
+            BFImageBufferPtr out = RunStep(run, mode.raw, &result);
+            ASSERT_EQ(result.code, 0);
+            if (!reference)
+                reference = out;
+            else
+                EXPECT_TRUE(SameSamples(*reference, *out, 3)) << "mode " << mode.displayMode << " strips " << strips;
+        }
+    }
+}
+
+TEST(DetailPanel, StepChangesTheImageOnlyWhereItShould)
+{
+    // Sharpening off and no noise reduction: the plain YUV round trip.
+    TestRun plain(kFull, 3);
+    plain.set("CFnr", false);
+    plain.set("CFsh", false);
+    BFImageBufferPtr out = RunStep(plain);
+    BFImageBufferPtr in = plain.parameters.currentInput;
+    float worst = 0.0f;
+    for (int y = 0; y < kFull.bottom; ++y)
+        for (int x = 0; x < kFull.right; ++x)
+            for (int c = 0; c < 3; ++c)
+                worst = std::max(worst, std::fabs(At(*out, x, y, c) - At(*in, x, y, c)));
+    EXPECT_LT(worst, 2e-4f);
+
+    // The typical edit smooths the texture: the output differs clearly.
+    TestRun edited(kFull, 3);
+    SetTypicalEdit(edited);
+    out = RunStep(edited);
+    in = edited.parameters.currentInput;
+    worst = 0.0f;
+    for (int y = 0; y < kFull.bottom; ++y)
+        for (int x = 0; x < kFull.right; ++x)
+            worst = std::max(worst, std::fabs(At(*out, x, y, 1) - At(*in, x, y, 1)));
+    EXPECT_GT(worst, 0.005f);
+    // The run's input is back in place after the second pass.
+    EXPECT_EQ(edited.parameters.currentInput, in);
+}
+
+TEST(DetailPanel, PreviewsDrawGrey)
+{
+    // Radius preview of a flat image: mid-grey, tagged ProPhoto afterwards.
+    TestRun run(kFull, 3);
+    run.set("CFsh", false);
+    run.params.displayParams().setDisplayMode(4096);
+    run.parameters.currentInput = MakeFloat(kFull);
+    for (int y = 0; y < kFull.bottom; ++y)
+        for (int x = 0; x < kFull.right; ++x)
+            for (int c = 0; c < 3; ++c)
+                At(*run.parameters.currentInput, x, y, c) = 0.3f;
+    run.parameters.currentOutput = MakeFloat(kFull);
+    ASSERT_EQ(RunDetailPanel(&run.stage, run.parameters, false, nullptr, std::make_shared<DummyProgressUpdateSink>(),
+                             run.cache)
+                  .code,
+              0);
+    EXPECT_NEAR(At(*run.parameters.currentOutput, 40, 40, 0), 0.5f, 1e-5f);
+    EXPECT_EQ(At(*run.parameters.currentOutput, 40, 40, 0), At(*run.parameters.currentOutput, 40, 40, 2));
+    EXPECT_EQ(run.parameters.currentOutput->organization.colorSpace, 1003);
+
+    // Mask preview with masking 0: white everywhere.
+    run.params.displayParams().setDisplayMode(2048);
+    run.set("CFdh", 0);
+    run.parameters.currentOutput = MakeFloat(kFull);
+    ASSERT_EQ(RunDetailPanel(&run.stage, run.parameters, false, nullptr, std::make_shared<DummyProgressUpdateSink>(),
+                             run.cache)
+                  .code,
+              0);
+    EXPECT_NEAR(At(*run.parameters.currentOutput, 0, 0, 1), 1.0f, 1e-5f);
+    EXPECT_NEAR(At(*run.parameters.currentOutput, 50, 33, 1), 1.0f, 1e-5f);
+
+    // Amount preview at Amount 0 and no noise reduction: the luminance.
+    run.params.displayParams().setDisplayMode(8192);
+    run.set("CFdg", 0);
+    run.set("CFnr", false);
+    run.parameters.currentOutput = MakeFloat(kFull);
+    ASSERT_EQ(RunDetailPanel(&run.stage, run.parameters, false, nullptr, std::make_shared<DummyProgressUpdateSink>(),
+                             run.cache)
+                  .code,
+              0);
+    EXPECT_NEAR(At(*run.parameters.currentOutput, 20, 70, 0), 0.3f, 1e-5f);
+}
+
+TEST(DetailPanel, AbortAndOutOfMemoryReachTheCaller)
+{
+    {
+        TestRun run(kFull, 8);
+        SetTypicalEdit(run);
+        AbortAfter abort(1);
+        run.parameters.abortTester = &abort;
+        BFResult result;
+        RunStep(run, false, &result);
+        EXPECT_EQ(result.code, 1);
+    }
+    for (int allowed : {1, 20})
+    {
+        TestRun run(kFull, 8);
+        SetTypicalEdit(run);
+        OutOfMemoryAfter oom(allowed);
+        run.parameters.abortTester = &oom;
+        BFResult result;
+        BFImageBufferPtr in;
+        RunStep(run, false, &result);
+        EXPECT_EQ(result.code, -108) << allowed;
+    }
+}
+
+TEST(DetailPanelNoiseReduction, SettingsFollowTheRenderSize)
+{
+    struct Case
+    {
+        int longSide;
+        double scale;
+        int brightness, colour, detail, smooth;
+        bool raw;
+        float luminance, chroma, detailOut, smoothOut;
+    };
+    Case const cases[] = {
+        // 7000 pixels at scale 1: k(d) = 1, detail 5 + 0.9 x, smooth 0.98 x + 1.
+        {7000, 1.0, 40, 0, 50, 25, false, 40.0f, 0.0f, 50.0f, 25.5f},
+        {7000, 1.0, 40, 0, 50, 25, true, 40.0f, 50.0f, 50.0f, 25.5f},
+        {7000, 1.0, 100, 100, 0, 0, false, 100.0f, 100.0f, 5.0f, 1.0f},
+        {7000, 1.0, 300, 150, 200, 200, false, 100.0f, 100.0f, 95.0f, 99.0f},  // clamped
+        // A small preview of a large image: d = 7000 / 700 = 10, k = 3.3 / 1.2^log2(10).
+        {700, 1.0, 40, 0, 50, 25, false, 40.0f / (3.3f / std::pow(1.2f, std::log2(10.0f))), 0.0f, 50.0f, 25.5f},
+    };
+    for (Case const& c : cases)
+    {
+        TestRun run(IntRect(0, 0, c.longSide, c.longSide / 2));
+        run.parameters.inverseScale = c.scale;
+        run.set("CFds", c.brightness);
+        run.set("CFdc", c.colour);
+        run.set("CFdd", c.detail);
+        run.set("CFdm", c.smooth);
+        DenoiseYuvSettings const s = DenoiseSettingsFor(run.parameters, c.raw);
+        EXPECT_NEAR(s.luminanceStrength, c.luminance, 1e-3f) << c.longSide << " " << c.brightness;
+        EXPECT_NEAR(s.chromaStrength, c.chroma, 1e-4f);
+        EXPECT_NEAR(s.detail, c.detailOut, 1e-4f);
+        EXPECT_NEAR(s.smooth, c.smoothOut, 1e-4f);
+        EXPECT_EQ(s.passes, 6);
+    }
+}
+
+TEST(SharpenPreview, MaskThresholdAndOffsetFollowTheMasking)
+{
+    struct Case
+    {
+        float masking;
+        float threshold;
+        float offset;
+    };
+    Case const cases[] = {{0.0f, 0.01f, 1.0f}, {0.05f, 0.01f, 0.5f}, {0.1f, 0.01f, 0.0f}, {1.0f, 0.451f, 0.0f}};
+    for (Case const& c : cases)
+    {
+        float threshold = -1.0f;
+        float offset = -1.0f;
+        SharpenPreview::MaskThresholdAndOffset(c.masking, threshold, offset);
+        EXPECT_NEAR(threshold, c.threshold, 1e-5f) << c.masking;
+        EXPECT_NEAR(offset, c.offset, 1e-5f) << c.masking;
+    }
+}

@@ -1,0 +1,118 @@
+#include "FilmSimulatorVignette.h"
+
+#include "CreativeTestImages.h"
+#include "FourCharCode.h"
+#include "ParsePointText.h"
+
+#include <gtest/gtest.h>
+
+using namespace creativetest;
+using namespace FilmSimulatorUtils;
+
+namespace {
+
+class FilmSimulatorVignetteTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setup.parameters.fullSourceArea = IntRect(0, 0, 6000, 4000);
+        setup.parameters.requestedSourceArea = IntRect(0, 0, 1500, 1000);
+        setup.parameters.orientedArea = IntRect(0, 0, 600, 400);
+        setup.parameters.inverseScale = 2.0;
+    }
+    void set(const char (&code)[5], const QVariant& value) { setup.edit.setValue(fourCharCode(code), value); }
+
+    RenderSetup setup;
+};
+
+TEST_F(FilmSimulatorVignetteTest, Predicate)
+{
+    EXPECT_FALSE(isVignetteActive(setup.edit));
+    set("LVva", 30);
+    EXPECT_TRUE(isVignetteActive(setup.edit));
+    set("VGen", false);
+    EXPECT_FALSE(isVignetteActive(setup.edit));
+}
+
+TEST_F(FilmSimulatorVignetteTest, CentreOnTheImageRectangle)
+{
+    VignetteSettings s = vignetteSetup(setup.parameters, false).settings;
+    EXPECT_EQ(s.centerX, 300);
+    EXPECT_EQ(s.centerY, 200);
+    set("LVce", QStringLiteral("0.25 0.75"));
+    s = vignetteSetup(setup.parameters, false).settings;
+    EXPECT_EQ(s.centerX, 150);
+    EXPECT_EQ(s.centerY, 300);
+    EXPECT_EQ(s.low, 0.0f);
+    EXPECT_EQ(s.high, 1.0f);
+}
+
+TEST_F(FilmSimulatorVignetteTest, SizeScalesAndSliders)
+{
+    struct Case
+    {
+        int size;
+        double factor;
+    };
+    for (const Case c : {Case{0, 1.0}, Case{100, 1.0 / 1.8}, Case{-100, 2.0}}) {
+        set("LVvs", c.size);
+        const VignetteSettings s = vignetteSetup(setup.parameters, false).settings;
+        EXPECT_NEAR(s.scaleX, 2.0 / 600 * c.factor, 1e-9) << c.size;
+        EXPECT_NEAR(s.scaleY, 2.0 / 400 * c.factor, 1e-9) << c.size;
+    }
+    set("LVvf", 100);
+    set("LVva", -40);
+    set("LVrn", 25);
+    const VignetteSettings s = vignetteSetup(setup.parameters, false).settings;
+    EXPECT_FLOAT_EQ(s.softness, 1.0f);
+    EXPECT_FLOAT_EQ(s.amount, -0.4f);
+    EXPECT_FLOAT_EQ(s.roundness, 0.25f);
+}
+
+TEST_F(FilmSimulatorVignetteTest, NoiseFields)
+{
+    set("LVds", 100);
+    set("RndS", 9);
+    VignetteSetup v = vignetteSetup(setup.parameters, false);
+    EXPECT_FLOAT_EQ(v.fields[0].lumpScale, 5000.0f);
+    EXPECT_EQ(v.fields[0].amplitude, 0.0f);
+    EXPECT_FALSE(v.distorted);
+    EXPECT_EQ(v.fields[0].seed, 9);
+    EXPECT_EQ(v.fields[1].seed, 10);
+    EXPECT_EQ(v.fields[1].width, 1500);
+    EXPECT_EQ(v.fields[1].height, 1000);
+
+    set("LVda", 50);
+    v = vignetteSetup(setup.parameters, false);
+    EXPECT_TRUE(v.distorted);
+    EXPECT_FLOAT_EQ(v.fields[1].amplitude, 50 * 5000 * 0.003f / 2);
+    // The smallest lump is one pixel.
+    setup.parameters.fullSourceArea = IntRect(0, 0, 10, 10);
+    set("LVds", 1);
+    EXPECT_FLOAT_EQ(vignetteSetup(setup.parameters, false).fields[0].lumpScale, 1.0f);
+}
+
+TEST_F(FilmSimulatorVignetteTest, KernelByAlphaAndAmount)
+{
+    set("LVvb", 30);
+    set("LVva", -10);
+    EXPECT_EQ(vignetteSetup(setup.parameters, true).kernel, VignetteKernel::WhiteAlpha);
+    EXPECT_EQ(vignetteSetup(setup.parameters, false).kernel, VignetteKernel::White);
+    set("LVva", 0);
+    EXPECT_EQ(vignetteSetup(setup.parameters, true).kernel, VignetteKernel::BlackAlpha);
+    const VignetteSetup black = vignetteSetup(setup.parameters, false);
+    EXPECT_EQ(black.kernel, VignetteKernel::Black);
+    EXPECT_FLOAT_EQ(black.burn, 0.7f);
+}
+
+TEST(ParsePointText, TwoNumbersOrTheCentre)
+{
+    EXPECT_EQ(parsePointText("0.3 0.7"), QPointF(0.3, 0.7));
+    EXPECT_EQ(parsePointText("  1  0 "), QPointF(1, 0));
+    EXPECT_EQ(parsePointText(""), QPointF(0.5, 0.5));
+    EXPECT_EQ(parsePointText("0.3"), QPointF(0.5, 0.5));
+    EXPECT_EQ(parsePointText("a b"), QPointF(0.5, 0.5));
+}
+
+}  // namespace

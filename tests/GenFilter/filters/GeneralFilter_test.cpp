@@ -1,0 +1,187 @@
+#include "GeneralFilter.h"
+
+#include "AppEnvironment.h"
+#include "BFColor.h"
+#include "EditParameterKeys.h"
+#include "EditParameterTable.h"
+#include "FilterHost.h"
+#include "FourCharCode.h"
+#include "MediaItemsPool.h"
+#include "ProductFolders.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A filter that records what the service asks of it.
+class RecordingFilter : public Filter
+{
+public:
+    mutable int askedMode = -1;
+    mutable MediaParams askedParams;
+    int initialised = 0;
+
+    void InitializeParameters() override { ++initialised; }
+    QString FilterName() const override { return QStringLiteral("Recording"); }
+    bool ReadSettings(const QString &, QString &, MediaParams &, QString &) override { return false; }
+    bool UpgradeParameters(MediaParams &) override { return true; }
+    QStringList PreviousVersionFolders(const QString &) const override { return {}; }
+    int ConstantQueryO() const override { return 1; }
+    void ApplyPresetRenames(QString &) const override {}
+    QString ParameterValueText(int, const QVariant &) const override { return {}; }
+    const char *ProductIdentifier() const override { return "Recording Id"; }
+    int filterModeCode(int filterMode, const MediaParams &params) const override
+    {
+        askedMode = filterMode;
+        askedParams = params;
+        return 42;
+    }
+};
+
+class FakeHost : public FilterHost
+{
+public:
+    int mode = Standalone;
+    std::shared_ptr<const MediaParams> params;
+    int launchMode() const override { return mode; }
+    std::shared_ptr<const MediaParams> mainWindowParameters() const override { return params; }
+};
+
+MediaParams namedEdit(const QString &name, int filterMode)
+{
+    MediaParams edit;
+    edit.setValue(EditKey::LayerVisible, QVariant(true));
+    edit.setValue(EditKey::SettingName, name);
+    edit.setValue(EditKey::FilterMode, QVariant(filterMode));
+    return edit;
+}
+
+class GeneralFilterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.isValid());
+        m_savedSupport = AppEnvironment::instance().systemApplicationSupportPath();
+        AppEnvironment::instance().setSystemApplicationSupportPath(m_folder.path() + "/system");
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_folder.path() + "/settings");
+        // The "User Folder" setting goes to the test's own settings file.
+        QSettings().setValue(QStringLiteral("User Folder"), m_folder.path() + "/user");
+        FilterHost::install(&m_host);
+        MediaItemsPool::clear(QStringLiteral("Default"));
+    }
+    void TearDown() override
+    {
+        FilterHost::install(nullptr);
+        MediaItemsPool::clear(QStringLiteral("Default"));
+        QSettings().remove(QStringLiteral("User Folder"));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+        AppEnvironment::instance().setSystemApplicationSupportPath(m_savedSupport);
+    }
+    std::unique_ptr<GeneralFilter> makeService()
+    {
+        return std::make_unique<GeneralFilter>(0, [this](int) {
+            auto filter = std::make_shared<RecordingFilter>();
+            m_filter = filter.get();
+            return filter;
+        });
+    }
+
+    QTemporaryDir m_folder;
+    QString m_savedSupport;
+    FakeHost m_host;
+    RecordingFilter *m_filter = nullptr;
+};
+
+TEST_F(GeneralFilterTest, ServiceRegistersItselfAndItsFilter)
+{
+    BFColor::conversionHook = nullptr;
+    {
+        auto service = makeService();
+        EXPECT_EQ(IGeneralFilter::current(), service.get());
+        EXPECT_EQ(m_filter->initialised, 1);
+        EXPECT_EQ(service->filter().get(), m_filter);
+        EXPECT_EQ(service->productShortName(), QStringLiteral("Lumivane"));
+        EXPECT_EQ(service->filterIdentifier(), QStringLiteral("Recording Id"));
+        EXPECT_EQ(service->constantQueryA(), 0);
+        EXPECT_EQ(service->constantQueryB(), 0);
+        EXPECT_EQ(service->constantQueryC(), 0);
+        EXPECT_EQ(service->constantQueryE(), 0);
+        EXPECT_TRUE(service->allowsCmykColorEntry());
+        EXPECT_TRUE(service->constantQueryF());
+        EXPECT_EQ(service->constantQueryL(), 0);
+        EXPECT_EQ(BFColor::conversionHook, &BFColor::copyWhenSameModel);
+    }
+    EXPECT_EQ(IGeneralFilter::current(), nullptr);
+}
+
+TEST_F(GeneralFilterTest, SharedDataFolderOnlyWhenPresentAtStart)
+{
+    EXPECT_TRUE(makeService()->sharedDataFolder().isEmpty());
+    const QString product = m_folder.path() + "/system/" + GeneralFilter::productFolderName();
+    ASSERT_TRUE(QDir().mkpath(product));
+    EXPECT_EQ(makeService()->sharedDataFolder(), QDir(product).absolutePath());
+}
+
+TEST_F(GeneralFilterTest, UserContentFolderIsCreated)
+{
+    const QString expected = m_folder.path() + "/user/" + GeneralFilter::productFolderName();
+    ASSERT_FALSE(QDir(expected).exists());
+    EXPECT_EQ(makeService()->userContentFolder(), QDir(expected).absolutePath());
+    EXPECT_TRUE(QDir(expected).exists());
+}
+
+TEST_F(GeneralFilterTest, WithoutMainWindowOrItems)
+{
+    auto service = makeService();
+    EXPECT_EQ(service->currentSettingTitle(), QString());
+    EXPECT_EQ(service->filterModeCode(), 42);
+    EXPECT_EQ(m_filter->askedMode, 0);
+    EXPECT_EQ(m_filter->askedParams, MediaParams());
+
+    m_host.mode = FilterHost::PluginServer;
+    EXPECT_EQ(service->currentSettingTitle(), QString());
+    m_filter->askedMode = -1;
+    EXPECT_EQ(service->filterModeCode(), 42);
+    EXPECT_EQ(m_filter->askedMode, 0);
+    EXPECT_EQ(m_filter->askedParams, MediaParams());
+}
+
+TEST_F(GeneralFilterTest, MainWindowEditNamesTheSetting)
+{
+    auto service = makeService();
+    m_host.params = std::make_shared<MediaParams>(namedEdit(QStringLiteral("Window"), 77));
+    EXPECT_EQ(service->currentSettingTitle(), productNameForVersion(-1) + " - Window");
+    service->filterModeCode();
+    EXPECT_EQ(m_filter->askedMode, 77);
+    EXPECT_EQ(m_filter->askedParams, *m_host.params);
+}
+
+TEST_F(GeneralFilterTest, PluginModeReadsTheFirstPoolItem)
+{
+    auto service = makeService();
+    m_host.mode = FilterHost::PluginServer;
+    m_host.params = std::make_shared<MediaParams>(namedEdit(QStringLiteral("Window"), 77));
+    MediaItemsPool::addItem(QStringLiteral("Default"), namedEdit(QStringLiteral("First"), 5));
+    MediaItemsPool::addItem(QStringLiteral("Default"), namedEdit(QStringLiteral("Second"), 6));
+    EXPECT_EQ(service->currentSettingTitle(), productNameForVersion(-1) + " - First");
+    service->filterModeCode();
+    EXPECT_EQ(m_filter->askedMode, 5);
+}
+
+TEST(GeneralFilter, CreatesTheWholeEditFilter)
+{
+    GeneralFilter service(0);
+    ASSERT_TRUE(service.filter());
+    EXPECT_EQ(service.filterIdentifier(), QStringLiteral("Lumivane X7 Brackenfold"));
+    EXPECT_EQ(service.filter()->FilterName(), QStringLiteral("Lumivane"));
+    registerEditParameters();
+}
+
+}  // namespace

@@ -1,0 +1,309 @@
+#include "LumivaneRenderPipeline.h"
+
+#include "BlockSizeForMemory.h"
+#include "EditParameterKeys.h"
+#include "FilterHost.h"
+#include "FourCharCode.h"
+#include "FullEditTestSupport.h"
+#include "MediaParams.h"
+#include "MemoryRenderCache.h"
+#include "RenderParameters.h"
+#include "RenderStage.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+namespace {
+constexpr uint64_t GiB = uint64_t(1) << 30;
+
+struct StageListCase
+{
+    const char* what;
+    const char* mode;
+    int layers;
+    int engineVersion;     // DPve of every layer
+    int layerToShow;
+    int kind;
+    int transformLayer;    // the layer with a "CrTx" text, -1: none
+    QStringList expected;  // cache names (name and layer) the Part lists
+};
+
+int codeOf(const char* text)
+{
+    return int((unsigned(uchar(text[0])) << 24) | (unsigned(uchar(text[1])) << 16) | (unsigned(uchar(text[2])) << 8) |
+               unsigned(uchar(text[3])));
+}
+
+MediaParams editFor(const StageListCase& c)
+{
+    MediaParams params;
+    while (params.layerCount() < c.layers)
+        params.appendLayer();
+    for (int i = 0; i < params.layerCount(); ++i)
+        params.setValue(i, EditKey::ProcessEngineVersion, c.engineVersion);
+    if (c.transformLayer >= 0)
+        params.setValue(c.transformLayer, EditKey::Transform, QStringLiteral("0 0 1 1"));
+    QHash<int, QVariant> display;
+    display.insert(EditKey::DisplayMode, codeOf(c.mode));
+    display.insert(EditKey::LayerToShow, c.layerToShow);
+    params.displayParams().setValues(display);
+    params.setCurrentLayer(0);
+    return params;
+}
+
+QStringList builtNames(const LumivaneRenderPipeline& pipeline)
+{
+    QStringList names;
+    for (auto const& stage : pipeline.stages)
+        names << stage->cacheName();
+    return names;
+}
+
+// The Part's list without the stages whose classes do not exist yet.
+QStringList availableOnly(const QStringList& names)
+{
+    QStringList const missing = LumivaneRenderPipeline::stagesNotYetAvailable();
+    QStringList kept;
+    for (QString const& name : names)
+    {
+        QString base = name;
+        base.remove(QRegularExpression(QStringLiteral("\\d+$")));
+        if (!missing.contains(base))
+            kept << name;
+    }
+    return kept;
+}
+
+QStringList layerList(int i, bool spotFix, bool shadowsHighlights, bool perspective, const QString& ending)
+{
+    QString const n = QString::number(i);
+    QStringList list{"GenerateBaseLayer" + n, "TempTintDetail" + n};
+    if (shadowsHighlights)
+        list << "ShadowsHighlightsBasicPanel" + n;
+    list << "BasicPanel" + n << "Defringe" + n;
+    if (spotFix)
+        list << "SpotFix0";
+    list << "Bokeh" + n << "LumivaneRender" + n << "MaskGeneration" + n;
+    if (perspective)
+        list << "PerspectiveCorrection0";
+    list << ending.split(' ');
+    return list;
+}
+
+class LumivaneRenderPipelineTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { registerFullEditParameters(); }
+};
+}  // namespace
+
+TEST_F(LumivaneRenderPipelineTest, StageListsFollowPurposeEngineVersionAndTransform)
+{
+    QStringList const twoLayers = QStringList{"Unpack0"} + layerList(0, true, false, false, "LayerBlender0") +
+                                  layerList(1, false, false, false, "LayerBlender1") + QStringList{"Pack99"};
+    StageListCase const cases[] = {
+        {"ordinary two-layer edit", "BKpp", 2, 4, 0, 0, -1, twoLayers},
+        {"engine 2 adds shadows/highlights and perspective", "BKpp", 1, 2, 0, 0, -1,
+         QStringList{"Unpack0"} + layerList(0, true, true, true, "LayerBlender0") + QStringList{"Pack99"}},
+        {"engine 3: perspective only", "BKpp", 1, 3, 0, 0, -1,
+         QStringList{"Unpack0"} + layerList(0, true, false, true, "LayerBlender0") + QStringList{"Pack99"}},
+        {"render of all layers masks each layer", "BKpp", 1, 4, 0, 11, -1,
+         QStringList{"Unpack0"} + layerList(0, true, false, false, "SetLayerImageMask0 LayerBlender0") +
+             QStringList{"Pack99"}},
+        {"a transform replaces the blender, also for all layers", "BKpp", 1, 4, 0, 11, 0,
+         QStringList{"Unpack0"} + layerList(0, true, false, false, "Transform0") + QStringList{"Pack99"}},
+        {"clipping display", "PVow", 1, 4, 0, 0, -1,
+         QStringList{"Unpack0"} + layerList(0, true, false, false, "LayerBlender0") +
+             QStringList{"ClipWarning0", "Pack99"}},
+        {"blur preview", "BKpd", 2, 4, 0, 0, -1, QStringList{"Bokeh0", "Pack99"}},
+        {"colour range of layer 0", "PVce", 1, 4, 0, 0, -1,
+         QStringList{"Unpack0", "GenerateBaseLayer0", "SpotFix0", "ColorOverlay0", "Pack99"}},
+        {"colour range without a shown layer", "PVce", 1, 4, -1, 0, -1,
+         QStringList{"Unpack0"} + layerList(0, true, false, false, "LayerBlender0") + QStringList{"Pack99"}},
+        {"sharpening mask of layer 1", "PVsm", 2, 4, 1, 0, -1,
+         QStringList{"Unpack0"} + layerList(0, true, false, false, "LayerBlender0") +
+             QStringList{"GenerateBaseLayer1", "MaskGeneration1", "TempTintDetail1", "BasicPanel1",
+                         "LayerBlender1", "Pack99"}},
+        {"layer mask display", "LyMk", 1, 4, 0, 0, -1,
+         QStringList{"Unpack0"} + layerList(0, true, false, false, "LayerBlender0") +
+             QStringList{"ShowLayerMask0", "Pack99"}},
+    };
+    for (StageListCase const& c : cases)
+    {
+        LumivaneRenderPipeline pipeline(0);
+        pipeline.BuildStages(editFor(c), c.kind);
+        EXPECT_EQ(builtNames(pipeline), availableOnly(c.expected)) << c.what;
+        for (size_t i = 0; i < pipeline.stages.size(); ++i)
+            EXPECT_EQ(pipeline.stages[i]->index, int(i)) << c.what;
+    }
+}
+
+TEST_F(LumivaneRenderPipelineTest, StagesOfLaterPartsAreStillLeftOut)
+{
+    EXPECT_EQ(LumivaneRenderPipeline::stagesNotYetAvailable(),
+              (QStringList{"GenerateBaseLayer", "Defringe", "SpotFix", "Bokeh", "MaskGeneration", "PerspectiveCorrection", "Transform",
+                           "SetLayerImageMask", "LayerBlender", "ShowLayerMask"}));
+}
+
+TEST_F(LumivaneRenderPipelineTest, MaskAndLayerDisplaysNeverLoadFromTheCache)
+{
+    for (auto const& [mode, stored] : {std::pair<const char*, bool>{"LyMk", true}, {"BKpv", true},
+                                       {"BKpp", false}, {"PVsm", false}})
+    {
+        StageListCase const c{mode, mode, 1, 4, 0, 0, -1, {}};
+        LumivaneRenderPipeline pipeline(0);
+        pipeline.resultStored = !stored;
+        pipeline.BuildStages(editFor(c), 0);
+        EXPECT_EQ(pipeline.resultStored, stored) << mode;
+    }
+}
+
+TEST_F(LumivaneRenderPipelineTest, RebuildingReplacesTheList)
+{
+    StageListCase const c{"", "BKpp", 2, 4, 0, 0, -1, {}};
+    LumivaneRenderPipeline pipeline(0);
+    pipeline.BuildStages(editFor(c), 0);
+    size_t const first = pipeline.stages.size();
+    pipeline.BuildStages(editFor(c), 0);
+    EXPECT_EQ(pipeline.stages.size(), first);
+}
+
+TEST(BlockSizeForMemoryTest, SideGrowsWithMemoryAndFactor)
+{
+    EXPECT_EQ(blockSizeForMemory(2000, 900, 0.5, 0.1f, 0.75f, 8 * GiB), 3936);
+    EXPECT_EQ(blockSizeForMemory(2000, 900, 0.5, 0.1f, 0.75f, 16 * GiB), 5568);
+    EXPECT_EQ(blockSizeForMemory(2000, 900, 0.5, 0.1f, 0.75f, 32 * GiB), 7872);
+    EXPECT_EQ(blockSizeForMemory(2000, 900, 0.0, 0.1f, 0.75f, 8 * GiB), 1920);
+    EXPECT_EQ(blockSizeForMemory(2000, 900, 1.0, 0.1f, 0.75f, 64 * GiB), 14784);
+    EXPECT_EQ(blockSizeForMemory(2000, 900, 0.0, 0.1f, 0.75f, GiB / 8), 512);
+    EXPECT_EQ(blockSizeForMemory(2000, 900, 0.5, 0.1f, 0.75f, 0), 512);
+    EXPECT_GT(physicalMemoryBytes(), 0u);
+}
+
+TEST(LumivaneRenderPipelineBlocksTest, BlocksTileTheAreaRowByRow)
+{
+    IntRect const area(0, 0, 1700, 1100);
+    std::vector<IntRect> const blocks = LumivaneRenderPipeline::DivideIntoBlocksOfSide(area, 512);
+    ASSERT_EQ(blocks.size(), 6u);
+    EXPECT_EQ(blocks[0], IntRect(0, 0, 512, 512));
+    EXPECT_EQ(blocks[1], IntRect(512, 0, 1024, 512));
+    EXPECT_EQ(blocks[5], IntRect(1024, 512, 1700, 1100));
+    long long covered = 0;
+    for (IntRect const& block : blocks)
+        covered += (long long)block.Width() * block.Height();
+    EXPECT_EQ(covered, 1700LL * 1100);
+    EXPECT_EQ(LumivaneRenderPipeline::DivideIntoBlocksOfSide(IntRect(0, 0, 100, 50), 512).size(), 1u);
+}
+
+TEST_F(LumivaneRenderPipelineTest, CachedStartNeedsAnActiveItem)
+{
+    StageListCase const c{"", "BKpp", 1, 4, 0, 0, -1, {}};
+    MediaParams params = editFor(c);
+    LumivaneRenderPipeline pipeline(0);
+    pipeline.BuildStages(params, 0);
+    RenderParameters p;
+    p.params = &params;
+    std::vector<IntRect> areas(pipeline.stages.size(), IntRect(0, 0, 10, 10));
+    ActiveItemRenderCacheInterface unbound;
+    int start = 5;
+    auto image = std::make_shared<BFImageBuffer>(PixelOrganization(), IntRect(0, 0, 1, 1), 4);
+    std::vector<int> keep{1, 2};
+    pipeline.FindCachedStartStage(unbound, p, areas, start, image, keep);
+    EXPECT_EQ(start, -1);
+    EXPECT_FALSE(image);
+    EXPECT_TRUE(keep.empty());
+}
+
+TEST_F(LumivaneRenderPipelineTest, CachedUnpackedImageIsTheStart)
+{
+    StageListCase const c{"", "BKpp", 1, 4, 0, 0, -1, {}};
+    MediaParams params = editFor(c);
+    LumivaneRenderPipeline pipeline(0);
+    pipeline.BuildStages(params, 0);
+    RenderParameters p;
+    p.params = &params;
+    p.inputImage = makeTestImage(IntRect(0, 0, 10, 10), 1, 1000);
+    MemoryRenderCache cache;
+    auto unpacked = makeTestImage(IntRect(0, 0, 10, 10), 4, 1003);
+    pipeline.stages[0]->StoreInCache(cache, p, unpacked);
+    pipeline.resultStored = false;
+
+    std::vector<IntRect> areas(pipeline.stages.size(), IntRect(0, 0, 10, 10));
+    int start = -1;
+    std::shared_ptr<BFImageBuffer> image;
+    std::vector<int> keep;
+    pipeline.FindCachedStartStage(cache, p, areas, start, image, keep);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(image, unpacked);
+    EXPECT_EQ(keep, std::vector<int>{0});
+}
+
+TEST_F(LumivaneRenderPipelineTest, LayerResultsNeedTheirBaseImageToStartFrom)
+{
+    StageListCase const c{"", "BKpp", 1, 4, 0, 0, -1, {}};
+    MediaParams params = editFor(c);
+    LumivaneRenderPipeline pipeline(0);
+    pipeline.BuildStages(params, 0);
+    RenderParameters p;
+    p.params = &params;
+    p.inputImage = makeTestImage(IntRect(0, 0, 10, 10), 1, 1000);
+    MemoryRenderCache cache;
+    // Every cacheable stage before the pack stage holds a result.
+    int lastCached = -1;
+    for (size_t i = 0; i + 1 < pipeline.stages.size(); ++i)
+    {
+        if (!pipeline.stages[i]->cacheable)
+            break;
+        pipeline.stages[i]->StoreInCache(cache, p, makeTestImage(IntRect(0, 0, 10, 10), 4, 1003));
+        lastCached = int(i);
+        pipeline.resultStored = false;
+    }
+    ASSERT_GT(lastCached, 0);
+
+    std::vector<IntRect> areas(pipeline.stages.size(), IntRect(0, 0, 10, 10));
+    int start = -1;
+    std::shared_ptr<BFImageBuffer> image;
+    std::vector<int> keep;
+    pipeline.FindCachedStartStage(cache, p, areas, start, image, keep);
+    // Without a cached base image of layer 0 only the unpacked image counts.
+    EXPECT_EQ(start, 0);
+    ASSERT_FALSE(keep.empty());
+    EXPECT_EQ(keep.front(), lastCached);
+    EXPECT_EQ(keep.back(), 0);
+}
+
+namespace {
+class PluginHost : public FilterHost
+{
+public:
+    int launchMode() const override { return PluginServer; }
+    std::shared_ptr<const MediaParams> mainWindowParameters() const override { return nullptr; }
+};
+}  // namespace
+
+TEST_F(LumivaneRenderPipelineTest, SeedIsTheCallersOutsidePluginMode)
+{
+    EXPECT_EQ(LumivaneRenderPipeline(17).randomSeed, 17);
+    PluginHost host;
+    FilterHost::install(&host);
+    int const seed = LumivaneRenderPipeline(17).randomSeed;
+    FilterHost::install(nullptr);
+    EXPECT_GE(seed, 0);
+    EXPECT_LT(seed, 24 * 3600 * 1000);
+}
+
+TEST_F(LumivaneRenderPipelineTest, GrainSeedFollowsGrainSettingsLayerAndRenderSeed)
+{
+    MediaParams params;
+    params.appendLayer();
+    params.setCurrentLayer(0);
+    LumivaneRenderPipeline pipeline(5);
+    // Defaults: size 1.0, format "fiF1", push 0, roughness 50, colour 20, automatic size.
+    int const expected = 10000 + fourCharCode("fiF1") + 70 + 1 + 5;
+    EXPECT_EQ(pipeline.grainSeed(params), expected);
+    params.setCurrentLayer(1);
+    EXPECT_EQ(pipeline.grainSeed(params), expected + 1);
+    params.setValue(1, fourCharCode("CGgo"), 60);
+    EXPECT_EQ(pipeline.grainSeed(params), expected + 11);
+}

@@ -1,0 +1,90 @@
+#include "RunCreativePipeline.h"
+
+#include "BFImageBuffer.h"
+#include "EditParameterKeys.h"
+#include "FourCharCode.h"
+#include "FullEditTestSupport.h"
+#include "MediaParams.h"
+#include "MemoryRenderCache.h"
+#include "ParameterRegistry.h"
+#include "PixelOrganization.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+class RunCreativePipelineTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { registerFullEditParameters(); }
+};
+}  // namespace
+
+TEST_F(RunCreativePipelineTest, RendersTheEditIntoSixteenBitProPhoto)
+{
+    IntRect const area(0, 0, 40, 30);
+    auto const source = makeTestImage(area, 1, 1000);
+    std::shared_ptr<BFImageBuffer> results[2];
+    int i = 0;
+    for (int tasks : {1, 8})
+    {
+        MemoryRenderCache cache;
+        results[i] = RunCreativePipeline(nullptr, tasks, MediaParams(), area, area, 3, 1, source, nullptr,
+                                         IntRect(0, 0, 40, 20), &cache, nullptr);
+        ASSERT_TRUE(results[i]) << tasks;
+        EXPECT_FALSE(cache.entries.isEmpty());
+        ++i;
+    }
+    BFImageBuffer const& image = *results[0];
+    EXPECT_EQ(image.bytesPerSample, 2);
+    EXPECT_EQ(image.maxValue, 32768);
+    EXPECT_EQ(image.organization.colorSpace, 1003);
+    EXPECT_EQ(image.area, IntRect(0, 0, 40, 20));
+    EXPECT_TRUE(sameSamples(*results[0], *results[1]));
+}
+
+TEST_F(RunCreativePipelineTest, FailedRunsGiveNoImage)
+{
+    IntRect const area(0, 0, 8, 8);
+    // Camera data without its colour model cannot be white-balanced.
+    EXPECT_FALSE(RunCreativePipeline(nullptr, 2, MediaParams(), area, area, 0, 1, makeTestImage(area, 2, 1006),
+                                     nullptr, area, nullptr, nullptr));
+    MediaParams film;
+    film.setValue(0, fourCharCode("CFsb"), 40);
+    EXPECT_FALSE(RunCreativePipeline(nullptr, 2, film, area, area, 0, 1, makeTestImage(area, 1, 1000), nullptr,
+                                     area, nullptr, nullptr));
+    EXPECT_FALSE(RunCreativePipeline(nullptr, 2, MediaParams(), area, area, 0, 1, nullptr, nullptr, area, nullptr,
+                                     nullptr));
+}
+
+TEST_F(RunCreativePipelineTest, AllLayerRendersShowNoDisplayOverlay)
+{
+    MediaParams params;
+    params.displayParams().setValues({{EditKey::DisplayMode, fourCharCode("PVow")}});
+    EXPECT_EQ(CreativeRenderParameters(params, 11).value(EditKey::DisplayMode).toInt(), fourCharCode("BKpp"));
+    EXPECT_EQ(CreativeRenderParameters(params, 1).value(EditKey::DisplayMode).toInt(), fourCharCode("PVow"));
+}
+
+TEST_F(RunCreativePipelineTest, SharpeningDisplayKeepsOnlyTheShownLayersDetail)
+{
+    MediaParams params;
+    params.appendLayer();
+    params.appendLayer();
+    int const amount = fourCharCode("CFdg");
+    int const exposure = fourCharCode("CFex");
+    params.setValue(1, amount, 40);
+    params.setValue(1, exposure, 1.0);
+    params.setValue(2, exposure, 0.5);
+    params.setCurrentLayer(1);
+    params.setValue(1, EditKey::OverallIntensity, 70);
+    params.displayParams().setValues({{EditKey::DisplayMode, fourCharCode("PVsm")}, {EditKey::LayerToShow, 1}});
+
+    MediaParams const adjusted = CreativeRenderParameters(params, 1);
+    ASSERT_EQ(adjusted.layerCount(), 2);
+    EXPECT_EQ(adjusted.layer(1).values.value(amount).toInt(), 40);
+    EXPECT_FALSE(adjusted.layer(1).values.contains(exposure));
+    EXPECT_FALSE(adjusted.layer(1).values.contains(EditKey::OverallIntensity));
+
+    // A layer above the shown one that carries a transform stays.
+    params.setValue(2, EditKey::Transform, QStringLiteral("0 0 1 1"));
+    EXPECT_EQ(CreativeRenderParameters(params, 1).layerCount(), 3);
+}

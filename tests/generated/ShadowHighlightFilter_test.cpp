@@ -1,0 +1,224 @@
+#include "ShadowHighlightDispatcher.h"
+#include "ShadowHighlightFilter.h"
+#include "ShadowHighlightTestData.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace {
+
+std::string lastMessage;
+void keepMessage(const char *message) { lastMessage = message; }
+
+int callParallel(halide_buffer_t *in, halide_buffer_t *out, const ShadowHighlightArguments &a = {}) {
+    return shadowHighlightFilterParallel(in, a.p0, a.p1, a.p2, a.p3, a.p5, a.p9, a.p6, a.p7, a.p8, a.p10, a.p11,
+                                         a.p12, a.p13, out);
+}
+
+class ShadowHighlightFilterTest : public ::testing::Test {
+protected:
+    void SetUp() override { ShadowHighlightDispatcher::installErrorHandler(keepMessage); }
+};
+
+void expectDim(const halide_dimension_t &d, int min, int extent, int stride) {
+    EXPECT_EQ(d.min, min);
+    EXPECT_EQ(d.extent, extent);
+    EXPECT_EQ(d.stride, stride);
+}
+
+}  // namespace
+
+TEST_F(ShadowHighlightFilterTest, BoundsQueryReportsTheWidenedRegions) {
+    ShadowHighlightImage in(0, 0, 5, 5, 3), out(0, 0, 5, 5, 3);
+    halide_buffer_t *ib = in.buffer(), *ob = out.buffer();
+    ib->host = nullptr;
+    ob->host = nullptr;
+    ASSERT_EQ(callParallel(ib, ob), 0);
+    expectDim(ib->dim[0], -3, 8, 1);
+    expectDim(ib->dim[1], -11, 16, 8);
+    expectDim(ib->dim[2], 0, 3, 1);
+    expectDim(ob->dim[0], -3, 8, 1);
+    expectDim(ob->dim[1], -3, 8, 8);
+
+    // Only the input asked: the output keeps its description.
+    ShadowHighlightImage in2(0, 0, 1, 1, 3), out2(1000, 2000, 64, 64, 3);
+    halide_buffer_t *ib2 = in2.buffer();
+    ib2->host = nullptr;
+    ASSERT_EQ(callParallel(ib2, out2.buffer()), 0);
+    expectDim(ib2->dim[0], 1000, 64, 1);
+    expectDim(ib2->dim[1], 2000, 64, 64);
+}
+
+TEST_F(ShadowHighlightFilterTest, UnfitBuffersFailWithHalideCodesAndLeaveTheOutput) {
+    struct Case {
+        const char *name;
+        int inX, inY, inW, inH, inC;
+        int outX, outY, outW, outH, outC;
+        int expected;
+        const char *message;  // part of the runtime's message
+    };
+    const Case cases[] = {
+        {"5x5 input for 5x5 output", 0, 0, 5, 5, 3, 0, 0, 5, 5, 3, halide_error_code_access_out_of_bounds,
+         "Input buffer inputImage is accessed at -3, which is before the min (0) in dimension 0"},
+        {"output of 5 rows", -20, -20, 60, 60, 3, 0, 0, 8, 5, 3, halide_error_code_access_out_of_bounds,
+         "Output buffer shadowHighlightFilterParallel is accessed at -3, which is before the min (0) in dimension 1"},
+        {"input of only the 8 output rows", 0, 0, 8, 8, 3, 0, 0, 8, 8, 3, halide_error_code_access_out_of_bounds,
+         "in dimension 1"},
+        {"one channel less", -20, -20, 60, 60, 2, 0, 0, 8, 8, 3, halide_error_code_access_out_of_bounds,
+         "in dimension 2"},
+        {"five channels", -20, -20, 60, 60, 5, 0, 0, 8, 8, 5, halide_error_code_explicit_bounds_too_small, " c "},
+        {"channels from -1", -20, -20, 60, 60, 3, 0, 0, 8, 8, 2, halide_error_code_explicit_bounds_too_small, " c "},
+    };
+    for (const Case &cs : cases) {
+        ShadowHighlightImage in(cs.inX, cs.inY, cs.inW, cs.inH, cs.inC, std::string(cs.name) == "channels from -1" ? -1 : 0);
+        ShadowHighlightImage out(cs.outX, cs.outY, cs.outW, cs.outH, cs.outC, in.c0);
+        fillTestPattern(in);
+        std::fill(out.data.begin(), out.data.end(), 7.0f);
+        lastMessage.clear();
+        EXPECT_EQ(callParallel(in.buffer(), out.buffer()), cs.expected) << cs.name;
+        EXPECT_NE(lastMessage.find(cs.message), std::string::npos) << cs.name << ": " << lastMessage;
+        for (float v : out.data) ASSERT_EQ(v, 7.0f) << cs.name;
+    }
+}
+
+TEST_F(ShadowHighlightFilterTest, ChecksStrideSizeAndNullPointers) {
+    ShadowHighlightImage out(0, 0, 8, 8, 3);
+
+    ShadowHighlightImage planar(-20, -20, 60, 60, 3);
+    halide_buffer_t *pb = planar.buffer();
+    pb->dim[0].stride = 1;
+    pb->dim[1].stride = 60;
+    pb->dim[2].stride = 3600;
+    EXPECT_EQ(callParallel(pb, out.buffer()), halide_error_code_constraint_violated);
+    EXPECT_NE(lastMessage.find("inputImage.stride.2"), std::string::npos);
+
+    // A descriptor only: the size check comes before any pixel is read.
+    ShadowHighlightImage tiny(0, 0, 1, 1, 3);
+    halide_buffer_t *huge = tiny.buffer();
+    huge->dim[0] = {-20, 40000, 3, 0};
+    huge->dim[1] = {-20, 40000, 120000, 0};
+    EXPECT_EQ(callParallel(huge, out.buffer()), halide_error_code_buffer_allocation_too_large);
+
+    EXPECT_EQ(callParallel(planar.buffer(), nullptr), halide_error_code_buffer_argument_is_null);
+    EXPECT_EQ(callParallel(nullptr, out.buffer()), halide_error_code_buffer_argument_is_null);
+}
+
+TEST_F(ShadowHighlightFilterTest, FourChannelsSucceedAndNoChannelsWriteNothing) {
+    ShadowHighlightImage in(-20, -20, 60, 60, 4);
+    fillTestPattern(in);
+    ShadowHighlightImage out(0, 0, 8, 8, 4);
+    EXPECT_EQ(callParallel(in.buffer(), out.buffer()), 0);
+
+    ShadowHighlightImage none(0, 0, 8, 8, 1);
+    none.data.assign(none.data.size(), 7.0f);
+    halide_buffer_t *nb = none.buffer();
+    nb->dim[2].extent = 0;
+    EXPECT_EQ(callParallel(in.buffer(), nb), 0);
+    for (float v : none.data) EXPECT_EQ(v, 7.0f);
+}
+
+TEST_F(ShadowHighlightFilterTest, IgnoredArgumentsAndArgvFormGiveTheSameResult) {
+    ShadowHighlightImage in(0, 0, 40, 30, 3);
+    fillTestPattern(in, 3);
+    ShadowHighlightArguments args;
+    ShadowHighlightImage direct(0, 0, 40, 30, 3);
+    ASSERT_EQ(callParallel(in.buffer(), direct.buffer(), args), 0);
+
+    ShadowHighlightArguments other = args;
+    other.p0 = -77;
+    other.p13 = true;
+    ShadowHighlightImage ignored(0, 0, 40, 30, 3);
+    ASSERT_EQ(callParallel(in.buffer(), ignored.buffer(), other), 0);
+    EXPECT_EQ(ignored.data, direct.data);
+
+    for (auto argv : {shadowHighlightFilterParallel_argv, shadowHighlightFilterSerial_argv}) {
+        ShadowHighlightImage viaArgv(0, 0, 40, 30, 3);
+        void *argsArray[15] = {in.buffer(), &args.p0,  &args.p1, &args.p2,  &args.p3,  &args.p5,
+                               &args.p9,    &args.p6,  &args.p7, &args.p8,  &args.p10, &args.p11,
+                               &args.p12,   &args.p13, viaArgv.buffer()};
+        ASSERT_EQ(argv(argsArray), 0);
+        EXPECT_EQ(viaArgv.data, direct.data);
+    }
+}
+
+TEST_F(ShadowHighlightFilterTest, MetadataListsTheFifteenArguments) {
+    struct Expected {
+        const char *parallel, *serial;
+        int kind;
+        halide_type_code_t code;
+        int bits;
+    };
+    const Expected expected[15] = {
+        {"inputImage", "inputImage", halide_argument_kind_input_buffer, halide_type_float, 32},
+        {"p0", "p14", halide_argument_kind_input_scalar, halide_type_int, 32},
+        {"p1", "p15", halide_argument_kind_input_scalar, halide_type_int, 32},
+        {"p2", "p16", halide_argument_kind_input_scalar, halide_type_float, 32},
+        {"p3", "p17", halide_argument_kind_input_scalar, halide_type_float, 32},
+        {"p5", "p19", halide_argument_kind_input_scalar, halide_type_float, 32},
+        {"p9", "p23", halide_argument_kind_input_scalar, halide_type_float, 32},
+        {"p6", "p20", halide_argument_kind_input_scalar, halide_type_float, 32},
+        {"p7", "p21", halide_argument_kind_input_scalar, halide_type_float, 32},
+        {"p8", "p22", halide_argument_kind_input_scalar, halide_type_float, 32},
+        {"p10", "p24", halide_argument_kind_input_scalar, halide_type_float, 32},
+        {"p11", "p25", halide_argument_kind_input_scalar, halide_type_float, 32},
+        {"p12", "p26", halide_argument_kind_input_scalar, halide_type_float, 32},
+        {"p13", "p27", halide_argument_kind_input_scalar, halide_type_uint, 1},
+        {"shadowHighlightFilterParallel", "shadowHighlightFilterSerial", halide_argument_kind_output_buffer,
+         halide_type_float, 32},
+    };
+    const halide_filter_metadata_t *records[2] = {shadowHighlightFilterParallel_metadata(),
+                                                  shadowHighlightFilterSerial_metadata()};
+    EXPECT_STREQ(records[0]->name, "shadowHighlightFilterParallel");
+    EXPECT_STREQ(records[1]->name, "shadowHighlightFilterSerial");
+    for (int r = 0; r < 2; r++) {
+        ASSERT_EQ(records[r]->num_arguments, 15);
+        for (int i = 0; i < 15; i++) {
+            const halide_filter_argument_t &arg = records[r]->arguments[i];
+            EXPECT_STREQ(arg.name, r == 0 ? expected[i].parallel : expected[i].serial);
+            EXPECT_EQ(arg.kind, expected[i].kind) << arg.name;
+            EXPECT_EQ(arg.type.code, expected[i].code) << arg.name;
+            EXPECT_EQ(arg.type.bits, expected[i].bits) << arg.name;
+            EXPECT_EQ(arg.dimensions, arg.kind == halide_argument_kind_input_scalar ? 0 : 3) << arg.name;
+        }
+        EXPECT_EQ(records[r]->arguments[1].scalar_def->u.i32, 6);
+        EXPECT_EQ(records[r]->arguments[2].scalar_def->u.i32, 0);
+        EXPECT_EQ(records[r]->arguments[13].scalar_def->u.b, false);
+    }
+}
+
+TEST_F(ShadowHighlightFilterTest, NegativeAndNanSamplesStayInTheirOwnPixel) {
+    ShadowHighlightImage in(0, 0, 70, 70, 3);
+    fillTestPattern(in, 4);
+    in.at(30, 30, 1) = std::nanf("");
+    in.at(40, 20, 0) = -3.0f;
+    in.at(41, 20, 2) = -0.7f;
+    for (float p9 : {0.775f, 1.2f}) {
+        ShadowHighlightArguments args;
+        args.p9 = p9;
+        ShadowHighlightImage out(0, 0, 70, 70, 3);
+        ASSERT_EQ(callParallel(in.buffer(), out.buffer(), args), 0);
+        // The blend weights the raw sample, so only the NaN sample itself stays NaN.
+        int nonFinite = 0;
+        for (float v : out.data) nonFinite += std::isfinite(v) ? 0 : 1;
+        EXPECT_EQ(nonFinite, 1) << p9;
+        EXPECT_TRUE(std::isnan(out.at(30, 30, 1)));
+    }
+}
+
+TEST_F(ShadowHighlightFilterTest, OutOfDomainToneArgumentsFail) {
+    ShadowHighlightImage in(0, 0, 16, 16, 3), out(0, 0, 16, 16, 3);
+    fillTestPattern(in);
+    std::fill(out.data.begin(), out.data.end(), 7.0f);
+    ShadowHighlightArguments args;
+    args.p1 = 1;
+    EXPECT_EQ(callParallel(in.buffer(), out.buffer(), args), halide_error_code_param_too_small);
+    args = {};
+    args.p2 = 0.0f;
+    EXPECT_EQ(callParallel(in.buffer(), out.buffer(), args), halide_error_code_generic_error);
+    args.p2 = std::nanf("");
+    EXPECT_EQ(callParallel(in.buffer(), out.buffer(), args), halide_error_code_generic_error);
+    for (float v : out.data) ASSERT_EQ(v, 7.0f);
+}
