@@ -1,5 +1,7 @@
 #include "ImageIODNG.h"
 
+#include "CreateLibRawProcessor.h"
+
 #include <QFile>
 
 #include <libraw/libraw.h>
@@ -169,7 +171,7 @@ bool containsIgnoringCase(const std::string& text, const std::string& part)
 BFImageBufferPtr decodeDng(const QString& path, const DngTagReader& tags, int requestedWidth, int requestedHeight,
                            const ReadImageOptions& options)
 {
-    auto raw = std::make_unique<LibRaw>();
+    auto raw = createLibRawProcessor();
     libraw_data_t& data = raw->imgdata;
     raw->set_dataerror_handler(quietDataError, nullptr);
     raw->set_progress_handler(abortCallback, options.progress.get());
@@ -282,7 +284,7 @@ bool readEmbeddedPreview(const QString& path, BFImageBufferPtr& output, const Re
     QByteArray bytes;
     int fileOrientation = 1;
     {
-        auto raw = std::make_unique<LibRaw>();
+        auto raw = createLibRawProcessor();
         raw->set_dataerror_handler(quietDataError, nullptr);
         if (raw->open_file(localPath(path).c_str()) != LIBRAW_SUCCESS || raw->unpack_thumb() != LIBRAW_SUCCESS)
             return false;
@@ -414,7 +416,7 @@ ReadImageResult ImageIODNG::readImageSize(QSize& size, bool)
         DngTagReader tags;
         if (!tags.readFile(localPath(path)))
             return result;
-        auto raw = std::make_unique<LibRaw>();
+        auto raw = createLibRawProcessor();
         raw->set_dataerror_handler(quietDataError, nullptr);
         if (raw->open_file(localPath(path).c_str()) != LIBRAW_SUCCESS || raw->imgdata.idata.dng_version == 0)
             return result;

@@ -1,7 +1,6 @@
 #include "MediaCompressor.h"
 
 #include <QFile>
-#include <QMutexLocker>
 #include <QSaveFile>
 
 #include "CompressedRasterForm.h"
@@ -74,13 +73,13 @@ ReadImageResult MediaCompressor::readFromDisk(const QString& path)
 
 QByteArray MediaCompressor::compressedData() const
 {
-    QMutexLocker locker(&m_formMutex);
+    std::lock_guard<std::mutex> locker(m_formMutex);
     return m_form;
 }
 
 void MediaCompressor::setCompressedData(const QByteArray& form)
 {
-    QMutexLocker locker(&m_formMutex);
+    std::lock_guard<std::mutex> locker(m_formMutex);
     m_form = form;
     m_size.store(uint64_t(form.size()), std::memory_order_release);
     if (form.isEmpty())

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QByteArray>
-#include <QMutex>
 #include <QString>
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "BFImageBuffer.h"
 #include "ReadImageResult.h"
@@ -55,7 +55,7 @@ public:
     void setCompressedData(const QByteArray& form);
 
 private:
-    mutable QMutex m_formMutex;  // guards m_form only, for short swaps
+    mutable std::mutex m_formMutex;  // guards m_form only, for short swaps
     QByteArray m_form;
     std::atomic<uint64_t> m_size{0};
     std::atomic<bool> m_valid{false};

@@ -1,5 +1,7 @@
 #include "RawImageIO2.h"
 
+#include "CreateLibRawProcessor.h"
+
 #include "JpegImageIO2.h"
 #include "ProgressAbortDelegate.h"
 
@@ -25,7 +27,7 @@ constexpr unsigned kMaxPreviewBytes = 256u * 1024u * 1024u;
 // A LibRaw object of its own with the file opened, or the outcome that
 // prevented it.
 struct OpenedRaw {
-    std::unique_ptr<LibRaw> raw;
+    std::shared_ptr<LibRaw> raw;
     ReadImageResult failure;
 
     bool isOpen() const { return raw != nullptr; }
@@ -43,9 +45,9 @@ OpenedRaw openRaw(const QString& path)
         opened.failure.fail(Reason::Unavailable, Info::HeaderUnreadable);
         return opened;
     }
-    std::unique_ptr<LibRaw> raw;
+    std::shared_ptr<LibRaw> raw;
     try {
-        raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
+        raw = createLibRawProcessor();
     } catch (...) {
         opened.failure.fail(Reason::Unavailable, Info::OutOfMemory);
         return opened;

@@ -1,8 +1,6 @@
 #include "ResourceLocker.h"
 
 #include <QHash>
-#include <QMutex>
-#include <QMutexLocker>
 
 namespace
 {
@@ -14,12 +12,12 @@ public:
     {
         ResourceLocker::Handle handle;
         {
-            QMutexLocker guard(&m_mutex);
+            std::lock_guard<std::mutex> guard(m_mutex);
             auto it = m_entries.find(key);
             if (it == m_entries.end()) {
                 if (m_entries.size() > ResourceLocker::kPruneAbove)
                     pruneExcept(key);
-                it = m_entries.insert(key, std::make_shared<QMutex>());
+                it = m_entries.insert(key, std::make_shared<std::mutex>());
             }
             handle = it.value();
         }
@@ -30,7 +28,7 @@ public:
 
     int count()
     {
-        QMutexLocker guard(&m_mutex);
+        std::lock_guard<std::mutex> guard(m_mutex);
         return m_entries.size();
     }
 
@@ -47,7 +45,7 @@ private:
         }
     }
 
-    QMutex m_mutex;
+    std::mutex m_mutex;
     QHash<Key, ResourceLocker::Handle> m_entries;
 };
 

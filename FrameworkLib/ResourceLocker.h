@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
-class QMutex;
 
 // Mutual exclusion on a resource named by a key instead of a mutex the
 // resource owns: a file path (text key) or an object's address (address key).
@@ -18,7 +18,8 @@ class QMutex;
 class ResourceLocker
 {
 public:
-    using Handle = std::shared_ptr<QMutex>;
+    // std::mutex rather than QMutex, so that thread checkers see the order.
+    using Handle = std::shared_ptr<std::mutex>;
 
     // Registries prune unused entries once they hold more than this many.
     static constexpr int kPruneAbove = 100;

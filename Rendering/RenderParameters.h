@@ -8,6 +8,7 @@
 class AbortTester;
 class BFImageBuffer;
 class MediaParams;
+class StageImagePool;
 
 // What every stage and task of a run reads: the block's images and areas and
 // the edit. Filled and updated by RunPipelineInBlocks; stages keep no pointer
@@ -40,4 +41,7 @@ public:
     int blockCount = 0;
     bool extraFlag = false;
     int taskCount = 0;
+    // Memory for the images the stages make (StageImagePool::MakeImage);
+    // set by the run, empty in a record that the run has not filled.
+    std::shared_ptr<StageImagePool> imagePool;
 };

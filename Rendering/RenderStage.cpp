@@ -3,13 +3,11 @@
 #include "AbortTester.h"
 #include "BFImageBuffer.h"
 #include "MediaParams.h"
+#include "PoolTaskRunner.h"
 #include "ProgressUpdateSink.h"
 #include "RenderAbortException.h"
 #include "RenderParameters.h"
 #include "RenderPipeline.h"
-
-#include <QThreadPool>
-#include <QtConcurrent>
 
 #include <new>
 
@@ -36,8 +34,7 @@ BFResult RunTaskCatching(RenderStageTask& task)
     }
 }
 
-// Map and reduce steps of the task map-reduce. Plain functions: the Qt 5
-// map-reduce does not take a lambda as its reduce step.
+// Map and reduce steps of the task map-reduce.
 BFResult ProcessTask(const std::shared_ptr<RenderStageTask>& task)
 {
     std::shared_ptr<RenderStageTask> const held = task;
@@ -139,9 +136,8 @@ BFResult RenderStage::ProcessTasks(std::shared_ptr<ProgressUpdateSink> progress,
     if (tasks.size() == 1)
         return RunTaskCatching(*tasks.front());
 
-    return QtConcurrent::blockingMappedReduced<BFResult>(tasks, ProcessTask, ReduceTaskResults,
-                                                         QtConcurrent::UnorderedReduce |
-                                                             QtConcurrent::SequentialReduce);
+    // Several tasks (or none): a blocking map-reduce on the global pool.
+    return PoolTaskRunner::Run(tasks, ProcessTask, ReduceTaskResults);
 }
 
 bool ParameterValuesMatch(const MediaParams* params, int layer, const QList<int>& keys,

@@ -17,6 +17,7 @@
 #include "RenderPipeline.h"
 #include "RenderStage.h"
 #include "SharedSettings.h"
+#include "StageImagePool.h"
 
 #include <QElapsedTimer>
 
@@ -423,6 +424,7 @@ int Run(PipelineRunRequest& request, RenderPipeline& pipeline)
     p.inverseScale = inverseScale;
     p.alphaFlag = request.alphaFlag && request.source->organization.hasAlpha;
     p.blockCount = static_cast<int>(blocks.size());
+    p.imagePool = std::make_shared<StageImagePool>();
 
     BlockRun run(request, pipeline, p, cache, progress, outputArea, timing);
     for (size_t b = 0; b < blocks.size(); ++b)

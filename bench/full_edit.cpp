@@ -12,11 +12,10 @@
 #include "EditParameterTable.h"
 #include "LumivaneRenderPipeline.h"
 #include "MediaParams.h"
-#include "PackStage.h"
 #include "PipelineRunRequest.h"
 #include "PixelOrganization.h"
 #include "RunPipelineInBlocks.h"
-#include "UnpackStage.h"
+#include "UnpackPackPipeline.h"
 
 #include <QThreadPool>
 
@@ -52,18 +51,6 @@ BFImageBufferPtr Destination()
     return image;
 }
 
-class EndsOnly : public RenderPipeline
-{
-public:
-    void BuildStages(const MediaParams&, int) override
-    {
-        ReleaseStages();
-        stages.push_back(std::make_shared<UnpackStage>(this));
-        stages.push_back(std::make_shared<PackStage>(this));
-        NumberStages();
-    }
-};
-
 void Run(benchmark::State& state, const std::function<std::shared_ptr<RenderPipeline>()>& make)
 {
     BFImageBufferPtr const& source = Source();
@@ -88,7 +75,7 @@ void BM_FullEdit(benchmark::State& state)
 
 void BM_UnpackAndPackOnly(benchmark::State& state)
 {
-    Run(state, [] { return std::make_shared<EndsOnly>(); });
+    Run(state, [] { return std::make_shared<UnpackPackPipeline>(); });
 }
 
 void BM_Statistics(benchmark::State& state)

@@ -3,6 +3,12 @@
 // hand-written fused loop over the same pixels on eight threads in the same
 // run. Also a re-render after a change of the last stage only, with the
 // earlier stages' results in the active item's cache, beside a full render.
+// The block sizes run from blocks that stay in the caches (many dispatches)
+// to one block (three passes through memory). References for what bounds
+// the ratio: BM_ThreePassLoopReusedBuffers, three whole-image passes alone;
+// BM_BandedThreePassLoop, the block-wise design written by hand (bands,
+// a barrier after every stage of every band); BM_DispatchEightEmptyTasks,
+// the calling thread's fixed cost of one stage's dispatch.
 
 #include <benchmark/benchmark.h>
 
@@ -18,12 +24,14 @@
 #include "RenderPipeline.h"
 #include "RenderStage.h"
 #include "RunPipelineInBlocks.h"
+#include "StageImagePool.h"
 #include "TileRenderStageTask.h"
 
 #include <QMap>
 #include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -89,7 +97,7 @@ public:
     std::vector<std::shared_ptr<RenderStageTask>> DivideIntoTasks(int taskCount, RenderParameters* p) override
     {
         if (!p->currentOutput)
-            p->currentOutput = std::make_shared<BFImageBuffer>(p->currentInput->organization, p->stageOutputArea, 4);
+            p->currentOutput = StageImagePool::MakeImage(*p, p->currentInput->organization, p->stageOutputArea, 4);
         amount = p->params->value(parameterKeys.front(), layer).toFloat();
         if (!strips)
             return MakeTileTasks<PixelTask>(taskCount, p, p->currentOutput.get(), this);
@@ -241,9 +249,12 @@ int RunFramework(RenderPipeline* pipeline, BFImageBufferPtr const& destination, 
     return RunPipelineInBlocks(request, held);
 }
 
+// Also makes the source image, which must not be timed in the first
+// benchmark that runs.
 void SetUpPool()
 {
     QThreadPool::globalInstance()->setMaxThreadCount(kThreads);
+    Source();
 }
 
 void BM_FrameworkThreeStages(benchmark::State& state)
@@ -259,13 +270,26 @@ void BM_FrameworkThreeStages(benchmark::State& state)
             state.SkipWithError("run failed");
         benchmark::ClobberMemory();
     }
+    // Outside the timing: the framework's pixels are the fused loop's, bit for bit.
+    for (int y = 0; y < kHeight; ++y)
+    {
+        float const* in = static_cast<float const*>((*Source())(Vector2<int>(0, y), 0));
+        float const* out = static_cast<float const*>((*destination)(Vector2<int>(0, y), 0));
+        for (int i = 0; i < kWidth * 3; ++i)
+            if (out[i] != Knee(Gain(Offset(in[i], 0.05f), 0.9f), 0.7f))
+            {
+                state.SkipWithError("framework result differs from the fused loop");
+                return;
+            }
+    }
     state.SetBytesProcessed(int64_t(state.iterations()) * kArea.Area() * 3 * 4);
 }
 // Arguments: block side, then 1 for full-width strip tasks, 0 for the
 // nearly square tiles of MakeTileTasks.
 BENCHMARK(BM_FrameworkThreeStages)
+    ->MinWarmUpTime(0.2)
     ->ArgNames({"block", "strips"})
-    ->ArgsProduct({{1024, 2048, 6000, -128}, {0, 1}})
+    ->ArgsProduct({{256, 512, 1024, 2048, 6000, -16, -32, -64, -128}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -295,13 +319,14 @@ void BM_FusedLoop(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kArea.Area() * 3 * 4);
 }
-BENCHMARK(BM_FusedLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FusedLoop)->MinWarmUpTime(0.2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The three operations as three hand-written passes with fresh whole-image
 // intermediates, as the stages make them: separates the framework's own
 // cost from the cost of running the operations one pass at a time.
 void BM_ThreePassLoop(benchmark::State& state)
 {
+    Source();
     BFImageBufferPtr const destination = MakeImage();
     auto pass = [](BFImageBuffer const& in, BFImageBuffer& out, Op op, float a) {
         std::vector<std::thread> threads;
@@ -329,7 +354,153 @@ void BM_ThreePassLoop(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kArea.Area() * 3 * 4);
 }
-BENCHMARK(BM_ThreePassLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ThreePassLoop)->MinWarmUpTime(0.2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The three passes over whole-image intermediates allocated once: what three
+// passes through memory cost without fresh pages, the bound for a run in one
+// block.
+void BM_ThreePassLoopReusedBuffers(benchmark::State& state)
+{
+    Source();
+    BFImageBufferPtr const destination = MakeImage();
+    BFImageBufferPtr const first = MakeImage();
+    BFImageBufferPtr const second = MakeImage();
+    auto pass = [](BFImageBuffer const& in, BFImageBuffer& out, Op op, float a) {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                for (int y = kHeight * t / kThreads; y < kHeight * (t + 1) / kThreads; ++y)
+                {
+                    float const* i = static_cast<float const*>(in(Vector2<int>(0, y), 0));
+                    float* o = static_cast<float*>(out(Vector2<int>(0, y), 0));
+                    for (int k = 0; k < kWidth * 3; ++k)
+                        o[k] = op == Op::Offset ? Offset(i[k], a) : op == Op::Gain ? Gain(i[k], a) : Knee(i[k], a);
+                }
+            });
+        for (auto& thread : threads)
+            thread.join();
+    };
+    for (auto _ : state)
+    {
+        pass(*Source(), *first, Op::Offset, 0.05f);
+        pass(*first, *second, Op::Gain, 0.9f);
+        pass(*second, *destination, Op::Knee, 0.7f);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kArea.Area() * 3 * 4);
+}
+BENCHMARK(BM_ThreePassLoopReusedBuffers)->MinWarmUpTime(0.2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The framework's design without the framework: full-width bands of the
+// given rows, each stage one pass over the band into a band-sized
+// intermediate reused from band to band, eight threads that meet at a
+// barrier after every stage of every band. The bound for the block-wise run
+// at that block size: what is left above it is the framework's own cost.
+class SpinBarrier
+{
+public:
+    explicit SpinBarrier(int count_) : count(count_) {}
+    void Wait()
+    {
+        int const generation = passed.load(std::memory_order_acquire);
+        if (arrived.fetch_add(1, std::memory_order_acq_rel) + 1 == count)
+        {
+            arrived.store(0, std::memory_order_relaxed);
+            passed.fetch_add(1, std::memory_order_release);
+            return;
+        }
+        while (passed.load(std::memory_order_acquire) == generation)
+            std::this_thread::yield();
+    }
+
+private:
+    int const count;
+    std::atomic<int> arrived{0};
+    std::atomic<int> passed{0};
+};
+
+void BM_BandedThreePassLoop(benchmark::State& state)
+{
+    int const rows = int(state.range(0));
+    BFImageBufferPtr const destination = MakeImage();
+    BFImageBuffer const& source = *Source();
+    IntRect const band(0, 0, kWidth, rows);
+    BFImageBufferPtr const first = std::make_shared<BFImageBuffer>(PixelOrganization(), band, 4, false);
+    BFImageBufferPtr const second = std::make_shared<BFImageBuffer>(PixelOrganization(), band, 4, false);
+    for (auto _ : state)
+    {
+        SpinBarrier barrier(kThreads);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                for (int top = 0; top < kHeight; top += rows)
+                {
+                    int const height = std::min(rows, kHeight - top);
+                    int const from = height * t / kThreads;
+                    int const to = height * (t + 1) / kThreads;
+                    for (int y = from; y < to; ++y)
+                    {
+                        float const* in = static_cast<float const*>(source(Vector2<int>(0, top + y), 0));
+                        float* out = static_cast<float*>((*first)(Vector2<int>(0, y), 0));
+                        for (int i = 0; i < kWidth * 3; ++i)
+                            out[i] = Offset(in[i], 0.05f);
+                    }
+                    barrier.Wait();
+                    for (int y = from; y < to; ++y)
+                    {
+                        float const* in = static_cast<float const*>((*first)(Vector2<int>(0, y), 0));
+                        float* out = static_cast<float*>((*second)(Vector2<int>(0, y), 0));
+                        for (int i = 0; i < kWidth * 3; ++i)
+                            out[i] = Gain(in[i], 0.9f);
+                    }
+                    barrier.Wait();
+                    for (int y = from; y < to; ++y)
+                    {
+                        float const* in = static_cast<float const*>((*second)(Vector2<int>(0, y), 0));
+                        float* out = static_cast<float*>((*destination)(Vector2<int>(0, top + y), 0));
+                        for (int i = 0; i < kWidth * 3; ++i)
+                            out[i] = Knee(in[i], 0.7f);
+                    }
+                    barrier.Wait();
+                }
+            });
+        for (auto& thread : threads)
+            thread.join();
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kArea.Area() * 3 * 4);
+}
+BENCHMARK(BM_BandedThreePassLoop)
+    ->MinWarmUpTime(0.2)
+    ->ArgName("rows")
+    ->Arg(32)
+    ->Arg(128)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The calling thread's fixed cost of one stage's dispatch: eight tasks that
+// do nothing, run through ProcessTasks. A block costs this once per stage.
+class EmptyTask : public RenderStageTask
+{
+public:
+    using RenderStageTask::RenderStageTask;
+    void Run() override { benchmark::DoNotOptimize(this); }
+};
+
+void BM_DispatchEightEmptyTasks(benchmark::State& state)
+{
+    SetUpPool();
+    RenderParameters parameters;
+    parameters.abortTester = nullptr;
+    std::vector<std::shared_ptr<RenderStageTask>> tasks;
+    for (int t = 0; t < kThreads; ++t)
+        tasks.push_back(std::make_shared<EmptyTask>(nullptr, &parameters));
+    ActiveItemRenderCacheInterface cache;
+    for (auto _ : state)
+        if (RenderStage::ProcessTasks(nullptr, cache, tasks).code != 0)
+            state.SkipWithError("dispatch failed");
+}
+BENCHMARK(BM_DispatchEightEmptyTasks)->MinWarmUpTime(0.2)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // Re-render in one block after changing only the last stage; the first two
 // stages come from the cache. Beside it the full render of the same edit.
@@ -354,7 +525,7 @@ void BM_ReRenderLastStageChanged(benchmark::State& state)
     }
     MediaCacheInterface::setInstance(nullptr);
 }
-BENCHMARK(BM_ReRenderLastStageChanged)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReRenderLastStageChanged)->MinWarmUpTime(0.2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FullRender(benchmark::State& state)
 {
@@ -369,7 +540,7 @@ void BM_FullRender(benchmark::State& state)
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_FullRender)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FullRender)->MinWarmUpTime(0.2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

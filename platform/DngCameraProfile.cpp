@@ -1,7 +1,6 @@
 #include "DngCameraProfile.h"
 
 #include "DngColorSpec.h"
-#include "DngTemperature.h"
 
 bool DngCameraProfile::hasValidToneCurve() const
 {
@@ -32,13 +31,5 @@ DngHueSatMap DngCameraProfile::hueSatMapForWhite(double x, double y) const
         std::swap(t1, t2);
         std::swap(low, high);
     }
-    double temperature = 0.0;
-    double tint = 0.0;
-    DngTemperature::xyToTemperatureTint(x, y, temperature, tint);
-    double w = 1.0;
-    if (temperature >= t2)
-        w = 0.0;
-    else if (temperature > t1)
-        w = (1.0 / temperature - 1.0 / t2) / (1.0 / t1 - 1.0 / t2);
-    return DngHueSatMap::interpolate(*low, *high, w);
+    return DngHueSatMap::interpolate(*low, *high, DngColorSpec::temperatureWeight(x, y, t1, t2));
 }

@@ -157,19 +157,24 @@ double DngColorSpec::illuminantTemperature(int lightSource)
     }
 }
 
-double DngColorSpec::interpolationWeight(double x, double y) const
+double DngColorSpec::temperatureWeight(double x, double y, double temperature1, double temperature2)
 {
-    if (m_singleMatrix)
-        return 1.0;
     double temperature = 0.0;
     double tint = 0.0;
     DngTemperature::xyToTemperatureTint(x, y, temperature, tint);
     double w = 1.0;
-    if (temperature >= m_temperature2)
+    if (temperature >= temperature2)
         w = 0.0;
-    else if (temperature > m_temperature1)
-        w = (1.0 / temperature - 1.0 / m_temperature2) / (1.0 / m_temperature1 - 1.0 / m_temperature2);
+    else if (temperature > temperature1)
+        w = (1.0 / temperature - 1.0 / temperature2) / (1.0 / temperature1 - 1.0 / temperature2);
     return w;
+}
+
+double DngColorSpec::interpolationWeight(double x, double y) const
+{
+    if (m_singleMatrix)
+        return 1.0;
+    return temperatureWeight(x, y, m_temperature1, m_temperature2);
 }
 
 DngMatrix DngColorSpec::xyzToCamera(double x, double y) const

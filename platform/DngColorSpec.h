@@ -27,6 +27,10 @@ public:
 
     // Correlated colour temperature of an EXIF light source; 0 when unknown.
     static double illuminantTemperature(int lightSource);
+    // The weight of the lower calibration (temperature1 < temperature2) for
+    // the white point (x, y): linear in inverse temperature, 1 at or below
+    // temperature1 and 0 at or above temperature2.
+    static double temperatureWeight(double x, double y, double temperature1, double temperature2);
 
     // The interpolated XYZ-to-camera matrix for a white point.
     DngMatrix xyzToCamera(double x, double y) const;

@@ -168,7 +168,7 @@ void ImageCacheLane::compressEntry(const CacheEntryRecord& record, bool keepRast
             continue;
         if (entry->raster && entry->compressed) {
             if (keepRaster)
-                return;
+                continue;
             const uint64_t before = entry->size();
             entry->raster.reset();
             if (!entry->detached)

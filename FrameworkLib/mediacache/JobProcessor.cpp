@@ -267,9 +267,24 @@ void JobProcessor::process()
         m_entry = MediaCacheJobEntry();
     }
     QVariant result;
-    if (entry.request.kind != MediaCacheRequest::MakeSpaceForPreCache) {
-        result = runJob(entry);
-        finishResult(entry, result);
+    if (entry.request.kind == MediaCacheRequest::MakeSpaceForPreCache) {
+        try {
+            m_cache->makeSpaceForPreCache(entry.abortDelegate.get());
+        } catch (...) {
+            // What was made room for stays; the wish list goes on as it is.
+        }
+    } else {
+        // Whatever happens, the job comes back: a failure, never a lost job.
+        try {
+            result = runJob(entry);
+            finishResult(entry, result);
+        } catch (const std::bad_alloc&) {
+            result = QVariant::fromValue(BFImageBufferPtr());
+            recordFailure(entry, QStringLiteral("out of memory"));
+        } catch (...) {
+            result = QVariant::fromValue(BFImageBufferPtr());
+            recordFailure(entry, QStringLiteral("unknown error"));
+        }
     }
     emit complete(entry, result);
     setIdle();
@@ -509,23 +524,24 @@ QVariant JobProcessor::runJob(MediaCacheJobEntry& entry)
 
     const Geometry geometry = computeJobGeometry(item, request, edit);
     BFImageBufferPtr raster;
-    if (request.options.isEmpty()) {
-        bool isAnswer = false;
-        raster = fetchFromRenderedLane(entry, reference, geometry, threads, isAnswer);
-        if (isAnswer)
-            return QVariant::fromValue(raster);
-    }
-
     PixelOrganization sourceOrganization;
     int sourceMaxValue = request.maxChannelValue;
     ActiveItemRenderCacheInterface renderCache;
     BFImageBufferPtr output;
     QVariant kindResult;
     try {
+        if (request.options.isEmpty()) {
+            bool isAnswer = false;
+            raster = fetchFromRenderedLane(entry, reference, geometry, threads, isAnswer);
+            if (isAnswer)
+                return QVariant::fromValue(raster);
+        }
         if (!raster) {
             BFImageBufferPtr source;
-            m_cache->readSourceRaster(item, edit, geometry.frame, geometry.frame, kind, entry.abortDelegate,
-                                      request.countsAsPrecache, source);
+            PixelOrganization readOrganization;
+            int readMaxValue = sourceMaxValue;
+            m_cache->loadSourceImage(item, edit, geometry.frame, geometry.frame, kind, source, entry.abortDelegate,
+                                     request.countsAsPrecache, readOrganization, readMaxValue, true);
             if (source) {
                 sourceOrganization = source->organization;
                 sourceMaxValue = source->maxValue;

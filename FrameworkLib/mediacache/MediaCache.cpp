@@ -2,15 +2,21 @@
 
 #include "BFImageBufferMetaType.h"
 #include "BFThreadPool.h"
+#include "DiskCache.h"
+#include "DiskPrecachingThread.h"
 #include "FourCharCode.h"
 #include "ImageIO2.h"
 #include "JobProcessor.h"
 #include "LogToConsole.h"
+#include "MediaCacheActiveItems.h"
 #include "MediaLock.h"
 #include "MediaCacheMetaTypes.h"
 #include "ParameterRegistry.h"
+#include "PreCacheQueue.h"
+#include "PruneCache.h"
 #include "ReadImageResult.h"
 #include "SharedSettings.h"
+#include "SlowCompressorThread.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -45,9 +51,23 @@ std::atomic<MediaCache*> processCache{nullptr};
 
 MediaCache* MediaCache::instance()
 {
+    // The disk cache exists first so that it is destroyed last: entries
+    // leaving memory at exit may still be handed to it.
+    // Connected before the cache is made, so that its disk precaching has it.
+    static DiskCache* const disk = [] {
+        // The lock's provider table too must outlive the cache, whose
+        // destructor takes its entry out.
+        MediaLock::setTargetProvider(MediaLock::MediaCacheTarget, {});
+        DiskCache* created = DiskCache::instance();
+        connectDiskCache(created);
+        return created;
+    }();
+    Q_UNUSED(disk);
     static MediaCache cache;
     static const bool registered = [] {
         processCache = &cache;
+        // Renders keep the edited item's stage results in this cache.
+        MediaCacheInterface::setInstance(&cache.activeItems());
         // File operations lock the cache's folders through MediaLock.
         MediaLock::setTargetProvider(MediaLock::MediaCacheTarget, [] {
             MediaLock::Target target;
@@ -110,9 +130,12 @@ MediaCache::MediaCache(const Options& options)
     m_activeItemLane.setKeepEntriesOnPrune(true);
     for (ImageCacheLane* lane : {&m_renderedLane, &m_sourceLane, &m_activeItemLane})
         lane->setFillCheck([this] { checkCacheFill(); });
+    m_activeItems = std::make_unique<MediaCacheActiveItems>(*this);
 
     m_abortDelegate = std::make_shared<ProgressAbortDelegate>();
-    attachServer(this);
+    // The cache is the client of its own pre-cache and make-space jobs. It
+    // is not entered in its own client set: a client leaving the set calls
+    // back into the server, which would be half destroyed by then.
 
     m_compressTimer.setSingleShot(true);
     m_compressTimer.setInterval(5000);
@@ -136,6 +159,7 @@ MediaCache::MediaCache(const Options& options)
             shared.value(QStringLiteral("CreativeRenderingPipelineSpeedTest"), m_pipelineSpeedTest).toBool();
     }
 
+    setUpPreCacheQueue();
     startBackgroundWorkers();
 }
 
@@ -145,6 +169,8 @@ MediaCache::~MediaCache()
         processCache = nullptr;
         MediaLock::setTargetProvider(MediaLock::MediaCacheTarget, {});
     }
+    if (MediaCacheInterface::instance() == m_activeItems.get())
+        MediaCacheInterface::setInstance(nullptr);
     shutdown();
     m_renderedLane.clear();
     m_sourceLane.clear();
@@ -158,6 +184,10 @@ void MediaCache::stopAll()
     for (const MediaCacheJobEntry& entry : qAsConst(m_running))
         entry.abortDelegate->SetAbortRequested(true);
     m_queue.clear();
+    if (DiskCache* disk = connectedDiskCache())
+        disk->pause();
+    if (m_diskPrecacher)
+        m_diskPrecacher->abort();
 }
 
 void MediaCache::resume()
@@ -167,6 +197,8 @@ void MediaCache::resume()
     m_stopped = false;
     m_abortDelegate->SetAbortRequested(false);
     QTimer::singleShot(0, this, &MediaCache::ProcessQueue);
+    if (DiskCache* disk = connectedDiskCache())
+        disk->resume();
 }
 
 void MediaCache::shutdown()
@@ -185,10 +217,20 @@ void MediaCache::shutdown()
     for (JobProcessor* worker : qAsConst(m_workers))
         worker->waitUntilIdle();
     for (JobProcessor* worker : qAsConst(m_workers))
-        delete worker;
+        deleteWorker(worker);
     m_workers.clear();
     m_processors.clear();
     m_running.clear();
+}
+
+void MediaCache::deleteWorker(QObject* worker)
+{
+    // A pooled thread that has just finished a run may still be on its way
+    // out of the worker's event handler: it deletes the worker itself.
+    if (worker->thread() == QThread::currentThread())
+        delete worker;
+    else
+        worker->deleteLater();
 }
 
 bool MediaCache::isBusy() const

@@ -27,12 +27,19 @@
 #include <functional>
 #include <memory>
 
+class AbortTester;
+class DiskCache;
+class DiskPrecachingThread;
 class DisplayParams;
 class ImageIO2;
 class JobProcessor;
+class MediaCacheActiveItems;
 class MediaParams;
 class PixelOrganization;
+class PreCacheQueue;
+class PruneCache;
 class ReadImageResult;
+class SlowCompressorThread;
 
 // The render server of the process. Keeps rendered and source rasters in
 // three lanes, queues render requests by priority, runs them on its job
@@ -165,18 +172,14 @@ public:
     // Bytes of the three lanes over the memory limit (NaN without limit and content).
     float fillRatio() const;
     uint32_t maxActiveItemCacheSize() const { return m_maxActiveItemCacheSize; }
+    // Follows the screens (calculateActiveItemCacheSize); 0 without one.
+    void setMaxActiveItemCacheSize(uint32_t bytes) { m_maxActiveItemCacheSize = bytes; }
 
     // ---- Source reads (job threads)
     // Makes the reader of a file; ImageIO2::create unless replaced.
     using ReaderFactory = std::function<std::shared_ptr<ImageIO2>(const QString& path)>;
     void setReaderFactory(ReaderFactory factory);
     std::shared_ptr<ImageIO2> createReader(const QString& path) const;
-    // The item's source raster for frame (the whole image at the wanted
-    // scale) over area: from the source lane, else read from the file.
-    // Leaves raster empty when nothing could be read or on abort.
-    void readSourceRaster(ImageMediaItem& item, const MediaParams& edit, const IntRect& frame, const IntRect& area,
-                          int kind, const std::shared_ptr<ProgressAbortDelegate>& abort, bool allowThumbnail,
-                          BFImageBufferPtr& raster);
     // Reads the file into the size classes the flags ask for, storing them
     // in the source lane; result receives the last one produced.
     void readStandardImageFromDisk(ImageMediaItem& item, int kind, bool allowThumbnail, BFImageBufferPtr& result,
@@ -214,6 +217,13 @@ public:
     static void countPreviewRequest(bool first);
     static quint64 previewRequestCount(bool first);
 
+    // Entries leaving memory with a compressed form and a size class go to
+    // disk (null: nowhere). The disk cache itself decides whether it works.
+    // The process-wide cache connects DiskCache::instance(); source reads
+    // consult the connected disk cache as well.
+    static void connectDiskCache(DiskCache* disk);
+    static DiskCache* connectedDiskCache();
+
     // ---- Ranking and budget (pruner, background compressor, space making)
     // The cache's lanes in ranking order with its budget; preCacheOrder and
     // skipActiveItemLane may be given (empty: no pre-cache positions, the
@@ -248,10 +258,38 @@ public:
     // alpha of its own. False when it cannot be read.
     bool readOverlayImage(const QString& path, QSize size, BFImageBufferPtr& out) const;
 
+    // The render framework's way to the active-item lane and to raw
+    // re-reads (the process-wide cache installs it as
+    // MediaCacheInterface::instance()).
+    MediaCacheActiveItems& activeItems() { return *m_activeItems; }
+
+    // ---- Pre-caching (main thread but makeSpaceForPreCache)
+    // Replaces the wish list of images likely to be shown next.
+    void setPreCacheQueue(const QList<PreCacheEntry>& list);
+    // Stops all pre-caching (the item was invalidated).
+    void interruptPreCaching(const QUuid& item);
+    PreCacheQueue* preCacheQueue() const { return m_preCacheQueue.get(); }
+    // Item -> position in the last wish list, for the rankings.
+    QHash<QUuid, int> preCacheOrder() const;
+    // The make-space job (kind 8), on a job thread.
+    void makeSpaceForPreCache(AbortTester* abort);
+
+    // The items the idle disk caching works through (the browser's model,
+    // installed by the main window); asked again after a model reset.
+    using DiskPrecacheSource = std::function<QList<std::shared_ptr<ImageMediaItem>>()>;
+    void setDiskPrecacheSource(DiskPrecacheSource source)
+    {
+        m_diskPrecacheSource = std::move(source);
+        m_diskListStale = true;
+    }
+
     // Where the queue processing takes pre-cache orders from (the pre-cache
     // queue's ready list): false when none is left. Main thread.
     using PreCacheOrderSource = std::function<bool(PreCacheEntry& order)>;
     void setPreCacheOrderSource(PreCacheOrderSource source) { m_preCacheOrders = std::move(source); }
+    // Receives the results of the cache's own jobs (pre-cache, make-space).
+    using OwnResultHandler = std::function<void(const QVariant& result, const QVariant& identifier)>;
+    void setOwnResultHandler(OwnResultHandler handler) { m_ownResults = std::move(handler); }
 
     // ---- What runs (main thread)
     const QList<MediaCacheJobEntry>& queuedEntries() const { return m_queue; }
@@ -273,6 +311,14 @@ public:
     bool isPruning() const;
     bool isCompressing() const;
     bool isDiskPrecaching() const;
+    // The background workers (null once shut down; no disk precaching
+    // without a connected disk cache).
+    PruneCache* pruner() const { return m_pruner.get(); }
+    SlowCompressorThread* slowCompressor() const { return m_slowCompressor.get(); }
+    DiskPrecachingThread* diskPrecacher() const { return m_diskPrecacher.get(); }
+    // Starts the background compressor unless it runs (the compressor
+    // timer's action).
+    void startSlowCompressor();
 
 signals:
     void preCacheJobDone(QList<QUuid> items);
@@ -293,6 +339,10 @@ public slots:
     void diskCachingThreadDone();
 
 private:
+    bool isAttachedClient(const RequestClient* client) const
+    {
+        return client == static_cast<const RequestClient*>(this) || hasClient(client);
+    }
     void startJob(MediaCacheJobEntry entry);
     void insertByPriority(const MediaCacheJobEntry& entry);
     void onJobComplete(JobProcessor* worker, const MediaCacheJobEntry& entry, const QVariant& result);
@@ -302,8 +352,14 @@ private:
     void grantReadyLocks();
     void checkCacheFill();
     // Defined with the background workers (pruner, compressor, disk precaching).
+    void setUpPreCacheQueue();
     void startBackgroundWorkers();
+    // Deletes a pooled worker whose run has ended.
+    static void deleteWorker(QObject* worker);
     void stopBackgroundWorkers();
+    // The queue is idle: hands the next item that misses disk renders to
+    // the disk precaching thread.
+    void startIdleDiskCaching();
     // The waits a folder lock adds for the background workers (0 for the
     // disk precaching thread), stopping what works in its folders.
     QList<int> waitsOfBackgroundWork(const DualFolderLockData& data);
@@ -350,5 +406,13 @@ private:
     QList<int> m_excludedParameters;
     bool m_renderOnlyPreviewAndExport = false;
     PreCacheOrderSource m_preCacheOrders;
+    OwnResultHandler m_ownResults;
     QElapsedTimer m_debugSettingsRead;
+    std::unique_ptr<MediaCacheActiveItems> m_activeItems;
+    std::unique_ptr<PreCacheQueue> m_preCacheQueue;
+    std::unique_ptr<PruneCache> m_pruner;
+    std::unique_ptr<SlowCompressorThread> m_slowCompressor;
+    std::unique_ptr<DiskPrecachingThread> m_diskPrecacher;
+    DiskPrecacheSource m_diskPrecacheSource;
+    QList<std::shared_ptr<ImageMediaItem>> m_diskPrecacheList;
 };

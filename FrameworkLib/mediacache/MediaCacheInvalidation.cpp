@@ -1,16 +1,20 @@
 #include "MediaCache.h"
 
 #include "DiskCache.h"
+#include "DiskPrecachingThread.h"
 #include "PrePostReadCache.h"
 
 void MediaCache::invalidate(const ImageMediaItem& item)
 {
     const QUuid id = item.id();
+    interruptPreCaching(id);
     m_renderedLane.removeItem(id);
     m_sourceLane.removeItem(id);
     m_activeItemLane.removeItem(id);
     if (!id.isNull())
         DiskCache::instance()->invalidate(id);
+    if (m_diskPrecacher)
+        m_diskPrecacher->cancelIfCurrent(item);
     PrePostReadCache::instance().onItemInvalidated(item);
 }
 
@@ -67,4 +71,25 @@ void MediaCache::countPreviewRequest(bool first)
 quint64 MediaCache::previewRequestCount(bool first)
 {
     return s_previewRequests[first ? 0 : 1].load();
+}
+
+namespace {
+std::atomic<DiskCache*> s_connectedDisk{nullptr};
+}
+
+DiskCache* MediaCache::connectedDiskCache()
+{
+    return s_connectedDisk.load();
+}
+
+void MediaCache::connectDiskCache(DiskCache* disk)
+{
+    s_connectedDisk.store(disk);
+    if (!disk) {
+        ImageCacheEntry::setDiskOffer({});
+        return;
+    }
+    ImageCacheEntry::setDiskOffer([disk](const QUuid& item, const QString& diskKind, const MediaCompressorPtr& form) {
+        disk->writeToDisk(item, diskKind, form);
+    });
 }

@@ -1,5 +1,7 @@
 #include "MediaCache.h"
 
+#include "DiskPrecachingThread.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -96,6 +98,8 @@ void MediaCache::diskCachingThreadDone()
             waits.removeAll(0);
         grantReadyLocks();
     }
+    if (m_diskPrecacher && !m_diskPrecacher->isRunning())
+        m_diskPrecacher->setItem(nullptr);
     if (!m_stopped && !m_processTimer.isActive())
         m_processTimer.start();
 }

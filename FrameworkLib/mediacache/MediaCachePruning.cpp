@@ -3,6 +3,7 @@
 #include <QSettings>
 
 #include "ImageCacheEntry.h"
+#include "MediaCacheActiveItems.h"
 #include "SharedSettings.h"
 
 CacheBudget MediaCache::cacheBudget(std::function<QHash<QUuid, int>()> preCacheOrder,
@@ -19,7 +20,8 @@ CacheBudget MediaCache::cacheBudget(std::function<QHash<QUuid, int>()> preCacheO
 
 QList<CacheEntryRecord> MediaCache::pruneOrder()
 {
-    const CacheBudget budget = cacheBudget();
+    const CacheBudget budget = cacheBudget([this] { return preCacheOrder(); },
+                                           [] { return MediaCacheActiveItems::brushToolActive(); });
     const QHash<QUuid, int> order = budget.preCacheOrder ? budget.preCacheOrder() : QHash<QUuid, int>();
     return CacheRanking::pruneOrder(budget, order, ImageCacheEntry::clockNow());
 }

@@ -289,7 +289,7 @@ void MediaCache::ProcessQueue()
             parked.append(entry);
             continue;
         }
-        if (!hasClient(entry.client))
+        if (!isAttachedClient(entry.client))
             continue;
         if (k == MediaCacheRequest::FullResPreview) {
             ++r1;
@@ -301,6 +301,7 @@ void MediaCache::ProcessQueue()
         }
         startJob(entry);
     }
+    const bool tookEveryEntry = n == 0;
     for (const MediaCacheJobEntry& entry : qAsConst(parked))
         insertByPriority(entry);
 
@@ -340,6 +341,8 @@ void MediaCache::ProcessQueue()
 
     if (!m_running.isEmpty())
         m_lastBusy.restart();
+    else if (tookEveryEntry)
+        startIdleDiskCaching();
 }
 
 void MediaCache::LoadResizeAndProcessDone(MediaCacheJobEntry entry, QVariant result)
@@ -375,7 +378,7 @@ void MediaCache::onJobComplete(JobProcessor* worker, const MediaCacheJobEntry& d
     else if (k == MediaCacheRequest::FinalRendering)
         m_finalRenderingsRunning = std::max(0, m_finalRenderingsRunning - 1);
 
-    if (hasClient(entry.client)) {
+    if (isAttachedClient(entry.client)) {
         if (entry.aborted()) {
             if (entry.requeueOnAbort->exchange(false) && !m_stopped) {
                 entry.abortDelegate->SetAbortRequested(false);
@@ -401,8 +404,8 @@ void MediaCache::onJobComplete(JobProcessor* worker, const MediaCacheJobEntry& d
     }
 }
 
-void MediaCache::requestFinished(const QVariant&, const QVariant&, const QVariant&)
+void MediaCache::requestFinished(const QVariant& result, const QVariant& identifier, const QVariant&)
 {
-    // The cache's own pre-cache jobs store their rasters themselves; nothing
-    // is left to do with the result.
+    if (m_ownResults)
+        m_ownResults(result, identifier);
 }

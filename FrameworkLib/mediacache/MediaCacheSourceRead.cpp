@@ -1,9 +1,11 @@
 #include "MediaCache.h"
 
+#include "DiskCache.h"
 #include "ImageIO2.h"
 #include "LogToConsole.h"
 #include "MediaParams.h"
 #include "PipelineRunHelpers.h"
+#include "PrePostReadCache.h"
 #include "ReadImageOptions.h"
 #include "ReadImageResult.h"
 #include "RenderAbortException.h"
@@ -35,42 +37,6 @@ IntRect wholeImage(const QSize& size)
 
 }  // namespace
 
-void MediaCache::readSourceRaster(ImageMediaItem& item, const MediaParams& edit, const IntRect& frame,
-                                  const IntRect& area, int kind, const std::shared_ptr<ProgressAbortDelegate>& abort,
-                                  bool allowThumbnail, BFImageBufferPtr& raster)
-{
-    raster.reset();
-    const bool finalRendering = kind == MediaCacheRequest::FinalRendering;
-    bool needsThumb = false;
-    bool needsPreview = false;
-    bool needsOneToOne = false;
-    IntRect found;
-    bool exact = false;
-    if (!finalRendering)
-        findSourceRaster(item, true, allowThumbnail, area, frame, raster, found, exact, needsThumb, needsPreview,
-                         needsOneToOne);
-    if (!raster) {
-        if (!needsThumb && !needsPreview && !needsOneToOne)
-            needsOneToOne = true;
-        readStandardImageFromDisk(item, kind, allowThumbnail, raster, needsThumb, needsPreview, needsOneToOne, abort,
-                                  edit, !finalRendering);
-        if (!raster)
-            return;
-        found = raster->area;
-        exact = raster->area == area;
-    }
-    if (aborted(abort)) {
-        raster.reset();
-        return;
-    }
-    if (exact && raster->area == area)
-        return;
-    // A held or read size class brought to the frame the job renders.
-    const IntRect sourceFrame = found.IsEmpty() ? raster->area : found;
-    BFImageBufferPtr resized = RunResizePipeline(raster, sourceFrame, frame, area, renderThreadCount(), abort);
-    raster = aborted(abort) ? BFImageBufferPtr() : resized;
-}
-
 void MediaCache::readStandardImageFromDisk(ImageMediaItem& item, int kind, bool allowThumbnail,
                                            BFImageBufferPtr& result, bool needsThumb, bool needsPreview,
                                            bool needsOneToOne, const std::shared_ptr<ProgressAbortDelegate>& abort,
@@ -91,9 +57,29 @@ void MediaCache::readStandardImageFromDisk(ImageMediaItem& item, int kind, bool 
     const IntRect fullFrame = wholeImage(item.imageSize());
     const IntRect croppedFrame = wholeImage(item.croppedSize());
     bool purge = false;
+    // A final rendering always decodes the file (or takes the read cache's
+    // full-size raster).
+    DiskCache* const disk = finalRendering ? nullptr : connectedDiskCache();
+    PrePostReadCache& readCache = PrePostReadCache::instance();
 
+    // The compressed form of the item's size class on disk, its raster in
+    // raster; empty and raster untouched when the disk has none.
+    auto fromDisk = [&](const QString& sizeClass, BFImageBufferPtr& raster) -> MediaCompressorPtr {
+        if (!disk)
+            return nullptr;
+        // Items do not know their masks' segmentation regions yet: none.
+        return disk->loadImage(item.id(), sizeClass, false, raster);
+    };
+    // Set by readFile: the raster came from the file, not the read cache.
+    bool decodedFromFile = false;
     auto readFile = [&](const IntRect& readRect, bool fullSize, bool optionsAllowThumbnail, int threads,
                         BFImageBufferPtr& raster) {
+        const ReadImageResult cached = fullSize
+            ? readCache.findExactSize(item, QSize(readRect.Width(), readRect.Height()), raster, allowThumbnail)
+            : readCache.findClosestWidth(item, readRect.Width(), raster, allowThumbnail);
+        decodedFromFile = !cached.Succeeded();
+        if (!decodedFromFile)
+            return cached;
         ReadImageOptions options;
         if (!fullSize) {
             options.requestedWidth = readRect.Width();
@@ -120,13 +106,21 @@ void MediaCache::readStandardImageFromDisk(ImageMediaItem& item, int kind, bool 
         setValidityFromReadResult(item, outcome);
         return false;
     };
-    auto store = [&](const QString& sizeClass, const IntRect& frame, const BFImageBufferPtr& raster) {
+    // Decoded rasters are offered to the read cache (it keeps only the
+    // current item's).
+    auto offer = [&](const BFImageBufferPtr& raster, bool always) {
+        if (decodedFromFile && (always || !allowThumbnail))
+            readCache.addImage(item, raster);
+    };
+    auto store = [&](const QString& sizeClass, const IntRect& frame, const BFImageBufferPtr& raster,
+                     const MediaCompressorPtr& compressed) {
         auto entry = std::make_shared<ImageCacheEntry>();
         entry->item = item.id();
         entry->frameRect = frame;
         entry->preCache = kind == MediaCacheRequest::PreCacheStandardSize;
         entry->setRaster(raster);
         entry->diskKind = sizeClass;
+        entry->compressed = compressed;
         m_sourceLane.insert(item.id(), sizeClass, entry, abort);
     };
 
@@ -137,6 +131,7 @@ void MediaCache::readStandardImageFromDisk(ImageMediaItem& item, int kind, bool 
             if (aborted(abort))
                 return;
             if (judge(outcome, raster)) {
+                offer(raster, true);
                 RunCameraDenoise(result, item, raster, raster->area, fullFrame, fullFrame, edit, threadCount, abort);
                 if (aborted(abort))
                     return;
@@ -144,30 +139,48 @@ void MediaCache::readStandardImageFromDisk(ImageMediaItem& item, int kind, bool 
         } else {
             bool thumbFromDisk = false;
             if (needsOneToOne) {
-                BFImageBufferPtr raster;
-                const ReadImageResult outcome = readFile(fullFrame, true, allowThumbnail, threadCount, raster);
-                if (aborted(abort)) {
-                    result.reset();
-                    return;
-                }
-                if (judge(outcome, raster)) {
-                    RunCameraDenoise(result, item, raster, raster->area, fullFrame, fullFrame, edit, threadCount,
-                                     abort);
+                const MediaCompressorPtr compressedFull = fromDisk(QStringLiteral("OneToOne"), result);
+                if (!result) {
+                    BFImageBufferPtr raster;
+                    const ReadImageResult outcome = readFile(fullFrame, true, allowThumbnail, threadCount, raster);
                     if (aborted(abort)) {
                         result.reset();
                         return;
                     }
-                    purge = purge || !allowThumbnail;
+                    if (judge(outcome, raster)) {
+                        offer(raster, false);
+                        RunCameraDenoise(result, item, raster, raster->area, fullFrame, fullFrame, edit, threadCount,
+                                         abort);
+                        if (aborted(abort)) {
+                            result.reset();
+                            return;
+                        }
+                        purge = purge || !allowThumbnail;
+                    }
                 }
                 if (result && storeInSourceLane) {
-                    store(QStringLiteral("OneToOne"), fullFrame, result);
+                    store(QStringLiteral("OneToOne"), fullFrame, result, compressedFull);
                     countSourceRead();
                 }
             }
+            if (needsThumb && allowThumbnail && !needsPreview)
+                thumbFromDisk = fromDisk(QStringLiteral("Thumb"), result) && result;
+            MediaCompressorPtr compressedPreview;
             if (needsPreview || (needsThumb && !thumbFromDisk)) {
                 IntRect frame;
                 double scale = 1.0;
                 scaleRectToFit(croppedFrame, m_precacheSize, frame, scale, false);
+                BFImageBufferPtr diskPreview;
+                compressedPreview = fromDisk(QStringLiteral("Preview"), diskPreview);
+                if (diskPreview) {
+                    // The disk holds the uncropped image: under another crop
+                    // it is not the raster a read would give, so read again.
+                    const IntRect readRect = sourceRectForFrame(item, frame, edit);
+                    if (diskPreview->Width() == readRect.Width() && diskPreview->Height() == readRect.Height())
+                        result = diskPreview;
+                    else
+                        compressedPreview.reset();
+                }
                 const bool readPreview = needsPreview || (needsThumb && !allowThumbnail);
                 if (!result && readPreview) {
                     const IntRect readRect = sourceRectForFrame(item, frame, edit);
@@ -178,6 +191,7 @@ void MediaCache::readStandardImageFromDisk(ImageMediaItem& item, int kind, bool 
                         return;
                     }
                     if (judge(outcome, raster)) {
+                        offer(raster, false);
                         if (!item.params().needsLegacyCropHandling())
                             frame = readRect;
                         RunCameraDenoise(result, item, raster, raster->area, frame, frame, edit, threadCount, abort);
@@ -188,8 +202,9 @@ void MediaCache::readStandardImageFromDisk(ImageMediaItem& item, int kind, bool 
                     return;
                 }
                 if (result && storeInSourceLane) {
-                    store(QStringLiteral("Preview"), frame, result);
-                    countSourceRead();
+                    store(QStringLiteral("Preview"), frame, result, compressedPreview);
+                    if (!compressedPreview)
+                        countSourceRead();
                     purge = purge || !allowThumbnail;
                 }
             }
@@ -210,13 +225,16 @@ void MediaCache::readStandardImageFromDisk(ImageMediaItem& item, int kind, bool 
                         return;
                     }
                     if (judge(outcome, raster)) {
+                        offer(raster, false);
                         if (!item.params().needsLegacyCropHandling())
                             frame = readRect;
                         RunCameraDenoise(result, item, raster, raster->area, frame, frame, edit, threadCount, abort);
                     }
                 }
                 if (result && storeInSourceLane && !aborted(abort)) {
-                    store(QStringLiteral("Thumb"), frame, result);
+                    // A thumbnail taken from disk was resized: its form no
+                    // longer matches, so only the preview's (none then) goes.
+                    store(QStringLiteral("Thumb"), frame, result, compressedPreview);
                     if (!thumbFromDisk)
                         countSourceRead();
                     purge = purge || !allowThumbnail;

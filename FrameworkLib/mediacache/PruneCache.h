@@ -3,13 +3,17 @@
 #include "BFThread.h"
 #include "CacheRanking.h"
 
+#include <QMutex>
+#include <QWaitCondition>
+
 #include <atomic>
 #include <functional>
 
 // The memory cache's pruner, a pooled worker named "MediaCachePruner": one
-// run brings the cache down to three quarters of its use at the start,
-// lowest-ranked entries first. Below 110 % of the budget rasters may be
-// compressed instead of dropped.
+// pass brings the cache down to three quarters of its use at the start,
+// lowest-ranked entries first; a run makes passes while the cache is still
+// full. A pass starting below 110 % of the budget compresses rasters instead
+// of dropping them, until use reaches 110 % while it works.
 class PruneCache : public BFThread
 {
     Q_OBJECT
@@ -26,12 +30,22 @@ public:
     // form count only for the bytes they gave up. Returns the use after.
     static uint64_t prune(const CacheBudget& budget, const std::function<bool()>& aborted);
 
-    bool isPruning() const { return m_running.load(); }
+    // From a successful claimLaunch until the run it queued has ended.
+    bool isPruning() const { return m_launched.load(); }
+    // True when no run is queued or running: the caller then queues one.
+    bool claimLaunch();
+    // Gives back a claim whose run was never queued.
+    void releaseLaunch();
+    // Blocks until the queued or running run has ended (true), or the
+    // time is over.
+    bool waitUntilDone(int limitMs);
 
 public slots:
     void process() override;
 
 private:
     CacheBudget m_budget;
-    std::atomic<bool> m_running{false};
+    std::atomic<bool> m_launched{false};
+    QMutex m_doneMutex;
+    QWaitCondition m_done;
 };

@@ -1,5 +1,7 @@
 #include "StatefulDoubleVector2.h"
 
+#include "VariantValue.h"
+
 int StatefulDoubleVector2::metaType()
 {
     static int const type = qRegisterMetaType<StatefulDoubleVector2>("StatefulDoubleVector2");
@@ -13,11 +15,5 @@ QVariant StatefulDoubleVector2::toVariant() const
 
 StatefulDoubleVector2 StatefulDoubleVector2::fromVariant(const QVariant& value)
 {
-    int const type = metaType();
-    if (value.userType() == type)
-        return *static_cast<const StatefulDoubleVector2*>(value.constData());
-    QVariant copy(value);
-    if (copy.isValid() && copy.canConvert(type) && copy.convert(type))
-        return *static_cast<const StatefulDoubleVector2*>(copy.constData());
-    return StatefulDoubleVector2();
+    return variantValue<StatefulDoubleVector2>(value, metaType());
 }

@@ -1,5 +1,7 @@
 #include "StatefulDoubleVector3.h"
 
+#include "VariantValue.h"
+
 int StatefulDoubleVector3::metaType()
 {
     static int const type = qRegisterMetaType<StatefulDoubleVector3>("StatefulDoubleVector3");
@@ -13,11 +15,5 @@ QVariant StatefulDoubleVector3::toVariant() const
 
 StatefulDoubleVector3 StatefulDoubleVector3::fromVariant(const QVariant& value)
 {
-    int const type = metaType();
-    if (value.userType() == type)
-        return *static_cast<const StatefulDoubleVector3*>(value.constData());
-    QVariant copy(value);
-    if (copy.isValid() && copy.canConvert(type) && copy.convert(type))
-        return *static_cast<const StatefulDoubleVector3*>(copy.constData());
-    return StatefulDoubleVector3();
+    return variantValue<StatefulDoubleVector3>(value, metaType());
 }

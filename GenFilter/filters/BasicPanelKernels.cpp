@@ -65,6 +65,49 @@ bool SplitSoftClipNeeded(BasicToneParameters const& tone)
     return n > 0 && tone.gainCurveLow[n / 4] < 1.0f;
 }
 
+// The row steps of each kernel. A single-pass kernel is its split path's two
+// halves in one row walk, the soft clip always on.
+void BeforeToneScaleRaw(float* r, float* g, float* b, int w, BasicDngTables const& dng,
+                        BasicToneParameters const& tone, BFImageBuffer const& input, bool clip)
+{
+    if (clip)
+        SoftClipRows(tone.softClipHeadroom, r, g, b, w, tone.softClipCurve);
+    GainCurveTone(r, g, b, w, tone);
+    BasicPanelRows::mapPlanes(r, g, b, w, dng.exposureRampTable);
+    DehazeStep(r, g, b, w, dng, input);
+}
+
+void BeforeToneScale(float* r, float* g, float* b, int w, BasicDngTables const& dng, BasicToneParameters const& tone,
+                     BFImageBuffer const& input, bool clip)
+{
+    if (clip)
+        SoftClipRows(tone.softClipHeadroom, r, g, b, w, tone.softClipCurve);
+    GainCurveTone(r, g, b, w, tone);
+    DehazeStep(r, g, b, w, dng, input);
+}
+
+void AfterToneScaleRaw(float* r, float* g, float* b, int w, BasicDngTables const& dng,
+                       BasicToneParameters const& tone, BFImageBuffer const& input)
+{
+    BasicPanelRows::saturationAndVibrance(r, g, b, w, tone);
+    if (IsLinearProPhoto(input))
+    {
+        BasicPanelRows::rgbTone(r, g, b, w, dng.toneTable);
+        BasicPanelRows::mapPlanes(r, g, b, w, dng.baselineTable);
+    }
+}
+
+void AfterToneScale(float* r, float* g, float* b, int w, BasicDngTables const& dng, BasicToneParameters const& tone,
+                    BFImageBuffer const& input)
+{
+    BasicPanelRows::saturationAndVibrance(r, g, b, w, tone);
+    bool const linear = IsLinearProPhoto(input);
+    if (dng.whiteBalanceMatrixActive && linear && tone.forwardToneTable)
+        BasicRenderDNG::ApplyToneCurve16(r, g, b, uint32_t(w), *tone.forwardToneTable, kLevels);
+    if (linear)
+        BasicPanelRows::mapPlanes(r, g, b, w, dng.baselineTable);
+}
+
 }  // namespace
 
 void SoftClipRows(float headroom, float* r, float* g, float* b, int count, std::vector<float> const& curve)
@@ -76,16 +119,8 @@ void ApplyBasicPanelRaw(BFImageBuffer const* input, BasicDngTables const* dng, B
                         BFImageBuffer* tile, AbortTester* abort)
 {
     ForEachRow(input, tile, abort, [&](float* r, float* g, float* b, int w) {
-        SoftClipRows(tone->softClipHeadroom, r, g, b, w, tone->softClipCurve);
-        GainCurveTone(r, g, b, w, *tone);
-        BasicPanelRows::mapPlanes(r, g, b, w, dng->exposureRampTable);
-        DehazeStep(r, g, b, w, *dng, *input);
-        BasicPanelRows::saturationAndVibrance(r, g, b, w, *tone);
-        if (IsLinearProPhoto(*input))
-        {
-            BasicPanelRows::rgbTone(r, g, b, w, dng->toneTable);
-            BasicPanelRows::mapPlanes(r, g, b, w, dng->baselineTable);
-        }
+        BeforeToneScaleRaw(r, g, b, w, *dng, *tone, *input, true);
+        AfterToneScaleRaw(r, g, b, w, *dng, *tone, *input);
     });
 }
 
@@ -93,15 +128,8 @@ void ApplyBasicPanel(BFImageBuffer const* input, BasicDngTables const* dng, Basi
                      BFImageBuffer* tile, AbortTester* abort)
 {
     ForEachRow(input, tile, abort, [&](float* r, float* g, float* b, int w) {
-        SoftClipRows(tone->softClipHeadroom, r, g, b, w, tone->softClipCurve);
-        GainCurveTone(r, g, b, w, *tone);
-        DehazeStep(r, g, b, w, *dng, *input);
-        BasicPanelRows::saturationAndVibrance(r, g, b, w, *tone);
-        bool const linear = IsLinearProPhoto(*input);
-        if (dng->whiteBalanceMatrixActive && linear && tone->forwardToneTable)
-            BasicRenderDNG::ApplyToneCurve16(r, g, b, uint32_t(w), *tone->forwardToneTable, kLevels);
-        if (linear)
-            BasicPanelRows::mapPlanes(r, g, b, w, dng->baselineTable);
+        BeforeToneScale(r, g, b, w, *dng, *tone, *input, true);
+        AfterToneScale(r, g, b, w, *dng, *tone, *input);
     });
 }
 
@@ -110,11 +138,7 @@ void ApplyBeforeShadowHighlightRaw(BFImageBuffer const* input, BasicDngTables co
 {
     bool const clip = SplitSoftClipNeeded(*tone);
     ForEachRow(input, tile, abort, [&](float* r, float* g, float* b, int w) {
-        if (clip)
-            SoftClipRows(tone->softClipHeadroom, r, g, b, w, tone->softClipCurve);
-        GainCurveTone(r, g, b, w, *tone);
-        BasicPanelRows::mapPlanes(r, g, b, w, dng->exposureRampTable);
-        DehazeStep(r, g, b, w, *dng, *input);
+        BeforeToneScaleRaw(r, g, b, w, *dng, *tone, *input, clip);
     });
 }
 
@@ -123,10 +147,7 @@ void ApplyBeforeShadowHighlight(BFImageBuffer const* input, BasicDngTables const
 {
     bool const clip = SplitSoftClipNeeded(*tone);
     ForEachRow(input, tile, abort, [&](float* r, float* g, float* b, int w) {
-        if (clip)
-            SoftClipRows(tone->softClipHeadroom, r, g, b, w, tone->softClipCurve);
-        GainCurveTone(r, g, b, w, *tone);
-        DehazeStep(r, g, b, w, *dng, *input);
+        BeforeToneScale(r, g, b, w, *dng, *tone, *input, clip);
     });
 }
 
@@ -134,12 +155,7 @@ void ApplyAfterShadowHighlightRaw(BFImageBuffer const* input, BasicDngTables con
                                   BasicToneParameters const* tone, BFImageBuffer* tile, AbortTester* abort)
 {
     ForEachRow(input, tile, abort, [&](float* r, float* g, float* b, int w) {
-        BasicPanelRows::saturationAndVibrance(r, g, b, w, *tone);
-        if (IsLinearProPhoto(*input))
-        {
-            BasicPanelRows::rgbTone(r, g, b, w, dng->toneTable);
-            BasicPanelRows::mapPlanes(r, g, b, w, dng->baselineTable);
-        }
+        AfterToneScaleRaw(r, g, b, w, *dng, *tone, *input);
     });
 }
 
@@ -147,11 +163,6 @@ void ApplyAfterShadowHighlight(BFImageBuffer const* input, BasicDngTables const*
                                BFImageBuffer* tile, AbortTester* abort)
 {
     ForEachRow(input, tile, abort, [&](float* r, float* g, float* b, int w) {
-        BasicPanelRows::saturationAndVibrance(r, g, b, w, *tone);
-        bool const linear = IsLinearProPhoto(*input);
-        if (dng->whiteBalanceMatrixActive && linear && tone->forwardToneTable)
-            BasicRenderDNG::ApplyToneCurve16(r, g, b, uint32_t(w), *tone->forwardToneTable, kLevels);
-        if (linear)
-            BasicPanelRows::mapPlanes(r, g, b, w, dng->baselineTable);
+        AfterToneScale(r, g, b, w, *dng, *tone, *input);
     });
 }

@@ -191,6 +191,22 @@ BFResult NotPreparedResult(RenderParameters const& p)
     return BFResult(linear ? BFResult::kFailure : BFResult::kSuccess);
 }
 
+// Refreshes the stage's GPU record, keeping the exposure ramp already in it,
+// and offers the layer to the GPU engine: true when the engine rendered it.
+bool RunOnGpu(BasicPanelStage& stage, RenderParameters& p)
+{
+    BasicPanelGpuArguments const ramp = stage.gpuArguments;
+    FillGpuArguments(stage, stage.gpuArguments);
+    stage.gpuArguments.expRamp_fSlope = ramp.expRamp_fSlope;
+    stage.gpuArguments.expRamp_fBlack = ramp.expRamp_fBlack;
+    stage.gpuArguments.expRamp_fRadius = ramp.expRamp_fRadius;
+    stage.gpuArguments.expRamp_fQScale = ramp.expRamp_fQScale;
+
+    std::shared_ptr<GPDevice> device;
+    return GPUBasicPanelOperation::run(p, stage.gpuArguments, stage.layer, stage.lumivanePipeline, stage.dng,
+                                       stage.tone, stage.useRawColor, device) == 0;
+}
+
 }  // namespace
 
 BasicPanelStage::BasicPanelStage(LumivaneRenderPipeline* pipeline_, int layer_)
@@ -395,49 +411,7 @@ BFResult BasicPanelStage::ProcessSinglePass(RenderParameters& p, std::shared_ptr
         return BFResult(BFResult::kFailure);
     if (p.params->processEngineVersion(layer) >= 3)
         return ProcessWithToneScale(p, progress, cache);
-
-    p.params->setCurrentLayer(layer);
-    std::shared_ptr<BFImageBuffer> const heldInput = p.currentInput;
-    QElapsedTimer timer;
-    timer.start();
-
-    DngColorRender render;
-    if (!Prepare(p, render, Path::Single))
-    {
-        LogTiming(p, heldInput.get(), timer.elapsed(), false);
-        return NotPreparedResult(p);
-    }
-
-    bool const clarity = IsClarityActive(p);
-    double const split = clarity ? 0.05 : 1.0;
-    auto rangeA = std::make_shared<ProgressRange>(progress, 0.0, split);
-    auto rangeB = std::make_shared<ProgressRange>(progress, split, 1.0);
-
-    QVector<GlobalStatistics> const none;
-    QVector<GlobalStatistics> const& statistics = lumivanePipeline ? lumivanePipeline->globalStatistics : none;
-    FillToneParameters(*this, *p.params, render, statistics, tone, useRawColor);
-    BasicPanelGpuArguments const ramp = gpuArguments;
-    FillGpuArguments(*this, gpuArguments);
-    gpuArguments.expRamp_fSlope = ramp.expRamp_fSlope;
-    gpuArguments.expRamp_fBlack = ramp.expRamp_fBlack;
-    gpuArguments.expRamp_fRadius = ramp.expRamp_fRadius;
-    gpuArguments.expRamp_fQScale = ramp.expRamp_fQScale;
-
-    std::shared_ptr<GPDevice> device;
-    if (GPUBasicPanelOperation::run(p, gpuArguments, layer, lumivanePipeline, dng, tone, useRawColor, device) == 0)
-    {
-        LogTiming(p, heldInput.get(), timer.elapsed(), true);
-        return BFResult(BFResult::kSuccess);
-    }
-
-    std::vector<std::shared_ptr<RenderStageTask>> tasks = DivideIntoPixelTasks(p.taskCount, &p, p.currentOutput.get());
-    BFResult result = RunTasks(rangeA, cache, tasks);
-    p.currentOutput->organization.SetColorSpace(kProPhoto);
-    if (result.code == BFResult::kSuccess && clarity)
-        result = RunClarity(p, rangeB, cache);
-
-    LogTiming(p, heldInput.get(), timer.elapsed(), false);
-    return result;
+    return ProcessPath(p, std::move(progress), cache, Path::Single);
 }
 
 BFResult BasicPanelStage::ProcessWithToneScale(RenderParameters& p, std::shared_ptr<ProgressUpdateSink> progress,
@@ -458,13 +432,19 @@ BFResult BasicPanelStage::ProcessSplit(RenderParameters& p, std::shared_ptr<Prog
 {
     if (!p.params)
         return BFResult(BFResult::kFailure);
+    return ProcessPath(p, std::move(progress), cache, Path::Split);
+}
+
+BFResult BasicPanelStage::ProcessPath(RenderParameters& p, std::shared_ptr<ProgressUpdateSink> progress,
+                                      ActiveItemRenderCacheInterface& cache, Path path)
+{
     p.params->setCurrentLayer(layer);
     std::shared_ptr<BFImageBuffer> const heldInput = p.currentInput;
     QElapsedTimer timer;
     timer.start();
 
     DngColorRender render;
-    if (!Prepare(p, render, Path::Split))
+    if (!Prepare(p, render, path))
     {
         LogTiming(p, heldInput.get(), timer.elapsed(), false);
         return NotPreparedResult(p);
@@ -477,29 +457,44 @@ BFResult BasicPanelStage::ProcessSplit(RenderParameters& p, std::shared_ptr<Prog
 
     QVector<GlobalStatistics> const none;
     QVector<GlobalStatistics> const& statistics = lumivanePipeline ? lumivanePipeline->globalStatistics : none;
-    FillSplitToneParameters(*this, *p.params, render, statistics, tone, useRawColor);
-    BasicPanelGpuArguments const ramp = gpuArguments;
-    FillGpuArguments(*this, gpuArguments);
-    gpuArguments.expRamp_fSlope = ramp.expRamp_fSlope;
-    gpuArguments.expRamp_fBlack = ramp.expRamp_fBlack;
-    gpuArguments.expRamp_fRadius = ramp.expRamp_fRadius;
-    gpuArguments.expRamp_fQScale = ramp.expRamp_fQScale;
-
-    std::shared_ptr<GPDevice> device;
-    if (GPUBasicPanelOperation::run(p, gpuArguments, layer, lumivanePipeline, dng, tone, useRawColor, device) == 0)
+    if (path == Path::Single)
+        FillToneParameters(*this, *p.params, render, statistics, tone, useRawColor);
+    else
+        FillSplitToneParameters(*this, *p.params, render, statistics, tone, useRawColor);
+    if (RunOnGpu(*this, p))
     {
         LogTiming(p, heldInput.get(), timer.elapsed(), true);
         return BFResult(BFResult::kSuccess);
     }
 
+    BFResult result = path == Path::Single ? RunPixelPass(p, rangeA, cache) : RunSplitPasses(p, rangeA, cache);
+    if (result.code == BFResult::kSuccess && clarity)
+        result = RunClarity(p, rangeB, cache);
+
+    LogTiming(p, heldInput.get(), timer.elapsed(), false);
+    return result;
+}
+
+BFResult BasicPanelStage::RunPixelPass(RenderParameters& p, std::shared_ptr<ProgressUpdateSink> progress,
+                                       ActiveItemRenderCacheInterface& cache)
+{
+    std::vector<std::shared_ptr<RenderStageTask>> tasks = DivideIntoPixelTasks(p.taskCount, &p, p.currentOutput.get());
+    BFResult const result = RunTasks(std::move(progress), cache, tasks);
+    p.currentOutput->organization.SetColorSpace(kProPhoto);
+    return result;
+}
+
+BFResult BasicPanelStage::RunSplitPasses(RenderParameters& p, std::shared_ptr<ProgressUpdateSink> progress,
+                                         ActiveItemRenderCacheInterface& cache)
+{
     ToneCurveStep step(new AutoAnalysis);
     std::vector<std::shared_ptr<RenderStageTask>> before =
         DivideIntoBeforeShadowHighlightTasks(p.taskCount, &p, p.currentOutput.get());
-    BFResult result = RunTasks(rangeA, cache, before);
+    BFResult result = RunTasks(progress, cache, before);
     if (result.code == BFResult::kSuccess)
     {
         p.currentInput = p.currentOutput;
-        bool const toned = step.Run(p, rangeA, cache, nullptr, nullptr);
+        bool const toned = step.Run(p, progress, cache, nullptr, nullptr);
         p.currentInput = p.currentOutput;
         // A failed tone mapping may have left the image partly processed.
         if (!toned)
@@ -509,14 +504,10 @@ BFResult BasicPanelStage::ProcessSplit(RenderParameters& p, std::shared_ptr<Prog
     {
         std::vector<std::shared_ptr<RenderStageTask>> after =
             DivideIntoAfterShadowHighlightTasks(p.taskCount, &p, p.currentOutput.get());
-        result = RunTasks(rangeA, cache, after);
+        result = RunTasks(progress, cache, after);
     }
     if (p.currentOutput)
         p.currentOutput->organization.SetColorSpace(kProPhoto);
-    if (result.code == BFResult::kSuccess && clarity)
-        result = RunClarity(p, rangeB, cache);
-
-    LogTiming(p, heldInput.get(), timer.elapsed(), false);
     return result;
 }
 

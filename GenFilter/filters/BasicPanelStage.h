@@ -73,6 +73,15 @@ private:
                                ActiveItemRenderCacheInterface& cache);
     BFResult ProcessSplit(RenderParameters& parameters, std::shared_ptr<ProgressUpdateSink> progress,
                           ActiveItemRenderCacheInterface& cache);
+    // The steps of both paths around their CPU passes: preparation, the tone
+    // block, the GPU offer, clarity and the timing log.
+    BFResult ProcessPath(RenderParameters& parameters, std::shared_ptr<ProgressUpdateSink> progress,
+                         ActiveItemRenderCacheInterface& cache, Path path);
+    BFResult RunPixelPass(RenderParameters& parameters, std::shared_ptr<ProgressUpdateSink> progress,
+                          ActiveItemRenderCacheInterface& cache);
+    // Before-pass, the tone-scale step and after-pass.
+    BFResult RunSplitPasses(RenderParameters& parameters, std::shared_ptr<ProgressUpdateSink> progress,
+                            ActiveItemRenderCacheInterface& cache);
 
     // Steps shared by both paths up to the tone block: false when the input is
     // not linear ProPhoto (the output is then cleared). Throws on failure.

@@ -59,6 +59,15 @@ void normalizeForwardRows(float matrix[12])
     }
 }
 
+float largestOf4(float const v[4])
+{
+    float largest = v[0];
+    for (int k = 1; k < 4; ++k)
+        if (v[k] > largest)
+            largest = v[k];
+    return largest;
+}
+
 }  // namespace
 
 CameraColorSpec::CameraColorSpec() = default;
@@ -321,10 +330,7 @@ void CameraColorSpec::setWhiteXY(float x, float y)
     xyToXYZ(x, y, white);
     float camera[4];
     multiply(cm, white, 4, 3, 1, camera);
-    float largest = camera[0];
-    for (int k = 1; k < 4; ++k)
-        if (camera[k] > largest)
-            largest = camera[k];
+    float const largest = largestOf4(camera);
     for (int k = 0; k < 4; ++k)
     {
         float const c = largest > 0.0f ? camera[k] / largest : 0.0f;
@@ -339,10 +345,7 @@ void CameraColorSpec::setWhiteXY(float x, float y)
     xyToXYZ(pcsWhiteXY[0], pcsWhiteXY[1], pcsWhite);
     float response[4];
     multiply(pcsToCamera, pcsWhite, 4, 3, 1, response);
-    float s = response[0];
-    for (int k = 1; k < 4; ++k)
-        if (response[k] > s)
-            s = response[k];
+    float const s = largestOf4(response);
     if (s > 0.0f)
         for (float& v : pcsToCamera)
             v /= s;

@@ -93,10 +93,20 @@ void writeAlpha(BFImageBuffer const& source, BFImageBuffer& destination, int x, 
     *TypedSample<float>(destination, x, y, destination.organization.AlphaIndex()) = alpha;
 }
 
-void reportRow(std::shared_ptr<ProgressUpdateSink> const& progress, IntRect const& area, int y)
+// Asks for an abort, reports the row and reads it in working RGB.
+float const* readRow(RenderParameters const& renderParameters, std::shared_ptr<ProgressUpdateSink> const& progress,
+                     RowReader& reader, IntRect const& area, int y)
 {
+    renderParameters.abortTester->ThrowIfAbortRequested();
     if (progress)
         progress->UpdateProgress(double(y - area.top) / double(area.bottom - area.top));
+    return reader.read(area.left, y, area.right - area.left);
+}
+
+void toHsv(float const* rgb, double hsv[3])
+{
+    double const rgbD[3] = {rgb[0], rgb[1], rgb[2]};
+    RGBToHSV(rgbD, hsv);
 }
 
 }  // namespace
@@ -198,14 +208,11 @@ void convertToBlackAndWhite(RenderParameters const& renderParameters,
     std::vector<float> convertedRow(outputRow.size());
 
     for (int y = area.top; y < area.bottom; ++y) {
-        renderParameters.abortTester->ThrowIfAbortRequested();
-        reportRow(progress, area, y);
-        float const* row = reader.read(area.left, y, width);
+        float const* row = readRow(renderParameters, progress, reader, area, y);
         for (int i = 0; i < width; ++i) {
             float const* rgb = row + std::size_t(i) * 3;
-            double const rgbD[3] = {rgb[0], rgb[1], rgb[2]};
             double hsv[3];
-            RGBToHSV(rgbD, hsv);
+            toHsv(rgb, hsv);
             const float h = float(hsv[0]);
             const float s = float(hsv[1]);
             const float v = float(hsv[2]);
@@ -272,14 +279,11 @@ void mixInfraredLuminance(RenderParameters const& renderParameters,
     const int greyChannel = destination.organization.ColorStart();
 
     for (int y = area.top; y < area.bottom; ++y) {
-        renderParameters.abortTester->ThrowIfAbortRequested();
-        reportRow(progress, area, y);
-        float const* row = reader.read(area.left, y, width);
+        float const* row = readRow(renderParameters, progress, reader, area, y);
         for (int i = 0; i < width; ++i) {
             float const* rgb = row + std::size_t(i) * 3;
-            double const rgbD[3] = {rgb[0], rgb[1], rgb[2]};
             double hsv[3];
-            RGBToHSV(rgbD, hsv);
+            toHsv(rgb, hsv);
             const InfraredFactors factors = infraredFactors(float(hsv[0]), float(hsv[1]), contrast);
             const float mix = wR * rgb[0] + wG * rgb[1] + wB * rgb[2];
             const int x = area.left + i;

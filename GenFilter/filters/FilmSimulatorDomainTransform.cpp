@@ -71,11 +71,28 @@ void horizontalPasses(BFImageBuffer const& h, BFImageBuffer& j, DecayWeight cons
     }
 }
 
+// One vertical step: each sample of row moves toward the one of the already
+// filtered neighbour row by the weight of its distance d.
+void blendTowardRow(BFImageBuffer const& j, float* row, float const* neighbour, float const* d, int64_t dStep,
+                    int width, DecayWeight const& weight, int c0, int c1)
+{
+    int64_t const step = j.pixelStep;
+    for (int c = c0; c < c1; ++c)
+    {
+        int64_t const off = int64_t(c) * j.channelStep;
+        for (int x = 0; x < width; ++x)
+        {
+            float const v = row[off + x * step];
+            float const n = neighbour[off + x * step];
+            row[off + x * step] = v + (n - v) * weight(d[x * dStep]);
+        }
+    }
+}
+
 // Columns are independent, so rows run outermost for contiguous access.
 void verticalPasses(BFImageBuffer const& vert, BFImageBuffer& j, DecayWeight const& weight, int c0, int c1)
 {
     IntRect const& a = j.area;
-    int64_t const step = j.pixelStep;
     int const width = a.right - a.left;
     if (a.bottom - a.top < 2)
         return;
@@ -85,32 +102,14 @@ void verticalPasses(BFImageBuffer const& vert, BFImageBuffer& j, DecayWeight con
         float* row = rowOf(j, y);
         float const* above = rowOf(j, y - 1);
         float const* d = TypedSample<float>(vert, a.left, y, 0);
-        for (int c = c0; c < c1; ++c)
-        {
-            int64_t const off = int64_t(c) * j.channelStep;
-            for (int x = 0; x < width; ++x)
-            {
-                float const v = row[off + x * step];
-                float const n = above[off + x * step];
-                row[off + x * step] = v + (n - v) * weight(d[x * dStep]);
-            }
-        }
+        blendTowardRow(j, row, above, d, dStep, width, weight, c0, c1);
     }
     for (int y = a.bottom - 2; y >= a.top; --y)
     {
         float* row = rowOf(j, y);
         float const* below = rowOf(j, y + 1);
         float const* d = TypedSample<float>(vert, a.left, y + 1, 0);
-        for (int c = c0; c < c1; ++c)
-        {
-            int64_t const off = int64_t(c) * j.channelStep;
-            for (int x = 0; x < width; ++x)
-            {
-                float const v = row[off + x * step];
-                float const n = below[off + x * step];
-                row[off + x * step] = v + (n - v) * weight(d[x * dStep]);
-            }
-        }
+        blendTowardRow(j, row, below, d, dStep, width, weight, c0, c1);
     }
 }
 

@@ -61,18 +61,13 @@ void mergeGlobalStatistics(QVector<GlobalStatistics>& statistics)
             at(3 + c) = std::sqrt(clamp01(at(3 + c) / p - at(c) * at(c)));
         for (int k = 14; k <= 16; ++k)
             at(k) /= n;
-        if (at(9) > 0.0)
-            for (int k = 6; k <= 8; ++k)
-                at(k) /= at(9);
-        else
-            for (int k = 6; k <= 8; ++k)
-                at(k) = 0.75;
-        if (at(13) > 0.0)
-            for (int k = 10; k <= 12; ++k)
-                at(k) /= at(13);
-        else
-            for (int k = 10; k <= 12; ++k)
-                at(k) = 0.25;
+        // Three sums as shares of their total, or the fallback without one.
+        auto shares = [&](int from, int total, double fallback) {
+            for (int k = from; k < from + 3; ++k)
+                at(k) = at(total) > 0.0 ? at(k) / at(total) : fallback;
+        };
+        shares(6, 9, 0.75);
+        shares(10, 13, 0.25);
         if (at(21) > 0.0)
         {
             for (int k = 18; k <= 20; ++k)

@@ -51,7 +51,7 @@ protected:
         QSettings settings;
         settings.remove(QStringLiteral("DiskCache"));
         settings.remove(QStringLiteral("Disk Cache Size"));
-        settings.remove(QStringLiteral("Debug"));
+        settings.remove(QStringLiteral("Debug/globalAllowDiskCache"));
         ASSERT_TRUE(dir.isValid());
         folder = dir.filePath(QStringLiteral("cache"));
     }

@@ -1,6 +1,5 @@
 #include "ResourceLocker.h"
 
-#include <QMutex>
 
 #include <gtest/gtest.h>
 
@@ -78,7 +77,7 @@ TEST(ResourceLockerTest, PrunedKeyGetsANewMutexWhileAnOldHandleLivesOn)
 {
     static char objects[200];
     ResourceLocker::Handle old = ResourceLocker::lock(&objects[0]);
-    std::weak_ptr<QMutex> oldMutex = old;
+    std::weak_ptr<std::mutex> oldMutex = old;
     ResourceLocker::unlock(old);
     // Fill the registry beyond the threshold so that unused entries are pruned.
     for (int i = 1; i < 200; ++i) {
@@ -91,7 +90,7 @@ TEST(ResourceLockerTest, PrunedKeyGetsANewMutexWhileAnOldHandleLivesOn)
     EXPECT_TRUE(oldMutex.expired());
 
     ResourceLocker::Handle kept = ResourceLocker::lock(&objects[199]);
-    std::weak_ptr<QMutex> watch = kept;
+    std::weak_ptr<std::mutex> watch = kept;
     for (int i = 0; i < 199; ++i) {
         ResourceLocker::Handle h = ResourceLocker::lock(&objects[i]);
         ResourceLocker::unlock(h);
@@ -105,7 +104,7 @@ TEST(ResourceLockerTest, EmptyTextKeyLeavesOneEntryHeldByTheRegistry)
 {
     const int before = ResourceLocker::textEntryCount();
     ResourceLocker::Handle handle = ResourceLocker::lock(QString());
-    std::weak_ptr<QMutex> watch = handle;
+    std::weak_ptr<std::mutex> watch = handle;
     ResourceLocker::unlock(handle);
     EXPECT_FALSE(watch.expired());
     EXPECT_LE(ResourceLocker::textEntryCount(), before + 1);

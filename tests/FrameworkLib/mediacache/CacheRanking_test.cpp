@@ -100,6 +100,25 @@ TEST_F(CacheRankingTest, NearTheBudgetPruningCompressesAndStillStopsAtItsTarget)
     EXPECT_EQ(source.records().size(), 6);  // compressed, not dropped
 }
 
+TEST_F(CacheRankingTest, StoresPastTheCompressionLimitDuringAPassTurnItToDropping)
+{
+    fill(source, 6, 2 * MiB);
+    const uint64_t start = source.totalSize();
+    bool stored = false;
+    // A job stores a large raster while the pass works on its first entry.
+    PruneCache::prune(budget(uint64_t(double(start) / 1.05)), [&] {
+        if (!stored)
+            fill(rendered, 1, 4 * MiB);
+        stored = true;
+        return false;
+    });
+    int compressed = 0;
+    for (const CacheEntryRecord& record : source.records())
+        compressed += record.size < MiB ? 1 : 0;
+    EXPECT_EQ(compressed, 1);
+    EXPECT_LT(source.records().size(), 6);
+}
+
 TEST_F(CacheRankingTest, ActiveItemLaneIsLeftAloneWhileTheBrushIsActive)
 {
     fill(active, 4, 2 * MiB);

@@ -5,6 +5,14 @@
 
 namespace {
 
+FileSpec sized(int width, int height)
+{
+    FileSpec spec;
+    spec.width = width;
+    spec.height = height;
+    return spec;
+}
+
 class DiskPrecachingThreadTest : public MediaCacheFixture
 {
 protected:
@@ -32,7 +40,7 @@ protected:
 
 TEST_F(DiskPrecachingThreadTest, StoresTheMissingSizesFromOneRead)
 {
-    auto item = makeItem(QStringLiteral("a.jpg"), FileSpec{3000, 2000});
+    auto item = makeItem(QStringLiteral("a.jpg"), sized(3000, 2000));
     const int before = MemoryImageIO2::reads.load();
     runFor(item);
     EXPECT_EQ(MemoryImageIO2::reads.load() - before, 1);
@@ -64,7 +72,7 @@ TEST_F(DiskPrecachingThreadTest, UnusableItemsAreSkipped)
 
 TEST_F(DiskPrecachingThreadTest, InvalidatedDuringTheRunSkipsTheRestAndInvalidatesAtTheEnd)
 {
-    FileSpec spec{1200, 800};
+    FileSpec spec = sized(1200, 800);
     spec.gate = std::make_shared<MemoryImageIO2::Gate>();
     auto item = makeItem(QStringLiteral("d.jpg"), spec);
     thread->setItem(item);
@@ -76,6 +84,23 @@ TEST_F(DiskPrecachingThreadTest, InvalidatedDuringTheRunSkipsTheRestAndInvalidat
     ASSERT_TRUE(thread->wait(20000));
     EXPECT_FALSE(QFile::exists(disk->cacheFilePath(item->id(), QStringLiteral("Preview"))));
     EXPECT_TRUE(disk->invalidEntries().contains(item->id()));
+}
+
+TEST_F(DiskPrecachingThreadTest, CompressedEntriesLeavingMemoryGoToDisk)
+{
+    MediaCache::connectDiskCache(disk.get());
+    const QUuid id = QUuid::createUuid();
+    {
+        auto entry = std::make_shared<ImageCacheEntry>();
+        entry->item = id;
+        entry->diskKind = QStringLiteral("Thumb");
+        auto raster = std::make_shared<BFImageBuffer>(PixelOrganization(), IntRect(0, 0, 64, 48), 2);
+        raster->maxValue = 32768;
+        entry->compressed = std::make_shared<MediaCompressor>();
+        ASSERT_TRUE(entry->compressed->compress(raster));
+    }
+    MediaCache::connectDiskCache(nullptr);
+    EXPECT_TRUE(QFile::exists(disk->cacheFilePath(id, QStringLiteral("Thumb"))));
 }
 
 }  // namespace

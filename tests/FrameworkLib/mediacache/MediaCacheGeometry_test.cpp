@@ -1,5 +1,7 @@
 #include "MediaCacheFixture.h"
 
+#include <QThreadPool>
+
 #include "FourCharCode.h"
 #include "MediaParams.h"
 
@@ -60,6 +62,14 @@ class MediaCacheLookupTest : public MediaCacheFixture
 {
 protected:
     void SetUp() override { makeCache(1, 1); }
+
+    void load(ImageMediaItem& item, const IntRect& frame, bool allowThumbnail, BFImageBufferPtr& raster)
+    {
+        PixelOrganization organization;
+        int maxValue = -1;
+        cache->loadSourceImage(item, MediaParams(), frame, frame, MediaCacheRequest::BatchThumbnail, raster, nullptr,
+                               allowThumbnail, organization, maxValue, true);
+    }
 };
 
 TEST_F(MediaCacheLookupTest, StandardSizesAndFrames)
@@ -98,16 +108,14 @@ TEST_F(MediaCacheLookupTest, SourceReadFillsTheSizeClassesAndReusesThem)
     const IntRect thumbFrame = cache->thumbnailRectFor(*item);
     BFImageBufferPtr raster;
     MemoryImageIO2::reads = 0;
-    cache->readSourceRaster(*item, MediaParams(), thumbFrame, thumbFrame, MediaCacheRequest::BatchThumbnail, nullptr,
-                            false, raster);
+    load(*item, thumbFrame, false, raster);
     ASSERT_TRUE(raster);
     EXPECT_EQ(raster->area, thumbFrame);
     EXPECT_TRUE(cache->sourceLane().contains(item->id(), "Thumb"));
     EXPECT_TRUE(cache->sourceLane().contains(item->id(), "Preview"));
     EXPECT_EQ(MemoryImageIO2::reads, 1);
 
-    cache->readSourceRaster(*item, MediaParams(), thumbFrame, thumbFrame, MediaCacheRequest::BatchThumbnail, nullptr,
-                            false, raster);
+    load(*item, thumbFrame, false, raster);
     ASSERT_TRUE(raster);
     EXPECT_EQ(MemoryImageIO2::reads, 1);
 }
@@ -120,9 +128,12 @@ TEST_F(MediaCacheLookupTest, CachedImageForReturnsWhatTheSourceLaneHolds)
     EXPECT_FALSE(cache->cachedImageFor(item, r));
     const IntRect thumbFrame = cache->thumbnailRectFor(*item);
     BFImageBufferPtr raster;
-    cache->readSourceRaster(*item, MediaParams(), thumbFrame, thumbFrame, r.kind, nullptr, true, raster);
+    load(*item, thumbFrame, true, raster);
     r.sourceArea = thumbFrame;
     r.targetArea = thumbFrame;
+    // The lookup gives up while the global pool is busy; earlier tests may
+    // still have work there.
+    QThreadPool::globalInstance()->waitForDone();
     const BFImageBufferPtr shown = cache->cachedImageFor(item, r);
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->area, thumbFrame);

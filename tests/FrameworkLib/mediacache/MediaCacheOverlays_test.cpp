@@ -6,6 +6,14 @@
 
 namespace {
 
+FileSpec sized(int width, int height)
+{
+    FileSpec spec;
+    spec.width = width;
+    spec.height = height;
+    return spec;
+}
+
 // The in-memory reader, also answering the size query overlays start with.
 class SizedMemoryImageIO2 : public MemoryImageIO2
 {
@@ -52,7 +60,7 @@ protected:
         QFile file(path);
         file.open(QIODevice::WriteOnly);
         QMutexLocker locker(&specsMutex);
-        specs.insert(path, FileSpec{width, height});
+        specs.insert(path, sized(width, height));
         return path;
     }
 

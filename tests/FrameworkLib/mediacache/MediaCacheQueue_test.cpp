@@ -133,9 +133,9 @@ TEST_F(MediaCacheQueueTest, FinishedJobDeliversItsRasterAndAbortedJobNothing)
     auto gate = std::make_shared<MemoryImageIO2::Gate>();
     FileSpec spec;
     spec.gate = gate;
-    const auto item = makeItem("a.jpg", spec);
-    submit(item, request(Kind::BatchThumbnail), 1);
-    submit(item, request(Kind::BatchThumbnail), 2);
+    // Two items: reads of one item run one at a time.
+    submit(makeItem("a.jpg", spec), request(Kind::BatchThumbnail), 1);
+    submit(makeItem("b.jpg", spec), request(Kind::BatchThumbnail), 2);
     ASSERT_TRUE(waitFor([&] { return gate->waiting == 2; }));
     cache->cancelRequest(&client, 1);
     EXPECT_FALSE(cache->isRequestPending(&client, 1));
@@ -271,6 +271,58 @@ TEST_F(MediaCacheQueueTest, StoppedCacheRefusesAndResumes)
 TEST_F(MediaCacheQueueTest, WhatIsProcessingWithNothingRunning)
 {
     EXPECT_EQ(cache->whatIsProcessing(), "______  MediaCache Running Jobs:\n");
+}
+
+}  // namespace
+
+namespace {
+
+class MediaCachePreCacheFillTest : public MediaCacheFixture
+{
+protected:
+    void SetUp() override { makeCache(4, 4); }
+
+    void offerOrders(int count, bool allowThumbnail, const std::shared_ptr<MemoryImageIO2::Gate>& gate)
+    {
+        FileSpec spec;
+        spec.gate = gate;
+        for (int i = 0; i < count; ++i) {
+            PreCacheEntry order;
+            order.item = makeItem(QStringLiteral("pre%1.jpg").arg(orders.size()), spec);
+            order.allowThumbnail = allowThumbnail;
+            order.fullImageScaled = IntRect(0, 0, 300, 200);
+            order.desiredArea = order.fullImageScaled;
+            orders.append(order);
+        }
+        cache->setPreCacheOrderSource([this](PreCacheEntry& order) {
+            if (orders.isEmpty())
+                return false;
+            order = orders.takeFirst();
+            return true;
+        });
+    }
+
+    QList<PreCacheEntry> orders;
+};
+
+TEST_F(MediaCachePreCacheFillTest, UsesHalfTheSlotsAndOneFullSourceJobAtATime)
+{
+    auto gate = std::make_shared<MemoryImageIO2::Gate>();
+    offerOrders(5, true, gate);
+    cache->ProcessQueue();
+    EXPECT_EQ(cache->runningEntries().size(), 2);
+    for (const MediaCacheJobEntry& entry : cache->runningEntries())
+        EXPECT_EQ(entry.request.kind, int(MediaCacheRequest::PreCacheStandardSize));
+    gate->release();
+    ASSERT_TRUE(waitFor([&] { return orders.isEmpty() && cache->runningEntries().isEmpty(); }));
+    EXPECT_TRUE(client.results.isEmpty());  // the cache's own jobs
+
+    auto second = std::make_shared<MemoryImageIO2::Gate>();
+    offerOrders(3, false, second);
+    cache->ProcessQueue();
+    EXPECT_EQ(cache->runningEntries().size(), 1);
+    second->release();
+    ASSERT_TRUE(waitFor([&] { return orders.isEmpty() && cache->runningEntries().isEmpty(); }));
 }
 
 }  // namespace

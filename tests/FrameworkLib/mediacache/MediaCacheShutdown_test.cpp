@@ -13,9 +13,9 @@ TEST_F(MediaCacheShutdownTest, ShutdownStopsRunningJobsAndWaitsForEveryWorker)
     auto gate = std::make_shared<MemoryImageIO2::Gate>();  // never opened
     FileSpec spec;
     spec.gate = gate;
-    const auto item = makeItem("a.jpg", spec);
     for (int id = 0; id < 5; ++id)
-        ASSERT_TRUE(submit(item, request(MediaCacheRequest::BatchThumbnail), id));
+        ASSERT_TRUE(submit(makeItem(QStringLiteral("%1.jpg").arg(id), spec),
+                           request(MediaCacheRequest::BatchThumbnail), id));
     ASSERT_TRUE(waitFor([&] { return gate->waiting == 3; }));
 
     cache->shutdown();
@@ -25,7 +25,7 @@ TEST_F(MediaCacheShutdownTest, ShutdownStopsRunningJobsAndWaitsForEveryWorker)
     EXPECT_TRUE(cache->runningEntries().isEmpty());
     EXPECT_TRUE(cache->queuedEntries().isEmpty());
     EXPECT_FALSE(cache->isBusy());
-    EXPECT_FALSE(submit(item, request(MediaCacheRequest::BatchThumbnail), 9));
+    EXPECT_FALSE(submit(makeItem("late.jpg"), request(MediaCacheRequest::BatchThumbnail), 9));
     cache->resume();
     EXPECT_TRUE(cache->isStopped());
 

@@ -3,10 +3,21 @@
 #include "DiskCache.h"
 #include "MediaParams.h"
 #include "ProgressAbortDelegate.h"
+#include "SharedSettings.h"
+
+#include <QSettings>
 
 #include <thread>
 
 namespace {
+
+FileSpec sized(int width, int height)
+{
+    FileSpec spec;
+    spec.width = width;
+    spec.height = height;
+    return spec;
+}
 
 class MediaCacheSourceLoadingTest : public MediaCacheFixture
 {
@@ -111,6 +122,26 @@ TEST_F(MediaCacheSourceLoadingTest, SmallOperations)
     const quint64 before = MediaCache::previewRequestCount(true);
     MediaCache::countPreviewRequest(true);
     EXPECT_EQ(MediaCache::previewRequestCount(true), before + 1);
+}
+
+TEST_F(MediaCacheSourceLoadingTest, LoweringTheBudgetPrunesRaisingItDoesNot)
+{
+    for (const char* name : {"f.jpg", "g.jpg", "h.jpg"})
+        load(*makeItem(QLatin1String(name), sized(2000, 1500)), MediaCacheRequest::BatchThumbnail,
+             IntRect(0, 0, 1200, 900));
+    const QList<CacheEntryRecord> order = cache->pruneOrder();
+    ASSERT_GE(order.size(), 3);
+    const uint64_t before = cache->sourceLane().totalSize();
+    QSettings().setValue(SettingsKey::RamCacheSize, 4096);
+    cache->updateRamCacheSize();
+    EXPECT_EQ(cache->sourceLane().totalSize(), before);
+    QSettings().setValue(SettingsKey::RamCacheSize, 1);
+    cache->updateRamCacheSize();
+    EXPECT_EQ(cache->ramCacheBytes(), 1048576);
+    // The pruner works on its own thread.
+    EXPECT_TRUE(waitFor([&] { return !cache->isPruning(); }));
+    EXPECT_LT(cache->sourceLane().totalSize(), before);
+    QSettings().remove(SettingsKey::RamCacheSize);
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 #include "AppEnvironment.h"
 #include "EditParameterKeys.h"
 #include "EditParameterTable.h"
+#include "FakeFilterHost.h"
 #include "Filter.h"
-#include "FilterHost.h"
 #include "FourCharCode.h"
 #include "ParameterRegistry.h"
 #include "ProductFolders.h"
+#include "StubFilter.h"
 
 #include <QVariantMap>
 
@@ -15,7 +16,7 @@ namespace {
 
 // The least concrete filter: the base behaviour with the answers a
 // subclass chooses for the registration.
-class PlainFilter : public Filter
+class PlainFilter : public StubFilter
 {
 public:
     int newLayer = 4;
@@ -23,23 +24,8 @@ public:
 
     void InitializeParameters() override { registerBaseParameters(); }
     QString FilterName() const override { return QStringLiteral("Plain"); }
-    bool ReadSettings(const QString &, QString &, MediaParams &, QString &) override { return false; }
-    bool UpgradeParameters(MediaParams &) override { return true; }
-    QStringList PreviousVersionFolders(const QString &) const override { return {}; }
-    int ConstantQueryO() const override { return 1; }
-    void ApplyPresetRenames(QString &) const override {}
-    QString ParameterValueText(int, const QVariant &) const override { return {}; }
     int NewLayerOption(int, const MediaParams &) const override { return newLayer; }
     int OutputIntensityOption() const override { return outputIntensity; }
-};
-
-class FakeHost : public FilterHost
-{
-public:
-    int mode = Standalone;
-    std::shared_ptr<const MediaParams> params;
-    int launchMode() const override { return mode; }
-    std::shared_ptr<const MediaParams> mainWindowParameters() const override { return params; }
 };
 
 class FilterTest : public ::testing::Test
@@ -148,7 +134,7 @@ TEST_F(FilterTest, CurrentTitleNeedsAMainWindow)
 {
     EXPECT_EQ(m_filter.currentSettingTitle(QStringLiteral("-")), QString());
 
-    FakeHost host;
+    FakeFilterHost host;
     FilterHost::install(&host);
     EXPECT_EQ(m_filter.currentSettingTitle(QStringLiteral("-")), QString());
 

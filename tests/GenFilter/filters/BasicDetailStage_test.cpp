@@ -250,6 +250,15 @@ TEST(BasicDetailStage, SoftClipKneeOnlyForHighlightsAboveOne)
     float const c995 = stage.statistics.percentiles[14];
     ASSERT_GT(c995, 1.0f);
     EXPECT_EQ(stage.softClipTable.values.size(), 4097u);
-    EXPECT_NEAR(stage.softClipTable.Lookup(0.5f), 0.5f, 1e-4f);
+    CurveTable const& knee = stage.softClipTable;
+    for (size_t i = 0; i < knee.values.size(); i += 64)
+    {
+        float const x = knee.minimum + (knee.maximum - knee.minimum) * float(i) / 4096.0f;
+        if (x <= 0.65f)
+        {
+            EXPECT_NEAR(knee.values[i], x, 1e-5f) << x;
+        }
+        EXPECT_LE(knee.values[i], std::max(x, 1.0f) + 1e-5f);
+    }
     EXPECT_NEAR(stage.softClipTable.Lookup(c995), 1.0f, 1e-3f);
 }

@@ -42,10 +42,8 @@ GlobalStatistics recordWith(std::initializer_list<std::pair<int, float>> values,
     return record;
 }
 
-class StatisticsTest : public ::testing::Test
+class StatisticsTest : public FullEditTest
 {
-protected:
-    void SetUp() override { registerFullEditParameters(); }
 };
 }  // namespace
 

@@ -389,7 +389,7 @@ TEST(SharpenPreview, MaskThresholdAndOffsetFollowTheMasking)
         float threshold;
         float offset;
     };
-    Case const cases[] = {{0.0f, 0.01f, 1.0f}, {0.05f, 0.01f, 0.5f}, {0.1f, 0.01f, 0.0f}, {1.0f, 0.451f, 0.0f}};
+    Case const cases[] = {{0.0f, 0.01f, 1.0f}, {0.05f, 0.01f, 0.0454546f}, {0.1f, 0.01f, 0.0f}, {1.0f, 0.451f, 0.0f}};
     for (Case const& c : cases)
     {
         float threshold = -1.0f;

@@ -4,10 +4,11 @@
 #include "BFColor.h"
 #include "EditParameterKeys.h"
 #include "EditParameterTable.h"
-#include "FilterHost.h"
+#include "FakeFilterHost.h"
 #include "FourCharCode.h"
 #include "MediaItemsPool.h"
 #include "ProductFolders.h"
+#include "StubFilter.h"
 
 #include <QDir>
 #include <QSettings>
@@ -19,7 +20,7 @@
 namespace {
 
 // A filter that records what the service asks of it.
-class RecordingFilter : public Filter
+class RecordingFilter : public StubFilter
 {
 public:
     mutable int askedMode = -1;
@@ -28,12 +29,6 @@ public:
 
     void InitializeParameters() override { ++initialised; }
     QString FilterName() const override { return QStringLiteral("Recording"); }
-    bool ReadSettings(const QString &, QString &, MediaParams &, QString &) override { return false; }
-    bool UpgradeParameters(MediaParams &) override { return true; }
-    QStringList PreviousVersionFolders(const QString &) const override { return {}; }
-    int ConstantQueryO() const override { return 1; }
-    void ApplyPresetRenames(QString &) const override {}
-    QString ParameterValueText(int, const QVariant &) const override { return {}; }
     const char *ProductIdentifier() const override { return "Recording Id"; }
     int filterModeCode(int filterMode, const MediaParams &params) const override
     {
@@ -41,15 +36,6 @@ public:
         askedParams = params;
         return 42;
     }
-};
-
-class FakeHost : public FilterHost
-{
-public:
-    int mode = Standalone;
-    std::shared_ptr<const MediaParams> params;
-    int launchMode() const override { return mode; }
-    std::shared_ptr<const MediaParams> mainWindowParameters() const override { return params; }
 };
 
 MediaParams namedEdit(const QString &name, int filterMode)
@@ -95,7 +81,7 @@ protected:
 
     QTemporaryDir m_folder;
     QString m_savedSupport;
-    FakeHost m_host;
+    FakeFilterHost m_host;
     RecordingFilter *m_filter = nullptr;
 };
 

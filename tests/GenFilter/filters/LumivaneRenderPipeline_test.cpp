@@ -2,7 +2,7 @@
 
 #include "BlockSizeForMemory.h"
 #include "EditParameterKeys.h"
-#include "FilterHost.h"
+#include "FakeFilterHost.h"
 #include "FourCharCode.h"
 #include "FullEditTestSupport.h"
 #include "MediaParams.h"
@@ -26,7 +26,7 @@ struct StageListCase
     int layerToShow;
     int kind;
     int transformLayer;    // the layer with a "CrTx" text, -1: none
-    QStringList expected;  // cache names (name and layer) the Part lists
+    QStringList expected;  // cache names (name and layer) of the expected stages
 };
 
 int codeOf(const char* text)
@@ -91,10 +91,8 @@ QStringList layerList(int i, bool spotFix, bool shadowsHighlights, bool perspect
     return list;
 }
 
-class LumivaneRenderPipelineTest : public ::testing::Test
+class LumivaneRenderPipelineTest : public FullEditTest
 {
-protected:
-    void SetUp() override { registerFullEditParameters(); }
 };
 }  // namespace
 
@@ -196,58 +194,72 @@ TEST(LumivaneRenderPipelineBlocksTest, BlocksTileTheAreaRowByRow)
     EXPECT_EQ(LumivaneRenderPipeline::DivideIntoBlocksOfSide(IntRect(0, 0, 100, 50), 512).size(), 1u);
 }
 
+namespace {
+// What FindCachedStartStage answers.
+struct CachedStart
+{
+    int start = -1;
+    std::shared_ptr<BFImageBuffer> image;
+    std::vector<int> keep;
+};
+
+// A one-layer engine-4 edit built into a pipeline, with render parameters
+// over it and a 10 x 10 area for every stage.
+struct BuiltPipeline
+{
+    MediaParams params = editFor({"", "BKpp", 1, 4, 0, 0, -1, {}});
+    LumivaneRenderPipeline pipeline{0};
+    RenderParameters p;
+    std::vector<IntRect> areas;
+
+    BuiltPipeline()
+    {
+        pipeline.BuildStages(params, 0);
+        p.params = &params;
+        areas.assign(pipeline.stages.size(), IntRect(0, 0, 10, 10));
+    }
+    BuiltPipeline(const BuiltPipeline&) = delete;
+    BuiltPipeline& operator=(const BuiltPipeline&) = delete;
+
+    CachedStart findStart(ActiveItemRenderCacheInterface& cache, CachedStart found = {})
+    {
+        pipeline.FindCachedStartStage(cache, p, areas, found.start, found.image, found.keep);
+        return found;
+    }
+};
+}  // namespace
+
 TEST_F(LumivaneRenderPipelineTest, CachedStartNeedsAnActiveItem)
 {
-    StageListCase const c{"", "BKpp", 1, 4, 0, 0, -1, {}};
-    MediaParams params = editFor(c);
-    LumivaneRenderPipeline pipeline(0);
-    pipeline.BuildStages(params, 0);
-    RenderParameters p;
-    p.params = &params;
-    std::vector<IntRect> areas(pipeline.stages.size(), IntRect(0, 0, 10, 10));
+    BuiltPipeline built;
     ActiveItemRenderCacheInterface unbound;
-    int start = 5;
     auto image = std::make_shared<BFImageBuffer>(PixelOrganization(), IntRect(0, 0, 1, 1), 4);
-    std::vector<int> keep{1, 2};
-    pipeline.FindCachedStartStage(unbound, p, areas, start, image, keep);
-    EXPECT_EQ(start, -1);
-    EXPECT_FALSE(image);
-    EXPECT_TRUE(keep.empty());
+    CachedStart const found = built.findStart(unbound, {5, image, {1, 2}});
+    EXPECT_EQ(found.start, -1);
+    EXPECT_FALSE(found.image);
+    EXPECT_TRUE(found.keep.empty());
 }
 
 TEST_F(LumivaneRenderPipelineTest, CachedUnpackedImageIsTheStart)
 {
-    StageListCase const c{"", "BKpp", 1, 4, 0, 0, -1, {}};
-    MediaParams params = editFor(c);
-    LumivaneRenderPipeline pipeline(0);
-    pipeline.BuildStages(params, 0);
-    RenderParameters p;
-    p.params = &params;
-    p.inputImage = makeTestImage(IntRect(0, 0, 10, 10), 1, 1000);
+    BuiltPipeline built;
+    built.p.inputImage = makeTestImage(IntRect(0, 0, 10, 10), 1, 1000);
     MemoryRenderCache cache;
     auto unpacked = makeTestImage(IntRect(0, 0, 10, 10), 4, 1003);
-    pipeline.stages[0]->StoreInCache(cache, p, unpacked);
-    pipeline.resultStored = false;
+    built.pipeline.stages[0]->StoreInCache(cache, built.p, unpacked);
+    built.pipeline.resultStored = false;
 
-    std::vector<IntRect> areas(pipeline.stages.size(), IntRect(0, 0, 10, 10));
-    int start = -1;
-    std::shared_ptr<BFImageBuffer> image;
-    std::vector<int> keep;
-    pipeline.FindCachedStartStage(cache, p, areas, start, image, keep);
-    EXPECT_EQ(start, 0);
-    EXPECT_EQ(image, unpacked);
-    EXPECT_EQ(keep, std::vector<int>{0});
+    CachedStart const found = built.findStart(cache);
+    EXPECT_EQ(found.start, 0);
+    EXPECT_EQ(found.image, unpacked);
+    EXPECT_EQ(found.keep, std::vector<int>{0});
 }
 
 TEST_F(LumivaneRenderPipelineTest, LayerResultsNeedTheirBaseImageToStartFrom)
 {
-    StageListCase const c{"", "BKpp", 1, 4, 0, 0, -1, {}};
-    MediaParams params = editFor(c);
-    LumivaneRenderPipeline pipeline(0);
-    pipeline.BuildStages(params, 0);
-    RenderParameters p;
-    p.params = &params;
-    p.inputImage = makeTestImage(IntRect(0, 0, 10, 10), 1, 1000);
+    BuiltPipeline built;
+    LumivaneRenderPipeline& pipeline = built.pipeline;
+    built.p.inputImage = makeTestImage(IntRect(0, 0, 10, 10), 1, 1000);
     MemoryRenderCache cache;
     // Every cacheable stage before the pack stage holds a result.
     int lastCached = -1;
@@ -255,37 +267,25 @@ TEST_F(LumivaneRenderPipelineTest, LayerResultsNeedTheirBaseImageToStartFrom)
     {
         if (!pipeline.stages[i]->cacheable)
             break;
-        pipeline.stages[i]->StoreInCache(cache, p, makeTestImage(IntRect(0, 0, 10, 10), 4, 1003));
+        pipeline.stages[i]->StoreInCache(cache, built.p, makeTestImage(IntRect(0, 0, 10, 10), 4, 1003));
         lastCached = int(i);
         pipeline.resultStored = false;
     }
     ASSERT_GT(lastCached, 0);
 
-    std::vector<IntRect> areas(pipeline.stages.size(), IntRect(0, 0, 10, 10));
-    int start = -1;
-    std::shared_ptr<BFImageBuffer> image;
-    std::vector<int> keep;
-    pipeline.FindCachedStartStage(cache, p, areas, start, image, keep);
+    CachedStart const found = built.findStart(cache);
     // Without a cached base image of layer 0 only the unpacked image counts.
-    EXPECT_EQ(start, 0);
-    ASSERT_FALSE(keep.empty());
-    EXPECT_EQ(keep.front(), lastCached);
-    EXPECT_EQ(keep.back(), 0);
+    EXPECT_EQ(found.start, 0);
+    ASSERT_FALSE(found.keep.empty());
+    EXPECT_EQ(found.keep.front(), lastCached);
+    EXPECT_EQ(found.keep.back(), 0);
 }
-
-namespace {
-class PluginHost : public FilterHost
-{
-public:
-    int launchMode() const override { return PluginServer; }
-    std::shared_ptr<const MediaParams> mainWindowParameters() const override { return nullptr; }
-};
-}  // namespace
 
 TEST_F(LumivaneRenderPipelineTest, SeedIsTheCallersOutsidePluginMode)
 {
     EXPECT_EQ(LumivaneRenderPipeline(17).randomSeed, 17);
-    PluginHost host;
+    FakeFilterHost host;
+    host.mode = FilterHost::PluginServer;
     FilterHost::install(&host);
     int const seed = LumivaneRenderPipeline(17).randomSeed;
     FilterHost::install(nullptr);

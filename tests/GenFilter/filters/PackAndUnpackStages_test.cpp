@@ -15,6 +15,7 @@
 #include "PixelOrganization.h"
 #include "RenderParameters.h"
 #include "RunPipelineInBlocks.h"
+#include "UnpackPackPipeline.h"
 
 #include <gtest/gtest.h>
 
@@ -55,19 +56,6 @@ int renderFullEdit(const BufferPtr& source, const BufferPtr& destination, const 
     return RunPipelineInBlocks(request, pipeline);
 }
 
-// Only the two ends of the full edit.
-class UnpackPackPipeline : public RenderPipeline
-{
-public:
-    void BuildStages(const MediaParams&, int) override
-    {
-        ReleaseStages();
-        stages.push_back(std::make_shared<UnpackStage>(this));
-        stages.push_back(std::make_shared<PackStage>(this));
-        NumberStages();
-    }
-};
-
 int unpackAndPack(const BufferPtr& source, const BufferPtr& destination, int taskCount)
 {
     IntRect const area = source->area;
@@ -77,10 +65,8 @@ int unpackAndPack(const BufferPtr& source, const BufferPtr& destination, int tas
     return RunPipelineInBlocks(request, pipeline);
 }
 
-class PackAndUnpackTest : public ::testing::Test
+class PackAndUnpackTest : public FullEditTest
 {
-protected:
-    void SetUp() override { registerFullEditParameters(); }
 };
 }  // namespace
 

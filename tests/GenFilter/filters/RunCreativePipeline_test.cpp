@@ -12,10 +12,8 @@
 #include <gtest/gtest.h>
 
 namespace {
-class RunCreativePipelineTest : public ::testing::Test
+class RunCreativePipelineTest : public FullEditTest
 {
-protected:
-    void SetUp() override { registerFullEditParameters(); }
 };
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include "AbortTester.h"
 #include "BFImageBuffer.h"
+#include "CreativeTestImages.h"
 
 #include <atomic>
 #include <cmath>
@@ -13,20 +14,15 @@
 // Float images and abort testers for the detail and white-balance stage tests.
 namespace detailtest {
 
+// A zeroed float image, as creativetest::makeImage.
 inline BFImageBufferPtr MakeFloat(IntRect const& area, int channels = 3, bool alpha = false)
 {
-    PixelOrganization org(ColorModelRGB, channels, alpha);
-    auto image = std::make_shared<BFImageBuffer>(org, area, 4);
-    for (int y = area.top; y < area.bottom; ++y)
-        for (int x = area.left; x < area.right; ++x)
-            for (int c = 0; c < org.totalChannels; ++c)
-                *TypedSample<float>(*image, x, y, c) = 0.0f;
-    return image;
+    return creativetest::makeImage(area, channels, alpha);
 }
 
 inline float& At(BFImageBuffer const& image, int x, int y, int c)
 {
-    return *TypedSample<float>(image, x, y, c);
+    return creativetest::at(image, x, y, c);
 }
 
 // A smooth gradient with fine detail and some noise-like texture: no two

@@ -1,0 +1,142 @@
+#include "MediaCacheFixture.h"
+
+#include "DiskCache.h"
+#include "MediaCompressor.h"
+#include "MediaParams.h"
+#include "PrePostReadCache.h"
+
+#include <cstring>
+
+namespace {
+
+BFImageBufferPtr deepRaster(int width, int height)
+{
+    PixelOrganization organization(ColorModelRGB, 3, false);
+    organization.SetColorSpace(1000);
+    auto raster = std::make_shared<BFImageBuffer>(organization, IntRect(0, 0, width, height), 2, false);
+    raster->maxValue = 65535;
+    std::memset(raster->data, 60, raster->bufferSize);
+    return raster;
+}
+
+// Source reads with a disk cache of the test's own connected.
+class MediaCacheSourceReadTest : public MediaCacheFixture
+{
+protected:
+    void SetUp() override
+    {
+        disk = std::make_unique<DiskCache>(diskFolder.filePath(QStringLiteral("cache")));
+        disk->pause();
+        if (disk->maxSizeGB() == 0)
+            disk->setMaxSizeGB(1);
+        MediaCache::connectDiskCache(disk.get());
+        makeCache(1, 1);
+    }
+    void TearDown() override
+    {
+        MediaCacheFixture::TearDown();
+        cache.reset();
+        MediaCache::connectDiskCache(nullptr);
+        PrePostReadCache::instance().setCurrentItemProvider({});
+        PrePostReadCache::instance().onCurrentChanged(QModelIndex(), QModelIndex());
+        PrePostReadCache::instance().clear();
+    }
+
+    void read(ImageMediaItem& item, int kind, bool allowThumbnail, bool thumb, bool preview, bool full,
+              BFImageBufferPtr& result)
+    {
+        cache->readStandardImageFromDisk(item, kind, allowThumbnail, result, thumb, preview, full, nullptr,
+                                         MediaParams(), true);
+    }
+
+    QTemporaryDir diskFolder;
+    std::unique_ptr<DiskCache> disk;
+};
+
+TEST_F(MediaCacheSourceReadTest, APreviewOnDiskIsUsedInsteadOfTheFile)
+{
+    FileSpec spec;
+    spec.width = 3000;
+    spec.height = 2000;
+    auto item = makeItem(QStringLiteral("a.jpg"), spec);
+    auto onDisk = deepRaster(2048, 1365);
+    onDisk->userFlag = true;  // made from a thumbnail once; served as a source
+    auto form = std::make_shared<MediaCompressor>();
+    ASSERT_TRUE(form->compress(onDisk));
+    disk->writeToDisk(item->id(), QStringLiteral("Preview"), form);
+
+    MemoryImageIO2::reads = 0;
+    BFImageBufferPtr result;
+    read(*item, MediaCacheRequest::BatchThumbnail, false, false, true, false, result);
+    EXPECT_EQ(MemoryImageIO2::reads, 0);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->area, IntRect(0, 0, 2048, 1365));
+    EXPECT_FALSE(result->userFlag);
+    const auto entry = cache->sourceLane().entry(item->id(), QStringLiteral("Preview"));
+    ASSERT_TRUE(entry);
+    EXPECT_TRUE(entry->compressed);  // leaves memory without being written again
+
+    // A final rendering never asks the disk.
+    BFImageBufferPtr final;
+    read(*item, MediaCacheRequest::FinalRendering, false, false, false, true, final);
+    EXPECT_EQ(MemoryImageIO2::reads, 1);
+}
+
+TEST_F(MediaCacheSourceReadTest, APreviewOnDiskForAnotherShapeIsReadAgain)
+{
+    FileSpec spec;
+    spec.width = 3000;
+    spec.height = 2000;
+    auto item = makeItem(QStringLiteral("crop.jpg"), spec);
+    item->setCroppedSize(QSize(1500, 2000));
+    auto form = std::make_shared<MediaCompressor>();
+    ASSERT_TRUE(form->compress(deepRaster(2048, 1365)));
+    disk->writeToDisk(item->id(), QStringLiteral("Preview"), form);
+
+    MemoryImageIO2::reads = 0;
+    BFImageBufferPtr result;
+    read(*item, MediaCacheRequest::BatchThumbnail, false, false, true, false, result);
+    EXPECT_EQ(MemoryImageIO2::reads, 1);
+    ASSERT_TRUE(result);
+    EXPECT_NE(result->Width(), 2048);
+    const auto entry = cache->sourceLane().entry(item->id(), QStringLiteral("Preview"));
+    ASSERT_TRUE(entry);
+    EXPECT_FALSE(entry->compressed);
+}
+
+TEST_F(MediaCacheSourceReadTest, DamagedDiskFilesAreReadFromTheFileAgain)
+{
+    auto item = makeItem(QStringLiteral("b.jpg"));
+    QFile damaged(disk->cacheFilePath(item->id(), QStringLiteral("OneToOne")));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("not a raster");
+    damaged.close();
+
+    MemoryImageIO2::reads = 0;
+    BFImageBufferPtr result;
+    read(*item, MediaCacheRequest::BatchThumbnail, false, false, false, true, result);
+    EXPECT_EQ(MemoryImageIO2::reads, 1);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->area, IntRect(0, 0, 600, 400));
+    EXPECT_FALSE(QFile::exists(damaged.fileName()));
+}
+
+TEST_F(MediaCacheSourceReadTest, TheReadCacheServesTheCurrentItemAtFullSize)
+{
+    auto item = makeItem(QStringLiteral("c.jpg"));
+    PrePostReadCache& readCache = PrePostReadCache::instance();
+    readCache.setCurrentItemProvider([item] { return item; });
+    readCache.onCurrentChanged(QModelIndex(), QModelIndex());
+    readCache.addImage(*item, deepRaster(600, 400));
+    ASSERT_EQ(readCache.count(), 1);
+
+    MemoryImageIO2::reads = 0;
+    BFImageBufferPtr result;
+    read(*item, MediaCacheRequest::BatchThumbnail, false, false, false, true, result);
+    EXPECT_EQ(MemoryImageIO2::reads, 0);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->area, IntRect(0, 0, 600, 400));
+    EXPECT_EQ(readCache.count(), 1);  // not offered back to itself
+}
+
+}  // namespace
