@@ -8,10 +8,12 @@
 #include "BatchSpecification.h"
 #include "CreateGeneralFilter.h"
 #include "DebugFrontEnd.h"
+#include "DiskCache.h"
 #include "FilterHost.h"
 #include "IGeneralFilter.h"
 #include "IHostAdapter.h"
 #include "LogToConsole.h"
+#include "MediaCache.h"
 #include "ProcessLifecycle.h"
 #include "QPSDImageIO.h"
 #include "RemoteHostAdapter.h"
@@ -159,7 +161,6 @@ QStringList StandaloneHostApplication::missingServices()
                        QStringLiteral("lens-profile manager"),
                        QStringLiteral("importer"),
                        QStringLiteral("media items pool"),
-                       QStringLiteral("media cache"),
                        QStringLiteral("catalog database"),
                        QStringLiteral("debug console"),
                        QStringLiteral("debug image viewer"),
@@ -215,6 +216,12 @@ void StandaloneHostApplication::createHostAdapter()
     // Every kind of adapter may say "external editor", so the query is set for all.
     QPSDImageIO::setLaunchModeQuery([this] { return hostAdapter() ? hostAdapter()->launchMode() : 0; });
     useCatalogDatabase_ = hostAdapter_ && hostAdapter_->isStandalone() ? options_.withUserInterface : false;
+    // The caches learn how the program runs before their first use.
+    if (hostAdapter_) {
+        const bool standalone = hostAdapter_->isStandalone();
+        DiskCache::setRunsStandalone(standalone);
+        MediaCache::instance()->setLaunch(hostAdapter_->launchMode() == IHostAdapter::PluginServer, standalone);
+    }
     session_->setHostAdapter(hostAdapter_);
     session_->setUseCatalogDatabase(useCatalogDatabase_);
 }

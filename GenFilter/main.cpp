@@ -8,6 +8,7 @@
 #include "IHostAdapter.h"
 #include "LauncherBase.h"
 #include "LogToConsole.h"
+#include "MediaCache.h"
 #include "PlatformHelpers.h"
 #include "ProcessLifecycle.h"
 #include "RestartLock.h"
@@ -46,12 +47,12 @@ void logGeneratedPipelineError(const char* message)
     LogToConsole(QStringLiteral("Generated pipeline error: %1").arg(QString::fromUtf8(message)));
 }
 
-// The media cache stop of the launches that used it; the cache is not part
-// of this build yet.
+// Stops and joins every worker of the media cache while the application
+// object still exists; every launch with a host adapter made it.
 void stopMediaCache(const std::optional<StandaloneHostApplication>& app)
 {
-    if (launchModeOf(app) != 0)
-        LogToConsole(QStringLiteral("Shutdown: media cache not available, nothing to stop"));
+    if (app && app->hostAdapter())
+        MediaCache::instance()->shutdown();
 }
 
 // A run without a window has nobody to dismiss a modal box: it would hang.
