@@ -220,7 +220,7 @@ void StandaloneHostApplication::createHostAdapter()
     if (hostAdapter_) {
         const bool standalone = hostAdapter_->isStandalone();
         DiskCache::setRunsStandalone(standalone);
-        MediaCache::instance()->setLaunch(hostAdapter_->launchMode() == IHostAdapter::PluginServer, standalone);
+        MediaCache::setProcessLaunch(hostAdapter_->launchMode() == IHostAdapter::PluginServer, standalone);
     }
     session_->setHostAdapter(hostAdapter_);
     session_->setUseCatalogDatabase(useCatalogDatabase_);

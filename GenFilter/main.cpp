@@ -47,12 +47,12 @@ void logGeneratedPipelineError(const char* message)
     LogToConsole(QStringLiteral("Generated pipeline error: %1").arg(QString::fromUtf8(message)));
 }
 
-// Stops and joins every worker of the media cache while the application
-// object still exists; every launch with a host adapter made it.
-void stopMediaCache(const std::optional<StandaloneHostApplication>& app)
+// Stops and joins every worker of the media cache, if the run made it, while
+// the application object still exists.
+void stopMediaCache()
 {
-    if (app && app->hostAdapter())
-        MediaCache::instance()->shutdown();
+    if (MediaCache* cache = MediaCache::existingInstance())
+        cache->shutdown();
 }
 
 // A run without a window has nobody to dismiss a modal box: it would hang.
@@ -149,7 +149,7 @@ int main(int argc, char** argv)
         } catch (const std::exception& e) {
             LogToConsole(QStringLiteral("exception thrown during run loop"));
             LogToConsole(QString::fromLocal8Bit(e.what()));
-            stopMediaCache(app);
+            stopMediaCache();
             showRunLoopException(*app, QString::fromLocal8Bit(e.what()));
             app->onQuitApp();
             exitCode = -1;
@@ -166,7 +166,7 @@ int main(int argc, char** argv)
         restart = app->isRestartRequested();
         program = QCoreApplication::applicationFilePath();
         startupRecord = app->init2TestRecord();
-        stopMediaCache(app);
+        stopMediaCache();
         app->finishApplication();
 
         if (!QThreadPool::globalInstance()->waitForDone(2000)) {

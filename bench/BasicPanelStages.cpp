@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "PeakMemory.h"
+
 #include "ActiveItemRenderCacheInterface.h"
 #include "BFImageBuffer.h"
 #include "BasicPanelClarity.h"
@@ -30,21 +32,6 @@ namespace {
 constexpr int kWidth = 2048;
 constexpr int kHeight = 1365;
 constexpr int kThreads = 8;
-
-void resetPeakMemory()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-double peakMemoryMB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
 
 // A photograph-like linear ProPhoto field.
 BFImageBufferPtr const& Source()

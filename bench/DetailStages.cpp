@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "PeakMemory.h"
+
 #include "ActiveItemRenderCacheInterface.h"
 #include "BFImageBuffer.h"
 #include "DetailPanelSharpenTask.h"
@@ -29,21 +31,6 @@
 namespace {
 
 constexpr int kThreads = 8;
-
-void resetPeakMemory()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-double peakMemoryMB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
 
 // A photograph-like gamma-1.8 ProPhoto field with fine texture.
 BFImageBufferPtr MakeSource(int width, int height)

@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "PeakMemory.h"
+
 #include "ShadowHighlightBands.h"
 #include "ShadowHighlightDispatcher.h"
 #include "ShadowHighlightReference.h"
@@ -38,18 +40,6 @@ ShadowHighlightImage &source(int width, int height) {
         fillTestPattern(found->second, 7);
     }
     return found->second;
-}
-
-void resetPeakMemory() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-double peakMemoryMB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-    return 0;
 }
 
 void runPipeline(benchmark::State &state, ShadowHighlightFamily family, ShadowHighlightVariant variant, int width,

@@ -20,6 +20,20 @@ bool abortRequested(const std::shared_ptr<AbortTester>& abort)
     return abort && abort->AbortRequested();
 }
 
+// What pruning and the rankings need to know of one entry.
+CacheEntryRecord recordOf(const QUuid& item, const QString& key, const ImageCacheEntry& entry)
+{
+    CacheEntryRecord record;
+    record.item = item;
+    record.key = key;
+    record.frameRect = entry.frameRect;
+    record.rasterRect = entry.rasterRect;
+    record.preCache = entry.preCache;
+    record.diskKind = entry.diskKind;
+    record.lastUsed = entry.lastUsed;
+    return record;
+}
+
 }  // namespace
 
 ImageCacheLane::ImageCacheLane(const QString& name) : CacheLane<ImageCacheEntry>(name) {}
@@ -359,14 +373,7 @@ QList<CacheEntryRecord> ImageCacheLane::records() const
     for (auto it = m_entries.constBegin(); it != m_entries.constEnd(); ++it) {
         for (auto k = it->constBegin(); k != it->constEnd(); ++k) {
             for (const EntryPtr& entry : *k) {
-                CacheEntryRecord record;
-                record.item = it.key();
-                record.key = k.key();
-                record.frameRect = entry->frameRect;
-                record.rasterRect = entry->rasterRect;
-                record.preCache = entry->preCache;
-                record.diskKind = entry->diskKind;
-                record.lastUsed = entry->lastUsed;
+                CacheEntryRecord record = recordOf(it.key(), k.key(), *entry);
                 record.size = entry->size();
                 record.lane = const_cast<ImageCacheLane*>(this);
                 result.append(record);
@@ -385,16 +392,8 @@ void ImageCacheLane::prune(uint64_t target, const std::shared_ptr<AbortTester>& 
         for (auto it = m_entries.constBegin(); it != m_entries.constEnd(); ++it)
             for (auto k = it->constBegin(); k != it->constEnd(); ++k)
                 for (const EntryPtr& entry : *k) {
-                    CacheEntryRecord record;
-                    record.item = it.key();
-                    record.key = k.key();
-                    record.frameRect = entry->frameRect;
-                    record.rasterRect = entry->rasterRect;
-                    record.preCache = entry->preCache;
-                    record.diskKind = entry->diskKind;
-                    record.lastUsed = entry->lastUsed;
-                    const int64_t stamp = record.lastUsed;
-                    index.emplace_hint(index.lower_bound(stamp), stamp, record);
+                    const CacheEntryRecord record = recordOf(it.key(), k.key(), *entry);
+                    index.emplace_hint(index.lower_bound(record.lastUsed), record.lastUsed, record);
                 }
     }
     auto reached = [&] { return totalSize() <= target; };

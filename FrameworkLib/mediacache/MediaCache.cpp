@@ -47,6 +47,22 @@ double applicationDevicePixelRatio()
 
 namespace {
 std::atomic<MediaCache*> processCache{nullptr};
+// How the program was launched, for the process-wide cache whenever it is made.
+std::atomic<bool> processPluginLaunch{false};
+std::atomic<bool> processStandalone{true};
+}
+
+MediaCache* MediaCache::existingInstance()
+{
+    return processCache.load();
+}
+
+void MediaCache::setProcessLaunch(bool pluginLaunch, bool standalone)
+{
+    processPluginLaunch = pluginLaunch;
+    processStandalone = standalone;
+    if (MediaCache* cache = processCache.load())
+        cache->setLaunch(pluginLaunch, standalone);
 }
 
 MediaCache* MediaCache::instance()
@@ -65,6 +81,7 @@ MediaCache* MediaCache::instance()
     Q_UNUSED(disk);
     static MediaCache cache;
     static const bool registered = [] {
+        cache.setLaunch(processPluginLaunch, processStandalone);
         processCache = &cache;
         // Renders keep the edited item's stage results in this cache.
         MediaCacheInterface::setInstance(&cache.activeItems());

@@ -64,6 +64,11 @@ public:
 
     // The process-wide cache, created on first use.
     static MediaCache* instance();
+    // The process-wide cache if it has been made, else null.
+    static MediaCache* existingInstance();
+    // How the program was launched, for the process-wide cache whether or
+    // not it exists yet (see setLaunch).
+    static void setProcessLaunch(bool pluginLaunch, bool standalone);
 
     MediaCache();
     explicit MediaCache(const Options& options);

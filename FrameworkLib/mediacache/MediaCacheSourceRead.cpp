@@ -124,6 +124,26 @@ void MediaCache::readStandardImageFromDisk(ImageMediaItem& item, int kind, bool 
         m_sourceLane.insert(item.id(), sizeClass, entry, abort);
     };
 
+    // A preview or thumbnail read from the file into result, denoised; frame
+    // becomes the area read unless the edit crops the old way. False when
+    // the job was aborted (result is then empty).
+    auto readReduced = [&](IntRect& frame) {
+        const IntRect readRect = sourceRectForFrame(item, frame, edit);
+        BFImageBufferPtr raster;
+        const ReadImageResult outcome = readFile(readRect, false, allowThumbnail, threadCount, raster);
+        if (aborted(abort)) {
+            result.reset();
+            return false;
+        }
+        if (judge(outcome, raster)) {
+            offer(raster, false);
+            if (!item.params().needsLegacyCropHandling())
+                frame = readRect;
+            RunCameraDenoise(result, item, raster, raster->area, frame, frame, edit, threadCount, abort);
+        }
+        return true;
+    };
+
     try {
         if (finalRendering) {
             BFImageBufferPtr raster;
@@ -182,21 +202,8 @@ void MediaCache::readStandardImageFromDisk(ImageMediaItem& item, int kind, bool 
                         compressedPreview.reset();
                 }
                 const bool readPreview = needsPreview || (needsThumb && !allowThumbnail);
-                if (!result && readPreview) {
-                    const IntRect readRect = sourceRectForFrame(item, frame, edit);
-                    BFImageBufferPtr raster;
-                    const ReadImageResult outcome = readFile(readRect, false, allowThumbnail, threadCount, raster);
-                    if (aborted(abort)) {
-                        result.reset();
-                        return;
-                    }
-                    if (judge(outcome, raster)) {
-                        offer(raster, false);
-                        if (!item.params().needsLegacyCropHandling())
-                            frame = readRect;
-                        RunCameraDenoise(result, item, raster, raster->area, frame, frame, edit, threadCount, abort);
-                    }
-                }
+                if (!result && readPreview && !readReduced(frame))
+                    return;
                 if (aborted(abort)) {
                     result.reset();
                     return;
@@ -217,19 +224,8 @@ void MediaCache::readStandardImageFromDisk(ImageMediaItem& item, int kind, bool 
                 } else {
                     if (allowThumbnail)
                         threadCount = 1;
-                    const IntRect readRect = sourceRectForFrame(item, frame, edit);
-                    BFImageBufferPtr raster;
-                    const ReadImageResult outcome = readFile(readRect, false, allowThumbnail, threadCount, raster);
-                    if (aborted(abort)) {
-                        result.reset();
+                    if (!readReduced(frame))
                         return;
-                    }
-                    if (judge(outcome, raster)) {
-                        offer(raster, false);
-                        if (!item.params().needsLegacyCropHandling())
-                            frame = readRect;
-                        RunCameraDenoise(result, item, raster, raster->area, frame, frame, edit, threadCount, abort);
-                    }
                 }
                 if (result && storeInSourceLane && !aborted(abort)) {
                     // A thumbnail taken from disk was resized: its form no

@@ -84,6 +84,26 @@ QList<int> StageKeys()
     return keys;
 }
 
+// Applies the curve to every pixel of the stage's output, keeping hues.
+BFResult RunCurveStrips(BasicDetailStage* stage, RenderParameters& parameters,
+                        std::shared_ptr<ProgressUpdateSink> progress, ActiveItemRenderCacheInterface& cache,
+                        CurveTable const& curve)
+{
+    return RunStrips(stage, parameters, std::move(progress), cache, [&curve](StripTask& task) {
+        BFImageBuffer const& image = *task.tile;
+        IntRect const area = task.Area();
+        task.Abort().ThrowIfAbortRequested();
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x)
+            {
+                float& r = F(image, x, y, 0);
+                float& g = F(image, x, y, 1);
+                float& b = F(image, x, y, 2);
+                ApplyCurvePreservingHue(curve, r, g, b, r, g, b);
+            }
+    });
+}
+
 }  // namespace
 
 void BasicDetailStage::RebuildHighlights(float c[3], float const w[3])
@@ -510,20 +530,7 @@ BFResult BasicDetailStage::AdjustLuminanceTask(BasicDetailStage* stage, RenderPa
             table.values[size_t(i)] = stage->inverseToneTable.Lookup(std::pow(std::max(y, 0.0f), 1.8f));
         }
     }
-    CurveTable const& curve = table;
-    return RunStrips(stage, parameters, progress, cache, [&curve](StripTask& task) {
-        BFImageBuffer const& image = *task.tile;
-        IntRect const area = task.Area();
-        task.Abort().ThrowIfAbortRequested();
-        for (int y = area.top; y < area.bottom; ++y)
-            for (int x = area.left; x < area.right; ++x)
-            {
-                float& r = F(image, x, y, 0);
-                float& g = F(image, x, y, 1);
-                float& b = F(image, x, y, 2);
-                ApplyCurvePreservingHue(curve, r, g, b, r, g, b);
-            }
-    });
+    return RunCurveStrips(stage, parameters, progress, cache, table);
 }
 
 BFResult BasicDetailStage::RunSoftClipTask(BasicDetailStage* stage, RenderParameters& parameters,
@@ -556,20 +563,7 @@ BFResult BasicDetailStage::RunSoftClipTask(BasicDetailStage* stage, RenderParame
             table.values[size_t(i)] = std::min(x, o) - (t > 0.0f ? t * t / 0.1f : 0.0f);
         }
     }
-    CurveTable const& curve = table;
-    return RunStrips(stage, parameters, progress, cache, [&curve](StripTask& task) {
-        BFImageBuffer const& image = *task.tile;
-        IntRect const area = task.Area();
-        task.Abort().ThrowIfAbortRequested();
-        for (int y = area.top; y < area.bottom; ++y)
-            for (int x = area.left; x < area.right; ++x)
-            {
-                float& r = F(image, x, y, 0);
-                float& g = F(image, x, y, 1);
-                float& b = F(image, x, y, 2);
-                ApplyCurvePreservingHue(curve, r, g, b, r, g, b);
-            }
-    });
+    return RunCurveStrips(stage, parameters, progress, cache, table);
 }
 
 BFResult BasicDetailStage::ConvertToProPhotoTask(BasicDetailStage* stage, RenderParameters& parameters,
