@@ -248,8 +248,15 @@ void DngColorRender::serialize(std::vector<char>& out) const
     QByteArray bytes;
     QDataStream stream(&bytes, QIODevice::WriteOnly);
     stream << kVersion << m_properties;
-    // No LibRaw decoder record is kept by this class.
-    stream << false;
+    stream << bool(libRawInfo);
+    if (libRawInfo) {
+        const LibRawInfoProxy& info = *libRawInfo;
+        stream << info.iso << info.exposureMidPointShift << info.fullColorNikon;
+        for (float m : info.cameraMultipliers)
+            stream << m;
+        for (float m : info.presetMultipliers)
+            stream << m;
+    }
     stream << bool(dngSdkInfo);
     if (dngSdkInfo)
         stream << dngSdkInfo->exposure << dngSdkInfo->shadows;
@@ -273,12 +280,15 @@ void DngColorRender::deserialize(const std::vector<char>& in)
     bool hasLibRaw = false;
     stream >> hasLibRaw;
     if (hasLibRaw) {
-        // ISO, exposure, flag, four multipliers, four pre-multipliers.
-        double value = 0.0;
-        bool flag = false;
-        stream >> value >> value >> flag;
-        for (int i = 0; i < 8; ++i)
-            stream >> value;
+        auto info = std::make_shared<LibRawInfoProxy>();
+        stream >> info->iso >> info->exposureMidPointShift >> info->fullColorNikon;
+        for (float& m : info->cameraMultipliers)
+            stream >> m;
+        for (float& m : info->presetMultipliers)
+            stream >> m;
+        libRawInfo = info;
+    } else {
+        libRawInfo.reset();
     }
     bool hasDngInfo = false;
     stream >> hasDngInfo;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DNGSDKInfoProxy.h"
+#include "LibRawInfoProxy.h"
 
 class DngCameraProfile;
 class DngNegative;
@@ -26,6 +27,9 @@ public:
 
     static constexpr qint32 kVersion = 10001;
 
+    // The shot values of a raw read through LibRaw; empty unless the raw
+    // reader set them.
+    std::shared_ptr<LibRawInfoProxy> libRawInfo;
     // The render defaults of a DNG; empty unless the DNG reader set them.
     std::shared_ptr<DNGSDKInfoProxy> dngSdkInfo;
 

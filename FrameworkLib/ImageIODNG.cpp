@@ -18,14 +18,20 @@
 #include "DngColorRender.h"
 #include "DngColorSpec.h"
 #include "DngNegative.h"
+#include "DngLinearizationInfo.h"
 #include "DngTagReader.h"
+#include "DngTiffDirectory.h"
+#include "EarlyRawOutputArea.h"
+#include "EarlyRawRenderPipeline.h"
 #include "ImageOrientation.h"
 #include "JpegImageIO2.h"
+#include "MetaDataIO.h"
 #include "ProgressAbortDelegate.h"
+#include "RawImageIO.h"
+#include "RunEarlyRawPipeline.h"
 
 namespace {
 
-constexpr int kCameraColorSpace = 1006;
 constexpr int kProPhotoColorSpace = 1003;
 
 // A LibRaw call that did not succeed.
@@ -92,60 +98,101 @@ std::string mosaicCellColors(const libraw_data_t& data)
     return cells;
 }
 
-// The rectangle (left, top, width, height) of the default crop inside the
-// developed image, which covers the active area (at half size when halved).
-void defaultCrop(const DngTagReader& tags, bool half, int imageWidth, int imageHeight, int crop[4])
+// The default crop in the coordinates of the active area (width x height);
+// the whole active area when the file gives none or it lies outside.
+IntRect defaultCropArea(const DngTagReader& tags, int activeWidth, int activeHeight)
 {
-    crop[0] = 0;
-    crop[1] = 0;
-    crop[2] = imageWidth;
-    crop[3] = imageHeight;
-    double cropLeft = 0.0, cropTop = 0.0, cropWidth = 0.0, cropHeight = 0.0;
-    if (!tags.defaultCrop(cropLeft, cropTop, cropWidth, cropHeight))
-        return;
-    const int shift = half ? 1 : 0;
-    int left = int(std::lround(cropLeft)) >> shift;
-    int top = int(std::lround(cropTop)) >> shift;
-    int width = int(std::lround(cropWidth)) >> shift;
-    int height = int(std::lround(cropHeight)) >> shift;
-    left = std::max(0, std::min(left, imageWidth));
-    top = std::max(0, std::min(top, imageHeight));
-    width = std::min(width, imageWidth - left);
-    height = std::min(height, imageHeight - top);
-    if (width <= 0 || height <= 0)
-        return;
-    crop[0] = left;
-    crop[1] = top;
-    crop[2] = width;
-    crop[3] = height;
+    const IntRect whole(0, 0, activeWidth, activeHeight);
+    double left = 0.0, top = 0.0, width = 0.0, height = 0.0;
+    if (!tags.defaultCrop(left, top, width, height))
+        return whole;
+    const double limit = double(std::numeric_limits<int>::max() / 2);
+    if (!(left >= 0.0 && top >= 0.0 && left < limit && top < limit && width < limit && height < limit))
+        return whole;
+    const int l = int(std::lround(left));
+    const int t = int(std::lround(top));
+    const IntRect crop = IntRect(l, t, l + int(std::lround(width)), t + int(std::lround(height))).Intersection(whole);
+    return crop.IsEmpty() ? whole : crop;
 }
 
-// The crop of a 16-bit memory image (1 or 3 colours) as an interleaved RGB
-// buffer of the given colour space.
-BFImageBufferPtr bufferFromMemImage(const libraw_processed_image_t& image, const int crop[4], int colorSpace)
+// The mosaic description of a raw directory: the pattern in colour codes
+// (0 red, 1 green, 2 blue) anchored at the active area's corner, and the
+// layout. False when the directory does not describe one.
+bool mosaicPattern(const DngTiffDirectory& raw, std::vector<std::vector<int>>& pattern, int& layout)
+{
+    constexpr uint16_t kCfaRepeatPatternDim = 33421;
+    constexpr uint16_t kCfaPattern = 33422;
+    constexpr uint16_t kCfaPlaneColor = 50710;
+    constexpr uint16_t kCfaLayout = 50711;
+    std::vector<double> dims;
+    std::vector<uint8_t> cells;
+    if (!raw.numbers(kCfaRepeatPatternDim, dims) || dims.size() != 2 || !raw.bytes(kCfaPattern, cells))
+        return false;
+    if (!(dims[0] >= 1.0 && dims[0] <= 16.0 && dims[1] >= 1.0 && dims[1] <= 16.0))
+        return false;
+    const size_t rows = size_t(dims[0]);
+    const size_t columns = size_t(dims[1]);
+    if (cells.size() != rows * columns)
+        return false;
+    std::vector<uint8_t> planeColors = {0, 1, 2};
+    std::vector<uint8_t> given;
+    if (raw.bytes(kCfaPlaneColor, given) && !given.empty())
+        planeColors = given;
+    layout = int(raw.number(kCfaLayout, 1.0));
+    pattern.assign(rows, std::vector<int>(columns, 0));
+    for (size_t r = 0; r < rows; ++r)
+        for (size_t c = 0; c < columns; ++c) {
+            const uint8_t plane = cells[r * columns + c];
+            if (plane >= planeColors.size())
+                return false;
+            pattern[r][c] = planeColors[plane];
+        }
+    return true;
+}
+
+// The unpacked mosaic as a one-channel 16-bit buffer over LibRaw's memory,
+// which the buffer keeps alive; null when LibRaw holds no Bayer-style mosaic.
+BFImageBufferPtr mosaicBuffer(const std::shared_ptr<LibRaw>& raw)
+{
+    const libraw_rawdata_t& rawdata = raw->imgdata.rawdata;
+    const libraw_image_sizes_t& sizes = rawdata.sizes;
+    if (!rawdata.raw_image || sizes.raw_width == 0 || sizes.raw_height == 0)
+        return nullptr;
+    const unsigned pitch = sizes.raw_pitch ? sizes.raw_pitch : unsigned(sizes.raw_width) * 2u;
+    if (pitch < unsigned(sizes.raw_width) * 2u)
+        return nullptr;
+    PixelOrganization organization(ColorModelSingleChannel, 1, false);
+    return std::make_shared<BFImageBuffer>(rawdata.raw_image, uint64_t(pitch) * sizes.raw_height,
+                                           IntRect(0, 0, sizes.raw_width, sizes.raw_height), int(pitch), 2,
+                                           organization, std::shared_ptr<void>(raw));
+}
+
+// A 16-bit memory image (1 or 3 colours) as an interleaved RGB buffer of the
+// given colour space.
+BFImageBufferPtr bufferFromMemImage(const libraw_processed_image_t& image, int colorSpace)
 {
     if (image.type != LIBRAW_IMAGE_BITMAP || image.bits != 16 || (image.colors != 1 && image.colors != 3))
         throw DngDecodeError("unexpected developed image layout");
     const uint64_t expected = uint64_t(image.width) * uint64_t(image.height) * uint64_t(image.colors) * 2;
     if (image.data_size < expected)
         throw DngDecodeError("developed image too small");
-    const int64_t pixels = int64_t(crop[2]) * int64_t(crop[3]);
+    const int64_t pixels = int64_t(image.width) * int64_t(image.height);
     if (pixels <= 0 || pixels > ImageIO2::kMaxPixels)
         throw DngDecodeError("developed image size out of range");
 
     PixelOrganization organization(ColorModelRGB, 3, false);
     organization.SetColorSpace(colorSpace);
-    auto buffer = std::make_shared<BFImageBuffer>(organization, IntRect(0, 0, crop[2], crop[3]), 2);
+    auto buffer = std::make_shared<BFImageBuffer>(organization, IntRect(0, 0, image.width, image.height), 2);
     buffer->maxValue = 65535;
     const auto* source = reinterpret_cast<const uint16_t*>(image.data);
     const int colors = image.colors;
-    for (int y = 0; y < crop[3]; ++y) {
-        const uint16_t* in = source + (int64_t(crop[1] + y) * image.width + crop[0]) * colors;
+    for (int y = 0; y < image.height; ++y) {
+        const uint16_t* in = source + int64_t(y) * image.width * colors;
         auto* out = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(buffer->data) + y * buffer->rowStride);
         if (colors == 3) {
-            std::memcpy(out, in, size_t(crop[2]) * 3 * sizeof(uint16_t));
+            std::memcpy(out, in, size_t(image.width) * 3 * sizeof(uint16_t));
         } else {
-            for (int x = 0; x < crop[2]; ++x)
+            for (int x = 0; x < image.width; ++x)
                 out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = in[x];
         }
     }
@@ -166,8 +213,57 @@ bool containsIgnoringCase(const std::string& text, const std::string& part)
     return lower(text).find(lower(part)) != std::string::npos;
 }
 
+// Attaches the colour-render state of a developed DNG to its organisation.
+void attachColorState(const DngTagReader& tags, float isoSpeed, BFImageBuffer& buffer)
+{
+    DngNegative negative;
+    tags.fillNegative(negative);
+    DngCameraProfile profile;
+    const bool hasProfile = tags.fillCameraProfile(profile);
+    DngColorRender state;
+    ImageIODNG::renderColorState(negative, hasProfile ? &profile : nullptr, tags.baselineExposureOffset(),
+                                 isoOf(isoSpeed), ImageIODNG::kDefaultExposure, ImageIODNG::kDefaultShadows, state);
+    auto defaults = std::make_shared<DNGSDKInfoProxy>();
+    defaults->exposure = ImageIODNG::kDefaultExposure;
+    defaults->shadows = ImageIODNG::kDefaultShadows;
+    state.dngSdkInfo = defaults;
+    std::vector<char> form;
+    state.serialize(form);
+    buffer.organization.auxData.assign(form.begin(), form.end());
+}
+
+// What the own development needs of a DNG: LibRaw's unpacked mosaic, and
+// from the raw directory's own tags the pattern, linearisation and crop.
+struct OwnDevelopment {
+    BFImageBufferPtr mosaic;
+    std::vector<std::vector<int>> pattern;
+    std::shared_ptr<DngLinearizationInfo> linearization;
+    IntRect crop;
+};
+
+// False when the file's mosaic is not one the own development handles
+// (then the LibRaw rendering takes it).
+bool prepareOwnDevelopment(const std::shared_ptr<LibRaw>& raw, const DngTagReader& tags, OwnDevelopment& own)
+{
+    const DngTiffDirectory& directory = tags.rawDirectory();
+    int layout = 0;
+    if (!mosaicPattern(directory, own.pattern, layout) || layout != EarlyRawOutputArea::kRectangularLayout ||
+        !EarlyRawRenderPipeline::isDevelopablePattern(own.pattern))
+        return false;
+    own.mosaic = mosaicBuffer(raw);
+    if (!own.mosaic)
+        return false;
+    own.linearization = std::make_shared<DngLinearizationInfo>(DngLinearizationInfo::fromDirectory(directory));
+    // LibRaw's unpacking already maps the samples through the file's
+    // linearisation table (its curve); applying it twice would darken them.
+    own.linearization->linearizationTable.clear();
+    const DngRect& active = own.linearization->activeArea;
+    own.crop = defaultCropArea(tags, int(active.W()), int(active.H()));
+    return true;
+}
+
 // Decodes a DNG the tag reader accepted. Throws on decoder errors; returns
-// an empty pointer when an abort was asked for.
+// an empty pointer when an abort was asked for or the development failed.
 BFImageBufferPtr decodeDng(const QString& path, const DngTagReader& tags, int requestedWidth, int requestedHeight,
                            const ReadImageOptions& options)
 {
@@ -195,37 +291,30 @@ BFImageBufferPtr decodeDng(const QString& path, const DngTagReader& tags, int re
     model += ' ';
     model += data.idata.model;
     const std::string cells = mosaicCellColors(data);
-    const bool own = ImageIODNG::developsOwn(data.idata.colors, !cells.empty(), cells, model);
+    OwnDevelopment own;
+    if (ImageIODNG::developsOwn(data.idata.colors, !cells.empty(), cells, model) &&
+        prepareOwnDevelopment(raw, tags, own)) {
+        BFImageBufferPtr developed;
+        RunEarlyRawPipeline(developed, own.mosaic, QSize(requestedWidth, requestedHeight), own.crop,
+                            options.threadCount, nullptr, own.pattern, EarlyRawOutputArea::kRectangularLayout, 0, 0,
+                            {0, 0}, own.linearization, nullptr, false, options.progress);
+        if (developed)
+            attachColorState(tags, data.other.iso_speed, *developed);
+        return developed;
+    }
 
+    // Rendered by LibRaw into ProPhoto RGB at full size.
     libraw_output_params_t& params = data.params;
     params.user_flip = 0;  // the caller's orientation is applied later
     params.output_bps = 16;
     params.no_auto_bright = 1;
     params.highlight = 0;
-    bool half = false;
-    if (own) {
-        // Linear camera colour: no white balance, no colour matrix.
-        params.output_color = 0;
-        params.gamm[0] = 1.0;
-        params.gamm[1] = 1.0;
-        params.use_camera_wb = 0;
-        params.use_auto_wb = 0;
-        params.use_camera_matrix = 0;
-        for (float& m : params.user_mul)
-            m = 1.0f;
-        int fullCrop[4];
-        defaultCrop(tags, false, data.sizes.width, data.sizes.height, fullCrop);
-        half = data.idata.filters != 9 &&
-               ImageIODNG::wantsHalfSize(requestedWidth, requestedHeight, fullCrop[2], fullCrop[3]);
-        params.half_size = half ? 1 : 0;
-    } else {
-        params.output_color = 4;  // ProPhoto
-        params.gamm[0] = 1.0 / 1.8;
-        params.gamm[1] = 0.0;
-        params.use_camera_wb = 1;
-        params.use_camera_matrix = 1;
-        params.half_size = 0;
-    }
+    params.output_color = 4;  // ProPhoto
+    params.gamm[0] = 1.0 / 1.8;
+    params.gamm[1] = 0.0;
+    params.use_camera_wb = 1;
+    params.use_camera_matrix = 1;
+    params.half_size = 0;
     const int processed = raw->dcraw_process();
     if (processed == LIBRAW_CANCELLED_BY_CALLBACK || aborted(options))
         return nullptr;
@@ -234,49 +323,11 @@ BFImageBufferPtr decodeDng(const QString& path, const DngTagReader& tags, int re
     MemImage image(raw->dcraw_make_mem_image(&error));
     if (!image || error != LIBRAW_SUCCESS)
         throw DngDecodeError("memory image");
-
-    int crop[4] = {0, 0, image->width, image->height};
-    if (own)
-        defaultCrop(tags, half, image->width, image->height, crop);
-    BFImageBufferPtr buffer = bufferFromMemImage(*image, crop, own ? kCameraColorSpace : kProPhotoColorSpace);
-
-    if (own) {
-        DngNegative negative;
-        tags.fillNegative(negative);
-        DngCameraProfile profile;
-        const bool hasProfile = tags.fillCameraProfile(profile);
-        DngColorRender state;
-        ImageIODNG::renderColorState(negative, hasProfile ? &profile : nullptr, tags.baselineExposureOffset(),
-                                     isoOf(data.other.iso_speed), ImageIODNG::kDefaultExposure,
-                                     ImageIODNG::kDefaultShadows, state);
-        auto defaults = std::make_shared<DNGSDKInfoProxy>();
-        defaults->exposure = ImageIODNG::kDefaultExposure;
-        defaults->shadows = ImageIODNG::kDefaultShadows;
-        state.dngSdkInfo = defaults;
-        std::vector<char> form;
-        state.serialize(form);
-        buffer->organization.auxData.assign(form.begin(), form.end());
-    }
-    return buffer;
+    return bufferFromMemImage(*image, kProPhotoColorSpace);
 }
 
 // Previews larger than this are not taken.
 constexpr unsigned kMaxPreviewBytes = 64u * 1024 * 1024;
-
-// The Exif orientation of LibRaw's flip code.
-int orientationOfFlip(int flip)
-{
-    switch (flip) {
-    case 3:
-        return 3;
-    case 5:
-        return 8;
-    case 6:
-        return 6;
-    default:
-        return 1;
-    }
-}
 
 // The file's embedded JPEG preview, when it covers the request, into output.
 bool readEmbeddedPreview(const QString& path, BFImageBufferPtr& output, const ReadImageOptions& options)
@@ -293,7 +344,7 @@ bool readEmbeddedPreview(const QString& path, BFImageBufferPtr& output, const Re
             thumbnail.tlength > kMaxPreviewBytes)
             return false;
         bytes = QByteArray(thumbnail.thumb, int(thumbnail.tlength));
-        fileOrientation = orientationOfFlip(raw->imgdata.sizes.flip);
+        fileOrientation = RawImageIO::OrientationForFlip(raw->imgdata.sizes.flip);
     }
     ReadImageOptions previewOptions = options;
     previewOptions.allowTiffPreview = true;
@@ -326,13 +377,6 @@ bool ImageIODNG::developsOwn(int colors, bool mosaic, const std::string& cellCol
         if (c != 'R' && c != 'G' && c != 'B')
             return false;
     return !containsIgnoringCase(model, "Fujifilm FinePix F700");
-}
-
-bool ImageIODNG::wantsHalfSize(int requestedWidth, int requestedHeight, int cropWidth, int cropHeight)
-{
-    if (requestedWidth <= 0 || requestedHeight <= 0)
-        return false;
-    return int64_t(requestedWidth) * 2 <= cropWidth && int64_t(requestedHeight) * 2 <= cropHeight;
 }
 
 void ImageIODNG::whitePoint(const DngNegative& negative, const DngCameraProfile& profile, double& x, double& y)
@@ -389,11 +433,19 @@ ReadImageResult ImageIODNG::readImage(BFImageBufferPtr& output, const ReadImageO
         DngTagReader tags;
         if (!tags.readFile(localPath(path)))
             return result;
-        if (options.allowThumbnail && options.requestedWidth != -1 && options.requestedHeight != -1 &&
-            readEmbeddedPreview(path, output, options)) {
-            result.set(GenericResultCode::SucceededWithInfo, ReadImageSuccessInfo::FromThumbnail);
-            finishRead(result, output, options);
-            return result;
+        if (options.allowThumbnail && options.requestedWidth != -1 && options.requestedHeight != -1) {
+            ReadImageOptions previewOptions = options;
+            previewOptions.allowTiffPreview = true;
+            if (MetaDataIO().readEmbeddedPreview(path, output, previewOptions)) {
+                result.set(GenericResultCode::SucceededWithInfo, ReadImageSuccessInfo::FromThumbnail);
+                return result;
+            }
+            // LibRaw also finds the JPEG previews that Exiv2 does not list.
+            if (readEmbeddedPreview(path, output, options)) {
+                result.set(GenericResultCode::SucceededWithInfo, ReadImageSuccessInfo::FromThumbnail);
+                finishRead(result, output, options);
+                return result;
+            }
         }
         output = decodeDng(path, tags, requestedWidth, requestedHeight, options);
     } catch (...) {
@@ -420,11 +472,11 @@ ReadImageResult ImageIODNG::readImageSize(QSize& size, bool)
         raw->set_dataerror_handler(quietDataError, nullptr);
         if (raw->open_file(localPath(path).c_str()) != LIBRAW_SUCCESS || raw->imgdata.idata.dng_version == 0)
             return result;
-        int crop[4];
-        defaultCrop(tags, false, raw->imgdata.sizes.width, raw->imgdata.sizes.height, crop);
-        if (crop[2] <= 0 || crop[3] <= 0)
+        const DngRect active = DngLinearizationInfo::fromDirectory(tags.rawDirectory()).activeArea;
+        const IntRect crop = defaultCropArea(tags, int(active.W()), int(active.H()));
+        if (crop.IsEmpty())
             return result;
-        size = QSize(crop[2], crop[3]);
+        size = QSize(crop.Width(), crop.Height());
         result.set(GenericResultCode::Succeeded);
     } catch (...) {
         result.fail(ReadImageFailReason::CorruptData, ReadImageFailInfo::DecoderError);

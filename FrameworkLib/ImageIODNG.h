@@ -18,10 +18,12 @@ class DngNegative;
 // first directory before the decoder sees them.
 //
 // A DNG is delivered in one of two forms:
-// - own development: a three-colour mosaic of red, green and blue filters is
-//   linearised and demosaiced into linear camera colour (colour space 1006),
-//   cut to the default crop, at one pixel per 2 x 2 cell when the request
-//   is at most half the crop; the colour-render state is filled;
+// - own development: a rectangular Bayer or X-Trans mosaic of red, green and
+//   blue filters goes through the early raw pipeline (RunEarlyRawPipeline):
+//   LibRaw's unpacked mosaic, linearised with the black and white levels of
+//   the file's own tags, demosaiced into linear camera colour (colour space
+//   1006) over the default crop, at one pixel per filter period when the
+//   request is smaller than that; the colour-render state is filled;
 // - rendered: every other DNG (linear, monochrome, other filter colours and
 //   the Fujifilm FinePix F700) is rendered into 16-bit ProPhoto RGB (1003)
 //   at full size, without a colour-render state.
@@ -70,10 +72,6 @@ public:
     // whose cells are all 'R', 'G' or 'B', and a model that is not the
     // Fujifilm FinePix F700 (any case).
     static bool developsOwn(int colors, bool mosaic, const std::string& cellColors, const std::string& model);
-
-    // Whether a request (width, height; 0 or less for none) lets the
-    // development give one pixel per 2 x 2 cell of a crop.
-    static bool wantsHalfSize(int requestedWidth, int requestedHeight, int cropWidth, int cropHeight);
 
 private:
     ImageSaveOptions m_saveOptions;

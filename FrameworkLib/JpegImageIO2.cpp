@@ -5,6 +5,7 @@
 #include "JpegIccMarkers.h"
 #include "JpegMetadata.h"
 #include "LogToConsole.h"
+#include "MetaDataIO.h"
 #include "PathLock.h"
 #include "ProgressAbortDelegate.h"
 #include "libjpegException.h"
@@ -121,50 +122,14 @@ bool dataCanHoldImage(const jpeg_decompress_struct& cinfo, int64_t dataSize)
     return blocks <= dataSize * blocksPerByte;
 }
 
-// An embedded preview of the file that has the image's proportions and
-// covers the request (in the file's stored orientation), decoded into
-// output; false when there is none.
-bool readEmbeddedPreview(const QString& path, BFImageBufferPtr& output, const ReadImageOptions& options)
+// The Exif of a file or of bytes, through the metadata layer; null when
+// there is none to read.
+MetaDataIO::ImagePtr openMetadata(const QVariant& source)
 {
-    std::unique_ptr<Exiv2::Image> image = JpegMetadata::open(path);
-    if (!image)
-        return false;
-    try {
-        const int width = image->pixelWidth();
-        const int height = image->pixelHeight();
-        if (width <= 0 || height <= 0)
-            return false;
-        const int orientation = options.orientation != 0 ? options.orientation : JpegMetadata::orientation(image->exifData());
-        int requestedWidth = options.requestedWidth;
-        int requestedHeight = options.requestedHeight;
-        if (orientation >= 5 && orientation <= 8)
-            std::swap(requestedWidth, requestedHeight);
-
-        Exiv2::PreviewManager previews(*image);
-        for (const Exiv2::PreviewProperties& properties : previews.getPreviewProperties()) {
-            if (properties.mimeType_ != "image/jpeg" || properties.width_ == 0 || properties.height_ == 0)
-                continue;
-            if (int(properties.width_) < requestedWidth || int(properties.height_) < requestedHeight)
-                continue;
-            const double aspect = double(width) / height;
-            const double previewAspect = double(properties.width_) / properties.height_;
-            if (std::abs(previewAspect - aspect) > 0.02 * aspect)
-                continue;
-            const Exiv2::PreviewImage preview = previews.getPreviewImage(properties);
-            const QByteArray bytes(reinterpret_cast<const char*>(preview.pData()), int(preview.size()));
-            ReadImageOptions previewOptions = options;
-            previewOptions.orientation = orientation;
-            BFImageBufferPtr decoded;
-            const ReadImageResult result = JpegImageIO2::decodeJpegBytes(bytes, decoded, previewOptions, true);
-            if (result.Succeeded() && decoded) {
-                decoded->userFlag = true;
-                output = decoded;
-                return true;
-            }
-        }
-    } catch (...) {
-    }
-    return false;
+    if (source.type() != QVariant::ByteArray)
+        return MetaDataIO::OpenExiv(source.toString());
+    const QByteArray bytes = source.toByteArray();
+    return OpenExivFromMemory(reinterpret_cast<const unsigned char*>(bytes.constData()), long(bytes.size()));
 }
 
 } // namespace
@@ -188,7 +153,9 @@ ReadImageResult JpegImageIO2::readImage(BFImageBufferPtr& output, const ReadImag
         return result;
     }
 
-    if (options.allowThumbnail && options.hasRequestedSize() && readEmbeddedPreview(path, output, options)) {
+    // A preview says so in the result as well as in the buffer, so that no
+    // caller keeps it as the decoded picture.
+    if (options.allowThumbnail && options.hasRequestedSize() && MetaDataIO().readEmbeddedPreview(path, output, options)) {
         result.set(GenericResultCode::SucceededWithInfo, ReadImageSuccessInfo::FromThumbnail);
     } else {
         result = decodeJpeg(path, output, options, false);
@@ -221,7 +188,7 @@ ReadImageResult JpegImageIO2::decodeJpeg(const QVariant& source,
     // Orientation and colour space from the Exif data.
     int orientation = options.orientation;
     int colorSpace = 1000;
-    if (std::unique_ptr<Exiv2::Image> metadata = JpegMetadata::open(source)) {
+    if (MetaDataIO::ImagePtr metadata = openMetadata(source)) {
         try {
             if (orientation == 0)
                 orientation = JpegMetadata::orientation(metadata->exifData());
@@ -463,7 +430,7 @@ ReadImageResult JpegImageIO2::readImageSize(QSize& size, bool applyOrientation)
     result.set(GenericResultCode::Succeeded);
 
     if (applyOrientation) {
-        if (std::unique_ptr<Exiv2::Image> metadata = JpegMetadata::open(path)) {
+        if (MetaDataIO::ImagePtr metadata = MetaDataIO::OpenExiv(path)) {
             try {
                 const Exiv2::ExifData& exif = metadata->exifData();
                 const auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));

@@ -8,6 +8,9 @@
 #include "JpegIccMarkers.h"
 #include "JpegMetadata.h"
 #include "LogToConsole.h"
+#include "MediaItem.h"
+#include "MetaDataIO.h"
+#include "OutputMetadata.h"
 #include "ProductFolders.h"
 #include "ProgressAbortDelegate.h"
 
@@ -290,31 +293,20 @@ WriteImageResult JpegImageIO2::writeImageWithFileMetadata(BFImageBufferPtr image
                                                           const QString& destination,
                                                           std::shared_ptr<ProgressAbortDelegate> progress)
 {
-    const QString sourcePath = source.toString();
-    std::unique_ptr<Exiv2::Image> metadata = JpegMetadata::open(sourcePath);
-    if (metadata) {
-        try {
-            if (saveOptions_.stripGps)
-                JpegMetadata::stripGps(*metadata);
-            JpegMetadata::embedThumbnail(*metadata, thumbnails);
-        } catch (const std::exception& e) {
-            LogToConsole(QStringLiteral("JpegImageIO2::writeImageWithFileMetadata: metadata of %1 not usable: %2")
-                             .arg(sourcePath, QString::fromLocal8Bit(e.what())));
-            metadata.reset();
-        }
-    }
-    return writeJpegFile(image, destination, sourcePath, metadata.get(), saveOptions_, progress);
+    MetaDataIO::ImagePtr metadata = PrepareOutputMetadataFromFile(source, saveOptions_, 0);
+    FinishOutputMetadata(metadata.get(), thumbnails, false);
+    return writeJpegFile(image, destination, source.toString(), metadata.get(), saveOptions_, progress);
 }
 
 WriteImageResult JpegImageIO2::writeImageWithItemMetadata(BFImageBufferPtr image,
-                                                          const MediaItem&,
-                                                          const ThumbnailDataList&,
+                                                          const MediaItem& source,
+                                                          const ThumbnailDataList& thumbnails,
                                                           const QString& destination,
                                                           std::shared_ptr<ProgressAbortDelegate> progress)
 {
-    // An item does not name its file here; the pixels are written without
-    // the source's metadata.
-    return writeJpegFile(image, destination, QString(), nullptr, saveOptions_, progress);
+    MetaDataIO::ImagePtr metadata = PrepareOutputMetadataForItem(source, saveOptions_, 0);
+    FinishOutputMetadata(metadata.get(), thumbnails, false);
+    return writeJpegFile(image, destination, SourceFileOfItem(source).toString(), metadata.get(), saveOptions_, progress);
 }
 
 WriteImageResult JpegImageIO2::writeJpegFile(const BFImageBufferPtr& image,
@@ -417,12 +409,16 @@ WriteImageResult JpegImageIO2::writeJpegFile(const BFImageBufferPtr& image,
     std::string withMetadata;
     if (metadata && metadata->good()) {
         try {
-            std::unique_ptr<Exiv2::Image> compressed(Exiv2::ImageFactory::open(c.data, long(c.size)).release());
+            MetaDataIO::ImagePtr compressed = OpenExivFromMemory(c.data, long(c.size));
             if (!compressed) {
                 result.fail(WriteReason::OutputFile, WriteInfo::NoInfo);
                 return result;
             }
-            compressed->readMetadata();
+            // The written pixels' profile travels in APP2, not in the source's Exif.
+            Exiv2::ExifData& exif = metadata->exifData();
+            for (auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.InterColorProfile")); it != exif.end();
+                 it = exif.findKey(Exiv2::ExifKey("Exif.Image.InterColorProfile")))
+                exif.erase(it);
             JpegMetadata::reduceXmp(*metadata, kXmpLimit);
             compressed->setMetadata(*metadata);
             compressed->writeMetadata();

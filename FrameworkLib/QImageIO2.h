@@ -14,7 +14,9 @@ public:
     ReadImageResult readImageSize(QSize& size, bool applyOrientation) override;
 
     // Saves through Qt, the format chosen from the destination's extension. An
-    // existing file is replaced only once the new one is complete.
+    // existing file is replaced only once the new one is complete. The
+    // formats written here carry no source metadata: the forms that take a
+    // source write the pixels alone.
     WriteImageResult writeImage(BFImageBufferPtr image,
                                 const QString& destination,
                                 std::shared_ptr<ProgressAbortDelegate> progress) override;

@@ -4,6 +4,8 @@
 #include "ColorProfileWrapper.h"
 #include "ImageOrientation.h"
 #include "JpegImageIO2.h"
+#include "MediaItem.h"
+#include "OutputMetadata.h"
 #include "ProgressAbortDelegate.h"
 #include "PsdDocument.h"
 #include "PsdReader.h"
@@ -387,12 +389,12 @@ ReadImageResult QPSDImageIO::readImageSize(QSize& size, bool)
     return ReadImageResult(GenericResultCode::Succeeded);
 }
 
-WriteImageResult QPSDImageIO::writeImageWithItemMetadata(BFImageBufferPtr image, const MediaItem&,
+WriteImageResult QPSDImageIO::writeImageWithItemMetadata(BFImageBufferPtr image, const MediaItem& source,
                                                          const ThumbnailDataList& thumbnails,
                                                          const QString& destination,
                                                          std::shared_ptr<ProgressAbortDelegate> progress)
 {
-    return writeImageWithFileMetadata(image, FilePathString(), thumbnails, destination, progress);
+    return writeImageWithFileMetadata(image, SourceFileOfItem(source), thumbnails, destination, progress);
 }
 
 WriteImageResult QPSDImageIO::writeImage(BFImageBufferPtr image, const QString& destination,
@@ -452,6 +454,7 @@ WriteImageResult QPSDImageIO::writeImageWithFileMetadata(BFImageBufferPtr image,
             result.fail(WriteImageFailReason::Encoder, WriteImageFailInfo::EncoderError);
             return result;
         }
+        report(progress, 0.7);
         if (!source.isEmpty()) {
             std::shared_ptr<Exiv2::Image> metadata =
                 TiffMetadataCarrier::openForExport(source.toString(), saveOptions_, ThumbnailDataList());
@@ -477,7 +480,6 @@ WriteImageResult QPSDImageIO::writeImageWithFileMetadata(BFImageBufferPtr image,
         result.fail(WriteImageFailReason::Encoder, WriteImageFailInfo::EncoderError);
         return result;
     }
-    report(progress, 0.7);
     if (aborted(progress)) {
         result.set(GenericResultCode::Aborted);
         return result;

@@ -3,10 +3,12 @@
 #include "CreateLibRawProcessor.h"
 
 #include "JpegImageIO2.h"
+#include "MetaDataIO.h"
 #include "ProgressAbortDelegate.h"
+#include "RawImageIO.h"
+#include "RenderAbortException.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QFileInfo>
 
 #include <libraw/libraw.h>
@@ -52,13 +54,7 @@ OpenedRaw openRaw(const QString& path)
         opened.failure.fail(Reason::Unavailable, Info::OutOfMemory);
         return opened;
     }
-    int status = LIBRAW_UNSPECIFIED_ERROR;
-    try {
-        status = raw->open_file(QFile::encodeName(path).constData());
-    } catch (...) {
-        status = LIBRAW_UNSPECIFIED_ERROR;
-    }
-    switch (status) {
+    switch (RawImageIO::OpenFile(path, *raw)) {
     case LIBRAW_SUCCESS:
         break;
     case LIBRAW_UNSUFFICIENT_MEMORY:
@@ -82,14 +78,6 @@ OpenedRaw openRaw(const QString& path)
     }
     opened.raw = std::move(raw);
     return opened;
-}
-
-// The Exif orientation of LibRaw's flip code (its own numbering of the
-// eight orientations); unknown codes give 1.
-int exifOrientationOfFlip(int flip)
-{
-    static const int kOrientations[8] = {1, 2, 4, 3, 5, 8, 6, 7};
-    return flip >= 0 && flip < 8 ? kOrientations[flip] : 1;
 }
 
 } // namespace
@@ -124,7 +112,7 @@ bool RawImageIO2::readEmbeddedPreview(BFImageBufferPtr& output, const ReadImageO
     // they take the raw file's orientation.
     ReadImageOptions previewOptions = options;
     if (previewOptions.orientation == 0)
-        previewOptions.orientation = exifOrientationOfFlip(raw.imgdata.sizes.flip);
+        previewOptions.orientation = RawImageIO::OrientationForFlip(raw.imgdata.sizes.flip);
     // LibRaw's memory is not needed for the decode.
     opened.raw.reset();
 
@@ -149,10 +137,24 @@ ReadImageResult RawImageIO2::readImage(BFImageBufferPtr& output, const ReadImage
     }
 
     if (options.allowThumbnail && options.hasRequestedSize() && usePreviews_) {
-        // CR3 files carry one preview worth taking whatever its size; for the
-        // other formats the preview must cover the request.
+        // CR3 files carry one preview worth taking whatever its size, which
+        // LibRaw finds; the other formats' previews come from the metadata
+        // layer, which takes one only when it covers the request.
         const bool cr3 = path.toLower().endsWith(QLatin1String(".cr3"));
-        if (readEmbeddedPreview(output, options, !cr3, result)) {
+        if (cr3 && readEmbeddedPreview(output, options, false, result)) {
+            finishRead(result, output, options);
+            if (result.Succeeded() || result.code == GenericResultCode::Aborted)
+                return result;
+            result = ReadImageResult();
+        }
+        if (MetaDataIO().readEmbeddedPreview(path, output, options)) {
+            result.set(GenericResultCode::SucceededWithInfo, ReadImageSuccessInfo::FromThumbnail);
+            return result;
+        }
+        // Exiv2 does not list every preview (JPEG strips in a sub-directory,
+        // for one); LibRaw's thumbnail, when it covers the request, still
+        // spares a browsing read the development of the sensor data.
+        if (!cr3 && readEmbeddedPreview(output, options, true, result)) {
             finishRead(result, output, options);
             if (result.Succeeded() || result.code == GenericResultCode::Aborted)
                 return result;
@@ -160,48 +162,60 @@ ReadImageResult RawImageIO2::readImage(BFImageBufferPtr& output, const ReadImage
         }
     }
 
-    // A full read develops the sensor data. The file is checked here so that
-    // missing and damaged files get their own codes.
-    OpenedRaw opened = openRaw(path);
-    if (!opened.isOpen()) {
-        result = opened.failure;
-    } else {
-        result.fail(Reason::Unsupported);
+    // The full read develops the sensor data.
+    try {
+        result = RawImageIO::ReadRawImage(path, output, options);
+    } catch (const RenderAbortException&) {
+        result.set(GenericResultCode::Aborted);
+    } catch (const std::bad_alloc&) {
+        result.fail(Reason::Unavailable, Info::OutOfMemory);
+    } catch (...) {
+        result.fail(Reason::CorruptData, Info::DecoderError);
     }
-    output.reset();
+    if (!result.Succeeded()) {
+        output.reset();
+        return result;
+    }
+    finishRead(result, output, options);
     return result;
 }
 
 ReadImageResult RawImageIO2::readImageSize(QSize& size, bool)
 {
     ReadImageResult result;
-    OpenedRaw opened = openRaw(path);
-    if (!opened.isOpen())
+    RawImageInfo info;
+    QSize measured;
+    try {
+        if (!RawImageIO::ImageSize(info, path, measured))
+            return result;
+    } catch (...) {
         return result;
-    const libraw_image_sizes_t& sizes = opened.raw->imgdata.sizes;
-    size = QSize(int(sizes.width), int(sizes.height));
+    }
+    size = measured;
     result.set(GenericResultCode::Succeeded);
     return result;
 }
 
+bool RawImageIO2::readWhiteXY(double& x, double& y)
+{
+    try {
+        return RawImageIO::AsShotWhiteXY(path, x, y);
+    } catch (...) {
+        return false;
+    }
+}
+
 bool RawImageIO2::readCameraNeutral(double& r, double& g, double& b)
 {
-    OpenedRaw opened = openRaw(path);
-    if (!opened.isOpen())
+    double neutral[3] = {0.0, 0.0, 0.0};
+    try {
+        if (!RawImageIO::AsShotNeutral(path, neutral))
+            return false;
+    } catch (...) {
         return false;
-    const libraw_colordata_t& color = opened.raw->imgdata.color;
-    const float* neutral = color.dng_levels.asshotneutral;
-    if (neutral[0] > 0.0f && neutral[1] > 0.0f && neutral[2] > 0.0f) {
-        r = neutral[0];
-        g = neutral[1];
-        b = neutral[2];
-        return true;
     }
-    const float* multipliers = color.cam_mul;
-    if (!(multipliers[0] > 0.0f && multipliers[1] > 0.0f && multipliers[2] > 0.0f))
-        return false;
-    r = double(multipliers[1]) / multipliers[0];
-    g = 1.0;
-    b = double(multipliers[1]) / multipliers[2];
-    return std::isfinite(r) && std::isfinite(b);
+    r = neutral[0];
+    g = neutral[1];
+    b = neutral[2];
+    return true;
 }

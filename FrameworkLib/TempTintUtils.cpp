@@ -9,6 +9,7 @@
 #include "DngNegative.h"
 #include "DngTemperature.h"
 #include "IsotemperatureTable.h"
+#include "RawImageIO.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -84,9 +85,9 @@ void matrixForColorSpace(int colorSpace, CameraColorModel::Matrix& m)
 
 // Rounds to the nearest multiple of 1e-6, so that the neutral does not carry
 // the noise of single-precision averaging into the colour model.
-double roundedNeutral(float value)
+float roundedNeutral(float value)
 {
-    return std::round(double(value) * 1.0e6) / 1.0e6;
+    return float(std::round(double(value) * 1.0e6) / 1.0e6);
 }
 
 bool rawNeutralToSliders(float red, float green, float blue, const DngColorRender& render,
@@ -98,11 +99,12 @@ bool rawNeutralToSliders(float red, float green, float blue, const DngColorRende
     render.cameraProfile(profile);
     const DngColorSpec spec(negative, profile);
 
-    const DngVector neutral{roundedNeutral(red), roundedNeutral(green), roundedNeutral(blue)};
-    double x = 0.0;
-    double y = 0.0;
-    if (!spec.neutralToXY(neutral, x, y))
+    const float neutral[4] = {roundedNeutral(red), roundedNeutral(green), roundedNeutral(blue), 0.0f};
+    float xy[2] = {0.0f, 0.0f};
+    if (!RawImageIO::NeutralWhitePoint(spec, neutral, xy))
         return false;
+    const double x = xy[0];
+    const double y = xy[1];
     const QPointF white = render.whiteXY();
     if (!(white.x() > 0.0) || !(white.y() > 0.0))
         return false;

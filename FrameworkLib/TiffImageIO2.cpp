@@ -6,6 +6,9 @@
 #include "FileTypes.h"
 #include "ImageOrientation.h"
 #include "LogToConsole.h"
+#include "MediaItem.h"
+#include "MetaDataIO.h"
+#include "OutputMetadata.h"
 #include "PathLock.h"
 #include "ProductFolders.h"
 #include "ProgressAbortDelegate.h"
@@ -21,6 +24,11 @@
 #include <QTemporaryFile>
 
 #include <lcms2.h>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+#pragma GCC diagnostic pop
 
 #include <algorithm>
 #include <cstdio>
@@ -215,6 +223,15 @@ ReadImageResult TiffImageIO2::readImage(BFImageBufferPtr& output, const ReadImag
     lock.tryLock(-1);
 
     ReadImageResult result;
+    if (options.allowThumbnail && options.hasRequestedSize()) {
+        ReadImageOptions previewOptions = options;
+        previewOptions.allowTiffPreview = true;
+        if (MetaDataIO().readEmbeddedPreview(path, output, previewOptions)) {
+            result.set(GenericResultCode::SucceededWithInfo, ReadImageSuccessInfo::FromThumbnail);
+            finishRead(result, output, options);
+            return result;
+        }
+    }
     if (!QFileInfo::exists(path)) {
         output.reset();
         result.fail(ReadImageFailReason::Unavailable, ReadImageFailInfo::FileNotFound);
@@ -569,11 +586,15 @@ ReadImageResult TiffImageIO2::decodeTiff(TiffHandle& handle, BFImageBufferPtr& o
 
 // ---------------------------------------------------------------- writing
 
-WriteImageResult TiffImageIO2::writeImageWithItemMetadata(BFImageBufferPtr image, const MediaItem&,
-                                                          const ThumbnailDataList&, const QString& destination,
+WriteImageResult TiffImageIO2::writeImageWithItemMetadata(BFImageBufferPtr image, const MediaItem& source,
+                                                          const ThumbnailDataList& thumbnails,
+                                                          const QString& destination,
                                                           std::shared_ptr<ProgressAbortDelegate> progress)
 {
-    return writeTiffFile(image, destination, QString(), nullptr, m_saveOptions, progress.get());
+    MetaDataIO::ImagePtr metadata = PrepareOutputMetadataForItem(source, m_saveOptions, kOutputMetadataForTiff);
+    FinishOutputMetadata(metadata.get(), thumbnails, true);
+    return writeTiffFile(image, destination, SourceFileOfItem(source).toString(), metadata.get(), m_saveOptions,
+                         progress.get());
 }
 
 WriteImageResult TiffImageIO2::writeImage(BFImageBufferPtr image, const QString& destination,
@@ -587,9 +608,9 @@ WriteImageResult TiffImageIO2::writeImageWithFileMetadata(BFImageBufferPtr image
                                                           const QString& destination,
                                                           std::shared_ptr<ProgressAbortDelegate> progress)
 {
-    const QString sourcePath = source.toString();
-    std::shared_ptr<Exiv2::Image> metadata = TiffMetadataCarrier::openForExport(sourcePath, m_saveOptions, thumbnails);
-    return writeTiffFile(image, destination, sourcePath, metadata.get(), m_saveOptions, progress.get());
+    MetaDataIO::ImagePtr metadata = PrepareOutputMetadataFromFile(source, m_saveOptions, kOutputMetadataForTiff);
+    FinishOutputMetadata(metadata.get(), thumbnails, true);
+    return writeTiffFile(image, destination, source.toString(), metadata.get(), m_saveOptions, progress.get());
 }
 
 bool TiffImageIO2::hasMask()

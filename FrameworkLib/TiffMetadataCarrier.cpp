@@ -1,8 +1,11 @@
 #include "TiffMetadataCarrier.h"
 
+#include "FilePathString.h"
 #include "ImageIO2.h"
 #include "ImageSaveOptions.h"
 #include "LogToConsole.h"
+#include "MetaDataIO.h"
+#include "OutputMetadata.h"
 
 #include <QFile>
 
@@ -24,24 +27,6 @@ void eraseKey(Exiv2::ExifData& exif, const Exiv2::ExifKey& key)
     while (it != exif.end()) {
         exif.erase(it);
         it = exif.findKey(key);
-    }
-}
-
-void eraseGps(Exiv2::Image& image)
-{
-    Exiv2::ExifData& exif = image.exifData();
-    for (auto it = exif.begin(); it != exif.end();) {
-        if (it->groupName() == "GPSInfo")
-            it = exif.erase(it);
-        else
-            ++it;
-    }
-    Exiv2::XmpData& xmp = image.xmpData();
-    for (auto it = xmp.begin(); it != xmp.end();) {
-        if (it->key().rfind("Xmp.exif.GPS", 0) == 0)
-            it = xmp.erase(it);
-        else
-            ++it;
     }
 }
 
@@ -90,16 +75,11 @@ std::shared_ptr<Exiv2::Image> TiffMetadataCarrier::openForExport(const QString& 
     if (sourcePath.isEmpty() || !QFile::exists(sourcePath))
         return nullptr;
     try {
-        std::shared_ptr<Exiv2::Image> image = adopt(Exiv2::ImageFactory::open(QFile::encodeName(sourcePath).toStdString()));
+        std::shared_ptr<Exiv2::Image> image(
+            PrepareOutputMetadataFromFile(FilePathString(sourcePath), options, kOutputMetadataForTiff).release());
         if (!image)
             return nullptr;
-        image->readMetadata();
-        if (!image->good())
-            return nullptr;
-        if (options.stripGps)
-            eraseGps(*image);
         Exiv2::ExifData& exif = image->exifData();
-        eraseKey(exif, Exiv2::ExifKey(0x935c, "Photo"));
         Exiv2::ExifThumb(exif).erase();
 
         const Exiv2::ExifKey resources("Exif.Image.ImageResources");
@@ -191,12 +171,9 @@ bool TiffMetadataCarrier::copyIntoMemory(Exiv2::Image* source, const QByteArray&
     if (!isGood(source) || tiff.isEmpty())
         return false;
     try {
-        std::shared_ptr<Exiv2::Image> target = adopt(Exiv2::ImageFactory::open(
-            reinterpret_cast<const Exiv2::byte*>(tiff.constData()), static_cast<long>(tiff.size())));
+        MetaDataIO::ImagePtr target =
+            OpenExivFromMemory(reinterpret_cast<const unsigned char*>(tiff.constData()), static_cast<long>(tiff.size()));
         if (!target)
-            return false;
-        target->readMetadata();
-        if (!target->good())
             return false;
         copyMetadata(*target, *source, iccProfile);
         Exiv2::BasicIo& io = target->io();

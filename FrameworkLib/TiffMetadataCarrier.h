@@ -21,9 +21,9 @@ class Image;
 class TiffMetadataCarrier
 {
 public:
-    // The metadata of a source file prepared for a TIFF export: GPS removed
-    // when the options say so, the layer data tag (0x935C) and the Exif
-    // thumbnail removed, and the thumbnail resources replaced by the given
+    // The metadata of a source file and its sidecar prepared for a TIFF
+    // export by the metadata layer (the options applied, the layer data tag
+    // 0x935C removed), the Exif thumbnail removed, and the thumbnail resources replaced by the given
     // thumbnails (removed when there are none, so that no stale thumbnail
     // of the source survives). Null when the file's metadata cannot be read.
     static std::shared_ptr<Exiv2::Image> openForExport(const QString& sourcePath, const ImageSaveOptions& options,

@@ -14,6 +14,7 @@
 
 #include "MediaItem.h"
 
+class CameraProfileDatabase;
 class CameraProfileManager;
 class ContextGrabber;
 class Exporter;
@@ -149,6 +150,8 @@ public:
     virtual std::shared_ptr<QMainWindow> sharedMainWindow() const;
     virtual IHostAdapter* hostAdapter() const = 0;
     virtual CameraProfileManager* cameraProfileManager() const = 0;
+    // The camera profiles the raw reader looks cameras up in; none in the base.
+    virtual CameraProfileDatabase* cameraProfileDatabase() const { return nullptr; }
     virtual LensProfileManager* lensProfileManager() const = 0;
     virtual QAction* backgroundActivityAction() const = 0;
     virtual QString init2TestRecord() const = 0;

@@ -6,6 +6,7 @@
 #include "BackgroundComputation.h"
 #include "BackgroundComputationManager.h"
 #include "BatchSpecification.h"
+#include "CameraProfileDatabase.h"
 #include "CreateGeneralFilter.h"
 #include "DebugFrontEnd.h"
 #include "DiskCache.h"
@@ -63,7 +64,10 @@ void initializeStaticDatabaseContext()
 
 StandaloneHostApplication::StandaloneHostApplication(int& argc, char** argv)
     : BaseGraphicsApplication(argc, argv)
+    , cameraProfileDatabase_(std::make_unique<CameraProfileDatabase>())
 {
+    CameraProfileDatabase* database = cameraProfileDatabase_.get();
+    CameraProfileDatabase::setApplicationDatabaseAccessor([database] { return database; });
     backgroundActivityAction_ = new QAction(this);
     BackgroundComputationManager::instance();
     QApplication::setStyle(new StandaloneProxyStyle);
@@ -124,6 +128,7 @@ StandaloneHostApplication::~StandaloneHostApplication()
 {
     VudivoderPluginImageIO2::setHostSourceAccessor(nullptr);
     QPSDImageIO::setLaunchModeQuery(nullptr);
+    CameraProfileDatabase::setApplicationDatabaseAccessor(nullptr);
     FilterHost::install(nullptr);
     generalFilter_.reset();
     hostImageSource_.reset();

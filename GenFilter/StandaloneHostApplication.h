@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class CameraProfileDatabase;
 class RemoteHostImageSource;
 
 class QAction;
@@ -42,6 +43,7 @@ public:
     std::shared_ptr<QMainWindow> sharedMainWindow() const override;
     IHostAdapter* hostAdapter() const override { return hostAdapter_; }
     CameraProfileManager* cameraProfileManager() const override { return cameraProfileManager_; }
+    CameraProfileDatabase* cameraProfileDatabase() const override { return cameraProfileDatabase_.get(); }
     LensProfileManager* lensProfileManager() const override { return lensProfileManager_; }
     QAction* backgroundActivityAction() const override { return backgroundActivityAction_; }
     QString init2TestRecord() const override { return options_.startupTimingRecord; }
@@ -103,6 +105,7 @@ private:
     // The whole-edit filter service; null when it could not be made.
     std::unique_ptr<IGeneralFilter> generalFilter_;
     CameraProfileManager* cameraProfileManager_ = nullptr;
+    std::unique_ptr<CameraProfileDatabase> cameraProfileDatabase_;
     LensProfileManager* lensProfileManager_ = nullptr;
     bool okHandled_ = false;
     int warmUpId_ = 0;

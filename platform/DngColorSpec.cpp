@@ -287,29 +287,34 @@ bool DngColorSpec::neutralToXY(const DngVector& neutral, double& x, double& y) c
 {
     if (!m_valid || neutral.size() != size_t(m_channels))
         return false;
+    constexpr int kPasses = 30;
     double lastX = kD50X;
     double lastY = kD50Y;
-    bool found = false;
-    for (int pass = 0; pass < 30; ++pass) {
+    for (int pass = 1; pass <= kPasses; ++pass) {
         const DngMatrix cameraToXYZ = xyzToCamera(lastX, lastY).inverted();
         if (cameraToXYZ.isEmpty())
-            break;
+            return false;
         const DngVector xyz = cameraToXYZ * neutral;
         const double sum = xyz[0] + xyz[1] + xyz[2];
+        // No white point: the neutral maps to no colour.
         if (!(sum > 0.0) || !std::isfinite(sum) || !(xyz[1] > 0.0))
-            break;
+            return false;
         const double nextX = xyz[0] / sum;
         const double nextY = xyz[1] / sum;
-        const bool settled = std::fabs(nextX - lastX) + std::fabs(nextY - lastY) < 1e-7;
+        if (std::hypot(nextX - lastX, nextY - lastY) < 1e-7) {
+            x = nextX;
+            y = nextY;
+            return true;
+        }
+        if (pass == kPasses) {
+            // Still moving: an iteration that swings between two points
+            // settles on their middle.
+            x = (lastX + nextX) / 2.0;
+            y = (lastY + nextY) / 2.0;
+            return true;
+        }
         lastX = nextX;
         lastY = nextY;
-        found = true;
-        if (settled)
-            break;
     }
-    if (!found)
-        return false;
-    x = lastX;
-    y = lastY;
-    return true;
+    return false;
 }

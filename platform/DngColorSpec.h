@@ -37,8 +37,9 @@ public:
 
     // The white point (x, y) that the camera records as `neutral`: starting
     // from D50, at most 30 refinements until the point moves by less than
-    // 1e-7. False, outputs untouched, for an invalid model, a neutral of
-    // another size, or one that maps to no colour (zero or not finite).
+    // 1e-7 (the middle of the last two points when it never settles).
+    // False, outputs untouched, for an invalid model, a neutral of another
+    // size, or one that maps to no colour (zero or not finite) on any pass.
     bool neutralToXY(const DngVector& neutral, double& x, double& y) const;
 
     // Sets the white point (x, y) and computes, for it, the camera's

@@ -3,6 +3,7 @@
 MediaItem::MediaItem(const QUuid &id, int itemType)
     : m_id(id)
     , m_itemType(itemType)
+    , m_masterId(id)
 {
 }
 
@@ -11,4 +12,5 @@ MediaItem::~MediaItem() = default;
 void MediaItem::registerMetaType()
 {
     qRegisterMetaType<MediaItemPtr>("MediaItemPtr");
+    qRegisterMetaType<MediaFile>("MediaFile");
 }

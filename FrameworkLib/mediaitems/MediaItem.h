@@ -1,13 +1,18 @@
 #pragma once
 
+#include "MediaFile.h"
+
 #include <QMetaType>
+#include <QString>
 #include <QUuid>
 
 #include <memory>
 
 // One item of the catalog as the edit models see it: its identifier (null
-// for an empty item) and its kind. The media items pool creates the items;
-// handles to them travel as MediaItemPtr.
+// for an empty item), its kind and its media file. A new item is a master
+// (its master id is its own id); a virtual copy is a further edit of the
+// master's file with an id of its own. The media items pool creates the
+// items; handles to them travel as MediaItemPtr.
 class MediaItem
 {
 public:
@@ -26,11 +31,39 @@ public:
     int itemType() const { return m_itemType; }
     bool isNull() const { return m_id.isNull(); }
 
+    // The id of the item that is the first edit of the file.
+    QUuid masterId() const { return m_masterId; }
+    void setMasterId(const QUuid& masterId) { m_masterId = masterId; }
+    bool isMaster() const { return m_id == m_masterId; }
+    bool isVirtualCopy() const { return m_id != m_masterId; }
+
+    // The file record; shared with the other edits of the file until changed.
+    const MediaFile& mediaFile() const { return m_mediaFile; }
+    MediaFile& mediaFile() { return m_mediaFile; }
+    void setMediaFile(const MediaFile& file) { m_mediaFile = file; }
+    const FilePathString& filePath() const { return m_mediaFile.path(); }
+    void setFilePath(const FilePathString& path) { m_mediaFile.setPath(path); }
+
+    // Catalog values of this edit: stars 0 to 5, the colour label ("Red",
+    // "Yellow", "Green", "Blue", "Purple" or empty) and the pick flag (0 none,
+    // 1 picked, 2 rejected). A virtual copy keeps its own.
+    int starRating() const { return m_starRating; }
+    void setStarRating(int stars) { m_starRating = stars; }
+    QString colorLabel() const { return m_colorLabel; }
+    void setColorLabel(const QString& label) { m_colorLabel = label; }
+    int pickFlag() const { return m_pickFlag; }
+    void setPickFlag(int flag) { m_pickFlag = flag; }
+
     static void registerMetaType();
 
 private:
     QUuid m_id;
     int m_itemType;
+    QUuid m_masterId;
+    MediaFile m_mediaFile;
+    int m_starRating = 0;
+    QString m_colorLabel;
+    int m_pickFlag = 0;
 };
 
 using MediaItemPtr = std::shared_ptr<MediaItem>;

@@ -7,6 +7,7 @@
 #include "ImageIODNG.h"
 #include "ImageOrientation.h"
 #include "ProgressAbortDelegate.h"
+#include "RawTestFiles.h"
 #include "TestApplication.h"
 
 #include <QDir>
@@ -45,6 +46,10 @@ struct DngLayout {
     // A 16 x 12 JPEG preview in the first directory, the raw image in its
     // sub-directory.
     bool preview = false;
+    // Linearisation tags: a table doubling the stored values, a 2 x 2 black
+    // pattern (100, 110 / 120, 130), white level 8000 and an active area
+    // starting at (2, 2).
+    bool levels = false;
 };
 
 bool writePreviewDirectory(TIFF* tif)
@@ -145,8 +150,20 @@ bool writeDng(const QString& path, const DngLayout& layout)
     TIFFSetField(tif, TIFFTAG_SHADOWSCALE, 2.0);
     TIFFSetField(tif, TIFFTAG_BASELINEEXPOSURE, -0.5);
     TIFFSetField(tif, kCalibrationSignatureTag, "com.test.calibration");
-    const uint32_t whiteLevel = 4095;
+    const uint32_t whiteLevel = layout.levels ? 8000 : 4095;
     TIFFSetField(tif, TIFFTAG_WHITELEVEL, 1, &whiteLevel);
+    if (layout.levels) {
+        std::vector<uint16_t> table(4096);
+        for (size_t i = 0; i < table.size(); ++i)
+            table[i] = uint16_t(2 * i);
+        TIFFSetField(tif, TIFFTAG_LINEARIZATIONTABLE, uint32_t(table.size()), table.data());
+        const uint16_t repeat[2] = {2, 2};
+        TIFFSetField(tif, TIFFTAG_BLACKLEVELREPEATDIM, repeat);
+        const float black[4] = {100, 110, 120, 130};
+        TIFFSetField(tif, TIFFTAG_BLACKLEVEL, 4, black);
+        const uint32_t active[4] = {2, 2, uint32_t(layout.height), uint32_t(layout.width)};
+        TIFFSetField(tif, TIFFTAG_ACTIVEAREA, active);
+    }
     if (layout.cropTags) {
         const float origin[2] = {2.0f, 2.0f};
         const float size[2] = {float(layout.width - 4), float(layout.height - 4)};
@@ -259,6 +276,30 @@ TEST_F(DngImageIO2Test, BayerIsDevelopedInCameraColour)
     EXPECT_LT(white.x(), 0.5);
 }
 
+TEST_F(DngImageIO2Test, OwnDevelopmentUsesTheLinearisationTags)
+{
+    DngLayout layout;
+    layout.levels = true;
+    ImageIODNG reader(file("levels.dng", layout));
+    BFImageBufferPtr out;
+    ASSERT_TRUE(reader.readImage(out, ReadImageOptions()).Succeeded());
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->organization.colorSpace, 1006);
+    // The crop (2, 2) + 60 x 44 of the active area, which is 62 x 46.
+    EXPECT_EQ(out->Width(), 60);
+    EXPECT_EQ(out->Height(), 44);
+    // Stored 1000 / 2000 / 3000, doubled by the table, less each site's
+    // black, over white 8000 less the largest black (130).
+    const double range = 8000.0 - 130.0;
+    const int x = 30, y = 22;
+    EXPECT_NEAR(sample(*out, x, y, 0), (2000.0 - 100.0) / range * 65535, 250);
+    EXPECT_NEAR(sample(*out, x, y, 1), (4000.0 - 115.0) / range * 65535, 250);
+    EXPECT_NEAR(sample(*out, x, y, 2), (6000.0 - 130.0) / range * 65535, 250);
+    QSize size;
+    ASSERT_TRUE(reader.readImageSize(size, false).Succeeded());
+    EXPECT_EQ(size, QSize(60, 44));
+}
+
 TEST_F(DngImageIO2Test, SmallRequestsGiveOnePixelPerCell)
 {
     const QString path = file("bayer.dng", DngLayout());
@@ -267,11 +308,11 @@ TEST_F(DngImageIO2Test, SmallRequestsGiveOnePixelPerCell)
         int expectedW, expectedH;
     };
     const Case cases[] = {
-        {30, 22, 0, 30, 22},   // half the crop: one pixel per cell
+        {29, 21, 0, 30, 22},   // under half the crop: one pixel per cell
         {20, 10, 1, 30, 22},
-        {31, 22, 0, 60, 44},   // more than half: full size
+        {30, 22, 0, 60, 44},   // half or more: full size
         {-1, -1, 0, 60, 44},
-        {22, 30, 6, 22, 30},   // swapped for orientation 6, then turned upright
+        {21, 29, 6, 22, 30},   // swapped for orientation 6, then turned upright
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.w * 1000 + c.orientation);
@@ -286,6 +327,54 @@ TEST_F(DngImageIO2Test, SmallRequestsGiveOnePixelPerCell)
         EXPECT_EQ(out->Width(), c.expectedW);
         EXPECT_EQ(out->Height(), c.expectedH);
         EXPECT_EQ(imageOrientationCode(out->organization), 1);
+    }
+}
+
+TEST_F(DngImageIO2Test, PatternStartsAtTheActiveAreaCorner)
+{
+    // BGGR from an active area at an odd corner: read from the stored
+    // image's own corner instead, the filter colours would swap.
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> cfa;
+        int period;
+        QSize requested;
+        QSize expected;
+    };
+    const std::vector<uint8_t> xtrans = {1, 2, 1, 1, 0, 1, 0, 1, 0, 2, 1, 2, 1, 2, 1, 1, 0, 1,
+                                         1, 0, 1, 1, 2, 1, 2, 1, 2, 0, 1, 0, 1, 0, 1, 1, 2, 1};
+    const Case cases[] = {
+        {"bggr.dng", {2, 1, 1, 0}, 2, QSize(-1, -1), QSize(60, 42)},
+        {"bggr-small.dng", {2, 1, 1, 0}, 2, QSize(20, 20), QSize(30, 21)},
+        {"xtrans.dng", xtrans, 6, QSize(-1, -1), QSize(60, 42)},
+        {"xtrans-small.dng", xtrans, 6, QSize(5, 5), QSize(10, 7)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawTestFiles::RawFileSpec spec;
+        spec.width = 63;
+        spec.height = 47;
+        spec.cfa = c.cfa;
+        spec.activeArea = {5, 3, 47, 63};  // top, left, bottom, right
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        ASSERT_TRUE(RawTestFiles::writeRawFile(path, spec));
+        ImageIODNG reader(path);
+        ReadImageOptions options;
+        options.requestedWidth = c.requested.width();
+        options.requestedHeight = c.requested.height();
+        BFImageBufferPtr out;
+        ASSERT_EQ(reader.readImage(out, options),
+                  ReadImageResult(GenericResultCode::SucceededWithInfo, ReadImageSuccessInfo::FullDecode));
+        ASSERT_TRUE(out);
+        EXPECT_EQ(out->organization.colorSpace, 1006);
+        EXPECT_EQ(QSize(out->Width(), out->Height()), c.expected);
+        EXPECT_FALSE(out->organization.auxData.empty());
+        // A flat field of 1000 / 2000 / 3000 over white 4095, away from the
+        // edges a demosaic may treat differently.
+        const int x = out->Width() / 2, y = out->Height() / 2;
+        for (int ch = 0; ch < 3; ++ch)
+            EXPECT_NEAR(sample(*out, x, y, ch), RawTestFiles::defaultSampleOfColour(ch) * 65535.0 / 4095, 200)
+                << ch;
     }
 }
 
@@ -599,7 +688,4 @@ TEST(ImageIODNGRules, PathChoice)
     for (const Case& c : cases)
         EXPECT_EQ(ImageIODNG::developsOwn(c.colors, c.mosaic, c.cells, c.model), c.own) << c.cells << " " << c.model;
 
-    EXPECT_TRUE(ImageIODNG::wantsHalfSize(256, 171, 6000, 4000));
-    EXPECT_FALSE(ImageIODNG::wantsHalfSize(4000, 3000, 6000, 4000));
-    EXPECT_FALSE(ImageIODNG::wantsHalfSize(-1, -1, 6000, 4000));
 }

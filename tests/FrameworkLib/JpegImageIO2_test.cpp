@@ -419,18 +419,25 @@ TEST_F(JpegReadTest, EmbeddedPreviewAnswersSmallRequests)
     options.allowThumbnail = true;
     BFImageBufferPtr output;
     const ReadImageResult result = JpegImageIO2(file).readImage(output, options);
-    EXPECT_EQ(result, ReadImageResult(GenericResultCode::SucceededWithInfo, ReadImageSuccessInfo::FromThumbnail));
+    const ReadImageResult fromPreview(GenericResultCode::SucceededWithInfo, ReadImageSuccessInfo::FromThumbnail);
+    EXPECT_EQ(result, fromPreview);
     ASSERT_TRUE(output);
     // The preview itself is reduced by DCT scaling (5/8 of 160 x 120).
     EXPECT_EQ(output->Width(), 100);
     EXPECT_EQ(output->Height(), 75);
     EXPECT_TRUE(output->userFlag);
 
-    // Too small for the request: the main image is decoded.
+    // Four times the thumbnail still reaches the request: it is taken.
     options.requestedWidth = 400;
     options.requestedHeight = 300;
+    EXPECT_EQ(JpegImageIO2(file).readImage(output, options), fromPreview);
+    EXPECT_TRUE(output->userFlag);
+
+    // Too small even so: the main image is decoded.
+    options.requestedWidth = 800;
+    options.requestedHeight = 600;
     EXPECT_EQ(JpegImageIO2(file).readImage(output, options).successInfo, ReadImageSuccessInfo::FullDecode);
-    EXPECT_EQ(output->Width(), 400);
+    EXPECT_EQ(output->Width(), 800);
 }
 
 TEST_F(JpegReadTest, ThreadsReadAndWriteAtTheSameTime)

@@ -3,6 +3,7 @@
 #include "FilePathString.h"
 #include "ImageIO2.h"
 #include "JpegImageIO2.h"
+#include "MediaItem.h"
 #include "ImageOrientation.h"
 #include "ProgressAbortDelegate.h"
 #include "PsdDocument.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
@@ -264,6 +266,45 @@ TEST(PsdImageIO2, CarriesTheSourceMetadataOver)
         ASSERT_TRUE(readPath(path, read).Succeeded());
         EXPECT_EQ(sampleAt(*read, 5, 7, 1), sampleAt(*image, 5, 7, 1));
     }
+}
+
+// Records every progress fraction it is given.
+class RecordingProgress : public ProgressAbortDelegate
+{
+public:
+    void UpdateProgress(double fraction) override { fractions.push_back(fraction); }
+    std::vector<double> fractions;
+};
+
+TEST(PsdImageIO2, ItemWritesTakeTheItemsFileMetadataAndReportInOrder)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath("item.jpg");
+    ASSERT_TRUE(JpegImageIO2(QString()).writeImage(patternBuffer(32, 24, false, false, 1, 255), source, nullptr)
+                    .Succeeded());
+    const QByteArray sourceBytesBefore = fileBytes(source);
+    {
+        Exiv2::Image::AutoPtr jpeg = Exiv2::ImageFactory::open(QFile::encodeName(source).toStdString());
+        jpeg->readMetadata();
+        jpeg->exifData()["Exif.Image.Artist"] = "Item owner";
+        jpeg->writeMetadata();
+    }
+    const QByteArray sourceBytes = fileBytes(source);
+    ASSERT_NE(sourceBytes, sourceBytesBefore);
+    MediaItem item(QUuid::createUuid(), MediaItem::ImageItem);
+    item.setFilePath(FilePathString(source));
+
+    auto progress = std::make_shared<RecordingProgress>();
+    const QString path = dir.filePath("item.psd");
+    ASSERT_EQ(QPSDImageIO(QString())
+                  .writeImageWithItemMetadata(patternBuffer(40, 30, false, false, 1, 255), item, {}, path, progress)
+                  .code,
+              GenericResultCode::Succeeded);
+    Exiv2::Image::AutoPtr written = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+    written->readMetadata();
+    EXPECT_EQ(written->exifData()["Exif.Image.Artist"].toString(), "Item owner");
+    EXPECT_EQ(fileBytes(source), sourceBytes);
+    EXPECT_EQ(progress->fractions, (std::vector<double>{0.15, 0.3, 0.45, 0.65, 0.7, 0.8, 0.9, 1.0}));
 }
 
 TEST(PsdImageIO2, FailedWriteLeavesTheDestination)

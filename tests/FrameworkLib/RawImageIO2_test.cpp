@@ -4,9 +4,11 @@
 // fail with their codes and no image.
 #include <gtest/gtest.h>
 
+#include "CameraProfileDatabase.h"
 #include "JpegTestFiles.h"
 #include "ProgressAbortDelegate.h"
 #include "RawImageIO2.h"
+#include "RawTestFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -106,12 +108,13 @@ ReadImageOptions sized(int width, int height, bool allowThumbnail = true)
 }
 
 const ReadImageResult kFromPreview(GenericResultCode::SucceededWithInfo, ReadImageSuccessInfo::FromThumbnail);
+// A full read of a camera that has no camera profile.
 const ReadImageResult kNeedsDevelopment(GenericResultCode::Failed, ReadImageSuccessInfo::Info(0),
                                         ReadImageFailReason::Unsupported);
-const ReadImageResult kHeaderUnreadable(GenericResultCode::Failed, ReadImageSuccessInfo::Info(0),
-                                        ReadImageFailReason::CorruptData, ReadImageFailInfo::HeaderUnreadable);
+// A readable file that LibRaw cannot open.
+const ReadImageResult kHeaderUnreadable;
 const ReadImageResult kFileNotFound(GenericResultCode::Failed, ReadImageSuccessInfo::Info(0),
-                                    ReadImageFailReason::Unavailable, ReadImageFailInfo::FileNotFound);
+                                    ReadImageFailReason::NoReason, ReadImageFailInfo::FileNotFound);
 
 class RawImageIO2Test : public ::testing::Test
 {
@@ -243,9 +246,11 @@ TEST_F(RawImageIO2Test, SizeAndCameraNeutralComeFromTheRawHeader)
     EXPECT_NEAR(r, 0.5, 1e-6);
     EXPECT_NEAR(g, 1.0, 1e-6);
     EXPECT_NEAR(b, 0.75, 1e-6);
+    // No camera profile for this camera: D50.
     double x = -1, y = -1;
     EXPECT_FALSE(reader.readWhiteXY(x, y));
-    EXPECT_EQ(x, -1);
+    EXPECT_EQ(x, 0.3457);
+    EXPECT_EQ(y, 0.3585);
 }
 
 TEST_F(RawImageIO2Test, DamagedAndMissingFilesFailWithTheirCodes)
@@ -326,6 +331,30 @@ TEST_F(RawImageIO2Test, AbortBeforeStartIsReportedAsAborted)
     BFImageBufferPtr output;
     EXPECT_EQ(RawImageIO2(rawFile).readImage(output, options).code, GenericResultCode::Aborted);
     EXPECT_FALSE(output);
+}
+
+TEST_F(RawImageIO2Test, FullReadDevelopsCamerasWithAProfile)
+{
+    RawTestFiles::InstalledDatabase installed;
+    installed.database().addProfile(RawTestFiles::makeProfile("Brackenfold", "Test"));
+    const QString turned = dir.filePath(QStringLiteral("turned.nef"));
+    ASSERT_TRUE(writeRawFile(turned, preview, 6));
+    BFImageBufferPtr output;
+    EXPECT_EQ(RawImageIO2(turned).readImage(output, ReadImageOptions()), ReadImageResult(GenericResultCode::Succeeded));
+    ASSERT_TRUE(output);
+    EXPECT_EQ(output->bytesPerSample, 2);
+    EXPECT_EQ(output->organization.colorChannels, 3);
+    EXPECT_FALSE(output->organization.auxData.empty());
+    // Upright: the file's orientation applied to the developed 62 x 46.
+    EXPECT_EQ(QSize(output->Width(), output->Height()), QSize(46, 62));
+
+    RawImageIO2 reader(turned);
+    double x = 0, y = 0;
+    EXPECT_TRUE(reader.readWhiteXY(x, y));
+    EXPECT_NE(x, 0.3457);
+    QSize size;
+    EXPECT_EQ(reader.readImageSize(size, false), ReadImageResult(GenericResultCode::Succeeded));
+    EXPECT_EQ(size, QSize(kRawHeight, kRawWidth));
 }
 
 TEST(RawImageIO2Factory, RawPathsAndTypesGiveTheRawFront)

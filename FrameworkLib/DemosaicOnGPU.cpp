@@ -1,0 +1,7 @@
+#include "DemosaicOnGPU.h"
+
+int DemosaicOnGPU(EarlyRawStage&, RenderParameters&)
+{
+    // No compute device exists in this build.
+    return 1;
+}

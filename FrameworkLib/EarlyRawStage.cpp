@@ -1,0 +1,153 @@
+#include "EarlyRawStage.h"
+
+#include <QElapsedTimer>
+#include <QtDebug>
+
+#include <cstring>
+
+#include "AbortTester.h"
+#include "BFImageBuffer.h"
+#include "DemosaicOnGPU.h"
+#include "DemosaicTask.h"
+#include "EarlyRawRenderPipeline.h"
+#include "FujiRotate45Task.h"
+#include "FujiRotateBackTask.h"
+#include "LinearizeRawTask.h"
+#include "RenderParameters.h"
+#include "StageImagePool.h"
+
+namespace {
+
+constexpr int kSampleBytes = 2;
+
+// Pixels a step may leave unwritten (outside the turned picture) must not
+// carry stale memory into the image.
+void clearSamples(BFImageBuffer& buffer)
+{
+    const IntRect& area = buffer.area;
+    if (area.IsEmpty())
+        return;
+    const size_t rowBytes = size_t(area.Width()) * size_t(buffer.pixelStride);
+    for (int y = area.top; y < area.bottom; ++y)
+        std::memset(buffer(Vector2<int>(area.left, y), 0), 0, rowBytes);
+}
+
+PixelOrganization outputOrganization(const RenderParameters& parameters)
+{
+    if (parameters.outputImage)
+        return parameters.outputImage->organization;
+    return PixelOrganization(ColorModelRGB, 3, false);
+}
+
+} // namespace
+
+EarlyRawStage::EarlyRawStage(EarlyRawRenderPipeline* pipeline_)
+    : RenderStage(pipeline_, QStringLiteral("EarlyRaw")), gpuDemosaic(&DemosaicOnGPU)
+{
+}
+
+EarlyRawRenderPipeline& EarlyRawStage::owner() const
+{
+    return *static_cast<EarlyRawRenderPipeline*>(pipeline);
+}
+
+std::vector<std::shared_ptr<RenderStageTask>> EarlyRawStage::DivideIntoTasks(int taskCount,
+                                                                             RenderParameters* parameters)
+{
+    return DemosaicTask::makeTasks(taskCount, parameters, parameters->currentOutput.get(), this);
+}
+
+void EarlyRawStage::RequiredInputArea(const IntRect&, const IntRect&, const RenderParameters& parameters,
+                                      Vector2<int>& inputImageSize, IntRect& inputArea)
+{
+    inputArea = parameters.sourceArea;
+    inputImageSize = Vector2<int>(parameters.sourceArea.Width(), parameters.sourceArea.Height());
+}
+
+BFResult EarlyRawStage::Process(RenderParameters& parameters, std::shared_ptr<ProgressUpdateSink> progress,
+                                ActiveItemRenderCacheInterface& cache)
+{
+    AbortTester& abort = *parameters.abortTester;
+    abort.ThrowIfAbortRequested();
+    EarlyRawRenderPipeline& raw = owner();
+    std::shared_ptr<BFImageBuffer> saved = parameters.currentOutput;
+
+    // Only the two developing layouts: a linearised mosaic is no image.
+    if (raw.layoutKind != EarlyRawRenderPipeline::kDemosaic && raw.layoutKind != EarlyRawRenderPipeline::kStaggered)
+        return BFResult::kFailure;
+    if (!EarlyRawRenderPipeline::isDevelopablePattern(raw.cfaPattern) || !parameters.currentInput)
+        return BFResult::kFailure;
+    useBinning = raw.binning && raw.layoutKind == EarlyRawRenderPipeline::kDemosaic;
+
+    const int outputBytes = parameters.outputImage ? parameters.outputImage->bytesPerSample : kSampleBytes;
+    if (!saved)
+        saved = StageImagePool::MakeImage(parameters, outputOrganization(parameters), parameters.stageOutputArea,
+                                          outputBytes);
+    if (saved->bytesPerSample != kSampleBytes || saved->pixelStep < 3)
+        return BFResult::kFailure;
+
+    BFResult result;
+    if (raw.linearizer) {
+        const IntRect active = parameters.currentInput->area.Intersection(raw.activeArea);
+        if (active.IsEmpty())
+            return BFResult::kFailure;
+        auto linearized = StageImagePool::MakeImage(parameters, parameters.currentInput->organization,
+                                                    active.OffsetToOrigin(), kSampleBytes);
+        parameters.currentOutput = linearized;
+        std::vector<std::shared_ptr<RenderStageTask>> tasks =
+            LinearizeRawTask::makeTasks(parameters.taskCount, &parameters, linearized.get(), this);
+        result = ProcessTasks(progress, cache, tasks);
+        if (result.Succeeded())
+            parameters.currentInput = linearized;
+    }
+    abort.ThrowIfAbortRequested();
+    if (!result.Succeeded())
+        return result;
+    if (parameters.currentInput->bytesPerSample != kSampleBytes)
+        return BFResult::kFailure;
+
+    if (raw.layoutKind == EarlyRawRenderPipeline::kDemosaic) {
+        QElapsedTimer timer;
+        timer.start();
+        parameters.currentOutput = saved;
+        const bool onGpu = gpuDemosaic && gpuDemosaic(*this, parameters) == 0;
+        if (!onGpu) {
+            parameters.currentOutput = saved;  // whatever a declined attempt left there
+            std::vector<std::shared_ptr<RenderStageTask>> tasks = DivideIntoTasks(parameters.taskCount, &parameters);
+            result = ProcessTasks(progress, cache, tasks);
+        }
+        qDebug().noquote() << QStringLiteral("DemosaicTask in %2 %1 ms")
+                                  .arg(double(timer.nsecsElapsed()) / 1.0e6, 0, 'f', 2)
+                                  .arg(onGpu ? QStringLiteral("GPU") : QStringLiteral("CPU"));
+    } else {
+        const IntRect turnedArea(0, 0, raw.fujiSize.first, raw.fujiSize.second);
+        if (turnedArea.IsEmpty() || raw.fujiWidth <= 0)
+            return BFResult::kFailure;
+        auto turned = StageImagePool::MakeImage(parameters, parameters.currentInput->organization, turnedArea,
+                                                kSampleBytes);
+        clearSamples(*turned);
+        parameters.currentOutput = turned;
+        std::vector<std::shared_ptr<RenderStageTask>> tasks = FujiRotate45Task::makeTasks(
+            parameters.taskCount, &parameters, parameters.currentInput.get(), this);
+        result = ProcessTasks(progress, cache, tasks);
+        if (!result.Succeeded())
+            return result;
+
+        parameters.currentInput = turned;
+        auto demosaiced = StageImagePool::MakeImage(parameters, saved->organization, turned->area, kSampleBytes);
+        parameters.currentOutput = demosaiced;
+        tasks = DemosaicTask::makeTasks(parameters.taskCount, &parameters, demosaiced.get(), this);
+        result = ProcessTasks(progress, cache, tasks);
+        if (!result.Succeeded())
+            return result;
+
+        parameters.currentInput = demosaiced;
+        parameters.currentOutput = saved;
+        clearSamples(*saved);
+        tasks = FujiRotateBackTask::makeTasks(parameters.taskCount, &parameters, saved.get(), this);
+        result = ProcessTasks(progress, cache, tasks);
+    }
+    parameters.currentOutput = saved;
+    abort.ThrowIfAbortRequested();
+    return result;
+}

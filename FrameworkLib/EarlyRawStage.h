@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "RenderStage.h"
+
+class BFImageBuffer;
+class EarlyRawRenderPipeline;
+
+// "EarlyRaw", the working stage of the early raw pipeline: linearises the
+// mosaic's active area, then demosaics it (or bins one period per output
+// pixel for a reduced development), or for staggered sensors turns it
+// upright, demosaics and turns it back. Needs the whole mosaic as input.
+class EarlyRawStage : public RenderStage
+{
+public:
+    explicit EarlyRawStage(EarlyRawRenderPipeline* pipeline);
+
+    // The DemosaicTask list over the current output.
+    std::vector<std::shared_ptr<RenderStageTask>> DivideIntoTasks(int taskCount,
+                                                                  RenderParameters* parameters) override;
+    void RequiredInputArea(const IntRect& outputArea, const IntRect& requestedArea,
+                           const RenderParameters& parameters, Vector2<int>& inputImageSize,
+                           IntRect& inputArea) override;
+    // Fails (-1) for patterns that cannot be developed, layouts other than
+    // demosaic and staggered, and buffers of the wrong sample size.
+    BFResult Process(RenderParameters& parameters, std::shared_ptr<ProgressUpdateSink> progress,
+                     ActiveItemRenderCacheInterface& cache) override;
+
+    // Set at the start of every Process, from the pipeline's explicit flag.
+    bool useBinning = false;
+
+    // The compute-engine demosaic tried before the CPU one for rectangular
+    // layouts: 0 when it filled the output (DemosaicOnGPU by default).
+    using GpuDemosaic = int (*)(EarlyRawStage&, RenderParameters&);
+    GpuDemosaic gpuDemosaic;
+
+private:
+    EarlyRawRenderPipeline& owner() const;
+};

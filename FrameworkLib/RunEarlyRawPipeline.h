@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QSize>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "BFImageBuffer.h"
+#include "IntRect.h"
+
+class DngHost;
+class DngLinearizationInfo;
+class ProgressAbortDelegate;
+
+// Develops a one-channel 16-bit colour-filter mosaic into a 3-channel,
+// 16-bit buffer in linear camera colour (colour space 1006, maximum 65535,
+// orientation of the mosaic, area starting at (0, 0)).
+//
+// crop: the area of the mosaic's active area to develop; requestedSize:
+// the caller's target (a dimension of 0 or less means none), which lets a
+// rectangular sensor develop one pixel per colour-filter cell when small
+// enough. cfaLayout 1 is rectangular, 2 staggered (a Fujifilm SuperCCD,
+// described by fujiLayout, fujiWidth and fujiSize, whose developed area
+// follows from those). linearization (may be null): black and white levels,
+// active area and table; without it the mosaic is demosaiced as stored.
+// useDataMaximum lets the largest sample found replace a white level set a
+// little too high. extra: lens-correction data; lens correction is not
+// available, so it must be null (a non-null value fails the develop).
+//
+// On failure or abort output is left empty. Throws std::invalid_argument
+// without a mosaic, and passes on DNG-layer errors (DngException) of the
+// linearisation data.
+void RunEarlyRawPipeline(BFImageBufferPtr& output,
+                         const BFImageBufferPtr& mosaic,
+                         const QSize& requestedSize,
+                         const IntRect& crop,
+                         int threadCount,
+                         DngHost* host,
+                         const std::vector<std::vector<int>>& cfaPattern,
+                         int cfaLayout,
+                         int fujiLayout,
+                         int fujiWidth,
+                         std::pair<int, int> fujiSize,
+                         std::shared_ptr<const DngLinearizationInfo> linearization,
+                         std::shared_ptr<void> extra,
+                         bool useDataMaximum,
+                         std::shared_ptr<ProgressAbortDelegate> progress);

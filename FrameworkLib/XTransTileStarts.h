@@ -1,0 +1,12 @@
+#pragma once
+
+#include <vector>
+
+// Interpolation tiles of the X-Trans demosaic: TS x TS, overlapping by 16
+// pixels, starting 3 pixels in from the work image's edge.
+constexpr int kXTransTileSize = 1024;
+constexpr int kXTransTileStep = kXTransTileSize - 16;
+
+// First rows (or columns) of the tiles along one side of extent pixels:
+// 3, 3 + 1008, ... while below extent - 19. Empty below 23 pixels.
+std::vector<int> xtransTileStarts(int extent);

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "FilePathString.h"
+
+#include <QMetaType>
+#include <QSharedDataPointer>
+#include <QUuid>
+
+// The file record of a media item: where the file is, whether it and its
+// sidecar could be read, and the hash of its content. Implicitly shared:
+// copies are cheap and every setter detaches first.
+class MediaFile
+{
+public:
+    // Not yet checked; counts as valid like 0.
+    static constexpr int kValidityUnchecked = 8191;
+    static constexpr int kValid = 0;
+
+    MediaFile();
+    explicit MediaFile(const FilePathString& path);
+    MediaFile(const MediaFile& other);
+    MediaFile& operator=(const MediaFile& other);
+    ~MediaFile();
+
+    const FilePathString& path() const;
+    void setPath(const FilePathString& path);
+
+    int validity() const;
+    // Stores the code and returns the one it replaces.
+    int setValidity(int validity);
+
+    int sidecarValidity() const;
+    void setSidecarValidity(int validity);
+
+    // A change of the hash means the pixels changed.
+    QUuid hash() const;
+    void setHash(const QUuid& hash);
+
+private:
+    struct Data;
+    QSharedDataPointer<Data> d;
+};
+
+Q_DECLARE_METATYPE(MediaFile)

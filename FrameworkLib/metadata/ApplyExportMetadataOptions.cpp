@@ -1,0 +1,120 @@
+#include "ApplyExportMetadataOptions.h"
+
+#include "RemoveVirtualCopies.h"
+
+#include <exiv2/exiv2.hpp>
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+
+namespace {
+
+const char* const kLocationExifKeys[] = {
+    "Exif.GPSInfo.GPSLongitude",    "Exif.GPSInfo.GPSLatitude",        "Exif.GPSInfo.GPSLatitudeRef",
+    "Exif.GPSInfo.GPSLongitudeRef", "Exif.GPSInfo.GPSDestLatitude",    "Exif.GPSInfo.GPSDestLongitude",
+    "Exif.GPSInfo.GPSAreaInformation",
+};
+// The same position as XMP carries it (references folded into the values).
+const char* const kLocationXmpKeys[] = {
+    "Xmp.exif.GPSLongitude",     "Xmp.exif.GPSLatitude",        "Xmp.exif.GPSDestLatitude",
+    "Xmp.exif.GPSDestLongitude", "Xmp.exif.GPSAreaInformation",
+};
+
+const char* const kCopyrightExif[] = {"Exif.Image.Copyright"};
+const char* const kCopyrightIptc[] = {"Iptc.Application2.Copyright"};
+const char* const kCopyrightXmp[] = {"Xmp.dc.rights", "Xmp.iptcExt.AOCopyrightNotice"};
+const char* const kContactIptc[] = {"Iptc.Application2.Copyright", "Iptc.Application2.Source",
+                                    "Iptc.Application2.Credit", "Iptc.Application2.Contact"};
+const char* const kContactXmp[] = {"Xmp.dc.rights", "Xmp.iptcExt.AOCopyrightNotice", "Xmp.dc.creator",
+                                   "Xmp.iptc.CreatorContactInfo/Iptc4xmpCore:CiEmailWork",
+                                   "Xmp.iptc.CreatorContactInfo/Iptc4xmpCore:CiAdrExtadr"};
+
+template <size_t N>
+bool listed(const char* const (&keys)[N], const std::string& key)
+{
+    return std::any_of(std::begin(keys), std::end(keys), [&](const char* k) { return key == k; });
+}
+
+// Erases every datum of the container whose key the predicate does not keep.
+template <typename Container, typename Keep>
+void keepOnly(Container& data, Keep keep)
+{
+    for (auto it = data.begin(); it != data.end();) {
+        if (keep(it->key()))
+            ++it;
+        else
+            it = data.erase(it);
+    }
+}
+
+template <typename Container, typename Key>
+void eraseAll(Container& data, const char* key)
+{
+    for (auto it = data.findKey(Key(key)); it != data.end(); it = data.findKey(Key(key)))
+        data.erase(it);
+}
+
+void removeLocation(Exiv2::Image& image)
+{
+    Exiv2::ExifData& exif = image.exifData();
+    for (const char* key : kLocationExifKeys)
+        eraseAll<Exiv2::ExifData, Exiv2::ExifKey>(exif, key);
+    // Exported XMP would otherwise still tell where the picture was taken.
+    Exiv2::XmpData& xmp = image.xmpData();
+    for (const char* key : kLocationXmpKeys)
+        eraseAll<Exiv2::XmpData, Exiv2::XmpKey>(xmp, key);
+}
+
+void removeAllKeywords(Exiv2::Image& image)
+{
+    eraseAll<Exiv2::IptcData, Exiv2::IptcKey>(image.iptcData(), "Iptc.Application2.Keywords");
+    eraseAll<Exiv2::XmpData, Exiv2::XmpKey>(image.xmpData(), "Xmp.dc.subject");
+}
+
+void reduceToMode(Exiv2::Image& image, int mode)
+{
+    if (mode == ExportMetadataOptions::NoMetadata) {
+        image.exifData().clear();
+        image.iptcData().clear();
+        image.xmpData().clear();
+        return;
+    }
+    if (mode != ExportMetadataOptions::CopyrightOnly && mode != ExportMetadataOptions::CopyrightAndContact)
+        return;
+    const bool contact = mode == ExportMetadataOptions::CopyrightAndContact;
+    keepOnly(image.exifData(), [](const std::string& key) { return listed(kCopyrightExif, key); });
+    keepOnly(image.iptcData(), [contact](const std::string& key) {
+        return contact ? listed(kContactIptc, key) : listed(kCopyrightIptc, key);
+    });
+    keepOnly(image.xmpData(), [contact](const std::string& key) {
+        return contact ? listed(kContactXmp, key) : listed(kCopyrightXmp, key);
+    });
+}
+
+void shortenSubSecondTimes(Exiv2::ExifData& exif)
+{
+    for (const char* key :
+         {"Exif.Photo.SubSecTime", "Exif.Photo.SubSecTimeOriginal", "Exif.Photo.SubSecTimeDigitized"}) {
+        auto it = exif.findKey(Exiv2::ExifKey(key));
+        if (it == exif.end())
+            continue;
+        const std::string text = it->toString();
+        if (text.size() > 2)
+            it->setValue(text.substr(0, 2));
+    }
+}
+
+} // namespace
+
+void ApplyExportMetadataOptions(Exiv2::Image& image, const ExportMetadataOptions& options)
+{
+    if (options.removeLocation)
+        removeLocation(image);
+    RemoveVirtualCopies(image.xmpData());
+    image.xmpData()["Xmp.tiff.Orientation"] = std::string("1");
+    if (options.removeKeywords && options.keywordSetsToRemove.isEmpty())
+        removeAllKeywords(image);
+    reduceToMode(image, options.includeMetadata);
+    shortenSubSecondTimes(image.exifData());
+}

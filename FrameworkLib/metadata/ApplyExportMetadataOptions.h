@@ -1,0 +1,13 @@
+#pragma once
+
+#include "ExportMetadataOptions.h"
+
+namespace Exiv2 {
+class Image;
+}
+
+// Trims the metadata of an exported file in place: location, keywords, the
+// reduced modes (copyright, copyright and contact, none), the XMP orientation
+// set upright and sub-second times cut to two digits. Writes nothing to disk;
+// may throw Exiv2 errors.
+void ApplyExportMetadataOptions(Exiv2::Image& image, const ExportMetadataOptions& options);

@@ -1,0 +1,225 @@
+#include "MetaDataIO.h"
+
+#include "BlockFileIo.h"
+#include "CanUseBlockIO.h"
+#include "FileTypes.h"
+#include "FileUtils.h"
+#include "ImageOrientation.h"
+#include "JpegImageIO2.h"
+#include "MetadataException.h"
+#include "TiffImageIO2.h"
+
+#include <QByteArray>
+#include <QFile>
+
+// Exiv2 0.27 hands images out as std::auto_ptr.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+
+namespace {
+
+constexpr double kAspectTolerance = 0.05;
+// A preview is big enough when this many times its sides reach the request.
+constexpr int kEnlargementAllowed = 4;
+// Requests with both sides up to this many pixels are small.
+constexpr int kSmallRequest = 512;
+constexpr double kStartingBestScale = 5.0;
+
+MetaDataIO::ImagePtr adopt(Exiv2::Image::AutoPtr image)
+{
+    return MetaDataIO::ImagePtr(image.release());
+}
+
+// Reads the metadata of an opened image; null when that throws or leaves it not good.
+MetaDataIO::ImagePtr readOpened(MetaDataIO::ImagePtr image)
+{
+    if (!image)
+        return nullptr;
+    try {
+        image->readMetadata();
+        if (!image->good())
+            return nullptr;
+    } catch (...) {
+        return nullptr;
+    }
+    return image;
+}
+
+// Files on network and removable volumes are read in blocks, unless the user
+// switched that off; videos never are.
+bool useBlockFile(const QString& path)
+{
+    if (!canUseBlockIO() || fileTypeForPath(path) == 8)
+        return false;
+    return isNonLocalVolume(path) || isOnRemovableVolume(path);
+}
+
+int validOrientation(long value)
+{
+    return value >= 1 && value <= 8 ? int(value) : 0;
+}
+
+bool isQuarterTurnOrientation(int orientation)
+{
+    return orientation >= 5 && orientation <= 8;
+}
+
+int fileOrientation(const Exiv2::ExifData& exif)
+{
+    const auto it = Exiv2::orientation(exif);
+    if (it == exif.end() || it->count() == 0 || it->toString().empty())
+        return 0;
+    return validOrientation(it->toLong());
+}
+
+template <typename Container, typename Key>
+void addMissing(const Container& from, Container& to)
+{
+    for (const auto& datum : from) {
+        const Key key(datum.key());
+        if (to.findKey(key) == to.end())
+            to.add(datum);
+    }
+}
+
+} // namespace
+
+MetaDataIO::ImagePtr MetaDataIO::OpenExiv(const QString& path)
+{
+    if (path.isEmpty())
+        return nullptr;
+    ImagePtr image;
+    try {
+        if (useBlockFile(path)) {
+            Exiv2::BasicIo::AutoPtr io(new BlockFileIo(BlockFileIo::urlForPath(path), BlockFileIo::kBlockSize));
+            image = adopt(Exiv2::ImageFactory::open(io));
+        } else {
+            image = adopt(Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString()));
+        }
+    } catch (const Exiv2::AnyError&) {
+        return nullptr;
+    } catch (const MetadataException&) {
+        return nullptr;
+    }
+    return readOpened(std::move(image));
+}
+
+MetaDataIO::ImagePtr OpenExivFromMemory(const unsigned char* data, long size)
+{
+    if (!data || size <= 0)
+        return nullptr;
+    MetaDataIO::ImagePtr image;
+    try {
+        image = adopt(Exiv2::ImageFactory::open(data, size));
+    } catch (const Exiv2::AnyError&) {
+        return nullptr;
+    } catch (const MetadataException&) {
+        return nullptr;
+    }
+    return readOpened(std::move(image));
+}
+
+bool MetaDataIO::readEmbeddedPreview(const QString& path, BFImageBufferPtr& image, const ReadImageOptions& request)
+{
+    try {
+        ImagePtr file = OpenExiv(path);
+        if (!file)
+            return false;
+        // Everything at once rather than block by block for each preview.
+        if (auto* blocks = dynamic_cast<BlockFileIo*>(&file->io()))
+            blocks->fetchAll();
+        Exiv2::PreviewManager manager(*file);
+        const Exiv2::PreviewPropertiesList previews = manager.getPreviewProperties();
+
+        const int orientation =
+            request.orientation != 0 ? request.orientation : fileOrientation(file->exifData());
+        const bool swapAxes = isQuarterTurnOrientation(orientation);
+        const int pixelWidth = file->pixelWidth();
+        const int pixelHeight = file->pixelHeight();
+        if (previews.empty() || pixelWidth <= 0 || pixelHeight <= 0)
+            return false;
+        double imageAspect = double(pixelWidth) / double(pixelHeight);
+        if (swapAxes)
+            imageAspect = 1.0 / imageAspect;
+
+        // The request turned into the stored orientation.
+        const int targetWidth = swapAxes ? request.requestedHeight : request.requestedWidth;
+        const int targetHeight = swapAxes ? request.requestedWidth : request.requestedHeight;
+        const bool smallRequest = request.requestedWidth <= kSmallRequest && request.requestedHeight <= kSmallRequest;
+
+        const Exiv2::PreviewProperties* best = nullptr;
+        double bestScale = kStartingBestScale;
+        for (const Exiv2::PreviewProperties& preview : previews) {
+            if (preview.width_ == 0 || preview.height_ == 0)
+                continue;
+            const double width = double(preview.width_);
+            const double height = double(preview.height_);
+            const double previewAspect = swapAxes ? height / width : width / height;
+            if (std::abs(previewAspect - imageAspect) >= kAspectTolerance)
+                continue;
+            const bool bigEnough =
+                kEnlargementAllowed * width >= targetWidth && kEnlargementAllowed * height >= targetHeight;
+            const double scale = std::max(targetWidth / width, targetHeight / height);
+            const bool candidate = bigEnough ? scale < bestScale
+                                             : previews.size() == 1 && smallRequest && scale < bestScale;
+            if (!candidate)
+                continue;
+            if (preview.mimeType_ == "image/tiff" && !request.allowTiffPreview)
+                continue;
+            best = &preview;
+            bestScale = scale;
+            if (width >= targetWidth && height >= targetHeight)
+                break;
+        }
+        if (!best)
+            return false;
+
+        const Exiv2::PreviewImage preview = manager.getPreviewImage(*best);
+        const QByteArray bytes(reinterpret_cast<const char*>(preview.pData()), int(preview.size()));
+        ReadImageOptions previewRequest = request;
+        previewRequest.orientation = orientation;
+        BFImageBufferPtr decoded;
+        ReadImageResult result;
+        if (preview.mimeType() == "image/jpeg")
+            result = JpegImageIO2::decodeJpegBytes(bytes, decoded, previewRequest, false);
+        else if (preview.mimeType() == "image/tiff" && request.allowTiffPreview)
+            result = TiffImageIO2::readTiffFromMemory(bytes, decoded, previewRequest);
+        if (!result.Succeeded() || !decoded)
+            return false;
+
+        setImageOrientationCode(decoded->organization, orientation);
+        decoded->userFlag = true;
+        if (!keepStoredOrientation_) {
+            decoded = orientImageBuffer(decoded, request.progress);
+            if (!decoded)
+                return false;
+        }
+        image = decoded;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void addMissingIptc(const Exiv2::IptcData& from, Exiv2::IptcData& to)
+{
+    addMissing<Exiv2::IptcData, Exiv2::IptcKey>(from, to);
+}
+
+void addMissingXmp(const Exiv2::XmpData& from, Exiv2::XmpData& to)
+{
+    addMissing<Exiv2::XmpData, Exiv2::XmpKey>(from, to);
+}
+
+void addMissingExif(const Exiv2::ExifData& from, Exiv2::ExifData& to)
+{
+    addMissing<Exiv2::ExifData, Exiv2::ExifKey>(from, to);
+}
+
+#pragma GCC diagnostic pop

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "BFImageBuffer.h"
+#include "ReadImageOptions.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace Exiv2 {
+class ExifData;
+class Image;
+class IptcData;
+class XmpData;
+}
+
+// Opening files and bytes for their Exif, IPTC and XMP metadata through
+// Exiv2, and reading the previews that files carry. Exiv2 errors never reach
+// the caller: a file that cannot be opened, parsed or is not good after
+// reading gives an empty result.
+class MetaDataIO
+{
+public:
+    using ImagePtr = std::unique_ptr<Exiv2::Image>;
+
+    // The Exiv2 image of the file at path with its metadata read; null on
+    // any failure. Uses no state of an object; safe on any thread.
+    static ImagePtr OpenExiv(const QString& path);
+
+    // Decodes the smallest embedded preview of the file that has the image's
+    // proportions and is big enough for the requested size (4 times its
+    // sides must reach the request; a small request may take the only
+    // preview). TIFF previews only with request.allowTiffPreview. The result
+    // is upright unless keepStoredOrientation is set; it is marked as from
+    // thumbnail data. False when no preview qualifies or it cannot be
+    // decoded; image is then untouched.
+    bool readEmbeddedPreview(const QString& path, BFImageBufferPtr& image, const ReadImageOptions& request);
+
+    // Callers that turn the image upright themselves keep the preview as stored.
+    bool keepStoredOrientation() const { return keepStoredOrientation_; }
+    void setKeepStoredOrientation(bool keep) { keepStoredOrientation_ = keep; }
+
+private:
+    bool keepStoredOrientation_ = false;
+};
+
+// The Exiv2 image of a complete image file held in memory, metadata read;
+// null for no bytes, an unknown format, an Exiv2 error or an image that is
+// not good.
+MetaDataIO::ImagePtr OpenExivFromMemory(const unsigned char* data, long size);
+
+// Add to `to` the entries of `from` whose key `to` lacks, in order; entries
+// already in `to` are never replaced. A key held several times in `from`
+// adds only its first entry.
+void addMissingIptc(const Exiv2::IptcData& from, Exiv2::IptcData& to);
+void addMissingXmp(const Exiv2::XmpData& from, Exiv2::XmpData& to);
+void addMissingExif(const Exiv2::ExifData& from, Exiv2::ExifData& to);

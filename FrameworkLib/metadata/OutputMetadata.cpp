@@ -1,0 +1,302 @@
+#include "OutputMetadata.h"
+
+#include "ApplyExportMetadataOptions.h"
+#include "CatalogFieldWriters.h"
+#include "FilePathString.h"
+#include "FileTypes.h"
+#include "HEIFImageIO2.h"
+#include "ImageMediaItem.h"
+#include "ImageIO2.h"
+#include "ImageSaveOptions.h"
+#include "MediaItem.h"
+#include "RawCaptureValues.h"
+
+#include <QFileInfo>
+
+#include <exiv2/exiv2.hpp>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+namespace {
+
+constexpr uint16_t kImageSourceDataTag = 0x935c;
+// Thumbnail resources: the old form and the current one.
+constexpr uint16_t kOldThumbnailResource = 0x0409;
+constexpr uint16_t kThumbnailResource = 0x040c;
+const char* const kImageResourcesKey = "Exif.Image.ImageResources";
+
+QString sidecarPath(const FilePathString& file)
+{
+    for (const QString& candidate : {file.folder() + file.baseName() + QLatin1String(".xmp"),
+                                     file.toString() + QLatin1String(".xmp")}) {
+        if (candidate != file.toString() && QFileInfo(candidate).isFile())
+            return candidate;
+    }
+    return QString();
+}
+
+uint32_t bigEndian(const QByteArray& bytes, int at, int count)
+{
+    uint32_t value = 0;
+    for (int i = 0; i < count; ++i)
+        value = (value << 8) | uint8_t(bytes[at + i]);
+    return value;
+}
+
+// The resource blocks without thumbnail resources. Bytes that do not parse
+// as blocks are kept as they are.
+QByteArray withoutThumbnailResources(const QByteArray& blocks)
+{
+    QByteArray kept;
+    int at = 0;
+    const int size = blocks.size();
+    while (at + 12 <= size && blocks.mid(at, 4) == "8BIM") {
+        const uint16_t id = uint16_t(bigEndian(blocks, at + 4, 2));
+        const int nameLength = uint8_t(blocks[at + 6]);
+        const int64_t sizeAt = int64_t(at) + 6 + ((1 + nameLength + 1) & ~1);
+        if (sizeAt + 4 > size)
+            break;
+        const int64_t dataSize = bigEndian(blocks, int(sizeAt), 4);
+        const int64_t end = sizeAt + 4 + ((dataSize + 1) & ~int64_t(1));
+        if (end > size)
+            break;
+        if (id != kOldThumbnailResource && id != kThumbnailResource)
+            kept.append(blocks.mid(at, int(end - at)));
+        at = int(end);
+    }
+    kept.append(blocks.mid(at));
+    return kept;
+}
+
+void replaceResources(Exiv2::ExifData& exif, const ThumbnailDataList& thumbnails)
+{
+    const Exiv2::ExifKey key(kImageResourcesKey);
+    QByteArray blocks;
+    auto it = exif.findKey(key);
+    if (it != exif.end() && it->size() > 0) {
+        blocks.resize(int(it->size()));
+        it->copy(reinterpret_cast<Exiv2::byte*>(blocks.data()), Exiv2::invalidByteOrder);
+        blocks = withoutThumbnailResources(blocks);
+    }
+    for (const ThumbnailData& thumbnail : thumbnails)
+        ImageIO2::encode8BIM(thumbnail.jpegData, thumbnail.width, thumbnail.height, blocks);
+    for (it = exif.findKey(key); it != exif.end(); it = exif.findKey(key))
+        exif.erase(it);
+    if (blocks.isEmpty())
+        return;
+    Exiv2::DataValue value(reinterpret_cast<const Exiv2::byte*>(blocks.constData()), long(blocks.size()),
+                           Exiv2::invalidByteOrder, Exiv2::undefined);
+    exif.add(key, &value);
+}
+
+// A virtual copy's own catalog values replace those its file and sidecar
+// carry for the file's first edit. Empty texts leave the file's; a copy
+// without a colour label has none.
+void writeVirtualCopyValues(Exiv2::Image& image, const MediaItem& item)
+{
+    Exiv2::XmpData& xmp = image.xmpData();
+    Exiv2::ExifData& exif = image.exifData();
+    Exiv2::IptcData& iptc = image.iptcData();
+    const auto* imageItem = dynamic_cast<const ImageMediaItem*>(&item);
+    const ImageMediaItemMetadata values = imageItem ? imageItem->metadata() : ImageMediaItemMetadata();
+
+    if (!values.name.isEmpty())
+        WriteCopyName(xmp, values.name);
+    if (!values.title.isEmpty())
+        WriteStandardAttributeText(xmp, exif, iptc, SA_Title, values.title);
+    if (!values.description.isEmpty())
+        WriteStandardAttributeText(xmp, exif, iptc, SA_Description, values.description);
+    if (item.colorLabel().isEmpty()) {
+        const auto label = xmp.findKey(Exiv2::XmpKey("Xmp.xmp.Label"));
+        if (label != xmp.end())
+            xmp.erase(label);
+    } else {
+        WriteColorLabel(xmp, item.colorLabel());
+    }
+    WritePickFlag(xmp, item.pickFlag());
+    WriteRating(xmp, exif, iptc, item.starRating());
+    WriteEditedCaptureTime(xmp, values.editedCaptureTime);
+    if (!values.contactName.isEmpty())
+        WriteContactName(xmp, exif, iptc, values.contactName);
+    if (!values.contactEmail.isEmpty())
+        WriteContactEmail(xmp, values.contactEmail);
+    if (!values.contactAddress.isEmpty())
+        WriteContactAddress(xmp, values.contactAddress);
+    if (!values.copyright.isEmpty())
+        WriteCopyright(xmp, exif, iptc, values.copyright);
+    if (imageItem) {
+        WriteRenderParams(xmp, imageItem->params().toXmlString(true, QString(), false));
+        WriteStandardAttributeInt(xmp, exif, iptc, SA_Orientation, NormaliseOrientation(imageItem->orientation()));
+    }
+}
+
+// CR3 capture values that Exiv2 cannot read, from the raw decoder; each
+// replaces any datum of its key. Nothing when the decoder cannot open the file.
+void writeRawCaptureValues(Exiv2::ExifData& exif, const MediaItem& item, const QString& path)
+{
+    const RawCaptureValues raw = RawCaptureValues::read(path);
+    if (!raw.ok)
+        return;
+    const auto* imageItem = dynamic_cast<const ImageMediaItem*>(&item);
+    const ImageMediaItemMetadata values = imageItem ? imageItem->metadata() : ImageMediaItemMetadata();
+    auto eraseKey = [&exif](const Exiv2::ExifKey& key) {
+        for (auto it = exif.findKey(key); it != exif.end(); it = exif.findKey(key))
+            exif.erase(it);
+    };
+    auto setText = [&exif, &eraseKey](const char* key, const std::string& text) {
+        eraseKey(Exiv2::ExifKey(key));
+        Exiv2::AsciiValue value(text);
+        exif.add(Exiv2::ExifKey(key), &value);
+    };
+    auto setFloat = [&exif, &eraseKey](const char* key, float number) {
+        eraseKey(Exiv2::ExifKey(key));
+        Exiv2::FloatValue value;
+        value.value_.push_back(number);
+        exif.add(Exiv2::ExifKey(key), &value);
+    };
+    setText("Exif.Photo.ExposureTime", values.exposureTime.toStdString());
+    setFloat("Exif.Photo.FocalLength", raw.focalLength);
+    setFloat("Exif.Photo.FocalLengthIn35mmFilm", raw.focalLength35mm);
+    setFloat("Exif.Photo.FNumber", raw.fNumber);
+    setFloat("Exif.Photo.ISOSpeedRatings", raw.iso);
+    setText("Exif.Photo.LensModel", raw.lensName.toStdString());
+    setText("Exif.Photo.BodySerialNumber", raw.bodySerial.toStdString());
+    setText("Exif.Image.Make", values.cameraMake.toStdString());
+    setText("Exif.Image.Model", values.cameraModel.toStdString());
+}
+
+// The steps that every output takes after its source-specific values.
+MetaDataIO::ImagePtr finishPreparing(MetaDataIO::ImagePtr image, const ImageSaveOptions& options, int flags)
+{
+    try {
+        CopyOwnLensToExif(image->xmpData(), image->exifData());
+        ApplyExportMetadataOptions(*image, ExportMetadataOptions::fromSaveOptions(options));
+        if (flags & kOutputMetadataForTiff)
+            RemoveImageSourceData(image->exifData());
+    } catch (const Exiv2::AnyError&) {
+        // Half-applied options might still carry what the user chose to drop.
+        return nullptr;
+    }
+    return image;
+}
+
+} // namespace
+
+FilePathString SourceFileOfItem(const MediaItem& item)
+{
+    if (!item.filePath().isEmpty())
+        return item.filePath();
+    if (const auto* image = dynamic_cast<const ImageMediaItem*>(&item)) {
+        if (!image->fileName().isEmpty())
+            return FilePathString(image->filePath());
+    }
+    return FilePathString();
+}
+
+MetaDataIO::ImagePtr OpenImageWithSidecar(const FilePathString& file)
+{
+    if (file.isEmpty())
+        return nullptr;
+    MetaDataIO::ImagePtr image = MetaDataIO::OpenExiv(file.toString());
+    if (!image)
+        return nullptr;
+    const QString sidecar = sidecarPath(file);
+    if (sidecar.isEmpty())
+        return image;
+    MetaDataIO::ImagePtr side = MetaDataIO::OpenExiv(sidecar);
+    if (!side)
+        return image;
+    try {
+        addMissingIptc(side->iptcData(), image->iptcData());
+        addMissingXmp(side->xmpData(), image->xmpData());
+        addMissingExif(side->exifData(), image->exifData());
+    } catch (const Exiv2::AnyError&) {
+        // The file's own entries are untouched; what of the sidecar was
+        // added only fills keys the file lacked.
+    }
+    return image;
+}
+
+MetaDataIO::ImagePtr PrepareOutputMetadataFromFile(const FilePathString& file, const ImageSaveOptions& options,
+                                                   int flags)
+{
+    MetaDataIO::ImagePtr image = OpenImageWithSidecar(file);
+    if (!image)
+        return nullptr;
+    return finishPreparing(std::move(image), options, flags);
+}
+
+MetaDataIO::ImagePtr PrepareOutputMetadataForItem(const MediaItem& item, const ImageSaveOptions& options, int flags)
+{
+    const FilePathString file = SourceFileOfItem(item);
+    MetaDataIO::ImagePtr image = OpenImageWithSidecar(file);
+    if (!image)
+        return nullptr;
+    const QString path = file.toString();
+    try {
+        if (item.isVirtualCopy())
+            writeVirtualCopyValues(*image, item);
+        if (isCr3Path(path))
+            writeRawCaptureValues(image->exifData(), item, path);
+    } catch (const Exiv2::AnyError&) {
+        // Half-written values would mix the copy's with its master's.
+        return nullptr;
+    }
+    if (fileTypeForPath(path) == 10) {
+        HEIFImageIO2 heif(path);
+        try {
+            if (heif.openErrorCode() == 0)
+                heif.readExif(image->exifData());
+        } catch (const Exiv2::AnyError&) {
+            return nullptr;
+        }
+    }
+    return finishPreparing(std::move(image), options, flags);
+}
+
+void FinishOutputMetadata(Exiv2::Image* image, const ThumbnailDataList& thumbnails, bool resources)
+{
+    if (!image)
+        return;
+    try {
+        Exiv2::ExifData& exif = image->exifData();
+        Exiv2::ExifThumb thumb(exif);
+        thumb.erase();
+        if (resources) {
+            replaceResources(exif, thumbnails);
+            return;
+        }
+        if (thumbnails.isEmpty() || thumbnails.first().jpegData.isEmpty())
+            return;
+        const QByteArray& jpeg = thumbnails.first().jpegData;
+        thumb.setJpegThumbnail(reinterpret_cast<const Exiv2::byte*>(jpeg.constData()), long(jpeg.size()),
+                               Exiv2::URational(300, 1), Exiv2::URational(300, 1), 2);
+    } catch (const Exiv2::AnyError&) {
+        // The output then lacks thumbnails; the file itself still opens.
+    }
+}
+
+void CopyOwnLensToExif(const Exiv2::XmpData& xmp, Exiv2::ExifData& exif)
+{
+    // Compared as text: building the key needs the own namespace registered.
+    for (const Exiv2::Xmpdatum& datum : xmp) {
+        if (datum.key() != "Xmp.brackenfoldlumivane.lens")
+            continue;
+        const std::string lens = datum.toString();
+        if (!lens.empty())
+            exif["Exif.Photo.LensModel"] = lens;
+        return;
+    }
+}
+
+void RemoveImageSourceData(Exiv2::ExifData& exif)
+{
+    for (auto it = exif.begin(); it != exif.end(); ++it) {
+        if (it->tag() == kImageSourceDataTag) {
+            exif.erase(it);
+            return;
+        }
+    }
+}

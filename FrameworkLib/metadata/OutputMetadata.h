@@ -1,0 +1,57 @@
+#pragma once
+
+#include "FilePathString.h"
+#include "MetaDataIO.h"
+#include "ThumbnailData.h"
+
+class MediaItem;
+struct ImageSaveOptions;
+
+namespace Exiv2 {
+class ExifData;
+class Image;
+class XmpData;
+}
+
+// The metadata a written JPEG or TIFF takes from its source: the source
+// file's Exif, IPTC and XMP completed from its sidecar, trimmed by the
+// save's options, with fresh thumbnails. Every function catches Exiv2
+// errors; a source whose metadata cannot be read or prepared gives null,
+// and the writer then stores only its own stamps.
+
+// Output flag of the TIFF writer: the source's layer data (ImageSourceData)
+// does not describe the written pixels.
+constexpr int kOutputMetadataForTiff = 1;
+
+// The item's media file. Image items that only name their folder and file
+// name give those.
+FilePathString SourceFileOfItem(const MediaItem& item);
+
+// The media file's metadata with every datum of its sidecar (base name or
+// whole name plus ".xmp") whose key the file lacks: the file's own values win.
+MetaDataIO::ImagePtr OpenImageWithSidecar(const FilePathString& file);
+
+// The file's metadata with its sidecar, the own lens name copied to Exif,
+// the save's metadata options applied and, for kOutputMetadataForTiff, the
+// layer data removed. Null when the file's metadata cannot be read.
+MetaDataIO::ImagePtr PrepareOutputMetadataFromFile(const FilePathString& file, const ImageSaveOptions& options,
+                                                   int flags);
+// The same for a catalog item's file, and before the options: a virtual
+// copy's own catalog values (names, texts, rating, label, flag, contact,
+// copyright, edit and orientation; empty texts keep the file's), the capture
+// values of a CR3 file as the raw decoder reads them, and the Exif block of
+// a HEIF file. The file's own item adds nothing: its file and sidecar
+// already carry its values.
+MetaDataIO::ImagePtr PrepareOutputMetadataForItem(const MediaItem& item, const ImageSaveOptions& options, int flags);
+
+// Replaces the thumbnails of the metadata: the Exif thumbnail always goes.
+// With resources, every thumbnail becomes an image resource after the
+// source's other resources (its own thumbnail resources dropped); without,
+// the first thumbnail becomes the Exif thumbnail at 300 dpi. Nothing for a
+// null image.
+void FinishOutputMetadata(Exiv2::Image* image, const ThumbnailDataList& thumbnails, bool resources);
+
+// The program's own lens name ("Xmp.brackenfoldlumivane.lens") as "Exif.Photo.LensModel".
+void CopyOwnLensToExif(const Exiv2::XmpData& xmp, Exiv2::ExifData& exif);
+// Erases the first datum of tag 0x935C (ImageSourceData).
+void RemoveImageSourceData(Exiv2::ExifData& exif);

@@ -1,0 +1,297 @@
+#include "BFImageBuffer.h"
+#include "DngException.h"
+#include "DngLinearizationInfo.h"
+#include "ImageOrientation.h"
+#include "IntRectToDngRect.h"
+#include "ProgressAbortDelegate.h"
+#include "RunEarlyRawPipeline.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using Pattern = std::vector<std::vector<int>>;
+
+const Pattern kRGGB = {{0, 1}, {1, 2}};
+const Pattern kXTrans = {{1, 1, 0, 1, 1, 2}, {1, 1, 2, 1, 1, 0}, {2, 0, 1, 0, 2, 1},
+                         {1, 1, 2, 1, 1, 0}, {1, 1, 0, 1, 1, 2}, {0, 2, 1, 2, 0, 1}};
+
+// A flat field: every site holds the value of its colour.
+BFImageBufferPtr flatMosaic(const IntRect& area, const Pattern& pattern, const uint16_t values[3])
+{
+    PixelOrganization organization(ColorModelSingleChannel, 1, false);
+    setImageOrientationCode(organization, 6);
+    auto buffer = std::make_shared<BFImageBuffer>(organization, area, 2);
+    const int p = int(pattern.size());
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            *TypedSample<uint16_t>(*buffer, x, y, 0) = values[pattern[size_t(y % p)][size_t(x % p)]];
+    return buffer;
+}
+
+struct Develop {
+    BFImageBufferPtr mosaic;
+    QSize requested{-1, -1};
+    IntRect crop;
+    Pattern pattern = kRGGB;
+    int layout = 1;
+    int fujiWidth = 0;
+    std::pair<int, int> fujiSize{0, 0};
+    std::shared_ptr<DngLinearizationInfo> info;
+    std::shared_ptr<void> extra;
+    bool useDataMaximum = false;
+    std::shared_ptr<ProgressAbortDelegate> progress;
+
+    BFImageBufferPtr run() const
+    {
+        BFImageBufferPtr out = std::make_shared<BFImageBuffer>(PixelOrganization(), IntRect(0, 0, 1, 1), 2);
+        RunEarlyRawPipeline(out, mosaic, requested, crop, 3, nullptr, pattern, layout, 0, fujiWidth, fujiSize, info,
+                            extra, useDataMaximum, progress);
+        return out;
+    }
+};
+
+std::shared_ptr<DngLinearizationInfo> levels(const IntRect& active, double black, double white)
+{
+    auto info = std::make_shared<DngLinearizationInfo>();
+    info->activeArea = IntRectToDngRect(active);
+    info->blackLevel[0][0][0] = black;
+    info->whiteLevel[0] = white;
+    return info;
+}
+
+// Mean of a channel over the buffer without a border (edges of a demosaic
+// may differ a little); -1 when nothing is left.
+double innerMean(const BFImageBuffer& b, int channel, int border = 4)
+{
+    double sum = 0.0;
+    int n = 0;
+    for (int y = b.area.top + border; y < b.area.bottom - border; ++y)
+        for (int x = b.area.left + border; x < b.area.right - border; ++x, ++n)
+            sum += *TypedSample<uint16_t>(b, x, y, channel);
+    return n ? sum / n : -1.0;
+}
+
+const uint16_t kField[3] = {1000, 2000, 3000};
+
+} // namespace
+
+TEST(RunEarlyRawPipeline, DevelopsALinearisedBayerMosaic)
+{
+    Develop d;
+    d.mosaic = flatMosaic(IntRect(0, 0, 72, 52), kRGGB, kField);
+    d.info = levels(IntRect(2, 2, 70, 50), 0, 4095);  // active area at an even offset
+    d.crop = IntRect(4, 2, 64, 46);
+    const BFImageBufferPtr out = d.run();
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->area, IntRect(0, 0, 60, 44));
+    EXPECT_EQ(out->organization.colorSpace, 1006);
+    EXPECT_EQ(out->organization.colorChannels, 3);
+    EXPECT_FALSE(out->organization.hasAlpha);
+    EXPECT_EQ(out->bytesPerSample, 2);
+    EXPECT_EQ(out->maxValue, 65535);
+    EXPECT_EQ(imageOrientationCode(out->organization), 6);  // the mosaic's
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(innerMean(*out, c), kField[c] * 65535.0 / 4095.0, 40.0) << c;
+}
+
+TEST(RunEarlyRawPipeline, ByteMosaicsNeedLinearisation)
+{
+    PixelOrganization organization(ColorModelSingleChannel, 1, false);
+    const IntRect area(0, 0, 32, 32);
+    auto bytes = std::make_shared<BFImageBuffer>(organization, area, 1);
+    const uint8_t values[3] = {50, 100, 200};
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            *TypedSample<uint8_t>(*bytes, x, y, 0) = values[kRGGB[size_t(y % 2)][size_t(x % 2)]];
+    Develop d;
+    d.mosaic = bytes;
+    d.crop = area;
+    d.info = levels(area, 0, 255);
+    const BFImageBufferPtr out = d.run();
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->bytesPerSample, 2);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(innerMean(*out, c), values[c] * 65535.0 / 255.0, 40.0) << c;
+
+    // Unlinearised bytes are no 16-bit mosaic to demosaic.
+    d.info.reset();
+    EXPECT_FALSE(d.run());
+}
+
+TEST(RunEarlyRawPipeline, SmallRequestsBinOnePeriodPerPixel)
+{
+    struct Case {
+        const Pattern* pattern;
+        QSize requested;
+        IntRect expected;
+        bool binned;
+    };
+    const Case cases[] = {
+        {&kRGGB, QSize(20, 10), IntRect(0, 0, 36, 24), true},
+        {&kRGGB, QSize(36, 10), IntRect(0, 0, 72, 48), false},  // width not smaller: full size
+        {&kRGGB, QSize(-1, -1), IntRect(0, 0, 72, 48), false},
+        {&kXTrans, QSize(5, 5), IntRect(0, 0, 12, 8), true},
+    };
+    for (const Case& c : cases) {
+        Develop d;
+        d.pattern = *c.pattern;
+        d.mosaic = flatMosaic(IntRect(0, 0, 72, 48), d.pattern, kField);
+        d.crop = IntRect(0, 0, 72, 48);
+        d.requested = c.requested;
+        const BFImageBufferPtr out = d.run();
+        ASSERT_TRUE(out) << c.requested.width();
+        EXPECT_EQ(out->area, c.expected);
+        // Without linearisation the stored values come through; a binned
+        // flat field is exact to its last pixel, a demosaic only inside.
+        for (int ch = 0; ch < 3; ++ch)
+            EXPECT_NEAR(innerMean(*out, ch, c.binned ? 0 : 4), kField[ch], c.binned ? 0.0 : 20.0)
+                << c.requested.width() << " " << ch;
+    }
+}
+
+TEST(RunEarlyRawPipeline, ImagesTooSmallToDemosaicAreStillFilled)
+{
+    // Under 11 pixels the demosaic declines; every pixel still gets its
+    // neighbourhood's colours instead of whatever the memory held.
+    struct Case {
+        const Pattern* pattern;
+        IntRect area;
+    };
+    const Case cases[] = {
+        {&kRGGB, IntRect(0, 0, 8, 6)}, {&kRGGB, IntRect(0, 0, 40, 4)}, {&kRGGB, IntRect(0, 0, 3, 30)}};
+    for (const Case& c : cases) {
+        Develop d;
+        d.pattern = *c.pattern;
+        d.mosaic = flatMosaic(c.area, d.pattern, kField);
+        d.crop = c.area;
+        const BFImageBufferPtr out = d.run();
+        ASSERT_TRUE(out) << c.area.Width();
+        EXPECT_EQ(out->area, c.area);
+        for (int ch = 0; ch < 3; ++ch)
+            EXPECT_NEAR(innerMean(*out, ch, 0), kField[ch], 1.0) << c.area.Width() << " " << ch;
+    }
+}
+
+TEST(RunEarlyRawPipeline, BinningIsOnlyForReducedRequests)
+{
+    // A crop under half the mosaic, asked for at full size, is demosaiced
+    // at full size and not binned from the wrong place.
+    Develop d;
+    d.mosaic = flatMosaic(IntRect(0, 0, 80, 80), kRGGB, kField);
+    d.crop = IntRect(10, 10, 40, 40);
+    const BFImageBufferPtr out = d.run();
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->area, IntRect(0, 0, 30, 30));
+    EXPECT_NEAR(innerMean(*out, 0), 1000.0, 20.0);
+    EXPECT_NEAR(innerMean(*out, 2), 3000.0, 20.0);
+}
+
+TEST(RunEarlyRawPipeline, DataMaximumCanLowerTheWhiteLevel)
+{
+    const uint16_t bright[3] = {3900, 3900, 3900};
+    for (bool use : {false, true}) {
+        Develop d;
+        d.mosaic = flatMosaic(IntRect(0, 0, 40, 40), kRGGB, bright);
+        d.info = levels(IntRect(0, 0, 40, 40), 0, 4095);
+        d.crop = IntRect(0, 0, 40, 40);
+        d.useDataMaximum = use;
+        const BFImageBufferPtr out = d.run();
+        ASSERT_TRUE(out);
+        EXPECT_NEAR(innerMean(*out, 1), use ? 65535.0 : 3900.0 * 65535.0 / 4095.0, 40.0) << use;
+    }
+}
+
+TEST(RunEarlyRawPipeline, StaggeredSensorsTurnIntoTheirEnlargedArea)
+{
+    Develop d;
+    const uint16_t grey[3] = {1000, 1000, 1000};
+    d.mosaic = flatMosaic(IntRect(0, 0, 40, 48), kRGGB, grey);
+    d.layout = 2;
+    d.fujiWidth = 20;
+    d.fujiSize = {64, 64};
+    d.requested = QSize(4, 4);  // never reduced
+    const BFImageBufferPtr out = d.run();
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->area, IntRect(0, 0, 28, 62));  // round(20 x 1.414), round(44 x 1.414)
+    // Inside the turned picture the grey survives. The bottom-left corner
+    // lies past the turned mosaic's last rows and stays black; the top-right
+    // corner is the turned picture's top vertex, so it is not a corner.
+    EXPECT_NEAR(*TypedSample<uint16_t>(*out, 14, 31, 1), 1000, 30);
+    for (int ch = 0; ch < 3; ++ch)
+        EXPECT_EQ(*TypedSample<uint16_t>(*out, 0, 61, ch), 0) << ch;
+}
+
+TEST(RunEarlyRawPipeline, UndevelopableInputGivesNoImage)
+{
+    Develop good;
+    good.mosaic = flatMosaic(IntRect(0, 0, 32, 32), kRGGB, kField);
+    good.crop = IntRect(0, 0, 32, 32);
+    ASSERT_TRUE(good.run());
+
+    std::vector<Develop> cases(8, good);
+    cases[0].pattern = {};                              // no period
+    cases[1].pattern = {{0, 1, 0, 1}, {1, 2, 1, 2}, {0, 1, 0, 1}, {1, 2, 1, 2}};
+    cases[2].pattern = {{0, 1}, {1, 7}};                // colour code out of range
+    cases[3].pattern = {{0, 0}, {1, 2}};                // no Bayer phase
+    cases[4].layout = 0;                                // a bare linearised mosaic is no image
+    cases[5].extra = std::make_shared<int>(0);          // lens correction is not available
+    cases[6].progress = std::make_shared<ProgressAbortDelegate>();
+    cases[6].progress->SetAbortRequested(true);
+    cases[7].layout = 2;                                // staggered without its sizes
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_FALSE(cases[i].run()) << i;
+}
+
+TEST(RunEarlyRawPipeline, BadInputThrows)
+{
+    Develop none;
+    EXPECT_THROW(none.run(), std::invalid_argument);
+
+    Develop outside;
+    outside.mosaic = flatMosaic(IntRect(0, 0, 16, 16), kRGGB, kField);
+    outside.crop = IntRect(20, 20, 30, 30);
+    EXPECT_THROW(outside.run(), std::invalid_argument);
+
+    // An active area from the file that misses the mosaic altogether.
+    Develop active = outside;
+    active.crop = IntRect(0, 0, 4, 4);
+    active.info = levels(IntRect(100, 100, 200, 200), 0, 4095);
+    EXPECT_THROW(active.run(), DngException);
+
+    // Black levels at the white level.
+    Develop flat = active;
+    flat.info = levels(IntRect(0, 0, 16, 16), 4095, 4095);
+    EXPECT_FALSE(flat.run());
+}
+
+TEST(RunEarlyRawPipeline, ActiveAreaIsClippedToTheMosaic)
+{
+    Develop d;
+    d.mosaic = flatMosaic(IntRect(0, 0, 40, 40), kRGGB, kField);
+    d.info = levels(IntRect(-8, -8, 40, 60), 0, 4095);  // reaches before and past the mosaic
+    d.crop = IntRect(0, 0, 100, 100);
+    const BFImageBufferPtr out = d.run();
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->area, IntRect(0, 0, 40, 40));
+}
+
+TEST(IntRectToDngRect, EdgesAndOverflow)
+{
+    const DngRect rect = IntRectToDngRect(IntRect(10, 20, 110, 220));
+    EXPECT_EQ(rect.t, 20);
+    EXPECT_EQ(rect.l, 10);
+    EXPECT_EQ(rect.b, 220);
+    EXPECT_EQ(rect.r, 110);
+    EXPECT_EQ(DngRectToIntRect(rect), IntRect(10, 20, 110, 220));
+    try {
+        IntRectToDngRect(IntRect(INT_MIN, 0, INT_MAX, 1));
+        FAIL() << "no overflow reported";
+    } catch (const DngException& e) {
+        EXPECT_STREQ(e.what(), "Overflow in dng_rect constructor");
+    }
+}

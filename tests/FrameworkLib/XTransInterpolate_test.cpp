@@ -1,0 +1,229 @@
+#include "XTransInterpolate.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "RenderAbortException.h"
+#include "XTransCielab.h"
+#include "XTransWorkImage.h"
+#include "support/XTransTestImages.h"
+
+using namespace xtranstest;
+
+namespace {
+
+const int kLevel[3] = {9000, 20000, 31000};
+
+int constantColour(int, int, int c)
+{
+    return kLevel[c];
+}
+
+// First pixel of [from, to) that is not (r, g, b), or an empty text.
+std::string firstOff(const XTransWorkImage& work, const IntRect& region, const int (&rgb)[3])
+{
+    for (int y = region.top; y < region.bottom; ++y)
+        for (int x = region.left; x < region.right; ++x)
+            for (int c = 0; c < 3; ++c)
+                if (work.pixel(x, y)[c] != rgb[c])
+                    return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") channel " +
+                           std::to_string(c) + " is " + std::to_string(work.pixel(x, y)[c]);
+    return {};
+}
+
+}  // namespace
+
+TEST(XTransInterpolate, UniformGreyStaysGreyAtEverySize)
+{
+    NeverAbort never;
+    const int sizes[][2] = {{5, 5}, {22, 22}, {23, 23}, {40, 31}, {1040, 30}, {30, 1033}};
+    for (const auto& s : sizes)
+    {
+        XTransWorkImage work = workImage(IntRect(0, 0, s[0], s[1]), standardLayout(), [](int, int, int) { return 12345; });
+        ASSERT_TRUE(xtransInterpolate(work, never, 1)) << s[0] << "x" << s[1];
+        const int grey[3] = {12345, 12345, 12345};
+        EXPECT_EQ(firstOff(work, IntRect(0, 0, s[0], s[1]), grey), "") << s[0] << "x" << s[1];
+    }
+}
+
+// A constant colour is reproduced exactly wherever the tiles reach, across
+// the seam between tiles too; the band keeps its neighbourhood averages.
+TEST(XTransInterpolate, ConstantColourIsExactInsideTheBand)
+{
+    NeverAbort never;
+    const int sizes[][2] = {{23, 23}, {37, 29}, {1100, 26}, {26, 1040}};
+    for (const auto& s : sizes)
+    {
+        const int W = s[0];
+        const int H = s[1];
+        // Shift the area so the pattern is re-anchored too.
+        XTransWorkImage work = workImage(IntRect(5, 4, 5 + W, 4 + H), standardLayout(), constantColour);
+        ASSERT_TRUE(xtransInterpolate(work, never, 1));
+        EXPECT_EQ(firstOff(work, IntRect(1, 1, W - 1, H - 1), kLevel), "") << W << "x" << H;
+    }
+}
+
+TEST(XTransInterpolate, BelowTileSizeOnlyTheBandIsFilled)
+{
+    NeverAbort never;
+    XTransWorkImage work = workImage(IntRect(0, 0, 22, 22), standardLayout(), constantColour);
+    ASSERT_TRUE(xtransInterpolate(work, never, 1));
+    EXPECT_EQ(firstOff(work, IntRect(1, 1, 21, 6), kLevel), "");
+    for (int y = 6; y < 16; ++y)
+        for (int x = 6; x < 16; ++x)
+        {
+            const int own = work.colour(x, y);
+            const uint16_t* p = work.pixel(x, y);
+            if (own == 1)
+            {
+                EXPECT_EQ(p[0], kLevel[1]);
+                EXPECT_EQ(p[2], kLevel[1]);
+            }
+            else
+            {
+                // Grey in its own value, with the hexagon's smallest green.
+                EXPECT_EQ(p[own], kLevel[own]);
+                EXPECT_EQ(p[2 - own], kLevel[own]);
+                EXPECT_EQ(p[1], kLevel[1]);
+            }
+        }
+}
+
+// A pixel depends only on its near neighbourhood, so where two tiles meet the
+// result must match that of a work image cut (by whole pattern periods) so
+// that the same pixels lie inside one narrower tile: this places the second
+// tile and its planes. The exception is the first three columns (rows) the
+// second tile averages: that tile starts from the first tile's finished
+// pixels in the overlap, whose green is no longer their hexagon's smallest,
+// so the green bound near its edge differs and so may the result.
+TEST(XTransInterpolate, TileSeamsMatchASingleTile)
+{
+    NeverAbort never;
+    auto scene = [](int x, int y, int c) {
+        const int edge = (x + 2 * y) % 97 < 40 ? 9000 : 0;
+        const int wave[3] = {(x * 37 + y * 11) % 5000, (x * 13 + y * 29) % 4000, (x * 7 + y * 41) % 6000};
+        return 8000 + 6000 * c + edge + wave[c];
+    };
+    // The second tile starts at 1011 and averages from 1019 on.
+    const int seamFirst = 1019;
+    const int seamLast = 1021;
+    struct Case
+    {
+        bool across;  // tiles side by side, the seam runs down the columns
+        IntRect whole;
+        IntRect cut;
+        IntRect compared;
+    } const cases[] = {
+        {true, IntRect(0, 0, 1100, 40), IntRect(960, 0, 1100, 40), IntRect(980, 0, 1100, 40)},
+        {false, IntRect(0, 0, 40, 1100), IntRect(0, 960, 40, 1100), IntRect(0, 980, 40, 1100)},
+    };
+    for (const Case& c : cases)
+    {
+        XTransWorkImage whole = workImage(c.whole, standardLayout(), scene);
+        XTransWorkImage cut = workImage(c.cut, standardLayout(), scene);
+        ASSERT_TRUE(xtransInterpolate(whole, never, 1));
+        ASSERT_TRUE(xtransInterpolate(cut, never, 1));
+        for (int y = c.compared.top; y < c.compared.bottom; ++y)
+            for (int x = c.compared.left; x < c.compared.right; ++x)
+            {
+                const int along = c.across ? x : y;
+                if (along >= seamFirst && along <= seamLast)
+                    continue;
+                for (int ch = 0; ch < 3; ++ch)
+                    ASSERT_EQ(whole.pixel(x - c.whole.left, y - c.whole.top)[ch],
+                              cut.pixel(x - c.cut.left, y - c.cut.top)[ch])
+                        << "pixel (" << x << ", " << y << ") channel " << ch;
+            }
+    }
+}
+
+// Values recorded from a separate, plain model of the whole interpolation on
+// a textured scene with sharp edges, at pixels of every kind: the band, both
+// kinds of green, red and blue, near and far from the edges.
+TEST(XTransInterpolate, TexturedSceneGivesTheRecordedValues)
+{
+    auto scene = [](int x, int y, int c) {
+        const int edge = (x * 3 + 2 * y) % 53 < 20 ? 15000 : 0;
+        const int wave[3] = {(x * 37 + y * 11) % 9000, (x * 13 + y * 29) % 7000, (x * 7 + y * 41) % 11000};
+        return 3000 + 9000 * c + edge + wave[c] + ((x * 7919 + y * 104729) % 1500);
+    };
+    XTransWorkImage work = workImage(IntRect(0, 0, 61, 47), standardLayout(), scene);
+    NeverAbort never;
+    ASSERT_TRUE(xtransInterpolate(work, never, 1));
+    struct Expected
+    {
+        int x, y;
+        int rgb[3];
+    } const cases[] = {
+        {2, 3, {18752, 27138, 37449}},  {9, 8, {3684, 12452, 21385}},   {10, 8, {3980, 13038, 21682}},
+        {12, 12, {19543, 27780, 36592}}, {13, 13, {18927, 27970, 36945}}, {20, 17, {4662, 13526, 22347}},
+        {21, 19, {6456, 13474, 22576}},  {33, 25, {5490, 14475, 23308}},  {34, 26, {5744, 14896, 24579}},
+        {45, 30, {5101, 13680, 23327}},  {30, 38, {20390, 29264, 37830}}, {52, 40, {1819, 14284, 22382}},
+    };
+    for (const Expected& e : cases)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(work.pixel(e.x, e.y)[c], e.rgb[c]) << "pixel (" << e.x << ", " << e.y << ") channel " << c;
+}
+
+TEST(XTransInterpolate, RefusesBeforeTouchingThePixels)
+{
+    NeverAbort never;
+    const Pattern bayerAsSix{{0, 1, 0, 1, 0, 1}, {1, 2, 1, 2, 1, 2}, {0, 1, 0, 1, 0, 1},
+                             {1, 2, 1, 2, 1, 2}, {0, 1, 0, 1, 0, 1}, {1, 2, 1, 2, 1, 2}};
+    const Pattern allGreen(6, std::vector<int>(6, 1));
+    auto values = [](int x, int y, int) { return x * 300 + y * 7; };
+    for (const Pattern* p : {&bayerAsSix, &allGreen})
+    {
+        XTransWorkImage work = workImage(IntRect(0, 0, 30, 30), *p, values);
+        const std::vector<uint16_t> before = work.pixels;
+        EXPECT_FALSE(xtransInterpolate(work, never, 1));
+        EXPECT_EQ(work.pixels, before);
+    }
+    XTransWorkImage work = workImage(IntRect(0, 0, 30, 30), standardLayout(), values);
+    const std::vector<uint16_t> before = work.pixels;
+    EXPECT_FALSE(xtransInterpolate(work, never, 2));
+    EXPECT_EQ(work.pixels, before);
+
+    XTransWorkImage empty;
+    EXPECT_FALSE(xtransInterpolate(empty, never, 1));
+}
+
+TEST(XTransInterpolate, AbortLeavesByException)
+{
+    XTransWorkImage work = workImage(IntRect(0, 0, 40, 40), standardLayout(), constantColour);
+    for (int at : {1, 4, 20})
+    {
+        AbortAtPoll abort(at);
+        EXPECT_THROW(xtransInterpolate(work, abort, 1), RenderAbortException) << at;
+        EXPECT_EQ(abort.polls, at);
+    }
+}
+
+// Groups of four and the pixels left over give the same values; white and
+// black land where the scaled Lab says.
+TEST(XTransCielab, FourAtOnceEqualsOneByOne)
+{
+    XTransWorkImage work = workImage(IntRect(0, 0, 1, 1), standardLayout(), [](int, int, int) { return 0; });
+    std::vector<uint16_t> rgb;
+    for (int i = 0; i < 11; ++i)
+        for (int c = 0; c < 3; ++c)
+            rgb.push_back(uint16_t((i * 7919 + c * 104729) % 65536));
+    rgb[0] = rgb[1] = rgb[2] = 65535;
+    rgb[3] = rgb[4] = rgb[5] = 0;
+    std::vector<int16_t> together(rgb.size());
+    xtransCielab(rgb.data(), together.data(), 11, work.labCurve);
+    for (int i = 0; i < 11; ++i)
+    {
+        int16_t alone[3];
+        xtransCielab(rgb.data() + 3 * i, alone, 1, work.labCurve);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(together[size_t(3 * i + c)], alone[c]) << "pixel " << i << " channel " << c;
+    }
+    EXPECT_NEAR(together[0], 6400, 1);
+    EXPECT_NEAR(together[1], 0, 40);
+    EXPECT_NEAR(together[2], 0, 40);
+    EXPECT_NEAR(together[3], 0, 1);
+    EXPECT_EQ(together[4], 0);
+    EXPECT_EQ(together[5], 0);
+}

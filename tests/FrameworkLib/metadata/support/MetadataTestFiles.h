@@ -1,0 +1,36 @@
+#pragma once
+
+#include "BFImageBuffer.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+namespace Exiv2 {
+class Image;
+}
+
+// Images and files with metadata made in code for the metadata layer tests.
+namespace MetadataTestFiles
+{
+
+// An 8-bit sRGB image of one colour.
+BFImageBufferPtr solidImage(int width, int height, unsigned char r, unsigned char g, unsigned char b);
+// The image as JPEG file bytes (no metadata).
+QByteArray jpegOf(int width, int height, unsigned char r, unsigned char g, unsigned char b);
+
+bool writeFile(const QString& path, const QByteArray& bytes);
+QByteArray readFile(const QString& path);
+
+// The file's metadata, for changing and writing back (writeMetadata) or
+// reading; null when Exiv2 cannot open it.
+std::unique_ptr<Exiv2::Image> openFile(const QString& path);
+
+// A valid RGB ICC profile that is not sRGB.
+QByteArray otherRgbProfile();
+
+// The mean of channel c over the image (8-bit samples).
+double channelMean(const BFImageBuffer& image, int c);
+
+} // namespace MetadataTestFiles

@@ -1,0 +1,120 @@
+#include "RawTestFiles.h"
+
+#include "CameraProfileDatabase.h"
+#include "DngCameraProfile.h"
+
+#include <QFile>
+
+#include <tiffio.h>
+
+namespace RawTestFiles {
+
+bool writeRawFile(const QString& path, const RawFileSpec& spec)
+{
+    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tif)
+        return false;
+    const bool mosaic = !spec.cfa.empty();
+    const int samples = mosaic ? 1 : 3;
+    const int period = spec.cfa.size() == 36 ? 6 : 2;
+    TIFFSetField(tif, TIFFTAG_SUBFILETYPE, 0);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(spec.width));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(spec.height));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 16);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(spec.height));
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, uint16_t(spec.orientation));
+    TIFFSetField(tif, TIFFTAG_MAKE, spec.make.c_str());
+    TIFFSetField(tif, TIFFTAG_MODEL, spec.model.c_str());
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, mosaic ? 32803 : 34892);
+    if (mosaic) {
+        const uint16_t dims[2] = {uint16_t(period), uint16_t(period)};
+        TIFFSetField(tif, TIFFTAG_CFAREPEATPATTERNDIM, dims);
+        TIFFSetField(tif, TIFFTAG_CFAPATTERN, int(spec.cfa.size()), spec.cfa.data());
+        TIFFSetField(tif, TIFFTAG_CFALAYOUT, 1);
+        if (!spec.planeColors.empty())
+            TIFFSetField(tif, TIFFTAG_CFAPLANECOLOR, int(spec.planeColors.size()), spec.planeColors.data());
+    }
+    const uint8_t version[4] = {1, 4, 0, 0};
+    TIFFSetField(tif, TIFFTAG_DNGVERSION, version);
+    TIFFSetField(tif, TIFFTAG_DNGBACKWARDVERSION, version);
+    const std::string unique = spec.make + " " + spec.model;
+    TIFFSetField(tif, TIFFTAG_UNIQUECAMERAMODEL, unique.c_str());
+    const float matrix[9] = {0.75f, -0.15f, -0.10f, -0.50f, 1.30f, 0.25f, -0.20f, 0.35f, 0.90f};
+    TIFFSetField(tif, TIFFTAG_COLORMATRIX1, uint16_t(9), matrix);
+    TIFFSetField(tif, TIFFTAG_CALIBRATIONILLUMINANT1, uint16_t(21));
+    if (!spec.asShotNeutral.empty())
+        TIFFSetField(tif, TIFFTAG_ASSHOTNEUTRAL, uint16_t(spec.asShotNeutral.size()), spec.asShotNeutral.data());
+    if (spec.blackLevel != 0) {
+        const float black = float(spec.blackLevel);
+        TIFFSetField(tif, TIFFTAG_BLACKLEVEL, 1, &black);
+    }
+    TIFFSetField(tif, TIFFTAG_WHITELEVEL, 1, &spec.whiteLevel);
+    if (spec.activeArea.size() == 4)
+        TIFFSetField(tif, TIFFTAG_ACTIVEAREA, spec.activeArea.data());
+
+    // The CFA pattern starts at the active area's corner.
+    const int top = spec.activeArea.size() == 4 ? int(spec.activeArea[0]) : 0;
+    const int left = spec.activeArea.size() == 4 ? int(spec.activeArea[1]) : 0;
+    const auto cell = [period](int v) { return (v % period + period) % period; };
+    std::vector<uint16_t> row(size_t(spec.width) * size_t(samples));
+    bool ok = true;
+    for (int y = 0; y < spec.height && ok; ++y) {
+        for (int x = 0; x < spec.width; ++x) {
+            for (int s = 0; s < samples; ++s) {
+                uint16_t value = 0;
+                if (spec.sample)
+                    value = spec.sample(x, y, s);
+                else if (mosaic)
+                    value = defaultSampleOfColour(spec.cfa[size_t(cell(y - top) * period + cell(x - left))]);
+                else
+                    value = defaultSampleOfColour(s);
+                row[size_t(x * samples + s)] = value;
+            }
+        }
+        ok = TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) == 1;
+    }
+    TIFFClose(tif);
+    return ok;
+}
+
+std::shared_ptr<CameraProfile> makeProfile(const std::string& make, const std::string& model, bool supported,
+                                           const std::vector<std::pair<int, int>>& sizes, bool monochrome)
+{
+    auto data = std::make_unique<CameraProfileData>();
+    data->supported = supported;
+    data->cameraIdentities.push_back({QString::fromStdString(make), QString::fromStdString(model)});
+    data->dngCameraProfile.uniqueCameraModel = QString::fromStdString(make + " " + model);
+    data->dngCameraProfile.profileName = QStringLiteral("Test");
+    data->processingParameters.monochrome = monochrome;
+    data->processingParameters.parametersForISO = {{100.0, 0.25, 0.5}, {800.0, 1.0, 1.0}};
+    data->processingParameters.bfNeutralTemperature = 5500.0;
+    data->processingParameters.bfNeutralTint = 3.0;
+    data->processingParameters.bfKelvinTemperatureAdjustment = 1.5;
+    data->processingParameters.bfKelvinTintAdjustment = -2.0;
+    data->processingParameters.bfNeutralExposure = 0.125;
+    data->processingParameters.bfNeutralContrast = 10.0;
+    data->processingParameters.bfNeutralSaturation = -5.0;
+    for (const auto& size : sizes)
+        data->imageSizes.push_back(Vector2<int>(size.first, size.second));
+    auto dcp = std::make_unique<DngCameraProfile>();
+    dcp->calibrationIlluminant1 = 21;
+    dcp->colorMatrix1 = DngMatrix(3, 3, {0.75, -0.15, -0.10, -0.50, 1.30, 0.25, -0.20, 0.35, 0.90});
+    return std::make_shared<CameraProfile>(std::move(data), std::move(dcp));
+}
+
+InstalledDatabase::InstalledDatabase()
+    : m_database(std::make_unique<CameraProfileDatabase>())
+{
+    CameraProfileDatabase* database = m_database.get();
+    CameraProfileDatabase::setApplicationDatabaseAccessor([database] { return database; });
+}
+
+InstalledDatabase::~InstalledDatabase()
+{
+    CameraProfileDatabase::setApplicationDatabaseAccessor(nullptr);
+}
+
+} // namespace RawTestFiles
