@@ -9,6 +9,9 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -75,33 +78,146 @@ TEST(PoolTaskRunner, CallersOnSeveralThreadsShareThePool)
 class NestingTask : public RenderStageTask
 {
 public:
-    explicit NestingTask(std::atomic<int>& innerRuns_) : RenderStageTask(nullptr, nullptr), innerRuns(innerRuns_) {}
+    // levels: the batches below this task's own, counting the innermost.
+    NestingTask(std::atomic<int>& innerRuns_, int width_, int levels_ = 1)
+        : RenderStageTask(nullptr, nullptr), innerRuns(innerRuns_), width(width_), levels(levels_)
+    {
+    }
     void Run() override
     {
         std::vector<std::shared_ptr<RenderStageTask>> inner;
-        for (int t = 0; t < 5; ++t)
-            inner.push_back(std::make_shared<CountingTask>(innerRuns, false));
+        for (int t = 0; t < width; ++t)
+            if (levels > 1)
+                inner.push_back(std::make_shared<NestingTask>(innerRuns, 5, levels - 1));
+            else
+                inner.push_back(std::make_shared<CountingTask>(innerRuns, false));
         if (RenderStage::ProcessTasks(nullptr, ActiveItemRenderCacheInterface(), inner).code != BFResult::kSuccess)
             throw std::runtime_error("inner batch failed");
     }
     std::atomic<int>& innerRuns;
+    int const width;
+    int const levels;
 };
 
+// Outer tasks that run middle batches whose tasks run inner batches, with
+// the pool capped at each size: no batch may wait for threads that the
+// batches around it occupy.
 TEST(PoolTaskRunner, TasksMayRunBatchesOfTheirOwn)
 {
     QThreadPool* const pool = QThreadPool::globalInstance();
     int const before = pool->maxThreadCount();
-    // A small pool: the nested batches must not wait for threads that the
-    // outer batch occupies.
-    pool->setMaxThreadCount(2);
-    std::atomic<int> innerRuns{0};
-    std::vector<std::shared_ptr<RenderStageTask>> tasks;
-    for (int t = 0; t < 8; ++t)
-        tasks.push_back(std::make_shared<NestingTask>(innerRuns));
-    BFResult const result = RenderStage::ProcessTasks(nullptr, ActiveItemRenderCacheInterface(), tasks);
+    for (int const cap : {1, 2, 8})
+    {
+        pool->setMaxThreadCount(cap);
+        std::atomic<int> innerRuns{0};
+        std::vector<std::shared_ptr<RenderStageTask>> tasks;
+        for (int t = 0; t < 8; ++t)
+            tasks.push_back(std::make_shared<NestingTask>(innerRuns, 4, 2));
+        BFResult const result = RenderStage::ProcessTasks(nullptr, ActiveItemRenderCacheInterface(), tasks);
+        EXPECT_EQ(result.code, BFResult::kSuccess) << "cap " << cap;
+        EXPECT_EQ(innerRuns.load(), 8 * 4 * 5) << "cap " << cap;
+    }
     pool->setMaxThreadCount(before);
-    EXPECT_EQ(result.code, BFResult::kSuccess);
-    EXPECT_EQ(innerRuns.load(), 8 * 5);
+}
+
+// A map step that lets the task's exception out, and a fold that keeps the
+// first failure.
+BFResult RunLettingExceptionsOut(const std::shared_ptr<RenderStageTask>& task)
+{
+    task->Run();
+    return BFResult::kSuccess;
+}
+
+void KeepFirstFailure(BFResult& accumulated, const BFResult& value)
+{
+    if (accumulated.code == BFResult::kSuccess)
+        accumulated = value;
+}
+
+class SlowTask : public CountingTask
+{
+public:
+    using CountingTask::CountingTask;
+    void Run() override
+    {
+        if (!fails)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        CountingTask::Run();
+    }
+};
+
+TEST(PoolTaskRunner, AnExceptionOutOfAMapStepReachesTheCallerAfterEveryTask)
+{
+    std::atomic<int> runs{0};
+    std::vector<std::shared_ptr<RenderStageTask>> tasks;
+    for (int t = 0; t < 24; ++t)
+        tasks.push_back(std::make_shared<SlowTask>(runs, t == 0));
+    EXPECT_THROW(PoolTaskRunner::Run(tasks, RunLettingExceptionsOut, KeepFirstFailure), std::runtime_error);
+    EXPECT_EQ(runs.load(), 24);
+    for (auto const& task : tasks)
+    {
+        EXPECT_EQ(static_cast<CountingTask&>(*task).ownRuns.load(), 1);
+        EXPECT_EQ(task.use_count(), 1);
+    }
+}
+
+// Records which threads run the tasks and how many run at once. The first
+// task waits (for at most a few seconds) until a second thread has started
+// one, so that the run shows whether workers take part at all.
+struct Participation
+{
+    std::mutex mutex;
+    std::set<std::thread::id> threads;
+    std::atomic<int> running{0};
+    std::atomic<int> mostAtOnce{0};
+    std::atomic<int> started{0};
+};
+
+class RecordingTask : public RenderStageTask
+{
+public:
+    explicit RecordingTask(Participation& record_) : RenderStageTask(nullptr, nullptr), record(record_) {}
+    void Run() override
+    {
+        int const now = ++record.running;
+        for (int most = record.mostAtOnce.load(); now > most && !record.mostAtOnce.compare_exchange_weak(most, now);)
+        {
+        }
+        {
+            std::lock_guard<std::mutex> lock(record.mutex);
+            record.threads.insert(std::this_thread::get_id());
+        }
+        if (record.started++ == 0)
+        {
+            auto const giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (record.started.load() < 2 && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+        --record.running;
+    }
+    Participation& record;
+};
+
+TEST(PoolTaskRunner, WorkersTakePartUpToTheGlobalPoolsCap)
+{
+    QThreadPool* const pool = QThreadPool::globalInstance();
+    int const before = pool->maxThreadCount();
+    for (int const cap : {1, 3})
+    {
+        pool->setMaxThreadCount(cap);
+        Participation record;
+        std::vector<std::shared_ptr<RenderStageTask>> tasks;
+        for (int t = 0; t < 48; ++t)
+            tasks.push_back(std::make_shared<RecordingTask>(record));
+        EXPECT_EQ(RenderStage::ProcessTasks(nullptr, ActiveItemRenderCacheInterface(), tasks).code,
+                  BFResult::kSuccess);
+        // The calling thread and at most cap workers.
+        EXPECT_GE(record.threads.size(), 2u) << "cap " << cap;
+        EXPECT_LE(record.threads.size(), size_t(cap) + 1) << "cap " << cap;
+        EXPECT_LE(record.mostAtOnce.load(), cap + 1) << "cap " << cap;
+    }
+    pool->setMaxThreadCount(before);
 }
 
 }  // namespace
