@@ -33,20 +33,6 @@ QByteArray profileOf(int colorSpace)
     return bytes;
 }
 
-QByteArray writtenProfile(const QString& path)
-{
-    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "r");
-    if (!tif)
-        return {};
-    uint32_t count = 0;
-    void* data = nullptr;
-    QByteArray bytes;
-    if (TIFFGetField(tif, TIFFTAG_ICCPROFILE, &count, &data))
-        bytes = QByteArray(static_cast<const char*>(data), int(count));
-    TIFFClose(tif);
-    return bytes;
-}
-
 // A 64 x 48 source carrying an artist, GPS in Exif and XMP, and a ProPhoto profile.
 bool writeSource(const QString& path)
 {
@@ -149,7 +135,7 @@ TEST_F(TiffMetadataTest, ExportKeepsMetadataDropsGpsAndStampsTheProgram)
     EXPECT_EQ(w.crsApplied, "True");
     EXPECT_EQ(w.ownApplied, "True");
     // The pixels' profile, not the source's.
-    EXPECT_EQ(writtenProfile(out), profileOf(ColorManager::kSRGB));
+    EXPECT_EQ(TiffTestFiles::iccProfileOf(out), profileOf(ColorManager::kSRGB));
     BFImageBufferPtr back;
     ASSERT_TRUE(TiffImageIO2(out).read(back, ReadImageOptions()).Succeeded());
     EXPECT_EQ(compareImages(*image, *back), QString());
@@ -201,7 +187,7 @@ TEST_F(TiffMetadataTest, CopiesIntoAWrittenFileInPlace)
     ASSERT_TRUE(TiffMetadataCarrier::copyIntoFile(metadata.get(), out, srgb));
     EXPECT_EQ(inspect(out).artist, "Jane Roe");
     EXPECT_FALSE(inspect(out).hasGps);
-    EXPECT_EQ(writtenProfile(out), srgb);
+    EXPECT_EQ(TiffTestFiles::iccProfileOf(out), srgb);
     BFImageBufferPtr back;
     ASSERT_TRUE(TiffImageIO2::readTiffFile(out, back, ReadImageOptions()).Succeeded());
     EXPECT_EQ(compareImages(*image, *back), QString());

@@ -12,6 +12,7 @@
 #include "RawCaptureValues.h"
 #include "RawTestFiles.h"
 #include "TiffImageIO2.h"
+#include "TiffTestFiles.h"
 #include "XMPLibInitContainer.h"
 
 #include <QDateTime>
@@ -23,7 +24,6 @@
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <exiv2/exiv2.hpp>
 #pragma GCC diagnostic pop
-#include <tiffio.h>
 
 #include <algorithm>
 #include <initializer_list>
@@ -107,20 +107,6 @@ QByteArray exifBytes(Exiv2::Image& image, const char* key)
         return QByteArray();
     QByteArray bytes(int(it->size()), '\0');
     it->copy(reinterpret_cast<Exiv2::byte*>(bytes.data()), Exiv2::invalidByteOrder);
-    return bytes;
-}
-
-QByteArray tiffProfile(const QString& file)
-{
-    TIFF* tif = TIFFOpen(QFile::encodeName(file).constData(), "r");
-    if (!tif)
-        return QByteArray();
-    uint32_t count = 0;
-    void* data = nullptr;
-    QByteArray bytes;
-    if (TIFFGetField(tif, TIFFTAG_ICCPROFILE, &count, &data))
-        bytes = QByteArray(static_cast<const char*>(data), int(count));
-    TIFFClose(tif);
     return bytes;
 }
 
@@ -294,8 +280,8 @@ TEST_F(ItemMetadataExportTest, TiffCarriesSourceMetadataAndThumbnailResources)
     EXPECT_EQ(std::count(ids.begin(), ids.end(), 0x040c), 3);
     ASSERT_GE(ids.size(), 3u);
     EXPECT_EQ(std::vector<int>(ids.end() - 3, ids.end()), (std::vector<int>{0x040c, 0x040c, 0x040c}));
-    EXPECT_NE(tiffProfile(out), profile_);
-    EXPECT_FALSE(tiffProfile(out).isEmpty());
+    EXPECT_NE(TiffTestFiles::iccProfileOf(out), profile_);
+    EXPECT_FALSE(TiffTestFiles::iccProfileOf(out).isEmpty());
 
     // The TIFF reader answers a small request from the first resource.
     ReadImageOptions options;

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <tiffio.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -232,4 +234,18 @@ bool writeFile(const QString& path, const QByteArray& data)
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
 }
+QByteArray iccProfileOf(const QString& path)
+{
+    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "r");
+    if (!tif)
+        return {};
+    uint32_t count = 0;
+    void* data = nullptr;
+    QByteArray bytes;
+    if (TIFFGetField(tif, TIFFTAG_ICCPROFILE, &count, &data))
+        bytes = QByteArray(static_cast<const char*>(data), int(count));
+    TIFFClose(tif);
+    return bytes;
+}
+
 }  // namespace TiffTestFiles

@@ -57,4 +57,8 @@ double sampleAt(const BFImageBuffer& image, int x, int y, int channel);
 
 QByteArray readFile(const QString& path);
 bool writeFile(const QString& path, const QByteArray& data);
+// The ICC profile stored in the TIFF file at path; empty when it has none
+// or cannot be opened.
+QByteArray iccProfileOf(const QString& path);
+
 }  // namespace TiffTestFiles

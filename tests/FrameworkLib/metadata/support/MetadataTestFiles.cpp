@@ -33,18 +33,6 @@ QByteArray jpegOf(int width, int height, unsigned char r, unsigned char g, unsig
     return bytes;
 }
 
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 std::unique_ptr<Exiv2::Image> openFile(const QString& path)
 {
     try {

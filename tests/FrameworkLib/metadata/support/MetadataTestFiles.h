@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BFImageBuffer.h"
+#include "JpegTestFiles.h"
 
 #include <QByteArray>
 #include <QString>
@@ -20,8 +21,8 @@ BFImageBufferPtr solidImage(int width, int height, unsigned char r, unsigned cha
 // The image as JPEG file bytes (no metadata).
 QByteArray jpegOf(int width, int height, unsigned char r, unsigned char g, unsigned char b);
 
-bool writeFile(const QString& path, const QByteArray& bytes);
-QByteArray readFile(const QString& path);
+using JpegTestFiles::readFile;
+using JpegTestFiles::writeFile;
 
 // The file's metadata, for changing and writing back (writeMetadata) or
 // reading; null when Exiv2 cannot open it.
