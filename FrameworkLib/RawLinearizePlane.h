@@ -31,6 +31,8 @@ public:
                       uint32_t destinationPixelType,
                       uint32_t plane,
                       bool useDataMaximum);
+    // The plane reads info until it is destroyed: a temporary would not last.
+    RawLinearizePlane(DngHost*, DngLinearizationInfo&&, uint32_t, uint32_t, uint32_t, bool) = delete;
 
     // Builds the tables. dataMaximum (0: not measured) replaces the white
     // level when useDataMaximum is set and it lies between 75 % and 100 % of

@@ -75,8 +75,8 @@ TEST(RawLinearizePlane, DataMaximumReplacesTheWhiteLevelOnlyWhenClose)
         {16383.7, 0, false, 16383},
     };
     for (const Case& c : cases) {
-        RawLinearizePlane plane(nullptr, levels(0, c.white), RawLinearizePlane::kShort, RawLinearizePlane::kShort, 0,
-                                c.use);
+        const DngLinearizationInfo info = levels(0, c.white);
+        RawLinearizePlane plane(nullptr, info, RawLinearizePlane::kShort, RawLinearizePlane::kShort, 0, c.use);
         plane.Initialize(c.measured);
         EXPECT_EQ(plane.whiteLevel(), c.expected) << c.measured << " " << c.use;
     }

@@ -108,6 +108,9 @@ TEST_F(BlockFileIoTest, BlocksOfAVanishedFileAreErrorsNotBytes)
 
 TEST_F(BlockFileIoTest, FileTooLargeToHoldIsAnErrorNotACrash)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer ends the process on a failed allocation instead of throwing";
+#endif
     QFile sparse(path("huge.tif"));
     ASSERT_TRUE(sparse.open(QIODevice::WriteOnly));
     if (!sparse.resize(qint64(1) << 40))
