@@ -24,7 +24,7 @@
 #include "EarlyRawOutputArea.h"
 #include "EarlyRawRenderPipeline.h"
 #include "ImageOrientation.h"
-#include "JpegImageIO2.h"
+#include "LibRawEmbeddedPreview.h"
 #include "MetaDataIO.h"
 #include "ProgressAbortDelegate.h"
 #include "RawImageIO.h"
@@ -326,38 +326,6 @@ BFImageBufferPtr decodeDng(const QString& path, const DngTagReader& tags, int re
     return bufferFromMemImage(*image, kProPhotoColorSpace);
 }
 
-// Previews larger than this are not taken.
-constexpr unsigned kMaxPreviewBytes = 64u * 1024 * 1024;
-
-// The file's embedded JPEG preview, when it covers the request, into output.
-bool readEmbeddedPreview(const QString& path, BFImageBufferPtr& output, const ReadImageOptions& options)
-{
-    QByteArray bytes;
-    int fileOrientation = 1;
-    {
-        auto raw = createLibRawProcessor();
-        raw->set_dataerror_handler(quietDataError, nullptr);
-        if (raw->open_file(localPath(path).c_str()) != LIBRAW_SUCCESS || raw->unpack_thumb() != LIBRAW_SUCCESS)
-            return false;
-        const libraw_thumbnail_t& thumbnail = raw->imgdata.thumbnail;
-        if (thumbnail.tformat != LIBRAW_THUMBNAIL_JPEG || !thumbnail.thumb || thumbnail.tlength == 0 ||
-            thumbnail.tlength > kMaxPreviewBytes)
-            return false;
-        bytes = QByteArray(thumbnail.thumb, int(thumbnail.tlength));
-        fileOrientation = RawImageIO::OrientationForFlip(raw->imgdata.sizes.flip);
-    }
-    ReadImageOptions previewOptions = options;
-    previewOptions.allowTiffPreview = true;
-    if (previewOptions.orientation == 0)
-        previewOptions.orientation = fileOrientation;
-    BFImageBufferPtr decoded;
-    if (!JpegImageIO2::decodeJpegBytes(bytes, decoded, previewOptions, true).Succeeded() || !decoded)
-        return false;
-    decoded->userFlag = true;  // pixels from the preview, not the raw data
-    output = decoded;
-    return true;
-}
-
 } // namespace
 
 ImageIODNG::ImageIODNG(const QString& p) : ImageIO2(p) {}
@@ -441,7 +409,7 @@ ReadImageResult ImageIODNG::readImage(BFImageBufferPtr& output, const ReadImageO
                 return result;
             }
             // LibRaw also finds the JPEG previews that Exiv2 does not list.
-            if (readEmbeddedPreview(path, output, options)) {
+            if (readLibRawEmbeddedPreview(path, options, true, output)) {
                 result.set(GenericResultCode::SucceededWithInfo, ReadImageSuccessInfo::FromThumbnail);
                 finishRead(result, output, options);
                 return result;

@@ -1,38 +1,11 @@
 #include "JpegMetadata.h"
 
-#include <QFile>
-
 #include <exiv2/exiv2.hpp>
 
 #include <string>
 
 namespace JpegMetadata
 {
-
-std::unique_ptr<Exiv2::Image> open(const QVariant& source)
-{
-    try {
-        std::unique_ptr<Exiv2::Image> image;
-        if (source.type() == QVariant::ByteArray) {
-            const QByteArray bytes = source.toByteArray();
-            if (bytes.isEmpty())
-                return nullptr;
-            image.reset(Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(bytes.constData()),
-                                                  static_cast<long>(bytes.size()))
-                            .release());
-        } else {
-            image.reset(Exiv2::ImageFactory::open(QFile::encodeName(source.toString()).toStdString()).release());
-        }
-        if (!image)
-            return nullptr;
-        image->readMetadata();
-        if (!image->good())
-            return nullptr;
-        return image;
-    } catch (...) {
-        return nullptr;
-    }
-}
 
 int orientation(const Exiv2::ExifData& exif)
 {
@@ -59,35 +32,9 @@ int colorSpace(const Exiv2::ExifData& exif)
     return 1000;
 }
 
-void stripGps(Exiv2::Image& image)
-{
-    Exiv2::ExifData& exif = image.exifData();
-    for (auto it = exif.begin(); it != exif.end();) {
-        if (it->groupName() == "GPSInfo" || it->key() == "Exif.Image.GPSTag")
-            it = exif.erase(it);
-        else
-            ++it;
-    }
-    Exiv2::XmpData& xmp = image.xmpData();
-    for (auto it = xmp.begin(); it != xmp.end();) {
-        if (it->groupName() == "exif" && it->tagName().compare(0, 3, "GPS") == 0)
-            it = xmp.erase(it);
-        else
-            ++it;
-    }
-}
+namespace {
 
-void embedThumbnail(Exiv2::Image& image, const ThumbnailDataList& thumbnails)
-{
-    Exiv2::ExifThumb thumb(image.exifData());
-    thumb.erase();
-    if (thumbnails.isEmpty() || thumbnails.first().jpegData.isEmpty())
-        return;
-    const QByteArray& jpeg = thumbnails.first().jpegData;
-    thumb.setJpegThumbnail(reinterpret_cast<const Exiv2::byte*>(jpeg.constData()), static_cast<long>(jpeg.size()),
-                           Exiv2::URational(300, 1), Exiv2::URational(300, 1), 2);
-}
-
+// The size of the XMP packet the image would write.
 size_t xmpSize(const Exiv2::Image& image)
 {
     if (image.writeXmpFromPacket())
@@ -96,6 +43,8 @@ size_t xmpSize(const Exiv2::Image& image)
     Exiv2::XmpParser::encode(packet, image.xmpData(), Exiv2::XmpParser::useCompactFormat);
     return packet.size();
 }
+
+} // namespace
 
 void reduceXmp(Exiv2::Image& image, size_t limit)
 {

@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "PeakMemory.h"
+#include "WholeImageStageRun.h"
 
 #include "ActiveItemRenderCacheInterface.h"
 #include "BFImageBuffer.h"
@@ -92,16 +93,7 @@ void BM_BasicPanelStagePreview(benchmark::State& state)
     resetPeakMemory();
     for (auto _ : state)
     {
-        RenderParameters p;
-        p.params = &edit.params;
-        p.abortTester = &abort;
-        p.inverseScale = 1.0;
-        p.kind = 1;
-        p.taskCount = kThreads;
-        p.fullSourceArea = input->area;
-        p.inputImage = input;
-        p.currentInput = input;
-        p.stageOutputArea = input->area;
+        RenderParameters p = WholeImageStageRun(&edit.params, &abort, input, 1, kThreads);
         BFResult const r = stage.Process(p, std::make_shared<DummyProgressUpdateSink>(), cache);
         if (r.code != 0)
             state.SkipWithError("basic panel stage failed");

@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "PeakMemory.h"
+#include "WholeImageStageRun.h"
 
 #include "ActiveItemRenderCacheInterface.h"
 #include "BFImageBuffer.h"
@@ -98,16 +99,7 @@ void RunStage(benchmark::State& state, BFImageBufferPtr const& input, int kind)
     resetPeakMemory();
     for (auto _ : state)
     {
-        RenderParameters p;
-        p.params = &edit.params;
-        p.abortTester = &abort;
-        p.inverseScale = 1.0;
-        p.kind = kind;
-        p.taskCount = kThreads;
-        p.fullSourceArea = input->area;
-        p.inputImage = input;
-        p.currentInput = input;
-        p.stageOutputArea = input->area;
+        RenderParameters p = WholeImageStageRun(&edit.params, &abort, input, kind, kThreads);
         BFResult const r = stage.Process(p, std::make_shared<DummyProgressUpdateSink>(), cache);
         if (r.code != 0 || !p.currentOutput)
         {

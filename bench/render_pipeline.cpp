@@ -321,6 +321,24 @@ void BM_FusedLoop(benchmark::State& state)
 }
 BENCHMARK(BM_FusedLoop)->MinWarmUpTime(0.2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// One whole-image pass of op on kThreads threads, each its share of rows.
+void WholeImagePass(BFImageBuffer const& in, BFImageBuffer& out, Op op, float a)
+{
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int y = kHeight * t / kThreads; y < kHeight * (t + 1) / kThreads; ++y)
+            {
+                float const* i = static_cast<float const*>(in(Vector2<int>(0, y), 0));
+                float* o = static_cast<float*>(out(Vector2<int>(0, y), 0));
+                for (int k = 0; k < kWidth * 3; ++k)
+                    o[k] = op == Op::Offset ? Offset(i[k], a) : op == Op::Gain ? Gain(i[k], a) : Knee(i[k], a);
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+}
+
 // The three operations as three hand-written passes with fresh whole-image
 // intermediates, as the stages make them: separates the framework's own
 // cost from the cost of running the operations one pass at a time.
@@ -328,28 +346,13 @@ void BM_ThreePassLoop(benchmark::State& state)
 {
     Source();
     BFImageBufferPtr const destination = MakeImage();
-    auto pass = [](BFImageBuffer const& in, BFImageBuffer& out, Op op, float a) {
-        std::vector<std::thread> threads;
-        for (int t = 0; t < kThreads; ++t)
-            threads.emplace_back([&, t] {
-                for (int y = kHeight * t / kThreads; y < kHeight * (t + 1) / kThreads; ++y)
-                {
-                    float const* i = static_cast<float const*>(in(Vector2<int>(0, y), 0));
-                    float* o = static_cast<float*>(out(Vector2<int>(0, y), 0));
-                    for (int k = 0; k < kWidth * 3; ++k)
-                        o[k] = op == Op::Offset ? Offset(i[k], a) : op == Op::Gain ? Gain(i[k], a) : Knee(i[k], a);
-                }
-            });
-        for (auto& thread : threads)
-            thread.join();
-    };
     for (auto _ : state)
     {
         BFImageBufferPtr const first = MakeImage();
-        pass(*Source(), *first, Op::Offset, 0.05f);
+        WholeImagePass(*Source(), *first, Op::Offset, 0.05f);
         BFImageBufferPtr const second = MakeImage();
-        pass(*first, *second, Op::Gain, 0.9f);
-        pass(*second, *destination, Op::Knee, 0.7f);
+        WholeImagePass(*first, *second, Op::Gain, 0.9f);
+        WholeImagePass(*second, *destination, Op::Knee, 0.7f);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kArea.Area() * 3 * 4);
@@ -365,26 +368,11 @@ void BM_ThreePassLoopReusedBuffers(benchmark::State& state)
     BFImageBufferPtr const destination = MakeImage();
     BFImageBufferPtr const first = MakeImage();
     BFImageBufferPtr const second = MakeImage();
-    auto pass = [](BFImageBuffer const& in, BFImageBuffer& out, Op op, float a) {
-        std::vector<std::thread> threads;
-        for (int t = 0; t < kThreads; ++t)
-            threads.emplace_back([&, t] {
-                for (int y = kHeight * t / kThreads; y < kHeight * (t + 1) / kThreads; ++y)
-                {
-                    float const* i = static_cast<float const*>(in(Vector2<int>(0, y), 0));
-                    float* o = static_cast<float*>(out(Vector2<int>(0, y), 0));
-                    for (int k = 0; k < kWidth * 3; ++k)
-                        o[k] = op == Op::Offset ? Offset(i[k], a) : op == Op::Gain ? Gain(i[k], a) : Knee(i[k], a);
-                }
-            });
-        for (auto& thread : threads)
-            thread.join();
-    };
     for (auto _ : state)
     {
-        pass(*Source(), *first, Op::Offset, 0.05f);
-        pass(*first, *second, Op::Gain, 0.9f);
-        pass(*second, *destination, Op::Knee, 0.7f);
+        WholeImagePass(*Source(), *first, Op::Offset, 0.05f);
+        WholeImagePass(*first, *second, Op::Gain, 0.9f);
+        WholeImagePass(*second, *destination, Op::Knee, 0.7f);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kArea.Area() * 3 * 4);

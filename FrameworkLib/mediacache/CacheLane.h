@@ -176,6 +176,16 @@ protected:
         return k == it->constEnd() ? nullptr : &k.value();
     }
 
+    // The same for changing the list; write lock held.
+    EntryList* findList(const QUuid& item, const QString& key)
+    {
+        const auto it = m_entries.find(item);
+        if (it == m_entries.end())
+            return nullptr;
+        const auto k = it->find(key);
+        return k == it->end() ? nullptr : &k.value();
+    }
+
     // Takes a held entry's bytes off the total and marks it detached; the
     // caller erases it from its list. Write lock held.
     void detach(const EntryPtr& entry)

@@ -40,11 +40,8 @@ ImageCacheLane::ImageCacheLane(const QString& name) : CacheLane<ImageCacheEntry>
 
 void ImageCacheLane::dropEntry(const QUuid& item, const QString& key, const EntryPtr& entry)
 {
-    const auto it = m_entries.find(item);
-    if (it == m_entries.end())
-        return;
-    const auto k = it->find(key);
-    if (k != it->end() && k->removeOne(entry))
+    EntryList* const list = findList(item, key);
+    if (list && list->removeOne(entry))
         detach(entry);
 }
 
@@ -74,14 +71,10 @@ void ImageCacheLane::insert(const QUuid& item, const QString& key, const ImageCa
         QWriteLocker locker(&m_lock);
         if (abortRequested(abort))
             return;
-        const auto it = m_entries.find(item);
-        if (it != m_entries.end()) {
-            const auto k = it->find(key);
-            if (k != it->end()) {
-                const IntRect frame = entry->frameRect;
-                const IntRect raster = entry->rasterRect;
-                dropWhere(*k, [&](const ImageCacheEntry& held) { return sameRects(held, frame, raster); });
-            }
+        if (EntryList* const list = findList(item, key)) {
+            const IntRect frame = entry->frameRect;
+            const IntRect raster = entry->rasterRect;
+            dropWhere(*list, [&](const ImageCacheEntry& held) { return sameRects(held, frame, raster); });
         }
         store(item, key, entry);
     }
@@ -158,10 +151,7 @@ void ImageCacheLane::releaseRasters()
                     list.removeAt(i);
                     continue;
                 }
-                const uint64_t before = entry->size();
-                entry->raster.reset();
-                if (!entry->detached)
-                    subtractSize(before - entry->size());
+                releaseRaster(entry);
             }
         }
     }
@@ -170,23 +160,17 @@ void ImageCacheLane::releaseRasters()
 void ImageCacheLane::compressEntry(const CacheEntryRecord& record, bool keepRaster, bool allowCompression)
 {
     QWriteLocker locker(&m_lock);
-    const auto it = m_entries.find(record.item);
-    if (it == m_entries.end())
+    const EntryList* const found = findList(record.item, record.key);
+    if (!found)
         return;
-    const auto k = it->find(record.key);
-    if (k == it->end())
-        return;
-    const EntryList list = *k;
+    const EntryList list = *found;
     for (const EntryPtr& entry : list) {
         if (!sameRects(*entry, record.frameRect, record.rasterRect))
             continue;
         if (entry->raster && entry->compressed) {
             if (keepRaster)
                 continue;
-            const uint64_t before = entry->size();
-            entry->raster.reset();
-            if (!entry->detached)
-                subtractSize(before - entry->size());
+            releaseRaster(entry);
             return;
         }
         if (entry->raster && allowCompression && compressionAllowed() && !entry->fromThumbnail) {
@@ -406,11 +390,8 @@ void ImageCacheLane::prune(uint64_t target, const std::shared_ptr<AbortTester>& 
         if (!record.preCache)
             continue;
         QWriteLocker locker(&m_lock);
-        const auto item = m_entries.find(record.item);
-        if (item == m_entries.end())
-            continue;
-        const auto k = item->find(record.key);
-        if (k == item->end())
+        EntryList* const k = findList(record.item, record.key);
+        if (!k)
             continue;
         for (int i = 0; i < k->size();) {
             const EntryPtr entry = k->at(i);
@@ -474,10 +455,7 @@ void ImageCacheLane::prune(uint64_t target, const std::shared_ptr<AbortTester>& 
                 QWriteLocker locker(&m_lock);
                 if (!target_entry->raster)
                     continue;
-                const uint64_t before = target_entry->size();
-                target_entry->raster.reset();
-                if (!target_entry->detached)
-                    subtractSize(before - target_entry->size());
+                releaseRaster(target_entry);
             }
             if (reached())
                 return;
@@ -492,23 +470,15 @@ void ImageCacheLane::prune(uint64_t target, const std::shared_ptr<AbortTester>& 
             break;
         const CacheEntryRecord& record = stamped.second;
         QWriteLocker locker(&m_lock);
-        const auto item = m_entries.find(record.item);
-        if (item == m_entries.end())
-            continue;
-        const auto k = item->find(record.key);
-        if (k == item->end())
+        EntryList* const k = findList(record.item, record.key);
+        if (!k)
             continue;
         for (int i = 0; i < k->size();) {
             const EntryPtr entry = k->at(i);
             if (!sameRects(*entry, record.frameRect, record.rasterRect)) {
                 ++i;
             } else if (keepEntriesOnPrune()) {
-                if (entry->raster) {
-                    const uint64_t before = entry->size();
-                    entry->raster.reset();
-                    if (!entry->detached)
-                        subtractSize(before - entry->size());
-                }
+                releaseRaster(entry);
                 ++i;
             } else {
                 detach(entry);
@@ -518,4 +488,14 @@ void ImageCacheLane::prune(uint64_t target, const std::shared_ptr<AbortTester>& 
                 return;
         }
     }
+}
+
+void ImageCacheLane::releaseRaster(const EntryPtr& entry)
+{
+    if (!entry->raster)
+        return;
+    const uint64_t before = entry->size();
+    entry->raster.reset();
+    if (!entry->detached)
+        subtractSize(before - entry->size());
 }

@@ -69,6 +69,9 @@ protected:
 
 private:
     void runFillCheck() const;
+    // Frees entry's raster, when it has one, and takes the bytes off the
+    // total of a held entry; write lock held.
+    void releaseRaster(const EntryPtr& entry);
     // Takes entry out of item's key, when it is still there; write lock held.
     void dropEntry(const QUuid& item, const QString& key, const EntryPtr& entry);
     // Drops the entries of list for which match is true; write lock held.

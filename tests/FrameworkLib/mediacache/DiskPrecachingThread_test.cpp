@@ -5,14 +5,6 @@
 
 namespace {
 
-FileSpec sized(int width, int height)
-{
-    FileSpec spec;
-    spec.width = width;
-    spec.height = height;
-    return spec;
-}
-
 class DiskPrecachingThreadTest : public MediaCacheFixture
 {
 protected:

@@ -6,14 +6,6 @@
 
 namespace {
 
-FileSpec sized(int width, int height)
-{
-    FileSpec spec;
-    spec.width = width;
-    spec.height = height;
-    return spec;
-}
-
 // The in-memory reader, also answering the size query overlays start with.
 class SizedMemoryImageIO2 : public MemoryImageIO2
 {

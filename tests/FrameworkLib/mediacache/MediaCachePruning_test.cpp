@@ -1,29 +1,12 @@
 #include "MediaCacheFixture.h"
 
-#include <cstring>
 
 namespace {
-
-BFImageBufferPtr makeRaster(int width, int height)
-{
-    PixelOrganization organization(ColorModelRGB, 3, false);
-    organization.SetColorSpace(1000);
-    auto raster = std::make_shared<BFImageBuffer>(organization, IntRect(0, 0, width, height), 1, false);
-    raster->maxValue = 255;
-    std::memset(raster->data, 90, raster->bufferSize);
-    return raster;
-}
 
 class MediaCachePruningTest : public MediaCacheFixture
 {
 protected:
     void SetUp() override { makeCache(1, 1, 4 * 1048576); }
-
-    uint64_t held() const
-    {
-        return cache->renderedLane().totalSize() + cache->sourceLane().totalSize()
-            + cache->activeItemLane().totalSize();
-    }
 };
 
 TEST_F(MediaCachePruningTest, FullCachePrunesBelowItsLimitOnTheEventLoop)

@@ -11,14 +11,6 @@
 
 namespace {
 
-FileSpec sized(int width, int height)
-{
-    FileSpec spec;
-    spec.width = width;
-    spec.height = height;
-    return spec;
-}
-
 class MediaCacheSourceLoadingTest : public MediaCacheFixture
 {
 protected:

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 // Results a client received, in order.
 class RecordingClient : public RequestClient
 {
@@ -37,6 +39,15 @@ struct FileSpec {
     MemoryImageIO2::Behaviour behaviour = MemoryImageIO2::Succeed;
     std::shared_ptr<MemoryImageIO2::Gate> gate;
 };
+
+// A file that reads as width x height.
+inline FileSpec sized(int width, int height)
+{
+    FileSpec spec;
+    spec.width = width;
+    spec.height = height;
+    return spec;
+}
 
 // A cache of its own with few workers, fed by in-memory readers: files exist
 // (empty) in a temporary folder; their content comes from the reader.
@@ -104,6 +115,24 @@ protected:
             QThread::msleep(1);
         }
         return true;
+    }
+
+    // An 8-bit RGB raster of one grey.
+    static BFImageBufferPtr makeRaster(int width, int height)
+    {
+        PixelOrganization organization(ColorModelRGB, 3, false);
+        organization.SetColorSpace(1000);
+        auto raster = std::make_shared<BFImageBuffer>(organization, IntRect(0, 0, width, height), 1, false);
+        raster->maxValue = 255;
+        std::memset(raster->data, 90, raster->bufferSize);
+        return raster;
+    }
+
+    // The bytes the three memory lanes hold.
+    uint64_t held() const
+    {
+        return cache->renderedLane().totalSize() + cache->sourceLane().totalSize()
+            + cache->activeItemLane().totalSize();
     }
 
     QList<int> queuedKinds() const
