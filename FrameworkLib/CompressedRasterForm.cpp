@@ -1,4 +1,5 @@
 #include "CompressedRasterForm.h"
+#include "ColorManager.h"
 
 #include <QDataStream>
 #include <QMap>
@@ -26,8 +27,6 @@ namespace
 {
 const char kMagic[8] = {'L', 'V', 'R', 'F', '\r', '\n', '\x1a', '\n'};
 constexpr int kSizeOffset = 12;  // after the magic and the format version
-constexpr int kColorSpaceCameraColor = 1006;
-constexpr int kColorSpaceSRGB = 1000;
 
 enum Codec : qint32
 {
@@ -372,7 +371,7 @@ QByteArray encodeOrThrow(const BFImageBuffer& image)
     quint32 range = 255;
     std::vector<uint8_t> table;
     if (jpeg && bps == 2) {
-        curve = image.organization.colorSpace == kColorSpaceCameraColor ? CurveSquareRoot : CurveLinear;
+        curve = image.organization.colorSpace == ColorManager::kCameraNative ? CurveSquareRoot : CurveLinear;
         range = std::max<quint32>(1, largestColorValue(image, plan));
         table = encodingTable(curve, range);
     }
@@ -386,7 +385,7 @@ QByteArray encodeOrThrow(const BFImageBuffer& image)
     stream.writeRawData(kMagic, sizeof kMagic);
     stream << CompressedRasterForm::kFormatVersion << quint64(0);
     stream << QString::fromLatin1(CompressedRasterForm::kUniqueCameraModel);
-    stream << qint32(image.organization.colorSpace == kColorSpaceCameraColor ? 0 : 1);  // colorimetric reference
+    stream << qint32(image.organization.colorSpace == ColorManager::kCameraNative ? 0 : 1);  // colorimetric reference
     stream << qint32(plan.height) << qint32(plan.width);                                 // final size
     stream << qint32(0) << qint32(0) << qint32(plan.width) << qint32(plan.height);     // default crop
     stream << privateMapOf(image);
@@ -550,7 +549,7 @@ BFImageBufferPtr decodeOrThrow(const QByteArray& form, bool& unsupportedColorDat
     if (colorSpace == PixelOrganization::kColorSpaceEmbeddedProfile) {
         const QByteArray icc = f.map.value(QStringLiteral("icc")).toByteArray();
         if (icc.isEmpty())
-            org.SetColorSpace(kColorSpaceSRGB);
+            org.SetColorSpace(ColorManager::kSRGB);
         else
             org.SetEmbeddedProfile(std::make_shared<PixelOrganization::ProfileData>(icc.constBegin(), icc.constEnd()));
     } else {

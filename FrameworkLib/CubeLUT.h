@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ColorManager.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMetaType>
@@ -59,7 +61,7 @@ public:
     float domainMin[3] = {0.0f, 0.0f, 0.0f};
     float domainMax[3] = {1.0f, 1.0f, 1.0f};
     bool creditOrganization = false;
-    int colorSpace = 1003;
+    int colorSpace = ColorManager::kProPhotoRGB;
     std::vector<float> table;
     int dimensions = 0;
     unsigned lutSize = 0;

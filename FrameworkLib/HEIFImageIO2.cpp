@@ -1,4 +1,5 @@
 #include "HEIFImageIO2.h"
+#include "ColorManager.h"
 
 #include "ImageOrientation.h"
 #include "ProgressAbortDelegate.h"
@@ -138,7 +139,7 @@ ReadImageResult HEIFImageIO2::readImage(BFImageBufferPtr& output, const ReadImag
 
     PixelOrganization organization(ColorModelRGB, 3, alpha);
     setImageOrientationCode(organization, options.orientation);
-    organization.SetColorSpace(1000);
+    organization.SetColorSpace(ColorManager::kSRGB);
     try {
         output = std::make_shared<BFImageBuffer>(const_cast<uint8_t*>(plane), uint64_t(stride) * uint64_t(height),
                                                  IntRect(0, 0, width, height), stride, 1, organization, image);

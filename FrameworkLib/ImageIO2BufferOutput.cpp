@@ -1,5 +1,6 @@
 // ImageIO2: writing buffers of any layout to files, and buffers as QImage.
 #include "ImageIO2.h"
+#include "ColorManager.h"
 
 #include <QImage>
 
@@ -93,7 +94,7 @@ PixelOrganization convertedOrganization(const BFImageBuffer& source, int k, bool
     if (space == PixelOrganization::kColorSpaceEmbeddedProfile && source.organization.iccProfile)
         org.SetEmbeddedProfile(source.organization.iccProfile);
     else if (!keepColorSpace && space == PixelOrganization::kColorSpaceUnassigned)
-        org.SetColorSpace(1000);
+        org.SetColorSpace(ColorManager::kSRGB);
     else
         org.SetColorSpace(space);
     return org;

@@ -1,4 +1,5 @@
 #include "ImageIODNG.h"
+#include "ColorManager.h"
 
 #include "CreateLibRawProcessor.h"
 
@@ -32,7 +33,6 @@
 
 namespace {
 
-constexpr int kProPhotoColorSpace = 1003;
 
 // A LibRaw call that did not succeed.
 class DngDecodeError : public std::runtime_error
@@ -323,7 +323,7 @@ BFImageBufferPtr decodeDng(const QString& path, const DngTagReader& tags, int re
     MemImage image(raw->dcraw_make_mem_image(&error));
     if (!image || error != LIBRAW_SUCCESS)
         throw DngDecodeError("memory image");
-    return bufferFromMemImage(*image, kProPhotoColorSpace);
+    return bufferFromMemImage(*image, ColorManager::kProPhotoRGB);
 }
 
 } // namespace

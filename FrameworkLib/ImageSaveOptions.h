@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QUuid>
 
+#include "ColorManager.h"
 #include "DestinationSettings.h"
 #include "FileNamingSettings.h"
 
@@ -20,7 +21,7 @@ struct ImageSaveOptions
     QString tiffCompression;
     int jpegQuality = 100;
     // 1000, 1002, 1003; 9999 leaves the colour space as is.
-    int colorSpace = 1000;
+    int colorSpace = ColorManager::kSRGB;
     // 1 for 8 bits per component, 2 for 16.
     int bytesPerChannel = 1;
     int metadataStripping = 0;

@@ -1,4 +1,5 @@
 #include "JpegImageIO2.h"
+#include "ColorManager.h"
 
 #include "ImageOrientation.h"
 #include "JpegErrorManager.h"
@@ -187,7 +188,7 @@ ReadImageResult JpegImageIO2::decodeJpeg(const QVariant& source,
 
     // Orientation and colour space from the Exif data.
     int orientation = options.orientation;
-    int colorSpace = 1000;
+    int colorSpace = ColorManager::kSRGB;
     if (MetaDataIO::ImagePtr metadata = openMetadata(source)) {
         try {
             if (orientation == 0)

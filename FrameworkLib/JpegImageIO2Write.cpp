@@ -154,7 +154,7 @@ PixelOrganization::ProfileDataPtr standardProfileBytes(int colorSpace)
         return it->second;
 
     PixelOrganization::ProfileDataPtr bytes;
-    ColorManager::ColorProfilePtr profile = colorSpace == 1000 ? ColorManager::sRGBProfile()
+    ColorManager::ColorProfilePtr profile = colorSpace == ColorManager::kSRGB ? ColorManager::sRGBProfile()
                                                                : ColorManager::instance().standardProfile(colorSpace);
     cmsUInt32Number size = 0;
     if (profile && profile->handle() && cmsSaveProfileToMem(profile->handle(), nullptr, &size) && size > 0) {
@@ -173,13 +173,13 @@ PixelOrganization::ProfileDataPtr iccProfileData(const PixelOrganization& organi
     switch (organization.colorSpace) {
     case PixelOrganization::kColorSpaceEmbeddedProfile:
         return organization.iccProfile;
-    case 1000:
-    case 1002:
-    case 1003:
-    case 1103:
+    case ColorManager::kSRGB:
+    case ColorManager::kAdobeRGB:
+    case ColorManager::kProPhotoRGB:
+    case ColorManager::kLinearProPhotoRGB:
         return standardProfileBytes(organization.colorSpace);
     default:
-        return standardProfileBytes(1000);
+        return standardProfileBytes(ColorManager::kSRGB);
     }
 }
 
@@ -233,9 +233,9 @@ void stampImageFacts(Exiv2::Image& metadata, const BFImageBuffer& image, const I
     exif["Exif.Image.ResolutionUnit"] = uint16_t(options.resolutionUnit == 0 ? 2 : 3);
     exif["Exif.Image.XResolution"] = Exiv2::URational(options.resolution, 1);
     exif["Exif.Image.YResolution"] = Exiv2::URational(options.resolution, 1);
-    if (image.organization.colorSpace == 1000) {
+    if (image.organization.colorSpace == ColorManager::kSRGB) {
         exif["Exif.Photo.ColorSpace"] = uint16_t(1);
-    } else if (image.organization.colorSpace == 1002) {
+    } else if (image.organization.colorSpace == ColorManager::kAdobeRGB) {
         exif["Exif.Photo.ColorSpace"] = uint16_t(65535);
         exif["Exif.Iop.InteroperabilityIndex"] = std::string("R03");
     }

@@ -1,4 +1,5 @@
 #include "JpegMetadata.h"
+#include "ColorManager.h"
 
 #include <exiv2/exiv2.hpp>
 
@@ -20,16 +21,16 @@ int colorSpace(const Exiv2::ExifData& exif)
 {
     const auto space = exif.findKey(Exiv2::ExifKey("Exif.Photo.ColorSpace"));
     if (space == exif.end() || space->count() == 0)
-        return 1000;
+        return ColorManager::kSRGB;
     const long value = space->toLong();
     if (value == 2)
-        return 1002;
+        return ColorManager::kAdobeRGB;
     if (value == 65535) {
         const auto index = exif.findKey(Exiv2::ExifKey("Exif.Iop.InteroperabilityIndex"));
         if (index != exif.end() && index->count() > 0 && index->toString() == "R03")
-            return 1002;
+            return ColorManager::kAdobeRGB;
     }
-    return 1000;
+    return ColorManager::kSRGB;
 }
 
 namespace {

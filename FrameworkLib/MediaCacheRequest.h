@@ -3,6 +3,7 @@
 #include "AutoSettings.h"
 #include "ColorManager.h"
 #include "IntRect.h"
+#include "PixelOrganization.h"
 
 #include <QList>
 #include <QMap>
@@ -52,7 +53,7 @@ struct MediaCacheRequest
     // Queue priority of a kind (smaller first); 7 outside 0..12.
     static int kindPriority(int kind);
 
-    int colorSpace = 9999;                     // FinalRendering output; 9999: the source's own
+    int colorSpace = PixelOrganization::kColorSpaceUnassigned;                     // FinalRendering output; 9999: the source's own
     int kind = Standard;
     QSize targetSize;                          // pixels
     ColorManager::ColorProfilePtr displayProfile; // output profile of every kind but FinalRendering
@@ -73,7 +74,7 @@ struct MediaCacheRequest
     QString presetName;                        // stored setting that overrides the edit
     bool presetAsLayer = false;
     QString lutFile;
-    int lutColorSpace = 1003;
+    int lutColorSpace = ColorManager::kProPhotoRGB;
     int lutInterpolation = 1;
     bool lutAsLayer = false;
     QString dcpProfile;

@@ -1,4 +1,5 @@
 #include "QImageIO2.h"
+#include "ColorManager.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -84,7 +85,7 @@ ReadImageResult QImageIO2::readImage(BFImageBufferPtr& output, const ReadImageOp
     const int w = image.width();
     const int h = image.height();
     PixelOrganization org(gray ? ColorModelGray : ColorModelRGB, gray ? 1 : 3, alpha);
-    org.SetColorSpace(1000);
+    org.SetColorSpace(ColorManager::kSRGB);
     setImageOrientationCode(org, options.orientation);
     BFImageBufferPtr buffer;
     try {

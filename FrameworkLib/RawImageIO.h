@@ -39,9 +39,6 @@ public:
 
     // Files are read into memory while all of them together stay below 100 MiB.
     static constexpr qint64 kMaxBytesInMemory = 104857599;
-    // Colour spaces of developed raws and of the profiler's synthetic raw.
-    static constexpr int kCameraColorSpace = 1006;
-    static constexpr int kProfilerColorSpace = 9999;
     // The pseudo-path of the GPU profiler's synthetic raw.
     static const QString kProfilerPath;
     // The calibration signature of the negatives this reader builds.

@@ -2,6 +2,7 @@
 // develop permits, the full-colour conversion or the mosaic description, the
 // develop step and the colour-render state.
 #include "RawImageIO.h"
+#include "ColorManager.h"
 
 #include "AbortTester.h"
 #include "CameraProfileDatabase.h"
@@ -91,7 +92,7 @@ BFImageBufferPtr convertFullColor(const LibRaw& processor, int orientation)
     const int width = data.sizes.raw_width;
     const int height = data.sizes.raw_height;
     PixelOrganization organization(ColorModelRGB, 3, false);
-    organization.SetColorSpace(RawImageIO::kCameraColorSpace);
+    organization.SetColorSpace(ColorManager::kCameraNative);
     setImageOrientationCode(organization, orientation);
     auto output = std::make_shared<BFImageBuffer>(organization, IntRect(0, 0, width, height), 2);
     output->maxValue = 65535;
@@ -190,7 +191,7 @@ void RawImageIO::MakeProfilerRaw(DevelopInputs& inputs, CameraProfilePtr& profil
     constexpr int kWidth = 3664;
     constexpr int kHeight = 2742;
     PixelOrganization organization(ColorModelGray, 1, false);
-    organization.SetColorSpace(kProfilerColorSpace);
+    organization.SetColorSpace(PixelOrganization::kColorSpaceUnassigned);
     setImageOrientationCode(organization, 0);
     auto source = std::make_shared<BFImageBuffer>(organization, IntRect(0, 0, kWidth, kHeight), 2);
     source->maxValue = 65535;
@@ -310,7 +311,7 @@ ReadImageResult RawImageIO::ReadRawImage(const QString& path, BFImageBufferPtr& 
             checkAbort(abort);
         } else {
             PixelOrganization organization(ColorModelGray, 1, false);
-            organization.SetColorSpace(kCameraColorSpace);
+            organization.SetColorSpace(ColorManager::kCameraNative);
             setImageOrientationCode(organization, orientation);
             inputs.source = std::make_shared<BFImageBuffer>(rawdata.raw_image,
                                                             IntRect(0, 0, sizes.raw_width, sizes.raw_height),

@@ -1,4 +1,5 @@
 #include "RunEarlyRawPipeline.h"
+#include "ColorManager.h"
 
 #include <stdexcept>
 
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr int kCameraColorSpace = 1006;
 
 } // namespace
 
@@ -98,7 +98,7 @@ void RunEarlyRawPipeline(BFImageBufferPtr& output,
     std::shared_ptr<RenderPipeline> pipeline = std::make_shared<EarlyRawRenderPipeline>(settings);
 
     PixelOrganization organization(ColorModelRGB, 3, false);
-    organization.SetColorSpace(kCameraColorSpace);
+    organization.SetColorSpace(ColorManager::kCameraNative);
     setImageOrientationCode(organization, imageOrientationCode(mosaic->organization));
     auto developed = std::make_shared<BFImageBuffer>(organization, areas.outputArea, 2);
     developed->maxValue = 65535;

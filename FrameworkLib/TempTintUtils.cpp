@@ -67,14 +67,14 @@ void matrixForColorSpace(int colorSpace, CameraColorModel::Matrix& m)
                                      {0.055643f, -0.204026f, 1.057225f}};
     const float(*source)[3] = sRgb;
     switch (colorSpace) {
-    case 1002:
+    case ColorManager::kAdobeRGB:
         source = adobe;
         break;
-    case 1003:
-    case 1103:
+    case ColorManager::kProPhotoRGB:
+    case ColorManager::kLinearProPhotoRGB:
         source = proPhoto;
         break;
-    case 1005:
+    case ColorManager::kWideGamutRGB:
         source = wideGamut;
         break;
     default:
@@ -211,13 +211,12 @@ bool neutralToSliders(float red, float green, float blue, int colorSpace,
 bool pickWhiteBalance(const BFImageBuffer& area, const DngColorRender& render,
                       float& temperatureSlider, float& tintSlider)
 {
-    constexpr int kLinearProPhoto = ColorManager::kLinearProPhotoRGB;
     const PixelOrganization& sourceOrg = area.organization;
     if (!area.data || area.Width() <= 0 || area.Height() <= 0 || sourceOrg.colorChannels < 3)
         return false;
 
     PixelOrganization org(sourceOrg);
-    org.SetColorSpace(kLinearProPhoto);
+    org.SetColorSpace(ColorManager::kLinearProPhotoRGB);
     BFImageBuffer converted(org, area.area, 2);
 
     ColorManager& colors = ColorManager::instance();
@@ -227,7 +226,7 @@ bool pickWhiteBalance(const BFImageBuffer& area, const DngColorRender& render,
         cameraNative ? newUnnamedColorProfile() : colors.profileFor(sourceOrg);
     const ColorManager::ColorTransformPtr transform = colors.getColorTransform(
         source, area.bytesPerSample, area.maxValue, sourceOrg.hasAlpha,
-        colors.standardProfile(kLinearProPhoto), converted.bytesPerSample, converted.maxValue,
+        colors.standardProfile(ColorManager::kLinearProPhotoRGB), converted.bytesPerSample, converted.maxValue,
         org.hasAlpha, 0, !cameraNative);
     if (!ColorManager::transformImage(transform, area, converted))
         return false;
@@ -269,7 +268,7 @@ bool pickWhiteBalance(const BFImageBuffer& area, const DngColorRender& render,
                 return false;
         }
     }
-    return neutralToSliders(average[0], average[1], average[2], kLinearProPhoto, render,
+    return neutralToSliders(average[0], average[1], average[2], ColorManager::kLinearProPhotoRGB, render,
                             temperatureSlider, tintSlider);
 }
 

@@ -1,4 +1,5 @@
 #include "VideoIO2.h"
+#include "ColorManager.h"
 
 #include "ImageOrientation.h"
 #include "ProgressAbortDelegate.h"
@@ -106,7 +107,7 @@ ReadImageResult VideoIO2::readImage(BFImageBufferPtr& output, const ReadImageOpt
 
     PixelOrganization organization(ColorModelRGB, 3, false);
     setImageOrientationCode(organization, options.orientation);
-    organization.SetColorSpace(1000);
+    organization.SetColorSpace(ColorManager::kSRGB);
     try {
         // Each read hands out its own copy of the kept frame, which the buffer
         // keeps alive after this object is gone.

@@ -1,4 +1,5 @@
 #include "HostImageDescription.h"
+#include "ColorManager.h"
 
 namespace {
 // Coordinates stay this far inside the int range so that sums of an edge and a
@@ -65,6 +66,6 @@ PixelOrganization HostImageDescription::pixelOrganization() const
     if (profileBytes && !profileBytes->empty())
         org.SetEmbeddedProfile(std::make_shared<PixelOrganization::ProfileData>(*profileBytes));
     else
-        org.SetColorSpace(1000);
+        org.SetColorSpace(ColorManager::kSRGB);
     return org;
 }

@@ -13,6 +13,7 @@
 #include "BFImageBuffer.h"
 #include "BasicPanelClarity.h"
 #include "BasicPanelStage.h"
+#include "ColorManager.h"
 #include "DummyAbortTester.h"
 #include "DummyProgressUpdateSink.h"
 #include "EditParameterTable.h"
@@ -39,7 +40,7 @@ BFImageBufferPtr const& Source()
 {
     static BFImageBufferPtr const image = [] {
         PixelOrganization org(ColorModelRGB, 3, false);
-        org.SetColorSpace(1103);
+        org.SetColorSpace(ColorManager::kLinearProPhotoRGB);
         auto buffer = std::make_shared<BFImageBuffer>(org, IntRect(0, 0, kWidth, kHeight), 4);
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x)

@@ -1,4 +1,5 @@
 #include "JobProcessor.h"
+#include "ColorManager.h"
 
 #include "ActiveItemRenderCacheInterface.h"
 #include "BFImageBufferMetaType.h"
@@ -378,7 +379,7 @@ BFImageBufferPtr JobProcessor::renderEdit(MediaCacheJobEntry& entry, const BFIma
         renderCache.jobValues.insert(2, QVariant::fromValue(source));
 
     const bool pixelEdit = editChangesPixels(edit);
-    bool render = (pixelEdit && request.applyCurrentEdit) || source->organization.colorSpace == 1006
+    bool render = (pixelEdit && request.applyCurrentEdit) || source->organization.colorSpace == ColorManager::kCameraNative
         || kind == MediaCacheRequest::RenderAllLayers;
     if (!render)
         render = edit.displayParams().outputSharpening().level != 0 || request.keepCrop;

@@ -100,7 +100,7 @@ void MediaCache::outputPixelOrganization(const PixelOrganization& raster, const 
         return;
     }
     int colorSpace = request.colorSpace;
-    if (colorSpace == 9999) {
+    if (colorSpace == PixelOrganization::kColorSpaceUnassigned) {
         colorSpace = source.colorSpace;
         if (colorSpace == ColorManager::kCameraNative)
             colorSpace = ColorManager::kProPhotoRGB;

@@ -1,4 +1,5 @@
 #include "EditParameterTable.h"
+#include "ColorManager.h"
 
 #include "FourCharCode.h"
 #include "MediaParams.h"
@@ -338,7 +339,7 @@ const EditParameterRow kRows[] = {
     B("LUen", true, "Enable LUT", "LUTG"),
     T("LutF", "None", "LUT File", "LUTG"),
     I("LutI", 100, "LUT Intensity", "LUTG"),
-    I("Lutc", 1003, "LUT Color Space", "LUTG"),
+    I("Lutc", ColorManager::kProPhotoRGB, "LUT Color Space", "LUTG"),
     I("LutP", 1, "LUT Interpolation Method", "LUTG"),
     // Layer
     B("LyVi", true, "Layer Visible", "LyGr"),

@@ -1,4 +1,5 @@
 #include "BasicDetailStage.h"
+#include "ColorManager.h"
 
 #include "AbortTester.h"
 #include "BFImageBuffer.h"
@@ -25,7 +26,6 @@
 
 namespace {
 
-constexpr int kCameraNative = 1006;
 constexpr int kToneTableSize = 4097;
 constexpr float kEncode = 0.5555556f;
 
@@ -183,7 +183,7 @@ BFResult BasicDetailStage::Process(RenderParameters& parameters, std::shared_ptr
     {
         auto* owner = static_cast<LumivaneRenderPipeline*>(pipeline);
         parameters.currentOutput =
-            incoming->organization.colorSpace == kCameraNative && owner ? owner->workingImage : nullptr;
+            incoming->organization.colorSpace == ColorManager::kCameraNative && owner ? owner->workingImage : nullptr;
         return BFResult(BFResult::kSuccess);
     }
 
@@ -217,7 +217,7 @@ BFResult BasicDetailStage::Process(RenderParameters& parameters, std::shared_ptr
         return result;
 
     PixelOrganization out = incoming->organization;
-    out.SetColorSpace(1003);
+    out.SetColorSpace(ColorManager::kProPhotoRGB);
     out.auxData.clear();
     parameters.currentOutput = std::make_shared<BFImageBuffer>(out, outputArea, 4);
     result = ConvertToProPhotoTask(this, parameters, range, cache);
@@ -235,7 +235,7 @@ BFResult BasicDetailStage::ConvertAbcToLinearProPhotoTask(BasicDetailStage* stag
 {
     BFImageBuffer const& input = *parameters.currentInput;
     bool const basic = EditValue::readBool(*parameters.params, fourCharCode("BScn"));
-    if (input.organization.colorSpace == kCameraNative)
+    if (input.organization.colorSpace == ColorManager::kCameraNative)
     {
         stage->cameraInput = true;
         DngColorRender render;

@@ -1,4 +1,5 @@
 #include "BasicPanelKernels.h"
+#include "ColorManager.h"
 
 #include "AbortTester.h"
 #include "BFImageBuffer.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr int kLinearProPhoto = 1103;
 constexpr int kLevels = BasicToneParameters::kLevels;
 
 using RowSteps = std::function<void(float*, float*, float*, int)>;
@@ -54,7 +54,7 @@ void DehazeStep(float* r, float* g, float* b, int w, BasicDngTables const& dng, 
 
 bool IsLinearProPhoto(BFImageBuffer const& input)
 {
-    return input.organization.colorSpace == kLinearProPhoto;
+    return input.organization.colorSpace == ColorManager::kLinearProPhotoRGB;
 }
 
 // The split path clips only while the gain curves darken the quarter level:

@@ -1,4 +1,5 @@
 #include "BasicPanelStage.h"
+#include "ColorManager.h"
 
 #include "AbortTester.h"
 #include "AutoAnalysis.h"
@@ -48,9 +49,6 @@
 
 namespace {
 
-constexpr int kCameraNative = 1006;
-constexpr int kProPhoto = 1003;
-constexpr int kLinearProPhoto = 1103;
 
 constexpr int kEnableBasic = fourCharCode("BScn");
 constexpr int kTemperature = fourCharCode("CFte");
@@ -187,7 +185,7 @@ BFResult RunTasks(std::shared_ptr<ProgressUpdateSink> progress, ActiveItemRender
 // a linear ProPhoto input that is not interleaved float cannot be rendered.
 BFResult NotPreparedResult(RenderParameters const& p)
 {
-    bool const linear = p.currentInput && p.currentInput->organization.colorSpace == kLinearProPhoto;
+    bool const linear = p.currentInput && p.currentInput->organization.colorSpace == ColorManager::kLinearProPhotoRGB;
     return BFResult(linear ? BFResult::kFailure : BFResult::kSuccess);
 }
 
@@ -257,7 +255,7 @@ bool BasicPanelStage::Prepare(RenderParameters& p, DngColorRender& render, Path 
     // A reused stage starts every run from fresh blocks, dehaze off.
     ResetBlocks();
     std::shared_ptr<BFImageBuffer> const input = p.currentInput;
-    if (!input || input->organization.colorSpace != kLinearProPhoto)
+    if (!input || input->organization.colorSpace != ColorManager::kLinearProPhotoRGB)
     {
         p.currentOutput.reset();
         return false;
@@ -271,7 +269,7 @@ bool BasicPanelStage::Prepare(RenderParameters& p, DngColorRender& render, Path 
     }
 
     PixelOrganization organization = input->organization;
-    organization.SetColorSpace(kLinearProPhoto);
+    organization.SetColorSpace(ColorManager::kLinearProPhotoRGB);
     p.currentOutput = std::make_shared<BFImageBuffer>(organization, p.stageOutputArea, 4, input->userFlag);
 
     MediaParams const& params = *p.params;
@@ -280,7 +278,7 @@ bool BasicPanelStage::Prepare(RenderParameters& p, DngColorRender& render, Path 
     if (haze != 0.0 && (path == Path::Single || enabled))
         dng.dehazeEnabled = Dehaze::setupDehaze(dng.dehazeStrength, haze);
 
-    bool const rawSource = p.inputImage && p.inputImage->organization.colorSpace == kCameraNative;
+    bool const rawSource = p.inputImage && p.inputImage->organization.colorSpace == ColorManager::kCameraNative;
     if (layer == 0 && rawSource)
         PrepareRaw(p, render, path);
     else
@@ -354,7 +352,7 @@ void BasicPanelStage::PrepareRendered(RenderParameters& p)
     double const kelvin = 1.0e6 / MiredForSlider(t);
     std::vector<float> matrix(9, 0.0f);
     std::vector<float> cameraWhite(3, 0.0f);
-    FilmSimulatorUtils::whiteBalanceMatrix(kLinearProPhoto, matrix, cameraWhite, float(kelvin),
+    FilmSimulatorUtils::whiteBalanceMatrix(ColorManager::kLinearProPhotoRGB, matrix, cameraWhite, float(kelvin),
                                            float(150.0 * u / 100.0));
     dng.colorMatrix = DngMatrix(3, 3, std::vector<double>(matrix.begin(), matrix.begin() + 9));
     dng.whiteBalanceMatrixActive = true;
@@ -480,7 +478,7 @@ BFResult BasicPanelStage::RunPixelPass(RenderParameters& p, std::shared_ptr<Prog
 {
     std::vector<std::shared_ptr<RenderStageTask>> tasks = DivideIntoPixelTasks(p.taskCount, &p, p.currentOutput.get());
     BFResult const result = RunTasks(std::move(progress), cache, tasks);
-    p.currentOutput->organization.SetColorSpace(kProPhoto);
+    p.currentOutput->organization.SetColorSpace(ColorManager::kProPhotoRGB);
     return result;
 }
 
@@ -507,7 +505,7 @@ BFResult BasicPanelStage::RunSplitPasses(RenderParameters& p, std::shared_ptr<Pr
         result = RunTasks(progress, cache, after);
     }
     if (p.currentOutput)
-        p.currentOutput->organization.SetColorSpace(kProPhoto);
+        p.currentOutput->organization.SetColorSpace(ColorManager::kProPhotoRGB);
     return result;
 }
 

@@ -2,6 +2,7 @@
 // between the encoded and the linear scale with them.
 
 #include <cmath>
+#include "ColorManager.h"
 #include <stdexcept>
 #include <string>
 
@@ -13,8 +14,6 @@ using namespace ToneCurveMath;
 namespace
 {
 
-constexpr int kSrgbCode = 1000;
-constexpr int kProPhotoCode = 1003;
 constexpr uint32_t kCurvePoints = 1025;
 constexpr uint32_t kSharedTableEntries = 65536;
 
@@ -131,9 +130,9 @@ struct CodingTables
 CodingTables BuildCodingTables(int colorSpaceCode, uint32_t n)
 {
     CodingTables tables;
-    if (colorSpaceCode == kSrgbCode)
+    if (colorSpaceCode == ColorManager::kSRGB)
         BuildSrgbTables(tables.E, tables.D, n);
-    else if (colorSpaceCode == kProPhotoCode)
+    else if (colorSpaceCode == ColorManager::kProPhotoRGB)
         BasicRenderDNG::BuildGamma18Tables(tables.E, tables.D, n);
     else
         BasicRenderDNG::BuildGamma22Tables(tables.E, tables.D, n);
@@ -144,14 +143,14 @@ CodingTables BuildCodingTables(int colorSpaceCode, uint32_t n)
 // share them read-only.
 CodingTables const& SharedCodingTables(int colorSpaceCode)
 {
-    if (colorSpaceCode == kSrgbCode)
+    if (colorSpaceCode == ColorManager::kSRGB)
     {
-        static CodingTables const srgb = BuildCodingTables(kSrgbCode, kSharedTableEntries);
+        static CodingTables const srgb = BuildCodingTables(ColorManager::kSRGB, kSharedTableEntries);
         return srgb;
     }
-    if (colorSpaceCode == kProPhotoCode)
+    if (colorSpaceCode == ColorManager::kProPhotoRGB)
     {
-        static CodingTables const gamma18 = BuildCodingTables(kProPhotoCode, kSharedTableEntries);
+        static CodingTables const gamma18 = BuildCodingTables(ColorManager::kProPhotoRGB, kSharedTableEntries);
         return gamma18;
     }
     static CodingTables const gamma22 = BuildCodingTables(0, kSharedTableEntries);

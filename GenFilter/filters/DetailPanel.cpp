@@ -1,4 +1,5 @@
 #include "DetailPanel.h"
+#include "ColorManager.h"
 
 #include "ActiveItemRenderCacheInterface.h"
 #include "BFImageBuffer.h"
@@ -131,6 +132,6 @@ BFResult RunDetailPanel(RenderStage* stage, RenderParameters& parameters, bool r
 
     int const key = DetailPanelDisplayKey(*parameters.params);
     if (result.code == BFResult::kSuccess && (key == kSharpenRadiusPreview || key == kSharpenMaskPreview))
-        parameters.currentOutput->organization.SetColorSpace(1003);
+        parameters.currentOutput->organization.SetColorSpace(ColorManager::kProPhotoRGB);
     return result;
 }

@@ -1,4 +1,5 @@
 #include "FilmSimulatorWhiteBalance.h"
+#include "ColorManager.h"
 
 #include "CameraColorSpec.h"
 #include "RawCurveTables.h"
@@ -43,7 +44,7 @@ void whiteBalanceMatrix(int colorSpace,
     for (int i = 0; i < 3; ++i)
         cameraWhite[size_t(i)] = spec.cameraWhite[i];
 
-    StandardRgbSpaces::Matrix3 const s = StandardRgbSpaces::conversionMatrix(StandardRgbSpaces::kProPhoto, colorSpace);
+    StandardRgbSpaces::Matrix3 const s = StandardRgbSpaces::conversionMatrix(ColorManager::kProPhotoRGB, colorSpace);
     float const* p = RawCurveTables::xyzToProPhoto;
     float pk[9];
     for (int i = 0; i < 3; ++i)

@@ -1,4 +1,5 @@
 #include "RawColorRender.h"
+#include "ColorManager.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -32,7 +33,7 @@ bool TableIsFull(std::vector<int32_t> const& t)
 void FillGammaTable(std::vector<int32_t>& table, int32_t outputColorSpace)
 {
     table.resize(kTableSize);
-    float const p = outputColorSpace == StandardRgbSpaces::kProPhoto ? 1.0f / 1.8f : 1.0f / 2.2f;
+    float const p = outputColorSpace == ColorManager::kProPhotoRGB ? 1.0f / 1.8f : 1.0f / 2.2f;
     for (size_t i = 0; i < kTableSize; ++i)
         table[i] = int32_t(std::floor(65535.0f * std::pow(float(i) / 65535.0f, p)));
 }
@@ -131,7 +132,7 @@ Matrix34 CombinedMatrix(RawColorMode mode, std::vector<std::vector<float>> const
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 4; ++j)
                 a[i][j] = cameraMatrix[size_t(i)][size_t(j)];
-    StandardRgbSpaces::Matrix3 const r64 = StandardRgbSpaces::conversionMatrix(StandardRgbSpaces::kProPhoto, outputColorSpace);
+    StandardRgbSpaces::Matrix3 const r64 = StandardRgbSpaces::conversionMatrix(ColorManager::kProPhotoRGB, outputColorSpace);
     float r[3][3];
     for (int i = 0; i < 3; ++i)
         for (int k = 0; k < 3; ++k)

@@ -1,4 +1,5 @@
 #include "ShadowsHighlightsBasicPanelStage.h"
+#include "ColorManager.h"
 
 #include "BFImageBuffer.h"
 #include "EditValue.h"
@@ -25,7 +26,6 @@ QList<int> StageKeys()
     return keys;
 }
 
-constexpr int kLinearProPhoto = 1103;
 
 }  // namespace
 
@@ -58,14 +58,14 @@ BFResult ShadowsHighlightsBasicPanelStage::Process(RenderParameters& parameters,
 {
     parameters.params->setCurrentLayer(layer);
     BFImageBuffer const* input = parameters.currentInput.get();
-    if (!input || input->organization.colorSpace != kLinearProPhoto || !IsActive(parameters))
+    if (!input || input->organization.colorSpace != ColorManager::kLinearProPhotoRGB || !IsActive(parameters))
     {
         parameters.currentOutput.reset();
         return BFResult(BFResult::kSuccess);
     }
 
     PixelOrganization org = input->organization;
-    org.SetColorSpace(kLinearProPhoto);
+    org.SetColorSpace(ColorManager::kLinearProPhotoRGB);
     auto output = std::make_shared<BFImageBuffer>(org, parameters.stageOutputArea, 4);
     parameters.currentOutput = output;
 
@@ -85,6 +85,6 @@ BFResult ShadowsHighlightsBasicPanelStage::Process(RenderParameters& parameters,
     if (result.code != BFResult::kSuccess)
         parameters.currentOutput.reset();
     else
-        parameters.currentOutput->organization.SetColorSpace(kLinearProPhoto);
+        parameters.currentOutput->organization.SetColorSpace(ColorManager::kLinearProPhotoRGB);
     return result;
 }

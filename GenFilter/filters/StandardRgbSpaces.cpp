@@ -1,4 +1,5 @@
 #include "StandardRgbSpaces.h"
+#include "ColorManager.h"
 
 #include <cstddef>
 using std::size_t;
@@ -50,12 +51,12 @@ StandardRgbSpaces::Space const& StandardRgbSpaces::spaceFor(int32_t id)
         {0.96422, 1.0, 0.82521}};
     switch (id)
     {
-    case kAdobeRgb:
+    case ColorManager::kAdobeRGB:
         return adobe;
-    case kProPhoto:
-    case kLinearProPhoto:
+    case ColorManager::kProPhotoRGB:
+    case ColorManager::kLinearProPhotoRGB:
         return proPhoto;
-    case kWideGamut:
+    case ColorManager::kWideGamutRGB:
         return wideGamut;
     default:
         return srgb;

@@ -12,12 +12,6 @@ public:
     using Matrix3 = std::array<double, 9>;  // row-major
     using White = std::array<double, 3>;     // X, Y, Z
 
-    static constexpr int32_t kSrgb = 1000;
-    static constexpr int32_t kAdobeRgb = 1002;
-    static constexpr int32_t kProPhoto = 1003;
-    static constexpr int32_t kWideGamut = 1005;
-    static constexpr int32_t kLinearProPhoto = 1103;
-
     // Linear RGB of source into linear RGB of destination: into XYZ, Bradford
     // adapted between the whites, out of XYZ. The identity for equal ids; any
     // unlisted id means sRGB.

@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr int kCameraNative = ColorManager::kCameraNative;
-constexpr int kLinearProPhoto = ColorManager::kLinearProPhotoRGB;
 
 QList<int> StageKeys()
 {
@@ -44,7 +42,7 @@ QList<int> StageKeys()
 PixelOrganization WorkingOrganization(PixelOrganization const& input)
 {
     PixelOrganization org = input;
-    org.SetColorSpace(kLinearProPhoto);
+    org.SetColorSpace(ColorManager::kLinearProPhotoRGB);
     if (org.colorChannels < 3)
     {
         org.colorChannels = 3;
@@ -124,7 +122,7 @@ BFResult TempTintDetailStage::Process(RenderParameters& parameters, std::shared_
     std::shared_ptr<BFImageBuffer> const input = parameters.currentInput;
     if (!input)
         return BFResult(BFResult::kFailure);
-    bool const camera = input->organization.colorSpace == kCameraNative;
+    bool const camera = input->organization.colorSpace == ColorManager::kCameraNative;
 
     bool const balance = EditValue::readBool(params, fourCharCode("BScn"));
     bool const works = balance || EditValue::readBool(params, fourCharCode("CFsh")) ||
@@ -170,12 +168,12 @@ BFResult TempTintDetailStage::Process(RenderParameters& parameters, std::shared_
         ColorManager& manager = ColorManager::instance();
         transform = manager.getColorTransform(manager.standardProfile(ColorManager::kProPhotoRGB), input->bytesPerSample,
                                               input->maxValue, input->organization.hasAlpha,
-                                              manager.standardProfile(kLinearProPhoto), 4, 1,
+                                              manager.standardProfile(ColorManager::kLinearProPhotoRGB), 4, 1,
                                               balanced->organization.hasAlpha, 0, !cache.HasItem());
         if (temperatureAdjust != 0.0 || tintAdjust != 0.0)
         {
             std::vector<float> white(3, 1.0f);
-            FilmSimulatorUtils::whiteBalanceMatrix(kLinearProPhoto, whiteBalance, white,
+            FilmSimulatorUtils::whiteBalanceMatrix(ColorManager::kLinearProPhotoRGB, whiteBalance, white,
                                                    float(TemperatureForSlider(temperatureAdjust)),
                                                    float(150.0 * tintAdjust / 100.0));
             cameraWhite = {white[0], white[1], white[2]};

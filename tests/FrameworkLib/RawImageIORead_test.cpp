@@ -233,7 +233,7 @@ TEST_F(RawImageIOReadTest, BayerFileIsDevelopedWithItsColourState)
     BFImageBufferPtr out;
     ASSERT_EQ(RawImageIO::ReadRawImage(path, out, ReadImageOptions()), kSuccess);
     ASSERT_TRUE(out);
-    EXPECT_EQ(out->organization.colorSpace, RawImageIO::kCameraColorSpace);
+    EXPECT_EQ(out->organization.colorSpace, 1006);
     EXPECT_EQ(out->organization.colorChannels, 3);
     EXPECT_EQ(out->bytesPerSample, 2);
     EXPECT_EQ(out->maxValue, 65535);
