@@ -94,7 +94,8 @@ std::vector<int32_t> DemosaicToneTables::invertCurve(const std::vector<int32_t>&
 }
 
 DemosaicToneTables::DemosaicToneTables()
-    : forwardCurve(kSize), srgbEncode(kSize), srgbDecode(kSize), forward(kSize), inverse(kSize)
+    : forwardCurve(kSize), srgbEncode(kSize), srgbDecode(kSize), forward(kSize), inverse(kSize), linearForward(kSize),
+      linearInverse(kSize)
 {
     for (int k = 0; k < kSize; ++k)
     {
@@ -108,6 +109,8 @@ DemosaicToneTables::DemosaicToneTables()
     {
         forward[size_t(k)] = float(srgbEncode[size_t(forwardCurve[size_t(k)])]);
         inverse[size_t(k)] = uint16_t(inverseCurve[size_t(srgbDecode[size_t(k)])]);
+        linearForward[size_t(k)] = float(k);
+        linearInverse[size_t(k)] = uint16_t(k);
     }
 }
 

@@ -32,6 +32,12 @@ public:
     std::vector<int32_t> inverseCurve;
     std::vector<float> forward;
     std::vector<uint16_t> inverse;
+    // The linear scale as a forward and inverse pair (entry k is k). The Bayer
+    // luma-chroma entries work on it: near white the tone curve is so flat
+    // (slope about 0.09) that its inverse magnifies their chroma errors about
+    // elevenfold, which costs bright saturated colours 10 dB and more.
+    std::vector<float> linearForward;
+    std::vector<uint16_t> linearInverse;
 
     // Builds every table (about 130000 powf calls). Throws std::bad_alloc.
     DemosaicToneTables();

@@ -509,11 +509,11 @@ bool LSLCDFastFloat(BFImageBuffer* source,
     if (!planes.allocate(work.Width(), work.Height()))
         return false;
 
-    applyLutToPlane(*source, work, planes.cfa, tables.forward.data(), DemosaicToneTables::kSize);
+    applyLutToPlane(*source, work, planes.cfa, tables.linearForward.data(), DemosaicToneTables::kSize);
     abort.ThrowIfAbortRequested();
     FilterPasses(planes, abort);
     WeightStep(planes, abort);
     abort.ThrowIfAbortRequested();
-    Reconstruct(planes, work, *output, pattern, tables.inverse, abort);
+    Reconstruct(planes, work, *output, pattern, tables.linearInverse, abort);
     return true;
 }

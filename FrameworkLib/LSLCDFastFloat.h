@@ -6,7 +6,7 @@ class AbortTester;
 class BFImageBuffer;
 
 // Demosaics the output tile of a 2x2 Bayer mosaic by luma-chroma
-// demultiplexing: the mosaic, in the working domain of DemosaicToneTables, is
+// demultiplexing: the mosaic, on its linear scale, is
 // split into luma and two chroma carriers with small separable filters; the
 // row and column estimates of the second carrier are blended per pixel
 // towards the smoother direction. Single-threaded and SSE2-vectorised: run

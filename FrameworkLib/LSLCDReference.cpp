@@ -226,12 +226,12 @@ bool LSLCDReference(BFImageBuffer* source,
         return false;
     }
 
-    applyLutToPlane(*source, work, k->cfa.data(), k->tables.forward.data(), DemosaicToneTables::kSize);
+    applyLutToPlane(*source, work, k->cfa.data(), k->tables.linearForward.data(), DemosaicToneTables::kSize);
     abort.ThrowIfAbortRequested();
     Filter(*k, W, H, abort);
     Weight(*k, W, H, abort);
     abort.ThrowIfAbortRequested();
     Reconstruct(*k, work, *output, pattern, abort);
-    DemosaicToneTables::applyInverse(*output, k->tables.inverse);
+    DemosaicToneTables::applyInverse(*output, k->tables.linearInverse);
     return true;
 }

@@ -2,7 +2,6 @@
 
 #include "BFImageBuffer.h"
 #include "BayerDemosaicInputs.h"
-#include "DemosaicToneTables.h"
 
 namespace {
 
@@ -23,7 +22,7 @@ IntRect lslcdWorkArea(const BFImageBuffer* source,
 {
     if (!bayerDemosaicInputsUsable(source, output, pattern))
         return IntRect();
-    IntRect const work = DemosaicToneTables::workArea(output->area, source->area, pattern);
+    IntRect const work = output->area.Expanded(kLslcdReach).Intersection(source->area);
     if (work.Width() <= 10 || work.Height() <= 10)
         return IntRect();
     return work;

@@ -8,8 +8,14 @@ class BFImageBuffer;
 
 // The steps the fast and reference forms of the luma-chroma demosaic share.
 
-// The area the demosaic of output's tile reads (DemosaicToneTables::workArea),
-// or an empty one when the call must be refused: the arguments are unusable
+// How far an output pixel's result reaches into the mosaic: five pixels for
+// the 7-pixel chroma sums over the 5-tap carrier filters, one more to spare.
+// The work area carries this margin so that every tile gets the values a
+// whole-image run gives.
+constexpr int kLslcdReach = 6;
+
+// The area the demosaic of output's tile reads (output grown by
+// kLslcdReach, clipped to source), or an empty one when the call must be refused: the arguments are unusable
 // (bayerDemosaicInputsUsable) or the work area is 10 pixels or less in either
 // direction.
 IntRect lslcdWorkArea(const BFImageBuffer* source,

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <thread>
@@ -83,16 +86,15 @@ struct Entry
 };
 Entry const kEntries[] = {{"LSLCDFastFloat", &LSLCDFastFloat}, {"LSLCDReference", &LSLCDReference}};
 
-TEST(LSLCDFastFloat, UniformMosaicGivesGreyThroughTheToneTables)
+TEST(LSLCDFastFloat, UniformMosaicGivesGreyOfTheSameLevel)
 {
-    auto const& tables = DemosaicToneTables::shared();
     IntRect const image(0, 0, 61, 47);
     NeverAbort never;
     IntRect const tiles[] = {IntRect(0, 0, 20, 20), IntRect(20, 13, 41, 30), IntRect(41, 27, 61, 47), image};
     for (uint16_t v : {uint16_t(0), uint16_t(900), uint16_t(30000), uint16_t(65535)})
     {
         BFImageBuffer source = UniformMosaic(image, v);
-        uint16_t const expected = tables.inverse[size_t(tables.forward[v])];
+        uint16_t const expected = v;
         for (auto const& e : kEntries)
             for (IntRect const& area : tiles)
             {
@@ -170,6 +172,140 @@ TEST(LSLCDFastFloat, MosaicedColourImageComesBackCloseAwayFromEdges)
                 worst = std::max(worst, std::fabs(*TypedSample<uint16_t>(out, x, y, c) - want) / want);
             }
     EXPECT_LT(worst, 0.005);
+}
+
+// A full-colour picture made by another program: ImageMagick's built-in
+// "logo:" picture, softened by a one-pixel blur as a lens would leave it,
+// 16 bits a sample, as red, green, blue per pixel.
+// Empty when convert is not there.
+struct Picture
+{
+    int width = 0;
+    int height = 0;
+    std::vector<double> rgb;
+};
+
+Picture ConvertBuiltInPicture()
+{
+    Picture picture;
+    QProcess process;
+    process.start(QStringLiteral("convert"),
+                  {QStringLiteral("logo:"), QStringLiteral("-blur"), QStringLiteral("0x1"), QStringLiteral("-depth"), QStringLiteral("16"), QStringLiteral("ppm:-")});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return picture;
+    QByteArray const data = process.readAllStandardOutput();
+    int width = 0;
+    int height = 0;
+    int maximum = 0;
+    int headerLength = 0;
+    if (std::sscanf(data.constData(), "P6 %d %d %d%n", &width, &height, &maximum, &headerLength) != 3 ||
+        maximum != 65535)
+        return picture;
+    auto const* bytes = reinterpret_cast<const unsigned char*>(data.constData()) + headerLength + 1;
+    size_t const count = size_t(width) * size_t(height) * 3;
+    if (size_t(data.size()) < size_t(headerLength) + 1 + 2 * count)
+        return picture;
+    picture.width = width;
+    picture.height = height;
+    picture.rgb.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        picture.rgb[i] = double(bytes[2 * i] << 8 | bytes[2 * i + 1]);
+    return picture;
+}
+
+BFImageBuffer MosaicOf(Picture const& picture, Pattern const& pattern)
+{
+    BFImageBuffer mosaic = Mosaic(IntRect(0, 0, picture.width, picture.height));
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+        {
+            size_t const c = size_t(pattern[size_t(y % 2)][size_t(x % 2)]);
+            *TypedSample<uint16_t>(mosaic, x, y, 0) =
+                uint16_t(picture.rgb[(size_t(y) * size_t(picture.width) + size_t(x)) * 3 + c]);
+        }
+    return mosaic;
+}
+
+// The per-channel squared error of a demosaic against the scene it came from,
+// and that of plain bilinear interpolation (the mean of the same-colour cells
+// of the 3 x 3 neighbourhood), over the pixels at least 6 from the edge.
+struct ChannelErrors
+{
+    double method[3] = {0, 0, 0};
+    double bilinear[3] = {0, 0, 0};
+};
+
+ChannelErrors CompareWithBilinear(std::vector<double> const& rgb, BFImageBuffer const& mosaic,
+                                  BFImageBuffer const& out, Pattern const& pattern)
+{
+    ChannelErrors e;
+    IntRect const& a = mosaic.area;
+    for (int y = a.top + 6; y < a.bottom - 6; ++y)
+        for (int x = a.left + 6; x < a.right - 6; ++x)
+            for (int c = 0; c < 3; ++c)
+            {
+                double const want = rgb[(size_t(y) * size_t(a.Width()) + size_t(x)) * 3 + size_t(c)];
+                double const got = *TypedSample<uint16_t>(out, x, y, c);
+                double sum = 0;
+                int count = 0;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        if (pattern[size_t((y + dy) % 2)][size_t((x + dx) % 2)] == c)
+                        {
+                            sum += *TypedSample<uint16_t>(mosaic, x + dx, y + dy, 0);
+                            ++count;
+                        }
+                e.method[c] += (got - want) * (got - want);
+                e.bilinear[c] += (sum / count - want) * (sum / count - want);
+            }
+    return e;
+}
+
+TEST(LSLCDFastFloat, EveryChannelBeatsBilinearInEveryPhase)
+{
+    Picture const picture = ConvertBuiltInPicture();
+    if (picture.rgb.empty())
+        GTEST_SKIP() << "ImageMagick's convert is not installed";
+    Pattern const phases[] = {kRGGB, {{1, 0}, {2, 1}}, {{1, 2}, {0, 1}}, {{2, 1}, {1, 0}}};
+    NeverAbort never;
+    for (Pattern const& pattern : phases)
+    {
+        BFImageBuffer mosaic = MosaicOf(picture, pattern);
+        for (auto const& e : kEntries)
+        {
+            BFImageBuffer out = Tile(mosaic.area);
+            ASSERT_TRUE(e.run(&mosaic, &out, pattern, never)) << e.name;
+            ChannelErrors const errors = CompareWithBilinear(picture.rgb, mosaic, out, pattern);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_LT(errors.method[c], errors.bilinear[c])
+                    << e.name << " channel " << c << " phase " << pattern[0][0] << pattern[0][1];
+        }
+    }
+}
+
+TEST(LSLCDFastFloat, TilesEqualTheWholeImage)
+{
+    Picture const picture = ConvertBuiltInPicture();
+    if (picture.rgb.empty())
+        GTEST_SKIP() << "ImageMagick's convert is not installed";
+    int const width = picture.width;
+    int const height = picture.height;
+    BFImageBuffer mosaic = MosaicOf(picture, kRGGB);
+    NeverAbort never;
+    for (auto const& e : kEntries)
+    {
+        BFImageBuffer whole = Tile(mosaic.area);
+        ASSERT_TRUE(e.run(&mosaic, &whole, kRGGB, never)) << e.name;
+        BFImageBuffer tiled = Tile(mosaic.area);
+        for (int top = 0; top < height; top += 37)
+            for (int left = 0; left < width; left += 45)
+            {
+                BFImageBuffer view(tiled, IntRect(left, top, std::min(width, left + 45), std::min(height, top + 37)));
+                ASSERT_TRUE(e.run(&mosaic, &view, kRGGB, never)) << e.name;
+            }
+        std::string where;
+        EXPECT_TRUE(SameSamples(whole, tiled, &where)) << e.name << " " << where;
+    }
 }
 
 TEST(LSLCDFastFloat, UnknownColourCodeGivesBlackPixels)
@@ -266,7 +402,6 @@ TEST(LSLCDFastFloat, FourChannelOutputGetsColourFirstAndEverySampleMapped)
 {
     IntRect const image(0, 0, 30, 30);
     BFImageBuffer source = RandomMosaic(image, 3);
-    auto const& inverse = DemosaicToneTables::shared().inverse;
     NeverAbort never;
     for (auto const& e : kEntries)
     {
@@ -276,10 +411,10 @@ TEST(LSLCDFastFloat, FourChannelOutputGetsColourFirstAndEverySampleMapped)
         ASSERT_TRUE(e.run(&source, &rgba, kRGGB, never)) << e.name;
         std::string where;
         EXPECT_TRUE(SameSamples(rgb, rgba, &where)) << e.name << " " << where;
-        // The fourth sample goes through the inverse map like the others.
+        // The fourth sample is mapped like the others, onto itself.
         for (int y = 0; y < 30; ++y)
             for (int x = 0; x < 30; ++x)
-                ASSERT_EQ(*TypedSample<uint16_t>(rgba, x, y, 3), inverse[0xABAB]) << e.name;
+                ASSERT_EQ(*TypedSample<uint16_t>(rgba, x, y, 3), 0xABAB) << e.name;
     }
 }
 
