@@ -28,7 +28,7 @@ std::vector<float> GaussianKernel(float sigma)
 {
     if (!(sigma * sigma >= 0.0001f))
         return {1.0f};
-    int const a = sigma < 0.01f ? 0 : int(std::ceil(3.0f * sigma));
+    int const a = FastGaussianBlur::kernelRadius(false, sigma);
     std::vector<float> weights(size_t(2 * a + 1));
     double sum = 0.0;
     for (int k = -a; k <= a; ++k)
@@ -174,7 +174,7 @@ FastGaussianBlur::Direction FastGaussianBlur::makeDirection(float s)
         return d;
     }
     float const g = d.interpolationSigma;
-    int const c = g < 0.01f ? 0 : int(std::ceil(3.5f * g)) + 1;
+    int const c = kernelRadius(true, g);
     d.tableWidth = 2 * c;
     d.table.assign(size_t(f) * size_t(2 * c), 0.0f);
     for (int p = 0; p < f; ++p)
@@ -202,6 +202,13 @@ void FastGaussianBlur::setup(IntRect const& area_, int channelCount_, float sigm
     channelCount = channelCount_;
     horizontal = std::move(h);
     vertical = std::move(v);
+}
+
+int FastGaussianBlur::kernelRadius(bool interpolation, float sigma)
+{
+    if (double(sigma) < 0.01)
+        return 0;
+    return interpolation ? int(std::ceil(3.5f * sigma)) + 1 : int(std::ceil(3.0f * sigma));
 }
 
 int FastGaussianBlur::tapCount(float sigma)

@@ -55,6 +55,9 @@ public:
     // samples farther than this from a sample do not depend on it. The
     // margin a caller adds around an area it wants blurred.
     static int tapCount(float sigma);
+    // The radius of one Gaussian step of this sigma: ceil(3.5 sigma) + 1 for
+    // an interpolation kernel, ceil(3 sigma) otherwise; 0 below 0.01.
+    static int kernelRadius(bool interpolation, float sigma);
     // The plan of one direction for a sigma (what setup makes).
     static Direction makeDirection(float sigma);
 

@@ -326,3 +326,39 @@ TEST(FastGaussianBlur, AbortStopsTheBlur)
     DummyProgressUpdateSink sink;
     EXPECT_THROW(blur.apply(plane, abort, sink, 0.0, 1.0), RenderAbortException);
 }
+
+TEST(FastGaussianBlurPlan, PlanNumbersOfKnownSigmas)
+{
+    struct Case
+    {
+        float sigma;
+        int factor;
+        int reach;
+    };
+    Case const cases[] = {{0.005f, 1, 0}, {1.0f, 1, 3}, {2.73f, 1, 9}, {3.0f, 2, 20},
+                          {10.0f, 4, 64}, {20.0f, 8, 128}, {50.0f, 32, 317}};
+    for (Case const& c : cases)
+    {
+        FastGaussianBlur::Direction const d = FastGaussianBlur::makeDirection(c.sigma);
+        EXPECT_EQ(d.factor, c.factor) << c.sigma;
+        EXPECT_EQ(FastGaussianBlur::tapCount(c.sigma), c.reach) << c.sigma;
+    }
+
+    FastGaussianBlur::Direction const three = FastGaussianBlur::makeDirection(3.0f);
+    EXPECT_FLOAT_EQ(three.prefilterSigma, 1.9320481f);
+    EXPECT_NEAR(three.residualSigma, 0.437947f, 1e-6f);
+    EXPECT_NEAR(three.interpolationSigma, 1.0606601f, 1e-6f);
+    EXPECT_EQ(three.residual.size(), 5u);
+    EXPECT_EQ(FastGaussianBlur::makeDirection(1.0f).residual.size(), 7u);
+
+    // Just past the first factor boundary the residual is a single tap.
+    FastGaussianBlur::Direction const edge = FastGaussianBlur::makeDirection(2.7324f);
+    EXPECT_EQ(edge.factor, 2);
+    EXPECT_FLOAT_EQ(edge.prefilterSigma, 1.9320481f);
+    EXPECT_EQ(edge.residual, std::vector<float>{1.0f});
+    EXPECT_NEAR(edge.interpolationSigma, 0.96605f, 1e-5f);
+
+    EXPECT_EQ(FastGaussianBlur::kernelRadius(true, 1.0f), 5);
+    EXPECT_EQ(FastGaussianBlur::kernelRadius(false, 1.0f), 3);
+    EXPECT_EQ(FastGaussianBlur::kernelRadius(true, 0.009f), 0);
+}
