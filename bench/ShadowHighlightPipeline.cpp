@@ -66,7 +66,7 @@ void runPipeline(benchmark::State &state, ShadowHighlightFamily family, ShadowHi
     state.counters["peakMB"] = peakMemoryMB();
 }
 
-// Argument: the variant (0 baseline, 1 SSE4.1, 2 AVX2).
+// Argument: the variant (0 baseline, 1 AVX, 2 AVX2).
 void BM_Pipeline6000x4000(benchmark::State &state) {
     runPipeline(state, ShadowHighlightFamily::Parallel, ShadowHighlightVariant(state.range(0)), kWidth, kHeight, 8);
 }

@@ -1,11 +1,11 @@
 #include "ShadowHighlightDispatcher.h"
 
+#include "shadowHighlightFilterParallel_avx.h"
 #include "shadowHighlightFilterParallel_avx2.h"
 #include "shadowHighlightFilterParallel_baseline.h"
-#include "shadowHighlightFilterParallel_sse41.h"
+#include "shadowHighlightFilterSerial_avx.h"
 #include "shadowHighlightFilterSerial_avx2.h"
 #include "shadowHighlightFilterSerial_baseline.h"
-#include "shadowHighlightFilterSerial_sse41.h"
 
 #include <atomic>
 #include <cstdio>
@@ -36,26 +36,33 @@ void ensureErrorHandler() {
     std::call_once(installed, [] { halide_set_error_handler(forwardError); });
 }
 
+// One feature bit in the runtime's two-word feature mask.
+bool runtimeMayUse(halide_target_feature_t feature) {
+    uint64_t mask[2] = {0, 0};
+    mask[feature / 64] = uint64_t(1) << (feature % 64);
+    return halide_can_use_target_features(2, mask) != 0;
+}
+
 }  // namespace
 
 bool ShadowHighlightDispatcher::isSupported(ShadowHighlightVariant variant) {
-    __builtin_cpu_init();
     switch (variant) {
     case ShadowHighlightVariant::Baseline:
         return true;
-    case ShadowHighlightVariant::Sse41:
-        return __builtin_cpu_supports("sse4.1");
+    case ShadowHighlightVariant::Avx:
+        return runtimeMayUse(halide_target_feature_avx);
     case ShadowHighlightVariant::Avx2:
-        return __builtin_cpu_supports("avx") && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
-               __builtin_cpu_supports("sse4.1");
+        return runtimeMayUse(halide_target_feature_avx2);
     }
     return false;
 }
 
 ShadowHighlightVariant ShadowHighlightDispatcher::bestSupportedVariant() {
-    if (isSupported(ShadowHighlightVariant::Avx2)) return ShadowHighlightVariant::Avx2;
-    if (isSupported(ShadowHighlightVariant::Sse41)) return ShadowHighlightVariant::Sse41;
-    return ShadowHighlightVariant::Baseline;
+    // Both questions are asked, also when the first is answered no.
+    const bool avx = isSupported(ShadowHighlightVariant::Avx);
+    const bool avx2 = isSupported(ShadowHighlightVariant::Avx2);
+    if (avx2) return ShadowHighlightVariant::Avx2;
+    return avx ? ShadowHighlightVariant::Avx : ShadowHighlightVariant::Baseline;
 }
 
 ShadowHighlightFunction ShadowHighlightDispatcher::function(ShadowHighlightFamily family,
@@ -64,8 +71,8 @@ ShadowHighlightFunction ShadowHighlightDispatcher::function(ShadowHighlightFamil
     switch (variant) {
     case ShadowHighlightVariant::Baseline:
         return parallel ? shadowHighlightFilterParallel_baseline : shadowHighlightFilterSerial_baseline;
-    case ShadowHighlightVariant::Sse41:
-        return parallel ? shadowHighlightFilterParallel_sse41 : shadowHighlightFilterSerial_sse41;
+    case ShadowHighlightVariant::Avx:
+        return parallel ? shadowHighlightFilterParallel_avx : shadowHighlightFilterSerial_avx;
     case ShadowHighlightVariant::Avx2:
         return parallel ? shadowHighlightFilterParallel_avx2 : shadowHighlightFilterSerial_avx2;
     }
@@ -79,8 +86,8 @@ const halide_filter_metadata_t *ShadowHighlightDispatcher::metadata(ShadowHighli
     case ShadowHighlightVariant::Baseline:
         return parallel ? shadowHighlightFilterParallel_baseline_metadata()
                         : shadowHighlightFilterSerial_baseline_metadata();
-    case ShadowHighlightVariant::Sse41:
-        return parallel ? shadowHighlightFilterParallel_sse41_metadata() : shadowHighlightFilterSerial_sse41_metadata();
+    case ShadowHighlightVariant::Avx:
+        return parallel ? shadowHighlightFilterParallel_avx_metadata() : shadowHighlightFilterSerial_avx_metadata();
     case ShadowHighlightVariant::Avx2:
         return parallel ? shadowHighlightFilterParallel_avx2_metadata() : shadowHighlightFilterSerial_avx2_metadata();
     }

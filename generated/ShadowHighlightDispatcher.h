@@ -7,18 +7,23 @@
 enum class ShadowHighlightFamily { Parallel, Serial };
 
 // Compiled processor levels, lowest first.
-enum class ShadowHighlightVariant { Baseline, Sse41, Avx2 };
+enum class ShadowHighlightVariant { Baseline, Avx, Avx2 };
 
 using ShadowHighlightFunction = int (*)(halide_buffer_t *, int32_t, int32_t, float, float, float, float, float,
                                         float, float, float, float, float, bool, halide_buffer_t *);
 
-// Chooses the compiled variant of each family once per process (the best one
-// the processor supports) and keeps it in an atomic pointer.
+// Chooses the compiled variant of each family once per process and keeps it
+// in an atomic pointer. The choice asks the Halide runtime
+// (halide_can_use_target_features, which tests can replace through
+// halide_set_custom_can_use_target_features) about AVX and then, whatever
+// the first answer, about AVX2.
 class ShadowHighlightDispatcher {
 public:
     // The chosen variant's function; the choice is made at the first call.
     static ShadowHighlightFunction selected(ShadowHighlightFamily family);
 
+    // Asks the runtime now, without caching: AVX2 if it may be used, else
+    // AVX, else the baseline.
     static ShadowHighlightVariant bestSupportedVariant();
     static bool isSupported(ShadowHighlightVariant variant);
     static ShadowHighlightFunction function(ShadowHighlightFamily family, ShadowHighlightVariant variant);

@@ -9,10 +9,9 @@ namespace {
 
 bool isQuery(const halide_buffer_t *b) { return b->host == nullptr && b->device == 0; }
 
-// Fewer than two tone levels make the level spacing infinite and a zero gain
-// makes the tone curve 0/0: both would silently drop the shadow term.
-int checkArguments(int32_t p1, float p2) {
-    if (p1 < 2) return halide_error_param_too_small_i64(nullptr, "p1", p1, 2);
+// A zero gain makes the tone curve 0/0 and a non-finite one has no curve:
+// either would silently spoil the shadow term.
+int checkArguments(float p2) {
     if (!(std::isfinite(p2) && p2 != 0.0f)) {
         halide_error(nullptr, "Parameter p2 (the tone curve's gain) must be finite and non-zero\n");
         return halide_error_code_generic_error;
@@ -25,7 +24,7 @@ int runFamily(ShadowHighlightFamily family, halide_buffer_t *in, int32_t p0, int
               halide_buffer_t *out) {
     const ShadowHighlightFunction fn = ShadowHighlightDispatcher::selected(family);
     if (in && out && !isQuery(in) && !isQuery(out))
-        if (const int result = checkArguments(p1, p2)) return result;
+        if (const int result = checkArguments(p2)) return result;
     return ShadowHighlightBands::run(fn, ShadowHighlightBands::defaultMaxBandPixels, in, p0, p1, p2, p3, p5, p9, p6, p7,
                                      p8, p10, p11, p12, p13, out);
 }

@@ -5,9 +5,14 @@
 // Every Func is defined in the output's global coordinates, so any output
 // region (a row band, say) computes the same values as the whole image.
 // Targets carry strict_float: the operation order written here is the one
-// the scalar reference follows, and NaN tests must not be folded away.
+// the scalar reference follows, no multiply-add is fused, every processor
+// level gives the same bits, and NaN tests are not folded away.
 
 #include "Halide.h"
+
+#include <cctype>
+#include <map>
+#include <string>
 
 using namespace Halide;
 
@@ -21,9 +26,11 @@ struct ParallelNames {
                                         "p7", "p8", "p10", "p11", "p12", "p13"};
         return names[i];
     }
+    static std::string func(const std::string &name) { return name; }
 };
 
-// The serial compilation names its scalars apart from the parallel one.
+// The serial compilation names its scalars and intermediates apart from the
+// parallel one; the names show in its error messages.
 struct SerialNames {
     static constexpr const char *output = "shadowHighlightFilterSerial";
     static constexpr bool serial = true;
@@ -31,6 +38,15 @@ struct SerialNames {
         static const char *names[13] = {"p14", "p15", "p16", "p17", "p19", "p23", "p20",
                                         "p21", "p22", "p24", "p25", "p26", "p27"};
         return names[i];
+    }
+    static std::string func(const std::string &name) {
+        if (name.size() > 1 && name[0] == 'f' && std::isdigit(static_cast<unsigned char>(name[1])))
+            return "f" + std::to_string(std::stoi(name.substr(1)) + 421);
+        static const std::map<std::string, std::string> named = {
+            {"intensity", "intensity$2"},   {"intensity$1", "intensity$3"}, {"shadowMask", "shadowMask$2"},
+            {"shadowMask$1", "shadowMask$3"}};
+        const auto found = named.find(name);
+        return found != named.end() ? found->second : name + "$1";
     }
 };
 
@@ -172,18 +188,16 @@ public:
             shadowMask(x, y) = clampNanHi(select(lo < hi, disjoint, general), 0.0f, 1.0f);
         }
 
-        {
-            Expr p = nonNegative(edge(x, y, c));
-            Expr colorLog = ((shadowMask(x, y) * p9) * ((logCurve(p) + 0.01f) * outLevel[0](x, y))) /
+        colorLog(x, y, c) = ((shadowMask(x, y) * p9) * ((logCurve(nonNegative(edge(x, y, c))) + 0.01f) *
+                                                        outLevel[0](x, y))) /
                             (intensity(x, y) + 0.01f);
-            // A pass's colour needs no storage of its own: it feeds color2 directly.
-            color(x, y, c) = logCurveInverse(colorLog);
-        }
+        color(x, y, c) = logCurveInverse(colorLog(x, y, c));
 
-        // Explicit channel bound of the colour stage: channels outside 0..3 fail.
-        colorChannels(c) = 0.0f;
+        // The colour stage's channels are bounded to 0..3: a channel outside
+        // fails with the explicit-bounds error before anything is computed.
+        colorPlanes(c) = 0.0f;
         color2(x, y, c) = select(useColor, color(x, y, c), inputImage(x, y, c) * shadowMask(x, y)) +
-                          colorChannels(c);
+                          colorPlanes(c);
 
         // ---- Second chain: plain luma, its mask, the tone planes and their rebuild.
         // Clamped as well: a NaN here would spread through the tone pyramid.
@@ -201,9 +215,12 @@ public:
             shadowMask1(x, y) = clampNanHi(pow(i, 2.2222223f), 0.0f, 1.0f);
         }
 
-        Expr stepCount = cast<float>(p1 - 1);
+        // Fewer than two tone levels would make the level spacing infinite
+        // (p1 = 1) or negative: the chain takes at least two.
+        Expr tones = max(p1, 2);
+        Expr stepCount = cast<float>(tones - 1);
         Expr stepInv = 1.0f / stepCount;
-        Expr nmax = p1 * 256 - 256;
+        Expr nmax = tones * 256 - 256;
         {
             Expr e = exp(0.35f * p2);
             Expr sLo = 1.0f / (e + 1.0f);
@@ -236,7 +253,7 @@ public:
             intens[j](x, y) = downsample([&](Expr a, Expr b) { return belowI(a, b); }, x, y);
         }
 
-        auto planeSplit = [&](Expr v) { return max(min(truncToInt(v), p1 - 2), 0); };
+        auto planeSplit = [&](Expr v) { return max(min(truncToInt(v), tones - 2), 0); };
         {
             Expr l = intens[5](x, y) * stepCount;
             Expr li = planeSplit(l);
@@ -291,80 +308,119 @@ public:
         (void)p0;
         (void)p13;
 
-        scheduleAll(useColor);
+        scheduleFirstChain(useColor);
+        scheduleSecondChain();
+        scheduleOutput();
     }
 
 private:
+    static Func named(const std::string &name) { return Func(Names::func(name)); }
+
     Var x{"x"}, y{"y"}, c{"c"}, k{"k"};
-    Var xo{"xo"}, xi{"xi"}, yo{"yo"}, yi{"yi"};
+    Var xo{"xo"}, xi{"xi"}, yi{"yi"}, xb{"xb"}, xv{"xv"};
 
-    Func intensity{"intensity"}, shadowMask{"shadowMask"}, color{"color"}, color2{"color2"};
-    Func colorChannels{"colorChannels"};
-    Func gauss[6] = {Func("g0"), Func("f20"), Func("f21"), Func("f22"), Func("f23"), Func("f24")};
-    Func outLevel[6] = {Func("f35"), Func("f36"), Func("f37"), Func("f38"), Func("f39"), Func("f40")};
-    Func intensity1{"intensity1"}, shadowMask1{"shadowMask1"}, remap{"remap"};
-    Func tonePlane{"tonePlane"}, toneSoft{"toneSoft"}, toneIndex{"toneIndex"};
-    Func tone[6] = {Func("t0"), Func("f84"), Func("f85"), Func("f86"), Func("f87"), Func("f88")};
-    Func intens[6] = {Func("i0"), Func("f120"), Func("f121"), Func("f122"), Func("f123"), Func("f124")};
-    Func toneOut[6] = {Func("f145"), Func("f146"), Func("f147"), Func("f148"), Func("f149"), Func("f150")};
-    Func shadowColor{"shadowColor"};
+    Func intensity = named("intensity"), shadowMask = named("shadowMask");
+    Func color = named("color"), colorLog = named("colorLog"), color2 = named("color2");
+    Func colorPlanes = named("colorPlanes");
+    Func gauss[6] = {intensity, named("f20"), named("f21"), named("f22"), named("f23"), named("f24")};
+    Func outLevel[6] = {named("f35"), named("f36"), named("f37"), named("f38"), named("f39"), named("f40")};
+    Func intensity1 = named("intensity$1"), shadowMask1 = named("shadowMask$1"), remap = named("remap");
+    Func tonePlane = named("tonePlane"), toneSoft = named("toneSoft"), toneIndex = named("toneIndex");
+    Func tone[6] = {tonePlane, named("f84"), named("f85"), named("f86"), named("f87"), named("f88")};
+    Func intens[6] = {intensity1, named("f120"), named("f121"), named("f122"), named("f123"), named("f124")};
+    Func toneOut[6] = {named("f145"), named("f146"), named("f147"), named("f148"), named("f149"), named("f150")};
+    Func shadowColor = named("shadowColor");
 
-    // Row strips as parallel tasks (serial in the serial family), 8-wide
-    // vectors. Intermediates guard their tails instead of shifting them
-    // inwards: a shifted strip of a small level would start above the rows
-    // its producers computed and read (discarded) uninitialised values.
+    // A row-strip stage at root: strips of `strip` rows are the tasks of one
+    // parallel loop (serial in the serial family), columns run in vectors of
+    // 8, and the last strip and vector are shifted inwards. The rows a
+    // shifted strip adds above a short range read producer rows nobody
+    // wrote; none of those values reaches a required position.
     void rows(Func f, int strip) {
         f.compute_root();
-        f.split(y, yo, yi, strip, TailStrategy::GuardWithIf);
-        if (!Names::serial) f.parallel(yo);
-        f.vectorize(x, 8, TailStrategy::GuardWithIf);
+        f.split(y, y, yi, strip, TailStrategy::ShiftInwards);
+        if (!Names::serial) f.parallel(y);
+        f.vectorize(x, 8, TailStrategy::ShiftInwards);
     }
 
-    void scheduleAll(Expr useColor) {
+    // A level-5 stage: one task per row, no vectors.
+    void coarsest(Func f) {
+        f.compute_root();
+        if (!Names::serial) f.parallel(y);
+    }
+
+    // Levels of a rebuild kept per strip task: each level slides over the
+    // task's rows in a ring of `fold` rows, computed row by row as the rows
+    // of the stage below it need them.
+    void ring(Func level, Func stage, int fold) {
+        level.store_at(stage, y).compute_at(stage, yi).vectorize(x, 8, TailStrategy::ShiftInwards);
+        level.fold_storage(y, fold);
+    }
+
+    void scheduleFirstChain(Expr useColor) {
         rows(intensity, 16);
-        for (int j = 1; j <= 4; j++) rows(gauss[j], 32);
-        gauss[5].compute_root();
-        if (!Names::serial) gauss[5].parallel(y);
-        outLevel[5].compute_root();
-        for (int j = 4; j >= 0; j--) rows(outLevel[j], j == 0 ? 16 : 32);
+        for (int j = 1; j <= 4; j++) rows(gauss[j], 64);
+        coarsest(gauss[5]);
+        coarsest(outLevel[5]);
         rows(shadowMask, 16);
         shadowMask.specialize(p10 < p11);
 
-        colorChannels.compute_root().bound(c, 0, 4);
-        color2.compute_root();
-        color2.split(y, yo, yi, 16, TailStrategy::ShiftInwards);
-        if (!Names::serial) color2.parallel(yo);
-        color2.vectorize(x, 8, TailStrategy::ShiftInwards);
+        // color2 runs one pass per output channel (c outermost, serial); each
+        // pass computes the colour plane it needs in 32-row tasks that hold
+        // the output levels in 64-row rings and one row of f35 and colorLog.
+        colorPlanes.compute_root().bound(c, 0, 4);
+        rows(color2, 16);
         color2.specialize(useColor);
+        color.compute_at(color2, c);
+        color.split(y, y, yi, 32, TailStrategy::ShiftInwards);
+        if (!Names::serial) color.parallel(y);
+        color.vectorize(x, 8, TailStrategy::ShiftInwards);
+        for (int j = 4; j >= 1; j--) ring(outLevel[j], color, 64);
+        outLevel[0].compute_at(color, yi).vectorize(x, 8, TailStrategy::ShiftInwards);
+        colorLog.compute_at(color, yi).vectorize(x, 8, TailStrategy::ShiftInwards);
+    }
 
+    void scheduleSecondChain() {
         rows(intensity1, 16);
         rows(shadowMask1, 16);
-        remap.compute_root();
-        remap.split(x, xo, xi, 24, TailStrategy::GuardWithIf);
-        if (!Names::serial) remap.parallel(xo);
-        remap.vectorize(xi, 8);
 
-        tonePlane.compute_at(tone[1], yo).vectorize(x, 8, TailStrategy::GuardWithIf);
-        toneSoft.compute_at(tone[1], yo).vectorize(x, 8, TailStrategy::GuardWithIf);
-        toneIndex.compute_at(tone[1], yo).vectorize(x, 8, TailStrategy::GuardWithIf);
+        // Groups of 3 entries, 8 groups to a vector, one task per 24 entries.
+        remap.compute_root();
+        remap.split(x, xo, xi, 3, TailStrategy::ShiftInwards).unroll(xi);
+        remap.split(xo, xb, xv, 8, TailStrategy::ShiftInwards).vectorize(xv);
+        if (!Names::serial) remap.parallel(xb);
+
+        // Level 1 reads the tone planes of four full-resolution rows per row;
+        // they are made once per pixel in a small sliding window of the task.
         for (int j = 1; j <= 4; j++) {
-            rows(tone[j], j == 1 ? 16 : 32);
-            tone[j].reorder(x, k, yi, yo);
-            rows(intens[j], 32);
+            rows(tone[j], 64);
+            tone[j].reorder(x, k, yi, y).reorder_storage(x, k, y);
+            rows(intens[j], 64);
         }
+        for (Func f : {tonePlane, toneSoft, toneIndex})
+            f.store_at(tone[1], y).compute_at(tone[1], yi).vectorize(x, 8, TailStrategy::ShiftInwards);
         tone[5].compute_root();
         if (!Names::serial) tone[5].parallel(k);
-        intens[5].compute_root();
-        if (!Names::serial) intens[5].parallel(y);
-        toneOut[5].compute_root();
-        if (!Names::serial) toneOut[5].parallel(y);
-        for (int j = 4; j >= 0; j--) rows(toneOut[j], j == 0 ? 16 : 32);
+        coarsest(intens[5]);
+        coarsest(toneOut[5]);
 
-        output.split(y, yo, yi, 8, TailStrategy::ShiftInwards);
-        output.parallel(yo);
+        // shadowColor: 64-row tasks holding levels 4..1 in 16-row rings and
+        // one level-0 row; each row's colour step runs 8 columns at a time
+        // over all channels.
+        shadowColor.compute_root();
+        shadowColor.split(y, y, yi, 64, TailStrategy::ShiftInwards);
+        if (!Names::serial) shadowColor.parallel(y);
+        shadowColor.split(x, xo, xi, 8, TailStrategy::ShiftInwards).reorder(xi, c, xo, yi, y).vectorize(xi);
+        for (int j = 4; j >= 1; j--) ring(toneOut[j], shadowColor, 16);
+        toneOut[0].compute_at(shadowColor, yi).vectorize(x, 8, TailStrategy::ShiftInwards);
+    }
+
+    void scheduleOutput() {
+        output.split(y, y, yi, 8, TailStrategy::ShiftInwards);
+        output.parallel(y);
         output.vectorize(x, 8, TailStrategy::ShiftInwards);
         // RGB: all channels of a pixel in one pass over the interleaved rows.
-        output.specialize(output.dim(2).extent() == 3).reorder(c, x, yi, yo).unroll(c);
+        output.specialize(output.dim(2).extent() == 3).reorder(c, x, yi, y).unroll(c);
     }
 };
 

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -208,17 +210,133 @@ TEST_F(ShadowHighlightFilterTest, NegativeAndNanSamplesStayInTheirOwnPixel) {
     }
 }
 
-TEST_F(ShadowHighlightFilterTest, OutOfDomainToneArgumentsFail) {
+TEST_F(ShadowHighlightFilterTest, FewerThanTwoToneLevelsActAsTwo) {
+    ShadowHighlightImage in(0, 0, 40, 40, 3);
+    fillTestPattern(in, 6);
+    ShadowHighlightArguments args;
+    args.p1 = 2;
+    ShadowHighlightImage two(0, 0, 40, 40, 3);
+    ASSERT_EQ(callParallel(in.buffer(), two.buffer(), args), 0);
+    for (float v : two.data) ASSERT_TRUE(std::isfinite(v));
+    for (int p1 : {1, 0, -7}) {
+        args.p1 = p1;
+        ShadowHighlightImage out(0, 0, 40, 40, 3);
+        ASSERT_EQ(callParallel(in.buffer(), out.buffer(), args), 0) << p1;
+        EXPECT_EQ(out.data, two.data) << p1;
+    }
+}
+
+TEST_F(ShadowHighlightFilterTest, ZeroOrNonFiniteToneGainIsRefused) {
+    // p2 = 0 makes the tone curve's middle piece 0/0.
     ShadowHighlightImage in(0, 0, 16, 16, 3), out(0, 0, 16, 16, 3);
     fillTestPattern(in);
     std::fill(out.data.begin(), out.data.end(), 7.0f);
     ShadowHighlightArguments args;
-    args.p1 = 1;
-    EXPECT_EQ(callParallel(in.buffer(), out.buffer(), args), halide_error_code_param_too_small);
-    args = {};
-    args.p2 = 0.0f;
-    EXPECT_EQ(callParallel(in.buffer(), out.buffer(), args), halide_error_code_generic_error);
-    args.p2 = std::nanf("");
-    EXPECT_EQ(callParallel(in.buffer(), out.buffer(), args), halide_error_code_generic_error);
+    for (float p2 : {0.0f, -0.0f, std::nanf(""), INFINITY, -INFINITY}) {
+        args.p2 = p2;
+        EXPECT_EQ(callParallel(in.buffer(), out.buffer(), args), halide_error_code_generic_error) << p2;
+    }
     for (float v : out.data) ASSERT_EQ(v, 7.0f);
+}
+
+// Flat images make every pyramid flat and every detail term 0, so the output
+// follows from the per-pixel definitions alone; the values below were worked
+// out from them (in double precision) for the render stage's arguments.
+// Second chain: intensity$1 I1, its mask M, the two tone planes around
+// I1 * 3 blended at the coarsest level into the rebuilt O0, shadow colour
+// v * O0 * M / I1. First chain: log luma I, its mask m, colour
+// L^-1(m p9 (L(v) + 0.01) I / (I + 0.01)) or v m when p9 >= 1.
+// Grey 0.05: I1 = 0.1056951, M = 0.04049658, O0 = 0.3709115, I = 0.1036655,
+// m = 0.1371705. Black: I1 = 0.0627451, M = 0.1972462, m = 0.0659566.
+TEST_F(ShadowHighlightFilterTest, FlatImagesGiveTheHandWorkedValues) {
+    struct Case {
+        float rgb[3];
+        float p9;
+        float expected[3];
+    };
+    const Case cases[] = {
+        {{0.05f, 0.05f, 0.05f}, 1.2f, {0.05508082f, 0.05508082f, 0.05508082f}},
+        {{0.05f, 0.05f, 0.05f}, 0.775f, {0.05384186f, 0.05384186f, 0.05384186f}},
+        // Black stays black without the colour stage; with it, L(0) = 0 still
+        // leaves 0.01 of the rebuilt intensity.
+        {{0, 0, 0}, 1.2f, {0, 0, 0}},
+        {{0, 0, 0}, 0.775f, {0.0004410903f, 0.0004410903f, 0.0004410903f}},
+        // I1 = 0.1079251, M = 0.03639726, O0 = 0.3725577, I = 0.1052501, m = 0.1407189.
+        {{0.02f, 0.06f, 0.1f}, 1.2f, {0.02178492f, 0.06535477f, 0.1089246f}},
+        {{0.02f, 0.06f, 0.1f}, 0.775f, {0.02192817f, 0.06359235f, 0.1050176f}},
+        // Grey 0.5 lies above the second mask (M = 0) and in the first one (m = 0.9999995).
+        {{0.5f, 0.5f, 0.5f}, 1.2f, {0.5f, 0.5f, 0.5f}},
+        {{0.5f, 0.5f, 0.5f}, 0.775f, {0.3529083f, 0.3529083f, 0.3529083f}},
+    };
+    for (const Case &cs : cases) {
+        ShadowHighlightImage in(5, -9, 40, 70, 3);
+        for (int y = in.y0; y < in.y0 + in.height; y++)
+            for (int x = in.x0; x < in.x0 + in.width; x++)
+                for (int c = 0; c < 3; c++) in.at(x, y, c) = cs.rgb[c];
+        ShadowHighlightArguments args;
+        args.p9 = cs.p9;
+        for (auto entry : {shadowHighlightFilterParallel, shadowHighlightFilterSerial}) {
+            ShadowHighlightImage out(5, -9, 40, 70, 3);
+            ASSERT_EQ(entry(in.buffer(), args.p0, args.p1, args.p2, args.p3, args.p5, args.p9, args.p6, args.p7,
+                            args.p8, args.p10, args.p11, args.p12, args.p13, out.buffer()),
+                      0);
+            for (size_t i = 0; i < out.data.size(); i++) {
+                const float expected = cs.expected[i % 3];
+                ASSERT_NEAR(out.data[i], expected, 1e-7 + 2e-5 * expected)
+                    << cs.rgb[0] << "," << cs.rgb[1] << "," << cs.rgb[2] << " p9 " << cs.p9 << " at " << i;
+            }
+        }
+    }
+}
+
+namespace {
+
+// Fails the n-th non-empty allocation of the pipeline and counts the live ones.
+struct FailingAllocator {
+    static std::atomic<int> countdown, live;
+
+    static void *allocate(void *, size_t size) {
+        if (size > 0 && countdown.fetch_sub(1) == 1) return nullptr;
+        live++;
+        return std::aligned_alloc(128, (size + 127) / 128 * 128);
+    }
+    static void release(void *, void *p) {
+        live--;
+        std::free(p);
+    }
+};
+std::atomic<int> FailingAllocator::countdown{0}, FailingAllocator::live{0};
+
+}  // namespace
+
+TEST_F(ShadowHighlightFilterTest, AFailedAllocationFailsTheCallAndFreesEveryBuffer) {
+    // Every allocation in turn, from the driver's images to the rows and
+    // rings of the strip tasks, in both chains.
+    ShadowHighlightImage in(0, 0, 24, 40, 3);
+    fillTestPattern(in, 8);
+    const halide_malloc_t previousMalloc = halide_set_custom_malloc(FailingAllocator::allocate);
+    const halide_free_t previousFree = halide_set_custom_free(FailingAllocator::release);
+    for (auto entry : {shadowHighlightFilterSerial, shadowHighlightFilterParallel}) {
+        int failures = 0;
+        for (int n = 1;; n++) {
+            ShadowHighlightImage out(0, 0, 24, 40, 3);
+            std::fill(out.data.begin(), out.data.end(), 7.0f);
+            FailingAllocator::countdown = n;
+            FailingAllocator::live = 0;
+            const ShadowHighlightArguments a;
+            const int result = entry(in.buffer(), a.p0, a.p1, a.p2, a.p3, a.p5, a.p9, a.p6, a.p7, a.p8, a.p10,
+                                     a.p11, a.p12, a.p13, out.buffer());
+            ASSERT_EQ(FailingAllocator::live, 0) << n;
+            if (FailingAllocator::countdown > 0) {
+                ASSERT_EQ(result, 0) << n;  // fewer than n allocations: done
+                break;
+            }
+            ASSERT_EQ(result, halide_error_code_out_of_memory) << n;
+            for (float v : out.data) ASSERT_EQ(v, 7.0f) << n;
+            failures++;
+        }
+        EXPECT_GT(failures, 40);
+    }
+    halide_set_custom_malloc(previousMalloc);
+    halide_set_custom_free(previousFree);
 }

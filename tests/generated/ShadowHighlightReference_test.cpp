@@ -4,8 +4,9 @@
 
 #include <cmath>
 
-// The reference's pieces against the published example values; the pipeline
-// is compared with the reference as a whole.
+// The reference's pieces against values worked out by hand from the filter's
+// definitions; the pipeline is compared with the reference as a whole (and,
+// on flat images, with hand-worked values of its own).
 
 TEST(ShadowHighlightReference, LogLumaOfPrimaries) {
     struct Case {
@@ -67,4 +68,91 @@ TEST(ShadowHighlightReference, FirstChainLevelExample) {
                 0.5f + 1.2f * (0.2f * 1.5f), 1e-6);
     EXPECT_NEAR(ShadowHighlightReference::firstChainLevel(-0.75f, planes, upCoarse, 0.5f, 0.5f),
                 0.5f + 1.2f * (0.15f + (0.3f - 0.15f) * -1.5f), 1e-6);
+}
+
+TEST(ShadowHighlightReference, TonePlaneValues) {
+    // The render stage's p1 = 4, p2 = 50, p3 = 1, p5 = 4.5: tone levels 0, 1/3, 2/3, 1.
+    const ShadowHighlightArguments a;
+    struct Case {
+        float intensity;
+        int k;
+        float expected;
+    };
+    const Case cases[] = {
+        // I = 0: no soft term, the table alone at -256 k.
+        {0.0f, 0, 0.075f},
+        {0.0f, 1, -0.425f},
+        {0.0f, 3, -1.425f},
+        // I = 0.1056951 (a grey of 0.05): position 81, the logistic piece for plane 0.
+        {0.1056951f, 0, 0.5030945f},
+        {0.1056951f, 1, 0.08622547f},
+        // NaN and infinities: exp gives 0, so the soft term is 0.1 and the position 0.
+        {std::nanf(""), 0, 0.525f},
+        {std::nanf(""), 2, -0.475f},
+        {INFINITY, 0, 0.525f},
+        {-INFINITY, 0, 0.525f},
+    };
+    for (const Case &c : cases)
+        EXPECT_NEAR(ShadowHighlightReference::tonePlane(c.intensity, c.k, a), c.expected, 2e-6)
+            << c.intensity << " plane " << c.k;
+    ShadowHighlightArguments half = a;
+    half.p3 = 0.5f;
+    EXPECT_NEAR(ShadowHighlightReference::tonePlane(0.0f, 1, half), 0.5f / 3 - 0.425f, 2e-6);
+}
+
+TEST(ShadowHighlightReference, CoarsestToneBlend) {
+    const float planes[4] = {0.1f, 0.3f, 0.6f, 1.0f};
+    struct Case {
+        float intensity, expected;
+    };
+    // p1 = 4: positions 1.5 (planes 1 and 2), 3 (plane 3), 3.6 (beyond
+    // plane 3) and -0.3 (below plane 0).
+    const Case cases[] = {{0.5f, 0.45f}, {1.0f, 1.0f}, {1.2f, 1.24f}, {-0.1f, 0.04f}};
+    for (const Case &c : cases)
+        EXPECT_NEAR(ShadowHighlightReference::coarsestToneBlend(c.intensity, planes, 4), c.expected, 1e-6)
+            << c.intensity;
+    EXPECT_TRUE(std::isnan(ShadowHighlightReference::coarsestToneBlend(std::nanf(""), planes, 4)));
+    // Fewer than two levels act as two: planes 0 and 1 at the intensity itself.
+    for (int p1 : {2, 1, 0, -3})
+        EXPECT_NEAR(ShadowHighlightReference::coarsestToneBlend(0.25f, planes, p1), 0.15f, 1e-6) << p1;
+}
+
+TEST(ShadowHighlightReference, ToneLevelRecurrence) {
+    // Laplacians 0.1 (plane 0) and 0.2 (plane 1) over an upsampled 0.2.
+    const float planes[4] = {0.4f, 0.7f, 0.9f, 1.0f}, upCoarse[4] = {0.3f, 0.5f, 0.8f, 0.95f};
+    struct Case {
+        float intensity, expected;
+    };
+    const Case cases[] = {
+        {0.25f, 0.2f + 0.25f * 0.1f + 0.75f * 0.2f},  // position 0.75 between planes 0 and 1
+        {-0.2f, 0.2f + 1.6f * 0.1f - 0.6f * 0.2f},    // position -0.6 extrapolates below plane 0
+        {0.5f, 0.2f + 0.5f * 0.2f + 0.5f * 0.1f},     // position 1.5 between planes 1 and 2
+    };
+    for (const Case &c : cases)
+        EXPECT_NEAR(ShadowHighlightReference::toneLevel(c.intensity, planes, upCoarse, 0.2f, 4), c.expected, 1e-6)
+            << c.intensity;
+}
+
+TEST(ShadowHighlightReference, ToneLevelZero) {
+    const ShadowHighlightArguments a;
+    // I = 0: plane 0 alone, its tone value remap(0) = 0.075 less the upsampled 0.05.
+    const float upLow[4] = {0.05f, 0, 0, 0};
+    EXPECT_NEAR(ShadowHighlightReference::toneLevelZero(0.0f, upLow, 0.3f, a), 0.325f, 1e-6);
+    // I = 0.5: position 1.5, table position 384; the soft term is
+    // (0.2 / (exp(-10) + 1) - 0.1) * 4.5 = 0.44995914, tone values
+    // s + 0.5 (plane 1) and s - 0.175 (plane 2).
+    const float upMid[4] = {0, 0.9f, 0.2f, 0};
+    EXPECT_NEAR(ShadowHighlightReference::toneLevelZero(0.5f, upMid, 0.1f, a), 0.16245914f, 2e-6);
+    // I = 10: exp underflows (soft term 0.45), the position 30 clamps to
+    // planes 2 and 3 with weight 28 and the table position to 768.
+    const float zero[4] = {0, 0, 0, 0};
+    EXPECT_NEAR(ShadowHighlightReference::toneLevelZero(10.0f, zero, 0.0f, a), 0.525f * 28 - 27 * 1.375f, 1e-5);
+}
+
+TEST(ShadowHighlightReference, ShadowColorOfOneChannel) {
+    EXPECT_NEAR(ShadowHighlightReference::shadowColor(0.2f, 0.4f, 0.5f, 0.1f), 0.4f, 1e-6);
+    EXPECT_EQ(ShadowHighlightReference::shadowColor(0.2f, -0.4f, 0.5f, 0.1f), 0.0f);
+    // Zero intensity: 0/0 gives 0, a positive product +inf.
+    EXPECT_EQ(ShadowHighlightReference::shadowColor(0.0f, 0.4f, 0.5f, 0.0f), 0.0f);
+    EXPECT_EQ(ShadowHighlightReference::shadowColor(0.2f, 0.4f, 0.5f, 0.0f), INFINITY);
 }

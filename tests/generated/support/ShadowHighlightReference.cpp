@@ -32,8 +32,34 @@ float maxLo(float v, float lo) { return v > lo ? v : lo; }
 float clampNanHi(float v, float lo, float hi) { return maxLo(minHi(v, hi), lo); }
 int truncToInt(float v) { return std::fabs(v) < 2147483520.0f ? int(v) : INT32_MIN; }
 float nonNegative(float v) { return v > 0.0f ? v : 0.0f; }
+// The pipeline's exp: 2^m times a polynomial with m = floor(x / ln 2) as an
+// int32. It overflows to +inf from m = 128 and gives exactly 0 from
+// m = -127 down, and for NaN and infinities (m then converts to INT32_MIN).
+float pipelineExp(float x) {
+    const float m = std::floor(x * 1.44269504f);
+    if (!(std::fabs(m) < 2147483520.0f) || m <= -127.0f) return 0.0f;
+    if (m >= 128.0f) return INFINITY;
+    return std::exp(x);
+}
+
 float logCurve(float v) { return std::log(std::log(v + 1.0f) + 1.0f); }
-float logCurveInverse(float u) { return std::exp(std::exp(u) - 1.0f) - 1.0f; }
+float logCurveInverse(float u) { return pipelineExp(pipelineExp(u) - 1.0f) - 1.0f; }
+
+// Fewer than two tone levels act as two.
+int tonePlaneCount(int p1) { return std::max(p1, 2); }
+
+// The tone position of an intensity: the lower plane and the weight of the upper one.
+struct PlaneSplit {
+    int li;
+    float lf, v;
+};
+
+PlaneSplit splitPlanes(float intensity, int p1) {
+    p1 = tonePlaneCount(p1);
+    const float v = intensity * float(p1 - 1);
+    const int li = std::max(std::min(truncToInt(v), p1 - 2), 0);
+    return {li, v - float(li), v};
+}
 
 template <class F>
 float upsample(F f, int x, int y) {
@@ -70,8 +96,8 @@ float ShadowHighlightReference::plainLuma(float r, float g, float b) {
 
 float ShadowHighlightReference::shadowMask(float v, float lo, float hi, float w) {
     const float h = 0.5f * w;
-    auto lowerF = [](float t) { return 1.0f / (std::exp(std::exp(t)) + 1.0f); };
-    auto upperG = [](float t) { return 1.0f / (std::exp(t) + 1.0f); };
+    auto lowerF = [](float t) { return 1.0f / (pipelineExp(pipelineExp(t)) + 1.0f); };
+    auto upperG = [](float t) { return 1.0f / (pipelineExp(t) + 1.0f); };
     float lower = 0.0f, upper = 0.0f;
     if (!(w + v < lo) && !(lo < v)) {
         const float a = (v + (w - lo)) / w;
@@ -100,9 +126,9 @@ float ShadowHighlightReference::remap(int x, float p2) {
     const float f = float(x);
     if (!(38.4f < f)) return f * 0.001953125f + 0.075f;
     if (!(f < 217.6f)) return f * 0.001953125f + 0.425f;
-    const float sLo = 1.0f / (std::exp(0.35f * p2) + 1.0f);
-    const float sHi = 1.0f / (std::exp(-0.35000002f * p2) + 1.0f);
-    return ((1.0f / (std::exp((f * 0.00390625f - 0.5f) * (-p2)) + 1.0f) - sLo) * 0.70000005f) / (sHi - sLo) + 0.15f;
+    const float sLo = 1.0f / (pipelineExp(0.35f * p2) + 1.0f);
+    const float sHi = 1.0f / (pipelineExp(-0.35000002f * p2) + 1.0f);
+    return ((1.0f / (pipelineExp((f * 0.00390625f - 0.5f) * (-p2)) + 1.0f) - sLo) * 0.70000005f) / (sHi - sLo) + 0.15f;
 }
 
 float ShadowHighlightReference::firstChainLevel(float guide, const float planes[3], const float upCoarse[3],
@@ -114,6 +140,47 @@ float ShadowHighlightReference::firstChainLevel(float guide, const float planes[
     const float lap0 = (planes[li] - upCoarse[li]) * s;
     const float lap1 = (planes[li + 1] - upCoarse[li + 1]) * s;
     return (((lap1 - lap0) * lf + lap0) * 1.2f) + upUpper;
+}
+
+float ShadowHighlightReference::tonePlane(float intensity, int k, const ShadowHighlightArguments &a) {
+    const int p1 = tonePlaneCount(a.p1);
+    const float steps = float(p1 - 1), stepInv = 1.0f / steps;
+    const float s = 0.2f / (pipelineExp(-20.0f * intensity) + 1.0f) - 0.1f;
+    const float tk = float(k) * stepInv;
+    const float level = a.p3 * (a.p5 * s - tk) + tk;
+    const int n = std::max(std::min(truncToInt((steps * intensity) * 256.0f), p1 * 256 - 256), 0);
+    return level + remap(n - 256 * k, a.p2);
+}
+
+float ShadowHighlightReference::coarsestToneBlend(float intensity, const float *planes, int p1) {
+    const PlaneSplit s = splitPlanes(intensity, p1);
+    return (planes[s.li + 1] - planes[s.li]) * s.lf + planes[s.li];
+}
+
+float ShadowHighlightReference::toneLevel(float intensity, const float *planes, const float *upCoarse, float upUpper,
+                                          int p1) {
+    const PlaneSplit s = splitPlanes(intensity, p1);
+    const float d0 = planes[s.li] - upCoarse[s.li];
+    return ((planes[s.li + 1] - (upCoarse[s.li + 1] + d0)) * s.lf + upUpper) + d0;
+}
+
+float ShadowHighlightReference::toneLevelZero(float intensity, const float *upLevel1, float upUpper,
+                                              const ShadowHighlightArguments &a) {
+    const int p1 = tonePlaneCount(a.p1);
+    const PlaneSplit sp = splitPlanes(intensity, p1);
+    const float steps = float(p1 - 1), stepInv = 1.0f / steps;
+    const int idx = std::max(std::min(truncToInt(sp.v * 256.0f), p1 * 256 - 256), 0);
+    const float s = (0.2f / (pipelineExp(-20.0f * intensity) + 1.0f) + (-0.1f)) * a.p5;
+    auto detail = [&](int k) {
+        const float tk = float(k) * stepInv;
+        return (((s - tk) * a.p3 + remap(idx - 256 * k, a.p2)) + tk) - upLevel1[k];
+    };
+    return ((detail(sp.li + 1) * sp.lf) + upUpper) + ((float(sp.li) - sp.v) + 1.0f) * detail(sp.li);
+}
+
+float ShadowHighlightReference::shadowColor(float sample, float level0, float mask, float intensity) {
+    const float q = ((sample * level0) * mask) / intensity;
+    return q > 0.0f ? q : 0.0f;
 }
 
 void ShadowHighlightReference::run(const ShadowHighlightImage &in, const ShadowHighlightArguments &a,
@@ -182,25 +249,11 @@ void ShadowHighlightReference::run(const ShadowHighlightImage &in, const ShadowH
     }
 
     // ---- Second chain.
-    const int planes = std::max(a.p1, 2);
-    const float steps = float(a.p1 - 1);
-    const float stepInv = 1.0f / steps;
-    const int nmax = a.p1 * 256 - 256;
-    auto planeSplit = [&](float v) { return std::max(std::min(truncToInt(v), a.p1 - 2), 0); };
-
+    const int planes = tonePlaneCount(a.p1);
     Plane intensity1 = fill(gx[0], gy[0], [&](int x, int y) {
         return plainLuma(edge(x, y, 0), edge(x, y, 1), edge(x, y, 2));
     });
     Plane mask1 = fill(outX, outY, [&](int x, int y) { return shadowMask1(intensity1(x, y), a.p6, a.p7, a.p8); });
-    auto tonePlane = [&](int x, int y, int k) {
-        const float i = intensity1(x, y);
-        const float e = std::exp(-20.0f * i);
-        const float s = 0.2f / (e + 1.0f) - 0.1f;
-        const float tk = float(k) * stepInv;
-        const float av = a.p3 * (a.p5 * s - tk) + tk;
-        const int n = std::max(std::min(truncToInt((steps * i) * 256.0f), nmax), 0);
-        return av + remap(n - 256 * k, a.p2);
-    };
     std::vector<Plane> tone[6];
     Plane intens[6];
     intens[0] = intensity1;
@@ -211,49 +264,38 @@ void ShadowHighlightReference::run(const ShadowHighlightImage &in, const ShadowH
         });
         for (int k = 0; k < planes; k++) {
             tone[j].push_back(fill(gx[j], gy[j], [&](int x, int y) {
-                if (j == 1) return downsample([&](int u, int v) { return tonePlane(u, v, k); }, x, y);
+                if (j == 1)
+                    return downsample([&](int u, int v) { return tonePlane(intensity1(u, v), k, a); }, x, y);
                 const Plane &below = tone[j - 1][size_t(k)];
                 return downsample([&](int u, int v) { return below(u, v); }, x, y);
             }));
         }
     }
+    // The planes of a level at one position, and their upsampled coarser planes.
+    std::vector<float> here(static_cast<size_t>(planes)), upCoarse(static_cast<size_t>(planes));
+    auto upPlanes = [&](const std::vector<Plane> &level, int x, int y) {
+        for (int k = 0; k < planes; k++) {
+            const Plane &p = level[size_t(k)];
+            upCoarse[size_t(k)] = upsample([&](int u, int w) { return p(u, w); }, x, y);
+        }
+        return upCoarse.data();
+    };
     Plane toneOut[6];
     toneOut[5] = fill(ox[5], oy[5], [&](int x, int y) {
-        const float l = intens[5](x, y) * steps;
-        const int li = planeSplit(l);
-        const float lf = l - float(li);
-        const float pa = tone[5][size_t(li)](x, y), pb = tone[5][size_t(li + 1)](x, y);
-        return (pb - pa) * lf + pa;
+        for (int k = 0; k < planes; k++) here[size_t(k)] = tone[5][size_t(k)](x, y);
+        return coarsestToneBlend(intens[5](x, y), here.data(), a.p1);
     });
     for (int j = 4; j >= 1; j--) {
         const Plane &upper = toneOut[j + 1];
         toneOut[j] = fill(ox[j], oy[j], [&](int x, int y) {
-            const float v = intens[j](x, y) * steps;
-            const int li = planeSplit(v);
-            const float lf = v - float(li);
-            const Plane &c0 = tone[j + 1][size_t(li)], &c1 = tone[j + 1][size_t(li + 1)];
-            const float d0 = tone[j][size_t(li)](x, y) - upsample([&](int u, int w) { return c0(u, w); }, x, y);
-            const float a1 = tone[j][size_t(li + 1)](x, y);
-            const float u1 = upsample([&](int u, int w) { return c1(u, w); }, x, y);
-            return ((a1 - (u1 + d0)) * lf + upsample([&](int u, int w) { return upper(u, w); }, x, y)) + d0;
+            for (int k = 0; k < planes; k++) here[size_t(k)] = tone[j][size_t(k)](x, y);
+            return toneLevel(intens[j](x, y), here.data(), upPlanes(tone[j + 1], x, y),
+                             upsample([&](int u, int w) { return upper(u, w); }, x, y), a.p1);
         });
     }
     Plane level0b = fill(outX, outY, [&](int x, int y) {
-        const float i0 = intensity1(x, y);
-        const float v = i0 * steps;
-        const int li = planeSplit(v);
-        const float lf = v - float(li);
-        const int idx = std::max(std::min(truncToInt(v * 256.0f), nmax), 0);
-        const float s = (0.2f / (std::exp(-20.0f * i0) + 1.0f) + (-0.1f)) * a.p5;
-        auto planeValue = [&](int k) {
-            const float tk = float(k) * stepInv;
-            const float g = ((s - tk) * a.p3 + remap(idx - 256 * k, a.p2)) + tk;
-            const Plane &l1 = tone[1][size_t(k)];
-            return g - upsample([&](int u, int w) { return l1(u, w); }, x, y);
-        };
-        const float dLo = planeValue(li), dHi = planeValue(li + 1);
-        return ((dHi * lf) + upsample([&](int u, int w) { return toneOut[1](u, w); }, x, y)) +
-               ((float(li) - v) + 1.0f) * dLo;
+        return toneLevelZero(intensity1(x, y), upPlanes(tone[1], x, y),
+                             upsample([&](int u, int w) { return toneOut[1](u, w); }, x, y), a);
     });
 
     // ---- Colour terms and the final blend.
@@ -270,8 +312,7 @@ void ShadowHighlightReference::run(const ShadowHighlightImage &in, const ShadowH
                 } else {
                     color2 = source * m;
                 }
-                const float q = ((edge(x, y, c) * level0b(x, y)) * m1) / intensity1(x, y);
-                const float shadowColor = q > 0.0f ? q : 0.0f;
-                out.at(x, y, c) = shadowColor + (color2 + (1.0f - (m1 + m)) * source);
+                const float shadow = shadowColor(edge(x, y, c), level0b(x, y), m1, intensity1(x, y));
+                out.at(x, y, c) = shadow + (color2 + (1.0f - (m1 + m)) * source);
             }
 }
