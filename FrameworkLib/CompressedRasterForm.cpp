@@ -64,15 +64,15 @@ inline uint8_t* sampleAddress(const BFImageBuffer& image, int x, int y, int chan
            int64_t(channel) * image.channelStride;
 }
 
-ChannelPlan planFor(const BFImageBuffer& image, int width, int height)
+ChannelPlan planFor(const PixelOrganization& organization, int bytesPerSample, int width, int height)
 {
     ChannelPlan plan;
     plan.width = width;
     plan.height = height;
-    plan.bytesPerSample = image.bytesPerSample;
-    plan.totalChannels = image.organization.totalChannels;
-    if (image.organization.hasAlpha)
-        plan.alphaIndex = image.organization.AlphaIndex();
+    plan.bytesPerSample = bytesPerSample;
+    plan.totalChannels = organization.totalChannels;
+    if (organization.hasAlpha)
+        plan.alphaIndex = organization.AlphaIndex();
     for (int c = 0; c < plan.totalChannels; ++c)
         if (c != plan.alphaIndex)
             plan.colorChannels.push_back(c);
@@ -363,7 +363,7 @@ QByteArray encodeOrThrow(const BFImageBuffer& image)
         total != PixelOrganization::TotalChannelsOf(image.organization.colorChannels, image.organization.hasAlpha))
         throw FormError("unsupported channel layout");
 
-    const ChannelPlan plan = planFor(image, int(width64), int(height64));
+    const ChannelPlan plan = planFor(image.organization, bps, int(width64), int(height64));
     // JPEG takes at most 65500 pixels a side; wider rasters go lossless.
     const bool jpeg = bps != 4 && !plan.colorChannels.empty() && plan.width <= 65500;
     const Codec codec = jpeg ? CodecJpeg : CodecDeflatePredicted;
@@ -423,6 +423,97 @@ QByteArray encodeOrThrow(const BFImageBuffer& image)
 
 // ---- Decoding
 
+// The private map is read by hand rather than through QVariant's own stream
+// operator, which would hand any type id in the bytes to its loader (QtGui's
+// pens, images and the rest). Only what privateMapOf writes is accepted:
+// numbers, strings, byte arrays, rectangles, and lists and maps of those.
+class PlainVariantReader
+{
+public:
+    explicit PlainVariantReader(const QByteArray& bytes) : m_stream(bytes)
+    {
+        m_stream.setVersion(QDataStream::Qt_5_15);
+    }
+
+    QMap<QString, QVariant> readMap()
+    {
+        QMap<QString, QVariant> map = mapBody(0);
+        if (m_stream.status() != QDataStream::Ok || !m_stream.atEnd())
+            throw FormError("private data damaged");
+        return map;
+    }
+
+private:
+    static constexpr int kMaxDepth = 8;
+    // The least bytes an element of a list or map takes: a type id and a null flag.
+    static constexpr qint64 kMinElementBytes = 5;
+
+    quint32 count()
+    {
+        quint32 n = 0;
+        m_stream >> n;
+        if (m_stream.status() != QDataStream::Ok || qint64(n) > m_stream.device()->bytesAvailable() / kMinElementBytes)
+            throw FormError("private data damaged");
+        return n;
+    }
+
+    QMap<QString, QVariant> mapBody(int depth)
+    {
+        QMap<QString, QVariant> map;
+        const quint32 n = count();
+        for (quint32 i = 0; i < n; ++i) {
+            QString key;
+            m_stream >> key;
+            map.insert(key, value(depth));
+        }
+        return map;
+    }
+
+    QVariant value(int depth)
+    {
+        if (depth > kMaxDepth)
+            throw FormError("private data nested too deeply");
+        quint32 type = 0;
+        qint8 isNull = 0;
+        m_stream >> type >> isNull;
+        if (m_stream.status() != QDataStream::Ok)
+            throw FormError("private data damaged");
+        switch (type) {
+        case QMetaType::Bool: return read<bool>();
+        case QMetaType::Int: return read<qint32>();
+        case QMetaType::UInt: return read<quint32>();
+        case QMetaType::LongLong: return read<qint64>();
+        case QMetaType::ULongLong: return read<quint64>();
+        case QMetaType::Double: return read<double>();
+        case QMetaType::QString: return read<QString>();
+        case QMetaType::QByteArray: return read<QByteArray>();
+        case QMetaType::QRect: return read<QRect>();
+        case QMetaType::QVariantMap: return mapBody(depth + 1);
+        case QMetaType::QVariantList: {
+            QVariantList list;
+            const quint32 n = count();
+            for (quint32 i = 0; i < n; ++i)
+                list.append(value(depth + 1));
+            return list;
+        }
+        default:
+            throw FormError("private data holds a value of a type the form never writes");
+        }
+    }
+
+    template <class T>
+    QVariant read()
+    {
+        T v{};
+        m_stream >> v;
+        if (m_stream.status() != QDataStream::Ok)
+            throw FormError("private data damaged");
+        return QVariant::fromValue(v);
+    }
+
+    QDataStream m_stream;
+};
+
 struct FormFields
 {
     int width = 0;
@@ -463,6 +554,28 @@ bool knownColorModel(int model)
     }
 }
 
+// Deflate expands at most 1032 to 1; a stream claiming more is damaged.
+constexpr int64_t kMaxDeflateRatio = 1032;
+
+bool deflatedCanHold(const QByteArray& deflated, size_t expected)
+{
+    return int64_t(expected) <= (int64_t(deflated.size()) + 64) * kMaxDeflateRatio;
+}
+
+// The form's JPEG strips are baseline Huffman-coded, which spends at least
+// two bits on every 8x8 block; a strip announcing more blocks than its bytes
+// can hold (or any other coding) is damaged.
+bool jpegCanHold(const TurboHandle& handle, const QByteArray& jpeg, int width, int rows, int components)
+{
+    int w = 0, h = 0, subsampling = 0, colorspace = 0;
+    auto* bytes = reinterpret_cast<unsigned char*>(const_cast<char*>(jpeg.constData()));
+    if (tjDecompressHeader3(handle.get(), bytes, static_cast<unsigned long>(jpeg.size()), &w, &h, &subsampling,
+                            &colorspace) != 0 || w != width || h != rows)
+        return false;
+    const int64_t blocks = ((int64_t(width) + 7) / 8) * ((int64_t(rows) + 7) / 8) * components;
+    return blocks <= int64_t(jpeg.size()) * 4;
+}
+
 BFImageBufferPtr decodeOrThrow(const QByteArray& form, bool& unsupportedColorData)
 {
     const int headerBytes = int(sizeof kMagic) + 4 + 8;
@@ -497,33 +610,34 @@ BFImageBufferPtr decodeOrThrow(const QByteArray& form, bool& unsupportedColorDat
     if (f.width < 1 || f.height < 1 || f.width > CompressedRasterForm::kMaxSide ||
         f.height > CompressedRasterForm::kMaxSide)
         throw FormError("compressed raster size out of range");
-    {
-        QDataStream mapStream(privateData);
-        mapStream.setVersion(QDataStream::Qt_5_15);
-        mapStream >> f.map;
-        if (mapStream.status() != QDataStream::Ok)
-            throw FormError("private data damaged");
-    }
+    f.map = PlainVariantReader(privateData).readMap();
     stream >> f.codec >> f.curve >> f.range >> f.stripRows >> f.stripCount;
     if (stream.status() != QDataStream::Ok)
         throw FormError("compressed raster header damaged");
 
-    const QRect area = f.map.value(QStringLiteral("area")).toRect();
+    // Every size in 64 bits: the stored corners may be anywhere in the int range.
+    const QVariant areaValue = f.map.value(QStringLiteral("area"));
+    if (areaValue.userType() != QMetaType::QRect)
+        throw FormError("private area missing");
+    const QRect area = areaValue.toRect();
+    const int64_t areaWidth = int64_t(area.right()) - area.left() + 1;
+    const int64_t areaHeight = int64_t(area.bottom()) - area.top() + 1;
+    if (areaWidth != f.width || areaHeight != f.height || int64_t(area.left()) + f.width > INT_MAX ||
+        int64_t(area.top()) + f.height > INT_MAX)
+        throw FormError("private area does not match the image size");
     const int bps = intField(f.map, "bpc", 0);
     const int maxValue = intField(f.map, "mcv", 0);
     const int colorSpace = intField(f.map, "cspc", PixelOrganization::kColorSpaceUnassigned);
     const int colorModel = intField(f.map, "cmod", ColorModelRGB);
     const bool hasAlpha = f.map.value(QStringLiteral("alpha")).toBool();
     const int colorChannels = intField(f.map, "cch", 3);
-    if (area.width() != f.width || area.height() != f.height)
-        throw FormError("private area does not match the image size");
     if (bps != 1 && bps != 2 && bps != 4)
         throw FormError("unsupported sample size");
-    if (colorChannels < 1 || colorChannels + (hasAlpha ? 1 : 0) > CompressedRasterForm::kMaxChannels ||
+    if (colorChannels < 1 || int64_t(colorChannels) + (hasAlpha ? 1 : 0) > CompressedRasterForm::kMaxChannels ||
         !knownColorModel(colorModel))
         throw FormError("unsupported channel layout");
     if (f.stripRows < 1 || f.stripRows > CompressedRasterForm::kMaxSide ||
-        f.stripCount != (f.height + f.stripRows - 1) / f.stripRows)
+        f.stripCount != (int64_t(f.height) + f.stripRows - 1) / f.stripRows)
         throw FormError("strip layout does not match the image size");
     if (f.codec == CodecJpeg) {
         if (bps == 4 || f.curve < CurveIdentity || f.curve > CurveSquareRoot || (bps == 1) != (f.curve == CurveIdentity) ||
@@ -556,25 +670,20 @@ BFImageBufferPtr decodeOrThrow(const QByteArray& form, bool& unsupportedColorDat
         org.SetColorSpace(colorSpace);
     }
 
-    const IntRect rect(area.left(), area.top(), area.left() + f.width, area.top() + f.height);
-    auto image = std::make_shared<BFImageBuffer>(org, rect, bps, f.map.value(QStringLiteral("thumb")).toBool());
-    image->maxValue = maxValue;
-
-    const ChannelPlan plan = planFor(*image, f.width, f.height);
+    const ChannelPlan plan = planFor(org, bps, f.width, f.height);
     const bool rgb = plan.colorChannels.size() == 3;
     const int groupSize = rgb ? 3 : 1;
     const int groups = rgb ? 1 : int(plan.colorChannels.size());
     const int expectedComponents =
         f.codec == CodecJpeg ? groups + (plan.alphaIndex >= 0 ? 1 : 0) : 2;
-    std::vector<uint16_t> table;
-    if (f.codec == CodecJpeg && bps == 2)
-        table = decodingTable(static_cast<Curve>(f.curve), f.range);
     std::unique_ptr<TurboHandle> jpegHandle;
     if (f.codec == CodecJpeg)
         jpegHandle = std::make_unique<TurboHandle>(false);
-    const int maskMax = std::max(0, maxValue);
 
-    std::vector<uint8_t> pixels;
+    // Every strip is read and measured against the rows it must fill before
+    // the image is allocated, so that the declared size is bounded by the
+    // bytes actually present.
+    std::vector<QList<QByteArray>> strips;
     for (int s = 0; s < f.stripCount; ++s) {
         const int y0 = s * f.stripRows;
         const int rows = std::min(f.stripRows, f.height - y0);
@@ -590,12 +699,43 @@ BFImageBufferPtr decodeOrThrow(const QByteArray& form, bool& unsupportedColorDat
         }
         if (stream.status() != QDataStream::Ok)
             throw FormError("strip truncated");
+        const size_t stripPixels = size_t(f.width) * size_t(rows);
+        bool fits = true;
+        if (f.codec == CodecDeflatePredicted) {
+            const size_t bytes = stripPixels * size_t(plan.totalChannels) * size_t(bps);
+            const size_t split = bytes / size_t(bps) * size_t(deflatedPlanes(bps));
+            fits = size_t(components[1].size()) == bytes - split && deflatedCanHold(components[0], split);
+        } else {
+            for (int g = 0; g < groups && fits; ++g)
+                fits = jpegCanHold(*jpegHandle, components[g], f.width, rows, groupSize);
+            if (plan.alphaIndex >= 0)
+                fits = fits && deflatedCanHold(components[groups], stripPixels);
+        }
+        if (!fits)
+            throw FormError("strip of the wrong size");
+        strips.push_back(components);
+    }
+    if (!stream.atEnd())
+        throw FormError("unexpected data after the last strip");
+
+    const IntRect rect(area.left(), area.top(), area.left() + f.width, area.top() + f.height);
+    auto image = std::make_shared<BFImageBuffer>(org, rect, bps, f.map.value(QStringLiteral("thumb")).toBool());
+    image->maxValue = maxValue;
+
+    std::vector<uint16_t> table;
+    if (f.codec == CodecJpeg && bps == 2)
+        table = decodingTable(static_cast<Curve>(f.curve), f.range);
+    const int maskMax = std::max(0, maxValue);
+
+    std::vector<uint8_t> pixels;
+    for (int s = 0; s < f.stripCount; ++s) {
+        const int y0 = s * f.stripRows;
+        const int rows = std::min(f.stripRows, f.height - y0);
+        const QList<QByteArray>& components = strips[size_t(s)];
 
         if (f.codec == CodecDeflatePredicted) {
             pixels.resize(size_t(f.width) * size_t(plan.totalChannels) * size_t(bps) * size_t(rows));
             const size_t split = pixels.size() / size_t(bps) * size_t(deflatedPlanes(bps));
-            if (size_t(components[1].size()) != pixels.size() - split)
-                throw FormError("strip of the wrong size");
             inflateExactly(components[0], pixels.data(), split);
             std::memcpy(pixels.data() + split, components[1].constData(), pixels.size() - split);
             unpackPredictedStrip(pixels, plan, y0, rows, *image);
@@ -633,8 +773,6 @@ BFImageBufferPtr decodeOrThrow(const QByteArray& form, bool& unsupportedColorDat
                 }
         }
     }
-    if (!stream.atEnd())
-        throw FormError("unexpected data after the last strip");
     return image;
 }
 

@@ -138,7 +138,7 @@ bool mosaicPattern(const DngTiffDirectory& raw, std::vector<std::vector<int>>& p
     std::vector<uint8_t> given;
     if (raw.bytes(kCfaPlaneColor, given) && !given.empty())
         planeColors = given;
-    layout = int(raw.number(kCfaLayout, 1.0));
+    layout = raw.has(kCfaLayout) ? raw.wholeNumber(kCfaLayout, 1, 65535, 0) : 1;
     pattern.assign(rows, std::vector<int>(columns, 0));
     for (size_t r = 0; r < rows; ++r)
         for (size_t c = 0; c < columns; ++c) {

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -110,18 +111,42 @@ int64_t pixelCount(JDIMENSION width, JDIMENSION height)
 // Whether the data can hold the blocks the header announces. Huffman coding
 // spends at least two bits on every block of a sequential scan (a DC code and
 // an AC code) and one bit in the first DC scan of a progressive file, so a
-// header whose blocks exceed that is damaged. Arithmetic coding has no such
-// floor.
+// header whose blocks exceed that is damaged. Arithmetic coding has no hard
+// floor, but even a flat grey picture costs a byte per thousand or so blocks
+// at photographic sizes; a file claiming more than 4096 per byte is a few
+// bytes announcing a huge image, whose decoding would take tens of seconds
+// for nothing.
 bool dataCanHoldImage(const jpeg_decompress_struct& cinfo, int64_t dataSize)
 {
-    if (cinfo.arith_code)
-        return true;
     int64_t blocks = 0;
     for (int i = 0; i < cinfo.num_components; ++i)
         blocks += int64_t(cinfo.comp_info[i].width_in_blocks) * int64_t(cinfo.comp_info[i].height_in_blocks);
-    const int64_t blocksPerByte = cinfo.progressive_mode ? 8 : 4;
+    const int64_t blocksPerByte = cinfo.arith_code ? 4096 : cinfo.progressive_mode ? 8 : 4;
     return blocks <= dataSize * blocksPerByte;
 }
+
+// More scans than any encoder writes: a file of thousands of tiny scans makes
+// libjpeg run over the whole coefficient buffer for each.
+constexpr int kMaxScans = 1000;
+
+struct AbortedDecoding {};
+
+// libjpeg's progress hook, called while it absorbs the scans of a multi-scan
+// file in jpeg_start_decompress and while rows are read: stops the decoding
+// when the caller asks to abort or when the file has too many scans.
+struct DecodingMonitor {
+    jpeg_progress_mgr manager{};
+    ProgressAbortDelegate* progress = nullptr;
+
+    static void check(j_common_ptr object)
+    {
+        auto* self = reinterpret_cast<DecodingMonitor*>(object->progress);
+        if (self->progress && self->progress->AbortRequested())
+            throw AbortedDecoding();
+        if (object->is_decompressor && reinterpret_cast<j_decompress_ptr>(object)->input_scan_number > kMaxScans)
+            throw std::runtime_error("too many scans");
+    }
+};
 
 // The Exif of a file or of bytes, through the metadata layer; null when
 // there is none to read.
@@ -296,8 +321,15 @@ ReadImageResult JpegImageIO2::decodeJpeg(const QVariant& source,
         return result;
     }
 
+    DecodingMonitor monitor;
+    monitor.manager.progress_monitor = &DecodingMonitor::check;
+    monitor.progress = options.progress.get();
+    cinfo.progress = &monitor.manager;
     try {
         jpeg_start_decompress(&cinfo);
+    } catch (const AbortedDecoding&) {
+        result.set(GenericResultCode::Aborted);
+        return result;
     } catch (...) {
         LogToConsoleIfDebug(QStringLiteral("JpegImageIO2::decodeJpeg: cannot start: %1").arg(d.errors.message()));
         result.fail(Reason::CorruptData, Info::DecoderError);
@@ -351,6 +383,8 @@ ReadImageResult JpegImageIO2::decodeJpeg(const QVariant& source,
             d.errors.setEndOfDataIsError(false);
             jpeg_finish_decompress(&cinfo);
         }
+    } catch (const AbortedDecoding&) {
+        aborted = true;
     } catch (...) {
         LogToConsoleIfDebug(QStringLiteral("JpegImageIO2::decodeJpeg: decoding failed: %1").arg(d.errors.message()));
         result.fail(Reason::CorruptData, Info::DecoderError);

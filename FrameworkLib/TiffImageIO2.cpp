@@ -48,6 +48,40 @@ constexpr int64_t kStripTargetBytes = 31457280;  // 30 MiB of raw samples per co
 // reach the end of the file.
 constexpr int64_t kBigTiffThreshold = int64_t(3) * 1024 * 1024 * 1024;
 
+// The most a codec can expand its data: uncompressed strips hold the samples
+// themselves (subsampled YCbCr needs less than the decoded size), PackBits
+// expands 2 bytes to 128, LZW's 12-bit codes stand for at most 4096 bytes,
+// deflate at most 1032 to 1. Other codecs get a generous bound.
+uint64_t largestExpansion(uint16_t compression)
+{
+    switch (compression) {
+    case COMPRESSION_NONE: return 4;
+    case COMPRESSION_PACKBITS: return 64;
+    case COMPRESSION_LZW: return 4096;
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE: return 1032;
+    default: return 65536;
+    }
+}
+
+// Whether the file's strips or tiles hold enough bytes for decodedBytes of
+// samples, counting only the part of each that lies inside the file. Stops
+// as soon as they do.
+bool stripsCanHold(TIFF* tif, uint64_t decodedBytes, uint16_t compression)
+{
+    const uint64_t fileSize = uint64_t(TIFFGetSizeProc(tif)(TIFFClientdata(tif)));
+    const uint64_t needed = (decodedBytes + largestExpansion(compression) - 1) / largestExpansion(compression);
+    const uint32_t count = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    uint64_t held = 0;
+    for (uint32_t i = 0; i < count && held < needed; ++i) {
+        const uint64_t offset = TIFFGetStrileOffset(tif, i);
+        const uint64_t bytes = TIFFGetStrileByteCount(tif, i);
+        if (offset < fileSize)
+            held += std::min(bytes, fileSize - offset);
+    }
+    return held >= needed;
+}
+
 ReadImageResult readFailure(ReadImageFailReason::Reason reason,
                             ReadImageFailInfo::Info info = ReadImageFailInfo::NoInfo)
 {
@@ -490,6 +524,10 @@ ReadImageResult TiffImageIO2::decodeTiff(TiffHandle& handle, BFImageBufferPtr& o
     } else {
         organization.SetColorSpace(ColorManager::kSRGB);
     }
+
+    // The header alone must not size the buffer: a few bytes can announce gigabytes.
+    if (!stripsCanHold(tif, uint64_t(width) * length * samplesPerPixel * (bitsPerSample / 8), compression))
+        return readFailure(ReadImageFailReason::CorruptData, ReadImageFailInfo::DecoderError);
 
     BFImageBufferPtr image;
     try {

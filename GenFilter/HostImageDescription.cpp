@@ -1,10 +1,32 @@
 #include "HostImageDescription.h"
 #include "ColorManager.h"
 
+#include "MessageText.h"
+#include "PluginMessages.h"
+
 namespace {
 // Coordinates stay this far inside the int range so that sums of an edge and a
 // side never overflow.
 constexpr int kMaxCoordinate = 1 << 29;
+}
+
+HostImageDescription HostImageDescription::fromMessage(msgSendOneImage const& message)
+{
+    auto const area = [](WireRect const& r) { return IntRect(r.left, r.top, r.right, r.bottom); };
+    HostImageDescription d;
+    d.imageId = message.imageId;
+    d.bytesPerChannel = message.bytesPerChannel;
+    d.hasHostMask = message.hasMask != 0;
+    d.selectionExists = message.hasSelection != 0;
+    std::u16string const name = MessageText::readUtf16(message.documentName, sizeof(message.documentName));
+    d.documentName = QString::fromUtf16(name.data(), int(name.size()));
+    d.layerArea = area(message.layerArea);
+    d.documentArea = area(message.documentArea);
+    d.selectionBounds = area(message.selectionBounds);
+    d.layoutCode = message.layoutCode;
+    d.colorChannels = message.colorChannels;
+    d.hasAlpha = message.hasAlpha != 0;
+    return d;
 }
 
 bool HostImageDescription::isAcceptableArea(IntRect const& area)
@@ -47,6 +69,8 @@ QString HostImageDescription::problem() const
         return QStringLiteral("channel count %1%2 not supported").arg(colorChannels).arg(hasAlpha ? "+alpha" : "");
     if (!isAcceptableArea(layerArea) || !isAcceptableArea(documentArea) || !isAcceptableArea(selectionBounds))
         return QStringLiteral("image area out of range");
+    if (int64_t(layerArea.Width()) * layerArea.Height() > kMaxPixels)
+        return QStringLiteral("layer of %1 x %2 pixels too large").arg(layerArea.Width()).arg(layerArea.Height());
     if (profileBytes && profileBytes->size() > kMaxProfileBytes)
         return QStringLiteral("colour profile too large");
     return QString();

@@ -9,6 +9,8 @@
 #include "IntRect.h"
 #include "PixelOrganization.h"
 
+struct msgSendOneImage;
+
 // What the plug-in told us about the host image. Everything here came from
 // another process, so it is checked when it is set: areas with bounded,
 // non-negative extents, 1, 2 or 4 bytes per channel and 1 to 5 channels, and
@@ -21,9 +23,16 @@ public:
     static constexpr int kMaxChannels = 5;
     // Largest profile accepted from the host.
     static constexpr uint64_t kMaxProfileBytes = 64ull << 20;
+    // Most pixels a host layer may have, as for image files: a peer's area
+    // sizes the buffer the image is read into, and one message can announce
+    // terabytes.
+    static constexpr int64_t kMaxPixels = 600000000;
 
     // A description that stands for "no image".
     HostImageDescription() = default;
+    // What a SendOneImage or ReattachImage message says, unchecked (see
+    // problem()); the profile, which travels in a buffer of its own, is absent.
+    static HostImageDescription fromMessage(msgSendOneImage const& message);
 
     // The area is usable as host geometry: not inverted, within kMaxSide and
     // far enough from the int limits that offsets and tiles cannot overflow.

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 #include "BaseGraphicsApplication.h"
@@ -26,11 +27,6 @@
 #include "SharedSettings.h"
 
 namespace {
-
-IntRect fromWire(WireRect const& r)
-{
-    return IntRect(r.left, r.top, r.right, r.bottom);
-}
 
 void logLine(QString const& text)
 {
@@ -306,6 +302,10 @@ void RemoteHostAdapter::processClientMessage()
     bool served = false;
     try {
         served = checkAndServeOneRequest(0);
+    } catch (std::bad_alloc const&) {
+        // A request the memory cannot serve fails alone; the session goes on.
+        logLine(QStringLiteral("a request of the plug-in failed: out of memory"));
+        served = true;
     } catch (...) {
         if (isBroken()) {
             logLine(QStringLiteral("the channel to the plug-in broke while serving it; ending the session"));
@@ -464,19 +464,7 @@ void RemoteHostAdapter::ProcessDetaching(msgBase* mb)
 
 std::optional<HostImageDescription> RemoteHostAdapter::describe(msgSendOneImage const& message, bool readProfile)
 {
-    HostImageDescription d;
-    d.imageId = message.imageId;
-    d.bytesPerChannel = message.bytesPerChannel;
-    d.hasHostMask = message.hasMask != 0;
-    d.selectionExists = message.hasSelection != 0;
-    std::u16string const name = MessageText::readUtf16(message.documentName, sizeof(message.documentName));
-    d.documentName = QString::fromUtf16(name.data(), int(name.size()));
-    d.layerArea = fromWire(message.layerArea);
-    d.documentArea = fromWire(message.documentArea);
-    d.selectionBounds = fromWire(message.selectionBounds);
-    d.layoutCode = message.layoutCode;
-    d.colorChannels = message.colorChannels;
-    d.hasAlpha = message.hasAlpha != 0;
+    HostImageDescription d = HostImageDescription::fromMessage(message);
     QString problem = d.problem();
     if (problem.isEmpty() && readProfile) {
         std::string const profileName = MessageText::readName(message.profileBufferName);
@@ -542,7 +530,14 @@ void RemoteHostAdapter::ProcessReattachImage(msgBase* mb)
         m_description = *d;
     }
     resetForNewWork();
-    auto image = std::make_shared<BFImageBuffer>(d->pixelOrganization(), d->layerArea, d->bytesPerChannel);
+    BFImageBufferPtr image;
+    try {
+        image = std::make_shared<BFImageBuffer>(d->pixelOrganization(), d->layerArea, d->bytesPerChannel);
+    } catch (std::bad_alloc const&) {
+        logLine(QStringLiteral("no memory for the reattached layer"));
+        m_imageReadFailed.store(true);
+        return;
+    }
     if (image->data != nullptr && !image->area.IsEmpty()) {
         PixelOrganization const& org = image->organization;
         for (int y = image->area.top; y < image->area.bottom; ++y) {
@@ -739,6 +734,11 @@ void RemoteHostAdapter::loadHostImage()
 {
     try {
         readHostImage();
+    } catch (std::bad_alloc const&) {
+        // The caller gets no image and the read counts as failed.
+        logLine(QStringLiteral("no memory for the host image"));
+        m_cachedImage.reset();
+        m_imageReadFailed.store(true);
     } catch (...) {
         // No memory for the image or no shared buffer: nothing of it may go back.
         m_imageReadFailed.store(true);
@@ -773,7 +773,14 @@ void RemoteHostAdapter::loadHostMask()
     }
     PixelOrganization org(ColorModelGray, 1, false);
     org.SetColorSpace(PixelOrganization::kColorSpaceUnassigned);
-    auto mask = std::make_shared<BFImageBuffer>(org, d.layerArea, d.bytesPerChannel);
+    BFImageBufferPtr mask;
+    try {
+        mask = std::make_shared<BFImageBuffer>(org, d.layerArea, d.bytesPerChannel);
+    } catch (std::bad_alloc const&) {
+        logLine(QStringLiteral("no memory for the host mask"));
+        m_cachedMask.reset();
+        return;
+    }
     if (mask->data != nullptr)
         std::memset(mask->data, 0, size_t(mask->bufferSize));
     m_cachedMask = mask;

@@ -85,7 +85,7 @@ MessageQueue::MessageQueue(IPCOpenOnlyTag, const std::string& name) : m_owner(fa
     const int32_t* h = header();
     m_capacity = h[0];
     m_slotSize = h[1];
-    checkHeader();
+    checkedHead();
 }
 
 MessageQueue::~MessageQueue()
@@ -101,13 +101,19 @@ int32_t* MessageQueue::header() const
     return static_cast<int32_t*>(m_buffer->GetAddress());
 }
 
-void MessageQueue::checkHeader() const
+int MessageQueue::checkedHead() const
 {
-    // The peer may have written anything here since the last look.
-    const int32_t* h = header();
-    if (!validGeometry(m_capacity, m_slotSize) || h[0] != m_capacity || h[1] != m_slotSize ||
-        payloadSize(m_capacity, m_slotSize) > m_buffer->GetSize() || h[2] < 0 || h[2] >= m_capacity)
+    // The peer may have written anything here since the last look, and may
+    // write again while we look: each field is read once, and only the copy
+    // that was checked is used.
+    const volatile int32_t* h = header();
+    const int32_t capacity = h[0];
+    const int32_t slotSize = h[1];
+    const int32_t head = h[2];
+    if (!validGeometry(m_capacity, m_slotSize) || capacity != m_capacity || slotSize != m_slotSize ||
+        payloadSize(m_capacity, m_slotSize) > m_buffer->GetSize() || head < 0 || head >= m_capacity)
         throw InterProcessException("IPC message queue layout is invalid");
+    return head;
 }
 
 void MessageQueue::setOwnership(bool owner)
@@ -126,11 +132,10 @@ void MessageQueue::setLockTimeoutMs(int ms)
 
 bool MessageQueue::storeLocked(const void* message, std::size_t length)
 {
-    checkHeader();
+    const int head = checkedHead();
     int32_t* h = header();
     int32_t* flags = h + HeaderInts;
     unsigned char* slots = reinterpret_cast<unsigned char*>(flags + m_capacity);
-    const int head = h[2];
     for (int i = 0; i < m_capacity; ++i)
     {
         const int slot = (head + i) % m_capacity;
@@ -148,11 +153,10 @@ bool MessageQueue::storeLocked(const void* message, std::size_t length)
 
 bool MessageQueue::takeLocked(void* buffer, std::size_t length)
 {
-    checkHeader();
+    const int head = checkedHead();
     int32_t* h = header();
     int32_t* flags = h + HeaderInts;
     const unsigned char* slots = reinterpret_cast<const unsigned char*>(flags + m_capacity);
-    const int head = h[2];
     if (flags[head] != 1)
         return false;
     const std::size_t copied = length < std::size_t(m_slotSize) ? length : std::size_t(m_slotSize);

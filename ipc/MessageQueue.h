@@ -69,7 +69,8 @@ private:
     bool storeLocked(const void* message, std::size_t length);
     bool takeLocked(void* buffer, std::size_t length);
     int32_t* header() const;
-    void checkHeader() const;
+    // Checks the shared header and answers the head it held.
+    int checkedHead() const;
 
     bool m_owner = false;
     std::string m_name;

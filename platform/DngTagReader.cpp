@@ -47,6 +47,10 @@ bool DngTagReader::readBytes(std::vector<uint8_t> bytes)
         uint32_t first = 0;
         DngTiffDirectory::readHeader(m_bytes.data(), m_bytes.size(), bigEndian, magic, first);
         for (std::size_t i = 0; i < offsets.size() && i < std::size_t(DngTiffDirectory::kMaxDirectories); ++i) {
+            // An offset is a whole number inside the file (SLONG and rational
+            // types can hold negative or fractional ones).
+            if (!(offsets[i] >= 0.0 && offsets[i] <= double(m_bytes.size())) || offsets[i] != std::floor(offsets[i]))
+                continue;
             DngTiffDirectory sub;
             if (DngTiffDirectory::readAt(m_bytes.data(), m_bytes.size(), bigEndian, uint64_t(offsets[i]), sub) !=
                 DngTiffDirectory::NoError)
@@ -96,7 +100,7 @@ void DngTagReader::fillNegative(DngNegative& negative) const
 {
     const int channels = colorChannels();
     negative.colorChannels = channels > 0 ? channels : 1;
-    negative.colorimetricReference = int(m_main.number(ColorimetricReference, 0.0));
+    negative.colorimetricReference = m_main.wholeNumber(ColorimetricReference, 0, 65535, 0);
     m_main.text(CameraCalibrationSignature, negative.cameraCalibrationSignature);
     negative.cameraCalibration1 = matrix(CameraCalibration1, channels, channels);
     negative.cameraCalibration2 = matrix(CameraCalibration2, channels, channels);
@@ -126,8 +130,8 @@ bool DngTagReader::fillCameraProfile(DngCameraProfile& profile) const
     if (channels == 0)
         return false;
     m_main.text(ProfileCalibrationSignature, profile.calibrationSignature);
-    profile.calibrationIlluminant1 = int(m_main.number(CalibrationIlluminant1, 0.0));
-    profile.calibrationIlluminant2 = int(m_main.number(CalibrationIlluminant2, 0.0));
+    profile.calibrationIlluminant1 = m_main.wholeNumber(CalibrationIlluminant1, 0, 65535, 0);
+    profile.calibrationIlluminant2 = m_main.wholeNumber(CalibrationIlluminant2, 0, 65535, 0);
     profile.colorMatrix1 = matrix(ColorMatrix1, channels, 3);
     profile.colorMatrix2 = matrix(ColorMatrix2, channels, 3);
     profile.forwardMatrix1 = matrix(ForwardMatrix1, 3, channels);

@@ -1,5 +1,7 @@
 #include "DngTiffDirectory.h"
 
+#include <cmath>
+
 #include <cstring>
 #include <set>
 
@@ -214,6 +216,14 @@ double DngTiffDirectory::number(uint16_t tag, double fallback) const
     if (!entry || entry->type == Ascii || entry->count == 0)
         return fallback;
     return valueAt(*entry, 0);
+}
+
+int DngTiffDirectory::wholeNumber(uint16_t tag, int low, int high, int fallback) const
+{
+    const double value = number(tag, double(fallback));
+    if (!(value >= double(low) && value <= double(high)) || value != std::floor(value))
+        return fallback;
+    return int(value);
 }
 
 bool DngTiffDirectory::text(uint16_t tag, std::string& value) const

@@ -67,6 +67,10 @@ public:
     bool numbers(uint16_t tag, std::vector<double>& values) const;
     // The first numeric value, or fallback.
     double number(uint16_t tag, double fallback) const;
+    // The first value as an int when it is a whole number within [low, high];
+    // fallback otherwise (missing, fractional, NaN or out of range: the file
+    // may hold any value, and converting those to int is undefined).
+    int wholeNumber(uint16_t tag, int low, int high, int fallback) const;
     // ASCII (or BYTE/UNDEFINED) text up to the first zero.
     bool text(uint16_t tag, std::string& value) const;
     // The raw value bytes.

@@ -6,6 +6,7 @@
 #include "JpegImageIO2.h"
 #include "JpegTestFiles.h"
 #include "MinimalStandardRandom.h"
+#include "ProgressAbortDelegate.h"
 
 #include <QTemporaryDir>
 
@@ -175,6 +176,46 @@ TEST(JpegHugeDimensions, ProgressiveFilesAreRefusedAtAnyScale)
     const ReadImageResult result = JpegImageIO2::decodeJpegBytes(bytes, output, options, false);
     EXPECT_EQ(result.failReason, ReadImageFailReason::Unsupported);
     EXPECT_EQ(result.failInfo, ReadImageFailInfo::TooManyPixels);
+}
+
+TEST(JpegHugeDimensions, ArithmeticFilesFarTooShortForTheirSizeAreRefused)
+{
+    // A few hundred bytes of arithmetic-coded progressive data announcing
+    // 16135 x 12289 pixels: the decoder would fill 200 Mpx with zeros.
+    EncodeOptions options;
+    options.progressive = true;
+    options.arithmetic = true;
+    QByteArray bytes = encode(options);
+    const int frame = findMarker(bytes, 0xCA);
+    ASSERT_GT(frame, 0);
+    putShort(bytes, frame + 5, 12289);
+    putShort(bytes, frame + 7, 16135);
+    BFImageBufferPtr output;
+    const ReadImageResult result = JpegImageIO2::decodeJpegBytes(bytes, output, ReadImageOptions(), false);
+    EXPECT_EQ(result.failReason, ReadImageFailReason::CorruptData);
+    EXPECT_EQ(result.failInfo, ReadImageFailInfo::DecoderError);
+    EXPECT_FALSE(output);
+
+    // Of its own size the same file reads.
+    const QByteArray own = encode(options);
+    EXPECT_TRUE(JpegImageIO2::decodeJpegBytes(own, output, ReadImageOptions(), false).Succeeded());
+}
+
+TEST(JpegDamagedProgressive, AbortIsHeardWhileTheScansAreRead)
+{
+    // libjpeg reads every scan of a progressive file before the first row;
+    // fewer rows than one abort check of the row loop.
+    EncodeOptions options;
+    options.width = 2048;
+    options.height = 96;
+    options.progressive = true;
+    const QByteArray bytes = encode(options);
+    ReadImageOptions read;
+    read.progress = std::make_shared<ProgressAbortDelegate>();
+    read.progress->SetAbortRequested(true);
+    BFImageBufferPtr output;
+    const ReadImageResult result = JpegImageIO2::decodeJpegBytes(bytes, output, read, false);
+    EXPECT_EQ(result.code, GenericResultCode::Aborted);
 }
 
 TEST(JpegDamagedProgressive, TruncatedProgressiveFilesFail)

@@ -74,6 +74,9 @@ TEST(TiffDamagedFiles, DamagedHeadersAndStripsGiveErrors)
         {"lzw strip of garbage", good().shorts(259, {5}).build(), true},
         {"deflate strip of garbage", good().shorts(259, {8}).build(), true},
         {"unknown compression", good().shorts(259, {60000}).build(), true},
+        // Headers announcing gigabytes over a few bytes of strips.
+        {"float gigabytes in twelve bytes", TiffBuilder::simple(30000, 20000, 3, 32, 2, ramp(12)).shorts(339, {3}).build(), true},
+        {"deflated gigabytes in twelve bytes", TiffBuilder::simple(30000, 20000, 3, 16, 2, ramp(12)).shorts(259, {8}).build(), true},
         {"not a tiff", QByteArray("II*\0garbage", 11), true},
         {"empty", QByteArray(), true},
     };

@@ -44,6 +44,9 @@ TEST(HostImageDescription, AcceptsOrdinaryGeometryAndRejectsHostileValues)
     cases.push_back({"inverted", rgb8(IntRect(10, 0, 0, 10)), false});
     cases.push_back({"too wide", rgb8(IntRect(0, 0, HostImageDescription::kMaxSide + 1, 10)), false});
     cases.push_back({"near the int limit", rgb8(IntRect(2147483000, 0, 2147483600, 10)), false});
+    cases.push_back({"within the pixel limit", rgb8(IntRect(0, 0, 30000, 20000)), true});
+    cases.push_back({"beyond the pixel limit", rgb8(IntRect(0, 0, 30000, 20001)), false});
+    cases.push_back({"largest sides", rgb8(IntRect(0, 0, HostImageDescription::kMaxSide, HostImageDescription::kMaxSide)), false});
     d = rgb8(IntRect(0, 0, 10, 10));
     d.selectionBounds = IntRect(0, -2147483000, 10, 10);
     cases.push_back({"hostile selection", d, false});

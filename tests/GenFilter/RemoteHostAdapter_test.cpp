@@ -328,6 +328,9 @@ TEST(RemoteHostAdapter, HostileGeometryIsRejectedBeforeAnyPixelMoves)
         {QStringLiteral("area=0,0,400000,10")},
         {QStringLiteral("area=2147483000,0,2147483600,10")},
         {QStringLiteral("area=0,0,100,100"), QStringLiteral("sel=0,-2147483000,10,10")},
+        // One message asking for 1.8 TB of float pixels.
+        {QStringLiteral("area=0,0,300000,300000"), QStringLiteral("bpc=4"), QStringLiteral("channels=4"),
+         QStringLiteral("alpha=1")},
     };
     for (QStringList const& options : cases) {
         SCOPED_TRACE(options.join(QLatin1Char(' ')).toStdString());

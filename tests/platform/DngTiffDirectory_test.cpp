@@ -319,3 +319,36 @@ TEST(DngTagReader, HueSatMapDataMustMatchDims)
     DngCameraProfile profile;
     EXPECT_FALSE(reader.fillCameraProfile(profile));
 }
+
+TEST(DngTagReader, ValuesOutsideTheirRangeAreNotConverted)
+{
+    // Whatever number type a file gives a tag, only whole numbers in the
+    // tag's range are taken; a negative SubIFDs offset is no directory.
+    TiffBytes t(false);
+    std::vector<uint8_t> huge(8);
+    const double big = 1e300;
+    std::memcpy(huge.data(), &big, 8);
+    std::vector<uint8_t> notANumber(4);
+    const uint32_t nanBits = 0x7fc00000u;
+    std::memcpy(notANumber.data(), &nanBits, 4);
+    t.addDirectory({
+        {DngTagReader::NewSubfileType, DngTiffDirectory::Long, 1, t.u32({1})},
+        {DngTagReader::SubIfds, DngTiffDirectory::SLong, 1, t.u32({uint32_t(-8)})},
+        {DngTagReader::DngVersion, DngTiffDirectory::Byte, 4, {1, 4, 0, 0}},
+        {DngTagReader::ColorMatrix1, DngTiffDirectory::SRational, 9,
+         t.srational({0.75, -0.15, -0.1, -0.5, 1.3, 0.25, -0.2, 0.35, 0.9})},
+        {DngTagReader::CalibrationIlluminant1, DngTiffDirectory::SRational, 1, t.srational({-3e5})},
+        {DngTagReader::CalibrationIlluminant2, DngTiffDirectory::Float, 1, notANumber},
+        {DngTagReader::ColorimetricReference, DngTiffDirectory::Double, 1, huge},
+    });
+    DngTagReader reader;
+    ASSERT_TRUE(reader.readBytes(t.data()));
+    EXPECT_EQ(reader.rawDirectory().offset(), reader.mainDirectory().offset());
+    DngNegative negative;
+    reader.fillNegative(negative);
+    EXPECT_EQ(negative.colorimetricReference, 0);
+    DngCameraProfile profile;
+    ASSERT_TRUE(reader.fillCameraProfile(profile));
+    EXPECT_EQ(profile.calibrationIlluminant1, 0);
+    EXPECT_EQ(profile.calibrationIlluminant2, 0);
+}

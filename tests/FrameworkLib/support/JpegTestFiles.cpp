@@ -84,6 +84,7 @@ QByteArray encode(const EncodeOptions& options)
     jpeg_set_quality(&cinfo, options.quality, TRUE);
     if (options.progressive)
         jpeg_simple_progression(&cinfo);
+    cinfo.arith_code = options.arithmetic ? TRUE : FALSE;
     jpeg_start_compress(&cinfo, TRUE);
     for (const Marker& m : options.markers)
         jpeg_write_marker(&cinfo, m.code, reinterpret_cast<const JOCTET*>(m.data.constData()),

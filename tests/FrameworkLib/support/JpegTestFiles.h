@@ -34,6 +34,7 @@ struct EncodeOptions {
     int components = 3;   // 1 grey, 3 RGB, 4 CMYK
     int quality = 90;
     bool progressive = false;
+    bool arithmetic = false;  // arithmetic coding in place of Huffman tables
     QList<Marker> markers;
 };
 
