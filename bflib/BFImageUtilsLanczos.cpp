@@ -342,8 +342,12 @@ void FilterRowsBatch(float const* const* rows, int64_t rowLength, int channels, 
 // ---- AVX variants of the row kernels, chosen at run time: the same
 // operations in the same order as the SSE2 code, eight lanes wide (two rows of
 // a pixel, or eight samples of a row, per register; no fused multiply-adds).
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx")
+#endif
 
 namespace
 {
@@ -467,7 +471,11 @@ void FilterColumnsAvx(float const* const* rows, float const* weights, int taps, 
 
 }  // namespace
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include <QVariantMap>
 
 namespace {
-constexpr QLatin1String kFallbackLanguage("en-us");
+const QLatin1String kFallbackLanguage("en-us");
 }
 
 void MediaParams::setSettingInfo(const QString &name, const QString &category,

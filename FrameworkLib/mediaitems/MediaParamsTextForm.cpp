@@ -26,8 +26,8 @@ namespace {
 const unsigned kLastLegacyVersion = 20210900;
 
 // Plain literals: usable from static initialisers of other files too.
-constexpr QLatin1String kHeader("header");
-constexpr QLatin1String kBaseLayer("baseLayer");
+const QLatin1String kHeader("header");
+const QLatin1String kBaseLayer("baseLayer");
 
 QString layerKey(int index)
 {
