@@ -60,9 +60,9 @@ BFImageBufferPtr orientImageBuffer(const BFImageBufferPtr& source, const std::sh
             case 2: sx = W - 1 - X; break;
             case 3: sx = W - 1 - X; sy = H - 1 - Y; break;
             case 4: sy = H - 1 - Y; break;
-            case 5: sx = W - 1 - Y; sy = H - 1 - X; break;
+            case 5: sx = Y; sy = X; break;                  // transposed
             case 6: sx = Y; sy = H - 1 - X; break;
-            case 7: sx = Y; sy = X; break;
+            case 7: sx = W - 1 - Y; sy = H - 1 - X; break;  // transversed
             default: sx = W - 1 - Y; sy = X; break;  // 8
             }
             const unsigned char* s = src + int64_t(sy) * source->rowStride + int64_t(sx) * source->pixelStride;

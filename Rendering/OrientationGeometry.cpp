@@ -47,13 +47,13 @@ void StoredToOrientedRect(int code, IntRect const& frame, IntRect const& rect, I
         o = IntRect(l, H - b, r, H - t);
         break;
     case 5:
-        o = IntRect(H - b, W - r, H - t, W - l);
+        o = IntRect(t, l, b, r);
         break;
     case 6:
         o = IntRect(H - b, l, H - t, r);
         break;
     case 7:
-        o = IntRect(t, l, b, r);
+        o = IntRect(H - b, W - r, H - t, W - l);
         break;
     default:  // 8
         o = IntRect(t, W - r, b, W - l);

@@ -7,9 +7,10 @@ class PixelOrganization;
 
 // Orientation codes (0 to 8) say how stored pixels turn into the upright
 // image: 0 and 1 upright, 2 mirrored left to right, 3 turned 180 degrees, 4
-// mirrored top to bottom, 5 mirrored about the top-right to bottom-left
-// diagonal, 6 turned 90 degrees clockwise, 7 rows and columns exchanged, 8
-// turned 90 degrees counter-clockwise. Codes 5 to 8 exchange width and height.
+// mirrored top to bottom, 5 rows and columns exchanged (stored row 0 is the
+// upright left column), 6 turned 90 degrees clockwise, 7 mirrored about the
+// top-right to bottom-left diagonal, 8 turned 90 degrees counter-clockwise.
+// Codes 5 to 8 exchange width and height.
 //
 // Rectangles are mapped inside a stored frame F = (L, T, R, B); the upright
 // frame has the same top-left corner. Codes outside 0..8 act like 2.

@@ -30,11 +30,11 @@ Affine MappingFor(int code, int W, int H)
     case 4:
         return {1, 0, 0, 0, -1, H - 1};
     case 5:
-        return {0, -1, W - 1, -1, 0, H - 1};
+        return {0, 1, 0, 1, 0, 0};
     case 6:
         return {0, 1, 0, -1, 0, H - 1};
     case 7:
-        return {0, 1, 0, 1, 0, 0};
+        return {0, -1, W - 1, -1, 0, H - 1};
     default:  // 8
         return {0, -1, W - 1, 1, 0, 0};
     }

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
+#include "ExternalTools.h"
 #include "JpegImageIO2.h"
 #include "QImageIO2.h"
 #include "VudivoderPluginImageIO2.h"
@@ -168,6 +170,56 @@ TEST(ImageIO2Test, FinishReadNeverSucceedsWithoutImage)
     BFImageBufferPtr partial = std::make_shared<BFImageBuffer>(PixelOrganization(), IntRect(0, 0, 1, 1), 1);
     ImageIO2::finishRead(failed, partial, ReadImageOptions());
     EXPECT_FALSE(partial);
+}
+
+// Files made by ImageMagick, with the Exif orientation set by exiftool, come
+// out upright. The stored picture has four quadrants, red top left, green top
+// right, blue bottom left and white bottom right; each orientation code puts
+// them where the Exif definition says (5: stored row 0 is the upright left
+// column and column 0 the top row; 7: row 0 the right column, column 0 the
+// bottom row).
+TEST(ImageIO2Test, ExifOrientationOfOtherProgramsFilesIsApplied)
+{
+    if (!ExternalTools::present(QStringLiteral("convert")) || !ExternalTools::present(QStringLiteral("exiftool")))
+        GTEST_SKIP() << "convert and exiftool are needed";
+    enum Colour { R, G, B, W };
+    const int rgb[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+    struct Case {
+        int code;
+        Colour corners[4];  // upright top left, top right, bottom left, bottom right
+    };
+    const Case cases[] = {
+        {1, {R, G, B, W}}, {2, {G, R, W, B}}, {3, {W, B, G, R}}, {4, {B, W, R, G}},
+        {5, {R, B, G, W}}, {6, {B, R, W, G}}, {7, {W, G, B, R}}, {8, {G, W, R, B}},
+    };
+    QTemporaryDir dir;
+    for (const char* format : {"jpg", "tif"}) {
+        const QString stored = dir.filePath(QStringLiteral("stored.%1").arg(QLatin1String(format)));
+        ASSERT_TRUE(ExternalTools::run(
+            QStringLiteral("convert"),
+            {"(", "-size", "48x32", "xc:red", "xc:lime", "+append", ")", "(", "-size", "48x32", "xc:blue",
+             "xc:white", "+append", ")", "-append", "-depth", "8", "-quality", "95", stored}));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(format) + " orientation " + std::to_string(c.code));
+            const QString path = dir.filePath(QStringLiteral("o%1.%2").arg(c.code).arg(QLatin1String(format)));
+            ASSERT_TRUE(QFile::copy(stored, path));
+            ASSERT_TRUE(ExternalTools::exiftoolWrite(path, {QStringLiteral("-Orientation#=%1").arg(c.code)}));
+            BFImageBufferPtr image;
+            ASSERT_TRUE(ImageIO2::readImageFile(path, image).Succeeded());
+            const bool turned = c.code >= 5;
+            ASSERT_EQ(image->Width(), turned ? 64 : 96);
+            ASSERT_EQ(image->Height(), turned ? 96 : 64);
+            const int w = image->Width(), h = image->Height();
+            const int at[4][2] = {{w / 4, h / 4}, {3 * w / 4, h / 4}, {w / 4, 3 * h / 4}, {3 * w / 4, 3 * h / 4}};
+            for (int corner = 0; corner < 4; ++corner) {
+                const auto* pixel = static_cast<const unsigned char*>(image->data) +
+                                    int64_t(at[corner][1]) * image->rowStride +
+                                    int64_t(at[corner][0]) * image->pixelStride;
+                for (int channel = 0; channel < 3; ++channel)
+                    EXPECT_NEAR(pixel[channel], rgb[c.corners[corner]][channel], 8) << "corner " << corner;
+            }
+        }
+    }
 }
 
 }  // namespace

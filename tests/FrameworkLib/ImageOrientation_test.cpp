@@ -45,9 +45,9 @@ TEST(ImageOrientationTest, CodesTurnAndMirror)
         {2, 3, {2, 1, 0, 12, 11, 10}},
         {3, 3, {12, 11, 10, 2, 1, 0}},
         {4, 3, {10, 11, 12, 0, 1, 2}},
-        {5, 2, {12, 2, 11, 1, 10, 0}},
+        {5, 2, {0, 10, 1, 11, 2, 12}},   // transposed: stored rows become columns
         {6, 2, {10, 0, 11, 1, 12, 2}},   // a quarter turn clockwise
-        {7, 2, {0, 10, 1, 11, 2, 12}},
+        {7, 2, {12, 2, 11, 1, 10, 0}},   // transversed
         {8, 2, {2, 12, 1, 11, 0, 10}},   // a quarter turn counter-clockwise
     };
     for (bool planar : {false, true})

@@ -28,13 +28,13 @@ void OrientPoint(int code, double W, double H, double x, double y, double& ox, d
         ox = x, oy = H - y;
         break;
     case 5:
-        ox = H - y, oy = W - x;
+        ox = y, oy = x;
         break;
     case 6:
         ox = H - y, oy = x;
         break;
     case 7:
-        ox = y, oy = x;
+        ox = H - y, oy = W - x;
         break;
     default:
         ox = y, oy = W - x;
@@ -74,13 +74,13 @@ IntRect Stored(int code, IntRect const& frame, IntRect const& rect)
         s = IntRect(l, H - b, r, H - t);
         break;
     case 5:
-        s = IntRect(W - b, H - r, W - t, H - l);
+        s = IntRect(t, l, b, r);
         break;
     case 6:
         s = IntRect(t, H - r, b, H - l);
         break;
     case 7:
-        s = IntRect(t, l, b, r);
+        s = IntRect(W - b, H - r, W - t, H - l);
         break;
     default:
         s = IntRect(W - b, l, W - t, r);

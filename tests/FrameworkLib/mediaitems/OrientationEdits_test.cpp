@@ -17,7 +17,8 @@
 namespace {
 
 // --- Orientation classification against the geometry of the eight EXIF
-// orientations: each is a 2x2 matrix of the dihedral group (y up).
+// orientations: each is a 2x2 matrix of the dihedral group taking stored
+// positions to upright ones (y up, so a turn to the right is clockwise).
 using M2 = std::array<int, 4>;
 
 M2 matrixOf(int orientation)
@@ -26,9 +27,9 @@ M2 matrixOf(int orientation)
     case 2: return {-1, 0, 0, 1};  // mirrored left-right
     case 3: return {-1, 0, 0, -1}; // half turn
     case 4: return {1, 0, 0, -1};  // mirrored top-bottom
-    case 5: return {0, 1, 1, 0};   // transposed
+    case 5: return {0, -1, -1, 0}; // transposed: stored row 0 is the left column, column 0 the top row
     case 6: return {0, 1, -1, 0};  // quarter turn right
-    case 7: return {0, -1, -1, 0}; // transversed
+    case 7: return {0, 1, 1, 0};   // transversed: stored row 0 is the right column, column 0 the bottom row
     case 8: return {0, -1, 1, 0};  // quarter turn left
     default: return {1, 0, 0, 1};
     }
