@@ -1,6 +1,7 @@
 #include "JpegImageIO2.h"
 #include "ColorManager.h"
 
+#include "EmbeddedProfile.h"
 #include "ImageOrientation.h"
 #include "JpegErrorManager.h"
 #include "JpegIccMarkers.h"
@@ -71,21 +72,6 @@ struct Decompressor {
 FILE* openForReading(const QString& path)
 {
     return std::fopen(QFile::encodeName(QDir::toNativeSeparators(path)).constData(), "rb");
-}
-
-// A profile Little CMS opens, that takes the perceptual intent as an input
-// profile and that describes the image's own colour model.
-bool isUsableProfile(const PixelOrganization::ProfileData& data, bool grey)
-{
-    if (data.empty())
-        return false;
-    cmsHPROFILE profile = cmsOpenProfileFromMem(data.data(), cmsUInt32Number(data.size()));
-    if (!profile)
-        return false;
-    const bool usable = cmsIsIntentSupported(profile, INTENT_PERCEPTUAL, LCMS_USED_AS_INPUT) &&
-                        cmsGetColorSpace(profile) == (grey ? cmsSigGrayData : cmsSigRgbData);
-    cmsCloseProfile(profile);
-    return usable;
 }
 
 // The smallest of libjpeg-turbo's scaling factors that still reaches the
@@ -344,7 +330,8 @@ ReadImageResult JpegImageIO2::decodeJpeg(const QVariant& source,
     PixelOrganization organization(grey ? ColorModelGray : ColorModelRGB, grey ? 1 : 3, false);
     setImageOrientationCode(organization, orientation);
     PixelOrganization::ProfileDataPtr profile = readIccProfileFromMarkers(cinfo.marker_list);
-    if (profile && isUsableProfile(*profile, grey))
+    const bool profileUsable = profile && EmbeddedProfile::isUsable(profile->data(), profile->size(), grey);
+    if (profileUsable)
         organization.SetEmbeddedProfile(profile);
     else
         organization.SetColorSpace(colorSpace);
@@ -392,7 +379,8 @@ ReadImageResult JpegImageIO2::decodeJpeg(const QVariant& source,
     }
 
     result.set(aborted ? GenericResultCode::Aborted : GenericResultCode::SucceededWithInfo,
-               ReadImageSuccessInfo::FullDecode);
+               profile && !profileUsable ? ReadImageSuccessInfo::FullDecodeWithoutProfile
+                                         : ReadImageSuccessInfo::FullDecode);
     return result;
 }
 

@@ -1,14 +1,20 @@
 #include "QImageIO2.h"
-#include "ColorManager.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QSaveFile>
 
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
 #include <new>
 
+#include "ColorManager.h"
+#include "EmbeddedProfile.h"
 #include "ImageOrientation.h"
 #include "ProgressAbortDelegate.h"
 
@@ -39,6 +45,83 @@ bool loadImage(const QString& path, QImage& image, ReadImageResult& result)
         return false;
     }
     return true;
+}
+
+// What a look at a PNG file's iCCP chunk found.
+struct PngProfile
+{
+    QByteArray bytes;       // the profile libpng accepted
+    bool rejected = false;  // libpng refused the chunk's profile
+};
+
+struct PngReadState
+{
+    QFile* file = nullptr;
+    bool profileRejected = false;
+};
+
+[[noreturn]] void pngError(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+// libpng drops a profile it finds unfit (one that does not match the image's
+// colour type, say) with a warning named after the chunk.
+void pngWarning(png_structp png, png_const_charp message)
+{
+    auto* state = static_cast<PngReadState*>(png_get_error_ptr(png));
+    if (message && std::strncmp(message, "iCCP", 4) == 0)
+        state->profileRejected = true;
+}
+
+void pngRead(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* state = static_cast<PngReadState*>(png_get_io_ptr(png));
+    if (state->file->read(reinterpret_cast<char*>(data), qint64(length)) != qint64(length))
+        png_error(png, "short read");
+}
+
+// The ICC profile of a PNG file's iCCP chunk as libpng hands it out after
+// its own checks; nothing for other files or a file libpng cannot read up to
+// its pixels.
+PngProfile pngIccProfile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray signature = file.read(8);
+    if (signature.size() != 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(signature.constData()), 0, 8) != 0)
+        return {};
+    PngReadState state;
+    state.file = &file;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, pngError, pngWarning);
+    if (!png)
+        return {};
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return {};
+    }
+    // Nothing with a destructor may be made between here and the end of
+    // the libpng calls that can jump back.
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return {};
+    }
+    png_set_read_fn(png, &state, pngRead);
+    png_set_sig_bytes(png, 8);
+    png_read_info(png, info);
+    png_charp name = nullptr;
+    int compression = 0;
+    png_bytep data = nullptr;
+    png_uint_32 length = 0;
+    const bool found = png_get_iCCP(png, info, &name, &compression, &data, &length) != 0 && data && length > 0;
+    PngProfile profile;
+    profile.rejected = state.profileRejected;
+    if (found && length <= 0x7FFFFFFF)
+        profile.bytes = QByteArray(reinterpret_cast<const char*>(data), int(length));
+    png_destroy_read_struct(&png, &info, nullptr);
+    return profile;
 }
 
 }  // namespace
@@ -85,7 +168,17 @@ ReadImageResult QImageIO2::readImage(BFImageBufferPtr& output, const ReadImageOp
     const int w = image.width();
     const int h = image.height();
     PixelOrganization org(gray ? ColorModelGray : ColorModelRGB, gray ? 1 : 3, alpha);
-    org.SetColorSpace(ColorManager::kSRGB);
+    // Qt hands the samples out as stored; the file's profile says what they mean.
+    const PngProfile profile = pngIccProfile(path);
+    const QByteArray& bytes = profile.bytes;
+    if (!bytes.isEmpty() && EmbeddedProfile::isUsable(bytes.constData(), size_t(bytes.size()), gray)) {
+        const auto* first = reinterpret_cast<const unsigned char*>(bytes.constData());
+        org.SetEmbeddedProfile(std::make_shared<PixelOrganization::ProfileData>(first, first + bytes.size()));
+    } else {
+        org.SetColorSpace(ColorManager::kSRGB);
+        if (!bytes.isEmpty() || profile.rejected)
+            result.set(GenericResultCode::SucceededWithInfo, ReadImageSuccessInfo::FullDecodeWithoutProfile);
+    }
     setImageOrientationCode(org, options.orientation);
     BFImageBufferPtr buffer;
     try {

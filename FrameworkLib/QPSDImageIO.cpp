@@ -1,7 +1,7 @@
 #include "QPSDImageIO.h"
 
 #include "ColorManager.h"
-#include "ColorProfileWrapper.h"
+#include "EmbeddedProfile.h"
 #include "ImageOrientation.h"
 #include "JpegImageIO2.h"
 #include "MediaItem.h"
@@ -19,7 +19,6 @@
 #include <QSize>
 
 #include <exiv2/exiv2.hpp>
-#include <lcms2.h>
 
 #include <algorithm>
 #include <cstring>
@@ -120,37 +119,6 @@ BFImageBufferPtr compositeBuffer(const PsdDocument& document, int orientation)
     else
         interleavePsdChannels<uint8_t>(document, *image);
     return image;
-}
-
-QByteArray profileBytes(const ColorManager::ColorProfilePtr& profile)
-{
-    if (!profile || !profile->hasProfile())
-        return {};
-    cmsUInt32Number size = 0;
-    if (!cmsSaveProfileToMem(profile->handle(), nullptr, &size) || size == 0)
-        return {};
-    QByteArray bytes(static_cast<int>(size), Qt::Uninitialized);
-    if (!cmsSaveProfileToMem(profile->handle(), bytes.data(), &size))
-        return {};
-    return bytes;
-}
-
-// The ICC bytes of a colour space: the attached bytes of an embedded profile,
-// the stored profile of the standard spaces, sRGB for anything else.
-QByteArray iccProfileData(const PixelOrganization& organization)
-{
-    const int space = organization.colorSpace;
-    if (space == PixelOrganization::kColorSpaceEmbeddedProfile) {
-        if (!organization.iccProfile || organization.iccProfile->empty())
-            return {};
-        return QByteArray(reinterpret_cast<const char*>(organization.iccProfile->data()),
-                          static_cast<int>(organization.iccProfile->size()));
-    }
-    ColorManager& manager = ColorManager::instance();
-    if (space == ColorManager::kSRGB || space == ColorManager::kAdobeRGB || space == ColorManager::kProPhotoRGB ||
-        space == ColorManager::kLinearProPhotoRGB)
-        return profileBytes(manager.standardProfile(space));
-    return profileBytes(ColorManager::sRGBProfile());
 }
 
 bool isWritableLayout(const BFImageBuffer& image)
@@ -429,7 +397,7 @@ WriteImageResult QPSDImageIO::writeImageWithFileMetadata(BFImageBufferPtr image,
         document.transparency = org.hasAlpha;
         document.layerName = "Base Layer";
 
-        const QByteArray icc = iccProfileData(org);
+        const QByteArray icc = EmbeddedProfile::forWriting(org);
         document.iccProfile.assign(icc.constData(), icc.constData() + icc.size());
 
         const double maximum = sampleMaximum(*image);

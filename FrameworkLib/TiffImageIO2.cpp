@@ -4,6 +4,7 @@
 #include "ColorManager.h"
 #include "ColorProfileWrapper.h"
 #include "FileTypes.h"
+#include "EmbeddedProfile.h"
 #include "ImageOrientation.h"
 #include "LogToConsole.h"
 #include "MediaItem.h"
@@ -88,51 +89,6 @@ ReadImageResult readFailure(ReadImageFailReason::Reason reason,
     ReadImageResult result;
     result.fail(reason, info);
     return result;
-}
-
-bool isUsableIccProfile(const void* data, uint32_t count)
-{
-    if (!data || count == 0)
-        return false;
-    cmsHPROFILE profile = cmsOpenProfileFromMem(data, count);
-    if (!profile)
-        return false;
-    const bool usable = cmsIsIntentSupported(profile, INTENT_PERCEPTUAL, LCMS_USED_AS_INPUT) != 0;
-    cmsCloseProfile(profile);
-    return usable;
-}
-
-QByteArray profileBytes(const ColorManager::ColorProfilePtr& profile)
-{
-    if (!profile || !profile->hasProfile())
-        return {};
-    cmsUInt32Number size = 0;
-    if (!cmsSaveProfileToMem(profile->handle(), nullptr, &size) || size == 0)
-        return {};
-    QByteArray bytes(static_cast<int>(size), Qt::Uninitialized);
-    if (!cmsSaveProfileToMem(profile->handle(), bytes.data(), &size))
-        return {};
-    return bytes;
-}
-
-// The ICC bytes of an organisation's colour space: the attached bytes for an
-// embedded profile (none when nothing is attached), the stored profile of the
-// standard spaces, sRGB for any other code.
-QByteArray iccProfileData(const PixelOrganization& organization)
-{
-    const int space = organization.colorSpace;
-    if (space == PixelOrganization::kColorSpaceEmbeddedProfile) {
-        if (!organization.iccProfile || organization.iccProfile->empty())
-            return {};
-        return QByteArray(reinterpret_cast<const char*>(organization.iccProfile->data()),
-                          static_cast<int>(organization.iccProfile->size()));
-    }
-    ColorManager& manager = ColorManager::instance();
-    if (space == ColorManager::kSRGB || space == ColorManager::kAdobeRGB || space == ColorManager::kProPhotoRGB ||
-        space == ColorManager::kLinearProPhotoRGB) {
-        return profileBytes(manager.standardProfile(space));
-    }
-    return profileBytes(ColorManager::sRGBProfile());
 }
 
 // Colour samples of pixels with partial alpha divided by their alpha, so that
@@ -516,8 +472,10 @@ ReadImageResult TiffImageIO2::decodeTiff(TiffHandle& handle, BFImageBufferPtr& o
 
     uint32_t profileCount = 0;
     void* profileData = nullptr;
-    if (TIFFGetField(tif, TIFFTAG_ICCPROFILE, &profileCount, &profileData) &&
-        isUsableIccProfile(profileData, profileCount)) {
+    const bool hasProfile = TIFFGetField(tif, TIFFTAG_ICCPROFILE, &profileCount, &profileData) != 0;
+    const bool profileUsable =
+        hasProfile && EmbeddedProfile::isUsable(profileData, profileCount, organization.colorChannels == 1);
+    if (profileUsable) {
         const auto* first = static_cast<const unsigned char*>(profileData);
         organization.SetEmbeddedProfile(
             std::make_shared<PixelOrganization::ProfileData>(first, first + profileCount));
@@ -619,6 +577,8 @@ ReadImageResult TiffImageIO2::decodeTiff(TiffHandle& handle, BFImageBufferPtr& o
         image->userFlag = true;
         return ReadImageResult(GenericResultCode::SucceededWithInfo, ReadImageSuccessInfo::FromLossyData);
     }
+    if (hasProfile && !profileUsable)
+        return ReadImageResult(GenericResultCode::SucceededWithInfo, ReadImageSuccessInfo::FullDecodeWithoutProfile);
     return ReadImageResult(GenericResultCode::SucceededWithInfo, ReadImageSuccessInfo::FullDecode);
 }
 
@@ -725,7 +685,7 @@ WriteImageResult TiffImageIO2::writeTiffFile(const BFImageBufferPtr& image, cons
     }
     TIFF* tif = handle.tiff();
 
-    QByteArray iccProfile = iccProfileData(image->organization);
+    QByteArray iccProfile = EmbeddedProfile::forWriting(image->organization);
     if (iccProfile.isEmpty() && metadataGood)
         iccProfile = TiffMetadataCarrier::iccProfile(metadata);
     if (!iccProfile.isEmpty())

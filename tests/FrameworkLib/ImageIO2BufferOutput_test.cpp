@@ -1,5 +1,8 @@
 #include "ImageIO2.h"
 
+#include "ColorManager.h"
+#include "EmbeddedProfile.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -153,7 +156,10 @@ TEST_F(ImageIO2BufferOutputTest, LayoutsBecomeEightBitRgb)
 TEST_F(ImageIO2BufferOutputTest, ConvertedBufferKeepsTheEmbeddedProfile)
 {
     BFImageBufferPtr b = rowBuffer<uint16_t>(ColorModelRGB, 3, false, 2, {32768, 0, 0});
-    const std::string bytes = "an embedded profile";
+    PixelOrganization adobe(ColorModelRGB, 3, false);
+    adobe.SetColorSpace(ColorManager::kAdobeRGB);
+    const QByteArray profile = EmbeddedProfile::forWriting(adobe);
+    const std::string bytes = profile.toStdString();
     b->organization.SetEmbeddedProfile(std::make_shared<PixelOrganization::ProfileData>(bytes.begin(), bytes.end()));
     const QString path = dir_.filePath("profile.tif");
     ASSERT_TRUE(ImageIO2::writeImageFile(*b, path, 4).Succeeded());

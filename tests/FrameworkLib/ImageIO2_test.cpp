@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include "ExternalTools.h"
 #include "JpegImageIO2.h"
+#include "PixelOrganization.h"
 #include "QImageIO2.h"
 #include "VudivoderPluginImageIO2.h"
 
@@ -219,6 +222,42 @@ TEST(ImageIO2Test, ExifOrientationOfOtherProgramsFilesIsApplied)
                     EXPECT_NEAR(pixel[channel], rgb[c.corners[corner]][channel], 8) << "corner " << corner;
             }
         }
+    }
+}
+
+// A grey file gets a grey profile, whatever colour space the buffer names:
+// exiftool, reading the TIFF and PSD files back, finds a GRAY profile, and an
+// RGB buffer keeps its RGB one.
+TEST(ImageIO2Test, GreyFilesGetAGreyProfile)
+{
+    if (!ExternalTools::present(QStringLiteral("exiftool")))
+        GTEST_SKIP() << "exiftool is not installed";
+    QTemporaryDir dir;
+    struct Case {
+        int fileType;
+        const char* suffix;
+        int colorChannels;
+        int colorSpace;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {4, "tif", 1, 1000, "GRAY"}, {4, "tif", 1, 1002, "GRAY"}, {4, "tif", 1, 9999, "GRAY"},
+        {9, "psd", 1, 1000, "GRAY"}, {9, "psd", 1, 1003, "GRAY"}, {4, "tif", 3, 1002, "RGB"},
+        {9, "psd", 3, 1000, "RGB"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.suffix) + " space " + std::to_string(c.colorSpace));
+        PixelOrganization organization(c.colorChannels == 1 ? ColorModelGray : ColorModelRGB, c.colorChannels, false);
+        organization.SetColorSpace(c.colorSpace);
+        auto image = std::make_shared<BFImageBuffer>(organization, IntRect(0, 0, 8, 6), 1);
+        image->maxValue = 255;
+        std::memset(image->data, 90, size_t(image->rowStride) * 6);
+        const QString path = dir.filePath(QStringLiteral("%1.%2").arg(index++).arg(QLatin1String(c.suffix)));
+        ASSERT_TRUE(ImageIO2::createForType(c.fileType)->writeImage(image, path, nullptr).Succeeded());
+        QByteArray output;
+        ASSERT_TRUE(ExternalTools::run("exiftool", {"-s3", "-ICC_Profile:ColorSpaceData", path}, &output));
+        EXPECT_EQ(output.trimmed(), QByteArray(c.expected));
     }
 }
 

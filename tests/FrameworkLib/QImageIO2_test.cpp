@@ -11,6 +11,9 @@
 
 #include <zlib.h>
 
+#include "ColorManager.h"
+#include "EmbeddedProfile.h"
+#include "ExternalTools.h"
 #include "FileTypes.h"
 #include "ProgressAbortDelegate.h"
 
@@ -366,6 +369,55 @@ TEST_F(QImageIO2Test, OverwritesAnExistingFileOnSuccess)
     ASSERT_TRUE(QImageIO2(QString()).writeImage(rgbBuffer(2, 2, false), path, nullptr).Succeeded());
     QImage back(path);
     EXPECT_EQ(back.size(), QSize(2, 2));
+}
+
+// A PNG that ImageMagick wrote with an Adobe RGB (1998) profile in its
+// iCCP chunk keeps that profile, as the JPEG and TIFF readers keep theirs;
+// the samples stay as stored. A grey PNG given that RGB profile by exiftool
+// cannot use it, and the result says so.
+TEST_F(QImageIO2Test, PngKeepsTheProfileOfItsIccpChunk)
+{
+    if (!ExternalTools::present(QStringLiteral("convert")))
+        GTEST_SKIP() << "convert is not installed";
+    PixelOrganization adobe(ColorModelRGB, 3, false);
+    adobe.SetColorSpace(ColorManager::kAdobeRGB);
+    const QByteArray profile = EmbeddedProfile::forWriting(adobe);
+    ASSERT_FALSE(profile.isEmpty());
+    const QString profilePath = pathOf("adobe.icc");
+    {
+        QFile f(profilePath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(profile), profile.size());
+    }
+    const QString rgbPath = pathOf("adobe.png");
+    ASSERT_TRUE(ExternalTools::run("convert", {"-size", "6x4", "xc:rgb(200,100,50)", "-depth", "8", "-profile",
+                                               profilePath, "PNG24:" + rgbPath}));
+    BFImageBufferPtr out;
+    const ReadImageResult rgb = readPath(rgbPath, out);
+    ASSERT_TRUE(rgb.Succeeded());
+    EXPECT_EQ(rgb.successInfo, ReadImageSuccessInfo::FullDecode);
+    EXPECT_EQ(out->organization.colorSpace, PixelOrganization::kColorSpaceEmbeddedProfile);
+    ASSERT_TRUE(out->organization.iccProfile);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(out->organization.iccProfile->data()),
+                         int(out->organization.iccProfile->size())),
+              profile);
+    const auto* pixel = static_cast<const unsigned char*>(out->data);
+    EXPECT_EQ(pixel[0], 200);
+    EXPECT_EQ(pixel[1], 100);
+    EXPECT_EQ(pixel[2], 50);
+
+    // exiftool puts the RGB profile into a grey PNG.
+    if (!ExternalTools::present(QStringLiteral("exiftool")))
+        return;
+    const QString greyPath = pathOf("grey.png");
+    ASSERT_TRUE(ExternalTools::run("convert", {"-size", "6x4", "xc:gray(50%)", "-depth", "8", "-type", "Grayscale",
+                                               "PNG:" + greyPath}));
+    ASSERT_TRUE(ExternalTools::exiftoolWrite(greyPath, {"-ICC_Profile<=" + profilePath}));
+    const ReadImageResult grey = readPath(greyPath, out);
+    ASSERT_TRUE(grey.Succeeded());
+    EXPECT_EQ(out->organization.colorModel, ColorModelGray);
+    EXPECT_EQ(grey.successInfo, ReadImageSuccessInfo::FullDecodeWithoutProfile);
+    EXPECT_EQ(out->organization.colorSpace, ColorManager::kSRGB);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "TiffImageIO2.h"
 
+#include "ColorManager.h"
+#include "EmbeddedProfile.h"
+#include "ExternalTools.h"
 #include "ImageOrientation.h"
 #include "ProgressAbortDelegate.h"
 #include "TiffHandle.h"
@@ -373,4 +376,49 @@ TEST_F(TiffReaderTest, ReadsTiffsWrittenByImageMagick)
         EXPECT_EQ(image->organization.hasAlpha, c.alpha);
     }
 }
+// TIFFs by ImageMagick whose ICC profile exiftool set: a whole profile is
+// attached; one cut short, or an RGB profile in a grey file, leaves the
+// pixels labelled sRGB and the result says that the profile was not used.
+TEST_F(TiffReaderTest, ProfileThatCannotBeUsedIsReported)
+{
+    if (!ExternalTools::present(QStringLiteral("convert")) || !ExternalTools::present(QStringLiteral("exiftool")))
+        GTEST_SKIP() << "convert and exiftool are needed";
+    PixelOrganization adobe(ColorModelRGB, 3, false);
+    adobe.SetColorSpace(ColorManager::kAdobeRGB);
+    const QByteArray whole = EmbeddedProfile::forWriting(adobe);
+    ASSERT_GT(whole.size(), 300);
+    struct Case {
+        const char* name;
+        const char* colour;
+        QByteArray profile;
+        int colorSpace;
+        ReadImageSuccessInfo::Info info;
+    };
+    const Case cases[] = {
+        {"whole", "rgb", whole, PixelOrganization::kColorSpaceEmbeddedProfile, ReadImageSuccessInfo::FullDecode},
+        {"cut", "rgb", whole.left(whole.size() / 2), ColorManager::kSRGB,
+         ReadImageSuccessInfo::FullDecodeWithoutProfile},
+        {"grey", "gray", whole, ColorManager::kSRGB, ReadImageSuccessInfo::FullDecodeWithoutProfile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString profilePath = file(QStringLiteral("%1.icc").arg(c.name));
+        ASSERT_TRUE(writeFile(profilePath, c.profile));
+        const QString path = file(QStringLiteral("%1.tif").arg(c.name));
+        const QStringList type = QString::fromLatin1(c.colour) == "gray" ? QStringList{"-type", "Grayscale"}
+                                                                          : QStringList{"-type", "TrueColor"};
+        ASSERT_TRUE(ExternalTools::run("convert", QStringList{"-size", "8x6", "xc:rgb(128,128,128)", "-depth", "8"}
+                                                      << type << ("TIFF:" + path)));
+        ASSERT_TRUE(ExternalTools::exiftoolWrite(path, {"-ICC_Profile<=" + profilePath}));
+        ASSERT_EQ(iccProfileOf(path), c.profile);
+        BFImageBufferPtr image;
+        const ReadImageResult result = TiffImageIO2(path).read(image, ReadImageOptions());
+        ASSERT_TRUE(result.Succeeded());
+        EXPECT_EQ(result.code, GenericResultCode::SucceededWithInfo);
+        EXPECT_EQ(result.successInfo, c.info);
+        EXPECT_EQ(image->organization.colorSpace, c.colorSpace);
+        EXPECT_EQ(sampleAt(*image, 3, 2, 0), 128);
+    }
+}
+
 }  // namespace
