@@ -1,6 +1,7 @@
 #include "PsdReader.h"
 
 #include "PsdPackBits.h"
+#include "PsdWhiteMatte.h"
 #include "PsdZip.h"
 
 #include <cstdio>
@@ -460,8 +461,12 @@ PsdReader::Status PsdReader::readBytes(const uint8_t* data, size_t size, PsdDocu
         return Status::NoCompositeImage;
     if (!options.readComposite)
         return Status::Ok;
-    const int wanted = colors + (document.compositeHasAlpha() ? 1 : 0);
-    return readComposite(Cursor(cursor.here(), cursor.remaining()), document, wanted);
+    const bool alpha = document.compositeHasAlpha();
+    const int wanted = colors + (alpha ? 1 : 0);
+    status = readComposite(Cursor(cursor.here(), cursor.remaining()), document, wanted);
+    if (status == Status::Ok && alpha)
+        PsdWhiteMatte::remove(document.channels, colors, document.bytesPerSample());
+    return status;
 }
 
 const char* PsdReader::statusText(Status status)

@@ -1,6 +1,7 @@
 #include "PsdWriter.h"
 
 #include "PsdPackBits.h"
+#include "PsdWhiteMatte.h"
 #include "PsdZip.h"
 
 #include <cstdio>
@@ -197,10 +198,20 @@ bool PsdWriter::encode(const PsdDocument& document, std::vector<uint8_t>& output
     resource(out, kResourceVersionInfo, versionResource());
     out.patch(resourcesLength, uint32_t(out.size() - resourcesStart));
 
+    // The layer keeps straight colour; the composite is matted with white
+    // where it has transparency.
     std::vector<std::vector<uint8_t>> planes;
+    std::vector<std::vector<uint8_t>> compositePlanes;
     planes.reserve(document.channels.size());
     for (const std::vector<uint8_t>& plane : document.channels)
         planes.push_back(fileOrder(document, plane));
+    if (alpha) {
+        for (const std::vector<uint8_t>& plane :
+             PsdWhiteMatte::applied(document.channels, colors, document.bytesPerSample()))
+            compositePlanes.push_back(fileOrder(document, plane));
+    } else {
+        compositePlanes = planes;
+    }
 
     const size_t layerSectionLength = out.placeholder();
     const size_t layerSectionStart = out.size();
@@ -253,12 +264,12 @@ bool PsdWriter::encode(const PsdDocument& document, std::vector<uint8_t>& output
 
     out.u16(document.compositeCompression);
     if (document.compositeCompression == 0) {
-        for (const std::vector<uint8_t>& plane : planes)
+        for (const std::vector<uint8_t>& plane : compositePlanes)
             out.raw(plane.data(), plane.size());
     } else if (document.compositeCompression >= 2) {
         // One stream holds all the channels.
         std::vector<uint8_t> samples;
-        for (const std::vector<uint8_t>& plane : planes) {
+        for (const std::vector<uint8_t>& plane : compositePlanes) {
             const size_t at = samples.size();
             samples.insert(samples.end(), plane.begin(), plane.end());
             if (document.compositeCompression == 3)
@@ -271,7 +282,7 @@ bool PsdWriter::encode(const PsdDocument& document, std::vector<uint8_t>& output
     } else {
         std::vector<uint16_t> counts;
         std::vector<uint8_t> coded;
-        for (const std::vector<uint8_t>& plane : planes)
+        for (const std::vector<uint8_t>& plane : compositePlanes)
             codeRows(plane, rowBytes, document.height, counts, coded);
         for (uint16_t n : counts)
             out.u16(n);

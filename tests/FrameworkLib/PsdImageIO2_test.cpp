@@ -123,10 +123,21 @@ TEST_P(PsdImageIO2RoundTrip, ReadsBackWhatItWrote)
     ASSERT_TRUE(read->organization.iccProfile);
     EXPECT_FALSE(read->organization.iccProfile->empty());
     EXPECT_FALSE(read->userFlag);
+    // Under partial alpha the composite is stored matted with white: a colour
+    // comes back within half a step of the stored sample divided by alpha,
+    // and nothing of it is kept where alpha is 0.
+    const int alphaIndex = image->organization.colorChannels;
     for (int y = 0; y < 29; ++y)
         for (int x = 0; x < 41; ++x)
-            for (int ch = 0; ch < image->organization.totalChannels; ++ch)
-                ASSERT_EQ(sampleAt(*read, x, y, ch), sampleAt(*image, x, y, ch)) << x << "," << y << "," << ch;
+            for (int ch = 0; ch < image->organization.totalChannels; ++ch) {
+                const int alpha = c.alpha ? sampleAt(*image, x, y, alphaIndex) : maximum;
+                if (ch == alphaIndex || alpha == maximum) {
+                    ASSERT_EQ(sampleAt(*read, x, y, ch), sampleAt(*image, x, y, ch)) << x << "," << y << "," << ch;
+                } else if (alpha > 0) {
+                    ASSERT_NEAR(sampleAt(*read, x, y, ch), sampleAt(*image, x, y, ch), 0.5 * maximum / alpha + 0.5)
+                        << x << "," << y << "," << ch;
+                }
+            }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PsdImageIO2RoundTrip,
@@ -525,6 +536,65 @@ TEST_F(PsdImageIO2ImageMagick, ItReadsOurFiles)
                 }
             }
         }
+    }
+}
+
+// The composite of a document with transparency is stored matted with white.
+// A file ImageMagick wrote reads as ImageMagick reads it, and ImageMagick
+// reads the straight colours of ours back.
+TEST_F(PsdImageIO2ImageMagick, TransparentCompositesAgreeBothWays)
+{
+    // Theirs: straight (230, 200, 160) at alpha 128 as stored means, matted,
+    // ((230 - 127) × 255 / 128, ...) = (205, 145, 66).
+    const QString png = dir.filePath("straight.png");
+    ASSERT_TRUE(convert({"-size", "1x1", "xc:rgba(230,200,160,0.50196)", "xc:rgba(250,240,230,0.25098)",
+                         "xc:rgba(40,60,80,1)", "+append", "-depth", "8", "PNG32:" + png}));
+    const QString theirs = dir.filePath("theirs.psd");
+    ASSERT_TRUE(convert({png, "-depth", "8", theirs}));
+    const QString theirsRaw = dir.filePath("theirs.rgba");
+    ASSERT_TRUE(convert({theirs + "[0]", "-depth", "8", "rgba:" + theirsRaw}));
+    const QByteArray decoded = fileBytes(theirsRaw);
+    ASSERT_EQ(decoded.size(), 3 * 4);
+    BFImageBufferPtr read;
+    ASSERT_TRUE(readPath(theirs, read).Succeeded());
+    ASSERT_TRUE(read->organization.hasAlpha);
+    EXPECT_EQ(sampleAt(*read, 0, 0, 0), 205);
+    EXPECT_EQ(sampleAt(*read, 0, 0, 1), 145);
+    EXPECT_EQ(sampleAt(*read, 0, 0, 2), 66);
+    for (int x = 0; x < 3; ++x)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(sampleAt(*read, x, 0, c), uint8_t(decoded[x * 4 + c]), 1) << x << "," << c;
+
+    // Ours, at both depths.
+    const int straight[4][4] = {{200, 100, 0, 128}, {30, 60, 90, 64}, {10, 20, 30, 255}, {250, 128, 7, 200}};
+    for (int bytesPerSample : {1, 2}) {
+        const int maximum = bytesPerSample == 2 ? 65535 : 255;
+        BFImageBufferPtr image = patternBuffer(4, 1, false, true, bytesPerSample, maximum);
+        auto* row = static_cast<unsigned char*>(image->data);
+        for (int x = 0; x < 4; ++x)
+            for (int c = 0; c < 4; ++c) {
+                if (bytesPerSample == 2)
+                    reinterpret_cast<uint16_t*>(row)[x * 4 + c] = uint16_t(straight[x][c] * 257);
+                else
+                    row[x * 4 + c] = uint8_t(straight[x][c]);
+            }
+        const QString ours = dir.filePath(QStringLiteral("ours-alpha%1.psd").arg(bytesPerSample));
+        ASSERT_TRUE(QPSDImageIO(QString()).writeImage(image, ours, nullptr).Succeeded());
+        const QString oursRaw = dir.filePath("ours-alpha.rgba");
+        ASSERT_TRUE(convert({ours + "[0]", "-depth", "8", "rgba:" + oursRaw}));
+        const QByteArray theirRead = fileBytes(oursRaw);
+        ASSERT_EQ(theirRead.size(), 4 * 4);
+        BFImageBufferPtr back;
+        ASSERT_TRUE(readPath(ours, back).Succeeded());
+        for (int x = 0; x < 4; ++x)
+            for (int c = 0; c < 4; ++c) {
+                SCOPED_TRACE(std::to_string(bytesPerSample) + " bytes, pixel " + std::to_string(x) + "," +
+                             std::to_string(c));
+                EXPECT_NEAR(uint8_t(theirRead[x * 4 + c]), straight[x][c], 1);
+                // Our own read keeps the precision the matted samples leave.
+                const double ownRead = sampleAt(*back, x, 0, c) / (bytesPerSample == 2 ? 257.0 : 1.0);
+                EXPECT_NEAR(ownRead, straight[x][c], c == 3 ? 0.0 : 0.5 * 255.0 / straight[x][3] + 0.5);
+            }
     }
 }
 }  // namespace

@@ -13,7 +13,9 @@ namespace
 {
 using Bytes = std::vector<uint8_t>;
 
-// A document of width × height with a distinct pattern in every channel.
+// A document of width × height with a distinct pattern in every colour
+// channel and an opaque alpha plane: where the alpha is partial the stored
+// composite is matted with white, which costs precision on the way back.
 PsdDocument makeDocument(uint32_t width, uint32_t height, uint16_t depth, uint16_t mode, bool alpha)
 {
     PsdDocument document;
@@ -30,10 +32,11 @@ PsdDocument makeDocument(uint32_t width, uint32_t height, uint16_t depth, uint16
         for (uint32_t y = 0; y < height; ++y) {
             for (uint32_t x = 0; x < width; ++x) {
                 const size_t i = size_t(y) * width + x;
+                const bool alphaPlane = alpha && c == colors;
                 if (depth == 8) {
-                    plane[i] = uint8_t(x * 3 + y * 5 + c * 60);
+                    plane[i] = alphaPlane ? uint8_t(255) : uint8_t(x * 3 + y * 5 + c * 60);
                 } else {
-                    const uint16_t v = uint16_t(x * 997 + y * 6007 + c * 20011);
+                    const uint16_t v = alphaPlane ? uint16_t(65535) : uint16_t(x * 997 + y * 6007 + c * 20011);
                     std::memcpy(&plane[i * 2], &v, 2);
                 }
             }
@@ -454,6 +457,30 @@ TEST(PsdReader, ZipWriterCompositesReadBack)
             EXPECT_EQ(read.channels, written.channels) << compression << " " << depth;
         }
     }
+}
+
+// Straight (200, 100, 0) at alpha 128 is stored as 128/255 of it plus
+// 127/255 of white, (227, 177, 127); it reads back as (199, 100, 0), while the
+// layer keeps the straight colours.
+TEST(PsdReader, TransparentCompositeIsStoredMattedWithWhite)
+{
+    PsdDocument written;
+    written.width = 1;
+    written.height = 1;
+    written.channelCount = 4;
+    written.transparency = true;
+    written.layerName = "Base Layer";
+    written.compositeCompression = 0;
+    written.channels = {{200}, {100}, {0}, {128}};
+    const Bytes bytes = encoded(written);
+    ASSERT_GE(bytes.size(), 4u);
+    EXPECT_EQ(Bytes(bytes.end() - 4, bytes.end()), (Bytes{227, 177, 127, 128}));
+    PsdDocument read;
+    PsdReader::Options options;
+    options.readFirstLayer = true;
+    ASSERT_EQ(PsdReader::readBytes(bytes.data(), bytes.size(), read, options), PsdReader::Status::Ok);
+    EXPECT_EQ(read.channels, (std::vector<Bytes>{{199}, {100}, {0}, {128}}));
+    EXPECT_EQ(read.layerChannels, written.channels);
 }
 
 TEST(PsdReader, HostileZipCompositesAreRefused)
