@@ -31,6 +31,7 @@
 #include "PixelBasicStageTask.h"
 #include "PixelBasicStageTask_AfterShadowHighlight.h"
 #include "PixelBasicStageTask_BeforeShadowHighlight.h"
+#include "ProPhotoGammaTask.h"
 #include "ProgressRange.h"
 #include "RawCurveTables.h"
 #include "RenderAbortException.h"
@@ -461,15 +462,31 @@ BFResult BasicPanelStage::ProcessPath(RenderParameters& p, std::shared_ptr<Progr
         FillSplitToneParameters(*this, *p.params, render, statistics, tone, useRawColor);
     if (RunOnGpu(*this, p))
     {
+        BFResult const encoded = EncodeProPhotoGamma(p, rangeB, cache);
         LogTiming(p, heldInput.get(), timer.elapsed(), true);
-        return BFResult(BFResult::kSuccess);
+        return encoded;
     }
 
     BFResult result = path == Path::Single ? RunPixelPass(p, rangeA, cache) : RunSplitPasses(p, rangeA, cache);
     if (result.code == BFResult::kSuccess && clarity)
         result = RunClarity(p, rangeB, cache);
+    if (result.code == BFResult::kSuccess)
+        result = EncodeProPhotoGamma(p, rangeB, cache);
 
     LogTiming(p, heldInput.get(), timer.elapsed(), false);
+    return result;
+}
+
+BFResult BasicPanelStage::EncodeProPhotoGamma(RenderParameters& p, std::shared_ptr<ProgressUpdateSink> progress,
+                                              ActiveItemRenderCacheInterface& cache)
+{
+    if (!p.currentOutput)
+        return BFResult(BFResult::kSuccess);
+    std::vector<std::shared_ptr<RenderStageTask>> tasks =
+        MakeStripTasks<ProPhotoGammaTask>(p.taskCount, &p, p.currentOutput.get(), this);
+    BFResult const result = RunTasks(std::move(progress), cache, tasks);
+    if (result.code == BFResult::kSuccess)
+        p.currentOutput->organization.SetColorSpace(ColorManager::kProPhotoRGB);
     return result;
 }
 
@@ -477,9 +494,7 @@ BFResult BasicPanelStage::RunPixelPass(RenderParameters& p, std::shared_ptr<Prog
                                        ActiveItemRenderCacheInterface& cache)
 {
     std::vector<std::shared_ptr<RenderStageTask>> tasks = DivideIntoPixelTasks(p.taskCount, &p, p.currentOutput.get());
-    BFResult const result = RunTasks(std::move(progress), cache, tasks);
-    p.currentOutput->organization.SetColorSpace(ColorManager::kProPhotoRGB);
-    return result;
+    return RunTasks(std::move(progress), cache, tasks);
 }
 
 BFResult BasicPanelStage::RunSplitPasses(RenderParameters& p, std::shared_ptr<ProgressUpdateSink> progress,
@@ -504,8 +519,6 @@ BFResult BasicPanelStage::RunSplitPasses(RenderParameters& p, std::shared_ptr<Pr
             DivideIntoAfterShadowHighlightTasks(p.taskCount, &p, p.currentOutput.get());
         result = RunTasks(progress, cache, after);
     }
-    if (p.currentOutput)
-        p.currentOutput->organization.SetColorSpace(ColorManager::kProPhotoRGB);
     return result;
 }
 

@@ -14,7 +14,9 @@ class LumivaneRenderPipeline;
 // The basic panel of one layer ("BasicPanel"): exposure, contrast,
 // highlights, shadows, whites, blacks, temperature and tint, vibrance,
 // saturation, dehaze, the profile tone curve and clarity, on a linear
-// ProPhoto float image; the result is ProPhoto (1003).
+// ProPhoto float image (1103). The passes work in linear light; their result
+// is encoded into ProPhoto's gamma and labelled ProPhoto (1003). A failed
+// pass leaves linear samples, labelled 1103.
 //
 // Engines 1 and 2 run one pixel pass and the clarity pass; engine 3 and later
 // run ProcessWithToneScale: a pixel pass, the whole-image tone-scale step, a
@@ -91,6 +93,10 @@ private:
     // The clarity squares over the output, reading a snapshot of it.
     BFResult RunClarity(RenderParameters& parameters, std::shared_ptr<ProgressUpdateSink> progress,
                         ActiveItemRenderCacheInterface& cache);
+    // The passes compute in linear light; their result, encoded in place into
+    // ProPhoto's gamma, is labelled ProPhoto (1003) once it holds ProPhoto.
+    BFResult EncodeProPhotoGamma(RenderParameters& parameters, std::shared_ptr<ProgressUpdateSink> progress,
+                                 ActiveItemRenderCacheInterface& cache);
     void LogTiming(RenderParameters const& parameters, BFImageBuffer const* input, qint64 elapsed, bool gpu) const;
     void ResetBlocks();
 };

@@ -17,6 +17,7 @@
 #include "ToProPhotoTask.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 bool switchedOn(const MediaParams& params, const char (&key)[5])
@@ -33,6 +34,47 @@ BFResult balancedStatistics(LumivaneRenderPipeline* pipeline, RenderParameters& 
     TempTintDetailStage whiteBalance(pipeline, 0, true);
     ActiveItemRenderCacheInterface fresh;
     return whiteBalance.Process(parameters, progress, fresh);
+}
+
+// The pixels the statistics read: every step-th pixel of every step-th row of
+// each strip the statistics divide the image into, counted from the strip's
+// top left corner, gathered strip after strip into a small image of the same
+// layout. Every later step works pixel by pixel, so statistics taken of all
+// pixels of the gathered strips are those of the sampled image.
+std::shared_ptr<BFImageBuffer> gatherSamples(const BFImageBuffer& image, int taskCount, int step,
+                                             std::vector<StatisticsStrip>& strips)
+{
+    std::vector<IntRect> const pieces =
+        image.area.DivideIntoHorizontalStrips(static_cast<unsigned int>(std::max(taskCount, 1)));
+    int const width = (image.Width() + step - 1) / step;
+    int rows = 0;
+    strips.clear();
+    for (IntRect const& piece : pieces)
+    {
+        int const count = (piece.Height() + step - 1) / step;
+        strips.push_back({IntRect(0, rows, width, rows + count), piece});
+        rows += count;
+    }
+    auto samples = std::make_shared<BFImageBuffer>(image.organization, IntRect(0, 0, width, rows),
+                                                   image.bytesPerSample, image.userFlag);
+    samples->maxValue = image.maxValue;
+    int const channels = image.organization.totalChannels;
+    size_t const bytes = size_t(image.bytesPerSample);
+    for (StatisticsStrip const& strip : strips)
+    {
+        for (int row = strip.samples.top; row < strip.samples.bottom; ++row)
+        {
+            int const y = strip.source.top + (row - strip.samples.top) * step;
+            for (int column = 0; column < width; ++column)
+            {
+                Vector2<int> const from(image.area.left + column * step, y);
+                Vector2<int> const to(column, row);
+                for (int c = 0; c < channels; ++c)
+                    std::memcpy((*samples)(to, c), image(from, c), bytes);
+            }
+        }
+    }
+    return samples;
 }
 
 // Neutral statistics: what the merge gives for an image without pixels.
@@ -113,9 +155,16 @@ BFResult ComputeBasicStatisticsStage::Process(RenderParameters& parameters,
         }
     }
 
-    std::shared_ptr<BFImageBuffer> const input = parameters.currentInput;
-    if (!input || input->area.IsEmpty())
+    if (!parameters.currentInput || parameters.currentInput->area.IsEmpty())
         return BFResult::kFailure;
+    // Only the sampled pixels are converted and balanced.
+    int const step =
+        statisticsSamplingStep(parameters.fullSourceArea.Width(), parameters.fullSourceArea.Height());
+    pipe->statisticsStrips.clear();
+    if (step > 1)
+        parameters.currentInput =
+            gatherSamples(*parameters.currentInput, parameters.taskCount, step, pipe->statisticsStrips);
+    std::shared_ptr<BFImageBuffer> const input = parameters.currentInput;
     BFResult result;
     if (input->organization.colorSpace == ColorManager::kCameraNative)
     {
@@ -124,9 +173,10 @@ BFResult ComputeBasicStatisticsStage::Process(RenderParameters& parameters,
         return result;
     }
 
+    // Labelled with what the conversion makes of it, whatever the
+    // destination's colour space is.
     PixelOrganization organization(input->organization);
-    organization.SetColorSpace(parameters.outputImage ? parameters.outputImage->organization.colorSpace
-                                                      : int(ColorManager::kProPhotoRGB));
+    organization.SetColorSpace(ColorManager::kProPhotoRGB);
     auto working = std::make_shared<BFImageBuffer>(organization, input->area, 4, input->userFlag);
     pipe->workingImage = working;
 
@@ -187,14 +237,29 @@ int statisticsSamplingStep(int width, int height)
 
 BFResult computeBasicStatistics(RenderStage& stage, RenderParameters& parameters,
                                 QVector<GlobalStatistics>& statistics, std::shared_ptr<ProgressUpdateSink> progress,
-                                ActiveItemRenderCacheInterface& cache)
+                                ActiveItemRenderCacheInterface& cache, const std::vector<StatisticsStrip>* sampled)
 {
     BFImageBuffer* const image =
         parameters.currentOutput ? parameters.currentOutput.get() : parameters.currentInput.get();
     if (!image)
         return BFResult::kFailure;
-    std::vector<std::shared_ptr<RenderStageTask>> tasks =
-        DivideIntoStripTasks<ComputeBasicStatisticsTask>(parameters.taskCount, &parameters, image, &stage);
+    std::vector<std::shared_ptr<RenderStageTask>> tasks;
+    if (sampled && !sampled->empty())
+    {
+        for (size_t i = 0; i < sampled->size(); ++i)
+        {
+            auto task = std::make_shared<ComputeBasicStatisticsTask>(&stage, &parameters);
+            task->tile = std::make_shared<BFImageBuffer>(*image, (*sampled)[i].samples);
+            task->tileIndex = int(i);
+            task->tileCount = int(sampled->size());
+            task->sampledFrom = (*sampled)[i].source;
+            tasks.push_back(task);
+        }
+    }
+    else
+    {
+        tasks = DivideIntoStripTasks<ComputeBasicStatisticsTask>(parameters.taskCount, &parameters, image, &stage);
+    }
     // Fresh records, one per strip: no strip may merge values of an earlier run.
     statistics = QVector<GlobalStatistics>(std::max<int>(1, int(tasks.size())));
     statistics.detach();

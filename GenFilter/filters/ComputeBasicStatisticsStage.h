@@ -3,6 +3,7 @@
 #include "ColorManager.h"
 #include "GlobalStatistics.h"
 #include "RenderStage.h"
+#include "StatisticsStrip.h"
 
 class LumivaneRenderPipeline;
 
@@ -40,10 +41,13 @@ private:
 
 // The statistics of the current output (or, when there is none, the current
 // input) of a run, one record per horizontal strip, merged into the first
-// record. Called by the white-balance stage in statistics mode.
+// record. Called by the white-balance stage in statistics mode. With sampled
+// strips the image holds only the sampled pixels: every pixel of each of
+// those strips is read, one record per strip.
 BFResult computeBasicStatistics(RenderStage& stage, RenderParameters& parameters,
                                 QVector<GlobalStatistics>& statistics, std::shared_ptr<ProgressUpdateSink> progress,
-                                ActiveItemRenderCacheInterface& cache);
+                                ActiveItemRenderCacheInterface& cache,
+                                const std::vector<StatisticsStrip>* sampled = nullptr);
 
 // Every step-th pixel and row is sampled: 10 for large sources, fewer for
 // small ones, at least 1.

@@ -16,10 +16,14 @@ void ComputeBasicStatisticsTask::Run()
     if (!statistics || !tile || tileIndex < 0 || tileIndex >= statistics->size())
         throw std::logic_error("statistics: no record for the strip");
     IntRect const& full = renderParameters->fullSourceArea;
-    int const step = statisticsSamplingStep(full.Width(), full.Height());
+    bool const sampled = !sampledFrom.IsEmpty();
+    int const step = sampled ? 1 : statisticsSamplingStep(full.Width(), full.Height());
     // Each task writes only its own record; the vector is not resized meanwhile.
     GlobalStatistics& record = (*statistics)[tileIndex];
     computeGlobalStatistics(*tile, record, step, 2);
+    // The area the record stands for is the source strip's, not its samples'.
+    if (sampled && record.valueCount > 22)
+        record.values[22] = float(double(sampledFrom.Width()) * double(sampledFrom.Height()));
     record.pixelCount = static_cast<int64_t>(record.values[17]);
     if (abort)
         abort->ThrowIfAbortRequested();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GlobalStatistics.h"
+#include "IntRect.h"
 #include "TileRenderStageTask.h"
 
 // Computes the statistics of one strip into its own record.
@@ -12,4 +13,7 @@ public:
     void Run() override;
 
     QVector<GlobalStatistics>* statistics = nullptr;  // not owned; one record per strip
+    // Set when the tile holds only the samples of this source strip: every
+    // pixel of the tile is read, and the record stands for the source strip.
+    IntRect sampledFrom;
 };

@@ -207,7 +207,20 @@ void LumivaneRenderPipeline::BuildStages(const MediaParams& params, int kind)
         stages.push_back(std::make_shared<ClipWarningStage>(this, mode, params.displayParams()));
     }
     stages.push_back(std::make_shared<PackStage>(this));
+    unpackIntoWorkingSpace(params);
     NumberStages();
+}
+
+void LumivaneRenderPipeline::unpackIntoWorkingSpace(const MediaParams& params)
+{
+    if (stages.size() < 2)
+        return;
+    auto* unpack = dynamic_cast<UnpackStage*>(stages[0].get());
+    auto const* next = dynamic_cast<TempTintDetailStage const*>(stages[1].get());
+    if (!unpack)
+        return;
+    bool const linearises = next && next->layer == 0 && TempTintDetailStage::HasWork(params, 0);
+    unpack->workingColorSpace = linearises ? ColorManager::kLinearProPhotoRGB : ColorManager::kProPhotoRGB;
 }
 
 std::vector<IntRect> LumivaneRenderPipeline::DivideIntoBlocks(const IntRect& area, const MediaParams&)

@@ -2,10 +2,12 @@
 
 #include "GlobalStatistics.h"
 #include "RenderPipeline.h"
+#include "StatisticsStrip.h"
 
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class BFImageBuffer;
 
@@ -48,5 +50,11 @@ public:
 
     std::shared_ptr<BFImageBuffer> workingImage;         // the statistics run's float image
     QVector<GlobalStatistics> globalStatistics;          // one record per strip, merged into the first
+    std::vector<StatisticsStrip> statisticsStrips;       // the statistics run's sampled strips, if any
     int randomSeed = 0;
+
+private:
+    // The unpack stage converts straight into linear ProPhoto when the
+    // white-balance stage of layer 0 follows it and will linearise.
+    void unpackIntoWorkingSpace(const MediaParams& params);
 };

@@ -11,6 +11,7 @@
 #include "FilmSimulatorWhiteBalance.h"
 #include "IsotemperatureTable.h"
 #include "LumivaneRenderPipeline.h"
+#include "MakeEmptyProfileWrapper.h"
 #include "MediaParams.h"
 #include "ParameterRegistry.h"
 #include "ProgressRange.h"
@@ -114,6 +115,13 @@ double TempTintDetailStage::TemperatureForSlider(double amount)
     return 1.0e6 / mired;
 }
 
+bool TempTintDetailStage::HasWork(const MediaParams& params, int layer)
+{
+    return EditValue::toBool(params.value(fourCharCode("BScn"), layer)) ||
+           EditValue::toBool(params.value(fourCharCode("CFsh"), layer)) ||
+           EditValue::toBool(params.value(fourCharCode("CFnr"), layer));
+}
+
 BFResult TempTintDetailStage::Process(RenderParameters& parameters, std::shared_ptr<ProgressUpdateSink> progress,
                                       ActiveItemRenderCacheInterface& cache)
 {
@@ -125,9 +133,7 @@ BFResult TempTintDetailStage::Process(RenderParameters& parameters, std::shared_
     bool const camera = input->organization.colorSpace == ColorManager::kCameraNative;
 
     bool const balance = EditValue::readBool(params, fourCharCode("BScn"));
-    bool const works = balance || EditValue::readBool(params, fourCharCode("CFsh")) ||
-                       EditValue::readBool(params, fourCharCode("CFnr")) || computeStatistics;
-    if (!works)
+    if (!computeStatistics && !HasWork(params, layer))
     {
         parameters.currentOutput = camera && owner() ? owner()->workingImage : nullptr;
         return BFResult(BFResult::kSuccess);
@@ -165,11 +171,17 @@ BFResult TempTintDetailStage::Process(RenderParameters& parameters, std::shared_
     }
     else
     {
+        // From what the input's samples are: an input already in linear
+        // ProPhoto (unpacked straight into it) is only copied.
         ColorManager& manager = ColorManager::instance();
-        transform = manager.getColorTransform(manager.standardProfile(ColorManager::kProPhotoRGB), input->bytesPerSample,
-                                              input->maxValue, input->organization.hasAlpha,
-                                              manager.standardProfile(ColorManager::kLinearProPhotoRGB), 4, 1,
-                                              balanced->organization.hasAlpha, 0, !cache.HasItem());
+        bool const linear = input->organization.colorSpace == ColorManager::kLinearProPhotoRGB;
+        ColorManager::ColorProfilePtr const from =
+            linear ? makeEmptyProfileWrapper() : manager.profileFor(input->organization);
+        ColorManager::ColorProfilePtr const to =
+            linear ? from : manager.standardProfile(ColorManager::kLinearProPhotoRGB);
+        transform = manager.getColorTransform(from, input->bytesPerSample, input->maxValue,
+                                              input->organization.hasAlpha, to, 4, 1,
+                                              balanced->organization.hasAlpha, 0, !linear && !cache.HasItem());
         if (temperatureAdjust != 0.0 || tintAdjust != 0.0)
         {
             std::vector<float> white(3, 1.0f);
@@ -200,7 +212,7 @@ BFResult TempTintDetailStage::Process(RenderParameters& parameters, std::shared_
         parameters.currentInput = balanced;
         parameters.currentOutput.reset();
         return computeBasicStatistics(*this, parameters, owner()->globalStatistics,
-                                      std::make_shared<DummyProgressUpdateSink>(), cache);
+                                      std::make_shared<DummyProgressUpdateSink>(), cache, &owner()->statisticsStrips);
     }
     if (!detail)
         return result;

@@ -3,6 +3,7 @@
 #include "RenderStage.h"
 
 class LumivaneRenderPipeline;
+class MediaParams;
 
 // Turns a layer's image into float linear ProPhoto with the edit's white
 // balance: camera-native data (1006) through the image's raw colour model,
@@ -34,6 +35,11 @@ public:
     // Robertson row (amount / -100) * 12 + 14 (clamped to 2..26), read
     // between rows: 100 gives 50000 K, 0 gives 5000 K, -100 gives 2000 K.
     static double TemperatureForSlider(double amount);
+
+    // Whether the stage of layer converts its input outside statistics mode:
+    // with the basic panel, sharpening or noise reduction switched on there.
+    // Otherwise its input is handed on as it is.
+    static bool HasWork(const MediaParams& params, int layer);
 
     // The nine noise-reduction keys appended to every stage's key list.
     static QList<int> const& NoiseKeys();

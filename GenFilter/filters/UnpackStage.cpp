@@ -55,6 +55,8 @@ bool UnpackStage::LoadFromCache(ActiveItemRenderCacheInterface& cache, const Ren
     if (values.size() < 2 || values.at(0).toInt() != sourceColorSpace(parameters) ||
         values.at(1).toInt() != displayModeOf(parameters, layer))
         return false;
+    if (found->image && found->image->organization.colorSpace != workingColorSpace)
+        return false;
     entry = found;
     return true;
 }
@@ -81,17 +83,20 @@ BFResult UnpackStage::Process(RenderParameters& parameters, std::shared_ptr<Prog
     if (!input || input->area.IsEmpty() || input->organization.colorSpace == ColorManager::kCameraNative)
         return BFResult::kSuccess;
 
-    // The working image holds ProPhoto values, so it is labelled ProPhoto
-    // whatever the destination's colour space is.
+    // The working image is labelled with what its samples are, whatever the
+    // destination's colour space is.
     PixelOrganization organization(input->organization);
-    organization.SetColorSpace(ColorManager::kProPhotoRGB);
+    organization.SetColorSpace(workingColorSpace);
     auto working = std::make_shared<BFImageBuffer>(organization, input->area, 4, input->userFlag);
     parameters.currentOutput = working;
 
     ColorManager& manager = ColorManager::instance();
     ColorManager::ColorProfilePtr source;
     ColorManager::ColorProfilePtr destination;
-    if (colorSpaceName(input->organization).contains(QLatin1String("ProPhoto")))
+    bool const sameSpace = input->organization.colorSpace == workingColorSpace ||
+                           (workingColorSpace == ColorManager::kProPhotoRGB &&
+                            colorSpaceName(input->organization).contains(QLatin1String("ProPhoto")));
+    if (sameSpace)
     {
         source = makeEmptyProfileWrapper();
         destination = source;
@@ -99,7 +104,7 @@ BFResult UnpackStage::Process(RenderParameters& parameters, std::shared_ptr<Prog
     else
     {
         source = manager.profileFor(input->organization);
-        destination = manager.standardProfile(ColorManager::kProPhotoRGB);
+        destination = manager.standardProfile(workingColorSpace);
     }
     transform = manager.getColorTransform(source, input->bytesPerSample, input->maxValue,
                                           input->organization.hasAlpha, destination, working->bytesPerSample,

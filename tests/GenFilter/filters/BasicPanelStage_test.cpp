@@ -150,6 +150,8 @@ TEST_F(BasicPanelStageTest, UnreadableInputOrNoMemoryFailTheStage)
     EXPECT_EQ(stage.Process(p, std::make_shared<DummyProgressUpdateSink>(), cache).code, -108);
 }
 
+// A neutral edit keeps the picture: the linear input comes back in ProPhoto
+// RGB, each colour sample v as v^(1/1.8), alpha as it was.
 TEST_F(BasicPanelStageTest, NeutralEditKeepsTheImageAndCopiesAlpha)
 {
     auto input = MakeInput(area, 3, true);
@@ -161,8 +163,11 @@ TEST_F(BasicPanelStageTest, NeutralEditKeepsTheImageAndCopiesAlpha)
     for (int y = area.top; y < area.bottom; ++y)
         for (int x = area.left; x < area.right; ++x)
             for (int c = 0; c < 4; ++c)
-                ASSERT_NEAR(*TypedSample<float>(*output, x, y, c), *TypedSample<float>(*input, x, y, c), 2e-6f)
+            {
+                float const v = *TypedSample<float>(*input, x, y, c);
+                ASSERT_NEAR(*TypedSample<float>(*output, x, y, c), c < 3 ? std::pow(v, 1.0f / 1.8f) : v, 4e-6f)
                     << x << "," << y << "," << c;
+            }
 }
 
 TEST_F(BasicPanelStageTest, GreyImagesAreWritten)
@@ -173,7 +178,8 @@ TEST_F(BasicPanelStageTest, GreyImagesAreWritten)
     ASSERT_TRUE(output);
     for (int y = area.top; y < area.bottom; ++y)
         for (int x = area.left; x < area.right; ++x)
-            ASSERT_NEAR(*TypedSample<float>(*output, x, y, 0), *TypedSample<float>(*input, x, y, 0), 2e-6f);
+            ASSERT_NEAR(*TypedSample<float>(*output, x, y, 0),
+                        std::pow(*TypedSample<float>(*input, x, y, 0), 1.0f / 1.8f), 4e-6f);
 }
 
 class BasicPanelEngineTest : public BasicPanelStageTest, public ::testing::WithParamInterface<int>
@@ -287,7 +293,8 @@ TEST_F(BasicPanelStageTest, SplitPathFailsWhenTheToneScaleCannotRun)
     BFImageBufferPtr output;
     EXPECT_EQ(run(MakeInput(area), 3, &output).code, -1);
     ASSERT_TRUE(output);
-    EXPECT_EQ(output->organization.colorSpace, 1003);
+    // Left in linear light, and labelled so.
+    EXPECT_EQ(output->organization.colorSpace, 1103);
     // The same slider under engine 1 belongs to nothing and renders.
     set("DPbv", 1);
     EXPECT_EQ(run(MakeInput(area), 3, &output).code, 0);

@@ -245,7 +245,8 @@ TEST_F(LumivaneRenderPipelineTest, CachedUnpackedImageIsTheStart)
     BuiltPipeline built;
     built.p.inputImage = makeTestImage(IntRect(0, 0, 10, 10), 1, 1000);
     MemoryRenderCache cache;
-    auto unpacked = makeTestImage(IntRect(0, 0, 10, 10), 4, 1003);
+    // The white-balance stage follows and linearises: unpacked into linear ProPhoto.
+    auto unpacked = makeTestImage(IntRect(0, 0, 10, 10), 4, 1103);
     built.pipeline.stages[0]->StoreInCache(cache, built.p, unpacked);
     built.pipeline.resultStored = false;
 
@@ -267,7 +268,7 @@ TEST_F(LumivaneRenderPipelineTest, LayerResultsNeedTheirBaseImageToStartFrom)
     {
         if (!pipeline.stages[i]->cacheable)
             break;
-        pipeline.stages[i]->StoreInCache(cache, built.p, makeTestImage(IntRect(0, 0, 10, 10), 4, 1003));
+        pipeline.stages[i]->StoreInCache(cache, built.p, makeTestImage(IntRect(0, 0, 10, 10), 4, 1103));
         lastCached = int(i);
         pipeline.resultStored = false;
     }

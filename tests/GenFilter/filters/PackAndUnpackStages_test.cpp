@@ -291,7 +291,8 @@ TEST_F(PackAndUnpackTest, CachedResultsStayUntouchedAndGiveTheSameRender)
     ASSERT_EQ(renderFullEdit(source, second, params, 3, &cache), 0);
     EXPECT_TRUE(sameSamples(*first, *second));
     EXPECT_TRUE(sameSamples(*snapshot, *unpacked->image));
-    EXPECT_FLOAT_EQ(*TypedSample<float>(*unpacked->image, 3, 3, 1), 1.25f);
+    // Unpacked into linear ProPhoto, where 1.25 is 1.25^1.8.
+    EXPECT_NEAR(*TypedSample<float>(*unpacked->image, 3, 3, 1), std::pow(1.25f, 1.8f), 1e-5f);
 }
 
 TEST_F(PackAndUnpackTest, ExposureEditBrightensTheSixteenBitResult)

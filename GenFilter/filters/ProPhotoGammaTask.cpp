@@ -1,0 +1,45 @@
+#include "ProPhotoGammaTask.h"
+
+#include "AbortTester.h"
+#include "BFImageBuffer.h"
+#include "ProgressUpdateSink.h"
+#include "RenderParameters.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+constexpr float kEncode = 1.0f / 1.8f;
+
+float encode(float v)
+{
+    return v >= 0.0f ? std::pow(v, kEncode) : -std::pow(-v, kEncode);
+}
+}  // namespace
+
+void ProPhotoGammaTask::Run()
+{
+    AbortTester* const abort = renderParameters ? renderParameters->abortTester : nullptr;
+    if (abort)
+        abort->ThrowIfAbortRequested();
+    if (!tile)
+        throw std::runtime_error("ProPhoto gamma: no strip to encode");
+    if (tile->bytesPerSample != 4)
+        throw std::runtime_error("ProPhoto gamma: the strip is not float");
+    BFImageBuffer& image = *tile;
+    int const first = image.organization.ColorStart();
+    int const last = first + image.organization.colorChannels;
+    for (int y = image.area.top; y < image.area.bottom; ++y)
+    {
+        for (int x = image.area.left; x < image.area.right; ++x)
+        {
+            float* pixel = TypedSample<float>(image, x, y, 0);
+            for (int c = first; c < last; ++c)
+                pixel[c * image.channelStep] = encode(pixel[c * image.channelStep]);
+        }
+    }
+    if (progressSink)
+        progressSink->UpdateProgress(1.0);
+    if (abort)
+        abort->ThrowIfAbortRequested();
+}
