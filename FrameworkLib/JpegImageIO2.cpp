@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 
@@ -170,10 +171,32 @@ ReadImageResult JpegImageIO2::readImage(BFImageBufferPtr& output, const ReadImag
     if (options.allowThumbnail && options.hasRequestedSize() && MetaDataIO().readEmbeddedPreview(path, output, options)) {
         result.set(GenericResultCode::SucceededWithInfo, ReadImageSuccessInfo::FromThumbnail);
     } else {
-        result = decodeJpeg(path, output, options, false);
+        result = decodeFile(output, options);
     }
     finishRead(result, output, options);
     return result;
+}
+
+// The whole file is read at once and decoded from memory: faster than
+// libjpeg's stdio source, and the metadata is read from the same bytes.
+ReadImageResult JpegImageIO2::decodeFile(BFImageBufferPtr& output, const ReadImageOptions& options) const
+{
+    ReadImageResult result;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.fail(Reason::CorruptData, Info::HeaderUnreadable);
+        return result;
+    }
+    if (file.size() > std::numeric_limits<int>::max()) {
+        result.fail(Reason::SizeLimit, Info::OutOfMemory);
+        return result;
+    }
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() != file.size()) {
+        result.fail(Reason::CorruptData, Info::HeaderUnreadable);
+        return result;
+    }
+    return decodeJpeg(QVariant(bytes), output, options, false);
 }
 
 ReadImageResult JpegImageIO2::decodeJpegBytes(const QByteArray& bytes,

@@ -82,5 +82,7 @@ public:
     static WriteImageResult encodeJpegToMemory(QByteArray& output, const BFImageBufferPtr& image, int quality);
 
 private:
+    ReadImageResult decodeFile(BFImageBufferPtr& output, const ReadImageOptions& options) const;
+
     ImageSaveOptions saveOptions_;
 };
