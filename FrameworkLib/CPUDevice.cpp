@@ -1,0 +1,8 @@
+#include "CPUDevice.h"
+
+#include "SystemHardware.h"
+
+QString CPUDevice::deviceName()
+{
+    return QString::fromLocal8Bit(SystemHardware::cpuBrand().c_str());
+}

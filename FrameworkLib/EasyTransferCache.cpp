@@ -1,0 +1,7 @@
+#include "EasyTransfer.h"
+
+std::mutex& easyTransferCacheMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}

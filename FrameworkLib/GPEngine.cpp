@@ -1,0 +1,188 @@
+#include "GPEngine.h"
+
+#include "AlgorithmSwitchboard.h"
+#include "CPUEngine.h"
+#include "GPDevice.h"
+#include "OpenCLEngine.h"
+
+#include <QMutexLocker>
+#include <QSysInfo>
+
+#include <atomic>
+#include <mutex>
+#include <new>
+
+static void registerKernelResources()
+{
+    Q_INIT_RESOURCE(kernels);
+}
+
+namespace
+{
+
+std::atomic<uint32_t>& choiceCounter()
+{
+    static std::atomic<uint32_t> counter{0};
+    return counter;
+}
+
+bool isMacOS(QString const& productType)
+{
+    return productType == QLatin1String("macos") || productType == QLatin1String("osx");
+}
+
+}  // namespace
+
+GPEngine::GPEngine()
+{
+    registerKernelResources();
+}
+
+GPEngine::~GPEngine() = default;
+
+GPEngine* GPEngine::instance()
+{
+    static GPEngine engine;
+    static std::once_flag once;
+    std::call_once(once, [] { engine.initialise(); });
+    return &engine;
+}
+
+void GPEngine::initialise()
+{
+    // Sub-engines do not call instance(): their constructors only use the
+    // static acceptance test.
+    initialised_ = true;
+    try
+    {
+        slots_[CPUSlot] = std::make_shared<CPUEngine>();
+        slots_[OpenCLSlot] = std::make_shared<OpenCLEngine>();
+    }
+    catch (std::bad_alloc const&)
+    {
+    }
+}
+
+QList<std::shared_ptr<GPDevice>> GPEngine::devices()
+{
+    return allDevices();
+}
+
+QList<std::shared_ptr<GPDevice>> GPEngine::allDevices()
+{
+    QList<std::shared_ptr<GPDevice>> list;
+    for (Slot slot : {OpenCLSlot, MetalSlot})
+        if (slots_[slot])
+            list += slots_[slot]->allDevices();
+    return list;
+}
+
+std::shared_ptr<GPDevice> GPEngine::nextDevice(int algorithm)
+{
+    QMutexLocker lock(&mutex_);
+    int const n = enabled_.size();
+    for (int attempt = 0; attempt < n; ++attempt)
+    {
+        uint32_t const value = choiceCounter().fetch_add(1);
+        std::shared_ptr<GPDevice> device = enabled_.at(int(value % uint32_t(enabled_.size())));
+        if (algorithm != 9 && !AlgorithmSwitchboard::instance().isEnabled(algorithm, device))
+            continue;
+        if (!AlgorithmSwitchboard::supported(algorithm, device))
+            continue;
+        return device;
+    }
+    return nullptr;
+}
+
+void GPEngine::enableDevice(std::shared_ptr<GPDevice> device)
+{
+    if (!device)
+        return;
+    device->id();
+    QMutexLocker lock(&mutex_);
+    device->enabled = true;
+    enabled_.removeAll(device);
+    enabled_.append(device);
+}
+
+void GPEngine::disableDevice(std::shared_ptr<GPDevice> device)
+{
+    if (!device)
+        return;
+    device->id();
+    QMutexLocker lock(&mutex_);
+    device->enabled = false;
+    enabled_.removeAll(device);
+}
+
+bool GPEngine::isDeviceEnabled(std::shared_ptr<GPDevice> device)
+{
+    return device && device->enabled;
+}
+
+QList<std::shared_ptr<GPDevice>> GPEngine::enabledDevices()
+{
+    QMutexLocker lock(&mutex_);
+    return enabled_;
+}
+
+bool GPEngine::isDeviceUsable(std::shared_ptr<GPDevice> device)
+{
+    return isDeviceUsableOn(device, QSysInfo::productType(), QSysInfo::productVersion());
+}
+
+bool GPEngine::isDeviceUsableOn(std::shared_ptr<GPDevice> const& device, QString const& productType,
+                                QString const& productVersion)
+{
+    if (!device)
+        return false;
+    std::shared_ptr<GPDeviceInfo> info = device->capabilities();
+    if (!info || info->localMemorySize < 0x8000 || info->vRAM < 0x40000000)
+        return false;
+    QString const family = info->family.toLower();
+    if (family.contains(QLatin1String("opencl 1.0")) || family.contains(QLatin1String("opencl 1.1")))
+        return false;
+    // The 10.13 refusal is one of macOS releases, not of other systems' versions.
+    if (isMacOS(productType) && productVersion == QLatin1String("10.13"))
+        return false;
+    return true;
+}
+
+QString GPEngine::deviceTypeName(std::shared_ptr<GPDevice> device)
+{
+    return device ? deviceTypeName(device->deviceType()) : QString();
+}
+
+QString GPEngine::deviceTypeName(int type)
+{
+    switch (type)
+    {
+    case 0:
+        return QStringLiteral("CPUx64");
+    case 1:
+        return QStringLiteral("OpenCL");
+    case 2:
+        return QStringLiteral("Metal");
+    case 3:
+        return QStringLiteral("Cuda");
+    default:
+        return QString();
+    }
+}
+
+QString GPEngine::dataTypeName(int type)
+{
+    static char const* const names[] = {"Byte", "UnsignedByte", "UnsignedShort", "Short", "float", "Int", "UnsignedInt"};
+    if (type >= 0 && type < 7)
+        return QString::fromLatin1(names[type]);
+    return QStringLiteral("NoName for DataType %1").arg(type);
+}
+
+QString GPEngine::dataLayoutName(int layout)
+{
+    static char const* const names[] = {"RGB planar",       "RGB Interleaved", "RGBA planar",
+                                        "RGBA Interleaved", "SingleChannel",   "JustChanels"};
+    if (layout >= 0 && layout < 6)
+        return QString::fromLatin1(names[layout]);
+    return QStringLiteral("NoName for DataLayout %1").arg(layout);
+}

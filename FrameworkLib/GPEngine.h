@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QMutex>
+#include <QString>
+
+#include <memory>
+
+class GPDevice;
+
+// Finds the compute devices once per process, keeps the list of devices the
+// user allows and hands a device to each kernel operation that asks for one.
+// The process-wide engine lists the devices of its OpenCL and Metal slots; the
+// CPU device of the CPU slot is never offered to kernels.
+class GPEngine
+{
+public:
+    GPEngine();
+    virtual ~GPEngine();
+    GPEngine(GPEngine const&) = delete;
+    GPEngine& operator=(GPEngine const&) = delete;
+
+    enum Slot { CPUSlot = 0, OpenCLSlot = 1, MetalSlot = 2, CudaSlot = 3 };
+
+    virtual QList<std::shared_ptr<GPDevice>> devices();
+    virtual QList<std::shared_ptr<GPDevice>> allDevices();
+
+    // The process-wide engine, initialised once (thread-safe).
+    static GPEngine* instance();
+
+    // An enabled device that allows the algorithm, rotating over the enabled
+    // devices; empty when none does.
+    std::shared_ptr<GPDevice> nextDevice(int algorithm);
+    void enableDevice(std::shared_ptr<GPDevice> device);
+    void disableDevice(std::shared_ptr<GPDevice> device);
+    static bool isDeviceEnabled(std::shared_ptr<GPDevice> device);
+    QList<std::shared_ptr<GPDevice>> enabledDevices();
+
+    // The acceptance test of found devices.
+    static bool isDeviceUsable(std::shared_ptr<GPDevice> device);
+    static bool isDeviceUsableOn(std::shared_ptr<GPDevice> const& device, QString const& productType,
+                                 QString const& productVersion);
+
+    static QString deviceTypeName(std::shared_ptr<GPDevice> device);
+    static QString deviceTypeName(int type);
+    static QString dataTypeName(int type);
+    static QString dataLayoutName(int layout);
+
+    std::shared_ptr<GPEngine> subEngine(Slot slot) const { return slots_[slot]; }
+
+private:
+    void initialise();
+
+    std::shared_ptr<GPEngine> slots_[4];
+    bool initialised_ = false;
+    QList<std::shared_ptr<GPDevice>> enabled_;
+    QMutex mutex_;
+};

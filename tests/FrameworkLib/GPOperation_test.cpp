@@ -1,0 +1,173 @@
+// Kernel operations and transfers against a fake device: keys, work sizes,
+// descriptors and the argument rules.
+#include "BFImageBufferMetaType.h"
+#include "CPUEngine.h"
+#include "ColorTable.h"
+#include "EasyTransfer.h"
+#include "FakeComputeDevice.h"
+#include "GPOperation.h"
+#include "ImgDescFromBuffer.h"
+#include "TemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace
+{
+
+class HostMemory : public GPBuffer
+{
+public:
+    explicit HostMemory(uint64_t size) : GPBuffer(3, 1, size) {}
+    bool isValid() const override { return true; }
+};
+
+struct TestRecord
+{
+    int value;
+};
+
+struct NotAKernelArgument
+{
+    int value = 0;
+};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(NotAKernelArgument)
+
+namespace
+{
+
+GPImagePtr deviceImage(int width, int height)
+{
+    imgDesc const desc = imgDesc::fillDesc(0, 0, width, height, gpFloat, gpRGB_interleaved, 3, 1.0f);
+    return std::make_shared<GPImage>(std::make_shared<HostMemory>(desc.bufferSize), desc);
+}
+
+class GPOperationTest : public ::testing::Test
+{
+protected:
+    TemporaryHome home;
+    std::shared_ptr<GPDevice> device = std::make_shared<FakeComputeDevice>(QStringLiteral("Operations"), 1000);
+};
+
+TEST_F(GPOperationTest, OperationKeyJoinsNamesAndNumbers)
+{
+    EasyTransfer<TestRecord> transfer(QStringLiteral(":kernels/Segmentation.cl"), QStringLiteral("SEG_copy_LabelType"));
+    EXPECT_EQ(transfer.operationKey(), QStringLiteral(":kernels/Segmentation.clSEG_copy_LabelType12"));
+    EXPECT_EQ(transfer.operation(transfer.operationKey()), transfer.operation(transfer.operationKey()));
+    EXPECT_EQ(transfer.argumentSize(), sizeof(TestRecord));
+}
+
+TEST_F(GPOperationTest, AutomaticLocalSizeFollowsTheShape)
+{
+    GPOperation square(QStringLiteral("f"), QStringLiteral("k"), 1, 2);
+    GPOperation automatic(QStringLiteral("f"), QStringLiteral("k"), 1, 0);
+    GPOperation automaticSquare(QStringLiteral("f"), QStringLiteral("k"), 2, 0);
+    GPOperation column(QStringLiteral("f"), QStringLiteral("k"), 1, 3);
+    struct Case
+    {
+        GPOperation* op;
+        size_t x, y;
+    } const cases[] = {{&square, 31, 31}, {&automatic, 1000, 1}, {&automaticSquare, 31, 31}, {&column, 1, 1000}};
+    for (Case const& c : cases)
+    {
+        ASSERT_TRUE(c.op->buildForDevice(device));
+        size_t x = 0, y = 0;
+        c.op->automaticLocalSize(device.get(), x, y);
+        EXPECT_EQ(x, c.x);
+        EXPECT_EQ(y, c.y);
+    }
+}
+
+TEST_F(GPOperationTest, ExplicitLocalSizeCoversTheOutputArea)
+{
+    GPOperation op(QStringLiteral("f"), QStringLiteral("k"), 1, 2);
+    ASSERT_TRUE(op.buildForDevice(device));
+    op.setExplicitSizes(16, 8, 0, 0);
+    QList<QVariant> const arguments{QVariant::fromValue(deviceImage(100, 50))};
+    int dimensions = 0;
+    std::vector<unsigned long> local, groups;
+    ASSERT_TRUE(op.getLocalWorkDimensionsAndNumberOfGroups(device.get(), arguments, dimensions, local, groups));
+    EXPECT_EQ(dimensions, 2);
+    EXPECT_EQ(local, (std::vector<unsigned long>{16, 8, 1}));
+    EXPECT_EQ(groups, (std::vector<unsigned long>{7, 7, 1}));
+}
+
+TEST_F(GPOperationTest, SizeListsOtherThanNoneTwoOrFourFailBeforeLaunching)
+{
+    auto* fakeDevice = static_cast<FakeComputeDevice*>(device.get());
+    EasyTransfer<TestRecord> transfer(QStringLiteral(":kernels/Test.cl"), QStringLiteral("sizes"));
+    QList<QVariant> const arguments{QVariant::fromValue(deviceImage(8, 8))};
+    EXPECT_FALSE(transfer.runWithArguments(arguments, false, {1, 2, 3}, device));
+    EXPECT_EQ(fakeDevice->launches, 0);
+    EXPECT_TRUE(transfer.runWithArguments(arguments, false, {4, 4}, device));
+    EXPECT_EQ(fakeDevice->launches, 1);
+}
+
+TEST_F(GPOperationTest, UnknownArgumentTypesFailTheRun)
+{
+    auto* fakeDevice = static_cast<FakeComputeDevice*>(device.get());
+    GPOperation op(QStringLiteral("f"), QStringLiteral("k"), 1, 2);
+    QList<QVariant> arguments{QVariant::fromValue(NotAKernelArgument()), QVariant::fromValue(deviceImage(8, 8))};
+    EXPECT_FALSE(op.run(device, arguments, 0, nullptr, nullptr));
+    EXPECT_EQ(fakeDevice->launches, 0);
+}
+
+TEST_F(GPOperationTest, FailedRunsClearTheirExplicitSizes)
+{
+    std::shared_ptr<GPDevice> cpu = CPUEngine().devices().first();
+    EasyTransfer<TestRecord> transfer(QStringLiteral(":kernels/Test.cl"), QStringLiteral("stale"));
+    QList<QVariant> const arguments{QVariant::fromValue(deviceImage(8, 8))};
+    EXPECT_FALSE(transfer.runWithArguments(arguments, false, {4, 4, 8, 8}, cpu));
+    EXPECT_FALSE(transfer.operation(transfer.operationKey())->hasExplicitSizes());
+}
+
+TEST_F(GPOperationTest, DescriptorOfHostImages)
+{
+    imgDesc desc;
+    auto rgb = std::make_shared<BFImageBuffer>(PixelOrganization(), IntRect(10, 20, 110, 70), 4);
+    imgDescFromBuffer(&desc, rgb);
+    EXPECT_EQ(desc.layout, gpRGB_interleaved);
+    EXPECT_EQ(desc.top, 20);
+    EXPECT_EQ(desc.left, 10);
+    EXPECT_EQ(desc.width, 100);
+    EXPECT_EQ(desc.height, 50);
+    EXPECT_EQ(desc.pixelStride, 3);
+    EXPECT_EQ(desc.rowStride, 300);
+    EXPECT_EQ(desc.dataType, int(gpFloat));
+    EXPECT_EQ(desc.rowOffset, 20);
+    EXPECT_EQ(desc.columnOffset, 10);
+
+    auto two = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 2, false), IntRect(0, 0, 4, 4), 2);
+    imgDescFromBuffer(&desc, two);
+    imgDesc zero;
+    std::memset(&zero, 0, sizeof zero);
+    EXPECT_TRUE(desc.isSameAs(zero));
+}
+
+TEST_F(GPOperationTest, FillDescMakesOneChannelSingle)
+{
+    imgDesc const d = imgDesc::fillDesc(0, 0, 10, 4, gpUShort, gpRGB_interleaved, 1, 65535.0f);
+    EXPECT_EQ(d.layout, gpSingleChannel);
+    EXPECT_EQ(d.pixelStride, 1);
+    EXPECT_EQ(d.bytesPerChannel, 2);
+    EXPECT_EQ(d.rowStride, 10);  // 20 bytes, already a multiple of 4
+    imgDesc const planar = imgDesc::fillDesc(0, 0, 10, 4, gpFloat, gpRGB_planar, 3, 1.0f);
+    EXPECT_EQ(planar.channelStride, 160);
+    EXPECT_EQ(planar.pixelStride, 0);
+}
+
+TEST_F(GPOperationTest, TableByteCounts)
+{
+    EXPECT_EQ(ColorTable::dataSize(2, 3, 33, 3), 215622u);
+    EXPECT_EQ(ColorTable::dataSize(4, 1, 256, 1), 1024u);
+    EXPECT_EQ(ColorTable::dataSize(3, 1, 256, 1), 0u);
+    ColorTable curve(4, 1, 256, nullptr, 1);
+    EXPECT_EQ(GPTable::describe(curve).bufferSize, 1024);
+    EXPECT_EQ(GPTable::describe(curve).channels, 1);
+}
+
+}  // namespace
