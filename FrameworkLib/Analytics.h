@@ -16,6 +16,15 @@ public:
 
     void trackEvent(const QString &category, const QString &name);
 
+    // The analytics session: usage events are recorded by the program's own
+    // local event log and never leave the machine.
+    static bool isStarted();
+    bool isOptedOut() const { return m_optedOut; }
+    void setOptedOut(bool optedOut) { m_optedOut = optedOut; }
+    // Records an event with a text value when tracking is allowed and the
+    // user has not opted out; a failing record is logged.
+    void trackEventText(const QString &category, const QString &name, const QString &text);
+
 signals:
     // A usage event was recorded.
     void eventTracked(const QString &category, const QString &name);
@@ -24,4 +33,5 @@ private:
     explicit Analytics(QObject *parent = nullptr);
 
     bool m_allowed = false;
+    bool m_optedOut = false;
 };

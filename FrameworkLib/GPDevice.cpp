@@ -1,7 +1,7 @@
 #include "GPDevice.h"
 
 #include "BFImageBufferMetaType.h"
-#include "ColorTable.h"
+#include "ColorTableMetaType.h"
 #include "GPOperation.h"
 #include "GPVariant.h"
 

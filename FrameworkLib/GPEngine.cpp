@@ -3,6 +3,10 @@
 #include "AlgorithmSwitchboard.h"
 #include "CPUEngine.h"
 #include "GPDevice.h"
+#include "GPUProfiler.h"
+#include "LogToConsole.h"
+
+#include <QApplication>
 #include "OpenCLEngine.h"
 
 #include <QMutexLocker>
@@ -146,6 +150,19 @@ bool GPEngine::isDeviceUsableOn(std::shared_ptr<GPDevice> const& device, QString
     if (isMacOS(productType) && productVersion == QLatin1String("10.13"))
         return false;
     return true;
+}
+
+QJsonObject GPEngine::autoDetect(QString& report)
+{
+    // The detection is a dialog: without a widget application (tests,
+    // command-line runs) there is nothing to show it in.
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+    {
+        LogToConsole(QStringLiteral("GPU detection skipped: the program runs without a user interface"));
+        return QJsonObject();
+    }
+    GPUProfiler profiler(this);
+    return profiler.detect(report);
 }
 
 QString GPEngine::deviceTypeName(std::shared_ptr<GPDevice> device)

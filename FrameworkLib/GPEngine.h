@@ -42,6 +42,10 @@ public:
     static bool isDeviceUsableOn(std::shared_ptr<GPDevice> const& device, QString const& productType,
                                  QString const& productVersion);
 
+    // Runs the GPU detection dialog over this engine's devices; the record of
+    // an accepted run, else an empty object.
+    QJsonObject autoDetect(QString& report);
+
     static QString deviceTypeName(std::shared_ptr<GPDevice> device);
     static QString deviceTypeName(int type);
     static QString dataTypeName(int type);

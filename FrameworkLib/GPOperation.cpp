@@ -1,7 +1,7 @@
 #include "GPOperation.h"
 
 #include "BFImageBufferMetaType.h"
-#include "ColorTable.h"
+#include "ColorTableMetaType.h"
 #include "GPDevice.h"
 #include "GPVariant.h"
 

@@ -1,6 +1,6 @@
 #include "GPTable.h"
 
-#include "ColorTable.h"
+#include "ColorTableMetaType.h"
 
 #include <cstring>
 
@@ -33,12 +33,8 @@ tableDesc GPTable::describe(ColorTable const& table)
     d.rowStride = table.rowStride;
     d.planeStride = table.planeStride;
     d.increment = table.increment;
-    d.minX = table.minimum[0];
-    d.minY = table.minimum[1];
-    d.minZ = table.minimum[2];
-    d.maxX = table.maximum[0];
-    d.maxY = table.maximum[1];
-    d.maxZ = table.maximum[2];
+    table.getMinimums(d.minX, d.minY, d.minZ);
+    table.getMaximums(d.maxX, d.maxY, d.maxZ);
     d.blend = table.blend;
     d.bufferSize = int(ColorTable::dataSize(b, table.dimension, table.length, table.channels));
     return d;

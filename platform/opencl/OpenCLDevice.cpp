@@ -1,6 +1,6 @@
 #include "OpenCLDevice.h"
 
-#include "ColorTable.h"
+#include "ColorTableMetaType.h"
 #include "GPOperation.h"
 #include "GPVariant.h"
 #include "ImgDescFromBuffer.h"
@@ -316,11 +316,11 @@ GPTablePtr OpenCLDevice::createTable(int access, std::shared_ptr<ColorTable> tab
 {
     if (!table)
         return nullptr;
-    uint64_t const bytes = table->byteCount();
-    GPBufferPtr storage = bytes ? createBuffer(access, bytes, 3, nullptr) : nullptr;
+    int64_t const bytes = ColorTable::dataSize(table->bytesPerChannel, table->dimension, table->length, table->channels);
+    GPBufferPtr storage = bytes > 0 ? createBuffer(access, uint64_t(bytes), 3, nullptr) : nullptr;
     if (!storage)
         return nullptr;
-    if (storage->size < bytes)
+    if (storage->size < uint64_t(bytes))
         return std::make_shared<OpenCLTable>();
     return std::make_shared<OpenCLTable>(storage, GPTable::describe(*table));
 }
@@ -338,8 +338,8 @@ std::shared_ptr<ColorTable> OpenCLDevice::mapTable(GPTablePtr table, int mode)
         return nullptr;
     // The view has the table's own channel count, so reading a one-channel
     // table stays inside it.
-    auto view = std::make_shared<ColorTable>(d.bytesPerChannel, d.dimension, d.length, address, d.channels);
-    if (!view->isValid())
+    auto view = std::make_shared<ColorTable>();
+    if (!view->setup(d.bytesPerChannel, d.dimension, d.length, address, d.channels, int64_t(storage->size)))
     {
         unmapBuffer(storage);
         return nullptr;

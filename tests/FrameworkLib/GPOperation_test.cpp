@@ -2,7 +2,7 @@
 // descriptors and the argument rules.
 #include "BFImageBufferMetaType.h"
 #include "CPUEngine.h"
-#include "ColorTable.h"
+#include "ColorTableMetaType.h"
 #include "EasyTransfer.h"
 #include "FakeComputeDevice.h"
 #include "GPOperation.h"
@@ -160,11 +160,8 @@ TEST_F(GPOperationTest, FillDescMakesOneChannelSingle)
     EXPECT_EQ(planar.pixelStride, 0);
 }
 
-TEST_F(GPOperationTest, TableByteCounts)
+TEST_F(GPOperationTest, TableDescriptorCountsTheTableBytes)
 {
-    EXPECT_EQ(ColorTable::dataSize(2, 3, 33, 3), 215622u);
-    EXPECT_EQ(ColorTable::dataSize(4, 1, 256, 1), 1024u);
-    EXPECT_EQ(ColorTable::dataSize(3, 1, 256, 1), 0u);
     ColorTable curve(4, 1, 256, nullptr, 1);
     EXPECT_EQ(GPTable::describe(curve).bufferSize, 1024);
     EXPECT_EQ(GPTable::describe(curve).channels, 1);

@@ -1,7 +1,7 @@
 // The OpenCL device on the machine's OpenCL platform (PoCL's CPU device in CI):
 // discovery, memory kinds, mappings, program builds and launches.
 #include "BFImageBufferMetaType.h"
-#include "ColorTable.h"
+#include "ColorTableMetaType.h"
 #include "GPOperation.h"
 #include "OpenCLDevice.h"
 #include "OpenCLEngine.h"
@@ -122,7 +122,7 @@ TEST_F(OpenCLDeviceTest, TablesMapWithTheirOwnChannelCount)
     std::shared_ptr<ColorTable> view = device->mapTable(table, 3);
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->channels, 1);
-    EXPECT_EQ(view->byteCount(), 1024u);
+    EXPECT_EQ(ColorTable::dataSize(view->bytesPerChannel, view->dimension, view->length, view->channels), 1024);
     EXPECT_FLOAT_EQ(static_cast<float*>(view->data)[255], 1.0f);
     EXPECT_TRUE(device->unmapTable(table));
 }

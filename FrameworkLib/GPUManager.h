@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class AlgorithmSwitchboard;
+class GPDevice;
+class GPEngine;
+
+// Decides, and remembers across runs, which compute devices are enabled and
+// which algorithms each may run; runs the GPU detection at the first enabled
+// start and whenever the devices change. Main thread only.
+//
+// Settings group "GPUManager": per device id "enabled" and one key per
+// algorithm number; "GPUAutoDetect6", "disableAutoDetect" and "analytics".
+class GPUManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit GPUManager(bool managerEnabled, QObject* parent = nullptr);
+    // As above over a given engine (tests hand in an engine of fake devices).
+    GPUManager(GPEngine* engine, bool managerEnabled, QObject* parent = nullptr);
+    ~GPUManager() override;
+
+    bool managerEnabled() const { return managerEnabled_; }
+    void setManagerEnabled(bool enabled);
+
+    int deviceCount() const { return devices_.size(); }
+    QString deviceId(int index) const;
+    QString deviceName(int index) const;
+    bool isDeviceEnabled(QString const& deviceId) const;
+    void setDeviceEnabled(QString const& deviceId, bool enabled);
+
+    int algorithmCount() const { return algorithms_.size(); }
+    int algorithmId(int index) const { return algorithms_.at(index); }
+    QString algorithmName(int index) const;
+    bool isAlgorithmEnabled(QString const& deviceId, int algorithmId) const;
+    bool isAlgorithmSupported(QString const& deviceId, int algorithmId) const;
+    void setAlgorithmEnabled(QString const& deviceId, int algorithmId, bool enabled);
+
+    // Runs the detection now; report receives its text.
+    void autoDetect(QString& report);
+    // Detection runs again at the next start.
+    void resetAutoDetect();
+
+    static QString analyticsText(QObject const* manager);
+    static QString systemDiagnostics();
+    // "%1 - %2 - %3 GB RAM": hardware model, processor brand, memory in GiB.
+    static QString hardwareDescription();
+
+signals:
+    bool managerEnabledChanged(bool managerEnabled);
+    void deviceEnabledChanged(QString deviceId, bool enabled);
+    void algorithmEnabledChanged(QString deviceId, int algorithmId, bool enabled);
+
+private:
+    void loadSettings();
+    void saveSettings();
+    std::shared_ptr<GPDevice> deviceWithId(QString const& deviceId) const;
+    static QString idOf(std::shared_ptr<GPDevice> const& device);
+
+    GPEngine* engine_;
+    QList<std::shared_ptr<GPDevice>> devices_;
+    AlgorithmSwitchboard* switchboard_;
+    QList<int> algorithms_;
+    bool managerEnabled_;
+    QHash<QString, bool> rememberedStates_;
+};

@@ -1,0 +1,148 @@
+// The "Detecting GPUs" dialog offscreen, driven through its buttons, over fake
+// devices and a test render that takes longer on the CPU than on a device.
+#include "BFImageBufferMetaType.h"
+#include "FakeComputeEngine.h"
+#include "GPUProfiler.h"
+#include "TemporaryHome.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace
+{
+
+QApplication& application()
+{
+    static int argc = 1;
+    static char name[] = "GPUProfilerDialog";
+    static char* argv[] = {name, nullptr};
+    // Never destroyed: widgets of other statics may outlive any exit order.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+class GPUProfilerDialog : public ::testing::Test
+{
+protected:
+    GPUProfilerDialog() { application(); }
+    ~GPUProfilerDialog() override { GPUProfiler::setTestRenderSubmitter(nullptr); }
+
+    std::shared_ptr<FakeComputeDevice> addDevice(QString const& name)
+    {
+        auto device = std::make_shared<FakeComputeDevice>(name);
+        engine.list.append(device);
+        return device;
+    }
+
+    // Runs fn once the dialog is up (every pending event handled).
+    static void whenShown(std::function<void()> fn) { QTimer::singleShot(50, qApp, std::move(fn)); }
+
+    TemporaryHome home;
+    FakeComputeEngine engine;
+};
+
+TEST(GPUProfilerChoice, StrictlyFasterThanTheCPUAndTheFirstOfEquals)
+{
+    EXPECT_EQ(GPUProfiler::chooseDevice(100, {50, 50}), 0);
+    EXPECT_EQ(GPUProfiler::chooseDevice(100, {100}), -1);
+    EXPECT_EQ(GPUProfiler::chooseDevice(100, {90, 40, 60}), 1);
+    EXPECT_EQ(GPUProfiler::chooseDevice(100, {}), -1);
+    EXPECT_EQ(GPUProfiler::chooseDevice(100, {0}), 0);
+}
+
+TEST_F(GPUProfilerDialog, NoDeviceExplainsAndCloses)
+{
+    GPUProfiler profiler(&engine);
+    QString seen;
+    whenShown([&] {
+        profiler.actionButton()->click();  // start now instead of after the countdown
+        seen = profiler.reportView()->toPlainText();
+        EXPECT_EQ(profiler.actionButton()->text(), QStringLiteral("Close"));
+        profiler.actionButton()->click();
+    });
+    QString report;
+    EXPECT_TRUE(profiler.detect(report).isEmpty());
+    EXPECT_TRUE(seen.endsWith(QStringLiteral("\nNo valid GPU detected.")));
+}
+
+TEST_F(GPUProfilerDialog, ManualChoiceEnablesTheChosenDevice)
+{
+    auto intel = addDevice(QStringLiteral("Intel UHD Graphics 630"));
+    auto other = addDevice(QStringLiteral("Radeon Pro 5500M"));
+    GPUProfiler profiler(&engine);
+    whenShown([&] {
+        EXPECT_TRUE(profiler.actionButton()->text().startsWith(QStringLiteral("Auto...(")));
+        profiler.manualButton()->click();
+        QList<QRadioButton*> buttons = profiler.findChildren<QRadioButton*>();
+        ASSERT_EQ(buttons.size(), 3);  // "No GPU", then every device, Intel included
+        EXPECT_EQ(buttons[0]->text(), QStringLiteral("No GPU"));
+        buttons[2]->setChecked(true);
+        EXPECT_EQ(profiler.actionButton()->text(), QStringLiteral("Done"));
+        profiler.actionButton()->click();
+    });
+    QString report;
+    QJsonObject const record = profiler.detect(report);
+    EXPECT_EQ(record.value(QStringLiteral("Device to Use")).toString(), other->deviceName());
+    EXPECT_TRUE(record.contains(intel->deviceName()));
+    EXPECT_FALSE(record.value(other->deviceName()).toObject().contains(QStringLiteral("EndToEnd:")));
+    EXPECT_EQ(record.value(other->deviceName()).toObject().value(QStringLiteral("locMem")).toString(),
+              QStringLiteral("64 KB"));
+    EXPECT_TRUE(report.contains(QStringLiteral("\n      Local Memory: 64 KB\n")));
+    EXPECT_TRUE(GPEngine::isDeviceEnabled(other));
+    EXPECT_FALSE(GPEngine::isDeviceEnabled(intel));
+}
+
+TEST_F(GPUProfilerDialog, MeasuredPassSelectsTheDeviceFasterThanTheCPU)
+{
+    auto intel = addDevice(QStringLiteral("Intel Iris Graphics"));
+    auto fast = addDevice(QStringLiteral("Fast Device"));
+    int renders = 0;
+    GPUProfiler::setTestRenderSubmitter([&](RequestClient* client, QSize) {
+        ++renders;
+        bool const onDevice = !engine.enabledDevices().isEmpty();
+        std::this_thread::sleep_for(std::chrono::milliseconds(onDevice ? 5 : 60));
+        auto image = std::make_shared<BFImageBuffer>(PixelOrganization(), IntRect(0, 0, 2, 2), 1);
+        client->requestFinished(QVariant::fromValue(image), QVariant(), QVariant());
+        return true;
+    });
+    GPUProfiler profiler(&engine);
+    whenShown([&] {
+        profiler.actionButton()->click();
+        EXPECT_EQ(profiler.actionButton()->text(), QStringLiteral("Continue"));
+        profiler.actionButton()->click();
+    });
+    QString report;
+    QJsonObject const record = profiler.detect(report);
+    EXPECT_EQ(renders, 4);  // CPU and the one device, warm-up and measured
+    EXPECT_EQ(record.value(QStringLiteral("Devices Tested")).toString(), QStringLiteral("1"));
+    EXPECT_EQ(record.value(QStringLiteral("Device to Use")).toString(), fast->deviceName());
+    EXPECT_TRUE(record.value(fast->deviceName()).toObject().value(QStringLiteral("EndToEnd:")).toString().endsWith(
+        QLatin1Char('x')));
+    EXPECT_TRUE(report.contains(QStringLiteral("EndToEnd Fast Device:  ")));
+    EXPECT_TRUE(GPEngine::isDeviceEnabled(fast));
+    EXPECT_TRUE(profiler.reportView()->toPlainText().contains(QStringLiteral("Selecting device Fast Device")));
+}
+
+TEST_F(GPUProfilerDialog, AFailedRenderOffersManualChoice)
+{
+    addDevice(QStringLiteral("Some Device"));
+    GPUProfiler profiler(&engine);  // no test render registered: it fails loudly
+    whenShown([&] {
+        profiler.actionButton()->click();
+        EXPECT_EQ(profiler.reportView()->toPlainText(),
+                  QStringLiteral("There has been an error.\n Changing to Manual mode"));
+        profiler.reject();
+    });
+    QString report;
+    EXPECT_TRUE(profiler.detect(report).isEmpty());
+}
+
+}  // namespace
