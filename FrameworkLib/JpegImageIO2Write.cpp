@@ -3,6 +3,7 @@
 
 #include "ColorManager.h"
 #include "ColorProfileWrapper.h"
+#include "ExifTagsForFormat.h"
 #include "FileTypes.h"
 #include "JpegErrorManager.h"
 #include "JpegIccMarkers.h"
@@ -224,8 +225,7 @@ void stampImageFacts(Exiv2::Image& metadata, const BFImageBuffer& image, const I
     Exiv2::ExifData& exif = metadata.exifData();
     Exiv2::XmpData& xmp = metadata.xmpData();
     exif["Exif.Image.Orientation"] = uint16_t(1);
-    exif["Exif.Image.ImageWidth"] = uint32_t(image.Width());
-    exif["Exif.Image.ImageLength"] = uint32_t(image.Height());
+    ExifTagsForFormat::fitForJpeg(exif, image.Width(), image.Height());
     const std::string resolution = std::to_string(options.resolution);
     xmp["Xmp.tiff.XResolution"] = resolution;
     xmp["Xmp.tiff.YResolution"] = resolution;
@@ -246,7 +246,6 @@ void stampSoftware(Exiv2::Image& metadata, const std::string& software)
 {
     Exiv2::ExifData& exif = metadata.exifData();
     Exiv2::XmpData& xmp = metadata.xmpData();
-    exif["Exif.Image.ProcessingSoftware"] = software;
     exif["Exif.Image.Software"] = software;
     xmp["Xmp.xmp.CreatorTool"] = software;
     xmp["Xmp.tiff.Software"] = software;

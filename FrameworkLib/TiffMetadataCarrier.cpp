@@ -1,5 +1,6 @@
 #include "TiffMetadataCarrier.h"
 
+#include "ExifTagsForFormat.h"
 #include "FilePathString.h"
 #include "ImageIO2.h"
 #include "ImageSaveOptions.h"
@@ -148,8 +149,7 @@ void TiffMetadataCarrier::stamp(Exiv2::Image* image, int width, int length, int 
     try {
         Exiv2::ExifData& exif = image->exifData();
         exif["Exif.Image.Orientation"] = uint16_t(1);
-        exif["Exif.Image.ImageWidth"] = uint32_t(width);
-        exif["Exif.Image.ImageLength"] = uint32_t(length);
+        ExifTagsForFormat::fitForTiff(exif, width, length);
         exif["Exif.Image.XResolution"] = Exiv2::URational(uint32_t(resolution), 1);
         exif["Exif.Image.YResolution"] = Exiv2::URational(uint32_t(resolution), 1);
         exif["Exif.Image.ResolutionUnit"] = uint16_t(resolutionUnit);

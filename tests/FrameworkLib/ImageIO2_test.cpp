@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 
 #include "ExternalTools.h"
+#include "ColorManager.h"
+#include "FilePathString.h"
 #include "JpegImageIO2.h"
 #include "PixelOrganization.h"
 #include "QImageIO2.h"
@@ -258,6 +260,49 @@ TEST(ImageIO2Test, GreyFilesGetAGreyProfile)
         QByteArray output;
         ASSERT_TRUE(ExternalTools::run("exiftool", {"-s3", "-ICC_Profile:ColorSpaceData", path}, &output));
         EXPECT_EQ(output.trimmed(), QByteArray(c.expected));
+    }
+}
+
+// Files written with the metadata of a JPEG or TIFF source that ImageMagick
+// made and exiftool tagged carry only the tags of their own format: exiftool
+// finds nothing to warn about, and a JPEG gives its size in the Exif
+// directory, not in TIFF structure tags.
+TEST(ImageIO2Test, WrittenFilesCarryOnlyTheTagsOfTheirFormat)
+{
+    if (!ExternalTools::present(QStringLiteral("convert")) || !ExternalTools::present(QStringLiteral("exiftool")))
+        GTEST_SKIP() << "convert and exiftool are needed";
+    QTemporaryDir dir;
+    for (const char* sourceFormat : {"jpg", "tif"}) {
+        const QString source = dir.filePath(QStringLiteral("source.%1").arg(QLatin1String(sourceFormat)));
+        ASSERT_TRUE(ExternalTools::run("convert", {"-size", "80x60", "gradient:red-blue", "-depth", "8", source}));
+        ASSERT_TRUE(ExternalTools::exiftoolWrite(
+            source, {"-Make=Camera Maker", "-Model=Model 1", "-DateTimeOriginal=2024:05:06 07:08:09",
+                     "-ExposureTime=1/125", "-FNumber=5.6", "-ISO=200", "-Artist=Someone"}));
+        for (int targetType : {3, 4}) {
+            const char* targetFormat = targetType == 3 ? "jpg" : "tif";
+            SCOPED_TRACE(std::string(sourceFormat) + " to " + targetFormat);
+            PixelOrganization organization(ColorModelRGB, 3, false);
+            organization.SetColorSpace(ColorManager::kSRGB);
+            auto image = std::make_shared<BFImageBuffer>(organization, IntRect(0, 0, 40, 30), 1);
+            image->maxValue = 255;
+            std::memset(image->data, 120, size_t(image->rowStride) * 30);
+            const QString path =
+                dir.filePath(QStringLiteral("out-%1.%2").arg(QLatin1String(sourceFormat), QLatin1String(targetFormat)));
+            ASSERT_TRUE(ImageIO2::createForType(targetType)
+                            ->writeImageWithFileMetadata(image, FilePathString(source), {}, path, nullptr)
+                            .Succeeded());
+            EXPECT_EQ(ExternalTools::exiftoolWarnings(path).toStdString(), std::string());
+            QByteArray tags;
+            ASSERT_TRUE(ExternalTools::run("exiftool", {"-s", "-G1", "-n", "-a", "-EXIF:all", path}, &tags));
+            EXPECT_TRUE(tags.contains("Camera Maker")) << tags.constData();
+            if (targetType == 3) {
+                EXPECT_FALSE(tags.contains("[IFD0]         ImageWidth")) << tags.constData();
+                EXPECT_FALSE(tags.contains("BitsPerSample")) << tags.constData();
+                EXPECT_FALSE(tags.contains("Compression")) << tags.constData();
+                EXPECT_TRUE(tags.contains("ExifImageWidth                  : 40")) << tags.constData();
+                EXPECT_TRUE(tags.contains("ExifImageHeight                 : 30")) << tags.constData();
+            }
+        }
     }
 }
 

@@ -164,7 +164,9 @@ TEST_F(JpegWriteTest, StampsTheSourceMetadata)
     EXPECT_EQ(xmpText(*written, "Xmp.xmp.CreatorTool"), "Lumivane Software Lumivane X7");
     EXPECT_EQ(xmpText(*written, "Xmp.brackenfoldlumivane.AlreadyApplied"), "True");
     EXPECT_EQ(exifText(*written, "Exif.Image.Orientation"), "1");
-    EXPECT_EQ(exifText(*written, "Exif.Image.ImageWidth"), "64");
+    EXPECT_EQ(exifText(*written, "Exif.Image.ImageWidth"), "");
+    EXPECT_EQ(exifText(*written, "Exif.Photo.PixelXDimension"), "64");
+    EXPECT_EQ(exifText(*written, "Exif.Photo.PixelYDimension"), "48");
     EXPECT_EQ(exifText(*written, "Exif.Image.XResolution"), "300/1");
     EXPECT_EQ(exifText(*written, "Exif.Image.ResolutionUnit"), "2");
     EXPECT_EQ(exifText(*written, "Exif.Photo.ColorSpace"), "65535");

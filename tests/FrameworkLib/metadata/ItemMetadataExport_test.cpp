@@ -219,14 +219,16 @@ TEST_F(ItemMetadataExportTest, JpegCarriesSourceMetadataWithItsOwnFacts)
         // The writer's facts, not the source's.
         {"Exif.Image.Orientation", "1"},
         {"Xmp.tiff.Orientation", "1"},
-        {"Exif.Image.ImageWidth", "60"},
+        {"Exif.Image.ImageWidth", ""},
+        {"Exif.Photo.PixelXDimension", "60"},
     });
     EXPECT_FALSE(exifText(*written, "Exif.Image.Software").empty());
     ASSERT_TRUE(written->iccProfileDefined());
     EXPECT_NE(QByteArray(reinterpret_cast<const char*>(written->iccProfile()->pData_), written->iccProfile()->size_),
               profile_);
-    // A JPEG keeps the layer data; its Exif thumbnail is the first given one.
-    EXPECT_TRUE(hasExifTag(*written, 0x935c));
+    // The source's layer data is a TIFF tag and goes; the Exif thumbnail is
+    // the first given one.
+    EXPECT_FALSE(hasExifTag(*written, 0x935c));
     const Exiv2::DataBuf thumb = Exiv2::ExifThumbC(written->exifData()).copy();
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(thumb.pData_), thumb.size_), thumbnails_.first().jpegData);
     EXPECT_EQ(exifText(*written, "Exif.Thumbnail.XResolution"), "300/1");

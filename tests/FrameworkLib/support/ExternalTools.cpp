@@ -43,8 +43,8 @@ QString exiftoolWarnings(const QString& path)
     // "[ExifTool] Warning : ..." lines.
     QStringList warnings;
     for (const QString& line : QString::fromUtf8(output).split('\n', Qt::SkipEmptyParts)) {
-        if (line.contains(QLatin1String("Warning")))
-            warnings << line.trimmed();
+        if (line.contains(QLatin1String("Warning")) && !line.contains(QLatin1String("Validate")))
+            warnings << line.simplified();
     }
     return warnings.join('\n');
 }
