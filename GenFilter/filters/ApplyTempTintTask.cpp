@@ -2,6 +2,7 @@
 
 #include "AbortTester.h"
 #include "BFImageBuffer.h"
+#include "ColorTransformWrapper.h"
 #include "DummyProgressUpdateSink.h"
 #include "FilmSimulatorPixelRows.h"
 #include "LogToConsole.h"
@@ -92,6 +93,21 @@ bool ConvertRowsWithWhiteAndMatrix(BFImageBuffer const& input, DngVector const& 
     return true;
 }
 
+namespace {
+// An input already in linear ProPhoto meets a transform that changes nothing:
+// its rows are copied as they are.
+bool isPlainCopy(ColorManager::ColorTransformWrapper const& transform, BFImageBuffer const& input,
+                 BFImageBuffer const& output)
+{
+    PixelOrganization const& from = input.organization;
+    PixelOrganization const& to = output.organization;
+    return !transform.handle() && input.bytesPerSample == 4 && output.bytesPerSample == 4 &&
+           input.pixelStep == output.pixelStep && from.colorChannels == to.colorChannels &&
+           from.hasAlpha == to.hasAlpha && from.totalChannels == to.totalChannels &&
+           from.alphaLast == to.alphaLast && !from.IsPlanar() && !to.IsPlanar() && output.area.EnclosedBy(input.area);
+}
+}  // namespace
+
 void ApplyTempTintTask::Run()
 {
     DummyProgressUpdateSink ignored;
@@ -115,7 +131,11 @@ void ApplyTempTintTask::Run()
             LogToConsole(QStringLiteral("ConvertToLinearProPhotoStageTask: transform null"));
             throw RenderException();
         }
-        if (!ColorManager::transformImage(transform, input, *tile))
+        if (isPlainCopy(*transform, input, *tile))
+        {
+            tile->CopyFrom(tile->area, input);
+        }
+        else if (!ColorManager::transformImage(transform, input, *tile))
         {
             LogToConsole(QStringLiteral("ApplyTempTintTask: the colour transform refused the strip"));
             throw RenderException();

@@ -1,8 +1,10 @@
 #include "ComputeBasicStatisticsPipeline.h"
 
+#include "ColorManager.h"
 #include "ComputeBasicStatisticsStage.h"
 #include "ComputeGlobalStatistics.h"
 #include "DummyAbortTester.h"
+#include "DummyProgressUpdateSink.h"
 #include "FourCharCode.h"
 #include "FullEditTestSupport.h"
 #include "GlobalStatistics.h"
@@ -12,6 +14,9 @@
 #include "PixelOrganization.h"
 #include "RenderParameters.h"
 #include "RunPipelineInBlocks.h"
+#include "TempTintDetailStage.h"
+#include "ActiveItemRenderCacheInterface.h"
+#include "LumivaneRenderPipeline.h"
 
 #include <gtest/gtest.h>
 
@@ -188,4 +193,54 @@ TEST_F(StatisticsTest, CameraDataWithoutItsColourModelFails)
     auto pipeline = std::make_shared<ComputeBasicStatisticsPipeline>();
     EXPECT_EQ(runStatistics(pipeline, makeTestImage(IntRect(0, 0, 8, 8), 2, 1006), MediaParams(), 2),
               BFResult::kFailure);
+}
+
+// Only the sampled pixels are converted and balanced, and the statistics are
+// those of the whole image converted first: ProPhoto, then linear ProPhoto,
+// sampled every step-th pixel of each strip. Colour temperature makes the
+// white-balance matrix take part.
+TEST_F(StatisticsTest, SampledPixelsGiveTheStatisticsOfTheWholeImage)
+{
+    IntRect const area(0, 0, 403, 301);
+    int const tasks = 5;
+    ASSERT_EQ(statisticsSamplingStep(area.Width(), area.Height()), 3);
+    BufferPtr const source = makeTestImage(area, 1, 1000);
+    MediaParams params;
+    params.setValue(fourCharCode("CFte"), 30.0);
+    auto statistics = std::make_shared<ComputeBasicStatisticsPipeline>();
+    ASSERT_EQ(runStatistics(statistics, source, params, tasks), 0);
+    ASSERT_FALSE(statistics->globalStatistics.isEmpty());
+
+    // Reference: the whole image converted, then the statistics sampled.
+    ColorManager& manager = ColorManager::instance();
+    PixelOrganization proPhoto(source->organization);
+    proPhoto.SetColorSpace(1003);
+    auto working = std::make_shared<BFImageBuffer>(proPhoto, area, 4, false);
+    ASSERT_TRUE(ColorManager::transformImage(
+        manager.getColorTransform(manager.profileFor(source->organization), 1, 255, false,
+                                  manager.standardProfile(1003), 4, 1, false, 0, false),
+        *source, *working));
+    RenderParameters parameters;
+    MediaParams edit = params;
+    DummyAbortTester never;
+    parameters.params = &edit;
+    parameters.abortTester = &never;
+    parameters.fullSourceArea = area;
+    parameters.inputArea = area;
+    parameters.stageOutputArea = area;
+    parameters.taskCount = tasks;
+    parameters.currentInput = working;
+    LumivaneRenderPipeline owner(0);
+    TempTintDetailStage balance(&owner, 0, true);
+    ActiveItemRenderCacheInterface cache;
+    ASSERT_EQ(balance.Process(parameters, std::make_shared<DummyProgressUpdateSink>(), cache).code, 0);
+
+    GlobalStatistics const& sampled = statistics->globalStatistics[0];
+    GlobalStatistics const& whole = owner.globalStatistics[0];
+    EXPECT_EQ(statistics->globalStatistics.size(), owner.globalStatistics.size());
+    EXPECT_EQ(sampled.pixelCount, whole.pixelCount);
+    for (int k = 0; k < whole.valueCount; ++k)
+        EXPECT_EQ(sampled.values[k], whole.values[k]) << k;
+    EXPECT_EQ(sampled.histogram, whole.histogram);
+    EXPECT_EQ(sampled.peak, whole.peak);
 }
