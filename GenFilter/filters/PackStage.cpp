@@ -2,8 +2,23 @@
 
 #include "BFImageBuffer.h"
 #include "PackStageTask.h"
+#include "PixelOrganization.h"
 #include "RenderParameters.h"
 #include "StageTaskFactories.h"
+
+namespace {
+bool isProPhoto(int colorSpace)
+{
+    return colorSpace == ColorManager::kProPhotoRGB || colorSpace == ColorManager::kLinearProPhotoRGB;
+}
+
+// Spaces that differ at most in their tone curve, or an output that names
+// no space of its own.
+bool gammaOnly(int from, int to)
+{
+    return from == to || to == PixelOrganization::kColorSpaceUnassigned || (isProPhoto(from) && isProPhoto(to));
+}
+}  // namespace
 
 PackStage::PackStage(RenderPipeline* pipeline) : RenderStage(pipeline, QStringLiteral("Pack"))
 {
@@ -33,5 +48,16 @@ BFResult PackStage::Process(RenderParameters& parameters, std::shared_ptr<Progre
     if (!input || input->bytesPerSample != 4 || !output->area.EnclosedBy(input->area) ||
         (output->bytesPerSample != 1 && output->bytesPerSample != 2))
         return BFResult::kFailure;
+    transform.reset();
+    if (!gammaOnly(input->organization.colorSpace, output->organization.colorSpace))
+    {
+        ColorManager& manager = ColorManager::instance();
+        transform = manager.getColorTransform(manager.profileFor(input->organization), 4, 1,
+                                              input->organization.hasAlpha, manager.profileFor(output->organization),
+                                              output->bytesPerSample, output->maxValue,
+                                              output->organization.hasAlpha, 0, true);
+        if (!transform)
+            return BFResult::kFailure;
+    }
     return RenderStage::Process(parameters, std::move(progress), cache);
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "ColorManager.h"
 #include "RenderStage.h"
 
 // Last stage of every full edit: writes the float working image into the
-// caller's 8-bit or 16-bit output, strip by strip.
+// caller's 8-bit or 16-bit output, strip by strip. Between the ProPhoto
+// spaces (and into an output without colour space) only the gamma changes;
+// into any other space the samples are converted by the colour manager.
 class PackStage : public RenderStage
 {
 public:
@@ -19,4 +22,8 @@ public:
     // the output would keep pixels nobody wrote.
     BFResult Process(RenderParameters& parameters, std::shared_ptr<ProgressUpdateSink> progress,
                      ActiveItemRenderCacheInterface& cache) override;
+
+    // The conversion into the output's space of the last run; empty when
+    // only the gamma changes. Shared read-only by the tasks.
+    ColorManager::ColorTransformPtr transform;
 };

@@ -3,6 +3,7 @@
 #include "AbortTester.h"
 #include "BFImageBuffer.h"
 #include "PackFloatImage.h"
+#include "PackStage.h"
 #include "ProgressUpdateSink.h"
 #include "RenderParameters.h"
 
@@ -15,8 +16,16 @@ void PackStageTask::Run()
     BFImageBuffer const* input = renderParameters->currentInput.get();
     if (!input || !tile)
         throw std::runtime_error("pack: no image to pack");
-    if (!packFloatImage(*input, *tile))
+    auto const* owner = static_cast<PackStage const*>(stage);
+    if (owner && owner->transform)
+    {
+        if (!ColorManager::transformImage(owner->transform, *input, *tile))
+            throw std::runtime_error("pack: the colour transform refused the strip");
+    }
+    else if (!packFloatImage(*input, *tile))
+    {
         throw std::runtime_error("pack: the images cannot be packed");
+    }
     if (progressSink)
         progressSink->UpdateProgress(1.0);
 }

@@ -3,6 +3,7 @@
 #include "ColorManager.h"
 #include "ComputeBasicStatisticsStage.h"
 #include "ComputeGlobalStatistics.h"
+#include "DetailTestStage.h"
 #include "DummyAbortTester.h"
 #include "DummyProgressUpdateSink.h"
 #include "FourCharCode.h"
@@ -14,9 +15,8 @@
 #include "PixelOrganization.h"
 #include "RenderParameters.h"
 #include "RunPipelineInBlocks.h"
-#include "TempTintDetailStage.h"
-#include "ActiveItemRenderCacheInterface.h"
 #include "LumivaneRenderPipeline.h"
+#include "TempTintDetailStage.h"
 
 #include <gtest/gtest.h>
 
@@ -220,20 +220,12 @@ TEST_F(StatisticsTest, SampledPixelsGiveTheStatisticsOfTheWholeImage)
         manager.getColorTransform(manager.profileFor(source->organization), 1, 255, false,
                                   manager.standardProfile(1003), 4, 1, false, 0, false),
         *source, *working));
-    RenderParameters parameters;
-    MediaParams edit = params;
-    DummyAbortTester never;
-    parameters.params = &edit;
-    parameters.abortTester = &never;
-    parameters.fullSourceArea = area;
-    parameters.inputArea = area;
-    parameters.stageOutputArea = area;
-    parameters.taskCount = tasks;
-    parameters.currentInput = working;
+    detailtest::TestRun run(area, tasks);
+    run.params = params;
+    run.parameters.currentInput = working;
     LumivaneRenderPipeline owner(0);
     TempTintDetailStage balance(&owner, 0, true);
-    ActiveItemRenderCacheInterface cache;
-    ASSERT_EQ(balance.Process(parameters, std::make_shared<DummyProgressUpdateSink>(), cache).code, 0);
+    ASSERT_EQ(balance.Process(run.parameters, std::make_shared<DummyProgressUpdateSink>(), run.cache).code, 0);
 
     GlobalStatistics const& sampled = statistics->globalStatistics[0];
     GlobalStatistics const& whole = owner.globalStatistics[0];

@@ -11,7 +11,7 @@
 #include "BFImageBuffer.h"
 #include "BasicPanelStage.h"
 #include "ColorManager.h"
-#include "DummyAbortTester.h"
+#include "DetailTestStage.h"
 #include "DummyProgressUpdateSink.h"
 #include "FourCharCode.h"
 #include "FullEditTestSupport.h"
@@ -178,6 +178,21 @@ void expectPicture(const BFImageBuffer& actual, const std::function<double(int, 
             }
 }
 
+// What a default edit must give of the source in the destination: the
+// published tone curves for the grey ramp, the direct conversion otherwise.
+void expectSourceIn(Picture picture, const BufferPtr& source, const BFImageBuffer& destination, double tolerance)
+{
+    if (picture == Picture::GreyRamp)
+    {
+        expectPicture(destination, [&](int x, int, int) { return expectedGrey(*source, destination, x); },
+                      tolerance);
+        return;
+    }
+    BufferPtr const reference = directConversion(source, destination.organization.colorSpace,
+                                                 destination.bytesPerSample, destination.maxValue);
+    expectPicture(destination, [&](int x, int y, int c) { return sampleOf(*reference, x, y, c); }, tolerance);
+}
+
 int renderFullEdit(const BufferPtr& source, const BufferPtr& destination, int taskCount)
 {
     PipelineRunRequest request(nullptr, 1, 0, nullptr, taskCount, MediaParams(), false, false, true, kArea, kArea,
@@ -196,6 +211,7 @@ std::string kindName(const SampleKind& kind)
 struct PipelineCase
 {
     SampleKind source;
+    Picture picture;
     int destinationSpace;
     int destinationBytes;
 };
@@ -204,44 +220,38 @@ class DefaultEditPipeline : public FullEditTest, public ::testing::WithParamInte
 {
 };
 
-TEST_P(DefaultEditPipeline, GivesBackTheGreyRamp)
+TEST_P(DefaultEditPipeline, GivesBackTheSource)
 {
     PipelineCase const& c = GetParam();
-    BufferPtr const source = makePicture(Picture::GreyRamp, c.source, ColorManager::kSRGB);
+    BufferPtr const source = makePicture(c.picture, c.source, ColorManager::kSRGB);
     int const maxValue = c.destinationBytes == 1 ? 255 : 32768;
     BufferPtr const destination = destinationImage(c.destinationSpace, c.destinationBytes, maxValue);
     ASSERT_EQ(renderFullEdit(source, destination, 3), 0);
     // Rounding of the 16-bit or 8-bit result, and Little CMS's own
     // precision on the way into ProPhoto.
-    double const tolerance = c.destinationBytes == 1 ? 1.0 : 3.0;
-    expectPicture(*destination, [&](int x, int, int) { return expectedGrey(*source, *destination, x); }, tolerance);
-}
-
-TEST_P(DefaultEditPipeline, GivesBackThePhotograph)
-{
-    PipelineCase const& c = GetParam();
-    BufferPtr const source = makePicture(Picture::Photo, c.source, ColorManager::kSRGB);
-    int const maxValue = c.destinationBytes == 1 ? 255 : 32768;
-    BufferPtr const destination = destinationImage(c.destinationSpace, c.destinationBytes, maxValue);
-    ASSERT_EQ(renderFullEdit(source, destination, 3), 0);
-    BufferPtr const reference = directConversion(source, c.destinationSpace, c.destinationBytes, maxValue);
-    double const tolerance = c.destinationBytes == 1 ? 1.0 : 3.0;
-    expectPicture(*destination, [&](int x, int y, int ch) { return sampleOf(*reference, x, y, ch); }, tolerance);
+    expectSourceIn(c.picture, source, *destination, c.destinationBytes == 1 ? 1.0 : 3.0);
 }
 
 std::vector<PipelineCase> pipelineCases()
 {
     std::vector<PipelineCase> cases;
     for (SampleKind kind : {k8Bit, k16Bit, kFull16Bit, kFloat})
-        for (int space : {ColorManager::kProPhotoRGB, ColorManager::kLinearProPhotoRGB})
-            for (int bytes : {1, 2})
-                cases.push_back({kind, space, bytes});
+        for (Picture picture : {Picture::GreyRamp, Picture::Photo})
+            for (int space : {ColorManager::kSRGB, ColorManager::kAdobeRGB, ColorManager::kProPhotoRGB,
+                              ColorManager::kLinearProPhotoRGB})
+                for (int bytes : {1, 2})
+                    cases.push_back({kind, picture, space, bytes});
     return cases;
+}
+
+std::string pictureName(Picture picture)
+{
+    return picture == Picture::GreyRamp ? "_ramp" : "_photo";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, DefaultEditPipeline, ::testing::ValuesIn(pipelineCases()),
                          [](const ::testing::TestParamInfo<PipelineCase>& info) {
-                             return kindName(info.param.source) + "_to_" +
+                             return kindName(info.param.source) + pictureName(info.param.picture) + "_to_" +
                                     std::to_string(info.param.destinationSpace) + "_" +
                                     std::to_string(info.param.destinationBytes * 8) + "bit";
                          });
@@ -301,16 +311,7 @@ TEST_P(DefaultEditRender, GivesBackTheSourceInTheOutputSpace)
     // from ProPhoto's wide primaries into the output's, stays far below one
     // step of an 8-bit output (128 of 32768): the darkest saturated samples
     // differ by up to about 20.
-    double const tolerance = 24.0;
-    if (c.picture == Picture::GreyRamp)
-    {
-        expectPicture(*output, [&](int x, int, int) { return expectedGrey(*source, *output, x); }, tolerance);
-    }
-    else
-    {
-        BufferPtr const reference = directConversion(source, c.outputSpace, 2, 32768);
-        expectPicture(*output, [&](int x, int y, int ch) { return sampleOf(*reference, x, y, ch); }, tolerance);
-    }
+    expectSourceIn(c.picture, source, *output, 24.0);
 }
 
 std::vector<RenderCase> renderCases()
@@ -326,8 +327,7 @@ std::vector<RenderCase> renderCases()
 
 INSTANTIATE_TEST_SUITE_P(Outputs, DefaultEditRender, ::testing::ValuesIn(renderCases()),
                          [](const ::testing::TestParamInfo<RenderCase>& info) {
-                             return kindName(info.param.source) +
-                                    (info.param.picture == Picture::GreyRamp ? "_ramp_to_" : "_photo_to_") +
+                             return kindName(info.param.source) + pictureName(info.param.picture) + "_to_" +
                                     std::to_string(info.param.outputSpace);
                          });
 
@@ -335,21 +335,9 @@ INSTANTIATE_TEST_SUITE_P(Outputs, DefaultEditRender, ::testing::ValuesIn(renderC
 
 // A stage run on one input: its output (or, when it writes none, its input
 // handed on), read back through the label it carries.
-struct StageRun
+struct StageRun : detailtest::TestRun
 {
-    StageRun()
-    {
-        registerFullEditParameters();
-        parameters.params = &params;
-        parameters.abortTester = &never;
-        parameters.fullSourceArea = kArea;
-        parameters.inputArea = kArea;
-        parameters.outputArea = kArea;
-        parameters.stageOutputArea = kArea;
-        parameters.inverseScale = 1.0;
-        parameters.taskCount = 3;
-        parameters.kind = 2;
-    }
+    StageRun() : TestRun(kArea, 3) { parameters.kind = 2; }
 
     BufferPtr run(RenderStage& stage, const BufferPtr& input)
     {
@@ -359,11 +347,6 @@ struct StageRun
         EXPECT_EQ(stage.Process(parameters, std::make_shared<DummyProgressUpdateSink>(), cache).code, 0);
         return parameters.currentOutput ? parameters.currentOutput : input;
     }
-
-    MediaParams params;
-    DummyAbortTester never;
-    RenderParameters parameters;
-    ActiveItemRenderCacheInterface cache;
 };
 
 enum class Stage { Unpack, UnpackLinear, TempTint, BasicPanel, ShadowsHighlights, FilmLook, Pack, PackLinear };
@@ -504,7 +487,7 @@ INSTANTIATE_TEST_SUITE_P(Stages, NeutralStage, ::testing::ValuesIn(stageCases())
                          [](const ::testing::TestParamInfo<StageCase>& info) {
                              return std::string(stageName(info.param.stage)) + "_from_" +
                                     std::to_string(info.param.inputSpace) + "_" + kindName(info.param.input) +
-                                    (info.param.picture == Picture::GreyRamp ? "_ramp" : "_photo") + "_" +
+                                    pictureName(info.param.picture) + "_" +
                                     std::to_string(info.index);
                          });
 }  // namespace
