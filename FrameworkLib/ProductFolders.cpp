@@ -58,3 +58,8 @@ QString userProductFolder()
     return userFolder() + QLatin1Char('/') + companyFolderNameForVersion(-1) + QLatin1Char('/') +
            productNameForVersion(-1);
 }
+
+QString defaultProductDataFolder()
+{
+    return userProductFolder() + QLatin1Char('/');
+}

@@ -31,3 +31,7 @@ QString userFolder();
 // userFolder() + "/Lumivane Software/Lumivane X7", without a trailing "/";
 // creates nothing.
 QString userProductFolder();
+
+// userProductFolder() with the folder separator at the end: the folder in
+// which the program keeps its own data (the catalog's "db" folder, say).
+QString defaultProductDataFolder();

@@ -1,0 +1,151 @@
+#include "DBManager.h"
+
+#include "DBManagerPrivate.h"
+#include "DBQuery.h"
+#include "DBQueryGroup.h"
+#include "DBStatus.h"
+#include "DBThread.h"
+#include "LogToConsole.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+DBManagerPrivate* g_manager = nullptr;
+
+Database& emptyDatabase()
+{
+    static Database database { QString(), DBOperationParams() };
+    return database;
+}
+
+} // namespace
+
+bool DBManager::initialize(int flags)
+{
+    if (g_manager)
+        return g_manager->mainDatabase.isAnyThreadRunning() || g_manager->extraDatabase.isAnyThreadRunning();
+    g_manager = new DBManagerPrivate(flags);
+    return g_manager->initialize();
+}
+
+bool DBManager::shutdown()
+{
+    if (!g_manager) {
+        LogToConsole(QStringLiteral("DBManager::shutdown(): [Warning] - DBManager not initialized."));
+        return true;
+    }
+    g_manager->shutdown();
+    delete g_manager;
+    g_manager = nullptr;
+    return true;
+}
+
+bool DBManager::cancelAllProcessing()
+{
+    if (g_manager)
+        g_manager->cancelAllProcessing();
+    return true;
+}
+
+void DBManager::execQuery(const DBQuery& query)
+{
+    if (!g_manager) {
+        LogToConsole(QStringLiteral("DBManager::execQuery - DBManager destroyed - ignoring request."));
+        DBQuery dropped = query;
+        dropped.markFailed();
+        return;
+    }
+    g_manager->mainDatabase.execQuery(query);
+}
+
+void DBManager::execQueryGroup(const DBQueryGroup& group)
+{
+    if (!g_manager) {
+        LogToConsole(QStringLiteral("DBManager::execQueryGroup - DBManager destroyed - ignoring request."));
+        for (const auto& entry : group.queries) {
+            DBQuery dropped = entry.first;
+            dropped.markFailed();
+        }
+        return;
+    }
+    if ((group.targetDatabases & 1) || !(group.targetDatabases & 2))
+        g_manager->mainDatabase.execQueryGroup(group);
+    else
+        g_manager->extraDatabase.execQueryGroup(group);
+}
+
+bool DBManager::isOpen()
+{
+    return g_manager && g_manager->mainDatabase.isOpen() && g_manager->extraDatabase.isOpen();
+}
+
+bool DBManager::isBusy()
+{
+    return g_manager && (g_manager->mainDatabase.isAnyThreadRunning() || g_manager->extraDatabase.isAnyThreadRunning());
+}
+
+QObject* DBManager::status()
+{
+    return g_manager ? g_manager->status : nullptr;
+}
+
+Database* DBManager::mainDatabase()
+{
+    return g_manager ? &g_manager->mainDatabase : &emptyDatabase();
+}
+
+Database* DBManager::extraDatabase()
+{
+    return g_manager ? &g_manager->extraDatabase : &emptyDatabase();
+}
+
+std::shared_ptr<DBThread> DBManager::mediaItemsPoolThread()
+{
+    return g_manager ? g_manager->createMediaItemsPoolThread() : nullptr;
+}
+
+int DBManager::flags()
+{
+    return g_manager ? g_manager->flags : 0;
+}
+
+bool DBManager::resetOnStartup()
+{
+    return flags() & ResetOnStartup;
+}
+
+QStringList DBManager::backups()
+{
+    return g_manager ? g_manager->backups : QStringList();
+}
+
+int DBManager::addPendingWritesFlush(const std::function<void()>& flush)
+{
+    if (!g_manager)
+        return 0;
+    const int id = g_manager->nextFlushId++;
+    g_manager->pendingWritesFlushes.insert(id, flush);
+    return id;
+}
+
+void DBManager::removePendingWritesFlush(int id)
+{
+    if (g_manager)
+        g_manager->pendingWritesFlushes.remove(id);
+}
+
+QString DBManager::stateName()
+{
+    return QStringLiteral("Database");
+}
+
+QString DBManager::state()
+{
+    return g_manager ? g_manager->state() : QCoreApplication::translate("QObject", "Closed");
+}
+
+QStringList DBManager::details()
+{
+    return g_manager ? g_manager->details() : QStringList();
+}

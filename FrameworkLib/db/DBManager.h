@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class Database;
+class DBQuery;
+class DBQueryGroup;
+class DBThread;
+
+// The catalog's entry point: static functions over one process-wide
+// manager that owns the two catalog files ("lumivane.db" and "extra.db" in
+// the folder "db" of the application data folder), their threads and the
+// status object. Everything but the two query functions runs on the main
+// thread.
+class DBManager
+{
+public:
+    enum InitFlags {
+        InvalidateValidity = 0x01,
+        ResetOnStartup = 0x02,
+        NoMediaItemsPool = 0x04,
+        UseClone = 0x10,
+        WaitForThreads = 0x20,
+    };
+
+    static bool initialize(int flags);
+    static bool shutdown();
+    static bool cancelAllProcessing();
+    static void execQuery(const DBQuery& query);
+    static void execQueryGroup(const DBQueryGroup& group);
+    static bool isOpen();
+    static bool isBusy();
+    static QObject* status();
+    static Database* mainDatabase();
+    static Database* extraDatabase();
+    static std::shared_ptr<DBThread> mediaItemsPoolThread();
+    static int flags();
+    static bool resetOnStartup();
+
+    // Backups made at start-up of catalog files that could not be used.
+    static QStringList backups();
+
+    // Work that holds item changes not yet handed to the writers (the media
+    // items pool's operations buffer) registers here; shut-down and cancel run
+    // every flush, in registration order, before the threads are asked to end.
+    // Returns an id for removePendingWritesFlush.
+    static int addPendingWritesFlush(const std::function<void()>& flush);
+    static void removePendingWritesFlush(int id);
+
+    static QString stateName();
+    static QString state();
+    static QStringList details();
+};

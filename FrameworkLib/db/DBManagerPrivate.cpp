@@ -1,0 +1,260 @@
+#include "DBManagerPrivate.h"
+
+#include "CatalogFileSet.h"
+#include "DBConnection.h"
+#include "DBStatus.h"
+#include "DBThread.h"
+#include "LogToConsole.h"
+#include "ProductFolders.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+QString kindWord(int kind)
+{
+    switch (kind) {
+    case DBThread::Reader:
+        return QStringLiteral("Reading");
+    case DBThread::Writer:
+        return QStringLiteral("Writing");
+    case DBThread::Pool:
+        return QStringLiteral("Loading");
+    default:
+        return QStringLiteral("Unknown");
+    }
+}
+
+} // namespace
+
+DBManagerPrivate::DBManagerPrivate(int flags)
+    : flags(flags)
+    , mainDatabase(QStringLiteral("main_db"), DBOperationParams::catalogParams())
+    , extraDatabase(QStringLiteral("extra_db"), DBOperationParams::catalogParams())
+    , status(new DBStatus)
+{
+}
+
+DBManagerPrivate::~DBManagerPrivate()
+{
+    if (!shutDownDone && mainDatabase.isOpen() && extraDatabase.isOpen())
+        shutdown();
+    delete status;
+    extraDatabase.shutdown();
+    mainDatabase.shutdown();
+    if (m_lockFd >= 0) {
+        ::flock(m_lockFd, LOCK_UN);
+        ::close(m_lockFd);
+    }
+}
+
+bool DBManagerPrivate::initialize()
+{
+    status->addStatus(0x1);
+    if (!openDatabase(extraDatabase, QStringLiteral("extra.db"), QStringLiteral(":/sql/extra_init.sql"),
+                      QStringLiteral(":/sql/extra_preload.sql"), false))
+        return false;
+    const bool extraCreated = extraDatabase.created();
+    if (extraCreated)
+        status->addStatus(0x8);
+    if (!openDatabase(mainDatabase, QStringLiteral("lumivane.db"), QStringLiteral(":/sql/main_init.sql"),
+                      QStringLiteral(":/sql/main_preload.sql"), extraCreated))
+        return false;
+    if (mainDatabase.created())
+        status->addStatus(0x4);
+    for (Database* database : { &extraDatabase, &mainDatabase }) {
+        if (!database->backupPath().isEmpty()) {
+            backups << database->backupPath();
+            status->addStatus(0x100);
+        }
+    }
+    initDBThreads(mainDatabase);
+    initDBThreads(extraDatabase);
+    if (!initMediaItemsPool())
+        return false;
+    status->addStatus(0x2);
+    return true;
+}
+
+bool DBManagerPrivate::openDatabase(Database& database, const QString& fileName, const QString& initScript,
+                                    const QString& preloadScript, bool reset)
+{
+    if (database.isOpen())
+        return false;
+    const QString path = prepareDatabaseFile(databaseFilePath(fileName));
+    if (path.isEmpty())
+        return false;
+    database.setFilePath(path);
+    database.setScripts(initScript, preloadScript);
+    return database.initialize(reset);
+}
+
+QString DBManagerPrivate::databaseFilePath(const QString& fileName)
+{
+    const QString base = defaultProductDataFolder();
+    QDir().mkpath(base);
+    if (!QFileInfo::exists(base)) {
+        LogToConsole(QStringLiteral("Error: Base path for database doesn't exist: %1").arg(QFileInfo(base).absoluteFilePath()));
+        return QString();
+    }
+    const QString folder = QDir(base).filePath(QStringLiteral("db"));
+    if (!QDir().mkpath(folder)) {
+        LogToConsole(QStringLiteral("Failed to initialize database. Path to DB could not be created: %1").arg(folder));
+        return QString();
+    }
+    if (!lockCatalogFolder(folder))
+        return QString();
+    return QDir(folder).filePath(fileName);
+}
+
+// One program at a time writes a catalog: a second one would hand out the
+// same ids. The lock ends with the process, also when it is killed.
+bool DBManagerPrivate::lockCatalogFolder(const QString& folder)
+{
+    if (m_lockFd >= 0)
+        return true;
+    const QByteArray lockPath = QFile::encodeName(QDir(folder).filePath(QStringLiteral("catalog.lock")));
+    const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        LogToConsole(QStringLiteral("Failed to initialize database. The catalog in %1 is in use by another process.")
+                         .arg(folder));
+        return false;
+    }
+    m_lockFd = fd;
+    return true;
+}
+
+QString DBManagerPrivate::prepareDatabaseFile(const QString& path)
+{
+    if (path.isEmpty())
+        return path;
+    QString result = path;
+    if (flags & 0x10) {
+        const QFileInfo info(path);
+        const QString clone =
+            info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(" clone.") + info.suffix();
+        if (CatalogFileSet::exists(clone) && !CatalogFileSet::remove(clone))
+            return path;
+        if (CatalogFileSet::exists(path) && !QFile::copy(path, clone))
+            return path;
+        result = clone;
+        if (!(flags & 0x02))
+            return result;
+    }
+    if (flags & 0x02) {
+        if (CatalogFileSet::exists(result) && !CatalogFileSet::remove(result))
+            return QString();
+    }
+    return result;
+}
+
+void DBManagerPrivate::initDBThreads(Database& database)
+{
+    if (flags & 0x20) {
+        auto started = std::make_shared<std::atomic<bool>>(false);
+        auto waitFor = [&started] {
+            while (!*started)
+                QThread::msleep(10);
+        };
+        database.createWriter(database.name() + QStringLiteral("Writer"), started);
+        waitFor();
+        *started = false;
+        database.createReader(database.name() + QStringLiteral("Reader"), started);
+        waitFor();
+        return;
+    }
+    database.createWriter(database.name() + QStringLiteral("Writer"));
+    database.createReader(database.name() + QStringLiteral("Reader"));
+}
+
+std::shared_ptr<DBThread> DBManagerPrivate::createMediaItemsPoolThread()
+{
+    if (!mainDatabase.isOpen() || !extraDatabase.isOpen())
+        return nullptr;
+    auto thread = mainDatabase.createThread(DBThread::Pool, QStringLiteral("MediaItemsPool"));
+    if (thread)
+        thread->attachSecondaryDatabase(extraDatabase.connection(), QStringLiteral("VirtualPathsPool"));
+    return thread;
+}
+
+bool DBManagerPrivate::initMediaItemsPool()
+{
+    if (flags & 0x04)
+        return true;
+    createMediaItemsPoolThread();
+    // The catalog-backed media items pool is not part of this program yet.
+    LogToConsole(QStringLiteral("DBManager: the catalog-backed media items pool is not available; "
+                                "start the catalog with NoMediaItemsPool."));
+    return false;
+}
+
+void DBManagerPrivate::flushPendingWrites()
+{
+    const auto flushes = pendingWritesFlushes;
+    for (const auto& flush : flushes)
+        flush();
+}
+
+void DBManagerPrivate::shutdown()
+{
+    status->addStatus(0x1000);
+    if (mainDatabase.isAnyThreadRunning() || extraDatabase.isAnyThreadRunning())
+        flushPendingWrites();
+    mainDatabase.shutdown();
+    extraDatabase.shutdown();
+    status->addStatus(0x2000);
+    shutDownDone = true;
+}
+
+void DBManagerPrivate::cancelAllProcessing()
+{
+    flushPendingWrites();
+    mainDatabase.quitThreadOfKind(DBThread::Pool);
+    extraDatabase.quitThreadOfKind(DBThread::Pool);
+    mainDatabase.quitAllThreads();
+    extraDatabase.quitAllThreads();
+}
+
+QString DBManagerPrivate::name() const
+{
+    return QStringLiteral("Database");
+}
+
+QString DBManagerPrivate::state() const
+{
+    if (!mainDatabase.isAnyThreadRunning() && !extraDatabase.isAnyThreadRunning())
+        return QCoreApplication::translate("QObject", "Inactive");
+    QStringList words;
+    for (const Database* database : { &mainDatabase, &extraDatabase }) {
+        for (const auto& thread : database->threads()) {
+            if (thread->isRunning() && !thread->isIdle())
+                words << kindWord(thread->kind());
+        }
+    }
+    if (words.isEmpty())
+        return QCoreApplication::translate("QObject", "Idle");
+    return words.join(QLatin1Char('/'));
+}
+
+QStringList DBManagerPrivate::details() const
+{
+    const auto mainThreads = mainDatabase.threads();
+    const auto extraThreads = extraDatabase.threads();
+    QStringList lines;
+    lines << QStringLiteral("Threads running: %1").arg(mainThreads.size() + extraThreads.size());
+    for (const auto& list : { mainThreads, extraThreads }) {
+        for (const auto& thread : list)
+            lines << QStringLiteral("Thread: %1 Status: %2").arg(thread->objectName(), thread->stateLines().join(QLatin1Char(';')));
+    }
+    return lines;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Database.h"
+#include "StateQueryable.h"
+
+#include <QMap>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class DBStatus;
+class DBThread;
+
+// The process-wide state behind DBManager.
+class DBManagerPrivate : public StateQueryable
+{
+public:
+    explicit DBManagerPrivate(int flags);
+    ~DBManagerPrivate() override;
+
+    bool initialize();
+    void shutdown();
+    void cancelAllProcessing();
+
+    QString name() const override;
+    QString state() const override;
+    QStringList details() const override;
+
+    std::shared_ptr<DBThread> createMediaItemsPoolThread();
+    void flushPendingWrites();
+
+    int flags;
+    Database mainDatabase;
+    Database extraDatabase;
+    DBStatus* status;
+    QStringList backups;
+    QMap<int, std::function<void()>> pendingWritesFlushes;
+    int nextFlushId = 1;
+    bool shutDownDone = false;
+
+private:
+    bool openDatabase(Database& database, const QString& fileName, const QString& initScript,
+                      const QString& preloadScript, bool reset);
+    QString databaseFilePath(const QString& fileName);
+    QString prepareDatabaseFile(const QString& path);
+    bool lockCatalogFolder(const QString& folder);
+    void initDBThreads(Database& database);
+    bool initMediaItemsPool();
+
+    int m_lockFd = -1;
+};

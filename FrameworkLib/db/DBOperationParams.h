@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// The SQLite settings of one catalog connection. -1 and empty texts mean "not
+// set"; read back from a file, a value that cannot be read keeps them.
+struct DBOperationParams
+{
+    int user_version = -1;
+    int cache_size = -1;
+    int synchronous = -1;
+    QString journal_mode;
+    bool foreign_keys = false;
+    QString auto_vacuum;
+
+    // The settings every catalog file opens with: cache_size 10000 pages,
+    // synchronous 1 (NORMAL), WAL journal, foreign keys on.
+    static DBOperationParams catalogParams();
+};

@@ -1,0 +1,379 @@
+#include "DBQuery.h"
+
+#include "DBQueryCallOutEvent.h"
+#include "DBQueryMode.h"
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QObject>
+#include <QSqlRecord>
+
+#include <atomic>
+
+class DBQueryData
+{
+public:
+    QStringList statements;
+    BasicQueryGroup prepared;
+    DBQuery::QueryLogic queryLogic;
+    int currentIndex = -1;
+    QHash<QString, QVariant> values;
+    QSqlQuery current;
+    QList<QObject*> watchers;
+    mutable QMutex mutex;
+    int state = DBQuery::Created;
+    int priority = 50;
+    int batchSize = 1000;
+    std::atomic<bool> fetching { false };
+    DBStatementCache connection;
+    int mode = 0;
+    QVector<QList<QVariant>> pendingRows;
+    QMutex rowsMutex;
+    QAtomicInt ref { 1 };
+
+    void setStatements(const QStringList& list)
+    {
+        statements = list;
+        mode = 0;
+        for (const QString& statement : list)
+            mode |= queryModeOf(statement);
+    }
+
+    // Mutex held.
+    void post(DBQueryCallOutEvent::Kind kind, bool hasResults = false)
+    {
+        for (QObject* watcher : qAsConst(watchers))
+            postTo(watcher, kind, hasResults);
+    }
+
+    void postTo(QObject* watcher, DBQueryCallOutEvent::Kind kind, bool hasResults = false)
+    {
+        QCoreApplication::postEvent(watcher, new DBQueryCallOutEvent(this, kind, hasResults));
+    }
+};
+
+DBQuery::DBQuery()
+    : d(new DBQueryData)
+{
+}
+
+DBQuery::DBQuery(const QString& sql, int priority)
+    : d(new DBQueryData)
+{
+    d->setStatements(QStringList { sql });
+    d->priority = priority;
+}
+
+DBQuery::DBQuery(const QStringList& statements, QueryLogic logic, int priority)
+    : d(new DBQueryData)
+{
+    d->setStatements(statements);
+    d->queryLogic = std::move(logic);
+    d->priority = priority;
+}
+
+DBQuery::DBQuery(const DBQuery& other)
+    : d(other.d)
+{
+    d->ref.ref();
+}
+
+DBQuery::DBQuery(DBQuery&& other) noexcept
+    : d(other.d)
+{
+    d->ref.ref();
+}
+
+DBQuery& DBQuery::operator=(const DBQuery& other)
+{
+    if (d != other.d) {
+        other.d->ref.ref();
+        if (!d->ref.deref())
+            delete d;
+        d = other.d;
+    }
+    return *this;
+}
+
+DBQuery& DBQuery::operator=(DBQuery&& other) noexcept
+{
+    return *this = static_cast<const DBQuery&>(other);
+}
+
+DBQuery::~DBQuery()
+{
+    if (!d->ref.deref())
+        delete d;
+}
+
+int DBQuery::state() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->state;
+}
+
+bool DBQuery::isCanceled() const { return state() & Canceled; }
+bool DBQuery::hasRows() const { return state() & HasRows; }
+bool DBQuery::hasError() const { return state() & Error; }
+int DBQuery::priority() const { return d->priority; }
+int DBQuery::mode() const { return d->mode; }
+int DBQuery::batchSize() const { return d->batchSize; }
+void DBQuery::setBatchSize(int size) { d->batchSize = size; }
+bool DBQuery::isEmpty() const { return d->statements.isEmpty(); }
+bool DBQuery::isMultiStatement() const { return d->statements.size() > 1; }
+QSqlQuery DBQuery::currentQuery() const { return d->current; }
+QStringList DBQuery::statements() const { return d->statements; }
+
+bool DBQuery::prepare(const DBStatementCache& connection)
+{
+    if (!connection.isOpen() || d->statements.isEmpty())
+        return false;
+    QMutexLocker lock(&d->mutex);
+    if (!(d->state & Created))
+        return false;
+    DBStatementCache cache = connection;
+    d->connection = cache;
+    for (const QString& statement : qAsConst(d->statements)) {
+        bool ok = false;
+        QSqlQuery query = cache.prepare(statement, &ok);
+        if (!ok) {
+            d->prepared.clear();
+            d->connection = DBStatementCache();
+            return false;
+        }
+        d->prepared.append(query);
+    }
+    d->state = (d->state & ~Created) | Prepared;
+    return true;
+}
+
+bool DBQuery::exec(const QHash<QString, QVariant>& values)
+{
+    {
+        QMutexLocker lock(&d->mutex);
+        if (!(d->state & Prepared) || (d->state & (Executing | Finished | Canceled)))
+            return false;
+        d->state = (d->state & ~Prepared) | Executing | Started;
+        d->post(DBQueryCallOutEvent::Started);
+    }
+    d->values = values;
+    const int count = d->prepared.size();
+    bool lastResult = true;
+    bool canceled = false;
+    for (;;) {
+        if (d->queryLogic) {
+            d->currentIndex = d->queryLogic(d->prepared, d->currentIndex, d->values);
+        } else {
+            if (d->currentIndex < count)
+                ++d->currentIndex;
+            if (d->currentIndex >= 0 && d->currentIndex < count && !d->values.isEmpty()) {
+                QSqlQuery& statement = d->prepared[d->currentIndex];
+                for (auto it = d->values.cbegin(); it != d->values.cend(); ++it)
+                    statement.bindValue(it.key(), it.value());
+            }
+        }
+        if (d->currentIndex < 0 || d->currentIndex >= count)
+            break;
+        d->current = d->prepared[d->currentIndex];
+        lastResult = d->current.exec();
+        {
+            QMutexLocker lock(&d->mutex);
+            canceled = d->state & Canceled;
+        }
+        if (canceled || !lastResult)
+            break;
+    }
+    QMutexLocker lock(&d->mutex);
+    d->state = (d->state & ~Executing) | Finished;
+    if (canceled)
+        return false;
+    const bool complete = d->currentIndex == count;
+    bool success = false;
+    if (!lastResult || !complete) {
+        d->state |= Error;
+    } else {
+        success = true;
+        if (d->current.next())
+            d->state |= HasRows;
+    }
+    d->post(DBQueryCallOutEvent::Finished, d->state & HasRows);
+    return success;
+}
+
+bool DBQuery::fetch(FetchMode mode)
+{
+    {
+        QMutexLocker lock(&d->mutex);
+        if (!(d->state & Extracting) || (d->state & Canceled))
+            return false;
+        d->fetching = true;
+    }
+    QVector<QSqlRecord> batch;
+    auto deliver = [this, &batch] {
+        QMutexLocker lock(&d->mutex);
+        QMutexLocker rowsLock(&d->rowsMutex);
+        for (const QSqlRecord& record : qAsConst(batch)) {
+            QList<QVariant> row;
+            row.reserve(record.count());
+            for (int i = 0; i < record.count(); ++i)
+                row.append(record.value(i));
+            d->pendingRows.append(row);
+        }
+        batch.clear();
+        d->post(DBQueryCallOutEvent::ResultsAvailable);
+    };
+    bool more = false;
+    bool failed = false;
+    for (;;) {
+        if (!d->fetching.exchange(true)) {
+            failed = true;
+            break;
+        }
+        const QSqlRecord record = d->current.record();
+        more = d->current.next();
+        if (record.isEmpty()) {
+            failed = true;
+            break;
+        }
+        batch.append(record);
+        if (mode == FetchOne) {
+            deliver();
+            break;
+        }
+        if (mode == FetchBatch && batch.size() >= d->batchSize) {
+            deliver();
+            break;
+        }
+        if (!more)
+            break;
+    }
+    if (!failed && mode != FetchOne && !batch.isEmpty())
+        deliver();
+    d->fetching = false;
+    if (failed)
+        return false;
+    return mode == FetchOne ? true : more;
+}
+
+bool DBQuery::beginExtraction()
+{
+    QMutexLocker lock(&d->mutex);
+    if ((d->state & HasRows) && !(d->state & (Canceled | Extracting))) {
+        d->state |= Extracting;
+        return true;
+    }
+    return false;
+}
+
+bool DBQuery::endExtraction()
+{
+    QMutexLocker lock(&d->mutex);
+    if ((d->state & Extracting) && !(d->state & Canceled)) {
+        d->state = (d->state & ~(HasRows | Extracting)) | Fetched;
+        d->post(DBQueryCallOutEvent::ResultsFetched);
+        return true;
+    }
+    return false;
+}
+
+bool DBQuery::markCommitted()
+{
+    QMutexLocker lock(&d->mutex);
+    if (d->state & Committed)
+        return true;
+    if ((d->state & Finished) && !(d->state & (Canceled | Extracting | Error | Failed))) {
+        d->state |= Committed;
+        d->post(DBQueryCallOutEvent::Commited);
+        return true;
+    }
+    return false;
+}
+
+bool DBQuery::markFailed()
+{
+    QMutexLocker lock(&d->mutex);
+    if (d->state & (Committed | Canceled | Failed))
+        return false;
+    d->state |= Failed | Error;
+    d->post(DBQueryCallOutEvent::Failed);
+    return true;
+}
+
+bool DBQuery::reset()
+{
+    QMutexLocker lock(&d->mutex);
+    if (d->state & (Executing | Extracting))
+        return false;
+    if (d->state == Created)
+        return true;
+    if (!d->connection.isOpen()) {
+        if (!d->prepared.isEmpty())
+            return false;
+        // Never prepared (dropped or failed before): nothing to give back.
+        d->state = Created;
+        d->currentIndex = -1;
+        return true;
+    }
+    for (QSqlQuery& statement : d->prepared)
+        d->connection.release(statement);
+    d->prepared.clear();
+    d->current = QSqlQuery();
+    d->connection = DBStatementCache();
+    d->currentIndex = -1;
+    d->state = Created;
+    return true;
+}
+
+void DBQuery::cancel()
+{
+    QMutexLocker lock(&d->mutex);
+    if (d->state == Created || (d->state & Canceled))
+        return;
+    const int s = d->state;
+    if (((s & Executing) && (s & Extracting)) || ((s & HasRows) && (s & Extracting) && !(s & Fetched)))
+        d->fetching = false;
+    d->state |= Canceled;
+    d->post(DBQueryCallOutEvent::Canceled);
+}
+
+void DBQuery::addWatcher(QObject* watcher)
+{
+    QMutexLocker lock(&d->mutex);
+    const int s = d->state;
+    if (s & Started)
+        d->postTo(watcher, DBQueryCallOutEvent::Started);
+    if (s & Canceled)
+        d->postTo(watcher, DBQueryCallOutEvent::Canceled);
+    if (s & Finished)
+        d->postTo(watcher, DBQueryCallOutEvent::Finished, false);
+    bool pending = false;
+    {
+        QMutexLocker rowsLock(&d->rowsMutex);
+        pending = !d->pendingRows.isEmpty();
+    }
+    if ((s & Extracting) && pending)
+        d->postTo(watcher, DBQueryCallOutEvent::ResultsAvailable);
+    else if (s & Fetched)
+        d->postTo(watcher, DBQueryCallOutEvent::ResultsFetched);
+    else if (s & Committed)
+        d->postTo(watcher, DBQueryCallOutEvent::Commited);
+    else if (s & Failed)
+        d->postTo(watcher, DBQueryCallOutEvent::Failed);
+    d->watchers.append(watcher);
+}
+
+void DBQuery::removeWatcher(QObject* watcher)
+{
+    QMutexLocker lock(&d->mutex);
+    d->watchers.removeAll(watcher);
+}
+
+QVector<QList<QVariant>> DBQuery::takeResults()
+{
+    QMutexLocker lock(&d->rowsMutex);
+    QVector<QList<QVariant>> rows;
+    rows.swap(d->pendingRows);
+    return rows;
+}

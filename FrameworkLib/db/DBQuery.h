@@ -1,0 +1,95 @@
+#pragma once
+
+#include "BasicQueryGroup.h"
+#include "DBStatementCache.h"
+
+#include <QHash>
+#include <QList>
+#include <QMetaType>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <functional>
+
+class QObject;
+class DBQueryData;
+
+// One unit of catalog work: one or more statements with named bound values,
+// prepared, run and fetched on a database thread. Implicitly shared: copies
+// are the same query. Watchers registered with it hear each step through
+// posted events (DBQueryWatcher).
+class DBQuery
+{
+public:
+    enum State {
+        Created = 0x1,
+        Prepared = 0x2,
+        Executing = 0x4,
+        Started = 0x8,
+        Finished = 0x10,
+        Canceled = 0x20,
+        HasRows = 0x40,
+        Extracting = 0x80,
+        Fetched = 0x200,
+        Error = 0x400,
+        Committed = 0x800,
+        // The query's work was undone or never done; its watchers heard failed().
+        Failed = 0x1000,
+    };
+    enum FetchMode { FetchOne = 0, FetchBatch = 1, FetchAll = 2 };
+
+    // Binds what the next statement needs and returns its index; gets the
+    // index of the statement that has just run (-1 before the first).
+    using QueryLogic = std::function<int(BasicQueryGroup&, int, QHash<QString, QVariant>&)>;
+
+    DBQuery();
+    DBQuery(const QString& sql, int priority = 50);
+    DBQuery(const QStringList& statements, QueryLogic logic, int priority = 50);
+    DBQuery(const DBQuery& other);
+    DBQuery(DBQuery&& other) noexcept;
+    DBQuery& operator=(const DBQuery& other);
+    DBQuery& operator=(DBQuery&& other) noexcept;
+    ~DBQuery();
+
+    bool operator==(const DBQuery& other) const { return d == other.d; }
+    bool operator!=(const DBQuery& other) const { return d != other.d; }
+    const void* identity() const { return d; }
+
+    int state() const;
+    bool isCanceled() const;
+    bool hasRows() const;
+    bool hasError() const;
+    int priority() const;
+    int mode() const;
+    int batchSize() const;
+    void setBatchSize(int size);
+    bool isEmpty() const;
+    bool isMultiStatement() const;
+    QSqlQuery currentQuery() const;
+    QStringList statements() const;
+
+    // Processor side, on the database thread.
+    bool prepare(const DBStatementCache& connection);
+    bool exec(const QHash<QString, QVariant>& values);
+    bool fetch(FetchMode mode);
+    bool beginExtraction();
+    bool endExtraction();
+    bool markCommitted();
+    // Ends the query as failed: its work is not in the catalog. Reports
+    // failed() once; false when it was already committed, canceled or failed.
+    bool markFailed();
+    bool reset();
+
+    // Any thread.
+    void cancel();
+    void addWatcher(QObject* watcher);
+    void removeWatcher(QObject* watcher);
+    QVector<QList<QVariant>> takeResults();
+
+private:
+    DBQueryData* d;
+};
+
+Q_DECLARE_METATYPE(DBQuery)

@@ -1,0 +1,142 @@
+#include "DBQueryProcessor.h"
+
+#include "DBThread.h"
+
+#include <QMetaObject>
+#include <QMutexLocker>
+
+DBQueryProcessor::DBQueryProcessor(std::shared_ptr<DBThread> thread)
+    : m_thread(thread)
+{
+    qRegisterMetaType<DBQuery>("DBQuery");
+    moveToThread(thread.get());
+    connect(thread.get(), &QThread::started, this, &DBQueryProcessor::onThreadStarted);
+    connect(thread.get(), &DBThread::aboutToFinish, this, &DBQueryProcessor::onAboutToFinish, Qt::DirectConnection);
+    thread->setController(this);
+}
+
+DBQueryProcessor::~DBQueryProcessor()
+{
+    QList<DBQueryGroup> left;
+    {
+        QMutexLocker lock(&m_queueMutex);
+        left.swap(m_queue);
+    }
+    failGroups(left);
+}
+
+void DBQueryProcessor::start()
+{
+    if (auto thread = m_thread.lock())
+        thread->start(QThread::InheritPriority);
+}
+
+void DBQueryProcessor::readyToQuit(bool& ok)
+{
+    ok = isIdle();
+}
+
+bool DBQueryProcessor::isIdle() const
+{
+    QMutexLocker lock(&m_queueMutex);
+    return m_queue.isEmpty();
+}
+
+int DBQueryProcessor::queuedCount() const
+{
+    QMutexLocker lock(&m_queueMutex);
+    return m_queue.size();
+}
+
+void DBQueryProcessor::quit()
+{
+    auto thread = m_thread.lock();
+    if (!thread)
+        return;
+    if (!m_threadKeepAlive)
+        m_threadKeepAlive = thread;
+    thread->quit();
+}
+
+bool DBQueryProcessor::isQuitting() const
+{
+    auto thread = m_thread.lock();
+    return !thread || thread->isQuitting();
+}
+
+bool DBQueryProcessor::isThreadRunning() const
+{
+    auto thread = m_thread.lock();
+    return thread && thread->isRunning();
+}
+
+DBStatementCache DBQueryProcessor::connection()
+{
+    auto thread = m_thread.lock();
+    if (thread && thread->statementCache())
+        return *thread->statementCache();
+    return m_ownConnection;
+}
+
+void DBQueryProcessor::invokeIfIdle(bool force)
+{
+    auto thread = m_thread.lock();
+    if (force || !thread || thread->isIdle())
+        QMetaObject::invokeMethod(this, "extract", Qt::QueuedConnection);
+}
+
+void DBQueryProcessor::extract()
+{
+    auto thread = m_thread.lock();
+    if (!thread || thread->isQuitting())
+        return;
+    DBQueryGroup group;
+    int remaining = 0;
+    {
+        QMutexLocker lock(&m_queueMutex);
+        if (m_queue.isEmpty()) {
+            thread->setIdle(true);
+            return;
+        }
+        group = m_queue.takeFirst();
+        remaining = m_queue.size();
+        thread->setIdle(false);
+    }
+    const QString tail = stateSuffix();
+    setThreadState(QStringLiteral("Executing query group. Size: %1 Queue size: %2.").arg(group.size()).arg(remaining) +
+                   tail);
+    const int errors = execQueryGroup(group);
+    invokeIfIdle(true);
+    setThreadState(QStringLiteral("Executed query group. Size = %1. Errors: %2 Queue size: %3.")
+                       .arg(group.size())
+                       .arg(errors)
+                       .arg(remaining) +
+                   tail);
+}
+
+void DBQueryProcessor::setThreadState(const QString& line)
+{
+    if (auto thread = m_thread.lock())
+        thread->setStateLine(line);
+}
+
+void DBQueryProcessor::extractResults(DBQuery& query)
+{
+    if (!query.hasRows())
+        return;
+    query.beginExtraction();
+    while (!isQuitting() && query.fetch(DBQuery::FetchBatch)) {
+    }
+    query.endExtraction();
+    emit resultsFetched(query);
+}
+
+void DBQueryProcessor::failGroups(const QList<DBQueryGroup>& groups)
+{
+    for (const DBQueryGroup& group : groups) {
+        for (const auto& entry : group.queries) {
+            DBQuery query = entry.first;
+            query.markFailed();
+        }
+    }
+}

@@ -1,0 +1,64 @@
+#include "DBQueryWatcher.h"
+
+#include "DBQueryCallOutEvent.h"
+
+#include <QThread>
+
+DBQueryWatcher::DBQueryWatcher(QObject* parent)
+    : QObject(parent)
+{
+}
+
+DBQueryWatcher::DBQueryWatcher(const DBQuery& query, QObject* parent)
+    : QObject(parent)
+    , m_query(query)
+{
+    m_query.addWatcher(this);
+}
+
+DBQueryWatcher::~DBQueryWatcher()
+{
+    m_query.removeWatcher(this);
+}
+
+void DBQueryWatcher::setQuery(const DBQuery& query)
+{
+    if (query == m_query)
+        return;
+    m_query.removeWatcher(this);
+    m_query = query;
+    m_query.addWatcher(this);
+}
+
+bool DBQueryWatcher::event(QEvent* event)
+{
+    if (event->type() != DBQueryCallOutEvent::eventType())
+        return QObject::event(event);
+    auto* callOut = static_cast<DBQueryCallOutEvent*>(event);
+    if (callOut->query() != m_query.identity() || thread() != QThread::currentThread())
+        return true;
+    switch (callOut->kind()) {
+    case DBQueryCallOutEvent::Started:
+        emit started();
+        break;
+    case DBQueryCallOutEvent::Finished:
+        emit finished(callOut->hasResults());
+        break;
+    case DBQueryCallOutEvent::Canceled:
+        emit canceled();
+        break;
+    case DBQueryCallOutEvent::ResultsAvailable:
+        emit resultsAvailable(m_query.takeResults());
+        break;
+    case DBQueryCallOutEvent::ResultsFetched:
+        emit resultsFetched();
+        break;
+    case DBQueryCallOutEvent::Commited:
+        emit commited();
+        break;
+    case DBQueryCallOutEvent::Failed:
+        emit failed();
+        break;
+    }
+    return true;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "DBQuery.h"
+
+#include <QList>
+#include <QObject>
+#include <QVariant>
+#include <QVector>
+
+// Follows one query from the thread it lives in: every step the query posts
+// becomes a signal here. Exactly one of commited(), failed(), canceled(),
+// resultsFetched() or finished(false) without failure ends a query's run.
+class DBQueryWatcher : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DBQueryWatcher(QObject* parent = nullptr);
+    DBQueryWatcher(const DBQuery& query, QObject* parent = nullptr);
+    ~DBQueryWatcher() override;
+
+    DBQuery query() const { return m_query; }
+    void setQuery(const DBQuery& query);
+
+signals:
+    void started();
+    void finished(bool hasResults);
+    void canceled();
+    void resultsAvailable(const QVector<QList<QVariant>> results);
+    void resultsFetched();
+    void commited();
+    // The query's work is not in the catalog: it failed to prepare or run,
+    // was rolled back, or was dropped when its thread ended.
+    void failed();
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    DBQuery m_query;
+};

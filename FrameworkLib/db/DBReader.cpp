@@ -1,0 +1,54 @@
+#include "DBReader.h"
+
+#include <QMutexLocker>
+
+DBReader::DBReader(std::shared_ptr<DBThread> thread)
+    : DBQueryProcessor(std::move(thread))
+{
+    start();
+}
+
+bool DBReader::queueQueryGroup(const DBQueryGroup& group)
+{
+    QMutexLocker lock(&m_queueMutex);
+    int at = 0;
+    while (at < m_queue.size() && m_queue.at(at).priority <= group.priority)
+        ++at;
+    m_queue.insert(at, group);
+    invokeIfIdle(false);
+    return true;
+}
+
+int DBReader::execQueryGroup(const DBQueryGroup& group)
+{
+    int errors = 0;
+    int index = 0;
+    for (; index < group.queries.size() && !isQuitting(); ++index) {
+        DBQuery query = group.queries.at(index).first;
+        if (!query.prepare(connection())) {
+            ++errors;
+            query.markFailed();
+        } else if (query.exec(group.queries.at(index).second)) {
+            extractResults(query);
+        } else if (query.hasError()) {
+            query.markFailed();
+        }
+        query.reset();
+    }
+    // Reads left when the thread started quitting are never run.
+    for (; index < group.queries.size(); ++index) {
+        DBQuery query = group.queries.at(index).first;
+        query.markFailed();
+    }
+    return errors;
+}
+
+void DBReader::onAboutToFinish()
+{
+    QList<DBQueryGroup> dropped;
+    {
+        QMutexLocker lock(&m_queueMutex);
+        dropped.swap(m_queue);
+    }
+    failGroups(dropped);
+}

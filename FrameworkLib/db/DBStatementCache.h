@@ -1,0 +1,34 @@
+#pragma once
+
+#include "BasicQueryGroup.h"
+
+#include <QHash>
+#include <QSharedData>
+#include <QSqlDatabase>
+#include <QString>
+
+// Prepared statements of one connection kept for reuse, keyed by their text
+// trimmed and in lower case. Implicitly shared; used only on the thread of
+// its connection.
+class DBStatementCache
+{
+public:
+    DBStatementCache();
+    explicit DBStatementCache(const QSqlDatabase& database);
+
+    // A free prepared statement of this text, or a new forward-only one. ok
+    // tells whether it is prepared; a closed connection gives an unusable one.
+    QSqlQuery prepare(const QString& sql, bool* ok = nullptr);
+    // Finishes the statement and keeps it for the next prepare of its text.
+    void release(QSqlQuery& query);
+    bool isOpen() const;
+    QSqlDatabase database() const { return d->database; }
+
+private:
+    struct Data : QSharedData
+    {
+        QSqlDatabase database;
+        QHash<QString, BasicQueryGroup> cache;
+    };
+    QExplicitlySharedDataPointer<Data> d;
+};

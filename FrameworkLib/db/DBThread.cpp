@@ -1,0 +1,173 @@
+#include "DBThread.h"
+
+#include "AbstractDBThreadController.h"
+#include "DBConnection.h"
+#include "DBThreadController.h"
+#include "LogToConsole.h"
+
+#include <QMetaObject>
+#include <QSqlError>
+
+DBThread::DBThread(int kind, DBConnection* connection, const QString& name, QObject* parent)
+    : QThread(parent)
+    , m_kind(kind)
+    , m_name(name)
+{
+    if (connection) {
+        m_template.filePath = connection->filePath();
+        m_template.params = connection->params();
+        m_template.name = name;
+        m_template.present = true;
+    }
+    m_threadController = new DBThreadController(this);
+    m_threadController->moveToThread(this);
+    setObjectName(name);
+}
+
+DBThread::~DBThread()
+{
+    releaseConnections();
+    delete m_threadController;
+}
+
+void DBThread::setController(AbstractDBThreadController* controller)
+{
+    if (!isRunning())
+        m_controller = controller;
+}
+
+void DBThread::quit()
+{
+    m_quitting = true;
+    QThread::quit();
+}
+
+void DBThread::internalQuit()
+{
+    if (m_quitting)
+        return;
+    if (m_controller) {
+        bool ready = true;
+        m_controller->readyToQuit(ready);
+        if (!ready) {
+            QMetaObject::invokeMethod(m_threadController, "quit", Qt::QueuedConnection);
+            return;
+        }
+    }
+    m_quitting = true;
+    QThread::quit();
+}
+
+void DBThread::attachSecondaryDatabase(DBConnection* connection, const QString& name)
+{
+    if (m_secondaryTemplate.present || !connection)
+        return;
+    m_secondaryTemplate.filePath = connection->filePath();
+    m_secondaryTemplate.params = connection->params();
+    m_secondaryTemplate.name = name;
+    m_secondaryTemplate.present = true;
+}
+
+void DBThread::run()
+{
+    if (!m_template.present)
+        return;
+    // Qt ties a connection to the thread that made it: the clones are made here.
+    m_connection = new DBConnection(m_template.name, m_template.params);
+    m_connection->setFilePath(m_template.filePath);
+    m_statementCache = std::make_unique<DBStatementCache>(m_connection->database());
+    if (m_secondaryTemplate.present) {
+        m_secondaryConnection = new DBConnection(m_secondaryTemplate.name, m_secondaryTemplate.params);
+        m_secondaryConnection->setFilePath(m_secondaryTemplate.filePath);
+        m_secondaryStatementCache = std::make_unique<DBStatementCache>(m_secondaryConnection->database());
+    }
+    bool opened = m_connection->open();
+    if (opened && m_secondaryConnection)
+        opened = m_secondaryConnection->open();
+    if (opened)
+        exec();
+    emit aboutToFinish();
+    releaseConnections();
+}
+
+void DBThread::releaseConnections()
+{
+    if (m_connection)
+        m_connection->close();
+    if (m_secondaryConnection)
+        m_secondaryConnection->close();
+    m_statementCache.reset();
+    m_secondaryStatementCache.reset();
+    delete m_connection;
+    m_connection = nullptr;
+    delete m_secondaryConnection;
+    m_secondaryConnection = nullptr;
+}
+
+QSqlQuery DBThread::prepare(const QString& sql, bool* ok)
+{
+    if (!m_statementCache) {
+        if (ok)
+            *ok = false;
+        return QSqlQuery(QSqlDatabase());
+    }
+    return m_statementCache->prepare(sql, ok);
+}
+
+void DBThread::release(QSqlQuery& query)
+{
+    if (m_statementCache)
+        m_statementCache->release(query);
+}
+
+QSqlQuery DBThread::prepareSecondary(const QString& sql, bool* ok)
+{
+    if (!m_secondaryStatementCache) {
+        if (ok)
+            *ok = false;
+        return QSqlQuery(QSqlDatabase());
+    }
+    return m_secondaryStatementCache->prepare(sql, ok);
+}
+
+void DBThread::releaseSecondary(QSqlQuery& query)
+{
+    if (m_secondaryStatementCache)
+        m_secondaryStatementCache->release(query);
+}
+
+bool DBThread::execQuery(DBThread* thread, DBStatementCache* connection, const QString& sql,
+                         const std::function<void(QSqlQuery&)>& bind,
+                         const std::function<void(const QSqlRecord&)>& onRow)
+{
+    if (thread && thread->isQuitting())
+        return false;
+    if (!connection)
+        return false;
+    bool ok = false;
+    QSqlQuery query = connection->prepare(sql, &ok);
+    if (!ok)
+        return false;
+    if (bind)
+        bind(query);
+    bool executed = false;
+    for (int retries = 0;; ++retries) {
+        executed = query.exec();
+        if (executed)
+            break;
+        const QSqlError error = query.lastError();
+        LogToConsole(QStringLiteral("Error executing query: %1").arg(query.executedQuery()));
+        LogToConsole(QStringLiteral("Database error: %1").arg(error.databaseText()));
+        LogToConsole(QStringLiteral("Driver error: %1").arg(error.driverText()));
+        LogToConsole(QStringLiteral("Native error code: %1").arg(error.nativeErrorCode()));
+        if (error.nativeErrorCode() != QLatin1String("5") || retries >= 3)
+            break;
+        LogToConsole(QStringLiteral("SQLITE_BUSY: retry count = %1").arg(retries));
+    }
+    if (executed && onRow) {
+        while (query.next())
+            onRow(query.record());
+    }
+    connection->release(query);
+    return executed;
+}

@@ -1,0 +1,149 @@
+#include "DBWriter.h"
+
+#include "DBConnection.h"
+#include "DBThread.h"
+#include "LogToConsole.h"
+
+#include <QMutexLocker>
+#include <QSqlError>
+
+namespace {
+const int kChunkSize = 50;
+const int kGroupedPriority = 25;
+} // namespace
+
+DBWriter::DBWriter(std::shared_ptr<DBThread> thread)
+    : DBQueryProcessor(std::move(thread))
+{
+    start();
+}
+
+int DBWriter::insertionPoint(const DBQueryGroup& group) const
+{
+    if (group.priority == kGroupedPriority) {
+        int lastOfId = -1;
+        int lastBelow = -1;
+        for (int i = 0; i < m_queue.size(); ++i) {
+            const DBQueryGroup& queued = m_queue.at(i);
+            if (queued.priority == kGroupedPriority && queued.id == group.id)
+                lastOfId = i;
+            if (queued.priority < kGroupedPriority)
+                lastBelow = i;
+        }
+        return lastOfId >= 0 ? lastOfId + 1 : lastBelow + 1;
+    }
+    int at = 0;
+    while (at < m_queue.size() && m_queue.at(at).priority <= group.priority)
+        ++at;
+    return at;
+}
+
+bool DBWriter::queueQueryGroup(const DBQueryGroup& group)
+{
+    const QList<DBQueryGroup> chunks = group.split(kChunkSize);
+    QMutexLocker lock(&m_queueMutex);
+    if (!chunks.isEmpty()) {
+        int at = insertionPoint(chunks.first());
+        for (const DBQueryGroup& chunk : chunks)
+            m_queue.insert(at++, chunk);
+    }
+    invokeIfIdle(false);
+    return true;
+}
+
+bool DBWriter::runStatement(const QString& sql)
+{
+    DBStatementCache cache = connection();
+    bool ok = false;
+    QSqlQuery query = cache.prepare(sql, &ok);
+    ok = ok && query.exec();
+    cache.release(query);
+    return ok;
+}
+
+bool DBWriter::beginTransaction()
+{
+    if (m_transactionOpen)
+        return false;
+    auto thread = m_thread.lock();
+    if (!thread || !thread->connection()) {
+        m_transactionOpen = false;
+        return false;
+    }
+    m_transactionOpen = thread->connection()->database().transaction();
+    return m_transactionOpen;
+}
+
+bool DBWriter::endTransaction(bool commit)
+{
+    if (!m_transactionOpen)
+        return true;
+    auto thread = m_thread.lock();
+    if (!thread || !thread->connection())
+        return false;
+    QSqlDatabase database = thread->connection()->database();
+    const bool done = commit ? database.commit() : database.rollback();
+    if (!done && commit) {
+        LogToConsole(QStringLiteral("DBWriter::execQueryGroup() commit failed: %1").arg(database.lastError().text()));
+        database.rollback();
+    }
+    m_transactionOpen = false;
+    return done;
+}
+
+int DBWriter::execQueryGroup(const DBQueryGroup& group)
+{
+    int errors = 0;
+    beginTransaction();
+    QList<DBQuery> ran;
+    QList<bool> succeeded;
+    for (const auto& entry : group.queries) {
+        DBQuery query = entry.first;
+        if (!query.prepare(connection())) {
+            ++errors;
+            LogToConsole(QStringLiteral("DBWriter::execQueryGroup() could not prepare: %1")
+                             .arg(query.statements().join(QStringLiteral(" ;; "))));
+            query.markFailed();
+            query.reset();
+            continue;
+        }
+        runStatement(QStringLiteral("SAVEPOINT dbquery"));
+        bool ok = query.exec(entry.second);
+        if (ok) {
+            extractResults(query);
+            runStatement(QStringLiteral("RELEASE dbquery"));
+        } else {
+            if (!query.isCanceled()) {
+                LogToConsole(QStringLiteral("DBWriter::execQueryGroup() statement failed: %1  Error: %2")
+                                 .arg(query.currentQuery().lastQuery(), query.currentQuery().lastError().text()));
+            }
+            runStatement(QStringLiteral("ROLLBACK TO dbquery"));
+            runStatement(QStringLiteral("RELEASE dbquery"));
+        }
+        ran.append(query);
+        succeeded.append(ok);
+    }
+    const bool committed = endTransaction(true);
+    for (int i = 0; i < ran.size(); ++i) {
+        DBQuery& query = ran[i];
+        if (committed && succeeded.at(i))
+            query.markCommitted();
+        else
+            query.markFailed();
+        query.reset();
+    }
+    if (errors > 0)
+        LogToConsole(QStringLiteral("DBWriter::execQueryGroup() finished with errors: %1").arg(errors));
+    return errors;
+}
+
+void DBWriter::onAboutToFinish()
+{
+    QList<DBQueryGroup> left;
+    {
+        QMutexLocker lock(&m_queueMutex);
+        left.swap(m_queue);
+    }
+    for (const DBQueryGroup& group : qAsConst(left))
+        execQueryGroup(group);
+}

@@ -1,0 +1,339 @@
+#include "Database.h"
+
+#include "CatalogFileSet.h"
+#include "DBConnection.h"
+#include "DBQuery.h"
+#include "DBQueryMode.h"
+#include "DBReader.h"
+#include "DBThread.h"
+#include "DBThreadController.h"
+#include "DBWriter.h"
+#include "LogToConsole.h"
+
+#include <QFile>
+#include <QMetaObject>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTextStream>
+
+static void initSqlResources()
+{
+    Q_INIT_RESOURCE(sql);
+}
+
+Database::Database(const QString& name, const DBOperationParams& params)
+    : m_name(name)
+    , m_params(params)
+{
+}
+
+Database::~Database()
+{
+    shutdown();
+}
+
+void Database::setScripts(const QString& initScriptPath, const QString& preloadScriptPath)
+{
+    m_initScriptPath = initScriptPath;
+    m_preloadScriptPath = preloadScriptPath;
+}
+
+bool Database::isOpen() const
+{
+    return m_connection && m_connection->isOpen();
+}
+
+QStringList Database::readSchemaScript(const QString& path, int& version)
+{
+    initSqlResources();
+    version = -1;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        LogToConsole(QStringLiteral("Failed to read the database initialization script: %1").arg(path));
+        return {};
+    }
+    const QString firstLine = QString::fromUtf8(file.readLine()).trimmed();
+    if (!firstLine.startsWith(QLatin1String("#Version")))
+        return {};
+    bool ok = false;
+    version = firstLine.split(QLatin1Char(' ')).last().toInt(&ok);
+    if (!ok) {
+        LogToConsole(QStringLiteral("Failed to read schema version from the initialization script. Invalid version value: %1")
+                         .arg(firstLine));
+        version = 0;
+    }
+    const QString rest = QString::fromUtf8(file.readAll());
+    const QStringList statements = rest.split(QStringLiteral(";;;"), Qt::SkipEmptyParts);
+    if (statements.isEmpty())
+        LogToConsole(QStringLiteral("Error: Schema initialization script does not contain any commands: %1").arg(rest));
+    return statements;
+}
+
+QStringList Database::readPreloadScript(const QString& path)
+{
+    initSqlResources();
+    if (path.isEmpty())
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        LogToConsole(QStringLiteral("Failed to read the database preload script: %1").arg(path));
+        return {};
+    }
+    const QString text = QString::fromUtf8(file.readAll());
+    const QStringList statements = text.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (statements.isEmpty())
+        LogToConsole(QStringLiteral("Warning: Preload script does not contain any commands: %1").arg(text));
+    return statements;
+}
+
+bool Database::executeStatements(const QStringList& statements)
+{
+    QSqlQuery query(m_connection->database());
+    for (const QString& raw : statements) {
+        const QString statement = raw.trimmed();
+        if (statement.isEmpty())
+            continue;
+        if (!query.prepare(statement)) {
+            LogToConsole(QStringLiteral("Error preparing sql. SQL: %1  Error: %2").arg(statement, query.lastError().text()));
+            return false;
+        }
+        if (!query.exec()) {
+            LogToConsole(QStringLiteral("Error executing sql. SQL: %1  Error: %2").arg(statement, query.lastError().text()));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Database::runScripts()
+{
+    int version = -1;
+    const QStringList schema = readSchemaScript(m_initScriptPath, version);
+    // One transaction: a schema that fails half-way leaves nothing behind.
+    QSqlDatabase database = m_connection->database();
+    database.transaction();
+    const bool ok = executeStatements(schema) && executeStatements(readPreloadScript(m_preloadScriptPath));
+    if (!ok) {
+        database.rollback();
+        return false;
+    }
+    return database.commit();
+}
+
+// Makes the schema in a file that does not exist yet. The version is stamped
+// only after every statement succeeded; a file that failed is removed.
+bool Database::createFile()
+{
+    m_created = true;
+    if (!m_connection->open())
+        return false;
+    if (!runScripts()) {
+        LogToConsole(QStringLiteral("Init DB %1 Failed.").arg(m_filePath));
+        m_connection->close();
+        CatalogFileSet::remove(m_filePath);
+        return false;
+    }
+    m_connection->applyUserVersion();
+    return true;
+}
+
+bool Database::replaceWithNewFile(const QString& reason)
+{
+    m_connection->close();
+    const QString backup = CatalogFileSet::moveToBackup(m_filePath);
+    if (backup.isEmpty()) {
+        LogToConsole(QStringLiteral("Error: Failed to move the database file aside: %1").arg(m_filePath));
+        return false;
+    }
+    m_backupPath = backup;
+    LogToConsole(QStringLiteral("The catalog file %1 %2; it was moved to %3 and a new one is created.")
+                     .arg(m_filePath, reason, backup));
+    return createFile();
+}
+
+bool Database::initialize(bool reset)
+{
+    if (m_connection)
+        return true;
+    m_backupPath.clear();
+    int version = -1;
+    readSchemaScript(m_initScriptPath, version);
+    if (version < 0) {
+        LogToConsole(QStringLiteral("Error: Invalid schema initialization script version: %1").arg(version));
+        return false;
+    }
+    DBOperationParams params = m_params;
+    params.user_version = version;
+    m_connection = new DBConnection(m_name, params);
+    m_connection->setFilePath(m_filePath);
+
+    if (reset && CatalogFileSet::exists(m_filePath)) {
+        const QString backup = CatalogFileSet::moveToBackup(m_filePath);
+        if (backup.isEmpty()) {
+            LogToConsole(QStringLiteral("Error: Failed to remove the database file: %1").arg(m_filePath));
+            return false;
+        }
+        m_backupPath = backup;
+        LogToConsole(QStringLiteral("The catalog file %1 belonged to a catalog that was created anew; it was moved to %2.")
+                         .arg(m_filePath, backup));
+    }
+
+    if (!CatalogFileSet::exists(m_filePath))
+        return createFile();
+
+    m_created = false;
+    if (!m_connection->open())
+        return replaceWithNewFile(QStringLiteral("could not be opened"));
+    bool readable = false;
+    const int stored = m_connection->readUserVersion(&readable);
+    if (!readable)
+        return replaceWithNewFile(QStringLiteral("is unreadable or corrupt"));
+    if (stored == version)
+        return true;
+    const QString why = stored > version
+                            ? QStringLiteral("was written by a newer version of the program (schema %1, this one %2)")
+                            : QStringLiteral("has an older schema (%1, this one %2) that cannot be carried over");
+    return replaceWithNewFile(why.arg(stored).arg(version));
+}
+
+std::shared_ptr<DBThread> Database::createThread(int kind, const QString& name, const StartedFlag& started)
+{
+    if (!m_connection)
+        return nullptr;
+    auto found = m_threads.find(name);
+    if (found != m_threads.end())
+        return found.value();
+    auto thread = std::make_shared<DBThread>(kind, m_connection, name);
+    m_threads.insert(name, thread);
+    if (started) {
+        *started = false;
+        StartedFlag flag = started;
+        QObject::connect(thread.get(), &QThread::started, thread.get(), [flag] { *flag = true; }, Qt::DirectConnection);
+    }
+    return thread;
+}
+
+void Database::createWriter(const QString& name, const StartedFlag& started)
+{
+    if (m_threads.contains(name))
+        return;
+    auto thread = createThread(DBThread::Writer, name, started);
+    if (thread)
+        m_dbWriter = std::make_shared<DBWriter>(thread);
+}
+
+void Database::createReader(const QString& name, const StartedFlag& started)
+{
+    if (m_threads.contains(name))
+        return;
+    auto thread = createThread(DBThread::Reader, name, started);
+    if (thread)
+        m_dbReader = std::make_shared<DBReader>(thread);
+}
+
+QList<std::shared_ptr<DBThread>> Database::threads() const
+{
+    return m_threads.values();
+}
+
+void Database::execQuery(const DBQuery& query)
+{
+    DBQueryGroup group;
+    group.addQuery(query);
+    group.mode = query.mode();
+    DBQueryProcessor* target = nullptr;
+    if (query.mode() & Write) {
+        target = m_dbWriter.get();
+        if (!target)
+            LogToConsole(QStringLiteral("Database::execQuery - _dbWriter is invalid - ignoring request."));
+    } else if (query.mode() & Read) {
+        target = m_dbReader.get();
+        if (!target)
+            LogToConsole(QStringLiteral("Database::execQuery - _dbReader is invalid - ignoring request."));
+    } else {
+        LogToConsole(QStringLiteral("Database::execQuery - invalid DBQueryMode: %1.").arg(query.mode()));
+    }
+    if (target) {
+        target->queueQueryGroup(group);
+    } else {
+        DBQuery failed = query;
+        failed.markFailed();
+    }
+}
+
+void Database::execQueryGroup(const DBQueryGroup& group)
+{
+    DBQueryProcessor* target = nullptr;
+    if (group.mode & Write) {
+        target = m_dbWriter.get();
+        if (!target)
+            LogToConsole(QStringLiteral("Database::execQueryGroup - _dbWriter is invalid - ignoring request."));
+    } else if (group.mode & Read) {
+        target = m_dbReader.get();
+        if (!target)
+            LogToConsole(QStringLiteral("Database::execQueryGroup - _dbReader is invalid - ignoring request."));
+    } else {
+        LogToConsole(QStringLiteral("Database::execQueryGroup - invalid DBQueryMode: %1.").arg(group.mode));
+    }
+    if (target) {
+        target->queueQueryGroup(group);
+        return;
+    }
+    for (const auto& entry : group.queries) {
+        DBQuery failed = entry.first;
+        failed.markFailed();
+    }
+}
+
+bool Database::isAnyThreadRunning() const
+{
+    for (const auto& thread : m_threads) {
+        if (thread->isRunning())
+            return true;
+    }
+    return false;
+}
+
+void Database::quitThreadOfKind(int kind)
+{
+    for (const auto& thread : qAsConst(m_threads)) {
+        if (thread->kind() == kind && thread->isRunning()) {
+            QMetaObject::invokeMethod(thread->threadController(), "quit", Qt::QueuedConnection);
+            return;
+        }
+    }
+}
+
+void Database::quitAllThreads()
+{
+    for (const auto& thread : qAsConst(m_threads)) {
+        if (thread->isRunning())
+            QMetaObject::invokeMethod(thread->threadController(), "quit", Qt::QueuedConnection);
+    }
+}
+
+void Database::shutdown()
+{
+    // Pool threads first: they feed the writers.
+    QList<std::shared_ptr<DBThread>> order;
+    for (const auto& thread : qAsConst(m_threads)) {
+        if (thread->kind() == DBThread::Pool)
+            order.append(thread);
+    }
+    for (const auto& thread : qAsConst(m_threads)) {
+        if (thread->kind() != DBThread::Pool)
+            order.append(thread);
+    }
+    for (const auto& thread : qAsConst(order)) {
+        thread->quit();
+        thread->wait();
+    }
+    m_dbWriter.reset();
+    m_dbReader.reset();
+    m_threads.clear();
+    if (m_connection) {
+        m_connection->close();
+        delete m_connection;
+        m_connection = nullptr;
+    }
+}

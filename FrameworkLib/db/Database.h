@@ -1,0 +1,83 @@
+#pragma once
+
+#include "DBOperationParams.h"
+#include "DBQueryGroup.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <memory>
+
+class DBConnection;
+class DBQuery;
+class DBReader;
+class DBThread;
+class DBWriter;
+
+// One catalog file: creates or checks it from its scripts, owns the
+// connection used for that (the template of its threads' connections),
+// creates its writer and reader threads, routes queries to them and shuts
+// them down. A file it cannot use (another schema version, unreadable or
+// corrupt) is moved aside to a dated backup beside it, never deleted.
+class Database
+{
+public:
+    using StartedFlag = std::shared_ptr<std::atomic<bool>>;
+
+    Database(const QString& name, const DBOperationParams& params);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    QString name() const { return m_name; }
+    QString filePath() const { return m_filePath; }
+    void setFilePath(const QString& path) { m_filePath = path; }
+    void setScripts(const QString& initScriptPath, const QString& preloadScriptPath);
+    bool created() const { return m_created; }
+    // The backup the last initialize moved the old file to; empty when none.
+    QString backupPath() const { return m_backupPath; }
+    DBConnection* connection() const { return m_connection; }
+    bool isOpen() const;
+    DBOperationParams params() const { return m_params; }
+
+    // reset moves an existing file aside first (its partner file was created
+    // anew); false when that fails.
+    bool initialize(bool reset);
+
+    void createWriter(const QString& name, const StartedFlag& started = StartedFlag());
+    void createReader(const QString& name, const StartedFlag& started = StartedFlag());
+    std::shared_ptr<DBThread> createThread(int kind, const QString& name, const StartedFlag& started = StartedFlag());
+    QList<std::shared_ptr<DBThread>> threads() const;
+
+    void execQuery(const DBQuery& query);
+    void execQueryGroup(const DBQueryGroup& group);
+
+    bool isAnyThreadRunning() const;
+    void quitThreadOfKind(int kind);
+    void quitAllThreads();
+    void shutdown();
+
+    // The statements of a schema script and its version (-1 when unreadable).
+    static QStringList readSchemaScript(const QString& path, int& version);
+    static QStringList readPreloadScript(const QString& path);
+
+private:
+    bool runScripts();
+    bool executeStatements(const QStringList& statements);
+    bool createFile();
+    bool replaceWithNewFile(const QString& reason);
+
+    QString m_name;
+    DBOperationParams m_params;
+    QString m_filePath;
+    QString m_initScriptPath;
+    QString m_preloadScriptPath;
+    QString m_backupPath;
+    bool m_created = false;
+    DBConnection* m_connection = nullptr;
+    QHash<QString, std::shared_ptr<DBThread>> m_threads;
+    std::shared_ptr<DBWriter> m_dbWriter;
+    std::shared_ptr<DBReader> m_dbReader;
+};

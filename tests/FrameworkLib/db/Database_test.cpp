@@ -1,0 +1,196 @@
+#include "CatalogFileSet.h"
+#include "CatalogTestSupport.h"
+#include "DBConnection.h"
+#include "Database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DatabaseFileTest : public ::testing::Test
+{
+protected:
+    QString path(const QString& name) const { return QDir(m_dir.path()).filePath(name); }
+
+    std::unique_ptr<Database> openMain(const QString& name = QStringLiteral("lumivane.db"), bool reset = false)
+    {
+        auto database = std::make_unique<Database>(QStringLiteral("main_db"), DBOperationParams::catalogParams());
+        database->setFilePath(path(name));
+        database->setScripts(QStringLiteral(":/sql/main_init.sql"), QStringLiteral(":/sql/main_preload.sql"));
+        m_opened = database->initialize(reset);
+        return database;
+    }
+
+    QStringList backups() const
+    {
+        return QDir(m_dir.path()).entryList({ QStringLiteral("* backup *") }, QDir::Files);
+    }
+
+    QTemporaryDir m_dir;
+    bool m_opened = false;
+};
+
+TEST_F(DatabaseFileTest, NewMainFileHasTheSchemaSettingsAndAttributeRows)
+{
+    auto database = openMain();
+    ASSERT_TRUE(m_opened);
+    EXPECT_TRUE(database->created());
+    const DBOperationParams params = database->connection()->readParams();
+    EXPECT_EQ(params.user_version, 58);
+    EXPECT_EQ(params.cache_size, 10000);
+    EXPECT_EQ(params.synchronous, 1);
+    EXPECT_EQ(params.journal_mode, QStringLiteral("wal"));
+    EXPECT_TRUE(params.foreign_keys);
+    EXPECT_EQ(params.auto_vacuum, QStringLiteral("0"));
+    database->shutdown();
+
+    CatalogInspector file(path(QStringLiteral("lumivane.db")));
+    EXPECT_EQ(file.value(QStringLiteral("SELECT COUNT(*) FROM Attributes")).toInt(), 22);
+    EXPECT_EQ(file.value(QStringLiteral("SELECT Name FROM Attributes WHERE Id = 15")).toString(),
+              QStringLiteral("MPR_35mmFocalLength"));
+    EXPECT_EQ(file.value(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'EditsSearch_%'")).toInt(),
+              12);
+    EXPECT_EQ(file.value(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL")).toInt(), 19);
+}
+
+TEST_F(DatabaseFileTest, NewExtraFileHoldsNoRows)
+{
+    Database extra(QStringLiteral("extra_db"), DBOperationParams::catalogParams());
+    extra.setFilePath(path(QStringLiteral("extra.db")));
+    extra.setScripts(QStringLiteral(":/sql/extra_init.sql"), QStringLiteral(":/sql/extra_preload.sql"));
+    ASSERT_TRUE(extra.initialize(false));
+    EXPECT_TRUE(extra.created());
+    EXPECT_EQ(extra.connection()->readUserVersion(), 1);
+    extra.shutdown();
+    CatalogInspector file(path(QStringLiteral("extra.db")));
+    EXPECT_EQ(file.value(QStringLiteral("SELECT COUNT(*) FROM VirtualPaths")).toInt(), 0);
+}
+
+TEST_F(DatabaseFileTest, ReopeningKeepsTheRows)
+{
+    openMain()->shutdown();
+    {
+        CatalogInspector file(path(QStringLiteral("lumivane.db")));
+        ASSERT_TRUE(file.exec(QStringLiteral("INSERT INTO Folders (Path) VALUES (?)"), { QStringLiteral("/photos/") }));
+    }
+    auto database = openMain();
+    ASSERT_TRUE(m_opened);
+    EXPECT_FALSE(database->created());
+    EXPECT_TRUE(database->backupPath().isEmpty());
+    database->shutdown();
+    CatalogInspector file(path(QStringLiteral("lumivane.db")));
+    EXPECT_EQ(file.value(QStringLiteral("SELECT Path FROM Folders")).toString(), QStringLiteral("/photos/"));
+}
+
+// A file of another schema version, or one that is no database at all, is
+// moved aside with its rows; a new file takes its place.
+TEST_F(DatabaseFileTest, UnusableFilesAreMovedToABackupWithTheirRows)
+{
+    struct Case {
+        const char* what;
+        int version; // -1: not a database
+    };
+    for (const Case& c : { Case { "newer", 59 }, Case { "older", 57 }, Case { "first release", 1 }, Case { "corrupt", -1 } }) {
+        SCOPED_TRACE(c.what);
+        const QString file = path(QStringLiteral("lumivane.db"));
+        CatalogFileSet::remove(file);
+        for (const QString& old : backups())
+            QFile::remove(path(old));
+        if (c.version < 0) {
+            QFile garbage(file);
+            ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+            garbage.write(QByteArray(8192, 'x'));
+        } else {
+            openMain()->shutdown();
+            CatalogInspector inspector(file);
+            ASSERT_TRUE(inspector.exec(QStringLiteral("INSERT INTO Folders (Path) VALUES (?)"), { QStringLiteral("/kept/") }));
+            ASSERT_TRUE(inspector.exec(QStringLiteral("PRAGMA user_version = %1").arg(c.version)));
+        }
+        auto database = openMain();
+        ASSERT_TRUE(m_opened);
+        EXPECT_TRUE(database->created());
+        ASSERT_FALSE(database->backupPath().isEmpty());
+        EXPECT_EQ(database->connection()->readUserVersion(), 58);
+        const QString backup = database->backupPath();
+        database->shutdown();
+        EXPECT_EQ(backups().size(), 1);
+        CatalogInspector fresh(file);
+        EXPECT_EQ(fresh.value(QStringLiteral("SELECT COUNT(*) FROM Folders")).toInt(), 0);
+        if (c.version >= 0) {
+            CatalogInspector moved(backup);
+            EXPECT_EQ(moved.value(QStringLiteral("SELECT Path FROM Folders")).toString(), QStringLiteral("/kept/"));
+            EXPECT_EQ(moved.value(QStringLiteral("PRAGMA user_version")).toInt(), c.version);
+        }
+    }
+}
+
+// The partner file was created anew: the old file goes to a backup, never
+// deleted.
+TEST_F(DatabaseFileTest, ResetMovesTheFileAside)
+{
+    openMain()->shutdown();
+    auto database = openMain(QStringLiteral("lumivane.db"), true);
+    ASSERT_TRUE(m_opened);
+    EXPECT_TRUE(database->created());
+    EXPECT_EQ(backups().size(), 1);
+}
+
+TEST_F(DatabaseFileTest, AFailingSchemaLeavesNoFileBehind)
+{
+    const QString script = path(QStringLiteral("broken.sql"));
+    QFile out(script);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("#Version 3\nCREATE TABLE A (X integer);;;\nCREATE TABLE B (;;;\n");
+    out.close();
+    Database database(QStringLiteral("broken_db"), DBOperationParams::catalogParams());
+    database.setFilePath(path(QStringLiteral("broken.db")));
+    database.setScripts(script, QString());
+    EXPECT_FALSE(database.initialize(false));
+    database.shutdown();
+    EXPECT_FALSE(CatalogFileSet::exists(path(QStringLiteral("broken.db"))));
+}
+
+TEST_F(DatabaseFileTest, SchemaScriptVersionLine)
+{
+    struct Case {
+        QByteArray text;
+        int version;
+        int statements;
+    };
+    const Case cases[] = {
+        { "#Version 58\nA;;;B;;;\n\n", 58, 3 },
+        { "#Version x\nA;;;", 0, 1 },
+        { "-- no version\nA;;;", -1, 0 },
+        { "  #Version 7  \n", 7, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.constData());
+        const QString script = path(QStringLiteral("script.sql"));
+        QFile out(script);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(c.text);
+        out.close();
+        int version = 99;
+        const QStringList statements = Database::readSchemaScript(script, version);
+        EXPECT_EQ(version, c.version);
+        EXPECT_EQ(statements.size(), c.statements);
+    }
+}
+
+// Paths compare as the file system does: two folders that differ in case are
+// two rows.
+TEST_F(DatabaseFileTest, FolderPathsAreCaseSensitive)
+{
+    openMain()->shutdown();
+    CatalogInspector file(path(QStringLiteral("lumivane.db")));
+    EXPECT_TRUE(file.exec(QStringLiteral("INSERT INTO Folders (Path) VALUES (?)"), { QStringLiteral("/x/Trip/") }));
+    EXPECT_TRUE(file.exec(QStringLiteral("INSERT INTO Folders (Path) VALUES (?)"), { QStringLiteral("/x/trip/") }));
+    EXPECT_FALSE(file.exec(QStringLiteral("INSERT INTO Folders (Path) VALUES (?)"), { QStringLiteral("/x/trip/") }));
+    EXPECT_EQ(file.column(QStringLiteral("SELECT Path FROM Folders WHERE Path = ?"), { QStringLiteral("/x/trip/") }).size(), 1);
+}
+
+} // namespace
