@@ -270,7 +270,8 @@ void BM_PreviewRender_UnpackPackOnly(benchmark::State& state)
     BM_PreviewRender(state, Edit::UnpackPackOnly);
 }
 
-// Collects each run's real time per iteration for the ratios.
+// Collects each run's real time per iteration for the ratios (the median of
+// repetitions when there are any).
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -278,7 +279,7 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+            if (!run.error_occurred && (run.run_type == Run::RT_Iteration || run.aggregate_name == "median"))
             {
                 std::string const name = run.benchmark_name();
                 times[name.substr(0, name.find('/'))] = run.GetAdjustedRealTime();

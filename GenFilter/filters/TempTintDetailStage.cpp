@@ -142,6 +142,17 @@ BFResult TempTintDetailStage::Process(RenderParameters& parameters, std::shared_
     double const tintAdjust = balance ? EditValue::readDouble(params, fourCharCode("CFti")) : 0.0;
     bool const detail = !computeStatistics && DetailPanelIsActive(parameters, camera);
 
+    // A float input already in linear ProPhoto, with no white balance to
+    // apply and no detail step, is the stage's result: it is handed on.
+    bool const neutral = temperatureAdjust == 0.0 && tintAdjust == 0.0;
+    if (!camera && !computeStatistics && !detail && neutral &&
+        input->organization.colorSpace == ColorManager::kLinearProPhotoRGB && input->bytesPerSample == 4 &&
+        input->organization.colorChannels == 3)
+    {
+        parameters.currentOutput.reset();
+        return BFResult(BFResult::kSuccess);
+    }
+
     // The white-balanced image; with the detail step it keeps the margin the
     // step reads around the output area.
     IntRect area = parameters.stageOutputArea;
