@@ -1,5 +1,7 @@
 #include "PipelineRunHelpers.h"
 
+#include "LanczosResizeOnGPU.h"
+
 #include "ActiveItemRenderCacheInterface.h"
 #include "BFImageBuffer.h"
 #include "ColorProfileWrapper.h"
@@ -119,8 +121,6 @@ BufferPtr RunResizePipeline(const BufferPtr& source, const IntRect& sourceArea, 
 {
     if (!source)
         return BufferPtr();
-    // No compute device is offered to the resize yet, so it always runs on the
-    // CPU.
     BufferPtr destination = makeDestination(*source, source->organization, targetArea, source->bytesPerSample);
     if (targetFrame == sourceArea) {
         // A plain copy; pixels the source does not have would stay unwritten.
@@ -129,6 +129,11 @@ BufferPtr RunResizePipeline(const BufferPtr& source, const IntRect& sourceArea, 
         destination->CopyFrom(targetArea, *source);
         return destination;
     }
+    // A compute device enabled for the resize renders large tiles; whatever
+    // it declines or fails is resized on the CPU.
+    std::shared_ptr<GPDevice> device;
+    if (BufferPtr tile = LanczosResizeOnGPU(source, sourceArea, targetFrame, targetArea, device))
+        return tile;
     return runToDestination(std::make_shared<ResizeRenderPipeline>(), source, destination, MediaParams(),
                             sourceArea, targetFrame, 0, taskCount, progress);
 }
