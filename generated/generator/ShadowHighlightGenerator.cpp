@@ -349,12 +349,22 @@ private:
         if (!Names::serial) f.parallel(y);
     }
 
-    // Levels of a rebuild kept per strip task: each level slides over the
-    // task's rows in a ring of `fold` rows, computed row by row as the rows
-    // of the stage below it need them.
-    void ring(Func level, Func stage, int fold) {
-        level.store_at(stage, y).compute_at(stage, yi).vectorize(x, 8, TailStrategy::ShiftInwards);
-        level.fold_storage(y, fold);
+    // The levels of a rebuild kept per strip task (levels[j] is level j,
+    // levels[0] the full-resolution row). Levels 1 and 2 slide over the
+    // task's rows in rings of `fold` rows, each row made when the first
+    // output row needs it. Levels 3 and 4 hold a dozen rows or fewer per
+    // task and are made whole at the task's start, each row once: slid
+    // behind a level that adds a row only every fourth output row, their
+    // window would be remade at every row. Level 0 is made row by row.
+    void rebuildRings(Func stage, Func levels[5], int fold) {
+        for (int j = 4; j >= 1; j--) {
+            if (j >= 3)
+                levels[j].compute_at(stage, y);
+            else
+                levels[j].store_at(stage, y).compute_at(stage, yi).fold_storage(y, fold);
+            levels[j].vectorize(x, 8, TailStrategy::ShiftInwards);
+        }
+        levels[0].compute_at(stage, yi).vectorize(x, 8, TailStrategy::ShiftInwards);
     }
 
     void scheduleFirstChain(Expr useColor) {
@@ -365,19 +375,20 @@ private:
         rows(shadowMask, 16);
         shadowMask.specialize(p10 < p11);
 
-        // color2 runs one pass per output channel (c outermost, serial); each
-        // pass computes the colour plane it needs in 32-row tasks that hold
-        // the output levels in 64-row rings and one row of f35 and colorLog.
+        // The colour planes of all output channels are made once, in 32-row
+        // tasks that keep the output levels (f36, f37 in 64-row rings) for
+        // the task and make one row of f35 for all channels and one row of
+        // colorLog per channel: the levels do not depend on the channel.
+        // color2 then runs one pass per output channel (c outermost, serial).
         colorPlanes.compute_root().bound(c, 0, 4);
-        rows(color2, 16);
-        color2.specialize(useColor);
-        color.compute_at(color2, c);
+        color.compute_root();
         color.split(y, y, yi, 32, TailStrategy::ShiftInwards);
         if (!Names::serial) color.parallel(y);
-        color.vectorize(x, 8, TailStrategy::ShiftInwards);
-        for (int j = 4; j >= 1; j--) ring(outLevel[j], color, 64);
-        outLevel[0].compute_at(color, yi).vectorize(x, 8, TailStrategy::ShiftInwards);
-        colorLog.compute_at(color, yi).vectorize(x, 8, TailStrategy::ShiftInwards);
+        color.vectorize(x, 8, TailStrategy::ShiftInwards).reorder(x, c, yi, y);
+        rebuildRings(color, outLevel, 64);
+        colorLog.compute_at(color, c).vectorize(x, 8, TailStrategy::ShiftInwards);
+        rows(color2, 16);
+        color2.specialize(useColor);
     }
 
     void scheduleSecondChain() {
@@ -404,15 +415,14 @@ private:
         coarsest(intens[5]);
         coarsest(toneOut[5]);
 
-        // shadowColor: 64-row tasks holding levels 4..1 in 16-row rings and
-        // one level-0 row; each row's colour step runs 8 columns at a time
-        // over all channels.
+        // shadowColor: 64-row tasks keeping levels 4..1 for the task (f146,
+        // f147 in 16-row rings) and one level-0 row; each row's colour step
+        // runs 8 columns at a time over all channels.
         shadowColor.compute_root();
         shadowColor.split(y, y, yi, 64, TailStrategy::ShiftInwards);
         if (!Names::serial) shadowColor.parallel(y);
         shadowColor.split(x, xo, xi, 8, TailStrategy::ShiftInwards).reorder(xi, c, xo, yi, y).vectorize(xi);
-        for (int j = 4; j >= 1; j--) ring(toneOut[j], shadowColor, 16);
-        toneOut[0].compute_at(shadowColor, yi).vectorize(x, 8, TailStrategy::ShiftInwards);
+        rebuildRings(shadowColor, toneOut, 16);
     }
 
     void scheduleOutput() {
