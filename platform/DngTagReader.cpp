@@ -62,8 +62,23 @@ bool DngTagReader::readBytes(std::vector<uint8_t> bytes)
         }
     }
     std::vector<double> version;
-    m_isDng = m_main.numbers(DngVersion, version) && version.size() == 4 && version[0] >= 1.0;
+    m_isDng = m_main.numbers(DngVersion, version) && version.size() == 4 && version[0] >= 1.0 &&
+              mosaicTagsAgree(m_main) && mosaicTagsAgree(m_raw);
     return m_isDng;
+}
+
+bool DngTagReader::mosaicTagsAgree(const DngTiffDirectory& directory)
+{
+    const DngTiffDirectory::Entry* pattern = directory.find(CfaPattern);
+    if (!pattern)
+        return true;
+    std::vector<double> dims;
+    if (!directory.numbers(CfaRepeatPatternDim, dims) || dims.size() != 2)
+        return false;
+    for (double d : dims)
+        if (!(d >= 1.0 && d <= 16.0) || d != std::floor(d))
+            return false;
+    return uint64_t(dims[0]) * uint64_t(dims[1]) == pattern->count;
 }
 
 std::string DngTagReader::cameraModel() const

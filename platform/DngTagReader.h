@@ -21,6 +21,8 @@ public:
         NewSubfileType = 254,
         Model = 272,
         SubIfds = 330,
+        CfaRepeatPatternDim = 33421,
+        CfaPattern = 33422,
         DngVersion = 50706,
         UniqueCameraModel = 50708,
         ColorMatrix1 = 50721,
@@ -59,7 +61,10 @@ public:
     static constexpr uint64_t kMaxFileBytes = 4ull * 1024 * 1024 * 1024;
 
     // Reads and parses a whole file; false when it cannot be read or is not
-    // a DNG (a TIFF whose first directory has DNGVersion).
+    // a DNG (a TIFF whose first directory has DNGVersion) or when a mosaic
+    // pattern of its main or raw directory disagrees with its repeat size,
+    // which the DNG format requires (such files are not handed on to a raw
+    // decoder).
     bool readFile(const std::string& path);
     // Takes the file's bytes.
     bool readBytes(std::vector<uint8_t> bytes);
@@ -96,6 +101,8 @@ public:
     bool hueSatMapDims(int& hues, int& saturations, int& values) const;
 
 private:
+    // No CFAPattern, or one of CFARepeatPatternDim's rows x columns (1 to 16 each).
+    static bool mosaicTagsAgree(const DngTiffDirectory& directory);
     DngMatrix matrix(uint16_t tag, int rows, int columns) const;
 
     std::vector<uint8_t> m_bytes;

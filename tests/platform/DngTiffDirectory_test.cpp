@@ -352,3 +352,36 @@ TEST(DngTagReader, ValuesOutsideTheirRangeAreNotConverted)
     EXPECT_EQ(profile.calibrationIlluminant1, 0);
     EXPECT_EQ(profile.calibrationIlluminant2, 0);
 }
+
+TEST(DngTagReader, MosaicPatternMustAgreeWithItsRepeatSize)
+{
+    // A raw decoder handed a pattern without its size reads past its tables.
+    const auto dng = [](std::vector<TiffBytes::Field> extra) {
+        TiffBytes t(false);
+        std::vector<TiffBytes::Field> fields = {{DngTagReader::DngVersion, DngTiffDirectory::Byte, 4, {1, 4, 0, 0}}};
+        fields.insert(fields.end(), extra.begin(), extra.end());
+        t.addDirectory(fields);
+        return t.data();
+    };
+    const std::vector<uint8_t> xtrans(36, 1);
+    TiffBytes u(false);
+    const struct
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool isDng;
+    } cases[] = {
+        {"no pattern", dng({}), true},
+        {"pattern of its size", dng({{DngTagReader::CfaRepeatPatternDim, DngTiffDirectory::Short, 2, u.u16({6, 6})},
+                                     {DngTagReader::CfaPattern, DngTiffDirectory::Byte, 36, xtrans}}), true},
+        {"pattern without a size", dng({{DngTagReader::CfaPattern, DngTiffDirectory::Byte, 36, xtrans}}), false},
+        {"pattern of another size", dng({{DngTagReader::CfaRepeatPatternDim, DngTiffDirectory::Short, 2, u.u16({2, 2})},
+                                         {DngTagReader::CfaPattern, DngTiffDirectory::Byte, 36, xtrans}}), false},
+        {"size out of range", dng({{DngTagReader::CfaRepeatPatternDim, DngTiffDirectory::Short, 2, u.u16({0, 36})},
+                                   {DngTagReader::CfaPattern, DngTiffDirectory::Byte, 36, xtrans}}), false},
+    };
+    for (const auto& c : cases) {
+        DngTagReader reader;
+        EXPECT_EQ(reader.readBytes(c.bytes), c.isDng) << c.name;
+    }
+}
