@@ -1,0 +1,37 @@
+// Messages of the plug-in channel as a peer could fill a queue slot: the
+// input is the slot (padded or cut to its size), read as the record its
+// selector names, and checked as the plug-in side checks it.
+#include "HostImageDescription.h"
+#include "MessageText.h"
+#include "PluginMessages.h"
+
+#include <cstring>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    alignas(8) unsigned char slot[MessageSlotSize] = {};
+    std::memcpy(slot, data, std::min(size, sizeof slot));
+    const auto* message = reinterpret_cast<const msgBase*>(slot);
+    switch (messageAs<msgBase>(message).enSelector) {
+    case selSendOneImage:
+    case selReattachImage: {
+        const msgSendOneImage image = messageAs<msgSendOneImage>(message);
+        const HostImageDescription d = HostImageDescription::fromMessage(image);
+        if (d.problem().isEmpty()) {
+            HostImageDescription::imageBytes(d.layerArea, d.bytesPerChannel, d.pixelOrganization().totalChannels);
+            d.selectionBounds.Intersection(d.layerArea).DivideIntoBlocks(256);
+        }
+        MessageText::readName(image.profileBufferName);
+        break;
+    }
+    case msgGetParameters::Selector:
+        MessageText::readName(messageAs<msgGetParameters>(message).bufferName);
+        break;
+    case msgSetParameters::Selector:
+        MessageText::readName(messageAs<msgSetParameters>(message).bufferName);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
