@@ -99,16 +99,16 @@ int64_t pixelCount(JDIMENSION width, JDIMENSION height)
 // spends at least two bits on every block of a sequential scan (a DC code and
 // an AC code) and one bit in the first DC scan of a progressive file, so a
 // header whose blocks exceed that is damaged. Arithmetic coding has no hard
-// floor, but even a flat grey picture costs a byte per thousand or so blocks
-// at photographic sizes; a file claiming more than 4096 per byte is a few
-// bytes announcing a huge image, whose decoding would take tens of seconds
-// for nothing.
+// floor: a flat grey picture costs a byte per thousand or so blocks, but
+// photographs need far more than a byte per 512 blocks, and a file claiming
+// more is a few bytes announcing a huge image, whose decoding would take tens
+// of seconds for nothing.
 bool dataCanHoldImage(const jpeg_decompress_struct& cinfo, int64_t dataSize)
 {
     int64_t blocks = 0;
     for (int i = 0; i < cinfo.num_components; ++i)
         blocks += int64_t(cinfo.comp_info[i].width_in_blocks) * int64_t(cinfo.comp_info[i].height_in_blocks);
-    const int64_t blocksPerByte = cinfo.arith_code ? 4096 : cinfo.progressive_mode ? 8 : 4;
+    const int64_t blocksPerByte = cinfo.arith_code ? 512 : cinfo.progressive_mode ? 8 : 4;
     return blocks <= dataSize * blocksPerByte;
 }
 

@@ -185,19 +185,26 @@ TEST(JpegHugeDimensions, ArithmeticFilesFarTooShortForTheirSizeAreRefused)
     EncodeOptions options;
     options.progressive = true;
     options.arithmetic = true;
-    QByteArray bytes = encode(options);
-    const int frame = findMarker(bytes, 0xCA);
-    ASSERT_GT(frame, 0);
-    putShort(bytes, frame + 5, 12289);
-    putShort(bytes, frame + 7, 16135);
-    BFImageBufferPtr output;
-    const ReadImageResult result = JpegImageIO2::decodeJpegBytes(bytes, output, ReadImageOptions(), false);
-    EXPECT_EQ(result.failReason, ReadImageFailReason::CorruptData);
-    EXPECT_EQ(result.failInfo, ReadImageFailInfo::DecoderError);
-    EXPECT_FALSE(output);
+    for (int padding : {0, 700}) {
+        SCOPED_TRACE(padding);
+        EncodeOptions padded = options;
+        if (padding)
+            padded.markers = {{JPEG_COM, QByteArray(padding, 'x')}};
+        QByteArray bytes = encode(padded);
+        const int frame = findMarker(bytes, 0xCA);
+        ASSERT_GT(frame, 0);
+        putShort(bytes, frame + 5, 12289);
+        putShort(bytes, frame + 7, 16135);
+        BFImageBufferPtr output;
+        const ReadImageResult result = JpegImageIO2::decodeJpegBytes(bytes, output, ReadImageOptions(), false);
+        EXPECT_EQ(result.failReason, ReadImageFailReason::CorruptData);
+        EXPECT_EQ(result.failInfo, ReadImageFailInfo::DecoderError);
+        EXPECT_FALSE(output);
+    }
 
     // Of its own size the same file reads.
     const QByteArray own = encode(options);
+    BFImageBufferPtr output;
     EXPECT_TRUE(JpegImageIO2::decodeJpegBytes(own, output, ReadImageOptions(), false).Succeeded());
 }
 
