@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "DngColorRender.h"
+#include "PlainVariantReader.h"
 
 const char CompressedRasterForm::kUniqueCameraModel[] = "Brackenfold";
 
@@ -423,97 +424,6 @@ QByteArray encodeOrThrow(const BFImageBuffer& image)
 
 // ---- Decoding
 
-// The private map is read by hand rather than through QVariant's own stream
-// operator, which would hand any type id in the bytes to its loader (QtGui's
-// pens, images and the rest). Only what privateMapOf writes is accepted:
-// numbers, strings, byte arrays, rectangles, and lists and maps of those.
-class PlainVariantReader
-{
-public:
-    explicit PlainVariantReader(const QByteArray& bytes) : m_stream(bytes)
-    {
-        m_stream.setVersion(QDataStream::Qt_5_15);
-    }
-
-    QMap<QString, QVariant> readMap()
-    {
-        QMap<QString, QVariant> map = mapBody(0);
-        if (m_stream.status() != QDataStream::Ok || !m_stream.atEnd())
-            throw FormError("private data damaged");
-        return map;
-    }
-
-private:
-    static constexpr int kMaxDepth = 8;
-    // The least bytes an element of a list or map takes: a type id and a null flag.
-    static constexpr qint64 kMinElementBytes = 5;
-
-    quint32 count()
-    {
-        quint32 n = 0;
-        m_stream >> n;
-        if (m_stream.status() != QDataStream::Ok || qint64(n) > m_stream.device()->bytesAvailable() / kMinElementBytes)
-            throw FormError("private data damaged");
-        return n;
-    }
-
-    QMap<QString, QVariant> mapBody(int depth)
-    {
-        QMap<QString, QVariant> map;
-        const quint32 n = count();
-        for (quint32 i = 0; i < n; ++i) {
-            QString key;
-            m_stream >> key;
-            map.insert(key, value(depth));
-        }
-        return map;
-    }
-
-    QVariant value(int depth)
-    {
-        if (depth > kMaxDepth)
-            throw FormError("private data nested too deeply");
-        quint32 type = 0;
-        qint8 isNull = 0;
-        m_stream >> type >> isNull;
-        if (m_stream.status() != QDataStream::Ok)
-            throw FormError("private data damaged");
-        switch (type) {
-        case QMetaType::Bool: return read<bool>();
-        case QMetaType::Int: return read<qint32>();
-        case QMetaType::UInt: return read<quint32>();
-        case QMetaType::LongLong: return read<qint64>();
-        case QMetaType::ULongLong: return read<quint64>();
-        case QMetaType::Double: return read<double>();
-        case QMetaType::QString: return read<QString>();
-        case QMetaType::QByteArray: return read<QByteArray>();
-        case QMetaType::QRect: return read<QRect>();
-        case QMetaType::QVariantMap: return mapBody(depth + 1);
-        case QMetaType::QVariantList: {
-            QVariantList list;
-            const quint32 n = count();
-            for (quint32 i = 0; i < n; ++i)
-                list.append(value(depth + 1));
-            return list;
-        }
-        default:
-            throw FormError("private data holds a value of a type the form never writes");
-        }
-    }
-
-    template <class T>
-    QVariant read()
-    {
-        T v{};
-        m_stream >> v;
-        if (m_stream.status() != QDataStream::Ok)
-            throw FormError("private data damaged");
-        return QVariant::fromValue(v);
-    }
-
-    QDataStream m_stream;
-};
-
 struct FormFields
 {
     int width = 0;
@@ -610,7 +520,17 @@ BFImageBufferPtr decodeOrThrow(const QByteArray& form, bool& unsupportedColorDat
     if (f.width < 1 || f.height < 1 || f.width > CompressedRasterForm::kMaxSide ||
         f.height > CompressedRasterForm::kMaxSide)
         throw FormError("compressed raster size out of range");
-    f.map = PlainVariantReader(privateData).readMap();
+    {
+        // Only the plain types the form writes: QVariant's own loader would
+        // hand any type in the bytes to QtGui.
+        QDataStream mapStream(privateData);
+        mapStream.setVersion(QDataStream::Qt_5_15);
+        f.map = PlainVariantReader(mapStream).readMap();
+        if (mapStream.status() != QDataStream::Ok)
+            throw FormError("private data damaged or of a type the form never writes");
+        if (!mapStream.atEnd())
+            throw FormError("private data damaged");
+    }
     stream >> f.codec >> f.curve >> f.range >> f.stripRows >> f.stripCount;
     if (stream.status() != QDataStream::Ok)
         throw FormError("compressed raster header damaged");

@@ -2,6 +2,7 @@
 
 #include "DngCameraProfile.h"
 #include "DngNegative.h"
+#include "PlainVariantReader.h"
 
 #include <QByteArray>
 #include <QDataStream>
@@ -274,9 +275,15 @@ void DngColorRender::deserialize(const std::vector<char>& in)
     stream >> version;
     if (version != kVersion)
         return;
-    stream >> m_properties;
-    if (stream.status() != QDataStream::Ok)
+    // Only plain values: the bytes may come from a cache file, and QVariant's
+    // own loader would hand any type in them to QtGui.
+    m_properties = PlainVariantReader(stream).readMap();
+    if (stream.status() != QDataStream::Ok) {
         m_properties.clear();
+        libRawInfo.reset();
+        dngSdkInfo.reset();
+        return;
+    }
     bool hasLibRaw = false;
     stream >> hasLibRaw;
     if (hasLibRaw) {

@@ -149,9 +149,9 @@ TEST(CompressedRasterFormTest, HostileFormsAreRefusedBeforeAnythingIsAllocated)
         FormFields fields;
         const char* error;
     } cases[] = {
-        {"pen", pen, "private data holds a value of a type the form never writes"},
-        {"image", image, "private data holds a value of a type the form never writes"},
-        {"list of pens", listOfPens, "private data holds a value of a type the form never writes"},
+        {"pen", pen, "private data damaged or of a type the form never writes"},
+        {"image", image, "private data damaged or of a type the form never writes"},
+        {"list of pens", listOfPens, "private data damaged or of a type the form never writes"},
         {"area wider than an int", wideArea, "private area does not match the image size"},
         {"area edge past the int range", edgeOverflow, "private area does not match the image size"},
         {"channel count past the int range", channelOverflow, "unsupported channel layout"},

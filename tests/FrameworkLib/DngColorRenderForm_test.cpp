@@ -85,3 +85,19 @@ TEST(DngColorRenderForm, OtherVersionsAndEmptyInputLeaveNoProperties)
         }
     }
 }
+
+TEST(DngColorRenderForm, ValuesOfOtherTypesAreRefusedUnread)
+{
+    // The form may come from a cache file: a value of a QtGui type (here a
+    // pen, with bytes its loader would take for a width and a colour) must
+    // not reach QtGui.
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << DngColorRender::kVersion << quint32(2);
+    out << QStringLiteral("BExp") << QVariant(1.5);
+    out << QStringLiteral("Pen ") << quint32(QMetaType::QPen) << qint8(0) << quint32(0xffffffffu) << double(1e300);
+    out << false << false;
+    DngColorRender state;
+    state.deserialize(std::vector<char>(bytes.begin(), bytes.end()));
+    EXPECT_TRUE(state.isEmpty());
+}
