@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
@@ -26,6 +27,38 @@ inline unsigned char to8(unsigned v)
     return static_cast<unsigned char>((v + 128 - ((v + 128) >> 8)) >> 8);
 }
 
+constexpr int64_t kMaxPixelsPerByte = 8 * 1032;
+
+// Whether every chunk of a PNG file lies within the file. libpng allocates a
+// chunk's stated length before reading it (Qt lets it take up to 128 MB for
+// text, more for others), so a few bytes can ask for gigabytes. True for
+// files that are not PNG.
+bool pngChunksFitFile(const QString& path)
+{
+    static const char kSignature[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return true;
+    if (file.read(8) != QByteArray(kSignature, 8))
+        return true;
+    const qint64 size = file.size();
+    qint64 at = 8;
+    while (at + 12 <= size) {
+        if (!file.seek(at))
+            return false;
+        const QByteArray header = file.read(8);
+        if (header.size() != 8)
+            return false;
+        const quint32 length = qFromBigEndian<quint32>(header.constData());
+        if (qint64(length) > size - at - 12)
+            return false;
+        if (header.mid(4) == "IEND")
+            return true;
+        at += 12 + qint64(length);
+    }
+    return true;
+}
+
 // Loads path with Qt, refusing images whose header announces too many pixels
 // before any pixel memory is allocated.
 bool loadImage(const QString& path, QImage& image, ReadImageResult& result)
@@ -34,10 +67,23 @@ bool loadImage(const QString& path, QImage& image, ReadImageResult& result)
         result.fail(ReadImageFailReason::Unavailable, ReadImageFailInfo::FileNotFound);
         return false;
     }
+    if (!pngChunksFitFile(path)) {
+        result.fail(ReadImageFailReason::CorruptData, ReadImageFailInfo::DecoderError);
+        return false;
+    }
     QImageReader reader(path);
     const QSize announced = reader.size();
-    if (announced.isValid() && int64_t(announced.width()) * announced.height() > ImageIO2::kMaxPixels) {
+    const int64_t pixels = announced.isValid() ? int64_t(announced.width()) * announced.height() : 0;
+    if (pixels > ImageIO2::kMaxPixels) {
         result.fail(ReadImageFailReason::Unsupported, ReadImageFailInfo::TooManyPixels);
+        return false;
+    }
+    // Qt allocates for the announced size before it reads any data, and no
+    // format it reads packs more pixels into a byte than deflated 1-bit PNG
+    // rows (8 pixels a byte, deflate expanding 1032 to 1 at most): a header
+    // announcing more than its file can hold is damaged.
+    if (pixels > QFileInfo(path).size() * kMaxPixelsPerByte) {
+        result.fail(ReadImageFailReason::CorruptData, ReadImageFailInfo::DecoderError);
         return false;
     }
     if (!reader.read(&image) || image.isNull()) {

@@ -1,6 +1,6 @@
 #pragma once
 
-class IntRect;
+struct IntRect;
 class MediaParams;
 class RenderParameters;
 

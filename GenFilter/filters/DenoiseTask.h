@@ -7,7 +7,7 @@
 
 class AbortTester;
 class BFImageBuffer;
-class IntRect;
+struct IntRect;
 class MediaParams;
 class ProgressUpdateSink;
 class RenderParameters;

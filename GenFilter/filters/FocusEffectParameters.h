@@ -1,6 +1,6 @@
 #pragma once
 
-class IntRect;
+struct IntRect;
 class MediaParams;
 
 // How the creative modes read the focus blur, focus sharpening and infrared

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <cstring>
 
@@ -257,6 +258,48 @@ TEST_F(QImageIO2Test, OversizedHeaderIsRefusedBeforeLoading)
     EXPECT_EQ(result.code, GenericResultCode::Failed);
     EXPECT_EQ(result.failReason, ReadImageFailReason::Unsupported);
     EXPECT_EQ(result.failInfo, ReadImageFailInfo::TooManyPixels);
+    EXPECT_FALSE(out);
+}
+
+TEST_F(QImageIO2Test, HeaderAnnouncingMoreThanTheFileCanHoldIsRefused)
+{
+    // 500 million pixels, within the pixel limit, in a few hundred bytes:
+    // libpng would allocate gigabytes for its rows before finding out.
+    const QString path = pathOf("short.png");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(pngHeader(25000, 20000, 2) + chunk("IDAT", QByteArray(200, '\x55')) + chunk("IEND", {}));
+    }
+    BFImageBufferPtr out;
+    const ReadImageResult result = readPath(path, out);
+    EXPECT_EQ(result.failReason, ReadImageFailReason::CorruptData);
+    EXPECT_EQ(result.failInfo, ReadImageFailInfo::DecoderError);
+    EXPECT_FALSE(out);
+}
+
+TEST_F(QImageIO2Test, ChunkLongerThanTheFileIsRefused)
+{
+    // A text chunk after the image data claiming two gigabytes: libpng would
+    // allocate them before reading.
+    const QString path = pathOf("long-chunk.png");
+    QByteArray tail = chunk("tEXt", QByteArray("Comment\0x", 9));
+    qToBigEndian(quint32(2000000000), tail.data());
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray pixels(1 + 3 * 9, '\0');
+        uLongf packedSize = compressBound(uLong(pixels.size()));
+        QByteArray packed(int(packedSize), '\0');
+        compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+                 reinterpret_cast<const Bytef*>(pixels.constData()), uLong(pixels.size()));
+        packed.resize(int(packedSize));
+        f.write(pngHeader(9, 1, 2) + chunk("IDAT", packed) + tail + chunk("IEND", {}));
+    }
+    BFImageBufferPtr out;
+    const ReadImageResult result = readPath(path, out);
+    EXPECT_EQ(result.failReason, ReadImageFailReason::CorruptData);
+    EXPECT_EQ(result.failInfo, ReadImageFailInfo::DecoderError);
     EXPECT_FALSE(out);
 }
 
