@@ -40,12 +40,16 @@ fts5_api* ftsApi(sqlite3* handle)
 
 bool registerTokenizer(const QSqlDatabase& database, int kind)
 {
-    if (kind != 0 && kind != 1)
-        return false;
     const QVariant handleValue = database.driver() ? database.driver()->handle() : QVariant();
     if (!handleValue.isValid() || qstrcmp(handleValue.typeName(), "sqlite3*") != 0)
         return false;
-    sqlite3* handle = *static_cast<sqlite3* const*>(handleValue.data());
+    return registerTokenizer(*static_cast<sqlite3* const*>(handleValue.data()), kind);
+}
+
+bool registerTokenizer(sqlite3* handle, int kind)
+{
+    if (kind != 0 && kind != 1)
+        return false;
     if (!handle)
         return false;
     fts5_api* api = ftsApi(handle);

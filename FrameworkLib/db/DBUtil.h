@@ -2,8 +2,16 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUuid>
+#include <QVariant>
 
+#include <memory>
+
+class DBIdProvider;
+class ImageMediaItem;
+class MediaFile;
 class QSqlDatabase;
+class QSqlRecord;
 
 // Small helpers over catalog connections and the full-text search syntax.
 namespace DBUtil {
@@ -31,5 +39,53 @@ QString quoted(const QString& text);
 // double quotes doubled), so no term can act as an operator or column filter.
 // The result is meant to be bound as a value, never spliced into SQL.
 QString ftsSearchString(const QStringList& terms, int mode);
+
+// The folder path as the Folders table stores it: "/" appended unless it is
+// empty or already ends in "/".
+QString folderPathWithSlash(const QString& folder);
+
+// Search words of an item, the same for the catalog's search table and for
+// searches over changes not yet committed.
+QStringList folderWords(const QString& folder);
+QStringList fileNameWords(const QString& fileName);
+QStringList searchAttributesStringList(const ImageMediaItem& item);
+QString searchPathString(const QString& folder);
+QString searchFileNameString(const QString& fileName);
+QString searchAttributesString(const ImageMediaItem& item);
+
+// The value of catalog attribute 1 to 22 of an item, in the attribute's type
+// (a null text is a null value); invalid for any other id.
+QVariant catalogAttribute(const ImageMediaItem& item, int attributeId);
+// Stores a catalog attribute value in the item; ids outside 1 to 22 change
+// nothing.
+void setCatalogAttribute(ImageMediaItem& item, int attributeId, const QVariant& value);
+
+// What adding or updating an item writes of its attribute values: the values
+// new to the id provider (three parallel lists) and the value ids of the
+// media row's and of the edit row's attributes.
+struct AttributeLists
+{
+    QVariantList newIds;
+    QVariantList newAttributeIds;
+    QVariantList newValues;
+    QVariantList mediaValueIds;
+    QVariantList editValueIds;
+};
+
+// The CachedAttributes texts of the media row (attributes 12 to 22) and of
+// the edit row (4 to 11, then 1 to 3): the value ids joined by ",". Values
+// the id provider does not know get the next free id at once.
+QString cachedMediaAttributesString(const ImageMediaItem& item, DBIdProvider& ids, AttributeLists& lists);
+QString cachedEditAttributesString(const ImageMediaItem& item, DBIdProvider& ids, AttributeLists& lists);
+
+// Record conversion. The media-file look-up by hash gives 9 columns; the
+// item queries 32 (after firstColumn leading ones). A record of another
+// width, or whose edit id is no UUID, gives a default result (null id).
+MediaFile mediaFileFromRecord(const QUuid& hash, const QSqlRecord& record);
+std::shared_ptr<ImageMediaItem> imageMediaItemFromRecord(const DBIdProvider& ids, const QString& folder,
+                                                         const QSqlRecord& record, int firstColumn);
+// The item query by folder, with the folder id bound to ":folderId"; its
+// rows are what imageMediaItemFromRecord reads.
+QString itemsOfFolderStatement();
 
 } // namespace DBUtil

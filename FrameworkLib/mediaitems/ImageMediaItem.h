@@ -3,6 +3,7 @@
 #include "ImageMediaItemMetadata.h"
 #include "MediaItem.h"
 #include "MediaParams.h"
+#include "MediaParamsHistory.h"
 
 #include <QSize>
 #include <QString>
@@ -20,6 +21,8 @@ public:
 
     int fileType() const { return m_fileType; }
     int orientation() const { return m_orientation; }
+    void setOrientation(int orientation) { m_orientation = orientation; }
+    void setImageSize(const QSize &size) { m_imageSize = size; }
     QSize imageSize() const { return m_imageSize; }
 
     // Pixel size; negative until known.
@@ -47,6 +50,14 @@ public:
     const MediaParams &params() const { return m_params; }
     MediaParams &params() { return m_params; }
     void setParams(const MediaParams &params) { m_params = params; }
+
+    // The edit history whose current edit is params(); setting it sets both.
+    const MediaParamsHistory &history() const { return m_history; }
+    void setHistory(const MediaParamsHistory &history)
+    {
+        m_history = history;
+        m_params = history.params();
+    }
 
     // A copy made for one render, which the render may change.
     bool isDetachedCopy() const { return m_detachedCopy; }
@@ -85,6 +96,7 @@ private:
     QString m_folder;
     QSize m_croppedSize;
     MediaParams m_params;
+    MediaParamsHistory m_history;
     ImageMediaItemMetadata m_metadata;
     bool m_detachedCopy = false;
     int m_mediaFileValidity = 0;

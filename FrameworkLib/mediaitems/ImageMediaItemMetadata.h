@@ -24,6 +24,17 @@ struct ImageMediaItemMetadata
     QString cameraModel;
     QString cameraSerial;
     QString lensName;
+    float focalLength35mm = 0.0f; // mm
+    int flash = 0;
+    QString cameraProfileVersion;
+    float focusDistance = 0.0f;
+    float brightness = 0.0f;
+    // The white point (x, y) and the camera neutral (r, g, b), when known.
+    bool hasWhitePoint = false;
+    double whiteX = 0.0;
+    double whiteY = 0.0;
+    bool hasCamNeutral = false;
+    float camNeutral[3] = { 0.0f, 0.0f, 0.0f };
 
     // The edited capture time when set, else the capture time.
     QDateTime effectiveCaptureTime() const

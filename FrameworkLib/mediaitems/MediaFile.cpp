@@ -8,6 +8,11 @@ struct MediaFile::Data : public QSharedData
     int validity = MediaFile::kValidityUnchecked;
     int sidecarValidity = MediaFile::kValid;
     QUuid hash;
+    int fileType = 0;
+    QDateTime lastModified;
+    QDateTime sidecarLastModified;
+    QString scannerVersion;
+    qint64 fileSize = -1;
 };
 
 MediaFile::MediaFile()
@@ -66,3 +71,14 @@ void MediaFile::setHash(const QUuid& hash)
 {
     d->hash = hash;
 }
+
+int MediaFile::fileType() const { return d->fileType; }
+void MediaFile::setFileType(int type) { d->fileType = type; }
+QDateTime MediaFile::lastModified() const { return d->lastModified; }
+void MediaFile::setLastModified(const QDateTime& time) { d->lastModified = time; }
+QDateTime MediaFile::sidecarLastModified() const { return d->sidecarLastModified; }
+void MediaFile::setSidecarLastModified(const QDateTime& time) { d->sidecarLastModified = time; }
+QString MediaFile::scannerVersion() const { return d->scannerVersion; }
+void MediaFile::setScannerVersion(const QString& version) { d->scannerVersion = version; }
+qint64 MediaFile::fileSize() const { return d->fileSize; }
+void MediaFile::setFileSize(qint64 size) { d->fileSize = size; }

@@ -2,6 +2,7 @@
 
 #include "FilePathString.h"
 
+#include <QDateTime>
 #include <QMetaType>
 #include <QSharedDataPointer>
 #include <QUuid>
@@ -35,6 +36,20 @@ public:
     // A change of the hash means the pixels changed.
     QUuid hash() const;
     void setHash(const QUuid& hash);
+
+    // What the catalog keeps of the file on disk: its type code, modification
+    // times of the file and of its sidecar, the version of the scanner that
+    // read it and its size in bytes (-1 until known).
+    int fileType() const;
+    void setFileType(int type);
+    QDateTime lastModified() const;
+    void setLastModified(const QDateTime& time);
+    QDateTime sidecarLastModified() const;
+    void setSidecarLastModified(const QDateTime& time);
+    QString scannerVersion() const;
+    void setScannerVersion(const QString& version);
+    qint64 fileSize() const;
+    void setFileSize(qint64 size);
 
 private:
     struct Data;

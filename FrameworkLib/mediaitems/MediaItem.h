@@ -1,6 +1,9 @@
 #pragma once
 
 #include "MediaFile.h"
+#include "VirtualFileId.h"
+
+#include <QDateTime>
 
 #include <QMetaType>
 #include <QString>
@@ -28,6 +31,7 @@ public:
     virtual ~MediaItem();
 
     QUuid id() const { return m_id; }
+    void setId(const QUuid& id) { m_id = id; }
     int itemType() const { return m_itemType; }
     bool isNull() const { return m_id.isNull(); }
 
@@ -54,6 +58,15 @@ public:
     int pickFlag() const { return m_pickFlag; }
     void setPickFlag(int flag) { m_pickFlag = flag; }
 
+    // Catalog state of this edit: when it was last edited, whether it is
+    // marked deleted, and which copy of the master's file it is.
+    QDateTime editTime() const { return m_editTime; }
+    void setEditTime(const QDateTime& time) { m_editTime = time; }
+    bool isDeleted() const { return m_deleted; }
+    void setDeleted(bool deleted) { m_deleted = deleted; }
+    const VirtualFileId& virtualFileId() const { return m_virtualFileId; }
+    void setVirtualFileId(const VirtualFileId& id) { m_virtualFileId = id; }
+
     static void registerMetaType();
 
 private:
@@ -64,6 +77,9 @@ private:
     int m_starRating = 0;
     QString m_colorLabel;
     int m_pickFlag = 0;
+    QDateTime m_editTime;
+    bool m_deleted = false;
+    VirtualFileId m_virtualFileId;
 };
 
 using MediaItemPtr = std::shared_ptr<MediaItem>;

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 #include <QUuid>
@@ -54,7 +55,7 @@ QVariantList CatalogInspector::column(const QString& sql, const QVariantList& va
         query.addBindValue(v);
     QVariantList result;
     if (!query.exec())
-        return { QStringLiteral("error: ") + sql };
+        return { QStringLiteral("error: ") + sql + QStringLiteral(": ") + query.lastError().text() };
     while (query.next())
         result << query.value(0);
     return result;

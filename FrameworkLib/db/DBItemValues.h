@@ -1,0 +1,26 @@
+#pragma once
+
+#include "MediaList.h"
+
+#include <QHash>
+#include <QVariant>
+
+class DBIdProvider;
+
+// The named values the item operations bind, computed from one item.
+namespace DBItemValues {
+
+using Values = QHash<QString, QVariant>;
+
+// A time as the catalog stores it: converted to UTC.
+QVariant utc(const QDateTime& time);
+// ":id" and the file's folder, name and search texts.
+void addIdentity(Values& values, const MediaItem& item);
+// The media-file columns.
+void addMediaFile(Values& values, const MediaItem& item);
+// The edit state: parameters and history, sizes, times, attribute ids (new
+// values allocated in ids) and the attribute search words. withMedia adds
+// the media row's capture values and attributes as well.
+void addEdit(Values& values, const MediaItem& item, DBIdProvider& ids, bool withMedia);
+
+} // namespace DBItemValues

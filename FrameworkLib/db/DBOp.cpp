@@ -1,0 +1,120 @@
+#include "DBOp.h"
+
+#include "DBIdProvider.h"
+#include "DBManager.h"
+#include "DBOpAddMediaItems.h"
+#include "DBOpDeleteMediaItems.h"
+#include "DBOpMoveMediaItems.h"
+#include "DBOpUpdateEdits.h"
+#include "DBOpUpdateMediaFiles.h"
+#include "DBOpUpdateSidecars.h"
+#include "DBQuery.h"
+#include "DBQueryGroup.h"
+#include "LogToConsole.h"
+
+#include <QCoreApplication>
+
+DBOp::DBOp(QObject* parent)
+    : QObject(parent)
+{
+    qRegisterMetaType<DBOp*>("DBOp*");
+}
+
+void DBOp::execQueryGroup(const DBQueryGroup& group)
+{
+    if (group.isEmpty()) {
+        notifyStarted();
+        notifyDone();
+        return;
+    }
+    DBManager::execQueryGroup(group);
+    notifyStarted();
+}
+
+void DBOp::execQuery(const DBQuery& query)
+{
+    DBManager::execQuery(query);
+    notifyStarted();
+}
+
+void DBOp::notifyStarted()
+{
+    m_running = true;
+    emit started();
+}
+
+void DBOp::notifyDone()
+{
+    m_running = false;
+    emit done(this);
+}
+
+void DBOp::notifyCanceled()
+{
+    if (!m_running)
+        return;
+    m_running = false;
+    emit canceled();
+}
+
+void DBOp::runSync(DBOp* op)
+{
+    op->start();
+    while (op->isRunning())
+        QCoreApplication::processEvents();
+}
+
+void DBOp::runAllSync(const QList<DBOp*>& ops)
+{
+    for (DBOp* op : ops)
+        runSync(op);
+}
+
+QList<DBOp*> DBOp::createOperations(DBIdProvider& ids, DBOperationType kind, const MediaList& items,
+                                    const QVariant& extra, QObject* parent)
+{
+    QList<DBOp*> ops;
+    switch (kind) {
+    case DBOpAdd: {
+        MediaList ordered;
+        for (const MediaItemPtr& item : items) {
+            if (item && item->isMaster())
+                ordered << item;
+        }
+        for (const MediaItemPtr& item : items) {
+            if (!item || !item->isMaster())
+                ordered << item;
+        }
+        ops << new DBOpAddMediaItems(ids, ordered, parent);
+        break;
+    }
+    case DBOpMarkDeleted:
+    case DBOpDeleteEdit:
+    case DBOpPurge:
+        if (kind == DBOpPurge && extra.isValid() && !extra.isNull()) {
+            LogToConsole(QStringLiteral("DBOp::createOperations: deleting whole folders is not written to the catalog "
+                                        "in this program; the change is dropped."));
+            break;
+        }
+        ops << new DBOpDeleteMediaItems(DBIdProvider(), uniqueMediaItems(items), kind - DBOpMarkDeleted, parent);
+        break;
+    case DBOpUpdateEdit:
+        ops << new DBOpUpdateEdits(ids, uniqueMediaItems(items), parent);
+        break;
+    case DBOpUpdateSidecar:
+        ops << new DBOpUpdateSidecars(DBIdProvider(), uniqueMediaItems(items), parent);
+        break;
+    case DBOpUpdateFile:
+        ops << new DBOpUpdateMediaFiles(DBIdProvider(), uniqueMediaItems(items), parent);
+        break;
+    case DBOpMove:
+        ops << new DBOpMoveMediaItems(DBIdProvider(), uniqueMediaItems(items), parent);
+        break;
+    default:
+        LogToConsole(QStringLiteral("DBOp::createOperations: changes of kind %1 are not written to the catalog in "
+                                    "this program; the change is dropped.")
+                         .arg(int(kind)));
+        break;
+    }
+    return ops;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "DBIdProvider.h"
+#include "DBOp.h"
+#include "DBQuery.h"
+
+#include <QHash>
+#include <QStringList>
+
+// A change written item by item: one query per item, all in one splittable
+// group for the main catalog file. done() follows once every item's query
+// has ended, committed or failed.
+class DBOpMultiUpdate : public DBOp
+{
+    Q_OBJECT
+public:
+    DBOpMultiUpdate(const DBIdProvider& cache, const MediaList& items, QObject* parent = nullptr);
+
+    void start() override;
+    MediaList mediaItems() const override { return m_items; }
+    MediaList committedMediaItems() const override { return m_committed; }
+    MediaList failedMediaItems() const override { return m_failed; }
+
+protected:
+    virtual QStringList queryStrings() const = 0;
+    virtual DBQuery::QueryLogic queryLogic() const = 0;
+    virtual QHash<QString, QVariant> queryValues(const MediaItemPtr& item) const = 0;
+
+    DBIdProvider& idProvider() const { return m_ids; }
+
+protected slots:
+    void onQueryCommited(const QString& id);
+    void onQueryCanceled(const QString& id);
+    void onQueryFailed(const QString& id);
+
+private:
+    void finishIfDone();
+
+    mutable DBIdProvider m_ids;
+    MediaList m_items;
+    MediaList m_committed;
+    MediaList m_failed;
+    QHash<QString, MediaItemPtr> m_pending;
+};

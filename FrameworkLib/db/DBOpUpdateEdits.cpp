@@ -1,0 +1,121 @@
+#include "DBOpUpdateEdits.h"
+
+#include "DBItemValues.h"
+#include "DBQueryBinding.h"
+
+
+using namespace DBQueryBinding;
+
+namespace {
+
+enum Statement {
+    StoreParams = 0,
+    UpdateSearchRow,
+    UpdateEdit,
+    DropEditLinks,
+    AddTextValue,
+    AddIntValue,
+    AddFloatValue,
+    LinkEditValue,
+    DropPathLinks,
+    LinkVirtualPath,
+    Count,
+};
+
+int bindWithEditId(BasicQueryGroup& s, int index, const Values& v, std::initializer_list<const char*> names)
+{
+    bind(s, index, v, names);
+    bindAs(s, index, ":editid", v.value(QStringLiteral(":id")));
+    return index;
+}
+
+int nextEditLink(BasicQueryGroup& s, Values& v)
+{
+    if (!listEmpty(v, ":editvalueid")) {
+        bindAs(s, LinkEditValue, ":editvalueid", takeFirst(v, ":editvalueid"));
+        return bindWithEditId(s, LinkEditValue, v, {});
+    }
+    return bindWithEditId(s, DropPathLinks, v, {});
+}
+
+int step(BasicQueryGroup& s, int p, Values& v)
+{
+    switch (p) {
+    case -1:
+        return bindWithEditId(s, StoreParams, v, { ":params_value", ":params_history" });
+    case StoreParams:
+        return bindWithEditId(s, UpdateSearchRow, v, { ":attributes", ":searchvirtualpaths" });
+    case UpdateSearchRow: {
+        bindWithEditId(s, UpdateEdit, v, { ":hasedits", ":editedcapturetime", ":edittime", ":cachedvirtualpaths" });
+        bindSizes(s, UpdateEdit, v);
+        bindAs(s, UpdateEdit, ":cachedattributes", v.value(QStringLiteral(":cachededitattributes")));
+        return UpdateEdit;
+    }
+    case UpdateEdit:
+        return bindWithEditId(s, DropEditLinks, v, {});
+    case DropEditLinks:
+    case AddTextValue:
+    case AddIntValue:
+    case AddFloatValue:
+        if (!listEmpty(v, ":attribvalueid")) {
+            return bindNextAttributeValue(s, v, AddTextValue);
+        }
+        return nextEditLink(s, v);
+    case LinkEditValue:
+        return nextEditLink(s, v);
+    case DropPathLinks:
+    case LinkVirtualPath:
+        if (!listEmpty(v, ":virtualpatheditids")) {
+            bindAs(s, LinkVirtualPath, ":virtualpathid", takeFirst(v, ":virtualpatheditids"));
+            return bindWithEditId(s, LinkVirtualPath, v, {});
+        }
+        return Count;
+    default:
+        return Count;
+    }
+}
+
+} // namespace
+
+DBOpUpdateEdits::DBOpUpdateEdits(const DBIdProvider& cache, const MediaList& items, QObject* parent)
+    : DBOpMultiUpdate(cache, items, parent)
+{
+}
+
+QStringList DBOpUpdateEdits::queryStrings() const
+{
+    // The parameters are written whether or not the edit's row exists yet,
+    // so an item whose add stopped early loads again after its next edit.
+    static const QStringList statements {
+        QStringLiteral("INSERT INTO RenderParams (EditId, Value, History) SELECT :editid, :params_value, :params_history "
+                       "WHERE EXISTS (SELECT 1 FROM Edits WHERE Id = :editid) "
+                       "ON CONFLICT (EditId) DO UPDATE SET Value = excluded.Value, History = excluded.History"),
+        QStringLiteral("UPDATE EditsSearch SET Attributes = :attributes, VirtualPaths = :searchvirtualpaths WHERE rowid = "
+                       "(SELECT SearchId FROM Edits WHERE Id = :editid)"),
+        QStringLiteral("UPDATE Edits SET HasEdits = :hasedits, EditedCaptureTime = :editedcapturetime, EditTime = "
+                       ":edittime, UncroppedWidth = :uncroppedwidth, UncroppedHeight = :uncroppedheight, Width = :width, "
+                       "Height = :height, CachedAttributes = :cachedattributes, CachedVirtualPaths = :cachedvirtualpaths "
+                       "WHERE Id = :editid"),
+        QStringLiteral("DELETE FROM EditAttribs WHERE EditId = :editid"),
+        attributeValueStatements().at(0),
+        attributeValueStatements().at(1),
+        attributeValueStatements().at(2),
+        QStringLiteral("INSERT INTO EditAttribs (EditId, ValueId) VALUES (:editid, :editvalueid)"),
+        QStringLiteral("DELETE FROM VirtualPathEdits WHERE EditId = :editid"),
+        QStringLiteral("INSERT INTO VirtualPathEdits (EditId, VirtualPathId) VALUES (:editid, :virtualpathid)"),
+    };
+    return statements;
+}
+
+DBQuery::QueryLogic DBOpUpdateEdits::queryLogic() const
+{
+    return &step;
+}
+
+QHash<QString, QVariant> DBOpUpdateEdits::queryValues(const MediaItemPtr& item) const
+{
+    Values values;
+    values.insert(QStringLiteral(":id"), item->id().toString());
+    DBItemValues::addEdit(values, *item, idProvider(), false);
+    return values;
+}

@@ -1,0 +1,141 @@
+#include "DBOpsBuffer.h"
+
+#include "DBOp.h"
+
+#include <QMetaObject>
+#include <QMutexLocker>
+#include <QTimer>
+
+namespace {
+const int kBatchEntries = 50;
+const int kWaitMs = 500;
+const int kCheckMs = 100;
+
+// Each item object once, at the place of its last occurrence, so that of two
+// changes of one object the later is the one written.
+MediaList uniqueObjects(const MediaList& items)
+{
+    QSet<const MediaItem*> seen;
+    MediaList kept;
+    for (int i = items.size() - 1; i >= 0; --i) {
+        if (seen.contains(items.at(i).get()))
+            continue;
+        seen.insert(items.at(i).get());
+        kept.prepend(items.at(i));
+    }
+    return kept;
+}
+} // namespace
+
+DBOpsBuffer::DBOpsBuffer(const DBIdProvider& ids, QObject* parent)
+    : QObject(parent)
+    , m_ids(ids)
+{
+    qRegisterMetaType<DBOp*>("DBOp*");
+    qRegisterMetaType<DBOperationType>("DBOperationType");
+}
+
+void DBOpsBuffer::queueChange(DBOperationType kind, const MediaList& items)
+{
+    if (!items.isEmpty())
+        append({ kind, items, QVariant() });
+}
+
+void DBOpsBuffer::queueChange(DBOperationType kind, const QVariant& extra)
+{
+    if (!extra.isNull())
+        append({ kind, MediaList(), extra });
+}
+
+void DBOpsBuffer::queueChange(DBOperationType kind, const MediaList& items, const QVariant& extra)
+{
+    if (!items.isEmpty() && !extra.isNull())
+        append({ kind, items, extra });
+}
+
+void DBOpsBuffer::append(const ChangeEntry& entry)
+{
+    QMutexLocker lock(&m_mutex);
+    m_queue.append(entry);
+    if (m_queue.size() == 1)
+        QMetaObject::invokeMethod(this, "processChanges", Qt::QueuedConnection);
+}
+
+bool DBOpsBuffer::hasPendingChanges() const
+{
+    QMutexLocker lock(&m_mutex);
+    return !m_queue.isEmpty();
+}
+
+void DBOpsBuffer::processChanges()
+{
+    QMutexLocker lock(&m_mutex);
+    const int count = m_queue.size();
+    if (count == 0)
+        return;
+    if (count >= kBatchEntries) {
+        m_waiting = false;
+        lock.unlock();
+        flush(true);
+        return;
+    }
+    if (m_waiting) {
+        if (m_waitTimer.elapsed() < kWaitMs) {
+            QTimer::singleShot(kCheckMs, this, &DBOpsBuffer::processChanges);
+            return;
+        }
+        m_waiting = false;
+        lock.unlock();
+        flush(true);
+        return;
+    }
+    m_waiting = true;
+    QTimer::singleShot(kCheckMs, this, &DBOpsBuffer::processChanges);
+    m_waitTimer.start();
+}
+
+void DBOpsBuffer::flush(bool track)
+{
+    QVector<ChangeEntry> entries;
+    {
+        QMutexLocker lock(&m_mutex);
+        entries.swap(m_queue);
+    }
+    int i = 0;
+    while (i < entries.size()) {
+        const ChangeEntry& first = entries.at(i);
+        if (!first.extra.isNull()) {
+            startGroup(first.kind, first.items, first.extra, track);
+            ++i;
+            continue;
+        }
+        MediaList items;
+        int j = i;
+        for (; j < entries.size() && entries.at(j).kind == first.kind && entries.at(j).extra.isNull(); ++j)
+            items += entries.at(j).items;
+        startGroup(first.kind, uniqueObjects(items), QVariant(), track);
+        i = j;
+    }
+}
+
+void DBOpsBuffer::startGroup(DBOperationType kind, const MediaList& items, const QVariant& extra, bool track)
+{
+    if (items.isEmpty() && extra.isNull())
+        return;
+    const QList<DBOp*> ops = DBOp::createOperations(m_ids, kind, items, extra, track ? this : nullptr);
+    for (DBOp* op : ops) {
+        if (track) {
+            connect(op, &DBOp::done, this, &DBOpsBuffer::onDBOpDone, Qt::QueuedConnection);
+            emit dbOpStarted(kind, op);
+        } else {
+            connect(op, &DBOp::done, op, &QObject::deleteLater);
+        }
+        op->start();
+    }
+}
+
+void DBOpsBuffer::onDBOpDone(DBOp* dbOp)
+{
+    emit dbOpDone(dbOp);
+    dbOp->deleteLater();
+}

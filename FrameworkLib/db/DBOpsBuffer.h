@@ -1,0 +1,58 @@
+#pragma once
+
+#include "DBIdProvider.h"
+#include "DBOperationType.h"
+#include "MediaList.h"
+
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QObject>
+#include <QVariant>
+#include <QVector>
+
+class DBOp;
+
+// Collects the media items pool's catalog changes for a short while, merges
+// runs of one kind and starts their operations: a batch is cut when 50
+// changes wait or 500 ms after the wait began (looked at every 100 ms).
+// queueChange may be called from any thread; the rest runs on the buffer's.
+class DBOpsBuffer : public QObject
+{
+    Q_OBJECT
+public:
+    struct ChangeEntry
+    {
+        DBOperationType kind;
+        MediaList items;
+        QVariant extra;
+    };
+
+    DBOpsBuffer(const DBIdProvider& ids, QObject* parent = nullptr);
+
+    void queueChange(DBOperationType kind, const MediaList& items);
+    void queueChange(DBOperationType kind, const QVariant& extra);
+    void queueChange(DBOperationType kind, const MediaList& items, const QVariant& extra);
+
+    // Turns every queued change into operations now and starts them, in
+    // queue order; tracked operations are announced and deleted when done.
+    void flush(bool track);
+    bool hasPendingChanges() const;
+
+signals:
+    void dbOpStarted(DBOperationType dbOpType, DBOp* dbOp);
+    void dbOpDone(DBOp* dbOp);
+
+public slots:
+    void processChanges();
+    void onDBOpDone(DBOp* dbOp);
+
+private:
+    void append(const ChangeEntry& entry);
+    void startGroup(DBOperationType kind, const MediaList& items, const QVariant& extra, bool track);
+
+    mutable QMutex m_mutex;
+    QVector<ChangeEntry> m_queue;
+    QElapsedTimer m_waitTimer;
+    bool m_waiting = false;
+    DBIdProvider m_ids;
+};

@@ -1,0 +1,87 @@
+#include "DBQueryBinding.h"
+
+#include <QSize>
+
+namespace DBQueryBinding {
+
+int bind(BasicQueryGroup& statements, int index, const Values& values, std::initializer_list<const char*> names)
+{
+    QSqlQuery& statement = statements[index];
+    for (const char* name : names) {
+        const QString key = QString::fromLatin1(name);
+        statement.bindValue(key, values.value(key));
+    }
+    return index;
+}
+
+void bindAs(BasicQueryGroup& statements, int index, const char* placeholder, const QVariant& value)
+{
+    statements[index].bindValue(QString::fromLatin1(placeholder), value);
+}
+
+QVariant takeFirst(Values& values, const char* key)
+{
+    const QString name = QString::fromLatin1(key);
+    QVariantList list = values.value(name).toList();
+    if (list.isEmpty())
+        return QVariant();
+    const QVariant first = list.takeFirst();
+    values.insert(name, list);
+    return first;
+}
+
+bool listEmpty(const Values& values, const char* key)
+{
+    return values.value(QString::fromLatin1(key)).toList().isEmpty();
+}
+
+bool foundId(QSqlQuery& statement, qint64& id)
+{
+    if (!statement.next())
+        return false;
+    bool ok = false;
+    id = statement.value(0).toLongLong(&ok);
+    return ok;
+}
+
+bool lastInsertId(QSqlQuery& statement, qint64& id)
+{
+    const QVariant value = statement.lastInsertId();
+    if (!value.isValid())
+        return false;
+    bool ok = false;
+    id = value.toLongLong(&ok);
+    return ok;
+}
+
+QStringList attributeValueStatements()
+{
+    return {
+        QStringLiteral("INSERT INTO AttributeValues (Id, AttribId, StrValue) VALUES (:attribvalueid, :attribid, :attribvalue)"),
+        QStringLiteral("INSERT INTO AttributeValues (Id, AttribId, IntValue) VALUES (:attribvalueid, :attribid, :attribvalue)"),
+        QStringLiteral("INSERT INTO AttributeValues (Id, AttribId, FloatValue) VALUES (:attribvalueid, :attribid, :attribvalue)"),
+    };
+}
+
+int bindNextAttributeValue(BasicQueryGroup& statements, Values& values, int textIndex)
+{
+    const QVariant value = takeFirst(values, ":attribvalue");
+    const int type = value.userType();
+    const int index = textIndex + (type == QMetaType::Int ? 1 : type == QMetaType::Float ? 2 : 0);
+    bindAs(statements, index, ":attribvalue", value);
+    bindAs(statements, index, ":attribvalueid", takeFirst(values, ":attribvalueid"));
+    bindAs(statements, index, ":attribid", takeFirst(values, ":attribid"));
+    return index;
+}
+
+void bindSizes(BasicQueryGroup& statements, int index, const Values& values)
+{
+    const QSize uncropped = values.value(QStringLiteral(":uncroppedsize")).toSize();
+    const QSize size = values.value(QStringLiteral(":size")).toSize();
+    bindAs(statements, index, ":uncroppedwidth", uncropped.width());
+    bindAs(statements, index, ":uncroppedheight", uncropped.height());
+    bindAs(statements, index, ":width", size.width());
+    bindAs(statements, index, ":height", size.height());
+}
+
+} // namespace DBQueryBinding

@@ -1,0 +1,147 @@
+#include "DBUtil.h"
+
+#include "DBIdProvider.h"
+#include "FilePathString.h"
+#include "ImageMediaItem.h"
+#include "MediaFile.h"
+
+#include <QSqlRecord>
+
+namespace DBUtil {
+
+namespace {
+
+// Stored times are UTC: the clock fields are read as written and labelled UTC.
+QDateTime utcTime(const QVariant& value)
+{
+    if (value.isNull())
+        return QDateTime();
+    QDateTime time = value.userType() == QMetaType::QDateTime ? value.toDateTime()
+                                                               : QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
+    if (!time.isValid())
+        return QDateTime();
+    return QDateTime(time.date(), time.time(), Qt::UTC);
+}
+
+QString folderForm(const QString& folder)
+{
+    QString path = folder;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!path.isEmpty() && !path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    return path;
+}
+
+void applyCachedAttributes(ImageMediaItem& item, const DBIdProvider& ids, const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    for (const QString& token : text.split(QLatin1Char(','))) {
+        bool ok = false;
+        const qint64 id = token.toLongLong(&ok);
+        if (!ok)
+            continue;
+        const QPair<qint64, QVariant> value = ids.value(id);
+        if (value.first >= 1)
+            setCatalogAttribute(item, int(value.first), value.second);
+    }
+}
+
+} // namespace
+
+MediaFile mediaFileFromRecord(const QUuid& hash, const QSqlRecord& record)
+{
+    MediaFile file;
+    if (record.count() != 9)
+        return file;
+    file.setPath(FilePathString(folderForm(record.value(1).toString()), record.value(0).toString()));
+    file.setFileType(record.value(2).toInt());
+    file.setLastModified(utcTime(record.value(3)));
+    file.setScannerVersion(record.value(4).toString());
+    file.setSidecarLastModified(utcTime(record.value(5)));
+    file.setFileSize(record.value(6).toLongLong());
+    file.setValidity(record.value(7).toInt());
+    file.setSidecarValidity(record.value(8).toInt());
+    file.setHash(hash);
+    return file;
+}
+
+std::shared_ptr<ImageMediaItem> imageMediaItemFromRecord(const DBIdProvider& ids, const QString& folder,
+                                                         const QSqlRecord& record, int firstColumn)
+{
+    auto empty = [] { return std::make_shared<ImageMediaItem>(QUuid(), 0, 0, QSize(-1, -1)); };
+    if (record.count() - firstColumn != 32)
+        return empty();
+    auto column = [&](int i) { return record.value(firstColumn + i); };
+    const QUuid id(column(0).toString());
+    if (id.isNull())
+        return empty();
+
+    auto item = std::make_shared<ImageMediaItem>(id, column(2).toInt(),0,
+                                                 QSize(column(25).toInt(), column(26).toInt()));
+    const QString fileName = column(1).toString();
+    MediaFile file(FilePathString(folderForm(folder), fileName));
+    file.setFileType(column(2).toInt());
+    file.setLastModified(utcTime(column(3)));
+    file.setScannerVersion(column(4).toString());
+    file.setHash(QUuid(column(5).toString()));
+    file.setSidecarLastModified(utcTime(column(6)));
+    file.setFileSize(column(7).toLongLong());
+    file.setValidity(column(8).toInt());
+    file.setSidecarValidity(column(9).toInt());
+    item->setMediaFile(file);
+    item->setFolder(folderForm(folder));
+    item->setFileName(fileName);
+    item->setMediaFileValidity(file.validity());
+    item->setSidecarValidity(file.sidecarValidity());
+
+    ImageMediaItemMetadata m = item->metadata();
+    m.captureTime = utcTime(column(10));
+    if (!column(11).isNull() && !column(12).isNull()) {
+        bool ok = false;
+        m.whiteX = column(11).toDouble(&ok);
+        m.whiteY = column(12).toDouble();
+        m.hasWhitePoint = ok;
+    }
+    m.focusDistance = column(13).isNull() ? 0.0f : float(column(13).toDouble());
+    m.brightness = column(14).isNull() ? 0.0f : float(column(14).toDouble());
+    if (!column(15).isNull() && !column(16).isNull() && !column(17).isNull()) {
+        bool r = false, g = false, b = false;
+        const float values[3] = { float(column(15).toDouble(&r)), float(column(16).toDouble(&g)), float(column(17).toDouble(&b)) };
+        if (r && g && b) {
+            m.hasCamNeutral = true;
+            std::copy(values, values + 3, m.camNeutral);
+        }
+    }
+    m.editedCaptureTime = utcTime(column(21));
+    item->setMetadata(m);
+
+    item->setDeleted(column(18).toBool());
+    const QVariant master = column(19);
+    item->setMasterId(master.userType() == QMetaType::QUuid ? master.toUuid() : QUuid(master.toString()));
+    item->setVirtualFileId(VirtualFileId::fromString(column(20).toString()));
+    item->setEditTime(utcTime(column(22)));
+
+    MediaParamsHistory history;
+    if (history.deserialize(MediaParamsHistoryRecord(column(24), column(23), true)))
+        item->setHistory(history);
+    item->setCroppedSize(QSize(column(27).toInt(), column(28).toInt()));
+
+    applyCachedAttributes(*item, ids, column(29).toString());
+    applyCachedAttributes(*item, ids, column(30).toString());
+    return item;
+}
+
+QString itemsOfFolderStatement()
+{
+    return QStringLiteral(
+        "SELECT E.Id, MF.FileName, MF.FileType, MF.LastModified, MF.ScannerVersion, MF.Hash, MF.SidecarLastModified, "
+        "MF.FileSize, MF.Validity, MF.SidecarValidity, M.CaptureTime, M.WhiteX, M.WhiteY, M.FocusDistance, M.Brightness, "
+        "M.CamNeutralR, M.CamNeutralG, M.CamNeutralB, E.Deleted, E.Master, E.VirtualFileId, E.EditedCaptureTime, "
+        "E.EditTime, RP.Value, RP.History, E.UncroppedWidth, E.UncroppedHeight, E.Width, E.Height, M.CachedAttributes, "
+        "E.CachedAttributes, E.CachedVirtualPaths FROM FolderEdits FE CROSS JOIN Edits E, MediaFiles MF, Media M, "
+        "RenderParams RP WHERE FE.FolderId = :folderId AND FE.EditId=E.Id AND MF.Id=E.MediaFileId AND "
+        "MF.Id=M.MediaFileId AND E.Id=RP.EditId");
+}
+
+} // namespace DBUtil

@@ -1,0 +1,65 @@
+#include "DBUtil.h"
+
+#include "ImageMediaItem.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace DBUtil {
+
+QString folderPathWithSlash(const QString& folder)
+{
+    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')))
+        return folder;
+    return folder + QLatin1Char('/');
+}
+
+QStringList folderWords(const QString& folder)
+{
+    static const QRegularExpression separators(QStringLiteral("[\\s/]"));
+    return folder.split(separators, Qt::SkipEmptyParts);
+}
+
+QStringList fileNameWords(const QString& fileName)
+{
+    static const QRegularExpression separators(QStringLiteral("[\\s_.-]"));
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const QString base = dot < 0 ? fileName : fileName.left(dot);
+    const QString extension = dot < 0 ? QString() : fileName.mid(dot + 1);
+    QStringList words { fileName };
+    words += base.split(separators, Qt::SkipEmptyParts);
+    if (!extension.isEmpty())
+        words << extension << QLatin1Char('.') + extension;
+    return words;
+}
+
+QStringList searchAttributesStringList(const ImageMediaItem& item)
+{
+    const ImageMediaItemMetadata& m = item.metadata();
+    auto number = [](double value) { return QString::number(value, 'g', 6); };
+    QStringList words { m.copyright, m.contactName, m.contactAddress, m.contactEmail, m.cameraMake, m.cameraModel,
+                        m.lensName, number(m.focalLength35mm), number(m.focalLength), m.exposureTime,
+                        QString::number(m.iso), number(m.fNumber), m.cameraSerial };
+    const QDateTime local = m.effectiveCaptureTime().toLocalTime();
+    words << QLocale().toString(local.date(), QLocale::ShortFormat) << local.time().toString(Qt::TextDate)
+          << QLocale::system().toString(local.date(), QStringLiteral("dddd d MMMM M yy yyyy"));
+    words << m.name << m.title << m.description;
+    return words;
+}
+
+QString searchPathString(const QString& folder)
+{
+    return folderWords(folder).join(QLatin1Char(' '));
+}
+
+QString searchFileNameString(const QString& fileName)
+{
+    return fileNameWords(fileName).join(QLatin1Char(' '));
+}
+
+QString searchAttributesString(const ImageMediaItem& item)
+{
+    return searchAttributesStringList(item).join(QLatin1Char(' '));
+}
+
+} // namespace DBUtil
