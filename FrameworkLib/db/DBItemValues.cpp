@@ -15,6 +15,17 @@ QVariant nullDouble()
 
 } // namespace
 
+void addCaptureValues(Values& values, const ImageMediaItem& image, DBIdProvider& ids, DBUtil::AttributeLists& lists);
+
+void storeLists(Values& values, const DBUtil::AttributeLists& lists)
+{
+    values.insert(QStringLiteral(":attribvalueid"), lists.newIds);
+    values.insert(QStringLiteral(":attribid"), lists.newAttributeIds);
+    values.insert(QStringLiteral(":attribvalue"), lists.newValues);
+    values.insert(QStringLiteral(":mediavalueid"), lists.mediaValueIds);
+    values.insert(QStringLiteral(":editvalueid"), lists.editValueIds);
+}
+
 QVariant utc(const QDateTime& time)
 {
     if (!time.isValid())
@@ -72,24 +83,37 @@ void addEdit(Values& values, const MediaItem& item, DBIdProvider& ids, bool with
 
     DBUtil::AttributeLists lists;
     if (withMedia) {
-        values.insert(QStringLiteral(":capturetime"), utc(m.captureTime));
-        values.insert(QStringLiteral(":whitex"), m.hasWhitePoint ? QVariant(m.whiteX) : nullDouble());
-        values.insert(QStringLiteral(":whitey"), m.hasWhitePoint ? QVariant(m.whiteY) : nullDouble());
-        values.insert(QStringLiteral(":focusdistance"), m.focusDistance);
-        values.insert(QStringLiteral(":brightness"), m.brightness);
-        const char* neutral[] = { ":camneutralr", ":camneutralg", ":camneutralb" };
-        for (int i = 0; i < 3; ++i)
-            values.insert(QString::fromLatin1(neutral[i]), m.hasCamNeutral ? QVariant(m.camNeutral[i]) : nullDouble());
-        values.insert(QStringLiteral(":cachedmediaattributes"), DBUtil::cachedMediaAttributesString(*image, ids, lists));
+        addCaptureValues(values, *image, ids, lists);
         if (!item.isMaster())
             lists = DBUtil::AttributeLists();
     }
     values.insert(QStringLiteral(":cachededitattributes"), DBUtil::cachedEditAttributesString(*image, ids, lists));
-    values.insert(QStringLiteral(":attribvalueid"), lists.newIds);
-    values.insert(QStringLiteral(":attribid"), lists.newAttributeIds);
-    values.insert(QStringLiteral(":attribvalue"), lists.newValues);
-    values.insert(QStringLiteral(":mediavalueid"), lists.mediaValueIds);
-    values.insert(QStringLiteral(":editvalueid"), lists.editValueIds);
+    storeLists(values, lists);
+}
+
+void addCaptureValues(Values& values, const ImageMediaItem& image, DBIdProvider& ids, DBUtil::AttributeLists& lists)
+{
+    const ImageMediaItemMetadata& m = image.metadata();
+    values.insert(QStringLiteral(":capturetime"), utc(m.captureTime));
+    values.insert(QStringLiteral(":whitex"), m.hasWhitePoint ? QVariant(m.whiteX) : nullDouble());
+    values.insert(QStringLiteral(":whitey"), m.hasWhitePoint ? QVariant(m.whiteY) : nullDouble());
+    values.insert(QStringLiteral(":focusdistance"), m.focusDistance);
+    values.insert(QStringLiteral(":brightness"), m.brightness);
+    const char* neutral[] = { ":camneutralr", ":camneutralg", ":camneutralb" };
+    for (int i = 0; i < 3; ++i)
+        values.insert(QString::fromLatin1(neutral[i]), m.hasCamNeutral ? QVariant(m.camNeutral[i]) : nullDouble());
+    values.insert(QStringLiteral(":cachedmediaattributes"), DBUtil::cachedMediaAttributesString(image, ids, lists));
+}
+
+void addMediaValues(Values& values, const MediaItem& item, DBIdProvider& ids)
+{
+    const auto* image = dynamic_cast<const ImageMediaItem*>(&item);
+    if (!image)
+        return;
+    DBUtil::AttributeLists lists;
+    addCaptureValues(values, *image, ids, lists);
+    values.insert(QStringLiteral(":attributes"), DBUtil::searchAttributesString(*image));
+    storeLists(values, lists);
 }
 
 } // namespace DBItemValues

@@ -22,5 +22,7 @@ void addMediaFile(Values& values, const MediaItem& item);
 // values allocated in ids) and the attribute search words. withMedia adds
 // the media row's capture values and attributes as well.
 void addEdit(Values& values, const MediaItem& item, DBIdProvider& ids, bool withMedia);
+// The media row's capture values and attribute ids, and the attribute words.
+void addMediaValues(Values& values, const MediaItem& item, DBIdProvider& ids);
 
 } // namespace DBItemValues

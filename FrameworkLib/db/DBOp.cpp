@@ -3,6 +3,10 @@
 #include "DBIdProvider.h"
 #include "DBManager.h"
 #include "DBOpAddMediaItems.h"
+#include "DBOpDeleteFolders.h"
+#include "DBOpMoveAllMediaItems.h"
+#include "DBOpMoveAllParamsType.h"
+#include "DBOpUpdateMedias.h"
 #include "DBOpDeleteMediaItems.h"
 #include "DBOpMoveMediaItems.h"
 #include "DBOpUpdateEdits.h"
@@ -91,13 +95,22 @@ QList<DBOp*> DBOp::createOperations(DBIdProvider& ids, DBOperationType kind, con
     case DBOpMarkDeleted:
     case DBOpDeleteEdit:
     case DBOpPurge:
-        if (kind == DBOpPurge && extra.isValid() && !extra.isNull()) {
-            LogToConsole(QStringLiteral("DBOp::createOperations: deleting whole folders is not written to the catalog "
-                                        "in this program; the change is dropped."));
+        if (kind == DBOpPurge && !extra.isNull()) {
+            if (extra.userType() == QMetaType::Bool)
+                ops << new DBOpDeleteFolders(items, parent);
             break;
         }
         ops << new DBOpDeleteMediaItems(DBIdProvider(), uniqueMediaItems(items), kind - DBOpMarkDeleted, parent);
         break;
+    case DBOpUpdateMedia:
+        ops << new DBOpUpdateMedias(ids, uniqueMediaItems(items), parent);
+        break;
+    case DBOpMoveAll: {
+        const DBOpMoveAllParamsType params = extra.value<DBOpMoveAllParamsType>();
+        if (!params.fromFolders.isEmpty())
+            ops << new DBOpMoveAllMediaItems(params.fromFolders, params.toFolders, parent);
+        break;
+    }
     case DBOpUpdateEdit:
         ops << new DBOpUpdateEdits(ids, uniqueMediaItems(items), parent);
         break;

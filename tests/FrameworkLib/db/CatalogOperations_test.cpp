@@ -3,6 +3,7 @@
 #include "DBManager.h"
 #include "DBOp.h"
 #include "DBOpGetFolders.h"
+#include "DBOpMoveAllParamsType.h"
 #include "DBOpsBuffer.h"
 #include "DBUtil.h"
 #include "Database.h"
@@ -299,6 +300,57 @@ TEST_F(CatalogOperationsTest, FileAndSidecarUpdates)
               QStringLiteral("2 7.1 24123456"));
     change(DBOpUpdateFile, { changed });
     EXPECT_EQ(catalog.value(QStringLiteral("SELECT FileSize FROM MediaFiles")).toInt(), 99);
+}
+
+// Deleting a folder marks its edits deleted, not those of a folder whose name
+// differs only in case, nor of a subfolder.
+TEST_F(CatalogOperationsTest, DeletingAFolderMarksOnlyItsOwnEdits)
+{
+    auto a = makeItem(QStringLiteral("/x/Trip/"), QStringLiteral("1.jpg"));
+    auto b = makeItem(QStringLiteral("/x/trip/"), QStringLiteral("2.jpg"));
+    auto c = makeItem(QStringLiteral("/x/Trip/sub/"), QStringLiteral("3.jpg"));
+    change(DBOpAdd, { a, b, c });
+    const int before = m_done;
+    m_buffer->queueChange(DBOpPurge, MediaList { a }, QVariant(true));
+    ASSERT_TRUE(waitFor([&] { return m_done > before; }));
+    CatalogInspector catalog(mainFile());
+    EXPECT_EQ(catalog.column(QStringLiteral("SELECT Id FROM Edits WHERE Deleted")), QVariantList { a->id().toString() });
+}
+
+// A folder moved with everything in it: links, folder words of the search
+// rows and the source row follow.
+TEST_F(CatalogOperationsTest, MovingAWholeFolder)
+{
+    auto a = makeItem(QStringLiteral("/old/place/"), QStringLiteral("1.jpg"));
+    change(DBOpAdd, { a });
+    DBOpMoveAllParamsType params;
+    params.fromFolders = { QStringLiteral("/old/place/") };
+    params.toFolders = { QStringLiteral("/new/Lakeside/") };
+    const int before = m_done;
+    m_buffer->queueChange(DBOpMoveAll, QVariant::fromValue(params));
+    ASSERT_TRUE(waitFor([&] { return m_done > before; }));
+    EXPECT_EQ(load(QStringLiteral("/new/Lakeside/")).size(), 1);
+    EXPECT_EQ(searchIds({ QStringLiteral("lakeside") }, 1), QStringList { a->id().toString() });
+    CatalogInspector catalog(mainFile());
+    EXPECT_EQ(catalog.column(QStringLiteral("SELECT Path FROM Folders")), QVariantList { QStringLiteral("/new/Lakeside/") });
+}
+
+TEST_F(CatalogOperationsTest, CaptureDataUpdate)
+{
+    auto a = makeItem(QStringLiteral("/m/"), QStringLiteral("1.jpg"));
+    change(DBOpAdd, { a });
+    auto changed = copyOf(a);
+    ImageMediaItemMetadata m = changed->metadata();
+    m.cameraMake = QStringLiteral("Hasselblad");
+    m.hasWhitePoint = false;
+    changed->setMetadata(m);
+    change(DBOpUpdateMedia, { changed });
+    const auto loaded = load(QStringLiteral("/m/"));
+    ASSERT_EQ(loaded.size(), 1);
+    EXPECT_EQ(loaded.first()->metadata().cameraMake, QStringLiteral("Hasselblad"));
+    EXPECT_FALSE(loaded.first()->metadata().hasWhitePoint);
+    EXPECT_EQ(searchIds({ QStringLiteral("hasselblad") }, 0), QStringList { a->id().toString() });
+    EXPECT_TRUE(searchIds({ QStringLiteral("fujifilm") }, 0).isEmpty());
 }
 
 TEST(SearchWords, FolderAndFileNameWords)

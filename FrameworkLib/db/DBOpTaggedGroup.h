@@ -1,0 +1,30 @@
+#pragma once
+
+#include "DBOp.h"
+#include "DBQuery.h"
+#include "DBQueryGroup.h"
+
+#include <QSet>
+#include <QStringList>
+
+// An operation that builds one query group itself, one query per tag (a
+// folder, say); done() follows once every tag's query has ended, committed
+// or failed.
+class DBOpTaggedGroup : public DBOp
+{
+    Q_OBJECT
+public:
+    explicit DBOpTaggedGroup(QObject* parent = nullptr);
+
+    // The tags whose query did not reach the catalog.
+    QStringList failedTags() const { return m_failed; }
+
+protected:
+    void addTaggedQuery(DBQueryGroup& group, const DBQuery& query, const DBQueryValues& values, const QString& tag);
+
+private:
+    void finish(const QString& tag, bool committed);
+
+    QSet<QString> m_pending;
+    QStringList m_failed;
+};
