@@ -71,6 +71,11 @@ int updateCrashSentinels(bool starting, const QString& productDataFolder)
     return highest;
 }
 
+QString singleInstanceLockPath(const QString& productDataFolder)
+{
+    return QDir(productDataFolder).filePath(QStringLiteral("running.lock"));
+}
+
 QString consoleLogSessionSeparator()
 {
     return QString(109, QLatin1Char('='));

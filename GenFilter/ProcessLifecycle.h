@@ -25,6 +25,10 @@ QString crashSentinelFolder(const QString& productDataFolder);
 // returns 0.
 int updateCrashSentinels(bool starting, const QString& productDataFolder);
 
+// The file whose lock keeps the program to one run per user: "running.lock"
+// in the product data folder.
+QString singleInstanceLockPath(const QString& productDataFolder);
+
 // The separator line that starts every console-log session (109 "=").
 QString consoleLogSessionSeparator();
 

@@ -33,6 +33,7 @@ public:
     // Exit codes of runs that could not do what the command line asked.
     static constexpr int kCommandLineErrorExitCode = 2;
     static constexpr int kCannotRunExitCode = 3; // batch, import or server mode not possible
+    static constexpr int kAlreadyRunningExitCode = 4; // another run of this user holds the instance lock
 
     StandaloneHostApplication(int& argc, char** argv);
     ~StandaloneHostApplication() override;

@@ -13,11 +13,13 @@
 #include "ProcessLifecycle.h"
 #include "RestartLock.h"
 #include "ShadowHighlightDispatcher.h"
+#include "SingleInstanceLock.h"
 #include "SpotFixInfoList.h"
 #include "StandaloneHostApplication.h"
 #include "XMPLibInitContainer.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QMessageBox>
 #include <QProcess>
 #include <QThreadPool>
@@ -85,6 +87,23 @@ int main(int argc, char** argv)
             return StandaloneHostApplication::kCommandLineErrorExitCode;
         }
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+
+    // One copy per user: a second would share the catalog, the caches and
+    // the crash sentinels of the first, and its clean end would remove the
+    // sentinel of a run still going.
+    QDir().mkpath(productDataFolder());
+    SingleInstanceLock instance(singleInstanceLockPath(productDataFolder()).toStdString());
+    switch (instance.tryAcquire()) {
+    case SingleInstanceLock::State::Held:
+        break;
+    case SingleInstanceLock::State::HeldElsewhere:
+        std::fprintf(stderr, "lumivane: already running for this user (%s is held by another run)\n",
+                     instance.path().c_str());
+        return StandaloneHostApplication::kAlreadyRunningExitCode;
+    case SingleInstanceLock::State::Unavailable:
+        std::fprintf(stderr, "lumivane: cannot open %s; a second run would not be kept out\n", instance.path().c_str());
+        break;
     }
 
     processElapsedTimer().start();
@@ -211,6 +230,8 @@ int main(int argc, char** argv)
     // the build.
     LogToConsole(QStringLiteral("Shutting down"));
     updateCrashSentinels(false, productDataFolder());
+    // A restart's successor takes the lock over.
+    instance.release();
 
     if (restart) {
         RestartLock lock;

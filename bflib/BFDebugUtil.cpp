@@ -129,14 +129,14 @@ void DebugUtil::RaiseDebugLevel(int32_t level)
     }
 }
 
-void DebugUtil::WritePiece(const char* text)
+void DebugUtil::WriteLine(const std::string& line)
 {
-    char const* piece = OrEmpty(text);
-    SystemLog::Write(piece);
+    SystemLog::Write(line);
     std::lock_guard<std::mutex> lock(fileMutex_);
     if (file_ != nullptr)
     {
-        std::fputs(piece, file_);
+        std::fputs(line.c_str(), file_);
+        std::fputc('\n', file_);
         std::fflush(file_);
     }
 }
@@ -239,14 +239,9 @@ void BF_WriteToConsole(const char* text)
     std::timed_mutex& mutex = ConsoleMutex();
     bool const locked = mutex.try_lock_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(500));
 
-    DebugUtil::instance().WritePiece(ProcessIdPrefix().c_str());
-
     char stamp[64];
     FormatConsoleTimestamp(stamp, sizeof stamp);
-    DebugUtil::instance().WritePiece(stamp);
-
-    DebugUtil::instance().WritePiece(OrEmpty(text));
-    DebugUtil::instance().WritePiece("\n");
+    DebugUtil::instance().WriteLine(ProcessIdPrefix() + stamp + OrEmpty(text));
 
     if (locked)
         mutex.unlock();

@@ -48,9 +48,10 @@ public:
     void RaiseDebugLevel(int32_t level);
     int32_t DebugLevel() const { return debugLevel_.load(); }
 
-    // Writes one piece to the system log and, when open, to the console log
-    // file (flushed at once).
-    void WritePiece(const char* text);
+    // Writes one line: a single entry of the system log and, when the
+    // console log file is open, the line and its newline there (flushed at
+    // once).
+    void WriteLine(const std::string& line);
 
     bool HasConsoleLogFile() const;
     // Opens the console log for appending when none is open and the file exists.

@@ -163,6 +163,31 @@ TEST_F(LumivaneProgram, AKilledRunIsCountedByTheNextOne)
     EXPECT_TRUE(sentinels().isEmpty());
 }
 
+// A second run in the same home is turned away before it counts or touches
+// the crash sentinels, so the first run's sentinel stays until that run ends.
+TEST_F(LumivaneProgram, ASecondRunInTheSameHomeIsTurnedAway)
+{
+    enableLog();
+    process.start(program, {"-no-ui"});
+    ASSERT_TRUE(waitForLog("Starting run loop")) << log().toStdString();
+    ASSERT_EQ(sentinels(), QStringList{"sentinel1"});
+
+    QProcess second;
+    second.setProcessEnvironment(process.processEnvironment());
+    second.start(program, {"-no-ui"});
+    ASSERT_TRUE(second.waitForFinished(60000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 4);
+    EXPECT_TRUE(second.readAllStandardError().contains("already running"));
+    EXPECT_EQ(sentinels(), QStringList{"sentinel1"});
+    EXPECT_EQ(log().count("Starting run loop"), 1);
+
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_TRUE(sentinels().isEmpty());
+}
+
 TEST_F(LumivaneProgram, BatchWithoutExporterEndsWithItsMessage)
 {
     const QDir base(root.path());

@@ -74,6 +74,13 @@ std::string Pid()
     return "[" + std::to_string(static_cast<long>(getpid())) + "]";
 }
 
+// The text of a system-log entry, after its process and time stamp.
+std::string TextOf(const std::string& entry)
+{
+    const size_t prefix = Pid().size() + 26;
+    return entry.size() >= prefix ? entry.substr(prefix) : std::string();
+}
+
 class ConsoleLog : public ::testing::Test
 {
 protected:
@@ -120,15 +127,13 @@ TEST_F(ConsoleLog, FirstUseAndLevelRules)
     ASSERT_FALSE(Exists(LogPath()));
 
     // The first line creates the instance; without a file it still makes
-    // four system-log entries.
+    // one system-log entry: process, time stamp and text, no newline.
     BF_WriteToConsole("first");
     ASSERT_NE(DebugUtil::single.load(), nullptr);
     std::vector<std::string> entries = Entries();
-    ASSERT_EQ(entries.size(), 4u);
-    EXPECT_EQ(entries[0], Pid());
-    EXPECT_EQ(entries[1].size(), 26u);
-    EXPECT_EQ(entries[2], "first");
-    EXPECT_EQ(entries[3], "\n");
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].substr(0, Pid().size()), Pid());
+    EXPECT_EQ(TextOf(entries[0]), "first");
     EXPECT_FALSE(DebugUtil::instance().HasConsoleLogFile());
 
     ClearEntries();
@@ -139,7 +144,7 @@ TEST_F(ConsoleLog, FirstUseAndLevelRules)
     EXPECT_EQ(DebugUtil::instance().DebugLevel(), 1);
     EXPECT_FALSE(Exists(LogPath()));
     BF_WriteToConsoleIfDebug("at level 1");
-    EXPECT_EQ(Entries().size(), 4u);
+    EXPECT_EQ(Entries().size(), 1u);
     EXPECT_FALSE(Exists(LogPath()));
 
     DebugUtil::instance().RaiseDebugLevel(2);
@@ -162,8 +167,8 @@ TEST_F(ConsoleLog, ExactLineFormat)
     EXPECT_EQ(log.substr(log.size() - expected.size()), expected);
 
     std::vector<std::string> const entries = Entries();
-    ASSERT_EQ(entries.size(), 4u);
-    EXPECT_EQ(entries[1], "[2026-03-05T14:07:09.042] ");
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0], Pid() + "[2026-03-05T14:07:09.042] MAIN_THREAD:M");
 }
 
 struct StampCase
@@ -201,8 +206,8 @@ TEST_F(ConsoleLog, MessageIsNeverAFormat)
     DebugUtil::instance().RaiseDebugLevel(2);
     BF_WriteToConsole("100% %s%n%d");
     std::vector<std::string> const entries = Entries();
-    ASSERT_EQ(entries.size(), 4u);
-    EXPECT_EQ(entries[2], "100% %s%n%d");
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(TextOf(entries[0]), "100% %s%n%d");
     EXPECT_NE(ReadLog().find("] 100% %s%n%d\n"), std::string::npos);
 }
 
@@ -233,19 +238,19 @@ TEST_F(ConsoleLog, DefaultAssertionHandlerLogsTheAssertion)
     BasicAssertWithMessage("Tile.cpp", 89, "Render", nullptr, nullptr);
     BF_ASSERT(false);
     std::vector<std::string> const entries = Entries();
-    ASSERT_EQ(entries.size(), 12u);
-    EXPECT_EQ(entries[2], "Assertion failed on line 88 in file Tile.cpp (function Render)\n\nMessage:\nempty tile");
-    EXPECT_EQ(entries[6], "Assertion failed on line 89 in file Tile.cpp (function Render)");
-    EXPECT_EQ(entries[10].rfind("Assertion failed on line ", 0), 0u);
-    EXPECT_NE(entries[10].find("ConsoleLog.cpp"), std::string::npos);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(TextOf(entries[0]), "Assertion failed on line 88 in file Tile.cpp (function Render)\n\nMessage:\nempty tile");
+    EXPECT_EQ(TextOf(entries[1]), "Assertion failed on line 89 in file Tile.cpp (function Render)");
+    EXPECT_EQ(TextOf(entries[2]).rfind("Assertion failed on line ", 0), 0u);
+    EXPECT_NE(entries[2].find("ConsoleLog.cpp"), std::string::npos);
 }
 
 TEST_F(ConsoleLog, AlertWithoutAHookGoesToTheConsole)
 {
     DisplayAlert("Lumivane X7", "Could not start.");
     std::vector<std::string> const entries = Entries();
-    ASSERT_EQ(entries.size(), 4u);
-    EXPECT_EQ(entries[2], "Lumivane X7: Could not start.");
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(TextOf(entries[0]), "Lumivane X7: Could not start.");
 }
 
 TEST_F(ConsoleLog, PathFollowsHome)
