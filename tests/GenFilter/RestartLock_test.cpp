@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -15,6 +17,16 @@ QString uniqueKey()
 {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     return QStringLiteral("lvtest_restart_") + QString::fromLatin1(info->name());
+}
+
+// The lock's key files go to the temporary folder of the processes that use
+// it; one whose holder is killed stays there. The children of a test keep
+// theirs in a folder of the test's own.
+void useTemporaryFolder(QProcess& process, const QTemporaryDir& folder)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), folder.path());
+    process.setProcessEnvironment(env);
 }
 
 // Reads lines of a child's output until one starts with `prefix`.
@@ -55,11 +67,14 @@ TEST(RestartLock, LockCanBeTakenAgainAfterRelease)
 TEST(RestartLock, SuccessorWaitsUntilThePredecessorReleases)
 {
     const QString key = uniqueKey();
+    QTemporaryDir keyFiles;
     QProcess old;
+    useTemporaryFolder(old, keyFiles);
     old.start(ChildProgram::helper("RestartHandOver"), {"hold", key});
     ASSERT_EQ(waitForLine(old, "held"), QStringLiteral("held"));
 
     QProcess successor;
+    useTemporaryFolder(successor, keyFiles);
     successor.start(ChildProgram::helper("RestartHandOver"), {"successor", key});
     ASSERT_EQ(waitForLine(successor, "waiting"), QStringLiteral("waiting"));
     // Still blocked while the old process holds the lock.
@@ -76,11 +91,14 @@ TEST(RestartLock, SuccessorWaitsUntilThePredecessorReleases)
 TEST(RestartLock, ACrashedPredecessorDoesNotBlockTheSuccessor)
 {
     const QString key = uniqueKey();
+    QTemporaryDir keyFiles;
     QProcess old;
+    useTemporaryFolder(old, keyFiles);
     old.start(ChildProgram::helper("RestartHandOver"), {"hold", key});
     ASSERT_EQ(waitForLine(old, "held"), QStringLiteral("held"));
 
     QProcess successor;
+    useTemporaryFolder(successor, keyFiles);
     successor.start(ChildProgram::helper("RestartHandOver"), {"successor", key});
     ASSERT_EQ(waitForLine(successor, "waiting"), QStringLiteral("waiting"));
     old.kill();

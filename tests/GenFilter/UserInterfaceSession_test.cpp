@@ -308,7 +308,8 @@ TEST(PlainMainWindow, ScreenshotOfThePlainWindow)
     const QPixmap shot = window.grab();
     ASSERT_FALSE(shot.isNull());
     EXPECT_EQ(shot.size(), QSize(960, 600) * shot.devicePixelRatio());
-    const QString path = QDir::tempPath() + "/appui-plain-main-window.png";
+    // Kept for a look in the test's build folder, not in the temporary one.
+    const QString path = QDir::current().filePath("appui-plain-main-window.png");
     EXPECT_TRUE(shot.save(path));
     // The product name is drawn in the middle: the centre band is not one
     // colour, while the band halfway to the top is.

@@ -6,20 +6,25 @@
 #include <QString>
 #include <QTemporaryDir>
 
-// A home folder of the test run's own. HOME points into a temporary folder, the
-// XDG variables are cleared so that Qt derives its folders from it, QStandardPaths
-// runs in test mode and the application names are the product's: no test can
-// touch the real home, settings or data of the person running it.
+#include "RunTemporaryFolder.h"
+
+// A home folder of the test run's own. HOME points into a temporary folder
+// inside the run's folder, the XDG variables are cleared so that Qt derives
+// its folders from it (the runtime folder is a private one of the run),
+// QStandardPaths runs in test mode and the application names are the
+// product's: no test can touch the real home, settings or data of the person
+// running it, and nothing is left behind.
 class TemporaryHome
 {
 public:
-    TemporaryHome()
+    TemporaryHome() : dir_(RunTemporaryFolder::path() + QStringLiteral("/home-XXXXXX"))
     {
         if (!dir_.isValid())
             return;
         qputenv("HOME", dir_.path().toLocal8Bit());
-        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
             qunsetenv(name);
+        qputenv("XDG_RUNTIME_DIR", RunTemporaryFolder::runtimeFolder().toLocal8Bit());
         QStandardPaths::setTestModeEnabled(true);
         QCoreApplication::setOrganizationName(QStringLiteral("Lumivane Software"));
         QCoreApplication::setApplicationName(QStringLiteral("lumivanex7"));

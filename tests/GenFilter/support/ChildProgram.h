@@ -33,7 +33,9 @@ public:
         return QFileInfo(QDir(programDir()).filePath(QStringLiteral("../../GenFilter/lumivane"))).absoluteFilePath();
     }
 
-    // HOME and the XDG folders inside `root`; the offscreen platform.
+    // HOME and the XDG folders inside `root`; the offscreen platform. The
+    // runtime folder is the test's own (a private one of the test run), which
+    // peers of the test share with it.
     static QProcessEnvironment environmentIn(const QString& root)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -41,7 +43,6 @@ public:
         env.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/data"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/cache"));
-        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         return env;
     }

@@ -1,6 +1,6 @@
 // One GUI application object for the whole run (pixmaps, zero-delay timers
-// and signal spies need it), with the application's settings kept in a
-// folder of the run's own.
+// and signal spies need it), with the application's settings and runtime
+// folder kept in the run's own temporary folder.
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QSettings>
@@ -9,16 +9,22 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "RunTemporaryFolder.h"
+
 namespace {
 class RenderingTestEnvironment : public ::testing::Environment
 {
 public:
     void SetUp() override
     {
-        ASSERT_TRUE(m_settingsFolder.isValid());
+        m_settingsFolder = std::make_unique<QTemporaryDir>(RunTemporaryFolder::path() + "/settings-XXXXXX");
+        ASSERT_TRUE(m_settingsFolder->isValid());
         QStandardPaths::setTestModeEnabled(true);
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsFolder.path());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settingsFolder.path());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsFolder->path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settingsFolder->path());
+        qputenv("XDG_RUNTIME_DIR", RunTemporaryFolder::runtimeFolder().toLocal8Bit());
         if (QCoreApplication::instance())
             return;
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -37,7 +43,7 @@ public:
 
 private:
     QGuiApplication* m_application = nullptr;
-    QTemporaryDir m_settingsFolder;
+    std::unique_ptr<QTemporaryDir> m_settingsFolder;
 };
 
 ::testing::Environment* const g_environment = ::testing::AddGlobalTestEnvironment(new RenderingTestEnvironment);

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "RunTemporaryFolder.h"
+
 namespace {
 class ModelTestEnvironment : public ::testing::Environment
 {
@@ -22,8 +24,10 @@ public:
         static int argc = 1;
         static char name[] = "FrameworkModels_tests";
         static char *argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
+        if (!QCoreApplication::instance()) {
+            qputenv("XDG_RUNTIME_DIR", RunTemporaryFolder::runtimeFolder().toLocal8Bit());
             m_application = new QApplication(argc, argv);
+        }
 
         registerEditParameters();
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "RunTemporaryFolder.h"
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,6 +23,7 @@ public:
     void SetUp() override
     {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("XDG_RUNTIME_DIR", RunTemporaryFolder::runtimeFolder().toLocal8Bit());
         app_ = std::make_unique<QApplication>(argc_, argv_);
     }
     void TearDown() override { app_.reset(); }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "RunTemporaryFolder.h"
+
 namespace {
 
 TEST(LumivaneWindow, StartsInTheRegisteredFilterModeWithARollUpMonitor)
@@ -17,6 +19,7 @@ TEST(LumivaneWindow, StartsInTheRegisteredFilterModeWithARollUpMonitor)
     static int argc = 1;
     static char name[] = "LumivaneWindow_test";
     static char* argv[] = {name, nullptr};
+    qputenv("XDG_RUNTIME_DIR", RunTemporaryFolder::runtimeFolder().toLocal8Bit());
     QApplication application(argc, argv);
     registerEditParameters();
 
