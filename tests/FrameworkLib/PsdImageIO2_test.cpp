@@ -472,6 +472,13 @@ protected:
         return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit &&
                process.exitCode() == 0;
     }
+    // ImageMagick's reading of a document's composite: 8-bit RGBA samples.
+    QByteArray compositeRgba(const QString& path)
+    {
+        const QString raw = dir.filePath("composite.rgba");
+        QFile::remove(raw);
+        return convert({path + "[0]", "-depth", "8", "rgba:" + raw}) ? fileBytes(raw) : QByteArray();
+    }
     QTemporaryDir dir;
 };
 
@@ -551,9 +558,7 @@ TEST_F(PsdImageIO2ImageMagick, TransparentCompositesAgreeBothWays)
                          "xc:rgba(40,60,80,1)", "+append", "-depth", "8", "PNG32:" + png}));
     const QString theirs = dir.filePath("theirs.psd");
     ASSERT_TRUE(convert({png, "-depth", "8", theirs}));
-    const QString theirsRaw = dir.filePath("theirs.rgba");
-    ASSERT_TRUE(convert({theirs + "[0]", "-depth", "8", "rgba:" + theirsRaw}));
-    const QByteArray decoded = fileBytes(theirsRaw);
+    const QByteArray decoded = compositeRgba(theirs);
     ASSERT_EQ(decoded.size(), 3 * 4);
     BFImageBufferPtr read;
     ASSERT_TRUE(readPath(theirs, read).Succeeded());
@@ -580,9 +585,7 @@ TEST_F(PsdImageIO2ImageMagick, TransparentCompositesAgreeBothWays)
             }
         const QString ours = dir.filePath(QStringLiteral("ours-alpha%1.psd").arg(bytesPerSample));
         ASSERT_TRUE(QPSDImageIO(QString()).writeImage(image, ours, nullptr).Succeeded());
-        const QString oursRaw = dir.filePath("ours-alpha.rgba");
-        ASSERT_TRUE(convert({ours + "[0]", "-depth", "8", "rgba:" + oursRaw}));
-        const QByteArray theirRead = fileBytes(oursRaw);
+        const QByteArray theirRead = compositeRgba(ours);
         ASSERT_EQ(theirRead.size(), 4 * 4);
         BFImageBufferPtr back;
         ASSERT_TRUE(readPath(ours, back).Succeeded());
