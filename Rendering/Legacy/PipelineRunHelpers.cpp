@@ -238,7 +238,8 @@ std::pair<double, double> ScaleFactorsForOrientation(const IntRect& from, const 
     const int fromHeight = from.bottom - from.top;
     const int toWidth = to.right - to.left;
     const int toHeight = to.bottom - to.top;
-    if (orientation == 6 || orientation == 8)
+    // Codes 5 to 8 exchange the sides: the stored width becomes the upright height.
+    if (orientation >= 5 && orientation <= 8)
         return {ratio(toHeight, fromWidth), ratio(toWidth, fromHeight)};
     return {ratio(toWidth, fromWidth), ratio(toHeight, fromHeight)};
 }

@@ -74,8 +74,9 @@ void RunPipelines(PipelineRunRequest& request, const QList<std::shared_ptr<Rende
 // Left and right times sx, top and bottom times sy, each as floor(x + 0.5).
 IntRect ScaleRect(const IntRect& rect, double sx, double sy);
 
-// The (x, y) factors that scale from into to for an orientation: for 6 and
-// 8, (height of to / width of from, width of to / height of from); for every
-// other code (width of to / width of from, height of to / height of from).
+// The (x, y) factors that scale from into to for an orientation: for 5 to 8,
+// which exchange the sides, (height of to / width of from, width of to /
+// height of from); for every other code (width of to / width of from, height
+// of to / height of from).
 // A factor over a zero side is 0.
 std::pair<double, double> ScaleFactorsForOrientation(const IntRect& from, const IntRect& to, int orientation);

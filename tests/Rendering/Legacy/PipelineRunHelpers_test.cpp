@@ -54,13 +54,15 @@ TEST(ScaleRectTest, EveryEdgeIsScaledAndRoundedHalfUp)
     EXPECT_EQ(ScaleRect(IntRect(-3, -1, 0, 1), 0.5, 0.5), IntRect(-1, 0, 0, 1));
 }
 
-TEST(ScaleFactorsForOrientationTest, OnlyQuarterTurnsSwapTheTargetSides)
+// The quarter turns and the two diagonal mirrors (transposed 5, transversed 7)
+// exchange width and height.
+TEST(ScaleFactorsForOrientationTest, CodesThatExchangeTheSidesSwapTheTargetSides)
 {
     const IntRect from(0, 0, 400, 300);
     const IntRect to(0, 0, 200, 100);
     for (int code = 0; code <= 9; ++code) {
         const std::pair<double, double> factors = ScaleFactorsForOrientation(from, to, code);
-        if (code == 6 || code == 8) {
+        if (code >= 5 && code <= 8) {
             EXPECT_DOUBLE_EQ(factors.first, 0.25) << code;
             EXPECT_DOUBLE_EQ(factors.second, 200.0 / 300.0) << code;
         } else {
