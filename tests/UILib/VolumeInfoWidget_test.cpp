@@ -190,7 +190,8 @@ TEST(VolumeInfoWidgetPicture, RendersStyledRows)
     const QString family = QFontInfo(widget.findChild<QLabel*>(QStringLiteral("volumeLabel"))->font()).family();
     EXPECT_TRUE(family == QLatin1String("Source Sans Pro") || family == QLatin1String("DejaVu Sans")) << family.toStdString();
     painter.end();
-    EXPECT_TRUE(sheet.save(QStringLiteral("/tmp/volume-info-widget.png")));
+    // Kept for a look in the test's build folder, not in the temporary one.
+    EXPECT_TRUE(sheet.save(QDir::current().filePath(QStringLiteral("volume-info-widget.png"))));
     qApp->setStyleSheet(QString());
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QMediaPlayer>
 #include <QPointer>
@@ -91,7 +92,8 @@ TEST_F(VolumePopoverTest, RendersStyled)
     popover.adjustSize();
     const QImage image = popover.grab().toImage();
     EXPECT_GT(image.width(), 200);
-    EXPECT_TRUE(image.save(QStringLiteral("/tmp/volume-popover.png")));
+    // Kept for a look in the test's build folder, not in the temporary one.
+    EXPECT_TRUE(image.save(QDir::current().filePath(QStringLiteral("volume-popover.png"))));
     qApp->setStyleSheet(QString());
 }
 
