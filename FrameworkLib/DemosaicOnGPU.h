@@ -3,8 +3,10 @@
 class EarlyRawStage;
 class RenderParameters;
 
-// Offers the early raw demosaic to the compute engine: 0 when it filled the
-// parameters' current output from the current input mosaic, any other value
-// when it did not (the caller then demosaics on the CPU). This build has no
-// compute device, so it always answers 1 and writes nothing.
+// Offers the early raw demosaic to the compute engine: 0 when the
+// parameters' current output holds the demosaiced current input, -1 when the
+// caller must demosaic on the CPU (no pattern, a reduced development, sample
+// sizes that differ, a pattern of other than 2 or 6 rows, no device that
+// allows the demosaic, or a device demosaic that failed). Throws only the
+// abort tester's exception.
 int DemosaicOnGPU(EarlyRawStage& stage, RenderParameters& parameters);
