@@ -15,10 +15,11 @@ class GPUBasicPanelOperation
 {
 public:
     // 0 when it rendered the layer into the parameters' output image; -1 when
-    // it declines (request kind not 0, 1, 2, 6 or 7, no device, or an input
-    // that is not 3 or 4 float samples per pixel); other values on failure.
-    // This build has no compute device, so it always declines and the caller
-    // renders on the CPU.
+    // it declines (request kind not 0, 1, 2, 6 or 7, no device that allows
+    // the basic panel, or an input that is not 3 or 4 float samples per
+    // pixel); other values on failure. The device kernels of the basic panel
+    // are not part of this build: with a device that allows it, the call logs
+    // that and declines, and the caller renders on the CPU.
     static int run(RenderParameters& parameters, BasicPanelGpuArguments const& arguments, int layer,
                    LumivaneRenderPipeline* pipeline, BasicDngTables const& dng, BasicToneParameters const& tone,
                    bool rawBaseLayer, std::shared_ptr<GPDevice>& device);

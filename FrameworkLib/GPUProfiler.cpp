@@ -330,6 +330,7 @@ void GPUProfiler::manualMode()
     layout->addStretch();
     none->setChecked(true);
     deviceArea_->addWidget(box);
+    box->show();  // added to a dialog already on screen
     countdownTimer_.stop();
     testsStarted_ = true;
     manualButton_->hide();

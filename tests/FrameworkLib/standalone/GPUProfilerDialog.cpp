@@ -84,6 +84,7 @@ TEST_F(GPUProfilerDialog, ManualChoiceEnablesTheChosenDevice)
         QList<QRadioButton*> buttons = profiler.findChildren<QRadioButton*>();
         ASSERT_EQ(buttons.size(), 3);  // "No GPU", then every device, Intel included
         EXPECT_EQ(buttons[0]->text(), QStringLiteral("No GPU"));
+        EXPECT_TRUE(buttons[2]->isVisible());
         buttons[2]->setChecked(true);
         EXPECT_EQ(profiler.actionButton()->text(), QStringLiteral("Done"));
         profiler.actionButton()->click();

@@ -56,6 +56,23 @@ double interiorDifference(BFImageBuffer const& a, BFImageBuffer const& b, IntRec
     return worst;
 }
 
+// Largest difference between the device's tile of source and the CPU's tile
+// of reference, which holds the same pixels (maybe at another origin).
+template <typename T>
+double deviceAgainstCPU(std::shared_ptr<GPDevice>& device, BFImageBufferPtr const& source, IntRect const& sourceArea,
+                        BFImageBufferPtr const& reference, IntRect const& referenceArea, IntRect const& frame,
+                        IntRect const& tile)
+{
+    BFImageBufferPtr gpu = LanczosResizeOnGPU(source, sourceArea, frame, tile, device);
+    BFImageBufferPtr cpu = onCPU(reference, referenceArea, frame, tile);
+    if (!gpu || !cpu || gpu->area != tile)
+    {
+        ADD_FAILURE() << "no device tile, or no CPU tile, for the same area";
+        return HUGE_VAL;
+    }
+    return interiorDifference<T>(*gpu, *cpu, frame, 0);
+}
+
 class LanczosResizeOnGPUTest : public ::testing::Test
 {
 protected:
@@ -87,12 +104,7 @@ TEST_F(LanczosResizeOnGPUTest, FloatTileWithAnOffsetOriginMatchesTheCPU)
             for (int c = 0; c < 3; ++c)
                 *TypedSample<float>(*source, x + 100, y + 50, c) = *TypedSample<float>(*zero, x, y, c);
     IntRect const frame(0, 0, 320, 240);
-    BFImageBufferPtr gpu = LanczosResizeOnGPU(source, sourceArea, frame, frame, device);
-    ASSERT_NE(gpu, nullptr);
-    EXPECT_EQ(gpu->area, frame);
-    BFImageBufferPtr cpu = onCPU(zero, zeroArea, frame, frame);
-    ASSERT_NE(cpu, nullptr);
-    EXPECT_LT(interiorDifference<float>(*gpu, *cpu, frame, 0), 1e-3);
+    EXPECT_LT(deviceAgainstCPU<float>(device, source, sourceArea, zero, zeroArea, frame, frame), 1e-3);
 }
 
 TEST_F(LanczosResizeOnGPUTest, PartialTilesAndEnlargingMatchTheCPU)
@@ -102,12 +114,7 @@ TEST_F(LanczosResizeOnGPUTest, PartialTilesAndEnlargingMatchTheCPU)
     BFImageBufferPtr source = pattern<float>(sourceArea, 4, 1.0f);
     IntRect const frame(0, 0, 600, 500);
     IntRect const tile(100, 200, 420, 440);
-    BFImageBufferPtr gpu = LanczosResizeOnGPU(source, sourceArea, frame, tile, device);
-    ASSERT_NE(gpu, nullptr);
-    EXPECT_EQ(gpu->area, tile);
-    BFImageBufferPtr cpu = onCPU(source, sourceArea, frame, tile);
-    ASSERT_NE(cpu, nullptr);
-    EXPECT_LT(interiorDifference<float>(*gpu, *cpu, frame, 0), 1e-3);
+    EXPECT_LT(deviceAgainstCPU<float>(device, source, sourceArea, source, sourceArea, frame, tile), 1e-3);
 }
 
 TEST_F(LanczosResizeOnGPUTest, IntegerSamplesMatchTheCPUAndStayInRange)
@@ -116,9 +123,7 @@ TEST_F(LanczosResizeOnGPUTest, IntegerSamplesMatchTheCPUAndStayInRange)
     IntRect const sourceArea(0, 0, 700, 500);
     IntRect const frame(0, 0, 300, 230);
     BFImageBufferPtr bytes = pattern<unsigned char>(sourceArea, 3, 255.0f);
-    BFImageBufferPtr gpu8 = LanczosResizeOnGPU(bytes, sourceArea, frame, frame, device);
-    ASSERT_NE(gpu8, nullptr);
-    EXPECT_LE(interiorDifference<unsigned char>(*gpu8, *onCPU(bytes, sourceArea, frame, frame), frame, 0),
+    EXPECT_LE(deviceAgainstCPU<unsigned char>(device, bytes, sourceArea, bytes, sourceArea, frame, frame),
               1e-3 * 255 + 1);
 
     BFImageBufferPtr shorts = pattern<unsigned short>(sourceArea, 3, 32768.0f);
@@ -158,10 +163,9 @@ TEST_F(LanczosResizeOnGPUTest, OnePassRunsWhenNoGroupFitsTheLocalMemory)
     std::shared_ptr<GPDeviceInfo> info = device->capabilities();
     uint64_t const local = info->localMemorySize;
     info->localMemorySize = 64;  // no staging span fits
-    BFImageBufferPtr gpu = LanczosResizeOnGPU(source, sourceArea, frame, frame, device);
+    double const difference = deviceAgainstCPU<float>(device, source, sourceArea, source, sourceArea, frame, frame);
     info->localMemorySize = local;
-    ASSERT_NE(gpu, nullptr);
-    EXPECT_LT(interiorDifference<float>(*gpu, *onCPU(source, sourceArea, frame, frame), frame, 0), 1e-3);
+    EXPECT_LT(difference, 1e-3);
 }
 
 TEST_F(LanczosResizeOnGPUTest, TheResizePipelineUsesAnEnabledDevice)
