@@ -229,7 +229,7 @@ TEST(ImageIO2Test, ExifOrientationOfOtherProgramsFilesIsApplied)
 
 // A grey file gets a grey profile, whatever colour space the buffer names:
 // exiftool, reading the TIFF and PSD files back, finds a GRAY profile, and an
-// RGB buffer keeps its RGB one.
+// RGB buffer keeps its RGB one; it has nothing to warn about in either.
 TEST(ImageIO2Test, GreyFilesGetAGreyProfile)
 {
     if (!ExternalTools::present(QStringLiteral("exiftool")))
@@ -260,6 +260,7 @@ TEST(ImageIO2Test, GreyFilesGetAGreyProfile)
         QByteArray output;
         ASSERT_TRUE(ExternalTools::run("exiftool", {"-s3", "-ICC_Profile:ColorSpaceData", path}, &output));
         EXPECT_EQ(output.trimmed(), QByteArray(c.expected));
+        EXPECT_EQ(ExternalTools::exiftoolWarnings(path).toStdString(), std::string());
     }
 }
 
