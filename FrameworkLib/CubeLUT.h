@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QMetaType>
+#include <QString>
 
 #include <memory>
 #include <vector>
@@ -14,6 +15,9 @@
 // triples; in a 3-D table entry (r, g, b) starts at 3 * ((b * N + g) * N + r),
 // red varying fastest. Built or read by one thread, then shared read-only
 // through CubeLUTPtr.
+class CubeLUT;
+using CubeLUTPtr = std::shared_ptr<CubeLUT>;
+
 class CubeLUT
 {
 public:
@@ -55,6 +59,41 @@ public:
     unsigned maxSize() const;
     // Number of floats in the table.
     size_t valueCount() const { return table.size(); }
+    // 1 for 1, 3 for anything else.
+    bool setDimensions(int d);
+    // Sets lutSize to n for a 1-D table and to 256 for any other.
+    bool setSize(unsigned n);
+    // Whether domainMin is below domainMax on all three channels.
+    bool hasValidDomain() const;
+    // Takes text of at least two characters.
+    bool setTitle(QByteArray const& text);
+    // Same shape and equal table values; title, comments and domain are not compared.
+    bool operator==(CubeLUT const& other) const;
+    bool operator!=(CubeLUT const& other) const { return !(*this == other); }
+    // The colour space the comment lines name; sRGB when none does.
+    int colorSpaceFromComments() const;
+
+    // ".cube" text; sets and returns the state.
+    State readCubeFile(QString const& path);
+    // ".cube" text with shortest numbers. An invalid LUT or a failed write
+    // leaves an existing file untouched. The state is not changed.
+    State writeCubeFile(QString const& path) const;
+    // ".cube" text with five decimals, a colour-space comment and an optional
+    // organisation credit; an empty title becomes "Example LUT".
+    State exportCubeFile(QString const& path);
+    // The binary cache form (the ".cube" name with "bin" appended).
+    State writeBinary(QString const& path) const;
+    State readBinary(QString const& path);
+
+    // Process-wide lookup by LUT file name in the "LUTs" folders of the user
+    // and the machine-wide product folders, binary cache first. Only bare
+    // file names are looked up. Empty when no usable LUT is found.
+    static CubeLUTPtr loadNamedLut(QString const& name);
+    // The two product folders searched by loadNamedLut; the user folder
+    // defaults to userProductFolder(), the machine-wide one to none.
+    static void setProductFolders(QString const& userFolder, QString const& machineFolder);
+    // Empties the named cache.
+    static void clearNamedLuts();
 
     QByteArray title;
     QList<QByteArray> comments;
@@ -68,5 +107,4 @@ public:
     State state = NotLoaded;
 };
 
-using CubeLUTPtr = std::shared_ptr<CubeLUT>;
 Q_DECLARE_METATYPE(CubeLUTPtr)
