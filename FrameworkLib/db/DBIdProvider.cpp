@@ -1,6 +1,7 @@
 #include "DBIdProvider.h"
 
 #include "AttributeValueTypes.h"
+#include "ImageMediaItem.h"
 
 #include <QSqlQuery>
 #include <QUuid>
@@ -82,4 +83,16 @@ qint64 DBIdProvider::addValue(qint64 attributeId, const QVariant& value)
 QPair<qint64, QVariant> DBIdProvider::value(qint64 valueId) const
 {
     return d->values.value(valueId, qMakePair(qint64(-1), QVariant()));
+}
+
+std::shared_ptr<ImageMediaItem> DBIdProvider::registeredItem(const QUuid& id) const
+{
+    QReadLocker lock(&d->registryLock);
+    return d->items.value(id);
+}
+
+void DBIdProvider::registerItem(const std::shared_ptr<ImageMediaItem>& item) const
+{
+    QWriteLocker lock(&d->registryLock);
+    d->items.insert(item->id(), item);
 }

@@ -80,7 +80,9 @@ QString cachedEditAttributesString(const ImageMediaItem& item, DBIdProvider& ids
 
 // Record conversion. The media-file look-up by hash gives 9 columns; the
 // item queries 32 (after firstColumn leading ones). A record of another
-// width, or whose edit id is no UUID, gives a default result (null id).
+// width, or whose edit id is no UUID, gives a default result (null id). An
+// item already registered in ids is returned as it is; a new one is
+// registered there.
 MediaFile mediaFileFromRecord(const QUuid& hash, const QSqlRecord& record);
 std::shared_ptr<ImageMediaItem> imageMediaItemFromRecord(const DBIdProvider& ids, const QString& folder,
                                                          const QSqlRecord& record, int firstColumn);

@@ -76,6 +76,8 @@ std::shared_ptr<ImageMediaItem> imageMediaItemFromRecord(const DBIdProvider& ids
     const QUuid id(column(0).toString());
     if (id.isNull())
         return empty();
+    if (auto known = ids.registeredItem(id))
+        return known;
 
     auto item = std::make_shared<ImageMediaItem>(id, column(2).toInt(),0,
                                                  QSize(column(25).toInt(), column(26).toInt()));
@@ -129,6 +131,7 @@ std::shared_ptr<ImageMediaItem> imageMediaItemFromRecord(const DBIdProvider& ids
 
     applyCachedAttributes(*item, ids, column(29).toString());
     applyCachedAttributes(*item, ids, column(30).toString());
+    ids.registerItem(item);
     return item;
 }
 

@@ -353,6 +353,39 @@ TEST_F(CatalogOperationsTest, CaptureDataUpdate)
     EXPECT_TRUE(searchIds({ QStringLiteral("fujifilm") }, 0).isEmpty());
 }
 
+// One edit loaded twice through one id provider is one item; a record of the
+// wrong width gives an item without id.
+TEST_F(CatalogOperationsTest, LoadingKeepsOneItemPerEdit)
+{
+    change(DBOpAdd, { makeItem(QStringLiteral("/r/"), QStringLiteral("1.jpg")) });
+    CatalogInspector catalog(mainFile());
+    QSqlQuery query(catalog.database());
+    query.prepare(DBUtil::itemsOfFolderStatement());
+    query.bindValue(QStringLiteral(":folderId"), catalog.value(QStringLiteral("SELECT Id FROM Folders")));
+    ASSERT_TRUE(query.exec() && query.next());
+    DBIdProvider ids(catalog.database(), true);
+    const auto first = DBUtil::imageMediaItemFromRecord(ids, QStringLiteral("/r/"), query.record(), 0);
+    const auto second = DBUtil::imageMediaItemFromRecord(DBIdProvider(ids), QStringLiteral("/r/"), query.record(), 0);
+    EXPECT_FALSE(first->isNull());
+    EXPECT_EQ(first, second);
+    EXPECT_TRUE(DBUtil::imageMediaItemFromRecord(ids, QStringLiteral("/r/"), query.record(), 1)->isNull());
+}
+
+// An edit whose parameters row is missing gets one with its next update, so
+// the item loads again.
+TEST_F(CatalogOperationsTest, AnUpdateWritesAMissingParametersRow)
+{
+    auto a = makeItem(QStringLiteral("/p/"), QStringLiteral("1.jpg"));
+    change(DBOpAdd, { a });
+    {
+        CatalogInspector catalog(mainFile());
+        ASSERT_TRUE(catalog.exec(QStringLiteral("DELETE FROM RenderParams")));
+    }
+    EXPECT_TRUE(load(QStringLiteral("/p/")).isEmpty());
+    change(DBOpUpdateEdit, { copyOf(a) });
+    EXPECT_EQ(load(QStringLiteral("/p/")).size(), 1);
+}
+
 TEST(SearchWords, FolderAndFileNameWords)
 {
     EXPECT_EQ(DBUtil::folderWords(QStringLiteral("/Users/someone/Pictures/Winter 2016/Good/")),
