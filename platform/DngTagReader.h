@@ -19,6 +19,7 @@ class DngTagReader
 public:
     enum Tag : uint16_t {
         NewSubfileType = 254,
+        PhotometricInterpretation = 262,
         Model = 272,
         SubIfds = 330,
         CfaRepeatPatternDim = 33421,
@@ -101,7 +102,9 @@ public:
     bool hueSatMapDims(int& hues, int& saturations, int& values) const;
 
 private:
-    // No CFAPattern, or one of CFARepeatPatternDim's rows x columns (1 to 16 each).
+    static constexpr double kPhotometricCfa = 32803;
+    // No CFAPattern in a directory that is not of a CFA image, or one of
+    // CFARepeatPatternDim's rows x columns (1 to 16 each).
     static bool mosaicTagsAgree(const DngTiffDirectory& directory);
     DngMatrix matrix(uint16_t tag, int rows, int columns) const;
 

@@ -4,7 +4,7 @@
 
 class AbortTester;
 class BFImageBuffer;
-class IntRect;
+struct IntRect;
 class MediaParams;
 class PixelOrganization;
 class ProgressUpdateSink;

@@ -6,7 +6,7 @@
 #include <memory>
 
 class BFImageBuffer;
-class IntRect;
+struct IntRect;
 class MediaParams;
 class ProgressUpdateSink;
 class RenderParameters;

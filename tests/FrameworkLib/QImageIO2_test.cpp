@@ -261,46 +261,41 @@ TEST_F(QImageIO2Test, OversizedHeaderIsRefusedBeforeLoading)
     EXPECT_FALSE(out);
 }
 
-TEST_F(QImageIO2Test, HeaderAnnouncingMoreThanTheFileCanHoldIsRefused)
+TEST_F(QImageIO2Test, PngsAskingForMoreThanTheirBytesHoldAreRefused)
 {
-    // 500 million pixels, within the pixel limit, in a few hundred bytes:
-    // libpng would allocate gigabytes for its rows before finding out.
-    const QString path = pathOf("short.png");
+    // libpng allocates rows of the announced width, and a chunk's stated
+    // length, before reading any of it.
+    QByteArray row(1 + 3 * 9, '\0');
+    uLongf packedSize = compressBound(uLong(row.size()));
+    QByteArray packed(int(packedSize), '\0');
+    compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(row.constData()),
+             uLong(row.size()));
+    packed.resize(int(packedSize));
+    QByteArray longText = chunk("tEXt", QByteArray("Comment\0x", 9));
+    qToBigEndian(quint32(2000000000), longText.data());
+    const struct
     {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(pngHeader(25000, 20000, 2) + chunk("IDAT", QByteArray(200, '\x55')) + chunk("IEND", {}));
+        const char* name;
+        QByteArray png;
+    } cases[] = {
+        // 500 million pixels, within the pixel limit, in a few hundred bytes.
+        {"rows of gigabytes", pngHeader(25000, 20000, 2) + chunk("IDAT", QByteArray(200, '\x55')) + chunk("IEND", {})},
+        {"text chunk of two gigabytes", pngHeader(9, 1, 2) + chunk("IDAT", packed) + longText + chunk("IEND", {})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = pathOf("asking.png");
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.png);
+        }
+        BFImageBufferPtr out;
+        const ReadImageResult result = readPath(path, out);
+        EXPECT_EQ(result.failReason, ReadImageFailReason::CorruptData);
+        EXPECT_EQ(result.failInfo, ReadImageFailInfo::DecoderError);
+        EXPECT_FALSE(out);
     }
-    BFImageBufferPtr out;
-    const ReadImageResult result = readPath(path, out);
-    EXPECT_EQ(result.failReason, ReadImageFailReason::CorruptData);
-    EXPECT_EQ(result.failInfo, ReadImageFailInfo::DecoderError);
-    EXPECT_FALSE(out);
-}
-
-TEST_F(QImageIO2Test, ChunkLongerThanTheFileIsRefused)
-{
-    // A text chunk after the image data claiming two gigabytes: libpng would
-    // allocate them before reading.
-    const QString path = pathOf("long-chunk.png");
-    QByteArray tail = chunk("tEXt", QByteArray("Comment\0x", 9));
-    qToBigEndian(quint32(2000000000), tail.data());
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        QByteArray pixels(1 + 3 * 9, '\0');
-        uLongf packedSize = compressBound(uLong(pixels.size()));
-        QByteArray packed(int(packedSize), '\0');
-        compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
-                 reinterpret_cast<const Bytef*>(pixels.constData()), uLong(pixels.size()));
-        packed.resize(int(packedSize));
-        f.write(pngHeader(9, 1, 2) + chunk("IDAT", packed) + tail + chunk("IEND", {}));
-    }
-    BFImageBufferPtr out;
-    const ReadImageResult result = readPath(path, out);
-    EXPECT_EQ(result.failReason, ReadImageFailReason::CorruptData);
-    EXPECT_EQ(result.failInfo, ReadImageFailInfo::DecoderError);
-    EXPECT_FALSE(out);
 }
 
 TEST_F(QImageIO2Test, ReadImageSizeLoadsTheImage)

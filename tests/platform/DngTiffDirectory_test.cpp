@@ -379,6 +379,14 @@ TEST(DngTagReader, MosaicPatternMustAgreeWithItsRepeatSize)
                                          {DngTagReader::CfaPattern, DngTiffDirectory::Byte, 36, xtrans}}), false},
         {"size out of range", dng({{DngTagReader::CfaRepeatPatternDim, DngTiffDirectory::Short, 2, u.u16({0, 36})},
                                    {DngTagReader::CfaPattern, DngTiffDirectory::Byte, 36, xtrans}}), false},
+        {"mosaic image without a pattern", dng({{DngTagReader::PhotometricInterpretation, DngTiffDirectory::Short, 1,
+                                                 u.u16({32803})}}), false},
+        // Type 42 is no TIFF type: the directory skips the entry.
+        {"mosaic image with a pattern of no type",
+         dng({{DngTagReader::PhotometricInterpretation, DngTiffDirectory::Short, 1, u.u16({32803})},
+              {DngTagReader::CfaPattern, 42, 36, xtrans}}), false},
+        {"linear image without a pattern", dng({{DngTagReader::PhotometricInterpretation, DngTiffDirectory::Short, 1,
+                                                 u.u16({34892})}}), true},
     };
     for (const auto& c : cases) {
         DngTagReader reader;
