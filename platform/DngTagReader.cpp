@@ -69,11 +69,11 @@ bool DngTagReader::readBytes(std::vector<uint8_t> bytes)
 
 bool DngTagReader::mosaicTagsAgree(const DngTiffDirectory& directory)
 {
-    // A CFA image must describe its mosaic; a pattern of another type than
-    // the format's is not one (the directory skips it, a raw decoder may not).
+    // A CFA image must describe its mosaic, and a pattern in no TIFF type
+    // describes none (the directory skips it, a raw decoder may not).
     const DngTiffDirectory::Entry* pattern = directory.find(CfaPattern);
     if (!pattern)
-        return directory.number(PhotometricInterpretation, 0.0) != kPhotometricCfa;
+        return !directory.mentions(CfaPattern) && directory.number(PhotometricInterpretation, 0.0) != kPhotometricCfa;
     std::vector<double> dims;
     if (!directory.numbers(CfaRepeatPatternDim, dims) || dims.size() != 2)
         return false;

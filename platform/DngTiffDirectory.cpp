@@ -1,5 +1,6 @@
 #include "DngTiffDirectory.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <cstring>
@@ -108,8 +109,10 @@ DngTiffDirectory::Error DngTiffDirectory::readAt(const uint8_t* data, std::size_
         entry.type = directory.read16(at + 2);
         entry.count = directory.read32(at + 4);
         const int unit = typeSize(entry.type);
-        if (unit == 0)
+        if (unit == 0) {
+            directory.m_unknownTypeTags.push_back(entry.tag);
             continue;  // unknown types are skipped, as TIFF readers must
+        }
         const uint64_t length = uint64_t(entry.count) * uint64_t(unit);
         if (length > kMaxValueBytes)
             return Truncated;
@@ -216,6 +219,11 @@ double DngTiffDirectory::number(uint16_t tag, double fallback) const
     if (!entry || entry->type == Ascii || entry->count == 0)
         return fallback;
     return valueAt(*entry, 0);
+}
+
+bool DngTiffDirectory::mentions(uint16_t tag) const
+{
+    return has(tag) || std::find(m_unknownTypeTags.begin(), m_unknownTypeTags.end(), tag) != m_unknownTypeTags.end();
 }
 
 int DngTiffDirectory::wholeNumber(uint16_t tag, int low, int high, int fallback) const

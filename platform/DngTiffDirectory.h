@@ -60,6 +60,9 @@ public:
     uint64_t offset() const { return m_offset; }
     const Entry* find(uint16_t tag) const;
     bool has(uint16_t tag) const { return find(tag) != nullptr; }
+    // Whether the directory names the tag at all, also in an entry of an
+    // unknown type, which find skips.
+    bool mentions(uint16_t tag) const;
 
     // The numeric values of a tag, converted to double (rationals divided;
     // a zero denominator gives 0). False, output cleared, when the tag is
@@ -88,4 +91,5 @@ private:
     uint64_t m_offset = 0;
     uint32_t m_next = 0;
     std::vector<Entry> m_entries;
+    std::vector<uint16_t> m_unknownTypeTags;
 };

@@ -385,6 +385,9 @@ TEST(DngTagReader, MosaicPatternMustAgreeWithItsRepeatSize)
         {"mosaic image with a pattern of no type",
          dng({{DngTagReader::PhotometricInterpretation, DngTiffDirectory::Short, 1, u.u16({32803})},
               {DngTagReader::CfaPattern, 42, 36, xtrans}}), false},
+        {"pattern of no type in a linear image",
+         dng({{DngTagReader::PhotometricInterpretation, DngTiffDirectory::Short, 1, u.u16({34892})},
+              {DngTagReader::CfaPattern, 42, 36, xtrans}}), false},
         {"linear image without a pattern", dng({{DngTagReader::PhotometricInterpretation, DngTiffDirectory::Short, 1,
                                                  u.u16({34892})}}), true},
     };
