@@ -1,5 +1,7 @@
 #include "CameraProfileDatabase.h"
 
+#include "FactoryCameraProfiles.h"
+
 #include <QMutexLocker>
 
 namespace {
@@ -30,8 +32,31 @@ QString CameraProfileDatabase::keyFor(const QString& make, const QString& model)
 
 CameraProfilePtr CameraProfileDatabase::profileFor(const QString& make, const QString& model) const
 {
+    const QString key = keyFor(make, model);
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto found = m_profiles.constFind(key);
+        if (found != m_profiles.constEnd() || !m_factoryOnDemand)
+            return found != m_profiles.constEnd() ? found.value() : nullptr;
+    }
+    CameraProfilePtr made = FactoryCameraProfiles::generate(make, model);
     QMutexLocker lock(&m_mutex);
-    return m_profiles.value(keyFor(make, model));
+    // Another thread may have added one meanwhile; it stays.
+    return *m_profiles.insert(key, m_profiles.value(key, made));
+}
+
+int CameraProfileDatabase::loadFactoryProfiles()
+{
+    const std::vector<CameraProfilePtr> profiles = FactoryCameraProfiles::generateAll();
+    QMutexLocker lock(&m_mutex);
+    for (const CameraProfilePtr& profile : profiles)
+        for (const CameraProfileData::CameraIdentity& identity : profile->data()->cameraIdentities) {
+            const QString key = keyFor(identity.make, identity.model);
+            if (!m_profiles.value(key))
+                m_profiles.insert(key, profile);
+        }
+    m_factoryOnDemand = true;
+    return int(profiles.size());
 }
 
 void CameraProfileDatabase::addProfile(CameraProfilePtr profile)

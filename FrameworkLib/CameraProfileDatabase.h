@@ -9,8 +9,10 @@
 #include <functional>
 
 // The camera profiles the application knows, looked up by camera make and
-// model (compared ignoring case). Nothing is loaded from disk yet, so a new
-// database holds no profile and every camera is unknown to it.
+// model (compared ignoring case). A new database holds no profile; the
+// application loads the factory set into it, after which a camera the set
+// does not name under the reader's make and model gets a factory profile made
+// for it when the raw decoder library has colour data for it.
 class CameraProfileDatabase
 {
 public:
@@ -27,6 +29,11 @@ public:
     // replacing what those cameras had.
     void addProfile(CameraProfilePtr profile);
 
+    // Adds the factory set, keeping profiles already added, and turns on
+    // factory profiles for cameras the set does not list by name. Returns
+    // the number of profiles the set holds.
+    int loadFactoryProfiles();
+
     // How code below the application reaches the application's database;
     // the application installs the accessor at start and clears it at exit.
     using Accessor = std::function<CameraProfileDatabase*()>;
@@ -40,5 +47,8 @@ private:
     static QString keyFor(const QString& make, const QString& model);
 
     mutable QMutex m_mutex;
-    QMap<QString, CameraProfilePtr> m_profiles;
+    // Also the factory profiles made on demand, and null for cameras
+    // without colour data, so that each is looked for once.
+    mutable QMap<QString, CameraProfilePtr> m_profiles;
+    bool m_factoryOnDemand = false;
 };

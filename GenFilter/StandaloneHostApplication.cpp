@@ -67,6 +67,9 @@ StandaloneHostApplication::StandaloneHostApplication(int& argc, char** argv)
     , cameraProfileDatabase_(std::make_unique<CameraProfileDatabase>())
 {
     CameraProfileDatabase* database = cameraProfileDatabase_.get();
+    // The factory set is made in memory from the raw decoder's colour data,
+    // in a few milliseconds, before any raw file is opened.
+    database->loadFactoryProfiles();
     CameraProfileDatabase::setApplicationDatabaseAccessor([database] { return database; });
     backgroundActivityAction_ = new QAction(this);
     BackgroundComputationManager::instance();
