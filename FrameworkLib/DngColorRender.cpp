@@ -19,6 +19,13 @@ const QString kWhiteKey = QStringLiteral("WhXY");
 
 // A matrix or vector larger than this is damaged data, not a colour model.
 constexpr qint32 kMaxElements = 64;
+// Bounds of the hue/saturation maps and the tone curve a stored state may
+// hold: well above any camera profile's, well below what would exhaust memory.
+constexpr qint32 kMaxMapDivisions = 360;
+constexpr qint64 kMaxMapEntries = 1 << 20;
+constexpr qint32 kMaxCurvePoints = 8192;
+// A stored state beyond this is damaged: the state is a few kilobytes.
+constexpr size_t kMaxFormBytes = size_t(64) << 20;
 
 QByteArray textForm(const std::string& text)
 {
@@ -103,13 +110,92 @@ QByteArray xyForm(double x, double y)
     return bytes;
 }
 
-// An empty hue/saturation map: no divisions.
-QByteArray emptyMapForm()
+// Divisions, then the deltas hue by hue, saturation within hue, value
+// within saturation; the deltas only for a map of three non-zero divisions.
+QByteArray mapForm(const DngHueSatMap& map)
 {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
-    out << qint32(0) << qint32(0) << qint32(0);
+    if (!map.isValid())
+    {
+        out << qint32(0) << qint32(0) << qint32(0);
+        return bytes;
+    }
+    out << qint32(map.hueDivisions()) << qint32(map.satDivisions()) << qint32(map.valDivisions());
+    for (int h = 0; h < map.hueDivisions(); ++h)
+        for (int s = 0; s < map.satDivisions(); ++s)
+            for (int v = 0; v < map.valDivisions(); ++v)
+            {
+                const DngHueSatMap::Delta d = map.delta(h, s, v);
+                out << d.hueShift << d.satScale << d.valScale;
+            }
     return bytes;
+}
+
+// An empty map for absent, damaged or oversized data.
+DngHueSatMap readMap(const QByteArray& bytes)
+{
+    QDataStream in(bytes);
+    qint32 hue = 0;
+    qint32 sat = 0;
+    qint32 val = 0;
+    in >> hue >> sat >> val;
+    DngHueSatMap map;
+    if (hue <= 0 || sat <= 0 || val <= 0 || hue > kMaxMapDivisions || sat > kMaxMapDivisions ||
+        val > kMaxMapDivisions || qint64(hue) * sat * val > kMaxMapEntries)
+        return map;
+    // Three floats of 8 bytes each per entry must be there before anything
+    // is allocated for them.
+    if (qint64(bytes.size()) < 12 + qint64(hue) * sat * val * 24)
+        return map;
+    map.setDivisions(hue, sat, val);
+    for (int h = 0; h < hue; ++h)
+        for (int s = 0; s < sat; ++s)
+            for (int v = 0; v < val; ++v)
+            {
+                DngHueSatMap::Delta d;
+                in >> d.hueShift >> d.satScale >> d.valScale;
+                map.setDelta(h, s, v, d);
+            }
+    if (in.status() != QDataStream::Ok)
+        return DngHueSatMap();
+    return map;
+}
+
+QByteArray toneCurveForm(const DngCameraProfile& profile)
+{
+    QByteArray bytes;
+    if (!profile.hasValidToneCurve())
+        return bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << qint32(profile.toneCurve.size());
+    for (const auto& point : profile.toneCurve)
+        out << point.first << point.second;
+    return bytes;
+}
+
+std::vector<std::pair<double, double>> readToneCurve(const QByteArray& bytes)
+{
+    std::vector<std::pair<double, double>> curve;
+    QDataStream in(bytes);
+    qint32 count = 0;
+    in >> count;
+    if (count <= 0 || count > kMaxCurvePoints || qint64(bytes.size()) < 4 + qint64(count) * 16)
+        return curve;
+    curve.resize(size_t(count));
+    for (auto& point : curve)
+        in >> point.first >> point.second;
+    if (in.status() != QDataStream::Ok)
+        curve.clear();
+    return curve;
+}
+
+// A real as a signed rational of denominator 100.
+double hundredths(double value)
+{
+    if (!std::isfinite(value))
+        return 0.0;
+    return std::round(value * 100.0) / 100.0;
 }
 
 } // namespace
@@ -170,14 +256,13 @@ void DngColorRender::setCameraProfile(const DngCameraProfile& profile)
     out << matrixForm(profile.colorMatrix1) << matrixForm(profile.colorMatrix2)
         << matrixForm(profile.forwardMatrix1) << matrixForm(profile.forwardMatrix2)
         << matrixForm(profile.reductionMatrix1) << matrixForm(profile.reductionMatrix2);
-    // Hue/saturation maps, look table and tone curve are not part of this
-    // colour model: written empty.
-    out << qint32(0) << emptyMapForm() << emptyMapForm();
-    out << qint32(0) << emptyMapForm();
-    out << QByteArray();
+    out << qint32(profile.hueSatMapEncoding) << mapForm(profile.hueSatMap1) << mapForm(profile.hueSatMap2);
+    out << qint32(profile.lookTableEncoding) << mapForm(profile.lookTable);
+    out << toneCurveForm(profile);
+    // Denominator first, then numerator.
     QByteArray offset;
     QDataStream offsetOut(&offset, QIODevice::WriteOnly);
-    offsetOut << qint32(1) << qint32(0);
+    offsetOut << qint32(100) << qint32(std::lround(hundredths(profile.baselineExposureOffset) * 100.0));
     out << offset;
     m_properties.insert(kProfileKey, bytes);
 }
@@ -193,9 +278,13 @@ void DngColorRender::cameraProfile(DngCameraProfile& profile) const
     qint32 illuminant1 = 0;
     qint32 illuminant2 = 0;
     QByteArray matrices[6];
+    qint32 mapEncoding = 0;
+    qint32 lookEncoding = 0;
+    QByteArray map1, map2, look, curve, offset;
     in >> signature >> illuminant1 >> illuminant2;
     for (QByteArray& m : matrices)
         in >> m;
+    in >> mapEncoding >> map1 >> map2 >> lookEncoding >> look >> curve >> offset;
     profile.calibrationSignature = readText(signature);
     profile.calibrationIlluminant1 = illuminant1;
     profile.calibrationIlluminant2 = illuminant2;
@@ -205,6 +294,17 @@ void DngColorRender::cameraProfile(DngCameraProfile& profile) const
     profile.forwardMatrix2 = readMatrix(matrices[3]);
     profile.reductionMatrix1 = readMatrix(matrices[4]);
     profile.reductionMatrix2 = readMatrix(matrices[5]);
+    profile.hueSatMapEncoding = mapEncoding == DngHueSatMap::Srgb ? DngHueSatMap::Srgb : DngHueSatMap::Linear;
+    profile.hueSatMap1 = readMap(map1);
+    profile.hueSatMap2 = readMap(map2);
+    profile.lookTableEncoding = lookEncoding == DngHueSatMap::Srgb ? DngHueSatMap::Srgb : DngHueSatMap::Linear;
+    profile.lookTable = readMap(look);
+    profile.toneCurve = readToneCurve(curve);
+    QDataStream offsetIn(offset);
+    qint32 denominator = 0;
+    qint32 numerator = 0;
+    offsetIn >> denominator >> numerator;
+    profile.baselineExposureOffset = denominator != 0 ? hundredths(double(numerator) / double(denominator)) : 0.0;
 }
 
 void DngColorRender::setDoubleValue(const QString& key, double value)
@@ -267,7 +367,7 @@ void DngColorRender::serialize(std::vector<char>& out) const
 void DngColorRender::deserialize(const std::vector<char>& in)
 {
     m_properties.clear();
-    if (in.empty())
+    if (in.empty() || in.size() > kMaxFormBytes)
         return;
     const QByteArray bytes = QByteArray::fromRawData(in.data(), int(in.size()));
     QDataStream stream(bytes);

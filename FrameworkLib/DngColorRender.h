@@ -18,7 +18,9 @@ class DngNegative;
 // some plain numbers, some the byte forms of the image's DNG negative colour
 // data ("Nega"), its camera profile ("CaPr") and its as-shot white point
 // ("WhXY"). Byte forms are QDataStream data at the stream's default
-// settings (big-endian, double precision).
+// settings (big-endian, double precision). Stored states come back from
+// cache files, which are outside input: every count and size is bounded
+// before anything is allocated for it, and damaged parts read as absent.
 class DngColorRender
 {
 public:
@@ -61,6 +63,28 @@ public:
     double doubleValue(const QString& key) const;
     void setIntValue(const QString& key, int value);
     int intValue(const QString& key) const;
+
+    // The named values of the key table; 0 when absent.
+    void setBaselineBlack(double v) { setDoubleValue(QStringLiteral("BBlk"), v); }
+    double baselineBlack() const { return doubleValue(QStringLiteral("BBlk")); }
+    void setBaselineExposure(double v) { setDoubleValue(QStringLiteral("BExp"), v); }
+    double baselineExposure() const { return doubleValue(QStringLiteral("BExp")); }
+    void setNeutralTemperature(double v) { setDoubleValue(QStringLiteral("NTmp"), v); }
+    double neutralTemperature() const { return doubleValue(QStringLiteral("NTmp")); }
+    void setNeutralTint(double v) { setDoubleValue(QStringLiteral("NTnt"), v); }
+    double neutralTint() const { return doubleValue(QStringLiteral("NTnt")); }
+    void setKelvinTemperatureAdjust(double v) { setDoubleValue(QStringLiteral("KTmp"), v); }
+    double kelvinTemperatureAdjust() const { return doubleValue(QStringLiteral("KTmp")); }
+    void setKelvinTintAdjust(double v) { setDoubleValue(QStringLiteral("KTnt"), v); }
+    double kelvinTintAdjust() const { return doubleValue(QStringLiteral("KTnt")); }
+    void setNeutralExposure(double v) { setDoubleValue(QStringLiteral("NExp"), v); }
+    double neutralExposure() const { return doubleValue(QStringLiteral("NExp")); }
+    void setNeutralContrast(double v) { setDoubleValue(QStringLiteral("NCnt"), v); }
+    double neutralContrast() const { return doubleValue(QStringLiteral("NCnt")); }
+    void setNeutralSaturation(double v) { setDoubleValue(QStringLiteral("NSat"), v); }
+    double neutralSaturation() const { return doubleValue(QStringLiteral("NSat")); }
+    void setIso(int v) { setIntValue(QStringLiteral("ISO"), v); }
+    int iso() const { return intValue(QStringLiteral("ISO")); }
 
     void setWhiteXY(double x, double y);
     // The stored white point; (0.3324, 0.3474) when absent.

@@ -16,6 +16,16 @@
 class DngCameraProfile
 {
 public:
+    // ProfileEmbedPolicy 3: no restrictions.
+    static constexpr int kEmbedWithoutRestrictions = 3;
+
+    std::string name;
+    std::string copyright;
+    int embedPolicy = 0;
+    // The camera model the profile is restricted to; empty for none.
+    std::string uniqueCameraModel;
+    // DefaultBlackRender: 0 automatic, 1 none.
+    int defaultBlackRender = 0;
     std::string calibrationSignature;
     int calibrationIlluminant1 = 0;
     int calibrationIlluminant2 = 0;
@@ -33,6 +43,8 @@ public:
     int lookTableEncoding = DngHueSatMap::Linear;
     // (x, y) points of the profile's tone curve.
     std::vector<std::pair<double, double>> toneCurve;
+    // EV added to the negative's baseline exposure, in hundredths.
+    double baselineExposureOffset = 0.0;
 
     // At least two points, every coordinate in 0..1, x strictly ascending.
     bool hasValidToneCurve() const;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDataStream>
+
 namespace {
 
 TEST(DngColorRender, EmptyStateHasDefaults)
@@ -90,6 +92,102 @@ TEST(DngColorRender, ProfileRoundTrip)
     EXPECT_TRUE(back.reductionMatrix1.isEmpty());
     EXPECT_EQ(back.reductionMatrix2.rows(), 3);
     EXPECT_EQ(back.reductionMatrix2.columns(), 4);
+}
+
+TEST(DngColorRender, ProfileMapsCurveAndOffsetRoundTrip)
+{
+    DngCameraProfile profile;
+    profile.hueSatMap1.setDivisions(6, 3, 2);
+    profile.hueSatMap1.setDelta(5, 2, 1, {12.5f, 0.75f, 1.25f});
+    profile.hueSatMapEncoding = DngHueSatMap::Srgb;
+    profile.lookTable.setDivisions(4, 2, 1);
+    profile.lookTable.setDelta(1, 1, 0, {-3.0f, 1.5f, 0.5f});
+    profile.toneCurve = {{0.0, 0.0}, {0.5, 0.6}, {1.0, 1.0}};
+    profile.baselineExposureOffset = 0.333;
+
+    DngColorRender render;
+    render.setCameraProfile(profile);
+    DngCameraProfile back;
+    render.cameraProfile(back);
+    ASSERT_TRUE(back.hueSatMap1.isValid());
+    EXPECT_EQ(back.hueSatMap1.hueDivisions(), 6);
+    EXPECT_EQ(back.hueSatMap1.valDivisions(), 2);
+    EXPECT_FLOAT_EQ(back.hueSatMap1.delta(5, 2, 1).hueShift, 12.5f);
+    EXPECT_FLOAT_EQ(back.hueSatMap1.delta(5, 2, 1).valScale, 1.25f);
+    EXPECT_FALSE(back.hueSatMap2.isValid());
+    EXPECT_EQ(back.hueSatMapEncoding, int(DngHueSatMap::Srgb));
+    EXPECT_FLOAT_EQ(back.lookTable.delta(1, 1, 0).satScale, 1.5f);
+    EXPECT_EQ(back.toneCurve, profile.toneCurve);
+    EXPECT_DOUBLE_EQ(back.baselineExposureOffset, 0.33);
+}
+
+// A stored profile form with the given hue/saturation map form in place of
+// the first map.
+QByteArray ProfileFormWithMap(const QByteArray& map)
+{
+    QByteArray empty;
+    QDataStream emptyOut(&empty, QIODevice::WriteOnly);
+    emptyOut << qint32(0) << qint32(0);
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    QByteArray text;
+    QDataStream textOut(&text, QIODevice::WriteOnly);
+    textOut << qint32(1) << quint8(0);
+    out << text << qint32(17) << qint32(21);
+    for (int i = 0; i < 6; ++i)
+        out << empty;
+    out << qint32(0) << map << QByteArray() << qint32(0) << QByteArray() << QByteArray() << QByteArray();
+    return bytes;
+}
+
+TEST(DngColorRender, DamagedOrOversizedMapsReadAsAbsent)
+{
+    auto mapForm = [](qint32 hue, qint32 sat, qint32 val, int entries) {
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << hue << sat << val;
+        for (int i = 0; i < entries * 3; ++i)
+            out << 1.0;
+        return bytes;
+    };
+    struct Case
+    {
+        const char* what;
+        QByteArray map;
+    };
+    Case const cases[] = {
+        {"huge divisions", mapForm(100000, 100000, 100000, 0)},
+        {"negative divisions", mapForm(-4, 2, 1, 0)},
+        {"entries missing", mapForm(90, 30, 1, 10)},
+    };
+    for (Case const& c : cases)
+    {
+        // The damaged profile comes in through a stored state, as from a cache file.
+        QMap<QString, QVariant> properties;
+        properties.insert(QStringLiteral("CaPr"), ProfileFormWithMap(c.map));
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << DngColorRender::kVersion << properties << false << false;
+        DngColorRender back;
+        back.deserialize(std::vector<char>(bytes.constData(), bytes.constData() + bytes.size()));
+        DngCameraProfile profile;
+        back.cameraProfile(profile);
+        EXPECT_FALSE(profile.hueSatMap1.isValid()) << c.what;
+        EXPECT_EQ(profile.calibrationIlluminant1, 17) << c.what;
+    }
+}
+
+TEST(DngColorRender, NamedValuesUseTheirKeys)
+{
+    DngColorRender render;
+    render.setBaselineBlack(0.005);
+    render.setNeutralSaturation(-12.0);
+    render.setIso(800);
+    EXPECT_DOUBLE_EQ(render.doubleValue(QStringLiteral("BBlk")), 0.005);
+    EXPECT_DOUBLE_EQ(render.doubleValue(QStringLiteral("NSat")), -12.0);
+    EXPECT_EQ(render.intValue(QStringLiteral("ISO")), 800);
+    EXPECT_DOUBLE_EQ(render.kelvinTintAdjust(), 0.0);
+    EXPECT_EQ(render.iso(), 800);
 }
 
 } // namespace
