@@ -71,7 +71,9 @@ bool AHDXTransFastFloat(BFImageBuffer* source,
     }
     abort.ThrowIfAbortRequested();
 
-    const float* forward = tables->forward.data();
+    // The linear raw scale: in the tone curve's domain its flat top magnifies
+    // the interpolation's errors near white.
+    const float* forward = tables->linearForward.data();
     float* value = values.data();
     for (int y = area.top; y < area.bottom; ++y)
     {
@@ -94,6 +96,5 @@ bool AHDXTransFastFloat(BFImageBuffer* source,
     if (!writeXTransOutput(work, *output))
         return false;
     abort.ThrowIfAbortRequested();
-    RawCurveTables::applyLut16(*output, tables->srgbDecode, tables->inverseCurve, DemosaicToneTables::kSize);
     return true;
 }

@@ -6,7 +6,7 @@ class AbortTester;
 class BFImageBuffer;
 
 // Demosaics the output tile of a 6x6 X-Trans mosaic by homogeneity-directed
-// interpolation (single pass) in the working domain of DemosaicToneTables.
+// interpolation (single pass) on the linear raw scale.
 // Single-threaded: run tiles concurrently for parallelism.
 //
 // source: the mosaic, one 16-bit sample per pixel, covering output's area.

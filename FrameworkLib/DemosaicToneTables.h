@@ -32,8 +32,8 @@ public:
     std::vector<int32_t> inverseCurve;
     std::vector<float> forward;
     std::vector<uint16_t> inverse;
-    // The linear scale as a forward and inverse pair (entry k is k). The Bayer
-    // luma-chroma entries work on it: near white the tone curve is so flat
+    // The linear scale as a forward and inverse pair (entry k is k). The
+    // early pipeline's demosaic entries work on it: near white the tone curve is so flat
     // (slope about 0.09) that its inverse magnifies their chroma errors about
     // elevenfold, which costs bright saturated colours 10 dB and more.
     std::vector<float> linearForward;

@@ -62,17 +62,15 @@ double smoothColour(int x, int y, int c)
 
 }  // namespace
 
-TEST(AHDXTransFastFloat, FlatMosaicStaysFlatThroughTheToneTables)
+TEST(AHDXTransFastFloat, FlatMosaicStaysFlatAtItsLevel)
 {
-    const auto& tables = DemosaicToneTables::shared();
     const IntRect image(0, 0, 70, 52);
     const IntRect tiles[] = {IntRect(0, 0, 30, 30), IntRect(31, 17, 60, 40), IntRect(40, 30, 70, 52), image};
     NeverAbort never;
     for (int v : {0, 700, 20000, 65535})
     {
         BFImageBuffer source = mosaic(image, standardLayout(), [v](int, int, int) { return v; });
-        const uint16_t expected = tables.inverse[size_t(tables.forward[size_t(v)])];
-        EXPECT_NEAR(expected, v, 40);
+        const uint16_t expected = uint16_t(v);
         for (const IntRect& area : tiles)
         {
             BFImageBuffer out = markedTile(area);

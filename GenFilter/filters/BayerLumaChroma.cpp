@@ -1,0 +1,183 @@
+#include "BayerLumaChroma.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "BFImageBuffer.h"
+#include "ChromaBlendWeights.h"
+#include "DemosaicSupport.h"
+#include "LogToConsole.h"
+#include "PlaneFilters.h"
+
+namespace {
+
+constexpr int kBlockSide = 512;
+constexpr int kBlockGrowth = 6;
+
+// Slot s as an 11-entry tap vector (zero past its tap count) and its radius.
+std::vector<float> SlotTaps(ChromaFilterBank const& bank, int s, int& radius)
+{
+    std::vector<float> taps(ChromaFilterBank::kSlotWords, 0.0f);
+    int const count = std::min<int32_t>(bank.tapCount(s), ChromaFilterBank::kSlotWords);
+    for (int k = 0; k < count; ++k)
+        taps[size_t(k)] = bank.slot(s)[k];
+    radius = count > 0 ? count / 2 : 0;
+    return taps;
+}
+
+uint16_t ToSample(float v)
+{
+    if (!(v > 0.0f))
+        return 0;
+    if (v > 65535.0f)
+        return 65535;
+    return uint16_t(v);
+}
+
+}  // namespace
+
+bool LumaChromaDemosaicBlock(BFImageBuffer& block, CfaPattern pattern, int32_t packedLayout, int32_t separable,
+                             float weightMode, ChromaFilterBank bank)
+{
+    IntRect const& area = block.area;
+    int const w = area.right - area.left;
+    int const h = area.bottom - area.top;
+    if (w < 11 || h < 11)
+        return false;
+    if (weightMode == -1.0f || weightMode == -3.0f)
+    {
+        LogToConsole(QStringLiteral("LumaChromaDemosaicBlock: weight mode %1 is not available").arg(double(weightMode)));
+        return false;
+    }
+    for (auto& row : pattern)
+        std::replace(row.begin(), row.end(), 3, 1);
+    int const n = int(pattern.size());
+    auto colourAt = [&pattern, n](int x, int y) {
+        return pattern[size_t(((y % n) + n) % n)][size_t(((x % n) + n) % n)];
+    };
+
+    size_t const size = size_t(w) * size_t(h);
+    std::vector<float> M, C1, C2h, C2v, E;
+    try
+    {
+        M.assign(size, 0.0f);
+        C1.assign(size, 0.0f);
+        C2h.assign(size, 0.0f);
+        C2v.assign(size, 0.0f);
+        E.assign(size, 0.0f);
+    }
+    catch (std::bad_alloc const&)
+    {
+        return false;
+    }
+
+    int64_t const step = block.pixelStep;
+    auto pixel = [&](int x, int y) -> uint16_t* {
+        if (packedLayout)
+            return static_cast<uint16_t*>(block.data) + (size_t(y) * size_t(w) + size_t(x)) * 3;
+        return TypedSample<uint16_t>(block, area.left, area.top + y, 0) + int64_t(x) * step;
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            int const c = colourAt(area.left + x, area.top + y);
+            if (c >= 0 && c <= 2)
+                M[size_t(y) * size_t(w) + size_t(x)] = float(pixel(x, y)[c]);
+        }
+
+    if (bank.kind() != 0 || separable)
+    {
+        int r[7] = {0, 0, 0, 0, 0, 0, 0};
+        std::vector<float> slots[7];
+        for (int s = 1; s <= 6; ++s)
+            slots[s] = SlotTaps(bank, s, r[s]);
+        SeparableFilter(M, C1, w, h, slots[1], r[1], slots[2], r[2], true);
+        SeparableFilter(M, C2h, w, h, slots[3], r[3], slots[4], r[4], true);
+        SeparableFilter(M, C2v, w, h, slots[5], r[5], slots[6], r[6], false);
+    }
+    else
+    {
+        ConvolveKernel2D(M, C1, w, h, std::vector<float>(bank.taps.begin() + 11, bank.taps.begin() + 36), 2, 2);
+        ConvolveKernel2D(M, C2h, w, h, std::vector<float>(bank.taps.begin() + 36, bank.taps.begin() + 63), 4, 1);
+        ConvolveKernel2D(M, C2v, w, h, std::vector<float>(bank.taps.begin() + 63, bank.taps.begin() + 90), 1, 4);
+    }
+
+    bool const blended = weightMode == -2.0f && ComputeChromaBlendWeights(M, C2h, C2v, w, h, E);
+
+    for (int y = 0; y < h; ++y)
+    {
+        auto const& row = pattern[size_t(((area.top + y) % n + n) % n)];
+        bool const redRow = row[size_t(((area.left % n) + n) % n)] == 0 || row[size_t((((area.left + 1) % n) + n) % n)] == 0;
+        for (int x = 0; x < w; ++x)
+        {
+            size_t const i = size_t(y) * size_t(w) + size_t(x);
+            float const a = blended ? E[i] : 0.25f;
+            float const b = blended ? 1.0f - E[i] : 0.75f;
+            float const S = a * C2h[i] + b * C2v[i];
+            int const c = colourAt(area.left + x, area.top + y);
+            float L = 0.0f;
+            float k1 = 0.0f;
+            float k2 = 0.0f;
+            if (c == 1)
+            {
+                L = M[i] - C1[i];
+                k1 = C1[i];
+                k2 = redRow ? a * C2h[i] - b * C2v[i] : b * C2v[i] - a * C2h[i];
+            }
+            else if (c == 0 || c == 2)
+            {
+                L = M[i] - C1[i] - 2.0f * S;
+                k1 = -C1[i];
+                k2 = c == 0 ? -S : S;
+            }
+            float const s = L > 65535.0f ? 65535.0f / L : 1.0f;
+            C1[i] = s * k1;
+            C2h[i] = s * k2;
+            C2v[i] = std::min(L, 65535.0f);
+        }
+    }
+
+    bool const all = packedLayout != 0;
+    for (int y = all ? 0 : 1; y < (all ? h : h - 1); ++y)
+        for (int x = all ? 0 : 1; x < (all ? w : w - 1); ++x)
+        {
+            size_t const i = size_t(y) * size_t(w) + size_t(x);
+            float const L = C2v[i];
+            float const k1 = C1[i];
+            float const k2 = C2h[i];
+            uint16_t* p = pixel(x, y);
+            p[0] = ToSample(L - k1 - 2.0f * k2);
+            p[1] = ToSample(L + k1);
+            p[2] = ToSample(L - k1 + 2.0f * k2);
+        }
+    return true;
+}
+
+bool DemosaicBayerLumaChromaTiled(BFImageBuffer& image, CfaPattern& pattern)
+{
+    if (image.bytesPerSample != 2 || !NormaliseBayerPattern(pattern))
+        return false;
+    ChromaFilterBank const bank = ChromaFilterBank::production();
+    // Blocks read their margins from the mosaic as it came in, not from
+    // neighbours already written back, so that the result does not depend on
+    // the block split.
+    BFImageBuffer mosaic(image.organization, image.area, 2);
+    if (!mosaic.data)
+        return false;
+    CopyArea16(image, mosaic, IntRect());
+    for (IntRect const& tile : image.area.DivideIntoBlocks(kBlockSide))
+    {
+        IntRect grown = tile.Expanded(kBlockGrowth);
+        grown.Intersect(image.area);
+        auto block = std::make_shared<BFImageBuffer>(image.organization, grown, 2);
+        if (!block->data)
+            return false;
+        CopyArea16(mosaic, *block, IntRect());
+        if (!LumaChromaDemosaicBlock(*block, pattern, 0, 1, -2.0f, bank))
+            return false;
+        CopyArea16(*block, image, tile);
+    }
+    return true;
+}

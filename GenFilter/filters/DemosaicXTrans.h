@@ -1,0 +1,34 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "CfaPattern.h"
+#include "DemosaicOptions.h"
+
+class BFImageBuffer;
+
+// The CPU X-Trans demosaic, in place on a buffer of three interleaved 16-bit
+// samples a pixel whose raw value stands in the sample of its own colour. The
+// 6 x 6 pattern comes from the raw file: it is checked once here
+// (NormaliseXTransPattern) before any method indexes with it. The curve wrap
+// is that of DemosaicBayer. Methods: 0 to 4, any other number method 2.
+//
+// Built methods: 0 and 1 (fixed weights, the same), 3 (homogeneity-directed,
+// on a work copy). Any other method is not available: false with a log line
+// and the buffer untouched.
+bool DemosaicXTrans(DemosaicOptions const& options, BFImageBuffer& buffer, CfaPattern pattern, int32_t method,
+                    bool applyCurve);
+
+// The class (0-8) of each of the 36 cells of a 6-row pattern, cell (i, j) at
+// 6 i + j: 0-3 red or blue pixels with greens left, right and above / left,
+// right and below / above, below and left / above, below and right; 4-7 the
+// top-left, bottom-left, top-right and bottom-right pixels of a 2 x 2 green
+// block; 8 the solitary green.
+std::array<int32_t, 36> ClassifyXTransCells(CfaPattern const& pattern);
+
+// Methods 0 and 1: every missing colour of every pixel 2 or more from the
+// edge is a fixed weighted mean of nearby samples of that colour, the weights
+// chosen by the pixel's class. False, nothing changed, for samples other
+// than 16 bits or a pattern not of 6 rows.
+bool DemosaicXTransFixedWeights(BFImageBuffer& buffer, CfaPattern pattern);

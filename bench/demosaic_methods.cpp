@@ -1,0 +1,422 @@
+// The CPU demosaic methods behind DemosaicBayer and DemosaicXTrans, on one
+// thread with the curve wrap on, as the raw colour stage runs them:
+//   - speed: each Bayer method on a 24-megapixel mosaic (6000 x 4000) and
+//     each X-Trans method on 26 megapixels (6240 x 4160), beside the early
+//     pipeline's LSLCDFastFloat on the same Bayer mosaic, with the peak
+//     resident memory of the process after the run (run one benchmark per
+//     process with --benchmark_filter for a per-method figure);
+//   - accuracy: the PSNR of each method against the full-colour original of a
+//     mosaiced picture (ImageMagick's built-in "logo:", softened by a
+//     one-pixel blur, 16 bits), beside LibRaw's own AHD on the same mosaic
+//     written as a DNG; each channel gets its best gain first, as LibRaw
+//     scales its output. The methods run with the curve wrap on and off.
+
+#include <benchmark/benchmark.h>
+
+#include <libraw/libraw.h>
+#include <sys/resource.h>
+#include <tiffio.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "BFImageBuffer.h"
+#include "DemosaicBayer.h"
+#include "DemosaicBench.h"
+#include "DemosaicSupport.h"
+#include "DemosaicXTrans.h"
+#include "AHDXTransFastFloat.h"
+#include "LSLCDFastFloat.h"
+#include "NeverAbort.h"
+
+namespace
+{
+
+IntRect const kBayerImage(0, 0, 6000, 4000);
+IntRect const kXTransImage(0, 0, 6240, 4160);
+CfaPattern const kRGGB{{0, 1}, {1, 2}};
+CfaPattern const kXTrans{{1, 1, 0, 1, 1, 2}, {1, 1, 2, 1, 1, 0}, {2, 0, 1, 0, 2, 1},
+                         {1, 1, 2, 1, 1, 0}, {1, 1, 0, 1, 1, 2}, {0, 2, 1, 2, 0, 1}};
+
+DemosaicOptions const& Options()
+{
+    static DemosaicOptions const options = [] {
+        DemosaicOptions o;
+        FillLabCurve(o.labCurve);
+        return o;
+    }();
+    return options;
+}
+
+double PeakRssMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+// A three-sample buffer whose pixels carry the single-sample mosaic's value
+// in the sample of their colour.
+void SpreadMosaic(BFImageBuffer const& mosaic, BFImageBuffer& rgb, CfaPattern const& pattern)
+{
+    int const n = int(pattern.size());
+    for (int y = mosaic.area.top; y < mosaic.area.bottom; ++y)
+        for (int x = mosaic.area.left; x < mosaic.area.right; ++x)
+        {
+            uint16_t* p = TypedSample<uint16_t>(rgb, x, y, 0);
+            p[0] = p[1] = p[2] = 0;
+            p[pattern[size_t(y % n)][size_t(x % n)]] = *TypedSample<uint16_t>(mosaic, x, y, 0);
+        }
+}
+
+template <typename Run>
+void MeasureInPlace(benchmark::State& state, IntRect const& image, CfaPattern const& pattern, Run run)
+{
+    auto colourAt = [&pattern](int x, int y) {
+        return pattern[size_t(y % int(pattern.size()))][size_t(x % int(pattern.size()))];
+    };
+    static BFImageBuffer* mosaics[2] = {nullptr, nullptr};
+    int const which = pattern.size() == 6 ? 1 : 0;
+    if (!mosaics[which])
+        mosaics[which] = new BFImageBuffer(gradientMosaic(image, colourAt));
+    BFImageBuffer buffer(PixelOrganization(), image, 2);
+    DemosaicToneTables::shared();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        SpreadMosaic(*mosaics[which], buffer, pattern);
+        state.ResumeTiming();
+        if (!run(buffer))
+        {
+            state.SkipWithError("the method refused the mosaic");
+            return;
+        }
+        benchmark::ClobberMemory();
+    }
+    state.counters["MPix/s"] =
+        benchmark::Counter(double(image.Area()) * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+    state.counters["peak_MB"] = PeakRssMegabytes();
+}
+
+void BM_DemosaicBayer(benchmark::State& state)
+{
+    int const method = int(state.range(0));
+    MeasureInPlace(state, kBayerImage, kRGGB,
+                   [method](BFImageBuffer& b) { return DemosaicBayer(Options(), b, kRGGB, method, true); });
+}
+
+void BM_DemosaicXTrans(benchmark::State& state)
+{
+    int const method = int(state.range(0));
+    MeasureInPlace(state, kXTransImage, kXTrans,
+                   [method](BFImageBuffer& b) { return DemosaicXTrans(Options(), b, kXTrans, method, true); });
+}
+
+// The early pipeline's entry on the same mosaic, in 512-pixel tiles.
+void BM_LSLCDFastFloat(benchmark::State& state)
+{
+    auto colourAt = [](int x, int y) { return kRGGB[size_t(y & 1)][size_t(x & 1)]; };
+    static BFImageBuffer const mosaic = gradientMosaic(kBayerImage, colourAt);
+    BFImageBuffer source(mosaic);
+    BFImageBuffer output(PixelOrganization(), kBayerImage, 2);
+    std::vector<IntRect> const tiles = kBayerImage.DivideIntoBlocks(512);
+    measureDemosaic(state, output, source, tiles, [](BFImageBuffer& s, BFImageBuffer& o) {
+        NeverAbort never;
+        return LSLCDFastFloat(&s, &o, std::vector<std::vector<int>>{{0, 1}, {1, 2}}, never);
+    });
+    state.counters["peak_MB"] = PeakRssMegabytes();
+}
+
+// ---- Accuracy
+
+struct Picture
+{
+    int width = 0;
+    int height = 0;
+    std::vector<uint16_t> rgb;
+};
+
+Picture const& Original()
+{
+    static Picture const picture = [] {
+        Picture p;
+        FILE* pipe = popen("convert logo: -blur 0x1 -depth 16 ppm:- 2>/dev/null", "r");
+        if (!pipe)
+            return p;
+        int maximum = 0;
+        if (std::fscanf(pipe, "P6 %d %d %d", &p.width, &p.height, &maximum) != 3 || maximum != 65535)
+        {
+            pclose(pipe);
+            return Picture();
+        }
+        std::fgetc(pipe);
+        std::vector<unsigned char> bytes(size_t(p.width) * size_t(p.height) * 6);
+        size_t const got = std::fread(bytes.data(), 1, bytes.size(), pipe);
+        pclose(pipe);
+        if (got != bytes.size())
+            return Picture();
+        p.rgb.resize(bytes.size() / 2);
+        for (size_t i = 0; i < p.rgb.size(); ++i)
+            p.rgb[i] = uint16_t(bytes[2 * i] << 8 | bytes[2 * i + 1]);
+        return p;
+    }();
+    return picture;
+}
+
+// PSNR over the pixels 8 or more from the edge, after the best gain per
+// channel (least squares).
+double Psnr(Picture const& original, std::vector<double> const& got)
+{
+    double error = 0.0;
+    long count = 0;
+    for (int c = 0; c < 3; ++c)
+    {
+        double og = 0.0, gg = 0.0;
+        for (int y = 8; y < original.height - 8; ++y)
+            for (int x = 8; x < original.width - 8; ++x)
+            {
+                size_t const i = (size_t(y) * size_t(original.width) + size_t(x)) * 3 + size_t(c);
+                og += double(original.rgb[i]) * got[i];
+                gg += got[i] * got[i];
+            }
+        double const gain = gg > 0 ? og / gg : 1.0;
+        for (int y = 8; y < original.height - 8; ++y)
+            for (int x = 8; x < original.width - 8; ++x)
+            {
+                size_t const i = (size_t(y) * size_t(original.width) + size_t(x)) * 3 + size_t(c);
+                double const d = gain * got[i] - double(original.rgb[i]);
+                error += d * d;
+                ++count;
+            }
+    }
+    return 10.0 * std::log10(65535.0 * 65535.0 / (error / double(count)));
+}
+
+// The original through the pattern, as a three-sample buffer.
+BFImageBuffer MosaicOfOriginal(CfaPattern const& pattern)
+{
+    Picture const& p = Original();
+    BFImageBuffer b(PixelOrganization(), IntRect(0, 0, p.width, p.height), 2);
+    int const n = int(pattern.size());
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+        {
+            uint16_t* px = TypedSample<uint16_t>(b, x, y, 0);
+            int const c = pattern[size_t(y % n)][size_t(x % n)];
+            px[0] = px[1] = px[2] = 0;
+            px[c] = p.rgb[(size_t(y) * size_t(p.width) + size_t(x)) * 3 + size_t(c)];
+        }
+    return b;
+}
+
+std::vector<double> SamplesOf(BFImageBuffer const& b)
+{
+    std::vector<double> out;
+    for (int y = b.area.top; y < b.area.bottom; ++y)
+        for (int x = b.area.left; x < b.area.right; ++x)
+            for (int c = 0; c < 3; ++c)
+                out.push_back(*TypedSample<uint16_t>(b, x, y, c));
+    return out;
+}
+
+// The Bayer mosaic of the original as a DNG LibRaw can open: one 16-bit CFA
+// plane, black 0, white 65535, neutral as-shot white, identity colour matrix.
+bool WriteDng(std::string const& path)
+{
+    Picture const& p = Original();
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    if (!tif)
+        return false;
+    static const uint8_t version[4] = {1, 4, 0, 0};
+    static const uint16_t repeat[2] = {2, 2};
+    static const uint8_t cfa[4] = {0, 1, 1, 2};
+    static const float matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    static const float neutral[3] = {1, 1, 1};
+    uint32_t const white = 65535;
+    TIFFSetField(tif, TIFFTAG_SUBFILETYPE, 0);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(p.width));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(p.height));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 16);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, 32803);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_MAKE, "Benchcam");
+    TIFFSetField(tif, TIFFTAG_MODEL, "B-1");
+    TIFFSetField(tif, TIFFTAG_UNIQUECAMERAMODEL, "Benchcam B-1");
+    TIFFSetField(tif, TIFFTAG_DNGVERSION, version);
+    TIFFSetField(tif, TIFFTAG_CFAREPEATPATTERNDIM, repeat);
+    TIFFSetField(tif, TIFFTAG_CFAPATTERN, 4, cfa);
+    TIFFSetField(tif, TIFFTAG_WHITELEVEL, 1, &white);
+    TIFFSetField(tif, TIFFTAG_COLORMATRIX1, 9, matrix);
+    TIFFSetField(tif, TIFFTAG_ASSHOTNEUTRAL, 3, neutral);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(p.height));
+    std::vector<uint16_t> row(size_t(p.width));
+    bool ok = true;
+    for (int y = 0; y < p.height && ok; ++y)
+    {
+        for (int x = 0; x < p.width; ++x)
+            row[size_t(x)] = p.rgb[(size_t(y) * size_t(p.width) + size_t(x)) * 3 + size_t(kRGGB[y % 2][x % 2])];
+        ok = TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) >= 0;
+    }
+    TIFFClose(tif);
+    return ok;
+}
+
+// LibRaw's AHD of that DNG: linear 16-bit output in the camera's colours,
+// no white balance, no brightening, no turn.
+bool LibRawAhd(std::vector<double>& out)
+{
+    std::string const path = "/tmp/lumivane_bench_demosaic.dng";
+    if (!WriteDng(path))
+        return false;
+    LibRaw raw;
+    raw.imgdata.params.user_qual = 3;
+    raw.imgdata.params.output_bps = 16;
+    raw.imgdata.params.gamm[0] = 1.0;
+    raw.imgdata.params.gamm[1] = 1.0;
+    raw.imgdata.params.no_auto_bright = 1;
+    raw.imgdata.params.output_color = 0;
+    raw.imgdata.params.user_flip = 0;
+    raw.imgdata.params.use_camera_wb = 0;
+    raw.imgdata.params.user_mul[0] = raw.imgdata.params.user_mul[1] = raw.imgdata.params.user_mul[2] =
+        raw.imgdata.params.user_mul[3] = 1.0f;
+    if (raw.open_file(path.c_str()) != LIBRAW_SUCCESS || raw.unpack() != LIBRAW_SUCCESS ||
+        raw.dcraw_process() != LIBRAW_SUCCESS)
+        return false;
+    int error = 0;
+    libraw_processed_image_t* image = raw.dcraw_make_mem_image(&error);
+    Picture const& p = Original();
+    bool const fits = image && image->width == p.width && image->height == p.height && image->colors == 3 &&
+                      image->bits == 16;
+    if (fits)
+    {
+        auto const* samples = reinterpret_cast<const uint16_t*>(image->data);
+        out.assign(samples, samples + size_t(p.width) * size_t(p.height) * 3);
+    }
+    LibRaw::dcraw_clear_mem(image);
+    std::remove(path.c_str());
+    return fits;
+}
+
+void BM_AccuracyLibRawAhd(benchmark::State& state)
+{
+    if (Original().rgb.empty())
+    {
+        state.SkipWithError("ImageMagick's convert is not installed");
+        return;
+    }
+    std::vector<double> out;
+    for (auto _ : state)
+        if (!LibRawAhd(out))
+        {
+            state.SkipWithError("LibRaw could not develop the DNG");
+            return;
+        }
+    state.counters["PSNR_dB"] = Psnr(Original(), out);
+}
+
+void BM_AccuracyBayer(benchmark::State& state)
+{
+    if (Original().rgb.empty())
+    {
+        state.SkipWithError("ImageMagick's convert is not installed");
+        return;
+    }
+    int const method = int(state.range(0));
+    bool const curve = state.range(1) != 0;
+    BFImageBuffer b = MosaicOfOriginal(kRGGB);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        b = MosaicOfOriginal(kRGGB);
+        state.ResumeTiming();
+        if (!DemosaicBayer(Options(), b, kRGGB, method, curve))
+        {
+            state.SkipWithError("the method refused the mosaic");
+            return;
+        }
+    }
+    state.counters["PSNR_dB"] = Psnr(Original(), SamplesOf(b));
+}
+
+// The early pipeline's tile entries on the whole picture.
+template <typename Entry>
+void AccuracyOfEntry(benchmark::State& state, CfaPattern const& pattern, Entry entry)
+{
+    if (Original().rgb.empty())
+    {
+        state.SkipWithError("ImageMagick's convert is not installed");
+        return;
+    }
+    Picture const& p = Original();
+    IntRect const area(0, 0, p.width, p.height);
+    int const n = int(pattern.size());
+    BFImageBuffer mosaic(PixelOrganization::SingleChannel(), area, 2);
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            *TypedSample<uint16_t>(mosaic, x, y, 0) =
+                p.rgb[(size_t(y) * size_t(p.width) + size_t(x)) * 3 + size_t(pattern[size_t(y % n)][size_t(x % n)])];
+    std::vector<std::vector<int>> const layout(pattern.begin(), pattern.end());
+    BFImageBuffer out(PixelOrganization(), area, 2);
+    for (auto _ : state)
+    {
+        NeverAbort never;
+        if (!entry(&mosaic, &out, layout, never))
+        {
+            state.SkipWithError("refused");
+            return;
+        }
+    }
+    state.counters["PSNR_dB"] = Psnr(Original(), SamplesOf(out));
+}
+
+void BM_AccuracyLSLCDFastFloat(benchmark::State& state)
+{
+    AccuracyOfEntry(state, kRGGB, LSLCDFastFloat);
+}
+
+void BM_AccuracyAHDXTransFastFloat(benchmark::State& state)
+{
+    AccuracyOfEntry(state, kXTrans, AHDXTransFastFloat);
+}
+
+void BM_AccuracyXTrans(benchmark::State& state)
+{
+    if (Original().rgb.empty())
+    {
+        state.SkipWithError("ImageMagick's convert is not installed");
+        return;
+    }
+    int const method = int(state.range(0));
+    bool const curve = state.range(1) != 0;
+    BFImageBuffer b = MosaicOfOriginal(kXTrans);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        b = MosaicOfOriginal(kXTrans);
+        state.ResumeTiming();
+        if (!DemosaicXTrans(Options(), b, kXTrans, method, curve))
+        {
+            state.SkipWithError("the method refused the mosaic");
+            return;
+        }
+    }
+    state.counters["PSNR_dB"] = Psnr(Original(), SamplesOf(b));
+}
+
+}  // namespace
+
+BENCHMARK(BM_LSLCDFastFloat)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DemosaicBayer)->Arg(0)->Arg(12)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DemosaicXTrans)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_AccuracyLibRawAhd)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AccuracyLSLCDFastFloat)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AccuracyAHDXTransFastFloat)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Arguments: method, curve wrap (1 as the raw colour stage runs it, 0 off).
+BENCHMARK(BM_AccuracyBayer)->ArgsProduct({{0, 12}, {1, 0}})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AccuracyXTrans)->ArgsProduct({{0, 3}, {1, 0}})->Unit(benchmark::kMillisecond)->Iterations(1);
+
+BENCHMARK_MAIN();

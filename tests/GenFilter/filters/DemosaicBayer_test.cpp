@@ -1,0 +1,221 @@
+#include "DemosaicBayer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "BFImageBuffer.h"
+#include "BayerLumaChroma.h"
+#include "CfaWorkImage.h"
+#include "DemosaicSupport.h"
+#include "DemosaicToneTables.h"
+
+namespace {
+
+CfaPattern const kRGGB{{0, 1}, {1, 2}};
+
+// A three-sample buffer whose pixels carry the colour image's value of their
+// own CFA colour in that sample (the other two are 7, a marker).
+BFImageBuffer Mosaic(IntRect const& area, CfaPattern const& pattern, uint16_t (*value)(int x, int y, int c))
+{
+    BFImageBuffer b(PixelOrganization(), area, 2);
+    int const n = int(pattern.size());
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+        {
+            uint16_t* p = TypedSample<uint16_t>(b, x, y, 0);
+            int const c = pattern[size_t(y % n)][size_t(x % n)] == 3 ? 1 : pattern[size_t(y % n)][size_t(x % n)];
+            p[0] = p[1] = p[2] = 7;
+            p[c] = value(x, y, c);
+        }
+    return b;
+}
+
+uint16_t Flat(int, int, int)
+{
+    return 20000;
+}
+
+// Smooth colours: red rises along the rows, green down the columns, blue
+// along the diagonal.
+uint16_t Smooth(int x, int y, int c)
+{
+    double const v[3] = {9000.0 + 40.0 * x, 15000.0 + 50.0 * y, 6000.0 + 20.0 * (x + y)};
+    return uint16_t(v[c]);
+}
+
+std::vector<uint16_t> Samples(BFImageBuffer const& b)
+{
+    std::vector<uint16_t> out;
+    for (int y = b.area.top; y < b.area.bottom; ++y)
+        for (int x = b.area.left; x < b.area.right; ++x)
+            for (int c = 0; c < 3; ++c)
+                out.push_back(*TypedSample<uint16_t>(b, x, y, c));
+    return out;
+}
+
+DemosaicOptions Options()
+{
+    DemosaicOptions o;
+    FillLabCurve(o.labCurve);
+    return o;
+}
+
+}  // namespace
+
+TEST(DemosaicBayer, SharedCurveTablesHaveTheirKnownValues)
+{
+    DemosaicToneTables const& t = DemosaicToneTables::shared();
+    EXPECT_EQ(t.forwardCurve[0], 0);
+    EXPECT_EQ(t.forwardCurve[14213], 30000);
+    EXPECT_EQ(t.inverseCurve[30000], 14213);
+    EXPECT_EQ(t.forwardCurve[15806], 32767);
+    EXPECT_EQ(t.forwardCurve[15807], 32769);
+    EXPECT_EQ(t.inverseCurve[32768], 15806);
+    EXPECT_EQ(t.forwardCurve[65535], 65534);
+    EXPECT_EQ(t.inverseCurve[65535], 65535);
+}
+
+TEST(DemosaicBayer, RefusedInputsLeaveTheBufferUntouched)
+{
+    IntRect const area(0, 0, 24, 24);
+    DemosaicOptions const options = Options();
+    struct Case
+    {
+        const char* what;
+        int bytes;
+        CfaPattern pattern;
+        int method;
+    };
+    Case const cases[] = {
+        {"8-bit", 1, kRGGB, 12},
+        {"float", 4, kRGGB, 12},
+        {"three rows", 2, {{0, 1, 0}, {1, 2, 1}, {0, 1, 0}}, 12},
+        {"six rows", 2, CfaPattern(6, std::vector<int32_t>(6, 1)), 12},
+        {"three greens", 2, {{1, 1}, {1, 0}}, 12},
+        {"short row", 2, {{0, 1}, {1}}, 12},
+        {"method not built", 2, kRGGB, 9},
+        {"number outside the table, as method 2", 2, kRGGB, 13},
+        {"negative number, as method 2", 2, kRGGB, -1},
+    };
+    for (Case const& c : cases)
+        for (bool curve : {false, true})
+        {
+            BFImageBuffer b(PixelOrganization(), area, c.bytes);
+            std::memset(b.data, 0x5A, size_t(b.bufferSize));
+            EXPECT_FALSE(DemosaicBayer(options, b, c.pattern, c.method, curve)) << c.what;
+            auto const* bytes = static_cast<const unsigned char*>(b.data);
+            bool untouched = true;
+            for (uint64_t i = 0; i < b.bufferSize; ++i)
+                untouched = untouched && bytes[i] == 0x5A;
+            EXPECT_TRUE(untouched) << c.what;
+        }
+    for (int method = 1; method <= 11; ++method)
+    {
+        BFImageBuffer b = Mosaic(area, kRGGB, Flat);
+        EXPECT_FALSE(DemosaicBayer(options, b, kRGGB, method, false)) << method;
+    }
+}
+
+TEST(DemosaicBayer, MethodZeroFillsEachCellFromItself)
+{
+    IntRect const area(0, 0, 5, 3);  // the last row and column are not touched
+    CfaPattern const pattern{{1, 0}, {2, 3}};  // second green coded 3
+    BFImageBuffer b = Mosaic(area, pattern, [](int x, int y, int) { return uint16_t(100 + 10 * x + y); });
+    ASSERT_TRUE(DemosaicBayer(Options(), b, pattern, 0, false));
+    // Cell (0,0)-(1,1): green 100 at (0,0), red 110 at (1,0), blue 101 at
+    // (0,1), green 111 at (1,1).
+    auto px = [&](int x, int y, int c) { return *TypedSample<uint16_t>(b, x, y, c); };
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+        {
+            EXPECT_EQ(px(x, y, 0), 110);
+            EXPECT_EQ(px(x, y, 2), 101);
+        }
+    EXPECT_EQ(px(0, 0, 1), 100);
+    EXPECT_EQ(px(1, 1, 1), 111);
+    EXPECT_EQ(px(1, 0, 1), 105);  // mean of the two greens
+    EXPECT_EQ(px(4, 0, 0), 7);    // last column untouched
+    EXPECT_EQ(px(0, 2, 0), 7);    // last row untouched
+}
+
+TEST(DemosaicBayer, LumaChromaKeepsFlatFieldsAndItsRing)
+{
+    for (CfaPattern const& pattern : {kRGGB, CfaPattern{{1, 0}, {2, 1}}, CfaPattern{{2, 3}, {3, 0}}})
+    {
+        IntRect const area(0, 0, 40, 31);
+        BFImageBuffer b = Mosaic(area, pattern, Flat);
+        ASSERT_TRUE(DemosaicBayer(Options(), b, pattern, 12, true));
+        for (int y = 2; y < 29; ++y)
+            for (int x = 2; x < 38; ++x)
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_NEAR(*TypedSample<uint16_t>(b, x, y, c), 20000, 40) << x << "," << y << " c " << c;
+    }
+    // 11 x 11: only the inner 9 x 9 is written; 10 x 100 is refused.
+    BFImageBuffer small = Mosaic(IntRect(0, 0, 11, 11), kRGGB, Flat);
+    ASSERT_TRUE(DemosaicBayer(Options(), small, kRGGB, 12, false));
+    EXPECT_EQ(*TypedSample<uint16_t>(small, 0, 5, 2), 7);
+    EXPECT_EQ(*TypedSample<uint16_t>(small, 10, 10, 1), 7);
+    EXPECT_EQ(*TypedSample<uint16_t>(small, 5, 5, 2), 20000);
+    BFImageBuffer narrow = Mosaic(IntRect(0, 0, 10, 100), kRGGB, Flat);
+    std::vector<uint16_t> const before = Samples(narrow);
+    EXPECT_FALSE(DemosaicBayer(Options(), narrow, kRGGB, 12, false));
+    EXPECT_EQ(Samples(narrow), before);
+}
+
+TEST(DemosaicBayer, LumaChromaIsCloseOnSmoothColourAndHasNoBlockSeams)
+{
+    IntRect const area(0, 0, 1100, 700);
+    BFImageBuffer tiled = Mosaic(area, kRGGB, Smooth);
+    BFImageBuffer whole = Mosaic(area, kRGGB, Smooth);
+    CfaPattern pattern = kRGGB;
+    ASSERT_TRUE(DemosaicBayerLumaChromaTiled(tiled, pattern));
+    // One block over the whole image gives the same pixels: the split into
+    // [0,512) and [512,1100) leaves no seam.
+    ASSERT_TRUE(LumaChromaDemosaicBlock(whole, kRGGB, 0, 1, -2.0f, ChromaFilterBank::production()));
+    EXPECT_EQ(Samples(tiled), Samples(whole));
+    double worst = 0;
+    for (int y = 3; y < 697; ++y)
+        for (int x = 3; x < 1097; ++x)
+            for (int c = 0; c < 3; ++c)
+                worst = std::max(worst, std::fabs(*TypedSample<uint16_t>(tiled, x, y, c) - double(Smooth(x, y, c))));
+    EXPECT_LT(worst, 60.0);
+}
+
+TEST(CfaWorkImage, LoadRephasesAndStoreWritesBack)
+{
+    BFImageBuffer b = Mosaic(IntRect(3, 1, 9, 6), kRGGB, [](int x, int y, int) { return uint16_t(x * 100 + y); });
+    CfaWorkImage work;
+    work.load(b, kRGGB);
+    ASSERT_FALSE(work.failed);
+    EXPECT_EQ(work.pattern, CfaPattern({{2, 1}, {1, 0}}));
+    EXPECT_EQ(work.width, 6);
+    EXPECT_EQ(work.samplesPerPixel(), 3);
+    EXPECT_FLOAT_EQ(work.labCurve[0], 0.13793103f);
+    EXPECT_FLOAT_EQ(work.labCurve[65535], 1.0f);
+    work.samples()[0] = 4242;
+    work.store(b);
+    EXPECT_EQ(*TypedSample<uint16_t>(b, 3, 1, 0), 4242);
+
+    // A buffer reaching outside the loaded region is not written.
+    BFImageBuffer wider = Mosaic(IntRect(2, 1, 9, 6), kRGGB, Flat);
+    std::vector<uint16_t> const before = Samples(wider);
+    work.store(wider);
+    EXPECT_EQ(Samples(wider), before);
+    work.release();
+
+    // One sample a pixel loads as grey; six rows give four samples a pixel.
+    BFImageBuffer plane(PixelOrganization::SingleChannel(), IntRect(0, 0, 4, 4), 2);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            *TypedSample<uint16_t>(plane, x, y, 0) = uint16_t(x + 4 * y);
+    CfaWorkImage grey;
+    grey.load(plane, CfaPattern(6, std::vector<int32_t>(6, 1)));
+    ASSERT_TRUE(grey.rgbx);
+    EXPECT_FALSE(grey.rgb);
+    uint16_t const* p = grey.samples() + 4 * 5;
+    EXPECT_EQ(p[0], 5);
+    EXPECT_EQ(p[2], 5);
+    EXPECT_EQ(p[3], 0);
+}

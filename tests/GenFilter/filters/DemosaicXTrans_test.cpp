@@ -1,0 +1,163 @@
+#include "DemosaicXTrans.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "BFImageBuffer.h"
+#include "DemosaicSupport.h"
+
+namespace {
+
+// The X-Trans layout, rows of colour codes.
+CfaPattern const kXTrans{{1, 1, 0, 1, 1, 2}, {1, 1, 2, 1, 1, 0}, {2, 0, 1, 0, 2, 1},
+                         {1, 1, 2, 1, 1, 0}, {1, 1, 0, 1, 1, 2}, {0, 2, 1, 2, 0, 1}};
+
+BFImageBuffer Mosaic(IntRect const& area, uint16_t (*value)(int x, int y, int c))
+{
+    BFImageBuffer b(PixelOrganization(), area, 2);
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+        {
+            uint16_t* p = TypedSample<uint16_t>(b, x, y, 0);
+            int const c = kXTrans[size_t(y % 6)][size_t(x % 6)];
+            p[0] = p[1] = p[2] = 7;
+            p[c] = value(x, y, c);
+        }
+    return b;
+}
+
+uint16_t Flat(int, int, int)
+{
+    return 12345;
+}
+
+uint16_t Smooth(int x, int y, int c)
+{
+    double const v[3] = {9000.0 + 80.0 * x, 15000.0 + 70.0 * y, 6000.0 + 40.0 * (x + y)};
+    return uint16_t(v[c]);
+}
+
+std::vector<uint16_t> Samples(BFImageBuffer const& b)
+{
+    std::vector<uint16_t> out;
+    for (int y = b.area.top; y < b.area.bottom; ++y)
+        for (int x = b.area.left; x < b.area.right; ++x)
+            for (int c = 0; c < 3; ++c)
+                out.push_back(*TypedSample<uint16_t>(b, x, y, c));
+    return out;
+}
+
+DemosaicOptions Options()
+{
+    DemosaicOptions o;
+    FillLabCurve(o.labCurve);
+    return o;
+}
+
+}  // namespace
+
+TEST(DemosaicXTrans, ClassesOfTheLayout)
+{
+    std::array<int32_t, 36> const classes = ClassifyXTransCells(kXTrans);
+    std::array<int32_t, 36> const expected = {4, 6, 0, 4, 6, 0, 5, 7, 1, 5, 7, 1, 2, 3, 8, 2, 3, 8,
+                                              4, 6, 0, 4, 6, 0, 5, 7, 1, 5, 7, 1, 2, 3, 8, 2, 3, 8};
+    EXPECT_EQ(classes, expected);
+}
+
+TEST(DemosaicXTrans, PatternsFromTheFileAreCheckedFirst)
+{
+    CfaPattern shifted = kXTrans;  // any phase of the layout is a layout
+    std::rotate(shifted.begin(), shifted.begin() + 2, shifted.end());
+    CfaPattern coded3 = kXTrans;
+    coded3[0][0] = 3;
+    EXPECT_TRUE(NormaliseXTransPattern(shifted));
+    EXPECT_TRUE(NormaliseXTransPattern(coded3));
+    EXPECT_EQ(coded3, kXTrans);
+
+    CfaPattern allGreen(6, std::vector<int32_t>(6, 1));
+    CfaPattern shortRow = kXTrans;
+    shortRow[3].pop_back();
+    CfaPattern badCode = kXTrans;
+    badCode[2][0] = 9;
+    CfaPattern noSolitary = kXTrans;
+    noSolitary[2][2] = 0;
+    noSolitary[5][2] = 0;
+    for (CfaPattern* bad : {&allGreen, &shortRow, &badCode, &noSolitary})
+    {
+        CfaPattern copy = *bad;
+        EXPECT_FALSE(NormaliseXTransPattern(copy));
+        EXPECT_EQ(copy, *bad);
+    }
+
+    IntRect const area(0, 0, 30, 30);
+    DemosaicOptions const options = Options();
+    for (CfaPattern const& pattern : {allGreen, CfaPattern{{0, 1}, {1, 2}}})
+        for (int method : {0, 3})
+        {
+            BFImageBuffer b = Mosaic(area, Flat);
+            std::vector<uint16_t> const before = Samples(b);
+            EXPECT_FALSE(DemosaicXTrans(options, b, pattern, method, true));
+            EXPECT_EQ(Samples(b), before);
+        }
+    BFImageBuffer bytes(PixelOrganization(), area, 1);
+    EXPECT_FALSE(DemosaicXTrans(options, bytes, kXTrans, 0, false));
+}
+
+TEST(DemosaicXTrans, MethodsNotBuiltFailLoudly)
+{
+    IntRect const area(0, 0, 30, 30);
+    for (int method : {2, 4, 5, 100, -1})
+    {
+        BFImageBuffer b = Mosaic(area, Flat);
+        std::vector<uint16_t> const before = Samples(b);
+        EXPECT_FALSE(DemosaicXTrans(Options(), b, kXTrans, method, true)) << method;
+        EXPECT_EQ(Samples(b), before) << method;
+    }
+}
+
+TEST(DemosaicXTrans, FixedWeightsKeepFlatFieldsAndTheirFrame)
+{
+    IntRect const area(1, 2, 31, 27);
+    BFImageBuffer zero = Mosaic(area, Flat);
+    BFImageBuffer one = Mosaic(area, Flat);
+    ASSERT_TRUE(DemosaicXTrans(Options(), zero, kXTrans, 0, false));
+    ASSERT_TRUE(DemosaicXTrans(Options(), one, kXTrans, 1, false));
+    EXPECT_EQ(Samples(zero), Samples(one));
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+        {
+            bool const frame = y < area.top + 2 || y >= area.bottom - 2 || x < area.left + 2 || x >= area.right - 2;
+            int const own = kXTrans[size_t(y % 6)][size_t(x % 6)];
+            for (int c = 0; c < 3; ++c)
+            {
+                uint16_t const v = *TypedSample<uint16_t>(zero, x, y, c);
+                if (frame && c != own)
+                    ASSERT_EQ(v, 7) << x << "," << y;
+                else
+                    ASSERT_EQ(v, 12345) << x << "," << y << " c " << c;
+            }
+        }
+    // Too small for any interior pixel: unchanged, true.
+    BFImageBuffer tiny = Mosaic(IntRect(0, 0, 4, 4), Flat);
+    std::vector<uint16_t> const before = Samples(tiny);
+    EXPECT_TRUE(DemosaicXTransFixedWeights(tiny, kXTrans));
+    EXPECT_EQ(Samples(tiny), before);
+}
+
+TEST(DemosaicXTrans, HomogeneityMethodIsCloseOnSmoothColour)
+{
+    IntRect const area(0, 0, 120, 96);
+    for (int method : {0, 3})
+    {
+        BFImageBuffer b = Mosaic(area, Smooth);
+        ASSERT_TRUE(DemosaicXTrans(Options(), b, kXTrans, method, true)) << method;
+        double worst = 0;
+        for (int y = 8; y < 88; ++y)
+            for (int x = 8; x < 112; ++x)
+                for (int c = 0; c < 3; ++c)
+                    worst = std::max(worst, std::fabs(*TypedSample<uint16_t>(b, x, y, c) - double(Smooth(x, y, c))));
+        EXPECT_LT(worst, 150.0) << method;
+    }
+}

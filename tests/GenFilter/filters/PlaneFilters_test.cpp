@@ -1,0 +1,106 @@
+#include "PlaneFilters.h"
+
+#include <gtest/gtest.h>
+
+#include "ChromaBlendWeights.h"
+
+TEST(PlaneFilters, RowEdgesKeepTheParityOfTheTaps)
+{
+    std::vector<float> const row = {1.0f, 10.0f, 100.0f, 1000.0f};  // a, b, c, d
+    std::vector<float> out(4, -1.0f);
+    FilterRows(row, out, 4, 1, {-0.25f, 0.5f, -0.25f}, 1);
+    EXPECT_FLOAT_EQ(out[0], -10.0f / 4);                       // -b/4
+    EXPECT_FLOAT_EQ(out[1], -1.0f / 4 + 10.0f / 2 - 100.0f / 4);  // -a/4 + b/2 - c/4
+    EXPECT_FLOAT_EQ(out[3], -100.0f / 4);                       // -c/4
+
+    // Five taps: at x = 0 and at x = 1 taps 2..4 are used.
+    std::vector<float> const five = {1, 2, 4, 8, 16, 32, 64};
+    std::vector<float> const t = {1, 10, 100, 1000, 10000};
+    std::vector<float> o(7, -1.0f);
+    FilterRows(five, o, 7, 1, t, 2);
+    EXPECT_FLOAT_EQ(o[0], 100 * 1 + 1000 * 2 + 10000 * 4);
+    EXPECT_FLOAT_EQ(o[1], 100 * 2 + 1000 * 4 + 10000 * 8);
+
+    // Eleven taps need eleven samples; ten are copied.
+    std::vector<float> ten(10, 3.0f);
+    std::vector<float> copy(10, 0.0f);
+    FilterRows(ten, copy, 10, 1, std::vector<float>(11, 1.0f), 5);
+    EXPECT_EQ(copy, ten);
+    // No taps: copied.
+    FilterRows(ten, copy, 10, 1, {}, 2);
+    EXPECT_EQ(copy, ten);
+}
+
+TEST(PlaneFilters, ColumnsAndTwoDimensionalKernel)
+{
+    // A column (a, b, c, d) as a 1 x 4 plane filtered down the column.
+    std::vector<float> const column = {1.0f, 10.0f, 100.0f, 1000.0f};
+    std::vector<float> out(4, -1.0f);
+    FilterColumns(column, out, 1, 4, {-0.25f, 0.5f, -0.25f}, 1);
+    EXPECT_FLOAT_EQ(out[0], -2.5f);
+    EXPECT_FLOAT_EQ(out[3], -25.0f);
+
+    // A 5 x 5 kernel on ones: the corner sums the kernel's lower-right 3 x 3.
+    std::vector<float> kernel(25);
+    for (int i = 0; i < 25; ++i)
+        kernel[size_t(i)] = float(i + 1);
+    std::vector<float> const ones(8 * 6, 1.0f);
+    std::vector<float> conv(8 * 6, 0.0f);
+    ConvolveKernel2D(ones, conv, 8, 6, kernel, 2, 2);
+    float corner = 0;
+    for (int r = 2; r < 5; ++r)
+        for (int c = 2; c < 5; ++c)
+            corner += kernel[size_t(r * 5 + c)];
+    EXPECT_FLOAT_EQ(conv[0], corner);
+    EXPECT_FLOAT_EQ(conv[size_t(2 * 8 + 3)], 325.0f);  // interior: the whole kernel
+}
+
+TEST(ChromaBlendWeights, EdgesAndStripes)
+{
+    // Too narrow for any weight: one half everywhere.
+    {
+        int const w = 6, h = 100;
+        std::vector<float> M(size_t(w * h), 5.0f), C(size_t(w * h), 1.0f), E(size_t(w * h), -1.0f);
+        ASSERT_TRUE(ComputeChromaBlendWeights(M, C, C, w, h, E));
+        for (float e : E)
+            EXPECT_EQ(e, 0.5f);
+    }
+    // 7 x 7: only the centre is computed.
+    {
+        int const w = 7, h = 7;
+        std::vector<float> M(49), C2h(49), C2v(49, 0.0f), E(49, -1.0f);
+        for (int i = 0; i < 49; ++i)
+        {
+            M[size_t(i)] = float((i % 7) / 2 % 2 ? 1000 : 0);  // vertical stripes two wide
+            C2h[size_t(i)] = float(i);
+        }
+        ASSERT_TRUE(ComputeChromaBlendWeights(M, C2h, C2v, w, h, E));
+        for (int i = 0; i < 49; ++i)
+        {
+            if (i != 24)
+            {
+                EXPECT_EQ(E[size_t(i)], 0.5f) << i;
+            }
+        }
+        // Stripes down the columns: the row direction disagrees, the column
+        // estimate is trusted.
+        EXPECT_LT(E[24], 0.01f);
+    }
+    // Stripes one pixel wide: both discrepancies vanish, one half.
+    {
+        int const w = 9, h = 9;
+        std::vector<float> M(81), C2h(81), C2v(81), E(81, -1.0f);
+        for (int i = 0; i < 81; ++i)
+        {
+            M[size_t(i)] = float((i % 9) % 2 ? 1000 : 0);
+            C2h[size_t(i)] = float(i % 7);
+            C2v[size_t(i)] = float(i % 5);
+        }
+        ASSERT_TRUE(ComputeChromaBlendWeights(M, C2h, C2v, w, h, E));
+        EXPECT_EQ(E[size_t(4 * 9 + 4)], 0.5f);
+    }
+    // Planes smaller than the block are refused.
+    std::vector<float> small(10), E(49, -1.0f);
+    EXPECT_FALSE(ComputeChromaBlendWeights(small, small, small, 7, 7, E));
+    EXPECT_EQ(E[0], -1.0f);
+}
