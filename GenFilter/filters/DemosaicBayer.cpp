@@ -1,6 +1,8 @@
 #include "DemosaicBayer.h"
 
 #include "BFImageBuffer.h"
+#include "BayerBasicMethods.h"
+#include "BayerKernelMethods.h"
 #include "BayerLumaChroma.h"
 #include "DemosaicCurveWrap.h"
 #include "DemosaicSupport.h"
@@ -15,7 +17,7 @@ int Wrap(int v, int n)
 
 bool MethodAvailable(int32_t method)
 {
-    return method == 0 || method == 12;
+    return (method >= 0 && method <= 2) || (method >= 4 && method <= 7) || method == 10 || method == 12;
 }
 
 }  // namespace
@@ -62,7 +64,7 @@ bool DemosaicBayerMethod0(BFImageBuffer& buffer, CfaPattern pattern)
     return true;
 }
 
-bool DemosaicBayer(DemosaicOptions const&, BFImageBuffer& buffer, CfaPattern pattern, int32_t method,
+bool DemosaicBayer(DemosaicOptions const& options, BFImageBuffer& buffer, CfaPattern pattern, int32_t method,
                    bool applyCurve)
 {
     if (buffer.bytesPerSample != 2 || !NormaliseBayerPattern(pattern))
@@ -76,12 +78,22 @@ bool DemosaicBayer(DemosaicOptions const&, BFImageBuffer& buffer, CfaPattern pat
     if (applyCurve)
         EncodeForDemosaic(buffer);
     bool ok = false;
-    if (chosen == 0)
-        ok = DemosaicBayerMethod0(buffer, pattern);
-    else
+    CfaPattern copy = pattern;
+    switch (chosen)
     {
-        CfaPattern copy = pattern;
-        ok = DemosaicBayerLumaChromaTiled(buffer, copy);
+    case 0: ok = DemosaicBayerMethod0(buffer, copy); break;
+    case 1: ok = DemosaicBayerMethod1(buffer, copy); break;
+    case 2: ok = DemosaicBayerMethod2(options, buffer, copy); break;
+    case 4: ok = DemosaicBayerWindowedSinc(buffer, copy, 3, 0.5f); break;
+    case 5: ok = DemosaicBayerKernel7(buffer, copy, 0.3f, 0.2f); break;
+    case 6: ok = DemosaicBayerBlockLinear(buffer, copy); break;
+    case 7: ok = DemosaicBayerMethod7(buffer, copy, 0.1f); break;
+    case 10:
+        DemosaicBayerMethod10Pass(buffer, 1, copy);
+        DemosaicBayerMethod10Pass(buffer, 0, pattern);
+        ok = true;
+        break;
+    default: ok = DemosaicBayerLumaChromaTiled(buffer, copy); break;
     }
     if (ok && applyCurve)
         DecodeAfterDemosaic(buffer);

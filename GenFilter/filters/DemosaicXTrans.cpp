@@ -3,7 +3,11 @@
 #include <new>
 #include <vector>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "BFImageBuffer.h"
+#include "BayerBasicMethods.h"
 #include "DemosaicCurveWrap.h"
 #include "DemosaicSupport.h"
 #include "DummyAbortTester.h"
@@ -20,8 +24,24 @@ int Wrap(int v)
 
 bool MethodAvailable(int32_t method)
 {
-    return method == 0 || method == 1 || method == 3;
+    return method >= 0 && method <= 3;
 }
+
+// The six greens and five own-colour samples of the clamped green estimate,
+// by class 0-3: offsets (dx, dy); the first three greens weigh 6, then 3, 4, 4.
+struct GreenEstimate
+{
+    int greens[6][2];
+    int own[5][2];
+};
+
+GreenEstimate const kGreenEstimates[4] = {
+    {{{0, -1}, {-1, 0}, {1, 0}, {0, 2}, {1, 1}, {-1, 1}}, {{-2, -1}, {0, -2}, {2, -1}, {-1, 2}, {1, 2}}},
+    {{{-1, 0}, {1, 0}, {0, 1}, {0, -2}, {1, -1}, {-1, -1}}, {{-2, 1}, {0, 2}, {2, 1}, {-1, -2}, {1, -2}}},
+    {{{-1, 0}, {0, -1}, {0, 1}, {2, 0}, {1, -1}, {1, 1}}, {{2, -1}, {-1, -2}, {-2, 0}, {2, 1}, {-1, 2}}},
+    {{{1, 0}, {0, -1}, {0, 1}, {-2, 0}, {-1, 1}, {-1, -1}}, {{-2, -1}, {1, -2}, {2, 0}, {-2, 1}, {1, 2}}},
+};
+int const kGreenWeights[6] = {6, 6, 6, 3, 4, 4};
 
 // One weighted term: weight and offset of a sample.
 struct Tap
@@ -96,6 +116,105 @@ bool Markesteijn(BFImageBuffer& buffer, CfaPattern const& pattern)
 
 }  // namespace
 
+bool InterpolateXTransRedBlue(BFImageBuffer& buffer, CfaPattern pattern)
+{
+    if (buffer.bytesPerSample != 2 || pattern.size() != 6)
+        return false;
+    IntRect const& a = buffer.area;
+    int const w = a.Width();
+    auto colour = [&pattern](int x, int y) { return pattern[size_t(Wrap(y))][size_t(Wrap(x))]; };
+    // Reads come from the values as they were: a raw sample of each colour
+    // and the completed greens.
+    std::vector<uint16_t> copy(size_t(w) * size_t(a.Height()) * 3);
+    for (int y = a.top; y < a.bottom; ++y)
+        for (int x = a.left; x < a.right; ++x)
+            for (int c = 0; c < 3; ++c)
+                copy[(size_t(y - a.top) * size_t(w) + size_t(x - a.left)) * 3 + size_t(c)] =
+                    *TypedSample<uint16_t>(buffer, x, y, c);
+    auto old = [&](int x, int y, int c) {
+        return int64_t(copy[(size_t(y - a.top) * size_t(w) + size_t(x - a.left)) * 3 + size_t(c)]);
+    };
+    for (int y = a.top + 2; y <= a.bottom - 3; ++y)
+        for (int x = a.left + 2; x <= a.right - 3; ++x)
+        {
+            int const own = colour(x, y);
+            for (int c : {0, 2})
+            {
+                if (c == own)
+                    continue;
+                // The samples of colour c within two pixels, weighted by
+                // closeness (4 for a direct neighbour down to 1 at the
+                // corners of the 5 x 5).
+                int64_t sum = 0, greens = 0, weights = 0;
+                int64_t low = 65535, high = 0;
+                for (int dy = -2; dy <= 2; ++dy)
+                    for (int dx = -2; dx <= 2; ++dx)
+                    {
+                        if (colour(x + dx, y + dy) != c)
+                            continue;
+                        int const weight = 5 - std::max(std::abs(dx), std::abs(dy)) - (std::abs(dx) + std::abs(dy)) / 2;
+                        int64_t const v = old(x + dx, y + dy, c);
+                        sum += weight * v;
+                        greens += weight * old(x + dx, y + dy, 1);
+                        weights += weight;
+                        low = std::min(low, v);
+                        high = std::max(high, v);
+                    }
+                if (weights == 0)
+                    continue;
+                int64_t const estimate = (sum + weights * old(x, y, 1) - greens) / weights;
+                *TypedSample<uint16_t>(buffer, x, y, c) = uint16_t(std::min(high, std::max(low, estimate)));
+            }
+        }
+    return true;
+}
+
+bool DemosaicXTransClampedGreen(DemosaicOptions const& options, BFImageBuffer& buffer, CfaPattern pattern)
+{
+    if (buffer.bytesPerSample != 2 || pattern.size() != 6)
+        return false;
+    std::array<int32_t, 36> const classes = ClassifyXTransCells(pattern);
+    IntRect const& a = buffer.area;
+    for (int y = a.top + 2; y < a.bottom - 2; ++y)
+        for (int x = a.left + 2; x < a.right - 2; ++x)
+        {
+            int const k = classes[size_t(6 * Wrap(y) + Wrap(x))];
+            if (k > 3)
+                continue;
+            int const own = pattern[size_t(Wrap(y))][size_t(Wrap(x))];
+            GreenEstimate const& e = kGreenEstimates[k];
+            int32_t weighted = 0, low = 65535, high = 0, sameColour = 0;
+            for (int i = 0; i < 6; ++i)
+            {
+                int32_t const g = *TypedSample<uint16_t>(buffer, x + e.greens[i][0], y + e.greens[i][1], 1);
+                weighted += kGreenWeights[i] * g;
+                low = std::min(low, g);
+                high = std::max(high, g);
+            }
+            for (auto const& o : e.own)
+                sameColour += *TypedSample<uint16_t>(buffer, x + o[0], y + o[1], own);
+            int32_t const centre = *TypedSample<uint16_t>(buffer, x, y, own);
+            int32_t const estimate = centre + weighted / 29 - sameColour / 5;
+            *TypedSample<uint16_t>(buffer, x, y, 1) = uint16_t(std::min(high, std::max(low, estimate)));
+        }
+    InterpolateXTransRedBlue(buffer, pattern);
+    if (!options.skipArtifactPass)
+        for (IntRect const& block : a.DivideIntoBlocks(512))
+        {
+            IntRect grown = block.Expanded(4);
+            grown.Intersect(a);
+            BFImageBuffer in(buffer.organization, grown, 2);
+            BFImageBuffer out(buffer.organization, grown, 2);
+            if (!in.data || !out.data)
+                throw std::bad_alloc();
+            CopyArea16(buffer, in, IntRect());
+            CopyArea16(buffer, out, IntRect());
+            SuppressDemosaicArtifacts(in, out, 255, 2);
+            CopyArea16(out, buffer, block);
+        }
+    return true;
+}
+
 std::array<int32_t, 36> ClassifyXTransCells(CfaPattern const& pattern)
 {
     std::array<int32_t, 36> classes{};
@@ -154,7 +273,7 @@ bool DemosaicXTransFixedWeights(BFImageBuffer& buffer, CfaPattern pattern)
     return true;
 }
 
-bool DemosaicXTrans(DemosaicOptions const&, BFImageBuffer& buffer, CfaPattern pattern, int32_t method,
+bool DemosaicXTrans(DemosaicOptions const& options, BFImageBuffer& buffer, CfaPattern pattern, int32_t method,
                     bool applyCurve)
 {
     if (buffer.bytesPerSample != 2 || buffer.pixelStep < 3 || !NormaliseXTransPattern(pattern))
@@ -167,7 +286,13 @@ bool DemosaicXTrans(DemosaicOptions const&, BFImageBuffer& buffer, CfaPattern pa
     }
     if (applyCurve)
         EncodeForDemosaic(buffer);
-    bool const ok = chosen == 3 ? Markesteijn(buffer, pattern) : DemosaicXTransFixedWeights(buffer, pattern);
+    bool ok = false;
+    if (chosen == 3)
+        ok = Markesteijn(buffer, pattern);
+    else if (chosen == 2)
+        ok = DemosaicXTransClampedGreen(options, buffer, pattern);
+    else
+        ok = DemosaicXTransFixedWeights(buffer, pattern);
     if (ok && applyCurve)
         DecodeAfterDemosaic(buffer);
     return ok;

@@ -14,9 +14,9 @@ class BFImageBuffer;
 // (NormaliseXTransPattern) before any method indexes with it. The curve wrap
 // is that of DemosaicBayer. Methods: 0 to 4, any other number method 2.
 //
-// Built methods: 0 and 1 (fixed weights, the same), 3 (homogeneity-directed,
-// on a work copy). Any other method is not available: false with a log line
-// and the buffer untouched.
+// Built methods: 0 and 1 (fixed weights, the same), 2 (clamped green), 3
+// (homogeneity-directed, on a work copy). Method 4 is not available: false
+// with a log line and the buffer untouched.
 bool DemosaicXTrans(DemosaicOptions const& options, BFImageBuffer& buffer, CfaPattern pattern, int32_t method,
                     bool applyCurve);
 
@@ -32,3 +32,16 @@ std::array<int32_t, 36> ClassifyXTransCells(CfaPattern const& pattern);
 // chosen by the pixel's class. False, nothing changed, for samples other
 // than 16 bits or a pattern not of 6 rows.
 bool DemosaicXTransFixedWeights(BFImageBuffer& buffer, CfaPattern pattern);
+
+// Method 2: green at red and blue pixels as a colour-difference estimate
+// limited to the range of its six greens; then InterpolateXTransRedBlue; then
+// the artifact pass over 512-pixel blocks unless options.skipArtifactPass.
+// False, nothing changed, as for the fixed weights.
+bool DemosaicXTransClampedGreen(DemosaicOptions const& options, BFImageBuffer& buffer, CfaPattern pattern);
+
+// Red and blue where missing, for pixels 2 or more from the edge, once the
+// greens are complete: the weighted mean of that colour's samples within two
+// pixels plus the difference between the pixel's green and their greens,
+// limited to the range of those samples. False for samples other than 16 bits
+// or a pattern not of 6 rows.
+bool InterpolateXTransRedBlue(BFImageBuffer& buffer, CfaPattern pattern);

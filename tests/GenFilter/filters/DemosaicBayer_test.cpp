@@ -96,8 +96,6 @@ TEST(DemosaicBayer, RefusedInputsLeaveTheBufferUntouched)
         {"three greens", 2, {{1, 1}, {1, 0}}, 12},
         {"short row", 2, {{0, 1}, {1}}, 12},
         {"method not built", 2, kRGGB, 9},
-        {"number outside the table, as method 2", 2, kRGGB, 13},
-        {"negative number, as method 2", 2, kRGGB, -1},
     };
     for (Case const& c : cases)
         for (bool curve : {false, true})
@@ -111,10 +109,72 @@ TEST(DemosaicBayer, RefusedInputsLeaveTheBufferUntouched)
                 untouched = untouched && bytes[i] == 0x5A;
             EXPECT_TRUE(untouched) << c.what;
         }
-    for (int method = 1; method <= 11; ++method)
+    for (int method : {3, 8, 9, 11})
     {
         BFImageBuffer b = Mosaic(area, kRGGB, Flat);
-        EXPECT_FALSE(DemosaicBayer(options, b, kRGGB, method, false)) << method;
+        std::vector<uint16_t> const before = Samples(b);
+        EXPECT_FALSE(DemosaicBayer(options, b, kRGGB, method, true)) << method;
+        EXPECT_EQ(Samples(b), before) << method;
+    }
+}
+
+TEST(DemosaicBayer, NumbersOutsideTheTableRunMethodTwo)
+{
+    IntRect const area(0, 0, 40, 30);
+    BFImageBuffer two = Mosaic(area, kRGGB, Smooth);
+    ASSERT_TRUE(DemosaicBayer(Options(), two, kRGGB, 2, true));
+    for (int method : {13, 100, -1})
+    {
+        BFImageBuffer b = Mosaic(area, kRGGB, Smooth);
+        ASSERT_TRUE(DemosaicBayer(Options(), b, kRGGB, method, true)) << method;
+        EXPECT_EQ(Samples(b), Samples(two)) << method;
+    }
+}
+
+TEST(DemosaicBayer, PlainMethodsKeepRawSamplesAndFollowSmoothColour)
+{
+    DemosaicOptions options = Options();
+    for (bool artifacts : {false, true})
+        for (int method : {1, 2, 10})
+        {
+            options.skipArtifactPass = !artifacts;
+            IntRect const area(0, 0, 64, 48);
+            BFImageBuffer b = Mosaic(area, kRGGB, Smooth);
+            ASSERT_TRUE(DemosaicBayer(options, b, kRGGB, method, false)) << method;
+            double worst = 0;
+            for (int y = 4; y < 44; ++y)
+                for (int x = 4; x < 60; ++x)
+                    for (int c = 0; c < 3; ++c)
+                    {
+                        uint16_t const v = *TypedSample<uint16_t>(b, x, y, c);
+                        if (c == kRGGB[size_t(y % 2)][size_t(x % 2)] && !(artifacts && method == 2))
+                        {
+                            ASSERT_EQ(v, Smooth(x, y, c)) << method << " raw at " << x << "," << y;
+                        }
+                        worst = std::max(worst, std::fabs(v - double(Smooth(x, y, c))));
+                    }
+            EXPECT_LT(worst, 60.0) << method;
+        }
+}
+
+TEST(DemosaicBayer, GradientCorrectedBlocksHaveNoSeams)
+{
+    IntRect const area(0, 0, 1100, 700);
+    BFImageBuffer blocks = Mosaic(area, kRGGB, Smooth);
+    ASSERT_TRUE(DemosaicBayer(Options(), blocks, kRGGB, 2, false));
+    // The same pixels as a run on two separate halves each grown by the
+    // blocks' margin: no pixel depends on the split.
+    for (IntRect const half : {IntRect(0, 0, 512, 700), IntRect(512, 0, 1100, 700)})
+    {
+        IntRect grown = half.Expanded(6);
+        grown.Intersect(area);
+        BFImageBuffer part = Mosaic(grown, kRGGB, Smooth);
+        ASSERT_TRUE(DemosaicBayer(Options(), part, kRGGB, 2, false));
+        for (int y = half.top + 2; y < half.bottom - 2; y += 3)
+            for (int x = half.left + 2; x < half.right - 2; x += 3)
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_EQ(*TypedSample<uint16_t>(part, x, y, c), *TypedSample<uint16_t>(blocks, x, y, c))
+                        << x << "," << y << " c " << c;
     }
 }
 

@@ -105,16 +105,36 @@ TEST(DemosaicXTrans, PatternsFromTheFileAreCheckedFirst)
     EXPECT_FALSE(DemosaicXTrans(options, bytes, kXTrans, 0, false));
 }
 
-TEST(DemosaicXTrans, MethodsNotBuiltFailLoudly)
+TEST(DemosaicXTrans, MethodsNotBuiltFailLoudlyOthersRunMethodTwo)
 {
     IntRect const area(0, 0, 30, 30);
-    for (int method : {2, 4, 5, 100, -1})
+    BFImageBuffer b = Mosaic(area, Flat);
+    std::vector<uint16_t> const before = Samples(b);
+    EXPECT_FALSE(DemosaicXTrans(Options(), b, kXTrans, 4, true));
+    EXPECT_EQ(Samples(b), before);
+
+    BFImageBuffer two = Mosaic(IntRect(0, 0, 48, 36), Smooth);
+    ASSERT_TRUE(DemosaicXTrans(Options(), two, kXTrans, 2, true));
+    for (int method : {5, 100, -1})
     {
-        BFImageBuffer b = Mosaic(area, Flat);
-        std::vector<uint16_t> const before = Samples(b);
-        EXPECT_FALSE(DemosaicXTrans(Options(), b, kXTrans, method, true)) << method;
-        EXPECT_EQ(Samples(b), before) << method;
+        BFImageBuffer other = Mosaic(IntRect(0, 0, 48, 36), Smooth);
+        ASSERT_TRUE(DemosaicXTrans(Options(), other, kXTrans, method, true)) << method;
+        EXPECT_EQ(Samples(other), Samples(two)) << method;
     }
+}
+
+TEST(DemosaicXTrans, ClampedGreenStaysInTheRangeOfItsGreens)
+{
+    // A red or blue sample far above its surroundings: the green estimate
+    // would overshoot; it is held at the largest of the six greens.
+    BFImageBuffer b = Mosaic(IntRect(0, 0, 24, 24), [](int x, int y, int c) {
+        return uint16_t(c == 1 ? 10000 + 100 * ((x + y) % 3) : ((x == 8 && y == 6) ? 60000 : 10000));
+    });
+    ASSERT_EQ(kXTrans[0][2], 0);  // (8, 6) is red
+    DemosaicOptions options = Options();
+    ASSERT_TRUE(DemosaicXTransClampedGreen(options, b, kXTrans));
+    EXPECT_LE(*TypedSample<uint16_t>(b, 8, 6, 1), 10200);
+    EXPECT_GE(*TypedSample<uint16_t>(b, 8, 6, 1), 10000);
 }
 
 TEST(DemosaicXTrans, FixedWeightsKeepFlatFieldsAndTheirFrame)
@@ -149,7 +169,7 @@ TEST(DemosaicXTrans, FixedWeightsKeepFlatFieldsAndTheirFrame)
 TEST(DemosaicXTrans, HomogeneityMethodIsCloseOnSmoothColour)
 {
     IntRect const area(0, 0, 120, 96);
-    for (int method : {0, 3})
+    for (int method : {0, 2, 3})
     {
         BFImageBuffer b = Mosaic(area, Smooth);
         ASSERT_TRUE(DemosaicXTrans(Options(), b, kXTrans, method, true)) << method;
