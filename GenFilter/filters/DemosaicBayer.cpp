@@ -2,6 +2,8 @@
 
 #include "BFImageBuffer.h"
 #include "BayerBasicMethods.h"
+#include "BayerCrossBilateral.h"
+#include "BayerHomogeneity.h"
 #include "BayerKernelMethods.h"
 #include "BayerLumaChroma.h"
 #include "DemosaicCurveWrap.h"
@@ -17,7 +19,7 @@ int Wrap(int v, int n)
 
 bool MethodAvailable(int32_t method)
 {
-    return (method >= 0 && method <= 2) || (method >= 4 && method <= 7) || method == 10 || method == 12;
+    return (method >= 0 && method <= 7) || method >= 10;
 }
 
 }  // namespace
@@ -84,6 +86,7 @@ bool DemosaicBayer(DemosaicOptions const& options, BFImageBuffer& buffer, CfaPat
     case 0: ok = DemosaicBayerMethod0(buffer, copy); break;
     case 1: ok = DemosaicBayerMethod1(buffer, copy); break;
     case 2: ok = DemosaicBayerMethod2(options, buffer, copy); break;
+    case 3: ok = DemosaicBayerHomogeneity(options, buffer, copy, true, 2, 0.8f); break;
     case 4: ok = DemosaicBayerWindowedSinc(buffer, copy, 3, 0.5f); break;
     case 5: ok = DemosaicBayerKernel7(buffer, copy, 0.3f, 0.2f); break;
     case 6: ok = DemosaicBayerBlockLinear(buffer, copy); break;
@@ -93,6 +96,7 @@ bool DemosaicBayer(DemosaicOptions const& options, BFImageBuffer& buffer, CfaPat
         DemosaicBayerMethod10Pass(buffer, 0, pattern);
         ok = true;
         break;
+    case 11: ok = DemosaicBayerCrossBilateral(buffer, copy); break;
     default: ok = DemosaicBayerLumaChromaTiled(buffer, copy); break;
     }
     if (ok && applyCurve)

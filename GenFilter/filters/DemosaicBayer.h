@@ -15,11 +15,11 @@ class BFImageBuffer;
 // DemosaicToneTables), and runs the method chosen by number: 0 to 12, any
 // other number method 2.
 //
-// Built methods: 0 (cell copy), 1 and 2 (linear, gradient-corrected), 4 to 7
-// (separable kernels), 10 (gradient-directed) and 12 (luma-chroma, the
-// production method). Methods 3, 8, 9 and 11 are not available: the call
-// returns false with a log line and the buffer untouched, never another
-// method's result.
+// Built methods: 0 (cell copy), 1 and 2 (linear, gradient-corrected), 3
+// (homogeneity-directed), 4 to 7 (separable kernels), 10 (gradient-directed),
+// 11 (cross-bilateral) and 12 (luma-chroma, the production method). Methods 8
+// and 9 are not available: the call returns false with a log line and the
+// buffer untouched, never another method's result.
 bool DemosaicBayer(DemosaicOptions const& options, BFImageBuffer& buffer, CfaPattern pattern, int32_t method,
                    bool applyCurve);
 

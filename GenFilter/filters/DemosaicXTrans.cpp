@@ -24,7 +24,7 @@ int Wrap(int v)
 
 bool MethodAvailable(int32_t method)
 {
-    return method >= 0 && method <= 3;
+    return method >= 0 && method <= 4;
 }
 
 // The six greens and five own-colour samples of the clamped green estimate,
@@ -215,6 +215,70 @@ bool DemosaicXTransClampedGreen(DemosaicOptions const& options, BFImageBuffer& b
     return true;
 }
 
+bool DemosaicXTransDirectional(DemosaicOptions const& options, BFImageBuffer& buffer, CfaPattern pattern,
+                               int32_t border)
+{
+    if (buffer.bytesPerSample != 2 || pattern.size() != 6)
+        return false;
+    int const b = border >= 3 ? border : 2;
+    std::array<int32_t, 36> const classes = ClassifyXTransCells(pattern);
+    IntRect const& a = buffer.area;
+    for (int y = a.top + b; y < a.bottom - b; ++y)
+        for (int x = a.left + b; x < a.right - b; ++x)
+        {
+            int const k = classes[size_t(6 * Wrap(y) + Wrap(x))];
+            if (k > 3)
+                continue;
+            int const own = pattern[size_t(Wrap(y))][size_t(Wrap(x))];
+            // The table is written for class 0; the other classes turn it.
+            auto turn = [k](int dx, int dy, int& tx, int& ty) {
+                switch (k)
+                {
+                case 1: tx = -dx; ty = -dy; break;
+                case 2: tx = dy; ty = dx; break;
+                case 3: tx = -dy; ty = -dx; break;
+                default: tx = dx; ty = dy; break;
+                }
+            };
+            auto G = [&](int dx, int dy) {
+                int tx = 0, ty = 0;
+                turn(dx, dy, tx, ty);
+                return int32_t(*TypedSample<uint16_t>(buffer, x + tx, y + ty, 1));
+            };
+            auto X = [&](int dx, int dy) {
+                int tx = 0, ty = 0;
+                turn(dx, dy, tx, ty);
+                return int32_t(*TypedSample<uint16_t>(buffer, x + tx, y + ty, own));
+            };
+            int32_t const e[4] = {
+                G(-1, 0) + G(1, 0) + X(0, 0) - ((X(-2, -1) + X(2, -1)) >> 1),
+                X(0, 0) + (2 * G(0, 2) + 4 * G(0, -1)) / 3 - (X(0, -2) + X(-1, 2) + X(1, 2)) / 3,
+                X(0, 0) + (4 * G(1, 1) + 2 * G(-2, -2)) / 3 - ((X(1, 2) + X(-2, -1)) >> 1),
+                X(0, 0) + (4 * G(-1, 1) + 2 * G(2, -2)) / 3 - ((X(-1, 2) + X(2, -1)) >> 1),
+            };
+            int32_t const d[4] = {
+                std::abs(G(-1, 1) - G(1, 1)) + ((std::abs(G(-1, -2) - G(1, -2)) + 3 * std::abs(G(-1, 0) - G(1, 0))) >> 1),
+                (3 * (2 * std::abs(G(0, -1) - G(0, 2)) + std::abs(G(-1, -2) - G(-1, 1)) + std::abs(G(1, -2) - G(1, 1)))) >> 2,
+                (3 * (2 * std::abs(G(1, 1) - G(-2, -2)) + std::abs(G(0, 2) - G(-2, 0)) + std::abs(G(2, 1) - G(-1, -2)))) >> 2,
+                (3 * (2 * std::abs(G(-1, 1) - G(2, -2)) + std::abs(G(0, 2) - G(2, 0)) + std::abs(G(-2, 1) - G(1, -2)))) >> 2,
+            };
+            int32_t const smallest = *std::min_element(d, d + 4);
+            int32_t const limit = std::max((3 * smallest) >> 1, options.gradientFloor - 1);
+            int32_t sum = 0;
+            int32_t used = 0;
+            for (int i = 0; i < 4; ++i)
+                if (d[i] <= limit || d[i] == smallest)
+                {
+                    sum += e[i];
+                    ++used;
+                }
+            int32_t const g = (sum + used) / (2 * used);
+            *TypedSample<uint16_t>(buffer, x, y, 1) = uint16_t(g >= 65535 ? 65535 : (g <= 0 ? 0 : g));
+        }
+    InterpolateXTransRedBlue(buffer, pattern);
+    return true;
+}
+
 std::array<int32_t, 36> ClassifyXTransCells(CfaPattern const& pattern)
 {
     std::array<int32_t, 36> classes{};
@@ -289,6 +353,8 @@ bool DemosaicXTrans(DemosaicOptions const& options, BFImageBuffer& buffer, CfaPa
     bool ok = false;
     if (chosen == 3)
         ok = Markesteijn(buffer, pattern);
+    else if (chosen == 4)
+        ok = DemosaicXTransDirectional(options, buffer, pattern, 2);
     else if (chosen == 2)
         ok = DemosaicXTransClampedGreen(options, buffer, pattern);
     else

@@ -14,9 +14,8 @@ class BFImageBuffer;
 // (NormaliseXTransPattern) before any method indexes with it. The curve wrap
 // is that of DemosaicBayer. Methods: 0 to 4, any other number method 2.
 //
-// Built methods: 0 and 1 (fixed weights, the same), 2 (clamped green), 3
-// (homogeneity-directed, on a work copy). Method 4 is not available: false
-// with a log line and the buffer untouched.
+// Methods: 0 and 1 (fixed weights, the same), 2 (clamped green), 3
+// (homogeneity-directed, on a work copy), 4 (directional green).
 bool DemosaicXTrans(DemosaicOptions const& options, BFImageBuffer& buffer, CfaPattern pattern, int32_t method,
                     bool applyCurve);
 
@@ -38,6 +37,14 @@ bool DemosaicXTransFixedWeights(BFImageBuffer& buffer, CfaPattern pattern);
 // the artifact pass over 512-pixel blocks unless options.skipArtifactPass.
 // False, nothing changed, as for the fixed weights.
 bool DemosaicXTransClampedGreen(DemosaicOptions const& options, BFImageBuffer& buffer, CfaPattern pattern);
+
+// Method 4: green at red and blue pixels from four directional estimates
+// (horizontal, vertical, two diagonals), averaging those whose gradient is
+// within 1.5 times the smallest (or below options.gradientFloor - 1); then
+// InterpolateXTransRedBlue. A frame of border (below 3: 2) keeps its raw
+// greens. False, nothing changed, as for the fixed weights.
+bool DemosaicXTransDirectional(DemosaicOptions const& options, BFImageBuffer& buffer, CfaPattern pattern,
+                               int32_t border);
 
 // Red and blue where missing, for pixels 2 or more from the edge, once the
 // greens are complete: the weighted mean of that colour's samples within two

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "BFImageBuffer.h"
+#include "BayerHomogeneity.h"
 #include "BayerLumaChroma.h"
 #include "CfaWorkImage.h"
 #include "DemosaicSupport.h"
@@ -109,7 +110,7 @@ TEST(DemosaicBayer, RefusedInputsLeaveTheBufferUntouched)
                 untouched = untouched && bytes[i] == 0x5A;
             EXPECT_TRUE(untouched) << c.what;
         }
-    for (int method : {3, 8, 9, 11})
+    for (int method : {8, 9})
     {
         BFImageBuffer b = Mosaic(area, kRGGB, Flat);
         std::vector<uint16_t> const before = Samples(b);
@@ -135,15 +136,16 @@ TEST(DemosaicBayer, PlainMethodsKeepRawSamplesAndFollowSmoothColour)
 {
     DemosaicOptions options = Options();
     for (bool artifacts : {false, true})
-        for (int method : {1, 2, 10})
+        for (int method : {1, 2, 3, 10, 11})
         {
             options.skipArtifactPass = !artifacts;
             IntRect const area(0, 0, 64, 48);
             BFImageBuffer b = Mosaic(area, kRGGB, Smooth);
             ASSERT_TRUE(DemosaicBayer(options, b, kRGGB, method, false)) << method;
+            // Method 3 leaves a ring of 6 as the work image loaded it.
             double worst = 0;
-            for (int y = 4; y < 44; ++y)
-                for (int x = 4; x < 60; ++x)
+            for (int y = 6; y < 42; ++y)
+                for (int x = 6; x < 58; ++x)
                     for (int c = 0; c < 3; ++c)
                     {
                         uint16_t const v = *TypedSample<uint16_t>(b, x, y, c);
@@ -278,4 +280,35 @@ TEST(CfaWorkImage, LoadRephasesAndStoreWritesBack)
     EXPECT_EQ(p[0], 5);
     EXPECT_EQ(p[2], 5);
     EXPECT_EQ(p[3], 0);
+}
+
+TEST(DemosaicBayer, HomogeneityVariants)
+{
+    IntRect const area(0, 0, 40, 30);
+    for (int variant : {1, 2})
+    {
+        BFImageBuffer flat = Mosaic(area, kRGGB, Flat);
+        ASSERT_TRUE(DemosaicBayerHomogeneity(Options(), flat, kRGGB, true, variant, 0.8f)) << variant;
+        int const ring = variant == 2 ? 6 : 5;
+        for (int y = ring; y < 30 - ring; ++y)
+            for (int x = ring; x < 40 - ring; ++x)
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_EQ(*TypedSample<uint16_t>(flat, x, y, c), 20000) << variant << " " << x << "," << y;
+        // The ring keeps what the work image loaded: the input's samples.
+        EXPECT_EQ(*TypedSample<uint16_t>(flat, 0, 0, 1), 7);
+    }
+    // 9 x 20: too small for the 256 form, which leaves it and says true.
+    BFImageBuffer small = Mosaic(IntRect(0, 0, 9, 20), kRGGB, Flat);
+    std::vector<uint16_t> const before = Samples(small);
+    EXPECT_TRUE(DemosaicBayerHomogeneity(Options(), small, kRGGB, true, 2, 0.8f));
+    EXPECT_EQ(Samples(small), before);
+    EXPECT_TRUE(DemosaicBayerHomogeneity(Options(), small, kRGGB, true, 1, 0.8f));
+    // Variant 3 and the block-wise variant (0 and below) are refused.
+    for (int variant : {3, 0, -5})
+    {
+        BFImageBuffer b = Mosaic(area, kRGGB, Flat);
+        std::vector<uint16_t> const untouched = Samples(b);
+        EXPECT_FALSE(DemosaicBayerHomogeneity(Options(), b, kRGGB, true, variant, 0.8f)) << variant;
+        EXPECT_EQ(Samples(b), untouched);
+    }
 }

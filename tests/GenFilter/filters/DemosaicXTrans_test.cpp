@@ -105,14 +105,8 @@ TEST(DemosaicXTrans, PatternsFromTheFileAreCheckedFirst)
     EXPECT_FALSE(DemosaicXTrans(options, bytes, kXTrans, 0, false));
 }
 
-TEST(DemosaicXTrans, MethodsNotBuiltFailLoudlyOthersRunMethodTwo)
+TEST(DemosaicXTrans, NumbersOutsideTheTableRunMethodTwo)
 {
-    IntRect const area(0, 0, 30, 30);
-    BFImageBuffer b = Mosaic(area, Flat);
-    std::vector<uint16_t> const before = Samples(b);
-    EXPECT_FALSE(DemosaicXTrans(Options(), b, kXTrans, 4, true));
-    EXPECT_EQ(Samples(b), before);
-
     BFImageBuffer two = Mosaic(IntRect(0, 0, 48, 36), Smooth);
     ASSERT_TRUE(DemosaicXTrans(Options(), two, kXTrans, 2, true));
     for (int method : {5, 100, -1})
@@ -169,7 +163,7 @@ TEST(DemosaicXTrans, FixedWeightsKeepFlatFieldsAndTheirFrame)
 TEST(DemosaicXTrans, HomogeneityMethodIsCloseOnSmoothColour)
 {
     IntRect const area(0, 0, 120, 96);
-    for (int method : {0, 2, 3})
+    for (int method : {0, 2, 3, 4})
     {
         BFImageBuffer b = Mosaic(area, Smooth);
         ASSERT_TRUE(DemosaicXTrans(Options(), b, kXTrans, method, true)) << method;
@@ -180,4 +174,26 @@ TEST(DemosaicXTrans, HomogeneityMethodIsCloseOnSmoothColour)
                     worst = std::max(worst, std::fabs(*TypedSample<uint16_t>(b, x, y, c) - double(Smooth(x, y, c))));
         EXPECT_LT(worst, 150.0) << method;
     }
+}
+
+TEST(DemosaicXTrans, DirectionalGreenAveragesFlatAreasAndKeepsItsFrame)
+{
+    // Flat: all gradients 0, the four estimates (each twice the level) averaged.
+    BFImageBuffer flat = Mosaic(IntRect(0, 0, 30, 30), Flat);
+    DemosaicOptions options = Options();
+    ASSERT_TRUE(DemosaicXTransDirectional(options, flat, kXTrans, 5));
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 30; ++x)
+        {
+            uint16_t const g = *TypedSample<uint16_t>(flat, x, y, 1);
+            bool const frame = x < 5 || y < 5 || x >= 25 || y >= 25;
+            if (kXTrans[size_t(y % 6)][size_t(x % 6)] == 1)
+                EXPECT_EQ(g, 12345);
+            else if (frame)
+                EXPECT_EQ(g, 7) << x << "," << y;
+            else
+                EXPECT_EQ(g, 12345) << x << "," << y;
+        }
+    BFImageBuffer bytes(PixelOrganization(), IntRect(0, 0, 8, 8), 1);
+    EXPECT_FALSE(DemosaicXTransDirectional(options, bytes, kXTrans, 2));
 }
