@@ -144,31 +144,25 @@ bool DemosaicBayerMethod2(DemosaicOptions const& options, BFImageBuffer& buffer,
 {
     if (!Usable(buffer, pattern))
         return false;
-    BFImageBuffer mosaic(buffer.organization, buffer.area, 2);
-    if (!mosaic.data)
-        throw std::bad_alloc();
-    CopyArea16(buffer, mosaic, IntRect());
     int const n = int(pattern.size());
-    for (IntRect const& block : buffer.area.DivideIntoBlocks(kBlockSide))
-    {
-        IntRect grown = block.Expanded(kBlockGrowth);
-        grown.Intersect(buffer.area);
-        BFImageBuffer raw(buffer.organization, grown, 2);
-        BFImageBuffer work(buffer.organization, grown, 2);
-        if (!raw.data || !work.data)
+    ProcessBlocksOfMosaic(buffer, kBlockSide, kBlockGrowth, [&](BFImageBuffer& work) {
+        BFImageBuffer raw(work.organization, work.area, 2);
+        if (!raw.data)
             throw std::bad_alloc();
-        CopyArea16(mosaic, raw, IntRect());
-        CopyArea16(mosaic, work, IntRect());
+        CopyArea16(work, raw, IntRect());
         Mosaic const w{work, pattern, n};
         BilinearGreen(w, 0);
         ColourDifferenceRedBlue(w, 0);
         GradientCorrected(Mosaic{raw, pattern, n}, w);
-        CopyArea16(work, buffer, block);
-    }
+        return true;
+    });
     if (!options.skipArtifactPass)
     {
-        CopyArea16(buffer, mosaic, IntRect());
-        SuppressDemosaicArtifacts(mosaic, buffer, 255, 2);
+        BFImageBuffer demosaiced(buffer.organization, buffer.area, 2);
+        if (!demosaiced.data)
+            throw std::bad_alloc();
+        CopyArea16(buffer, demosaiced, IntRect());
+        SuppressDemosaicArtifacts(demosaiced, buffer, 255, 2);
     }
     return true;
 }

@@ -110,24 +110,14 @@ bool DemosaicBayerCrossBilateral(BFImageBuffer& image, CfaPattern& pattern)
 {
     if (image.bytesPerSample != 2 || image.pixelStep < 3 || !NormaliseBayerPattern(pattern))
         return false;
-    BFImageBuffer mosaic(image.organization, image.area, 2);
-    if (!mosaic.data)
-        throw std::bad_alloc();
-    CopyArea16(image, mosaic, IntRect());
-    for (IntRect const& block : image.area.DivideIntoBlocks(kBlockSide))
-    {
-        IntRect grown = block.Expanded(kBlockGrowth);
-        grown.Intersect(image.area);
-        BFImageBuffer guide(image.organization, grown, 2);
-        BFImageBuffer target(image.organization, grown, 2);
-        if (!guide.data || !target.data)
+    return ProcessBlocksOfMosaic(image, kBlockSide, kBlockGrowth, [&](BFImageBuffer& target) {
+        BFImageBuffer guide(target.organization, target.area, 2);
+        if (!guide.data)
             throw std::bad_alloc();
-        CopyArea16(mosaic, guide, IntRect());
-        CopyArea16(mosaic, target, IntRect());
+        CopyArea16(target, guide, IntRect());
         DemosaicBayerMethod10Pass(guide, 1, pattern);
         DemosaicBayerMethod10Pass(guide, 0, pattern);
         RefineByCrossBilateral(target, guide, pattern, 0.3333f, 0.3334f, 0.3333f, 0.66f, 0.2f);
-        CopyArea16(target, image, block);
-    }
-    return true;
+        return true;
+    });
 }

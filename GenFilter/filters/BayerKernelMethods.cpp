@@ -268,22 +268,8 @@ bool DemosaicBayerMethod7(BFImageBuffer& buffer, CfaPattern pattern, float v)
 bool DemosaicBayerBlockLinear(BFImageBuffer& buffer, CfaPattern pattern)
 {
     std::vector<float> const linear = {-0.0f, -0.0f, 0.25f, 0.5f, 0.25f, -0.0f, -0.0f};
-    // Blocks read the mosaic as it came in and write back only themselves,
-    // so the result does not depend on the split.
-    BFImageBuffer mosaic(buffer.organization, buffer.area, 2);
-    if (!mosaic.data)
-        throw std::bad_alloc();
-    CopyArea16(buffer, mosaic, IntRect());
-    for (IntRect const& block : buffer.area.DivideIntoBlocks(kBlockSide))
-    {
-        IntRect grown = block.Expanded(kBlockGrowth);
-        grown.Intersect(buffer.area);
-        BFImageBuffer work(buffer.organization, grown, 2);
-        if (!work.data)
-            throw std::bad_alloc();
-        CopyArea16(mosaic, work, IntRect());
-        BayerKernelInterpolateOne(work, pattern, 3, linear);
-        CopyArea16(work, buffer, block);
-    }
-    return true;
+    return ProcessBlocksOfMosaic(buffer, kBlockSide, kBlockGrowth, [&](BFImageBuffer& block) {
+        BayerKernelInterpolateOne(block, pattern, 3, linear);
+        return true;
+    });
 }

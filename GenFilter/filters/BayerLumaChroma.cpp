@@ -160,24 +160,14 @@ bool DemosaicBayerLumaChromaTiled(BFImageBuffer& image, CfaPattern& pattern)
     if (image.bytesPerSample != 2 || !NormaliseBayerPattern(pattern))
         return false;
     ChromaFilterBank const bank = ChromaFilterBank::production();
-    // Blocks read their margins from the mosaic as it came in, not from
-    // neighbours already written back, so that the result does not depend on
-    // the block split.
-    BFImageBuffer mosaic(image.organization, image.area, 2);
-    if (!mosaic.data)
-        return false;
-    CopyArea16(image, mosaic, IntRect());
-    for (IntRect const& tile : image.area.DivideIntoBlocks(kBlockSide))
+    try
     {
-        IntRect grown = tile.Expanded(kBlockGrowth);
-        grown.Intersect(image.area);
-        auto block = std::make_shared<BFImageBuffer>(image.organization, grown, 2);
-        if (!block->data)
-            return false;
-        CopyArea16(mosaic, *block, IntRect());
-        if (!LumaChromaDemosaicBlock(*block, pattern, 0, 1, -2.0f, bank))
-            return false;
-        CopyArea16(*block, image, tile);
+        return ProcessBlocksOfMosaic(image, kBlockSide, kBlockGrowth, [&](BFImageBuffer& block) {
+            return LumaChromaDemosaicBlock(block, pattern, 0, 1, -2.0f, bank);
+        });
     }
-    return true;
+    catch (std::bad_alloc const&)
+    {
+        return false;
+    }
 }

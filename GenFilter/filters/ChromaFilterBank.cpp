@@ -10,11 +10,9 @@ void put(float* to, std::initializer_list<float> values)
     std::copy(values.begin(), values.end(), to);
 }
 
-}  // namespace
-
-ChromaFilterBank ChromaFilterBank::production()
+// The leading sets of words 0-89.
+void PutLeadingSets(ChromaFilterBank& b)
 {
-    ChromaFilterBank b;
     put(b.taps.data(), {0.0486521013f, -0.113439001f, 0.118343003f, 0.0f, -0.18457f, 0.275932997f, -0.18457f, 0.0f,
                         0.118343003f, -0.113439001f, 0.0486521013f});
     put(b.taps.data() + 11,
@@ -33,6 +31,14 @@ ChromaFilterBank ChromaFilterBank::production()
          0.0465027988f,  0.0746968985f,  0.0477083996f,  -0.0391407982f, -0.0723104998f, -0.0447944999f,
          0.0278155003f,  0.0590124018f,  0.0355531015f,  -0.0172559004f, -0.0486311987f, -0.0263021998f,
          0.0044470299f,  0.0241187997f,  0.0121173002f});
+}
+
+}  // namespace
+
+ChromaFilterBank ChromaFilterBank::production()
+{
+    ChromaFilterBank b;
+    PutLeadingSets(b);
     put(b.slot(1), {-0.25f, 0.5f, -0.25f});
     put(b.slot(2), {-0.25f, 0.5f, -0.25f});
     put(b.slot(3), {0.125f, -0.25f, 0.25f, -0.25f, 0.125f});
@@ -41,4 +47,52 @@ ChromaFilterBank ChromaFilterBank::production()
     put(b.slot(6), {0.125f, -0.25f, 0.25f, -0.25f, 0.125f});
     b.counts = {3, 5, 3, 2};
     return b;
+}
+
+void InitChromaFilterBank(ChromaFilterBank& bank, int32_t kind, int32_t n1, int32_t n2, int32_t n3, float const* F1,
+                          float const* F2, float const* F3)
+{
+    PutLeadingSets(bank);
+    if (kind == 0)
+    {
+        put(bank.slot(1), {0.119798727f, -0.248217344f, 0.264220774f, -0.248872057f, 0.120466113f});
+        put(bank.slot(2), {0.119363926f, -0.250509739f, 0.262952328f, -0.250525445f, 0.118223459f});
+        put(bank.slot(3), {0.0436249301f, -0.0984890833f, 0.129755333f, -0.153034195f, 0.156600162f, -0.149990559f,
+                           0.125974819f, -0.0964101404f, 0.0422685482f});
+        put(bank.slot(4), {0.252460867f, 0.48645097f, 0.257235914f});
+        put(bank.slot(5), {0.257552177f, 0.475398988f, 0.266713858f});
+        put(bank.slot(6), {0.0449592397f, -0.0974012464f, 0.122712903f, -0.15204744f, 0.165657729f, -0.155181676f,
+                           0.122982472f, -0.0951339379f, 0.0435884297f});
+        bank.counts = {5, 9, 3, 0};
+    }
+    else if (kind == 1)
+    {
+        put(bank.slot(1), {0.00652246783f, 0.00341483741f, -0.0453193523f, 0.117894799f, -0.211238667f, 0.256805092f,
+                           -0.210623175f, 0.119107045f, -0.0459290296f, 0.00277818087f, 0.0065877107f});
+        put(bank.slot(2), {0.00470846519f, 0.000790891878f, -0.0442440324f, 0.112822101f, -0.210415676f, 0.272225112f,
+                           -0.210810155f, 0.113568895f, -0.0437740386f, 0.000593003759f, 0.00453545852f});
+        put(bank.slot(3), {-0.0130572189f, 0.0386145599f, -0.0732672215f, 0.123976849f, -0.164347664f, 0.174249589f,
+                           -0.161513865f, 0.124331623f, -0.0747043267f, 0.0388273858f, -0.0131097045f});
+        put(bank.slot(4), {-0.0240769796f, -0.0347186625f, 0.0116039366f, 0.0860332027f, 0.26034838f, 0.403320581f,
+                           0.25944072f, 0.0866988748f, 0.0108668711f, -0.0350631848f, -0.0244537648f});
+        put(bank.slot(5), {-0.0276231579f, -0.0289165322f, 0.0131284883f, 0.0987774804f, 0.263685435f, 0.366376162f,
+                           0.255965203f, 0.0909819603f, 0.0153872259f, -0.0217604358f, -0.0260017291f});
+        put(bank.slot(6), {-0.0148114972f, 0.0434654616f, -0.078903459f, 0.116480023f, -0.158032373f, 0.181800276f,
+                           -0.155005023f, 0.115585044f, -0.0789164379f, 0.0426691845f, -0.0143312421f});
+        bank.counts = {11, 11, 11, 1};
+    }
+    else if (kind == 2)
+    {
+        // A count above the slot size would write past the slot and the bank.
+        auto fits = [](int32_t n) { return n > 0 && n <= ChromaFilterBank::kSlotWords; };
+        if (!fits(n1) || !fits(n2) || !fits(n3) || !F1 || !F2 || !F3)
+            return;
+        bank.counts = {n1, n2, n3, 2};
+        std::copy(F1, F1 + n1, bank.slot(1));
+        std::copy(F1, F1 + n1, bank.slot(2));
+        std::copy(F2, F2 + n2, bank.slot(3));
+        std::copy(F2, F2 + n2, bank.slot(6));
+        std::copy(F3, F3 + n3, bank.slot(4));
+        std::copy(F3, F3 + n3, bank.slot(5));
+    }
 }

@@ -33,3 +33,13 @@ struct ChromaFilterBank
     // column components, kind 2.
     static ChromaFilterBank production();
 };
+
+// Fills a bank: the leading sets always (those of the production bank); then
+// kind 0 (5-, 9- and 3-tap optimised filters) or kind 1 (11-tap ones), or
+// kind 2 from the caller's filters: F1 (n1 taps) into slots 1 and 2, F2 (n2)
+// into slots 3 and 6, F3 (n3) into slots 4 and 5. Kind 2 needs every count
+// in 1..11 and every array given; otherwise, and for other kinds, the slots,
+// counts and kind keep what they held. Slot words past a filter's taps keep
+// their contents.
+void InitChromaFilterBank(ChromaFilterBank& bank, int32_t kind, int32_t n1, int32_t n2, int32_t n3, float const* F1,
+                          float const* F2, float const* F3);

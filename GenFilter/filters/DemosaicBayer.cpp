@@ -5,7 +5,9 @@
 #include "BayerCrossBilateral.h"
 #include "BayerHomogeneity.h"
 #include "BayerKernelMethods.h"
+#include "BayerLmmse.h"
 #include "BayerLumaChroma.h"
+#include "CfaWorkImage.h"
 #include "DemosaicCurveWrap.h"
 #include "DemosaicSupport.h"
 #include "LogToConsole.h"
@@ -19,7 +21,7 @@ int Wrap(int v, int n)
 
 bool MethodAvailable(int32_t method)
 {
-    return (method >= 0 && method <= 7) || method >= 10;
+    return method != 9;
 }
 
 }  // namespace
@@ -96,6 +98,15 @@ bool DemosaicBayer(DemosaicOptions const& options, BFImageBuffer& buffer, CfaPat
         DemosaicBayerMethod10Pass(buffer, 0, pattern);
         ok = true;
         break;
+    case 8: {
+        CfaWorkImage work;
+        work.load(buffer, copy);
+        ok = !work.failed && DemosaicBayerLmmse(work, false);
+        if (ok)
+            work.store(buffer);
+        work.release();
+        break;
+    }
     case 11: ok = DemosaicBayerCrossBilateral(buffer, copy); break;
     default: ok = DemosaicBayerLumaChromaTiled(buffer, copy); break;
     }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "BFImageBuffer.h"
 
@@ -28,6 +29,28 @@ void CopyArea16(BFImageBuffer const& source, BFImageBuffer& destination, IntRect
     for (int y = copied.top; y < copied.bottom; ++y)
         std::memmove(TypedSample<uint16_t>(destination, copied.left, y, 0),
                      TypedSample<uint16_t>(source, copied.left, y, 0), count * 2);
+}
+
+bool ProcessBlocksOfMosaic(BFImageBuffer& buffer, int side, int growth,
+                           std::function<bool(BFImageBuffer& block)> const& process)
+{
+    BFImageBuffer mosaic(buffer.organization, buffer.area, 2);
+    if (!mosaic.data)
+        throw std::bad_alloc();
+    CopyArea16(buffer, mosaic, IntRect());
+    for (IntRect const& block : buffer.area.DivideIntoBlocks(side))
+    {
+        IntRect grown = block.Expanded(growth);
+        grown.Intersect(buffer.area);
+        BFImageBuffer copy(buffer.organization, grown, 2);
+        if (!copy.data)
+            throw std::bad_alloc();
+        CopyArea16(mosaic, copy, IntRect());
+        if (!process(copy))
+            return false;
+        CopyArea16(copy, buffer, block);
+    }
+    return true;
 }
 
 bool NormaliseBayerPattern(CfaPattern& pattern)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "CfaPattern.h"
@@ -17,6 +18,15 @@ void FillLabCurve(std::vector<float>& curve);
 // the intersection of their areas, further limited to area when it holds
 // more than one pixel. Nothing unless both have 2-byte samples.
 void CopyArea16(BFImageBuffer const& source, BFImageBuffer& destination, IntRect const& area);
+
+// Runs process on every block of side `side` of buffer's area
+// (IntRect::DivideIntoBlocks), each grown by growth and clipped to the area,
+// in a 16-bit copy made from the buffer as it came in; then writes the block
+// itself back. Because no block reads what another has written, the result
+// does not depend on the split. False, and the blocks after it not run, when
+// process returns false. Throws std::bad_alloc when a copy cannot be had.
+bool ProcessBlocksOfMosaic(BFImageBuffer& buffer, int side, int growth,
+                           std::function<bool(BFImageBuffer& block)> const& process);
 
 // Checks a Bayer pattern as every Bayer method needs it, and normalises it:
 // 2 or 4 rows, each with at least as many entries as rows, the second green

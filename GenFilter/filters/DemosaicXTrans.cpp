@@ -9,7 +9,9 @@
 #include "BFImageBuffer.h"
 #include "BayerBasicMethods.h"
 #include "DemosaicCurveWrap.h"
+#include "DemosaicToneTables.h"
 #include "DemosaicSupport.h"
+#include "AbortTester.h"
 #include "DummyAbortTester.h"
 #include "LogToConsole.h"
 #include "XTransInterpolate.h"
@@ -82,7 +84,26 @@ uint16_t Weighted(BFImageBuffer const& b, int x, int y, int channel, std::vector
     return uint16_t(sum / weights);
 }
 
-// Method 3 on a work copy: the homogeneity-directed interpolation.
+// The homogeneity-directed interpolation of the region's working values
+// (row-major, whole numbers 0..65535) into output's area.
+bool Markesteijn(std::vector<float> const& values, IntRect const& region, CfaPattern const& pattern,
+                 BFImageBuffer& output, AbortTester& abort)
+{
+    XTransWorkImage work;
+    prepareXTransWorkImage(work, values, region, pattern);
+    struct Release
+    {
+        XTransWorkImage& work;
+        ~Release() { releaseXTransWorkImage(work); }
+    } release{work};
+    if (work.failed)
+        return false;
+    if (!xtransInterpolate(work, abort, 1))
+        return false;
+    return writeXTransOutput(work, output);
+}
+
+// Method 3 on a work copy of the whole buffer.
 bool Markesteijn(BFImageBuffer& buffer, CfaPattern const& pattern)
 {
     IntRect const& a = buffer.area;
@@ -99,19 +120,8 @@ bool Markesteijn(BFImageBuffer& buffer, CfaPattern const& pattern)
         for (int x = a.left; x < a.right; ++x)
             values[size_t(y - a.top) * size_t(a.Width()) + size_t(x - a.left)] =
                 float(*TypedSample<uint16_t>(buffer, x, y, pattern[size_t(Wrap(y))][size_t(Wrap(x))]));
-    XTransWorkImage work;
-    prepareXTransWorkImage(work, values, a, pattern);
-    struct Release
-    {
-        XTransWorkImage& work;
-        ~Release() { releaseXTransWorkImage(work); }
-    } release{work};
-    if (work.failed)
-        return false;
     DummyAbortTester never;
-    if (!xtransInterpolate(work, never, 1))
-        return false;
-    return writeXTransOutput(work, buffer);
+    return Markesteijn(values, a, pattern, buffer, never);
 }
 
 }  // namespace
@@ -276,6 +286,40 @@ bool DemosaicXTransDirectional(DemosaicOptions const& options, BFImageBuffer& bu
             *TypedSample<uint16_t>(buffer, x, y, 1) = uint16_t(g >= 65535 ? 65535 : (g <= 0 ? 0 : g));
         }
     InterpolateXTransRedBlue(buffer, pattern);
+    return true;
+}
+
+bool DemosaicXTransFromPlane(BFImageBuffer const& source, BFImageBuffer& destination, CfaPattern pattern,
+                             AbortTester& abort)
+{
+    if (destination.bytesPerSample != 2 || destination.pixelStep < 3 || !NormaliseXTransPattern(pattern))
+        return false;
+    // Only one 16-bit sample a pixel is a raw plane; wider samples would be
+    // read as something they are not.
+    if (source.bytesPerSample != 2 || source.pixelStep != 1 || !destination.area.EnclosedBy(source.area))
+        return false;
+    abort.ThrowIfAbortRequested();
+    IntRect const region = destination.area.Expanded(6, 6).Intersection(source.area);
+    std::vector<float> plane;
+    try
+    {
+        plane.assign(size_t(region.Width()) * size_t(region.Height()), 0.0f);
+    }
+    catch (std::bad_alloc const&)
+    {
+        return false;
+    }
+    DemosaicToneTables const& t = DemosaicToneTables::shared();
+    abort.ThrowIfAbortRequested();
+    for (int y = region.top; y < region.bottom; ++y)
+        for (int x = region.left; x < region.right; ++x)
+            plane[size_t(y - region.top) * size_t(region.Width()) + size_t(x - region.left)] =
+                float(t.srgbEncode[size_t(t.forwardCurve[*TypedSample<uint16_t>(source, x, y, 0)])]);
+    abort.ThrowIfAbortRequested();
+    if (!Markesteijn(plane, region, pattern, destination, abort))
+        return false;
+    abort.ThrowIfAbortRequested();
+    DecodeAfterDemosaic(destination);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "CfaPattern.h"
 #include "DemosaicOptions.h"
 
+class AbortTester;
 class BFImageBuffer;
 
 // The CPU X-Trans demosaic, in place on a buffer of three interleaved 16-bit
@@ -45,6 +46,15 @@ bool DemosaicXTransClampedGreen(DemosaicOptions const& options, BFImageBuffer& b
 // greens. False, nothing changed, as for the fixed weights.
 bool DemosaicXTransDirectional(DemosaicOptions const& options, BFImageBuffer& buffer, CfaPattern pattern,
                                int32_t border);
+
+// The homogeneity-directed path from a separate raw plane: source holds one
+// 16-bit sample a pixel; destination (16-bit, 3 samples a pixel, inside the
+// source) receives red, green and blue, interpolated over its area grown by 6
+// (clipped to the source) in the perceptual curve domain. False, destination
+// untouched, for other layouts, a pattern NormaliseXTransPattern refuses, or
+// memory that cannot be had. Abort throws RenderAbortException between steps.
+bool DemosaicXTransFromPlane(BFImageBuffer const& source, BFImageBuffer& destination, CfaPattern pattern,
+                             AbortTester& abort);
 
 // Red and blue where missing, for pixels 2 or more from the edge, once the
 // greens are complete: the weighted mean of that colour's samples within two

@@ -3,26 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "BFImageBuffer.h"
+#include "DemosaicTestMosaics.h"
 
 namespace {
 
-CfaPattern const kRGGB{{0, 1}, {1, 2}};
+using namespace demosaictest;
 
-// A mosaic over area with each pixel's value in its own colour's sample and
-// the marker 7 in the others.
-BFImageBuffer Mosaic(IntRect const& area, uint16_t (*value)(int x, int y, int c))
-{
-    BFImageBuffer b(PixelOrganization(), area, 2);
-    for (int y = area.top; y < area.bottom; ++y)
-        for (int x = area.left; x < area.right; ++x)
-        {
-            uint16_t* p = TypedSample<uint16_t>(b, x, y, 0);
-            int const c = kRGGB[size_t(y % 2)][size_t(x % 2)];
-            p[0] = p[1] = p[2] = 7;
-            p[c] = value(x, y, c);
-        }
-    return b;
-}
+CfaPattern const kRGGB{{0, 1}, {1, 2}};
 
 }  // namespace
 
@@ -31,7 +18,7 @@ TEST(BayerCrossBilateral, UniformGuideGivesSpatialMeansOfTheMosaic)
     // Flat colours: the guide is uniform, every pair keeps its full spatial
     // weight, and each missing colour is the weighted mean of equal mosaic
     // samples (truncated, so float rounding may take one off).
-    BFImageBuffer b = Mosaic(IntRect(0, 0, 24, 24), [](int, int, int c) { return uint16_t(c == 2 ? 3000 : 2000); });
+    BFImageBuffer b = Mosaic(IntRect(0, 0, 24, 24), kRGGB, [](int, int, int c) { return uint16_t(c == 2 ? 3000 : 2000); });
     CfaPattern pattern = kRGGB;
     ASSERT_TRUE(DemosaicBayerCrossBilateral(b, pattern));
     for (int y = 4; y < 20; ++y)

@@ -7,24 +7,13 @@
 #include "BFImageBuffer.h"
 #include "DemosaicBayer.h"
 #include "DemosaicSupport.h"
+#include "DemosaicTestMosaics.h"
 
 namespace {
 
-CfaPattern const kRGGB{{0, 1}, {1, 2}};
+using namespace demosaictest;
 
-BFImageBuffer Mosaic(IntRect const& area, CfaPattern const& pattern, uint16_t (*value)(int x, int y, int c))
-{
-    BFImageBuffer b(PixelOrganization(), area, 2);
-    for (int y = area.top; y < area.bottom; ++y)
-        for (int x = area.left; x < area.right; ++x)
-        {
-            uint16_t* p = TypedSample<uint16_t>(b, x, y, 0);
-            int const c = pattern[size_t(y % 2)][size_t(x % 2)];
-            p[0] = p[1] = p[2] = 7;
-            p[c] = value(x, y, c);
-        }
-    return b;
-}
+CfaPattern const kRGGB{{0, 1}, {1, 2}};
 
 uint16_t Flat(int, int, int)
 {
@@ -35,16 +24,6 @@ uint16_t Smooth(int x, int y, int c)
 {
     double const v[3] = {9000.0 + 40.0 * x, 15000.0 + 50.0 * y, 6000.0 + 20.0 * (x + y)};
     return uint16_t(v[c]);
-}
-
-std::vector<uint16_t> Samples(BFImageBuffer const& b)
-{
-    std::vector<uint16_t> out;
-    for (int y = b.area.top; y < b.area.bottom; ++y)
-        for (int x = b.area.left; x < b.area.right; ++x)
-            for (int c = 0; c < 3; ++c)
-                out.push_back(*TypedSample<uint16_t>(b, x, y, c));
-    return out;
 }
 
 void ExpectTaps(std::vector<float> const& got, std::vector<float> const& want, float tolerance)
@@ -95,8 +74,7 @@ TEST(BayerKernelMethods, RefusesWhatItCannotFilter)
 
 TEST(BayerKernelMethods, DispatchedMethodsKeepFlatFieldsAndFollowSmoothColour)
 {
-    DemosaicOptions options;
-    FillLabCurve(options.labCurve);
+    DemosaicOptions const options = Options();
     for (int method : {4, 5, 6, 7})
     {
         BFImageBuffer flat = Mosaic(IntRect(0, 0, 40, 36), kRGGB, Flat);

@@ -11,27 +11,13 @@
 #include "CfaWorkImage.h"
 #include "DemosaicSupport.h"
 #include "DemosaicToneTables.h"
+#include "DemosaicTestMosaics.h"
 
 namespace {
 
-CfaPattern const kRGGB{{0, 1}, {1, 2}};
+using namespace demosaictest;
 
-// A three-sample buffer whose pixels carry the colour image's value of their
-// own CFA colour in that sample (the other two are 7, a marker).
-BFImageBuffer Mosaic(IntRect const& area, CfaPattern const& pattern, uint16_t (*value)(int x, int y, int c))
-{
-    BFImageBuffer b(PixelOrganization(), area, 2);
-    int const n = int(pattern.size());
-    for (int y = area.top; y < area.bottom; ++y)
-        for (int x = area.left; x < area.right; ++x)
-        {
-            uint16_t* p = TypedSample<uint16_t>(b, x, y, 0);
-            int const c = pattern[size_t(y % n)][size_t(x % n)] == 3 ? 1 : pattern[size_t(y % n)][size_t(x % n)];
-            p[0] = p[1] = p[2] = 7;
-            p[c] = value(x, y, c);
-        }
-    return b;
-}
+CfaPattern const kRGGB{{0, 1}, {1, 2}};
 
 uint16_t Flat(int, int, int)
 {
@@ -44,23 +30,6 @@ uint16_t Smooth(int x, int y, int c)
 {
     double const v[3] = {9000.0 + 40.0 * x, 15000.0 + 50.0 * y, 6000.0 + 20.0 * (x + y)};
     return uint16_t(v[c]);
-}
-
-std::vector<uint16_t> Samples(BFImageBuffer const& b)
-{
-    std::vector<uint16_t> out;
-    for (int y = b.area.top; y < b.area.bottom; ++y)
-        for (int x = b.area.left; x < b.area.right; ++x)
-            for (int c = 0; c < 3; ++c)
-                out.push_back(*TypedSample<uint16_t>(b, x, y, c));
-    return out;
-}
-
-DemosaicOptions Options()
-{
-    DemosaicOptions o;
-    FillLabCurve(o.labCurve);
-    return o;
 }
 
 }  // namespace
@@ -110,7 +79,7 @@ TEST(DemosaicBayer, RefusedInputsLeaveTheBufferUntouched)
                 untouched = untouched && bytes[i] == 0x5A;
             EXPECT_TRUE(untouched) << c.what;
         }
-    for (int method : {8, 9})
+    for (int method : {9})
     {
         BFImageBuffer b = Mosaic(area, kRGGB, Flat);
         std::vector<uint16_t> const before = Samples(b);

@@ -7,26 +7,15 @@
 
 #include "BFImageBuffer.h"
 #include "DemosaicSupport.h"
+#include "DemosaicTestMosaics.h"
 
 namespace {
+
+using namespace demosaictest;
 
 // The X-Trans layout, rows of colour codes.
 CfaPattern const kXTrans{{1, 1, 0, 1, 1, 2}, {1, 1, 2, 1, 1, 0}, {2, 0, 1, 0, 2, 1},
                          {1, 1, 2, 1, 1, 0}, {1, 1, 0, 1, 1, 2}, {0, 2, 1, 2, 0, 1}};
-
-BFImageBuffer Mosaic(IntRect const& area, uint16_t (*value)(int x, int y, int c))
-{
-    BFImageBuffer b(PixelOrganization(), area, 2);
-    for (int y = area.top; y < area.bottom; ++y)
-        for (int x = area.left; x < area.right; ++x)
-        {
-            uint16_t* p = TypedSample<uint16_t>(b, x, y, 0);
-            int const c = kXTrans[size_t(y % 6)][size_t(x % 6)];
-            p[0] = p[1] = p[2] = 7;
-            p[c] = value(x, y, c);
-        }
-    return b;
-}
 
 uint16_t Flat(int, int, int)
 {
@@ -37,23 +26,6 @@ uint16_t Smooth(int x, int y, int c)
 {
     double const v[3] = {9000.0 + 80.0 * x, 15000.0 + 70.0 * y, 6000.0 + 40.0 * (x + y)};
     return uint16_t(v[c]);
-}
-
-std::vector<uint16_t> Samples(BFImageBuffer const& b)
-{
-    std::vector<uint16_t> out;
-    for (int y = b.area.top; y < b.area.bottom; ++y)
-        for (int x = b.area.left; x < b.area.right; ++x)
-            for (int c = 0; c < 3; ++c)
-                out.push_back(*TypedSample<uint16_t>(b, x, y, c));
-    return out;
-}
-
-DemosaicOptions Options()
-{
-    DemosaicOptions o;
-    FillLabCurve(o.labCurve);
-    return o;
 }
 
 }  // namespace
@@ -96,7 +68,7 @@ TEST(DemosaicXTrans, PatternsFromTheFileAreCheckedFirst)
     for (CfaPattern const& pattern : {allGreen, CfaPattern{{0, 1}, {1, 2}}})
         for (int method : {0, 3})
         {
-            BFImageBuffer b = Mosaic(area, Flat);
+            BFImageBuffer b = Mosaic(area, kXTrans, Flat);
             std::vector<uint16_t> const before = Samples(b);
             EXPECT_FALSE(DemosaicXTrans(options, b, pattern, method, true));
             EXPECT_EQ(Samples(b), before);
@@ -107,11 +79,11 @@ TEST(DemosaicXTrans, PatternsFromTheFileAreCheckedFirst)
 
 TEST(DemosaicXTrans, NumbersOutsideTheTableRunMethodTwo)
 {
-    BFImageBuffer two = Mosaic(IntRect(0, 0, 48, 36), Smooth);
+    BFImageBuffer two = Mosaic(IntRect(0, 0, 48, 36), kXTrans, Smooth);
     ASSERT_TRUE(DemosaicXTrans(Options(), two, kXTrans, 2, true));
     for (int method : {5, 100, -1})
     {
-        BFImageBuffer other = Mosaic(IntRect(0, 0, 48, 36), Smooth);
+        BFImageBuffer other = Mosaic(IntRect(0, 0, 48, 36), kXTrans, Smooth);
         ASSERT_TRUE(DemosaicXTrans(Options(), other, kXTrans, method, true)) << method;
         EXPECT_EQ(Samples(other), Samples(two)) << method;
     }
@@ -121,7 +93,7 @@ TEST(DemosaicXTrans, ClampedGreenStaysInTheRangeOfItsGreens)
 {
     // A red or blue sample far above its surroundings: the green estimate
     // would overshoot; it is held at the largest of the six greens.
-    BFImageBuffer b = Mosaic(IntRect(0, 0, 24, 24), [](int x, int y, int c) {
+    BFImageBuffer b = Mosaic(IntRect(0, 0, 24, 24), kXTrans, [](int x, int y, int c) {
         return uint16_t(c == 1 ? 10000 + 100 * ((x + y) % 3) : ((x == 8 && y == 6) ? 60000 : 10000));
     });
     ASSERT_EQ(kXTrans[0][2], 0);  // (8, 6) is red
@@ -134,8 +106,8 @@ TEST(DemosaicXTrans, ClampedGreenStaysInTheRangeOfItsGreens)
 TEST(DemosaicXTrans, FixedWeightsKeepFlatFieldsAndTheirFrame)
 {
     IntRect const area(1, 2, 31, 27);
-    BFImageBuffer zero = Mosaic(area, Flat);
-    BFImageBuffer one = Mosaic(area, Flat);
+    BFImageBuffer zero = Mosaic(area, kXTrans, Flat);
+    BFImageBuffer one = Mosaic(area, kXTrans, Flat);
     ASSERT_TRUE(DemosaicXTrans(Options(), zero, kXTrans, 0, false));
     ASSERT_TRUE(DemosaicXTrans(Options(), one, kXTrans, 1, false));
     EXPECT_EQ(Samples(zero), Samples(one));
@@ -154,7 +126,7 @@ TEST(DemosaicXTrans, FixedWeightsKeepFlatFieldsAndTheirFrame)
             }
         }
     // Too small for any interior pixel: unchanged, true.
-    BFImageBuffer tiny = Mosaic(IntRect(0, 0, 4, 4), Flat);
+    BFImageBuffer tiny = Mosaic(IntRect(0, 0, 4, 4), kXTrans, Flat);
     std::vector<uint16_t> const before = Samples(tiny);
     EXPECT_TRUE(DemosaicXTransFixedWeights(tiny, kXTrans));
     EXPECT_EQ(Samples(tiny), before);
@@ -165,7 +137,7 @@ TEST(DemosaicXTrans, HomogeneityMethodIsCloseOnSmoothColour)
     IntRect const area(0, 0, 120, 96);
     for (int method : {0, 2, 3, 4})
     {
-        BFImageBuffer b = Mosaic(area, Smooth);
+        BFImageBuffer b = Mosaic(area, kXTrans, Smooth);
         ASSERT_TRUE(DemosaicXTrans(Options(), b, kXTrans, method, true)) << method;
         double worst = 0;
         for (int y = 8; y < 88; ++y)
@@ -179,7 +151,7 @@ TEST(DemosaicXTrans, HomogeneityMethodIsCloseOnSmoothColour)
 TEST(DemosaicXTrans, DirectionalGreenAveragesFlatAreasAndKeepsItsFrame)
 {
     // Flat: all gradients 0, the four estimates (each twice the level) averaged.
-    BFImageBuffer flat = Mosaic(IntRect(0, 0, 30, 30), Flat);
+    BFImageBuffer flat = Mosaic(IntRect(0, 0, 30, 30), kXTrans, Flat);
     DemosaicOptions options = Options();
     ASSERT_TRUE(DemosaicXTransDirectional(options, flat, kXTrans, 5));
     for (int y = 0; y < 30; ++y)
