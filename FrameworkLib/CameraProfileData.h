@@ -2,10 +2,13 @@
 
 #include "DngMatrix.h"
 #include "IntRect.h"
+#include "NoiseModel.h"
 #include "ProcessingParameters.h"
 #include "Vector2.h"
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -27,10 +30,20 @@ struct CameraProfileData
         QString profileName;
     };
 
+    // Reads a ".cameraProfile" XML document into a cleared record; true when
+    // it was read without an error and the result is valid. Otherwise the
+    // reasons are in errors.
+    bool parseXML(const QByteArray& document);
+    // A unique camera model and at least one camera identity.
+    bool isValid() const;
+    // Every member back to its default.
+    void clear();
+
     bool supported = false;
     std::vector<CameraIdentity> cameraIdentities;
     DNGCameraProfile dngCameraProfile;
     ProcessingParameters processingParameters;
+    NoiseModel noiseModel;
     // Raw-image coordinates; empty when the profile gives none.
     IntRect activeArea;
     std::vector<Vector2<int>> imageSizes;
@@ -38,4 +51,5 @@ struct CameraProfileData
     DngMatrix cameraCalibration1 = DngMatrix::identity(3);
     DngMatrix cameraCalibration2 = DngMatrix::identity(3);
     DngVector analogBalance = DngVector(4, 1.0);
+    QStringList errors;
 };
