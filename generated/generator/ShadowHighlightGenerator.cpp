@@ -311,6 +311,7 @@ public:
         scheduleFirstChain(useColor);
         scheduleSecondChain();
         scheduleOutput();
+        for (Func f : {intensity, intensity1, color2, colorLog}) rgbInput(f);
     }
 
 private:
@@ -423,13 +424,23 @@ private:
         if (!Names::serial) shadowColor.parallel(y);
         shadowColor.split(x, xo, xi, 8, TailStrategy::ShiftInwards).reorder(xi, c, xo, yi, y).vectorize(xi);
         rebuildRings(shadowColor, toneOut, 16);
+        // RGB: the three channels of a step share their loads.
+        shadowColor.specialize(output.dim(2).extent() == 3).unroll(c);
     }
+
+    // Interleaved RGB input (a column stride of 3): the per-lane channel
+    // reads are formed from a constant stride. Speed only; same values.
+    void rgbInput(Func f) { f.specialize(inputImage.dim(0).stride() == 3); }
 
     void scheduleOutput() {
         output.split(y, y, yi, 8, TailStrategy::ShiftInwards);
         output.parallel(y);
         output.vectorize(x, 8, TailStrategy::ShiftInwards);
         // RGB: all channels of a pixel in one pass over the interleaved rows.
+        output.specialize(output.dim(2).extent() == 3 && output.dim(0).stride() == 3 &&
+                          inputImage.dim(0).stride() == 3)
+            .reorder(c, x, yi, y)
+            .unroll(c);
         output.specialize(output.dim(2).extent() == 3).reorder(c, x, yi, y).unroll(c);
     }
 };
