@@ -8,6 +8,7 @@
 #include "BatchSpecification.h"
 #include "CameraProfileDatabase.h"
 #include "CreateGeneralFilter.h"
+#include "CubeLUT.h"
 #include "DebugFrontEnd.h"
 #include "DiskCache.h"
 #include "FilterHost.h"
@@ -70,6 +71,7 @@ StandaloneHostApplication::StandaloneHostApplication(int& argc, char** argv)
     // The factory set is made in memory from the raw decoder's colour data,
     // in a few milliseconds, before any raw file is opened.
     database->loadFactoryProfiles();
+    CubeLUT::setProductFolders(userProductFolder(), applicationSupportProductFolder());
     CameraProfileDatabase::setApplicationDatabaseAccessor([database] { return database; });
     backgroundActivityAction_ = new QAction(this);
     BackgroundComputationManager::instance();
