@@ -222,11 +222,12 @@ std::vector<double> SamplesOf(BFImageBuffer const& b)
     return out;
 }
 
-// The Bayer mosaic of the original as a DNG LibRaw can open: one 16-bit CFA
-// plane, black 0, white 65535, neutral as-shot white, identity colour matrix.
-bool WriteDng(std::string const& path)
+// A Bayer mosaic as a DNG LibRaw can open: one 16-bit RGGB CFA plane of
+// width x height samples sampleAt(x, y), black 0, white 65535, neutral
+// as-shot white, identity colour matrix.
+template <typename SampleAt>
+bool WriteDng(std::string const& path, int width, int height, SampleAt sampleAt)
 {
-    Picture const& p = Original();
     TIFF* tif = TIFFOpen(path.c_str(), "w");
     if (!tif)
         return false;
@@ -237,8 +238,8 @@ bool WriteDng(std::string const& path)
     static const float neutral[3] = {1, 1, 1};
     uint32_t const white = 65535;
     TIFFSetField(tif, TIFFTAG_SUBFILETYPE, 0);
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(p.width));
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(p.height));
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(width));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(height));
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 16);
     TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, 32803);
@@ -252,27 +253,23 @@ bool WriteDng(std::string const& path)
     TIFFSetField(tif, TIFFTAG_WHITELEVEL, 1, &white);
     TIFFSetField(tif, TIFFTAG_COLORMATRIX1, 9, matrix);
     TIFFSetField(tif, TIFFTAG_ASSHOTNEUTRAL, 3, neutral);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(p.height));
-    std::vector<uint16_t> row(size_t(p.width));
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(64));
+    std::vector<uint16_t> row(static_cast<size_t>(width));
     bool ok = true;
-    for (int y = 0; y < p.height && ok; ++y)
+    for (int y = 0; y < height && ok; ++y)
     {
-        for (int x = 0; x < p.width; ++x)
-            row[size_t(x)] = p.rgb[(size_t(y) * size_t(p.width) + size_t(x)) * 3 + size_t(kRGGB[y % 2][x % 2])];
+        for (int x = 0; x < width; ++x)
+            row[size_t(x)] = sampleAt(x, y);
         ok = TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) >= 0;
     }
     TIFFClose(tif);
     return ok;
 }
 
-// LibRaw's AHD of that DNG: linear 16-bit output in the camera's colours,
-// no white balance, no brightening, no turn.
-bool LibRawAhd(std::vector<double>& out)
+// LibRaw's AHD of a DNG: linear 16-bit output in the camera's colours, no
+// white balance, no brightening, no turn.
+libraw_processed_image_t* DevelopWithLibRawAhd(LibRaw& raw, std::string const& path)
 {
-    std::string const path = "/tmp/lumivane_bench_demosaic.dng";
-    if (!WriteDng(path))
-        return false;
-    LibRaw raw;
     raw.imgdata.params.user_qual = 3;
     raw.imgdata.params.output_bps = 16;
     raw.imgdata.params.gamm[0] = 1.0;
@@ -281,14 +278,25 @@ bool LibRawAhd(std::vector<double>& out)
     raw.imgdata.params.output_color = 0;
     raw.imgdata.params.user_flip = 0;
     raw.imgdata.params.use_camera_wb = 0;
-    raw.imgdata.params.user_mul[0] = raw.imgdata.params.user_mul[1] = raw.imgdata.params.user_mul[2] =
-        raw.imgdata.params.user_mul[3] = 1.0f;
+    for (float& m : raw.imgdata.params.user_mul)
+        m = 1.0f;
     if (raw.open_file(path.c_str()) != LIBRAW_SUCCESS || raw.unpack() != LIBRAW_SUCCESS ||
         raw.dcraw_process() != LIBRAW_SUCCESS)
-        return false;
+        return nullptr;
     int error = 0;
-    libraw_processed_image_t* image = raw.dcraw_make_mem_image(&error);
+    return raw.dcraw_make_mem_image(&error);
+}
+
+bool LibRawAhd(std::vector<double>& out)
+{
+    std::string const path = "/tmp/lumivane_bench_demosaic.dng";
     Picture const& p = Original();
+    if (!WriteDng(path, p.width, p.height, [&p](int x, int y) {
+            return p.rgb[(size_t(y) * size_t(p.width) + size_t(x)) * 3 + size_t(kRGGB[y % 2][x % 2])];
+        }))
+        return false;
+    LibRaw raw;
+    libraw_processed_image_t* image = DevelopWithLibRawAhd(raw, path);
     bool const fits = image && image->width == p.width && image->height == p.height && image->colors == 3 &&
                       image->bits == 16;
     if (fits)
@@ -299,6 +307,47 @@ bool LibRawAhd(std::vector<double>& out)
     LibRaw::dcraw_clear_mem(image);
     std::remove(path.c_str());
     return fits;
+}
+
+// LibRaw's whole development of a 24-megapixel DNG with AHD, the same
+// gradient mosaic the methods above demosaic (run with OMP_NUM_THREADS=1 for
+// one thread: Debian's LibRaw may use OpenMP). Opening and unpacking are
+// outside the timing.
+void BM_LibRawAhd24MP(benchmark::State& state)
+{
+    std::string const path = "/tmp/lumivane_bench_demosaic_24mp.dng";
+    auto colourAt = [](int x, int y) { return kRGGB[size_t(y & 1)][size_t(x & 1)]; };
+    BFImageBuffer const mosaic = gradientMosaic(kBayerImage, colourAt);
+    if (!WriteDng(path, kBayerImage.right, kBayerImage.bottom,
+                  [&mosaic](int x, int y) { return *TypedSample<uint16_t>(mosaic, x, y, 0); }))
+    {
+        state.SkipWithError("the DNG could not be written");
+        return;
+    }
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        LibRaw raw;
+        raw.imgdata.params.user_qual = 3;
+        raw.imgdata.params.output_bps = 16;
+        raw.imgdata.params.no_auto_bright = 1;
+        raw.imgdata.params.output_color = 0;
+        if (raw.open_file(path.c_str()) != LIBRAW_SUCCESS || raw.unpack() != LIBRAW_SUCCESS)
+        {
+            state.SkipWithError("LibRaw could not open the DNG");
+            break;
+        }
+        state.ResumeTiming();
+        if (raw.dcraw_process() != LIBRAW_SUCCESS)
+        {
+            state.SkipWithError("LibRaw could not develop the DNG");
+            break;
+        }
+    }
+    std::remove(path.c_str());
+    state.counters["MPix/s"] =
+        benchmark::Counter(double(kBayerImage.Area()) * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+    state.counters["peak_MB"] = PeakRssMegabytes();
 }
 
 void BM_AccuracyLibRawAhd(benchmark::State& state)
@@ -410,6 +459,7 @@ void BM_AccuracyXTrans(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_LSLCDFastFloat)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LibRawAhd24MP)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DemosaicBayer)->DenseRange(0, 8)->DenseRange(10, 12)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_DemosaicXTrans)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_AccuracyLibRawAhd)->Unit(benchmark::kMillisecond)->Iterations(1);
