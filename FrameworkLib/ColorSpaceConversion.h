@@ -1,18 +1,308 @@
 #pragma once
 
-// Conversions between the program's colour spaces for single colours.
-// Stateless; one process-wide instance.
-class ColorSpaceConversion
+#include "Computational.h"
+#include "MatrixShaperDescription.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class BFImageBuffer;
+
+// The colour conversion engine: moves pixels and whole buffers between the RGB
+// working spaces (sRGB, Adobe RGB (1998), ProPhoto RGB, Wide Gamut RGB), their
+// linear forms, CIE XYZ (D50), CIELAB and CIELCh. Every transfer function is a
+// 65536-entry table built once; afterwards the object is read-only and any
+// number of threads may convert at once.
+//
+// Buffers are interleaved, colour samples first, alpha (when present) last.
+// Image operations take a source and a destination (possibly the same buffer),
+// convert the pixels the two areas share, and answer false before writing
+// anything when they cannot handle the buffers. Matrices are nine floats row
+// by row, applied to column vectors.
+//
+// Engine units: CIELAB L*/100, a*/100, b*/100; LCh chroma C*/100 and hue in
+// radians 0..2π; XYZ relative to Y = 1 with the white (0.966797, 1, 0.82518).
+class ColorSpaceConversion : public Computational
 {
 public:
-    static ColorSpaceConversion &instance();
+    static constexpr int kLutSize = 65536;
 
-    // Encoded ProPhoto RGB (0..1 each) to CIE LCh under D50: lightness
-    // 0..100, chroma, hue in radians 0..2π.
-    void ProPhotoToLCH(const float rgb[3], float &lightness, float &chroma, float &hue) const;
-    // CIE LCh under D50 to encoded sRGB, each clamped to 0..1.
+    // Transfer tables and matrices of one RGB-like space.
+    struct GenericSpace
+    {
+        std::vector<float> to_linear;        // decode: entry i is the linear value of i/(N-1)
+        std::vector<int16_t> to_linear_16;   // to_linear × 32767, rounded
+        const float* to_XYZ = nullptr;       // linear RGB to XYZ D50
+        const float* from_XYZ = nullptr;     // XYZ D50 to linear RGB
+        std::vector<float> from_linear;      // encode: entry i is the encoded value of i/(N-1)
+        std::vector<int16_t> from_linear_16; // from_linear × 32767, rounded
+        std::vector<uint8_t> from_linear_8;  // from_linear × 255, rounded
+        float decode_pow_below = 0.0f;       // below it decode with powf(x, gamma)
+        float encode_pow_below = 0.0f;       // below it encode with powf(x, 1/gamma)
+        double gamma = 1.0;
+    };
+
+    struct CIELABTables
+    {
+        float sqrt_range = 16.0f;
+        float sqrt_step = 0.0f;
+        float atan_range = 1.0f;
+        float atan_step = 0.0f;
+        float hue_step = 0.0f;
+        std::vector<float> lab_inv_X, lab_inv_Y, lab_inv_Z, lab_f;
+        std::vector<float> atan_table, sin_table, cos_table;
+        std::vector<float> sqrt_table, sqrt_quad, sqrt_lin;
+    };
+
+    static ColorSpaceConversion& instance();
+
+    // ---- Tables and lookups
+    // The lookup rule of every float table: x ≤ 0 (and NaN) gives T[0], x ≥ 1
+    // gives T[N-1], otherwise linear interpolation at x·(N-1).
+    static float lookup(const float* table, float x);
+    const GenericSpace& spaceFor(int code) const;
+    const float* decodeTableFor(int code) const { return spaceFor(code).to_linear.data(); }
+    static bool hasSpaceTables(int code);
+    static bool isStandardPair(int sourceCode, int destinationCode);
+    static float maxValueForSampleSize(int bytesPerSample);
+    bool checkRLSEConstants() const;
+    // A 16-bit curve of at least three values resampled to N floats (cosine
+    // 2, cubic 3, Catmull-Rom 4, otherwise linear); empty for fewer values.
+    static std::vector<float> resampleCurve(const uint16_t* values, int count, int kind);
+    void setupTables();
+
+    const GenericSpace& sRGBSpace() const { return sRGB_space; }
+    const GenericSpace& adobeSpace() const { return Adobe_space; }
+    const GenericSpace& wideSpace() const { return Wide_space; }
+    const GenericSpace& proPhotoSpace() const { return ProPhoto_space; }
+    const GenericSpace& curveSpace() const { return curve_space; }
+    const CIELABTables& labTables() const { return lab_tables; }
+    const float* whiteXYZ() const { return white_XYZ; }
+
+    // ---- Matrices, clipping, opacity
+    bool apply_matrix(const BFImageBuffer& source, BFImageBuffer& destination, const float* matrix,
+                      bool copyOpacity);
+    bool apply_inverse_matrix(const BFImageBuffer& source, BFImageBuffer& destination,
+                              const float* matrix, bool copyOpacity);
+    static bool invertMatrix(const float* matrix, float* result);
+    static void multiplyMatrices(float* result, const float* a, const float* b);
+    // The stored matrix between two codes, or null with the product (or the
+    // identity, for pairs without a matrix) written into scratch.
+    const float* pairMatrix(int sourceCode, int destinationCode, float* scratch) const;
+    // Alpha of the source into the destination over the shared area, rescaled
+    // between the two maxima (integers truncated, held to the destination
+    // maximum).
+    bool copy_opacity(const BFImageBuffer& source, BFImageBuffer& destination);
+    void clip_RGB(BFImageBuffer& buffer, float high, float low);
+    void clip_RGB_to_range(BFImageBuffer& buffer);
+    static void applyMatrixToRun(const float* in, float* out, int count, int inStep, int outStep,
+                                 const float* matrix);
+
+    // ---- Conversions through XYZ
+    bool generic_space_to_XYZ(const BFImageBuffer& source, BFImageBuffer& destination,
+                              const GenericSpace& space, bool copyOpacity);
+    bool generic_space_to_XYZ(const BFImageBuffer& source, BFImageBuffer& destination,
+                              const float* decodeTable, const float* matrix, bool copyOpacity);
+    bool generic_XYZ_to_space(const BFImageBuffer& source, BFImageBuffer& destination,
+                              const GenericSpace& space, bool copyOpacity);
+    bool generic_XYZ_to_space(const BFImageBuffer& source, BFImageBuffer& destination,
+                              const float* encodeTable, const float* matrix, bool copyOpacity);
+    bool ProPhoto_to_XYZ(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity);
+    bool XYZ_to_ProPhoto(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity);
+    bool sRGB_to_XYZ(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity);
+    bool XYZ_to_sRGB(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity);
+    bool Adobe_to_XYZ(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity);
+    bool XYZ_to_Adobe(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity);
+    bool Wide_to_XYZ(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity);
+    bool XYZ_to_Wide(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity);
+    bool convertInPlace(BFImageBuffer& buffer, int fromCode, int toCode);
+    void decodeToXYZRun(const float* in, float* out, int count, int inStep, int outStep,
+                        const float* decodeTable, const float* matrix) const;
+    void encodeFromXYZRun(const float* in, float* out, int count, int inStep, int outStep,
+                          const float* encodeTable, const float* matrix) const;
+    void spaceToXYZRun(const float* in, float* out, int count, int inStep, int outStep,
+                       const GenericSpace& space) const;
+    void XYZToSpaceRun(const float* in, float* out, int count, int inStep, int outStep,
+                       const GenericSpace& space) const;
+
+    // ---- Whole-image dispatch
+    // Pairs of standard codes go to convertImageSpace, everything else to
+    // convertMatrixShaper.
+    bool convertImage(const BFImageBuffer& source, BFImageBuffer& destination,
+                      const MatrixShaperDescription& description, bool copyOpacity);
+    // True when convertImageSpace has a conversion for the pair.
+    static bool handlesSpacePair(int sourceCode, int destinationCode);
+    bool convertImageSpace(const BFImageBuffer& source, int sourceCode, BFImageBuffer& destination,
+                           int destinationCode, bool copyOpacity);
+    // The colour samples copied with another sample type (rescaled between
+    // the maxima, held to 0 .. destination maximum); alpha untouched.
+    bool convertSampleType(const BFImageBuffer& source, BFImageBuffer& destination);
+    bool convertStandardSpaces(const BFImageBuffer& source, int sourceCode,
+                               BFImageBuffer& destination, int destinationCode, bool copyOpacity);
+    bool sRGB_to_ProPhoto(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity);
+    bool Adobe_to_ProPhoto(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity);
+    bool Wide_to_ProPhoto(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity);
+    bool ProPhoto_to_Adobe(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity);
+    bool ProPhoto_to_Wide(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity);
+    bool ProPhoto_to_sRGB(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity);
+
+    // ---- Linear ROMM and the raw tone curve
+    bool ProPhoto_to_LinearROM(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity);
+    bool LinearROM_to_ProPhoto(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity);
+    bool applyInverseToneCurve(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity);
+    bool applyToneCurve(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity);
+    bool ProPhoto_to_ToneDecoded(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity);
+    bool ToneDecoded_to_LinearROM(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity);
+    bool ToneDecoded_to_ProPhoto(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity);
+
+    // ---- Matrix-shaper images
+    bool convertMatrixShaper(const BFImageBuffer& source, BFImageBuffer& destination,
+                             const MatrixShaperDescription& description);
+
+    // ---- Table and matrix images
+    // Decodes through decodeTable, mixes with the matrix and encodes through
+    // the destination space, rows in parallel. Integer destinations reach
+    // their full scale (any maximum); float destinations get the encoded value
+    // times their maximum.
+    bool convert_space_image(const BFImageBuffer& source, BFImageBuffer& destination,
+                             const float* decodeTable, const float* matrix,
+                             const GenericSpace& destinationSpace, bool copyOpacity);
+    static bool load_row_float(float* out, const void* areaStart, int row, int count,
+                               int64_t rowStride, int64_t pixelStride, int sampleSize);
+    static bool store_row_float(void* areaStart, const float* in, int row, int count,
+                                int64_t rowStride, int64_t pixelStride, int sampleSize);
+    static bool output_interpolates(int destinationSampleSize) { return destinationSampleSize == 4; }
+    static bool can_convert_space_image(int sourceSampleSize, int destinationSampleSize,
+                                        int sourceChannels, int destinationChannels);
+    static bool copies_opacity_inline(const void* sourceStart, bool sourceAlpha,
+                                      const void* destinationStart, bool destinationAlpha);
+    void convertSpaceRun(const float* in, float* out, int count, int inStep, int outStep,
+                         int sourceCode, int destinationCode) const;
+    void ProPhotoToSRGBRun(const float* in, float* out, int count, int inStep, int outStep) const;
+    void sRGBToProPhotoRun(const float* in, float* out, int count, int inStep, int outStep) const;
+
+    // ---- CIELAB and CIELCh
+    bool LAB_to_XYZ(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity);
+    bool XYZ_to_LAB(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity);
+    bool LAB_to_LCH(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity);
+    bool LCH_to_LAB(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity);
+    bool LCH_to_XYZ(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity);
+    bool XYZ_to_LCH(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity);
+    bool ProPhoto_to_LAB(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity);
+    bool LAB_to_ProPhoto(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity);
+    bool ProPhoto_to_LCH(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity);
+    bool LCH_to_ProPhoto(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity);
+    void LABToXYZRun(const float* in, float* out, int count, int inStep, int outStep) const;
+    void XYZToLABRun(const float* in, float* out, int count, int inStep, int outStep) const;
+    void LABToLCHRun(const float* in, float* out, int count, int inStep, int outStep) const;
+    void LCHToLABRun(const float* in, float* out, int count, int inStep, int outStep) const;
+    void linearRGBToLCH(const float* in, float* out, int count, int inStep, int outStep) const;
+    void ProPhotoToLCHRun(const float* in, float* out, int count, int inStep, int outStep) const;
+    void LCHToProPhotoRun(const float* in, float* out, int count, int inStep, int outStep) const;
+    void RGBToXYZ(float& x, float& y, float& z, float r, float g, float b, const float* decodeTable,
+                  const float* matrix) const;
+    void XYZToRGB(float& r, float& g, float& b, float x, float y, float z, const float* encodeTable,
+                  const float* matrix) const;
+    void LABToXYZ(float& x, float& y, float& z, float l, float a, float b) const;
+    void XYZToLAB(float& l, float& a, float& b, float x, float y, float z) const;
+    void ABToCH(float& c, float& h, float a, float b) const;
+    void CHToAB(float& a, float& b, float c, float h) const;
+    void ProPhotoToLCH(float& l, float& c, float& h, float r, float g, float b) const;
+    void LCHToProPhoto(float& r, float& g, float& b, float l, float c, float h) const;
+    void sRGBToLCH(float& l, float& c, float& h, float r, float g, float b) const;
+    void LCHToSRGB(float& r, float& g, float& b, float l, float c, float h) const;
+    static void RGBToHSB(float& hue, float& saturation, float& brightness, float r, float g, float b);
+    static void HSBToRGB(float& r, float& g, float& b, float hue, float saturation, float brightness);
+
+    // CIE scale helpers of the colour pickers: L 0..100, C*, hue in radians,
+    // computed directly (no tables). ProPhotoToLCH takes encoded ProPhoto;
+    // LCHToSRGB gives encoded sRGB held to 0..1.
+    void ProPhotoToLCH(const float rgb[3], float& lightness, float& chroma, float& hue) const;
     void LCHToSRGB(float lightness, float chroma, float hue, float rgb[3]) const;
 
+    // ---- RLSE pixels
+    void RLSEToLinearPixel(float& o0, float& o1, float& o2, float i0, float i1, float i2) const;
+    void linearToRLSEPixel(float& o0, float& o1, float& o2, float i0, float i1, float i2) const;
+
+    // ---- Colour differences between two images of encoded ProPhoto RGB.
+    // Both images are brought to CIELAB first. Results: the mean difference,
+    // the fractions of pixels above t1, t2 and t3, and a grey picture of
+    // trunc(scale · ΔE) held to 255 (colour-coded when asked). The two
+    // `unused` results are set to 0. Empty for areas that differ.
+    std::shared_ptr<BFImageBuffer> CIELAB_DeltaE_1976(const BFImageBuffer& a, const BFImageBuffer& b,
+                                                      int* unused1, int* unused2, float* mean,
+                                                      float t1, float t2, float t3, float scale,
+                                                      float* above1, float* above2, float* above3,
+                                                      bool colorCode);
+    std::shared_ptr<BFImageBuffer> CIELAB_DeltaE_1994(const BFImageBuffer& a, const BFImageBuffer& b,
+                                                      int* unused1, int* unused2, float* mean,
+                                                      float t1, float t2, float t3, float scale,
+                                                      float* above1, float* above2, float* above3,
+                                                      bool colorCode);
+    std::shared_ptr<BFImageBuffer> CIELAB_DeltaE_2000(const BFImageBuffer& a, const BFImageBuffer& b,
+                                                      int* unused1, int* unused2, float* mean,
+                                                      float t1, float t2, float t3, float scale,
+                                                      float* above1, float* above2, float* above3,
+                                                      bool colorCode);
+    static void Delta_ColorCoding(const std::shared_ptr<BFImageBuffer>& picture, float scale);
+    // The three formulas on CIELAB values (L*, a*, b*), the first the reference.
+    static double deltaE1976(const double* lab1, const double* lab2);
+    static double deltaE1994(const double* lab1, const double* lab2);
+    static double deltaE2000(const double* lab1, const double* lab2);
+
+    // ---- Matrices (row by row)
+    static const float mat_ProPhoto_to_XYZ[9], mat_XYZ_to_ProPhoto[9];
+    static const float mat_sRGB_D65_to_XYZ[9], mat_XYZ_to_sRGB_D65[9];
+    static const float mat_sRGB_D50_to_XYZ[9], mat_XYZ_to_sRGB_D50[9];
+    static const float mat_Adobe_D65_to_XYZ[9], mat_XYZ_to_Adobe_D65[9];
+    static const float mat_Adobe_D50_to_XYZ[9], mat_XYZ_to_Adobe_D50[9];
+    static const float mat_WideGamut_to_XYZ[9], mat_XYZ_to_WideGamut[9];
+    static const float mat_ProPhoto_to_Adobe[9], mat_Adobe_to_ProPhoto[9];
+    static const float mat_ProPhoto_to_sRGB[9], mat_sRGB_to_ProPhoto[9];
+    static const float mat_ProPhoto_to_Wide[9], mat_Wide_to_ProPhoto[9];
+
+    // ---- RLSE constants
+    static constexpr float RLSE_codes_per_stop = 1000.0f;
+    static constexpr float RLSE_code_unity = 18000.0f;
+    static constexpr float RLSE_offset = 18000.0f;
+    static constexpr float RLSE_scale = 3321.928f;
+    static constexpr float RLSE_code_eighth = 15000.0f;
+    static constexpr float RLSE_code_016 = 15356.144f;
+    static constexpr float RLSE_code_grey18 = 15526.068f;
+    static constexpr float RLSE_linear_white = 2.3f;
+    static constexpr float RLSE_code_white = 19201.633f;
+    static constexpr float RLSE_code_low = 5000.0f;
+    static constexpr float RLSE_code_top = 24000.0f;
+    static constexpr float RLSE_linear_top = 64.0f;
+    static constexpr int RLSE_code_min = 0;
+    static constexpr int RLSE_code_max = 32767;
+    static constexpr int camera_code_max = 65535;
+    static constexpr float RLSE_linear_min = 3.8146966e-06f;
+    static constexpr float RLSE_linear_max = 27881.113f;
+
+    static constexpr float sqrt_exact_below = 0.000488f;
+
 private:
-    ColorSpaceConversion() = default;
+    ColorSpaceConversion();
+
+    void buildProPhotoSpace();
+    void buildSRGBSpace();
+    void buildAdobeSpace();
+    void buildWideSpace();
+    void buildCIELABTables();
+    void buildCurveSpace();
+
+    std::shared_ptr<BFImageBuffer> deltaE(const BFImageBuffer& a, const BFImageBuffer& b, int formula,
+                                          int* unused1, int* unused2, float* mean, float t1, float t2,
+                                          float t3, float scale, float* above1, float* above2,
+                                          float* above3, bool colorCode);
+
+    float white_XYZ[3] = {0.966797f, 1.0f, 0.82518f};
+    GenericSpace sRGB_space;
+    GenericSpace Adobe_space;
+    GenericSpace Wide_space;
+    GenericSpace ProPhoto_space;
+    GenericSpace curve_space;
+    CIELABTables lab_tables;
 };

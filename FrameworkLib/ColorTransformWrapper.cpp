@@ -4,21 +4,80 @@
 
 #include <lcms2.h>
 
+namespace {
+
+// Decoding curves are smooth; encoding curves rise steeply from black, so
+// they get a table entry for every 16-bit linear value.
+constexpr int kInputEntries = 4096;
+constexpr int kOutputEntries = 65536;
+
+// The three colorants of a matrix-shaper profile as the columns of a matrix
+// from linear RGB to XYZ D50.
+bool colorantMatrix(cmsHPROFILE profile, double* matrix)
+{
+    const cmsTagSignature tags[3] = {cmsSigRedColorantTag, cmsSigGreenColorantTag, cmsSigBlueColorantTag};
+    for (int c = 0; c < 3; ++c) {
+        const auto* xyz = static_cast<const cmsCIEXYZ*>(cmsReadTag(profile, tags[c]));
+        if (!xyz)
+            return false;
+        matrix[0 * 3 + c] = xyz->X;
+        matrix[1 * 3 + c] = xyz->Y;
+        matrix[2 * 3 + c] = xyz->Z;
+    }
+    return true;
+}
+
+bool invert3(const double* m, double* out)
+{
+    const double c00 = m[4] * m[8] - m[7] * m[5];
+    const double c01 = m[5] * m[6] - m[3] * m[8];
+    const double c02 = m[3] * m[7] - m[4] * m[6];
+    const double det = m[0] * c00 + m[1] * c01 + m[2] * c02;
+    if (!(det != 0.0))
+        return false;
+    const double adj[9] = {c00, m[2] * m[7] - m[1] * m[8], m[1] * m[5] - m[2] * m[4],
+                           c01, m[0] * m[8] - m[2] * m[6], m[2] * m[3] - m[0] * m[5],
+                           c02, m[1] * m[6] - m[0] * m[7], m[0] * m[4] - m[1] * m[3]};
+    for (int i = 0; i < 9; ++i)
+        out[i] = adj[i] / det;
+    return true;
+}
+
+void sample(const cmsToneCurve* curve, std::vector<uint16_t>& table, int entries)
+{
+    table.resize(size_t(entries));
+    for (int i = 0; i < entries; ++i) {
+        const double x = double(i) / double(entries - 1);
+        const float y = cmsEvalToneCurveFloat(curve, cmsFloat32Number(x));
+        const double v = double(y) * 65535.0 + 0.5;
+        table[size_t(i)] = uint16_t(v <= 0.0 ? 0.0 : v >= 65535.0 ? 65535.0 : v);
+    }
+}
+
+void recordParameters(const cmsToneCurve* curve, double* parameters)
+{
+    const cmsFloat64Number* values = cmsGetToneCurveParams(curve);
+    if (values && cmsGetToneCurveParametricType(curve) != 0)
+        for (int i = 0; i < 10; ++i)
+            parameters[i] = values[i];
+}
+
+} // namespace
 
 ColorManager::ColorTransformWrapper::ColorTransformWrapper(void* handle, ColorProfilePtr source,
-                                                           ColorProfilePtr destination,
-                                                           Format sourceFormat,
-                                                           Format destinationFormat,
-                                                           int sourceChannels,
-                                                           int destinationChannels)
+                                                           ColorProfilePtr destination, Format sourceFormat,
+                                                           Format destinationFormat, int colorModel)
     : m_handle(handle)
     , m_source(std::move(source))
     , m_destination(std::move(destination))
     , m_sourceFormat(sourceFormat)
     , m_destinationFormat(destinationFormat)
-    , m_sourceChannels(sourceChannels)
-    , m_destinationChannels(destinationChannels)
+    , m_colorModel(colorModel)
 {
+    m_description.sourceColorSpace = m_source ? m_source->colorSpace() : PixelOrganization::kColorSpaceUnassigned;
+    m_description.destinationColorSpace =
+        m_destination ? m_destination->colorSpace() : PixelOrganization::kColorSpaceUnassigned;
+    describe();
 }
 
 ColorManager::ColorTransformWrapper::~ColorTransformWrapper()
@@ -27,7 +86,53 @@ ColorManager::ColorTransformWrapper::~ColorTransformWrapper()
         cmsDeleteTransform(static_cast<cmsHTRANSFORM>(m_handle));
 }
 
-void ColorManager::ColorTransformWrapper::run(const float* source, float* destination, int count) const
+void ColorManager::ColorTransformWrapper::describe()
+{
+    if (m_colorModel != 0 || !m_source || !m_destination || !m_source->hasProfile() || !m_destination->hasProfile())
+        return;
+    auto* in = static_cast<cmsHPROFILE>(m_source->handle());
+    auto* out = static_cast<cmsHPROFILE>(m_destination->handle());
+    if (cmsGetColorSpace(in) != cmsSigRgbData || cmsGetColorSpace(out) != cmsSigRgbData || !cmsIsMatrixShaper(in)
+        || !cmsIsMatrixShaper(out))
+        return;
+    double toXYZ[9], fromXYZ[9], destinationToXYZ[9];
+    if (!colorantMatrix(in, toXYZ) || !colorantMatrix(out, destinationToXYZ) || !invert3(destinationToXYZ, fromXYZ))
+        return;
+    const cmsTagSignature curves[3] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
+    for (int c = 0; c < 3; ++c) {
+        const auto* decode = static_cast<const cmsToneCurve*>(cmsReadTag(in, curves[c]));
+        const auto* encode = static_cast<const cmsToneCurve*>(cmsReadTag(out, curves[c]));
+        if (!decode || !encode)
+            return;
+        cmsToneCurve* reversed = cmsReverseToneCurveEx(4096, encode);
+        if (!reversed)
+            return;
+        sample(decode, m_inputTables[size_t(c)], kInputEntries);
+        sample(reversed, m_outputTables[size_t(c)], kOutputEntries);
+        cmsFreeToneCurve(reversed);
+        recordParameters(decode, m_description.inputCurveParameters[c]);
+        recordParameters(encode, m_description.outputCurveParameters[c]);
+    }
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            m_matrix[size_t(r * 3 + c)] = fromXYZ[r * 3] * toXYZ[c] + fromXYZ[r * 3 + 1] * toXYZ[3 + c]
+                                          + fromXYZ[r * 3 + 2] * toXYZ[6 + c];
+    for (int c = 0; c < 3; ++c) {
+        m_description.inputCurveUsed[c] = 1;
+        m_description.inputCurveTable[c] = m_inputTables[size_t(c)].data();
+        m_description.inputCurveDomain[c] = kInputEntries - 1;
+        m_description.inputCurveEntries[c] = kInputEntries;
+        m_description.outputCurveUsed[c] = 1;
+        m_description.outputCurveTable[c] = m_outputTables[size_t(c)].data();
+        m_description.outputCurveDomain[c] = kOutputEntries - 1;
+        m_description.outputCurveEntries[c] = kOutputEntries;
+    }
+    m_description.matrix = m_matrix.data();
+    m_description.offset = nullptr;
+    m_isMatrixShaper = true;
+}
+
+void ColorManager::ColorTransformWrapper::run(const void* source, void* destination, int count) const
 {
     if (count <= 0 || !m_handle)
         return;

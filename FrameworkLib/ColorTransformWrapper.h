@@ -1,26 +1,29 @@
 #pragma once
 
 #include "ColorManager.h"
+#include "MatrixShaperDescription.h"
 
-// A colour transform between two profiles and pixel formats. The colour
-// itself is converted in single-precision floats; the pixel formats say how
-// the buffers' samples are scaled. Without a handle (one side has no
-// profile) only the sample format changes. Immutable once made, so several
-// tasks may run it at once.
+#include <array>
+#include <vector>
+
+// One Little CMS transform between two pixel formats, with the formats it
+// was made for and, for a plain matrix-shaper transform (curves, 3x3 matrix,
+// curves), its description for the conversion engine. Immutable once made,
+// so several threads may run it at once.
 class ColorManager::ColorTransformWrapper
 {
 public:
     struct Format
     {
         int bytesPerSample = 2;
-        int maxValue = -1; // -1: the buffer's own maximum
+        int maxValue = 32768;
         bool hasAlpha = false;
     };
 
-    // Takes over the handle (may be null).
+    // Takes over the handle (not null). Keeps both profiles alive, since the
+    // description may be made from them.
     ColorTransformWrapper(void* handle, ColorProfilePtr source, ColorProfilePtr destination,
-                          Format sourceFormat, Format destinationFormat, int sourceChannels,
-                          int destinationChannels);
+                          Format sourceFormat, Format destinationFormat, int colorModel);
     ~ColorTransformWrapper();
 
     ColorTransformWrapper(const ColorTransformWrapper&) = delete;
@@ -31,21 +34,33 @@ public:
     const ColorProfilePtr& destination() const { return m_destination; }
     const Format& sourceFormat() const { return m_sourceFormat; }
     const Format& destinationFormat() const { return m_destinationFormat; }
-    // Colour channels on each side; 0 means any (a format-only transform
-    // keeps the count).
-    int sourceChannels() const { return m_sourceChannels; }
-    int destinationChannels() const { return m_destinationChannels; }
+    int colorModel() const { return m_colorModel; }
+    // Colour samples per pixel on either side: 3 for RGB, 1 for Gray.
+    int colorChannels() const { return m_colorModel == 4 ? 1 : 3; }
 
-    // Converts `count` pixels of packed float colour samples (0..1); nothing
-    // without a handle.
-    void run(const float* source, float* destination, int count) const;
+    bool isMatrixShaper() const { return m_isMatrixShaper; }
+    int sourceColorSpace() const { return m_description.sourceColorSpace; }
+    int destinationColorSpace() const { return m_description.destinationColorSpace; }
+    const MatrixShaperDescription& description() const { return m_description; }
+
+    // Runs the transform on `count` packed pixels of the two formats.
+    void run(const void* source, void* destination, int count) const;
 
 private:
+    // The description from both profiles' colorant and tone-curve tags, when
+    // both are RGB matrix-shaper profiles.
+    void describe();
+
     void* m_handle;
     ColorProfilePtr m_source;
     ColorProfilePtr m_destination;
     Format m_sourceFormat;
     Format m_destinationFormat;
-    int m_sourceChannels;
-    int m_destinationChannels;
+    int m_colorModel;
+
+    bool m_isMatrixShaper = false;
+    MatrixShaperDescription m_description;
+    std::array<std::vector<uint16_t>, 3> m_inputTables;
+    std::array<std::vector<uint16_t>, 3> m_outputTables;
+    std::array<double, 9> m_matrix{};
 };

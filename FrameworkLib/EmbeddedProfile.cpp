@@ -1,7 +1,6 @@
 #include "EmbeddedProfile.h"
 
 #include "ColorManager.h"
-#include "ColorProfileWrapper.h"
 #include "PixelOrganization.h"
 
 #include <lcms2.h>
@@ -25,11 +24,16 @@ QByteArray savedBytes(cmsHPROFILE profile)
     return bytes;
 }
 
-QByteArray profileBytes(const ColorManager::ColorProfilePtr& profile)
+// A newly built standard profile of the colour manager, which has the same
+// bytes on every run (sRGB for codes without a standard profile).
+QByteArray standardProfileBytes(int colorSpace)
 {
-    if (!profile || !profile->hasProfile())
+    PixelOrganization standard;
+    standard.SetColorSpace(colorSpace);
+    const ColorManager::IccData bytes = ColorManager::instance().iccData(standard);
+    if (!bytes)
         return {};
-    return savedBytes(profile->handle());
+    return QByteArray(reinterpret_cast<const char*>(bytes->data()), static_cast<int>(bytes->size()));
 }
 
 // Grey with the D50 white of the profile connection space and a pure gamma
@@ -86,9 +90,5 @@ QByteArray EmbeddedProfile::forWriting(const PixelOrganization& organization)
     }
     if (grey)
         return greyGamma22Profile();
-    ColorManager& manager = ColorManager::instance();
-    if (space == ColorManager::kSRGB || space == ColorManager::kAdobeRGB || space == ColorManager::kProPhotoRGB ||
-        space == ColorManager::kLinearProPhotoRGB)
-        return profileBytes(manager.standardProfile(space));
-    return profileBytes(ColorManager::sRGBProfile());
+    return standardProfileBytes(space);
 }

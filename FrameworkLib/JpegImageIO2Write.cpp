@@ -154,15 +154,9 @@ PixelOrganization::ProfileDataPtr standardProfileBytes(int colorSpace)
     if (it != saved.end())
         return it->second;
 
-    PixelOrganization::ProfileDataPtr bytes;
-    ColorManager::ColorProfilePtr profile = colorSpace == ColorManager::kSRGB ? ColorManager::sRGBProfile()
-                                                               : ColorManager::instance().standardProfile(colorSpace);
-    cmsUInt32Number size = 0;
-    if (profile && profile->handle() && cmsSaveProfileToMem(profile->handle(), nullptr, &size) && size > 0) {
-        bytes = std::make_shared<PixelOrganization::ProfileData>(size);
-        if (!cmsSaveProfileToMem(profile->handle(), bytes->data(), &size))
-            bytes.reset();
-    }
+    PixelOrganization standard;
+    standard.SetColorSpace(colorSpace);
+    PixelOrganization::ProfileDataPtr bytes = ColorManager::instance().iccData(standard);
     saved[colorSpace] = bytes;
     return bytes;
 }

@@ -7,8 +7,16 @@
 
 #include <lcms2.h>
 
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -131,12 +139,57 @@ TEST(ColorManager, TransformsAreCachedPerProfilesAndFormat)
     const auto a = colors.getColorTransform(srgb, 1, 255, false, linear, 2, 32768, false, 0, true);
     const auto b = colors.getColorTransform(srgb, 1, 255, false, linear, 2, 32768, false, 0, true);
     const auto otherFormat = colors.getColorTransform(srgb, 2, 32768, false, linear, 2, 32768, false, 0, true);
+    // Two stored standard profiles stay cached without being asked.
     const auto uncached = colors.getColorTransform(srgb, 1, 255, false, linear, 2, 32768, false, 0, false);
     ASSERT_TRUE(a);
     EXPECT_EQ(a, b);
     EXPECT_NE(a, otherFormat);
-    EXPECT_NE(a, uncached);
+    EXPECT_EQ(a, uncached);
+    // A profile that is not one of the stored ones is cached only on request.
+    const auto own = ColorManager::createSRGBProfile();
+    const auto first = colors.getColorTransform(own, 1, 255, false, linear, 1, 255, false, 0, false);
+    const auto second = colors.getColorTransform(own, 1, 255, false, linear, 1, 255, false, 0, false);
+    ASSERT_TRUE(first);
+    EXPECT_NE(first, second);
     EXPECT_FALSE(colors.getColorTransform(srgb, 1, 255, false, nullptr, 2, 32768, false, 0, true));
+}
+
+TEST(ColorManager, OrdinaryEntriesArePrunedTogether)
+{
+    ColorManager& colors = ColorManager::instance();
+    const auto standard = colors.getColorTransform(colors.standardProfile(1000), 4, 1, false,
+                                                   colors.standardProfile(1002), 4, 1, false, 0, false);
+    const auto kept = ColorManager::makeEmptyColorProfile();
+    const auto target = ColorManager::makeEmptyColorProfile();
+    const auto original = colors.getColorTransform(kept, 2, 32768, false, target, 1, 255, false, 0, true);
+    ASSERT_TRUE(original);
+    EXPECT_EQ(colors.getColorTransform(kept, 2, 32768, false, target, 1, 255, false, 0, true), original);
+    for (int i = 0; i < 21; ++i)
+        colors.getColorTransform(ColorManager::makeEmptyColorProfile(), 1, 255, false, target, 1, 255, false, 0, true);
+    EXPECT_NE(colors.getColorTransform(kept, 2, 32768, false, target, 1, 255, false, 0, true), original);
+    EXPECT_EQ(colors.getColorTransform(colors.standardProfile(1000), 4, 1, false, colors.standardProfile(1002), 4, 1,
+                                       false, 0, false),
+              standard);
+}
+
+TEST(ColorManager, FormatsAndModelsWithoutTransform)
+{
+    ColorManager& colors = ColorManager::instance();
+    const auto srgb = colors.standardProfile(1000);
+    const auto pro = colors.standardProfile(1003);
+    EXPECT_FALSE(colors.getColorTransform(srgb, 1, 255, false, pro, 1, 255, false, 2, true));
+    EXPECT_FALSE(colors.getColorTransform(srgb, 2, 1000, false, pro, 1, 255, false, 0, true));
+    EXPECT_FALSE(colors.getColorTransform(srgb, 3, 255, false, pro, 1, 255, false, 0, true));
+
+    const auto rgb = colors.getColorTransform(srgb, 2, 32768, false, pro, 2, 32768, false, 0, true);
+    ASSERT_TRUE(rgb);
+    EXPECT_TRUE(rgb->isMatrixShaper());
+    EXPECT_EQ(rgb->sourceColorSpace(), 1000);
+    EXPECT_EQ(rgb->destinationColorSpace(), 1003);
+    const auto gray = colors.getColorTransform(srgb, 1, 255, false, pro, 2, 65535, false, 4, true);
+    ASSERT_TRUE(gray);
+    EXPECT_FALSE(gray->isMatrixShaper());
+    EXPECT_EQ(colors.getColorTransformSameFormat(srgb, pro, 2, 32768, false, 0, true), rgb);
 }
 
 TEST(ColorManager, StandardProfiles)
@@ -155,6 +208,22 @@ TEST(ColorManager, StandardProfiles)
     PixelOrganization org;
     org.SetColorSpace(1006);
     EXPECT_EQ(colors.profileFor(org), colors.standardProfile(1000));
+    org.SetColorSpace(9999);
+    EXPECT_EQ(colors.profileFor(org), colors.standardProfile(1000));
+    // Linear ProPhoto forms are linear ProPhoto, never sRGB; spaces no RGB
+    // profile describes have none.
+    for (int code : {1105, 1106}) {
+        org.SetColorSpace(code);
+        EXPECT_EQ(colors.profileFor(org), colors.standardProfile(1103)) << code;
+    }
+    for (int code : {1107, 1108, 1111, 1112, 2001, 2002, 2003, 2004}) {
+        org.SetColorSpace(code);
+        EXPECT_FALSE(colors.profileFor(org)) << code;
+    }
+    EXPECT_FALSE(colors.standardProfile(1006));
+    EXPECT_FALSE(colors.standardProfile(5000));
+    EXPECT_TRUE(colors.isStandardProfile(colors.standardProfile(1003)));
+    EXPECT_FALSE(colors.isStandardProfile(ColorManager::createProPhotoProfile()));
 }
 
 TEST(ColorManager, UnnamedProfilesOnlyRescaleSamples)
@@ -190,7 +259,7 @@ TEST(ColorManager, EmbeddedProfiles)
     const auto profile = ColorManager::instance().profileFor(org);
     ASSERT_TRUE(profile);
     EXPECT_TRUE(profile->hasProfile());
-    EXPECT_EQ(profile->colorSpace(), 5000);
+    EXPECT_EQ(profile->colorSpace(), ColorManager::kOpenedIccProfile);
     // The same data gives the same name, so transforms are shared.
     EXPECT_EQ(ColorManager::instance().profileFor(org)->name(), profile->name());
 
@@ -220,7 +289,8 @@ TEST(ColorManager, AlphaIsCarriedAndRescaled)
     const auto transform = colors.getColorTransform(colors.standardProfile(1000), 1, 255, true,
                                                     colors.standardProfile(1103), 2, 32768, true, 0, true);
     ASSERT_TRUE(ColorManager::transformImage(transform, source, out));
-    EXPECT_EQ(sampleAt(out, 0, 3), std::floor(0.2 * 32768.0 + 0.5));
+    // 51 × 32768 / 255 = 6553.6, truncated.
+    EXPECT_EQ(sampleAt(out, 0, 3), 6553);
 }
 
 TEST(ColorManager, RefusesBuffersThatDoNotFitTheTransform)
@@ -232,15 +302,154 @@ TEST(ColorManager, RefusesBuffersThatDoNotFitTheTransform)
     // Wrong destination sample size.
     BFImageBuffer floats(source.organization, source.area, 4);
     EXPECT_FALSE(ColorManager::transformImage(transform, source, floats));
-    // A destination larger than the source.
-    BFImageBuffer wide(source.organization, IntRect(0, 0, 20, 20), 2);
-    EXPECT_FALSE(ColorManager::transformImage(transform, source, wide));
+    // A destination of another maximum than the transform's.
+    BFImageBuffer wrongMaximum(source.organization, source.area, 2);
+    wrongMaximum.maxValue = 65535;
+    EXPECT_FALSE(ColorManager::transformImage(transform, source, wrongMaximum));
     // Grey buffers against RGB profiles.
     PixelOrganization grey(ColorModelGray, 1, false);
     BFImageBuffer greySource(grey, source.area, 1);
     BFImageBuffer greyOut(grey, source.area, 2);
     EXPECT_FALSE(ColorManager::transformImage(transform, greySource, greyOut));
     EXPECT_FALSE(ColorManager::transformImage(nullptr, source, greyOut));
+}
+
+QString descriptionOf(cmsHPROFILE profile)
+{
+    wchar_t text[256] = {};
+    cmsGetProfileInfo(profile, cmsInfoDescription, "en", "US", text, sizeof text);
+    return QString::fromWCharArray(text);
+}
+
+ColorManager::IccData iccWithDescription(const char* description)
+{
+    cmsHPROFILE profile = cmsCreate_sRGBProfile();
+    cmsMLU* mlu = cmsMLUalloc(nullptr, 1);
+    cmsMLUsetASCII(mlu, "en", "US", description);
+    cmsWriteTag(profile, cmsSigProfileDescriptionTag, mlu);
+    cmsMLUfree(mlu);
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    auto data = std::make_shared<PixelOrganization::ProfileData>(size);
+    cmsSaveProfileToMem(profile, data->data(), &size);
+    cmsCloseProfile(profile);
+    return data;
+}
+
+TEST(ColorManagerProfiles, NamesDescriptionsAndVersions)
+{
+    ColorManager& colors = ColorManager::instance();
+    const struct
+    {
+        int code;
+        const char* name;
+        const char* description;
+    } standard[] = {{1000, "sRGB", "sRGB IEC61966-2.1"},
+                    {1002, "AdobeRGB", "Adobe RGB (1998)"},
+                    {1003, "proPhoto", "ProPhoto RGB"},
+                    {1103, "LinearProPhoto", "Linear ProPhoto RGB"}};
+    for (const auto& s : standard) {
+        const auto profile = colors.standardProfile(s.code);
+        EXPECT_EQ(profile->name(), QLatin1String(s.name));
+        EXPECT_EQ(descriptionOf(static_cast<cmsHPROFILE>(profile->handle())), QLatin1String(s.description));
+    }
+    EXPECT_NEAR(cmsGetProfileVersion(static_cast<cmsHPROFILE>(colors.standardProfile(1002)->handle())), 2.1, 1e-9);
+    EXPECT_EQ(ColorManager::displayProfileForView(0), colors.standardProfile(1000));
+}
+
+TEST(ColorManagerProfiles, StandardProfileBytesAreReproducible)
+{
+    ColorManager& colors = ColorManager::instance();
+    for (int code : {1000, 1002, 1003, 1103}) {
+        PixelOrganization org;
+        org.SetColorSpace(code);
+        const auto first = colors.iccData(org);
+        ASSERT_TRUE(first);
+        // Built again a second later, and from several threads at once.
+        std::this_thread::sleep_for(std::chrono::milliseconds(code == 1000 ? 1100 : 0));
+        std::vector<std::thread> threads;
+        std::vector<ColorManager::IccData> again(6);
+        for (size_t i = 0; i < again.size(); ++i)
+            threads.emplace_back([&, i] { again[i] = colors.iccData(org); });
+        for (auto& t : threads)
+            t.join();
+        for (const auto& bytes : again) {
+            ASSERT_TRUE(bytes);
+            EXPECT_EQ(*bytes, *first) << code;
+        }
+        EXPECT_TRUE(ColorManager::isValidIccData(first));
+    }
+    EXPECT_FALSE(ColorManager::isValidIccData(nullptr));
+    EXPECT_FALSE(ColorManager::isValidIccData(std::make_shared<PixelOrganization::ProfileData>(200, 3)));
+}
+
+TEST(ColorManagerProfiles, ExiftoolReadsTheDescriptions)
+{
+    if (std::system("exiftool -ver > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "exiftool is not installed";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ColorManager& colors = ColorManager::instance();
+    for (int code : {1000, 1002, 1003}) {
+        PixelOrganization org;
+        org.SetColorSpace(code);
+        const auto bytes = colors.iccData(org);
+        ASSERT_TRUE(bytes);
+        const QString path = folder.filePath(QStringLiteral("p%1.icc").arg(code));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char*>(bytes->data()), qint64(bytes->size()));
+        file.close();
+        QProcess exiftool;
+        exiftool.start(QStringLiteral("exiftool"), {QStringLiteral("-s3"), QStringLiteral("-ProfileDescription"), path});
+        ASSERT_TRUE(exiftool.waitForFinished(30000));
+        EXPECT_EQ(QString::fromUtf8(exiftool.readAllStandardOutput()).trimmed(), ColorManager::colorSpaceName(code, nullptr));
+    }
+}
+
+TEST(ColorManagerProfiles, GammaAndNames)
+{
+    struct Case
+    {
+        int code;
+        float gamma;
+        const char* name;
+    };
+    for (const Case& k : {Case{1003, 1.8f, "ProPhoto RGB"}, Case{1103, 1.0f, "Unknown"}, Case{1006, 1.0f, "Linear raw"},
+                          Case{1000, 2.2f, "sRGB IEC61966-2.1"}, Case{1002, 2.2f, "Adobe RGB (1998)"},
+                          Case{5000, 2.2f, "Unknown"}}) {
+        EXPECT_FLOAT_EQ(ColorManager::estimateGamma(k.code, nullptr), k.gamma) << k.code;
+        EXPECT_EQ(ColorManager::colorSpaceName(k.code, nullptr), QLatin1String(k.name)) << k.code;
+    }
+    PixelOrganization pro;
+    pro.SetColorSpace(1003);
+    const auto proBytes = ColorManager::instance().iccData(pro);
+    EXPECT_NEAR(ColorManager::estimateGamma(5000, proBytes), 1.8f, 0.02f);
+    EXPECT_EQ(ColorManager::colorSpaceName(5000, iccWithDescription("prophoto of my own")), QLatin1String("ProPhoto RGB"));
+    EXPECT_EQ(ColorManager::colorSpaceName(5000, iccWithDescription("SRGB display")), QLatin1String("sRGB IEC61966-2.1"));
+    EXPECT_EQ(ColorManager::colorSpaceName(5000, iccWithDescription("My Printer")), QLatin1String("My Printer"));
+}
+
+TEST(ColorManagerProfiles, ColourComponents)
+{
+    const int16_t rgb[4] = {10, 20, 31, 0};
+    int16_t out[4] = {-1, -1, -1, -1};
+    ColorManager::convertColorComponents(ColorModelRGB, rgb, ColorModelGray, out);
+    for (int16_t v : out)
+        EXPECT_EQ(v, 20);
+    const int16_t noInk[4] = {255, 255, 255, 255};
+    ColorManager::convertColorComponents(ColorModelCMYK, noInk, ColorModelRGB, out);
+    EXPECT_EQ(out[0], 255);
+    EXPECT_EQ(out[2], 255);
+    EXPECT_EQ(out[3], 255);
+    const int16_t fullBlack[4] = {255, 255, 255, 0};
+    ColorManager::convertColorComponents(ColorModelCMYK, fullBlack, ColorModelRGB, out);
+    EXPECT_EQ(out[0], 0);
+    EXPECT_EQ(out[1], 0);
+    EXPECT_EQ(out[2], 0);
+    int16_t untouched[4] = {9, 9, 9, 9};
+    ColorManager::convertColorComponents(ColorModelRGB, rgb, ColorModelCMYK, untouched);
+    EXPECT_EQ(untouched[0], 9);
 }
 
 } // namespace

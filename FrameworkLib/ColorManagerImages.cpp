@@ -1,0 +1,165 @@
+// Whole-image conversions of the colour manager.
+#include "ColorManager.h"
+
+#include "BFImageBuffer.h"
+#include "ColorSpaceConversion.h"
+#include "ColorTransformWrapper.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int kMinimumParallelPixels = 25000;
+
+float maximumOf(const BFImageBuffer& buffer)
+{
+    return buffer.maxValue > 0 ? float(buffer.maxValue) : float(GetDefaultMaxChannelValue(buffer.bytesPerSample));
+}
+
+// The buffer fits one side of the transform: sample size, alpha, colour
+// samples, interleaved pixels packed as Little CMS expects, and for 16-bit
+// samples the maximum the format scales by.
+bool fits(const BFImageBuffer& buffer, const ColorManager::ColorTransformWrapper::Format& format, int channels)
+{
+    const PixelOrganization& org = buffer.organization;
+    if (!buffer.data || buffer.IsPlanar() || buffer.bytesPerSample != format.bytesPerSample
+        || org.hasAlpha != format.hasAlpha || org.colorChannels != channels || org.ColorStart() != 0
+        || buffer.channelStep != 1 || buffer.pixelStep != channels + (org.hasAlpha ? 1 : 0))
+        return false;
+    if (buffer.bytesPerSample == 2 && buffer.maxValue != format.maxValue)
+        return false;
+    return true;
+}
+
+template <typename T>
+T* rowStart(const BFImageBuffer& buffer, const IntRect& area, int y)
+{
+    return TypedSample<T>(buffer, area.left, y, 0);
+}
+
+// The colour samples of a row with alpha blended over white (the maximum).
+template <typename T>
+void compositeOverWhite(const T* in, T* out, int count, int channels, float maximum)
+{
+    const int step = channels + 1;
+    for (int k = 0; k < count; ++k) {
+        const T* s = in + k * step;
+        T* d = out + k * step;
+        const float a = float(double(s[channels]) / double(maximum));
+        for (int c = 0; c < channels; ++c) {
+            const float v = float(s[c]) * a + (1.0f - a) * maximum;
+            d[c] = std::is_floating_point<T>::value ? T(v) : T(std::min(maximum, std::max(0.0f, std::trunc(v))));
+        }
+        d[channels] = s[channels];
+    }
+}
+
+template <typename S, typename D>
+void copyAlpha(const S* in, D* out, int count, int inStep, int outStep, int channels, float inMax, float outMax,
+               bool sourceAlpha)
+{
+    for (int k = 0; k < count; ++k) {
+        D& alpha = out[k * outStep + channels];
+        if (!sourceAlpha) {
+            alpha = D(outMax);
+            continue;
+        }
+        const double v = double(in[k * inStep + channels]) * double(outMax) / double(inMax);
+        if (std::is_floating_point<D>::value)
+            alpha = D(v);
+        else
+            alpha = D(std::min(double(outMax), std::max(0.0, std::trunc(v))));
+    }
+}
+
+template <typename S>
+void copyAlphaTo(const S* in, void* out, int destinationBytes, int count, int inStep, int outStep, int channels,
+                 float inMax, float outMax, bool sourceAlpha)
+{
+    switch (destinationBytes) {
+    case 1:
+        copyAlpha(in, static_cast<uint8_t*>(out), count, inStep, outStep, channels, inMax, outMax, sourceAlpha);
+        break;
+    case 2:
+        copyAlpha(in, static_cast<uint16_t*>(out), count, inStep, outStep, channels, inMax, outMax, sourceAlpha);
+        break;
+    default:
+        copyAlpha(in, static_cast<float*>(out), count, inStep, outStep, channels, inMax, outMax, sourceAlpha);
+        break;
+    }
+}
+
+template <typename S>
+void convertRows(const ColorManager::ColorTransformWrapper& transform, const BFImageBuffer& source,
+                 BFImageBuffer& destination, const IntRect& area, int channels)
+{
+    const bool sourceAlpha = source.organization.hasAlpha;
+    const bool destinationAlpha = destination.organization.hasAlpha;
+    const bool composite = sourceAlpha && !destinationAlpha;
+    const float inMax = maximumOf(source);
+    const float outMax = maximumOf(destination);
+    const int width = area.Width();
+    const int threads = ColorSpaceConversion::instance().threadsForArea(area, 8, kMinimumParallelPixels);
+#pragma omp parallel num_threads(threads)
+    {
+        std::vector<S> blended(composite ? size_t(width) * size_t(channels + 1) : 0);
+#pragma omp for schedule(static)
+        for (int y = area.top; y < area.bottom; ++y) {
+            const S* in = rowStart<S>(source, area, y);
+            void* out = static_cast<char*>(destination.data)
+                        + (int64_t(y - destination.area.top) * destination.rowStep
+                           + int64_t(area.left - destination.area.left) * destination.pixelStep)
+                              * destination.bytesPerSample;
+            const S* colour = in;
+            if (composite) {
+                compositeOverWhite(in, blended.data(), width, channels, inMax);
+                colour = blended.data();
+            }
+            transform.run(colour, out, width);
+            if (destinationAlpha)
+                copyAlphaTo(in, out, destination.bytesPerSample, width, int(source.pixelStep),
+                            int(destination.pixelStep), channels, inMax, outMax, sourceAlpha);
+        }
+    }
+}
+
+} // namespace
+
+bool ColorManager::transformImage(const ColorTransformPtr& transform, const BFImageBuffer& source,
+                                  BFImageBuffer& destination)
+{
+    if (!transform)
+        return false;
+    const int channels = transform->colorChannels();
+    if (!fits(source, transform->sourceFormat(), channels)
+        || !fits(destination, transform->destinationFormat(), channels))
+        return false;
+    const IntRect area = destination.area.Intersection(source.area);
+    if (area.IsEmpty())
+        return true;
+
+    // Compositing over white is Little CMS's path only, so that an image
+    // converts the same whichever path takes it.
+    const bool composite = source.organization.hasAlpha && !destination.organization.hasAlpha;
+    if (transform->isMatrixShaper() && !composite
+        && ColorSpaceConversion::instance().convertImage(source, destination, transform->description(), true))
+        return true;
+
+    switch (source.bytesPerSample) {
+    case 1:
+        convertRows<uint8_t>(*transform, source, destination, area, channels);
+        break;
+    case 2:
+        convertRows<uint16_t>(*transform, source, destination, area, channels);
+        break;
+    default:
+        convertRows<float>(*transform, source, destination, area, channels);
+        break;
+    }
+    return true;
+}

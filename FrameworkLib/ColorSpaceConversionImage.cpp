@@ -1,0 +1,643 @@
+// Whole-image conversions: the table-and-matrix converter, the dispatcher
+// between colour-space codes, sample-type copies, the linear ROMM and tone
+// curve steps and the matrix-shaper converter.
+#include "ColorSpaceConversion.h"
+
+#include "BFImageBuffer.h"
+#include "ColorSpaceRows.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <type_traits>
+
+using namespace ColorSpaceRows;
+
+namespace {
+
+constexpr int N = ColorSpaceConversion::kLutSize;
+constexpr float kTop = float(N - 1);
+
+bool isSampleSize(int bytes)
+{
+    return bytes == 1 || bytes == 2 || bytes == 4;
+}
+
+// Position p in 0 .. N-1 (NaN at 0) read from table with linear interpolation;
+// the last entry is reached at p = N-1.
+inline float interpolate(const float* table, float p)
+{
+    if (!(p > 0.0f))
+        return table[0];
+    if (p >= kTop)
+        return table[N - 1];
+    const int i = int(p);
+    const float t = p - float(i);
+    return table[i] + (table[i + 1] - table[i]) * t;
+}
+
+inline float toIndex(float v)
+{
+    if (!(v > 0.0f))
+        return 0.0f;
+    return v < kTop ? v : kTop;
+}
+
+template <typename D>
+inline D storeInteger(float v, float maximum)
+{
+    const float scaled = v * maximum + 0.5f;
+    const float high = float(std::numeric_limits<D>::max());
+    if (!(scaled > 0.0f))
+        return 0;
+    return scaled >= high ? D(high) : D(scaled);
+}
+
+// Writes an encoded value (0..1) into a destination sample.
+struct Encoder
+{
+    const ColorSpaceConversion::GenericSpace* space;
+    float maximum;
+    bool byteTable; // 8-bit samples of maximum 255 read the rounded byte table
+
+    template <typename D>
+    inline void store(D* out, float index) const
+    {
+        const float p = toIndex(index);
+        if (std::is_same<D, uint8_t>::value && byteTable) {
+            *out = D(space->from_linear_8[size_t(int(p + 0.5f))]);
+            return;
+        }
+        const float e = interpolate(space->from_linear.data(), p);
+        if (std::is_floating_point<D>::value)
+            *out = D(maximum == 1.0f ? e : e * maximum);
+        else
+            *out = storeInteger<D>(e, maximum);
+    }
+};
+
+template <typename S, typename D>
+void convertSpaceRow(const S* in, D* out, int count, int64_t inStep, int64_t outStep, float scaleIn,
+                     const float* decode, const float* matrix, const Encoder& encoder)
+{
+    for (int k = 0; k < count; ++k) {
+        const S* s = in + k * inStep;
+        const float r = interpolate(decode, toIndex(float(s[0]) * scaleIn));
+        const float g = interpolate(decode, toIndex(float(s[1]) * scaleIn));
+        const float b = interpolate(decode, toIndex(float(s[2]) * scaleIn));
+        D* d = out + k * outStep;
+        encoder.store(d + 0, (matrix[0] * r + matrix[1] * g + matrix[2] * b) * kTop);
+        encoder.store(d + 1, (matrix[3] * r + matrix[4] * g + matrix[5] * b) * kTop);
+        encoder.store(d + 2, (matrix[6] * r + matrix[7] * g + matrix[8] * b) * kTop);
+    }
+}
+
+template <typename S, typename D>
+void convertSpaceRows(ColorSpaceConversion& engine, const BFImageBuffer& src, BFImageBuffer& dst, const IntRect& area,
+                      const float* decode, const float* matrix, const Encoder& encoder)
+{
+    const float scaleIn = kTop / maximumOf(src);
+    forRows(engine, area, 8, [&](int y) {
+        convertSpaceRow(pixelAt<S>(src, area.left, y), pixelAt<D>(dst, area.left, y), area.Width(), src.pixelStep,
+                        dst.pixelStep, scaleIn, decode, matrix, encoder);
+    });
+}
+
+template <typename S>
+void convertSpaceRowsFrom(ColorSpaceConversion& engine, const BFImageBuffer& src, BFImageBuffer& dst,
+                          const IntRect& area, const float* decode, const float* matrix, const Encoder& encoder)
+{
+    switch (dst.bytesPerSample) {
+    case 1:
+        convertSpaceRows<S, uint8_t>(engine, src, dst, area, decode, matrix, encoder);
+        break;
+    case 2:
+        convertSpaceRows<S, uint16_t>(engine, src, dst, area, decode, matrix, encoder);
+        break;
+    default:
+        convertSpaceRows<S, float>(engine, src, dst, area, decode, matrix, encoder);
+        break;
+    }
+}
+
+} // namespace
+
+bool ColorSpaceConversion::can_convert_space_image(int sourceSampleSize, int destinationSampleSize,
+                                                   int sourceChannels, int destinationChannels)
+{
+    return sourceChannels >= 3 && destinationChannels >= 3 && isSampleSize(sourceSampleSize)
+           && isSampleSize(destinationSampleSize);
+}
+
+bool ColorSpaceConversion::copies_opacity_inline(const void* sourceStart, bool sourceAlpha,
+                                                 const void* destinationStart, bool destinationAlpha)
+{
+    return sourceAlpha && destinationAlpha && sourceStart != destinationStart;
+}
+
+bool ColorSpaceConversion::convert_space_image(const BFImageBuffer& src, BFImageBuffer& dst, const float* decodeTable,
+                                               const float* matrix, const GenericSpace& destinationSpace,
+                                               bool copyOpacity)
+{
+    const PixelOrganization& so = src.organization;
+    const PixelOrganization& d_o = dst.organization;
+    if (!isInterleaved(src) || !isInterleaved(dst)
+        || !can_convert_space_image(src.bytesPerSample, dst.bytesPerSample, so.colorChannels, d_o.colorChannels)
+        || so.colorChannels != d_o.colorChannels || (d_o.hasAlpha && !so.hasAlpha) || !decodeTable || !matrix
+        || destinationSpace.from_linear.size() != size_t(N))
+        return false;
+    const IntRect area = dst.area.Intersection(src.area);
+    const float dstMax = maximumOf(dst);
+    const Encoder encoder{&destinationSpace, dstMax,
+                          dst.bytesPerSample == 1 && dstMax == 255.0f && destinationSpace.from_linear_8.size() == size_t(N)};
+    switch (src.bytesPerSample) {
+    case 1:
+        convertSpaceRowsFrom<uint8_t>(*this, src, dst, area, decodeTable, matrix, encoder);
+        break;
+    case 2:
+        convertSpaceRowsFrom<uint16_t>(*this, src, dst, area, decodeTable, matrix, encoder);
+        break;
+    default:
+        convertSpaceRowsFrom<float>(*this, src, dst, area, decodeTable, matrix, encoder);
+        break;
+    }
+    if (copyOpacity && so.hasAlpha && d_o.hasAlpha && !area.IsEmpty())
+        return copy_opacity(src, dst);
+    return true;
+}
+
+bool ColorSpaceConversion::load_row_float(float* out, const void* areaStart, int row, int count, int64_t rowStride,
+                                          int64_t pixelStride, int sampleSize)
+{
+    const auto load = [&](auto* start) {
+        const auto* p = start + int64_t(row) * rowStride;
+        for (int k = 0; k < count; ++k)
+            for (int c = 0; c < 3; ++c)
+                out[k * 3 + c] = float(p[k * pixelStride + c]);
+    };
+    switch (sampleSize) {
+    case 1:
+        load(static_cast<const uint8_t*>(areaStart));
+        return true;
+    case 2:
+        load(static_cast<const uint16_t*>(areaStart));
+        return true;
+    case 4:
+        load(static_cast<const float*>(areaStart));
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool ColorSpaceConversion::store_row_float(void* areaStart, const float* in, int row, int count, int64_t rowStride,
+                                           int64_t pixelStride, int sampleSize)
+{
+    const auto store = [&](auto* start) {
+        using T = std::remove_pointer_t<decltype(start)>;
+        T* p = start + int64_t(row) * rowStride;
+        for (int k = 0; k < count; ++k)
+            for (int c = 0; c < 3; ++c) {
+                const float v = in[k * 3 + c];
+                if (std::is_floating_point<T>::value)
+                    p[k * pixelStride + c] = T(v);
+                else
+                    p[k * pixelStride + c] = storeInteger<T>(v, 1.0f);
+            }
+    };
+    switch (sampleSize) {
+    case 1:
+        store(static_cast<uint8_t*>(areaStart));
+        return true;
+    case 2:
+        store(static_cast<uint16_t*>(areaStart));
+        return true;
+    case 4:
+        store(static_cast<float*>(areaStart));
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ColorSpaceConversion::convertSpaceRun(const float* in, float* out, int count, int inStep, int outStep,
+                                           int sourceCode, int destinationCode) const
+{
+    float scratch[9];
+    const float* stored = pairMatrix(sourceCode, destinationCode, scratch);
+    const float* m = stored ? stored : scratch;
+    const float* decode = spaceFor(sourceCode).to_linear.data();
+    const float* encode = spaceFor(destinationCode).from_linear.data();
+    for (int k = 0; k < count; ++k) {
+        const float* s = in + int64_t(k) * inStep;
+        const float r = lookup(decode, s[0]), g = lookup(decode, s[1]), b = lookup(decode, s[2]);
+        float* d = out + int64_t(k) * outStep;
+        d[0] = lookup(encode, m[0] * r + m[1] * g + m[2] * b);
+        d[1] = lookup(encode, m[3] * r + m[4] * g + m[5] * b);
+        d[2] = lookup(encode, m[6] * r + m[7] * g + m[8] * b);
+    }
+}
+
+void ColorSpaceConversion::ProPhotoToSRGBRun(const float* in, float* out, int count, int inStep, int outStep) const
+{
+    convertSpaceRun(in, out, count, inStep, outStep, 1003, 1000);
+}
+
+void ColorSpaceConversion::sRGBToProPhotoRun(const float* in, float* out, int count, int inStep, int outStep) const
+{
+    convertSpaceRun(in, out, count, inStep, outStep, 1000, 1003);
+}
+
+// ---- Dispatcher
+
+bool ColorSpaceConversion::convertImage(const BFImageBuffer& source, BFImageBuffer& destination,
+                                        const MatrixShaperDescription& description, bool copyOpacity)
+{
+    const int s = description.sourceColorSpace;
+    const int d = description.destinationColorSpace;
+    if (isStandardPair(s, d) && handlesSpacePair(s, d))
+        return convertImageSpace(source, s, destination, d, copyOpacity);
+    return convertMatrixShaper(source, destination, description);
+}
+
+bool ColorSpaceConversion::handlesSpacePair(int s, int d)
+{
+    const bool rgbSource = s == 1000 || s == 1002 || s == 1003 || s == 1005;
+    const bool rgbDestination = d == 1000 || d == 1002 || d == 1003 || d == 1005;
+    if (rgbSource)
+        return rgbDestination || d == 1105 || d == 1106;
+    if (s == 1105)
+        return d == 1002 || d == 1003 || d == 1005 || d == 1105 || d == 1106;
+    return false;
+}
+
+bool ColorSpaceConversion::convertImageSpace(const BFImageBuffer& S, int s, BFImageBuffer& D, int d, bool f)
+{
+    if (!handlesSpacePair(s, d))
+        return false;
+    if (s == d)
+        return convertSampleType(S, D);
+    if (s == 1105) {
+        if (d == 1106) {
+            if (S.organization.colorSpace != 1105 || !applyToneCurve(S, D, f))
+                return false;
+            D.organization.SetColorSpace(1106);
+            return true;
+        }
+        if (!ToneDecoded_to_ProPhoto(S, D, f))
+            return false;
+        if (d == 1003)
+            return true;
+        float scratch[9];
+        const float* m = pairMatrix(1003, d, scratch);
+        return convert_space_image(D, D, ProPhoto_space.to_linear.data(), m ? m : scratch, spaceFor(d), f);
+    }
+    if (s == 1003 && d == 1105) {
+        if (!ProPhoto_to_LinearROM(S, D, f) || !applyInverseToneCurve(D, D, f))
+            return false;
+        D.organization.SetColorSpace(1105);
+        return true;
+    }
+    if (s == 1003 && d == 1106)
+        return ProPhoto_to_LinearROM(S, D, f);
+    if (s == 1003 && d == 1000)
+        return ProPhoto_to_sRGB(S, D, f);
+    if (d == 1105 || d == 1106) {
+        if (!convertStandardSpaces(S, s, D, 1003, f))
+            return false;
+        if (d == 1106)
+            return ProPhoto_to_LinearROM(D, D, f);
+        if (D.organization.colorSpace != 1003 && D.organization.colorSpace != 5000)
+            D.organization.SetColorSpace(1003);
+        return ProPhoto_to_ToneDecoded(D, D, f);
+    }
+    return convertStandardSpaces(S, s, D, d, f);
+}
+
+bool ColorSpaceConversion::convertStandardSpaces(const BFImageBuffer& S, int s, BFImageBuffer& D, int d, bool f)
+{
+    float scratch[9];
+    const float* m = pairMatrix(s, d, scratch);
+    return convert_space_image(S, D, spaceFor(s).to_linear.data(), m ? m : scratch, spaceFor(d), f);
+}
+
+bool ColorSpaceConversion::sRGB_to_ProPhoto(const BFImageBuffer& s, BFImageBuffer& d, bool f)
+{
+    return convert_space_image(s, d, sRGB_space.to_linear.data(), mat_sRGB_to_ProPhoto, ProPhoto_space, f);
+}
+
+bool ColorSpaceConversion::Adobe_to_ProPhoto(const BFImageBuffer& s, BFImageBuffer& d, bool f)
+{
+    return convert_space_image(s, d, Adobe_space.to_linear.data(), mat_Adobe_to_ProPhoto, ProPhoto_space, f);
+}
+
+bool ColorSpaceConversion::Wide_to_ProPhoto(const BFImageBuffer& s, BFImageBuffer& d, bool f)
+{
+    return convert_space_image(s, d, Wide_space.to_linear.data(), mat_Wide_to_ProPhoto, ProPhoto_space, f);
+}
+
+bool ColorSpaceConversion::ProPhoto_to_Adobe(const BFImageBuffer& s, BFImageBuffer& d, bool f)
+{
+    return convert_space_image(s, d, ProPhoto_space.to_linear.data(), mat_ProPhoto_to_Adobe, Adobe_space, f);
+}
+
+bool ColorSpaceConversion::ProPhoto_to_Wide(const BFImageBuffer& s, BFImageBuffer& d, bool f)
+{
+    return convert_space_image(s, d, ProPhoto_space.to_linear.data(), mat_ProPhoto_to_Wide, Wide_space, f);
+}
+
+bool ColorSpaceConversion::ProPhoto_to_sRGB(const BFImageBuffer& s, BFImageBuffer& d, bool f)
+{
+    if (s.organization.colorSpace != 1003)
+        return false;
+    if (!can_convert_space_image(s.bytesPerSample, d.bytesPerSample, s.organization.colorChannels,
+                                 d.organization.colorChannels)
+        || s.organization.colorChannels != d.organization.colorChannels
+        || (d.organization.hasAlpha && !s.organization.hasAlpha))
+        return false;
+    d.organization.SetColorSpace(1000);
+    return convert_space_image(s, d, ProPhoto_space.to_linear.data(), mat_ProPhoto_to_sRGB, sRGB_space, f);
+}
+
+// ---- Sample types
+
+namespace {
+
+template <typename S, typename D>
+void copySamples(ColorSpaceConversion& engine, const BFImageBuffer& src, BFImageBuffer& dst, const IntRect& area)
+{
+    const float high = maximumOf(dst);
+    const float scale = high / maximumOf(src);
+    const int channels = dst.organization.colorChannels;
+    const int sFirst = src.organization.ColorStart();
+    const int dFirst = dst.organization.ColorStart();
+    forRows(engine, area, 8, [&](int y) {
+        const S* s = pixelAt<S>(src, area.left, y) + sFirst;
+        D* d = pixelAt<D>(dst, area.left, y) + dFirst;
+        for (int k = 0; k < area.Width(); ++k)
+            for (int c = 0; c < channels; ++c) {
+                float v = float(s[k * src.pixelStep + c]) * scale;
+                v = v > 0.0f ? std::min(high, v) : 0.0f;
+                d[k * dst.pixelStep + c] = D(v);
+            }
+    });
+}
+
+template <typename S>
+void copySamplesFrom(ColorSpaceConversion& engine, const BFImageBuffer& src, BFImageBuffer& dst, const IntRect& area)
+{
+    switch (dst.bytesPerSample) {
+    case 1:
+        copySamples<S, uint8_t>(engine, src, dst, area);
+        break;
+    case 2:
+        copySamples<S, uint16_t>(engine, src, dst, area);
+        break;
+    default:
+        copySamples<S, float>(engine, src, dst, area);
+        break;
+    }
+}
+
+} // namespace
+
+bool ColorSpaceConversion::convertSampleType(const BFImageBuffer& source, BFImageBuffer& destination)
+{
+    const IntRect area = destination.area.Intersection(source.area);
+    if (!area.IsEmpty() && source.bytesPerSample == destination.bytesPerSample && source.data
+        && source(Vector2<int>(area.left, area.top), 0) == destination(Vector2<int>(area.left, area.top), 0)
+        && source.pixelStride == destination.pixelStride && source.rowStride == destination.rowStride)
+        return true;
+    if (!isSampleSize(source.bytesPerSample) || !isSampleSize(destination.bytesPerSample) || !isInterleaved(source)
+        || !isInterleaved(destination) || source.organization.colorChannels != destination.organization.colorChannels)
+        return false;
+    switch (source.bytesPerSample) {
+    case 1:
+        copySamplesFrom<uint8_t>(*this, source, destination, area);
+        break;
+    case 2:
+        copySamplesFrom<uint16_t>(*this, source, destination, area);
+        break;
+    default:
+        copySamplesFrom<float>(*this, source, destination, area);
+        break;
+    }
+    return true;
+}
+
+// ---- Linear ROMM and the tone curve
+
+namespace {
+
+bool sameFloatLayout(const BFImageBuffer& s, const BFImageBuffer& d)
+{
+    return isFloatImage(s) && isFloatImage(d) && s.organization.hasAlpha == d.organization.hasAlpha
+           && s.organization.colorChannels == d.organization.colorChannels && s.organization.colorChannels >= 3;
+}
+
+// Each colour sample of the shared area through table at v × scale.
+bool tableRows(ColorSpaceConversion& engine, const BFImageBuffer& s, BFImageBuffer& d, const float* table, float scale)
+{
+    const IntRect area = d.area.Intersection(s.area);
+    forRows(engine, area, 8, [&](int y) {
+        const float* in = pixelAt<float>(s, area.left, y);
+        float* out = pixelAt<float>(d, area.left, y);
+        for (int k = 0; k < area.Width(); ++k)
+            for (int c = 0; c < 3; ++c)
+                out[k * d.pixelStep + c] = ColorSpaceConversion::lookup(table, in[k * s.pixelStep + c] * scale);
+    });
+    return true;
+}
+
+// The tone curve's tables on float or 16-bit samples (16-bit samples index
+// the 0..65535 tables directly).
+bool curveRows(ColorSpaceConversion& engine, const BFImageBuffer& s, BFImageBuffer& d, const std::vector<float>& table,
+               const std::vector<int16_t>& table16)
+{
+    const IntRect area = d.area.Intersection(s.area);
+    if (s.bytesPerSample == 4) {
+        tableRows(engine, s, d, table.data(), 1.0f);
+        return true;
+    }
+    forRows(engine, area, 8, [&](int y) {
+        const uint16_t* in = pixelAt<uint16_t>(s, area.left, y);
+        uint16_t* out = pixelAt<uint16_t>(d, area.left, y);
+        for (int k = 0; k < area.Width(); ++k)
+            for (int c = 0; c < 3; ++c)
+                out[k * d.pixelStep + c] = uint16_t(table16[in[k * s.pixelStep + c]]);
+    });
+    return true;
+}
+
+bool curveLayout(const BFImageBuffer& s, const BFImageBuffer& d)
+{
+    return isInterleaved(s) && isInterleaved(d) && s.bytesPerSample == d.bytesPerSample
+           && (s.bytesPerSample == 2 || s.bytesPerSample == 4) && d.area.EnclosedBy(s.area)
+           && s.organization.colorChannels >= 3 && d.organization.colorChannels >= 3
+           && s.organization.hasAlpha == d.organization.hasAlpha;
+}
+
+} // namespace
+
+bool ColorSpaceConversion::ProPhoto_to_LinearROM(const BFImageBuffer& s, BFImageBuffer& d, bool f)
+{
+    if (!sameFloatLayout(s, d))
+        return false;
+    tableRows(*this, s, d, ProPhoto_space.to_linear.data(), 1.0f / maximumOf(s));
+    return f ? copy_opacity(s, d) : true;
+}
+
+bool ColorSpaceConversion::LinearROM_to_ProPhoto(const BFImageBuffer& s, BFImageBuffer& d, bool f)
+{
+    if (s.organization.colorSpace != 1106 || !sameFloatLayout(s, d))
+        return false;
+    tableRows(*this, s, d, ProPhoto_space.from_linear.data(), 1.0f);
+    return f ? copy_opacity(s, d) : true;
+}
+
+bool ColorSpaceConversion::applyInverseToneCurve(const BFImageBuffer& s, BFImageBuffer& d, bool f)
+{
+    // Every check comes before the destination is relabelled.
+    if ((s.organization.colorSpace != 1003 && s.organization.colorSpace != 5000) || !curveLayout(s, d))
+        return false;
+    curveRows(*this, s, d, curve_space.to_linear, curve_space.to_linear_16);
+    if (f && s.organization.hasAlpha && !copy_opacity(s, d))
+        return false;
+    d.maxValue = RLSE_code_max;
+    d.organization.SetColorSpace(1103);
+    return true;
+}
+
+bool ColorSpaceConversion::applyToneCurve(const BFImageBuffer& s, BFImageBuffer& d, bool f)
+{
+    if (!curveLayout(s, d) || s.pixelStride != d.pixelStride)
+        return false;
+    curveRows(*this, s, d, curve_space.from_linear, curve_space.from_linear_16);
+    if (f && d.organization.hasAlpha && !copy_opacity(s, d))
+        return false;
+    d.maxValue = RLSE_code_max;
+    return true;
+}
+
+bool ColorSpaceConversion::ProPhoto_to_ToneDecoded(const BFImageBuffer& s, BFImageBuffer& d, bool f)
+{
+    if (d.organization.colorSpace != 1003 && d.organization.colorSpace != 5000)
+        return false;
+    if (!ProPhoto_to_LinearROM(s, d, f) || !applyInverseToneCurve(d, d, f))
+        return false;
+    d.organization.SetColorSpace(1105);
+    return true;
+}
+
+bool ColorSpaceConversion::ToneDecoded_to_LinearROM(const BFImageBuffer& s, BFImageBuffer& d, bool f)
+{
+    if (s.organization.colorSpace != 1105 || !applyToneCurve(s, d, f))
+        return false;
+    d.organization.SetColorSpace(1106);
+    return true;
+}
+
+bool ColorSpaceConversion::ToneDecoded_to_ProPhoto(const BFImageBuffer& s, BFImageBuffer& d, bool f)
+{
+    if (!sameFloatLayout(s, d) || !applyToneCurve(s, d, f))
+        return false;
+    d.organization.SetColorSpace(1106);
+    if (!LinearROM_to_ProPhoto(d, d, f))
+        return false;
+    d.organization.SetColorSpace(1003);
+    return true;
+}
+
+// ---- Matrix-shaper images
+
+namespace {
+
+// A recorded 16-bit curve at u in 0..65535, interpolated between its entries.
+inline float evalCurve(const uint16_t* table, int domain, float u)
+{
+    if (!(u > 0.0f))
+        return table[0];
+    if (u >= 65535.0f)
+        return table[domain];
+    const float p = u / 65535.0f * float(domain);
+    const int lo = int(p);
+    const int hi = std::min(domain, lo + 1);
+    return float(table[lo]) + (float(table[hi]) - float(table[lo])) * (p - float(lo));
+}
+
+const ColorSpaceConversion::GenericSpace* engineSpace(const ColorSpaceConversion& engine, int code)
+{
+    return ColorSpaceConversion::hasSpaceTables(code) ? &engine.spaceFor(code) : nullptr;
+}
+
+} // namespace
+
+bool ColorSpaceConversion::convertMatrixShaper(const BFImageBuffer& S, BFImageBuffer& D,
+                                               const MatrixShaperDescription& description)
+{
+    const bool inputCurves = description.inputCurveUsed[0] == 1;
+    const bool outputCurves = description.outputCurveUsed[0] == 1;
+    const GenericSpace* inSpace = inputCurves ? nullptr : engineSpace(*this, description.sourceColorSpace);
+    const GenericSpace* outSpace = outputCurves ? nullptr : engineSpace(*this, description.destinationColorSpace);
+    if ((!inputCurves && !inSpace) || (!outputCurves && !outSpace) || !description.matrix)
+        return false;
+    for (int c = 0; c < 3; ++c)
+        if ((inputCurves && (!description.inputCurveTable[c] || description.inputCurveDomain[c] < 1))
+            || (outputCurves && (!description.outputCurveTable[c] || description.outputCurveDomain[c] < 1)))
+            return false;
+    if (!isInterleaved(S) || !isInterleaved(D) || !isSampleSize(S.bytesPerSample) || !isSampleSize(D.bytesPerSample)
+        || S.organization.colorChannels != D.organization.colorChannels || S.organization.colorChannels < 3
+        || S.organization.hasAlpha != D.organization.hasAlpha)
+        return false;
+
+    float m[9];
+    for (int i = 0; i < 9; ++i)
+        m[i] = float(description.matrix[i]);
+    float offset[3] = {0, 0, 0};
+    const bool useOffset = description.offset
+                           && (description.offset[0] != 0 || description.offset[1] != 0 || description.offset[2] != 0);
+    if (useOffset)
+        for (int c = 0; c < 3; ++c)
+            offset[c] = float(description.offset[c]);
+
+    const IntRect area = D.area.Intersection(S.area);
+    const float inScale = 65535.0f / maximumOf(S);
+    const float dMax = maximumOf(D);
+    const int width = area.Width();
+    forRows(*this, area, 8, [&](int y) {
+        thread_local std::vector<float> row;
+        row.resize(size_t(std::max(width, 1)) * 3);
+        const int64_t sRow = int64_t(y - S.area.top) * S.rowStep + int64_t(area.left - S.area.left) * S.pixelStep;
+        const int64_t dRow = int64_t(y - D.area.top) * D.rowStep + int64_t(area.left - D.area.left) * D.pixelStep;
+        const int bytesIn = S.bytesPerSample;
+        const void* in = static_cast<const char*>(S.data) + sRow * bytesIn;
+        load_row_float(row.data(), in, 0, width, 0, S.pixelStep, bytesIn);
+        for (int k = 0; k < width; ++k) {
+            float* v = &row[size_t(k) * 3];
+            for (int c = 0; c < 3; ++c) {
+                const float u = v[c] * inScale;
+                if (inputCurves)
+                    v[c] = evalCurve(description.inputCurveTable[c], description.inputCurveDomain[c], u);
+                else
+                    v[c] = interpolate(inSpace->to_linear.data(), toIndex(u)) * 65535.0f;
+            }
+            const float r = v[0], g = v[1], b = v[2];
+            v[0] = m[0] * r + m[1] * g + m[2] * b + offset[0];
+            v[1] = m[3] * r + m[4] * g + m[5] * b + offset[1];
+            v[2] = m[6] * r + m[7] * g + m[8] * b + offset[2];
+            for (int c = 0; c < 3; ++c) {
+                float e;
+                if (outputCurves)
+                    e = evalCurve(description.outputCurveTable[c], description.outputCurveDomain[c], v[c]) / 65535.0f;
+                else
+                    e = interpolate(outSpace->from_linear.data(), toIndex(v[c]));
+                // Integer samples are rounded by the store.
+                v[c] = e * dMax;
+            }
+        }
+        void* out = static_cast<char*>(D.data) + dRow * D.bytesPerSample;
+        store_row_float(out, row.data(), 0, width, 0, D.pixelStep, D.bytesPerSample);
+    });
+    return area.IsEmpty() ? true : copy_opacity(S, D);
+}

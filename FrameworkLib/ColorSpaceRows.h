@@ -1,0 +1,50 @@
+#pragma once
+
+#include "BFImageBuffer.h"
+#include "Computational.h"
+
+#include <cstdint>
+
+// Row helpers shared by the conversion engine's image operations.
+namespace ColorSpaceRows {
+
+constexpr int kMinimumParallelPixels = 25000;
+
+// Interleaved samples (the engine's kernels need one sample between channels).
+inline bool isInterleaved(const BFImageBuffer& buffer)
+{
+    return buffer.data && !buffer.IsPlanar() && buffer.channelStep == 1;
+}
+
+inline bool isFloatImage(const BFImageBuffer& buffer)
+{
+    return buffer.bytesPerSample == 4 && isInterleaved(buffer);
+}
+
+// First sample of pixel (x, y), counted from the buffer's data in samples.
+template <typename T>
+T* pixelAt(const BFImageBuffer& buffer, int x, int y)
+{
+    return TypedSample<T>(buffer, x, y, 0);
+}
+
+// Runs body(y) for every row of area, rows split statically among threads.
+template <typename Body>
+void forRows(Computational& owner, const IntRect& area, int requested, Body body)
+{
+    if (area.IsEmpty())
+        return;
+    const int threads = owner.threadsForArea(area, requested, kMinimumParallelPixels);
+#pragma omp parallel for num_threads(threads) schedule(static)
+    for (int y = area.top; y < area.bottom; ++y)
+        body(y);
+}
+
+inline float maximumOf(const BFImageBuffer& buffer)
+{
+    if (buffer.maxValue > 0)
+        return float(buffer.maxValue);
+    return float(GetDefaultMaxChannelValue(buffer.bytesPerSample));
+}
+
+} // namespace ColorSpaceRows

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+
+// A colour transform written out as three input curves, a 3x3 matrix with an
+// optional offset, and three output curves, so that the conversion engine can
+// run it without Little CMS. Curves are 16-bit tables over 0..65535 whose
+// last index is the domain; the matrix is row by row. The tables, matrix and
+// offset belong to whoever made the description.
+struct MatrixShaperDescription
+{
+    int sourceColorSpace = 9999;
+    int destinationColorSpace = 9999;
+
+    int inputCurveUsed[3] = {0, 0, 0};
+    const uint16_t* inputCurveTable[3] = {nullptr, nullptr, nullptr};
+    int inputCurveDomain[3] = {0, 0, 0};
+    int inputCurveEntries[3] = {0, 0, 0};
+    double inputCurveParameters[3][10] = {};
+
+    const double* matrix = nullptr; // nine doubles
+    const double* offset = nullptr; // three doubles, may be null
+
+    int outputCurveUsed[3] = {0, 0, 0};
+    const uint16_t* outputCurveTable[3] = {nullptr, nullptr, nullptr};
+    int outputCurveDomain[3] = {0, 0, 0};
+    int outputCurveEntries[3] = {0, 0, 0};
+    double outputCurveParameters[3][10] = {};
+};

@@ -1,0 +1,130 @@
+#include "BFImageBuffer.h"
+#include "ColorSpaceConversion.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Pair
+{
+    double first[3];
+    double second[3];
+    double expected;
+};
+
+std::vector<Pair> sharmaPairs()
+{
+    const std::string here = __FILE__;
+    std::ifstream in(here.substr(0, here.rfind('/')) + "/data/ciede2000_pairs.txt");
+    std::vector<Pair> pairs;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        Pair p{};
+        fields >> p.first[0] >> p.first[1] >> p.first[2] >> p.second[0] >> p.second[1] >> p.second[2] >> p.expected;
+        pairs.push_back(p);
+    }
+    return pairs;
+}
+
+TEST(ColorDifference, CIEDE2000AgainstThePublishedPairs)
+{
+    const std::vector<Pair> pairs = sharmaPairs();
+    ASSERT_EQ(pairs.size(), 34u);
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        const Pair& p = pairs[i];
+        EXPECT_NEAR(ColorSpaceConversion::deltaE2000(p.first, p.second), p.expected, 5e-5) << "pair " << i + 1;
+        // The formula is symmetric.
+        EXPECT_NEAR(ColorSpaceConversion::deltaE2000(p.second, p.first), p.expected, 5e-5) << "pair " << i + 1;
+    }
+}
+
+TEST(ColorDifference, LightnessOnly)
+{
+    const double a[3] = {50.0, 0.0, 0.0};
+    const double b[3] = {60.0, 0.0, 0.0};
+    EXPECT_NEAR(ColorSpaceConversion::deltaE1976(a, b), 10.0, 1e-12);
+    // Textile weights: kL = 2.
+    EXPECT_NEAR(ColorSpaceConversion::deltaE1994(a, b), 5.0, 1e-12);
+    // 10 / S_L with L' mean 55.
+    EXPECT_NEAR(ColorSpaceConversion::deltaE2000(a, b), 10.0 / (1.0 + 0.015 * 25.0 / std::sqrt(45.0)), 1e-9);
+}
+
+BFImageBuffer proPhotoImage(float red, float green, float blue)
+{
+    PixelOrganization org(ColorModelRGB, 3, false);
+    org.SetColorSpace(1003);
+    BFImageBuffer image(org, IntRect(0, 0, 3, 2), 4);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) {
+            float* p = static_cast<float*>(image(Vector2<int>(x, y), 0));
+            p[0] = red;
+            p[1] = green;
+            p[2] = blue;
+        }
+    return image;
+}
+
+TEST(ColorDifference, ImagesAreComparedInCIELAB)
+{
+    ColorSpaceConversion& engine = ColorSpaceConversion::instance();
+    const BFImageBuffer a = proPhotoImage(0.6f, 0.4f, 0.3f);
+    float mean = -1, above1 = -1, above2 = -1, above3 = -1;
+    int unused1 = 7, unused2 = 7;
+    auto same = engine.CIELAB_DeltaE_2000(a, a, &unused1, &unused2, &mean, 0.1f, 2.0f, 4.0f, 20.0f, &above1, &above2,
+                                          &above3, true);
+    ASSERT_TRUE(same);
+    EXPECT_EQ(mean, 0.0f);
+    EXPECT_EQ(above1, 0.0f);
+    EXPECT_EQ(unused1, 0);
+    EXPECT_EQ(*static_cast<uint8_t*>((*same)(Vector2<int>(2, 1), 1)), 0);
+
+    // Two greys whose CIELAB lightness is known: ProPhoto grey g has
+    // Y = g^1.8, so L* = 116 Y^(1/3) - 16.
+    const auto lightness = [](double g) { return 116.0 * std::cbrt(std::pow(g, 1.8)) - 16.0; };
+    const BFImageBuffer dark = proPhotoImage(0.4f, 0.4f, 0.4f);
+    const BFImageBuffer light = proPhotoImage(0.5f, 0.5f, 0.5f);
+    const double expected = lightness(0.5) - lightness(0.4);
+    auto picture = engine.CIELAB_DeltaE_1976(dark, light, nullptr, nullptr, &mean, 0.1f, 2.0f, 4.0f, 40.0f, &above1,
+                                             &above2, &above3, false);
+    ASSERT_TRUE(picture);
+    EXPECT_NEAR(mean, expected, 0.02);
+    EXPECT_EQ(above3, 1.0f);
+    // Grey levels above 255 are held there.
+    EXPECT_EQ(*static_cast<uint8_t*>((*picture)(Vector2<int>(0, 0), 0)), 255);
+    EXPECT_EQ(picture->organization.colorSpace, 1000);
+
+    auto p94 = engine.CIELAB_DeltaE_1994(dark, light, nullptr, nullptr, &mean, 0.1f, 2.0f, 4.0f, 1.0f, &above1,
+                                         &above2, &above3, false);
+    ASSERT_TRUE(p94);
+    EXPECT_NEAR(mean, expected / 2.0, 0.02);
+
+    PixelOrganization org(ColorModelRGB, 3, false);
+    BFImageBuffer shifted(org, IntRect(0, 0, 3, 3), 4);
+    EXPECT_FALSE(engine.CIELAB_DeltaE_2000(a, shifted, nullptr, nullptr, &mean, 0.1f, 2.0f, 4.0f, 20.0f, &above1,
+                                           &above2, &above3, false));
+}
+
+TEST(ColorDifference, ColourCodingClasses)
+{
+    PixelOrganization org(ColorModelRGB, 3, false);
+    auto picture = std::make_shared<BFImageBuffer>(org, IntRect(0, 0, 4, 1), 1);
+    const uint8_t greys[4] = {20, 30, 100, 220}; // ΔE 1, 1.5, 5, 11 at scale 20
+    for (int x = 0; x < 4; ++x)
+        for (int c = 0; c < 3; ++c)
+            *static_cast<uint8_t*>((*picture)(Vector2<int>(x, 0), c)) = greys[x];
+    ColorSpaceConversion::Delta_ColorCoding(picture, 20.0f);
+    const uint8_t expected[4][3] = {{20, 20, 20}, {0, 30, 0}, {100, 0, 100}, {0, 0, 220}};
+    for (int x = 0; x < 4; ++x)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(*static_cast<uint8_t*>((*picture)(Vector2<int>(x, 0), c)), expected[x][c]) << x << "," << c;
+}
+
+} // namespace

@@ -1,0 +1,274 @@
+#include "BFImageBuffer.h"
+#include "ColorManager.h"
+#include "ColorProfileWrapper.h"
+#include "ColorSpaceConversion.h"
+#include "ColorTransformWrapper.h"
+
+#include <gtest/gtest.h>
+
+#include <lcms2.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct Format
+{
+    int bytes;
+    int maxValue;
+};
+
+BFImageBuffer makeImage(int code, Format format, bool alpha, IntRect area, int channels = 3)
+{
+    PixelOrganization org(channels == 1 ? ColorModelGray : ColorModelRGB, channels, alpha);
+    org.SetColorSpace(code);
+    BFImageBuffer image(org, area, format.bytes);
+    image.maxValue = format.maxValue;
+    return image;
+}
+
+double get(const BFImageBuffer& b, int x, int y, int c)
+{
+    const void* p = b(Vector2<int>(x, y), c);
+    switch (b.bytesPerSample) {
+    case 1: return *static_cast<const uint8_t*>(p);
+    case 2: return *static_cast<const uint16_t*>(p);
+    default: return *static_cast<const float*>(p);
+    }
+}
+
+void set(const BFImageBuffer& b, int x, int y, int c, double v)
+{
+    void* p = b(Vector2<int>(x, y), c);
+    switch (b.bytesPerSample) {
+    case 1: *static_cast<uint8_t*>(p) = uint8_t(v); break;
+    case 2: *static_cast<uint16_t*>(p) = uint16_t(v); break;
+    default: *static_cast<float*>(p) = float(v); break;
+    }
+}
+
+// Samples spread over the whole range, black and white included.
+BFImageBuffer sweep(int code, Format format, bool alpha = false)
+{
+    BFImageBuffer image = makeImage(code, format, alpha, IntRect(0, 0, 64, 8));
+    const double top = format.maxValue;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 64; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                const double f = (x == 0) ? 0.0 : (x == 63) ? 1.0 : double((x * 37 + y * 11 + c * 53) % 64) / 63.0;
+                set(image, x, y, c, format.bytes == 4 ? f : std::floor(f * top + 0.5));
+            }
+            if (alpha)
+                set(image, x, y, 3, format.bytes == 4 ? 0.5 : std::floor(top / 2));
+        }
+    return image;
+}
+
+// The transform run by Little CMS itself on the same pixels.
+BFImageBuffer throughLittleCMS(const ColorManager::ColorTransformPtr& transform, const BFImageBuffer& source,
+                               BFImageBuffer out)
+{
+    for (int y = source.area.top; y < source.area.bottom; ++y)
+        ColorManager::doTransform(transform, source(Vector2<int>(source.area.left, y), 0),
+                                  out(Vector2<int>(out.area.left, y), 0), source.area.Width());
+    return out;
+}
+
+struct EngineCase
+{
+    int from;
+    int to;
+    Format in;
+    Format out;
+};
+
+class EngineAgainstLittleCMS : public ::testing::TestWithParam<EngineCase> {};
+
+TEST_P(EngineAgainstLittleCMS, SamePixelsWithinRounding)
+{
+    const EngineCase& k = GetParam();
+    ColorManager& colors = ColorManager::instance();
+    const auto transform = colors.getColorTransform(colors.standardProfile(k.from), k.in.bytes, k.in.maxValue, false,
+                                                    colors.standardProfile(k.to), k.out.bytes, k.out.maxValue, false,
+                                                    0, true);
+    ASSERT_TRUE(transform);
+    ASSERT_TRUE(transform->isMatrixShaper());
+    const BFImageBuffer source = sweep(k.from, k.in);
+    BFImageBuffer ours = makeImage(k.to, k.out, false, source.area);
+    ASSERT_TRUE(ColorManager::transformImage(transform, source, ours));
+    const BFImageBuffer reference = throughLittleCMS(transform, source, makeImage(k.to, k.out, false, source.area));
+    // One code of 8-bit output; a thousandth of full scale otherwise.
+    const double tolerance = k.out.bytes == 1 ? 1.0 : 1e-3 * k.out.maxValue;
+    double worst = 0.0;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 64; ++x)
+            for (int c = 0; c < 3; ++c)
+                worst = std::max(worst, std::fabs(get(ours, x, y, c) - get(reference, x, y, c)));
+    EXPECT_LE(worst, tolerance);
+    // White stays white at full scale.
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(get(ours, 63, 0, c), k.out.maxValue, k.out.bytes == 4 ? 1e-3 : 0.0);
+}
+
+constexpr Format k8{1, 255};
+constexpr Format k15{2, 32768};
+constexpr Format k16{2, 65535};
+constexpr Format kFloat{4, 1};
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, EngineAgainstLittleCMS,
+    ::testing::Values(EngineCase{1003, 1000, kFloat, k8}, EngineCase{1003, 1000, k8, k8},
+                      EngineCase{1003, 1000, k15, k15}, EngineCase{1003, 1000, k16, k16},
+                      EngineCase{1003, 1000, kFloat, kFloat}, EngineCase{1000, 1003, k8, k15},
+                      EngineCase{1000, 1002, k16, k8}, EngineCase{1002, 1003, kFloat, k16},
+                      EngineCase{1003, 1002, k15, kFloat}, EngineCase{1000, 1103, k8, k15},
+                      EngineCase{1103, 1000, k15, k8}));
+
+TEST(ColorManagerFormats, FifteenBitSamplesThroughLittleCMS)
+{
+    ColorManager& colors = ColorManager::instance();
+    const auto own = ColorManager::createSRGBProfile();
+    const auto transform = colors.getColorTransform(own, 2, 32768, true, colors.standardProfile(1000), 1, 255, true,
+                                                    0, false);
+    ASSERT_TRUE(transform);
+    const uint16_t in[2][4] = {{32768, 16384, 0, 32768}, {0, 0, 0, 0}};
+    uint8_t out[2][4] = {};
+    ColorManager::doTransform(transform, in, out, 2);
+    EXPECT_EQ(out[0][0], 255);
+    EXPECT_NEAR(out[0][1], 128, 1);
+    EXPECT_EQ(out[0][2], 0);
+
+    const auto back = colors.getColorTransform(colors.standardProfile(1000), 1, 255, false, own, 2, 32768, false, 0,
+                                               false);
+    ASSERT_TRUE(back);
+    const uint8_t bytes[3] = {255, 0, 128};
+    uint16_t shorts[3] = {};
+    ColorManager::doTransform(back, bytes, shorts, 1);
+    EXPECT_EQ(shorts[0], 32768);
+    EXPECT_EQ(shorts[1], 0);
+    EXPECT_NEAR(shorts[2], 128.0 / 255.0 * 32768.0, 2.0);
+}
+
+TEST(ColorManagerAlpha, CompositesOverWhite)
+{
+    ColorManager& colors = ColorManager::instance();
+    const auto transform = colors.getColorTransform(colors.standardProfile(1000), 1, 255, true,
+                                                    colors.standardProfile(1002), 1, 255, false, 0, true);
+    ASSERT_TRUE(transform);
+    BFImageBuffer source = makeImage(1000, k8, true, IntRect(0, 0, 3, 1));
+    const int alphas[3] = {0, 255, 128};
+    for (int x = 0; x < 3; ++x) {
+        set(source, x, 0, 0, 200);
+        set(source, x, 0, 1, 100);
+        set(source, x, 0, 2, 50);
+        set(source, x, 0, 3, alphas[x]);
+    }
+    BFImageBuffer out = makeImage(1002, k8, false, source.area);
+    ASSERT_TRUE(ColorManager::transformImage(transform, source, out));
+
+    const auto plain = colors.getColorTransform(colors.standardProfile(1000), 1, 255, false,
+                                                colors.standardProfile(1002), 1, 255, false, 0, true);
+    const double a = 128.0 / 255.0;
+    const uint8_t expectedIn[3][3] = {{255, 255, 255},
+                                      {200, 100, 50},
+                                      {uint8_t(200 * a + (1 - a) * 255), uint8_t(100 * a + (1 - a) * 255),
+                                       uint8_t(50 * a + (1 - a) * 255)}};
+    uint8_t expected[3][3] = {};
+    ColorManager::doTransform(plain, expectedIn, expected, 3);
+    for (int x = 0; x < 3; ++x)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(get(out, x, 0, c), expected[x][c]) << x << "," << c;
+}
+
+struct AlphaCase
+{
+    Format in;
+    double alpha;
+    Format out;
+    double expected;
+};
+
+TEST(ColorManagerAlpha, RescaledIntoTheDestination)
+{
+    ColorManager& colors = ColorManager::instance();
+    const AlphaCase cases[] = {{k15, 32768, k8, 255}, {k15, 16384, k8, 127}, {k16, 65535, k16, 65535},
+                               {kFloat, 0.5, k15, 16384}, {kFloat, 1.5, k8, 255}};
+    // RGB runs on the engine, grey through Little CMS.
+    for (int model : {0, 4})
+        for (const AlphaCase& k : cases) {
+            const int channels = model == 4 ? 1 : 3;
+            const auto transform = colors.getColorTransform(colors.standardProfile(1000), k.in.bytes, k.in.maxValue,
+                                                            true, colors.standardProfile(1003), k.out.bytes,
+                                                            k.out.maxValue, true, model, true);
+            ASSERT_TRUE(transform);
+            BFImageBuffer source = makeImage(1000, k.in, true, IntRect(0, 0, 2, 1), channels);
+            for (int x = 0; x < 2; ++x) {
+                for (int c = 0; c < channels; ++c)
+                    set(source, x, 0, c, 0);
+                set(source, x, 0, channels, k.alpha);
+            }
+            BFImageBuffer out = makeImage(1003, k.out, true, source.area, channels);
+            ASSERT_TRUE(ColorManager::transformImage(transform, source, out));
+            EXPECT_EQ(get(out, 1, 0, channels), k.expected)
+                << model << ": " << k.in.bytes << " " << k.alpha << " -> " << k.out.bytes;
+        }
+
+    // A destination alpha without a source alpha is opaque.
+    const auto transform = colors.getColorTransform(ColorManager::createSRGBProfile(), 1, 255, false,
+                                                    colors.standardProfile(1003), 2, 32768, true, 0, true);
+    BFImageBuffer source = makeImage(1000, k8, false, IntRect(0, 0, 2, 1));
+    BFImageBuffer out = makeImage(1003, k15, true, source.area);
+    ASSERT_TRUE(ColorManager::transformImage(transform, source, out));
+    EXPECT_EQ(get(out, 0, 0, 3), 32768);
+}
+
+TEST(ColorManagerImages, OnlyTheCommonAreaIsWritten)
+{
+    ColorManager& colors = ColorManager::instance();
+    // The engine's path, and Little CMS's (compositing).
+    for (bool alpha : {false, true}) {
+        const auto transform = colors.getColorTransform(colors.standardProfile(1003), 1, 255, alpha,
+                                                        colors.standardProfile(1000), 1, 255, false, 0, true);
+        BFImageBuffer source = makeImage(1003, k8, alpha, IntRect(2, 1, 4, 3));
+        for (int y = 1; y < 3; ++y)
+            for (int x = 2; x < 4; ++x)
+                for (int c = 0; c < (alpha ? 4 : 3); ++c)
+                    set(source, x, y, c, 255);
+        BFImageBuffer out = makeImage(1003, k8, false, IntRect(0, 0, 6, 6));
+        std::memset(out.data, 7, size_t(out.rowStride) * 6);
+        ASSERT_TRUE(ColorManager::transformImage(transform, source, out));
+        EXPECT_EQ(get(out, 2, 1, 0), 255);
+        EXPECT_EQ(get(out, 3, 2, 2), 255);
+        EXPECT_EQ(get(out, 1, 1, 0), 7);
+        EXPECT_EQ(get(out, 4, 2, 0), 7);
+        EXPECT_EQ(get(out, 2, 3, 0), 7);
+    }
+}
+
+TEST(ColorManagerImages, ParallelRowsEqualOneThread)
+{
+    ColorManager& colors = ColorManager::instance();
+    // Compositing keeps the conversion on Little CMS's side.
+    const auto transform = colors.getColorTransform(colors.standardProfile(1003), 4, 1, true,
+                                                    colors.standardProfile(1000), 1, 255, false, 0, true);
+    ASSERT_TRUE(transform);
+    BFImageBuffer source = makeImage(1003, kFloat, true, IntRect(0, 0, 300, 120));
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 300; ++x)
+            for (int c = 0; c < 4; ++c)
+                set(source, x, y, c, double((x * 13 + y * 7 + c * 29) % 500) / 499.0);
+    BFImageBuffer many = makeImage(1000, k8, false, source.area);
+    BFImageBuffer one = makeImage(1000, k8, false, source.area);
+    ColorSpaceConversion& engine = ColorSpaceConversion::instance();
+    ASSERT_TRUE(ColorManager::transformImage(transform, source, many));
+    const int limit = engine.threadLimit();
+    engine.setThreadLimit(1);
+    ASSERT_TRUE(ColorManager::transformImage(transform, source, one));
+    engine.setThreadLimit(limit);
+    EXPECT_EQ(std::memcmp(many.data, one.data, size_t(many.rowStride) * 120), 0);
+}
+
+} // namespace
