@@ -33,8 +33,9 @@ constexpr double kAdobeWhiteTemperature = 6503.616133518777;
 constexpr double kProPhotoWhiteTemperature = 5002.78164116829;
 // Adobe RGB's gamma as its ICC curve stores it (u8Fixed8 2.2 = 563/256).
 constexpr double kAdobeGamma = 563.0 / 256.0;
-// ROMM RGB: Y = X^1.8 from X = 1/32, Y = X/16 below.
-constexpr double kProPhotoCurve[5] = {1.8, 1.0, 0.0, 0.0625, 0.03125};
+// Y = X^1.8 for every X: the linear part (Y = X/16) starts at d = 0, since
+// from any d above 0 up to ROMM's 1/32 the two parts would not meet.
+constexpr double kProPhotoCurve[5] = {1.8, 1.0, 0.0, 0.0625, 0.0};
 
 QMutex displayProfileMutex;
 
@@ -463,9 +464,20 @@ ColorManager::ColorTransformPtr ColorManager::getColorTransform(
 {
     if (!source || !destination)
         return ColorTransformPtr();
-    const cmsUInt32Number inputFormat = formatFor(sourceBytesPerSample, sourceMaxValue, sourceAlpha, colorModel);
-    const cmsUInt32Number outputFormat =
-        formatFor(destinationBytesPerSample, destinationMaxValue, destinationAlpha, colorModel);
+    cmsUInt32Number inputFormat = formatFor(sourceBytesPerSample, sourceMaxValue, sourceAlpha, colorModel);
+    cmsUInt32Number outputFormat = formatFor(destinationBytesPerSample, destinationMaxValue, destinationAlpha, colorModel);
+    // 16-bit buffers of another maximum (buffers of the tone-curve and
+    // linear raw steps carry 32767, say) convert through float rows.
+    const auto oddMaximum = [](int bytes, int maxValue) { return bytes == 2 && maxValue > 0 && maxValue != 32768 && maxValue != 65535; };
+    const bool staged = (colorModel == 0 || colorModel == 4)
+                        && (oddMaximum(sourceBytesPerSample, sourceMaxValue)
+                            || oddMaximum(destinationBytesPerSample, destinationMaxValue))
+                        && formatFor(4, 1, sourceAlpha, colorModel) && (inputFormat || oddMaximum(sourceBytesPerSample, sourceMaxValue))
+                        && (outputFormat || oddMaximum(destinationBytesPerSample, destinationMaxValue));
+    if (staged) {
+        inputFormat = formatFor(4, 1, sourceAlpha, colorModel);
+        outputFormat = formatFor(4, 1, destinationAlpha, colorModel);
+    }
     const bool doNotDelete = isStandardProfile(source) && isStandardProfile(destination);
     const QString key = QStringLiteral("%1%2%3%4%5%6%7%8%9%10")
                             .arg(doNotDelete ? QStringLiteral("DoNotDelete") : QString(), source->name())
@@ -493,16 +505,20 @@ ColorManager::ColorTransformPtr ColorManager::getColorTransform(
         if (!in || !out)
             handle = formatOnlyTransform(inputFormat, outputFormat);
         else if (colorModel == 0) {
-            handle = cmsCreateTransform(in, inputFormat, out, outputFormat, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE);
+            // 16-bit sides run the full pipeline: the library's 16-bit
+            // optimisation is a few codes off.
+            const bool sixteen = T_BYTES(inputFormat) == 2 || T_BYTES(outputFormat) == 2;
+            handle = cmsCreateTransform(in, inputFormat, out, outputFormat, INTENT_PERCEPTUAL,
+                                        cmsFLAGS_NOCACHE | (sixteen ? cmsFLAGS_NOOPTIMIZE : 0));
             if (!handle)
                 handle = formatOnlyTransform(inputFormat, outputFormat);
         } else {
             handle = grayTransform(in, inputFormat, out, outputFormat);
         }
         if (handle) {
-            const ColorTransformWrapper::Format inFormat{sourceBytesPerSample, sourceMaxValue, sourceAlpha};
+            const ColorTransformWrapper::Format inFormat{sourceBytesPerSample, sourceMaxValue, sourceAlpha, staged};
             const ColorTransformWrapper::Format outFormat{destinationBytesPerSample, destinationMaxValue,
-                                                          destinationAlpha};
+                                                          destinationAlpha, staged};
             result = std::make_shared<ColorTransformWrapper>(handle, source, destination, inFormat, outFormat,
                                                              colorModel);
         }

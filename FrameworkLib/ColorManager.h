@@ -90,8 +90,10 @@ public:
 
     // ---- Transforms
     // A shared transform between two profiles and pixel formats (sample size
-    // 1, 2 or 4; the 16-bit maximum 32768 or 65535; alpha after the colour
-    // samples) for colour model 0 (RGB) or 4 (Gray); perceptual intent.
+    // 1, 2 or 4; alpha after the colour samples) for colour model 0 (RGB) or
+    // 4 (Gray); perceptual intent. 16-bit sides of maximum 32768 or 65535
+    // are Little CMS formats; with any other maximum the transform runs on
+    // floats and transformImage rescales the samples.
     // Transforms between two stored standard profiles always stay cached;
     // others when `keepInCache` is set, dropped together when more than 21
     // accumulate. Empty for missing profiles, other models or formats, or
@@ -112,7 +114,8 @@ public:
 
     // Converts the source pixels of the area the two buffers share into the
     // destination's colour space and sample format. Matrix-shaper transforms
-    // run on the conversion engine; the others through Little CMS, rows in
+    // into 8-bit buffers run on the conversion engine with the profiles'
+    // curves; the others through Little CMS (floats unbounded), rows in
     // parallel. A source alpha without a destination alpha composites over
     // white; a destination alpha is the source's rescaled (integers
     // truncated), or opaque without one. False, nothing written, for an

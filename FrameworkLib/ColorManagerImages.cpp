@@ -36,6 +36,79 @@ bool fits(const BFImageBuffer& buffer, const ColorManager::ColorTransformWrapper
     return true;
 }
 
+float sampleAt(const void* row, int bytes, int64_t i)
+{
+    switch (bytes) {
+    case 1: return static_cast<const uint8_t*>(row)[i];
+    case 2: return static_cast<const uint16_t*>(row)[i];
+    default: return static_cast<const float*>(row)[i];
+    }
+}
+
+void storeAt(void* row, int bytes, int64_t i, float v, float maximum)
+{
+    if (bytes == 4) {
+        static_cast<float*>(row)[i] = v * maximum;
+        return;
+    }
+    const float top = bytes == 1 ? 255.0f : 65535.0f;
+    const float scaled = std::min(top, std::max(0.0f, std::floor(v * maximum + 0.5f)));
+    if (bytes == 1)
+        static_cast<uint8_t*>(row)[i] = uint8_t(scaled);
+    else
+        static_cast<uint16_t*>(row)[i] = uint16_t(scaled);
+}
+
+// Rows through float samples 0..1 on both sides of a float transform.
+void convertStagedRows(const ColorManager::ColorTransformWrapper& transform, const BFImageBuffer& source,
+                       BFImageBuffer& destination, const IntRect& area, int channels)
+{
+    const bool sourceAlpha = source.organization.hasAlpha;
+    const bool destinationAlpha = destination.organization.hasAlpha;
+    const int inStep = channels + (sourceAlpha ? 1 : 0);
+    const int outStep = channels + (destinationAlpha ? 1 : 0);
+    const float inScale = 1.0f / maximumOf(source);
+    const float outMax = maximumOf(destination);
+    const int width = area.Width();
+    const int threads = ColorSpaceConversion::instance().threadsForArea(area, 8, kMinimumParallelPixels);
+#pragma omp parallel num_threads(threads)
+    {
+        std::vector<float> in(size_t(width) * size_t(inStep));
+        std::vector<float> out(size_t(width) * size_t(outStep));
+#pragma omp for schedule(static)
+        for (int y = area.top; y < area.bottom; ++y) {
+            const void* s = static_cast<const char*>(source.data)
+                            + (int64_t(y - source.area.top) * source.rowStep
+                               + int64_t(area.left - source.area.left) * source.pixelStep) * source.bytesPerSample;
+            void* d = static_cast<char*>(destination.data)
+                      + (int64_t(y - destination.area.top) * destination.rowStep
+                         + int64_t(area.left - destination.area.left) * destination.pixelStep)
+                            * destination.bytesPerSample;
+            for (int64_t i = 0; i < int64_t(width) * inStep; ++i)
+                in[size_t(i)] = sampleAt(s, source.bytesPerSample, i) * inScale;
+            if (sourceAlpha && !destinationAlpha)
+                for (int k = 0; k < width; ++k) {
+                    float* p = &in[size_t(k) * size_t(inStep)];
+                    const float a = p[channels];
+                    for (int c = 0; c < channels; ++c)
+                        p[c] = p[c] * a + (1.0f - a);
+                }
+            transform.run(in.data(), out.data(), width);
+            for (int k = 0; k < width; ++k) {
+                for (int c = 0; c < channels; ++c)
+                    storeAt(d, destination.bytesPerSample, int64_t(k) * outStep + c, out[size_t(k) * outStep + size_t(c)],
+                            outMax);
+                if (destinationAlpha) {
+                    const float a = sourceAlpha ? in[size_t(k) * inStep + size_t(channels)] : 1.0f;
+                    // Integers truncated, as on the other paths.
+                    const float v = destination.bytesPerSample == 4 ? a : std::trunc(std::min(a, 1.0f) * outMax) / outMax;
+                    storeAt(d, destination.bytesPerSample, int64_t(k) * outStep + channels, v, outMax);
+                }
+            }
+        }
+    }
+}
+
 template <typename T>
 T* rowStart(const BFImageBuffer& buffer, const IntRect& area, int y)
 {
@@ -143,11 +216,18 @@ bool ColorManager::transformImage(const ColorTransformPtr& transform, const BFIm
     if (area.IsEmpty())
         return true;
 
-    // Compositing over white is Little CMS's path only, so that an image
-    // converts the same whichever path takes it.
+    if (transform->sourceFormat().staged) {
+        convertStagedRows(*transform, source, destination, area, channels);
+        return true;
+    }
+    // The engine runs the profiles' own curves and matrix into 8-bit
+    // buffers, where its tables are exact to the last code. Float results
+    // stay with Little CMS, which keeps values outside 0..1; compositing over
+    // white is Little CMS's path only, so that an image converts the same
+    // whichever path takes it.
     const bool composite = source.organization.hasAlpha && !destination.organization.hasAlpha;
-    if (transform->isMatrixShaper() && !composite
-        && ColorSpaceConversion::instance().convertImage(source, destination, transform->description(), true))
+    if (transform->isMatrixShaper() && !composite && destination.bytesPerSample == 1
+        && ColorSpaceConversion::instance().convertMatrixShaper(source, destination, transform->description()))
         return true;
 
     switch (source.bytesPerSample) {

@@ -566,6 +566,19 @@ inline float evalCurve(const uint16_t* table, int domain, float u)
     return float(table[lo]) + (float(table[hi]) - float(table[lo])) * (p - float(lo));
 }
 
+// A float table of `entries` values over 0..1 at x (held to 0..1, NaN at 0).
+inline float interpolateTable(const float* table, int entries, float x)
+{
+    if (!(x > 0.0f))
+        return table[0];
+    if (x >= 1.0f)
+        return table[entries - 1];
+    const float p = x * float(entries - 1);
+    const int i = std::min(int(p), entries - 2);
+    const float t = p - float(i);
+    return table[i] + (table[i + 1] - table[i]) * t;
+}
+
 const ColorSpaceConversion::GenericSpace* engineSpace(const ColorSpaceConversion& engine, int code)
 {
     return ColorSpaceConversion::hasSpaceTables(code) ? &engine.spaceFor(code) : nullptr;
@@ -601,6 +614,10 @@ bool ColorSpaceConversion::convertMatrixShaper(const BFImageBuffer& S, BFImageBu
         for (int c = 0; c < 3; ++c)
             offset[c] = float(description.offset[c]);
 
+    const bool inputFloat = inputCurves && description.inputCurveFloat[0] && description.inputCurveFloat[1]
+                            && description.inputCurveFloat[2] && description.inputCurveFloatEntries >= 2;
+    const bool outputFloat = outputCurves && description.outputCurveFloat[0] && description.outputCurveFloat[1]
+                             && description.outputCurveFloat[2] && description.outputCurveFloatEntries >= 2;
     const IntRect area = D.area.Intersection(S.area);
     const float inScale = 65535.0f / maximumOf(S);
     const float dMax = maximumOf(D);
@@ -617,7 +634,10 @@ bool ColorSpaceConversion::convertMatrixShaper(const BFImageBuffer& S, BFImageBu
             float* v = &row[size_t(k) * 3];
             for (int c = 0; c < 3; ++c) {
                 const float u = v[c] * inScale;
-                if (inputCurves)
+                if (inputFloat)
+                    v[c] = interpolateTable(description.inputCurveFloat[c], description.inputCurveFloatEntries,
+                                            u / 65535.0f) * 65535.0f;
+                else if (inputCurves)
                     v[c] = evalCurve(description.inputCurveTable[c], description.inputCurveDomain[c], u);
                 else
                     v[c] = interpolate(inSpace->to_linear.data(), toIndex(u)) * 65535.0f;
@@ -628,7 +648,10 @@ bool ColorSpaceConversion::convertMatrixShaper(const BFImageBuffer& S, BFImageBu
             v[2] = m[6] * r + m[7] * g + m[8] * b + offset[2];
             for (int c = 0; c < 3; ++c) {
                 float e;
-                if (outputCurves)
+                if (outputFloat)
+                    e = interpolateTable(description.outputCurveFloat[c], description.outputCurveFloatEntries,
+                                         v[c] / 65535.0f);
+                else if (outputCurves)
                     e = evalCurve(description.outputCurveTable[c], description.outputCurveDomain[c], v[c]) / 65535.0f;
                 else
                     e = interpolate(outSpace->from_linear.data(), toIndex(v[c]));

@@ -54,6 +54,13 @@ void sample(const cmsToneCurve* curve, std::vector<uint16_t>& table, int entries
     }
 }
 
+void sampleFloat(const cmsToneCurve* curve, std::vector<float>& table, int entries)
+{
+    table.resize(size_t(entries));
+    for (int i = 0; i < entries; ++i)
+        table[size_t(i)] = cmsEvalToneCurveFloat(curve, cmsFloat32Number(double(i) / double(entries - 1)));
+}
+
 void recordParameters(const cmsToneCurve* curve, double* parameters)
 {
     const cmsFloat64Number* values = cmsGetToneCurveParams(curve);
@@ -88,7 +95,7 @@ ColorManager::ColorTransformWrapper::~ColorTransformWrapper()
 
 void ColorManager::ColorTransformWrapper::describe()
 {
-    if (m_colorModel != 0 || !m_source || !m_destination || !m_source->hasProfile() || !m_destination->hasProfile())
+    if (m_colorModel != 0 || m_sourceFormat.staged || !m_source || !m_destination || !m_source->hasProfile() || !m_destination->hasProfile())
         return;
     auto* in = static_cast<cmsHPROFILE>(m_source->handle());
     auto* out = static_cast<cmsHPROFILE>(m_destination->handle());
@@ -109,6 +116,8 @@ void ColorManager::ColorTransformWrapper::describe()
             return;
         sample(decode, m_inputTables[size_t(c)], kInputEntries);
         sample(reversed, m_outputTables[size_t(c)], kOutputEntries);
+        sampleFloat(decode, m_inputFloat[size_t(c)], kInputEntries);
+        sampleFloat(reversed, m_outputFloat[size_t(c)], kOutputEntries);
         cmsFreeToneCurve(reversed);
         recordParameters(decode, m_description.inputCurveParameters[c]);
         recordParameters(encode, m_description.outputCurveParameters[c]);
@@ -126,7 +135,11 @@ void ColorManager::ColorTransformWrapper::describe()
         m_description.outputCurveTable[c] = m_outputTables[size_t(c)].data();
         m_description.outputCurveDomain[c] = kOutputEntries - 1;
         m_description.outputCurveEntries[c] = kOutputEntries;
+        m_description.inputCurveFloat[c] = m_inputFloat[size_t(c)].data();
+        m_description.outputCurveFloat[c] = m_outputFloat[size_t(c)].data();
     }
+    m_description.inputCurveFloatEntries = kInputEntries;
+    m_description.outputCurveFloatEntries = kOutputEntries;
     m_description.matrix = m_matrix.data();
     m_description.offset = nullptr;
     m_isMatrixShaper = true;

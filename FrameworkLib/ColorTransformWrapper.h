@@ -18,6 +18,9 @@ public:
         int bytesPerSample = 2;
         int maxValue = 32768;
         bool hasAlpha = false;
+        // Samples go through float rows: a 16-bit maximum Little CMS has no
+        // format for (the transform itself is float to float).
+        bool staged = false;
     };
 
     // Takes over the handle (not null). Keeps both profiles alive, since the
@@ -62,5 +65,7 @@ private:
     MatrixShaperDescription m_description;
     std::array<std::vector<uint16_t>, 3> m_inputTables;
     std::array<std::vector<uint16_t>, 3> m_outputTables;
+    std::array<std::vector<float>, 3> m_inputFloat;
+    std::array<std::vector<float>, 3> m_outputFloat;
     std::array<double, 9> m_matrix{};
 };

@@ -21,9 +21,16 @@ struct MatrixShaperDescription
     const double* matrix = nullptr; // nine doubles
     const double* offset = nullptr; // three doubles, may be null
 
+    // The same curves as float tables over 0..1 (entries evenly spaced),
+    // when the maker has them; used instead of the 16-bit tables.
+    const float* inputCurveFloat[3] = {nullptr, nullptr, nullptr};
+    int inputCurveFloatEntries = 0;
+
     int outputCurveUsed[3] = {0, 0, 0};
     const uint16_t* outputCurveTable[3] = {nullptr, nullptr, nullptr};
     int outputCurveDomain[3] = {0, 0, 0};
     int outputCurveEntries[3] = {0, 0, 0};
     double outputCurveParameters[3][10] = {};
+    const float* outputCurveFloat[3] = {nullptr, nullptr, nullptr};
+    int outputCurveFloatEntries = 0;
 };

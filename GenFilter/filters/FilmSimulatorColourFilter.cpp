@@ -95,11 +95,12 @@ void colourFilterFactor(MediaParams const& params,
     // The filter colour as the working space sees it, stored back at 8 bits.
     BFColor colour;
     colour.fromString(params.value(fourCharCode("CFfc")).toString());
-    const std::array<float, 3> rgb = colour.toRgbFloats();
+    std::array<float, 3> rgb{};
+    colour.getRGB(rgb[0], rgb[1], rgb[2]);
     float converted[3] = {rgb[0], rgb[1], rgb[2]};
     if (colourTransform && colourTransform->handle())
         colourTransform->run(rgb.data(), converted, 1);
-    colour.setRgbFloats(converted[0], converted[1], converted[2]);
+    colour.setRGB(converted[0], converted[1], converted[2]);
     const std::array<float, 4> filter = colour.toPixel();
 
     const std::array<float, 4> warm = registeredColour(fourCharCode("CFwc"));

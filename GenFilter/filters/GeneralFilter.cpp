@@ -34,7 +34,7 @@ GeneralFilter::GeneralFilter(int value, const FilterFactory &factory)
     if (QFileInfo(shared).isDir())
         m_sharedDataFolder = QFileInfo(shared).absoluteFilePath();
 
-    BFColor::conversionHook = &BFColor::copyWhenSameModel;
+    BFColor::convertHook = &BFColor::sameModelConvert;
 
     m_filter = factory ? factory(value) : FilterPtr();
     if (!m_filter) {

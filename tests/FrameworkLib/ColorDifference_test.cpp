@@ -19,8 +19,7 @@ struct Pair
 
 std::vector<Pair> sharmaPairs()
 {
-    const std::string here = __FILE__;
-    std::ifstream in(here.substr(0, here.rfind('/')) + "/data/ciede2000_pairs.txt");
+    std::ifstream in(LV_TEST_DATA_DIR "/ciede2000_pairs.txt");
     std::vector<Pair> pairs;
     std::string line;
     while (std::getline(in, line)) {

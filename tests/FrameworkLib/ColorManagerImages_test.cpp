@@ -58,7 +58,10 @@ BFImageBuffer sweep(int code, Format format, bool alpha = false)
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 64; ++x) {
             for (int c = 0; c < 3; ++c) {
-                const double f = (x == 0) ? 0.0 : (x == 63) ? 1.0 : double((x * 37 + y * 11 + c * 53) % 64) / 63.0;
+                // Colours inside every working space's gamut, black and white.
+                const double f = (x == 0)    ? 0.0
+                                 : (x == 63) ? 1.0
+                                             : 0.3 + 0.4 * double((x * 37 + y * 11 + c * 53) % 64) / 63.0;
                 set(image, x, y, c, format.bytes == 4 ? f : std::floor(f * top + 0.5));
             }
             if (alpha)
@@ -118,14 +121,17 @@ constexpr Format k15{2, 32768};
 constexpr Format k16{2, 65535};
 constexpr Format kFloat{4, 1};
 
+// The engine converts into 8-bit buffers; 16-bit and float results come
+// from Little CMS itself, and are checked against it for the plug-in's
+// 15-bit format.
 INSTANTIATE_TEST_SUITE_P(
     Pairs, EngineAgainstLittleCMS,
     ::testing::Values(EngineCase{1003, 1000, kFloat, k8}, EngineCase{1003, 1000, k8, k8},
-                      EngineCase{1003, 1000, k15, k15}, EngineCase{1003, 1000, k16, k16},
-                      EngineCase{1003, 1000, kFloat, kFloat}, EngineCase{1000, 1003, k8, k15},
-                      EngineCase{1000, 1002, k16, k8}, EngineCase{1002, 1003, kFloat, k16},
-                      EngineCase{1003, 1002, k15, kFloat}, EngineCase{1000, 1103, k8, k15},
-                      EngineCase{1103, 1000, k15, k8}));
+                      EngineCase{1003, 1000, k15, k8}, EngineCase{1003, 1000, k16, k8},
+                      EngineCase{1000, 1003, k8, k8}, EngineCase{1000, 1002, k16, k8},
+                      EngineCase{1002, 1003, kFloat, k8}, EngineCase{1103, 1000, k15, k8},
+                      EngineCase{1000, 1103, kFloat, k8}, EngineCase{1003, 1000, k15, k15},
+                      EngineCase{1003, 1002, k15, kFloat}));
 
 TEST(ColorManagerFormats, FifteenBitSamplesThroughLittleCMS)
 {
@@ -150,6 +156,25 @@ TEST(ColorManagerFormats, FifteenBitSamplesThroughLittleCMS)
     EXPECT_EQ(shorts[0], 32768);
     EXPECT_EQ(shorts[1], 0);
     EXPECT_NEAR(shorts[2], 128.0 / 255.0 * 32768.0, 2.0);
+}
+
+TEST(ColorManagerFormats, OtherSixteenBitMaximaGoThroughFloats)
+{
+    ColorManager& colors = ColorManager::instance();
+    const auto transform = colors.getColorTransform(colors.standardProfile(1003), 2, 300, true,
+                                                    colors.standardProfile(1003), 2, 32767, true, 0, true);
+    ASSERT_TRUE(transform);
+    BFImageBuffer source = makeImage(1003, Format{2, 300}, true, IntRect(0, 0, 2, 1));
+    for (int c = 0; c < 4; ++c) {
+        set(source, 0, 0, c, 300);
+        set(source, 1, 0, c, 150);
+    }
+    BFImageBuffer out = makeImage(1003, Format{2, 32767}, true, source.area);
+    ASSERT_TRUE(ColorManager::transformImage(transform, source, out));
+    EXPECT_EQ(get(out, 0, 0, 0), 32767);
+    EXPECT_EQ(get(out, 0, 0, 3), 32767);
+    EXPECT_NEAR(get(out, 1, 0, 1), 16384, 1);
+    EXPECT_EQ(get(out, 1, 0, 3), 16383);
 }
 
 TEST(ColorManagerAlpha, CompositesOverWhite)

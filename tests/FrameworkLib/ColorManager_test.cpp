@@ -178,7 +178,11 @@ TEST(ColorManager, FormatsAndModelsWithoutTransform)
     const auto srgb = colors.standardProfile(1000);
     const auto pro = colors.standardProfile(1003);
     EXPECT_FALSE(colors.getColorTransform(srgb, 1, 255, false, pro, 1, 255, false, 2, true));
-    EXPECT_FALSE(colors.getColorTransform(srgb, 2, 1000, false, pro, 1, 255, false, 0, true));
+    // A 16-bit maximum without a Little CMS format runs through floats.
+    const auto odd = colors.getColorTransform(srgb, 2, 1000, false, pro, 1, 255, false, 0, true);
+    ASSERT_TRUE(odd);
+    EXPECT_TRUE(odd->sourceFormat().staged);
+    EXPECT_FALSE(odd->isMatrixShaper());
     EXPECT_FALSE(colors.getColorTransform(srgb, 3, 255, false, pro, 1, 255, false, 0, true));
 
     const auto rgb = colors.getColorTransform(srgb, 2, 32768, false, pro, 2, 32768, false, 0, true);

@@ -95,14 +95,13 @@ private:
     int m_seen = 0;
 };
 
+// The bytes writers store: the colour manager's, the same on every build.
 QByteArray profileOf(int colorSpace)
 {
-    ColorManager::ColorProfilePtr profile = ColorManager::instance().standardProfile(colorSpace);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile->handle(), nullptr, &size);
-    QByteArray bytes(int(size), '\0');
-    cmsSaveProfileToMem(profile->handle(), bytes.data(), &size);
-    return bytes;
+    PixelOrganization standard;
+    standard.SetColorSpace(colorSpace);
+    const ColorManager::IccData bytes = ColorManager::instance().iccData(standard);
+    return QByteArray(reinterpret_cast<const char*>(bytes->data()), int(bytes->size()));
 }
 
 // Writes a TIFF with libtiff alone, for sources with a chosen compression.

@@ -23,14 +23,13 @@ using namespace TiffTestFiles;
 
 namespace
 {
+// The bytes writers store: the colour manager's, the same on every build.
 QByteArray profileOf(int colorSpace)
 {
-    ColorManager::ColorProfilePtr profile = ColorManager::instance().standardProfile(colorSpace);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile->handle(), nullptr, &size);
-    QByteArray bytes(int(size), '\0');
-    cmsSaveProfileToMem(profile->handle(), bytes.data(), &size);
-    return bytes;
+    PixelOrganization standard;
+    standard.SetColorSpace(colorSpace);
+    const ColorManager::IccData bytes = ColorManager::instance().iccData(standard);
+    return QByteArray(reinterpret_cast<const char*>(bytes->data()), int(bytes->size()));
 }
 
 // A 64 x 48 source carrying an artist, GPS in Exif and XMP, and a ProPhoto profile.

@@ -87,7 +87,7 @@ protected:
 
 TEST_F(GeneralFilterTest, ServiceRegistersItselfAndItsFilter)
 {
-    BFColor::conversionHook = nullptr;
+    BFColor::convertHook = nullptr;
     {
         auto service = makeService();
         EXPECT_EQ(IGeneralFilter::current(), service.get());
@@ -102,7 +102,7 @@ TEST_F(GeneralFilterTest, ServiceRegistersItselfAndItsFilter)
         EXPECT_TRUE(service->allowsCmykColorEntry());
         EXPECT_TRUE(service->constantQueryF());
         EXPECT_EQ(service->constantQueryL(), 0);
-        EXPECT_EQ(BFColor::conversionHook, &BFColor::copyWhenSameModel);
+        EXPECT_EQ(BFColor::convertHook, &BFColor::sameModelConvert);
     }
     EXPECT_EQ(IGeneralFilter::current(), nullptr);
 }
