@@ -501,26 +501,26 @@ ColorManager::ColorTransformPtr ColorManager::getColorTransform(
         QMutexLocker lock(&m_creationMutex);
         auto* in = static_cast<cmsHPROFILE>(source->handle());
         auto* out = static_cast<cmsHPROFILE>(destination->handle());
-        cmsHTRANSFORM handle = nullptr;
-        if (!in || !out)
-            handle = formatOnlyTransform(inputFormat, outputFormat);
-        else if (colorModel == 0) {
-            // 16-bit sides run the full pipeline: the library's 16-bit
-            // optimisation is a few codes off.
-            const bool sixteen = T_BYTES(inputFormat) == 2 || T_BYTES(outputFormat) == 2;
-            handle = cmsCreateTransform(in, inputFormat, out, outputFormat, INTENT_PERCEPTUAL,
-                                        cmsFLAGS_NOCACHE | (sixteen ? cmsFLAGS_NOOPTIMIZE : 0));
-            if (!handle)
-                handle = formatOnlyTransform(inputFormat, outputFormat);
-        } else {
-            handle = grayTransform(in, inputFormat, out, outputFormat);
-        }
+        const auto create = [&](cmsUInt32Number input, cmsUInt32Number output) -> cmsHTRANSFORM {
+            if (!in || !out)
+                return formatOnlyTransform(input, output);
+            if (colorModel != 0)
+                return grayTransform(in, input, out, output);
+            cmsHTRANSFORM made = cmsCreateTransform(in, input, out, output, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE);
+            return made ? made : formatOnlyTransform(input, output);
+        };
+        cmsHTRANSFORM handle = create(inputFormat, outputFormat);
         if (handle) {
             const ColorTransformWrapper::Format inFormat{sourceBytesPerSample, sourceMaxValue, sourceAlpha, staged};
             const ColorTransformWrapper::Format outFormat{destinationBytesPerSample, destinationMaxValue,
                                                           destinationAlpha, staged};
             result = std::make_shared<ColorTransformWrapper>(handle, source, destination, inFormat, outFormat,
                                                              colorModel);
+            // Whole 16-bit images convert through floats: Little CMS's own
+            // 16-bit arithmetic is a few codes off at the dark end.
+            if (!staged && (T_BYTES(inputFormat) == 2 || T_BYTES(outputFormat) == 2))
+                result->setFloatHandle(
+                    create(formatFor(4, 1, sourceAlpha, colorModel), formatFor(4, 1, destinationAlpha, colorModel)));
         }
     }
 

@@ -93,7 +93,7 @@ void convertStagedRows(const ColorManager::ColorTransformWrapper& transform, con
                     for (int c = 0; c < channels; ++c)
                         p[c] = p[c] * a + (1.0f - a);
                 }
-            transform.run(in.data(), out.data(), width);
+            transform.runFloat(in.data(), out.data(), width);
             for (int k = 0; k < width; ++k) {
                 for (int c = 0; c < channels; ++c)
                     storeAt(d, destination.bytesPerSample, int64_t(k) * outStep + c, out[size_t(k) * outStep + size_t(c)],
@@ -216,10 +216,6 @@ bool ColorManager::transformImage(const ColorTransformPtr& transform, const BFIm
     if (area.IsEmpty())
         return true;
 
-    if (transform->sourceFormat().staged) {
-        convertStagedRows(*transform, source, destination, area, channels);
-        return true;
-    }
     // The engine runs the profiles' own curves and matrix into 8-bit
     // buffers, where its tables are exact to the last code. Float results
     // stay with Little CMS, which keeps values outside 0..1; compositing over
@@ -229,7 +225,12 @@ bool ColorManager::transformImage(const ColorTransformPtr& transform, const BFIm
     if (transform->isMatrixShaper() && !composite && destination.bytesPerSample == 1
         && ColorSpaceConversion::instance().convertMatrixShaper(source, destination, transform->description()))
         return true;
-
+    // 16-bit samples and 16-bit maxima without a format of their own go
+    // through float rows.
+    if (transform->convertsThroughFloats()) {
+        convertStagedRows(*transform, source, destination, area, channels);
+        return true;
+    }
     switch (source.bytesPerSample) {
     case 1:
         convertRows<uint8_t>(*transform, source, destination, area, channels);

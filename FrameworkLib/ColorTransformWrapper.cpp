@@ -91,6 +91,22 @@ ColorManager::ColorTransformWrapper::~ColorTransformWrapper()
 {
     if (m_handle)
         cmsDeleteTransform(static_cast<cmsHTRANSFORM>(m_handle));
+    if (m_floatHandle)
+        cmsDeleteTransform(static_cast<cmsHTRANSFORM>(m_floatHandle));
+}
+
+void ColorManager::ColorTransformWrapper::setFloatHandle(void* handle)
+{
+    if (m_floatHandle)
+        cmsDeleteTransform(static_cast<cmsHTRANSFORM>(m_floatHandle));
+    m_floatHandle = handle;
+}
+
+void ColorManager::ColorTransformWrapper::runFloat(const float* source, float* destination, int count) const
+{
+    void* handle = m_floatHandle ? m_floatHandle : m_handle;
+    if (count > 0 && handle)
+        cmsDoTransform(static_cast<cmsHTRANSFORM>(handle), source, destination, cmsUInt32Number(count));
 }
 
 void ColorManager::ColorTransformWrapper::describe()

@@ -48,6 +48,12 @@ public:
 
     // Runs the transform on `count` packed pixels of the two formats.
     void run(const void* source, void* destination, int count) const;
+    // A float-to-float form of the same transform (taken over), which whole
+    // images of 16-bit samples run through.
+    void setFloatHandle(void* handle);
+    bool convertsThroughFloats() const { return m_sourceFormat.staged || m_floatHandle; }
+    // Packed float pixels 0..1 with the formats' alpha flags.
+    void runFloat(const float* source, float* destination, int count) const;
 
 private:
     // The description from both profiles' colorant and tone-curve tags, when
@@ -55,6 +61,7 @@ private:
     void describe();
 
     void* m_handle;
+    void* m_floatHandle = nullptr;
     ColorProfilePtr m_source;
     ColorProfilePtr m_destination;
     Format m_sourceFormat;

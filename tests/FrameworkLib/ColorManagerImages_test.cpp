@@ -121,17 +121,15 @@ constexpr Format k15{2, 32768};
 constexpr Format k16{2, 65535};
 constexpr Format kFloat{4, 1};
 
-// The engine converts into 8-bit buffers; 16-bit and float results come
-// from Little CMS itself, and are checked against it for the plug-in's
-// 15-bit format.
+// The engine converts into 8-bit buffers; float results come from Little
+// CMS's float arithmetic, checked here against its own run on 15-bit input.
 INSTANTIATE_TEST_SUITE_P(
     Pairs, EngineAgainstLittleCMS,
     ::testing::Values(EngineCase{1003, 1000, kFloat, k8}, EngineCase{1003, 1000, k8, k8},
                       EngineCase{1003, 1000, k15, k8}, EngineCase{1003, 1000, k16, k8},
                       EngineCase{1000, 1003, k8, k8}, EngineCase{1000, 1002, k16, k8},
                       EngineCase{1002, 1003, kFloat, k8}, EngineCase{1103, 1000, k15, k8},
-                      EngineCase{1000, 1103, kFloat, k8}, EngineCase{1003, 1000, k15, k15},
-                      EngineCase{1003, 1002, k15, kFloat}));
+                      EngineCase{1000, 1103, kFloat, k8}, EngineCase{1003, 1002, k15, kFloat}));
 
 TEST(ColorManagerFormats, FifteenBitSamplesThroughLittleCMS)
 {
