@@ -306,14 +306,7 @@ namespace {
 template <typename Run>
 bool labRows(ColorSpaceConversion& engine, const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity, Run run)
 {
-    if (!labLayout(s, d))
-        return false;
-    const IntRect area = d.area.Intersection(s.area);
-    forRows(engine, area, 8, [&](int y) {
-        run(pixelAt<float>(s, area.left, y), pixelAt<float>(d, area.left, y), area.Width(), int(s.pixelStep),
-            int(d.pixelStep));
-    });
-    return copyOpacity ? engine.copy_opacity(s, d) : true;
+    return labLayout(s, d) && floatRows(engine, s, d, copyOpacity, run);
 }
 
 } // namespace

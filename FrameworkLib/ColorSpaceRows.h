@@ -40,6 +40,20 @@ void forRows(Computational& owner, const IntRect& area, int requested, Body body
         body(y);
 }
 
+// Runs run(source run, destination run, width, source step, destination
+// step) over each row the two float buffers share, then copies the opacity
+// when asked.
+template <typename Engine, typename Run>
+bool floatRows(Engine& engine, const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity, Run run)
+{
+    const IntRect area = d.area.Intersection(s.area);
+    forRows(engine, area, 8, [&](int y) {
+        run(pixelAt<float>(s, area.left, y), pixelAt<float>(d, area.left, y), area.Width(), int(s.pixelStep),
+            int(d.pixelStep));
+    });
+    return copyOpacity ? engine.copy_opacity(s, d) : true;
+}
+
 inline float maximumOf(const BFImageBuffer& buffer)
 {
     if (buffer.maxValue > 0)
