@@ -63,25 +63,12 @@ fts5_tokenizer SynonymTokenizer::functions()
 
 int SynonymTokenizer::create(void* context, const char** args, int argCount, Fts5Tokenizer** out)
 {
-    *out = nullptr;
-    if (!context)
-        return 4;
-    auto* instance = new Instance;
-    if (!instance->inner.create(context, args, argCount)) {
-        delete instance;
-        return 4;
-    }
-    *out = reinterpret_cast<Fts5Tokenizer*>(instance);
-    return SQLITE_OK;
+    return UnicodeInnerTokenizer::createWrapper<Instance>(context, args, argCount, out);
 }
 
 void SynonymTokenizer::destroy(Fts5Tokenizer* tokenizer)
 {
-    auto* instance = reinterpret_cast<Instance*>(tokenizer);
-    if (!instance)
-        return;
-    instance->inner.destroy();
-    delete instance;
+    UnicodeInnerTokenizer::destroyWrapper<Instance>(tokenizer);
 }
 
 int SynonymTokenizer::tokenize(Fts5Tokenizer* tokenizer, void* ftsContext, int flags, const char* text, int length,
