@@ -2,8 +2,7 @@
 // reader develops them.
 #include "FuzzSupport.h"
 #include "ImageIODNG.h"
-
-#include <QSize>
+#include "RawReaderFuzz.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -14,11 +13,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     ImageIODNG reader(FuzzSupport::inputFile(data, size, QStringLiteral("input.dng")));
-    QSize announced;
-    reader.readImageSize(announced, true);
-    double x = 0, y = 0, r = 0, g = 0, b = 0;
-    reader.readWhiteXY(x, y);
-    reader.readCameraNeutral(r, g, b);
+    RawReaderFuzz::readDescription(reader);
     BFImageBufferPtr image;
     reader.readImage(image, ReadImageOptions());
     return 0;
