@@ -60,18 +60,8 @@ bool LumaChromaDemosaicBlock(BFImageBuffer& block, CfaPattern pattern, int32_t p
 
     size_t const size = size_t(w) * size_t(h);
     std::vector<float> M, C1, C2h, C2v, E;
-    try
-    {
-        M.assign(size, 0.0f);
-        C1.assign(size, 0.0f);
-        C2h.assign(size, 0.0f);
-        C2v.assign(size, 0.0f);
-        E.assign(size, 0.0f);
-    }
-    catch (std::bad_alloc const&)
-    {
+    if (!AssignZeroedPlanes(size, {&M, &C1, &C2h, &C2v, &E}))
         return false;
-    }
 
     int64_t const step = block.pixelStep;
     auto pixel = [&](int x, int y) -> uint16_t* {

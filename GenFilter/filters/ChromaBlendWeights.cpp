@@ -1,7 +1,8 @@
 #include "ChromaBlendWeights.h"
 
 #include <cmath>
-#include <new>
+
+#include "DemosaicSupport.h"
 
 bool ComputeChromaBlendWeights(std::vector<float> const& M, std::vector<float> const& C2h,
                                std::vector<float> const& C2v, int w, int h, std::vector<float>& E)
@@ -11,19 +12,8 @@ bool ComputeChromaBlendWeights(std::vector<float> const& M, std::vector<float> c
     if (M.size() < size || C2h.size() < size || C2v.size() < size || E.size() < size)
         return false;
     std::vector<float> GH, GV, SH, SV, QH, QV;
-    try
-    {
-        GH.assign(size, 0.0f);
-        GV.assign(size, 0.0f);
-        SH.assign(size, 0.0f);
-        SV.assign(size, 0.0f);
-        QH.assign(size, 0.0f);
-        QV.assign(size, 0.0f);
-    }
-    catch (std::bad_alloc const&)
-    {
+    if (!AssignZeroedPlanes(size, {&GH, &GV, &SH, &SV, &QH, &QV}))
         return false;
-    }
     float const eps = 0.001f;
     auto at = [w](int x, int y) { return size_t(y) * size_t(w) + size_t(x); };
 

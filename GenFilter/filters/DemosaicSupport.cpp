@@ -31,6 +31,20 @@ void CopyArea16(BFImageBuffer const& source, BFImageBuffer& destination, IntRect
                      TypedSample<uint16_t>(source, copied.left, y, 0), count * 2);
 }
 
+bool AssignZeroedPlanes(size_t size, std::initializer_list<std::vector<float>*> planes)
+{
+    try
+    {
+        for (std::vector<float>* plane : planes)
+            plane->assign(size, 0.0f);
+    }
+    catch (std::bad_alloc const&)
+    {
+        return false;
+    }
+    return true;
+}
+
 bool ProcessBlocksOfMosaic(BFImageBuffer& buffer, int side, int growth,
                            std::function<bool(BFImageBuffer& block)> const& process)
 {

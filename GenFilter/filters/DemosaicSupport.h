@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include "CfaPattern.h"
@@ -18,6 +20,10 @@ void FillLabCurve(std::vector<float>& curve);
 // the intersection of their areas, further limited to area when it holds
 // more than one pixel. Nothing unless both have 2-byte samples.
 void CopyArea16(BFImageBuffer const& source, BFImageBuffer& destination, IntRect const& area);
+
+// Makes every one of planes size zeros. False when the memory cannot be had;
+// the planes may then be partly made.
+bool AssignZeroedPlanes(size_t size, std::initializer_list<std::vector<float>*> planes);
 
 // Runs process on every block of side `side` of buffer's area
 // (IntRect::DivideIntoBlocks), each grown by growth and clipped to the area,
