@@ -5,7 +5,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-SingleInstanceLock::SingleInstanceLock(std::string path) : path_(std::move(path)) {}
+SingleInstanceLock::SingleInstanceLock(std::string path, int mode) : path_(std::move(path)), mode_(mode) {}
 
 SingleInstanceLock::~SingleInstanceLock()
 {
@@ -16,7 +16,7 @@ SingleInstanceLock::State SingleInstanceLock::tryAcquire()
 {
     if (fd_ >= 0)
         return State::Held;
-    const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, static_cast<mode_t>(mode_));
     if (fd < 0)
         return State::Unavailable;
     int result = 0;

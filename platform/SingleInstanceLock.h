@@ -2,11 +2,12 @@
 
 #include <string>
 
-// One running copy of the program per user, as the desktop the program was
-// made for keeps it: an exclusive lock on a file in the user's product data
-// folder. The system drops the lock when its holder ends, however it ends,
-// so a crashed run never locks the next one out; the lock is not inherited
-// by programs the holder starts.
+// An exclusive lock on a file, held by one process at a time: one running
+// copy of the program per user (a file in the user's product data folder),
+// one program writing a catalog (a file in the catalog's folder). The system
+// drops the lock when its holder ends, however it ends, so a crashed run
+// never locks the next one out; the lock is not inherited by programs the
+// holder starts.
 class SingleInstanceLock
 {
 public:
@@ -17,7 +18,8 @@ public:
         Unavailable     // the lock file cannot be opened (no lock taken)
     };
 
-    explicit SingleInstanceLock(std::string path);
+    // mode: the permissions the lock file is created with when missing.
+    explicit SingleInstanceLock(std::string path, int mode = 0600);
     ~SingleInstanceLock();
     SingleInstanceLock(const SingleInstanceLock&) = delete;
     SingleInstanceLock& operator=(const SingleInstanceLock&) = delete;
@@ -30,5 +32,6 @@ public:
 
 private:
     std::string path_;
+    int mode_;
     int fd_ = -1;
 };

@@ -6,16 +6,13 @@
 #include "DBThread.h"
 #include "LogToConsole.h"
 #include "ProductFolders.h"
+#include "SingleInstanceLock.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace {
 
@@ -50,10 +47,6 @@ DBManagerPrivate::~DBManagerPrivate()
     delete status;
     extraDatabase.shutdown();
     mainDatabase.shutdown();
-    if (m_lockFd >= 0) {
-        ::flock(m_lockFd, LOCK_UN);
-        ::close(m_lockFd);
-    }
 }
 
 bool DBManagerPrivate::initialize()
@@ -119,18 +112,16 @@ QString DBManagerPrivate::databaseFilePath(const QString& fileName)
 // same ids. The lock ends with the process, also when it is killed.
 bool DBManagerPrivate::lockCatalogFolder(const QString& folder)
 {
-    if (m_lockFd >= 0)
+    if (m_folderLock && m_folderLock->isHeld())
         return true;
     const QByteArray lockPath = QFile::encodeName(QDir(folder).filePath(QStringLiteral("catalog.lock")));
-    const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if (fd >= 0)
-            ::close(fd);
+    auto lock = std::make_unique<SingleInstanceLock>(lockPath.toStdString(), 0644);
+    if (lock->tryAcquire() != SingleInstanceLock::State::Held) {
         LogToConsole(QStringLiteral("Failed to initialize database. The catalog in %1 is in use by another process.")
                          .arg(folder));
         return false;
     }
-    m_lockFd = fd;
+    m_folderLock = std::move(lock);
     return true;
 }
 

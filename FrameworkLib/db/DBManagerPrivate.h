@@ -11,6 +11,7 @@
 
 class DBStatus;
 class DBThread;
+class SingleInstanceLock;
 
 // The process-wide state behind DBManager.
 class DBManagerPrivate : public StateQueryable
@@ -48,5 +49,5 @@ private:
     void initDBThreads(Database& database);
     bool initMediaItemsPool();
 
-    int m_lockFd = -1;
+    std::unique_ptr<SingleInstanceLock> m_folderLock;
 };
