@@ -322,41 +322,57 @@ void BM_CatalogColdOpen(benchmark::State& state)
     }
 }
 
-void BM_CatalogSearch(benchmark::State& state)
+// Each iteration runs search(i) for every one of count terms and is timed as
+// a whole; the milliseconds of each single search of the last pass come back.
+template <typename Search>
+std::vector<double> timeSearches(benchmark::State& state, int count, Search search)
 {
-    DBManager::initialize(DBManager::NoMediaItemsPool | DBManager::WaitForThreads);
-    const QStringList terms = queryTerms();
     std::vector<double> ms;
-    long rows = 0;
     for (auto _ : state) {
         ms.clear();
         QElapsedTimer total;
         total.start();
-        for (int i = 0; i < terms.size(); ++i) {
+        for (int i = 0; i < count; ++i) {
             QElapsedTimer timer;
             timer.start();
-            DBQuery query(QStringLiteral("SELECT EditId FROM EditsSearch WHERE EditsSearch MATCH :searchstring"));
-            DBQueryWatcher watcher(query);
-            bool over = false;
-            QObject::connect(&watcher, &DBQueryWatcher::resultsAvailable,
-                             [&](const QVector<QList<QVariant>>& r) { rows += r.size(); });
-            QObject::connect(&watcher, &DBQueryWatcher::resultsFetched, [&] { over = true; });
-            QObject::connect(&watcher, &DBQueryWatcher::finished, [&](bool hasRows) { over = over || !hasRows; });
-            QObject::connect(&watcher, &DBQueryWatcher::failed, [&] { over = true; });
-            DBQueryGroup group;
-            group.addQuery(query, { { QStringLiteral(":searchstring"), DBUtil::ftsSearchString({ terms.at(i) }, i % 3 == 2 ? 1 : 0) } });
-            DBManager::execQueryGroup(group);
-            while (!over)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            search(i);
             ms.push_back(timer.nsecsElapsed() / 1e6);
         }
         state.SetIterationTime(total.nsecsElapsed() / 1e9);
     }
-    DBManager::shutdown();
+    return ms;
+}
+
+void reportSearches(benchmark::State& state, const std::vector<double>& ms, long rows, int count)
+{
     const Percentiles p = percentiles(ms);
     state.counters["p50_ms"] = p.p50;
     state.counters["p95_ms"] = p.p95;
-    state.counters["rows/query"] = double(rows) / double(terms.size() * state.iterations());
+    state.counters["rows/query"] = double(rows) / double(count * state.iterations());
+}
+
+void BM_CatalogSearch(benchmark::State& state)
+{
+    DBManager::initialize(DBManager::NoMediaItemsPool | DBManager::WaitForThreads);
+    const QStringList terms = queryTerms();
+    long rows = 0;
+    const std::vector<double> ms = timeSearches(state, terms.size(), [&](int i) {
+        DBQuery query(QStringLiteral("SELECT EditId FROM EditsSearch WHERE EditsSearch MATCH :searchstring"));
+        DBQueryWatcher watcher(query);
+        bool over = false;
+        QObject::connect(&watcher, &DBQueryWatcher::resultsAvailable,
+                         [&](const QVector<QList<QVariant>>& r) { rows += r.size(); });
+        QObject::connect(&watcher, &DBQueryWatcher::resultsFetched, [&] { over = true; });
+        QObject::connect(&watcher, &DBQueryWatcher::finished, [&](bool hasRows) { over = over || !hasRows; });
+        QObject::connect(&watcher, &DBQueryWatcher::failed, [&] { over = true; });
+        DBQueryGroup group;
+        group.addQuery(query, { { QStringLiteral(":searchstring"), DBUtil::ftsSearchString({ terms.at(i) }, i % 3 == 2 ? 1 : 0) } });
+        DBManager::execQueryGroup(group);
+        while (!over)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    });
+    DBManager::shutdown();
+    reportSearches(state, ms, rows, terms.size());
 }
 
 void BM_BareSqliteSearch(benchmark::State& state)
@@ -367,32 +383,19 @@ void BM_BareSqliteSearch(benchmark::State& state)
     sqlite3_stmt* s = nullptr;
     sqlite3_prepare_v2(db, "SELECT EditId FROM EditsSearch WHERE EditsSearch MATCH ?1", -1, &s, nullptr);
     const QStringList terms = queryTerms();
-    std::vector<double> ms;
     long rows = 0;
-    for (auto _ : state) {
-        ms.clear();
-        QElapsedTimer total;
-        total.start();
-        for (int i = 0; i < terms.size(); ++i) {
-            QElapsedTimer timer;
-            timer.start();
-            const QByteArray match = DBUtil::ftsSearchString({ terms.at(i) }, i % 3 == 2 ? 1 : 0).toUtf8();
-            sqlite3_bind_text(s, 1, match.constData(), match.size(), SQLITE_TRANSIENT);
-            while (sqlite3_step(s) == SQLITE_ROW) {
-                benchmark::DoNotOptimize(sqlite3_column_text(s, 0));
-                ++rows;
-            }
-            sqlite3_reset(s);
-            ms.push_back(timer.nsecsElapsed() / 1e6);
+    const std::vector<double> ms = timeSearches(state, terms.size(), [&](int i) {
+        const QByteArray match = DBUtil::ftsSearchString({ terms.at(i) }, i % 3 == 2 ? 1 : 0).toUtf8();
+        sqlite3_bind_text(s, 1, match.constData(), match.size(), SQLITE_TRANSIENT);
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            benchmark::DoNotOptimize(sqlite3_column_text(s, 0));
+            ++rows;
         }
-        state.SetIterationTime(total.nsecsElapsed() / 1e9);
-    }
+        sqlite3_reset(s);
+    });
     sqlite3_finalize(s);
     sqlite3_close(db);
-    const Percentiles p = percentiles(ms);
-    state.counters["p50_ms"] = p.p50;
-    state.counters["p95_ms"] = p.p95;
-    state.counters["rows/query"] = double(rows) / double(terms.size() * state.iterations());
+    reportSearches(state, ms, rows, terms.size());
 }
 
 BENCHMARK(BM_CatalogAddItems)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
