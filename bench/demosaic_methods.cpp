@@ -350,13 +350,20 @@ void BM_LibRawAhd24MP(benchmark::State& state)
     state.counters["peak_MB"] = PeakRssMegabytes();
 }
 
+// False, and the benchmark skipped, when there is no original picture to
+// measure against.
+bool HaveOriginal(benchmark::State& state)
+{
+    if (!Original().rgb.empty())
+        return true;
+    state.SkipWithError("ImageMagick's convert is not installed");
+    return false;
+}
+
 void BM_AccuracyLibRawAhd(benchmark::State& state)
 {
-    if (Original().rgb.empty())
-    {
-        state.SkipWithError("ImageMagick's convert is not installed");
+    if (!HaveOriginal(state))
         return;
-    }
     std::vector<double> out;
     for (auto _ : state)
         if (!LibRawAhd(out))
@@ -367,22 +374,23 @@ void BM_AccuracyLibRawAhd(benchmark::State& state)
     state.counters["PSNR_dB"] = Psnr(Original(), out);
 }
 
-void BM_AccuracyBayer(benchmark::State& state)
+using DemosaicMethods = bool (*)(DemosaicOptions const&, BFImageBuffer&, CfaPattern, int32_t, bool);
+
+// A method (argument 0) of demosaic, with the curve wrap (argument 1) or
+// without, on a fresh mosaic of the whole picture each iteration.
+void AccuracyOfMethod(benchmark::State& state, CfaPattern const& pattern, DemosaicMethods demosaic)
 {
-    if (Original().rgb.empty())
-    {
-        state.SkipWithError("ImageMagick's convert is not installed");
+    if (!HaveOriginal(state))
         return;
-    }
     int const method = int(state.range(0));
     bool const curve = state.range(1) != 0;
-    BFImageBuffer b = MosaicOfOriginal(kRGGB);
+    BFImageBuffer b = MosaicOfOriginal(pattern);
     for (auto _ : state)
     {
         state.PauseTiming();
-        b = MosaicOfOriginal(kRGGB);
+        b = MosaicOfOriginal(pattern);
         state.ResumeTiming();
-        if (!DemosaicBayer(Options(), b, kRGGB, method, curve))
+        if (!demosaic(Options(), b, pattern, method, curve))
         {
             state.SkipWithError("the method refused the mosaic");
             return;
@@ -391,15 +399,17 @@ void BM_AccuracyBayer(benchmark::State& state)
     state.counters["PSNR_dB"] = Psnr(Original(), SamplesOf(b));
 }
 
+void BM_AccuracyBayer(benchmark::State& state)
+{
+    AccuracyOfMethod(state, kRGGB, DemosaicBayer);
+}
+
 // The early pipeline's tile entries on the whole picture.
 template <typename Entry>
 void AccuracyOfEntry(benchmark::State& state, CfaPattern const& pattern, Entry entry)
 {
-    if (Original().rgb.empty())
-    {
-        state.SkipWithError("ImageMagick's convert is not installed");
+    if (!HaveOriginal(state))
         return;
-    }
     Picture const& p = Original();
     IntRect const area(0, 0, p.width, p.height);
     int const n = int(pattern.size());
@@ -434,26 +444,7 @@ void BM_AccuracyAHDXTransFastFloat(benchmark::State& state)
 
 void BM_AccuracyXTrans(benchmark::State& state)
 {
-    if (Original().rgb.empty())
-    {
-        state.SkipWithError("ImageMagick's convert is not installed");
-        return;
-    }
-    int const method = int(state.range(0));
-    bool const curve = state.range(1) != 0;
-    BFImageBuffer b = MosaicOfOriginal(kXTrans);
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        b = MosaicOfOriginal(kXTrans);
-        state.ResumeTiming();
-        if (!DemosaicXTrans(Options(), b, kXTrans, method, curve))
-        {
-            state.SkipWithError("the method refused the mosaic");
-            return;
-        }
-    }
-    state.counters["PSNR_dB"] = Psnr(Original(), SamplesOf(b));
+    AccuracyOfMethod(state, kXTrans, DemosaicXTrans);
 }
 
 }  // namespace
