@@ -104,36 +104,45 @@ void DBThread::releaseConnections()
     m_secondaryConnection = nullptr;
 }
 
-QSqlQuery DBThread::prepare(const QString& sql, bool* ok)
+namespace {
+
+// A thread with no open connection has no cache: its statements fail.
+QSqlQuery prepareIn(DBStatementCache* cache, const QString& sql, bool* ok)
 {
-    if (!m_statementCache) {
+    if (!cache) {
         if (ok)
             *ok = false;
         return QSqlQuery(QSqlDatabase());
     }
-    return m_statementCache->prepare(sql, ok);
+    return cache->prepare(sql, ok);
+}
+
+void releaseTo(DBStatementCache* cache, QSqlQuery& query)
+{
+    if (cache)
+        cache->release(query);
+}
+
+} // namespace
+
+QSqlQuery DBThread::prepare(const QString& sql, bool* ok)
+{
+    return prepareIn(m_statementCache.get(), sql, ok);
 }
 
 void DBThread::release(QSqlQuery& query)
 {
-    if (m_statementCache)
-        m_statementCache->release(query);
+    releaseTo(m_statementCache.get(), query);
 }
 
 QSqlQuery DBThread::prepareSecondary(const QString& sql, bool* ok)
 {
-    if (!m_secondaryStatementCache) {
-        if (ok)
-            *ok = false;
-        return QSqlQuery(QSqlDatabase());
-    }
-    return m_secondaryStatementCache->prepare(sql, ok);
+    return prepareIn(m_secondaryStatementCache.get(), sql, ok);
 }
 
 void DBThread::releaseSecondary(QSqlQuery& query)
 {
-    if (m_secondaryStatementCache)
-        m_secondaryStatementCache->release(query);
+    releaseTo(m_secondaryStatementCache.get(), query);
 }
 
 bool DBThread::execQuery(DBThread* thread, DBStatementCache* connection, const QString& sql,
