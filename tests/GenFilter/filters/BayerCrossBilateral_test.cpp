@@ -9,8 +9,6 @@ namespace {
 
 using namespace demosaictest;
 
-CfaPattern const kRGGB{{0, 1}, {1, 2}};
-
 }  // namespace
 
 TEST(BayerCrossBilateral, UniformGuideGivesSpatialMeansOfTheMosaic)

@@ -13,17 +13,9 @@ namespace {
 
 using namespace demosaictest;
 
-CfaPattern const kRGGB{{0, 1}, {1, 2}};
-
 uint16_t Flat(int, int, int)
 {
     return 30000;
-}
-
-uint16_t Smooth(int x, int y, int c)
-{
-    double const v[3] = {9000.0 + 40.0 * x, 15000.0 + 50.0 * y, 6000.0 + 20.0 * (x + y)};
-    return uint16_t(v[c]);
 }
 
 void ExpectTaps(std::vector<float> const& got, std::vector<float> const& want, float tolerance)
@@ -84,13 +76,13 @@ TEST(BayerKernelMethods, DispatchedMethodsKeepFlatFieldsAndFollowSmoothColour)
                 for (int c = 0; c < 3; ++c)
                     ASSERT_NEAR(*TypedSample<uint16_t>(flat, x, y, c), 30000, 2) << method << " " << x << "," << y;
 
-        BFImageBuffer smooth = Mosaic(IntRect(0, 0, 64, 48), kRGGB, Smooth);
+        BFImageBuffer smooth = Mosaic(IntRect(0, 0, 64, 48), kRGGB, SmoothColours);
         ASSERT_TRUE(DemosaicBayer(options, smooth, kRGGB, method, false)) << method;
         double worst = 0;
         for (int y = 8; y < 40; ++y)
             for (int x = 8; x < 56; ++x)
                 for (int c = 0; c < 3; ++c)
-                    worst = std::max(worst, std::fabs(*TypedSample<uint16_t>(smooth, x, y, c) - double(Smooth(x, y, c))));
+                    worst = std::max(worst, std::fabs(*TypedSample<uint16_t>(smooth, x, y, c) - double(SmoothColours(x, y, c))));
         EXPECT_LT(worst, 80.0) << method;
     }
 }
@@ -98,8 +90,8 @@ TEST(BayerKernelMethods, DispatchedMethodsKeepFlatFieldsAndFollowSmoothColour)
 TEST(BayerKernelMethods, BlockLinearKeepsRawRedAndBlueAndHasNoSeams)
 {
     IntRect const area(0, 0, 1100, 700);
-    BFImageBuffer blocks = Mosaic(area, kRGGB, Smooth);
-    BFImageBuffer whole = Mosaic(area, kRGGB, Smooth);
+    BFImageBuffer blocks = Mosaic(area, kRGGB, SmoothColours);
+    BFImageBuffer whole = Mosaic(area, kRGGB, SmoothColours);
     ASSERT_TRUE(DemosaicBayerBlockLinear(blocks, kRGGB));
     ASSERT_TRUE(BayerKernelInterpolateOne(whole, kRGGB, 3, {-0.0f, -0.0f, 0.25f, 0.5f, 0.25f, -0.0f, -0.0f}));
     EXPECT_EQ(Samples(blocks), Samples(whole));
@@ -111,7 +103,7 @@ TEST(BayerKernelMethods, BlockLinearKeepsRawRedAndBlueAndHasNoSeams)
             int const c = kRGGB[size_t(y % 2)][size_t(x % 2)];
             if (c != 1)
             {
-                ASSERT_EQ(*TypedSample<uint16_t>(blocks, x, y, c), Smooth(x, y, c)) << x << "," << y;
+                ASSERT_EQ(*TypedSample<uint16_t>(blocks, x, y, c), SmoothColours(x, y, c)) << x << "," << y;
             }
         }
 }

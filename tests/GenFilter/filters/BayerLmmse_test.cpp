@@ -14,8 +14,6 @@ namespace {
 
 using namespace demosaictest;
 
-CfaPattern const kRGGB{{0, 1}, {1, 2}};
-
 uint16_t Smooth(int x, int y, int c)
 {
     double const v[3] = {9000.0 + 300.0 * x, 15000.0 + 250.0 * y, 6000.0 + 150.0 * (x + y)};

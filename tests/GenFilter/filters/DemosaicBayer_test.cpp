@@ -17,19 +17,9 @@ namespace {
 
 using namespace demosaictest;
 
-CfaPattern const kRGGB{{0, 1}, {1, 2}};
-
 uint16_t Flat(int, int, int)
 {
     return 20000;
-}
-
-// Smooth colours: red rises along the rows, green down the columns, blue
-// along the diagonal.
-uint16_t Smooth(int x, int y, int c)
-{
-    double const v[3] = {9000.0 + 40.0 * x, 15000.0 + 50.0 * y, 6000.0 + 20.0 * (x + y)};
-    return uint16_t(v[c]);
 }
 
 }  // namespace
@@ -91,11 +81,11 @@ TEST(DemosaicBayer, RefusedInputsLeaveTheBufferUntouched)
 TEST(DemosaicBayer, NumbersOutsideTheTableRunMethodTwo)
 {
     IntRect const area(0, 0, 40, 30);
-    BFImageBuffer two = Mosaic(area, kRGGB, Smooth);
+    BFImageBuffer two = Mosaic(area, kRGGB, SmoothColours);
     ASSERT_TRUE(DemosaicBayer(Options(), two, kRGGB, 2, true));
     for (int method : {13, 100, -1})
     {
-        BFImageBuffer b = Mosaic(area, kRGGB, Smooth);
+        BFImageBuffer b = Mosaic(area, kRGGB, SmoothColours);
         ASSERT_TRUE(DemosaicBayer(Options(), b, kRGGB, method, true)) << method;
         EXPECT_EQ(Samples(b), Samples(two)) << method;
     }
@@ -109,7 +99,7 @@ TEST(DemosaicBayer, PlainMethodsKeepRawSamplesAndFollowSmoothColour)
         {
             options.skipArtifactPass = !artifacts;
             IntRect const area(0, 0, 64, 48);
-            BFImageBuffer b = Mosaic(area, kRGGB, Smooth);
+            BFImageBuffer b = Mosaic(area, kRGGB, SmoothColours);
             ASSERT_TRUE(DemosaicBayer(options, b, kRGGB, method, false)) << method;
             // Method 3 leaves a ring of 6 as the work image loaded it.
             double worst = 0;
@@ -120,9 +110,9 @@ TEST(DemosaicBayer, PlainMethodsKeepRawSamplesAndFollowSmoothColour)
                         uint16_t const v = *TypedSample<uint16_t>(b, x, y, c);
                         if (c == kRGGB[size_t(y % 2)][size_t(x % 2)] && !(artifacts && method == 2))
                         {
-                            ASSERT_EQ(v, Smooth(x, y, c)) << method << " raw at " << x << "," << y;
+                            ASSERT_EQ(v, SmoothColours(x, y, c)) << method << " raw at " << x << "," << y;
                         }
-                        worst = std::max(worst, std::fabs(v - double(Smooth(x, y, c))));
+                        worst = std::max(worst, std::fabs(v - double(SmoothColours(x, y, c))));
                     }
             EXPECT_LT(worst, 60.0) << method;
         }
@@ -131,7 +121,7 @@ TEST(DemosaicBayer, PlainMethodsKeepRawSamplesAndFollowSmoothColour)
 TEST(DemosaicBayer, GradientCorrectedBlocksHaveNoSeams)
 {
     IntRect const area(0, 0, 1100, 700);
-    BFImageBuffer blocks = Mosaic(area, kRGGB, Smooth);
+    BFImageBuffer blocks = Mosaic(area, kRGGB, SmoothColours);
     ASSERT_TRUE(DemosaicBayer(Options(), blocks, kRGGB, 2, false));
     // The same pixels as a run on two separate halves each grown by the
     // blocks' margin: no pixel depends on the split.
@@ -139,7 +129,7 @@ TEST(DemosaicBayer, GradientCorrectedBlocksHaveNoSeams)
     {
         IntRect grown = half.Expanded(6);
         grown.Intersect(area);
-        BFImageBuffer part = Mosaic(grown, kRGGB, Smooth);
+        BFImageBuffer part = Mosaic(grown, kRGGB, SmoothColours);
         ASSERT_TRUE(DemosaicBayer(Options(), part, kRGGB, 2, false));
         for (int y = half.top + 2; y < half.bottom - 2; y += 3)
             for (int x = half.left + 2; x < half.right - 2; x += 3)
@@ -198,8 +188,8 @@ TEST(DemosaicBayer, LumaChromaKeepsFlatFieldsAndItsRing)
 TEST(DemosaicBayer, LumaChromaIsCloseOnSmoothColourAndHasNoBlockSeams)
 {
     IntRect const area(0, 0, 1100, 700);
-    BFImageBuffer tiled = Mosaic(area, kRGGB, Smooth);
-    BFImageBuffer whole = Mosaic(area, kRGGB, Smooth);
+    BFImageBuffer tiled = Mosaic(area, kRGGB, SmoothColours);
+    BFImageBuffer whole = Mosaic(area, kRGGB, SmoothColours);
     CfaPattern pattern = kRGGB;
     ASSERT_TRUE(DemosaicBayerLumaChromaTiled(tiled, pattern));
     // One block over the whole image gives the same pixels: the split into
@@ -210,7 +200,7 @@ TEST(DemosaicBayer, LumaChromaIsCloseOnSmoothColourAndHasNoBlockSeams)
     for (int y = 3; y < 697; ++y)
         for (int x = 3; x < 1097; ++x)
             for (int c = 0; c < 3; ++c)
-                worst = std::max(worst, std::fabs(*TypedSample<uint16_t>(tiled, x, y, c) - double(Smooth(x, y, c))));
+                worst = std::max(worst, std::fabs(*TypedSample<uint16_t>(tiled, x, y, c) - double(SmoothColours(x, y, c))));
     EXPECT_LT(worst, 60.0);
 }
 

@@ -16,6 +16,16 @@ namespace demosaictest {
 
 constexpr uint16_t kMarker = 7;
 
+CfaPattern const kRGGB{{0, 1}, {1, 2}};
+
+// Smooth colours for a Bayer mosaic: red rises along the rows, green down the
+// columns, blue along the diagonal.
+inline uint16_t SmoothColours(int x, int y, int c)
+{
+    double const v[3] = {9000.0 + 40.0 * x, 15000.0 + 50.0 * y, 6000.0 + 20.0 * (x + y)};
+    return uint16_t(v[c]);
+}
+
 inline int ColourAt(CfaPattern const& pattern, int x, int y)
 {
     int const n = int(pattern.size());
