@@ -1,24 +1,16 @@
 #include "BayerLayoutCode.h"
 
-namespace {
-
-int Wrap(int v, int n)
-{
-    int const r = v % n;
-    return r < 0 ? r + n : r;
-}
-
-}  // namespace
+#include "WrapIndex.h"
 
 int bayerLayoutCode(const std::vector<std::vector<int>>& pattern, const Vector2<int>& point)
 {
     int const n = int(pattern.size());
     if (n == 0)
         return -1;
-    int const y0 = Wrap(point.y, n);
-    int const y1 = Wrap(point.y + 1, n);
-    int const x0 = Wrap(point.x, n);
-    int const x1 = Wrap(point.x + 1, n);
+    int const y0 = WrapIndex(point.y, n);
+    int const y1 = WrapIndex(point.y + 1, n);
+    int const x0 = WrapIndex(point.x, n);
+    int const x1 = WrapIndex(point.x + 1, n);
     // The column modulus is the row count too, so short rows cannot be read.
     if (pattern[size_t(y0)].size() < size_t(n) || pattern[size_t(y1)].size() < size_t(n))
         return -1;

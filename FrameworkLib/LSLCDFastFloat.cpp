@@ -15,6 +15,7 @@
 #include "BFImageBuffer.h"
 #include "DemosaicToneTables.h"
 #include "LSLCDSteps.h"
+#include "WrapIndex.h"
 
 namespace {
 
@@ -369,12 +370,6 @@ void WeightStep(Planes& p, AbortTester& abort)
     }
 }
 
-int Wrap(int v, int n)
-{
-    int const r = v % n;
-    return r < 0 ? r + n : r;
-}
-
 // Lane masks of one colour-filter phase: which of four neighbouring pixels
 // are green, blue or red.
 struct LaneColours
@@ -459,9 +454,9 @@ void Reconstruct(const Planes& p,
     for (int y = area.top; y < area.bottom; ++y)
     {
         abort.ThrowIfAbortRequested();
-        std::vector<int> const& colours = pattern[size_t(Wrap(y, 2))];
-        bool const redRow = colours[size_t(Wrap(work.left, 2))] == 0 || colours[size_t(Wrap(work.left + 1, 2))] == 0;
-        int const phase = Wrap(area.left, 2);
+        std::vector<int> const& colours = pattern[size_t(WrapIndex(y, 2))];
+        bool const redRow = colours[size_t(WrapIndex(work.left, 2))] == 0 || colours[size_t(WrapIndex(work.left + 1, 2))] == 0;
+        int const phase = WrapIndex(area.left, 2);
         int const first = colours[size_t(phase)];
         int const second = colours[size_t(1 - phase)];
         LaneColours const lanes(first, second);

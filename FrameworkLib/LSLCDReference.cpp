@@ -11,6 +11,7 @@
 #include "BFImageBuffer.h"
 #include "DemosaicToneTables.h"
 #include "LSLCDSteps.h"
+#include "WrapIndex.h"
 
 namespace {
 
@@ -26,12 +27,6 @@ private:
     int w;
     std::vector<float> values;
 };
-
-int Wrap(int v, int n)
-{
-    int const r = v % n;
-    return r < 0 ? r + n : r;
-}
 
 struct Work
 {
@@ -181,8 +176,8 @@ void Reconstruct(Work& k,
     for (int y = area.top; y < area.bottom; ++y)
     {
         abort.ThrowIfAbortRequested();
-        std::vector<int> const& row = pattern[size_t(Wrap(y, n))];
-        bool const redRow = row[size_t(Wrap(work.left, n))] == 0 || row[size_t(Wrap(work.left + 1, n))] == 0;
+        std::vector<int> const& row = pattern[size_t(WrapIndex(y, n))];
+        bool const redRow = row[size_t(WrapIndex(work.left, n))] == 0 || row[size_t(WrapIndex(work.left + 1, n))] == 0;
         uint16_t* out = TypedSample<uint16_t>(output, area.left, y, 0);
         for (int x = area.left; x < area.right; ++x, out += output.pixelStep)
         {
@@ -195,7 +190,7 @@ void Reconstruct(Work& k,
             float const w = k.scratch.at(px, py);
 
             int rgb[3];
-            lslcdPixel(v, e, h, s, w, row[size_t(Wrap(x, n))], redRow, rgb);
+            lslcdPixel(v, e, h, s, w, row[size_t(WrapIndex(x, n))], redRow, rgb);
             out[0] = uint16_t(rgb[0]);
             out[1] = uint16_t(rgb[1]);
             out[2] = uint16_t(rgb[2]);

@@ -9,17 +9,13 @@
 #include "BayerBasicMethods.h"
 #include "DemosaicSupport.h"
 #include "SampleWindow.h"
+#include "WrapIndex.h"
 
 namespace {
 
 constexpr int kBlockSide = 512;
 constexpr int kBlockGrowth = 4;
 constexpr float kWeightThreshold = 0.025f;
-
-int Wrap(int v, int n)
-{
-    return ((v % n) + n) % n;
-}
 
 }  // namespace
 
@@ -55,7 +51,7 @@ bool RefineByCrossBilateral(BFImageBuffer& target, BFImageBuffer& guide, CfaPatt
     int const n = int(pattern.size());
     int const left = guide.area.left;
     int const top = guide.area.top;
-    auto colour = [&](int x, int y) { return pattern[size_t(Wrap(top + y, n))][size_t(Wrap(left + x, n))]; };
+    auto colour = [&](int x, int y) { return pattern[size_t(WrapIndex(top + y, n))][size_t(WrapIndex(left + x, n))]; };
     auto G = [&](int x, int y, int c) { return float(*TypedSample<uint16_t>(guide, left + x, top + y, c)); };
     auto T = [&](int x, int y, int c) -> uint16_t& {
         return *TypedSample<uint16_t>(target, target.area.left + x, target.area.top + y, c);

@@ -7,16 +7,12 @@
 
 #include "BFImageBuffer.h"
 #include "DemosaicSupport.h"
+#include "WrapIndex.h"
 
 namespace {
 
 constexpr int kBlockSide = 512;
 constexpr int kBlockGrowth = 6;
-
-int Wrap(int v, int n)
-{
-    return ((v % n) + n) % n;
-}
 
 uint16_t Store(float v)
 {
@@ -32,7 +28,7 @@ struct Planes
     BFImageBuffer& buffer;
     CfaPattern const& pattern;
     int n;
-    int colour(int x, int y) const { return pattern[size_t(Wrap(y, n))][size_t(Wrap(x, n))]; }
+    int colour(int x, int y) const { return pattern[size_t(WrapIndex(y, n))][size_t(WrapIndex(x, n))]; }
     uint16_t& at(int x, int y, int c) const { return *TypedSample<uint16_t>(buffer, x, y, c); }
 };
 

@@ -11,13 +11,9 @@
 #include "DemosaicCurveWrap.h"
 #include "DemosaicSupport.h"
 #include "LogToConsole.h"
+#include "WrapIndex.h"
 
 namespace {
-
-int Wrap(int v, int n)
-{
-    return ((v % n) + n) % n;
-}
 
 bool MethodAvailable(int32_t method)
 {
@@ -41,7 +37,7 @@ bool DemosaicBayerMethod0(BFImageBuffer& buffer, CfaPattern pattern)
             uint32_t greenSum = 0;
             for (int k = 0; k < 4; ++k)
             {
-                colour[k] = pattern[size_t(Wrap(y + k / 2, n))][size_t(Wrap(x + k % 2, n))];
+                colour[k] = pattern[size_t(WrapIndex(y + k / 2, n))][size_t(WrapIndex(x + k % 2, n))];
                 if (colour[k] == 0)
                     red = k;
                 else if (colour[k] == 2)
