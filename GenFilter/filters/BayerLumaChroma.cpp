@@ -10,6 +10,7 @@
 #include "DemosaicSupport.h"
 #include "LogToConsole.h"
 #include "PlaneFilters.h"
+#include "WrapIndex.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ bool LumaChromaDemosaicBlock(BFImageBuffer& block, CfaPattern pattern, int32_t p
         std::replace(row.begin(), row.end(), 3, 1);
     int const n = int(pattern.size());
     auto colourAt = [&pattern, n](int x, int y) {
-        return pattern[size_t(((y % n) + n) % n)][size_t(((x % n) + n) % n)];
+        return pattern[size_t(WrapIndex(y, n))][size_t(WrapIndex(x, n))];
     };
 
     size_t const size = size_t(w) * size_t(h);
@@ -99,7 +100,7 @@ bool LumaChromaDemosaicBlock(BFImageBuffer& block, CfaPattern pattern, int32_t p
     for (int y = 0; y < h; ++y)
     {
         auto const& row = pattern[size_t(((area.top + y) % n + n) % n)];
-        bool const redRow = row[size_t(((area.left % n) + n) % n)] == 0 || row[size_t((((area.left + 1) % n) + n) % n)] == 0;
+        bool const redRow = row[size_t(WrapIndex(area.left, n))] == 0 || row[size_t(WrapIndex(area.left + 1, n))] == 0;
         for (int x = 0; x < w; ++x)
         {
             size_t const i = size_t(y) * size_t(w) + size_t(x);

@@ -4,6 +4,7 @@
 
 #include "BFImageBuffer.h"
 #include "DemosaicSupport.h"
+#include "WrapIndex.h"
 
 void CfaWorkImage::load(BFImageBuffer const& buffer, CfaPattern const& sourcePattern)
 {
@@ -43,13 +44,12 @@ void CfaWorkImage::load(BFImageBuffer const& buffer, CfaPattern const& sourcePat
     }
 
     int const n = patternSize;
-    auto wrap = [n](int v) { return ((v % n) + n) % n; };
     pattern.assign(size_t(n), std::vector<int32_t>(size_t(n), 0));
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j)
         {
-            auto const& row = sourcePattern[size_t(wrap(region.top + i))];
-            int32_t const c = size_t(wrap(region.left + j)) < row.size() ? row[size_t(wrap(region.left + j))] : 0;
+            auto const& row = sourcePattern[size_t(WrapIndex(region.top + i, n))];
+            int32_t const c = size_t(WrapIndex(region.left + j, n)) < row.size() ? row[size_t(WrapIndex(region.left + j, n))] : 0;
             pattern[size_t(i)][size_t(j)] = c == 3 ? 1 : c;
         }
     FillLabCurve(labCurve);
