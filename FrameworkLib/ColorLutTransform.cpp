@@ -505,7 +505,7 @@ std::shared_ptr<BFImageBuffer> ColorLutTransform::makeIdentityImage(int dimensio
     while (size_t(w) * size_t(h) < count)
         ++h;
     PixelOrganization organization(ColorModelRGB, 3, false);
-    organization.colorSpace = 9999;
+    organization.colorSpace = PixelOrganization::kColorSpaceUnassigned;
     auto image = std::make_shared<BFImageBuffer>(organization, IntRect(0, 0, w, h), bytesPerSample);
     float const maxValue = float(image->maxValue);
     for (size_t k = 0; k < size_t(w) * size_t(h); ++k)

@@ -259,17 +259,17 @@ ColorManager::ColorProfilePtr ColorManager::profileFor(const PixelOrganization& 
     case kProPhotoRGB:
     case kLinearProPhotoRGB:
         return standardProfile(code);
-    case 1105:
-    case 1106:
+    case kToneDecodedProPhotoRGB:
+    case kLinearRommRGB:
         return m_linearProPhotoRGB;
-    case 1107:
-    case 1108:
-    case 1111:
-    case 1112:
-    case 2001:
-    case 2002:
-    case 2003:
-    case 2004:
+    case kRLSE:
+    case kRLSELcc:
+    case kRLSELccMean:
+    case kRLSELccOrtho:
+    case kCIEXYZ:
+    case kCIELAB:
+    case kCIELCh:
+    case kCIELUV:
         // Not RGB data any profile here describes.
         return ColorProfilePtr();
     case PixelOrganization::kColorSpaceEmbeddedProfile: {

@@ -32,6 +32,19 @@ public:
     static constexpr int kWideGamutRGB = 1005;
     static constexpr int kCameraNative = 1006;
     static constexpr int kLinearProPhotoRGB = 1103;
+    // Linear ProPhoto RGB with the inverse of the tone curve applied.
+    static constexpr int kToneDecodedProPhotoRGB = 1105;
+    // Linear ROMM RGB, as ProPhoto_to_LinearROM gives it.
+    static constexpr int kLinearRommRGB = 1106;
+    // RLSE, the log encoding of linear ProPhoto RGB, and its luminance/chroma forms.
+    static constexpr int kRLSE = 1107;
+    static constexpr int kRLSELcc = 1108;
+    static constexpr int kRLSELccMean = 1111;
+    static constexpr int kRLSELccOrtho = 1112;
+    static constexpr int kCIEXYZ = 2001;  // D50
+    static constexpr int kCIELAB = 2002;
+    static constexpr int kCIELCh = 2003;
+    static constexpr int kCIELUV = 2004;
     // On profile wrappers only: a profile opened from embedded ICC data.
     static constexpr int kOpenedIccProfile = 5001;
 

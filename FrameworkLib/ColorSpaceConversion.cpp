@@ -1,5 +1,7 @@
 #include "ColorSpaceConversion.h"
 
+#include "ColorManager.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -278,11 +280,11 @@ void ColorSpaceConversion::buildCurveSpace()
 const ColorSpaceConversion::GenericSpace& ColorSpaceConversion::spaceFor(int code) const
 {
     switch (code) {
-    case 1000:
+    case ColorManager::kSRGB:
         return sRGB_space;
-    case 1002:
+    case ColorManager::kAdobeRGB:
         return Adobe_space;
-    case 1005:
+    case ColorManager::kWideGamutRGB:
         return Wide_space;
     default:
         return ProPhoto_space;
@@ -291,12 +293,15 @@ const ColorSpaceConversion::GenericSpace& ColorSpaceConversion::spaceFor(int cod
 
 bool ColorSpaceConversion::hasSpaceTables(int code)
 {
-    return code == 1000 || code == 1002 || code == 1003 || code == 1005;
+    return code == ColorManager::kSRGB || code == ColorManager::kAdobeRGB || code == ColorManager::kProPhotoRGB
+           || code == ColorManager::kWideGamutRGB;
 }
 
 bool ColorSpaceConversion::isStandardPair(int sourceCode, int destinationCode)
 {
-    const auto standard = [](int code) { return code != 5001 && code != 9999; };
+    const auto standard = [](int code) {
+        return code != ColorManager::kOpenedIccProfile && code != PixelOrganization::kColorSpaceUnassigned;
+    };
     return standard(sourceCode) && standard(destinationCode);
 }
 

@@ -2,6 +2,7 @@
 #include "ColorSpaceConversion.h"
 
 #include "BFImageBuffer.h"
+#include "ColorManager.h"
 #include "ColorSpaceRows.h"
 
 #include <algorithm>
@@ -128,7 +129,7 @@ std::shared_ptr<BFImageBuffer> ColorSpaceConversion::deltaE(const BFImageBuffer&
         return nullptr;
 
     PixelOrganization org(ColorModelRGB, 3, false);
-    org.SetColorSpace(1000);
+    org.SetColorSpace(ColorManager::kSRGB);
     auto picture = std::make_shared<BFImageBuffer>(org, region, 1);
 
     double sum = 0.0;

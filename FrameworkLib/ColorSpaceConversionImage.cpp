@@ -4,6 +4,7 @@
 #include "ColorSpaceConversion.h"
 
 #include "BFImageBuffer.h"
+#include "ColorManager.h"
 #include "ColorSpaceRows.h"
 
 #include <algorithm>
@@ -241,12 +242,12 @@ void ColorSpaceConversion::convertSpaceRun(const float* in, float* out, int coun
 
 void ColorSpaceConversion::ProPhotoToSRGBRun(const float* in, float* out, int count, int inStep, int outStep) const
 {
-    convertSpaceRun(in, out, count, inStep, outStep, 1003, 1000);
+    convertSpaceRun(in, out, count, inStep, outStep, ColorManager::kProPhotoRGB, ColorManager::kSRGB);
 }
 
 void ColorSpaceConversion::sRGBToProPhotoRun(const float* in, float* out, int count, int inStep, int outStep) const
 {
-    convertSpaceRun(in, out, count, inStep, outStep, 1000, 1003);
+    convertSpaceRun(in, out, count, inStep, outStep, ColorManager::kSRGB, ColorManager::kProPhotoRGB);
 }
 
 // ---- Dispatcher
@@ -263,12 +264,13 @@ bool ColorSpaceConversion::convertImage(const BFImageBuffer& source, BFImageBuff
 
 bool ColorSpaceConversion::handlesSpacePair(int s, int d)
 {
-    const bool rgbSource = s == 1000 || s == 1002 || s == 1003 || s == 1005;
-    const bool rgbDestination = d == 1000 || d == 1002 || d == 1003 || d == 1005;
+    const bool rgbSource = hasSpaceTables(s);
+    const bool rgbDestination = hasSpaceTables(d);
     if (rgbSource)
-        return rgbDestination || d == 1105 || d == 1106;
-    if (s == 1105)
-        return d == 1002 || d == 1003 || d == 1005 || d == 1105 || d == 1106;
+        return rgbDestination || d == ColorManager::kToneDecodedProPhotoRGB || d == ColorManager::kLinearRommRGB;
+    if (s == ColorManager::kToneDecodedProPhotoRGB)
+        return d == ColorManager::kAdobeRGB || d == ColorManager::kProPhotoRGB || d == ColorManager::kWideGamutRGB
+               || d == ColorManager::kToneDecodedProPhotoRGB || d == ColorManager::kLinearRommRGB;
     return false;
 }
 
@@ -278,38 +280,39 @@ bool ColorSpaceConversion::convertImageSpace(const BFImageBuffer& S, int s, BFIm
         return false;
     if (s == d)
         return convertSampleType(S, D);
-    if (s == 1105) {
-        if (d == 1106) {
-            if (S.organization.colorSpace != 1105 || !applyToneCurve(S, D, f))
+    if (s == ColorManager::kToneDecodedProPhotoRGB) {
+        if (d == ColorManager::kLinearRommRGB) {
+            if (S.organization.colorSpace != ColorManager::kToneDecodedProPhotoRGB || !applyToneCurve(S, D, f))
                 return false;
-            D.organization.SetColorSpace(1106);
+            D.organization.SetColorSpace(ColorManager::kLinearRommRGB);
             return true;
         }
         if (!ToneDecoded_to_ProPhoto(S, D, f))
             return false;
-        if (d == 1003)
+        if (d == ColorManager::kProPhotoRGB)
             return true;
         float scratch[9];
-        const float* m = pairMatrix(1003, d, scratch);
+        const float* m = pairMatrix(ColorManager::kProPhotoRGB, d, scratch);
         return convert_space_image(D, D, ProPhoto_space.to_linear.data(), m ? m : scratch, spaceFor(d), f);
     }
-    if (s == 1003 && d == 1105) {
+    if (s == ColorManager::kProPhotoRGB && d == ColorManager::kToneDecodedProPhotoRGB) {
         if (!ProPhoto_to_LinearROM(S, D, f) || !applyInverseToneCurve(D, D, f))
             return false;
-        D.organization.SetColorSpace(1105);
+        D.organization.SetColorSpace(ColorManager::kToneDecodedProPhotoRGB);
         return true;
     }
-    if (s == 1003 && d == 1106)
+    if (s == ColorManager::kProPhotoRGB && d == ColorManager::kLinearRommRGB)
         return ProPhoto_to_LinearROM(S, D, f);
-    if (s == 1003 && d == 1000)
+    if (s == ColorManager::kProPhotoRGB && d == ColorManager::kSRGB)
         return ProPhoto_to_sRGB(S, D, f);
-    if (d == 1105 || d == 1106) {
-        if (!convertStandardSpaces(S, s, D, 1003, f))
+    if (d == ColorManager::kToneDecodedProPhotoRGB || d == ColorManager::kLinearRommRGB) {
+        if (!convertStandardSpaces(S, s, D, ColorManager::kProPhotoRGB, f))
             return false;
-        if (d == 1106)
+        if (d == ColorManager::kLinearRommRGB)
             return ProPhoto_to_LinearROM(D, D, f);
-        if (D.organization.colorSpace != 1003 && D.organization.colorSpace != 5000)
-            D.organization.SetColorSpace(1003);
+        if (D.organization.colorSpace != ColorManager::kProPhotoRGB
+            && D.organization.colorSpace != PixelOrganization::kColorSpaceEmbeddedProfile)
+            D.organization.SetColorSpace(ColorManager::kProPhotoRGB);
         return ProPhoto_to_ToneDecoded(D, D, f);
     }
     return convertStandardSpaces(S, s, D, d, f);
@@ -349,14 +352,14 @@ bool ColorSpaceConversion::ProPhoto_to_Wide(const BFImageBuffer& s, BFImageBuffe
 
 bool ColorSpaceConversion::ProPhoto_to_sRGB(const BFImageBuffer& s, BFImageBuffer& d, bool f)
 {
-    if (s.organization.colorSpace != 1003)
+    if (s.organization.colorSpace != ColorManager::kProPhotoRGB)
         return false;
     if (!can_convert_space_image(s.bytesPerSample, d.bytesPerSample, s.organization.colorChannels,
                                  d.organization.colorChannels)
         || s.organization.colorChannels != d.organization.colorChannels
         || (d.organization.hasAlpha && !s.organization.hasAlpha))
         return false;
-    d.organization.SetColorSpace(1000);
+    d.organization.SetColorSpace(ColorManager::kSRGB);
     return convert_space_image(s, d, ProPhoto_space.to_linear.data(), mat_ProPhoto_to_sRGB, sRGB_space, f);
 }
 
@@ -490,7 +493,7 @@ bool ColorSpaceConversion::ProPhoto_to_LinearROM(const BFImageBuffer& s, BFImage
 
 bool ColorSpaceConversion::LinearROM_to_ProPhoto(const BFImageBuffer& s, BFImageBuffer& d, bool f)
 {
-    if (s.organization.colorSpace != 1106 || !sameFloatLayout(s, d))
+    if (s.organization.colorSpace != ColorManager::kLinearRommRGB || !sameFloatLayout(s, d))
         return false;
     tableRows(*this, s, d, ProPhoto_space.from_linear.data(), 1.0f);
     return f ? copy_opacity(s, d) : true;
@@ -499,13 +502,15 @@ bool ColorSpaceConversion::LinearROM_to_ProPhoto(const BFImageBuffer& s, BFImage
 bool ColorSpaceConversion::applyInverseToneCurve(const BFImageBuffer& s, BFImageBuffer& d, bool f)
 {
     // Every check comes before the destination is relabelled.
-    if ((s.organization.colorSpace != 1003 && s.organization.colorSpace != 5000) || !curveLayout(s, d))
+    if ((s.organization.colorSpace != ColorManager::kProPhotoRGB
+         && s.organization.colorSpace != PixelOrganization::kColorSpaceEmbeddedProfile)
+        || !curveLayout(s, d))
         return false;
     curveRows(*this, s, d, curve_space.to_linear, curve_space.to_linear_16);
     if (f && s.organization.hasAlpha && !copy_opacity(s, d))
         return false;
     d.maxValue = RLSE_code_max;
-    d.organization.SetColorSpace(1103);
+    d.organization.SetColorSpace(ColorManager::kLinearProPhotoRGB);
     return true;
 }
 
@@ -522,19 +527,20 @@ bool ColorSpaceConversion::applyToneCurve(const BFImageBuffer& s, BFImageBuffer&
 
 bool ColorSpaceConversion::ProPhoto_to_ToneDecoded(const BFImageBuffer& s, BFImageBuffer& d, bool f)
 {
-    if (d.organization.colorSpace != 1003 && d.organization.colorSpace != 5000)
+    if (d.organization.colorSpace != ColorManager::kProPhotoRGB
+        && d.organization.colorSpace != PixelOrganization::kColorSpaceEmbeddedProfile)
         return false;
     if (!ProPhoto_to_LinearROM(s, d, f) || !applyInverseToneCurve(d, d, f))
         return false;
-    d.organization.SetColorSpace(1105);
+    d.organization.SetColorSpace(ColorManager::kToneDecodedProPhotoRGB);
     return true;
 }
 
 bool ColorSpaceConversion::ToneDecoded_to_LinearROM(const BFImageBuffer& s, BFImageBuffer& d, bool f)
 {
-    if (s.organization.colorSpace != 1105 || !applyToneCurve(s, d, f))
+    if (s.organization.colorSpace != ColorManager::kToneDecodedProPhotoRGB || !applyToneCurve(s, d, f))
         return false;
-    d.organization.SetColorSpace(1106);
+    d.organization.SetColorSpace(ColorManager::kLinearRommRGB);
     return true;
 }
 
@@ -542,10 +548,10 @@ bool ColorSpaceConversion::ToneDecoded_to_ProPhoto(const BFImageBuffer& s, BFIma
 {
     if (!sameFloatLayout(s, d) || !applyToneCurve(s, d, f))
         return false;
-    d.organization.SetColorSpace(1106);
+    d.organization.SetColorSpace(ColorManager::kLinearRommRGB);
     if (!LinearROM_to_ProPhoto(d, d, f))
         return false;
-    d.organization.SetColorSpace(1003);
+    d.organization.SetColorSpace(ColorManager::kProPhotoRGB);
     return true;
 }
 

@@ -2,6 +2,7 @@
 #include "ColorSpaceConversion.h"
 
 #include "BFImageBuffer.h"
+#include "ColorManager.h"
 #include "ColorSpaceRows.h"
 
 #include <algorithm>
@@ -33,7 +34,13 @@ bool sameLayout(const BFImageBuffer& s, const BFImageBuffer& d)
 bool inLinearProPhotoFamily(int code)
 {
     switch (code) {
-    case 1103: case 1105: case 1106: case 1107: case 1108: case 1111: case 1112:
+    case ColorManager::kLinearProPhotoRGB:
+    case ColorManager::kToneDecodedProPhotoRGB:
+    case ColorManager::kLinearRommRGB:
+    case ColorManager::kRLSE:
+    case ColorManager::kRLSELcc:
+    case ColorManager::kRLSELccMean:
+    case ColorManager::kRLSELccOrtho:
         return true;
     default:
         return false;
@@ -42,7 +49,7 @@ bool inLinearProPhotoFamily(int code)
 
 bool inXYZFamily(int code)
 {
-    return code >= 2001 && code <= 2004;
+    return code >= ColorManager::kCIEXYZ && code <= ColorManager::kCIELUV;
 }
 
 // Decoding of one value through a space record, with its exact-power dark end.
@@ -134,34 +141,35 @@ const float* ColorSpaceConversion::pairMatrix(int sourceCode, int destinationCod
         multiplyMatrices(scratch, toDestination, fromSource);
         return nullptr;
     };
-    const bool sourceProPhoto = sourceCode == 1003 || inLinearProPhotoFamily(sourceCode);
-    const bool destinationProPhoto = destinationCode == 1003 || inLinearProPhotoFamily(destinationCode);
+    const bool sourceProPhoto = sourceCode == ColorManager::kProPhotoRGB || inLinearProPhotoFamily(sourceCode);
+    const bool destinationProPhoto =
+        destinationCode == ColorManager::kProPhotoRGB || inLinearProPhotoFamily(destinationCode);
     const bool destinationXYZ = inXYZFamily(destinationCode);
     switch (sourceCode) {
-    case 1000:
-        if (destinationCode == 1002)
+    case ColorManager::kSRGB:
+        if (destinationCode == ColorManager::kAdobeRGB)
             return product(mat_XYZ_to_Adobe_D65, mat_sRGB_D65_to_XYZ);
         if (destinationProPhoto)
             return mat_sRGB_to_ProPhoto;
-        if (destinationCode == 1005)
+        if (destinationCode == ColorManager::kWideGamutRGB)
             return product(mat_XYZ_to_WideGamut, mat_sRGB_D50_to_XYZ);
         if (destinationXYZ)
             return mat_sRGB_D50_to_XYZ;
         return nullptr;
-    case 1002:
-        if (destinationCode == 1000)
+    case ColorManager::kAdobeRGB:
+        if (destinationCode == ColorManager::kSRGB)
             return product(mat_XYZ_to_sRGB_D65, mat_Adobe_D65_to_XYZ);
         if (destinationProPhoto)
             return mat_Adobe_to_ProPhoto;
-        if (destinationCode == 1005)
+        if (destinationCode == ColorManager::kWideGamutRGB)
             return product(mat_XYZ_to_WideGamut, mat_Adobe_D50_to_XYZ);
         if (destinationXYZ)
             return mat_Adobe_D50_to_XYZ;
         return nullptr;
-    case 1005:
-        if (destinationCode == 1000)
+    case ColorManager::kWideGamutRGB:
+        if (destinationCode == ColorManager::kSRGB)
             return product(mat_XYZ_to_sRGB_D50, mat_WideGamut_to_XYZ);
-        if (destinationCode == 1002)
+        if (destinationCode == ColorManager::kAdobeRGB)
             return product(mat_XYZ_to_Adobe_D50, mat_WideGamut_to_XYZ);
         if (destinationProPhoto)
             return mat_Wide_to_ProPhoto;
@@ -173,17 +181,17 @@ const float* ColorSpaceConversion::pairMatrix(int sourceCode, int destinationCod
     }
     if (sourceProPhoto) {
         switch (destinationCode) {
-        case 1000: return mat_ProPhoto_to_sRGB;
-        case 1002: return mat_ProPhoto_to_Adobe;
-        case 1005: return mat_ProPhoto_to_Wide;
+        case ColorManager::kSRGB: return mat_ProPhoto_to_sRGB;
+        case ColorManager::kAdobeRGB: return mat_ProPhoto_to_Adobe;
+        case ColorManager::kWideGamutRGB: return mat_ProPhoto_to_Wide;
         default: return destinationXYZ ? mat_ProPhoto_to_XYZ : nullptr;
         }
     }
     if (inXYZFamily(sourceCode)) {
         switch (destinationCode) {
-        case 1000: return mat_XYZ_to_sRGB_D50;
-        case 1002: return mat_XYZ_to_Adobe_D50;
-        case 1005: return mat_XYZ_to_WideGamut;
+        case ColorManager::kSRGB: return mat_XYZ_to_sRGB_D50;
+        case ColorManager::kAdobeRGB: return mat_XYZ_to_Adobe_D50;
+        case ColorManager::kWideGamutRGB: return mat_XYZ_to_WideGamut;
         default: return destinationProPhoto ? mat_XYZ_to_ProPhoto : nullptr;
         }
     }
@@ -473,45 +481,45 @@ bool ColorSpaceConversion::convertInPlace(BFImageBuffer& buffer, int fromCode, i
         const GenericSpace* encode;
     };
     const Direct direct[] = {
-        {1003, 1000, &ProPhoto_space, mat_ProPhoto_to_sRGB, &sRGB_space},
-        {1000, 1003, &sRGB_space, mat_sRGB_to_ProPhoto, &ProPhoto_space},
-        {1003, 1002, &ProPhoto_space, mat_ProPhoto_to_Adobe, &Adobe_space},
-        {1002, 1003, &Adobe_space, mat_Adobe_to_ProPhoto, &ProPhoto_space},
-        {1003, 1005, &ProPhoto_space, mat_ProPhoto_to_Wide, &Wide_space},
-        {1005, 1003, &Wide_space, mat_Wide_to_ProPhoto, &ProPhoto_space},
+        {ColorManager::kProPhotoRGB, ColorManager::kSRGB, &ProPhoto_space, mat_ProPhoto_to_sRGB, &sRGB_space},
+        {ColorManager::kSRGB, ColorManager::kProPhotoRGB, &sRGB_space, mat_sRGB_to_ProPhoto, &ProPhoto_space},
+        {ColorManager::kProPhotoRGB, ColorManager::kAdobeRGB, &ProPhoto_space, mat_ProPhoto_to_Adobe, &Adobe_space},
+        {ColorManager::kAdobeRGB, ColorManager::kProPhotoRGB, &Adobe_space, mat_Adobe_to_ProPhoto, &ProPhoto_space},
+        {ColorManager::kProPhotoRGB, ColorManager::kWideGamutRGB, &ProPhoto_space, mat_ProPhoto_to_Wide, &Wide_space},
+        {ColorManager::kWideGamutRGB, ColorManager::kProPhotoRGB, &Wide_space, mat_Wide_to_ProPhoto, &ProPhoto_space},
     };
     for (const Direct& pair : direct) {
         if (pair.from != fromCode || pair.to != toCode)
             continue;
-        if (fromCode == 1003 && toCode == 1000) {
-            if (buffer.organization.colorSpace != 1003)
+        if (fromCode == ColorManager::kProPhotoRGB && toCode == ColorManager::kSRGB) {
+            if (buffer.organization.colorSpace != ColorManager::kProPhotoRGB)
                 return false;
             if (!can_convert_space_image(buffer.bytesPerSample, buffer.bytesPerSample,
                                          buffer.organization.colorChannels, buffer.organization.colorChannels))
                 return false;
-            buffer.organization.SetColorSpace(1000);
+            buffer.organization.SetColorSpace(ColorManager::kSRGB);
         }
         return convert_space_image(buffer, buffer, pair.decode->to_linear.data(), pair.matrix, *pair.encode, false);
     }
 
     const auto space = [&](int code) -> const GenericSpace* {
         switch (code) {
-        case 1000: return &sRGB_space;
-        case 1002: return &Adobe_space;
-        case 1003: return &ProPhoto_space;
-        case 1005: return &Wide_space;
+        case ColorManager::kSRGB: return &sRGB_space;
+        case ColorManager::kAdobeRGB: return &Adobe_space;
+        case ColorManager::kProPhotoRGB: return &ProPhoto_space;
+        case ColorManager::kWideGamutRGB: return &Wide_space;
         default: return nullptr;
         }
     };
     if (const GenericSpace* from = space(fromCode))
         generic_space_to_XYZ(buffer, buffer, from->to_linear.data(), from->to_XYZ, false);
-    else if (fromCode == 2002)
+    else if (fromCode == ColorManager::kCIELAB)
         LAB_to_XYZ(buffer, buffer, false);
-    else if (fromCode == 2003)
+    else if (fromCode == ColorManager::kCIELCh)
         LCH_to_XYZ(buffer, buffer, false);
-    if (toCode == 2002)
+    if (toCode == ColorManager::kCIELAB)
         XYZ_to_LAB(buffer, buffer, false);
-    else if (toCode == 2003)
+    else if (toCode == ColorManager::kCIELCh)
         XYZ_to_LCH(buffer, buffer, false);
     else if (const GenericSpace* to = space(toCode))
         generic_XYZ_to_space(buffer, buffer, to->from_linear.data(), to->from_XYZ, false);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PixelOrganization.h"
+
 #include <cstdint>
 
 // A colour transform written out as three input curves, a 3x3 matrix with an
@@ -9,8 +11,8 @@
 // offset belong to whoever made the description.
 struct MatrixShaperDescription
 {
-    int sourceColorSpace = 9999;
-    int destinationColorSpace = 9999;
+    int sourceColorSpace = PixelOrganization::kColorSpaceUnassigned;
+    int destinationColorSpace = PixelOrganization::kColorSpaceUnassigned;
 
     int inputCurveUsed[3] = {0, 0, 0};
     const uint16_t* inputCurveTable[3] = {nullptr, nullptr, nullptr};
