@@ -1,10 +1,13 @@
 #include "HEIFImageIO2.h"
 #include "ColorManager.h"
+#include "HeifCodedSizeCheck.h"
 
 #include "ImageOrientation.h"
 #include "ProgressAbortDelegate.h"
 
 #include <QByteArray>
+#include <QDebug>
+#include <QFile>
 
 #include <exiv2/exiv2.hpp>
 #include <libheif/heif.h>
@@ -38,6 +41,8 @@ HEIFImageIO2::HEIFImageIO2(const QString& p)
         openError_ = heif_error_Memory_allocation_error;
         return;
     }
+    if (!sizesAreSound())
+        return;
     const QByteArray name = path.toUtf8();
     heif_error error = heif_context_read_from_file(context_, name.constData(), nullptr);
     if (error.code == heif_error_Ok)
@@ -59,6 +64,25 @@ HEIFImageIO2::HEIFImageIO2(const QString& p)
     }
 }
 
+bool HEIFImageIO2::sizesAreSound()
+{
+    // libheif allocates a decoded picture at the size its stream declares, so
+    // sizes are checked from the file's bytes before anything is decoded.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() <= 0)
+        return true; // libheif reports the missing or empty file itself
+    const qint64 size = file.size();
+    const uchar* bytes = file.map(0, size);
+    const std::string refusal =
+        bytes ? HeifCodedSizeCheck::check(bytes, size_t(size), kMaxPixels) : std::string("the file cannot be mapped");
+    if (refusal.empty())
+        return true;
+    qWarning().noquote() << "HEIF file refused:" << path << "-" << QString::fromStdString(refusal);
+    sizeRefused_ = true;
+    openError_ = heif_error_Invalid_input;
+    return false;
+}
+
 HEIFImageIO2::~HEIFImageIO2()
 {
     if (primary_)
@@ -75,6 +99,10 @@ void HEIFImageIO2::setSaveOptions(const ImageSaveOptions& options)
 ReadImageResult HEIFImageIO2::readImageSize(QSize& size, bool)
 {
     ReadImageResult result;
+    if (sizeRefused_) {
+        result.fail(Reason::CorruptData, Info::DecoderError);
+        return result;
+    }
     if (openError_ != 0 || !primary_)
         return result;
     size = QSize(width_, height_);
@@ -86,6 +114,10 @@ ReadImageResult HEIFImageIO2::readImage(BFImageBufferPtr& output, const ReadImag
 {
     ReadImageResult result;
     output.reset();
+    if (sizeRefused_) {
+        result.fail(Reason::CorruptData, Info::DecoderError);
+        return result;
+    }
     if (openError_ != 0 || !primary_)
         return result;
     if (options.progress && options.progress->AbortRequested()) {

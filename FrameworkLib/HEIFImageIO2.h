@@ -33,14 +33,19 @@ public:
     bool readExif(Exiv2::ExifData& exif);
 
     // libheif's error code of opening; 0 when the file and its primary image
-    // were opened.
+    // were opened; libheif's invalid-input code when the file was refused for its sizes.
     int openErrorCode() const { return openError_; }
 
 private:
+    // False, with a log line, when the file declares a picture larger than its
+    // image or than a reader takes.
+    bool sizesAreSound();
+
     ImageSaveOptions saveOptions_;
     heif_context* context_ = nullptr;
     heif_image_handle* primary_ = nullptr;
     int openError_ = 0;
+    bool sizeRefused_ = false;
     int openSubError_ = 0;
     int width_ = 0;
     int height_ = 0;

@@ -393,6 +393,9 @@ TEST_F(HEIFImageIO2Test, DamagedAndMissingFilesFailWithoutImage)
         {"short.heic", bytes.left(bytes.size() - 30), true},
         {"flipped.heic", flipped, true},
     };
+    // A file whose boxes do not hold together is refused before libheif sees it.
+    ReadImageResult refused;
+    refused.fail(ReadImageFailReason::CorruptData, ReadImageFailInfo::DecoderError);
     for (const Case& c : cases) {
         const QString path = dir.filePath(QString::fromLatin1(c.name));
         if (c.write) {
@@ -414,7 +417,7 @@ TEST_F(HEIFImageIO2Test, DamagedAndMissingFilesFailWithoutImage)
                 EXPECT_EQ(output->Width(), 64) << c.name;
                 EXPECT_EQ(output->Height(), 48) << c.name;
             } else {
-                EXPECT_EQ(result, ReadImageResult()) << c.name;
+                EXPECT_TRUE(result == ReadImageResult() || result == refused) << c.name;
                 EXPECT_FALSE(output) << c.name;
             }
         }
@@ -423,7 +426,8 @@ TEST_F(HEIFImageIO2Test, DamagedAndMissingFilesFailWithoutImage)
             HEIFImageIO2 reader(path);
             EXPECT_NE(reader.openErrorCode(), 0) << c.name;
             QSize size(7, 7);
-            EXPECT_EQ(reader.readImageSize(size, false), ReadImageResult()) << c.name;
+            const ReadImageResult sizeResult = reader.readImageSize(size, false);
+            EXPECT_TRUE(sizeResult == ReadImageResult() || sizeResult == refused) << c.name;
             EXPECT_EQ(size, QSize(7, 7)) << c.name;
             Exiv2::ExifData exif;
             EXPECT_FALSE(reader.readExif(exif)) << c.name;
