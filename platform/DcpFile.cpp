@@ -197,10 +197,10 @@ bool parse(const std::vector<uint8_t>& bytes, DngCameraProfile& profile)
     d.text(ProfileCopyright, profile.copyright);
     d.text(UniqueCameraModel, profile.uniqueCameraModel);
     d.text(ProfileCalibrationSignature, profile.calibrationSignature);
-    profile.embedPolicy = int(d.number(ProfileEmbedPolicy, 0.0));
-    profile.calibrationIlluminant1 = int(d.number(CalibrationIlluminant1, 0.0));
-    profile.calibrationIlluminant2 = int(d.number(CalibrationIlluminant2, 0.0));
-    profile.defaultBlackRender = int(d.number(DefaultBlackRender, 0.0));
+    profile.embedPolicy = d.wholeNumber(ProfileEmbedPolicy, 0, 65535, 0);
+    profile.calibrationIlluminant1 = d.wholeNumber(CalibrationIlluminant1, 0, 65535, 0);
+    profile.calibrationIlluminant2 = d.wholeNumber(CalibrationIlluminant2, 0, 65535, 0);
+    profile.defaultBlackRender = d.wholeNumber(DefaultBlackRender, 0, 65535, 0);
     double const offset = d.number(BaselineExposureOffset, 0.0);
     profile.baselineExposureOffset = std::isfinite(offset) ? offset : 0.0;
 

@@ -78,3 +78,32 @@ TEST(DcpFile, DamagedBytesAreNoProfile)
     DngCameraProfile back;
     EXPECT_FALSE(DcpFile::parse({}, back));
 }
+
+// A whole-number tag whose value fits no int (an illuminant of 2^32 - 1 as
+// a LONG) reads as unset instead of overflowing the conversion.
+TEST(DcpFile, OutOfRangeWholeNumbersReadAsUnset)
+{
+    DngCameraProfile profile;
+    profile.colorMatrix1 = DngMatrix(3, 3, {1, 0, 0, 0, 1, 0, 0, 0, 1});
+    profile.calibrationIlluminant1 = 17;
+    std::vector<uint8_t> bytes = DcpFile::encode(profile);
+
+    const uint32_t ifd = bytes[4] | bytes[5] << 8 | bytes[6] << 16 | uint32_t(bytes[7]) << 24;
+    const int count = bytes[ifd] | bytes[ifd + 1] << 8;
+    bool patched = false;
+    for (int i = 0; i < count; ++i) {
+        uint8_t* entry = &bytes[ifd + 2 + 12 * i];
+        if ((entry[0] | entry[1] << 8) != 50778)  // CalibrationIlluminant1
+            continue;
+        entry[2] = 4;  // LONG
+        entry[3] = 0;
+        for (int k = 8; k < 12; ++k)
+            entry[k] = 0xFF;
+        patched = true;
+    }
+    ASSERT_TRUE(patched);
+
+    DngCameraProfile back;
+    ASSERT_TRUE(DcpFile::parse(bytes, back));
+    EXPECT_EQ(back.calibrationIlluminant1, 0);
+}
