@@ -64,9 +64,7 @@ void addEdit(Values& values, const MediaItem& item, DBIdProvider& ids, bool with
     values.insert(QStringLiteral(":virtualfileid"),
                   item.virtualFileId().isRoot() ? QVariant(QVariant::String) : QVariant(item.virtualFileId().toString()));
     values.insert(QStringLiteral(":edittime"), utc(item.editTime()));
-    values.insert(QStringLiteral(":cachedvirtualpaths"), QString());
-    values.insert(QStringLiteral(":virtualpatheditids"), QVariantList());
-    values.insert(QStringLiteral(":searchvirtualpaths"), QString());
+    addVirtualPaths(values, item, ids);
 
     const auto* image = dynamic_cast<const ImageMediaItem*>(&item);
     if (!image)
@@ -89,6 +87,13 @@ void addEdit(Values& values, const MediaItem& item, DBIdProvider& ids, bool with
     }
     values.insert(QStringLiteral(":cachededitattributes"), DBUtil::cachedEditAttributesString(*image, ids, lists));
     storeLists(values, lists);
+}
+
+void addVirtualPaths(Values& values, const MediaItem&, const DBIdProvider&)
+{
+    values.insert(QStringLiteral(":cachedvirtualpaths"), QString());
+    values.insert(QStringLiteral(":virtualpatheditids"), QVariantList());
+    values.insert(QStringLiteral(":searchvirtualpaths"), QString());
 }
 
 void addCaptureValues(Values& values, const ImageMediaItem& image, DBIdProvider& ids, DBUtil::AttributeLists& lists)

@@ -22,6 +22,9 @@ void addMediaFile(Values& values, const MediaItem& item);
 // values allocated in ids) and the attribute search words. withMedia adds
 // the media row's capture values and attributes as well.
 void addEdit(Values& values, const MediaItem& item, DBIdProvider& ids, bool withMedia);
+// The item's virtual paths: the cached id text, the ids in step and the
+// search row's path words. Paths without an id in ids are left out.
+void addVirtualPaths(Values& values, const MediaItem& item, const DBIdProvider& ids);
 // The media row's capture values and attribute ids, and the attribute words.
 void addMediaValues(Values& values, const MediaItem& item, DBIdProvider& ids);
 

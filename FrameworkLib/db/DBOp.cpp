@@ -9,12 +9,14 @@
 #include "DBOpUpdateMedias.h"
 #include "DBOpDeleteMediaItems.h"
 #include "DBOpMoveMediaItems.h"
+#include "DBOpUnwritableChange.h"
+#include "DBOpUpdateEditFields.h"
+#include "DBOpUpdateEditFieldsParamsType.h"
 #include "DBOpUpdateEdits.h"
 #include "DBOpUpdateMediaFiles.h"
 #include "DBOpUpdateSidecars.h"
 #include "DBQuery.h"
 #include "DBQueryGroup.h"
-#include "LogToConsole.h"
 
 #include <QCoreApplication>
 
@@ -74,6 +76,23 @@ void DBOp::runAllSync(const QList<DBOp*>& ops)
         runSync(op);
 }
 
+namespace {
+
+// The parameter record of an extra value: held as it is, or converted; a
+// value that does not convert gives an empty record.
+template <typename T>
+T extraValue(const QVariant& extra)
+{
+    if (extra.userType() == qMetaTypeId<T>())
+        return extra.value<T>();
+    QVariant converted = extra;
+    if (!converted.convert(qMetaTypeId<T>()))
+        return T();
+    return converted.value<T>();
+}
+
+} // namespace
+
 QList<DBOp*> DBOp::createOperations(DBIdProvider& ids, DBOperationType kind, const MediaList& items,
                                     const QVariant& extra, QObject* parent)
 {
@@ -114,6 +133,14 @@ QList<DBOp*> DBOp::createOperations(DBIdProvider& ids, DBOperationType kind, con
     case DBOpUpdateEdit:
         ops << new DBOpUpdateEdits(ids, uniqueMediaItems(items), parent);
         break;
+    case DBOpUpdateFields: {
+        const auto fields = extraValue<DBOpUpdateEditFieldsParamsType>(extra);
+        if (fields.isEmpty() && !items.isEmpty())
+            ops << new DBOpUnwritableChange(kind, items, QStringLiteral("the change names no field"), parent);
+        else if (!fields.isEmpty())
+            ops << new DBOpUpdateEditFields(ids, items, fields, parent);
+        break;
+    }
     case DBOpUpdateSidecar:
         ops << new DBOpUpdateSidecars(DBIdProvider(), uniqueMediaItems(items), parent);
         break;
@@ -124,9 +151,7 @@ QList<DBOp*> DBOp::createOperations(DBIdProvider& ids, DBOperationType kind, con
         ops << new DBOpMoveMediaItems(DBIdProvider(), uniqueMediaItems(items), parent);
         break;
     default:
-        LogToConsole(QStringLiteral("DBOp::createOperations: changes of kind %1 are not written to the catalog in "
-                                    "this program; the change is dropped.")
-                         .arg(int(kind)));
+        ops << new DBOpUnwritableChange(kind, items, QStringLiteral("the catalog knows no such change"), parent);
         break;
     }
     return ops;

@@ -26,6 +26,9 @@ public:
     // The items whose change did not reach the catalog (a failed statement
     // rolled back, or work the catalog could not take).
     virtual MediaList failedMediaItems() const { return {}; }
+    // Whether some of the change did not reach the catalog; read it once
+    // done() has come.
+    virtual bool hasFailed() const { return !failedMediaItems().isEmpty(); }
 
     bool isRunning() const { return m_running; }
     int priority() const { return m_priority; }

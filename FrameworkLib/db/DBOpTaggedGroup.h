@@ -18,6 +18,7 @@ public:
 
     // The tags whose query did not reach the catalog.
     QStringList failedTags() const { return m_failed; }
+    bool hasFailed() const override { return !m_failed.isEmpty() || DBOp::hasFailed(); }
 
 protected:
     void addTaggedQuery(DBQueryGroup& group, const DBQuery& query, const DBQueryValues& values, const QString& tag);

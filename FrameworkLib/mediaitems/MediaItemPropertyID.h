@@ -3,12 +3,39 @@
 // Ids of the properties an item answers by id: four-character codes read
 // big-endian. The image properties all start with "exi".
 enum MediaItemPropertyID : int {
+    MPR_FileName = 0x65786966,           // 'exif'
+    MPR_FilePath = 0x65786967,
+    MPR_Path = 0x65786968,               // the folder
+    MPR_FileExtension = 0x65786969,
+    MPR_FileModificationTime = 0x6578696A,
     MPR_CaptureTime = 0x6578696C,        // 'exil'
     MPR_WhiteXY = 0x6578696D,            // 'exim'
     MPR_EditedCaptureTime = 0x6578696E,  // 'exin'
     MPR_UncroppedSize = 0x6578696F,      // 'exio'
     MPR_Dimensions = 0x65786970,         // 'exip', the cropped size; read-only
-    MPR_Orientation = 0x65786981,
+    MPR_EditTime = 0x65786971,
+    MPR_OverallValidity = 0x65786972,
+    MPR_FileType = 0x65786973,
+    MPR_EditHistory = 0x65786976,
+    MPR_FileSize = 0x65786978,
+    MPR_VirtualPaths = 0x65786979,       // 'exiy'
+    MPR_Keywords = 0x6578697A,
+    MPR_Collections = 0x6578697B,
+    MPR_Query = 0x6578697C,
+    // Catalog attribute a (1 to 22) is the property base + a.
+    MPR_DatabaseAttributesBase = 0x6578697D,
+    MPR_Name = 0x6578697E,
+    MPR_Title = 0x6578697F,
+    MPR_Description = 0x65786980,
+    MPR_Orientation = 0x65786981,        // the orientation at capture
+    MPR_OriginalOrientation = MPR_Orientation,
+    MPR_StarRating = 0x65786982,
+    MPR_ColorLabel = 0x65786983,
+    MPR_PickFlag = 0x65786984,
+    MPR_CopyrightString = 0x65786985,
+    MPR_ContactName = 0x65786986,
+    MPR_ContactAddress = 0x65786987,
+    MPR_ContactEMail = 0x65786988,
     MPR_CameraMake = 0x65786989,
     MPR_CameraModel = 0x6578698A,
     MPR_LensName = 0x6578698B,
@@ -20,7 +47,10 @@ enum MediaItemPropertyID : int {
     MPR_CameraSerial = 0x65786991,
     MPR_AuxiliaryText = 0x65786992,
     MPR_Flash = 0x65786993,
+    MPR_DatabaseAttributesLast = 0x65786994,
     MPR_FocusDistance = 0x6578699C,
     MPR_Brightness = 0x6578699D,
     MPR_CamNeutral = 0x6578699E,
+    MPR_FileValidity = 0x6578699F,
+    MPR_SidecarValidity = 0x657869A0,
 };

@@ -4,6 +4,7 @@
 #include "DBOp.h"
 #include "DBOpGetFolders.h"
 #include "DBOpMoveAllParamsType.h"
+#include "DBOpUpdateEditFieldsParamsType.h"
 #include "DBOpsBuffer.h"
 #include "DBUtil.h"
 #include "Database.h"
@@ -76,6 +77,7 @@ protected:
         QObject::connect(m_buffer.get(), &DBOpsBuffer::dbOpDone, [this](DBOp* op) {
             m_committed += op->committedMediaItems().size();
             m_failed += op->failedMediaItems();
+            m_failedOps += op->hasFailed() ? 1 : 0;
             ++m_done;
         });
     }
@@ -95,6 +97,17 @@ protected:
     {
         const int before = m_done;
         m_buffer->queueChange(kind, items);
+        ASSERT_TRUE(waitFor([&] { return m_done > before && !m_buffer->hasPendingChanges(); }));
+    }
+
+    // The same with an extra value.
+    void change(DBOperationType kind, const MediaList& items, const QVariant& extra)
+    {
+        const int before = m_done;
+        if (items.isEmpty())
+            m_buffer->queueChange(kind, extra);
+        else
+            m_buffer->queueChange(kind, items, extra);
         ASSERT_TRUE(waitFor([&] { return m_done > before && !m_buffer->hasPendingChanges(); }));
     }
 
@@ -130,6 +143,7 @@ protected:
     std::unique_ptr<DBOpsBuffer> m_buffer;
     int m_done = 0;
     int m_committed = 0;
+    int m_failedOps = 0;
     MediaList m_failed;
 };
 
@@ -384,6 +398,63 @@ TEST_F(CatalogOperationsTest, AnUpdateWritesAMissingParametersRow)
     EXPECT_TRUE(load(QStringLiteral("/p/")).isEmpty());
     change(DBOpUpdateEdit, { copyOf(a) });
     EXPECT_EQ(load(QStringLiteral("/p/")).size(), 1);
+}
+
+// An edit-fields change rewrites the virtual-path fields and nothing else.
+TEST_F(CatalogOperationsTest, EditFieldsChangeRewritesOnlyTheVirtualPathFields)
+{
+    auto a = makeItem(QStringLiteral("/v/"), QStringLiteral("1.jpg"));
+    change(DBOpAdd, { a });
+    {
+        CatalogInspector catalog(mainFile());
+        ASSERT_TRUE(catalog.exec(QStringLiteral("INSERT INTO VirtualPathEdits (EditId, VirtualPathId) VALUES (?, 4), (?, 9)"),
+                                 { a->id().toString(), a->id().toString() }));
+        ASSERT_TRUE(catalog.exec(QStringLiteral("UPDATE Edits SET CachedVirtualPaths = '4,9'")));
+        ASSERT_TRUE(catalog.exec(QStringLiteral("UPDATE EditsSearch SET VirtualPaths = 'stalekeyword'")));
+    }
+    auto changed = copyOf(a);
+    changed->setStarRating(5);
+    change(DBOpUpdateFields, { changed }, QVariant::fromValue(DBOpUpdateEditFieldsParamsType { MPR_VirtualPaths }));
+    EXPECT_EQ(m_committed, 2);
+    EXPECT_EQ(m_failedOps, 0);
+    CatalogInspector catalog(mainFile());
+    EXPECT_EQ(catalog.value(QStringLiteral("SELECT COUNT(*) FROM VirtualPathEdits")).toInt(), 0);
+    EXPECT_EQ(catalog.value(QStringLiteral("SELECT CachedVirtualPaths FROM Edits")).toString(), QString());
+    EXPECT_TRUE(searchIds({ QStringLiteral("stalekeyword") }, 0).isEmpty());
+    // The star rating is no virtual-path field: the catalog keeps 3.
+    const auto loaded = load(QStringLiteral("/v/"));
+    ASSERT_EQ(loaded.size(), 1);
+    EXPECT_EQ(loaded.first()->starRating(), 3);
+}
+
+// A change the catalog cannot write ends as a failed operation with its
+// items listed, never as silence.
+TEST_F(CatalogOperationsTest, ChangesThatCannotBeWrittenAreReportedFailed)
+{
+    auto a = makeItem(QStringLiteral("/u/"), QStringLiteral("1.jpg"));
+    change(DBOpAdd, { a });
+    struct Case
+    {
+        DBOperationType kind;
+        QVariant extra;
+    };
+    const Case cases[] = {
+        { DBOperationType(12), QVariant() },
+        { DBOperationType(-1), QVariant() },
+        { DBOpUpdateFields, QVariant::fromValue(DBOpUpdateEditFieldsParamsType()) },
+        { DBOpUpdateFields, QVariant(QStringLiteral("no list")) },
+    };
+    for (const Case& c : cases) {
+        m_failed.clear();
+        m_failedOps = 0;
+        if (c.extra.isNull())
+            change(c.kind, { copyOf(a) });
+        else
+            change(c.kind, { copyOf(a) }, c.extra);
+        EXPECT_EQ(m_failedOps, 1) << int(c.kind);
+        ASSERT_EQ(m_failed.size(), 1) << int(c.kind);
+        EXPECT_EQ(m_failed.first()->id(), a->id());
+    }
 }
 
 TEST(SearchWords, FolderAndFileNameWords)

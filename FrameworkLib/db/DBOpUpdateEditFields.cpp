@@ -1,0 +1,73 @@
+#include "DBOpUpdateEditFields.h"
+
+#include "DBItemValues.h"
+#include "DBQueryBinding.h"
+
+using namespace DBQueryBinding;
+
+namespace {
+
+enum Statement { DropPathLinks = 0, LinkVirtualPath, UpdateSearchRow, UpdateEdit, Count };
+
+int bindWithEditId(BasicQueryGroup& s, int index, const Values& v, std::initializer_list<const char*> names)
+{
+    bind(s, index, v, names);
+    bindAs(s, index, ":editid", v.value(QStringLiteral(":id")));
+    return index;
+}
+
+// Search row, cached ids, old links, then one link per path.
+int step(BasicQueryGroup& s, int p, Values& v)
+{
+    switch (p) {
+    case -1:
+        return bindWithEditId(s, UpdateSearchRow, v, { ":searchvirtualpaths" });
+    case UpdateSearchRow:
+        return bindWithEditId(s, UpdateEdit, v, { ":cachedvirtualpaths" });
+    case UpdateEdit:
+        return bindWithEditId(s, DropPathLinks, v, {});
+    case DropPathLinks:
+    case LinkVirtualPath:
+        if (!listEmpty(v, ":virtualpatheditids")) {
+            bindAs(s, LinkVirtualPath, ":virtualpathid", takeFirst(v, ":virtualpatheditids"));
+            return bindWithEditId(s, LinkVirtualPath, v, {});
+        }
+        return Count;
+    default:
+        return Count;
+    }
+}
+
+} // namespace
+
+DBOpUpdateEditFields::DBOpUpdateEditFields(const DBIdProvider& cache, const MediaList& items,
+                                           const DBOpUpdateEditFieldsParamsType& fields, QObject* parent)
+    : DBOpMultiUpdate(cache, items, parent)
+    , m_fields(fields)
+{
+}
+
+QStringList DBOpUpdateEditFields::queryStrings() const
+{
+    static const QStringList statements {
+        QStringLiteral("DELETE FROM VirtualPathEdits WHERE EditId = :editid"),
+        QStringLiteral("INSERT INTO VirtualPathEdits (EditId, VirtualPathId) VALUES (:editid, :virtualpathid)"),
+        QStringLiteral("UPDATE EditsSearch SET VirtualPaths = :searchvirtualpaths WHERE rowid = (SELECT SearchId FROM "
+                       "Edits WHERE Id = :editid)"),
+        QStringLiteral("UPDATE Edits SET CachedVirtualPaths = :cachedvirtualpaths WHERE Id = :editid"),
+    };
+    return statements;
+}
+
+DBQuery::QueryLogic DBOpUpdateEditFields::queryLogic() const
+{
+    return &step;
+}
+
+QHash<QString, QVariant> DBOpUpdateEditFields::queryValues(const MediaItemPtr& item) const
+{
+    DBItemValues::Values values;
+    values.insert(QStringLiteral(":id"), item->id().toString());
+    DBItemValues::addVirtualPaths(values, *item, idProvider());
+    return values;
+}
