@@ -451,14 +451,14 @@ void BM_AccuracyXTrans(benchmark::State& state)
 
 BENCHMARK(BM_LSLCDFastFloat)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LibRawAhd24MP)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_DemosaicBayer)->DenseRange(0, 8)->DenseRange(10, 12)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_DemosaicBayer)->DenseRange(0, 12)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_DemosaicXTrans)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_AccuracyLibRawAhd)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_AccuracyLSLCDFastFloat)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_AccuracyAHDXTransFastFloat)->Unit(benchmark::kMillisecond)->Iterations(1);
 // Arguments: method, curve wrap (1 as the raw colour stage runs it, 0 off).
 BENCHMARK(BM_AccuracyBayer)
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12}, {1, 0}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK(BM_AccuracyXTrans)->ArgsProduct({{0, 1, 2, 3, 4}, {1, 0}})->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -1,6 +1,7 @@
 #include "DemosaicBayer.h"
 
 #include "BFImageBuffer.h"
+#include "BayerAmaze.h"
 #include "BayerBasicMethods.h"
 #include "BayerCrossBilateral.h"
 #include "BayerHomogeneity.h"
@@ -10,17 +11,7 @@
 #include "CfaWorkImage.h"
 #include "DemosaicCurveWrap.h"
 #include "DemosaicSupport.h"
-#include "LogToConsole.h"
 #include "WrapIndex.h"
-
-namespace {
-
-bool MethodAvailable(int32_t method)
-{
-    return method != 9;
-}
-
-}  // namespace
 
 bool DemosaicBayerMethod0(BFImageBuffer& buffer, CfaPattern pattern)
 {
@@ -70,11 +61,6 @@ bool DemosaicBayer(DemosaicOptions const& options, BFImageBuffer& buffer, CfaPat
     if (buffer.bytesPerSample != 2 || !NormaliseBayerPattern(pattern))
         return false;
     int32_t const chosen = (method >= 0 && method <= 12) ? method : 2;
-    if (!MethodAvailable(chosen))
-    {
-        LogToConsole(QStringLiteral("DemosaicBayer: method %1 is not available").arg(chosen));
-        return false;
-    }
     if (applyCurve)
         EncodeForDemosaic(buffer);
     bool ok = false;
@@ -94,10 +80,11 @@ bool DemosaicBayer(DemosaicOptions const& options, BFImageBuffer& buffer, CfaPat
         DemosaicBayerMethod10Pass(buffer, 0, pattern);
         ok = true;
         break;
-    case 8: {
+    case 8:
+    case 9: {
         CfaWorkImage work;
         work.load(buffer, copy);
-        ok = !work.failed && DemosaicBayerLmmse(work, false);
+        ok = !work.failed && (chosen == 8 ? DemosaicBayerLmmse(work, false) : DemosaicBayerAmaze(work));
         if (ok)
             work.store(buffer);
         work.release();

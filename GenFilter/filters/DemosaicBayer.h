@@ -15,11 +15,10 @@ class BFImageBuffer;
 // DemosaicToneTables), and runs the method chosen by number: 0 to 12, any
 // other number method 2.
 //
-// Built methods: 0 (cell copy), 1 and 2 (linear, gradient-corrected), 3
-// (homogeneity-directed), 4 to 7 (separable kernels), 8 (LMMSE), 10
-// (gradient-directed), 11 (cross-bilateral) and 12 (luma-chroma, the
-// production method). Method 9 is not available: the call returns false with
-// a log line and the buffer untouched, never another method's result.
+// Methods: 0 (cell copy), 1 and 2 (linear, gradient-corrected), 3
+// (homogeneity-directed), 4 to 7 (separable kernels), 8 (LMMSE), 9 (AMaZE),
+// 10 (gradient-directed), 11 (cross-bilateral) and 12 (luma-chroma, the
+// production method).
 bool DemosaicBayer(DemosaicOptions const& options, BFImageBuffer& buffer, CfaPattern pattern, int32_t method,
                    bool applyCurve);
 

@@ -12,6 +12,7 @@
 
 #include "AbortAtPoll.h"
 #include "BFImageBuffer.h"
+#include "BuiltInTestPicture.h"
 #include "DemosaicToneTables.h"
 #include "LSLCDReference.h"
 #include "NeverAbort.h"
@@ -174,44 +175,7 @@ TEST(LSLCDFastFloat, MosaicedColourImageComesBackCloseAwayFromEdges)
     EXPECT_LT(worst, 0.005);
 }
 
-// A full-colour picture made by another program: ImageMagick's built-in
-// "logo:" picture, softened by a one-pixel blur as a lens would leave it,
-// 16 bits a sample, as red, green, blue per pixel.
-// Empty when convert is not there.
-struct Picture
-{
-    int width = 0;
-    int height = 0;
-    std::vector<double> rgb;
-};
-
-Picture ConvertBuiltInPicture()
-{
-    Picture picture;
-    QProcess process;
-    process.start(QStringLiteral("convert"),
-                  {QStringLiteral("logo:"), QStringLiteral("-blur"), QStringLiteral("0x1"), QStringLiteral("-depth"), QStringLiteral("16"), QStringLiteral("ppm:-")});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return picture;
-    QByteArray const data = process.readAllStandardOutput();
-    int width = 0;
-    int height = 0;
-    int maximum = 0;
-    int headerLength = 0;
-    if (std::sscanf(data.constData(), "P6 %d %d %d%n", &width, &height, &maximum, &headerLength) != 3 ||
-        maximum != 65535)
-        return picture;
-    auto const* bytes = reinterpret_cast<const unsigned char*>(data.constData()) + headerLength + 1;
-    size_t const count = size_t(width) * size_t(height) * 3;
-    if (size_t(data.size()) < size_t(headerLength) + 1 + 2 * count)
-        return picture;
-    picture.width = width;
-    picture.height = height;
-    picture.rgb.resize(count);
-    for (size_t i = 0; i < count; ++i)
-        picture.rgb[i] = double(bytes[2 * i] << 8 | bytes[2 * i + 1]);
-    return picture;
-}
+using Picture = BuiltInTestPicture;
 
 BFImageBuffer MosaicOf(Picture const& picture, Pattern const& pattern)
 {

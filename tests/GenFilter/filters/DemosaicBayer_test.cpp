@@ -55,7 +55,6 @@ TEST(DemosaicBayer, RefusedInputsLeaveTheBufferUntouched)
         {"six rows", 2, CfaPattern(6, std::vector<int32_t>(6, 1)), 12},
         {"three greens", 2, {{1, 1}, {1, 0}}, 12},
         {"short row", 2, {{0, 1}, {1}}, 12},
-        {"method not built", 2, kRGGB, 9},
     };
     for (Case const& c : cases)
         for (bool curve : {false, true})
@@ -69,13 +68,6 @@ TEST(DemosaicBayer, RefusedInputsLeaveTheBufferUntouched)
                 untouched = untouched && bytes[i] == 0x5A;
             EXPECT_TRUE(untouched) << c.what;
         }
-    for (int method : {9})
-    {
-        BFImageBuffer b = Mosaic(area, kRGGB, Flat);
-        std::vector<uint16_t> const before = Samples(b);
-        EXPECT_FALSE(DemosaicBayer(options, b, kRGGB, method, true)) << method;
-        EXPECT_EQ(Samples(b), before) << method;
-    }
 }
 
 TEST(DemosaicBayer, NumbersOutsideTheTableRunMethodTwo)
