@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "AbortAtPoll.h"
 #include "ChromaBlendWeights.h"
+#include "RenderAbortException.h"
 
 TEST(PlaneFilters, RowEdgesKeepTheParityOfTheTaps)
 {
@@ -103,4 +107,72 @@ TEST(ChromaBlendWeights, EdgesAndStripes)
     std::vector<float> small(10), E(49, -1.0f);
     EXPECT_FALSE(ComputeChromaBlendWeights(small, small, small, 7, 7, E));
     EXPECT_EQ(E[0], -1.0f);
+}
+
+TEST(ChromaBlendWeights, ArrayFormChecksForAbortOnceItHasItsPlanes)
+{
+    int const w = 9, h = 9;
+    std::vector<float> M(81, 3.0f), C(81, 1.0f), E(81, -1.0f);
+    AbortAtPoll first(1);
+    EXPECT_THROW(ComputeChromaBlendWeights(M.data(), C.data(), C.data(), w, h, E.data(), first), RenderAbortException);
+    EXPECT_EQ(first.polls, 1);
+    for (float e : E)
+        EXPECT_EQ(e, -1.0f);
+    // The four checkpoints pass: the result is the vector form's.
+    AbortAtPoll late(5);
+    std::vector<float> fromVectors(81, -1.0f);
+    ASSERT_TRUE(ComputeChromaBlendWeights(M.data(), C.data(), C.data(), w, h, E.data(), late));
+    ASSERT_TRUE(ComputeChromaBlendWeights(M, C, C, w, h, fromVectors));
+    EXPECT_EQ(late.polls, 4);
+    EXPECT_EQ(E, fromVectors);
+}
+
+TEST(ChromaBlendWeights, FixedPointTwin)
+{
+    auto run = [](int w, int h, auto mosaic, auto c2h, auto c2v) {
+        std::vector<int32_t> M(size_t(w * h)), H(size_t(w * h)), V(size_t(w * h)), E(size_t(w * h), -1);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                M[size_t(y * w + x)] = mosaic(x, y);
+                H[size_t(y * w + x)] = c2h(x, y);
+                V[size_t(y * w + x)] = c2v(x, y);
+            }
+        EXPECT_TRUE(ComputeChromaBlendWeightsFixed(M.data(), H.data(), V.data(), w, h, E.data()));
+        return E;
+    };
+    auto zero = [](int, int) { return 0; };
+    // Too narrow, and flat: one half (5000) everywhere.
+    for (int32_t e : run(6, 40, [](int x, int) { return x * 100; }, zero, zero))
+        EXPECT_EQ(e, 5000);
+    for (int32_t e : run(12, 12, [](int, int) { return 20000; }, [](int, int) { return 300; }, zero))
+        EXPECT_EQ(e, 5000);
+    // Vertical stripes two wide: no vertical discrepancy, so wd =
+    // (discH + 1) 10000 / (discH + 2) = 9999 for any large discH, and with
+    // no chroma the variance cue sits at 5000 and cannot win: E = 1.
+    std::vector<int32_t> const stripes = run(7, 7, [](int x, int) { return x / 2 % 2 ? 1000 : 0; }, zero, zero);
+    EXPECT_EQ(stripes[24], 1);
+
+    // On the same 16-bit data the two forms agree to the fixed form's unit,
+    // except where the two cues come so close that the choice between them
+    // tips: a smooth field with texture, compared pixel by pixel.
+    int const w = 40, h = 40;
+    std::vector<float> Mf(size_t(w * h)), Hf(size_t(w * h)), Vf(size_t(w * h)), Ef(size_t(w * h));
+    auto m = [](int x, int y) { return 20000 + 37 * x + 23 * y + ((x * 7 + y * 13) % 11) * 90; };
+    auto ch = [](int x, int y) { return (x * 5 + y * 3) % 17 * 40 - 300; };
+    auto cv = [](int x, int y) { return (x * 3 + y * 11) % 13 * 50 - 250; };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            Mf[size_t(y * w + x)] = float(m(x, y));
+            Hf[size_t(y * w + x)] = float(ch(x, y));
+            Vf[size_t(y * w + x)] = float(cv(x, y));
+        }
+    ASSERT_TRUE(ComputeChromaBlendWeights(Mf, Hf, Vf, w, h, Ef));
+    std::vector<int32_t> const Ei = run(w, h, m, ch, cv);
+    int close = 0;
+    for (size_t i = 0; i < Ef.size(); ++i)
+        if (std::fabs(Ef[i] - Ei[i] / 10000.0f) <= 0.0005f)
+            ++close;
+    EXPECT_GE(close, int(Ef.size()) * 98 / 100);
 }
