@@ -1,0 +1,128 @@
+#include "AppEnvironment.h"
+
+#include "ProductFolders.h"
+
+#include <QFileInfo>
+#include <QLocale>
+#include <QMutexLocker>
+#include <QStorageInfo>
+
+AppEnvironment &AppEnvironment::instance()
+{
+    static AppEnvironment environment;
+    return environment;
+}
+
+AppEnvironment::AppEnvironment()
+    : m_systemApplicationSupportPath(QStringLiteral("/usr/local/share"))
+    , m_localeName(normalizeLocaleName(QLocale::system().name()))
+    // Where udisks, the desktop and older mounters put removable volumes.
+    , m_removableMountPatterns({QStringLiteral("/media/*"), QStringLiteral("/media/*/*"),
+                                QStringLiteral("/run/media/*/*"), QStringLiteral("/Volumes/*")})
+{
+}
+
+QString AppEnvironment::systemApplicationSupportPath() const
+{
+    return m_systemApplicationSupportPath;
+}
+
+void AppEnvironment::setSystemApplicationSupportPath(const QString &path)
+{
+    m_systemApplicationSupportPath = path;
+}
+
+QString AppEnvironment::userApplicationSupportPath() const
+{
+    QMutexLocker lock(&m_userPathMutex);
+    if (m_userApplicationSupportPath.isEmpty()) {
+        QString path = userApplicationSupportFolder();
+        while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+            path.chop(1);
+        m_userApplicationSupportPath = path;
+    }
+    return m_userApplicationSupportPath;
+}
+
+QString AppEnvironment::defaultUserFolder() const
+{
+    return userApplicationSupportPath();
+}
+
+bool AppEnvironment::makePath(const QString &path) const
+{
+    return makePath(QDir(QString()), path);
+}
+
+bool AppEnvironment::makePath(const QDir &base, const QString &path) const
+{
+    if (path.isEmpty())
+        return false;
+    if (QDir(path).exists())
+        return true;
+    QString target = path;
+    if (QDir(path).isRelative())
+        target = base.absolutePath() + QLatin1Char('/') + path;
+    target = QDir::cleanPath(target);
+
+    const QStringList roots = volumeRootsOf(target);
+    if (!roots.isEmpty()) {
+        bool mounted = false;
+        for (const QString &root : roots)
+            mounted = mounted || isMountPoint(root);
+        if (!mounted)
+            return false;
+    }
+    return QDir().mkpath(target) && QFileInfo(target).isDir();
+}
+
+QStringList AppEnvironment::removableMountPatterns() const
+{
+    return m_removableMountPatterns;
+}
+
+void AppEnvironment::setRemovableMountPatterns(const QStringList &patterns)
+{
+    m_removableMountPatterns = patterns;
+}
+
+QStringList AppEnvironment::volumeRootsOf(const QString &path) const
+{
+    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QStringList roots;
+    for (const QString &pattern : m_removableMountPatterns) {
+        const QStringList wanted = pattern.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        // The root itself is the mount point; a path must lie below it or be it.
+        if (wanted.isEmpty() || parts.size() < wanted.size())
+            continue;
+        bool matches = true;
+        for (int i = 0; i < wanted.size() && matches; ++i)
+            matches = wanted.at(i) == QLatin1String("*") || wanted.at(i) == parts.at(i);
+        if (matches)
+            roots << QLatin1Char('/') + parts.mid(0, wanted.size()).join(QLatin1Char('/'));
+    }
+    return roots;
+}
+
+bool AppEnvironment::isMountPoint(const QString &folder)
+{
+    if (!QFileInfo(folder).isDir())
+        return false;
+    const QStorageInfo storage(folder);
+    return storage.isValid() && QDir::cleanPath(storage.rootPath()) == QDir::cleanPath(folder);
+}
+
+QString AppEnvironment::localeName() const
+{
+    return m_localeName;
+}
+
+void AppEnvironment::setLocaleName(const QString &name)
+{
+    m_localeName = normalizeLocaleName(name);
+}
+
+QString AppEnvironment::normalizeLocaleName(const QString &name)
+{
+    return name.toLower().replace(QLatin1Char('_'), QLatin1Char('-'));
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QDir>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+
+// The application environment: the locale name and the application-support
+// folders, and folder creation that refuses to create folders for a
+// removable volume that is not mounted. One object per process, created on
+// first use; read from any thread, the locale set once at start-up.
+//
+// On this platform the system-wide support folder is /usr/local/share unless
+// set otherwise, and the user's is the XDG data home.
+class AppEnvironment
+{
+public:
+    static AppEnvironment &instance();
+
+    // The system-wide application-support folder, without a trailing "/".
+    QString systemApplicationSupportPath() const;
+    void setSystemApplicationSupportPath(const QString &path);
+
+    // The user's application-support folder, asked of the system once and
+    // then cached; empty (and asked again next time) when the system gives none.
+    QString userApplicationSupportPath() const;
+    // The default root of user content (the "User Folder" setting's default).
+    QString defaultUserFolder() const;
+
+    // Creates a folder with its parents; true when it exists afterwards. An
+    // existing folder is always true and nothing is touched. A folder on a
+    // removable volume whose mount point is not mounted is refused (false,
+    // nothing created). A relative path is taken below `base`.
+    bool makePath(const QString &path) const;
+    bool makePath(const QDir &base, const QString &path) const;
+
+    // The folders below which removable volumes are mounted, each with "*"
+    // for one path component ("/media/*/*"). A path below one of them whose
+    // every candidate volume root is unmounted is refused by makePath.
+    QStringList removableMountPatterns() const;
+    void setRemovableMountPatterns(const QStringList &patterns);
+    // The candidate volume roots of an absolute, clean path; empty when it
+    // lies below no removable mount folder.
+    QStringList volumeRootsOf(const QString &path) const;
+
+    // Lower case, "-" separated ("en-us"); the system locale until set.
+    QString localeName() const;
+    // Stores the name in its normalised form.
+    void setLocaleName(const QString &name);
+    // "en_US" gives "en-us"; a name without "_" is only lower-cased.
+    static QString normalizeLocaleName(const QString &name);
+
+private:
+    AppEnvironment();
+
+    static bool isMountPoint(const QString &folder);
+
+    QString m_systemApplicationSupportPath;
+    QString m_localeName;
+    QStringList m_removableMountPatterns;
+    mutable QMutex m_userPathMutex;
+    mutable QString m_userApplicationSupportPath;
+};

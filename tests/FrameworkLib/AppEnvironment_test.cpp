@@ -1,0 +1,118 @@
+#include "AppEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Restores the removable-volume folders after a test changed them.
+class MountPatternsGuard
+{
+public:
+    MountPatternsGuard() : saved_(AppEnvironment::instance().removableMountPatterns()) {}
+    ~MountPatternsGuard() { AppEnvironment::instance().setRemovableMountPatterns(saved_); }
+
+private:
+    QStringList saved_;
+};
+
+TEST(AppEnvironment, NormalisesLocaleNames)
+{
+    EXPECT_EQ(AppEnvironment::normalizeLocaleName("en_US"), QStringLiteral("en-us"));
+    EXPECT_EQ(AppEnvironment::normalizeLocaleName("DE"), QStringLiteral("de"));
+    EXPECT_EQ(AppEnvironment::normalizeLocaleName("sr_RS@latin"), QStringLiteral("sr-rs@latin"));
+    AppEnvironment &environment = AppEnvironment::instance();
+    const QString saved = environment.localeName();
+    environment.setLocaleName("pt_BR");
+    EXPECT_EQ(environment.localeName(), QStringLiteral("pt-br"));
+    environment.setLocaleName(saved);
+}
+
+TEST(AppEnvironment, SupportFoldersHaveNoTrailingSeparator)
+{
+    const AppEnvironment &environment = AppEnvironment::instance();
+    EXPECT_FALSE(environment.systemApplicationSupportPath().endsWith('/'));
+    const QString user = environment.userApplicationSupportPath();
+    ASSERT_FALSE(user.isEmpty());
+    EXPECT_FALSE(user.endsWith('/'));
+    EXPECT_EQ(environment.userApplicationSupportPath(), user);
+    EXPECT_EQ(environment.defaultUserFolder(), user);
+}
+
+TEST(AppEnvironment, MakesRelativePathsBelowTheBase)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    EXPECT_TRUE(AppEnvironment::instance().makePath(QDir(folder.path()), "a/b"));
+    EXPECT_TRUE(QFileInfo(folder.path() + "/a/b").isDir());
+    EXPECT_TRUE(AppEnvironment::instance().makePath(folder.path() + "/c/d/e"));
+    EXPECT_TRUE(QFileInfo(folder.path() + "/c/d/e").isDir());
+    EXPECT_FALSE(AppEnvironment::instance().makePath(QString()));
+}
+
+TEST(AppEnvironment, RefusesAFileInTheWay)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile file(folder.path() + "/plain");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    EXPECT_FALSE(AppEnvironment::instance().makePath(folder.path() + "/plain/below"));
+}
+
+TEST(AppEnvironment, FindsVolumeRootsBelowRemovableMountFolders)
+{
+    MountPatternsGuard guard;
+    AppEnvironment &environment = AppEnvironment::instance();
+    environment.setRemovableMountPatterns({"/media/*", "/media/*/*", "/Volumes/*"});
+    EXPECT_EQ(environment.volumeRootsOf("/media/anna/Card/DCIM"),
+              QStringList({"/media/anna", "/media/anna/Card"}));
+    EXPECT_EQ(environment.volumeRootsOf("/Volumes/Card/DCIM"), QStringList({"/Volumes/Card"}));
+    EXPECT_TRUE(environment.volumeRootsOf("/home/anna/Pictures").isEmpty());
+    // "/Volumes" is a mount folder only as a whole component.
+    EXPECT_TRUE(environment.volumeRootsOf("/VolumesX/Card").isEmpty());
+    EXPECT_TRUE(environment.volumeRootsOf("/media").isEmpty());
+}
+
+TEST(AppEnvironment, RefusesFoldersOnAnUnmountedVolume)
+{
+    MountPatternsGuard guard;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    AppEnvironment &environment = AppEnvironment::instance();
+    environment.setRemovableMountPatterns({folder.path() + "/media/*"});
+
+    // The card's folder is missing: nothing is created.
+    EXPECT_FALSE(environment.makePath(folder.path() + "/media/Card/DCIM"));
+    EXPECT_FALSE(QFileInfo(folder.path() + "/media").exists());
+
+    // An empty folder left behind by an unmounted card is no volume either,
+    // nor one that holds files: only a mount point counts.
+    ASSERT_TRUE(QDir().mkpath(folder.path() + "/media/Card/stale"));
+    EXPECT_FALSE(environment.makePath(folder.path() + "/media/Card/DCIM"));
+    EXPECT_FALSE(QFileInfo(folder.path() + "/media/Card/DCIM").exists());
+
+    // A folder that exists is there, whatever volume it is on.
+    EXPECT_TRUE(environment.makePath(folder.path() + "/media/Card/stale"));
+}
+
+TEST(AppEnvironment, MakesFoldersOnAMountedVolume)
+{
+    // /dev/shm is a mount point of its own on this platform.
+    if (!QFileInfo("/dev/shm").isWritable() || QStorageInfo("/dev/shm").rootPath() != "/dev/shm")
+        GTEST_SKIP() << "no writable mount point at /dev/shm";
+    MountPatternsGuard guard;
+    AppEnvironment &environment = AppEnvironment::instance();
+    environment.setRemovableMountPatterns({"/dev/*"});
+    QTemporaryDir folder("/dev/shm/app-environment-XXXXXX");
+    ASSERT_TRUE(folder.isValid());
+    EXPECT_TRUE(environment.makePath(folder.path() + "/DCIM/100"));
+    EXPECT_TRUE(QFileInfo(folder.path() + "/DCIM/100").isDir());
+}
+
+} // namespace
