@@ -3,6 +3,7 @@
 #include "AbortTester.h"
 #include "BFImageBuffer.h"
 #include "ColorTransformWrapper.h"
+#include "ColourMatrices.h"
 #include "DummyProgressUpdateSink.h"
 #include "FilmSimulatorPixelRows.h"
 #include "LogToConsole.h"
@@ -11,7 +12,6 @@
 #include "RenderException.h"
 #include "RenderParameters.h"
 #include "RenderStage.h"
-#include "WhiteBalanceMatrixStep.h"
 
 #include <cstdint>
 
@@ -146,7 +146,7 @@ void ApplyTempTintTask::Run()
             std::vector<float> clip(3, 1.0f);
             for (size_t i = 0; i < 3 && i < cameraWhite.size(); ++i)
                 clip[i] = float(cameraWhite[i]);
-            applyWhiteBalanceMatrixInPlace(*tile, whiteBalanceMatrix, clip, *toneTable);
+            applyToneTableAndMatrix(*tile, whiteBalanceMatrix, clip, *toneTable, false);
         }
     }
     range.UpdateProgress(1.0);

@@ -1,4 +1,5 @@
 #include "BasicPanelStage.h"
+
 #include "ColorManager.h"
 
 #include "AbortTester.h"
@@ -7,6 +8,7 @@
 #include "BasicPanelClarity.h"
 #include "BasicPanelToneFill.h"
 #include "ClarityTask.h"
+#include "ColourMatrices.h"
 #include "Dehaze.h"
 #include "Dng1dConcatenate.h"
 #include "Dng1dIdentity.h"
@@ -355,6 +357,7 @@ void BasicPanelStage::PrepareRendered(RenderParameters& p)
     std::vector<float> cameraWhite(3, 0.0f);
     FilmSimulatorUtils::whiteBalanceMatrix(ColorManager::kLinearProPhotoRGB, matrix, cameraWhite, float(kelvin),
                                            float(150.0 * u / 100.0));
+    applyTemperatureTint(matrix, matrix, float(t), float(u));
     dng.colorMatrix = DngMatrix(3, 3, std::vector<double>(matrix.begin(), matrix.begin() + 9));
     dng.whiteBalanceMatrixActive = true;
 }

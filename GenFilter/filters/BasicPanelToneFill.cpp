@@ -6,10 +6,13 @@
 #include "DngColorRender.h"
 #include "EditValue.h"
 #include "GlobalStatistics.h"
+#include "HistogramSummaries.h"
 #include "ToneCurveTables.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -137,17 +140,29 @@ void BuildHighlightsShadows(std::vector<float>& low, std::vector<float>& high, S
         BasicRenderDNG::ShadowsDNGLUT(low, high, kLevels, s.S, l.d, l.k, l.u);
 }
 
+// The key values t0..t4 (the luminance key range of the merged statistics)
+// and the headroom estimate: the highest luminance held to [1, 2]. Without
+// statistics the key values keep their initial values and the headroom is 2.
+float ReadKeyValues(QVector<GlobalStatistics> const& statistics, float* t)
+{
+    if (statistics.isEmpty())
+        return 2.0f;
+    GlobalStatistics const& merged = statistics.first();
+    float lowest = 0.0f;
+    float highest = 1.0f;
+    int const total = int(std::min<int64_t>(merged.pixelCount, std::numeric_limits<int>::max()));
+    luminanceKeyRange(merged.histogram, total, t, lowest, highest);
+    return std::clamp(highest, 1.0f, 2.0f);
+}
+
 void Fill(BasicPanelStage& stage, MediaParams const& params, DngColorRender const& render,
-          QVector<GlobalStatistics> const&, BasicToneParameters& block, bool raw, bool split)
+          QVector<GlobalStatistics> const& statistics, BasicToneParameters& block, bool raw, bool split)
 {
     Sliders s = ReadSliders(params, render, raw, split);
     float* const t = stage.toneAnalysis;
 
-    // Key values: the statistics analysis of the image analysis algorithms is
-    // not part of this build, so the key values keep their initial values and
-    // the statistics set no headroom limit.
+    float const headroomEstimate = ReadKeyValues(statistics, t);
     t[5] = 0.6f;
-    float const headroomEstimate = 2.0f;
 
     // Soft clip from the colour matrix's largest positive row sum.
     DngMatrix const& m = stage.dng.colorMatrix;

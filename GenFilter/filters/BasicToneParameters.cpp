@@ -1,5 +1,7 @@
 #include "BasicToneParameters.h"
 
+#include "ColourMatrices.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -64,6 +66,7 @@ void BasicToneParameters::setupSaturation(float vibrance_, float saturation_)
     vibranceCurve.resize(kLevels);
     for (int i = 0; i < kLevels; ++i)
         vibranceCurve[size_t(i)] = std::cbrt(float(i) / float(kLevels - 1));
-    float const identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    std::copy(identity, identity + 9, saturationMatrix);
+    std::vector<float> matrix;
+    vibranceMatrix(matrix, vibrance_);
+    std::copy(matrix.begin(), matrix.begin() + 9, saturationMatrix);
 }

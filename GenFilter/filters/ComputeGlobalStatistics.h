@@ -3,16 +3,26 @@
 class BFImageBuffer;
 struct GlobalStatistics;
 
-// Accumulates the statistics of every step-th pixel of every step-th row of
-// a float RGB image into record (a step below 2 counts as 1):
-//  0..2   sums of the three channels, 3..5 sums of their squares;
-//  6..8   channel sums of the bright pixels (luminance at least 0.5), 9 their
-//         count; 10..12 those of the dark pixels, 13 their count;
-//  14..16 the smallest value of each channel;
-//  17     the number of pixels sampled; 22 the image's area in pixels;
-//  the histogram over 64 x 64 x 64 colour cells, and peak, the largest
-//  channel value. The other entries are left at 0.
-// The group count becomes groups when it is at least 1 and the record has
-// room (valueCount >= 3 x groups + 34), else 0. An image with an empty area
-// or that is not float leaves the record as it was.
-void computeGlobalStatistics(const BFImageBuffer& image, GlobalStatistics& record, int step, int groups);
+// Measures the area of an RGB image (8-bit, 16-bit or float samples, red,
+// green and blue the first three samples of each pixel) into record. Q, the
+// full scale, is 255, 65535 or 1.
+//
+// Every step-th pixel of every step-th row (a step below 1 counts as 1) adds
+// to the channel histograms (the sample value as the bin, or floor(v x 32768)
+// held to 0..65535 for floats) and the luminance histogram (integer
+// (3R + 6G + B) / 10, or 0.3R + 0.6G + 0.1B for floats), and to the values:
+//   0..2 sums of R, G, B / Q; 3..5 sums of their squares / Q^2;
+//   6..8 sums of the bright pixels (luminance >= Q / 2), 9 their count;
+//   10..12 sums of the dark pixels, 13 their count;
+//   15, 16 the fractions of pixels with luminance >= 0.8 Q and <= 0.2 Q;
+//   17 the number of sampled pixels; 18..20 sums of the flesh-tone pixels,
+//   21 their count; 22 the area's pixel count (always written).
+// A NaN sample counts as 0.
+//
+// With levels >= 1 (and room for 3 levels + 4 values from entry 30), the
+// block of up to 128 x 128 pixels at the area's top-left corner, when both
+// sides are at least 64, gives the wavelet statistics of its luma from entry
+// 30 on and the gradient and noise histograms of its luma and chroma.
+//
+// Returns the number of pixels examined; 0 (record unchanged) for an empty area.
+int computeGlobalStatistics(const BFImageBuffer& image, GlobalStatistics& record, int step, int levels);

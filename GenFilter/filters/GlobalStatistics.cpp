@@ -30,6 +30,7 @@ void mergeGlobalStatistics(QVector<GlobalStatistics>& statistics)
     double sums[GlobalStatistics::kValueCapacity] = {};
     double maxima[GlobalStatistics::kValueCapacity] = {};
     int64_t pixels = 0;
+    float maxOfMin = 0.0f;
     std::vector<int> histogram(GlobalStatistics::kHistogramSize, 0);
     std::vector<float> table(GlobalStatistics::kTableSize, 0.0f);
     for (GlobalStatistics const& record : statistics)
@@ -41,6 +42,7 @@ void mergeGlobalStatistics(QVector<GlobalStatistics>& statistics)
                 maxima[k] = std::max(maxima[k], double(record.values[k]));
         }
         pixels += record.pixelCount;
+        maxOfMin = std::max(maxOfMin, record.maxOfMinChannel);
         size_t const bins = std::min(histogram.size(), record.histogram.size());
         for (size_t i = 0; i < bins; ++i)
             histogram[i] += record.histogram[i];
@@ -100,6 +102,7 @@ void mergeGlobalStatistics(QVector<GlobalStatistics>& statistics)
     for (int k = 0; k < count; ++k)
         first.values[k] = static_cast<float>(sums[k]);
     first.pixelCount = pixels;
+    first.maxOfMinChannel = maxOfMin;
 }
 
 QVariant statisticsToVariant(const QVector<GlobalStatistics>& statistics)

@@ -14,18 +14,25 @@
 struct GlobalStatistics
 {
     static constexpr int kValueCapacity = 62;
-    static constexpr int kHistogramSize = 262144;
-    static constexpr int kTableSize = 4000;
+    static constexpr int kHistogramBins = 65536;
+    // Red, green, blue and luminance, kHistogramBins each.
+    static constexpr int kHistogramSize = 4 * kHistogramBins;
+    static constexpr int kLuminanceHistogram = 3 * kHistogramBins;
+    static constexpr int kGradientBins = 1000;
+    // Luminance gradient, colour gradient, luminance noise, colour noise:
+    // bins 0..998 count values, bin 999 holds how many were counted.
+    static constexpr int kTableSize = 4 * kGradientBins;
 
     GlobalStatistics();
 
     int valueCount = 61;  // used entries of values
-    int groupCount = 2;   // value groups from entry 30 on; 0: none
+    int groupCount = 2;   // wavelet levels of the values from entry 30 on; 0: none
     float values[kValueCapacity] = {};
     std::vector<int> histogram;
     std::vector<float> table;
-    int64_t pixelCount = 0;
-    float peak = 0.0f;
+    int64_t pixelCount = 0;  // the sampled pixels (entry 17)
+    // The largest smallest channel of a sampled pixel, over the full scale.
+    float maxOfMinChannel = 0.0f;
 };
 
 Q_DECLARE_METATYPE(GlobalStatistics)

@@ -3,6 +3,7 @@
 #include "ApplyTempTintTask.h"
 #include "BFImageBuffer.h"
 #include "ColorManager.h"
+#include "ColourMatrices.h"
 #include "ComputeBasicStatisticsStage.h"
 #include "DetailPanel.h"
 #include "DngColorRender.h"
@@ -199,6 +200,7 @@ BFResult TempTintDetailStage::Process(RenderParameters& parameters, std::shared_
             FilmSimulatorUtils::whiteBalanceMatrix(ColorManager::kLinearProPhotoRGB, whiteBalance, white,
                                                    float(TemperatureForSlider(temperatureAdjust)),
                                                    float(150.0 * tintAdjust / 100.0));
+            applyTemperatureTint(whiteBalance, whiteBalance, float(temperatureAdjust), float(tintAdjust));
             cameraWhite = {white[0], white[1], white[2]};
             matrix = DngMatrix(3, 3, std::vector<double>(whiteBalance.begin(), whiteBalance.begin() + 9));
             applyMatrix = true;

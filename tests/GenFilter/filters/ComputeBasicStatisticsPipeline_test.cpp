@@ -127,7 +127,7 @@ TEST(ComputeGlobalStatisticsTest, FlatImageGivesItsValue)
     EXPECT_EQ(record.values[17], 10.0f);  // 5 columns x 2 rows
     EXPECT_EQ(record.values[22], 40.0f);
     EXPECT_FLOAT_EQ(record.values[1], 10 * 0.5f);
-    EXPECT_FLOAT_EQ(record.peak, 0.75f);
+    EXPECT_FLOAT_EQ(record.maxOfMinChannel, 0.25f);  // the smallest channel of every pixel
     EXPECT_EQ(record.groupCount, 2);
 }
 
@@ -234,5 +234,5 @@ TEST_F(StatisticsTest, SampledPixelsGiveTheStatisticsOfTheWholeImage)
     for (int k = 0; k < whole.valueCount; ++k)
         EXPECT_EQ(sampled.values[k], whole.values[k]) << k;
     EXPECT_EQ(sampled.histogram, whole.histogram);
-    EXPECT_EQ(sampled.peak, whole.peak);
+    EXPECT_EQ(sampled.maxOfMinChannel, whole.maxOfMinChannel);
 }
