@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QExplicitlySharedDataPointer>
+#include <QList>
+#include <QMetaType>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+class QDebug;
+
+// The name of a node of the keyword tree, the collection tree or the folder
+// tree: a scheme, the levels of the path (fragments, root first) and an
+// optional data part. Its encoded text ("kywd:||People|family|") is what is
+// stored and compared; an ancestor's encoded text begins every descendant's.
+// Immutable and explicitly shared, so copies are cheap and may cross threads.
+class VirtualPath
+{
+public:
+    enum SchemeType : quint32 {
+        UnknownScheme = 0x756E6B6E,    // "unkn"
+        KeywordScheme = 0x6B797764,    // "kywd"
+        CollectionScheme = 0x636F6C6C, // "coll"
+        FolderScheme = 0x666C6472,     // "fldr"
+    };
+
+    using Fragments = QStringList;
+
+    // What may follow the last level: nothing, a text, or the text form of a
+    // search ("?:/" and the query) that a smart collection carries.
+    class Data
+    {
+    public:
+        enum Kind : qint32 { NoData = 0, TextData = 1, QueryData = 2 };
+
+        static Data fromString(const QString& text);
+        QString toString() const;
+        bool isEmpty() const { return m_kind == NoData || m_value.isEmpty(); }
+        // False only for a query shorter than two characters.
+        bool isValid() const { return m_valid; }
+        Kind kind() const { return m_kind; }
+        QString prefix() const { return m_prefix; }
+        QString value() const { return m_value; }
+
+    private:
+        bool m_valid = true;
+        Kind m_kind = NoData;
+        QString m_prefix;
+        QString m_value;
+    };
+
+    VirtualPath();
+    // Parses an encoded text; text without a scheme separator gives the null path.
+    explicit VirtualPath(const QString& encoded);
+    VirtualPath(SchemeType scheme, const Fragments& fragments);
+    VirtualPath(SchemeType scheme, const Fragments& fragments, const Data& data);
+    VirtualPath(SchemeType scheme, const QString& fragment);
+    VirtualPath(const VirtualPath& other);
+    VirtualPath& operator=(const VirtualPath& other);
+    ~VirtualPath();
+
+    // The path of a folder in the form of toFolderPath ("/Users/none/").
+    static VirtualPath parseFolder(const QString& folderPath);
+    static Fragments sanitizeFragments(SchemeType scheme, const Fragments& fragments);
+    static QString schemeString(SchemeType scheme);
+
+    SchemeType schemeType() const;
+    Fragments fragments() const;
+    Data data() const;
+    // The encoded text.
+    QString toString() const;
+    // A path of a known scheme; false for the null path and unknown schemes.
+    bool isValid() const;
+    // Nothing was parsed or built.
+    bool isNull() const;
+    // No scheme, no levels, or an empty query: related to no other path.
+    bool isEmpty() const;
+    // A smart collection: its data is a query.
+    bool isDynamic() const;
+    // The folder of a folder path; empty for other schemes.
+    QString toFolder() const;
+
+    VirtualPath child(const QString& fragment) const;
+    // The path one level up; the null path for a path without levels.
+    VirtualPath parent() const;
+    bool isAncestorOf(const VirtualPath& other) const;
+
+    bool operator==(const VirtualPath& other) const;
+    bool operator!=(const VirtualPath& other) const { return !(*this == other); }
+    uint hash() const;
+
+private:
+    struct Private;
+    explicit VirtualPath(Private* d);
+    QExplicitlySharedDataPointer<Private> d;
+};
+
+inline uint qHash(const VirtualPath& path, uint seed = 0)
+{
+    return path.hash() ^ seed;
+}
+
+QDebug operator<<(QDebug debug, const VirtualPath& path);
+
+using VirtualPathSet = QSet<VirtualPath>;
+using KeywordPaths = QSet<VirtualPath>;
+using CollectionPaths = QSet<VirtualPath>;
+using VirtualPathList = QList<VirtualPath>;
+
+Q_DECLARE_METATYPE(VirtualPath)
+Q_DECLARE_METATYPE(VirtualPathList)

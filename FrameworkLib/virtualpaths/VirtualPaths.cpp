@@ -1,0 +1,115 @@
+#include "VirtualPaths.h"
+
+VirtualPaths::VirtualPaths(const QSet<VirtualPath>& paths)
+{
+    for (const VirtualPath& path : paths)
+        insert(path);
+}
+
+VirtualPaths::VirtualPaths(const VirtualPathList& paths)
+{
+    for (const VirtualPath& path : paths)
+        insert(path);
+}
+
+VirtualPaths::VirtualPaths(const QStringList& encoded)
+{
+    for (const QString& text : encoded) {
+        if (!text.isEmpty())
+            insert(VirtualPath(text));
+    }
+}
+
+VirtualPathSet VirtualPaths::toSet() const
+{
+    VirtualPathSet all;
+    for (const QSet<VirtualPath>& paths : m_paths)
+        all += paths;
+    return all;
+}
+
+VirtualPathList VirtualPaths::toList() const
+{
+    VirtualPathList all;
+    for (const QSet<VirtualPath>& paths : m_paths) {
+        for (const VirtualPath& path : paths)
+            all << path;
+    }
+    return all;
+}
+
+QStringList VirtualPaths::toStringList() const
+{
+    QStringList texts;
+    for (const VirtualPath& path : toList())
+        texts << path.toString();
+    return texts;
+}
+
+bool VirtualPaths::isEmpty() const
+{
+    for (const QSet<VirtualPath>& paths : m_paths) {
+        if (!paths.isEmpty())
+            return false;
+    }
+    return true;
+}
+
+bool VirtualPaths::contains(const VirtualPath& path, int flags) const
+{
+    const auto scheme = m_paths.constFind(path.schemeType());
+    if (scheme == m_paths.constEnd())
+        return false;
+    if ((flags & ExactMatch) && scheme->contains(path))
+        return true;
+    if ((flags & AncestorMatch) && containsAncestorOf(path))
+        return true;
+    return (flags & DescendantMatch) && containsDescendantOf(path);
+}
+
+bool VirtualPaths::containsAncestorOf(const VirtualPath& path) const
+{
+    for (const VirtualPath& member : m_paths.value(path.schemeType())) {
+        if (member.isAncestorOf(path))
+            return true;
+    }
+    return false;
+}
+
+bool VirtualPaths::containsDescendantOf(const VirtualPath& path) const
+{
+    for (const VirtualPath& member : m_paths.value(path.schemeType())) {
+        if (path.isAncestorOf(member))
+            return true;
+    }
+    return false;
+}
+
+bool VirtualPaths::matches(const VirtualPaths& criteria, int mode, int flags) const
+{
+    if (criteria.isEmpty())
+        return isEmpty();
+    if (isEmpty())
+        return mode == 2;
+    for (const QSet<VirtualPath>& paths : criteria.m_paths) {
+        for (const VirtualPath& path : paths) {
+            const bool contained = contains(path, flags);
+            if (mode == 0 && !contained)
+                return false;
+            if (mode == 1 && contained)
+                return true;
+            if (mode == 2 && contained)
+                return false;
+        }
+    }
+    return mode == 0 || mode == 2;
+}
+
+void VirtualPaths::registerMetaTypes()
+{
+    qRegisterMetaType<VirtualPath>("VirtualPath");
+    qRegisterMetaType<VirtualPaths>("VirtualPaths");
+    qRegisterMetaType<QSet<VirtualPath>>("KeywordPaths");
+    qRegisterMetaType<QSet<VirtualPath>>("CollectionPaths");
+    qRegisterMetaType<VirtualPathList>("VirtualPathList");
+}
