@@ -2,6 +2,7 @@
 
 #include "MediaFile.h"
 #include "VirtualFileId.h"
+#include "VirtualPaths.h"
 
 #include <QDateTime>
 
@@ -66,6 +67,9 @@ public:
     void setDeleted(bool deleted) { m_deleted = deleted; }
     const VirtualFileId& virtualFileId() const { return m_virtualFileId; }
     void setVirtualFileId(const VirtualFileId& id) { m_virtualFileId = id; }
+    // The keyword and collection paths the edit belongs to.
+    const VirtualPaths& virtualPaths() const { return m_virtualPaths; }
+    void setVirtualPaths(const VirtualPaths& paths) { m_virtualPaths = paths; }
 
     static void registerMetaType();
 
@@ -80,6 +84,7 @@ private:
     QDateTime m_editTime;
     bool m_deleted = false;
     VirtualFileId m_virtualFileId;
+    VirtualPaths m_virtualPaths;
 };
 
 using MediaItemPtr = std::shared_ptr<MediaItem>;
