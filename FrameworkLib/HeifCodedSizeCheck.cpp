@@ -386,22 +386,30 @@ std::string HeifCodedSizeCheck::check(const uint8_t* data, size_t size, int64_t 
             return "the coded picture is larger than its image";
     }
 
-    // A grid's output size comes from its item data.
-    std::vector<uint32_t> grids;
+    // A grid's or an overlay's output size comes from its item data; libheif
+    // allocates the whole canvas from it.
+    std::vector<uint32_t> grids, overlays;
     const Box* iinf = findBox(metaBoxes, fourcc("iinf"));
-    if (iinf && !readItemsOfType(iinf->payload, fourcc("grid"), grids))
+    if (iinf && (!readItemsOfType(iinf->payload, fourcc("grid"), grids) ||
+                 !readItemsOfType(iinf->payload, fourcc("iovl"), overlays)))
         return "damaged item information";
-    if (grids.empty())
+    if (grids.empty() && overlays.empty())
         return {};
     std::map<uint32_t, ItemLocation> locations;
     const Box* iloc = findBox(metaBoxes, fourcc("iloc"));
     if (!iloc || !readLocations(iloc->payload, locations))
         return "damaged item locations";
     const Box* idat = findBox(metaBoxes, fourcc("idat"));
-    for (uint32_t id : grids) {
+    std::vector<std::pair<uint32_t, bool>> derived; // item id, is an overlay
+    for (uint32_t id : grids)
+        derived.emplace_back(id, false);
+    for (uint32_t id : overlays)
+        derived.emplace_back(id, true);
+    for (const auto& [id, overlay] : derived) {
+        const char* const kind = overlay ? "overlay" : "grid";
         const auto found = locations.find(id);
         if (found == locations.end())
-            return "a grid without data";
+            return std::string("a derived image without data (") + kind + ")";
         const ItemLocation& location = found->second;
         Span source;
         if (location.method == 0)
@@ -409,34 +417,42 @@ std::string HeifCodedSizeCheck::check(const uint8_t* data, size_t size, int64_t 
         else if (location.method == 1 && idat)
             source = idat->payload;
         else
-            return "grid data in an unsupported place";
+            return std::string(kind) + " data in an unsupported place";
         if (location.offset > source.size)
-            return "grid data past the end of its source";
+            return std::string(kind) + " data past the end of its source";
         const uint64_t room = source.size - location.offset;
         const uint64_t length = location.length == 0 ? room : location.length;
         if (length > room)
-            return "grid data past the end of its source";
-        ByteReader grid({source.data + location.offset, size_t(length)});
-        grid.read(1); // version
-        const int flags = int(grid.read(1));
-        grid.read(2); // rows and columns
+            return std::string(kind) + " data past the end of its source";
+        ByteReader reader({source.data + location.offset, size_t(length)});
+        reader.read(1); // version
+        const int flags = int(reader.read(1));
+        if (overlay)
+            reader.read(8); // four 16-bit canvas fill values
+        else
+            reader.read(2); // rows and columns
         const size_t fieldBytes = (flags & 1) ? 4 : 2;
         Size output;
-        output.width = int64_t(grid.read(fieldBytes));
-        output.height = int64_t(grid.read(fieldBytes));
-        if (grid.failed())
-            return "damaged grid data";
+        output.width = int64_t(reader.read(fieldBytes));
+        output.height = int64_t(reader.read(fieldBytes));
+        if (reader.failed())
+            return std::string("damaged ") + kind + " data";
         if (output.pixels() > uint64_t(maxPixels))
-            return "the grid has too many pixels";
+            return std::string("the ") + kind + " has too many pixels";
+        // Every image item carries its size; the canvas may not exceed it.
+        bool sized = false;
         const auto props = associations.find(id);
         if (props != associations.end())
             for (int index : props->second)
                 if (index >= 1 && size_t(index) <= properties.size() &&
                     properties[size_t(index) - 1].type == fourcc("ispe")) {
+                    sized = true;
                     const Size& ispe = ispeSizes[size_t(index) - 1];
                     if (output.width > ispe.width || output.height > ispe.height)
-                        return "the grid is larger than its image";
+                        return std::string("the ") + kind + " is larger than its image";
                 }
+        if (!sized)
+            return std::string("a derived image without an image size (") + kind + ")";
     }
     return {};
 }

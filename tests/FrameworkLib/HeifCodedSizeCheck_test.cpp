@@ -156,11 +156,13 @@ struct Layout {
     uint32_t codedWidth = 64, codedHeight = 56;
     int subLayers = 0;
     bool grid = false;
+    bool overlay = false; // the derived image is an overlay canvas, not a grid
+    bool derivedSized = true; // the derived image has its ispe
     uint32_t gridWidth = 60, gridHeight = 50;
 };
 
 // ftyp and meta: item 1 an HEVC image (properties 1, 2); with grid, item 2
-// a one-tile grid (property 2) whose descriptor lies in idat.
+// a one-tile grid or overlay (property 2) whose descriptor lies in idat.
 Bytes heif(const Layout& l)
 {
     Bytes ftyp;
@@ -175,8 +177,9 @@ Bytes heif(const Layout& l)
     put(ipma, 0x02, 1);
     if (l.grid) {
         put(ipma, 2, 2);
-        put(ipma, 1, 1);
-        put(ipma, 0x03, 1);
+        put(ipma, l.derivedSized ? 1 : 0, 1);
+        if (l.derivedSized)
+            put(ipma, 0x03, 1);
     }
     const Bytes iprp = box("iprp", cat({box("ipco", cat({hvcC(sps(l.codedWidth, l.codedHeight, l.subLayers)),
                                                           ispe(l.ispeWidth, l.ispeHeight),
@@ -187,12 +190,14 @@ Bytes heif(const Layout& l)
     put(iinf, l.grid ? 2 : 1, 2);
     iinf = cat({iinf, infe(1, "hvc1")});
     if (l.grid)
-        iinf = cat({iinf, infe(2, "grid")});
+        iinf = cat({iinf, infe(2, l.overlay ? "iovl" : "grid")});
     Bytes meta(4, 0);
     meta = cat({meta, box("iinf", iinf), iprp});
     if (l.grid) {
         Bytes grid;
-        put(grid, 0, 4);
+        put(grid, 0, l.overlay ? 2 : 4);
+        if (l.overlay)
+            put(grid, 0, 8); // canvas fill values
         put(grid, l.gridWidth, 2);
         put(grid, l.gridHeight, 2);
         Bytes iloc;
@@ -241,6 +246,9 @@ TEST(HeifCodedSizeCheck, SizesAreCheckedAgainstImageAndLimit)
         {"coded equal", with([](Layout& l) { l.codedWidth = 60, l.codedHeight = 50; }), true},
         {"sub-layers", with([](Layout& l) { l.subLayers = 2; }), true},
         {"grid", with([](Layout& l) { l.grid = true; }), true},
+        {"overlay", with([](Layout& l) { l.grid = l.overlay = true; }), true},
+        {"grid without size", with([](Layout& l) { l.grid = true, l.derivedSized = false; }), false},
+        {"overlay without size", with([](Layout& l) { l.grid = l.overlay = true, l.derivedSized = false; }), false},
         {"coded wider", with([](Layout& l) { l.codedWidth = 128; }), false},
         {"coded much taller", with([](Layout& l) { l.codedHeight = 30000; }), false},
         {"enlarged with sub-layers", with([](Layout& l) { l.subLayers = 3, l.codedWidth = 4096; }), false},
@@ -252,21 +260,27 @@ TEST(HeifCodedSizeCheck, SizesAreCheckedAgainstImageAndLimit)
         EXPECT_EQ(check(heif(c.layout)).empty(), c.passes) << c.name << ": " << check(heif(c.layout));
 }
 
-TEST(HeifCodedSizeCheck, GridOutputIsCheckedAgainstItsImageAndLimit)
+TEST(HeifCodedSizeCheck, DerivedOutputIsCheckedAgainstItsImageAndLimit)
 {
-    Layout l;
-    l.grid = true;
-    Bytes bytes = heif(l);
-    ASSERT_TRUE(check(bytes).empty());
-    // The grid descriptor's output size sits just after its 4 leading bytes;
-    // enlarge it past the grid's ispe, then past the limit.
-    const Bytes descriptor{0, 0, 0, 0, 0, 60, 0, 50};
-    auto at = std::search(bytes.begin(), bytes.end(), descriptor.begin(), descriptor.end());
-    ASSERT_NE(at, bytes.end());
-    at[4] = 0x01;
-    EXPECT_FALSE(check(bytes).empty());
-    at[4] = 0x7f, at[5] = 0xff, at[6] = 0x7f, at[7] = 0xff;
-    EXPECT_FALSE(check(bytes).empty());
+    for (const bool overlay : {false, true}) {
+        Layout l;
+        l.grid = true;
+        l.overlay = overlay;
+        Bytes bytes = heif(l);
+        ASSERT_TRUE(check(bytes).empty()) << "overlay " << overlay;
+        // The output size follows the descriptor's leading bytes (4 for a
+        // grid, 10 for an overlay); enlarge it past the item's ispe, then past
+        // the limit.
+        Bytes descriptor(overlay ? 10 : 4, 0);
+        descriptor.insert(descriptor.end(), {0, 60, 0, 50});
+        auto at = std::search(bytes.begin(), bytes.end(), descriptor.begin(), descriptor.end());
+        ASSERT_NE(at, bytes.end());
+        at += std::ptrdiff_t(descriptor.size() - 4);
+        at[0] = 0x01;
+        EXPECT_NE(check(bytes).find("larger than its image"), std::string::npos) << "overlay " << overlay;
+        at[0] = 0x7f, at[1] = 0xff, at[2] = 0x7f, at[3] = 0xff;
+        EXPECT_NE(check(bytes).find("too many pixels"), std::string::npos) << "overlay " << overlay;
+    }
 }
 
 TEST(HeifCodedSizeCheck, TruncatedFilesAreRefusedWithinTheirBytes)
