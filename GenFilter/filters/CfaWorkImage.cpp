@@ -8,28 +8,10 @@
 
 void CfaWorkImage::load(BFImageBuffer const& buffer, CfaPattern const& sourcePattern)
 {
-    failed = false;
-    rgb.reset();
-    rgbx.reset();
-    pattern.clear();
-    labCurve.clear();
-    region = buffer.area;
-    width = buffer.Width();
-    height = buffer.Height();
-    patternSize = int32_t(sourcePattern.size());
-    int const per = patternSize == 6 ? 4 : 3;
-    size_t const count = size_t(width) * size_t(height) * size_t(per);
-    uint16_t* array = new (std::nothrow) uint16_t[count > 0 ? count : 1]();
-    if (!array)
-    {
-        failed = true;
+    if (!allocate(buffer.area, int32_t(sourcePattern.size())))
         return;
-    }
-    if (per == 4)
-        rgbx.reset(array);
-    else
-        rgb.reset(array);
-
+    int const per = samplesPerPixel();
+    uint16_t* array = samples();
     int const stride = int(buffer.pixelStep);
     for (int y = 0; y < height; ++y)
     {
@@ -43,6 +25,59 @@ void CfaWorkImage::load(BFImageBuffer const& buffer, CfaPattern const& sourcePat
         }
     }
 
+    rephase(sourcePattern);
+}
+
+void CfaWorkImage::loadFromPlane(std::vector<float> const& plane, IntRect const& area, CfaPattern const& sourcePattern)
+{
+    if (!allocate(area, int32_t(sourcePattern.size())))
+        return;
+    // A plane that does not cover the region would be read past its end.
+    if (plane.size() < size_t(width) * size_t(height))
+    {
+        release();
+        failed = true;
+        return;
+    }
+    int const per = samplesPerPixel();
+    uint16_t* out = samples();
+    for (size_t i = 0, n = size_t(width) * size_t(height); i < n; ++i, out += per)
+    {
+        float const v = plane[i];
+        uint16_t const s = !(v > 0.0f) ? 0 : (v >= 65535.0f ? 65535 : uint16_t(v));
+        out[0] = out[1] = out[2] = s;
+    }
+    rephase(sourcePattern);
+}
+
+bool CfaWorkImage::allocate(IntRect const& area, int32_t rows)
+{
+    failed = false;
+    rgb.reset();
+    rgbx.reset();
+    pattern.clear();
+    labCurve.clear();
+    region = area;
+    width = area.Width();
+    height = area.Height();
+    patternSize = rows;
+    int const per = patternSize == 6 ? 4 : 3;
+    size_t const count = size_t(width) * size_t(height) * size_t(per);
+    uint16_t* array = new (std::nothrow) uint16_t[count > 0 ? count : 1]();
+    if (!array)
+    {
+        failed = true;
+        return false;
+    }
+    if (per == 4)
+        rgbx.reset(array);
+    else
+        rgb.reset(array);
+    return true;
+}
+
+void CfaWorkImage::rephase(CfaPattern const& sourcePattern)
+{
     int const n = patternSize;
     pattern.assign(size_t(n), std::vector<int32_t>(size_t(n), 0));
     for (int i = 0; i < n; ++i)

@@ -21,6 +21,10 @@ public:
     // times for a buffer of fewer than 3 samples a pixel. Sets failed, and
     // leaves pattern and labCurve empty, when the array cannot be had.
     void load(BFImageBuffer const& buffer, CfaPattern const& sourcePattern);
+    // The same from a plane of region-sized floats, row by row: every sample
+    // of a pixel takes the plane's value truncated to 0..65535. Sets failed
+    // also when the plane holds fewer values than the region has pixels.
+    void loadFromPlane(std::vector<float> const& plane, IntRect const& area, CfaPattern const& sourcePattern);
     // Writes samples 0..2 of every pixel back into the buffer's channels 0..2.
     // Nothing when there is no array or the buffer's area does not lie inside
     // the loaded region (a buffer reaching outside it would read beyond the
@@ -41,4 +45,11 @@ public:
     int32_t patternSize = 0;
     CfaPattern pattern;
     std::vector<float> labCurve;
+
+private:
+    // Resets the fields for area and makes the zero-filled array; false
+    // (failed set) when it cannot be had.
+    bool allocate(IntRect const& area, int32_t rows);
+    // The pattern re-phased to the region's origin, and the Lab table.
+    void rephase(CfaPattern const& sourcePattern);
 };

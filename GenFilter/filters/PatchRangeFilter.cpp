@@ -5,6 +5,7 @@
 #include <new>
 
 #include "BFImageBuffer.h"
+#include "PlaneFilters.h"
 #include "SampleWindow.h"
 
 namespace {
@@ -103,7 +104,6 @@ bool RunFilter(float const* input, float const* guide, int64_t w, int64_t h, Fil
     float const e0 = std::exp(fp.k);
     int64_t const r = fp.boxRadius;
     float const patchArea = float((2 * r + 1) * (2 * r + 1));
-    bool const hasInterior = w >= 4 && h >= 4;
     auto credit = [&](int64_t p, int64_t q, float weight) {
         wsum[size_t(p)] += weight;
         wsum[size_t(q)] += weight;
@@ -130,16 +130,7 @@ bool RunFilter(float const* input, float const* guide, int64_t w, int64_t h, Fil
                 int64_t const p = y * w + x;
                 pairWeights[size_t(p)] = range(SquaredDifference<C>(guide, p, p + dy * w + dx)) * ws;
             }
-        if (hasInterior)
-            for (int64_t y = 0; y < h; ++y)
-            {
-                double rowSum = 0.0;
-                for (int64_t x = 0; x < w; ++x)
-                {
-                    rowSum += pairWeights[size_t(y * w + x)];
-                    integral[size_t(y * w + x)] = rowSum + (y > 0 ? integral[size_t((y - 1) * w + x)] : 0.0);
-                }
-            }
+        BuildIntegralImage(pairWeights, int(w), int(h), integral, 0);
         auto table = [&](int64_t y, int64_t x) { return integral[size_t(y * w + x)]; };
         for (int64_t y = 0; y < h; ++y)
         {

@@ -113,3 +113,35 @@ void ConvolveKernel2D(std::vector<float> const& source, std::vector<float>& dest
             destination[size_t(y) * size_t(w) + size_t(x)] = sum;
         }
 }
+
+void BuildIntegralImage(std::vector<float> const& source, int w, int h, std::vector<double>& table, int mode)
+{
+    if (w < 4 || h < 4)
+        return;
+    size_t const n = size_t(w) * size_t(h);
+    if (table.size() < n)
+        table.resize(n, 0.0);
+    for (int y = 0; y < h; ++y)
+    {
+        double row = 0.0;
+        size_t const i = size_t(y) * size_t(w);
+        for (int x = 0; x < w; ++x)
+        {
+            double const v = source[i + size_t(x)];
+            row += mode == 2 ? v * v : v;
+            table[i + size_t(x)] = row + (y > 0 ? table[i - size_t(w) + size_t(x)] : 0.0);
+        }
+    }
+}
+
+void BoxMeanFromIntegral(std::vector<double> const& table, int w, int h, std::vector<float>& destination, int r)
+{
+    if (r + 1 >= h - r || r + 1 >= w - r)
+        return;
+    double const area = double(2 * r + 1) * double(2 * r + 1);
+    auto S = [&](int x, int y) { return table[size_t(y) * size_t(w) + size_t(x)]; };
+    for (int y = r + 1; y <= h - r - 1; ++y)
+        for (int x = r + 1; x <= w - r - 1; ++x)
+            destination[size_t(y) * size_t(w) + size_t(x)] =
+                float((((S(x + r, y + r) - S(x - r - 1, y + r)) - S(x + r, y - r - 1)) + S(x - r - 1, y - r - 1)) / area);
+}

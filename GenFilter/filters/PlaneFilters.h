@@ -23,3 +23,17 @@ void SeparableFilter(std::vector<float> const& source, std::vector<float>& desti
 // sample lies inside. Copies the plane when the kernel does not fit.
 void ConvolveKernel2D(std::vector<float> const& source, std::vector<float>& destination, int w, int h,
                       std::vector<float> const& kernel, int a, int b);
+
+// Inclusive summed-area table of the plane, or of its squares with mode 2:
+// table(x, y) sums every sample at or above and left of (x, y). The sums are
+// kept in double precision, so that a table over a whole image still gives
+// box means to well under a float's unit (in single precision its entries
+// soon pass 2^24 and the differences of large entries lose the small box).
+// Nothing for w < 4 or h < 4; the table grows to w x h, never shrinks.
+void BuildIntegralImage(std::vector<float> const& source, int w, int h, std::vector<double>& table, int mode);
+
+// The mean over the (2r + 1) x (2r + 1) square around each position from r + 1
+// to w - r - 1 (and h - r - 1), from a table of BuildIntegralImage; the other
+// entries of destination keep their values. Nothing when the plane is too
+// small for any such position.
+void BoxMeanFromIntegral(std::vector<double> const& table, int w, int h, std::vector<float>& destination, int r);

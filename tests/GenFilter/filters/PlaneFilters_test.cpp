@@ -176,3 +176,45 @@ TEST(ChromaBlendWeights, FixedPointTwin)
             ++close;
     EXPECT_GE(close, int(Ef.size()) * 98 / 100);
 }
+
+TEST(PlaneFilters, IntegralImageAndBoxMeans)
+{
+    std::vector<double> table;
+    BuildIntegralImage(std::vector<float>(300, 1.0f), 3, 100, table, 0);
+    EXPECT_TRUE(table.empty());  // too small: untouched
+    BuildIntegralImage(std::vector<float>(16, 1.0f), 4, 4, table, 0);
+    ASSERT_EQ(table.size(), 16u);
+    EXPECT_EQ(table[15], 16.0);
+    EXPECT_EQ(table[5], 4.0);
+    BuildIntegralImage(std::vector<float>(16, 2.0f), 4, 4, table, 2);
+    EXPECT_EQ(table[15], 64.0);
+
+    // Radius 2: a 6 x 6 plane has one position, 7 x 7 four.
+    for (int n : {6, 7})
+    {
+        std::vector<float> ones(size_t(n * n), 1.0f), means(size_t(n * n), -1.0f);
+        BuildIntegralImage(ones, n, n, table, 0);
+        BoxMeanFromIntegral(table, n, n, means, 2);
+        int written = 0;
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x)
+                if (means[size_t(y * n + x)] != -1.0f)
+                {
+                    ++written;
+                    EXPECT_EQ(means[size_t(y * n + x)], 1.0f);
+                    EXPECT_TRUE(x >= 3 && x <= n - 3 && y >= 3 && y <= n - 3) << x << "," << y;
+                }
+        EXPECT_EQ(written, n == 6 ? 1 : 4);
+    }
+
+    // Over a whole 2000 x 2000 plane of 3.3 the table's far corner holds
+    // 1.3e7: a float table there is spaced 1 apart, so a 25-sample box sum
+    // taken as the difference of four entries could be off by several units
+    // (a mean off by 10 % and more). The double table keeps it exact to a
+    // float's rounding of 3.3.
+    int const n = 2000;
+    std::vector<float> plane(size_t(n) * n, 3.3f), means(size_t(n) * n, 0.0f);
+    BuildIntegralImage(plane, n, n, table, 0);
+    BoxMeanFromIntegral(table, n, n, means, 2);
+    EXPECT_NEAR(means[size_t(1990) * n + 1990], 3.3f, 1e-5f);
+}
