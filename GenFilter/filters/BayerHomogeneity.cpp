@@ -1,6 +1,7 @@
 #include "BayerHomogeneity.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -8,7 +9,7 @@
 #include "BFImageBuffer.h"
 #include "CfaWorkImage.h"
 #include "DemosaicSupport.h"
-#include "LogToConsole.h"
+#include "AhdTileSteps.h"
 
 namespace {
 
@@ -237,18 +238,82 @@ bool AhdWorkImage512(CfaWorkImage& work)
     return Run(work, k512);
 }
 
-bool DemosaicBayerHomogeneity(DemosaicOptions const&, BFImageBuffer& buffer, CfaPattern pattern, bool,
-                              int32_t variant, float)
+bool DemosaicBayerHomogeneityTile(DemosaicOptions const& options, BFImageBuffer const& H, BFImageBuffer& V,
+                                  CfaPattern pattern, bool smoothCounts, float highlightLevel)
+{
+    if (H.bytesPerSample != 2 || !NormaliseBayerPattern(pattern))
+        return false;
+    BFImageBuffer G(H.organization, H.area, 2);
+    if (!G.data)
+        throw std::bad_alloc();
+    AhdInterpolateGreenHV(H, G, V, pattern);
+    AhdInterpolateRedBlueHV(H, G, V, pattern);
+
+    IntRect const& a = H.area;
+    int const W = a.Width();
+    int const top = a.top;
+    int const bottom = a.bottom;
+    int32_t const threshold = int32_t(std::floor(highlightLevel * 65535.0f));
+    constexpr int kStrip = 188;
+    constexpr int kShared = 12;
+    constexpr int kInset = 6;
+    std::vector<int32_t> carriedRow, carriedColumn, rowLab, columnLab, pairs;
+    std::vector<uint8_t> counts;
+    int const lastCarried = std::min(top + kShared - 1, bottom - 1);
+    RgbRowsToLab64(options, G, carriedRow, top, lastCarried, {}, 0);
+    RgbRowsToLab64(options, V, carriedColumn, top, lastCarried, {}, 0);
+    int carried = std::max(0, lastCarried - top + 1);
+    int const strips = a.IsEmpty() ? 0 : (a.Height() + kStrip - 1) / kStrip;
+    for (int s = 0; s < strips; ++s)
+    {
+        int const y0 = top + kStrip * s;
+        int const y1 = std::min(y0 + kStrip + kShared - 1, bottom - 1);
+        int const rows = y1 - y0 + 1;
+        RgbRowsToLab64(options, G, rowLab, y0, y1, carriedRow, std::min(carried, rows));
+        RgbRowsToLab64(options, V, columnLab, y0, y1, carriedColumn, std::min(carried, rows));
+        AhdHomogeneityMap(rowLab, columnLab, pairs, W, rows);
+        AhdHomogeneityCounts(pairs, counts, W, rows, smoothCounts);
+        if (y0 + kInset <= y1 - kInset)
+            AhdSelectDirection(G, V, counts.data() + size_t(kInset) * size_t(W) * 2, y0 + kInset, y1 - kInset,
+                               threshold);
+        if (s + 1 < strips && W > 0 && rows >= kShared)
+        {
+            size_t const from = size_t(rows - kShared) * size_t(W) * 3;
+            carriedRow.assign(rowLab.begin() + std::ptrdiff_t(from), rowLab.end());
+            carriedColumn.assign(columnLab.begin() + std::ptrdiff_t(from), columnLab.end());
+            carried = kShared;
+        }
+    }
+    return true;
+}
+
+bool DemosaicBayerHomogeneity(DemosaicOptions const& options, BFImageBuffer& buffer, CfaPattern pattern,
+                              bool smoothCounts, int32_t variant, float highlightLevel)
 {
     if (variant > 2)
         return false;
-    if (variant < 1)
-    {
-        LogToConsole(QStringLiteral("DemosaicBayerHomogeneity: the block-wise variant is not available"));
-        return false;
-    }
     if (buffer.bytesPerSample != 2 || buffer.pixelStep < 3 || !NormaliseBayerPattern(pattern))
         return false;
+    if (variant < 1)
+    {
+        // Blocks one after another in place: a later block's margin reads
+        // samples an earlier block wrote, but only each pixel's own raw
+        // sample is read, and that is never changed.
+        for (IntRect const& block : buffer.area.DivideIntoBlocks(512))
+        {
+            IntRect grown = block.Expanded(6);
+            grown.Intersect(buffer.area);
+            BFImageBuffer H(buffer.organization, grown, 2);
+            BFImageBuffer V(buffer.organization, grown, 2);
+            if (!H.data || !V.data)
+                throw std::bad_alloc();
+            CopyArea16(buffer, H, IntRect());
+            CopyArea16(buffer, V, IntRect());
+            DemosaicBayerHomogeneityTile(options, H, V, pattern, smoothCounts, highlightLevel);
+            CopyArea16(V, buffer, block);
+        }
+        return true;
+    }
     CfaWorkImage work;
     work.load(buffer, pattern);
     bool ok = !work.failed && (variant == 2 ? AhdWorkImage256(work) : AhdWorkImage512(work));

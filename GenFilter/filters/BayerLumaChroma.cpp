@@ -1,6 +1,7 @@
 #include "BayerLumaChroma.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <new>
 #include <vector>
@@ -8,7 +9,7 @@
 #include "BFImageBuffer.h"
 #include "ChromaBlendWeights.h"
 #include "DemosaicSupport.h"
-#include "LogToConsole.h"
+#include "AhdTileSteps.h"
 #include "PlaneFilters.h"
 #include "WrapIndex.h"
 
@@ -37,7 +38,86 @@ uint16_t ToSample(float v)
     return uint16_t(v);
 }
 
+
+// Weight mode -1: the share of the column energy of the 11-tap band-pass
+// (box means of radius 2 of its magnitude along the rows and the columns).
+void EnergyWeights(std::vector<float> const& M, std::vector<float>& C1, std::vector<float>& C2h, int w, int h,
+                   ChromaFilterBank const& bank, std::vector<float>& E)
+{
+    std::vector<float> const taps(bank.taps.begin(), bank.taps.begin() + 11);
+    FilterRows(M, C1, w, h, taps, 5);
+    FilterColumns(M, C2h, w, h, taps, 5);
+    std::vector<double> table;
+    for (std::vector<float>* energy : {&C1, &C2h})
+    {
+        for (float& v : *energy)
+            v = std::fabs(v);
+        BuildIntegralImage(*energy, w, h, table, 0);
+        BoxMeanFromIntegral(table, w, h, *energy, 2);
+    }
+    for (size_t i = 0; i < E.size(); ++i)
+        E[i] = (C2h[i] + 0.0001f) / ((C1[i] + 0.0001f) + (C2h[i] + 0.0001f));
+}
+
 }  // namespace
+
+void BuildLumaChromaTriples(std::vector<float> const& M, std::vector<float> const& C1, std::vector<float> const& C2h,
+                            std::vector<float> const& C2v, CfaPattern const& pattern, IntRect const& area,
+                            std::vector<int32_t>& horizontal, std::vector<int32_t>& vertical)
+{
+    int const w = area.Width(), h = area.Height();
+    int const n = int(pattern.size());
+    size_t const size = size_t(w) * size_t(h);
+    horizontal.assign(size * 3, 0);
+    vertical.assign(size * 3, 0);
+    auto put = [](int32_t* t, float a, float b, float c) {
+        t[0] = int32_t(a * 6400.0f);
+        t[1] = int32_t(b * 6400.0f);
+        t[2] = int32_t(c * 6400.0f);
+    };
+    for (int y = 0; y < h; ++y)
+    {
+        auto const& row = pattern[size_t(WrapIndex(area.top + y, n))];
+        bool const redRow = row[size_t(WrapIndex(area.left, n))] == 0 || row[size_t(WrapIndex(area.left + 1, n))] == 0;
+        for (int x = 0; x < w; ++x)
+        {
+            size_t const i = size_t(y) * size_t(w) + size_t(x);
+            int32_t* ht = &horizontal[i * 3];
+            int32_t* vt = &vertical[i * 3];
+            float const m = M[i], c1 = C1[i], ch = C2h[i], cv = C2v[i];
+            switch (row[size_t(WrapIndex(area.left + x, n))])
+            {
+            case 1:
+                put(ht, m - c1, c1, redRow ? ch : -ch);
+                put(vt, m - c1, c1, redRow ? -cv : cv);
+                break;
+            case 0:
+                put(ht, m - c1 - 2.0f * ch, -c1, -ch);
+                put(vt, m - c1 - 2.0f * cv, -c1, -cv);
+                break;
+            case 2:
+                put(ht, m - c1 - 2.0f * ch, -c1, ch);
+                put(vt, m - c1 - 2.0f * cv, -c1, cv);
+                break;
+            default: break;
+            }
+        }
+    }
+}
+
+void ComputeHomogeneityWeights(std::vector<int32_t> const& horizontal, std::vector<int32_t> const& vertical, int w,
+                               int h, std::vector<float>& E)
+{
+    std::vector<int32_t> pairs;
+    std::vector<uint8_t> counts;
+    AhdHomogeneityMap(horizontal, vertical, pairs, w, h);
+    AhdHomogeneityCounts(pairs, counts, w, h, true);
+    for (size_t i = 0, n = size_t(w) * size_t(h); i < n && i < E.size(); ++i)
+    {
+        uint8_t const ch = counts[i * 2], cv = counts[i * 2 + 1];
+        E[i] = cv < ch ? 1.0f : (ch < cv ? 0.0f : 0.5f);
+    }
+}
 
 bool LumaChromaDemosaicBlock(BFImageBuffer& block, CfaPattern pattern, int32_t packedLayout, int32_t separable,
                              float weightMode, ChromaFilterBank bank)
@@ -47,11 +127,6 @@ bool LumaChromaDemosaicBlock(BFImageBuffer& block, CfaPattern pattern, int32_t p
     int const h = area.bottom - area.top;
     if (w < 11 || h < 11)
         return false;
-    if (weightMode == -1.0f || weightMode == -3.0f)
-    {
-        LogToConsole(QStringLiteral("LumaChromaDemosaicBlock: weight mode %1 is not available").arg(double(weightMode)));
-        return false;
-    }
     for (auto& row : pattern)
         std::replace(row.begin(), row.end(), 3, 1);
     int const n = int(pattern.size());
@@ -78,6 +153,9 @@ bool LumaChromaDemosaicBlock(BFImageBuffer& block, CfaPattern pattern, int32_t p
                 M[size_t(y) * size_t(w) + size_t(x)] = float(pixel(x, y)[c]);
         }
 
+    if (weightMode == -1.0f)
+        EnergyWeights(M, C1, C2h, w, h, bank, E);
+
     if (bank.kind() != 0 || separable)
     {
         int r[7] = {0, 0, 0, 0, 0, 0, 0};
@@ -95,7 +173,18 @@ bool LumaChromaDemosaicBlock(BFImageBuffer& block, CfaPattern pattern, int32_t p
         ConvolveKernel2D(M, C2v, w, h, std::vector<float>(bank.taps.begin() + 63, bank.taps.begin() + 90), 1, 4);
     }
 
-    bool const blended = weightMode == -2.0f && ComputeChromaBlendWeights(M, C2h, C2v, w, h, E);
+    bool blended = false;
+    if (weightMode == -2.0f)
+        blended = ComputeChromaBlendWeights(M, C2h, C2v, w, h, E);
+    else if (weightMode == -3.0f)
+    {
+        std::vector<int32_t> horizontal, vertical;
+        BuildLumaChromaTriples(M, C1, C2h, C2v, pattern, area, horizontal, vertical);
+        ComputeHomogeneityWeights(horizontal, vertical, w, h, E);
+        blended = true;
+    }
+    else
+        blended = weightMode == -1.0f;
 
     for (int y = 0; y < h; ++y)
     {

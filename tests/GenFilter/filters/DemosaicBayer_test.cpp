@@ -254,12 +254,85 @@ TEST(DemosaicBayer, HomogeneityVariants)
     EXPECT_TRUE(DemosaicBayerHomogeneity(Options(), small, kRGGB, true, 2, 0.8f));
     EXPECT_EQ(Samples(small), before);
     EXPECT_TRUE(DemosaicBayerHomogeneity(Options(), small, kRGGB, true, 1, 0.8f));
-    // Variant 3 and the block-wise variant (0 and below) are refused.
-    for (int variant : {3, 0, -5})
+    // Variant 3 is refused.
+    for (int variant : {3})
     {
         BFImageBuffer b = Mosaic(area, kRGGB, Flat);
         std::vector<uint16_t> const untouched = Samples(b);
         EXPECT_FALSE(DemosaicBayerHomogeneity(Options(), b, kRGGB, true, variant, 0.8f)) << variant;
         EXPECT_EQ(Samples(b), untouched);
     }
+}
+
+// The block-wise variant. On a flat field every estimate is the level:
+// ((g + g + s) >> 1) - ((s + s) >> 2) = s, and colour differences are 0;
+// only the outermost ring, which the red and blue step does not reach,
+// keeps the input's other samples.
+TEST(DemosaicBayer, BlockWiseHomogeneityVariant)
+{
+    for (int variant : {0, -5})
+    {
+        BFImageBuffer flat = Mosaic(IntRect(0, 0, 40, 30), kRGGB, Flat);
+        ASSERT_TRUE(DemosaicBayerHomogeneity(Options(), flat, kRGGB, true, variant, 0.8f));
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x)
+                for (int c = 0; c < 3; ++c)
+                {
+                    bool const ring = x == 0 || y == 0 || x == 39 || y == 29;
+                    uint16_t const v = *TypedSample<uint16_t>(flat, x, y, c);
+                    if (!ring || c == 1 || c == kRGGB[size_t(y % 2)][size_t(x % 2)])
+                    {
+                        ASSERT_EQ(v, 20000) << x << "," << y << " " << c;
+                    }
+                }
+        EXPECT_EQ(*TypedSample<uint16_t>(flat, 0, 0, 2), kMarker);
+    }
+    // Linear ramps: the Hamilton-Adams green is exact up to its two shifts
+    // (one code), the colour differences are means of exact differences (one
+    // more), in both directions and across the 512-pixel blocks; the mean
+    // taken at equal counts or at the highlight level (0 here: everywhere)
+    // is within the same bound.
+    for (float highlight : {0.8f, 0.0f})
+    {
+        IntRect const area(0, 0, 1100, 700);
+        BFImageBuffer b = Mosaic(area, kRGGB, SmoothColours);
+        ASSERT_TRUE(DemosaicBayerHomogeneity(Options(), b, kRGGB, true, 0, highlight));
+        double worst = 0;
+        for (int y = 6; y < 694; ++y)
+            for (int x = 6; x < 1094; ++x)
+                for (int c = 0; c < 3; ++c)
+                    worst = std::max(worst, std::fabs(*TypedSample<uint16_t>(b, x, y, c) - double(SmoothColours(x, y, c))));
+        EXPECT_LE(worst, 3.0) << highlight;
+    }
+}
+
+TEST(CfaWorkImage, LoadFromPlaneTruncatesIntoRangeAndRephases)
+{
+    std::vector<float> const plane{1.9f, -3.0f, 70000.0f, 12.0f, 65535.0f, 0.5f};
+    CfaWorkImage work;
+    work.loadFromPlane(plane, IntRect(3, 1, 6, 3), kRGGB);
+    ASSERT_FALSE(work.failed);
+    ASSERT_TRUE(work.rgb);
+    uint16_t const want[6] = {1, 0, 65535, 12, 65535, 0};
+    for (int i = 0; i < 6; ++i)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(work.rgb[size_t(i * 3 + c)], want[i]) << i;
+    EXPECT_EQ(work.pattern, (CfaPattern{{2, 1}, {1, 0}}));  // origin (3, 1)
+    EXPECT_EQ(work.labCurve.size(), 65536u);
+    work.release();
+
+    CfaWorkImage xtrans;
+    xtrans.loadFromPlane(plane, IntRect(0, 0, 3, 2), CfaPattern(6, std::vector<int32_t>(6, 1)));
+    ASSERT_TRUE(xtrans.rgbx);
+    EXPECT_FALSE(xtrans.rgb);
+    EXPECT_EQ(xtrans.rgbx[3], 0);
+    EXPECT_EQ(xtrans.rgbx[4], 0);  // -3 into range
+    xtrans.release();
+
+    // A plane shorter than its region is refused, not read past.
+    CfaWorkImage shortPlane;
+    shortPlane.loadFromPlane(plane, IntRect(0, 0, 4, 4), kRGGB);
+    EXPECT_TRUE(shortPlane.failed);
+    EXPECT_FALSE(shortPlane.rgb);
+    shortPlane.release();
 }
