@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int TS = kXTransTileSize;
-
 // Direction steps (row, column pairs) and the hexagon templates of a
 // non-green (0) and a green (1) pixel, as (row, column) offsets.
 constexpr int kOrth[12] = {1, 0, 0, 1, -1, 0, 0, -1, 1, 0, 0, 1};
@@ -201,8 +199,8 @@ private:
 class TileInterpolator
 {
 public:
-    TileInterpolator(XTransWorkImage& work, const Hexagons& hx, TileBuffers& buffers)
-        : work(work), hx(hx), b(buffers), S(buffers.stride), W(work.width), H(work.height)
+    TileInterpolator(XTransWorkImage& work, const Hexagons& hx, TileBuffers& buffers, int tileSize)
+        : work(work), hx(hx), b(buffers), S(buffers.stride), W(work.width), H(work.height), TS(tileSize)
     {
     }
 
@@ -525,6 +523,7 @@ private:
     const int S;
     const int W;
     const int H;
+    const int TS;
     int top = 0;
     int left = 0;
     int mrow = 0;
@@ -537,14 +536,17 @@ private:
 
 }  // namespace
 
-bool xtransInterpolate(XTransWorkImage& work, AbortTester& abort, int passes)
+bool xtransInterpolate(XTransWorkImage& work, AbortTester& abort, int passes, int tileSize)
 {
+    const int TS = tileSize;
+    if (TS < 32)
+        return false;
     if (!work.hasPixels() || passes != 1 || work.labCurve.size() != 65536 || !isXTransLike(work))
         return false;
     const int W = work.width;
     const int H = work.height;
-    const std::vector<int> tileTops = xtransTileStarts(H);
-    const std::vector<int> tileLefts = xtransTileStarts(W);
+    const std::vector<int> tileTops = xtransTileStarts(H, TS);
+    const std::vector<int> tileLefts = xtransTileStarts(W, TS);
     // The planes are as large as the largest tile, never more than TS x TS.
     const int planeRows = tileTops.empty() ? 0 : std::min(TS, H - 6);
     const int planeStride = tileLefts.empty() ? 0 : std::min(TS, W - 6);
@@ -563,7 +565,7 @@ bool xtransInterpolate(XTransWorkImage& work, AbortTester& abort, int passes)
     greenRange(work, hx, abort);
     if (planeRows == 0 || planeStride == 0)
         return true;
-    TileInterpolator tiles(work, hx, buffers);
+    TileInterpolator tiles(work, hx, buffers, TS);
     for (int top : tileTops)
         for (int left : tileLefts)
         {

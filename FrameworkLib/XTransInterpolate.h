@@ -1,5 +1,7 @@
 #pragma once
 
+#include "XTransTileStarts.h"
+
 class AbortTester;
 struct XTransWorkImage;
 
@@ -7,7 +9,8 @@ struct XTransWorkImage;
 // homogeneity-directed (Markesteijn) interpolation: green along four
 // directions bounded by the local green range, red and blue per direction, and
 // per pixel the average of the directions that are smoothest in CIELab.
-// Runs in 1024 x 1024 tiles overlapping by 16 pixels; the band of 6 pixels
+// Runs in tiles of tileSize (1024 unless said; at least 32) overlapping by 16
+// pixels; the band of 6 pixels
 // along the edges keeps neighbourhood averages, and a work image below 23
 // pixels in either direction gets no tile. Single-threaded, 16-bit integers.
 //
@@ -17,4 +20,4 @@ struct XTransWorkImage;
 // false after the border fill when the tile buffers (up to 50 MiB) cannot be
 // had. Every read stays inside the work image. Abort throws
 // RenderAbortException between rows and tiles.
-bool xtransInterpolate(XTransWorkImage& work, AbortTester& abort, int passes);
+bool xtransInterpolate(XTransWorkImage& work, AbortTester& abort, int passes, int tileSize = kXTransTileSize);

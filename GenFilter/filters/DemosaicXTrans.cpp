@@ -8,6 +8,7 @@
 
 #include "BFImageBuffer.h"
 #include "BayerBasicMethods.h"
+#include "CfaWorkImage.h"
 #include "DemosaicCurveWrap.h"
 #include "DemosaicToneTables.h"
 #include "DemosaicSupport.h"
@@ -19,14 +20,11 @@
 
 namespace {
 
+constexpr int kMarkesteijnTile = 512;
+
 int Wrap(int v)
 {
     return ((v % 6) + 6) % 6;
-}
-
-bool MethodAvailable(int32_t method)
-{
-    return method >= 0 && method <= 4;
 }
 
 // The six greens and five own-colour samples of the clamped green estimate,
@@ -84,44 +82,17 @@ uint16_t Weighted(BFImageBuffer const& b, int x, int y, int channel, std::vector
     return uint16_t(sum / weights);
 }
 
-// The homogeneity-directed interpolation of the region's working values
-// (row-major, whole numbers 0..65535) into output's area.
-bool Markesteijn(std::vector<float> const& values, IntRect const& region, CfaPattern const& pattern,
-                 BFImageBuffer& output, AbortTester& abort)
-{
-    XTransWorkImage work;
-    prepareXTransWorkImage(work, values, region, pattern);
-    struct Release
-    {
-        XTransWorkImage& work;
-        ~Release() { releaseXTransWorkImage(work); }
-    } release{work};
-    if (work.failed)
-        return false;
-    if (!xtransInterpolate(work, abort, 1))
-        return false;
-    return writeXTransOutput(work, output);
-}
-
 // Method 3 on a work copy of the whole buffer.
 bool Markesteijn(BFImageBuffer& buffer, CfaPattern const& pattern)
 {
-    IntRect const& a = buffer.area;
-    std::vector<float> values;
-    try
-    {
-        values.resize(size_t(a.Width()) * size_t(a.Height()));
-    }
-    catch (std::bad_alloc const&)
-    {
-        return false;
-    }
-    for (int y = a.top; y < a.bottom; ++y)
-        for (int x = a.left; x < a.right; ++x)
-            values[size_t(y - a.top) * size_t(a.Width()) + size_t(x - a.left)] =
-                float(*TypedSample<uint16_t>(buffer, x, y, pattern[size_t(Wrap(y))][size_t(Wrap(x))]));
+    CfaWorkImage work;
+    work.load(buffer, pattern);
     DummyAbortTester never;
-    return Markesteijn(values, a, pattern, buffer, never);
+    bool const ok = !work.failed && DemosaicXTransMarkesteijn(work, never, 1);
+    if (ok)
+        work.store(buffer);
+    work.release();
+    return ok;
 }
 
 }  // namespace
@@ -289,6 +260,37 @@ bool DemosaicXTransDirectional(DemosaicOptions const& options, BFImageBuffer& bu
     return true;
 }
 
+bool DemosaicXTransMarkesteijn(CfaWorkImage& work, AbortTester& abort, int32_t passes)
+{
+    if (!work.rgbx || work.patternSize != 6)
+        return false;
+    if (passes != 1)
+    {
+        LogToConsole(QStringLiteral("DemosaicXTransMarkesteijn: only the single pass is built, not %1").arg(passes));
+        return false;
+    }
+    XTransWorkImage core;
+    size_t const count = size_t(work.width) * size_t(work.height) * 4;
+    try
+    {
+        core.pixels.assign(work.rgbx.get(), work.rgbx.get() + count);
+        core.localPattern = work.pattern;
+        core.labCurve = work.labCurve;
+    }
+    catch (std::bad_alloc const&)
+    {
+        return false;
+    }
+    core.area = work.region;
+    core.width = work.width;
+    core.height = work.height;
+    core.patternSize = work.patternSize;
+    bool const ok = xtransInterpolate(core, abort, 1, kMarkesteijnTile);
+    if (ok)
+        std::copy(core.pixels.begin(), core.pixels.end(), work.rgbx.get());
+    return ok;
+}
+
 bool DemosaicXTransFromPlane(BFImageBuffer const& source, BFImageBuffer& destination, CfaPattern pattern,
                              AbortTester& abort)
 {
@@ -314,9 +316,15 @@ bool DemosaicXTransFromPlane(BFImageBuffer const& source, BFImageBuffer& destina
     for (int y = region.top; y < region.bottom; ++y)
         for (int x = region.left; x < region.right; ++x)
             plane[size_t(y - region.top) * size_t(region.Width()) + size_t(x - region.left)] =
-                float(t.srgbEncode[size_t(t.forwardCurve[*TypedSample<uint16_t>(source, x, y, 0)])]);
+                t.forward[*TypedSample<uint16_t>(source, x, y, 0)];
     abort.ThrowIfAbortRequested();
-    if (!Markesteijn(plane, region, pattern, destination, abort))
+    CfaWorkImage work;
+    work.loadFromPlane(plane, region, pattern);
+    bool const ok = !work.failed && DemosaicXTransMarkesteijn(work, abort, 1);
+    if (ok)
+        work.store(destination);
+    work.release();
+    if (!ok)
         return false;
     abort.ThrowIfAbortRequested();
     DecodeAfterDemosaic(destination);
@@ -387,11 +395,6 @@ bool DemosaicXTrans(DemosaicOptions const& options, BFImageBuffer& buffer, CfaPa
     if (buffer.bytesPerSample != 2 || buffer.pixelStep < 3 || !NormaliseXTransPattern(pattern))
         return false;
     int32_t const chosen = (method >= 0 && method <= 4) ? method : 2;
-    if (!MethodAvailable(chosen))
-    {
-        LogToConsole(QStringLiteral("DemosaicXTrans: method %1 is not available").arg(chosen));
-        return false;
-    }
     if (applyCurve)
         EncodeForDemosaic(buffer);
     bool ok = false;

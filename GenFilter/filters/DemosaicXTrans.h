@@ -8,6 +8,7 @@
 
 class AbortTester;
 class BFImageBuffer;
+class CfaWorkImage;
 
 // The CPU X-Trans demosaic, in place on a buffer of three interleaved 16-bit
 // samples a pixel whose raw value stands in the sample of its own colour. The
@@ -46,6 +47,17 @@ bool DemosaicXTransClampedGreen(DemosaicOptions const& options, BFImageBuffer& b
 // greens. False, nothing changed, as for the fixed weights.
 bool DemosaicXTransDirectional(DemosaicOptions const& options, BFImageBuffer& buffer, CfaPattern pattern,
                                int32_t border);
+
+// Markesteijn's homogeneity-directed interpolation in place on an X-Trans
+// work image (four samples a pixel): a 6-pixel border of neighbourhood
+// means, the green range of every red and blue pixel, then 512-pixel tiles
+// overlapping by 16, each with four directional estimates of which every
+// pixel averages the most homogeneous in CIELab. Only the single pass is
+// built: other pass counts fail with a log line. False, nothing changed, also
+// without a four-sample array, for a pattern size other than 6 or a pattern
+// that is not X-Trans-like, or when memory cannot be had. Abort throws
+// RenderAbortException between rows and tiles.
+bool DemosaicXTransMarkesteijn(CfaWorkImage& work, AbortTester& abort, int32_t passes);
 
 // The homogeneity-directed path from a separate raw plane: source holds one
 // 16-bit sample a pixel; destination (16-bit, 3 samples a pixel, inside the

@@ -6,6 +6,10 @@
 #include <cstring>
 
 #include "BFImageBuffer.h"
+#include "XTransWorkImage.h"
+#include "XTransInterpolate.h"
+#include "DummyAbortTester.h"
+#include "CfaWorkImage.h"
 #include "DemosaicSupport.h"
 #include "DemosaicTestMosaics.h"
 
@@ -168,4 +172,63 @@ TEST(DemosaicXTrans, DirectionalGreenAveragesFlatAreasAndKeepsItsFrame)
         }
     BFImageBuffer bytes(PixelOrganization(), IntRect(0, 0, 8, 8), 1);
     EXPECT_FALSE(DemosaicXTransDirectional(options, bytes, kXTrans, 2));
+}
+
+// The 512-pixel tiles against the 1024-pixel tiles of the early pipeline's
+// core, which put their seams elsewhere. Other pass counts are refused.
+TEST(DemosaicXTrans, MarkesteijnTilesDoNotShowInTheResult)
+{
+    IntRect const area(0, 0, 1100, 700);
+    BFImageBuffer b = Mosaic(area, kXTrans, [](int x, int y, int c) {
+        double const v[3] = {9000.0 + 20.0 * x, 15000.0 + 30.0 * y, 6000.0 + 10.0 * (x + y)};
+        return uint16_t(v[c]);
+    });
+    // Every sample the raw value, as the core's loader has it, so that the
+    // pixels neither fills (a corner without a neighbour of some colour)
+    // agree too.
+    for (int y = 0; y < area.bottom; ++y)
+        for (int x = 0; x < area.right; ++x)
+        {
+            uint16_t* p = TypedSample<uint16_t>(b, x, y, 0);
+            p[0] = p[1] = p[2] = p[kXTrans[size_t(y % 6)][size_t(x % 6)]];
+        }
+    CfaWorkImage work;
+    work.load(b, kXTrans);
+    ASSERT_FALSE(work.failed);
+    XTransWorkImage core;
+    std::vector<float> values(size_t(area.Width()) * size_t(area.Height()));
+    for (int y = 0; y < area.bottom; ++y)
+        for (int x = 0; x < area.right; ++x)
+            values[size_t(y) * size_t(area.Width()) + size_t(x)] =
+                float(*TypedSample<uint16_t>(b, x, y, kXTrans[size_t(y % 6)][size_t(x % 6)]));
+    prepareXTransWorkImage(core, values, area, kXTrans);
+    DummyAbortTester never;
+    ASSERT_TRUE(xtransInterpolate(core, never, 1, 1024));
+    ASSERT_TRUE(DemosaicXTransMarkesteijn(work, never, 1));
+    // Within a tile's first written rows and columns its colour passes draw
+    // on neighbours they leave raw at the tile's edge, so pixels along a seam
+    // may move a little; the seams must stay invisible: no sample moved by a
+    // thousandth of full scale (66 codes), under one sample in a hundred moved
+    // at all.
+    int differing = 0, worst = 0;
+    for (int y = 0; y < area.bottom; ++y)
+        for (int x = 0; x < area.right; ++x)
+            for (int c = 0; c < 3; ++c)
+            {
+                int const d = std::abs(int(work.rgbx[(size_t(y) * size_t(area.Width()) + size_t(x)) * 4 + size_t(c)]) -
+                                       int(core.pixel(x, y)[c]));
+                differing += d != 0;
+                worst = std::max(worst, d);
+            }
+    EXPECT_LT(worst, 66);
+    EXPECT_LT(differing, 1100 * 700 * 3 / 100);
+    releaseXTransWorkImage(core);
+    for (int passes : {0, 2})
+        EXPECT_FALSE(DemosaicXTransMarkesteijn(work, never, passes)) << passes;
+    work.release();
+
+    CfaWorkImage bayer;
+    bayer.load(b, {{0, 1}, {1, 2}});
+    EXPECT_FALSE(DemosaicXTransMarkesteijn(bayer, never, 1));  // no four-sample array
+    bayer.release();
 }
