@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "BFImageBuffer.h"
+#include "BuiltInIccProfiles.h"
 
 namespace {
 
@@ -136,4 +137,18 @@ void RawCurveTables::fillExposureLut(std::vector<int32_t>& table, int32_t count,
         float const y = a * t + s * h;
         table[size_t(i)] = FloorClamped(y * c, c);
     }
+}
+
+RawCurveTables::RawCurveTables()
+{
+    buildProfiles();
+}
+
+void RawCurveTables::buildProfiles()
+{
+    proPhotoProfile = BuiltInIccProfiles::proPhoto();
+    srgbProfile = BuiltInIccProfiles::srgb();
+    adobeRgbProfile = BuiltInIccProfiles::adobeRgb();
+    grayGamma18Profile = BuiltInIccProfiles::grayGamma18();
+    grayGamma22Profile = BuiltInIccProfiles::grayGamma22();
 }

@@ -5,12 +5,23 @@
 
 class BFImageBuffer;
 
-// Colour constants of the raw decoding code and the builders of its 16-bit
-// lookup tables. The table operations read no member state.
+// Colour constants of the raw decoding code, its five built-in ICC profiles
+// and the builders of its 16-bit lookup tables. The table operations read no
+// member state.
 class RawCurveTables
 {
 public:
-    RawCurveTables() = default;
+    // Fills the profiles (buildProfiles). Throws std::bad_alloc.
+    RawCurveTables();
+
+    // Sets the five profiles to their built-in bytes (BuiltInIccProfiles).
+    void buildProfiles();
+
+    std::vector<uint8_t> proPhotoProfile;
+    std::vector<uint8_t> srgbProfile;
+    std::vector<uint8_t> adobeRgbProfile;
+    std::vector<uint8_t> grayGamma18Profile;
+    std::vector<uint8_t> grayGamma22Profile;
 
     // XYZ side D50-relative; 3x3 row-major.
     static constexpr float xyzToProPhoto[9] = {1.345887f, -0.255603f, -0.051037f, -0.544480f, 1.508096f,
