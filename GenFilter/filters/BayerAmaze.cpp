@@ -39,6 +39,19 @@ inline float Clamp(float x, float a, float b)
     return std::min(std::max(x, std::min(a, b)), std::max(a, b));
 }
 
+// An estimate x below the centre value it was made for is drawn towards the
+// range of its two neighbours a and b: wholly when it is under half the
+// centre, else the more the further it falls below.
+inline float PullUpTowardsRange(float x, float centre, float a, float b)
+{
+    if (x >= centre)
+        return x;
+    if (centre > 2.0f * x)
+        return Clamp(x, a, b);
+    float const w = 2.0f * (centre - x) / (x + kEps + centre);
+    return Clamp(x, a, b) * (1.0f - w) + w * x;
+}
+
 // A border source index: the wanted index when it lies in 0..n-1, else the
 // nearest index inside that has the parity (and so the CFA colour) of the
 // destination, so that regions smaller than the border read only the image.
@@ -528,21 +541,8 @@ private:
             float const vf = variance(qf);
             float const vr = variance(qr);
             p(DS)[i] = vf / (vr + vf);
-            auto bound = [&](float x, float a, float b) {
-                if (x < m0)
-                {
-                    if (m0 > 2.0f * x)
-                        x = Clamp(x, a, b);
-                    else
-                    {
-                        float const w = 2.0f * (m0 - x) / (x + kEps + m0);
-                        x = Clamp(x, a, b) * (1.0f - w) + w * x;
-                    }
-                }
-                return x;
-            };
-            xr = bound(xr, m[i + v1 - 1], m[i - v1 + 1]);
-            xf = bound(xf, m[i - v1 - 1], m[i + v1 + 1]);
+            xr = PullUpTowardsRange(xr, m0, m[i + v1 - 1], m[i - v1 + 1]);
+            xf = PullUpTowardsRange(xf, m0, m[i - v1 - 1], m[i + v1 + 1]);
             if (xr > kClip)
                 xr = Clamp(xr, m[i + v1 - 1], m[i - v1 + 1]);
             if (xf > kClip)
@@ -583,21 +583,8 @@ private:
             float const gu = estimate(-v1), gd = estimate(v1), gl = estimate(-1), gr = estimate(1);
             float gv = (wv[i - v1] * gd + wv[i + v1] * gu) / (wv[i - v1] + wv[i + v1]);
             float gh = (wh[i - 1] * gr + wh[i + 1] * gl) / (wh[i - 1] + wh[i + 1]);
-            auto bound = [&](float x, float a, float b) {
-                if (x < c0)
-                {
-                    if (c0 > 2.0f * x)
-                        x = Clamp(x, a, b);
-                    else
-                    {
-                        float const w = 2.0f * (c0 - x) / (x + kEps + c0);
-                        x = Clamp(x, a, b) * (1.0f - w) + w * x;
-                    }
-                }
-                return x;
-            };
-            gv = bound(gv, m[i - v1], m[i + v1]);
-            gh = bound(gh, m[i - 1], m[i + 1]);
+            gv = PullUpTowardsRange(gv, c0, m[i - v1], m[i + v1]);
+            gh = PullUpTowardsRange(gh, c0, m[i - 1], m[i + 1]);
             if (gh > kClip)
                 gh = Clamp(gh, m[i - 1], m[i + 1]);
             if (gv > kClip)
