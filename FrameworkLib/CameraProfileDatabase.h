@@ -1,54 +1,72 @@
 #pragma once
 
-#include "CameraProfile.h"
+#include "CameraProfileData.h"
+#include "ProfileDatabase.h"
 
 #include <QMap>
-#include <QMutex>
-#include <QString>
+#include <QPair>
+#include <QVector>
 
-#include <functional>
+#include <memory>
 
-// The camera profiles the application knows, looked up by camera make and
-// model (compared ignoring case). A new database holds no profile; the
-// application loads the factory set into it, after which a camera the set
-// does not name under the reader's make and model gets a factory profile made
-// for it when the raw decoder library has colour data for it.
-class CameraProfileDatabase
+class DngCameraProfile;
+
+// The SQLite store of camera profile files: XML camera profiles with the
+// camera identities (make and model) they serve, and DCP files under their
+// unique camera model and profile name. Make, model and the profiles'
+// unique camera model compare ignoring case; a DCP's names compare exactly.
+// Stored bytes are scrambled. Every operation holds the database mutex.
+class CameraProfileDatabase : public ProfileDatabase
 {
+    Q_OBJECT
+
 public:
-    CameraProfileDatabase();
-    virtual ~CameraProfileDatabase();
+    using Identities = std::vector<CameraProfileData::CameraIdentity>;
+    using CameraList = QVector<QPair<QString, QString>>;
+    // make -> unique camera model -> model
+    using CamerasByMake = QMap<QString, QMap<QString, QString>>;
 
-    CameraProfileDatabase(const CameraProfileDatabase&) = delete;
-    CameraProfileDatabase& operator=(const CameraProfileDatabase&) = delete;
+    explicit CameraProfileDatabase(const QString& name, QObject* parent = nullptr);
+    ~CameraProfileDatabase() override;
 
-    // The profile of the camera, or null.
-    CameraProfilePtr profileFor(const QString& make, const QString& model) const;
+    // bytes is scrambled in place. An identity already stored for another
+    // profile stays with that one.
+    void addCameraProfile(QByteArray& bytes, const Identities& identities, const QString& uniqueCameraModel,
+                          bool supported);
+    // bytes is scrambled in place.
+    void addDcp(QByteArray& bytes, const QString& uniqueCameraModel, const QString& profileName);
 
-    // Makes profile the one of every camera identity its record lists,
-    // replacing what those cameras had.
-    void addProfile(CameraProfilePtr profile);
+    // The stored record, or null when there is none or it no longer parses.
+    std::unique_ptr<CameraProfileData> cameraProfileForMakeModel(const QString& make, const QString& model);
+    std::unique_ptr<CameraProfileData> cameraProfileForUniqueCameraModel(const QString& uniqueCameraModel);
+    // The stored DCP, or null when there is none or it does not parse.
+    std::unique_ptr<DngCameraProfile> dcpProfile(const QString& uniqueCameraModel, const QString& profileName);
+    // Empty when the camera is not stored.
+    QString uniqueCameraModelFor(const QString& make, const QString& model);
 
-    // Adds the factory set, keeping profiles already added, and turns on
-    // factory profiles for cameras the set does not list by name. Returns
-    // the number of profiles the set holds.
-    int loadFactoryProfiles();
+    // Make and model of every identity of a supported profile, in the order
+    // they were stored.
+    void supportedCameras(CameraList& cameras);
+    // Each supported profile once, under its first identity.
+    void supportedCamerasByMake(CamerasByMake& cameras);
 
-    // How code below the application reaches the application's database;
-    // the application installs the accessor at start and clears it at exit.
-    using Accessor = std::function<CameraProfileDatabase*()>;
-    static void setApplicationDatabaseAccessor(Accessor accessor);
-    // The application's database; null when none is installed.
-    static CameraProfileDatabase* applicationDatabase();
-    // profileFor on the application's database; null without one.
-    static CameraProfilePtr applicationProfileFor(const QString& make, const QString& model);
+protected:
+    bool createTables() override;
+    void prepareQueries() override;
+    bool clearTables() override;
 
 private:
-    static QString keyFor(const QString& make, const QString& model);
+    std::unique_ptr<CameraProfileData> recordFrom(QSqlQuery& query);
 
-    mutable QMutex m_mutex;
-    // Also the factory profiles made on demand, and null for cameras
-    // without colour data, so that each is looked for once.
-    mutable QMap<QString, CameraProfilePtr> m_profiles;
-    bool m_factoryOnDemand = false;
+    QSqlQuery insertCameraProfileQuery;
+    QSqlQuery selectUniqueCameraModelQuery;
+    QSqlQuery selectBytesByMakeModelQuery;
+    QSqlQuery selectBytesByUniqueCameraModelQuery;
+    QSqlQuery deleteCameraProfilesQuery;
+    QSqlQuery insertCameraIdentityQuery;
+    QSqlQuery deleteCameraIdentitiesQuery;
+    QSqlQuery insertDcpQuery;
+    QSqlQuery selectDcpBytesQuery;
+    QSqlQuery deleteDcpsQuery;
+    QSqlQuery selectSupportedQuery;
 };

@@ -1,6 +1,6 @@
 #include "RawImageIO.h"
 
-#include "CameraProfileDatabase.h"
+#include "CameraProfileManager.h"
 #include "CreateLibRawProcessor.h"
 #include "DngCameraProfile.h"
 #include "DngColorRender.h"
@@ -400,7 +400,7 @@ bool RawImageIO::AsShotWhiteXY(const QString& path, double& x, double& y)
     QString make;
     QString model;
     CameraMakeAndModel(*processor, make, model);
-    const CameraProfilePtr profile = CameraProfileDatabase::applicationProfileFor(make, model);
+    const CameraProfilePtr profile = CameraProfileManager::applicationProfileFor(make, model);
     if (!profile || !profile->isSupported())
         return false;
     try {
@@ -609,7 +609,7 @@ QSize RawImageIO::DefaultCropSize(const CameraProfile* profile, const QSize& siz
 
 QSize RawImageIO::DefaultCropSizeForCamera(const QString& make, const QString& model, const QSize& size)
 {
-    const CameraProfilePtr profile = CameraProfileDatabase::applicationProfileFor(make, model);
+    const CameraProfilePtr profile = CameraProfileManager::applicationProfileFor(make, model);
     return DefaultCropSize(profile.get(), size);
 }
 
@@ -629,6 +629,6 @@ QSize RawImageIO::NearestProfileSize(const QSize& size, const CameraProfile* pro
 
 QSize RawImageIO::NearestProfileSizeForCamera(const QSize& size, const QString& make, const QString& model)
 {
-    const CameraProfilePtr profile = CameraProfileDatabase::applicationProfileFor(make, model);
+    const CameraProfilePtr profile = CameraProfileManager::applicationProfileFor(make, model);
     return NearestProfileSize(size, profile.get());
 }

@@ -5,7 +5,7 @@
 #include "ColorManager.h"
 
 #include "AbortTester.h"
-#include "CameraProfileDatabase.h"
+#include "CameraProfileManager.h"
 #include "CreateLibRawProcessor.h"
 #include "DngColorRender.h"
 #include "DngLinearizationInfo.h"
@@ -220,7 +220,7 @@ void RawImageIO::MakeProfilerRaw(DevelopInputs& inputs, CameraProfilePtr& profil
         info->blackLevel[1][1][s] = 50.0;
     }
     inputs.linearization = info;
-    profile = CameraProfileDatabase::applicationProfileFor(QStringLiteral("Fujifilm"), QStringLiteral("HS10 HS11"));
+    profile = CameraProfileManager::applicationProfileFor(QStringLiteral("Fujifilm"), QStringLiteral("HS10 HS11"));
 }
 
 ReadImageResult RawImageIO::ReadRawImage(const QString& path, BFImageBufferPtr& out, const ReadImageOptions& options)
@@ -261,7 +261,7 @@ ReadImageResult RawImageIO::ReadRawImage(const QString& path, BFImageBufferPtr& 
         QString make;
         QString model;
         CameraMakeAndModel(raw, make, model);
-        profile = CameraProfileDatabase::applicationProfileFor(make, model);
+        profile = CameraProfileManager::applicationProfileFor(make, model);
         if (!profile || !profile->isSupported()) {
             result.fail(Reason::Unsupported);
             out.reset();

@@ -14,7 +14,6 @@
 
 #include "MediaItem.h"
 
-class CameraProfileDatabase;
 class CameraProfileManager;
 class ContextGrabber;
 class Exporter;
@@ -149,9 +148,8 @@ public:
     virtual QMainWindow* mainWindow() const;
     virtual std::shared_ptr<QMainWindow> sharedMainWindow() const;
     virtual IHostAdapter* hostAdapter() const = 0;
+    // The camera profiles the raw reader looks cameras up in.
     virtual CameraProfileManager* cameraProfileManager() const = 0;
-    // The camera profiles the raw reader looks cameras up in; none in the base.
-    virtual CameraProfileDatabase* cameraProfileDatabase() const { return nullptr; }
     virtual LensProfileManager* lensProfileManager() const = 0;
     virtual QAction* backgroundActivityAction() const = 0;
     virtual QString init2TestRecord() const = 0;

@@ -6,7 +6,7 @@
 #include "BackgroundComputation.h"
 #include "BackgroundComputationManager.h"
 #include "BatchSpecification.h"
-#include "CameraProfileDatabase.h"
+#include "CameraProfileManager.h"
 #include "CreateGeneralFilter.h"
 #include "CubeLUT.h"
 #include "DebugFrontEnd.h"
@@ -65,14 +65,17 @@ void initializeStaticDatabaseContext()
 
 StandaloneHostApplication::StandaloneHostApplication(int& argc, char** argv)
     : BaseGraphicsApplication(argc, argv)
-    , cameraProfileDatabase_(std::make_unique<CameraProfileDatabase>())
+    , cameraProfileManager_(std::make_unique<CameraProfileManager>())
 {
-    CameraProfileDatabase* database = cameraProfileDatabase_.get();
+    CameraProfileManager* manager = cameraProfileManager_.get();
     // The factory set is made in memory from the raw decoder's colour data,
-    // in a few milliseconds, before any raw file is opened.
-    database->loadFactoryProfiles();
+    // in a few milliseconds, before any raw file is opened; the profile
+    // databases load in the background.
+    manager->loadFactoryProfiles();
+    if (QFileInfo(applicationSupportProductFolder()).isDir())
+        manager->initialize(applicationSupportProductFolder());
     CubeLUT::setProductFolders(userProductFolder(), applicationSupportProductFolder());
-    CameraProfileDatabase::setApplicationDatabaseAccessor([database] { return database; });
+    CameraProfileManager::setApplicationManagerAccessor([manager] { return manager; });
     backgroundActivityAction_ = new QAction(this);
     BackgroundComputationManager::instance();
     QApplication::setStyle(new StandaloneProxyStyle);
@@ -133,7 +136,7 @@ StandaloneHostApplication::~StandaloneHostApplication()
 {
     VudivoderPluginImageIO2::setHostSourceAccessor(nullptr);
     QPSDImageIO::setLaunchModeQuery(nullptr);
-    CameraProfileDatabase::setApplicationDatabaseAccessor(nullptr);
+    CameraProfileManager::setApplicationManagerAccessor(nullptr);
     FilterHost::install(nullptr);
     generalFilter_.reset();
     hostImageSource_.reset();
@@ -295,10 +298,26 @@ void StandaloneHostApplication::startAsStandAlone()
 void StandaloneHostApplication::runCameraProfileImport()
 {
     SetAssertionReportingEnabled(false);
-    if (!cameraProfileManager_) {
-        quitWithError(QStringLiteral("Camera-profile import cannot run: no camera-profile manager in this build"),
+    if (options_.cameraProfileOutputFolder.isEmpty()) {
+        quitWithError(QStringLiteral("Camera-profile import cannot run: no --cameraProfileOutputDir= given"),
                       kCannotRunExitCode);
         return;
+    }
+    // The factory database is built into the output folder by a manager of
+    // its own, from the given camera profile and DCP folders.
+    CameraProfileManager importer(QStringLiteral("importer"));
+    importer.initialize(options_.cameraProfileOutputFolder);
+    const int rejected = importer.rebuildFactoryDatabase(options_.importCameraProfilesPath, options_.dcpFolder);
+    if (rejected < 0) {
+        quitWithError(QStringLiteral("Camera-profile import failed: %1").arg(importer.factoryDatabaseError()),
+                      kCannotRunExitCode);
+    } else if (rejected > 0) {
+        quitWithError(QStringLiteral("Camera-profile import failed: %1 profiles rejected, see CameraProfiles.log")
+                          .arg(rejected),
+                      kCannotRunExitCode);
+    } else {
+        LogToConsole(QStringLiteral("Camera-profile import: factory database written"));
+        QTimer::singleShot(0, this, [] { QCoreApplication::exit(0); });
     }
 }
 

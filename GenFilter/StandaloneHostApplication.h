@@ -10,7 +10,7 @@
 
 #include <memory>
 
-class CameraProfileDatabase;
+class CameraProfileManager;
 class RemoteHostImageSource;
 
 class QAction;
@@ -43,8 +43,7 @@ public:
     QMainWindow* mainWindow() const override;
     std::shared_ptr<QMainWindow> sharedMainWindow() const override;
     IHostAdapter* hostAdapter() const override { return hostAdapter_; }
-    CameraProfileManager* cameraProfileManager() const override { return cameraProfileManager_; }
-    CameraProfileDatabase* cameraProfileDatabase() const override { return cameraProfileDatabase_.get(); }
+    CameraProfileManager* cameraProfileManager() const override { return cameraProfileManager_.get(); }
     LensProfileManager* lensProfileManager() const override { return lensProfileManager_; }
     QAction* backgroundActivityAction() const override { return backgroundActivityAction_; }
     QString init2TestRecord() const override { return options_.startupTimingRecord; }
@@ -105,8 +104,7 @@ private:
     std::unique_ptr<RemoteHostImageSource> hostImageSource_;
     // The whole-edit filter service; null when it could not be made.
     std::unique_ptr<IGeneralFilter> generalFilter_;
-    CameraProfileManager* cameraProfileManager_ = nullptr;
-    std::unique_ptr<CameraProfileDatabase> cameraProfileDatabase_;
+    std::unique_ptr<CameraProfileManager> cameraProfileManager_;
     LensProfileManager* lensProfileManager_ = nullptr;
     bool okHandled_ = false;
     int warmUpId_ = 0;

@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BFImageBuffer.h"
-#include "CameraProfileDatabase.h"
+#include "CameraProfileManager.h"
 #include "ColorLutTransform.h"
 #include "CubeLUT.h"
 
@@ -142,8 +142,8 @@ void FactoryProfilesColdLoad(benchmark::State& state)
 {
     for (auto _ : state)
     {
-        CameraProfileDatabase database;
-        benchmark::DoNotOptimize(database.loadFactoryProfiles());
+        CameraProfileManager manager;
+        benchmark::DoNotOptimize(manager.loadFactoryProfiles());
     }
 }
 

@@ -1,8 +1,8 @@
 // The factory camera profiles made from the raw decoder's colour data, and a
-// raw file of a camera from that set developed through the database.
+// raw file of a camera from that set developed through the manager.
 #include <gtest/gtest.h>
 
-#include "CameraProfileDatabase.h"
+#include "CameraProfileManager.h"
 #include "DngCameraProfile.h"
 #include "FactoryCameraProfiles.h"
 #include "RawImageIO.h"
@@ -54,16 +54,16 @@ TEST(FactoryCameraProfiles, TheSetHoldsTheListedCamerasWithTheirDaylightMatrix)
     EXPECT_FALSE(FactoryCameraProfiles::generate(QStringLiteral("Nikon"), QString()));
 }
 
-TEST(FactoryCameraProfiles, DatabaseKeepsItsOwnProfilesAndMakesMissingOnes)
+TEST(FactoryCameraProfiles, ManagerKeepsItsOwnProfilesAndMakesMissingOnes)
 {
-    CameraProfileDatabase database;
-    EXPECT_FALSE(database.profileFor(QStringLiteral("Nikon"), QStringLiteral("D850")));
+    CameraProfileManager manager;
+    EXPECT_FALSE(manager.profileFor(QStringLiteral("Nikon"), QStringLiteral("D850")));
     const CameraProfilePtr own = makeProfile("Nikon", "D850");
-    database.addProfile(own);
-    EXPECT_GT(database.loadFactoryProfiles(), 500);
-    EXPECT_EQ(database.profileFor(QStringLiteral("nikon"), QStringLiteral("d850")), own);
-    expectD850(database.profileFor(QStringLiteral("Nikon"), QStringLiteral("D850 (modified)")));
-    EXPECT_FALSE(database.profileFor(QStringLiteral("Testcam"), QStringLiteral("TC-1")));
+    manager.addProfile(own);
+    EXPECT_GT(manager.loadFactoryProfiles(), 500);
+    EXPECT_EQ(manager.profileFor(QStringLiteral("nikon"), QStringLiteral("d850")), own);
+    expectD850(manager.profileFor(QStringLiteral("Nikon"), QStringLiteral("D850 (modified)")));
+    EXPECT_FALSE(manager.profileFor(QStringLiteral("Testcam"), QStringLiteral("TC-1")));
 }
 
 TEST(FactoryCameraProfiles, RawOfAFactoryCameraDevelops)
@@ -75,11 +75,11 @@ TEST(FactoryCameraProfiles, RawOfAFactoryCameraDevelops)
     const QString path = dir.filePath(QStringLiteral("d850.dng"));
     ASSERT_TRUE(writeRawFile(path, spec));
 
-    InstalledDatabase installed;
+    InstalledManager installed;
     BFImageBufferPtr out;
     EXPECT_EQ(RawImageIO::ReadRawImage(path, out, ReadImageOptions()).failReason, ReadImageFailReason::Unsupported);
 
-    installed.database().loadFactoryProfiles();
+    installed.manager().loadFactoryProfiles();
     ASSERT_EQ(RawImageIO::ReadRawImage(path, out, ReadImageOptions()), ReadImageResult(GenericResultCode::Succeeded));
     ASSERT_TRUE(out);
     // No listed picture sizes: the sensor inset by one pixel.

@@ -4,7 +4,7 @@
 // fail with their codes and no image.
 #include <gtest/gtest.h>
 
-#include "CameraProfileDatabase.h"
+#include "CameraProfileManager.h"
 #include "JpegTestFiles.h"
 #include "ProgressAbortDelegate.h"
 #include "RawImageIO2.h"
@@ -335,8 +335,8 @@ TEST_F(RawImageIO2Test, AbortBeforeStartIsReportedAsAborted)
 
 TEST_F(RawImageIO2Test, FullReadDevelopsCamerasWithAProfile)
 {
-    RawTestFiles::InstalledDatabase installed;
-    installed.database().addProfile(RawTestFiles::makeProfile("Brackenfold", "Test"));
+    RawTestFiles::InstalledManager installed;
+    installed.manager().addProfile(RawTestFiles::makeProfile("Brackenfold", "Test"));
     const QString turned = dir.filePath(QStringLiteral("turned.nef"));
     ASSERT_TRUE(writeRawFile(turned, preview, 6));
     BFImageBufferPtr output;

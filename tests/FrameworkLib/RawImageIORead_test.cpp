@@ -3,7 +3,7 @@
 // the in-memory budget, and the size, orientation and as-shot queries.
 #include <gtest/gtest.h>
 
-#include "CameraProfileDatabase.h"
+#include "CameraProfileManager.h"
 #include "CreateLibRawProcessor.h"
 #include "DngColorRender.h"
 #include "ImageOrientation.h"
@@ -67,7 +67,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    InstalledDatabase installed;
+    InstalledManager installed;
 };
 
 } // namespace
@@ -79,7 +79,7 @@ TEST_F(RawImageIOReadTest, CamerasWithoutASupportedProfileAreRefused)
     EXPECT_EQ(RawImageIO::ReadRawImage(path, out, ReadImageOptions()), kUnsupported);
     EXPECT_FALSE(out);
 
-    installed.database().addProfile(makeProfile("Testcam", "TC-1", false));
+    installed.manager().addProfile(makeProfile("Testcam", "TC-1", false));
     EXPECT_EQ(RawImageIO::ReadRawImage(path, out, ReadImageOptions()), kUnsupported);
     EXPECT_FALSE(out);
     EXPECT_EQ(RawImageIO::bytesInMemory(), 0);
@@ -205,13 +205,13 @@ TEST_F(RawImageIOReadTest, AsShotQueries)
     EXPECT_EQ(x, 0.3457);
     EXPECT_EQ(y, 0.3585);
 
-    installed.database().addProfile(makeProfile("Testcam", "TC-1"));
+    installed.manager().addProfile(makeProfile("Testcam", "TC-1"));
     ASSERT_TRUE(RawImageIO::AsShotWhiteXY(path, x, y));
     DngColorRender render;
     render.libRawInfo = std::make_shared<LibRawInfoProxy>();
     const float multipliers[4] = {2.0f, 1.0f, 1.0f / 0.75f, 1.0f};
     std::copy(multipliers, multipliers + 4, render.libRawInfo->cameraMultipliers);
-    RawImageIO::SetUpColorRender(*installed.database().profileFor(QStringLiteral("Testcam"), QStringLiteral("TC-1")),
+    RawImageIO::SetUpColorRender(*installed.manager().profileFor(QStringLiteral("Testcam"), QStringLiteral("TC-1")),
                                  render, false);
     EXPECT_NEAR(x, render.whiteXY().x(), 1e-5);
     EXPECT_NEAR(y, render.whiteXY().y(), 1e-5);
@@ -225,7 +225,7 @@ TEST_F(RawImageIOReadTest, AsShotQueries)
 
 TEST_F(RawImageIOReadTest, BayerFileIsDevelopedWithItsColourState)
 {
-    installed.database().addProfile(makeProfile("Testcam", "TC-1"));
+    installed.manager().addProfile(makeProfile("Testcam", "TC-1"));
     RawFileSpec spec;
     spec.blackLevel = 200;
     spec.orientation = 6;
@@ -262,7 +262,7 @@ TEST_F(RawImageIOReadTest, BayerFileIsDevelopedWithItsColourState)
 
 TEST_F(RawImageIOReadTest, DefaultCropComesFromTheProfilesSizes)
 {
-    installed.database().addProfile(makeProfile("Testcam", "TC-1", true, {{40, 30}, {60, 40}, {70, 40}}));
+    installed.manager().addProfile(makeProfile("Testcam", "TC-1", true, {{40, 30}, {60, 40}, {70, 40}}));
     const QString path = write("frame.dng");
     BFImageBufferPtr out;
     ASSERT_EQ(RawImageIO::ReadRawImage(path, out, ReadImageOptions()), kSuccess);
@@ -272,7 +272,7 @@ TEST_F(RawImageIOReadTest, DefaultCropComesFromTheProfilesSizes)
 
 TEST_F(RawImageIOReadTest, AbortBeforeTheReadThrows)
 {
-    installed.database().addProfile(makeProfile("Testcam", "TC-1"));
+    installed.manager().addProfile(makeProfile("Testcam", "TC-1"));
     const QString path = write("frame.dng");
     ReadImageOptions options;
     options.progress = std::make_shared<ProgressAbortDelegate>();
@@ -289,7 +289,7 @@ TEST_F(RawImageIOReadTest, ProfilerPathDevelopsASyntheticRaw)
     EXPECT_EQ(RawImageIO::ReadRawImage(RawImageIO::kProfilerPath, out, ReadImageOptions()), kDevelopFailed);
     EXPECT_FALSE(out);
 
-    installed.database().addProfile(makeProfile("Fujifilm", "HS10 HS11"));
+    installed.manager().addProfile(makeProfile("Fujifilm", "HS10 HS11"));
     ASSERT_EQ(RawImageIO::ReadRawImage(RawImageIO::kProfilerPath, out, ReadImageOptions()), kSuccess);
     ASSERT_TRUE(out);
     EXPECT_EQ(QSize(out->Width(), out->Height()), QSize(3648, 2736));
@@ -302,7 +302,7 @@ TEST_F(RawImageIOReadTest, PatternIsReadFromTheActiveAreasCorner)
     // from a blue cell, and the colours must still land in their channels.
     auto profile = makeProfile("Testcam", "TC-1");
     const_cast<CameraProfileData*>(profile->data())->activeArea = IntRect(1, 1, 63, 47);
-    installed.database().addProfile(profile);
+    installed.manager().addProfile(profile);
     const QString path = write("frame.dng");
     BFImageBufferPtr out;
     ASSERT_EQ(RawImageIO::ReadRawImage(path, out, ReadImageOptions()), kSuccess);
@@ -319,7 +319,7 @@ TEST_F(RawImageIOReadTest, XTransFileIsDeveloped)
 {
     // LibRaw gives a DNG's 6 x 6 pattern relative to the file's active area;
     // an area off the period must still put every colour in its channel.
-    installed.database().addProfile(makeProfile("Testcam", "TC-1"));
+    installed.manager().addProfile(makeProfile("Testcam", "TC-1"));
     const std::vector<uint32_t> areas[] = {{}, {2, 4, 48, 72}};
     for (const std::vector<uint32_t>& area : areas) {
         RawFileSpec spec;
@@ -351,7 +351,7 @@ TEST_F(RawImageIOReadTest, FullColourRawIsConvertedWithoutDeveloping)
     // LibRaw writes every spelling of Nikon's name as "Nikon"; any other
     // maker's full-colour raw keeps its neutral.
     for (const Case& c : {Case{"NIKON CORPORATION", "Nikon", true}, Case{"Testcam", "Testcam", false}}) {
-        installed.database().addProfile(makeProfile(c.make, "L-1"));
+        installed.manager().addProfile(makeProfile(c.make, "L-1"));
         RawFileSpec spec;
         spec.make = c.fileMake;
         spec.model = "L-1";
@@ -375,7 +375,7 @@ TEST_F(RawImageIOReadTest, FullColourRawIsConvertedWithoutDeveloping)
 TEST_F(RawImageIOReadTest, FullColourRawWithoutALevelRangeFails)
 {
     // Black at the white level leaves nothing to scale.
-    installed.database().addProfile(makeProfile("Testcam", "L-1"));
+    installed.manager().addProfile(makeProfile("Testcam", "L-1"));
     RawFileSpec spec;
     spec.model = "L-1";
     spec.cfa.clear();
@@ -394,7 +394,7 @@ TEST_F(RawImageIOReadTest, PortraitBacksLookUpTheirCropLandscape)
         QSize expected;
     };
     for (const Case& c : {Case{"Leaf", QSize(40, 60)}, Case{"Mamiya", QSize(40, 60)}, Case{"Testcam", QSize(46, 62)}}) {
-        installed.database().addProfile(makeProfile(c.make, "Back", true, {{60, 40}}));
+        installed.manager().addProfile(makeProfile(c.make, "Back", true, {{60, 40}}));
         RawFileSpec spec;
         spec.make = c.make;
         spec.model = "Back";
@@ -420,7 +420,7 @@ TEST_F(RawImageIOReadTest, WholeSensorModelsDevelopTheWholeRaw)
         auto profile = makeProfile("Testcam", "TC-1");
         const_cast<CameraProfileData*>(profile->data())->dngCameraProfile.uniqueCameraModel =
             QLatin1String(c.uniqueModel);
-        installed.database().addProfile(profile);
+        installed.manager().addProfile(profile);
         RawFileSpec spec;
         spec.activeArea = {1, 1, 48, 64};
         const QString path = write("whole.dng", spec);
@@ -439,7 +439,7 @@ TEST_F(RawImageIOReadTest, WholeSensorModelsDevelopTheWholeRaw)
 
 TEST_F(RawImageIOReadTest, PathsBeyondAsciiOpen)
 {
-    installed.database().addProfile(makeProfile("Testcam", "TC-1"));
+    installed.manager().addProfile(makeProfile("Testcam", "TC-1"));
     const QString path = dir.filePath(QString::fromUtf8("Bild-\xc3\xa9t\xc3\xa9-\xe5\x86\x99\xe7\x9c\x9f.dng"));
     ASSERT_TRUE(writeRawFile(path, RawFileSpec()));
     EXPECT_EQ(RawImageIO::Orientation(path), 1);
@@ -450,7 +450,7 @@ TEST_F(RawImageIOReadTest, PathsBeyondAsciiOpen)
 TEST_F(RawImageIOReadTest, ConcurrentReadsGiveBackWhatTheyHold)
 {
     // More reads than permits, every other one aborted at once.
-    installed.database().addProfile(makeProfile("Testcam", "TC-1"));
+    installed.manager().addProfile(makeProfile("Testcam", "TC-1"));
     const QString path = write("frame.dng");
     constexpr int kReads = 8;
     std::atomic<int> developed{0};
@@ -479,7 +479,7 @@ TEST_F(RawImageIOReadTest, ConcurrentReadsGiveBackWhatTheyHold)
 TEST_F(RawImageIOReadTest, SensorsOfOtherLayoutsAreRefused)
 {
     // Cyan, magenta, yellow and green: LibRaw's 8-row layout.
-    installed.database().addProfile(makeProfile("Testcam", "TC-1"));
+    installed.manager().addProfile(makeProfile("Testcam", "TC-1"));
     RawFileSpec spec;
     spec.cfa = {0, 1, 2, 3};
     spec.planeColors = {3, 4, 5, 1};
@@ -516,7 +516,7 @@ public:
 
 TEST_F(RawImageIOReadTest, PermitsAndFileBytesAreHeldOnlyAsLongAsNeeded)
 {
-    installed.database().addProfile(makeProfile("Testcam", "TC-1"));
+    installed.manager().addProfile(makeProfile("Testcam", "TC-1"));
     const QString path = write("frame.dng");
     auto watch = std::make_shared<PermitWatch>();
     ReadImageOptions options;

@@ -3,7 +3,7 @@
 // processor whose public fields are filled by hand.
 #include <gtest/gtest.h>
 
-#include "CameraProfileDatabase.h"
+#include "CameraProfileManager.h"
 #include "CreateLibRawProcessor.h"
 #include "DngCameraProfile.h"
 #include "DngColorRender.h"
@@ -131,8 +131,8 @@ TEST(RawImageIORules, ProfileSizes)
     auto noList = RawTestFiles::makeProfile("Testcam", "TC-1");
     EXPECT_EQ(RawImageIO::NearestProfileSize(QSize(30, 20), noList.get()), QSize(30, 20));
 
-    RawTestFiles::InstalledDatabase installed;
-    installed.database().addProfile(profile);
+    RawTestFiles::InstalledManager installed;
+    installed.manager().addProfile(profile);
     EXPECT_EQ(RawImageIO::DefaultCropSizeForCamera(QStringLiteral("testcam"), QStringLiteral("TC-1"), QSize(7800, 5600)),
               QSize(7647, 5454));
     EXPECT_EQ(RawImageIO::NearestProfileSizeForCamera(QSize(3000, 3000), QStringLiteral("Other"), QStringLiteral("X")),

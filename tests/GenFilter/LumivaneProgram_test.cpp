@@ -221,11 +221,32 @@ TEST_F(LumivaneProgram, BadCommandLinesEndWithAMessageAndCodeTwo)
     }
 }
 
-TEST_F(LumivaneProgram, ProfileImportWithoutProfileManagerSaysSo)
+TEST_F(LumivaneProgram, ProfileImportBuildsTheFactoryDatabaseOrSaysWhyNot)
 {
-    ASSERT_TRUE(runToEnd({"--importCameraProfiles=" + root.filePath("p.dcp")}));
+    const QString profiles = root.filePath("profiles");
+    const QString output = root.filePath("output");
+    ASSERT_TRUE(QDir().mkpath(profiles) && QDir().mkpath(output));
+    const QString importArgs[] = {"--importCameraProfiles=" + profiles, "--dcpdir=" + profiles,
+                                  "--cameraProfileOutputDir=" + output};
+
+    ASSERT_TRUE(runToEnd({importArgs[0], importArgs[1]}));
     EXPECT_EQ(process.exitCode(), 3);
-    EXPECT_TRUE(process.readAllStandardError().contains("Camera-profile import cannot run"));
+    EXPECT_TRUE(process.readAllStandardError().contains("--cameraProfileOutputDir="));
+
+    ASSERT_TRUE(runToEnd({importArgs[0], importArgs[1], importArgs[2]}));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_TRUE(QFileInfo(output + "/CameraProfiles.db").size() > 0);
+    EXPECT_TRUE(QFileInfo::exists(output + "/CameraProfiles.log"));
+
+    // A profile without its DCP is rejected, and the run fails.
+    QFile profile(profiles + "/d1.cameraProfile");
+    ASSERT_TRUE(profile.open(QIODevice::WriteOnly));
+    profile.write("<CameraProfile Supported=\"true\"><CameraIdentity Make=\"Nikon\" Model=\"D1\"/>"
+                  "<DNGCameraProfile UniqueCameraModel=\"Nikon D1\" ProfileName=\"Standard\"/></CameraProfile>");
+    profile.close();
+    ASSERT_TRUE(runToEnd({importArgs[0], importArgs[1], importArgs[2]}));
+    EXPECT_EQ(process.exitCode(), 3);
+    EXPECT_TRUE(process.readAllStandardError().contains("1 profiles rejected"));
 }
 
 } // namespace

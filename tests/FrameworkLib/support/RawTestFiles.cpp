@@ -1,6 +1,6 @@
 #include "RawTestFiles.h"
 
-#include "CameraProfileDatabase.h"
+#include "CameraProfileManager.h"
 #include "DngCameraProfile.h"
 
 #include <QFile>
@@ -105,16 +105,16 @@ std::shared_ptr<CameraProfile> makeProfile(const std::string& make, const std::s
     return std::make_shared<CameraProfile>(std::move(data), std::move(dcp));
 }
 
-InstalledDatabase::InstalledDatabase()
-    : m_database(std::make_unique<CameraProfileDatabase>())
+InstalledManager::InstalledManager()
+    : m_manager(std::make_unique<CameraProfileManager>())
 {
-    CameraProfileDatabase* database = m_database.get();
-    CameraProfileDatabase::setApplicationDatabaseAccessor([database] { return database; });
+    CameraProfileManager* manager = m_manager.get();
+    CameraProfileManager::setApplicationManagerAccessor([manager] { return manager; });
 }
 
-InstalledDatabase::~InstalledDatabase()
+InstalledManager::~InstalledManager()
 {
-    CameraProfileDatabase::setApplicationDatabaseAccessor(nullptr);
+    CameraProfileManager::setApplicationManagerAccessor(nullptr);
 }
 
 } // namespace RawTestFiles

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-class CameraProfileDatabase;
+class CameraProfileManager;
 
 // Small uncompressed DNG files written with libtiff, which LibRaw opens like
 // camera raws, and camera profiles for them.
@@ -54,16 +54,16 @@ std::shared_ptr<CameraProfile> makeProfile(const std::string& make, const std::s
                                            bool supported = true, const std::vector<std::pair<int, int>>& sizes = {},
                                            bool monochrome = false);
 
-// Installs a database of its own as the application's for its lifetime.
-class InstalledDatabase
+// Installs a camera profile manager of its own as the application's for its lifetime.
+class InstalledManager
 {
 public:
-    InstalledDatabase();
-    ~InstalledDatabase();
-    CameraProfileDatabase& database() { return *m_database; }
+    InstalledManager();
+    ~InstalledManager();
+    CameraProfileManager& manager() { return *m_manager; }
 
 private:
-    std::unique_ptr<CameraProfileDatabase> m_database;
+    std::unique_ptr<CameraProfileManager> m_manager;
 };
 
 } // namespace RawTestFiles

@@ -1,0 +1,716 @@
+#include "CameraProfileManager.h"
+
+#include "DcpFile.h"
+#include "DngCameraProfile.h"
+#include "FactoryCameraProfiles.h"
+#include "LogToConsole.h"
+#include "ProductFolders.h"
+#include "ProfileChangeDetector.h"
+#include "SharedSettings.h"
+
+#include "BackgroundComputation.h"
+
+#include <QCryptographicHash>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QMessageBox>
+#include <QMutexLocker>
+#include <QSaveFile>
+#include <QSet>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTextStream>
+#include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <memory>
+
+namespace {
+
+const char kDisabledFilenamesKey[] = "disabledFilenames";
+const char kPackageDirectoryKey[] = "packageCameraProfileDirectory";
+// Deeper DCP folders than this are not scanned.
+constexpr int kMaxDcpFolderDepth = 16;
+
+QMutex& accessorMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+CameraProfileManager::Accessor& accessorSlot()
+{
+    static CameraProfileManager::Accessor accessor;
+    return accessor;
+}
+
+bool readWholeFile(const QString& path, QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    bytes = file.readAll();
+    return file.error() == QFileDevice::NoError;
+}
+
+// The DCP profile of a file's bytes; null when they do not parse.
+std::unique_ptr<DngCameraProfile> parseDcp(const QByteArray& bytes)
+{
+    auto profile = std::make_unique<DngCameraProfile>();
+    if (!DcpFile::parse(std::vector<uint8_t>(bytes.cbegin(), bytes.cend()), *profile))
+        return nullptr;
+    return profile;
+}
+
+QString dcpPairText(const QString& uniqueCameraModel, const QString& profileName)
+{
+    return QStringLiteral("CameraModel=\"%1\", ProfileName=\"%2\"").arg(uniqueCameraModel, profileName);
+}
+
+// A file name without a folder part that ends in suffix (ignoring case).
+bool isBareFileName(const QString& name, const QString& suffix)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+           !name.startsWith(QLatin1Char('.')) && !name.contains(QChar(0)) &&
+           name.endsWith(suffix, Qt::CaseInsensitive) && name.size() > suffix.size();
+}
+
+// The path of name in folder when the file exists there and, with links
+// followed, still lies inside the folder; empty otherwise.
+QString existingFileInside(const QString& folder, const QString& name)
+{
+    if (folder.isEmpty())
+        return QString();
+    const QString root = QDir(folder).canonicalPath();
+    const QFileInfo info(QDir(folder).filePath(name));
+    const QString resolved = info.canonicalFilePath();
+    if (root.isEmpty() || resolved.isEmpty() || !info.isFile() || !resolved.startsWith(root + QLatin1Char('/')))
+        return QString();
+    return resolved;
+}
+
+QString normalisedForMatch(const QString& text)
+{
+    QString result = text.toLower();
+    result.remove(QLatin1Char(' '));
+    result.remove(QLatin1Char('*'));
+    return result;
+}
+
+// Writes bytes through a temporary file that replaces path only when whole.
+bool writeFileAtomically(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+// Appends lines to a scan log; without a file nothing is written.
+class ScanLog
+{
+public:
+    explicit ScanLog(const QString& path)
+        : m_file(path)
+    {
+        QFile::remove(path);
+        m_open = !path.isEmpty() && m_file.open(QIODevice::WriteOnly | QIODevice::Text);
+    }
+
+    void line(const QString& text)
+    {
+        if (!m_open)
+            return;
+        m_file.write(text.toUtf8() + '\n');
+        m_file.flush();
+    }
+
+private:
+    QFile m_file;
+    bool m_open = false;
+};
+
+} // namespace
+
+CameraProfileManager::CameraProfileManager(const QString& name, QObject* parent)
+    : QObject(parent)
+    , name(name)
+    , factoryDatabase(new CameraProfileDatabase(name, this))
+    , userDatabase(new CameraProfileDatabase(name, this))
+    , changeDetector(new ProfileChangeDetector(this))
+{
+    setObjectName(QStringLiteral("%1-%2").arg(QString::fromLatin1(metaObject()->className()), name));
+    SharedSettings settings;
+    settings.beginGroup(objectName());
+    disabled = settings.value(QLatin1String(kDisabledFilenamesKey)).toStringList();
+}
+
+CameraProfileManager::~CameraProfileManager()
+{
+    waitForLoad();
+    SharedSettings settings;
+    settings.beginGroup(objectName());
+    settings.setValue(QLatin1String(kDisabledFilenamesKey), disabled);
+}
+
+void CameraProfileManager::waitForLoad()
+{
+    loadFuture.waitForFinished();
+}
+
+void CameraProfileManager::initialize(const QString& folder)
+{
+    waitForLoad();
+    loadFuture = QtConcurrent::run(BackgroundComputation::threadPool(), [this, folder] { load(folder); });
+}
+
+void CameraProfileManager::load(const QString& folder)
+{
+    factoryDatabase->open(QDir(folder).filePath(QStringLiteral("CameraProfiles.db")));
+    if (!factoryDatabase->isUsable())
+        LogToConsole(QStringLiteral("Camera profiles: factory database unusable, %1").arg(factoryDatabase->lastError()));
+    userDatabase->open(QStringLiteral(":memory:"));
+    const QString userFolder = userCameraProfileFolder();
+    if (!QFileInfo(userFolder).isDir())
+        return;
+    scanProfileFolders(*userDatabase, userFolder, userFolder, QDir(userFolder).filePath(QStringLiteral("userCameraProfiles.log")),
+                       disabled, foundFilenames);
+    QStringList kept;
+    for (const QString& fileName : disabled)
+        if (foundFilenames.contains(fileName))
+            kept.append(fileName);
+    disabled = kept;
+}
+
+int CameraProfileManager::scanProfileFolders(CameraProfileDatabase& database, const QString& cameraProfileFolder,
+                                             const QString& dcpFolder, const QString& logPath,
+                                             const QStringList& disabledNames, QStringList& found)
+{
+    ScanLog log(logPath);
+    if (!database.isUsable()) {
+        log.line(QStringLiteral("ERROR: ") + database.lastError());
+        return -1;
+    }
+    // One transaction: a failed or interrupted fill leaves the earlier content.
+    database.transaction();
+    database.clearRows();
+    QCryptographicHash hash(QCryptographicHash::Md5);
+
+    DcpMap dcps;
+    scanDcpFolder(dcps, dcpFolder);
+    log.line(QStringLiteral("Found the following DCP files:"));
+    for (auto model = dcps.constBegin(); model != dcps.constEnd(); ++model)
+        for (auto profile = model->constBegin(); profile != model->constEnd(); ++profile)
+            log.line(dcpPairText(model.key(), profile.key()));
+    log.line(QStringLiteral("(end of DCP file list)"));
+
+    int rejected = 0;
+    QSet<QString> storedSupportedModels;
+    QMap<QString, QSet<QString>> dcpsToStore;
+    const QStringList files =
+        QDir(cameraProfileFolder).entryList({QStringLiteral("*.cameraProfile")}, QDir::Files, QDir::Name);
+    for (const QString& fileName : files) {
+        log.line(QStringLiteral("--------"));
+        log.line(fileName);
+        QByteArray bytes;
+        if (!readWholeFile(QDir(cameraProfileFolder).filePath(fileName), bytes)) {
+            log.line(QStringLiteral("ERROR: Could not open XML for reading"));
+            ++rejected;
+            continue;
+        }
+        CameraProfileData data;
+        if (!data.parseXML(bytes)) {
+            log.line(QStringLiteral("ERROR: Could not parse XML"));
+            if (!data.errors.isEmpty())
+                log.line(QStringLiteral("   Parse Errors: ") + data.errors.join(QStringLiteral("; ")));
+            ++rejected;
+            continue;
+        }
+        const QString uniqueModel = data.dngCameraProfile.uniqueCameraModel;
+        const QString profileName = data.dngCameraProfile.profileName;
+        if (!dcps.value(uniqueModel).contains(profileName)) {
+            log.line(QStringLiteral("ERROR: could not find DCP file with ") + dcpPairText(uniqueModel, profileName));
+            ++rejected;
+            continue;
+        }
+        found.append(fileName);
+        if (disabledNames.contains(fileName))
+            continue;
+        if (data.supported) {
+            if (storedSupportedModels.contains(uniqueModel)) {
+                log.line(QStringLiteral("ERROR: duplicate uniqueCameraModel \"%1\"").arg(uniqueModel));
+                ++rejected;
+                continue;
+            }
+            storedSupportedModels.insert(uniqueModel);
+            dcpsToStore[uniqueModel].insert(profileName);
+        }
+        hash.addData(bytes);
+        database.addCameraProfile(bytes, data.cameraIdentities, uniqueModel, data.supported);
+        log.line(data.supported ? QStringLiteral("Supported") : QStringLiteral("Unsupported"));
+        if (data.supported)
+            for (const CameraProfileData::CameraIdentity& identity : data.cameraIdentities)
+                log.line(identity.make + QLatin1Char(' ') + identity.model);
+    }
+
+    for (auto model = dcpsToStore.constBegin(); model != dcpsToStore.constEnd(); ++model) {
+        QStringList profileNames = model->values();
+        profileNames.sort();
+        for (const QString& profileName : profileNames) {
+            QByteArray bytes = dcps[model.key()][profileName];
+            hash.addData(bytes);
+            database.addDcp(bytes, model.key(), profileName);
+        }
+    }
+
+    const QByteArray checksum = hash.result().toHex();
+    database.setChecksum(checksum);
+    if (!database.commit()) {
+        database.rollback();
+        log.line(QStringLiteral("ERROR: the profile database could not be written"));
+        return -1;
+    }
+    log.line(QStringLiteral("--------"));
+    log.line(QStringLiteral("checksum:") + QString::fromLatin1(checksum));
+    log.line(QStringLiteral("Rejected %1 profiles").arg(rejected));
+    database.vacuum();
+    return rejected;
+}
+
+void CameraProfileManager::scanDcpFolder(DcpMap& map, const QString& folder)
+{
+    struct Scan
+    {
+        static void run(DcpMap& map, const QString& folder, int depth)
+        {
+            const QDir dir(folder);
+            const QDir::SortFlags order = QDir::Name | QDir::IgnoreCase;
+            if (depth < kMaxDcpFolderDepth)
+                for (const QFileInfo& sub : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, order))
+                    // Linked folders are left out: they could lead back up.
+                    if (!sub.isSymLink())
+                        run(map, sub.filePath(), depth + 1);
+            for (const QFileInfo& entry : dir.entryInfoList({QStringLiteral("*.dcp")}, QDir::Files, order)) {
+                QByteArray bytes;
+                if (!readWholeFile(entry.filePath(), bytes))
+                    continue;
+                const std::unique_ptr<DngCameraProfile> profile = parseDcp(bytes);
+                // A broken file must not enter the map under empty names.
+                if (!profile)
+                    continue;
+                map[QString::fromStdString(profile->uniqueCameraModel)][QString::fromStdString(profile->name)] =
+                    bytes;
+            }
+        }
+    };
+    if (!folder.isEmpty())
+        Scan::run(map, folder, 0);
+}
+
+int CameraProfileManager::rebuildFactoryDatabase(const QString& cameraProfileFolder, const QString& dcpFolder)
+{
+    waitForLoad();
+    QMutexLocker lock(&profileMutex);
+    // Callers keep the profiles they hold; only the cache lets them go.
+    profileCache.clear();
+    QString logPath = factoryDatabase->databasePath();
+    if (logPath.endsWith(QLatin1String(".db")))
+        logPath.chop(3);
+    logPath += QLatin1String(".log");
+    QStringList scratch;
+    const int rejected = scanProfileFolders(*factoryDatabase, cameraProfileFolder, dcpFolder, logPath, {}, scratch);
+    if (rejected < 0)
+        LogToConsole(QStringLiteral("Camera profiles: factory database not rebuilt, %1")
+                         .arg(factoryDatabase->lastError().isEmpty() ? QStringLiteral("write failed")
+                                                                     : factoryDatabase->lastError()));
+    return rejected;
+}
+
+void CameraProfileManager::setDcpPresetFolders(const QString& factoryFolder, const QString& userFolder)
+{
+    QMutexLocker lock(&dcpProfileMutex);
+    factoryDcpFolder = factoryFolder;
+    userDcpFolder = userFolder;
+}
+
+bool CameraProfileManager::checkForProfileChanges()
+{
+    waitForLoad();
+    if (!changeDetector->wasChecked())
+        changeDetector->detect(objectName(), factoryDatabase->getChecksum(), userCameraProfileFolder(),
+                               {QStringLiteral("*.cameraProfile"), QStringLiteral("*.dcp")});
+    return changeDetector->hasChanged();
+}
+
+QString CameraProfileManager::keyFor(const QString& make, const QString& model)
+{
+    // A separator that no make contains keeps ("ab", "c") apart from ("a", "bc").
+    return make.toCaseFolded() + QChar(0x1F) + model.toCaseFolded();
+}
+
+CameraProfilePtr CameraProfileManager::profileFor(const QString& make, const QString& model)
+{
+    waitForLoad();
+    const QString uniqueModel = uniqueCameraModelFor(make, model);
+    if (!uniqueModel.isEmpty())
+        if (CameraProfilePtr profile = cameraProfileFor(uniqueModel))
+            return profile;
+    return codeProfileFor(make, model);
+}
+
+QString CameraProfileManager::uniqueCameraModelFor(const QString& make, const QString& model)
+{
+    QMutexLocker lock(&uniqueModelMutex);
+    const QPair<QString, QString> key(make.toLower(), model.toLower());
+    const auto cached = uniqueModelCache.constFind(key);
+    if (cached != uniqueModelCache.constEnd())
+        return cached.value();
+    QString uniqueModel = userDatabase->uniqueCameraModelFor(make, model);
+    if (uniqueModel.isEmpty())
+        uniqueModel = factoryDatabase->uniqueCameraModelFor(make, model);
+    uniqueModelCache.insert(key, uniqueModel);
+    return uniqueModel;
+}
+
+CameraProfilePtr CameraProfileManager::cameraProfileFor(const QString& uniqueCameraModel)
+{
+    QMutexLocker lock(&profileMutex);
+    const QString key = uniqueCameraModel.toLower();
+    if (CameraProfilePtr cached = profileCache.value(key))
+        return cached;
+    CameraProfilePtr profile = loadProfile(*userDatabase, uniqueCameraModel);
+    if (!profile)
+        profile = loadProfile(*factoryDatabase, uniqueCameraModel);
+    if (profile)
+        profileCache.insert(key, profile);
+    return profile;
+}
+
+CameraProfilePtr CameraProfileManager::loadProfile(CameraProfileDatabase& database, const QString& uniqueCameraModel)
+{
+    std::unique_ptr<CameraProfileData> record = database.cameraProfileForUniqueCameraModel(uniqueCameraModel);
+    if (!record)
+        return nullptr;
+    std::unique_ptr<DngCameraProfile> dcp =
+        database.dcpProfile(record->dngCameraProfile.uniqueCameraModel, record->dngCameraProfile.profileName);
+    if (!dcp)
+        return nullptr;
+    return std::make_shared<CameraProfile>(std::move(record), std::move(dcp));
+}
+
+CameraProfilePtr CameraProfileManager::codeProfileFor(const QString& make, const QString& model)
+{
+    const QString key = keyFor(make, model);
+    {
+        QMutexLocker lock(&codeProfileMutex);
+        const auto found = codeProfiles.constFind(key);
+        if (found != codeProfiles.constEnd() || !factoryOnDemand)
+            return found != codeProfiles.constEnd() ? found.value() : nullptr;
+    }
+    CameraProfilePtr made = FactoryCameraProfiles::generate(make, model);
+    QMutexLocker lock(&codeProfileMutex);
+    // Another thread may have added one meanwhile; it stays.
+    return *codeProfiles.insert(key, codeProfiles.value(key, made));
+}
+
+CameraProfilePtr CameraProfileManager::profileForDcp(const QString& fileName)
+{
+    QMutexLocker lock(&dcpProfileMutex);
+    if (factoryDcpFolder.isEmpty() && userDcpFolder.isEmpty())
+        return nullptr;
+    lock.unlock();
+    waitForLoad();
+    lock.relock();
+    // The name comes from a preset: a bare DCP file name, never a path.
+    if (!isBareFileName(fileName, QStringLiteral(".dcp")))
+        return nullptr;
+    const QString key = fileName.toLower();
+    if (CameraProfilePtr cached = dcpProfileCache.value(key))
+        return cached;
+    QString path = existingFileInside(factoryDcpFolder, fileName);
+    if (path.isEmpty())
+        path = existingFileInside(userDcpFolder, fileName);
+    QByteArray bytes;
+    if (path.isEmpty() || !readWholeFile(path, bytes))
+        return nullptr;
+    std::unique_ptr<DngCameraProfile> dcp = parseDcp(bytes);
+    if (!dcp)
+        return nullptr;
+    const QString uniqueModel = QString::fromStdString(dcp->uniqueCameraModel);
+    std::unique_ptr<CameraProfileData> record = userDatabase->cameraProfileForUniqueCameraModel(uniqueModel);
+    if (!record)
+        record = factoryDatabase->cameraProfileForUniqueCameraModel(uniqueModel);
+    if (!record)
+        record = std::make_unique<CameraProfileData>();
+    CameraProfilePtr profile = std::make_shared<CameraProfile>(std::move(record), std::move(dcp));
+    dcpProfileCache.insert(key, profile);
+    return profile;
+}
+
+void CameraProfileManager::supportedCamerasByMake(CameraProfileDatabase::CamerasByMake& cameras)
+{
+    waitForLoad();
+    factoryDatabase->supportedCamerasByMake(cameras);
+    CameraProfileDatabase::CamerasByMake user;
+    userDatabase->supportedCamerasByMake(user);
+    for (auto make = user.constBegin(); make != user.constEnd(); ++make)
+        for (auto model = make->constBegin(); model != make->constEnd(); ++model)
+            cameras[make.key()][model.key()] = model.value();
+}
+
+QString CameraProfileManager::profileChecksums()
+{
+    waitForLoad();
+    const QByteArray both = factoryDatabase->getChecksum() + userDatabase->getChecksum();
+    return QString::fromLatin1(both.constData());
+}
+
+int CameraProfileManager::loadFactoryProfiles()
+{
+    const std::vector<CameraProfilePtr> profiles = FactoryCameraProfiles::generateAll();
+    QMutexLocker lock(&codeProfileMutex);
+    for (const CameraProfilePtr& profile : profiles)
+        for (const CameraProfileData::CameraIdentity& identity : profile->data()->cameraIdentities) {
+            const QString key = keyFor(identity.make, identity.model);
+            if (!codeProfiles.value(key))
+                codeProfiles.insert(key, profile);
+        }
+    factoryOnDemand = true;
+    return int(profiles.size());
+}
+
+void CameraProfileManager::addProfile(CameraProfilePtr profile)
+{
+    if (!profile || !profile->data())
+        return;
+    QMutexLocker lock(&codeProfileMutex);
+    for (const CameraProfileData::CameraIdentity& identity : profile->data()->cameraIdentities)
+        codeProfiles.insert(keyFor(identity.make, identity.model), profile);
+}
+
+QStringList CameraProfileManager::disabledFilenames() const
+{
+    const_cast<CameraProfileManager*>(this)->waitForLoad();
+    return disabled;
+}
+
+QString CameraProfileManager::factoryDatabaseError()
+{
+    waitForLoad();
+    return factoryDatabase->lastError();
+}
+
+QString CameraProfileManager::userCameraProfileFolder()
+{
+    return userProductFolder() + QStringLiteral("/CameraProfiles");
+}
+
+bool CameraProfileManager::findDcpFile(const QString& folder, const QString& uniqueCameraModel,
+                                       const QString& profileName, QString& fileName, QByteArray& bytes)
+{
+    const QDir dir(folder);
+    for (const QFileInfo& entry :
+         dir.entryInfoList({QStringLiteral("*.dcp")}, QDir::Files, QDir::Name | QDir::IgnoreCase)) {
+        QByteArray content;
+        if (!readWholeFile(entry.filePath(), content))
+            continue;
+        const std::unique_ptr<DngCameraProfile> profile = parseDcp(content);
+        if (profile && QString::fromStdString(profile->uniqueCameraModel) == uniqueCameraModel &&
+            QString::fromStdString(profile->name) == profileName) {
+            fileName = entry.fileName();
+            bytes = content;
+            return true;
+        }
+    }
+    return false;
+}
+
+QStringList CameraProfileManager::findMismatches(const QString& folder)
+{
+    QStringList mismatches;
+    const QDir dir(folder);
+    for (const QString& fileName : dir.entryList({QStringLiteral("*.cameraProfile")}, QDir::Files, QDir::Name)) {
+        QByteArray bytes;
+        CameraProfileData data;
+        if (!readWholeFile(dir.filePath(fileName), bytes) || !data.parseXML(bytes))
+            continue;
+        const QString unique = normalisedForMatch(data.dngCameraProfile.uniqueCameraModel);
+        bool fits = false;
+        for (const CameraProfileData::CameraIdentity& identity : data.cameraIdentities) {
+            const QString model = normalisedForMatch(identity.model);
+            if (model == unique || normalisedForMatch(identity.make) + model == unique) {
+                fits = true;
+                break;
+            }
+        }
+        if (!fits)
+            mismatches.append(QStringLiteral("%1: %2").arg(fileName, data.dngCameraProfile.uniqueCameraModel));
+    }
+    return mismatches;
+}
+
+bool CameraProfileManager::packageCameraProfileFile(const QString& profilePath, QString& commandPath,
+                                                    QString& errorTitle, QString& errorText)
+{
+    errorTitle.clear();
+    errorText.clear();
+    QByteArray profileBytes;
+    if (!readWholeFile(profilePath, profileBytes)) {
+        errorTitle = QStringLiteral("Error Reading File");
+        errorText = QStringLiteral("Could not read file '%1'").arg(profilePath);
+        return false;
+    }
+    CameraProfileData data;
+    if (!data.parseXML(profileBytes)) {
+        errorTitle = QStringLiteral("Error Parsing File");
+        errorText = QStringLiteral("Could not parse file '%1'").arg(profilePath);
+        return false;
+    }
+    const QFileInfo profileInfo(profilePath);
+    QString dcpFileName;
+    QByteArray dcpBytes;
+    if (!findDcpFile(profileInfo.dir().filePath(QStringLiteral("DCP")), data.dngCameraProfile.uniqueCameraModel,
+                     data.dngCameraProfile.profileName, dcpFileName, dcpBytes)) {
+        errorTitle = QStringLiteral("Missing DCP File");
+        errorText = QStringLiteral("Could not find corresponding DCP file");
+        return false;
+    }
+    // The command file never replaces the profile itself, whatever its name.
+    QString commandName = profileInfo.fileName();
+    if (commandName.endsWith(QLatin1String(".cameraProfile")))
+        commandName.chop(int(qstrlen("cameraProfile")));
+    else
+        commandName += QLatin1Char('.');
+    commandName += QLatin1String("lumivaneCommand");
+    commandPath = profileInfo.dir().filePath(commandName);
+
+    QJsonObject command;
+    command.insert(QStringLiteral("command"), QStringLiteral("importCameraProfile"));
+    command.insert(QStringLiteral("cameraProfile"), QString::fromLatin1(profileBytes.toBase64()));
+    command.insert(QStringLiteral("dcpFilename"), dcpFileName);
+    command.insert(QStringLiteral("dcp"), QString::fromLatin1(dcpBytes.toBase64()));
+    return writeFileAtomically(commandPath, QJsonDocument(command).toJson(QJsonDocument::Indented));
+}
+
+void CameraProfileManager::packageCameraProfile(QWidget* parent)
+{
+    QSettings settings;
+    settings.beginGroup(objectName());
+    const QStringList desktops = QStandardPaths::standardLocations(QStandardPaths::DesktopLocation);
+    const QString start =
+        settings.value(QLatin1String(kPackageDirectoryKey), desktops.isEmpty() ? QString() : desktops.first())
+            .toString();
+    const QString chosen = QFileDialog::getOpenFileName(parent, QStringLiteral("Select File"), start,
+                                                        QStringLiteral("Camera Profile (*.cameraProfile)"));
+    if (chosen.isEmpty())
+        return;
+    settings.setValue(QLatin1String(kPackageDirectoryKey), QFileInfo(chosen).dir().canonicalPath());
+    QString commandPath, title, text;
+    if (packageCameraProfileFile(chosen, commandPath, title, text)) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(commandPath).absolutePath()));
+        return;
+    }
+    if (!title.isEmpty())
+        QMessageBox::warning(parent, title, text, QMessageBox::Ok);
+}
+
+bool CameraProfileManager::importCameraProfileCommand(const QString& commandPath, const QJsonObject& command,
+                                                      QWidget* parent)
+{
+    return importCameraProfileCommand(commandPath, command, [parent] {
+        return QMessageBox::question(parent, tr("Confirm Overwrite"), tr("This file already exists: overwrite?"),
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
+    });
+}
+
+bool CameraProfileManager::importCameraProfileCommand(const QString& commandPath, const QJsonObject& command,
+                                                      const ConfirmOverwrite& confirmOverwrite, QString* error)
+{
+    const auto fail = [error, &commandPath](const QString& why) {
+        if (error)
+            *error = why;
+        LogToConsole(QStringLiteral("Camera profile import of %1 refused: %2").arg(commandPath, why));
+        return false;
+    };
+    if (command.value(QStringLiteral("command")).toString() != QLatin1String("importCameraProfile"))
+        return fail(QStringLiteral("not a camera profile import command"));
+    const QString baseName = QFileInfo(commandPath).fileName().section(QLatin1Char('.'), 0, 0);
+    if (baseName.isEmpty())
+        return fail(QStringLiteral("the command file's name gives no profile name"));
+    const QString dcpFileName = command.value(QStringLiteral("dcpFilename")).toString();
+    if (!isBareFileName(dcpFileName, QStringLiteral(".dcp")))
+        return fail(QStringLiteral("the DCP file name \"%1\" is not a bare .dcp file name").arg(dcpFileName));
+
+    const auto decode = [](const QJsonValue& value, QByteArray& bytes) {
+        if (!value.isString())
+            return false;
+        const QByteArray::FromBase64Result result = QByteArray::fromBase64Encoding(
+            value.toString().toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+        bytes = result.decoded;
+        return bool(result) && !bytes.isEmpty();
+    };
+    QByteArray profileBytes, dcpBytes;
+    if (!decode(command.value(QStringLiteral("cameraProfile")), profileBytes))
+        return fail(QStringLiteral("the camera profile is not valid base64"));
+    if (!decode(command.value(QStringLiteral("dcp")), dcpBytes))
+        return fail(QStringLiteral("the DCP is not valid base64"));
+    CameraProfileData data;
+    if (!data.parseXML(profileBytes))
+        return fail(QStringLiteral("the camera profile does not parse: %1").arg(data.errors.join(QStringLiteral("; "))));
+    const std::unique_ptr<DngCameraProfile> dcp = parseDcp(dcpBytes);
+    if (!dcp)
+        return fail(QStringLiteral("the DCP does not parse"));
+    if (QString::fromStdString(dcp->uniqueCameraModel) != data.dngCameraProfile.uniqueCameraModel ||
+        QString::fromStdString(dcp->name) != data.dngCameraProfile.profileName)
+        return fail(QStringLiteral("the DCP is not the one the camera profile names"));
+
+    const QString folder = userCameraProfileFolder();
+    const QString dcpFolder = folder + QStringLiteral("/DCP");
+    if (!QDir().mkpath(dcpFolder))
+        return fail(QStringLiteral("cannot create %1").arg(dcpFolder));
+    const QString profilePath = folder + QLatin1Char('/') + baseName + QStringLiteral(".cameraProfile");
+    const QString dcpPath = dcpFolder + QLatin1Char('/') + dcpFileName;
+    const bool dcpExisted = QFileInfo::exists(dcpPath);
+    if ((QFileInfo::exists(profilePath) || dcpExisted) && !(confirmOverwrite && confirmOverwrite()))
+        return fail(QStringLiteral("overwrite declined"));
+
+    // The DCP first: alone it changes nothing, since the scan starts from the
+    // profiles. Should the profile then fail, the earlier DCP comes back.
+    QByteArray previousDcp;
+    if (dcpExisted && !readWholeFile(dcpPath, previousDcp))
+        return fail(QStringLiteral("cannot read %1").arg(dcpPath));
+    if (!writeFileAtomically(dcpPath, dcpBytes))
+        return fail(QStringLiteral("cannot write %1").arg(dcpPath));
+    if (!writeFileAtomically(profilePath, profileBytes)) {
+        if (dcpExisted)
+            writeFileAtomically(dcpPath, previousDcp);
+        else
+            QFile::remove(dcpPath);
+        return fail(QStringLiteral("cannot write %1").arg(profilePath));
+    }
+    return true;
+}
+
+void CameraProfileManager::setApplicationManagerAccessor(Accessor accessor)
+{
+    QMutexLocker lock(&accessorMutex());
+    accessorSlot() = std::move(accessor);
+}
+
+CameraProfileManager* CameraProfileManager::applicationManager()
+{
+    Accessor accessor;
+    {
+        QMutexLocker lock(&accessorMutex());
+        accessor = accessorSlot();
+    }
+    return accessor ? accessor() : nullptr;
+}
+
+CameraProfilePtr CameraProfileManager::applicationProfileFor(const QString& make, const QString& model)
+{
+    CameraProfileManager* manager = applicationManager();
+    return manager ? manager->profileFor(make, model) : nullptr;
+}

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "CameraProfile.h"
+#include "CameraProfileDatabase.h"
+
+#include <QFuture>
+#include <QHash>
+#include <QJsonObject>
+#include <QMap>
+#include <QMutex>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class ProfileChangeDetector;
+class QWidget;
+
+// The one place the program asks for the camera profile of a camera. It keeps
+// the factory database (the file "CameraProfiles.db" of the folder given to
+// initialize) and the user database (in memory, filled at every start from
+// the user's camera profile folder), both loaded by one background task;
+// every lookup waits for that task. Below both stand the profiles made in
+// memory from the raw decoder library's colour data (loadFactoryProfiles),
+// so that every camera the library knows develops, and profiles added in
+// code. Profiles are shared: a rebuild never frees one a caller still holds.
+class CameraProfileManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit CameraProfileManager(const QString& name = QStringLiteral("main"), QObject* parent = nullptr);
+    ~CameraProfileManager() override;
+
+    // Starts the background load of the databases and returns at once.
+    void initialize(const QString& folder);
+    // Refills the factory database from the two folders; the number of
+    // rejected camera profiles, or -1 when the database cannot be written
+    // (its file is then left as it was).
+    int rebuildFactoryDatabase(const QString& cameraProfileFolder, const QString& dcpFolder);
+    // The folders in which profileForDcp looks for a preset's DCP file:
+    // the factory one first. Until they are set profileForDcp finds nothing.
+    void setDcpPresetFolders(const QString& factoryDcpFolder, const QString& userDcpFolder);
+    // Whether the profiles changed since the previous run; decided once.
+    bool checkForProfileChanges();
+
+    // The profile of the camera, or null.
+    CameraProfilePtr profileFor(const QString& make, const QString& model);
+    // The profile of a DCP file of a preset folder (a bare file name), or null.
+    CameraProfilePtr profileForDcp(const QString& fileName);
+    void supportedCamerasByMake(CameraProfileDatabase::CamerasByMake& cameras);
+    // The factory and the user database's checksums, one after the other.
+    QString profileChecksums();
+
+    // Adds the profiles made from the raw decoder library's colour data,
+    // below those of the databases and those added in code; cameras the set
+    // does not name are made on first lookup. The number of profiles made.
+    int loadFactoryProfiles();
+    // Makes profile the one of every camera identity its record lists,
+    // below the databases' profiles.
+    void addProfile(CameraProfilePtr profile);
+
+    // The camera profile file names left out of the user database.
+    QStringList disabledFilenames() const;
+    // Why the factory database could not be used; empty when it can.
+    QString factoryDatabaseError();
+
+    // userProductFolder() + "/CameraProfiles".
+    static QString userCameraProfileFolder();
+
+    // Writes the command file of a camera profile whose DCP lies in the
+    // folder "DCP" beside it: the profile's name with ".lumivaneCommand" for
+    // ".cameraProfile", in the same folder. On failure errorTitle and
+    // errorText tell why (empty when only the command file could not be
+    // written) and no file was changed.
+    bool packageCameraProfileFile(const QString& profilePath, QString& commandPath, QString& errorTitle,
+                                  QString& errorText);
+    // Asks for a profile, packages it and shows the command file.
+    void packageCameraProfile(QWidget* parent);
+
+    // Asked before an existing file is replaced; true to go on.
+    using ConfirmOverwrite = std::function<bool()>;
+    // Writes the profile and the DCP of an "importCameraProfile" command into
+    // the user camera profile folder: both or neither. False when the
+    // command is damaged, names no bare DCP file name, holds a profile or a
+    // DCP that does not parse, the overwrite is declined or a file cannot
+    // be written; error then tells why.
+    bool importCameraProfileCommand(const QString& commandPath, const QJsonObject& command,
+                                    const ConfirmOverwrite& confirmOverwrite, QString* error = nullptr);
+    bool importCameraProfileCommand(const QString& commandPath, const QJsonObject& command, QWidget* parent);
+
+    // The first "*.dcp" of folder (by name, ignoring case) holding the
+    // profile of that unique camera model and profile name.
+    static bool findDcpFile(const QString& folder, const QString& uniqueCameraModel, const QString& profileName,
+                            QString& fileName, QByteArray& bytes);
+    // "file name: unique camera model" of every profile of folder whose
+    // unique camera model fits none of its camera identities.
+    static QStringList findMismatches(const QString& folder);
+
+    // How code below the application reaches the application's manager;
+    // the application installs the accessor at start and clears it at exit.
+    using Accessor = std::function<CameraProfileManager*()>;
+    static void setApplicationManagerAccessor(Accessor accessor);
+    // The application's manager; null when none is installed.
+    static CameraProfileManager* applicationManager();
+    // profileFor on the application's manager; null without one.
+    static CameraProfilePtr applicationProfileFor(const QString& make, const QString& model);
+
+private:
+    // unique camera model -> profile name -> DCP bytes
+    using DcpMap = QMap<QString, QMap<QString, QByteArray>>;
+
+    void waitForLoad();
+    void load(const QString& folder);
+    int scanProfileFolders(CameraProfileDatabase& database, const QString& cameraProfileFolder,
+                           const QString& dcpFolder, const QString& logPath, const QStringList& disabled,
+                           QStringList& found);
+    static void scanDcpFolder(DcpMap& map, const QString& folder);
+    QString uniqueCameraModelFor(const QString& make, const QString& model);
+    CameraProfilePtr cameraProfileFor(const QString& uniqueCameraModel);
+    static CameraProfilePtr loadProfile(CameraProfileDatabase& database, const QString& uniqueCameraModel);
+    CameraProfilePtr codeProfileFor(const QString& make, const QString& model);
+    static QString keyFor(const QString& make, const QString& model);
+
+    QString name;
+    CameraProfileDatabase* factoryDatabase;
+    CameraProfileDatabase* userDatabase;
+    QStringList disabled;
+    QStringList foundFilenames;
+    QMutex uniqueModelMutex;
+    QHash<QPair<QString, QString>, QString> uniqueModelCache;
+    QMutex profileMutex;
+    QHash<QString, CameraProfilePtr> profileCache;
+    QMutex dcpProfileMutex;
+    QHash<QString, CameraProfilePtr> dcpProfileCache;
+    QFuture<void> loadFuture;
+    ProfileChangeDetector* changeDetector;
+    QString factoryDcpFolder;
+    QString userDcpFolder;
+
+    // Profiles added in code and made from the raw decoder's colour data,
+    // and null for cameras without colour data, so each is looked for once.
+    QMutex codeProfileMutex;
+    QMap<QString, CameraProfilePtr> codeProfiles;
+    bool factoryOnDemand = false;
+};

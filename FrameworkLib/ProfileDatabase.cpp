@@ -1,0 +1,211 @@
+#include "ProfileDatabase.h"
+
+#include <QMutexLocker>
+#include <QSqlError>
+#include <QVariant>
+
+#include <cstdint>
+
+namespace {
+
+// Constants of the scrambler's linear congruential generator; every reader
+// and writer of a profile database uses these.
+constexpr uint32_t kScrambleSeed = 0x4C564D58u;
+constexpr uint32_t kScrambleMultiplier = 1664525u;
+constexpr uint32_t kScrambleIncrement = 1013904223u;
+
+} // namespace
+
+ProfileDatabase::ProfileDatabase(const QString& name, int schemaVersion, QObject* parent)
+    : QObject(parent)
+    , name(name)
+    , schemaVersion(schemaVersion)
+{
+}
+
+ProfileDatabase::~ProfileDatabase()
+{
+    releaseConnection();
+}
+
+void ProfileDatabase::releaseConnection()
+{
+    deleteAttributeQuery = QSqlQuery();
+    deleteAllAttributesQuery = QSqlQuery();
+    insertAttributeQuery = QSqlQuery();
+    selectAttributeQuery = QSqlQuery();
+    if (connectionName.isEmpty())
+        return;
+    // The subclass queries went with the subclass part of the object.
+    database.close();
+    database = QSqlDatabase();
+    QSqlDatabase::removeDatabase(connectionName);
+    connectionName.clear();
+}
+
+void ProfileDatabase::open(const QString& filePath)
+{
+    QMutexLocker lock(&mutex);
+    releaseConnection();
+    usable = false;
+    error.clear();
+    path = filePath;
+    // The object's address keeps two owners of one file (tests, a second
+    // manager) on connections of their own.
+    connectionName = objectName() + filePath + QLatin1Char('#') + QString::number(quintptr(this), 16);
+    database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+    database.setDatabaseName(filePath);
+    if (!database.open()) {
+        error = QStringLiteral("cannot open %1: %2").arg(filePath, database.lastError().text());
+        return;
+    }
+    setUpOpenFile();
+}
+
+void ProfileDatabase::setUpOpenFile()
+{
+    QSqlQuery versionQuery(database);
+    if (!versionQuery.exec(QStringLiteral("pragma user_version"))) {
+        // A file that is not a database at all: never written to.
+        error = QStringLiteral("%1 is not a profile database: %2").arg(path, versionQuery.lastError().text());
+        return;
+    }
+    int found = versionQuery.next() ? versionQuery.value(0).toInt() : -1;
+    versionQuery.finish();
+    const QString stamp = QStringLiteral("pragma user_version = %1").arg(schemaVersion);
+    if (found > 0) {
+        if (found < schemaVersion && upgrade(found) && run(stamp))
+            found = schemaVersion;
+    } else if (run(QStringLiteral("create table Attribute ( Key text primary key, Value text )")) &&
+               createTables() && run(stamp)) {
+        found = schemaVersion;
+    }
+    if (found != schemaVersion) {
+        error = found > schemaVersion
+                    ? QStringLiteral("%1 has schema version %2, newer than %3").arg(path).arg(found).arg(schemaVersion)
+                    : QStringLiteral("%1 could not be set up as a profile database").arg(path);
+        return;
+    }
+    deleteAttributeQuery = prepared(QStringLiteral("delete from Attribute where Key = :Key"));
+    deleteAllAttributesQuery = prepared(QStringLiteral("delete from Attribute"));
+    insertAttributeQuery = prepared(QStringLiteral("insert into Attribute ( Key, Value ) values ( :Key, :Value )"));
+    selectAttributeQuery = prepared(QStringLiteral("select Value from Attribute where Key = :Key"));
+    prepareQueries();
+    usable = true;
+}
+
+bool ProfileDatabase::upgrade(int)
+{
+    return true;
+}
+
+QSqlQuery ProfileDatabase::prepared(const QString& statement) const
+{
+    QSqlQuery query(database);
+    if (!query.prepare(statement))
+        return QSqlQuery();
+    return query;
+}
+
+bool ProfileDatabase::run(const QString& statement)
+{
+    if (!database.isOpen())
+        return false;
+    QSqlQuery query(database);
+    return query.exec(statement);
+}
+
+QString ProfileDatabase::databasePath() const
+{
+    return path;
+}
+
+bool ProfileDatabase::isValid() const
+{
+    return database.isValid();
+}
+
+bool ProfileDatabase::isUsable() const
+{
+    QMutexLocker lock(&mutex);
+    return usable;
+}
+
+QString ProfileDatabase::lastError() const
+{
+    QMutexLocker lock(&mutex);
+    return error;
+}
+
+void ProfileDatabase::clearRows()
+{
+    QMutexLocker lock(&mutex);
+    if (!usable)
+        return;
+    clearTables();
+    deleteAllAttributesQuery.exec();
+}
+
+void ProfileDatabase::clear()
+{
+    clearRows();
+    vacuum();
+}
+
+void ProfileDatabase::vacuum()
+{
+    QMutexLocker lock(&mutex);
+    if (usable)
+        run(QStringLiteral("vacuum"));
+}
+
+bool ProfileDatabase::transaction()
+{
+    QMutexLocker lock(&mutex);
+    return usable && database.transaction();
+}
+
+bool ProfileDatabase::commit()
+{
+    QMutexLocker lock(&mutex);
+    return usable && database.commit();
+}
+
+void ProfileDatabase::rollback()
+{
+    QMutexLocker lock(&mutex);
+    if (usable)
+        database.rollback();
+}
+
+void ProfileDatabase::setChecksum(const QByteArray& checksum)
+{
+    // Locked as well, since lookups of other threads share the connection.
+    QMutexLocker lock(&mutex);
+    deleteAttributeQuery.bindValue(QStringLiteral(":Key"), QStringLiteral("Checksum"));
+    deleteAttributeQuery.exec();
+    insertAttributeQuery.bindValue(QStringLiteral(":Key"), QStringLiteral("Checksum"));
+    insertAttributeQuery.bindValue(QStringLiteral(":Value"), checksum);
+    insertAttributeQuery.exec();
+}
+
+QByteArray ProfileDatabase::getChecksum()
+{
+    QMutexLocker lock(&mutex);
+    selectAttributeQuery.bindValue(QStringLiteral(":Key"), QStringLiteral("Checksum"));
+    QByteArray checksum;
+    if (selectAttributeQuery.exec() && selectAttributeQuery.next())
+        checksum = selectAttributeQuery.value(0).toByteArray();
+    selectAttributeQuery.finish();
+    return checksum;
+}
+
+void ProfileDatabase::scramble(QByteArray& bytes)
+{
+    uint32_t state = kScrambleSeed;
+    char* data = bytes.data();
+    for (int i = 0; i < bytes.size(); ++i) {
+        state = state * kScrambleMultiplier + kScrambleIncrement;
+        data[i] = char(uint8_t(data[i]) ^ uint8_t(state >> 16));
+    }
+}

@@ -1,0 +1,268 @@
+#include "ProfileChangeDetector.h"
+#include "ProfileDatabase.h"
+
+#include "CameraProfileFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QVariant>
+
+namespace {
+
+// A profile database with one table of its own that counts the calls open
+// makes of it.
+class CountingDatabase : public ProfileDatabase
+{
+public:
+    explicit CountingDatabase(int version = 2, bool upgrades = true)
+        : ProfileDatabase(QStringLiteral("Test"), version)
+        , upgrades(upgrades)
+    {
+        setObjectName(QStringLiteral("CountingDatabase-Test"));
+    }
+
+    int creates = 0;
+    int upgradedFrom = 0;
+    bool upgrades;
+
+protected:
+    bool createTables() override
+    {
+        ++creates;
+        return run(QStringLiteral("create table Thing ( Value text )"));
+    }
+    void prepareQueries() override {}
+    bool clearTables() override { return run(QStringLiteral("delete from Thing")); }
+    bool upgrade(int found) override
+    {
+        upgradedFrom = found;
+        return upgrades;
+    }
+};
+
+// Reads one value of a database file over a connection of its own.
+QVariant queryValue(const QString& path, const QString& statement)
+{
+    QVariant value;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("probe"));
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (query.exec(statement) && query.next())
+                value = query.value(0);
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("probe"));
+    return value;
+}
+
+void stampVersion(const QString& path, int version)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("stamp"));
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec(QStringLiteral("pragma user_version = %1").arg(version)));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("stamp"));
+}
+
+} // namespace
+
+TEST(ProfileDatabase, ScramblingTwiceGivesTheBytesBack)
+{
+    QByteArray bytes("ABC");
+    ProfileDatabase::scramble(bytes);
+    EXPECT_EQ(bytes.size(), 3);
+    EXPECT_NE(bytes, QByteArray("ABC"));
+    ProfileDatabase::scramble(bytes);
+    EXPECT_EQ(bytes, QByteArray("ABC"));
+    QByteArray empty;
+    ProfileDatabase::scramble(empty);
+    EXPECT_TRUE(empty.isEmpty());
+}
+
+TEST(ProfileDatabase, ANewFileIsStampedAndSetUpOnce)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("profiles.db"));
+    {
+        CountingDatabase database;
+        database.open(path);
+        EXPECT_TRUE(database.isUsable()) << database.lastError().toStdString();
+        EXPECT_EQ(database.creates, 1);
+        EXPECT_EQ(database.databasePath(), path);
+    }
+    EXPECT_EQ(queryValue(path, QStringLiteral("pragma user_version")).toInt(), 2);
+    EXPECT_EQ(queryValue(path, QStringLiteral("select count(*) from Thing")).toInt(), 0);
+    EXPECT_EQ(queryValue(path, QStringLiteral("select count(*) from Attribute")).toInt(), 0);
+    CountingDatabase again;
+    again.open(path);
+    EXPECT_TRUE(again.isUsable());
+    EXPECT_EQ(again.creates, 0);
+    EXPECT_EQ(again.upgradedFrom, 0);
+}
+
+TEST(ProfileDatabase, OlderFilesAreUpgradedAndNewerOnesLeftAlone)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("profiles.db"));
+    {
+        CountingDatabase first(1);
+        first.open(path);
+        first.setChecksum("abc");
+    }
+    {
+        CountingDatabase upgrading(3);
+        upgrading.open(path);
+        EXPECT_EQ(upgrading.upgradedFrom, 1);
+        EXPECT_TRUE(upgrading.isUsable());
+        EXPECT_EQ(upgrading.getChecksum(), QByteArray("abc"));
+    }
+    EXPECT_EQ(queryValue(path, QStringLiteral("pragma user_version")).toInt(), 3);
+
+    // A failed upgrade leaves the file as it was and unused.
+    stampVersion(path, 1);
+    CountingDatabase failing(3, false);
+    failing.open(path);
+    EXPECT_FALSE(failing.isUsable());
+    EXPECT_TRUE(failing.getChecksum().isEmpty());
+
+    CountingDatabase older(1);
+    stampVersion(path, 5);
+    older.open(path);
+    EXPECT_FALSE(older.isUsable());
+    EXPECT_TRUE(older.getChecksum().isEmpty());
+    EXPECT_NE(older.lastError().indexOf(QStringLiteral("newer")), -1) << older.lastError().toStdString();
+    EXPECT_EQ(queryValue(path, QStringLiteral("pragma user_version")).toInt(), 5);
+}
+
+TEST(ProfileDatabase, AFileThatIsNoDatabaseIsReportedAndKeptAsItIs)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("CameraProfiles.db"));
+    const QByteArray junk = QByteArray("not a database at all ").repeated(200);
+    ASSERT_TRUE(CameraProfileFiles::writeFile(path, junk));
+    CountingDatabase database;
+    database.open(path);
+    EXPECT_FALSE(database.isUsable());
+    EXPECT_NE(database.lastError().indexOf(QStringLiteral("not a profile database")), -1)
+        << database.lastError().toStdString();
+    database.setChecksum("abc");
+    database.clear();
+    EXPECT_FALSE(database.transaction());
+    EXPECT_EQ(CameraProfileFiles::readFile(path), junk);
+}
+
+TEST(ProfileDatabase, TheChecksumIsOneRowThatClearRemoves)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("profiles.db"));
+    CountingDatabase database;
+    database.open(path);
+    EXPECT_TRUE(database.getChecksum().isEmpty());
+    const QByteArray withZero("12\0" "34", 5);
+    database.setChecksum("first");
+    database.setChecksum(withZero);
+    EXPECT_EQ(database.getChecksum(), withZero);
+    EXPECT_EQ(queryValue(path, QStringLiteral("select count(*) from Attribute where Key = 'Checksum'")).toInt(), 1);
+    database.clear();
+    EXPECT_TRUE(database.getChecksum().isEmpty());
+
+    CountingDatabase memory;
+    memory.open(QStringLiteral(":memory:"));
+    memory.setChecksum("0123456789abcdef");
+    EXPECT_EQ(memory.getChecksum(), QByteArray("0123456789abcdef"));
+}
+
+TEST(ProfileDatabase, ARolledBackFillKeepsTheEarlierContent)
+{
+    QTemporaryDir dir;
+    CountingDatabase database;
+    database.open(dir.filePath(QStringLiteral("profiles.db")));
+    database.setChecksum("old");
+    ASSERT_TRUE(database.transaction());
+    database.clearRows();
+    database.setChecksum("new");
+    database.rollback();
+    EXPECT_EQ(database.getChecksum(), QByteArray("old"));
+}
+
+namespace {
+
+class ProfileChangeDetectorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        QSettings().remove(group);
+    }
+    void TearDown() override { QSettings().remove(group); }
+
+    bool detect(const QByteArray& checksum)
+    {
+        ProfileChangeDetector detector;
+        EXPECT_FALSE(detector.wasChecked());
+        detector.detect(group, checksum, folder.path(), {QStringLiteral("*.cameraProfile"), QStringLiteral("*.dcp")});
+        EXPECT_TRUE(detector.wasChecked());
+        return detector.hasChanged();
+    }
+
+    void touch(const QString& name, qint64 secondsAgo)
+    {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-secondsAgo), QFileDevice::FileModificationTime));
+    }
+
+    QTemporaryDir folder;
+    const QString group = QStringLiteral("ProfileChangeDetectorTest");
+};
+
+} // namespace
+
+TEST_F(ProfileChangeDetectorTest, AFirstRunChangesOnlyWithUserFiles)
+{
+    EXPECT_FALSE(detect("sum"));
+    EXPECT_FALSE(detect("sum"));
+    touch(QStringLiteral("other.txt"), 10);
+    EXPECT_FALSE(detect("sum"));
+    QSettings().remove(group);
+    touch(QStringLiteral("a.cameraProfile"), 10);
+    EXPECT_TRUE(detect("sum"));
+}
+
+TEST_F(ProfileChangeDetectorTest, ChangedFilesAndChecksumsAreSeenOnTheNextRun)
+{
+    touch(QStringLiteral("a.cameraProfile"), 100);
+    touch(QStringLiteral("b.dcp"), 100);
+    detect("sum");
+    EXPECT_FALSE(detect("sum"));
+
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        QByteArray checksum;
+    } cases[] = {
+        {"new modification time", [&] { touch(QStringLiteral("a.cameraProfile"), 50); }, "sum"},
+        {"removed file", [&] { QFile::remove(folder.filePath(QStringLiteral("b.dcp"))); }, "sum"},
+        {"new matching file", [&] { touch(QStringLiteral("c.DCP.dcp"), 5); }, "sum"},
+        {"other checksum", [] {}, "sum2"},
+        {"shorter checksum", [] {}, "sum"},
+    };
+    for (const auto& c : cases) {
+        c.change();
+        EXPECT_TRUE(detect(c.checksum)) << c.what;
+        EXPECT_FALSE(detect(c.checksum)) << c.what;
+    }
+}
