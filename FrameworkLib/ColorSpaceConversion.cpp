@@ -136,6 +136,7 @@ float ColorSpaceConversion::lookup(const float* table, float x)
 void ColorSpaceConversion::setupTables()
 {
     buildProPhotoSpace();
+    buildRLSESpace();
     buildSRGBSpace();
     buildAdobeSpace();
     buildWideSpace();
@@ -158,6 +159,36 @@ void ColorSpaceConversion::buildProPhotoSpace()
     s.to_XYZ = mat_ProPhoto_to_XYZ;
     s.from_XYZ = mat_XYZ_to_ProPhoto;
     fillIntegerTables(s);
+}
+
+void ColorSpaceConversion::buildRLSESpace()
+{
+    GenericSpace& s = RLSE_space;
+    s = GenericSpace();
+    const auto code = [](float x) {
+        const float c = log10f(x) * RLSE_scale + RLSE_offset;
+        // log10f(0) is -inf and clamps to 0.
+        return std::min(float(RLSE_code_max), std::max(0.0f, c));
+    };
+    s.to_linear.resize(N);
+    s.from_linear.resize(N);
+    s.from_linear_ext.resize(N);
+    s.from_linear_16.resize(N);
+    s.ext_scale = float(N - 1) / (RLSE_linear_top / RLSE_linear_white - 1.0f);
+    for (int i = 0; i < N; ++i) {
+        const size_t k = size_t(i);
+        const float c = float(std::min(i, RLSE_code_max));
+        const float linear =
+            std::min(RLSE_linear_max, std::max(RLSE_linear_min, powf(10.0f, (c - RLSE_offset) / RLSE_scale)));
+        s.to_linear[k] = std::min(1.0f, std::max(0.0f, linear / RLSE_linear_white));
+        const float x = float(i) * (RLSE_linear_white / float(N - 1));
+        s.from_linear[k] = code(x);
+        s.from_linear_ext[k] = code((float(i) / s.ext_scale + 1.0f) * RLSE_linear_white);
+        s.from_linear_16[k] = int16_t(std::min(RLSE_code_max, int(code(std::max(RLSE_linear_min, x)))));
+    }
+    s.to_linear_16 = toTable16(s.to_linear);
+    s.to_XYZ = mat_ProPhoto_to_XYZ;
+    s.from_XYZ = mat_XYZ_to_ProPhoto;
 }
 
 void ColorSpaceConversion::buildSRGBSpace()
@@ -360,27 +391,4 @@ std::vector<float> ColorSpaceConversion::resampleCurve(const uint16_t* values, i
         out[size_t(i)] = float(result);
     }
     return out;
-}
-
-void ColorSpaceConversion::RLSEToLinearPixel(float& o0, float& o1, float& o2, float i0, float i1, float i2) const
-{
-    const auto linear = [](float code) {
-        const float v = powf(10.0f, (code - RLSE_offset) / RLSE_scale);
-        return std::min(RLSE_linear_max, std::max(RLSE_linear_min, v));
-    };
-    o0 = linear(i0);
-    o1 = linear(i1);
-    o2 = linear(i2);
-}
-
-void ColorSpaceConversion::linearToRLSEPixel(float& o0, float& o1, float& o2, float i0, float i1, float i2) const
-{
-    const auto code = [](float v) {
-        if (!(v > 0.0f))
-            return 0.0f;
-        return std::min(float(RLSE_code_max), std::max(0.0f, log10f(v) * RLSE_scale + RLSE_offset));
-    };
-    o0 = code(i0);
-    o1 = code(i1);
-    o2 = code(i2);
 }

@@ -41,6 +41,10 @@ public:
         float decode_pow_below = 0.0f;       // below it decode with powf(x, gamma)
         float encode_pow_below = 0.0f;       // below it encode with powf(x, 1/gamma)
         double gamma = 1.0;
+        // RLSE only: the encoding of linear values from RLSE_linear_white up
+        // to RLSE_linear_top, entry i at linear (i / ext_scale + 1) · white.
+        std::vector<float> from_linear_ext;
+        float ext_scale = 0.0f;
     };
 
     struct CIELABTables
@@ -77,6 +81,11 @@ public:
     const GenericSpace& wideSpace() const { return Wide_space; }
     const GenericSpace& proPhotoSpace() const { return ProPhoto_space; }
     const GenericSpace& curveSpace() const { return curve_space; }
+    // RLSE: to_linear and to_linear_16 are indexed by a code and give linear
+    // values over 0..RLSE_linear_white normalised to 0..1; the encoding tables
+    // are indexed by that normalised value (or a camera value, which has the
+    // same scale) and give codes.
+    const GenericSpace& rlseSpace() const { return RLSE_space; }
     const CIELABTables& labTables() const { return lab_tables; }
     const float* whiteXYZ() const { return white_XYZ; }
 
@@ -221,9 +230,69 @@ public:
     void ProPhotoToLCH(const float rgb[3], float& lightness, float& chroma, float& hue) const;
     void LCHToSRGB(float lightness, float chroma, float hue, float rgb[3]) const;
 
-    // ---- RLSE pixels
+    // ---- RLSE, the log encoding of camera and linear ProPhoto light: 1000
+    // codes per stop, code 18000 for 1.0. Camera values run 0..65535 for
+    // 0..RLSE_linear_white; normalised linear ProPhoto 0..1 likewise.
+    static float RLSEToCameraValue(float code);
+    static float RLSEToCameraValue(int code) { return RLSEToCameraValue(float(code)); }
+    static float cameraToRLSEValue(float x);
+    static float cameraToRLSEValue(int a, int b) { return cameraToRLSEValue(float(a) / float(b)); }
+    // Camera samples (1006, 16-bit or float) times per-channel gains, each
+    // raised to its lower bound first, into float codes. No alpha.
+    bool Camera_to_RLSE(const BFImageBuffer& s, BFImageBuffer& d, const float* gains, int bound0, int bound1,
+                        int bound2, bool copyOpacity);
+    bool Camera_to_RLSE(const BFImageBuffer& s, BFImageBuffer& d, int bound0, int bound1, int bound2,
+                        bool copyOpacity);
+    // Float codes back to camera samples divided by the gains. No alpha; the
+    // flag has no effect.
+    bool RLSE_to_Camera(const BFImageBuffer& s, BFImageBuffer& d, const float* gains, bool flag);
+    bool RLSE_to_Camera(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity);
+    bool LinearProPhoto_to_RLSE(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity);
+    bool RLSE_to_LinearProPhoto(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity);
+    bool ProPhoto_to_RLSE(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity);
+    bool RLSE_to_ProPhoto(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity);
+    bool convert_to_RLSE(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity);
+    // The code-indexed lookup of the RLSE kernels: position v itself (not a
+    // fraction), extrapolating along the first and last segments; NaN gives T[0].
+    static float codeLookup(const float* table, float v);
+    void cameraToRLSERun(const uint16_t* in, uint16_t* out, int count, int inStep, int outStep, int b0, int b1,
+                         int b2) const;
+    void cameraToRLSERun(const uint16_t* in, float* out, int count, int inStep, int outStep, int b0, int b1,
+                         int b2) const;
+    void cameraToRLSERun(const float* in, float* out, int count, int inStep, int outStep, int b0, int b1,
+                         int b2) const;
+    void cameraToRLSERun(const float* in, uint16_t* out, int count, int inStep, int outStep, int b0, int b1,
+                         int b2) const;
+    // With equal steps every sample of the run is converted, alpha included.
+    void RLSEToCameraRun(const uint16_t* in, uint16_t* out, int count, int inStep, int outStep) const;
+    void RLSEToCameraRun(const uint16_t* in, float* out, int count, int inStep, int outStep) const;
+    void RLSEToCameraRun(const float* in, float* out, int count, int inStep, int outStep) const;
+    void RLSEToCameraRun(const float* in, uint16_t* out, int count, int inStep, int outStep) const;
+    void linearToRLSERun(const float* in, float* out, int count, int inStep, int outStep) const;
+    void RLSEToLinearRun(const float* in, float* out, int count, int inStep, int outStep) const;
+
+    // ---- Single pixels through RLSE and the tone curve
     void RLSEToLinearPixel(float& o0, float& o1, float& o2, float i0, float i1, float i2) const;
     void linearToRLSEPixel(float& o0, float& o1, float& o2, float i0, float i1, float i2) const;
+    void RLSEToXYZPixel(float& x, float& y, float& z, float i0, float i1, float i2) const;
+    void XYZToRLSEPixel(float& o0, float& o1, float& o2, float x, float y, float z) const;
+    void linearProPhotoToXYZPixel(float& x, float& y, float& z, float r, float g, float b) const;
+    void XYZToLinearProPhotoPixel(float& r, float& g, float& b, float x, float y, float z) const;
+    void toneCurveDecodePixel(float& o0, float& o1, float& o2, float i0, float i1, float i2) const;
+    void toneCurveEncodePixel(float& o0, float& o1, float& o2, float i0, float i1, float i2) const;
+    void toneCurveDecode16Pixel(uint16_t& o0, uint16_t& o1, uint16_t& o2, uint16_t i0, uint16_t i1,
+                                uint16_t i2) const;
+    void toneCurveEncode16Pixel(uint16_t& o0, uint16_t& o1, uint16_t& o2, uint16_t i0, uint16_t i1,
+                                uint16_t i2) const;
+    void ProPhotoDecodePixel(float& o0, float& o1, float& o2, float i0, float i1, float i2) const;
+    void ProPhotoToToneDecodedPixel(float& o0, float& o1, float& o2, float i0, float i1, float i2) const;
+    // Linear values in table-index units (0..N-1).
+    void ProPhotoEncodeIndexPixel(float& o0, float& o1, float& o2, float i0, float i1, float i2) const;
+    void ProPhotoToLABPixel(float& l, float& a, float& b, float r, float g, float bl) const;
+    void LABToProPhotoPixel(float& r, float& g, float& b, float l, float a, float bb) const;
+    void ProPhotoToRLSEPixel(float& o0, float& o1, float& o2, float r, float g, float b) const;
+    void LABToRLSEPixel(float& o0, float& o1, float& o2, float l, float a, float b) const;
+    void LCHToRLSEPixel(float& o0, float& o1, float& o2, float l, float c, float h) const;
 
     // ---- Colour differences between two images of encoded ProPhoto RGB.
     // Both images are brought to CIELAB first. Results: the mean difference,
@@ -292,6 +361,7 @@ private:
     void buildWideSpace();
     void buildCIELABTables();
     void buildCurveSpace();
+    void buildRLSESpace();
 
     std::shared_ptr<BFImageBuffer> deltaE(const BFImageBuffer& a, const BFImageBuffer& b, int formula,
                                           int* unused1, int* unused2, float* mean, float t1, float t2,
@@ -303,6 +373,7 @@ private:
     GenericSpace Adobe_space;
     GenericSpace Wide_space;
     GenericSpace ProPhoto_space;
+    GenericSpace RLSE_space;
     GenericSpace curve_space;
     CIELABTables lab_tables;
 };

@@ -585,8 +585,12 @@ inline float interpolateTable(const float* table, int entries, float x)
     return table[i] + (table[i + 1] - table[i]) * t;
 }
 
+// The engine's own tables of a side without recorded curves: the four RGB
+// spaces and RLSE, whose samples are codes rather than fractions of the maximum.
 const ColorSpaceConversion::GenericSpace* engineSpace(const ColorSpaceConversion& engine, int code)
 {
+    if (code == ColorManager::kRLSE)
+        return &engine.rlseSpace();
     return ColorSpaceConversion::hasSpaceTables(code) ? &engine.spaceFor(code) : nullptr;
 }
 
@@ -625,8 +629,10 @@ bool ColorSpaceConversion::convertMatrixShaper(const BFImageBuffer& S, BFImageBu
     const bool outputFloat = outputCurves && description.outputCurveFloat[0] && description.outputCurveFloat[1]
                              && description.outputCurveFloat[2] && description.outputCurveFloatEntries >= 2;
     const IntRect area = D.area.Intersection(S.area);
-    const float inScale = 65535.0f / maximumOf(S);
-    const float dMax = maximumOf(D);
+    const bool codesIn = inSpace == &RLSE_space;
+    const bool codesOut = outSpace == &RLSE_space;
+    const float inScale = codesIn ? 1.0f : 65535.0f / maximumOf(S);
+    const float dMax = codesOut ? 1.0f : maximumOf(D);
     const int width = area.Width();
     forRows(*this, area, 8, [&](int y) {
         thread_local std::vector<float> row;

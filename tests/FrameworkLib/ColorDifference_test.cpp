@@ -1,4 +1,5 @@
 #include "BFImageBuffer.h"
+#include "ColorManager.h"
 #include "ColorSpaceConversion.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <vector>
 
 namespace {
+
+using CM = ColorManager;
 
 struct Pair
 {
@@ -59,7 +62,7 @@ TEST(ColorDifference, LightnessOnly)
 BFImageBuffer proPhotoImage(float red, float green, float blue)
 {
     PixelOrganization org(ColorModelRGB, 3, false);
-    org.SetColorSpace(1003);
+    org.SetColorSpace(CM::kProPhotoRGB);
     BFImageBuffer image(org, IntRect(0, 0, 3, 2), 4);
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x) {
@@ -98,7 +101,7 @@ TEST(ColorDifference, ImagesAreComparedInCIELAB)
     EXPECT_EQ(above3, 1.0f);
     // Grey levels above 255 are held there.
     EXPECT_EQ(*static_cast<uint8_t*>((*picture)(Vector2<int>(0, 0), 0)), 255);
-    EXPECT_EQ(picture->organization.colorSpace, 1000);
+    EXPECT_EQ(picture->organization.colorSpace, CM::kSRGB);
 
     auto p94 = engine.CIELAB_DeltaE_1994(dark, light, nullptr, nullptr, &mean, 0.1f, 2.0f, 4.0f, 1.0f, &above1,
                                          &above2, &above3, false);

@@ -15,6 +15,8 @@
 
 namespace {
 
+using CM = ColorManager;
+
 struct Format
 {
     int bytes;
@@ -125,17 +127,17 @@ constexpr Format kFloat{4, 1};
 // CMS's float arithmetic, checked here against its own run on 15-bit input.
 INSTANTIATE_TEST_SUITE_P(
     Pairs, EngineAgainstLittleCMS,
-    ::testing::Values(EngineCase{1003, 1000, kFloat, k8}, EngineCase{1003, 1000, k8, k8},
-                      EngineCase{1003, 1000, k15, k8}, EngineCase{1003, 1000, k16, k8},
-                      EngineCase{1000, 1003, k8, k8}, EngineCase{1000, 1002, k16, k8},
-                      EngineCase{1002, 1003, kFloat, k8}, EngineCase{1103, 1000, k15, k8},
-                      EngineCase{1000, 1103, kFloat, k8}, EngineCase{1003, 1002, k15, kFloat}));
+    ::testing::Values(EngineCase{CM::kProPhotoRGB, CM::kSRGB, kFloat, k8}, EngineCase{CM::kProPhotoRGB, CM::kSRGB, k8, k8},
+                      EngineCase{CM::kProPhotoRGB, CM::kSRGB, k15, k8}, EngineCase{CM::kProPhotoRGB, CM::kSRGB, k16, k8},
+                      EngineCase{CM::kSRGB, CM::kProPhotoRGB, k8, k8}, EngineCase{CM::kSRGB, CM::kAdobeRGB, k16, k8},
+                      EngineCase{CM::kAdobeRGB, CM::kProPhotoRGB, kFloat, k8}, EngineCase{CM::kLinearProPhotoRGB, CM::kSRGB, k15, k8},
+                      EngineCase{CM::kSRGB, CM::kLinearProPhotoRGB, kFloat, k8}, EngineCase{CM::kProPhotoRGB, CM::kAdobeRGB, k15, kFloat}));
 
 TEST(ColorManagerFormats, FifteenBitSamplesThroughLittleCMS)
 {
     ColorManager& colors = ColorManager::instance();
     const auto own = ColorManager::createSRGBProfile();
-    const auto transform = colors.getColorTransform(own, 2, 32768, true, colors.standardProfile(1000), 1, 255, true,
+    const auto transform = colors.getColorTransform(own, 2, 32768, true, colors.standardProfile(CM::kSRGB), 1, 255, true,
                                                     0, false);
     ASSERT_TRUE(transform);
     const uint16_t in[2][4] = {{32768, 16384, 0, 32768}, {0, 0, 0, 0}};
@@ -145,7 +147,7 @@ TEST(ColorManagerFormats, FifteenBitSamplesThroughLittleCMS)
     EXPECT_NEAR(out[0][1], 128, 1);
     EXPECT_EQ(out[0][2], 0);
 
-    const auto back = colors.getColorTransform(colors.standardProfile(1000), 1, 255, false, own, 2, 32768, false, 0,
+    const auto back = colors.getColorTransform(colors.standardProfile(CM::kSRGB), 1, 255, false, own, 2, 32768, false, 0,
                                                false);
     ASSERT_TRUE(back);
     const uint8_t bytes[3] = {255, 0, 128};
@@ -159,15 +161,15 @@ TEST(ColorManagerFormats, FifteenBitSamplesThroughLittleCMS)
 TEST(ColorManagerFormats, OtherSixteenBitMaximaGoThroughFloats)
 {
     ColorManager& colors = ColorManager::instance();
-    const auto transform = colors.getColorTransform(colors.standardProfile(1003), 2, 300, true,
-                                                    colors.standardProfile(1003), 2, 32767, true, 0, true);
+    const auto transform = colors.getColorTransform(colors.standardProfile(CM::kProPhotoRGB), 2, 300, true,
+                                                    colors.standardProfile(CM::kProPhotoRGB), 2, 32767, true, 0, true);
     ASSERT_TRUE(transform);
-    BFImageBuffer source = makeImage(1003, Format{2, 300}, true, IntRect(0, 0, 2, 1));
+    BFImageBuffer source = makeImage(CM::kProPhotoRGB, Format{2, 300}, true, IntRect(0, 0, 2, 1));
     for (int c = 0; c < 4; ++c) {
         set(source, 0, 0, c, 300);
         set(source, 1, 0, c, 150);
     }
-    BFImageBuffer out = makeImage(1003, Format{2, 32767}, true, source.area);
+    BFImageBuffer out = makeImage(CM::kProPhotoRGB, Format{2, 32767}, true, source.area);
     ASSERT_TRUE(ColorManager::transformImage(transform, source, out));
     EXPECT_EQ(get(out, 0, 0, 0), 32767);
     EXPECT_EQ(get(out, 0, 0, 3), 32767);
@@ -178,10 +180,10 @@ TEST(ColorManagerFormats, OtherSixteenBitMaximaGoThroughFloats)
 TEST(ColorManagerAlpha, CompositesOverWhite)
 {
     ColorManager& colors = ColorManager::instance();
-    const auto transform = colors.getColorTransform(colors.standardProfile(1000), 1, 255, true,
-                                                    colors.standardProfile(1002), 1, 255, false, 0, true);
+    const auto transform = colors.getColorTransform(colors.standardProfile(CM::kSRGB), 1, 255, true,
+                                                    colors.standardProfile(CM::kAdobeRGB), 1, 255, false, 0, true);
     ASSERT_TRUE(transform);
-    BFImageBuffer source = makeImage(1000, k8, true, IntRect(0, 0, 3, 1));
+    BFImageBuffer source = makeImage(CM::kSRGB, k8, true, IntRect(0, 0, 3, 1));
     const int alphas[3] = {0, 255, 128};
     for (int x = 0; x < 3; ++x) {
         set(source, x, 0, 0, 200);
@@ -189,11 +191,11 @@ TEST(ColorManagerAlpha, CompositesOverWhite)
         set(source, x, 0, 2, 50);
         set(source, x, 0, 3, alphas[x]);
     }
-    BFImageBuffer out = makeImage(1002, k8, false, source.area);
+    BFImageBuffer out = makeImage(CM::kAdobeRGB, k8, false, source.area);
     ASSERT_TRUE(ColorManager::transformImage(transform, source, out));
 
-    const auto plain = colors.getColorTransform(colors.standardProfile(1000), 1, 255, false,
-                                                colors.standardProfile(1002), 1, 255, false, 0, true);
+    const auto plain = colors.getColorTransform(colors.standardProfile(CM::kSRGB), 1, 255, false,
+                                                colors.standardProfile(CM::kAdobeRGB), 1, 255, false, 0, true);
     const double a = 128.0 / 255.0;
     const uint8_t expectedIn[3][3] = {{255, 255, 255},
                                       {200, 100, 50},
@@ -223,17 +225,17 @@ TEST(ColorManagerAlpha, RescaledIntoTheDestination)
     for (int model : {0, 4})
         for (const AlphaCase& k : cases) {
             const int channels = model == 4 ? 1 : 3;
-            const auto transform = colors.getColorTransform(colors.standardProfile(1000), k.in.bytes, k.in.maxValue,
-                                                            true, colors.standardProfile(1003), k.out.bytes,
+            const auto transform = colors.getColorTransform(colors.standardProfile(CM::kSRGB), k.in.bytes, k.in.maxValue,
+                                                            true, colors.standardProfile(CM::kProPhotoRGB), k.out.bytes,
                                                             k.out.maxValue, true, model, true);
             ASSERT_TRUE(transform);
-            BFImageBuffer source = makeImage(1000, k.in, true, IntRect(0, 0, 2, 1), channels);
+            BFImageBuffer source = makeImage(CM::kSRGB, k.in, true, IntRect(0, 0, 2, 1), channels);
             for (int x = 0; x < 2; ++x) {
                 for (int c = 0; c < channels; ++c)
                     set(source, x, 0, c, 0);
                 set(source, x, 0, channels, k.alpha);
             }
-            BFImageBuffer out = makeImage(1003, k.out, true, source.area, channels);
+            BFImageBuffer out = makeImage(CM::kProPhotoRGB, k.out, true, source.area, channels);
             ASSERT_TRUE(ColorManager::transformImage(transform, source, out));
             EXPECT_EQ(get(out, 1, 0, channels), k.expected)
                 << model << ": " << k.in.bytes << " " << k.alpha << " -> " << k.out.bytes;
@@ -241,9 +243,9 @@ TEST(ColorManagerAlpha, RescaledIntoTheDestination)
 
     // A destination alpha without a source alpha is opaque.
     const auto transform = colors.getColorTransform(ColorManager::createSRGBProfile(), 1, 255, false,
-                                                    colors.standardProfile(1003), 2, 32768, true, 0, true);
-    BFImageBuffer source = makeImage(1000, k8, false, IntRect(0, 0, 2, 1));
-    BFImageBuffer out = makeImage(1003, k15, true, source.area);
+                                                    colors.standardProfile(CM::kProPhotoRGB), 2, 32768, true, 0, true);
+    BFImageBuffer source = makeImage(CM::kSRGB, k8, false, IntRect(0, 0, 2, 1));
+    BFImageBuffer out = makeImage(CM::kProPhotoRGB, k15, true, source.area);
     ASSERT_TRUE(ColorManager::transformImage(transform, source, out));
     EXPECT_EQ(get(out, 0, 0, 3), 32768);
 }
@@ -253,14 +255,14 @@ TEST(ColorManagerImages, OnlyTheCommonAreaIsWritten)
     ColorManager& colors = ColorManager::instance();
     // The engine's path, and Little CMS's (compositing).
     for (bool alpha : {false, true}) {
-        const auto transform = colors.getColorTransform(colors.standardProfile(1003), 1, 255, alpha,
-                                                        colors.standardProfile(1000), 1, 255, false, 0, true);
-        BFImageBuffer source = makeImage(1003, k8, alpha, IntRect(2, 1, 4, 3));
+        const auto transform = colors.getColorTransform(colors.standardProfile(CM::kProPhotoRGB), 1, 255, alpha,
+                                                        colors.standardProfile(CM::kSRGB), 1, 255, false, 0, true);
+        BFImageBuffer source = makeImage(CM::kProPhotoRGB, k8, alpha, IntRect(2, 1, 4, 3));
         for (int y = 1; y < 3; ++y)
             for (int x = 2; x < 4; ++x)
                 for (int c = 0; c < (alpha ? 4 : 3); ++c)
                     set(source, x, y, c, 255);
-        BFImageBuffer out = makeImage(1003, k8, false, IntRect(0, 0, 6, 6));
+        BFImageBuffer out = makeImage(CM::kProPhotoRGB, k8, false, IntRect(0, 0, 6, 6));
         std::memset(out.data, 7, size_t(out.rowStride) * 6);
         ASSERT_TRUE(ColorManager::transformImage(transform, source, out));
         EXPECT_EQ(get(out, 2, 1, 0), 255);
@@ -275,16 +277,16 @@ TEST(ColorManagerImages, ParallelRowsEqualOneThread)
 {
     ColorManager& colors = ColorManager::instance();
     // Compositing keeps the conversion on Little CMS's side.
-    const auto transform = colors.getColorTransform(colors.standardProfile(1003), 4, 1, true,
-                                                    colors.standardProfile(1000), 1, 255, false, 0, true);
+    const auto transform = colors.getColorTransform(colors.standardProfile(CM::kProPhotoRGB), 4, 1, true,
+                                                    colors.standardProfile(CM::kSRGB), 1, 255, false, 0, true);
     ASSERT_TRUE(transform);
-    BFImageBuffer source = makeImage(1003, kFloat, true, IntRect(0, 0, 300, 120));
+    BFImageBuffer source = makeImage(CM::kProPhotoRGB, kFloat, true, IntRect(0, 0, 300, 120));
     for (int y = 0; y < 120; ++y)
         for (int x = 0; x < 300; ++x)
             for (int c = 0; c < 4; ++c)
                 set(source, x, y, c, double((x * 13 + y * 7 + c * 29) % 500) / 499.0);
-    BFImageBuffer many = makeImage(1000, k8, false, source.area);
-    BFImageBuffer one = makeImage(1000, k8, false, source.area);
+    BFImageBuffer many = makeImage(CM::kSRGB, k8, false, source.area);
+    BFImageBuffer one = makeImage(CM::kSRGB, k8, false, source.area);
     ColorSpaceConversion& engine = ColorSpaceConversion::instance();
     ASSERT_TRUE(ColorManager::transformImage(transform, source, many));
     const int limit = engine.threadLimit();

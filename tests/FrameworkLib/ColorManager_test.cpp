@@ -20,6 +20,8 @@
 
 namespace {
 
+using CM = ColorManager;
+
 // A one-row RGB buffer filled with `value` in every colour sample.
 BFImageBuffer uniform(int colorSpace, int bytesPerSample, double value, int width = 2)
 {
@@ -157,8 +159,8 @@ TEST(ColorManager, TransformsAreCachedPerProfilesAndFormat)
 TEST(ColorManager, OrdinaryEntriesArePrunedTogether)
 {
     ColorManager& colors = ColorManager::instance();
-    const auto standard = colors.getColorTransform(colors.standardProfile(1000), 4, 1, false,
-                                                   colors.standardProfile(1002), 4, 1, false, 0, false);
+    const auto standard = colors.getColorTransform(colors.standardProfile(CM::kSRGB), 4, 1, false,
+                                                   colors.standardProfile(CM::kAdobeRGB), 4, 1, false, 0, false);
     const auto kept = ColorManager::makeEmptyColorProfile();
     const auto target = ColorManager::makeEmptyColorProfile();
     const auto original = colors.getColorTransform(kept, 2, 32768, false, target, 1, 255, false, 0, true);
@@ -167,7 +169,7 @@ TEST(ColorManager, OrdinaryEntriesArePrunedTogether)
     for (int i = 0; i < 21; ++i)
         colors.getColorTransform(ColorManager::makeEmptyColorProfile(), 1, 255, false, target, 1, 255, false, 0, true);
     EXPECT_NE(colors.getColorTransform(kept, 2, 32768, false, target, 1, 255, false, 0, true), original);
-    EXPECT_EQ(colors.getColorTransform(colors.standardProfile(1000), 4, 1, false, colors.standardProfile(1002), 4, 1,
+    EXPECT_EQ(colors.getColorTransform(colors.standardProfile(CM::kSRGB), 4, 1, false, colors.standardProfile(CM::kAdobeRGB), 4, 1,
                                        false, 0, false),
               standard);
 }
@@ -175,8 +177,8 @@ TEST(ColorManager, OrdinaryEntriesArePrunedTogether)
 TEST(ColorManager, FormatsAndModelsWithoutTransform)
 {
     ColorManager& colors = ColorManager::instance();
-    const auto srgb = colors.standardProfile(1000);
-    const auto pro = colors.standardProfile(1003);
+    const auto srgb = colors.standardProfile(CM::kSRGB);
+    const auto pro = colors.standardProfile(CM::kProPhotoRGB);
     EXPECT_FALSE(colors.getColorTransform(srgb, 1, 255, false, pro, 1, 255, false, 2, true));
     // A 16-bit maximum without a Little CMS format runs through floats.
     const auto odd = colors.getColorTransform(srgb, 2, 1000, false, pro, 1, 255, false, 0, true);
@@ -188,8 +190,8 @@ TEST(ColorManager, FormatsAndModelsWithoutTransform)
     const auto rgb = colors.getColorTransform(srgb, 2, 32768, false, pro, 2, 32768, false, 0, true);
     ASSERT_TRUE(rgb);
     EXPECT_TRUE(rgb->isMatrixShaper());
-    EXPECT_EQ(rgb->sourceColorSpace(), 1000);
-    EXPECT_EQ(rgb->destinationColorSpace(), 1003);
+    EXPECT_EQ(rgb->sourceColorSpace(), CM::kSRGB);
+    EXPECT_EQ(rgb->destinationColorSpace(), CM::kProPhotoRGB);
     const auto gray = colors.getColorTransform(srgb, 1, 255, false, pro, 2, 65535, false, 4, true);
     ASSERT_TRUE(gray);
     EXPECT_FALSE(gray->isMatrixShaper());
@@ -199,34 +201,34 @@ TEST(ColorManager, FormatsAndModelsWithoutTransform)
 TEST(ColorManager, StandardProfiles)
 {
     ColorManager& colors = ColorManager::instance();
-    for (int id : {1000, 1002, 1003, 1103}) {
+    for (int id : {CM::kSRGB, CM::kAdobeRGB, CM::kProPhotoRGB, CM::kLinearProPhotoRGB}) {
         const auto profile = colors.standardProfile(id);
         ASSERT_TRUE(profile) << id;
         EXPECT_TRUE(profile->hasProfile());
         EXPECT_EQ(profile->colorSpace(), id);
     }
-    EXPECT_FALSE(colors.standardProfile(1005));
-    EXPECT_EQ(ColorManager::sRGBProfile(), colors.standardProfile(1000));
-    EXPECT_EQ(ColorManager::displayProfileForView(0), colors.standardProfile(1000));
+    EXPECT_FALSE(colors.standardProfile(CM::kWideGamutRGB));
+    EXPECT_EQ(ColorManager::sRGBProfile(), colors.standardProfile(CM::kSRGB));
+    EXPECT_EQ(ColorManager::displayProfileForView(0), colors.standardProfile(CM::kSRGB));
     // Other ids fall back to sRGB.
     PixelOrganization org;
-    org.SetColorSpace(1006);
-    EXPECT_EQ(colors.profileFor(org), colors.standardProfile(1000));
-    org.SetColorSpace(9999);
-    EXPECT_EQ(colors.profileFor(org), colors.standardProfile(1000));
+    org.SetColorSpace(CM::kCameraNative);
+    EXPECT_EQ(colors.profileFor(org), colors.standardProfile(CM::kSRGB));
+    org.SetColorSpace(PixelOrganization::kColorSpaceUnassigned);
+    EXPECT_EQ(colors.profileFor(org), colors.standardProfile(CM::kSRGB));
     // Linear ProPhoto forms are linear ProPhoto, never sRGB; spaces no RGB
     // profile describes have none.
-    for (int code : {1105, 1106}) {
+    for (int code : {CM::kToneDecodedProPhotoRGB, CM::kLinearRommRGB}) {
         org.SetColorSpace(code);
-        EXPECT_EQ(colors.profileFor(org), colors.standardProfile(1103)) << code;
+        EXPECT_EQ(colors.profileFor(org), colors.standardProfile(CM::kLinearProPhotoRGB)) << code;
     }
-    for (int code : {1107, 1108, 1111, 1112, 2001, 2002, 2003, 2004}) {
+    for (int code : {CM::kRLSE, CM::kRLSELcc, CM::kRLSELccMean, CM::kRLSELccOrtho, CM::kCIEXYZ, CM::kCIELAB, CM::kCIELCh, CM::kCIELUV}) {
         org.SetColorSpace(code);
         EXPECT_FALSE(colors.profileFor(org)) << code;
     }
-    EXPECT_FALSE(colors.standardProfile(1006));
-    EXPECT_FALSE(colors.standardProfile(5000));
-    EXPECT_TRUE(colors.isStandardProfile(colors.standardProfile(1003)));
+    EXPECT_FALSE(colors.standardProfile(CM::kCameraNative));
+    EXPECT_FALSE(colors.standardProfile(PixelOrganization::kColorSpaceEmbeddedProfile));
+    EXPECT_TRUE(colors.isStandardProfile(colors.standardProfile(CM::kProPhotoRGB)));
     EXPECT_FALSE(colors.isStandardProfile(ColorManager::createProPhotoProfile()));
 }
 
@@ -235,7 +237,7 @@ TEST(ColorManager, UnnamedProfilesOnlyRescaleSamples)
     const auto a = newUnnamedColorProfile();
     const auto b = newUnnamedColorProfile();
     EXPECT_FALSE(a->hasProfile());
-    EXPECT_EQ(a->colorSpace(), 9999);
+    EXPECT_EQ(a->colorSpace(), PixelOrganization::kColorSpaceUnassigned);
     EXPECT_FALSE(a->name().isEmpty());
     EXPECT_NE(a->name(), b->name());
 
@@ -244,7 +246,7 @@ TEST(ColorManager, UnnamedProfilesOnlyRescaleSamples)
     org.SetColorSpace(ColorManager::kLinearProPhotoRGB);
     BFImageBuffer out(org, source.area, 2);
     const auto transform = ColorManager::instance().getColorTransform(
-        a, 1, 255, false, ColorManager::instance().standardProfile(1103), 2, 32768, false, 0, false);
+        a, 1, 255, false, ColorManager::instance().standardProfile(CM::kLinearProPhotoRGB), 2, 32768, false, 0, false);
     ASSERT_TRUE(ColorManager::transformImage(transform, source, out));
     EXPECT_EQ(sampleAt(out, 4, 0), std::floor(51.0 / 255.0 * 32768.0 + 0.5));
 }
@@ -290,8 +292,8 @@ TEST(ColorManager, AlphaIsCarriedAndRescaled)
     *static_cast<uint8_t*>(source(Vector2<int>(0, 0), 3)) = 51;
     BFImageBuffer out(org, source.area, 2);
     ColorManager& colors = ColorManager::instance();
-    const auto transform = colors.getColorTransform(colors.standardProfile(1000), 1, 255, true,
-                                                    colors.standardProfile(1103), 2, 32768, true, 0, true);
+    const auto transform = colors.getColorTransform(colors.standardProfile(CM::kSRGB), 1, 255, true,
+                                                    colors.standardProfile(CM::kLinearProPhotoRGB), 2, 32768, true, 0, true);
     ASSERT_TRUE(ColorManager::transformImage(transform, source, out));
     // 51 × 32768 / 255 = 6553.6, truncated.
     EXPECT_EQ(sampleAt(out, 0, 3), 6553);
@@ -300,9 +302,9 @@ TEST(ColorManager, AlphaIsCarriedAndRescaled)
 TEST(ColorManager, RefusesBuffersThatDoNotFitTheTransform)
 {
     ColorManager& colors = ColorManager::instance();
-    const auto transform = colors.getColorTransform(colors.standardProfile(1000), 1, 255, false,
-                                                    colors.standardProfile(1103), 2, 32768, false, 0, true);
-    const BFImageBuffer source = uniform(1000, 1, 100);
+    const auto transform = colors.getColorTransform(colors.standardProfile(CM::kSRGB), 1, 255, false,
+                                                    colors.standardProfile(CM::kLinearProPhotoRGB), 2, 32768, false, 0, true);
+    const BFImageBuffer source = uniform(CM::kSRGB, 1, 100);
     // Wrong destination sample size.
     BFImageBuffer floats(source.organization, source.area, 4);
     EXPECT_FALSE(ColorManager::transformImage(transform, source, floats));
@@ -348,29 +350,29 @@ TEST(ColorManagerProfiles, NamesDescriptionsAndVersions)
         int code;
         const char* name;
         const char* description;
-    } standard[] = {{1000, "sRGB", "sRGB IEC61966-2.1"},
-                    {1002, "AdobeRGB", "Adobe RGB (1998)"},
-                    {1003, "proPhoto", "ProPhoto RGB"},
-                    {1103, "LinearProPhoto", "Linear ProPhoto RGB"}};
+    } standard[] = {{CM::kSRGB, "sRGB", "sRGB IEC61966-2.1"},
+                    {CM::kAdobeRGB, "AdobeRGB", "Adobe RGB (1998)"},
+                    {CM::kProPhotoRGB, "proPhoto", "ProPhoto RGB"},
+                    {CM::kLinearProPhotoRGB, "LinearProPhoto", "Linear ProPhoto RGB"}};
     for (const auto& s : standard) {
         const auto profile = colors.standardProfile(s.code);
         EXPECT_EQ(profile->name(), QLatin1String(s.name));
         EXPECT_EQ(descriptionOf(static_cast<cmsHPROFILE>(profile->handle())), QLatin1String(s.description));
     }
-    EXPECT_NEAR(cmsGetProfileVersion(static_cast<cmsHPROFILE>(colors.standardProfile(1002)->handle())), 2.1, 1e-9);
-    EXPECT_EQ(ColorManager::displayProfileForView(0), colors.standardProfile(1000));
+    EXPECT_NEAR(cmsGetProfileVersion(static_cast<cmsHPROFILE>(colors.standardProfile(CM::kAdobeRGB)->handle())), 2.1, 1e-9);
+    EXPECT_EQ(ColorManager::displayProfileForView(0), colors.standardProfile(CM::kSRGB));
 }
 
 TEST(ColorManagerProfiles, StandardProfileBytesAreReproducible)
 {
     ColorManager& colors = ColorManager::instance();
-    for (int code : {1000, 1002, 1003, 1103}) {
+    for (int code : {CM::kSRGB, CM::kAdobeRGB, CM::kProPhotoRGB, CM::kLinearProPhotoRGB}) {
         PixelOrganization org;
         org.SetColorSpace(code);
         const auto first = colors.iccData(org);
         ASSERT_TRUE(first);
         // Built again a second later, and from several threads at once.
-        std::this_thread::sleep_for(std::chrono::milliseconds(code == 1000 ? 1100 : 0));
+        std::this_thread::sleep_for(std::chrono::milliseconds(code == CM::kSRGB ? 1100 : 0));
         std::vector<std::thread> threads;
         std::vector<ColorManager::IccData> again(6);
         for (size_t i = 0; i < again.size(); ++i)
@@ -394,7 +396,7 @@ TEST(ColorManagerProfiles, ExiftoolReadsTheDescriptions)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     ColorManager& colors = ColorManager::instance();
-    for (int code : {1000, 1002, 1003}) {
+    for (int code : {CM::kSRGB, CM::kAdobeRGB, CM::kProPhotoRGB}) {
         PixelOrganization org;
         org.SetColorSpace(code);
         const auto bytes = colors.iccData(org);
@@ -419,19 +421,19 @@ TEST(ColorManagerProfiles, GammaAndNames)
         float gamma;
         const char* name;
     };
-    for (const Case& k : {Case{1003, 1.8f, "ProPhoto RGB"}, Case{1103, 1.0f, "Unknown"}, Case{1006, 1.0f, "Linear raw"},
-                          Case{1000, 2.2f, "sRGB IEC61966-2.1"}, Case{1002, 2.2f, "Adobe RGB (1998)"},
-                          Case{5000, 2.2f, "Unknown"}}) {
+    for (const Case& k : {Case{CM::kProPhotoRGB, 1.8f, "ProPhoto RGB"}, Case{CM::kLinearProPhotoRGB, 1.0f, "Unknown"}, Case{CM::kCameraNative, 1.0f, "Linear raw"},
+                          Case{CM::kSRGB, 2.2f, "sRGB IEC61966-2.1"}, Case{CM::kAdobeRGB, 2.2f, "Adobe RGB (1998)"},
+                          Case{PixelOrganization::kColorSpaceEmbeddedProfile, 2.2f, "Unknown"}}) {
         EXPECT_FLOAT_EQ(ColorManager::estimateGamma(k.code, nullptr), k.gamma) << k.code;
         EXPECT_EQ(ColorManager::colorSpaceName(k.code, nullptr), QLatin1String(k.name)) << k.code;
     }
     PixelOrganization pro;
-    pro.SetColorSpace(1003);
+    pro.SetColorSpace(CM::kProPhotoRGB);
     const auto proBytes = ColorManager::instance().iccData(pro);
-    EXPECT_NEAR(ColorManager::estimateGamma(5000, proBytes), 1.8f, 0.02f);
-    EXPECT_EQ(ColorManager::colorSpaceName(5000, iccWithDescription("prophoto of my own")), QLatin1String("ProPhoto RGB"));
-    EXPECT_EQ(ColorManager::colorSpaceName(5000, iccWithDescription("SRGB display")), QLatin1String("sRGB IEC61966-2.1"));
-    EXPECT_EQ(ColorManager::colorSpaceName(5000, iccWithDescription("My Printer")), QLatin1String("My Printer"));
+    EXPECT_NEAR(ColorManager::estimateGamma(PixelOrganization::kColorSpaceEmbeddedProfile, proBytes), 1.8f, 0.02f);
+    EXPECT_EQ(ColorManager::colorSpaceName(PixelOrganization::kColorSpaceEmbeddedProfile, iccWithDescription("prophoto of my own")), QLatin1String("ProPhoto RGB"));
+    EXPECT_EQ(ColorManager::colorSpaceName(PixelOrganization::kColorSpaceEmbeddedProfile, iccWithDescription("SRGB display")), QLatin1String("sRGB IEC61966-2.1"));
+    EXPECT_EQ(ColorManager::colorSpaceName(PixelOrganization::kColorSpaceEmbeddedProfile, iccWithDescription("My Printer")), QLatin1String("My Printer"));
 }
 
 TEST(ColorManagerProfiles, ColourComponents)

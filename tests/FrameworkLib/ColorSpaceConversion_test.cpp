@@ -1,4 +1,5 @@
 #include "BFImageBuffer.h"
+#include "ColorManager.h"
 #include "ColorSpaceConversion.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include <vector>
 
 namespace {
+
+using CM = ColorManager;
 
 constexpr int N = ColorSpaceConversion::kLutSize;
 
@@ -45,7 +48,7 @@ void fill(const BFImageBuffer& b, T value, T alpha = T(0))
 
 TEST(ColorSpaceTables, EndsAndBreakPoints)
 {
-    for (int code : {1000, 1002, 1003, 1005}) {
+    for (int code : {CM::kSRGB, CM::kAdobeRGB, CM::kProPhotoRGB, CM::kWideGamutRGB}) {
         const auto& space = engine().spaceFor(code);
         EXPECT_FLOAT_EQ(space.to_linear.front(), 0.0f) << code;
         EXPECT_FLOAT_EQ(space.to_linear.back(), 1.0f) << code;
@@ -79,7 +82,7 @@ TEST(ColorSpaceTables, LookupRuleAndSpaces)
     EXPECT_EQ(ColorSpaceConversion::lookup(t, std::numeric_limits<float>::quiet_NaN()), t[0]);
     EXPECT_EQ(ColorSpaceConversion::lookup(t, 7.0f), t[N - 1]);
     EXPECT_FLOAT_EQ(ColorSpaceConversion::lookup(t, 0.5f), 0.5f * t[32767] + 0.5f * t[32768]);
-    for (int code : {1003, 1107, 5000, 9999})
+    for (int code : {CM::kProPhotoRGB, CM::kRLSE, PixelOrganization::kColorSpaceEmbeddedProfile, PixelOrganization::kColorSpaceUnassigned})
         EXPECT_EQ(&engine().spaceFor(code), &engine().proPhotoSpace()) << code;
     EXPECT_EQ(ColorSpaceConversion::maxValueForSampleSize(3), 1.0f);
 
@@ -103,20 +106,20 @@ TEST(ColorSpaceMatrices, InversePairsAndWhite)
         EXPECT_NEAR(inverse[i], ColorSpaceConversion::mat_XYZ_to_ProPhoto[i], 2e-6) << i;
 
     float scratch[9];
-    const float* m = engine().pairMatrix(1000, 1002, scratch);
+    const float* m = engine().pairMatrix(CM::kSRGB, CM::kAdobeRGB, scratch);
     ASSERT_EQ(m, nullptr);
     for (int r = 0; r < 3; ++r)
         EXPECT_NEAR(scratch[r * 3] + scratch[r * 3 + 1] + scratch[r * 3 + 2], 1.0f, 1e-4f);
-    for (auto pair : {std::make_pair(1003, 1003), std::make_pair(5000, 1000)}) {
+    for (auto pair : {std::make_pair(CM::kProPhotoRGB, CM::kProPhotoRGB), std::make_pair(PixelOrganization::kColorSpaceEmbeddedProfile, CM::kSRGB)}) {
         EXPECT_EQ(engine().pairMatrix(pair.first, pair.second, scratch), nullptr);
         EXPECT_EQ(scratch[0], 1.0f);
         EXPECT_EQ(scratch[1], 0.0f);
         EXPECT_EQ(scratch[4], 1.0f);
     }
-    EXPECT_EQ(engine().pairMatrix(1106, 1000, scratch), ColorSpaceConversion::mat_ProPhoto_to_sRGB);
+    EXPECT_EQ(engine().pairMatrix(CM::kLinearRommRGB, CM::kSRGB, scratch), ColorSpaceConversion::mat_ProPhoto_to_sRGB);
 
-    BFImageBuffer ints = image(2, 1003);
-    BFImageBuffer out = image(2, 1003);
+    BFImageBuffer ints = image(2, CM::kProPhotoRGB);
+    BFImageBuffer out = image(2, CM::kProPhotoRGB);
     fill<uint16_t>(out, 7);
     EXPECT_FALSE(engine().apply_matrix(ints, out, ColorSpaceConversion::mat_ProPhoto_to_XYZ, false));
     EXPECT_EQ(at<uint16_t>(out, 0, 0, 0), 7);
@@ -126,13 +129,13 @@ TEST(ColorSpaceOpacity, RescalesEverySampleType)
 {
     // 8-bit sources are copied too, so no converter reports false after
     // writing pixels.
-    BFImageBuffer bytes = image(1, 1000, true);
+    BFImageBuffer bytes = image(1, CM::kSRGB, true);
     fill<uint8_t>(bytes, 10, 255);
-    BFImageBuffer shorts = image(2, 1000, true);
+    BFImageBuffer shorts = image(2, CM::kSRGB, true);
     ASSERT_TRUE(engine().copy_opacity(bytes, shorts));
     EXPECT_EQ(at<uint16_t>(shorts, 1, 1, 3), 32768);
 
-    BFImageBuffer floats = image(4, 1000, true);
+    BFImageBuffer floats = image(4, CM::kSRGB, true);
     fill<float>(floats, 0.1f, 0.5f);
     ASSERT_TRUE(engine().copy_opacity(floats, shorts));
     EXPECT_EQ(at<uint16_t>(shorts, 0, 0, 3), 16384);
@@ -155,10 +158,10 @@ TEST(ColorSpaceOpacity, RescalesEverySampleType)
 
 TEST(ColorSpaceSampleTypes, ScaleAndClip)
 {
-    BFImageBuffer floats = image(4, 1000);
+    BFImageBuffer floats = image(4, CM::kSRGB);
     fill<float>(floats, 0.5f);
     at<float>(floats, 1, 0, 0) = 1.2f;
-    BFImageBuffer bytes = image(1, 1000);
+    BFImageBuffer bytes = image(1, CM::kSRGB);
     ASSERT_TRUE(engine().convertSampleType(floats, bytes));
     EXPECT_EQ(at<uint8_t>(bytes, 0, 0, 0), 127);
     EXPECT_EQ(at<uint8_t>(bytes, 1, 0, 0), 255);
@@ -167,7 +170,7 @@ TEST(ColorSpaceSampleTypes, ScaleAndClip)
     EXPECT_EQ(at<float>(floats, 0, 0, 0), 1.0f);
 
     // A source smaller than the destination is read only where it exists.
-    BFImageBuffer small = image(1, 1000, false, IntRect(1, 0, 3, 1));
+    BFImageBuffer small = image(1, CM::kSRGB, false, IntRect(1, 0, 3, 1));
     fill<uint8_t>(small, 51);
     fill<float>(floats, -1.0f);
     ASSERT_TRUE(engine().convertSampleType(small, floats));
@@ -185,7 +188,7 @@ TEST(ColorSpaceImages, WhiteReachesFullScaleForEveryMaximum)
     };
     for (const Case source : {Case{1, 255}, Case{2, 32768}, Case{2, 65535}, Case{4, 1}})
         for (const Case destination : {Case{1, 255}, Case{2, 32768}, Case{2, 65535}, Case{2, 32767}, Case{4, 1}}) {
-            BFImageBuffer in = image(source.bytes, 1003);
+            BFImageBuffer in = image(source.bytes, CM::kProPhotoRGB);
             in.maxValue = source.maxValue;
             if (source.bytes == 1)
                 fill<uint8_t>(in, 255);
@@ -193,10 +196,10 @@ TEST(ColorSpaceImages, WhiteReachesFullScaleForEveryMaximum)
                 fill<uint16_t>(in, uint16_t(source.maxValue));
             else
                 fill<float>(in, 1.0f);
-            BFImageBuffer out = image(destination.bytes, 1003);
+            BFImageBuffer out = image(destination.bytes, CM::kProPhotoRGB);
             out.maxValue = destination.maxValue;
-            ASSERT_TRUE(engine().convertImageSpace(in, 1003, out, 1000, false));
-            EXPECT_EQ(out.organization.colorSpace, 1000);
+            ASSERT_TRUE(engine().convertImageSpace(in, CM::kProPhotoRGB, out, CM::kSRGB, false));
+            EXPECT_EQ(out.organization.colorSpace, CM::kSRGB);
             for (int c = 0; c < 3; ++c) {
                 double v = destination.bytes == 1   ? at<uint8_t>(out, 3, 1, c)
                            : destination.bytes == 2 ? at<uint16_t>(out, 3, 1, c)
@@ -210,58 +213,58 @@ TEST(ColorSpaceImages, WhiteReachesFullScaleForEveryMaximum)
 
 TEST(ColorSpaceImages, DispatcherCodesAndRefusals)
 {
-    BFImageBuffer in = image(4, 1000);
+    BFImageBuffer in = image(4, CM::kSRGB);
     fill<float>(in, 0.5f);
-    BFImageBuffer out = image(4, 5000);
+    BFImageBuffer out = image(4, PixelOrganization::kColorSpaceEmbeddedProfile);
     out.organization.SetEmbeddedProfile(std::make_shared<PixelOrganization::ProfileData>(10, 1));
     // ProPhoto to sRGB needs a source tagged ProPhoto.
-    EXPECT_FALSE(engine().convertImageSpace(in, 1003, out, 1000, false));
-    in.organization.SetColorSpace(1003);
-    ASSERT_TRUE(engine().convertImageSpace(in, 1003, out, 1000, false));
-    EXPECT_EQ(out.organization.colorSpace, 1000);
+    EXPECT_FALSE(engine().convertImageSpace(in, CM::kProPhotoRGB, out, CM::kSRGB, false));
+    in.organization.SetColorSpace(CM::kProPhotoRGB);
+    ASSERT_TRUE(engine().convertImageSpace(in, CM::kProPhotoRGB, out, CM::kSRGB, false));
+    EXPECT_EQ(out.organization.colorSpace, CM::kSRGB);
     EXPECT_FALSE(out.organization.iccProfile);
     // Other table conversions leave the tag to the caller.
-    BFImageBuffer tagged = image(4, 9999);
-    ASSERT_TRUE(engine().convertImageSpace(in, 1000, tagged, 1003, false));
-    EXPECT_EQ(tagged.organization.colorSpace, 9999);
-    EXPECT_FALSE(engine().convertImageSpace(in, 1105, out, 1000, false));
-    EXPECT_FALSE(engine().convertImageSpace(in, 1106, out, 1003, false));
-    EXPECT_FALSE(engine().convertImageSpace(in, 2002, out, 1003, false));
-    BFImageBuffer alphaOut = image(4, 1003, true);
-    EXPECT_FALSE(engine().convertStandardSpaces(in, 1003, alphaOut, 1000, true));
+    BFImageBuffer tagged = image(4, PixelOrganization::kColorSpaceUnassigned);
+    ASSERT_TRUE(engine().convertImageSpace(in, CM::kSRGB, tagged, CM::kProPhotoRGB, false));
+    EXPECT_EQ(tagged.organization.colorSpace, PixelOrganization::kColorSpaceUnassigned);
+    EXPECT_FALSE(engine().convertImageSpace(in, CM::kToneDecodedProPhotoRGB, out, CM::kSRGB, false));
+    EXPECT_FALSE(engine().convertImageSpace(in, CM::kLinearRommRGB, out, CM::kProPhotoRGB, false));
+    EXPECT_FALSE(engine().convertImageSpace(in, CM::kCIELAB, out, CM::kProPhotoRGB, false));
+    BFImageBuffer alphaOut = image(4, CM::kProPhotoRGB, true);
+    EXPECT_FALSE(engine().convertStandardSpaces(in, CM::kProPhotoRGB, alphaOut, CM::kSRGB, true));
 
     // NaN samples decode as black.
     at<float>(in, 0, 0, 0) = std::numeric_limits<float>::quiet_NaN();
-    ASSERT_TRUE(engine().convertStandardSpaces(in, 1003, out, 1000, false));
+    ASSERT_TRUE(engine().convertStandardSpaces(in, CM::kProPhotoRGB, out, CM::kSRGB, false));
     EXPECT_TRUE(std::isfinite(at<float>(out, 0, 0, 0)));
 }
 
 TEST(ColorSpaceImages, ParallelRowsEqualOneThread)
 {
     const IntRect area(0, 0, 400, 150);
-    BFImageBuffer in = image(4, 1003, true, area);
+    BFImageBuffer in = image(4, CM::kProPhotoRGB, true, area);
     for (int y = 0; y < 150; ++y)
         for (int x = 0; x < 400; ++x)
             for (int c = 0; c < 4; ++c)
                 at<float>(in, x, y, c) = float((x * 7 + y * 13 + c * 31) % 1000) / 999.0f;
-    BFImageBuffer many = image(1, 1000, true, area);
-    BFImageBuffer one = image(1, 1000, true, area);
+    BFImageBuffer many = image(1, CM::kSRGB, true, area);
+    BFImageBuffer one = image(1, CM::kSRGB, true, area);
     ColorSpaceConversion& e = engine();
-    ASSERT_TRUE(e.convertImageSpace(in, 1003, many, 1000, true));
+    ASSERT_TRUE(e.convertImageSpace(in, CM::kProPhotoRGB, many, CM::kSRGB, true));
     EXPECT_GT(e.lastThreadCount(), 0);
     const int limit = e.threadLimit();
     e.setThreadLimit(1);
-    ASSERT_TRUE(e.convertImageSpace(in, 1003, one, 1000, true));
+    ASSERT_TRUE(e.convertImageSpace(in, CM::kProPhotoRGB, one, CM::kSRGB, true));
     e.setThreadLimit(limit);
     EXPECT_EQ(std::memcmp(many.data, one.data, size_t(many.rowStride) * 150), 0);
 }
 
 TEST(ColorSpaceToneCurve, LinearRommAndCurve)
 {
-    BFImageBuffer in = image(4, 1003);
+    BFImageBuffer in = image(4, CM::kProPhotoRGB);
     fill<float>(in, 0.5f);
     at<float>(in, 1, 0, 0) = 0.02f;
-    BFImageBuffer out = image(4, 1003);
+    BFImageBuffer out = image(4, CM::kProPhotoRGB);
     ASSERT_TRUE(engine().ProPhoto_to_LinearROM(in, out, false));
     EXPECT_NEAR(at<float>(out, 0, 0, 0), 0.2871f, 1e-4f);
     EXPECT_NEAR(at<float>(out, 1, 0, 0), 0.00125f, 1e-6f);
@@ -272,31 +275,31 @@ TEST(ColorSpaceToneCurve, LinearRommAndCurve)
     EXPECT_FALSE(engine().LinearROM_to_ProPhoto(in, out, false));
 
     // A refused buffer keeps its maximum and its tag.
-    BFImageBuffer bytes = image(1, 1003);
-    BFImageBuffer bytesOut = image(1, 1003);
+    BFImageBuffer bytes = image(1, CM::kProPhotoRGB);
+    BFImageBuffer bytesOut = image(1, CM::kProPhotoRGB);
     EXPECT_FALSE(engine().applyInverseToneCurve(bytes, bytesOut, false));
     EXPECT_EQ(bytesOut.maxValue, 255);
-    EXPECT_EQ(bytesOut.organization.colorSpace, 1003);
+    EXPECT_EQ(bytesOut.organization.colorSpace, CM::kProPhotoRGB);
 
-    BFImageBuffer shorts = image(2, 1003);
+    BFImageBuffer shorts = image(2, CM::kProPhotoRGB);
     fill<uint16_t>(shorts, 0);
     at<uint16_t>(shorts, 1, 0, 0) = 65535;
-    BFImageBuffer shortsOut = image(2, 1003);
+    BFImageBuffer shortsOut = image(2, CM::kProPhotoRGB);
     ASSERT_TRUE(engine().applyInverseToneCurve(shorts, shortsOut, false));
     EXPECT_EQ(at<uint16_t>(shortsOut, 0, 0, 0), 0);
     EXPECT_EQ(at<uint16_t>(shortsOut, 1, 0, 0), 65535);
-    EXPECT_EQ(shortsOut.organization.colorSpace, 1103);
+    EXPECT_EQ(shortsOut.organization.colorSpace, CM::kLinearProPhotoRGB);
 
-    BFImageBuffer pro = image(4, 1003);
+    BFImageBuffer pro = image(4, CM::kProPhotoRGB);
     for (int x = 0; x < 4; ++x)
         for (int c = 0; c < 3; ++c)
             at<float>(pro, x, 0, c) = at<float>(pro, x, 1, c) = 0.1f + 0.25f * float(x) + 0.05f * float(c);
-    BFImageBuffer decoded = image(4, 1003);
+    BFImageBuffer decoded = image(4, CM::kProPhotoRGB);
     ASSERT_TRUE(engine().ProPhoto_to_ToneDecoded(pro, decoded, false));
-    EXPECT_EQ(decoded.organization.colorSpace, 1105);
-    BFImageBuffer back = image(4, 9999);
+    EXPECT_EQ(decoded.organization.colorSpace, CM::kToneDecodedProPhotoRGB);
+    BFImageBuffer back = image(4, PixelOrganization::kColorSpaceUnassigned);
     ASSERT_TRUE(engine().ToneDecoded_to_ProPhoto(decoded, back, false));
-    EXPECT_EQ(back.organization.colorSpace, 1003);
+    EXPECT_EQ(back.organization.colorSpace, CM::kProPhotoRGB);
     for (int x = 0; x < 4; ++x)
         for (int c = 0; c < 3; ++c)
             EXPECT_NEAR(at<float>(back, x, 0, c), at<float>(pro, x, 0, c), 2e-4f);
@@ -360,39 +363,39 @@ TEST(ColorSpaceLab, PinnedPixels)
 
 TEST(ColorSpaceLab, ImagesRoundTrip)
 {
-    BFImageBuffer pro = image(4, 1003, true);
+    BFImageBuffer pro = image(4, CM::kProPhotoRGB, true);
     for (int x = 0; x < 4; ++x)
         for (int y = 0; y < 2; ++y) {
             for (int c = 0; c < 3; ++c)
                 at<float>(pro, x, y, c) = 0.15f + 0.2f * float(x) + 0.1f * float(c) - 0.05f * float(y);
             at<float>(pro, x, y, 3) = 0.25f;
         }
-    BFImageBuffer lch = image(4, 9999, true);
+    BFImageBuffer lch = image(4, PixelOrganization::kColorSpaceUnassigned, true);
     ASSERT_TRUE(engine().ProPhoto_to_LCH(pro, lch, true));
     EXPECT_EQ(at<float>(lch, 2, 1, 3), 0.25f);
-    BFImageBuffer back = image(4, 9999, true);
+    BFImageBuffer back = image(4, PixelOrganization::kColorSpaceUnassigned, true);
     ASSERT_TRUE(engine().LCH_to_ProPhoto(lch, back, false));
     for (int x = 0; x < 4; ++x)
         for (int c = 0; c < 3; ++c)
             EXPECT_NEAR(at<float>(back, x, 1, c), at<float>(pro, x, 1, c), 1e-3f) << x << "," << c;
 
-    BFImageBuffer bytes = image(1, 1003, true);
+    BFImageBuffer bytes = image(1, CM::kProPhotoRGB, true);
     EXPECT_FALSE(engine().XYZ_to_LAB(bytes, lch, false));
     EXPECT_FALSE(engine().XYZ_to_LAB(pro, bytes, false));
 
     // sRGB to XYZ and back with the record forms.
-    BFImageBuffer srgb = image(4, 1000);
+    BFImageBuffer srgb = image(4, CM::kSRGB);
     fill<float>(srgb, 0.3f);
     at<float>(srgb, 1, 0, 1) = 0.9f;
-    BFImageBuffer xyz = image(4, 2001);
+    BFImageBuffer xyz = image(4, CM::kCIEXYZ);
     ASSERT_TRUE(engine().generic_space_to_XYZ(srgb, xyz, engine().sRGBSpace(), false));
-    BFImageBuffer srgbBack = image(4, 1000);
+    BFImageBuffer srgbBack = image(4, CM::kSRGB);
     ASSERT_TRUE(engine().generic_XYZ_to_space(xyz, srgbBack, engine().sRGBSpace(), false));
     EXPECT_NEAR(at<float>(srgbBack, 1, 0, 1), 0.9f, 1e-4f);
     EXPECT_NEAR(at<float>(srgbBack, 1, 0, 0), 0.3f, 1e-4f);
 
     // The exact-power dark end of Adobe RGB: linear 0.1 encodes as a power.
-    BFImageBuffer adobeXYZ = image(4, 2001);
+    BFImageBuffer adobeXYZ = image(4, CM::kCIEXYZ);
     const float* m = ColorSpaceConversion::mat_Adobe_D50_to_XYZ;
     for (int r = 0; r < 3; ++r) {
         const float v = 0.1f * (m[r * 3] + m[r * 3 + 1] + m[r * 3 + 2]);
@@ -400,7 +403,7 @@ TEST(ColorSpaceLab, ImagesRoundTrip)
             for (int y = 0; y < 2; ++y)
                 at<float>(adobeXYZ, x, y, r) = v;
     }
-    BFImageBuffer adobe = image(4, 1002);
+    BFImageBuffer adobe = image(4, CM::kAdobeRGB);
     ASSERT_TRUE(engine().XYZ_to_Adobe(adobeXYZ, adobe, false));
     EXPECT_NEAR(at<float>(adobe, 0, 0, 1), powf(0.1f, 1.0f / 2.19921875f), 2e-5f);
 }
