@@ -271,6 +271,51 @@ public:
     void linearToRLSERun(const float* in, float* out, int count, int inStep, int outStep) const;
     void RLSEToLinearRun(const float* in, float* out, int count, int inStep, int outStep) const;
 
+    // ---- Luminance/chroma spaces of RLSE images: a fixed 3x3 matrix on the
+    // codes; channel 0 is the luminance, channels 1 and 2 colour differences
+    // that vanish on greys. LCC weights 0.3, 0.5, 0.2; the orthonormal space
+    // is a rotation, the mean space that rotation over sqrt 3. Float buffers
+    // of at least three colour channels; the destination is tagged only once
+    // the conversion is accepted.
+    bool RLSEToLCC(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity);
+    bool LCCToRLSE(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity); // clipped to 0..maximum
+    bool RLSEToLCCMean(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity);
+    bool LCCMeanToRLSE(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity);
+    bool RLSEToLCCOrtho(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity);
+    bool LCCOrthoToRLSE(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity);
+    // The same into a new buffer of the source's layout, area, sample size
+    // and maximum; empty when refused.
+    std::shared_ptr<BFImageBuffer> RLSEToLCC(const BFImageBuffer& s, bool copyOpacity);
+    std::shared_ptr<BFImageBuffer> LCCToRLSE(const BFImageBuffer& s, bool copyOpacity);
+    std::shared_ptr<BFImageBuffer> RLSEToLCCMean(const BFImageBuffer& s, bool copyOpacity);
+    std::shared_ptr<BFImageBuffer> LCCMeanToRLSE(const BFImageBuffer& s, bool copyOpacity);
+    std::shared_ptr<BFImageBuffer> RLSEToLCCOrtho(const BFImageBuffer& s, bool copyOpacity);
+    std::shared_ptr<BFImageBuffer> LCCOrthoToRLSE(const BFImageBuffer& s, bool copyOpacity);
+    void RLSEToLCCOrthoPixel(float* o0, float* o1, float* o2, float i0, float i1, float i2) const;
+    void LCCOrthoToRLSEPixel(float* o0, float* o1, float* o2, float i0, float i1, float i2) const;
+    void RLSEToLCCMeanPixel(float* o0, float* o1, float* o2, float i0, float i1, float i2) const;
+    void LCCMeanToRLSEPixel(float* o0, float* o1, float* o2, float i0, float i1, float i2) const;
+    // Runs take (source, source step, destination, destination step, count).
+    bool RLSEToLCCRun(const float* in, int inStep, float* out, int outStep, int count) const;
+    bool LCCToRLSERun(const float* in, int inStep, float* out, int outStep, int count) const;
+    bool RLSEToLCCMeanRun(const float* in, int inStep, float* out, int outStep, int count) const;
+    bool LCCMeanToRLSERun(const float* in, int inStep, float* out, int outStep, int count) const;
+    bool RLSEToLCCOrthoRun(const float* in, int inStep, float* out, int outStep, int count) const;
+    bool LCCOrthoToRLSERun(const float* in, int inStep, float* out, int outStep, int count) const;
+    static void LCCOrthoMatrix(float* m);
+    static void LCCOrthoInverseMatrix(float* m);
+    static void LCCMeanMatrix(float* m);
+    static void LCCMeanInverseMatrix(float* m);
+    // The LCC luminance of a three-channel float image as a new one-channel
+    // grey image over the area (the source's when empty; held to the
+    // source's area); empty for other sources.
+    std::shared_ptr<BFImageBuffer> LuminanceChannel(const BFImageBuffer& source, const IntRect& area);
+    // Channel 0 of a three-channel float destination from the first sample
+    // of a float source covering the destination's area.
+    static bool SetLuminanceChannel(BFImageBuffer& destination, const BFImageBuffer& source);
+    // Prints mat_LCC_to_RGB (written into m), n and their product n·m.
+    static void printLCCInverseProduct(float* m, const float* n);
+
     // ---- Single pixels through RLSE and the tone curve
     void RLSEToLinearPixel(float& o0, float& o1, float& o2, float i0, float i1, float i2) const;
     void linearToRLSEPixel(float& o0, float& o1, float& o2, float i0, float i1, float i2) const;
@@ -320,6 +365,19 @@ public:
     static double deltaE1994(const double* lab1, const double* lab2);
     static double deltaE2000(const double* lab1, const double* lab2);
 
+    // ---- Self-checks of the stored constants. Each prints what it finds to
+    // standard output (always when verbose, otherwise on failure) and
+    // answers whether every difference is within the tolerance.
+    bool checkMatrices(bool verbose, float tolerance) const;
+    bool checkTables(float tolerance);
+    static bool checkCompositeMatrix(const float* computed, const float* stored, const char* name, bool verbose,
+                                     float tolerance);
+    static bool checkInversePair(const float* a, const float* b, const char* name, bool verbose, float tolerance);
+    bool checkGenericRoundTrip(const GenericSpace& space, const char* name, bool verbose, float tolerance);
+    static bool checkTableRoundTrip(const float* decode, const float* encode, const char* name, bool verbose,
+                                    float tolerance);
+    bool checkCIELABTables(bool verbose, float tolerance) const;
+
     // ---- Matrices (row by row)
     static const float mat_ProPhoto_to_XYZ[9], mat_XYZ_to_ProPhoto[9];
     static const float mat_sRGB_D65_to_XYZ[9], mat_XYZ_to_sRGB_D65[9];
@@ -330,6 +388,11 @@ public:
     static const float mat_ProPhoto_to_Adobe[9], mat_Adobe_to_ProPhoto[9];
     static const float mat_ProPhoto_to_sRGB[9], mat_sRGB_to_ProPhoto[9];
     static const float mat_ProPhoto_to_Wide[9], mat_Wide_to_ProPhoto[9];
+    // Bradford chromatic adaptation between D50 and D65.
+    static const float mat_d50_to_d65_XYZ[9], mat_d65_to_d50_XYZ[9];
+    static const float mat_RGB_to_LCC[9], mat_LCC_to_RGB[9];
+    static const float mat_RGB_to_LCC_mean[9], mat_LCC_mean_to_RGB[9];
+    static const float mat_RGB_to_LCC_ortho[9], mat_LCC_ortho_to_RGB[9];
 
     // ---- RLSE constants
     static constexpr float RLSE_codes_per_stop = 1000.0f;
@@ -377,3 +440,17 @@ private:
     GenericSpace curve_space;
     CIELABTables lab_tables;
 };
+
+// The 16-bit curves of the standard spaces in the form a Little CMS transform
+// records them: n entries per channel (n >= 1), entry i being
+// trunc(F(i / (n - 1)) · 65535). The tables are made with array new and
+// belong to the caller.
+void fillProPhotoDecodeCurves(MatrixShaperDescription::CurveSide side, int n);
+void fillProPhotoEncodeCurves(MatrixShaperDescription::CurveSide side, int n);
+void fillSRGBDecodeCurves(MatrixShaperDescription::CurveSide side, int n);
+void fillSRGBEncodeCurves(MatrixShaperDescription::CurveSide side, int n);
+// The description's source (destination) side for sRGB or ProPhoto RGB:
+// the space's code and no curves, or code 5001 with the space's curves.
+// False, nothing changed, for other codes.
+bool setStandardSource(MatrixShaperDescription& description, int code, bool useCurves, int n);
+bool setStandardDestination(MatrixShaperDescription& description, int code, bool useCurves, int n);

@@ -11,6 +11,19 @@
 // offset belong to whoever made the description.
 struct MatrixShaperDescription
 {
+    // One side's three curves as writable fields (used flag, table, domain,
+    // entry count, ten parameters per channel).
+    struct CurveSide
+    {
+        int* used;
+        const uint16_t** table;
+        int* domain;
+        int* entries;
+        double (*parameters)[10];
+    };
+    CurveSide inputSide() { return {inputCurveUsed, inputCurveTable, inputCurveDomain, inputCurveEntries, inputCurveParameters}; }
+    CurveSide outputSide() { return {outputCurveUsed, outputCurveTable, outputCurveDomain, outputCurveEntries, outputCurveParameters}; }
+
     int sourceColorSpace = PixelOrganization::kColorSpaceUnassigned;
     int destinationColorSpace = PixelOrganization::kColorSpaceUnassigned;
 

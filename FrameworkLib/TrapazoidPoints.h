@@ -28,6 +28,19 @@ public:
     // False while the inner points span the whole axis.
     bool isRestricting() const;
 
+    // Membership in 0..1: 0 below the lower bound and outside min..max,
+    // rising from min to low, 1 from low to high, falling to max; when high
+    // lies on the upper bound, 1 beyond it too. A segment of no width is a step.
+    virtual float membership(float x) const;
+    // x placed in the same one of the five segments (lower bound, min, low,
+    // high, max, upper bound) of `from` and this; reversed, this one's
+    // segments are taken in the opposite order. A segment of `from` without
+    // width gives the start of this one's; beyond the bounds the offset from
+    // the nearest bound is kept.
+    virtual float mapFrom(const TrapazoidPoints &from, bool reversed, float x) const;
+    // min raised to `lower`, max lowered to `upper`, the points set again.
+    void clampOuterPoints(float lower, float upper);
+
     // Compares the four points (float comparison).
     bool operator==(const TrapazoidPoints &other) const;
     bool operator!=(const TrapazoidPoints &other) const { return !(*this == other); }

@@ -341,11 +341,7 @@ void DefringeSettings::setHueRange(int index, double degrees)
 
 QColor DefringeSettings::hueToColor(double degrees)
 {
-    int red = 0;
-    int green = 0;
-    int blue = 0;
-    CIELABColorWheel::instance().hueToRGB(degrees * kTwoPi / 360.0, red, green, blue);
-    return QColor(red, green, blue);
+    return CIELABColorWheel::instance().qColorForHue(degrees / 360.0);
 }
 
 double DefringeSettings::colorToHue(const QColor &color)
