@@ -430,7 +430,11 @@ ColorManager::ColorProfilePtr ColorManager::displayProfileForView(WId view)
     if (bytes.empty())
         return result;
     ColorProfilePtr profile = openIccProfile(bytes);
-    return profile->hasProfile() ? profile : result;
+    if (!profile->hasProfile())
+        return result;
+    // Like any profile opened from ICC data, so that transforms treat it as one.
+    profile->setColorSpace(kOpenedIccProfile);
+    return profile;
 }
 
 void ColorManager::convertColorComponents(int fromModel, const int16_t* in, int toModel, int16_t* out)

@@ -168,6 +168,20 @@ public:
     // ---- Matrix-shaper images
     bool convertMatrixShaper(const BFImageBuffer& source, BFImageBuffer& destination,
                              const MatrixShaperDescription& description);
+    // Three float input tables, a 3x3 matrix and three float output tables,
+    // each table of kLutSize entries over 0..1.
+    struct CurvesMatrixCurves
+    {
+        const float* input[3] = {nullptr, nullptr, nullptr};
+        const float* matrix = nullptr;
+        const float* output[3] = {nullptr, nullptr, nullptr};
+    };
+    // Index-table conversion without interpolation: each sample to its
+    // nearest lower table index, decoded, mixed, encoded at the nearest lower
+    // index; integer destinations get the output tables scaled to their
+    // maximum.
+    bool convertCurvesMatrixCurves(const BFImageBuffer& source, BFImageBuffer& destination,
+                                   const CurvesMatrixCurves& curves, bool copyOpacity);
 
     // ---- Table and matrix images
     // Decodes through decodeTable, mixes with the matrix and encodes through
@@ -177,6 +191,13 @@ public:
     bool convert_space_image(const BFImageBuffer& source, BFImageBuffer& destination,
                              const float* decodeTable, const float* matrix,
                              const GenericSpace& destinationSpace, bool copyOpacity);
+    // convert_space_image on the calling thread that also carries the
+    // opacity itself and prints every stage of one pixel (the trace row and
+    // column within the area, 0 and 1 unless set) to standard output.
+    bool convert_space_image_traced(const BFImageBuffer& source, BFImageBuffer& destination,
+                                    const float* decodeTable, const float* matrix,
+                                    const GenericSpace& destinationSpace);
+    static void setTracePixel(int row, int column);
     static bool load_row_float(float* out, const void* areaStart, int row, int count,
                                int64_t rowStride, int64_t pixelStride, int sampleSize);
     static bool store_row_float(void* areaStart, const float* in, int row, int count,
@@ -202,11 +223,40 @@ public:
     bool LAB_to_ProPhoto(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity);
     bool ProPhoto_to_LCH(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity);
     bool LCH_to_ProPhoto(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity);
+    // The direct forms: cube root and cubes per pixel, unclamped ratios
+    // (the LCh pair keeps the square-root and sine/cosine tables).
+    bool LAB_to_XYZ_alt(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity);
+    bool XYZ_to_LAB_alt(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity);
+    bool LAB_to_LCH_alt(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity);
+    bool LCH_to_LAB_alt(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity);
+    // The classic 0..100 scale with the white (96.6797, 100, 82.518), divided
+    // by 100 at the end. Exactly three colour channels.
+    bool LAB_to_XYZ_100(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity);
+    bool XYZ_to_LAB_100(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity);
+    // CIELUV as L*/100, u*/100, v*/100.
+    bool XYZ_to_LUV(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity);
+    bool LUV_to_XYZ(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity);
+    // The white in the 0..100 scale, divided by `scale` unless it is 1.
+    static void white_XYZ_100(float& x, float& y, float& z, float scale);
+    static void white_D65_XYZ_100(float& x, float& y, float& z, float scale);
     void LABToXYZRun(const float* in, float* out, int count, int inStep, int outStep) const;
     void XYZToLABRun(const float* in, float* out, int count, int inStep, int outStep) const;
     void LABToLCHRun(const float* in, float* out, int count, int inStep, int outStep) const;
     void LCHToLABRun(const float* in, float* out, int count, int inStep, int outStep) const;
     void linearRGBToLCH(const float* in, float* out, int count, int inStep, int outStep) const;
+    void linearRGBToLABRun(const float* in, float* out, int count, int inStep, int outStep) const;
+    void LABToLinearRGBRun(const float* in, float* out, int count, int inStep, int outStep) const;
+    void LCHToLinearRGBRun(const float* in, float* out, int count, int inStep, int outStep) const;
+    void ProPhotoToLABRun(const float* in, float* out, int count, int inStep, int outStep) const;
+    void LABToProPhotoRun(const float* in, float* out, int count, int inStep, int outStep) const;
+    void sRGBToLABRun(const float* in, float* out, int count, int inStep, int outStep) const;
+    void sRGBToLCHRun(const float* in, float* out, int count, int inStep, int outStep) const;
+    void LABToSRGBRun(const float* in, float* out, int count, int inStep, int outStep) const;
+    void LCHToSRGBRun(const float* in, float* out, int count, int inStep, int outStep) const;
+    void AdobeRGBToLABRun(const float* in, float* out, int count, int inStep, int outStep) const;
+    void AdobeRGBToLCHRun(const float* in, float* out, int count, int inStep, int outStep) const;
+    void LABToAdobeRGBRun(const float* in, float* out, int count, int inStep, int outStep) const;
+    void LCHToAdobeRGBRun(const float* in, float* out, int count, int inStep, int outStep) const;
     void ProPhotoToLCHRun(const float* in, float* out, int count, int inStep, int outStep) const;
     void LCHToProPhotoRun(const float* in, float* out, int count, int inStep, int outStep) const;
     void RGBToXYZ(float& x, float& y, float& z, float r, float g, float b, const float* decodeTable,
@@ -221,6 +271,17 @@ public:
     void LCHToProPhoto(float& r, float& g, float& b, float l, float c, float h) const;
     void sRGBToLCH(float& l, float& c, float& h, float r, float g, float b) const;
     void LCHToSRGB(float& r, float& g, float& b, float l, float c, float h) const;
+    void linearRGBToLAB(float& l, float& a, float& b, float r, float g, float bl) const;
+    void LABToLinearRGB(float& r, float& g, float& b, float l, float a, float bb) const;
+    void linearRGBToLCHPixel(float& l, float& c, float& h, float r, float g, float b) const;
+    void LCHToLinearRGB(float& r, float& g, float& b, float l, float c, float h) const;
+    void sRGBToLAB(float& l, float& a, float& b, float r, float g, float bl) const;
+    void LABToSRGB(float& r, float& g, float& b, float l, float a, float bb) const;
+    void AdobeRGBToLAB(float& l, float& a, float& b, float r, float g, float bl) const;
+    void LABToAdobeRGB(float& r, float& g, float& b, float l, float a, float bb) const;
+    // LCh through encoded sRGB to hue (degrees), saturation and brightness, and back.
+    void LCHToHSB(float& hue, float& saturation, float& brightness, float l, float c, float h) const;
+    void HSBToLCH(float& l, float& c, float& h, float hue, float saturation, float brightness) const;
     static void RGBToHSB(float& hue, float& saturation, float& brightness, float r, float g, float b);
     static void HSBToRGB(float& r, float& g, float& b, float hue, float saturation, float brightness);
 
@@ -344,6 +405,13 @@ public:
     // the fractions of pixels above t1, t2 and t3, and a grey picture of
     // trunc(scale · ΔE) held to 255 (colour-coded when asked). The two
     // `unused` results are set to 0. Empty for areas that differ.
+    // Pixel p of a against pixel p + (dx, dy) of b over the area, which must
+    // lie inside both images and, moved, inside b; with an empty area over
+    // every pixel of both areas whose partner lies in b.
+    std::shared_ptr<BFImageBuffer> CIELAB_DeltaE_1976(const BFImageBuffer& a, const BFImageBuffer& b, int dx, int dy,
+                                                      const IntRect& area, int* unused1, float t1, float t2,
+                                                      float t3, float scale, int* unused2, float* mean,
+                                                      float* above1, float* above2, float* above3, bool colorCode);
     std::shared_ptr<BFImageBuffer> CIELAB_DeltaE_1976(const BFImageBuffer& a, const BFImageBuffer& b,
                                                       int* unused1, int* unused2, float* mean,
                                                       float t1, float t2, float t3, float scale,
@@ -426,6 +494,10 @@ private:
     void buildCurveSpace();
     void buildRLSESpace();
 
+    std::shared_ptr<BFImageBuffer> deltaE(const BFImageBuffer& a, const BFImageBuffer& b, int dx, int dy,
+                                          const IntRect& region, int formula, int* unused1, int* unused2,
+                                          float* mean, float t1, float t2, float t3, float scale, float* above1,
+                                          float* above2, float* above3, bool colorCode);
     std::shared_ptr<BFImageBuffer> deltaE(const BFImageBuffer& a, const BFImageBuffer& b, int formula,
                                           int* unused1, int* unused2, float* mean, float t1, float t2,
                                           float t3, float scale, float* above1, float* above2,

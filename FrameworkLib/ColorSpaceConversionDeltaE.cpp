@@ -119,14 +119,28 @@ std::shared_ptr<BFImageBuffer> ColorSpaceConversion::deltaE(const BFImageBuffer&
                                                             float t3, float scale, float* above1, float* above2,
                                                             float* above3, bool colorCode)
 {
-    if (!(a.area == b.area) || a.area.IsEmpty() || a.organization.colorChannels < 3
-        || b.organization.colorChannels < 3)
+    if (!(a.area == b.area))
         return nullptr;
-    const IntRect region = a.area;
+    return deltaE(a, b, 0, 0, a.area, formula, unused1, unused2, mean, t1, t2, t3, scale, above1, above2, above3,
+                  colorCode);
+}
+
+std::shared_ptr<BFImageBuffer> ColorSpaceConversion::deltaE(const BFImageBuffer& a, const BFImageBuffer& b, int dx,
+                                                            int dy, const IntRect& region, int formula, int* unused1,
+                                                            int* unused2, float* mean, float t1, float t2, float t3,
+                                                            float scale, float* above1, float* above2, float* above3,
+                                                            bool colorCode)
+{
+    if (region.IsEmpty() || a.organization.colorChannels < 3 || b.organization.colorChannels < 3)
+        return nullptr;
     const auto labA = labCopy(*this, a, region);
-    const auto labB = labCopy(*this, b, region);
+    IntRect moved = region;
+    moved.Offset(Vector2<int>(dx, dy));
+    auto labB = labCopy(*this, b, moved);
     if (!labA || !labB)
         return nullptr;
+    // B's copy is read at A's coordinates.
+    labB->area = region;
 
     PixelOrganization org(ColorModelRGB, 3, false);
     org.SetColorSpace(ColorManager::kSRGB);
@@ -172,6 +186,30 @@ std::shared_ptr<BFImageBuffer> ColorSpaceConversion::deltaE(const BFImageBuffer&
     if (colorCode)
         Delta_ColorCoding(picture, scale);
     return picture;
+}
+
+std::shared_ptr<BFImageBuffer> ColorSpaceConversion::CIELAB_DeltaE_1976(const BFImageBuffer& a, const BFImageBuffer& b,
+                                                                        int dx, int dy, const IntRect& area, int* u1,
+                                                                        float t1, float t2, float t3, float s, int* u2,
+                                                                        float* mean, float* f1, float* f2, float* f3,
+                                                                        bool colorCode)
+{
+    IntRect region;
+    if (area.IsEmpty()) {
+        // Every pixel of A's area whose partner lies in B's area.
+        IntRect reach = b.area;
+        reach.Offset(Vector2<int>(-dx, -dy));
+        region = a.area.Intersection(b.area).Intersection(reach);
+    } else {
+        IntRect moved = area;
+        moved.Offset(Vector2<int>(dx, dy));
+        if (!area.EnclosedBy(a.area) || !area.EnclosedBy(b.area) || !moved.EnclosedBy(b.area))
+            return nullptr;
+        region = area;
+    }
+    if (region.IsEmpty())
+        return nullptr;
+    return deltaE(a, b, dx, dy, region, 1976, u1, u2, mean, t1, t2, t3, s, f1, f2, f3, colorCode);
 }
 
 std::shared_ptr<BFImageBuffer> ColorSpaceConversion::CIELAB_DeltaE_1976(const BFImageBuffer& a, const BFImageBuffer& b,

@@ -8,6 +8,8 @@
 #include "ColorSpaceRows.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -165,6 +167,170 @@ bool ColorSpaceConversion::convert_space_image(const BFImageBuffer& src, BFImage
     }
     if (copyOpacity && so.hasAlpha && d_o.hasAlpha && !area.IsEmpty())
         return copy_opacity(src, dst);
+    return true;
+}
+
+namespace {
+
+std::atomic<int> traceRow{0};
+std::atomic<int> traceColumn{1};
+
+float sampleAt(const BFImageBuffer& b, int x, int y, int c)
+{
+    switch (b.bytesPerSample) {
+    case 1:
+        return float(*TypedSample<uint8_t>(b, x, y, c));
+    case 2:
+        return float(*TypedSample<uint16_t>(b, x, y, c));
+    default:
+        return *TypedSample<float>(b, x, y, c);
+    }
+}
+
+// Three encoded values (0..1) stored like convert_space_image stores them.
+void storeEncoded(BFImageBuffer& b, int x, int y, const float* q, const Encoder& encoder)
+{
+    for (int c = 0; c < 3; ++c) {
+        switch (b.bytesPerSample) {
+        case 1:
+            encoder.store(TypedSample<uint8_t>(b, x, y, c), q[c]);
+            break;
+        case 2:
+            encoder.store(TypedSample<uint16_t>(b, x, y, c), q[c]);
+            break;
+        default:
+            encoder.store(TypedSample<float>(b, x, y, c), q[c]);
+            break;
+        }
+    }
+}
+
+void printTriplet(int row, int column, const float* v, const char* label)
+{
+    std::printf("%d,%d,   %f   %f  %f   %s\n", row, column, double(v[0]), double(v[1]), double(v[2]), label);
+    std::putchar('\n');
+}
+
+} // namespace
+
+void ColorSpaceConversion::setTracePixel(int row, int column)
+{
+    traceRow = row;
+    traceColumn = column;
+}
+
+bool ColorSpaceConversion::convert_space_image_traced(const BFImageBuffer& src, BFImageBuffer& dst,
+                                                      const float* decodeTable, const float* matrix,
+                                                      const GenericSpace& destinationSpace)
+{
+    if (!isInterleaved(src) || !isInterleaved(dst) || src.organization.totalChannels <= 2
+        || dst.organization.totalChannels <= 2 || !isSampleSize(src.bytesPerSample)
+        || !isSampleSize(dst.bytesPerSample) || !decodeTable || !matrix
+        || destinationSpace.from_linear.size() != size_t(N))
+        return false;
+    const IntRect area = dst.area.Intersection(src.area);
+    const float srcMax = maximumOf(src);
+    const float dstMax = maximumOf(dst);
+    const float scaleIn = kTop / srcMax;
+    const Encoder encoder{&destinationSpace, dstMax,
+                          dst.bytesPerSample == 1 && dstMax == 255.0f && destinationSpace.from_linear_8.size() == size_t(N)};
+    const bool inlineOpacity =
+        !area.IsEmpty()
+        && copies_opacity_inline(src(Vector2<int>(area.left, area.top), 0), src.organization.hasAlpha,
+                                 dst(Vector2<int>(area.left, area.top), 0), dst.organization.hasAlpha);
+    const int sAlpha = src.organization.hasAlpha ? src.organization.AlphaIndex() : -1;
+    const int dAlpha = dst.organization.hasAlpha ? dst.organization.AlphaIndex() : -1;
+    const int tracedRow = traceRow, tracedColumn = traceColumn;
+    std::vector<float> opacity(size_t(std::max(area.Width(), 0)));
+    for (int r = 0; r < area.Height(); ++r) {
+        const int y = area.top + r;
+        for (int k = 0; k < area.Width(); ++k) {
+            const int x = area.left + k;
+            const bool traced = r == tracedRow && k == tracedColumn;
+            if (inlineOpacity) {
+                const float stored = sampleAt(src, x, y, sAlpha);
+                opacity[size_t(k)] = stored / srcMax;
+                if (traced) {
+                    if (src.bytesPerSample == 4)
+                        std::printf("opacity @ %d,%d  is %f,  line value is %f\n", k, r, double(stored),
+                                    double(opacity[size_t(k)]));
+                    else
+                        std::printf("opacity @ %d,%d  is %d,  line value is %f\n", k, r, int(stored),
+                                    double(opacity[size_t(k)]));
+                }
+            }
+            const float input[3] = {sampleAt(src, x, y, 0), sampleAt(src, x, y, 1), sampleAt(src, x, y, 2)};
+            float p[3], unit[3], decoded[3], q[3], unitOut[3], whole[3];
+            int j[3];
+            for (int c = 0; c < 3; ++c) {
+                p[c] = toIndex(input[c] * scaleIn);
+                unit[c] = p[c] / kTop;
+                decoded[c] = interpolate(decodeTable, p[c]);
+            }
+            for (int c = 0; c < 3; ++c) {
+                q[c] = (matrix[c * 3] * decoded[0] + matrix[c * 3 + 1] * decoded[1] + matrix[c * 3 + 2] * decoded[2])
+                       * kTop;
+                unitOut[c] = q[c] / kTop;
+                whole[c] = toIndex(q[c]);
+                j[c] = int(whole[c]);
+            }
+            storeEncoded(dst, x, y, q, encoder);
+            if (inlineOpacity) {
+                const float o = opacity[size_t(k)];
+                if (dst.bytesPerSample == 4)
+                    *TypedSample<float>(dst, x, y, dAlpha) = o * dstMax;
+                else if (dst.bytesPerSample == 2)
+                    *TypedSample<uint16_t>(dst, x, y, dAlpha) = uint16_t(std::min(dstMax, o * dstMax) + 0.49f);
+                else
+                    *TypedSample<uint8_t>(dst, x, y, dAlpha) = uint8_t(std::min(dstMax, o * dstMax) + 0.49f);
+            }
+            if (!traced)
+                continue;
+            printTriplet(r, k, input, "input pixels");
+            std::printf("%d,%d,   %f   %f  %f      pixels*Nm1\n", r, k, double(p[0]), double(p[1]), double(p[2]));
+            std::putchar('\n');
+            std::printf("%d,%d,   %f   %f  %f      pixels/Nm1\n", r, k, double(unit[0]), double(unit[1]),
+                        double(unit[2]));
+            std::putchar('\n');
+            std::putchar('\n');
+            std::printf("%d,%d,   %f   %f  %f    input to matrix\n", r, k, double(decoded[0]), double(decoded[1]),
+                        double(decoded[2]));
+            std::putchar('\n');
+            for (int row = 0; row < 3; ++row)
+                std::printf("%f   %f   %f     matrix row %d\n", double(matrix[row * 3]), double(matrix[row * 3 + 1]),
+                            double(matrix[row * 3 + 2]), row);
+            std::putchar('\n');
+            std::printf("%d,%d,   %f   %f  %f    output from matrix\n", r, k, double(unitOut[0]), double(unitOut[1]),
+                        double(unitOut[2]));
+            std::putchar('\n');
+            std::printf("%d,%d,   %f   %f  %f    output from matrix * Nm1\n", r, k, double(q[0]), double(q[1]),
+                        double(q[2]));
+            std::putchar('\n');
+            std::printf("%d,%d,   %d   %d  %d    integer pixel parts\n", r, k, j[0], j[1], j[2]);
+            std::putchar('\n');
+            std::printf("%d,%d,   %f   %f  %f    whole pixel parts\n", r, k, double(whole[0]), double(whole[1]),
+                        double(whole[2]));
+            std::putchar('\n');
+            const float out[3] = {sampleAt(dst, x, y, 0), sampleAt(dst, x, y, 1), sampleAt(dst, x, y, 2)};
+            if (dst.bytesPerSample == 4)
+                std::printf("%d,%d,   %f   %f  %f   output pixel values\n", r, k, double(out[0]), double(out[1]),
+                            double(out[2]));
+            else
+                std::printf("%d,%d,   %d   %d   %d   output pixel values\n", r, k, int(out[0]), int(out[1]),
+                            int(out[2]));
+            std::putchar('\n');
+            if (inlineOpacity) {
+                const float stored = sampleAt(dst, x, y, dAlpha);
+                if (dst.bytesPerSample == 4)
+                    std::printf("opacity @ %d,%d  is %f,  line value is %f\n", k, r, double(stored),
+                                double(opacity[size_t(k)]));
+                else
+                    std::printf("%d,%d,   %d   %f   output opacity value\n", r, k, int(stored),
+                                double(opacity[size_t(k)]));
+                std::putchar('\n');
+            }
+        }
+    }
     return true;
 }
 
@@ -675,4 +841,96 @@ bool ColorSpaceConversion::convertMatrixShaper(const BFImageBuffer& S, BFImageBu
         store_row_float(out, row.data(), 0, width, 0, D.pixelStep, D.bytesPerSample);
     });
     return area.IsEmpty() ? true : copy_opacity(S, D);
+}
+
+// ---- Curves, matrix, curves
+
+namespace {
+
+template <typename D>
+std::vector<D> scaledTable(const float* table, float maximum)
+{
+    std::vector<D> out(static_cast<size_t>(N));
+    for (int i = 0; i < N; ++i)
+        out[size_t(i)] = storeInteger<D>(table[i], maximum);
+    return out;
+}
+
+// The nearest lower table index of a position (NaN and below 0 at 0).
+inline int indexOf(float p)
+{
+    return int(toIndex(p));
+}
+
+template <typename S, typename D>
+void curvesMatrixRows(ColorSpaceConversion& engine, const BFImageBuffer& src, BFImageBuffer& dst,
+                      const IntRect& area, const ColorSpaceConversion::CurvesMatrixCurves& curves,
+                      const D* const* outputTables)
+{
+    const float scaleIn = kTop / maximumOf(src);
+    const float* m = curves.matrix;
+    forRows(engine, area, 8, [&](int y) {
+        const S* in = pixelAt<S>(src, area.left, y);
+        D* out = pixelAt<D>(dst, area.left, y);
+        for (int k = 0; k < area.Width(); ++k) {
+            const S* s = in + int64_t(k) * src.pixelStep;
+            float v[3];
+            for (int c = 0; c < 3; ++c)
+                v[c] = curves.input[c][indexOf(float(s[c]) * scaleIn)];
+            D* d = out + int64_t(k) * dst.pixelStep;
+            for (int c = 0; c < 3; ++c) {
+                const float q = (m[c * 3] * v[0] + m[c * 3 + 1] * v[1] + m[c * 3 + 2] * v[2]) * kTop;
+                d[c] = outputTables[c][indexOf(q)];
+            }
+        }
+    });
+}
+
+template <typename S>
+void curvesMatrixFrom(ColorSpaceConversion& engine, const BFImageBuffer& src, BFImageBuffer& dst, const IntRect& area,
+                      const ColorSpaceConversion::CurvesMatrixCurves& curves)
+{
+    const float dstMax = maximumOf(dst);
+    if (dst.bytesPerSample == 1) {
+        const std::vector<uint8_t> t[3] = {scaledTable<uint8_t>(curves.output[0], dstMax),
+                                           scaledTable<uint8_t>(curves.output[1], dstMax),
+                                           scaledTable<uint8_t>(curves.output[2], dstMax)};
+        const uint8_t* tables[3] = {t[0].data(), t[1].data(), t[2].data()};
+        curvesMatrixRows<S, uint8_t>(engine, src, dst, area, curves, tables);
+    } else if (dst.bytesPerSample == 2) {
+        const std::vector<uint16_t> t[3] = {scaledTable<uint16_t>(curves.output[0], dstMax),
+                                            scaledTable<uint16_t>(curves.output[1], dstMax),
+                                            scaledTable<uint16_t>(curves.output[2], dstMax)};
+        const uint16_t* tables[3] = {t[0].data(), t[1].data(), t[2].data()};
+        curvesMatrixRows<S, uint16_t>(engine, src, dst, area, curves, tables);
+    } else {
+        curvesMatrixRows<S, float>(engine, src, dst, area, curves, curves.output);
+    }
+}
+
+} // namespace
+
+bool ColorSpaceConversion::convertCurvesMatrixCurves(const BFImageBuffer& S, BFImageBuffer& D,
+                                                     const CurvesMatrixCurves& curves, bool copyOpacity)
+{
+    if (!curves.matrix || !curves.input[0] || !curves.input[1] || !curves.input[2] || !curves.output[0]
+        || !curves.output[1] || !curves.output[2])
+        return false;
+    if (!isInterleaved(S) || !isInterleaved(D) || !isSampleSize(S.bytesPerSample) || !isSampleSize(D.bytesPerSample)
+        || S.organization.colorChannels < 3 || S.organization.colorChannels != D.organization.colorChannels
+        || S.organization.hasAlpha != D.organization.hasAlpha)
+        return false;
+    const IntRect area = D.area.Intersection(S.area);
+    switch (S.bytesPerSample) {
+    case 1:
+        curvesMatrixFrom<uint8_t>(*this, S, D, area, curves);
+        break;
+    case 2:
+        curvesMatrixFrom<uint16_t>(*this, S, D, area, curves);
+        break;
+    default:
+        curvesMatrixFrom<float>(*this, S, D, area, curves);
+        break;
+    }
+    return copyOpacity ? copy_opacity(S, D) : true;
 }

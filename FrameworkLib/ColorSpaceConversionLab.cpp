@@ -299,6 +299,161 @@ void ColorSpaceConversion::LCHToProPhotoRun(const float* in, float* out, int cou
     encodeFromXYZRun(out, out, count, outStep, outStep, ProPhoto_space.from_linear.data(), ProPhoto_space.from_XYZ);
 }
 
+void ColorSpaceConversion::linearRGBToLABRun(const float* in, float* out, int count, int inStep, int outStep) const
+{
+    applyMatrixToRun(in, out, count, inStep, outStep, ProPhoto_space.to_XYZ);
+    XYZToLABRun(out, out, count, outStep, outStep);
+}
+
+void ColorSpaceConversion::LABToLinearRGBRun(const float* in, float* out, int count, int inStep, int outStep) const
+{
+    LABToXYZRun(in, out, count, inStep, outStep);
+    applyMatrixToRun(out, out, count, outStep, outStep, ProPhoto_space.from_XYZ);
+}
+
+void ColorSpaceConversion::LCHToLinearRGBRun(const float* in, float* out, int count, int inStep, int outStep) const
+{
+    LCHToLABRun(in, out, count, inStep, outStep);
+    LABToLinearRGBRun(out, out, count, outStep, outStep);
+}
+
+void ColorSpaceConversion::ProPhotoToLABRun(const float* in, float* out, int count, int inStep, int outStep) const
+{
+    decodeToXYZRun(in, out, count, inStep, outStep, ProPhoto_space.to_linear.data(), ProPhoto_space.to_XYZ);
+    XYZToLABRun(out, out, count, outStep, outStep);
+}
+
+void ColorSpaceConversion::LABToProPhotoRun(const float* in, float* out, int count, int inStep, int outStep) const
+{
+    LABToXYZRun(in, out, count, inStep, outStep);
+    encodeFromXYZRun(out, out, count, outStep, outStep, ProPhoto_space.from_linear.data(), ProPhoto_space.from_XYZ);
+}
+
+void ColorSpaceConversion::sRGBToLABRun(const float* in, float* out, int count, int inStep, int outStep) const
+{
+    decodeToXYZRun(in, out, count, inStep, outStep, sRGB_space.to_linear.data(), sRGB_space.to_XYZ);
+    XYZToLABRun(out, out, count, outStep, outStep);
+}
+
+void ColorSpaceConversion::sRGBToLCHRun(const float* in, float* out, int count, int inStep, int outStep) const
+{
+    sRGBToLABRun(in, out, count, inStep, outStep);
+    LABToLCHRun(out, out, count, outStep, outStep);
+}
+
+void ColorSpaceConversion::LABToSRGBRun(const float* in, float* out, int count, int inStep, int outStep) const
+{
+    LABToXYZRun(in, out, count, inStep, outStep);
+    encodeFromXYZRun(out, out, count, outStep, outStep, sRGB_space.from_linear.data(), sRGB_space.from_XYZ);
+}
+
+void ColorSpaceConversion::LCHToSRGBRun(const float* in, float* out, int count, int inStep, int outStep) const
+{
+    LCHToLABRun(in, out, count, inStep, outStep);
+    LABToSRGBRun(out, out, count, outStep, outStep);
+}
+
+void ColorSpaceConversion::AdobeRGBToLABRun(const float* in, float* out, int count, int inStep, int outStep) const
+{
+    decodeToXYZRun(in, out, count, inStep, outStep, Adobe_space.to_linear.data(), Adobe_space.to_XYZ);
+    XYZToLABRun(out, out, count, outStep, outStep);
+}
+
+void ColorSpaceConversion::AdobeRGBToLCHRun(const float* in, float* out, int count, int inStep, int outStep) const
+{
+    AdobeRGBToLABRun(in, out, count, inStep, outStep);
+    LABToLCHRun(out, out, count, outStep, outStep);
+}
+
+void ColorSpaceConversion::LABToAdobeRGBRun(const float* in, float* out, int count, int inStep, int outStep) const
+{
+    LABToXYZRun(in, out, count, inStep, outStep);
+    encodeFromXYZRun(out, out, count, outStep, outStep, Adobe_space.from_linear.data(), Adobe_space.from_XYZ);
+}
+
+void ColorSpaceConversion::LCHToAdobeRGBRun(const float* in, float* out, int count, int inStep, int outStep) const
+{
+    LCHToLABRun(in, out, count, inStep, outStep);
+    LABToAdobeRGBRun(out, out, count, outStep, outStep);
+}
+
+// ---- More single pixels
+
+void ColorSpaceConversion::linearRGBToLAB(float& l, float& a, float& b, float r, float g, float bl) const
+{
+    float xyz[3];
+    mix(mat_ProPhoto_to_XYZ, r, g, bl, xyz);
+    XYZToLAB(l, a, b, xyz[0], xyz[1], xyz[2]);
+}
+
+void ColorSpaceConversion::LABToLinearRGB(float& r, float& g, float& b, float l, float a, float bb) const
+{
+    float x, y, z, rgb[3];
+    LABToXYZ(x, y, z, l, a, bb);
+    mix(mat_XYZ_to_ProPhoto, x, y, z, rgb);
+    r = rgb[0];
+    g = rgb[1];
+    b = rgb[2];
+}
+
+void ColorSpaceConversion::linearRGBToLCHPixel(float& l, float& c, float& h, float r, float g, float b) const
+{
+    float a, bb;
+    linearRGBToLAB(l, a, bb, r, g, b);
+    ABToCH(c, h, a, bb);
+}
+
+void ColorSpaceConversion::LCHToLinearRGB(float& r, float& g, float& b, float l, float c, float h) const
+{
+    float a, bb;
+    CHToAB(a, bb, c, h);
+    LABToLinearRGB(r, g, b, l, a, bb);
+}
+
+void ColorSpaceConversion::sRGBToLAB(float& l, float& a, float& b, float r, float g, float bl) const
+{
+    float x, y, z;
+    RGBToXYZ(x, y, z, r, g, bl, sRGB_space.to_linear.data(), sRGB_space.to_XYZ);
+    XYZToLAB(l, a, b, x, y, z);
+}
+
+void ColorSpaceConversion::LABToSRGB(float& r, float& g, float& b, float l, float a, float bb) const
+{
+    float x, y, z;
+    LABToXYZ(x, y, z, l, a, bb);
+    XYZToRGB(r, g, b, x, y, z, sRGB_space.from_linear.data(), sRGB_space.from_XYZ);
+}
+
+void ColorSpaceConversion::AdobeRGBToLAB(float& l, float& a, float& b, float r, float g, float bl) const
+{
+    float x, y, z;
+    RGBToXYZ(x, y, z, r, g, bl, Adobe_space.to_linear.data(), Adobe_space.to_XYZ);
+    XYZToLAB(l, a, b, x, y, z);
+}
+
+void ColorSpaceConversion::LABToAdobeRGB(float& r, float& g, float& b, float l, float a, float bb) const
+{
+    float x, y, z;
+    LABToXYZ(x, y, z, l, a, bb);
+    XYZToRGB(r, g, b, x, y, z, Adobe_space.from_linear.data(), Adobe_space.from_XYZ);
+}
+
+void ColorSpaceConversion::LCHToHSB(float& hue, float& saturation, float& brightness, float l, float c,
+                                    float h) const
+{
+    float r, g, b;
+    LCHToSRGB(r, g, b, l, c, h);
+    RGBToHSB(hue, saturation, brightness, r, g, b);
+}
+
+void ColorSpaceConversion::HSBToLCH(float& l, float& c, float& h, float hue, float saturation,
+                                    float brightness) const
+{
+    float r, g, b;
+    HSBToRGB(r, g, b, hue, saturation, brightness);
+    sRGBToLCH(l, c, h, r, g, b);
+}
+
 // ---- Images
 
 namespace {
@@ -359,6 +514,205 @@ bool ColorSpaceConversion::ProPhoto_to_LCH(const BFImageBuffer& s, BFImageBuffer
 bool ColorSpaceConversion::LCH_to_ProPhoto(const BFImageBuffer& s, BFImageBuffer& d, bool f)
 {
     return LCH_to_LAB(s, d, f) && LAB_to_XYZ(d, d, false) && XYZ_to_ProPhoto(d, d, false);
+}
+
+// ---- Direct, 0..100 and CIELUV images
+
+namespace {
+
+constexpr float kLuvScale = 100.0f;
+constexpr float kLuvEpsilon = 0.0088564521f;
+constexpr float kLuvKappa = 903.2963f;
+constexpr float kLuvUn = 0.20916f;
+constexpr float kLuvVn = 0.48807f;
+
+inline float labF(float t)
+{
+    return t > 0.0088564f ? powf(t, 0.333333f) : 7.787037f * t + 0.13793f;
+}
+
+inline float labG(float t)
+{
+    return t > 0.206896f ? t * t * t : (t - 0.137931f) * 0.1284185f;
+}
+
+// A row kernel that converts each pixel by fn(source pixel, destination
+// pixel), reading the whole pixel before writing (in place is fine).
+template <typename Fn>
+auto perPixel(Fn fn)
+{
+    return [fn](const float* in, float* out, int n, int is, int os) {
+        for (int k = 0; k < n; ++k) {
+            const float* s = in + int64_t(k) * is;
+            const float v[3] = {s[0], s[1], s[2]};
+            fn(v, out + int64_t(k) * os);
+        }
+    };
+}
+
+bool threeChannelFloats(const BFImageBuffer& s, const BFImageBuffer& d)
+{
+    return isFloatImage(s) && isFloatImage(d) && s.organization.colorChannels == 3 && d.organization.colorChannels == 3;
+}
+
+} // namespace
+
+bool ColorSpaceConversion::XYZ_to_LAB_alt(const BFImageBuffer& s, BFImageBuffer& d, bool f)
+{
+    const float* w = white_XYZ;
+    return labRows(*this, s, d, f, perPixel([w](const float* v, float* o) {
+        const float fx = labF(v[0] / w[0]), fy = labF(v[1] / w[1]), fz = labF(v[2] / w[2]);
+        o[0] = std::min(1.0f, std::max(0.0f, 1.16f * fy - 0.16f));
+        o[1] = 5.0f * (fx - fy);
+        o[2] = 2.0f * (fy - fz);
+    }));
+}
+
+bool ColorSpaceConversion::LAB_to_XYZ_alt(const BFImageBuffer& s, BFImageBuffer& d, bool f)
+{
+    const float* w = white_XYZ;
+    return labRows(*this, s, d, f, perPixel([w](const float* v, float* o) {
+        const float fy = (v[0] + 0.16f) / 1.16f;
+        const float fx = v[1] / 5.0f + fy;
+        const float fz = fy - v[2] * 0.5f;
+        o[0] = labG(fx) * w[0];
+        o[1] = labG(fy) * w[1];
+        o[2] = labG(fz) * w[2];
+    }));
+}
+
+bool ColorSpaceConversion::LAB_to_LCH_alt(const BFImageBuffer& s, BFImageBuffer& d, bool f)
+{
+    if (!threeChannelFloats(s, d))
+        return false;
+    const CIELABTables& t = lab_tables;
+    return floatRows(*this, s, d, f, perPixel([&t](const float* v, float* o) {
+        const float a = v[1], b = v[2];
+        const float sq = a * a + b * b;
+        float c;
+        if (!(sq > 0.0f))
+            c = t.sqrt_table[0];
+        else if (sq >= t.sqrt_range)
+            c = t.sqrt_table[N - 1];
+        else {
+            const float p = sq / t.sqrt_step;
+            const int i = std::min(int(p), N - 2);
+            const float u = p - float(i);
+            c = (1.0f - u) * t.sqrt_table[size_t(i)] + u * t.sqrt_table[size_t(i + 1)];
+        }
+        float h;
+        if (a != 0.0f || std::isnan(a)) {
+            h = atanf(b / a);
+            if (a < 0.0f)
+                h += 3.14159f;
+            else if (b < 0.0f)
+                h += 6.28318f;
+        } else if (b != 0.0f) {
+            h = b < 0.0f ? 4.712385f : 1.570795f;
+        } else {
+            h = 0.0f;
+        }
+        o[0] = v[0];
+        o[1] = c;
+        o[2] = h;
+    }));
+}
+
+bool ColorSpaceConversion::LCH_to_LAB_alt(const BFImageBuffer& s, BFImageBuffer& d, bool f)
+{
+    return LCH_to_LAB(s, d, f);
+}
+
+bool ColorSpaceConversion::LAB_to_XYZ_100(const BFImageBuffer& s, BFImageBuffer& d, bool f)
+{
+    if (!threeChannelFloats(s, d) || s.organization.hasAlpha != d.organization.hasAlpha)
+        return false;
+    return floatRows(*this, s, d, f, perPixel([](const float* v, float* o) {
+        const float fy = (100.0f * v[0] + 16.0f) / 116.0f;
+        const float fx = 100.0f * v[1] / 500.0f + fy;
+        const float fz = fy - 100.0f * v[2] / 200.0f;
+        o[0] = labG(fx) * 96.6797f / 100.0f;
+        o[1] = labG(fy) * 100.0f / 100.0f;
+        o[2] = labG(fz) * 82.518f / 100.0f;
+    }));
+}
+
+bool ColorSpaceConversion::XYZ_to_LAB_100(const BFImageBuffer& s, BFImageBuffer& d, bool f)
+{
+    if (!threeChannelFloats(s, d) || s.organization.hasAlpha != d.organization.hasAlpha)
+        return false;
+    return floatRows(*this, s, d, f, perPixel([](const float* v, float* o) {
+        const float fx = labF(v[0] * 100.0f / 96.6797f);
+        const float fy = labF(v[1] * 100.0f / 100.0f);
+        const float fz = labF(v[2] * 100.0f / 82.518f);
+        o[0] = std::min(100.0f, std::max(0.0f, 116.0f * fy - 16.0f)) / 100.0f;
+        o[1] = 500.0f * (fx - fy) / 100.0f;
+        o[2] = 200.0f * (fy - fz) / 100.0f;
+    }));
+}
+
+bool ColorSpaceConversion::XYZ_to_LUV(const BFImageBuffer& s, BFImageBuffer& d, bool f)
+{
+    return labRows(*this, s, d, f, perPixel([](const float* v, float* o) {
+        const float x = v[0] * kLuvScale, y = v[1] * kLuvScale, z = v[2] * kLuvScale;
+        const float yr = y / 100.0f;
+        const float l = yr > kLuvEpsilon ? 116.0f * powf(yr, 0.33333334f) - 16.0f : yr * kLuvKappa;
+        const float den = 3.0f * z + (15.0f * y + x);
+        const float up = den != 0.0f ? 4.0f * x / den : 0.0f;
+        const float vp = den != 0.0f ? 9.0f * y / den : 0.0f;
+        o[0] = l / kLuvScale;
+        o[1] = 13.0f * l * (up - kLuvUn) / kLuvScale;
+        o[2] = 13.0f * l * (vp - kLuvVn) / kLuvScale;
+    }));
+}
+
+bool ColorSpaceConversion::LUV_to_XYZ(const BFImageBuffer& s, BFImageBuffer& d, bool f)
+{
+    return labRows(*this, s, d, f, perPixel([](const float* v, float* o) {
+        const float l = v[0] * kLuvScale;
+        float y = 0.0f;
+        if (l > 8.0f) {
+            const float t = (l + 16.0f) / 116.0f;
+            y = 100.0f * t * t * t;
+        } else if (l > 0.0f) {
+            y = 100.0f * l / kLuvKappa;
+        }
+        float x = 0.0f, z = 0.0f;
+        if (l > 0.0f) {
+            const float up = v[1] * kLuvScale / (13.0f * l) + kLuvUn;
+            const float vp = v[2] * kLuvScale / (13.0f * l) + kLuvVn;
+            x = y * 9.0f * up / (4.0f * vp);
+            z = y * (12.0f - 3.0f * up - 20.0f * vp) / (4.0f * vp);
+        }
+        const auto held = [](float c) { return std::min(100.0f, std::max(0.0f, c)) / kLuvScale; };
+        o[0] = held(x);
+        o[1] = held(y);
+        o[2] = held(z);
+    }));
+}
+
+void ColorSpaceConversion::white_XYZ_100(float& x, float& y, float& z, float scale)
+{
+    x = 96.6797f;
+    y = 100.0f;
+    z = 82.518f;
+    if (!(scale == 1.0f)) {
+        x /= scale;
+        y /= scale;
+        z /= scale;
+    }
+}
+
+void ColorSpaceConversion::white_D65_XYZ_100(float& x, float& y, float& z, float scale)
+{
+    x = 95.0429f;
+    y = 100.0f;
+    z = 108.89f;
+    if (!(scale == 1.0f)) {
+        x /= scale;
+        y /= scale;
+        z /= scale;
+    }
 }
 
 // ---- CIE scale helpers (direct formulas)

@@ -517,10 +517,14 @@ bool ColorSpaceConversion::convertInPlace(BFImageBuffer& buffer, int fromCode, i
         LAB_to_XYZ(buffer, buffer, false);
     else if (fromCode == ColorManager::kCIELCh)
         LCH_to_XYZ(buffer, buffer, false);
+    else if (fromCode == ColorManager::kCIELUV)
+        LUV_to_XYZ(buffer, buffer, false);
     if (toCode == ColorManager::kCIELAB)
         XYZ_to_LAB(buffer, buffer, false);
     else if (toCode == ColorManager::kCIELCh)
         XYZ_to_LCH(buffer, buffer, false);
+    else if (toCode == ColorManager::kCIELUV)
+        XYZ_to_LUV(buffer, buffer, false);
     else if (const GenericSpace* to = space(toCode))
         generic_XYZ_to_space(buffer, buffer, to->from_linear.data(), to->from_XYZ, false);
     return true;

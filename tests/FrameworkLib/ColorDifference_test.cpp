@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -127,6 +128,53 @@ TEST(ColorDifference, ColourCodingClasses)
     for (int x = 0; x < 4; ++x)
         for (int c = 0; c < 3; ++c)
             EXPECT_EQ(*static_cast<uint8_t*>((*picture)(Vector2<int>(x, 0), c)), expected[x][c]) << x << "," << c;
+}
+
+// A grey ramp 100 pixels wide whose pixel x holds (x - shift) / 200.
+BFImageBuffer ramp(int shift)
+{
+    PixelOrganization org(ColorModelRGB, 3, false);
+    org.SetColorSpace(CM::kProPhotoRGB);
+    BFImageBuffer image(org, IntRect(0, 0, 100, 2), 4);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 100; ++x)
+            for (int c = 0; c < 3; ++c)
+                *static_cast<float*>(image(Vector2<int>(x, y), c)) = float(std::max(0, x - shift)) / 200.0f;
+    return image;
+}
+
+TEST(ColorDifference, OffsetComparisonsOverTheCommonRegion)
+{
+    ColorSpaceConversion& engine = ColorSpaceConversion::instance();
+    const BFImageBuffer a = ramp(0);
+    const BFImageBuffer b = ramp(10);
+    float mean = -1, above1 = -1, above2 = -1, above3 = -1;
+    int r1 = 7, r2 = 7;
+    // Pixel x of A meets pixel x + 10 of B: columns 0..89 against 10..99.
+    auto aligned = engine.CIELAB_DeltaE_1976(a, b, 10, 0, IntRect(), &r1, 0.1f, 2.0f, 4.0f, 20.0f, &r2, &mean,
+                                             &above1, &above2, &above3, true);
+    ASSERT_TRUE(aligned);
+    EXPECT_EQ(aligned->area, IntRect(0, 0, 90, 2));
+    EXPECT_EQ(mean, 0.0f);
+    EXPECT_EQ(above1, 0.0f);
+    EXPECT_EQ(r1, 0);
+    EXPECT_EQ(r2, 0);
+    // Without the offset the same images differ.
+    auto apart = engine.CIELAB_DeltaE_1976(a, b, 0, 0, IntRect(), nullptr, 0.1f, 2.0f, 4.0f, 20.0f, nullptr, &mean,
+                                           &above1, &above2, &above3, false);
+    ASSERT_TRUE(apart);
+    EXPECT_EQ(apart->area, a.area);
+    EXPECT_GT(mean, 1.0f);
+    // A given area must fit in both images, and moved, in B.
+    auto inside = engine.CIELAB_DeltaE_1976(a, b, 10, 0, IntRect(5, 0, 50, 2), nullptr, 0.1f, 2.0f, 4.0f, 20.0f,
+                                            nullptr, &mean, &above1, &above2, &above3, false);
+    ASSERT_TRUE(inside);
+    EXPECT_EQ(inside->area, IntRect(5, 0, 50, 2));
+    EXPECT_EQ(mean, 0.0f);
+    EXPECT_FALSE(engine.CIELAB_DeltaE_1976(a, b, 10, 0, IntRect(0, 0, 95, 2), nullptr, 0.1f, 2.0f, 4.0f, 20.0f,
+                                           nullptr, &mean, &above1, &above2, &above3, false));
+    EXPECT_FALSE(engine.CIELAB_DeltaE_1976(a, b, 200, 0, IntRect(), nullptr, 0.1f, 2.0f, 4.0f, 20.0f, nullptr,
+                                           &mean, &above1, &above2, &above3, false));
 }
 
 } // namespace
