@@ -493,6 +493,13 @@ private:
     void buildCIELABTables();
     void buildCurveSpace();
     void buildRLSESpace();
+    // Encoded RGB of a space to CIELAB (or LCh) and back, runs and pixels.
+    void encodedToLABRun(const GenericSpace& space, const float* in, float* out, int count, int inStep,
+                         int outStep, bool toLCh) const;
+    void LABToEncodedRun(const GenericSpace& space, const float* in, float* out, int count, int inStep,
+                         int outStep, bool fromLCh) const;
+    void encodedToLAB(const GenericSpace& space, float& l, float& a, float& b, float r, float g, float bl) const;
+    void LABToEncoded(const GenericSpace& space, float& r, float& g, float& b, float l, float a, float bb) const;
 
     std::shared_ptr<BFImageBuffer> deltaE(const BFImageBuffer& a, const BFImageBuffer& b, int dx, int dy,
                                           const IntRect& region, int formula, int* unused1, int* unused2,

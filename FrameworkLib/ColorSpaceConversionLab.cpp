@@ -317,64 +317,75 @@ void ColorSpaceConversion::LCHToLinearRGBRun(const float* in, float* out, int co
     LABToLinearRGBRun(out, out, count, outStep, outStep);
 }
 
-void ColorSpaceConversion::ProPhotoToLABRun(const float* in, float* out, int count, int inStep, int outStep) const
+void ColorSpaceConversion::encodedToLABRun(const GenericSpace& space, const float* in, float* out, int count,
+                                           int inStep, int outStep, bool toLCh) const
 {
-    decodeToXYZRun(in, out, count, inStep, outStep, ProPhoto_space.to_linear.data(), ProPhoto_space.to_XYZ);
+    decodeToXYZRun(in, out, count, inStep, outStep, space.to_linear.data(), space.to_XYZ);
     XYZToLABRun(out, out, count, outStep, outStep);
+    if (toLCh)
+        LABToLCHRun(out, out, count, outStep, outStep);
 }
 
-void ColorSpaceConversion::LABToProPhotoRun(const float* in, float* out, int count, int inStep, int outStep) const
+void ColorSpaceConversion::LABToEncodedRun(const GenericSpace& space, const float* in, float* out, int count,
+                                           int inStep, int outStep, bool fromLCh) const
 {
-    LABToXYZRun(in, out, count, inStep, outStep);
-    encodeFromXYZRun(out, out, count, outStep, outStep, ProPhoto_space.from_linear.data(), ProPhoto_space.from_XYZ);
+    if (fromLCh) {
+        LCHToLABRun(in, out, count, inStep, outStep);
+        LABToXYZRun(out, out, count, outStep, outStep);
+    } else {
+        LABToXYZRun(in, out, count, inStep, outStep);
+    }
+    encodeFromXYZRun(out, out, count, outStep, outStep, space.from_linear.data(), space.from_XYZ);
 }
 
-void ColorSpaceConversion::sRGBToLABRun(const float* in, float* out, int count, int inStep, int outStep) const
+void ColorSpaceConversion::ProPhotoToLABRun(const float* in, float* out, int n, int is, int os) const
 {
-    decodeToXYZRun(in, out, count, inStep, outStep, sRGB_space.to_linear.data(), sRGB_space.to_XYZ);
-    XYZToLABRun(out, out, count, outStep, outStep);
+    encodedToLABRun(ProPhoto_space, in, out, n, is, os, false);
 }
 
-void ColorSpaceConversion::sRGBToLCHRun(const float* in, float* out, int count, int inStep, int outStep) const
+void ColorSpaceConversion::LABToProPhotoRun(const float* in, float* out, int n, int is, int os) const
 {
-    sRGBToLABRun(in, out, count, inStep, outStep);
-    LABToLCHRun(out, out, count, outStep, outStep);
+    LABToEncodedRun(ProPhoto_space, in, out, n, is, os, false);
 }
 
-void ColorSpaceConversion::LABToSRGBRun(const float* in, float* out, int count, int inStep, int outStep) const
+void ColorSpaceConversion::sRGBToLABRun(const float* in, float* out, int n, int is, int os) const
 {
-    LABToXYZRun(in, out, count, inStep, outStep);
-    encodeFromXYZRun(out, out, count, outStep, outStep, sRGB_space.from_linear.data(), sRGB_space.from_XYZ);
+    encodedToLABRun(sRGB_space, in, out, n, is, os, false);
 }
 
-void ColorSpaceConversion::LCHToSRGBRun(const float* in, float* out, int count, int inStep, int outStep) const
+void ColorSpaceConversion::sRGBToLCHRun(const float* in, float* out, int n, int is, int os) const
 {
-    LCHToLABRun(in, out, count, inStep, outStep);
-    LABToSRGBRun(out, out, count, outStep, outStep);
+    encodedToLABRun(sRGB_space, in, out, n, is, os, true);
 }
 
-void ColorSpaceConversion::AdobeRGBToLABRun(const float* in, float* out, int count, int inStep, int outStep) const
+void ColorSpaceConversion::LABToSRGBRun(const float* in, float* out, int n, int is, int os) const
 {
-    decodeToXYZRun(in, out, count, inStep, outStep, Adobe_space.to_linear.data(), Adobe_space.to_XYZ);
-    XYZToLABRun(out, out, count, outStep, outStep);
+    LABToEncodedRun(sRGB_space, in, out, n, is, os, false);
 }
 
-void ColorSpaceConversion::AdobeRGBToLCHRun(const float* in, float* out, int count, int inStep, int outStep) const
+void ColorSpaceConversion::LCHToSRGBRun(const float* in, float* out, int n, int is, int os) const
 {
-    AdobeRGBToLABRun(in, out, count, inStep, outStep);
-    LABToLCHRun(out, out, count, outStep, outStep);
+    LABToEncodedRun(sRGB_space, in, out, n, is, os, true);
 }
 
-void ColorSpaceConversion::LABToAdobeRGBRun(const float* in, float* out, int count, int inStep, int outStep) const
+void ColorSpaceConversion::AdobeRGBToLABRun(const float* in, float* out, int n, int is, int os) const
 {
-    LABToXYZRun(in, out, count, inStep, outStep);
-    encodeFromXYZRun(out, out, count, outStep, outStep, Adobe_space.from_linear.data(), Adobe_space.from_XYZ);
+    encodedToLABRun(Adobe_space, in, out, n, is, os, false);
 }
 
-void ColorSpaceConversion::LCHToAdobeRGBRun(const float* in, float* out, int count, int inStep, int outStep) const
+void ColorSpaceConversion::AdobeRGBToLCHRun(const float* in, float* out, int n, int is, int os) const
 {
-    LCHToLABRun(in, out, count, inStep, outStep);
-    LABToAdobeRGBRun(out, out, count, outStep, outStep);
+    encodedToLABRun(Adobe_space, in, out, n, is, os, true);
+}
+
+void ColorSpaceConversion::LABToAdobeRGBRun(const float* in, float* out, int n, int is, int os) const
+{
+    LABToEncodedRun(Adobe_space, in, out, n, is, os, false);
+}
+
+void ColorSpaceConversion::LCHToAdobeRGBRun(const float* in, float* out, int n, int is, int os) const
+{
+    LABToEncodedRun(Adobe_space, in, out, n, is, os, true);
 }
 
 // ---- More single pixels
@@ -410,32 +421,40 @@ void ColorSpaceConversion::LCHToLinearRGB(float& r, float& g, float& b, float l,
     LABToLinearRGB(r, g, b, l, a, bb);
 }
 
-void ColorSpaceConversion::sRGBToLAB(float& l, float& a, float& b, float r, float g, float bl) const
+void ColorSpaceConversion::encodedToLAB(const GenericSpace& space, float& l, float& a, float& b, float r, float g,
+                                        float bl) const
 {
     float x, y, z;
-    RGBToXYZ(x, y, z, r, g, bl, sRGB_space.to_linear.data(), sRGB_space.to_XYZ);
+    RGBToXYZ(x, y, z, r, g, bl, space.to_linear.data(), space.to_XYZ);
     XYZToLAB(l, a, b, x, y, z);
+}
+
+void ColorSpaceConversion::LABToEncoded(const GenericSpace& space, float& r, float& g, float& b, float l, float a,
+                                        float bb) const
+{
+    float x, y, z;
+    LABToXYZ(x, y, z, l, a, bb);
+    XYZToRGB(r, g, b, x, y, z, space.from_linear.data(), space.from_XYZ);
+}
+
+void ColorSpaceConversion::sRGBToLAB(float& l, float& a, float& b, float r, float g, float bl) const
+{
+    encodedToLAB(sRGB_space, l, a, b, r, g, bl);
 }
 
 void ColorSpaceConversion::LABToSRGB(float& r, float& g, float& b, float l, float a, float bb) const
 {
-    float x, y, z;
-    LABToXYZ(x, y, z, l, a, bb);
-    XYZToRGB(r, g, b, x, y, z, sRGB_space.from_linear.data(), sRGB_space.from_XYZ);
+    LABToEncoded(sRGB_space, r, g, b, l, a, bb);
 }
 
 void ColorSpaceConversion::AdobeRGBToLAB(float& l, float& a, float& b, float r, float g, float bl) const
 {
-    float x, y, z;
-    RGBToXYZ(x, y, z, r, g, bl, Adobe_space.to_linear.data(), Adobe_space.to_XYZ);
-    XYZToLAB(l, a, b, x, y, z);
+    encodedToLAB(Adobe_space, l, a, b, r, g, bl);
 }
 
 void ColorSpaceConversion::LABToAdobeRGB(float& r, float& g, float& b, float l, float a, float bb) const
 {
-    float x, y, z;
-    LABToXYZ(x, y, z, l, a, bb);
-    XYZToRGB(r, g, b, x, y, z, Adobe_space.from_linear.data(), Adobe_space.from_XYZ);
+    LABToEncoded(Adobe_space, r, g, b, l, a, bb);
 }
 
 void ColorSpaceConversion::LCHToHSB(float& hue, float& saturation, float& brightness, float l, float c,

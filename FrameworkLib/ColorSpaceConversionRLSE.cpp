@@ -537,16 +537,12 @@ void ColorSpaceConversion::ProPhotoEncodeIndexPixel(float& o0, float& o1, float&
 
 void ColorSpaceConversion::ProPhotoToLABPixel(float& l, float& a, float& b, float r, float g, float bl) const
 {
-    float x, y, z;
-    RGBToXYZ(x, y, z, r, g, bl, ProPhoto_space.to_linear.data(), ProPhoto_space.to_XYZ);
-    XYZToLAB(l, a, b, x, y, z);
+    encodedToLAB(ProPhoto_space, l, a, b, r, g, bl);
 }
 
 void ColorSpaceConversion::LABToProPhotoPixel(float& r, float& g, float& b, float l, float a, float bb) const
 {
-    float x, y, z;
-    LABToXYZ(x, y, z, l, a, bb);
-    XYZToRGB(r, g, b, x, y, z, ProPhoto_space.from_linear.data(), ProPhoto_space.from_XYZ);
+    LABToEncoded(ProPhoto_space, r, g, b, l, a, bb);
 }
 
 void ColorSpaceConversion::ProPhotoToRLSEPixel(float& o0, float& o1, float& o2, float r, float g, float b) const

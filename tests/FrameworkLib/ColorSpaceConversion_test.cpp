@@ -1,6 +1,7 @@
 #include "BFImageBuffer.h"
 #include "ColorManager.h"
 #include "ColorSpaceConversion.h"
+#include "ColorTestImages.h"
 
 #include <gtest/gtest.h>
 
@@ -23,16 +24,10 @@ ColorSpaceConversion& engine()
 
 BFImageBuffer image(int bytes, int code, bool alpha = false, IntRect area = IntRect(0, 0, 4, 2))
 {
-    PixelOrganization org(ColorModelRGB, 3, alpha);
-    org.SetColorSpace(code);
-    return BFImageBuffer(org, area, bytes);
+    return ColorTestImages::rgbImage(bytes, code, alpha, area);
 }
 
-template <typename T>
-T& at(const BFImageBuffer& b, int x, int y, int c)
-{
-    return *static_cast<T*>(b(Vector2<int>(x, y), c));
-}
+using ColorTestImages::at;
 
 template <typename T>
 void fill(const BFImageBuffer& b, T value, T alpha = T(0))

@@ -1,6 +1,7 @@
 #include "BFImageBuffer.h"
 #include "ColorManager.h"
 #include "ColorSpaceConversion.h"
+#include "ColorTestImages.h"
 #include "MatrixShaperDescription.h"
 
 #include <gtest/gtest.h>
@@ -33,16 +34,10 @@ double codeOfCamera(double camera)
 
 BFImageBuffer image(int bytes, int code, bool alpha = false, IntRect area = IntRect(0, 0, 3, 2))
 {
-    PixelOrganization org(ColorModelRGB, 3, alpha);
-    org.SetColorSpace(code);
-    return BFImageBuffer(org, area, bytes);
+    return ColorTestImages::rgbImage(bytes, code, alpha, area);
 }
 
-template <typename T>
-T& at(const BFImageBuffer& b, int x, int y, int c)
-{
-    return *static_cast<T*>(b(Vector2<int>(x, y), c));
-}
+using ColorTestImages::at;
 
 template <typename T>
 void setPixel(const BFImageBuffer& b, int x, int y, T r, T g, T bl)
