@@ -52,6 +52,44 @@ inline float PullUpTowardsRange(float x, float centre, float a, float b)
     return Clamp(x, a, b) * (1.0f - w) + w * x;
 }
 
+// The green-minus-colour difference d at a green site of value m0, whose
+// colour estimate is g = m0 - d, with a and b the colour's neighbours on the
+// axis: a positive difference is drawn towards the one the neighbours'
+// range allows, and an estimate above full scale is held in that range.
+inline float BoundAtGreenSite(float d, float g, float m0, float a, float b)
+{
+    float const bounded = m0 - Clamp(g, a, b);
+    if (d > 0.0f)
+    {
+        if (3.0f * d > g + m0)
+            d = bounded;
+        else
+        {
+            float const w = 1.0f - 3.0f * d / (g + kEps + m0);
+            d = w * d + (1.0f - w) * bounded;
+        }
+    }
+    return g > kClip ? bounded : d;
+}
+
+// The same at a red or blue site, whose green estimate is g = d + m0 and
+// whose negative differences are drawn towards the greens' range.
+inline float BoundAtColourSite(float d, float g, float m0, float a, float b)
+{
+    float const bounded = Clamp(g, a, b) - m0;
+    if (d < 0.0f)
+    {
+        if (3.0f * d < -(g + m0))
+            d = bounded;
+        else
+        {
+            float const w = 1.0f + 3.0f * d / (g + kEps + m0);
+            d = w * d + (1.0f - w) * bounded;
+        }
+    }
+    return g > kClip ? bounded : d;
+}
+
 // A border source index: the wanted index when it lies in 0..n-1, else the
 // nearest index inside that has the parity (and so the CFA colour) of the
 // destination, so that regions smaller than the border read only the image.
@@ -301,61 +339,13 @@ private:
             float const left = m[i - 1], right = m[i + 1], up = m[i - kTile], down = m[i + kTile];
             if (green(r, c))
             {
-                float const gh = m0 - h;
-                float const gv = m0 - v;
-                if (h > 0.0f)
-                {
-                    if (3.0f * h > gh + m0)
-                        h = m0 - Clamp(gh, left, right);
-                    else
-                    {
-                        float const w = 1.0f - 3.0f * h / (gh + kEps + m0);
-                        h = w * h + (1.0f - w) * (m0 - Clamp(gh, left, right));
-                    }
-                }
-                if (v > 0.0f)
-                {
-                    if (3.0f * v > gv + m0)
-                        v = m0 - Clamp(gv, up, down);
-                    else
-                    {
-                        float const w = 1.0f - 3.0f * v / (gv + kEps + m0);
-                        v = w * v + (1.0f - w) * (m0 - Clamp(gv, up, down));
-                    }
-                }
-                if (gh > kClip)
-                    h = m0 - Clamp(gh, left, right);
-                if (gv > kClip)
-                    v = m0 - Clamp(gv, up, down);
+                h = BoundAtGreenSite(h, m0 - h, m0, left, right);
+                v = BoundAtGreenSite(v, m0 - v, m0, up, down);
             }
             else
             {
-                float const gh = h + m0;
-                float const gv = v + m0;
-                if (h < 0.0f)
-                {
-                    if (3.0f * h < -(gh + m0))
-                        h = Clamp(gh, left, right) - m0;
-                    else
-                    {
-                        float const w = 1.0f + 3.0f * h / (gh + kEps + m0);
-                        h = w * h + (1.0f - w) * (Clamp(gh, left, right) - m0);
-                    }
-                }
-                if (v < 0.0f)
-                {
-                    if (3.0f * v < -(gv + m0))
-                        v = Clamp(gv, up, down) - m0;
-                    else
-                    {
-                        float const w = 1.0f + 3.0f * v / (gv + kEps + m0);
-                        v = w * v + (1.0f - w) * (Clamp(gv, up, down) - m0);
-                    }
-                }
-                if (gh > kClip)
-                    h = Clamp(gh, left, right) - m0;
-                if (gv > kClip)
-                    v = Clamp(gv, up, down) - m0;
+                h = BoundAtColourSite(h, h + m0, m0, left, right);
+                v = BoundAtColourSite(v, v + m0, m0, up, down);
             }
             p(HD)[i] = h;
             p(VD)[i] = v;
