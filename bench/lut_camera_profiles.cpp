@@ -1,14 +1,27 @@
 // A 24-megapixel float RGB image through a 33-point 3-D LUT, trilinear and
-// tetrahedral, in each kernel on one thread and in row bands over eight,
-// beside a plain trilinear lookup written out here; and the cold load of the
-// factory camera profile set beside the raw decoder's bare matrix lookups.
+// tetrahedral, in each kernel on one thread and in row bands over eight and
+// on the first compute device, beside a plain trilinear lookup written out
+// here; and the cold load of the factory camera profile set, made in memory
+// or read from a factory database, beside the raw decoder's bare matrix
+// lookups.
 
 #include <benchmark/benchmark.h>
 
 #include "BFImageBuffer.h"
 #include "CameraProfileManager.h"
 #include "ColorLutTransform.h"
+#include "ColorLutTransformGPU.h"
 #include "CubeLUT.h"
+#include "DcpFile.h"
+#include "DngCameraProfile.h"
+#include "FactoryCameraProfiles.h"
+#include "GPEngine.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QXmlStreamWriter>
 
 #include <libraw/libraw.h>
 
@@ -138,6 +151,35 @@ void PlainTrilinear(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * int64_t(kWidth) * kHeight);
 }
 
+// The 3-D LUT on the first compute device (OpenCL), upload and read-back
+// included, beside the processor kernels above.
+void LutOnDevice(benchmark::State& state)
+{
+    std::shared_ptr<GPDevice> device;
+    QList<std::shared_ptr<GPDevice>> const devices = GPEngine::instance()->allDevices();
+    if (!devices.isEmpty())
+        device = devices.first();
+    if (!device)
+    {
+        state.SkipWithError("no compute device");
+        return;
+    }
+    ColorLutTransform transform;
+    transform.loadFromCubeLUT(Lut());
+    transform.setInterpolation(int(state.range(0)));
+    auto in = std::make_shared<BFImageBuffer>(Source());
+    auto out = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, false), IntRect(0, 0, kWidth, kHeight), 4);
+    in->maxValue = out->maxValue = 1;
+    ColorLutTransformGPU gpu;
+    for (auto _ : state)
+        if (!gpu.apply(transform, in, out, device))
+        {
+            state.SkipWithError("the device declined");
+            return;
+        }
+    state.SetItemsProcessed(state.iterations() * int64_t(kWidth) * kHeight);
+}
+
 void FactoryProfilesColdLoad(benchmark::State& state)
 {
     for (auto _ : state)
@@ -145,6 +187,79 @@ void FactoryProfilesColdLoad(benchmark::State& state)
         CameraProfileManager manager;
         benchmark::DoNotOptimize(manager.loadFactoryProfiles());
     }
+}
+
+// The profile manager's cold start on a factory database that holds the
+// whole generated set as profile files and DCPs: opening the file in the
+// background and answering the first camera.
+void FactoryDatabaseColdLoad(benchmark::State& state)
+{
+    static int argc = 1;
+    static char name[] = "bench";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* application = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    (void)application;
+    static QTemporaryDir folder;
+    std::vector<CameraProfilePtr> const profiles = FactoryCameraProfiles::generateAll();
+    static int rejected = -1;
+    static bool const built = [&] {
+        QDir().mkpath(folder.filePath(QStringLiteral("profiles")));
+        int n = 0;
+        for (CameraProfilePtr const& profile : profiles)
+        {
+            CameraProfileData const& data = *profile->data();
+            QByteArray xml;
+            QXmlStreamWriter writer(&xml);
+            writer.writeStartElement(QStringLiteral("CameraProfile"));
+            writer.writeAttribute(QStringLiteral("Supported"), QStringLiteral("true"));
+            for (CameraProfileData::CameraIdentity const& identity : data.cameraIdentities)
+            {
+                writer.writeEmptyElement(QStringLiteral("CameraIdentity"));
+                writer.writeAttribute(QStringLiteral("Make"), identity.make);
+                writer.writeAttribute(QStringLiteral("Model"), identity.model);
+            }
+            writer.writeEmptyElement(QStringLiteral("DNGCameraProfile"));
+            writer.writeAttribute(QStringLiteral("UniqueCameraModel"), data.dngCameraProfile.uniqueCameraModel);
+            writer.writeAttribute(QStringLiteral("ProfileName"), data.dngCameraProfile.profileName);
+            writer.writeEndElement();
+            DngCameraProfile dcp = *profile->dngProfile();
+            dcp.name = data.dngCameraProfile.profileName.toStdString();
+            dcp.uniqueCameraModel = data.dngCameraProfile.uniqueCameraModel.toStdString();
+            std::vector<uint8_t> const bytes = DcpFile::encode(dcp);
+            QString const base = folder.filePath(QStringLiteral("profiles/%1").arg(n++));
+            QFile xmlFile(base + QStringLiteral(".cameraProfile"));
+            QFile dcpFile(base + QStringLiteral(".dcp"));
+            if (!xmlFile.open(QIODevice::WriteOnly) || !dcpFile.open(QIODevice::WriteOnly))
+                return false;
+            xmlFile.write(xml);
+            dcpFile.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+        }
+        CameraProfileManager builder(QStringLiteral("benchBuilder"));
+        builder.initialize(folder.path());
+        rejected = builder.rebuildFactoryDatabase(folder.filePath(QStringLiteral("profiles")),
+                                                  folder.filePath(QStringLiteral("profiles")));
+        // Cameras the decoder lists twice share a unique camera model: the
+        // second of each is rejected as a duplicate.
+        return rejected >= 0;
+    }();
+    if (!built || profiles.empty())
+    {
+        state.SkipWithError("the factory database could not be built");
+        return;
+    }
+    CameraProfileData::CameraIdentity const camera = profiles.back()->data()->cameraIdentities.front();
+    for (auto _ : state)
+    {
+        CameraProfileManager manager(QStringLiteral("bench"));
+        manager.initialize(folder.path());
+        if (!manager.profileFor(camera.make, camera.model))
+        {
+            state.SkipWithError("the camera was not found");
+            return;
+        }
+    }
+    state.counters["profiles"] = double(profiles.size());
+    state.counters["rejected"] = double(rejected);
 }
 
 // The reference: the decoder's own matrix lookups for its camera list.
@@ -178,8 +293,10 @@ BENCHMARK(LutKernel)
     ->ArgsProduct({{0, 1, 2}, {0, 1}, {1, 8}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(LutOnDevice)->ArgNames({"tetrahedral"})->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PlainTrilinear)->ArgNames({"threads"})->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(FactoryProfilesColdLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(FactoryDatabaseColdLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(DecoderMatrixLookups)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
