@@ -10,14 +10,23 @@
 
 #include <memory>
 
+#include "VirtualPath.h"
+
 class ImageMediaItem;
 
 uint qHash(const QVariant& value, uint seed);
 
 // The ids the program gives catalog rows itself, before the rows are
-// written: attribute values (AttributeValues), both ways, with the next free
-// id. Explicitly shared: copies see each other's changes. The id tables are
-// changed only on the thread that runs the catalog operations.
+// written: attribute values (AttributeValues) and virtual paths
+// (VirtualPaths), both ways, with the next free id of each. Explicitly
+// shared: copies see each other's changes. The id tables are changed only on
+// the thread that runs the catalog operations.
+//
+// A value id stays pending from its allocation until a query that inserts
+// its row commits; while pending, every item that refers to it inserts the
+// row as well (ignored when present), so no item depends on another's
+// query. A pending id whose every query failed is forgotten again; the next
+// id never goes back, so a forgotten id is not given twice.
 //
 // It also holds the registry of loaded items, so that every load of one
 // edit gives the same item; the registry may be used from any thread.
@@ -27,8 +36,13 @@ public:
     DBIdProvider();
     // Filled from the catalog's AttributeValues rows when load is true.
     DBIdProvider(QSqlDatabase main, bool load);
+    // Filled from both catalog files when load is true.
+    DBIdProvider(QSqlDatabase main, QSqlDatabase extra, bool load);
 
     void loadAttributeValues(QSqlDatabase main);
+    // Keyword and collection paths of the VirtualPaths rows; every row, read
+    // or not, raises the next free id, so a retired id is not given again.
+    void loadVirtualPaths(QSqlDatabase extra);
 
     // The id of a value of an attribute; -1 when unknown.
     qint64 valueId(qint64 attributeId, const QVariant& value) const;
@@ -38,6 +52,29 @@ public:
     QPair<qint64, QVariant> value(qint64 valueId) const;
     qint64 nextValueId() const { return d->nextValueId; }
     int valueCount() const { return d->values.size(); }
+
+    // Whether the value's row may not be in the catalog yet.
+    bool isValuePending(qint64 valueId) const { return d->pendingValues.contains(valueId); }
+    // A query that inserts these values' rows was handed to the catalog.
+    void holdPendingValues(const QVariantList& valueIds);
+    // That query committed: the rows are in the catalog.
+    void confirmPendingValues(const QVariantList& valueIds);
+    // That query failed: values no other query will insert are forgotten.
+    void releasePendingValues(const QVariantList& valueIds);
+
+    // The id of a path; -1 when unknown.
+    qint64 pathId(const VirtualPath& path) const { return d->pathIds.value(path, -1); }
+    // The path of an id: null when unknown, empty (unknown scheme) when retired.
+    VirtualPath path(qint64 pathId) const { return d->paths.value(pathId); }
+    bool hasPathId(qint64 pathId) const { return d->paths.contains(pathId); }
+    qint64 nextPathId() const { return d->nextPathId; }
+    // A new id for a path the provider does not know yet.
+    qint64 addPath(const VirtualPath& path);
+    // Retires a known path: its id stays taken; -1 when unknown.
+    qint64 releasePath(const VirtualPath& path);
+    // Forgets a path whose row could not be written, so that its next use
+    // gives it a new id and writes it again.
+    void forgetPath(qint64 pathId);
 
     // The item loaded earlier under this id; null when none.
     std::shared_ptr<ImageMediaItem> registeredItem(const QUuid& id) const;
@@ -50,6 +87,10 @@ private:
         QHash<qint64, QHash<QVariant, qint64>> valueIds;
         QHash<qint64, QPair<qint64, QVariant>> values;
         qint64 nextValueId = 0;
+        QHash<qint64, int> pendingValues;
+        QHash<VirtualPath, qint64> pathIds;
+        QHash<qint64, VirtualPath> paths;
+        qint64 nextPathId = 0;
         QReadWriteLock registryLock;
         QHash<QUuid, std::shared_ptr<ImageMediaItem>> items;
     };

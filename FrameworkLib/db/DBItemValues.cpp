@@ -89,11 +89,12 @@ void addEdit(Values& values, const MediaItem& item, DBIdProvider& ids, bool with
     storeLists(values, lists);
 }
 
-void addVirtualPaths(Values& values, const MediaItem&, const DBIdProvider&)
+void addVirtualPaths(Values& values, const MediaItem& item, const DBIdProvider& ids)
 {
-    values.insert(QStringLiteral(":cachedvirtualpaths"), QString());
-    values.insert(QStringLiteral(":virtualpatheditids"), QVariantList());
-    values.insert(QStringLiteral(":searchvirtualpaths"), QString());
+    QVariantList pathIds;
+    values.insert(QStringLiteral(":cachedvirtualpaths"), DBUtil::cachedVirtualPathsString(item, ids, pathIds));
+    values.insert(QStringLiteral(":virtualpatheditids"), pathIds);
+    values.insert(QStringLiteral(":searchvirtualpaths"), DBUtil::searchVirtualPathsString(item));
 }
 
 void addCaptureValues(Values& values, const ImageMediaItem& image, DBIdProvider& ids, DBUtil::AttributeLists& lists)

@@ -3,6 +3,11 @@
 #include "DBIdProvider.h"
 #include "DBManager.h"
 #include "DBOpAddMediaItems.h"
+#include "DBOpAddVirtualPaths.h"
+#include "DBOpDeleteVirtualPathEdits.h"
+#include "DBOpDeleteVirtualPaths.h"
+#include "DBOpDeleteVirtualPathsParamsType.h"
+#include "DBUtil.h"
 #include "DBOpDeleteFolders.h"
 #include "DBOpMoveAllMediaItems.h"
 #include "DBOpMoveAllParamsType.h"
@@ -24,6 +29,9 @@ DBOp::DBOp(QObject* parent)
     : QObject(parent)
 {
     qRegisterMetaType<DBOp*>("DBOp*");
+    qRegisterMetaType<DBOpUpdateEditFieldsParamsType>("DBOpUpdateEditFieldsParamsType");
+    qRegisterMetaType<DBOpDeleteVirtualPathsParamsType>("DBOpDeleteVirtualPathsParamsType");
+    VirtualPaths::registerMetaTypes();
 }
 
 void DBOp::execQueryGroup(const DBQueryGroup& group)
@@ -97,6 +105,14 @@ QList<DBOp*> DBOp::createOperations(DBIdProvider& ids, DBOperationType kind, con
                                     const QVariant& extra, QObject* parent)
 {
     QList<DBOp*> ops;
+    if (kind == DBOpAdd || kind == DBOpUpdateEdit || kind == DBOpUpdateFields) {
+        // The paths exist before the items refer to them.
+        QList<qint64> newIds;
+        VirtualPathList newPaths;
+        DBUtil::assignVirtualPathIds(items, ids, newIds, newPaths);
+        if (!newIds.isEmpty())
+            ops << new DBOpAddVirtualPaths(ids, newIds, newPaths, parent);
+    }
     switch (kind) {
     case DBOpAdd: {
         MediaList ordered;
@@ -150,6 +166,15 @@ QList<DBOp*> DBOp::createOperations(DBIdProvider& ids, DBOperationType kind, con
     case DBOpMove:
         ops << new DBOpMoveMediaItems(DBIdProvider(), uniqueMediaItems(items), parent);
         break;
+    case DBOpDeletePaths: {
+        const QList<qint64> released =
+            DBUtil::releaseVirtualPathIds(ids, extraValue<DBOpDeleteVirtualPathsParamsType>(extra));
+        if (!released.isEmpty()) {
+            ops << new DBOpDeleteVirtualPathEdits(released, parent);
+            ops << new DBOpDeleteVirtualPaths(released, parent);
+        }
+        break;
+    }
     default:
         ops << new DBOpUnwritableChange(kind, items, QStringLiteral("the catalog knows no such change"), parent);
         break;

@@ -30,6 +30,11 @@ void DBOpMultiUpdate::start()
         connect(watcher, &DBQueryWatcher::failed, this, [this, id] { onQueryFailed(id); });
         group.addQuery(query, values);
         m_pending.insert(id, item);
+        const QVariantList newValues = values.value(QStringLiteral(":attribvalueid")).toList();
+        if (!newValues.isEmpty()) {
+            m_ids.holdPendingValues(newValues);
+            m_newValues.insert(id, newValues);
+        }
     }
     m_items.clear();
     execQueryGroup(group);
@@ -37,23 +42,31 @@ void DBOpMultiUpdate::start()
 
 void DBOpMultiUpdate::onQueryCommited(const QString& id)
 {
-    const MediaItemPtr item = m_pending.take(id);
-    if (item)
-        m_committed << item;
-    finishIfDone();
+    finish(id, true);
 }
 
 void DBOpMultiUpdate::onQueryFailed(const QString& id)
 {
-    const MediaItemPtr item = m_pending.take(id);
-    if (item)
-        m_failed << item;
-    finishIfDone();
+    finish(id, false);
 }
 
-void DBOpMultiUpdate::onQueryCanceled(const QString&)
+void DBOpMultiUpdate::onQueryCanceled(const QString& id)
 {
+    m_ids.releasePendingValues(m_newValues.take(id));
     notifyCanceled();
+}
+
+void DBOpMultiUpdate::finish(const QString& id, bool committed)
+{
+    const MediaItemPtr item = m_pending.take(id);
+    const QVariantList newValues = m_newValues.take(id);
+    if (committed)
+        m_ids.confirmPendingValues(newValues);
+    else
+        m_ids.releasePendingValues(newValues);
+    if (item)
+        (committed ? m_committed : m_failed) << item;
+    finishIfDone();
 }
 
 void DBOpMultiUpdate::finishIfDone()

@@ -34,6 +34,7 @@ protected slots:
     void onQueryFailed(const QString& id);
 
 private:
+    void finish(const QString& id, bool committed);
     void finishIfDone();
 
     mutable DBIdProvider m_ids;
@@ -41,4 +42,6 @@ private:
     MediaList m_committed;
     MediaList m_failed;
     QHash<QString, MediaItemPtr> m_pending;
+    // The value ids whose rows each pending item's query writes.
+    QHash<QString, QVariantList> m_newValues;
 };

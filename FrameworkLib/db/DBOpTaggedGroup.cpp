@@ -18,12 +18,34 @@ void DBOpTaggedGroup::addTaggedQuery(DBQueryGroup& group, const DBQuery& query, 
     m_pending.insert(tag);
 }
 
+void DBOpTaggedGroup::startTaggedStatement(const QString& statement, int targetDatabase, const TaggedValues& tagged)
+{
+    DBQueryGroup group;
+    group.priority = priority();
+    group.keepOnQuit = true;
+    group.targetDatabases = targetDatabase;
+    const QStringList statements { statement };
+    for (const auto& entry : tagged) {
+        DBQuery query(statements, [](BasicQueryGroup& s, int p, DBQueryValues& v) {
+            if (p != -1)
+                return 1;
+            for (auto value = v.constBegin(); value != v.constEnd(); ++value)
+                s[0].bindValue(value.key(), value.value());
+            return 0;
+        });
+        addTaggedQuery(group, query, entry.second, entry.first);
+    }
+    execQueryGroup(group);
+}
+
 void DBOpTaggedGroup::finish(const QString& tag, bool committed)
 {
     if (!m_pending.remove(tag))
         return;
-    if (!committed)
+    if (!committed) {
         m_failed << tag;
+        tagFailed(tag);
+    }
     if (m_pending.isEmpty() && isRunning())
         notifyDone();
 }

@@ -21,7 +21,15 @@ public:
     bool hasFailed() const override { return !m_failed.isEmpty() || DBOp::hasFailed(); }
 
 protected:
+    using TaggedValues = QList<QPair<QString, DBQueryValues>>;
+
     void addTaggedQuery(DBQueryGroup& group, const DBQuery& query, const DBQueryValues& values, const QString& tag);
+    // Runs one statement once per tag, bound with that tag's values, in one
+    // group for the given catalog file (1 main, 2 extra) that the writer
+    // keeps when asked to quit.
+    void startTaggedStatement(const QString& statement, int targetDatabase, const TaggedValues& tagged);
+    // A tag's query ended without committing; called before done().
+    virtual void tagFailed(const QString&) {}
 
 private:
     void finish(const QString& tag, bool committed);

@@ -56,10 +56,15 @@ bool lastInsertId(QSqlQuery& statement, qint64& id)
 
 QStringList attributeValueStatements()
 {
+    // A value row may already be there: every item that refers to a value
+    // not yet known to be in the catalog writes its row (DBIdProvider).
     return {
-        QStringLiteral("INSERT INTO AttributeValues (Id, AttribId, StrValue) VALUES (:attribvalueid, :attribid, :attribvalue)"),
-        QStringLiteral("INSERT INTO AttributeValues (Id, AttribId, IntValue) VALUES (:attribvalueid, :attribid, :attribvalue)"),
-        QStringLiteral("INSERT INTO AttributeValues (Id, AttribId, FloatValue) VALUES (:attribvalueid, :attribid, :attribvalue)"),
+        QStringLiteral("INSERT INTO AttributeValues (Id, AttribId, StrValue) VALUES (:attribvalueid, :attribid, :attribvalue) "
+                       "ON CONFLICT (Id) DO NOTHING"),
+        QStringLiteral("INSERT INTO AttributeValues (Id, AttribId, IntValue) VALUES (:attribvalueid, :attribid, :attribvalue) "
+                       "ON CONFLICT (Id) DO NOTHING"),
+        QStringLiteral("INSERT INTO AttributeValues (Id, AttribId, FloatValue) VALUES (:attribvalueid, :attribid, :attribvalue) "
+                       "ON CONFLICT (Id) DO NOTHING"),
     };
 }
 

@@ -7,6 +7,9 @@
 
 #include <memory>
 
+#include "MediaList.h"
+#include "VirtualPaths.h"
+
 class DBIdProvider;
 class ImageMediaItem;
 class MediaFile;
@@ -53,6 +56,25 @@ QString searchPathString(const QString& folder);
 QString searchFileNameString(const QString& fileName);
 QString searchAttributesString(const ImageMediaItem& item);
 
+// The lower-case levels of every path, each word once.
+QStringList virtualPathWords(const VirtualPaths& paths);
+QString searchVirtualPathsString(const MediaItem& item);
+
+// The paths of an item the catalog keeps: its valid keyword and collection
+// paths.
+VirtualPathSet catalogVirtualPaths(const MediaItem& item);
+// The CachedVirtualPaths text of an item: the ids of its paths joined by
+// ","; each id is appended to pathIds. Paths without an id are left out.
+QString cachedVirtualPathsString(const MediaItem& item, const DBIdProvider& ids, QVariantList& pathIds);
+// Gives every catalog path of the items that ids does not know the next
+// free id; each new id and its path are appended, in step.
+void assignVirtualPathIds(const MediaItem& item, DBIdProvider& ids, QList<qint64>& newIds, VirtualPathList& newPaths);
+void assignVirtualPathIds(const MediaList& items, DBIdProvider& ids, QList<qint64>& newIds, VirtualPathList& newPaths);
+// Retires the known paths and returns their ids, in the order of paths.
+QList<qint64> releaseVirtualPathIds(DBIdProvider& ids, const VirtualPathList& paths);
+// The paths of a CachedVirtualPaths text that ids holds.
+VirtualPaths virtualPathsFromCachedString(const DBIdProvider& ids, const QString& text);
+
 // The value of catalog attribute 1 to 22 of an item, in the attribute's type
 // (a null text is a null value); invalid for any other id.
 QVariant catalogAttribute(const ImageMediaItem& item, int attributeId);
@@ -74,7 +96,8 @@ struct AttributeLists
 
 // The CachedAttributes texts of the media row (attributes 12 to 22) and of
 // the edit row (4 to 11, then 1 to 3): the value ids joined by ",". Values
-// the id provider does not know get the next free id at once.
+// the id provider does not know get the next free id at once; values whose
+// rows may not be in the catalog yet go into the new-value lists.
 QString cachedMediaAttributesString(const ImageMediaItem& item, DBIdProvider& ids, AttributeLists& lists);
 QString cachedEditAttributesString(const ImageMediaItem& item, DBIdProvider& ids, AttributeLists& lists);
 

@@ -21,8 +21,9 @@ QString cachedAttributesString(const ImageMediaItem& item, DBIdProvider& ids, At
         if (!value.isValid() || value.isNull())
             continue;
         qint64 id = ids.valueId(attribute, value);
-        if (id < 0) {
+        if (id < 0)
             id = ids.addValue(attribute, value);
+        if (ids.isValuePending(id) && !lists.newIds.contains(id)) {
             lists.newIds << id;
             lists.newAttributeIds << qint64(attribute);
             lists.newValues << value;

@@ -131,6 +131,7 @@ std::shared_ptr<ImageMediaItem> imageMediaItemFromRecord(const DBIdProvider& ids
 
     applyCachedAttributes(*item, ids, column(29).toString());
     applyCachedAttributes(*item, ids, column(30).toString());
+    item->setVirtualPaths(virtualPathsFromCachedString(ids, column(31).toString()));
     ids.registerItem(item);
     return item;
 }

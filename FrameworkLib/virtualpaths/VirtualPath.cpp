@@ -7,7 +7,8 @@
 
 namespace {
 
-const QString kSchemeSeparator = QStringLiteral(":||");
+// A literal, so that paths may be built during static initialisation.
+const QLatin1String kSchemeSeparator(":||");
 
 VirtualPath::SchemeType schemeOf(const QString& text)
 {

@@ -74,6 +74,7 @@ protected:
         QDir(folder()).removeRecursively();
         ASSERT_TRUE(DBManager::initialize(DBManager::NoMediaItemsPool | DBManager::WaitForThreads));
         m_buffer = std::make_unique<DBOpsBuffer>(m_ids);
+        QObject::connect(m_buffer.get(), &DBOpsBuffer::dbOpStarted, [this] { ++m_started; });
         QObject::connect(m_buffer.get(), &DBOpsBuffer::dbOpDone, [this](DBOp* op) {
             m_committed += op->committedMediaItems().size();
             m_failed += op->failedMediaItems();
@@ -91,13 +92,14 @@ protected:
 
     static QString folder() { return QDir(defaultProductDataFolder()).filePath(QStringLiteral("db")); }
     static QString mainFile() { return QDir(folder()).filePath(QStringLiteral("lumivane.db")); }
+    static QString extraFile() { return QDir(folder()).filePath(QStringLiteral("extra.db")); }
 
-    // Queues one change and waits until its operations are done.
+    // Queues one change and waits until all its operations are done.
     void change(DBOperationType kind, const MediaList& items)
     {
         const int before = m_done;
         m_buffer->queueChange(kind, items);
-        ASSERT_TRUE(waitFor([&] { return m_done > before && !m_buffer->hasPendingChanges(); }));
+        ASSERT_TRUE(waitFor([&] { return m_done > before && !m_buffer->hasPendingChanges() && m_done == m_started; }));
     }
 
     // The same with an extra value.
@@ -108,19 +110,20 @@ protected:
             m_buffer->queueChange(kind, extra);
         else
             m_buffer->queueChange(kind, items, extra);
-        ASSERT_TRUE(waitFor([&] { return m_done > before && !m_buffer->hasPendingChanges(); }));
+        ASSERT_TRUE(waitFor([&] { return m_done > before && !m_buffer->hasPendingChanges() && m_done == m_started; }));
     }
 
     // The items of a folder as the pool's loader reads them.
     QList<std::shared_ptr<ImageMediaItem>> load(const QString& path)
     {
         CatalogInspector catalog(mainFile());
+        CatalogInspector extra(extraFile());
         const QVariant folderId = catalog.value(QStringLiteral("SELECT Id FROM Folders WHERE Path = ?"), { path });
         QSqlQuery query(catalog.database());
         query.prepare(DBUtil::itemsOfFolderStatement());
         query.bindValue(QStringLiteral(":folderId"), folderId);
         EXPECT_TRUE(query.exec());
-        DBIdProvider ids(catalog.database(), true);
+        DBIdProvider ids(catalog.database(), extra.database(), true);
         QList<std::shared_ptr<ImageMediaItem>> items;
         while (query.next())
             items << DBUtil::imageMediaItemFromRecord(ids, path, query.record(), 0);
@@ -141,6 +144,7 @@ protected:
 
     DBIdProvider m_ids;
     std::unique_ptr<DBOpsBuffer> m_buffer;
+    int m_started = 0;
     int m_done = 0;
     int m_committed = 0;
     int m_failedOps = 0;
@@ -457,6 +461,136 @@ TEST_F(CatalogOperationsTest, ChangesThatCannotBeWrittenAreReportedFailed)
     }
 }
 
+const VirtualPath kFamily(QStringLiteral("kywd:||People|family|"));
+const VirtualPath kParis(QStringLiteral("kywd:||Places|Paris|"));
+const VirtualPath kBest(QStringLiteral("coll:||Best|"));
+
+// Keyword and collection paths reach the extra file once each, the items
+// link to them and find them again when loaded, and their words are searched.
+TEST_F(CatalogOperationsTest, VirtualPathsRoundTrip)
+{
+    auto a = makeItem(QStringLiteral("/k/"), QStringLiteral("1.jpg"));
+    auto b = makeItem(QStringLiteral("/k/"), QStringLiteral("2.jpg"));
+    a->setVirtualPaths(VirtualPaths(VirtualPathList { kFamily, kParis, kBest }));
+    b->setVirtualPaths(VirtualPaths(VirtualPathList { kFamily, VirtualPath::parseFolder(QStringLiteral("/k/")) }));
+    change(DBOpAdd, { a, b });
+    EXPECT_EQ(m_failedOps, 0);
+    {
+        CatalogInspector extra(extraFile());
+        EXPECT_EQ(extra.value(QStringLiteral("SELECT COUNT(*) FROM VirtualPaths")).toInt(), 3);
+        EXPECT_EQ(extra.value(QStringLiteral("SELECT Id FROM VirtualPaths WHERE Path = ?"), { kFamily.toString() }).toLongLong(),
+                  m_ids.pathId(kFamily));
+        CatalogInspector catalog(mainFile());
+        EXPECT_EQ(catalog.value(QStringLiteral("SELECT COUNT(*) FROM VirtualPathEdits")).toInt(), 4);
+    }
+    for (const auto& item : load(QStringLiteral("/k/"))) {
+        const VirtualPathSet expected = item->id() == a->id() ? a->virtualPaths().toSet() : VirtualPathSet { kFamily };
+        EXPECT_EQ(item->virtualPaths().toSet(), expected);
+    }
+    EXPECT_EQ(searchIds({ QStringLiteral("family") }, 1).size(), 2);
+    EXPECT_EQ(searchIds({ QStringLiteral("paris") }, 0), QStringList { a->id().toString() });
+
+    // Only the paths change: a keeps Paris and gains a new keyword.
+    const VirtualPath dogs(VirtualPath::KeywordScheme, QStringLiteral("Dogs"));
+    auto changed = copyOf(a);
+    changed->setVirtualPaths(VirtualPaths(VirtualPathList { kParis, dogs }));
+    change(DBOpUpdateFields, { changed }, QVariant::fromValue(DBOpUpdateEditFieldsParamsType { MPR_VirtualPaths }));
+    EXPECT_EQ(m_failedOps, 0);
+    for (const auto& item : load(QStringLiteral("/k/"))) {
+        if (item->id() == a->id())
+            EXPECT_EQ(item->virtualPaths().toSet(), (VirtualPathSet { kParis, dogs }));
+    }
+    EXPECT_EQ(searchIds({ QStringLiteral("family") }, 1), QStringList { b->id().toString() });
+    EXPECT_EQ(searchIds({ QStringLiteral("dogs") }, 1), QStringList { a->id().toString() });
+}
+
+// Deleting a path removes its links and retires its id: the id is not given
+// again, in this run or after a restart, although old cached texts name it.
+TEST_F(CatalogOperationsTest, DeletedPathsKeepTheirIdsRetired)
+{
+    auto a = makeItem(QStringLiteral("/d/"), QStringLiteral("1.jpg"));
+    a->setVirtualPaths(VirtualPaths(VirtualPathList { kFamily, kParis }));
+    change(DBOpAdd, { a });
+    const qint64 familyId = m_ids.pathId(kFamily);
+    const qint64 parisId = m_ids.pathId(kParis);
+    ASSERT_GE(familyId, 0);
+    change(DBOpDeletePaths, {}, QVariant::fromValue(VirtualPathList { kFamily, kBest }));
+    EXPECT_EQ(m_failedOps, 0);
+    EXPECT_EQ(m_ids.pathId(kFamily), -1);
+    {
+        CatalogInspector catalog(mainFile());
+        EXPECT_EQ(catalog.column(QStringLiteral("SELECT VirtualPathId FROM VirtualPathEdits")), QVariantList { parisId });
+        CatalogInspector extra(extraFile());
+        EXPECT_EQ(extra.value(QStringLiteral("SELECT Path FROM VirtualPaths WHERE Id = ?"), { familyId }).toString(), QString());
+    }
+    // Loading skips the retired row; the cached text of the edit still names
+    // it and gives only Paris.
+    const auto loaded = load(QStringLiteral("/d/"));
+    ASSERT_EQ(loaded.size(), 1);
+    EXPECT_EQ(loaded.first()->virtualPaths().toSet(), VirtualPathSet { kParis });
+    CatalogInspector catalog(mainFile());
+    CatalogInspector extra(extraFile());
+    DBIdProvider restarted(catalog.database(), extra.database(), true);
+    EXPECT_EQ(restarted.nextPathId(), qMax(familyId, parisId) + 1);
+    EXPECT_EQ(restarted.pathId(kFamily), -1);
+    // Re-adding the deleted path gives it a new id.
+    change(DBOpUpdateFields, { copyOf(a) }, QVariant::fromValue(DBOpUpdateEditFieldsParamsType { MPR_VirtualPaths }));
+    EXPECT_GT(m_ids.pathId(kFamily), parisId);
+}
+
+// A path row that cannot be written fails its operation, and the id provider
+// forgets the path so that its next use writes it again.
+TEST_F(CatalogOperationsTest, APathThatCannotBeWrittenIsReportedAndWrittenLater)
+{
+    {
+        CatalogInspector extra(extraFile());
+        ASSERT_TRUE(extra.exec(QStringLiteral("INSERT INTO VirtualPaths (Id, Path) VALUES (0, 'kywd:||Stale|')")));
+    }
+    auto a = makeItem(QStringLiteral("/c/"), QStringLiteral("1.jpg"));
+    a->setVirtualPaths(VirtualPaths(VirtualPathList { kBest }));
+    change(DBOpAdd, { a });
+    EXPECT_EQ(m_failedOps, 1);
+    EXPECT_EQ(m_ids.pathId(kBest), -1);
+    change(DBOpUpdateFields, { copyOf(a) }, QVariant::fromValue(DBOpUpdateEditFieldsParamsType { MPR_VirtualPaths }));
+    EXPECT_EQ(m_ids.pathId(kBest), 1);
+    const auto loaded = load(QStringLiteral("/c/"));
+    ASSERT_EQ(loaded.size(), 1);
+    EXPECT_EQ(loaded.first()->virtualPaths().toSet(), VirtualPathSet { kBest });
+}
+
+// An item whose add fails takes the attribute values it was first to use
+// with it: the others of the batch still write them, and values nobody
+// wrote are forgotten, not left allocated.
+TEST_F(CatalogOperationsTest, AFailedAddReleasesItsValueIdsAndSparesTheOthers)
+{
+    auto a = makeItem(QStringLiteral("/f/"), QStringLiteral("1.jpg"));
+    change(DBOpAdd, { a });
+    auto duplicate = copyOf(a);
+    ImageMediaItemMetadata m = duplicate->metadata();
+    m.cameraMake = QStringLiteral("Leica");
+    m.lensName = QStringLiteral("Summilux");
+    duplicate->setMetadata(m);
+    auto b = makeItem(QStringLiteral("/f/"), QStringLiteral("2.jpg"));
+    m = b->metadata();
+    m.cameraMake = QStringLiteral("Leica");
+    b->setMetadata(m);
+    m_failed.clear();
+    change(DBOpAdd, { duplicate, b });
+    ASSERT_EQ(m_failed.size(), 1);
+    EXPECT_EQ(m_failed.first()->id(), a->id());
+    EXPECT_EQ(m_ids.valueId(14, QStringLiteral("Summilux")), -1);
+    EXPECT_GE(m_ids.valueId(12, QStringLiteral("Leica")), 0);
+    std::shared_ptr<ImageMediaItem> lb;
+    for (const auto& item : load(QStringLiteral("/f/"))) {
+        if (item->id() == b->id())
+            lb = item;
+    }
+    ASSERT_TRUE(lb);
+    EXPECT_EQ(lb->metadata().cameraMake, QStringLiteral("Leica"));
+    CatalogInspector catalog(mainFile());
+    EXPECT_EQ(catalog.value(QStringLiteral("SELECT COUNT(*) FROM AttributeValues WHERE StrValue = 'Summilux'")).toInt(), 0);
+}
+
 TEST(SearchWords, FolderAndFileNameWords)
 {
     EXPECT_EQ(DBUtil::folderWords(QStringLiteral("/Users/someone/Pictures/Winter 2016/Good/")),
@@ -465,6 +599,51 @@ TEST(SearchWords, FolderAndFileNameWords)
               (QStringList { "1.3.IMG_NEW-0001.jpg", "1", "3", "IMG", "NEW", "0001", "jpg", ".jpg" }));
     EXPECT_EQ(DBUtil::fileNameWords(QStringLiteral("README")), (QStringList { "README", "README" }));
     EXPECT_EQ(DBUtil::fileNameWords(QStringLiteral("name.")), (QStringList { "name.", "name" }));
+}
+
+TEST(SearchWords, VirtualPathWordsOncePerLevel)
+{
+    QStringList words = DBUtil::virtualPathWords(VirtualPaths(VirtualPathList {
+        VirtualPath(QStringLiteral("kywd:||People|family|")), VirtualPath(QStringLiteral("kywd:||People|Friends|")),
+        VirtualPath(QStringLiteral("coll:||FAMILY|")) }));
+    words.sort();
+    EXPECT_EQ(words, (QStringList { "family", "friends", "people" }));
+}
+
+TEST(IdProvider, PathIdsFollowEveryStoredRow)
+{
+    QTemporaryDir dir;
+    CatalogInspector file(QDir(dir.path()).filePath(QStringLiteral("paths.db")));
+    ASSERT_TRUE(file.exec(QStringLiteral("CREATE TABLE VirtualPaths (Id integer PRIMARY KEY, Path text NOT NULL)")));
+    ASSERT_TRUE(file.exec(QStringLiteral("INSERT INTO VirtualPaths VALUES (3, 'kywd:||a|'), (9, 'fldr:||x|'), (5, ''), "
+                                         "(4, 'coll:||b|')")));
+    DBIdProvider ids(file.database(), file.database(), true);
+    EXPECT_EQ(ids.nextPathId(), 10);
+    EXPECT_EQ(ids.pathId(VirtualPath(QStringLiteral("kywd:||a|"))), 3);
+    EXPECT_EQ(ids.path(4), VirtualPath(QStringLiteral("coll:||b|")));
+    EXPECT_TRUE(ids.path(9).isNull());
+    EXPECT_EQ(ids.pathId(VirtualPath(QStringLiteral("fldr:||x|"))), -1);
+
+    // Two items with one new path: one id. Released ids stay taken.
+    ImageMediaItem first(QUuid::createUuid(), 1, 1, QSize(1, 1)), second(QUuid::createUuid(), 1, 1, QSize(1, 1));
+    const VirtualPath shared(QStringLiteral("kywd:||shared|"));
+    first.setVirtualPaths(VirtualPaths(VirtualPathList { shared, VirtualPath(QStringLiteral("kywd:||a|")) }));
+    second.setVirtualPaths(VirtualPaths(VirtualPathList { shared }));
+    QList<qint64> newIds;
+    VirtualPathList newPaths;
+    DBUtil::assignVirtualPathIds(MediaList { std::make_shared<ImageMediaItem>(first), std::make_shared<ImageMediaItem>(second) },
+                                 ids, newIds, newPaths);
+    EXPECT_EQ(newIds, QList<qint64> { 10 });
+    EXPECT_EQ(newPaths, VirtualPathList { shared });
+    QVariantList cached;
+    const QString text = DBUtil::cachedVirtualPathsString(first, ids, cached);
+    EXPECT_TRUE(text == QStringLiteral("3,10") || text == QStringLiteral("10,3")) << text.toStdString();
+    EXPECT_EQ(cached.size(), 2);
+    EXPECT_EQ(DBUtil::releaseVirtualPathIds(ids, { VirtualPath(QStringLiteral("kywd:||nope|")), shared }), QList<qint64> { 10 });
+    newIds.clear();
+    newPaths.clear();
+    DBUtil::assignVirtualPathIds(second, ids, newIds, newPaths);
+    EXPECT_EQ(newIds, QList<qint64> { 11 });
 }
 
 TEST(IdProvider, NextIdFollowsTheLargestStoredId)

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "VirtualPath.h"
+
+// The virtual paths a delete-paths change removes.
+using DBOpDeleteVirtualPathsParamsType = VirtualPathList;
