@@ -149,13 +149,8 @@ void ColorSpaceConversion::buildProPhotoSpace()
     GenericSpace& s = ProPhoto_space;
     s = GenericSpace();
     s.gamma = 1.8;
-    s.to_linear.resize(N);
-    s.from_linear.resize(N);
-    for (int i = 0; i < N; ++i) {
-        const double x = position(i);
-        s.to_linear[size_t(i)] = clamp01(x >= 0.03125 ? std::pow(x, 1.8) : x * 0.0625);
-        s.from_linear[size_t(i)] = clamp01(x >= 0.001953125 ? std::pow(x, 0.5555555555555556) : x * 16.0);
-    }
+    s.to_linear = buildProPhotoDecodeTable();
+    s.from_linear = buildProPhotoEncodeTable();
     s.to_XYZ = mat_ProPhoto_to_XYZ;
     s.from_XYZ = mat_XYZ_to_ProPhoto;
     fillIntegerTables(s);

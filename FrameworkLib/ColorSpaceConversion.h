@@ -332,6 +332,55 @@ public:
     void linearToRLSERun(const float* in, float* out, int count, int inStep, int outStep) const;
     void RLSEToLinearRun(const float* in, float* out, int count, int inStep, int outStep) const;
 
+    // ---- Further runs (three floats a pixel unless said) and single pixels
+    void ProPhotoDecodeToXYZRun(const float* in, float* out, int count, int inStep, int outStep) const;
+    void XYZEncodeToProPhotoRun(const float* in, float* out, int count, int inStep, int outStep) const;
+    void sRGBDecodeToXYZRun(const float* in, float* out, int count, int inStep, int outStep) const;
+    void XYZEncodeToSRGBRun(const float* in, float* out, int count, int inStep, int outStep) const;
+    void AdobeDecodeToXYZRun(const float* in, float* out, int count, int inStep, int outStep) const;
+    void XYZEncodeToAdobeRun(const float* in, float* out, int count, int inStep, int outStep) const;
+    void ProPhotoToAdobeRGBRun(const float* in, float* out, int count, int inStep, int outStep) const;
+    void AdobeRGBToProPhotoRun(const float* in, float* out, int count, int inStep, int outStep) const;
+    void linearRGBToXYZRun(const float* in, float* out, int count, int inStep, int outStep) const;
+    void XYZToLinearRGBRun(const float* in, float* out, int count, int inStep, int outStep) const;
+    // 16-bit samples straight through ProPhoto's 16-bit tables.
+    void ProPhotoDecode16Run(const uint16_t* in, uint16_t* out, int count, int inStep, int outStep) const;
+    void ProPhotoEncode16Run(const uint16_t* in, uint16_t* out, int count, int inStep, int outStep) const;
+    // Samples in table-index units (0 .. N-1), interpolated; held to the table.
+    void ProPhotoDecodeIndexRun(const float* in, float* out, int count, int inStep, int outStep) const;
+    void ProPhotoEncodeIndexRun(const float* in, float* out, int count, int inStep, int outStep) const;
+    // The raw tone curve and its inverse; 16-bit samples index the 0..65535 tables.
+    void toneCurveDecodeRun(const float* in, float* out, int count, int inStep, int outStep) const;
+    void toneCurveEncodeRun(const float* in, float* out, int count, int inStep, int outStep) const;
+    void toneCurveDecodeRun16(const uint16_t* in, uint16_t* out, int count, int inStep, int outStep) const;
+    void toneCurveEncodeRun16(const uint16_t* in, uint16_t* out, int count, int inStep, int outStep) const;
+    void ProPhotoToXYZ(float& x, float& y, float& z, float r, float g, float b) const;
+    void sRGBToXYZ(float& x, float& y, float& z, float r, float g, float b) const;
+    void AdobeRGBToXYZ(float& x, float& y, float& z, float r, float g, float b) const;
+    void XYZToProPhoto(float& r, float& g, float& b, float x, float y, float z) const;
+    void XYZToSRGB(float& r, float& g, float& b, float x, float y, float z) const;
+    void XYZToAdobeRGB(float& r, float& g, float& b, float x, float y, float z) const;
+    void ProPhotoToSRGB(float& o0, float& o1, float& o2, float r, float g, float b) const;
+    void sRGBToProPhoto(float& o0, float& o1, float& o2, float r, float g, float b) const;
+    void ProPhotoToAdobeRGB(float& o0, float& o1, float& o2, float r, float g, float b) const;
+    void AdobeRGBToProPhoto(float& o0, float& o1, float& o2, float r, float g, float b) const;
+    // Rows of `count` pixels as 16-bit values: 8-bit samples widened, 16-bit
+    // copied, floats times the channel's scale over the divisor (held to
+    // 0..65535). False for other sample sizes.
+    static bool load_row_16(uint16_t* out, const void* areaStart, int row, int count, int64_t rowStride,
+                            int64_t pixelStride, int sampleSize, float scale0, float scale1, float scale2,
+                            float divisor);
+
+    // ---- Table builders (kLutSize entries over 0..1)
+    static std::vector<float> buildProPhotoDecodeTable();
+    static std::vector<float> buildProPhotoEncodeTable();
+    // x >= d: ((x + b) / a)^gamma, below x / c; and its inverse; held to 0..1.
+    static std::vector<float> buildParametricDecodeTable(double gamma, double a, double b, double c, double d);
+    static std::vector<float> buildParametricEncodeTable(double gamma, double a, double b, double c, double d);
+    static std::vector<float> buildPowerTable(float gamma);
+    static std::unique_ptr<float[]> copyMatrix(const float* matrix);
+    static std::unique_ptr<float[]> matrixFromDoubles(const double* matrix);
+
     // ---- Luminance/chroma spaces of RLSE images: a fixed 3x3 matrix on the
     // codes; channel 0 is the luminance, channels 1 and 2 colour differences
     // that vanish on greys. LCC weights 0.3, 0.5, 0.2; the orthonormal space

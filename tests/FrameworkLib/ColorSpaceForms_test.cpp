@@ -305,4 +305,69 @@ TEST(CIELABForms, RunsAndPixelsAgree)
     EXPECT_LT(c, 0.005f);
 }
 
+TEST(EngineRuns, RunsPixelsAndBuilders)
+{
+    // The direct pair matrix and the way through XYZ agree.
+    const float pro[3] = {0.3f, 0.6f, 0.2f};
+    float run[3], pixel[3];
+    engine().ProPhotoToAdobeRGBRun(pro, run, 1, 3, 3);
+    engine().ProPhotoToAdobeRGB(pixel[0], pixel[1], pixel[2], pro[0], pro[1], pro[2]);
+    float back[3];
+    engine().AdobeRGBToProPhotoRun(run, back, 1, 3, 3);
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(run[c], pixel[c], 2e-3f) << c;
+        EXPECT_NEAR(back[c], pro[c], 2e-3f) << c;
+    }
+    // A colour inside sRGB's gamut comes back.
+    const float muted[3] = {0.5f, 0.45f, 0.4f};
+    float srgb[3], again[3];
+    engine().ProPhotoToSRGB(srgb[0], srgb[1], srgb[2], muted[0], muted[1], muted[2]);
+    engine().sRGBToProPhoto(again[0], again[1], again[2], srgb[0], srgb[1], srgb[2]);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(again[c], muted[c], 2e-3f) << c;
+
+    const uint16_t samples[3] = {0, 32768, 65535};
+    uint16_t decoded[3], curve[3];
+    engine().ProPhotoDecode16Run(samples, decoded, 1, 3, 3);
+    EXPECT_EQ(decoded[0], 0);
+    EXPECT_EQ(decoded[2], 32767);
+    engine().toneCurveDecodeRun16(samples, curve, 1, 3, 3);
+    EXPECT_EQ(curve[0], 0);
+    EXPECT_EQ(curve[2], 65535);
+    const float knee[3] = {0.196078f, 0.0f, 1.0f};
+    float toned[3];
+    engine().toneCurveEncodeRun(knee, toned, 1, 3, 3);
+    EXPECT_NEAR(toned[0], 0.4196f, 1e-4f);
+    const float index[3] = {0.0f, 32767.5f, 65535.0f};
+    float linear[3];
+    engine().ProPhotoDecodeIndexRun(index, linear, 1, 3, 3);
+    const auto& table = engine().proPhotoSpace().to_linear;
+    EXPECT_FLOAT_EQ(linear[1], 0.5f * table[32767] + 0.5f * table[32768]);
+    EXPECT_FLOAT_EQ(linear[2], 1.0f);
+
+    const float row[6] = {0.5f, 1.0f, 2.0f, -1.0f, 0.25f, 9.0f};
+    uint16_t out[6];
+    ASSERT_TRUE(CSC::load_row_16(out, row, 0, 2, 0, 3, 4, 65535.0f, 65535.0f, 65535.0f, 2.0f));
+    EXPECT_EQ(out[0], 16383);
+    EXPECT_EQ(out[1], 32767);
+    EXPECT_EQ(out[2], 65535);
+    EXPECT_EQ(out[3], 0);
+    EXPECT_FALSE(CSC::load_row_16(out, row, 0, 2, 0, 3, 3, 1.0f, 1.0f, 1.0f, 1.0f));
+
+    // The builders give the spaces' own tables; sRGB is the parametric curve
+    // of IEC 61966-2-1.
+    EXPECT_EQ(CSC::buildProPhotoDecodeTable(), engine().proPhotoSpace().to_linear);
+    EXPECT_EQ(CSC::buildProPhotoEncodeTable(), engine().proPhotoSpace().from_linear);
+    EXPECT_EQ(CSC::buildPowerTable(2.19921875f), engine().adobeSpace().to_linear);
+    const std::vector<float> decode = CSC::buildParametricDecodeTable(2.4, 1.055, 0.055, 12.92, 0.04045);
+    const std::vector<float> encode = CSC::buildParametricEncodeTable(2.4, 1.055, 0.055, 12.92, 0.04045);
+    for (int i : {0, 1000, 2650, 2651, 40000, N - 1}) {
+        EXPECT_NEAR(decode[size_t(i)], engine().sRGBSpace().to_linear[size_t(i)], 1e-6f) << i;
+        EXPECT_NEAR(encode[size_t(i)], engine().sRGBSpace().from_linear[size_t(i)], 2e-6f) << i;
+    }
+    const double m[9] = {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 1.0 / 3.0};
+    EXPECT_EQ(CSC::matrixFromDoubles(m)[8], float(1.0 / 3.0));
+    EXPECT_EQ(CSC::copyMatrix(CSC::mat_ProPhoto_to_XYZ)[4], CSC::mat_ProPhoto_to_XYZ[4]);
+}
+
 } // namespace

@@ -1,0 +1,303 @@
+// The engine's remaining pixel runs and single pixels, and its table builders.
+#include "ColorSpaceConversion.h"
+
+#include "ColorManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr int N = ColorSpaceConversion::kLutSize;
+
+template <typename Fn>
+void eachSample(const float* in, float* out, int count, int inStep, int outStep, Fn fn)
+{
+    for (int k = 0; k < count; ++k) {
+        const float* s = in + int64_t(k) * inStep;
+        float* d = out + int64_t(k) * outStep;
+        const float a = fn(s[0]), b = fn(s[1]), c = fn(s[2]);
+        d[0] = a;
+        d[1] = b;
+        d[2] = c;
+    }
+}
+
+template <typename Table>
+void eachSample16(const uint16_t* in, uint16_t* out, int count, int inStep, int outStep, const Table& table)
+{
+    for (int k = 0; k < count; ++k)
+        for (int c = 0; c < 3; ++c)
+            out[int64_t(k) * outStep + c] = uint16_t(table[in[int64_t(k) * inStep + c]]);
+}
+
+// A table at a position in index units, held to the table.
+inline float atIndex(const float* table, float v)
+{
+    const float p = v > 0.0f ? std::min(v, float(N - 1)) : 0.0f;
+    const int i = std::min(int(p), N - 2);
+    const float t = p - float(i);
+    return (1.0f - t) * table[i] + t * table[i + 1];
+}
+
+double position(int i)
+{
+    return double(i) / double(N - 1);
+}
+
+float clamp01(double v)
+{
+    return float(std::min(1.0, std::max(0.0, v)));
+}
+
+} // namespace
+
+void ColorSpaceConversion::ProPhotoDecodeToXYZRun(const float* in, float* out, int n, int is, int os) const
+{
+    decodeToXYZRun(in, out, n, is, os, ProPhoto_space.to_linear.data(), ProPhoto_space.to_XYZ);
+}
+
+void ColorSpaceConversion::XYZEncodeToProPhotoRun(const float* in, float* out, int n, int is, int os) const
+{
+    encodeFromXYZRun(in, out, n, is, os, ProPhoto_space.from_linear.data(), ProPhoto_space.from_XYZ);
+}
+
+void ColorSpaceConversion::sRGBDecodeToXYZRun(const float* in, float* out, int n, int is, int os) const
+{
+    decodeToXYZRun(in, out, n, is, os, sRGB_space.to_linear.data(), sRGB_space.to_XYZ);
+}
+
+void ColorSpaceConversion::XYZEncodeToSRGBRun(const float* in, float* out, int n, int is, int os) const
+{
+    encodeFromXYZRun(in, out, n, is, os, sRGB_space.from_linear.data(), sRGB_space.from_XYZ);
+}
+
+void ColorSpaceConversion::AdobeDecodeToXYZRun(const float* in, float* out, int n, int is, int os) const
+{
+    decodeToXYZRun(in, out, n, is, os, Adobe_space.to_linear.data(), Adobe_space.to_XYZ);
+}
+
+void ColorSpaceConversion::XYZEncodeToAdobeRun(const float* in, float* out, int n, int is, int os) const
+{
+    encodeFromXYZRun(in, out, n, is, os, Adobe_space.from_linear.data(), Adobe_space.from_XYZ);
+}
+
+void ColorSpaceConversion::ProPhotoToAdobeRGBRun(const float* in, float* out, int n, int is, int os) const
+{
+    convertSpaceRun(in, out, n, is, os, ColorManager::kProPhotoRGB, ColorManager::kAdobeRGB);
+}
+
+void ColorSpaceConversion::AdobeRGBToProPhotoRun(const float* in, float* out, int n, int is, int os) const
+{
+    convertSpaceRun(in, out, n, is, os, ColorManager::kAdobeRGB, ColorManager::kProPhotoRGB);
+}
+
+void ColorSpaceConversion::linearRGBToXYZRun(const float* in, float* out, int n, int is, int os) const
+{
+    applyMatrixToRun(in, out, n, is, os, ProPhoto_space.to_XYZ);
+}
+
+void ColorSpaceConversion::XYZToLinearRGBRun(const float* in, float* out, int n, int is, int os) const
+{
+    applyMatrixToRun(in, out, n, is, os, ProPhoto_space.from_XYZ);
+}
+
+void ColorSpaceConversion::ProPhotoDecode16Run(const uint16_t* in, uint16_t* out, int n, int is, int os) const
+{
+    eachSample16(in, out, n, is, os, ProPhoto_space.to_linear_16);
+}
+
+void ColorSpaceConversion::ProPhotoEncode16Run(const uint16_t* in, uint16_t* out, int n, int is, int os) const
+{
+    eachSample16(in, out, n, is, os, ProPhoto_space.from_linear_16);
+}
+
+void ColorSpaceConversion::ProPhotoDecodeIndexRun(const float* in, float* out, int n, int is, int os) const
+{
+    const float* t = ProPhoto_space.to_linear.data();
+    eachSample(in, out, n, is, os, [t](float v) { return atIndex(t, v); });
+}
+
+void ColorSpaceConversion::ProPhotoEncodeIndexRun(const float* in, float* out, int n, int is, int os) const
+{
+    const float* t = ProPhoto_space.from_linear.data();
+    eachSample(in, out, n, is, os, [t](float v) { return atIndex(t, v); });
+}
+
+void ColorSpaceConversion::toneCurveDecodeRun(const float* in, float* out, int n, int is, int os) const
+{
+    const float* t = curve_space.to_linear.data();
+    eachSample(in, out, n, is, os, [t](float v) { return lookup(t, v); });
+}
+
+void ColorSpaceConversion::toneCurveEncodeRun(const float* in, float* out, int n, int is, int os) const
+{
+    const float* t = curve_space.from_linear.data();
+    eachSample(in, out, n, is, os, [t](float v) { return lookup(t, v); });
+}
+
+void ColorSpaceConversion::toneCurveDecodeRun16(const uint16_t* in, uint16_t* out, int n, int is, int os) const
+{
+    eachSample16(in, out, n, is, os, curve_space.to_linear_16);
+}
+
+void ColorSpaceConversion::toneCurveEncodeRun16(const uint16_t* in, uint16_t* out, int n, int is, int os) const
+{
+    eachSample16(in, out, n, is, os, curve_space.from_linear_16);
+}
+
+void ColorSpaceConversion::ProPhotoToXYZ(float& x, float& y, float& z, float r, float g, float b) const
+{
+    RGBToXYZ(x, y, z, r, g, b, ProPhoto_space.to_linear.data(), ProPhoto_space.to_XYZ);
+}
+
+void ColorSpaceConversion::sRGBToXYZ(float& x, float& y, float& z, float r, float g, float b) const
+{
+    RGBToXYZ(x, y, z, r, g, b, sRGB_space.to_linear.data(), sRGB_space.to_XYZ);
+}
+
+void ColorSpaceConversion::AdobeRGBToXYZ(float& x, float& y, float& z, float r, float g, float b) const
+{
+    RGBToXYZ(x, y, z, r, g, b, Adobe_space.to_linear.data(), Adobe_space.to_XYZ);
+}
+
+void ColorSpaceConversion::XYZToProPhoto(float& r, float& g, float& b, float x, float y, float z) const
+{
+    XYZToRGB(r, g, b, x, y, z, ProPhoto_space.from_linear.data(), ProPhoto_space.from_XYZ);
+}
+
+void ColorSpaceConversion::XYZToSRGB(float& r, float& g, float& b, float x, float y, float z) const
+{
+    XYZToRGB(r, g, b, x, y, z, sRGB_space.from_linear.data(), sRGB_space.from_XYZ);
+}
+
+void ColorSpaceConversion::XYZToAdobeRGB(float& r, float& g, float& b, float x, float y, float z) const
+{
+    XYZToRGB(r, g, b, x, y, z, Adobe_space.from_linear.data(), Adobe_space.from_XYZ);
+}
+
+void ColorSpaceConversion::ProPhotoToSRGB(float& o0, float& o1, float& o2, float r, float g, float b) const
+{
+    float x, y, z;
+    ProPhotoToXYZ(x, y, z, r, g, b);
+    XYZToSRGB(o0, o1, o2, x, y, z);
+}
+
+void ColorSpaceConversion::sRGBToProPhoto(float& o0, float& o1, float& o2, float r, float g, float b) const
+{
+    float x, y, z;
+    sRGBToXYZ(x, y, z, r, g, b);
+    XYZToProPhoto(o0, o1, o2, x, y, z);
+}
+
+void ColorSpaceConversion::ProPhotoToAdobeRGB(float& o0, float& o1, float& o2, float r, float g, float b) const
+{
+    float x, y, z;
+    ProPhotoToXYZ(x, y, z, r, g, b);
+    XYZToAdobeRGB(o0, o1, o2, x, y, z);
+}
+
+void ColorSpaceConversion::AdobeRGBToProPhoto(float& o0, float& o1, float& o2, float r, float g, float b) const
+{
+    float x, y, z;
+    AdobeRGBToXYZ(x, y, z, r, g, b);
+    XYZToProPhoto(o0, o1, o2, x, y, z);
+}
+
+bool ColorSpaceConversion::load_row_16(uint16_t* out, const void* areaStart, int row, int count, int64_t rowStride,
+                                       int64_t pixelStride, int sampleSize, float scale0, float scale1, float scale2,
+                                       float divisor)
+{
+    const float scales[3] = {scale0, scale1, scale2};
+    const auto load = [&](auto* start, auto convert) {
+        const auto* p = start + int64_t(row) * rowStride;
+        for (int k = 0; k < count; ++k)
+            for (int c = 0; c < 3; ++c)
+                out[k * 3 + c] = convert(p[k * pixelStride + c], c);
+    };
+    switch (sampleSize) {
+    case 1:
+        load(static_cast<const uint8_t*>(areaStart), [](uint8_t v, int) { return uint16_t(v); });
+        return true;
+    case 2:
+        load(static_cast<const uint16_t*>(areaStart), [](uint16_t v, int) { return v; });
+        return true;
+    case 4:
+        load(static_cast<const float*>(areaStart), [&](float v, int c) {
+            const float s = v * scales[c] / divisor;
+            return uint16_t(s > 0.0f ? std::min(s, 65535.0f) : 0.0f);
+        });
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---- Builders
+
+std::vector<float> ColorSpaceConversion::buildProPhotoDecodeTable()
+{
+    std::vector<float> t(N);
+    for (int i = 0; i < N; ++i) {
+        const double x = position(i);
+        t[size_t(i)] = clamp01(x >= 0.03125 ? std::pow(x, 1.8) : x * 0.0625);
+    }
+    return t;
+}
+
+std::vector<float> ColorSpaceConversion::buildProPhotoEncodeTable()
+{
+    std::vector<float> t(N);
+    for (int i = 0; i < N; ++i) {
+        const double x = position(i);
+        t[size_t(i)] = clamp01(x >= 0.001953125 ? std::pow(x, 0.5555555555555556) : x * 16.0);
+    }
+    return t;
+}
+
+std::vector<float> ColorSpaceConversion::buildParametricDecodeTable(double gamma, double a, double b, double c,
+                                                                    double d)
+{
+    std::vector<float> t(N);
+    for (int i = 0; i < N; ++i) {
+        const double x = position(i);
+        t[size_t(i)] = clamp01(x >= d ? std::pow((x + b) / a, gamma) : x / c);
+    }
+    return t;
+}
+
+std::vector<float> ColorSpaceConversion::buildParametricEncodeTable(double gamma, double a, double b, double c,
+                                                                    double d)
+{
+    const double knee = std::pow((d + b) / a, gamma);
+    std::vector<float> t(N);
+    for (int i = 0; i < N; ++i) {
+        const double y = position(i);
+        t[size_t(i)] = clamp01(y >= knee ? a * std::pow(y, 1.0 / gamma) - b : c * y);
+    }
+    return t;
+}
+
+std::vector<float> ColorSpaceConversion::buildPowerTable(float gamma)
+{
+    std::vector<float> t(N);
+    for (int i = 0; i < N; ++i)
+        t[size_t(i)] = powf(float(i) / float(N - 1), gamma);
+    return t;
+}
+
+std::unique_ptr<float[]> ColorSpaceConversion::copyMatrix(const float* matrix)
+{
+    std::unique_ptr<float[]> copy(new float[9]);
+    std::memcpy(copy.get(), matrix, 9 * sizeof(float));
+    return copy;
+}
+
+std::unique_ptr<float[]> ColorSpaceConversion::matrixFromDoubles(const double* matrix)
+{
+    std::unique_ptr<float[]> copy(new float[9]);
+    for (int i = 0; i < 9; ++i)
+        copy[size_t(i)] = float(matrix[i]);
+    return copy;
+}
