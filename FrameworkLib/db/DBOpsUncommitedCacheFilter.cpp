@@ -1,0 +1,181 @@
+#include "DBOpsUncommitedCacheFilter.h"
+
+#include "DBUtil.h"
+#include "ImageMediaItem.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+void replaceVerdict(MediaList& into, MediaList& from, const MediaItemPtr& item)
+{
+    for (int i = from.size() - 1; i >= 0; --i) {
+        if (from.at(i)->id() == item->id())
+            from.removeAt(i);
+    }
+    into << item;
+}
+
+QStringList splitWords(const QString& text)
+{
+    static const QRegularExpression separators(QStringLiteral("[\\s#*]"));
+    return text.toLower().split(separators, Qt::SkipEmptyParts);
+}
+
+bool containsRun(const QStringList& words, const QStringList& run)
+{
+    for (int start = 0; start + run.size() <= words.size(); ++start) {
+        int i = 0;
+        while (i < run.size() && words.at(start + i) == run.at(i))
+            ++i;
+        if (i == run.size())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+DBOpsUncommitedCacheFilter::DBOpsUncommitedCacheFilter(int kind, const UniPath& path, const QVariant& data,
+                                                       QObject* parent)
+    : QObject(parent)
+    , m_kind(kind)
+    , m_path(path)
+    , m_data(data)
+{
+    qRegisterMetaType<UniPath>("UniPath");
+    qRegisterMetaType<MediaList>("MediaList");
+}
+
+QStringList DBOpsUncommitedCacheFilter::searchWords(const MediaItem& item)
+{
+    const FilePathString& path = item.mediaFile().path();
+    QStringList words = DBUtil::folderWords(path.folder()) + DBUtil::fileNameWords(path.fileName())
+        + DBUtil::virtualPathWords(item.virtualPaths());
+    if (const auto* image = dynamic_cast<const ImageMediaItem*>(&item))
+        words += DBUtil::searchAttributesStringList(*image);
+    return splitWords(words.join(QLatin1Char(' ')));
+}
+
+DBOpsUncommitedCacheFilter::Verdict DBOpsUncommitedCacheFilter::pathVerdict(const MediaItem& item) const
+{
+    switch (m_path.kind()) {
+    case UniPath::FolderPath: {
+        const QString folder = m_path.folder();
+        if (folder.isEmpty())
+            return NotApplicable;
+        const QString itemFolder = toFolderPath(item.mediaFile().path().folder());
+        const bool in = m_path.flag() != 0 ? itemFolder.startsWith(folder) : itemFolder == folder;
+        return in ? Holds : Fails;
+    }
+    case UniPath::VirtualPathKind: {
+        const VirtualPath path = m_path.virtualPath();
+        if (!path.isValid() || path.isEmpty() || path.isDynamic())
+            return NotApplicable;
+        const int flags = m_path.flag() != 0 ? VirtualPaths::ExactMatch | VirtualPaths::AncestorMatch
+                                             : VirtualPaths::ExactMatch;
+        return item.virtualPaths().contains(path, flags) ? Holds : Fails;
+    }
+    default:
+        return NotApplicable;
+    }
+}
+
+DBOpsUncommitedCacheFilter::Verdict DBOpsUncommitedCacheFilter::criteriaVerdict(const MediaItem& item) const
+{
+    if (m_virtualPathCriteria.isEmpty())
+        return NotApplicable;
+    const int flags = VirtualPaths::ExactMatch | VirtualPaths::DescendantMatch;
+    for (const VirtualPath& path : m_virtualPathCriteria) {
+        const bool holds = item.virtualPaths().contains(path, flags);
+        if (m_matchAll && !holds)
+            return Fails;
+        if (!m_matchAll && holds)
+            return Holds;
+    }
+    return m_matchAll ? Holds : Fails;
+}
+
+DBOpsUncommitedCacheFilter::Verdict DBOpsUncommitedCacheFilter::textVerdict(const MediaItem& item) const
+{
+    if (m_tokens.isEmpty() && m_exactTokens.isEmpty())
+        return NotApplicable;
+    const QStringList words = searchWords(item);
+    for (const QString& token : m_exactTokens) {
+        const QStringList run = splitWords(token);
+        if (!run.isEmpty() && !containsRun(words, run))
+            return Fails;
+    }
+    for (const QString& token : m_tokens) {
+        const QString lower = token.toLower();
+        const bool found = std::any_of(words.begin(), words.end(), [&](const QString& w) { return w.contains(lower); });
+        if (!found)
+            return Fails;
+    }
+    return Holds;
+}
+
+bool DBOpsUncommitedCacheFilter::isIn(const MediaItem& item) const
+{
+    if (m_judgesNothingIn)
+        return false;
+    const Verdict verdicts[] = { pathVerdict(item), criteriaVerdict(item), textVerdict(item) };
+    if (m_matchAll)
+        return std::none_of(std::begin(verdicts), std::end(verdicts), [](Verdict v) { return v == Fails; });
+    return std::any_of(std::begin(verdicts), std::end(verdicts), [](Verdict v) { return v == Holds; });
+}
+
+void DBOpsUncommitedCacheFilter::process(const MediaItemPtr& item)
+{
+    if (!item)
+        return;
+    const bool in = isIn(*item);
+    if (m_collecting) {
+        if (in)
+            replaceVerdict(m_ins, m_outs, item);
+        else
+            replaceVerdict(m_outs, m_ins, item);
+        return;
+    }
+    if (in)
+        emit filteredIns(m_path, MediaList { item }, m_data);
+    else
+        emit filteredOuts(m_path, MediaList { item }, m_data);
+}
+
+void DBOpsUncommitedCacheFilter::processBatch(const MediaList& items)
+{
+    MediaList ins;
+    MediaList outs;
+    for (const MediaItemPtr& item : items) {
+        if (!item)
+            continue;
+        if (isIn(*item))
+            replaceVerdict(ins, outs, item);
+        else
+            replaceVerdict(outs, ins, item);
+    }
+    ins = uniqueMediaItems(ins);
+    outs = uniqueMediaItems(outs);
+    if (!outs.isEmpty())
+        emit filteredOuts(m_path, outs, m_data);
+    if (!ins.isEmpty())
+        emit filteredIns(m_path, ins, m_data);
+}
+
+void DBOpsUncommitedCacheFilter::flush()
+{
+    const MediaList ins = uniqueMediaItems(m_ins);
+    const MediaList outs = uniqueMediaItems(m_outs);
+    clearCollected();
+    if (!ins.isEmpty())
+        emit filteredIns(m_path, ins, m_data);
+    if (!outs.isEmpty())
+        emit filteredOuts(m_path, outs, m_data);
+}
+
+void DBOpsUncommitedCacheFilter::clearCollected()
+{
+    m_ins.clear();
+    m_outs.clear();
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "DBOpsUncommitedCacheFilter.h"
+
+#include <QUuid>
+
+// The view of one catalog search: its scope, its plain and quoted words and
+// the virtual paths an item must carry (each itself or a path below it).
+// Its verdicts carry the search's id.
+class DBOpsUncommitedCacheSearchFilter : public DBOpsUncommitedCacheFilter
+{
+    Q_OBJECT
+public:
+    DBOpsUncommitedCacheSearchFilter(const UniPath& path, const QStringList& tokens, const QStringList& exactTokens,
+                                     const VirtualPathSet& virtualPaths, const QUuid& searchId, QObject* parent = nullptr);
+};
