@@ -213,27 +213,13 @@ void ColorSpaceConversion::linearToRLSERun(const float* in, float* out, int coun
         const float* table = extended ? high : low;
         return (1.0f - t) * table[i] + t * table[i + 1];
     };
-    for (int k = 0; k < count; ++k) {
-        const float* s = in + int64_t(k) * inStep;
-        float* d = out + int64_t(k) * outStep;
-        const float r = encode(s[0]), g = encode(s[1]), b = encode(s[2]);
-        d[0] = r;
-        d[1] = g;
-        d[2] = b;
-    }
+    mapSamples(in, out, count, inStep, outStep, encode);
 }
 
 void ColorSpaceConversion::RLSEToLinearRun(const float* in, float* out, int count, int inStep, int outStep) const
 {
     const float* t = RLSE_space.to_linear.data();
-    for (int k = 0; k < count; ++k) {
-        const float* s = in + int64_t(k) * inStep;
-        float* d = out + int64_t(k) * outStep;
-        const float r = codeLookup(t, s[0]), g = codeLookup(t, s[1]), b = codeLookup(t, s[2]);
-        d[0] = r;
-        d[1] = g;
-        d[2] = b;
-    }
+    mapSamples(in, out, count, inStep, outStep, [t](float c) { return codeLookup(t, c); });
 }
 
 // ---- Images

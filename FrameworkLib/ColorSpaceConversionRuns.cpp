@@ -2,27 +2,17 @@
 #include "ColorSpaceConversion.h"
 
 #include "ColorManager.h"
+#include "ColorSpaceRows.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
+using namespace ColorSpaceRows;
+
 namespace {
 
 constexpr int N = ColorSpaceConversion::kLutSize;
-
-template <typename Fn>
-void eachSample(const float* in, float* out, int count, int inStep, int outStep, Fn fn)
-{
-    for (int k = 0; k < count; ++k) {
-        const float* s = in + int64_t(k) * inStep;
-        float* d = out + int64_t(k) * outStep;
-        const float a = fn(s[0]), b = fn(s[1]), c = fn(s[2]);
-        d[0] = a;
-        d[1] = b;
-        d[2] = c;
-    }
-}
 
 template <typename Table>
 void eachSample16(const uint16_t* in, uint16_t* out, int count, int inStep, int outStep, const Table& table)
@@ -116,25 +106,25 @@ void ColorSpaceConversion::ProPhotoEncode16Run(const uint16_t* in, uint16_t* out
 void ColorSpaceConversion::ProPhotoDecodeIndexRun(const float* in, float* out, int n, int is, int os) const
 {
     const float* t = ProPhoto_space.to_linear.data();
-    eachSample(in, out, n, is, os, [t](float v) { return atIndex(t, v); });
+    mapSamples(in, out, n, is, os, [t](float v) { return atIndex(t, v); });
 }
 
 void ColorSpaceConversion::ProPhotoEncodeIndexRun(const float* in, float* out, int n, int is, int os) const
 {
     const float* t = ProPhoto_space.from_linear.data();
-    eachSample(in, out, n, is, os, [t](float v) { return atIndex(t, v); });
+    mapSamples(in, out, n, is, os, [t](float v) { return atIndex(t, v); });
 }
 
 void ColorSpaceConversion::toneCurveDecodeRun(const float* in, float* out, int n, int is, int os) const
 {
     const float* t = curve_space.to_linear.data();
-    eachSample(in, out, n, is, os, [t](float v) { return lookup(t, v); });
+    mapSamples(in, out, n, is, os, [t](float v) { return lookup(t, v); });
 }
 
 void ColorSpaceConversion::toneCurveEncodeRun(const float* in, float* out, int n, int is, int os) const
 {
     const float* t = curve_space.from_linear.data();
-    eachSample(in, out, n, is, os, [t](float v) { return lookup(t, v); });
+    mapSamples(in, out, n, is, os, [t](float v) { return lookup(t, v); });
 }
 
 void ColorSpaceConversion::toneCurveDecodeRun16(const uint16_t* in, uint16_t* out, int n, int is, int os) const

@@ -54,6 +54,21 @@ bool floatRows(Engine& engine, const BFImageBuffer& s, BFImageBuffer& d, bool co
     return copyOpacity ? engine.copy_opacity(s, d) : true;
 }
 
+// The three colour samples of each pixel of a float run through fn, each
+// pixel read whole before it is written (in place is fine).
+template <typename Fn>
+void mapSamples(const float* in, float* out, int count, int inStep, int outStep, Fn fn)
+{
+    for (int k = 0; k < count; ++k) {
+        const float* s = in + int64_t(k) * inStep;
+        float* d = out + int64_t(k) * outStep;
+        const float a = fn(s[0]), b = fn(s[1]), c = fn(s[2]);
+        d[0] = a;
+        d[1] = b;
+        d[2] = c;
+    }
+}
+
 inline float maximumOf(const BFImageBuffer& buffer)
 {
     if (buffer.maxValue > 0)
