@@ -2,9 +2,9 @@
 
 #include "AbortTester.h"
 #include "BFImageBuffer.h"
-#include "DenoiseYuvImage.h"
 #include "DetailPanel.h"
 #include "DetailWorkingImage.h"
+#include "DoDenoise.h"
 #include "DummyProgressUpdateSink.h"
 #include "EditValue.h"
 #include "ProgressRange.h"
@@ -30,7 +30,7 @@ float SizeFactor(float v)
 
 }  // namespace
 
-DenoiseYuvSettings DenoiseSettingsFor(RenderParameters const& parameters, bool rawFlag)
+DenoiseParameters DenoiseSettingsFor(RenderParameters const& parameters, bool rawFlag)
 {
     MediaParams const& params = *parameters.params;
     float const luminance = float(std::clamp(EditValue::readInt(params, fourCharCode("CFds")), 0, 100));
@@ -38,17 +38,17 @@ DenoiseYuvSettings DenoiseSettingsFor(RenderParameters const& parameters, bool r
     float const detail = float(std::clamp(EditValue::readInt(params, fourCharCode("CFdd")), 0, 100));
     float const smooth = float(std::clamp(EditValue::readInt(params, fourCharCode("CFdm")), 0, 100));
 
-    DenoiseYuvSettings settings;
+    DenoiseParameters settings;
     float const s = std::max(1.0f, float(parameters.inverseScale));
     float const side = float(std::max(parameters.fullSourceArea.Width(), parameters.fullSourceArea.Height()));
     float const d = 7000.0f / std::max(side, 1.0f) * s;
-    settings.luminanceStrength = luminance / SizeFactor(d);
-    settings.chromaStrength = colour;
-    settings.passes = 6;
+    settings.lumaAmount = luminance / SizeFactor(d);
+    settings.chromaAmount = colour;
+    settings.levels = 6;
     float const t = std::clamp(std::log10(s / std::pow(1.2f, std::log(s) / 0.6931472f)), 0.0f, 1.0f);
-    settings.detail =
+    settings.lumaDetail =
         std::clamp(95.0f - (95.0f - 5.0f * (4.0f * t + 1.0f)) * (95.0f - (0.9f * detail + 5.0f)) / 90.0f, 5.0f, 95.0f);
-    settings.smooth = std::clamp((0.98f * smooth + 1.0f) / SizeFactor(s), 1.0f, 99.0f);
+    settings.chromaStrength = std::clamp((0.98f * smooth + 1.0f) / SizeFactor(s), 1.0f, 99.0f);
     return settings;
 }
 
@@ -76,12 +76,12 @@ void DenoiseDetailTile(RenderParameters const& parameters, std::vector<float> co
     org.iccProfile.reset();
     org.auxData.clear();
     auto work = std::make_shared<BFImageBuffer>(org, workingArea, 4);
-    DenoiseYuvSettings const settings = DenoiseSettingsFor(parameters, rawFlag);
+    DenoiseParameters const settings = DenoiseSettingsFor(parameters, rawFlag);
 
     DetailWorkingImage::ConvertRgbToYuv(source, *work);
     abort.ThrowIfAbortRequested();
-    if (on && settings.luminanceStrength + settings.chromaStrength > 0.0f)
-        DenoiseYuvImage(*work, settings, levels, progress, abort);
+    if (on && settings.lumaAmount + settings.chromaAmount > 0.0f)
+        DoDenoise(*work, settings, levels, progress, abort);
     DetailWorkingImage::WriteWorkingImage(*work, tile, IntRect(), false);
     abort.ThrowIfAbortRequested();
     progress.UpdateProgress(1.0);

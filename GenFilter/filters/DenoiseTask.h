@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DenoiseYuvImage.h"
+#include "DenoiseParameters.h"
 #include "TileRenderStageTask.h"
 
 #include <vector>
@@ -31,9 +31,9 @@ public:
 float ColorNoiseAmount(MediaParams const& params, bool rawFlag);
 
 // The noise reduction's settings for the current layer of the run: the
-// strengths, detail and smoothing scaled by the render's size against a
-// 7000-pixel long side and by the render scale.
-DenoiseYuvSettings DenoiseSettingsFor(RenderParameters const& parameters, bool rawFlag);
+// strengths, detail and chroma smoothing scaled by the render's size against
+// a 7000-pixel long side and by the render scale.
+DenoiseParameters DenoiseSettingsFor(RenderParameters const& parameters, bool rawFlag);
 
 // The per-tile work of DenoiseTask. The tile always receives the YUV form of
 // the input, denoised when noise reduction of type 2 is on. Running out of

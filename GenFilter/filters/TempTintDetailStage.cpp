@@ -10,6 +10,7 @@
 #include "DummyProgressUpdateSink.h"
 #include "EditValue.h"
 #include "FilmSimulatorWhiteBalance.h"
+#include "HistogramSummaries.h"
 #include "IsotemperatureTable.h"
 #include "LumivaneRenderPipeline.h"
 #include "MakeEmptyProfileWrapper.h"
@@ -230,13 +231,15 @@ BFResult TempTintDetailStage::Process(RenderParameters& parameters, std::shared_
     if (!detail)
         return result;
 
-    // The noise reduction does not read the image's histogram levels yet, so
-    // none are derived for it.
+    // The noise reduction reads the noise medians of the image's statistics.
+    std::vector<float> levels;
+    if (owner() && !owner()->globalStatistics.isEmpty())
+        histogramPercentiles(owner()->globalStatistics.first().table, levels);
     PixelOrganization const org = balanced->organization;
     parameters.currentInput = balanced;
     parameters.currentOutput = std::make_shared<BFImageBuffer>(org, parameters.stageOutputArea, 4, input->userFlag);
     auto detailRange = std::make_shared<ProgressRange>(progress, split, 1.0);
-    result = RunDetailPanel(this, parameters, camera, nullptr, detailRange, cache);
+    result = RunDetailPanel(this, parameters, camera, levels.empty() ? nullptr : &levels, detailRange, cache);
     if (result.Succeeded())
         CopyAlpha(*balanced, *parameters.currentOutput);
     return result;

@@ -244,7 +244,7 @@ TEST(DetailPanel, OutputIsIdenticalAtEveryStripCount)
             if (!reference)
                 reference = out;
             else
-                EXPECT_TRUE(SameSamples(*reference, *out, 3)) << "mode " << mode.displayMode << " strips " << strips;
+                EXPECT_LT(LargestDifference(*reference, *out, 3), kStripTolerance) << "mode " << mode.displayMode << " strips " << strips;
         }
     }
 }
@@ -372,12 +372,12 @@ TEST(DetailPanelNoiseReduction, SettingsFollowTheRenderSize)
         run.set("CFdc", c.colour);
         run.set("CFdd", c.detail);
         run.set("CFdm", c.smooth);
-        DenoiseYuvSettings const s = DenoiseSettingsFor(run.parameters, c.raw);
-        EXPECT_NEAR(s.luminanceStrength, c.luminance, 1e-3f) << c.longSide << " " << c.brightness;
-        EXPECT_NEAR(s.chromaStrength, c.chroma, 1e-4f);
-        EXPECT_NEAR(s.detail, c.detailOut, 1e-4f);
-        EXPECT_NEAR(s.smooth, c.smoothOut, 1e-4f);
-        EXPECT_EQ(s.passes, 6);
+        DenoiseParameters const s = DenoiseSettingsFor(run.parameters, c.raw);
+        EXPECT_NEAR(s.lumaAmount, c.luminance, 1e-3f) << c.longSide << " " << c.brightness;
+        EXPECT_NEAR(s.chromaAmount, c.chroma, 1e-4f);
+        EXPECT_NEAR(s.lumaDetail, c.detailOut, 1e-4f);
+        EXPECT_NEAR(s.chromaStrength, c.smoothOut, 1e-4f);
+        EXPECT_EQ(s.levels, 6);
     }
 }
 

@@ -142,7 +142,7 @@ TEST(TempTintDetailStage, OutputIsIdenticalAtEveryStripCount)
             if (!reference)
                 reference = run.parameters.currentOutput;
             else
-                EXPECT_TRUE(SameSamples(*reference, *run.parameters.currentOutput, 3)) << camera << " " << strips;
+                EXPECT_LT(LargestDifference(*reference, *run.parameters.currentOutput, 3), kStripTolerance) << camera << " " << strips;
         }
     }
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 
@@ -44,6 +45,24 @@ inline BFImageBufferPtr MakeTextured(IntRect const& area, int channels = 3, bool
                 At(*image, x, y, c) = base + edge + 0.08f * (noise - 0.5f);
             }
     return image;
+}
+
+// The denoise's recursive smoothing reaches past any tile margin, with a
+// weight that halves per pixel: strips agree within half an 8-bit level.
+constexpr float kStripTolerance = 2e-3f;
+
+// The largest difference over a's area (both must cover it); infinity for
+// different areas.
+inline float LargestDifference(BFImageBuffer const& a, BFImageBuffer const& b, int channels)
+{
+    if (!(a.area == b.area))
+        return std::numeric_limits<float>::infinity();
+    float worst = 0.0f;
+    for (int y = a.area.top; y < a.area.bottom; ++y)
+        for (int x = a.area.left; x < a.area.right; ++x)
+            for (int c = 0; c < channels; ++c)
+                worst = std::max(worst, std::fabs(At(a, x, y, c) - At(b, x, y, c)));
+    return worst;
 }
 
 // Bit-for-bit equality over a's area (both must cover it).

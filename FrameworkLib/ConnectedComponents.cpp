@@ -1,0 +1,264 @@
+#include "ConnectedComponents.h"
+
+#include "GPDevice.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+
+#include <algorithm>
+
+namespace
+{
+
+constexpr int kMinimumParallelPixels = 25000;
+
+// Root of x with path halving; roots hold themselves.
+int32_t findRoot(int32_t* parent, int32_t x)
+{
+    while (parent[x] != x)
+    {
+        parent[x] = parent[parent[x]];
+        x = parent[x];
+    }
+    return x;
+}
+
+// Joins the sets of a and b under the smaller root.
+void join(int32_t* parent, int32_t a, int32_t b)
+{
+    int32_t ra = findRoot(parent, a);
+    int32_t rb = findRoot(parent, b);
+    if (ra == rb)
+        return;
+    if (ra < rb)
+        parent[rb] = ra;
+    else
+        parent[ra] = rb;
+}
+
+}  // namespace
+
+void ConnectedComponents::dump(char const* name, BFImageBufferPtr const& image)
+{
+    if (debugDumps && image)
+        dumpImage(name, *image);
+}
+
+bool ConnectedComponents::run(BFImageBufferPtr hostLabels, GPImagePtr deviceLabels,
+                              std::shared_ptr<GPDevice> labelDevice)
+{
+    if (deviceLabels)
+    {
+        if (!setGPUImages(labelDevice, deviceLabels, nullptr, nullptr))
+            return false;
+        deviceMode = true;
+        BFImageBufferPtr const host = downloadImage(deviceLabels);
+        if (!host)
+            return false;
+        inImg = host;
+        if (processingArea.IsEmpty())
+            processingArea = host->area;
+    }
+    else
+    {
+        if (!setSharedImagesAndMask(hostLabels, nullptr, nullptr, IntRect()))
+            return false;
+        deviceMode = false;
+    }
+    labelImage = inImg;
+    if (labelImage->bytesPerSample != 2 || labelImage->organization.totalChannels != 1)
+        return false;
+    processingArea = processingArea.Intersection(labelImage->area);
+    if (!prepareIndexImage() || !label() || !findLargest())
+        return false;
+    if (saveLargest)
+    {
+        if (!saveLargestComponent())
+            return false;
+    }
+    else if (purgeSmaller)
+    {
+        if (!purgeSmallerComponents())
+            return false;
+    }
+    if (deviceLabels && !uploadImage(labelImage, deviceLabels))
+        return false;
+    dump("cmap-final", labelImage);
+    return true;
+}
+
+bool ConnectedComponents::prepareIndexImage()
+{
+    IntRect const area(0, 0, labelImage->Width(), labelImage->Height());
+    try
+    {
+        indexImage = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelGray, 1, false), area, 4);
+    }
+    catch (std::exception const&)
+    {
+        indexImage.reset();
+        return false;
+    }
+    // The indices count pixels in reading order: rows without padding.
+    return indexImage->rowStep == area.Width() && indexImage->pixelStep == 1;
+}
+
+bool ConnectedComponents::label()
+{
+    if (!indexImage)
+        return false;
+    QElapsedTimer timer;
+    timer.start();
+    BFImageBuffer const& labels = *labelImage;
+    int const w = indexImage->Width();
+    int const h = indexImage->Height();
+    int32_t* const index = static_cast<int32_t*>(indexImage->data);
+    IntRect const a = labels.area;
+    IntRect const p = processingArea;
+
+    // Foreground pixels of the processing area start as their own sets.
+    int const threads = threadsForArea(indexImage->area, 0, kMinimumParallelPixels);
+#pragma omp parallel for schedule(static) num_threads(threads)
+    for (int y = 0; y < h; ++y)
+    {
+        int32_t* row = index + int64_t(y) * w;
+        int const ly = y + a.top;
+        for (int x = 0; x < w; ++x)
+        {
+            int const lx = x + a.left;
+            bool const inside = ly >= p.top && ly < p.bottom && lx >= p.left && lx < p.right;
+            row[x] = (inside && *TypedSample<uint16_t>(labels, lx, ly, 0) > maskThreshold) ? int32_t(y * w + x) : -1;
+        }
+    }
+    dump("source-starting", labelImage);
+    dump("indices-starting", indexImage);
+
+    // Join each pixel with its neighbours already visited (left, and the
+    // three above): all eight directions once both pixels have been seen.
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            int32_t const i = y * w + x;
+            if (index[i] < 0)
+                continue;
+            if (x > 0 && index[i - 1] >= 0)
+                join(index, i, i - 1);
+            if (y > 0)
+            {
+                int32_t const up = i - w;
+                if (x > 0 && index[up - 1] >= 0)
+                    join(index, i, up - 1);
+                if (index[up] >= 0)
+                    join(index, i, up);
+                if (x + 1 < w && index[up + 1] >= 0)
+                    join(index, i, up + 1);
+            }
+        }
+    // Every index becomes its root, the region's first pixel.
+    for (int32_t i = 0; i < int32_t(w) * h; ++i)
+        if (index[i] >= 0)
+            index[i] = index[index[i]];
+
+    qDebug() << "";
+    qDebug() << QStringLiteral("CC cpu %1 ms  [%2 x %3] [%4]").arg(timer.elapsed()).arg(w).arg(h).arg(2);
+    qDebug() << "";
+    dump("indices-final", indexImage);
+    return true;
+}
+
+bool ConnectedComponents::findLargest()
+{
+    if (!indexImage)
+        return false;
+    QElapsedTimer timer;
+    timer.start();
+    largestIndex = -1;
+    componentCount = 0;
+    components_.clear();
+    int32_t* const index = static_cast<int32_t*>(indexImage->data);
+    int32_t const n = int32_t(indexImage->Width()) * indexImage->Height();
+    // In reading order a region's first pixel is its root; while counting it
+    // holds -(number + 2) of its region, and its label again at the end.
+    for (int32_t i = 0; i < n; ++i)
+    {
+        int32_t const v = index[i];
+        if (v == -1)
+            continue;
+        if (v == i)
+        {
+            index[i] = -(int32_t(components_.size()) + 2);
+            components_.push_back({i, 1});
+        }
+        else
+        {
+            ++components_[size_t(-(index[v] + 2))].count;
+        }
+    }
+    int best = 0;
+    for (Component const& c : components_)
+    {
+        index[c.label] = c.label;
+        if (c.count > best)
+        {
+            best = c.count;
+            largestIndex = c.label;
+        }
+    }
+    componentCount = int(components_.size());
+    qDebug() << "";
+    qDebug() << QStringLiteral("CC  find largest %1 ms  [%2 x %3]")
+                    .arg(timer.elapsed())
+                    .arg(indexImage->Width())
+                    .arg(indexImage->Height());
+    qDebug() << "";
+    return true;
+}
+
+bool ConnectedComponents::saveLargestComponent()
+{
+    if (!labelImage || !indexImage || largestIndex < 0)
+        return false;
+    BFImageBuffer const& labels = *labelImage;
+    int32_t const* const index = static_cast<int32_t const*>(indexImage->data);
+    int const w = indexImage->Width();
+    IntRect const p = processingArea;
+    IntRect const a = labels.area;
+    uint16_t const background = uint16_t(backgroundValue);
+    int const threads = threadsForArea(p, 0, kMinimumParallelPixels);
+#pragma omp parallel for schedule(static) num_threads(threads)
+    for (int y = p.top; y < p.bottom; ++y)
+        for (int x = p.left; x < p.right; ++x)
+            if (index[int64_t(y - a.top) * w + (x - a.left)] != largestIndex)
+                *TypedSample<uint16_t>(labels, x, y, 0) = background;
+    return true;
+}
+
+bool ConnectedComponents::purgeSmallerComponents()
+{
+    long long const area = processingArea.IsEmpty() ? 0 : (long long)processingArea.Width() * processingArea.Height();
+    minComponentSize = int(double(area) * double(minComponentFraction));
+    std::vector<char> small(components_.size(), 0);
+    std::vector<int32_t> labels;
+    for (Component const& c : components_)
+        labels.push_back(c.label);
+    for (size_t k = 0; k < components_.size(); ++k)
+        small[k] = components_[k].count < minComponentSize ? 1 : 0;
+    BFImageBuffer const& image = *labelImage;
+    int32_t const* const index = static_cast<int32_t const*>(indexImage->data);
+    int const w = indexImage->Width();
+    IntRect const p = processingArea;
+    IntRect const a = image.area;
+    uint16_t const background = uint16_t(backgroundValue);
+    for (int y = p.top; y < p.bottom; ++y)
+        for (int x = p.left; x < p.right; ++x)
+        {
+            int32_t const v = index[int64_t(y - a.top) * w + (x - a.left)];
+            if (v < 0)
+                continue;
+            // Labels are sorted: the region's number by binary search.
+            size_t const k = size_t(std::lower_bound(labels.begin(), labels.end(), v) - labels.begin());
+            if (small[k])
+                *TypedSample<uint16_t>(image, x, y, 0) = background;
+        }
+    return true;
+}

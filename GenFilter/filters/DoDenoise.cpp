@@ -1,0 +1,184 @@
+#include "DoDenoise.h"
+
+#include "AbortTester.h"
+#include "BFImageBuffer.h"
+#include "GradPyrDenoise.h"
+#include "HalfSizeResampling.h"
+#include "PrepareChromaTone.h"
+#include "ProgressUpdateSink.h"
+#include "WaveletTransform2D.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace
+{
+
+float level(std::vector<float> const* levels, size_t i)
+{
+    return levels && levels->size() > i ? (*levels)[i] : 0.0f;
+}
+
+float localContrast(float maximum, float minimum)
+{
+    return (maximum - minimum) / (std::fabs(maximum) + std::fabs(minimum) + 0.0001f);
+}
+
+// 0 for d <= 0, 2 for d >= 1, a smooth step through 1 at d = 0.5 between.
+float contrastGain(float d)
+{
+    if (d <= 0.0f)
+        return 0.0f;
+    if (d >= 1.0f)
+        return 2.0f;
+    return (4.0f * d - 2.0f) / (4.0f * d * d - 4.0f * d + 2.0f) + 1.0f;
+}
+
+void chromaStep(BFImageBuffer& image, float* pixels, std::vector<float> const& entry, DenoiseParameters const& p,
+                std::vector<float> const* levels, int L, ProgressUpdateSink& progress, AbortTester& abort)
+{
+    int const w = image.Width();
+    int const h = image.Height();
+    IntRect const half(0, 0, w / 2, h / 2);
+    int const hw = half.Width();
+    int const hh = half.Height();
+    size_t const n = size_t(hw) * size_t(hh);
+    std::vector<EdgePair> P(n), Q(n);
+    auto small = std::make_shared<BFImageBuffer>(image.organization, half, 4);
+    std::vector<float> toned(3 * n);
+    abort.ThrowIfAbortRequested();
+    DownsampleHalf(image, *small);
+    abort.ThrowIfAbortRequested();
+    float* const halfPixels = static_cast<float*>(small->Values(0));
+    PrepareChromaTone(halfPixels, toned.data(), int(n));
+    abort.ThrowIfAbortRequested();
+    ComputeColorGradients(toned.data(), P, Q, hw, hh, 0.2f, 0.4f, 0.4f);
+    abort.ThrowIfAbortRequested();
+    progress.UpdateProgress(0.1);
+
+    float const e = std::clamp(level(levels, 24) * -165.0f + 3.3f, 1.5f, 3.0f);
+    float const s = std::pow(p.chromaStrength / 100.0f, e) * 10.0f + 0.2f;
+    GradPyrDenoise(P, Q, halfPixels, hw, s, hh, L, abort);
+    abort.ThrowIfAbortRequested();
+    UpsampleBilinear(*small, image, 2);
+    abort.ThrowIfAbortRequested();
+
+    float const m = std::sqrt(p.chromaAmount / 100.0f);
+    if (m < 1.0f)
+        for (size_t i = 0; i < size_t(w) * size_t(h); ++i)
+            for (size_t c = 1; c < 3; ++c)
+                pixels[3 * i + c] = pixels[3 * i + c] * m + entry[3 * i + c] * (1.0f - m);
+}
+
+// Lifts the coarse approximation of the luma slightly: (c - 0.12) x 1.05 + 0.12.
+void waveletAdjust(std::vector<float>& Ylum, int w, int h)
+{
+    WaveletTransform2D wavelet;
+    wavelet.setup(Ylum.data(), Ylum.data(), w, h, 2, 0, 4);
+    if (wavelet.state != 1)
+        throw std::bad_alloc();
+    wavelet.forward(1);
+    int const end = wavelet.squareBounds[1];
+    float* const square = wavelet.coefficients();
+    for (int r = 0; r < end; ++r)
+        for (int c = 0; c < end; ++c)
+        {
+            float& v = square[size_t(r) * size_t(wavelet.N) + size_t(c)];
+            v = (v - 0.12f) * 1.05f + 0.12f;
+        }
+    wavelet.inverse();
+}
+
+void lumaStep(BFImageBuffer& image, std::vector<float>& Ylum, std::vector<float> const& entry,
+              DenoiseParameters const& p, std::vector<float> const* levels, int L, AbortTester& abort)
+{
+    int const w = image.Width();
+    int const h = image.Height();
+    size_t const n = size_t(w) * size_t(h);
+    std::vector<float> A(n), B(n);
+    std::vector<EdgePair> P(n), Q(n);
+    waveletAdjust(Ylum, w, h);
+    ComputeLumaGradients(Ylum.data(), P, Q, w, h);
+    abort.ThrowIfAbortRequested();
+    float const e2 = std::clamp(level(levels, 17) * 400.0f - 0.4f, 0.6f, 4.0f);
+    float const k = std::pow(p.lumaDetail / 100.0f, e2);
+    float const x = (1.02f - k) * 93.0f;
+    GradPyrDenoiseLuma(Ylum, P, Q, A, B, w, x, h, L, abort);
+    abort.ThrowIfAbortRequested();
+    CombineLuma(P, entry, image, A, B, Ylum, p.lumaAmount, w, h);
+    abort.ThrowIfAbortRequested();
+}
+
+}  // namespace
+
+void CombineLuma(std::vector<EdgePair> const& P, std::vector<float> const& entry, BFImageBuffer& image,
+                 std::vector<float> const& A, std::vector<float> const& B, std::vector<float> const& Ylum,
+                 float lumaAmount, int w, int h)
+{
+    float* const pixels = static_cast<float*>(image.Values(0));
+    float const e = std::clamp(101.0f - lumaAmount, 1.0f, 101.0f);
+    float const lambda = lumaAmount / 100.0f;
+    float const power = 7.65f / (e + 1.0f);
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c)
+        {
+            size_t const i = size_t(r) * size_t(w) + size_t(c);
+            float const u0 = std::pow((P[i].x * P[i].x + P[i].y * P[i].y) * 0.5f, power);
+            float maxEntry = entry[3 * i], minEntry = entry[3 * i];
+            float maxSmooth = A[i], minSmooth = A[i];
+            for (int y = std::max(r - 2, 0); y <= std::min(r + 2, h - 1); ++y)
+                for (int x = std::max(c - 2, 0); x <= std::min(c + 2, w - 1); ++x)
+                {
+                    size_t const j = size_t(y) * size_t(w) + size_t(x);
+                    maxEntry = std::max(maxEntry, entry[3 * j]);
+                    minEntry = std::min(minEntry, entry[3 * j]);
+                    maxSmooth = std::max(maxSmooth, A[j]);
+                    minSmooth = std::min(minSmooth, A[j]);
+                }
+            float const d = localContrast(maxEntry, minEntry) - localContrast(maxSmooth, minSmooth);
+            float const u = std::clamp(u0 * contrastGain(d), 0.0f, 1.0f);
+            float const mixed = 0.66f * (u * Ylum[i] + (1.0f - u) * A[i]) +
+                                0.34f * (B[i] * (1.0f + e / 1000.0f) + (e / 100.0f) * (B[i] - A[i]));
+            pixels[3 * i] = lambda * mixed + (1.0f - lambda) * entry[3 * i];
+        }
+}
+
+void DoDenoise(BFImageBuffer& image, DenoiseParameters const& p, std::vector<float> const* levels,
+               ProgressUpdateSink& progress, AbortTester& abort)
+{
+    progress.UpdateProgress(0.0);
+    abort.ThrowIfAbortRequested();
+    int const w = image.Width();
+    int const h = image.Height();
+    if (w <= 0 || h <= 0 || image.bytesPerSample != 4 || image.pixelStep != 3 || image.rowStep != 3 * int64_t(w))
+        return;
+    size_t const n = size_t(w) * size_t(h);
+    float* const pixels = static_cast<float*>(image.Values(0));
+    std::vector<float> Ylum(n);
+    std::vector<float> const entry(pixels, pixels + 3 * n);
+    for (size_t i = 0; i < n; ++i)
+        Ylum[i] = pixels[3 * i];
+    abort.ThrowIfAbortRequested();
+    int const L = std::clamp(p.levels, 1, 11);
+
+    // The chroma step works at half size; a tile narrower than two pixels
+    // has no half and keeps its chroma.
+    if (p.chromaAmount > 0.0f && w >= 2 && h >= 2)
+        chromaStep(image, pixels, entry, p, levels, L, progress, abort);
+    abort.ThrowIfAbortRequested();
+    progress.UpdateProgress(0.6);
+
+    if (p.lumaAmount > 0.0f)
+    {
+        lumaStep(image, Ylum, entry, p, levels, L, abort);
+    }
+    else
+    {
+        // The chroma step's upsampling also wrote channel 0: restore the entry luma.
+        for (size_t i = 0; i < n; ++i)
+            pixels[3 * i] = Ylum[i];
+    }
+    progress.UpdateProgress(1.0);
+    abort.ThrowIfAbortRequested();
+}

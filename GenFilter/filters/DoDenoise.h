@@ -1,0 +1,31 @@
+#pragma once
+
+#include "DenoiseParameters.h"
+#include "EdgeStrengthFields.h"
+
+#include <vector>
+
+class AbortTester;
+class BFImageBuffer;
+class ProgressUpdateSink;
+
+// Noise reduction of a three-channel float image holding Y, U, V (BT.601)
+// per pixel, rows without gaps, in place: the colour noise at half
+// resolution, the luma noise at full resolution, each by an edge-aware
+// recursive smoothing steered by local gradients. levels are the 28 image
+// statistics percentiles (may be null: the noise medians read as 0).
+//
+// Reports progress 0, 0.1 (after the chroma edges), 0.6 and 1. An abort
+// raises RenderAbortException and running out of memory std::bad_alloc, the
+// image then partly processed; it never returns with a step half done.
+void DoDenoise(BFImageBuffer& image, DenoiseParameters const& parameters, std::vector<float> const* levels,
+               ProgressUpdateSink& progress, AbortTester& abort);
+
+// Channel 0 of image from the smoothed lumas: the entry luma (of entry, three
+// floats a pixel) mixed by lumaAmount with the smoothing results A (final),
+// B (half-way) and Ylum (first iteration), more of Ylum where the edge field
+// P is strong and the smoothing flattened the local contrast. Windows at the
+// border are held to the image, so every pixel is written.
+void CombineLuma(std::vector<EdgePair> const& P, std::vector<float> const& entry, BFImageBuffer& image,
+                 std::vector<float> const& A, std::vector<float> const& B, std::vector<float> const& Ylum,
+                 float lumaAmount, int w, int h);

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "EdgeStrengthFields.h"
+
+#include <vector>
+
+class AbortTester;
+
+// Edge-aware recursive smoothing of a w x h grid: per iteration i (of L),
+// eight passes forward and back along rows, columns and both diagonals, each
+// step target = (neighbour x a + target) / (a + 1) with the already updated
+// neighbour and a = exp(-k (i + 1)^0.3 g), g the link's edge strength from P
+// and Q. The last row and column are never changed. Abort tests at the start
+// of every iteration and half-way through it.
+
+// Three interleaved floats per pixel, in place; k = max(0.1, 500 / (5 s + 1)).
+void GradPyrDenoise(std::vector<EdgePair> const& P, std::vector<EdgePair> const& Q, float* pixels, int w, float s,
+                    int h, int L, AbortTester& abort);
+// One float per pixel from source into result; k = max(1, 1001 - 10 x).
+// source receives the result of the first iteration and halfway that of
+// iteration L / 2; with L <= 0 only result is written (a copy of source).
+void GradPyrDenoiseLuma(std::vector<float>& source, std::vector<EdgePair> const& P, std::vector<EdgePair> const& Q,
+                        std::vector<float>& result, std::vector<float>& halfway, int w, float x, int h, int L,
+                        AbortTester& abort);

@@ -1,0 +1,225 @@
+// Keeping the largest 8-connected region of a mask, against hand-made masks
+// and a flood fill of random ones.
+#include "ConnectedComponents.h"
+#include "GPDevice.h"
+#include "GPEngine.h"
+#include "OpenCLTestDevice.h"
+#include "TemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+#include <queue>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// A mask from rows of text: '#' = 1000 (foreground), '2' and '3' class
+// values, '.' = 0.
+BFImageBufferPtr mask(std::vector<std::string> const& rows, int left = 0, int top = 0)
+{
+    int const h = int(rows.size());
+    int const w = int(rows[0].size());
+    auto m = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelGray, 1, false),
+                                             IntRect(left, top, left + w, top + h), 2);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            char const c = rows[size_t(y)][size_t(x)];
+            *TypedSample<uint16_t>(*m, left + x, top + y, 0) =
+                c == '#' ? 1000 : (c >= '0' && c <= '9') ? uint16_t(c - '0') : 0;
+        }
+    return m;
+}
+
+std::vector<std::string> text(BFImageBufferPtr const& m, uint16_t background)
+{
+    std::vector<std::string> rows;
+    for (int y = m->area.top; y < m->area.bottom; ++y)
+    {
+        std::string row;
+        for (int x = m->area.left; x < m->area.right; ++x)
+        {
+            uint16_t const v = *TypedSample<uint16_t>(*m, x, y, 0);
+            row += v == background ? '.' : v == 1000 ? '#' : char('0' + v);
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::vector<std::string> keepLargest(std::vector<std::string> const& rows, bool* ok = nullptr)
+{
+    ConnectedComponents cc;
+    cc.isClassmap = false;
+    cc.maskThreshold = 500;
+    cc.backgroundValue = 0;
+    auto m = mask(rows, 7, 3);
+    bool const result = cc.run(m);
+    if (ok)
+        *ok = result;
+    return text(m, 0);
+}
+
+TEST(ConnectedComponents, KeepsTheLargestRegion)
+{
+    struct Case
+    {
+        char const* what;
+        std::vector<std::string> in;
+        std::vector<std::string> out;
+    };
+    Case const cases[] = {
+        {"larger square wins", {"##..###", "##..###", "....###"}, {"....###", "....###", "....###"}},
+        {"a tie keeps the first", {"##.##", "##.##"}, {"##...", "##..."}},
+        {"diagonal steps connect", {"#....", ".#..#", "..#.#", "...##"}, {"#....", ".#..#", "..#.#", "...##"}},
+        {"down-left diagonal", {"...#.", "..#..", ".#...", "#..##"}, {"...#.", "..#..", ".#...", "#...."}},
+        {"a V joined at the bottom", {"#...#.##", "#...#.##", ".#.#....", "..#....."},
+         {"#...#...", "#...#...", ".#.#....", "..#....."}},
+        {"a U opening upwards", {"#.#.##", "#.#.##", "###..."}, {"#.#...", "#.#...", "###..."}},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(keepLargest(c.in), c.out) << c.what;
+
+    bool ok = true;
+    std::vector<std::string> const empty = {"....", "...."};
+    EXPECT_EQ(keepLargest(empty, &ok), empty);
+    EXPECT_FALSE(ok);
+}
+
+TEST(ConnectedComponents, ClassMapKeepsTheLargestSubjectRegion)
+{
+    ConnectedComponents cc;  // class map settings: threshold 2, subject 3, background 1
+    auto m = mask({"3321", "3122", "1133", "2333"});
+    ASSERT_TRUE(cc.run(m));
+    EXPECT_EQ(cc.componentCount, 2);
+    // The lower region of five is kept; everything else becomes 1.
+    EXPECT_EQ(text(m, 1), (std::vector<std::string>{"....", "....", "..33", ".333"}));
+
+    ConnectedComponents refuses;
+    auto wrongType = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelGray, 1, false),
+                                                     IntRect(0, 0, 4, 4), 1);
+    EXPECT_FALSE(refuses.run(wrongType));
+    EXPECT_FALSE(refuses.run(nullptr));
+}
+
+TEST(ConnectedComponents, PurgesOnlyTheSmallRegions)
+{
+    ConnectedComponents cc;
+    cc.isClassmap = false;
+    cc.maskThreshold = 500;
+    cc.backgroundValue = 0;
+    cc.saveLargest = false;
+    cc.minComponentFraction = 0.1f;  // 40 pixels: regions below 4 pixels go
+    std::vector<std::string> rows(5, std::string(8, '.'));
+    rows[0] = "##.#....";
+    rows[1] = "##......";
+    rows[3] = "......##";
+    rows[4] = "......#.";
+    auto m = mask(rows);
+    ASSERT_TRUE(cc.run(m));
+    EXPECT_EQ(cc.minComponentSize, 4);
+    EXPECT_EQ(text(m, 0), (std::vector<std::string>{"##......", "##......", "........", "........", "........"}));
+}
+
+// Reference: count the 8-connected regions and the largest by flood fill.
+struct FloodResult
+{
+    int regions = 0;
+    int largest = 0;
+    int largestFirst = -1;
+};
+
+FloodResult floodFill(std::vector<char> const& fg, int w, int h)
+{
+    FloodResult r;
+    std::vector<char> seen(fg.size(), 0);
+    for (int i = 0; i < w * h; ++i)
+    {
+        if (!fg[size_t(i)] || seen[size_t(i)])
+            continue;
+        ++r.regions;
+        int size = 0;
+        std::queue<int> queue;
+        queue.push(i);
+        seen[size_t(i)] = 1;
+        while (!queue.empty())
+        {
+            int const p = queue.front();
+            queue.pop();
+            ++size;
+            int const x = p % w, y = p / w;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                {
+                    int const nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= w || ny >= h)
+                        continue;
+                    int const q = ny * w + nx;
+                    if (fg[size_t(q)] && !seen[size_t(q)])
+                    {
+                        seen[size_t(q)] = 1;
+                        queue.push(q);
+                    }
+                }
+        }
+        if (size > r.largest)
+        {
+            r.largest = size;
+            r.largestFirst = i;
+        }
+    }
+    return r;
+}
+
+TEST(ConnectedComponents, AgreesWithAFloodFillOnRandomMasks)
+{
+    std::mt19937 random(11);
+    for (int trial = 0; trial < 20; ++trial)
+    {
+        int const w = 20 + trial * 7, h = 15 + trial * 5;
+        double const density = 0.2 + 0.03 * trial;
+        std::bernoulli_distribution on(density);
+        std::vector<char> fg(size_t(w) * size_t(h));
+        auto m = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelGray, 1, false), IntRect(0, 0, w, h), 2);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                fg[size_t(y * w + x)] = on(random) ? 1 : 0;
+                *TypedSample<uint16_t>(*m, x, y, 0) = fg[size_t(y * w + x)] ? 3 : 2;
+            }
+        FloodResult const expected = floodFill(fg, w, h);
+        ConnectedComponents cc;
+        ASSERT_EQ(cc.run(m), expected.regions > 0) << trial;
+        EXPECT_EQ(cc.componentCount, expected.regions) << trial;
+        EXPECT_EQ(cc.largestIndex, expected.largestFirst) << trial;
+        int kept = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                kept += *TypedSample<uint16_t>(*m, x, y, 0) == 3;
+        EXPECT_EQ(kept, expected.largest) << trial;
+    }
+}
+
+TEST(ConnectedComponents, DeviceLabelImageIsCleanedInPlace)
+{
+    TemporaryHome home;
+    REQUIRE_OPENCL_DEVICE(device);
+    auto host = mask({"##..###", "##..###", "....###"});
+    GPImagePtr image = device->createImageFor(1, host, 3);
+    ASSERT_NE(image, nullptr);
+    ASSERT_TRUE(device->writeImage(image, host));
+    ConnectedComponents cc;
+    cc.isClassmap = false;
+    cc.maskThreshold = 500;
+    cc.backgroundValue = 0;
+    ASSERT_TRUE(cc.run(nullptr, image, device));
+    auto back = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelGray, 1, false), host->area, 2);
+    ASSERT_TRUE(device->copyImage(back, image, IntRect()));
+    EXPECT_EQ(text(back, 0), (std::vector<std::string>{"....###", "....###", "....###"}));
+    EXPECT_EQ(text(cc.labelMap(), 0), text(back, 0));
+}
+
+}  // namespace

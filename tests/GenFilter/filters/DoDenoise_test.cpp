@@ -1,0 +1,398 @@
+// The gradient-pyramid denoise and its parts: edge fields, resampling, chroma
+// tone, the recursive smoothing and the recombination.
+#include "DoDenoise.h"
+
+#include "BFImageBuffer.h"
+#include "DummyAbortTester.h"
+#include "EdgeStrengthFields.h"
+#include "GradPyrDenoise.h"
+#include "HalfSizeResampling.h"
+#include "PrepareChromaTone.h"
+#include "ProgressUpdateSink.h"
+#include "RenderAbortException.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+namespace
+{
+
+struct RecordedProgress : ProgressUpdateSink
+{
+    void UpdateProgress(double fraction) override { steps.push_back(fraction); }
+    std::vector<double> steps;
+};
+
+// Aborts at the given poll.
+struct AbortAt : AbortTester
+{
+    explicit AbortAt(int poll) : at(poll) {}
+    bool AbortRequested() override { return ++polls >= at; }
+    int at;
+    int polls = 0;
+};
+
+BFImageBufferPtr yuvImage(IntRect const& area)
+{
+    return std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, false), area, 4);
+}
+
+// A noisy Y, U, V image: a step edge with colour, plus noise.
+BFImageBufferPtr noisyImage(IntRect const& area, unsigned seed, float sigma = 0.03f)
+{
+    auto image = yuvImage(area);
+    std::mt19937 random(seed);
+    std::normal_distribution<float> noise(0.0f, sigma);
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+        {
+            float* p = TypedSample<float>(*image, x, y, 0);
+            bool const right = x > (area.left + area.right) / 2;
+            p[0] = (right ? 0.7f : 0.3f) + noise(random);
+            p[1] = (right ? 0.05f : -0.05f) + noise(random);
+            p[2] = noise(random);
+        }
+    return image;
+}
+
+float* at(BFImageBufferPtr const& image, int x, int y)
+{
+    return TypedSample<float>(*image, x, y, 0);
+}
+
+TEST(PrepareChromaTone, GreysAndNegatives)
+{
+    float const in[9] = {0, 0, 0, 1, 0, 0, -0.5f, 0, 0};
+    float out[9];
+    PrepareChromaTone(in, out, 3);
+    EXPECT_EQ(out[0], 0.0f);
+    EXPECT_NEAR(out[3], 0.99999934f, 2e-6f);
+    EXPECT_NEAR(out[4], 0.0f, 1e-6f);
+    EXPECT_NEAR(out[5], 0.0f, 1e-6f);
+    EXPECT_NEAR(out[6], -0.5f, 1e-6f);  // negative RGB passes unchanged
+}
+
+TEST(EdgeStrengthFields, DifferencesSmoothingAndBrightness)
+{
+    int const w = 6, h = 5;
+    std::vector<float> flat(size_t(w * h), 0.4f);
+    std::vector<EdgePair> P(size_t(w * h)), Q(size_t(w * h));
+    ComputeLumaGradients(flat.data(), P, Q, w, h);
+    for (size_t i = 0; i < P.size(); ++i)
+        EXPECT_TRUE(P[i].x == 0 && P[i].y == 0 && Q[i].x == 0 && Q[i].y == 0) << i;
+
+    // A single row has no lower neighbour: nothing is written.
+    std::vector<float> row = {0, 1, 0, 1};
+    std::vector<EdgePair> p1(4), q1(4);
+    ComputeLumaGradients(row.data(), p1, q1, 4, 1);
+    for (EdgePair const& e : p1)
+        EXPECT_EQ(e.x, 0.0f);
+
+    // 3 x 2 (no smoothing): P(0, 1) = (|Y(0,2) - Y(0,1)|, |Y(1,1) - Y(0,1)|),
+    // scaled by 0.5 Y(0,1) + 0.5.
+    std::vector<float> small = {0.0f, 1.0f, 0.5f, -1.0f, 0.2f, 0.9f};
+    std::vector<EdgePair> p2(6), q2(6);
+    ComputeLumaGradients(small.data(), p2, q2, 3, 2);
+    EXPECT_FLOAT_EQ(p2[1].x, 0.5f * 1.0f);
+    EXPECT_FLOAT_EQ(p2[1].y, 0.8f * 1.0f);
+    EXPECT_FLOAT_EQ(q2[1].x, 0.1f * 1.0f);
+    EXPECT_FLOAT_EQ(q2[1].y, 2.0f * 1.0f);
+    EXPECT_EQ(p2[0].x, 0.0f);
+
+    // The five-tap smoothing keeps the total of an impulse and its symmetry.
+    std::vector<EdgePair> field(size_t(7 * 7));
+    field[size_t(3 * 7 + 3)] = {1.0f, 2.0f};
+    SmoothGradientField(field, 7, 7);
+    EXPECT_FLOAT_EQ(field[size_t(3 * 7 + 3)].x, 0.25137913f * 0.25137913f);
+    EXPECT_FLOAT_EQ(field[size_t(3 * 7 + 3)].y, 2 * 0.25137913f * 0.25137913f);
+    EXPECT_FLOAT_EQ(field[size_t(2 * 7 + 3)].x, field[size_t(4 * 7 + 3)].x);
+    // End rule: an impulse at row 0 of a 4-high column.
+    std::vector<EdgePair> column(16);
+    column[0] = {1.0f, 0.0f};
+    SmoothGradientField(column, 4, 4);
+    EXPECT_FLOAT_EQ(column[0].x, 0.25137913f * 0.25137913f);
+    EXPECT_FLOAT_EQ(column[4].x, 0.2218413f * 0.25137913f);
+
+    // Colour differences are weighted sums; brightness from channel 0.
+    std::vector<float> colour = {0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    std::vector<EdgePair> pc(6), qc(6);
+    ComputeColorGradients(colour.data(), pc, qc, 3, 2, 0.2f, 0.4f, 0.4f);
+    EXPECT_FLOAT_EQ(pc[1].x, 1.0f * 1.0f);  // |0.2| + |0.4| + |0.4|, brightness 1
+}
+
+TEST(HalfSizeResampling, DownAndUp)
+{
+    auto source = yuvImage(IntRect(0, 0, 9, 6));
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 9; ++x)
+            for (int c = 0; c < 3; ++c)
+                at(source, x, y)[c] = 0.25f * float(c + 1);
+    auto half = yuvImage(IntRect(0, 0, 4, 3));
+    DownsampleHalf(*source, *half);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_FLOAT_EQ(at(half, x, y)[2], 0.75f);
+
+    // An impulse right of the first centre: first-row weights 3/16.
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 9; ++x)
+            at(source, x, y)[0] = 0.0f;
+    at(source, 3, 0)[0] = 1.0f;
+    DownsampleHalf(*source, *half);
+    EXPECT_FLOAT_EQ(at(half, 1, 0)[0], 3.0f / 16.0f);
+    EXPECT_FLOAT_EQ(at(half, 2, 0)[0], 3.0f / 16.0f);
+    at(source, 3, 0)[0] = 0.0f;
+    at(source, 1, 0)[0] = 1.0f;  // right of the first column's centre: 3/16
+    DownsampleHalf(*source, *half);
+    EXPECT_FLOAT_EQ(at(half, 0, 0)[0], 3.0f / 16.0f);
+
+    // Refusals: too large a destination, other strides.
+    auto large = yuvImage(IntRect(0, 0, 5, 3));
+    at(large, 0, 0)[0] = -7.0f;
+    DownsampleHalf(*source, *large);
+    EXPECT_EQ(at(large, 0, 0)[0], -7.0f);
+
+    // Upsampling by 2 into (2 sw + 1) x (2 sh + 1).
+    auto up = yuvImage(IntRect(0, 0, 9, 7));
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            at(half, x, y)[0] = float(10 * y + x);
+    UpsampleBilinear(*half, *up, 2);
+    EXPECT_FLOAT_EQ(at(up, 2, 2)[0], 11.0f);  // even: copied
+    EXPECT_FLOAT_EQ(at(up, 3, 2)[0], 11.5f);  // odd: mean of two
+    EXPECT_FLOAT_EQ(at(up, 3, 3)[0], 16.5f);  // mean of four
+    for (int x : {7, 8})
+        EXPECT_FLOAT_EQ(at(up, x, 6)[0], 23.0f);  // past the source: the last row and column
+}
+
+TEST(GradPyrDenoise, PassesAndIterations)
+{
+    DummyAbortTester never;
+    int const w = 5, h = 4;
+    size_t const n = size_t(w * h);
+    std::vector<EdgePair> zero(n), huge(n, EdgePair{1e6f, 1e6f});
+    std::vector<float> pixels(3 * n);
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> value(0.0f, 1.0f);
+    for (float& v : pixels)
+        v = value(random);
+    std::vector<float> const original = pixels;
+
+    GradPyrDenoise(zero, zero, pixels.data(), w, 1.0f, h, 0, never);
+    EXPECT_EQ(pixels, original);
+    GradPyrDenoise(huge, huge, pixels.data(), w, 1.0f, h, 3, never);  // every link cut
+    EXPECT_EQ(pixels, original);
+    GradPyrDenoise(zero, zero, pixels.data(), w, 1.0f, h, 2, never);
+    EXPECT_NE(pixels, original);
+    for (int c = 0; c < w; ++c)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(pixels[3 * size_t((h - 1) * w + c) + k], original[3 * size_t((h - 1) * w + c) + k]);
+    for (int r = 0; r < h; ++r)
+        EXPECT_EQ(pixels[3 * size_t(r * w + w - 1)], original[3 * size_t(r * w + w - 1)]);
+
+    // Zero edges: each step of pass 1 is the plain average (first pass, row 0,
+    // column 1) - checked on a one-pass case: a 3 x 2 image.
+    std::vector<EdgePair> z6(6);
+    std::vector<float> two = {0, 3, 6, 9, 9, 9};
+    std::vector<float> result, halfway, source = two;
+    GradPyrDenoiseLuma(source, z6, z6, result, halfway, 3, 100.0f, 2, 1, never);
+    EXPECT_EQ(std::vector<float>(result.begin() + 3, result.end()), std::vector<float>(3, 9.0f));  // row 1 unchanged
+    EXPECT_EQ(result[2], 6.0f);  // last column unchanged
+    EXPECT_EQ(source, result);  // L = 1: the first iteration and the half-way state
+    EXPECT_EQ(halfway, result);
+    // Pass 1: (0 + 3) / 2 = 1.5; pass 2: (6 + 1.5) / 2, then (3.75 + 0) / 2;
+    // pass 4: each with the row below, (9 + v) / 2; 6 and 8 likewise.
+    EXPECT_NE(result[0], 0.0f);
+
+    std::vector<float> untouched = {1, 2, 3, 4, 5, 6};
+    std::vector<float> r2, h2 = {7};
+    std::vector<float> s2 = untouched;
+    GradPyrDenoiseLuma(s2, z6, z6, r2, h2, 3, 1.0f, 2, 0, never);
+    EXPECT_EQ(r2, untouched);
+    EXPECT_EQ(h2, std::vector<float>{7});
+}
+
+TEST(DoDenoise, ProgressAndSwitches)
+{
+    DummyAbortTester never;
+    struct Case
+    {
+        float luma;
+        float chroma;
+        std::vector<double> progress;
+    };
+    Case const cases[] = {
+        {0, 0, {0.0, 0.6, 1.0}},
+        {50, 0, {0.0, 0.6, 1.0}},
+        {0, 50, {0.0, 0.1, 0.6, 1.0}},
+        {50, 50, {0.0, 0.1, 0.6, 1.0}},
+    };
+    for (Case const& c : cases)
+    {
+        auto image = noisyImage(IntRect(0, 0, 40, 30), 1);
+        auto const original = noisyImage(IntRect(0, 0, 40, 30), 1);
+        DenoiseParameters p;
+        p.lumaAmount = c.luma;
+        p.chromaAmount = c.chroma;
+        RecordedProgress progress;
+        DoDenoise(*image, p, nullptr, progress, never);
+        EXPECT_EQ(progress.steps, c.progress) << c.luma << " " << c.chroma;
+        bool lumaSame = true, chromaSame = true;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x)
+            {
+                lumaSame = lumaSame && at(image, x, y)[0] == at(original, x, y)[0];
+                chromaSame = chromaSame && at(image, x, y)[1] == at(original, x, y)[1];
+            }
+        // Channel 0 keeps the entry luma without the luma step, chroma step or not.
+        EXPECT_EQ(lumaSame, c.luma == 0) << c.luma << " " << c.chroma;
+        EXPECT_EQ(chromaSame, c.chroma == 0) << c.luma << " " << c.chroma;
+    }
+}
+
+TEST(DoDenoise, ChromaMixAndLevels)
+{
+    DummyAbortTester never;
+    RecordedProgress progress;
+    IntRect const area(0, 0, 32, 24);
+    auto const entry = noisyImage(area, 5);
+    auto run = [&](float luma, float chroma, int levels) {
+        auto image = noisyImage(area, 5);
+        DenoiseParameters p;
+        p.lumaAmount = luma;
+        p.chromaAmount = chroma;
+        p.levels = levels;
+        DoDenoise(*image, p, nullptr, progress, never);
+        return image;
+    };
+    auto const full = run(0, 100, 6);
+    auto const quarter = run(0, 25, 6);
+    for (int y = 0; y < 24; y += 5)
+        for (int x = 0; x < 32; x += 3)
+            EXPECT_NEAR(at(quarter, x, y)[1], 0.5f * at(full, x, y)[1] + 0.5f * at(entry, x, y)[1], 1e-6f);
+
+    auto equal = [](BFImageBufferPtr const& a, BFImageBufferPtr const& b) {
+        for (int y = a->area.top; y < a->area.bottom; ++y)
+            for (int x = a->area.left; x < a->area.right; ++x)
+                for (int c = 0; c < 3; ++c)
+                    if (at(a, x, y)[c] != at(b, x, y)[c])
+                        return false;
+        return true;
+    };
+    EXPECT_TRUE(equal(run(60, 60, 0), run(60, 60, 1)));
+    EXPECT_TRUE(equal(run(60, 60, -3), run(60, 60, 1)));
+    EXPECT_TRUE(equal(run(60, 60, 12), run(60, 60, 11)));
+    EXPECT_FALSE(equal(run(60, 60, 2), run(60, 60, 1)));
+}
+
+TEST(DoDenoise, FlatFieldsStayFlatAndNoiseGoesDown)
+{
+    DummyAbortTester never;
+    RecordedProgress progress;
+    auto flat = yuvImage(IntRect(0, 0, 64, 64));
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+        {
+            at(flat, x, y)[0] = 0.5f;
+            at(flat, x, y)[1] = 0.02f;
+            at(flat, x, y)[2] = -0.01f;
+        }
+    DenoiseParameters p;
+    p.lumaAmount = 80;
+    p.chromaAmount = 80;
+    DoDenoise(*flat, p, nullptr, progress, never);
+    for (int c = 0; c < 3; ++c)
+    {
+        float lo = 1e9f, hi = -1e9f;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+            {
+                lo = std::min(lo, at(flat, x, y)[c]);
+                hi = std::max(hi, at(flat, x, y)[c]);
+            }
+        EXPECT_LT(hi - lo, 1e-4f) << c;
+    }
+    EXPECT_NEAR(at(flat, 10, 10)[1], 0.02f, 1e-5f);
+
+    // The noise of the flat halves of a noisy edge image goes down: fine
+    // noise (the luma smoothing keeps anything near an 8-bit level as detail).
+    p.lumaDetail = 5;
+    auto noisy = noisyImage(IntRect(0, 0, 64, 64), 9, 0.003f);
+    auto spread = [](BFImageBufferPtr const& image, int c) {
+        double sum = 0, squares = 0;
+        int n = 0;
+        for (int y = 8; y < 56; ++y)
+            for (int x = 4; x < 24; ++x)
+            {
+                double const v = at(image, x, y)[c];
+                sum += v;
+                squares += v * v;
+                ++n;
+            }
+        return std::sqrt(squares / n - (sum / n) * (sum / n));
+    };
+    double const before[3] = {spread(noisy, 0), spread(noisy, 1), spread(noisy, 2)};
+    DoDenoise(*noisy, p, nullptr, progress, never);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_LT(spread(noisy, c), 0.7 * before[c]) << c;
+}
+
+TEST(DoDenoise, TilesWithTheTaskMarginMatchTheWholeImage)
+{
+    DummyAbortTester never;
+    RecordedProgress progress;
+    IntRect const whole(0, 0, 160, 120);
+    DenoiseParameters p;
+    p.lumaAmount = 70;
+    p.chromaAmount = 60;
+    auto reference = noisyImage(whole, 21);
+    DoDenoise(*reference, p, nullptr, progress, never);
+
+    IntRect const tile(64, 40, 112, 88);
+    IntRect const working = tile.Expanded(20);
+    auto source = noisyImage(whole, 21);
+    auto part = yuvImage(working);
+    part->CopyFrom(working, *source);
+    DoDenoise(*part, p, nullptr, progress, never);
+    float worst = 0.0f;
+    for (int y = tile.top; y < tile.bottom; ++y)
+        for (int x = tile.left; x < tile.right; ++x)
+            for (int c = 0; c < 3; ++c)
+                worst = std::max(worst, std::fabs(at(part, x, y)[c] - at(reference, x, y)[c]));
+    EXPECT_LT(worst, 2e-3f);
+}
+
+TEST(DoDenoise, AbortsPassOut)
+{
+    RecordedProgress progress;
+    DenoiseParameters p;
+    p.lumaAmount = 50;
+    p.chromaAmount = 50;
+    for (int poll : {1, 2, 3, 5, 8, 13, 21})
+    {
+        auto image = noisyImage(IntRect(0, 0, 24, 24), 2);
+        AbortAt abort(poll);
+        EXPECT_THROW(DoDenoise(*image, p, nullptr, progress, abort), RenderAbortException) << poll;
+    }
+}
+
+TEST(CombineLuma, EveryPixelIsWrittenAndAmountZeroKeepsTheEntry)
+{
+    int const w = 4, h = 3;
+    size_t const n = size_t(w * h);
+    auto image = yuvImage(IntRect(0, 0, w, h));
+    std::vector<float> entry(3 * n, 0.25f), A(n, 0.5f), B(n, 0.5f), Y(n, 0.5f);
+    std::vector<EdgePair> P(n);
+    for (size_t i = 0; i < n; ++i)
+        static_cast<float*>(image->Values(0))[3 * i] = -1.0f;
+    CombineLuma(P, entry, *image, A, B, Y, 100.0f, w, h);
+    // e = 1: 0.66 x 0.5 + 0.34 x 0.5 x 1.001.
+    for (size_t i = 0; i < n; ++i)
+        EXPECT_NEAR(static_cast<float*>(image->Values(0))[3 * i], 0.33f + 0.34f * 0.5f * 1.001f, 1e-6f) << i;
+    CombineLuma(P, entry, *image, A, B, Y, 0.0f, w, h);
+    EXPECT_EQ(static_cast<float*>(image->Values(0))[0], 0.25f);
+}
+
+}  // namespace
