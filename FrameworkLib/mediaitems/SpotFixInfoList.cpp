@@ -4,7 +4,7 @@
 #include "MediaParams.h"
 #include "MediaParamsServices.h"
 #include "OrientationTransforms.h"
-#include "PointText.h"
+#include "QtConversions.h"
 
 #include <QDataStream>
 #include <QJsonObject>
@@ -102,7 +102,7 @@ QJsonArray SpotFixInfoList::toJson(const SpotFixInfoList &list)
     for (const SpotFixInfo &entry : list) {
         QJsonObject object;
         object.insert(QStringLiteral("stroke"), entry.stroke().toString());
-        object.insert(QStringLiteral("source"), pointToString(writtenSource(entry)));
+        object.insert(QStringLiteral("source"), pointToText(writtenSource(entry)));
         object.insert(QStringLiteral("blend"), entry.blend());
         array.append(object);
     }
@@ -123,7 +123,7 @@ void SpotFixInfoList::fromJson(SpotFixInfoList &list, const QJsonArray &array)
         BrushStroke stroke;
         stroke.fromJson(object.value(strokeKey));
         entry.setBrushStroke(stroke);
-        entry.setSources({pointFromString(object.value(sourceKey).toString())});
+        entry.setSources({pointFromText(object.value(sourceKey).toString())});
         if (object.contains(blendKey))
             entry.setBlend(object.value(blendKey).toInt(0));
         list.append(entry);

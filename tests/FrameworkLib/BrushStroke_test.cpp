@@ -1,5 +1,5 @@
 #include "BrushStroke.h"
-#include "PointText.h"
+#include "QtConversions.h"
 
 #include <QJsonArray>
 
@@ -105,8 +105,8 @@ TEST(BrushStroke, BytesFollowTheValues)
 
 TEST(PointText, Writes)
 {
-    EXPECT_EQ(pointToString(QPointF(0.5, 0.25)), QStringLiteral("(0.5,0.25)"));
-    EXPECT_EQ(pointToString(QPointF(0.123456789, -2)), QStringLiteral("(0.123457,-2)"));
+    EXPECT_EQ(pointToText(QPointF(0.5, 0.25)), QStringLiteral("(0.5,0.25)"));
+    EXPECT_EQ(pointToText(QPointF(0.123456789, -2)), QStringLiteral("(0.123457,-2)"));
 }
 
 TEST(PointText, Reads)
@@ -120,6 +120,6 @@ TEST(PointText, Reads)
         {"", {0, 0}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(pointFromString(QString::fromLatin1(c.first)), c.second) << c.first;
+        EXPECT_EQ(pointFromText(QString::fromLatin1(c.first)), c.second) << c.first;
 }
 } // namespace

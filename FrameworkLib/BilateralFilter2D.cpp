@@ -1,0 +1,225 @@
+#include "BilateralFilter2D.h"
+
+#include "Xfer_BilateralSI.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace
+{
+
+constexpr int kMinimumParallelPixels = 25000;
+constexpr int kLargestDeviceWindow = 7;
+
+// Reflects u about first and last without repeating the edge, then clamps.
+int mirrored(int u, int first, int last)
+{
+    if (u < first)
+        u = 2 * first - u;
+    if (u > last)
+        u = 2 * last - u;
+    return std::min(std::max(u, first), last);
+}
+
+}  // namespace
+
+bool BilateralFilter2D::setBlurSigma(bool circular, float sigma)
+{
+    blurSigma = std::max(sigma, minBlurSigma);
+    int const d = int(blurSigma * windowFactor);
+    int const w = d | 1;
+    int const r = d / 2;
+    if (!setKernelShape(w, w, circular))
+        return false;
+    std::vector<float> entries(size_t(w) * size_t(w));
+    float const denominator = (-2.0f * blurSigma) * blurSigma;
+    for (int j = 0; j < w; ++j)
+        for (int i = 0; i < w; ++i)
+        {
+            float const q = float((i - r) * (i - r) + (j - r) * (j - r));
+            bool const outside = circular && q > float(r * r);
+            entries[size_t(j) * size_t(w) + size_t(i)] = outside ? 0.0f : std::exp(q / denominator);
+        }
+    return setKernelArray(entries, w, w, true);
+}
+
+bool BilateralFilter2D::filterOnCPU()
+{
+    if (!inImg || !outImg || outImg->bytesPerSample != 4)
+        return false;
+    if (noiseModel < 0 || noiseModel > 2)
+        return false;
+    if (inImg->bytesPerSample == 4)
+        return filterSamples<float>();
+    if (inImg->bytesPerSample == 2)
+        return filterSamples<uint16_t>();
+    return false;
+}
+
+template <typename T>
+bool BilateralFilter2D::filterSamples()
+{
+    BFImageBuffer const& in = *inImg;
+    BFImageBuffer& out = *outImg;
+    bool const varianceModel = noiseModel != 0;
+    int first = 0;
+    int end = 0;
+    float blend = 1.0f;
+    if (!buildTaps(in) || !computeInnerArea(false) || !channelRange(in, first, end, blend))
+        return false;
+    end = std::min(end, 3);
+    if (varianceModel)
+        for (int c = first; c < end; ++c)
+            if (!varianceTables[c])
+                return false;
+    if (rangeTable.size() < 2)
+        prepareNoiseModel();
+    int const n = int(rangeTable.size());
+    float const R = rangeLimit;
+    float const F = 1.0f / (R / float(n - 1));
+    float const sigma2 = lumaStrength * lumaStrength + lumaStrength * lumaStrength;
+    float fixedVariance[3] = {};
+    for (int c = 0; c < 3; ++c)
+        fixedVariance[c] = sigma2 * thresholds[c] * thresholds[c];
+    float const S = sigma2 / varianceDivisor;
+    float const* const table = rangeTable.data();
+    int const taps = tapCount;
+    int64_t const* const offsets = tapOffsets.data();
+    float const* const weights = tapWeights.data();
+    int const iterationCount = iterations;
+
+    auto rangeWeight = [&](float x) -> float {
+        if (x > R)
+            return 0.0f;
+        int const index = std::min(std::max(int(x * F), 0), n - 1);
+        return table[index];
+    };
+    // The centre value and its range variance; a variance of 0 (or less)
+    // leaves the channel unfiltered.
+    auto centreOf = [&](T const* p, int c, float& u, float& V) {
+        u = float(*p);
+        if (varianceModel)
+        {
+            int const level = std::min(std::max(int(u), 0), 65535);
+            u = float(level);
+            V = varianceTables[c][level] * S;
+        }
+        else
+        {
+            V = fixedVariance[c];
+        }
+    };
+
+    IntRect const inner = innerArea;
+    int const threads = threadsForArea(out.area, 0, kMinimumParallelPixels);
+    if (!inner.IsEmpty())
+    {
+#pragma omp parallel for schedule(static) num_threads(threads)
+        for (int y = inner.top; y < inner.bottom; ++y)
+            for (int x = inner.left; x < inner.right; ++x)
+                for (int c = first; c < end; ++c)
+                {
+                    T const* centre = TypedSample<T>(in, x, y, c);
+                    float u, V;
+                    centreOf(centre, c, u, V);
+                    float rho = u;
+                    if (V > 0.0f)
+                        for (int k = 0; k < iterationCount; ++k)
+                        {
+                            float weightSum = 0.0f, valueSum = 0.0f;
+                            for (int t = 0; t < taps; ++t)
+                            {
+                                float const s = float(centre[offsets[t]]);
+                                float const h = weights[t] * rangeWeight((s - rho) * (s - rho) / V);
+                                weightSum += h;
+                                valueSum += h * s;
+                            }
+                            if (weightSum > 0.0f)
+                                rho = valueSum / weightSum;
+                        }
+                    *TypedSample<float>(out, x, y, c) = u * (1.0f - blend) + rho * blend;
+                }
+    }
+    if (!needsBorderPass)
+        return true;
+
+    // Pixels of the processing area outside the inner area, with mirrored neighbours.
+    IntRect const p = processingArea;
+    IntRect const a = in.area;
+    int const w = kernelWidth;
+    int const hw = kernelWidth / 2;
+    int const hh = kernelHeight / 2;
+    float const* const dense = kernel.data();
+#pragma omp parallel for schedule(static) num_threads(threads)
+    for (int y = p.top; y < p.bottom; ++y)
+        for (int x = p.left; x < p.right; ++x)
+        {
+            if (y >= inner.top && y < inner.bottom && x >= inner.left && x < inner.right)
+                continue;
+            for (int c = first; c < end; ++c)
+            {
+                float u, V;
+                centreOf(TypedSample<T>(in, x, y, c), c, u, V);
+                float rho = u;
+                if (V > 0.0f)
+                    for (int k = 0; k < iterationCount; ++k)
+                    {
+                        float weightSum = 0.0f, valueSum = 0.0f;
+                        for (int j = 0; j < kernelHeight; ++j)
+                        {
+                            int const yy = mirrored(y + j - hh, a.top, a.bottom - 1);
+                            for (int i = 0; i < w; ++i)
+                            {
+                                float const g = dense[j * w + i];
+                                if (g == 0.0f)
+                                    continue;
+                                int const xx = mirrored(x + i - hw, a.left, a.right - 1);
+                                float const s = float(*TypedSample<T>(in, xx, yy, c));
+                                float const h = g * rangeWeight((s - rho) * (s - rho) / V);
+                                weightSum += h;
+                                valueSum += h * s;
+                            }
+                        }
+                        if (weightSum > 0.0f)
+                            rho = valueSum / weightSum;
+                    }
+                *TypedSample<float>(out, x, y, c) = u * (1.0f - blend) + rho * blend;
+            }
+        }
+    return true;
+}
+
+bool BilateralFilter2D::deviceCanRun() const
+{
+    if (!inImg || !outImg || inImg->bytesPerSample != 4 || outImg->bytesPerSample != 4)
+        return false;
+    if (inImg->organization.hasAlpha || outImg->organization.hasAlpha)
+        return false;
+    // The kernel's local tile holds one channel and windows up to 7 x 7; it
+    // ignores the blend, the channel mode and the noise model.
+    return inImg->organization.totalChannels == 1 && outImg->organization.totalChannels == 1 &&
+           kernelWidth <= kLargestDeviceWindow && kernelHeight == kernelWidth && noiseModel == 0 &&
+           channelMode == 0 && strength == 1.0f && outImg->area.EnclosedBy(inImg->area) &&
+           processingArea == outImg->area && thresholds[0] > 0.0f && lumaStrength > 0.0f;
+}
+
+bool BilateralFilter2D::filterOnDevice()
+{
+    if (!deviceCanRun())
+        return false;
+    Xfer_BilateralSI transfer;
+    SHWB_BilateralSI_struct& record = Xfer_BilateralSI::record();
+    record.lumaStrength = lumaStrength;
+    record.threshold1 = thresholds[0];
+    record.threshold2 = thresholds[1];
+    record.threshold3 = thresholds[2];
+    record.iterations = iterations;
+    record.window = kernelWidth;
+    record.blurSigma = blurSigma;
+    record.isCircular = isCircular ? 1 : 0;
+    record.argMax = rangeLimit > 0.0f ? rangeLimit : 18.0f;
+    // The algorithm's own device when one was chosen, else the engine's choice.
+    std::shared_ptr<GPDevice> launchDevice = device;
+    return transfer.run(inImg, outImg, launchDevice);
+}

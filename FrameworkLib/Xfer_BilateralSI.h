@@ -1,0 +1,40 @@
+#pragma once
+
+#include "EasyTransfer.h"
+#include "SHWB.cl"
+
+// The launch of the signal-independent bilateral kernel on one float
+// channel, in work groups of 16 x 16 (the kernel's local tile holds groups up
+// to 32 x 32 and windows up to 7 x 7).
+class Xfer_BilateralSI : public EasyTransfer<SHWB_BilateralSI_struct>
+{
+public:
+    static constexpr int kAlgorithm = 7;  // "Shadow Highlight"
+    static constexpr unsigned long kGroupSide = 16;
+
+    Xfer_BilateralSI()
+        : EasyTransfer<SHWB_BilateralSI_struct>(QStringLiteral(":kernels/SHWB.cl"),
+                                                QStringLiteral("SHWB_Bilateral_Independent"), kAlgorithm, 1, 2)
+    {
+    }
+
+    // Both float, without alpha, the output inside the input.
+    bool checkImages(BFImageBufferPtr input, BFImageBufferPtr output, std::shared_ptr<GPDevice>) override
+    {
+        return input && output && input->bytesPerSample == 4 && output->bytesPerSample == 4 &&
+               output->area.EnclosedBy(input->area) && !input->organization.hasAlpha &&
+               !output->organization.hasAlpha;
+    }
+
+    // The launch over the output's area; device empty: the engine's choice.
+    // The host buffers are handed to the engine for this launch only.
+    bool run(BFImageBufferPtr input, BFImageBufferPtr output, std::shared_ptr<GPDevice>& device)
+    {
+        if (!checkImages(input, output, device) || record().window > SHWB_WINDOW_MAX || kGroupSide > SHWB_GROUP_MAX)
+            return false;
+        auto const roundUp = [](int v) { return (unsigned long)((v + int(kGroupSide) - 1) / int(kGroupSide)) * kGroupSide; };
+        QList<QVariant> const images{QVariant::fromValue(input), QVariant::fromValue(output)};
+        return runWithArguments(images, false,
+                                {kGroupSide, kGroupSide, roundUp(output->Width()), roundUp(output->Height())}, device);
+    }
+};
