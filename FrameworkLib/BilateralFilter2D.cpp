@@ -76,8 +76,7 @@ bool BilateralFilter2D::filterSamples()
     if (rangeTable.size() < 2)
         prepareNoiseModel();
     int const n = int(rangeTable.size());
-    float const R = rangeLimit;
-    float const F = 1.0f / (R / float(n - 1));
+    float const F = 1.0f / (rangeLimit / float(n - 1));
     float const sigma2 = lumaStrength * lumaStrength + lumaStrength * lumaStrength;
     float fixedVariance[3] = {};
     for (int c = 0; c < 3; ++c)
@@ -89,11 +88,14 @@ bool BilateralFilter2D::filterSamples()
     float const* const weights = tapWeights.data();
     int const iterationCount = iterations;
 
-    auto rangeWeight = [&](float x) -> float {
-        if (x > R)
+    // The range weight of a squared difference d2 at a centre whose
+    // variance gives scale = F / V: the table entry at d2 / V x F, 0 past R.
+    float const lastEntry = float(n - 1);
+    auto rangeWeight = [&](float d2, float scale) -> float {
+        float const at = d2 * scale;
+        if (!(at <= lastEntry))
             return 0.0f;
-        int const index = std::min(std::max(int(x * F), 0), n - 1);
-        return table[index];
+        return table[int(at)];
     };
     // The centre value and its range variance; a variance of 0 (or less)
     // leaves the channel unfiltered.
@@ -124,6 +126,7 @@ bool BilateralFilter2D::filterSamples()
                     float u, V;
                     centreOf(centre, c, u, V);
                     float rho = u;
+                    float const scale = F / V;
                     if (V > 0.0f)
                         for (int k = 0; k < iterationCount; ++k)
                         {
@@ -131,7 +134,7 @@ bool BilateralFilter2D::filterSamples()
                             for (int t = 0; t < taps; ++t)
                             {
                                 float const s = float(centre[offsets[t]]);
-                                float const h = weights[t] * rangeWeight((s - rho) * (s - rho) / V);
+                                float const h = weights[t] * rangeWeight((s - rho) * (s - rho), scale);
                                 weightSum += h;
                                 valueSum += h * s;
                             }
@@ -162,6 +165,7 @@ bool BilateralFilter2D::filterSamples()
                 float u, V;
                 centreOf(TypedSample<T>(in, x, y, c), c, u, V);
                 float rho = u;
+                float const scale = F / V;
                 if (V > 0.0f)
                     for (int k = 0; k < iterationCount; ++k)
                     {
@@ -176,7 +180,7 @@ bool BilateralFilter2D::filterSamples()
                                     continue;
                                 int const xx = mirrored(x + i - hw, a.left, a.right - 1);
                                 float const s = float(*TypedSample<T>(in, xx, yy, c));
-                                float const h = g * rangeWeight((s - rho) * (s - rho) / V);
+                                float const h = g * rangeWeight((s - rho) * (s - rho), scale);
                                 weightSum += h;
                                 valueSum += h * s;
                             }

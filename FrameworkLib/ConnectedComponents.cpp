@@ -115,54 +115,47 @@ bool ConnectedComponents::label()
     int32_t* const index = static_cast<int32_t*>(indexImage->data);
     IntRect const a = labels.area;
     IntRect const p = processingArea;
+    int const x0 = std::max(p.left - a.left, 0);
+    int const x1 = std::min(p.right - a.left, w);
 
-    // Foreground pixels of the processing area start as their own sets.
-    int const threads = threadsForArea(indexImage->area, 0, kMinimumParallelPixels);
-#pragma omp parallel for schedule(static) num_threads(threads)
+    // One sweep: foreground pixels of the processing area start as their own
+    // sets and join their neighbours already visited (left, and the three
+    // above); all eight directions once both pixels have been seen.
     for (int y = 0; y < h; ++y)
     {
-        int32_t* row = index + int64_t(y) * w;
+        int32_t* const row = index + int64_t(y) * w;
         int const ly = y + a.top;
-        for (int x = 0; x < w; ++x)
+        bool const rowInside = ly >= p.top && ly < p.bottom;
+        std::fill(row, row + w, -1);
+        if (!rowInside)
+            continue;
+        uint16_t const* const samples = TypedSample<uint16_t>(labels, a.left, ly, 0);
+        int64_t const step = labels.pixelStep;
+        for (int x = x0; x < x1; ++x)
         {
-            int const lx = x + a.left;
-            bool const inside = ly >= p.top && ly < p.bottom && lx >= p.left && lx < p.right;
-            row[x] = (inside && *TypedSample<uint16_t>(labels, lx, ly, 0) > maskThreshold) ? int32_t(y * w + x) : -1;
-        }
-    }
-    dump("source-starting", labelImage);
-    dump("indices-starting", indexImage);
-
-    // Join each pixel with its neighbours already visited (left, and the
-    // three above): all eight directions once both pixels have been seen.
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-        {
-            int32_t const i = y * w + x;
-            if (index[i] < 0)
+            if (samples[x * step] <= maskThreshold)
                 continue;
-            if (x > 0 && index[i - 1] >= 0)
+            int32_t const i = y * w + x;
+            row[x] = i;
+            if (x > x0 && row[x - 1] >= 0)
                 join(index, i, i - 1);
             if (y > 0)
             {
-                int32_t const up = i - w;
-                if (x > 0 && index[up - 1] >= 0)
-                    join(index, i, up - 1);
-                if (index[up] >= 0)
-                    join(index, i, up);
-                if (x + 1 < w && index[up + 1] >= 0)
-                    join(index, i, up + 1);
+                int32_t const* const up = row - w;
+                if (x > x0 && up[x - 1] >= 0)
+                    join(index, i, i - w - 1);
+                if (up[x] >= 0)
+                    join(index, i, i - w);
+                if (x + 1 < x1 && up[x + 1] >= 0)
+                    join(index, i, i - w + 1);
             }
         }
-    // Every index becomes its root, the region's first pixel.
-    for (int32_t i = 0; i < int32_t(w) * h; ++i)
-        if (index[i] >= 0)
-            index[i] = index[index[i]];
+    }
+    dump("source-starting", labelImage);
 
     qDebug() << "";
-    qDebug() << QStringLiteral("CC cpu %1 ms  [%2 x %3] [%4]").arg(timer.elapsed()).arg(w).arg(h).arg(2);
+    qDebug() << QStringLiteral("CC cpu %1 ms  [%2 x %3] [%4]").arg(timer.elapsed()).arg(w).arg(h).arg(1);
     qDebug() << "";
-    dump("indices-final", indexImage);
     return true;
 }
 
@@ -177,22 +170,24 @@ bool ConnectedComponents::findLargest()
     components_.clear();
     int32_t* const index = static_cast<int32_t*>(indexImage->data);
     int32_t const n = int32_t(indexImage->Width()) * indexImage->Height();
-    // In reading order a region's first pixel is its root; while counting it
-    // holds -(number + 2) of its region, and its label again at the end.
+    // In reading order a region's first pixel is its root and every other
+    // pixel's parent comes before it, already resolved: a root holds
+    // -(number + 2) of its region while counting, every other pixel its root.
     for (int32_t i = 0; i < n; ++i)
     {
-        int32_t const v = index[i];
-        if (v == -1)
+        int32_t const parent = index[i];
+        if (parent == -1)
             continue;
-        if (v == i)
+        if (parent == i)
         {
             index[i] = -(int32_t(components_.size()) + 2);
             components_.push_back({i, 1});
+            continue;
         }
-        else
-        {
-            ++components_[size_t(-(index[v] + 2))].count;
-        }
+        int32_t const above = index[parent];
+        int32_t const root = above >= 0 ? above : parent;
+        index[i] = root;
+        ++components_[size_t(-(index[root] + 2))].count;
     }
     int best = 0;
     for (Component const& c : components_)
@@ -211,6 +206,7 @@ bool ConnectedComponents::findLargest()
                     .arg(indexImage->Width())
                     .arg(indexImage->Height());
     qDebug() << "";
+    dump("indices-final", indexImage);
     return true;
 }
 
@@ -224,12 +220,17 @@ bool ConnectedComponents::saveLargestComponent()
     IntRect const p = processingArea;
     IntRect const a = labels.area;
     uint16_t const background = uint16_t(backgroundValue);
+    int64_t const step = labels.pixelStep;
     int const threads = threadsForArea(p, 0, kMinimumParallelPixels);
 #pragma omp parallel for schedule(static) num_threads(threads)
     for (int y = p.top; y < p.bottom; ++y)
-        for (int x = p.left; x < p.right; ++x)
-            if (index[int64_t(y - a.top) * w + (x - a.left)] != largestIndex)
-                *TypedSample<uint16_t>(labels, x, y, 0) = background;
+    {
+        int32_t const* const row = index + int64_t(y - a.top) * w + (p.left - a.left);
+        uint16_t* const samples = TypedSample<uint16_t>(labels, p.left, y, 0);
+        for (int x = 0; x < p.Width(); ++x)
+            if (row[x] != largestIndex)
+                samples[x * step] = background;
+    }
     return true;
 }
 
