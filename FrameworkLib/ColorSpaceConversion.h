@@ -198,6 +198,13 @@ public:
                                     const float* decodeTable, const float* matrix,
                                     const GenericSpace& destinationSpace);
     static void setTracePixel(int row, int column);
+    // One row of the source's area (areaStart: its first sample) decoded:
+    // the first three samples of each pixel to table positions (indices
+    // truncated into `indices`), then through the decoding table, with
+    // interpolation when asked; with keepOpacity each pixel's alpha over the
+    // source's maximum into `opacity`.
+    static bool decode_row(const BFImageBuffer& source, const void* areaStart, int row, float* out, int* indices,
+                           float* opacity, int count, bool interpolate, bool keepOpacity, const float* decodeTable);
     static bool load_row_float(float* out, const void* areaStart, int row, int count,
                                int64_t rowStride, int64_t pixelStride, int sampleSize);
     static bool store_row_float(void* areaStart, const float* in, int row, int count,

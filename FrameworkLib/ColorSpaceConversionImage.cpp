@@ -334,6 +334,33 @@ bool ColorSpaceConversion::convert_space_image_traced(const BFImageBuffer& src, 
     return true;
 }
 
+bool ColorSpaceConversion::decode_row(const BFImageBuffer& source, const void* areaStart, int row, float* out,
+                                      int* indices, float* opacity, int count, bool interpolateIn, bool keepOpacity,
+                                      const float* decodeTable)
+{
+    const int size = source.bytesPerSample;
+    if (!load_row_float(out, areaStart, row, count, source.rowStep, source.pixelStep, size))
+        return false;
+    const float srcMax = maximumOf(source);
+    if (keepOpacity && opacity && source.organization.hasAlpha) {
+        const int alpha = source.organization.AlphaIndex();
+        for (int k = 0; k < count; ++k) {
+            const int64_t at = int64_t(row) * source.rowStep + int64_t(k) * source.pixelStep + alpha;
+            const float v = size == 1   ? float(static_cast<const uint8_t*>(areaStart)[at])
+                            : size == 2 ? float(static_cast<const uint16_t*>(areaStart)[at])
+                                        : static_cast<const float*>(areaStart)[at];
+            opacity[k] = v / srcMax;
+        }
+    }
+    const float scaleIn = kTop / srcMax;
+    for (int i = 0; i < 3 * count; ++i) {
+        const float p = toIndex(out[i] * scaleIn);
+        indices[i] = int(p);
+        out[i] = interpolateIn ? interpolate(decodeTable, p) : decodeTable[indices[i]];
+    }
+    return true;
+}
+
 bool ColorSpaceConversion::load_row_float(float* out, const void* areaStart, int row, int count, int64_t rowStride,
                                           int64_t pixelStride, int sampleSize)
 {

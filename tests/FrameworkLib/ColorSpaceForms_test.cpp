@@ -370,4 +370,25 @@ TEST(EngineRuns, RunsPixelsAndBuilders)
     EXPECT_EQ(CSC::copyMatrix(CSC::mat_ProPhoto_to_XYZ)[4], CSC::mat_ProPhoto_to_XYZ[4]);
 }
 
+TEST(TracedConversion, DecodeRow)
+{
+    BFImageBuffer in = image(2, CM::kProPhotoRGB, 2, true);
+    setPixel<uint16_t>(in, 0, 0, 16384, 32768);
+    at<uint16_t>(in, 0, 3) = 8192;
+    setPixel<uint16_t>(in, 1, 100, 200, 300);
+    at<uint16_t>(in, 1, 3) = 32768;
+    float out[6], opacity[2];
+    int indices[6];
+    const float* table = engine().proPhotoSpace().to_linear.data();
+    ASSERT_TRUE(CSC::decode_row(in, in.data, 0, out, indices, opacity, 2, false, true, table));
+    // 16-bit samples over a maximum of 32768: 16384 is half way, 32768 the top.
+    EXPECT_EQ(indices[0], 0);
+    EXPECT_EQ(indices[1], int(16384.0f * (65535.0f / 32768.0f)));
+    EXPECT_EQ(indices[2], N - 1);
+    EXPECT_EQ(out[1], table[indices[1]]);
+    EXPECT_EQ(out[2], 1.0f);
+    EXPECT_FLOAT_EQ(opacity[0], 0.25f);
+    EXPECT_FLOAT_EQ(opacity[1], 1.0f);
+}
+
 } // namespace
