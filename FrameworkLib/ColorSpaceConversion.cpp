@@ -1,6 +1,7 @@
 #include "ColorSpaceConversion.h"
 
 #include "ColorManager.h"
+#include "RawCurveTables.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,35 +41,11 @@ float clamp01(double v)
     return float(std::min(1.0, std::max(0.0, v)));
 }
 
-std::vector<int16_t> toTable16(const std::vector<float>& table)
-{
-    std::vector<int16_t> out(table.size());
-    for (size_t i = 0; i < table.size(); ++i)
-        out[i] = int16_t(std::lround(std::min(1.0f, std::max(0.0f, table[i])) * 32767.0f));
-    return out;
-}
-
-std::vector<uint8_t> toTable8(const std::vector<float>& table)
-{
-    std::vector<uint8_t> out(table.size());
-    for (size_t i = 0; i < table.size(); ++i)
-        out[i] = uint8_t(std::lround(std::min(1.0f, std::max(0.0f, table[i])) * 255.0f));
-    return out;
-}
-
 void fillIntegerTables(ColorSpaceConversion::GenericSpace& space)
 {
-    space.to_linear_16 = toTable16(space.to_linear);
-    space.from_linear_16 = toTable16(space.from_linear);
-    space.from_linear_8 = toTable8(space.from_linear);
-}
-
-// The raw pipeline's tone curve: two cubic pieces meeting at 0.196078.
-float toneCurve(float x)
-{
-    if (x < 0.196078f)
-        return x + 14.841116f * x * x - 46.038177f * x * x * x;
-    return 0.996283f * x * x * x - 2.829453f * x * x + 2.87626f * x - 0.0430912f;
+    space.to_linear_16 = ColorSpaceConversion::toTable16(space.to_linear);
+    space.from_linear_16 = ColorSpaceConversion::toTable16(space.from_linear);
+    space.from_linear_8 = ColorSpaceConversion::toTable8(space.from_linear);
 }
 
 // The numeric inverse of a rising curve sampled on n points over 0..1.
@@ -160,27 +137,10 @@ void ColorSpaceConversion::buildRLSESpace()
 {
     GenericSpace& s = RLSE_space;
     s = GenericSpace();
-    const auto code = [](float x) {
-        const float c = log10f(x) * RLSE_scale + RLSE_offset;
-        // log10f(0) is -inf and clamps to 0.
-        return std::min(float(RLSE_code_max), std::max(0.0f, c));
-    };
-    s.to_linear.resize(N);
-    s.from_linear.resize(N);
-    s.from_linear_ext.resize(N);
-    s.from_linear_16.resize(N);
-    s.ext_scale = float(N - 1) / (RLSE_linear_top / RLSE_linear_white - 1.0f);
-    for (int i = 0; i < N; ++i) {
-        const size_t k = size_t(i);
-        const float c = float(std::min(i, RLSE_code_max));
-        const float linear =
-            std::min(RLSE_linear_max, std::max(RLSE_linear_min, powf(10.0f, (c - RLSE_offset) / RLSE_scale)));
-        s.to_linear[k] = std::min(1.0f, std::max(0.0f, linear / RLSE_linear_white));
-        const float x = float(i) * (RLSE_linear_white / float(N - 1));
-        s.from_linear[k] = code(x);
-        s.from_linear_ext[k] = code((float(i) / s.ext_scale + 1.0f) * RLSE_linear_white);
-        s.from_linear_16[k] = int16_t(std::min(RLSE_code_max, int(code(std::max(RLSE_linear_min, x)))));
-    }
+    s.to_linear = buildRLSEDecodeTable();
+    s.from_linear = buildRLSEEncodeTable();
+    buildRLSEEncodeTableExt(s);
+    s.from_linear_16 = buildRLSECodeTable16();
     s.to_linear_16 = toTable16(s.to_linear);
     s.to_XYZ = mat_ProPhoto_to_XYZ;
     s.from_XYZ = mat_XYZ_to_ProPhoto;
@@ -288,7 +248,7 @@ void ColorSpaceConversion::buildCurveSpace()
     s = GenericSpace();
     std::vector<float> forward(N);
     for (int i = 0; i < N; ++i)
-        forward[size_t(i)] = toneCurve(float(i) / float(N - 1));
+        forward[size_t(i)] = RawCurveTables::baseToneCurve(float(i) / float(N - 1));
     s.to_linear = invertCurve(forward);
     s.from_linear = forward;
     s.from_linear_16.resize(N);

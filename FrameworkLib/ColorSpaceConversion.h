@@ -385,6 +385,17 @@ public:
     static std::vector<float> buildParametricDecodeTable(double gamma, double a, double b, double c, double d);
     static std::vector<float> buildParametricEncodeTable(double gamma, double a, double b, double c, double d);
     static std::vector<float> buildPowerTable(float gamma);
+    // RLSE: the code-indexed decoding table, the encoding tables of linear
+    // values up to RLSE_linear_white and from there to RLSE_linear_top (into
+    // the record's from_linear_ext and ext_scale), and the integer codes.
+    static std::vector<float> buildRLSEDecodeTable();
+    static std::vector<float> buildRLSEEncodeTable();
+    static void buildRLSEEncodeTableExt(GenericSpace& space);
+    static std::vector<int16_t> buildRLSECodeTable16();
+    // A table held to 0..1 and rounded to 0..32767 or 0..255, so that 1 reaches
+    // the full scale.
+    static std::vector<int16_t> toTable16(const std::vector<float>& table);
+    static std::vector<uint8_t> toTable8(const std::vector<float>& table);
     static std::unique_ptr<float[]> copyMatrix(const float* matrix);
     static std::unique_ptr<float[]> matrixFromDoubles(const double* matrix);
 

@@ -277,6 +277,73 @@ std::vector<float> ColorSpaceConversion::buildPowerTable(float gamma)
     return t;
 }
 
+namespace {
+
+// The RLSE code of a linear value, held to 0..RLSE_code_max; log10f(0) is
+// -inf and gives 0.
+float rlseCode(float x)
+{
+    const float c = log10f(x) * ColorSpaceConversion::RLSE_scale + ColorSpaceConversion::RLSE_offset;
+    return std::min(float(ColorSpaceConversion::RLSE_code_max), std::max(0.0f, c));
+}
+
+} // namespace
+
+std::vector<float> ColorSpaceConversion::buildRLSEDecodeTable()
+{
+    std::vector<float> t(N);
+    for (int i = 0; i < N; ++i) {
+        // Indexed by code; codes above the largest read like it.
+        const float c = float(std::min(i, RLSE_code_max));
+        const float linear =
+            std::min(RLSE_linear_max, std::max(RLSE_linear_min, powf(10.0f, (c - RLSE_offset) / RLSE_scale)));
+        t[size_t(i)] = std::min(1.0f, std::max(0.0f, linear / RLSE_linear_white));
+    }
+    return t;
+}
+
+std::vector<float> ColorSpaceConversion::buildRLSEEncodeTable()
+{
+    std::vector<float> t(N);
+    for (int i = 0; i < N; ++i)
+        t[size_t(i)] = rlseCode(float(i) * (RLSE_linear_white / float(N - 1)));
+    return t;
+}
+
+void ColorSpaceConversion::buildRLSEEncodeTableExt(GenericSpace& space)
+{
+    space.ext_scale = float(N - 1) / (RLSE_linear_top / RLSE_linear_white - 1.0f);
+    space.from_linear_ext.assign(N, 0.0f);
+    for (int i = 0; i < N; ++i)
+        space.from_linear_ext[size_t(i)] = rlseCode((float(i) / space.ext_scale + 1.0f) * RLSE_linear_white);
+}
+
+std::vector<int16_t> ColorSpaceConversion::buildRLSECodeTable16()
+{
+    std::vector<int16_t> t(N);
+    for (int i = 0; i < N; ++i) {
+        const float x = std::max(RLSE_linear_min, float(i) * (RLSE_linear_white / float(N - 1)));
+        t[size_t(i)] = int16_t(std::min(RLSE_code_max, int(rlseCode(x))));
+    }
+    return t;
+}
+
+std::vector<int16_t> ColorSpaceConversion::toTable16(const std::vector<float>& table)
+{
+    std::vector<int16_t> out(table.size());
+    for (size_t i = 0; i < table.size(); ++i)
+        out[i] = int16_t(std::lround(std::min(1.0f, std::max(0.0f, table[i])) * 32767.0f));
+    return out;
+}
+
+std::vector<uint8_t> ColorSpaceConversion::toTable8(const std::vector<float>& table)
+{
+    std::vector<uint8_t> out(table.size());
+    for (size_t i = 0; i < table.size(); ++i)
+        out[i] = uint8_t(std::lround(std::min(1.0f, std::max(0.0f, table[i])) * 255.0f));
+    return out;
+}
+
 std::unique_ptr<float[]> ColorSpaceConversion::copyMatrix(const float* matrix)
 {
     std::unique_ptr<float[]> copy(new float[9]);

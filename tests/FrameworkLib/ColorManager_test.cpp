@@ -196,6 +196,16 @@ TEST(ColorManager, FormatsAndModelsWithoutTransform)
     ASSERT_TRUE(gray);
     EXPECT_FALSE(gray->isMatrixShaper());
     EXPECT_EQ(colors.getColorTransformSameFormat(srgb, pro, 2, 32768, false, 0, true), rgb);
+
+    // A grey source without a grey or green curve (a Lab profile has neither)
+    // only changes the sample format.
+    const auto lab = std::make_shared<ColorManager::ColorProfileWrapper>(cmsCreateLab4Profile(nullptr), "lab");
+    const auto noCurve = colors.getColorTransform(lab, 1, 255, false, pro, 2, 65535, false, 4, false);
+    ASSERT_TRUE(noCurve);
+    const uint8_t in = 100;
+    uint16_t out = 0;
+    ColorManager::doTransform(noCurve, &in, &out, 1);
+    EXPECT_EQ(out, 100 * 257);
 }
 
 TEST(ColorManager, StandardProfiles)

@@ -3,6 +3,7 @@
 #include "BFImageBuffer.h"
 #include "ColorManager.h"
 #include "ColorSpaceConversion.h"
+#include "RawCurveTables.h"
 
 #include <gtest/gtest.h>
 
@@ -365,6 +366,23 @@ TEST(EngineRuns, RunsPixelsAndBuilders)
         EXPECT_NEAR(decode[size_t(i)], engine().sRGBSpace().to_linear[size_t(i)], 1e-6f) << i;
         EXPECT_NEAR(encode[size_t(i)], engine().sRGBSpace().from_linear[size_t(i)], 2e-6f) << i;
     }
+    const auto& rlse = engine().rlseSpace();
+    EXPECT_EQ(CSC::buildRLSEDecodeTable(), rlse.to_linear);
+    EXPECT_EQ(CSC::buildRLSEEncodeTable(), rlse.from_linear);
+    EXPECT_EQ(CSC::buildRLSECodeTable16(), rlse.from_linear_16);
+    CSC::GenericSpace ext;
+    CSC::buildRLSEEncodeTableExt(ext);
+    EXPECT_EQ(ext.from_linear_ext, rlse.from_linear_ext);
+    EXPECT_EQ(ext.ext_scale, rlse.ext_scale);
+    // Rounded to the integer scales, held to 0..1 first: 1 reaches the top.
+    const std::vector<float> ramp = {-0.5f, 0.0f, 0.5f, 1.0f / 255.0f, 1.0f, 2.0f};
+    EXPECT_EQ(CSC::toTable16(ramp), (std::vector<int16_t>{0, 0, 16384, 128, 32767, 32767}));
+    EXPECT_EQ(CSC::toTable8(ramp), (std::vector<uint8_t>{0, 0, 128, 1, 255, 255}));
+    EXPECT_EQ(CSC::toTable16(engine().sRGBSpace().from_linear), engine().sRGBSpace().from_linear_16);
+    // The tone-curve space is the raw pipeline's own curve.
+    for (int i : {0, 12850, 12851, 40000, N - 1})
+        EXPECT_EQ(engine().curveSpace().from_linear[size_t(i)], RawCurveTables::baseToneCurve(float(i) / float(N - 1)))
+            << i;
     const double m[9] = {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 1.0 / 3.0};
     EXPECT_EQ(CSC::matrixFromDoubles(m)[8], float(1.0 / 3.0));
     EXPECT_EQ(CSC::copyMatrix(CSC::mat_ProPhoto_to_XYZ)[4], CSC::mat_ProPhoto_to_XYZ[4]);
