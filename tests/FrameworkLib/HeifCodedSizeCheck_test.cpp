@@ -48,10 +48,11 @@ Bytes cat(std::initializer_list<Bytes> parts)
 class BitWriter
 {
 public:
+    // Fields wider than 64 bits (the sub-layer padding) are written as zeros.
     void bits(uint64_t value, int count)
     {
         for (int i = count - 1; i >= 0; --i)
-            bits_.push_back(((value >> i) & 1) != 0);
+            bits_.push_back(i < 64 && ((value >> i) & 1) != 0);
     }
     void ue(uint64_t value)
     {
