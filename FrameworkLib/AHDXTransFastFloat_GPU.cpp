@@ -1,15 +1,21 @@
 #include "AHDXTransFastFloat_GPU.h"
 
 #include "AlgorithmSwitchboard.h"
-#include "LogToConsole.h"
+#include "FujiDemosaicGPU.h"
 
 bool AHDXTransFastFloat_GPU(BFImageBufferPtr const& source, BFImageBufferPtr const& output,
-                            std::vector<std::vector<int>> const&, AbortTester&, std::shared_ptr<GPDevice> const& device,
-                            bool)
+                            std::vector<std::vector<int>> const& pattern, AbortTester& abort,
+                            std::shared_ptr<GPDevice> const& device, bool)
 {
-    if (!source || !output || !AlgorithmSwitchboard::instance().isEnabled(1, device))
+    if (!device || !AlgorithmSwitchboard::instance().isEnabled(1, device))
         return false;
-    LogToConsole(QStringLiteral("X-Trans demosaic on the compute device is not available in this build; "
-                                "demosaicing on the CPU"));
-    return false;
+    if (!source || !output || !source->data || !output->data || pattern.size() != 6 || pattern[0].size() != 6)
+        return false;
+    if (output->IsPlanar() || output->organization.totalChannels != 3 || !output->area.EnclosedBy(source->area))
+        return false;
+    FujiDemosaicGPU demosaic(6);
+    if (!FujiDemosaicGPU::prepareDevice(device))
+        return false;
+    return demosaic.intakeData(device, source, output, pattern) && demosaic.fillBorders(device) &&
+           demosaic.interpolate(device, abort, 1) && demosaic.copyResult(output);
 }

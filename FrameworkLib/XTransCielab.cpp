@@ -2,6 +2,7 @@
 
 #include <emmintrin.h>
 
+#include <cmath>
 #include <cstddef>
 
 namespace {
@@ -96,4 +97,15 @@ void xtransCielab(const uint16_t* rgb, int16_t* lab, int count, const std::vecto
         convertFour(rgb, lab, curve, last);
     for (; i < count; ++i, rgb += 3, lab += 3)
         convertOne(rgb, lab, curve, last);
+}
+
+std::vector<float> xtransLabCurve()
+{
+    std::vector<float> curve(65536);
+    for (int k = 0; k < 65536; ++k)
+    {
+        const double t = k / 65535.0;
+        curve[size_t(k)] = t > 0.008856 ? float(std::pow(t, 1.0 / 3.0)) : float(7.787 * t + 0.13793103);
+    }
+    return curve;
 }

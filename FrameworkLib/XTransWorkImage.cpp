@@ -5,6 +5,7 @@
 #include <new>
 
 #include "BFImageBuffer.h"
+#include "XTransCielab.h"
 
 namespace {
 
@@ -21,16 +22,6 @@ uint16_t toSample(float value)
     if (value >= 65535.0f)
         return 65535;
     return uint16_t(int(value));
-}
-
-void buildLabCurve(std::vector<float>& curve)
-{
-    curve.resize(65536);
-    for (int k = 0; k < 65536; ++k)
-    {
-        const double t = k / 65535.0;
-        curve[size_t(k)] = t > 0.008856 ? float(std::pow(t, 1.0 / 3.0)) : float(7.787 * t + 0.13793103);
-    }
 }
 
 }  // namespace
@@ -64,7 +55,7 @@ void prepareXTransWorkImage(XTransWorkImage& work,
                 const int code = pattern[size_t(positiveModulo(area.top + i, n))][size_t(positiveModulo(area.left + j, n))];
                 work.localPattern[size_t(i)][size_t(j)] = code == 3 ? 1 : code;
             }
-        buildLabCurve(work.labCurve);
+        work.labCurve = xtransLabCurve();
     }
     catch (const std::bad_alloc&)
     {

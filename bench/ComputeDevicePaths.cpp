@@ -3,7 +3,15 @@
 // device and on the CPU resize with as many tasks as the machine has threads,
 // and the build of the resize program (run with POCL_KERNEL_CACHE=0 for cold
 // builds; the default measures builds answered from the kernel cache).
+// The Bayer and X-Trans demosaics of a 24-megapixel mosaic on the device and
+// on the CPU in as many strips as the machine has threads, and the builds of
+// the two demosaic programs.
+#include "AHDXTransFastFloat.h"
+#include "AHDXTransFastFloat_GPU.h"
 #include "BFImageBufferMetaType.h"
+#include "DummyAbortTester.h"
+#include "LSLCDFastFloat.h"
+#include "LSLCDFastFloat_GPU.h"
 #include "GPDevice.h"
 #include "GPEngine.h"
 #include "GPOperation.h"
@@ -14,7 +22,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -87,8 +98,140 @@ void BM_ResizeProgramBuild(benchmark::State& state)
     }
 }
 
+using Pattern = std::vector<std::vector<int>>;
+Pattern const kBayer = {{0, 1}, {1, 2}};
+Pattern const kXTrans = {{1, 1, 0, 1, 1, 2}, {1, 1, 2, 1, 1, 0}, {2, 0, 1, 0, 2, 1},
+                         {1, 1, 2, 1, 1, 0}, {1, 1, 0, 1, 1, 2}, {0, 2, 1, 2, 0, 1}};
+
+BFImageBufferPtr mosaic24MP(Pattern const& pattern)
+{
+    auto buffer = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelSingleChannel, 1, false), kSource, 2);
+    buffer->maxValue = 65535;
+    int const n = int(pattern.size());
+    for (int y = 0; y < kSource.bottom; ++y)
+        for (int x = 0; x < kSource.right; ++x)
+        {
+            float const c = float(pattern[size_t(y % n)][size_t(x % n)]);
+            float const v = 0.45f + 0.35f * std::sin(0.013f * float(x) + 0.7f * c) * std::cos(0.011f * float(y));
+            *TypedSample<uint16_t>(*buffer, x, y, 0) = uint16_t(65535.0f * v);
+        }
+    return buffer;
+}
+
+BFImageBufferPtr rgb24MP()
+{
+    auto image = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, false), kSource, 2);
+    image->maxValue = 65535;
+    return image;
+}
+
+// The CPU demosaic as the early raw stage runs it: strips of the output, one
+// per thread.
+template <typename Demosaic>
+bool demosaicInStrips(BFImageBufferPtr const& source, BFImageBufferPtr const& output, Pattern const& pattern,
+                      int threads, Demosaic demosaic)
+{
+    std::atomic<bool> ok{true};
+    std::vector<std::thread> workers;
+    int const rows = (kSource.bottom + threads - 1) / threads;
+    for (int i = 0; i < threads; ++i)
+    {
+        IntRect const strip(0, i * rows, kSource.right, std::min(kSource.bottom, (i + 1) * rows));
+        if (strip.IsEmpty())
+            continue;
+        workers.emplace_back([&, strip] {
+            BFImageBuffer view(*output, strip);
+            DummyAbortTester abort;
+            if (!demosaic(source.get(), &view, pattern, abort))
+                ok = false;
+        });
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    return ok;
+}
+
+void BM_BayerDemosaic24MP_CPU(benchmark::State& state)
+{
+    static BFImageBufferPtr source = mosaic24MP(kBayer);
+    BFImageBufferPtr output = rgb24MP();
+    int const threads = QThread::idealThreadCount();
+    for (auto _ : state)
+        if (!demosaicInStrips(source, output, kBayer, threads, LSLCDFastFloat))
+            state.SkipWithError("the CPU demosaic failed");
+    state.counters["threads"] = threads;
+}
+
+void BM_BayerDemosaic24MP_Device(benchmark::State& state)
+{
+    std::shared_ptr<GPDevice> device = firstDevice();
+    if (!device)
+    {
+        state.SkipWithError("no OpenCL device");
+        return;
+    }
+    static BFImageBufferPtr source = mosaic24MP(kBayer);
+    BFImageBufferPtr output = rgb24MP();
+    DummyAbortTester abort;
+    LSLCDFastFloat_GPU(source, output, kBayer, abort, device, false);  // build once
+    for (auto _ : state)
+        if (!LSLCDFastFloat_GPU(source, output, kBayer, abort, device, false))
+            state.SkipWithError("the device declined the demosaic");
+}
+
+void BM_XTransDemosaic24MP_CPU(benchmark::State& state)
+{
+    static BFImageBufferPtr source = mosaic24MP(kXTrans);
+    BFImageBufferPtr output = rgb24MP();
+    int const threads = QThread::idealThreadCount();
+    for (auto _ : state)
+        if (!demosaicInStrips(source, output, kXTrans, threads, AHDXTransFastFloat))
+            state.SkipWithError("the CPU demosaic failed");
+    state.counters["threads"] = threads;
+}
+
+void BM_XTransDemosaic24MP_Device(benchmark::State& state)
+{
+    std::shared_ptr<GPDevice> device = firstDevice();
+    if (!device)
+    {
+        state.SkipWithError("no OpenCL device");
+        return;
+    }
+    static BFImageBufferPtr source = mosaic24MP(kXTrans);
+    BFImageBufferPtr output = rgb24MP();
+    DummyAbortTester abort;
+    AHDXTransFastFloat_GPU(source, output, kXTrans, abort, device, false);  // build once
+    for (auto _ : state)
+        if (!AHDXTransFastFloat_GPU(source, output, kXTrans, abort, device, false))
+            state.SkipWithError("the device declined the demosaic");
+}
+
+// One program per file: the Bayer file, and the X-Trans file with its 13 kernels.
+void BM_DemosaicProgramBuild(benchmark::State& state)
+{
+    std::shared_ptr<GPDevice> device = firstDevice();
+    if (!device)
+    {
+        state.SkipWithError("no OpenCL device");
+        return;
+    }
+    bool const xtrans = state.range(0) == 1;
+    for (auto _ : state)
+    {
+        GPOperation op(xtrans ? QStringLiteral(":kernels/Demosaic_XTrans.cl") : QStringLiteral(":kernels/Demosaic.cl"),
+                       xtrans ? QStringLiteral("FujiLoad_Final") : QStringLiteral("DemosaicBayer"), 1, 2);
+        benchmark::DoNotOptimize(device->buildKernel(&op));
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_BayerDemosaic24MP_CPU)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BayerDemosaic24MP_Device)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_XTransDemosaic24MP_CPU)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_XTransDemosaic24MP_Device)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DemosaicProgramBuild)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_LanczosReduceTo2048_CPU)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LanczosReduceTo2048_Device)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ResizeProgramBuild)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
