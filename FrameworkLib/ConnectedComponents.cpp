@@ -56,6 +56,7 @@ bool ConnectedComponents::run(BFImageBufferPtr hostLabels, GPImagePtr deviceLabe
         if (!host)
             return false;
         inImg = host;
+        dump("pulled", host);
         if (processingArea.IsEmpty())
             processingArea = host->area;
     }
@@ -117,6 +118,7 @@ bool ConnectedComponents::label()
     IntRect const p = processingArea;
     int const x0 = std::max(p.left - a.left, 0);
     int const x1 = std::min(p.right - a.left, w);
+    dump("source-starting", labelImage);
 
     // One sweep: foreground pixels of the processing area start as their own
     // sets and join their neighbours already visited (left, and the three
@@ -151,7 +153,8 @@ bool ConnectedComponents::label()
             }
         }
     }
-    dump("source-starting", labelImage);
+    // The sets as joined, before their labels are resolved.
+    dump("indices-starting", indexImage);
 
     qDebug() << "";
     qDebug() << QStringLiteral("CC cpu %1 ms  [%2 x %3] [%4]").arg(timer.elapsed()).arg(w).arg(h).arg(1);

@@ -3,9 +3,11 @@
 #include "EasyTransfer.h"
 #include "SHWB.cl"
 
+#include <cstdint>
+
 // The launch of the signal-independent bilateral kernel on one float
-// channel, in work groups of 16 x 16 (the kernel's local tile holds groups up
-// to 32 x 32 and windows up to 7 x 7).
+// channel, in square work groups of at most 16 x 16 (the kernel's local tile
+// holds groups up to 32 x 32 and windows up to 7 x 7).
 class Xfer_BilateralSI : public EasyTransfer<SHWB_BilateralSI_struct>
 {
 public:
@@ -26,15 +28,31 @@ public:
                !output->organization.hasAlpha;
     }
 
+    // The side of the square work groups for a kernel that allows `limit`
+    // items in a group: 16, halved until the group fits; 0 when none does.
+    static unsigned long groupSideFor(uint64_t limit)
+    {
+        unsigned long side = kGroupSide;
+        while (side > 0 && uint64_t(side) * side > limit)
+            side /= 2;
+        return side;
+    }
+
     // The launch over the output's area; device empty: the engine's choice.
     // The host buffers are handed to the engine for this launch only.
     bool run(BFImageBufferPtr input, BFImageBufferPtr output, std::shared_ptr<GPDevice>& device)
     {
         if (!checkImages(input, output, device) || record().window > SHWB_WINDOW_MAX || kGroupSide > SHWB_GROUP_MAX)
             return false;
-        auto const roundUp = [](int v) { return (unsigned long)((v + int(kGroupSide) - 1) / int(kGroupSide)) * kGroupSide; };
+        if (!device)
+            device = GPEngine::instance()->nextDevice(algorithm());
+        // Groups as large as the device allows this kernel, never beyond the local tile.
+        unsigned long const side = device ? groupSideFor(kernelThreadLimit(device)) : 0;
+        if (side == 0)
+            return false;
+        auto const roundUp = [side](int v) { return (unsigned long)((v + int(side) - 1) / int(side)) * side; };
         QList<QVariant> const images{QVariant::fromValue(input), QVariant::fromValue(output)};
-        return runWithArguments(images, false,
-                                {kGroupSide, kGroupSide, roundUp(output->Width()), roundUp(output->Height())}, device);
+        return runWithArguments(images, false, {side, side, roundUp(output->Width()), roundUp(output->Height())},
+                                device);
     }
 };

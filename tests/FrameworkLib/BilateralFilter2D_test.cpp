@@ -4,11 +4,13 @@
 #include "GPEngine.h"
 #include "OpenCLTestDevice.h"
 #include "TemporaryHome.h"
+#include "Xfer_BilateralSI.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
+#include <utility>
 
 namespace
 {
@@ -316,6 +318,16 @@ TEST(BilateralFilter2D, DevicePassAgreesWithTheProcessorPass)
         ASSERT_TRUE(f.filter());
         EXPECT_EQ(f.deviceFallback, 1) << c.sigma << " " << c.channels;
     }
+}
+
+TEST(BilateralFilter2D, DeviceWorkGroupsFitTheKernelsLimit)
+{
+    // Square groups of at most 16 x 16 (the local tile's limit is 32 x 32),
+    // halved until the device's per-kernel limit admits them.
+    std::pair<uint64_t, unsigned long> const cases[] = {{4096, 16}, {256, 16}, {255, 8}, {64, 8},
+                                                        {63, 4},    {16, 4},   {1, 1},    {0, 0}};
+    for (auto const& c : cases)
+        EXPECT_EQ(Xfer_BilateralSI::groupSideFor(c.first), c.second) << c.first;
 }
 
 }  // namespace

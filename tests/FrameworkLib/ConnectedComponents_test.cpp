@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
 #include <queue>
 #include <random>
 #include <string>
@@ -220,6 +224,24 @@ TEST(ConnectedComponents, DeviceLabelImageIsCleanedInPlace)
     ASSERT_TRUE(device->copyImage(back, image, IntRect()));
     EXPECT_EQ(text(back, 0), (std::vector<std::string>{"....###", "....###", "....###"}));
     EXPECT_EQ(text(cc.labelMap(), 0), text(back, 0));
+}
+
+TEST(ConnectedComponents, DebugDumpsNameTheirSteps)
+{
+    QTemporaryDir dir;
+    QString const previous = ImagingAlgorithm::dumpFolder();
+    ImagingAlgorithm::setDumpFolder(dir.path() + "/");
+    ConnectedComponents cc;
+    cc.debugDumps = true;
+    auto m = mask({"3321", "3122", "1133"});
+    EXPECT_TRUE(cc.run(m));
+    ImagingAlgorithm::setDumpFolder(previous);
+    QStringList const files = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(files, (QStringList{"cmap-final_4x3x1.raw", "indices-final_4x3x1.raw", "indices-starting_4x3x1.raw",
+                                  "source-starting_4x3x1.raw"}));
+    // 16-bit labels, 32-bit indices.
+    EXPECT_EQ(QFileInfo(dir.filePath("source-starting_4x3x1.raw")).size(), 4 * 3 * 2);
+    EXPECT_EQ(QFileInfo(dir.filePath("indices-final_4x3x1.raw")).size(), 4 * 3 * 4);
 }
 
 }  // namespace
