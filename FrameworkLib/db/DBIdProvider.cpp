@@ -28,19 +28,19 @@ uint qHash(const QVariant& value, uint seed)
 }
 
 DBIdProvider::DBIdProvider()
-    : d(new Data)
+    : d(new DBIdProviderData)
 {
 }
 
 DBIdProvider::DBIdProvider(QSqlDatabase main, bool load)
-    : d(new Data)
+    : d(new DBIdProviderData)
 {
     if (load)
         loadAttributeValues(main);
 }
 
 DBIdProvider::DBIdProvider(QSqlDatabase main, QSqlDatabase extra, bool load)
-    : d(new Data)
+    : d(new DBIdProviderData)
 {
     if (load) {
         loadAttributeValues(main);

@@ -82,7 +82,7 @@ public:
     void registerItem(const std::shared_ptr<ImageMediaItem>& item) const;
 
 private:
-    struct Data : QSharedData
+    struct DBIdProviderData : QSharedData
     {
         QHash<qint64, QHash<QVariant, qint64>> valueIds;
         QHash<qint64, QPair<qint64, QVariant>> values;
@@ -94,5 +94,5 @@ private:
         QReadWriteLock registryLock;
         QHash<QUuid, std::shared_ptr<ImageMediaItem>> items;
     };
-    QExplicitlySharedDataPointer<Data> d;
+    QExplicitlySharedDataPointer<DBIdProviderData> d;
 };

@@ -3,7 +3,6 @@
 #include "DBItemValues.h"
 #include "DBQueryBinding.h"
 
-
 using namespace DBQueryBinding;
 
 namespace {
@@ -41,16 +40,10 @@ int nextListStatement(BasicQueryGroup& s, Values& v)
         bindAs(s, LinkMediaValue, ":mediavalueid", takeFirst(v, ":mediavalueid"));
         return LinkMediaValue;
     }
-    if (!listEmpty(v, ":editvalueid")) {
-        bindAs(s, LinkEditValue, ":editid", v.value(QStringLiteral(":id")));
-        bindAs(s, LinkEditValue, ":editvalueid", takeFirst(v, ":editvalueid"));
+    if (bindNextEditLink(s, v, LinkEditValue, ":editvalueid", ":editvalueid"))
         return LinkEditValue;
-    }
-    if (!listEmpty(v, ":virtualpatheditids")) {
-        bindAs(s, LinkVirtualPath, ":editid", v.value(QStringLiteral(":id")));
-        bindAs(s, LinkVirtualPath, ":virtualpathid", takeFirst(v, ":virtualpatheditids"));
+    if (bindNextEditLink(s, v, LinkVirtualPath, ":virtualpatheditids", ":virtualpathid"))
         return LinkVirtualPath;
-    }
     return Count;
 }
 

@@ -8,8 +8,6 @@ DBOpDeleteVirtualPathEdits::DBOpDeleteVirtualPathEdits(const QList<qint64>& path
 
 void DBOpDeleteVirtualPathEdits::start()
 {
-    TaggedValues tagged;
-    for (const qint64 id : qAsConst(m_pathIds))
-        tagged.append({ QString::number(id), { { QStringLiteral(":virtualpathid"), id } } });
-    startTaggedStatement(QStringLiteral("DELETE FROM VirtualPathEdits WHERE VirtualPathId = :virtualpathid"), 1, tagged);
+    startTaggedStatement(QStringLiteral("DELETE FROM VirtualPathEdits WHERE VirtualPathId = :virtualpathid"), 1,
+                         taggedByPathId(m_pathIds));
 }

@@ -8,8 +8,6 @@ DBOpDeleteVirtualPaths::DBOpDeleteVirtualPaths(const QList<qint64>& pathIds, QOb
 
 void DBOpDeleteVirtualPaths::start()
 {
-    TaggedValues tagged;
-    for (const qint64 id : qAsConst(m_pathIds))
-        tagged.append({ QString::number(id), { { QStringLiteral(":virtualpathid"), id } } });
-    startTaggedStatement(QStringLiteral("UPDATE VirtualPaths SET Path = '' WHERE Id = :virtualpathid"), 2, tagged);
+    startTaggedStatement(QStringLiteral("UPDATE VirtualPaths SET Path = '' WHERE Id = :virtualpathid"), 2,
+                         taggedByPathId(m_pathIds));
 }

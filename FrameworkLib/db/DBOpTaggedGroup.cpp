@@ -49,3 +49,11 @@ void DBOpTaggedGroup::finish(const QString& tag, bool committed)
     if (m_pending.isEmpty() && isRunning())
         notifyDone();
 }
+
+DBOpTaggedGroup::TaggedValues DBOpTaggedGroup::taggedByPathId(const QList<qint64>& pathIds)
+{
+    TaggedValues tagged;
+    for (const qint64 id : pathIds)
+        tagged.append({ QString::number(id), { { QStringLiteral(":virtualpathid"), id } } });
+    return tagged;
+}

@@ -23,6 +23,9 @@ public:
 protected:
     using TaggedValues = QList<QPair<QString, DBQueryValues>>;
 
+    // One tag per virtual path id, its decimal text, with the id bound to
+    // ":virtualpathid".
+    static TaggedValues taggedByPathId(const QList<qint64>& pathIds);
     void addTaggedQuery(DBQueryGroup& group, const DBQuery& query, const DBQueryValues& values, const QString& tag);
     // Runs one statement once per tag, bound with that tag's values, in one
     // group for the given catalog file (1 main, 2 extra) that the writer

@@ -9,13 +9,6 @@ namespace {
 
 enum Statement { DropPathLinks = 0, LinkVirtualPath, UpdateSearchRow, UpdateEdit, Count };
 
-int bindWithEditId(BasicQueryGroup& s, int index, const Values& v, std::initializer_list<const char*> names)
-{
-    bind(s, index, v, names);
-    bindAs(s, index, ":editid", v.value(QStringLiteral(":id")));
-    return index;
-}
-
 // Search row, cached ids, old links, then one link per path.
 int step(BasicQueryGroup& s, int p, Values& v)
 {
@@ -28,11 +21,7 @@ int step(BasicQueryGroup& s, int p, Values& v)
         return bindWithEditId(s, DropPathLinks, v, {});
     case DropPathLinks:
     case LinkVirtualPath:
-        if (!listEmpty(v, ":virtualpatheditids")) {
-            bindAs(s, LinkVirtualPath, ":virtualpathid", takeFirst(v, ":virtualpatheditids"));
-            return bindWithEditId(s, LinkVirtualPath, v, {});
-        }
-        return Count;
+        return bindNextEditLink(s, v, LinkVirtualPath, ":virtualpatheditids", ":virtualpathid") ? LinkVirtualPath : Count;
     default:
         return Count;
     }

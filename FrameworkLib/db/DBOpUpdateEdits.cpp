@@ -3,7 +3,6 @@
 #include "DBItemValues.h"
 #include "DBQueryBinding.h"
 
-
 using namespace DBQueryBinding;
 
 namespace {
@@ -22,19 +21,10 @@ enum Statement {
     Count,
 };
 
-int bindWithEditId(BasicQueryGroup& s, int index, const Values& v, std::initializer_list<const char*> names)
-{
-    bind(s, index, v, names);
-    bindAs(s, index, ":editid", v.value(QStringLiteral(":id")));
-    return index;
-}
-
 int nextEditLink(BasicQueryGroup& s, Values& v)
 {
-    if (!listEmpty(v, ":editvalueid")) {
-        bindAs(s, LinkEditValue, ":editvalueid", takeFirst(v, ":editvalueid"));
-        return bindWithEditId(s, LinkEditValue, v, {});
-    }
+    if (bindNextEditLink(s, v, LinkEditValue, ":editvalueid", ":editvalueid"))
+        return LinkEditValue;
     return bindWithEditId(s, DropPathLinks, v, {});
 }
 
@@ -65,11 +55,7 @@ int step(BasicQueryGroup& s, int p, Values& v)
         return nextEditLink(s, v);
     case DropPathLinks:
     case LinkVirtualPath:
-        if (!listEmpty(v, ":virtualpatheditids")) {
-            bindAs(s, LinkVirtualPath, ":virtualpathid", takeFirst(v, ":virtualpatheditids"));
-            return bindWithEditId(s, LinkVirtualPath, v, {});
-        }
-        return Count;
+        return bindNextEditLink(s, v, LinkVirtualPath, ":virtualpatheditids", ":virtualpathid") ? LinkVirtualPath : Count;
     default:
         return Count;
     }

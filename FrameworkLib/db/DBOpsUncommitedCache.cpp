@@ -2,6 +2,8 @@
 
 #include "DBOpsUncommitedCacheDynamicPathFilter.h"
 #include "DBOpsUncommitedCacheSearchFilter.h"
+#include "DatabasePrivate.h"
+#include "FTSDatabasePrivate.h"
 #include "LogToConsole.h"
 #include "MemoryPrivate.h"
 
@@ -12,12 +14,23 @@ DBOpsUncommitedCache::DBOpsUncommitedCache(int storeKind, QObject* parent)
     qRegisterMetaType<MediaList>("MediaList");
     qRegisterMetaType<DBOperationType>("DBOperationType");
     VirtualPaths::registerMetaTypes();
-    if (storeKind == MemoryStore)
+    switch (storeKind) {
+    case DatabaseStore:
+        m_store = std::make_unique<DatabasePrivate>();
+        break;
+    case MemoryStore:
         m_store = std::make_unique<MemoryPrivate>();
-    else
-        LogToConsole(QStringLiteral("DBOpsUncommitedCache: store kind %1 is not available; uncommitted changes are "
-                                    "not shown.")
+        break;
+    case FTSDatabaseStore:
+        m_store = std::make_unique<FTSDatabasePrivate>();
+        break;
+    default:
+        LogToConsole(QStringLiteral("DBOpsUncommitedCache: there is no store of kind %1; uncommitted changes are not "
+                                    "shown.")
                          .arg(storeKind));
+        break;
+    }
+    m_storeKind = m_store ? storeKind : -1;
 }
 
 DBOpsUncommitedCache::~DBOpsUncommitedCache() = default;
@@ -95,7 +108,8 @@ void DBOpsUncommitedCache::removeDynamicPathFilters()
 
 bool DBOpsUncommitedCache::filterMediaItemsChange(DBOperationType dbOpType, const MediaList& mis)
 {
-    if (dbOpType != DBOpUpdateEdit || !isEnabled())
+    // Only the memory store runs filters.
+    if (dbOpType != DBOpUpdateEdit || !isEnabled() || m_storeKind != MemoryStore)
         return false;
     m_store->processBatch(mis);
     return true;

@@ -25,8 +25,9 @@ class DBOpsUncommitedCache : public QObject
 public:
     enum StoreKind { DatabaseStore = 0, MemoryStore = 1, FTSDatabaseStore = 2 };
 
-    // Only the memory store is built; another kind gives a cache that
-    // cannot be enabled (with a log line).
+    // The pool uses the memory store, the only one that runs filters; the
+    // two SQL stores keep searchable copies only. Another kind gives a cache
+    // that cannot be enabled (with a log line).
     explicit DBOpsUncommitedCache(int storeKind, QObject* parent = nullptr);
     ~DBOpsUncommitedCache() override;
 
@@ -59,4 +60,5 @@ public slots:
 private:
     QHash<QUuid, int> m_counts;
     std::unique_ptr<DBOpsUncommitedCachePrivate> m_store;
+    int m_storeKind = -1;
 };

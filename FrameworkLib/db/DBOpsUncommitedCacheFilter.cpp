@@ -1,5 +1,6 @@
 #include "DBOpsUncommitedCacheFilter.h"
 
+#include "DBSearchTokenizer.h"
 #include "DBUtil.h"
 #include "ImageMediaItem.h"
 
@@ -47,14 +48,19 @@ DBOpsUncommitedCacheFilter::DBOpsUncommitedCacheFilter(int kind, const UniPath& 
     qRegisterMetaType<MediaList>("MediaList");
 }
 
-QStringList DBOpsUncommitedCacheFilter::searchWords(const MediaItem& item)
+QString DBOpsUncommitedCacheFilter::searchText(const MediaItem& item)
 {
     const FilePathString& path = item.mediaFile().path();
-    QStringList words = DBUtil::folderWords(path.folder()) + DBUtil::fileNameWords(path.fileName())
-        + DBUtil::virtualPathWords(item.virtualPaths());
+    QStringList words = DBSearchTokenizer::tokenize(MPR_Path, path.folder())
+        + DBSearchTokenizer::tokenize(MPR_FileName, path.fileName()) + DBSearchTokenizer::tokenize(item.virtualPaths());
     if (const auto* image = dynamic_cast<const ImageMediaItem*>(&item))
         words += DBUtil::searchAttributesStringList(*image);
-    return splitWords(words.join(QLatin1Char(' ')));
+    return words.join(QLatin1Char(' '));
+}
+
+QStringList DBOpsUncommitedCacheFilter::searchWords(const MediaItem& item)
+{
+    return splitWords(searchText(item));
 }
 
 DBOpsUncommitedCacheFilter::Verdict DBOpsUncommitedCacheFilter::pathVerdict(const MediaItem& item) const
@@ -74,7 +80,7 @@ DBOpsUncommitedCacheFilter::Verdict DBOpsUncommitedCacheFilter::pathVerdict(cons
             return NotApplicable;
         const int flags = m_path.flag() != 0 ? VirtualPaths::ExactMatch | VirtualPaths::AncestorMatch
                                              : VirtualPaths::ExactMatch;
-        return item.virtualPaths().contains(path, flags) ? Holds : Fails;
+        return virtual_paths_contain(item.virtualPaths(), path, flags) ? Holds : Fails;
     }
     default:
         return NotApplicable;

@@ -35,8 +35,10 @@ public:
     // Whether the item belongs to the view.
     bool isIn(const MediaItem& item) const;
 
-    // The words of an item's search text, lower case: folder, file name,
-    // virtual path and attribute words split at blanks, '#' and '*'.
+    // An item's search text: its folder, file-name, virtual-path and (for
+    // image items) attribute words joined by single blanks.
+    static QString searchText(const MediaItem& item);
+    // The words of the search text, lower case, split at blanks, '#' and '*'.
     static QStringList searchWords(const MediaItem& item);
 
 signals:
@@ -69,3 +71,10 @@ private:
     MediaList m_ins;
     MediaList m_outs;
 };
+
+// Whether an item's paths hold vp: flag 1 vp itself, 2 an ancestor of vp, 4 a
+// descendant of vp, tested in that order; paths compare case-sensitively.
+inline bool virtual_paths_contain(const VirtualPaths& paths, const VirtualPath& vp, int flags)
+{
+    return paths.contains(vp, flags);
+}

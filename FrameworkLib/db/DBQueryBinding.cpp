@@ -19,6 +19,22 @@ void bindAs(BasicQueryGroup& statements, int index, const char* placeholder, con
     statements[index].bindValue(QString::fromLatin1(placeholder), value);
 }
 
+int bindWithEditId(BasicQueryGroup& statements, int index, const Values& values, std::initializer_list<const char*> names)
+{
+    bind(statements, index, values, names);
+    bindAs(statements, index, ":editid", values.value(QStringLiteral(":id")));
+    return index;
+}
+
+bool bindNextEditLink(BasicQueryGroup& statements, Values& values, int index, const char* listKey, const char* placeholder)
+{
+    if (listEmpty(values, listKey))
+        return false;
+    bindAs(statements, index, placeholder, takeFirst(values, listKey));
+    bindWithEditId(statements, index, values, {});
+    return true;
+}
+
 QVariant takeFirst(Values& values, const char* key)
 {
     const QString name = QString::fromLatin1(key);

@@ -15,6 +15,13 @@ using Values = QHash<QString, QVariant>;
 int bind(BasicQueryGroup& statements, int index, const Values& values, std::initializer_list<const char*> names);
 // Binds one placeholder from a value of another name.
 void bindAs(BasicQueryGroup& statements, int index, const char* placeholder, const QVariant& value);
+// As bind, and ":editid" from ":id".
+int bindWithEditId(BasicQueryGroup& statements, int index, const Values& values, std::initializer_list<const char*> names);
+// A link row of the edit: when the list under listKey is not empty, takes its
+// first element out, binds it as placeholder and the edit id to statement
+// index, and returns true.
+bool bindNextEditLink(BasicQueryGroup& statements, Values& values, int index, const char* listKey,
+                      const char* placeholder);
 // Takes the first element out of the list under key; invalid when empty.
 QVariant takeFirst(Values& values, const char* key);
 bool listEmpty(const Values& values, const char* key);

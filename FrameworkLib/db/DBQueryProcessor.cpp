@@ -90,13 +90,23 @@ void DBQueryProcessor::extract()
     auto thread = m_thread.lock();
     if (!thread || thread->isQuitting())
         return;
+    processNextQueryGroup();
+}
+
+bool DBQueryProcessor::processNextQueryGroup()
+{
+    auto thread = m_thread.lock();
+    if (!thread)
+        return false;
     DBQueryGroup group;
     int remaining = 0;
     {
+        // Finding the queue empty and marking the thread idle happen under
+        // one lock, so a group queued meanwhile always gets its extract().
         QMutexLocker lock(&m_queueMutex);
         if (m_queue.isEmpty()) {
             thread->setIdle(true);
-            return;
+            return false;
         }
         group = m_queue.takeFirst();
         remaining = m_queue.size();
@@ -105,13 +115,22 @@ void DBQueryProcessor::extract()
     const QString tail = stateSuffix();
     setThreadState(QStringLiteral("Executing query group. Size: %1 Queue size: %2.").arg(group.size()).arg(remaining) +
                    tail);
-    const int errors = execQueryGroup(group);
-    invokeIfIdle(true);
+    const int errors = runQueryGroup(group);
     setThreadState(QStringLiteral("Executed query group. Size = %1. Errors: %2 Queue size: %3.")
                        .arg(group.size())
                        .arg(errors)
                        .arg(remaining) +
                    tail);
+    return true;
+}
+
+int DBQueryProcessor::runQueryGroup(const DBQueryGroup& group)
+{
+    const int errors = execQueryGroup(group);
+    // The next group runs on a later turn of the event loop, so cancels and
+    // quit requests are seen between groups.
+    invokeIfIdle(true);
+    return errors;
 }
 
 void DBQueryProcessor::setThreadState(const QString& line)

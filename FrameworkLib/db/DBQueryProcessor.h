@@ -45,6 +45,11 @@ protected slots:
 protected:
     // Starts the thread; called by the subclass once it is constructed.
     void start();
+    // Takes the head of the queue and runs it; false when the queue is empty
+    // (the thread is then marked idle).
+    bool processNextQueryGroup();
+    // Runs one group and asks for the next extract(); the group's errors.
+    int runQueryGroup(const DBQueryGroup& group);
     DBStatementCache connection();
     void invokeIfIdle(bool force);
     void extractResults(DBQuery& query);

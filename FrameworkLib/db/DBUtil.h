@@ -48,16 +48,12 @@ QString ftsSearchString(const QStringList& terms, int mode);
 QString folderPathWithSlash(const QString& folder);
 
 // Search words of an item, the same for the catalog's search table and for
-// searches over changes not yet committed.
-QStringList folderWords(const QString& folder);
-QStringList fileNameWords(const QString& fileName);
+// searches over changes not yet committed (the folder, file-name and
+// virtual-path words come from DBSearchTokenizer).
 QStringList searchAttributesStringList(const ImageMediaItem& item);
 QString searchPathString(const QString& folder);
 QString searchFileNameString(const QString& fileName);
 QString searchAttributesString(const ImageMediaItem& item);
-
-// The lower-case levels of every path, each word once.
-QStringList virtualPathWords(const VirtualPaths& paths);
 QString searchVirtualPathsString(const MediaItem& item);
 
 // The paths of an item the catalog keeps: its valid keyword and collection

@@ -1,9 +1,9 @@
 #include "DBUtil.h"
 
+#include "DBSearchTokenizer.h"
 #include "ImageMediaItem.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 
 namespace DBUtil {
 
@@ -12,25 +12,6 @@ QString folderPathWithSlash(const QString& folder)
     if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')))
         return folder;
     return folder + QLatin1Char('/');
-}
-
-QStringList folderWords(const QString& folder)
-{
-    static const QRegularExpression separators(QStringLiteral("[\\s/]"));
-    return folder.split(separators, Qt::SkipEmptyParts);
-}
-
-QStringList fileNameWords(const QString& fileName)
-{
-    static const QRegularExpression separators(QStringLiteral("[\\s_.-]"));
-    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
-    const QString base = dot < 0 ? fileName : fileName.left(dot);
-    const QString extension = dot < 0 ? QString() : fileName.mid(dot + 1);
-    QStringList words { fileName };
-    words += base.split(separators, Qt::SkipEmptyParts);
-    if (!extension.isEmpty())
-        words << extension << QLatin1Char('.') + extension;
-    return words;
 }
 
 QStringList searchAttributesStringList(const ImageMediaItem& item)
@@ -49,12 +30,12 @@ QStringList searchAttributesStringList(const ImageMediaItem& item)
 
 QString searchPathString(const QString& folder)
 {
-    return folderWords(folder).join(QLatin1Char(' '));
+    return DBSearchTokenizer::tokenize(MPR_Path, folder).join(QLatin1Char(' '));
 }
 
 QString searchFileNameString(const QString& fileName)
 {
-    return fileNameWords(fileName).join(QLatin1Char(' '));
+    return DBSearchTokenizer::tokenize(MPR_FileName, fileName).join(QLatin1Char(' '));
 }
 
 QString searchAttributesString(const ImageMediaItem& item)

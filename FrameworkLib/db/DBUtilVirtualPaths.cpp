@@ -1,30 +1,13 @@
 #include "DBUtil.h"
 
 #include "DBIdProvider.h"
-
-#include <QSet>
+#include "DBSearchTokenizer.h"
 
 namespace DBUtil {
 
-QStringList virtualPathWords(const VirtualPaths& paths)
-{
-    QStringList words;
-    QSet<QString> seen;
-    for (const VirtualPath& path : paths.toSet()) {
-        for (const QString& fragment : path.fragments()) {
-            const QString word = fragment.toLower();
-            if (!seen.contains(word)) {
-                seen.insert(word);
-                words << word;
-            }
-        }
-    }
-    return words;
-}
-
 QString searchVirtualPathsString(const MediaItem& item)
 {
-    return virtualPathWords(item.virtualPaths()).join(QLatin1Char(' '));
+    return DBSearchTokenizer::tokenize(item.virtualPaths()).join(QLatin1Char(' '));
 }
 
 VirtualPathSet catalogVirtualPaths(const MediaItem& item)

@@ -6,6 +6,7 @@
 #include "DBOpMoveAllParamsType.h"
 #include "DBOpUpdateEditFieldsParamsType.h"
 #include "DBOpsBuffer.h"
+#include "DBSearchTokenizer.h"
 #include "DBUtil.h"
 #include "Database.h"
 #include "ImageMediaItem.h"
@@ -593,17 +594,17 @@ TEST_F(CatalogOperationsTest, AFailedAddReleasesItsValueIdsAndSparesTheOthers)
 
 TEST(SearchWords, FolderAndFileNameWords)
 {
-    EXPECT_EQ(DBUtil::folderWords(QStringLiteral("/Users/someone/Pictures/Winter 2016/Good/")),
+    EXPECT_EQ(DBSearchTokenizer::tokenize(MPR_Path, QStringLiteral("/Users/someone/Pictures/Winter 2016/Good/")),
               (QStringList { "Users", "someone", "Pictures", "Winter", "2016", "Good" }));
-    EXPECT_EQ(DBUtil::fileNameWords(QStringLiteral("1.3.IMG_NEW-0001.jpg")),
+    EXPECT_EQ(DBSearchTokenizer::tokenize(MPR_FileName, QStringLiteral("1.3.IMG_NEW-0001.jpg")),
               (QStringList { "1.3.IMG_NEW-0001.jpg", "1", "3", "IMG", "NEW", "0001", "jpg", ".jpg" }));
-    EXPECT_EQ(DBUtil::fileNameWords(QStringLiteral("README")), (QStringList { "README", "README" }));
-    EXPECT_EQ(DBUtil::fileNameWords(QStringLiteral("name.")), (QStringList { "name.", "name" }));
+    EXPECT_EQ(DBSearchTokenizer::tokenize(MPR_FileName, QStringLiteral("README")), (QStringList { "README", "README" }));
+    EXPECT_EQ(DBSearchTokenizer::tokenize(MPR_FileName, QStringLiteral("name.")), (QStringList { "name.", "name" }));
 }
 
 TEST(SearchWords, VirtualPathWordsOncePerLevel)
 {
-    QStringList words = DBUtil::virtualPathWords(VirtualPaths(VirtualPathList {
+    QStringList words = DBSearchTokenizer::tokenize(VirtualPaths(VirtualPathList {
         VirtualPath(QStringLiteral("kywd:||People|family|")), VirtualPath(QStringLiteral("kywd:||People|Friends|")),
         VirtualPath(QStringLiteral("coll:||FAMILY|")) }));
     words.sort();

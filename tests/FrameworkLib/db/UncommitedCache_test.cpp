@@ -1,8 +1,12 @@
 #include "DBOpsUncommitedCache.h"
 #include "DBOpsUncommitedCacheFilter.h"
+#include "DatabasePrivate.h"
+#include "FTSDatabasePrivate.h"
 #include "ImageMediaItem.h"
 
 #include <QSignalSpy>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <gtest/gtest.h>
 
@@ -47,7 +51,7 @@ protected:
     DBOpsUncommitedCache cache { DBOpsUncommitedCache::MemoryStore };
 };
 
-TEST(UncommitedCache, StartsDisabledAndOnlyTheMemoryStoreEnables)
+TEST(UncommitedCache, StartsDisabledAndNeedsAKnownStore)
 {
     DBOpsUncommitedCache cache(DBOpsUncommitedCache::MemoryStore);
     EXPECT_FALSE(cache.isEnabled());
@@ -57,8 +61,8 @@ TEST(UncommitedCache, StartsDisabledAndOnlyTheMemoryStoreEnables)
     EXPECT_TRUE(cache.setEnabled(true));
     EXPECT_TRUE(cache.setEnabled(false));
     EXPECT_FALSE(cache.isEnabled());
-    DBOpsUncommitedCache sql(DBOpsUncommitedCache::DatabaseStore);
-    EXPECT_FALSE(sql.setEnabled(true));
+    DBOpsUncommitedCache none(7);
+    EXPECT_FALSE(none.setEnabled(true));
 }
 
 TEST_F(UncommitedCacheTest, CountsEveryOperationThatCarriesAnItem)
@@ -194,6 +198,130 @@ TEST_F(UncommitedCacheTest, RemovalsReachEveryFilterAndReceiversMayCallBack)
     ASSERT_EQ(ins.count(), 1);
     EXPECT_EQ(spiedIds(ins), QSet<QUuid> { tagged->id() });
     EXPECT_TRUE(ins.at(0).at(2).isNull());
+}
+
+// The rows of a store's in-memory database, each as its columns' texts.
+QList<QStringList> rows(const QString& connection, const QString& sql)
+{
+    QList<QStringList> result;
+    QSqlQuery query(QSqlDatabase::database(connection, false));
+    if (!query.exec(sql))
+        return result;
+    while (query.next()) {
+        QStringList row;
+        for (int i = 0; i < query.record().count(); ++i)
+            row << query.value(i).toString();
+        result << row;
+    }
+    return result;
+}
+
+MediaItemPtr withExposure(const MediaItemPtr& item, int iso, const QString& lens)
+{
+    auto copy = std::make_shared<ImageMediaItem>(*std::static_pointer_cast<ImageMediaItem>(item));
+    ImageMediaItemMetadata m = copy->metadata();
+    m.iso = iso;
+    m.fNumber = 2.8f;
+    m.exposureTime = QStringLiteral("1/250 s");
+    m.contactEmail = QStringLiteral("Studio@Example.org");
+    m.lensName = lens;
+    copy->setMetadata(m);
+    return copy;
+}
+
+// The full-text store holds one row per item, the latest text, until the item
+// is discarded; the text is searchable.
+TEST(UncommitedCacheSqlStores, FullTextStoreKeepsOneRowPerItem)
+{
+    FTSDatabasePrivate store;
+    const QString connection = store.connectionName();
+    EXPECT_FALSE(store.isEnabled());
+    ASSERT_TRUE(store.enable());
+    ASSERT_TRUE(store.enable());
+    const MediaItemPtr first = withExposure(makeItem("/photos/harbour/", "DSCF0001.RAF"), 200, "Summilux");
+    store.addItems({ first });
+    store.addItems({ withExposure(first, 200, "Noctilux") });
+    const QString id = first->id().toString();
+    EXPECT_EQ(rows(connection, "SELECT EditId FROM Search"), (QList<QStringList> { { id } }));
+    EXPECT_EQ(rows(connection, "SELECT EditId FROM Search WHERE Search MATCH 'noctilux'").size(), 1);
+    EXPECT_EQ(rows(connection, "SELECT EditId FROM Search WHERE Search MATCH 'summilux'").size(), 0);
+    EXPECT_EQ(rows(connection, "SELECT EditId FROM Search WHERE Search MATCH 'harbour'").size(), 1);
+    EXPECT_EQ(store.itemIds(), QList<QUuid> { first->id() });
+
+    const QUuid stranger = QUuid::createUuid();
+    EXPECT_EQ(store.discardItems({ stranger, first->id() }), QList<QUuid> { first->id() });
+    EXPECT_TRUE(rows(connection, "SELECT EditId FROM Search").isEmpty());
+    EXPECT_TRUE(store.discardItems({ first->id() }).isEmpty());
+    store.addItems({ first });
+    EXPECT_EQ(rows(connection, "SELECT COUNT(*) FROM Search"), (QList<QStringList> { { "1" } }));
+
+    ASSERT_TRUE(store.disable());
+    EXPECT_FALSE(store.isEnabled());
+    EXPECT_FALSE(QSqlDatabase::contains(connection));
+    ASSERT_TRUE(store.enable());
+    EXPECT_TRUE(store.itemIds().isEmpty());
+}
+
+// The column store's table holds the folder and four properties of each
+// item in columns named by the property ids; an item added again has its rows
+// rewritten and keeps one search row. Its connection name is the process's
+// one: a second store cannot take it over.
+TEST(UncommitedCacheSqlStores, ColumnStoreHoldsOneRowOfPropertiesPerItem)
+{
+    DatabasePrivate store;
+    const QString connection = store.connectionName();
+    ASSERT_TRUE(store.enable());
+    EXPECT_EQ(rows(connection, "SELECT name, lower(type) FROM pragma_table_info('Edits')"),
+              (QList<QStringList> { { "EditId", "text" }, { "SearchId", "integer" }, { "Path", "text" },
+                                    { "C1702390160", "real" }, { "C1702390159", "integer" },
+                                    { "C1702390158", "text" }, { "C1702390152", "text" } }));
+    const QString table = rows(connection, "SELECT sql FROM sqlite_master WHERE name = 'Edits'").value(0).value(0);
+    EXPECT_TRUE(table.contains("C1702390158 text collate nocase,C1702390152 text collate nocase")) << table.toStdString();
+    EXPECT_EQ(rows(connection, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'IdxEdits_%'"),
+              (QList<QStringList> { { "5" } }));
+
+    const MediaItemPtr item = withExposure(makeItem("/photos/Trip/", "IMG_0001.CR2"), 400, "Summilux");
+    store.addItems({ item });
+    store.addItems({ withExposure(item, 800, "Summilux") });
+    EXPECT_EQ(rows(connection, "SELECT EditId, Path, ROUND(C1702390160, 4), C1702390159, C1702390158, C1702390152 FROM Edits"),
+              (QList<QStringList> { { item->id().toString(), "/photos/Trip/", "2.8", "800", "1/250 s",
+                                      "Studio@Example.org" } }));
+    EXPECT_EQ(rows(connection, "SELECT COUNT(*) FROM Search"), (QList<QStringList> { { "1" } }));
+    EXPECT_EQ(rows(connection, "SELECT E.EditId FROM Edits E, Search S WHERE S.rowid = E.SearchId AND "
+                               "Search MATCH 'summilux' AND E.Path = '/PHOTOS/trip/'")
+                  .size(),
+              1);
+
+    DatabasePrivate second;
+    EXPECT_FALSE(second.enable());
+    EXPECT_TRUE(store.isEnabled());
+
+    EXPECT_EQ(store.discardItems({ item->id(), QUuid::createUuid() }), QList<QUuid> { item->id() });
+    EXPECT_TRUE(rows(connection, "SELECT * FROM Search").isEmpty());
+    EXPECT_TRUE(store.itemIds().isEmpty());
+}
+
+// Over a SQL store the cache counts and keeps items but runs no filters.
+TEST(UncommitedCacheSqlStores, TheCacheOverASqlStoreReportsNoVerdicts)
+{
+    for (int kind : { DBOpsUncommitedCache::DatabaseStore, DBOpsUncommitedCache::FTSDatabaseStore }) {
+        SCOPED_TRACE(kind);
+        DBOpsUncommitedCache cache(kind);
+        ASSERT_TRUE(cache.setEnabled(true));
+        MediaList ins;
+        cache.addSearchFilter(UniPath::fromFolder("/a/", 1), {}, {}, {}, &ins, nullptr, QUuid::createUuid());
+        QSignalSpy spiedIns(&cache, &DBOpsUncommitedCache::filteredIns);
+        QSignalSpy spiedOuts(&cache, &DBOpsUncommitedCache::filteredOuts);
+        const MediaItemPtr item = makeItem("/a/", "1.jpg");
+        EXPECT_TRUE(cache.cacheMediaItemsChange(DBOpAdd, { item }));
+        EXPECT_EQ(cache.cachedItemIds(), QList<QUuid> { item->id() });
+        EXPECT_FALSE(cache.filterMediaItemsChange(DBOpUpdateEdit, { item }));
+        EXPECT_TRUE(cache.discardMediaItemsChange(DBOpAdd, { item }));
+        EXPECT_TRUE(cache.cachedItemIds().isEmpty());
+        EXPECT_EQ(spiedIns.count() + spiedOuts.count(), 0);
+        EXPECT_TRUE(ins.isEmpty());
+        EXPECT_TRUE(cache.setEnabled(false));
+    }
 }
 
 } // namespace
