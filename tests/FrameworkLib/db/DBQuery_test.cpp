@@ -1,0 +1,123 @@
+#include "DBQuery.h"
+#include "DBQueryWatcher.h"
+#include "QueryRecorder.h"
+
+#include <QCoreApplication>
+#include <QSqlDatabase>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// One query driven by hand on an in-memory database, as a processor drives
+// it, with its watchers' signals delivered in between.
+class DBQueryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("query_test"));
+        m_database.setDatabaseName(QStringLiteral(":memory:"));
+        ASSERT_TRUE(m_database.open());
+        m_cache = DBStatementCache(m_database);
+    }
+
+    void TearDown() override
+    {
+        m_cache = DBStatementCache();
+        m_database.close();
+        m_database = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("query_test"));
+    }
+
+    static void deliver() { QCoreApplication::processEvents(); }
+
+    QSqlDatabase m_database;
+    DBStatementCache m_cache;
+    QueryRecorder m_recorder;
+};
+
+// The step function decides where a query ends: at the statement count it
+// ends normally, having run nothing; any other index out of range is an
+// error. Neither reports rows.
+TEST_F(DBQueryTest, TheStepFunctionEndsTheQuery)
+{
+    struct Case {
+        const char* name;
+        int end;
+        bool ok;
+    };
+    for (const Case& c : { Case { "at count", 1, true }, Case { "below", -2, false }, Case { "above", 2, false } }) {
+        SCOPED_TRACE(c.name);
+        m_recorder.log.clear();
+        const int end = c.end;
+        DBQuery query = m_recorder.watch(
+            DBQuery(QStringList { QStringLiteral("SELECT 1") }, [end](BasicQueryGroup&, int, QHash<QString, QVariant>&) {
+                return end;
+            }),
+            QStringLiteral("q"));
+        ASSERT_TRUE(query.prepare(m_cache));
+        EXPECT_EQ(query.exec({}), c.ok);
+        EXPECT_EQ(query.hasError(), !c.ok);
+        EXPECT_FALSE(query.hasRows());
+        deliver();
+        EXPECT_EQ(m_recorder.log, (QStringList { "q:started", "q:finished" }));
+        EXPECT_TRUE(query.reset());
+    }
+}
+
+// A queued query cannot be canceled; a watcher that comes late hears what
+// has happened so far, without the rows; a reset query replays nothing.
+TEST_F(DBQueryTest, CancelAndLateWatchers)
+{
+    DBQuery query(QStringLiteral("SELECT 1 UNION ALL SELECT 2"));
+    query.cancel();
+    EXPECT_EQ(query.state(), int(DBQuery::Created));
+    ASSERT_TRUE(query.prepare(m_cache));
+    ASSERT_TRUE(query.exec({}));
+    ASSERT_TRUE(query.hasRows());
+
+    m_recorder.watch(query, QStringLiteral("late"));
+    deliver();
+    EXPECT_EQ(m_recorder.log, (QStringList { "late:started", "late:finished" }));
+
+    ASSERT_TRUE(query.beginExtraction());
+    EXPECT_FALSE(query.reset());
+    EXPECT_FALSE(query.fetch(DBQuery::FetchBatch));
+    ASSERT_TRUE(query.endExtraction());
+    deliver();
+    EXPECT_EQ(m_recorder.rows, 2);
+    EXPECT_EQ(m_recorder.log.last(), QStringLiteral("late:fetched"));
+    ASSERT_TRUE(query.reset());
+
+    m_recorder.log.clear();
+    m_recorder.watch(query, QStringLiteral("after reset"));
+    deliver();
+    EXPECT_TRUE(m_recorder.log.isEmpty());
+}
+
+// A watcher moved to another query hears nothing more of the first; moved to
+// the same query it hears nothing twice.
+TEST_F(DBQueryTest, AWatcherFollowsOnlyItsCurrentQuery)
+{
+    DBQuery first(QStringLiteral("SELECT 1"));
+    DBQuery second(QStringLiteral("SELECT 2"));
+    DBQueryWatcher watcher(first);
+    QStringList heard;
+    QObject::connect(&watcher, &DBQueryWatcher::started, [&] { heard << QStringLiteral("started"); });
+    QObject::connect(&watcher, &DBQueryWatcher::finished, [&](bool rows) {
+        heard << (rows ? QStringLiteral("finished(rows)") : QStringLiteral("finished"));
+    });
+    ASSERT_TRUE(first.prepare(m_cache));
+    ASSERT_TRUE(first.exec({}));
+    watcher.setQuery(second);
+    watcher.setQuery(second);
+    deliver();
+    EXPECT_TRUE(heard.isEmpty());
+    ASSERT_TRUE(second.prepare(m_cache));
+    ASSERT_TRUE(second.exec({}));
+    deliver();
+    EXPECT_EQ(heard, (QStringList { "started", "finished(rows)" }));
+}
+
+} // namespace

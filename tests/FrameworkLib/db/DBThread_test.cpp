@@ -1,0 +1,99 @@
+#include "BFDebugUtil.h"
+#include "DBStatementCache.h"
+#include "DBThread.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The console log lines written from here on, in the run's own home folder.
+class ConsoleLines
+{
+public:
+    ConsoleLines()
+        : m_path(QDir::home().filePath(QStringLiteral("lumivane.log")))
+    {
+        QFile file(m_path);
+        file.open(QIODevice::Append);
+        m_offset = file.size();
+        file.close();
+        DebugUtil::instance().OpenConsoleLogIfExists();
+    }
+
+    int count(const QString& text) const
+    {
+        QFile file(m_path);
+        if (!file.open(QIODevice::ReadOnly))
+            return -1;
+        file.seek(m_offset);
+        return QString::fromUtf8(file.readAll()).count(text);
+    }
+
+private:
+    QString m_path;
+    qint64 m_offset = 0;
+};
+
+QSqlDatabase openFile(const QString& name, const QString& file, const QString& options = QString())
+{
+    QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    database.setConnectOptions(options);
+    database.setDatabaseName(file);
+    database.open();
+    return database;
+}
+
+// A catalog file whose writer is busy elsewhere: the statement is tried four
+// times, each failure logged, the three retries counted; other failures are
+// not retried. Rows reach the row function in order.
+TEST(DBThreadExecQuery, BusyStatementsAreRetriedThreeTimes)
+{
+    QTemporaryDir dir;
+    const QString file = QDir(dir.path()).filePath(QStringLiteral("busy.db"));
+    {
+        QSqlDatabase locker = openFile(QStringLiteral("busy_locker"), file);
+        QSqlQuery query(locker);
+        ASSERT_TRUE(query.exec(QStringLiteral("PRAGMA journal_mode=WAL")));
+        ASSERT_TRUE(query.exec(QStringLiteral("CREATE TABLE T (X INTEGER UNIQUE)")));
+        ASSERT_TRUE(query.exec(QStringLiteral("INSERT INTO T VALUES (1), (2), (3)")));
+        QSqlDatabase waiter = openFile(QStringLiteral("busy_waiter"), file, QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        DBStatementCache cache(waiter);
+
+        ASSERT_TRUE(query.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        ASSERT_TRUE(query.exec(QStringLiteral("INSERT INTO T VALUES (4)")));
+        ConsoleLines busy;
+        EXPECT_FALSE(DBThread::execQuery(nullptr, &cache, QStringLiteral("INSERT INTO T VALUES (5)"), {}, {}));
+        EXPECT_EQ(busy.count(QStringLiteral("Error executing query: INSERT INTO T VALUES (5)")), 4);
+        EXPECT_EQ(busy.count(QStringLiteral("Native error code: 5")), 4);
+        for (int retry = 0; retry < 3; ++retry)
+            EXPECT_EQ(busy.count(QStringLiteral("SQLITE_BUSY: retry count = %1\n").arg(retry)), 1);
+        EXPECT_EQ(busy.count(QStringLiteral("SQLITE_BUSY: retry count = 3")), 0);
+        ASSERT_TRUE(query.exec(QStringLiteral("ROLLBACK")));
+
+        ConsoleLines clash;
+        EXPECT_FALSE(DBThread::execQuery(nullptr, &cache, QStringLiteral("INSERT INTO T VALUES (:x)"),
+                                         [](QSqlQuery& q) { q.bindValue(QStringLiteral(":x"), 2); }, {}));
+        EXPECT_EQ(clash.count(QStringLiteral("Error executing query:")), 1);
+        EXPECT_EQ(clash.count(QStringLiteral("SQLITE_BUSY")), 0);
+
+        QList<int> rows;
+        EXPECT_TRUE(DBThread::execQuery(nullptr, &cache, QStringLiteral("SELECT X FROM T ORDER BY X"), {},
+                                        [&](const QSqlRecord& r) { rows << r.value(0).toInt(); }));
+        EXPECT_EQ(rows, (QList<int> { 1, 2, 3 }));
+        EXPECT_FALSE(DBThread::execQuery(nullptr, nullptr, QStringLiteral("SELECT X FROM T"), {}, {}));
+        locker.close();
+        waiter.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("busy_locker"));
+    QSqlDatabase::removeDatabase(QStringLiteral("busy_waiter"));
+}
+
+} // namespace
