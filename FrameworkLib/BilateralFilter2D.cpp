@@ -41,7 +41,7 @@ bool BilateralFilter2D::setBlurSigma(bool circular, float sigma)
             bool const outside = circular && q > float(r * r);
             entries[size_t(j) * size_t(w) + size_t(i)] = outside ? 0.0f : std::exp(q / denominator);
         }
-    return setKernelArray(entries, w, w, true);
+    return setKernelFromArray(entries, w, w, true);
 }
 
 bool BilateralFilter2D::filterOnCPU()
@@ -66,7 +66,7 @@ bool BilateralFilter2D::filterSamples()
     int first = 0;
     int end = 0;
     float blend = 1.0f;
-    if (!buildTaps(in) || !computeInnerArea(false) || !channelRange(in, first, end, blend))
+    if (!buildKernelTaps(in) || !computeInnerArea(false) || !channelRange(in, first, end, blend))
         return false;
     end = std::min(end, 3);
     if (varianceModel)
@@ -150,10 +150,10 @@ bool BilateralFilter2D::filterSamples()
     // Pixels of the processing area outside the inner area, with mirrored neighbours.
     IntRect const p = processingArea;
     IntRect const a = in.area;
-    int const w = kernelWidth;
-    int const hw = kernelWidth / 2;
-    int const hh = kernelHeight / 2;
-    float const* const dense = kernel.data();
+    int const w = kernelColumns;
+    int const hw = kernelColumns / 2;
+    int const hh = kernelRows / 2;
+    float const* const dense = kernelValues.data();
 #pragma omp parallel for schedule(static) num_threads(threads)
     for (int y = p.top; y < p.bottom; ++y)
         for (int x = p.left; x < p.right; ++x)
@@ -170,7 +170,7 @@ bool BilateralFilter2D::filterSamples()
                     for (int k = 0; k < iterationCount; ++k)
                     {
                         float weightSum = 0.0f, valueSum = 0.0f;
-                        for (int j = 0; j < kernelHeight; ++j)
+                        for (int j = 0; j < kernelRows; ++j)
                         {
                             int const yy = mirrored(y + j - hh, a.top, a.bottom - 1);
                             for (int i = 0; i < w; ++i)
@@ -203,7 +203,7 @@ bool BilateralFilter2D::deviceCanRun() const
     // The kernel's local tile holds one channel and windows up to 7 x 7; it
     // ignores the blend, the channel mode and the noise model.
     return inImg->organization.totalChannels == 1 && outImg->organization.totalChannels == 1 &&
-           kernelWidth <= kLargestDeviceWindow && kernelHeight == kernelWidth && noiseModel == 0 &&
+           kernelColumns <= kLargestDeviceWindow && kernelRows == kernelColumns && noiseModel == 0 &&
            channelMode == 0 && strength == 1.0f && outImg->area.EnclosedBy(inImg->area) &&
            processingArea == outImg->area && thresholds[0] > 0.0f && lumaStrength > 0.0f;
 }
@@ -219,7 +219,7 @@ bool BilateralFilter2D::filterOnDevice()
     record.threshold2 = thresholds[1];
     record.threshold3 = thresholds[2];
     record.iterations = iterations;
-    record.window = kernelWidth;
+    record.window = kernelColumns;
     record.blurSigma = blurSigma;
     record.isCircular = isCircular ? 1 : 0;
     record.argMax = rangeLimit > 0.0f ? rangeLimit : 18.0f;

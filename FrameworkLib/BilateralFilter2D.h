@@ -18,7 +18,7 @@ public:
     BilateralFilter2D() { computeMode = 2; }
 
     bool prepare() override { return true; }
-    void updateMargin() override { setMargin(kernelWidth / 2); }
+    void updateMargin() override { setMargin(kernelColumns / 2); }
     bool filterOnCPU() override;
     // The signal-independent model on a compute device, for the cases the
     // kernel covers (one channel, windows up to 7 x 7, full strength, every

@@ -38,11 +38,11 @@ bool NoiseFilter2D::setKernelShape(int width, int height, bool circular)
         if (half < 4)
             half = 3;
         half &= ~1;
-        return setDiscKernel(false, float(half) * 0.5f);
+        return setCircularKernel(float(half) * 0.5f, false);
     }
     int const w = width < 4 ? 3 : (width | 1);
     int const h = height < 4 ? 3 : (height | 1);
-    return setKernelArray(std::vector<float>(size_t(w) * size_t(h), 1.0f), h, w, false);
+    return setKernelFromArray(std::vector<float>(size_t(w) * size_t(h), 1.0f), h, w, false);
 }
 
 bool NoiseFilter2D::channelRange(BFImageBuffer const& input, int& first, int& end, float& blend) const

@@ -74,14 +74,14 @@ float reference(BilateralFilter2D const& f, BFImageBuffer const& in, int x, int 
     float rho = u;
     int const n = int(f.rangeTable.size());
     float const F = float(n - 1) / f.rangeLimit;
-    int const w = f.kernelWidth;
+    int const w = f.kernelColumns;
     for (int k = 0; k < f.iterations && V > 0.0f; ++k)
     {
         double sw = 0, sv = 0;
         for (int j = 0; j < w; ++j)
             for (int i = 0; i < w; ++i)
             {
-                float const g = f.kernel[size_t(j * w + i)];
+                float const g = f.kernelValues[size_t(j * w + i)];
                 int const yy = mirrored(y + j - w / 2, in.area.top, in.area.bottom - 1);
                 int const xx = mirrored(x + i - w / 2, in.area.left, in.area.right - 1);
                 float const s = sample(in, xx, yy, c);
@@ -110,11 +110,11 @@ TEST(BilateralFilter2D, KernelSizes)
     {
         BilateralFilter2D f;
         ASSERT_TRUE(f.setBlurSigma(c.circular, c.sigma));
-        EXPECT_EQ(f.kernelWidth, c.side) << c.sigma;
-        EXPECT_EQ(f.kernelHeight, c.side) << c.sigma;
+        EXPECT_EQ(f.kernelColumns, c.side) << c.sigma;
+        EXPECT_EQ(f.kernelRows, c.side) << c.sigma;
         int nonzero = 0;
         float sum = 0.0f;
-        for (float v : f.kernel)
+        for (float v : f.kernelValues)
         {
             nonzero += v != 0.0f;
             sum += v;
@@ -126,7 +126,7 @@ TEST(BilateralFilter2D, KernelSizes)
     f.setBlurSigma(false, 0.3f);
     EXPECT_EQ(f.blurSigma, 0.5f);
     f.setBlurSigma(false, 1.0f);
-    EXPECT_NEAR(f.kernel[12], 0.1621f, 1e-4f);
+    EXPECT_NEAR(f.kernelValues[12], 0.1621f, 1e-4f);
 }
 
 TEST(BilateralFilter2D, MatchesABruteForceReference)

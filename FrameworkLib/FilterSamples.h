@@ -1,0 +1,130 @@
+#pragma once
+
+#include "IntRect.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <type_traits>
+
+// Row helpers shared by the neighbourhood filters: runs of weighted sums over
+// ready sample offsets, and the storing rule of their results.
+class FilterSamples
+{
+public:
+    // Below this many pixels a pass runs on one thread.
+    static constexpr int kParallelPixels = 25000;
+
+    // sums[j] = sum over the taps, in order, of src[j + offsets[t]] x
+    // weights[t], for j in [0, n). Each pixel's sum is built tap by tap in
+    // the same order as a per-pixel loop would, so results do not depend on
+    // how a row is cut.
+    template <typename T>
+    static void correlateRow(T const* src, int64_t n, int64_t const* offsets, float const* weights, int taps,
+                             float* sums)
+    {
+        std::fill(sums, sums + n, 0.0f);
+        for (int t = 0; t < taps; ++t)
+        {
+            T const* s = src + offsets[t];
+            float const w = weights[t];
+            for (int64_t j = 0; j < n; ++j)
+                sums[j] += float(s[j]) * w;
+        }
+    }
+
+    // The same for every stride-th sample from src: sums[i] over the samples
+    // src[i x stride + offsets[t]], i in [0, n).
+    template <typename T>
+    static void correlateStrided(T const* src, int n, int64_t stride, int64_t const* offsets, float const* weights,
+                                 int taps, float* sums)
+    {
+        if (stride == 1)
+        {
+            correlateRow(src, n, offsets, weights, taps, sums);
+            return;
+        }
+        std::fill(sums, sums + n, 0.0f);
+        for (int t = 0; t < taps; ++t)
+        {
+            T const* s = src + offsets[t];
+            float const w = weights[t];
+            for (int i = 0; i < n; ++i)
+                sums[i] += float(s[i * stride]) * w;
+        }
+    }
+
+    // v clamped to [0, maxValue]; integer samples rounded to nearest.
+    template <typename T>
+    static T stored(float v, float maxValue)
+    {
+        v = std::min(maxValue, std::max(0.0f, v));
+        if (std::is_integral<T>::value)
+            return T(v + 0.5f);
+        return T(v);
+    }
+
+    // Integers as stored; float samples as computed.
+    template <typename T>
+    static T storedUnclamped(float v, float maxValue)
+    {
+        if (std::is_integral<T>::value)
+            return stored<T>(v, maxValue);
+        return T(v);
+    }
+
+    template <typename T>
+    static void storeRun(float const* sums, int64_t sumStep, T* out, int64_t outStep, int count, float maxValue)
+    {
+        for (int i = 0; i < count; ++i)
+            out[i * outStep] = stored<T>(sums[i * sumStep], maxValue);
+    }
+
+    // pixel(x, y) for every pixel of area outside inner, the rows split
+    // among the threads in equal blocks.
+    template <typename F>
+    static void forEachBorderPixel(IntRect const& area, IntRect const& inner, int threads, F const& pixel)
+    {
+#pragma omp parallel for schedule(static) num_threads(threads)
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x)
+                if (!(y >= inner.top && y < inner.bottom && x >= inner.left && x < inner.right))
+                    pixel(x, y);
+    }
+
+    // f(sample) with a value of the sample type of that many bytes (8-bit,
+    // 16-bit or float); false for other sizes.
+    template <typename F>
+    static bool bySampleType(int bytes, F const& f)
+    {
+        switch (bytes)
+        {
+        case 1:
+            return f(uint8_t());
+        case 2:
+            return f(uint16_t());
+        case 4:
+            return f(float());
+        default:
+            return false;
+        }
+    }
+
+    // Mask samples as weights in 0..1 of the mask's maximum, optionally inverted.
+    class MaskScale
+    {
+    public:
+        MaskScale(int maxValue, bool invert) : m_maximum(float(maxValue > 0 ? maxValue : 1)), m_invert(invert)
+        {
+        }
+        template <typename M>
+        float operator()(M sample) const
+        {
+            float const m = float(sample) / m_maximum;
+            return m_invert ? 1.0f - m : m;
+        }
+
+    private:
+        float m_maximum;
+        bool m_invert;
+    };
+};

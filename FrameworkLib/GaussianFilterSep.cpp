@@ -1,0 +1,58 @@
+#include "GaussianFilterSep.h"
+
+#include <algorithm>
+#include <cmath>
+
+int GaussianFilterSep::kernelSizeFor(float sigma, float factor)
+{
+    int const n = int(factor * sigma) | 1;
+    return n < 4 ? 3 : n;
+}
+
+bool GaussianFilterSep::fillGaussianKernel(BFImageBuffer& kernel, float sigma)
+{
+    if (!kernel.data || kernel.organization.hasAlpha || kernel.bytesPerSample != 4 || kernel.Height() != 1 ||
+        (kernel.Width() & 1) == 0 || kernel.IsPlanar())
+        return false;
+    int const width = kernel.Width();
+    float const c = float(width / 2);
+    float const e = (sigma + sigma) * sigma;
+    std::vector<float> taps(static_cast<size_t>(width));
+    for (int ch = 0; ch < kernel.organization.colorChannels; ++ch)
+    {
+        float sum = 0.0f;
+        for (int j = 0; j < width; ++j)
+        {
+            float const d = float(j) - c;
+            taps[size_t(j)] = std::exp(-(d * d) / e);
+            sum += taps[size_t(j)];
+        }
+        for (int j = 0; j < width; ++j)
+            *TypedSample<float>(kernel, kernel.area.left + j, kernel.area.top, ch) = taps[size_t(j)] / sum;
+    }
+    return true;
+}
+
+BFImageBufferPtr GaussianFilterSep::createGaussianKernel(float sigma, float factor)
+{
+    auto kernel = std::make_shared<BFImageBuffer>(PixelOrganization::SingleChannel(),
+                                                  IntRect(0, 0, kernelSizeFor(sigma, factor), 1), 4);
+    if (!fillGaussianKernel(*kernel, sigma))
+        return nullptr;
+    return kernel;
+}
+
+bool GaussianFilterSep::setSigma(float sx, float sy, float factor)
+{
+    sigmaX = std::max(minSigma, sx);
+    sigmaY = std::max(minSigma, sy);
+    sizeFactor = std::min(10.0f, std::max(1.0f, factor));
+    auto horizontal = createGaussianKernel(sigmaX, sizeFactor);
+    auto vertical = createGaussianKernel(sigmaY, sizeFactor);
+    return horizontal && vertical && setKernels(*horizontal, *vertical, true);
+}
+
+bool GaussianFilterSep::setKernelSize(int size, float sigma)
+{
+    return setSigma(sigma, sigma, float(size & ~1) / sigma);
+}

@@ -1,0 +1,250 @@
+#include "MorphologyFilter.h"
+
+#include "FilterSamples.h"
+#include "ParallelTeam.h"
+
+#include <cmath>
+
+float MorphologyFilter::setStructuringElement(bool flat, float size)
+{
+    flatElement = flat;
+    float const r = std::max(minimumRadius, size / 2.0f);
+    int const b = flat ? int(r + r + 0.4999f) : int(6.0f * r);
+    int const n = b | 1;
+    int const h = b / 2;
+    std::vector<float> weights(size_t(n) * size_t(n), 0.0f);
+    for (int dy = -h; dy <= h; ++dy)
+        for (int dx = -h; dx <= h; ++dx)
+        {
+            float const d2 = float(dx * dx + dy * dy);
+            float& w = weights[size_t(dy + n / 2) * size_t(n) + size_t(dx + n / 2)];
+            w = flat ? (std::sqrt(d2) <= r ? 1.0f : 0.0f) : std::exp(-d2 / (r * r + r * r));
+        }
+    setKernelFromArray(weights, n, n, false);
+    m_elementSize = n;
+    m_radius = r;
+    return r;
+}
+
+uint16_t MorphologyFilter::binaryMinimum(int bytes) const
+{
+    return bytes == 1 ? minimum8 : (bytes == 2 || bytes == 4 ? minimum16 : 0);
+}
+
+uint16_t MorphologyFilter::binaryLow(int bytes) const
+{
+    return bytes == 1 ? minimum8 : (bytes == 2 || bytes == 4 ? low16 : 0);
+}
+
+uint16_t MorphologyFilter::binaryMid(int bytes) const
+{
+    return bytes == 1 ? mid8 : (bytes == 2 ? mid16 : (bytes == 4 ? uint16_t(floatMid) : 1));
+}
+
+uint16_t MorphologyFilter::binaryHigh(int bytes) const
+{
+    return bytes == 1 ? high8 : (bytes == 2 || bytes == 4 ? high16 : 1);
+}
+
+uint16_t MorphologyFilter::binaryMaximum(int bytes) const
+{
+    return bytes == 1 ? high8 : (bytes == 2 || bytes == 4 ? maximum16 : 1);
+}
+
+MorphologyFilter::Levels MorphologyFilter::binaryLevels(int bytes) const
+{
+    if (bytes == 1)
+        return {float(high8), float(high8), float(minimum8)};
+    if (bytes == 2)
+        return {float(high16), float(maximum16), float(minimum16)};
+    return {float(high16) / float(maximum16), 1.0f, 0.0f};
+}
+
+bool MorphologyFilter::sharesMemory(BFImageBuffer const& a, BFImageBuffer const& b)
+{
+    auto const* a0 = static_cast<char const*>(a.data);
+    auto const* b0 = static_cast<char const*>(b.data);
+    return a0 && b0 && a0 < b0 + b.bufferSize && b0 < a0 + a.bufferSize;
+}
+
+bool MorphologyFilter::runMorphology(BFImageBuffer const& input, BFImageBuffer& output, IntRect const& area,
+                                     Operation op)
+{
+    if (!areImagesCompatible(input, output, output) || !isValidArea(output, area) || sharesMemory(input, output) ||
+        !isFilterableLayout(input) || !isFilterableLayout(output))
+        return false;
+    mskImg.reset();
+    mskArea = IntRect();
+    if (!SpatialFilter2D::setImages(input, output, area) || kernelValues.empty() || !buildKernelTaps(input) ||
+        !selectChannels(-1, -1))
+        return false;
+    bool const grey = op == Operation::GrayscaleErosion || op == Operation::GrayscaleDilation;
+    bool const dilate = op == Operation::BinaryDilation || op == Operation::GrayscaleDilation;
+    int const in = firstInChannel;
+    int const out = firstOutChannel;
+    return FilterSamples::bySampleType(input.bytesPerSample, [&](auto sample) {
+        using T = decltype(sample);
+        return grey ? grayscaleMorphology<T>(dilate, in, out) : binaryMorphology<T>(dilate, in, out);
+    });
+}
+
+namespace
+{
+
+// Runs the inner rows through the tap list, a row at a time (rowOp), and the
+// border pixels through the element's non-zero positions with mirrored
+// reads (pixelOp).
+template <typename RowOp, typename PixelOp>
+void runPasses(IntRect const& area, IntRect const& inner, bool border, int threads, RowOp rowOp, PixelOp pixelOp)
+{
+    if (!inner.IsEmpty())
+    {
+#pragma omp parallel for schedule(static) num_threads(threads)
+        for (int y = inner.top; y < inner.bottom; ++y)
+            rowOp(y);
+    }
+    if (border)
+        FilterSamples::forEachBorderPixel(area, inner, threads, pixelOp);
+}
+
+inline float larger(float a, float b)
+{
+    return a < b ? b : a;
+}
+
+inline float smaller(float a, float b)
+{
+    return b < a ? b : a;
+}
+
+}  // namespace
+
+template <typename T>
+bool MorphologyFilter::binaryMorphology(bool dilate, int inputChannel, int outputChannel)
+{
+    if (!computeInnerArea(false))
+        return false;
+    BFImageBuffer const& in = *inImg;
+    BFImageBuffer& out = *outImg;
+    Levels const levels = binaryLevels(in.bytesPerSample);
+    float const high = levels.high;
+    T const set = T(levels.set);
+    T const unset = T(levels.unset);
+    IntRect const inner = innerArea;
+    int const taps = tapCount;
+    int64_t const* const offsets = tapOffsets.data();
+    int64_t const ps = in.pixelStep;
+    int const rows = kernelRows;
+    int const columns = kernelColumns;
+    float const* const element = kernelValues.data();
+    IntRect const bounds = in.area;
+    ParallelTeam team(threadsForArea(out.area, 0, FilterSamples::kParallelPixels));
+    // A NaN is never set.
+    auto isSet = [high](T v) { return float(v) >= high; };
+    runPasses(
+        processingArea, inner, needsBorderPass, team.size(),
+        [&](int y) {
+            T const* src = TypedSample<T>(in, inner.left, y, inputChannel);
+            T* dst = TypedSample<T>(out, inner.left, y, outputChannel);
+            int const n = inner.right - inner.left;
+            for (int x = 0; x < n; ++x)
+            {
+                T const* p = src + x * ps;
+                bool result = isSet(*p);
+                if (result != dilate)
+                    for (int t = 0; t < taps && result != dilate; ++t)
+                        result = isSet(p[offsets[t]]);
+                dst[x * out.pixelStep] = result ? set : unset;
+            }
+        },
+        [&](int x, int y) {
+            bool result = isSet(*TypedSample<T>(in, x, y, inputChannel));
+            for (int r = 0; r < rows && result != dilate; ++r)
+            {
+                int const v = mirrorCoordinate(y + r - rows / 2, bounds.top, bounds.bottom - 1);
+                for (int c = 0; c < columns && result != dilate; ++c)
+                    if (element[r * columns + c] != 0.0f)
+                        result = isSet(*TypedSample<T>(
+                            in, mirrorCoordinate(x + c - columns / 2, bounds.left, bounds.right - 1), v,
+                            inputChannel));
+            }
+            *TypedSample<T>(out, x, y, outputChannel) = result ? set : unset;
+        });
+    return true;
+}
+
+template <typename T>
+bool MorphologyFilter::grayscaleMorphology(bool dilate, int inputChannel, int outputChannel)
+{
+    if (!computeInnerArea(false))
+        return false;
+    BFImageBuffer const& in = *inImg;
+    BFImageBuffer& out = *outImg;
+    // Erosion: the minimum over the element of n w + M (1 - w), with M the
+    // buffer's full value (n itself under a weight of 1); dilation: the
+    // maximum of n w. The centre always takes part unweighted.
+    float const M = float(in.maxValue);
+    IntRect const inner = innerArea;
+    int const taps = tapCount;
+    int64_t const* const offsets = tapOffsets.data();
+    float const* const weights = tapWeights.data();
+    std::vector<float> lifts(size_t(std::max(taps, 1)), 0.0f);
+    if (!dilate)
+        for (int t = 0; t < taps; ++t)
+            lifts[size_t(t)] = M * (1.0f - weights[t]);
+    float const* const lift = lifts.data();
+    int64_t const ps = in.pixelStep;
+    int const rows = kernelRows;
+    int const columns = kernelColumns;
+    float const* const element = kernelValues.data();
+    IntRect const bounds = in.area;
+    auto combine = [dilate](float d, float v) { return dilate ? larger(d, v) : smaller(d, v); };
+    ParallelTeam team(threadsForArea(out.area, 0, FilterSamples::kParallelPixels));
+    runPasses(
+        processingArea, inner, needsBorderPass, team.size(),
+        [&](int y) {
+            int const n = inner.right - inner.left;
+            thread_local std::vector<float> d;
+            d.resize(size_t(n));
+            float* const acc = d.data();
+            T const* src = TypedSample<T>(in, inner.left, y, inputChannel);
+            for (int x = 0; x < n; ++x)
+                acc[x] = float(src[x * ps]);
+            for (int t = 0; t < taps; ++t)
+            {
+                T const* s = src + offsets[t];
+                float const w = weights[t];
+                float const l = lift[t];
+                if (ps == 1 && dilate)
+                    for (int x = 0; x < n; ++x)
+                        acc[x] = larger(acc[x], float(s[x]) * w);
+                else if (ps == 1)
+                    for (int x = 0; x < n; ++x)
+                        acc[x] = smaller(acc[x], float(s[x]) * w + l);
+                else
+                    for (int x = 0; x < n; ++x)
+                        acc[x] = combine(acc[x], float(s[x * ps]) * w + l);
+            }
+            T* dst = TypedSample<T>(out, inner.left, y, outputChannel);
+            for (int x = 0; x < n; ++x)
+                dst[x * out.pixelStep] = T(acc[x]);
+        },
+        [&](int x, int y) {
+            float d = float(*TypedSample<T>(in, x, y, inputChannel));
+            for (int r = 0; r < rows; ++r)
+            {
+                int const v = mirrorCoordinate(y + r - rows / 2, bounds.top, bounds.bottom - 1);
+                for (int c = 0; c < columns; ++c)
+                {
+                    float const w = element[r * columns + c];
+                    if (w == 0.0f)
+                        continue;
+                    int const u = mirrorCoordinate(x + c - columns / 2, bounds.left, bounds.right - 1);
+                    float const n = float(*TypedSample<T>(in, u, v, inputChannel));
+                    d = combine(d, n * w + (dilate ? 0.0f : M * (1.0f - w)));
+                }
+            }
+            *TypedSample<T>(out, x, y, outputChannel) = T(d);
+        });
+    return true;
+}

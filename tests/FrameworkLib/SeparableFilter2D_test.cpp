@@ -1,0 +1,312 @@
+// The separable filter against OpenCV's sepFilter2D (BORDER_REFLECT_101) and
+// against the 2-D reference with the product kernel; masks, tiles, threads,
+// its kernel checks and intermediate area; and the Gaussian kernels.
+#include "FilterTestImages.h"
+#include "GaussianFilterSep.h"
+
+#include <gtest/gtest.h>
+
+#include <opencv2/imgproc.hpp>
+
+using namespace filtertest;
+
+namespace
+{
+
+BFImageBufferPtr row(std::vector<float> const& values)
+{
+    auto k = makeImage(IntRect(0, 0, int(values.size()), 1), 1, 4);
+    std::copy(values.begin(), values.end(), static_cast<float*>(k->data));
+    return k;
+}
+
+cv::Mat mat(std::vector<float> const& values)
+{
+    return cv::Mat(values, true);
+}
+
+std::vector<float> values(BFImageBuffer const& k)
+{
+    auto p = static_cast<float const*>(k.data);
+    return std::vector<float>(p, p + k.Width());
+}
+
+}  // namespace
+
+TEST(SeparableFilter2D, MatchesOpenCV)
+{
+    struct Case
+    {
+        int bytes, channels;
+        std::vector<float> h, v;
+    };
+    std::vector<Case> cases{{1, 1, {0.25f, 0.5f, 0.25f}, {0.1f, 0.2f, 0.4f, 0.2f, 0.1f}},
+                            {1, 3, {0.2f, 0.2f, 0.2f, 0.2f, 0.2f}, {0.3f, 0.4f, 0.3f}},
+                            {2, 1, {0.1f, 0.2f, 0.4f, 0.2f, 0.1f}, {0.05f, 0.1f, 0.2f, 0.3f, 0.2f, 0.1f, 0.05f}},
+                            {2, 3, {1.0f / 3, 1.0f / 3, 1.0f / 3}, {1.0f / 3, 1.0f / 3, 1.0f / 3}},
+                            {4, 1, {0.1f, 0.3f, 0.6f}, {0.6f, 0.3f, 0.1f}},
+                            {4, 3, {0.05f, 0.1f, 0.2f, 0.3f, 0.2f, 0.1f, 0.05f}, {0.25f, 0.5f, 0.25f}}};
+    for (Case const& c : cases)
+    {
+        IntRect const area(-4, 7, 77, 60);
+        auto in = randomImage(area, c.channels, c.bytes, 3u + unsigned(c.bytes));
+        auto out = makeImage(area, c.channels, c.bytes);
+        SeparableFilter2D f;
+        ASSERT_TRUE(f.setKernels(*row(c.h), *row(c.v), false));
+        ASSERT_TRUE(f.apply(*in, *out, IntRect()));
+        cv::Mat expected;
+        cv::sepFilter2D(toMat(*in), expected, -1, mat(c.h), mat(c.v), cv::Point(-1, -1), 0.0,
+                        cv::BORDER_REFLECT_101);
+        EXPECT_LE(largestDifference(*out, expected, area), c.bytes == 4 ? 1e-6 : 1.0)
+            << c.bytes << " bytes, " << c.channels << " channels";
+    }
+}
+
+// Gaussians of widths 3 to 15 agree with the 2-D correlation by their
+// product kernel, borders included.
+TEST(SeparableFilter2D, MatchesProductKernel)
+{
+    IntRect const area(0, 0, 41, 37);
+    auto in = randomImage(area, 3, 4, 17);
+    for (int width : {3, 5, 7, 9, 11, 15})
+    {
+        auto k = makeImage(IntRect(0, 0, width, 1), 1, 4);
+        ASSERT_TRUE(GaussianFilterSep::fillGaussianKernel(*k, float(width) / 4.0f));
+        SeparableFilter2D f;
+        ASSERT_TRUE(f.setKernels(*k, false));
+        auto out = makeImage(area, 3, 4);
+        ASSERT_TRUE(f.apply(*in, *out, IntRect()));
+        auto product = makeImage(IntRect(0, 0, width, width), 1, 4);
+        for (int y = 0; y < width; ++y)
+            for (int x = 0; x < width; ++x)
+                setSample(*product, x, y, 0, sampleAt(*k, y, 0, 0) * sampleAt(*k, x, 0, 0));
+        auto expected = makeImage(area, 3, 4);
+        ASSERT_TRUE(SpatialFilter2D().reference(*in, *product, *expected));
+        EXPECT_LE(largestDifference(*out, toMat(*expected), area), 1e-5) << width;
+
+        // One direction at a time agrees with the plain form of that direction.
+        auto once = makeImage(area, 3, 4);
+        SeparableFilter2D horizontalOnly;
+        ASSERT_TRUE(horizontalOnly.setKernels(*k, *row({1.0f}), false));
+        ASSERT_TRUE(horizontalOnly.apply(*in, *once, IntRect()));
+        ASSERT_TRUE(horizontalOnly.reference(*in, *k, *expected, true));
+        EXPECT_TRUE(sameSamples(*once, *expected, area)) << width;
+    }
+}
+
+TEST(SeparableFilter2D, ConstantsAndClamps)
+{
+    IntRect const area(0, 0, 20, 16);
+    auto in = constantImage(area, 1, 1, 255.0f);
+    auto out = makeImage(area, 1, 1);
+    SeparableFilter2D f;
+    auto third = row({1.0f, 1.0f, 1.0f});
+    ASSERT_TRUE(f.setKernels(*third, true));
+    ASSERT_TRUE(f.apply(*in, *out, IntRect()));
+    EXPECT_EQ(sampleAt(*out, 0, 0, 0), 255.0f);
+    EXPECT_EQ(sampleAt(*out, 10, 8, 0), 255.0f);
+    // A mask of 128 renormalises over the same taps: still 255.
+    auto half = constantImage(area, 1, 1, 128.0f);
+    ASSERT_TRUE(f.apply(*in, *half, *out, IntRect()));
+    EXPECT_EQ(sampleAt(*out, 10, 8, 0), 255.0f);
+
+    // 10 - x with (-1, 0, 1) across and (0, 1, 0) down: -2 inside, unclamped
+    // for float, 0 at the mirrored first and last columns.
+    auto ramp = makeImage(IntRect(0, 0, 11, 5), 1, 4);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 11; ++x)
+            setSample(*ramp, x, y, 0, 10.0f - float(x));
+    auto rampOut = makeImage(ramp->area, 1, 4);
+    ASSERT_TRUE(f.setKernels(*row({-1.0f, 0.0f, 1.0f}), *row({0.0f, 1.0f, 0.0f}), false));
+    ASSERT_TRUE(f.apply(*ramp, *rampOut, IntRect()));
+    EXPECT_EQ(sampleAt(*rampOut, 5, 2, 0), -2.0f);
+    EXPECT_EQ(sampleAt(*rampOut, 0, 2, 0), 0.0f);
+    EXPECT_EQ(sampleAt(*rampOut, 10, 2, 0), 0.0f);
+    // A full float mask: the horizontal weights cancel, the intermediate
+    // receives the input; the masked output is held to [0, 1].
+    auto fullMask = constantImage(ramp->area, 1, 4, 1.0f);
+    ASSERT_TRUE(f.apply(*ramp, *fullMask, *rampOut, IntRect()));
+    EXPECT_TRUE(sameSamples(*f.intermediate, *ramp, ramp->area));
+    EXPECT_EQ(sampleAt(*rampOut, 3, 3, 0), 1.0f);
+
+    // 16-bit results stop at 32768.
+    auto bright = constantImage(area, 1, 2, 30000.0f);
+    auto brightOut = makeImage(area, 1, 2);
+    ASSERT_TRUE(f.setKernels(*row({0.0f, 2.0f, 0.0f}), false));
+    ASSERT_TRUE(f.apply(*bright, *brightOut, IntRect()));
+    EXPECT_EQ(sampleAt(*brightOut, 4, 4, 0), 32768.0f);
+}
+
+TEST(SeparableFilter2D, MaskRules)
+{
+    IntRect const area(0, 0, 24, 18);
+    auto in = randomImage(area, 3, 2, 61);
+    auto zero = constantImage(area, 1, 2, 0.0f);
+    auto full = constantImage(area, 1, 2, 32768.0f);
+    SeparableFilter2D f;
+    auto k = row({0.1f, 0.2f, 0.4f, 0.2f, 0.1f});
+    ASSERT_TRUE(f.setKernels(*k, false));
+    auto plain = makeImage(area, 3, 2);
+    ASSERT_TRUE(f.apply(*in, *plain, IntRect()));
+    auto out = makeImage(area, 3, 2);
+    ASSERT_TRUE(f.apply(*in, *zero, *out, IntRect()));
+    EXPECT_TRUE(sameSamples(*out, *in, area));
+    ASSERT_TRUE(f.apply(*in, *full, *out, IntRect()));
+    EXPECT_LE(largestDifference(*out, toMat(*plain), area), 1.0);
+    f.invertMask = true;
+    ASSERT_TRUE(f.apply(*in, *full, *out, IntRect()));
+    EXPECT_TRUE(sameSamples(*out, *in, area));
+    // An all-zero kernel writes 0 unmasked and passes the input masked.
+    f.invertMask = false;
+    f.setSeparableKernelSizes(5, 5);
+    ASSERT_TRUE(f.apply(*in, *full, *out, IntRect()));
+    EXPECT_TRUE(sameSamples(*out, *in, area));
+    ASSERT_TRUE(f.apply(*in, *out, IntRect()));
+    EXPECT_EQ(sampleAt(*out, 3, 3, 1), 0.0f);
+    // Blending at mask 0 keeps the input.
+    f.setKernels(*k, false);
+    f.blendWithMask = true;
+    auto left = constantImage(area, 1, 1, 0.0f);
+    for (int y = 0; y < 18; ++y)
+        for (int x = 12; x < 24; ++x)
+            setSample(*left, x, y, 0, 255.0f);
+    ASSERT_TRUE(f.apply(*in, *left, *out, IntRect()));
+    EXPECT_TRUE(sameSamples(*out, *in, IntRect(0, 0, 10, 18)));
+}
+
+TEST(SeparableFilter2D, TilesAndThreads)
+{
+    IntRect const whole(0, 0, 300, 200);
+    auto in = randomImage(whole, 3, 1, 71);
+    auto mask = randomImage(whole, 1, 4, 72);
+    auto k = GaussianFilterSep::createGaussianKernel(2.0f, 6.0f);
+    for (bool masked : {false, true})
+    {
+        SeparableFilter2D f;
+        ASSERT_TRUE(f.setKernels(*k, true));
+        auto run = [&](BFImageBuffer& out) {
+            return masked ? f.apply(*in, *mask, out, IntRect()) : f.apply(*in, out, IntRect());
+        };
+        auto all = makeImage(whole, 3, 1);
+        ASSERT_TRUE(run(*all));
+        for (IntRect tile : {IntRect(0, 0, 64, 64), IntRect(120, 60, 200, 140), IntRect(236, 136, 300, 200),
+                             IntRect(0, 190, 300, 200), IntRect(299, 0, 300, 200)})
+        {
+            auto part = makeImage(tile, 3, 1);
+            ASSERT_TRUE(run(*part));
+            EXPECT_TRUE(sameSamples(*part, *all, tile)) << masked << " " << tile.left << "," << tile.top;
+        }
+        f.setThreadLimit(1);
+        auto one = makeImage(whole, 3, 1);
+        ASSERT_TRUE(run(*one));
+        f.setThreadLimit(8);
+        auto eight = makeImage(whole, 3, 1);
+        ASSERT_TRUE(run(*eight));
+        EXPECT_TRUE(sameSamples(*one, *eight, whole));
+        EXPECT_TRUE(sameSamples(*one, *all, whole));
+    }
+}
+
+TEST(SeparableFilter2D, KernelsAndAreas)
+{
+    SeparableFilter2D f;
+    ASSERT_TRUE(f.setKernels(*row({1, 2, 3, 2, 1}), *row({1, 1, 1, 1, 1, 1, 1, 1, 1}), true));
+    EXPECT_EQ(f.kernelColumns, 5);
+    EXPECT_EQ(f.secondKernelColumns, 9);
+    f.updateMargin();
+    EXPECT_EQ(f.margin(), 4);
+    EXPECT_EQ(values(*f.horizontalKernel()), (std::vector<float>{1 / 9.0f, 2 / 9.0f, 3 / 9.0f, 2 / 9.0f, 1 / 9.0f}));
+
+    EXPECT_FALSE(f.setKernel(*makeImage(IntRect(0, 0, 5, 2), 1, 4), false));
+    EXPECT_FALSE(f.setKernel(*makeImage(IntRect(0, 0, 4, 1), 1, 4), false));
+    EXPECT_FALSE(f.setKernel(*makeImage(IntRect(0, 0, 5, 1), 1, 1), false));
+    EXPECT_FALSE(f.setKernel(*makeImage(IntRect(0, 0, 5, 1), 3, 4), false));
+    // A second kernel sized as a column becomes a row.
+    f.setKernelSize(9, 1);
+    ASSERT_TRUE(f.setSecondKernel(*row({1, 1, 1, 1, 1, 1, 1, 1, 1}), false));
+    EXPECT_EQ(f.secondKernelRows, 1);
+    EXPECT_EQ(f.secondKernelColumns, 9);
+
+    SeparableFilter2D g;
+    ASSERT_TRUE(g.setKernels(*row({1, 1, 1}), *row({1, 1, 1, 1, 1, 1, 1}), true));
+    auto in = makeImage(IntRect(0, 0, 200, 200), 1, 4);
+    auto out = makeImage(IntRect(0, 0, 200, 200), 1, 4);
+    ASSERT_TRUE(g.setImages(*in, *out, IntRect(50, 50, 150, 110)));
+    EXPECT_EQ(g.intermediate->area, IntRect(50, 47, 150, 113));
+    ASSERT_TRUE(g.setImages(*in, *out, IntRect(50, 0, 150, 60)));
+    EXPECT_EQ(g.intermediate->area, IntRect(50, 0, 150, 63));
+    // Three channels into one are refused.
+    auto rgb = makeImage(in->area, 3, 4);
+    EXPECT_FALSE(g.apply(*rgb, *out, IntRect()));
+}
+
+TEST(GaussianFilterSep, Kernels)
+{
+    GaussianFilterSep f;
+    EXPECT_EQ(f.sigmaX, 0.5f);
+    EXPECT_EQ(f.sizeFactor, 6.0f);
+    EXPECT_EQ(f.minSigma, 0.25f);
+    EXPECT_TRUE(f.kernelValues.empty());
+
+    ASSERT_TRUE(f.setSigma(0.1f, 3.0f, 6.0f));
+    EXPECT_EQ(f.sigmaX, 0.25f);
+    ASSERT_EQ(f.kernelColumns, 3);
+    EXPECT_NEAR(f.kernelValues[0], 0.00033524f, 1e-8f);
+    EXPECT_NEAR(f.kernelValues[1], 0.99932957f, 1e-7f);
+    EXPECT_EQ(f.secondKernelColumns, 19);
+
+    struct Size
+    {
+        float sigma, factor;
+        int taps;
+        float storedFactor;
+    };
+    for (Size s : {Size{1, 0.5f, 3, 1}, Size{1, 25, 11, 10}, Size{2, 6, 13, 6}})
+    {
+        ASSERT_TRUE(f.setSigma(s.sigma, s.sigma, s.factor));
+        EXPECT_EQ(f.kernelColumns, s.taps) << s.factor;
+        EXPECT_EQ(f.sizeFactor, s.storedFactor);
+    }
+    struct ByteSize
+    {
+        int size;
+        float sigma;
+        int taps;
+    };
+    for (ByteSize s : {ByteSize{6, 1, 7}, ByteSize{7, 1, 7}, ByteSize{10, 2, 11}, ByteSize{6, 0.7f, 5},
+                       ByteSize{5, 1.7f, 3}, ByteSize{8, 0.1f, 3}})
+    {
+        ASSERT_TRUE(f.setKernelSize(s.size, s.sigma));
+        EXPECT_EQ(f.kernelColumns, s.taps) << s.size << " " << s.sigma;
+    }
+    EXPECT_EQ(f.sigmaX, 0.25f);
+
+    auto k = GaussianFilterSep::createGaussianKernel(1.0f, 3.0f);
+    ASSERT_EQ(k->Width(), 3);
+    EXPECT_NEAR(values(*k)[0], 0.27406862f, 1e-8f);
+    EXPECT_NEAR(values(*k)[1], 0.45186275f, 1e-8f);
+    EXPECT_NEAR(values(*k)[2], 0.27406862f, 1e-8f);
+    auto five = makeImage(IntRect(0, 0, 5, 1), 1, 4);
+    ASSERT_TRUE(GaussianFilterSep::fillGaussianKernel(*five, 1.0f));
+    EXPECT_NEAR(sampleAt(*five, 0, 0, 0), 0.05448869f, 1e-8f);
+    EXPECT_NEAR(sampleAt(*five, 2, 0, 0), 0.40261996f, 1e-7f);
+    auto tiny = GaussianFilterSep::createGaussianKernel(0.1f, 6.0f);
+    EXPECT_NEAR(sampleAt(*tiny, 0, 0, 0), 1.9e-22f, 1e-23f);
+    auto one = makeImage(IntRect(0, 0, 1, 1), 3, 4);
+    ASSERT_TRUE(GaussianFilterSep::fillGaussianKernel(*one, 1.0f));
+    EXPECT_EQ(sampleAt(*one, 0, 0, 2), 1.0f);
+    for (auto bad : {makeImage(IntRect(0, 0, 4, 1), 1, 4), makeImage(IntRect(0, 0, 5, 2), 1, 4),
+                     makeImage(IntRect(0, 0, 5, 1), 1, 2), makeImage(IntRect(0, 0, 5, 1), 1, 4, true)})
+        EXPECT_FALSE(GaussianFilterSep::fillGaussianKernel(*bad, 1.0f));
+
+    // Same taps as a plain separable filter given them.
+    ASSERT_TRUE(f.setSigma(1.5f, 1.5f, 6.0f));
+    SeparableFilter2D plain;
+    ASSERT_TRUE(plain.setKernels(*f.horizontalKernel(), false));
+    auto in = randomImage(IntRect(0, 0, 30, 30), 3, 2, 81);
+    auto a = makeImage(in->area, 3, 2);
+    auto b = makeImage(in->area, 3, 2);
+    ASSERT_TRUE(f.apply(*in, *a, IntRect()));
+    ASSERT_TRUE(plain.apply(*in, *b, IntRect()));
+    EXPECT_TRUE(sameSamples(*a, *b, in->area));
+}
