@@ -224,8 +224,11 @@ void BM_ColdStartLittleCMS(benchmark::State& state)
     coldStart(state, "--cold-lcms");
 }
 
-BENCHMARK(BM_TransformImage)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LittleCMS)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+// CPU time is the whole process's, over every thread: beside the real time
+// it shows how much of a shortfall from linear scaling is work the threads
+// add and how much is cores the machine did not give.
+BENCHMARK(BM_TransformImage)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_LittleCMS)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_LutKernel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LittleCMSClut)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_ColdStartProfileFor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
