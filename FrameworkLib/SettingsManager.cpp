@@ -1,6 +1,33 @@
 #include "SettingsManager.h"
 
+#include "Analytics.h"
+#include "AppEnvironment.h"
+#include "EditParameterKeys.h"
+#include "FourCharCode.h"
+#include "LogToConsole.h"
+#include "MediaParams.h"
+#include "PlatformHelpers.h"
+#include "ProductFolders.h"
+#include "SettingsPrompter.h"
+#include "SettingsSceneInterface.h"
+#include "VerifyManifestThread.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMenu>
+#include <QMutexLocker>
 #include <QRegularExpression>
+#include <QSaveFile>
+#include <QStandardItemModel>
+#include <QTextStream>
+#include <QTimer>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 namespace {
 SettingsManager *&installed()
@@ -8,12 +35,52 @@ SettingsManager *&installed()
     static SettingsManager *manager = nullptr;
     return manager;
 }
+
+constexpr int kRecentlyUsedKept = 11;
+const QString kManifestFile = QStringLiteral("manifest.xml");
+const QString kFavouritesFile = QStringLiteral("Fav.dat");
+const QString kFilterFolder = QStringLiteral("Lumivane");
+
+QString yesNo(bool value)
+{
+    return value ? QStringLiteral("YES") : QStringLiteral("NO");
+}
+
+// A relative path from a manifest or a store: below its base folder, without
+// ".." steps, naming a preset file.
+bool isSafeRelativePath(const QString &path)
+{
+    if (!path.startsWith(QLatin1Char('/')) || !path.endsWith(QLatin1String(".r1o")) || path.contains(QChar(0)))
+        return false;
+    const QStringList parts = path.split(QLatin1Char('/'));
+    return !parts.contains(QStringLiteral("..")) && !parts.contains(QStringLiteral("."));
+}
 } // namespace
+
+SettingsManager::SettingsManager(QObject *parent)
+    : QObject(parent), m_recentCategory(tr("Recently Used")), m_searchModel(new QStandardItemModel(this))
+{
+}
+
+SettingsManager::SettingsManager(const QString &factorySettingsFolder, const QString &userSettingsFolder,
+                                 QObject *parent)
+    : SettingsManager(parent)
+{
+    m_factoryFolder = QDir::cleanPath(factorySettingsFolder);
+    m_userFolder = QDir::cleanPath(userSettingsFolder);
+    loadLibrary();
+}
 
 SettingsManager::~SettingsManager()
 {
     if (installed() == this)
         installed() = nullptr;
+    // The verification checks its interruption at every file: stop and join it.
+    if (m_verification) {
+        m_verification->requestInterruption();
+        m_verification->wait();
+        delete m_verification;
+    }
 }
 
 SettingsManager *SettingsManager::instance()
@@ -27,15 +94,818 @@ void SettingsManager::setInstance(SettingsManager *manager)
     installed() = manager;
 }
 
-QString SettingsManager::findSettingKey(const QString &, const QString &, bool) const
+QString SettingsManager::defaultFactorySettingsFolder()
 {
+    return AppEnvironment::instance().systemApplicationSupportPath() + QLatin1Char('/')
+           + companyFolderNameForVersion(-1) + QLatin1Char('/') + productNameForVersion(-1) + QLatin1Char('/')
+           + kFilterFolder;
+}
+
+QString SettingsManager::defaultUserSettingsFolder()
+{
+    return userProductFolder() + QLatin1Char('/') + kFilterFolder;
+}
+
+QString SettingsManager::manifestPath() const
+{
+    return m_userFolder + QLatin1Char('/') + kManifestFile;
+}
+
+QString SettingsManager::favouritesPath() const
+{
+    return m_userFolder + QLatin1Char('/') + kFavouritesFile;
+}
+
+void SettingsManager::report(const QString &message)
+{
+    m_problems.append(message);
+    LogToConsole(message);
+}
+
+// ---- Entries
+
+SettingEntryPtr SettingsManager::entry(const QString &key) const
+{
+    QMutexLocker locker(&m_entriesMutex);
+    return m_entries.value(key);
+}
+
+bool SettingsManager::contains(const QString &key) const
+{
+    return entry(key) != nullptr;
+}
+
+bool SettingsManager::findSetting(const QString &key, SettingEntry &out) const
+{
+    const SettingEntryPtr found = entry(key);
+    if (!found)
+        return false;
+    out = *found;
+    return true;
+}
+
+QString SettingsManager::findSettingKey(const QString &category, const QString &name, bool isUserSetting) const
+{
+    QMutexLocker locker(&m_entriesMutex);
+    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
+        const SettingEntry &e = *it.value();
+        if (e.name == name && e.category == category && e.user == isUserSetting)
+            return it.key();
+    }
     return QString();
 }
 
-bool SettingsManager::loadSetting(const QString &, MediaParams &) const
+QString SettingsManager::settingName(const QString &key) const
 {
-    return false;
+    const SettingEntryPtr found = entry(key);
+    return found ? found->name : QString();
 }
+
+QString SettingsManager::settingPath(const QString &key) const
+{
+    const SettingEntryPtr found = entry(key);
+    if (!found)
+        return QString();
+    return ((found->user || found->recent) ? m_userFolder : m_factoryFolder) + found->path;
+}
+
+QStringList SettingsManager::keys() const
+{
+    QMutexLocker locker(&m_entriesMutex);
+    return m_entries.keys();
+}
+
+QStringList SettingsManager::userCategories() const
+{
+    QMutexLocker locker(&m_entriesMutex);
+    QStringList categories;
+    for (const SettingEntryPtr &e : m_entries) {
+        if (e->user && !categories.contains(e->category))
+            categories.append(e->category);
+    }
+    return categories;
+}
+
+QAbstractItemModel *SettingsManager::searchModel() const
+{
+    return m_searchModel;
+}
+
+QString SettingsManager::addEntry(const QString &category, const QString &name, const QString &relativePath,
+                                  const QString &description, bool user, bool recent, int filterMode,
+                                  bool favourite)
+{
+    auto created = std::make_shared<SettingEntry>();
+    created->path = relativePath;
+    created->tooltip = description;
+    created->favourite = favourite;
+    created->user = user && !recent;
+    created->filterMode = filterMode;
+    created->recent = recent;
+    created->category = category;
+    created->name = name;
+    const QString key = settingKey(relativePath, user, recent);
+    {
+        QMutexLocker locker(&m_entriesMutex);
+        m_entries.insert(key, created);
+    }
+    QStringList parts;
+    if (user)
+        parts << tr("User");
+    parts << category << name;
+    auto *row = new QStandardItem(parts.join(QStringLiteral(" > ")));
+    row->setData(key, Qt::UserRole);
+    row->setEditable(false);
+    m_searchModel->appendRow(row);
+    return key;
+}
+
+void SettingsManager::removeEntry(const QString &key)
+{
+    {
+        QMutexLocker locker(&m_entriesMutex);
+        m_entries.remove(key);
+    }
+    for (int row = m_searchModel->rowCount() - 1; row >= 0; --row) {
+        if (m_searchModel->item(row)->data(Qt::UserRole).toString() == key)
+            m_searchModel->removeRow(row);
+    }
+}
+
+void SettingsManager::clearLibrary()
+{
+    {
+        QMutexLocker locker(&m_entriesMutex);
+        m_entries.clear();
+    }
+    m_loadOrder.clear();
+    m_skippedKeys.clear();
+    m_searchModel->clear();
+    if (m_browser)
+        m_browser->clearSettings();
+}
+
+QString SettingsManager::relativePath(const QString &absolutePath, bool user) const
+{
+    // Only the leading base folder is taken off.
+    const QString base = user ? m_userFolder : m_factoryFolder;
+    return absolutePath.startsWith(base + QLatin1Char('/')) ? absolutePath.mid(base.size()) : QString();
+}
+
+void SettingsManager::showEntryInBrowser(const QString &key)
+{
+    const SettingEntryPtr e = entry(key);
+    if (!e || !m_browser)
+        return;
+    m_browser->addSetting(key, e->category, e->category == m_recentCategory, e->user, e->name,
+                          wrapTooltip(e->tooltip));
+    m_browser->setSettingFlags(key, e->favourite, e->user, e->filterMode, e->recent);
+}
+
+// ---- Scanning
+
+void SettingsManager::ScanDirectoryAndLoad(const QString &folder, bool user, QSet<QString> &visited,
+                                           QHash<QString, QSet<QString>> &userNames)
+{
+    const QDir dir(folder);
+    const QString canonical = dir.canonicalPath();
+    if (folder.isEmpty() || canonical.isEmpty() || visited.contains(canonical))
+        return; // missing, or reached again through a link
+    visited.insert(canonical);
+
+    const bool recent = VerifyManifestThread::isRecentlyUsedFolder(folder);
+    const QFileInfoList files = dir.entryInfoList({QStringLiteral("*.r1o")}, QDir::Files,
+                                                  recent ? QDir::Time | QDir::Reversed : QDir::Name);
+    QStringList newFiles;
+    for (const QFileInfo &file : files) {
+        const QString relative = relativePath(file.absoluteFilePath(), user);
+        if (relative.isEmpty())
+            continue;
+        const QString key = settingKey(relative, user, recent);
+        if (m_browserReady && contains(key))
+            continue;
+        m_loadOrder.append(key);
+        newFiles.append(relative);
+    }
+    for (const QString &relative : qAsConst(newFiles)) {
+        const QString key = settingKey(relative, user, recent);
+        MediaParams edit;
+        QString name, category, description;
+        if (!MediaParams::loadFromFile((user ? m_userFolder : m_factoryFolder) + relative, edit, user)
+            || !edit.settingInfo(QString(), name, category, description)) {
+            m_skippedKeys.insert(key);
+            continue;
+        }
+        if (category.isEmpty())
+            category = tr("Unknown Category");
+        if (name.isEmpty())
+            name = tr("Unknown Name");
+        if (user) {
+            QSet<QString> &names = userNames[category];
+            if (names.contains(name)) {
+                m_loadOrder.removeOne(key);
+                m_skippedKeys.insert(key);
+                continue;
+            }
+            names.insert(name);
+        }
+        bool isNumber = false;
+        const int filterMode = edit.value(fourCharCode("FiMO")).toInt(&isNumber);
+        addEntry(category, name, relative, description, user, recent, isNumber ? filterMode : 0, false);
+        if (m_browserReady)
+            showEntryInBrowser(key);
+    }
+    const QStringList folders = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &name : folders)
+        ScanDirectoryAndLoad(dir.filePath(name), user, visited, userNames);
+}
+
+void SettingsManager::scanFolders()
+{
+    QSet<QString> visited;
+    QHash<QString, QSet<QString>> userNames;
+    ScanDirectoryAndLoad(m_factoryFolder, false, visited, userNames);
+    ScanDirectoryAndLoad(m_userFolder, true, visited, userNames);
+}
+
+void SettingsManager::scanForImportedSettings()
+{
+    if (!m_browser) {
+        m_importScanPending = true;
+        return;
+    }
+    QSet<QString> visited;
+    QHash<QString, QSet<QString>> userNames;
+    {
+        QMutexLocker locker(&m_entriesMutex);
+        for (const SettingEntryPtr &e : qAsConst(m_entries)) {
+            if (e->user || e->recent)
+                userNames[e->category].insert(e->name);
+        }
+    }
+    ScanDirectoryAndLoad(m_userFolder, true, visited, userNames);
+    loadFavorites();
+    DumpSettingsInfo();
+}
+
+// ---- Manifest
+
+QString SettingsManager::manifestRootName(const QString &localeName)
+{
+    QString name = localeName.isEmpty() ? QStringLiteral("locale") : localeName;
+    for (QChar &c : name) {
+        const ushort u = c.unicode();
+        const bool allowed = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9')
+                             || u == '-' || u == '.' || u == '_';
+        if (!allowed)
+            c = QLatin1Char('_');
+    }
+    if (!name.at(0).isLetter() && name.at(0) != QLatin1Char('_'))
+        name.prepend(QLatin1Char('_'));
+    return name;
+}
+
+bool SettingsManager::DumpSettingsInfo()
+{
+    if (m_manifestInvalid || m_userFolder.isEmpty())
+        return false;
+    if (!m_browser) {
+        m_manifestWritePending = true;
+        return false;
+    }
+    m_manifestWritePending = false;
+    if (!AppEnvironment::instance().makePath(m_userFolder)) {
+        report(tr("The preset folder %1 could not be created.").arg(m_userFolder));
+        return false;
+    }
+    QSaveFile file(manifestPath());
+    if (!file.open(QIODevice::WriteOnly)) {
+        report(tr("The preset manifest %1 could not be written: %2.").arg(file.fileName(), file.errorString()));
+        return false;
+    }
+    QXmlStreamWriter xml(&file);
+    xml.setAutoFormatting(true);
+    xml.writeStartDocument();
+    xml.writeStartElement(manifestRootName(AppEnvironment::instance().localeName()));
+    const QStringList order = m_browser->settingKeys();
+    for (const QString &key : order) {
+        const SettingEntryPtr e = entry(key);
+        if (!e)
+            continue;
+        xml.writeEmptyElement(QStringLiteral("s"));
+        xml.writeAttribute(QStringLiteral("cat"), e->category);
+        xml.writeAttribute(QStringLiteral("set"), e->name);
+        xml.writeAttribute(QStringLiteral("tooltip"), e->tooltip);
+        xml.writeAttribute(QStringLiteral("user"), yesNo(e->user));
+        xml.writeAttribute(QStringLiteral("recent"), yesNo(e->recent));
+        xml.writeAttribute(QStringLiteral("filterMode"), QString::number(e->filterMode));
+        xml.writeAttribute(QStringLiteral("path"), e->path);
+    }
+    // Files that were looked at and are not in the library, so that the
+    // verification does not take them for new ones at every start.
+    QStringList skipped(m_skippedKeys.cbegin(), m_skippedKeys.cend());
+    skipped.sort();
+    for (const QString &key : qAsConst(skipped)) {
+        xml.writeEmptyElement(QStringLiteral("skipped"));
+        xml.writeAttribute(QStringLiteral("key"), key);
+    }
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    if (xml.hasError() || !file.commit()) {
+        report(tr("The preset manifest %1 could not be written: %2.").arg(file.fileName(), file.errorString()));
+        return false;
+    }
+    return saveFavorites();
+}
+
+void SettingsManager::setAsideManifest(const QString &reason)
+{
+    const QString path = manifestPath();
+    QString aside = path + QStringLiteral(".damaged");
+    for (int n = 2; QFile::exists(aside); ++n)
+        aside = path + QStringLiteral(".damaged-%1").arg(n);
+    if (QFile::rename(path, aside))
+        report(tr("The preset manifest is damaged (%1); it was kept as %2 and the folders are read again.")
+                   .arg(reason, aside));
+    else
+        report(tr("The preset manifest is damaged (%1); the folders are read again.").arg(reason));
+}
+
+bool SettingsManager::loadManifest()
+{
+    clearLibrary();
+    if (m_userFolder.isEmpty())
+        return false;
+    QFile file(manifestPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QXmlStreamReader xml(&file);
+    xml.readNext();
+    if (xml.tokenType() == QXmlStreamReader::StartDocument)
+        xml.readNext();
+    if (xml.tokenType() != QXmlStreamReader::StartElement) {
+        // An empty file lists nothing; the verification finds what is missing.
+        return !xml.hasError() || xml.error() == QXmlStreamReader::PrematureEndOfDocumentError;
+    }
+    if (xml.name() != manifestRootName(AppEnvironment::instance().localeName()))
+        return false; // written under another language
+    QHash<QString, QSet<QString>> userNames;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes attributes = xml.attributes();
+        if (xml.name() == QLatin1String("skipped")) {
+            const QString key = attributes.value(QLatin1String("key")).toString();
+            if ((key.startsWith(QLatin1Char('<')) || key.startsWith(QLatin1Char('>'))) && isSafeRelativePath(key.mid(1)))
+                m_skippedKeys.insert(key);
+            continue;
+        }
+        if (xml.name() != QLatin1String("s"))
+            continue;
+        QString category = attributes.value(QLatin1String("cat")).toString();
+        QString name = attributes.value(QLatin1String("set")).toString();
+        const QString tooltip = attributes.value(QLatin1String("tooltip")).toString();
+        const bool user = attributes.value(QLatin1String("user")) == QLatin1String("YES");
+        const bool recent = attributes.value(QLatin1String("recent")) == QLatin1String("YES");
+        bool isNumber = false;
+        const int filterMode = attributes.value(QLatin1String("filterMode")).toInt(&isNumber);
+        const QString path = attributes.value(QLatin1String("path")).toString();
+        if (path.isEmpty())
+            return false;
+        if (!isSafeRelativePath(path)) {
+            // A path out of its folder would let delete and rename reach any file.
+            setAsideManifest(tr("the path \"%1\" leaves the preset folder").arg(path));
+            return false;
+        }
+        if (category.isEmpty())
+            category = tr("Unknown Category");
+        if (name.isEmpty())
+            name = tr("Unknown Name");
+        if (user || recent) {
+            QSet<QString> &names = userNames[category];
+            if (names.contains(name))
+                continue;
+            names.insert(name);
+        }
+        m_loadOrder.append(addEntry(category, name, path, tooltip, user, recent, isNumber ? filterMode : 0, false));
+    }
+    if (xml.hasError()) {
+        setAsideManifest(xml.errorString());
+        return false;
+    }
+    return true;
+}
+
+void SettingsManager::loadLibrary()
+{
+    clearLibrary();
+    if (m_factoryFolder.isEmpty() && m_userFolder.isEmpty())
+        return;
+    if (!loadManifest()) {
+        clearLibrary();
+        scanFolders();
+        DumpSettingsInfo();
+        m_manifestInvalid = false;
+    }
+    if (QFile::exists(manifestPath()))
+        startVerification();
+    loadFavorites();
+}
+
+void SettingsManager::startVerification()
+{
+    if (m_verification)
+        return;
+    VerifyManifestThread::Snapshot snapshot;
+    snapshot.factoryFolder = m_factoryFolder;
+    snapshot.userFolder = m_userFolder;
+    snapshot.skippedKeys = m_skippedKeys;
+    {
+        QMutexLocker locker(&m_entriesMutex);
+        for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
+            snapshot.keys.insert(it.key());
+            snapshot.paths.insert(it.key(), ((it.value()->user || it.value()->recent) ? m_userFolder : m_factoryFolder)
+                                                + it.value()->path);
+        }
+    }
+    m_verification = new VerifyManifestThread(std::move(snapshot), this);
+    connect(m_verification, &QThread::finished, this, &SettingsManager::SanitizeManifestDone);
+    m_verification->start();
+}
+
+void SettingsManager::waitForVerification()
+{
+    if (m_verification)
+        m_verification->wait();
+}
+
+void SettingsManager::SanitizeManifestDone()
+{
+    VerifyManifestThread *thread = m_verification;
+    if (!thread)
+        return;
+    m_verification = nullptr;
+    thread->deleteLater();
+    if (thread->isInterruptionRequested())
+        return;
+    if (thread->manifestInvalid()) {
+        QFile::remove(manifestPath());
+        m_manifestInvalid = true;
+    }
+    if (thread->userPresetUnlisted())
+        m_importScanPending = true;
+    if (m_manifestInvalid) {
+        loadLibrary();
+        if (m_browser)
+            m_browser->refresh(true);
+    }
+    if (m_importScanPending && !m_manifestInvalid) {
+        m_importScanPending = false;
+        scanForImportedSettings();
+    }
+    emit verificationFinished();
+}
+
+// ---- Browser, menus, tooltips
+
+void SettingsManager::setBrowser(SettingsSceneInterface *scene)
+{
+    m_browser = scene;
+    m_browserReady = false;
+    if (!scene)
+        return;
+    scene->clearSettings();
+    for (const QString &key : qAsConst(m_loadOrder)) {
+        if (contains(key))
+            showEntryInBrowser(key);
+    }
+    scene->refresh(true);
+    scene->restoreExpandedCategories();
+    m_browserReady = true;
+    if (m_manifestWritePending)
+        DumpSettingsInfo();
+    if (m_importScanPending) {
+        m_importScanPending = false;
+        QTimer::singleShot(10, this, &SettingsManager::scanForImportedSettings);
+    }
+}
+
+void SettingsManager::addPresetMenus(QMenu *parent, QActionGroup *group) const
+{
+    QMap<QString, QList<QPair<QString, QString>>> byCategory;
+    {
+        QMutexLocker locker(&m_entriesMutex);
+        for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
+            if (!it.value()->recent)
+                byCategory[it.value()->category].append({it.value()->name, it.key()});
+        }
+    }
+    auto caseless = [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; };
+    QStringList categories = byCategory.keys();
+    std::stable_sort(categories.begin(), categories.end(), caseless);
+    for (const QString &category : qAsConst(categories)) {
+        QList<QPair<QString, QString>> &pairs = byCategory[category];
+        std::stable_sort(pairs.begin(), pairs.end(),
+                         [&caseless](const auto &a, const auto &b) { return caseless(a.first, b.first); });
+        auto *menu = new QMenu(category, parent);
+        parent->addMenu(menu);
+        for (const auto &pair : qAsConst(pairs)) {
+            auto *action = new QAction(pair.first, group);
+            action->setData(pair.second);
+            menu->addAction(action);
+        }
+    }
+}
+
+QString SettingsManager::wrapTooltip(const QString &description)
+{
+    QString text = description;
+    text.replace(QLatin1String("\n\n"), QLatin1String("\n\n "));
+    if (text.size() <= 39)
+        return text;
+    const QStringList words = text.split(QLatin1Char(' '));
+    QString result;
+    int lineStart = 0;
+    for (int i = 0; i < words.size(); ++i) {
+        const QString &word = words.at(i);
+        result += word;
+        if (word.contains(QLatin1Char('\n')))
+            lineStart = result.size();
+        if (!word.endsWith(QLatin1Char('\n')))
+            result += QLatin1Char(' ');
+        if (i + 1 < words.size() && result.size() - lineStart > 40) {
+            result += QLatin1Char('\n');
+            lineStart = result.size();
+        }
+    }
+    return result;
+}
+
+// ---- Applying
+
+bool SettingsManager::loadSetting(const QString &key, MediaParams &edit) const
+{
+    if (key.isEmpty())
+        return false;
+    const SettingEntryPtr e = entry(key);
+    if (!e)
+        return false;
+    const bool read = MediaParams::loadFromFile(settingPath(key), edit, false);
+    edit.setValue(EditKey::UserSetting, e->user || e->recent);
+    return read;
+}
+
+QString SettingsManager::applySettingTo(const QString &key, MediaParams &target) const
+{
+    const SettingEntryPtr e = entry(key);
+    if (!e)
+        return QString();
+    MediaParams read;
+    if (!MediaParams::loadFromFile(settingPath(key), read, false))
+        return QString();
+    read.setValue(EditKey::UserSetting, e->user);
+    target = read;
+    return read.value(EditKey::SettingName).toString();
+}
+
+bool SettingsManager::isLibrarySetting(const MediaParams &edit) const
+{
+    return !findSettingKey(edit.value(EditKey::SettingCategory).toString(), edit.value(EditKey::SettingName).toString(),
+                           edit.value(EditKey::UserSetting).toBool())
+                .isEmpty();
+}
+
+// ---- Saving and file operations
+
+void SettingsManager::trimRecentlyUsed(const QString &folder)
+{
+    const QFileInfoList files
+        = QDir(folder).entryInfoList({QStringLiteral("*.r1o")}, QDir::Files, QDir::Time);
+    for (int i = kRecentlyUsedKept; i < files.size(); ++i) {
+        const QString relative = relativePath(files.at(i).absoluteFilePath(), true);
+        if (!relative.isEmpty())
+            deleteSetting(settingKey(relative, true, true), true);
+        QFile::remove(files.at(i).absoluteFilePath());
+    }
+}
+
+QString SettingsManager::saveRecentlyUsed(const MediaParams &source)
+{
+    if (m_userFolder.isEmpty())
+        return QString();
+    QString baseName = source.value(EditKey::SettingName).toString();
+    if (baseName.isEmpty())
+        baseName = tr("New Preset");
+    const QString sourceCategory = source.value(EditKey::SettingCategory).toString();
+    const bool modified = source.value(fourCharCode("SEmo")).toBool();
+    if (modified)
+        baseName += QLatin1Char(' ') + tr("(modified)");
+    QSet<QString> taken;
+    {
+        QMutexLocker locker(&m_entriesMutex);
+        for (const SettingEntryPtr &e : qAsConst(m_entries)) {
+            if (e->recent)
+                taken.insert(e->name);
+        }
+    }
+    QString name = baseName;
+    for (int n = 1; taken.contains(name); ++n)
+        name = baseName + QStringLiteral(" (%1)").arg(n + 1);
+
+    const QString folder = m_userFolder + QLatin1Char('/') + recentlyUsedFolderName() + QLatin1Char('/');
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString stamp = now.toString(QStringLiteral("yyyy_MM_dd_hh_mm_ss"));
+    QString fileName;
+    for (int counter = 1;; ++counter) {
+        fileName = QStringLiteral("%1_%2.r1o").arg(stamp).arg(counter);
+        if (!QFile::exists(folder + fileName))
+            break;
+    }
+    QString description = source.value(EditKey::SettingName).toString();
+    if (description.isEmpty())
+        description = tr("New Preset");
+    if (description != tr("New Preset"))
+        description = sourceCategory + QStringLiteral(" | ") + description;
+    description = tr("Based on ") + description;
+    if (modified)
+        description += QLatin1Char(' ') + tr("(modified)");
+    description += QStringLiteral("\n\n") + tr("Applied on: ") + QLocale().toString(now.date(), QLocale::LongFormat);
+
+    if (!AppEnvironment::instance().makePath(folder)) {
+        report(tr("The folder %1 could not be created.").arg(folder));
+        return QString();
+    }
+    trimRecentlyUsed(folder);
+
+    MediaParams edit = source;
+    edit.setCurrentLayer(0);
+    edit.setValue(EditKey::UserSetting, true);
+    if (edit.layerCount() > 1) {
+        for (int layer = 0; layer < edit.layerCount(); ++layer)
+            edit.setValue(layer, fourCharCode("SEmo"), false);
+    }
+    edit.setSettingInfo(name, m_recentCategory, description);
+    QString error;
+    if (!edit.saveToFile(folder + fileName, kFilterFolder, &error)) {
+        report(tr("The Recently Used preset %1 could not be written: %2").arg(folder + fileName, error));
+        return QString();
+    }
+    bool isNumber = false;
+    const int filterMode = edit.value(fourCharCode("FiMO")).toInt(&isNumber);
+    const QString key = addEntry(m_recentCategory, name, relativePath(folder + fileName, true), description, true,
+                                 true, isNumber ? filterMode : 0, false);
+    showEntryInBrowser(key);
+    DumpSettingsInfo();
+    return key;
+}
+
+bool SettingsManager::editSetting(const QString &key)
+{
+    const SettingEntryPtr old = entry(key);
+    if (!old || !old->user)
+        return false;
+    if (!m_prompter) {
+        LogToConsole(QStringLiteral("Preset details cannot be edited without a dialog"));
+        return false;
+    }
+    const QString oldPath = QDir::cleanPath(settingPath(key));
+    MediaParams edit;
+    if (!MediaParams::loadFromFile(oldPath, edit, true)) {
+        // Saving an edit that was not read would empty the preset.
+        m_prompter->critical(tr("The preset file '%1' could not be read.").arg(oldPath));
+        return false;
+    }
+    QString name = old->name;
+    QString category = old->category;
+    QString description = edit.value(EditKey::SettingDescription).toString();
+    if (!m_prompter->editSettingInfo(name, category, description, edit, false))
+        return false;
+    const QString newPath = QDir::cleanPath(m_userFolder + QLatin1Char('/') + presetFileName(category, name));
+    const bool moved = newPath != oldPath;
+    if (moved && QFile::exists(newPath) && !m_prompter->confirmReplace(newPath, name))
+        return false;
+
+    // The new file first: when it cannot be written the preset stays as it was.
+    edit.setSettingInfo(name, category, description);
+    QString error;
+    if (!edit.saveToFile(newPath, kFilterFolder, &error)) {
+        m_prompter->critical(tr("The file could not be written."));
+        report(tr("The preset %1 could not be written: %2").arg(newPath, error));
+        return false;
+    }
+    if (moved && !moveToTrash(QFileInfo(oldPath)))
+        report(tr("The former preset file %1 could not be moved to the trash.").arg(oldPath));
+    if (m_browser)
+        m_browser->removeSetting(key, true);
+    removeEntry(key);
+    const QString newKey = settingKey(relativePath(newPath, true), true, false);
+    if (m_browser && moved && contains(newKey))
+        m_browser->removeSetting(newKey, true); // the preset that was replaced
+    bool isNumber = false;
+    const int filterMode = edit.value(fourCharCode("FiMO")).toInt(&isNumber);
+    addEntry(category, name, relativePath(newPath, true), description, true, false, isNumber ? filterMode : 0,
+             old->favourite);
+    if (!m_loadOrder.contains(newKey))
+        m_loadOrder.append(newKey);
+    showEntryInBrowser(newKey);
+    DumpSettingsInfo();
+    saveFavorites();
+    return true;
+}
+
+bool SettingsManager::deleteSetting(const QString &key, bool withoutConfirmation)
+{
+    const SettingEntryPtr e = entry(key);
+    if (!e)
+        return false;
+    if (!withoutConfirmation) {
+        if (!m_prompter) {
+            LogToConsole(QStringLiteral("A preset is not deleted without asking"));
+            return false;
+        }
+        if (!m_prompter->confirm(tr("Are you sure you want to delete %1? This operation cannot be undone.")
+                                     .arg(QLatin1Char('\'') + e->name + QLatin1Char('\''))))
+            return false;
+    }
+    const QString path = settingPath(key);
+    if (QFile::exists(path) && !moveToTrash(QFileInfo(path))) {
+        const QString message = tr("The file '%1' could not be deleted.\n Please make sure it is writable and that "
+                                   "is not opened by another process.")
+                                    .arg(path);
+        if (m_prompter)
+            m_prompter->critical(message);
+        report(message);
+        return false;
+    }
+    if (m_browser)
+        m_browser->removeSetting(key, e->user);
+    removeEntry(key);
+    if (!DumpSettingsInfo() && e->favourite)
+        saveFavorites();
+    Analytics::instance()->trackEvent(QStringLiteral("Rendering Presets"), QStringLiteral("Deleted User Preset"));
+    return true;
+}
+
+// ---- Favourites
+
+void SettingsManager::toggleFavorite(const QString &key)
+{
+    const SettingEntryPtr e = entry(key);
+    if (!e)
+        return;
+    e->favourite = !e->favourite;
+    if (m_browser)
+        m_browser->setSettingData(key, QStringLiteral("favs"), e->favourite);
+    saveFavorites();
+}
+
+void SettingsManager::loadFavorites()
+{
+    if (m_userFolder.isEmpty())
+        return;
+    QFile file(favouritesPath());
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return;
+    QTextStream stream(&file);
+    stream.setCodec("UTF-8");
+    bool stale = false;
+    while (!stream.atEnd()) {
+        const QString line = stream.readLine();
+        const SettingEntryPtr e = entry(line);
+        if (!e) {
+            stale = true;
+            continue;
+        }
+        e->favourite = true;
+        if (m_browser)
+            m_browser->setSettingData(line, QStringLiteral("favs"), true);
+    }
+    file.close();
+    if (stale)
+        saveFavorites();
+}
+
+bool SettingsManager::saveFavorites()
+{
+    if (m_userFolder.isEmpty() || !AppEnvironment::instance().makePath(m_userFolder))
+        return false;
+    QByteArray text;
+    {
+        QMutexLocker locker(&m_entriesMutex);
+        for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
+            if (it.value()->favourite)
+                text += it.key().toUtf8() + '\n';
+        }
+    }
+    QSaveFile file(favouritesPath());
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+        report(tr("The favourite presets could not be saved to %1: %2.").arg(file.fileName(), file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+// ---- Preset files and keys
 
 namespace {
 // The characters a preset file name cannot hold, in the order in which they

@@ -1,26 +1,123 @@
 #pragma once
 
+#include "SettingEntry.h"
+
+#include <QMap>
+#include <QMutex>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 class MediaParams;
+class QActionGroup;
+class QMenu;
+class QStandardItemModel;
+class QAbstractItemModel;
+class SettingsPrompter;
+class SettingsSceneInterface;
+class VerifyManifestThread;
 
-// The library of stored settings (presets) as the edit models use it. The
-// settings library replaces the process-wide instance with itself once it
-// has loaded; until then no setting is found.
-class SettingsManager
+// The library of edit presets (".r1o" files): the factory presets installed
+// with the program and the user's, among them the Recently Used ones, each
+// known by its key. At start the library is rebuilt from its manifest
+// ("manifest.xml" in the user settings folder) without reading a preset
+// file, and a worker thread checks the manifest against the folders; when
+// they disagree the folders are scanned again. Favourites are kept in
+// "Fav.dat" beside it. Every file the library writes goes through a
+// temporary file.
+//
+// The process-wide instance is installed with setInstance once the main
+// window created it (on the main thread); until then instance() is an empty
+// library. Changes run on the main thread; the lookups (contains,
+// findSettingKey, settingPath, loadSetting) may be called from any thread.
+class SettingsManager : public QObject
 {
+    Q_OBJECT
+
 public:
-    virtual ~SettingsManager();
+    // An empty library without folders: nothing is read or written.
+    explicit SettingsManager(QObject *parent = nullptr);
+    // Loads the library of the two folders (absolute, without a trailing "/").
+    SettingsManager(const QString &factorySettingsFolder, const QString &userSettingsFolder,
+                    QObject *parent = nullptr);
+    ~SettingsManager() override;
 
     static SettingsManager *instance();
     // Installs the process-wide instance (not owned); null restores the empty one.
     static void setInstance(SettingsManager *manager);
 
+    // The folders of this program: the system support folder's and the user
+    // folder's "Lumivane Software/Lumivane X7/Lumivane".
+    static QString defaultFactorySettingsFolder();
+    static QString defaultUserSettingsFolder();
+    QString factorySettingsFolder() const { return m_factoryFolder; }
+    QString userSettingsFolder() const { return m_userFolder; }
+    QString manifestPath() const;
+    QString favouritesPath() const;
+
+    // The preset browser (not owned; null detaches) and the dialogs.
+    void setBrowser(SettingsSceneInterface *scene);
+    void setPrompter(SettingsPrompter *prompter) { m_prompter = prompter; }
+
+    // ---- Lookups.
+    bool contains(const QString &key) const;
+    // Copies the entry; false (and `out` untouched) for an unknown key.
+    bool findSetting(const QString &key, SettingEntry &out) const;
     // The key of the stored setting, empty when there is none.
-    virtual QString findSettingKey(const QString &category, const QString &name,
-                                   bool isUserSetting) const;
-    // Reads the setting into the edit; false when the key names no setting.
+    virtual QString findSettingKey(const QString &category, const QString &name, bool isUserSetting) const;
+    QString settingName(const QString &key) const;
+    // The absolute path of the key's file; empty for an unknown key.
+    QString settingPath(const QString &key) const;
+    QStringList userCategories() const;
+    QStringList keys() const;
+    QStringList loadOrder() const { return m_loadOrder; }
+    // One row per entry: the display text ("User > Category > Name") and, as
+    // Qt::UserRole, the key.
+    QAbstractItemModel *searchModel() const;
+    // Problems met (damaged manifest kept aside, files that could not be written).
+    QStringList problems() const { return m_problems; }
+
+    // Sub-menus by category (no Recently Used presets), each action holding its key.
+    void addPresetMenus(QMenu *parent, QActionGroup *group) const;
+    // Breaks a description into tooltip lines of about 40 characters.
+    static QString wrapTooltip(const QString &description);
+
+    // ---- Applying.
+    // Reads the setting into the edit; false when the key names no setting or
+    // its file cannot be read. "SEus" tells whether it is a user preset.
     virtual bool loadSetting(const QString &key, MediaParams &edit) const;
+    // Reads the preset into the target and answers its name; empty, and the
+    // target unchanged, for an unknown key or an unreadable file.
+    QString applySettingTo(const QString &key, MediaParams &target) const;
+    // Whether the edit names (by "SEna", "SEca", "SEus") a preset of the library.
+    bool isLibrarySetting(const MediaParams &edit) const;
+
+    // ---- Saving and file operations.
+    // Saves the edit as a Recently Used preset ("Name", "Name (2)", ...),
+    // keeping the folder to its newest files; the new key, empty on failure.
+    QString saveRecentlyUsed(const MediaParams &source);
+    // Keeps the 11 newest preset files of a Recently Used folder.
+    void trimRecentlyUsed(const QString &folder);
+    // Gives a user preset new details through the prompter. The new file is
+    // written before the old one goes to the trash, so a failure keeps the
+    // preset as it was. False when declined or failed (with a message).
+    bool editSetting(const QString &key);
+    // Moves the preset's file to the trash and drops its entry; asks first
+    // unless told not to. False when declined or the file stayed.
+    bool deleteSetting(const QString &key, bool withoutConfirmation);
+    void toggleFavorite(const QString &key);
+    void loadFavorites();
+    bool saveFavorites();
+
+    // ---- Manifest.
+    // Rebuilds the library from the manifest; false when it must be scanned.
+    bool loadManifest();
+    void loadLibrary();
+    // Blocks until a running verification finished (it checks one file at a time).
+    void waitForVerification();
+    bool isVerifying() const { return m_verification != nullptr; }
 
     // ---- Preset files and keys. A preset file is named from its category
     // and name; a setting's key is the path of its file relative to its base
@@ -51,4 +148,55 @@ public:
     static QString settingKey(const QString &relativePath, bool user, bool recent);
     // "Recently Used": the folder of the presets saved on every accepted edit.
     static QString recentlyUsedFolderName();
+    // The manifest's root element: the locale name with every character that
+    // cannot stand in an XML name replaced by "_" ("sr-rs@latin" gives "sr-rs_latin").
+    static QString manifestRootName(const QString &localeName);
+
+public slots:
+    // Writes the manifest, then the favourites; waits for a browser.
+    bool DumpSettingsInfo();
+    // Adds user files that have no entry.
+    void scanForImportedSettings();
+
+signals:
+    // A verification ended and its findings were acted on.
+    void verificationFinished();
+
+private slots:
+    void SanitizeManifestDone();
+
+private:
+    void clearLibrary();
+    void ScanDirectoryAndLoad(const QString &folder, bool user, QSet<QString> &visited,
+                              QHash<QString, QSet<QString>> &userNames);
+    void scanFolders();
+    QString addEntry(const QString &category, const QString &name, const QString &relativePath,
+                     const QString &description, bool user, bool recent, int filterMode, bool favourite);
+    void removeEntry(const QString &key);
+    void showEntryInBrowser(const QString &key);
+    void startVerification();
+    void setAsideManifest(const QString &reason);
+    void report(const QString &message);
+    QString relativePath(const QString &absolutePath, bool user) const;
+    SettingEntryPtr entry(const QString &key) const;
+
+    QString m_factoryFolder;
+    QString m_userFolder;
+    QString m_recentCategory;
+    bool m_browserReady = false;
+    VerifyManifestThread *m_verification = nullptr;
+    SettingsSceneInterface *m_browser = nullptr;
+    SettingsPrompter *m_prompter = nullptr;
+    mutable QMutex m_entriesMutex; // guards m_entries for lookups from other threads
+    QMap<QString, SettingEntryPtr> m_entries;
+    QStringList m_loadOrder;
+    // Keys of files that were looked at but are not in the library (no preset
+    // of this program, or a duplicate): the verification does not count them
+    // as new, so the manifest settles.
+    QSet<QString> m_skippedKeys;
+    QStandardItemModel *m_searchModel;
+    QStringList m_problems;
+    bool m_manifestWritePending = false;
+    bool m_importScanPending = false;
+    bool m_manifestInvalid = false;
 };

@@ -31,23 +31,31 @@ inline QTemporaryDir& privateFolder()
     return folder;
 }
 
-// Once per process, before the first input.
-inline void initialize()
+// Points HOME and the XDG folders into the private folder.
+inline void prepareEnvironment()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
     const QString home = privateFolder().path();
     qputenv("HOME", home.toUtf8());
     qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/config")).toUtf8());
     qputenv("XDG_DATA_HOME", (home + QStringLiteral("/data")).toUtf8());
     qputenv("XDG_CACHE_HOME", (home + QStringLiteral("/cache")).toUtf8());
     qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// Once per process, before the first input. Targets whose parsers make
+// actions or widgets pass QApplication.
+template <class Application = QCoreApplication>
+inline void initialize()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    prepareEnvironment();
     static int argc = 1;
     static char name[] = "lumivane-fuzz";
     static char* argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
+    static Application application(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("LumivaneFuzz"));
     QCoreApplication::setApplicationName(QStringLiteral("LumivaneFuzz"));
 }

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// What the settings library needs of the preset browser's scene. The browser
+// of the preset user interface implements it; the library runs without one.
+class SettingsSceneInterface
+{
+public:
+    virtual ~SettingsSceneInterface() = default;
+
+    virtual void clearSettings() = 0;
+    virtual void addSetting(const QString &key, const QString &category, bool recentCategory, bool user,
+                            const QString &name, const QString &tooltip) = 0;
+    virtual void setSettingFlags(const QString &key, bool favourite, bool user, int filterMode, bool recent) = 0;
+    virtual void setSettingData(const QString &key, const QString &role, const QVariant &value) = 0;
+    virtual void removeSetting(const QString &key, bool user) = 0;
+    virtual void refresh(bool full) = 0;
+    virtual void restoreExpandedCategories() = 0;
+    virtual void revealSetting(const QString &key) = 0;
+    // The keys in display order (category after category).
+    virtual QStringList settingKeys() const = 0;
+    virtual QString selectedKey() const = 0;
+    virtual void clearSelection() = 0;
+};

@@ -1,0 +1,388 @@
+// The settings library over real preset files in temporary folders.
+#include "AppEnvironment.h"
+#include "MediaParams.h"
+#include "SettingsManager.h"
+#include "SettingsPrompter.h"
+#include "SettingsSceneInterface.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "TestWaiting.h"
+
+namespace {
+
+// A browser that shows the keys in the order they were added.
+class RecordingScene : public SettingsSceneInterface
+{
+public:
+    QStringList shown;
+    QMap<QString, QVariant> favourites;
+    int refreshes = 0;
+
+    void clearSettings() override { shown.clear(); }
+    void addSetting(const QString &key, const QString &, bool, bool, const QString &, const QString &) override
+    {
+        if (!shown.contains(key))
+            shown.append(key);
+    }
+    void setSettingFlags(const QString &, bool, bool, int, bool) override {}
+    void setSettingData(const QString &key, const QString &role, const QVariant &value) override
+    {
+        if (role == "favs")
+            favourites.insert(key, value);
+    }
+    void removeSetting(const QString &key, bool) override { shown.removeAll(key); }
+    void refresh(bool) override { ++refreshes; }
+    void restoreExpandedCategories() override {}
+    void revealSetting(const QString &) override {}
+    QStringList settingKeys() const override { return shown; }
+    QString selectedKey() const override { return QString(); }
+    void clearSelection() override {}
+};
+
+// Answers the edit dialog with the texts it was given.
+class ScriptedPrompter : public SettingsPrompter
+{
+public:
+    QString name, category, description;
+    bool accept = true;
+    QStringList criticals;
+
+    bool editSettingInfo(QString &n, QString &c, QString &d, MediaParams &, bool) override
+    {
+        if (!accept)
+            return false;
+        if (!name.isNull())
+            n = name;
+        if (!category.isNull())
+            c = category;
+        if (!description.isNull())
+            d = description;
+        return true;
+    }
+    bool confirmReplace(const QString &, const QString &) override { return true; }
+    bool confirm(const QString &) override { return accept; }
+    void critical(const QString &message) override { criticals << message; }
+};
+
+class SettingsLibraryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        factory = root.path() + "/factory/Lumivane";
+        user = root.path() + "/user/Lumivane";
+        QDir().mkpath(factory);
+        QDir().mkpath(user);
+    }
+
+    static void writePreset(const QString &path, const QString &category, const QString &name,
+                            const QString &description = QString())
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        MediaParams edit;
+        edit.setValue(fourCharCodeOf("Expo"), 0.5);
+        edit.setSettingInfo(name, category, description);
+        ASSERT_TRUE(edit.saveToFile(path, "Lumivane")) << path.toStdString();
+    }
+    static int fourCharCodeOf(const char *text) { return MediaParams::stringToKey(QString::fromLatin1(text)); }
+
+    static QByteArray readFile(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // A manifest of the running language: the declaration, the root element
+    // and the body (in which %1 stands for the root's name).
+    void writeManifest(const QString &body) const
+    {
+        const QString root = SettingsManager::manifestRootName(AppEnvironment::instance().localeName());
+        QFile manifest(user + "/manifest.xml");
+        ASSERT_TRUE(manifest.open(QIODevice::WriteOnly));
+        manifest.write(QStringLiteral("<?xml version=\"1.0\"?><%1>").arg(root).toUtf8() + (body.contains("%1") ? body.arg(root) : body).toUtf8());
+    }
+
+    // Starts the library, attaches a browser and lets the verification end.
+    std::unique_ptr<SettingsManager> start(RecordingScene &scene)
+    {
+        auto library = std::make_unique<SettingsManager>(factory, user);
+        library->setBrowser(&scene);
+        EXPECT_TRUE(waitUntil([&] { return !library->isVerifying(); }));
+        processEventsFor(30);
+        return library;
+    }
+
+    QTemporaryDir root;
+    QString factory;
+    QString user;
+};
+
+TEST_F(SettingsLibraryTest, ScanListsFilesBeforeSubfoldersAndDropsDuplicates)
+{
+    writePreset(user + "/a/1.r1o", "Looks", "Warm");
+    writePreset(user + "/a/2.r1o", "Looks", "Cool");
+    writePreset(user + "/a/b/0.r1o", "Looks", "Deep");
+    writePreset(user + "/a/b/3.r1o", "Looks", "Warm"); // same category and name as a/1
+    writePreset(factory + "/a/1.r1o", "Looks", "Warm");
+    QFile junk(factory + "/junk.r1o");
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("no preset");
+    junk.close();
+
+    SettingsManager library(factory, user);
+    EXPECT_EQ(library.loadOrder(), (QStringList{">/junk.r1o", ">/a/1.r1o", "</a/1.r1o", "</a/2.r1o", "</a/b/0.r1o"}));
+    EXPECT_EQ(library.keys(), (QStringList{"</a/1.r1o", "</a/2.r1o", "</a/b/0.r1o", ">/a/1.r1o"}));
+    EXPECT_EQ(library.findSettingKey("Looks", "Warm", true), "</a/1.r1o");
+    EXPECT_EQ(library.findSettingKey("Looks", "Warm", false), ">/a/1.r1o");
+    EXPECT_EQ(library.settingPath(">/a/1.r1o"), factory + "/a/1.r1o");
+    EXPECT_EQ(library.userCategories(), QStringList{"Looks"});
+    EXPECT_EQ(library.searchModel()->rowCount(), 4);
+    EXPECT_EQ(library.searchModel()->index(0, 0).data().toString(), "Looks > Warm");
+    EXPECT_EQ(library.searchModel()->index(1, 0).data().toString(), "User > Looks > Warm");
+    // No browser: no manifest and no verification.
+    EXPECT_FALSE(QFile::exists(library.manifestPath()));
+    EXPECT_FALSE(library.isVerifying());
+}
+
+TEST_F(SettingsLibraryTest, TheManifestSparesTheScanAndSettles)
+{
+    writePreset(factory + "/f.r1o", "Factory", "One");
+    writePreset(user + "/u.r1o", "Mine", "Two", "a description");
+    QFile junk(factory + "/junk.r1o");
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.close();
+    RecordingScene scene;
+    {
+        auto library = start(scene);
+        EXPECT_EQ(scene.shown, (QStringList{">/f.r1o", "</u.r1o"}));
+    }
+    const QByteArray manifest = readFile(user + "/manifest.xml");
+    ASSERT_FALSE(manifest.isEmpty());
+    EXPECT_TRUE(manifest.contains("tooltip=\"a description\""));
+
+    // Preset files are not read at start: a changed file's texts stay the manifest's.
+    writePreset(user + "/u.r1o", "Mine", "Two", "changed behind the program's back");
+    RecordingScene second;
+    auto library = start(second);
+    SettingEntry entry;
+    ASSERT_TRUE(library->findSetting("</u.r1o", entry));
+    EXPECT_EQ(entry.tooltip, "a description");
+    EXPECT_TRUE(entry.user);
+    // The junk file is known to be no preset, so the manifest stays.
+    EXPECT_TRUE(QFile::exists(user + "/manifest.xml"));
+}
+
+TEST_F(SettingsLibraryTest, AnotherLanguageOrAMissingFileLeadsToAFullScan)
+{
+    writePreset(factory + "/f.r1o", "Factory", "One");
+    writePreset(user + "/u.r1o", "Mine", "Two");
+    writePreset(user + "/gone.r1o", "Mine", "Gone");
+    RecordingScene scene;
+    start(scene);
+    const QString locale = AppEnvironment::instance().localeName();
+    AppEnvironment::instance().setLocaleName("de_DE");
+    {
+        SettingsManager library(factory, user);
+        EXPECT_EQ(library.keys().size(), 3); // scanned, not read from the manifest
+    }
+    AppEnvironment::instance().setLocaleName(locale);
+
+    ASSERT_TRUE(QFile::remove(user + "/gone.r1o"));
+    RecordingScene second;
+    auto library = std::make_unique<SettingsManager>(factory, user);
+    EXPECT_TRUE(library->contains("</gone.r1o"));
+    library->setBrowser(&second);
+    ASSERT_TRUE(waitUntil([&] { return !library->contains("</gone.r1o"); }));
+    EXPECT_EQ(second.shown, (QStringList{">/f.r1o", "</u.r1o"}));
+}
+
+TEST_F(SettingsLibraryTest, ANewUserFileIsImportedWithoutAReload)
+{
+    writePreset(factory + "/f.r1o", "Factory", "One");
+    RecordingScene scene;
+    start(scene);
+    writePreset(user + "/Imported/new.r1o", "Shared", "New");
+    RecordingScene second;
+    auto library = start(second);
+    ASSERT_TRUE(waitUntil([&] { return library->contains("</Imported/new.r1o"); }));
+    EXPECT_EQ(second.shown, (QStringList{">/f.r1o", "</Imported/new.r1o"}));
+    EXPECT_TRUE(readFile(user + "/manifest.xml").contains("/Imported/new.r1o"));
+}
+
+TEST_F(SettingsLibraryTest, AManifestPathOutOfTheFolderIsRefused)
+{
+    writePreset(user + "/u.r1o", "Mine", "Two");
+    const QString outside = root.path() + "/victim.r1o";
+    writePreset(outside, "Other", "Victim");
+    writeManifest("<s cat=\"Other\" set=\"Victim\" user=\"YES\" recent=\"NO\" filterMode=\"0\" "
+                  "path=\"/../../victim.r1o\"/></%1>");
+    SettingsManager library(factory, user);
+    EXPECT_EQ(library.keys(), QStringList{"</u.r1o"});
+    EXPECT_TRUE(QFile::exists(user + "/manifest.xml.damaged"));
+    EXPECT_EQ(library.problems().size(), 1);
+    EXPECT_TRUE(QFile::exists(outside));
+}
+
+TEST_F(SettingsLibraryTest, ATruncatedManifestIsKeptAsideAndTheFoldersScanned)
+{
+    writePreset(user + "/u.r1o", "Mine", "Two");
+    writeManifest("<s cat=\"x\" set=\"y\" path=\"/a.r1o\"/><s cat=");
+    SettingsManager library(factory, user);
+    EXPECT_EQ(library.keys(), QStringList{"</u.r1o"});
+    EXPECT_TRUE(QFile::exists(user + "/manifest.xml.damaged"));
+}
+
+TEST_F(SettingsLibraryTest, ManifestRootNamesAreXmlNames)
+{
+    EXPECT_EQ(SettingsManager::manifestRootName("en-us"), "en-us");
+    EXPECT_EQ(SettingsManager::manifestRootName("sr-rs@latin"), "sr-rs_latin");
+    EXPECT_EQ(SettingsManager::manifestRootName("1x"), "_1x");
+}
+
+TEST_F(SettingsLibraryTest, FavouritesFollowRenameAndDelete)
+{
+    writePreset(user + "/Looks__Warm.r1o", "Looks", "Warm");
+    writePreset(user + "/Looks__Cool.r1o", "Looks", "Cool");
+    QFile favourites(user + "/Fav.dat");
+    ASSERT_TRUE(favourites.open(QIODevice::WriteOnly));
+    favourites.write("</Looks__Cool.r1o\n</nothing.r1o\n");
+    favourites.close();
+    RecordingScene scene;
+    auto library = start(scene);
+    EXPECT_EQ(readFile(user + "/Fav.dat"), QByteArray("</Looks__Cool.r1o\n"));
+    library->toggleFavorite("</Looks__Warm.r1o");
+    EXPECT_EQ(readFile(user + "/Fav.dat"), QByteArray("</Looks__Cool.r1o\n</Looks__Warm.r1o\n"));
+
+    ScriptedPrompter prompter;
+    prompter.name = "Hot";
+    library->setPrompter(&prompter);
+    ASSERT_TRUE(library->editSetting("</Looks__Warm.r1o"));
+    EXPECT_FALSE(QFile::exists(user + "/Looks__Warm.r1o"));
+    EXPECT_TRUE(QFile::exists(user + "/Looks__Hot.r1o"));
+    EXPECT_EQ(library->settingName("</Looks__Hot.r1o"), "Hot");
+    EXPECT_EQ(readFile(user + "/Fav.dat"), QByteArray("</Looks__Cool.r1o\n</Looks__Hot.r1o\n"));
+    EXPECT_TRUE(scene.shown.contains("</Looks__Hot.r1o"));
+    EXPECT_FALSE(scene.shown.contains("</Looks__Warm.r1o"));
+
+    prompter.accept = false;
+    EXPECT_FALSE(library->deleteSetting("</Looks__Cool.r1o", false));
+    EXPECT_TRUE(library->contains("</Looks__Cool.r1o"));
+    prompter.accept = true;
+    EXPECT_TRUE(library->deleteSetting("</Looks__Cool.r1o", false));
+    EXPECT_FALSE(QFile::exists(user + "/Looks__Cool.r1o"));
+    EXPECT_EQ(readFile(user + "/Fav.dat"), QByteArray("</Looks__Hot.r1o\n"));
+    EXPECT_FALSE(readFile(user + "/manifest.xml").contains("Cool"));
+}
+
+TEST_F(SettingsLibraryTest, ARenameThatCannotBeWrittenKeepsThePreset)
+{
+    writePreset(user + "/Looks__Warm.r1o", "Looks", "Warm");
+    RecordingScene scene;
+    auto library = start(scene);
+    ScriptedPrompter prompter;
+    prompter.name = QString(300, QLatin1Char('n')); // no file system takes a name this long
+    library->setPrompter(&prompter);
+    EXPECT_FALSE(library->editSetting("</Looks__Warm.r1o"));
+    EXPECT_EQ(prompter.criticals.size(), 1);
+    EXPECT_TRUE(QFile::exists(user + "/Looks__Warm.r1o"));
+    EXPECT_TRUE(library->contains("</Looks__Warm.r1o"));
+
+    // An old file that cannot be read is not saved over as an empty edit.
+    QFile damaged(user + "/Looks__Warm.r1o");
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("garbage");
+    damaged.close();
+    prompter.name = "Hot";
+    EXPECT_FALSE(library->editSetting("</Looks__Warm.r1o"));
+    EXPECT_FALSE(QFile::exists(user + "/Looks__Hot.r1o"));
+    EXPECT_EQ(readFile(user + "/Looks__Warm.r1o"), QByteArray("garbage"));
+}
+
+TEST_F(SettingsLibraryTest, RecentlyUsedNamesAndTrimming)
+{
+    RecordingScene scene;
+    auto library = start(scene);
+    MediaParams warm;
+    warm.setSettingInfo("Warm", "Portraits", QString());
+    QStringList names;
+    for (int i = 0; i < 3; ++i)
+        names << library->settingName(library->saveRecentlyUsed(warm));
+    EXPECT_EQ(names, (QStringList{"Warm", "Warm (2)", "Warm (3)"}));
+    warm.setValue(MediaParams::stringToKey("SEmo"), true);
+    EXPECT_EQ(library->settingName(library->saveRecentlyUsed(warm)), "Warm (modified)");
+    EXPECT_EQ(library->settingName(library->saveRecentlyUsed(warm)), "Warm (modified) (2)");
+
+    SettingEntry entry;
+    ASSERT_TRUE(library->findSetting(library->findSettingKey("Recently Used", "Warm", false), entry));
+    EXPECT_TRUE(entry.recent);
+    EXPECT_FALSE(entry.user);
+    EXPECT_TRUE(entry.tooltip.startsWith("Based on Portraits | Warm\n\nApplied on: "));
+    EXPECT_TRUE(entry.path.startsWith("/Recently Used/"));
+
+    for (int i = 0; i < 10; ++i)
+        library->saveRecentlyUsed(warm);
+    const QDir folder(user + "/Recently Used");
+    EXPECT_EQ(folder.entryList({"*.r1o"}, QDir::Files).size(), 12);
+    int recent = 0;
+    for (const QString &key : library->keys())
+        recent += key.startsWith("</Recently Used/");
+    EXPECT_EQ(recent, 12);
+    EXPECT_TRUE(library->findSettingKey("Recently Used", "Warm", false).isEmpty()); // the oldest went first
+}
+
+TEST_F(SettingsLibraryTest, LoadingAndApplyingTellUserPresets)
+{
+    writePreset(user + "/u.r1o", "Mine", "Two");
+    writePreset(factory + "/f.r1o", "Factory", "One");
+    SettingsManager library(factory, user);
+    MediaParams edit;
+    ASSERT_TRUE(library.loadSetting("</u.r1o", edit));
+    EXPECT_TRUE(edit.value(MediaParams::stringToKey("SEus")).toBool());
+    ASSERT_TRUE(library.loadSetting(">/f.r1o", edit));
+    EXPECT_FALSE(edit.value(MediaParams::stringToKey("SEus")).toBool());
+    EXPECT_TRUE(library.isLibrarySetting(edit));
+    MediaParams target;
+    target.setValue(MediaParams::stringToKey("Expo"), 2.0);
+    EXPECT_EQ(library.applySettingTo("<missing.r1o", target), QString());
+    EXPECT_EQ(target.value(MediaParams::stringToKey("Expo")).toDouble(), 2.0);
+    EXPECT_EQ(library.applySettingTo("</u.r1o", target), "Two");
+    QFile::remove(user + "/u.r1o");
+    EXPECT_EQ(library.applySettingTo("</u.r1o", target), QString());
+}
+
+TEST_F(SettingsLibraryTest, DestroyingTheLibraryStopsItsVerification)
+{
+    for (int i = 0; i < 50; ++i)
+        writePreset(factory + QStringLiteral("/f%1.r1o").arg(i), "Factory", QString::number(i));
+    RecordingScene scene;
+    start(scene);
+    // Each library is destroyed while (or just after) its verification runs.
+    for (int i = 0; i < 20; ++i) {
+        SettingsManager library(factory, user);
+        EXPECT_EQ(library.keys().size(), 50);
+    }
+}
+
+TEST(SettingsLibraryTooltips, WrapLongDescriptions)
+{
+    const QString short39(39, QLatin1Char('x'));
+    EXPECT_EQ(SettingsManager::wrapTooltip(short39), short39);
+    const QString long41(41, QLatin1Char('x'));
+    EXPECT_EQ(SettingsManager::wrapTooltip(long41), long41 + " ");
+    const QString wrapped = SettingsManager::wrapTooltip(
+        "one two three four five six seven eight nine ten eleven twelve thirteen fourteen");
+    EXPECT_EQ(wrapped, "one two three four five six seven eight nine \nten eleven twelve thirteen fourteen ");
+    EXPECT_EQ(SettingsManager::wrapTooltip("first paragraph of some length\n\nsecond paragraph here"),
+              "first paragraph of some length\n\nsecond paragraph here ");
+}
+
+} // namespace
