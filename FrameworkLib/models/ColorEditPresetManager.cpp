@@ -1,0 +1,8 @@
+#include "ColorEditPresetManager.h"
+
+#include "ColorEditPreset.h"
+
+ColorEditPresetManager::ColorEditPresetManager(QObject *parent)
+    : PresetManager(QStringLiteral("ColorEditPreset"), 1, [] { return new ColorEditPreset; }, parent)
+{
+}
