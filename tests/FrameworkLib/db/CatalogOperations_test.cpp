@@ -12,7 +12,9 @@
 #include "ImageMediaItem.h"
 #include "ProductFolders.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -279,6 +281,47 @@ TEST_F(CatalogOperationsTest, AFailedAddLeavesNoOrphanRows)
 }
 
 // Changes still waiting in the buffer reach the catalog when it shuts down.
+// The buffer merges consecutive changes of one kind into one operation and
+// cuts a batch when 50 changes wait, or half a second after the first check.
+TEST_F(CatalogOperationsTest, TheBufferMergesRunsOfOneKindAndCutsBatches)
+{
+    QList<QPair<int, QSet<QUuid>>> started;
+    QObject::connect(m_buffer.get(), &DBOpsBuffer::dbOpStarted, [&](DBOperationType kind, DBOp* op) {
+        QSet<QUuid> ids;
+        for (const MediaItemPtr& item : op->mediaItems())
+            ids.insert(item->id());
+        started.append({ int(kind), ids });
+    });
+    const MediaItemPtr p = makeItem("/b/", "p.RAF"), q = makeItem("/b/", "q.RAF"), r = makeItem("/b/", "r.RAF"),
+                       t = makeItem("/b/", "t.RAF");
+    m_buffer->queueChange(DBOpDeleteEdit, { p });
+    m_buffer->queueChange(DBOpDeleteEdit, { q });
+    m_buffer->queueChange(DBOpMarkDeleted, { r });
+    m_buffer->queueChange(DBOpDeleteEdit, { t });
+    ASSERT_TRUE(waitFor([&] { return m_done == 3; }));
+    EXPECT_EQ(started, (QList<QPair<int, QSet<QUuid>>> { { DBOpDeleteEdit, { p->id(), q->id() } },
+                                                          { DBOpMarkDeleted, { r->id() } },
+                                                          { DBOpDeleteEdit, { t->id() } } }));
+
+    for (int waiting : { 49, 50 }) {
+        SCOPED_TRACE(waiting);
+        started.clear();
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < waiting; ++i)
+            m_buffer->queueChange(i % 2 ? DBOpMarkDeleted : DBOpDeleteEdit, { makeItem("/b/", "x.RAF") });
+        QCoreApplication::processEvents();
+        if (waiting == 50) {
+            EXPECT_EQ(started.size(), 50);
+        } else {
+            EXPECT_TRUE(started.isEmpty());
+            ASSERT_TRUE(waitFor([&] { return !started.isEmpty(); }));
+            EXPECT_GE(clock.elapsed(), 500);
+        }
+        ASSERT_TRUE(waitFor([&] { return !m_buffer->hasPendingChanges() && m_done == m_started; }));
+    }
+}
+
 TEST_F(CatalogOperationsTest, ShutdownWritesWaitingChanges)
 {
     DBManager::addPendingWritesFlush([this] { m_buffer->flush(false); });
@@ -661,6 +704,66 @@ TEST(IdProvider, NextIdFollowsTheLargestStoredId)
     EXPECT_EQ(ids.value(7).second.userType(), int(QMetaType::Float));
     EXPECT_EQ(ids.valueId(12, QStringLiteral("Fujifilm")), 3);
     EXPECT_EQ(ids.addValue(13, QStringLiteral("X-T5")), 8);
+}
+
+// Rows as the item queries return them, with the columns a damaged or old
+// catalog may hold: times with offsets, half-filled white points and camera
+// neutrals, cached id texts with tokens that are no ids or unknown ones.
+TEST(RecordConversion, ItemColumnsAndCachedTexts)
+{
+    QTemporaryDir dir;
+    CatalogInspector file(QDir(dir.path()).filePath(QStringLiteral("records.db")));
+    ASSERT_TRUE(file.exec(QStringLiteral("CREATE TABLE AttributeValues (Id integer PRIMARY KEY, AttribId integer, "
+                                         "StrValue TEXT, IntValue INTEGER, FloatValue REAL)")));
+    ASSERT_TRUE(file.exec(QStringLiteral("INSERT INTO AttributeValues VALUES (12, 1, 'Harbour', NULL, NULL), "
+                                         "(7, 18, NULL, 800, NULL), (9, 18, NULL, 100, NULL)")));
+    ASSERT_TRUE(file.exec(QStringLiteral("CREATE TABLE VirtualPaths (Id integer PRIMARY KEY, Path text)")));
+    ASSERT_TRUE(file.exec(QStringLiteral("INSERT INTO VirtualPaths VALUES (3, 'kywd:||People|family|')")));
+    DBIdProvider ids(file.database(), file.database(), true);
+
+    const QString id = QUuid::createUuid().toString();
+    // 32 columns: id, file (9), capture data (8), edit (7), sizes (4), cached texts (3).
+    const QString row = QStringLiteral(
+        "SELECT ?, 'IMG_0001.CR2', 1, '2026-01-02T10:20:30+02:00', '7.0', ?, NULL, 123, 0, 0, "
+        "'2025-06-01T08:00:00', 0.31, NULL, NULL, 0.5, 1.0, NULL, 1.0, 0, ?, NULL, NULL, NULL, "
+        "NULL, NULL, 6000, 4000, 5000, 3000, '9', '12,x,,7,41', '3,99'");
+    QSqlQuery query(file.database());
+    ASSERT_TRUE(query.prepare(row));
+    query.addBindValue(id);
+    query.addBindValue(QUuid::createUuid().toString());
+    query.addBindValue(id);
+    ASSERT_TRUE(query.exec() && query.next());
+    const auto item = DBUtil::imageMediaItemFromRecord(ids, QStringLiteral("/r"), query.record(), 0);
+    ASSERT_FALSE(item->isNull());
+    EXPECT_EQ(item->id(), QUuid(id));
+    EXPECT_EQ(item->mediaFile().path().folder(), QStringLiteral("/r/"));
+    EXPECT_EQ(item->mediaFile().lastModified(), QDateTime(QDate(2026, 1, 2), QTime(10, 20, 30), Qt::UTC));
+    EXPECT_EQ(item->metadata().captureTime, QDateTime(QDate(2025, 6, 1), QTime(8, 0), Qt::UTC));
+    EXPECT_FALSE(item->metadata().hasWhitePoint);
+    EXPECT_FALSE(item->metadata().hasCamNeutral);
+    EXPECT_EQ(item->metadata().focusDistance, 0.0f);
+    EXPECT_FLOAT_EQ(item->metadata().brightness, 0.5f);
+    EXPECT_TRUE(item->isMaster());
+    EXPECT_EQ(item->virtualFileId().toString(), VirtualFileId().toString());
+    // The edit's value of an attribute wins over the media's.
+    EXPECT_EQ(item->metadata().name, QStringLiteral("Harbour"));
+    EXPECT_EQ(item->metadata().iso, 800);
+    EXPECT_EQ(item->virtualPaths().toSet(), (QSet<VirtualPath> { VirtualPath(QStringLiteral("kywd:||People|family|")) }));
+
+    for (int width : { 31, 33 }) {
+        QString narrow = row;
+        if (width == 31)
+            narrow.replace(QStringLiteral(", '3,99'"), QString());
+        else
+            narrow += QStringLiteral(", 0");
+        QSqlQuery other(file.database());
+        ASSERT_TRUE(other.prepare(narrow));
+        other.addBindValue(QUuid::createUuid().toString());
+        other.addBindValue(QUuid::createUuid().toString());
+        other.addBindValue(id);
+        ASSERT_TRUE(other.exec() && other.next());
+        EXPECT_TRUE(DBUtil::imageMediaItemFromRecord(ids, QStringLiteral("/r/"), other.record(), 0)->isNull()) << width;
+    }
 }
 
 } // namespace
