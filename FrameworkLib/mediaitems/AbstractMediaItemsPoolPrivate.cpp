@@ -1,0 +1,164 @@
+#include "AbstractMediaItemsPoolPrivate.h"
+
+#include "DBManager.h"
+#include "LiteMediaItemsPoolPrivate.h"
+#include "LogToConsole.h"
+#include "MediaItemsPoolPrivate.h"
+#include "MediaItemsWatcher.h"
+
+#include <QMutexLocker>
+
+#include <atomic>
+
+bool AbstractMediaItemsPoolPrivate::s_noDatabase = false;
+
+namespace {
+
+struct ProcessPool
+{
+    QMutex mutex;
+    AbstractMediaItemsPoolPrivate::Ptr pool;
+    bool catalogRequired = false;
+};
+
+ProcessPool& processPool()
+{
+    static ProcessPool instance;
+    return instance;
+}
+
+} // namespace
+
+AbstractMediaItemsPoolPrivate::AbstractMediaItemsPoolPrivate()
+{
+    registerMetaTypes();
+}
+
+AbstractMediaItemsPoolPrivate::~AbstractMediaItemsPoolPrivate() = default;
+
+AbstractMediaItemsPoolPrivate::Ptr AbstractMediaItemsPoolPrivate::instance(const std::shared_ptr<DBThread>& thread)
+{
+    ProcessPool& process = processPool();
+    QMutexLocker locker(&process.mutex);
+    if (process.pool)
+        return process.pool;
+    std::shared_ptr<DBThread> offered = thread;
+    if (!offered && DBManager::isOpen())
+        offered = DBManager::mediaItemsPoolThread();
+    if (offered) {
+        process.pool = Ptr(new MediaItemsPoolPrivate(offered));
+    } else if (process.catalogRequired) {
+        LogToConsole(QStringLiteral("MediaItemsPoolPrivate::instance: the catalog is not open yet; "
+                                    "no media items pool is made before it is."));
+        return nullptr;
+    } else {
+        process.pool = Ptr(new LiteMediaItemsPoolPrivate);
+    }
+    return process.pool;
+}
+
+void AbstractMediaItemsPoolPrivate::setCatalogRequired(bool required)
+{
+    ProcessPool& process = processPool();
+    QMutexLocker locker(&process.mutex);
+    process.catalogRequired = required;
+}
+
+bool AbstractMediaItemsPoolPrivate::hasNoDatabase()
+{
+    return s_noDatabase;
+}
+
+void AbstractMediaItemsPoolPrivate::registerMetaTypes()
+{
+    static std::atomic<bool> done { false };
+    if (done.exchange(true))
+        return;
+    MediaItem::registerMetaType();
+    qRegisterMetaType<MediaList>("MediaList");
+    qRegisterMetaType<MediaFileList>("MediaFileList");
+    qRegisterMetaType<VirtualPath>("VirtualPath");
+    qRegisterMetaType<QSet<QUuid>>("QSet<QUuid>");
+}
+
+QPair<MediaFileList, bool> AbstractMediaItemsPoolPrivate::folderMediaFiles(const QString&, MediaItemsWatcher*)
+{
+    return { {}, false };
+}
+
+QPair<QStringList, bool> AbstractMediaItemsPoolPrivate::subfolders(const QString&, MediaItemsWatcher*)
+{
+    return { {}, false };
+}
+
+MediaFile AbstractMediaItemsPoolPrivate::mediaFile(const FilePathString&, bool&)
+{
+    return MediaFile();
+}
+
+void AbstractMediaItemsPoolPrivate::addMediaItems(const QString&, const MediaFileList&) {}
+void AbstractMediaItemsPoolPrivate::delMediaItem(const MediaFile&) {}
+void AbstractMediaItemsPoolPrivate::moveMediaItem(const MediaFile&, const MediaFile&) {}
+
+MediaList AbstractMediaItemsPoolPrivate::removeVirtualCopies(QObject*, const MediaList&)
+{
+    return {};
+}
+
+bool AbstractMediaItemsPoolPrivate::deleteVirtualPath(const VirtualPath&)
+{
+    return false;
+}
+
+bool AbstractMediaItemsPoolPrivate::moveVirtualPath(const VirtualPath&, const VirtualPath&)
+{
+    return false;
+}
+
+bool AbstractMediaItemsPoolPrivate::copyVirtualPath(const VirtualPath&, const VirtualPath&, bool)
+{
+    return false;
+}
+
+bool AbstractMediaItemsPoolPrivate::hasPendingChanges()
+{
+    return false;
+}
+
+bool AbstractMediaItemsPoolPrivate::waitForFlush(int)
+{
+    return true;
+}
+
+void AbstractMediaItemsPoolPrivate::registerItem(const MediaItemPtr& item, bool add)
+{
+    if (!item)
+        return;
+    QMutexLocker locker(&m_registeredItemsMutex);
+    if (add)
+        m_registeredItems.insert(item->id(), item);
+    else
+        m_registeredItems.remove(item->id());
+}
+
+void AbstractMediaItemsPoolPrivate::registerItems(const MediaList& items, bool add)
+{
+    if (items.isEmpty())
+        return;
+    QMutexLocker locker(&m_registeredItemsMutex);
+    for (const MediaItemPtr& item : items) {
+        if (!item)
+            continue;
+        if (add)
+            m_registeredItems.insert(item->id(), item);
+        else
+            m_registeredItems.remove(item->id());
+    }
+}
+
+void AbstractMediaItemsPoolPrivate::watch(MediaItemsWatcher* watcher, const VirtualPath& path, bool recursive,
+                                          bool loading)
+{
+    if (watcher)
+        watcher->watch(this, path, recursive, loading);
+}

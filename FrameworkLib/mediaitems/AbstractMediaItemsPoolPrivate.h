@@ -1,0 +1,112 @@
+#pragma once
+
+#include "MediaFilesPoolPrivate.h"
+#include "MediaList.h"
+#include "VirtualPath.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QObject>
+#include <QPair>
+#include <QStringList>
+#include <QUuid>
+
+#include <memory>
+
+class DBThread;
+class MediaItemsWatcher;
+
+// The interface of the one media items pool of the process. Every facade
+// calls it on its own thread; answers that need the catalog come later
+// through the watcher handed in and the signals below. Two forms exist: over
+// the catalog on its database thread (MediaItemsPoolPrivate) and without one
+// (LiteMediaItemsPoolPrivate). Folders are texts in the form of toFolderPath.
+class AbstractMediaItemsPoolPrivate : public QObject
+{
+    Q_OBJECT
+public:
+    using Ptr = std::shared_ptr<AbstractMediaItemsPoolPrivate>;
+
+    ~AbstractMediaItemsPoolPrivate() override;
+
+    // The pool of the process, created by the first caller: over the catalog
+    // when a database thread is offered or the catalog is open, otherwise
+    // without a catalog; the kind never changes afterwards. When a catalog is
+    // required (a standalone run) and none is open yet, nothing is created:
+    // the result is null, a log line says why, and a later call made once
+    // the catalog is open gets the catalog pool.
+    static Ptr instance(const std::shared_ptr<DBThread>& thread = nullptr);
+    static void setCatalogRequired(bool required);
+    // Whether the pool of the process works without a catalog.
+    static bool hasNoDatabase();
+
+    virtual void dumpPool() = 0;
+    // The items of a folder (and below it, recursive) held in memory, and
+    // whether a load was queued; the loaded items reach the watcher.
+    virtual QPair<MediaList, bool> folderMediaItems(const QString& folder, bool recursive, bool urgent,
+                                                    MediaItemsWatcher* watcher) = 0;
+    virtual QPair<MediaFileList, bool> folderMediaFiles(const QString& folder, MediaItemsWatcher* watcher);
+    virtual QPair<QStringList, bool> subfolders(const QString& folder, MediaItemsWatcher* watcher);
+    // The record of a file; notLoaded is set when its folder is not in memory.
+    virtual MediaFile mediaFile(const FilePathString& path, bool& notLoaded);
+    virtual bool loadFolder(const QString& folder, bool recursive, bool urgent, MediaItemsWatcher* watcher) = 0;
+
+    // File and folder changes (record side at once, items a moment later on
+    // the updater's thread).
+    virtual void addMediaItems(const QString& folder, const MediaFileList& files);
+    virtual void delMediaItem(const MediaFile& file);
+    virtual void moveMediaItem(const MediaFile& from, const MediaFile& to);
+    virtual void delFolder(const QString& folder, const QStringList& excluded, bool purge) = 0;
+    virtual void moveFolder(const QString& from, const QString& to) = 0;
+
+    virtual void addVirtualCopy(QObject* handler, const MediaItemPtr& copy) = 0;
+    virtual void addVirtualCopies(QObject* handler, const MediaList& copies) = 0;
+    virtual MediaList removeVirtualCopies(QObject* handler, const MediaList& copies);
+
+    // Keyword and collection edits over the items in memory; false when the
+    // edit was refused or the pool cannot make it.
+    virtual bool deleteVirtualPath(const VirtualPath& path);
+    virtual bool moveVirtualPath(const VirtualPath& from, const VirtualPath& to);
+    virtual bool copyVirtualPath(const VirtualPath& from, const VirtualPath& to, bool recursive);
+
+    virtual MediaFileList mediaFilesByHash(const QUuid& hash, bool* loading) = 0;
+    virtual bool containsHash(const QUuid& hash) = 0;
+    virtual bool isMediaFileDeleted(const MediaFile& file) = 0;
+    virtual bool isDBThreadRunning() = 0;
+    virtual bool hasPendingChanges();
+    // Writes what is pending and waits for it, at most limitMs; false when
+    // the limit passed first.
+    virtual bool waitForFlush(int limitMs = 10000);
+
+    void registerItem(const MediaItemPtr& item, bool add);
+    void registerItems(const MediaList& items, bool add);
+
+signals:
+    void mediaItemLoaded(QString folder, QString fileName, MediaItemPtr mi);
+    void folderLoadFailed(QString folder, bool recursive);
+    void folderLoadFinished(QString folder, bool recursive);
+    void mediaFilesLoadFailed(QUuid hash);
+    void mediaFilesLoadFinished(QUuid hash, MediaFileList mfl);
+    void mediaFoldersRetrieved(QString folder, QStringList folders);
+    void mediaItemsFound(QUuid searchId, QSet<QUuid> mis);
+    void mediaItemsFilteredIn(QString folder, MediaList mis);
+    void mediaItemsFilteredOut(QString folder, MediaList mis);
+    void mediaItemAdded(MediaItemPtr mi);
+    void virtualPathLoaded(VirtualPath vp, bool recursive, MediaList mis);
+    void virtualPathLoadFailed(VirtualPath vp, bool recursive);
+    void virtualPathLoadFinished(VirtualPath vp, bool recursive);
+
+protected:
+    AbstractMediaItemsPoolPrivate();
+    static void registerMetaTypes();
+    // Hands a load to a watcher: it follows the pool's signals for the path.
+    void watch(MediaItemsWatcher* watcher, const VirtualPath& path, bool recursive, bool loading);
+
+    static bool s_noDatabase;
+
+private:
+    QHash<QUuid, MediaItemPtr> m_registeredItems;
+    QMutex m_registeredItemsMutex;
+};
+
+Q_DECLARE_METATYPE(MediaFileList)

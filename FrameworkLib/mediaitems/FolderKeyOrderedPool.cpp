@@ -1,0 +1,460 @@
+#include "FolderKeyOrderedPool.h"
+
+#include "StringUtils.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace {
+
+// "/a/b/" -> "/a/", "/a/" -> "/", "/" -> "".
+QString parentFolder(const QString& folder)
+{
+    if (folder.size() <= 1)
+        return QString();
+    const int slash = folder.lastIndexOf(QLatin1Char('/'), folder.size() - 2);
+    return slash < 0 ? QString() : folder.left(slash + 1);
+}
+
+bool recordLess(const MediaFile& a, const MediaFile& b)
+{
+    return FolderKeyOrderedPool::compareNames(a.path().fileName(), b.path().fileName()) < 0;
+}
+
+bool itemLess(const MediaItemPtr& a, const MediaItemPtr& b)
+{
+    const int byName = FolderKeyOrderedPool::compareNames(a->filePath().fileName(), b->filePath().fileName());
+    if (byName != 0)
+        return byName < 0;
+    const qint64 byCopy = VirtualFileId::compare(a->virtualFileId(), b->virtualFileId());
+    if (byCopy != 0)
+        return byCopy < 0;
+    return a->id() < b->id();
+}
+
+int recordIndex(const QList<MediaFile>& files, const QString& fileName)
+{
+    const MediaFile probe(FilePathString(QString(), fileName));
+    const auto it = std::lower_bound(files.begin(), files.end(), probe, recordLess);
+    if (it != files.end() && it->path().fileName() == fileName)
+        return int(it - files.begin());
+    return -1;
+}
+
+bool isAtOrBelow(const QString& key, const QString& folder)
+{
+    return key.startsWith(folder);
+}
+
+} // namespace
+
+int FolderKeyOrderedPool::compareNames(const QString& a, const QString& b)
+{
+    const int natural = bf_pathicmp(a, b);
+    if (natural != 0)
+        return natural;
+    return a.compare(b, Qt::CaseSensitive);
+}
+
+QStringList FolderKeyOrderedPool::keys() const
+{
+    QStringList result;
+    for (const auto& key : m_keys)
+        result << key.first;
+    return result;
+}
+
+bool FolderKeyOrderedPool::hasKey(const QString& folder) const
+{
+    return m_keys.count(folder) != 0;
+}
+
+FolderKeyOrderedPool::State FolderKeyOrderedPool::state(const QString& folder) const
+{
+    const Entry* found = entry(folder);
+    return found ? found->state : NotLoaded;
+}
+
+FolderKeyOrderedPool::State FolderKeyOrderedPool::derivedState(const QString& folder) const
+{
+    if (const Entry* found = entry(folder))
+        return found->state;
+    for (QString parent = parentFolder(folder); !parent.isEmpty(); parent = parentFolder(parent)) {
+        if (const Entry* ancestor = entry(parent))
+            return ancestor->state == DeepLoaded ? DeepLoaded : NotLoaded;
+    }
+    return NotLoaded;
+}
+
+bool FolderKeyOrderedPool::needsLoad(const QString& folder, bool recursive) const
+{
+    if (const Entry* found = entry(folder))
+        return recursive ? found->state != DeepLoaded : found->state == NotLoaded;
+    return derivedState(folder) != DeepLoaded;
+}
+
+FolderKeyOrderedPool::Entry& FolderKeyOrderedPool::insertEmptyKey(const QString& folder, State state)
+{
+    auto it = m_keys.find(folder);
+    if (it == m_keys.end())
+        it = m_keys.emplace(folder, Entry()).first;
+    it->second.state = std::max(it->second.state, state);
+    return it->second;
+}
+
+bool FolderKeyOrderedPool::ensureKey(const QString& folder)
+{
+    if (hasKey(folder))
+        return true;
+    if (derivedState(folder) != DeepLoaded)
+        return false;
+    insertEmptyKey(folder, DeepLoaded);
+    return true;
+}
+
+void FolderKeyOrderedPool::load(const QString& folder, const MediaList& items, State state)
+{
+    Entry& target = insertEmptyKey(folder, state);
+    QHash<QUuid, MediaItemPtr> present;
+    for (const MediaItemPtr& item : qAsConst(target.items))
+        present.insert(item->id(), item);
+    for (const MediaItemPtr& item : items) {
+        if (!item || item->isNull() || item->filePath().folder() != folder || present.contains(item->id()))
+            continue;
+        present.insert(item->id(), item);
+        target.items.append(item);
+        if (recordIndex(target.files, item->filePath().fileName()) < 0) {
+            const auto at = std::lower_bound(target.files.begin(), target.files.end(), item->mediaFile(), recordLess);
+            target.files.insert(int(at - target.files.begin()), item->mediaFile());
+        }
+    }
+    std::sort(target.items.begin(), target.items.end(), itemLess);
+}
+
+void FolderKeyOrderedPool::setSubtreeState(const QString& folder, State state)
+{
+    for (auto& key : m_keys) {
+        if (isAtOrBelow(key.first, folder))
+            key.second.state = state;
+    }
+}
+
+MediaList FolderKeyOrderedPool::items(const QString& folder, bool recursive) const
+{
+    if (!recursive) {
+        const Entry* found = entry(folder);
+        return found ? found->items : MediaList();
+    }
+    MediaList result;
+    for (const auto& key : m_keys) {
+        if (isAtOrBelow(key.first, folder))
+            result += key.second.items;
+    }
+    return result;
+}
+
+QList<MediaFile> FolderKeyOrderedPool::files(const QString& folder, bool recursive) const
+{
+    QList<MediaFile> result;
+    for (const auto& key : m_keys) {
+        if (recursive ? isAtOrBelow(key.first, folder) : key.first == folder)
+            result += key.second.files;
+    }
+    return result;
+}
+
+MediaList FolderKeyOrderedPool::fileItems(const FilePathString& path) const
+{
+    MediaList result;
+    if (const Entry* found = entry(path.folder())) {
+        for (const MediaItemPtr& item : found->items) {
+            if (item->filePath().fileName() == path.fileName())
+                result << item;
+        }
+    }
+    return result;
+}
+
+MediaItemPtr FolderKeyOrderedPool::item(const FilePathString& path, const QUuid& id) const
+{
+    for (const MediaItemPtr& item : fileItems(path)) {
+        if (item->id() == id)
+            return item;
+    }
+    return nullptr;
+}
+
+QStringList FolderKeyOrderedPool::subtreeKeys(const QString& folder) const
+{
+    QStringList result;
+    for (const auto& key : m_keys) {
+        if (key.first != folder && isAtOrBelow(key.first, folder))
+            result << key.first;
+    }
+    std::sort(result.begin(), result.end(), [](const QString& a, const QString& b) {
+        return a.count(QLatin1Char('/')) > b.count(QLatin1Char('/'));
+    });
+    return result;
+}
+
+QStringList FolderKeyOrderedPool::subfolders(const QString& folder) const
+{
+    QStringList result;
+    for (const auto& key : m_keys) {
+        if (key.first != folder && parentFolder(key.first) == folder)
+            result << key.first;
+    }
+    return result;
+}
+
+QList<MediaFile> FolderKeyOrderedPool::add(const QString& folder, const QList<MediaFile>& files)
+{
+    QList<MediaFile> inserted;
+    Entry* target = entry(folder);
+    if (!target) {
+        fail(QStringLiteral("FolderKeyOrderedPool::add: no key %1.").arg(folder));
+        return inserted;
+    }
+    for (const MediaFile& file : files) {
+        if (file.path().folder() != folder || file.path().fileName().isEmpty())
+            continue;
+        if (recordIndex(target->files, file.path().fileName()) >= 0)
+            continue;
+        const auto at = std::lower_bound(target->files.begin(), target->files.end(), file, recordLess);
+        target->files.insert(int(at - target->files.begin()), file);
+        inserted << file;
+    }
+    return inserted;
+}
+
+MediaFile FolderKeyOrderedPool::file(const FilePathString& path, bool* found) const
+{
+    const Entry* folder = entry(path.folder());
+    const int at = folder ? recordIndex(folder->files, path.fileName()) : -1;
+    if (found)
+        *found = at >= 0;
+    return at >= 0 ? folder->files.at(at) : MediaFile();
+}
+
+bool FolderKeyOrderedPool::insert(const MediaFile& file)
+{
+    Entry* target = entry(file.path().folder());
+    if (!target) {
+        fail(QStringLiteral("FolderKeyOrderedPool::insert: no key %1.").arg(file.path().folder()));
+        return false;
+    }
+    if (recordIndex(target->files, file.path().fileName()) >= 0) {
+        fail(QStringLiteral("FolderKeyOrderedPool::insert: %1 already present.").arg(file.path().toString()));
+        return false;
+    }
+    const auto at = std::lower_bound(target->files.begin(), target->files.end(), file, recordLess);
+    target->files.insert(int(at - target->files.begin()), file);
+    return true;
+}
+
+bool FolderKeyOrderedPool::takeFile(const FilePathString& path, MediaFile* taken)
+{
+    Entry* folder = entry(path.folder());
+    const int at = folder ? recordIndex(folder->files, path.fileName()) : -1;
+    if (at < 0) {
+        fail(QStringLiteral("FolderKeyOrderedPool::takeFile: %1 not found.").arg(path.toString()));
+        return false;
+    }
+    if (taken)
+        *taken = folder->files.at(at);
+    folder->files.removeAt(at);
+    return true;
+}
+
+bool FolderKeyOrderedPool::replace(const MediaFile& file)
+{
+    Entry* folder = entry(file.path().folder());
+    const int at = folder ? recordIndex(folder->files, file.path().fileName()) : -1;
+    if (at < 0) {
+        fail(QStringLiteral("FolderKeyOrderedPool::replace: %1 not found.").arg(file.path().toString()));
+        return false;
+    }
+    folder->files[at] = file;
+    return true;
+}
+
+bool FolderKeyOrderedPool::trash(const FilePathString& path, MediaFile* moved)
+{
+    MediaFile taken;
+    if (!takeFile(path, &taken))
+        return false;
+    entry(path.folder())->trash.append(taken);
+    if (moved)
+        *moved = taken;
+    return true;
+}
+
+bool FolderKeyOrderedPool::isDeleted(const FilePathString& path, const QUuid& hash) const
+{
+    const Entry* folder = entry(path.folder());
+    if (!folder)
+        return false;
+    return std::any_of(folder->trash.begin(), folder->trash.end(), [&](const MediaFile& record) {
+        return record.path().fileName() == path.fileName() && record.hash() == hash;
+    });
+}
+
+bool FolderKeyOrderedPool::takeDeleted(const FilePathString& path, const QUuid& hash, MediaFile* taken)
+{
+    Entry* folder = entry(path.folder());
+    if (folder) {
+        for (int i = 0; i < folder->trash.size(); ++i) {
+            const MediaFile& record = folder->trash.at(i);
+            if (record.path().fileName() == path.fileName() && record.hash() == hash) {
+                if (taken)
+                    *taken = record;
+                folder->trash.removeAt(i);
+                return true;
+            }
+        }
+    }
+    fail(QStringLiteral("FolderKeyOrderedPool::takeDeleted: %1 not in the trash.").arg(path.toString()));
+    return false;
+}
+
+bool FolderKeyOrderedPool::takeTrashed(const FilePathString& path, MediaFile* taken)
+{
+    Entry* folder = entry(path.folder());
+    if (!folder)
+        return false;
+    for (int i = 0; i < folder->trash.size(); ++i) {
+        if (folder->trash.at(i).path().fileName() == path.fileName()) {
+            if (taken)
+                *taken = folder->trash.at(i);
+            folder->trash.removeAt(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool FolderKeyOrderedPool::putInTrash(const MediaFile& file)
+{
+    Entry* folder = entry(file.path().folder());
+    if (!folder) {
+        fail(QStringLiteral("FolderKeyOrderedPool::putInTrash: no key %1.").arg(file.path().folder()));
+        return false;
+    }
+    folder->trash.append(file);
+    return true;
+}
+
+QList<MediaFile> FolderKeyOrderedPool::trashFolder(const QString& folder, const QStringList& excluded)
+{
+    QList<MediaFile> moved;
+    for (auto& key : m_keys) {
+        if (!isAtOrBelow(key.first, folder))
+            continue;
+        if (std::any_of(excluded.begin(), excluded.end(), [&](const QString& e) { return isAtOrBelow(key.first, e); }))
+            continue;
+        moved += key.second.files;
+        key.second.trash += key.second.files;
+        key.second.files.clear();
+    }
+    return moved;
+}
+
+bool FolderKeyOrderedPool::addItem(const MediaItemPtr& item)
+{
+    if (!item || item->isNull())
+        return false;
+    Entry* folder = entry(item->filePath().folder());
+    if (!folder) {
+        fail(QStringLiteral("FolderKeyOrderedPool::addItem: no key %1.").arg(item->filePath().folder()));
+        return false;
+    }
+    const auto at = std::lower_bound(folder->items.begin(), folder->items.end(), item, itemLess);
+    if (at != folder->items.end() && (*at)->id() == item->id()) {
+        fail(QStringLiteral("FolderKeyOrderedPool::addItem: %1 already present.").arg(item->id().toString()));
+        return false;
+    }
+    folder->items.insert(int(at - folder->items.begin()), item);
+    return true;
+}
+
+void FolderKeyOrderedPool::addItems(const MediaList& items)
+{
+    for (const MediaItemPtr& item : items)
+        addItem(item);
+}
+
+MediaList FolderKeyOrderedPool::takeFileItems(const FilePathString& path)
+{
+    MediaList taken;
+    Entry* folder = entry(path.folder());
+    if (!folder)
+        return taken;
+    for (int i = folder->items.size() - 1; i >= 0; --i) {
+        if (folder->items.at(i)->filePath().fileName() == path.fileName())
+            taken.prepend(folder->items.takeAt(i));
+    }
+    return taken;
+}
+
+bool FolderKeyOrderedPool::takeItem(const MediaItemPtr& item)
+{
+    Entry* folder = item ? entry(item->filePath().folder()) : nullptr;
+    if (!folder)
+        return false;
+    for (int i = 0; i < folder->items.size(); ++i) {
+        if (folder->items.at(i)->id() == item->id()) {
+            folder->items.removeAt(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+FolderKeyOrderedPool::Entry FolderKeyOrderedPool::takeContents(const QString& folder)
+{
+    Entry taken;
+    if (Entry* found = entry(folder)) {
+        taken.state = found->state;
+        std::swap(taken.files, found->files);
+        std::swap(taken.trash, found->trash);
+        std::swap(taken.items, found->items);
+    }
+    return taken;
+}
+
+void FolderKeyOrderedPool::setContents(const QString& folder, const Entry& contents)
+{
+    Entry& target = insertEmptyKey(folder, contents.state);
+    target.files = contents.files;
+    target.trash = contents.trash;
+    target.items = contents.items;
+    std::sort(target.files.begin(), target.files.end(), recordLess);
+    std::sort(target.items.begin(), target.items.end(), itemLess);
+}
+
+QString FolderKeyOrderedPool::takeError()
+{
+    const QString text = m_lastError;
+    m_lastError.clear();
+    m_error = false;
+    return text;
+}
+
+FolderKeyOrderedPool::Entry* FolderKeyOrderedPool::entry(const QString& folder)
+{
+    const auto it = m_keys.find(folder);
+    return it == m_keys.end() ? nullptr : &it->second;
+}
+
+const FolderKeyOrderedPool::Entry* FolderKeyOrderedPool::entry(const QString& folder) const
+{
+    const auto it = m_keys.find(folder);
+    return it == m_keys.end() ? nullptr : &it->second;
+}
+
+void FolderKeyOrderedPool::fail(const QString& text) const
+{
+    m_lastError = text;
+    m_error = true;
+}

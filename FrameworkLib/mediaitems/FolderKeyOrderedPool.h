@@ -1,0 +1,127 @@
+#pragma once
+
+#include "MediaFile.h"
+#include "MediaList.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+
+// The media items and file records of the pool, per folder key (a folder in
+// the form of toFolderPath). Every key has a load state: NotLoaded, Loaded
+// (the folder's own items are in memory) or DeepLoaded (the folder and
+// everything below it). Keys, file names and paths are told apart as the
+// file system names them (case-sensitively); they are ordered naturally
+// (bf_pathicmp), case deciding only between names that differ by case alone.
+// Within a folder, records are kept sorted by file name and items by file
+// name, then virtual file id, then id. A deleted file's record moves into its
+// folder's trash until it is purged or restored.
+// Not thread-safe: the pool guards it with its folders lock.
+class FolderKeyOrderedPool
+{
+public:
+    enum State { NotLoaded = 0, Loaded = 1, DeepLoaded = 2 };
+
+    struct Entry
+    {
+        State state = NotLoaded;
+        QList<MediaFile> files;
+        QList<MediaFile> trash;
+        MediaList items;
+    };
+
+    // Natural order of names and keys, case-sensitive identity.
+    static int compareNames(const QString& a, const QString& b);
+
+    bool isEmpty() const { return m_keys.empty(); }
+    int keyCount() const { return int(m_keys.size()); }
+    QStringList keys() const;
+    bool hasKey(const QString& folder) const;
+    // The key's own state; NotLoaded without a key.
+    State state(const QString& folder) const;
+    // The state of the folder's key, else of its nearest ancestor key when
+    // that is DeepLoaded, else NotLoaded.
+    State derivedState(const QString& folder) const;
+    // Whether a read of the folder (and, recursive, of its subtree) has to
+    // load from the catalog first.
+    bool needsLoad(const QString& folder, bool recursive) const;
+    // Loaded or DeepLoaded (by its key, or below a DeepLoaded ancestor).
+    bool isInMemory(const QString& folder) const { return derivedState(folder) != NotLoaded; }
+    // DeepLoaded by its key or an ancestor's.
+    bool isFullyInMemory(const QString& folder) const { return derivedState(folder) == DeepLoaded; }
+
+    // Creates an empty key (keeps an existing one) and returns it.
+    Entry& insertEmptyKey(const QString& folder, State state);
+    // When the folder has no key but lies below a DeepLoaded key, creates
+    // it DeepLoaded; true when the folder has a key afterwards.
+    bool ensureKey(const QString& folder);
+    // Installs what the catalog holds for a folder: its items (sorted, one
+    // per id; items of other folders are refused) and the records of their
+    // files (one per file name). Items already in memory keep their handle.
+    // The key's state rises to state (never falls).
+    void load(const QString& folder, const MediaList& items, State state);
+    // Marks the key and every key below it (that exists) with state.
+    void setSubtreeState(const QString& folder, State state);
+
+    // The items of the folder and, recursive, of every key below it.
+    MediaList items(const QString& folder, bool recursive) const;
+    QList<MediaFile> files(const QString& folder, bool recursive) const;
+    // The items of one file (the master and its virtual copies).
+    MediaList fileItems(const FilePathString& path) const;
+    MediaItemPtr item(const FilePathString& path, const QUuid& id) const;
+    // Keys strictly below folder, deepest first.
+    QStringList subtreeKeys(const QString& folder) const;
+    QStringList subfolders(const QString& folder) const;
+
+    // Record operations. add inserts the records whose file name is new to
+    // the folder (a present name is skipped, not an error) and returns the
+    // inserted ones; the folder needs a key.
+    QList<MediaFile> add(const QString& folder, const QList<MediaFile>& files);
+    // Live record of a path; found says whether there is one.
+    MediaFile file(const FilePathString& path, bool* found = nullptr) const;
+    bool insert(const MediaFile& file);
+    bool takeFile(const FilePathString& path, MediaFile* taken);
+    bool replace(const MediaFile& file);
+    // Moves the live record into the folder's trash.
+    bool trash(const FilePathString& path, MediaFile* moved);
+    bool isDeleted(const FilePathString& path, const QUuid& hash) const;
+    bool takeDeleted(const FilePathString& path, const QUuid& hash, MediaFile* taken);
+    // Any trashed record of the path, whatever its hash.
+    bool takeTrashed(const FilePathString& path, MediaFile* taken);
+    // Puts a record straight into its folder's trash; the folder needs a key.
+    bool putInTrash(const MediaFile& file);
+    // Moves the live records of the folder and of the keys below it (but not
+    // of those starting with an excluded folder) into their trash; returns
+    // the moved records.
+    QList<MediaFile> trashFolder(const QString& folder, const QStringList& excluded);
+
+    // Item operations; the folder of an item is its media file's folder.
+    bool addItem(const MediaItemPtr& item);
+    void addItems(const MediaList& items);
+    MediaList takeFileItems(const FilePathString& path);
+    bool takeItem(const MediaItemPtr& item);
+    // Takes the whole entry of a key (items, records, trash); the key stays.
+    Entry takeContents(const QString& folder);
+    void setContents(const QString& folder, const Entry& contents);
+
+    // The text of the last failing operation; cleared by takeError.
+    bool hasError() const { return m_error; }
+    QString takeError();
+
+private:
+    struct KeyLess
+    {
+        bool operator()(const QString& a, const QString& b) const { return compareNames(a, b) < 0; }
+    };
+    using Map = std::map<QString, Entry, KeyLess>;
+
+    Entry* entry(const QString& folder);
+    const Entry* entry(const QString& folder) const;
+    void fail(const QString& text) const;
+
+    Map m_keys;
+    mutable QString m_lastError;
+    mutable bool m_error = false;
+};

@@ -1,0 +1,136 @@
+#include "MediaFilesPoolPrivate.h"
+
+#include "LogToConsole.h"
+
+void MediaFilesPoolPrivate::setHashes(const QHash<QUuid, int>& counts)
+{
+    QWriteLocker locker(&m_lock);
+    m_counts = counts;
+    m_loaded = true;
+}
+
+bool MediaFilesPoolPrivate::hashesLoaded() const
+{
+    QReadLocker locker(&m_lock);
+    return m_loaded;
+}
+
+void MediaFilesPoolPrivate::load(const MediaFileList& files)
+{
+    QWriteLocker locker(&m_lock);
+    if (!m_loaded)
+        return;
+    for (const MediaFile& file : files) {
+        if (file.hash().isNull())
+            continue;
+        auto& held = m_files[file.hash()];
+        if (held.contains(file.path()))
+            continue;
+        held.insert(file.path(), file);
+        // A file the catalog's counts do not know yet (loaded after a change
+        // the counts did not see) counts once.
+        int& count = m_counts[file.hash()];
+        count = std::max(count, held.size());
+    }
+}
+
+void MediaFilesPoolPrivate::add(const MediaFile& file)
+{
+    if (file.hash().isNull())
+        return;
+    QWriteLocker locker(&m_lock);
+    if (m_loaded)
+        insertLocked(file, true);
+}
+
+void MediaFilesPoolPrivate::remove(const MediaFile& file)
+{
+    if (file.hash().isNull())
+        return;
+    QWriteLocker locker(&m_lock);
+    if (!m_loaded || !m_counts.contains(file.hash()))
+        return;
+    takeLocked(file.hash(), file.path());
+    forgetIfEmptyLocked(file.hash());
+}
+
+void MediaFilesPoolPrivate::move(const FilePathString& from, const MediaFile& to)
+{
+    if (to.hash().isNull())
+        return;
+    QWriteLocker locker(&m_lock);
+    if (!m_loaded || !m_counts.contains(to.hash()))
+        return;
+    // A move keeps the catalog's count: only an actual record moves.
+    if (takeLocked(to.hash(), from))
+        insertLocked(to, true);
+}
+
+void MediaFilesPoolPrivate::replace(const MediaFile& from, const MediaFile& to)
+{
+    QWriteLocker locker(&m_lock);
+    if (!m_loaded)
+        return;
+    if (!from.hash().isNull() && m_counts.contains(from.hash())) {
+        if (!takeLocked(from.hash(), from.path()))
+            return;
+        forgetIfEmptyLocked(from.hash());
+    }
+    if (!to.hash().isNull())
+        insertLocked(to, true);
+}
+
+MediaFileList MediaFilesPoolPrivate::mediaFiles(const QUuid& hash, bool* incomplete) const
+{
+    if (incomplete)
+        *incomplete = false;
+    QReadLocker locker(&m_lock);
+    if (!m_loaded)
+        return {};
+    const int count = m_counts.value(hash);
+    if (count <= 0)
+        return {};
+    const MediaFileList held = m_files.value(hash).values();
+    if (incomplete)
+        *incomplete = held.size() < count;
+    return held;
+}
+
+bool MediaFilesPoolPrivate::contains(const QUuid& hash) const
+{
+    QReadLocker locker(&m_lock);
+    return m_loaded && m_counts.value(hash) > 0;
+}
+
+int MediaFilesPoolPrivate::count(const QUuid& hash) const
+{
+    QReadLocker locker(&m_lock);
+    return m_counts.value(hash);
+}
+
+void MediaFilesPoolPrivate::insertLocked(const MediaFile& file, bool counted)
+{
+    auto& held = m_files[file.hash()];
+    const bool present = held.contains(file.path());
+    held.insert(file.path(), file);
+    if (counted && !present)
+        ++m_counts[file.hash()];
+}
+
+bool MediaFilesPoolPrivate::takeLocked(const QUuid& hash, const FilePathString& path)
+{
+    auto files = m_files.find(hash);
+    if (files == m_files.end() || !files->remove(path))
+        return false;
+    int& count = m_counts[hash];
+    count = std::max(0, count - 1);
+    if (files->isEmpty())
+        m_files.erase(files);
+    return true;
+}
+
+void MediaFilesPoolPrivate::forgetIfEmptyLocked(const QUuid& hash)
+{
+    if (m_counts.value(hash) <= 0 && !m_files.contains(hash))
+        m_counts.remove(hash);
+}

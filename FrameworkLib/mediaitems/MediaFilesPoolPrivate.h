@@ -1,0 +1,49 @@
+#pragma once
+
+#include "MediaFile.h"
+
+#include <QHash>
+#include <QList>
+#include <QReadWriteLock>
+#include <QUuid>
+
+using MediaFileList = QList<MediaFile>;
+
+// The pool's index of media files by content hash: how many files the
+// catalog holds with each hash and which of them the pool holds in memory,
+// one record per path (paths compare as the file system names them). It
+// does nothing until the catalog's counts were set. Counts never fall below
+// zero, and a hash whose count reaches zero with nothing held is forgotten.
+// Thread-safe.
+class MediaFilesPoolPrivate
+{
+public:
+    void setHashes(const QHash<QUuid, int>& counts);
+    bool hashesLoaded() const;
+
+    // Records of loaded master items (virtual copies share their master's).
+    void load(const MediaFileList& files);
+    // A new file in the catalog.
+    void add(const MediaFile& file);
+    // Files that left the catalog.
+    void remove(const MediaFile& file);
+    // The record at from now is to.
+    void move(const FilePathString& from, const MediaFile& to);
+    void replace(const MediaFile& from, const MediaFile& to);
+
+    // The files of a hash held in memory; incomplete tells whether the
+    // catalog counts more of them than are held.
+    MediaFileList mediaFiles(const QUuid& hash, bool* incomplete = nullptr) const;
+    bool contains(const QUuid& hash) const;
+    int count(const QUuid& hash) const;
+
+private:
+    void insertLocked(const MediaFile& file, bool counted);
+    bool takeLocked(const QUuid& hash, const FilePathString& path);
+    void forgetIfEmptyLocked(const QUuid& hash);
+
+    mutable QReadWriteLock m_lock;
+    bool m_loaded = false;
+    QHash<QUuid, int> m_counts;
+    QHash<QUuid, QHash<FilePathString, MediaFile>> m_files;
+};

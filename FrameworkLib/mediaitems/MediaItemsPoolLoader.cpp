@@ -1,0 +1,128 @@
+#include "MediaItemsPoolLoader.h"
+
+#include "DBThread.h"
+#include "DBUtil.h"
+#include "ImageMediaItem.h"
+#include "LogToConsole.h"
+
+#include <QMetaObject>
+#include <QSqlQuery>
+
+#include <algorithm>
+
+MediaItemsPoolLoader::MediaItemsPoolLoader(const std::shared_ptr<DBThread>& thread, const DBIdProvider& ids,
+                                           QObject* parent)
+    : QObject(parent)
+    , m_thread(thread)
+    , m_ids(ids)
+{
+    qRegisterMetaType<MediaItemsRequest>("MediaItemsRequest");
+}
+
+void MediaItemsPoolLoader::enqueueRequest(MediaItemsRequest request)
+{
+    QMutexLocker locker(&m_queueMutex);
+    request.sequence = ++m_sequence;
+    const auto at = std::upper_bound(m_queue.begin(), m_queue.end(), request,
+                                     [](const MediaItemsRequest& a, const MediaItemsRequest& b) {
+                                         return a.priority < b.priority;
+                                     });
+    const bool wasEmpty = m_queue.isEmpty();
+    m_queue.insert(int(at - m_queue.begin()), request);
+    if (wasEmpty)
+        QMetaObject::invokeMethod(this, "extract", Qt::QueuedConnection);
+}
+
+int MediaItemsPoolLoader::queuedCount() const
+{
+    QMutexLocker locker(&m_queueMutex);
+    return m_queue.size();
+}
+
+void MediaItemsPoolLoader::extract()
+{
+    MediaItemsRequest request;
+    {
+        QMutexLocker locker(&m_queueMutex);
+        if (m_queue.isEmpty())
+            return;
+        request = m_queue.takeFirst();
+    }
+    processRequest(request);
+    QMutexLocker locker(&m_queueMutex);
+    if (!m_queue.isEmpty())
+        QMetaObject::invokeMethod(this, "extract", Qt::QueuedConnection);
+}
+
+void MediaItemsPoolLoader::processRequest(MediaItemsRequest request)
+{
+    bool ok = false;
+    switch (request.kind) {
+    case MediaItemsRequest::ContentHashes:
+        ok = loadHashes(request);
+        break;
+    case MediaItemsRequest::Folder:
+        ok = loadFolder(request);
+        break;
+    default:
+        LogToConsole(QStringLiteral("MediaItemsPoolLoader::processRequest: requests of kind %1 cannot be run yet.")
+                         .arg(request.kind));
+        break;
+    }
+    emit requestProcessed(request, ok);
+}
+
+bool MediaItemsPoolLoader::loadHashes(MediaItemsRequest& request)
+{
+    auto thread = m_thread.lock();
+    QHash<QUuid, int> counts;
+    const bool ok = thread
+        && DBThread::execQuery(thread.get(), thread->statementCache(),
+                               QStringLiteral("SELECT Hash, COUNT(*) FROM MediaFiles WHERE Hash IS NOT NULL GROUP BY Hash"),
+                               nullptr, [&](const QSqlRecord& row) {
+                                   const QUuid hash(row.value(0).toString());
+                                   if (!hash.isNull())
+                                       counts[hash] += row.value(1).toInt();
+                               });
+    if (!ok)
+        LogToConsole(QStringLiteral("MediaItemsPoolLoader::loadHashes: the content hashes could not be read."));
+    emit hashesLoadFinished(request, counts, ok);
+    return ok;
+}
+
+bool MediaItemsPoolLoader::loadFolder(MediaItemsRequest& request)
+{
+    auto thread = m_thread.lock();
+    if (!thread) {
+        emit virtualPathLoadFinished(request, false);
+        return false;
+    }
+    // Folders as the file system names them: the comparison is binary.
+    const QString sql = request.recursive
+        ? QStringLiteral("SELECT Id, Path FROM Folders WHERE substr(Path, 1, length(:path)) = :path")
+        : QStringLiteral("SELECT Id, Path FROM Folders WHERE Path = :path");
+    QList<QPair<qint64, QString>> folders;
+    bool ok = DBThread::execQuery(
+        thread.get(), thread->statementCache(), sql,
+        [&](QSqlQuery& query) { query.bindValue(QStringLiteral(":path"), request.folder); },
+        [&](const QSqlRecord& row) { folders.append({ row.value(0).toLongLong(), row.value(1).toString() }); });
+    for (const auto& folder : qAsConst(folders)) {
+        if (!ok)
+            break;
+        MediaList items;
+        ok = DBThread::execQuery(
+            thread.get(), thread->statementCache(), DBUtil::itemsOfFolderStatement(),
+            [&](QSqlQuery& query) { query.bindValue(QStringLiteral(":folderId"), folder.first); },
+            [&](const QSqlRecord& row) {
+                auto item = DBUtil::imageMediaItemFromRecord(m_ids, folder.second, row, 0);
+                if (item && !item->isNull())
+                    items.append(item);
+            });
+        if (ok)
+            emit virtualPathLoaded(request, folder.second, items);
+    }
+    if (!ok)
+        LogToConsole(QStringLiteral("MediaItemsPoolLoader::loadFolder: the items of %1 could not be read.").arg(request.folder));
+    emit virtualPathLoadFinished(request, ok);
+    return ok;
+}

@@ -1,0 +1,897 @@
+#include "MediaItemsPoolPrivate.h"
+
+#include "DBConnection.h"
+#include "DBManager.h"
+#include "DBOpMoveAllParamsType.h"
+#include "DBOpDeleteVirtualPathsParamsType.h"
+#include "DBOpsBuffer.h"
+#include "DBThread.h"
+#include "ImageMediaItem.h"
+#include "LogToConsole.h"
+#include "MediaItemPropertyID.h"
+#include "MediaItemsPoolLoader.h"
+#include "MediaItemsUpdaterPrivate.h"
+#include "MediaItemsWatcher.h"
+
+#include <QDebug>
+#include <QDeadlineTimer>
+#include <QMetaObject>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+
+constexpr int kHashLoadRetries = 3;
+constexpr int kHashLoadRetryMs = 1000;
+
+VirtualPath folderPath(const QString& folder)
+{
+    return VirtualPath::parseFolder(folder);
+}
+
+MediaItemPtr copyOf(const MediaItemPtr& item)
+{
+    if (!item)
+        return item;
+    if (auto image = std::dynamic_pointer_cast<ImageMediaItem>(item)) {
+        auto copy = std::make_shared<ImageMediaItem>(*image);
+        copy->setDetachedCopy(true);
+        return copy;
+    }
+    return std::make_shared<MediaItem>(*item);
+}
+
+void setItemFile(const MediaItemPtr& item, const MediaFile& file)
+{
+    item->setMediaFile(file);
+    if (auto image = std::dynamic_pointer_cast<ImageMediaItem>(item)) {
+        image->setFolder(file.path().folder());
+        image->setFileName(file.path().fileName());
+    }
+}
+
+} // namespace
+
+MediaItemsPoolPrivate::MediaItemsPoolPrivate(const std::shared_ptr<DBThread>& thread)
+    : m_dbThread(thread)
+    , m_loader(new MediaItemsPoolLoader(thread, m_ids, this))
+    , m_updater(new MediaItemsUpdaterPrivate)
+    , m_mediaFiles(std::make_unique<MediaFilesPoolPrivate>())
+    , m_dbOpsBuffer(new DBOpsBuffer(m_ids, this))
+    , m_pendingUpdatesTimer(new QTimer(this))
+{
+    s_noDatabase = false;
+    m_pendingUpdatesTimer->setSingleShot(true);
+    m_pendingUpdatesTimer->setInterval(kPendingUpdatesMs);
+    connect(m_pendingUpdatesTimer, &QTimer::timeout, this, &MediaItemsPoolPrivate::processPendingUpdatesTimeout);
+
+    // The item halves run on the updater's thread, right after its do signal.
+    const auto direct = Qt::DirectConnection;
+    connect(m_updater, &MediaItemsUpdaterPrivate::doAddMediaItems, this, &MediaItemsPoolPrivate::addMediaItemsCallback, direct);
+    connect(m_updater, &MediaItemsUpdaterPrivate::doDelMediaItems, this, &MediaItemsPoolPrivate::delMediaItemsCallback, direct);
+    connect(m_updater, &MediaItemsUpdaterPrivate::doPurgeMediaItems, this, &MediaItemsPoolPrivate::purgeMediaItemsCallback, direct);
+    connect(m_updater, &MediaItemsUpdaterPrivate::doMoveMediaItems, this, &MediaItemsPoolPrivate::moveMediaItemsCallback, direct);
+    connect(m_updater, &MediaItemsUpdaterPrivate::doDelFolder, this, &MediaItemsPoolPrivate::delFolderCallback, direct);
+    connect(m_updater, &MediaItemsUpdaterPrivate::doMoveFolder, this, &MediaItemsPoolPrivate::moveFolderCallback, direct);
+    connect(m_updater, &MediaItemsUpdaterPrivate::doUpdateChangedMediaItems, this,
+            &MediaItemsPoolPrivate::updateChangedMediaItemsCallback, direct);
+
+    const auto queued = Qt::QueuedConnection;
+    connect(this, &MediaItemsPoolPrivate::prepareAddMediaItems, m_updater, &MediaItemsUpdaterPrivate::prepareAddMediaItems, queued);
+    connect(this, &MediaItemsPoolPrivate::prepareDelMediaItems, m_updater, &MediaItemsUpdaterPrivate::prepareDelMediaItems, queued);
+    connect(this, &MediaItemsPoolPrivate::preparePurgeMediaItems, m_updater, &MediaItemsUpdaterPrivate::preparePurgeMediaItems, queued);
+    connect(this, &MediaItemsPoolPrivate::prepareMoveMediaItems, m_updater, &MediaItemsUpdaterPrivate::prepareMoveMediaItems, queued);
+    connect(this, &MediaItemsPoolPrivate::prepareDelFolder, m_updater, &MediaItemsUpdaterPrivate::prepareDelFolder, queued);
+    connect(this, &MediaItemsPoolPrivate::prepareMoveFolder, m_updater, &MediaItemsUpdaterPrivate::prepareMoveFolder, queued);
+
+    // The loader's results arrive on the database thread.
+    connect(m_loader, &MediaItemsPoolLoader::hashesLoadFinished, this, &MediaItemsPoolPrivate::onHashesLoadFinished, direct);
+    connect(m_loader, &MediaItemsPoolLoader::virtualPathLoaded, this, &MediaItemsPoolPrivate::onFolderLoaded, direct);
+    connect(m_loader, &MediaItemsPoolLoader::virtualPathLoadFinished, this, &MediaItemsPoolPrivate::onFolderLoadFinished, direct);
+
+    if (thread) {
+        if (!thread->isRunning())
+            thread->setController(this);
+        moveToThread(thread.get());
+        connect(thread.get(), &DBThread::aboutToFinish, this, &MediaItemsPoolPrivate::flushChanges, direct);
+        connect(thread.get(), &QThread::finished, this, &MediaItemsPoolPrivate::cleanup, direct);
+        QMetaObject::invokeMethod(this, "startUp", Qt::QueuedConnection);
+        thread->start(QThread::InheritPriority);
+    } else {
+        LogToConsole(QStringLiteral("MediaItemsPoolPrivate: made without a database thread; nothing is loaded or written."));
+    }
+    // Whatever is pending is written before the catalog closes.
+    m_flushRegistration = DBManager::addPendingWritesFlush([this] { waitForFlush(); });
+}
+
+MediaItemsPoolPrivate::~MediaItemsPoolPrivate()
+{
+    DBManager::removePendingWritesFlush(m_flushRegistration);
+    m_updater->deleteLater();
+}
+
+void MediaItemsPoolPrivate::setPendingUpdatesInterval(int ms)
+{
+    QMetaObject::invokeMethod(m_pendingUpdatesTimer, [this, ms] { m_pendingUpdatesTimer->setInterval(ms); },
+                              QThread::currentThread() == thread() ? Qt::DirectConnection : Qt::BlockingQueuedConnection);
+}
+
+void MediaItemsPoolPrivate::startUp()
+{
+    auto thread = m_dbThread.lock();
+    if (!thread || !thread->connection())
+        return;
+    m_ids.loadAttributeValues(thread->connection()->database());
+    if (thread->secondaryConnection())
+        m_ids.loadVirtualPaths(thread->secondaryConnection()->database());
+    MediaItemsRequest hashes;
+    hashes.kind = MediaItemsRequest::ContentHashes;
+    hashes.priority = MediaItemsRequest::kUrgentPriority;
+    m_loader->enqueueRequest(hashes);
+}
+
+bool MediaItemsPoolPrivate::isOwnerThread() const
+{
+    return QThread::currentThread() == m_updater->thread();
+}
+
+MediaList MediaItemsPoolPrivate::handOut(const MediaList& items) const
+{
+    return isOwnerThread() ? items : detachedCopies(items);
+}
+
+MediaList MediaItemsPoolPrivate::detachedCopies(const MediaList& items)
+{
+    MediaList copies;
+    copies.reserve(items.size());
+    for (const MediaItemPtr& item : items)
+        copies << copyOf(item);
+    return copies;
+}
+
+void MediaItemsPoolPrivate::dumpPool()
+{
+    QReadLocker locker(&m_foldersLock);
+    for (const QString& key : m_folderPool.keys())
+        qDebug() << key << m_folderPool.state(key) << m_folderPool.items(key, false).size();
+}
+
+// Reading ---------------------------------------------------------------
+
+QPair<MediaList, bool> MediaItemsPoolPrivate::folderMediaItems(const QString& folder, bool recursive, bool urgent,
+                                                               MediaItemsWatcher* watcher)
+{
+    const QString key = toFolderPath(folder);
+    MediaList items;
+    bool loading = false;
+    {
+        QReadLocker locker(&m_foldersLock);
+        loading = m_folderPool.needsLoad(key, recursive);
+        items = m_folderPool.items(key, recursive);
+        watch(watcher, folderPath(key), recursive, loading);
+    }
+    if (loading)
+        queueLoad(key, recursive, urgent);
+    return { handOut(items), loading };
+}
+
+bool MediaItemsPoolPrivate::loadFolder(const QString& folder, bool recursive, bool urgent, MediaItemsWatcher* watcher)
+{
+    const QString key = toFolderPath(folder);
+    bool loading = false;
+    {
+        QReadLocker locker(&m_foldersLock);
+        loading = m_folderPool.needsLoad(key, recursive);
+        watch(watcher, folderPath(key), recursive, loading);
+    }
+    if (loading)
+        queueLoad(key, recursive, urgent);
+    return loading;
+}
+
+QPair<MediaFileList, bool> MediaItemsPoolPrivate::folderMediaFiles(const QString& folder, MediaItemsWatcher* watcher)
+{
+    const QString key = toFolderPath(folder);
+    MediaFileList files;
+    bool loading = false;
+    {
+        QReadLocker locker(&m_foldersLock);
+        loading = m_folderPool.needsLoad(key, false);
+        files = m_folderPool.files(key, false);
+        watch(watcher, folderPath(key), false, loading);
+    }
+    if (loading)
+        queueLoad(key, false, false);
+    return { files, loading };
+}
+
+QPair<QStringList, bool> MediaItemsPoolPrivate::subfolders(const QString& folder, MediaItemsWatcher* watcher)
+{
+    // The catalog's folder list is read by loading the subtree: a folder
+    // that is not DeepLoaded loads first, so a partial list never counts as
+    // the answer.
+    const QString key = toFolderPath(folder);
+    QStringList folders;
+    bool loading = false;
+    {
+        QReadLocker locker(&m_foldersLock);
+        loading = m_folderPool.needsLoad(key, true);
+        if (!loading)
+            folders = m_folderPool.subfolders(key);
+        watch(watcher, folderPath(key), true, loading);
+    }
+    if (loading)
+        queueLoad(key, true, false);
+    return { folders, loading };
+}
+
+MediaFile MediaItemsPoolPrivate::mediaFile(const FilePathString& path, bool& notLoaded)
+{
+    QReadLocker locker(&m_foldersLock);
+    if (!m_folderPool.isInMemory(path.folder())) {
+        notLoaded = true;
+        return MediaFile();
+    }
+    notLoaded = false;
+    return m_folderPool.file(path);
+}
+
+void MediaItemsPoolPrivate::queueLoad(const QString& folder, bool recursive, bool urgent)
+{
+    {
+        QMutexLocker locker(&m_loadsMutex);
+        if (m_loadingFolders.contains({ folder, recursive }))
+            return;
+        m_loadingFolders.insert({ folder, recursive });
+    }
+    MediaItemsRequest request;
+    request.kind = MediaItemsRequest::Folder;
+    request.folder = folder;
+    request.recursive = recursive;
+    request.priority = urgent ? MediaItemsRequest::kUrgentPriority : MediaItemsRequest::kDefaultPriority;
+    m_loader->enqueueRequest(request);
+}
+
+// Load results (database thread) -----------------------------------------
+
+void MediaItemsPoolPrivate::onHashesLoadFinished(MediaItemsRequest req, QHash<QUuid, int> hashes, bool success)
+{
+    if (!success) {
+        // Without the counts every hash would read as unique: try again.
+        if (++m_hashLoadTries <= kHashLoadRetries)
+            QTimer::singleShot(kHashLoadRetryMs, this, [this, req] { m_loader->enqueueRequest(req); });
+        return;
+    }
+    m_mediaFiles->setHashes(hashes);
+    QReadLocker locker(&m_foldersLock);
+    MediaFileList files;
+    for (const MediaItemPtr& item : m_folderPool.items(QStringLiteral("/"), true)) {
+        if (item->isMaster())
+            files << item->mediaFile();
+    }
+    m_mediaFiles->load(files);
+}
+
+void MediaItemsPoolPrivate::onFolderLoaded(MediaItemsRequest req, QString folder, MediaList mis)
+{
+    MediaList held;
+    {
+        QWriteLocker locker(&m_foldersLock);
+        m_folderPool.load(folder, mis, req.recursive ? FolderKeyOrderedPool::DeepLoaded : FolderKeyOrderedPool::Loaded);
+        held = m_folderPool.items(folder, false);
+        MediaFileList files;
+        for (const MediaItemPtr& item : qAsConst(held)) {
+            if (item->isMaster())
+                files << item->mediaFile();
+        }
+        m_mediaFiles->load(files);
+    }
+    emit virtualPathLoaded(folderPath(folder), req.recursive, held);
+}
+
+void MediaItemsPoolPrivate::onFolderLoadFinished(MediaItemsRequest req, bool success)
+{
+    {
+        QMutexLocker locker(&m_loadsMutex);
+        m_loadingFolders.remove({ req.folder, req.recursive });
+    }
+    if (!success) {
+        // The folder stays unloaded, so the next read loads it again.
+        emit virtualPathLoadFailed(folderPath(req.folder), req.recursive);
+        return;
+    }
+    {
+        QWriteLocker locker(&m_foldersLock);
+        if (req.recursive) {
+            m_folderPool.insertEmptyKey(req.folder, FolderKeyOrderedPool::DeepLoaded);
+            m_folderPool.setSubtreeState(req.folder, FolderKeyOrderedPool::DeepLoaded);
+        } else {
+            m_folderPool.insertEmptyKey(req.folder, FolderKeyOrderedPool::Loaded);
+        }
+    }
+    emit virtualPathLoadFinished(folderPath(req.folder), req.recursive);
+}
+
+// File and folder changes: record halves (caller's thread) ----------------
+
+void MediaItemsPoolPrivate::addMediaItems(const QString& folder, const MediaFileList& files)
+{
+    const QString key = toFolderPath(folder);
+    if (files.isEmpty() || key.isEmpty())
+        return;
+    MediaFileList inserted;
+    {
+        QWriteLocker locker(&m_foldersLock);
+        m_folderPool.ensureKey(key);
+        if (!m_folderPool.isInMemory(key))
+            return;
+        // A name already present is skipped; the others are still added.
+        inserted = m_folderPool.add(key, files);
+        m_folderPool.takeError();
+        for (const MediaFile& file : qAsConst(inserted))
+            m_mediaFiles->add(file);
+    }
+    if (!inserted.isEmpty())
+        emit prepareAddMediaItems(inserted);
+}
+
+void MediaItemsPoolPrivate::delMediaItem(const MediaFile& file)
+{
+    if (file.path().fileName().isEmpty())
+        return;
+    MediaFile moved;
+    {
+        QWriteLocker locker(&m_foldersLock);
+        if (!m_folderPool.isInMemory(file.path().folder()) || !m_folderPool.trash(file.path(), &moved)) {
+            m_folderPool.takeError();
+            return;
+        }
+    }
+    emit prepareDelMediaItems({ moved });
+}
+
+void MediaItemsPoolPrivate::moveMediaItem(const MediaFile& from, const MediaFile& to)
+{
+    if (from.path().fileName().isEmpty() || to.path().fileName().isEmpty())
+        return;
+    MediaFile purged;
+    bool purge = false;
+    {
+        QWriteLocker locker(&m_foldersLock);
+        m_folderPool.ensureKey(to.path().folder());
+        if (!m_folderPool.isInMemory(from.path().folder()) || !m_folderPool.isInMemory(to.path().folder()))
+            return;
+        if (m_folderPool.isDeleted(to.path(), to.hash()) && m_folderPool.takeDeleted(to.path(), to.hash(), &purged)) {
+            m_mediaFiles->remove(to);
+            purge = true;
+        }
+        MediaFile taken;
+        if (!m_folderPool.takeFile(from.path(), &taken)) {
+            m_folderPool.takeError();
+            locker.unlock();
+            if (purge)
+                emit preparePurgeMediaItems({ to });
+            return;
+        }
+        if (!m_folderPool.insert(to)) {
+            m_folderPool.takeError();
+            m_folderPool.insert(taken);
+            locker.unlock();
+            if (purge)
+                emit preparePurgeMediaItems({ to });
+            return;
+        }
+        if (!taken.hash().isNull())
+            m_mediaFiles->move(taken.path(), to);
+    }
+    if (purge)
+        emit preparePurgeMediaItems({ to });
+    emit prepareMoveMediaItems({ from }, { to });
+}
+
+void MediaItemsPoolPrivate::delFolder(const QString& folder, const QStringList& excluded, bool purge)
+{
+    const QString key = toFolderPath(folder);
+    int deleted = 0;
+    {
+        QWriteLocker locker(&m_foldersLock);
+        if (key.isEmpty() || !m_folderPool.isFullyInMemory(key))
+            return;
+        deleted = m_folderPool.trashFolder(key, excluded).size();
+    }
+    if (deleted > 0 || purge)
+        emit prepareDelFolder(key, excluded, deleted, purge);
+}
+
+void MediaItemsPoolPrivate::moveFolder(const QString& from, const QString& to)
+{
+    const QString source = toFolderPath(from);
+    const QString target = toFolderPath(to);
+    if (source.isEmpty() || target.isEmpty() || source == target || target.startsWith(source))
+        return;
+    MediaFileList collisions;
+    QStringList fromKeys;
+    QStringList toKeys;
+    int moved = 0;
+    {
+        QWriteLocker locker(&m_foldersLock);
+        m_folderPool.insertEmptyKey(target, FolderKeyOrderedPool::DeepLoaded);
+        if (!m_folderPool.isFullyInMemory(source) || m_folderPool.state(target) != FolderKeyOrderedPool::DeepLoaded)
+            return;
+        QStringList keys = m_folderPool.subtreeKeys(source);
+        keys.prepend(source);
+        for (const QString& key : qAsConst(keys)) {
+            const QString newKey = target + key.mid(source.size());
+            m_folderPool.insertEmptyKey(newKey, FolderKeyOrderedPool::DeepLoaded);
+            FolderKeyOrderedPool::Entry contents = m_folderPool.takeContents(key);
+            // Items follow in the second half; only the records move now.
+            FolderKeyOrderedPool::Entry left;
+            left.state = contents.state;
+            left.items = contents.items;
+            m_folderPool.setContents(key, left);
+            // Only a file that collides with one at the destination replaces
+            // it; the destination's other files stay as they are.
+            for (const MediaFile& record : contents.files + contents.trash) {
+                const FilePathString newPath(newKey, record.path().fileName());
+                MediaFile old;
+                if (m_folderPool.takeFile(newPath, &old))
+                    collisions << old;
+                while (m_folderPool.takeTrashed(newPath, &old))
+                    collisions << old;
+            }
+            for (const MediaFile& record : qAsConst(contents.files)) {
+                MediaFile changed = record;
+                changed.setPath(FilePathString(newKey, record.path().fileName()));
+                m_folderPool.insert(changed);
+                m_mediaFiles->move(record.path(), changed);
+                ++moved;
+            }
+            for (const MediaFile& record : qAsConst(contents.trash)) {
+                MediaFile changed = record;
+                changed.setPath(FilePathString(newKey, record.path().fileName()));
+                m_folderPool.putInTrash(changed);
+            }
+            m_folderPool.takeError();
+            fromKeys << key;
+            toKeys << newKey;
+        }
+        for (const MediaFile& old : qAsConst(collisions))
+            m_mediaFiles->remove(old);
+    }
+    if (!collisions.isEmpty())
+        emit preparePurgeMediaItems(collisions);
+    if (moved > 0)
+        emit prepareMoveFolder(fromKeys, toKeys, moved);
+}
+
+// Item halves (updater's thread) -----------------------------------------
+
+void MediaItemsPoolPrivate::addMediaItemsCallback(MediaList mis)
+{
+    MediaList added;
+    {
+        QWriteLocker locker(&m_foldersLock);
+        for (const MediaItemPtr& item : qAsConst(mis)) {
+            if (m_folderPool.addItem(item))
+                added << item;
+        }
+        m_folderPool.takeError();
+    }
+    AbstractMediaItemHandler::notifyBatch(kHandlerOrigin, added, AbstractMediaItemHandler::ItemsAdded);
+    for (const MediaItemPtr& item : qAsConst(added))
+        emit mediaItemAdded(item);
+    addChange(DBOpAdd, added);
+}
+
+void MediaItemsPoolPrivate::delMediaItemsCallback(MediaFileList mfs)
+{
+    MediaList removed;
+    {
+        QWriteLocker locker(&m_foldersLock);
+        for (const MediaFile& file : qAsConst(mfs))
+            removed += m_folderPool.takeFileItems(file.path());
+    }
+    for (const MediaItemPtr& item : qAsConst(removed))
+        item->setDeleted(true);
+    AbstractMediaItemHandler::notifyBatch(kHandlerOrigin, removed, AbstractMediaItemHandler::ItemsRemoved);
+    addChange(DBOpMarkDeleted, removed);
+}
+
+void MediaItemsPoolPrivate::purgeMediaItemsCallback(MediaFileList mfs)
+{
+    MediaList purged;
+    {
+        QWriteLocker locker(&m_foldersLock);
+        for (const MediaFile& file : qAsConst(mfs))
+            purged += m_folderPool.takeFileItems(file.path());
+    }
+    AbstractMediaItemHandler::notifyBatch(kHandlerOrigin, purged, AbstractMediaItemHandler::ItemsRemoved);
+    addChange(DBOpPurge, purged);
+}
+
+void MediaItemsPoolPrivate::moveMediaItemsCallback(MediaFileList fromMfs, MediaFileList toMfs)
+{
+    MediaList moved;
+    {
+        QWriteLocker locker(&m_foldersLock);
+        for (int i = 0; i < fromMfs.size() && i < toMfs.size(); ++i) {
+            for (const MediaItemPtr& item : m_folderPool.takeFileItems(fromMfs.at(i).path())) {
+                setItemFile(item, toMfs.at(i));
+                if (m_folderPool.addItem(item))
+                    moved << item;
+            }
+        }
+        m_folderPool.takeError();
+    }
+    AbstractMediaItemHandler::notifyItemsUpdated(kHandlerOrigin, moved);
+    addChange(DBOpMove, moved);
+}
+
+void MediaItemsPoolPrivate::delFolderCallback(QString folder, QStringList excluded, int, bool purge)
+{
+    MediaList removed;
+    {
+        QWriteLocker locker(&m_foldersLock);
+        QStringList keys = m_folderPool.subtreeKeys(folder);
+        keys.prepend(folder);
+        for (const QString& key : qAsConst(keys)) {
+            if (std::any_of(excluded.begin(), excluded.end(), [&](const QString& e) { return key.startsWith(e); }))
+                continue;
+            FolderKeyOrderedPool::Entry contents = m_folderPool.takeContents(key);
+            removed += contents.items;
+            contents.items.clear();
+            if (purge)
+                contents.trash.clear();
+            m_folderPool.setContents(key, contents);
+        }
+    }
+    for (const MediaItemPtr& item : qAsConst(removed))
+        item->setDeleted(true);
+    AbstractMediaItemHandler::notifyBatch(kHandlerOrigin, removed, AbstractMediaItemHandler::ItemsRemoved);
+    if (purge) {
+        flushPendingUpdates(removed);
+        m_dbOpsBuffer->queueChange(DBOpPurge, detachedCopies(removed), QVariant(true));
+    } else {
+        addChange(DBOpMarkDeleted, removed);
+    }
+}
+
+void MediaItemsPoolPrivate::moveFolderCallback(QStringList fromFolders, QStringList toFolders, int)
+{
+    MediaList moved;
+    {
+        QWriteLocker locker(&m_foldersLock);
+        for (int i = 0; i < fromFolders.size() && i < toFolders.size(); ++i) {
+            FolderKeyOrderedPool::Entry contents = m_folderPool.takeContents(fromFolders.at(i));
+            for (const MediaItemPtr& item : qAsConst(contents.items)) {
+                const FilePathString newPath(toFolders.at(i), item->filePath().fileName());
+                bool found = false;
+                MediaFile record = m_folderPool.file(newPath, &found);
+                if (!found) {
+                    record = item->mediaFile();
+                    record.setPath(newPath);
+                }
+                setItemFile(item, record);
+                if (m_folderPool.addItem(item))
+                    moved << item;
+            }
+            contents.items.clear();
+            m_folderPool.setContents(fromFolders.at(i), contents);
+        }
+        m_folderPool.takeError();
+    }
+    AbstractMediaItemHandler::notifyItemsUpdated(kHandlerOrigin, moved);
+    flushPendingUpdates(moved);
+    DBOpMoveAllParamsType params;
+    params.fromFolders = fromFolders.toVector();
+    params.toFolders = toFolders.toVector();
+    params.flag = true;
+    m_dbOpsBuffer->queueChange(DBOpMoveAll, QVariant::fromValue(params));
+}
+
+// Edits --------------------------------------------------------------------
+
+void MediaItemsPoolPrivate::updateChangedMediaItemsCallback(MediaList mis)
+{
+    QWriteLocker locker(&m_pendingUpdatesLock);
+    bool any = false;
+    for (const MediaItemPtr& item : qAsConst(mis)) {
+        if (!item || item->isNull())
+            continue;
+        m_pendingUpdates.insert(item->id(), copyOf(item));
+        any = true;
+    }
+    if (any)
+        QMetaObject::invokeMethod(this, "processPendingUpdates", Qt::QueuedConnection);
+}
+
+void MediaItemsPoolPrivate::processPendingUpdates()
+{
+    // Fixed from the first pending change: steady editing does not put the
+    // write off.
+    if (!m_pendingUpdatesTimer->isActive())
+        m_pendingUpdatesTimer->start();
+}
+
+void MediaItemsPoolPrivate::processPendingUpdatesTimeout()
+{
+    QWriteLocker locker(&m_pendingUpdatesLock);
+    if (m_pendingUpdates.isEmpty())
+        return;
+    m_dbOpsBuffer->queueChange(DBOpUpdateEdit, detachedCopies(m_pendingUpdates.values()));
+    m_pendingUpdates.clear();
+}
+
+void MediaItemsPoolPrivate::addChange(DBOperationType kind, const MediaList& items)
+{
+    if (items.isEmpty())
+        return;
+    if (kind == DBOpUpdateEdit)
+        flushPendingUpdates(items);
+    m_dbOpsBuffer->queueChange(kind, detachedCopies(items));
+}
+
+void MediaItemsPoolPrivate::flushPendingUpdates(const MediaList& items)
+{
+    if (items.isEmpty())
+        return;
+    QWriteLocker locker(&m_pendingUpdatesLock);
+    MediaList pending;
+    for (const MediaItemPtr& item : items) {
+        if (item && m_pendingUpdates.contains(item->id()))
+            pending << m_pendingUpdates.take(item->id());
+    }
+    if (!pending.isEmpty())
+        m_dbOpsBuffer->queueChange(DBOpUpdateEdit, pending);
+}
+
+void MediaItemsPoolPrivate::flushChanges()
+{
+    processPendingUpdatesTimeout();
+    m_dbOpsBuffer->flush(false);
+    QMutexLocker locker(&m_waitMutex);
+    m_flushesDone = m_flushesAsked;
+    m_waitCondition.wakeAll();
+}
+
+bool MediaItemsPoolPrivate::waitForFlush(int limitMs)
+{
+    if (QThread::currentThread() == thread()) {
+        flushChanges();
+        return true;
+    }
+    auto dbThread = m_dbThread.lock();
+    if (!dbThread || !dbThread->isRunning() || dbThread->isQuitting())
+        return !hasPendingChanges();
+    QMutexLocker locker(&m_waitMutex);
+    const quint64 asked = ++m_flushesAsked;
+    QMetaObject::invokeMethod(this, "flushChanges", Qt::QueuedConnection);
+    QDeadlineTimer deadline(limitMs);
+    while (m_flushesDone < asked) {
+        if (!m_waitCondition.wait(&m_waitMutex, deadline)) {
+            LogToConsole(QStringLiteral("MediaItemsPoolPrivate::waitForFlush: the pending changes were not written "
+                                        "within %1 ms.").arg(limitMs));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool MediaItemsPoolPrivate::hasPendingChanges()
+{
+    {
+        QReadLocker locker(&m_pendingUpdatesLock);
+        if (!m_pendingUpdates.isEmpty())
+            return true;
+    }
+    return m_dbOpsBuffer->hasPendingChanges();
+}
+
+void MediaItemsPoolPrivate::readyToQuit(bool& ok)
+{
+    // Loads still queued are dropped with the thread; what is pending is
+    // written before the thread may end.
+    flushChanges();
+    ok = true;
+}
+
+void MediaItemsPoolPrivate::cleanup()
+{
+    m_pendingUpdatesTimer->stop();
+}
+
+bool MediaItemsPoolPrivate::isDBThreadRunning()
+{
+    auto thread = m_dbThread.lock();
+    return thread && thread->isRunning();
+}
+
+// Virtual copies -----------------------------------------------------------
+
+void MediaItemsPoolPrivate::addVirtualCopy(QObject* handler, const MediaItemPtr& copy)
+{
+    addVirtualCopies(handler, { copy });
+}
+
+void MediaItemsPoolPrivate::addVirtualCopies(QObject*, const MediaList& copies)
+{
+    MediaList added;
+    {
+        QWriteLocker locker(&m_foldersLock);
+        for (const MediaItemPtr& copy : copies) {
+            if (!copy || copy->isNull() || !copy->isVirtualCopy())
+                continue;
+            // A copy's master must be in memory, in the copy's own file.
+            if (!m_folderPool.item(copy->filePath(), copy->masterId()))
+                continue;
+            if (m_folderPool.addItem(copy))
+                added << copy;
+        }
+        m_folderPool.takeError();
+    }
+    AbstractMediaItemHandler::notifyBatch(kHandlerOrigin, added, AbstractMediaItemHandler::CopiesAdded);
+    for (const MediaItemPtr& item : qAsConst(added))
+        emit mediaItemAdded(item);
+    addChange(DBOpAdd, added);
+}
+
+MediaList MediaItemsPoolPrivate::removeVirtualCopies(QObject*, const MediaList& copies)
+{
+    MediaList removed;
+    {
+        QWriteLocker locker(&m_foldersLock);
+        for (const MediaItemPtr& copy : copies) {
+            if (!copy || !copy->isVirtualCopy())
+                continue;
+            MediaItemPtr held = m_folderPool.item(copy->filePath(), copy->id());
+            if (held && m_folderPool.takeItem(held))
+                removed << held;
+        }
+    }
+    AbstractMediaItemHandler::notifyBatch(kHandlerOrigin, removed, AbstractMediaItemHandler::CopiesRemoved);
+    addChange(DBOpDeleteEdit, removed);
+    return removed;
+}
+
+// Virtual paths ------------------------------------------------------------
+
+VirtualPath MediaItemsPoolPrivate::rebase(const VirtualPath& path, const VirtualPath& from, const VirtualPath& to)
+{
+    if (!path.isValid() || path.schemeType() != from.schemeType() || !path.toString().startsWith(from.toString()))
+        return path;
+    const VirtualPath::Fragments own = path.fragments();
+    VirtualPath::Fragments fragments = to.fragments();
+    fragments += own.mid(from.fragments().size());
+    return VirtualPath(to.schemeType(), fragments, path.data());
+}
+
+MediaList MediaItemsPoolPrivate::itemsCarrying(const VirtualPath& path) const
+{
+    MediaList result;
+    QReadLocker locker(&m_foldersLock);
+    for (const MediaItemPtr& item : m_folderPool.items(QStringLiteral("/"), true)) {
+        if (item->virtualPaths().contains(path) || item->virtualPaths().containsDescendantOf(path))
+            result << item;
+    }
+    return result;
+}
+
+void MediaItemsPoolPrivate::rewritePaths(const QList<QPair<MediaItemPtr, VirtualPaths>>& changes)
+{
+    MediaList changed;
+    for (const auto& change : changes) {
+        const QVariant previous = QVariant::fromValue(change.first->virtualPaths());
+        AbstractMediaItemHandler::notifyPropertyChanged(kHandlerOrigin, change.first, MPR_VirtualPaths, previous);
+        change.first->setVirtualPaths(change.second);
+        changed << change.first;
+    }
+    AbstractMediaItemHandler::notifyItemsUpdated(kHandlerOrigin, changed);
+    // The items' new paths go to the catalog now, behind their pending edits.
+    addChange(DBOpUpdateEdit, changed);
+}
+
+bool MediaItemsPoolPrivate::deleteVirtualPath(const VirtualPath& path)
+{
+    if (!path.isValid() || path.schemeType() == VirtualPath::FolderScheme)
+        return false;
+    QList<QPair<MediaItemPtr, VirtualPaths>> changes;
+    VirtualPathList removedPaths;
+    for (const MediaItemPtr& item : itemsCarrying(path)) {
+        VirtualPaths kept;
+        for (const VirtualPath& p : item->virtualPaths().toList()) {
+            if (p == path || path.isAncestorOf(p)) {
+                if (!removedPaths.contains(p))
+                    removedPaths << p;
+            } else {
+                kept.insert(p);
+            }
+        }
+        changes.append({ item, kept });
+    }
+    rewritePaths(changes);
+    if (!removedPaths.contains(path))
+        removedPaths << path;
+    m_dbOpsBuffer->queueChange(DBOpDeletePaths, QVariant::fromValue<DBOpDeleteVirtualPathsParamsType>(removedPaths));
+    return true;
+}
+
+bool MediaItemsPoolPrivate::moveVirtualPath(const VirtualPath& from, const VirtualPath& to)
+{
+    // A path cannot move onto itself or into its own subtree: its items
+    // would be given a path that the move then deletes.
+    if (!from.isValid() || !to.isValid() || from.schemeType() != to.schemeType()
+        || from.schemeType() == VirtualPath::FolderScheme || from == to || from.isAncestorOf(to)) {
+        LogToConsole(QStringLiteral("MediaItemsPoolPrivate::moveVirtualPath: %1 cannot move to %2.")
+                         .arg(from.toString(), to.toString()));
+        return false;
+    }
+    QList<QPair<MediaItemPtr, VirtualPaths>> changes;
+    VirtualPathList oldPaths;
+    for (const MediaItemPtr& item : itemsCarrying(from)) {
+        VirtualPaths rebased;
+        for (const VirtualPath& p : item->virtualPaths().toList()) {
+            const VirtualPath moved = rebase(p, from, to);
+            if (moved != p && !oldPaths.contains(p))
+                oldPaths << p;
+            rebased.insert(moved);
+        }
+        changes.append({ item, rebased });
+    }
+    rewritePaths(changes);
+    if (!oldPaths.contains(from))
+        oldPaths << from;
+    m_dbOpsBuffer->queueChange(DBOpDeletePaths, QVariant::fromValue<DBOpDeleteVirtualPathsParamsType>(oldPaths));
+    return true;
+}
+
+bool MediaItemsPoolPrivate::copyVirtualPath(const VirtualPath& from, const VirtualPath& to, bool recursive)
+{
+    if (!from.isValid() || !to.isValid() || from.schemeType() != to.schemeType()
+        || from.schemeType() == VirtualPath::FolderScheme || from == to || (recursive && from.isAncestorOf(to))) {
+        LogToConsole(QStringLiteral("MediaItemsPoolPrivate::copyVirtualPath: %1 cannot be copied to %2.")
+                         .arg(from.toString(), to.toString()));
+        return false;
+    }
+    QList<QPair<MediaItemPtr, VirtualPaths>> changes;
+    for (const MediaItemPtr& item : itemsCarrying(from)) {
+        VirtualPaths paths = item->virtualPaths();
+        bool added = false;
+        for (const VirtualPath& p : item->virtualPaths().toList()) {
+            if (p == from || (recursive && from.isAncestorOf(p))) {
+                paths.insert(rebase(p, from, to));
+                added = true;
+            }
+        }
+        if (added)
+            changes.append({ item, paths });
+    }
+    rewritePaths(changes);
+    return true;
+}
+
+// Hashes and state ---------------------------------------------------------
+
+MediaFileList MediaItemsPoolPrivate::mediaFilesByHash(const QUuid& hash, bool* loading)
+{
+    bool incomplete = false;
+    const MediaFileList files = m_mediaFiles->mediaFiles(hash, &incomplete);
+    if (incomplete)
+        LogToConsole(QStringLiteral("MediaItemsPoolPrivate::mediaFilesByHash: loads by hash cannot be run yet; "
+                                    "the files of %1 held in memory are answered.").arg(hash.toString()));
+    if (loading)
+        *loading = false;
+    return files;
+}
+
+bool MediaItemsPoolPrivate::containsHash(const QUuid& hash)
+{
+    return m_mediaFiles->contains(hash);
+}
+
+bool MediaItemsPoolPrivate::isMediaFileDeleted(const MediaFile& file)
+{
+    if (file.path().folder().isEmpty() || file.hash().isNull())
+        return false;
+    QReadLocker locker(&m_foldersLock);
+    return m_folderPool.isDeleted(file.path(), file.hash());
+}

@@ -1,0 +1,144 @@
+#pragma once
+
+#include "AbstractDBThreadController.h"
+#include "AbstractMediaItemHandler.h"
+#include "AbstractMediaItemsPoolPrivate.h"
+#include "DBIdProvider.h"
+#include "DBOperationType.h"
+#include "FolderKeyOrderedPool.h"
+#include "MediaItemsRequest.h"
+
+#include <QMutex>
+#include <QReadWriteLock>
+#include <QSet>
+#include <QWaitCondition>
+
+#include <memory>
+
+class DBOpsBuffer;
+class DBThread;
+class MediaItemsPoolLoader;
+class MediaItemsUpdaterPrivate;
+class QTimer;
+
+// The pool over the catalog. It lives on its database thread
+// ("MediaItemsPool"), which it starts and whose quit it decides; there its
+// loader reads the catalog and its operations buffer writes it. The updater
+// stays on the thread that made the pool (normally the main thread), where
+// the items themselves are changed, so every change runs in two halves: the
+// pool operation updates the file records at once and queues a prepare
+// signal; the updater's do signal reaches the matching callback here, which
+// changes the items, tells the change handlers and queues the catalog write.
+//
+// Items handed to another thread than the updater's are copies. Edits are
+// collected one copy per item and written at most a fixed time after the
+// first of them (1500 ms unless set otherwise), on a flush, or when the
+// thread ends.
+class MediaItemsPoolPrivate : public AbstractMediaItemsPoolPrivate,
+                              public AbstractDBThreadController
+{
+    Q_OBJECT
+public:
+    static constexpr int kPendingUpdatesMs = 1500;
+    // The origin id of the pool's change notices.
+    static constexpr int kHandlerOrigin = 3;
+
+    explicit MediaItemsPoolPrivate(const std::shared_ptr<DBThread>& thread);
+    ~MediaItemsPoolPrivate() override;
+
+    void setPendingUpdatesInterval(int ms);
+
+    void dumpPool() override;
+    QPair<MediaList, bool> folderMediaItems(const QString& folder, bool recursive, bool urgent,
+                                            MediaItemsWatcher* watcher) override;
+    QPair<MediaFileList, bool> folderMediaFiles(const QString& folder, MediaItemsWatcher* watcher) override;
+    QPair<QStringList, bool> subfolders(const QString& folder, MediaItemsWatcher* watcher) override;
+    MediaFile mediaFile(const FilePathString& path, bool& notLoaded) override;
+    bool loadFolder(const QString& folder, bool recursive, bool urgent, MediaItemsWatcher* watcher) override;
+
+    void addMediaItems(const QString& folder, const MediaFileList& files) override;
+    void delMediaItem(const MediaFile& file) override;
+    void moveMediaItem(const MediaFile& from, const MediaFile& to) override;
+    void delFolder(const QString& folder, const QStringList& excluded, bool purge) override;
+    void moveFolder(const QString& from, const QString& to) override;
+
+    void addVirtualCopy(QObject* handler, const MediaItemPtr& copy) override;
+    void addVirtualCopies(QObject* handler, const MediaList& copies) override;
+    MediaList removeVirtualCopies(QObject* handler, const MediaList& copies) override;
+
+    bool deleteVirtualPath(const VirtualPath& path) override;
+    bool moveVirtualPath(const VirtualPath& from, const VirtualPath& to) override;
+    bool copyVirtualPath(const VirtualPath& from, const VirtualPath& to, bool recursive) override;
+
+    MediaFileList mediaFilesByHash(const QUuid& hash, bool* loading) override;
+    bool containsHash(const QUuid& hash) override;
+    bool isMediaFileDeleted(const MediaFile& file) override;
+    bool isDBThreadRunning() override;
+    bool hasPendingChanges() override;
+    bool waitForFlush(int limitMs = 10000) override;
+
+    void readyToQuit(bool& ok) override;
+
+    // A copy of every item that shares no data with it.
+    static MediaList detachedCopies(const MediaList& items);
+    // The path with from's levels replaced by to's when it is from or lies
+    // below it; any other path unchanged.
+    static VirtualPath rebase(const VirtualPath& path, const VirtualPath& from, const VirtualPath& to);
+
+signals:
+    void prepareAddMediaItems(MediaFileList mfs);
+    void prepareDelMediaItems(MediaFileList mfs);
+    void preparePurgeMediaItems(MediaFileList mfs);
+    void prepareMoveMediaItems(MediaFileList fromMfs, MediaFileList toMfs);
+    void prepareDelFolder(QString folder, QStringList excluded, int deletedCount, bool purge);
+    void prepareMoveFolder(QStringList fromFolders, QStringList toFolders, int movedCount);
+
+private slots:
+    void startUp();
+    void processPendingUpdates();
+    void processPendingUpdatesTimeout();
+    void flushChanges();
+    void cleanup();
+
+    void onHashesLoadFinished(MediaItemsRequest req, QHash<QUuid, int> hashes, bool success);
+    void onFolderLoaded(MediaItemsRequest req, QString folder, MediaList mis);
+    void onFolderLoadFinished(MediaItemsRequest req, bool success);
+
+    void addMediaItemsCallback(MediaList mis);
+    void delMediaItemsCallback(MediaFileList mfs);
+    void purgeMediaItemsCallback(MediaFileList mfs);
+    void moveMediaItemsCallback(MediaFileList fromMfs, MediaFileList toMfs);
+    void delFolderCallback(QString folder, QStringList excluded, int deletedCount, bool purge);
+    void moveFolderCallback(QStringList fromFolders, QStringList toFolders, int movedCount);
+    void updateChangedMediaItemsCallback(MediaList mis);
+
+private:
+    bool isOwnerThread() const;
+    MediaList handOut(const MediaList& items) const;
+    void queueLoad(const QString& folder, bool recursive, bool urgent);
+    // Queues a catalog change of items, their pending edit copies first.
+    void addChange(DBOperationType kind, const MediaList& items);
+    void flushPendingUpdates(const MediaList& items);
+    MediaList itemsCarrying(const VirtualPath& path) const;
+    void rewritePaths(const QList<QPair<MediaItemPtr, VirtualPaths>>& changes);
+
+    DBIdProvider m_ids;
+    std::weak_ptr<DBThread> m_dbThread;
+    MediaItemsPoolLoader* m_loader;
+    mutable QReadWriteLock m_foldersLock;
+    FolderKeyOrderedPool m_folderPool;
+    MediaItemsUpdaterPrivate* m_updater;
+    std::unique_ptr<MediaFilesPoolPrivate> m_mediaFiles;
+    DBOpsBuffer* m_dbOpsBuffer;
+    QTimer* m_pendingUpdatesTimer;
+    mutable QReadWriteLock m_pendingUpdatesLock;
+    QHash<QUuid, MediaItemPtr> m_pendingUpdates;
+    QMutex m_loadsMutex;
+    QSet<QPair<QString, bool>> m_loadingFolders;
+    QMutex m_waitMutex;
+    QWaitCondition m_waitCondition;
+    quint64 m_flushesAsked = 0;
+    quint64 m_flushesDone = 0;
+    int m_hashLoadTries = 0;
+    int m_flushRegistration = 0;
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "AbstractMediaItemHandler.h"
+#include "MediaFilesPoolPrivate.h"
+#include "MediaList.h"
+
+#include <QObject>
+#include <QStringList>
+
+// The second half of the pool's file and folder changes, on the thread that
+// started the pool (normally the main thread): each prepare slot, reached by
+// a queued signal of the pool, emits the do signal of the same stem, which
+// reaches the pool's callback directly; new files become new items here. As
+// a change handler (origin 1) it hands the items that other handlers report
+// changed to the pool, whose edits it collects for the catalog.
+class MediaItemsUpdaterPrivate : public QObject, public MediaItemHandler<1>
+{
+    Q_OBJECT
+public:
+    explicit MediaItemsUpdaterPrivate(QObject* parent = nullptr);
+    ~MediaItemsUpdaterPrivate() override;
+
+    // A new master item for a media file of the catalog.
+    static MediaItemPtr newItem(const MediaFile& file);
+
+public slots:
+    void prepareAddMediaItems(MediaFileList mfs);
+    void prepareDelMediaItems(MediaFileList mfs);
+    void preparePurgeMediaItems(MediaFileList mfs);
+    void prepareMoveMediaItems(MediaFileList fromMfs, MediaFileList toMfs);
+    void prepareDelFolder(QString folder, QStringList excluded, int deletedCount, bool purge);
+    void prepareMoveFolder(QStringList fromFolders, QStringList toFolders, int movedCount);
+
+signals:
+    void doAddMediaItems(MediaList mis);
+    void doDelMediaItems(MediaFileList mfs);
+    void doPurgeMediaItems(MediaFileList mfs);
+    void doMoveMediaItems(MediaFileList fromMfs, MediaFileList toMfs);
+    void doDelFolder(QString folder, QStringList excluded, int deletedCount, bool purge);
+    void doMoveFolder(QStringList fromFolders, QStringList toFolders, int movedCount);
+    void doUpdateChangedMediaItems(MediaList mis);
+
+protected:
+    void mediaItemsUpdated(int origin, const MediaList& items) override;
+};

@@ -1,0 +1,109 @@
+#include "MediaItemsWatcher.h"
+
+#include "AbstractMediaItemsPoolPrivate.h"
+
+namespace {
+
+bool isRootLike(const VirtualPath& path)
+{
+    return !path.isValid() || path.fragments().isEmpty();
+}
+
+} // namespace
+
+MediaItemsWatcher::MediaItemsWatcher(int mode, QObject* parent)
+    : QObject(parent)
+    , m_mode(mode)
+{
+}
+
+void MediaItemsWatcher::watch(AbstractMediaItemsPoolPrivate* pool, const VirtualPath& path, bool recursive, bool pending)
+{
+    const bool selfDeleting = m_mode == PathLoad || m_mode == Subfolders;
+    if (!pool || isRootLike(path)) {
+        if (selfDeleting)
+            deleteLater();
+        return;
+    }
+    m_path = path;
+    m_recursive = recursive;
+    m_pending = pending;
+    const auto queued = Qt::QueuedConnection;
+    if (m_mode == Listing)
+        connect(pool, &AbstractMediaItemsPoolPrivate::mediaItemAdded, this, &MediaItemsWatcher::onMediaItemAdded, queued);
+    if (!pending) {
+        if (selfDeleting)
+            finish();
+        return;
+    }
+    if (m_mode == Subfolders) {
+        connect(pool, &AbstractMediaItemsPoolPrivate::mediaFoldersRetrieved, this,
+                &MediaItemsWatcher::onMediaFoldersRetrieved, queued);
+        return;
+    }
+    connect(pool, &AbstractMediaItemsPoolPrivate::virtualPathLoaded, this, &MediaItemsWatcher::onVirtualPathLoaded, queued);
+    connect(pool, &AbstractMediaItemsPoolPrivate::virtualPathLoadFinished, this,
+            &MediaItemsWatcher::onVirtualPathLoadFinished, queued);
+    connect(pool, &AbstractMediaItemsPoolPrivate::virtualPathLoadFailed, this,
+            &MediaItemsWatcher::onVirtualPathLoadFailed, queued);
+}
+
+bool MediaItemsWatcher::matches(const VirtualPath& candidate) const
+{
+    if (!m_recursive)
+        return candidate == m_path;
+    if (isRootLike(candidate))
+        return isRootLike(m_path);
+    return candidate.toString().startsWith(m_path.toString());
+}
+
+void MediaItemsWatcher::finish()
+{
+    m_pending = false;
+    if (m_mode == PathLoad || m_mode == Subfolders) {
+        setParent(nullptr);
+        deleteLater();
+    }
+}
+
+void MediaItemsWatcher::onMediaItemAdded(MediaItemPtr mi)
+{
+    if (!mi)
+        return;
+    const bool accepted = m_path.schemeType() == VirtualPath::FolderScheme
+        ? matches(VirtualPath::parseFolder(mi->filePath().folder()))
+        : (mi->virtualPaths().contains(m_path) || (m_recursive && mi->virtualPaths().containsDescendantOf(m_path)));
+    if (accepted)
+        emit mediaItemAdded(mi);
+}
+
+void MediaItemsWatcher::onVirtualPathLoaded(VirtualPath vp, bool, MediaList mis)
+{
+    if (m_pending && matches(vp))
+        emit virtualPathLoaded(vp, m_recursive, mis, true);
+}
+
+void MediaItemsWatcher::onVirtualPathLoadFinished(VirtualPath vp, bool recursive)
+{
+    if (!m_pending || (m_recursive && !recursive) || !matches(vp))
+        return;
+    emit virtualPathLoaded(vp, m_recursive, MediaList(), false);
+    finish();
+}
+
+void MediaItemsWatcher::onVirtualPathLoadFailed(VirtualPath vp, bool recursive)
+{
+    if (!m_pending || (m_recursive && !recursive) || !matches(vp))
+        return;
+    emit virtualPathLoadFailed(vp, m_recursive);
+    emit virtualPathLoaded(vp, m_recursive, MediaList(), false);
+    finish();
+}
+
+void MediaItemsWatcher::onMediaFoldersRetrieved(QString folder, QStringList folders)
+{
+    if (!m_pending || !matches(VirtualPath::parseFolder(folder)))
+        return;
+    emit mediaFoldersRetrieved(folder, folders);
+    finish();
+}

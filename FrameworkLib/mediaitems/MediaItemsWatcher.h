@@ -1,0 +1,53 @@
+#pragma once
+
+#include "MediaList.h"
+#include "VirtualPath.h"
+
+#include <QObject>
+#include <QStringList>
+
+class AbstractMediaItemsPoolPrivate;
+
+// Follows, for one request of a pool client, what the pool announces to
+// every client, keeps what belongs to the watched path and re-emits it on
+// the watcher's own thread. Modes: 0 the client's current listing (stays),
+// 1 the load of one folder or virtual path and 2 the subfolders of a folder
+// (both delete themselves when their answer was given). A load that fails
+// ends like one that finished, after virtualPathLoadFailed.
+class MediaItemsWatcher : public QObject
+{
+    Q_OBJECT
+public:
+    enum Mode { Listing = 0, PathLoad = 1, Subfolders = 2 };
+
+    explicit MediaItemsWatcher(int mode, QObject* parent = nullptr);
+
+    int mode() const { return m_mode; }
+    VirtualPath path() const { return m_path; }
+    bool isPending() const { return m_pending; }
+
+    // Called by the pool inside an operation that took the watcher.
+    void watch(AbstractMediaItemsPoolPrivate* pool, const VirtualPath& path, bool recursive, bool pending);
+
+signals:
+    void mediaItemAdded(MediaItemPtr mi);
+    void virtualPathLoaded(VirtualPath vp, bool recursive, MediaList mis, bool more);
+    void virtualPathLoadFailed(VirtualPath vp, bool recursive);
+    void mediaFoldersRetrieved(QString folder, QStringList folders);
+
+private slots:
+    void onMediaItemAdded(MediaItemPtr mi);
+    void onVirtualPathLoaded(VirtualPath vp, bool recursive, MediaList mis);
+    void onVirtualPathLoadFinished(VirtualPath vp, bool recursive);
+    void onVirtualPathLoadFailed(VirtualPath vp, bool recursive);
+    void onMediaFoldersRetrieved(QString folder, QStringList folders);
+
+private:
+    bool matches(const VirtualPath& candidate) const;
+    void finish();
+
+    int m_mode;
+    VirtualPath m_path;
+    bool m_recursive = true;
+    bool m_pending = true;
+};

@@ -1,0 +1,133 @@
+#include "FolderKeyOrderedPool.h"
+#include "ImageMediaItem.h"
+#include "MediaFilesPoolPrivate.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+MediaItemPtr itemIn(const QString& folder, const QString& name)
+{
+    auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 1, 1, QSize(10, 10));
+    item->setMediaFile(MediaFile(FilePathString(folder, name)));
+    return item;
+}
+
+QStringList names(const MediaList& items)
+{
+    QStringList result;
+    for (const MediaItemPtr& item : items)
+        result << item->filePath().fileName();
+    return result;
+}
+
+TEST(FolderKeyOrderedPool, NeedToLoadFollowsTheKeyOrTheNearestAncestor)
+{
+    FolderKeyOrderedPool pool;
+    pool.insertEmptyKey(QStringLiteral("/a/"), FolderKeyOrderedPool::Loaded);
+    pool.insertEmptyKey(QStringLiteral("/d/"), FolderKeyOrderedPool::DeepLoaded);
+    pool.insertEmptyKey(QStringLiteral("/n/"), FolderKeyOrderedPool::NotLoaded);
+    struct Case { const char* folder; bool recursive; bool needsLoad; };
+    const Case cases[] = {
+        { "/x/", false, true },       // no key, no ancestor
+        { "/a/", false, false },      // loaded
+        { "/a/", true, true },        // loaded, but not its subtree
+        { "/a/b/", false, true },     // below a key that is only Loaded
+        { "/d/", true, false },       // deep-loaded
+        { "/d/e/f/", true, false },   // below a deep-loaded ancestor
+        { "/n/", false, true },       // a key made but never loaded
+        { "/D/", false, true },       // keys are told apart by case
+        { "/de/", false, true },      // a prefix of the text is no ancestor
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pool.needsLoad(QString::fromLatin1(c.folder), c.recursive), c.needsLoad) << c.folder << c.recursive;
+}
+
+TEST(FolderKeyOrderedPool, LoadSortsNaturallyAndKeepsOneItemPerId)
+{
+    FolderKeyOrderedPool pool;
+    const QString folder = QStringLiteral("/p/");
+    const MediaItemPtr ten = itemIn(folder, QStringLiteral("img10.jpg"));
+    const MediaList loaded { ten, itemIn(folder, QStringLiteral("img2.jpg")), ten, itemIn(folder, QStringLiteral("Img2.jpg")),
+                             itemIn(QStringLiteral("/elsewhere/"), QStringLiteral("x.jpg")) };
+    pool.load(folder, loaded, FolderKeyOrderedPool::Loaded);
+    // Natural order (2 before 10); names that differ by case are two files.
+    EXPECT_EQ(names(pool.items(folder, false)),
+              (QStringList { "Img2.jpg", "img2.jpg", "img10.jpg" }));
+    EXPECT_EQ(pool.files(folder, false).size(), 3);
+    // A second load keeps the handles it has.
+    pool.load(folder, { ten }, FolderKeyOrderedPool::Loaded);
+    EXPECT_EQ(pool.items(folder, false).size(), 3);
+    EXPECT_EQ(pool.item(FilePathString(folder, QStringLiteral("img10.jpg")), ten->id()), ten);
+}
+
+TEST(FolderKeyOrderedPool, RecordsMoveToTheTrashAndBack)
+{
+    FolderKeyOrderedPool pool;
+    const QString folder = QStringLiteral("/t/");
+    pool.insertEmptyKey(folder, FolderKeyOrderedPool::Loaded);
+    MediaFile file(FilePathString(folder, QStringLiteral("a.jpg")));
+    file.setHash(QUuid::createUuid());
+    MediaFile same(FilePathString(folder, QStringLiteral("a.jpg")));
+    // A present name is skipped, the rest is still added.
+    EXPECT_EQ(pool.add(folder, { file, same, MediaFile(FilePathString(folder, QStringLiteral("b.jpg"))) }).size(), 2);
+    ASSERT_TRUE(pool.trash(file.path(), nullptr));
+    EXPECT_TRUE(pool.isDeleted(file.path(), file.hash()));
+    EXPECT_FALSE(pool.isDeleted(file.path(), QUuid::createUuid()));
+    bool found = true;
+    pool.file(file.path(), &found);
+    EXPECT_FALSE(found);
+    EXPECT_FALSE(pool.trash(file.path(), nullptr));
+    EXPECT_TRUE(pool.hasError());
+    pool.takeError();
+    ASSERT_TRUE(pool.takeDeleted(file.path(), file.hash(), nullptr));
+    EXPECT_TRUE(pool.insert(file));
+    EXPECT_FALSE(pool.isDeleted(file.path(), file.hash()));
+}
+
+TEST(FolderKeyOrderedPool, SubtreesAreTheKeysBelowInDepthOrder)
+{
+    FolderKeyOrderedPool pool;
+    for (const char* key : { "/a/", "/a/b/", "/a/b/c/", "/ab/", "/a/z/" })
+        pool.insertEmptyKey(QString::fromLatin1(key), FolderKeyOrderedPool::NotLoaded);
+    const QStringList below = pool.subtreeKeys(QStringLiteral("/a/"));
+    EXPECT_EQ(below.size(), 3);
+    EXPECT_EQ(below.first(), QStringLiteral("/a/b/c/"));
+    EXPECT_FALSE(below.contains(QStringLiteral("/ab/")));
+    EXPECT_EQ(pool.subfolders(QStringLiteral("/a/")), (QStringList { "/a/b/", "/a/z/" }));
+    pool.setSubtreeState(QStringLiteral("/a/"), FolderKeyOrderedPool::DeepLoaded);
+    EXPECT_EQ(pool.state(QStringLiteral("/a/b/c/")), FolderKeyOrderedPool::DeepLoaded);
+    EXPECT_EQ(pool.state(QStringLiteral("/ab/")), FolderKeyOrderedPool::NotLoaded);
+}
+
+TEST(MediaFilesPoolPrivate, CountsFollowTheCatalogAndNeverUnderflow)
+{
+    MediaFilesPoolPrivate files;
+    const QUuid hash = QUuid::createUuid();
+    MediaFile a(FilePathString(QStringLiteral("/x/"), QStringLiteral("a.jpg")));
+    a.setHash(hash);
+    files.add(a);
+    EXPECT_FALSE(files.contains(hash)); // nothing works before the counts came
+    files.setHashes({ { hash, 2 } });
+    bool incomplete = false;
+    EXPECT_TRUE(files.mediaFiles(hash, &incomplete).isEmpty());
+    EXPECT_TRUE(incomplete);
+    files.load({ a, a }); // the same master loaded twice is held once
+    EXPECT_EQ(files.mediaFiles(hash, &incomplete).size(), 1);
+    EXPECT_TRUE(incomplete);
+    // A move of a record the pool does not hold changes no count.
+    MediaFile b(FilePathString(QStringLiteral("/y/"), QStringLiteral("b.jpg")));
+    b.setHash(hash);
+    files.move(FilePathString(QStringLiteral("/z/"), QStringLiteral("z.jpg")), b);
+    EXPECT_EQ(files.count(hash), 2);
+    files.remove(a);
+    files.remove(a);
+    files.remove(a);
+    EXPECT_EQ(files.count(hash), 1);
+    EXPECT_TRUE(files.contains(hash));
+    // A hash nobody knows answers empty and complete.
+    EXPECT_TRUE(files.mediaFiles(QUuid::createUuid(), &incomplete).isEmpty());
+    EXPECT_FALSE(incomplete);
+}
+
+} // namespace

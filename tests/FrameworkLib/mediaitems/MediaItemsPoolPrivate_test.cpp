@@ -1,0 +1,434 @@
+// The pool over a real catalog in a temporary home: loads, two-phase file
+// and folder changes, pending edits, virtual copies and keyword edits.
+#include "AbstractMediaItemHandler.h"
+#include "DBManager.h"
+#include "DBOp.h"
+#include "DBOpsBuffer.h"
+#include "ImageMediaItem.h"
+#include "MediaItemsPoolPrivate.h"
+#include "MediaItemsWatcher.h"
+#include "ProductFolders.h"
+#include "TemporaryHome.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+bool waitFor(const std::function<bool()>& condition, int limitMs = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > limitMs)
+            return condition();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// A plain connection to the catalog file, for reading what it holds.
+class Catalog
+{
+public:
+    Catalog()
+        : m_name(QUuid::createUuid().toString())
+    {
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        m_db.setDatabaseName(QDir(folder()).filePath(QStringLiteral("lumivane.db")));
+        m_db.open();
+    }
+    ~Catalog()
+    {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    static QString folder() { return QDir(defaultProductDataFolder()).filePath(QStringLiteral("db")); }
+
+    QVariantList column(const QString& sql, const QVariantList& values = {})
+    {
+        QSqlQuery query(m_db);
+        query.prepare(sql);
+        for (const QVariant& value : values)
+            query.addBindValue(value);
+        QVariantList result;
+        if (query.exec()) {
+            while (query.next())
+                result << query.value(0);
+        }
+        return result;
+    }
+    // The edit ids of the live (not deleted) items of a folder.
+    QStringList editsIn(const QString& path)
+    {
+        QStringList ids;
+        for (const QVariant& v : column(QStringLiteral("SELECT E.Id FROM Edits E JOIN FolderEdits FE ON FE.EditId = E.Id "
+                                                       "JOIN Folders F ON F.Id = FE.FolderId WHERE F.Path = ? AND NOT E.Deleted"),
+                                        { path }))
+            ids << QUuid(v.toString()).toString();
+        ids.sort();
+        return ids;
+    }
+    bool exec(const QString& sql)
+    {
+        QSqlQuery query(m_db);
+        return query.exec(sql);
+    }
+
+private:
+    QString m_name;
+    QSqlDatabase m_db;
+};
+
+std::shared_ptr<ImageMediaItem> makeItem(const QString& folder, const QString& name)
+{
+    auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 1, 1, QSize(6000, 4000));
+    item->setMasterId(item->id());
+    MediaFile file(FilePathString(folder, name));
+    file.setFileType(1);
+    file.setLastModified(QDateTime(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC));
+    file.setHash(QUuid::createUuid());
+    file.setFileSize(1000);
+    file.setValidity(0);
+    item->setMediaFile(file);
+    item->setFolder(folder);
+    item->setFileName(name);
+    item->setEditTime(QDateTime(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC));
+    return item;
+}
+
+QStringList idsOf(const MediaList& items)
+{
+    QStringList ids;
+    for (const MediaItemPtr& item : items)
+        ids << item->id().toString();
+    ids.sort();
+    return ids;
+}
+
+// Collects what a watcher reports.
+struct WatcherLog
+{
+    explicit WatcherLog(MediaItemsWatcher* watcher)
+    {
+        QObject::connect(watcher, &MediaItemsWatcher::virtualPathLoaded,
+                         [this](VirtualPath, bool, MediaList mis, bool more) {
+                             items += mis;
+                             finished = !more;
+                         });
+        QObject::connect(watcher, &MediaItemsWatcher::virtualPathLoadFailed, [this] { failed = true; });
+    }
+    MediaList items;
+    bool finished = false;
+    bool failed = false;
+};
+
+class MediaItemsPoolPrivateTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        static int argc = 1;
+        static char name[] = "FrameworkMediaItems_tests";
+        static char* argv[] = { name, nullptr };
+        if (!QCoreApplication::instance())
+            new QCoreApplication(argc, argv);
+        static TemporaryHome home;
+        qputenv("TZ", "UTC");
+    }
+
+    void SetUp() override
+    {
+        QDir(Catalog::folder()).removeRecursively();
+        ASSERT_TRUE(DBManager::initialize(DBManager::NoMediaItemsPool | DBManager::WaitForThreads));
+    }
+
+    void TearDown() override
+    {
+        DBManager::shutdown();
+        m_pool.reset();
+        QDir(Catalog::folder()).removeRecursively();
+    }
+
+    // Writes items to the catalog before the pool starts, as an earlier run did.
+    void seed(const MediaList& items)
+    {
+        DBIdProvider ids;
+        DBOpsBuffer buffer(ids);
+        int done = 0;
+        QObject::connect(&buffer, &DBOpsBuffer::dbOpDone, [&](DBOp*) { ++done; });
+        buffer.queueChange(DBOpAdd, items);
+        ASSERT_TRUE(waitFor([&] { return done > 0 && !buffer.hasPendingChanges(); }));
+    }
+
+    void startPool(int pendingMs = 300)
+    {
+        m_pool = std::make_unique<MediaItemsPoolPrivate>(DBManager::mediaItemsPoolThread());
+        m_pool->setPendingUpdatesInterval(pendingMs);
+    }
+
+    // Loads a folder through a watcher and returns what reached it.
+    MediaList load(const QString& folder, bool recursive)
+    {
+        auto* watcher = new MediaItemsWatcher(MediaItemsWatcher::PathLoad);
+        WatcherLog log(watcher);
+        const auto answer = m_pool->folderMediaItems(folder, recursive, false, watcher);
+        if (!answer.second)
+            return answer.first;
+        EXPECT_TRUE(waitFor([&] { return log.finished; }));
+        EXPECT_FALSE(log.failed);
+        return log.items;
+    }
+
+    std::unique_ptr<MediaItemsPoolPrivate> m_pool;
+};
+
+TEST_F(MediaItemsPoolPrivateTest, LoadsFillThePoolAndReachTheWatcher)
+{
+    const MediaList a { makeItem("/photos/a/", "1.jpg"), makeItem("/photos/a/", "2.jpg"), makeItem("/photos/a/", "10.jpg") };
+    const MediaList b { makeItem("/photos/a/b/", "3.jpg") };
+    seed(a + b);
+    startPool();
+    EXPECT_EQ(idsOf(load("/photos/a/", false)), idsOf(a));
+    // Now answered from memory, in natural order.
+    const auto again = m_pool->folderMediaItems("/photos/a/", false, false, nullptr);
+    EXPECT_FALSE(again.second);
+    ASSERT_EQ(again.first.size(), 3);
+    EXPECT_EQ(again.first.at(2)->filePath().fileName(), QStringLiteral("10.jpg"));
+    // The folder's own load did not cover its subfolders; a recursive load
+    // brings them, each folder's batch to the watcher.
+    EXPECT_EQ(idsOf(load("/photos/", true)), idsOf(a + b));
+    const auto deep = m_pool->folderMediaItems("/photos/", true, false, nullptr);
+    EXPECT_FALSE(deep.second);
+    EXPECT_EQ(idsOf(deep.first), idsOf(a + b));
+    // Folders are told apart by case.
+    EXPECT_TRUE(load("/Photos/a/", false).isEmpty());
+    bool notLoaded = true;
+    EXPECT_EQ(m_pool->mediaFile(a.first()->filePath(), notLoaded).hash(), a.first()->mediaFile().hash());
+    EXPECT_FALSE(notLoaded);
+}
+
+TEST_F(MediaItemsPoolPrivateTest, AFailedLoadReachesTheWatcherAndIsTriedAgain)
+{
+    seed({ makeItem("/f/", "1.jpg") });
+    Catalog catalog;
+    ASSERT_TRUE(catalog.exec(QStringLiteral("ALTER TABLE FolderEdits RENAME TO FolderEditsAside")));
+    startPool();
+    auto* watcher = new MediaItemsWatcher(MediaItemsWatcher::PathLoad);
+    WatcherLog log(watcher);
+    EXPECT_TRUE(m_pool->folderMediaItems("/f/", false, false, watcher).second);
+    ASSERT_TRUE(waitFor([&] { return log.finished; }));
+    EXPECT_TRUE(log.failed);
+    ASSERT_TRUE(catalog.exec(QStringLiteral("ALTER TABLE FolderEditsAside RENAME TO FolderEdits")));
+    EXPECT_EQ(load("/f/", false).size(), 1);
+}
+
+TEST_F(MediaItemsPoolPrivateTest, FilesAreAddedAndDeletedInTwoPhases)
+{
+    startPool();
+    EXPECT_TRUE(load("/new/", false).isEmpty());
+    const MediaFile one = makeItem("/new/", "one.jpg")->mediaFile();
+    const MediaFile two = makeItem("/new/", "two.jpg")->mediaFile();
+    m_pool->addMediaItems("/new/", { one, two });
+    // The records are there at once; the items come with the updater's turn.
+    bool notLoaded = true;
+    EXPECT_EQ(m_pool->mediaFile(one.path(), notLoaded).hash(), one.hash());
+    EXPECT_TRUE(m_pool->folderMediaItems("/new/", false, false, nullptr).first.isEmpty());
+    ASSERT_TRUE(waitFor([&] { return m_pool->folderMediaItems("/new/", false, false, nullptr).first.size() == 2; }));
+    Catalog catalog;
+    ASSERT_TRUE(waitFor([&] { return catalog.editsIn("/new/").size() == 2; }));
+
+    // A name already present is skipped and the others still come.
+    const MediaFile three = makeItem("/new/", "three.jpg")->mediaFile();
+    m_pool->addMediaItems("/new/", { two, three });
+    ASSERT_TRUE(waitFor([&] { return catalog.editsIn("/new/").size() == 3; }));
+
+    m_pool->delMediaItem(one);
+    EXPECT_TRUE(m_pool->isMediaFileDeleted(one));
+    ASSERT_TRUE(waitFor([&] { return catalog.editsIn("/new/").size() == 2; }));
+    EXPECT_EQ(m_pool->folderMediaItems("/new/", false, false, nullptr).first.size(), 2);
+}
+
+TEST_F(MediaItemsPoolPrivateTest, AFolderMovedOntoAFullOneReplacesOnlyTheFilesThatCollide)
+{
+    const auto srcA = makeItem("/src/", "a.jpg");
+    const auto srcB = makeItem("/src/", "b.jpg");
+    const auto srcSub = makeItem("/src/sub/", "s.jpg");
+    const auto dstB = makeItem("/dst/", "b.jpg");
+    const auto dstC = makeItem("/dst/", "c.jpg");
+    seed({ srcA, srcB, srcSub, dstB, dstC });
+    startPool();
+    EXPECT_EQ(load("/", true).size(), 5);
+    m_pool->moveFolder("/src/", "/dst/");
+    Catalog catalog;
+    const QStringList expected = idsOf({ srcA, srcB, dstC });
+    ASSERT_TRUE(waitFor([&] { return catalog.editsIn("/dst/") == expected; })) << catalog.editsIn("/dst/").join(' ').toStdString();
+    EXPECT_EQ(catalog.editsIn("/dst/sub/"), idsOf({ srcSub }));
+    EXPECT_TRUE(catalog.editsIn("/src/").isEmpty());
+    EXPECT_EQ(idsOf(m_pool->folderMediaItems("/dst/", false, false, nullptr).first), expected);
+    EXPECT_TRUE(m_pool->folderMediaItems("/src/", false, false, nullptr).first.isEmpty());
+    EXPECT_EQ(srcA->mediaFile().path().folder(), QStringLiteral("/dst/"));
+}
+
+TEST_F(MediaItemsPoolPrivateTest, SteadyEditingIsWrittenAFixedTimeAfterTheFirstChange)
+{
+    const auto item = makeItem("/e/", "1.jpg");
+    seed({ item });
+    startPool(400);
+    const MediaList held = load("/e/", false);
+    ASSERT_EQ(held.size(), 1);
+    const MediaItemPtr poolItem = held.first();
+    Catalog catalog;
+    const QString sql = QStringLiteral("SELECT EditTime FROM Edits WHERE Id = ?");
+    const QVariant seeded = catalog.column(sql, { item->id().toString(QUuid::WithoutBraces) }).value(0);
+    const QVariant seededBraced = catalog.column(sql, { item->id().toString() }).value(0);
+    const QVariantList id { seeded.isValid() ? item->id().toString(QUuid::WithoutBraces) : item->id().toString() };
+    const QVariant first = seeded.isValid() ? seeded : seededBraced;
+    ASSERT_TRUE(first.isValid());
+    // An edit every 100 ms for 2 s: the write must not wait for a pause.
+    bool writtenWhileEditing = false;
+    QElapsedTimer clock;
+    clock.start();
+    QDateTime time = poolItem->editTime();
+    while (clock.elapsed() < 2000) {
+        time = time.addSecs(60);
+        poolItem->setEditTime(time);
+        AbstractMediaItemHandler::notifyItemsUpdated(99, { poolItem });
+        waitFor([] { return false; }, 100);
+        if (catalog.column(sql, id).value(0) != first)
+            writtenWhileEditing = true;
+    }
+    EXPECT_TRUE(writtenWhileEditing);
+    EXPECT_TRUE(m_pool->hasPendingChanges());
+    EXPECT_TRUE(m_pool->waitForFlush(5000));
+    ASSERT_TRUE(waitFor([&] {
+        return QDateTime::fromString(catalog.column(sql, id).value(0).toString(), Qt::ISODateWithMs).toUTC() == time;
+    })) << catalog.column(sql, id).value(0).toString().toStdString();
+}
+
+TEST_F(MediaItemsPoolPrivateTest, AFlushWritesWithoutWaitingForTheTimer)
+{
+    const auto item = makeItem("/w/", "1.jpg");
+    seed({ item });
+    startPool(600000);
+    const MediaItemPtr poolItem = load("/w/", false).value(0);
+    ASSERT_TRUE(poolItem);
+    poolItem->setEditTime(QDateTime(QDate(2030, 1, 1), QTime(0, 0), Qt::UTC));
+    AbstractMediaItemHandler::notifyItemsUpdated(99, { poolItem });
+    EXPECT_TRUE(m_pool->hasPendingChanges());
+    EXPECT_TRUE(m_pool->waitForFlush(5000));
+    Catalog catalog;
+    ASSERT_TRUE(waitFor([&] {
+        for (const QVariant& v : catalog.column(QStringLiteral("SELECT EditTime FROM Edits")))
+            if (v.toString().startsWith(QStringLiteral("2030-01-01")))
+                return true;
+        return false;
+    }, 3000));
+}
+
+TEST_F(MediaItemsPoolPrivateTest, VirtualCopiesAreAddedAndRemoved)
+{
+    const auto master = makeItem("/v/", "1.jpg");
+    seed({ master });
+    startPool();
+    const MediaItemPtr held = load("/v/", false).value(0);
+    ASSERT_TRUE(held);
+    auto copy = std::make_shared<ImageMediaItem>(*std::dynamic_pointer_cast<ImageMediaItem>(held));
+    copy->setId(QUuid::createUuid());
+    copy->setMasterId(held->id());
+    VirtualFileId parent = held->virtualFileId();
+    copy->setVirtualFileId(parent.makeChild());
+    m_pool->addVirtualCopies(nullptr, { copy });
+    // A master is no copy, and a copy whose master is not in memory is refused.
+    auto orphan = std::make_shared<ImageMediaItem>(*copy);
+    orphan->setId(QUuid::createUuid());
+    orphan->setMasterId(QUuid::createUuid());
+    m_pool->addVirtualCopies(nullptr, { held, orphan });
+    Catalog catalog;
+    ASSERT_TRUE(waitFor([&] { return catalog.editsIn("/v/").size() == 2; }));
+    EXPECT_EQ(m_pool->folderMediaItems("/v/", false, false, nullptr).first.size(), 2);
+    EXPECT_TRUE(m_pool->removeVirtualCopies(nullptr, { held }).isEmpty());
+    EXPECT_EQ(m_pool->removeVirtualCopies(nullptr, { copy }).size(), 1);
+    ASSERT_TRUE(waitFor([&] { return catalog.editsIn("/v/") == idsOf({ held }); }));
+}
+
+TEST_F(MediaItemsPoolPrivateTest, AKeywordMovedIntoItsOwnSubtreeIsRefused)
+{
+    const VirtualPath a(VirtualPath::KeywordScheme, QStringList { "a" });
+    const VirtualPath ab(VirtualPath::KeywordScheme, QStringList { "a", "b" });
+    const VirtualPath c(VirtualPath::KeywordScheme, QStringList { "c" });
+    auto first = makeItem("/k/", "1.jpg");
+    first->setVirtualPaths(VirtualPaths(QSet<VirtualPath> { a }));
+    auto second = makeItem("/k/", "2.jpg");
+    second->setVirtualPaths(VirtualPaths(QSet<VirtualPath> { ab }));
+    seed({ first, second });
+    startPool();
+    const MediaList held = load("/k/", false);
+    ASSERT_EQ(held.size(), 2);
+    EXPECT_FALSE(m_pool->moveVirtualPath(a, ab));
+    EXPECT_FALSE(m_pool->moveVirtualPath(a, a));
+    EXPECT_FALSE(m_pool->copyVirtualPath(a, ab, true));
+    EXPECT_TRUE(held.at(1)->virtualPaths().contains(ab));
+
+    EXPECT_TRUE(m_pool->moveVirtualPath(a, c));
+    const VirtualPath cb(VirtualPath::KeywordScheme, QStringList { "c", "b" });
+    EXPECT_EQ(held.at(0)->virtualPaths().toSet(), (QSet<VirtualPath> { c }));
+    EXPECT_EQ(held.at(1)->virtualPaths().toSet(), (QSet<VirtualPath> { cb }));
+    EXPECT_TRUE(m_pool->waitForFlush(5000));
+    EXPECT_TRUE(m_pool->deleteVirtualPath(c));
+    EXPECT_TRUE(held.at(0)->virtualPaths().toSet().isEmpty());
+    EXPECT_TRUE(held.at(1)->virtualPaths().toSet().isEmpty());
+}
+
+TEST_F(MediaItemsPoolPrivateTest, ReadersOnOtherThreadsGetCopiesWhileTheMainThreadChangesFiles)
+{
+    MediaList seeded;
+    for (int i = 0; i < 50; ++i)
+        seeded << makeItem("/c/", QStringLiteral("%1.jpg").arg(i));
+    seed(seeded);
+    startPool();
+    const MediaList held = load("/c/", false);
+    ASSERT_EQ(held.size(), 50);
+    std::atomic<bool> stop { false };
+    std::atomic<int> shared { 0 };
+    std::atomic<int> reads { 0 };
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 4; ++r) {
+        readers.emplace_back([&] {
+            while (!stop) {
+                const MediaList items = m_pool->folderMediaItems("/c/", false, false, nullptr).first;
+                for (const MediaItemPtr& item : items) {
+                    if (held.contains(item))
+                        ++shared;
+                }
+                bool notLoaded = false;
+                m_pool->mediaFile(held.first()->filePath(), notLoaded);
+                ++reads;
+            }
+        });
+    }
+    for (int i = 0; i < 20; ++i) {
+        m_pool->addMediaItems("/c/", { makeItem("/c/", QStringLiteral("new%1.jpg").arg(i))->mediaFile() });
+        m_pool->delMediaItem(held.at(i)->mediaFile());
+        waitFor([] { return false; }, 5);
+    }
+    ASSERT_TRUE(waitFor([&] { return m_pool->folderMediaItems("/c/", false, false, nullptr).first.size() == 50; }));
+    stop = true;
+    for (auto& reader : readers)
+        reader.join();
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_EQ(shared.load(), 0);
+}
+
+} // namespace
