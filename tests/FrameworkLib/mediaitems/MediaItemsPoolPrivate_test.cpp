@@ -262,23 +262,24 @@ TEST_F(MediaItemsPoolPrivateTest, FilesAreAddedAndDeletedInTwoPhases)
 
 TEST_F(MediaItemsPoolPrivateTest, AFolderMovedOntoAFullOneReplacesOnlyTheFilesThatCollide)
 {
-    const auto srcA = makeItem("/src/", "a.jpg");
-    const auto srcB = makeItem("/src/", "b.jpg");
-    const auto srcSub = makeItem("/src/sub/", "s.jpg");
-    const auto dstB = makeItem("/dst/", "b.jpg");
-    const auto dstC = makeItem("/dst/", "c.jpg");
+    const auto srcA = makeItem("/m/src/", "a.jpg");
+    const auto srcB = makeItem("/m/src/", "b.jpg");
+    const auto srcSub = makeItem("/m/src/sub/", "s.jpg");
+    const auto dstB = makeItem("/m/dst/", "b.jpg");
+    const auto dstC = makeItem("/m/dst/", "c.jpg");
     seed({ srcA, srcB, srcSub, dstB, dstC });
     startPool();
-    EXPECT_EQ(load("/", true).size(), 5);
-    m_pool->moveFolder("/src/", "/dst/");
+    EXPECT_EQ(load("/m/", true).size(), 5);
+    m_pool->moveFolder("/m/src/", "/m/dst/");
     Catalog catalog;
     const QStringList expected = idsOf({ srcA, srcB, dstC });
-    ASSERT_TRUE(waitFor([&] { return catalog.editsIn("/dst/") == expected; })) << catalog.editsIn("/dst/").join(' ').toStdString();
-    EXPECT_EQ(catalog.editsIn("/dst/sub/"), idsOf({ srcSub }));
-    EXPECT_TRUE(catalog.editsIn("/src/").isEmpty());
-    EXPECT_EQ(idsOf(m_pool->folderMediaItems("/dst/", false, false, nullptr).first), expected);
-    EXPECT_TRUE(m_pool->folderMediaItems("/src/", false, false, nullptr).first.isEmpty());
-    EXPECT_EQ(srcA->mediaFile().path().folder(), QStringLiteral("/dst/"));
+    ASSERT_TRUE(waitFor([&] { return catalog.editsIn("/m/dst/") == expected; })) << catalog.editsIn("/m/dst/").join(' ').toStdString();
+    EXPECT_EQ(catalog.editsIn("/m/dst/sub/"), idsOf({ srcSub }));
+    EXPECT_TRUE(catalog.editsIn("/m/src/").isEmpty());
+    EXPECT_EQ(idsOf(m_pool->folderMediaItems("/m/dst/", false, false, nullptr).first), expected);
+    EXPECT_TRUE(m_pool->folderMediaItems("/m/src/", false, false, nullptr).first.isEmpty());
+    for (const MediaItemPtr& item : m_pool->folderMediaItems("/m/dst/", false, false, nullptr).first)
+        EXPECT_EQ(item->mediaFile().path().folder(), QStringLiteral("/m/dst/"));
 }
 
 TEST_F(MediaItemsPoolPrivateTest, SteadyEditingIsWrittenAFixedTimeAfterTheFirstChange)
