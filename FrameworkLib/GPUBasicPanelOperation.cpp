@@ -1,25 +1,121 @@
 #include "GPUBasicPanelOperation.h"
 
+#include "AbortTester.h"
+#include "BFImageBufferMetaType.h"
+#include "BasicDngTables.h"
+#include "BasicPanelClarity.h"
+#include "BasicPanelPassTransfer.h"
+#include "BasicToneParameters.h"
+#include "ColorManager.h"
+#include "GPDevice.h"
 #include "GPEngine.h"
-#include "LogToConsole.h"
+#include "RenderParameters.h"
+#include "ToneCurveStep.h"
+
+#include <cmath>
+#include <mutex>
+#include <vector>
 
 namespace
 {
 
 constexpr int kBasicPanelAlgorithm = 2;
 
+bool floatRgb(BFImageBuffer const& image)
+{
+    return image.data && image.bytesPerSample == 4 && !image.IsPlanar() && image.organization.colorChannels == 3 &&
+           image.organization.ColorStart() == 0;
+}
+
+// Entries as a device buffer; an empty table becomes one zero, since every
+// kernel argument needs memory.
+template <typename T>
+GPBufferPtr upload(GPDevice& device, T const* data, size_t count)
+{
+    T const zero{};
+    if (count == 0)
+    {
+        data = &zero;
+        count = 1;
+    }
+    uint64_t const bytes = uint64_t(count) * sizeof(T);
+    GPBufferPtr buffer = device.createBuffer(1, bytes, 3, nullptr);
+    if (!buffer || !device.writeBuffer(buffer, data, bytes, 0))
+        return nullptr;
+    return buffer;
+}
+
+GPBufferPtr uploadTable(GPDevice& device, Dng1dTable const& table)
+{
+    return upload(device, table.values(), size_t(Dng1dTable::kTableSize) + 1);
+}
+
 }  // namespace
 
-int GPUBasicPanelOperation::run(RenderParameters&, BasicPanelGpuArguments const&, int, LumivaneRenderPipeline*,
-                                BasicDngTables const&, BasicToneParameters const&, bool, std::shared_ptr<GPDevice>& device)
+int GPUBasicPanelOperation::run(RenderParameters& p, BasicPanelGpuArguments const&, int, LumivaneRenderPipeline*,
+                                BasicDngTables const& dng, BasicToneParameters const& tone, bool rawBaseLayer,
+                                bool splitPath, std::shared_ptr<GPDevice>& device)
 {
+    if (p.kind != 0 && p.kind != 1 && p.kind != 2 && p.kind != 6 && p.kind != 7)
+        return -1;
     if (!device)
         device = GPEngine::instance()->nextDevice(kBasicPanelAlgorithm);
     if (!device)
         return -1;
-    // A device allows the basic panel, but its kernels are not part of this
-    // build: say so, and let the stage render on the CPU.
-    LogToConsole(QStringLiteral("Basic panel on the compute device is not available in this build; rendering on the CPU"));
-    device.reset();
-    return -1;
+    BFImageBufferPtr const input = p.currentInput;
+    BFImageBufferPtr const output = p.currentOutput;
+    if (!input || !output || !floatRgb(*input) || !floatRgb(*output) || !output->area.EnclosedBy(input->area))
+        return -1;
+    bool const inAlpha = input->organization.hasAlpha;
+    bool const outAlpha = output->organization.hasAlpha;
+    if (outAlpha && !inAlpha)
+        return -1;
+    int const n = BasicToneParameters::kLevels;
+    // The split path's second half reads the first half's result from the
+    // output buffer, and asks the output whether it is linear ProPhoto.
+    BFImageBuffer const& toned = splitPath ? *output : *input;
+    bool const linear = toned.organization.colorSpace == ColorManager::kLinearProPhotoRGB;
+    bool const toneCurve16 = !rawBaseLayer && dng.whiteBalanceMatrixActive && linear && tone.forwardToneTable;
+    if (dng.dehazeEnabled || std::fabs(tone.vibrance) >= 1e-6f || IsClarityActive(p) ||
+        (splitPath && ToneCurveStep::IsNeeded(p)) || tone.gainCurveLow.size() != size_t(n) ||
+        tone.gainCurveHigh.size() != size_t(n) || (toneCurve16 && tone.forwardToneTable->size() != size_t(n)))
+        return -1;
+
+    static std::mutex mutex;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (p.abortTester && p.abortTester->AbortRequested())
+        return 1;
+
+    GPBufferPtr const softClip = upload(*device, tone.softClipCurve.data(), tone.softClipCurve.size());
+    GPBufferPtr const low = upload(*device, tone.gainCurveLow.data(), tone.gainCurveLow.size());
+    GPBufferPtr const high = upload(*device, tone.gainCurveHigh.data(), tone.gainCurveHigh.size());
+    GPBufferPtr const ramp = uploadTable(*device, dng.exposureRampTable);
+    GPBufferPtr const toneTable = uploadTable(*device, dng.toneTable);
+    GPBufferPtr const baseline = uploadTable(*device, dng.baselineTable);
+    GPBufferPtr const curve16 = toneCurve16 ? upload(*device, tone.forwardToneTable->data(), size_t(n))
+                                            : upload<int>(*device, nullptr, 0);
+    if (!softClip || !low || !high || !ramp || !toneTable || !baseline || !curve16)
+        return -1;
+
+    BasicPanelPassTransfer transfer;
+    BasicPanelPass_Struct& record = transfer.record();
+    record = BasicPanelPass_Struct{};
+    // The split path clips only while the gain curves darken the quarter level.
+    record.softClip = !splitPath || tone.gainCurveLow[size_t(n / 4)] < 1.0f ? 1 : 0;
+    record.headroom = tone.softClipHeadroom;
+    record.raw = rawBaseLayer ? 1 : 0;
+    record.linear = linear ? 1 : 0;
+    record.rampActive = dng.exposureRampTable.isIdentity() ? 0 : 1;
+    record.saturationActive = std::fabs(tone.saturation - 1.0f) >= 1e-6f ? 1 : 0;
+    record.saturation = tone.saturation;
+    record.toneCurve16Active = toneCurve16 ? 1 : 0;
+    record.baselineActive = dng.baselineTable.isIdentity() ? 0 : 1;
+    record.inAlpha = inAlpha ? input->organization.AlphaIndex() : -1;
+    record.outAlpha = outAlpha ? output->organization.AlphaIndex() : -1;
+    QList<QVariant> const arguments{QVariant::fromValue(input),    QVariant::fromValue(softClip),
+                                    QVariant::fromValue(low),      QVariant::fromValue(high),
+                                    QVariant::fromValue(ramp),     QVariant::fromValue(toneTable),
+                                    QVariant::fromValue(baseline), QVariant::fromValue(curve16),
+                                    QVariant::fromValue(output)};
+    return transfer.runWithArguments(arguments, false, {}, device) ? 0 : -1;
 }

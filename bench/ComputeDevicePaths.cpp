@@ -5,11 +5,19 @@
 // builds; the default measures builds answered from the kernel cache).
 // The Bayer and X-Trans demosaics of a 24-megapixel mosaic on the device and
 // on the CPU in as many strips as the machine has threads, and the builds of
-// the two demosaic programs.
+// the two demosaic programs; the basic panel's pixel pass of a 24-megapixel
+// float tile on the device and on the CPU in strips.
 #include "AHDXTransFastFloat.h"
 #include "AHDXTransFastFloat_GPU.h"
 #include "BFImageBufferMetaType.h"
+#include "BasicDngTables.h"
+#include "BasicPanelGpuArguments.h"
+#include "BasicPanelKernels.h"
+#include "BasicToneParameters.h"
+#include "ColorManager.h"
 #include "DummyAbortTester.h"
+#include "GPUBasicPanelOperation.h"
+#include "RenderParameters.h"
 #include "LSLCDFastFloat.h"
 #include "LSLCDFastFloat_GPU.h"
 #include "GPDevice.h"
@@ -225,8 +233,73 @@ void BM_DemosaicProgramBuild(benchmark::State& state)
     }
 }
 
+// A raw base layer with gain curves, soft clip and saturation.
+struct BasicPanelSetup
+{
+    BasicToneParameters tone{std::make_shared<std::vector<int>>(65536), nullptr};
+    BasicDngTables dng;
+    BFImageBufferPtr input = source24MP();
+    BFImageBufferPtr output = std::make_shared<BFImageBuffer>(PixelOrganization(), kSource, 4);
+
+    BasicPanelSetup()
+    {
+        input->organization.colorSpace = ColorManager::kLinearProPhotoRGB;
+        for (int i = 0; i < BasicToneParameters::kLevels; ++i)
+            tone.gainCurveLow[size_t(i)] = 1.0f + 0.3f * float(i) / 65535.0f;
+        tone.softClipHeadroom = 1.5f;
+        tone.softClipCurve.assign(65536, 0.0f);
+        for (int i = 0; i < 65536; ++i)
+            tone.softClipCurve[size_t(i)] = std::sqrt(float(i) / 65535.0f);
+        tone.saturation = 1.2f;
+    }
+};
+
+void BM_BasicPanelPass24MP_CPU(benchmark::State& state)
+{
+    BasicPanelSetup s;
+    int const threads = QThread::idealThreadCount();
+    int const rows = (kSource.bottom + threads - 1) / threads;
+    for (auto _ : state)
+    {
+        std::vector<std::thread> workers;
+        for (int i = 0; i < threads; ++i)
+        {
+            IntRect const strip(0, i * rows, kSource.right, std::min(kSource.bottom, (i + 1) * rows));
+            workers.emplace_back([&, strip] {
+                BFImageBuffer view(*s.output, strip);
+                ApplyBasicPanelRaw(s.input.get(), &s.dng, &s.tone, &view, nullptr);
+            });
+        }
+        for (std::thread& worker : workers)
+            worker.join();
+    }
+    state.counters["threads"] = threads;
+}
+
+void BM_BasicPanelPass24MP_Device(benchmark::State& state)
+{
+    std::shared_ptr<GPDevice> device = firstDevice();
+    if (!device)
+    {
+        state.SkipWithError("no OpenCL device");
+        return;
+    }
+    BasicPanelSetup s;
+    DummyAbortTester abort;
+    RenderParameters p;
+    p.abortTester = &abort;
+    p.currentInput = s.input;
+    p.currentOutput = s.output;
+    GPUBasicPanelOperation::run(p, BasicPanelGpuArguments{}, 0, nullptr, s.dng, s.tone, true, false, device);
+    for (auto _ : state)
+        if (GPUBasicPanelOperation::run(p, BasicPanelGpuArguments{}, 0, nullptr, s.dng, s.tone, true, false, device) != 0)
+            state.SkipWithError("the device declined the pass");
+}
+
 }  // namespace
 
+BENCHMARK(BM_BasicPanelPass24MP_CPU)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BasicPanelPass24MP_Device)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BayerDemosaic24MP_CPU)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BayerDemosaic24MP_Device)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_XTransDemosaic24MP_CPU)->Unit(benchmark::kMillisecond)->UseRealTime();

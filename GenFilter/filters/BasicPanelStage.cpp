@@ -194,7 +194,7 @@ BFResult NotPreparedResult(RenderParameters const& p)
 
 // Refreshes the stage's GPU record, keeping the exposure ramp already in it,
 // and offers the layer to the GPU engine: true when the engine rendered it.
-bool RunOnGpu(BasicPanelStage& stage, RenderParameters& p)
+bool RunOnGpu(BasicPanelStage& stage, RenderParameters& p, bool splitPath)
 {
     BasicPanelGpuArguments const ramp = stage.gpuArguments;
     FillGpuArguments(stage, stage.gpuArguments);
@@ -205,7 +205,7 @@ bool RunOnGpu(BasicPanelStage& stage, RenderParameters& p)
 
     std::shared_ptr<GPDevice> device;
     return GPUBasicPanelOperation::run(p, stage.gpuArguments, stage.layer, stage.lumivanePipeline, stage.dng,
-                                       stage.tone, stage.useRawColor, device) == 0;
+                                       stage.tone, stage.useRawColor, splitPath, device) == 0;
 }
 
 }  // namespace
@@ -463,7 +463,7 @@ BFResult BasicPanelStage::ProcessPath(RenderParameters& p, std::shared_ptr<Progr
         FillToneParameters(*this, *p.params, render, statistics, tone, useRawColor);
     else
         FillSplitToneParameters(*this, *p.params, render, statistics, tone, useRawColor);
-    if (RunOnGpu(*this, p))
+    if (RunOnGpu(*this, p, path == Path::Split))
     {
         BFResult const encoded = EncodeProPhotoGamma(p, rangeB, cache);
         LogTiming(p, heldInput.get(), timer.elapsed(), true);

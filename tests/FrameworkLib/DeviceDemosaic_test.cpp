@@ -269,16 +269,7 @@ TEST(DeviceDemosaic, DeviceCompilerSeesTheHostRecordLayouts)
     TemporaryHome home;
     REQUIRE_OPENCL_DEVICE(device);
     auto probe = [&](QString const& file, QString const& kernel, int count) {
-        std::vector<int> seen(size_t(count), -1);
-        GPBufferPtr out = device->createBuffer(1, uint64_t(count) * sizeof(int), 3, nullptr);
-        if (!out)
-            return seen;
-        GPOperation op(file, kernel, 1, 2);
-        op.setExplicitSizes(1, 1, 1, 1);
-        QList<QVariant> arguments{QVariant::fromValue(out)};
-        if (op.run(device, arguments, 0, nullptr, nullptr))
-            device->readBuffer(out, seen.data(), seen.size() * sizeof(int));
-        return seen;
+        return probeDeviceLayout(device, file, kernel, count);
     };
     std::vector<int> const bayer = {int(sizeof(BayerDemosaic_Struct)), int(offsetof(BayerDemosaic_Struct, bayerPatern0)),
                                     int(offsetof(BayerDemosaic_Struct, bayerPatern1)),

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "GPBuffer.h"
 #include "GPDevice.h"
 #include "GPEngine.h"
+#include "GPOperation.h"
 
 #include <CL/cl.h>
 
 #include <memory>
+#include <vector>
 
 // True when the machine has an OpenCL platform at all.
 inline bool hasOpenCLPlatform()
@@ -28,3 +31,20 @@ inline std::shared_ptr<GPDevice> firstOpenCLDevice()
         GTEST_SKIP() << "no OpenCL platform on this machine";                  \
     std::shared_ptr<GPDevice> device = firstOpenCLDevice();                    \
     ASSERT_NE(device, nullptr) << "an OpenCL platform exists but no device was accepted"
+
+// What a layout-probe kernel (kernel(__global int* out, uint bytes)) writes
+// in one launch: count integers, -1 where nothing came back.
+inline std::vector<int> probeDeviceLayout(std::shared_ptr<GPDevice> device, QString const& file, QString const& kernel,
+                                          int count)
+{
+    std::vector<int> seen(size_t(count), -1);
+    GPBufferPtr out = device ? device->createBuffer(1, uint64_t(count) * sizeof(int), 3, nullptr) : nullptr;
+    if (!out)
+        return seen;
+    GPOperation op(file, kernel, 1, 2);
+    op.setExplicitSizes(1, 1, 1, 1);
+    QList<QVariant> arguments{QVariant::fromValue(out)};
+    if (op.run(device, arguments, 0, nullptr, nullptr))
+        device->readBuffer(out, seen.data(), seen.size() * sizeof(int));
+    return seen;
+}
