@@ -7,6 +7,8 @@
 #include "DngNegative.h"
 #include "DummyProgressUpdateSink.h"
 #include "FourCharCode.h"
+#include "GPEngine.h"
+#include "OpenCLTestDevice.h"
 #include "ParameterRegistry.h"
 
 #include "support/CreativeTestImages.h"
@@ -402,6 +404,81 @@ TEST_F(BasicPanelStageTest, TimingLineForFinalRendersAndFullPreviewsOnly)
     EXPECT_TRUE(capturedLines[1].contains(QStringLiteral("FullResPreview ran in CPU")));
     EXPECT_TRUE(capturedLines[2].contains(QStringLiteral("FullResPreview ran in CPU")));
     EXPECT_TRUE(capturedLines[0].endsWith(QStringLiteral(" ms")));
+}
+
+}  // namespace
+
+namespace {
+
+// The largest difference of the colour samples of two float images.
+float WorstDifference(BFImageBuffer const& a, BFImageBuffer const& b)
+{
+    float worst = 0.0f;
+    for (int y = a.area.top; y < a.area.bottom; ++y)
+        for (int x = a.area.left; x < a.area.right; ++x)
+            for (int c = 0; c < 3; ++c)
+                worst = std::max(worst, std::fabs(*TypedSample<float>(a, x, y, c) - *TypedSample<float>(b, x, y, c)));
+    return worst;
+}
+
+TEST_F(BasicPanelStageTest, AnEnabledDeviceRendersWhatTheProcessorRenders)
+{
+    if (!hasOpenCLPlatform())
+        GTEST_SKIP() << "no OpenCL platform on this machine";
+    std::shared_ptr<GPDevice> device = firstOpenCLDevice();
+    ASSERT_NE(device, nullptr);
+    // Rendered layers: a raw base layer of this source always has clarity,
+    // which the device leaves to the processor.
+    struct
+    {
+        char const* what;
+        int engine;
+        double temperature;
+    } const cases[] = {
+        {"engine 1", 1, 0.0},
+        {"engine 2, white balance", 2, 20.0},
+        {"engine 3", 3, 0.0},
+        {"engine 3, white balance", 3, -15.0},
+    };
+    auto input = MakeInput(area, 3, false, 1.3f);
+    for (auto const& c : cases)
+    {
+        set("DPbv", c.engine);
+        set("CFex", 0.4);
+        set("CFbc", 25);
+        set("BAsa", 15);
+        set("CFte", c.temperature);
+        BFImageBufferPtr outputs[2];
+        QStringList lines[2];
+        for (int onDevice : {0, 1})
+        {
+            if (onDevice)
+                GPEngine::instance()->enableDevice(device);
+            capturedLines.clear();
+            QtMessageHandler const previous = qInstallMessageHandler(CaptureMessage);
+            BasicPanelStage stage(nullptr, 1);
+            RenderParameters& p = setup.parameters;
+            p.kind = 0;
+            p.inputImage = input;
+            p.currentInput = input;
+            p.currentOutput.reset();
+            p.stageOutputArea = area;
+            p.taskCount = 2;
+            setup.setArea(area);
+            ActiveItemRenderCacheInterface cache;
+            EXPECT_EQ(stage.Process(p, std::make_shared<DummyProgressUpdateSink>(), cache).code, 0) << c.what;
+            qInstallMessageHandler(previous);
+            outputs[onDevice] = p.currentOutput;
+            lines[onDevice] = capturedLines;
+            // Out of the engine's list again, still able to run launches.
+            GPEngine::instance()->disableDevice(device);
+            device->enabled = true;
+        }
+        ASSERT_TRUE(outputs[0] && outputs[1]) << c.what;
+        EXPECT_TRUE(lines[1].join(QString()).contains(QStringLiteral("ran in GPU"))) << c.what;
+        EXPECT_TRUE(lines[0].join(QString()).contains(QStringLiteral("ran in CPU"))) << c.what;
+        EXPECT_LE(WorstDifference(*outputs[0], *outputs[1]), 1e-5f) << c.what;
+    }
 }
 
 }  // namespace
