@@ -120,12 +120,16 @@ bool ConnectedComponents::label()
     int const x1 = std::min(p.right - a.left, w);
     dump("source-starting", labelImage);
 
-    // One sweep: foreground pixels of the processing area start as their own
-    // sets and join their neighbours already visited (left, and the three
-    // above); all eight directions once both pixels have been seen.
+    // One sweep: each foreground pixel of the processing area joins the set
+    // of its neighbours already visited (left, and the three above); all
+    // eight directions once both pixels have been seen. Neighbours that touch
+    // each other are in one set already: the pixel above touches the other
+    // three, and left touches up-left. So a pixel hangs under one neighbour
+    // without a search, and only up-right may have to join another set.
     for (int y = 0; y < h; ++y)
     {
         int32_t* const row = index + int64_t(y) * w;
+        int32_t const* const up = y > 0 ? row - w : nullptr;
         int const ly = y + a.top;
         bool const rowInside = ly >= p.top && ly < p.bottom;
         std::fill(row, row + w, -1);
@@ -138,19 +142,25 @@ bool ConnectedComponents::label()
             if (samples[x * step] <= maskThreshold)
                 continue;
             int32_t const i = y * w + x;
-            row[x] = i;
-            if (x > x0 && row[x - 1] >= 0)
-                join(index, i, i - 1);
-            if (y > 0)
+            if (up && up[x] >= 0)
             {
-                int32_t const* const up = row - w;
-                if (x > x0 && up[x - 1] >= 0)
-                    join(index, i, i - w - 1);
-                if (up[x] >= 0)
-                    join(index, i, i - w);
-                if (x + 1 < x1 && up[x + 1] >= 0)
-                    join(index, i, i - w + 1);
+                row[x] = i - w;
+                continue;
             }
+            bool const upRight = up && x + 1 < x1 && up[x + 1] >= 0;
+            int32_t parent = i;
+            if (x > x0 && row[x - 1] >= 0)
+                parent = i - 1;
+            else if (up && x > x0 && up[x - 1] >= 0)
+                parent = i - w - 1;
+            if (parent == i)
+            {
+                row[x] = upRight ? i - w + 1 : i;
+                continue;
+            }
+            row[x] = parent;
+            if (upRight)
+                join(index, i, i - w + 1);
         }
     }
     // The sets as joined, before their labels are resolved.
