@@ -75,7 +75,8 @@ void convertStagedRows(const ColorManager::ColorTransformWrapper& transform, con
     {
         std::vector<float> in(size_t(width) * size_t(inStep));
         std::vector<float> out(size_t(width) * size_t(outStep));
-#pragma omp for schedule(static)
+        // Rows in small chunks as threads come free, as in the engine.
+#pragma omp for schedule(dynamic, 4)
         for (int y = area.top; y < area.bottom; ++y) {
             const void* s = static_cast<const char*>(source.data)
                             + (int64_t(y - source.area.top) * source.rowStep
@@ -181,7 +182,7 @@ void convertRows(const ColorManager::ColorTransformWrapper& transform, const BFI
 #pragma omp parallel num_threads(threads)
     {
         std::vector<S> blended(composite ? size_t(width) * size_t(channels + 1) : 0);
-#pragma omp for schedule(static)
+#pragma omp for schedule(dynamic, 4)
         for (int y = area.top; y < area.bottom; ++y) {
             const S* in = rowStart<S>(source, area, y);
             void* out = static_cast<char*>(destination.data)

@@ -28,14 +28,16 @@ T* pixelAt(const BFImageBuffer& buffer, int x, int y)
     return TypedSample<T>(buffer, x, y, 0);
 }
 
-// Runs body(y) for every row of area, rows split statically among threads.
+// Runs body(y) for every row of area. Threads take rows in small chunks as
+// they come free, so a thread the machine holds back does not hold up the
+// image; every row is still written by exactly one thread.
 template <typename Body>
 void forRows(Computational& owner, const IntRect& area, int requested, Body body)
 {
     if (area.IsEmpty())
         return;
     const int threads = owner.threadsForArea(area, requested, kMinimumParallelPixels);
-#pragma omp parallel for num_threads(threads) schedule(static)
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 4)
     for (int y = area.top; y < area.bottom; ++y)
         body(y);
 }

@@ -88,7 +88,8 @@ void BM_LittleCMS(benchmark::State& state)
     const auto transform = proPhotoToSRGB();
     const int threads = int(state.range(0));
     for (auto _ : state) {
-#pragma omp parallel for num_threads(threads) schedule(static)
+// Rows handed out as the engine hands them out.
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 4)
         for (int y = kArea.top; y < kArea.bottom; ++y)
             ColorManager::doTransform(transform, TypedSample<float>(source, 0, y, 0),
                                       TypedSample<uint8_t>(destination, 0, y, 0), kArea.Width());
