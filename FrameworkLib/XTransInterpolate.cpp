@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "AbortTester.h"
@@ -158,35 +159,39 @@ void greenRange(XTransWorkImage& work, const Hexagons& hx, AbortTester& abort)
 }
 
 // Per-tile planes in one allocation: derivatives first (float alignment),
-// then the four direction planes, the Lab plane and the homogeneity maps.
+// then the direction planes, the Lab plane and the homogeneity maps; 11 bytes
+// a pixel for each direction and 6 for the Lab plane.
 class TileBuffers
 {
 public:
-    TileBuffers(int rows, int stride) : count(size_t(rows) * size_t(stride)), stride(stride)
+    TileBuffers(int rows, int stride, int directions)
+        : count(size_t(rows) * size_t(stride)), stride(stride), directions(directions)
     {
-        memory.reset(static_cast<unsigned char*>(std::calloc(count, kBytesPerPixel)));
+        memory.reset(static_cast<unsigned char*>(std::calloc(count, bytesPerPixel(directions))));
         if (!memory)
             return;
         unsigned char* p = memory.get();
-        for (int d = 0; d < 4; ++d, p += count * sizeof(float))
+        for (int d = 0; d < directions; ++d, p += count * sizeof(float))
             drv[d] = reinterpret_cast<float*>(p);
-        for (int d = 0; d < 4; ++d, p += count * 3 * sizeof(uint16_t))
+        for (int d = 0; d < directions; ++d, p += count * 3 * sizeof(uint16_t))
             rgb[d] = reinterpret_cast<uint16_t*>(p);
         lab = reinterpret_cast<int16_t*>(p);
         p += count * 3 * sizeof(int16_t);
-        for (int d = 0; d < 4; ++d, p += count)
+        for (int d = 0; d < directions; ++d, p += count)
             homo[d] = p;
     }
     bool ok() const { return memory != nullptr; }
 
-    static constexpr size_t kBytesPerPixel = 4 * 3 * 2 + 3 * 2 + 4 * 4 + 4;  // 50
+    static constexpr size_t bytesPerPixel(int directions) { return size_t(directions) * (3 * 2 + 4 + 1) + 3 * 2; }
 
+    static constexpr int kMaxDirections = 8;
     const size_t count;
     const int stride;
-    uint16_t* rgb[4] = {};
+    const int directions;
+    uint16_t* rgb[kMaxDirections] = {};
     int16_t* lab = nullptr;
-    float* drv[4] = {};
-    unsigned char* homo[4] = {};
+    float* drv[kMaxDirections] = {};
+    unsigned char* homo[kMaxDirections] = {};
 
 private:
     struct FreeDeleter
@@ -196,25 +201,52 @@ private:
     std::unique_ptr<unsigned char, FreeDeleter> memory;
 };
 
+// Results held back from the work image: the pixel's first sample and its
+// red, green and blue.
+struct DeferredPixel
+{
+    size_t at;
+    uint16_t rgb[3];
+};
+using DeferredPixels = std::vector<DeferredPixel>;
+
 class TileInterpolator
 {
 public:
-    TileInterpolator(XTransWorkImage& work, const Hexagons& hx, TileBuffers& buffers, int tileSize)
-        : work(work), hx(hx), b(buffers), S(buffers.stride), W(work.width), H(work.height), TS(tileSize)
+    TileInterpolator(XTransWorkImage& work, const Hexagons& hx, TileBuffers& buffers, int tileSize, int passes,
+                     int margin, DeferredPixels& deferred)
+        : work(work), hx(hx), b(buffers), S(buffers.stride), W(work.width), H(work.height), TS(tileSize),
+          ndir(buffers.directions), passes(passes), margin(margin), deferred(deferred)
     {
     }
 
-    void run(int top, int left)
+    // Interpolates the tile at (top, left); the next tile to the right and
+    // the next row of tiles start at nextLeft and nextTop (beyond the image
+    // when there are none).
+    void run(int top, int left, int nextTop, int nextLeft)
     {
         this->top = top;
         this->left = left;
+        this->nextTop = nextTop;
+        this->nextLeft = nextLeft;
         mrow = std::min(top + TS, H - 3);
         mcol = std::min(left + TS, W - 3);
         copyIn();
         greenDirections();
-        solitaryGreens();
-        redForBlue();
-        greenBlocks();
+        // The first pass works on planes 0 to 3. Later passes refine a copy of
+        // them in planes 4 to 7, so that eight estimates compete at the end.
+        for (int pass = 0; pass < passes; ++pass)
+        {
+            const int first = pass == 0 ? 0 : 4;
+            if (pass == 1)
+                for (int d = 0; d < 4; ++d)
+                    std::memcpy(b.rgb[4 + d], b.rgb[d], b.count * 3 * sizeof(uint16_t));
+            if (pass > 0)
+                refineGreen(first);
+            solitaryGreens(first);
+            redForBlue(first);
+            greenBlocks(first);
+        }
         derivatives();
         homogeneity();
         average();
@@ -267,16 +299,44 @@ private:
         }
     }
 
+    // Green again at red and blue pixels, now from the closer neighbours'
+    // interpolated values, in three of the four planes from first on; the
+    // plane holding the estimate from the nearest pair of greens keeps it.
+    void refineGreen(int first)
+    {
+        for (int row = top + 2; row < mrow - 2; ++row)
+        {
+            const int swap = (row - hx.sgrow) % 3 == 0 ? 1 : 0;
+            for (int col = left + 2; col < mcol - 2; ++col)
+            {
+                const int f = work.colour(col, row);
+                if (f == 1)
+                    continue;
+                const uint16_t* pix = work.pixel(col, row);
+                const int* hex = hx.offsets[row % 3][col % 3][1];
+                const size_t idx = planeIndex(row, col) * 3;
+                for (int d = 3; d < 6; ++d)
+                {
+                    uint16_t* rix = b.rgb[first + ((d - 2) ^ swap)] + idx;
+                    const int near = hex[d] * 3;
+                    const int val = rix[-2 * near + 1] + 2 * rix[near + 1] - rix[-2 * near + f] - 2 * rix[near + f] +
+                                    3 * rix[f];
+                    rix[1] = uint16_t(limitTo(val / 3, pix[1], pix[3]));
+                }
+            }
+        }
+    }
+
     // Red and blue at the greens whose four neighbours are all red or blue:
     // from the pair of neighbours along each direction, keeping the smoother
     // of the two diagonal estimates.
-    void solitaryGreens()
+    void solitaryGreens(int first)
     {
         for (int row = (top - hx.sgrow + 4) / 3 * 3 + hx.sgrow; row < mrow - 2; row += 3)
             for (int col = (left - hx.sgcol + 4) / 3 * 3 + hx.sgcol; col < mcol - 2; col += 3)
             {
                 const size_t idx = planeIndex(row, col) * 3;
-                int plane = 0;
+                int plane = first;
                 int h = work.colour(col + 1, row);
                 int64_t diff[6] = {0, 0, 0, 0, 0, 0};
                 int color[3][6] = {};
@@ -311,7 +371,7 @@ private:
             }
     }
 
-    void redForBlue()
+    void redForBlue(int first)
     {
         for (int row = top + 1; row <= mrow - 2; ++row)
         {
@@ -322,7 +382,7 @@ private:
                 if (f == 1)
                     continue;
                 const size_t idx = planeIndex(row, col) * 3;
-                for (int d = 0; d < 4; ++d)
+                for (int d = first; d < first + 4; ++d)
                 {
                     uint16_t* rix = b.rgb[d] + idx;
                     rix[f] = uint16_t(clip16((rix[i + f] + rix[-i + f] + 2 * rix[1] - rix[i + 1] - rix[-i + 1]) / 2));
@@ -331,7 +391,10 @@ private:
         }
     }
 
-    void greenBlocks()
+    // Red and blue in the 2 x 2 green blocks, from the hexagon's pairs: with
+    // four directions in the first two planes only, with eight in every
+    // plane of the pass.
+    void greenBlocks(int first)
     {
         for (int row = top + 2; row <= mrow - 3; ++row)
         {
@@ -343,9 +406,9 @@ private:
                     continue;
                 const int* hex = hx.offsets[row % 3][col % 3][1];
                 const size_t idx = planeIndex(row, col) * 3;
-                for (int d = 0; d < 4; d += 2)
+                for (int d = 0; d < ndir; d += 2)
                 {
-                    uint16_t* rix = b.rgb[d / 2] + idx;
+                    uint16_t* rix = b.rgb[first + d / 2] + idx;
                     const int o0 = hex[d] * 3;
                     const int o1 = hex[d + 1] * 3;
                     if (hex[d] + hex[d + 1] != 0)
@@ -371,14 +434,14 @@ private:
         tileRows = mrow - top;
         tileCols = mcol - left;
         const int dir[4] = {1, S, S + 1, S - 1};
-        for (int d = 0; d < 4; ++d)
+        for (int d = 0; d < ndir; ++d)
         {
             for (int row = 2; row <= tileRows - 3; ++row)
             {
                 const size_t at = (size_t(row) * size_t(S) + 2) * 3;
                 xtransCielab(b.rgb[d] + at, b.lab + at, tileCols - 4, work.labCurve);
             }
-            const int f = dir[d] * 3;
+            const int f = dir[d % 4] * 3;
             for (int row = 3; row <= tileRows - 4; ++row)
                 for (int col = 3; col <= tileCols - 4; ++col)
                 {
@@ -396,7 +459,7 @@ private:
     // subtracting it counts.
     void homogeneity()
     {
-        std::memset(b.homo[0], 0, b.count * 4);
+        std::memset(b.homo[0], 0, b.count * size_t(ndir));
         const int col0 = 4;
         const int col1 = tileCols - 5;
         if (col1 < col0)
@@ -409,11 +472,11 @@ private:
             {
                 const size_t at = line + size_t(col);
                 float tr = b.drv[0][at];
-                for (int d = 1; d < 4; ++d)
+                for (int d = 1; d < ndir; ++d)
                     tr = std::min(tr, b.drv[d][at]);
                 threshold[size_t(col)] = tr * 8;
             }
-            for (int d = 0; d < 4; ++d)
+            for (int d = 0; d < ndir; ++d)
             {
                 const float* drv = b.drv[d];
                 unsigned char* homo = b.homo[d] + line;
@@ -452,21 +515,18 @@ private:
     // five of those. Integer sums, so the same values as summing each window.
     void average()
     {
-        int lastRow = tileRows;
-        int lastCol = tileCols;
-        if (H - top < TS + 4)
-            lastRow = H - top + 2;
-        if (W - left < TS + 4)
-            lastCol = W - left + 2;
-        const int row0 = std::min(top, 8);
-        const int row1 = lastRow - 9;
-        const int col0 = std::min(left, 8);
-        const int col1 = lastCol - 9;
+        // A tile that reaches the image's edge writes up to 7 pixels from it
+        // (row1 and col1 included), the others up to their margin from their
+        // own edge.
+        const int row0 = std::min(top, margin);
+        const int row1 = H - top < TS + 4 ? H - top - 7 : tileRows - margin - 1;
+        const int col0 = std::min(left, margin);
+        const int col1 = W - left < TS + 4 ? W - left - 7 : tileCols - margin - 1;
         if (row0 > row1 || col0 > col1)
             return;
         const int first = col0 - 2;
         const size_t span = size_t(col1 + 2 - first + 1);
-        for (int d = 0; d < 4; ++d)
+        for (int d = 0; d < ndir; ++d)
         {
             columnSums[d].assign(span, 0);
             for (int v = -2; v <= 2; ++v)
@@ -475,24 +535,36 @@ private:
         for (int row = row0; row <= row1; ++row)
         {
             if (row > row0)
-                for (int d = 0; d < 4; ++d)
+                for (int d = 0; d < ndir; ++d)
                 {
                     addHomoRow(d, row + 2, first, 1);
                     addHomoRow(d, row - 3, first, -1);
                 }
-            int hm[4];
-            for (int d = 0; d < 4; ++d)
-                hm[d] = columnSums[d][0] + columnSums[d][1] + columnSums[d][2] + columnSums[d][3] + columnSums[d][4];
+            int rowHm[TileBuffers::kMaxDirections] = {};
+            for (int d = 0; d < ndir; ++d)
+                rowHm[d] = columnSums[d][0] + columnSums[d][1] + columnSums[d][2] + columnSums[d][3] + columnSums[d][4];
             for (int col = col0; col <= col1; ++col)
             {
                 if (col > col0)
+                    for (int d = 0; d < ndir; ++d)
+                        rowHm[d] += columnSums[d][size_t(col + 2 - first)] - columnSums[d][size_t(col - 3 - first)];
+                int hm[TileBuffers::kMaxDirections] = {};
+                std::copy(rowHm, rowHm + ndir, hm);
+                // Of a direction and its refined twin only the more
+                // homogeneous competes; a tie keeps both.
+                if (ndir == 8)
                     for (int d = 0; d < 4; ++d)
-                        hm[d] += columnSums[d][size_t(col + 2 - first)] - columnSums[d][size_t(col - 3 - first)];
-                int best = std::max({hm[0], hm[1], hm[2], hm[3]});
+                    {
+                        if (hm[d] < hm[d + 4])
+                            hm[d] = 0;
+                        else if (hm[d] > hm[d + 4])
+                            hm[d + 4] = 0;
+                    }
+                int best = *std::max_element(hm, hm + ndir);
                 best -= best >> 3;
                 const size_t at = size_t(row) * size_t(S) + size_t(col);
                 int avg[4] = {0, 0, 0, 0};
-                for (int d = 0; d < 4; ++d)
+                for (int d = 0; d < ndir; ++d)
                     if (hm[d] >= best)
                     {
                         const uint16_t* px = b.rgb[d] + at * 3;
@@ -502,8 +574,16 @@ private:
                         ++avg[3];
                     }
                 uint16_t* out = work.pixel(col + left, row + top);
-                for (int c = 0; c < 3; ++c)
-                    out[c] = uint16_t(avg[c] / avg[3]);
+                const uint16_t rgb[3] = {uint16_t(avg[0] / avg[3]), uint16_t(avg[1] / avg[3]),
+                                         uint16_t(avg[2] / avg[3])};
+                // A later tile reads the pixels it shares with this one as
+                // they were before any tile ran (a red or blue pixel's green
+                // range bounds its green estimates there), so their results
+                // wait until all tiles are done.
+                if (col + left >= nextLeft || row + top >= nextTop)
+                    deferred.push_back({size_t(out - work.pixels.data()), {rgb[0], rgb[1], rgb[2]}});
+                else
+                    std::copy(rgb, rgb + 3, out);
             }
         }
     }
@@ -524,13 +604,19 @@ private:
     const int W;
     const int H;
     const int TS;
+    const int ndir;
+    const int passes;
+    const int margin;
+    DeferredPixels& deferred;
     int top = 0;
     int left = 0;
+    int nextTop = 0;
+    int nextLeft = 0;
     int mrow = 0;
     int mcol = 0;
     int tileRows = 0;
     int tileCols = 0;
-    std::vector<int> columnSums[4];
+    std::vector<int> columnSums[TileBuffers::kMaxDirections];
     std::vector<float> threshold;
 };
 
@@ -541,12 +627,19 @@ bool xtransInterpolate(XTransWorkImage& work, AbortTester& abort, int passes, in
     const int TS = tileSize;
     if (TS < 32)
         return false;
-    if (!work.hasPixels() || passes != 1 || work.labCurve.size() != 65536 || !isXTransLike(work))
+    if (!work.hasPixels() || work.labCurve.size() != 65536 || !isXTransLike(work))
         return false;
+    // Two or more passes compare eight estimates, one pass (or none) four.
+    const int directions = passes >= 2 ? 8 : 4;
     const int W = work.width;
     const int H = work.height;
-    const std::vector<int> tileTops = xtransTileStarts(H, TS);
-    const std::vector<int> tileLefts = xtransTileStarts(W, TS);
+    // Each tile writes back all but its outermost margin pixels (fewer at
+    // the image's edge); the outer pixels' estimates lack neighbours that
+    // the tile does not hold. Every further pass reaches further in, so the
+    // margin, and with it the tiles' overlap, grows.
+    const int margin = std::min(8 + 4 * std::max(passes - 1, 0), TS / 4);
+    const std::vector<int> tileTops = xtransTileStarts(H, TS, 2 * margin);
+    const std::vector<int> tileLefts = xtransTileStarts(W, TS, 2 * margin);
     // The planes are as large as the largest tile, never more than TS x TS.
     const int planeRows = tileTops.empty() ? 0 : std::min(TS, H - 6);
     const int planeStride = tileLefts.empty() ? 0 : std::min(TS, W - 6);
@@ -557,7 +650,7 @@ bool xtransInterpolate(XTransWorkImage& work, AbortTester& abort, int passes, in
     abort.ThrowIfAbortRequested();
     xtransBorderFill(work, 6);
     abort.ThrowIfAbortRequested();
-    TileBuffers buffers(planeRows, planeStride);
+    TileBuffers buffers(planeRows, planeStride, directions);
     if (planeRows > 0 && planeStride > 0 && !buffers.ok())
         return false;
     abort.ThrowIfAbortRequested();
@@ -565,12 +658,25 @@ bool xtransInterpolate(XTransWorkImage& work, AbortTester& abort, int passes, in
     greenRange(work, hx, abort);
     if (planeRows == 0 || planeStride == 0)
         return true;
-    TileInterpolator tiles(work, hx, buffers, TS);
-    for (int top : tileTops)
-        for (int left : tileLefts)
+    DeferredPixels deferred;
+    try
+    {
+        deferred.reserve(size_t(margin) * ((tileLefts.size() - 1) * size_t(H) + (tileTops.size() - 1) * size_t(W)));
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+    TileInterpolator tiles(work, hx, buffers, TS, std::max(passes, 0), margin, deferred);
+    const int beyond = std::max(W, H);
+    for (size_t i = 0; i < tileTops.size(); ++i)
+        for (size_t j = 0; j < tileLefts.size(); ++j)
         {
             abort.ThrowIfAbortRequested();
-            tiles.run(top, left);
+            tiles.run(tileTops[i], tileLefts[j], i + 1 < tileTops.size() ? tileTops[i + 1] : beyond,
+                      j + 1 < tileLefts.size() ? tileLefts[j + 1] : beyond);
         }
+    for (const DeferredPixel& p : deferred)
+        std::copy(p.rgb, p.rgb + 3, work.pixels.data() + p.at);
     return true;
 }

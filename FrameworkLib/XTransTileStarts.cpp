@@ -1,9 +1,9 @@
 #include "XTransTileStarts.h"
 
-std::vector<int> xtransTileStarts(int extent, int tileSize)
+std::vector<int> xtransTileStarts(int extent, int tileSize, int overlap)
 {
     std::vector<int> starts;
-    for (int start = 3; start < extent - 19; start += tileSize - 16)
+    for (int start = 3; start < extent - 19; start += tileSize - overlap)
         starts.push_back(start);
     return starts;
 }

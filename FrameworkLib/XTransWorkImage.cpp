@@ -72,11 +72,24 @@ void xtransBorderFill(XTransWorkImage& work, int border)
 {
     if (!work.hasPixels() || work.patternSize != 6)
         return;
-    const int W = work.width;
-    const int H = work.height;
+    xtransBorderFill(work.pixels.data(), work.width, work.height, work.localPattern, border);
+}
+
+void xtransBorderFill(uint16_t* pixels, int width, int height, const std::vector<std::vector<int>>& pattern,
+                      int border)
+{
+    if (!pixels || pattern.size() != 6)
+        return;
+    for (const auto& row : pattern)
+        if (row.size() != 6)
+            return;
+    const int W = width;
+    const int H = height;
     const int b = std::min({border, W / 2, H / 2});
     if (b <= 0)
         return;
+    auto colour = [&pattern](int x, int y) { return pattern[size_t(y % 6)][size_t(x % 6)]; };
+    auto pixel = [pixels, W](int x, int y) { return pixels + (int64_t(y) * W + x) * 4; };
     for (int y = 0; y < H; ++y)
     {
         const bool bandRow = y < b || y >= H - b;
@@ -89,14 +102,14 @@ void xtransBorderFill(XTransWorkImage& work, int border)
             for (int ny = std::max(0, y - 1); ny <= std::min(H - 1, y + 1); ++ny)
                 for (int nx = std::max(0, x - 1); nx <= std::min(W - 1, x + 1); ++nx)
                 {
-                    const int c = work.colour(nx, ny);
+                    const int c = colour(nx, ny);
                     if (c < 0 || c > 2)
                         continue;
-                    sum[c] += work.pixel(nx, ny)[c];
+                    sum[c] += pixel(nx, ny)[c];
                     ++count[c];
                 }
-            const int own = work.colour(x, y);
-            uint16_t* p = work.pixel(x, y);
+            const int own = colour(x, y);
+            uint16_t* p = pixel(x, y);
             for (int c = 0; c < 3; ++c)
                 if (c != own && count[c] > 0)
                     p[c] = uint16_t(sum[c] / count[c]);

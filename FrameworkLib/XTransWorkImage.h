@@ -47,6 +47,11 @@ void prepareXTransWorkImage(XTransWorkImage& work,
 // edges the 3x3 neighbourhood averages of its two missing colours. Does nothing
 // without pixels or for a pattern size other than 6.
 void xtransBorderFill(XTransWorkImage& work, int border);
+// The same on any array of width x height pixels of four samples whose
+// colours come from the 6 x 6 pattern anchored at its top-left pixel; nothing
+// for a pattern of another shape.
+void xtransBorderFill(uint16_t* pixels, int width, int height, const std::vector<std::vector<int>>& pattern,
+                      int border);
 
 // Copies channels 0..2 of the work image into samples 0..2 of every pixel of
 // output's area. Returns false, writing nothing, unless output is interleaved

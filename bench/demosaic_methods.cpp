@@ -1,7 +1,9 @@
 // The CPU demosaic methods behind DemosaicBayer and DemosaicXTrans, on one
 // thread with the curve wrap on, as the raw colour stage runs them:
 //   - speed: each Bayer method on a 24-megapixel mosaic (6000 x 4000) and
-//     each X-Trans method on 26 megapixels (6240 x 4160), beside the early
+//     each X-Trans method on 26 megapixels (6240 x 4160) and the
+//     homogeneity-directed X-Trans interpolation with one and with three
+//     passes (method 3 runs one), beside the early
 //     pipeline's LSLCDFastFloat on the same Bayer mosaic, with the peak
 //     resident memory of the process after the run (run one benchmark per
 //     process with --benchmark_filter for a per-method figure);
@@ -24,12 +26,15 @@
 #include <vector>
 
 #include "BFImageBuffer.h"
+#include "CfaWorkImage.h"
+#include "DemosaicCurveWrap.h"
 #include "DemosaicBayer.h"
 #include "DemosaicBench.h"
 #include "DemosaicSupport.h"
 #include "DemosaicXTrans.h"
 #include "AHDXTransFastFloat.h"
 #include "LSLCDFastFloat.h"
+#include "DummyAbortTester.h"
 #include "NeverAbort.h"
 
 namespace
@@ -113,6 +118,31 @@ void BM_DemosaicXTrans(benchmark::State& state)
     int const method = int(state.range(0));
     MeasureInPlace(state, kXTransImage, kXTrans,
                    [method](BFImageBuffer& b) { return DemosaicXTrans(Options(), b, kXTrans, method, true); });
+}
+
+// Method 3 with a pass count of its own: the curve wrap, the work copy and
+// the homogeneity-directed interpolation, as the dispatcher runs it.
+bool MarkesteijnWithPasses(BFImageBuffer& buffer, int passes, bool curve)
+{
+    if (curve)
+        EncodeForDemosaic(buffer);
+    CfaWorkImage work;
+    work.load(buffer, kXTrans);
+    DummyAbortTester never;
+    bool const ok = !work.failed && DemosaicXTransMarkesteijn(work, never, passes);
+    if (ok)
+        work.store(buffer);
+    work.release();
+    if (ok && curve)
+        DecodeAfterDemosaic(buffer);
+    return ok;
+}
+
+void BM_XTransMarkesteijnPasses(benchmark::State& state)
+{
+    int const passes = int(state.range(0));
+    MeasureInPlace(state, kXTransImage, kXTrans,
+                   [passes](BFImageBuffer& b) { return MarkesteijnWithPasses(b, passes, true); });
 }
 
 // The early pipeline's entry on the same mosaic, in 512-pixel tiles.
@@ -376,13 +406,13 @@ void BM_AccuracyLibRawAhd(benchmark::State& state)
 
 using DemosaicMethods = bool (*)(DemosaicOptions const&, BFImageBuffer&, CfaPattern, int32_t, bool);
 
-// A method (argument 0) of demosaic, with the curve wrap (argument 1) or
-// without, on a fresh mosaic of the whole picture each iteration.
-void AccuracyOfMethod(benchmark::State& state, CfaPattern const& pattern, DemosaicMethods demosaic)
+// The accuracy of run (the buffer, the curve wrap as argument 1 gives it:
+// success) on a fresh mosaic of the whole picture each iteration.
+template <typename Run>
+void AccuracyOf(benchmark::State& state, CfaPattern const& pattern, Run run)
 {
     if (!HaveOriginal(state))
         return;
-    int const method = int(state.range(0));
     bool const curve = state.range(1) != 0;
     BFImageBuffer b = MosaicOfOriginal(pattern);
     for (auto _ : state)
@@ -390,13 +420,23 @@ void AccuracyOfMethod(benchmark::State& state, CfaPattern const& pattern, Demosa
         state.PauseTiming();
         b = MosaicOfOriginal(pattern);
         state.ResumeTiming();
-        if (!demosaic(Options(), b, pattern, method, curve))
+        if (!run(b, curve))
         {
             state.SkipWithError("the method refused the mosaic");
             return;
         }
     }
     state.counters["PSNR_dB"] = Psnr(Original(), SamplesOf(b));
+}
+
+// A method (argument 0) of demosaic, with the curve wrap (argument 1) or
+// without.
+void AccuracyOfMethod(benchmark::State& state, CfaPattern const& pattern, DemosaicMethods demosaic)
+{
+    int const method = int(state.range(0));
+    AccuracyOf(state, pattern, [&](BFImageBuffer& b, bool curve) {
+        return demosaic(Options(), b, pattern, method, curve);
+    });
 }
 
 void BM_AccuracyBayer(benchmark::State& state)
@@ -447,12 +487,21 @@ void BM_AccuracyXTrans(benchmark::State& state)
     AccuracyOfMethod(state, kXTrans, DemosaicXTrans);
 }
 
+// Arguments: passes, curve wrap.
+void BM_AccuracyXTransMarkesteijnPasses(benchmark::State& state)
+{
+    int const passes = int(state.range(0));
+    AccuracyOf(state, kXTrans,
+               [passes](BFImageBuffer& b, bool curve) { return MarkesteijnWithPasses(b, passes, curve); });
+}
+
 }  // namespace
 
 BENCHMARK(BM_LSLCDFastFloat)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LibRawAhd24MP)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DemosaicBayer)->DenseRange(0, 12)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_DemosaicXTrans)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_XTransMarkesteijnPasses)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_AccuracyLibRawAhd)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_AccuracyLSLCDFastFloat)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_AccuracyAHDXTransFastFloat)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -462,5 +511,9 @@ BENCHMARK(BM_AccuracyBayer)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK(BM_AccuracyXTrans)->ArgsProduct({{0, 1, 2, 3, 4}, {1, 0}})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AccuracyXTransMarkesteijnPasses)
+    ->ArgsProduct({{1, 3}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 BENCHMARK_MAIN();

@@ -14,7 +14,6 @@
 #include "DemosaicSupport.h"
 #include "AbortTester.h"
 #include "DummyAbortTester.h"
-#include "LogToConsole.h"
 #include "XTransInterpolate.h"
 #include "XTransWorkImage.h"
 
@@ -264,11 +263,6 @@ bool DemosaicXTransMarkesteijn(CfaWorkImage& work, AbortTester& abort, int32_t p
 {
     if (!work.rgbx || work.patternSize != 6)
         return false;
-    if (passes != 1)
-    {
-        LogToConsole(QStringLiteral("DemosaicXTransMarkesteijn: only the single pass is built, not %1").arg(passes));
-        return false;
-    }
     XTransWorkImage core;
     size_t const count = size_t(work.width) * size_t(work.height) * 4;
     try
@@ -285,10 +279,16 @@ bool DemosaicXTransMarkesteijn(CfaWorkImage& work, AbortTester& abort, int32_t p
     core.width = work.width;
     core.height = work.height;
     core.patternSize = work.patternSize;
-    bool const ok = xtransInterpolate(core, abort, 1, kMarkesteijnTile);
+    bool const ok = xtransInterpolate(core, abort, passes, kMarkesteijnTile);
     if (ok)
         std::copy(core.pixels.begin(), core.pixels.end(), work.rgbx.get());
     return ok;
+}
+
+void FillXTransBorder(CfaWorkImage& work, int32_t border)
+{
+    if (work.rgbx && work.patternSize == 6)
+        xtransBorderFill(work.rgbx.get(), work.width, work.height, work.pattern, border);
 }
 
 bool DemosaicXTransFromPlane(BFImageBuffer const& source, BFImageBuffer& destination, CfaPattern pattern,

@@ -51,13 +51,22 @@ bool DemosaicXTransDirectional(DemosaicOptions const& options, BFImageBuffer& bu
 // Markesteijn's homogeneity-directed interpolation in place on an X-Trans
 // work image (four samples a pixel): a 6-pixel border of neighbourhood
 // means, the green range of every red and blue pixel, then 512-pixel tiles
-// overlapping by 16, each with four directional estimates of which every
-// pixel averages the most homogeneous in CIELab. Only the single pass is
-// built: other pass counts fail with a log line. False, nothing changed, also
-// without a four-sample array, for a pattern size other than 6 or a pattern
-// that is not X-Trans-like, or when memory cannot be had. Abort throws
+// overlapping by 16 (8 more for every pass beyond the first), each with four
+// directional estimates of which every pixel averages the most homogeneous
+// in CIELab; tiles do not show in the result. Two or more passes refine
+// the estimates again into four more (eight compete; the tile buffer grows
+// from 13 to 25 MB); below one pass red and blue are not interpolated in the
+// tiles. False, nothing changed, also without a four-sample array, for a
+// pattern size other than 6 or a pattern that is not X-Trans-like, or when
+// memory (the tile buffer included) cannot be had. Abort throws
 // RenderAbortException between rows and tiles.
 bool DemosaicXTransMarkesteijn(CfaWorkImage& work, AbortTester& abort, int32_t passes);
+
+// Gives every pixel of the band of min(border, width / 2, height / 2)
+// pixels along the work image's edges the means of each missing colour over
+// its 3 x 3 neighbourhood. Nothing without a four-sample array or for a
+// pattern other than 6 x 6.
+void FillXTransBorder(CfaWorkImage& work, int32_t border);
 
 // The homogeneity-directed path from a separate raw plane: source holds one
 // 16-bit sample a pixel; destination (16-bit, 3 samples a pixel, inside the

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <fstream>
 #include <string>
 
 #include "RenderAbortException.h"
@@ -38,30 +42,34 @@ TEST(XTransInterpolate, UniformGreyStaysGreyAtEverySize)
 {
     NeverAbort never;
     const int sizes[][2] = {{5, 5}, {22, 22}, {23, 23}, {40, 31}, {1040, 30}, {30, 1033}};
-    for (const auto& s : sizes)
-    {
-        XTransWorkImage work = workImage(IntRect(0, 0, s[0], s[1]), standardLayout(), [](int, int, int) { return 12345; });
-        ASSERT_TRUE(xtransInterpolate(work, never, 1)) << s[0] << "x" << s[1];
-        const int grey[3] = {12345, 12345, 12345};
-        EXPECT_EQ(firstOff(work, IntRect(0, 0, s[0], s[1]), grey), "") << s[0] << "x" << s[1];
-    }
+    for (int passes : {0, 1, 3})
+        for (const auto& s : sizes)
+        {
+            XTransWorkImage work =
+                workImage(IntRect(0, 0, s[0], s[1]), standardLayout(), [](int, int, int) { return 12345; });
+            ASSERT_TRUE(xtransInterpolate(work, never, passes)) << s[0] << "x" << s[1];
+            const int grey[3] = {12345, 12345, 12345};
+            EXPECT_EQ(firstOff(work, IntRect(0, 0, s[0], s[1]), grey), "") << s[0] << "x" << s[1] << ", " << passes;
+        }
 }
 
 // A constant colour is reproduced exactly wherever the tiles reach, across
-// the seam between tiles too; the band keeps its neighbourhood averages.
+// the seam between tiles too, with one pass or three; the band keeps its
+// neighbourhood averages.
 TEST(XTransInterpolate, ConstantColourIsExactInsideTheBand)
 {
     NeverAbort never;
     const int sizes[][2] = {{23, 23}, {37, 29}, {1100, 26}, {26, 1040}};
-    for (const auto& s : sizes)
-    {
-        const int W = s[0];
-        const int H = s[1];
-        // Shift the area so the pattern is re-anchored too.
-        XTransWorkImage work = workImage(IntRect(5, 4, 5 + W, 4 + H), standardLayout(), constantColour);
-        ASSERT_TRUE(xtransInterpolate(work, never, 1));
-        EXPECT_EQ(firstOff(work, IntRect(1, 1, W - 1, H - 1), kLevel), "") << W << "x" << H;
-    }
+    for (int passes : {1, 3})
+        for (const auto& s : sizes)
+        {
+            const int W = s[0];
+            const int H = s[1];
+            // Shift the area so the pattern is re-anchored too.
+            XTransWorkImage work = workImage(IntRect(5, 4, 5 + W, 4 + H), standardLayout(), constantColour);
+            ASSERT_TRUE(xtransInterpolate(work, never, passes));
+            EXPECT_EQ(firstOff(work, IntRect(1, 1, W - 1, H - 1), kLevel), "") << W << "x" << H << ", " << passes;
+        }
 }
 
 TEST(XTransInterpolate, BelowTileSizeOnlyTheBandIsFilled)
@@ -93,10 +101,10 @@ TEST(XTransInterpolate, BelowTileSizeOnlyTheBandIsFilled)
 // A pixel depends only on its near neighbourhood, so where two tiles meet the
 // result must match that of a work image cut (by whole pattern periods) so
 // that the same pixels lie inside one narrower tile: this places the second
-// tile and its planes. The exception is the first three columns (rows) the
-// second tile averages: that tile starts from the first tile's finished
-// pixels in the overlap, whose green is no longer their hexagon's smallest,
-// so the green bound near its edge differs and so may the result.
+// tile and its planes. It does, pixel for pixel, because each tile reads the
+// pixels it shares with the previous one as they were before that tile, and
+// with more passes, which reach further in from a tile's edge, the tiles keep
+// a wider margin.
 TEST(XTransInterpolate, TileSeamsMatchASingleTile)
 {
     NeverAbort never;
@@ -105,9 +113,8 @@ TEST(XTransInterpolate, TileSeamsMatchASingleTile)
         const int wave[3] = {(x * 37 + y * 11) % 5000, (x * 13 + y * 29) % 4000, (x * 7 + y * 41) % 6000};
         return 8000 + 6000 * c + edge + wave[c];
     };
-    // The second tile starts at 1011 and averages from 1019 on.
-    const int seamFirst = 1019;
-    const int seamLast = 1021;
+    // One pass: the second tile starts at 1011 and writes from 1019 on; five
+    // passes: at 979 and from 1003.
     struct Case
     {
         bool across;  // tiles side by side, the seam runs down the columns
@@ -118,24 +125,20 @@ TEST(XTransInterpolate, TileSeamsMatchASingleTile)
         {true, IntRect(0, 0, 1100, 40), IntRect(960, 0, 1100, 40), IntRect(980, 0, 1100, 40)},
         {false, IntRect(0, 0, 40, 1100), IntRect(0, 960, 40, 1100), IntRect(0, 980, 40, 1100)},
     };
-    for (const Case& c : cases)
-    {
-        XTransWorkImage whole = workImage(c.whole, standardLayout(), scene);
-        XTransWorkImage cut = workImage(c.cut, standardLayout(), scene);
-        ASSERT_TRUE(xtransInterpolate(whole, never, 1));
-        ASSERT_TRUE(xtransInterpolate(cut, never, 1));
-        for (int y = c.compared.top; y < c.compared.bottom; ++y)
-            for (int x = c.compared.left; x < c.compared.right; ++x)
-            {
-                const int along = c.across ? x : y;
-                if (along >= seamFirst && along <= seamLast)
-                    continue;
-                for (int ch = 0; ch < 3; ++ch)
-                    ASSERT_EQ(whole.pixel(x - c.whole.left, y - c.whole.top)[ch],
-                              cut.pixel(x - c.cut.left, y - c.cut.top)[ch])
-                        << "pixel (" << x << ", " << y << ") channel " << ch;
-            }
-    }
+    for (int passes : {1, 2, 3, 5})
+        for (const Case& c : cases)
+        {
+            XTransWorkImage whole = workImage(c.whole, standardLayout(), scene);
+            XTransWorkImage cut = workImage(c.cut, standardLayout(), scene);
+            ASSERT_TRUE(xtransInterpolate(whole, never, passes));
+            ASSERT_TRUE(xtransInterpolate(cut, never, passes));
+            for (int y = c.compared.top; y < c.compared.bottom; ++y)
+                for (int x = c.compared.left; x < c.compared.right; ++x)
+                    for (int ch = 0; ch < 3; ++ch)
+                        ASSERT_EQ(whole.pixel(x - c.whole.left, y - c.whole.top)[ch],
+                                  cut.pixel(x - c.cut.left, y - c.cut.top)[ch])
+                            << "pixel (" << x << ", " << y << ") channel " << ch << ", " << passes << " passes";
+        }
 }
 
 // Values recorded from a separate, plain model of the whole interpolation on
@@ -180,10 +183,6 @@ TEST(XTransInterpolate, RefusesBeforeTouchingThePixels)
         EXPECT_FALSE(xtransInterpolate(work, never, 1));
         EXPECT_EQ(work.pixels, before);
     }
-    XTransWorkImage work = workImage(IntRect(0, 0, 30, 30), standardLayout(), values);
-    const std::vector<uint16_t> before = work.pixels;
-    EXPECT_FALSE(xtransInterpolate(work, never, 2));
-    EXPECT_EQ(work.pixels, before);
 
     XTransWorkImage empty;
     EXPECT_FALSE(xtransInterpolate(empty, never, 1));
@@ -226,4 +225,54 @@ TEST(XTransCielab, FourAtOnceEqualsOneByOne)
     EXPECT_NEAR(together[3], 0, 1);
     EXPECT_EQ(together[4], 0);
     EXPECT_EQ(together[5], 0);
+}
+
+namespace {
+
+// Bytes of address space the process has mapped.
+size_t mappedBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0;
+    statm >> pages;
+    return pages * size_t(sysconf(_SC_PAGESIZE));
+}
+
+}  // namespace
+
+// Three passes need a tile buffer of 94 bytes a pixel (25 MB for 512-pixel
+// tiles), one pass 50 (13 MB). With the address space capped between the two
+// (in a child process), three passes fail after the border fill, leaving the
+// interior as it was, and one pass still runs.
+TEST(XTransInterpolateDeathTest, TileBufferOutOfReachFailsAfterTheBorderFill)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the address sanitizer maps more than the cap allows";
+#endif
+    const IntRect area(0, 0, 530, 530);
+    auto run = [&area] {
+        XTransWorkImage three = workImage(area, standardLayout(), constantColour);
+        XTransWorkImage one = workImage(area, standardLayout(), constantColour);
+        const std::vector<uint16_t> before = three.pixels;
+        NeverAbort never;
+        rlimit cap{};
+        cap.rlim_cur = cap.rlim_max = mappedBytes() + (19u << 20);
+        if (setrlimit(RLIMIT_AS, &cap) != 0)
+            _exit(3);
+        if (xtransInterpolate(three, never, 3, 512))
+            _exit(4);
+        // The band's pixels have all three colours of the constant colour;
+        // inside it every pixel still holds its own raw value in each sample.
+        if (!firstOff(three, IntRect(1, 1, 529, 6), kLevel).empty())
+            _exit(5);
+        for (int y = 6; y < 524; ++y)
+            for (int x = 6; x < 524; ++x)
+                for (int c = 0; c < 4; ++c)
+                    if (three.pixel(x, y)[c] != before[(size_t(y) * 530 + size_t(x)) * 4 + size_t(c)])
+                        _exit(6);
+        if (!xtransInterpolate(one, never, 1, 512) || !firstOff(one, IntRect(1, 1, 529, 529), kLevel).empty())
+            _exit(7);
+        _exit(0);
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
 }

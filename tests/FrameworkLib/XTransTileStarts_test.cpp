@@ -16,4 +16,7 @@ TEST(XTransTileStarts, TilesStartOnlyFrom23PixelsAnd1008Apart)
     };
     for (const Case& c : cases)
         EXPECT_EQ(xtransTileStarts(c.extent), c.starts) << "extent " << c.extent;
+    // A wider overlap: 512-pixel tiles 480 apart.
+    EXPECT_EQ(xtransTileStarts(1003, 512, 32), (std::vector<int>{3, 483, 963}));
+    EXPECT_EQ(xtransTileStarts(982, 512, 32), (std::vector<int>{3, 483}));
 }
