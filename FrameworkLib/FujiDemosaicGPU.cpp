@@ -146,14 +146,10 @@ bool FujiDemosaicGPU::intakeData(std::shared_ptr<GPDevice> const& device, BFImag
     {
         return false;
     }
-    uint64_t const bytes = uint64_t(width_) * uint64_t(height_) * 8;
-    if (bytes > uint64_t(INT32_MAX))
+    if (uint64_t(width_) * uint64_t(height_) * 8 > uint64_t(INT32_MAX))
         return false;
-    imgDesc desc = imgDesc::fillDesc(0, 0, width_, height_, gpUShort, gpRGBA_interleaved, 4, 65535);
-    desc.rowStride = 4 * width_;
-    desc.bufferSize = int(bytes);
     input_ = device->createImageFor(1, input, 3);
-    work_ = device->createImage(1, desc);
+    work_ = device->createImage(1, workDesc());
     if (!input_ || !input_->buffer() || !work_ || !work_->buffer() || !device->writeImage(input_, input))
         return false;
     DemosaicScaleForDevice const scale = DemosaicScaleForDevice::forDevice(device);
@@ -333,6 +329,14 @@ std::vector<uint8_t> FujiDemosaicGPU::greenRangeSources(int sgrow) const
     return sources;
 }
 
+imgDesc FujiDemosaicGPU::workDesc() const
+{
+    imgDesc desc = imgDesc::fillDesc(0, 0, width_, height_, gpUShort, gpRGBA_interleaved, 4, 65535);
+    desc.rowStride = 4 * width_;
+    desc.bufferSize = int(uint64_t(width_) * uint64_t(height_) * 8);
+    return desc;
+}
+
 bool FujiDemosaicGPU::interpolate(std::shared_ptr<GPDevice> const& device, AbortTester& abort, int mode)
 {
     if (!device || !AlgorithmSwitchboard::instance().isEnabled(kXTransAlgorithm, device) || mode != 1 || n_ != 6 ||
@@ -384,6 +388,15 @@ bool FujiDemosaicGPU::interpolate(std::shared_ptr<GPDevice> const& device, Abort
     if (!rgb || !lab_ || !derivatives_ || !homogeneity_)
         return false;
 
+    // The tiles read the work image as it was before any of them ran and
+    // write into a copy of it, so that no tile reads what an earlier one
+    // wrote where they overlap, as on the processor.
+    GPImagePtr result = device->createImage(1, workDesc());
+    uint64_t const bytes = uint64_t(host_.size()) * sizeof(uint16_t);
+    if (!result || !result->buffer() || !device->readBuffer(work_->buffer(), host_.data(), bytes) ||
+        !device->writeBuffer(result->buffer(), host_.data(), bytes, 0))
+        return false;
+
     FujiLoad_LoadRGBBuffer load;
     FujiLoad_InterpolateGreens greens;
     FujiLoad_RBForSingleGreens single;
@@ -428,15 +441,15 @@ bool FujiDemosaicGPU::interpolate(std::shared_ptr<GPDevice> const& device, Abort
                 record.mrow = height_ - top + 2;
             if (width_ - left < kTile + 4)
                 record.mcol = width_ - left + 2;
-            if (!run(average, {arg(homogeneity_), arg(rgb), arg(work_)}, device, kTile, kTile))
+            if (!run(average, {arg(homogeneity_), arg(rgb), arg(result)}, device, kTile, kTile))
                 return false;
         }
     }
 
     FujiLoad_InverseACR back;
-    if (!run(back, {arg(scale.inverse), arg(work_)}, device, unsigned(width_), unsigned(height_)))
+    if (!run(back, {arg(scale.inverse), arg(result)}, device, unsigned(width_), unsigned(height_)))
         return false;
-    return device->readBuffer(work_->buffer(), host_.data(), uint64_t(host_.size()) * sizeof(uint16_t));
+    return device->readBuffer(result->buffer(), host_.data(), bytes);
 }
 
 bool FujiDemosaicGPU::copyResult(BFImageBufferPtr const& output) const

@@ -56,6 +56,8 @@ public:
 
 private:
     int colour(int row, int col) const;
+    // The layout of the work image on the device: four 16-bit samples a pixel.
+    imgDesc workDesc() const;
     bool run(class FujiTransferBase& step, QList<QVariant> const& arguments, std::shared_ptr<GPDevice> device,
              unsigned long gx, unsigned long gy);
 
