@@ -128,6 +128,7 @@ void PresetManager::load(bool withDefaultPreset, const QString &userFolder, cons
         QFile file(QDir(userFolder).filePath(storeFileName()));
         if (file.exists()) {
             migrationDue = false;
+            m_hadUserStore = true;
             if (file.open(QIODevice::ReadOnly)) {
                 userBytes = file.readAll();
             } else {

@@ -78,6 +78,9 @@ public:
     // Why saves are refused (a store of a newer version, a damaged store that
     // could not be moved aside); empty when they are not.
     QString writeRefusal() const { return m_writeRefusal; }
+    // Whether the user folder held the store when load began (load writes an
+    // empty store where there was none).
+    bool hadUserStore() const { return m_hadUserStore; }
     // The problems met while loading, one message each.
     QStringList loadProblems() const { return m_loadProblems; }
 
@@ -185,6 +188,7 @@ private:
     bool m_updating = false;
     bool m_saveRequested = false;
     bool m_loading = false;
+    bool m_hadUserStore = false;
     mutable QStringList m_writtenSelection; // the selection state last written
     QString m_writeRefusal;
     QStringList m_loadProblems;
