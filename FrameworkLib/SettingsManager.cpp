@@ -12,8 +12,15 @@
 #include "SettingsSceneInterface.h"
 #include "VerifyManifestThread.h"
 
+#include "StrokeList.h"
+
 #include <QAction>
 #include <QActionGroup>
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QLineEdit>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -60,6 +67,8 @@ bool isSafeRelativePath(const QString &path)
 SettingsManager::SettingsManager(QObject *parent)
     : QObject(parent), m_recentCategory(tr("Recently Used")), m_searchModel(new QStandardItemModel(this))
 {
+    static const int registered = qRegisterMetaType<MediaParamsPtr>();
+    Q_UNUSED(registered)
 }
 
 SettingsManager::SettingsManager(const QString &factorySettingsFolder, const QString &userSettingsFolder,
@@ -665,7 +674,62 @@ QString SettingsManager::applySettingTo(const QString &key, MediaParams &target)
         return QString();
     read.setValue(EditKey::UserSetting, e->user);
     target = read;
+    applyMaskRule(target);
     return read.value(EditKey::SettingName).toString();
+}
+
+void SettingsManager::applyMaskRule(MediaParams &target) const
+{
+    // A preset without a mask, applied to an image whose mask is empty, gets
+    // an inverted empty mask: the preset applies to the whole image.
+    const MediaParams *shown = m_browser ? m_browser->shownItemParams() : nullptr;
+    const int strokes = fourCharCode("BRst");
+    if (!shown || target.currentLayer().values.contains(strokes) || target.global().values.contains(strokes))
+        return;
+    StrokeList list = shown->value(strokes).value<StrokeList>();
+    if (!list.isEmpty() || list.isInverted())
+        return;
+    list.invert();
+    target.setValue(strokes, QVariant::fromValue(list));
+    target.addMissingDefaults(false);
+}
+
+QString SettingsManager::applySetting(const QString &key, bool select, bool layerHandled, bool userSelected)
+{
+    auto edit = std::make_shared<MediaParams>();
+    const QString name = applySettingTo(key, *edit);
+    if (name.isEmpty())
+        return name;
+    emit newParametersFromSettingsManager(edit, layerHandled, userSelected);
+    if (select && m_browser)
+        m_browser->selectSetting(key, false);
+    return name;
+}
+
+void SettingsManager::sendParameters(const MediaParams &edit)
+{
+    emit newParametersFromSettingsManager(std::make_shared<MediaParams>(edit), false, true);
+}
+
+void SettingsManager::onNewParameters(const MediaParamsPtr &edit, bool currentChanged)
+{
+    if (!edit)
+        return;
+    auto holds = [&edit](int key) {
+        return edit->currentLayer().values.contains(key) || edit->global().values.contains(key);
+    };
+    if (!holds(EditKey::SettingName) || !holds(EditKey::SettingCategory))
+        return;
+    const QString key = findSettingKey(edit->value(EditKey::SettingCategory).toString(),
+                                       edit->value(EditKey::SettingName).toString(),
+                                       edit->value(EditKey::UserSetting).toBool());
+    if (!key.isEmpty() && !edit->value(fourCharCode("SEmo")).toBool() && m_browser)
+        m_browser->selectSetting(key, currentChanged);
+}
+
+void SettingsManager::onCurrentLayerChanged()
+{
+    m_editCopies.clear();
 }
 
 bool SettingsManager::isLibrarySetting(const MediaParams &edit) const
@@ -759,6 +823,217 @@ QString SettingsManager::saveRecentlyUsed(const MediaParams &source)
     return key;
 }
 
+QString SettingsManager::writeUserPreset(MediaParams &edit, const QString &category, const QString &name,
+                                         const QString &description, bool favourite)
+{
+    const QString path = QDir::cleanPath(m_userFolder + QLatin1Char('/') + presetFileName(category, name));
+    edit.setSettingInfo(name, category, description);
+    QString error;
+    if (!AppEnvironment::instance().makePath(m_userFolder) || !edit.saveToFile(path, kFilterFolder, &error)) {
+        if (m_prompter)
+            m_prompter->critical(tr("The file could not be written."));
+        report(tr("The preset %1 could not be written: %2").arg(path, error));
+        return QString();
+    }
+    bool isNumber = false;
+    const int filterMode = edit.value(fourCharCode("FiMO")).toInt(&isNumber);
+    const QString key = settingKey(relativePath(path, true), true, false);
+    if (m_browser && contains(key))
+        m_browser->removeSetting(key, true); // a preset that was replaced
+    removeEntry(key);
+    addEntry(category, name, relativePath(path, true), description, true, false, isNumber ? filterMode : 0,
+             favourite);
+    if (!m_loadOrder.contains(key))
+        m_loadOrder.append(key);
+    return key;
+}
+
+QString SettingsManager::saveUserPreset(const MediaParams &source)
+{
+    if (m_userFolder.isEmpty() || !m_prompter) {
+        LogToConsole(QStringLiteral("A user preset is not saved without the preset dialog"));
+        return QString();
+    }
+    MediaParams edit = source;
+    edit.setCurrentLayer(0);
+    QString name = source.value(EditKey::SettingName).toString();
+    QString category = source.value(EditKey::SettingCategory).toString();
+    QString description = source.value(EditKey::SettingDescription).toString();
+    if (!m_prompter->editSettingInfo(name, category, description, edit, true))
+        return QString();
+    Analytics::instance()->trackEvent(QStringLiteral("Rendering Presets"), QStringLiteral("Created User Preset"));
+    const QString path = QDir::cleanPath(m_userFolder + QLatin1Char('/') + presetFileName(category, name));
+    if (QFile::exists(path) && !m_prompter->confirmReplace(path, name))
+        return QString();
+    const QString oldKey = findSettingKey(category, name, true);
+    const QString oldPath = oldKey.isEmpty() ? QString() : QDir::cleanPath(settingPath(oldKey));
+    if (edit.layerCount() > 1) {
+        for (int layer = 0; layer < edit.layerCount(); ++layer)
+            edit.setValue(layer, fourCharCode("SEmo"), false);
+    }
+    // The new file first: a failed write leaves the preset it would replace.
+    const QString key = writeUserPreset(edit, category, name, description, false);
+    if (key.isEmpty())
+        return QString();
+    if (!oldKey.isEmpty() && oldKey != key) {
+        if (m_browser)
+            m_browser->removeSetting(oldKey, true);
+        removeEntry(oldKey);
+        // The replaced preset's file would come back with the next scan.
+        if (QFile::exists(oldPath) && !moveToTrash(QFileInfo(oldPath)))
+            report(tr("The replaced preset file %1 could not be moved to the trash.").arg(oldPath));
+    }
+    showEntryInBrowser(key);
+    DumpSettingsInfo();
+    return key;
+}
+
+QString SettingsManager::saveToUserPreset(const QString &key)
+{
+    MediaParams edit;
+    if (!contains(key) || !MediaParams::loadFromFile(settingPath(key), edit, true))
+        return QString();
+    if (!m_prompter) {
+        LogToConsole(QStringLiteral("A preset is not copied without the preset dialog"));
+        return QString();
+    }
+    QString name = edit.value(EditKey::SettingName).toString();
+    QString category = edit.value(EditKey::SettingCategory).toString();
+    QString description = edit.value(EditKey::SettingDescription).toString();
+    if (!m_prompter->editSettingInfo(name, category, description, edit, false))
+        return QString();
+    const QString path = QDir::cleanPath(m_userFolder + QLatin1Char('/') + presetFileName(category, name));
+    if (QFile::exists(path) && !m_prompter->confirmReplace(path, name))
+        return QString();
+    const QString newKey = writeUserPreset(edit, category, name, description, false);
+    if (newKey.isEmpty())
+        return QString();
+    showEntryInBrowser(newKey);
+    DumpSettingsInfo();
+    if (m_browser) {
+        m_browser->revealSetting(newKey);
+        m_browser->selectSetting(newKey, false);
+    }
+    return newKey;
+}
+
+bool SettingsManager::exportSetting(const QString &key)
+{
+    const SettingEntryPtr e = entry(key);
+    if (!e || !m_prompter)
+        return false;
+    QSettings native;
+    native.beginGroup(QStringLiteral("FilterDialog/") + kFilterFolder);
+    QString startFolder = native.value(QStringLiteral("Export Folder")).toString();
+    if (startFolder.isEmpty())
+        startFolder = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0);
+
+    const QString source = settingPath(key);
+    MediaParams edit;
+    QString name = e->name;
+    QString category = e->category;
+    bool rewrite = false;
+    if (MediaParams::loadFromFile(source, edit, true)
+        && edit.value(EditKey::SettingCategory).toString() == m_recentCategory) {
+        name = tr("Exported Preset Name");
+        QString description = edit.value(EditKey::SettingDescription).toString();
+        if (!m_prompter->editSettingInfo(name, category, description, edit, false))
+            return false;
+        edit.setSettingInfo(name, category, description);
+        rewrite = true;
+    }
+    const QString folder = m_prompter->chooseFolder(startFolder);
+    if (folder.isEmpty())
+        return false;
+    native.setValue(QStringLiteral("Export Folder"), folder);
+    const QString target = folder + QLatin1Char('/')
+                           + (rewrite ? presetFileName(category, name) : QFileInfo(source).fileName());
+    if (QFile::exists(target)) {
+        if (!m_prompter->confirm(
+                tr(" '%1' already exists. Would you like to replace it? This operation cannot be undone").arg(e->name)))
+            return false;
+        if (!moveToTrash(QFileInfo(target))) {
+            m_prompter->critical(tr("The file '%1' could not be deleted.\n Please make sure it is writable and that "
+                                    "is not opened by another process.")
+                                     .arg(target));
+            return false;
+        }
+    }
+    const bool written = rewrite ? edit.saveToFile(target, kFilterFolder) : QFile::copy(source, target);
+    if (!written) {
+        m_prompter->warning(tr("The preset file could not be exported."));
+        return false;
+    }
+    m_prompter->information(tr("The preset file was exported successfully."));
+    return true;
+}
+
+void SettingsManager::deleteSelectedSetting()
+{
+    if (!m_browser)
+        return;
+    deleteSetting(m_browser->selectedKey(), false);
+    m_browser->clearSelection();
+}
+
+void SettingsManager::selectedSettingToggleFavorite()
+{
+    if (m_browser && !m_browser->selectedKey().isEmpty())
+        toggleFavorite(m_browser->selectedKey());
+}
+
+void SettingsManager::onUserFolderChanged(const QString &userSettingsFolder)
+{
+    if (m_verification) {
+        m_verification->requestInterruption();
+        m_verification->wait();
+    }
+    const QStringList all = keys();
+    for (const QString &key : all) {
+        const SettingEntryPtr e = entry(key);
+        if (e->favourite) {
+            e->favourite = false;
+            if (m_browser)
+                m_browser->setSettingData(key, QStringLiteral("favs"), false);
+        }
+        if (e->user || e->recent) {
+            if (m_browser)
+                m_browser->removeSetting(key, true);
+            removeEntry(key);
+            m_loadOrder.removeAll(key);
+        }
+    }
+    m_userFolder = QDir::cleanPath(userSettingsFolder);
+    if (m_browser) {
+        scanForImportedSettings();
+        m_browser->refresh(true);
+        return;
+    }
+    // Without a browser the new folder is read at once.
+    QSet<QString> visited;
+    QHash<QString, QSet<QString>> userNames;
+    ScanDirectoryAndLoad(m_userFolder, true, visited, userNames);
+    loadFavorites();
+}
+
+void SettingsManager::attachCompleter(QLineEdit *lineEdit)
+{
+    auto *completer = new QCompleter(m_searchModel, lineEdit);
+    completer->setModelSorting(QCompleter::CaseInsensitivelySortedModel);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setFilterMode(Qt::MatchContains);
+    completer->popup()->setObjectName(QStringLiteral("keywordAutocompletePopup"));
+    lineEdit->setCompleter(completer);
+    QPointer<QLineEdit> edit(lineEdit);
+    connect(completer, QOverload<const QString &>::of(&QCompleter::activated), lineEdit, [edit] {
+        // After the caller's own handlers ran.
+        QTimer::singleShot(0, edit, [edit] {
+            if (edit)
+                edit->setText(QString());
+        });
+    });
+}
+
 bool SettingsManager::editSetting(const QString &key)
 {
     const SettingEntryPtr old = entry(key);
@@ -786,27 +1061,17 @@ bool SettingsManager::editSetting(const QString &key)
         return false;
 
     // The new file first: when it cannot be written the preset stays as it was.
-    edit.setSettingInfo(name, category, description);
-    QString error;
-    if (!edit.saveToFile(newPath, kFilterFolder, &error)) {
-        m_prompter->critical(tr("The file could not be written."));
-        report(tr("The preset %1 could not be written: %2").arg(newPath, error));
+    const QString newKey = writeUserPreset(edit, category, name, description, old->favourite);
+    if (newKey.isEmpty())
         return false;
+    if (moved) {
+        if (!moveToTrash(QFileInfo(oldPath)))
+            report(tr("The former preset file %1 could not be moved to the trash.").arg(oldPath));
+        if (m_browser)
+            m_browser->removeSetting(key, true);
+        removeEntry(key);
+        m_loadOrder.removeAll(key);
     }
-    if (moved && !moveToTrash(QFileInfo(oldPath)))
-        report(tr("The former preset file %1 could not be moved to the trash.").arg(oldPath));
-    if (m_browser)
-        m_browser->removeSetting(key, true);
-    removeEntry(key);
-    const QString newKey = settingKey(relativePath(newPath, true), true, false);
-    if (m_browser && moved && contains(newKey))
-        m_browser->removeSetting(newKey, true); // the preset that was replaced
-    bool isNumber = false;
-    const int filterMode = edit.value(fourCharCode("FiMO")).toInt(&isNumber);
-    addEntry(category, name, relativePath(newPath, true), description, true, false, isNumber ? filterMode : 0,
-             old->favourite);
-    if (!m_loadOrder.contains(newKey))
-        m_loadOrder.append(newKey);
     showEntryInBrowser(newKey);
     DumpSettingsInfo();
     saveFavorites();

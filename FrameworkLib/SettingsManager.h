@@ -11,7 +11,9 @@
 #include <QStringList>
 
 class MediaParams;
+using MediaParamsPtr = std::shared_ptr<MediaParams>;
 class QActionGroup;
+class QLineEdit;
 class QMenu;
 class QStandardItemModel;
 class QAbstractItemModel;
@@ -93,8 +95,22 @@ public:
     QString applySettingTo(const QString &key, MediaParams &target) const;
     // Whether the edit names (by "SEna", "SEca", "SEus") a preset of the library.
     bool isLibrarySetting(const MediaParams &edit) const;
+    // Reads the preset into a new edit and sends it; the preset's name, empty
+    // (and nothing sent) when it cannot be read.
+    QString applySetting(const QString &key, bool select, bool layerHandled, bool userSelected);
+    // Sends a copy of an edit the browser loaded itself.
+    void sendParameters(const MediaParams &edit);
 
     // ---- Saving and file operations.
+    // Saves the edit as a user preset under the details the user gives. The
+    // file is written before a replaced preset's entry and file go, and a
+    // failed write is reported. The new key, empty when declined or failed.
+    QString saveUserPreset(const MediaParams &source);
+    // Copies a (factory) preset into the user folder under details the user edits.
+    QString saveToUserPreset(const QString &key);
+    // Copies the preset file to a folder the user picks (a Recently Used
+    // preset is written anew under a name the user gives).
+    bool exportSetting(const QString &key);
     // Saves the edit as a Recently Used preset ("Name", "Name (2)", ...),
     // keeping the folder to its newest files; the new key, empty on failure.
     QString saveRecentlyUsed(const MediaParams &source);
@@ -108,6 +124,11 @@ public:
     // unless told not to. False when declined or the file stayed.
     bool deleteSetting(const QString &key, bool withoutConfirmation);
     void toggleFavorite(const QString &key);
+    // After the "User Folder" setting changed: the user presets of the old
+    // folder go, favourites are cleared, the new folder is read.
+    void onUserFolderChanged(const QString &userSettingsFolder);
+    // Name completion over the search model (the popup "keywordAutocompletePopup").
+    void attachCompleter(QLineEdit *lineEdit);
     void loadFavorites();
     bool saveFavorites();
 
@@ -155,10 +176,16 @@ public:
 public slots:
     // Writes the manifest, then the favourites; waits for a browser.
     bool DumpSettingsInfo();
+    void deleteSelectedSetting();
+    void selectedSettingToggleFavorite();
+    // Highlights the preset the current edit is based on while it is unmodified.
+    void onNewParameters(const MediaParamsPtr &edit, bool currentChanged = false);
+    void onCurrentLayerChanged();
     // Adds user files that have no entry.
     void scanForImportedSettings();
 
 signals:
+    void newParametersFromSettingsManager(const MediaParamsPtr &parameters, bool layerHandled, bool userSelected);
     // A verification ended and its findings were acted on.
     void verificationFinished();
 
@@ -178,6 +205,10 @@ private:
     void setAsideManifest(const QString &reason);
     void report(const QString &message);
     QString relativePath(const QString &absolutePath, bool user) const;
+    // Writes the edit as a user preset file and lists it; the new key.
+    QString writeUserPreset(MediaParams &edit, const QString &category, const QString &name,
+                            const QString &description, bool favourite);
+    void applyMaskRule(MediaParams &target) const;
     SettingEntryPtr entry(const QString &key) const;
 
     QString m_factoryFolder;
@@ -199,4 +230,5 @@ private:
     bool m_manifestWritePending = false;
     bool m_importScanPending = false;
     bool m_manifestInvalid = false;
+    QList<MediaParamsPtr> m_editCopies; // kept for the main window; read by no operation here
 };

@@ -21,4 +21,8 @@ public:
     // A Yes/No question; true for Yes.
     virtual bool confirm(const QString &question) = 0;
     virtual void critical(const QString &message) = 0;
+    virtual void warning(const QString &message) = 0;
+    virtual void information(const QString &message) = 0;
+    // A folder the user picks, starting at `startFolder`; empty when cancelled.
+    virtual QString chooseFolder(const QString &startFolder) = 0;
 };

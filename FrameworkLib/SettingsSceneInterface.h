@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QVariant>
 
+class MediaParams;
+
 // What the settings library needs of the preset browser's scene. The browser
 // of the preset user interface implements it; the library runs without one.
 class SettingsSceneInterface
@@ -24,4 +26,8 @@ public:
     virtual QStringList settingKeys() const = 0;
     virtual QString selectedKey() const = 0;
     virtual void clearSelection() = 0;
+    // Selects the preset in the browser's list (the preset widget's selection).
+    virtual void selectSetting(const QString &key, bool currentChanged) = 0;
+    // The edit of the image the browser shows its previews on; null for none.
+    virtual const MediaParams *shownItemParams() const = 0;
 };

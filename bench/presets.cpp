@@ -43,6 +43,8 @@ public:
     QStringList settingKeys() const override { return keys; }
     QString selectedKey() const override { return QString(); }
     void clearSelection() override {}
+    void selectSetting(const QString &, bool) override {}
+    const MediaParams *shownItemParams() const override { return nullptr; }
 };
 
 class ValuePreset : public Preset

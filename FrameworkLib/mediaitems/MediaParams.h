@@ -218,3 +218,4 @@ using MediaParamsPtr = std::shared_ptr<MediaParams>;
 QDebug operator<<(QDebug debug, const MediaParams &edit);
 
 Q_DECLARE_METATYPE(MediaParams)
+Q_DECLARE_METATYPE(MediaParamsPtr)

@@ -4,6 +4,7 @@
 #include "SettingsManager.h"
 #include "SettingsPrompter.h"
 #include "SettingsSceneInterface.h"
+#include "StrokeList.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,8 +44,14 @@ public:
     void restoreExpandedCategories() override {}
     void revealSetting(const QString &) override {}
     QStringList settingKeys() const override { return shown; }
-    QString selectedKey() const override { return QString(); }
-    void clearSelection() override {}
+    QString selectedKey() const override { return selected; }
+    void clearSelection() override { selected.clear(); }
+    void selectSetting(const QString &key, bool) override { selections << key; }
+    const MediaParams *shownItemParams() const override { return shownParams; }
+
+    QString selected;
+    QStringList selections;
+    const MediaParams *shownParams = nullptr;
 };
 
 // Answers the edit dialog with the texts it was given.
@@ -67,9 +74,21 @@ public:
             d = description;
         return true;
     }
-    bool confirmReplace(const QString &, const QString &) override { return true; }
+    bool confirmReplace(const QString &, const QString &) override
+    {
+        ++replaceQuestions;
+        return replace;
+    }
     bool confirm(const QString &) override { return accept; }
     void critical(const QString &message) override { criticals << message; }
+    void warning(const QString &message) override { warnings << message; }
+    void information(const QString &message) override { informations << message; }
+    QString chooseFolder(const QString &) override { return folder; }
+
+    bool replace = true;
+    int replaceQuestions = 0;
+    QStringList warnings, informations;
+    QString folder;
 };
 
 class SettingsLibraryTest : public ::testing::Test
@@ -383,6 +402,109 @@ TEST(SettingsLibraryTooltips, WrapLongDescriptions)
     EXPECT_EQ(wrapped, "one two three four five six seven eight nine \nten eleven twelve thirteen fourteen ");
     EXPECT_EQ(SettingsManager::wrapTooltip("first paragraph of some length\n\nsecond paragraph here"),
               "first paragraph of some length\n\nsecond paragraph here ");
+}
+
+TEST_F(SettingsLibraryTest, SavingAUserPresetReplacesAfterWriting)
+{
+    writePreset(user + "/Old/Warm.r1o", "Looks", "Warm");
+    RecordingScene scene;
+    auto library = start(scene);
+    ScriptedPrompter prompter;
+    library->setPrompter(&prompter);
+    MediaParams current;
+    current.setSettingInfo("Warm", "Looks", "new look");
+    const QString key = library->saveUserPreset(current);
+    ASSERT_EQ(key, "</Looks__Warm.r1o");
+    EXPECT_EQ(prompter.replaceQuestions, 0); // the new path held no file
+    EXPECT_FALSE(library->contains("</Old/Warm.r1o"));
+    EXPECT_FALSE(QFile::exists(user + "/Old/Warm.r1o")); // in the trash, not found again by the next scan
+    EXPECT_EQ(scene.shown, QStringList{key});
+
+    // Saving again over the same file asks first; declining keeps everything.
+    prompter.replace = false;
+    EXPECT_TRUE(library->saveUserPreset(current).isEmpty());
+    EXPECT_EQ(prompter.replaceQuestions, 1);
+    EXPECT_TRUE(library->contains(key));
+
+    // A name no file system takes is reported and changes nothing.
+    prompter.name = QString(300, QLatin1Char('n'));
+    EXPECT_TRUE(library->saveUserPreset(current).isEmpty());
+    EXPECT_EQ(prompter.criticals.size(), 1);
+    EXPECT_TRUE(library->contains(key));
+}
+
+TEST_F(SettingsLibraryTest, CopyingAndExportingPresets)
+{
+    writePreset(factory + "/Stock.r1o", "Factory", "Stock");
+    RecordingScene scene;
+    auto library = start(scene);
+    ScriptedPrompter prompter;
+    library->setPrompter(&prompter);
+    prompter.category = "Mine";
+    const QString copy = library->saveToUserPreset(">/Stock.r1o");
+    EXPECT_EQ(copy, "</Mine__Stock.r1o");
+    EXPECT_EQ(scene.selections, QStringList{copy});
+
+    const QString exports = root.path() + "/exports";
+    QDir().mkpath(exports);
+    prompter.folder = exports;
+    ASSERT_TRUE(library->exportSetting(">/Stock.r1o"));
+    EXPECT_EQ(readFile(exports + "/Stock.r1o"), readFile(factory + "/Stock.r1o"));
+    EXPECT_EQ(prompter.informations.size(), 1);
+
+    MediaParams warm;
+    warm.setSettingInfo("Warm", "Portraits", QString());
+    const QString recent = library->saveRecentlyUsed(warm);
+    prompter.category = QString();
+    ASSERT_TRUE(library->exportSetting(recent));
+    EXPECT_TRUE(QFile::exists(exports + "/Recently Used__Exported Preset Name.r1o"));
+    prompter.folder.clear();
+    EXPECT_FALSE(library->exportSetting(recent));
+}
+
+TEST_F(SettingsLibraryTest, AUserFolderChangeSwapsTheUserPresets)
+{
+    writePreset(factory + "/f.r1o", "Factory", "One");
+    writePreset(user + "/u.r1o", "Mine", "Two");
+    const QString other = root.path() + "/other/Lumivane";
+    writePreset(other + "/n.r1o", "New", "Three");
+    SettingsManager library(factory, user);
+    library.toggleFavorite(">/f.r1o");
+    library.onUserFolderChanged(other);
+    EXPECT_EQ(library.keys(), (QStringList{"</n.r1o", ">/f.r1o"}));
+    SettingEntry entry;
+    ASSERT_TRUE(library.findSetting(">/f.r1o", entry));
+    EXPECT_FALSE(entry.favourite);
+    EXPECT_EQ(library.userSettingsFolder(), other);
+}
+
+TEST_F(SettingsLibraryTest, ApplyingSendsTheEditAndFollowsTheCurrentOne)
+{
+    writePreset(user + "/u.r1o", "Mine", "Two");
+    RecordingScene scene;
+    auto library = start(scene);
+    MediaParams shown; // the browser's image has an empty mask
+    scene.shownParams = &shown;
+    QSignalSpy sent(library.get(), &SettingsManager::newParametersFromSettingsManager);
+    EXPECT_EQ(library->applySetting("</u.r1o", true, true, false), "Two");
+    ASSERT_EQ(sent.count(), 1);
+    const auto edit = sent.at(0).at(0).value<MediaParamsPtr>();
+    ASSERT_TRUE(edit);
+    const StrokeList mask = edit->value(MediaParams::stringToKey("BRst")).value<StrokeList>();
+    EXPECT_TRUE(mask.isInverted());
+    EXPECT_TRUE(sent.at(0).at(1).toBool());
+    EXPECT_EQ(scene.selections, QStringList{"</u.r1o"});
+    EXPECT_TRUE(library->applySetting("<gone.r1o", true, false, false).isEmpty());
+    EXPECT_EQ(sent.count(), 1);
+
+    auto current = std::make_shared<MediaParams>();
+    current->setSettingInfo("Two", "Mine", QString());
+    current->setValue(MediaParams::stringToKey("SEus"), true);
+    library->onNewParameters(current);
+    EXPECT_EQ(scene.selections.size(), 2);
+    current->setValue(MediaParams::stringToKey("SEmo"), true);
+    library->onNewParameters(current);
+    EXPECT_EQ(scene.selections.size(), 2);
 }
 
 } // namespace
