@@ -17,20 +17,29 @@ public:
     // sums[j] = sum over the taps, in order, of src[j + offsets[t]] x
     // weights[t], for j in [0, n). Each pixel's sum is built tap by tap in
     // the same order as a per-pixel loop would, so results do not depend on
-    // how a row is cut.
+    // how a row is cut, nor on the instruction set the loop runs with.
     template <typename T>
     static void correlateRow(T const* src, int64_t n, int64_t const* offsets, float const* weights, int taps,
                              float* sums)
     {
-        std::fill(sums, sums + n, 0.0f);
-        for (int t = 0; t < taps; ++t)
+        if constexpr (std::is_same<T, float>::value)
         {
-            T const* s = src + offsets[t];
-            float const w = weights[t];
-            for (int64_t j = 0; j < n; ++j)
-                sums[j] += float(s[j]) * w;
+            correlateFloatRow(src, n, offsets, weights, taps, sums);
+        }
+        else
+        {
+            std::fill(sums, sums + n, 0.0f);
+            for (int t = 0; t < taps; ++t)
+                accumulate(src + offsets[t], n, weights[t], sums);
         }
     }
+
+    static void correlateFloatRow(float const* src, int64_t n, int64_t const* offsets, float const* weights, int taps,
+                                  float* sums);
+
+    // acc[j] = max(acc[j], src[j] x w), or min(acc[j], src[j] x w + lift).
+    static void maximumRow(float const* src, int64_t n, float w, float* acc);
+    static void minimumRow(float const* src, int64_t n, float w, float lift, float* acc);
 
     // The same for every stride-th sample from src: sums[i] over the samples
     // src[i x stride + offsets[t]], i in [0, n).
@@ -51,6 +60,14 @@ public:
             for (int i = 0; i < n; ++i)
                 sums[i] += float(s[i * stride]) * w;
         }
+    }
+
+    template <typename T>
+    static void accumulate(T const* __restrict s, int64_t n, float w, float* __restrict sums)
+    {
+#pragma omp simd
+        for (int64_t j = 0; j < n; ++j)
+            sums[j] += float(s[j]) * w;
     }
 
     // v clamped to [0, maxValue]; integer samples rounded to nearest.
@@ -84,11 +101,21 @@ public:
     template <typename F>
     static void forEachBorderPixel(IntRect const& area, IntRect const& inner, int threads, F const& pixel)
     {
+        bool const empty = inner.IsEmpty();
 #pragma omp parallel for schedule(static) num_threads(threads)
         for (int y = area.top; y < area.bottom; ++y)
-            for (int x = area.left; x < area.right; ++x)
-                if (!(y >= inner.top && y < inner.bottom && x >= inner.left && x < inner.right))
+        {
+            if (empty || y < inner.top || y >= inner.bottom)
+            {
+                for (int x = area.left; x < area.right; ++x)
                     pixel(x, y);
+                continue;
+            }
+            for (int x = area.left; x < std::min(inner.left, area.right); ++x)
+                pixel(x, y);
+            for (int x = std::max(inner.right, area.left); x < area.right; ++x)
+                pixel(x, y);
+        }
     }
 
     // f(sample) with a value of the sample type of that many bytes (8-bit,

@@ -99,7 +99,7 @@ void runPasses(IntRect const& area, IntRect const& inner, bool border, int threa
 {
     if (!inner.IsEmpty())
     {
-#pragma omp parallel for schedule(static) num_threads(threads)
+#pragma omp parallel for schedule(dynamic, 4) num_threads(threads)
         for (int y = inner.top; y < inner.bottom; ++y)
             rowOp(y);
     }
@@ -215,6 +215,17 @@ bool MorphologyFilter::grayscaleMorphology(bool dilate, int inputChannel, int ou
                 T const* s = src + offsets[t];
                 float const w = weights[t];
                 float const l = lift[t];
+                if constexpr (std::is_same<T, float>::value)
+                {
+                    if (ps == 1)
+                    {
+                        if (dilate)
+                            FilterSamples::maximumRow(s, n, w, acc);
+                        else
+                            FilterSamples::minimumRow(s, n, w, l, acc);
+                        continue;
+                    }
+                }
                 if (ps == 1 && dilate)
                     for (int x = 0; x < n; ++x)
                         acc[x] = larger(acc[x], float(s[x]) * w);

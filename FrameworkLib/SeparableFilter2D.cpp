@@ -62,7 +62,7 @@ void runPlain(Pass const& p)
 #pragma omp parallel num_threads(p.threads)
         {
             std::vector<float> sums(static_cast<size_t>(n));
-#pragma omp for schedule(static)
+#pragma omp for schedule(dynamic, 4)
             for (int y = inner.top; y < inner.bottom; ++y)
             {
                 FilterSamples::correlateRow(TypedSample<S>(src, inner.left, y, 0), n, p.offsets, p.weights, p.taps,
@@ -110,7 +110,7 @@ void runMasked(Pass const& p, FilterSamples::MaskScale const& scale, bool blend)
 #pragma omp parallel num_threads(p.threads)
     {
         std::vector<float> w(static_cast<size_t>(std::max(p.length, 1)));
-#pragma omp for schedule(static)
+#pragma omp for schedule(dynamic, 4)
         for (int y = cover.top; y < cover.bottom; ++y)
             for (int x = cover.left; x < cover.right; ++x)
             {

@@ -129,7 +129,7 @@ bool SobelEdgeFilter::convolve_XandY(int first, int last, int outputChannel)
 #pragma omp parallel num_threads(team.size())
         {
             std::vector<float> gx(static_cast<size_t>(n)), gy(static_cast<size_t>(n)), sum(static_cast<size_t>(n));
-#pragma omp for schedule(static)
+#pragma omp for schedule(dynamic, 4)
             for (int y = inner.top; y < inner.bottom; ++y)
             {
                 std::fill(sum.begin(), sum.end(), 0.0f);

@@ -595,7 +595,7 @@ bool SpatialFilter2D::applyFilter()
 #pragma omp parallel num_threads(team.size())
         {
             std::vector<float> sums(static_cast<size_t>(n));
-#pragma omp for schedule(static)
+#pragma omp for schedule(dynamic, 4)
             for (int y = inner.top; y < inner.bottom; ++y)
             {
                 FilterSamples::correlateRow(TypedSample<T>(in, inner.left, y, 0), n, tapOffsets.data(),
@@ -665,7 +665,7 @@ bool SpatialFilter2D::applyFilter_with_mask()
 #pragma omp parallel num_threads(team.size())
         {
             std::vector<float> w(static_cast<size_t>(std::max(taps, 1)));
-#pragma omp for schedule(static)
+#pragma omp for schedule(dynamic, 4)
             for (int y = inner.top; y < inner.bottom; ++y)
                 for (int x = inner.left; x < inner.right; ++x)
                 {

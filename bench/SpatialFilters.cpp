@@ -60,7 +60,7 @@ void gaussian(benchmark::State& state)
     Buffers& b = buffers();
     GaussianFilterSep f;
     f.setSigma(float(state.range(0)), float(state.range(0)), 6.0f);
-    f.setThreadLimit(kThreads);
+    f.setThreadLimit(int(state.range(1)));
     for (auto _ : state)
         benchmark::DoNotOptimize(f.apply(*b.in, *b.out, IntRect()));
     state.counters["taps"] = f.kernelColumns;
@@ -69,12 +69,13 @@ void gaussian(benchmark::State& state)
 void openCVGaussian(benchmark::State& state)
 {
     Buffers& b = buffers();
-    cv::setNumThreads(kThreads);
+    cv::setNumThreads(int(state.range(1)));
     float const sigma = float(state.range(0));
     int const size = GaussianFilterSep::kernelSizeFor(sigma, 6.0f);
     for (auto _ : state)
         cv::GaussianBlur(b.inMat, b.outMat, cv::Size(size, size), sigma, sigma, cv::BORDER_REFLECT_101);
     state.counters["taps"] = size;
+    state.counters["threads"] = cv::getNumThreads();
 }
 
 std::vector<float> nineTaps()
@@ -129,8 +130,8 @@ void openCVDilation(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(gaussian)->Arg(2)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(openCVGaussian)->Arg(2)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(gaussian)->ArgsProduct({{2, 10, 50}, {kThreads, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(openCVGaussian)->ArgsProduct({{2, 10, 50}, {kThreads, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(separable)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(openCVSeparable)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(dilation)->Unit(benchmark::kMillisecond)->UseRealTime();
