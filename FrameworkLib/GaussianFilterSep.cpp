@@ -1,5 +1,8 @@
 #include "GaussianFilterSep.h"
 
+#include "Xfer_CNV_Gaussian_Horizontal.h"
+#include "Xfer_CNV_Gaussian_Vertical.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -55,4 +58,36 @@ bool GaussianFilterSep::setSigma(float sx, float sy, float factor)
 bool GaussianFilterSep::setKernelSize(int size, float sigma)
 {
     return setSigma(sigma, sigma, float(size & ~1) / sigma);
+}
+
+bool GaussianFilterSep::filter_gpu()
+{
+    if (!gpuInImg || !gpuOutImg || !device || mskImg || gpuMskImg || kernelValues.empty() ||
+        secondKernelValues.empty())
+        return false;
+    imgDesc const in = gpuInImg->descriptor();
+    imgDesc const out = gpuOutImg->descriptor();
+    if (in.bytesPerChannel != 4 || out.bytesPerChannel != 4 || in.channels != out.channels ||
+        !gpuOutImg->area().EnclosedBy(gpuInImg->area()))
+        return false;
+    processingArea = gpuInImg->area();
+    gpuIntermediate = createGPUImage(imgDesc::fillDesc(in.top, in.left, in.width, in.height, gpFloat,
+                                                       GPDataLayout(in.layout), in.channels, in.maxChannelValue));
+    if (!gpuIntermediate)
+        return false;
+    auto fill = [&](float sigma, int window) {
+        CNV_GaussianPSF_struct& r = Xfer_CNV_GaussianPass::record();
+        r.sigma = sigma;
+        r.window = window;
+        r.iCh1 = r.oCh1 = 0;
+        r.iCh2 = r.oCh2 = in.channels - 1;
+        r.minValue = -in.maxChannelValue;
+        r.maxValue = in.maxChannelValue;
+    };
+    // Both passes on the one device that holds the images.
+    fill(sigmaX, kernelColumns);
+    if (!Xfer_CNV_Gaussian_Horizontal().run(gpuInImg, gpuIntermediate, device))
+        return false;
+    fill(sigmaY, secondKernelColumns);
+    return Xfer_CNV_Gaussian_Vertical().run(gpuIntermediate, gpuOutImg, device);
 }

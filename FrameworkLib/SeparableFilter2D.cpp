@@ -242,11 +242,36 @@ bool SeparableFilter2D::filter()
 {
     if (!selectChannels(-1, -1))
         return false;
-    // Device passes are not part of these filters yet: refuse rather than
-    // leave the device output unwritten.
-    if (deviceMode)
+    if (!deviceMode)
+        return filter_cpu();
+    if (filter_gpu())
+        return true;
+    deviceFallback = 1;
+    return filterDeviceImagesOnCPU();
+}
+
+bool SeparableFilter2D::filterDeviceImagesOnCPU()
+{
+    BFImageBufferPtr const input = downloadImage(gpuInImg);
+    BFImageBufferPtr const output = downloadImage(gpuOutImg);
+    if (!input || !output)
         return false;
-    return filter_cpu();
+    if (gpuMskImg)
+    {
+        mskImg = downloadImage(gpuMskImg);
+        if (!mskImg)
+            return false;
+        mskArea = mskImg->area;
+    }
+    int const firstIn = firstInChannel, lastIn = lastInChannel;
+    int const firstOut = firstOutChannel, lastOut = lastOutChannel;
+    if (!SpatialFilter2D::setImages(input, output, output->area))
+        return false;
+    firstInChannel = firstIn;
+    lastInChannel = lastIn;
+    firstOutChannel = firstOut;
+    lastOutChannel = lastOut;
+    return filter_cpu() && uploadImage(output, gpuOutImg);
 }
 
 bool SeparableFilter2D::createIntermediateImage()

@@ -27,14 +27,17 @@ public:
     bool setKernel(BFImageBuffer const& image, bool normalise) override;
     // The same; a second kernel sized as a column is re-shaped to a row.
     bool setSecondKernel(BFImageBuffer const& image, bool normalise) override;
-    // Selects all channels, then the processor passes (or, in device mode,
-    // fails: these filters have no device pass here).
+    // Selects all channels, then the processor passes; in device mode the
+    // device passes, or, where they decline, the processor passes on copies
+    // of the device images (deviceFallback then 1).
     bool filter() override;
 
     // Sizes both kernels from the images' widths and installs them.
     virtual bool setKernels(BFImageBuffer const& horizontal, BFImageBuffer const& vertical, bool normalise);
     virtual bool setKernels(BFImageBuffer const& image, bool normalise);
     virtual bool filter_cpu();
+    // The device passes; false where none fits (the general kernel has none).
+    virtual bool filter_gpu() { return false; }
 
     // Copies of the kernels as one-row float images.
     BFImageBufferPtr horizontalKernel() const;
@@ -65,6 +68,8 @@ public:
     bool apply_vertical_masking();
 
 private:
+    // The processor passes from the device input into the device output.
+    bool filterDeviceImagesOnCPU();
     template <typename T>
     bool runPasses();
     template <typename T, typename M>

@@ -3,6 +3,8 @@
 // its kernel checks and intermediate area; and the Gaussian kernels.
 #include "FilterTestImages.h"
 #include "GaussianFilterSep.h"
+#include "OpenCLTestDevice.h"
+#include "TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
@@ -309,4 +311,76 @@ TEST(GaussianFilterSep, Kernels)
     ASSERT_TRUE(f.apply(*in, *a, IntRect()));
     ASSERT_TRUE(plain.apply(*in, *b, IntRect()));
     EXPECT_TRUE(sameSamples(*a, *b, in->area));
+}
+
+// The device passes against the processor passes on the OpenCL device, over
+// whole images and outputs inside larger inputs; images the device passes do
+// not take run on the processor and reach the device output all the same.
+TEST(GaussianFilterSep, DeviceAgreesWithTheProcessor)
+{
+    TemporaryHome home;
+    REQUIRE_OPENCL_DEVICE(device);
+    GPEngine::instance()->enableDevice(device);
+    struct Case
+    {
+        int channels;
+        IntRect input, output;
+        float sigma;
+    };
+    for (Case c : {Case{1, IntRect(0, 0, 100, 60), IntRect(0, 0, 100, 60), 1.0f},
+                   Case{3, IntRect(3, -2, 80, 51), IntRect(3, -2, 80, 51), 2.5f},
+                   Case{1, IntRect(0, 0, 40, 30), IntRect(5, 4, 31, 25), 4.0f},
+                   Case{1, IntRect(0, 0, 3, 40), IntRect(0, 0, 3, 40), 3.0f}})
+    {
+        auto in = randomImage(c.input, c.channels, 4, 400);
+        auto onProcessor = makeImage(c.output, c.channels, 4);
+        auto onDevice = makeImage(c.output, c.channels, 4);
+        GaussianFilterSep cpu;
+        ASSERT_TRUE(cpu.setSigma(c.sigma, c.sigma, 6.0f));
+        ASSERT_TRUE(cpu.apply(*in, *onProcessor, IntRect()));
+        GaussianFilterSep gpu;
+        ASSERT_TRUE(gpu.setSigma(c.sigma, c.sigma, 6.0f));
+        ASSERT_TRUE(gpu.uploadInputImage(in, onDevice, 9));
+        ASSERT_TRUE(gpu.filter());
+        EXPECT_EQ(gpu.deviceFallback, 0);
+        ASSERT_TRUE(gpu.downloadResult(onDevice));
+        EXPECT_LE(largestDifference(*onDevice, toMat(*onProcessor), c.output), 1e-5) << c.channels << " " << c.sigma;
+        EXPECT_EQ(gpu.processingArea, c.input);
+    }
+    // A constant stays constant; 8-bit device images and general kernels run
+    // on the processor.
+    IntRect const area(0, 0, 50, 40);
+    auto flat = constantImage(area, 1, 4, 0.625f);
+    auto flatOut = makeImage(area, 1, 4);
+    GaussianFilterSep g;
+    g.setSigma(3.0f, 1.0f, 6.0f);
+    ASSERT_TRUE(g.uploadInputImage(flat, flatOut, 9));
+    ASSERT_TRUE(g.filter());
+    ASSERT_TRUE(g.downloadResult(flatOut));
+    EXPECT_LE(largestDifference(*flatOut, toMat(*flat), area), 1e-6);
+
+    auto bytes = randomImage(area, 3, 1, 401);
+    auto bytesOut = makeImage(area, 3, 1);
+    auto expected = makeImage(area, 3, 1);
+    GaussianFilterSep onProcessor;
+    onProcessor.setSigma(3.0f, 1.0f, 6.0f);
+    ASSERT_TRUE(onProcessor.apply(*bytes, *expected, IntRect()));
+    GaussianFilterSep h;
+    h.setSigma(3.0f, 1.0f, 6.0f);
+    ASSERT_TRUE(h.uploadInputImage(bytes, bytesOut, 9));
+    ASSERT_TRUE(h.filter());
+    EXPECT_EQ(h.deviceFallback, 1);
+    ASSERT_TRUE(h.downloadResult(bytesOut));
+    EXPECT_TRUE(sameSamples(*bytesOut, *expected, area));
+
+    SeparableFilter2D general;
+    ASSERT_TRUE(general.setKernels(*row({0.25f, 0.5f, 0.25f}), false));
+    auto generalOut = makeImage(area, 1, 4);
+    auto generalExpected = makeImage(area, 1, 4);
+    ASSERT_TRUE(general.apply(*flat, *generalExpected, IntRect()));
+    ASSERT_TRUE(general.uploadInputImage(flat, generalOut, 9));
+    ASSERT_TRUE(general.filter());
+    ASSERT_TRUE(general.downloadResult(generalOut));
+    EXPECT_TRUE(sameSamples(*generalOut, *generalExpected, area));
+    GPEngine::instance()->disableDevice(device);
 }
