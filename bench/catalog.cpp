@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -146,6 +147,7 @@ void BM_CatalogAddItems(benchmark::State& state)
         DBManager::shutdown();
     }
     state.counters["items/s"] = benchmark::Counter(double(kItems) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["file_MB"] = QFileInfo(catalogFile()).size() / 1e6;
 }
 
 // The same rows through sqlite3 directly: prepared once, transactions of 50
@@ -301,6 +303,7 @@ void BM_BareSqliteAddItems(benchmark::State& state)
         sqlite3_close(db);
     }
     state.counters["items/s"] = benchmark::Counter(double(kItems) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["file_MB"] = QFileInfo(path).size() / 1e6;
 }
 
 // Start-up on the 100,000-item catalog until the first count comes back.

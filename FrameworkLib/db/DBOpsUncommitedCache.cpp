@@ -49,6 +49,20 @@ bool DBOpsUncommitedCache::isEnabled() const
     return m_store && m_store->isEnabled();
 }
 
+QString DBOpsUncommitedCache::referenceCountsText() const
+{
+    QStringList entries;
+    for (auto it = m_counts.cbegin(); it != m_counts.cend(); ++it)
+        entries << QStringLiteral("(%1,%2)").arg(it.key().toString()).arg(it.value());
+    return QLatin1Char('[') + entries.join(QLatin1Char(',')) + QLatin1Char(']');
+}
+
+QDebug operator<<(QDebug debug, const DBOpsUncommitedCache& cache)
+{
+    debug << cache.referenceCountsText();
+    return debug;
+}
+
 QList<QUuid> DBOpsUncommitedCache::cachedItemIds() const
 {
     return m_store ? m_store->itemIds() : QList<QUuid>();

@@ -5,6 +5,7 @@
 #include "UniPath.h"
 
 #include <QHash>
+#include <QDebug>
 #include <QObject>
 #include <QUuid>
 #include <QVariant>
@@ -45,6 +46,8 @@ public:
 
     // How many unfinished operations carry each item.
     QHash<QUuid, int> referenceCounts() const { return m_counts; }
+    // The counts for diagnostics: "[(id,count),(id,count)]" in hash order.
+    QString referenceCountsText() const;
     QList<QUuid> cachedItemIds() const;
 
 signals:
@@ -62,3 +65,5 @@ private:
     std::unique_ptr<DBOpsUncommitedCachePrivate> m_store;
     int m_storeKind = -1;
 };
+
+QDebug operator<<(QDebug debug, const DBOpsUncommitedCache& cache);

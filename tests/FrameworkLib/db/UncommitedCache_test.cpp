@@ -79,8 +79,10 @@ TEST_F(UncommitedCacheTest, CountsEveryOperationThatCarriesAnItem)
     EXPECT_TRUE(cache.cachedItemIds().isEmpty());
 
     const MediaItemPtr item = makeItem("/a/", "1.jpg");
+    EXPECT_EQ(cache.referenceCountsText(), QStringLiteral("[]"));
     cache.cacheMediaItemsChange(DBOpAdd, { item });
     cache.cacheMediaItemsChange(DBOpUpdateEdit, { item });
+    EXPECT_EQ(cache.referenceCountsText(), QStringLiteral("[(%1,2)]").arg(item->id().toString()));
     cache.discardMediaItemsChange(DBOpAdd, { item });
     EXPECT_EQ(cache.cachedItemIds(), QList<QUuid> { item->id() });
     cache.discardMediaItemsChange(DBOpUpdateEdit, { item });
