@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -295,5 +296,111 @@ TEST(ColorManagerImages, ParallelRowsEqualOneThread)
     engine.setThreadLimit(limit);
     EXPECT_EQ(std::memcmp(many.data, one.data, size_t(many.rowStride) * 120), 0);
 }
+
+// Round trips between every working, output and display space: the
+// standard profiles, a profile opened from embedded ICC bytes (5001) and a
+// display profile (opened from bytes, code 9999, as the display layer gives
+// it). The colours are an sRGB sweep taken into the first space by Little
+// CMS, so they lie inside every gamut here.
+struct RoundTripProfile
+{
+    const char* name;
+    ColorManager::ColorProfilePtr profile;
+};
+
+const std::vector<RoundTripProfile>& roundTripProfiles()
+{
+    static const std::vector<RoundTripProfile> profiles = [] {
+        ColorManager& colors = ColorManager::instance();
+        PixelOrganization embedded(ColorModelRGB, 3, false);
+        embedded.SetEmbeddedProfile(ColorManager::profileToIccData(ColorManager::createProPhotoProfile()));
+        const ColorManager::IccData adobe = ColorManager::profileToIccData(ColorManager::createAdobeRGBProfile());
+        auto display = std::make_shared<ColorManager::ColorProfileWrapper>(
+            cmsOpenProfileFromMem(adobe->data(), cmsUInt32Number(adobe->size())), "display");
+        return std::vector<RoundTripProfile>{{"sRGB", colors.standardProfile(CM::kSRGB)},
+                                             {"AdobeRGB", colors.standardProfile(CM::kAdobeRGB)},
+                                             {"ProPhoto", colors.standardProfile(CM::kProPhotoRGB)},
+                                             {"LinearProPhoto", colors.standardProfile(CM::kLinearProPhotoRGB)},
+                                             {"Embedded", colors.profileFor(embedded)},
+                                             {"Display", display}};
+    }();
+    return profiles;
+}
+
+struct RoundTripCase
+{
+    int from;
+    int to;
+    Format format;
+};
+
+std::vector<RoundTripCase> roundTripCases()
+{
+    std::vector<RoundTripCase> cases;
+    for (Format format : {kFloat, k15, k16})
+        for (int from = 0; from < 6; ++from)
+            for (int to = 0; to < 6; ++to)
+                if (from != to)
+                    cases.push_back({from, to, format});
+    return cases;
+}
+
+ColorManager::ColorTransformPtr transformBetween(const ColorManager::ColorProfilePtr& from,
+                                                 const ColorManager::ColorProfilePtr& to, Format format)
+{
+    return ColorManager::instance().getColorTransform(from, format.bytes, format.maxValue, false, to, format.bytes,
+                                                      format.maxValue, false, 0, false);
+}
+
+class ColorSpaceRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(ColorSpaceRoundTrip, ColoursComeBack)
+{
+    const RoundTripCase& k = GetParam();
+    const auto& profiles = roundTripProfiles();
+    const auto& from = profiles[size_t(k.from)].profile;
+    const auto& to = profiles[size_t(k.to)].profile;
+    ASSERT_TRUE(from && from->hasProfile() && to && to->hasProfile());
+
+    // The sweep in sRGB floats, brought into the first space by Little CMS
+    // and stored in the case's format.
+    BFImageBuffer srgb = makeImage(CM::kSRGB, kFloat, false, IntRect(0, 0, 64, 8));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 64; ++x)
+            for (int c = 0; c < 3; ++c)
+                set(srgb, x, y, c, 0.1 + 0.8 * double((x * 37 + y * 11 + c * 53) % 64) / 63.0);
+    const BFImageBuffer start = throughLittleCMS(transformBetween(profiles[0].profile, from, kFloat), srgb,
+                                                 makeImage(from->colorSpace(), kFloat, false, srgb.area));
+    BFImageBuffer original = makeImage(from->colorSpace(), k.format, false, srgb.area);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 64; ++x)
+            for (int c = 0; c < 3; ++c) {
+                const double v = get(start, x, y, c);
+                set(original, x, y, c, k.format.bytes == 4 ? v : std::floor(v * k.format.maxValue + 0.5));
+            }
+
+    BFImageBuffer there = makeImage(to->colorSpace(), k.format, false, srgb.area);
+    BFImageBuffer back = makeImage(from->colorSpace(), k.format, false, srgb.area);
+    ASSERT_TRUE(ColorManager::transformImage(transformBetween(from, to, k.format), original, there));
+    ASSERT_TRUE(ColorManager::transformImage(transformBetween(to, from, k.format), there, back));
+    double worst = 0.0;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 64; ++x)
+            for (int c = 0; c < 3; ++c)
+                worst = std::max(worst, std::fabs(get(back, x, y, c) - get(original, x, y, c)));
+    // Floats come back within 1e-5; 16-bit samples lose a few codes in the
+    // dark end of the linear space.
+    EXPECT_LE(worst, (k.format.bytes == 4 ? 1e-5 : 5e-4) * k.format.maxValue);
+}
+
+INSTANTIATE_TEST_SUITE_P(Spaces, ColorSpaceRoundTrip, ::testing::ValuesIn(roundTripCases()),
+                         [](const ::testing::TestParamInfo<RoundTripCase>& info) {
+                             const auto& profiles = roundTripProfiles();
+                             const char* format = info.param.format.bytes == 4 ? "float"
+                                                  : info.param.format.maxValue == 32768 ? "15bit"
+                                                                                         : "16bit";
+                             return std::string(profiles[size_t(info.param.from)].name) + "_to_"
+                                    + profiles[size_t(info.param.to)].name + "_" + format;
+                         });
 
 } // namespace

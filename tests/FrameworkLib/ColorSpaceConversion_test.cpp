@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -232,6 +233,42 @@ TEST(ColorSpaceImages, DispatcherCodesAndRefusals)
     at<float>(in, 0, 0, 0) = std::numeric_limits<float>::quiet_NaN();
     ASSERT_TRUE(engine().convertStandardSpaces(in, CM::kProPhotoRGB, out, CM::kSRGB, false));
     EXPECT_TRUE(std::isfinite(at<float>(out, 0, 0, 0)));
+}
+
+TEST(ColorSpaceImages, WorkingSpacesRoundTrip)
+{
+    // An sRGB sweep lies inside every working space's gamut; each space's
+    // copy is made by the dispatcher itself, then taken to every other
+    // space and back.
+    const int codes[] = {CM::kSRGB, CM::kAdobeRGB, CM::kProPhotoRGB, CM::kWideGamutRGB};
+    const IntRect area(0, 0, 64, 4);
+    BFImageBuffer srgb = image(4, CM::kSRGB, false, area);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 64; ++x)
+            for (int c = 0; c < 3; ++c)
+                at<float>(srgb, x, y, c) = 0.1f + 0.8f * float((x * 37 + y * 11 + c * 53) % 64) / 63.0f;
+    for (int from : codes) {
+        BFImageBuffer original = image(4, from, false, area);
+        ASSERT_TRUE(engine().convertImageSpace(srgb, CM::kSRGB, original, from, false)) << from;
+        for (int to : codes) {
+            if (to == from)
+                continue;
+            BFImageBuffer there = image(4, to, false, area);
+            BFImageBuffer back = image(4, from, false, area);
+            ASSERT_TRUE(engine().convertImageSpace(original, from, there, to, false)) << from << " to " << to;
+            ASSERT_TRUE(engine().convertImageSpace(there, to, back, from, false)) << to << " to " << from;
+            float worst = 0.0f;
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 64; ++x)
+                    for (int c = 0; c < 3; ++c)
+                        worst = std::max(worst, std::fabs(at<float>(back, x, y, c) - at<float>(original, x, y, c)));
+            // The stored Adobe RGB and ProPhoto pair misses the identity by
+            // about 7e-5; every other pair comes back within 1e-5.
+            const bool adobeAndProPhoto = (from == CM::kAdobeRGB || from == CM::kProPhotoRGB)
+                                          && (to == CM::kAdobeRGB || to == CM::kProPhotoRGB);
+            EXPECT_LE(worst, adobeAndProPhoto ? 1.5e-4f : 1e-5f) << from << " to " << to;
+        }
+    }
 }
 
 TEST(ColorSpaceImages, ParallelRowsEqualOneThread)
