@@ -83,6 +83,28 @@ BFImageBuffer throughLittleCMS(const ColorManager::ColorTransformPtr& transform,
     return out;
 }
 
+// The same through a float-to-float transform of the two profiles.
+BFImageBuffer throughLittleCMSFloats(const ColorManager::ColorProfilePtr& from, const ColorManager::ColorProfilePtr& to,
+                                     const BFImageBuffer& source, Format outFormat)
+{
+    const auto floats = ColorManager::instance().getColorTransform(from, 4, 1, false, to, 4, 1, false, 0, false);
+    BFImageBuffer in = makeImage(from->colorSpace(), Format{4, 1}, false, source.area);
+    BFImageBuffer out = makeImage(to->colorSpace(), Format{4, 1}, false, source.area);
+    for (int y = source.area.top; y < source.area.bottom; ++y)
+        for (int x = source.area.left; x < source.area.right; ++x)
+            for (int c = 0; c < 3; ++c)
+                set(in, x, y, c, get(source, x, y, c) / source.maxValue);
+    out = throughLittleCMS(floats, in, std::move(out));
+    BFImageBuffer result = makeImage(to->colorSpace(), outFormat, false, source.area);
+    for (int y = source.area.top; y < source.area.bottom; ++y)
+        for (int x = source.area.left; x < source.area.right; ++x)
+            for (int c = 0; c < 3; ++c) {
+                const double v = std::min(1.0, std::max(0.0, get(out, x, y, c))) * outFormat.maxValue;
+                set(result, x, y, c, outFormat.bytes == 4 ? v : std::floor(v + 0.5));
+            }
+    return result;
+}
+
 struct EngineCase
 {
     int from;
@@ -105,7 +127,13 @@ TEST_P(EngineAgainstLittleCMS, SamePixelsWithinRounding)
     const BFImageBuffer source = sweep(k.from, k.in);
     BFImageBuffer ours = makeImage(k.to, k.out, false, source.area);
     ASSERT_TRUE(ColorManager::transformImage(transform, source, ours));
-    const BFImageBuffer reference = throughLittleCMS(transform, source, makeImage(k.to, k.out, false, source.area));
+    // With a 16-bit side the reference is Little CMS's float arithmetic (its
+    // 16-bit pipeline is a few dozen codes off at the dark end), the samples
+    // scaled by the buffers' maxima and rounded.
+    const bool sixteen = k.in.bytes == 2 || k.out.bytes == 2;
+    const BFImageBuffer reference =
+        sixteen ? throughLittleCMSFloats(colors.standardProfile(k.from), colors.standardProfile(k.to), source, k.out)
+                : throughLittleCMS(transform, source, makeImage(k.to, k.out, false, source.area));
     // One code of 8-bit output; a thousandth of full scale otherwise.
     const double tolerance = k.out.bytes == 1 ? 1.0 : 1e-3 * k.out.maxValue;
     double worst = 0.0;
@@ -132,7 +160,10 @@ INSTANTIATE_TEST_SUITE_P(
                       EngineCase{CM::kProPhotoRGB, CM::kSRGB, k15, k8}, EngineCase{CM::kProPhotoRGB, CM::kSRGB, k16, k8},
                       EngineCase{CM::kSRGB, CM::kProPhotoRGB, k8, k8}, EngineCase{CM::kSRGB, CM::kAdobeRGB, k16, k8},
                       EngineCase{CM::kAdobeRGB, CM::kProPhotoRGB, kFloat, k8}, EngineCase{CM::kLinearProPhotoRGB, CM::kSRGB, k15, k8},
-                      EngineCase{CM::kSRGB, CM::kLinearProPhotoRGB, kFloat, k8}, EngineCase{CM::kProPhotoRGB, CM::kAdobeRGB, k15, kFloat}));
+                      EngineCase{CM::kSRGB, CM::kLinearProPhotoRGB, kFloat, k8}, EngineCase{CM::kProPhotoRGB, CM::kAdobeRGB, k15, kFloat},
+                      EngineCase{CM::kProPhotoRGB, CM::kSRGB, k16, k16}, EngineCase{CM::kSRGB, CM::kProPhotoRGB, k15, k15},
+                      EngineCase{CM::kProPhotoRGB, CM::kSRGB, kFloat, k16}, EngineCase{CM::kAdobeRGB, CM::kProPhotoRGB, k8, k15},
+                      EngineCase{CM::kSRGB, CM::kProPhotoRGB, kFloat, kFloat}));
 
 TEST(ColorManagerFormats, FifteenBitSamplesThroughLittleCMS)
 {
