@@ -127,17 +127,37 @@ void waveletTransform2D(float* square, int columns, int rows, int direction, Wav
 {
     if (!square || columns <= 0 || rows <= 0 || levels <= 0)
         return;
-    std::vector<float> column(size_t(rows) + 1, 0.0f);
+    // Columns are transformed in blocks gathered side by side, each a
+    // one-based vector, so that the square is read and written row by row.
+    constexpr int kBlock = 16;
+    size_t const stride = size_t(rows) + 1;
+    std::vector<float> block(size_t(kBlock) * stride, 0.0f);
     auto pass = [&](int nx, int ny, int dir) {
         for (int r = 0; r < ny; ++r)
-            step(square + size_t(r) * size_t(columns) - 1, nx, dir);
-        for (int c = 0; c < nx; ++c)
         {
+            float* const row = square + size_t(r) * size_t(columns);
+            // A row of zeros (the padding) stays zeros.
+            if (std::all_of(row, row + nx, [](float v) { return v == 0.0f; }))
+                continue;
+            step(row - 1, nx, dir);
+        }
+        for (int c0 = 0; c0 < nx; c0 += kBlock)
+        {
+            int const nb = std::min(kBlock, nx - c0);
             for (int r = 0; r < ny; ++r)
-                column[size_t(r) + 1] = square[size_t(r) * size_t(columns) + size_t(c)];
-            step(column.data(), ny, dir);
+            {
+                float const* const from = square + size_t(r) * size_t(columns) + size_t(c0);
+                for (int b = 0; b < nb; ++b)
+                    block[size_t(b) * stride + size_t(r) + 1] = from[b];
+            }
+            for (int b = 0; b < nb; ++b)
+                step(block.data() + size_t(b) * stride, ny, dir);
             for (int r = 0; r < ny; ++r)
-                square[size_t(r) * size_t(columns) + size_t(c)] = column[size_t(r) + 1];
+            {
+                float* const to = square + size_t(r) * size_t(columns) + size_t(c0);
+                for (int b = 0; b < nb; ++b)
+                    to[b] = block[size_t(b) * stride + size_t(r) + 1];
+            }
         }
     };
     if (direction >= 0)

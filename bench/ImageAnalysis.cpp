@@ -68,6 +68,7 @@ void statistics(benchmark::State& state)
 
 void statisticsOpenCV(benchmark::State& state)
 {
+    cv::setNumThreads(1);
     static BFImageBufferPtr const preview = makeImage(2048, 1365, 3);
     cv::Mat const m = view(*preview, CV_32FC3);
     for (auto _ : state)
@@ -121,6 +122,7 @@ void labelling(benchmark::State& state)
 
 void labellingOpenCV(benchmark::State& state)
 {
+    cv::setNumThreads(1);
     cv::Mat binary;
     view(*mask(), CV_16UC1).convertTo(binary, CV_8U);
     cv::threshold(binary, binary, 2, 255, cv::THRESH_BINARY);

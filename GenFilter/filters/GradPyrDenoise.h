@@ -11,7 +11,9 @@ class AbortTester;
 // step target = (neighbour x a + target) / (a + 1) with the already updated
 // neighbour and a = exp(-k (i + 1)^0.3 g), g the link's edge strength from P
 // and Q. The last row and column are never changed. Abort tests at the start
-// of every iteration and half-way through it.
+// of every iteration and half-way through it. Each pair of passes along a
+// direction takes its link coefficients from one scratch plane of w x h
+// floats, made at entry (std::bad_alloc when it cannot be).
 
 // Three interleaved floats per pixel, in place; k = max(0.1, 500 / (5 s + 1)).
 void GradPyrDenoise(std::vector<EdgePair> const& P, std::vector<EdgePair> const& Q, float* pixels, int w, float s,

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -155,6 +156,62 @@ TEST(WaveletTransform2D, CoefficientStatistics)
     EXPECT_FALSE(t.interScaleProducts(products, 4));
     EXPECT_GT(t.meanBandMaximum(products, 3), 0.0f);
     EXPECT_EQ(WaveletTransform2D::deviationBelow({1.0f, 1.0f, 9.0f}, 5.0f), 0.0f);
+}
+
+// The separable transform taken literally: every row, then every column
+// copied out, stepped and copied back, level after level.
+void plainTransform(std::vector<float>& square, int columns, int rows, int direction, int levels)
+{
+    std::vector<float> line(size_t(std::max(columns, rows)) + 1);
+    auto pass = [&](int nx, int ny) {
+        for (int r = 0; r < ny; ++r)
+        {
+            std::copy(square.begin() + r * columns, square.begin() + r * columns + nx, line.begin() + 1);
+            daub4Step(line.data(), nx, direction);
+            std::copy(line.begin() + 1, line.begin() + 1 + nx, square.begin() + r * columns);
+        }
+        for (int c = 0; c < nx; ++c)
+        {
+            for (int r = 0; r < ny; ++r)
+                line[size_t(r) + 1] = square[size_t(r * columns + c)];
+            daub4Step(line.data(), ny, direction);
+            for (int r = 0; r < ny; ++r)
+                square[size_t(r * columns + c)] = line[size_t(r) + 1];
+        }
+    };
+    int nx = direction >= 0 ? columns : columns >> levels;
+    int ny = direction >= 0 ? rows : rows >> levels;
+    for (int l = 0; l < levels; ++l)
+    {
+        if (direction < 0)
+        {
+            nx *= 2;
+            ny *= 2;
+        }
+        pass(nx, ny);
+        if (direction >= 0)
+        {
+            nx /= 2;
+            ny /= 2;
+        }
+    }
+}
+
+TEST(WaveletTransform2D, MultiLevelTransformIsTheLiteralSeparableOne)
+{
+    // 40 columns (not a multiple of the column blocks) by 32 rows, the lower
+    // rows zero as the padding of a square is.
+    int const columns = 40, rows = 32;
+    for (int direction : {1, -1})
+    {
+        std::vector<float> square = randomPlane(columns, rows, 3);
+        std::fill(square.begin() + 20 * columns, square.end(), 0.0f);
+        std::vector<float> expected = square;
+        plainTransform(expected, columns, rows, direction, 3);
+        waveletTransform2D(square.data(), columns, rows, direction, daub4Step, 3);
+        for (size_t i = 0; i < square.size(); ++i)
+            ASSERT_FLOAT_EQ(square[i], expected[i]) << direction << " " << i;
+    }
 }
 
 }  // namespace

@@ -13,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
+#include <utility>
 
 namespace
 {
@@ -212,6 +214,87 @@ TEST(GradPyrDenoise, PassesAndIterations)
     GradPyrDenoiseLuma(s2, z6, z6, r2, h2, 3, 1.0f, 2, 0, never);
     EXPECT_EQ(r2, untouched);
     EXPECT_EQ(h2, std::vector<float>{7});
+}
+
+// The eight passes taken literally from their table, every link coefficient
+// computed where it is used.
+void literalSmoothing(std::vector<float>& v, int channels, std::vector<EdgePair> const& P,
+                      std::vector<EdgePair> const& Q, int w, int h, float k, int L)
+{
+    struct Pass
+    {
+        int r0, r1, c0, c1, dr, dc;
+        bool useQ, useY;
+        int er, ec;  // the link's field entry relative to (r, c)
+        bool runs;
+    };
+    for (int i = 0; i < L && h >= 2; ++i)
+    {
+        float const ci = k * std::pow(float(i + 1), 0.3f);
+        Pass const passes[] = {
+            {0, h - 2, 1, w - 2, 0, -1, false, false, 0, -1, w >= 3},
+            {0, h - 2, w - 2, 0, 0, 1, false, false, 0, 0, w >= 2},
+            {1, h - 2, 1, w - 2, -1, 0, false, true, -1, 0, h >= 3 && w >= 3},
+            {h - 2, 0, 1, w - 2, 1, 0, false, true, 0, 0, w >= 3},
+            {1, h - 2, 1, w - 2, -1, -1, true, false, -1, -1, h >= 3 && w >= 3},
+            {h - 2, 0, w - 2, 0, 1, 1, true, false, 0, 0, w >= 2},
+            {1, h - 2, 1, w - 2, -1, 1, true, true, -1, 1, h >= 3 && w >= 3},
+            {h - 2, 0, 1, w - 2, 1, -1, true, true, 0, 0, w >= 3},
+        };
+        for (Pass const& p : passes)
+        {
+            if (!p.runs)
+                continue;
+            int const rs = p.r0 <= p.r1 ? 1 : -1, cs = p.c0 <= p.c1 ? 1 : -1;
+            for (int r = p.r0; r != p.r1 + rs; r += rs)
+                for (int c = p.c0; c != p.c1 + cs; c += cs)
+                {
+                    EdgePair const& e = (p.useQ ? Q : P)[size_t((r + p.er) * w + c + p.ec)];
+                    float const a = std::exp(-ci * (p.useY ? e.y : e.x));
+                    for (int ch = 0; ch < channels; ++ch)
+                    {
+                        float& t = v[size_t((r * w + c) * channels + ch)];
+                        t = (v[size_t(((r + p.dr) * w + c + p.dc) * channels + ch)] * a + t) / (a + 1.0f);
+                    }
+                }
+        }
+    }
+}
+
+TEST(GradPyrDenoise, CachedCoefficientsMatchTheLiteralPasses)
+{
+    DummyAbortTester never;
+    std::mt19937 random(17);
+    std::uniform_real_distribution<float> value(0.0f, 1.0f), edge(0.0f, 0.02f);
+    for (auto const& size : {std::pair<int, int>{9, 7}, {2, 5}, {6, 2}, {3, 3}})
+    {
+        int const w = size.first, h = size.second;
+        size_t const n = size_t(w * h);
+        std::vector<EdgePair> P(n), Q(n);
+        for (size_t i = 0; i < n; ++i)
+        {
+            P[i] = {edge(random), edge(random)};
+            Q[i] = {edge(random), edge(random)};
+        }
+        std::vector<float> colour(3 * n), luma(n);
+        for (float& v : colour)
+            v = value(random);
+        for (float& v : luma)
+            v = value(random);
+
+        std::vector<float> expected = colour;
+        literalSmoothing(expected, 3, P, Q, w, h, std::max(0.1f, 500.0f / (5.0f * 2.0f + 1.0f)), 3);
+        GradPyrDenoise(P, Q, colour.data(), w, 2.0f, h, 3, never);
+        for (size_t i = 0; i < colour.size(); ++i)
+            EXPECT_NEAR(colour[i], expected[i], 1e-6f) << w << "x" << h << " " << i;
+
+        std::vector<float> expectedLuma = luma;
+        literalSmoothing(expectedLuma, 1, P, Q, w, h, std::max(1.0f, 1001.0f - 10.0f * 60.0f), 3);
+        std::vector<float> result, halfway;
+        GradPyrDenoiseLuma(luma, P, Q, result, halfway, w, 60.0f, h, 3, never);
+        for (size_t i = 0; i < n; ++i)
+            EXPECT_NEAR(result[i], expectedLuma[i], 1e-6f) << w << "x" << h << " " << i;
+    }
 }
 
 TEST(DoDenoise, ProgressAndSwitches)
