@@ -74,19 +74,33 @@ bool DBWriter::beginTransaction()
     return m_transactionOpen;
 }
 
-bool DBWriter::endTransaction(bool commit)
+bool DBWriter::commitTransaction()
 {
-    if (!m_transactionOpen)
-        return true;
     auto thread = m_thread.lock();
     if (!thread || !thread->connection())
         return false;
     QSqlDatabase database = thread->connection()->database();
-    const bool done = commit ? database.commit() : database.rollback();
-    if (!done && commit) {
-        LogToConsole(QStringLiteral("DBWriter::execQueryGroup() commit failed: %1").arg(database.lastError().text()));
-        database.rollback();
-    }
+    if (database.commit())
+        return true;
+    LogToConsole(QStringLiteral("DBWriter::execQueryGroup() commit failed: %1").arg(database.lastError().text()));
+    return false;
+}
+
+bool DBWriter::rollbackTransaction()
+{
+    auto thread = m_thread.lock();
+    return thread && thread->connection() && thread->connection()->database().rollback();
+}
+
+bool DBWriter::endTransaction(bool commit)
+{
+    if (!m_transactionOpen)
+        return true;
+    const bool done = commit ? commitTransaction() : rollbackTransaction();
+    // A commit that failed is rolled back, so the next group never joins a
+    // transaction left open.
+    if (!done && commit)
+        rollbackTransaction();
     m_transactionOpen = false;
     return done;
 }

@@ -29,6 +29,9 @@ private:
     bool runStatement(const QString& sql);
     bool beginTransaction();
     bool endTransaction(bool commit);
+    // Commit or roll back the open transaction of the thread's connection.
+    bool commitTransaction();
+    bool rollbackTransaction();
 
     bool m_transactionOpen = false;
 };

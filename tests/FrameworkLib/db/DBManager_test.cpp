@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,40 @@ TEST_F(DBManagerTest, FirstStartCreatesBothFilesAndTheirThreads)
     EXPECT_TRUE(DBManager::shutdown());
     EXPECT_TRUE(QFile::exists(file(QStringLiteral("lumivane.db"))));
     EXPECT_TRUE(QFile::exists(file(QStringLiteral("extra.db"))));
+}
+
+// A busy thread shows in the state by its kind's word and in the details by
+// its state line.
+TEST_F(DBManagerTest, StateNamesTheBusyThreads)
+{
+    ASSERT_TRUE(DBManager::initialize(kFlags));
+    ASSERT_TRUE(waitFor([] { return DBManager::state() == QStringLiteral("Idle"); }));
+    auto gate = std::make_shared<QSemaphore>();
+    DBQueryGroup group;
+    group.addQuery(m_recorder.watch(blockingQuery(gate, QStringLiteral("SELECT 1 WHERE 0")), QStringLiteral("gate")));
+    group.mode = 2;
+    DBManager::execQueryGroup(group);
+    ASSERT_TRUE(waitFor([this] { return m_recorder.log.contains(QStringLiteral("gate:started")); }));
+    EXPECT_EQ(DBManager::state(), QStringLiteral("Writing"));
+    EXPECT_TRUE(DBManager::details().contains(
+        QStringLiteral("Thread: main_dbWriter Status: Executing query group. Size: 1 Queue size: 0. ")));
+    gate->release();
+    EXPECT_TRUE(waitFor([] { return DBManager::state() == QStringLiteral("Idle"); }));
+}
+
+TEST(DBStatusBits, OnlyChangesAreAnnounced)
+{
+    DBStatus status;
+    int announced = 0;
+    QObject::connect(&status, &DBStatus::statusChanged, [&] { ++announced; });
+    status.addStatus(0x2);
+    status.addStatus(0x2);
+    EXPECT_EQ(announced, 1);
+    status.setStatus(0x2);
+    EXPECT_EQ(announced, 1);
+    status.setStatus(0x1002);
+    EXPECT_EQ(announced, 2);
+    EXPECT_EQ(status.status(), 0x1002);
 }
 
 TEST_F(DBManagerTest, ANewExtraFileMovesTheOldMainFileAside)
