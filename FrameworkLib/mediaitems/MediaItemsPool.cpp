@@ -1,5 +1,7 @@
 #include "MediaItemsPool.h"
 
+#include "MediaItemsWatcher.h"
+
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
@@ -12,7 +14,7 @@ struct Pools
     QHash<QString, QList<MediaParams>> items;
 };
 
-Pools &pools()
+Pools& pools()
 {
     static Pools instance;
     return instance;
@@ -20,21 +22,142 @@ Pools &pools()
 
 } // namespace
 
-MediaItemsPool::MediaItemsPool(const QString &name)
-    : m_name(name)
+MediaItemsPool::MediaItemsPool(const QString& name, int urgent, QObject* parent)
+    : QObject(parent)
+    , m_name(name)
+    , m_urgent(urgent)
 {
+    pool();
+}
+
+MediaItemsPool::~MediaItemsPool() = default;
+
+AbstractMediaItemsPoolPrivate::Ptr MediaItemsPool::pool()
+{
+    if (m_pool)
+        return m_pool;
+    m_pool = AbstractMediaItemsPoolPrivate::instance();
+    if (m_pool) {
+        const auto queued = Qt::QueuedConnection;
+        connect(m_pool.get(), &AbstractMediaItemsPoolPrivate::mediaFilesLoadFinished, this,
+                &MediaItemsPool::mediaFilesLoadFinished, queued);
+        connect(m_pool.get(), &AbstractMediaItemsPoolPrivate::mediaFilesLoadFailed, this,
+                &MediaItemsPool::mediaFilesLoadFailed, queued);
+    }
+    return m_pool;
+}
+
+MediaItemsWatcher* MediaItemsPool::singleWatcher(int mode)
+{
+    auto* watcher = new MediaItemsWatcher(mode, this);
+    connect(watcher, &MediaItemsWatcher::virtualPathLoaded, this, &MediaItemsPool::onVirtualPathLoaded);
+    connect(watcher, &MediaItemsWatcher::virtualPathLoadFailed, this, [this](VirtualPath vp, bool) {
+        emit virtualPathLoadFailed(vp);
+    });
+    connect(watcher, &MediaItemsWatcher::mediaFoldersRetrieved, this, &MediaItemsPool::mediaFoldersRetrieved);
+    return watcher;
+}
+
+MediaItemsWatcher* MediaItemsPool::replaceItemsWatcher(bool withBatches)
+{
+    if (m_itemsWatcher) {
+        m_itemsWatcher->disconnect();
+        m_itemsWatcher->deleteLater();
+    }
+    auto* watcher = new MediaItemsWatcher(MediaItemsWatcher::Listing, this);
+    connect(watcher, &MediaItemsWatcher::mediaItemAdded, this, &MediaItemsPool::mediaItemAdded);
+    if (withBatches) {
+        connect(watcher, &MediaItemsWatcher::virtualPathLoaded, this, &MediaItemsPool::onVirtualPathLoaded);
+        connect(watcher, &MediaItemsWatcher::virtualPathLoadFailed, this, [this](VirtualPath vp, bool) {
+            emit virtualPathLoadFailed(vp);
+        });
+    }
+    m_itemsWatcher = watcher;
+    return watcher;
+}
+
+MediaList MediaItemsPool::watchAllMediaItems()
+{
+    auto current = pool();
+    if (!current)
+        return {};
+    return current->folderMediaItems(QStringLiteral("*"), false, m_urgent != 0, replaceItemsWatcher(false)).first;
+}
+
+MediaList MediaItemsPool::folderMediaItems(const QString& folder, bool recursive, bool* more)
+{
+    auto current = pool();
+    if (folder.isEmpty() || !current)
+        return {};
+    const auto answer = current->folderMediaItems(folder, recursive, m_urgent != 0, singleWatcher(MediaItemsWatcher::PathLoad));
+    if (more)
+        *more = answer.second;
+    return answer.first;
+}
+
+MediaList MediaItemsPool::watchFolderMediaItems(const QString& folder, bool recursive, bool* more)
+{
+    MediaItemsWatcher* watcher = replaceItemsWatcher(true);
+    auto current = pool();
+    if (folder.isEmpty() || !current)
+        return {};
+    const auto answer = current->folderMediaItems(folder, recursive, m_urgent != 0, watcher);
+    if (more)
+        *more = answer.second;
+    return answer.first;
+}
+
+MediaFileList MediaItemsPool::folderMediaFiles(const QString& folder, bool* more)
+{
+    auto current = pool();
+    if (folder.isEmpty() || !current)
+        return {};
+    const auto answer = current->folderMediaFiles(folder, singleWatcher(MediaItemsWatcher::PathLoad));
+    if (more)
+        *more = answer.second;
+    return answer.first;
+}
+
+bool MediaItemsPool::loadFolder(const QString& folder, bool recursive)
+{
+    auto current = pool();
+    if (folder.isEmpty() || !current)
+        return false;
+    return current->loadFolder(folder, recursive, m_urgent != 0, singleWatcher(MediaItemsWatcher::PathLoad));
+}
+
+QStringList MediaItemsPool::subfolders(const QString& folder, bool* more)
+{
+    auto current = pool();
+    if (folder.isEmpty() || !current)
+        return {};
+    const auto answer = current->subfolders(folder, singleWatcher(MediaItemsWatcher::Subfolders));
+    if (more)
+        *more = answer.second;
+    return answer.first;
+}
+
+void MediaItemsPool::onVirtualPathLoaded(VirtualPath vp, bool, MediaList mis, bool more)
+{
+    emit moreMediaItems(vp, mis, more);
+}
+
+MediaItemsPool* MediaItemsPool::instance()
+{
+    static MediaItemsPool facade(QStringLiteral("Instance_Pool"));
+    return &facade;
 }
 
 int MediaItemsPool::itemCount() const
 {
-    Pools &all = pools();
+    Pools& all = pools();
     QMutexLocker locker(&all.mutex);
     return all.items.value(m_name).size();
 }
 
-bool MediaItemsPool::firstItemParameters(MediaParams &params) const
+bool MediaItemsPool::firstItemParameters(MediaParams& params) const
 {
-    Pools &all = pools();
+    Pools& all = pools();
     QMutexLocker locker(&all.mutex);
     const auto it = all.items.constFind(m_name);
     if (it == all.items.constEnd() || it->isEmpty())
@@ -43,16 +166,22 @@ bool MediaItemsPool::firstItemParameters(MediaParams &params) const
     return true;
 }
 
-void MediaItemsPool::addItem(const QString &name, const MediaParams &params)
+void MediaItemsPool::addItem(const QString& name, const MediaParams& params)
 {
-    Pools &all = pools();
+    Pools& all = pools();
     QMutexLocker locker(&all.mutex);
     all.items[name].append(params);
 }
 
-void MediaItemsPool::clear(const QString &name)
+void MediaItemsPool::clear(const QString& name)
 {
-    Pools &all = pools();
+    Pools& all = pools();
     QMutexLocker locker(&all.mutex);
     all.items.remove(name);
+}
+
+QString extractExt(const QString& fileName)
+{
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : fileName.mid(dot);
 }

@@ -1,29 +1,78 @@
 #pragma once
 
+#include "AbstractMediaItemsPoolPrivate.h"
 #include "MediaParams.h"
 
 #include <QList>
+#include <QObject>
+#include <QPointer>
 #include <QString>
 
-// A client of one named pool of the process-wide media items. In plug-in
-// server mode the "Default" pool holds the images the host handed over; the
-// items are kept here as their edits, in the order they were added.
-// Thread-safe.
-class MediaItemsPool
+class MediaItemsWatcher;
+
+// The object through which a part of the program uses the media items pool
+// of the process. Any thread may make any number of them; all share the one
+// pool private and call it on the caller's thread. Answers that need a load
+// arrive later on the facade's own thread, through its watchers, as
+// moreMediaItems batches whose last one says more = false.
+//
+// It also keeps, per name, the edits of the images a host plug-in handed
+// over (the static functions), which the plug-in server reads.
+class MediaItemsPool : public QObject
 {
+    Q_OBJECT
 public:
-    explicit MediaItemsPool(const QString &name);
+    explicit MediaItemsPool(const QString& name, int urgent = 0, QObject* parent = nullptr);
+    ~MediaItemsPool() override;
 
     QString name() const { return m_name; }
+    // The pool private; null only in a run that needs the catalog and has
+    // not opened it yet (asked again at every call).
+    AbstractMediaItemsPoolPrivate::Ptr pool();
+
+    // Every item the pool holds now, and every item added later
+    // (mediaItemAdded).
+    MediaList watchAllMediaItems();
+    MediaList folderMediaItems(const QString& folder, bool recursive, bool* more = nullptr);
+    // As folderMediaItems, and items added to the folder later are reported.
+    MediaList watchFolderMediaItems(const QString& folder, bool recursive, bool* more = nullptr);
+    MediaFileList folderMediaFiles(const QString& folder, bool* more = nullptr);
+    bool loadFolder(const QString& folder, bool recursive);
+    QStringList subfolders(const QString& folder, bool* more = nullptr);
+
+    // A facade of the process's own, made on first use.
+    static MediaItemsPool* instance();
+
+    // The edits the host handed over under this facade's name.
     int itemCount() const;
     bool hasItems() const { return itemCount() > 0; }
-    // The first item's edit; false, nothing written, when the pool is empty.
-    bool firstItemParameters(MediaParams &params) const;
+    // The first item's edit; false, nothing written, when there is none.
+    bool firstItemParameters(MediaParams& params) const;
+    static void addItem(const QString& name, const MediaParams& params);
+    static void clear(const QString& name);
 
-    // Filling a pool (the host link) and emptying it.
-    static void addItem(const QString &name, const MediaParams &params);
-    static void clear(const QString &name);
+signals:
+    void mediaItemAdded(MediaItemPtr mi);
+    void moreMediaItems(VirtualPath vp, MediaList mis, bool more);
+    void mediaItemsAvailable(MediaList mis, bool more);
+    void mediaFilesLoadFinished(QUuid hash, MediaFileList mfl);
+    void mediaFilesLoadFailed(QUuid hash);
+    void mediaFoldersRetrieved(QString folder, QStringList folders);
+    // A load this facade asked for failed; its last batch follows.
+    void virtualPathLoadFailed(VirtualPath vp);
+
+private slots:
+    void onVirtualPathLoaded(VirtualPath vp, bool recursive, MediaList mis, bool more);
 
 private:
+    MediaItemsWatcher* singleWatcher(int mode);
+    MediaItemsWatcher* replaceItemsWatcher(bool withBatches);
+
     QString m_name;
+    int m_urgent;
+    AbstractMediaItemsPoolPrivate::Ptr m_pool;
+    QPointer<MediaItemsWatcher> m_itemsWatcher;
 };
+
+// The text from the last "." on, the dot included; empty without a dot.
+QString extractExt(const QString& fileName);

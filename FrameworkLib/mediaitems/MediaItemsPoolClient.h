@@ -1,11 +1,19 @@
 #pragma once
 
-// The base through which an object follows the process-wide media-items
-// pool. Followers get no notices yet; the pool's item updates come with the
-// media items pool itself.
+class MediaItemsPool;
+
+// The mix-in through which a long-lived object owns one pool facade, made
+// as "Default" the first time it is needed and deleted with the object.
 class MediaItemsPoolClient
 {
 public:
     MediaItemsPoolClient() = default;
-    virtual ~MediaItemsPoolClient() = default;
+    virtual ~MediaItemsPoolClient();
+    MediaItemsPoolClient(const MediaItemsPoolClient&) = delete;
+    MediaItemsPoolClient& operator=(const MediaItemsPoolClient&) = delete;
+
+    MediaItemsPool* mediaItemsPool();
+
+private:
+    MediaItemsPool* m_mediaItemsPool = nullptr;
 };

@@ -2,9 +2,11 @@
 
 #include "DBConnection.h"
 #include "DBManager.h"
+#include "DBOp.h"
 #include "DBOpMoveAllParamsType.h"
 #include "DBOpDeleteVirtualPathsParamsType.h"
 #include "DBOpsBuffer.h"
+#include "DBOpsUncommitedCache.h"
 #include "DBThread.h"
 #include "ImageMediaItem.h"
 #include "LogToConsole.h"
@@ -58,6 +60,7 @@ MediaItemsPoolPrivate::MediaItemsPoolPrivate(const std::shared_ptr<DBThread>& th
     , m_updater(new MediaItemsUpdaterPrivate)
     , m_mediaFiles(std::make_unique<MediaFilesPoolPrivate>())
     , m_dbOpsBuffer(new DBOpsBuffer(m_ids, this))
+    , m_uncommittedCache(new DBOpsUncommitedCache(1, this))
     , m_pendingUpdatesTimer(new QTimer(this))
 {
     s_noDatabase = false;
@@ -83,6 +86,12 @@ MediaItemsPoolPrivate::MediaItemsPoolPrivate(const std::shared_ptr<DBThread>& th
     connect(this, &MediaItemsPoolPrivate::prepareMoveMediaItems, m_updater, &MediaItemsUpdaterPrivate::prepareMoveMediaItems, queued);
     connect(this, &MediaItemsPoolPrivate::prepareDelFolder, m_updater, &MediaItemsUpdaterPrivate::prepareDelFolder, queued);
     connect(this, &MediaItemsPoolPrivate::prepareMoveFolder, m_updater, &MediaItemsUpdaterPrivate::prepareMoveFolder, queued);
+
+    connect(m_dbOpsBuffer, &DBOpsBuffer::dbOpStarted, this, &MediaItemsPoolPrivate::onDBOpStarted);
+    connect(m_dbOpsBuffer, &DBOpsBuffer::dbOpDone, this, &MediaItemsPoolPrivate::onDBOpDone);
+    connect(m_uncommittedCache, &DBOpsUncommitedCache::filteredIns, this, &MediaItemsPoolPrivate::onFilteredIns, queued);
+    connect(m_uncommittedCache, &DBOpsUncommitedCache::filteredOuts, this, &MediaItemsPoolPrivate::onFilteredOuts, queued);
+    m_uncommittedCache->setEnabled(true);
 
     // The loader's results arrive on the database thread.
     connect(m_loader, &MediaItemsPoolLoader::hashesLoadFinished, this, &MediaItemsPoolPrivate::onHashesLoadFinished, direct);
@@ -161,6 +170,13 @@ void MediaItemsPoolPrivate::dumpPool()
 QPair<MediaList, bool> MediaItemsPoolPrivate::folderMediaItems(const QString& folder, bool recursive, bool urgent,
                                                                MediaItemsWatcher* watcher)
 {
+    if (folder == MediaItemsWatcher::allFolders()) {
+        // Every item held now; later additions reach the watcher.
+        QReadLocker locker(&m_foldersLock);
+        const MediaList all = m_folderPool.items(QStringLiteral("/"), true);
+        watch(watcher, folderPath(folder), false, false);
+        return { handOut(all), false };
+    }
     const QString key = toFolderPath(folder);
     MediaList items;
     bool loading = false;
@@ -611,6 +627,13 @@ void MediaItemsPoolPrivate::processPendingUpdates()
     // write off.
     if (!m_pendingUpdatesTimer->isActive())
         m_pendingUpdatesTimer->start();
+    MediaList pending;
+    {
+        QReadLocker locker(&m_pendingUpdatesLock);
+        pending = detachedCopies(m_pendingUpdates.values());
+    }
+    // Open searches and smart collections see the edits before the catalog.
+    m_uncommittedCache->filterMediaItemsChange(DBOpUpdateEdit, pending);
 }
 
 void MediaItemsPoolPrivate::processPendingUpdatesTimeout()
@@ -697,7 +720,31 @@ void MediaItemsPoolPrivate::readyToQuit(bool& ok)
 
 void MediaItemsPoolPrivate::cleanup()
 {
+    m_uncommittedCache->setEnabled(false);
     m_pendingUpdatesTimer->stop();
+}
+
+void MediaItemsPoolPrivate::onDBOpStarted(DBOperationType dbOpType, DBOp* dbOp)
+{
+    const MediaList items = dbOp->mediaItems();
+    m_runningDBOps.insert(dbOp, { dbOpType, items });
+    m_uncommittedCache->cacheMediaItemsChange(dbOpType, items);
+}
+
+void MediaItemsPoolPrivate::onDBOpDone(DBOp* dbOp)
+{
+    const auto running = m_runningDBOps.take(dbOp);
+    m_uncommittedCache->discardMediaItemsChange(running.first, running.second);
+}
+
+void MediaItemsPoolPrivate::onFilteredIns(UniPath path, MediaList mis, QVariant)
+{
+    emit mediaItemsFilteredIn(path.folder(), mis);
+}
+
+void MediaItemsPoolPrivate::onFilteredOuts(UniPath path, MediaList mis, QVariant)
+{
+    emit mediaItemsFilteredOut(path.folder(), mis);
 }
 
 bool MediaItemsPoolPrivate::isDBThreadRunning()

@@ -7,6 +7,7 @@
 #include "DBOperationType.h"
 #include "FolderKeyOrderedPool.h"
 #include "MediaItemsRequest.h"
+#include "UniPath.h"
 
 #include <QMutex>
 #include <QReadWriteLock>
@@ -15,7 +16,9 @@
 
 #include <memory>
 
+class DBOp;
 class DBOpsBuffer;
+class DBOpsUncommitedCache;
 class DBThread;
 class MediaItemsPoolLoader;
 class MediaItemsUpdaterPrivate;
@@ -99,7 +102,13 @@ private slots:
     void processPendingUpdatesTimeout();
     void flushChanges();
     void cleanup();
+    // Items that enter or leave watched searches and smart collections
+    // through changes the catalog has not committed yet.
+    void onFilteredIns(UniPath path, MediaList mis, QVariant data);
+    void onFilteredOuts(UniPath path, MediaList mis, QVariant data);
 
+    void onDBOpStarted(DBOperationType dbOpType, DBOp* dbOp);
+    void onDBOpDone(DBOp* dbOp);
     void onHashesLoadFinished(MediaItemsRequest req, QHash<QUuid, int> hashes, bool success);
     void onFolderLoaded(MediaItemsRequest req, QString folder, MediaList mis);
     void onFolderLoadFinished(MediaItemsRequest req, bool success);
@@ -130,6 +139,8 @@ private:
     MediaItemsUpdaterPrivate* m_updater;
     std::unique_ptr<MediaFilesPoolPrivate> m_mediaFiles;
     DBOpsBuffer* m_dbOpsBuffer;
+    DBOpsUncommitedCache* m_uncommittedCache;
+    QHash<DBOp*, QPair<DBOperationType, MediaList>> m_runningDBOps;
     QTimer* m_pendingUpdatesTimer;
     mutable QReadWriteLock m_pendingUpdatesLock;
     QHash<QUuid, MediaItemPtr> m_pendingUpdates;

@@ -26,6 +26,7 @@ void MediaItemsWatcher::watch(AbstractMediaItemsPoolPrivate* pool, const Virtual
         return;
     }
     m_path = path;
+    m_matchAll = path == VirtualPath::parseFolder(allFolders());
     m_recursive = recursive;
     m_pending = pending;
     const auto queued = Qt::QueuedConnection;
@@ -50,6 +51,8 @@ void MediaItemsWatcher::watch(AbstractMediaItemsPoolPrivate* pool, const Virtual
 
 bool MediaItemsWatcher::matches(const VirtualPath& candidate) const
 {
+    if (m_matchAll)
+        return true;
     if (!m_recursive)
         return candidate == m_path;
     if (isRootLike(candidate))
@@ -70,9 +73,11 @@ void MediaItemsWatcher::onMediaItemAdded(MediaItemPtr mi)
 {
     if (!mi)
         return;
-    const bool accepted = m_path.schemeType() == VirtualPath::FolderScheme
-        ? matches(VirtualPath::parseFolder(mi->filePath().folder()))
-        : (mi->virtualPaths().contains(m_path) || (m_recursive && mi->virtualPaths().containsDescendantOf(m_path)));
+    bool accepted = m_matchAll;
+    if (!accepted && m_path.schemeType() == VirtualPath::FolderScheme)
+        accepted = matches(VirtualPath::parseFolder(mi->filePath().folder()));
+    else if (!accepted)
+        accepted = mi->virtualPaths().contains(m_path) || (m_recursive && mi->virtualPaths().containsDescendantOf(m_path));
     if (accepted)
         emit mediaItemAdded(mi);
 }

@@ -22,6 +22,9 @@ public:
 
     explicit MediaItemsWatcher(int mode, QObject* parent = nullptr);
 
+    // The folder text that stands for every folder ("*").
+    static QString allFolders() { return QStringLiteral("*"); }
+
     int mode() const { return m_mode; }
     VirtualPath path() const { return m_path; }
     bool isPending() const { return m_pending; }
@@ -48,6 +51,7 @@ private:
 
     int m_mode;
     VirtualPath m_path;
+    bool m_matchAll = false;
     bool m_recursive = true;
     bool m_pending = true;
 };
