@@ -1,0 +1,176 @@
+#include "SigmaFilter2D.h"
+
+#include "FilterSamples.h"
+#include "ParallelTeam.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+
+#include <cmath>
+#include <limits>
+#include <type_traits>
+
+bool SigmaFilter2D::run()
+{
+    QElapsedTimer timer;
+    timer.start();
+    bool const done = NoiseFilter2D::run();
+    if (outImg)
+        qDebug().noquote() << QStringLiteral("Noise suppression cpu %1 ms  [%2 x %3]")
+                                  .arg(timer.elapsed())
+                                  .arg(outImg->Width())
+                                  .arg(outImg->Height());
+    return done;
+}
+
+bool SigmaFilter2D::filterOnCPU()
+{
+    if (!inImg || !outImg || !isFilterableLayout(*inImg) || !isFilterableLayout(*outImg))
+        return false;
+    int const in = inImg->bytesPerSample;
+    int const out = outImg->bytesPerSample;
+    if (noiseModel == kPillBox)
+    {
+        if (in != out)
+            return false;
+        return FilterSamples::bySampleType(in, [&](auto sample) {
+            using T = decltype(sample);
+            return filterSamples<T, T>();
+        });
+    }
+    if (noiseModel < 0 || noiseModel > 2 || out != 4)
+        return false;
+    if (in == 2)
+        return filterSamples<uint16_t, float>();
+    if (in == 4)
+        return filterSamples<float, float>();
+    return false;
+}
+
+template <typename In, typename Out>
+bool SigmaFilter2D::filterSamples()
+{
+    BFImageBuffer const& in = *inImg;
+    BFImageBuffer& out = *outImg;
+    bool const pillBox = noiseModel == kPillBox;
+    bool const varianceModel = noiseModel == 1 || noiseModel == 2;
+    int first = 0, end = 0;
+    float S = 1.0f;
+    if (pillBox)
+        end = out.organization.colorChannels;
+    else if (!channelRange(in, first, end, S))
+        return false;
+    if (end > 3 || end > in.organization.colorChannels || end > out.organization.colorChannels)
+        return false;
+    for (int c = first; c < end; ++c)
+        if (!(thresholds[c] > 0.0f) || (varianceModel && !varianceTables[c]))
+            return false;
+    if (!buildKernelTaps(in) || !computeInnerArea(false))
+        return false;
+    if (varianceModel && rangeTable.size() < 2)
+        prepareNoiseModel();
+
+    float coefficient[3] = {};
+    for (int c = first; c < end; ++c)
+        coefficient[c] = pillBox ? 2.0f * thresholds[c] : -1.0f / (2.0f * thresholds[c] * thresholds[c]);
+    int const n = int(rangeTable.size());
+    float const indexScale = varianceModel ? float(n - 1) / rangeLimit : 0.0f;
+    float const varianceScale = 2.0f * lumaStrength * lumaStrength / varianceDivisor;
+    float const ratio = float(out.maxValue) / float(in.maxValue);
+    float const* const table = rangeTable.data();
+    int const count = iterations;
+    // Positions of the window: the kernel's non-zero entries.
+    std::vector<int> rows, columns;
+    for (int r = 0; r < kernelRows; ++r)
+        for (int q = 0; q < kernelColumns; ++q)
+            if (kernelValues[size_t(r * kernelColumns + q)] != 0.0f)
+            {
+                rows.push_back(r - kernelRows / 2);
+                columns.push_back(q - kernelColumns / 2);
+            }
+    int const taps = tapCount;
+    IntRect const inner = innerArea;
+    IntRect const bounds = in.area;
+
+    // One pixel and channel from its window's samples.
+    auto result = [&](float const* samples, float v, int c) {
+        float u = v;
+        float V = 0.0f;
+        if (varianceModel)
+        {
+            u = float(int(std::min(std::max(v, 0.0f), 65535.0f)));
+            V = varianceTables[c][int(u)] * varianceScale;
+        }
+        float m = u;
+        float const k = coefficient[c];
+        for (int i = 0; i < count; ++i)
+        {
+            float weightSum = 0.0f, valueSum = 0.0f;
+            for (int t = 0; t < taps; ++t)
+            {
+                float const s = samples[t];
+                float const d = s - m;
+                float w;
+                if (pillBox)
+                    w = std::fabs(d) < k ? 1.0f : 0.0f;
+                else if (varianceModel)
+                {
+                    float const x = d * d / V * indexScale;
+                    int const index = !(x >= 1.0f) ? 0 : (x >= float(n - 1) ? n - 1 : int(x));
+                    w = table[index];
+                }
+                else
+                    w = std::exp(d * d * k);
+                weightSum += w;
+                valueSum += w * s;
+            }
+            if (weightSum > 0.0f)
+                m = valueSum / weightSum;
+        }
+        if (pillBox)
+            return m;
+        float const blended = u * (1.0f - S) + m * S;
+        return varianceModel ? ratio * blended : blended;
+    };
+    // Integer averages are rounded to nearest (they lie within the samples' range).
+    auto store = [](BFImageBuffer& image, int x, int y, int c, float v) {
+        if (std::is_integral<Out>::value)
+            v = std::min(v + 0.5f, float(std::numeric_limits<Out>::max()));
+        *TypedSample<Out>(image, x, y, c) = Out(v);
+    };
+
+    ParallelTeam team(threadsForArea(out.area, 0, FilterSamples::kParallelPixels));
+    if (!inner.IsEmpty())
+    {
+#pragma omp parallel num_threads(team.size())
+        {
+            std::vector<float> samples(static_cast<size_t>(std::max(taps, 1)));
+#pragma omp for schedule(dynamic, 4)
+            for (int y = inner.top; y < inner.bottom; ++y)
+                for (int x = inner.left; x < inner.right; ++x)
+                    for (int c = first; c < end; ++c)
+                    {
+                        In const* p = TypedSample<In>(in, x, y, c);
+                        for (int t = 0; t < taps; ++t)
+                            samples[size_t(t)] = float(p[tapOffsets[size_t(t)]]);
+                        store(out, x, y, c, result(samples.data(), float(*p), c));
+                    }
+        }
+    }
+    if (!needsBorderPass)
+        return true;
+    FilterSamples::forEachBorderPixel(processingArea, inner, team.size(), [&](int x, int y) {
+        std::vector<float> samples(static_cast<size_t>(std::max(taps, 1)));
+        for (int c = first; c < end; ++c)
+        {
+            for (int t = 0; t < taps; ++t)
+            {
+                int const u = mirrorCoordinate(x + columns[size_t(t)], bounds.left, bounds.right - 1);
+                int const v = mirrorCoordinate(y + rows[size_t(t)], bounds.top, bounds.bottom - 1);
+                samples[size_t(t)] = float(*TypedSample<In>(in, u, v, c));
+            }
+            store(out, x, y, c, result(samples.data(), float(*TypedSample<In>(in, x, y, c)), c));
+        }
+    });
+    return true;
+}

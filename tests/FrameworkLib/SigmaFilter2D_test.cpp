@@ -1,0 +1,200 @@
+// The sigma filter's three weightings against the rule written out pixel by
+// pixel (mirrored windows at the borders), its edge cases and refusals, tiles
+// and threads.
+#include "FilterTestImages.h"
+#include "SigmaFilter2D.h"
+
+#include <gtest/gtest.h>
+
+using namespace filtertest;
+
+namespace
+{
+
+// The estimate after `iterations` averages of the window around (x, y).
+float bruteForce(SigmaFilter2D const& f, BFImageBuffer const& in, int x, int y, int c, float start,
+                 std::function<float(float, float)> const& weight)
+{
+    float m = start;
+    int const h = f.kernelRows / 2;
+    for (int i = 0; i < f.iterations; ++i)
+    {
+        float ws = 0.0f, vs = 0.0f;
+        for (int r = -h; r <= h; ++r)
+            for (int q = -h; q <= h; ++q)
+            {
+                if (f.kernelValues[size_t((r + h) * f.kernelColumns + q + h)] == 0.0f)
+                    continue;
+                int const u = SpatialFilter2D::mirrorCoordinate(x + q, in.area.left, in.area.right - 1);
+                int const v = SpatialFilter2D::mirrorCoordinate(y + r, in.area.top, in.area.bottom - 1);
+                float const s = sampleAt(in, u, v, c);
+                float const w = weight(s, m);
+                ws += w;
+                vs += w * s;
+            }
+        if (ws > 0.0f)
+            m = vs / ws;
+    }
+    return m;
+}
+
+void configure(SigmaFilter2D& f, int model, int window, bool circular, float delta, int iterations)
+{
+    f.setNoiseModel(model);
+    f.setKernelShape(window, window, circular);
+    f.setThresholds(delta, delta, delta);
+    f.iterations = iterations;
+}
+
+}  // namespace
+
+TEST(SigmaFilter2D, MatchesTheRule)
+{
+    IntRect const area(0, 0, 23, 17);
+    auto in = randomImage(area, 3, 4, 500);
+    for (bool circular : {false, true})
+    {
+        // Signal-independent, half strength.
+        SigmaFilter2D f;
+    configure(f, 0, 5, circular, 0.2f, 3);
+        f.setStrength(0.5f);
+        auto out = makeImage(area, 3, 4);
+        ASSERT_TRUE(f.apply(*in, *out, IntRect()));
+        float const k = -1.0f / (2.0f * 0.2f * 0.2f);
+        double worst = 0.0;
+        for (int y = 0; y < 17; ++y)
+            for (int x = 0; x < 23; ++x)
+                for (int c = 0; c < 3; ++c)
+                {
+                    float const v = sampleAt(*in, x, y, c);
+                    float const r = bruteForce(f, *in, x, y, c, v, [k](float s, float m) {
+                        return std::exp((s - m) * (s - m) * k);
+                    });
+                    worst = std::max(worst, double(std::abs(v * 0.5f + r * 0.5f - sampleAt(*out, x, y, c))));
+                }
+        EXPECT_LE(worst, 1e-5) << circular;
+
+        // Pill-box on 16-bit samples: admitted within twice the threshold.
+        auto shorts = randomImage(area, 1, 2, 501);
+        auto shortOut = makeImage(area, 1, 2);
+        SigmaFilter2D p;
+    configure(p, SigmaFilter2D::kPillBox, 3, circular, 4000.0f, 2);
+        ASSERT_TRUE(p.apply(*shorts, *shortOut, IntRect()));
+        worst = 0.0;
+        for (int y = 0; y < 17; ++y)
+            for (int x = 0; x < 23; ++x)
+            {
+                float const v = sampleAt(*shorts, x, y, 0);
+                float const r = bruteForce(p, *shorts, x, y, 0, v, [](float s, float m) {
+                    return std::fabs(s - m) < 8000.0f ? 1.0f : 0.0f;
+                });
+                worst = std::max(worst, double(std::abs(std::floor(r + 0.5f) - sampleAt(*shortOut, x, y, 0))));
+            }
+        EXPECT_LE(worst, 1.0) << circular;
+    }
+}
+
+TEST(SigmaFilter2D, NoiseVarianceModel)
+{
+    IntRect const area(0, 0, 16, 12);
+    std::vector<float> variance(65536, 400.0f);
+    SigmaFilter2D f;
+    configure(f, 1, 3, false, 1.0f, 2);
+    for (auto& t : f.varianceTables)
+        t = variance.data();
+    // A uniform window returns the sample, scaled from 16-bit into a float
+    // output of maximum 1.
+    auto flat = constantImage(area, 1, 2, 16384.0f);
+    auto out = makeImage(area, 1, 4);
+    ASSERT_TRUE(f.apply(*flat, *out, IntRect()));
+    EXPECT_FLOAT_EQ(sampleAt(*out, 5, 5, 0), 0.5f);
+    // Mode 2 is mode 1.
+    auto noisy = randomImage(area, 1, 2, 502);
+    auto one = makeImage(area, 1, 4);
+    auto two = makeImage(area, 1, 4);
+    ASSERT_TRUE(f.apply(*noisy, *one, IntRect()));
+    f.setNoiseModel(2);
+    ASSERT_TRUE(f.apply(*noisy, *two, IntRect()));
+    EXPECT_TRUE(sameSamples(*one, *two, area));
+    // Float samples count by their 16-bit level: 1234.7 is 1234, -3.5 is 0.
+    auto levels = constantImage(area, 1, 4, 1234.7f);
+    setSample(*levels, 0, 0, 0, -3.5f);
+    auto levelOut = makeImage(area, 1, 4);
+    levelOut->maxValue = 1;
+    f.iterations = 0;
+    ASSERT_TRUE(f.apply(*levels, *levelOut, IntRect()));
+    EXPECT_EQ(sampleAt(*levelOut, 5, 5, 0), 1234.0f);
+    EXPECT_EQ(sampleAt(*levelOut, 0, 0, 0), 0.0f);
+    // Without variance tables the model is refused.
+    SigmaFilter2D bare;
+    configure(bare, 1, 3, false, 1.0f, 1);
+    EXPECT_FALSE(bare.apply(*noisy, *one, IntRect()));
+}
+
+TEST(SigmaFilter2D, EdgeCasesAndRefusals)
+{
+    IntRect const area(0, 0, 15, 11);
+    // An outlier 2 delta from its neighbours stays, and they ignore it.
+    auto bytes = constantImage(area, 1, 1, 100.0f);
+    setSample(*bytes, 7, 5, 0, 140.0f);
+    auto out = makeImage(area, 1, 1);
+    SigmaFilter2D p;
+    configure(p, SigmaFilter2D::kPillBox, 3, false, 20.0f, 3);
+    ASSERT_TRUE(p.apply(*bytes, *out, IntRect()));
+    EXPECT_EQ(sampleAt(*out, 7, 5, 0), 140.0f);
+    EXPECT_EQ(sampleAt(*out, 6, 5, 0), 100.0f);
+    // No iterations: a copy (pill-box), v (signal-independent).
+    p.iterations = 0;
+    auto noisy = randomImage(area, 3, 1, 503);
+    auto copy = makeImage(area, 3, 1);
+    ASSERT_TRUE(p.apply(*noisy, *copy, IntRect()));
+    EXPECT_TRUE(sameSamples(*copy, *noisy, area));
+    auto floats = randomImage(area, 3, 4, 504);
+    auto floatOut = makeImage(area, 3, 4);
+    SigmaFilter2D s;
+    configure(s, 0, 5, true, 0.1f, 0);
+    ASSERT_TRUE(s.apply(*floats, *floatOut, IntRect()));
+    EXPECT_LE(largestDifference(*floatOut, toMat(*floats), area), 1e-7);
+
+    // Refusals, before any output sample is written.
+    auto untouched = constantImage(area, 3, 4, 7.0f);
+    SigmaFilter2D zero;
+    configure(zero, 0, 3, false, 0.0f, 1);
+    EXPECT_FALSE(zero.apply(*floats, *untouched, IntRect()));
+    SigmaFilter2D negative;
+    configure(negative, SigmaFilter2D::kPillBox, 3, false, -1.0f, 1);
+    EXPECT_FALSE(negative.apply(*floats, *untouched, IntRect()));
+    SigmaFilter2D weighted;
+    configure(weighted, 0, 3, false, 0.1f, 1);
+    EXPECT_FALSE(weighted.apply(*noisy, *copy, IntRect()));  // 8-bit input
+    auto shortOut = makeImage(area, 3, 2);
+    EXPECT_FALSE(weighted.apply(*floats, *shortOut, IntRect()));  // output not float
+    p.iterations = 1;
+    EXPECT_FALSE(p.apply(*floats, *copy, IntRect()));  // pill-box keeps the sample type
+    auto four = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelCMYK, 4, false), area, 4);
+    auto fourOut = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelCMYK, 4, false), area, 4);
+    EXPECT_FALSE(weighted.apply(*four, *fourOut, IntRect()));
+    weighted.setChannelMode(5);
+    EXPECT_FALSE(weighted.apply(*floats, *untouched, IntRect()));
+    EXPECT_EQ(sampleAt(*untouched, 3, 3, 1), 7.0f);
+}
+
+TEST(SigmaFilter2D, TilesAndThreads)
+{
+    IntRect const whole(0, 0, 260, 200);
+    auto in = randomImage(whole, 1, 4, 505);
+    SigmaFilter2D f;
+    configure(f, SigmaFilter2D::kPillBox, 5, true, 0.15f, 3);
+    auto all = makeImage(whole, 1, 4);
+    ASSERT_TRUE(f.apply(*in, *all, IntRect()));
+    for (IntRect tile : {IntRect(0, 0, 64, 64), IntRect(100, 60, 170, 130), IntRect(200, 150, 260, 200)})
+    {
+        auto part = makeImage(tile, 1, 4);
+        ASSERT_TRUE(f.apply(*in, *part, IntRect()));
+        EXPECT_TRUE(sameSamples(*part, *all, tile)) << tile.left;
+    }
+    f.setThreadLimit(1);
+    auto one = makeImage(whole, 1, 4);
+    ASSERT_TRUE(f.apply(*in, *one, IntRect()));
+    EXPECT_TRUE(sameSamples(*one, *all, whole));
+}
