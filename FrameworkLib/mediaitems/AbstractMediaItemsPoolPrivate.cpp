@@ -105,19 +105,19 @@ MediaList AbstractMediaItemsPoolPrivate::removeVirtualCopies(QObject*, const Med
     return {};
 }
 
-bool AbstractMediaItemsPoolPrivate::deleteVirtualPath(const VirtualPath&)
+PoolRequest* AbstractMediaItemsPoolPrivate::deleteVirtualPath(const VirtualPath&)
 {
-    return false;
+    return nullptr;
 }
 
-bool AbstractMediaItemsPoolPrivate::moveVirtualPath(const VirtualPath&, const VirtualPath&)
+PoolRequest* AbstractMediaItemsPoolPrivate::moveVirtualPath(const VirtualPath&, const VirtualPath&)
 {
-    return false;
+    return nullptr;
 }
 
-bool AbstractMediaItemsPoolPrivate::copyVirtualPath(const VirtualPath&, const VirtualPath&, bool)
+PoolRequest* AbstractMediaItemsPoolPrivate::copyVirtualPath(const VirtualPath&, const VirtualPath&, bool)
 {
-    return false;
+    return nullptr;
 }
 
 bool AbstractMediaItemsPoolPrivate::hasPendingChanges()

@@ -15,6 +15,7 @@
 
 class DBThread;
 class MediaItemsWatcher;
+class PoolRequest;
 
 // The interface of the one media items pool of the process. Every facade
 // calls it on its own thread; answers that need the catalog come later
@@ -63,11 +64,12 @@ public:
     virtual void addVirtualCopies(QObject* handler, const MediaList& copies) = 0;
     virtual MediaList removeVirtualCopies(QObject* handler, const MediaList& copies);
 
-    // Keyword and collection edits over the items in memory; false when the
-    // edit was refused or the pool cannot make it.
-    virtual bool deleteVirtualPath(const VirtualPath& path);
-    virtual bool moveVirtualPath(const VirtualPath& from, const VirtualPath& to);
-    virtual bool copyVirtualPath(const VirtualPath& from, const VirtualPath& to, bool recursive);
+    // Keyword and collection edits: a request on the caller's thread that
+    // ends done, or failed when the edit was refused; null when the pool
+    // cannot make such edits.
+    virtual PoolRequest* deleteVirtualPath(const VirtualPath& path);
+    virtual PoolRequest* moveVirtualPath(const VirtualPath& from, const VirtualPath& to);
+    virtual PoolRequest* copyVirtualPath(const VirtualPath& from, const VirtualPath& to, bool recursive);
 
     virtual MediaFileList mediaFilesByHash(const QUuid& hash, bool* loading) = 0;
     virtual bool containsHash(const QUuid& hash) = 0;

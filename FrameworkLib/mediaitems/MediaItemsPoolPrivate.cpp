@@ -14,6 +14,7 @@
 #include "MediaItemsPoolLoader.h"
 #include "MediaItemsUpdaterPrivate.h"
 #include "MediaItemsWatcher.h"
+#include "PoolRequest.h"
 
 #include <QDebug>
 #include <QDeadlineTimer>
@@ -837,7 +838,7 @@ void MediaItemsPoolPrivate::rewritePaths(const QList<QPair<MediaItemPtr, Virtual
     addChange(DBOpUpdateEdit, changed);
 }
 
-bool MediaItemsPoolPrivate::deleteVirtualPath(const VirtualPath& path)
+bool MediaItemsPoolPrivate::deletePathInMemory(const VirtualPath& path)
 {
     if (!path.isValid() || path.schemeType() == VirtualPath::FolderScheme)
         return false;
@@ -862,7 +863,7 @@ bool MediaItemsPoolPrivate::deleteVirtualPath(const VirtualPath& path)
     return true;
 }
 
-bool MediaItemsPoolPrivate::moveVirtualPath(const VirtualPath& from, const VirtualPath& to)
+bool MediaItemsPoolPrivate::movePathInMemory(const VirtualPath& from, const VirtualPath& to)
 {
     // A path cannot move onto itself or into its own subtree: its items
     // would be given a path that the move then deletes.
@@ -891,7 +892,7 @@ bool MediaItemsPoolPrivate::moveVirtualPath(const VirtualPath& from, const Virtu
     return true;
 }
 
-bool MediaItemsPoolPrivate::copyVirtualPath(const VirtualPath& from, const VirtualPath& to, bool recursive)
+bool MediaItemsPoolPrivate::copyPathInMemory(const VirtualPath& from, const VirtualPath& to, bool recursive)
 {
     if (!from.isValid() || !to.isValid() || from.schemeType() != to.schemeType()
         || from.schemeType() == VirtualPath::FolderScheme || from == to || (recursive && from.isAncestorOf(to))) {
@@ -914,6 +915,38 @@ bool MediaItemsPoolPrivate::copyVirtualPath(const VirtualPath& from, const Virtu
     }
     rewritePaths(changes);
     return true;
+}
+
+PoolRequest* MediaItemsPoolPrivate::startPathRequest(const PRPVirtualPath& request, const std::function<bool()>& edit)
+{
+    auto* handle = new PoolRequest(request);
+    // The paths are edited over the items in memory: there is nothing to load.
+    request.d()->setState(PoolRequestPrivate::Populating);
+    for (const VirtualPath& path : request.path()->virtualPaths)
+        request.d()->setVirtualPathLoaded(path, true);
+    if (request.state() != PoolRequestPrivate::Ready)
+        return handle;
+    request.d()->setState(PoolRequestPrivate::Executing);
+    QMetaObject::invokeMethod(m_updater, [request, edit] {
+        request.d()->setState(edit() ? PoolRequestPrivate::Done : PoolRequestPrivate::Failed);
+    }, Qt::QueuedConnection);
+    return handle;
+}
+
+PoolRequest* MediaItemsPoolPrivate::deleteVirtualPath(const VirtualPath& path)
+{
+    return startPathRequest(PRPVirtualPath::deletion(path), [this, path] { return deletePathInMemory(path); });
+}
+
+PoolRequest* MediaItemsPoolPrivate::moveVirtualPath(const VirtualPath& from, const VirtualPath& to)
+{
+    return startPathRequest(PRPVirtualPath::move(from, to), [this, from, to] { return movePathInMemory(from, to); });
+}
+
+PoolRequest* MediaItemsPoolPrivate::copyVirtualPath(const VirtualPath& from, const VirtualPath& to, bool recursive)
+{
+    return startPathRequest(PRPVirtualPath::copy(from, to, recursive),
+                            [this, from, to, recursive] { return copyPathInMemory(from, to, recursive); });
 }
 
 // Hashes and state ---------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "DBOperationType.h"
 #include "FolderKeyOrderedPool.h"
 #include "MediaItemsRequest.h"
+#include "PoolRequestPrivate.h"
 #include "UniPath.h"
 
 #include <QMutex>
@@ -14,6 +15,7 @@
 #include <QSet>
 #include <QWaitCondition>
 
+#include <functional>
 #include <memory>
 
 class DBOp;
@@ -69,9 +71,9 @@ public:
     void addVirtualCopies(QObject* handler, const MediaList& copies) override;
     MediaList removeVirtualCopies(QObject* handler, const MediaList& copies) override;
 
-    bool deleteVirtualPath(const VirtualPath& path) override;
-    bool moveVirtualPath(const VirtualPath& from, const VirtualPath& to) override;
-    bool copyVirtualPath(const VirtualPath& from, const VirtualPath& to, bool recursive) override;
+    PoolRequest* deleteVirtualPath(const VirtualPath& path) override;
+    PoolRequest* moveVirtualPath(const VirtualPath& from, const VirtualPath& to) override;
+    PoolRequest* copyVirtualPath(const VirtualPath& from, const VirtualPath& to, bool recursive) override;
 
     MediaFileList mediaFilesByHash(const QUuid& hash, bool* loading) override;
     bool containsHash(const QUuid& hash) override;
@@ -129,6 +131,12 @@ private:
     void addChange(DBOperationType kind, const MediaList& items);
     void flushPendingUpdates(const MediaList& items);
     MediaList itemsCarrying(const VirtualPath& path) const;
+    // Runs a path edit on the updater's thread; the request ends done when
+    // the edit was made, failed when it was refused.
+    PoolRequest* startPathRequest(const PRPVirtualPath& request, const std::function<bool()>& edit);
+    bool deletePathInMemory(const VirtualPath& path);
+    bool movePathInMemory(const VirtualPath& from, const VirtualPath& to);
+    bool copyPathInMemory(const VirtualPath& from, const VirtualPath& to, bool recursive);
     void rewritePaths(const QList<QPair<MediaItemPtr, VirtualPaths>>& changes);
 
     DBIdProvider m_ids;

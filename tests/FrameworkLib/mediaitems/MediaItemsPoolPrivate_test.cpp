@@ -7,6 +7,7 @@
 #include "ImageMediaItem.h"
 #include "MediaItemsPoolPrivate.h"
 #include "MediaItemsWatcher.h"
+#include "PoolRequest.h"
 #include "ProductFolders.h"
 #include "TemporaryHome.h"
 
@@ -133,6 +134,19 @@ struct WatcherLog
     bool finished = false;
     bool failed = false;
 };
+
+// Waits for a pool request to end; true when it ended done.
+bool endsDone(PoolRequest* request)
+{
+    if (!request)
+        return false;
+    bool done = false;
+    bool failed = false;
+    QObject::connect(request, &PoolRequest::done, [&] { done = true; });
+    QObject::connect(request, &PoolRequest::failed, [&] { failed = true; });
+    waitFor([&] { return done || failed; });
+    return done;
+}
 
 class MediaItemsPoolPrivateTest : public ::testing::Test
 {
@@ -377,17 +391,17 @@ TEST_F(MediaItemsPoolPrivateTest, AKeywordMovedIntoItsOwnSubtreeIsRefused)
     startPool();
     const MediaList held = load("/k/", false);
     ASSERT_EQ(held.size(), 2);
-    EXPECT_FALSE(m_pool->moveVirtualPath(a, ab));
-    EXPECT_FALSE(m_pool->moveVirtualPath(a, a));
-    EXPECT_FALSE(m_pool->copyVirtualPath(a, ab, true));
+    EXPECT_FALSE(endsDone(m_pool->moveVirtualPath(a, ab)));
+    EXPECT_FALSE(endsDone(m_pool->moveVirtualPath(a, a)));
+    EXPECT_FALSE(endsDone(m_pool->copyVirtualPath(a, ab, true)));
     EXPECT_TRUE(held.at(1)->virtualPaths().contains(ab));
 
-    EXPECT_TRUE(m_pool->moveVirtualPath(a, c));
+    EXPECT_TRUE(endsDone(m_pool->moveVirtualPath(a, c)));
     const VirtualPath cb(VirtualPath::KeywordScheme, QStringList { "c", "b" });
     EXPECT_EQ(held.at(0)->virtualPaths().toSet(), (QSet<VirtualPath> { c }));
     EXPECT_EQ(held.at(1)->virtualPaths().toSet(), (QSet<VirtualPath> { cb }));
     EXPECT_TRUE(m_pool->waitForFlush(5000));
-    EXPECT_TRUE(m_pool->deleteVirtualPath(c));
+    EXPECT_TRUE(endsDone(m_pool->deleteVirtualPath(c)));
     EXPECT_TRUE(held.at(0)->virtualPaths().toSet().isEmpty());
     EXPECT_TRUE(held.at(1)->virtualPaths().toSet().isEmpty());
 }

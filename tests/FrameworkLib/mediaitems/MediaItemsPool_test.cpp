@@ -52,8 +52,8 @@ TEST(MediaItemsPool, WithoutACatalogOneListAnswersEveryFolder)
     EXPECT_TRUE(more);
     // Operations that need a catalog answer nothing.
     EXPECT_TRUE(facade.loadFolder(QStringLiteral("/a/"), false));
-    EXPECT_FALSE(facade.pool()->moveVirtualPath(VirtualPath(VirtualPath::KeywordScheme, QStringList { "a" }),
-                                                VirtualPath(VirtualPath::KeywordScheme, QStringList { "b" })));
+    EXPECT_EQ(facade.pool()->moveVirtualPath(VirtualPath(VirtualPath::KeywordScheme, QStringList { "a" }),
+                                                VirtualPath(VirtualPath::KeywordScheme, QStringList { "b" })), nullptr);
     EXPECT_FALSE(facade.pool()->containsHash(QUuid::createUuid()));
     // Every facade shares the one pool of the process.
     EXPECT_EQ(MediaItemsPool::instance()->pool(), facade.pool());

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "VirtualPath.h"
+
+#include <QEvent>
+#include <QList>
+#include <QMetaType>
+#include <QMutex>
+#include <QObject>
+#include <QSet>
+#include <QUuid>
+
+#include <atomic>
+#include <memory>
+
+// A handle to the shared state of one asynchronous pool operation: what it
+// does, where it stands, and the PoolRequest that hears of every change of
+// its state (as a posted event, so on that object's own thread). Copies
+// share the state.
+class PoolRequestPrivate
+{
+public:
+    enum Type { NoType = 0, DeleteVirtualPath = 2, MoveVirtualPath = 3, CopyVirtualPath = 4, FillMediaItem = 5 };
+    enum Kind { PlainRequest = 0, VirtualPathRequest = 1, MediaItemRequest = 2 };
+    enum State { Queued = 0, Populating = 1, Ready = 2, Executing = 3, Done = 4, Failed = 5 };
+
+    class StateChangedEvent : public QEvent
+    {
+    public:
+        StateChangedEvent(int oldState, int newState);
+        static QEvent::Type eventType();
+        const int oldState;
+        const int newState;
+    };
+
+    class Private
+    {
+    public:
+        Private(int type, int kind, int priority);
+        virtual ~Private();
+
+        virtual bool isLoaded() const;
+        virtual void setVirtualPathLoaded(const VirtualPath& path, bool ok);
+        virtual void execute();
+
+        void setState(int state);
+        void attach(QObject* receiver);
+        void detach();
+
+        const int type;
+        const int kind;
+        std::atomic<int> state { Queued };
+        const QUuid id;
+        const int priority;
+
+    private:
+        void removePostedEventsLocked();
+
+        QMutex m_mutex;
+        QObject* m_receiver = nullptr;
+    };
+
+    PoolRequestPrivate();
+    virtual ~PoolRequestPrivate();
+
+    Private* d() const { return m_d.get(); }
+    int type() const { return m_d->type; }
+    int state() const { return m_d->state; }
+    QUuid id() const { return m_d->id; }
+    // The loader's priority for loads made on behalf of the request.
+    static int loaderPriority(int requestPriority);
+
+protected:
+    explicit PoolRequestPrivate(std::shared_ptr<Private> d);
+
+private:
+    std::shared_ptr<Private> m_d;
+};
+
+// A request to delete, move or copy a keyword or collection path.
+class PRPVirtualPath : public PoolRequestPrivate
+{
+public:
+    class Private : public PoolRequestPrivate::Private
+    {
+    public:
+        Private(int type, const QList<VirtualPath>& paths, bool recursive);
+        bool isLoaded() const override;
+        void setVirtualPathLoaded(const VirtualPath& path, bool ok) override;
+
+        const QList<VirtualPath> virtualPaths;
+        const bool recursive;
+
+    private:
+        mutable QMutex m_pendingMutex;
+        QSet<VirtualPath> m_pending;
+    };
+
+    static PRPVirtualPath deletion(const VirtualPath& path);
+    static PRPVirtualPath move(const VirtualPath& from, const VirtualPath& to);
+    static PRPVirtualPath copy(const VirtualPath& from, const VirtualPath& to, bool recursive);
+
+    Private* path() const { return static_cast<Private*>(d()); }
+
+private:
+    explicit PRPVirtualPath(std::shared_ptr<Private> d);
+};
+
+Q_DECLARE_METATYPE(PoolRequestPrivate)
