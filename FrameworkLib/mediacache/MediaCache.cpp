@@ -8,7 +8,9 @@
 #include "ImageIO2.h"
 #include "JobProcessor.h"
 #include "LogToConsole.h"
+#include "GPUProfiler.h"
 #include "MediaCacheActiveItems.h"
+#include "ProfilerTestRender.h"
 #include "MediaLock.h"
 #include "MediaCacheMetaTypes.h"
 #include "ParameterRegistry.h"
@@ -85,6 +87,11 @@ MediaCache* MediaCache::instance()
         processCache = &cache;
         // Renders keep the edited item's stage results in this cache.
         MediaCacheInterface::setInstance(&cache.activeItems());
+        // GPU detection times its test render through this cache.
+        GPUProfiler::setTestRenderSubmitter([](RequestClient* client, QSize target) {
+            MediaCache* const current = processCache.load();
+            return current && ProfilerTestRender::submit(*current, client, target);
+        });
         // File operations lock the cache's folders through MediaLock.
         MediaLock::setTargetProvider(MediaLock::MediaCacheTarget, [] {
             MediaLock::Target target;
