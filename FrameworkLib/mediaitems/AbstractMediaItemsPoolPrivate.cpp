@@ -120,6 +120,8 @@ PoolRequest* AbstractMediaItemsPoolPrivate::copyVirtualPath(const VirtualPath&, 
     return nullptr;
 }
 
+void AbstractMediaItemsPoolPrivate::restoreVirtualCopies(QObject*, const MediaList&) {}
+
 bool AbstractMediaItemsPoolPrivate::hasPendingChanges()
 {
     return false;

@@ -63,6 +63,7 @@ public:
     virtual void addVirtualCopy(QObject* handler, const MediaItemPtr& copy) = 0;
     virtual void addVirtualCopies(QObject* handler, const MediaList& copies) = 0;
     virtual MediaList removeVirtualCopies(QObject* handler, const MediaList& copies);
+    virtual void restoreVirtualCopies(QObject* handler, const MediaList& copies);
 
     // Keyword and collection edits: a request on the caller's thread that
     // ends done, or failed when the edit was refused; null when the pool

@@ -761,7 +761,14 @@ void MediaItemsPoolPrivate::addVirtualCopy(QObject* handler, const MediaItemPtr&
     addVirtualCopies(handler, { copy });
 }
 
-void MediaItemsPoolPrivate::addVirtualCopies(QObject*, const MediaList& copies)
+int MediaItemsPoolPrivate::originOf(QObject* handler)
+{
+    if (auto* own = dynamic_cast<AbstractMediaItemHandler*>(handler))
+        return own->originId();
+    return kHandlerOrigin;
+}
+
+void MediaItemsPoolPrivate::addVirtualCopies(QObject* handler, const MediaList& copies)
 {
     MediaList added;
     {
@@ -777,13 +784,31 @@ void MediaItemsPoolPrivate::addVirtualCopies(QObject*, const MediaList& copies)
         }
         m_folderPool.takeError();
     }
-    AbstractMediaItemHandler::notifyBatch(kHandlerOrigin, added, AbstractMediaItemHandler::CopiesAdded);
+    AbstractMediaItemHandler::notifyBatch(originOf(handler), added, AbstractMediaItemHandler::CopiesAdded);
     for (const MediaItemPtr& item : qAsConst(added))
         emit mediaItemAdded(item);
     addChange(DBOpAdd, added);
 }
 
-MediaList MediaItemsPoolPrivate::removeVirtualCopies(QObject*, const MediaList& copies)
+void MediaItemsPoolPrivate::restoreVirtualCopies(QObject* handler, const MediaList& copies)
+{
+    MediaList restored;
+    {
+        QWriteLocker locker(&m_foldersLock);
+        for (const MediaItemPtr& copy : copies) {
+            if (!copy || copy->isNull() || !copy->isVirtualCopy() || !m_folderPool.isInMemory(copy->filePath().folder()))
+                continue;
+            copy->setDeleted(false);
+            if (m_folderPool.addItem(copy))
+                restored << copy;
+        }
+        m_folderPool.takeError();
+    }
+    addChange(DBOpAdd, restored);
+    AbstractMediaItemHandler::notifyBatch(originOf(handler), restored, AbstractMediaItemHandler::CopiesAdded);
+}
+
+MediaList MediaItemsPoolPrivate::removeVirtualCopies(QObject* handler, const MediaList& copies)
 {
     MediaList removed;
     {
@@ -796,7 +821,9 @@ MediaList MediaItemsPoolPrivate::removeVirtualCopies(QObject*, const MediaList& 
                 removed << held;
         }
     }
-    AbstractMediaItemHandler::notifyBatch(kHandlerOrigin, removed, AbstractMediaItemHandler::CopiesRemoved);
+    AbstractMediaItemHandler::notifyBatch(originOf(handler), removed, AbstractMediaItemHandler::CopiesRemoved);
+    for (const MediaItemPtr& item : qAsConst(removed))
+        item->setDeleted(true);
     addChange(DBOpDeleteEdit, removed);
     return removed;
 }

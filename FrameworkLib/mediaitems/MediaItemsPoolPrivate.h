@@ -70,6 +70,9 @@ public:
     void addVirtualCopy(QObject* handler, const MediaItemPtr& copy) override;
     void addVirtualCopies(QObject* handler, const MediaList& copies) override;
     MediaList removeVirtualCopies(QObject* handler, const MediaList& copies) override;
+    // Puts taken copies back; a copy whose folder is not in memory is
+    // skipped, the others are still restored, announced and written.
+    void restoreVirtualCopies(QObject* handler, const MediaList& copies) override;
 
     PoolRequest* deleteVirtualPath(const VirtualPath& path) override;
     PoolRequest* moveVirtualPath(const VirtualPath& from, const VirtualPath& to) override;
@@ -125,6 +128,8 @@ private slots:
 
 private:
     bool isOwnerThread() const;
+    // The origin of a caller's notices: its handler's id, else the pool's.
+    static int originOf(QObject* handler);
     MediaList handOut(const MediaList& items) const;
     void queueLoad(const QString& folder, bool recursive, bool urgent);
     // Queues a catalog change of items, their pending edit copies first.

@@ -374,8 +374,29 @@ TEST_F(MediaItemsPoolPrivateTest, VirtualCopiesAreAddedAndRemoved)
     ASSERT_TRUE(waitFor([&] { return catalog.editsIn("/v/").size() == 2; }));
     EXPECT_EQ(m_pool->folderMediaItems("/v/", false, false, nullptr).first.size(), 2);
     EXPECT_TRUE(m_pool->removeVirtualCopies(nullptr, { held }).isEmpty());
-    EXPECT_EQ(m_pool->removeVirtualCopies(nullptr, { copy }).size(), 1);
+    // A recording handler hears the removal, with the copy still unmarked.
+    struct Recorder : MediaItemHandler<42>
+    {
+        void mediaItemsBatch(int, const MediaList& items, int kind) override
+        {
+            for (const MediaItemPtr& item : items)
+                heard << qMakePair(kind, item->isDeleted());
+        }
+        QList<QPair<int, bool>> heard;
+    } recorder;
+    const MediaList removed = m_pool->removeVirtualCopies(nullptr, { copy });
+    ASSERT_EQ(removed.size(), 1);
+    EXPECT_TRUE(removed.first()->isDeleted());
     ASSERT_TRUE(waitFor([&] { return catalog.editsIn("/v/") == idsOf({ held }); }));
+    // Put back: one copy whose folder is not in memory does not stop the others.
+    auto elsewhere = std::make_shared<ImageMediaItem>(*copy);
+    elsewhere->setId(QUuid::createUuid());
+    elsewhere->setMediaFile(MediaFile(FilePathString(QStringLiteral("/not-loaded/"), QStringLiteral("x.jpg"))));
+    m_pool->restoreVirtualCopies(nullptr, { elsewhere, copy });
+    EXPECT_FALSE(copy->isDeleted());
+    ASSERT_TRUE(waitFor([&] { return catalog.editsIn("/v/").size() == 2; }));
+    EXPECT_EQ(recorder.heard, (QList<QPair<int, bool>> { { AbstractMediaItemHandler::CopiesRemoved, false },
+                                                          { AbstractMediaItemHandler::CopiesAdded, false } }));
 }
 
 TEST_F(MediaItemsPoolPrivateTest, AKeywordMovedIntoItsOwnSubtreeIsRefused)
