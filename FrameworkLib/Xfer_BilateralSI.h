@@ -38,6 +38,13 @@ public:
         return side;
     }
 
+    // The work-group memory of the kernel's tile and spatial weights.
+    static constexpr uint64_t kLocalBytes =
+        sizeof(float) * (SHWB_TILE_SIDE * SHWB_TILE_SIDE + SHWB_WINDOW_MAX * SHWB_WINDOW_MAX);
+    // Whether a device with `bytes` of work-group memory holds them (0: not
+    // reported, left to the kernel build).
+    static bool fitsLocalMemory(uint64_t bytes) { return bytes == 0 || bytes >= kLocalBytes; }
+
     // The launch over the output's area; device empty: the engine's choice.
     // The host buffers are handed to the engine for this launch only.
     bool run(BFImageBufferPtr input, BFImageBufferPtr output, std::shared_ptr<GPDevice>& device)
@@ -46,8 +53,13 @@ public:
             return false;
         if (!device)
             device = GPEngine::instance()->nextDevice(algorithm());
+        if (!device)
+            return false;
+        std::shared_ptr<GPDeviceInfo> const info = device->capabilities();
+        if (info && !fitsLocalMemory(info->localMemorySize))
+            return false;
         // Groups as large as the device allows this kernel, never beyond the local tile.
-        unsigned long const side = device ? groupSideFor(kernelThreadLimit(device)) : 0;
+        unsigned long const side = groupSideFor(kernelThreadLimit(device));
         if (side == 0)
             return false;
         auto const roundUp = [side](int v) { return (unsigned long)((v + int(side) - 1) / int(side)) * side; };

@@ -3,6 +3,7 @@
 #include "BilateralFilter2D.h"
 #include "GPEngine.h"
 #include "OpenCLTestDevice.h"
+#include "FakeComputeDevice.h"
 #include "TemporaryHome.h"
 #include "Xfer_BilateralSI.h"
 
@@ -320,7 +321,7 @@ TEST(BilateralFilter2D, DevicePassAgreesWithTheProcessorPass)
     }
 }
 
-TEST(BilateralFilter2D, DeviceWorkGroupsFitTheKernelsLimit)
+TEST(BilateralFilter2D, DeviceWorkGroupsFitTheDevicesLimits)
 {
     // Square groups of at most 16 x 16 (the local tile's limit is 32 x 32),
     // halved until the device's per-kernel limit admits them.
@@ -328,6 +329,45 @@ TEST(BilateralFilter2D, DeviceWorkGroupsFitTheKernelsLimit)
                                                         {63, 4},    {16, 4},   {1, 1},    {0, 0}};
     for (auto const& c : cases)
         EXPECT_EQ(Xfer_BilateralSI::groupSideFor(c.first), c.second) << c.first;
+    // The tile of (32 + 6)^2 samples and 49 weights in work-group memory.
+    EXPECT_EQ(Xfer_BilateralSI::kLocalBytes, 4u * (38 * 38 + 49));
+    EXPECT_TRUE(Xfer_BilateralSI::fitsLocalMemory(32768));
+    EXPECT_TRUE(Xfer_BilateralSI::fitsLocalMemory(4 * (38 * 38 + 49)));
+    EXPECT_FALSE(Xfer_BilateralSI::fitsLocalMemory(4096));
+
+    // A device short of work-group memory, or whose kernels take no group,
+    // is not asked for images at all; one with room is (its launch then
+    // fails, as a fake's does). The processor pass runs in every case.
+    class CountingDevice : public FakeComputeDevice
+    {
+    public:
+        using FakeComputeDevice::FakeComputeDevice;
+        GPImagePtr uploadImage(BFImageBufferPtr, int) override
+        {
+            ++imageRequests;
+            return nullptr;
+        }
+        int imageRequests = 0;
+    };
+    TemporaryHome home;
+    IntRect const area(0, 0, 40, 30);
+    // The devices stay alive together: the operations know devices by address.
+    std::vector<std::shared_ptr<CountingDevice>> devices;
+    for (auto const& limits : {std::pair<uint64_t, uint64_t>{256, 4096}, {0, 65536}, {256, 65536}})
+    {
+        auto fake = std::make_shared<CountingDevice>(QStringLiteral("Small"), limits.first);
+        devices.push_back(fake);
+        fake->info().localMemorySize = limits.second;
+        BilateralFilter2D f;
+        f.setBlurSigma(false, 1.0f);
+        f.setThresholds(0.08f, 0.08f, 0.08f);
+        f.device = fake;
+        ASSERT_TRUE(f.setImages(randomImage(area, 1, 4, 1.0f, 4), image(area, 1, 4), IntRect()));
+        ASSERT_TRUE(f.filter());
+        EXPECT_EQ(f.deviceFallback, 1) << limits.first;
+        EXPECT_EQ(fake->launches, 0) << limits.first;
+        EXPECT_EQ(fake->imageRequests > 0, limits.first > 0 && limits.second > 4096) << limits.first;
+    }
 }
 
 }  // namespace
