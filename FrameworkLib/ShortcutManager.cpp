@@ -1,10 +1,72 @@
 #include "ShortcutManager.h"
 
+#include "ProductFolders.h"
+#include "SettingsManager.h"
+#include "ShortcutsPreset.h"
+#include "ShortcutsPresetManager.h"
+
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 
 ShortcutManager::ShortcutManager(QObject *parent)
-    : QObject(parent)
+    : QObject(parent), m_currentPreset(new ShortcutsPreset(this))
 {
+}
+
+ShortcutsPreset *ShortcutManager::currentPreset() const
+{
+    return m_currentPreset;
+}
+
+ShortcutsPresetManager *ShortcutManager::presetManager()
+{
+    // Made on first use rather than with the manager: the registry exists
+    // before the application has set up its folders.
+    if (!m_presetManager) {
+        m_presetManager = new ShortcutsPresetManager(this, this);
+        const QString factory = QFileInfo(SettingsManager::defaultFactorySettingsFolder()).path();
+        m_presetManager->load(true, userProductFolder(), factory);
+    }
+    return m_presetManager;
+}
+
+void ShortcutManager::reset()
+{
+    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
+        if (it.value())
+            it.value()->setShortcuts(m_defaults.value(it.key()));
+    }
+    m_currentPreset->clear();
+}
+
+void ShortcutManager::loadPreset(ShortcutsPreset *preset)
+{
+    if (!preset)
+        return;
+    emit aboutToReload();
+    reset();
+    m_currentPreset->fromJson(preset->toJson());
+    const QStringList identifiers = preset->identifiers();
+    for (const QString &identifier : identifiers) {
+        if (QAction *target = action(identifier))
+            target->setShortcuts(preset->shortcuts(identifier));
+    }
+    emit reloaded();
+}
+
+void ShortcutManager::storeChangedShortcuts(ShortcutsPreset *preset) const
+{
+    if (!preset)
+        return;
+    preset->clear();
+    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
+        if (!it.value() || !m_defaults.contains(it.key()))
+            continue;
+        const QList<QKeySequence> current = it.value()->shortcuts();
+        if (current != m_defaults.value(it.key()))
+            preset->setShortcuts(it.key(), current);
+    }
 }
 
 ShortcutManager *ShortcutManager::instance()

@@ -9,6 +9,8 @@
 #include <QStringList>
 
 class QAction;
+class ShortcutsPreset;
+class ShortcutsPresetManager;
 
 // The keyboard-assignable actions of the program, by identifier. An action
 // is registered once; an identifier stays taken while its action lives.
@@ -33,10 +35,32 @@ public:
     // shows it with the current shortcut.
     void setToolTip(const QString &identifier, const QString &text);
 
+    // The current shortcut set: the shortcuts that differ from the defaults.
+    ShortcutsPreset *currentPreset() const;
+    // The named shortcut sets, loaded (with "Defaults") from the product
+    // folders when first asked for.
+    ShortcutsPresetManager *presetManager();
+    // Defaults first, then the preset's shortcuts (identifiers without an
+    // action stay in the current set without effect).
+    void loadPreset(ShortcutsPreset *preset);
+    // Empties the preset and fills it with every action's shortcuts that
+    // differ from its defaults. Emits nothing; the caller saves.
+    void storeChangedShortcuts(ShortcutsPreset *preset) const;
+
+public slots:
+    // Every action gets its default shortcuts; the current set is emptied.
+    void reset();
+
+signals:
+    void aboutToReload();
+    void reloaded();
+
 private:
     explicit ShortcutManager(QObject *parent = nullptr);
     static void updateToolTip(QAction *action);
 
     QHash<QString, QPointer<QAction>> m_actions;
     QHash<QString, QList<QKeySequence>> m_defaults;
+    ShortcutsPreset *m_currentPreset;
+    ShortcutsPresetManager *m_presetManager = nullptr;
 };
