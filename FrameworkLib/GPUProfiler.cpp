@@ -181,6 +181,11 @@ void GPUProfiler::countdownTick()
 void GPUProfiler::startTests()
 {
     testsStarted_ = true;
+    testing_ = true;
+    enabledBefore_.clear();
+    for (auto const& device : engine_->devices())
+        if (engine_->enabledDevices().contains(device))
+            enabledBefore_.append(device);
     countdownTimer_.stop();
     manualButton_->hide();
     setAction(QStringLiteral("Cancel"), [this] { reject(); });
@@ -296,12 +301,30 @@ void GPUProfiler::finishMeasuredPass()
         appendReport(QStringLiteral("\nNo GPU device was faster than the CPU\nNone selected."));
         result_.insert(QStringLiteral("Device to Use"), QStringLiteral("NONE"));
     }
+    testing_ = false;
     setAction(QStringLiteral("Continue"), [this] { accept(); });
     QTimer::singleShot(10000, this, [this] { accept(); });
 }
 
+void GPUProfiler::reject()
+{
+    if (testing_)
+    {
+        testing_ = false;
+        for (auto const& device : devices_)
+        {
+            if (enabledBefore_.contains(device))
+                engine_->enableDevice(device);
+            else
+                engine_->disableDevice(device);
+        }
+    }
+    QDialog::reject();
+}
+
 void GPUProfiler::manualMode()
 {
+    testing_ = false;
     reportView_->hide();
     infoLabel_->setText(QStringLiteral("Manually select your desired GPU"));
     auto* box = new QWidget(this);

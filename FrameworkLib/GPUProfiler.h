@@ -50,6 +50,12 @@ public:
     QLabel* infoLabel() const { return infoLabel_; }
     QVBoxLayout* deviceArea() const { return deviceArea_; }
 
+    // A run rejected while its automatic tests are still going (cancelled,
+    // closed, or given up) gives every tested device back the enabled state
+    // it had when the tests started, instead of leaving the last one tested
+    // enabled.
+    void reject() override;
+
 private:
     int runDialog(QString& report);
     void countdownTick();
@@ -77,5 +83,7 @@ private:
     QJsonObject result_;
     int countdown_ = 3;
     bool testsStarted_ = false;
+    bool testing_ = false;
+    QList<std::shared_ptr<GPDevice>> enabledBefore_;
     QMetaObject::Connection action_;
 };

@@ -147,3 +147,37 @@ TEST_F(GPUProfilerDialog, AFailedRenderOffersManualChoice)
 }
 
 }  // namespace
+
+namespace
+{
+
+TEST_F(GPUProfilerDialog, CancellingTheTestsGivesTheDevicesBackTheirStates)
+{
+    auto first = addDevice(QStringLiteral("First Device"));
+    auto second = addDevice(QStringLiteral("Second Device"));
+    engine.enableDevice(second);
+    GPUProfiler* running = nullptr;
+    // The CPU warm-up finishes; the first device's never does, and the user
+    // cancels while it runs.
+    GPUProfiler::setTestRenderSubmitter([&](RequestClient* client, QSize) {
+        if (engine.enabledDevices().isEmpty())
+        {
+            auto image = std::make_shared<BFImageBuffer>(PixelOrganization(), IntRect(0, 0, 2, 2), 1);
+            client->requestFinished(QVariant::fromValue(image), QVariant(), QVariant());
+        }
+        else
+        {
+            QTimer::singleShot(0, qApp, [&] { running->actionButton()->click(); });
+        }
+        return true;
+    });
+    GPUProfiler profiler(&engine);
+    running = &profiler;
+    whenShown([&] { profiler.actionButton()->click(); });
+    QString report;
+    EXPECT_TRUE(profiler.detect(report).isEmpty());
+    EXPECT_FALSE(engine.enabledDevices().contains(first)) << "the device under test when cancelled";
+    EXPECT_TRUE(engine.enabledDevices().contains(second)) << "enabled before the tests";
+}
+
+}  // namespace
