@@ -35,6 +35,29 @@ __attribute__((target_clones("avx2", "default"))) void FilterSamples::correlateF
             sums[k] += src[offsets[t] + k] * weights[t];
 }
 
+__attribute__((target_clones("avx2", "default"))) void FilterSamples::correlateRows(
+    float const* const* rows, float const* weights, int taps, int64_t n, float* sums)
+{
+    int64_t j = 0;
+    for (; j + kBlock <= n; j += kBlock)
+    {
+        float block[kBlock] = {};
+        for (int t = 0; t < taps; ++t)
+        {
+            float const* __restrict s = rows[t] + j;
+            float const w = weights[t];
+#pragma omp simd
+            for (int64_t k = 0; k < kBlock; ++k)
+                block[k] += s[k] * w;
+        }
+        std::copy(block, block + kBlock, sums + j);
+    }
+    std::fill(sums + j, sums + n, 0.0f);
+    for (int t = 0; t < taps; ++t)
+        for (int64_t k = j; k < n; ++k)
+            sums[k] += rows[t][k] * weights[t];
+}
+
 __attribute__((target_clones("avx2", "default"))) void FilterSamples::maximumRow(float const* src, int64_t n, float w,
                                                                                   float* acc)
 {

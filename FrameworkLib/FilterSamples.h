@@ -37,6 +37,9 @@ public:
     static void correlateFloatRow(float const* src, int64_t n, int64_t const* offsets, float const* weights, int taps,
                                   float* sums);
 
+    // sums[j] = sum over the taps, in order, of rows[t][j] x weights[t].
+    static void correlateRows(float const* const* rows, float const* weights, int taps, int64_t n, float* sums);
+
     // acc[j] = max(acc[j], src[j] x w), or min(acc[j], src[j] x w + lift).
     static void maximumRow(float const* src, int64_t n, float w, float* acc);
     static void minimumRow(float const* src, int64_t n, float w, float lift, float* acc);

@@ -370,7 +370,118 @@ bool SeparableFilter2D::filter_cpu()
 template <typename T>
 bool SeparableFilter2D::runPasses()
 {
+    if (inImg->pixelStep == intermediate->pixelStep)
+        return runBlockedPasses<T>();
     return apply_horizontal<T>() && apply_vertical<T>();
+}
+
+template <typename T>
+bool SeparableFilter2D::runBlockedPasses()
+{
+    if (!buildHorizontalTaps(*inImg) || !computeHorizontalInnerArea())
+        return false;
+    IntRect const hInner = innerArea;
+    BFImageBuffer const& in = *inImg;
+    BFImageBuffer& out = *outImg;
+    IntRect const rowsArea = intermediate->area;
+    IntRect const area = processingArea;
+    int const Lh = kernelColumns;
+    int const Lv = secondKernelColumns;
+    int const v = Lv / 2;
+    int64_t const ps = in.pixelStep;
+    bool const clamp = std::is_integral<T>::value;
+    float const maxValue = float(out.maxValue);
+    int const first = firstInChannel;
+    int const last = lastInChannel;
+    std::vector<float> vWeights;
+    std::vector<int> vIndex;
+    for (int i = 0; i < Lv; ++i)
+        if (secondKernelValues[size_t(i)] != 0.0f)
+        {
+            vWeights.push_back(secondKernelValues[size_t(i)]);
+            vIndex.push_back(i - v);
+        }
+    int const vTaps = int(vWeights.size());
+    int const strip = 256;
+    int const block = std::max(64, 4 * v);
+    int const strips = (area.right - area.left + strip - 1) / strip;
+    int const blocks = (area.bottom - area.top + block - 1) / block;
+    auto mirrorRow = [&](int y) { return mirrorCoordinate(y, rowsArea.top, rowsArea.bottom - 1); };
+    auto stored = [&](float s) {
+        return clamp ? FilterSamples::stored<float>(s, maxValue) : s;
+    };
+    ParallelTeam team(threadsForArea(out.area, 0, FilterSamples::kParallelPixels));
+#pragma omp parallel num_threads(team.size())
+    {
+        std::vector<float> rows;
+        std::vector<float> sums(size_t(strip) * size_t(ps));
+        std::vector<float const*> pointers(size_t(std::max(vTaps, 1)));
+#pragma omp for schedule(dynamic, 1)
+        for (int task = 0; task < strips * blocks; ++task)
+        {
+            int const x0 = area.left + (task % strips) * strip;
+            int const x1 = std::min(area.right, x0 + strip);
+            int const y0 = area.top + (task / strips) * block;
+            int const y1 = std::min(area.bottom, y0 + block);
+            int const n = x1 - x0;
+            int64_t const stride = int64_t(n) * ps;
+            int lo = mirrorRow(y0);
+            int hi = lo;
+            for (int y = y0; y < y1; ++y)
+                for (int i : vIndex)
+                {
+                    lo = std::min(lo, mirrorRow(y + i));
+                    hi = std::max(hi, mirrorRow(y + i));
+                }
+            rows.resize(size_t(hi - lo + 1) * size_t(stride));
+            // The horizontal pass of rows lo..hi over the strip.
+            for (int y = lo; y <= hi; ++y)
+            {
+                float* row = rows.data() + int64_t(y - lo) * stride;
+                int const a = std::max(x0, hInner.left);
+                int const b = std::min(x1, hInner.right);
+                bool const innerRow = y >= hInner.top && y < hInner.bottom && a < b;
+                if (innerRow)
+                {
+                    FilterSamples::correlateRow(TypedSample<T>(in, a, y, 0), int64_t(b - a) * ps, tapOffsets.data(),
+                                                tapWeights.data(), tapCount, row + int64_t(a - x0) * ps);
+                    if (clamp)
+                        for (int64_t j = int64_t(a - x0) * ps; j < int64_t(b - x0) * ps; ++j)
+                            row[j] = stored(row[j]);
+                }
+                for (int x = x0; x < x1; ++x)
+                {
+                    if (innerRow && x >= a && x < b)
+                        continue;
+                    for (int c = first; c <= last; ++c)
+                    {
+                        float s = 0.0f;
+                        for (int i = 0; i < Lh; ++i)
+                        {
+                            int const u = mirrorCoordinate(x + i - Lh / 2, in.area.left, in.area.right - 1);
+                            s += float(*TypedSample<T>(in, u, y, c)) * kernelValues[size_t(i)];
+                        }
+                        row[int64_t(x - x0) * ps + c] = stored(s);
+                    }
+                }
+            }
+            // The vertical pass of the block's output rows.
+            for (int y = y0; y < y1; ++y)
+            {
+                for (int t = 0; t < vTaps; ++t)
+                    pointers[size_t(t)] = rows.data() + int64_t(mirrorRow(y + vIndex[size_t(t)]) - lo) * stride;
+                FilterSamples::correlateRows(pointers.data(), vWeights.data(), vTaps, stride, sums.data());
+                for (int c = first; c <= last; ++c)
+                {
+                    T* dst = TypedSample<T>(out, x0, y, c);
+                    for (int x = 0; x < n; ++x)
+                        dst[x * out.pixelStep] = clamp ? FilterSamples::stored<T>(sums[size_t(x * ps + c)], maxValue)
+                                                       : T(sums[size_t(x * ps + c)]);
+                }
+            }
+        }
+    }
+    return true;
 }
 
 template <typename T, typename M>

@@ -72,6 +72,11 @@ private:
     bool filterDeviceImagesOnCPU();
     template <typename T>
     bool runPasses();
+    // Both unmasked passes over blocks of rows and strips of columns, each
+    // block's horizontal rows kept in the thread's cache: the same sums as
+    // the two passes through the intermediate buffer.
+    template <typename T>
+    bool runBlockedPasses();
     template <typename T, typename M>
     bool runMaskedPasses();
 };

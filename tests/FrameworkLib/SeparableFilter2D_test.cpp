@@ -384,3 +384,35 @@ TEST(GaussianFilterSep, DeviceAgreesWithTheProcessor)
     EXPECT_TRUE(sameSamples(*generalOut, *generalExpected, area));
     GPEngine::instance()->disableDevice(device);
 }
+
+// The blocked run (both passes per block of rows) gives the samples of the
+// two passes through the intermediate buffer, at every sample type, for
+// narrow and short images, tiles, and kernels longer than the image.
+TEST(SeparableFilter2D, BlockedRunEqualsTheTwoPasses)
+{
+    struct Case
+    {
+        int bytes, channels;
+        IntRect input, area;
+        float sigma;
+    };
+    for (Case c : {Case{4, 1, IntRect(0, 0, 700, 300), IntRect(0, 0, 700, 300), 2.0f},
+                   Case{1, 3, IntRect(0, 0, 300, 200), IntRect(20, 150, 290, 200), 5.0f},
+                   Case{2, 1, IntRect(-5, -5, 3, 90), IntRect(-5, -5, 3, 90), 4.0f},
+                   Case{4, 3, IntRect(0, 0, 600, 7), IntRect(0, 0, 600, 7), 3.0f}})
+    {
+        auto in = randomImage(c.input, c.channels, c.bytes, 600);
+        auto blocked = makeImage(c.input, c.channels, c.bytes);
+        auto twoPasses = makeImage(c.input, c.channels, c.bytes);
+        GaussianFilterSep f;
+        ASSERT_TRUE(f.setSigma(c.sigma, c.sigma * 0.7f, 6.0f));
+        ASSERT_TRUE(f.apply(*in, *blocked, c.area));
+        ASSERT_TRUE(f.setImages(*in, *twoPasses, c.area));
+        ASSERT_TRUE(f.selectChannels(-1, -1));
+        bool const done = c.bytes == 1   ? f.apply_horizontal<uint8_t>() && f.apply_vertical<uint8_t>()
+                          : c.bytes == 2 ? f.apply_horizontal<uint16_t>() && f.apply_vertical<uint16_t>()
+                                         : f.apply_horizontal<float>() && f.apply_vertical<float>();
+        ASSERT_TRUE(done);
+        EXPECT_TRUE(sameSamples(*blocked, *twoPasses, c.area)) << c.bytes << " " << c.sigma;
+    }
+}
