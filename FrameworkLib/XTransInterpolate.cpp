@@ -581,7 +581,7 @@ private:
                 // range bounds its green estimates there), so their results
                 // wait until all tiles are done.
                 if (col + left >= nextLeft || row + top >= nextTop)
-                    deferred.push_back({size_t(out - work.pixels.data()), {rgb[0], rgb[1], rgb[2]}});
+                    deferred.push_back({size_t(out - work.samples()), {rgb[0], rgb[1], rgb[2]}});
                 else
                     std::copy(rgb, rgb + 3, out);
             }
@@ -677,6 +677,6 @@ bool xtransInterpolate(XTransWorkImage& work, AbortTester& abort, int passes, in
                       j + 1 < tileLefts.size() ? tileLefts[j + 1] : beyond);
         }
     for (const DeferredPixel& p : deferred)
-        std::copy(p.rgb, p.rgb + 3, work.pixels.data() + p.at);
+        std::copy(p.rgb, p.rgb + 3, work.samples() + p.at);
     return true;
 }

@@ -72,7 +72,7 @@ void xtransBorderFill(XTransWorkImage& work, int border)
 {
     if (!work.hasPixels() || work.patternSize != 6)
         return;
-    xtransBorderFill(work.pixels.data(), work.width, work.height, work.localPattern, border);
+    xtransBorderFill(work.samples(), work.width, work.height, work.localPattern, border);
 }
 
 void xtransBorderFill(uint16_t* pixels, int width, int height, const std::vector<std::vector<int>>& pattern,
@@ -141,6 +141,7 @@ bool writeXTransOutput(const XTransWorkImage& work, BFImageBuffer& output)
 void releaseXTransWorkImage(XTransWorkImage& work)
 {
     std::vector<uint16_t>().swap(work.pixels);
+    work.borrowed = nullptr;
     std::vector<std::vector<int>>().swap(work.localPattern);
     std::vector<float>().swap(work.labCurve);
 }

@@ -20,13 +20,16 @@ struct XTransWorkImage
     int width = 0;         // W
     int height = 0;        // H
     int patternSize = 0;   // pattern rows (6)
-    std::vector<uint16_t> pixels;               // W * H * 4, row-major
+    std::vector<uint16_t> pixels;               // W * H * 4, row-major, when owned
+    uint16_t* borrowed = nullptr;               // or another image's W * H * 4 samples
     std::vector<std::vector<int>> localPattern; // colour codes, 3 stored as 1
     std::vector<float> labCurve;                // 65536 entries, cube root with linear toe
 
-    bool hasPixels() const { return !pixels.empty(); }
-    uint16_t* pixel(int x, int y) { return pixels.data() + (int64_t(y) * width + x) * 4; }
-    const uint16_t* pixel(int x, int y) const { return pixels.data() + (int64_t(y) * width + x) * 4; }
+    bool hasPixels() const { return borrowed || !pixels.empty(); }
+    uint16_t* samples() { return borrowed ? borrowed : pixels.data(); }
+    const uint16_t* samples() const { return borrowed ? borrowed : pixels.data(); }
+    uint16_t* pixel(int x, int y) { return samples() + (int64_t(y) * width + x) * 4; }
+    const uint16_t* pixel(int x, int y) const { return samples() + (int64_t(y) * width + x) * 4; }
     // Colour of work pixel (x, y); x and y may be a little negative (down to -120).
     int colour(int x, int y) const
     {
@@ -58,5 +61,6 @@ void xtransBorderFill(uint16_t* pixels, int width, int height, const std::vector
 // 16-bit with at least 3 samples per pixel and its area lies inside work's.
 bool writeXTransOutput(const XTransWorkImage& work, BFImageBuffer& output);
 
-// Frees the pixels, the local pattern and the lab curve.
+// Frees the pixels (forgets borrowed ones), the local pattern and the lab
+// curve.
 void releaseXTransWorkImage(XTransWorkImage& work);

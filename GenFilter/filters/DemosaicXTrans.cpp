@@ -263,11 +263,10 @@ bool DemosaicXTransMarkesteijn(CfaWorkImage& work, AbortTester& abort, int32_t p
 {
     if (!work.rgbx || work.patternSize != 6)
         return false;
+    // The core works on the loaded samples themselves.
     XTransWorkImage core;
-    size_t const count = size_t(work.width) * size_t(work.height) * 4;
     try
     {
-        core.pixels.assign(work.rgbx.get(), work.rgbx.get() + count);
         core.localPattern = work.pattern;
         core.labCurve = work.labCurve;
     }
@@ -275,14 +274,12 @@ bool DemosaicXTransMarkesteijn(CfaWorkImage& work, AbortTester& abort, int32_t p
     {
         return false;
     }
+    core.borrowed = work.rgbx.get();
     core.area = work.region;
     core.width = work.width;
     core.height = work.height;
     core.patternSize = work.patternSize;
-    bool const ok = xtransInterpolate(core, abort, passes, kMarkesteijnTile);
-    if (ok)
-        std::copy(core.pixels.begin(), core.pixels.end(), work.rgbx.get());
-    return ok;
+    return xtransInterpolate(core, abort, passes, kMarkesteijnTile);
 }
 
 void FillXTransBorder(CfaWorkImage& work, int32_t border)

@@ -57,9 +57,10 @@ bool DemosaicXTransDirectional(DemosaicOptions const& options, BFImageBuffer& bu
 // the estimates again into four more (eight compete; the tile buffer grows
 // from 13 to 25 MB); below one pass red and blue are not interpolated in the
 // tiles. False, nothing changed, also without a four-sample array, for a
-// pattern size other than 6 or a pattern that is not X-Trans-like, or when
-// memory (the tile buffer included) cannot be had. Abort throws
-// RenderAbortException between rows and tiles.
+// pattern size other than 6 or a pattern that is not X-Trans-like; false
+// after the border fill when the tile buffer cannot be had. Works on the
+// loaded samples without a copy. Abort throws RenderAbortException between
+// rows and tiles.
 bool DemosaicXTransMarkesteijn(CfaWorkImage& work, AbortTester& abort, int32_t passes);
 
 // Gives every pixel of the band of min(border, width / 2, height / 2)
