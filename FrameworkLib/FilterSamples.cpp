@@ -58,28 +58,70 @@ __attribute__((target_clones("avx2", "default"))) void FilterSamples::correlateR
             sums[k] += rows[t][k] * weights[t];
 }
 
-__attribute__((target_clones("avx2", "default"))) void FilterSamples::maximumRow(float const* src, int64_t n, float w,
-                                                                                  float* acc)
+__attribute__((target_clones("avx2", "default"))) void FilterSamples::maximumRow(
+    float const* src, int64_t n, int64_t const* offsets, float const* weights, int taps, float* acc)
 {
-    float const* __restrict s = src;
-    float* __restrict a = acc;
-#pragma omp simd
-    for (int64_t j = 0; j < n; ++j)
+    int64_t j = 0;
+    for (; j + kBlock <= n; j += kBlock)
     {
-        float const v = s[j] * w;
-        a[j] = a[j] < v ? v : a[j];
+        float block[kBlock];
+        std::copy(src + j, src + j + kBlock, block);
+        for (int t = 0; t < taps; ++t)
+        {
+            float const* __restrict s = src + offsets[t] + j;
+            float const w = weights[t];
+#pragma omp simd
+            for (int64_t k = 0; k < kBlock; ++k)
+            {
+                float const v = s[k] * w;
+                block[k] = block[k] < v ? v : block[k];
+            }
+        }
+        std::copy(block, block + kBlock, acc + j);
+    }
+    for (; j < n; ++j)
+    {
+        float a = src[j];
+        for (int t = 0; t < taps; ++t)
+        {
+            float const v = src[j + offsets[t]] * weights[t];
+            a = a < v ? v : a;
+        }
+        acc[j] = a;
     }
 }
 
-__attribute__((target_clones("avx2", "default"))) void FilterSamples::minimumRow(float const* src, int64_t n, float w,
-                                                                                  float lift, float* acc)
+__attribute__((target_clones("avx2", "default"))) void FilterSamples::minimumRow(
+    float const* src, int64_t n, int64_t const* offsets, float const* weights, float const* lifts, int taps,
+    float* acc)
 {
-    float const* __restrict s = src;
-    float* __restrict a = acc;
-#pragma omp simd
-    for (int64_t j = 0; j < n; ++j)
+    int64_t j = 0;
+    for (; j + kBlock <= n; j += kBlock)
     {
-        float const v = s[j] * w + lift;
-        a[j] = v < a[j] ? v : a[j];
+        float block[kBlock];
+        std::copy(src + j, src + j + kBlock, block);
+        for (int t = 0; t < taps; ++t)
+        {
+            float const* __restrict s = src + offsets[t] + j;
+            float const w = weights[t];
+            float const l = lifts[t];
+#pragma omp simd
+            for (int64_t k = 0; k < kBlock; ++k)
+            {
+                float const v = s[k] * w + l;
+                block[k] = v < block[k] ? v : block[k];
+            }
+        }
+        std::copy(block, block + kBlock, acc + j);
+    }
+    for (; j < n; ++j)
+    {
+        float a = src[j];
+        for (int t = 0; t < taps; ++t)
+        {
+            float const v = src[j + offsets[t]] * weights[t] + lifts[t];
+            a = v < a ? v : a;
+        }
+        acc[j] = a;
     }
 }

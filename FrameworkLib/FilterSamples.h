@@ -40,9 +40,13 @@ public:
     // sums[j] = sum over the taps, in order, of rows[t][j] x weights[t].
     static void correlateRows(float const* const* rows, float const* weights, int taps, int64_t n, float* sums);
 
-    // acc[j] = max(acc[j], src[j] x w), or min(acc[j], src[j] x w + lift).
-    static void maximumRow(float const* src, int64_t n, float w, float* acc);
-    static void minimumRow(float const* src, int64_t n, float w, float lift, float* acc);
+    // acc[j] = the largest of src[j] and src[j + offsets[t]] x weights[t]
+    // (dilation), or the smallest of src[j] and src[j + offsets[t]] x
+    // weights[t] + lifts[t] (erosion).
+    static void maximumRow(float const* src, int64_t n, int64_t const* offsets, float const* weights, int taps,
+                           float* acc);
+    static void minimumRow(float const* src, int64_t n, int64_t const* offsets, float const* weights,
+                           float const* lifts, int taps, float* acc);
 
     // The same for every stride-th sample from src: sums[i] over the samples
     // src[i x stride + offsets[t]], i in [0, n).

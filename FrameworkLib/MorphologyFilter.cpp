@@ -204,10 +204,22 @@ bool MorphologyFilter::grayscaleMorphology(bool dilate, int inputChannel, int ou
         processingArea, inner, needsBorderPass, team.size(),
         [&](int y) {
             int const n = inner.right - inner.left;
+            T const* src = TypedSample<T>(in, inner.left, y, inputChannel);
+            if constexpr (std::is_same<T, float>::value)
+            {
+                if (ps == 1 && out.pixelStep == 1)
+                {
+                    T* dst = TypedSample<T>(out, inner.left, y, outputChannel);
+                    if (dilate)
+                        FilterSamples::maximumRow(src, n, offsets, weights, taps, dst);
+                    else
+                        FilterSamples::minimumRow(src, n, offsets, weights, lift, taps, dst);
+                    return;
+                }
+            }
             thread_local std::vector<float> d;
             d.resize(size_t(n));
             float* const acc = d.data();
-            T const* src = TypedSample<T>(in, inner.left, y, inputChannel);
             for (int x = 0; x < n; ++x)
                 acc[x] = float(src[x * ps]);
             for (int t = 0; t < taps; ++t)
@@ -215,26 +227,8 @@ bool MorphologyFilter::grayscaleMorphology(bool dilate, int inputChannel, int ou
                 T const* s = src + offsets[t];
                 float const w = weights[t];
                 float const l = lift[t];
-                if constexpr (std::is_same<T, float>::value)
-                {
-                    if (ps == 1)
-                    {
-                        if (dilate)
-                            FilterSamples::maximumRow(s, n, w, acc);
-                        else
-                            FilterSamples::minimumRow(s, n, w, l, acc);
-                        continue;
-                    }
-                }
-                if (ps == 1 && dilate)
-                    for (int x = 0; x < n; ++x)
-                        acc[x] = larger(acc[x], float(s[x]) * w);
-                else if (ps == 1)
-                    for (int x = 0; x < n; ++x)
-                        acc[x] = smaller(acc[x], float(s[x]) * w + l);
-                else
-                    for (int x = 0; x < n; ++x)
-                        acc[x] = combine(acc[x], float(s[x * ps]) * w + l);
+                for (int x = 0; x < n; ++x)
+                    acc[x] = combine(acc[x], float(s[x * ps]) * w + l);
             }
             T* dst = TypedSample<T>(out, inner.left, y, outputChannel);
             for (int x = 0; x < n; ++x)
