@@ -1,5 +1,10 @@
 #include "ImageMediaItem.h"
 
+#include "DoubleVector2.h"
+#include "DoubleVector3.h"
+#include "MediaItemPropertyID.h"
+#include "StatefulDoubleVector2.h"
+
 ImageMediaItem::ImageMediaItem(const QUuid &id, int fileType, int orientation, const QSize &imageSize)
     : MediaItem(id, ImageItem)
     , m_fileType(fileType)
@@ -13,4 +18,223 @@ QString ImageMediaItem::filePath() const
     if (m_folder.isEmpty() || m_folder.endsWith(QLatin1Char('/')))
         return m_folder + m_fileName;
     return m_folder + QLatin1Char('/') + m_fileName;
+}
+
+QVariant ImageMediaItem::property(int id) const
+{
+    const ImageMediaItemMetadata& m = m_metadata;
+    switch (id) {
+    case MPR_FileType:
+        return m_fileType;
+    case MPR_OverallValidity:
+        return overallValidity();
+    case MPR_FileValidity:
+        return m_mediaFileValidity;
+    case MPR_SidecarValidity:
+        return m_sidecarValidity;
+    case MPR_CaptureTime:
+        return m.captureTime;
+    case MPR_WhitePoint: {
+        DoubleVector2 white;
+        white.x = m.whiteX;
+        white.y = m.whiteY;
+        return white.toVariant();
+    }
+    case MPR_EditedCaptureTime:
+        return m.effectiveCaptureTime();
+    case MPR_UncroppedSize:
+        return m_imageSize;
+    case MPR_Dimensions:
+        return croppedSize();
+    case MPR_EditHistory:
+        return QVariant::fromValue(m_history);
+    case MPR_Name:
+        return m.name;
+    case MPR_Title:
+        return m.title;
+    case MPR_Description:
+        return m.description;
+    case MPR_OriginalOrientation:
+        return m_orientation;
+    case MPR_CopyrightString:
+        return m.copyright;
+    case MPR_ContactName:
+        return m.contactName;
+    case MPR_ContactAddress:
+        return m.contactAddress;
+    case MPR_ContactEMail:
+        return m.contactEmail;
+    case MPR_CameraMake:
+        return m.cameraMake;
+    case MPR_CameraModel:
+        return m.cameraModel;
+    case MPR_LensName:
+        return m.lensName;
+    case MPR_35mmFocalLength:
+        return m.focalLength35mm;
+    case MPR_FocalLength:
+        return m.focalLength;
+    case MPR_ExposureTime:
+        return m.exposureTime;
+    case MPR_ISO:
+        return m.iso;
+    case MPR_FStop:
+        return m.fNumber;
+    case MPR_CameraSerial:
+        return m.cameraSerial;
+    case MPR_CameraProfileVersion:
+        return m.cameraProfileVersion;
+    case MPR_Flash:
+        return m.flash;
+    case MPR_FocusDistance:
+        return m.focusDistance;
+    case MPR_Brightness:
+        return m.brightness;
+    case MPR_CamNeutral: {
+        DoubleVector3 neutral;
+        neutral.x = m.camNeutral[0];
+        neutral.y = m.camNeutral[1];
+        neutral.z = m.camNeutral[2];
+        return neutral.toVariant();
+    }
+    default:
+        return MediaItem::property(id);
+    }
+}
+
+QVariant ImageMediaItem::setProperty(int id, const QVariant& value)
+{
+    const QVariant previous = property(id);
+    ImageMediaItemMetadata& m = m_metadata;
+    switch (id) {
+    case MPR_FileName:
+    case MPR_FilePath:
+    case MPR_Path:
+        MediaItem::setProperty(id, value);
+        m_folder = mediaFile().path().folder();
+        m_fileName = mediaFile().path().fileName();
+        return previous;
+    case MPR_FileValidity:
+        m_mediaFileValidity = value.toInt();
+        mediaFile().setValidity(m_mediaFileValidity);
+        return previous;
+    case MPR_SidecarValidity:
+        m_sidecarValidity = value.toInt();
+        mediaFile().setSidecarValidity(m_sidecarValidity);
+        return previous;
+    case MPR_CaptureTime:
+        m.captureTime = value.toDateTime();
+        return previous;
+    case MPR_WhitePoint: {
+        const StatefulDoubleVector2 white = StatefulDoubleVector2::fromVariant(value);
+        m.whiteX = white.x;
+        m.whiteY = white.y;
+        m.hasWhitePoint = white.isSet();
+        return previous;
+    }
+    case MPR_EditedCaptureTime:
+        m.editedCaptureTime = value.toDateTime();
+        return previous;
+    case MPR_UncroppedSize: {
+        const QSize size = value.toSize();
+        if (size != m_imageSize) {
+            m_imageSize = size;
+            // The crop of the edit is worked out again from the new size.
+            m_croppedSize = QSize();
+        }
+        return previous;
+    }
+    case MPR_EditHistory:
+        setHistory(value.value<MediaParamsHistory>());
+        return previous;
+    case MPR_Name:
+        m.name = value.toString();
+        return previous;
+    case MPR_Title:
+        m.title = value.toString();
+        return previous;
+    case MPR_Description:
+        m.description = value.toString();
+        return previous;
+    case MPR_OriginalOrientation:
+        m_orientation = value.toInt();
+        return previous;
+    case MPR_CopyrightString:
+        m.copyright = value.toString();
+        return previous;
+    case MPR_ContactName:
+        m.contactName = value.toString();
+        return previous;
+    case MPR_ContactAddress:
+        m.contactAddress = value.toString();
+        return previous;
+    case MPR_ContactEMail:
+        m.contactEmail = value.toString();
+        return previous;
+    case MPR_CameraMake:
+        m.cameraMake = value.toString();
+        return previous;
+    case MPR_CameraModel:
+        m.cameraModel = value.toString();
+        return previous;
+    case MPR_LensName:
+        m.lensName = value.toString();
+        return previous;
+    case MPR_35mmFocalLength:
+        m.focalLength35mm = value.toFloat();
+        return previous;
+    case MPR_FocalLength:
+        m.focalLength = value.toFloat();
+        return previous;
+    case MPR_ExposureTime:
+        m.exposureTime = value.toString();
+        return previous;
+    case MPR_ISO:
+        m.iso = value.toInt();
+        return previous;
+    case MPR_FStop:
+        m.fNumber = value.toFloat();
+        return previous;
+    case MPR_CameraSerial:
+        m.cameraSerial = value.toString();
+        return previous;
+    case MPR_CameraProfileVersion:
+        m.cameraProfileVersion = value.toString();
+        return previous;
+    case MPR_Flash:
+        m.flash = value.toInt();
+        return previous;
+    case MPR_FocusDistance:
+        m.focusDistance = value.toFloat();
+        return previous;
+    case MPR_Brightness:
+        m.brightness = value.toFloat();
+        return previous;
+    case MPR_CamNeutral: {
+        if (value.canConvert<DoubleVector3>()) {
+            const DoubleVector3 neutral = value.value<DoubleVector3>();
+            m.camNeutral[0] = float(neutral.x);
+            m.camNeutral[1] = float(neutral.y);
+            m.camNeutral[2] = float(neutral.z);
+            m.hasCamNeutral = true;
+        }
+        return previous;
+    }
+    case MPR_Dimensions:
+        return QVariant();
+    default:
+        return MediaItem::setProperty(id, value);
+    }
+}
+
+QHash<int, QVariant> ImageMediaItem::searchableProperties() const
+{
+    QHash<int, QVariant> values = MediaItem::searchableProperties();
+    for (int id : { MPR_Name, MPR_Title, MPR_Description, MPR_CopyrightString, MPR_ContactName, MPR_ContactAddress,
+                    MPR_ContactEMail, MPR_CameraMake, MPR_CameraModel, MPR_LensName, MPR_35mmFocalLength,
+                    MPR_FocalLength, MPR_ExposureTime, MPR_ISO, MPR_FStop, MPR_CameraSerial, MPR_CameraProfileVersion,
+                    MPR_CaptureTime, MPR_EditedCaptureTime })
+        values.insert(id, property(id));
+    values.insert(MPR_HasEdits, m_params.hasEdits());
+    return values;
 }

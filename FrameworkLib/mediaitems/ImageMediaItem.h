@@ -19,6 +19,11 @@ public:
 
     ImageMediaItem(const QUuid &id, int fileType, int orientation, const QSize &imageSize);
 
+    // The image values beside the common ones (MediaItem::property).
+    QVariant property(int id) const override;
+    QVariant setProperty(int id, const QVariant& value) override;
+    QHash<int, QVariant> searchableProperties() const override;
+
     int fileType() const { return m_fileType; }
     int orientation() const { return m_orientation; }
     void setOrientation(int orientation) { m_orientation = orientation; }

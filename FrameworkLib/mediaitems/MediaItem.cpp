@@ -1,5 +1,25 @@
 #include "MediaItem.h"
 
+#include "MediaItemPropertyID.h"
+
+#include <algorithm>
+
+namespace {
+
+QString extensionOf(const QString& fileName)
+{
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : fileName.mid(dot);
+}
+
+// Ratings and flags come from sidecars and other programs: kept in range.
+int clamped(const QVariant& value, int highest)
+{
+    return std::clamp(value.toInt(), 0, highest);
+}
+
+} // namespace
+
 MediaItem::MediaItem(const QUuid &id, int itemType)
     : m_id(id)
     , m_itemType(itemType)
@@ -13,4 +33,117 @@ void MediaItem::registerMetaType()
 {
     qRegisterMetaType<MediaItemPtr>("MediaItemPtr");
     qRegisterMetaType<MediaFile>("MediaFile");
+}
+
+QVariant MediaItem::property(int id) const
+{
+    switch (id) {
+    case MPR_FileName:
+        return m_mediaFile.path().fileName();
+    case MPR_FilePath:
+        return QVariant::fromValue(m_mediaFile.path());
+    case MPR_Path:
+        return m_mediaFile.path().folder();
+    case MPR_FileExtension:
+        return extensionOf(m_mediaFile.path().fileName());
+    case MPR_FileModificationTime:
+        return m_mediaFile.lastModified();
+    case MPR_EditTime:
+        return m_editTime;
+    case MPR_OverallValidity: {
+        if (isNull())
+            return 0x8000;
+        int validity = 0;
+        if (m_mediaFile.validity() != MediaFile::kValid && m_mediaFile.validity() != MediaFile::kValidityUnchecked)
+            validity |= 1;
+        if (m_mediaFile.sidecarValidity() != MediaFile::kValid)
+            validity |= 2;
+        return validity;
+    }
+    case MPR_FileType:
+        return m_mediaFile.fileType();
+    case MPR_FileSize:
+        return QVariant(qlonglong(m_mediaFile.fileSize()));
+    case MPR_VirtualPaths:
+        return QVariant::fromValue(m_virtualPaths);
+    case MPR_Keywords:
+        return QVariant::fromValue(m_virtualPaths.keywords());
+    case MPR_Collections:
+        return QVariant::fromValue(m_virtualPaths.collections());
+    case MPR_StarRating:
+        return uint(m_starRating);
+    case MPR_ColorLabel:
+        return m_colorLabel;
+    case MPR_PickFlag:
+        return uint(m_pickFlag);
+    case MPR_FileValidity:
+        return m_mediaFile.validity();
+    case MPR_SidecarValidity:
+        return m_mediaFile.sidecarValidity();
+    default:
+        return QVariant();
+    }
+}
+
+QVariant MediaItem::setProperty(int id, const QVariant& value)
+{
+    const QVariant previous = property(id);
+    switch (id) {
+    case MPR_FileName:
+        m_mediaFile.setPath(FilePathString(m_mediaFile.path().folder(), value.toString()));
+        return previous;
+    case MPR_FilePath:
+        m_mediaFile.setPath(value.canConvert<FilePathString>() ? value.value<FilePathString>()
+                                                                : FilePathString(value.toString()));
+        return previous;
+    case MPR_Path:
+        m_mediaFile.setPath(FilePathString(toFolderPath(value.toString()), m_mediaFile.path().fileName()));
+        return previous;
+    case MPR_EditTime:
+        m_editTime = value.toDateTime();
+        return previous;
+    case MPR_FileSize: {
+        bool ok = false;
+        const qint64 size = value.toLongLong(&ok);
+        m_mediaFile.setFileSize(ok ? size : 0);
+        return previous;
+    }
+    case MPR_VirtualPaths:
+        m_virtualPaths = value.value<VirtualPaths>();
+        return previous;
+    case MPR_Keywords:
+        m_virtualPaths.setKeywords(value.value<KeywordPaths>());
+        return previous;
+    case MPR_Collections:
+        m_virtualPaths.setCollections(value.value<CollectionPaths>());
+        return previous;
+    case MPR_StarRating:
+        m_starRating = clamped(value, 5);
+        return previous;
+    case MPR_ColorLabel:
+        m_colorLabel = value.toString();
+        return previous;
+    case MPR_PickFlag:
+        m_pickFlag = clamped(value, 2);
+        return previous;
+    case MPR_FileValidity:
+        m_mediaFile.setValidity(value.toInt());
+        return previous;
+    case MPR_SidecarValidity:
+        m_mediaFile.setSidecarValidity(value.toInt());
+        return previous;
+    default:
+        // Read-only ids and ids the item does not answer.
+        return QVariant();
+    }
+}
+
+QHash<int, QVariant> MediaItem::searchableProperties() const
+{
+    QHash<int, QVariant> values;
+    for (int id : { MPR_StarRating, MPR_PickFlag, MPR_ColorLabel, MPR_VirtualPaths, MPR_Path, MPR_FileName, MPR_EditTime })
+        values.insert(id, property(id));
+    values.insert(MPR_IsVirtualCopy, isVirtualCopy());
+    values.insert(MPR_HasEdits, false);
+    return values;
 }

@@ -5,6 +5,8 @@
 #include "VirtualPaths.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QVariant>
 
 #include <QMetaType>
 #include <QString>
@@ -70,6 +72,15 @@ public:
     // The keyword and collection paths the edit belongs to.
     const VirtualPaths& virtualPaths() const { return m_virtualPaths; }
     void setVirtualPaths(const VirtualPaths& paths) { m_virtualPaths = paths; }
+
+    // Every value by property id (MediaItemPropertyID.h); invalid for ids
+    // the item does not answer. setProperty writes this handle's data
+    // without telling anyone and returns the previous value; invalid, with
+    // nothing changed, for read-only ids and ids the item does not answer.
+    virtual QVariant property(int id) const;
+    virtual QVariant setProperty(int id, const QVariant& value);
+    // The values that searches and filters read, by property id.
+    virtual QHash<int, QVariant> searchableProperties() const;
 
     static void registerMetaType();
 

@@ -1,0 +1,81 @@
+#include "DoubleVector2.h"
+#include "ImageMediaItem.h"
+#include "MediaItemPropertyID.h"
+#include "StatefulDoubleVector2.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::shared_ptr<ImageMediaItem> image()
+{
+    auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 1, 6, QSize(600, 400));
+    item->setMasterId(item->id());
+    item->setMediaFile(MediaFile(FilePathString(QStringLiteral("/p/"), QStringLiteral("a.raf"))));
+    return item;
+}
+
+TEST(MediaItemProperties, ValuesAreReadAndWrittenById)
+{
+    auto item = image();
+    // The previous value comes back; the new one is read.
+    EXPECT_EQ(item->setProperty(MPR_ISO, 400).toInt(), 0);
+    EXPECT_EQ(item->property(MPR_ISO).toInt(), 400);
+    EXPECT_EQ(item->setProperty(MPR_FileName, QStringLiteral("test1.jpg")).toString(), QStringLiteral("a.raf"));
+    EXPECT_EQ(item->property(MPR_FileExtension).toString(), QStringLiteral(".jpg"));
+    EXPECT_EQ(item->fileName(), QStringLiteral("test1.jpg"));
+    item->setProperty(MPR_Path, QStringLiteral("/q"));
+    EXPECT_EQ(item->mediaFile().path().toString(), QStringLiteral("/q/test1.jpg"));
+    EXPECT_EQ(item->folder(), QStringLiteral("/q/"));
+    // No edited capture time: the capture time answers.
+    const QDateTime captured(QDate(2025, 5, 1), QTime(12, 0), Qt::UTC);
+    item->setProperty(MPR_CaptureTime, captured);
+    EXPECT_EQ(item->property(MPR_EditedCaptureTime).toDateTime(), captured);
+    StatefulDoubleVector2 white;
+    white.x = 0.3127;
+    white.y = 0.329;
+    white.state = 1;
+    item->setProperty(MPR_WhitePoint, white.toVariant());
+    EXPECT_DOUBLE_EQ(item->property(MPR_WhitePoint).value<DoubleVector2>().y, 0.329);
+    EXPECT_TRUE(item->property(MPR_Keywords).value<KeywordPaths>().isEmpty());
+    item->setProperty(MPR_FileSize, QStringLiteral("not a number"));
+    EXPECT_EQ(item->property(MPR_FileSize).toLongLong(), 0);
+    // The same size again keeps the crop; another size drops it.
+    item->setCroppedSize(QSize(300, 200));
+    item->setProperty(MPR_UncroppedSize, QSize(600, 400));
+    EXPECT_EQ(item->property(MPR_Dimensions).toSize(), QSize(300, 200));
+    item->setProperty(MPR_UncroppedSize, QSize(800, 600));
+    EXPECT_EQ(item->property(MPR_Dimensions).toSize(), QSize(800, 600));
+}
+
+TEST(MediaItemProperties, ReadOnlyAndUnknownIdsChangeNothing)
+{
+    auto item = image();
+    item->setMediaFileValidity(5);
+    for (int id : { int(MPR_OverallValidity), int(MPR_Dimensions), int(MPR_FileExtension), 0x6578696B, 0x65786995 }) {
+        const QVariant before = item->property(id);
+        EXPECT_FALSE(item->setProperty(id, 3).isValid()) << std::hex << id;
+        EXPECT_EQ(item->property(id), before);
+    }
+    EXPECT_EQ(item->property(MPR_OverallValidity).toInt(), 1);
+    EXPECT_FALSE(item->property(0x6578696B).isValid());
+    ImageMediaItem empty(QUuid(), 1, 1, QSize(1, 1));
+    EXPECT_EQ(empty.property(MPR_OverallValidity).toInt(), 0x8000);
+}
+
+TEST(MediaItemProperties, RatingsAndFlagsFromOutsideStayInRange)
+{
+    auto item = image();
+    struct Case { int id; int written; uint read; };
+    for (const Case& c : { Case { MPR_StarRating, -1, 0 }, Case { MPR_StarRating, 9, 5 }, Case { MPR_StarRating, 3, 3 },
+                           Case { MPR_PickFlag, -1, 0 }, Case { MPR_PickFlag, 7, 2 } }) {
+        item->setProperty(c.id, c.written);
+        EXPECT_EQ(item->property(c.id).toUInt(), c.read) << c.written;
+    }
+    const auto values = item->searchableProperties();
+    EXPECT_EQ(values.value(MPR_PickFlag).toUInt(), 2u);
+    EXPECT_FALSE(values.value(MPR_IsVirtualCopy).toBool());
+    EXPECT_TRUE(values.contains(MPR_CameraMake));
+}
+
+} // namespace
