@@ -107,10 +107,12 @@ private:
             qFatal("the catalog did not open");
         DBIdProvider ids;
         DBOpsBuffer buffer(ids);
+        int started = 0;
         int done = 0;
+        QObject::connect(&buffer, &DBOpsBuffer::dbOpStarted, [&] { ++started; });
         QObject::connect(&buffer, &DBOpsBuffer::dbOpDone, [&](DBOp*) { ++done; });
         buffer.queueChange(DBOpAdd, makeItems());
-        waitFor([&] { return done > 0 && !buffer.hasPendingChanges(); });
+        waitFor([&] { return done > 0 && done == started && !buffer.hasPendingChanges(); });
         if (editsAt(QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC)) != 1)
             qFatal("the catalog was not filled");
     }

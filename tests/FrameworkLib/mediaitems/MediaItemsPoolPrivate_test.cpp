@@ -180,10 +180,13 @@ protected:
     {
         DBIdProvider ids;
         DBOpsBuffer buffer(ids);
+        int started = 0;
         int done = 0;
+        QObject::connect(&buffer, &DBOpsBuffer::dbOpStarted, [&] { ++started; });
         QObject::connect(&buffer, &DBOpsBuffer::dbOpDone, [&](DBOp*) { ++done; });
         buffer.queueChange(DBOpAdd, items);
-        ASSERT_TRUE(waitFor([&] { return done > 0 && !buffer.hasPendingChanges(); }));
+        // Every operation of the add (its paths, then its items) has ended.
+        ASSERT_TRUE(waitFor([&] { return done > 0 && done == started && !buffer.hasPendingChanges(); }));
     }
 
     void startPool(int pendingMs = 300)
