@@ -19,4 +19,6 @@ TEST(XTransTileStarts, TilesStartOnlyFrom23PixelsAnd1008Apart)
     // A wider overlap: 512-pixel tiles 480 apart.
     EXPECT_EQ(xtransTileStarts(1003, 512, 32), (std::vector<int>{3, 483, 963}));
     EXPECT_EQ(xtransTileStarts(982, 512, 32), (std::vector<int>{3, 483}));
+    // The tile at 491 already reaches the edge: no third one at 979.
+    EXPECT_EQ(xtransTileStarts(1006, 512, 24), (std::vector<int>{3, 491}));
 }
