@@ -541,8 +541,9 @@ TEST_F(CatalogOperationsTest, VirtualPathsRoundTrip)
     change(DBOpUpdateFields, { changed }, QVariant::fromValue(DBOpUpdateEditFieldsParamsType { MPR_VirtualPaths }));
     EXPECT_EQ(m_failedOps, 0);
     for (const auto& item : load(QStringLiteral("/k/"))) {
-        if (item->id() == a->id())
+        if (item->id() == a->id()) {
             EXPECT_EQ(item->virtualPaths().toSet(), (VirtualPathSet { kParis, dogs }));
+        }
     }
     EXPECT_EQ(searchIds({ QStringLiteral("family") }, 1), QStringList { b->id().toString() });
     EXPECT_EQ(searchIds({ QStringLiteral("dogs") }, 1), QStringList { a->id().toString() });
