@@ -14,6 +14,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     FuzzSupport::initialize<QApplication>();
     registerEditParameters();
+    // A manager's menu actions make the first font.
+    FuzzSupport::withoutLeakChecks([] { LensPresetManager first; });
     return 0;
 }
 

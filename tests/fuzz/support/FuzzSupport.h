@@ -11,6 +11,13 @@
 #include <cstdint>
 #include <cstdlib>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/lsan_interface.h>
+#define LV_FUZZ_HAS_LSAN 1
+#endif
+#endif
+
 // What the fuzz targets share: a Qt application object for the readers that
 // use Qt's machinery, a private settings folder so that nothing a target
 // does reaches the user's own, and a file in a private folder (in memory
@@ -29,6 +36,21 @@ inline QTemporaryDir& privateFolder()
                                     ? QStringLiteral("/dev/shm/lumivane-fuzz-XXXXXX")
                                     : QDir::tempPath() + QStringLiteral("/lumivane-fuzz-XXXXXX"));
     return folder;
+}
+
+// Runs once-per-process set-up with leak checks off: what libraries keep for
+// the life of the process the first time they are used (fontconfig's
+// configuration behind the first font Qt makes, say) is no input's leak.
+template <class Setup>
+inline void withoutLeakChecks(Setup setup)
+{
+#ifdef LV_FUZZ_HAS_LSAN
+    __lsan_disable();
+#endif
+    setup();
+#ifdef LV_FUZZ_HAS_LSAN
+    __lsan_enable();
+#endif
 }
 
 // Points HOME and the XDG folders into the private folder.
@@ -55,7 +77,8 @@ inline void initialize()
     static int argc = 1;
     static char name[] = "lumivane-fuzz";
     static char* argv[] = {name, nullptr};
-    static Application application(argc, argv);
+    // The platform plug-in keeps its screens and cursor until the process ends.
+    withoutLeakChecks([] { static Application application(argc, argv); });
     QCoreApplication::setOrganizationName(QStringLiteral("LumivaneFuzz"));
     QCoreApplication::setApplicationName(QStringLiteral("LumivaneFuzz"));
 }
