@@ -1,5 +1,16 @@
 include(GoogleTest)
 
+# lv_track_files_for_moc(<target> files...)
+# moc's step reruns only when a file it read before changes, so a file new to a
+# globbed folder would not reach it: the step also reads this list of the
+# target's files, which is rewritten only when the list changes.
+function(lv_track_files_for_moc target)
+  string(REPLACE ";" "\n// " file_list "${ARGN}")
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_files.h)
+  file(CONFIGURE OUTPUT ${list_file} CONTENT "// ${file_list}\n")
+  target_sources(${target} PRIVATE ${list_file})
+endfunction()
+
 # lv_add_folder_library(<target> [QT] [LIBS ...])
 # One static library per source folder, from every .cpp in the folder (not its
 # subfolders, which are libraries of their own).
@@ -11,6 +22,7 @@ function(lv_add_folder_library target)
     add_library(${target} STATIC ${sources} ${headers})
     target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${ARG_LIBS})
+    lv_track_files_for_moc(${target} ${sources} ${headers})
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
@@ -44,6 +56,7 @@ function(lv_add_folder_tests prefix)
   if(tests)
     lv_add_test_executable(${prefix}_tests SOURCES ${tests} ${support} LIBS ${ARG_LIBS})
     target_include_directories(${prefix}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
+    lv_track_files_for_moc(${prefix}_tests ${tests} ${support})
   endif()
   # Each programs/NAME.cpp is a helper program the tests start (a peer process,
   # say): built as <prefix>_NAME beside the test executable, where the tests
