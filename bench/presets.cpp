@@ -168,6 +168,15 @@ void BM_StoreWrite(benchmark::State &state)
 }
 BENCHMARK(BM_StoreWrite)->Unit(benchmark::kMillisecond);
 
+// The part of a store write that is the document itself.
+void BM_StoreDocument(benchmark::State &state)
+{
+    ValuePresetManager &manager = presetManager(library().root.path());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(manager.serialize());
+}
+BENCHMARK(BM_StoreDocument)->Unit(benchmark::kMillisecond);
+
 void BM_PlainFileWrite_Reference(benchmark::State &state)
 {
     ValuePresetManager &manager = presetManager(library().root.path());

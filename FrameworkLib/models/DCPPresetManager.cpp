@@ -2,36 +2,15 @@
 
 #include "DCPPreset.h"
 #include "DCPResponder.h"
-#include "PresetFileFolders.h"
 
 #include <QAction>
 #include <QActionGroup>
-#include <QDir>
-
-namespace {
-const QString kFolder = QStringLiteral("DCPs");
-} // namespace
 
 DCPPresetManager::DCPPresetManager(QObject *parent)
-    : PresetManager(QStringLiteral("DCPPreset"), 1, [] { return new DCPPreset; }, parent)
+    : FileBackedPresetManager(QStringLiteral("DCPPreset"), [] { return new DCPPreset; },
+                              QStringLiteral("DCPs"), parent)
 {
     connect(actionGroup(), &QActionGroup::triggered, this, &DCPPresetManager::applyPreset);
-}
-
-void DCPPresetManager::afterLoad()
-{
-    m_userDcpFolder = PresetFileFolders::userFolderIn(userFolder(), kFolder);
-    m_factoryDcpFolder = PresetFileFolders::factoryFolderIn(factoryFolder(), kFolder);
-}
-
-void DCPPresetManager::migrateFrom(const QDir &previousFolder)
-{
-    PresetFileFolders::copyFilesKeepingBackups(previousFolder.absoluteFilePath(kFolder), m_userDcpFolder);
-}
-
-bool DCPPresetManager::dcpFileExists(const QString &fileName) const
-{
-    return PresetFileFolders::holds(m_factoryDcpFolder, fileName) || PresetFileFolders::holds(m_userDcpFolder, fileName);
 }
 
 void DCPPresetManager::saveNew(const QString &identifier, const QString &name, const QString &category,

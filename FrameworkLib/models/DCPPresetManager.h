@@ -1,22 +1,21 @@
 #pragma once
 
-#include "PresetManager.h"
+#include "FileBackedPresetManager.h"
 
 class DCPResponder;
 
 // The store "DCPPreset" of imported camera profiles, and the folders "DCPs"
 // beside the user and factory stores that hold the profile files.
-class DCPPresetManager : public PresetManager
+class DCPPresetManager : public FileBackedPresetManager
 {
     Q_OBJECT
 
 public:
     explicit DCPPresetManager(QObject *parent = nullptr);
 
-    QString userDcpFolder() const { return m_userDcpFolder; }
-    QString factoryDcpFolder() const { return m_factoryDcpFolder; }
-    // Whether either folder holds the file (a plain file name only).
-    bool dcpFileExists(const QString &fileName) const;
+    QString userDcpFolder() const { return userFileFolder(); }
+    QString factoryDcpFolder() const { return factoryFileFolder(); }
+    bool dcpFileExists(const QString &fileName) const { return fileExists(fileName); }
     void setResponder(DCPResponder *responder) { m_responder = responder; }
 
 public slots:
@@ -27,12 +26,6 @@ public slots:
 protected slots:
     void applyPreset(QAction *action);
 
-protected:
-    void afterLoad() override;
-    void migrateFrom(const QDir &previousFolder) override;
-
 private:
-    QString m_userDcpFolder;
-    QString m_factoryDcpFolder;
     DCPResponder *m_responder = nullptr;
 };

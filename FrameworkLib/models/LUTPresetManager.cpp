@@ -2,36 +2,15 @@
 
 #include "LUTPreset.h"
 #include "LUTResponder.h"
-#include "PresetFileFolders.h"
 
 #include <QAction>
 #include <QActionGroup>
-#include <QDir>
-
-namespace {
-const QString kFolder = QStringLiteral("LUTs");
-} // namespace
 
 LUTPresetManager::LUTPresetManager(QObject *parent)
-    : PresetManager(QStringLiteral("LUTPreset"), 1, [] { return new LUTPreset; }, parent)
+    : FileBackedPresetManager(QStringLiteral("LUTPreset"), [] { return new LUTPreset; },
+                              QStringLiteral("LUTs"), parent)
 {
     connect(actionGroup(), &QActionGroup::triggered, this, &LUTPresetManager::applyPreset);
-}
-
-void LUTPresetManager::afterLoad()
-{
-    m_userLutFolder = PresetFileFolders::userFolderIn(userFolder(), kFolder);
-    m_factoryLutFolder = PresetFileFolders::factoryFolderIn(factoryFolder(), kFolder);
-}
-
-void LUTPresetManager::migrateFrom(const QDir &previousFolder)
-{
-    PresetFileFolders::copyFilesKeepingBackups(previousFolder.absoluteFilePath(kFolder), m_userLutFolder);
-}
-
-bool LUTPresetManager::lutFileExists(const QString &fileName) const
-{
-    return PresetFileFolders::holds(m_factoryLutFolder, fileName) || PresetFileFolders::holds(m_userLutFolder, fileName);
 }
 
 void LUTPresetManager::saveNew(const QString &identifier, const QString &name, const QString &category,

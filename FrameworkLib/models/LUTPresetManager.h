@@ -1,22 +1,21 @@
 #pragma once
 
-#include "PresetManager.h"
+#include "FileBackedPresetManager.h"
 
 class LUTResponder;
 
 // The store "LUTPreset" of imported LUTs, and the folders "LUTs" beside the
 // user and factory stores that hold the LUT files.
-class LUTPresetManager : public PresetManager
+class LUTPresetManager : public FileBackedPresetManager
 {
     Q_OBJECT
 
 public:
     explicit LUTPresetManager(QObject *parent = nullptr);
 
-    QString userLutFolder() const { return m_userLutFolder; }
-    QString factoryLutFolder() const { return m_factoryLutFolder; }
-    // Whether either folder holds the file (a plain file name only).
-    bool lutFileExists(const QString &fileName) const;
+    QString userLutFolder() const { return userFileFolder(); }
+    QString factoryLutFolder() const { return factoryFileFolder(); }
+    bool lutFileExists(const QString &fileName) const { return fileExists(fileName); }
     void setResponder(LUTResponder *responder) { m_responder = responder; }
 
 public slots:
@@ -27,12 +26,6 @@ public slots:
 protected slots:
     void applyPreset(QAction *action);
 
-protected:
-    void afterLoad() override;
-    void migrateFrom(const QDir &previousFolder) override;
-
 private:
-    QString m_userLutFolder;
-    QString m_factoryLutFolder;
     LUTResponder *m_responder = nullptr;
 };
