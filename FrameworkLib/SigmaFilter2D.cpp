@@ -2,6 +2,7 @@
 
 #include "FilterSamples.h"
 #include "ParallelTeam.h"
+#include "Xfer_Sigma_PillBox.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -12,15 +13,58 @@
 
 bool SigmaFilter2D::run()
 {
+    if (computeMode == 2)
+    {
+        if (filterOnDevice())
+            return true;
+        deviceFallback = 1;
+    }
     QElapsedTimer timer;
     timer.start();
-    bool const done = NoiseFilter2D::run();
+    bool const done = filterOnCPU();
     if (outImg)
         qDebug().noquote() << QStringLiteral("Noise suppression cpu %1 ms  [%2 x %3]")
                                   .arg(timer.elapsed())
                                   .arg(outImg->Width())
                                   .arg(outImg->Height());
     return done;
+}
+
+bool SigmaFilter2D::settingsAreUsable(int& first, int& end, float& strength) const
+{
+    BFImageBuffer const& in = *inImg;
+    BFImageBuffer const& out = *outImg;
+    first = 0;
+    strength = 1.0f;
+    if (noiseModel == kPillBox)
+        end = out.organization.colorChannels;
+    else if (!channelRange(in, first, end, strength))
+        return false;
+    if (end > 3 || end > in.organization.colorChannels || end > out.organization.colorChannels)
+        return false;
+    bool const varianceModel = noiseModel == 1 || noiseModel == 2;
+    for (int c = first; c < end; ++c)
+        if (!(thresholds[c] > 0.0f) || (varianceModel && !varianceTables[c]))
+            return false;
+    return true;
+}
+
+bool SigmaFilter2D::filterOnDevice()
+{
+    int first = 0, end = 0;
+    float strength = 1.0f;
+    if (noiseModel != kPillBox || isCircular || iterations < 1 || kernelRows != kernelColumns || !inImg ||
+        !outImg || !isFilterableLayout(*inImg) || !isFilterableLayout(*outImg) ||
+        !(processingArea == outImg->area) || !settingsAreUsable(first, end, strength))
+        return false;
+    Xfer_Sigma_PillBox launch;
+    NF_Sigma_PillBoxStruct& r = Xfer_Sigma_PillBox::record();
+    r.window = kernelColumns;
+    r.iterations = iterations;
+    r.Rdelta = 2.0f * thresholds[0];
+    r.Gdelta = 2.0f * thresholds[1];
+    r.Bdelta = 2.0f * thresholds[2];
+    return launch.runOnImages(inImg, outImg, false, device);
 }
 
 bool SigmaFilter2D::filterOnCPU()
@@ -56,15 +100,8 @@ bool SigmaFilter2D::filterSamples()
     bool const varianceModel = noiseModel == 1 || noiseModel == 2;
     int first = 0, end = 0;
     float S = 1.0f;
-    if (pillBox)
-        end = out.organization.colorChannels;
-    else if (!channelRange(in, first, end, S))
+    if (!settingsAreUsable(first, end, S))
         return false;
-    if (end > 3 || end > in.organization.colorChannels || end > out.organization.colorChannels)
-        return false;
-    for (int c = first; c < end; ++c)
-        if (!(thresholds[c] > 0.0f) || (varianceModel && !varianceTables[c]))
-            return false;
     if (!buildKernelTaps(in) || !computeInnerArea(false))
         return false;
     if (varianceModel && rangeTable.size() < 2)

@@ -22,12 +22,19 @@ public:
     bool prepare() override { return true; }
     void updateMargin() override { setMargin(std::max(kernelColumns, kernelRows) / 2); }
     bool filterOnCPU() override;
-    // No device pass: the processor pass runs.
-    bool filterOnDevice() override { return false; }
-    // The processor pass, with its timing on the debug stream.
+    // The pill-box on the compute device, for float images without alpha,
+    // a square window and the whole output as the processing area, with the
+    // processor's admission distance (twice the threshold); false otherwise.
+    bool filterOnDevice() override;
+    // In compute mode 2 the device pass first; the processor pass, with its
+    // timing on the debug stream, where it declines.
     bool run() override;
 
 private:
+    // The checks both passes make before they write: the channel range
+    // [first, end) and blend strength.
+    bool settingsAreUsable(int& first, int& end, float& strength) const;
+
     template <typename In, typename Out>
     bool filterSamples();
 };

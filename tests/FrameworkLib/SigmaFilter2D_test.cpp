@@ -2,7 +2,9 @@
 // pixel (mirrored windows at the borders), its edge cases and refusals, tiles
 // and threads.
 #include "FilterTestImages.h"
+#include "OpenCLTestDevice.h"
 #include "SigmaFilter2D.h"
+#include "TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
@@ -197,4 +199,43 @@ TEST(SigmaFilter2D, TilesAndThreads)
     auto one = makeImage(whole, 1, 4);
     ASSERT_TRUE(f.apply(*in, *one, IntRect()));
     EXPECT_TRUE(sameSamples(*one, *all, whole));
+}
+
+// The pill-box on the OpenCL device admits what the processor admits (twice
+// the threshold) and gives its averages; circular windows and partial areas
+// stay on the processor.
+TEST(SigmaFilter2D, DevicePillBoxAgreesWithTheProcessor)
+{
+    TemporaryHome home;
+    REQUIRE_OPENCL_DEVICE(device);
+    for (int channels : {1, 3})
+    {
+        IntRect const area(3, -1, 70, 45);
+        auto in = randomImage(area, channels, 4, 700u + unsigned(channels));
+        auto onDevice = makeImage(area, channels, 4);
+        auto onProcessor = makeImage(area, channels, 4);
+        SigmaFilter2D d;
+        configure(d, SigmaFilter2D::kPillBox, 5, false, 0.1f, 3);
+        d.device = device;
+        ASSERT_TRUE(d.apply(*in, *onDevice, IntRect()));
+        EXPECT_EQ(d.deviceFallback, 0);
+        SigmaFilter2D c;
+        configure(c, SigmaFilter2D::kPillBox, 5, false, 0.1f, 3);
+        c.computeMode = 0;
+        ASSERT_TRUE(c.apply(*in, *onProcessor, IntRect()));
+        EXPECT_LE(largestDifference(*onDevice, toMat(*onProcessor), area), 1e-5) << channels;
+    }
+    IntRect const area(0, 0, 40, 30);
+    auto in = randomImage(area, 1, 4, 710);
+    auto out = makeImage(area, 1, 4);
+    SigmaFilter2D circular;
+    configure(circular, SigmaFilter2D::kPillBox, 5, true, 0.1f, 2);
+    circular.device = device;
+    ASSERT_TRUE(circular.apply(*in, *out, IntRect()));
+    EXPECT_EQ(circular.deviceFallback, 1);
+    SigmaFilter2D partial;
+    configure(partial, SigmaFilter2D::kPillBox, 5, false, 0.1f, 2);
+    partial.device = device;
+    ASSERT_TRUE(partial.apply(*in, *out, IntRect(5, 5, 20, 20)));
+    EXPECT_EQ(partial.deviceFallback, 1);
 }
