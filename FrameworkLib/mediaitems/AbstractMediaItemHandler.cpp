@@ -93,11 +93,19 @@ void AbstractMediaItemHandler::notifyItemsUpdated(int origin, const MediaList& i
 }
 
 void AbstractMediaItemHandler::notifyPropertyChanged(int origin, const MediaItemPtr& item, int property,
-                                                     const QVariant& previous)
+                                                     const QVariant& value)
 {
     if (!item)
         return;
-    forEachOther(origin, [&](AbstractMediaItemHandler* h) { h->mediaItemPropertyChanged(origin, item, property, previous); });
+    forEachOther(origin, [&](AbstractMediaItemHandler* h) { h->mediaItemPropertyChanged(origin, item, property, value); });
+}
+
+void AbstractMediaItemHandler::notifyPropertiesChanged(int origin, const MediaItemPtr& item,
+                                                       const QVector<int>& properties, const QVector<QVariant>& values)
+{
+    if (!item || properties.isEmpty() || properties.size() != values.size())
+        return;
+    forEachOther(origin, [&](AbstractMediaItemHandler* h) { h->mediaItemPropertiesChanged(origin, item, properties, values); });
 }
 
 int AbstractMediaItemHandler::handlerCount()
@@ -110,3 +118,10 @@ int AbstractMediaItemHandler::handlerCount()
 void AbstractMediaItemHandler::mediaItemsBatch(int, const MediaList&, int) {}
 void AbstractMediaItemHandler::mediaItemsUpdated(int, const MediaList&) {}
 void AbstractMediaItemHandler::mediaItemPropertyChanged(int, const MediaItemPtr&, int, const QVariant&) {}
+
+void AbstractMediaItemHandler::mediaItemPropertiesChanged(int origin, const MediaItemPtr& item,
+                                                          const QVector<int>& properties, const QVector<QVariant>& values)
+{
+    for (int i = 0; i < properties.size(); ++i)
+        mediaItemPropertyChanged(origin, item, properties.at(i), values.at(i));
+}

@@ -3,6 +3,7 @@
 #include "MediaList.h"
 
 #include <QVariant>
+#include <QVector>
 
 #include <atomic>
 
@@ -28,14 +29,21 @@ public:
     // Senders: every registered handler but the sender (origin) is told.
     static void notifyBatch(int origin, const MediaList& items, int batchKind);
     static void notifyItemsUpdated(int origin, const MediaList& items);
-    static void notifyPropertyChanged(int origin, const MediaItemPtr& item, int property, const QVariant& previous);
+    // Sent while the item still holds its old value; value is the new one.
+    static void notifyPropertyChanged(int origin, const MediaItemPtr& item, int property, const QVariant& value);
+    static void notifyPropertiesChanged(int origin, const MediaItemPtr& item, const QVector<int>& properties,
+                                        const QVector<QVariant>& values);
     static int handlerCount();
 
 protected:
     // Notices; the defaults ignore them.
     virtual void mediaItemsBatch(int origin, const MediaList& items, int batchKind);
     virtual void mediaItemsUpdated(int origin, const MediaList& items);
-    virtual void mediaItemPropertyChanged(int origin, const MediaItemPtr& item, int property, const QVariant& previous);
+    virtual void mediaItemPropertyChanged(int origin, const MediaItemPtr& item, int property, const QVariant& value);
+    // Several properties of one item in one notice; the default tells them
+    // one by one.
+    virtual void mediaItemPropertiesChanged(int origin, const MediaItemPtr& item, const QVector<int>& properties,
+                                            const QVector<QVariant>& values);
 
 private:
     template <typename Call>

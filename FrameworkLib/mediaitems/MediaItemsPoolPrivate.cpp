@@ -855,8 +855,8 @@ void MediaItemsPoolPrivate::rewritePaths(const QList<QPair<MediaItemPtr, Virtual
 {
     MediaList changed;
     for (const auto& change : changes) {
-        const QVariant previous = QVariant::fromValue(change.first->virtualPaths());
-        AbstractMediaItemHandler::notifyPropertyChanged(kHandlerOrigin, change.first, MPR_VirtualPaths, previous);
+        AbstractMediaItemHandler::notifyPropertyChanged(kHandlerOrigin, change.first, MPR_VirtualPaths,
+                                                        QVariant::fromValue(change.second));
         change.first->setVirtualPaths(change.second);
         changed << change.first;
     }

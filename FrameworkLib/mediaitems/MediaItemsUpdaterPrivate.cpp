@@ -1,6 +1,50 @@
 #include "MediaItemsUpdaterPrivate.h"
 
+#include "DoubleVector2.h"
 #include "ImageMediaItem.h"
+#include "MediaItemPropertyID.h"
+
+namespace {
+
+// Origin of the notices of a change made for no handler in particular.
+constexpr int kNoHandler = 0;
+
+int originOf(AbstractMediaItemHandler* source)
+{
+    return source ? source->originId() : kNoHandler;
+}
+
+bool sameValue(int id, const QVariant& a, const QVariant& b)
+{
+    switch (id) {
+    case MPR_EditHistory:
+        return false; // histories are told apart by their edit below
+    case MPR_VirtualPaths:
+        return a.value<VirtualPaths>() == b.value<VirtualPaths>();
+    case MPR_Keywords:
+    case MPR_Collections:
+        return a.value<QSet<VirtualPath>>() == b.value<QSet<VirtualPath>>();
+    case MPR_WhitePoint: {
+        const DoubleVector2 x = a.value<DoubleVector2>();
+        const DoubleVector2 y = b.value<DoubleVector2>();
+        return a.isValid() == b.isValid() && x.x == y.x && x.y == y.y;
+    }
+    default:
+        return a == b;
+    }
+}
+
+// The edit of a new history when it differs from the item's own.
+bool changesEdit(const MediaItemPtr& item, const QVariant& history, MediaParams* edit)
+{
+    auto image = std::dynamic_pointer_cast<ImageMediaItem>(item);
+    if (!image)
+        return false;
+    *edit = history.value<MediaParamsHistory>().params();
+    return !(*edit == image->params());
+}
+
+} // namespace
 
 MediaItemsUpdaterPrivate::MediaItemsUpdaterPrivate(QObject* parent)
     : QObject(parent)
@@ -60,4 +104,80 @@ void MediaItemsUpdaterPrivate::prepareMoveFolder(QStringList fromFolders, QStrin
 void MediaItemsUpdaterPrivate::mediaItemsUpdated(int, const MediaList& items)
 {
     emit doUpdateChangedMediaItems(items);
+}
+
+QVariant MediaItemsUpdaterPrivate::setMediaItemProperty(const MediaItemPtr& item, int id, const QVariant& value)
+{
+    if (!item)
+        return QVariant();
+    if (id == MPR_RenderParams) {
+        auto image = std::dynamic_pointer_cast<ImageMediaItem>(item);
+        if (!image)
+            return QVariant();
+        const QVariant previous = QVariant::fromValue(image->params());
+        image->setParams(value.value<MediaParams>());
+        return previous;
+    }
+    return item->setProperty(id, value);
+}
+
+QVariant MediaItemsUpdaterPrivate::updateMediaItemProperty(AbstractMediaItemHandler* source, const MediaItemPtr& item,
+                                                           int id, const QVariant& value)
+{
+    if (!item)
+        return QVariant();
+    const QVariant current = item->property(id);
+    if (sameValue(id, current, value))
+        return current;
+    const int origin = originOf(source);
+    MediaParams edit;
+    if (id == MPR_EditHistory && changesEdit(item, value, &edit)) {
+        AbstractMediaItemHandler::notifyPropertiesChanged(origin, item, { MPR_EditHistory, MPR_RenderParams },
+                                                          { value, QVariant::fromValue(edit) });
+    } else {
+        AbstractMediaItemHandler::notifyPropertyChanged(origin, item, id, value);
+    }
+    const QVariant previous = setMediaItemProperty(item, id, value);
+    AbstractMediaItemHandler::notifyItemsUpdated(origin, { item });
+    return previous;
+}
+
+void MediaItemsUpdaterPrivate::updateMediaItemProperties(AbstractMediaItemHandler* source, const MediaItemPtr& item,
+                                                         const QVector<int>& ids, const QVector<QVariant>& values)
+{
+    if (!item || ids.isEmpty() || ids.size() != values.size())
+        return;
+    QVector<int> keptIds;
+    QVector<QVariant> keptValues;
+    bool editFromHistory = false;
+    for (int i = 0; i < ids.size(); ++i) {
+        const int id = ids.at(i);
+        if (id == MPR_RenderParams && editFromHistory)
+            continue;
+        if (id != MPR_RenderParams && sameValue(id, item->property(id), values.at(i)))
+            continue;
+        MediaParams edit;
+        if (id == MPR_EditHistory && changesEdit(item, values.at(i), &edit)) {
+            // The history's own edit replaces any edit given beside it.
+            for (int k = keptIds.size() - 1; k >= 0; --k) {
+                if (keptIds.at(k) == MPR_RenderParams) {
+                    keptIds.removeAt(k);
+                    keptValues.removeAt(k);
+                }
+            }
+            keptIds << id << MPR_RenderParams;
+            keptValues << values.at(i) << QVariant::fromValue(edit);
+            editFromHistory = true;
+            continue;
+        }
+        keptIds << id;
+        keptValues << values.at(i);
+    }
+    if (keptIds.isEmpty())
+        return;
+    const int origin = originOf(source);
+    AbstractMediaItemHandler::notifyPropertiesChanged(origin, item, keptIds, keptValues);
+    for (int i = 0; i < keptIds.size(); ++i)
+        setMediaItemProperty(item, keptIds.at(i), keptValues.at(i));
+    AbstractMediaItemHandler::notifyItemsUpdated(origin, { item });
 }

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QVector>
 
 // The second half of the pool's file and folder changes, on the thread that
 // started the pool (normally the main thread): each prepare slot, reached by
@@ -22,6 +23,19 @@ public:
 
     // A new master item for a media file of the catalog.
     static MediaItemPtr newItem(const MediaFile& file);
+
+    // The way every shared item is changed by id: nothing when the value is
+    // the one it has; otherwise the handlers hear of the change while the
+    // item still holds the old value, the value is written, and the updated
+    // item is announced. A new history whose edit differs is told as the
+    // history and the edit together. source is the handler the change is
+    // made for (null: every handler hears it). Returns the previous value.
+    static QVariant updateMediaItemProperty(AbstractMediaItemHandler* source, const MediaItemPtr& item, int id,
+                                            const QVariant& value);
+    static void updateMediaItemProperties(AbstractMediaItemHandler* source, const MediaItemPtr& item,
+                                          const QVector<int>& ids, const QVector<QVariant>& values);
+    // Writes one value without telling anyone; the previous value.
+    static QVariant setMediaItemProperty(const MediaItemPtr& item, int id, const QVariant& value);
 
 public slots:
     void prepareAddMediaItems(MediaFileList mfs);

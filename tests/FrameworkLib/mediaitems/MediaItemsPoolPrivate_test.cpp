@@ -6,6 +6,8 @@
 #include "DBOpsBuffer.h"
 #include "ImageMediaItem.h"
 #include "MediaItemsPoolPrivate.h"
+#include "MediaItemsUpdaterPrivate.h"
+#include "MediaItemPropertyID.h"
 #include "MediaItemsWatcher.h"
 #include "PoolRequest.h"
 #include "ProductFolders.h"
@@ -342,8 +344,9 @@ TEST_F(MediaItemsPoolPrivateTest, AFlushWritesWithoutWaitingForTheTimer)
     startPool(600000);
     const MediaItemPtr poolItem = load("/w/", false).value(0);
     ASSERT_TRUE(poolItem);
-    poolItem->setEditTime(QDateTime(QDate(2030, 1, 1), QTime(0, 0), Qt::UTC));
-    AbstractMediaItemHandler::notifyItemsUpdated(99, { poolItem });
+    // A change through the updater's property update reaches the pending edits.
+    MediaItemsUpdaterPrivate::updateMediaItemProperty(nullptr, poolItem, MPR_EditTime,
+                                                      QDateTime(QDate(2030, 1, 1), QTime(0, 0), Qt::UTC));
     EXPECT_TRUE(m_pool->hasPendingChanges());
     EXPECT_TRUE(m_pool->waitForFlush(5000));
     Catalog catalog;
