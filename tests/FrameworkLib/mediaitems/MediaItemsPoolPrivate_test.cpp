@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMap>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QThread>
@@ -189,6 +190,21 @@ protected:
         buffer.queueChange(DBOpAdd, items);
         // Every operation of the add (its paths, then its items) has ended.
         ASSERT_TRUE(waitFor([&] { return done > 0 && done == started && !buffer.hasPendingChanges(); }));
+        // The items' operation may start only after the paths' one has ended, so
+        // the counts above can agree before it runs: wait for the items themselves.
+        QMap<QString, QStringList> idsByFolder;
+        for (const MediaItemPtr& item : items)
+            idsByFolder[item->mediaFile().path().folder()] << item->id().toString();
+        Catalog catalog;
+        ASSERT_TRUE(waitFor([&] {
+            for (auto it = idsByFolder.cbegin(); it != idsByFolder.cend(); ++it) {
+                const QStringList held = catalog.editsIn(it.key());
+                for (const QString& id : it.value())
+                    if (!held.contains(id))
+                        return false;
+            }
+            return true;
+        }));
     }
 
     void startPool(int pendingMs = 300)
