@@ -1,0 +1,410 @@
+#include "LaplacianPyramid.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace
+{
+int halfUp(int d)
+{
+    return d / 2 + (d % 2);
+}
+
+bool isFloat(BFImageBufferPtr const& image)
+{
+    return image && image->bytesPerSample == 4;
+}
+} // namespace
+
+LaplacianPyramid::LaplacianPyramid()
+{
+    loadLanczosTables();
+}
+
+LaplacianPyramid::~LaplacianPyramid()
+{
+    prepare();
+}
+
+bool LaplacianPyramid::prepare()
+{
+    levels.clear();
+    decimationScratch.reset();
+    return true;
+}
+
+bool LaplacianPyramid::setImages(BFImageBuffer const& input, BFImageBuffer& output, IntRect const& area)
+{
+    state = 0;
+    deviceMode = false;
+    return SpatialFilter2D::setImages(input, output, area);
+}
+
+bool LaplacianPyramid::setImages(BFImageBufferPtr input, BFImageBufferPtr output, IntRect const& area)
+{
+    state = 0;
+    deviceMode = false;
+    return SpatialFilter2D::setImages(std::move(input), std::move(output), area);
+}
+
+bool LaplacianPyramid::uploadInputImage(BFImageBufferPtr, BFImageBufferPtr, int)
+{
+    state = 0;
+    qWarning() << "Laplacian pyramid: no compute-device form; run it on the processor";
+    return false;
+}
+
+bool LaplacianPyramid::setGPUImages(std::shared_ptr<GPDevice>, GPImagePtr, GPImagePtr, GPImagePtr)
+{
+    state = 0;
+    qWarning() << "Laplacian pyramid: no compute-device form; run it on the processor";
+    return false;
+}
+
+void LaplacianPyramid::updateMargin()
+{
+    if (!sharedOutputImage())
+        return;
+    setMargin(levelCount < 1 ? 2 : (1 << std::min(levelCount + 1, 30)));
+}
+
+bool LaplacianPyramid::setImagesWithMask(BFImageBuffer const&, BFImageBuffer const&, BFImageBuffer&, IntRect const&)
+{
+    return false;
+}
+
+bool LaplacianPyramid::filter()
+{
+    return copy_an_image(filterSource, filterDestination);
+}
+
+bool LaplacianPyramid::finishReconstruct()
+{
+    return copy_an_image(outputView, inputView);
+}
+
+bool LaplacianPyramid::setInterpolation(int mode, int size, float sigma)
+{
+    if (mode < 0 || mode > 2)
+        return false;
+    interpolationMode = mode;
+    if (sigma != 0.0f)
+        setGaussianSigma(sigma);
+    if (size != 0)
+    {
+        if (mode == 2)
+            lanczosFilterLength = size == 11 ? 11 : 7;
+        else
+            setPsfSize(size);
+    }
+    return true;
+}
+
+void LaplacianPyramid::setGaussianSigma(float sigma)
+{
+    gaussianSigma = std::min(maxGaussianSigma, std::max(minGaussianSigma, sigma));
+}
+
+void LaplacianPyramid::setPsfSize(int size)
+{
+    int s = size < 0 ? size + 1 : size;
+    s |= 1;
+    psfSize = std::min(maxPsfSize, std::max(minPsfSize, s));
+}
+
+int LaplacianPyramid::levelsForDimension(int d) const
+{
+    int n = 1;
+    while (d > 2 * minimumDimension)
+    {
+        ++n;
+        d = halfUp(d);
+    }
+    return n;
+}
+
+int LaplacianPyramid::levelsForArea(IntRect area) const
+{
+    if (area.IsEmpty())
+        area = processingArea;
+    return levelsForDimension(std::min(area.right - area.left, area.bottom - area.top));
+}
+
+bool LaplacianPyramid::setLevelCount(int n)
+{
+    if (sharedOutputImage())
+    {
+        levelMode = 0;
+        levelCount = std::min(n, levelsForArea(processingArea));
+        return true;
+    }
+    if (n < 1)
+        return false;
+    levelCount = n;
+    return true;
+}
+
+void LaplacianPyramid::setMinimumDimension(int d)
+{
+    levelMode = 1;
+    minimumDimension = std::max(d, minimumDimensionFloor);
+}
+
+void LaplacianPyramid::makeGaussianPsf()
+{
+    int const n = psfSize;
+    gaussianPsf = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelSingleChannel, 1, false),
+                                                  IntRect(0, 0, std::max(n, 1), 1), 4, false);
+    if (n < 1)
+        return;
+    auto* psf = static_cast<float*>(gaussianPsf->Values(0));
+    int const h = n / 2;
+    float const denominator = (gaussianSigma + gaussianSigma) * gaussianSigma;
+    float sum = 0.0f;
+    for (int i = 0; i < n; ++i)
+    {
+        float const x = float(i - h);
+        psf[i] = std::exp(-x * x / denominator);
+        sum += psf[i];
+    }
+    for (int i = 0; i < n; ++i)
+        psf[i] /= sum;
+}
+
+void LaplacianPyramid::loadBicubicTables()
+{
+    float const w[4] = {-0.0625f, 0.5625f, 0.5625f, -0.0625f};
+    for (int r = 0; r < 4; ++r)
+    {
+        bicubicInterpolator[r] = w[r];
+        for (int c = 0; c < 4; ++c)
+            bicubicMatrix[r][c] = w[r] * w[c];
+    }
+}
+
+void LaplacianPyramid::loadLanczosTables()
+{
+    float const w[6] = {9.0f / 368.0f, -50.0f / 368.0f, 225.0f / 368.0f, 225.0f / 368.0f, -50.0f / 368.0f, 9.0f / 368.0f};
+    for (int r = 0; r < 6; ++r)
+    {
+        lanczosInterpolator[r] = w[r];
+        for (int c = 0; c < 6; ++c)
+            lanczosMatrix[r][c] = w[r] * w[c];
+    }
+    float const f11[11] = {0.024317218f, -3.49e-07f,  -0.135095134f, 6.99e-07f,   0.60792768f, 1.0f,
+                           0.60792768f,  6.99e-07f,   -0.135095134f, -3.49e-07f,  0.024317218f};
+    std::copy(f11, f11 + 11, lanczosFilter11);
+    std::copy(f11 + 2, f11 + 9, lanczosFilter7);
+}
+
+bool LaplacianPyramid::computeLevelAreas()
+{
+    levelAreas.clear();
+    if (levelCount < 1)
+        return false;
+    levelAreas.push_back(processingArea);
+    for (int i = 1; i < levelCount; ++i)
+    {
+        IntRect const& below = levelAreas.back();
+        levelAreas.emplace_back(0, 0, halfUp(below.right - below.left), halfUp(below.bottom - below.top));
+    }
+    if (printDiagnostics)
+        for (size_t i = 0; i < levelAreas.size(); ++i)
+            std::printf("[%d]        %4d x %-4d\n", int(i), levelAreas[i].right - levelAreas[i].left,
+                        levelAreas[i].bottom - levelAreas[i].top);
+    return true;
+}
+
+bool LaplacianPyramid::allocateLevels()
+{
+    if (!computeLevelAreas())
+        return false;
+    BFImageBufferPtr const input = sharedInputImage();
+    BFImageBufferPtr const output = sharedOutputImage();
+    levels.assign(size_t(levelCount), nullptr);
+    // Both views cover the processing area, so level 0 has exactly its size.
+    inputView = std::make_shared<BFImageBuffer>(*input, processingArea);
+    outputView = std::make_shared<BFImageBuffer>(*output, processingArea);
+    levels[0] = outputView;
+    PixelOrganization const colours(output->organization, false);
+    for (int i = 1; i < levelCount; ++i)
+    {
+        levels[size_t(i)] = std::make_shared<BFImageBuffer>(colours, levelAreas[size_t(i)], output->bytesPerSample, false);
+        levels[size_t(i)]->maxValue = output->maxValue;
+    }
+    return true;
+}
+
+bool LaplacianPyramid::initialize()
+{
+    // A failed initialize leaves the pyramid unable to decompose.
+    state = 0;
+    makeGaussianPsf();
+    if (levelMode == 1 || (levelMode == 0 && levelCount == 0))
+        levelCount = levelsForArea(processingArea);
+    loadBicubicTables();
+    loadLanczosTables();
+    BFImageBufferPtr const input = sharedInputImage();
+    BFImageBufferPtr const output = sharedOutputImage();
+    if (!input || !output || processingArea.IsEmpty() || !processingArea.EnclosedBy(output->area))
+    {
+        qWarning() << "Laplacian pyramid: no images to work on";
+        return false;
+    }
+    // The host steps compute in float: 8- or 16-bit levels would be written
+    // as floats past their samples.
+    if (!isFloat(output) || (input->bytesPerSample != 2 && input->bytesPerSample != 4))
+    {
+        qWarning() << "Laplacian pyramid: the output must hold float samples and the input 16-bit or float ones";
+        return false;
+    }
+    if (interpolationMode != 1)
+    {
+        qWarning() << "Laplacian pyramid: only bicubic interpolation (mode 1) is available, not mode"
+                   << interpolationMode;
+        return false;
+    }
+    if (!allocateLevels())
+    {
+        prepare();
+        return false;
+    }
+    state = 1;
+    return true;
+}
+
+bool LaplacianPyramid::levelsReady() const
+{
+    if (levelCount < 1 || int(levels.size()) != levelCount || int(levelAreas.size()) != levelCount)
+        return false;
+    return std::all_of(levels.begin(), levels.end(), [](BFImageBufferPtr const& l) { return bool(l); });
+}
+
+bool LaplacianPyramid::filterDecomposeLevel(int level)
+{
+    if (!filterOnDecompose)
+        return level == 0 ? copy_an_image(inputView, levels[0]) : true;
+    if (level == 0)
+    {
+        filterSource = inputView;
+        filterDestination = levels[0];
+    }
+    else
+    {
+        BFImageBuffer const& l = *levels[size_t(level)];
+        filterDestination = std::make_shared<BFImageBuffer>(l.organization, l.area, l.bytesPerSample, false);
+        filterDestination->maxValue = l.maxValue;
+        filterSource = levels[size_t(level)];
+    }
+    if (!filter())
+        return false;
+    levels[size_t(level)] = filterDestination;
+    filterSource.reset();
+    filterDestination.reset();
+    return true;
+}
+
+bool LaplacianPyramid::filterReconstructLevel(int)
+{
+    return true;
+}
+
+bool LaplacianPyramid::makeDifferenceLevel(int level)
+{
+    if (level < 0 || level >= levelCount - 1 || state != 2)
+        return true;
+    return decimate_level(level) && interpolateAndSubtract(level + 1);
+}
+
+bool LaplacianPyramid::decompose()
+{
+    if ((state != 1 && state != 5) || !levelsReady())
+        return false;
+    state = 2;
+    currentLevel = 0;
+    for (int i = 0; i + 1 < levelCount; ++i)
+    {
+        currentLevel = i;
+        if (!filterDecomposeLevel(i))
+            return false;
+        if (!makeDifferenceLevel(i))
+        {
+            prepare();
+            return false;
+        }
+    }
+    currentLevel = levelCount < 2 ? 0 : levelCount - 1;
+    if (!filterDecomposeLevel(currentLevel))
+        return false;
+    state = 3;
+    return true;
+}
+
+bool LaplacianPyramid::restoreLevel(int level)
+{
+    return interpolateAndAdd(level);
+}
+
+bool LaplacianPyramid::reconstruct()
+{
+    if (state != 3 || !levelsReady())
+        return false;
+    state = 4;
+    currentLevel = 0;
+    for (int k = levelCount - 2; k >= 0; --k)
+    {
+        currentLevel = k;
+        if (!filterReconstructLevel(k + 1))
+            return false;
+        if (!restoreLevel(k))
+        {
+            prepare();
+            return false;
+        }
+    }
+    if (!filterReconstructLevel(0))
+        return false;
+    state = 5;
+    // A level filter may have replaced level 0: the result belongs in the output.
+    if (levels[0] != outputView && !copy_an_image(levels[0], outputView))
+        return false;
+    do_bounds_check(outputView);
+    // The levels carry colour only: the output's alpha comes from the input.
+    BFImageBufferPtr const input = sharedInputImage();
+    BFImageBufferPtr const output = sharedOutputImage();
+    if (output->organization.hasAlpha && input->organization.hasAlpha &&
+        input->bytesPerSample == output->bytesPerSample)
+        copyAlpha(*input, *output);
+    return finishAfterReconstruct ? finishReconstruct() : true;
+}
+
+BFImageBufferPtr LaplacianPyramid::interpolate(int level)
+{
+    if (interpolationMode != 1 || level < 1 || level >= int(levels.size()))
+        return nullptr;
+    BFImageBufferPtr fine = levels[size_t(level) - 1];
+    return interpolate_bicubic_ref(levels[size_t(level)], fine);
+}
+
+bool LaplacianPyramid::interpolateAndSubtract(int coarse)
+{
+    if (interpolationMode != 1)
+    {
+        qWarning() << "Laplacian pyramid: interpolation mode" << interpolationMode << "is not available";
+        return false;
+    }
+    return interpolate_and_subtract_bicubic(levels[size_t(coarse)], levels[size_t(coarse) - 1]);
+}
+
+bool LaplacianPyramid::interpolateAndAdd(int fine)
+{
+    if (interpolationMode != 1)
+    {
+        qWarning() << "Laplacian pyramid: interpolation mode" << interpolationMode << "is not available";
+        return false;
+    }
+    return interpolate_and_add_bicubic(levels[size_t(fine) + 1], levels[size_t(fine)]);
+}
