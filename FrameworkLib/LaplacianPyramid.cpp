@@ -261,9 +261,9 @@ bool LaplacianPyramid::initialize()
         qWarning() << "Laplacian pyramid: the output must hold float samples and the input 16-bit or float ones";
         return false;
     }
-    if (interpolationMode != 1)
+    if (interpolationMode != 0 && interpolationMode != 1)
     {
-        qWarning() << "Laplacian pyramid: only bicubic interpolation (mode 1) is available, not mode"
+        qWarning() << "Laplacian pyramid: only bilinear and bicubic interpolation (modes 0 and 1) are available, not mode"
                    << interpolationMode;
         return false;
     }
@@ -383,28 +383,36 @@ bool LaplacianPyramid::reconstruct()
 
 BFImageBufferPtr LaplacianPyramid::interpolate(int level)
 {
-    if (interpolationMode != 1 || level < 1 || level >= int(levels.size()))
+    if (level < 1 || level >= int(levels.size()))
         return nullptr;
     BFImageBufferPtr fine = levels[size_t(level) - 1];
-    return interpolate_bicubic_ref(levels[size_t(level)], fine);
+    if (interpolationMode == 0)
+        return interpolate_bilinear_ref(levels[size_t(level)], fine);
+    if (interpolationMode == 1)
+        return interpolate_bicubic_ref(levels[size_t(level)], fine);
+    return nullptr;
 }
 
 bool LaplacianPyramid::interpolateAndSubtract(int coarse)
 {
-    if (interpolationMode != 1)
-    {
-        qWarning() << "Laplacian pyramid: interpolation mode" << interpolationMode << "is not available";
+    if (coarse < 1 || coarse >= int(levels.size()))
         return false;
-    }
-    return interpolate_and_subtract_bicubic(levels[size_t(coarse)], levels[size_t(coarse) - 1]);
+    if (interpolationMode == 0)
+        return interpolate_and_subtract_bilinear(levels[size_t(coarse)], levels[size_t(coarse) - 1]);
+    if (interpolationMode == 1)
+        return interpolate_and_subtract_bicubic(levels[size_t(coarse)], levels[size_t(coarse) - 1]);
+    qWarning() << "Laplacian pyramid: interpolation mode" << interpolationMode << "is not available";
+    return false;
 }
 
 bool LaplacianPyramid::interpolateAndAdd(int fine)
 {
-    if (interpolationMode != 1)
-    {
-        qWarning() << "Laplacian pyramid: interpolation mode" << interpolationMode << "is not available";
+    if (fine < 0 || fine + 1 >= int(levels.size()))
         return false;
-    }
-    return interpolate_and_add_bicubic(levels[size_t(fine) + 1], levels[size_t(fine)]);
+    if (interpolationMode == 0)
+        return interpolate_and_add_bilinear(levels[size_t(fine) + 1], levels[size_t(fine)]);
+    if (interpolationMode == 1)
+        return interpolate_and_add_bicubic(levels[size_t(fine) + 1], levels[size_t(fine)]);
+    qWarning() << "Laplacian pyramid: interpolation mode" << interpolationMode << "is not available";
+    return false;
 }

@@ -14,7 +14,7 @@
 //
 // This form runs on the processor with float levels: the output must hold
 // float samples, the input 16-bit or float ones. Levels are decimated with a
-// Gaussian and expanded bicubically (mode 1).
+// Gaussian and expanded bilinearly (mode 0) or bicubically (mode 1).
 //
 // Use: setInterpolation, setImages, setLevelCount, initialize, then any
 // number of decompose / reconstruct pairs. Subclasses replace filter and read
@@ -48,7 +48,7 @@ public:
     virtual bool initialize();
 
     // Mode 0 bilinear, 1 bicubic, 2 Lanczos; false, changing nothing, for
-    // another mode. Only mode 1 runs in this form: initialize refuses the others.
+    // another mode. Lanczos (mode 2) has no steps in this form: initialize refuses it.
     bool setInterpolation(int mode, int size, float sigma);
     void setGaussianSigma(float sigma);
     void setPsfSize(int size);
@@ -81,6 +81,11 @@ public:
     bool interpolate_and_subtract_bicubic(BFImageBufferPtr coarse, BFImageBufferPtr fine);
     bool interpolate_and_add_bicubic(BFImageBufferPtr coarse, BFImageBufferPtr fine);
     BFImageBufferPtr interpolate_bicubic_ref(BFImageBufferPtr coarse, BFImageBufferPtr& fine);
+    // False unless the coarse level starts at (0, 0) with half the finer
+    // size, rounded up, and both hold float samples.
+    bool interpolate_and_subtract_bilinear(BFImageBufferPtr coarse, BFImageBufferPtr fine);
+    bool interpolate_and_add_bilinear(BFImageBufferPtr coarse, BFImageBufferPtr fine);
+    BFImageBufferPtr interpolate_bilinear_ref(BFImageBufferPtr coarse, BFImageBufferPtr& fine);
     // A coordinate outside [first, last] mirrored about the edge sample
     // without repeating it, then clamped (for sides shorter than the taps).
     static int mirroredCoordinate(int t, int first, int last)

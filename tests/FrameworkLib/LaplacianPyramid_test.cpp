@@ -180,7 +180,7 @@ TEST(LaplacianPyramid, RefusesWhatItCannotComputeAndStaysRefused)
     }
     // A mode whose steps this form lacks.
     LaplacianPyramid p;
-    ASSERT_TRUE(p.setInterpolation(0, 0, 0.0f));
+    ASSERT_TRUE(p.setInterpolation(2, 0, 0.0f));
     auto out = makeImage(IntRect(0, 0, 40, 30), 3, 4);
     EXPECT_FALSE(roundTrip(p, in, out, IntRect(), 3));
     // An earlier good initialize does not survive a failed one.
@@ -204,16 +204,19 @@ TEST(LaplacianPyramid, UnfilteredRoundTripsGiveBackTheInput)
         {{0, 0, 1000, 667}, {}, 4},      {{3, 5, 104, 96}, {}, 9},       {{0, 0, 120, 90}, {7, 3, 108, 80}, 9},
         {{0, 0, 300, 200}, {}, 1},
     };
-    for (Case const& c : cases)
-    {
-        auto in = makeImage(c.image, 3, 4);
-        auto out = makeImage(c.image, 3, 4);
-        fillRandom(*in, 7);
-        LaplacianPyramid p;
-        ASSERT_TRUE(roundTrip(p, in, out, c.area, c.levels)) << c.image.right;
-        IntRect const area = c.area.IsEmpty() ? c.image : c.area;
-        EXPECT_LE(maxDifference(*in, *out, area, 3), 1e-5f) << c.image.right << " x " << c.image.bottom;
-    }
+    for (int mode : {0, 1})
+        for (Case const& c : cases)
+        {
+            auto in = makeImage(c.image, 3, 4);
+            auto out = makeImage(c.image, 3, 4);
+            fillRandom(*in, 7);
+            LaplacianPyramid p;
+            ASSERT_TRUE(p.setInterpolation(mode, 0, 0.0f));
+            ASSERT_TRUE(roundTrip(p, in, out, c.area, c.levels)) << c.image.right;
+            IntRect const area = c.area.IsEmpty() ? c.image : c.area;
+            EXPECT_LE(maxDifference(*in, *out, area, 3), 1e-5f)
+                << "mode " << mode << ", " << c.image.right << " x " << c.image.bottom;
+        }
 }
 
 TEST(LaplacianPyramid, SixteenBitInputAndAlphaAndFinish)
@@ -424,4 +427,64 @@ TEST(LaplacianPyramid, ConstantsStayConstantAndThreadsDoNotMatter)
         results[t]->CopyFrom(area, *q.levels[0]); // the band of level 0
     }
     EXPECT_EQ(maxDifference(*results[0], *results[1], area, 3), 0.0f);
+}
+
+TEST(LaplacianPyramid, BilinearExpansionByItsFourRulesAndTheLastCoarseSampleAtEvenEdges)
+{
+    for (IntRect const fineArea : {IntRect(0, 0, 1, 1), IntRect(0, 0, 2, 2), IntRect(0, 0, 4, 4), IntRect(0, 0, 5, 3),
+                                   IntRect(0, 0, 6, 6), IntRect(3, 1, 11, 9), IntRect(1, 2, 31, 24)})
+    {
+        int const w = fineArea.right - fineArea.left, h = fineArea.bottom - fineArea.top;
+        int const cw = (w + 1) / 2, ch = (h + 1) / 2;
+        auto coarse = makeImage(IntRect(0, 0, cw, ch), 3, 4);
+        auto fine = makeImage(fineArea, 3, 4);
+        fillRandom(*coarse, 15);
+        fillRandom(*fine, 16);
+        auto original = makeImage(fineArea, 3, 4);
+        original->CopyFrom(fineArea, *fine);
+        LaplacianPyramid p;
+        ASSERT_TRUE(p.interpolate_and_subtract_bilinear(coarse, fine));
+        float worst = 0.0f;
+        for (int y = fineArea.top; y < fineArea.bottom; ++y)
+            for (int x = fineArea.left; x < fineArea.right; ++x)
+                for (int c = 0; c < 3; ++c)
+                {
+                    int const dx = x - fineArea.left, dy = y - fineArea.top;
+                    // Linear interpolation at half-sample positions, the
+                    // last coarse sample standing in beyond the edge.
+                    double const u = dx / 2.0, v = dy / 2.0;
+                    int const x0 = int(u), y0 = int(v);
+                    int const x1 = std::min(x0 + 1, cw - 1), y1 = std::min(y0 + 1, ch - 1);
+                    double const fu = u - x0, fv = v - y0;
+                    auto S = [&](int i, int j) { return double(at(*coarse, i, j, c)); };
+                    double const e = (1 - fu) * (1 - fv) * S(x0, y0) + fu * (1 - fv) * S(x1, y0) +
+                                     (1 - fu) * fv * S(x0, y1) + fu * fv * S(x1, y1);
+                    worst = std::max(worst, float(std::fabs(at(*original, x, y, c) - e - at(*fine, x, y, c))));
+                }
+        EXPECT_LE(worst, 2e-6f) << w << " x " << h;
+        ASSERT_TRUE(p.interpolate_and_add_bilinear(coarse, fine));
+        EXPECT_LE(maxDifference(*original, *fine, fineArea, 3), 1e-6f);
+    }
+
+    // 4 x 4 over 2 x 2 into zeros: the values of the even-edge step.
+    auto coarse = makeImage(IntRect(0, 0, 2, 2), 1, 4);
+    float const s[2][2] = {{0.1f, 0.3f}, {0.5f, 0.9f}}; // s[row][column]
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 2; ++i)
+            at(*coarse, i, j, 0) = s[j][i];
+    auto shape = makeImage(IntRect(0, 0, 4, 4), 1, 4);
+    LaplacianPyramid p;
+    BFImageBufferPtr fine = shape;
+    BFImageBufferPtr e = p.interpolate_bilinear_ref(coarse, fine);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(fine, e);
+    EXPECT_EQ(at(*e, 3, 0, 0), s[0][1]);
+    EXPECT_EQ(at(*e, 3, 1, 0), (s[0][1] + s[1][1]) * 0.5f);
+    EXPECT_EQ(at(*e, 3, 2, 0), s[1][1]);
+    EXPECT_EQ(at(*e, 0, 3, 0), s[1][0]);
+    EXPECT_EQ(at(*e, 1, 3, 0), (s[1][0] + s[1][1]) * 0.5f);
+    EXPECT_EQ(at(*e, 3, 3, 0), s[1][1]);
+    EXPECT_EQ(at(*e, 1, 1, 0), (((s[0][0] + s[0][1]) + s[1][0]) + s[1][1]) * 0.25f);
+    // A coarse level that is not half the finer one is refused.
+    EXPECT_FALSE(p.interpolate_and_add_bilinear(coarse, makeImage(IntRect(0, 0, 6, 4), 1, 4)));
 }
