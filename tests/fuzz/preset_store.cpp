@@ -1,8 +1,23 @@
 // Preset store documents ("<family>.presets", JSON written by any version or
 // by hand, also imported from files the user picks): read as a factory store,
 // as a user store and as an import by a partial-preset family, then written
-// back and read again.
+// back and read again; and read by every other family, whose own "_data"
+// readers then see what the document holds.
+#include "AspectRatioPresetManager.h"
+#include "BrushPresetManager.h"
+#include "CameraPresetManager.h"
+#include "ColorConstraintPresetManager.h"
+#include "ColorEditPresetManager.h"
+#include "DCPPresetManager.h"
+#include "DefringeColorPresetManager.h"
 #include "EditParameterTable.h"
+#include "FileTypePresetManager.h"
+#include "ImageSizingPresetManager.h"
+#include "LUTPresetManager.h"
+#include "MetadataPresetManager.h"
+#include "PrintPresetManager.h"
+#include "RangePresetManager.h"
+#include "WatermarkPresetManager.h"
 #include "FuzzSupport.h"
 #include "LensPresetManager.h"
 #include "Preset.h"
@@ -32,5 +47,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     sharpening.exportPresets(sharpening.presets());
     for (Preset* preset : sharpening.presets())
         preset->toJson();
+
+    // The families read only documents of their own identifier.
+    AspectRatioPresetManager aspect;
+    BrushPresetManager brush;
+    CameraPresetManager camera;
+    ColorConstraintPresetManager constraint;
+    ColorEditPresetManager colorEdit;
+    DCPPresetManager dcp;
+    DefringeColorPresetManager defringe;
+    FileTypePresetManager fileType;
+    ImageSizingPresetManager sizing;
+    LUTPresetManager lut;
+    MetadataPresetManager metadata;
+    PrintPresetManager print;
+    RangePresetManager range;
+    WatermarkPresetManager watermark;
+    PresetManager* const families[] = {&aspect, &brush,    &camera, &constraint, &colorEdit, &dcp,   &defringe,
+                                       &fileType, &sizing, &lut,    &metadata,   &print,     &range, &watermark};
+    for (PresetManager* family : families) {
+        if (family->importPresets(bytes))
+            family->deserialize(family->serialize(), QByteArray());
+    }
+    camera.findMatchingPreset(QStringLiteral("ILCE-6000"), QStringLiteral("123"), QString(), 100);
     return 0;
 }
