@@ -12,8 +12,10 @@ constexpr int64_t kBlock = 32;
 
 }  // namespace
 
-__attribute__((target_clones("avx2", "default"))) void FilterSamples::correlateFloatRow(
-    float const* src, int64_t n, int64_t const* offsets, float const* weights, int taps, float* sums)
+__attribute__((target_clones("avx2", "default"))) void FilterSamples::correlateFloatRow(float const* src, int64_t n,
+                                                                                        int64_t const* offsets,
+                                                                                        float const* weights, int taps,
+                                                                                        float* sums)
 {
     int64_t j = 0;
     for (; j + kBlock <= n; j += kBlock)
@@ -35,8 +37,9 @@ __attribute__((target_clones("avx2", "default"))) void FilterSamples::correlateF
             sums[k] += src[offsets[t] + k] * weights[t];
 }
 
-__attribute__((target_clones("avx2", "default"))) void FilterSamples::correlateRows(
-    float const* const* rows, float const* weights, int taps, int64_t n, float* sums)
+__attribute__((target_clones("avx2", "default"))) void FilterSamples::correlateRows(float const* const* rows,
+                                                                                    float const* weights, int taps,
+                                                                                    int64_t n, float* sums)
 {
     int64_t j = 0;
     for (; j + kBlock <= n; j += kBlock)
@@ -58,8 +61,10 @@ __attribute__((target_clones("avx2", "default"))) void FilterSamples::correlateR
             sums[k] += rows[t][k] * weights[t];
 }
 
-__attribute__((target_clones("avx2", "default"))) void FilterSamples::maximumRow(
-    float const* src, int64_t n, int64_t const* offsets, float const* weights, int taps, float* acc)
+__attribute__((target_clones("avx2", "default"))) void FilterSamples::maximumRow(float const* src, int64_t n,
+                                                                                 int64_t const* offsets,
+                                                                                 float const* weights, int taps,
+                                                                                 float* acc)
 {
     int64_t j = 0;
     for (; j + kBlock <= n; j += kBlock)
@@ -92,8 +97,7 @@ __attribute__((target_clones("avx2", "default"))) void FilterSamples::maximumRow
 }
 
 __attribute__((target_clones("avx2", "default"))) void FilterSamples::minimumRow(
-    float const* src, int64_t n, int64_t const* offsets, float const* weights, float const* lifts, int taps,
-    float* acc)
+    float const* src, int64_t n, int64_t const* offsets, float const* weights, float const* lifts, int taps, float* acc)
 {
     int64_t j = 0;
     for (; j + kBlock <= n; j += kBlock)

@@ -147,9 +147,7 @@ public:
     class MaskScale
     {
     public:
-        MaskScale(int maxValue, bool invert) : m_maximum(float(maxValue > 0 ? maxValue : 1)), m_invert(invert)
-        {
-        }
+        MaskScale(int maxValue, bool invert) : m_maximum(float(maxValue > 0 ? maxValue : 1)), m_invert(invert) {}
         template <typename M>
         float operator()(M sample) const
         {

@@ -62,8 +62,7 @@ bool GaussianFilterSep::setKernelSize(int size, float sigma)
 
 bool GaussianFilterSep::filter_gpu()
 {
-    if (!gpuInImg || !gpuOutImg || !device || mskImg || gpuMskImg || kernelValues.empty() ||
-        secondKernelValues.empty())
+    if (!gpuInImg || !gpuOutImg || !device || mskImg || gpuMskImg || kernelValues.empty() || secondKernelValues.empty())
         return false;
     imgDesc const in = gpuInImg->descriptor();
     imgDesc const out = gpuOutImg->descriptor();

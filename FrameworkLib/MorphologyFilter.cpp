@@ -165,8 +165,7 @@ bool MorphologyFilter::binaryMorphology(bool dilate, int inputChannel, int outpu
                 for (int c = 0; c < columns && result != dilate; ++c)
                     if (element[r * columns + c] != 0.0f)
                         result = isSet(*TypedSample<T>(
-                            in, mirrorCoordinate(x + c - columns / 2, bounds.left, bounds.right - 1), v,
-                            inputChannel));
+                            in, mirrorCoordinate(x + c - columns / 2, bounds.left, bounds.right - 1), v, inputChannel));
             }
             *TypedSample<T>(out, x, y, outputChannel) = result ? set : unset;
         });

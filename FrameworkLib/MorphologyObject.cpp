@@ -116,8 +116,7 @@ bool MorphologyObject::GreaterThanEqual(BFImageBuffer const& a, BFImageBuffer co
     return combine(a, b, out, area, Rule::GreaterThanEqual);
 }
 
-bool MorphologyObject::LessThan(BFImageBuffer const& a, BFImageBuffer const& b, BFImageBuffer& out,
-                                IntRect const& area)
+bool MorphologyObject::LessThan(BFImageBuffer const& a, BFImageBuffer const& b, BFImageBuffer& out, IntRect const& area)
 {
     return combine(a, b, out, area, Rule::LessThan);
 }

@@ -28,8 +28,7 @@ public:
                      IntRect const& area);
     bool GreaterThanEqual(BFImageBuffer const& first, BFImageBuffer const& second, BFImageBuffer& output,
                           IntRect const& area);
-    bool LessThan(BFImageBuffer const& first, BFImageBuffer const& second, BFImageBuffer& output,
-                  IntRect const& area);
+    bool LessThan(BFImageBuffer const& first, BFImageBuffer const& second, BFImageBuffer& output, IntRect const& area);
     bool LessThanEqual(BFImageBuffer const& first, BFImageBuffer const& second, BFImageBuffer& output,
                        IntRect const& area);
     // The output's maxValue minus the input; integer samples are held to
@@ -42,7 +41,10 @@ public:
     bool Open(BFImageBuffer const& input, BFImageBuffer& output, IntRect const& area, int count, bool grayscale);
     bool Close(BFImageBuffer const& input, BFImageBuffer& output, IntRect const& area, int count, bool grayscale);
 
-    bool Union(BFImageBuffer const& a, BFImageBuffer const& b, BFImageBuffer& out) { return Union(a, b, out, out.area); }
+    bool Union(BFImageBuffer const& a, BFImageBuffer const& b, BFImageBuffer& out)
+    {
+        return Union(a, b, out, out.area);
+    }
     bool Intersection(BFImageBuffer const& a, BFImageBuffer const& b, BFImageBuffer& out)
     {
         return Intersection(a, b, out, out.area);

@@ -80,18 +80,18 @@ void runPlain(Pass const& p)
     if (inner == p.cover)
         return;
     FilterSamples::forEachBorderPixel(p.cover, inner, p.threads, [&](int x, int y) {
-            for (int c = p.firstChannel; c <= p.lastChannel; ++c)
+        for (int c = p.firstChannel; c <= p.lastChannel; ++c)
+        {
+            float s = 0.0f;
+            for (int i = 0; i < p.length; ++i)
             {
-                float s = 0.0f;
-                for (int i = 0; i < p.length; ++i)
-                {
-                    int u, v;
-                    p.tapAt(x, y, i, src.area, u, v);
-                    s += float(*TypedSample<S>(src, u, v, c)) * p.kernel[i];
-                }
-                *TypedSample<D>(dst, x, y, c) = storedBy<D>(p, s);
+                int u, v;
+                p.tapAt(x, y, i, src.area, u, v);
+                s += float(*TypedSample<S>(src, u, v, c)) * p.kernel[i];
             }
-        });
+            *TypedSample<D>(dst, x, y, c) = storedBy<D>(p, s);
+        }
+    });
 }
 
 template <typename S, typename D, typename M>
@@ -190,8 +190,8 @@ bool isKernelRow(BFImageBuffer const& image)
 
 BFImageBufferPtr kernelRow(std::vector<float> const& values)
 {
-    auto image = std::make_shared<BFImageBuffer>(PixelOrganization::SingleChannel(),
-                                                 IntRect(0, 0, int(values.size()), 1), 4);
+    auto image =
+        std::make_shared<BFImageBuffer>(PixelOrganization::SingleChannel(), IntRect(0, 0, int(values.size()), 1), 4);
     image->maxValue = 1;
     image->organization.SetColorSpace(PixelOrganization::kColorSpaceEmbeddedProfile);
     std::copy(values.begin(), values.end(), static_cast<float*>(image->data));
@@ -279,9 +279,9 @@ bool SeparableFilter2D::createIntermediateImage()
     if (!inImg || !outImg)
         return false;
     int const v = secondKernelColumns / 2;
-    IntRect const area = IntRect(processingArea.left, processingArea.top - v, processingArea.right,
-                                 processingArea.bottom + v)
-                             .Intersection(inImg->area);
+    IntRect const area =
+        IntRect(processingArea.left, processingArea.top - v, processingArea.right, processingArea.bottom + v)
+            .Intersection(inImg->area);
     if (area.IsEmpty())
         return false;
     if (!intermediate || !(intermediate->area == area) ||
@@ -295,8 +295,7 @@ bool SeparableFilter2D::buildHorizontalTaps(BFImageBuffer const& input)
 {
     if (!buildTapList(input, tapOffsets, kernelValues, 1, kernelColumns, tapWeights, tapCount))
         return false;
-    return !mskImg ||
-           buildTapList(*mskImg, maskTapOffsets, kernelValues, 1, kernelColumns, tapWeights, maskTapCount);
+    return !mskImg || buildTapList(*mskImg, maskTapOffsets, kernelValues, 1, kernelColumns, tapWeights, maskTapCount);
 }
 
 bool SeparableFilter2D::buildVerticalTaps(BFImageBuffer const& image)
@@ -360,9 +359,8 @@ bool SeparableFilter2D::filter_cpu()
         using T = decltype(sample);
         if (!mskImg)
             return runPasses<T>();
-        return FilterSamples::bySampleType(mskImg->bytesPerSample, [&](auto mask) {
-            return runMaskedPasses<T, decltype(mask)>();
-        });
+        return FilterSamples::bySampleType(mskImg->bytesPerSample,
+                                           [&](auto mask) { return runMaskedPasses<T, decltype(mask)>(); });
     });
     return done && copyAlpha(*inImg, *outImg);
 }
@@ -407,9 +405,7 @@ bool SeparableFilter2D::runBlockedPasses()
     int const strips = (area.right - area.left + strip - 1) / strip;
     int const blocks = (area.bottom - area.top + block - 1) / block;
     auto mirrorRow = [&](int y) { return mirrorCoordinate(y, rowsArea.top, rowsArea.bottom - 1); };
-    auto stored = [&](float s) {
-        return clamp ? FilterSamples::stored<float>(s, maxValue) : s;
-    };
+    auto stored = [&](float s) { return clamp ? FilterSamples::stored<float>(s, maxValue) : s; };
     ParallelTeam team(threadsForArea(out.area, 0, FilterSamples::kParallelPixels));
 #pragma omp parallel num_threads(team.size())
     {
@@ -586,8 +582,8 @@ bool SeparableFilter2D::apply_vertical_masking()
 bool SeparableFilter2D::reference(BFImageBuffer const& input, BFImageBuffer const& kernelImage, BFImageBuffer& output,
                                   bool horizontal)
 {
-    if (kernelImage.organization.colorChannels != 1 || kernelImage.bytesPerSample != 4 ||
-        input.bytesPerSample != 4 || output.bytesPerSample != 4 || !output.area.EnclosedBy(input.area))
+    if (kernelImage.organization.colorChannels != 1 || kernelImage.bytesPerSample != 4 || input.bytesPerSample != 4 ||
+        output.bytesPerSample != 4 || !output.area.EnclosedBy(input.area))
         return false;
     int const h = kernelImage.Width() / 2;
     float const* const k = static_cast<float const*>(kernelImage.data);

@@ -53,9 +53,9 @@ bool SigmaFilter2D::filterOnDevice()
 {
     int first = 0, end = 0;
     float strength = 1.0f;
-    if (noiseModel != kPillBox || isCircular || iterations < 1 || kernelRows != kernelColumns || !inImg ||
-        !outImg || !isFilterableLayout(*inImg) || !isFilterableLayout(*outImg) ||
-        !(processingArea == outImg->area) || !settingsAreUsable(first, end, strength))
+    if (noiseModel != kPillBox || isCircular || iterations < 1 || kernelRows != kernelColumns || !inImg || !outImg ||
+        !isFilterableLayout(*inImg) || !isFilterableLayout(*outImg) || !(processingArea == outImg->area) ||
+        !settingsAreUsable(first, end, strength))
         return false;
     Xfer_Sigma_PillBox launch;
     NF_Sigma_PillBoxStruct& r = Xfer_Sigma_PillBox::record();

@@ -87,7 +87,8 @@ float SobelEdgeFilter::magnitudeDivisor() const
 
 bool SobelEdgeFilter::filter()
 {
-    if (!inImg || !outImg || mskImg || !isFilterableLayout(*inImg) || !isFilterableLayout(*outImg) || !trimSelectionToColours())
+    if (!inImg || !outImg || mskImg || !isFilterableLayout(*inImg) || !isFilterableLayout(*outImg) ||
+        !trimSelectionToColours())
         return false;
     if (vectorOutput)
         return convolve_XandY_vector();
@@ -154,25 +155,25 @@ bool SobelEdgeFilter::convolve_XandY(int first, int last, int outputChannel)
     int const k = kernelSize;
     IntRect const bounds = in.area;
     FilterSamples::forEachBorderPixel(area, inner, team.size(), [&](int x, int y) {
-            float sum = 0.0f;
-            for (int c = first; c <= last; ++c)
+        float sum = 0.0f;
+        for (int c = first; c <= last; ++c)
+        {
+            float gx = 0.0f, gy = 0.0f;
+            for (int r = 0; r < k; ++r)
             {
-                float gx = 0.0f, gy = 0.0f;
-                for (int r = 0; r < k; ++r)
+                int const v = mirrorCoordinate(y + r - k / 2, bounds.top, bounds.bottom - 1);
+                for (int q = 0; q < k; ++q)
                 {
-                    int const v = mirrorCoordinate(y + r - k / 2, bounds.top, bounds.bottom - 1);
-                    for (int q = 0; q < k; ++q)
-                    {
-                        int const u = mirrorCoordinate(x + q - k / 2, bounds.left, bounds.right - 1);
-                        float const s = float(*TypedSample<In>(in, u, v, c));
-                        gx += s * kernelValues[size_t(r * k + q)];
-                        gy += s * secondKernelValues[size_t(r * k + q)];
-                    }
+                    int const u = mirrorCoordinate(x + q - k / 2, bounds.left, bounds.right - 1);
+                    float const s = float(*TypedSample<In>(in, u, v, c));
+                    gx += s * kernelValues[size_t(r * k + q)];
+                    gy += s * secondKernelValues[size_t(r * k + q)];
                 }
-                sum += gx * gx + gy * gy;
             }
-            *TypedSample<Out>(out, x, y, outputChannel) = saturated<Out>(std::sqrt(sum) / divisor);
-        });
+            sum += gx * gx + gy * gy;
+        }
+        *TypedSample<Out>(out, x, y, outputChannel) = saturated<Out>(std::sqrt(sum) / divisor);
+    });
     return true;
 }
 

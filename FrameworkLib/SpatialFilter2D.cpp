@@ -15,8 +15,8 @@ SpatialFilter2D::SpatialFilter2D()
 
 void SpatialFilter2D::updateMargin()
 {
-    m_margin = std::max(std::max(kernelRows / 2, kernelColumns / 2),
-                        std::max(secondKernelRows / 2, secondKernelColumns / 2));
+    m_margin =
+        std::max(std::max(kernelRows / 2, kernelColumns / 2), std::max(secondKernelRows / 2, secondKernelColumns / 2));
 }
 
 // ---- Images and areas
@@ -193,9 +193,8 @@ bool SpatialFilter2D::filter()
         using T = decltype(sample);
         if (!mskImg)
             return applyFilter<T>();
-        return FilterSamples::bySampleType(mskImg->bytesPerSample, [&](auto mask) {
-            return applyFilter_with_mask<T, decltype(mask)>();
-        });
+        return FilterSamples::bySampleType(mskImg->bytesPerSample,
+                                           [&](auto mask) { return applyFilter_with_mask<T, decltype(mask)>(); });
     });
     return done && copyAlpha(*inImg, *outImg);
 }
@@ -478,8 +477,8 @@ BFImageBufferPtr SpatialFilter2D::gaussianKernelImage(float sigma, float extent)
 // ---- Tap lists
 
 bool SpatialFilter2D::buildTapList(BFImageBuffer const& image, std::vector<int64_t>& offsets,
-                                   std::vector<float> const& values, int rows, int columns,
-                                   std::vector<float>& weights, int& count) const
+                                   std::vector<float> const& values, int rows, int columns, std::vector<float>& weights,
+                                   int& count) const
 {
     size_t const n = size_t(rows) * size_t(columns);
     count = 0;
@@ -569,8 +568,7 @@ bool SpatialFilter2D::buildMaskSpiral(BFImageBuffer const& image, bool firstKern
         return kernelRows == kernelColumns &&
                buildSpiralTaps(image, maskTapOffsets, kernelValues, kernelRows, tapWeights, maskTapCount);
     return secondKernelRows == secondKernelColumns &&
-           buildSpiralTaps(image, maskTapOffsets, secondKernelValues, secondKernelRows, secondTapWeights,
-                           maskTapCount);
+           buildSpiralTaps(image, maskTapOffsets, secondKernelValues, secondKernelRows, secondTapWeights, maskTapCount);
 }
 
 // ---- The 2-D routines
@@ -601,9 +599,9 @@ bool SpatialFilter2D::applyFilter()
                 FilterSamples::correlateRow(TypedSample<T>(in, inner.left, y, 0), n, tapOffsets.data(),
                                             tapWeights.data(), tapCount, sums.data());
                 for (int k = first; k <= last; ++k)
-                    FilterSamples::storeRun(sums.data() + k, in.pixelStep, TypedSample<T>(out, inner.left, y,
-                                                                                          outputChannelFor(k)),
-                                            out.pixelStep, inner.right - inner.left, maxValue);
+                    FilterSamples::storeRun(sums.data() + k, in.pixelStep,
+                                            TypedSample<T>(out, inner.left, y, outputChannelFor(k)), out.pixelStep,
+                                            inner.right - inner.left, maxValue);
             }
         }
     }
@@ -615,21 +613,21 @@ bool SpatialFilter2D::applyFilter()
     float const* const kernel = kernelValues.data();
     IntRect const bounds = in.area;
     FilterSamples::forEachBorderPixel(area, inner, team.size(), [&](int x, int y) {
-            for (int k = first; k <= last; ++k)
+        for (int k = first; k <= last; ++k)
+        {
+            float s = 0.0f;
+            for (int r = 0; r < rows; ++r)
             {
-                float s = 0.0f;
-                for (int r = 0; r < rows; ++r)
+                int const v = mirrorCoordinate(y + r - rows / 2, bounds.top, bounds.bottom - 1);
+                for (int c = 0; c < columns; ++c)
                 {
-                    int const v = mirrorCoordinate(y + r - rows / 2, bounds.top, bounds.bottom - 1);
-                    for (int c = 0; c < columns; ++c)
-                    {
-                        int const u = mirrorCoordinate(x + c - columns / 2, bounds.left, bounds.right - 1);
-                        s += float(*TypedSample<T>(in, u, v, k)) * kernel[r * columns + c];
-                    }
+                    int const u = mirrorCoordinate(x + c - columns / 2, bounds.left, bounds.right - 1);
+                    s += float(*TypedSample<T>(in, u, v, k)) * kernel[r * columns + c];
                 }
-                *TypedSample<T>(out, x, y, outputChannelFor(k)) = FilterSamples::stored<T>(s, maxValue);
             }
-        });
+            *TypedSample<T>(out, x, y, outputChannelFor(k)) = FilterSamples::stored<T>(s, maxValue);
+        }
+    });
     return true;
 }
 
@@ -701,32 +699,31 @@ bool SpatialFilter2D::applyFilter_with_mask()
     IntRect const bounds = in.area;
     IntRect const maskBounds = mask.area;
     FilterSamples::forEachBorderPixel(area, inner, team.size(), [&](int x, int y) {
-            int const cx = mirrorCoordinate(x, maskBounds.left, maskBounds.right - 1);
-            int const cy = mirrorCoordinate(y, maskBounds.top, maskBounds.bottom - 1);
-            float const centre = scale(*TypedSample<M>(mask, cx, cy, 0));
-            for (int k = first; k <= last; ++k)
+        int const cx = mirrorCoordinate(x, maskBounds.left, maskBounds.right - 1);
+        int const cy = mirrorCoordinate(y, maskBounds.top, maskBounds.bottom - 1);
+        float const centre = scale(*TypedSample<M>(mask, cx, cy, 0));
+        for (int k = first; k <= last; ++k)
+        {
+            float sum = 0.0f, total = 0.0f;
+            for (int r = 0; r < rows; ++r)
             {
-                float sum = 0.0f, total = 0.0f;
-                for (int r = 0; r < rows; ++r)
+                int const v = mirrorCoordinate(y + r - rows / 2, bounds.top, bounds.bottom - 1);
+                int const mv = mirrorCoordinate(y + r - rows / 2, maskBounds.top, maskBounds.bottom - 1);
+                for (int c = 0; c < columns; ++c)
                 {
-                    int const v = mirrorCoordinate(y + r - rows / 2, bounds.top, bounds.bottom - 1);
-                    int const mv = mirrorCoordinate(y + r - rows / 2, maskBounds.top, maskBounds.bottom - 1);
-                    for (int c = 0; c < columns; ++c)
-                    {
-                        int const u = mirrorCoordinate(x + c - columns / 2, bounds.left, bounds.right - 1);
-                        int const mu = mirrorCoordinate(x + c - columns / 2, maskBounds.left, maskBounds.right - 1);
-                        float const wt = scale(*TypedSample<M>(mask, mu, mv, 0)) * kernel[r * columns + c];
-                        sum += wt;
-                        total += float(*TypedSample<T>(in, u, v, k)) * wt;
-                    }
+                    int const u = mirrorCoordinate(x + c - columns / 2, bounds.left, bounds.right - 1);
+                    int const mu = mirrorCoordinate(x + c - columns / 2, maskBounds.left, maskBounds.right - 1);
+                    float const wt = scale(*TypedSample<M>(mask, mu, mv, 0)) * kernel[r * columns + c];
+                    sum += wt;
+                    total += float(*TypedSample<T>(in, u, v, k)) * wt;
                 }
-                T const own = *TypedSample<T>(in, x, y, k);
-                *TypedSample<T>(out, x, y, outputChannelFor(k)) =
-                    taps == 0 || !(sum > 0.0f) ? own
-                                               : FilterSamples::stored<T>(finish(total, sum, centre, float(own)),
-                                                                          maxValue);
             }
-        });
+            T const own = *TypedSample<T>(in, x, y, k);
+            *TypedSample<T>(out, x, y, outputChannelFor(k)) =
+                taps == 0 || !(sum > 0.0f) ? own
+                                           : FilterSamples::stored<T>(finish(total, sum, centre, float(own)), maxValue);
+        }
+    });
     return true;
 }
 

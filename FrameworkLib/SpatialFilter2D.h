@@ -63,8 +63,8 @@ public:
                        IntRect const& area);
     virtual bool apply(BFImageBuffer const& input, BFImageBuffer const& mask, BFImageBuffer& output,
                        IntRect const& area);
-    virtual bool apply(BFImageBuffer const& input, BFImageBuffer const& mask, BFImageBuffer& output,
-                       int inputChannel, int outputChannel, IntRect const& area);
+    virtual bool apply(BFImageBuffer const& input, BFImageBuffer const& mask, BFImageBuffer& output, int inputChannel,
+                       int outputChannel, IntRect const& area);
 
     void clipInnerArea(IntRect const& area);
     // Copies the input's alpha into the output's over the processing area;

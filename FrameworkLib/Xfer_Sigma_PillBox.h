@@ -21,7 +21,6 @@ public:
     bool checkImages(BFImageBufferPtr input, BFImageBufferPtr output, std::shared_ptr<GPDevice>) override
     {
         return input && output && input->bytesPerSample == 4 && output->bytesPerSample == 4 &&
-               !input->organization.hasAlpha && !output->organization.hasAlpha &&
-               output->area.EnclosedBy(input->area);
+               !input->organization.hasAlpha && !output->organization.hasAlpha && output->area.EnclosedBy(input->area);
     }
 };

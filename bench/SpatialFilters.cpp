@@ -25,8 +25,8 @@ constexpr int kThreads = 8;
 
 BFImageBufferPtr plane()
 {
-    auto b = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelGray, 1, false), IntRect(0, 0, kWide, kHigh),
-                                             4);
+    auto b =
+        std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelGray, 1, false), IntRect(0, 0, kWide, kHigh), 4);
     for (int y = 0; y < kHigh; ++y)
     {
         float* row = TypedSample<float>(*b, 0, y, 0);

@@ -109,8 +109,7 @@ TEST(MorphologyFilter, MatchesOpenCV)
             BinaryDilationFilter binaryDilation(size);
             binaryErosion.setStructuringElement(true, size);
             ASSERT_TRUE(binaryErosion.apply(*mask, *out, area));
-            cv::erode(toMat(*mask), expected, elementMat(binaryErosion), cv::Point(-1, -1), 1,
-                      cv::BORDER_REFLECT_101);
+            cv::erode(toMat(*mask), expected, elementMat(binaryErosion), cv::Point(-1, -1), 1, cv::BORDER_REFLECT_101);
             EXPECT_EQ(largestDifference(*out, expected, area), 0.0) << bytes << " " << size;
             ASSERT_TRUE(binaryDilation.apply(*mask, *out, area));
             cv::dilate(toMat(*mask), expected, elementMat(binaryDilation), cv::Point(-1, -1), 1,

@@ -57,8 +57,7 @@ TEST(SeparableFilter2D, MatchesOpenCV)
         ASSERT_TRUE(f.setKernels(*row(c.h), *row(c.v), false));
         ASSERT_TRUE(f.apply(*in, *out, IntRect()));
         cv::Mat expected;
-        cv::sepFilter2D(toMat(*in), expected, -1, mat(c.h), mat(c.v), cv::Point(-1, -1), 0.0,
-                        cv::BORDER_REFLECT_101);
+        cv::sepFilter2D(toMat(*in), expected, -1, mat(c.h), mat(c.v), cv::Point(-1, -1), 0.0, cv::BORDER_REFLECT_101);
         EXPECT_LE(largestDifference(*out, expected, area), c.bytes == 4 ? 1e-6 : 1.0)
             << c.bytes << " bytes, " << c.channels << " channels";
     }

@@ -58,7 +58,7 @@ TEST(SigmaFilter2D, MatchesTheRule)
     {
         // Signal-independent, half strength.
         SigmaFilter2D f;
-    configure(f, 0, 5, circular, 0.2f, 3);
+        configure(f, 0, 5, circular, 0.2f, 3);
         f.setStrength(0.5f);
         auto out = makeImage(area, 3, 4);
         ASSERT_TRUE(f.apply(*in, *out, IntRect()));
@@ -69,9 +69,8 @@ TEST(SigmaFilter2D, MatchesTheRule)
                 for (int c = 0; c < 3; ++c)
                 {
                     float const v = sampleAt(*in, x, y, c);
-                    float const r = bruteForce(f, *in, x, y, c, v, [k](float s, float m) {
-                        return std::exp((s - m) * (s - m) * k);
-                    });
+                    float const r = bruteForce(f, *in, x, y, c, v,
+                                               [k](float s, float m) { return std::exp((s - m) * (s - m) * k); });
                     worst = std::max(worst, double(std::abs(v * 0.5f + r * 0.5f - sampleAt(*out, x, y, c))));
                 }
         EXPECT_LE(worst, 1e-5) << circular;
@@ -80,16 +79,15 @@ TEST(SigmaFilter2D, MatchesTheRule)
         auto shorts = randomImage(area, 1, 2, 501);
         auto shortOut = makeImage(area, 1, 2);
         SigmaFilter2D p;
-    configure(p, SigmaFilter2D::kPillBox, 3, circular, 4000.0f, 2);
+        configure(p, SigmaFilter2D::kPillBox, 3, circular, 4000.0f, 2);
         ASSERT_TRUE(p.apply(*shorts, *shortOut, IntRect()));
         worst = 0.0;
         for (int y = 0; y < 17; ++y)
             for (int x = 0; x < 23; ++x)
             {
                 float const v = sampleAt(*shorts, x, y, 0);
-                float const r = bruteForce(p, *shorts, x, y, 0, v, [](float s, float m) {
-                    return std::fabs(s - m) < 8000.0f ? 1.0f : 0.0f;
-                });
+                float const r = bruteForce(p, *shorts, x, y, 0, v,
+                                           [](float s, float m) { return std::fabs(s - m) < 8000.0f ? 1.0f : 0.0f; });
                 worst = std::max(worst, double(std::abs(std::floor(r + 0.5f) - sampleAt(*shortOut, x, y, 0))));
             }
         EXPECT_LE(worst, 1.0) << circular;

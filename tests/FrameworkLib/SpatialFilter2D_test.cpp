@@ -166,8 +166,8 @@ TEST(SpatialFilter2D, MatchesOpenCV)
     {
         int bytes, channels, rows, columns;
     };
-    for (Case c : {Case{1, 1, 3, 3}, Case{1, 3, 5, 3}, Case{2, 1, 7, 7}, Case{2, 3, 3, 5}, Case{4, 1, 9, 9},
-                   Case{4, 3, 5, 7}})
+    for (Case c :
+         {Case{1, 1, 3, 3}, Case{1, 3, 5, 3}, Case{2, 1, 7, 7}, Case{2, 3, 3, 5}, Case{4, 1, 9, 9}, Case{4, 3, 5, 7}})
     {
         IntRect const area(3, -2, 63, 45);
         auto in = randomImage(area, c.channels, c.bytes, 7u + unsigned(c.bytes));
