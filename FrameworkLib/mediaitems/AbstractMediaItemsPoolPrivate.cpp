@@ -99,6 +99,7 @@ MediaFile AbstractMediaItemsPoolPrivate::mediaFile(const FilePathString&, bool&)
 void AbstractMediaItemsPoolPrivate::addMediaItems(const QString&, const MediaFileList&) {}
 void AbstractMediaItemsPoolPrivate::delMediaItem(const MediaFile&) {}
 void AbstractMediaItemsPoolPrivate::moveMediaItem(const MediaFile&, const MediaFile&) {}
+void AbstractMediaItemsPoolPrivate::updateSidecarFile(const MediaFile&, const QDateTime&) {}
 
 MediaList AbstractMediaItemsPoolPrivate::removeVirtualCopies(QObject*, const MediaList&)
 {

@@ -57,6 +57,7 @@ public:
     virtual void addMediaItems(const QString& folder, const MediaFileList& files);
     virtual void delMediaItem(const MediaFile& file);
     virtual void moveMediaItem(const MediaFile& from, const MediaFile& to);
+    virtual void updateSidecarFile(const MediaFile& file, const QDateTime& timestamp);
     virtual void delFolder(const QString& folder, const QStringList& excluded, bool purge) = 0;
     virtual void moveFolder(const QString& from, const QString& to) = 0;
 

@@ -75,6 +75,8 @@ MediaItemsPoolPrivate::MediaItemsPoolPrivate(const std::shared_ptr<DBThread>& th
     connect(m_updater, &MediaItemsUpdaterPrivate::doDelMediaItems, this, &MediaItemsPoolPrivate::delMediaItemsCallback, direct);
     connect(m_updater, &MediaItemsUpdaterPrivate::doPurgeMediaItems, this, &MediaItemsPoolPrivate::purgeMediaItemsCallback, direct);
     connect(m_updater, &MediaItemsUpdaterPrivate::doMoveMediaItems, this, &MediaItemsPoolPrivate::moveMediaItemsCallback, direct);
+    connect(m_updater, &MediaItemsUpdaterPrivate::doUpdateSidecarFile, this,
+            &MediaItemsPoolPrivate::updateSidecarFileCallback, direct);
     connect(m_updater, &MediaItemsUpdaterPrivate::doDelFolder, this, &MediaItemsPoolPrivate::delFolderCallback, direct);
     connect(m_updater, &MediaItemsUpdaterPrivate::doMoveFolder, this, &MediaItemsPoolPrivate::moveFolderCallback, direct);
     connect(m_updater, &MediaItemsUpdaterPrivate::doUpdateChangedMediaItems, this,
@@ -85,6 +87,8 @@ MediaItemsPoolPrivate::MediaItemsPoolPrivate(const std::shared_ptr<DBThread>& th
     connect(this, &MediaItemsPoolPrivate::prepareDelMediaItems, m_updater, &MediaItemsUpdaterPrivate::prepareDelMediaItems, queued);
     connect(this, &MediaItemsPoolPrivate::preparePurgeMediaItems, m_updater, &MediaItemsUpdaterPrivate::preparePurgeMediaItems, queued);
     connect(this, &MediaItemsPoolPrivate::prepareMoveMediaItems, m_updater, &MediaItemsUpdaterPrivate::prepareMoveMediaItems, queued);
+    connect(this, &MediaItemsPoolPrivate::prepareUpdateSidecarFile, m_updater,
+            &MediaItemsUpdaterPrivate::prepareUpdateSidecarFile, queued);
     connect(this, &MediaItemsPoolPrivate::prepareDelFolder, m_updater, &MediaItemsUpdaterPrivate::prepareDelFolder, queued);
     connect(this, &MediaItemsPoolPrivate::prepareMoveFolder, m_updater, &MediaItemsUpdaterPrivate::prepareMoveFolder, queued);
 
@@ -406,6 +410,28 @@ void MediaItemsPoolPrivate::moveMediaItem(const MediaFile& from, const MediaFile
     emit prepareMoveMediaItems({ from }, { to });
 }
 
+void MediaItemsPoolPrivate::updateSidecarFile(const MediaFile& file, const QDateTime& timestamp)
+{
+    if (file.path().fileName().isEmpty())
+        return;
+    MediaFile changed;
+    {
+        QWriteLocker locker(&m_foldersLock);
+        bool found = false;
+        const MediaFile held = m_folderPool.file(file.path(), &found);
+        if (!m_folderPool.isInMemory(file.path().folder()) || !found)
+            return;
+        changed = held;
+        changed.setSidecarLastModified(timestamp);
+        if (!m_folderPool.replace(changed)) {
+            m_folderPool.takeError();
+            return;
+        }
+        m_mediaFiles->replace(held, changed);
+    }
+    emit prepareUpdateSidecarFile(changed, timestamp);
+}
+
 void MediaItemsPoolPrivate::delFolder(const QString& folder, const QStringList& excluded, bool purge)
 {
     const QString key = toFolderPath(folder);
@@ -542,6 +568,19 @@ void MediaItemsPoolPrivate::moveMediaItemsCallback(MediaFileList fromMfs, MediaF
     }
     AbstractMediaItemHandler::notifyItemsUpdated(kHandlerOrigin, moved);
     addChange(DBOpMove, moved);
+}
+
+void MediaItemsPoolPrivate::updateSidecarFileCallback(MediaFile mf, QDateTime timestamp)
+{
+    MediaList items;
+    {
+        QReadLocker locker(&m_foldersLock);
+        items = m_folderPool.fileItems(mf.path());
+    }
+    for (const MediaItemPtr& item : qAsConst(items))
+        item->mediaFile().setSidecarLastModified(timestamp);
+    AbstractMediaItemHandler::notifyItemsUpdated(kHandlerOrigin, items);
+    addChange(DBOpUpdateSidecar, items);
 }
 
 void MediaItemsPoolPrivate::delFolderCallback(QString folder, QStringList excluded, int, bool purge)

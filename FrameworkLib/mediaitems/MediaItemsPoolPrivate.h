@@ -45,8 +45,9 @@ class MediaItemsPoolPrivate : public AbstractMediaItemsPoolPrivate,
     Q_OBJECT
 public:
     static constexpr int kPendingUpdatesMs = 1500;
-    // The origin id of the pool's change notices.
-    static constexpr int kHandlerOrigin = 3;
+    // The origin id of the pool's change notices: they go out as the
+    // updater's, whose own notices it does not collect as edits.
+    static constexpr int kHandlerOrigin = 1;
 
     explicit MediaItemsPoolPrivate(const std::shared_ptr<DBThread>& thread);
     ~MediaItemsPoolPrivate() override;
@@ -64,6 +65,9 @@ public:
     void addMediaItems(const QString& folder, const MediaFileList& files) override;
     void delMediaItem(const MediaFile& file) override;
     void moveMediaItem(const MediaFile& from, const MediaFile& to) override;
+    // A new sidecar time for a file in memory: its record at once, its items
+    // and the catalog in the second half.
+    void updateSidecarFile(const MediaFile& file, const QDateTime& timestamp) override;
     void delFolder(const QString& folder, const QStringList& excluded, bool purge) override;
     void moveFolder(const QString& from, const QString& to) override;
 
@@ -98,6 +102,7 @@ signals:
     void prepareDelMediaItems(MediaFileList mfs);
     void preparePurgeMediaItems(MediaFileList mfs);
     void prepareMoveMediaItems(MediaFileList fromMfs, MediaFileList toMfs);
+    void prepareUpdateSidecarFile(MediaFile mf, QDateTime timestamp);
     void prepareDelFolder(QString folder, QStringList excluded, int deletedCount, bool purge);
     void prepareMoveFolder(QStringList fromFolders, QStringList toFolders, int movedCount);
 
@@ -122,6 +127,7 @@ private slots:
     void delMediaItemsCallback(MediaFileList mfs);
     void purgeMediaItemsCallback(MediaFileList mfs);
     void moveMediaItemsCallback(MediaFileList fromMfs, MediaFileList toMfs);
+    void updateSidecarFileCallback(MediaFile mf, QDateTime timestamp);
     void delFolderCallback(QString folder, QStringList excluded, int deletedCount, bool purge);
     void moveFolderCallback(QStringList fromFolders, QStringList toFolders, int movedCount);
     void updateChangedMediaItemsCallback(MediaList mis);

@@ -91,6 +91,11 @@ void MediaItemsUpdaterPrivate::prepareMoveMediaItems(MediaFileList fromMfs, Medi
     emit doMoveMediaItems(fromMfs, toMfs);
 }
 
+void MediaItemsUpdaterPrivate::prepareUpdateSidecarFile(MediaFile mf, QDateTime timestamp)
+{
+    emit doUpdateSidecarFile(mf, timestamp);
+}
+
 void MediaItemsUpdaterPrivate::prepareDelFolder(QString folder, QStringList excluded, int deletedCount, bool purge)
 {
     emit doDelFolder(folder, excluded, deletedCount, purge);

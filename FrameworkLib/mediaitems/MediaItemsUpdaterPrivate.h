@@ -42,6 +42,7 @@ public slots:
     void prepareDelMediaItems(MediaFileList mfs);
     void preparePurgeMediaItems(MediaFileList mfs);
     void prepareMoveMediaItems(MediaFileList fromMfs, MediaFileList toMfs);
+    void prepareUpdateSidecarFile(MediaFile mf, QDateTime timestamp);
     void prepareDelFolder(QString folder, QStringList excluded, int deletedCount, bool purge);
     void prepareMoveFolder(QStringList fromFolders, QStringList toFolders, int movedCount);
 
@@ -50,6 +51,7 @@ signals:
     void doDelMediaItems(MediaFileList mfs);
     void doPurgeMediaItems(MediaFileList mfs);
     void doMoveMediaItems(MediaFileList fromMfs, MediaFileList toMfs);
+    void doUpdateSidecarFile(MediaFile mf, QDateTime timestamp);
     void doDelFolder(QString folder, QStringList excluded, int deletedCount, bool purge);
     void doMoveFolder(QStringList fromFolders, QStringList toFolders, int movedCount);
     void doUpdateChangedMediaItems(MediaList mis);

@@ -289,6 +289,16 @@ TEST_F(MediaItemsPoolPrivateTest, FilesAreAddedAndDeletedInTwoPhases)
     m_pool->addMediaItems("/new/", { two, three });
     ASSERT_TRUE(waitFor([&] { return catalog.editsIn("/new/").size() == 3; }));
 
+    // A new sidecar time: the record at once, the catalog a moment later.
+    const QDateTime sidecar(QDate(2027, 4, 5), QTime(6, 7, 8), Qt::UTC);
+    m_pool->updateSidecarFile(two, sidecar);
+    EXPECT_EQ(m_pool->mediaFile(two.path(), notLoaded).sidecarLastModified(), sidecar);
+    ASSERT_TRUE(waitFor([&] {
+        return catalog.column(QStringLiteral("SELECT SidecarLastModified FROM MediaFiles WHERE FileName = ?"), { "two.jpg" })
+            .value(0).toString().startsWith(QStringLiteral("2027-04-05T06:07:08"));
+    })) << catalog.column(QStringLiteral("SELECT SidecarLastModified FROM MediaFiles WHERE FileName = ?"), { "two.jpg" })
+               .value(0).toString().toStdString();
+
     m_pool->delMediaItem(one);
     EXPECT_TRUE(m_pool->isMediaFileDeleted(one));
     ASSERT_TRUE(waitFor([&] { return catalog.editsIn("/new/").size() == 2; }));
