@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -188,11 +189,16 @@ void LaplacianPyramid::loadBicubicTables()
 void LaplacianPyramid::loadLanczosTables()
 {
     float const w[6] = {9.0f / 368.0f, -50.0f / 368.0f, 225.0f / 368.0f, 225.0f / 368.0f, -50.0f / 368.0f, 9.0f / 368.0f};
+    // Products of the weights by tap class: outer (taps 0, 5), middle (1, 4), inner (2, 3).
+    int const tapClass[6] = {0, 1, 2, 2, 1, 0};
+    float const products[3][3] = {{0.000598121376f, -0.00332289631f, 0.0149530349f},
+                                  {-0.00332289631f, 0.0184605364f, -0.0830724165f},
+                                  {0.0149530349f, -0.0830724165f, 0.373825908f}};
     for (int r = 0; r < 6; ++r)
     {
         lanczosInterpolator[r] = w[r];
         for (int c = 0; c < 6; ++c)
-            lanczosMatrix[r][c] = w[r] * w[c];
+            lanczosMatrix[r][c] = products[tapClass[r]][tapClass[c]];
     }
     float const f11[11] = {0.024317218f, -3.49e-07f,  -0.135095134f, 6.99e-07f,   0.60792768f, 1.0f,
                            0.60792768f,  6.99e-07f,   -0.135095134f, -3.49e-07f,  0.024317218f};
@@ -261,10 +267,9 @@ bool LaplacianPyramid::initialize()
         qWarning() << "Laplacian pyramid: the output must hold float samples and the input 16-bit or float ones";
         return false;
     }
-    if (interpolationMode != 0 && interpolationMode != 1)
+    if (interpolationMode < 0 || interpolationMode > 2)
     {
-        qWarning() << "Laplacian pyramid: only bilinear and bicubic interpolation (modes 0 and 1) are available, not mode"
-                   << interpolationMode;
+        qWarning() << "Laplacian pyramid: no interpolation mode" << interpolationMode;
         return false;
     }
     if (!allocateLevels())
@@ -381,6 +386,17 @@ bool LaplacianPyramid::reconstruct()
     return finishAfterReconstruct ? finishReconstruct() : true;
 }
 
+BFImageBufferPtr LaplacianPyramid::zeroedLevelLike(BFImageBufferPtr& fine)
+{
+    if (!fine)
+        return nullptr;
+    auto result = std::make_shared<BFImageBuffer>(fine->organization, fine->area, fine->bytesPerSample, false);
+    if (result->data && result->bufferSize)
+        std::memset(result->data, 0, size_t(result->bufferSize));
+    fine = result;
+    return result;
+}
+
 BFImageBufferPtr LaplacianPyramid::interpolate(int level)
 {
     if (level < 1 || level >= int(levels.size()))
@@ -390,6 +406,8 @@ BFImageBufferPtr LaplacianPyramid::interpolate(int level)
         return interpolate_bilinear_ref(levels[size_t(level)], fine);
     if (interpolationMode == 1)
         return interpolate_bicubic_ref(levels[size_t(level)], fine);
+    if (interpolationMode == 2)
+        return interpolate_Lanczos_ref(levels[size_t(level)], fine);
     return nullptr;
 }
 
@@ -401,6 +419,8 @@ bool LaplacianPyramid::interpolateAndSubtract(int coarse)
         return interpolate_and_subtract_bilinear(levels[size_t(coarse)], levels[size_t(coarse) - 1]);
     if (interpolationMode == 1)
         return interpolate_and_subtract_bicubic(levels[size_t(coarse)], levels[size_t(coarse) - 1]);
+    if (interpolationMode == 2)
+        return interpolate_and_subtract_Lanczos(levels[size_t(coarse)], levels[size_t(coarse) - 1]);
     qWarning() << "Laplacian pyramid: interpolation mode" << interpolationMode << "is not available";
     return false;
 }
@@ -413,6 +433,8 @@ bool LaplacianPyramid::interpolateAndAdd(int fine)
         return interpolate_and_add_bilinear(levels[size_t(fine) + 1], levels[size_t(fine)]);
     if (interpolationMode == 1)
         return interpolate_and_add_bicubic(levels[size_t(fine) + 1], levels[size_t(fine)]);
+    if (interpolationMode == 2)
+        return interpolate_and_add_Lanczos(levels[size_t(fine) + 1], levels[size_t(fine)]);
     qWarning() << "Laplacian pyramid: interpolation mode" << interpolationMode << "is not available";
     return false;
 }

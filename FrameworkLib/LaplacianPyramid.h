@@ -13,8 +13,9 @@
 // the top, so an unfiltered round trip gives back the input.
 //
 // This form runs on the processor with float levels: the output must hold
-// float samples, the input 16-bit or float ones. Levels are decimated with a
-// Gaussian and expanded bilinearly (mode 0) or bicubically (mode 1).
+// float samples, the input 16-bit or float ones. Modes 0 (bilinear) and 1
+// (bicubic) decimate with a Gaussian, mode 2 expands and decimates with
+// Lanczos filters.
 //
 // Use: setInterpolation, setImages, setLevelCount, initialize, then any
 // number of decompose / reconstruct pairs. Subclasses replace filter and read
@@ -48,7 +49,6 @@ public:
     virtual bool initialize();
 
     // Mode 0 bilinear, 1 bicubic, 2 Lanczos; false, changing nothing, for
-    // another mode. Lanczos (mode 2) has no steps in this form: initialize refuses it.
     bool setInterpolation(int mode, int size, float sigma);
     void setGaussianSigma(float sigma);
     void setPsfSize(int size);
@@ -86,6 +86,9 @@ public:
     bool interpolate_and_subtract_bilinear(BFImageBufferPtr coarse, BFImageBufferPtr fine);
     bool interpolate_and_add_bilinear(BFImageBufferPtr coarse, BFImageBufferPtr fine);
     BFImageBufferPtr interpolate_bilinear_ref(BFImageBufferPtr coarse, BFImageBufferPtr& fine);
+    bool interpolate_and_subtract_Lanczos(BFImageBufferPtr coarse, BFImageBufferPtr fine);
+    bool interpolate_and_add_Lanczos(BFImageBufferPtr coarse, BFImageBufferPtr fine);
+    BFImageBufferPtr interpolate_Lanczos_ref(BFImageBufferPtr coarse, BFImageBufferPtr& fine);
     // A coordinate outside [first, last] mirrored about the edge sample
     // without repeating it, then clamped (for sides shorter than the taps).
     static int mirroredCoordinate(int t, int first, int last)
@@ -142,6 +145,10 @@ private:
         Add
     };
     bool expandBicubic(BFImageBuffer const& coarse, BFImageBuffer& fine, Expand how);
+    bool expandLanczos(BFImageBuffer const& coarse, BFImageBuffer& fine, Expand how);
     bool convolveAndSubsampleGaussian(BFImageBuffer const& source, BFImageBuffer& destination, bool vertical);
+    bool convolveAndSubsampleLanczos(BFImageBuffer const& source, BFImageBuffer& destination, bool vertical);
     bool levelsReady() const;
+    // A zeroed buffer of fine's geometry, to which fine is pointed.
+    BFImageBufferPtr zeroedLevelLike(BFImageBufferPtr& fine);
 };

@@ -6,7 +6,6 @@
 #include "LaplacianPyramid.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace
 {
@@ -110,10 +109,7 @@ BFImageBufferPtr LaplacianPyramid::interpolate_bilinear_ref(BFImageBufferPtr coa
 {
     if (!coarse || !fine || !fitsBilinear(*coarse, *fine))
         return nullptr;
-    auto result = std::make_shared<BFImageBuffer>(fine->organization, fine->area, fine->bytesPerSample, false);
-    if (result->data && result->bufferSize)
-        std::memset(result->data, 0, size_t(result->bufferSize));
-    fine = result;
+    BFImageBufferPtr result = zeroedLevelLike(fine);
     int const threads = std::max(1, std::min(interpolationThreadLimit, threadsForArea(result->area, 4, 25000)));
     expandBilinear(*coarse, *result, Store::Set, threads);
     return result;

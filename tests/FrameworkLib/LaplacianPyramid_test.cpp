@@ -178,16 +178,16 @@ TEST(LaplacianPyramid, RefusesWhatItCannotComputeAndStaysRefused)
         EXPECT_EQ(p.state, 0);
         EXPECT_FALSE(p.decompose());
     }
-    // A mode whose steps this form lacks.
+    // A mode set past the setter.
     LaplacianPyramid p;
-    ASSERT_TRUE(p.setInterpolation(2, 0, 0.0f));
+    p.interpolationMode = 5;
     auto out = makeImage(IntRect(0, 0, 40, 30), 3, 4);
     EXPECT_FALSE(roundTrip(p, in, out, IntRect(), 3));
     // An earlier good initialize does not survive a failed one.
     LaplacianPyramid q;
     q.filterOnDecompose = false;
     ASSERT_TRUE(q.setImages(in, out, IntRect()) && q.setLevelCount(3) && q.initialize());
-    q.interpolationMode = 2;
+    q.interpolationMode = -1;
     EXPECT_FALSE(q.initialize());
     EXPECT_FALSE(q.decompose());
 }
@@ -204,7 +204,7 @@ TEST(LaplacianPyramid, UnfilteredRoundTripsGiveBackTheInput)
         {{0, 0, 1000, 667}, {}, 4},      {{3, 5, 104, 96}, {}, 9},       {{0, 0, 120, 90}, {7, 3, 108, 80}, 9},
         {{0, 0, 300, 200}, {}, 1},
     };
-    for (int mode : {0, 1})
+    for (int mode : {0, 1, 2})
         for (Case const& c : cases)
         {
             auto in = makeImage(c.image, 3, 4);
@@ -356,46 +356,116 @@ TEST(LaplacianPyramid, DecimationMatchesAMirroredLoop)
         }
 }
 
-TEST(LaplacianPyramid, BicubicExpansionMatchesAMirroredLoop)
+TEST(LaplacianPyramid, BicubicAndLanczosExpansionsMatchAMirroredLoop)
 {
-    for (IntRect const fineArea : {IntRect(0, 0, 1, 1), IntRect(0, 0, 2, 1), IntRect(3, 1, 8, 8),
-                                   IntRect(0, 0, 7, 7), IntRect(1, 2, 30, 23)})
+    struct Interpolator
     {
-        int const w = fineArea.right - fineArea.left, h = fineArea.bottom - fineArea.top;
-        int const cw = (w + 1) / 2, ch = (h + 1) / 2;
-        auto coarse = makeImage(IntRect(0, 0, cw, ch), 3, 4);
-        auto fine = makeImage(fineArea, 3, 4);
-        fillRandom(*coarse, 5);
-        fillRandom(*fine, 6);
-        auto original = makeImage(fineArea, 3, 4);
-        original->CopyFrom(fineArea, *fine);
-        LaplacianPyramid p;
-        p.loadBicubicTables();
-        ASSERT_TRUE(p.interpolate_and_subtract_bicubic(coarse, fine));
-        float const wt[4] = {-0.0625f, 0.5625f, 0.5625f, -0.0625f};
-        float worst = 0.0f;
-        for (int y = fineArea.top; y < fineArea.bottom; ++y)
-            for (int x = fineArea.left; x < fineArea.right; ++x)
-                for (int c = 0; c < 3; ++c)
+        int mode;
+        std::vector<float> weights; // at offsets -before .. taps - before - 1
+        int before;
+    } const interpolators[] = {
+        {1, {-0.0625f, 0.5625f, 0.5625f, -0.0625f}, 1},
+        {2, {9 / 368.0f, -50 / 368.0f, 225 / 368.0f, 225 / 368.0f, -50 / 368.0f, 9 / 368.0f}, 2},
+    };
+    for (Interpolator const& ip : interpolators)
+        for (IntRect const fineArea : {IntRect(0, 0, 1, 1), IntRect(0, 0, 2, 1), IntRect(3, 1, 8, 8),
+                                       IntRect(0, 0, 7, 7), IntRect(0, 0, 11, 11), IntRect(1, 2, 30, 23)})
+        {
+            int const w = fineArea.right - fineArea.left, h = fineArea.bottom - fineArea.top;
+            int const cw = (w + 1) / 2, ch = (h + 1) / 2;
+            auto coarse = makeImage(IntRect(0, 0, cw, ch), 3, 4);
+            auto fine = makeImage(fineArea, 3, 4);
+            fillRandom(*coarse, 5);
+            fillRandom(*fine, 6);
+            auto original = makeImage(fineArea, 3, 4);
+            original->CopyFrom(fineArea, *fine);
+            LaplacianPyramid p;
+            p.loadBicubicTables();
+            p.interpolationMode = ip.mode;
+            bool const subtracted = ip.mode == 1 ? p.interpolate_and_subtract_bicubic(coarse, fine)
+                                                 : p.interpolate_and_subtract_Lanczos(coarse, fine);
+            ASSERT_TRUE(subtracted);
+            int const taps = int(ip.weights.size());
+            float worst = 0.0f;
+            for (int y = fineArea.top; y < fineArea.bottom; ++y)
+                for (int x = fineArea.left; x < fineArea.right; ++x)
+                    for (int c = 0; c < 3; ++c)
+                    {
+                        int const dx = x - fineArea.left, dy = y - fineArea.top, X = dx / 2, Y = dy / 2;
+                        auto S = [&](int i, int j) {
+                            return double(at(*coarse, mirrored(i, 0, cw - 1), mirrored(j, 0, ch - 1), c));
+                        };
+                        double v = 0;
+                        for (int r = 0; r < taps; ++r)
+                            for (int k = 0; k < taps; ++k)
+                            {
+                                double const wx = dx % 2 ? ip.weights[size_t(k)] : (k == ip.before);
+                                double const wy = dy % 2 ? ip.weights[size_t(r)] : (r == ip.before);
+                                v += wx * wy * S(X - ip.before + k, Y - ip.before + r);
+                            }
+                        worst = std::max(worst, float(std::fabs(at(*original, x, y, c) - v - at(*fine, x, y, c))));
+                    }
+            EXPECT_LE(worst, 2e-6f) << "mode " << ip.mode << ", " << w << " x " << h;
+            bool const added = ip.mode == 1 ? p.interpolate_and_add_bicubic(coarse, fine)
+                                            : p.interpolate_and_add_Lanczos(coarse, fine);
+            ASSERT_TRUE(added);
+            EXPECT_LE(maxDifference(*original, *fine, fineArea, 3), 1e-6f);
+        }
+}
+
+TEST(LaplacianPyramid, LanczosDecimationUsesTheSparseFilterInsideAndTheFullOneAtTheBorders)
+{
+    for (int length : {7, 11})
+        for (IntRect const area : {IntRect(0, 0, 100, 3), IntRect(0, 0, 101, 2), IntRect(0, 0, 5, 23), IntRect(0, 0, 1, 1)})
+        {
+            LaplacianPyramid p;
+            ASSERT_TRUE(p.setInterpolation(2, length, 0.0f));
+            auto in = makeImage(area, 1, 4);
+            auto out = makeImage(area, 1, 4);
+            fillRandom(*in, 21);
+            ASSERT_TRUE(p.setLevelCount(2) && p.setImages(in, out, IntRect()) && p.initialize());
+            ASSERT_TRUE(p.copy_an_image(in, p.levels[0]));
+            ASSERT_TRUE(p.decimate_level(0));
+            float const* table = length == 11 ? p.lanczosFilter11 : p.lanczosFilter7;
+            int const half = length / 2;
+            std::vector<int> sparse = length == 11 ? std::vector<int>{-5, -3, -1, 0, 1, 3, 5}
+                                                   : std::vector<int>{-3, -1, 0, 1, 3};
+            // The filter of output o along a side of n samples, as (index, weight).
+            auto filterOf = [&](int o, int n) {
+                std::vector<std::pair<int, double>> taps;
+                int const u = 2 * o;
+                bool const inner = u >= half + 1 && u < n - half - 1 - n % 2;
+                double sum = 0;
+                if (inner)
                 {
-                    int const dx = x - fineArea.left, dy = y - fineArea.top, X = dx / 2, Y = dy / 2;
-                    auto S = [&](int i, int j) {
-                        return double(at(*coarse, mirrored(i, 0, cw - 1), mirrored(j, 0, ch - 1), c));
-                    };
-                    double v = 0;
-                    for (int r = 0; r < 4; ++r)
-                        for (int k = 0; k < 4; ++k)
-                        {
-                            double const wx = dx % 2 ? wt[k] : (k == 1);
-                            double const wy = dy % 2 ? wt[r] : (r == 1);
-                            v += wx * wy * S(X - 1 + k, Y - 1 + r);
-                        }
-                    worst = std::max(worst, float(std::fabs(at(*original, x, y, c) - v - at(*fine, x, y, c))));
+                    for (int off : sparse)
+                        sum += table[half + off];
+                    for (int off : sparse)
+                        taps.emplace_back(u + off, table[half + off] / sum);
                 }
-        EXPECT_LE(worst, 2e-6f) << w << " x " << h;
-        ASSERT_TRUE(p.interpolate_and_add_bicubic(coarse, fine));
-        EXPECT_LE(maxDifference(*original, *fine, fineArea, 3), 1e-6f);
-    }
+                else
+                {
+                    for (int k = 0; k < length; ++k)
+                        sum += table[k];
+                    for (int k = 0; k < length; ++k)
+                        taps.emplace_back(mirrored(u - half + k, 0, n - 1), table[k] / sum);
+                }
+                return taps;
+            };
+            int const w = area.right, h = area.bottom;
+            BFImageBuffer const& l1 = *p.levels[1];
+            float worst = 0.0f;
+            for (int y = 0; y < l1.Height(); ++y)
+                for (int x = 0; x < l1.Width(); ++x)
+                {
+                    double v = 0;
+                    for (auto const& ty : filterOf(y, h))
+                        for (auto const& tx : filterOf(x, w))
+                            v += ty.second * tx.second * at(*in, tx.first, ty.first, 0);
+                    worst = std::max(worst, float(std::fabs(v - at(l1, x, y, 0))));
+                }
+            EXPECT_LE(worst, 2e-6f) << length << " taps, " << w << " x " << h;
+        }
 }
 
 TEST(LaplacianPyramid, ConstantsStayConstantAndThreadsDoNotMatter)
