@@ -655,6 +655,7 @@ void MediaItemsPoolPrivate::updateChangedMediaItemsCallback(MediaList mis)
         if (!item || item->isNull())
             continue;
         m_pendingUpdates.insert(item->id(), copyOf(item));
+        m_unfilteredUpdates.insert(item->id());
         any = true;
     }
     if (any)
@@ -667,11 +668,19 @@ void MediaItemsPoolPrivate::processPendingUpdates()
     // write off.
     if (!m_pendingUpdatesTimer->isActive())
         m_pendingUpdatesTimer->start();
+    // Only the copies that changed since the last turn: steady editing must
+    // not filter the whole table again for every change.
     MediaList pending;
     {
-        QReadLocker locker(&m_pendingUpdatesLock);
-        pending = detachedCopies(m_pendingUpdates.values());
+        QWriteLocker locker(&m_pendingUpdatesLock);
+        for (const QUuid& id : qAsConst(m_unfilteredUpdates)) {
+            if (const MediaItemPtr copy = m_pendingUpdates.value(id))
+                pending << copyOf(copy);
+        }
+        m_unfilteredUpdates.clear();
     }
+    if (pending.isEmpty())
+        return;
     // Open searches and smart collections see the edits before the catalog.
     m_uncommittedCache->filterMediaItemsChange(DBOpUpdateEdit, pending);
 }

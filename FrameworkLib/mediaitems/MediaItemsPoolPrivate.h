@@ -163,6 +163,8 @@ private:
     QTimer* m_pendingUpdatesTimer;
     mutable QReadWriteLock m_pendingUpdatesLock;
     QHash<QUuid, MediaItemPtr> m_pendingUpdates;
+    // Pending copies the uncommitted cache has not seen yet.
+    QSet<QUuid> m_unfilteredUpdates;
     QMutex m_loadsMutex;
     QSet<QPair<QString, bool>> m_loadingFolders;
     QMutex m_waitMutex;
