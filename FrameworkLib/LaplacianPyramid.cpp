@@ -218,9 +218,7 @@ bool LaplacianPyramid::computeLevelAreas()
         levelAreas.emplace_back(0, 0, halfUp(below.right - below.left), halfUp(below.bottom - below.top));
     }
     if (printDiagnostics)
-        for (size_t i = 0; i < levelAreas.size(); ++i)
-            std::printf("[%d]        %4d x %-4d\n", int(i), levelAreas[i].right - levelAreas[i].left,
-                        levelAreas[i].bottom - levelAreas[i].top);
+        printLevelAreas(stdout);
     return true;
 }
 
@@ -252,7 +250,11 @@ bool LaplacianPyramid::initialize()
     if (levelMode == 1 || (levelMode == 0 && levelCount == 0))
         levelCount = levelsForArea(processingArea);
     loadBicubicTables();
+    if (printDiagnostics)
+        printBicubicTables(stdout);
     loadLanczosTables();
+    if (printDiagnostics)
+        printLanczosTables(stdout);
     BFImageBufferPtr const input = sharedInputImage();
     BFImageBufferPtr const output = sharedOutputImage();
     if (!input || !output || processingArea.IsEmpty() || !processingArea.EnclosedBy(output->area))

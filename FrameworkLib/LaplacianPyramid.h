@@ -2,6 +2,7 @@
 
 #include "SpatialFilter2D.h"
 
+#include <cstdio>
 #include <vector>
 
 // A Laplacian pyramid with a per-level filter hook. Level 0 has the size of
@@ -62,6 +63,12 @@ public:
     bool computeLevelAreas();
     bool allocateLevels();
     void makeGaussianPsf();
+    // Diagnostics; a null stream is standard output.
+    bool printParameters(FILE* stream = nullptr) const;
+    void printPsf(FILE* out) const;
+    void printBicubicTables(FILE* out) const;
+    void printLanczosTables(FILE* out) const;
+    void printLevelAreas(FILE* out) const;
     void loadBicubicTables();
     void loadLanczosTables();
 

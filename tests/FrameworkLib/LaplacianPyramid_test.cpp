@@ -7,6 +7,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <memory>
 #include <random>
 #include <vector>
@@ -557,4 +561,38 @@ TEST(LaplacianPyramid, BilinearExpansionByItsFourRulesAndTheLastCoarseSampleAtEv
     EXPECT_EQ(at(*e, 1, 1, 0), (((s[0][0] + s[0][1]) + s[1][0]) + s[1][1]) * 0.25f);
     // A coarse level that is not half the finer one is refused.
     EXPECT_FALSE(p.interpolate_and_add_bilinear(coarse, makeImage(IntRect(0, 0, 6, 4), 1, 4)));
+}
+
+TEST(LaplacianPyramid, PrintParameters)
+{
+    LaplacianPyramid p;
+    std::strcpy(p.algorithmName, "Laplacian Pyramid DMZ");
+    auto in = makeImage(IntRect(0, 0, 1000, 667), 3, 2);
+    auto out = makeImage(IntRect(0, 0, 1000, 667), 3, 4);
+    ASSERT_TRUE(p.setImages(in, out, IntRect()) && p.setLevelCount(4) && p.initialize());
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* stream = open_memstream(&buffer, &size);
+    EXPECT_TRUE(p.printParameters(stream));
+    std::fclose(stream);
+    std::string const text(buffer, size);
+    std::free(buffer);
+    EXPECT_EQ(text.rfind("\nalgorithm:    Laplacian Pyramid DMZ\n\n"
+                         "     4  pyramid levels\n"
+                         "     0  mode:  set number of levels\n"
+                         "    64  minimum base image dimension\n"
+                         "        bicubic interpolation\n\n"
+                         " 0.500  gaussian blur sigma\n"
+                         "        psf[5]:   0.00026  0.10645  0.78657  0.10645  0.00026  \n"
+                         "\nBicubic 1-d interpolator\n"
+                         "-0.06250000    0.56250000    0.56250000    -0.06250000    \n",
+                         0),
+              0u);
+    EXPECT_NE(text.find("input image:      1000 x 667 x 3     2\n"
+                        "output image:     1000 x 667 x 3     4\n\n"
+                        "[0]        1000 x 667 \n"
+                        "[1]         500 x 334 \n"
+                        "[2]         250 x 167 \n"
+                        "[3]         125 x 84  \n"),
+              std::string::npos);
 }
