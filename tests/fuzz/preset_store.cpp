@@ -18,6 +18,7 @@
 #include "PrintPresetManager.h"
 #include "RangePresetManager.h"
 #include "WatermarkPresetManager.h"
+#include "WorkspacePreset.h"
 #include "FuzzSupport.h"
 #include "LensPresetManager.h"
 #include "Preset.h"
@@ -63,8 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     PrintPresetManager print;
     RangePresetManager range;
     WatermarkPresetManager watermark;
-    PresetManager* const families[] = {&aspect, &brush,    &camera, &constraint, &colorEdit, &dcp,   &defringe,
-                                       &fileType, &sizing, &lut,    &metadata,   &print,     &range, &watermark};
+    PresetManager workspace(QStringLiteral("WorkspacePreset"), 1, [] { return new WorkspacePreset; });
+    PresetManager* const families[] = {&aspect,   &brush,  &camera, &constraint, &colorEdit, &dcp,   &defringe, &fileType,
+                                       &sizing,   &lut,    &metadata, &print,    &range,     &watermark, &workspace};
     for (PresetManager* family : families) {
         if (family->importPresets(bytes))
             family->deserialize(family->serialize(), QByteArray());
