@@ -113,6 +113,29 @@ bool BilateralFilter2D::filterSamples()
         }
     };
 
+    // One output sample: the centre value moved iterationCount times to the
+    // range-weighted mean of the neighbours that forEachNeighbour hands to
+    // add(spatial weight, sample), then blended with the centre value.
+    auto filteredSample = [&](T const* centre, int c, auto const& forEachNeighbour) -> float {
+        float u, V;
+        centreOf(centre, c, u, V);
+        float rho = u;
+        float const scale = F / V;
+        if (V > 0.0f)
+            for (int k = 0; k < iterationCount; ++k)
+            {
+                float weightSum = 0.0f, valueSum = 0.0f;
+                forEachNeighbour([&](float g, float s) {
+                    float const h = g * rangeWeight((s - rho) * (s - rho), scale);
+                    weightSum += h;
+                    valueSum += h * s;
+                });
+                if (weightSum > 0.0f)
+                    rho = valueSum / weightSum;
+            }
+        return u * (1.0f - blend) + rho * blend;
+    };
+
     IntRect const inner = innerArea;
     int const threads = threadsForArea(out.area, 0, kMinimumParallelPixels);
     if (!inner.IsEmpty())
@@ -123,25 +146,10 @@ bool BilateralFilter2D::filterSamples()
                 for (int c = first; c < end; ++c)
                 {
                     T const* centre = TypedSample<T>(in, x, y, c);
-                    float u, V;
-                    centreOf(centre, c, u, V);
-                    float rho = u;
-                    float const scale = F / V;
-                    if (V > 0.0f)
-                        for (int k = 0; k < iterationCount; ++k)
-                        {
-                            float weightSum = 0.0f, valueSum = 0.0f;
-                            for (int t = 0; t < taps; ++t)
-                            {
-                                float const s = float(centre[offsets[t]]);
-                                float const h = weights[t] * rangeWeight((s - rho) * (s - rho), scale);
-                                weightSum += h;
-                                valueSum += h * s;
-                            }
-                            if (weightSum > 0.0f)
-                                rho = valueSum / weightSum;
-                        }
-                    *TypedSample<float>(out, x, y, c) = u * (1.0f - blend) + rho * blend;
+                    *TypedSample<float>(out, x, y, c) = filteredSample(centre, c, [&](auto const& add) {
+                        for (int t = 0; t < taps; ++t)
+                            add(weights[t], float(centre[offsets[t]]));
+                    });
                 }
     }
     if (!needsBorderPass)
@@ -161,35 +169,20 @@ bool BilateralFilter2D::filterSamples()
             if (y >= inner.top && y < inner.bottom && x >= inner.left && x < inner.right)
                 continue;
             for (int c = first; c < end; ++c)
-            {
-                float u, V;
-                centreOf(TypedSample<T>(in, x, y, c), c, u, V);
-                float rho = u;
-                float const scale = F / V;
-                if (V > 0.0f)
-                    for (int k = 0; k < iterationCount; ++k)
+                *TypedSample<float>(out, x, y, c) = filteredSample(TypedSample<T>(in, x, y, c), c, [&](auto const& add) {
+                    for (int j = 0; j < kernelRows; ++j)
                     {
-                        float weightSum = 0.0f, valueSum = 0.0f;
-                        for (int j = 0; j < kernelRows; ++j)
+                        int const yy = mirrored(y + j - hh, a.top, a.bottom - 1);
+                        for (int i = 0; i < w; ++i)
                         {
-                            int const yy = mirrored(y + j - hh, a.top, a.bottom - 1);
-                            for (int i = 0; i < w; ++i)
-                            {
-                                float const g = dense[j * w + i];
-                                if (g == 0.0f)
-                                    continue;
-                                int const xx = mirrored(x + i - hw, a.left, a.right - 1);
-                                float const s = float(*TypedSample<T>(in, xx, yy, c));
-                                float const h = g * rangeWeight((s - rho) * (s - rho), scale);
-                                weightSum += h;
-                                valueSum += h * s;
-                            }
+                            float const g = dense[j * w + i];
+                            if (g == 0.0f)
+                                continue;
+                            int const xx = mirrored(x + i - hw, a.left, a.right - 1);
+                            add(g, float(*TypedSample<T>(in, xx, yy, c)));
                         }
-                        if (weightSum > 0.0f)
-                            rho = valueSum / weightSum;
                     }
-                *TypedSample<float>(out, x, y, c) = u * (1.0f - blend) + rho * blend;
-            }
+                });
         }
     return true;
 }

@@ -710,28 +710,29 @@ bool ColorSpaceConversion::LUV_to_XYZ(const BFImageBuffer& s, BFImageBuffer& d, 
     }));
 }
 
-void ColorSpaceConversion::white_XYZ_100(float& x, float& y, float& z, float scale)
+namespace {
+// A white point given on the 0..100 scale, divided by scale.
+void scaledWhite(float& x, float& y, float& z, float wx, float wy, float wz, float scale)
 {
-    x = 96.6797f;
-    y = 100.0f;
-    z = 82.518f;
+    x = wx;
+    y = wy;
+    z = wz;
     if (!(scale == 1.0f)) {
         x /= scale;
         y /= scale;
         z /= scale;
     }
 }
+} // namespace
+
+void ColorSpaceConversion::white_XYZ_100(float& x, float& y, float& z, float scale)
+{
+    scaledWhite(x, y, z, 96.6797f, 100.0f, 82.518f, scale);
+}
 
 void ColorSpaceConversion::white_D65_XYZ_100(float& x, float& y, float& z, float scale)
 {
-    x = 95.0429f;
-    y = 100.0f;
-    z = 108.89f;
-    if (!(scale == 1.0f)) {
-        x /= scale;
-        y /= scale;
-        z /= scale;
-    }
+    scaledWhite(x, y, z, 95.0429f, 100.0f, 108.89f, scale);
 }
 
 // ---- CIE scale helpers (direct formulas)

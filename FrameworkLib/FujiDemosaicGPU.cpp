@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <mutex>
 
 namespace
@@ -57,6 +58,20 @@ QVariant arg(T const& value)
     return QVariant::fromValue(value);
 }
 
+// The steps every tile runs, in their order.
+struct FujiTileSteps
+{
+    FujiLoad_LoadRGBBuffer load;
+    FujiLoad_InterpolateGreens greens;
+    FujiLoad_RBForSingleGreens single;
+    FujiLoad_RForBAndBForR redBlue;
+    FujiLoad_RBIn2x2 blocks;
+    FujiLoad_CeiLab lab;
+    FujiLoad_Drv drv;
+    FujiLoad_Homo homo;
+    FujiLoad_Final average;
+};
+
 }  // namespace
 
 int FujiDemosaicGPU::colour(int row, int col) const
@@ -77,25 +92,15 @@ bool FujiDemosaicGPU::prepareDevice(std::shared_ptr<GPDevice> const& device)
 
     FujiLoad_doBorderV2 border;
     FujiLoad_Green1And3 green;
-    FujiLoad_LoadRGBBuffer load;
-    FujiLoad_InterpolateGreens greens;
-    FujiLoad_RBForSingleGreens single;
-    FujiLoad_RForBAndBForR redBlue;
-    FujiLoad_RBIn2x2 blocks;
-    FujiLoad_CeiLab lab;
-    FujiLoad_Drv drv;
-    FujiLoad_Homo homo;
-    FujiLoad_Final average;
+    FujiTileSteps tile;
     FujiLoad_InverseACR inverse;
     FujiLoad_ACRAndLoad intake;
-    QList<std::shared_ptr<GPOperation>> const operations{
-        border.operation(border.operationKey()), green.operation(green.operationKey()),
-        load.operation(load.operationKey()),     greens.operation(greens.operationKey()),
-        single.operation(single.operationKey()), redBlue.operation(redBlue.operationKey()),
-        blocks.operation(blocks.operationKey()), lab.operation(lab.operationKey()),
-        drv.operation(drv.operationKey()),       homo.operation(homo.operationKey()),
-        average.operation(average.operationKey()),   inverse.operation(inverse.operationKey()),
-        intake.operation(intake.operationKey())};
+    QList<std::shared_ptr<GPOperation>> operations{border.operation(border.operationKey())};
+    std::initializer_list<FujiTransferBase*> const steps{
+        &green,     &tile.load, &tile.greens, &tile.single,  &tile.redBlue, &tile.blocks,
+        &tile.lab,  &tile.drv,  &tile.homo,   &tile.average, &inverse,      &intake};
+    for (FujiTransferBase* step : steps)
+        operations.append(step->operation(step->operationKey()));
     QList<GPOperation*> list;
     for (auto const& op : operations)
         list.append(op.get());
@@ -397,15 +402,7 @@ bool FujiDemosaicGPU::interpolate(std::shared_ptr<GPDevice> const& device, Abort
         !device->writeBuffer(result->buffer(), host_.data(), bytes, 0))
         return false;
 
-    FujiLoad_LoadRGBBuffer load;
-    FujiLoad_InterpolateGreens greens;
-    FujiLoad_RBForSingleGreens single;
-    FujiLoad_RForBAndBForR redBlue;
-    FujiLoad_RBIn2x2 blocks;
-    FujiLoad_CeiLab lab;
-    FujiLoad_Drv drv;
-    FujiLoad_Homo homo;
-    FujiLoad_Final average;
+    FujiTileSteps tile;
     std::vector<int> const tops = xtransTileStarts(height_, kTile);
     std::vector<int> const lefts = xtransTileStarts(width_, kTile);
     for (int top : tops)
@@ -425,23 +422,23 @@ bool FujiDemosaicGPU::interpolate(std::shared_ptr<GPDevice> const& device, Abort
             int const singleCol = (left - sgcol + 4) / 3 * 3 + sgcol;
             unsigned long const singleRows = unsigned(std::max(0, (mrow - 2 - singleRow + 2) / 3));
             unsigned long const singleCols = unsigned(std::max(0, (mcol - 2 - singleCol + 2) / 3));
-            if (!run(load, {arg(work_), arg(rgb)}, device, tw, th) ||
-                !run(greens, {arg(work_), arg(workHexBuffer), arg(rgb)}, device, tw, th) ||
-                !run(single, {arg(work_), arg(rgb)}, device, singleCols, singleRows) ||
-                !run(redBlue, {arg(work_), arg(rgb)}, device, tw - 2, th - 2) ||
-                !run(blocks, {arg(work_), arg(tileHexBuffer), arg(rgb)}, device, tw - 4, th - 4))
+            if (!run(tile.load, {arg(work_), arg(rgb)}, device, tw, th) ||
+                !run(tile.greens, {arg(work_), arg(workHexBuffer), arg(rgb)}, device, tw, th) ||
+                !run(tile.single, {arg(work_), arg(rgb)}, device, singleCols, singleRows) ||
+                !run(tile.redBlue, {arg(work_), arg(rgb)}, device, tw - 2, th - 2) ||
+                !run(tile.blocks, {arg(work_), arg(tileHexBuffer), arg(rgb)}, device, tw - 4, th - 4))
                 return false;
             record.mrow = mrow - top;
             record.mcol = mcol - left;
-            if (!run(lab, {arg(rgb), arg(curveBuffer), arg(lab_)}, device, kTile, kTile) ||
-                !run(drv, {arg(lab_), arg(derivatives_)}, device, kTile, kTile) ||
-                !run(homo, {arg(derivatives_), arg(homogeneity_)}, device, kTile, kTile))
+            if (!run(tile.lab, {arg(rgb), arg(curveBuffer), arg(lab_)}, device, kTile, kTile) ||
+                !run(tile.drv, {arg(lab_), arg(derivatives_)}, device, kTile, kTile) ||
+                !run(tile.homo, {arg(derivatives_), arg(homogeneity_)}, device, kTile, kTile))
                 return false;
             if (height_ - top < kTile + 4)
                 record.mrow = height_ - top + 2;
             if (width_ - left < kTile + 4)
                 record.mcol = width_ - left + 2;
-            if (!run(average, {arg(homogeneity_), arg(rgb), arg(result)}, device, kTile, kTile))
+            if (!run(tile.average, {arg(homogeneity_), arg(rgb), arg(result)}, device, kTile, kTile))
                 return false;
         }
     }

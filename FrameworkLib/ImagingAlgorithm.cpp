@@ -449,10 +449,12 @@ bool ImagingAlgorithm::uploadInputImage(BFImageBufferPtr input, BFImageBufferPtr
     device = GPEngine::instance()->nextDevice(algorithm);
     if (!device)
         return abandonUpload();
-    imgDesc format;
-    if (!formatOf(*input, format))
-        return abandonUpload();
-    gpuInImg = createGPUImage(format);
+    // A device image of a host buffer's format; null for an unsupported one.
+    auto deviceImageOf = [this](BFImageBuffer const& host) -> GPImagePtr {
+        imgDesc format;
+        return formatOf(host, format) ? createGPUImage(format) : nullptr;
+    };
+    gpuInImg = deviceImageOf(*input);
     if (!gpuInImg)
         return abandonUpload();
     inArea = processingArea = gpuInImg->area();
@@ -461,9 +463,7 @@ bool ImagingAlgorithm::uploadInputImage(BFImageBufferPtr input, BFImageBufferPtr
     gpuOutImg.reset();
     if (output)
     {
-        if (!formatOf(*output, format))
-            return abandonUpload();
-        gpuOutImg = createGPUImage(format);
+        gpuOutImg = deviceImageOf(*output);
         if (!gpuOutImg)
             return abandonUpload();
         outArea = processingArea = gpuOutImg->area();

@@ -21,7 +21,7 @@ int step(BasicQueryGroup& s, int p, Values& v)
         return bindWithEditId(s, DropPathLinks, v, {});
     case DropPathLinks:
     case LinkVirtualPath:
-        return bindNextEditLink(s, v, LinkVirtualPath, ":virtualpatheditids", ":virtualpathid") ? LinkVirtualPath : Count;
+        return bindNextVirtualPathLink(s, v, LinkVirtualPath, Count);
     default:
         return Count;
     }
@@ -39,8 +39,8 @@ DBOpUpdateEditFields::DBOpUpdateEditFields(const DBIdProvider& cache, const Medi
 QStringList DBOpUpdateEditFields::queryStrings() const
 {
     static const QStringList statements {
-        QStringLiteral("DELETE FROM VirtualPathEdits WHERE EditId = :editid"),
-        QStringLiteral("INSERT INTO VirtualPathEdits (EditId, VirtualPathId) VALUES (:editid, :virtualpathid)"),
+        virtualPathLinkStatements().at(0),
+        virtualPathLinkStatements().at(1),
         QStringLiteral("UPDATE EditsSearch SET VirtualPaths = :searchvirtualpaths WHERE rowid = (SELECT SearchId FROM "
                        "Edits WHERE Id = :editid)"),
         QStringLiteral("UPDATE Edits SET CachedVirtualPaths = :cachedvirtualpaths WHERE Id = :editid"),

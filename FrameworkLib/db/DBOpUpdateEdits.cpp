@@ -55,7 +55,7 @@ int step(BasicQueryGroup& s, int p, Values& v)
         return nextEditLink(s, v);
     case DropPathLinks:
     case LinkVirtualPath:
-        return bindNextEditLink(s, v, LinkVirtualPath, ":virtualpatheditids", ":virtualpathid") ? LinkVirtualPath : Count;
+        return bindNextVirtualPathLink(s, v, LinkVirtualPath, Count);
     default:
         return Count;
     }
@@ -87,8 +87,8 @@ QStringList DBOpUpdateEdits::queryStrings() const
         attributeValueStatements().at(1),
         attributeValueStatements().at(2),
         QStringLiteral("INSERT INTO EditAttribs (EditId, ValueId) VALUES (:editid, :editvalueid)"),
-        QStringLiteral("DELETE FROM VirtualPathEdits WHERE EditId = :editid"),
-        QStringLiteral("INSERT INTO VirtualPathEdits (EditId, VirtualPathId) VALUES (:editid, :virtualpathid)"),
+        virtualPathLinkStatements().at(0),
+        virtualPathLinkStatements().at(1),
     };
     return statements;
 }

@@ -84,6 +84,20 @@ QStringList attributeValueStatements()
     };
 }
 
+QStringList virtualPathLinkStatements()
+{
+    return {
+        QStringLiteral("DELETE FROM VirtualPathEdits WHERE EditId = :editid"),
+        QStringLiteral("INSERT INTO VirtualPathEdits (EditId, VirtualPathId) VALUES (:editid, :virtualpathid)"),
+    };
+}
+
+int bindNextVirtualPathLink(BasicQueryGroup& statements, Values& values, int linkIndex, int doneIndex)
+{
+    return bindNextEditLink(statements, values, linkIndex, ":virtualpatheditids", ":virtualpathid") ? linkIndex
+                                                                                                    : doneIndex;
+}
+
 int bindNextAttributeValue(BasicQueryGroup& statements, Values& values, int textIndex)
 {
     const QVariant value = takeFirst(values, ":attribvalue");

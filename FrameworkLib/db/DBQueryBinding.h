@@ -36,6 +36,13 @@ QStringList attributeValueStatements();
 // ":attribvalueid" and ":attribid") to the statement of its type, counted
 // from textIndex, and returns that index.
 int bindNextAttributeValue(BasicQueryGroup& statements, Values& values, int textIndex);
+// The two statements that drop an edit's folder links and add one back, in
+// that order; item operations keep them at consecutive indexes.
+QStringList virtualPathLinkStatements();
+// The folder link step of an edit: binds the next folder id of
+// ":virtualpatheditids" to statement linkIndex and returns linkIndex, or
+// returns doneIndex when no folder is left.
+int bindNextVirtualPathLink(BasicQueryGroup& statements, Values& values, int linkIndex, int doneIndex);
 // Binds ":uncroppedwidth", ":uncroppedheight", ":width" and ":height" from
 // the sizes ":uncroppedsize" and ":size".
 void bindSizes(BasicQueryGroup& statements, int index, const Values& values);

@@ -107,6 +107,29 @@ Difference worstDifference(BFImageBuffer const& a, BFImageBuffer const& b, IntRe
 
 constexpr int kTolerance = 65535 / 256;
 
+// The processor demosaic of the pattern: the Bayer one for two rows, else X-Trans.
+bool processorDemosaic(BFImageBufferPtr const& source, BFImageBufferPtr const& output, Pattern const& pattern,
+                       AbortTester& abort)
+{
+    return pattern.size() == 2 ? LSLCDFastFloat(source.get(), output.get(), pattern, abort)
+                               : AHDXTransFastFloat(source.get(), output.get(), pattern, abort);
+}
+
+// Demosaics source on the device and on the processor into outputs of area,
+// and gives the worst difference of the two at least margin pixels inside
+// the source.
+void compareWithProcessor(std::shared_ptr<GPDevice> const& device, BFImageBufferPtr const& source, IntRect const& area,
+                          Pattern const& pattern, int margin, Difference& difference)
+{
+    DummyAbortTester abort;
+    BFImageBufferPtr onDevice = rgbImage(area, 0);
+    BFImageBufferPtr onProcessor = rgbImage(area, 0);
+    ASSERT_TRUE(pattern.size() == 2 ? LSLCDFastFloat_GPU(source, onDevice, pattern, abort, device, false)
+                                    : AHDXTransFastFloat_GPU(source, onDevice, pattern, abort, device, false));
+    ASSERT_TRUE(processorDemosaic(source, onProcessor, pattern, abort));
+    difference = worstDifference(*onDevice, *onProcessor, source->area, margin);
+}
+
 }  // namespace
 
 TEST(InverseACRTableForDevice, InvertsTheToneCompressedScaleOnce)
@@ -140,7 +163,6 @@ TEST(LSLCDFastFloat_GPU, GivesTheProcessorDemosaic)
 {
     TemporaryHome home;
     REQUIRE_OPENCL_DEVICE(device);
-    DummyAbortTester abort;
     std::mt19937 random(11);
     std::uniform_int_distribution<int> noise(0, 65535);
     BFImageBufferPtr const sources[] = {mosaic(512, 384, [&](int, int) { return uint16_t(noise(random)); }),
@@ -150,14 +172,11 @@ TEST(LSLCDFastFloat_GPU, GivesTheProcessorDemosaic)
         for (BFImageBufferPtr const& source : sources)
             for (IntRect const& area : areas)
             {
-                BFImageBufferPtr onDevice = rgbImage(area, 0);
-                BFImageBufferPtr onProcessor = rgbImage(area, 0);
-                ASSERT_TRUE(LSLCDFastFloat_GPU(source, onDevice, pattern, abort, device, false));
-                ASSERT_TRUE(LSLCDFastFloat(source.get(), onProcessor.get(), pattern, abort));
                 // The processor leaves the outer six pixels of the image to
                 // partial filters; the device mirrors there.
-                EXPECT_LE(worstDifference(*onDevice, *onProcessor, source->area, 6).worst, kTolerance)
-                    << area.left << "," << area.top;
+                Difference d;
+                ASSERT_NO_FATAL_FAILURE(compareWithProcessor(device, source, area, pattern, 6, d));
+                EXPECT_LE(d.worst, kTolerance) << area.left << "," << area.top;
             }
 }
 
@@ -210,7 +229,6 @@ TEST(AHDXTransFastFloat_GPU, GivesTheProcessorDemosaic)
 {
     TemporaryHome home;
     REQUIRE_OPENCL_DEVICE(device);
-    DummyAbortTester abort;
     // 2100 pixels across: three tiles, joined at their overlaps.
     std::mt19937 random(5);
     std::uniform_int_distribution<int> noise(0, 65535);
@@ -220,13 +238,9 @@ TEST(AHDXTransFastFloat_GPU, GivesTheProcessorDemosaic)
     for (BFImageBufferPtr const& source : sources)
     for (IntRect const& area : areas)
     {
-        BFImageBufferPtr onDevice = rgbImage(area, 0);
-        BFImageBufferPtr onProcessor = rgbImage(area, 0);
-        ASSERT_TRUE(AHDXTransFastFloat_GPU(source, onDevice, kXTrans, abort, device, false));
-        ASSERT_TRUE(AHDXTransFastFloat(source.get(), onProcessor.get(), kXTrans, abort));
-        EXPECT_LE(worstDifference(*onDevice, *onProcessor, source->area, 0).worst, kTolerance)
-            << worstDifference(*onDevice, *onProcessor, source->area, 0) << " for the output at " << area.left << ","
-            << area.top;
+        Difference d;
+        ASSERT_NO_FATAL_FAILURE(compareWithProcessor(device, source, area, kXTrans, 0, d));
+        EXPECT_LE(d.worst, kTolerance) << d << " for the output at " << area.left << "," << area.top;
     }
 }
 
@@ -254,14 +268,11 @@ TEST(FujiDemosaicGPU, BordersAndTilesOfSmallWorkAreas)
 {
     TemporaryHome home;
     REQUIRE_OPENCL_DEVICE(device);
-    DummyAbortTester abort;
     // Below 23 pixels no tile runs: the border band and the loaded samples.
     BFImageBufferPtr source = scene(20, 18, kXTrans);
-    BFImageBufferPtr onDevice = rgbImage(source->area, 0);
-    BFImageBufferPtr onProcessor = rgbImage(source->area, 0);
-    ASSERT_TRUE(AHDXTransFastFloat_GPU(source, onDevice, kXTrans, abort, device, false));
-    ASSERT_TRUE(AHDXTransFastFloat(source.get(), onProcessor.get(), kXTrans, abort));
-    EXPECT_EQ(worstDifference(*onDevice, *onProcessor, source->area, 0).worst, 0);
+    Difference d;
+    ASSERT_NO_FATAL_FAILURE(compareWithProcessor(device, source, source->area, kXTrans, 0, d));
+    EXPECT_EQ(d.worst, 0);
 }
 
 TEST(DeviceDemosaic, DeviceCompilerSeesTheHostRecordLayouts)
@@ -300,10 +311,7 @@ TEST(DemosaicOnGPU, DemosaicsOnAnEnabledDevice)
         parameters.currentOutput = rgbImage(IntRect(8, 8, 88, 56), 0);
         EXPECT_EQ(DemosaicOnGPU(stage, parameters), 0) << pattern.size() << " pattern rows";
         BFImageBufferPtr onProcessor = rgbImage(parameters.currentOutput->area, 0);
-        bool const done = pattern.size() == 2
-                              ? LSLCDFastFloat(parameters.currentInput.get(), onProcessor.get(), pattern, abort)
-                              : AHDXTransFastFloat(parameters.currentInput.get(), onProcessor.get(), pattern, abort);
-        ASSERT_TRUE(done);
+        ASSERT_TRUE(processorDemosaic(parameters.currentInput, onProcessor, pattern, abort));
         EXPECT_LE(worstDifference(*parameters.currentOutput, *onProcessor, parameters.currentInput->area, 0).worst,
                   kTolerance);
     }

@@ -691,14 +691,21 @@ TEST(IdProvider, PathIdsFollowEveryStoredRow)
     EXPECT_EQ(newIds, QList<qint64> { 11 });
 }
 
+// An attribute values table in file, holding rows ("(id, attribute, text,
+// integer, float), ...").
+bool addAttributeValues(CatalogInspector& file, const QString& rows)
+{
+    return file.exec(QStringLiteral("CREATE TABLE AttributeValues (Id integer PRIMARY KEY, AttribId integer, StrValue TEXT, "
+                                    "IntValue INTEGER, FloatValue REAL)")) &&
+           file.exec(QStringLiteral("INSERT INTO AttributeValues VALUES ") + rows);
+}
+
 TEST(IdProvider, NextIdFollowsTheLargestStoredId)
 {
     QTemporaryDir dir;
     CatalogInspector file(QDir(dir.path()).filePath(QStringLiteral("ids.db")));
-    ASSERT_TRUE(file.exec(QStringLiteral("CREATE TABLE AttributeValues (Id integer PRIMARY KEY, AttribId integer, "
-                                         "StrValue TEXT, IntValue INTEGER, FloatValue REAL)")));
-    ASSERT_TRUE(file.exec(QStringLiteral("INSERT INTO AttributeValues VALUES (3, 12, 'Fujifilm', NULL, NULL), "
-                                         "(7, 16, NULL, 5, NULL), (5, 18, NULL, 400, NULL)")));
+    ASSERT_TRUE(addAttributeValues(
+        file, QStringLiteral("(3, 12, 'Fujifilm', NULL, NULL), (7, 16, NULL, 5, NULL), (5, 18, NULL, 400, NULL)")));
     DBIdProvider ids(file.database(), true);
     EXPECT_EQ(ids.nextValueId(), 8);
     EXPECT_EQ(ids.valueId(16, QVariant(5.0f)), 7);
@@ -714,10 +721,8 @@ TEST(RecordConversion, ItemColumnsAndCachedTexts)
 {
     QTemporaryDir dir;
     CatalogInspector file(QDir(dir.path()).filePath(QStringLiteral("records.db")));
-    ASSERT_TRUE(file.exec(QStringLiteral("CREATE TABLE AttributeValues (Id integer PRIMARY KEY, AttribId integer, "
-                                         "StrValue TEXT, IntValue INTEGER, FloatValue REAL)")));
-    ASSERT_TRUE(file.exec(QStringLiteral("INSERT INTO AttributeValues VALUES (12, 1, 'Harbour', NULL, NULL), "
-                                         "(7, 18, NULL, 800, NULL), (9, 18, NULL, 100, NULL)")));
+    ASSERT_TRUE(addAttributeValues(
+        file, QStringLiteral("(12, 1, 'Harbour', NULL, NULL), (7, 18, NULL, 800, NULL), (9, 18, NULL, 100, NULL)")));
     ASSERT_TRUE(file.exec(QStringLiteral("CREATE TABLE VirtualPaths (Id integer PRIMARY KEY, Path text)")));
     ASSERT_TRUE(file.exec(QStringLiteral("INSERT INTO VirtualPaths VALUES (3, 'kywd:||People|family|')")));
     DBIdProvider ids(file.database(), file.database(), true);
