@@ -68,6 +68,33 @@ void bySampleSizes(int sourceBytes, int destinationBytes, Body body)
         body(float(), float());
 }
 
+// A conversion between the camera and RLSE encodings at either sample size:
+// a source in spaceA or spaceB gives each row the two buffers share to
+// run(in, out, width, inStep, outStep), then the destination takes the new
+// maximum, the opacity when asked, and space.
+template <typename Run>
+bool cameraRLSERows(ColorSpaceConversion& engine, const BFImageBuffer& s, BFImageBuffer& d, int spaceA, int spaceB,
+                    int maxValue, int space, bool copyOpacity, Run run)
+{
+    // Every check comes before the destination's maximum changes.
+    const int code = s.organization.colorSpace;
+    if ((code != spaceA && code != spaceB) || !isCameraSampleSize(s.bytesPerSample)
+        || !isCameraSampleSize(d.bytesPerSample) || !sameRLSELayout(s, d))
+        return false;
+    d.maxValue = maxValue;
+    const IntRect area = d.area.Intersection(s.area);
+    const int is = int(s.pixelStep), os = int(d.pixelStep), w = area.Width();
+    bySampleSizes(s.bytesPerSample, d.bytesPerSample, [&](auto sourceType, auto destinationType) {
+        using S = decltype(sourceType);
+        using D = decltype(destinationType);
+        typedRows<S, D>(engine, s, d, area, [&](const S* in, D* out) { run(in, out, w, is, os); });
+    });
+    if (copyOpacity && !engine.copy_opacity(s, d))
+        return false;
+    d.organization.SetColorSpace(space);
+    return true;
+}
+
 } // namespace
 
 // ---- Values
@@ -256,23 +283,10 @@ bool ColorSpaceConversion::Camera_to_RLSE(const BFImageBuffer& s, BFImageBuffer&
 bool ColorSpaceConversion::Camera_to_RLSE(const BFImageBuffer& s, BFImageBuffer& d, int b0, int b1, int b2,
                                           bool copyOpacity)
 {
-    // Every check comes before the destination's maximum changes.
-    const int code = s.organization.colorSpace;
-    if ((code != ColorManager::kToneDecodedProPhotoRGB && code != ColorManager::kCameraNative)
-        || !isCameraSampleSize(s.bytesPerSample) || !isCameraSampleSize(d.bytesPerSample) || !sameRLSELayout(s, d))
-        return false;
-    d.maxValue = RLSE_code_max;
-    const IntRect area = d.area.Intersection(s.area);
-    const int is = int(s.pixelStep), os = int(d.pixelStep), w = area.Width();
-    bySampleSizes(s.bytesPerSample, d.bytesPerSample, [&](auto sourceType, auto destinationType) {
-        using S = decltype(sourceType);
-        using D = decltype(destinationType);
-        typedRows<S, D>(*this, s, d, area, [&](const S* in, D* out) { cameraToRLSERun(in, out, w, is, os, b0, b1, b2); });
-    });
-    if (copyOpacity && !copy_opacity(s, d))
-        return false;
-    d.organization.SetColorSpace(ColorManager::kRLSE);
-    return true;
+    return cameraRLSERows(*this, s, d, ColorManager::kToneDecodedProPhotoRGB, ColorManager::kCameraNative, RLSE_code_max,
+                          ColorManager::kRLSE, copyOpacity, [&](const auto* in, auto* out, int n, int is, int os) {
+                              cameraToRLSERun(in, out, n, is, os, b0, b1, b2);
+                          });
 }
 
 bool ColorSpaceConversion::RLSE_to_Camera(const BFImageBuffer& s, BFImageBuffer& d, const float* gains, bool)
@@ -304,21 +318,10 @@ bool ColorSpaceConversion::RLSE_to_Camera(const BFImageBuffer& s, BFImageBuffer&
 
 bool ColorSpaceConversion::RLSE_to_Camera(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity)
 {
-    const int code = s.organization.colorSpace;
-    if ((code != ColorManager::kRLSE && code != ColorManager::kToneDecodedProPhotoRGB)
-        || !isCameraSampleSize(s.bytesPerSample) || !isCameraSampleSize(d.bytesPerSample) || !sameRLSELayout(s, d))
+    if (!cameraRLSERows(*this, s, d, ColorManager::kRLSE, ColorManager::kToneDecodedProPhotoRGB, camera_code_max,
+                        ColorManager::kCameraNative, copyOpacity,
+                        [&](const auto* in, auto* out, int n, int is, int os) { RLSEToCameraRun(in, out, n, is, os); }))
         return false;
-    d.maxValue = camera_code_max;
-    const IntRect area = d.area.Intersection(s.area);
-    const int is = int(s.pixelStep), os = int(d.pixelStep), w = area.Width();
-    bySampleSizes(s.bytesPerSample, d.bytesPerSample, [&](auto sourceType, auto destinationType) {
-        using S = decltype(sourceType);
-        using D = decltype(destinationType);
-        typedRows<S, D>(*this, s, d, area, [&](const S* in, D* out) { RLSEToCameraRun(in, out, w, is, os); });
-    });
-    if (copyOpacity && !copy_opacity(s, d))
-        return false;
-    d.organization.SetColorSpace(ColorManager::kCameraNative);
     clip_RGB(d, float(d.maxValue), 0.0f);
     return true;
 }
