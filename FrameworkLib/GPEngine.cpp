@@ -46,10 +46,12 @@ GPEngine::~GPEngine() = default;
 
 GPEngine* GPEngine::instance()
 {
-    static GPEngine engine;
+    // Never destroyed: at exit the OpenCL runtime may already have shut down
+    // by the time static objects go, and releasing its devices then can crash.
+    static GPEngine* const engine = new GPEngine;
     static std::once_flag once;
-    std::call_once(once, [] { engine.initialise(); });
-    return &engine;
+    std::call_once(once, [] { engine->initialise(); });
+    return engine;
 }
 
 void GPEngine::initialise()
