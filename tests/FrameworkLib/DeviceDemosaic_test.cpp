@@ -130,6 +130,20 @@ void compareWithProcessor(std::shared_ptr<GPDevice> const& device, BFImageBuffer
     difference = worstDifference(*onDevice, *onProcessor, source->area, margin);
 }
 
+// A device's first switchboard change replaces its default state by an explicit
+// set, so the current state is written first, every algorithm read before any is
+// written: switching one demosaic off and on again then leaves the other one
+// enabled for the tests that follow in the same process.
+void writeExplicitSwitchboardState(std::shared_ptr<GPDevice> const& device)
+{
+    QList<int> enabled;
+    for (int algorithm : AlgorithmSwitchboard::algorithmList())
+        if (AlgorithmSwitchboard::instance().isEnabled(algorithm, device))
+            enabled.append(algorithm);
+    for (int algorithm : enabled)
+        AlgorithmSwitchboard::instance().enable(algorithm, device);
+}
+
 }  // namespace
 
 TEST(InverseACRTableForDevice, InvertsTheToneCompressedScaleOnce)
@@ -218,6 +232,7 @@ TEST(LSLCDFastFloat_GPU, RefusesWhatItCannotDemosaic)
     BFImageBufferPtr outside = rgbImage(IntRect(10, 10, 80, 40), 7);
     EXPECT_FALSE(LSLCDFastFloat_GPU(source, outside, kBayer, abort, device, false)) << "output outside the source";
 
+    writeExplicitSwitchboardState(device);
     AlgorithmSwitchboard::instance().disable(0, device);
     BFImageBufferPtr output = rgbImage(source->area, 7);
     EXPECT_FALSE(LSLCDFastFloat_GPU(source, output, kBayer, abort, device, false)) << "Bayer demosaic disabled";
@@ -259,6 +274,7 @@ TEST(AHDXTransFastFloat_GPU, RefusesWhatItCannotDemosaic)
     EXPECT_FALSE(AHDXTransFastFloat_GPU(source, wide, kXTrans, abort, device, false)) << "4-byte output";
     EXPECT_EQ(*TypedSample<uint16_t>(*output, 30, 30, 1), 7);
 
+    writeExplicitSwitchboardState(device);
     AlgorithmSwitchboard::instance().disable(1, device);
     EXPECT_FALSE(AHDXTransFastFloat_GPU(source, output, kXTrans, abort, device, false)) << "X-Trans demosaic disabled";
     AlgorithmSwitchboard::instance().enable(1, device);
