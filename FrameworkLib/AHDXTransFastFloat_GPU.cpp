@@ -2,6 +2,7 @@
 
 #include "AlgorithmSwitchboard.h"
 #include "FujiDemosaicGPU.h"
+#include "GPDevice.h"
 
 bool AHDXTransFastFloat_GPU(BFImageBufferPtr const& source, BFImageBufferPtr const& output,
                             std::vector<std::vector<int>> const& pattern, AbortTester& abort,
@@ -16,6 +17,10 @@ bool AHDXTransFastFloat_GPU(BFImageBufferPtr const& source, BFImageBufferPtr con
     FujiDemosaicGPU demosaic(6);
     if (!FujiDemosaicGPU::prepareDevice(device))
         return false;
-    return demosaic.intakeData(device, source, output, pattern) && demosaic.fillBorders(device) &&
-           demosaic.interpolate(device, abort, 1) && demosaic.copyResult(output);
+    bool const done = demosaic.intakeData(device, source, output, pattern) && demosaic.fillBorders(device) &&
+                      demosaic.interpolate(device, abort, 1) && demosaic.copyResult(output);
+    // A run given up half way leaves nothing queued behind it.
+    if (!done)
+        device->finish();
+    return done;
 }

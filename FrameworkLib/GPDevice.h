@@ -70,6 +70,8 @@ public:
     // ---- Programs and launches
     virtual bool buildOperation(std::shared_ptr<GPDevice> self, GPOperation* operation);
     virtual bool buildOperations(std::shared_ptr<GPDevice> self, QList<GPOperation*> operations);
+    // Waits until every command queued on the device has finished.
+    virtual bool finish() { return true; }
     virtual QList<QVariant> uploadArguments(QList<QVariant> const& arguments, bool uploadInputs);
     virtual bool runOperation(std::shared_ptr<GPOperation> operation, QList<QVariant> const& arguments) = 0;
     virtual int defaultBufferKind();

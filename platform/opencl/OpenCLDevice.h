@@ -47,7 +47,7 @@ public:
     std::shared_ptr<void> nativeHandle() override { return nullptr; }
 
     // Waits until every queued command has finished.
-    bool finish();
+    bool finish() override;
     bool hasQueue() const { return util_ && util_->queue; }
 
 private:
