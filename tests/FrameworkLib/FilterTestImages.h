@@ -6,6 +6,7 @@
 // the filters do).
 #include "BFImageBuffer.h"
 
+#include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 
 #include <algorithm>
@@ -122,6 +123,26 @@ inline bool sameSamples(BFImageBuffer const& a, BFImageBuffer const& b, IntRect 
                 if (sampleAt(a, x, y, c) != sampleAt(b, x, y, c))
                     return false;
     return true;
+}
+
+// The mask rules of the neighbourhood filters: an all-zero mask passes the
+// input, a full one gives the unmasked result (within one step), and a full one
+// inverted passes the input again. The filter's kernel is set; invertMask ends false.
+template <class Filter>
+void expectMaskRules(Filter& filter, BFImageBuffer const& in, BFImageBuffer const& zero, BFImageBuffer const& full,
+                     IntRect const& area, int channels, int bytes)
+{
+    auto plain = makeImage(area, channels, bytes);
+    ASSERT_TRUE(filter.apply(in, *plain, IntRect()));
+    auto out = makeImage(area, channels, bytes);
+    ASSERT_TRUE(filter.apply(in, zero, *out, IntRect()));
+    EXPECT_TRUE(sameSamples(*out, in, area));
+    ASSERT_TRUE(filter.apply(in, full, *out, IntRect()));
+    EXPECT_LE(largestDifference(*out, toMat(*plain), area), 1.0);
+    filter.invertMask = true;
+    ASSERT_TRUE(filter.apply(in, full, *out, IntRect()));
+    EXPECT_TRUE(sameSamples(*out, in, area));
+    filter.invertMask = false;
 }
 
 }  // namespace filtertest

@@ -147,18 +147,9 @@ TEST(SeparableFilter2D, MaskRules)
     SeparableFilter2D f;
     auto k = row({0.1f, 0.2f, 0.4f, 0.2f, 0.1f});
     ASSERT_TRUE(f.setKernels(*k, false));
-    auto plain = makeImage(area, 3, 2);
-    ASSERT_TRUE(f.apply(*in, *plain, IntRect()));
+    ASSERT_NO_FATAL_FAILURE(expectMaskRules(f, *in, *zero, *full, area, 3, 2));
     auto out = makeImage(area, 3, 2);
-    ASSERT_TRUE(f.apply(*in, *zero, *out, IntRect()));
-    EXPECT_TRUE(sameSamples(*out, *in, area));
-    ASSERT_TRUE(f.apply(*in, *full, *out, IntRect()));
-    EXPECT_LE(largestDifference(*out, toMat(*plain), area), 1.0);
-    f.invertMask = true;
-    ASSERT_TRUE(f.apply(*in, *full, *out, IntRect()));
-    EXPECT_TRUE(sameSamples(*out, *in, area));
     // An all-zero kernel writes 0 unmasked and passes the input masked.
-    f.invertMask = false;
     f.setSeparableKernelSizes(5, 5);
     ASSERT_TRUE(f.apply(*in, *full, *out, IntRect()));
     EXPECT_TRUE(sameSamples(*out, *in, area));

@@ -326,18 +326,9 @@ TEST(SpatialFilter2D, MaskRules)
     auto full = constantImage(area, 1, 1, 255.0f);
     SpatialFilter2D f;
     f.setKernelFromArray(randomKernel(3, 3, 4), 3, 3, false);
-    auto plain = makeImage(area, 1, 2);
-    ASSERT_TRUE(f.apply(*in, *plain, IntRect()));
+    ASSERT_NO_FATAL_FAILURE(expectMaskRules(f, *in, *zero, *full, area, 1, 2));
     auto out = makeImage(area, 1, 2);
-    ASSERT_TRUE(f.apply(*in, *zero, *out, IntRect()));
-    EXPECT_TRUE(sameSamples(*out, *in, area));
-    ASSERT_TRUE(f.apply(*in, *full, *out, IntRect()));
-    EXPECT_LE(largestDifference(*out, toMat(*plain), area), 1.0);
-    f.invertMask = true;
-    ASSERT_TRUE(f.apply(*in, *full, *out, IntRect()));
-    EXPECT_TRUE(sameSamples(*out, *in, area));
     // Weights that cancel, or no taps at all, copy the input.
-    f.invertMask = false;
     f.setKernelFromText("0 -1 0 -1 4 -1 0 -1 -1", 3, 3, false);
     ASSERT_TRUE(f.apply(*in, *full, *out, IntRect()));
     EXPECT_TRUE(sameSamples(*out, *in, area));
