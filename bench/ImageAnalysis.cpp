@@ -5,7 +5,9 @@
 // statistics), the 5 x 5 bilateral filter of a 24 MP float plane and the
 // gradient-pyramid denoise of a 24 MP YUV image in 1024-pixel tiles with the
 // detail step's 20-pixel margin (both against OpenCV's 5 x 5 bilateral
-// filter), each on one thread.
+// filter), and the 5 x 5 disc bilateral on the five levels of a Laplacian
+// pyramid of the 24 MP plane (against the same OpenCV bilateral, which filters
+// the full-size level alone), each on one thread.
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +20,7 @@
 #include "DummyAbortTester.h"
 #include "DummyProgressUpdateSink.h"
 #include "GlobalStatistics.h"
+#include "LaplacianBilateralFilter.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -161,6 +164,27 @@ void bilateralOpenCV(benchmark::State& state)
         cv::bilateralFilter(in, out, 5, 0.1, 1.0);
 }
 
+void laplacianBilateral(benchmark::State& state)
+{
+    auto out = std::make_shared<BFImageBuffer>(plane()->organization, plane()->area, 4);
+    for (auto _ : state)
+    {
+        LaplacianBilateralFilter p;
+        p.setThreadLimit(1);
+        p.decimationThreadLimit = 1;
+        p.interpolationThreadLimit = 1;
+        p.setInterpolation(1, 5, 0.5f);
+        p.setLevelCount(5);
+        BilateralFilter2D& b = p.bilateralFilter;
+        b.computeMode = 0;
+        b.setThreadLimit(1);
+        b.setBlurSigma(true, 1.0f);
+        b.setThresholds(0.05f, 0.05f, 0.05f);
+        benchmark::DoNotOptimize(p.setImages(plane(), out, IntRect()) && p.initialize() && p.decompose() &&
+                                 p.reconstruct());
+    }
+}
+
 void denoise(benchmark::State& state)
 {
     static BFImageBufferPtr const yuv = makeImage(kWide, kHigh, 3);
@@ -201,6 +225,7 @@ BENCHMARK(labelling)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(labellingOpenCV)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(bilateral)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(bilateralOpenCV)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(laplacianBilateral)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(denoise)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(denoiseOpenCV)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_MAIN();
