@@ -14,9 +14,9 @@ DemosaicScaleForDevice DemosaicScaleForDevice::forDevice(std::shared_ptr<GPDevic
     if (!device)
         return {};
     static std::mutex mutex;
-    static QMap<GPDevice*, std::pair<std::shared_ptr<GPDevice>, DemosaicScaleForDevice>> cache;
+    static QMap<uint64_t, std::pair<std::shared_ptr<GPDevice>, DemosaicScaleForDevice>> cache;
     std::lock_guard<std::mutex> lock(mutex);
-    auto found = cache.find(device.get());
+    auto found = cache.find(device->serial());
     if (found != cache.end())
         return found->second;
     try
@@ -33,7 +33,7 @@ DemosaicScaleForDevice DemosaicScaleForDevice::forDevice(std::shared_ptr<GPDevic
         scale.inverse = device->uploadImage(host, 3);
         if (!scale.isValid())
             return {};
-        cache.insert(device.get(), {device, scale});
+        cache.insert(device->serial(), {device, scale});
         return scale;
     }
     catch (std::exception const&)

@@ -84,9 +84,9 @@ bool FujiDemosaicGPU::prepareDevice(std::shared_ptr<GPDevice> const& device)
     if (!device)
         return false;
     static std::mutex mutex;
-    static QMap<GPDevice*, std::pair<std::shared_ptr<GPDevice>, bool>> prepared;
+    static QMap<uint64_t, std::pair<std::shared_ptr<GPDevice>, bool>> prepared;
     std::lock_guard<std::mutex> lock(mutex);
-    auto found = prepared.find(device.get());
+    auto found = prepared.find(device->serial());
     if (found != prepared.end())
         return found->second;
 
@@ -105,7 +105,7 @@ bool FujiDemosaicGPU::prepareDevice(std::shared_ptr<GPDevice> const& device)
     for (auto const& op : operations)
         list.append(op.get());
     bool const ok = device->buildOperations(device, list);
-    prepared.insert(device.get(), {device, ok});
+    prepared.insert(device->serial(), {device, ok});
     return ok;
 }
 

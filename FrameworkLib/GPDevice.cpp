@@ -10,7 +10,12 @@
 #include <cstring>
 #include <vector>
 
-GPDevice::GPDevice() = default;
+namespace
+{
+std::atomic<uint64_t> nextDeviceSerial{1};
+}
+
+GPDevice::GPDevice() : serial_(nextDeviceSerial.fetch_add(1)) {}
 
 GPDevice::~GPDevice() = default;
 

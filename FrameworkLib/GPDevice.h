@@ -99,6 +99,10 @@ public:
     // Settings key of the id: "GPGPU/Hash-<identity hash>/GUID".
     QString idSettingsKey();
 
+    // Unique for the life of the process, unlike the device's address, which a
+    // later device may be given once this one is freed.
+    uint64_t serial() const { return serial_; }
+
     int deviceNumber = 0;
     std::atomic<bool> enabled{true};
 
@@ -106,6 +110,7 @@ protected:
     std::shared_ptr<GPDeviceInfo> capabilities_;
 
 private:
+    uint64_t const serial_;
     int vendorCode_ = 0;
     QUuid id_;
     std::mutex idMutex_;

@@ -6,6 +6,7 @@
 #include "GPVariant.h"
 
 #include <cmath>
+#include <iterator>
 #include <mutex>
 
 using WorkSize = unsigned long;
@@ -61,8 +62,9 @@ bool GPOperation::buildForDevice(std::shared_ptr<GPDevice> device)
     if (!device)
         return false;
     std::lock_guard<std::mutex> lock(buildMutex());
-    if (kernels_.contains(device.get()))
+    if (kernels_.contains(device->serial()))
         return true;
+    dropKernelsOfFreedDevices();
     std::shared_ptr<GPUtil> kernel = device->buildKernel(this);
     if (!kernel)
         return false;
@@ -70,19 +72,25 @@ bool GPOperation::buildForDevice(std::shared_ptr<GPDevice> device)
     return true;
 }
 
+void GPOperation::dropKernelsOfFreedDevices()
+{
+    for (auto it = kernels_.begin(); it != kernels_.end();)
+        it = it.value().device.expired() ? kernels_.erase(it) : std::next(it);
+}
+
 void GPOperation::setKernelForDevice(std::shared_ptr<GPDevice> device, std::shared_ptr<GPUtil> kernel)
 {
     if (!device || !kernel)
         return;
-    auto it = kernels_.find(device.get());
+    auto it = kernels_.find(device->serial());
     if (it != kernels_.end())
-        device->releaseKernel(it.value());
-    kernels_.insert(device.get(), kernel);
+        device->releaseKernel(it.value().kernel);
+    kernels_.insert(device->serial(), {device, kernel});
 }
 
 std::shared_ptr<GPUtil> GPOperation::kernelForDevice(GPDevice* device) const
 {
-    return kernels_.value(device);
+    return device ? kernels_.value(device->serial()).kernel : nullptr;
 }
 
 void GPOperation::releaseDevice(std::shared_ptr<GPDevice> device)
@@ -90,10 +98,10 @@ void GPOperation::releaseDevice(std::shared_ptr<GPDevice> device)
     if (!device)
         return;
     std::lock_guard<std::mutex> lock(buildMutex());
-    auto it = kernels_.find(device.get());
+    auto it = kernels_.find(device->serial());
     if (it == kernels_.end())
         return;
-    device->releaseKernel(it.value());
+    device->releaseKernel(it.value().kernel);
     kernels_.erase(it);
 }
 

@@ -59,7 +59,16 @@ public:
     bool hasExplicitSizes() const { return explicitSizes_; }
 
 private:
-    QMap<GPDevice*, std::shared_ptr<GPUtil>> kernels_;
+    struct DeviceKernel
+    {
+        std::weak_ptr<GPDevice> device;
+        std::shared_ptr<GPUtil> kernel;
+    };
+    void dropKernelsOfFreedDevices();
+
+    // Keyed by the device's serial: a device freed and another made at its
+    // address must not find the first one's kernel.
+    QMap<uint64_t, DeviceKernel> kernels_;
     int workGroupShape_ = 0;
     QString kernelName_;
     QString kernelFile_;

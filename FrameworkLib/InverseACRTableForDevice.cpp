@@ -14,19 +14,19 @@ GPImagePtr InverseACRTableForDevice(std::shared_ptr<GPDevice> const& device)
     if (!device)
         return nullptr;
     static std::mutex mutex;
-    // Keyed by address; the values keep their devices alive for the process.
-    static QMap<GPDevice*, std::pair<std::shared_ptr<GPDevice>, GPImagePtr>> tables;
-    static QMap<GPDevice*, std::pair<std::shared_ptr<GPDevice>, std::shared_ptr<GPOperation>>> operations;
+    // Keyed by device serial; the values keep their devices alive for the process.
+    static QMap<uint64_t, std::pair<std::shared_ptr<GPDevice>, GPImagePtr>> tables;
+    static QMap<uint64_t, std::pair<std::shared_ptr<GPDevice>, std::shared_ptr<GPOperation>>> operations;
     std::lock_guard<std::mutex> lock(mutex);
-    auto found = tables.find(device.get());
+    auto found = tables.find(device->serial());
     if (found != tables.end())
         return found->second;
 
-    auto op = operations.value(device.get()).second;
+    auto op = operations.value(device->serial()).second;
     if (!op)
     {
         op = std::make_shared<FillInverseACROp>();
-        operations.insert(device.get(), {device, op});
+        operations.insert(device->serial(), {device, op});
     }
     try
     {
@@ -39,7 +39,7 @@ GPImagePtr InverseACRTableForDevice(std::shared_ptr<GPDevice> const& device)
         QList<QVariant> arguments{QVariant::fromValue(table)};
         if (!op->run(target, arguments, 4, nullptr, nullptr))
             return nullptr;
-        tables.insert(device.get(), {device, table});
+        tables.insert(device->serial(), {device, table});
         return table;
     }
     catch (std::exception const&)

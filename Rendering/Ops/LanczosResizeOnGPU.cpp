@@ -47,9 +47,9 @@ void fillRecord(ResizeStruct& r, Mapping const& m)
 GPBufferPtr windowTable(std::shared_ptr<GPDevice> const& device)
 {
     static std::mutex mutex;
-    static std::map<GPDevice*, GPBufferPtr> tables;
+    static std::map<uint64_t, GPBufferPtr> tables;  // by device serial
     std::lock_guard<std::mutex> lock(mutex);
-    GPBufferPtr& table = tables[device.get()];
+    GPBufferPtr& table = tables[device->serial()];
     if (!table)
     {
         uint64_t const bytes = uint64_t(BFImageUtils::kLanczosLUTSize) * sizeof(float);

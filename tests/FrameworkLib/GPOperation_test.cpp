@@ -96,6 +96,29 @@ TEST_F(GPOperationTest, ExplicitLocalSizeCoversTheOutputArea)
     EXPECT_EQ(groups, (std::vector<unsigned long>{7, 7, 1}));
 }
 
+TEST_F(GPOperationTest, ADeviceMadeWhereAFreedOneLivedBuildsItsOwnKernel)
+{
+    // Both devices live in the same storage, so the second has the first's address.
+    alignas(FakeComputeDevice) unsigned char storage[sizeof(FakeComputeDevice)];
+    auto destroyOnly = [](GPDevice* d) { d->~GPDevice(); };
+    GPOperation op(QStringLiteral("f"), QStringLiteral("k"), 1, 1);
+
+    std::shared_ptr<GPDevice> first(new (storage) FakeComputeDevice(QStringLiteral("first"), 100), destroyOnly);
+    ASSERT_TRUE(op.buildForDevice(first));
+    uint64_t const firstSerial = first->serial();
+    first.reset();
+
+    std::shared_ptr<GPDevice> second(new (storage) FakeComputeDevice(QStringLiteral("second"), 400), destroyOnly);
+    ASSERT_EQ(static_cast<void*>(second.get()), static_cast<void*>(storage));
+    EXPECT_NE(second->serial(), firstSerial);
+    EXPECT_EQ(op.kernelForDevice(second.get()), nullptr);
+    ASSERT_TRUE(op.buildForDevice(second));
+    size_t x = 0, y = 0;
+    op.automaticLocalSize(second.get(), x, y);
+    EXPECT_EQ(x, 400u);
+    second.reset();
+}
+
 TEST_F(GPOperationTest, SizeListsOtherThanNoneTwoOrFourFailBeforeLaunching)
 {
     auto* fakeDevice = static_cast<FakeComputeDevice*>(device.get());
