@@ -15,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <vector>
 
 namespace filtertest
 {
@@ -143,6 +144,40 @@ void expectMaskRules(Filter& filter, BFImageBuffer const& in, BFImageBuffer cons
     ASSERT_TRUE(filter.apply(in, full, *out, IntRect()));
     EXPECT_TRUE(sameSamples(*out, in, area));
     filter.invertMask = false;
+}
+
+// The row-buffer filters' border rule: index i mirrored into [low, high]
+// about the outermost index, then clamped for ranges too short to hold
+// the mirror image.
+inline int mirroredIndex(int i, int low, int high)
+{
+    if (i < low)
+        i = 2 * low - i;
+    if (i > high)
+        i = 2 * high - i;
+    return std::min(std::max(i, low), high);
+}
+
+// Sample (x, y, c) of b on the scale 0..1, coordinates mirrored into b.
+inline float mirroredSample(BFImageBuffer const& b, int x, int y, int c)
+{
+    return sampleAt(b, mirroredIndex(x, b.area.left, b.area.right - 1), mirroredIndex(y, b.area.top, b.area.bottom - 1),
+                    c) /
+           float(b.maxValue);
+}
+
+// The samples of the rows x cols window centred on (x, y), row-major, of the
+// positions whose kernel value passes keep.
+template <class Keep>
+std::vector<float> windowValues(BFImageBuffer const& b, int x, int y, int c, std::vector<float> const& kernel,
+                                int rows, int cols, Keep keep)
+{
+    std::vector<float> values;
+    for (int r = 0; r < rows; ++r)
+        for (int k = 0; k < cols; ++k)
+            if (keep(kernel[size_t(r * cols + k)]))
+                values.push_back(mirroredSample(b, x + k - cols / 2, y + r - rows / 2, c));
+    return values;
 }
 
 }  // namespace filtertest

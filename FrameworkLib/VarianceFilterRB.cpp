@@ -1,0 +1,6 @@
+#include "VarianceFilterRB.h"
+
+void VarianceFilterRB::filterRow()
+{
+    reduceWindows(populationVariance);
+}
