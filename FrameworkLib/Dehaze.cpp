@@ -1,5 +1,7 @@
 #include "Dehaze.h"
 
+#include "SliderResponse.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,13 +9,7 @@ namespace Dehaze {
 
 bool setupDehaze(float& strength, double hazeLevel)
 {
-    if (hazeLevel > 0.0)
-        strength = float(0.2 * std::pow(hazeLevel / 100.0, 1.75));
-    else if (hazeLevel < 0.0)
-        strength = float(-0.2 * std::pow(hazeLevel / -100.0, 1.75));
-    else
-        strength = 0.0f;
-    return true;
+    return sliderToValue(strength, 0.2, hazeLevel);
 }
 
 void dehazeRows(float* red, float* green, float* blue, int64_t n, float maxValue, float strength, float factor)

@@ -1,38 +1,42 @@
 #include "AutoAnalysis.h"
 
+#include "BFImageBuffer.h"
+#include "ColorSpaceConversion.h"
 #include "FourCharCode.h"
 #include "MediaParams.h"
+#include "SHtonescale.h"
+#include "SliderResponse.h"
 
+#include <QDebug>
 #include <QVariant>
 
 #include <cmath>
 
 namespace {
 
-constexpr int kToneKeys[4] = {fourCharCode("20bl"), fourCharCode("20sh"), fourCharCode("20hi"), fourCharCode("20wh")};
-
-float ReadDouble(MediaParams const& params, int key)
+float ReadDouble(MediaParams const& params, unsigned key)
 {
     bool ok = false;
     double const v = params.value(key).toDouble(&ok);
     return ok ? float(v) : 0.0f;
 }
 
-float ReadInt(MediaParams const& params, int key)
+float ReadInt(MediaParams const& params, unsigned key)
 {
     bool ok = false;
     int const v = params.value(key).toInt(&ok);
     return ok ? float(v) : 0.0f;
 }
 
-// Factor sliders of range -100..100: 2^(v / 100), neutral within 0.01.
-float FactorOf(float v)
+// Factor sliders: 2^(v / |min|) below 0, 2^(v / max) above, neutral within 0.01.
+float FactorOf(UISlider const& slider)
 {
+    float const v = slider.value;
     float f = 1.0f;
     if (v < 0.0f)
-        f = std::pow(2.0f, v / 100.0f);
+        f = std::pow(2.0f, v / std::fabs(slider.min));
     else if (v > 0.0f)
-        f = std::pow(2.0f, v / 100.0f);
+        f = std::pow(2.0f, v / slider.max);
     if (std::fabs(f - 1.0f) < 0.01f)
         f = 1.0f;
     return f;
@@ -40,27 +44,33 @@ float FactorOf(float v)
 
 }  // namespace
 
-AutoAnalysis::AutoAnalysis() = default;
+AutoAnalysis::AutoAnalysis()
+    : toneKeys{unsigned(fourCharCode("20bl")), unsigned(fourCharCode("20sh")), unsigned(fourCharCode("20hi")),
+               unsigned(fourCharCode("20wh"))},
+      tone(std::make_unique<SHtonescale>())
+{
+    codeValuesPerStop = ColorSpaceConversion::RLSE_codes_per_stop;
+}
+
 AutoAnalysis::~AutoAnalysis() = default;
 
 void AutoAnalysis::load_Sliders(MediaParams const& params)
 {
-    temperature = ReadDouble(params, fourCharCode("CFte"));
-    tint = ReadDouble(params, fourCharCode("CFti"));
-    exposure = ReadDouble(params, fourCharCode("CFex"));
-    blacks = ReadDouble(params, kToneKeys[0]);
-    shadows = ReadDouble(params, kToneKeys[1]);
-    highlights = ReadDouble(params, kToneKeys[2]);
-    whites = ReadDouble(params, kToneKeys[3]);
-    dynamicContrast = ReadDouble(params, fourCharCode("DynC"));
-    haze = ReadDouble(params, fourCharCode("Cdhz"));
-    saturation = ReadInt(params, fourCharCode("BAsa"));
+    temperatureSlider.value = ReadDouble(params, fourCharCode("CFte"));
+    tintSlider.value = ReadDouble(params, fourCharCode("CFti"));
+    exposureSliderRange.value = ReadDouble(params, fourCharCode("CFex"));
+    for (int k = 0; k < 4; ++k)
+        toneSliders[k].value = ReadDouble(params, toneKeys[k]);
+    dynamicContrastSlider.value = ReadDouble(params, fourCharCode("DynC"));
+    hazeValue = ReadDouble(params, fourCharCode("Cdhz"));
+    saturationSlider.value = ReadInt(params, fourCharCode("BAsa"));
 }
 
 bool AutoAnalysis::update_Exposure()
 {
-    float const n = exposure / 5.0f;
-    exposureOffset = 5.0f * codeValuesPerStop * n;
+    UISlider const& s = exposureSliderRange;
+    float const n = s.value < 0.0f ? s.value / std::fabs(s.min) : s.value / s.max;
+    exposureOffset = kExposureRange * codeValuesPerStop * n;
     if (std::fabs(exposureOffset) < 0.01f)
         exposureOffset = 0.0f;
     return exposureOffset != 0.0f;
@@ -68,26 +78,60 @@ bool AutoAnalysis::update_Exposure()
 
 bool AutoAnalysis::update_HazeLevel()
 {
-    float const magnitude = 0.2f * std::pow(std::fabs(haze) / 100.0f, 1.75f);
-    hazeShift = haze < 0.0f ? -magnitude : (haze > 0.0f ? magnitude : 0.0f);
+    sliderToValue(hazeShift, kHazeRange, hazeValue);
     return hazeShift != 0.0f;
 }
 
 bool AutoAnalysis::update_DynamicContrast()
 {
-    dynamicContrastFactor = FactorOf(dynamicContrast);
+    dynamicContrastFactor = FactorOf(dynamicContrastSlider);
     return dynamicContrastFactor != 1.0f;
 }
 
 bool AutoAnalysis::update_ToneFactors()
 {
-    blacksFactor = FactorOf(blacks);
-    shadowsFactor = FactorOf(shadows);
-    highlightsFactor = FactorOf(highlights);
-    whitesFactor = FactorOf(whites);
+    blacksFactor = FactorOf(toneSliders[0]);
+    shadowsFactor = FactorOf(toneSliders[1]);
+    highlightsFactor = FactorOf(toneSliders[2]);
+    whitesFactor = FactorOf(toneSliders[3]);
     bool const dynamic = update_DynamicContrast();
     return dynamic || blacksFactor != 1.0f || shadowsFactor != 1.0f || highlightsFactor != 1.0f ||
            whitesFactor != 1.0f;
+}
+
+bool AutoAnalysis::update_Saturation()
+{
+    UISlider const& s = saturationSlider;
+    double v = (double(s.value) - double(s.min)) * 2.0 / (double(s.max) - double(s.min));
+    if (std::fabs(v - 1.0) < 0.01)
+        v = 1.0;
+    saturationFactor = float(v);
+    return v != 1.0;
+}
+
+float AutoAnalysis::exposureSlider(float offset) const
+{
+    UISlider const& s = exposureSliderRange;
+    return offset * (offset < 0.0f ? std::fabs(s.min) : s.max) / (kExposureRange * codeValuesPerStop);
+}
+
+float AutoAnalysis::hazeSlider(float shift) const
+{
+    return valueToSlider(kHazeRange, shift);
+}
+
+float AutoAnalysis::factorSlider(UISlider const& slider, float factor, float deadZone)
+{
+    float v;
+    if (factor <= 0.001f)
+        v = slider.min;
+    else if (factor < 1.0f)
+        v = std::max(std::log2(factor) * std::fabs(slider.min), slider.min);
+    else
+        v = std::min(std::log2(factor) * slider.max, slider.max);
+    if (std::fabs(v - slider.defaultValue) < deadZone)
+        v = slider.defaultValue;
+    return v;
 }
 
 bool AutoAnalysis::has_Adjustments()
@@ -100,24 +144,42 @@ bool AutoAnalysis::has_Adjustments()
         return true;
     if (update_DynamicContrast())
         return true;
-    double s = (double(saturation) + 100.0) * 2.0 / 200.0;
-    if (std::fabs(s - 1.0) < 0.01)
-        s = 1.0;
-    saturationFactor = float(s);
-    return s != 1.0;
+    return update_Saturation();
 }
 
-int AutoAnalysis::calc_ToneMargin(IntRect const&, bool, float)
+int AutoAnalysis::calc_ToneMargin(IntRect const& area, bool flag, float scale)
 {
-    // Without the tone scaling no tone step renders, so none needs a border.
-    update_ToneFactors();
-    return 0;
+    if (!update_ToneFactors())
+        return 0;
+    tone->set_zone_factors(blacksFactor, shadowsFactor, highlightsFactor, whitesFactor);
+    return tone->prepare_for_area(area, flag, scale);
 }
 
-bool AutoAnalysis::render_ToneStep(std::shared_ptr<BFImageBuffer>, IntRect const&, std::shared_ptr<GPDevice>,
-                                   GPImagePtr, bool, float)
+bool AutoAnalysis::render_ToneStep(std::shared_ptr<BFImageBuffer> image, IntRect const& area,
+                                   std::shared_ptr<GPDevice> device, GPImagePtr deviceImage, bool, float scale)
 {
-    // Neutral factors need no work; anything else needs the tone scaling,
-    // which this build does not have.
-    return !update_ToneFactors();
+    analysisPending = false;
+    if (!update_ToneFactors())
+        return true;
+    SHtonescale& t = *tone;
+    t.pedestalForMarkedInput = false;
+    t.set_analysis_area(area);
+    t.set_zone_factors(blacksFactor, shadowsFactor, highlightsFactor, whitesFactor);
+    t.set_dynamic(dynamicContrastFactor);
+    if (!t.update_tables())
+        return false;
+    if (device && deviceImage)
+    {
+        // The image lives on the device and only there.
+        qWarning() << "Tone step: the tone scaling has no compute-device form for an image on a device";
+        return false;
+    }
+    // An upload would run the same stages on a device; the processor gives
+    // the same picture.
+    t.deviceMode = false;
+    if (!t.set_image(image))
+        return false;
+    t.set_analysis_area(area);
+    t.set_scale(scale);
+    return t.apply_tone_scale();
 }

@@ -8,16 +8,22 @@ class BFImageBuffer;
 class GPDevice;
 class GPImage;
 class MediaParams;
+class SHtonescale;
 using GPImagePtr = std::shared_ptr<GPImage>;
 
+// One adjustment slider: its range, neutral position and current value.
+struct UISlider
+{
+    float min = 0.0f;
+    float max = 0.0f;
+    float defaultValue = 0.0f;
+    float value = 0.0f;
+};
+
 // The automatic analysis as the basic panel's tone step uses it: the slider
-// model of the edit (slider values and their engine values) and the tone
-// step's queries and render.
-//
-// The tone scaling itself (blacks, shadows, highlights, whites and dynamic
-// contrast as a local tone mapping) is not part of this build: a render
-// whose tone factors are not neutral reports failure and leaves the image
-// alone. Always allocate on the heap; delete through the virtual destructor.
+// model of the edit (slider values and their engine values), the tone step's
+// queries and its render through the shadow and highlight tone scaling.
+// Always allocate on the heap; delete through the virtual destructor.
 class AutoAnalysis
 {
 public:
@@ -36,13 +42,21 @@ public:
     bool update_HazeLevel();
     bool update_DynamicContrast();
     bool update_ToneFactors();
+    bool update_Saturation();
+
+    // Slider values from engine values (the estimates' reports).
+    float exposureSlider(float offset) const;
+    float hazeSlider(float shift) const;
+    // Factor to slider for one of the factor sliders; the dead zone is 0.01
+    // slider units, or 0.5 for dynamic contrast.
+    static float factorSlider(UISlider const& slider, float factor, float deadZone);
 
     // Whether any adjustment of the model is active (exposure, haze, tone
     // factors, dynamic contrast, saturation).
     bool has_Adjustments();
 
-    // The border in pixels that the tone step needs around area: 0 when the
-    // tone factors are neutral.
+    // The border in pixels that the tone step needs around area at scale: 0
+    // when the tone factors are neutral.
     int calc_ToneMargin(IntRect const& area, bool flag, float scale);
 
     // The tone step on image, in place: true without touching the image when
@@ -50,17 +64,21 @@ public:
     bool render_ToneStep(std::shared_ptr<BFImageBuffer> image, IntRect const& area, std::shared_ptr<GPDevice> device,
                          GPImagePtr deviceImage, bool uploadAllowed, float scale);
 
-    // Slider values, in the order they are read.
-    float temperature = 0.0f;
-    float tint = 0.0f;
-    float exposure = 0.0f;
-    float blacks = 0.0f;
-    float shadows = 0.0f;
-    float highlights = 0.0f;
-    float whites = 0.0f;
-    float dynamicContrast = 0.0f;
-    float haze = 0.0f;
-    float saturation = 0.0f;
+    SHtonescale& toneScale() { return *tone; }
+
+    // The slider table, in the order the sliders are read.
+    UISlider temperatureSlider{2000.0f, 50000.0f, 5500.0f, 0.0f};
+    UISlider tintSlider{-150.0f, 150.0f, 0.0f, 0.0f};
+    UISlider exposureSliderRange{-5.0f, 5.0f, 0.0f, 0.0f};
+    UISlider dynamicContrastSlider{-100.0f, 100.0f, 0.0f, 0.0f};
+    UISlider toneSliders[4] = {{-100.0f, 100.0f, 0.0f, 0.0f},
+                               {-100.0f, 100.0f, 0.0f, 0.0f},
+                               {-100.0f, 100.0f, 0.0f, 0.0f},
+                               {-100.0f, 100.0f, 0.0f, 0.0f}};
+    UISlider saturationSlider{-100.0f, 100.0f, 0.0f, 0.0f};
+    float hazeValue = 0.0f;
+    // The parameter keys of blacks, shadows, highlights and whites.
+    unsigned toneKeys[4];
 
     // Engine values.
     float exposureOffset = 0.0f;
@@ -74,4 +92,12 @@ public:
 
     // Code values per stop of the exposure conversion.
     float codeValuesPerStop = 1000.0f;
+    // An analysis on this object has started and not succeeded.
+    bool analysisPending = false;
+
+    static constexpr float kExposureRange = 5.0f;
+    static constexpr double kHazeRange = 0.2;
+
+private:
+    std::unique_ptr<SHtonescale> tone;
 };

@@ -288,8 +288,9 @@ TEST_F(BasicPanelStageTest, DehazeIsResetOnEveryRun)
 
 TEST_F(BasicPanelStageTest, SplitPathFailsWhenTheToneScaleCannotRun)
 {
-    // The tone scaling is not part of this build: a tone slider under engine 3
-    // must fail the stage instead of passing an image without it.
+    // The tone scaling's pedestal filter is not part of this build: a tone
+    // slider under engine 3 must fail the stage instead of passing an image
+    // without it.
     set("DPbv", 3);
     set("20sh", 40.0);
     BFImageBufferPtr output;

@@ -1,0 +1,231 @@
+// The tone scaling's parameters, work images and processor run.
+#include "SHtonescale.h"
+
+#include "BFImageBuffer.h"
+#include "ColorManager.h"
+#include "ColorSpaceConversion.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kMinimumParallelPixels = 25000;
+
+}  // namespace
+
+SHtonescale::SHtonescale()
+{
+    reset_parameters();
+}
+
+SHtonescale::~SHtonescale() = default;
+
+void SHtonescale::reset_parameters()
+{
+    std::copy(std::begin(zoneWeights), std::end(zoneWeights), std::begin(baseZoneWeights));
+    colorConversion = &ColorSpaceConversion::instance();
+    CvPerStop = ColorSpaceConversion::RLSE_codes_per_stop;
+    greyCv = ColorSpaceConversion::RLSE_code_grey18;
+    tableMinCv = ColorSpaceConversion::RLSE_code_low;
+    tableMaxCv = ColorSpaceConversion::RLSE_code_top;
+    blackDipDepth = 2.0f;
+    blackDipWidth = 2.0f;
+    tscMode = shadowMode = highlightMode = 3;
+    blackOffset = shadowOffset = highlightOffset = whiteOffset = 0.0f;
+    blackTarget = shadowTarget = highlightTarget = whiteTarget = 0.0f;
+    floorCv = blackAnchor = shadowAnchor = highlightAnchor = whiteAnchor = ceilingCv = 0.0f;
+    blackMix = 1.0f;
+}
+
+void SHtonescale::set_analysis_area(IntRect const& area)
+{
+    sourceArea = area;
+    coarsestSize = std::min(area.Width(), area.Height());
+}
+
+void SHtonescale::set_scale(float value)
+{
+    scale = std::isfinite(value) ? std::max(1.0f, value) : 1.0f;
+}
+
+void SHtonescale::decide_pedestal(bool marked)
+{
+    inputMarked = marked;
+    usePedestal = !turnOffPedestal && !(inputMarked && !pedestalForMarkedInput);
+    if (usePedestal)
+        decide_tsc_mode();
+}
+
+int SHtonescale::levels_for_side(float side, int& coarsest) const
+{
+    float x = side;
+    int levels = 1;
+    // A side that is not a finite positive number gives one level; the cap
+    // keeps a vanishing scale from asking for endless halvings.
+    if (!std::isfinite(x) || x < 0.0f)
+        x = 0.0f;
+    while (x > 2.0f * float(minimumLevelSize) && levels < kMaximumLevels)
+    {
+        x *= 0.5f;
+        ++levels;
+    }
+    coarsest = int(x);
+    return levels;
+}
+
+int SHtonescale::prepare_for_area(IntRect const& area, bool skip, float scale_)
+{
+    if (skip)
+        return 0;
+    inputMarked = false;
+    usePedestal = !turnOffPedestal;
+    if (!usePedestal)
+        return 0;
+    decide_tsc_mode();
+    // A scale below 1 (0 is the render parameters' default) or not finite
+    // counts as 1.
+    scale = std::isfinite(scale_) && scale_ >= 1.0f ? scale_ : 1.0f;
+    numberOfLevels = levels_for_side(float(std::min(area.Width(), area.Height())) / scale, coarsestSize);
+    return (1 << numberOfLevels) + 2;
+}
+
+bool SHtonescale::create_work_images(BFImageBuffer const& input)
+{
+    if (input.bytesPerSample != 4 || input.organization.colorChannels != 3 || input.IsPlanar())
+        return false;
+    PixelOrganization organization(ColorModelRGB, 3, false);
+    organization.SetColorSpace(ColorManager::kRLSE);
+    PixelOrganization single(ColorModelRGB, 1, false);
+    single.SetColorSpace(ColorManager::kRLSE);
+    try
+    {
+        lccImage = std::make_shared<BFImageBuffer>(organization, input.area, 4);
+        luminanceImage = std::make_shared<BFImageBuffer>(single, input.area, 4);
+        lccImage->maxValue = luminanceImage->maxValue = ColorSpaceConversion::RLSE_code_max;
+        decide_pedestal(input.userFlag);
+        pedestalImage.reset();
+        if (usePedestal)
+        {
+            pedestalImage = std::make_shared<BFImageBuffer>(single, input.area, 4);
+            pedestalImage->maxValue = ColorSpaceConversion::RLSE_code_max;
+        }
+    }
+    catch (std::bad_alloc const&)
+    {
+        lccImage.reset();
+        luminanceImage.reset();
+        pedestalImage.reset();
+        return false;
+    }
+    return true;
+}
+
+bool SHtonescale::set_image(BFImageBufferPtr image)
+{
+    if (!image || !create_work_images(*image))
+        return false;
+    return SpatialFilter2D::setImages(image, lccImage, image->area);
+}
+
+bool SHtonescale::apply_tone_scale()
+{
+    if (deviceMode)
+    {
+        qWarning() << "Tone scaling: there is no compute-device form; run it on the processor";
+        return false;
+    }
+    return run_CPU();
+}
+
+bool SHtonescale::prepare_run()
+{
+    if (!inImg || !outImg)
+        return false;
+    decide_pedestal(inImg->userFlag);
+    IntRect const area = outImg->area;
+    if (!(scale >= 1.0f))
+        scale = 1.0f;
+    numberOfLevels = levels_for_side(float(std::min(area.Width(), area.Height())) / scale, coarsestSize);
+    return true;
+}
+
+bool SHtonescale::restore_input(BFImageBuffer& input)
+{
+    if (input.organization.colorSpace != ColorManager::kRLSE)
+        return false;
+    // The alpha channel was never scaled into code values: keep it as it is.
+    input.maxValue = 1;
+    return colorConversion->RLSE_to_LinearProPhoto(input, input, false);
+}
+
+bool SHtonescale::run_CPU()
+{
+    if (!prepare_run())
+        return false;
+    BFImageBuffer& input = *inImg;
+    if (!lccImage || !luminanceImage || !(lccImage->area == input.area) || (usePedestal && !pedestalImage))
+        return false;
+    bool const wasLinear = input.organization.colorSpace == ColorManager::kLinearProPhotoRGB;
+    if (wasLinear)
+    {
+        if (!colorConversion->LinearProPhoto_to_RLSE(input, input, false))
+            return false;
+    }
+    else if (input.organization.colorSpace != ColorManager::kRLSE)
+        return false;
+
+    // Until the result is written back the input holds its own samples in
+    // RLSE; a failure returns it to linear light so no caller sees a tile in
+    // the wrong encoding.
+    auto fail = [&]() {
+        if (wasLinear)
+            restore_input(input);
+        return false;
+    };
+    lccImage->organization.SetColorSpace(ColorManager::kRLSE);
+    if (!colorConversion->RLSEToLCC(input, *lccImage, false))
+        return fail();
+    calc_luminance_adjusted_signal();
+    if (!usePedestal)
+    {
+        apply_Desaturation();
+        apply_TSC_without_pedestal();
+    }
+    else
+    {
+        if (!calc_pedestal(true) && !calc_pedestal(false))
+            return fail();
+        if (containsNaN(pedestalImage))
+            return fail();
+        apply_Desaturation();
+        // A flat curve (mode 3) has nothing to compress: it runs like the
+        // expansive stage, as the device does.
+        if (tscMode == 0)
+            apply_compressive_TSC_with_pedestal();
+        else
+            apply_expansive_TSC_with_pedestal();
+    }
+    if (!colorConversion->LCCToRLSE(*lccImage, input, false))
+        return fail();
+    return restore_input(input);
+}
+
+bool SHtonescale::calc_pedestal(bool useDevice)
+{
+    if (useDevice)
+        return false;
+    qWarning() << "Tone scaling: the pedestal filter is not available in this build";
+    return false;
+}
+
+void SHtonescale::for_rows(int requestedThreads, std::function<void(int)> const& body)
+{
+    IntRect const area = lccImage->area;
+    int const threads = threadsForArea(area, requestedThreads, kMinimumParallelPixels);
+#pragma omp parallel for schedule(static) num_threads(threads)
+    for (int y = area.top; y < area.bottom; ++y)
+        body(y);
+}

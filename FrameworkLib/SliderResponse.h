@@ -1,0 +1,7 @@
+#pragma once
+
+// The response of the adjustment sliders (-100..100) whose engine value
+// needs fine control near 0: value = range * (position / 100)^1.75, signed.
+bool sliderToValue(float& out, double range, double position);
+// The reverse, in single precision; positions below 1 in magnitude give 0.
+float valueToSlider(double range, double value);
