@@ -1,6 +1,10 @@
 #include "ConnectedComponents.h"
 
 #include "GPDevice.h"
+#include "Xfer_CC_Initialize_Indices.h"
+#include "Xfer_CC_Merge_Indices.h"
+#include "Xfer_CC_Save_Largest.h"
+#include "Xfer_CC_initialize_vars.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -47,30 +51,60 @@ void ConnectedComponents::dump(char const* name, BFImageBufferPtr const& image)
 bool ConnectedComponents::run(BFImageBufferPtr hostLabels, GPImagePtr deviceLabels,
                               std::shared_ptr<GPDevice> labelDevice)
 {
-    if (deviceLabels)
-    {
-        if (!setGPUImages(labelDevice, deviceLabels, nullptr, nullptr))
-            return false;
-        deviceMode = true;
-        BFImageBufferPtr const host = downloadImage(deviceLabels);
-        if (!host)
-            return false;
-        inImg = host;
-        dump("pulled", host);
-        if (processingArea.IsEmpty())
-            processingArea = host->area;
-    }
-    else
+    labelledOnDevice = false;
+    devicePasses = 0;
+    if (!deviceLabels)
     {
         if (!setSharedImagesAndMask(hostLabels, nullptr, nullptr, IntRect()))
             return false;
         deviceMode = false;
+        return runOnHost(nullptr);
     }
+    if (!setGPUImages(labelDevice, deviceLabels, nullptr, nullptr) || !Xfer_CC::isPlane(deviceLabels, 2))
+        return false;
+    deviceMode = true;
+    gpuLabelImage = deviceLabels;
+    if (labelOnDevice())
+    {
+        labelledOnDevice = true;
+        if (saveLargest && largestIndex < 0)
+            return false;
+        if (saveLargest && saveLargestOnDevice())
+        {
+            labelImage.reset();
+            if (debugDumps)
+                dumpGPUImage("cmap-final", deviceLabels);
+            return true;
+        }
+    }
+    else
+    {
+        qWarning() << "Connected components: the device labelling failed; labelling on the processor";
+    }
+    BFImageBufferPtr const host = downloadImage(deviceLabels);
+    if (!host)
+        return false;
+    inImg = host;
+    dump("pulled", host);
+    processingArea = host->area;
+    return runOnHost(deviceLabels);
+}
+
+BFImageBufferPtr ConnectedComponents::labelMap()
+{
+    if (!labelImage && deviceMode && gpuLabelImage)
+        labelImage = downloadImage(gpuLabelImage);
+    return labelImage;
+}
+
+bool ConnectedComponents::runOnHost(GPImagePtr deviceLabels)
+{
     labelImage = inImg;
     if (labelImage->bytesPerSample != 2 || labelImage->organization.totalChannels != 1)
         return false;
     processingArea = processingArea.Intersection(labelImage->area);
-    if (!prepareIndexImage() || !label() || !findLargest())
+    // A device labelling leaves its index image and count behind.
+    if (!labelledOnDevice && (!prepareIndexImage() || !label() || !findLargest()))
         return false;
     if (saveLargest)
     {
@@ -86,6 +120,83 @@ bool ConnectedComponents::run(BFImageBufferPtr hostLabels, GPImagePtr deviceLabe
         return false;
     dump("cmap-final", labelImage);
     return true;
+}
+
+void ConnectedComponents::fillRecord()
+{
+    CC_VarsStruct& r = Xfer_CC::record();
+    r.hasChanged = hasChanged ? 1 : 0;
+    r.largestIndex = largestIndex;
+    r.isClassmap = isClassmap ? 1 : 0;
+    r.subjectValue = subjectValue;
+    r.backgroundValue = backgroundValue;
+    r.maskThreshold = maskThreshold;
+    r.window = window;
+}
+
+bool ConnectedComponents::prepareDeviceImages()
+{
+    imgDesc const labels = gpuLabelImage->descriptor();
+    imgDesc const indices =
+        imgDesc::fillDesc(0, 0, labels.width, labels.height, gpInt, gpSingleChannel, 1, 4294967296.0f);
+    if (!gpuIndexImage || !gpuIndexImage->descriptor().isSameAs(indices))
+        gpuIndexImage = createGPUImage(indices);
+    if (!gpuVarsImage)
+        gpuVarsImage = createGPUImage(imgDesc::fillDesc(0, 0, nVars, 1, gpInt, gpSingleChannel, 1, 1.0f));
+    return gpuIndexImage && gpuVarsImage;
+}
+
+bool ConnectedComponents::mergeIndicesOnDevice(bool& changed)
+{
+    fillRecord();
+    if (!Xfer_CC_initialize_vars().run(gpuVarsImage, device))
+        return false;
+    for (int k = 0; k < passesPerCheck; ++k, ++devicePasses)
+        if (!Xfer_CC_Merge_Indices().run(gpuVarsImage, gpuIndexImage, device))
+            return false;
+    BFImageBufferPtr const flags = downloadImage(gpuVarsImage);
+    if (!flags)
+        return false;
+    changed = *static_cast<int32_t const*>(flags->data) != 0;
+    return true;
+}
+
+bool ConnectedComponents::labelOnDevice()
+{
+    if (!prepareDeviceImages())
+        return false;
+    QElapsedTimer timer;
+    timer.start();
+    if (debugDumps)
+        dumpGPUImage("source-starting", gpuLabelImage);
+    hasChanged = false;
+    fillRecord();
+    if (!Xfer_CC_Initialize_Indices().run(gpuLabelImage, gpuIndexImage, device))
+        return false;
+    if (debugDumps)
+        dumpGPUImage("indices-starting", gpuIndexImage);
+    bool changed = true;
+    while (changed)
+    {
+        if (devicePasses >= maxPasses || !mergeIndicesOnDevice(changed))
+            return false;
+    }
+    imgDesc const d = gpuIndexImage->descriptor();
+    qDebug() << "";
+    qDebug() << QStringLiteral("CC GPU %1 ms  [%2 x %3] [%4]").arg(timer.elapsed()).arg(d.width).arg(d.height).arg(devicePasses);
+    qDebug() << "";
+    // Every pixel holds its region's label now: the count reads it in place.
+    indexImage = downloadImage(gpuIndexImage);
+    if (!indexImage || indexImage->rowStep != d.width || indexImage->pixelStep != 1)
+        return false;
+    dump("pulled", indexImage);
+    return findLargest();
+}
+
+bool ConnectedComponents::saveLargestOnDevice()
+{
+    fillRecord();
+    return Xfer_CC_Save_Largest().run(gpuIndexImage, gpuLabelImage, device);
 }
 
 bool ConnectedComponents::prepareIndexImage()

@@ -1,1 +1,2 @@
 target_link_libraries(bench_${name} PRIVATE GenFilterFilters FrameworkLib opencv_core opencv_imgproc)
+target_link_libraries(bench_ImageAnalysis PRIVATE PlatformOpenCL Kernels)

@@ -1,8 +1,8 @@
 // The image analysis algorithms, each beside an OpenCV yardstick over the
 // same buffer in the same run: the statistics of a 2048 x 1365 preview
 // (against one mean and deviation pass), largest-region labelling of a 24 MP
-// mask with about 10^4 regions (against OpenCV's 8-connected labelling with
-// statistics), the 5 x 5 bilateral filter of a 24 MP float plane and the
+// mask with about 10^4 regions, on the processor and on a compute device
+// (against OpenCV's 8-connected labelling with statistics), the 5 x 5 bilateral filter of a 24 MP float plane and the
 // gradient-pyramid denoise of a 24 MP YUV image in 1024-pixel tiles with the
 // detail step's 20-pixel margin (both against OpenCV's 5 x 5 bilateral
 // filter), and the 5 x 5 disc bilateral on the five levels of a Laplacian
@@ -19,6 +19,8 @@
 #include "DoDenoise.h"
 #include "DummyAbortTester.h"
 #include "DummyProgressUpdateSink.h"
+#include "GPDevice.h"
+#include "GPEngine.h"
 #include "GlobalStatistics.h"
 #include "LaplacianBilateralFilter.h"
 
@@ -123,6 +125,32 @@ void labelling(benchmark::State& state)
     }
 }
 
+// The same mask labelled on the first OpenCL device (PoCL's threads here: it
+// takes the machine's cores, unlike the one-thread figures beside it).
+void labellingDevice(benchmark::State& state)
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+    QList<std::shared_ptr<GPDevice>> const devices = GPEngine::instance()->allDevices();
+    if (devices.isEmpty())
+    {
+        state.SkipWithError("no OpenCL device");
+        return;
+    }
+    std::shared_ptr<GPDevice> const device = devices.first();
+    GPImagePtr const image = device->createImageFor(1, mask(), 3);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        device->writeImage(image, mask());
+        state.ResumeTiming();
+        ConnectedComponents cc;
+        bool const ok = cc.run(nullptr, image, device);
+        benchmark::DoNotOptimize(ok);
+        state.SetLabel(std::to_string(cc.componentCount) + " regions, " + std::to_string(cc.devicePasses) +
+                       " passes" + (cc.labelledOnDevice ? "" : ", on the processor"));
+    }
+}
+
 void labellingOpenCV(benchmark::State& state)
 {
     cv::setNumThreads(1);
@@ -222,6 +250,7 @@ void denoiseOpenCV(benchmark::State& state)
 BENCHMARK(statistics)->Unit(benchmark::kMillisecond);
 BENCHMARK(statisticsOpenCV)->Unit(benchmark::kMillisecond);
 BENCHMARK(labelling)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(labellingDevice)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(labellingOpenCV)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(bilateral)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(bilateralOpenCV)->Unit(benchmark::kMillisecond)->Iterations(1);

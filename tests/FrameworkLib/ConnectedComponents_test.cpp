@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <queue>
 #include <random>
 #include <string>
@@ -67,15 +68,17 @@ std::vector<std::string> keepLargest(std::vector<std::string> const& rows, bool*
     return text(m, 0);
 }
 
-TEST(ConnectedComponents, KeepsTheLargestRegion)
+struct Case
 {
-    struct Case
-    {
-        char const* what;
-        std::vector<std::string> in;
-        std::vector<std::string> out;
-    };
-    Case const cases[] = {
+    char const* what;
+    std::vector<std::string> in;
+    std::vector<std::string> out;
+};
+
+// Masks and the region each keeps; several need labels travelling up and to the left.
+std::vector<Case> const& handMadeCases()
+{
+    static std::vector<Case> const cases = {
         {"larger square wins", {"##..###", "##..###", "....###"}, {"....###", "....###", "....###"}},
         {"a tie keeps the first", {"##.##", "##.##"}, {"##...", "##..."}},
         {"diagonal steps connect", {"#....", ".#..#", "..#.#", "...##"}, {"#....", ".#..#", "..#.#", "...##"}},
@@ -84,7 +87,12 @@ TEST(ConnectedComponents, KeepsTheLargestRegion)
          {"#...#...", "#...#...", ".#.#....", "..#....."}},
         {"a U opening upwards", {"#.#.##", "#.#.##", "###..."}, {"#.#...", "#.#...", "###..."}},
     };
-    for (Case const& c : cases)
+    return cases;
+}
+
+TEST(ConnectedComponents, KeepsTheLargestRegion)
+{
+    for (Case const& c : handMadeCases())
         EXPECT_EQ(keepLargest(c.in), c.out) << c.what;
 
     bool ok = true;
@@ -207,23 +215,161 @@ TEST(ConnectedComponents, AgreesWithAFloodFillOnRandomMasks)
     }
 }
 
+BFImageBufferPtr copyOf(BFImageBufferPtr const& m)
+{
+    auto copy = std::make_shared<BFImageBuffer>(m->organization, m->area, m->bytesPerSample);
+    copy->CopyFrom(m->area, *m);
+    return copy;
+}
+
+// A copy of host on the device, labelled there; the image read back.
+struct DeviceRun
+{
+    bool ok = false;
+    bool onDevice = false;
+    int passes = 0;
+    int regions = 0;
+    int largest = -1;
+    BFImageBufferPtr result;
+};
+
+DeviceRun runOnDevice(std::shared_ptr<GPDevice> const& device, BFImageBufferPtr const& host,
+                      std::function<void(ConnectedComponents&)> const& configure)
+{
+    DeviceRun r;
+    GPImagePtr image = device->createImageFor(1, host, 3);
+    if (!image || !device->writeImage(image, host))
+        return r;
+    ConnectedComponents cc;
+    configure(cc);
+    r.ok = cc.run(nullptr, image, device);
+    r.onDevice = cc.labelledOnDevice;
+    r.passes = cc.devicePasses;
+    r.regions = cc.componentCount;
+    r.largest = cc.largestIndex;
+    r.result = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelGray, 1, false), host->area, 2);
+    if (!device->copyImage(r.result, image, IntRect()))
+        r.result.reset();
+    if (r.ok && r.result && cc.labelMap())
+    {
+        EXPECT_EQ(text(cc.labelMap(), 0), text(r.result, 0));
+    }
+    return r;
+}
+
+void maskSettings(ConnectedComponents& cc)
+{
+    cc.isClassmap = false;
+    cc.maskThreshold = 500;
+    cc.backgroundValue = 0;
+}
+
 TEST(ConnectedComponents, DeviceLabelImageIsCleanedInPlace)
 {
     TemporaryHome home;
     REQUIRE_OPENCL_DEVICE(device);
-    auto host = mask({"##..###", "##..###", "....###"});
-    GPImagePtr image = device->createImageFor(1, host, 3);
-    ASSERT_NE(image, nullptr);
-    ASSERT_TRUE(device->writeImage(image, host));
-    ConnectedComponents cc;
-    cc.isClassmap = false;
-    cc.maskThreshold = 500;
-    cc.backgroundValue = 0;
-    ASSERT_TRUE(cc.run(nullptr, image, device));
-    auto back = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelGray, 1, false), host->area, 2);
-    ASSERT_TRUE(device->copyImage(back, image, IntRect()));
-    EXPECT_EQ(text(back, 0), (std::vector<std::string>{"....###", "....###", "....###"}));
-    EXPECT_EQ(text(cc.labelMap(), 0), text(back, 0));
+    for (Case const& c : handMadeCases())
+    {
+        DeviceRun const r = runOnDevice(device, mask(c.in, 5, 2), maskSettings);
+        EXPECT_TRUE(r.ok && r.onDevice) << c.what;
+        ASSERT_NE(r.result, nullptr);
+        EXPECT_EQ(text(r.result, 0), c.out) << c.what;
+    }
+    // No foreground: false, the image unchanged, as on the processor.
+    std::vector<std::string> const empty = {"....", "...."};
+    DeviceRun const none = runOnDevice(device, mask(empty), maskSettings);
+    EXPECT_FALSE(none.ok);
+    EXPECT_EQ(none.regions, 0);
+    EXPECT_EQ(text(none.result, 0), empty);
+}
+
+// A serpentine: one region whose path runs back and forth across the image,
+// so that a label has to travel against every sweep direction.
+std::vector<char> serpentine(int w, int h)
+{
+    std::vector<char> fg(size_t(w) * size_t(h), 0);
+    for (int y = 0; y < h; y += 2)
+        for (int x = 0; x < w; ++x)
+            fg[size_t(y * w + x)] = 1;
+    for (int y = 1; y < h; y += 2)
+        fg[size_t(y * w + ((y / 2) % 2 ? 0 : w - 1))] = 1;
+    return fg;
+}
+
+TEST(ConnectedComponents, DeviceAndProcessorAgreeWithAFloodFill)
+{
+    TemporaryHome home;
+    REQUIRE_OPENCL_DEVICE(device);
+    std::mt19937 random(23);
+    for (int trial = 0; trial < 12; ++trial)
+    {
+        int const w = 17 + trial * 13, h = 11 + trial * 9;
+        std::bernoulli_distribution on(0.3 + 0.03 * trial);
+        std::vector<char> fg(size_t(w) * size_t(h));
+        for (char& f : fg)
+            f = on(random) ? 1 : 0;
+        if (trial % 4 == 3)
+            fg = serpentine(w, h);
+        auto m = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelGray, 1, false),
+                                                 IntRect(3, 1, 3 + w, 1 + h), 2);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                *TypedSample<uint16_t>(*m, 3 + x, 1 + y, 0) = fg[size_t(y * w + x)] ? 3 : 2;
+        FloodResult const expected = floodFill(fg, w, h);
+        auto cpu = copyOf(m);
+        ConnectedComponents cc;
+        ASSERT_TRUE(cc.run(cpu)) << trial;
+        DeviceRun const gpu = runOnDevice(device, m, [](ConnectedComponents&) {});
+        ASSERT_TRUE(gpu.ok && gpu.onDevice) << trial;
+        EXPECT_EQ(gpu.regions, expected.regions) << trial;
+        EXPECT_EQ(gpu.largest, expected.largestFirst) << trial;
+        EXPECT_EQ(cc.componentCount, expected.regions) << trial;
+        ASSERT_NE(gpu.result, nullptr);
+        EXPECT_EQ(text(gpu.result, 1), text(cpu, 1)) << trial;
+        int kept = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                kept += *TypedSample<uint16_t>(*gpu.result, 3 + x, 1 + y, 0) == 3;
+        EXPECT_EQ(kept, expected.largest) << trial;
+    }
+}
+
+TEST(ConnectedComponents, DeviceFailuresFallBackToTheProcessor)
+{
+    TemporaryHome home;
+    REQUIRE_OPENCL_DEVICE(device);
+    int const w = 60, h = 40;
+    auto m = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelGray, 1, false), IntRect(0, 0, w, h), 2);
+    std::vector<char> const fg = serpentine(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            *TypedSample<uint16_t>(*m, x, y, 0) = fg[size_t(y * w + x)] ? 3 : 2;
+    auto cpu = copyOf(m);
+    ConnectedComponents reference;
+    ASSERT_TRUE(reference.run(cpu));
+
+    // Too few passes allowed: the processor finishes the job.
+    DeviceRun const limited = runOnDevice(device, m, [](ConnectedComponents& cc) { cc.maxPasses = 1; });
+    EXPECT_TRUE(limited.ok);
+    EXPECT_FALSE(limited.onDevice);
+    EXPECT_EQ(text(limited.result, 1), text(cpu, 1));
+    DeviceRun const full = runOnDevice(device, m, [](ConnectedComponents&) {});
+    EXPECT_TRUE(full.ok && full.onDevice);
+    EXPECT_GT(full.passes, 1);
+
+    // The purge has no device form: the device labels, the processor purges.
+    std::vector<std::string> rows(5, std::string(8, '.'));
+    rows[0] = "##.#....";
+    rows[1] = "##......";
+    rows[3] = "......##";
+    rows[4] = "......#.";
+    DeviceRun const purged = runOnDevice(device, mask(rows), [](ConnectedComponents& cc) {
+        maskSettings(cc);
+        cc.saveLargest = false;
+        cc.minComponentFraction = 0.1f;
+    });
+    EXPECT_TRUE(purged.ok && purged.onDevice);
+    EXPECT_EQ(text(purged.result, 0), (std::vector<std::string>{"##......", "##......", "........", "........", "........"}));
 }
 
 TEST(ConnectedComponents, DebugDumpsNameTheirSteps)
