@@ -253,3 +253,22 @@ QString toNfc(const QString& s)
 {
     return s.normalized(QString::NormalizationForm_C);
 }
+
+QStringList splitSearchWords(const QString& text)
+{
+    QStringList words;
+    const QString lower = text.toLower();
+    int start = -1;
+    for (int i = 0; i <= lower.size(); ++i) {
+        const bool separator = i == lower.size() || lower.at(i).isSpace() || lower.at(i) == QLatin1Char('#')
+            || lower.at(i) == QLatin1Char('*');
+        if (separator) {
+            if (start >= 0)
+                words.append(lower.mid(start, i - start));
+            start = -1;
+        } else if (start < 0) {
+            start = i;
+        }
+    }
+    return words;
+}

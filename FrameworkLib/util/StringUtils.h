@@ -24,3 +24,7 @@ QStringList folderDisplayStandardFolders();
 
 // Unicode canonical composition (NFC) by the running Qt's Unicode tables.
 QString toNfc(const QString& s);
+
+// The words of a search text: lower-cased, split at white space, '#' and '*',
+// empty words dropped.
+QStringList splitSearchWords(const QString& text);

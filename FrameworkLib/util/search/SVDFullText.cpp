@@ -1,0 +1,87 @@
+#include "SVDFullText.h"
+
+#include "SearchTextParser.h"
+#include "SearchValueText.h"
+#include "StringUtils.h"
+
+SVDFullText::SVDFullText()
+    : SearchValueData(SearchValueType::FullText)
+{
+}
+
+SVDFullText::SVDFullText(const QString& text)
+    : SearchValueData(SearchValueType::FullText)
+    , text(text)
+{
+    deriveTokens();
+}
+
+void SVDFullText::deriveTokens()
+{
+    const SearchTextParser parser(text, SearchTextParser::NoProperties | SearchTextParser::NoExactTokens);
+    tokens = parser.tokens();
+    exactTokens = parser.exactTokens();
+}
+
+namespace {
+
+bool containsRun(const QStringList& words, const QStringList& run)
+{
+    for (int start = 0; start + run.size() <= words.size(); ++start) {
+        int i = 0;
+        while (i < run.size() && words.at(start + i).compare(run.at(i), Qt::CaseInsensitive) == 0)
+            ++i;
+        if (i == run.size())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool SVDFullText::matches(const QVariant& v) const
+{
+    if (v.userType() != QMetaType::QString)
+        return false;
+    if (tokens.isEmpty() && exactTokens.isEmpty())
+        return true;
+    const QStringList words = splitSearchWords(v.toString());
+    for (const QString& exact : exactTokens) {
+        const QStringList run = splitSearchWords(exact);
+        if (!run.isEmpty() && !containsRun(words, run))
+            return false;
+    }
+    for (const QString& token : tokens) {
+        bool found = false;
+        for (const QString& word : words) {
+            if (word.contains(token, Qt::CaseInsensitive)) {
+                found = true;
+                break;
+            }
+        }
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
+bool SVDFullText::equals(const SearchValueData& other) const
+{
+    return other.type() == SearchValueType::FullText && static_cast<const SVDFullText&>(other).text == text;
+}
+
+void SVDFullText::decode(const QStringRef& payload)
+{
+    text.clear();
+    tokens.clear();
+    exactTokens.clear();
+    if (payload.isEmpty() || payload.at(0) != QLatin1Char('/'))
+        return;
+    text = SearchValueText::unescape(payload.mid(1));
+    deriveTokens();
+}
+
+QString SVDFullText::encode() const
+{
+    return QLatin1Char('/') + SearchValueText::escape(text);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "SearchValueData.h"
+
+#include <QStringList>
+
+// Free text every word of which must occur inside some word of the property
+// text, without regard to case. Payload: "/", then the text.
+class SVDFullText : public SearchValueData
+{
+public:
+    SVDFullText();
+    explicit SVDFullText(const QString& text);
+
+    bool isEmpty() const override { return text.isEmpty(); }
+    bool matches(const QVariant& v) const override;
+    bool equals(const SearchValueData& other) const override;
+    void decode(const QStringRef& payload) override;
+    QString encode() const override;
+
+    QString text;
+    // Quoted runs of words that must occur in order; the words of `text`
+    // never fill it, since they are split with quotes left as they are.
+    QStringList exactTokens;
+    QStringList tokens;
+
+protected:
+    std::unique_ptr<SearchValueData> copy() const override { return std::make_unique<SVDFullText>(*this); }
+
+private:
+    void deriveTokens();
+};
