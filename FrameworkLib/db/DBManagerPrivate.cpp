@@ -1,5 +1,6 @@
 #include "DBManagerPrivate.h"
 
+#include "AbstractMediaItemsPoolPrivate.h"
 #include "CatalogFileSet.h"
 #include "DBConnection.h"
 #include "DBStatus.h"
@@ -182,11 +183,15 @@ bool DBManagerPrivate::initMediaItemsPool()
 {
     if (flags & 0x04)
         return true;
-    createMediaItemsPoolThread();
-    // The catalog-backed media items pool is not part of this program yet.
-    LogToConsole(QStringLiteral("DBManager: the catalog-backed media items pool is not available; "
-                                "start the catalog with NoMediaItemsPool."));
-    return false;
+    // The first caller in the process decides the kind of pool: a facade made
+    // before the catalog opened may already have chosen the one without it.
+    pool = AbstractMediaItemsPoolPrivate::instance(createMediaItemsPoolThread());
+    if (!pool || AbstractMediaItemsPoolPrivate::hasNoDatabase()) {
+        LogToConsole(QStringLiteral("DBManager: the media items pool of this process works without the catalog; "
+                                    "the catalog start-up fails."));
+        return false;
+    }
+    return true;
 }
 
 void DBManagerPrivate::flushPendingWrites()

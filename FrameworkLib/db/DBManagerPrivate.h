@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class AbstractMediaItemsPoolPrivate;
 class DBStatus;
 class DBThread;
 class SingleInstanceLock;
@@ -39,6 +40,8 @@ public:
     QMap<int, std::function<void()>> pendingWritesFlushes;
     int nextFlushId = 1;
     bool shutDownDone = false;
+    // The catalog keeps the process's pool alive while it is open.
+    std::shared_ptr<AbstractMediaItemsPoolPrivate> pool;
 
 private:
     bool openDatabase(Database& database, const QString& fileName, const QString& initScript,

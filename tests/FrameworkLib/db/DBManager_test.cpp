@@ -185,12 +185,6 @@ TEST_F(DBManagerTest, CancelThenShutdownLosesNoWrites)
     EXPECT_EQ(catalog.value(QStringLiteral("SELECT Path FROM Folders ORDER BY Id DESC")).toString(), QStringLiteral("/pending 119/"));
 }
 
-TEST_F(DBManagerTest, WithoutTheMediaItemsPoolTheStartFails)
-{
-    EXPECT_FALSE(DBManager::initialize(DBManager::WaitForThreads));
-    EXPECT_EQ(status() & 0x2, 0);
-}
-
 TEST_F(DBManagerTest, QueriesAfterShutdownAreReportedFailed)
 {
     addFolder(QStringLiteral("/late/"));

@@ -26,7 +26,7 @@ TEST(ProcessPool, AStandaloneRunGetsTheCatalogPoolWhateverIsMadeFirst)
     EXPECT_TRUE(early.folderMediaItems(QStringLiteral("/a/"), false).isEmpty());
     EXPECT_FALSE(AbstractMediaItemsPoolPrivate::instance());
 
-    ASSERT_TRUE(DBManager::initialize(DBManager::NoMediaItemsPool | DBManager::WaitForThreads));
+    ASSERT_TRUE(DBManager::initialize(DBManager::WaitForThreads));
     const auto pool = AbstractMediaItemsPoolPrivate::instance();
     ASSERT_TRUE(pool);
     EXPECT_FALSE(AbstractMediaItemsPoolPrivate::hasNoDatabase());

@@ -1,0 +1,104 @@
+// Opening the catalog makes the process's pool over it, which every facade
+// made afterwards shares, and closing the catalog writes the edits that were
+// still waiting for the pending-updates timer. Its own program, since the
+// pool of a process is made once.
+#include "DBManager.h"
+#include "MediaItemPropertyID.h"
+#include "MediaItemsPool.h"
+#include "MediaItemsPoolPrivate.h"
+#include "MediaItemsUpdaterPrivate.h"
+#include "ProductFolders.h"
+#include "TemporaryHome.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+bool waitFor(const std::function<bool()>& condition, int limitMs = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > limitMs)
+            return condition();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+QStringList editTimes()
+{
+    QStringList times;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
+        db.setDatabaseName(QDir(defaultProductDataFolder()).filePath(QStringLiteral("db/lumivane.db")));
+        if (db.open()) {
+            QSqlQuery query(QStringLiteral("SELECT EditTime FROM Edits"), db);
+            while (query.next())
+                times << query.value(0).toString();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+    return times;
+}
+
+} // namespace
+
+TEST(ProcessPool, TheCatalogStartMakesThePoolAndItsCloseWritesWhatIsPending)
+{
+    int argc = 1;
+    char name[] = "FrameworkMediaItems_CatalogStartMakesTheProcessPool";
+    char* argv[] = { name, nullptr };
+    QCoreApplication app(argc, argv);
+    TemporaryHome home;
+    qputenv("TZ", "UTC");
+
+    ASSERT_TRUE(DBManager::initialize(DBManager::WaitForThreads));
+    const auto pool = AbstractMediaItemsPoolPrivate::instance();
+    ASSERT_TRUE(pool);
+    EXPECT_FALSE(AbstractMediaItemsPoolPrivate::hasNoDatabase());
+    EXPECT_TRUE(pool->isDBThreadRunning());
+    MediaItemsPool facade(QStringLiteral("Default"));
+    EXPECT_EQ(facade.pool(), pool);
+
+    auto* catalogPool = dynamic_cast<MediaItemsPoolPrivate*>(pool.get());
+    ASSERT_TRUE(catalogPool);
+    // The timer would write only long after the catalog closes.
+    catalogPool->setPendingUpdatesInterval(600000);
+    bool more = false;
+    facade.folderMediaItems(QStringLiteral("/shots/"), false, &more);
+    ASSERT_TRUE(waitFor([&] {
+        facade.folderMediaItems(QStringLiteral("/shots/"), false, &more);
+        return !more;
+    }));
+    MediaFile file(FilePathString(QStringLiteral("/shots/"), QStringLiteral("a.jpg")));
+    file.setFileType(1);
+    file.setHash(QUuid::createUuid());
+    file.setValidity(0);
+    file.setFileSize(1000);
+    file.setLastModified(QDateTime(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC));
+    pool->addMediaItems(QStringLiteral("/shots/"), { file });
+    MediaList items;
+    ASSERT_TRUE(waitFor([&] {
+        items = facade.folderMediaItems(QStringLiteral("/shots/"), false);
+        return items.size() == 1;
+    }));
+    ASSERT_TRUE(waitFor([] { return editTimes().size() == 1; }));
+
+    MediaItemsUpdaterPrivate::updateMediaItemProperty(nullptr, items.first(), MPR_EditTime,
+                                                      QDateTime(QDate(2031, 5, 6), QTime(7, 8), Qt::UTC));
+    EXPECT_TRUE(pool->hasPendingChanges());
+    DBManager::shutdown();
+    EXPECT_FALSE(pool->isDBThreadRunning());
+    const QStringList times = editTimes();
+    ASSERT_EQ(times.size(), 1);
+    EXPECT_TRUE(times.first().startsWith(QStringLiteral("2031-05-06T07:08"))) << times.first().toStdString();
+}
