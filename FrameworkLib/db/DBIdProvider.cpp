@@ -194,3 +194,18 @@ void DBIdProvider::registerItem(const std::shared_ptr<ImageMediaItem>& item) con
     QWriteLocker lock(&d->registryLock);
     d->items.insert(item->id(), item);
 }
+
+std::shared_ptr<MasterMediaItemData> DBIdProvider::master(const QUuid& masterId) const
+{
+    {
+        QReadLocker lock(&d->registryLock);
+        const auto known = d->masters.constFind(masterId);
+        if (known != d->masters.constEnd())
+            return *known;
+    }
+    QWriteLocker lock(&d->registryLock);
+    std::shared_ptr<MasterMediaItemData>& master = d->masters[masterId];
+    if (!master)
+        master = std::make_shared<MasterMediaItemData>(masterId);
+    return master;
+}

@@ -13,6 +13,7 @@
 #include "VirtualPath.h"
 
 class ImageMediaItem;
+class MasterMediaItemData;
 
 uint qHash(const QVariant& value, uint seed);
 
@@ -80,6 +81,9 @@ public:
     std::shared_ptr<ImageMediaItem> registeredItem(const QUuid& id) const;
     // Registers an item under its id, replacing an earlier one.
     void registerItem(const std::shared_ptr<ImageMediaItem>& item) const;
+    // The master record of a master id, made on first use, so that every
+    // loaded edit of one master shares it.
+    std::shared_ptr<MasterMediaItemData> master(const QUuid& masterId) const;
 
 private:
     struct DBIdProviderData : QSharedData
@@ -93,6 +97,7 @@ private:
         qint64 nextPathId = 0;
         QReadWriteLock registryLock;
         QHash<QUuid, std::shared_ptr<ImageMediaItem>> items;
+        QHash<QUuid, std::shared_ptr<MasterMediaItemData>> masters;
     };
     QExplicitlySharedDataPointer<DBIdProviderData> d;
 };

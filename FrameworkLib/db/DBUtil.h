@@ -71,12 +71,13 @@ QList<qint64> releaseVirtualPathIds(DBIdProvider& ids, const VirtualPathList& pa
 // The paths of a CachedVirtualPaths text that ids holds.
 VirtualPaths virtualPathsFromCachedString(const DBIdProvider& ids, const QString& text);
 
-// The value of catalog attribute 1 to 22 of an item, in the attribute's type
-// (a null text is a null value); invalid for any other id.
-QVariant catalogAttribute(const ImageMediaItem& item, int attributeId);
-// Stores a catalog attribute value in the item; ids outside 1 to 22 change
-// nothing.
-void setCatalogAttribute(ImageMediaItem& item, int attributeId, const QVariant& value);
+// The catalog attributes are 1 to 22; attribute a is the item's property
+// MPR_DatabaseAttributesBase + a.
+constexpr int kAttributeCount = 22;
+// The value of catalog attribute 1 to 22 of an item in the attribute's type
+// (a null text is a null value); invalid for any other id and for items
+// without the property.
+QVariant attributeValue(const MediaItem& item, int attributeId);
 
 // What adding or updating an item writes of its attribute values: the values
 // new to the id provider (three parallel lists) and the value ids of the

@@ -4,6 +4,7 @@
 #include "FilePathString.h"
 #include "ImageMediaItem.h"
 #include "MediaFile.h"
+#include "MediaItemPropertyID.h"
 
 #include <QSqlRecord>
 
@@ -42,8 +43,8 @@ void applyCachedAttributes(ImageMediaItem& item, const DBIdProvider& ids, const 
         if (!ok)
             continue;
         const QPair<qint64, QVariant> value = ids.value(id);
-        if (value.first >= 1)
-            setCatalogAttribute(item, int(value.first), value.second);
+        if (value.first >= 1 && value.first <= kAttributeCount)
+            item.setProperty(MPR_DatabaseAttributesBase + int(value.first), value.second);
     }
 }
 
@@ -120,7 +121,7 @@ std::shared_ptr<ImageMediaItem> imageMediaItemFromRecord(const DBIdProvider& ids
 
     item->setDeleted(column(18).toBool());
     const QVariant master = column(19);
-    item->setMasterId(master.userType() == QMetaType::QUuid ? master.toUuid() : QUuid(master.toString()));
+    item->setMaster(ids.master(master.userType() == QMetaType::QUuid ? master.toUuid() : QUuid(master.toString())));
     item->setVirtualFileId(VirtualFileId::fromString(column(20).toString()));
     item->setEditTime(utcTime(column(22)));
 

@@ -32,10 +32,7 @@ QString columnDefinition(MediaItemPropertyID property)
 
 QVariant propertyValue(const MediaItem& item, MediaItemPropertyID property)
 {
-    const auto* image = dynamic_cast<const ImageMediaItem*>(&item);
-    if (!image)
-        return QVariant();
-    return DBUtil::catalogAttribute(*image, attributeOf(property));
+    return DBUtil::attributeValue(item, attributeOf(property));
 }
 
 } // namespace

@@ -64,10 +64,6 @@ public:
         m_params = history.params();
     }
 
-    // A copy made for one render, which the render may change.
-    bool isDetachedCopy() const { return m_detachedCopy; }
-    void setDetachedCopy(bool detached) { m_detachedCopy = detached; }
-
     const ImageMediaItemMetadata &metadata() const { return m_metadata; }
     void setMetadata(const ImageMediaItemMetadata &metadata) { m_metadata = metadata; }
 
@@ -103,7 +99,6 @@ private:
     MediaParams m_params;
     MediaParamsHistory m_history;
     ImageMediaItemMetadata m_metadata;
-    bool m_detachedCopy = false;
     int m_mediaFileValidity = 0;
     int m_sidecarValidity = 0;
     bool m_loaded = true;

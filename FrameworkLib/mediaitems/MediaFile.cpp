@@ -40,6 +40,13 @@ void MediaFile::setPath(const FilePathString& path)
     d->path = path;
 }
 
+QString MediaFile::setFolder(const QString& folder)
+{
+    const QString previous = d->path.folder();
+    d->path = FilePathString(toFolderPath(folder), d->path.fileName());
+    return previous;
+}
+
 int MediaFile::validity() const
 {
     return d->validity;

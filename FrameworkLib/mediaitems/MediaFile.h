@@ -25,6 +25,9 @@ public:
 
     const FilePathString& path() const;
     void setPath(const FilePathString& path);
+    // Replaces the folder (in the form of toFolderPath), keeping the file
+    // name; returns the folder it replaces.
+    QString setFolder(const QString& folder);
 
     int validity() const;
     // Stores the code and returns the one it replaces.

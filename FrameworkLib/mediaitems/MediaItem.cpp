@@ -23,8 +23,20 @@ int clamped(const QVariant& value, int highest)
 MediaItem::MediaItem(const QUuid &id, int itemType)
     : m_id(id)
     , m_itemType(itemType)
-    , m_masterId(id)
+    , m_master(std::make_shared<MasterMediaItemData>(id))
 {
+}
+
+void MediaItem::setMasterId(const QUuid& masterId)
+{
+    if (masterId != m_master->masterId())
+        m_master = std::make_shared<MasterMediaItemData>(masterId);
+}
+
+void MediaItem::setMaster(const MasterMediaItemDataPtr& master)
+{
+    if (master)
+        m_master = master;
 }
 
 MediaItem::~MediaItem() = default;
@@ -97,7 +109,7 @@ QVariant MediaItem::setProperty(int id, const QVariant& value)
                                                                 : FilePathString(value.toString()));
         return previous;
     case MPR_Path:
-        m_mediaFile.setPath(FilePathString(toFolderPath(value.toString()), m_mediaFile.path().fileName()));
+        m_mediaFile.setFolder(toFolderString(value));
         return previous;
     case MPR_EditTime:
         m_editTime = value.toDateTime();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MasterMediaItemData.h"
 #include "MediaFile.h"
 #include "VirtualFileId.h"
 #include "VirtualPaths.h"
@@ -38,11 +39,18 @@ public:
     int itemType() const { return m_itemType; }
     bool isNull() const { return m_id.isNull(); }
 
-    // The id of the item that is the first edit of the file.
-    QUuid masterId() const { return m_masterId; }
-    void setMasterId(const QUuid& masterId) { m_masterId = masterId; }
-    bool isMaster() const { return m_id == m_masterId; }
-    bool isVirtualCopy() const { return m_id != m_masterId; }
+    // The id of the item that is the first edit of the file, from the master
+    // record that the master and all its copies share.
+    QUuid masterId() const { return m_master->masterId(); }
+    // A record of its own for another master id; the same id keeps the record.
+    void setMasterId(const QUuid& masterId);
+    const MasterMediaItemDataPtr& master() const { return m_master; }
+    void setMaster(const MasterMediaItemDataPtr& master);
+    bool isMaster() const { return m_id == masterId(); }
+    bool isVirtualCopy() const { return m_id != masterId(); }
+    // Whether the master's source image was decoded in the camera colour space.
+    bool inCOLORSPACE_CAMERA() const { return m_master->inColorspaceCamera(); }
+    void setInCOLORSPACE_CAMERA() { m_master->setInColorspaceCamera(); }
 
     // The file record; shared with the other edits of the file until changed.
     const MediaFile& mediaFile() const { return m_mediaFile; }
@@ -69,6 +77,10 @@ public:
     void setDeleted(bool deleted) { m_deleted = deleted; }
     const VirtualFileId& virtualFileId() const { return m_virtualFileId; }
     void setVirtualFileId(const VirtualFileId& id) { m_virtualFileId = id; }
+    // A private copy (made for one render, or handed to another thread),
+    // which its holder may change; such a copy gives no virtual copies.
+    bool isDetachedCopy() const { return m_detached; }
+    void setDetachedCopy(bool detached) { m_detached = detached; }
     // The keyword and collection paths the edit belongs to.
     const VirtualPaths& virtualPaths() const { return m_virtualPaths; }
     void setVirtualPaths(const VirtualPaths& paths) { m_virtualPaths = paths; }
@@ -87,13 +99,14 @@ public:
 private:
     QUuid m_id;
     int m_itemType;
-    QUuid m_masterId;
+    MasterMediaItemDataPtr m_master;
     MediaFile m_mediaFile;
     int m_starRating = 0;
     QString m_colorLabel;
     int m_pickFlag = 0;
     QDateTime m_editTime;
     bool m_deleted = false;
+    bool m_detached = false;
     VirtualFileId m_virtualFileId;
     VirtualPaths m_virtualPaths;
 };

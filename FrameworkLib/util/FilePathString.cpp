@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QHash>
+#include <QVariant>
 
 FilePathString::FilePathString(const QString& path)
 {
@@ -51,6 +52,16 @@ bool FilePathString::operator==(const FilePathString& other) const
 uint qHash(const FilePathString& path, uint seed)
 {
     return qHash(path.folder(), seed) ^ qHash(path.fileName(), seed + 1);
+}
+
+QString toFolderString(const QVariant& value)
+{
+    if (value.userType() == QMetaType::QString)
+        return toFolderPath(value.toString());
+    QVariant text = value;
+    if (!text.isValid() || !text.canConvert<QString>() || !text.convert(QMetaType::QString))
+        return QString();
+    return toFolderPath(text.toString());
 }
 
 QString toFolderPath(const QString& path)

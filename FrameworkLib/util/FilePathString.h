@@ -3,6 +3,8 @@
 #include <QMetaType>
 #include <QString>
 
+class QVariant;
+
 // A file path held as its folder (with '/' separators and exactly one
 // trailing '/') and its file name. Built from a path, native separators
 // become '/' and the path is split at its last '/'. The position of the
@@ -42,5 +44,8 @@ uint qHash(const FilePathString& path, uint seed = 0);
 // A folder path with '/' separators and exactly one trailing '/'; an empty
 // path stays empty and "/" stays "/".
 QString toFolderPath(const QString& path);
+// The folder a value holds, in the form of toFolderPath: a text as such, any
+// other value converted to text; empty when it converts to none.
+QString toFolderString(const QVariant& value);
 
 Q_DECLARE_METATYPE(FilePathString)

@@ -10,6 +10,7 @@
 #include "DBUtil.h"
 #include "Database.h"
 #include "ImageMediaItem.h"
+#include "MediaItemPropertyID.h"
 #include "ProductFolders.h"
 
 #include <QCoreApplication>
@@ -714,6 +715,40 @@ TEST(IdProvider, NextIdFollowsTheLargestStoredId)
     EXPECT_EQ(ids.addValue(13, QStringLiteral("X-T5")), 8);
 }
 
+// Values read from items take the attribute's type, so that one value of two
+// items is one row of AttributeValues whatever type the item answers with.
+TEST(IdProvider, ItemsWithOneValueShareItsId)
+{
+    auto itemWith = [](uint stars, float fStop) {
+        auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 1, 1, QSize(10, 10));
+        item->setProperty(MPR_StarRating, stars);
+        item->setProperty(MPR_FStop, fStop);
+        return item;
+    };
+    const auto a = itemWith(3, 5.6f);
+    const auto b = itemWith(3, 5.6f);
+    struct Case { int attribute; int type; bool null; };
+    for (const Case& c : { Case { 5, QMetaType::Int, false }, Case { 19, QMetaType::Float, false },
+                           Case { 1, QMetaType::QString, true }, Case { 18, QMetaType::Int, false } }) {
+        const QVariant value = DBUtil::attributeValue(*a, c.attribute);
+        EXPECT_EQ(value.userType(), c.type) << c.attribute;
+        EXPECT_EQ(value.isNull(), c.null) << c.attribute;
+    }
+    EXPECT_FALSE(DBUtil::attributeValue(*a, 23).isValid());
+    EXPECT_FALSE(DBUtil::attributeValue(MediaItem(QUuid::createUuid(), MediaItem::ImageItem), 19).isValid());
+
+    DBIdProvider ids;
+    DBUtil::AttributeLists first;
+    DBUtil::AttributeLists second;
+    const QString edit = DBUtil::cachedEditAttributesString(*a, ids, first);
+    EXPECT_EQ(DBUtil::cachedEditAttributesString(*b, ids, second), edit);
+    EXPECT_EQ(DBUtil::cachedMediaAttributesString(*b, ids, second), DBUtil::cachedMediaAttributesString(*a, ids, first));
+    // Orientation, rating and pick flag of the edit; f-stop, ISO, focal
+    // lengths and flash of the media (the texts are null, so no value).
+    EXPECT_EQ(first.newIds.size(), 3 + 5);
+    EXPECT_EQ(ids.valueCount(), 3 + 5);
+}
+
 // Rows as the item queries return them, with the columns a damaged or old
 // catalog may hold: times with offsets, half-filled white points and camera
 // neutrals, cached id texts with tokens that are no ids or unknown ones.
@@ -755,6 +790,17 @@ TEST(RecordConversion, ItemColumnsAndCachedTexts)
     EXPECT_EQ(item->metadata().name, QStringLiteral("Harbour"));
     EXPECT_EQ(item->metadata().iso, 800);
     EXPECT_EQ(item->virtualPaths().toSet(), (QSet<VirtualPath> { VirtualPath(QStringLiteral("kywd:||People|family|")) }));
+
+    // A copy of that master shares its master record.
+    QSqlQuery copyRow(file.database());
+    ASSERT_TRUE(copyRow.prepare(row));
+    copyRow.addBindValue(QUuid::createUuid().toString());
+    copyRow.addBindValue(QUuid::createUuid().toString());
+    copyRow.addBindValue(id);
+    ASSERT_TRUE(copyRow.exec() && copyRow.next());
+    const auto copy = DBUtil::imageMediaItemFromRecord(ids, QStringLiteral("/r"), copyRow.record(), 0);
+    EXPECT_TRUE(copy->isVirtualCopy());
+    EXPECT_EQ(copy->master(), item->master());
 
     for (int width : { 31, 33 }) {
         QString narrow = row;

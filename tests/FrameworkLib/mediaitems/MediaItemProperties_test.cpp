@@ -78,4 +78,50 @@ TEST(MediaItemProperties, RatingsAndFlagsFromOutsideStayInRange)
     EXPECT_TRUE(values.contains(MPR_CameraMake));
 }
 
+TEST(MediaItemProperties, FileFieldsChangeThisItemsRecordOnly)
+{
+    auto item = image();
+    auto other = std::make_shared<ImageMediaItem>(*item);
+    item->setProperty(MPR_FilePath, QVariant::fromValue(FilePathString(QStringLiteral("/s/photo.tar.gz"))));
+    EXPECT_EQ(item->property(MPR_FileExtension).toString(), QStringLiteral(".gz"));
+    EXPECT_EQ(item->fileName(), QStringLiteral("photo.tar.gz"));
+    // The folder is replaced and the name kept; the previous folder comes back.
+    EXPECT_EQ(item->setProperty(MPR_Path, QStringLiteral("/t")).toString(), QStringLiteral("/s/"));
+    EXPECT_EQ(item->filePath(), QStringLiteral("/t/photo.tar.gz"));
+    // The record was shared with the copy until written.
+    EXPECT_EQ(other->mediaFile().path().toString(), QStringLiteral("/p/a.raf"));
+
+    MediaFile file(FilePathString(QStringLiteral("/u/"), QStringLiteral("b.jpg")));
+    MediaFile shared = file;
+    EXPECT_EQ(file.setFolder(QStringLiteral("/v/w")), QStringLiteral("/u/"));
+    EXPECT_EQ(file.path().toString(), QStringLiteral("/v/w/b.jpg"));
+    EXPECT_EQ(shared.path().toString(), QStringLiteral("/u/b.jpg"));
+
+    struct Case { QVariant value; QString folder; };
+    for (const Case& c : { Case { QStringLiteral("/a/b"), QStringLiteral("/a/b/") }, Case { QStringLiteral("/a/"), QStringLiteral("/a/") },
+                           Case { QString(), QString() }, Case { QVariant(), QString() },
+                           Case { QVariant::fromValue(QSize(1, 2)), QString() }, Case { QByteArray("/c"), QStringLiteral("/c/") } })
+        EXPECT_EQ(toFolderString(c.value), c.folder) << c.value.typeName();
+}
+
+TEST(MediaItemProperties, TheMasterRecordIsSharedByTheCopiesOfAnItem)
+{
+    auto item = image();
+    EXPECT_TRUE(item->isMaster());
+    EXPECT_EQ(item->masterId(), item->id());
+    auto copy = std::make_shared<ImageMediaItem>(*item);
+    copy->setId(QUuid::createUuid());
+    EXPECT_TRUE(copy->isVirtualCopy());
+    EXPECT_EQ(copy->masterId(), item->id());
+    EXPECT_FALSE(item->inCOLORSPACE_CAMERA());
+    copy->setInCOLORSPACE_CAMERA();
+    EXPECT_TRUE(item->inCOLORSPACE_CAMERA());
+    // Another master id is another record; the same one keeps it.
+    copy->setMasterId(item->id());
+    EXPECT_EQ(copy->master(), item->master());
+    copy->setMasterId(QUuid::createUuid());
+    EXPECT_NE(copy->master(), item->master());
+    EXPECT_FALSE(copy->inCOLORSPACE_CAMERA());
+}
+
 } // namespace

@@ -1,0 +1,6 @@
+#include "MasterMediaItemData.h"
+
+MasterMediaItemData::MasterMediaItemData(const QUuid& masterId)
+    : m_masterId(masterId)
+{
+}
