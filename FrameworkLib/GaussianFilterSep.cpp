@@ -1,7 +1,9 @@
 #include "GaussianFilterSep.h"
 
 #include "Xfer_CNV_Gaussian_Horizontal.h"
+#include "Xfer_CNV_Gaussian_Horizontal_masking.h"
 #include "Xfer_CNV_Gaussian_Vertical.h"
+#include "Xfer_CNV_Gaussian_Vertical_masking.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,33 +62,34 @@ bool GaussianFilterSep::setKernelSize(int size, float sigma)
     return setSigma(sigma, sigma, float(size & ~1) / sigma);
 }
 
-bool GaussianFilterSep::filter_gpu()
+bool GaussianFilterSep::apply_horizontal_gpu(GPImagePtr const& input, GPImagePtr const& output)
 {
-    if (!gpuInImg || !gpuOutImg || !device || mskImg || gpuMskImg || kernelValues.empty() || secondKernelValues.empty())
-        return false;
-    imgDesc const in = gpuInImg->descriptor();
-    imgDesc const out = gpuOutImg->descriptor();
-    if (in.bytesPerChannel != 4 || out.bytesPerChannel != 4 || in.channels != out.channels ||
-        !gpuOutImg->area().EnclosedBy(gpuInImg->area()))
-        return false;
-    processingArea = gpuInImg->area();
-    gpuIntermediate = createGPUImage(imgDesc::fillDesc(in.top, in.left, in.width, in.height, gpFloat,
-                                                       GPDataLayout(in.layout), in.channels, in.maxChannelValue));
-    if (!gpuIntermediate)
-        return false;
-    auto fill = [&](float sigma, int window) {
-        CNV_GaussianPSF_struct& r = Xfer_CNV_GaussianPass::record();
-        r.sigma = sigma;
-        r.window = window;
-        r.iCh1 = r.oCh1 = 0;
-        r.iCh2 = r.oCh2 = in.channels - 1;
-        r.minValue = -in.maxChannelValue;
-        r.maxValue = in.maxChannelValue;
-    };
-    // Both passes on the one device that holds the images.
-    fill(sigmaX, kernelColumns);
-    if (!Xfer_CNV_Gaussian_Horizontal().run(gpuInImg, gpuIntermediate, device))
-        return false;
-    fill(sigmaY, secondKernelColumns);
-    return Xfer_CNV_Gaussian_Vertical().run(gpuIntermediate, gpuOutImg, device);
+    fillPassRecord(Xfer_CNV_GaussianPass::record(), kernelColumns, input);
+    Xfer_CNV_GaussianPass::record().sigma = sigmaX;
+    return Xfer_CNV_Gaussian_Horizontal().run(input, output, device);
+}
+
+bool GaussianFilterSep::apply_vertical_gpu(GPImagePtr const& input, GPImagePtr const& output)
+{
+    fillPassRecord(Xfer_CNV_GaussianPass::record(), secondKernelColumns, input);
+    Xfer_CNV_GaussianPass::record().sigma = sigmaY;
+    return Xfer_CNV_Gaussian_Vertical().run(input, output, device);
+}
+
+bool GaussianFilterSep::apply_horizontal_masking_gpu(GPImagePtr const& input, GPImagePtr const& mask,
+                                                     GPImagePtr const& output)
+{
+    fillPassRecord(Xfer_CNV_GaussianPass::record(), kernelColumns, gpuOutImg);
+    Xfer_CNV_GaussianPass::record().sigma = sigmaX;
+    return Xfer_CNV_Gaussian_Horizontal_masking().run(
+        {QVariant::fromValue(input), QVariant::fromValue(mask), QVariant::fromValue(output)}, output, device);
+}
+
+bool GaussianFilterSep::apply_vertical_masking_gpu(GPImagePtr const& input, GPImagePtr const& mask,
+                                                   GPImagePtr const& output)
+{
+    fillPassRecord(Xfer_CNV_GaussianPass::record(), secondKernelColumns, gpuOutImg);
+    Xfer_CNV_GaussianPass::record().sigma = sigmaY;
+    return Xfer_CNV_Gaussian_Vertical_masking().run(
+        {QVariant::fromValue(input), QVariant::fromValue(mask), QVariant::fromValue(output)}, output, device);
 }

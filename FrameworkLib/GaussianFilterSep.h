@@ -15,11 +15,14 @@ public:
 
     // int(sigma x factor) made odd; 3 when that is below 4.
     static int kernelSizeFor(float sigma, float factor);
-    // Both passes on the compute device, recomputing the weights from the
-    // sigmas, over float device images of equal channel counts without a
-    // mask; an intermediate device image covers the input. False where the
-    // images do not qualify, so the processor passes run instead.
-    bool filter_gpu() override;
+    // The device passes recompute the weights from the sigmas and the
+    // kernel sizes.
+    bool apply_horizontal_gpu(GPImagePtr const& input, GPImagePtr const& output) override;
+    bool apply_vertical_gpu(GPImagePtr const& input, GPImagePtr const& output) override;
+    bool apply_horizontal_masking_gpu(GPImagePtr const& input, GPImagePtr const& mask,
+                                      GPImagePtr const& output) override;
+    bool apply_vertical_masking_gpu(GPImagePtr const& input, GPImagePtr const& mask,
+                                    GPImagePtr const& output) override;
 
     // Every channel of a one-row float kernel of odd width, without alpha.
     static bool fillGaussianKernel(BFImageBuffer& kernel, float sigma);

@@ -1,7 +1,12 @@
 #include "SeparableFilter2D.h"
 
+#include "ColorTable.h"
 #include "FilterSamples.h"
 #include "ParallelTeam.h"
+#include "Xfer_CNV_Separable_Horizontal.h"
+#include "Xfer_CNV_Separable_Horizontal_masking.h"
+#include "Xfer_CNV_Separable_Vertical.h"
+#include "Xfer_CNV_Separable_Vertical_masking.h"
 
 #include <algorithm>
 
@@ -273,6 +278,112 @@ bool SeparableFilter2D::filterDeviceImagesOnCPU()
     lastOutChannel = lastOut;
     return filter_cpu() && uploadImage(output, gpuOutImg);
 }
+
+bool SeparableFilter2D::filter_gpu()
+{
+    if (!gpuInImg || !gpuOutImg || !device || kernelValues.empty() || secondKernelValues.empty())
+        return false;
+    imgDesc const in = gpuInImg->descriptor();
+    imgDesc const out = gpuOutImg->descriptor();
+    if (in.bytesPerChannel != 4 || out.bytesPerChannel != 4 || in.channels != out.channels ||
+        !gpuOutImg->area().EnclosedBy(gpuInImg->area()))
+        return false;
+    // The device passes weigh by the device mask as it is: a host mask alone,
+    // blending and inverted masks stay with the processor.
+    if ((mskImg && !gpuMskImg) || (gpuMskImg && (blendWithMask || invertMask || gpuMskImg->descriptor().channels != 1)))
+        return false;
+    if (!createGPUIntermediateImage())
+        return false;
+    if (gpuMskImg)
+        return apply_horizontal_masking_gpu(gpuInImg, gpuMskImg, gpuIntermediate) &&
+               apply_vertical_masking_gpu(gpuIntermediate, gpuMskImg, gpuOutImg);
+    return apply_horizontal_gpu(gpuInImg, gpuIntermediate) && apply_vertical_gpu(gpuIntermediate, gpuOutImg);
+}
+
+bool SeparableFilter2D::createGPUIntermediateImage()
+{
+    if (!gpuInImg)
+        return false;
+    imgDesc const in = gpuInImg->descriptor();
+    processingArea = gpuInImg->area();
+    gpuIntermediate = createGPUImage(imgDesc::fillDesc(in.top, in.left, in.width, in.height, gpFloat,
+                                                       GPDataLayout(in.layout), in.channels, in.maxChannelValue));
+    return gpuIntermediate != nullptr;
+}
+
+template <typename Record>
+void SeparableFilter2D::fillPassRecord(Record& record, int window, GPImagePtr const& first) const
+{
+    imgDesc const in = gpuInImg->descriptor();
+    float const maximum = first->descriptor().maxChannelValue;
+    record.window = window;
+    record.iCh1 = record.oCh1 = 0;
+    record.iCh2 = record.oCh2 = in.channels - 1;
+    record.minValue = -maximum;
+    record.maxValue = maximum;
+}
+
+namespace
+{
+
+// A kernel's taps as a one-channel float table (at least three entries).
+QVariant tapTable(std::vector<float> const& taps)
+{
+    auto table = std::make_shared<ColorTable>();
+    int const length = std::max(3, int(taps.size()));
+    if (!table->setup(4, 1, length, nullptr, 1))
+        return QVariant();
+    float* entries = static_cast<float*>(table->data);
+    std::fill(entries, entries + length, 0.0f);
+    std::copy(taps.begin(), taps.end(), entries);
+    return QVariant::fromValue(ColorTablePtr(table));
+}
+
+template <class Pass>
+bool runPass(QList<QVariant> const& arguments, GPImagePtr const& output, std::shared_ptr<GPDevice> device)
+{
+    for (QVariant const& argument : arguments)
+        if (!argument.isValid())
+            return false;
+    return Pass().run(arguments, output, device);
+}
+
+}  // namespace
+
+bool SeparableFilter2D::apply_horizontal_gpu(GPImagePtr const& input, GPImagePtr const& output)
+{
+    fillPassRecord(Xfer_CNV_SeparablePass::record(), kernelColumns, input);
+    return runPass<Xfer_CNV_Separable_Horizontal>(
+        {QVariant::fromValue(input), tapTable(kernelValues), QVariant::fromValue(output)}, output, device);
+}
+
+bool SeparableFilter2D::apply_vertical_gpu(GPImagePtr const& input, GPImagePtr const& output)
+{
+    fillPassRecord(Xfer_CNV_SeparablePass::record(), secondKernelColumns, input);
+    return runPass<Xfer_CNV_Separable_Vertical>(
+        {QVariant::fromValue(input), tapTable(secondKernelValues), QVariant::fromValue(output)}, output, device);
+}
+
+bool SeparableFilter2D::apply_horizontal_masking_gpu(GPImagePtr const& input, GPImagePtr const& mask,
+                                                     GPImagePtr const& output)
+{
+    // Masked results are clamped at the final output's maximum, as on the processor.
+    fillPassRecord(Xfer_CNV_SeparablePass::record(), kernelColumns, gpuOutImg);
+    return runPass<Xfer_CNV_Separable_Horizontal_masking>({QVariant::fromValue(input), QVariant::fromValue(mask),
+                                                           tapTable(kernelValues), QVariant::fromValue(output)},
+                                                          output, device);
+}
+
+bool SeparableFilter2D::apply_vertical_masking_gpu(GPImagePtr const& input, GPImagePtr const& mask,
+                                                   GPImagePtr const& output)
+{
+    fillPassRecord(Xfer_CNV_SeparablePass::record(), secondKernelColumns, gpuOutImg);
+    return runPass<Xfer_CNV_Separable_Vertical_masking>({QVariant::fromValue(input), QVariant::fromValue(mask),
+                                                         tapTable(secondKernelValues), QVariant::fromValue(output)},
+                                                        output, device);
+}
+
+template void SeparableFilter2D::fillPassRecord(CNV_GaussianPSF_struct&, int, GPImagePtr const&) const;
 
 bool SeparableFilter2D::createIntermediateImage()
 {

@@ -36,8 +36,23 @@ public:
     virtual bool setKernels(BFImageBuffer const& horizontal, BFImageBuffer const& vertical, bool normalise);
     virtual bool setKernels(BFImageBuffer const& image, bool normalise);
     virtual bool filter_cpu();
-    // The device passes; false where none fits (the general kernel has none).
-    virtual bool filter_gpu() { return false; }
+    // Both passes on the compute device that holds the images, through an
+    // intermediate device image covering the input with its channels; the
+    // masked passes when a device mask is bound. False where the device
+    // cannot take the run, which then goes to the processor: no float device
+    // input and output of equal channel counts with the output inside the
+    // input, a host mask without a device mask, a mask of more than one
+    // channel, blending or an inverted mask, or a failed launch.
+    virtual bool filter_gpu();
+    virtual bool apply_horizontal_gpu(GPImagePtr const& input, GPImagePtr const& output);
+    virtual bool apply_vertical_gpu(GPImagePtr const& input, GPImagePtr const& output);
+    virtual bool apply_horizontal_masking_gpu(GPImagePtr const& input, GPImagePtr const& mask,
+                                              GPImagePtr const& output);
+    virtual bool apply_vertical_masking_gpu(GPImagePtr const& input, GPImagePtr const& mask,
+                                            GPImagePtr const& output);
+    // gpuIntermediate over the device input's area, with its channels; the
+    // processing area becomes that area.
+    bool createGPUIntermediateImage();
 
     // Copies of the kernels as one-row float images.
     BFImageBufferPtr horizontalKernel() const;
@@ -66,6 +81,12 @@ public:
     bool apply_horizontal_masking();
     template <typename T, typename M>
     bool apply_vertical_masking();
+
+protected:
+    // Fills the pass record's channel fields and limits: every channel of
+    // the device input; maxValue of first (the output's for masked passes).
+    template <typename Record>
+    void fillPassRecord(Record& record, int window, GPImagePtr const& first) const;
 
 private:
     // The processor passes from the device input into the device output.

@@ -406,3 +406,81 @@ TEST(SeparableFilter2D, BlockedRunEqualsTheTwoPasses)
         EXPECT_TRUE(sameSamples(*blocked, *twoPasses, c.area)) << c.bytes << " " << c.sigma;
     }
 }
+
+// The general and masked device passes against the processor passes on the
+// OpenCL device: tap tables with negative taps, masks of each sample type
+// with clear regions (where the input passes through), Gaussian masked
+// passes; blending and inverted masks stay with the processor.
+TEST(SeparableFilter2D, GeneralAndMaskedDevicePassesAgreeWithTheProcessor)
+{
+    TemporaryHome home;
+    REQUIRE_OPENCL_DEVICE(device);
+    GPEngine::instance()->enableDevice(device);
+    int const kind = device->defaultBufferKind();
+    struct Case
+    {
+        char const* name;
+        int channels;
+        IntRect input, output;
+        int maskBytes;  // 0: no mask
+        bool gaussian;
+        bool blend;
+        int fallback;
+    };
+    IntRect const whole(0, 0, 70, 45);
+    for (Case c : {Case{"general", 1, whole, whole, 0, false, false, 0},
+                   Case{"general rgb inside", 3, IntRect(-4, 2, 60, 50), IntRect(1, 6, 50, 41), 0, false, false, 0},
+                   Case{"masked 16-bit", 1, whole, whole, 2, false, false, 0},
+                   Case{"masked 8-bit rgb", 3, whole, whole, 1, false, false, 0},
+                   Case{"masked float gaussian", 1, whole, whole, 4, true, false, 0},
+                   Case{"masked 16-bit gaussian rgb", 3, whole, whole, 2, true, false, 0},
+                   Case{"blended", 1, whole, whole, 2, false, true, 1}})
+    {
+        auto in = randomImage(c.input, c.channels, 4, 700);
+        // The mask: random, with a clear band where every tap is 0.
+        auto mask = c.maskBytes ? randomImage(c.input, 1, c.maskBytes, 701) : nullptr;
+        if (mask)
+            for (int y = c.input.top; y < c.input.bottom; ++y)
+                for (int x = c.input.left + 20; x < c.input.left + 40; ++x)
+                    setSample(*mask, x, y, 0, 0.0f);
+        std::unique_ptr<SeparableFilter2D> cpu, gpu;
+        for (auto* f : {&cpu, &gpu})
+        {
+            if (c.gaussian)
+            {
+                auto g = std::make_unique<GaussianFilterSep>();
+                ASSERT_TRUE(g->setSigma(1.5f, 2.5f, 6.0f));
+                *f = std::move(g);
+            }
+            else
+            {
+                *f = std::make_unique<SeparableFilter2D>();
+                ASSERT_TRUE((*f)->setKernels(*row({-0.25f, 0.5f, 1.0f, 0.5f, 0.1f}), *row({0.3f, 0.6f, -0.1f}), false));
+            }
+            (*f)->blendWithMask = c.blend;
+        }
+        auto onProcessor = makeImage(c.output, c.channels, 4);
+        if (mask)
+            ASSERT_TRUE(cpu->apply(*in, *mask, *onProcessor, IntRect())) << c.name;
+        else
+            ASSERT_TRUE(cpu->apply(*in, *onProcessor, IntRect())) << c.name;
+
+        GPImagePtr const deviceIn = device->uploadImage(in, kind);
+        GPImagePtr const deviceOut = device->uploadImage(makeImage(c.output, c.channels, 4), kind);
+        GPImagePtr const deviceMask = mask ? device->uploadImage(mask, kind) : nullptr;
+        ASSERT_TRUE(deviceIn && deviceOut && (!mask || deviceMask)) << c.name;
+        ASSERT_TRUE(gpu->setGPUImages(device, deviceIn, deviceOut, deviceMask));
+        ASSERT_TRUE(gpu->filter()) << c.name;
+        EXPECT_EQ(gpu->deviceFallback, c.fallback) << c.name;
+        BFImageBufferPtr const onDevice = gpu->downloadImage(deviceOut);
+        ASSERT_TRUE(onDevice);
+        EXPECT_LE(largestDifference(*onDevice, toMat(*onProcessor), c.output), 1e-5) << c.name;
+        if (mask)
+        {
+            EXPECT_EQ(sampleAt(*onDevice, c.input.left + 30, c.input.top + 9, 0),
+                      sampleAt(*in, c.input.left + 30, c.input.top + 9, 0))
+                << c.name;
+        }
+    }
+    GPEngine::instance()->disableDevice(device);
+}
