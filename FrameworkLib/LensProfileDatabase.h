@@ -1,0 +1,94 @@
+#pragma once
+
+#include "LensDatabaseXml.h"
+#include "MountLinks.h"
+#include "ProfileDatabase.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+using LensList = std::vector<std::unique_ptr<XML::Lens>>;
+using CameraList = std::vector<std::unique_ptr<XML::Camera>>;
+
+// The SQLite cache of a lens database: every lens entry and camera stored
+// whole as its (scrambled) XML element, with the names needed to find rows,
+// and the mount relations. Lookups decode the stored elements again; an
+// element that no longer reads cleanly is skipped. Every statement binds its
+// values.
+class LensProfileDatabase : public ProfileDatabase
+{
+    Q_OBJECT
+
+public:
+    explicit LensProfileDatabase(const QString& name, QObject* parent = nullptr);
+    ~LensProfileDatabase() override;
+
+    void addLensProfile(const XML::Lens& lens, MountLinks& links);
+    void addCamera(const XML::Camera& camera);
+    // Writes the mounts and both relations gathered in links.
+    void addMounts(const MountLinks& links);
+
+    void makers(QStringList& out) const;
+    void models(QStringList& out) const;
+    void modelsForMaker(const QString& maker, QStringList& out) const;
+    void cropFactors(const QString& maker, const QString& model, QStringList& out) const;
+    QStringList compatibleMounts(const QString& mount) const;
+
+    void lensProfilesForModel(const QString& model, LensList& out) const;
+    void lensProfiles(const QString& maker, const QString& model, const QString& cropFactor, LensList& out) const;
+
+    // The best-matching camera (at most one); cropFactor gets its crop
+    // factor, or NaN.
+    void findCamera(const QString& maker, const QString& model, CameraList& out, double& cropFactor) const;
+    // The best-scoring lens entry for a camera and lens as images name them.
+    void findLensProfile(const QString& cameraMaker, const QString& cameraModel, const QString& lensMaker,
+                         const QString& lensModel, bool allWords, LensList& out, double& cropFactor) const;
+    // The built-in lenses of a camera's mount, sorted by name.
+    void fixedLensProfiles(const QString& cameraMaker, const QString& cameraModel, LensList& out,
+                           double& cropFactor) const;
+
+    static std::unique_ptr<XML::Lens> lensProfileFromBytes(const QVariant& bytes);
+    static std::unique_ptr<XML::Camera> cameraFromBytes(const QVariant& bytes);
+    static void sortByName(LensList& list);
+    // The crop factor column's text of a lens entry.
+    static QString cropFactorText(const XML::Lens& lens);
+
+protected:
+    bool createTables() override;
+    void prepareQueries() override;
+    bool clearTables() override;
+    bool upgrade(int foundVersion) override;
+
+private:
+    bool runAll(const QStringList& statements);
+    void decodeLenses(QSqlQuery& query, LensList& out) const;
+    int insertMount(const QString& name);
+
+    enum Statement {
+        InsertLensProfile,
+        SelectLensProfilesForModel,
+        SelectAllLensProfiles,
+        SelectMakers,
+        SelectModelsForMaker,
+        SelectCropFactors,
+        SelectLensProfiles,
+        SelectModels,
+        DeleteLensProfiles,
+        InsertCamera,
+        SelectCameras,
+        DeleteCameras,
+        InsertMount,
+        DeleteMounts,
+        InsertMountCompatibleWith,
+        SelectCompatibleMounts,
+        DeleteMountCompatibleWith,
+        InsertMountSupportsLens,
+        SelectFixedLensProfiles,
+        DeleteMountSupportsLens,
+        StatementCount
+    };
+    mutable QSqlQuery queries[StatementCount];
+};

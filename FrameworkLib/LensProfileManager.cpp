@@ -1,0 +1,423 @@
+#include "LensProfileManager.h"
+
+#include "BackgroundComputation.h"
+#include "DataChecker.h"
+#include "LensProfileDatabase.h"
+#include "ProductFolders.h"
+#include "ProfileChangeDetector.h"
+#include "SharedSettings.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutexLocker>
+#include <QSet>
+#include <QTextStream>
+#include <QXmlStreamReader>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <limits>
+
+namespace {
+
+const char kDisabledFilenamesKey[] = "disabledFilenames";
+
+// "category:value" lines; other lines are ignored.
+QHash<QString, QSet<QString>> readBlacklist(const QString& path)
+{
+    QHash<QString, QSet<QString>> blacklist;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return blacklist;
+    QTextStream stream(&file);
+    stream.setCodec("UTF-8");
+    while (!stream.atEnd()) {
+        const QStringList parts = stream.readLine().trimmed().split(QLatin1Char(':'));
+        if (parts.size() == 2)
+            blacklist[parts[0]].insert(parts[1]);
+    }
+    return blacklist;
+}
+
+class LoadLog
+{
+public:
+    explicit LoadLog(const QString& path) : file(path)
+    {
+        if (QFile::exists(path))
+            QFile::remove(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+            stream.setDevice(&file);
+            stream.setCodec("UTF-8");
+        }
+    }
+    void line(const QString& text)
+    {
+        if (stream.device()) {
+            stream << text << '\n';
+            stream.flush();
+        }
+    }
+
+private:
+    QFile file;
+    QTextStream stream;
+};
+
+QStringList lowered(std::initializer_list<QString> names)
+{
+    QStringList key;
+    for (const QString& n : names)
+        key.append(n.toLower());
+    return key;
+}
+
+void wrap(LensList& lenses, double cropFactor, LensProfileList& out)
+{
+    for (auto& lens : lenses)
+        out.append(std::make_shared<const LensProfile>(std::move(lens), cropFactor));
+}
+
+} // namespace
+
+LensProfileManager::LensProfileManager(const QString& name, QObject* parent)
+    : QObject(parent)
+    , name(name)
+    , shippedDatabase(new LensProfileDatabase(name, this))
+    , userDatabase(new LensProfileDatabase(name, this))
+    , changeDetector(new ProfileChangeDetector(this))
+{
+    setObjectName(QStringLiteral("%1-%2").arg(QString::fromLatin1(metaObject()->className()), name));
+    SharedSettings settings;
+    settings.beginGroup(objectName());
+    disabledFilenames = settings.value(QLatin1String(kDisabledFilenamesKey)).toStringList();
+}
+
+LensProfileManager::~LensProfileManager()
+{
+    waitForInitialized();
+    {
+        QMutexLocker lock(&cacheMutex);
+        clearCaches();
+    }
+    SharedSettings settings;
+    settings.beginGroup(objectName());
+    settings.setValue(QLatin1String(kDisabledFilenamesKey), disabledFilenames);
+}
+
+QString LensProfileManager::userLensProfilesFolder()
+{
+    return userProductFolder() + QStringLiteral("/LensProfiles");
+}
+
+void LensProfileManager::setUserFolder(const QString& folder)
+{
+    waitForInitialized();
+    userFolder = folder;
+}
+
+QString LensProfileManager::userFolderPath() const
+{
+    return userFolder.isEmpty() ? userLensProfilesFolder() : userFolder;
+}
+
+void LensProfileManager::initialize(const QString& folder)
+{
+    // A second initialisation must not run beside the first.
+    waitForInitialized();
+    initialization = QtConcurrent::run(BackgroundComputation::threadPool(), [this, folder] { initializeNow(folder); });
+}
+
+void LensProfileManager::waitForInitialized()
+{
+    initialization.waitForFinished();
+}
+
+void LensProfileManager::initializeNow(const QString& folder)
+{
+    shippedDatabase->open(QDir(folder).filePath(QStringLiteral("LensProfiles.db")));
+    // The user database opens whatever becomes of the shipped one.
+    userDatabase->open(QStringLiteral(":memory:"));
+    const QString userPath = userFolderPath();
+    if (!QDir(userPath).exists())
+        return;
+    userFilenames.clear();
+    loadLensProfiles(*userDatabase, userPath, QDir(userPath).filePath(QStringLiteral("userLensProfiles.log")),
+                     disabledFilenames, userFilenames);
+    QStringList kept;
+    for (const QString& file : qAsConst(disabledFilenames)) {
+        if (userFilenames.contains(file))
+            kept.append(file);
+    }
+    disabledFilenames = kept;
+}
+
+int LensProfileManager::loadLensProfiles(LensProfileDatabase& database, const QString& folder,
+                                         const QString& logPath, const QStringList& disabled,
+                                         QStringList& loadedFilenames)
+{
+    const bool inTransaction = database.transaction();
+    database.clearRows();
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    LoadLog log(logPath);
+    const QDir dir(folder);
+    const auto blacklist = readBlacklist(dir.filePath(QStringLiteral("BrackenfoldBlacklist.txt")));
+    const QSet<QString> blacklistedFiles = blacklist.value(QStringLiteral("file"));
+    const QSet<QString> blacklistedMakers = blacklist.value(QStringLiteral("maker"));
+
+    MountLinks links;
+    int rejected = 0;
+    for (const QString& fileName : dir.entryList({QStringLiteral("*.xml")})) {
+        log.line(QStringLiteral("--------"));
+        log.line(fileName);
+        if (blacklistedFiles.contains(fileName)) {
+            log.line(QStringLiteral("skipped blacklisted file ") + fileName);
+            continue;
+        }
+        QFile file(dir.filePath(fileName));
+        if (!file.open(QIODevice::ReadOnly)) {
+            log.line(QStringLiteral("ERROR: Could not open XML for reading"));
+            ++rejected;
+            continue;
+        }
+        const QByteArray bytes = file.readAll();
+        file.close();
+        QXmlStreamReader reader(bytes);
+        DataChecker checker;
+        XML::LensDatabase lensDatabase;
+        while (!reader.atEnd() && !reader.isStartElement() && !reader.hasError())
+            reader.readNext();
+        if (!reader.hasError())
+            lensDatabase.readXml(reader, checker);
+        if (reader.hasError()) {
+            log.line(QStringLiteral("ERROR: XML parsing error: ") + reader.errorString());
+            ++rejected;
+            continue;
+        }
+        if (checker.hasErrors()) {
+            log.line(QStringLiteral("ERROR: data validation errors: ") + checker.errors().join(QStringLiteral("; ")));
+            ++rejected;
+            continue;
+        }
+        loadedFilenames.append(fileName);
+        if (disabled.contains(fileName))
+            continue;
+        log.line(QStringLiteral("Found %1 lens profiles").arg(lensDatabase.lensProfiles.size()));
+        for (const auto& mount : lensDatabase.mounts)
+            links.compatibility.insert(mount->name, mount->compats);
+        for (const auto& camera : lensDatabase.cameras) {
+            if (blacklistedMakers.contains(camera->maker)) {
+                log.line(QStringLiteral("skipped camera '%1' due to blacklisted maker '%2'")
+                             .arg(camera->model, camera->maker));
+                continue;
+            }
+            log.line(QStringLiteral("adding camera '%1'").arg(camera->model));
+            database.addCamera(*camera);
+        }
+        for (const auto& lens : lensDatabase.lensProfiles) {
+            if (blacklistedMakers.contains(lens->displayMaker())) {
+                log.line(QStringLiteral("skipped lens '%1' due to blacklisted maker '%2'")
+                             .arg(lens->model, lens->displayMaker()));
+                continue;
+            }
+            log.line(QStringLiteral("adding lens '%1'").arg(lens->model));
+            database.addLensProfile(*lens, links);
+        }
+        md5.addData(bytes);
+    }
+    database.addMounts(links);
+    const QByteArray checksum = md5.result().toHex();
+    database.setChecksum(checksum);
+    if (inTransaction && !database.commit())
+        database.rollback();
+    log.line(QStringLiteral("--------"));
+    log.line(QStringLiteral("checksum: ") + QString::fromLatin1(checksum));
+    log.line(QStringLiteral("Rejected %1 profiles").arg(rejected));
+    database.vacuum();
+    return rejected;
+}
+
+int LensProfileManager::importLensProfiles(const QString& folder)
+{
+    waitForInitialized();
+    QMutexLocker lock(&cacheMutex);
+    clearCaches();
+    QString logPath = shippedDatabase->databasePath();
+    // Only the suffix changes: a ".db" elsewhere in the path stays.
+    if (logPath.endsWith(QLatin1String(".db")))
+        logPath.chop(3);
+    logPath += QStringLiteral(".log");
+    QStringList scratch;
+    return loadLensProfiles(*shippedDatabase, folder, logPath, {}, scratch);
+}
+
+bool LensProfileManager::lensProfilesChanged()
+{
+    waitForInitialized();
+    if (!changeDetector->wasChecked())
+        changeDetector->detect(objectName(), shippedDatabase->getChecksum(), userFolderPath(),
+                               {QStringLiteral("*.xml")});
+    return changeDetector->hasChanged();
+}
+
+template <typename Ask>
+void LensProfileManager::mergedNames(QStringList& out, Ask ask)
+{
+    waitForInitialized();
+    ask(*shippedDatabase, out);
+    QStringList more;
+    ask(*userDatabase, more);
+    for (const QString& entry : qAsConst(more)) {
+        if (!out.contains(entry))
+            out.append(entry);
+    }
+}
+
+void LensProfileManager::makers(QStringList& out)
+{
+    mergedNames(out, [](LensProfileDatabase& db, QStringList& list) { db.makers(list); });
+}
+
+void LensProfileManager::models(QStringList& out)
+{
+    mergedNames(out, [](LensProfileDatabase& db, QStringList& list) { db.models(list); });
+}
+
+void LensProfileManager::modelsForMaker(const QString& maker, QStringList& out)
+{
+    mergedNames(out, [&](LensProfileDatabase& db, QStringList& list) { db.modelsForMaker(maker, list); });
+}
+
+void LensProfileManager::cropFactors(const QString& maker, const QString& model, QStringList& out)
+{
+    mergedNames(out, [&](LensProfileDatabase& db, QStringList& list) { db.cropFactors(maker, model, list); });
+}
+
+template <typename Query>
+void LensProfileManager::cachedLookup(QHash<QStringList, LensProfileList>& cache, const QStringList& key,
+                                      LensProfileList& out, Query query)
+{
+    waitForInitialized();
+    QMutexLocker lock(&cacheMutex);
+    const auto hit = cache.constFind(key);
+    if (hit != cache.constEnd()) {
+        out = hit.value();
+        return;
+    }
+    LensProfileList found;
+    query(*userDatabase, found);
+    query(*shippedDatabase, found);
+    cache.insert(key, found);
+    out = found;
+}
+
+void LensProfileManager::lensProfilesForModel(const QString& model, LensProfileList& out)
+{
+    cachedLookup(modelCache, lowered({model}), out, [&](LensProfileDatabase& db, LensProfileList& list) {
+        LensList lenses;
+        db.lensProfilesForModel(model, lenses);
+        wrap(lenses, std::numeric_limits<double>::quiet_NaN(), list);
+    });
+}
+
+void LensProfileManager::lensProfilesForSearchKey(const QString& key, LensProfileList& out)
+{
+    QString maker, model, cropFactor;
+    if (!parseSearchKey(key, maker, model, cropFactor))
+        return;
+    cachedLookup(searchKeyCache, {key}, out, [&](LensProfileDatabase& db, LensProfileList& list) {
+        LensList lenses;
+        db.lensProfiles(maker, model, cropFactor, lenses);
+        wrap(lenses, std::numeric_limits<double>::quiet_NaN(), list);
+    });
+}
+
+void LensProfileManager::fixedLensProfiles(const QString& cameraMaker, const QString& cameraModel,
+                                           LensProfileList& out)
+{
+    cachedLookup(fixedLensCache, lowered({cameraMaker, cameraModel}), out,
+                 [&](LensProfileDatabase& db, LensProfileList& list) {
+                     LensList lenses;
+                     double cropFactor = 0;
+                     db.fixedLensProfiles(cameraMaker, cameraModel, lenses, cropFactor);
+                     wrap(lenses, cropFactor, list);
+                 });
+}
+
+void LensProfileManager::findLensProfiles(const QString& cameraMaker, const QString& cameraModel,
+                                          const QString& lensMaker, const QString& lensModel, LensProfileList& out)
+{
+    cachedLookup(findCache, lowered({cameraMaker, cameraModel, lensMaker, lensModel}), out,
+                 [&](LensProfileDatabase& db, LensProfileList& list) {
+                     LensList lenses;
+                     double cropFactor = 0;
+                     db.findLensProfile(cameraMaker, cameraModel, lensMaker, lensModel, true, lenses, cropFactor);
+                     wrap(lenses, cropFactor, list);
+                 });
+}
+
+void LensProfileManager::cameraCropFactor(const QString& cameraMaker, const QString& cameraModel,
+                                          double& cropFactor)
+{
+    waitForInitialized();
+    QMutexLocker lock(&cacheMutex);
+    const QStringList key = lowered({cameraMaker, cameraModel});
+    const auto hit = cropFactorCache.constFind(key);
+    if (hit != cropFactorCache.constEnd()) {
+        cropFactor = hit.value();
+        return;
+    }
+    cropFactor = std::numeric_limits<double>::quiet_NaN();
+    for (LensProfileDatabase* db : {userDatabase, shippedDatabase}) {
+        CameraList cameras;
+        double found = 0;
+        db->findCamera(cameraMaker, cameraModel, cameras, found);
+        if (!cameras.empty()) {
+            cropFactor = cameras.front()->cropFactor;
+            break;
+        }
+    }
+    cropFactorCache.insert(key, cropFactor);
+}
+
+QString LensProfileManager::searchKey(const QString& maker, const QString& model, const QString& cropFactor)
+{
+    QJsonObject object;
+    object.insert(QStringLiteral("maker"), maker);
+    object.insert(QStringLiteral("model"), model);
+    object.insert(QStringLiteral("cropFactor"), cropFactor);
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+QString LensProfileManager::searchKey(const LensProfile& profile)
+{
+    return searchKey(profile.lens()->displayMaker(), profile.lens()->displayModel(), profile.lens()->cropFactorString);
+}
+
+bool LensProfileManager::parseSearchKey(const QString& key, QString& maker, QString& model, QString& cropFactor)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(key.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError)
+        return false;
+    const QJsonObject object = document.object();
+    const auto member = [&](const char* name) {
+        return object.contains(QLatin1String(name)) ? object.value(QLatin1String(name)).toString() : QString();
+    };
+    maker = member("maker");
+    model = member("model");
+    cropFactor = member("cropFactor");
+    return true;
+}
+
+void LensProfileManager::clearCaches()
+{
+    // Profiles a render still holds stay alive through their shared owners.
+    modelCache.clear();
+    searchKeyCache.clear();
+    fixedLensCache.clear();
+    findCache.clear();
+    cropFactorCache.clear();
+}

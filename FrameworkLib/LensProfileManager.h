@@ -1,0 +1,93 @@
+#pragma once
+
+#include "LensProfile.h"
+
+#include <QFuture>
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QStringList>
+#include <memory>
+
+class LensProfileDatabase;
+class ProfileChangeDetector;
+
+using LensProfileList = QList<std::shared_ptr<const LensProfile>>;
+
+// The program's lens profile library: the shipped database ("LensProfiles.db",
+// built from a folder of lens-database XML files by importLensProfiles) and a
+// database in memory filled at every start from the user's own profile
+// files. Lookups combine both, user profiles first, and cache their answers.
+// Cached profiles are shared: a render that holds one keeps it alive across an
+// import.
+class LensProfileManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit LensProfileManager(const QString& name, QObject* parent = nullptr);
+    ~LensProfileManager() override;
+
+    // Opens both databases and loads the user folder in the background.
+    void initialize(const QString& folder);
+    void waitForInitialized();
+
+    // Rebuilds the shipped database from folder; the number of files rejected.
+    int importLensProfiles(const QString& folder);
+    // Fills database from the folder's "*.xml" files in one transaction, so
+    // that an interrupted load leaves the previous content; the number of
+    // files rejected.
+    static int loadLensProfiles(LensProfileDatabase& database, const QString& folder, const QString& logPath,
+                                const QStringList& disabledFilenames, QStringList& loadedFilenames);
+    static QString userLensProfilesFolder();
+    // Where the user profile folder is; empty: userLensProfilesFolder().
+    void setUserFolder(const QString& folder);
+
+    bool lensProfilesChanged();
+
+    void makers(QStringList& out);
+    void models(QStringList& out);
+    void modelsForMaker(const QString& maker, QStringList& out);
+    void cropFactors(const QString& maker, const QString& model, QStringList& out);
+
+    void lensProfilesForModel(const QString& model, LensProfileList& out);
+    void lensProfilesForSearchKey(const QString& key, LensProfileList& out);
+    void fixedLensProfiles(const QString& cameraMaker, const QString& cameraModel, LensProfileList& out);
+    void findLensProfiles(const QString& cameraMaker, const QString& cameraModel, const QString& lensMaker,
+                          const QString& lensModel, LensProfileList& out);
+    void cameraCropFactor(const QString& cameraMaker, const QString& cameraModel, double& cropFactor);
+
+    static QString searchKey(const QString& maker, const QString& model, const QString& cropFactor);
+    static QString searchKey(const LensProfile& profile);
+    static bool parseSearchKey(const QString& key, QString& maker, QString& model, QString& cropFactor);
+
+    LensProfileDatabase* shipped() const { return shippedDatabase; }
+    LensProfileDatabase* user() const { return userDatabase; }
+
+private:
+    void initializeNow(const QString& folder);
+    void clearCaches();
+    QString userFolderPath() const;
+    template <typename Ask>
+    void mergedNames(QStringList& out, Ask ask);
+    template <typename Query>
+    void cachedLookup(QHash<QStringList, LensProfileList>& cache, const QStringList& key, LensProfileList& out,
+                      Query query);
+
+    QString name;
+    LensProfileDatabase* shippedDatabase;
+    LensProfileDatabase* userDatabase;
+    QStringList disabledFilenames;
+    QStringList userFilenames;
+    QString userFolder;
+    QFuture<void> initialization;
+    ProfileChangeDetector* changeDetector;
+
+    QMutex cacheMutex;
+    QHash<QStringList, LensProfileList> modelCache;
+    QHash<QStringList, LensProfileList> searchKeyCache;
+    QHash<QStringList, LensProfileList> fixedLensCache;
+    QHash<QStringList, LensProfileList> findCache;
+    QHash<QStringList, double> cropFactorCache;
+};

@@ -1,0 +1,261 @@
+#include "LensProfileManager.h"
+
+#include "LensProfileDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+namespace {
+
+const QString debianLensData = QStringLiteral("/usr/share/lensfun/version_1");
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+const QByteArray smallDatabase =
+    "<lensdatabase version=\"1\">"
+    "<mount><name>mountA</name><compat>mountB</compat><compat>mountC</compat></mount>"
+    "<mount><name>mountB</name><compat>mountA</compat></mount><mount><name>mountC</name></mount>"
+    "<camera><maker>Canon</maker><model>Canon PowerShot S100</model><mount>canonS100</mount>"
+    "<cropfactor>4.62</cropfactor></camera>"
+    "<camera><maker>Example</maker><model>Body B</model><mount>mountB</mount><cropfactor>1.5</cropfactor></camera>"
+    "<lens><maker>Canon</maker><model>Canon PowerShot S100 &amp; compatibles</model>"
+    "<model lang=\"en\">fixed lens</model><mount>canonS100</mount><cropfactor>4.62</cropfactor></lens>"
+    "<lens><maker>Example</maker><model>Example 35mm f/2</model><mount>mountA</mount><cropfactor>1.5</cropfactor>"
+    "<calibration><distortion model=\"poly3\" focal=\"35\" k1=\"-0.01\"/></calibration></lens>"
+    "<lens><maker>Other</maker><model>Other 35mm f/2</model><mount>mountZ</mount><cropfactor>1.5</cropfactor></lens>"
+    "</lensdatabase>";
+
+class LensProfileManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        ASSERT_TRUE(shipped.isValid() && lensFolder.isValid() && userFolder.isValid());
+    }
+
+    std::unique_ptr<LensProfileManager> makeManager()
+    {
+        auto manager = std::make_unique<LensProfileManager>(QStringLiteral("test"));
+        manager->setUserFolder(userFolder.filePath(QStringLiteral("LensProfiles")));
+        manager->initialize(shipped.path());
+        manager->waitForInitialized();
+        return manager;
+    }
+
+    QTemporaryDir shipped;
+    QTemporaryDir lensFolder;
+    QTemporaryDir userFolder;
+};
+
+TEST_F(LensProfileManagerTest, ImportStoresEntriesMountsAndALog)
+{
+    writeFile(lensFolder.filePath(QStringLiteral("a.xml")), smallDatabase);
+    writeFile(lensFolder.filePath(QStringLiteral("bad.xml")), "<lensdatabase><lens><model>x</model><calibration>"
+                                                              "<distortion model=\"poly3\" focal=\"1\" foo=\"1\"/>"
+                                                              "</calibration><zoom/></lens></lensdatabase>");
+    writeFile(lensFolder.filePath(QStringLiteral("empty.xml")), "");
+    auto manager = makeManager();
+    EXPECT_EQ(manager->importLensProfiles(lensFolder.path()), 2);
+
+    QStringList models;
+    manager->models(models);
+    EXPECT_EQ(models.size(), 3);
+    EXPECT_EQ(manager->shipped()->compatibleMounts(QStringLiteral("mountA")).size(), 2);
+    EXPECT_EQ(manager->shipped()->compatibleMounts(QStringLiteral("mountB")), QStringList{QStringLiteral("mountA")});
+    EXPECT_TRUE(manager->shipped()->compatibleMounts(QStringLiteral("mountC")).isEmpty());
+
+    LensProfileList fixed;
+    manager->fixedLensProfiles(QStringLiteral("Canon"), QStringLiteral("Canon PowerShot S100"), fixed);
+    ASSERT_EQ(fixed.size(), 1);
+    EXPECT_EQ(fixed[0]->lens()->model, QStringLiteral("Canon PowerShot S100 & compatibles"));
+    EXPECT_DOUBLE_EQ(fixed[0]->cameraCropFactor(), 4.62);
+
+    // The log sits beside the database, its suffix replaced.
+    QFile log(shipped.filePath(QStringLiteral("LensProfiles.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = log.readAll().split('\n');
+    EXPECT_TRUE(lines.contains("ERROR: data validation errors: foo; Unexpected element: zoom; Unexpected element: zoom")) << lines.join('|').constData();
+    EXPECT_EQ(lines.value(lines.size() - 2), QByteArray("Rejected 2 profiles"));
+}
+
+TEST_F(LensProfileManagerTest, FindsTheBestLensForCameraAndLensNamesAndCachesIt)
+{
+    writeFile(lensFolder.filePath(QStringLiteral("a.xml")), smallDatabase);
+    auto manager = makeManager();
+    ASSERT_EQ(manager->importLensProfiles(lensFolder.path()), 0);
+
+    LensProfileList first;
+    manager->findLensProfiles(QStringLiteral("Example"), QStringLiteral("Body B"), QString(),
+                              QStringLiteral("Example 35mm f/2"), first);
+    ASSERT_EQ(first.size(), 1);
+    // mountB's compatibles include mountA; the other lens's mount is unrelated.
+    EXPECT_EQ(first[0]->lens()->model, QStringLiteral("Example 35mm f/2"));
+    EXPECT_DOUBLE_EQ(first[0]->cameraCropFactor(), 1.5);
+
+    LensProfileList again;
+    manager->findLensProfiles(QStringLiteral("EXAMPLE"), QStringLiteral("BODY B"), QString(),
+                              QStringLiteral("EXAMPLE 35MM F/2"), again);
+    ASSERT_EQ(again.size(), 1);
+    EXPECT_EQ(again[0].get(), first[0].get());
+
+    // A profile a render still holds outlives the import that clears the caches.
+    std::weak_ptr<const LensProfile> held = first[0];
+    ASSERT_EQ(manager->importLensProfiles(lensFolder.path()), 0);
+    EXPECT_FALSE(held.expired());
+    EXPECT_EQ(first[0]->lens()->model, QStringLiteral("Example 35mm f/2"));
+    LensProfileList fresh;
+    manager->findLensProfiles(QStringLiteral("Example"), QStringLiteral("Body B"), QString(),
+                              QStringLiteral("Example 35mm f/2"), fresh);
+    ASSERT_EQ(fresh.size(), 1);
+    EXPECT_NE(fresh[0].get(), first[0].get());
+
+    double crop = 0;
+    manager->cameraCropFactor(QStringLiteral("Nobody"), QStringLiteral("Nothing"), crop);
+    EXPECT_TRUE(std::isnan(crop));
+
+    LensProfileList byKey;
+    manager->lensProfilesForSearchKey(LensProfileManager::searchKey(*fresh[0]), byKey);
+    ASSERT_EQ(byKey.size(), 1);
+    EXPECT_EQ(byKey[0]->lens()->model, QStringLiteral("Example 35mm f/2"));
+    LensProfileList none;
+    manager->lensProfilesForSearchKey(QStringLiteral("not json"), none);
+    EXPECT_TRUE(none.isEmpty());
+    EXPECT_TRUE(LensProfileManager::searchKey(QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("1.5"))
+                    .startsWith(QLatin1String("{\"cropFactor\":\"1.5\"")));
+}
+
+TEST_F(LensProfileManagerTest, BlacklistAndUserProfiles)
+{
+    writeFile(lensFolder.filePath(QStringLiteral("a.xml")), smallDatabase);
+    writeFile(lensFolder.filePath(QStringLiteral("BrackenfoldBlacklist.txt")),
+              "maker:Other\nmaker: Example\nfile:b.xml\nx:y:z\n");
+    writeFile(lensFolder.filePath(QStringLiteral("b.xml")), "<not xml");
+    auto manager = makeManager();
+    EXPECT_EQ(manager->importLensProfiles(lensFolder.path()), 0);
+    QStringList makers;
+    manager->makers(makers);
+    EXPECT_EQ(makers, (QStringList{QStringLiteral("Canon"), QStringLiteral("Example")}));
+
+    // User files load into the database in memory at the next start.
+    QDir().mkpath(userFolder.filePath(QStringLiteral("LensProfiles")));
+    writeFile(userFolder.filePath(QStringLiteral("LensProfiles/mine.xml")),
+              "<lensdatabase><lens><maker>Mine</maker><model>Mine 28mm f/2.8</model></lens></lensdatabase>");
+    manager.reset();
+    auto second = makeManager();
+    makers.clear();
+    second->makers(makers);
+    EXPECT_EQ(makers, (QStringList{QStringLiteral("Canon"), QStringLiteral("Example"), QStringLiteral("Mine")}));
+}
+
+TEST_F(LensProfileManagerTest, TheSameFilesGiveTheSameChecksum)
+{
+    writeFile(lensFolder.filePath(QStringLiteral("a.xml")), smallDatabase);
+    auto manager = makeManager();
+    ASSERT_EQ(manager->importLensProfiles(lensFolder.path()), 0);
+    const QByteArray checksum = manager->shipped()->getChecksum();
+    EXPECT_EQ(checksum.size(), 32);
+    // Same files, same checksum.
+    ASSERT_EQ(manager->importLensProfiles(lensFolder.path()), 0);
+    EXPECT_EQ(manager->shipped()->getChecksum(), checksum);
+
+}
+
+TEST_F(LensProfileManagerTest, DebianLensDatabaseImportsWholeAndAnswersCameraNames)
+{
+    if (!QDir(debianLensData).exists())
+        GTEST_SKIP() << "no lens database at " << debianLensData.toStdString();
+    auto manager = makeManager();
+    EXPECT_EQ(manager->importLensProfiles(debianLensData), 0);
+    QStringList models;
+    manager->models(models);
+    EXPECT_GT(models.size(), 1000);
+
+    double crop = 0;
+    manager->cameraCropFactor(QStringLiteral("Nikon Corporation"), QStringLiteral("Nikon D7000"), crop);
+    EXPECT_DOUBLE_EQ(crop, 1.523);
+
+    LensProfileList fixed;
+    manager->fixedLensProfiles(QStringLiteral("Canon"), QStringLiteral("Canon PowerShot S100"), fixed);
+    ASSERT_FALSE(fixed.isEmpty());
+    EXPECT_EQ(fixed[0]->lens()->model, QStringLiteral("Canon PowerShot S100 & compatibles"));
+    EXPECT_TRUE(fixed[0]->lens()->mounts.contains(QStringLiteral("canonS100")));
+
+    // Lens names as cameras write them into their files.
+    struct Case
+    {
+        const char* cameraMaker;
+        const char* cameraModel;
+        const char* lens;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Canon", "Canon EOS 5D Mark II", "EF24-105mm f/4L IS USM", "Canon EF 24-105mm f/4L IS USM"},
+        {"NIKON CORPORATION", "NIKON D7000", "AF-S DX Zoom-Nikkor 18-55mm f/3.5-5.6G ED",
+         "Nikon AF-S DX Zoom-Nikkor 18-55mm f/3.5-5.6G ED"},
+    };
+    for (const Case& c : cases) {
+        LensProfileList found;
+        manager->findLensProfiles(QString::fromUtf8(c.cameraMaker), QString::fromUtf8(c.cameraModel), QString(),
+                                  QString::fromUtf8(c.lens), found);
+        ASSERT_FALSE(found.isEmpty()) << c.lens;
+        EXPECT_EQ(found[0]->lens()->model, QString::fromUtf8(c.expected)) << c.lens;
+    }
+
+    // Lookups from other threads while an import runs.
+    std::atomic<bool> stop{false};
+    std::thread reader([&] {
+        while (!stop) {
+            LensProfileList list;
+            manager->findLensProfiles(QStringLiteral("Canon"), QStringLiteral("Canon EOS 5D Mark II"), QString(),
+                                      QStringLiteral("EF24-105mm f/4L IS USM"), list);
+            QStringList makers;
+            manager->makers(makers);
+        }
+    });
+    EXPECT_EQ(manager->importLensProfiles(debianLensData), 0);
+    stop = true;
+    reader.join();
+}
+
+TEST_F(LensProfileManagerTest, EveryStoredEntryDecodesAgain)
+{
+    if (!QDir(debianLensData).exists())
+        GTEST_SKIP() << "no lens database at " << debianLensData.toStdString();
+    auto manager = makeManager();
+    ASSERT_EQ(manager->importLensProfiles(debianLensData), 0);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
+    db.setDatabaseName(shipped.filePath(QStringLiteral("LensProfiles.db")));
+    ASSERT_TRUE(db.open());
+    int rows = 0, decoded = 0;
+    {
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec(QStringLiteral("select bytes from LensProfile")));
+        while (query.next()) {
+            ++rows;
+            decoded += LensProfileDatabase::lensProfileFromBytes(query.value(0)) != nullptr;
+        }
+    }
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+    EXPECT_GT(rows, 1000);
+    EXPECT_EQ(decoded, rows);
+}
+
+} // namespace
