@@ -6,6 +6,7 @@
 
 #include "IntRect.h"
 
+class LensCorrection;
 class RawLinearizePlane;
 
 // Everything an early raw pipeline is built from; the pipeline copies it.
@@ -31,8 +32,8 @@ struct EarlyRawPipelineSettings
     int fujiLayout = 0;
     int fujiWidth = 0;
     std::pair<int, int> fujiSize{0, 0};
-    // Lens-correction data; null: no lens correction.
-    std::shared_ptr<void> extra;
+    // The lens correction of the developed image; null: none.
+    std::shared_ptr<LensCorrection> extra;
     // One output pixel per colour-filter period (a reduced development):
     // set by the caller that chose the reduced areas, never guessed from them.
     bool binning = false;

@@ -2,6 +2,7 @@
 
 #include "ComputeDataMaximumStage.h"
 #include "EarlyRawStage.h"
+#include "LensCorrectionStage.h"
 #include "RawLinearizePlane.h"
 
 EarlyRawRenderPipeline::EarlyRawRenderPipeline(const EarlyRawPipelineSettings& settings)
@@ -27,10 +28,8 @@ void EarlyRawRenderPipeline::BuildStages(const MediaParams&, int)
     ReleaseStages();
     stages.push_back(std::make_shared<ComputeDataMaximumStage>(this));
     stages.push_back(std::make_shared<EarlyRawStage>(this));
-    // No lens-correction stage exists yet; a null entry makes the run fail
-    // rather than deliver an uncorrected image as corrected.
     if (lensCorrection)
-        stages.push_back(nullptr);
+        stages.push_back(std::make_shared<LensCorrectionStage>(this, lensCorrection));
     NumberStages();
 }
 

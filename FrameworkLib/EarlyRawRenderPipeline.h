@@ -42,8 +42,7 @@ public:
     int fujiLayout = 0;
     int fujiWidth = 0;
     std::pair<int, int> fujiSize{0, 0};
-    // Lens-correction data. Lens correction is not available: the stage list
-    // then fails to build (a null stage), so such a run fails.
-    std::shared_ptr<void> lensCorrection;
+    // The lens correction applied after the demosaic; null: none.
+    std::shared_ptr<LensCorrection> lensCorrection;
     bool binning = false;
 };

@@ -8,6 +8,7 @@
 #include "SharedSettings.h"
 
 #include <QCryptographicHash>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -118,6 +119,32 @@ void LensProfileManager::setUserFolder(const QString& folder)
     userFolder = folder;
 }
 
+void LensProfileManager::setSourceFolder(const QString& folder)
+{
+    waitForInitialized();
+    sourceFolder = folder;
+}
+
+QString LensProfileManager::systemLensDataFolder()
+{
+    const QString debian = QStringLiteral("/usr/share/lensfun/version_1");
+    return QDir(debian).exists() ? debian : QString();
+}
+
+QByteArray LensProfileManager::folderChecksum(const QString& folder)
+{
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    const QDir dir(folder);
+    const auto blacklist = readBlacklist(dir.filePath(QStringLiteral("BrackenfoldBlacklist.txt")));
+    const QSet<QString> skipped = blacklist.value(QStringLiteral("file"));
+    for (const QString& fileName : dir.entryList({QStringLiteral("*.xml")})) {
+        QFile file(dir.filePath(fileName));
+        if (!skipped.contains(fileName) && file.open(QIODevice::ReadOnly))
+            md5.addData(file.readAll());
+    }
+    return md5.result().toHex();
+}
+
 QString LensProfileManager::userFolderPath() const
 {
     return userFolder.isEmpty() ? userLensProfilesFolder() : userFolder;
@@ -137,7 +164,21 @@ void LensProfileManager::waitForInitialized()
 
 void LensProfileManager::initializeNow(const QString& folder)
 {
-    shippedDatabase->open(QDir(folder).filePath(QStringLiteral("LensProfiles.db")));
+    const QString shippedPath = QDir(folder).filePath(QStringLiteral("LensProfiles.db"));
+    shippedDatabase->open(shippedPath);
+    if (!shippedDatabase->isUsable())
+        qWarning().noquote() << "Lens profiles: the shipped database cannot be used:" << shippedDatabase->lastError();
+    if (!sourceFolder.isEmpty() && shippedDatabase->isUsable()
+        && shippedDatabase->getChecksum() != folderChecksum(sourceFolder)) {
+        QString logPath = shippedPath;
+        logPath.chop(3);
+        QStringList scratch;
+        const int rejected = loadLensProfiles(*shippedDatabase, sourceFolder, logPath + QStringLiteral(".log"), {},
+                                              scratch);
+        qInfo().noquote() << QStringLiteral("Lens profiles: built %1 from %2, %3 files rejected")
+                                 .arg(shippedPath, sourceFolder)
+                                 .arg(rejected);
+    }
     // The user database opens whatever becomes of the shipped one.
     userDatabase->open(QStringLiteral(":memory:"));
     const QString userPath = userFolderPath();

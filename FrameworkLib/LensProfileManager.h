@@ -43,6 +43,14 @@ public:
     static QString userLensProfilesFolder();
     // Where the user profile folder is; empty: userLensProfilesFolder().
     void setUserFolder(const QString& folder);
+    // A folder of lens-database files the shipped database is built from
+    // when it is empty or was built from other files (the machine-wide
+    // lens data, which may change with the system's packages).
+    void setSourceFolder(const QString& folder);
+    // The machine-wide lens data of the system, when it has one.
+    static QString systemLensDataFolder();
+    // The checksum a load of folder would store when every file loads.
+    static QByteArray folderChecksum(const QString& folder);
 
     bool lensProfilesChanged();
 
@@ -81,6 +89,7 @@ private:
     QStringList disabledFilenames;
     QStringList userFilenames;
     QString userFolder;
+    QString sourceFolder;
     QFuture<void> initialization;
     ProfileChangeDetector* changeDetector;
 

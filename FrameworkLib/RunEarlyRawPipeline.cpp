@@ -11,6 +11,7 @@
 #include "EarlyRawOutputArea.h"
 #include "EarlyRawPipelineSettings.h"
 #include "EarlyRawRenderPipeline.h"
+#include "FourCharCode.h"
 #include "ImageOrientation.h"
 #include "IntRectToDngRect.h"
 #include "MediaParams.h"
@@ -36,7 +37,7 @@ void RunEarlyRawPipeline(BFImageBufferPtr& output,
                          int fujiWidth,
                          std::pair<int, int> fujiSize,
                          std::shared_ptr<const DngLinearizationInfo> linearization,
-                         std::shared_ptr<void> extra,
+                         std::shared_ptr<LensCorrection> extra,
                          bool useDataMaximum,
                          std::shared_ptr<ProgressAbortDelegate> progress)
 {
@@ -45,9 +46,6 @@ void RunEarlyRawPipeline(BFImageBufferPtr& output,
     DngHost* const tableHost = host ? host : &localHost;
     if (!mosaic)
         throw std::invalid_argument("RunEarlyRawPipeline: no mosaic");
-    // Lens correction is not available: no uncorrected image stands in.
-    if (extra)
-        return;
     if (mosaic->area.IsEmpty() || mosaic->pixelStep != 1 || mosaic->organization.IsPlanar())
         return;
 
@@ -104,7 +102,14 @@ void RunEarlyRawPipeline(BFImageBufferPtr& output,
     developed->maxValue = 65535;
 
     ActiveItemRenderCacheInterface cache;
-    const MediaParams params;
+    // A correction handed to the develop applies what its profile corrects.
+    MediaParams params;
+    if (extra) {
+        for (int mode : {fourCharCode("LCep"), fourCharCode("LCec"), fourCharCode("LCev")})
+            params.setValue(mode, 1);
+        for (int amount : {fourCharCode("LCpd"), fourCharCode("LCvc"), fourCharCode("LCpv")})
+            params.setValue(amount, 100);
+    }
     const IntRect& mosaicArea = mosaic->area;
     PipelineRunRequest request(progress, 1, 0, nullptr, threadCount, params, false, false, true, mosaicArea,
                                mosaicArea, mosaicArea, areas.mosaicTarget, 1, 0, mosaic, nullptr, developed, &cache);

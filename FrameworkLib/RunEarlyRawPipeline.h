@@ -10,6 +10,7 @@
 #include "IntRect.h"
 
 class DngHost;
+class LensCorrection;
 class DngLinearizationInfo;
 class ProgressAbortDelegate;
 
@@ -25,8 +26,8 @@ class ProgressAbortDelegate;
 // follows from those). linearization (may be null): black and white levels,
 // active area and table; without it the mosaic is demosaiced as stored.
 // useDataMaximum lets the largest sample found replace a white level set a
-// little too high. extra: lens-correction data; lens correction is not
-// available, so it must be null (a non-null value fails the develop).
+// little too high. extra (may be null): the lens correction applied to the
+// developed image, with the corrections its profile has.
 //
 // On failure or abort output is left empty. Throws std::invalid_argument
 // without a mosaic, and passes on DNG-layer errors (DngException) of the
@@ -43,6 +44,6 @@ void RunEarlyRawPipeline(BFImageBufferPtr& output,
                          int fujiWidth,
                          std::pair<int, int> fujiSize,
                          std::shared_ptr<const DngLinearizationInfo> linearization,
-                         std::shared_ptr<void> extra,
+                         std::shared_ptr<LensCorrection> extra,
                          bool useDataMaximum,
                          std::shared_ptr<ProgressAbortDelegate> progress);

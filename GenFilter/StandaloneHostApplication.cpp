@@ -14,6 +14,7 @@
 #include "FilterHost.h"
 #include "IGeneralFilter.h"
 #include "IHostAdapter.h"
+#include "LensProfileManager.h"
 #include "LogToConsole.h"
 #include "MediaCache.h"
 #include "ProcessLifecycle.h"
@@ -38,6 +39,7 @@
 #include <QMetaObject>
 #include <QMimeDatabase>
 #include <QSqlDatabase>
+#include <QStandardPaths>
 #include <QThreadPool>
 #include <QThread>
 #include <QTimer>
@@ -104,6 +106,7 @@ StandaloneHostApplication::StandaloneHostApplication(int& argc, char** argv)
     } else if (options_.cameraProfileImportMode) {
         QTimer::singleShot(0, this, &StandaloneHostApplication::runCameraProfileImport);
     } else {
+        startLensProfiles();
         // Makes the first real MIME lookup and image load fast.
         warmUpId_ = BackgroundComputation::start(
             BackgroundComputation::threadPool(), QStringLiteral("Startup warm-up"),
@@ -295,12 +298,47 @@ void StandaloneHostApplication::startAsStandAlone()
     logStartupTiming("startAsStandAlone End  ");
 }
 
+void StandaloneHostApplication::startLensProfiles()
+{
+    // The machine-wide lens data is read-only: the shipped database is built
+    // from it, in the background, into the user's cache folder, and rebuilt
+    // when the data changes. --lensdir= adds a folder of the user's own.
+    lensProfileManager_ = new LensProfileManager(QStringLiteral("main"), this);
+    lensProfileManager_->setSourceFolder(LensProfileManager::systemLensDataFolder());
+    if (!options_.lensFolder.isEmpty())
+        lensProfileManager_->setUserFolder(options_.lensFolder);
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (cache.isEmpty() || !QDir().mkpath(cache)) {
+        LogToConsole(QStringLiteral("Lens profiles: no writable cache folder; profiles are not available"));
+        return;
+    }
+    lensProfileManager_->initialize(cache);
+}
+
+void StandaloneHostApplication::runLensProfileImport()
+{
+    LensProfileManager importer(QStringLiteral("importer"));
+    importer.initialize(options_.cameraProfileOutputFolder);
+    const int rejected = importer.importLensProfiles(options_.lensFolder);
+    if (rejected > 0) {
+        quitWithError(QStringLiteral("Lens-profile import: %1 files rejected, see LensProfiles.log").arg(rejected),
+                      1);
+        return;
+    }
+    LogToConsole(QStringLiteral("Lens-profile import: LensProfiles.db written"));
+    QTimer::singleShot(0, this, [] { QCoreApplication::exit(0); });
+}
+
 void StandaloneHostApplication::runCameraProfileImport()
 {
     SetAssertionReportingEnabled(false);
     if (options_.cameraProfileOutputFolder.isEmpty()) {
         quitWithError(QStringLiteral("Camera-profile import cannot run: no --cameraProfileOutputDir= given"),
                       kCannotRunExitCode);
+        return;
+    }
+    if (options_.importCameraProfilesPath.isEmpty()) {
+        runLensProfileImport();
         return;
     }
     // The factory database is built into the output folder by a manager of
@@ -317,7 +355,10 @@ void StandaloneHostApplication::runCameraProfileImport()
                       kCannotRunExitCode);
     } else {
         LogToConsole(QStringLiteral("Camera-profile import: factory database written"));
-        QTimer::singleShot(0, this, [] { QCoreApplication::exit(0); });
+        if (!options_.lensFolder.isEmpty())
+            runLensProfileImport();
+        else
+            QTimer::singleShot(0, this, [] { QCoreApplication::exit(0); });
     }
 }
 

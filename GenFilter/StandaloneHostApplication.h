@@ -75,6 +75,8 @@ public slots:
     void startAsServer();
     void startAsStandAlone();
     void runCameraProfileImport();
+    void runLensProfileImport();
+    void startLensProfiles();
 
     void RunUI();
     void onMainWindowClose();

@@ -6,6 +6,7 @@
 #include "EarlyRawStage.h"
 #include "FujiRotate45Task.h"
 #include "FujiRotateBackTask.h"
+#include "LensCorrection.h"
 #include "LinearizeRawTask.h"
 #include "ActiveItemRenderCacheInterface.h"
 #include "MediaParams.h"
@@ -86,12 +87,13 @@ TEST(EarlyRawRenderPipeline, StagesAndAreas)
     EXPECT_EQ(pipeline.DivideIntoBlocks(IntRect(1, 2, 3, 4), MediaParams()),
               (std::vector<IntRect>{IntRect(1, 2, 3, 4)}));
 
-    // Lens data without a lens stage: the list cannot be completed.
-    settings.extra = std::make_shared<int>(1);
+    // A lens correction adds its stage after the demosaic.
+    settings.extra = std::make_shared<LensCorrection>(1.5, 50.0f, 8.0f, 3.0f);
     EarlyRawRenderPipeline withLens(settings);
     withLens.BuildStages(MediaParams(), 0);
     ASSERT_EQ(withLens.stages.size(), 3u);
-    EXPECT_EQ(withLens.stages[2], nullptr);
+    ASSERT_NE(withLens.stages[2], nullptr);
+    EXPECT_EQ(withLens.stages[2]->name, "LensCorrection");
 }
 
 TEST(EarlyRawRenderPipeline, DevelopablePatterns)

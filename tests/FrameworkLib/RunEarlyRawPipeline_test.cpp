@@ -2,11 +2,15 @@
 #include "DngException.h"
 #include "DngLinearizationInfo.h"
 #include "ImageOrientation.h"
+#include "LensCorrection.h"
+#include "LensProfile.h"
 #include "IntRectToDngRect.h"
 #include "ProgressAbortDelegate.h"
 #include "RunEarlyRawPipeline.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <climits>
 #include <cmath>
@@ -42,7 +46,7 @@ struct Develop {
     int fujiWidth = 0;
     std::pair<int, int> fujiSize{0, 0};
     std::shared_ptr<DngLinearizationInfo> info;
-    std::shared_ptr<void> extra;
+    std::shared_ptr<LensCorrection> extra;
     bool useDataMaximum = false;
     std::shared_ptr<ProgressAbortDelegate> progress;
 
@@ -233,18 +237,48 @@ TEST(RunEarlyRawPipeline, UndevelopableInputGivesNoImage)
     good.crop = IntRect(0, 0, 32, 32);
     ASSERT_TRUE(good.run());
 
-    std::vector<Develop> cases(8, good);
+    std::vector<Develop> cases(7, good);
     cases[0].pattern = {};                              // no period
     cases[1].pattern = {{0, 1, 0, 1}, {1, 2, 1, 2}, {0, 1, 0, 1}, {1, 2, 1, 2}};
     cases[2].pattern = {{0, 1}, {1, 7}};                // colour code out of range
     cases[3].pattern = {{0, 0}, {1, 2}};                // no Bayer phase
     cases[4].layout = 0;                                // a bare linearised mosaic is no image
-    cases[5].extra = std::make_shared<int>(0);          // lens correction is not available
-    cases[6].progress = std::make_shared<ProgressAbortDelegate>();
-    cases[6].progress->SetAbortRequested(true);
-    cases[7].layout = 2;                                // staggered without its sizes
+    cases[5].progress = std::make_shared<ProgressAbortDelegate>();
+    cases[5].progress->SetAbortRequested(true);
+    cases[6].layout = 2;                                // staggered without its sizes
     for (size_t i = 0; i < cases.size(); ++i)
         EXPECT_FALSE(cases[i].run()) << i;
+}
+
+TEST(RunEarlyRawPipeline, ALensCorrectionCorrectsTheDevelopedImage)
+{
+    Develop plain;
+    plain.mosaic = flatMosaic(IntRect(0, 0, 64, 48), kRGGB, kField);
+    plain.crop = IntRect(0, 0, 64, 48);
+    const BFImageBufferPtr flat = plain.run();
+    ASSERT_TRUE(flat);
+
+    // Vignetting only: the corners come up by 1 / (1 - 0.5 rho^2).
+    auto lens = std::make_unique<XML::Lens>();
+    lens->cropFactor = 1.0;
+    lens->aspectRatio = QStringLiteral("4:3");
+    lens->calibration.vignettingModels.paVignettingForFocalApertureDistance[{50, 8, 3}] = {-0.5, 0, 0};
+    Develop corrected = plain;
+    corrected.extra =
+        std::make_shared<LensCorrection>(std::make_shared<LensProfile>(std::move(lens), 1.0), 1.0, 50.0f, 8.0f, 3.0f);
+    const BFImageBufferPtr out = corrected.run();
+    ASSERT_TRUE(out);
+    ASSERT_EQ(out->area, flat->area);
+    EXPECT_EQ(out->maxValue, flat->maxValue);
+    const IntRect& a = flat->area;
+    const int cx = (a.left + a.right) / 2, cy = (a.top + a.bottom) / 2;
+    for (int c = 0; c < 3; ++c) {
+        const double centre = *TypedSample<uint16_t>(*flat, cx, cy, c);
+        EXPECT_NEAR(*TypedSample<uint16_t>(*out, cx, cy, c), centre, centre * 0.01 + 1) << c;
+        const double corner = *TypedSample<uint16_t>(*flat, a.left + 2, a.top + 2, c);
+        // Blue reaches the 16-bit white of the developed image, 65535.
+        EXPECT_GE(*TypedSample<uint16_t>(*out, a.left + 2, a.top + 2, c), std::min(corner * 1.5, 65535.0)) << c;
+    }
 }
 
 TEST(RunEarlyRawPipeline, BadInputThrows)

@@ -147,6 +147,12 @@ TEST(CommandLineOptions, ProfileImportFoldersDecodeSpaces)
     EXPECT_EQ(o.startupTimingRecord, QStringLiteral("rec%20ord"));
 }
 
+TEST(CommandLineOptions, LensFolderWithAnOutputFolderIsAnImport)
+{
+    EXPECT_TRUE(parse({"--lensdir=/lens", "--cameraProfileOutputDir=/out"}).cameraProfileImportMode);
+    EXPECT_FALSE(parse({"--lensdir=/lens"}).cameraProfileImportMode);
+}
+
 TEST(CommandLineOptions, DocumentRevisionsSwitchTakesItsValueAlong)
 {
     const CommandLineOptions o = parse({"-NSDocumentRevisionsDebugMode", "YES", "/photos/a.jpg"});

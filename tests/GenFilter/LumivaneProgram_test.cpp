@@ -249,4 +249,28 @@ TEST_F(LumivaneProgram, ProfileImportBuildsTheFactoryDatabaseOrSaysWhyNot)
     EXPECT_TRUE(process.readAllStandardError().contains("1 profiles rejected"));
 }
 
+TEST_F(LumivaneProgram, LensImportBuildsTheLensDatabaseOrCountsRejectedFiles)
+{
+    const QString lenses = root.filePath("lenses");
+    const QString output = root.filePath("lens-output");
+    ASSERT_TRUE(QDir().mkpath(lenses) && QDir().mkpath(output));
+    QFile good(lenses + "/good.xml");
+    ASSERT_TRUE(good.open(QIODevice::WriteOnly));
+    good.write("<lensdatabase><lens><maker>Example</maker><model>Example 35mm f/2</model></lens></lensdatabase>");
+    good.close();
+    const QStringList args = {"--lensdir=" + lenses, "--cameraProfileOutputDir=" + output};
+    ASSERT_TRUE(runToEnd(args));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_GT(QFileInfo(output + "/LensProfiles.db").size(), 0);
+    EXPECT_TRUE(QFileInfo::exists(output + "/LensProfiles.log"));
+
+    QFile bad(lenses + "/bad.xml");
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("<lensdatabase><lens><calibration><tca model=\"linear\" focal=\"nan\"/></calibration></lens>");
+    bad.close();
+    ASSERT_TRUE(runToEnd(args));
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_TRUE(process.readAllStandardError().contains("1 files rejected"));
+}
+
 } // namespace

@@ -1,0 +1,433 @@
+#include "LensfunCorrector.h"
+
+#include "BFImageBuffer.h"
+#include "FourCharCode.h"
+#include "LensProfile.h"
+#include "MediaParams.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+int intValue(const MediaParams& params, const char (&key)[5])
+{
+    return params.value(fourCharCode(key)).toInt();
+}
+
+// Sample type traits: the value of a position no source pixel covers, and
+// how an interpolated value is stored.
+template <typename T>
+struct Samples
+{
+    static float maximum(const BFImageBuffer& image) { return float(image.maxValue); }
+    // Values are never negative here, so truncation rounds half up.
+    static T store(float value) { return T(value + 0.5f); }
+};
+template <>
+struct Samples<float>
+{
+    static float maximum(const BFImageBuffer&) { return 1.0f; }
+    static float store(float value) { return value; }
+};
+
+} // namespace
+
+LensfunCorrector::LensfunCorrector()
+    : lensCropFactor(kNaN), lensAspectRatio(kNaN), imageCropFactor(kNaN), unitsPerPixel(kNaN), pixelsPerUnit(kNaN)
+{
+}
+
+void LensfunCorrector::InitWithProfile(const LensProfile* profile, double cameraCropFactor, float focal,
+                                       float apertureValue, float distanceValue)
+{
+    if (!profile) {
+        profileLoaded = false;
+        lensCropFactor = lensAspectRatio = imageCropFactor = kNaN;
+        centerOffset[0] = centerOffset[1] = 0;
+        focalLength = aperture = distance = 0;
+        return;
+    }
+    profileLoaded = true;
+    profile->modelParameters(focal, apertureValue, distanceValue, profileDistortion, profileTca, profileVignetting);
+    const XML::Lens& lens = *profile->lens();
+    lensCropFactor = float(lens.cropFactor);
+    // An unreadable aspect ratio is 0, which counts as none.
+    const double ratio = lens.aspectRatioAsReal();
+    lensAspectRatio = ratio > 0 && std::isfinite(ratio) ? float(ratio) : kNaN;
+    centerOffset[0] = float(lens.center.x());
+    centerOffset[1] = float(lens.center.y());
+    imageCropFactor = float(cameraCropFactor);
+    focalLength = focal;
+    aperture = apertureValue;
+    distance = distanceValue;
+}
+
+void LensfunCorrector::InitWithoutProfile(double cropFactor, float focal, float apertureValue, float distanceValue)
+{
+    profileLoaded = false;
+    lensCropFactor = imageCropFactor = float(cropFactor);
+    lensAspectRatio = kNaN;
+    centerOffset[0] = centerOffset[1] = 0;
+    focalLength = focal;
+    aperture = apertureValue;
+    distance = distanceValue;
+}
+
+float LensfunCorrector::DistortionFactor(const ModelParameters& d, float r)
+{
+    const auto k = [&](size_t i) { return i < d.constants.size() ? float(d.constants[i]) : 0.0f; };
+    switch (d.model) {
+    case LensProfileModel::DistortionPoly3:
+        return k(0) * r * r + (1 - k(0));
+    case LensProfileModel::DistortionPoly5:
+        return 1 + k(0) * r * r + k(1) * r * r * r * r;
+    case LensProfileModel::DistortionPTLens:
+        return k(0) * r * r * r + k(1) * r * r + k(2) * r + (1 - k(0) - k(1) - k(2));
+    case LensProfileModel::DistortionManual:
+        return k(1) * r * r * r + k(0) * r * r + k(2) * r + (1 - k(0) - k(1) - k(2));
+    default:
+        return 1;
+    }
+}
+
+void LensfunCorrector::TcaFactors(const ModelParameters& t, float x, float& red, float& blue)
+{
+    const auto c = [&](size_t i) { return i < t.constants.size() ? float(t.constants[i]) : 0.0f; };
+    switch (t.model) {
+    case LensProfileModel::TCALinear: {
+        const float amount = c(2);
+        red = 1 + amount * (c(0) - 1);
+        blue = 1 + amount * (c(1) - 1);
+        return;
+    }
+    case LensProfileModel::TCAPoly3: {
+        const float amount = c(6);
+        red = 1 + amount * (c(0) * x * x + c(1) * x + c(2) - 1);
+        blue = 1 + amount * (c(3) * x * x + c(4) * x + c(5) - 1);
+        return;
+    }
+    case LensProfileModel::TCAManual:
+        red = 1 + c(1) + c(3) * x * x;
+        blue = 1 + c(0) + c(2) * x * x;
+        return;
+    default:
+        red = blue = 1;
+    }
+}
+
+float LensfunCorrector::VignettingGain(const ModelParameters& v, double rho)
+{
+    const auto k = [&](size_t i) { return i < v.constants.size() ? v.constants[i] : 0.0; };
+    double gain = 1;
+    switch (v.model) {
+    case LensProfileModel::VignettingPA: {
+        const double r2 = rho * rho;
+        gain = 1 + vignettingAmount * (k(0) * r2 + k(1) * r2 * r2 + k(2) * r2 * r2 * r2);
+        break;
+    }
+    case LensProfileModel::VignettingManual: {
+        // A negative corner strength would take acos beyond 1: it mirrors
+        // the positive one (brightening where that darkens).
+        const double c = k(0);
+        const float p = float((k(1) + 1) * 3 * 0.5 + 1);
+        vignettingExponent = p;
+        const double d = std::pow(2.0, cornerExponentFactor * std::abs(c));
+        const float q = float(1 - 1 / d);
+        const double target = 1 - double(q);
+        const double theta = std::tan(std::acos(std::pow(target, 1.0 / p)));
+        const double r = std::clamp(rho, 0.0, 1.0);
+        gain = std::pow(std::cos(std::atan(theta * r)), double(p));
+        if (c < 0)
+            gain = 1 / gain;
+        break;
+    }
+    default:
+        // No vignetting model, or a lens whose file declares none.
+        gain = 1;
+    }
+    return float(std::max(gain, double(minimumGain)));
+}
+
+void LensfunCorrector::SetUp(const MediaParams& params, const IntRect& imageArea)
+{
+    // Distortion.
+    const int distortionMode = intValue(params, "LCep");
+    if (distortionMode == 1 && profileLoaded) {
+        distortionAmount = float(intValue(params, "LCpd")) * 0.01f;
+        distortion = profileDistortion;
+        for (double& c : distortion.constants)
+            c *= distortionAmount;
+        distortionOn = true;
+    } else if (distortionMode == 3) {
+        distortion = {LensProfileModel::DistortionManual,
+                      {double(float(intValue(params, "LMdb")) * 0.01f * barrelWeight),
+                       double(float(intValue(params, "LMdp")) * 0.01f * midpointDistortionWeight),
+                       double(float(intValue(params, "LMda")) * 0.01f * asymmetryWeight)}};
+        distortionOn = true;
+    } else {
+        distortion = ModelParameters();
+        distortionOn = false;
+    }
+
+    // Lateral chromatic aberration.
+    const int tcaMode = intValue(params, "LCec");
+    if (tcaMode == 1 && profileLoaded) {
+        tcaAmount = float(intValue(params, "LCvc")) * 0.01f;
+        tca = profileTca;
+        tca.constants.push_back(tcaAmount);
+        tcaOn = true;
+    } else if (tcaMode == 3) {
+        tca = {LensProfileModel::TCAManual,
+               {double(float(intValue(params, "LMcb")) * 0.01f * blueWeight),
+                double(float(intValue(params, "LMcr")) * 0.01f * redWeight),
+                double(float(intValue(params, "LMcB")) * 0.01f * blue2Weight),
+                double(float(intValue(params, "LMcR")) * 0.01f * red2Weight)}};
+        tcaOn = true;
+    } else {
+        tca = ModelParameters();
+        tcaOn = false;
+    }
+
+    // Vignetting.
+    const int vignettingMode = intValue(params, "LCev");
+    if (vignettingMode == 1 && profileLoaded) {
+        vignettingAmount = float(intValue(params, "LCpv")) * 0.01f;
+        vignetting = profileVignetting;
+        vignettingOn = true;
+    } else if (vignettingMode == 3) {
+        const QVariant corner = params.value(fourCharCode("LMvc"));
+        vignetting = {LensProfileModel::VignettingManual,
+                      {double(float(corner.isValid() ? corner.toInt() : 100) * 0.005f * cornerWeight),
+                       double(float(intValue(params, "LMvm")) * 0.01f * midpointWeight)}};
+        vignettingOn = true;
+    } else {
+        vignetting = ModelParameters();
+        vignettingOn = false;
+    }
+
+    // Normalised coordinates: the shorter side spans about 2 units.
+    const float W = float(std::max(imageArea.Width(), 2));
+    const float H = float(std::max(imageArea.Height(), 2));
+    const float m = std::min(W, H);
+    const float a = std::max(W, H) / m;
+    const float c = std::isnan(lensCropFactor) || lensCropFactor <= 0 ? 1.0f : lensCropFactor;
+    const float ci = std::isnan(imageCropFactor) || imageCropFactor <= 0 ? c : imageCropFactor;
+    const float q = std::isnan(lensAspectRatio) ? 1.0f : std::sqrt(lensAspectRatio * lensAspectRatio + 1);
+    const float S = (1 / std::sqrt(a * a + 1)) * c / ci * q;
+    unitsPerPixel = 2 / (m - 1) * S;
+    pixelsPerUnit = (m - 1) * 0.5f / S;
+    // The optical centre is the middle of the area's pixel centres, moved by
+    // the lens's own offset; an area away from the origin keeps it there.
+    center[0] = S * centerOffset[0] + (float(imageArea.left) + (W - 1) * 0.5f) * unitsPerPixel;
+    center[1] = S * centerOffset[1] + (float(imageArea.top) + (H - 1) * 0.5f) * unitsPerPixel;
+    const float halfW = (W - 1) * 0.5f * unitsPerPixel;
+    const float halfH = (H - 1) * 0.5f * unitsPerPixel;
+    cornerRadius = std::hypot(halfW + std::abs(S * centerOffset[0]), halfH + std::abs(S * centerOffset[1]));
+
+    autoScale = 1.0f;
+    autoScale = computeAutoScale(imageArea);
+
+    for (int channel = 0; channel < 3; ++channel) {
+        RadialTable& t = radialTables[channel];
+        t.r0 = 0;
+        t.r1 = cornerRadius;
+        t.invRadius = 1 / cornerRadius;
+        t.values.assign(size_t(radialTableSteps) + 1, 0.0f);
+        for (int j = 0; j <= radialTableSteps; ++j) {
+            const float u = t.r0 + (t.r1 - t.r0) * float(j) / float(radialTableSteps);
+            const float w = DistortionFactor(distortion, u);
+            float red = 1, blue = 1;
+            TcaFactors(tca, u * w / cornerRadius, red, blue);
+            const float f = channel == 0 ? red : channel == 2 ? blue : 1.0f;
+            t.values[size_t(j)] = w * autoScale * f;
+        }
+    }
+
+    gains.assign(size_t(vignettingTableSize), 1.0f);
+    vignettingRange = 1.0f;
+    for (int i = 0; i < vignettingTableSize; ++i)
+        gains[size_t(i)] = VignettingGain(vignetting, double(i) / double(vignettingTableSize - 1));
+}
+
+void LensfunCorrector::sourcePoints(float u, float v, float points[3][2]) const
+{
+    const float r = std::hypot(u, v);
+    const float w = DistortionFactor(distortion, r);
+    float red = 1, blue = 1;
+    TcaFactors(tca, r * w / cornerRadius, red, blue);
+    const float gx = u * w, gy = v * w;
+    points[0][0] = gx * red;
+    points[0][1] = gy * red;
+    points[1][0] = gx;
+    points[1][1] = gy;
+    points[2][0] = gx * blue;
+    points[2][1] = gy * blue;
+}
+
+float LensfunCorrector::computeAutoScale(const IntRect& area) const
+{
+    float best = 1000000.0f;
+    const auto visit = [&](float x, float y) {
+        const float u = x * unitsPerPixel - center[0];
+        const float v = y * unitsPerPixel - center[1];
+        const float r = std::hypot(u, v);
+        float points[3][2];
+        sourcePoints(u, v, points);
+        float farthest = 0;
+        for (const auto& p : points) {
+            const float gx = std::floor((p[0] + center[0]) * pixelsPerUnit);
+            const float gy = std::floor((p[1] + center[1]) * pixelsPerUnit);
+            for (int corner = 0; corner < 4; ++corner) {
+                const float cx = (gx + float(corner & 1)) * unitsPerPixel - center[0];
+                const float cy = (gy + float(corner >> 1)) * unitsPerPixel - center[1];
+                farthest = std::max(farthest, std::hypot(cx, cy));
+            }
+        }
+        if (farthest > 0 && std::isfinite(farthest))
+            best = std::min(best, r / farthest);
+    };
+    for (int x = area.left; x < area.right; ++x) {
+        visit(float(x), float(area.top));
+        visit(float(x), float(area.bottom - 1));
+    }
+    for (int y = area.top; y < area.bottom - 1; ++y) {
+        visit(float(area.left), float(y));
+        visit(float(area.right - 1), float(y));
+    }
+    return best;
+}
+
+void LensfunCorrector::rowPositions(int y, int x0, int x1, std::vector<float>& positions,
+                                    std::vector<float>& radii) const
+{
+    const float v = float(y) * unitsPerPixel - center[1];
+    // The three tables share their radii, so one index serves all.
+    const RadialTable& first = radialTables[0];
+    const int n = int(first.values.size());
+    const float toIndex = first.invRadius * float(n - 1);
+    size_t i = 0;
+    for (int x = x0; x < x1; ++x) {
+        const float u = float(x) * unitsPerPixel - center[0];
+        const float r = std::sqrt(u * u + v * v);
+        radii[size_t(x - x0)] = r;
+        const float j = (r - first.r0) * toIndex;
+        // Compared as floats first: a NaN or huge radius must not reach the
+        // integer conversion.
+        int k = 0;
+        if (j >= float(n - 2))
+            k = n - 2;
+        else if (j > 0)
+            k = int(j);
+        const float f = j - float(k);
+        const int tables = tcaOn ? 3 : 1;
+        for (int t = 0; t < tables; ++t) {
+            const float* values = radialTables[t].values.data();
+            const float scale = (1 - f) * values[k] + f * values[k + 1];
+            positions[i++] = (scale * u + center[0]) * pixelsPerUnit;
+            positions[i++] = (scale * v + center[1]) * pixelsPerUnit;
+        }
+    }
+}
+
+float LensfunCorrector::gainAt(float r) const
+{
+    const float rho = r / cornerRadius;
+    const float step = vignettingRange / float(vignettingTableSize - 1);
+    const float j = rho / step;
+    int n = 0;
+    if (j >= float(vignettingTableSize - 2))
+        n = vignettingTableSize - 2;
+    else if (j > 0)
+        n = int(j);
+    const float phi = std::min(j - float(n), 1.0f);
+    return (1 - phi) * gains[size_t(n)] + phi * gains[size_t(n) + 1];
+}
+
+template <typename T>
+void LensfunCorrector::applyTyped(const BFImageBuffer& source, BFImageBuffer& destination) const
+{
+    const IntRect area = destination.area.Intersection(source.area);
+    if (area.IsEmpty())
+        return;
+    const int channels = destination.organization.totalChannels;
+    const int colours = std::min(destination.organization.colorChannels, 3);
+    const bool vignette = vignettingOn && sizeof(T) != 1;
+    // The buffer's own white: 16-bit raw data runs to 65535, not 32768.
+    const float maximum = Samples<T>::maximum(destination);
+    if (!distortionOn && !tcaOn && !vignette) {
+        for (int y = area.top; y < area.bottom; ++y) {
+            for (int x = area.left; x < area.right; ++x) {
+                for (int k = 0; k < channels; ++k)
+                    *TypedSample<T>(destination, x, y, k) = *TypedSample<T>(source, x, y, k);
+            }
+        }
+        return;
+    }
+    const int width = area.Width();
+    const int perPixel = tcaOn ? 3 : 1;
+    std::vector<float> positions(size_t(width) * size_t(perPixel) * 2, 0.0f);
+    std::vector<float> radii(size_t(width), 0.0f);
+    std::vector<float> inverseGains(vignette ? size_t(width) : 0, 1.0f);
+    const float left = float(source.area.left), top = float(source.area.top);
+    const float spanX = float(source.area.Width() - 1), spanY = float(source.area.Height() - 1);
+    const T* const base = static_cast<const T*>(source.data);
+    const int64_t pixelStep = source.pixelStep, rowStep = source.rowStep, channelStep = source.channelStep;
+    for (int y = area.top; y < area.bottom; ++y) {
+        rowPositions(y, area.left, area.right, positions, radii);
+        if (vignette) {
+            for (int i = 0; i < width; ++i)
+                inverseGains[size_t(i)] = 1 / gainAt(radii[size_t(i)]);
+        }
+        T* out = TypedSample<T>(destination, area.left, y, 0);
+        for (int i = 0; i < width; ++i, out += destination.pixelStep) {
+            for (int k = 0; k < channels; ++k) {
+                // Alpha and further channels follow green.
+                const int which = tcaOn ? (k < 3 ? k : 1) : 0;
+                const float sx = positions[size_t(i * perPixel + which) * 2] - left;
+                const float sy = positions[size_t(i * perPixel + which) * 2 + 1] - top;
+                T* sample = out + k * destination.channelStep;
+                // Tested as floats, so NaN and far positions never reach
+                // the integer conversion.
+                if (!(sx >= 0 && sx < spanX && sy >= 0 && sy < spanY)) {
+                    *sample = Samples<T>::store(maximum);
+                    continue;
+                }
+                const int x0 = int(sx), y0 = int(sy);
+                const float fx = sx - float(x0), fy = sy - float(y0);
+                const T* s0 = base + int64_t(y0) * rowStep + int64_t(x0) * pixelStep + k * channelStep;
+                const T* s1 = s0 + rowStep;
+                const float top0 = float(s0[0]) * (1 - fx) + float(s0[pixelStep]) * fx;
+                const float top1 = float(s1[0]) * (1 - fx) + float(s1[pixelStep]) * fx;
+                float value = top0 * (1 - fy) + top1 * fy;
+                if (vignette && k < colours)
+                    value = std::min(maximum, value * inverseGains[size_t(i)]);
+                *sample = Samples<T>::store(value);
+            }
+        }
+    }
+}
+
+void LensfunCorrector::Apply(const BFImageBuffer& source, BFImageBuffer& destination) const
+{
+    if (source.bytesPerSample != destination.bytesPerSample || source.organization.IsPlanar()
+        || destination.organization.totalChannels != source.organization.totalChannels)
+        return;
+    switch (source.bytesPerSample) {
+    case 1:
+        applyTyped<uint8_t>(source, destination);
+        break;
+    case 2:
+        applyTyped<uint16_t>(source, destination);
+        break;
+    case 4:
+        applyTyped<float>(source, destination);
+        break;
+    default:
+        break;
+    }
+}

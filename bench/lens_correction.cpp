@@ -1,0 +1,213 @@
+// Lens correction of a 24-megapixel 16-bit RGB image (6000 x 4000) with
+// distortion, lateral chromatic aberration and vignetting, in 8 near-square
+// tiles on 8 threads, beside OpenCV's bilinear remap of the same image on 8
+// threads from maps computed beforehand (the resampling alone, no models, no
+// vignetting). Then lens profile lookups in a database built from the
+// system's lens data (skipped when it has none): a cold search, which decodes
+// and scores every stored lens, beside a plain scan of the stored rows, and a
+// warm (cached) lookup beside a hash lookup of the same key.
+
+#include <benchmark/benchmark.h>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include <thread>
+#include <vector>
+
+#include "BFImageBuffer.h"
+#include "FourCharCode.h"
+#include "LensProfile.h"
+#include "LensProfileDatabase.h"
+#include "LensProfileManager.h"
+#include "LensfunCorrector.h"
+#include "MediaParams.h"
+
+namespace
+{
+
+IntRect const kImage(0, 0, 6000, 4000);
+int const kThreads = 8;
+
+std::shared_ptr<BFImageBuffer> Scene()
+{
+    static std::shared_ptr<BFImageBuffer> image = [] {
+        auto b = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, false), kImage, 2);
+        b->maxValue = 65535;
+        for (int y = 0; y < kImage.bottom; ++y)
+            for (int x = 0; x < kImage.right; ++x)
+                for (int c = 0; c < 3; ++c)
+                    *TypedSample<uint16_t>(*b, x, y, c) = uint16_t((x * 7 + y * 3 + c * 5000) & 0xffff);
+        return b;
+    }();
+    return image;
+}
+
+std::shared_ptr<LensfunCorrector> Corrector()
+{
+    static std::shared_ptr<LensProfile> profile = [] {
+        auto lens = std::make_unique<XML::Lens>();
+        lens->cropFactor = 1.5;
+        lens->aspectRatio = QStringLiteral("3:2");
+        lens->calibration.distortionModels.ptlensDistortionForFocal[24] = {0.012, -0.035, 0.004};
+        lens->calibration.tcaModels.poly3TCAForFocal[24] = {0.0001, -0.0002, 1.0003, 0, 0.0001, 0.9997};
+        lens->calibration.vignettingModels.paVignettingForFocalApertureDistance[{24, 4, 10}] = {-0.6, 0.2, -0.1};
+        return std::make_shared<LensProfile>(std::move(lens), 1.5);
+    }();
+    auto corrector = std::make_shared<LensfunCorrector>();
+    corrector->InitWithProfile(profile.get(), 1.5, 24, 4, 10);
+    MediaParams params;
+    for (const int key : {fourCharCode("LCep"), fourCharCode("LCec"), fourCharCode("LCev")})
+        params.setValue(key, 1);
+    for (const int key : {fourCharCode("LCpd"), fourCharCode("LCvc"), fourCharCode("LCpv")})
+        params.setValue(key, 100);
+    corrector->SetUp(params, kImage);
+    return corrector;
+}
+
+void BM_LensCorrection(benchmark::State& state)
+{
+    const auto source = Scene();
+    const auto corrector = Corrector();
+    BFImageBuffer out(source->organization, kImage, 2);
+    out.maxValue = 65535;
+    const std::vector<IntRect> tiles = kImage.DivideIntoSquares(kThreads);
+    for (auto _ : state) {
+        std::vector<std::thread> threads;
+        for (const IntRect& tile : tiles)
+            threads.emplace_back([&, tile] {
+                BFImageBuffer view(out, tile);
+                corrector->Apply(*source, view);
+            });
+        for (auto& t : threads)
+            t.join();
+        benchmark::DoNotOptimize(out.data);
+    }
+}
+BENCHMARK(BM_LensCorrection)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OpenCvRemapReference(benchmark::State& state)
+{
+    const auto source = Scene();
+    const cv::Mat in(kImage.Height(), kImage.Width(), CV_16UC3, source->data, size_t(source->rowStride));
+    cv::Mat mapX(in.size(), CV_32FC1), mapY(in.size(), CV_32FC1);
+    for (int y = 0; y < in.rows; ++y)
+        for (int x = 0; x < in.cols; ++x) {
+            mapX.at<float>(y, x) = 3000 + (float(x) - 3000) * 0.98f;
+            mapY.at<float>(y, x) = 2000 + (float(y) - 2000) * 0.98f;
+        }
+    cv::Mat out;
+    cv::setNumThreads(kThreads);
+    for (auto _ : state) {
+        cv::remap(in, out, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_CONSTANT);
+        benchmark::DoNotOptimize(out.data);
+    }
+}
+BENCHMARK(BM_OpenCvRemapReference)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+const QString kLensData = QStringLiteral("/usr/share/lensfun/version_1");
+
+LensProfileManager* Manager()
+{
+    static QTemporaryDir folder;
+    static LensProfileManager* manager = [] {
+        auto* m = new LensProfileManager(QStringLiteral("bench"));
+        m->setUserFolder(folder.filePath(QStringLiteral("none")));
+        m->initialize(folder.path());
+        m->waitForInitialized();
+        m->importLensProfiles(kLensData);
+        return m;
+    }();
+    return manager;
+}
+
+const QString kCameraMaker = QStringLiteral("Canon");
+const QString kCameraModel = QStringLiteral("Canon EOS 5D Mark II");
+const QString kLens = QStringLiteral("EF24-105mm f/4L IS USM");
+
+void BM_ColdLensLookup(benchmark::State& state)
+{
+    if (!QDir(kLensData).exists()) {
+        state.SkipWithError("no lens data");
+        return;
+    }
+    LensProfileDatabase* db = Manager()->shipped();
+    for (auto _ : state) {
+        LensList found;
+        double crop = 0;
+        db->findLensProfile(kCameraMaker, kCameraModel, QString(), kLens, true, found, crop);
+        benchmark::DoNotOptimize(found.size());
+    }
+}
+BENCHMARK(BM_ColdLensLookup)->Unit(benchmark::kMillisecond);
+
+void BM_RowScanReference(benchmark::State& state)
+{
+    if (!QDir(kLensData).exists()) {
+        state.SkipWithError("no lens data");
+        return;
+    }
+    const QString path = Manager()->shipped()->databasePath();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("scan"));
+    db.setDatabaseName(path);
+    db.open();
+    {
+        QSqlQuery query(db);
+        for (auto _ : state) {
+            query.exec(QStringLiteral("select bytes from LensProfile"));
+            qint64 bytes = 0;
+            while (query.next())
+                bytes += query.value(0).toByteArray().size();
+            benchmark::DoNotOptimize(bytes);
+        }
+    }
+    db.close();
+}
+BENCHMARK(BM_RowScanReference)->Unit(benchmark::kMillisecond);
+
+void BM_WarmLensLookup(benchmark::State& state)
+{
+    if (!QDir(kLensData).exists()) {
+        state.SkipWithError("no lens data");
+        return;
+    }
+    LensProfileManager* manager = Manager();
+    for (auto _ : state) {
+        LensProfileList found;
+        manager->findLensProfiles(kCameraMaker, kCameraModel, QString(), kLens, found);
+        benchmark::DoNotOptimize(found.size());
+    }
+}
+BENCHMARK(BM_WarmLensLookup)->Unit(benchmark::kMicrosecond);
+
+void BM_HashLookupReference(benchmark::State& state)
+{
+    QHash<QStringList, int> table;
+    for (int i = 0; i < 100; ++i)
+        table.insert({QString::number(i), kCameraModel, QString(), kLens}, i);
+    for (auto _ : state) {
+        const QStringList key = {kCameraMaker.toLower(), kCameraModel.toLower(), QString(), kLens.toLower()};
+        benchmark::DoNotOptimize(table.value(key));
+    }
+}
+BENCHMARK(BM_HashLookupReference)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,245 @@
+#include "LensfunCorrector.h"
+
+#include "BFImageBuffer.h"
+#include "FourCharCode.h"
+#include "LensProfile.h"
+#include "MediaParams.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+ModelParameters model(LensProfileModel m, std::vector<double> constants)
+{
+    return {m, std::move(constants)};
+}
+
+TEST(LensCorrectionModels, FactorsFollowTheirFormulas)
+{
+    const ModelParameters poly3 = model(LensProfileModel::DistortionPoly3, {-0.05});
+    const ModelParameters ptlens = model(LensProfileModel::DistortionPTLens, {0.01, -0.03, 0.002});
+    const ModelParameters poly5 = model(LensProfileModel::DistortionPoly5, {0.1, -0.2});
+    EXPECT_FLOAT_EQ(LensfunCorrector::DistortionFactor(poly3, 0), 1.05f);
+    EXPECT_FLOAT_EQ(LensfunCorrector::DistortionFactor(poly3, 1), 1.0f);
+    EXPECT_FLOAT_EQ(LensfunCorrector::DistortionFactor(poly3, 0.5f), -0.05f * 0.25f + 1.05f);
+    EXPECT_FLOAT_EQ(LensfunCorrector::DistortionFactor(ptlens, 0), 1 - 0.01f + 0.03f - 0.002f);
+    EXPECT_FLOAT_EQ(LensfunCorrector::DistortionFactor(ptlens, 1), 1.0f);
+    EXPECT_FLOAT_EQ(LensfunCorrector::DistortionFactor(poly5, 2), 1 + 0.1f * 4 - 0.2f * 16);
+    for (float r : {0.0f, 0.3f, 0.9f, 1.4f})
+        EXPECT_FLOAT_EQ(LensfunCorrector::DistortionFactor(model(LensProfileModel::DistortionManual, {-0.05, 0, 0}), r),
+                        LensfunCorrector::DistortionFactor(poly3, r));
+    EXPECT_EQ(LensfunCorrector::DistortionFactor(model(LensProfileModel(3), {9}), 0.7f), 1.0f);
+
+    float red = 0, blue = 0;
+    LensfunCorrector::TcaFactors(model(LensProfileModel::TCALinear, {1.002, 0.997, 0}), 0.5f, red, blue);
+    EXPECT_EQ(red, 1.0f);
+    EXPECT_EQ(blue, 1.0f);
+    LensfunCorrector::TcaFactors(model(LensProfileModel::TCALinear, {1.002, 0.997, 1}), 0.5f, red, blue);
+    EXPECT_FLOAT_EQ(red, 1.002f);
+    EXPECT_FLOAT_EQ(blue, 0.997f);
+    LensfunCorrector::TcaFactors(model(LensProfileModel::TCAPoly3, {0.001, 0.002, 1.0, 0.0, -0.001, 0.999, 0.5}),
+                                 0.5f, red, blue);
+    EXPECT_FLOAT_EQ(red, 1 + 0.5f * (0.001f * 0.25f + 0.002f * 0.5f));
+    EXPECT_FLOAT_EQ(blue, 1 + 0.5f * (-0.001f * 0.5f + 0.999f - 1));
+    LensfunCorrector::TcaFactors(model(LensProfileModel::TCAManual, {0, 0, 0, 0}), 0.8f, red, blue);
+    EXPECT_EQ(red, 1.0f);
+    EXPECT_EQ(blue, 1.0f);
+
+    LensfunCorrector corrector;
+    const ModelParameters pa = model(LensProfileModel::VignettingPA, {-0.5, 0.1, -0.05});
+    EXPECT_FLOAT_EQ(corrector.VignettingGain(pa, 0.5), float(1 - 0.5 * 0.25 + 0.1 * 0.0625 - 0.05 * 0.015625));
+    EXPECT_FLOAT_EQ(corrector.VignettingGain(model(LensProfileModel::VignettingPA, {-2, 0, 0}), 1), 0.025f);
+    EXPECT_FLOAT_EQ(corrector.VignettingGain(model(LensProfileModel::VignettingManual, {0.5, 0}), 1),
+                    float(std::pow(2.0, -1.5)));
+    EXPECT_FLOAT_EQ(corrector.VignettingGain(model(LensProfileModel::VignettingManual, {0.5, 0}), 0), 1.0f);
+    EXPECT_FLOAT_EQ(corrector.VignettingGain(model(LensProfileModel::VignettingManual, {0, 0}), 0.7), 1.0f);
+    // A negative corner strength brightens instead of giving NaN.
+    const float negative = corrector.VignettingGain(model(LensProfileModel::VignettingManual, {-0.5, 0}), 1);
+    EXPECT_FLOAT_EQ(negative, float(std::pow(2.0, 1.5)));
+}
+
+std::shared_ptr<LensProfile> poly3Profile(double k1, const char* aspectRatio = "3:2")
+{
+    auto lens = std::make_unique<XML::Lens>();
+    lens->cropFactor = 1.5;
+    lens->aspectRatio = QString::fromLatin1(aspectRatio);
+    lens->calibration.distortionModels.poly3DistortionForFocal[50] = {k1};
+    lens->calibration.tcaModels.linearTCAForFocal[50] = {1.003, 0.998};
+    lens->calibration.vignettingModels.paVignettingForFocalApertureDistance[{50, 8, 3}] = {-0.4, 0, 0};
+    return std::make_shared<LensProfile>(std::move(lens), 1.5);
+}
+
+MediaParams edit(int distortion, int tca, int vignetting, int distortionAmount = 100)
+{
+    MediaParams params;
+    params.setValue(fourCharCode("LCep"), distortion);
+    params.setValue(fourCharCode("LCec"), tca);
+    params.setValue(fourCharCode("LCev"), vignetting);
+    params.setValue(fourCharCode("LCpd"), distortionAmount);
+    params.setValue(fourCharCode("LCvc"), 100);
+    params.setValue(fourCharCode("LCpv"), 100);
+    return params;
+}
+
+TEST(LensfunCorrector, SetUpGeometryAndRepeatedSetUps)
+{
+    LensfunCorrector corrector;
+    corrector.InitWithoutProfile(1.5, 50, 8, 3);
+    corrector.SetUp(MediaParams(), IntRect(0, 0, 3000, 2000));
+    const float S = 1 / std::sqrt(2.25f + 1);
+    EXPECT_FLOAT_EQ(corrector.unitsPerPixelOf(), 2 * S / 1999);
+    // The optical centre is the middle of the pixel centres.
+    EXPECT_FLOAT_EQ(corrector.centerX(), 1499.5f * 2 * S / 1999);
+    EXPECT_FLOAT_EQ(corrector.centerY(), 999.5f * 2 * S / 1999);
+    EXPECT_FALSE(corrector.distortionEnabled() || corrector.tcaEnabled() || corrector.vignettingEnabled());
+    // Nothing to correct: every table entry is the auto-scale, a little below 1.
+    EXPECT_LT(corrector.autoScaleFactor(), 1.0f);
+    EXPECT_GT(corrector.autoScaleFactor(), 0.99f);
+    for (float value : corrector.radialTable(0).values)
+        EXPECT_EQ(value, corrector.autoScaleFactor());
+
+    // An area away from the origin keeps its centre in its own middle.
+    corrector.SetUp(MediaParams(), IntRect(1000, 500, 4000, 2500));
+    EXPECT_FLOAT_EQ(corrector.centerX(), 2499.5f * 2 * S / 1999);
+
+    // One set-up per tile or render: the amounts never compound.
+    LensfunCorrector profiled;
+    const auto profile = poly3Profile(-0.02);
+    profiled.InitWithProfile(profile.get(), 1.5, 50, 8, 3);
+    for (int run = 0; run < 3; ++run) {
+        profiled.SetUp(edit(1, 1, 1, 50), IntRect(0, 0, 300, 200));
+        ASSERT_EQ(profiled.distortionModel().constants.size(), 1u);
+        EXPECT_NEAR(profiled.distortionModel().constants[0], -0.01, 1e-9) << run;
+        EXPECT_EQ(profiled.tcaModel().constants.size(), 3u) << run;
+    }
+    // A 1x1 area is measured as 2x2.
+    profiled.SetUp(edit(1, 1, 1), IntRect(0, 0, 1, 1));
+    EXPECT_TRUE(std::isfinite(profiled.unitsPerPixelOf()));
+}
+
+std::shared_ptr<BFImageBuffer> ramp(const IntRect& area, int bytes, bool alpha = false)
+{
+    auto image = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, alpha), area, bytes);
+    for (int y = area.top; y < area.bottom; ++y) {
+        for (int x = area.left; x < area.right; ++x) {
+            for (int c = 0; c < image->organization.totalChannels; ++c) {
+                if (bytes == 4)
+                    *TypedSample<float>(*image, x, y, c) = float(x) * 0.001f + float(y) * 0.0001f + float(c);
+                else
+                    *TypedSample<uint16_t>(*image, x, y, c) = uint16_t(x * 20 + y + c * 1000);
+            }
+        }
+    }
+    return image;
+}
+
+// The source position of a pixel worked out from the models directly.
+void expectedSource(const LensfunCorrector& c, int channel, float k1, float kr, float kb, int x, int y, float& sx,
+                    float& sy)
+{
+    const float upp = c.unitsPerPixelOf();
+    const float u = float(x) * upp - c.centerX(), v = float(y) * upp - c.centerY();
+    const float r = std::hypot(u, v);
+    const float w = k1 * r * r + (1 - k1);
+    const float f = channel == 0 ? kr : channel == 2 ? kb : 1.0f;
+    const float s = w * c.autoScaleFactor() * f;
+    sx = (s * u + c.centerX()) / upp;
+    sy = (s * v + c.centerY()) / upp;
+}
+
+TEST(LensfunCorrector, AppliedDistortionAndTcaMatchTheModelsAtSamplePoints)
+{
+    const IntRect area(0, 0, 240, 160);
+    const auto source = ramp(area, 4);
+    const auto profile = poly3Profile(-0.08);
+    LensfunCorrector corrector;
+    corrector.InitWithProfile(profile.get(), 1.5, 50, 8, 3);
+    corrector.SetUp(edit(1, 1, 2), area);
+    BFImageBuffer out(source->organization, area, 4);
+    corrector.Apply(*source, out);
+    // Bilinear sampling of a ramp is exact, so each channel must read the
+    // ramp at its own source position.
+    for (int y : {0, 7, 80, 159}) {
+        for (int x : {0, 13, 120, 239}) {
+            for (int c = 0; c < 3; ++c) {
+                float sx = 0, sy = 0;
+                expectedSource(corrector, c, -0.08f, 1.003f, 0.998f, x, y, sx, sy);
+                ASSERT_TRUE(sx >= 0 && sx < 239 && sy >= 0 && sy < 159) << x << "," << y;
+                EXPECT_NEAR(*TypedSample<float>(out, x, y, c), sx * 0.001f + sy * 0.0001f + float(c), 2e-5)
+                    << x << "," << y << " channel " << c;
+            }
+        }
+    }
+}
+
+TEST(LensfunCorrector, VignettingKeepsTheBuffersOwnMaximumAndTilesEqualTheWholeImage)
+{
+    const IntRect area(0, 0, 90, 60);
+    auto flat = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, true), area, 2);
+    flat->maxValue = 65535;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 90; ++x)
+            for (int c = 0; c < 4; ++c)
+                *TypedSample<uint16_t>(*flat, x, y, c) = c == 3 ? 20000 : 40000;
+    const auto profile = poly3Profile(0);
+    LensfunCorrector corrector;
+    corrector.InitWithProfile(profile.get(), 1.5, 50, 8, 3);
+    corrector.SetUp(edit(2, 2, 1), area);
+    BFImageBuffer whole(flat->organization, area, 2);
+    whole.maxValue = 65535;
+    corrector.Apply(*flat, whole);
+    // Near the centre the gain is about 1: above 32768, not cut there.
+    EXPECT_NEAR(*TypedSample<uint16_t>(whole, 45, 30, 0), 40000, 40);
+    // Towards the corner the colour channels rise by 1 / (1 - 0.4 rho^2),
+    // never beyond the maximum; alpha is never divided.
+    const float upp = corrector.unitsPerPixelOf();
+    const float rho = std::hypot(float(10) * upp - corrector.centerX(), float(10) * upp - corrector.centerY()) /
+                      corrector.cornerRadiusOf();
+    EXPECT_NEAR(*TypedSample<uint16_t>(whole, 10, 10, 1), 40000 / (1 - 0.4 * rho * rho), 30);
+    EXPECT_EQ(*TypedSample<uint16_t>(whole, 0, 0, 0), 65535);
+    EXPECT_EQ(*TypedSample<uint16_t>(whole, 10, 10, 3), 20000);
+
+    // Four tiles give the same pixels as one.
+    BFImageBuffer tiled(flat->organization, area, 2);
+    tiled.maxValue = 65535;
+    for (const IntRect& cell : area.DivideIntoSquares(4)) {
+        BFImageBuffer view(tiled, cell);
+        corrector.Apply(*flat, view);
+    }
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 90; ++x)
+            for (int c = 0; c < 4; ++c)
+                ASSERT_EQ(*TypedSample<uint16_t>(tiled, x, y, c), *TypedSample<uint16_t>(whole, x, y, c));
+
+    // Nothing enabled: an exact copy.
+    corrector.SetUp(edit(2, 2, 2), area);
+    BFImageBuffer copy(flat->organization, area, 2);
+    corrector.Apply(*flat, copy);
+    EXPECT_EQ(*TypedSample<uint16_t>(copy, 0, 0, 0), 40000);
+}
+
+TEST(LensfunCorrector, ExtremeCoefficientsGiveWhiteNotStrayReads)
+{
+    const IntRect area(0, 0, 40, 30);
+    const auto source = ramp(area, 2);
+    for (double k1 : {1e30, -1e30, 50.0, -50.0}) {
+        const auto profile = poly3Profile(k1, "3:0");
+        LensfunCorrector corrector;
+        corrector.InitWithProfile(profile.get(), 1.5, 50, 8, 3);
+        corrector.SetUp(edit(1, 1, 2), area);
+        BFImageBuffer out(source->organization, area, 2);
+        corrector.Apply(*source, out);
+        // Each sample is white or one the ramp holds somewhere.
+        const int highest = 39 * 20 + 29 + 2 * 1000;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    const int value = *TypedSample<uint16_t>(out, x, y, c);
+                    ASSERT_TRUE(value == out.maxValue || value <= highest) << k1 << ": " << value;
+                }
+    }
+}
+
+} // namespace
