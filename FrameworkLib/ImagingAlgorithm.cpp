@@ -449,6 +449,7 @@ bool ImagingAlgorithm::uploadInputImage(BFImageBufferPtr input, BFImageBufferPtr
     device = GPEngine::instance()->nextDevice(algorithm);
     if (!device)
         return abandonUpload();
+    buildDeviceKernels();
     // A device image of a host buffer's format; null for an unsupported one.
     auto deviceImageOf = [this](BFImageBuffer const& host) -> GPImagePtr {
         imgDesc format;
@@ -503,6 +504,7 @@ bool ImagingAlgorithm::setGPUImages(std::shared_ptr<GPDevice> newDevice, GPImage
     onDeviceMode();
     usesHostImages = false;
     device = newDevice;
+    buildDeviceKernels();
     gpuInImg = input;
     gpuOutImg = output;
     gpuMskImg = mask;

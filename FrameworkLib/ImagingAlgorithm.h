@@ -46,6 +46,9 @@ public:
     virtual void setChannelModesAllowed(bool everyToSame, bool oneToOne, bool threeToOne, bool oneToThree);
     // Called each time the algorithm enters device mode, before a device is chosen.
     virtual void onDeviceMode() {}
+    // Called once a device is chosen on entering device mode: builds the
+    // algorithm's kernels ahead of the first launch. Nothing in the base.
+    virtual void buildDeviceKernels() {}
     virtual bool prepare() = 0;
 
     // ---- Host images

@@ -28,6 +28,10 @@ LaplacianPyramid::LaplacianPyramid()
 LaplacianPyramid::~LaplacianPyramid()
 {
     prepare();
+    releaseDeviceLevels();
+    deviceDecimationImage.reset();
+    deviceFilterSource.reset();
+    deviceFilterDestination.reset();
 }
 
 bool LaplacianPyramid::prepare()
@@ -41,6 +45,7 @@ bool LaplacianPyramid::setImages(BFImageBuffer const& input, BFImageBuffer& outp
 {
     state = 0;
     deviceMode = false;
+    hostFallback = false;
     return SpatialFilter2D::setImages(input, output, area);
 }
 
@@ -48,21 +53,23 @@ bool LaplacianPyramid::setImages(BFImageBufferPtr input, BFImageBufferPtr output
 {
     state = 0;
     deviceMode = false;
+    hostFallback = false;
     return SpatialFilter2D::setImages(std::move(input), std::move(output), area);
 }
 
-bool LaplacianPyramid::uploadInputImage(BFImageBufferPtr, BFImageBufferPtr, int)
+bool LaplacianPyramid::uploadInputImage(BFImageBufferPtr input, BFImageBufferPtr output, int algorithm)
 {
     state = 0;
-    qWarning() << "Laplacian pyramid: no compute-device form; run it on the processor";
-    return false;
+    hostFallback = false;
+    return SpatialFilter2D::uploadInputImage(std::move(input), std::move(output), algorithm);
 }
 
-bool LaplacianPyramid::setGPUImages(std::shared_ptr<GPDevice>, GPImagePtr, GPImagePtr, GPImagePtr)
+bool LaplacianPyramid::setGPUImages(std::shared_ptr<GPDevice> newDevice, GPImagePtr input, GPImagePtr output,
+                                    GPImagePtr mask)
 {
     state = 0;
-    qWarning() << "Laplacian pyramid: no compute-device form; run it on the processor";
-    return false;
+    hostFallback = false;
+    return SpatialFilter2D::setGPUImages(std::move(newDevice), std::move(input), std::move(output), std::move(mask));
 }
 
 void LaplacianPyramid::updateMargin()
@@ -79,12 +86,18 @@ bool LaplacianPyramid::setImagesWithMask(BFImageBuffer const&, BFImageBuffer con
 
 bool LaplacianPyramid::filter()
 {
+    if (runsOnDevice())
+        return copy_an_image_device(deviceFilterSource, deviceFilterDestination);
     return copy_an_image(filterSource, filterDestination);
 }
 
 bool LaplacianPyramid::finishReconstruct()
 {
-    return copy_an_image(outputView, inputView);
+    if (runsOnDevice())
+        return copy_an_image_device(gpuOutImg, gpuInImg);
+    if (!copy_an_image(outputView, inputView))
+        return false;
+    return !hostFallback || writeBackToDevice(inImg, gpuInImg);
 }
 
 bool LaplacianPyramid::setInterpolation(int mode, int size, float sigma)
@@ -226,6 +239,8 @@ bool LaplacianPyramid::allocateLevels()
 {
     if (!computeLevelAreas())
         return false;
+    if (runsOnDevice())
+        return allocateDeviceLevels();
     BFImageBufferPtr const input = sharedInputImage();
     BFImageBufferPtr const output = sharedOutputImage();
     levels.assign(size_t(levelCount), nullptr);
@@ -255,6 +270,14 @@ bool LaplacianPyramid::initialize()
     loadLanczosTables();
     if (printDiagnostics)
         printLanczosTables(stdout);
+    if (deviceMode)
+    {
+        hostFallback = false;
+        if (!initializeDevice())
+            return false;
+        state = 1;
+        return true;
+    }
     BFImageBufferPtr const input = sharedInputImage();
     BFImageBufferPtr const output = sharedOutputImage();
     if (!input || !output || processingArea.IsEmpty() || !processingArea.EnclosedBy(output->area))
@@ -285,13 +308,39 @@ bool LaplacianPyramid::initialize()
 
 bool LaplacianPyramid::levelsReady() const
 {
-    if (levelCount < 1 || int(levels.size()) != levelCount || int(levelAreas.size()) != levelCount)
+    if (levelCount < 1 || int(levelAreas.size()) != levelCount)
         return false;
-    return std::all_of(levels.begin(), levels.end(), [](BFImageBufferPtr const& l) { return bool(l); });
+    if (runsOnDevice())
+        return int(deviceLevels.size()) == levelCount &&
+               std::all_of(deviceLevels.begin(), deviceLevels.end(), [](GPImagePtr const& l) { return bool(l); });
+    return int(levels.size()) == levelCount &&
+           std::all_of(levels.begin(), levels.end(), [](BFImageBufferPtr const& l) { return bool(l); });
+}
+
+float LaplacianPyramid::levelWhiteValue() const
+{
+    if (runsOnDevice())
+        return gpuInImg ? gpuInImg->descriptor().maxChannelValue : 0.0f;
+    BFImageBufferPtr const output = sharedOutputImage();
+    return output ? float(output->maxValue) : 0.0f;
 }
 
 bool LaplacianPyramid::filterDecomposeLevel(int level)
 {
+    if (runsOnDevice())
+    {
+        if (!filterOnDecompose)
+            return level == 0 ? copy_an_image_device(gpuInImg, deviceLevels[0]) : true;
+        if (level == 0)
+        {
+            deviceFilterSource = gpuInImg;
+            deviceFilterDestination = deviceLevels[0];
+            return filter();
+        }
+        deviceFilterSource = deviceLevels[size_t(level)];
+        deviceFilterDestination = createDeviceLevelView(level);
+        return filter() && copy_an_image_device(deviceFilterDestination, deviceFilterSource);
+    }
     if (!filterOnDecompose)
         return level == 0 ? copy_an_image(inputView, levels[0]) : true;
     if (level == 0)
@@ -330,6 +379,15 @@ bool LaplacianPyramid::decompose()
 {
     if ((state != 1 && state != 5) || !levelsReady())
         return false;
+    if (!runsOnDevice())
+        return decomposeLevels();
+    if (decomposeLevels())
+        return true;
+    return fallBackToHost("a device step of the decomposition failed") && decomposeLevels();
+}
+
+bool LaplacianPyramid::decomposeLevels()
+{
     state = 2;
     currentLevel = 0;
     for (int i = 0; i + 1 < levelCount; ++i)
@@ -359,6 +417,20 @@ bool LaplacianPyramid::reconstruct()
 {
     if (state != 3 || !levelsReady())
         return false;
+    bool rebuilt = rebuildLevels();
+    // A failed device run starts again on the processor from the device input.
+    if (!rebuilt && runsOnDevice())
+        rebuilt = fallBackToHost("a device step of the reconstruction failed") && decomposeLevels() &&
+                  rebuildLevels();
+    if (!rebuilt)
+        return false;
+    if (hostFallback && !writeBackToDevice(outImg, gpuOutImg))
+        return false;
+    return finishAfterReconstruct ? finishReconstruct() : true;
+}
+
+bool LaplacianPyramid::rebuildLevels()
+{
     state = 4;
     currentLevel = 0;
     for (int k = levelCount - 2; k >= 0; --k)
@@ -375,6 +447,8 @@ bool LaplacianPyramid::reconstruct()
     if (!filterReconstructLevel(0))
         return false;
     state = 5;
+    if (runsOnDevice())
+        return do_bounds_check_device(deviceLevels[0]);
     // A level filter may have replaced level 0: the result belongs in the output.
     if (levels[0] != outputView && !copy_an_image(levels[0], outputView))
         return false;
@@ -385,7 +459,7 @@ bool LaplacianPyramid::reconstruct()
     if (output->organization.hasAlpha && input->organization.hasAlpha &&
         input->bytesPerSample == output->bytesPerSample)
         copyAlpha(*input, *output);
-    return finishAfterReconstruct ? finishReconstruct() : true;
+    return true;
 }
 
 BFImageBufferPtr LaplacianPyramid::zeroedLevelLike(BFImageBufferPtr& fine)
@@ -415,6 +489,8 @@ BFImageBufferPtr LaplacianPyramid::interpolate(int level)
 
 bool LaplacianPyramid::interpolateAndSubtract(int coarse)
 {
+    if (runsOnDevice())
+        return interpolate_and_subtract_device(coarse);
     if (coarse < 1 || coarse >= int(levels.size()))
         return false;
     if (interpolationMode == 0)
@@ -429,6 +505,8 @@ bool LaplacianPyramid::interpolateAndSubtract(int coarse)
 
 bool LaplacianPyramid::interpolateAndAdd(int fine)
 {
+    if (runsOnDevice())
+        return interpolate_and_add_device(fine + 1);
     if (fine < 0 || fine + 1 >= int(levels.size()))
         return false;
     if (interpolationMode == 0)

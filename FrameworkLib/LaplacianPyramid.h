@@ -13,10 +13,18 @@
 // keeps the low-pass residual. Reconstruction adds the expansions back from
 // the top, so an unfiltered round trip gives back the input.
 //
-// This form runs on the processor with float levels: the output must hold
-// float samples, the input 16-bit or float ones. Modes 0 (bilinear) and 1
-// (bicubic) decimate with a Gaussian, mode 2 expands and decimates with
-// Lanczos filters.
+// On the processor the levels are float buffers: the output must hold float
+// samples, the input 16-bit or float ones, and the levels carry the output's
+// white value. Modes 0 (bilinear) and 1 (bicubic) decimate with a Gaussian,
+// mode 2 expands and decimates with Lanczos filters.
+//
+// On a compute device (uploadInputImage, setGPUImages) the levels are float
+// device images in the device input's numeric scale (levelWhiteValue), input
+// and output float with the same channels, the output inside the input. The
+// device always decimates with the Gaussian and expands bicubically, so only
+// mode 1 gives the processor's result there. When a device step fails, the
+// run starts again on the processor from the device input (deviceFallback
+// becomes 1) and its result is written back into the device output.
 //
 // Use: setInterpolation, setImages, setLevelCount, initialize, then any
 // number of decompose / reconstruct pairs. Subclasses replace filter and read
@@ -31,14 +39,17 @@ public:
     using SpatialFilter2D::setImages;
     bool setImages(BFImageBuffer const& input, BFImageBuffer& output, IntRect const& area) override;
     bool setImages(BFImageBufferPtr input, BFImageBufferPtr output, IntRect const& area) override;
-    // The pyramid has no compute-device form yet: both refuse, with a log line.
     bool uploadInputImage(BFImageBufferPtr input, BFImageBufferPtr output, int algorithm) override;
     bool setGPUImages(std::shared_ptr<GPDevice> device, GPImagePtr input, GPImagePtr output,
                       GPImagePtr mask) override;
+    // Builds the seven pyramid kernels on every compute device, once per
+    // device and process.
+    void buildDeviceKernels() override;
     void updateMargin() override;
     bool setImagesWithMask(BFImageBuffer const& input, BFImageBuffer const& mask, BFImageBuffer& output,
                            IntRect const& area) override;
-    // The level filter: filterSource copied into filterDestination.
+    // The level filter: filterSource copied into filterDestination (on a
+    // device deviceFilterSource into deviceFilterDestination).
     bool filter() override;
     virtual bool finishReconstruct();
     virtual bool filterDecomposeLevel(int level);
@@ -62,6 +73,18 @@ public:
     bool interpolateAndAdd(int fine);
     bool computeLevelAreas();
     bool allocateLevels();
+    bool allocateDeviceLevels();
+    bool releaseDeviceLevels();
+    bool createDeviceDecimationScratch(int level);
+    // A header over deviceDecimationScratch's memory with the level's size.
+    GPImagePtr createDeviceLevelView(int level);
+    // The white value of the level samples: the device input's maximum on a
+    // device, the output's white value on the processor.
+    float levelWhiteValue() const;
+    // True while the levels live on the compute device.
+    bool runsOnDevice() const { return deviceMode && !hostFallback; }
+    // How many devices have had the pyramid's kernels built in this process.
+    static int devicesWithKernels();
     void makeGaussianPsf();
     // Diagnostics; a null stream is standard output.
     bool printParameters(FILE* stream = nullptr) const;
@@ -96,6 +119,21 @@ public:
     bool interpolate_and_subtract_Lanczos(BFImageBufferPtr coarse, BFImageBufferPtr fine);
     bool interpolate_and_add_Lanczos(BFImageBufferPtr coarse, BFImageBufferPtr fine);
     BFImageBufferPtr interpolate_Lanczos_ref(BFImageBufferPtr coarse, BFImageBufferPtr& fine);
+    // ---- Device steps (float device images)
+    // destination := source over the destination's rectangle, unscaled; a
+    // 16-bit destination takes 0 for negatives and NaN, 65535 above it. False
+    // unless the source holds float samples and covers the destination.
+    bool copy_an_image_device(GPImagePtr source, GPImagePtr destination);
+    // Clamps in place to [0, the image's maxChannelValue].
+    bool do_bounds_check_device(GPImagePtr image);
+    bool decimate_level_device(int level);
+    bool convolve_and_subsample_device(int level, GPImagePtr source, GPImagePtr destination);
+    bool convolve_and_subsample_horizontal_device(GPImagePtr source, int level);
+    bool convolve_and_subsample_vertical_device(GPImagePtr destination);
+    // Coarser level index i: deviceLevels[i - 1] -/+= bicubic expansion of deviceLevels[i].
+    bool interpolate_and_subtract_device(int coarse);
+    bool interpolate_and_add_device(int coarse);
+
     // A coordinate outside [first, last] mirrored about the edge sample
     // without repeating it, then clamped (for sides shorter than the taps).
     static int mirroredCoordinate(int t, int first, int last)
@@ -130,6 +168,7 @@ public:
     bool filterOnDecompose = true;
     bool finishAfterReconstruct = false;
     int levelMode = 0; // 0 set number of levels, 1 minimum dimension
+    bool useDeviceAuxiliaryLevels = true;
     float scaleFactor = 1.0f;
     std::vector<IntRect> levelAreas;
     BFImageBufferPtr gaussianPsf;
@@ -144,6 +183,14 @@ public:
     // 0 configured, 1 initialized, 2 decomposing, 3 decomposed,
     // 4 reconstructing, 5 reconstructed.
     int state = 0;
+    std::vector<GPImagePtr> deviceLevels;
+    std::vector<GPImagePtr> deviceAuxiliaryLevels;
+    GPImagePtr deviceDecimationScratch;
+    GPImagePtr deviceDecimationImage;
+    GPImagePtr deviceFilterSource;
+    GPImagePtr deviceFilterDestination;
+    // Set when a device run continues on the processor.
+    bool hostFallback = false;
 
 private:
     enum class Expand
@@ -156,6 +203,14 @@ private:
     bool convolveAndSubsampleGaussian(BFImageBuffer const& source, BFImageBuffer& destination, bool vertical);
     bool convolveAndSubsampleLanczos(BFImageBuffer const& source, BFImageBuffer& destination, bool vertical);
     bool levelsReady() const;
+    bool decomposeLevels();
+    bool rebuildLevels();
+    // Continues a failed device run on the processor: the device input read
+    // back, float host levels made; false when that cannot be done either.
+    bool fallBackToHost(char const* why);
+    // The processor's result written back into a device image.
+    bool writeBackToDevice(BFImageBufferPtr const& host, GPImagePtr const& image);
+    bool initializeDevice();
     // A zeroed buffer of fine's geometry, to which fine is pointed.
     BFImageBufferPtr zeroedLevelLike(BFImageBufferPtr& fine);
 };

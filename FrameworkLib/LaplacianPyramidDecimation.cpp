@@ -80,6 +80,8 @@ void setInnerArea(IntRect& inner, BFImageBuffer const& d, bool vertical, int fir
 
 bool LaplacianPyramid::decimate_level(int level)
 {
+    if (runsOnDevice())
+        return decimate_level_device(level);
     if (level < 0 || level + 1 >= int(levels.size()))
         return false;
     return convolve_and_subsample(levels[size_t(level)], levels[size_t(level) + 1], level);
@@ -89,24 +91,34 @@ bool LaplacianPyramid::convolve_and_subsample(BFImageBufferPtr source, BFImageBu
 {
     if (!source || !destination || !create_decimation_scratch(level))
         return false;
-    bool const lanczos = interpolationMode == 2;
-    bool const done = lanczos ? convolveAndSubsampleLanczos(*source, *decimationScratch, false) &&
-                                    convolveAndSubsampleLanczos(*decimationScratch, *destination, true)
-                              : convolve_and_subsample_horizontal_Gaussian(source, decimationScratch) &&
-                                    convolve_and_subsample_vertical_Gaussian(decimationScratch, destination);
-    decimationScratch.reset();
-    return done;
+    // The intermediate of this level: a view of the scratch made for level 0.
+    int const w = source->Width();
+    auto const intermediate =
+        std::make_shared<BFImageBuffer>(*decimationScratch, IntRect(0, 0, w / 2 + w % 2, source->Height()));
+    if (interpolationMode == 2)
+        return convolveAndSubsampleLanczos(*source, *intermediate, false) &&
+               convolveAndSubsampleLanczos(*intermediate, *destination, true);
+    return convolve_and_subsample_horizontal_Gaussian(source, intermediate) &&
+           convolve_and_subsample_vertical_Gaussian(intermediate, destination);
 }
 
+// One scratch image, sized for the first decimation (the largest), serves
+// every level until the next initialize or prepare.
 bool LaplacianPyramid::create_decimation_scratch(int level)
 {
-    if (level < 0 || level >= int(levels.size()) || !levels[size_t(level)])
+    if (level < 0 || level >= int(levels.size()) || !levels[size_t(level)] || !levels[0])
         return false;
-    BFImageBuffer const& l = *levels[size_t(level)];
-    int const w = l.Width();
-    IntRect const area(0, 0, w / 2 + w % 2, l.Height());
-    decimationScratch = std::make_shared<BFImageBuffer>(l.organization, area, l.bytesPerSample, false);
-    decimationScratch->maxValue = l.maxValue;
+    BFImageBuffer const& first = *levels[0];
+    int const w = first.Width();
+    IntRect const area(0, 0, w / 2 + w % 2, first.Height());
+    // Colour channels only, as in every level above the first.
+    PixelOrganization const colours(first.organization, false);
+    if (decimationScratch && decimationScratch->area == area &&
+        decimationScratch->organization.totalChannels == colours.totalChannels &&
+        decimationScratch->bytesPerSample == first.bytesPerSample)
+        return true;
+    decimationScratch = std::make_shared<BFImageBuffer>(colours, area, first.bytesPerSample, false);
+    decimationScratch->maxValue = first.maxValue;
     return true;
 }
 

@@ -2,12 +2,16 @@
 // six levels, Gaussian decimation and bicubic expansion) on a 24 MP float
 // RGB image on the processor, at 8 threads and at one, beside OpenCV's
 // Laplacian round trip (pyrDown, pyrUp and the differences) on the same
-// buffers; and the noise model's setIso and RLSE re-indexing.
+// buffers; the same round trip on the first OpenCL device (PoCL's CPU device
+// here) with the image and every level on the device; and the noise model's
+// setIso and RLSE re-indexing.
 
 #include <benchmark/benchmark.h>
 
 #include "BFImageBuffer.h"
 #include "ElectronicNoiseModel.h"
+#include "GPDevice.h"
+#include "GPEngine.h"
 #include "LaplacianPyramid.h"
 
 #include <opencv2/core.hpp>
@@ -77,6 +81,38 @@ void pyramidRoundTrip(benchmark::State& state)
     }
 }
 
+// The images stay on the device from run to run; each run waits for its kernels.
+void devicePyramidRoundTrip(benchmark::State& state)
+{
+    QList<std::shared_ptr<GPDevice>> const devices = GPEngine::instance()->allDevices();
+    if (devices.isEmpty())
+    {
+        state.SkipWithError("no OpenCL device");
+        return;
+    }
+    std::shared_ptr<GPDevice> const device = devices.first();
+    GPEngine::instance()->enableDevice(device);
+    Buffers& b = buffers();
+    LaplacianPyramid p;
+    p.filterOnDecompose = false;
+    p.useDeviceAuxiliaryLevels = false;
+    p.setLevelCount(kLevels);
+    if (!p.uploadInputImage(b.in, b.out, 9) || !p.initialize() || !p.runsOnDevice())
+    {
+        state.SkipWithError("the device refused the pyramid");
+        return;
+    }
+    for (auto _ : state)
+    {
+        if (!p.decompose() || !p.reconstruct() || !device->finish() || p.deviceFallback != 0)
+        {
+            state.SkipWithError("device round trip failed");
+            return;
+        }
+    }
+    state.SetLabel(device->deviceName().toStdString());
+}
+
 void openCvRoundTrip(benchmark::State& state)
 {
     Buffers& b = buffers();
@@ -117,6 +153,7 @@ void noiseModelTables(benchmark::State& state)
 } // namespace
 
 BENCHMARK(pyramidRoundTrip)->Arg(8)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(devicePyramidRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(openCvRoundTrip)->Arg(8)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(noiseModelTables)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

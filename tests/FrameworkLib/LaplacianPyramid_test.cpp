@@ -333,9 +333,11 @@ TEST(LaplacianPyramid, DecimationMatchesAMirroredLoop)
             ASSERT_TRUE(p.setLevelCount(2) && p.setImages(in, out, IntRect()) && p.initialize());
             ASSERT_TRUE(p.copy_an_image(in, p.levels[0]));
             ASSERT_TRUE(p.decimate_level(0));
-            EXPECT_FALSE(p.decimationScratch);
             BFImageBuffer const& l1 = *p.levels[1];
             int const w = area.right - area.left, h = area.bottom - area.top;
+            // One scratch, made for level 0, is kept for the levels above.
+            ASSERT_TRUE(p.decimationScratch);
+            EXPECT_EQ(p.decimationScratch->area, IntRect(0, 0, (w + 1) / 2, h));
             ASSERT_EQ(l1.Width(), (w + 1) / 2);
             ASSERT_EQ(l1.Height(), (h + 1) / 2);
             auto const* psf = static_cast<float const*>(p.gaussianPsf->Values(0));
