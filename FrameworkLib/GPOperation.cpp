@@ -274,18 +274,5 @@ bool GPOperation::run(std::shared_ptr<GPDevice>& device, QList<QVariant>& argume
         return true;
     BFImageBufferPtr host = variantPointer<BFImageBufferPtr>(arguments.last());
     GPImagePtr output = variantPointer<GPImagePtr>(converted.last());
-    BFImageBufferPtr view = device->mapImage(output, 3);
-    if (!view)
-        return false;
-    bool copied = true;
-    try
-    {
-        host->CopyFrom(view->area, *view);
-    }
-    catch (std::exception const&)
-    {
-        copied = false;
-    }
-    device->unmapImage(output);
-    return copied;
+    return device->copyImage(host, output, IntRect());
 }

@@ -16,7 +16,7 @@
 #include "BasicToneParameters.h"
 #include "ColorManager.h"
 #include "DummyAbortTester.h"
-#include "GPUBasicPanelOperation.h"
+#include "RunBasicPanelOnGPU.h"
 #include "RenderParameters.h"
 #include "LSLCDFastFloat.h"
 #include "LSLCDFastFloat_GPU.h"
@@ -290,9 +290,9 @@ void BM_BasicPanelPass24MP_Device(benchmark::State& state)
     p.abortTester = &abort;
     p.currentInput = s.input;
     p.currentOutput = s.output;
-    GPUBasicPanelOperation::run(p, BasicPanelGpuArguments{}, 0, nullptr, s.dng, s.tone, true, false, device);
+    RunBasicPanelOnGPU(p, BasicPanelGpuArguments{}, 0, s.dng, s.tone, true, device);
     for (auto _ : state)
-        if (GPUBasicPanelOperation::run(p, BasicPanelGpuArguments{}, 0, nullptr, s.dng, s.tone, true, false, device) != 0)
+        if (RunBasicPanelOnGPU(p, BasicPanelGpuArguments{}, 0, s.dng, s.tone, true, device) != 0)
             state.SkipWithError("the device declined the pass");
 }
 

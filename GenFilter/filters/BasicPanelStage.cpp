@@ -22,7 +22,6 @@
 #include "DngToneCurveAcr3Default.h"
 #include "EditValue.h"
 #include "FilmSimulatorWhiteBalance.h"
-#include "GPUBasicPanelOperation.h"
 #include "IsotemperatureTable.h"
 #include "LensDefringe.h"
 #include "LumivaneRenderPipeline.h"
@@ -38,6 +37,7 @@
 #include "RawCurveTables.h"
 #include "RenderAbortException.h"
 #include "RenderParameters.h"
+#include "RunBasicPanelOnGPU.h"
 #include "StandardRgbSpaces.h"
 #include "TempTintUtils.h"
 #include "ToneCurveStep.h"
@@ -194,7 +194,7 @@ BFResult NotPreparedResult(RenderParameters const& p)
 
 // Refreshes the stage's GPU record, keeping the exposure ramp already in it,
 // and offers the layer to the GPU engine: true when the engine rendered it.
-bool RunOnGpu(BasicPanelStage& stage, RenderParameters& p, bool splitPath)
+bool RunOnGpu(BasicPanelStage& stage, RenderParameters& p)
 {
     BasicPanelGpuArguments const ramp = stage.gpuArguments;
     FillGpuArguments(stage, stage.gpuArguments);
@@ -204,8 +204,8 @@ bool RunOnGpu(BasicPanelStage& stage, RenderParameters& p, bool splitPath)
     stage.gpuArguments.expRamp_fQScale = ramp.expRamp_fQScale;
 
     std::shared_ptr<GPDevice> device;
-    return GPUBasicPanelOperation::run(p, stage.gpuArguments, stage.layer, stage.lumivanePipeline, stage.dng,
-                                       stage.tone, stage.useRawColor, splitPath, device) == 0;
+    return RunBasicPanelOnGPU(p, stage.gpuArguments, stage.layer, stage.dng, stage.tone, stage.useRawColor, device) ==
+           0;
 }
 
 }  // namespace
@@ -463,7 +463,7 @@ BFResult BasicPanelStage::ProcessPath(RenderParameters& p, std::shared_ptr<Progr
         FillToneParameters(*this, *p.params, render, statistics, tone, useRawColor);
     else
         FillSplitToneParameters(*this, *p.params, render, statistics, tone, useRawColor);
-    if (RunOnGpu(*this, p, path == Path::Split))
+    if (RunOnGpu(*this, p))
     {
         BFResult const encoded = EncodeProPhotoGamma(p, rangeB, cache);
         LogTiming(p, heldInput.get(), timer.elapsed(), true);

@@ -1,7 +1,7 @@
-// The basic panel's pixel pass on the OpenCL device against the processor's
+// The basic panel's pixel passes on the OpenCL device against the processor's
 // pixel kernels on the same tables and pixels, and the cases the device
 // leaves to the processor.
-#include "GPUBasicPanelOperation.h"
+#include "RunBasicPanelOnGPU.h"
 
 #include "BFImageBufferMetaType.h"
 #include "BasicDngTables.h"
@@ -11,6 +11,8 @@
 #include "BasicToneParameters.h"
 #include "ColorManager.h"
 #include "DummyAbortTester.h"
+#include "FourCharCode.h"
+#include "MediaParams.h"
 #include "Dng1dFunction.h"
 #include "OpenCLTestDevice.h"
 #include "RenderParameters.h"
@@ -87,7 +89,15 @@ float worstDifference(BFImageBuffer const& a, BFImageBuffer const& b)
 
 }  // namespace
 
-TEST(GPUBasicPanelOperation, TheDeviceGivesTheProcessorPass)
+// An edit of the given process engine; 3 and later take the split path.
+std::unique_ptr<MediaParams> editOfEngine(int engine)
+{
+    auto edit = std::make_unique<MediaParams>();
+    edit->setValue(fourCharCode("DPve"), engine);
+    return edit;
+}
+
+TEST(RunBasicPanelOnGPU, TheDeviceGivesTheProcessorPasses)
 {
     TemporaryHome home;
     REQUIRE_OPENCL_DEVICE(device);
@@ -99,33 +109,44 @@ TEST(GPUBasicPanelOperation, TheDeviceGivesTheProcessorPass)
         bool split;
         bool whiteBalance;
         bool linearOutput;
+        float dehaze;
+        float vibrance;
+        float tolerance;
     } const cases[] = {
-        {"raw base layer", true, false, false, false, false},
-        {"rendered layer with transparency", false, true, false, false, false},
-        {"rendered layer with the white-balance tone curve, split path", false, false, true, true, true},
-        {"raw base layer, split path", true, true, true, false, true},
-        {"raw base layer, split path, output not linear", true, false, true, false, false},
+        {"raw base layer", true, false, false, false, false, 0.0f, 0.0f, 1e-5f},
+        {"rendered layer with transparency", false, true, false, false, false, 0.0f, 0.0f, 1e-5f},
+        {"rendered layer with the white-balance tone curve, split path", false, false, true, true, true, 0.0f, 0.0f,
+         1e-5f},
+        {"raw base layer, split path", true, true, true, false, true, 0.0f, 0.0f, 1e-5f},
+        {"raw base layer, split path, output not linear", true, false, true, false, false, 0.0f, 0.0f, 1e-5f},
+        {"raw base layer, veil lifted", true, false, false, false, false, 0.05f, 0.0f, 1e-5f},
+        {"rendered layer, veil laid, split path", false, true, true, false, true, -0.04f, 0.0f, 1e-5f},
+        {"raw base layer, vibrance raised", true, false, false, false, false, 0.0f, 0.6f, 1e-4f},
+        {"rendered layer with transparency, vibrance lowered, veil lifted, split path", false, true, true, false, true,
+         0.03f, -0.5f, 1e-4f},
     };
     for (auto const& c : cases)
     {
         Fixture f;
         f.dng.whiteBalanceMatrixActive = c.whiteBalance;
+        f.dng.dehazeEnabled = c.dehaze != 0.0f;
+        f.dng.dehazeStrength = c.dehaze;
+        f.tone.setupSaturation(c.vibrance, f.tone.saturation);
         BFImageBufferPtr input = floatImage(IntRect(0, 0, 90, 70), c.alpha, 3);
         IntRect const tile(7, 5, 80, 61);
         auto onDevice = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, c.alpha), tile, 4);
         auto onProcessor = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, c.alpha), tile, 4);
         if (c.linearOutput)
             onDevice->organization.colorSpace = onProcessor->organization.colorSpace = ColorManager::kLinearProPhotoRGB;
+        std::unique_ptr<MediaParams> const edit = editOfEngine(c.split ? 5 : 2);
         RenderParameters p;
         DummyAbortTester abort;
         p.abortTester = &abort;
+        p.params = edit.get();
         p.currentInput = input;
         p.currentOutput = onDevice;
         std::shared_ptr<GPDevice> chosen = device;
-        ASSERT_EQ(GPUBasicPanelOperation::run(p, BasicPanelGpuArguments{}, 0, nullptr, f.dng, f.tone, c.raw, c.split,
-                                              chosen),
-                  0)
-            << c.what;
+        ASSERT_EQ(RunBasicPanelOnGPU(p, BasicPanelGpuArguments{}, 0, f.dng, f.tone, c.raw, chosen), 0) << c.what;
         if (c.split)
         {
             (c.raw ? ApplyBeforeShadowHighlightRaw : ApplyBeforeShadowHighlight)(input.get(), &f.dng, &f.tone,
@@ -137,11 +158,11 @@ TEST(GPUBasicPanelOperation, TheDeviceGivesTheProcessorPass)
         {
             (c.raw ? ApplyBasicPanelRaw : ApplyBasicPanel)(input.get(), &f.dng, &f.tone, onProcessor.get(), nullptr);
         }
-        EXPECT_LE(worstDifference(*onDevice, *onProcessor), 1e-5f) << c.what;
+        EXPECT_LE(worstDifference(*onDevice, *onProcessor), c.tolerance) << c.what;
     }
 }
 
-TEST(GPUBasicPanelOperation, LeavesToTheProcessorWhatTheDeviceDoesNotRun)
+TEST(RunBasicPanelOnGPU, LeavesToTheProcessorWhatTheDeviceDoesNotRun)
 {
     TemporaryHome home;
     REQUIRE_OPENCL_DEVICE(device);
@@ -150,46 +171,58 @@ TEST(GPUBasicPanelOperation, LeavesToTheProcessorWhatTheDeviceDoesNotRun)
     auto withAlpha = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, true), input->area, 4);
     auto sixteen = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, false), input->area, 2);
     auto outside = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, false), IntRect(5, 5, 50, 20), 4);
+    auto basicOn = [](MediaParams& e) { e.setValue(fourCharCode("BScn"), true); };
     struct
     {
         char const* what;
         int kind;
         BFImageBufferPtr output;
+        int engine;
         std::function<void(Fixture&)> change;
+        std::function<void(MediaParams&)> edit;
     } const cases[] = {
-        {"a thumbnail request", 3, output, {}},
-        {"16-bit output", 0, sixteen, {}},
-        {"alpha on the output only", 0, withAlpha, {}},
-        {"output outside the input", 0, outside, {}},
-        {"dehaze", 0, output, [](Fixture& f) { f.dng.dehazeEnabled = true; }},
-        {"vibrance", 0, output, [](Fixture& f) { f.tone.vibrance = 0.2f; }},
-        {"gain curves of another size", 0, output, [](Fixture& f) { f.tone.gainCurveLow.resize(100); }},
+        {"a thumbnail request", 3, output, 2, {}, {}},
+        {"16-bit output", 0, sixteen, 2, {}, {}},
+        {"alpha on the output only", 0, withAlpha, 2, {}, {}},
+        {"output outside the input", 0, outside, 2, {}, {}},
+        {"gain curves of another size", 0, output, 2, [](Fixture& f) { f.tone.gainCurveLow.resize(100); }, {}},
+        {"clarity", 0, output, 2, {},
+         [&](MediaParams& e) {
+             basicOn(e);
+             e.setValue(fourCharCode("CFcl"), 40);
+         }},
+        {"a tone-scale step between the halves", 0, output, 5, {},
+         [&](MediaParams& e) {
+             basicOn(e);
+             e.setValue(fourCharCode("20hi"), -60);
+         }},
     };
     for (auto const& c : cases)
     {
         Fixture f;
         if (c.change)
             c.change(f);
+        std::unique_ptr<MediaParams> const edit = editOfEngine(c.engine);
+        if (c.edit)
+            c.edit(*edit);
         RenderParameters p;
         DummyAbortTester abort;
         p.abortTester = &abort;
+        p.params = edit.get();
         p.kind = c.kind;
         p.currentInput = input;
         p.currentOutput = c.output;
         std::shared_ptr<GPDevice> chosen = device;
-        EXPECT_EQ(GPUBasicPanelOperation::run(p, BasicPanelGpuArguments{}, 0, nullptr, f.dng, f.tone, true, false,
-                                              chosen),
-                  -1)
-            << c.what;
+        EXPECT_EQ(RunBasicPanelOnGPU(p, BasicPanelGpuArguments{}, 0, f.dng, f.tone, true, chosen), -1) << c.what;
     }
 }
 
-TEST(GPUBasicPanelOperation, DeviceCompilerSeesTheHostRecordLayout)
+TEST(RunBasicPanelOnGPU, DeviceCompilerSeesTheHostRecordLayout)
 {
     TemporaryHome home;
     REQUIRE_OPENCL_DEVICE(device);
     std::vector<int> const seen =
-        probeDeviceLayout(device, QStringLiteral(":kernels/BasicPanel.cl"), QStringLiteral("BasicPanelRecordLayout"), 12);
+        probeDeviceLayout(device, QStringLiteral(":kernels/BasicPanel.cl"), QStringLiteral("BasicPanelRecordLayout"), 16);
     std::vector<int> const expected = {int(sizeof(BasicPanelPass_Struct)),
                                        int(offsetof(BasicPanelPass_Struct, softClip)),
                                        int(offsetof(BasicPanelPass_Struct, headroom)),
@@ -201,6 +234,10 @@ TEST(GPUBasicPanelOperation, DeviceCompilerSeesTheHostRecordLayout)
                                        int(offsetof(BasicPanelPass_Struct, toneCurve16Active)),
                                        int(offsetof(BasicPanelPass_Struct, baselineActive)),
                                        int(offsetof(BasicPanelPass_Struct, inAlpha)),
-                                       int(offsetof(BasicPanelPass_Struct, outAlpha))};
+                                       int(offsetof(BasicPanelPass_Struct, outAlpha)),
+                                       int(offsetof(BasicPanelPass_Struct, steps)),
+                                       int(offsetof(BasicPanelPass_Struct, dehazeActive)),
+                                       int(offsetof(BasicPanelPass_Struct, dehazeStrength)),
+                                       int(offsetof(BasicPanelPass_Struct, dehazeMax))};
     EXPECT_EQ(seen, expected);
 }

@@ -1,19 +1,26 @@
-#include "GPUBasicPanelOperation.h"
+#include "RunBasicPanelOnGPU.h"
 
 #include "AbortTester.h"
 #include "BFImageBufferMetaType.h"
 #include "BasicDngTables.h"
 #include "BasicPanelClarity.h"
+#include "BasicPanelGPUOps.h"
+#include "BasicPanelGpuArguments.h"
 #include "BasicPanelPassTransfer.h"
 #include "BasicToneParameters.h"
 #include "ColorManager.h"
 #include "GPDevice.h"
 #include "GPEngine.h"
+#include "LogToConsole.h"
+#include "MediaParams.h"
 #include "RenderParameters.h"
 #include "ToneCurveStep.h"
 
+#include <QMap>
+
 #include <cmath>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace
@@ -50,11 +57,24 @@ GPBufferPtr uploadTable(GPDevice& device, Dng1dTable const& table)
     return upload(device, table.values(), size_t(Dng1dTable::kTableSize) + 1);
 }
 
+// The step operations of a device, built once; a set whose build failed stays
+// empty, so the device is not tried again. Callers hold the run lock.
+std::shared_ptr<BasicPanelGPUOps> operationsFor(std::shared_ptr<GPDevice> const& device)
+{
+    static QMap<uint64_t, std::pair<std::shared_ptr<GPDevice>, std::shared_ptr<BasicPanelGPUOps>>> sets;
+    auto found = sets.find(device->serial());
+    if (found != sets.end())
+        return found->second;
+    auto ops = std::make_shared<BasicPanelGPUOps>();
+    ops->build(device);
+    sets.insert(device->serial(), {device, ops});
+    return ops;
+}
+
 }  // namespace
 
-int GPUBasicPanelOperation::run(RenderParameters& p, BasicPanelGpuArguments const&, int, LumivaneRenderPipeline*,
-                                BasicDngTables const& dng, BasicToneParameters const& tone, bool rawBaseLayer,
-                                bool splitPath, std::shared_ptr<GPDevice>& device)
+int RunBasicPanelOnGPU(RenderParameters& p, BasicPanelGPUParams const&, int layer, BasicPanelRenderTables const& dng,
+                       BasicPanelColorData const& tone, bool raw, std::shared_ptr<GPDevice>& device)
 {
     if (p.kind != 0 && p.kind != 1 && p.kind != 2 && p.kind != 6 && p.kind != 7)
         return -1;
@@ -70,21 +90,33 @@ int GPUBasicPanelOperation::run(RenderParameters& p, BasicPanelGpuArguments cons
     bool const outAlpha = output->organization.hasAlpha;
     if (outAlpha && !inAlpha)
         return -1;
+    bool const splitPath = p.params && p.params->processEngineVersion(layer) >= 3;
+    if (splitPath && ToneCurveStep::IsNeeded(p))
+    {
+        LogToConsole(QStringLiteral("Basic panel on the compute device: the tone-scale step has no device form, "
+                                    "so the layer renders on the processor"));
+        return -1;
+    }
     int const n = BasicToneParameters::kLevels;
     // The split path's second half reads the first half's result from the
     // output buffer, and asks the output whether it is linear ProPhoto.
     BFImageBuffer const& toned = splitPath ? *output : *input;
     bool const linear = toned.organization.colorSpace == ColorManager::kLinearProPhotoRGB;
-    bool const toneCurve16 = !rawBaseLayer && dng.whiteBalanceMatrixActive && linear && tone.forwardToneTable;
-    if (dng.dehazeEnabled || std::fabs(tone.vibrance) >= 1e-6f || IsClarityActive(p) ||
-        (splitPath && ToneCurveStep::IsNeeded(p)) || tone.gainCurveLow.size() != size_t(n) ||
-        tone.gainCurveHigh.size() != size_t(n) || (toneCurve16 && tone.forwardToneTable->size() != size_t(n)))
+    bool const toneCurve16 = !raw && dng.whiteBalanceMatrixActive && linear && tone.forwardToneTable;
+    bool const vibrance = std::fabs(tone.vibrance) >= 1e-6f;
+    if (IsClarityActive(p) || tone.gainCurveLow.size() != size_t(n) || tone.gainCurveHigh.size() != size_t(n) ||
+        (toneCurve16 && tone.forwardToneTable->size() != size_t(n)))
         return -1;
 
     static std::mutex mutex;
     std::lock_guard<std::mutex> lock(mutex);
     if (p.abortTester && p.abortTester->AbortRequested())
         return 1;
+    std::shared_ptr<BasicPanelGPUOps> const ops = operationsFor(device);
+    if (!ops->isComplete())
+        return -1;
+    if (p.params)
+        p.params->setCurrentLayer(layer);
 
     GPBufferPtr const softClip = upload(*device, tone.softClipCurve.data(), tone.softClipCurve.size());
     GPBufferPtr const low = upload(*device, tone.gainCurveLow.data(), tone.gainCurveLow.size());
@@ -94,7 +126,9 @@ int GPUBasicPanelOperation::run(RenderParameters& p, BasicPanelGpuArguments cons
     GPBufferPtr const baseline = uploadTable(*device, dng.baselineTable);
     GPBufferPtr const curve16 = toneCurve16 ? upload(*device, tone.forwardToneTable->data(), size_t(n))
                                             : upload<int>(*device, nullptr, 0);
-    if (!softClip || !low || !high || !ramp || !toneTable || !baseline || !curve16)
+    GPImagePtr const source = device->uploadImage(input, 3);
+    GPImagePtr const work = device->createImageFor(1, output, 3);
+    if (!softClip || !low || !high || !ramp || !toneTable || !baseline || !curve16 || !source || !work)
         return -1;
 
     BasicPanelPassTransfer transfer;
@@ -103,7 +137,7 @@ int GPUBasicPanelOperation::run(RenderParameters& p, BasicPanelGpuArguments cons
     // The split path clips only while the gain curves darken the quarter level.
     record.softClip = !splitPath || tone.gainCurveLow[size_t(n / 4)] < 1.0f ? 1 : 0;
     record.headroom = tone.softClipHeadroom;
-    record.raw = rawBaseLayer ? 1 : 0;
+    record.raw = raw ? 1 : 0;
     record.linear = linear ? 1 : 0;
     record.rampActive = dng.exposureRampTable.isIdentity() ? 0 : 1;
     record.saturationActive = std::fabs(tone.saturation - 1.0f) >= 1e-6f ? 1 : 0;
@@ -112,10 +146,35 @@ int GPUBasicPanelOperation::run(RenderParameters& p, BasicPanelGpuArguments cons
     record.baselineActive = dng.baselineTable.isIdentity() ? 0 : 1;
     record.inAlpha = inAlpha ? input->organization.AlphaIndex() : -1;
     record.outAlpha = outAlpha ? output->organization.AlphaIndex() : -1;
-    QList<QVariant> const arguments{QVariant::fromValue(input),    QVariant::fromValue(softClip),
-                                    QVariant::fromValue(low),      QVariant::fromValue(high),
-                                    QVariant::fromValue(ramp),     QVariant::fromValue(toneTable),
-                                    QVariant::fromValue(baseline), QVariant::fromValue(curve16),
-                                    QVariant::fromValue(output)};
-    return transfer.runWithArguments(arguments, false, {}, device) ? 0 : -1;
+    record.dehazeMax = float(input->maxValue);
+    record.dehazeActive = dng.dehazeEnabled && dng.dehazeStrength != 0.0f && record.dehazeMax > 0.0f ? 1 : 0;
+    record.dehazeStrength = dng.dehazeStrength;
+    auto pass = [&](GPImagePtr const& from, int steps) {
+        record.steps = steps;
+        QList<QVariant> const arguments{QVariant::fromValue(from),     QVariant::fromValue(softClip),
+                                        QVariant::fromValue(low),      QVariant::fromValue(high),
+                                        QVariant::fromValue(ramp),     QVariant::fromValue(toneTable),
+                                        QVariant::fromValue(baseline), QVariant::fromValue(curve16),
+                                        QVariant::fromValue(work)};
+        return transfer.runWithArguments(arguments, false, {}, device);
+    };
+
+    if (vibrance)
+    {
+        // Vibrance runs between saturation and the tone tables.
+        BasicPanel_VibrancyStruct& v = ops->vibrancy->record;
+        v.vibrancy = tone.vibrance;
+        float const* m = tone.saturationMatrix;
+        v.c00 = m[0], v.c01 = m[1], v.c02 = m[2], v.c10 = m[3], v.c11 = m[4], v.c12 = m[5];
+        v.c20 = m[6], v.c21 = m[7], v.c22 = m[8];
+        QList<QVariant> image{QVariant::fromValue(work)};
+        if (!pass(source, 1) || !ops->vibrancy->run(device, image, 3, &image, nullptr) || !pass(work, 2))
+            return -1;
+    }
+    else if (!pass(source, 3))
+    {
+        return -1;
+    }
+
+    return device->copyImage(output, work, IntRect()) ? 0 : -1;
 }
