@@ -48,6 +48,17 @@ public:
     int lastThreadCount() const { return m_lastThreads.load(std::memory_order_relaxed); }
     int requestedThreads() const { return m_requested.load(std::memory_order_relaxed); }
 
+    // Hands the thread request and limit and the scale factors to a
+    // computation that works for this one (a sub-filter); its areas come
+    // from its own images.
+    void copySettingsTo(Computational& other) const
+    {
+        other.setThreadCount(requestedThreads());
+        other.setThreadLimit(threadLimit());
+        other.scaleFactor = scaleFactor;
+        other.sourceScaleFactor = sourceScaleFactor;
+    }
+
     // omp_get_num_procs() held to 1 .. the global Qt pool's maximum, once per
     // process (thread-safe).
     static int processorCount();
