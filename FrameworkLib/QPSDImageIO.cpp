@@ -284,6 +284,11 @@ bool inHostMode()
 }
 }  // namespace
 
+bool QPSDImageIO::inHostLaunchMode()
+{
+    return inHostMode();
+}
+
 void QPSDImageIO::setLaunchModeQuery(LaunchModeQuery query)
 {
     std::lock_guard<std::mutex> lock(launchModeMutex);

@@ -63,6 +63,8 @@ public:
     using LaunchModeQuery = std::function<int()>;
     static void setLaunchModeQuery(LaunchModeQuery query);
     static constexpr int kHostLaunchMode = 2;
+    // Whether the query says the program runs as a host's external editor.
+    static bool inHostLaunchMode();
 
     // The largest thumbnail the writer embeds; smaller images keep their size.
     static constexpr int kThumbnailWidth = 2048;

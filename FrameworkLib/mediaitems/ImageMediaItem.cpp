@@ -13,6 +13,20 @@ ImageMediaItem::ImageMediaItem(const QUuid &id, int fileType, int orientation, c
 {
 }
 
+MediaItemPtr ImageMediaItem::clone() const
+{
+    return std::make_shared<ImageMediaItem>(*this);
+}
+
+void ImageMediaItem::resetEdits()
+{
+    MediaItem::resetEdits();
+    setHistory(MediaParamsHistory());
+    for (QString* text : { &m_metadata.name, &m_metadata.title, &m_metadata.description, &m_metadata.copyright,
+                           &m_metadata.contactName, &m_metadata.contactAddress, &m_metadata.contactEmail })
+        text->clear();
+}
+
 QString ImageMediaItem::filePath() const
 {
     if (m_folder.isEmpty() || m_folder.endsWith(QLatin1Char('/')))

@@ -23,6 +23,9 @@ public:
     QVariant property(int id) const override;
     QVariant setProperty(int id, const QVariant& value) override;
     QHash<int, QVariant> searchableProperties() const override;
+    MediaItemPtr clone() const override;
+    // Also the edit history and the edit's own texts; the capture values stay.
+    void resetEdits() override;
 
     int fileType() const { return m_fileType; }
     int orientation() const { return m_orientation; }

@@ -1,6 +1,10 @@
 #include "MediaItem.h"
 
 #include "MediaItemPropertyID.h"
+#include "MediaParamsHistory.h"
+
+#include <QCoreApplication>
+#include <QLocale>
 
 #include <algorithm>
 
@@ -40,6 +44,77 @@ void MediaItem::setMaster(const MasterMediaItemDataPtr& master)
 }
 
 MediaItem::~MediaItem() = default;
+
+MediaItemPtr MediaItem::clone() const
+{
+    return std::make_shared<MediaItem>(*this);
+}
+
+MediaItemPtr MediaItem::detachedCopy(const MediaItemPtr& item)
+{
+    if (!item)
+        return item;
+    MediaItemPtr copy = item->clone();
+    copy->setDetachedCopy(true);
+    return copy;
+}
+
+void MediaItem::detach(MediaItemPtr& item)
+{
+    item = detachedCopy(item);
+}
+
+MediaItemPtr MediaItem::deepCopy() const
+{
+    MediaItemPtr copy = clone();
+    copy->setDetachedCopy(false);
+    return copy;
+}
+
+MediaItemPtr MediaItem::virtualCopy(const VirtualFileId& id)
+{
+    if (isDetachedCopy())
+        return std::make_shared<MediaItem>();
+    MediaItemPtr copy = clone();
+    copy->setId(QUuid::createUuid());
+    VirtualFileId copyId = id.isRoot() ? m_virtualFileId.makeChild() : id;
+    copyId.nextChildOffset = 0;
+    copy->setVirtualFileId(copyId);
+    copy->setDetachedCopy(false);
+    m_master->addCopy();
+    return copy;
+}
+
+MediaItemPtr MediaItem::createVirtualCopy(const QString& name)
+{
+    MediaItemPtr copy = virtualCopy(VirtualFileId());
+    if (copy->isNull())
+        return copy;
+    copy->setProperty(MPR_Name, name);
+    const QVariant history = property(MPR_EditHistory);
+    if (history.isValid()) {
+        const QString when = QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+        const QString description =
+            QCoreApplication::translate("QObject", "Create Virtual Copy (%1)").arg(when);
+        copy->setProperty(MPR_EditHistory,
+                          QVariant::fromValue(MediaParamsHistory(history.value<MediaParamsHistory>().params(), description)));
+    }
+    return copy;
+}
+
+MediaItemPtr MediaItem::createVirtualCopy()
+{
+    return createVirtualCopy(QCoreApplication::translate("QObject", "Copy %1").arg(m_master->copyCounter() + 1));
+}
+
+void MediaItem::resetEdits()
+{
+    m_starRating = 0;
+    m_colorLabel.clear();
+    m_pickFlag = 0;
+    m_editTime = QDateTime();
+    m_virtualPaths = VirtualPaths();
+}
 
 void MediaItem::registerMetaType()
 {

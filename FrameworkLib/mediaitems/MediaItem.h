@@ -15,6 +15,10 @@
 
 #include <memory>
 
+class MediaItem;
+using MediaItemPtr = std::shared_ptr<MediaItem>;
+class QPixmap;
+
 // One item of the catalog as the edit models see it: its identifier (null
 // for an empty item), its kind and its media file. A new item is a master
 // (its master id is its own id); a virtual copy is a further edit of the
@@ -94,6 +98,38 @@ public:
     // The values that searches and filters read, by property id.
     virtual QHash<int, QVariant> searchableProperties() const;
 
+    // A new item equal in every value (id, master record, file record and
+    // edits); changing it leaves this one as it is.
+    virtual MediaItemPtr clone() const;
+    // Such a clone marked as a private copy (isDetachedCopy); detach puts one
+    // in place of the pointer, so other holders keep the shared item.
+    static MediaItemPtr detachedCopy(const MediaItemPtr& item);
+    static void detach(MediaItemPtr& item);
+    // A clone that is not marked as a private copy.
+    MediaItemPtr deepCopy() const;
+
+    // A new virtual copy of this item's file: a new id, this item's master
+    // record and file record, its edits, and the given virtual file id or,
+    // for a root id, one more element drawn from the clock. The master
+    // counts one copy more. A private copy gives a null item.
+    MediaItemPtr virtualCopy(const VirtualFileId& id);
+    // The same, named, with a history of one entry: the current edit.
+    MediaItemPtr createVirtualCopy(const QString& name);
+    // Named "Copy N", N one more than the copies made of the master so far.
+    MediaItemPtr createVirtualCopy();
+
+    // Drops the edit and the catalog values of the edit (ratings, label,
+    // texts, virtual paths, edit time); the deleted mark stays.
+    virtual void resetEdits();
+
+    // Why the file cannot be shown, empty when it can; and the resource of
+    // the badge drawn over its thumbnail, empty when none.
+    QString validityMessage() const;
+    QString validityBadgePath() const;
+    // That badge, loaded once; null without a badge. Pixmaps need the GUI
+    // application.
+    QPixmap validityBadge() const;
+
     static void registerMetaType();
 
 private:
@@ -110,7 +146,5 @@ private:
     VirtualFileId m_virtualFileId;
     VirtualPaths m_virtualPaths;
 };
-
-using MediaItemPtr = std::shared_ptr<MediaItem>;
 
 Q_DECLARE_METATYPE(MediaItemPtr)

@@ -34,14 +34,7 @@ VirtualPath folderPath(const QString& folder)
 
 MediaItemPtr copyOf(const MediaItemPtr& item)
 {
-    if (!item)
-        return item;
-    if (auto image = std::dynamic_pointer_cast<ImageMediaItem>(item)) {
-        auto copy = std::make_shared<ImageMediaItem>(*image);
-        copy->setDetachedCopy(true);
-        return copy;
-    }
-    return std::make_shared<MediaItem>(*item);
+    return MediaItem::detachedCopy(item);
 }
 
 void setItemFile(const MediaItemPtr& item, const MediaFile& file)

@@ -1,0 +1,172 @@
+// Identity, virtual copies, private copies and validity texts of items.
+#include "ImageMediaItem.h"
+#include "MediaItemPropertyID.h"
+#include "QPSDImageIO.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::shared_ptr<ImageMediaItem> image(const QString& name = QStringLiteral("test1.jpg"))
+{
+    auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(600, 400));
+    MediaFile file(FilePathString(QStringLiteral("/users/test/pictures1/"), name));
+    file.setValidity(MediaFile::kValidityUnchecked);
+    item->setMediaFile(file);
+    return item;
+}
+
+TEST(MediaItem, CopiesShareTheMasterAndFileAndOrderAfterTheirSource)
+{
+    const auto master = image();
+    EXPECT_TRUE(master->isMaster());
+    EXPECT_FALSE(master->isVirtualCopy());
+    const MediaItemPtr copy = master->createVirtualCopy();
+    const MediaItemPtr copyOfCopy = copy->createVirtualCopy();
+    for (const MediaItemPtr& item : { copy, copyOfCopy }) {
+        EXPECT_FALSE(item->isMaster());
+        EXPECT_TRUE(item->isVirtualCopy());
+        EXPECT_EQ(item->masterId(), master->id());
+        EXPECT_NE(item->id(), master->id());
+        EXPECT_EQ(item->mediaFile().path(), master->mediaFile().path());
+        EXPECT_EQ(item->master(), master->master());
+    }
+    EXPECT_NE(copy->id(), copyOfCopy->id());
+    EXPECT_LT(master->virtualFileId(), copy->virtualFileId());
+    EXPECT_LT(copy->virtualFileId(), copyOfCopy->virtualFileId());
+    // Named after the master's count of copies, with the current edit as
+    // the one step of a history of their own.
+    EXPECT_EQ(copy->property(MPR_Name).toString(), QStringLiteral("Copy 1"));
+    EXPECT_EQ(copyOfCopy->property(MPR_Name).toString(), QStringLiteral("Copy 2"));
+    EXPECT_EQ(master->master()->copyCounter(), 2);
+    const auto history = copy->property(MPR_EditHistory).value<MediaParamsHistory>();
+    EXPECT_TRUE(history.description().startsWith(QStringLiteral("Create Virtual Copy ("))) << history.description().toStdString();
+    EXPECT_EQ(master->createVirtualCopy(QStringLiteral("Print"))->property(MPR_Name).toString(), QStringLiteral("Print"));
+
+    // A hundred in a row from one source, made within milliseconds of each
+    // other, and a hundred each from the one before: all apart, all after
+    // their source.
+    QSet<QString> ids;
+    MediaItemPtr previous = master;
+    for (int i = 0; i < 100; ++i) {
+        const MediaItemPtr sibling = master->virtualCopy(VirtualFileId());
+        EXPECT_LT(master->virtualFileId(), sibling->virtualFileId());
+        ids.insert(sibling->virtualFileId().toString());
+        const MediaItemPtr child = previous->virtualCopy(VirtualFileId());
+        EXPECT_LT(previous->virtualFileId(), child->virtualFileId()) << i;
+        previous = child;
+    }
+    EXPECT_EQ(ids.size(), 100);
+    // A given id is taken as it stands.
+    const VirtualFileId given(42, VirtualFileId());
+    EXPECT_EQ(master->virtualCopy(given)->virtualFileId(), given);
+}
+
+TEST(MediaItem, CopiesTakeTheEditsOfTheirSource)
+{
+    const auto master = image();
+    VirtualPaths paths;
+    paths.insert(VirtualPath(QStringLiteral("kywd:||animals|lion")));
+    paths.insert(VirtualPath(QStringLiteral("coll:||public|best")));
+    master->setVirtualPaths(paths);
+    master->setStarRating(4);
+    const MediaItemPtr copy = master->virtualCopy(VirtualFileId());
+    EXPECT_EQ(copy->virtualPaths(), paths);
+    EXPECT_EQ(copy->starRating(), 4);
+
+    // A deep copy is the same item; a copy of it orders after it.
+    const MediaItemPtr deep = copy->deepCopy();
+    EXPECT_EQ(deep->id(), copy->id());
+    EXPECT_EQ(deep->virtualFileId(), copy->virtualFileId());
+    EXPECT_LT(deep->virtualFileId(), deep->virtualCopy(VirtualFileId())->virtualFileId());
+    deep->setStarRating(1);
+    EXPECT_EQ(copy->starRating(), 4);
+
+    // Reset: no edit, no catalog values of the edit; the capture values and
+    // the deleted mark stay.
+    auto reset = std::static_pointer_cast<ImageMediaItem>(master->deepCopy());
+    reset->setDeleted(true);
+    reset->setProperty(MPR_Title, QStringLiteral("Lion"));
+    reset->setProperty(MPR_CameraMake, QStringLiteral("Fujifilm"));
+    reset->resetEdits();
+    EXPECT_TRUE(reset->isDeleted());
+    EXPECT_EQ(reset->starRating(), 0);
+    EXPECT_TRUE(reset->virtualPaths().isEmpty());
+    EXPECT_TRUE(reset->property(MPR_Title).toString().isEmpty());
+    EXPECT_EQ(reset->property(MPR_CameraMake).toString(), QStringLiteral("Fujifilm"));
+    EXPECT_EQ(reset->id(), master->id());
+}
+
+TEST(MediaItem, APrivateCopyKeepsItsIdentityAndGivesNoCopies)
+{
+    const auto master = image();
+    MediaItemPtr held = master;
+    MediaItem::detach(held);
+    EXPECT_NE(held.get(), master.get());
+    EXPECT_TRUE(held->isDetachedCopy());
+    EXPECT_FALSE(master->isDetachedCopy());
+    EXPECT_EQ(held->id(), master->id());
+    EXPECT_EQ(held->masterId(), master->masterId());
+    EXPECT_EQ(held->virtualFileId(), master->virtualFileId());
+    EXPECT_TRUE(std::dynamic_pointer_cast<ImageMediaItem>(held));
+    // The master record stays shared.
+    held->setInCOLORSPACE_CAMERA();
+    EXPECT_TRUE(master->inCOLORSPACE_CAMERA());
+    EXPECT_TRUE(held->virtualCopy(VirtualFileId())->isNull());
+    EXPECT_TRUE(held->createVirtualCopy()->isNull());
+    EXPECT_EQ(master->master()->copyCounter(), 0);
+    EXPECT_FALSE(MediaItem::detachedCopy(nullptr));
+}
+
+TEST(MediaItem, ValidityTextsAndBadges)
+{
+    struct Case { int validity; int sidecar; QString name; bool null; QString text; QString badge; };
+    const QString corrupt = QStringLiteral("res:corrupt.png");
+    const QString camera = QStringLiteral("res:unsupported-camera.png");
+    const QString file = QStringLiteral("res:unsupported-file.png");
+    const QString psd = QStringLiteral("res:unsupported-psd.png");
+    const Case cases[] = {
+        { 8191, 0, "a.jpg", false, {}, {} },
+        { 0, 0, "a.jpg", false, {}, {} },
+        { 0, 2, "a.jpg", false, "Corrupted sidecar file", corrupt },
+        { 0, 1, "a.jpg", false, {}, {} },
+        { 0, 0, "a.jpg", true, {}, {} },
+        { 1, 0, "a.jpg", true, "Invalid file", corrupt },
+        { 2, 0, "a.NEF", false, "Unsupported camera model", camera },
+        { 2, 0, "a.dng", false, "Unsupported camera model", camera },
+        { 2, 0, "a.tif", false, "Unsupported file type", file },
+        { 2, 0, "a", false, "Unsupported file type", file },
+        { 3, 0, "a.jpg", false, "Corrupted file", corrupt },
+        { 4, 0, "a.jpg", false, "Missing file", corrupt },
+        { 5, 0, "a.jpg", false, {}, {} },
+        { 6, 0, "a.CR2", false, "Unsupported color model", camera },
+        { 7, 0, "a.jpg", false, "Image is too large or there is not enough memory", corrupt },
+        { 9, 0, "a.tif", false, "Unsupported tiff planar layout", file },
+        { 10, 0, "a.png", false, "Unsupported bit depth", file },
+        { 11, 0, "a.psd", false, "PSD was saved without Maximum Compatibility", psd },
+        { 12, 0, "a.psd", false, "PSD is not supported in External Editor mode", psd },
+        { 13, 0, "a.jpg", false, {}, {} },
+    };
+    for (const Case& c : cases) {
+        auto item = std::make_shared<ImageMediaItem>(c.null ? QUuid() : QUuid::createUuid(), 3, 1, QSize(6, 4));
+        MediaFile mediaFile(FilePathString(QStringLiteral("/f/"), c.name));
+        mediaFile.setValidity(c.validity);
+        mediaFile.setSidecarValidity(c.sidecar);
+        item->setMediaFile(mediaFile);
+        EXPECT_EQ(item->validityMessage(), c.text) << c.validity << " " << c.name.toStdString();
+        EXPECT_EQ(item->validityBadgePath(), c.badge) << c.validity << " " << c.name.toStdString();
+    }
+
+    // A layered document, only while the program is a host's external editor.
+    const auto document = image(QStringLiteral("a.psd"));
+    MediaFile layered = document->mediaFile();
+    layered.setFileType(2);
+    document->setMediaFile(layered);
+    EXPECT_TRUE(document->validityMessage().isEmpty());
+    QPSDImageIO::setLaunchModeQuery([] { return QPSDImageIO::kHostLaunchMode; });
+    EXPECT_EQ(document->validityMessage(), QStringLiteral("Vudivoder files not supported as an external editor"));
+    EXPECT_EQ(document->validityBadgePath(), psd);
+    QPSDImageIO::setLaunchModeQuery(nullptr);
+}
+
+} // namespace
