@@ -2,6 +2,13 @@
 // group stages its pixels and a window border in local memory (mirrored into
 // the input without repeating the edge), then every item iterates the range
 // reference over the window with exact exponentials.
+//
+// The pedestal kernels: a separable Gaussian blur, the Sobel gradient
+// magnitude shaped into a 0..1 mask, a bilateral smoothing blended with the
+// input by that mask, the local range over a disc and its shaped fold into
+// the mask, and the halving of a mask by the maximum over a window. They
+// read their neighbourhoods straight from the input, mirrored into its area
+// without repeating the edge, so any work-group size serves them.
 
 #ifndef LV_SHWB_CL
 #define LV_SHWB_CL
@@ -20,7 +27,54 @@ typedef struct __gpu_packed__ SHWB_BilateralSI_struct_
     int iterations;
     float argMax;
 } SHWB_BilateralSI_struct;
+
+typedef struct __gpu_packed__ SHWB_Gaussian_struct_
+{
+    float CvPerStop; // not read
+    int preBlurWindow;
+    float preBlurSigma;
+} SHWB_Gaussian_struct;
+
+typedef struct __gpu_packed__ SHWB_Masking_struct_
+{
+    float CvPerStop;
+    float shaperXoffset;
+    float shaperSigmoid;
+    float shaperYoffset;
+    float shaperYscaler;
+    int preBlurWindow;  // not read
+    float preBlurSigma; // not read
+    int sobelWindow;
+    int useInputMask;
+} SHWB_Masking_struct;
+
+typedef struct __gpu_packed__ SHWB_LocalRangeFilter_struct_
+{
+    int window;
+    float radius;
+} SHWB_LocalRangeFilter_struct;
+
+typedef struct __gpu_packed__ SHWB_LocalRangeShaper_struct_
+{
+    float CvPerStop;
+    float shaperXoffset;
+    float shaperSigmoid;
+    float shaperYoffset;
+    float shaperYscaler;
+} SHWB_LocalRangeShaper_struct;
+
+typedef struct __gpu_packed__ SHWB_Decimate_Mask_struct_
+{
+    int window;
+} SHWB_Decimate_Mask_struct;
 #pragma pack(pop)
+
+typedef SHWB_BilateralSI_struct SHWB_BilateralSI;
+typedef SHWB_Gaussian_struct SHWB_Gaussian;
+typedef SHWB_Masking_struct SHWB_Masking;
+typedef SHWB_LocalRangeFilter_struct SHWB_LocalRangeFilter;
+typedef SHWB_LocalRangeShaper_struct SHWB_LocalRangeShaper;
+typedef SHWB_Decimate_Mask_struct SHWB_Decimate_Mask;
 
 // Work groups up to this side and windows up to this size fit the local tile.
 #define SHWB_GROUP_MAX 32
@@ -29,6 +83,11 @@ typedef struct __gpu_packed__ SHWB_BilateralSI_struct_
 
 #ifdef GPGPU_COMPILING_FOR_HOST
 static_assert(sizeof(SHWB_BilateralSI_struct) == 40, "bilateral record layout");
+static_assert(sizeof(SHWB_Gaussian_struct) == 12, "Gaussian record layout");
+static_assert(sizeof(SHWB_Masking_struct) == 36, "masking record layout");
+static_assert(sizeof(SHWB_LocalRangeFilter_struct) == 8, "local range record layout");
+static_assert(sizeof(SHWB_LocalRangeShaper_struct) == 20, "local range shaper record layout");
+static_assert(sizeof(SHWB_Decimate_Mask_struct) == 4, "mask decimation record layout");
 #endif
 
 #ifndef GPGPU_COMPILING_FOR_HOST
@@ -98,6 +157,249 @@ __kernel void SHWB_Bilateral_Independent(SHWB_BilateralSI_struct rec, __global c
         if (weightSum > 0.0f) rho = valueSum / weightSum;
     }
     output[py * outDesc.rowStride + px * outDesc.pixelStride] = rho;
+}
+
+// ---- Pedestal kernels
+
+// Sample c of the input at (x, y) mirrored into its area.
+float shwbMirrored(__global const float* image, imgDesc desc, int x, int y, int c)
+{
+    int const mx = shwbMirror(x, desc.left, desc.left + desc.width - 1);
+    int const my = shwbMirror(y, desc.top, desc.top + desc.height - 1);
+    return image[memIndexPixel(mx, my, desc) + c];
+}
+
+// Sample c of the image at (x, y) moved into its area.
+float shwbClamped(__global const float* image, imgDesc desc, int x, int y, int c)
+{
+    int const cx = clamp(x, desc.left, desc.left + desc.width - 1);
+    int const cy = clamp(y, desc.top, desc.top + desc.height - 1);
+    return image[memIndexPixel(cx, cy, desc) + c];
+}
+
+// The logistic shaper of a contrast x in stops.
+float shwbShaper(float x, float xOffset, float sigmoid, float yOffset, float yScaler)
+{
+    float const z = exp(-sigmoid * (x - xOffset));
+    float const y = 1.0f - z / (1.0f + z);
+    return (y - yOffset) / yScaler;
+}
+
+// One pass of the Gaussian of n taps, v = -n/2 .. n - n/2 - 1 along (dx, dy);
+// without taps the input passes unchanged.
+void dev_SHWB_Gausian_Blur(SHWB_Gaussian rec, __global const float* input, imgDesc inDesc, __global float* output,
+                           imgDesc outDesc, int dx, int dy)
+{
+    get_thread_coordinates(tx, ty);
+    check_thread_limits(tx, ty, outDesc);
+    threads_to_pixels(tx, ty, px, py, outDesc);
+    int const n = rec.preBlurWindow;
+    int const w2 = n / 2;
+    float const twoSigma2 = 2.0f * rec.preBlurSigma * rec.preBlurSigma;
+    float sum = 0.0f;
+    float weights = 0.0f;
+    for (int v = -w2; v < n - w2; ++v)
+    {
+        float const k = exp(-(float)(v * v) / twoSigma2);
+        sum += k * shwbMirrored(input, inDesc, px + dx * v, py + dy * v, 0);
+        weights += k;
+    }
+    output[memIndexPixel(px, py, outDesc)] = weights > 0.0f ? sum / weights : shwbMirrored(input, inDesc, px, py, 0);
+}
+
+void dev_SHWB_Gausian_Blur_Horizontal(SHWB_Gaussian rec, __global const float* input, imgDesc inDesc,
+                                      __global float* output, imgDesc outDesc)
+{
+    dev_SHWB_Gausian_Blur(rec, input, inDesc, output, outDesc, 1, 0);
+}
+
+void dev_SHWB_Gausian_Blur_Vertical(SHWB_Gaussian rec, __global const float* input, imgDesc inDesc,
+                                    __global float* output, imgDesc outDesc)
+{
+    dev_SHWB_Gausian_Blur(rec, input, inDesc, output, outDesc, 0, 1);
+}
+
+// The shaped Sobel magnitude of the input, raised to the input mask when
+// asked, clamped to [0, 1]. inMask and output may be one image.
+void dev_SHWB_Gradient_Magnitude(SHWB_Masking rec, __global const float* input, imgDesc inDesc,
+                                 __global const float* inMask, imgDesc maskDesc, __global float* output,
+                                 imgDesc outDesc)
+{
+    get_thread_coordinates(tx, ty);
+    check_thread_limits(tx, ty, outDesc);
+    threads_to_pixels(tx, ty, px, py, outDesc);
+    float const small[3] = {1.0f, 2.0f, 1.0f};
+    float const large[5] = {1.0f, 1.0f, 2.0f, 1.0f, 1.0f};
+    bool const five = rec.sobelWindow > 3;
+    int const s2 = five ? 2 : 1;
+    float const normaliser = five ? 18.0f : 4.0f;
+    float gx = 0.0f;
+    float gy = 0.0f;
+    for (int u = -s2; u <= s2; ++u)
+        for (int v = -s2; v <= s2; ++v)
+        {
+            // X(u, v) = row weight of u times v; Y is its transpose.
+            float const row = five ? large[u + 2] : small[u + 1];
+            float const column = five ? large[v + 2] : small[v + 1];
+            float const p = shwbMirrored(input, inDesc, px + v, py + u, 0);
+            gx += row * (float)v * p;
+            gy += column * (float)u * p;
+        }
+    gx /= normaliser;
+    gy /= normaliser;
+    float const x = sqrt(gx * gx + gy * gy) / rec.CvPerStop;
+    float m = shwbShaper(x, rec.shaperXoffset, rec.shaperSigmoid, rec.shaperYoffset, rec.shaperYscaler);
+    if (rec.useInputMask != 0) m = max(m, inMask[memIndexPixel(px, py, maskDesc)]);
+    output[memIndexPixel(px, py, outDesc)] = clamp(m, 0.0f, 1.0f);
+}
+
+// The bilateral smoothing of each output channel, blended with the input by
+// the mask: input x m + smoothed x (1 - m). A pass that weighs no neighbour
+// keeps the value it started from.
+void dev_SHWB_Bilateral_with_Masking(SHWB_BilateralSI rec, __global const float* input, imgDesc inDesc,
+                                     __global const float* mask, imgDesc maskDesc, __global float* output,
+                                     imgDesc outDesc)
+{
+    get_thread_coordinates(tx, ty);
+    check_thread_limits(tx, ty, outDesc);
+    threads_to_pixels(tx, ty, px, py, outDesc);
+    int const w = rec.window;
+    int const h2 = w / 2;
+    float const reach = (float)(w - 1) / 2.0f;
+    float const limit = rec.isCircular ? reach * reach : 1000.0f;
+    float const s = -2.0f * rec.blurSigma * rec.blurSigma;
+    float const thresholds[3] = {rec.threshold1, rec.threshold2, rec.threshold3};
+    float const m = shwbClamped(mask, maskDesc, px, py, 0);
+    int const channels = min(outDesc.channels, 3);
+    for (int c = 0; c < channels; ++c)
+    {
+        float const t = rec.lumaStrength * thresholds[c];
+        float const gamma = 2.0f * t * t;
+        float const p0 = shwbMirrored(input, inDesc, px, py, c);
+        float po = p0;
+        for (int i = 0; i < rec.iterations; ++i)
+        {
+            float valueSum = 0.0f;
+            float weightSum = 0.0f;
+            for (int u = -h2; u < w - h2; ++u)
+                for (int v = -h2; v < w - h2; ++v)
+                {
+                    float const r2 = (float)(u * u + v * v);
+                    float const k = r2 > limit ? 0.0f : exp(r2 / s);
+                    float const p = shwbMirrored(input, inDesc, px + v, py + u, c);
+                    float weight = 0.0f;
+                    if (gamma != 0.0f)
+                    {
+                        float const a = (p - po) * (p - po) / gamma;
+                        weight = a > rec.argMax ? 0.0f : exp(-a);
+                    }
+                    valueSum += k * weight * p;
+                    weightSum += k * weight;
+                }
+            if (weightSum > 0.0f) po = valueSum / weightSum;
+        }
+        output[memIndexPixel(px, py, outDesc) + c] = p0 * m + (1.0f - m) * po;
+    }
+}
+
+// The largest minus the smallest sample over the disc of the radius inside
+// the window (the maximum starts at 0).
+void dev_SHWB_Local_Range_Filter(SHWB_LocalRangeFilter rec, __global const float* input, imgDesc inDesc,
+                                 __global float* output, imgDesc outDesc)
+{
+    get_thread_coordinates(tx, ty);
+    check_thread_limits(tx, ty, outDesc);
+    threads_to_pixels(tx, ty, px, py, outDesc);
+    int const w = rec.window;
+    int const h2 = w / 2;
+    float const r2 = rec.radius * rec.radius;
+    float largest = 0.0f;
+    float smallest = 1e30f;
+    for (int u = -h2; u < w - h2; ++u)
+        for (int v = -h2; v < w - h2; ++v)
+        {
+            if ((float)(u * u + v * v) > r2) continue;
+            float const p = shwbMirrored(input, inDesc, px + v, py + u, 0);
+            largest = max(largest, p);
+            smallest = min(smallest, p);
+        }
+    output[memIndexPixel(px, py, outDesc)] = largest - smallest;
+}
+
+// The mask raised to the shaped local range; mask and output may be one image.
+void dev_SHWB_Local_Range_Shaper(SHWB_LocalRangeShaper rec, __global const float* gradient, imgDesc gradientDesc,
+                                 __global const float* mask, imgDesc maskDesc, __global float* output,
+                                 imgDesc outDesc)
+{
+    get_thread_coordinates(tx, ty);
+    check_thread_limits(tx, ty, outDesc);
+    threads_to_pixels(tx, ty, px, py, outDesc);
+    float const x = shwbClamped(gradient, gradientDesc, px, py, 0) / rec.CvPerStop;
+    float const g = shwbShaper(x, rec.shaperXoffset, rec.shaperSigmoid, rec.shaperYoffset, rec.shaperYscaler);
+    output[memIndexPixel(px, py, outDesc)] = max(mask[memIndexPixel(px, py, maskDesc)], g);
+}
+
+// The next coarser mask: the largest of 0 and channel 0 over the window
+// around twice the output's offsets.
+void dev_SHWB_DecimateMask_Maximum_nxn(SHWB_Decimate_Mask rec, __global const float* input, imgDesc inDesc,
+                                       __global float* output, imgDesc outDesc)
+{
+    get_thread_coordinates(tx, ty);
+    check_thread_limits(tx, ty, outDesc);
+    threads_to_pixels(tx, ty, px, py, outDesc);
+    int const i = 2 * (py - outDesc.top) + inDesc.top;
+    int const j = 2 * (px - outDesc.left) + inDesc.left;
+    int const e = rec.window / 2;
+    float largest = 0.0f;
+    for (int m = -e; m <= e; ++m)
+        for (int n = -e; n <= e; ++n)
+            largest = max(largest, shwbMirrored(input, inDesc, j + n, i + m, 0));
+    output[memIndexPixel(px, py, outDesc)] = largest;
+}
+
+__kernel void SHWB_Gausian_Blur_Horizontal(SHWB_Gaussian rec, __global const float* input, imgDesc inDesc,
+                                           __global float* output, imgDesc outDesc)
+{
+    dev_SHWB_Gausian_Blur_Horizontal(rec, input, inDesc, output, outDesc);
+}
+
+__kernel void SHWB_Gausian_Blur_Vertical(SHWB_Gaussian rec, __global const float* input, imgDesc inDesc,
+                                         __global float* output, imgDesc outDesc)
+{
+    dev_SHWB_Gausian_Blur_Vertical(rec, input, inDesc, output, outDesc);
+}
+
+__kernel void SHWB_Gradient_Magnitude(SHWB_Masking rec, __global const float* input, imgDesc inDesc,
+                                      __global const float* inMask, imgDesc maskDesc, __global float* output,
+                                      imgDesc outDesc)
+{
+    dev_SHWB_Gradient_Magnitude(rec, input, inDesc, inMask, maskDesc, output, outDesc);
+}
+
+__kernel void SHWB_Bilateral_with_Masking(SHWB_BilateralSI rec, __global const float* input, imgDesc inDesc,
+                                          __global const float* mask, imgDesc maskDesc, __global float* output,
+                                          imgDesc outDesc)
+{
+    dev_SHWB_Bilateral_with_Masking(rec, input, inDesc, mask, maskDesc, output, outDesc);
+}
+
+__kernel void SHWB_Local_Range_Filter(SHWB_LocalRangeFilter rec, __global const float* input, imgDesc inDesc,
+                                      __global float* output, imgDesc outDesc)
+{
+    dev_SHWB_Local_Range_Filter(rec, input, inDesc, output, outDesc);
+}
+
+__kernel void SHWB_Local_Range_Shaper(SHWB_LocalRangeShaper rec, __global const float* gradient,
+                                      imgDesc gradientDesc, __global const float* mask, imgDesc maskDesc,
+                                      __global float* output, imgDesc outDesc)
+{
+    dev_SHWB_Local_Range_Shaper(rec, gradient, gradientDesc, mask, maskDesc, output, outDesc);
+}
+
+__kernel void SHWB_DecimateMask_Maximum_nxn(SHWB_Decimate_Mask rec, __global const float* input, imgDesc inDesc,
+                                            __global float* output, imgDesc outDesc)
+{
+    dev_SHWB_DecimateMask_Maximum_nxn(rec, input, inDesc, output, outDesc);
 }
 
 #endif  // !GPGPU_COMPILING_FOR_HOST

@@ -65,23 +65,6 @@ float largestDifference(BFImageBuffer const& a, BFImageBuffer const& b, IntRect 
     return worst;
 }
 
-// Holds the device enabled for one test.
-class EnabledDevice
-{
-public:
-    explicit EnabledDevice(std::shared_ptr<GPDevice> device) : device_(std::move(device))
-    {
-        GPEngine::instance()->enableDevice(device_);
-    }
-    ~EnabledDevice()
-    {
-        device_->enabled = true;
-        GPEngine::instance()->disableDevice(device_);
-    }
-
-private:
-    std::shared_ptr<GPDevice> device_;
-};
 } // namespace
 
 // Each level of the decomposition, and the reconstruction, against the

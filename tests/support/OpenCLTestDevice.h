@@ -32,6 +32,22 @@ inline std::shared_ptr<GPDevice> firstOpenCLDevice()
     std::shared_ptr<GPDevice> device = firstOpenCLDevice();                    \
     ASSERT_NE(device, nullptr) << "an OpenCL platform exists but no device was accepted"
 
+// Keeps a device enabled in the engine for one test, and leaves it disabled.
+class EnabledDevice
+{
+public:
+    explicit EnabledDevice(std::shared_ptr<GPDevice> device) : device_(std::move(device))
+    {
+        GPEngine::instance()->enableDevice(device_);
+    }
+    ~EnabledDevice() { GPEngine::instance()->disableDevice(device_); }
+    EnabledDevice(EnabledDevice const&) = delete;
+    EnabledDevice& operator=(EnabledDevice const&) = delete;
+
+private:
+    std::shared_ptr<GPDevice> device_;
+};
+
 // What a layout-probe kernel (kernel(__global int* out, uint bytes)) writes
 // in one launch: count integers, -1 where nothing came back.
 inline std::vector<int> probeDeviceLayout(std::shared_ptr<GPDevice> device, QString const& file, QString const& kernel,
