@@ -74,22 +74,22 @@ DefringeSettings &DefringeSettings::operator=(const DefringeSettings &other)
 
 DefringeSettings::Range DefringeSettings::saturationRange() const
 {
-    return {m_parameters.minSaturation, m_parameters.maxSaturation, m_parameters.saturation};
+    return {m_parameters.saturationMin, m_parameters.saturationMax, m_parameters.saturationDefault};
 }
 
 DefringeSettings::Range DefringeSettings::sizeRange() const
 {
-    return {m_parameters.minSize, m_parameters.maxSize, m_parameters.size};
+    return {m_parameters.sizeMin, m_parameters.sizeMax, m_parameters.sizeDefault};
 }
 
 DefringeSettings::Range DefringeSettings::radialWeightRange() const
 {
-    return {m_parameters.minRadialWeight, m_parameters.maxRadialWeight, m_parameters.radialWeight};
+    return {m_parameters.radialWeightMin, m_parameters.radialWeightMax, m_parameters.radialWeightDefault};
 }
 
 DefringeSettings::Range DefringeSettings::sensitivityRange() const
 {
-    return {m_parameters.minSensitivity, m_parameters.maxSensitivity, m_parameters.sensitivity};
+    return {m_parameters.sensitivityMin, m_parameters.sensitivityMax, m_parameters.sensitivityDefault};
 }
 
 QJsonObject DefringeSettings::normalizedEntry(const QJsonValue &element)

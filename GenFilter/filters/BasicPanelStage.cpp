@@ -95,7 +95,7 @@ QList<int> ParameterKeys()
 float DefaultDefringeMargin()
 {
     LensDefringe const defaults;
-    return defaults.size / 2.0f + 1.0f + 2.0f;
+    return defaults.sizeDefault / 2.0f + 1.0f + 2.0f;
 }
 
 StandardRgbSpaces::Matrix3 Multiply(StandardRgbSpaces::Matrix3 const& a, StandardRgbSpaces::Matrix3 const& b)

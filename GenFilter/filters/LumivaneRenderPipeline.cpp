@@ -6,6 +6,7 @@
 #include "BlockSizeForMemory.h"
 #include "ClipWarningStage.h"
 #include "ColorOverlayStage.h"
+#include "DefringeStage.h"
 #include "EditParameterKeys.h"
 #include "FilterHost.h"
 #include "FourCharCode.h"
@@ -67,11 +68,14 @@ RenderStagePtr basicPanelStage(LumivaneRenderPipeline* pipeline, int layer)
 }
 
 // The stages below belong to later parts of the program (layers and masks,
-// spot healing, defringing, perspective and bokeh). Until their classes
+// spot healing, perspective and bokeh). Until their classes
 // exist a layer renders without them, as it does when their parameters are
 // at defaults.
 RenderStagePtr generateBaseLayerStage(RenderPipeline*, int) { return nullptr; }
-RenderStagePtr defringeStage(RenderPipeline*, int) { return nullptr; }
+RenderStagePtr defringeStage(RenderPipeline* pipeline, int layer)
+{
+    return std::make_shared<DefringeStage>(pipeline, layer);
+}
 RenderStagePtr spotFixStage(RenderPipeline*) { return nullptr; }
 RenderStagePtr blurRenderStage(RenderPipeline*, int) { return nullptr; }
 RenderStagePtr maskGenerationStage(RenderPipeline*, int, const MediaParams&) { return nullptr; }
@@ -105,7 +109,7 @@ LumivaneRenderPipeline::~LumivaneRenderPipeline() = default;
 
 QStringList LumivaneRenderPipeline::stagesNotYetAvailable()
 {
-    return {QStringLiteral("GenerateBaseLayer"), QStringLiteral("Defringe"), QStringLiteral("SpotFix"), QStringLiteral("Bokeh"),
+    return {QStringLiteral("GenerateBaseLayer"), QStringLiteral("SpotFix"), QStringLiteral("Bokeh"),
             QStringLiteral("MaskGeneration"), QStringLiteral("PerspectiveCorrection"),
             QStringLiteral("Transform"), QStringLiteral("SetLayerImageMask"), QStringLiteral("LayerBlender"),
             QStringLiteral("ShowLayerMask")};

@@ -140,7 +140,7 @@ TEST_F(LumivaneRenderPipelineTest, StageListsFollowPurposeEngineVersionAndTransf
 TEST_F(LumivaneRenderPipelineTest, StagesOfLaterPartsAreStillLeftOut)
 {
     EXPECT_EQ(LumivaneRenderPipeline::stagesNotYetAvailable(),
-              (QStringList{"GenerateBaseLayer", "Defringe", "SpotFix", "Bokeh", "MaskGeneration", "PerspectiveCorrection", "Transform",
+              (QStringList{"GenerateBaseLayer", "SpotFix", "Bokeh", "MaskGeneration", "PerspectiveCorrection", "Transform",
                            "SetLayerImageMask", "LayerBlender", "ShowLayerMask"}));
 }
 

@@ -1,0 +1,372 @@
+#include "LensDefringe.h"
+
+#include "BFImageBuffer.h"
+#include "ColorSpaceConversion.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr float kDegrees = 0.017453292f;
+constexpr float kTwoPi = 6.2831855f;
+constexpr float kFar = std::numeric_limits<float>::max();
+
+// Linear ProPhoto RGB (D50) to XYZ, and the D50 white.
+constexpr double kToXyz[3][3] = {{0.7976749, 0.1351917, 0.0313534},
+                                 {0.2880402, 0.7118741, 0.0000857},
+                                 {0.0000000, 0.0000000, 0.8252100}};
+constexpr double kWhite[3] = {0.9642, 1.0, 0.8249};
+
+struct Matrix
+{
+    double m[3][3];
+};
+
+Matrix inverse(const double (&a)[3][3])
+{
+    Matrix r{};
+    const double det = a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
+                       a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+                       a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const int i1 = (j + 1) % 3, i2 = (j + 2) % 3, j1 = (i + 1) % 3, j2 = (i + 2) % 3;
+            r.m[i][j] = (a[i1][j1] * a[i2][j2] - a[i1][j2] * a[i2][j1]) / det;
+        }
+    return r;
+}
+
+const Matrix& toRgb()
+{
+    static const Matrix m = inverse(kToXyz);
+    return m;
+}
+
+// The CIELAB companding function and its inverse, over the whole real line
+// (no clamping), so values above white and below black come back as they were.
+double labF(double t)
+{
+    constexpr double e = 216.0 / 24389.0, k = 24389.0 / 27.0;
+    return t > e ? std::cbrt(t) : (k * t + 16) / 116;
+}
+
+double labInverse(double f)
+{
+    constexpr double e = 6.0 / 29.0, k = 24389.0 / 27.0;
+    return f > e ? f * f * f : (116 * f - 16) / k;
+}
+
+// CIELAB of one linear ProPhoto pixel, and back.
+void labOf(const float rgb[3], double lab[3])
+{
+    double f[3];
+    for (int i = 0; i < 3; ++i)
+        f[i] = labF((kToXyz[i][0] * rgb[0] + kToXyz[i][1] * rgb[1] + kToXyz[i][2] * rgb[2]) / kWhite[i]);
+    lab[0] = 116 * f[1] - 16;
+    lab[1] = 500 * (f[0] - f[1]);
+    lab[2] = 200 * (f[1] - f[2]);
+}
+
+void rgbOf(const double lab[3], float rgb[3])
+{
+    const double fy = (lab[0] + 16) / 116;
+    const double xyz[3] = {labInverse(fy + lab[1] / 500) * kWhite[0], labInverse(fy) * kWhite[1],
+                           labInverse(fy - lab[2] / 200) * kWhite[2]};
+    const Matrix& m = toRgb();
+    for (int i = 0; i < 3; ++i)
+        rgb[i] = float(m.m[i][0] * xyz[0] + m.m[i][1] * xyz[1] + m.m[i][2] * xyz[2]);
+}
+
+float wrapped(float angle)
+{
+    if (angle < 0)
+        angle += kTwoPi;
+    if (angle > kTwoPi)
+        angle -= kTwoPi;
+    return angle;
+}
+
+// Index i reflected into [lo, hi) without repeating the border sample.
+int reflect(int i, int lo, int hi)
+{
+    if (hi - lo <= 1)
+        return lo;
+    while (i < lo || i >= hi) {
+        if (i < lo)
+            i = 2 * lo - i;
+        if (i >= hi)
+            i = 2 * (hi - 1) - i;
+    }
+    return i;
+}
+
+} // namespace
+
+LensDefringe::LensDefringe()
+{
+    saturation = std::clamp(0.0f, saturationMin, saturationMax);
+    radius = std::clamp(1.0f, sizeMin, sizeMax);
+    radialWeight = std::clamp(0.1f, radialWeightMin, radialWeightMax);
+    SetSensitivity(0.3f);
+    for (const char* name : {"Purple", "Green", "Red", "Cyan", "Orange", "Yellow"})
+        standardColorNames.append(QCoreApplication::translate("LensDefringe", name));
+}
+
+void LensDefringe::SetSensitivity(float s)
+{
+    threshold = thresholdMin + (thresholdMax - thresholdMin) * (1 - (s - sensitivityMin) / (sensitivityMax - sensitivityMin));
+}
+
+bool LensDefringe::LoadSettings(const QJsonObject& settings)
+{
+    radialWeight = std::clamp(float(settings.value(QStringLiteral("radialWeight")).toDouble()), radialWeightMin,
+                              radialWeightMax);
+    saturation = std::clamp(float(settings.value(QStringLiteral("saturation")).toDouble()), saturationMin,
+                            saturationMax);
+    SetSensitivity(float(settings.value(QStringLiteral("sensitivity")).toDouble()));
+    colors.clear();
+    for (const QJsonValue& value : settings.value(QStringLiteral("entries")).toArray()) {
+        const QJsonObject entry = value.toObject();
+        if (entry.value(QStringLiteral("isActive")).toBool())
+            AddColor(float(entry.value(QStringLiteral("hue")).toDouble()),
+                     float(entry.value(QStringLiteral("hueShift")).toDouble()),
+                     float(entry.value(QStringLiteral("hueRange")).toDouble()));
+    }
+    return true;
+}
+
+void LensDefringe::AddColor(float hue, float hueShift, float hueRange)
+{
+    const float range = std::max(0.0f, hueRange * kDegrees);
+    colors.push_back({wrapped(hueShift * kDegrees + hue * kDegrees), range});
+}
+
+float LensDefringe::hueMembership(float hue) const
+{
+    if (colors.empty())
+        return 1;
+    float best = 0;
+    for (const HueRange& c : colors) {
+        // The distance around the circle from the range's centre.
+        float d = std::fabs(hue - c.centre);
+        d = std::min(d, kTwoPi - d);
+        const float inner = c.range / 3, outer = c.range / 2;
+        float m = 0;
+        if (d <= inner)
+            m = 1;
+        else if (d < outer)
+            m = (outer - d) / (outer - inner);
+        best = std::max(best, m);
+    }
+    return best;
+}
+
+int LensDefringe::KernelSide() const
+{
+    return int(6 * radius) | 1;
+}
+
+int LensDefringe::Margin() const
+{
+    return KernelSide() / 2 + 1;
+}
+
+int LensDefringe::MaximumMargin() const
+{
+    LensDefringe widest(*this);
+    widest.radius = sizeMax;
+    return widest.KernelSide() / 2 + 1;
+}
+
+float LensDefringe::DefaultMaximumMargin()
+{
+    return float(LensDefringe().MaximumMargin() + 2);
+}
+
+std::vector<float> LensDefringe::EdgeMask(const BFImageBuffer& input, const IntRect& area) const
+{
+    const int h = KernelSide() / 2;
+    const int width = area.Width(), height = area.Height();
+    const int ew = width + 2 * h, eh = height + 2 * h;
+    const IntRect& in = input.area;
+    const float scale = input.bytesPerSample == 4 ? 1.0f : 1.0f / float(input.maxValue);
+    const int channel = std::min(edgeChannel, input.organization.totalChannels - 1);
+    const auto sample = [&](int x, int y) {
+        const int sx = reflect(x, in.left, in.right), sy = reflect(y, in.top, in.bottom);
+        if (input.bytesPerSample == 4)
+            return *TypedSample<float>(input, sx, sy, channel);
+        if (input.bytesPerSample == 2)
+            return float(*TypedSample<uint16_t>(input, sx, sy, channel)) * scale;
+        return float(*TypedSample<uint8_t>(input, sx, sy, channel)) * scale;
+    };
+
+    // The edge channel with one more pixel around for the Sobel kernel.
+    const int pw = ew + 2, ph = eh + 2;
+    const int x0 = area.left - h - 1, y0 = area.top - h - 1;
+    std::vector<float> plane(size_t(pw) * size_t(ph));
+    std::vector<int> columns(static_cast<size_t>(pw));
+    for (int x = 0; x < pw; ++x)
+        columns[size_t(x)] = reflect(x0 + x, in.left, in.right);
+    for (int y = 0; y < ph; ++y) {
+        const int sy = reflect(y0 + y, in.top, in.bottom);
+        float* row = &plane[size_t(y) * size_t(pw)];
+        if (input.bytesPerSample == 4) {
+            const float* source = TypedSample<float>(input, in.left, sy, channel);
+            for (int x = 0; x < pw; ++x)
+                row[x] = source[int64_t(columns[size_t(x)] - in.left) * input.pixelStep];
+        } else {
+            for (int x = 0; x < pw; ++x)
+                row[x] = sample(x0 + x, y0 + y);
+        }
+    }
+
+    // Edges over the output grown by half the kernel.
+    std::vector<uint8_t> edges(size_t(ew) * size_t(eh));
+    for (int y = 0; y < eh; ++y) {
+        const float* above = &plane[size_t(y) * size_t(pw) + 1];
+        const float* row = above + pw;
+        const float* below = row + pw;
+        uint8_t* out = &edges[size_t(y) * size_t(ew)];
+        for (int x = 0; x < ew; ++x) {
+            const float gx = (above[x + 1] + 2 * row[x + 1] + below[x + 1]) - (above[x - 1] + 2 * row[x - 1] + below[x - 1]);
+            const float gy = (below[x - 1] + 2 * below[x] + below[x + 1]) - (above[x - 1] + 2 * above[x] + above[x + 1]);
+            out[x] = gx * gx + gy * gy > threshold;
+        }
+    }
+
+    // Down the columns, swept a row at a time: the rows to the nearest edge
+    // above and below (held at h + 1, beyond the kernel), and from them the
+    // squared distance within h rows for the output's rows.
+    const uint8_t beyond = uint8_t(h + 1);
+    std::vector<uint8_t> up(size_t(ew) * size_t(eh));
+    std::vector<uint8_t> down(size_t(ew) * size_t(eh));
+    for (int y = 0; y < eh; ++y) {
+        const uint8_t* e = &edges[size_t(y) * size_t(ew)];
+        uint8_t* u = &up[size_t(y) * size_t(ew)];
+        for (int x = 0; x < ew; ++x)
+            u[x] = e[x] ? 0 : y > 0 ? std::min<uint8_t>(uint8_t(u[x - ew] + 1), beyond) : beyond;
+    }
+    for (int y = eh - 1; y >= 0; --y) {
+        const uint8_t* e = &edges[size_t(y) * size_t(ew)];
+        uint8_t* d = &down[size_t(y) * size_t(ew)];
+        for (int x = 0; x < ew; ++x)
+            d[x] = e[x] ? 0 : y + 1 < eh ? std::min<uint8_t>(uint8_t(d[x + ew] + 1), beyond) : beyond;
+    }
+
+    // Along each row: the nearest edge within the kernel square, as its
+    // weight. Offsets are visited in the outer loop so the inner one runs
+    // over whole rows.
+    std::vector<float> squares(size_t(2 * h + 1));
+    for (int dx = -h; dx <= h; ++dx)
+        squares[size_t(dx + h)] = float(dx * dx);
+    std::vector<float> weights(size_t(2 * h * h + 1));
+    for (size_t d = 0; d < weights.size(); ++d)
+        weights[d] = std::exp(-float(d) / (2 * radius * radius));
+    std::vector<float> mask(size_t(width) * size_t(height), 0.0f);
+    std::vector<float> g(static_cast<size_t>(ew));
+    std::vector<float> nearest(static_cast<size_t>(width));
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* u = &up[size_t(y + h) * size_t(ew)];
+        const uint8_t* d = &down[size_t(y + h) * size_t(ew)];
+        for (int x = 0; x < ew; ++x) {
+            const int rows = std::min(u[x], d[x]);
+            g[size_t(x)] = rows <= h ? float(rows * rows) : kFar;
+        }
+        std::fill(nearest.begin(), nearest.end(), kFar);
+        for (int k = 0; k <= 2 * h; ++k) {
+            const float* window = g.data() + k;
+            const float square = squares[size_t(k)];
+            for (int x = 0; x < width; ++x)
+                nearest[size_t(x)] = std::min(nearest[size_t(x)], window[x] + square);
+        }
+        float* out = &mask[size_t(y) * size_t(width)];
+        for (int x = 0; x < width; ++x) {
+            if (nearest[size_t(x)] < kFar)
+                out[x] = weights[size_t(nearest[size_t(x)])];
+        }
+    }
+    return mask;
+}
+
+bool LensDefringe::Process(const BFImageBuffer& input, const IntRect& imageArea, BFImageBuffer& output) const
+{
+    const IntRect area = output.area;
+    if (area.IsEmpty())
+        return true;
+    const int colours = std::min(3, output.organization.colorChannels);
+    const int inAlpha = input.organization.hasAlpha ? input.organization.AlphaIndex() : -1;
+    const int outAlpha = output.organization.hasAlpha ? output.organization.AlphaIndex() : -1;
+    const bool floats = input.bytesPerSample == 4 && output.bytesPerSample == 4 && colours == 3 &&
+                        input.organization.colorChannels >= 3 && !input.area.Intersection(area).IsEmpty();
+    if (!floats) {
+        // Every pixel it owns is written: a pass-through where it cannot work.
+        if (input.bytesPerSample == output.bytesPerSample)
+            output.CopyFrom(area.Intersection(input.area), input);
+        return false;
+    }
+    const std::vector<float> mask = EdgeMask(input, area);
+
+    const float hw = float(imageArea.Width()) * 0.5f, hh = float(imageArea.Height()) * 0.5f;
+    const float reach = radialExtent * std::sqrt(hw * hw + hh * hh);
+    const int ox = area.left - imageArea.left, oy = area.top - imageArea.top;
+    const IntRect& in = input.area;
+    std::vector<int> columns(static_cast<size_t>(area.Width()));
+    for (int i = 0; i < area.Width(); ++i)
+        columns[size_t(i)] = reflect(area.left + i, in.left, in.right) - in.left;
+    for (int k = 0; k < area.Height(); ++k) {
+        const int y = area.top + k;
+        const float* source = TypedSample<float>(input, in.left, reflect(y, in.top, in.bottom), 0);
+        float* target = TypedSample<float>(output, area.left, y, 0);
+        const float* maskRow = &mask[size_t(k) * size_t(area.Width())];
+        for (int i = 0; i < area.Width(); ++i, target += output.pixelStep) {
+            const float* pixel = source + int64_t(columns[size_t(i)]) * input.pixelStep;
+            float rgb[3] = {pixel[0], pixel[input.channelStep], pixel[2 * input.channelStep]};
+            float w = maskRow[i];
+            if (w > 0 && radialWeight > 0) {
+                const float dx = float(ox + i) - hw, dy = float(oy + k) - hh;
+                w *= (1 - radialWeight) + radialWeight * std::min(1.0f, (dx * dx + dy * dy) / (reach * reach));
+            }
+            if (w > 0) {
+                double lab[3];
+                labOf(rgb, lab);
+                const float hue = wrapped(float(std::atan2(lab[2], lab[1])));
+                w *= hueMembership(hue);
+                if (w > 0) {
+                    // c' = saturation c w + (1 - w) c, with lightness and hue kept.
+                    const double factor = double(saturation) * w + (1 - double(w));
+                    lab[1] *= factor;
+                    lab[2] *= factor;
+                    rgbOf(lab, rgb);
+                }
+            }
+            for (int c = 0; c < 3; ++c)
+                target[c * output.channelStep] = rgb[c];
+            if (outAlpha >= 0)
+                target[outAlpha * output.channelStep] = inAlpha >= 0 ? pixel[inAlpha * input.channelStep] : 1.0f;
+        }
+    }
+    return true;
+}
+
+void LensDefringe::StandardColorSwatch(int index, unsigned char& red, unsigned char& green, unsigned char& blue,
+                                       float hueShift) const
+{
+    index = std::clamp(index, 0, kStandardColors - 1);
+    float hue = standardHue[index] + hueShift;
+    if (hue < 0)
+        hue += 360;
+    if (hue > 360)
+        hue -= 360;
+    float r = 0, g = 0, b = 0;
+    ColorSpaceConversion::instance().LCHToProPhoto(r, g, b, standardLightness[index], standardChroma[index],
+                                                   hue * kDegrees);
+    const auto toByte = [](float v) { return static_cast<unsigned char>(std::clamp(v * 255.0f, 0.0f, 255.0f)); };
+    red = toByte(r);
+    green = toByte(g);
+    blue = toByte(b);
+}

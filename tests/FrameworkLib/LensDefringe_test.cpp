@@ -1,0 +1,180 @@
+#include "LensDefringe.h"
+
+#include "BFImageBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+namespace {
+
+std::shared_ptr<BFImageBuffer> image(const IntRect& area, bool alpha = false)
+{
+    return std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, alpha), area, 4);
+}
+
+void fill(BFImageBuffer& b, float r, float g, float bl, const IntRect& where)
+{
+    for (int y = where.top; y < where.bottom; ++y)
+        for (int x = where.left; x < where.right; ++x) {
+            *TypedSample<float>(b, x, y, 0) = r;
+            *TypedSample<float>(b, x, y, 1) = g;
+            *TypedSample<float>(b, x, y, 2) = bl;
+        }
+}
+
+// Written from the description of the mask, as a literal window search:
+// Sobel on the edge channel with mirrored borders, then for each pixel the
+// largest kernel weight at a window position holding an edge.
+std::vector<float> literalMask(const BFImageBuffer& in, const IntRect& area, float radius, float threshold)
+{
+    const int n = int(6 * radius) | 1, h = n / 2;
+    const auto mirror = [](int i, int lo, int hi) {
+        while (i < lo || i >= hi)
+            i = i < lo ? 2 * lo - i : 2 * (hi - 1) - i;
+        return i;
+    };
+    const auto value = [&](int x, int y) {
+        return *TypedSample<float>(in, mirror(x, in.area.left, in.area.right), mirror(y, in.area.top, in.area.bottom), 1);
+    };
+    const auto edge = [&](int x, int y) {
+        const float gx = value(x + 1, y - 1) + 2 * value(x + 1, y) + value(x + 1, y + 1) - value(x - 1, y - 1) -
+                         2 * value(x - 1, y) - value(x - 1, y + 1);
+        const float gy = value(x - 1, y + 1) + 2 * value(x, y + 1) + value(x + 1, y + 1) - value(x - 1, y - 1) -
+                         2 * value(x, y - 1) - value(x + 1, y - 1);
+        return gx * gx + gy * gy > threshold;
+    };
+    std::vector<float> mask;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) {
+            float best = 0;
+            for (int dy = -h; dy <= h; ++dy)
+                for (int dx = -h; dx <= h; ++dx)
+                    if (edge(x + dx, y + dy))
+                        best = std::max(best, std::exp(-float(dx * dx + dy * dy) / (2 * radius * radius)));
+            mask.push_back(best);
+        }
+    return mask;
+}
+
+TEST(LensDefringe, ConstantsKernelsAndMargins)
+{
+    LensDefringe d;
+    const std::pair<float, float> sensitivities[] = {{0.2f, 0.82f}, {0.0f, 1.0f}, {1.0f, 0.1f}, {0.3f, 0.73f}};
+    for (const auto& s : sensitivities) {
+        d.SetSensitivity(s.first);
+        EXPECT_NEAR(d.threshold, s.second, 1e-6) << s.first;
+    }
+    const std::pair<float, int> kernels[] = {{1, 7}, {0.5f, 3}, {10, 61}, {3, 19}};
+    for (const auto& k : kernels) {
+        d.radius = k.first;
+        EXPECT_EQ(d.KernelSide(), k.second) << k.first;
+    }
+    EXPECT_EQ(d.MaximumMargin(), 31);
+    EXPECT_EQ(LensDefringe::DefaultMaximumMargin(), 33.0f);
+    // 350 + 20 degrees is centred at 10 degrees: 10 is fully in, 40 out.
+    d.AddColor(350, 20, 60);
+    EXPECT_EQ(d.hueMembership(10 * 0.017453292f), 1.0f);
+    EXPECT_EQ(d.hueMembership(355 * 0.017453292f), 1.0f);
+    EXPECT_NEAR(d.hueMembership(35 * 0.017453292f), 0.5f, 1e-4);
+    EXPECT_EQ(d.hueMembership(41 * 0.017453292f), 0.0f);
+    EXPECT_EQ(LensDefringe().hueMembership(2.0f), 1.0f);
+}
+
+TEST(LensDefringe, TwoPassMaskEqualsTheLiteralWindowSearch)
+{
+    const IntRect whole(0, 0, 70, 50);
+    auto in = image(whole);
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> level(0.0f, 1.0f);
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 70; ++x)
+            for (int c = 0; c < 3; ++c)
+                *TypedSample<float>(*in, x, y, c) = (random() % 9 == 0) ? level(random) : 0.3f;
+    for (float radius : {0.5f, 1.0f, 2.2f, 4.0f}) {
+        LensDefringe d;
+        d.radius = radius;
+        d.SetSensitivity(0.2f);
+        for (const IntRect& area : {whole, IntRect(10, 5, 40, 30), IntRect(0, 40, 70, 50), IntRect(65, 0, 70, 3)}) {
+            const std::vector<float> fast = d.EdgeMask(*in, area);
+            const std::vector<float> slow = literalMask(*in, area, radius, d.threshold);
+            ASSERT_EQ(fast.size(), slow.size());
+            for (size_t i = 0; i < fast.size(); ++i)
+                ASSERT_FLOAT_EQ(fast[i], slow[i]) << radius << " at " << i;
+        }
+    }
+}
+
+// A grey field with a purple disc and a green one, and highlights above 1.
+std::shared_ptr<BFImageBuffer> scene(const IntRect& area)
+{
+    auto in = image(area);
+    fill(*in, 0.6f, 0.6f, 0.6f, area);
+    fill(*in, 0.6f, 0.05f, 0.7f, IntRect(8, 8, 28, 28));
+    fill(*in, 0.05f, 1.0f, 0.05f, IntRect(36, 8, 56, 28));
+    fill(*in, 2.5f, 2.5f, 2.5f, IntRect(8, 32, 20, 44));
+    return in;
+}
+
+float chromaSpread(const BFImageBuffer& b, int x, int y)
+{
+    const float r = *TypedSample<float>(b, x, y, 0), g = *TypedSample<float>(b, x, y, 1), bl = *TypedSample<float>(b, x, y, 2);
+    return std::max({r, g, bl}) - std::min({r, g, bl});
+}
+
+TEST(LensDefringe, LowersChromaOfSelectedHuesAlongEdgesOnly)
+{
+    const IntRect area(0, 0, 64, 48);
+    const auto in = scene(area);
+    LensDefringe d;
+    d.radius = 1.5f;
+    d.saturation = 0;
+    d.radialWeight = 0;
+    d.SetSensitivity(0.5f);
+    d.AddColor(315, 0, 60); // purple only
+    auto out = image(area);
+    ASSERT_TRUE(d.Process(*in, area, *out));
+    // The purple disc's border loses its chroma, its centre and the green
+    // disc keep theirs; untouched pixels are copied exactly, highlights too.
+    EXPECT_LT(chromaSpread(*out, 8, 18), 0.01f);
+    EXPECT_FLOAT_EQ(chromaSpread(*out, 18, 18), chromaSpread(*in, 18, 18));
+    EXPECT_FLOAT_EQ(chromaSpread(*out, 36, 18), chromaSpread(*in, 36, 18));
+    EXPECT_EQ(*TypedSample<float>(*out, 14, 38, 0), 2.5f);
+    EXPECT_EQ(*TypedSample<float>(*out, 60, 45, 1), 0.6f);
+    // The neutral highlight's own edge is changed in chroma only: it stays
+    // 2.5 (no clipping at 1).
+    EXPECT_NEAR(*TypedSample<float>(*out, 8, 38, 0), 2.5f, 1e-3);
+
+    // Saturation 1 keeps every pixel.
+    d.saturation = 1;
+    ASSERT_TRUE(d.Process(*in, area, *out));
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(*TypedSample<float>(*out, 8, 18, c), *TypedSample<float>(*in, 8, 18, c), 1e-5);
+}
+
+TEST(LensDefringe, StripsOfAnyWidthEqualTheWholeImageAndAlphaIsFilled)
+{
+    const IntRect area(0, 0, 64, 48);
+    const auto in = scene(area);
+    LensDefringe d;
+    d.radius = 2;
+    d.saturation = 0.1f;
+    d.SetSensitivity(0.4f);
+    auto whole = image(area, true);
+    ASSERT_TRUE(d.Process(*in, area, *whole));
+    auto pieces = image(area, true);
+    // Strips narrower than the kernel, and tiles of several sizes.
+    for (const IntRect& piece : {IntRect(0, 0, 5, 48), IntRect(5, 0, 64, 7), IntRect(5, 7, 30, 48),
+                                 IntRect(30, 7, 33, 48), IntRect(33, 7, 64, 48)}) {
+        BFImageBuffer view(*pieces, piece);
+        ASSERT_TRUE(d.Process(*in, area, view));
+    }
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            for (int c = 0; c < 4; ++c)
+                ASSERT_EQ(*TypedSample<float>(*pieces, x, y, c), *TypedSample<float>(*whole, x, y, c)) << x << "," << y;
+    EXPECT_EQ(*TypedSample<float>(*whole, 3, 3, 3), 1.0f);
+}
+
+} // namespace
