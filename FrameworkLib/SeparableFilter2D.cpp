@@ -1,6 +1,5 @@
 #include "SeparableFilter2D.h"
 
-#include "ColorTable.h"
 #include "FilterSamples.h"
 #include "ParallelTeam.h"
 #include "Xfer_CNV_Separable_Horizontal.h"
@@ -252,31 +251,7 @@ bool SeparableFilter2D::filter()
     if (filter_gpu())
         return true;
     deviceFallback = 1;
-    return filterDeviceImagesOnCPU();
-}
-
-bool SeparableFilter2D::filterDeviceImagesOnCPU()
-{
-    BFImageBufferPtr const input = downloadImage(gpuInImg);
-    BFImageBufferPtr const output = downloadImage(gpuOutImg);
-    if (!input || !output)
-        return false;
-    if (gpuMskImg)
-    {
-        mskImg = downloadImage(gpuMskImg);
-        if (!mskImg)
-            return false;
-        mskArea = mskImg->area;
-    }
-    int const firstIn = firstInChannel, lastIn = lastInChannel;
-    int const firstOut = firstOutChannel, lastOut = lastOutChannel;
-    if (!SpatialFilter2D::setImages(input, output, output->area))
-        return false;
-    firstInChannel = firstIn;
-    lastInChannel = lastIn;
-    firstOutChannel = firstOut;
-    lastOutChannel = lastOut;
-    return filter_cpu() && uploadImage(output, gpuOutImg);
+    return filterDeviceImagesOnCPU([this] { return filter_cpu(); });
 }
 
 bool SeparableFilter2D::filter_gpu()
@@ -326,19 +301,6 @@ void SeparableFilter2D::fillPassRecord(Record& record, int window, GPImagePtr co
 namespace
 {
 
-// A kernel's taps as a one-channel float table (at least three entries).
-QVariant tapTable(std::vector<float> const& taps)
-{
-    auto table = std::make_shared<ColorTable>();
-    int const length = std::max(3, int(taps.size()));
-    if (!table->setup(4, 1, length, nullptr, 1))
-        return QVariant();
-    float* entries = static_cast<float*>(table->data);
-    std::fill(entries, entries + length, 0.0f);
-    std::copy(taps.begin(), taps.end(), entries);
-    return QVariant::fromValue(ColorTablePtr(table));
-}
-
 template <class Pass>
 bool runPass(QList<QVariant> const& arguments, GPImagePtr const& output, std::shared_ptr<GPDevice> device)
 {
@@ -354,14 +316,14 @@ bool SeparableFilter2D::apply_horizontal_gpu(GPImagePtr const& input, GPImagePtr
 {
     fillPassRecord(Xfer_CNV_SeparablePass::record(), kernelColumns, input);
     return runPass<Xfer_CNV_Separable_Horizontal>(
-        {QVariant::fromValue(input), tapTable(kernelValues), QVariant::fromValue(output)}, output, device);
+        {QVariant::fromValue(input), kernelTable(kernelValues), QVariant::fromValue(output)}, output, device);
 }
 
 bool SeparableFilter2D::apply_vertical_gpu(GPImagePtr const& input, GPImagePtr const& output)
 {
     fillPassRecord(Xfer_CNV_SeparablePass::record(), secondKernelColumns, input);
     return runPass<Xfer_CNV_Separable_Vertical>(
-        {QVariant::fromValue(input), tapTable(secondKernelValues), QVariant::fromValue(output)}, output, device);
+        {QVariant::fromValue(input), kernelTable(secondKernelValues), QVariant::fromValue(output)}, output, device);
 }
 
 bool SeparableFilter2D::apply_horizontal_masking_gpu(GPImagePtr const& input, GPImagePtr const& mask,
@@ -370,7 +332,7 @@ bool SeparableFilter2D::apply_horizontal_masking_gpu(GPImagePtr const& input, GP
     // Masked results are clamped at the final output's maximum, as on the processor.
     fillPassRecord(Xfer_CNV_SeparablePass::record(), kernelColumns, gpuOutImg);
     return runPass<Xfer_CNV_Separable_Horizontal_masking>({QVariant::fromValue(input), QVariant::fromValue(mask),
-                                                           tapTable(kernelValues), QVariant::fromValue(output)},
+                                                           kernelTable(kernelValues), QVariant::fromValue(output)},
                                                           output, device);
 }
 
@@ -379,7 +341,7 @@ bool SeparableFilter2D::apply_vertical_masking_gpu(GPImagePtr const& input, GPIm
 {
     fillPassRecord(Xfer_CNV_SeparablePass::record(), secondKernelColumns, gpuOutImg);
     return runPass<Xfer_CNV_Separable_Vertical_masking>({QVariant::fromValue(input), QVariant::fromValue(mask),
-                                                         tapTable(secondKernelValues), QVariant::fromValue(output)},
+                                                         kernelTable(secondKernelValues), QVariant::fromValue(output)},
                                                         output, device);
 }
 

@@ -89,8 +89,6 @@ protected:
     void fillPassRecord(Record& record, int window, GPImagePtr const& first) const;
 
 private:
-    // The processor passes from the device input into the device output.
-    bool filterDeviceImagesOnCPU();
     template <typename T>
     bool runPasses();
     // Both unmasked passes over blocks of rows and strips of columns, each

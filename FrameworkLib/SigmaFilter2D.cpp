@@ -13,13 +13,29 @@
 
 bool SigmaFilter2D::run()
 {
+    QElapsedTimer timer;
+    if (deviceMode)
+    {
+        timer.start();
+        bool done = filterOnDevice();
+        if (!done)
+        {
+            deviceFallback = 1;
+            done = filterDeviceImagesOnCPU([this] { return filterOnCPU(); });
+        }
+        IntRect const area = gpuOutImg ? gpuOutImg->area() : IntRect();
+        qDebug().noquote() << QStringLiteral("Noise suppression GPU %1 ms  [%2 x %3]")
+                                  .arg(timer.elapsed())
+                                  .arg(area.Width())
+                                  .arg(area.Height());
+        return done;
+    }
     if (computeMode == 2)
     {
         if (filterOnDevice())
             return true;
         deviceFallback = 1;
     }
-    QElapsedTimer timer;
     timer.start();
     bool const done = filterOnCPU();
     if (outImg)
@@ -49,22 +65,61 @@ bool SigmaFilter2D::settingsAreUsable(int& first, int& end, float& strength) con
     return true;
 }
 
+bool SigmaFilter2D::pillBoxThresholdsUsable(int channels) const
+{
+    if (channels < 1 || channels > 3)
+        return false;
+    for (int c = 0; c < channels; ++c)
+        if (!(thresholds[c] > 0.0f))
+            return false;
+    return true;
+}
+
 bool SigmaFilter2D::filterOnDevice()
 {
-    int first = 0, end = 0;
-    float strength = 1.0f;
-    if (noiseModel != kPillBox || isCircular || iterations < 1 || kernelRows != kernelColumns || !inImg || !outImg ||
-        !isFilterableLayout(*inImg) || !isFilterableLayout(*outImg) || !(processingArea == outImg->area) ||
-        !settingsAreUsable(first, end, strength))
+    return noiseModel == kPillBox && filter_PillBoxGPU();
+}
+
+bool SigmaFilter2D::filter_PillBoxGPU()
+{
+    if (noiseModel != kPillBox || iterations < 1 || kernelRows != kernelColumns ||
+        kernelValues.size() != size_t(kernelRows) * size_t(kernelColumns))
         return false;
     Xfer_Sigma_PillBox launch;
+    QVariant const members = kernelTable(kernelValues);
+    if (!members.isValid())
+        return false;
+    QList<QVariant> arguments;
+    GPImagePtr output;
+    if (deviceMode)
+    {
+        if (!gpuInImg || !gpuOutImg || !device)
+            return false;
+        imgDesc const in = gpuInImg->descriptor();
+        imgDesc const out = gpuOutImg->descriptor();
+        if (in.bytesPerChannel != 4 || out.bytesPerChannel != 4 || in.channels != out.channels ||
+            !gpuOutImg->area().EnclosedBy(gpuInImg->area()) || !(processingArea == gpuOutImg->area()) ||
+            !pillBoxThresholdsUsable(out.channels))
+            return false;
+        arguments = {QVariant::fromValue(gpuInImg), members, QVariant::fromValue(gpuOutImg)};
+    }
+    else
+    {
+        int first = 0, end = 0;
+        float strength = 1.0f;
+        if (!inImg || !outImg || !isFilterableLayout(*inImg) || !isFilterableLayout(*outImg) ||
+            !(processingArea == outImg->area) || !launch.checkImages(inImg, outImg, device) ||
+            !settingsAreUsable(first, end, strength) || !pillBoxThresholdsUsable(end))
+            return false;
+        arguments = {QVariant::fromValue(inImg), members, QVariant::fromValue(outImg)};
+    }
     NF_Sigma_PillBoxStruct& r = Xfer_Sigma_PillBox::record();
     r.window = kernelColumns;
     r.iterations = iterations;
     r.Rdelta = 2.0f * thresholds[0];
     r.Gdelta = 2.0f * thresholds[1];
     r.Bdelta = 2.0f * thresholds[2];
-    return launch.runOnImages(inImg, outImg, false, device);
+    return launch.runWithArguments(arguments, false, {}, device);
 }
 
 bool SigmaFilter2D::filterOnCPU()

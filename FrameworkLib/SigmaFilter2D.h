@@ -22,18 +22,27 @@ public:
     bool prepare() override { return true; }
     void updateMargin() override { setMargin(std::max(kernelColumns, kernelRows) / 2); }
     bool filterOnCPU() override;
-    // The pill-box on the compute device, for float images without alpha,
-    // a square window and the whole output as the processing area, with the
-    // processor's admission distance (twice the threshold); false otherwise.
+    // The pill-box on the compute device (filter_PillBoxGPU); false in the
+    // other modes.
     bool filterOnDevice() override;
-    // In compute mode 2 the device pass first; the processor pass, with its
-    // timing on the debug stream, where it declines.
+    // One launch of the pill-box kernel over the device images in device
+    // mode, else over the host buffers: float images without alpha, at most
+    // three channels, a square or circular window and the whole output as
+    // the processing area, with the processor's admission distance (twice
+    // the threshold), so both give the same result; false otherwise.
+    bool filter_PillBoxGPU();
+    // In device mode the device pass, the processor pass on copies of the
+    // device images where it declines, and the device timing line; in
+    // compute mode 2 the device pass on the host buffers first; otherwise,
+    // or where it declines, the processor pass with its timing line.
     bool run() override;
 
 private:
     // The checks both passes make before they write: the channel range
     // [first, end) and blend strength.
     bool settingsAreUsable(int& first, int& end, float& strength) const;
+    // The thresholds of channels [0, channels) are positive, at most three.
+    bool pillBoxThresholdsUsable(int channels) const;
 
     template <typename In, typename Out>
     bool filterSamples();

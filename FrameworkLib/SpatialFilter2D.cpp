@@ -1,5 +1,6 @@
 #include "SpatialFilter2D.h"
 
+#include "ColorTableMetaType.h"
 #include "FilterSamples.h"
 #include "ParallelTeam.h"
 
@@ -758,4 +759,40 @@ bool SpatialFilter2D::reference(BFImageBuffer const& input, BFImageBuffer const&
             }
     }
     return true;
+}
+
+QVariant SpatialFilter2D::kernelTable(std::vector<float> const& taps)
+{
+    auto table = std::make_shared<ColorTable>();
+    int const length = std::max(3, int(taps.size()));
+    if (!table->setup(4, 1, length, nullptr, 1))
+        return QVariant();
+    float* entries = static_cast<float*>(table->data);
+    std::fill(entries, entries + length, 0.0f);
+    std::copy(taps.begin(), taps.end(), entries);
+    return QVariant::fromValue(ColorTablePtr(table));
+}
+
+bool SpatialFilter2D::filterDeviceImagesOnCPU(std::function<bool()> const& cpuPass)
+{
+    BFImageBufferPtr const input = downloadImage(gpuInImg);
+    BFImageBufferPtr const output = downloadImage(gpuOutImg);
+    if (!input || !output)
+        return false;
+    if (gpuMskImg)
+    {
+        mskImg = downloadImage(gpuMskImg);
+        if (!mskImg)
+            return false;
+        mskArea = mskImg->area;
+    }
+    int const firstIn = firstInChannel, lastIn = lastInChannel;
+    int const firstOut = firstOutChannel, lastOut = lastOutChannel;
+    if (!SpatialFilter2D::setImages(input, output, output->area))
+        return false;
+    firstInChannel = firstIn;
+    lastInChannel = lastIn;
+    firstOutChannel = firstOut;
+    lastOutChannel = lastOut;
+    return cpuPass() && uploadImage(output, gpuOutImg);
 }

@@ -3,8 +3,10 @@
 #include "ImagingAlgorithm.h"
 
 #include <QString>
+#include <QVariant>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // The frame of the neighbourhood filters: two odd-sized float kernels in
@@ -179,6 +181,13 @@ protected:
                  int outputChannel, IntRect const& area);
     bool checkBoundImages();
     static bool copyFromImage(BFImageBuffer const& image, std::vector<float>& values, int count, bool normalise);
+    // Kernel values as a one-channel float table argument of a device kernel
+    // (at least three entries, the rest zero); an invalid variant on failure.
+    static QVariant kernelTable(std::vector<float> const& values);
+    // For device runs the device declines: cpuPass on copies of the device
+    // input, mask and output, the result uploaded into the device output,
+    // the channel selection kept.
+    bool filterDeviceImagesOnCPU(std::function<bool()> const& cpuPass);
 
 private:
     bool allocateArrays(int rows, int columns, int secondRows, int secondColumns, int maskTaps);

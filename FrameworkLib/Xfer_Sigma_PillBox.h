@@ -3,9 +3,11 @@
 #include "EasyTransfer.h"
 #include "NoiseFilters.cl"
 
-// The launch of the pill-box sigma kernel over host float buffers (the
-// engine uploads the input and reads the output back), one work item per
-// output pixel. The caller fills record() just before the launch.
+// The launch of the pill-box sigma kernel, one work item per output pixel,
+// over host float buffers (the engine uploads the input and reads the output
+// back) or device images; its arguments are the input, the window's
+// membership table and the output. The caller fills record() just before
+// the launch.
 class Xfer_Sigma_PillBox : public EasyTransfer<NF_Sigma_PillBoxStruct>
 {
 public:

@@ -1,6 +1,7 @@
 // The pill-box sigma filter: each work item iterates the mean of the
-// samples of its square window that lie closer to the current estimate than
-// the channel's admission distance, reading the input with coordinates
+// samples of its window (the positions of a window x window membership table
+// that are not 0: a square or a disc) that lie closer to the current
+// estimate than the channel's admission distance, reading the input with coordinates
 // mirrored about its first and last row and column (not repeated), then
 // clamped into it.
 
@@ -32,7 +33,7 @@ int nfMirror(int u, int first, int last)
 }
 
 void dev_SigmaPillBox(NF_Sigma_PillBoxStruct rec, __global const float* input, imgDesc inDesc,
-                      __global float* output, imgDesc outDesc)
+                      __global const float* members, __global float* output, imgDesc outDesc)
 {
     int const tx = get_global_id(0);
     int const ty = get_global_id(1);
@@ -54,6 +55,7 @@ void dev_SigmaPillBox(NF_Sigma_PillBoxStruct rec, __global const float* input, i
                 int const y = nfMirror(py + r, inDesc.top, inDesc.top + inDesc.height - 1);
                 for (int q = -w2; q <= w2; ++q)
                 {
+                    if (members[(r + w2) * rec.window + q + w2] == 0.0f) continue;
                     int const x = nfMirror(px + q, inDesc.left, inDesc.left + inDesc.width - 1);
                     float const s = input[memIndexPixel(x, y, inDesc) + c];
                     float const w = fabs(s - m) < delta ? 1.0f : 0.0f;
@@ -68,9 +70,10 @@ void dev_SigmaPillBox(NF_Sigma_PillBoxStruct rec, __global const float* input, i
 }
 
 __kernel void NF_SigmaFilter_PillBox(NF_Sigma_PillBoxStruct rec, __global const float* input, imgDesc inDesc,
-                                     __global float* output, imgDesc outDesc)
+                                     __global const float* members, tableDesc membersDesc, __global float* output,
+                                     imgDesc outDesc)
 {
-    dev_SigmaPillBox(rec, input, inDesc, output, outDesc);
+    dev_SigmaPillBox(rec, input, inDesc, members, output, outDesc);
 }
 
 #endif  // !GPGPU_COMPILING_FOR_HOST

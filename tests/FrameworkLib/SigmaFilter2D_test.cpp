@@ -206,34 +206,92 @@ TEST(SigmaFilter2D, DevicePillBoxAgreesWithTheProcessor)
 {
     TemporaryHome home;
     REQUIRE_OPENCL_DEVICE(device);
-    for (int channels : {1, 3})
-    {
-        IntRect const area(3, -1, 70, 45);
-        auto in = randomImage(area, channels, 4, 700u + unsigned(channels));
-        auto onDevice = makeImage(area, channels, 4);
-        auto onProcessor = makeImage(area, channels, 4);
-        SigmaFilter2D d;
-        configure(d, SigmaFilter2D::kPillBox, 5, false, 0.1f, 3);
-        d.device = device;
-        ASSERT_TRUE(d.apply(*in, *onDevice, IntRect()));
-        EXPECT_EQ(d.deviceFallback, 0);
-        SigmaFilter2D c;
-        configure(c, SigmaFilter2D::kPillBox, 5, false, 0.1f, 3);
-        c.computeMode = 0;
-        ASSERT_TRUE(c.apply(*in, *onProcessor, IntRect()));
-        EXPECT_LE(largestDifference(*onDevice, toMat(*onProcessor), area), 1e-5) << channels;
-    }
+    GPEngine::instance()->enableDevice(device);
+    for (bool circular : {false, true})
+        for (int channels : {1, 3})
+        {
+            IntRect const area(3, -1, 70, 45);
+            auto in = randomImage(area, channels, 4, 700u + unsigned(channels));
+            auto onDevice = makeImage(area, channels, 4);
+            auto onProcessor = makeImage(area, channels, 4);
+            SigmaFilter2D d;
+            configure(d, SigmaFilter2D::kPillBox, 5, circular, 0.1f, 3);
+            d.device = device;
+            ASSERT_TRUE(d.apply(*in, *onDevice, IntRect()));
+            EXPECT_EQ(d.deviceFallback, 0);
+            SigmaFilter2D c;
+            configure(c, SigmaFilter2D::kPillBox, 5, circular, 0.1f, 3);
+            c.computeMode = 0;
+            ASSERT_TRUE(c.apply(*in, *onProcessor, IntRect()));
+            EXPECT_LE(largestDifference(*onDevice, toMat(*onProcessor), area), 1e-5) << channels << " " << circular;
+        }
     IntRect const area(0, 0, 40, 30);
     auto in = randomImage(area, 1, 4, 710);
     auto out = makeImage(area, 1, 4);
-    SigmaFilter2D circular;
-    configure(circular, SigmaFilter2D::kPillBox, 5, true, 0.1f, 2);
-    circular.device = device;
-    ASSERT_TRUE(circular.apply(*in, *out, IntRect()));
-    EXPECT_EQ(circular.deviceFallback, 1);
     SigmaFilter2D partial;
     configure(partial, SigmaFilter2D::kPillBox, 5, false, 0.1f, 2);
     partial.device = device;
     ASSERT_TRUE(partial.apply(*in, *out, IntRect(5, 5, 20, 20)));
     EXPECT_EQ(partial.deviceFallback, 1);
+    GPEngine::instance()->disableDevice(device);
+}
+
+namespace
+{
+
+QStringList debugLines;
+
+void keepDebugLine(QtMsgType type, QMessageLogContext const&, QString const& message)
+{
+    if (type == QtDebugMsg)
+        debugLines << message;
+}
+
+}  // namespace
+
+// Device images are filtered on the device, with the device timing line;
+// those the device does not take are filtered on the processor and reach the
+// device output all the same.
+TEST(SigmaFilter2D, DeviceImagesAreFilteredOnTheDevice)
+{
+    TemporaryHome home;
+    REQUIRE_OPENCL_DEVICE(device);
+    GPEngine::instance()->enableDevice(device);
+    int const kind = device->defaultBufferKind();
+    struct Case
+    {
+        int channels, bytes;
+        bool circular;
+        int fallback;
+    };
+    for (Case c : {Case{1, 4, false, 0}, Case{3, 4, true, 0}, Case{1, 4, true, 0}, Case{3, 2, false, 1}})
+    {
+        IntRect const area(-2, 4, 61, 50);
+        auto in = randomImage(area, c.channels, c.bytes, 720u + unsigned(c.channels));
+        auto expected = makeImage(area, c.channels, c.bytes);
+        SigmaFilter2D cpu;
+        configure(cpu, SigmaFilter2D::kPillBox, 7, c.circular, 0.08f, 2);
+        cpu.computeMode = 0;
+        ASSERT_TRUE(cpu.apply(*in, *expected, IntRect()));
+
+        SigmaFilter2D gpu;
+        configure(gpu, SigmaFilter2D::kPillBox, 7, c.circular, 0.08f, 2);
+        GPImagePtr const deviceIn = device->uploadImage(in, kind);
+        GPImagePtr const deviceOut = device->uploadImage(makeImage(area, c.channels, c.bytes), kind);
+        ASSERT_TRUE(deviceIn && deviceOut);
+        ASSERT_TRUE(gpu.setGPUImages(device, deviceIn, deviceOut, nullptr));
+        debugLines.clear();
+        QtMessageHandler const previous = qInstallMessageHandler(keepDebugLine);
+        bool const done = gpu.filter();
+        qInstallMessageHandler(previous);
+        ASSERT_TRUE(done) << c.channels << " " << c.bytes;
+        EXPECT_EQ(gpu.deviceFallback, c.fallback);
+        ASSERT_EQ(debugLines.size(), 1);
+        EXPECT_TRUE(debugLines[0].startsWith("Noise suppression GPU ")) << debugLines[0].toStdString();
+        EXPECT_TRUE(debugLines[0].endsWith(" ms  [63 x 46]")) << debugLines[0].toStdString();
+        BFImageBufferPtr const result = gpu.downloadImage(deviceOut);
+        ASSERT_TRUE(result);
+        EXPECT_LE(largestDifference(*result, toMat(*expected), area), 1e-5) << c.channels << " " << c.circular;
+    }
+    GPEngine::instance()->disableDevice(device);
 }
