@@ -320,6 +320,12 @@ public:
     bool ProPhoto_to_RLSE(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity);
     bool RLSE_to_ProPhoto(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity);
     bool convert_to_RLSE(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity);
+    // Linear light (1103 or 1105) to RLSE codes value by value with
+    // cameraToRLSEValue (linear 1.0 at code 18000), and back with
+    // RLSEToCameraValue into 1103; three-channel float images, in place
+    // allowed. Alpha is carried over only with copyOpacity.
+    bool cameraToRLSE(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity);
+    bool RLSEToCamera(const BFImageBuffer& s, BFImageBuffer& d, bool copyOpacity);
     // The code-indexed lookup of the RLSE kernels: position v itself (not a
     // fraction), extrapolating along the first and last segments; NaN gives T[0].
     static float codeLookup(const float* table, float v);

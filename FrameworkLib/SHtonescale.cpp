@@ -156,9 +156,7 @@ bool SHtonescale::restore_input(BFImageBuffer& input)
 {
     if (input.organization.colorSpace != ColorManager::kRLSE)
         return false;
-    // The alpha channel was never scaled into code values: keep it as it is.
-    input.maxValue = 1;
-    return colorConversion->RLSE_to_LinearProPhoto(input, input, false);
+    return colorConversion->RLSEToCamera(input, input, false);
 }
 
 bool SHtonescale::run_CPU()
@@ -171,7 +169,7 @@ bool SHtonescale::run_CPU()
     bool const wasLinear = input.organization.colorSpace == ColorManager::kLinearProPhotoRGB;
     if (wasLinear)
     {
-        if (!colorConversion->LinearProPhoto_to_RLSE(input, input, false))
+        if (!colorConversion->cameraToRLSE(input, input, false))
             return false;
     }
     else if (input.organization.colorSpace != ColorManager::kRLSE)

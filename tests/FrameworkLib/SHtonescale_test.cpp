@@ -11,11 +11,11 @@ namespace {
 
 constexpr float kGrey = 15526.068f;
 
-// The RLSE code of a normalised linear ProPhoto value, by its definition:
-// 1000 codes per stop, 18000 for linear 1.0, normalised 1.0 standing for 2.3.
+// The RLSE code of a linear value, by its definition: 1000 codes per stop,
+// 18000 for linear 1.0.
 double codeOf(double v)
 {
-    return 1000.0 * std::log2(v * 2.3) + 18000.0;
+    return 1000.0 * std::log2(v) + 18000.0;
 }
 
 BFImageBufferPtr linearImage(IntRect const& area)
@@ -290,7 +290,7 @@ TEST(SHtonescale, StagesOnGreyAndColouredPixels)
     ASSERT_TRUE(tone.t.prepare_run());
     auto rlse = linearImage(image->area);
     rlse->CopyFrom(rlse->area, *image);
-    ASSERT_TRUE(tone.t.colorConversion->LinearProPhoto_to_RLSE(*rlse, *rlse, false));
+    ASSERT_TRUE(tone.t.colorConversion->cameraToRLSE(*rlse, *rlse, false));
     tone.t.setImages(rlse, tone.t.lccImage, rlse->area);
     ASSERT_TRUE(tone.t.colorConversion->RLSEToLCC(*rlse, *tone.t.lccImage, false));
     ASSERT_TRUE(tone.t.calc_luminance_adjusted_signal());
@@ -348,11 +348,11 @@ TEST(SHtonescale, RunWithoutPedestalMapsGreysThroughTheCurve)
         EXPECT_NEAR(at(*image, x, 0)[1], at(*image, x, 0)[0], 1e-6f);
     }
     // Shadows lifted, highlights pulled down (the pixels 1.3 stops under
-    // grey and 3.5 stops over).
-    EXPECT_GT(at(*image, 46, 0)[0], at(*original, 46, 0)[0] * 1.05f);
+    // grey and 2.3 stops over).
+    EXPECT_GT(at(*image, 53, 0)[0], at(*original, 53, 0)[0] * 1.05f);
     EXPECT_LT(at(*image, 78, 0)[0], at(*original, 78, 0)[0]);
     // A coloured pixel keeps its hue order.
-    float const* c = at(*image, 46, 1);
+    float const* c = at(*image, 53, 1);
     EXPECT_GT(c[0], c[1]);
     EXPECT_GT(c[1], c[2]);
 

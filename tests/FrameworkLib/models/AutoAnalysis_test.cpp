@@ -118,11 +118,11 @@ TEST(AutoAnalysis, RenderWithoutPedestalBrightensTheShadows)
     for (int x = 0; x < 8; ++x)
         for (int y = 0; y < 2; ++y)
             for (int c = 0; c < 3; ++c)
-                *TypedSample<float>(*image, x, y, c) = 0.004f * float(x + 1);
+                *TypedSample<float>(*image, x, y, c) = 0.01f * float(x + 3);
     ASSERT_TRUE(a->render_ToneStep(image, area, nullptr, nullptr, true, 1.0f));
     EXPECT_EQ(image->organization.colorSpace, 1103);
     for (int x = 0; x < 8; ++x)
-        EXPECT_GT(*TypedSample<float>(*image, x, 1, 1), 0.004f * float(x + 1) * 1.1f) << x;
+        EXPECT_GT(*TypedSample<float>(*image, x, 1, 1), 0.01f * float(x + 3) * 1.1f) << x;
 }
 
 }  // namespace
