@@ -208,7 +208,8 @@ bool SHtonescale::run_CPU()
     }
     if (!colorConversion->LCCToRLSE(*lccImage, input, false))
         return fail();
-    return restore_input(input);
+    // Linear light goes back to linear light; an RLSE input stays in RLSE.
+    return !wasLinear || restore_input(input);
 }
 
 bool SHtonescale::calc_pedestal(bool useDevice)

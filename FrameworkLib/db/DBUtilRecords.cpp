@@ -108,6 +108,7 @@ std::shared_ptr<ImageMediaItem> imageMediaItemFromRecord(const DBIdProvider& ids
     }
     m.focusDistance = column(13).isNull() ? 0.0f : float(column(13).toDouble());
     m.brightness = column(14).isNull() ? 0.0f : float(column(14).toDouble());
+    m.hasBrightness = !column(14).isNull();
     if (!column(15).isNull() && !column(16).isNull() && !column(17).isNull()) {
         bool r = false, g = false, b = false;
         const float values[3] = { float(column(15).toDouble(&r)), float(column(16).toDouble(&g)), float(column(17).toDouble(&b)) };

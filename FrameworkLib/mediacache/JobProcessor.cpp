@@ -2,6 +2,9 @@
 #include "ColorManager.h"
 
 #include "ActiveItemRenderCacheInterface.h"
+#include "AutoAnalysis.h"
+#include "CaptureInfo.h"
+#include "IlluminantEstimator.h"
 #include "BFImageBufferMetaType.h"
 #include "CameraColorModel.h"
 #include "FourCharCode.h"
@@ -219,6 +222,33 @@ MediaParams JobProcessor::autoAnalysisEdit(const QList<QPair<int, float>>& found
             result.setValue(fourCharCode("DPve"), 0);
     }
     return result;
+}
+
+QVariant JobProcessor::autoAnalysisResult(MediaCacheJobEntry& entry, const BFImageBufferPtr& raster,
+                                          const PixelOrganization& source, const MediaParams& edit)
+{
+    const int model = raster->organization.colorSpace;
+    if (model != ColorManager::kProPhotoRGB && model != ColorManager::kLinearProPhotoRGB) {
+        recordFailure(entry, QStringLiteral("automatic analysis needs a ProPhoto image"));
+        return QVariant();
+    }
+    CaptureInfo capture;
+    capture.readFromMediaItem(*entry.item);
+    auto analysis = std::make_unique<AutoAnalysis>();
+    analysis->load_Sliders(edit);
+    if (!analysis->analyze(raster, capture, entry.request.autoSettings)) {
+        recordFailure(entry, QStringLiteral("automatic analysis failed"));
+        return QVariant();
+    }
+    QList<QPair<int, float>> found;
+    for (const SliderResult& r : analysis->clampedResults())
+        found.append({int(r.key), r.value});
+    const ImageMediaItemMetadata& m = entry.item->metadata();
+    const IlluminantEstimator& illuminant = analysis->illuminantEstimator();
+    const double whiteX = m.hasWhitePoint ? m.whiteX : illuminant.illuminantTable[6][0];
+    const double whiteY = m.hasWhitePoint ? m.whiteY : illuminant.illuminantTable[6][1];
+    const bool rawFile = source.colorSpace == ColorManager::kCameraNative;
+    return QVariant::fromValue(autoAnalysisEdit(found, edit, entry.request.autoSettings, rawFile, whiteX, whiteY));
 }
 
 JobProcessor::Geometry JobProcessor::computeJobGeometry(const ImageMediaItem& item, const MediaCacheRequest& request,
@@ -567,7 +597,7 @@ QVariant JobProcessor::runJob(MediaCacheJobEntry& entry)
                 kindResult = renderAllLayers(entry, renderCache, raster, sourceOrganization, sourceMaxValue, edit,
                                              threads);
             } else if (kind == MediaCacheRequest::AutoAnalyze) {
-                recordFailure(entry, QStringLiteral("automatic analysis is not available"));
+                kindResult = autoAnalysisResult(entry, raster, sourceOrganization, edit);
             } else {
                 if (edit.displayParams().outputSharpening().level != 0) {
                     if (BFImageBufferPtr sharpened =

@@ -70,6 +70,10 @@ private:
     BFImageBufferPtr renderEdit(MediaCacheJobEntry& entry, const BFImageBufferPtr& source, MediaParams& edit,
                                 const MediaParams& reference, const Geometry& geometry, int threads,
                                 ActiveItemRenderCacheInterface& renderCache);
+    // The automatic analysis of the rendered raster as an edit of its
+    // proposals; invalid, with the failure recorded, when it stops.
+    QVariant autoAnalysisResult(MediaCacheJobEntry& entry, const BFImageBufferPtr& raster,
+                                const PixelOrganization& source, const MediaParams& edit);
     QVariant renderAllLayers(const MediaCacheJobEntry& entry, const ActiveItemRenderCacheInterface& renderCache,
                              const BFImageBufferPtr& raster, const PixelOrganization& source, int sourceMaxValue,
                              const MediaParams& edit, int threads);

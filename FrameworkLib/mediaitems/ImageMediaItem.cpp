@@ -223,6 +223,7 @@ QVariant ImageMediaItem::setProperty(int id, const QVariant& value)
         return previous;
     case MPR_Brightness:
         m.brightness = value.toFloat();
+        m.hasBrightness = value.isValid();
         return previous;
     case MPR_CamNeutral: {
         if (value.canConvert<DoubleVector3>()) {

@@ -28,7 +28,8 @@ struct ImageMediaItemMetadata
     int flash = 0;
     QString cameraProfileVersion;
     float focusDistance = 0.0f;
-    float brightness = 0.0f;
+    float brightness = 0.0f;      // the camera's brightness value (APEX Bv)
+    bool hasBrightness = false;   // brightness was recorded
     // The white point (x, y) and the camera neutral (r, g, b), when known.
     bool hasWhitePoint = false;
     double whiteX = 0.0;

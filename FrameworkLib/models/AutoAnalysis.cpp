@@ -1,6 +1,10 @@
 #include "AutoAnalysis.h"
 
+#include "AutoAnalysisTools.h"
 #include "BFImageBuffer.h"
+#include "BrightnessBalance.h"
+#include "HazeEstimator.h"
+#include "IlluminantEstimator.h"
 #include "ColorSpaceConversion.h"
 #include "FourCharCode.h"
 #include "MediaParams.h"
@@ -47,6 +51,8 @@ float FactorOf(UISlider const& slider)
 AutoAnalysis::AutoAnalysis()
     : toneKeys{unsigned(fourCharCode("20bl")), unsigned(fourCharCode("20sh")), unsigned(fourCharCode("20hi")),
                unsigned(fourCharCode("20wh"))},
+      tools(std::make_unique<AutoAnalysisTools>()), illuminant(std::make_unique<IlluminantEstimator>()),
+      brightness(std::make_unique<BrightnessBalance>()), haze(std::make_unique<HazeEstimator>()),
       tone(std::make_unique<SHtonescale>())
 {
     codeValuesPerStop = ColorSpaceConversion::RLSE_codes_per_stop;
@@ -136,6 +142,8 @@ float AutoAnalysis::factorSlider(UISlider const& slider, float factor, float dea
 
 bool AutoAnalysis::has_Adjustments()
 {
+    if (analysisPending && (illuminant->p_gm != 0.0f || illuminant->p_ill != 0.0f))
+        return true;
     if (update_Exposure())
         return true;
     if (update_HazeLevel())

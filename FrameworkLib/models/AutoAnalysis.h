@@ -1,11 +1,18 @@
 #pragma once
 
+#include "AutoSettings.h"
 #include "IntRect.h"
 
 #include <memory>
+#include <vector>
 
+class AutoAnalysisTools;
 class BFImageBuffer;
+class BrightnessBalance;
 class GPDevice;
+class IlluminantEstimator;
+struct CaptureInfo;
+struct HazeEstimator;
 class GPImage;
 class MediaParams;
 class SHtonescale;
@@ -20,10 +27,20 @@ struct UISlider
     float value = 0.0f;
 };
 
-// The automatic analysis as the basic panel's tone step uses it: the slider
-// model of the edit (slider values and their engine values), the tone step's
-// queries and its render through the shadow and highlight tone scaling.
-// Always allocate on the heap; delete through the virtual destructor.
+// One estimate of the automatic analysis: a parameter key and its slider value.
+struct SliderResult
+{
+    unsigned key = 0;
+    float value = 0.0f;
+};
+
+// The automatic analysis: estimates white balance, exposure, haze, the four
+// tone sliders and dynamic contrast of one image on a small analysis copy,
+// each estimate applied to the copy before the next looks at it. The basic
+// panel's tone step uses the same class for its slider model (slider values
+// and their engine values), its queries and its render through the shadow
+// and highlight tone scaling. Always allocate on the heap; delete through the
+// virtual destructor.
 class AutoAnalysis
 {
 public:
@@ -64,7 +81,33 @@ public:
     bool render_ToneStep(std::shared_ptr<BFImageBuffer> image, IntRect const& area, std::shared_ptr<GPDevice> device,
                          GPImagePtr deviceImage, bool uploadAllowed, float scale);
 
+    // The estimates of every checked kind, in the order they were made; false
+    // when the analysis stopped (the list is then to be ignored). The caller's
+    // image is never changed.
+    bool analyze(std::shared_ptr<BFImageBuffer> image, CaptureInfo const& capture, AutoSettings const& settings);
+    std::vector<SliderResult> const& results() const { return resultList; }
+    // The results held to their sliders' ranges, as an edit takes them.
+    std::vector<SliderResult> clampedResults() const;
+
+    bool estimate_Exposure();
+    bool estimate_ToneAndContrast();
+    bool apply_ToneScale(std::shared_ptr<BFImageBuffer> image, bool clearPedestalSwitch, float scale);
+    void send_ToneFactors();
+    void send_DynamicContrast();
+    void report_DynamicContrast();
+    void report_ToneFactors();
+
+    // Adjustments of an analysis image in place, by its colour model.
+    bool apply_ExposureBalance(BFImageBuffer& image, int channels);
+    void apply_HazeLevel(BFImageBuffer& image);
+    void apply_Saturation(BFImageBuffer& image);
+    void apply_ExposureWarp(BFImageBuffer& image);
+    // Any sample of the area that is NaN or infinite; float images only.
+    static bool containsNonFinite(BFImageBuffer const& image);
+
     SHtonescale& toneScale() { return *tone; }
+    AutoAnalysisTools& analysisTools() { return *tools; }
+    IlluminantEstimator& illuminantEstimator() { return *illuminant; }
 
     // The slider table, in the order the sliders are read.
     UISlider temperatureSlider{2000.0f, 50000.0f, 5500.0f, 0.0f};
@@ -98,6 +141,20 @@ public:
     static constexpr float kExposureRange = 5.0f;
     static constexpr double kHazeRange = 0.2;
 
+    // Exposure, haze, tone (four copies) and dynamic-contrast strengths, 0..1.
+    float fractions[7] = {1, 1, 1, 1, 1, 1, 1};
+    AutoSettings settings = AutoSettings::unchecked();
+    double estimatedTemperature = 0.0, estimatedTint = 0.0;
+
 private:
+    void append(unsigned key, float value) { resultList.push_back({key, value}); }
+    bool refresh();
+    bool preview();
+
+    std::unique_ptr<AutoAnalysisTools> tools;
+    std::unique_ptr<IlluminantEstimator> illuminant;
+    std::unique_ptr<BrightnessBalance> brightness;
+    std::unique_ptr<HazeEstimator> haze;
     std::unique_ptr<SHtonescale> tone;
+    std::vector<SliderResult> resultList;
 };

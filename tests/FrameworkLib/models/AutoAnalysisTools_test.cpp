@@ -1,0 +1,118 @@
+#include "AutoAnalysisTools.h"
+
+#include "BFImageBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+BFImageBufferPtr linearImage(int width, int height, float value, int bytes = 4)
+{
+    PixelOrganization org(ColorModelRGB, 3, false);
+    org.SetColorSpace(1103);
+    auto image = std::make_shared<BFImageBuffer>(org, IntRect(0, 0, width, height), bytes);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c)
+            {
+                if (bytes == 4)
+                    *TypedSample<float>(*image, x, y, c) = value;
+                else
+                    *TypedSample<uint16_t>(*image, x, y, c) = uint16_t(value * float(image->maxValue));
+            }
+    return image;
+}
+
+float at(BFImageBufferPtr const& image, int x, int y, int c = 0)
+{
+    return *TypedSample<float>(*image, x, y, c);
+}
+
+TEST(AutoAnalysisTools, ReductionSizesAndTheCallersImage)
+{
+    AutoAnalysisTools tools;
+    struct Case { int w, h, rw, rh; } const cases[] = {
+        {400, 300, 200, 150}, {385, 385, 192, 192}, {384, 600, 192, 300}, {100, 100, 100, 100}, {40, 40, 40, 40}};
+    for (auto const& c : cases)
+    {
+        auto image = linearImage(c.w, c.h, 0.25f);
+        BFImageBufferPtr const reduced = tools.reduceToAnalysisSize(image, 96);
+        ASSERT_TRUE(reduced);
+        EXPECT_NE(reduced.get(), image.get());  // always a copy of its own
+        EXPECT_EQ(reduced->Width(), c.rw);
+        EXPECT_EQ(reduced->Height(), c.rh);
+        // A constant image stays constant (the taps sum to 1).
+        EXPECT_NEAR(at(reduced, reduced->Width() - 1, 0, 2), 0.25f, 1e-6f);
+    }
+    // A small 16-bit image comes back as a float copy on 0..1.
+    auto wide = linearImage(120, 100, 0.5f, 2);
+    BFImageBufferPtr const copy = tools.reduceToAnalysisSize(wide, 96);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->bytesPerSample, 4);
+    EXPECT_NEAR(at(copy, 3, 3), 0.5f, 1e-4f);
+    EXPECT_FALSE(tools.reduceToAnalysisSize(nullptr, 96));
+
+    // The analysis converts its own copy; the caller's samples stay linear.
+    auto original = linearImage(160, 120, 0.18f);
+    ASSERT_TRUE(tools.setInputImage(tools.reduceToAnalysisSize(original, 96)));
+    EXPECT_EQ(original->organization.colorSpace, 1103);
+    EXPECT_EQ(at(original, 0, 0), 0.18f);
+    EXPECT_EQ(tools.input->organization.colorSpace, 1107);
+    EXPECT_NEAR(at(tools.input, 5, 5), 18000.0f + 1000.0f * std::log2(0.18f), 0.05f);
+    EXPECT_EQ(tools.centerRect, IntRect(20, 15, 140, 105));
+}
+
+TEST(AutoAnalysisTools, RefusesOtherModels)
+{
+    AutoAnalysisTools tools;
+    auto srgb = linearImage(100, 100, 0.5f);
+    srgb->organization.SetColorSpace(1000);
+    EXPECT_FALSE(tools.setInputImage(srgb));
+    EXPECT_EQ(at(srgb, 0, 0), 0.5f);
+}
+
+TEST(AutoAnalysisTools, CentreWeightModulationAndEdges)
+{
+    AutoAnalysisTools tools;
+    auto image = linearImage(100, 50, 0.18f);
+    // One pixel a stop and a half brighter.
+    for (int c = 0; c < 3; ++c)
+        *TypedSample<float>(*image, 40, 20, c) = 0.18f * std::exp2(1.5f);
+    ASSERT_TRUE(tools.setInputImage(image));
+    ASSERT_TRUE(tools.calc_gaussian());
+    EXPECT_FLOAT_EQ(at(tools.gaussian, 50, 30), 1.0f);
+    EXPECT_NEAR(at(tools.gaussian, 0, 30), std::exp(-2.25f), 1e-6f);
+    ASSERT_TRUE(tools.calc_edge_mask());
+    // The 3 x 3 cross: the pixel and its four neighbours see the step, the
+    // diagonals do not; 1500 lies between 0.4 and 2 stops.
+    struct Case { int x, y; float modulation; } const cases[] = {
+        {40, 20, 1500}, {41, 20, 1500}, {40, 19, 1500}, {39, 20, 1500}, {40, 21, 1500}, {41, 21, 0}, {0, 0, 0}};
+    for (auto const& c : cases)
+    {
+        EXPECT_NEAR(at(tools.modulation, c.x, c.y), c.modulation, 0.5f) << c.x << "," << c.y;
+        EXPECT_EQ(at(tools.edgeMask, c.x, c.y), c.modulation > 0 ? 1.0f : 0.0f);
+    }
+    ASSERT_TRUE(tools.calc_meanLuminance());
+    ASSERT_TRUE(tools.calc_maxes());
+    EXPECT_NEAR(at(tools.maxes, 40, 20), at(tools.input, 40, 20), 1e-3f);
+}
+
+TEST(AutoAnalysisTools, SaturationWeight)
+{
+    AutoAnalysisTools tools;
+    ASSERT_TRUE(tools.setInputImage(linearImage(100, 100, 0.18f)));
+    ASSERT_TRUE(tools.calc_satWeighting());
+    float const mean = tools.meanLuminance;
+    // Grey: chroma 0, brightness at the mean: 0.1 x 0.2.
+    EXPECT_NEAR(at(tools.satWeighting, 10, 10), 0.02f, 1e-6f);
+    // The formula for a brighter, coloured pixel: write its vspace and run again.
+    tools.satWeightingDone = false;
+    float* v = TypedSample<float>(*tools.vspace, 5, 5, 0);
+    v[0] = mean + 1500.0f, v[1] = 99.0f, v[2] = 132.0f;  // chroma 165
+    ASSERT_TRUE(tools.calc_satWeighting());
+    EXPECT_NEAR(at(tools.satWeighting, 5, 5), 0.55f * 0.49995f, 1e-4f);
+}
+
+}  // namespace
