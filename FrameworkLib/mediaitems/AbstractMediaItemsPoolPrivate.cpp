@@ -78,6 +78,7 @@ void AbstractMediaItemsPoolPrivate::registerMetaTypes()
     qRegisterMetaType<MediaList>("MediaList");
     qRegisterMetaType<MediaFileList>("MediaFileList");
     qRegisterMetaType<VirtualPath>("VirtualPath");
+    qRegisterMetaType<VirtualMediaItem>("VirtualMediaItem");
     qRegisterMetaType<QSet<QUuid>>("QSet<QUuid>");
 }
 
@@ -100,6 +101,15 @@ void AbstractMediaItemsPoolPrivate::addMediaItems(const QString&, const MediaFil
 void AbstractMediaItemsPoolPrivate::delMediaItem(const MediaFile&) {}
 void AbstractMediaItemsPoolPrivate::moveMediaItem(const MediaFile&, const MediaFile&) {}
 void AbstractMediaItemsPoolPrivate::updateSidecarFile(const MediaFile&, const QDateTime&) {}
+
+void AbstractMediaItemsPoolPrivate::updateMediaItem(const MediaFile&, const VirtualMediaItem&, bool) {}
+
+bool AbstractMediaItemsPoolPrivate::updateMediaItemProperty(const MediaItemPtr&, int)
+{
+    return false;
+}
+
+void AbstractMediaItemsPoolPrivate::copyMediaItem(const MediaFile&, const VirtualMediaItem&, bool) {}
 
 MediaList AbstractMediaItemsPoolPrivate::removeVirtualCopies(QObject*, const MediaList&)
 {

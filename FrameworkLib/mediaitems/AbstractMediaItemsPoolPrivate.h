@@ -2,6 +2,7 @@
 
 #include "MediaFilesPoolPrivate.h"
 #include "MediaList.h"
+#include "VirtualMediaItem.h"
 #include "VirtualPath.h"
 
 #include <QHash>
@@ -58,6 +59,17 @@ public:
     virtual void delMediaItem(const MediaFile& file);
     virtual void moveMediaItem(const MediaFile& from, const MediaFile& to);
     virtual void updateSidecarFile(const MediaFile& file, const QDateTime& timestamp);
+    // The record of a file replaced by the item's (same path), and the file's
+    // items by the source's items and copies; mediaFileChanged also gives
+    // them the source's file record.
+    virtual void updateMediaItem(const MediaFile& dst, const VirtualMediaItem& src, bool mediaFileChanged);
+    // Carries a value of the white point or the file validity that a
+    // detached copy took into the pool's own item; false for any other
+    // property (nothing happens).
+    virtual bool updateMediaItemProperty(const MediaItemPtr& item, int property);
+    // The source file leaves the pool (its record and items are purged);
+    // with copyData the target's items first take the source's catalog data.
+    virtual void copyMediaItem(const MediaFile& source, const VirtualMediaItem& target, bool copyData);
     virtual void delFolder(const QString& folder, const QStringList& excluded, bool purge) = 0;
     virtual void moveFolder(const QString& from, const QString& to) = 0;
 

@@ -46,6 +46,14 @@ void setItemFile(const MediaItemPtr& item, const MediaFile& file)
     }
 }
 
+// Sidecar time, scanner version and sidecar validity: what the catalog's
+// sidecar change writes.
+bool sidecarFieldsDiffer(const MediaFile& a, const MediaFile& b)
+{
+    return a.sidecarLastModified() != b.sidecarLastModified() || a.scannerVersion() != b.scannerVersion()
+        || a.sidecarValidity() != b.sidecarValidity();
+}
+
 } // namespace
 
 MediaItemsPoolPrivate::MediaItemsPoolPrivate(const std::shared_ptr<DBThread>& thread)
@@ -70,6 +78,10 @@ MediaItemsPoolPrivate::MediaItemsPoolPrivate(const std::shared_ptr<DBThread>& th
     connect(m_updater, &MediaItemsUpdaterPrivate::doMoveMediaItems, this, &MediaItemsPoolPrivate::moveMediaItemsCallback, direct);
     connect(m_updater, &MediaItemsUpdaterPrivate::doUpdateSidecarFile, this,
             &MediaItemsPoolPrivate::updateSidecarFileCallback, direct);
+    connect(m_updater, &MediaItemsUpdaterPrivate::doUpdateMediaItem, this, &MediaItemsPoolPrivate::updateMediaItemCallback, direct);
+    connect(m_updater, &MediaItemsUpdaterPrivate::doCopyMediaItem, this, &MediaItemsPoolPrivate::copyMediaItemCallback, direct);
+    connect(m_updater, &MediaItemsUpdaterPrivate::doUpdateMediaItemProperty, this,
+            &MediaItemsPoolPrivate::updateMediaItemPropertyCallback, direct);
     connect(m_updater, &MediaItemsUpdaterPrivate::doDelFolder, this, &MediaItemsPoolPrivate::delFolderCallback, direct);
     connect(m_updater, &MediaItemsUpdaterPrivate::doMoveFolder, this, &MediaItemsPoolPrivate::moveFolderCallback, direct);
     connect(m_updater, &MediaItemsUpdaterPrivate::doUpdateChangedMediaItems, this,
@@ -82,6 +94,10 @@ MediaItemsPoolPrivate::MediaItemsPoolPrivate(const std::shared_ptr<DBThread>& th
     connect(this, &MediaItemsPoolPrivate::prepareMoveMediaItems, m_updater, &MediaItemsUpdaterPrivate::prepareMoveMediaItems, queued);
     connect(this, &MediaItemsPoolPrivate::prepareUpdateSidecarFile, m_updater,
             &MediaItemsUpdaterPrivate::prepareUpdateSidecarFile, queued);
+    connect(this, &MediaItemsPoolPrivate::prepareUpdateMediaItem, m_updater, &MediaItemsUpdaterPrivate::prepareUpdateMediaItem, queued);
+    connect(this, &MediaItemsPoolPrivate::prepareUpdateMediaItemProperty, m_updater,
+            &MediaItemsUpdaterPrivate::prepareUpdateMediaItemProperty, queued);
+    connect(this, &MediaItemsPoolPrivate::prepareCopyMediaItem, m_updater, &MediaItemsUpdaterPrivate::prepareCopyMediaItem, queued);
     connect(this, &MediaItemsPoolPrivate::prepareDelFolder, m_updater, &MediaItemsUpdaterPrivate::prepareDelFolder, queued);
     connect(this, &MediaItemsPoolPrivate::prepareMoveFolder, m_updater, &MediaItemsUpdaterPrivate::prepareMoveFolder, queued);
 
@@ -349,6 +365,66 @@ void MediaItemsPoolPrivate::addMediaItems(const QString& folder, const MediaFile
         emit prepareAddMediaItems(inserted);
 }
 
+void MediaItemsPoolPrivate::updateMediaItem(const MediaFile& dst, const VirtualMediaItem& src, bool mediaFileChanged)
+{
+    if (dst.path().fileName().isEmpty() || !src.isValid() || src.item()->mediaFile().path() != dst.path())
+        return;
+    {
+        QWriteLocker locker(&m_foldersLock);
+        if (!m_folderPool.isInMemory(dst.path().folder()))
+            return;
+        if (!m_folderPool.replace(src.item()->mediaFile())) {
+            m_folderPool.takeError();
+            return;
+        }
+        if (!dst.hash().isNull()) {
+            m_mediaFiles->replace(dst, src.item()->mediaFile());
+        }
+    }
+    emit prepareUpdateMediaItem(dst, src, mediaFileChanged);
+}
+
+bool MediaItemsPoolPrivate::updateMediaItemProperty(const MediaItemPtr& item, int property)
+{
+    // Only these two are values a detached copy learns from the file itself.
+    if (!item || (property != MPR_WhitePoint && property != MPR_FileValidity))
+        return false;
+    emit prepareUpdateMediaItemProperty(item, property);
+    return true;
+}
+
+void MediaItemsPoolPrivate::copyMediaItem(const MediaFile& source, const VirtualMediaItem& target, bool copyData)
+{
+    if (source.path().fileName().isEmpty() || source.hash().isNull() || !target.isValid())
+        return;
+    const FilePathString targetPath = target.item()->mediaFile().path();
+    MediaFile targetFile;
+    {
+        QWriteLocker locker(&m_foldersLock);
+        m_folderPool.ensureKey(targetPath.folder());
+        if (!m_folderPool.isInMemory(source.path().folder()) || !m_folderPool.isInMemory(targetPath.folder()))
+            return;
+        bool found = false;
+        targetFile = m_folderPool.file(targetPath, &found);
+        if (!found) {
+            m_folderPool.takeError();
+            return;
+        }
+        MediaFile taken;
+        const bool tookTrashed = m_folderPool.isDeleted(source.path(), source.hash())
+            && m_folderPool.takeDeleted(source.path(), source.hash(), &taken);
+        if (!tookTrashed && !m_folderPool.takeFile(source.path(), &taken)) {
+            m_folderPool.takeError();
+            return;
+        }
+        m_folderPool.takeError();
+        m_mediaFiles->remove(source);
+    }
+    if (copyData)
+        emit prepareCopyMediaItem(targetFile, source);
+    emit preparePurgeMediaItems({ source });
+}
+
 void MediaItemsPoolPrivate::delMediaItem(const MediaFile& file)
 {
     if (file.path().fileName().isEmpty())
@@ -574,6 +650,120 @@ void MediaItemsPoolPrivate::updateSidecarFileCallback(MediaFile mf, QDateTime ti
         item->mediaFile().setSidecarLastModified(timestamp);
     AbstractMediaItemHandler::notifyItemsUpdated(kHandlerOrigin, items);
     addChange(DBOpUpdateSidecar, items);
+}
+
+void MediaItemsPoolPrivate::updateMediaItemCallback(MediaFile dst, VirtualMediaItem src, bool updateMediaFile)
+{
+    if (dst.path().fileName().isEmpty() || !src.isValid())
+        return;
+    VirtualMediaItem existing;
+    MediaList targets;
+    MediaList sources;
+    MediaList dropped;
+    MediaList created;
+    MediaList createdSources;
+    {
+        QWriteLocker locker(&m_foldersLock);
+        if (!m_folderPool.isInMemory(dst.path().folder()))
+            return;
+        const MediaList found = m_folderPool.fileItems(dst.path());
+        if (found.isEmpty())
+            return;
+        if (updateMediaFile && found.first()->mediaFile().path() != src.item()->mediaFile().path())
+            return;
+        existing = VirtualMediaItem(m_folderPool.takeFileItems(dst.path()));
+        m_folderPool.takeError();
+        if (!existing.isValid())
+            return;
+        // The file's items take the source's item and copies by position;
+        // copies beyond the source's go, and the source's further copies
+        // get new copies of the file's item.
+        targets << existing.item();
+        sources << src.item();
+        const MediaList& copies = existing.copies();
+        const MediaList& sourceCopies = src.copies();
+        for (int i = 0; i < copies.size() || i < sourceCopies.size(); ++i) {
+            if (i < copies.size() && i < sourceCopies.size()) {
+                targets << copies.at(i);
+                sources << sourceCopies.at(i);
+            } else if (i < copies.size()) {
+                dropped << copies.at(i);
+            } else {
+                created << existing.item()->createVirtualCopy();
+                createdSources << sourceCopies.at(i);
+            }
+        }
+        for (const MediaItemPtr& item : targets + created)
+            m_folderPool.addItem(item);
+        m_folderPool.takeError();
+    }
+    const bool sidecarChanged =
+        !updateMediaFile && sidecarFieldsDiffer(existing.item()->mediaFile(), src.item()->mediaFile());
+    MediaItemsUpdaterPrivate::updateItemsFrom(targets, sources, updateMediaFile);
+    addChange(DBOpUpdateEdit, { existing.item() });
+    if (updateMediaFile) {
+        addChange(DBOpUpdateMedia, targets);
+        addChange(DBOpUpdateFile, { existing.item() });
+    }
+    if (sidecarChanged)
+        addChange(DBOpUpdateSidecar, targets);
+    if (!dropped.isEmpty()) {
+        AbstractMediaItemHandler::notifyBatch(kHandlerOrigin, dropped, AbstractMediaItemHandler::ItemsRemoved);
+        addChange(DBOpDeleteEdit, dropped);
+    }
+    if (!created.isEmpty()) {
+        AbstractMediaItemHandler::notifyBatch(kHandlerOrigin, created, AbstractMediaItemHandler::ItemsAdded);
+        MediaItemsUpdaterPrivate::updateItemsFrom(created, createdSources, updateMediaFile);
+        addChange(DBOpAdd, created);
+    }
+}
+
+void MediaItemsPoolPrivate::copyMediaItemCallback(MediaFile dst, MediaFile src)
+{
+    if (dst.path().fileName().isEmpty() || src.path().fileName().isEmpty())
+        return;
+    MediaItemPtr target;
+    MediaItemPtr source;
+    {
+        QReadLocker locker(&m_foldersLock);
+        if (!m_folderPool.isInMemory(dst.path().folder()) || !m_folderPool.isInMemory(src.path().folder()))
+            return;
+        target = VirtualMediaItem(m_folderPool.fileItems(dst.path())).item();
+        source = VirtualMediaItem(m_folderPool.fileItems(src.path())).item();
+    }
+    if (target->isNull() || source->isNull())
+        return;
+    const bool sidecarChanged = sidecarFieldsDiffer(target->mediaFile(), source->mediaFile());
+    MediaItemsUpdaterPrivate::updateItemFrom(target, source, false);
+    addChange(DBOpUpdateMedia, { target });
+    addChange(DBOpUpdateEdit, { target });
+    if (sidecarChanged)
+        addChange(DBOpUpdateSidecar, { target });
+}
+
+void MediaItemsPoolPrivate::updateMediaItemPropertyCallback(MediaItemPtr src, int property)
+{
+    if (!src || src->isNull() || src->mediaFile().path().isEmpty())
+        return;
+    if (property != MPR_WhitePoint && property != MPR_FileValidity)
+        return;
+    MediaItemPtr poolItem;
+    {
+        QReadLocker locker(&m_foldersLock);
+        if (!m_folderPool.isInMemory(src->mediaFile().path().folder()))
+            return;
+        // The pool's own item of that copy of the file.
+        for (const MediaItemPtr& item : m_folderPool.fileItems(src->mediaFile().path())) {
+            if (item->virtualFileId() == src->virtualFileId()) {
+                poolItem = item;
+                break;
+            }
+        }
+    }
+    if (!poolItem)
+        return;
+    MediaItemsUpdaterPrivate::copyItemProperty(poolItem, src, property);
+    addChange(property == MPR_FileValidity ? DBOpUpdateFile : DBOpUpdateMedia, { poolItem });
 }
 
 void MediaItemsPoolPrivate::delFolderCallback(QString folder, QStringList excluded, int, bool purge)

@@ -68,6 +68,9 @@ public:
     // A new sidecar time for a file in memory: its record at once, its items
     // and the catalog in the second half.
     void updateSidecarFile(const MediaFile& file, const QDateTime& timestamp) override;
+    void updateMediaItem(const MediaFile& dst, const VirtualMediaItem& src, bool mediaFileChanged) override;
+    bool updateMediaItemProperty(const MediaItemPtr& item, int property) override;
+    void copyMediaItem(const MediaFile& source, const VirtualMediaItem& target, bool copyData) override;
     void delFolder(const QString& folder, const QStringList& excluded, bool purge) override;
     void moveFolder(const QString& from, const QString& to) override;
 
@@ -102,7 +105,10 @@ signals:
     void prepareDelMediaItems(MediaFileList mfs);
     void preparePurgeMediaItems(MediaFileList mfs);
     void prepareMoveMediaItems(MediaFileList fromMfs, MediaFileList toMfs);
+    void prepareUpdateMediaItem(MediaFile dst, VirtualMediaItem src, bool mediaFileChanged);
     void prepareUpdateSidecarFile(MediaFile mf, QDateTime timestamp);
+    void prepareUpdateMediaItemProperty(MediaItemPtr mi, int property);
+    void prepareCopyMediaItem(MediaFile toMf, MediaFile fromMf);
     void prepareDelFolder(QString folder, QStringList excluded, int deletedCount, bool purge);
     void prepareMoveFolder(QStringList fromFolders, QStringList toFolders, int movedCount);
 
@@ -128,6 +134,9 @@ private slots:
     void purgeMediaItemsCallback(MediaFileList mfs);
     void moveMediaItemsCallback(MediaFileList fromMfs, MediaFileList toMfs);
     void updateSidecarFileCallback(MediaFile mf, QDateTime timestamp);
+    void updateMediaItemCallback(MediaFile dst, VirtualMediaItem src, bool updateMediaFile);
+    void copyMediaItemCallback(MediaFile dst, MediaFile src);
+    void updateMediaItemPropertyCallback(MediaItemPtr src, int property);
     void delFolderCallback(QString folder, QStringList excluded, int deletedCount, bool purge);
     void moveFolderCallback(QStringList fromFolders, QStringList toFolders, int movedCount);
     void updateChangedMediaItemsCallback(MediaList mis);

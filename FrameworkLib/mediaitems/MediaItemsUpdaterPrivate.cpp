@@ -96,6 +96,62 @@ void MediaItemsUpdaterPrivate::prepareUpdateSidecarFile(MediaFile mf, QDateTime 
     emit doUpdateSidecarFile(mf, timestamp);
 }
 
+void MediaItemsUpdaterPrivate::prepareUpdateMediaItem(MediaFile dst, VirtualMediaItem src, bool mediaFileChanged)
+{
+    emit doUpdateMediaItem(dst, src, mediaFileChanged);
+}
+
+void MediaItemsUpdaterPrivate::prepareUpdateMediaItemProperty(MediaItemPtr mi, int property)
+{
+    emit doUpdateMediaItemProperty(mi, property);
+}
+
+void MediaItemsUpdaterPrivate::prepareCopyMediaItem(MediaFile toMf, MediaFile fromMf)
+{
+    emit doCopyMediaItem(toMf, fromMf);
+}
+
+void MediaItemsUpdaterPrivate::updateItemFrom(const MediaItemPtr& target, const MediaItemPtr& source, bool withFile)
+{
+    if (!target || !source)
+        return;
+    static const QVector<int> catalogData { MPR_EditHistory, MPR_Name, MPR_Title, MPR_Description, MPR_StarRating,
+                                            MPR_ColorLabel, MPR_PickFlag, MPR_CopyrightString, MPR_ContactName,
+                                            MPR_ContactAddress, MPR_ContactEMail, MPR_EditedCaptureTime,
+                                            MPR_VirtualPaths, MPR_EditTime };
+    QVector<int> ids;
+    QVector<QVariant> values;
+    for (const int id : catalogData) {
+        const QVariant value = source->property(id);
+        if (value.isValid()) {
+            ids << id;
+            values << value;
+        }
+    }
+    updateMediaItemProperties(nullptr, target, ids, values);
+    if (withFile) {
+        const MediaFile file = source->mediaFile();
+        target->setMediaFile(file);
+        setMediaItemProperty(target, MPR_FilePath, QVariant::fromValue(file.path()));
+        setMediaItemProperty(target, MPR_FileValidity, file.validity());
+        setMediaItemProperty(target, MPR_SidecarValidity, file.sidecarValidity());
+    } else {
+        target->mediaFile().setSidecarLastModified(source->mediaFile().sidecarLastModified());
+    }
+}
+
+void MediaItemsUpdaterPrivate::updateItemsFrom(const MediaList& targets, const MediaList& sources, bool withFile)
+{
+    for (int i = 0; i < targets.size() && i < sources.size(); ++i)
+        updateItemFrom(targets.at(i), sources.at(i), withFile);
+}
+
+void MediaItemsUpdaterPrivate::copyItemProperty(const MediaItemPtr& poolItem, const MediaItemPtr& source, int property)
+{
+    if (poolItem && source)
+        updateMediaItemProperty(nullptr, poolItem, property, source->property(property));
+}
+
 void MediaItemsUpdaterPrivate::prepareDelFolder(QString folder, QStringList excluded, int deletedCount, bool purge)
 {
     emit doDelFolder(folder, excluded, deletedCount, purge);

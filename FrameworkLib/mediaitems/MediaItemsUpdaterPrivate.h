@@ -3,6 +3,7 @@
 #include "AbstractMediaItemHandler.h"
 #include "MediaFilesPoolPrivate.h"
 #include "MediaList.h"
+#include "VirtualMediaItem.h"
 
 #include <QObject>
 #include <QStringList>
@@ -34,6 +35,13 @@ public:
                                             const QVariant& value);
     static void updateMediaItemProperties(AbstractMediaItemHandler* source, const MediaItemPtr& item,
                                           const QVector<int>& ids, const QVector<QVariant>& values);
+    // The target takes the source's catalog data (edit, texts, ratings,
+    // label, virtual paths, edit time) and sidecar time, each changed value
+    // told to the handlers; withFile also gives it the source's file record.
+    static void updateItemFrom(const MediaItemPtr& target, const MediaItemPtr& source, bool withFile);
+    static void updateItemsFrom(const MediaList& targets, const MediaList& sources, bool withFile);
+    // The pool's item takes the source's value of one property.
+    static void copyItemProperty(const MediaItemPtr& poolItem, const MediaItemPtr& source, int property);
     // Writes one value without telling anyone; the previous value.
     static QVariant setMediaItemProperty(const MediaItemPtr& item, int id, const QVariant& value);
 
@@ -42,7 +50,10 @@ public slots:
     void prepareDelMediaItems(MediaFileList mfs);
     void preparePurgeMediaItems(MediaFileList mfs);
     void prepareMoveMediaItems(MediaFileList fromMfs, MediaFileList toMfs);
+    void prepareUpdateMediaItem(MediaFile dst, VirtualMediaItem src, bool mediaFileChanged);
     void prepareUpdateSidecarFile(MediaFile mf, QDateTime timestamp);
+    void prepareUpdateMediaItemProperty(MediaItemPtr mi, int property);
+    void prepareCopyMediaItem(MediaFile toMf, MediaFile fromMf);
     void prepareDelFolder(QString folder, QStringList excluded, int deletedCount, bool purge);
     void prepareMoveFolder(QStringList fromFolders, QStringList toFolders, int movedCount);
 
@@ -51,7 +62,10 @@ signals:
     void doDelMediaItems(MediaFileList mfs);
     void doPurgeMediaItems(MediaFileList mfs);
     void doMoveMediaItems(MediaFileList fromMfs, MediaFileList toMfs);
+    void doUpdateMediaItem(MediaFile dst, VirtualMediaItem src, bool mediaFileChanged);
     void doUpdateSidecarFile(MediaFile mf, QDateTime timestamp);
+    void doUpdateMediaItemProperty(MediaItemPtr mi, int property);
+    void doCopyMediaItem(MediaFile toMf, MediaFile fromMf);
     void doDelFolder(QString folder, QStringList excluded, int deletedCount, bool purge);
     void doMoveFolder(QStringList fromFolders, QStringList toFolders, int movedCount);
     void doUpdateChangedMediaItems(MediaList mis);

@@ -431,6 +431,113 @@ TEST_F(MediaItemsPoolPrivateTest, VirtualCopiesAreAddedAndRemoved)
                                                           { AbstractMediaItemHandler::CopiesAdded, false } }));
 }
 
+// The star ratings of the items the pool holds for a folder, sorted.
+QList<int> heldRatings(MediaItemsPoolPrivate& pool, const QString& folder)
+{
+    QList<int> ratings;
+    for (const MediaItemPtr& item : pool.folderMediaItems(folder, false, false, nullptr).first)
+        ratings << item->starRating();
+    std::sort(ratings.begin(), ratings.end());
+    return ratings;
+}
+
+TEST_F(MediaItemsPoolPrivateTest, AnUpdatedFileTakesTheSourcesItemsAndCopies)
+{
+    const auto master = makeItem("/u/", "1.jpg");
+    seed({ master });
+    startPool();
+    const MediaItemPtr held = load("/u/", false).value(0);
+    ASSERT_TRUE(held);
+    const MediaItemPtr heldCopy = held->createVirtualCopy();
+    m_pool->addVirtualCopies(nullptr, { heldCopy });
+    Catalog catalog;
+    ASSERT_TRUE(waitFor([&] { return catalog.editsIn("/u/").size() == 2; }));
+
+    // A source with three copies: the item and its copy take the first two,
+    // and a new copy of the item is made for the third.
+    auto source = std::static_pointer_cast<ImageMediaItem>(held->deepCopy());
+    source->setStarRating(4);
+    MediaList sourceItems { source };
+    for (int stars : { 1, 2, 3 }) {
+        MediaItemPtr copy = source->createVirtualCopy();
+        copy->setStarRating(stars);
+        sourceItems << copy;
+    }
+    m_pool->updateMediaItem(held->mediaFile(), VirtualMediaItem(sourceItems), false);
+    ASSERT_TRUE(waitFor([&] { return heldRatings(*m_pool, "/u/") == QList<int>({ 1, 2, 3, 4 }); }))
+        << heldRatings(*m_pool, "/u/").size();
+    EXPECT_EQ(held->starRating(), 4);
+    EXPECT_EQ(heldCopy->starRating(), 1);
+    ASSERT_TRUE(waitFor([&] { return catalog.editsIn("/u/").size() == 4; }));
+
+    // A source without copies: the item's copies go, from the pool and the catalog.
+    auto plain = std::static_pointer_cast<ImageMediaItem>(held->deepCopy());
+    plain->setStarRating(2);
+    m_pool->updateMediaItem(held->mediaFile(), VirtualMediaItem({ plain }), false);
+    ASSERT_TRUE(waitFor([&] { return heldRatings(*m_pool, "/u/") == QList<int>({ 2 }); }));
+    EXPECT_TRUE(m_pool->waitForFlush(5000));
+    ASSERT_TRUE(waitFor([&] { return catalog.editsIn("/u/") == idsOf({ master }); }));
+
+    // A source of another file, or no source, changes nothing.
+    auto other = std::static_pointer_cast<ImageMediaItem>(held->deepCopy());
+    other->setStarRating(5);
+    other->setFilePath(FilePathString(QStringLiteral("/u/"), QStringLiteral("2.jpg")));
+    m_pool->updateMediaItem(held->mediaFile(), VirtualMediaItem({ other }), false);
+    m_pool->updateMediaItem(held->mediaFile(), VirtualMediaItem(), false);
+    waitFor([] { return false; }, 300);
+    EXPECT_EQ(held->starRating(), 2);
+}
+
+TEST_F(MediaItemsPoolPrivateTest, APrivateCopysWhitePointOrValidityReachesThePoolsItem)
+{
+    const auto item = makeItem("/p/", "1.jpg");
+    seed({ item });
+    startPool();
+    const MediaItemPtr held = load("/p/", false).value(0);
+    ASSERT_TRUE(held);
+    MediaItemPtr copy = held;
+    MediaItem::detach(copy);
+    copy->setProperty(MPR_FileValidity, 3);
+    copy->setProperty(MPR_StarRating, 5);
+    EXPECT_FALSE(m_pool->updateMediaItemProperty(copy, MPR_StarRating));
+    EXPECT_TRUE(m_pool->updateMediaItemProperty(copy, MPR_FileValidity));
+    ASSERT_TRUE(waitFor([&] { return held->mediaFile().validity() == 3; }));
+    EXPECT_EQ(held->property(MPR_FileValidity).toInt(), 3);
+    EXPECT_EQ(held->starRating(), 0);
+    Catalog catalog;
+    ASSERT_TRUE(waitFor([&] {
+        return catalog.column(QStringLiteral("SELECT Validity FROM MediaFiles WHERE FileName = ?"), { "1.jpg" }).value(0).toInt() == 3;
+    }));
+}
+
+TEST_F(MediaItemsPoolPrivateTest, CopyingAnItemOntoAnotherFileTakesItsDataAndPurgesIt)
+{
+    const auto from = makeItem("/c/", "a.jpg");
+    from->setStarRating(5);
+    const auto onto = makeItem("/c/", "b.jpg");
+    seed({ from, onto });
+    startPool();
+    const MediaList held = load("/c/", false);
+    ASSERT_EQ(held.size(), 2);
+    const MediaItemPtr target = held.at(1);
+    ASSERT_EQ(target->id(), onto->id());
+    m_pool->copyMediaItem(held.at(0)->mediaFile(), VirtualMediaItem({ target }), true);
+    ASSERT_TRUE(waitFor([&] { return m_pool->folderMediaItems("/c/", false, false, nullptr).first.size() == 1; }));
+    EXPECT_EQ(target->starRating(), 5);
+    bool notLoaded = false;
+    EXPECT_TRUE(m_pool->mediaFile(from->mediaFile().path(), notLoaded).path().isEmpty());
+    Catalog catalog;
+    ASSERT_TRUE(waitFor([&] { return catalog.editsIn("/c/") == idsOf({ onto }); }));
+    // Without the data only the purge happens.
+    const auto third = makeItem("/c/", "c.jpg");
+    m_pool->addMediaItems("/c/", { third->mediaFile() });
+    ASSERT_TRUE(waitFor([&] { return m_pool->folderMediaItems("/c/", false, false, nullptr).first.size() == 2; }));
+    target->setStarRating(1);
+    m_pool->copyMediaItem(third->mediaFile(), VirtualMediaItem({ target }), false);
+    ASSERT_TRUE(waitFor([&] { return m_pool->folderMediaItems("/c/", false, false, nullptr).first.size() == 1; }));
+    EXPECT_EQ(target->starRating(), 1);
+}
+
 TEST_F(MediaItemsPoolPrivateTest, AKeywordMovedIntoItsOwnSubtreeIsRefused)
 {
     const VirtualPath a(VirtualPath::KeywordScheme, QStringList { "a" });

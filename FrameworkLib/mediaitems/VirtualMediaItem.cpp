@@ -1,0 +1,19 @@
+#include "VirtualMediaItem.h"
+
+VirtualMediaItem::VirtualMediaItem()
+    : m_item(std::make_shared<MediaItem>())
+{
+}
+
+VirtualMediaItem::VirtualMediaItem(const MediaList& items)
+    : m_item(items.isEmpty() || !items.first() ? std::make_shared<MediaItem>() : items.first())
+    , m_copies(items.mid(1))
+{
+}
+
+MediaList VirtualMediaItem::items() const
+{
+    MediaList all { m_item };
+    all += m_copies;
+    return all;
+}
