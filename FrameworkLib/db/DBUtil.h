@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -104,6 +105,8 @@ QString cachedEditAttributesString(const ImageMediaItem& item, DBIdProvider& ids
 // item already registered in ids is returned as it is; a new one is
 // registered there.
 MediaFile mediaFileFromRecord(const QUuid& hash, const QSqlRecord& record);
+// A stored time: UTC, its clock fields read as written; invalid for null.
+QDateTime utcTime(const QVariant& value);
 std::shared_ptr<ImageMediaItem> imageMediaItemFromRecord(const DBIdProvider& ids, const QString& folder,
                                                          const QSqlRecord& record, int firstColumn);
 // The item query by folder, with the folder id bound to ":folderId"; its

@@ -10,9 +10,6 @@
 
 namespace DBUtil {
 
-namespace {
-
-// Stored times are UTC: the clock fields are read as written and labelled UTC.
 QDateTime utcTime(const QVariant& value)
 {
     if (value.isNull())
@@ -23,6 +20,8 @@ QDateTime utcTime(const QVariant& value)
         return QDateTime();
     return QDateTime(time.date(), time.time(), Qt::UTC);
 }
+
+namespace {
 
 QString folderForm(const QString& folder)
 {

@@ -17,6 +17,7 @@ MediaItemsPoolLoader::MediaItemsPoolLoader(const std::shared_ptr<DBThread>& thre
     , m_ids(ids)
 {
     qRegisterMetaType<MediaItemsRequest>("MediaItemsRequest");
+    qRegisterMetaType<QSet<QUuid>>("QSet<QUuid>");
 }
 
 void MediaItemsPoolLoader::enqueueRequest(MediaItemsRequest request)
@@ -63,6 +64,12 @@ void MediaItemsPoolLoader::processRequest(MediaItemsRequest request)
         break;
     case MediaItemsRequest::Folder:
         ok = loadFolder(request);
+        break;
+    case MediaItemsRequest::Search:
+        ok = search(request);
+        break;
+    case MediaItemsRequest::VirtualPathLoad:
+        ok = loadVirtualPath(request);
         break;
     default:
         LogToConsole(QStringLiteral("MediaItemsPoolLoader::processRequest: requests of kind %1 cannot be run yet.")

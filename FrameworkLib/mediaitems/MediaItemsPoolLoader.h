@@ -2,6 +2,7 @@
 
 #include "DBIdProvider.h"
 #include "MediaFilesPoolPrivate.h"
+#include "MediaItemsQuery.h"
 #include "MediaItemsRequest.h"
 #include "MediaList.h"
 
@@ -9,6 +10,8 @@
 #include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QSet>
+#include <QUuid>
 
 #include <memory>
 
@@ -16,12 +19,26 @@ class DBThread;
 
 // Runs the pool's load requests on the pool's database thread, one per turn
 // of its event loop so that the thread stays responsive: the content-hash
-// counts and the items of folders. Kinds it cannot run end as failed, with
-// a log line.
+// counts, the items of folders, of keyword paths and collections, of smart
+// collections, and searches. Kinds it cannot run end as failed, with a log
+// line.
+//
+// The searches answer criteria with sets of edit ids. Every value a user
+// gave reaches a statement bound to a placeholder, or is tested here on rows
+// the catalog gave, by the same rules as the in-memory test of the criteria
+// (SearchValueData::matches): paths compare as the file system names them,
+// texts with or without regard to case as the criterion says, times as
+// times. A statement that fails fails the search: *ok turns false and the
+// result is empty, never wider than asked.
 class MediaItemsPoolLoader : public QObject
 {
     Q_OBJECT
 public:
+    // How the edit sets of several virtual paths combine.
+    enum MatchCollectionMode { MatchAll = 0, MatchAny = 1, MatchNone = 2 };
+    // The edits searched by one batch of an item load by id.
+    static constexpr int kIdBatchSize = 900;
+
     MediaItemsPoolLoader(const std::shared_ptr<DBThread>& thread, const DBIdProvider& ids, QObject* parent);
 
     // From any thread.
@@ -30,11 +47,54 @@ public:
     // Runs one request at once on the calling thread (the database thread).
     void processRequest(MediaItemsRequest request);
 
+    // The searches, on the database thread (db is the caller's strong
+    // reference). *ok is only ever set false.
+    QSet<QUuid> searchAll(const std::shared_ptr<DBThread>& db, const QString& statement, bool* ok) const;
+    QSet<QUuid> searchFts(const std::shared_ptr<DBThread>& db, const QString& statement, const QString& searchString,
+                          bool* ok) const;
+    // Folder criteria (SVDPaths; other values are passed over).
+    QSet<QUuid> searchFolders(const std::shared_ptr<DBThread>& db, const SearchCriteria& criteria, bool matchAll,
+                              bool* ok) const;
+    // The edits filed under the paths (each with the paths below it) by the
+    // mode; with MatchNone, those filed under none of them.
+    QSet<QUuid> searchVirtualPaths(const std::shared_ptr<DBThread>& db, const VirtualPathSet& paths,
+                                   MatchCollectionMode mode, bool* ok) const;
+    // Catalog attribute criteria; media attributes are read through the
+    // items' media rows, edit attributes through the edits.
+    QSet<QUuid> searchAttributes(const std::shared_ptr<DBThread>& db, const SearchCriteria& criteria, bool all,
+                                 bool* ok) const;
+    // File name, capture time and edit time.
+    QSet<QUuid> searchColumnAttributes(const std::shared_ptr<DBThread>& db, const SearchCriteria& criteria, bool all,
+                                       bool* ok) const;
+    // Edited capture time (the capture time where it was not edited),
+    // virtual copies, edited and cropped items.
+    QSet<QUuid> searchCustomAttributes(const std::shared_ptr<DBThread>& db, const SearchCriteria& criteria, bool all,
+                                       bool* ok) const;
+    // The edits of a query's criteria, combined by its mode.
+    QSet<QUuid> evaluateQuery(const std::shared_ptr<DBThread>& db, const MediaItemsQuery& query, bool* ok) const;
+    // The items of edit ids: those the id registry holds, then the others
+    // loaded in batches of kIdBatchSize; deleted items are left out. Sorted
+    // by folder, file name and virtual copy.
+    MediaList loadItemsById(const std::shared_ptr<DBThread>& db, const QSet<QUuid>& editIds, bool* ok) const;
+    // The edits of a search request, before the cancel flag is looked at.
+    QSet<QUuid> searchRequestEdits(const std::shared_ptr<DBThread>& db, const MediaItemsRequest& request, bool* ok) const;
+
+    // The criteria of catalog attributes kept with the media file and with
+    // the edit, taken out of the list in their order.
+    static SearchCriteria takeSearchValues(SearchCriteria& criteria, const QSet<int>& properties);
+    static SearchCriteria takeMediaAttributeSearchValues(SearchCriteria& criteria);
+    static SearchCriteria takeEditAttributeSearchValues(SearchCriteria& criteria);
+
 signals:
     void requestProcessed(MediaItemsRequest req, bool success);
     void hashesLoadFinished(MediaItemsRequest req, QHash<QUuid, int> hashes, bool success);
+    // The items of one folder (its text) or virtual path (its encoded text).
     void virtualPathLoaded(MediaItemsRequest req, QString folder, MediaList mis);
     void virtualPathLoadFinished(MediaItemsRequest req, bool success);
+    // Before the items of one virtual path are loaded: a receiver on this
+    // thread may clear proceed to skip it.
+    void aboutToLoadVirtualPath(VirtualPath path, bool& proceed);
+    void searchMediaItemsFinished(MediaItemsRequest req, QSet<QUuid> mis, bool success);
 
 private slots:
     void extract();
@@ -42,6 +102,10 @@ private slots:
 private:
     bool loadHashes(MediaItemsRequest& request);
     bool loadFolder(MediaItemsRequest& request);
+    bool loadVirtualPath(MediaItemsRequest& request);
+    bool loadStaticVirtualPath(const std::shared_ptr<DBThread>& db, MediaItemsRequest& request);
+    bool loadDynamicVirtualPath(const std::shared_ptr<DBThread>& db, MediaItemsRequest& request);
+    bool search(MediaItemsRequest& request);
 
     std::weak_ptr<DBThread> m_thread;
     DBIdProvider m_ids;

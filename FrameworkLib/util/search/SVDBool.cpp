@@ -1,7 +1,7 @@
 #include "SVDBool.h"
 
 #include "SearchValueLetters.h"
-#include "VirtualPath.h"
+#include "VirtualPaths.h"
 
 SVDBool::SVDBool()
     : SearchValueData(SearchValueType::Bool)
@@ -21,6 +21,8 @@ bool SVDBool::matches(const QVariant& v) const
     case Value:
         return v.userType() == QMetaType::Bool && v.toBool() == value;
     case KeywordPathsEmpty:
+        if (v.userType() == qMetaTypeId<VirtualPaths>())
+            return v.value<VirtualPaths>().isEmpty() == value;
         return v.userType() == qMetaTypeId<KeywordPaths>() && v.value<KeywordPaths>().isEmpty() == value;
     }
     return false;

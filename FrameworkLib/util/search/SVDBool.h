@@ -4,7 +4,8 @@
 
 // A yes-or-no criterion: with kind Value the property is a boolean equal to
 // `value`; with kind KeywordPathsEmpty `value` says whether the item's
-// keyword paths must be empty. Payload: the kind letter, "/", "Y" or "N".
+// keyword paths must be empty (the property may also be an item's paths
+// of one scheme as VirtualPaths). Payload: the kind letter, "/", "Y" or "N".
 class SVDBool : public SearchValueData
 {
 public:

@@ -1,0 +1,280 @@
+// Smart collections: a query's criteria to edit ids, edit ids to items, and
+// the loads of keyword paths, collections and smart collections.
+#include "MediaItemsPoolLoader.h"
+
+#include "DBThread.h"
+#include "DBUtil.h"
+#include "FilePathString.h"
+#include "ImageMediaItem.h"
+#include "LogToConsole.h"
+#include "PoolLoaderStatements.h"
+#include "SVDBool.h"
+#include "SVDFullText.h"
+#include "SVDVirtualPaths.h"
+#include "StringUtils.h"
+
+#include <QMap>
+#include <QSqlRecord>
+
+#include <algorithm>
+
+namespace {
+
+const QSet<int>& customAttributeProperties()
+{
+    static const QSet<int> properties { MPR_EditedCaptureTime, MPR_IsVirtualCopy, MPR_HasEdits, MPR_IsCropped,
+                                        0x65786999 };
+    return properties;
+}
+
+const QSet<int>& columnAttributeProperties()
+{
+    static const QSet<int> properties { MPR_FileName, MPR_CaptureTime, MPR_EditTime };
+    return properties;
+}
+
+const QSet<int>& virtualPathProperties()
+{
+    static const QSet<int> properties { MPR_VirtualPaths, MPR_Keywords, MPR_Collections };
+    return properties;
+}
+
+// The order of item lists: folder, file name, then masters before their
+// virtual copies.
+bool itemBefore(const MediaItemPtr& a, const MediaItemPtr& b)
+{
+    const int folder = bf_pathicmp(a->mediaFile().path().folder(), b->mediaFile().path().folder());
+    if (folder != 0)
+        return folder < 0;
+    const int name = bf_pathicmp(a->mediaFile().path().fileName(), b->mediaFile().path().fileName());
+    if (name != 0)
+        return name < 0;
+    return VirtualFileId::compare(a->virtualFileId(), b->virtualFileId()) < 0;
+}
+
+void insertSorted(MediaList& items, const MediaItemPtr& item)
+{
+    items.insert(int(std::lower_bound(items.begin(), items.end(), item, itemBefore) - items.begin()), item);
+}
+
+VirtualPathSet rootsFor(int property)
+{
+    VirtualPathSet roots;
+    if (property != MPR_Collections)
+        roots.insert(VirtualPath(QStringLiteral("kywd:||")));
+    if (property != MPR_Keywords)
+        roots.insert(VirtualPath(QStringLiteral("coll:||")));
+    return roots;
+}
+
+} // namespace
+
+// Criteria go to the search of their family; one that no search answers
+// matches nothing, as it matches no item in memory. Mode 1 stops at the
+// first empty set.
+QSet<QUuid> MediaItemsPoolLoader::evaluateQuery(const std::shared_ptr<DBThread>& db, const MediaItemsQuery& query,
+                                                bool* ok) const
+{
+    const int mode = query.query()->mode();
+    if (mode != 0 && mode != 1)
+        return {};
+    const bool all = mode == 1;
+    SearchCriteria criteria = query.searchValues();
+    const SearchCriteria folders = takeSearchValues(criteria, { MPR_Path });
+    const SearchCriteria fullText = takeSearchValues(criteria, { MPR_FullText });
+    const SearchCriteria custom = takeSearchValues(criteria, customAttributeProperties());
+    const SearchCriteria columns = takeSearchValues(criteria, columnAttributeProperties());
+    const SearchCriteria virtualPaths = takeSearchValues(criteria, virtualPathProperties());
+    const SearchCriteria media = takeMediaAttributeSearchValues(criteria);
+    const SearchCriteria edits = takeEditAttributeSearchValues(criteria);
+    const bool unanswered = !criteria.isEmpty();
+
+    QSet<QUuid> result;
+    bool first = true;
+    // Returns false when the evaluation is over.
+    auto add = [&](const QSet<QUuid>& ids) {
+        if (!*ok)
+            return false;
+        if (!all)
+            result.unite(ids);
+        else if (first)
+            result = ids;
+        else
+            result.intersect(ids);
+        first = false;
+        return !(all && result.isEmpty());
+    };
+
+    if (unanswered && !add({}))
+        return {};
+    if (!folders.isEmpty()) {
+        // A folder criterion that is no path list matches nothing.
+        for (const SearchCriterion& c : folders) {
+            if (!c.second.isNull() && c.second->type() != SearchValueType::Paths && !add({}))
+                return {};
+        }
+        if (!add(searchFolders(db, folders, all, ok)))
+            return {};
+    }
+    for (const SearchCriterion& c : virtualPaths) {
+        const SearchValueData* value = c.second.data();
+        QSet<QUuid> ids;
+        if (value && value->type() == SearchValueType::Bool) {
+            // Whether the item is filed under no keyword (collection) at all,
+            // or under some.
+            const auto* empty = static_cast<const SVDBool*>(value);
+            if (empty->kind == SVDBool::KeywordPathsEmpty)
+                ids = searchVirtualPaths(db, rootsFor(c.first), empty->value ? MatchNone : MatchAny, ok);
+        } else if (value && value->type() == SearchValueType::VirtualPaths) {
+            const auto* paths = static_cast<const SVDVirtualPaths*>(value);
+            const MatchCollectionMode m = paths->setMode == SetMatchMode::Any ? MatchAny
+                : paths->setMode == SetMatchMode::None                        ? MatchNone
+                                                                               : MatchAll;
+            ids = searchVirtualPaths(db, paths->pathSet.toSet(), m, ok);
+        }
+        if (!add(ids))
+            return {};
+    }
+    if (!custom.isEmpty() && !add(searchCustomAttributes(db, custom, all, ok)))
+        return {};
+    if (!columns.isEmpty() && !add(searchColumnAttributes(db, columns, all, ok)))
+        return {};
+    if (!media.isEmpty() && !add(searchAttributes(db, media, all, ok)))
+        return {};
+    if (!edits.isEmpty() && !add(searchAttributes(db, edits, all, ok)))
+        return {};
+    for (const SearchCriterion& c : fullText) {
+        const SearchValueData* value = c.second.data();
+        QSet<QUuid> ids;
+        if (value && value->type() == SearchValueType::FullText) {
+            const QStringList& tokens = static_cast<const SVDFullText*>(value)->tokens;
+            ids = tokens.isEmpty() ? searchAll(db, PoolLoaderStatements::allEdits(), ok)
+                                   : searchFts(db, PoolLoaderStatements::fullTextEdits(),
+                                               DBUtil::ftsSearchString(tokens, 0), ok);
+        }
+        if (!add(ids))
+            return {};
+    }
+    return *ok ? result : QSet<QUuid>();
+}
+
+MediaList MediaItemsPoolLoader::loadItemsById(const std::shared_ptr<DBThread>& db, const QSet<QUuid>& editIds,
+                                              bool* ok) const
+{
+    MediaList items;
+    QList<QUuid> notCached;
+    for (const QUuid& id : editIds) {
+        const auto item = m_ids.registeredItem(id);
+        if (!item)
+            notCached.append(id);
+        else if (!item->isDeleted())
+            insertSorted(items, item);
+    }
+    for (int start = 0; start < notCached.size(); start += kIdBatchSize) {
+        const int count = std::min(kIdBatchSize, int(notCached.size()) - start);
+        QStringList marks;
+        for (int i = 0; i < count; ++i)
+            marks.append(QStringLiteral("?"));
+        const bool ran = DBThread::execQuery(
+            db.get(), db->statementCache(), PoolLoaderStatements::itemsByEditIds().arg(marks.join(QStringLiteral(", "))),
+            [&](QSqlQuery& query) {
+                for (int i = 0; i < count; ++i)
+                    query.addBindValue(notCached.at(start + i).toString());
+            },
+            [&](const QSqlRecord& row) {
+                auto item = DBUtil::imageMediaItemFromRecord(m_ids, toFolderPath(row.value(0).toString()), row, 1);
+                if (item && !item->isNull() && !item->isDeleted())
+                    insertSorted(items, item);
+            });
+        if (!ran) {
+            *ok = false;
+            return {};
+        }
+    }
+    return items;
+}
+
+bool MediaItemsPoolLoader::loadVirtualPath(MediaItemsRequest& request)
+{
+    auto db = m_thread.lock();
+    if (!db) {
+        LogToConsole(QStringLiteral("MediaItemsPoolLoader: %1 cannot be loaded, the catalog has closed.")
+                         .arg(request.path.toString()));
+        emit virtualPathLoadFinished(request, false);
+        return false;
+    }
+    const bool dynamic = request.path.isValid() && request.path.data().kind() == VirtualPath::Data::QueryData;
+    const QString recursive = request.recursive ? QStringLiteral("Yes") : QStringLiteral("No");
+    db->setStateLine(QStringLiteral("Loading media items for virtual path: %1 recursively: %2")
+                         .arg(request.path.toString(), recursive));
+    const bool ok = dynamic ? loadDynamicVirtualPath(db, request) : loadStaticVirtualPath(db, request);
+    db->setStateLine(QStringLiteral("Media items for virtual path: %1 recursively: %2 loaded.")
+                         .arg(request.path.toString(), recursive));
+    if (!ok)
+        LogToConsole(QStringLiteral("MediaItemsPoolLoader: the items of %1 could not be read.").arg(request.path.toString()));
+    emit virtualPathLoadFinished(request, ok);
+    return ok;
+}
+
+// Each path found (the request's own first when the catalog lacks it) is
+// announced and, unless a receiver declines it, loaded; any path that
+// cannot be read fails the request, so the pool keeps it unloaded.
+bool MediaItemsPoolLoader::loadStaticVirtualPath(const std::shared_ptr<DBThread>& db, MediaItemsRequest& request)
+{
+    QMap<QString, qint64> paths;
+    const QString statement = request.recursive ? PoolLoaderStatements::virtualPathsUnder()
+                                                : PoolLoaderStatements::virtualPathByText();
+    if (!db->secondaryStatementCache()
+        || !DBThread::execQuery(
+            db.get(), db->secondaryStatementCache(), statement,
+            [&](QSqlQuery& query) { query.bindValue(QStringLiteral(":virtualpath"), request.path.toString()); },
+            [&](const QSqlRecord& row) {
+                if (row.count() == 2)
+                    paths.insert(row.value(1).toString(), row.value(0).toLongLong());
+            }))
+        return false;
+    bool ok = true;
+    const QString own = request.path.toString();
+    if (!paths.contains(own)) {
+        bool proceed = true;
+        emit aboutToLoadVirtualPath(request.path, proceed);
+        if (proceed)
+            emit virtualPathLoaded(request, own, MediaList());
+    }
+    for (auto it = paths.cbegin(); it != paths.cend(); ++it) {
+        const VirtualPath path(it.key());
+        bool proceed = true;
+        emit aboutToLoadVirtualPath(path, proceed);
+        if (!proceed)
+            continue;
+        MediaList items;
+        const bool ran = DBThread::execQuery(
+            db.get(), db->statementCache(), PoolLoaderStatements::itemsOfVirtualPath(),
+            [&](QSqlQuery& query) { query.bindValue(QStringLiteral(":virtualPathId"), it.value()); },
+            [&](const QSqlRecord& row) {
+                auto item = DBUtil::imageMediaItemFromRecord(m_ids, toFolderPath(row.value(0).toString()), row, 1);
+                if (item && !item->isNull() && !item->isDeleted())
+                    insertSorted(items, item);
+            });
+        if (ran)
+            emit virtualPathLoaded(request, it.key(), items);
+        else
+            ok = false;
+    }
+    return ok;
+}
+
+bool MediaItemsPoolLoader::loadDynamicVirtualPath(const std::shared_ptr<DBThread>& db, MediaItemsRequest& request)
+{
+    const MediaItemsQuery query = MediaItemsQuery::fromVirtualPath(request.path);
+    if (query.isEmpty())
+        return true;
+    if (query.searchValues().isEmpty())
+        return false;
+    bool ok = true;
+    const QSet<QUuid> ids = evaluateQuery(db, query, &ok);
+    const MediaList items = ok ? loadItemsById(db, ids, &ok) : MediaList();
+    if (ok)
+        emit virtualPathLoaded(request, request.path.toString(), items);
+    return ok;
+}

@@ -1,0 +1,364 @@
+// The searches of the pool loader: criteria of each kind to sets of edit ids.
+#include "MediaItemsPoolLoader.h"
+
+#include "AttributeValueTypes.h"
+#include "DBThread.h"
+#include "DBUtil.h"
+#include "LogToConsole.h"
+#include "PoolLoaderStatements.h"
+#include "SVDBool.h"
+#include "SVDFullText.h"
+#include "SVDVirtualPaths.h"
+
+#include <QSet>
+#include <QSqlRecord>
+
+#include <functional>
+
+namespace {
+
+using Binder = std::function<void(QSqlQuery&)>;
+using RowReader = std::function<void(const QSqlRecord&)>;
+
+bool runMain(const std::shared_ptr<DBThread>& db, const QString& sql, const Binder& bind, const RowReader& onRow)
+{
+    return DBThread::execQuery(db.get(), db->statementCache(), sql, bind, onRow);
+}
+
+bool runExtra(const std::shared_ptr<DBThread>& db, const QString& sql, const Binder& bind, const RowReader& onRow)
+{
+    if (!db->secondaryStatementCache()) {
+        LogToConsole(QStringLiteral("MediaItemsPoolLoader: the pool's thread has no connection to the virtual paths."));
+        return false;
+    }
+    return DBThread::execQuery(db.get(), db->secondaryStatementCache(), sql, bind, onRow);
+}
+
+// Edit ids of one-column rows; rows whose text is no id are passed over.
+QSet<QUuid> editIds(const std::shared_ptr<DBThread>& db, const QString& sql, const Binder& bind, bool* ok)
+{
+    QSet<QUuid> ids;
+    const bool ran = runMain(db, sql, bind, [&ids](const QSqlRecord& row) {
+        if (row.count() != 1)
+            return;
+        const QUuid id(row.value(0).toString());
+        if (!id.isNull())
+            ids.insert(id);
+    });
+    if (!ran) {
+        *ok = false;
+        return {};
+    }
+    return ids;
+}
+
+QString joinIds(const QSet<qint64>& ids)
+{
+    QStringList texts;
+    texts.reserve(ids.size());
+    for (const qint64 id : ids)
+        texts.append(QString::number(id));
+    return texts.join(QLatin1Char(','));
+}
+
+// Edit ids with one value each, by the rows of a statement whose first
+// column is the edit id; the value is made from the row. A negating
+// criterion takes every edit of the rows but those whose value fails it, so
+// an edit without a value is in its set, as it meets it in memory.
+QSet<QUuid> editsWhereValueMatches(const std::shared_ptr<DBThread>& db, const QString& sql,
+                                   const std::function<QVariant(const QSqlRecord&)>& valueOf,
+                                   const SearchValueData& criterion, bool* ok)
+{
+    const bool negated = criterion.isNegated();
+    QSet<QUuid> ids;
+    QSet<QUuid> failing;
+    const bool ran = runMain(db, sql, nullptr, [&](const QSqlRecord& row) {
+        const QUuid id(row.value(0).toString());
+        if (id.isNull())
+            return;
+        const QVariant value = valueOf(row);
+        const bool present = value.isValid() && !value.isNull();
+        if (negated) {
+            ids.insert(id);
+            if (present && !criterion.matches(value))
+                failing.insert(id);
+        } else if (present && criterion.matches(value)) {
+            ids.insert(id);
+        }
+    });
+    if (!ran) {
+        *ok = false;
+        return {};
+    }
+    return ids.subtract(failing);
+}
+
+// The sets of several criteria, in order, combined: every one
+// (intersection, done once one is empty) or any (union). A failed statement
+// ends it with an empty set.
+QSet<QUuid> combineEach(const SearchCriteria& criteria, bool all, bool* ok,
+                        const std::function<QSet<QUuid>(const SearchCriterion&)>& setOf)
+{
+    QSet<QUuid> result;
+    bool first = true;
+    for (const SearchCriterion& criterion : criteria) {
+        const QSet<QUuid> ids = setOf(criterion);
+        if (!*ok)
+            return {};
+        if (!all)
+            result.unite(ids);
+        else if (first)
+            result = ids;
+        else
+            result.intersect(ids);
+        first = false;
+        if (all && result.isEmpty())
+            break;
+    }
+    return result;
+}
+
+// The row statement of a column or computed property, and its value in a row.
+struct RowValue
+{
+    QString statement;
+    std::function<QVariant(const QSqlRecord&)> valueOf;
+};
+
+QVariant timeColumn(const QSqlRecord& row, int column)
+{
+    const QDateTime time = DBUtil::utcTime(row.value(column));
+    return time.isValid() ? QVariant(time) : QVariant();
+}
+
+const QHash<int, RowValue>& rowValues()
+{
+    static const QHash<int, RowValue> table {
+        { MPR_FileName, { PoolLoaderStatements::fileNames(), [](const QSqlRecord& r) { return QVariant(r.value(1).toString()); } } },
+        { MPR_CaptureTime, { PoolLoaderStatements::captureTimes(), [](const QSqlRecord& r) { return timeColumn(r, 1); } } },
+        { MPR_EditTime, { PoolLoaderStatements::editTimes(), [](const QSqlRecord& r) { return timeColumn(r, 1); } } },
+        // The edited capture time, the capture time where it was not edited.
+        { MPR_EditedCaptureTime,
+          { PoolLoaderStatements::editedCaptureTimes(),
+            [](const QSqlRecord& r) { return r.value(1).isNull() ? timeColumn(r, 2) : timeColumn(r, 1); } } },
+        { MPR_IsVirtualCopy,
+          { PoolLoaderStatements::editShapes(),
+            [](const QSqlRecord& r) { return QVariant(r.value(0).toString() != r.value(1).toString()); } } },
+        { MPR_HasEdits, { PoolLoaderStatements::editShapes(), [](const QSqlRecord& r) { return QVariant(r.value(2).toBool()); } } },
+        { MPR_IsCropped,
+          { PoolLoaderStatements::editShapes(), [](const QSqlRecord& r) {
+               return QVariant(r.value(3).toLongLong() > r.value(4).toLongLong()
+                               || r.value(5).toLongLong() > r.value(6).toLongLong());
+           } } },
+    };
+    return table;
+}
+
+// The criteria on the properties of rowValues; any other matches nothing.
+QSet<QUuid> searchRowValues(const std::shared_ptr<DBThread>& db, const SearchCriteria& criteria, bool all, bool* ok)
+{
+    return combineEach(criteria, all, ok, [&](const SearchCriterion& criterion) {
+        const auto found = rowValues().constFind(criterion.first);
+        if (!criterion.second.data() || found == rowValues().constEnd())
+            return QSet<QUuid>();
+        return editsWhereValueMatches(db, found->statement, found->valueOf, *criterion.second.data(), ok);
+    });
+}
+
+const QSet<int>& mediaAttributeProperties()
+{
+    static const QSet<int> properties = [] {
+        QSet<int> set { MPR_OriginalOrientation, 0x6578699C, 0x6578699D };
+        for (int p = MPR_CameraMake; p <= MPR_Flash; ++p)
+            set.insert(p);
+        return set;
+    }();
+    return properties;
+}
+
+const QSet<int>& editAttributeProperties()
+{
+    static const QSet<int> properties = [] {
+        QSet<int> set;
+        for (int p = MPR_Name; p <= MPR_Description; ++p)
+            set.insert(p);
+        for (int p = MPR_StarRating; p <= MPR_ContactEMail; ++p)
+            set.insert(p);
+        return set;
+    }();
+    return properties;
+}
+
+// The value of an AttributeValues row as the catalog's item reader makes it.
+QVariant attributeValue(const QSqlRecord& row, qint64 attribute)
+{
+    if (!row.value(1).isNull())
+        return row.value(1).toString();
+    QVariant value = row.value(row.value(2).isNull() ? 3 : 2);
+    const QVector<int>& types = attributeValueTypes();
+    if (attribute >= 1 && attribute <= types.size())
+        value.convert(types.at(int(attribute - 1)));
+    return value;
+}
+
+} // namespace
+
+SearchCriteria MediaItemsPoolLoader::takeSearchValues(SearchCriteria& criteria, const QSet<int>& properties)
+{
+    SearchCriteria taken;
+    for (auto it = criteria.begin(); it != criteria.end();) {
+        if (properties.contains(it->first)) {
+            taken.append(*it);
+            it = criteria.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return taken;
+}
+
+SearchCriteria MediaItemsPoolLoader::takeMediaAttributeSearchValues(SearchCriteria& criteria)
+{
+    return takeSearchValues(criteria, mediaAttributeProperties());
+}
+
+SearchCriteria MediaItemsPoolLoader::takeEditAttributeSearchValues(SearchCriteria& criteria)
+{
+    return takeSearchValues(criteria, editAttributeProperties());
+}
+
+QSet<QUuid> MediaItemsPoolLoader::searchAll(const std::shared_ptr<DBThread>& db, const QString& statement, bool* ok) const
+{
+    return editIds(db, statement, nullptr, ok);
+}
+
+QSet<QUuid> MediaItemsPoolLoader::searchFts(const std::shared_ptr<DBThread>& db, const QString& statement,
+                                            const QString& searchString, bool* ok) const
+{
+    return editIds(db, statement, [&](QSqlQuery& query) { query.bindValue(QStringLiteral(":searchstring"), searchString); },
+                   ok);
+}
+
+// The folder criteria are tested on the folder paths the catalog holds, by
+// the criteria's own rules, so that the catalog and the in-memory test of a
+// smart collection agree on every path.
+QSet<QUuid> MediaItemsPoolLoader::searchFolders(const std::shared_ptr<DBThread>& db, const SearchCriteria& criteria,
+                                                bool matchAll, bool* ok) const
+{
+    QHash<qint64, QString> folders;
+    bool foldersRead = false;
+    SearchCriteria pathCriteria;
+    for (const SearchCriterion& criterion : criteria) {
+        const SearchValueData* value = criterion.second.data();
+        if (value && (value->type() == SearchValueType::Paths || value->type() == SearchValueType::StringSet)
+            && !value->isEmpty())
+            pathCriteria.append(criterion);
+    }
+    return combineEach(pathCriteria, matchAll, ok, [&](const SearchCriterion& criterion) {
+        if (!foldersRead) {
+            foldersRead = true;
+            if (!runMain(db, PoolLoaderStatements::allFolders(), nullptr, [&folders](const QSqlRecord& row) {
+                    if (row.count() == 2)
+                        folders.insert(row.value(0).toLongLong(), row.value(1).toString());
+                }))
+                *ok = false;
+        }
+        QSet<qint64> matching;
+        for (auto it = folders.cbegin(); it != folders.cend(); ++it) {
+            if (criterion.second->matches(QVariant(it.value())))
+                matching.insert(it.key());
+        }
+        return matching.isEmpty() || !*ok
+            ? QSet<QUuid>()
+            : editIds(db, PoolLoaderStatements::editsOfFolders().arg(joinIds(matching)), nullptr, ok);
+    });
+}
+
+QSet<QUuid> MediaItemsPoolLoader::searchVirtualPaths(const std::shared_ptr<DBThread>& db, const VirtualPathSet& paths,
+                                                     MatchCollectionMode mode, bool* ok) const
+{
+    QList<QSet<QUuid>> sets;
+    for (const VirtualPath& path : paths) {
+        QSet<qint64> ids;
+        const bool ran = runExtra(db, PoolLoaderStatements::virtualPathsUnder(),
+                                  [&](QSqlQuery& query) { query.bindValue(QStringLiteral(":virtualpath"), path.toString()); },
+                                  [&ids](const QSqlRecord& row) {
+                                      if (row.count() == 2)
+                                          ids.insert(row.value(0).toLongLong());
+                                  });
+        if (!ran) {
+            *ok = false;
+            return {};
+        }
+        // No item is filed under a path the catalog does not hold: every edit
+        // is outside it.
+        if (ids.isEmpty()) {
+            if (mode == MatchAll)
+                return {};
+            continue;
+        }
+        const QString statement = mode == MatchNone ? PoolLoaderStatements::editsOutsideVirtualPaths()
+                                                    : PoolLoaderStatements::editsOfVirtualPaths();
+        const QSet<QUuid> edits = editIds(db, statement.arg(joinIds(ids)), nullptr, ok);
+        if (!*ok || (edits.isEmpty() && mode != MatchAny))
+            return {};
+        sets.append(edits);
+    }
+    if (sets.isEmpty())
+        return mode == MatchNone && !paths.isEmpty() ? searchAll(db, PoolLoaderStatements::allEdits(), ok) : QSet<QUuid>();
+    QSet<QUuid> result = sets.takeFirst();
+    for (const QSet<QUuid>& edits : qAsConst(sets)) {
+        if (mode == MatchAny)
+            result.unite(edits);
+        else
+            result.intersect(edits);
+    }
+    return result;
+}
+
+// Each criterion is tested on the values its attribute has in the catalog;
+// the edits carrying a matching value are its set. A negating criterion's
+// set is every edit but those carrying a value that fails it: an edit
+// without a value meets it, as in memory.
+QSet<QUuid> MediaItemsPoolLoader::searchAttributes(const std::shared_ptr<DBThread>& db, const SearchCriteria& criteria,
+                                                   bool all, bool* ok) const
+{
+    return combineEach(criteria, all, ok, [&](const SearchCriterion& criterion) {
+        const SearchValueData* value = criterion.second.data();
+        if (!value)
+            return QSet<QUuid>();
+        const qint64 attribute = qint64(criterion.first) - MPR_DatabaseAttributesBase;
+        const bool negated = value->isNegated();
+        QSet<qint64> valueIds;
+        if (!runMain(
+                db, PoolLoaderStatements::attributeValues(),
+                [&](QSqlQuery& query) { query.bindValue(QStringLiteral(":attrib"), attribute); },
+                [&](const QSqlRecord& row) {
+                    if (row.count() == 4 && value->matches(attributeValue(row, attribute)) != negated)
+                        valueIds.insert(row.value(0).toLongLong());
+                }))
+            *ok = false;
+        QSet<QUuid> edits;
+        if (*ok && !valueIds.isEmpty()) {
+            const QString statement = mediaAttributeProperties().contains(criterion.first)
+                ? PoolLoaderStatements::editsOfMediaAttributeValues()
+                : PoolLoaderStatements::editsOfEditAttributeValues();
+            edits = editIds(db, statement.arg(joinIds(valueIds)), nullptr, ok);
+        }
+        if (*ok && negated)
+            edits = searchAll(db, PoolLoaderStatements::allEdits(), ok).subtract(edits);
+        return edits;
+    });
+}
+
+QSet<QUuid> MediaItemsPoolLoader::searchColumnAttributes(const std::shared_ptr<DBThread>& db,
+                                                         const SearchCriteria& criteria, bool all, bool* ok) const
+{
+    return searchRowValues(db, criteria, all, ok);
+}
+
+QSet<QUuid> MediaItemsPoolLoader::searchCustomAttributes(const std::shared_ptr<DBThread>& db,
+                                                         const SearchCriteria& criteria, bool all, bool* ok) const
+{
+    return searchRowValues(db, criteria, all, ok);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+// The statements of the pool loader's searches and loads. Values are bound
+// to the named placeholders; "%1" takes a list of ids the catalog gave, in
+// decimal.
+namespace PoolLoaderStatements {
+
+// Folders: every one, one by its path, or one and every folder below it.
+QString allFolders();
+QString folderByPath();
+QString foldersUnder();
+QString editsOfFolders();
+// Virtual paths (in the extra database): one by its encoded text, or one and
+// every path below it (an encoded path begins every encoded path below it).
+QString virtualPathByText();
+QString virtualPathsUnder();
+QString editsOfVirtualPaths();
+QString editsOutsideVirtualPaths();
+QString allEdits();
+// The values of one catalog attribute, and the edits that carry values.
+QString attributeValues();
+QString editsOfMediaAttributeValues();
+QString editsOfEditAttributeValues();
+QString fullTextEdits();
+// Edit ids with one column value each.
+QString fileNames();
+QString captureTimes();
+QString editTimes();
+QString editedCaptureTimes();
+QString editShapes();
+// Item rows (the folder, then the 32 item columns).
+QString itemsByEditIds();
+QString itemsOfVirtualPath();
+
+} // namespace PoolLoaderStatements

@@ -1,0 +1,47 @@
+#include "StrictQuery.h"
+
+#include "DBUtil.h"
+#include "ImageMediaItem.h"
+
+StrictQuery::StrictQuery(const MediaItemPtr& item)
+    : m_item(item ? item : std::make_shared<MediaItem>())
+{
+}
+
+bool StrictQuery::differs(const Query& other) const
+{
+    return !other.isStrict() || static_cast<const StrictQuery&>(other).m_item.get() != m_item.get();
+}
+
+void StrictQuery::clear()
+{
+    m_item = std::make_shared<MediaItem>();
+    m_cache.clear();
+}
+
+const QHash<int, QVariant>& StrictQuery::propertyValues() const
+{
+    if (!m_cache.isEmpty())
+        return m_cache;
+    m_cache = m_item->searchableProperties();
+    // The keyword and collection paths, each as the item's paths of one scheme.
+    VirtualPaths keywords;
+    keywords.setKeywords(m_item->virtualPaths().keywords());
+    VirtualPaths collections;
+    collections.setCollections(m_item->virtualPaths().collections());
+    m_cache.insert(MPR_VirtualPaths, QVariant::fromValue(m_item->virtualPaths()));
+    m_cache.insert(MPR_Keywords, QVariant::fromValue(keywords));
+    m_cache.insert(MPR_Collections, QVariant::fromValue(collections));
+    if (const auto* image = dynamic_cast<const ImageMediaItem*>(m_item.get())) {
+        // The words the catalog's search table holds for the item.
+        const QStringList words { DBUtil::searchPathString(image->property(MPR_Path).toString()),
+                                  DBUtil::searchFileNameString(image->property(MPR_FileName).toString()),
+                                  DBUtil::searchAttributesString(*image), DBUtil::searchVirtualPathsString(*image) };
+        m_cache.insert(MPR_FullText, words.join(QLatin1Char(' ')));
+        const QSize uncropped = image->imageSize();
+        const QSize cropped = image->croppedSize();
+        m_cache.insert(MPR_IsCropped, uncropped.width() > cropped.width() || uncropped.height() > cropped.height());
+        m_cache.insert(MPR_IsVirtualCopy, image->isVirtualCopy());
+    }
+    return m_cache;
+}

@@ -1,0 +1,639 @@
+// The loader's searches and smart-collection loads over a real catalog
+// filled in the test: every query is answered three ways, by the catalog,
+// by the in-memory test of the query and by a plain filter over the
+// fixture's own fields, and the three must agree.
+#include "DBIdProvider.h"
+#include "DBManager.h"
+#include "DBOp.h"
+#include "DBOpsBuffer.h"
+#include "DBThread.h"
+#include "ImageMediaItem.h"
+#include "MediaItemsPoolLoader.h"
+#include "MediaItemsQuery.h"
+#include "ProductFolders.h"
+#include "TemporaryHome.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+bool waitFor(const std::function<bool()>& condition, int limitMs = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > limitMs)
+            return condition();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+QDateTime utc(int month, int day, int hour)
+{
+    return QDateTime(QDate(2025, month, day), QTime(hour, 0), Qt::UTC);
+}
+
+// One fixture item, in plain fields the reference filters read.
+struct Row
+{
+    QString folder;
+    QString name;
+    int stars = 0;
+    QString label;
+    int iso = 100;
+    float fNumber = 4.0f;
+    QString title;
+    QString email;
+    QDateTime captured = utc(7, 1, 12);
+    QDateTime edited;
+    QDateTime editTime = utc(8, 1, 12);
+    QStringList paths;
+    bool deleted = false;
+    int copyOf = -1; // a virtual copy of that row
+    bool cropped = false;
+};
+
+const QString kPeople = QStringLiteral("kywd:||People|");
+const QString kFamily = QStringLiteral("kywd:||People|family|");
+const QString kBeach = QStringLiteral("kywd:||Places|Beach|");
+const QString kOff = QStringLiteral("kywd:||50%_off|");
+const QString kOffLookalike = QStringLiteral("kywd:||50xyoff|");
+const QString kDog = QStringLiteral("kywd:||Dog|");
+const QString kDogLower = QStringLiteral("kywd:||dog|");
+const QString kTrips = QStringLiteral("coll:||Trips|");
+
+QVector<Row> fixtureRows()
+{
+    QVector<Row> rows;
+    auto add = [&rows](const QString& folder, const QString& name) -> Row& {
+        Row row;
+        row.folder = folder;
+        row.name = name;
+        rows.append(row);
+        return rows.last();
+    };
+    const QString summer = QStringLiteral("/photos/2024/Summer's_trip/");
+    const QString summerLower = QStringLiteral("/photos/2024/summer/");
+    const QString aub = QStringLiteral("/photos/a_b/");
+    const QString axb = QStringLiteral("/photos/axb/");
+    const QString upper = QStringLiteral("/Photos/Case/");
+    const QString percent = QStringLiteral("/photos/100%/");
+    Row* r = &add(summer, QStringLiteral("DSCF0001.RAF"));
+    r->stars = 5; r->label = QStringLiteral("Red"); r->iso = 400; r->fNumber = 2.8f; r->title = QStringLiteral("100% pure");
+    r->paths = QStringList { kFamily, kTrips }; r->captured = utc(7, 14, 18); r->cropped = true;
+    r = &add(summer, QStringLiteral("DSCF0002.RAF"));
+    r->stars = 3; r->label = QStringLiteral("Blue"); r->iso = 800; r->fNumber = 5.6f; r->title = QStringLiteral("1000 pure");
+    r->paths = QStringList { kPeople }; r->captured = utc(7, 14, 19); r->edited = utc(1, 1, 0);
+    r = &add(summerLower, QStringLiteral("img_0003.jpg"));
+    r->stars = 3; r->label = QStringLiteral("Red"); r->iso = 400; r->fNumber = 2.0f; r->title = QStringLiteral("Övergång");
+    r->paths = QStringList { kBeach, kDog }; r->email = QStringLiteral("ann@example.com");
+    r = &add(aub, QStringLiteral("a_b.jpg"));
+    r->stars = 1; r->label = QStringLiteral("Green"); r->title = QStringLiteral("a_b"); r->paths = QStringList { kOff };
+    r->editTime = utc(9, 1, 0);
+    r = &add(axb, QStringLiteral("axb.jpg"));
+    r->stars = 0; r->title = QStringLiteral("axb"); r->paths = QStringList { kOffLookalike, kDogLower };
+    r = &add(upper, QStringLiteral("UPPER.JPG"));
+    r->stars = 4; r->label = QStringLiteral("Purple"); r->iso = 3200; r->fNumber = 1.4f; r->title = QStringLiteral("övergång");
+    r->captured = utc(6, 30, 23);
+    r = &add(percent, QStringLiteral("x%y.tif"));
+    r->stars = 2; r->label = QStringLiteral("Yellow"); r->iso = 100; r->title = QStringLiteral("beach walk");
+    r->paths = QStringList { kTrips, kPeople }; r->email = QStringLiteral("bob@example.org");
+    r = &add(summer, QStringLiteral("DSCF0001.RAF"));
+    r->copyOf = 0; r->stars = 2; r->label = QStringLiteral("Red"); r->iso = 400; r->fNumber = 2.8f;
+    r->captured = rows[0].captured; // the copies of a file share its capture data
+    r->paths = QStringList { kFamily };
+    r = &add(summerLower, QStringLiteral("gone.jpg"));
+    r->deleted = true; r->stars = 5; r->label = QStringLiteral("Red"); r->paths = QStringList { kPeople };
+    return rows;
+}
+
+std::shared_ptr<ImageMediaItem> itemOf(const Row& row, const QVector<std::shared_ptr<ImageMediaItem>>& made)
+{
+    std::shared_ptr<ImageMediaItem> item;
+    if (row.copyOf >= 0) {
+        const auto& master = made.at(row.copyOf);
+        item = std::make_shared<ImageMediaItem>(*master);
+        item->setId(QUuid::createUuid());
+        item->setMasterId(master->id());
+        VirtualFileId parent = master->virtualFileId();
+        item->setVirtualFileId(parent.makeChild());
+    } else {
+        item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 1, 1, QSize(6000, 4000));
+        item->setMasterId(item->id());
+        MediaFile file(FilePathString(row.folder, row.name));
+        file.setFileType(1);
+        file.setLastModified(utc(3, 1, 10));
+        file.setHash(QUuid::createUuid());
+        file.setFileSize(1000);
+        file.setValidity(0);
+        item->setMediaFile(file);
+        item->setFolder(row.folder);
+        item->setFileName(row.name);
+    }
+    item->setCroppedSize(row.cropped ? QSize(5000, 3000) : QSize(6000, 4000));
+    item->setStarRating(row.stars);
+    item->setColorLabel(row.label);
+    item->setEditTime(row.editTime);
+    item->setDeleted(row.deleted);
+    ImageMediaItemMetadata m;
+    m.iso = row.iso;
+    m.fNumber = row.fNumber;
+    m.title = row.title;
+    m.contactEmail = row.email;
+    m.captureTime = row.captured;
+    m.editedCaptureTime = row.edited;
+    m.cameraMake = QStringLiteral("Fujifilm");
+    item->setMetadata(m);
+    item->setVirtualPaths(VirtualPaths(row.paths));
+    return item;
+}
+
+using Reference = std::function<bool(const Row&)>;
+
+class MediaItemsSearchesTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        static int argc = 1;
+        static char name[] = "FrameworkMediaItems_tests";
+        static char* argv[] = { name, nullptr };
+        if (!QCoreApplication::instance())
+            new QCoreApplication(argc, argv);
+        static TemporaryHome home;
+        qputenv("TZ", "UTC");
+    }
+
+    void SetUp() override
+    {
+        QDir(folder()).removeRecursively();
+        ASSERT_TRUE(DBManager::initialize(DBManager::NoMediaItemsPool | DBManager::WaitForThreads));
+        m_rows = fixtureRows();
+        for (const Row& row : qAsConst(m_rows))
+            m_items.append(itemOf(row, m_items));
+        DBIdProvider ids;
+        DBOpsBuffer buffer(ids);
+        int started = 0;
+        int done = 0;
+        QObject::connect(&buffer, &DBOpsBuffer::dbOpStarted, [&] { ++started; });
+        QObject::connect(&buffer, &DBOpsBuffer::dbOpDone, [&](DBOp*) { ++done; });
+        MediaList list;
+        for (const auto& item : qAsConst(m_items))
+            list.append(item);
+        buffer.queueChange(DBOpAdd, list);
+        ASSERT_TRUE(waitFor([&] { return done > 0 && done == started && !buffer.hasPendingChanges(); }));
+        // The items' operation starts once the paths' one has ended.
+        ASSERT_TRUE(waitFor([&] {
+            bool ok = true;
+            return evaluate(MediaItemsQuery(), &ok).size() == m_rows.size() && ok;
+        }));
+        // Deleted items stay in the catalog, marked.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
+        db.setDatabaseName(QDir(folder()).filePath(QStringLiteral("lumivane.db")));
+        ASSERT_TRUE(db.open());
+        for (int i = 0; i < m_rows.size(); ++i) {
+            if (!m_rows[i].deleted)
+                continue;
+            QSqlQuery query(db);
+            query.prepare(QStringLiteral("UPDATE Edits SET Deleted = 1 WHERE Id = ?"));
+            query.addBindValue(m_items[i]->id().toString());
+            ASSERT_TRUE(query.exec());
+        }
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
+    }
+
+    void TearDown() override
+    {
+        DBManager::shutdown();
+        QDir(folder()).removeRecursively();
+    }
+
+    static QString folder() { return QDir(defaultProductDataFolder()).filePath(QStringLiteral("db")); }
+
+    // Runs f with a loader on the pool's database thread.
+    void onPoolThread(const std::function<void(MediaItemsPoolLoader&, const std::shared_ptr<DBThread>&)>& f)
+    {
+        const std::shared_ptr<DBThread> thread = DBManager::mediaItemsPoolThread();
+        ASSERT_TRUE(thread);
+        // The pool starts its thread; here the test does.
+        if (!thread->isRunning())
+            thread->start();
+        QObject context;
+        context.moveToThread(thread.get());
+        QMetaObject::invokeMethod(
+            &context,
+            [&] {
+                MediaItemsPoolLoader loader(thread, DBIdProvider(), nullptr);
+                f(loader, thread);
+            },
+            Qt::BlockingQueuedConnection);
+    }
+
+    // What the loader reports for one request.
+    struct Reports
+    {
+        QStringList paths;
+        MediaList items;
+        int finishes = 0;
+        bool success = false;
+        int searches = 0;
+        QSet<QUuid> found;
+    };
+    Reports run(const MediaItemsRequest& request, const QStringList& declined = {})
+    {
+        Reports r;
+        onPoolThread([&](MediaItemsPoolLoader& loader, const std::shared_ptr<DBThread>&) {
+            QObject::connect(&loader, &MediaItemsPoolLoader::aboutToLoadVirtualPath, [&](VirtualPath path, bool& proceed) {
+                if (declined.contains(path.toString()))
+                    proceed = false;
+            });
+            QObject::connect(&loader, &MediaItemsPoolLoader::virtualPathLoaded, [&](MediaItemsRequest, QString path, MediaList mis) {
+                r.paths << path;
+                r.items += mis;
+            });
+            QObject::connect(&loader, &MediaItemsPoolLoader::virtualPathLoadFinished, [&](MediaItemsRequest, bool ok) {
+                ++r.finishes;
+                r.success = ok;
+            });
+            QObject::connect(&loader, &MediaItemsPoolLoader::searchMediaItemsFinished,
+                             [&](MediaItemsRequest, QSet<QUuid> mis, bool ok) {
+                                 ++r.searches;
+                                 r.found = mis;
+                                 r.success = ok;
+                             });
+            loader.processRequest(request);
+        });
+        return r;
+    }
+    QList<int> rowsOf(const MediaList& items) const
+    {
+        QList<int> rows;
+        for (const MediaItemPtr& item : items) {
+            for (int i = 0; i < m_items.size(); ++i) {
+                if (m_items[i]->id() == item->id())
+                    rows << i;
+            }
+        }
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+
+    // The edits of a query; every edit for a query without criteria.
+    QSet<QUuid> evaluate(const MediaItemsQuery& query, bool* ok)
+    {
+        QSet<QUuid> ids;
+        onPoolThread([&](MediaItemsPoolLoader& loader, const std::shared_ptr<DBThread>& db) {
+            ids = query.isEmpty() ? loader.searchAll(db, QStringLiteral("SELECT E.Id FROM Edits E"), ok)
+                                  : loader.evaluateQuery(db, query, ok);
+        });
+        return ids;
+    }
+
+    // Row numbers (deleted rows left out, since loads drop them).
+    QList<int> live(const std::function<bool(int)>& keep) const
+    {
+        QList<int> rows;
+        for (int i = 0; i < m_rows.size(); ++i) {
+            if (!m_rows[i].deleted && keep(i))
+                rows.append(i);
+        }
+        return rows;
+    }
+    QList<int> rowsOf(const QSet<QUuid>& ids) const
+    {
+        return live([&](int i) { return ids.contains(m_items[i]->id()); });
+    }
+
+    // The catalog, the in-memory test and the reference agree on a query.
+    void expectAgreement(const MediaItemsQuery& query, const Reference& reference, const char* what)
+    {
+        bool ok = true;
+        const QList<int> catalog = rowsOf(evaluate(query, &ok));
+        EXPECT_TRUE(ok) << what;
+        const QList<int> memory = live([&](int i) { return query.matches(m_items[i]); });
+        const QList<int> expected = live([&](int i) { return reference(m_rows[i]); });
+        EXPECT_EQ(catalog, expected) << "catalog: " << what;
+        EXPECT_EQ(memory, expected) << "memory: " << what;
+    }
+
+    QVector<Row> m_rows;
+    QVector<std::shared_ptr<ImageMediaItem>> m_items;
+};
+
+MediaItemsQuery queryOf(const QList<std::pair<int, const char*>>& terms, int mode = 1)
+{
+    QList<MediaItemsQuery::Term> list;
+    for (const auto& term : terms)
+        list.append({ term.first, SearchValue::fromText(QString::fromUtf8(term.second)) });
+    return MediaItemsQuery(list, mode, QStringLiteral("q"));
+}
+
+struct Case
+{
+    const char* what;
+    MediaItemsQuery query;
+    Reference reference;
+};
+
+bool under(const Row& row, const QString& path)
+{
+    for (const QString& p : row.paths) {
+        if (p.startsWith(path))
+            return true;
+    }
+    return false;
+}
+
+bool hasScheme(const Row& row, const char* scheme)
+{
+    for (const QString& p : row.paths) {
+        if (p.startsWith(QLatin1String(scheme)))
+            return true;
+    }
+    return false;
+}
+
+TEST_F(MediaItemsSearchesTest, EachCriterionKindAgreesWithTheReference)
+{
+    const Case cases[] = {
+        { "stars >= 3", queryOf({ { MPR_StarRating, "r@/[int:3 , i)" } }), [](const Row& r) { return r.stars >= 3; } },
+        { "stars in (1, 4]", queryOf({ { MPR_StarRating, "r@/(int:1 , int:4]" } }),
+          [](const Row& r) { return r.stars > 1 && r.stars <= 4; } },
+        { "stars not 3", queryOf({ { MPR_StarRating, "s@!/int:3" } }), [](const Row& r) { return r.stars != 3; } },
+        { "stars 1 or 5", queryOf({ { MPR_StarRating, "d@_/1\t5" } }), [](const Row& r) { return r.stars == 1 || r.stars == 5; } },
+        { "label red", queryOf({ { MPR_ColorLabel, "c@c:q/red" } }), [](const Row& r) { return r.label == "Red"; } },
+        { "label Red case-sensitive", queryOf({ { MPR_ColorLabel, "c@C:q/red" } }), [](const Row&) { return false; } },
+        { "label red or blue", queryOf({ { MPR_ColorLabel, "e@c:q/blue\tred" } }),
+          [](const Row& r) { return r.label == "Red" || r.label == "Blue"; } },
+        { "label neither red nor blue", queryOf({ { MPR_ColorLabel, "e@c:d/blue\tred" } }),
+          [](const Row& r) { return r.label != "Red" && r.label != "Blue"; } },
+        { "title holds 100%", queryOf({ { MPR_Title, "c@c:c/100%" } }), [](const Row& r) { return r.title.contains("100%"); } },
+        { "title holds a_b", queryOf({ { MPR_Title, "c@c:c/a_b" } }), [](const Row& r) { return r.title.contains("a_b"); } },
+        { "title over non-ASCII case", queryOf({ { MPR_Title, "c@c:s/\xc3\x96ver" } }),
+          [](const Row& r) { return r.title.startsWith(QString::fromUtf8("\xc3\x96ver"), Qt::CaseInsensitive); } },
+        { "title quote", queryOf({ { MPR_Title, "c@c:c/'; DROP TABLE Edits; --" } }), [](const Row&) { return false; } },
+        { "iso 400", queryOf({ { MPR_ISO, "s@_/int:400" } }), [](const Row& r) { return r.iso == 400; } },
+        { "f/2.8", queryOf({ { MPR_FStop, "s@_/float:2.8" } }), [](const Row& r) { return r.fNumber == 2.8f; } },
+        { "f in [2, 4)", queryOf({ { MPR_FStop, "r@/[float:2 , float:4)" } }),
+          [](const Row& r) { return r.fNumber >= 2.0f && r.fNumber < 4.0f; } },
+        { "e-mail", queryOf({ { MPR_ContactEMail, "c@c:q/ANN@example.com" } }),
+          [](const Row& r) { return r.email == "ann@example.com"; } },
+        // 20:00 at +02:00 is 18:00 UTC.
+        { "captured from 18:00 UTC", queryOf({ { MPR_CaptureTime, "r@/[QDateTime:2025-07-14T20:00:00.000+02:00 , i)" } }),
+          [](const Row& r) { return r.captured >= utc(7, 14, 18); } },
+        { "captured before July", queryOf({ { MPR_CaptureTime, "r@/(i , QDateTime:2025-07-01T00:00:00.000Z)" } }),
+          [](const Row& r) { return r.captured < utc(7, 1, 0); } },
+        { "edited in September", queryOf({ { MPR_EditTime, "r@/[QDateTime:2025-09-01T00:00:00.000Z , i)" } }),
+          [](const Row& r) { return r.editTime >= utc(9, 1, 0); } },
+        { "effective capture in 2025 H2",
+          queryOf({ { MPR_EditedCaptureTime, "r@/[QDateTime:2025-07-01T00:00:00.000Z , QDateTime:2026-01-01T00:00:00.000Z)" } }),
+          [](const Row& r) {
+              const QDateTime t = r.edited.isValid() ? r.edited : r.captured;
+              return t >= utc(7, 1, 0) && t.date().year() == 2025;
+          } },
+        { "file name dscf", queryOf({ { MPR_FileName, "c@c:s/dscf" } }), [](const Row& r) { return r.name.startsWith("DSCF"); } },
+        { "file name x%y", queryOf({ { MPR_FileName, "c@c:c/%" } }), [](const Row& r) { return r.name.contains('%'); } },
+        { "folder /photos/a_b/", queryOf({ { MPR_Path, "f@a:q//photos/a_b" } }),
+          [](const Row& r) { return r.folder == "/photos/a_b/"; } },
+        { "folders under /photos/", queryOf({ { MPR_Path, "f@a:s//photos/" } }),
+          [](const Row& r) { return r.folder.startsWith("/photos/"); } },
+        { "folders ending summer", queryOf({ { MPR_Path, "f@a:e/summer" } }),
+          [](const Row& r) { return r.folder.endsWith("/summer/"); } },
+        { "folders outside 2024", queryOf({ { MPR_Path, "f@n:c//2024/" } }), [](const Row& r) { return !r.folder.contains("/2024/"); } },
+        { "under People", queryOf({ { MPR_Keywords, "v@a/kywd:||People|" } }), [](const Row& r) { return under(r, kPeople); } },
+        { "under 50%_off", queryOf({ { MPR_Keywords, "v@a/kywd:||50%_off|" } }), [](const Row& r) { return under(r, kOff); } },
+        { "under Dog", queryOf({ { MPR_Keywords, "v@y/kywd:||Dog|" } }), [](const Row& r) { return under(r, kDog); } },
+        { "under People or Beach", queryOf({ { MPR_Keywords, "v@y/kywd:||People|\tkywd:||Places|Beach|" } }),
+          [](const Row& r) { return under(r, kPeople) || under(r, kBeach); } },
+        { "not under People", queryOf({ { MPR_Keywords, "v@n/kywd:||People|" } }), [](const Row& r) { return !under(r, kPeople); } },
+        { "under a missing path", queryOf({ { MPR_Keywords, "v@a/kywd:||Nope|" } }), [](const Row&) { return false; } },
+        { "not under a missing path", queryOf({ { MPR_Keywords, "v@n/kywd:||Nope|" } }), [](const Row&) { return true; } },
+        { "in Trips", queryOf({ { MPR_Collections, "v@a/coll:||Trips|" } }), [](const Row& r) { return under(r, kTrips); } },
+        { "no keywords", queryOf({ { MPR_Keywords, "b@e/Y" } }), [](const Row& r) { return !hasScheme(r, "kywd:"); } },
+        { "some keyword", queryOf({ { MPR_Keywords, "b@e/N" } }), [](const Row& r) { return hasScheme(r, "kywd:"); } },
+        { "no collection", queryOf({ { MPR_Collections, "b@e/Y" } }), [](const Row& r) { return !hasScheme(r, "coll:"); } },
+        { "virtual copies", queryOf({ { MPR_IsVirtualCopy, "s@_/bool:true" } }), [](const Row& r) { return r.copyOf >= 0; } },
+        { "cropped", queryOf({ { MPR_IsCropped, "s@_/bool:true" } }), [](const Row& r) { return r.cropped; } },
+        { "uncropped", queryOf({ { MPR_IsCropped, "s@!/bool:true" } }), [](const Row& r) { return !r.cropped; } },
+        { "an unknown property", queryOf({ { 0x657869AA, "s@_/int:1" } }), [](const Row&) { return false; } },
+    };
+    for (const Case& c : cases)
+        expectAgreement(c.query, c.reference, c.what);
+}
+
+TEST_F(MediaItemsSearchesTest, CombinedCriteriaAgreeInBothModes)
+{
+    const QList<std::pair<int, const char*>> terms {
+        { MPR_StarRating, "r@/[int:3 , i)" }, { MPR_ColorLabel, "c@c:q/red" }, { MPR_Keywords, "v@a/kywd:||People|" } };
+    expectAgreement(queryOf(terms, 1), [](const Row& r) { return r.stars >= 3 && r.label == "Red" && under(r, kPeople); },
+                    "every term");
+    expectAgreement(queryOf(terms, 0), [](const Row& r) { return r.stars >= 3 || r.label == "Red" || under(r, kPeople); },
+                    "any term");
+    const QList<std::pair<int, const char*>> mixed { { MPR_Path, "f@a:s//photos/2024/" },
+                                                     { MPR_ISO, "s@_/int:400" },
+                                                     { MPR_CaptureTime, "r@/(i , QDateTime:2025-07-14T18:30:00.000Z)" },
+                                                     { MPR_IsVirtualCopy, "s@!/bool:true" } };
+    expectAgreement(queryOf(mixed, 1),
+                    [](const Row& r) {
+                        return r.folder.startsWith("/photos/2024/") && r.iso == 400 && r.captured < utc(7, 14, 18).addSecs(1800)
+                            && r.copyOf < 0;
+                    },
+                    "four families, every term");
+    expectAgreement(queryOf({ { MPR_StarRating, "s@_/int:9" }, { 0x657869AA, "s@_/int:1" } }, 0), [](const Row&) { return false; },
+                    "nothing in any term");
+    expectAgreement(queryOf({ { MPR_StarRating, "s@_/int:1" }, { 0x657869AA, "s@_/int:1" } }, 0),
+                    [](const Row& r) { return r.stars == 1; }, "an unknown term adds nothing");
+    // Mode 2 matches nothing, in the catalog and in memory.
+    expectAgreement(queryOf({ { MPR_StarRating, "r@/[int:0 , i)" } }, 2), [](const Row&) { return false; }, "mode 2");
+}
+
+TEST_F(MediaItemsSearchesTest, SmartCollectionsLoadTheirItemsSortedAndFailLoudly)
+{
+    const MediaItemsQuery query = queryOf({ { MPR_ColorLabel, "c@c:q/red" } });
+    MediaItemsRequest request;
+    request.kind = MediaItemsRequest::VirtualPathLoad;
+    request.path = query.toVirtualPath();
+    const Reports reports = run(request);
+    const MediaList& loaded = reports.items;
+    EXPECT_EQ(reports.finishes, 1);
+    EXPECT_TRUE(reports.success);
+    EXPECT_EQ(reports.paths, QStringList { request.path.toString() });
+    QStringList names;
+    for (const MediaItemPtr& item : loaded)
+        names << item->mediaFile().path().folder() + item->mediaFile().path().fileName();
+    // Folder and name order, the master before its copy; the deleted red item is left out.
+    EXPECT_EQ(names, (QStringList { QStringLiteral("/photos/2024/summer/img_0003.jpg"),
+                                    QStringLiteral("/photos/2024/Summer's_trip/DSCF0001.RAF"),
+                                    QStringLiteral("/photos/2024/Summer's_trip/DSCF0001.RAF") }));
+    ASSERT_EQ(loaded.size(), 3);
+    EXPECT_EQ(loaded[1]->id(), m_items[0]->id());
+    EXPECT_EQ(loaded[2]->id(), m_items[7]->id());
+
+}
+
+TEST_F(MediaItemsSearchesTest, AFailedStatementFailsTheQueryInsteadOfWideningIt)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("breaker"));
+        db.setDatabaseName(QDir(folder()).filePath(QStringLiteral("lumivane.db")));
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec(QStringLiteral("ALTER TABLE AttributeValues RENAME TO Gone")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("breaker"));
+    for (int mode : { 0, 1 }) {
+        bool ok = true;
+        const QSet<QUuid> ids = evaluate(queryOf({ { MPR_Keywords, "v@a/kywd:||People|" }, { MPR_StarRating, "s@_/int:5" } }, mode), &ok);
+        EXPECT_FALSE(ok) << mode;
+        EXPECT_TRUE(ids.isEmpty()) << mode;
+    }
+    MediaItemsRequest request;
+    request.kind = MediaItemsRequest::VirtualPathLoad;
+    request.path = queryOf({ { MPR_StarRating, "s@_/int:5" } }).toVirtualPath();
+    const Reports reports = run(request);
+    EXPECT_EQ(reports.finishes, 1);
+    EXPECT_FALSE(reports.success);
+    EXPECT_TRUE(reports.paths.isEmpty());
+}
+
+struct SearchCase
+{
+    const char* what;
+    QString scope;   // a folder ("/...") or an encoded virtual path
+    bool recursive;
+    QString text;
+    QStringList filter;
+    Reference reference;
+};
+
+TEST_F(MediaItemsSearchesTest, SearchesFromTheSearchFieldKeepToTheirScope)
+{
+    const QString smart = queryOf({ { MPR_StarRating, "s@_/int:1" } }).toVirtualPath().toString();
+    const SearchCase cases[] = {
+        { "a folder and those below", QStringLiteral("/photos/2024/"), true, QStringLiteral(""), {},
+          [](const Row& r) { return r.folder.startsWith("/photos/2024/"); } },
+        { "a folder alone", QStringLiteral("/photos/2024/"), false, QStringLiteral(""), {}, [](const Row&) { return false; } },
+        { "an underscore is itself", QStringLiteral("/photos/a_b/"), true, QStringLiteral(""), {},
+          [](const Row& r) { return r.folder == "/photos/a_b/"; } },
+        { "a percent sign is itself", QStringLiteral("/photos/100%/"), true, QStringLiteral(""), {},
+          [](const Row& r) { return r.folder == "/photos/100%/"; } },
+        { "case counts in folders", QStringLiteral("/photos/"), true, QStringLiteral(""), {},
+          [](const Row& r) { return r.folder.startsWith("/photos/"); } },
+        { "an ISO number", QStringLiteral("/photos/"), true, QStringLiteral("iso 400"), {},
+          [](const Row& r) { return r.folder.startsWith("/photos/") && r.iso == 400; } },
+        { "path words narrow the folders", QStringLiteral("/photos/"), true, QStringLiteral("2024/SUMMER iso 400"), {},
+          [](const Row& r) { return r.folder.contains("/2024/summer", Qt::CaseInsensitive) && r.iso == 400; } },
+        { "path words that match no folder", QStringLiteral("/photos/"), true, QStringLiteral("nowhere/else"), {},
+          [](const Row&) { return false; } },
+        { "a keyword and those below", kPeople, true, QString(""), {}, [](const Row& r) { return under(r, kPeople); } },
+        { "a keyword alone", kPeople, false, QString(""), {}, [](const Row& r) { return r.paths.contains(kPeople); } },
+        { "a keyword and its case", kDog, true, QString(""), {}, [](const Row& r) { return under(r, kDog); } },
+        { "a keyword the catalog lacks", QStringLiteral("kywd:||Nope|"), true, QString(""), {}, [](const Row&) { return false; } },
+        { "an address in a smart collection", smart, false, QStringLiteral("ann@example.com"), {},
+          [](const Row& r) { return r.email == "ann@example.com"; } },
+        { "the filter's paths", smart, false, QStringLiteral(""), { kTrips },
+          [](const Row& r) { return under(r, kTrips); } },
+        { "the filter's paths, all of them", smart, false, QStringLiteral(""), { kTrips, kPeople },
+          [](const Row& r) { return under(r, kTrips) && under(r, kPeople); } },
+        { "a word", QStringLiteral("/photos/"), true, QStringLiteral("walk"), {},
+          [](const Row& r) { return r.title.contains("walk"); } },
+        { "a quoted phrase", QStringLiteral("/photos/"), true, QStringLiteral("\"beach walk\""), {},
+          [](const Row& r) { return r.title == "beach walk"; } },
+        { "a quoted word is whole", QStringLiteral("/photos/"), true, QStringLiteral("\"wal\""), {},
+          [](const Row&) { return false; } },
+        { "two quotes", QStringLiteral("/photos/"), true, QStringLiteral("\"\" iso 3200"), {},
+          [](const Row& r) { return r.iso == 3200 && r.folder.startsWith("/photos/"); } },
+        { "hostile words", QStringLiteral("/photos/"), true, QStringLiteral("'; DROP TABLE Edits; -- % _ \\ \"x"), {},
+          [](const Row&) { return false; } },
+    };
+    for (const SearchCase& c : cases) {
+        MediaItemsRequest request;
+        request.kind = MediaItemsRequest::Search;
+        request.path = c.scope.startsWith(QLatin1Char('/')) ? VirtualPath::parseFolder(c.scope) : VirtualPath(c.scope);
+        request.recursive = c.recursive;
+        request.searchText = SearchTextParser(c.text);
+        for (const QString& path : c.filter)
+            request.searchVirtualPaths.insert(VirtualPath(path));
+        const Reports reports = run(request);
+        EXPECT_EQ(reports.searches, 1) << c.what;
+        EXPECT_TRUE(reports.success) << c.what;
+        EXPECT_EQ(rowsOf(reports.found), live([&](int i) { return c.reference(m_rows[i]); })) << c.what;
+    }
+}
+
+TEST_F(MediaItemsSearchesTest, NoTextOrACancelledSearchReportsNothing)
+{
+    MediaItemsRequest request;
+    request.kind = MediaItemsRequest::Search;
+    request.path = VirtualPath::parseFolder(QStringLiteral("/photos/"));
+    request.recursive = true;
+    int reports = 0;
+    int processed = 0;
+    auto run = [&] {
+        onPoolThread([&](MediaItemsPoolLoader& loader, const std::shared_ptr<DBThread>&) {
+            QObject::connect(&loader, &MediaItemsPoolLoader::searchMediaItemsFinished, [&] { ++reports; });
+            QObject::connect(&loader, &MediaItemsPoolLoader::requestProcessed, [&] { ++processed; });
+            loader.processRequest(request);
+        });
+    };
+    run();
+    EXPECT_EQ(reports, 0);
+    request.searchText = SearchTextParser(QStringLiteral("beach"));
+    const MediaItemsRequest copy = request;
+    copy.cancel();
+    run();
+    EXPECT_EQ(reports, 0);
+    EXPECT_EQ(processed, 2);
+}
+
+TEST_F(MediaItemsSearchesTest, KeywordLoadsTakeTheirPathsAndThoseBelowOnly)
+{
+    struct Case
+    {
+        QString path;
+        bool recursive;
+        QStringList skip;    // paths a receiver declines
+        QStringList reported; // paths reported, in order
+        QList<int> rows;      // all items reported
+    };
+    const Case cases[] = {
+        { kPeople, true, {}, { kPeople, kFamily }, { 0, 1, 6, 7 } },
+        { kPeople, false, {}, { kPeople }, { 1, 6 } },
+        { kPeople, true, { kFamily }, { kPeople }, { 1, 6 } },
+        { kOff, true, {}, { kOff }, { 3 } },                      // not 50xyoff
+        { kDog, true, {}, { kDog }, { 2 } },                      // not dog
+        { QStringLiteral("kywd:||Nope|"), false, {}, { QStringLiteral("kywd:||Nope|") }, {} },
+    };
+    for (const Case& c : cases) {
+        MediaItemsRequest request;
+        request.kind = MediaItemsRequest::VirtualPathLoad;
+        request.path = VirtualPath(c.path);
+        request.recursive = c.recursive;
+        const Reports reports = run(request, c.skip);
+        EXPECT_TRUE(reports.success) << c.path.toStdString();
+        EXPECT_EQ(reports.paths, c.reported) << c.path.toStdString();
+        EXPECT_EQ(rowsOf(reports.items), c.rows) << c.path.toStdString();
+    }
+}
+
+} // namespace
