@@ -3,8 +3,10 @@
 // device step fails.
 #include "LaplacianPyramid.h"
 
+#include "DeviceKernelBuilds.h"
 #include "GPDevice.h"
 #include "GPEngine.h"
+#include "LaunchOnDevice.h"
 #include "Xfer_Pyramid_Bounds_Check.h"
 #include "Xfer_Pyramid_Copy.h"
 #include "Xfer_Pyramid_Copy_To_Short.h"
@@ -18,34 +20,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <map>
 #include <mutex>
 
 namespace
 {
-std::mutex& kernelBuildMutex()
+DeviceKernelBuilds& kernelBuilds()
 {
-    static std::mutex mutex;
-    return mutex;
-}
-
-// Each device's answer to building the kernels, by the device's serial, for
-// the rest of the process.
-std::map<uint64_t, bool>& devicesBuilt()
-{
-    static std::map<uint64_t, bool> built;
-    return built;
-}
-
-// One launch from input into output on device (the engine's next device
-// when empty), with the work groups the kernel allows.
-template <typename Operation>
-bool launch(std::shared_ptr<GPDevice> device, GPImagePtr const& input, GPImagePtr const& output)
-{
-    if (!input || !output)
-        return false;
-    QList<QVariant> const images{QVariant::fromValue(input), QVariant::fromValue(output)};
-    return Operation().runWithArguments(images, false, {}, device);
+    static DeviceKernelBuilds builds;
+    return builds;
 }
 
 bool holdsFloats(GPImagePtr const& image)
@@ -62,40 +44,26 @@ imgDesc floatFormat(IntRect const& area, int channels, float maxValue)
 
 void LaplacianPyramid::buildDeviceKernels()
 {
-    std::lock_guard<std::mutex> lock(kernelBuildMutex());
-    QList<std::shared_ptr<GPDevice>> const devices = GPEngine::instance()->allDevices();
-    for (std::shared_ptr<GPDevice> const& d : devices)
-    {
-        if (!d || devicesBuilt().count(d->serial()))
-            continue;
-        Xfer_Pyramid_Copy copy;
-        Xfer_Pyramid_Copy_To_Short toShort;
-        Xfer_Pyramid_Bounds_Check bounds;
-        Xfer_Pyramid_Decimate_Horizontal horizontal;
-        Xfer_Pyramid_Decimate_Vertical vertical;
-        Xfer_Pyramid_Interpolate_and_Subtract subtract;
-        Xfer_Pyramid_Interpolate_and_Add add;
-        std::shared_ptr<GPOperation> const operations[] = {
-            copy.operation(copy.operationKey()),             toShort.operation(toShort.operationKey()),
-            bounds.operation(bounds.operationKey()),         horizontal.operation(horizontal.operationKey()),
-            vertical.operation(vertical.operationKey()),     subtract.operation(subtract.operationKey()),
-            add.operation(add.operationKey())};
-        // Kernels a launch already built stay as they are.
-        QList<GPOperation*> unbuilt;
-        for (std::shared_ptr<GPOperation> const& op : operations)
-            if (op && !op->kernelForDevice(d.get()))
-                unbuilt.append(op.get());
-        bool const built = unbuilt.isEmpty() || d->buildOperations(d, unbuilt);
-        if (!built)
-            qWarning() << "Laplacian pyramid: the pyramid kernels do not build on" << d->deviceName();
-        devicesBuilt()[d->serial()] = built;
-    }
+    Xfer_Pyramid_Copy copy;
+    Xfer_Pyramid_Copy_To_Short toShort;
+    Xfer_Pyramid_Bounds_Check bounds;
+    Xfer_Pyramid_Decimate_Horizontal horizontal;
+    Xfer_Pyramid_Decimate_Vertical vertical;
+    Xfer_Pyramid_Interpolate_and_Subtract subtract;
+    Xfer_Pyramid_Interpolate_and_Add add;
+    buildOnEveryDevice(kernelBuilds(),
+                       {copy.operation(copy.operationKey()), toShort.operation(toShort.operationKey()),
+                        bounds.operation(bounds.operationKey()), horizontal.operation(horizontal.operationKey()),
+                        vertical.operation(vertical.operationKey()), subtract.operation(subtract.operationKey()),
+                        add.operation(add.operationKey())},
+                       "Laplacian pyramid");
 }
 
 int LaplacianPyramid::devicesWithKernels()
 {
-    std::lock_guard<std::mutex> lock(kernelBuildMutex());
-    return int(devicesBuilt().size());
+    DeviceKernelBuilds& builds = kernelBuilds();
+    std::lock_guard<std::mutex> lock(builds.mutex);
+    return int(builds.built.size());
 }
 
 bool LaplacianPyramid::initializeDevice()
@@ -137,7 +105,8 @@ bool LaplacianPyramid::allocateDeviceLevels()
     for (int i = 0; i < levelCount; ++i)
     {
         IntRect const& area = levelAreas[size_t(i)];
-        GPImagePtr const level = i == 0 ? gpuOutImg : createGPUImage(floatFormat(area, in.channels, in.maxChannelValue));
+        GPImagePtr const level =
+            i == 0 ? gpuOutImg : createGPUImage(floatFormat(area, in.channels, in.maxChannelValue));
         GPImagePtr const auxiliary = useDeviceAuxiliaryLevels ? createGPUImage(floatFormat(area, 1, 1.0f)) : nullptr;
         if (!level || (useDeviceAuxiliaryLevels && !auxiliary))
         {
@@ -251,8 +220,8 @@ bool LaplacianPyramid::copy_an_image_device(GPImagePtr source, GPImagePtr destin
         return false;
     EasyTransfer<Pyramid_Utility_struct>::record().mode = 0;
     if (d.bytesPerChannel == 2)
-        return launch<Xfer_Pyramid_Copy_To_Short>(device, source, destination);
-    return launch<Xfer_Pyramid_Copy>(device, source, destination);
+        return launchOnDevice<Xfer_Pyramid_Copy_To_Short>(device, {source, destination});
+    return launchOnDevice<Xfer_Pyramid_Copy>(device, {source, destination});
 }
 
 bool LaplacianPyramid::do_bounds_check_device(GPImagePtr image)
@@ -263,7 +232,7 @@ bool LaplacianPyramid::do_bounds_check_device(GPImagePtr image)
     r.mode = 0;
     r.minValue = 0.0f;
     r.maxValue = image->descriptor().maxChannelValue;
-    return launch<Xfer_Pyramid_Bounds_Check>(device, image, image);
+    return launchOnDevice<Xfer_Pyramid_Bounds_Check>(device, {image, image});
 }
 
 bool LaplacianPyramid::decimate_level_device(int level)
@@ -307,14 +276,14 @@ bool LaplacianPyramid::convolve_and_subsample_horizontal_device(GPImagePtr sourc
                                         levelAreas[size_t(level)].Height());
     if (!deviceDecimationImage)
         return false;
-    return launch<Xfer_Pyramid_Decimate_Horizontal>(device, source, deviceDecimationImage);
+    return launchOnDevice<Xfer_Pyramid_Decimate_Horizontal>(device, {source, deviceDecimationImage});
 }
 
 bool LaplacianPyramid::convolve_and_subsample_vertical_device(GPImagePtr destination)
 {
     if (!deviceDecimationImage || !destination || !fillDecimator(gaussianPsf, psfSize))
         return false;
-    return launch<Xfer_Pyramid_Decimate_Vertical>(device, deviceDecimationImage, destination);
+    return launchOnDevice<Xfer_Pyramid_Decimate_Vertical>(device, {deviceDecimationImage, destination});
 }
 
 bool LaplacianPyramid::interpolate_and_subtract_device(int coarse)
@@ -322,8 +291,8 @@ bool LaplacianPyramid::interpolate_and_subtract_device(int coarse)
     if (coarse < 1 || coarse >= int(deviceLevels.size()))
         return false;
     EasyTransfer<Pyramid_Interpolator_struct>::record().mode = 1;
-    return launch<Xfer_Pyramid_Interpolate_and_Subtract>(device, deviceLevels[size_t(coarse)],
-                                                         deviceLevels[size_t(coarse) - 1]);
+    return launchOnDevice<Xfer_Pyramid_Interpolate_and_Subtract>(
+        device, {deviceLevels[size_t(coarse)], deviceLevels[size_t(coarse) - 1]});
 }
 
 bool LaplacianPyramid::interpolate_and_add_device(int coarse)
@@ -331,6 +300,6 @@ bool LaplacianPyramid::interpolate_and_add_device(int coarse)
     if (coarse < 1 || coarse >= int(deviceLevels.size()))
         return false;
     EasyTransfer<Pyramid_Interpolator_struct>::record().mode = 1;
-    return launch<Xfer_Pyramid_Interpolate_and_Add>(device, deviceLevels[size_t(coarse)],
-                                                    deviceLevels[size_t(coarse) - 1]);
+    return launchOnDevice<Xfer_Pyramid_Interpolate_and_Add>(
+        device, {deviceLevels[size_t(coarse)], deviceLevels[size_t(coarse) - 1]});
 }
