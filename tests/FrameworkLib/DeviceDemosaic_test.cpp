@@ -313,7 +313,7 @@ TEST(DemosaicOnGPU, DemosaicsOnAnEnabledDevice)
 {
     TemporaryHome home;
     REQUIRE_OPENCL_DEVICE(device);
-    GPEngine::instance()->enableDevice(device);
+    EnabledDevice const listed(device);
     for (Pattern const& pattern : {kBayer, kXTrans})
     {
         EarlyRawPipelineSettings settings;
@@ -331,8 +331,4 @@ TEST(DemosaicOnGPU, DemosaicsOnAnEnabledDevice)
         EXPECT_LE(worstDifference(*parameters.currentOutput, *onProcessor, parameters.currentInput->area, 0).worst,
                   kTolerance);
     }
-    // Out of the engine's list again, but still able to run the other tests'
-    // launches, as before.
-    GPEngine::instance()->disableDevice(device);
-    device->enabled = true;
 }

@@ -310,6 +310,8 @@ TEST(ImagingAlgorithm, DeviceModeOnOpenCL)
         EXPECT_FALSE(a.deviceMode);
         EXPECT_EQ(a.gpuInImg, nullptr);
     }
+    // Off the engine's list, but able to run the later tests' explicit launches.
+    device->enabled = true;
 }
 
 }  // namespace

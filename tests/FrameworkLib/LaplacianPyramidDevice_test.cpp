@@ -76,7 +76,7 @@ TEST(LaplacianPyramidDevice, LevelsAndResultAgreeWithTheProcessor)
 {
     TemporaryHome home;
     REQUIRE_OPENCL_DEVICE(device);
-    EnabledDevice enabled(device);
+    EnabledDevice const enabled(device);
     struct Case
     {
         IntRect area;
@@ -140,7 +140,7 @@ TEST(LaplacianPyramidDevice, CopiesAndClampsKeepTheDeviceScale)
 {
     TemporaryHome home;
     REQUIRE_OPENCL_DEVICE(device);
-    EnabledDevice enabled(device);
+    EnabledDevice const enabled(device);
     LaplacianPyramid p;
     ASSERT_TRUE(p.setDevice(9));
     float const nan = std::numeric_limits<float>::quiet_NaN();
@@ -207,7 +207,7 @@ TEST(LaplacianPyramidDevice, DecimationUsesTheScratchAndFailsWithoutIt)
 {
     TemporaryHome home;
     REQUIRE_OPENCL_DEVICE(device);
-    EnabledDevice enabled(device);
+    EnabledDevice const enabled(device);
     auto in = randomImage(IntRect(0, 0, 5, 3), 3, 5);
     auto out = makeImage(in->area, 3, 4);
     LaplacianPyramid p;
@@ -265,7 +265,7 @@ TEST(LaplacianPyramidDevice, LevelsCarryTheDeviceInputsScale)
 {
     TemporaryHome home;
     REQUIRE_OPENCL_DEVICE(device);
-    EnabledDevice enabled(device);
+    EnabledDevice const enabled(device);
     IntRect const area(0, 0, 41, 30);
     auto in16 = makeImage(area, 3, 2);
     auto inScaled = makeImage(area, 3, 4);
@@ -318,7 +318,7 @@ TEST(LaplacianPyramidDevice, AFailedDeviceRunStartsAgainOnTheProcessor)
 {
     TemporaryHome home;
     REQUIRE_OPENCL_DEVICE(device);
-    EnabledDevice enabled(device);
+    EnabledDevice const enabled(device);
     IntRect const area(2, 1, 60, 45);
     auto in = randomImage(area, 3, 21);
     auto expected = makeImage(area, 3, 4);
@@ -361,7 +361,7 @@ TEST(LaplacianPyramidDevice, KernelsAreBuiltOncePerDevice)
 {
     TemporaryHome home;
     REQUIRE_OPENCL_DEVICE(device);
-    EnabledDevice enabled(device);
+    EnabledDevice const enabled(device);
     auto in = randomImage(IntRect(0, 0, 16, 16), 1, 2);
     std::vector<BFImageBufferPtr> outs;
     for (int i = 0; i < 4; ++i)

@@ -310,7 +310,7 @@ TEST(GaussianFilterSep, DeviceAgreesWithTheProcessor)
 {
     TemporaryHome home;
     REQUIRE_OPENCL_DEVICE(device);
-    GPEngine::instance()->enableDevice(device);
+    EnabledDevice const listed(device);
     struct Case
     {
         int channels;
@@ -372,7 +372,6 @@ TEST(GaussianFilterSep, DeviceAgreesWithTheProcessor)
     ASSERT_TRUE(general.filter());
     ASSERT_TRUE(general.downloadResult(generalOut));
     EXPECT_TRUE(sameSamples(*generalOut, *generalExpected, area));
-    GPEngine::instance()->disableDevice(device);
 }
 
 // The blocked run (both passes per block of rows) gives the samples of the
@@ -415,7 +414,7 @@ TEST(SeparableFilter2D, GeneralAndMaskedDevicePassesAgreeWithTheProcessor)
 {
     TemporaryHome home;
     REQUIRE_OPENCL_DEVICE(device);
-    GPEngine::instance()->enableDevice(device);
+    EnabledDevice const listed(device);
     int const kind = device->defaultBufferKind();
     struct Case
     {
@@ -482,5 +481,4 @@ TEST(SeparableFilter2D, GeneralAndMaskedDevicePassesAgreeWithTheProcessor)
                 << c.name;
         }
     }
-    GPEngine::instance()->disableDevice(device);
 }

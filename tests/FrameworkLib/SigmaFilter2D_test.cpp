@@ -206,7 +206,7 @@ TEST(SigmaFilter2D, DevicePillBoxAgreesWithTheProcessor)
 {
     TemporaryHome home;
     REQUIRE_OPENCL_DEVICE(device);
-    GPEngine::instance()->enableDevice(device);
+    EnabledDevice const enabled(device);
     for (bool circular : {false, true})
         for (int channels : {1, 3})
         {
@@ -233,7 +233,6 @@ TEST(SigmaFilter2D, DevicePillBoxAgreesWithTheProcessor)
     partial.device = device;
     ASSERT_TRUE(partial.apply(*in, *out, IntRect(5, 5, 20, 20)));
     EXPECT_EQ(partial.deviceFallback, 1);
-    GPEngine::instance()->disableDevice(device);
 }
 
 namespace
@@ -256,7 +255,7 @@ TEST(SigmaFilter2D, DeviceImagesAreFilteredOnTheDevice)
 {
     TemporaryHome home;
     REQUIRE_OPENCL_DEVICE(device);
-    GPEngine::instance()->enableDevice(device);
+    EnabledDevice const enabled(device);
     int const kind = device->defaultBufferKind();
     struct Case
     {
@@ -293,5 +292,4 @@ TEST(SigmaFilter2D, DeviceImagesAreFilteredOnTheDevice)
         ASSERT_TRUE(result);
         EXPECT_LE(largestDifference(*result, toMat(*expected), area), 1e-5) << c.channels << " " << c.circular;
     }
-    GPEngine::instance()->disableDevice(device);
 }

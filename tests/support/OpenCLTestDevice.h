@@ -32,7 +32,10 @@ inline std::shared_ptr<GPDevice> firstOpenCLDevice()
     std::shared_ptr<GPDevice> device = firstOpenCLDevice();                    \
     ASSERT_NE(device, nullptr) << "an OpenCL platform exists but no device was accepted"
 
-// Keeps a device enabled in the engine for one test, and leaves it disabled.
+// Puts a device on the engine's list of enabled devices for one scope. Taking
+// it off again also clears the device's own enabled flag, which every launch
+// checks, so the flag is set back: the tests that follow in the same process
+// still run their explicit launches on it.
 class EnabledDevice
 {
 public:
@@ -40,7 +43,11 @@ public:
     {
         GPEngine::instance()->enableDevice(device_);
     }
-    ~EnabledDevice() { GPEngine::instance()->disableDevice(device_); }
+    ~EnabledDevice()
+    {
+        GPEngine::instance()->disableDevice(device_);
+        device_->enabled = true;
+    }
     EnabledDevice(EnabledDevice const&) = delete;
     EnabledDevice& operator=(EnabledDevice const&) = delete;
 

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QString>
 #include <QTemporaryDir>
@@ -13,7 +14,9 @@
 // its folders from it (the runtime folder is a private one of the run),
 // QStandardPaths runs in test mode and the application names are the
 // product's: no test can touch the real home, settings or data of the person
-// running it, and nothing is left behind.
+// running it, and nothing is left behind. Settings go to the new home too:
+// Qt fixes their folder once per process, so without this every test of a
+// process would share the first one's settings.
 class TemporaryHome
 {
 public:
@@ -28,6 +31,9 @@ public:
         QStandardPaths::setTestModeEnabled(true);
         QCoreApplication::setOrganizationName(QStringLiteral("Lumivane Software"));
         QCoreApplication::setApplicationName(QStringLiteral("lumivanex7"));
+        QString const config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config);
     }
 
     bool isValid() const { return dir_.isValid(); }

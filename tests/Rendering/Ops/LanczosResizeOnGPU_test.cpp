@@ -175,9 +175,11 @@ TEST_F(LanczosResizeOnGPUTest, TheResizePipelineUsesAnEnabledDevice)
     BFImageBufferPtr source = pattern<float>(sourceArea, 3, 1.0f);
     IntRect const frame(0, 0, 320, 240);
     BFImageBufferPtr cpu = onCPU(source, sourceArea, frame, frame);
-    GPEngine::instance()->enableDevice(device);
-    BFImageBufferPtr withDevice = onCPU(source, sourceArea, frame, frame);
-    GPEngine::instance()->disableDevice(device);
+    BFImageBufferPtr withDevice;
+    {
+        EnabledDevice const enabled(device);
+        withDevice = onCPU(source, sourceArea, frame, frame);
+    }
     ASSERT_TRUE(cpu && withDevice);
     EXPECT_GT(interiorDifference<float>(*withDevice, *cpu, frame, 4), 0.0);  // the device computed it
     EXPECT_LT(interiorDifference<float>(*withDevice, *cpu, frame, 0), 1e-3);
