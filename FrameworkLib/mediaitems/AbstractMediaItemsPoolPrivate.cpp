@@ -116,6 +116,11 @@ MediaList AbstractMediaItemsPoolPrivate::removeVirtualCopies(QObject*, const Med
     return {};
 }
 
+PoolRequest* AbstractMediaItemsPoolPrivate::submitRequest(const MediaItemPtr&)
+{
+    return nullptr;
+}
+
 PoolRequest* AbstractMediaItemsPoolPrivate::deleteVirtualPath(const VirtualPath&)
 {
     return nullptr;

@@ -78,6 +78,13 @@ public:
     virtual MediaList removeVirtualCopies(QObject* handler, const MediaList& copies);
     virtual void restoreVirtualCopies(QObject* handler, const MediaList& copies);
 
+    // Every item of the item's file (the item and its virtual copies), as
+    // private copies, through a request on the caller's thread that ends
+    // done with the result or failed when the file holds no such item; the
+    // file's folder is loaded first when needed. Null when the pool cannot
+    // answer such requests.
+    virtual PoolRequest* submitRequest(const MediaItemPtr& item);
+
     // Keyword and collection edits: a request on the caller's thread that
     // ends done, or failed when the edit was refused; null when the pool
     // cannot make such edits.

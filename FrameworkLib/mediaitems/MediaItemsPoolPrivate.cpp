@@ -328,6 +328,7 @@ void MediaItemsPoolPrivate::onFolderLoadFinished(MediaItemsRequest req, bool suc
     if (!success) {
         // The folder stays unloaded, so the next read loads it again.
         emit virtualPathLoadFailed(folderPath(req.folder), req.recursive);
+        completeLoadRequest(req);
         return;
     }
     {
@@ -340,6 +341,7 @@ void MediaItemsPoolPrivate::onFolderLoadFinished(MediaItemsRequest req, bool suc
         }
     }
     emit virtualPathLoadFinished(folderPath(req.folder), req.recursive);
+    completeLoadRequest(req);
 }
 
 // File and folder changes: record halves (caller's thread) ----------------
@@ -948,6 +950,12 @@ void MediaItemsPoolPrivate::readyToQuit(bool& ok)
     // written before the thread may end.
     flushChanges();
     ok = true;
+    // Requests that may not be dropped hold the thread until they have run.
+    QMutexLocker locker(&m_requestsMutex);
+    for (const PoolRequestPrivate& request : qAsConst(m_requests)) {
+        if (!(request.d()->flags & 1))
+            ok = false;
+    }
 }
 
 void MediaItemsPoolPrivate::cleanup()
@@ -1189,6 +1197,111 @@ PoolRequest* MediaItemsPoolPrivate::startPathRequest(const PRPVirtualPath& reque
         request.d()->setState(edit() ? PoolRequestPrivate::Done : PoolRequestPrivate::Failed);
     }, Qt::QueuedConnection);
     return handle;
+}
+
+PoolRequest* MediaItemsPoolPrivate::submitRequest(const MediaItemPtr& item)
+{
+    QMutexLocker locker(&m_requestsMutex);
+    const PRPVmi request = PRPVmi::forItem(item);
+    auto* handle = new PoolRequest(request);
+    m_requests.append(request);
+    QMetaObject::invokeMethod(this, "processNextRequest", Qt::QueuedConnection);
+    return handle;
+}
+
+VirtualMediaItem MediaItemsPoolPrivate::virtualMediaItem(const MediaItemPtr& item, bool* notFound)
+{
+    MediaList items;
+    if (item && !item->isNull()) {
+        QReadLocker locker(&m_foldersLock);
+        items = m_folderPool.fileItems(item->mediaFile().path());
+    }
+    const bool found =
+        std::any_of(items.cbegin(), items.cend(), [&](const MediaItemPtr& held) { return held->id() == item->id(); });
+    if (notFound)
+        *notFound = !found;
+    return found ? VirtualMediaItem(detachedCopies(items)) : VirtualMediaItem();
+}
+
+void MediaItemsPoolPrivate::processNextRequest()
+{
+    QMutexLocker locker(&m_requestsMutex);
+    while (!m_requests.isEmpty()) {
+        const PoolRequestPrivate request = m_requests.takeFirst();
+        locker.unlock();
+        if (!loadRequest(request))
+            executeRequest(request);
+        locker.relock();
+        if (request.state() != PoolRequestPrivate::Done && request.state() != PoolRequestPrivate::Failed) {
+            m_requests.prepend(request);
+            break;
+        }
+    }
+}
+
+bool MediaItemsPoolPrivate::loadRequest(const PoolRequestPrivate& request)
+{
+    PoolRequestPrivate::Private* d = request.d();
+    if (d->state == PoolRequestPrivate::Populating)
+        return true;
+    if (d->state != PoolRequestPrivate::Queued || d->isLoaded())
+        return false;
+    d->setState(PoolRequestPrivate::Populating);
+    PRPVmi::Private* vmi = PRPVmi::of(request);
+    if (!vmi) {
+        LogToConsole(QStringLiteral("MediaItemsPoolPrivate: requests of kind %1 cannot be queued yet.").arg(d->kind));
+        d->setState(PoolRequestPrivate::Failed);
+        return false;
+    }
+    const QString folder = vmi->item->mediaFile().path().folder();
+    bool inMemory = false;
+    {
+        QReadLocker locker(&m_foldersLock);
+        inMemory = m_folderPool.isInMemory(folder);
+    }
+    if (inMemory || folder.isEmpty()) {
+        bool notFound = false;
+        const VirtualMediaItem result = virtualMediaItem(vmi->item, &notFound);
+        vmi->setMediaItemLoaded(result, !notFound);
+    } else {
+        m_loadingRequests.insert(d->id, request);
+        MediaItemsRequest load;
+        load.kind = MediaItemsRequest::Folder;
+        load.folder = folder;
+        load.requestId = d->id;
+        load.priority = PoolRequestPrivate::loaderPriority(d->priority);
+        m_loader->enqueueRequest(load);
+    }
+    return d->state == PoolRequestPrivate::Populating;
+}
+
+bool MediaItemsPoolPrivate::executeRequest(const PoolRequestPrivate& request)
+{
+    PoolRequestPrivate::Private* d = request.d();
+    if (d->state == PoolRequestPrivate::Executing)
+        return true;
+    if (d->state != PoolRequestPrivate::Ready)
+        return false;
+    d->setState(PoolRequestPrivate::Executing);
+    d->execute();
+    return d->state == PoolRequestPrivate::Executing;
+}
+
+void MediaItemsPoolPrivate::completeLoadRequest(const MediaItemsRequest& load)
+{
+    if (load.requestId.isNull() || !m_loadingRequests.contains(load.requestId))
+        return;
+    const PoolRequestPrivate request = m_loadingRequests.value(load.requestId);
+    // Whether the load succeeded is seen in what the pool now holds.
+    if (PRPVmi::Private* vmi = PRPVmi::of(request)) {
+        bool notFound = false;
+        const VirtualMediaItem result = virtualMediaItem(vmi->item, &notFound);
+        vmi->setMediaItemLoaded(result, !notFound);
+    }
+    if (request.state() != PoolRequestPrivate::Populating) {
+        m_loadingRequests.remove(load.requestId);
+        QMetaObject::invokeMethod(this, "processNextRequest", Qt::QueuedConnection);
+    }
 }
 
 PoolRequest* MediaItemsPoolPrivate::deleteVirtualPath(const VirtualPath& path)

@@ -81,6 +81,10 @@ public:
     // skipped, the others are still restored, announced and written.
     void restoreVirtualCopies(QObject* handler, const MediaList& copies) override;
 
+    PoolRequest* submitRequest(const MediaItemPtr& item) override;
+    // The items of the item's file held now, as private copies; notFound is
+    // set (and the result invalid) when they do not include the item.
+    VirtualMediaItem virtualMediaItem(const MediaItemPtr& item, bool* notFound);
     PoolRequest* deleteVirtualPath(const VirtualPath& path) override;
     PoolRequest* moveVirtualPath(const VirtualPath& from, const VirtualPath& to) override;
     PoolRequest* copyVirtualPath(const VirtualPath& from, const VirtualPath& to, bool recursive) override;
@@ -114,6 +118,9 @@ signals:
 
 private slots:
     void startUp();
+    // Runs the queued requests in order, each to its end; one that waits for
+    // a load stays first and holds the others back.
+    void processNextRequest();
     void processPendingUpdates();
     void processPendingUpdatesTimeout();
     void flushChanges();
@@ -149,6 +156,12 @@ private:
     void queueLoad(const QString& folder, bool recursive, bool urgent);
     // Queues a catalog change of items, their pending edit copies first.
     void addChange(DBOperationType kind, const MediaList& items);
+    // True while the request waits for a load.
+    bool loadRequest(const PoolRequestPrivate& request);
+    // True while an execution started here is still under way.
+    bool executeRequest(const PoolRequestPrivate& request);
+    // A load made for a request has ended: the request goes on.
+    void completeLoadRequest(const MediaItemsRequest& load);
     void flushPendingUpdates(const MediaList& items);
     MediaList itemsCarrying(const VirtualPath& path) const;
     // Runs a path edit on the updater's thread; the request ends done when
@@ -174,6 +187,11 @@ private:
     QHash<QUuid, MediaItemPtr> m_pendingUpdates;
     // Pending copies the uncommitted cache has not seen yet.
     QSet<QUuid> m_unfilteredUpdates;
+    // Requests in arrival order; those waiting for a load, by id (database
+    // thread only).
+    QMutex m_requestsMutex;
+    QList<PoolRequestPrivate> m_requests;
+    QHash<QUuid, PoolRequestPrivate> m_loadingRequests;
     QMutex m_loadsMutex;
     QSet<QPair<QString, bool>> m_loadingFolders;
     QMutex m_waitMutex;

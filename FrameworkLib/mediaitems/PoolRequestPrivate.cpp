@@ -37,6 +37,8 @@ bool PoolRequestPrivate::Private::isLoaded() const
 
 void PoolRequestPrivate::Private::setVirtualPathLoaded(const VirtualPath&, bool) {}
 
+void PoolRequestPrivate::Private::setMediaItemLoaded(const VirtualMediaItem&, bool) {}
+
 void PoolRequestPrivate::Private::execute() {}
 
 void PoolRequestPrivate::Private::setState(int newState)
@@ -148,4 +150,54 @@ PRPVirtualPath PRPVirtualPath::move(const VirtualPath& from, const VirtualPath& 
 PRPVirtualPath PRPVirtualPath::copy(const VirtualPath& from, const VirtualPath& to, bool recursive)
 {
     return PRPVirtualPath(std::make_shared<Private>(CopyVirtualPath, QList<VirtualPath> { from, to }, recursive));
+}
+
+PRPVmi::Private::Private(const MediaItemPtr& item)
+    : PoolRequestPrivate::Private(FillMediaItem, MediaItemRequest, kPriority)
+    , item(item)
+{
+    flags = 1;
+}
+
+bool PRPVmi::Private::isLoaded() const
+{
+    QMutexLocker locker(&m_resultMutex);
+    return m_result.isValid();
+}
+
+void PRPVmi::Private::setMediaItemLoaded(const VirtualMediaItem& result, bool ok)
+{
+    bool found = false;
+    {
+        QMutexLocker locker(&m_resultMutex);
+        m_result = ok ? result : VirtualMediaItem();
+        found = m_result.isValid();
+    }
+    setState(found ? Ready : Failed);
+}
+
+void PRPVmi::Private::execute()
+{
+    setState(Done);
+}
+
+VirtualMediaItem PRPVmi::Private::result() const
+{
+    QMutexLocker locker(&m_resultMutex);
+    return m_result;
+}
+
+PRPVmi::PRPVmi(std::shared_ptr<Private> d)
+    : PoolRequestPrivate(std::move(d))
+{
+}
+
+PRPVmi PRPVmi::forItem(const MediaItemPtr& item)
+{
+    return PRPVmi(std::make_shared<Private>(item ? item : std::make_shared<MediaItem>()));
+}
+
+PRPVmi::Private* PRPVmi::of(const PoolRequestPrivate& request)
+{
+    return request.d()->kind == MediaItemRequest ? static_cast<Private*>(request.d()) : nullptr;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VirtualMediaItem.h"
 #include "VirtualPath.h"
 
 #include <QEvent>
@@ -41,6 +42,8 @@ public:
 
         virtual bool isLoaded() const;
         virtual void setVirtualPathLoaded(const VirtualPath& path, bool ok);
+        // The items of the file a request asked about, or none (ok false).
+        virtual void setMediaItemLoaded(const VirtualMediaItem& result, bool ok);
         virtual void execute();
 
         void setState(int state);
@@ -52,6 +55,8 @@ public:
         std::atomic<int> state { Queued };
         const QUuid id;
         const int priority;
+        // Bit 0: the request may be dropped when the database thread stops.
+        int flags = 0;
 
     private:
         void removePostedEventsLocked();
@@ -104,6 +109,37 @@ public:
 
 private:
     explicit PRPVirtualPath(std::shared_ptr<Private> d);
+};
+
+// A request for every item of an item's file: the item and its virtual
+// copies, loading the file's folder first when it is not in memory.
+class PRPVmi : public PoolRequestPrivate
+{
+public:
+    static constexpr int kPriority = 100;
+
+    class Private : public PoolRequestPrivate::Private
+    {
+    public:
+        explicit Private(const MediaItemPtr& item);
+        bool isLoaded() const override;
+        void setMediaItemLoaded(const VirtualMediaItem& result, bool ok) override;
+        void execute() override;
+        VirtualMediaItem result() const;
+
+        const MediaItemPtr item;
+
+    private:
+        mutable QMutex m_resultMutex;
+        VirtualMediaItem m_result;
+    };
+
+    static PRPVmi forItem(const MediaItemPtr& item);
+    // The request of a handle whose kind is MediaItemRequest; null otherwise.
+    static Private* of(const PoolRequestPrivate& request);
+
+private:
+    explicit PRPVmi(std::shared_ptr<Private> d);
 };
 
 Q_DECLARE_METATYPE(PoolRequestPrivate)

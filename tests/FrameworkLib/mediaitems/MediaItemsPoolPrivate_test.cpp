@@ -538,6 +538,74 @@ TEST_F(MediaItemsPoolPrivateTest, CopyingAnItemOntoAnotherFileTakesItsDataAndPur
     EXPECT_EQ(target->starRating(), 1);
 }
 
+// What a request for the items of a file ended with.
+struct RequestOutcome
+{
+    explicit RequestOutcome(PoolRequest* request)
+    {
+        if (!request)
+            return;
+        const PoolRequestPrivate data = request->data();
+        QObject::connect(request, &PoolRequest::done, [this, data] {
+            ended = true;
+            result = PRPVmi::of(data)->result();
+        });
+        QObject::connect(request, &PoolRequest::failed, [this] {
+            ended = true;
+            failed = true;
+        });
+    }
+    bool ended = false;
+    bool failed = false;
+    VirtualMediaItem result;
+};
+
+TEST_F(MediaItemsPoolPrivateTest, ARequestAnswersTheItemsOfAFileLoadingItsFolderFirst)
+{
+    const auto master = makeItem("/q/", "1.jpg");
+    const auto other = makeItem("/r/", "2.jpg");
+    seed({ master, other });
+    startPool();
+    // Neither folder is in memory: the first request loads its folder and
+    // holds the second back until it has ended.
+    QList<QString> order;
+    auto* first = m_pool->submitRequest(master->deepCopy());
+    auto* second = m_pool->submitRequest(other->deepCopy());
+    RequestOutcome one(first);
+    RequestOutcome two(second);
+    QObject::connect(first, &PoolRequest::done, [&] { order << "first"; });
+    QObject::connect(second, &PoolRequest::done, [&] { order << "second"; });
+    ASSERT_TRUE(waitFor([&] { return one.ended && two.ended; }));
+    EXPECT_FALSE(one.failed);
+    EXPECT_EQ(one.result.item()->id(), master->id());
+    EXPECT_TRUE(one.result.copies().isEmpty());
+    EXPECT_EQ(two.result.item()->id(), other->id());
+    EXPECT_EQ(order, QList<QString>({ "first", "second" }));
+    EXPECT_FALSE(m_pool->folderMediaItems("/q/", false, false, nullptr).second);
+
+    // With a copy in memory the answer holds it, as private copies.
+    const MediaItemPtr held = m_pool->folderMediaItems("/q/", false, false, nullptr).first.value(0);
+    ASSERT_TRUE(held);
+    m_pool->addVirtualCopies(nullptr, { held->createVirtualCopy() });
+    ASSERT_TRUE(waitFor([&] { return m_pool->folderMediaItems("/q/", false, false, nullptr).first.size() == 2; }));
+    RequestOutcome withCopy(m_pool->submitRequest(held));
+    ASSERT_TRUE(waitFor([&] { return withCopy.ended; }));
+    ASSERT_EQ(withCopy.result.copies().size(), 1);
+    EXPECT_TRUE(withCopy.result.item()->isDetachedCopy());
+    EXPECT_NE(withCopy.result.item().get(), held.get());
+
+    // An item the file does not hold, or none, fails.
+    auto stranger = std::static_pointer_cast<ImageMediaItem>(master->deepCopy());
+    stranger->setId(QUuid::createUuid());
+    RequestOutcome missing(m_pool->submitRequest(stranger));
+    RequestOutcome unloadedMissing(m_pool->submitRequest(makeItem("/s/", "9.jpg")));
+    RequestOutcome none(m_pool->submitRequest(nullptr));
+    ASSERT_TRUE(waitFor([&] { return missing.ended && unloadedMissing.ended && none.ended; }));
+    EXPECT_TRUE(missing.failed);
+    EXPECT_TRUE(unloadedMissing.failed);
+    EXPECT_TRUE(none.failed);
+}
+
 TEST_F(MediaItemsPoolPrivateTest, AKeywordMovedIntoItsOwnSubtreeIsRefused)
 {
     const VirtualPath a(VirtualPath::KeywordScheme, QStringList { "a" });
