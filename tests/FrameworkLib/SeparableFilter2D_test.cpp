@@ -10,6 +10,8 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <thread>
+
 using namespace filtertest;
 
 namespace
@@ -480,5 +482,54 @@ TEST(SeparableFilter2D, GeneralAndMaskedDevicePassesAgreeWithTheProcessor)
                       sampleAt(*in, c.input.left + 30, c.input.top + 9, 0))
                 << c.name;
         }
+    }
+}
+
+// Two threads filtering different images on the device at once, with
+// different kernels of each pass kind, get the processor's results: the
+// launches of one record type take turns and each thread fills its own record.
+TEST(SeparableFilter2D, DeviceRunsOnTwoThreadsAtOnce)
+{
+    TemporaryHome home;
+    REQUIRE_OPENCL_DEVICE(device);
+    EnabledDevice enabled(device);
+    int const kind = device->defaultBufferKind();
+    IntRect const area(0, 0, 90, 70);
+    auto work = [&](int index, double* worst, int* fallbacks) {
+        *worst = 0.0;
+        *fallbacks = 0;
+        auto in = randomImage(area, 1, 4, 900u + unsigned(index));
+        std::vector<float> const h = index == 0 ? std::vector<float>{0.2f, 0.6f, 0.2f}
+                                                : std::vector<float>{0.1f, -0.2f, 0.5f, 0.4f, 0.2f};
+        for (int round = 0; round < 6; ++round)
+        {
+            SeparableFilter2D cpu, gpu;
+            if (!cpu.setKernels(*row(h), false) || !gpu.setKernels(*row(h), false))
+                return;
+            auto expected = makeImage(area, 1, 4);
+            if (!cpu.apply(*in, *expected, IntRect()))
+                return;
+            GPImagePtr const deviceIn = device->uploadImage(in, kind);
+            GPImagePtr const deviceOut = device->uploadImage(makeImage(area, 1, 4), kind);
+            if (!deviceIn || !deviceOut || !gpu.setGPUImages(device, deviceIn, deviceOut, nullptr) || !gpu.filter())
+                return;
+            *fallbacks += gpu.deviceFallback;
+            BFImageBufferPtr const result = gpu.downloadImage(deviceOut);
+            if (!result)
+                return;
+            *worst = std::max(*worst, largestDifference(*result, toMat(*expected), area));
+        }
+        *fallbacks -= 100;  // finished every round
+    };
+    double worst[2] = {1.0, 1.0};
+    int fallbacks[2] = {0, 0};
+    std::thread first(work, 0, &worst[0], &fallbacks[0]);
+    std::thread second(work, 1, &worst[1], &fallbacks[1]);
+    first.join();
+    second.join();
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(fallbacks[i], -100) << i;
+        EXPECT_LE(worst[i], 1e-5) << i;
     }
 }
