@@ -126,6 +126,12 @@ bool MediaItemsPool::loadFolder(const QString& folder, bool recursive)
     return current->loadFolder(folder, recursive, m_urgent != 0, singleWatcher(MediaItemsWatcher::PathLoad));
 }
 
+PoolRequest* MediaItemsPool::submitRequest(const MediaItemPtr& item)
+{
+    auto current = pool();
+    return current ? current->submitRequest(item) : nullptr;
+}
+
 QStringList MediaItemsPool::subfolders(const QString& folder, bool* more)
 {
     auto current = pool();

@@ -9,6 +9,7 @@
 #include <QString>
 
 class MediaItemsWatcher;
+class PoolRequest;
 
 // The object through which a part of the program uses the media items pool
 // of the process. Any thread may make any number of them; all share the one
@@ -39,6 +40,9 @@ public:
     MediaFileList folderMediaFiles(const QString& folder, bool* more = nullptr);
     bool loadFolder(const QString& folder, bool recursive);
     QStringList subfolders(const QString& folder, bool* more = nullptr);
+    // Every item of the item's file, through a request of the pool's (null
+    // when there is no pool or it cannot answer such requests).
+    PoolRequest* submitRequest(const MediaItemPtr& item);
 
     // A facade of the process's own, made on first use.
     static MediaItemsPool* instance();

@@ -7,6 +7,7 @@
 #include "MediaItemsPool.h"
 #include "MediaItemsPoolPrivate.h"
 #include "MediaItemsUpdaterPrivate.h"
+#include "PoolRequest.h"
 #include "ProductFolders.h"
 #include "TemporaryHome.h"
 
@@ -92,6 +93,12 @@ TEST(ProcessPool, TheCatalogStartMakesThePoolAndItsCloseWritesWhatIsPending)
         return items.size() == 1;
     }));
     ASSERT_TRUE(waitFor([] { return editTimes().size() == 1; }));
+    // The facade hands requests to the same pool.
+    PoolRequest* request = facade.submitRequest(items.first());
+    ASSERT_TRUE(request);
+    bool done = false;
+    QObject::connect(request, &PoolRequest::done, [&] { done = true; });
+    ASSERT_TRUE(waitFor([&] { return done; }));
 
     MediaItemsUpdaterPrivate::updateMediaItemProperty(nullptr, items.first(), MPR_EditTime,
                                                       QDateTime(QDate(2031, 5, 6), QTime(7, 8), Qt::UTC));
