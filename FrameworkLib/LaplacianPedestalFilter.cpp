@@ -82,10 +82,7 @@ bool LaplacianPedestalFilter::decimateMask(BFImageBufferPtr const& cascade)
     if (currentLevel + 1 >= levelCount)
         return true;
     if (runsOnDevice())
-    {
-        qWarning() << "Laplacian pedestal filter: no compute-device mask decimation yet";
-        return false;
-    }
+        return decimateMaskOnDevice(currentLevel);
     return allocate_decimated_mask() && decimateMask_maximum_nxn(cascade);
 }
 

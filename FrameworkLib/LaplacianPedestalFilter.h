@@ -25,6 +25,9 @@ public:
     bool filter() override;
 
     bool decimateMask(BFImageBufferPtr const& cascade);
+    // The device mask of level L halved into that of level L + 1 by the
+    // maximum over decimationWindow.
+    bool decimateMaskOnDevice(int level);
     bool allocate_decimated_mask();
     // decimatedMask(x, y) = max(0, the largest first-channel sample of the
     // cascade mask over the window around (left + 2x, top + 2y)), mirrored

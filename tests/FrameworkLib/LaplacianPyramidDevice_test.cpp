@@ -260,7 +260,8 @@ TEST(LaplacianPyramidDevice, DecimationUsesTheScratchAndFailsWithoutIt)
 
 // The levels carry the device input's scale: float samples of 16-bit scale
 // (maximum 32768) give the processor's levels of the same 16-bit input times
-// 32768, and the result is clamped to [0, 32768].
+// 32768, and the result is clamped to [0, 32768]. The images are already on
+// the device and the result stays there.
 TEST(LaplacianPyramidDevice, LevelsCarryTheDeviceInputsScale)
 {
     TemporaryHome home;
@@ -280,7 +281,7 @@ TEST(LaplacianPyramidDevice, LevelsCarryTheDeviceInputsScale)
                 at(*inScaled, x, y, c) = float(v);
             }
     auto hostOut = makeImage(area, 3, 4);
-    auto deviceOut = makeImage(area, 3, 4);
+    BFImageBufferPtr deviceOut = makeImage(area, 3, 4);
     deviceOut->maxValue = 32768;
 
     LaplacianPyramid host;
@@ -291,7 +292,9 @@ TEST(LaplacianPyramidDevice, LevelsCarryTheDeviceInputsScale)
 
     LaplacianPyramid gpu;
     gpu.filterOnDecompose = false;
-    ASSERT_TRUE(gpu.setLevelCount(3) && gpu.uploadInputImage(inScaled, deviceOut, 9) && gpu.initialize());
+    GPImagePtr const input = device->uploadImage(inScaled, device->defaultBufferKind());
+    GPImagePtr const output = device->uploadImage(deviceOut, device->defaultBufferKind());
+    ASSERT_TRUE(gpu.setLevelCount(3) && gpu.setGPUImages(device, input, output, nullptr) && gpu.initialize());
     ASSERT_TRUE(gpu.decompose());
     EXPECT_EQ(gpu.levelWhiteValue(), 32768.0f);
     for (int i = 0; i < 3; ++i)
@@ -300,7 +303,9 @@ TEST(LaplacianPyramidDevice, LevelsCarryTheDeviceInputsScale)
         EXPECT_LE(largestDifference(*host.levels[size_t(i)], *level, level->area, 3, 32768.0f), 32768.0f * 1e-5f)
             << "level " << i;
     }
-    ASSERT_TRUE(gpu.reconstruct() && gpu.downloadResult(deviceOut));
+    ASSERT_TRUE(gpu.reconstruct());
+    deviceOut = gpu.downloadImage(output);
+    ASSERT_TRUE(deviceOut);
     float largest = 0.0f;
     for (int y = 0; y < area.bottom; ++y)
         for (int x = 0; x < area.right; ++x)

@@ -2,8 +2,10 @@
 // bilateral smoothing, which computes the same with shaper tables where the
 // device evaluates the curve: the pedestal and the mask, with and without
 // the local range and the input mask, with the 3 x 3 and 5 x 5 operators;
-// flat and steep regions; the refusals.
+// flat and steep regions; the refusals; the Laplacian pedestal filter with
+// its cascade of masks halved on the device.
 #include "FilterTestImages.h"
+#include "LaplacianPedestalFilter.h"
 #include "OpenCLTestDevice.h"
 #include "PedestalFilter.h"
 #include "TemporaryHome.h"
@@ -139,4 +141,40 @@ TEST(PedestalFilterDevice, FlatAndSteepRegionsAndRefusals)
     f.useInputMask = true;
     ASSERT_TRUE(f.setGPUImages(device, input, output, nullptr));
     EXPECT_FALSE(f.filter());
+}
+
+// Every level filtered on the device, each level's mask halved on the device
+// into the next one's input mask: the reconstructed pedestal and the
+// coarsest level's mask agree with the processor's run.
+TEST(PedestalFilterDevice, LaplacianPedestalCascadesOnTheDevice)
+{
+    TemporaryHome home;
+    REQUIRE_OPENCL_DEVICE(device);
+    EnabledDevice enabled(device);
+    IntRect const area(0, 0, 90, 70);
+    auto in = scene(area);
+    auto setUp = [](LaplacianPedestalFilter& p) {
+        configure(p.pedestalFilter, true, false, 3);
+        p.cascadeMasks = true;
+        p.setInterpolation(1, 5, 0.5f);
+        return p.setLevelCount(3);
+    };
+    auto hostOut = makeImage(area, 1, 4);
+    LaplacianPedestalFilter host;
+    ASSERT_TRUE(setUp(host) && host.setImages(in, hostOut, IntRect()) && host.initialize() && host.decompose());
+    BFImageBufferPtr const hostTopMask = host.pedestalFilter.cascadeMask;
+    ASSERT_TRUE(hostTopMask && host.reconstruct());
+
+    auto deviceOut = makeImage(area, 1, 4);
+    LaplacianPedestalFilter gpu;
+    ASSERT_TRUE(setUp(gpu) && gpu.uploadInputImage(in, deviceOut, 9) && gpu.initialize());
+    ASSERT_TRUE(gpu.runsOnDevice());
+    ASSERT_TRUE(gpu.decompose() && gpu.reconstruct());
+    EXPECT_EQ(gpu.deviceFallback, 0);
+    ASSERT_TRUE(gpu.downloadResult(deviceOut));
+    EXPECT_LE(worstRelative(*deviceOut, *hostOut), 1e-5);
+    BFImageBufferPtr const topMask = gpu.downloadImage(gpu.deviceAuxiliaryLevels[2]);
+    ASSERT_TRUE(topMask);
+    ASSERT_EQ(topMask->area, hostTopMask->area);
+    EXPECT_LE(largestDifference(*topMask, toMat(*hostTopMask), topMask->area), 2e-5);
 }
