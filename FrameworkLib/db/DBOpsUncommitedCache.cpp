@@ -102,6 +102,15 @@ void DBOpsUncommitedCache::addSearchFilter(const UniPath& path, const QStringLis
     installFilter(new DBOpsUncommitedCacheSearchFilter(path, tokens, exactTokens, virtualPaths, searchId), ins, outs);
 }
 
+void DBOpsUncommitedCache::addSearchFilter(const UniPath& path, const SearchTextParser& search,
+                                           const VirtualPathSet& virtualPaths, MediaList* ins, MediaList* outs,
+                                           const QUuid& searchId)
+{
+    if (!isEnabled())
+        return;
+    installFilter(new DBOpsUncommitedCacheSearchFilter(path, search, virtualPaths, searchId), ins, outs);
+}
+
 void DBOpsUncommitedCache::removeSearchFilter()
 {
     if (!isEnabled())

@@ -2,6 +2,7 @@
 
 #include "DBOperationType.h"
 #include "MediaList.h"
+#include "SearchTextParser.h"
 #include "UniPath.h"
 
 #include <QHash>
@@ -41,6 +42,9 @@ public:
     void installFilter(DBOpsUncommitedCacheFilter* filter, MediaList* ins, MediaList* outs);
     void addSearchFilter(const UniPath& path, const QStringList& tokens, const QStringList& exactTokens,
                          const VirtualPathSet& virtualPaths, MediaList* ins, MediaList* outs, const QUuid& searchId);
+    // The same with the property criteria of the search text.
+    void addSearchFilter(const UniPath& path, const SearchTextParser& search, const VirtualPathSet& virtualPaths,
+                         MediaList* ins, MediaList* outs, const QUuid& searchId);
     void removeSearchFilter();
     void removeDynamicPathFilters();
 

@@ -87,9 +87,18 @@ DBOpsUncommitedCacheFilter::Verdict DBOpsUncommitedCacheFilter::pathVerdict(cons
     }
 }
 
+void DBOpsUncommitedCacheFilter::setPropertyCriteria(const SearchCriteria& criteria)
+{
+    QList<MediaItemsQuery::Term> terms;
+    for (const SearchCriterion& criterion : criteria)
+        terms.append({ criterion.first, criterion.second });
+    m_propertyCriteria = MediaItemsQuery(terms, m_matchAll ? 1 : 0, QString());
+}
+
 DBOpsUncommitedCacheFilter::Verdict DBOpsUncommitedCacheFilter::criteriaVerdict(const MediaItem& item) const
 {
-    if (m_virtualPathCriteria.isEmpty())
+    const bool properties = !m_propertyCriteria.isEmpty();
+    if (m_virtualPathCriteria.isEmpty() && !properties)
         return NotApplicable;
     const int flags = VirtualPaths::ExactMatch | VirtualPaths::DescendantMatch;
     for (const VirtualPath& path : m_virtualPathCriteria) {
@@ -99,6 +108,8 @@ DBOpsUncommitedCacheFilter::Verdict DBOpsUncommitedCacheFilter::criteriaVerdict(
         if (!m_matchAll && holds)
             return Holds;
     }
+    if (properties)
+        return m_propertyCriteria.matches(item) ? Holds : Fails;
     return m_matchAll ? Holds : Fails;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MediaItemsQuery.h"
 #include "MediaList.h"
 #include "UniPath.h"
 
@@ -58,6 +59,10 @@ protected:
     bool m_matchAll = true;
     // Each must be among the item's virtual paths, itself or below.
     QList<VirtualPath> m_virtualPathCriteria;
+    // Property criteria, tested by the rules of the catalog's searches and
+    // combined by m_matchAll; empty when there are none.
+    void setPropertyCriteria(const SearchCriteria& criteria);
+    MediaItemsQuery m_propertyCriteria;
     QStringList m_tokens;
     QStringList m_exactTokens;
     // Set when the view cannot be judged here: every item is out.

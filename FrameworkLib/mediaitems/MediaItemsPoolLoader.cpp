@@ -7,6 +7,7 @@
 
 #include <QMetaObject>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <algorithm>
 
@@ -26,6 +27,8 @@ void MediaItemsPoolLoader::enqueueRequest(MediaItemsRequest request)
     request.sequence = ++m_sequence;
     const auto at = std::upper_bound(m_queue.begin(), m_queue.end(), request,
                                      [](const MediaItemsRequest& a, const MediaItemsRequest& b) {
+                                         if (a.urgent != b.urgent)
+                                             return a.urgent;
                                          return a.priority < b.priority;
                                      });
     const bool wasEmpty = m_queue.isEmpty();
@@ -64,6 +67,12 @@ void MediaItemsPoolLoader::processRequest(MediaItemsRequest request)
         break;
     case MediaItemsRequest::Folder:
         ok = loadFolder(request);
+        break;
+    case MediaItemsRequest::MediaFilesByHash:
+        ok = loadMediaFiles(request);
+        break;
+    case MediaItemsRequest::Subfolders:
+        ok = loadMediaFolders(request);
         break;
     case MediaItemsRequest::Search:
         ok = search(request);
@@ -131,5 +140,62 @@ bool MediaItemsPoolLoader::loadFolder(MediaItemsRequest& request)
     if (!ok)
         LogToConsole(QStringLiteral("MediaItemsPoolLoader::loadFolder: the items of %1 could not be read.").arg(request.folder));
     emit virtualPathLoadFinished(request, ok);
+    return ok;
+}
+
+// A file with several edits is listed once.
+bool MediaItemsPoolLoader::loadMediaFiles(MediaItemsRequest& request)
+{
+    auto thread = m_thread.lock();
+    MediaFileList files;
+    QSet<QString> folders;
+    QSet<FilePathString> seen;
+    const QString hash = request.hash.toString();
+    const bool ok = thread
+        && DBThread::execQuery(
+            thread.get(), thread->statementCache(),
+            QStringLiteral("SELECT MF.FileName, F.Path, MF.FileType, MF.LastModified, MF.ScannerVersion, "
+                           "MF.SidecarLastModified, MF.FileSize, MF.Validity, MF.SidecarValidity FROM MediaFiles MF, "
+                           "Edits E, FolderEdits FE, Folders F WHERE MF.Hash = :hash AND MF.Id = E.MediaFileId AND "
+                           "E.Id = FE.EditId AND FE.FolderId=F.Id"),
+            [&](QSqlQuery& query) { query.bindValue(QStringLiteral(":hash"), hash); },
+            [&](const QSqlRecord& row) {
+                const MediaFile file = DBUtil::mediaFileFromRecord(request.hash, row);
+                if (file.path().fileName().isEmpty() || seen.contains(file.path()))
+                    return;
+                seen.insert(file.path());
+                files.append(file);
+                folders.insert(file.path().folder());
+            });
+    if (thread)
+        thread->setStateLine(QStringLiteral("Media files for: %1 loaded.").arg(hash));
+    if (!ok)
+        LogToConsole(QStringLiteral("MediaItemsPoolLoader::loadMediaFiles: the files of %1 could not be read.").arg(hash));
+    emit mediaFilesLoadFinished(request, ok ? files : MediaFileList(), ok ? folders : QSet<QString>(), ok);
+    return ok;
+}
+
+// The folder's own path begins the paths below it: the comparison is the
+// file system's, and no character of the folder acts as a wildcard.
+bool MediaItemsPoolLoader::loadMediaFolders(MediaItemsRequest& request)
+{
+    auto thread = m_thread.lock();
+    QStringList folders;
+    const bool ok = thread
+        && DBThread::execQuery(
+            thread.get(), thread->statementCache(),
+            QStringLiteral("SELECT DISTINCT F.Path FROM Folders F, FolderEdits FE, Edits E WHERE substr(F.Path, 1, "
+                           "length(:path)) = :path AND F.Id = FE.FolderId AND FE.EditId = E.Id AND NOT E.Deleted"),
+            [&](QSqlQuery& query) { query.bindValue(QStringLiteral(":path"), request.folder); },
+            [&](const QSqlRecord& row) {
+                if (row.count() == 1)
+                    folders.append(row.value(0).toString());
+            });
+    if (thread)
+        thread->setStateLine(QStringLiteral("Media folders for: %1 loaded.").arg(request.folder));
+    if (!ok)
+        LogToConsole(QStringLiteral("MediaItemsPoolLoader::loadMediaFolders: the folders below %1 could not be read.")
+                         .arg(request.folder));
+    emit mediaFoldersLoadFinished(request, ok ? folders : QStringList(), ok);
     return ok;
 }

@@ -95,6 +95,11 @@ signals:
     // thread may clear proceed to skip it.
     void aboutToLoadVirtualPath(VirtualPath path, bool& proceed);
     void searchMediaItemsFinished(MediaItemsRequest req, QSet<QUuid> mis, bool success);
+    // The media files of a content hash, each once, and their folders.
+    void mediaFilesLoadFinished(MediaItemsRequest req, MediaFileList mfs, QSet<QString> folders, bool success);
+    // The request's folder and the catalogued folders below it that hold an
+    // edit that is not deleted.
+    void mediaFoldersLoadFinished(MediaItemsRequest req, QStringList subfolders, bool success);
 
 private slots:
     void extract();
@@ -106,6 +111,8 @@ private:
     bool loadStaticVirtualPath(const std::shared_ptr<DBThread>& db, MediaItemsRequest& request);
     bool loadDynamicVirtualPath(const std::shared_ptr<DBThread>& db, MediaItemsRequest& request);
     bool search(MediaItemsRequest& request);
+    bool loadMediaFiles(MediaItemsRequest& request);
+    bool loadMediaFolders(MediaItemsRequest& request);
 
     std::weak_ptr<DBThread> m_thread;
     DBIdProvider m_ids;

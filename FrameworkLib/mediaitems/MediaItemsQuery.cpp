@@ -75,6 +75,13 @@ bool MediaItemsQuery::matches(const MediaItemPtr& item) const
     return m_query->matches(StrictQuery(item));
 }
 
+bool MediaItemsQuery::matches(const MediaItem& item) const
+{
+    // The strict query lives only for this test: it may hold the item
+    // without owning it.
+    return m_query->matches(StrictQuery(MediaItemPtr(MediaItemPtr(), const_cast<MediaItem*>(&item))));
+}
+
 SearchCriteria MediaItemsQuery::searchValues() const
 {
     SearchCriteria criteria;

@@ -79,6 +79,7 @@ public:
     // catalog's searches: mode 1 every criterion, mode 0 at least one (a
     // query without criteria takes every item).
     bool matches(const MediaItemPtr& item) const;
+    bool matches(const MediaItem& item) const;
 
     // The criteria on properties from MPR_FileName up, values copied; empty
     // for the query of one item.

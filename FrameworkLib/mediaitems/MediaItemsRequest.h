@@ -11,8 +11,9 @@
 #include <memory>
 
 // One load the pool asks of its loader: the kind, the folder or path, and
-// its priority (50 by default, -100 when urgent; lower values are served
-// first, equal ones oldest first). A search carries the parsed search text
+// its priority (50 by default, -100 for prompt service). Urgent requests
+// are served before all others, then lower priorities before higher ones,
+// equal ones oldest first. A search carries the parsed search text
 // (a null text: no search) and the keyword and collection paths an item
 // must be filed under; its cancel flag is shared by every copy, so the pool
 // can give up a search the loader is running.
@@ -25,6 +26,7 @@ struct MediaItemsRequest
 
     int kind = NoKind;
     int priority = kDefaultPriority;
+    bool urgent = false;
     QString folder;
     // Searches: the scope (a folder path, a keyword path or collection, or a
     // smart collection for the whole catalog); virtual-path loads: the path.

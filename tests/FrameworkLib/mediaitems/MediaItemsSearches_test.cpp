@@ -119,7 +119,7 @@ QVector<Row> fixtureRows()
     r->copyOf = 0; r->stars = 2; r->label = QStringLiteral("Red"); r->iso = 400; r->fNumber = 2.8f;
     r->captured = rows[0].captured; // the copies of a file share its capture data
     r->paths = QStringList { kFamily };
-    r = &add(summerLower, QStringLiteral("gone.jpg"));
+    r = &add(QStringLiteral("/photos/2024/gone/"), QStringLiteral("gone.jpg"));
     r->deleted = true; r->stars = 5; r->label = QStringLiteral("Red"); r->paths = QStringList { kPeople };
     return rows;
 }
@@ -634,6 +634,78 @@ TEST_F(MediaItemsSearchesTest, KeywordLoadsTakeTheirPathsAndThoseBelowOnly)
         EXPECT_EQ(reports.paths, c.reported) << c.path.toStdString();
         EXPECT_EQ(rowsOf(reports.items), c.rows) << c.path.toStdString();
     }
+}
+
+TEST_F(MediaItemsSearchesTest, MediaFilesAndFoldersOfTheCatalog)
+{
+    MediaItemsRequest files;
+    files.kind = MediaItemsRequest::MediaFilesByHash;
+    files.hash = m_items[0]->mediaFile().hash();
+    MediaFileList found;
+    QSet<QString> folders;
+    QStringList subfolders;
+    bool filesOk = false;
+    bool foldersOk = false;
+    auto folderRequest = [](const QString& folder) {
+        MediaItemsRequest request;
+        request.kind = MediaItemsRequest::Subfolders;
+        request.folder = folder;
+        return request;
+    };
+    QList<QStringList> below;
+    onPoolThread([&](MediaItemsPoolLoader& loader, const std::shared_ptr<DBThread>&) {
+        QObject::connect(&loader, &MediaItemsPoolLoader::mediaFilesLoadFinished,
+                         [&](MediaItemsRequest, MediaFileList mfs, QSet<QString> in, bool ok) {
+                             found = mfs;
+                             folders = in;
+                             filesOk = ok;
+                         });
+        QObject::connect(&loader, &MediaItemsPoolLoader::mediaFoldersLoadFinished,
+                         [&](MediaItemsRequest, QStringList list, bool ok) {
+                             list.sort();
+                             below << list;
+                             foldersOk = ok;
+                         });
+        loader.processRequest(files);
+        for (const char* folder : { "/photos/a_b/", "/photos/2024/", "/photos/100%/", "/photos/2024/gone/" })
+            loader.processRequest(folderRequest(QString::fromLatin1(folder)));
+    });
+    // The master and its virtual copy share the file: it is listed once.
+    EXPECT_TRUE(filesOk);
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found.first().path().fileName(), QStringLiteral("DSCF0001.RAF"));
+    EXPECT_EQ(folders, QSet<QString> { QStringLiteral("/photos/2024/Summer's_trip/") });
+    EXPECT_TRUE(foldersOk);
+    ASSERT_EQ(below.size(), 4);
+    EXPECT_EQ(below[0], QStringList { QStringLiteral("/photos/a_b/") }); // not /photos/axb/
+    EXPECT_EQ(below[1], (QStringList { QStringLiteral("/photos/2024/Summer's_trip/"), QStringLiteral("/photos/2024/summer/") }));
+    EXPECT_EQ(below[2], QStringList { QStringLiteral("/photos/100%/") });
+    EXPECT_TRUE(below[3].isEmpty()); // its only edit is deleted
+}
+
+TEST_F(MediaItemsSearchesTest, UrgentRequestsComeFirstThenLowerPrioritiesThenTheOldest)
+{
+    struct Queued
+    {
+        int priority;
+        bool urgent;
+    };
+    const Queued queued[] = { { 50, false }, { -100, false }, { 50, false }, { 50, true }, { -100, true } };
+    QList<int> served;
+    onPoolThread([&](MediaItemsPoolLoader& loader, const std::shared_ptr<DBThread>&) {
+        QObject::connect(&loader, &MediaItemsPoolLoader::requestProcessed,
+                         [&](MediaItemsRequest req, bool) { served << int(req.hash.data1); });
+        for (int i = 0; i < 5; ++i) {
+            MediaItemsRequest request;
+            request.priority = queued[i].priority;
+            request.urgent = queued[i].urgent;
+            request.hash = QUuid(uint(i), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+            loader.enqueueRequest(request);
+        }
+        while (loader.queuedCount() > 0)
+            QMetaObject::invokeMethod(&loader, "extract", Qt::DirectConnection);
+    });
+    EXPECT_EQ(served, (QList<int> { 4, 3, 1, 0, 2 }));
 }
 
 } // namespace

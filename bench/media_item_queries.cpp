@@ -1,0 +1,301 @@
+// The pool loader over a catalog of 100,000 items in 91 folders (one of
+// them holding 10,000), each with a rating, an ISO number and one of twenty
+// keywords: opening the large folder, loading a two-criterion smart
+// collection, and one search-field keystroke over the whole catalog, each
+// beside the same answer read with one hand-written statement straight from
+// the catalog. Goal: each under 100 ms.
+#include "DBIdProvider.h"
+#include "DBManager.h"
+#include "DBOp.h"
+#include "DBOpsBuffer.h"
+#include "DBThread.h"
+#include "DBUtil.h"
+#include "Database.h"
+#include "ImageMediaItem.h"
+#include "MediaItemsPoolLoader.h"
+#include "MediaItemsQuery.h"
+#include "ProductFolders.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const int kItems = 100000;
+const int kLargeFolderItems = 10000;
+const int kBatch = 1000;
+const QString kLargeFolder = QStringLiteral("/photos/large/");
+
+QString folderOf(int i)
+{
+    return i < kLargeFolderItems ? kLargeFolder : QStringLiteral("/photos/%1/").arg(i / 1000, 3, 10, QLatin1Char('0'));
+}
+
+VirtualPath keywordOf(int i)
+{
+    return VirtualPath(QStringLiteral("kywd:||Tags|Tag%1|").arg(i % 20, 2, 10, QLatin1Char('0')));
+}
+
+MediaList makeItems(int from, int count)
+{
+    MediaList items;
+    for (int i = from; i < from + count; ++i) {
+        auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 1, 1, QSize(6000, 4000));
+        item->setMasterId(item->id());
+        const QString folder = folderOf(i);
+        const QString name = QStringLiteral("DSCF%1.RAF").arg(i, 6, 10, QLatin1Char('0'));
+        MediaFile file(FilePathString(folder, name));
+        file.setFileType(1);
+        file.setLastModified(QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC).addSecs(i));
+        file.setHash(QUuid::createUuid());
+        file.setFileSize(20000000 + i);
+        file.setValidity(0);
+        item->setMediaFile(file);
+        item->setFolder(folder);
+        item->setFileName(name);
+        item->setStarRating(i % 6);
+        item->setEditTime(QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC).addSecs(i));
+        ImageMediaItemMetadata m;
+        m.iso = (i % 7) * 100 + 100;
+        m.captureTime = QDateTime(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC).addSecs(i * 60);
+        item->setMetadata(m);
+        item->setVirtualPaths(VirtualPaths(VirtualPathList { keywordOf(i) }));
+        items << item;
+    }
+    return items;
+}
+
+void waitFor(const std::function<bool()>& condition)
+{
+    while (!condition()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::usleep(200);
+    }
+}
+
+class Catalog
+{
+public:
+    static Catalog& instance()
+    {
+        static Catalog catalog;
+        return catalog;
+    }
+
+    // Runs f with a fresh loader (no item of an earlier run registered) on
+    // the pool's database thread.
+    void onPoolThread(const std::function<void(MediaItemsPoolLoader&, const std::shared_ptr<DBThread>&)>& f)
+    {
+        QObject context;
+        context.moveToThread(m_thread.get());
+        QMetaObject::invokeMethod(
+            &context,
+            [&] {
+                MediaItemsPoolLoader loader(m_thread, DBIdProvider(), nullptr);
+                f(loader, m_thread);
+            },
+            Qt::BlockingQueuedConnection);
+    }
+
+    QSqlDatabase reader() { return m_reader; }
+
+private:
+    Catalog()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        const QString folder = QDir(defaultProductDataFolder()).filePath(QStringLiteral("db"));
+        QDir(folder).removeRecursively();
+        if (!DBManager::initialize(DBManager::NoMediaItemsPool | DBManager::WaitForThreads))
+            qFatal("the catalog did not open");
+        DBIdProvider ids;
+        DBOpsBuffer buffer(ids);
+        int started = 0;
+        int done = 0;
+        QObject::connect(&buffer, &DBOpsBuffer::dbOpStarted, [&] { ++started; });
+        QObject::connect(&buffer, &DBOpsBuffer::dbOpDone, [&](DBOp*) { ++done; });
+        for (int from = 0; from < kItems; from += kBatch) {
+            buffer.queueChange(DBOpAdd, makeItems(from, kBatch));
+            waitFor([&] { return done > 0 && done == started && !buffer.hasPendingChanges(); });
+        }
+        m_reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-reader"));
+        m_reader.setDatabaseName(QDir(folder).filePath(QStringLiteral("lumivane.db")));
+        m_reader.open();
+        // The last batch's items are written after its paths: wait for them.
+        waitFor([&] {
+            QSqlQuery count(m_reader);
+            return count.exec(QStringLiteral("SELECT COUNT(*) FROM Edits")) && count.next() && count.value(0).toInt() == kItems;
+        });
+        m_thread = DBManager::mediaItemsPoolThread();
+        m_thread->start();
+    }
+
+    QSqlDatabase m_reader;
+    std::shared_ptr<DBThread> m_thread;
+};
+
+MediaList readItems(QSqlDatabase db, const QString& sql, int firstColumn, const QVariantList& values = {})
+{
+    DBIdProvider ids;
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.prepare(sql);
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    query.exec();
+    MediaList items;
+    while (query.next())
+        items << DBUtil::imageMediaItemFromRecord(ids, firstColumn ? query.value(0).toString() : kLargeFolder,
+                                                  query.record(), firstColumn);
+    return items;
+}
+
+// Runs one request through a fresh loader; the size of its last answer.
+int answerSize(const MediaItemsRequest& request)
+{
+    int size = 0;
+    Catalog::instance().onPoolThread([&](MediaItemsPoolLoader& loader, const std::shared_ptr<DBThread>&) {
+        QObject::connect(&loader, &MediaItemsPoolLoader::virtualPathLoaded,
+                         [&](MediaItemsRequest, QString, MediaList mis) { size = mis.size(); });
+        QObject::connect(&loader, &MediaItemsPoolLoader::searchMediaItemsFinished,
+                         [&](MediaItemsRequest, QSet<QUuid> mis, bool) { size = mis.size(); });
+        loader.processRequest(request);
+    });
+    return size;
+}
+
+void BM_LoaderOpensTenThousandItemFolder(benchmark::State& state)
+{
+    MediaItemsRequest request;
+    request.kind = MediaItemsRequest::Folder;
+    request.folder = kLargeFolder;
+    int loaded = 0;
+    for (auto _ : state)
+        loaded = answerSize(request);
+    state.counters["items"] = loaded;
+}
+
+void BM_ReferenceFolderRowsReadDirectly(benchmark::State& state)
+{
+    QSqlDatabase db = Catalog::instance().reader();
+    int loaded = 0;
+    for (auto _ : state) {
+        QSqlQuery folder(db);
+        folder.prepare(QStringLiteral("SELECT Id FROM Folders WHERE Path = ?"));
+        folder.addBindValue(kLargeFolder);
+        folder.exec();
+        folder.next();
+        const QString sql = DBUtil::itemsOfFolderStatement().replace(QStringLiteral(":folderId"), folder.value(0).toString());
+        loaded = readItems(db, sql, 0).size();
+    }
+    state.counters["items"] = loaded;
+}
+
+MediaItemsQuery smartCollection()
+{
+    return MediaItemsQuery({ { MPR_StarRating, SearchValue::fromText(QStringLiteral("r@/[int:4 , i)")) },
+                             { MPR_Keywords, SearchValue::fromText(QStringLiteral("v@a/kywd:||Tags|Tag07|")) } },
+                           1, QStringLiteral("best of tag 7"));
+}
+
+void BM_LoaderLoadsSmartCollection(benchmark::State& state)
+{
+    MediaItemsRequest request;
+    request.kind = MediaItemsRequest::VirtualPathLoad;
+    request.path = smartCollection().toVirtualPath();
+    int loaded = 0;
+    for (auto _ : state)
+        loaded = answerSize(request);
+    state.counters["items"] = loaded;
+}
+
+void BM_ReferenceSmartCollectionInOneStatement(benchmark::State& state)
+{
+    QSqlDatabase db = Catalog::instance().reader();
+    QSqlDatabase extra = QSqlDatabase::database(QStringLiteral("bench-extra"));
+    if (!extra.isValid()) {
+        extra = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-extra"));
+        extra.setDatabaseName(
+            QDir(QDir(defaultProductDataFolder()).filePath(QStringLiteral("db"))).filePath(QStringLiteral("extra.db")));
+        extra.open();
+    }
+    int loaded = 0;
+    for (auto _ : state) {
+        QSqlQuery path(extra);
+        path.prepare(QStringLiteral("SELECT Id FROM VirtualPaths WHERE Path = ?"));
+        path.addBindValue(QStringLiteral("kywd:||Tags|Tag07|"));
+        path.exec();
+        path.next();
+        const QString sql = QStringLiteral(
+            "SELECT F.Path, E.Id, MF.FileName, MF.FileType, MF.LastModified, MF.ScannerVersion, MF.Hash, MF.SidecarLastModified, "
+            "MF.FileSize, MF.Validity, MF.SidecarValidity, M.CaptureTime, M.WhiteX, M.WhiteY, M.FocusDistance, M.Brightness, "
+            "M.CamNeutralR, M.CamNeutralG, M.CamNeutralB, E.Deleted, E.Master, E.VirtualFileId, E.EditedCaptureTime, "
+            "E.EditTime, RP.Value, RP.History, E.UncroppedWidth, E.UncroppedHeight, E.Width, E.Height, M.CachedAttributes, "
+            "E.CachedAttributes, E.CachedVirtualPaths FROM VirtualPathEdits VPE, EditAttribs EA, AttributeValues AV, "
+            "Edits E, FolderEdits FE, Folders F, MediaFiles MF, Media M, RenderParams RP WHERE VPE.VirtualPathId = ? "
+            "AND EA.EditId = VPE.EditId AND AV.Id = EA.ValueId AND AV.AttribId = 5 AND AV.IntValue >= 4 "
+            "AND E.Id = VPE.EditId AND FE.EditId = E.Id AND F.Id = FE.FolderId AND MF.Id = E.MediaFileId "
+            "AND M.MediaFileId = MF.Id AND RP.EditId = E.Id");
+        loaded = readItems(db, sql, 1, { path.value(0) }).size();
+    }
+    state.counters["items"] = loaded;
+}
+
+void BM_LoaderSearchesOneKeystroke(benchmark::State& state)
+{
+    MediaItemsRequest request;
+    request.kind = MediaItemsRequest::Search;
+    request.path = smartCollection().toVirtualPath();
+    request.searchText = SearchTextParser(QStringLiteral("dscf0042 iso 400"));
+    int loaded = 0;
+    for (auto _ : state)
+        loaded = answerSize(request);
+    state.counters["found"] = loaded;
+}
+
+void BM_ReferenceKeystrokeInOneStatement(benchmark::State& state)
+{
+    QSqlDatabase db = Catalog::instance().reader();
+    int found = 0;
+    for (auto _ : state) {
+        // The plain connection has no tokenizer: the same words from the
+        // file names and the ISO values, without the search table.
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        query.prepare(QStringLiteral(
+            "SELECT E.Id FROM Edits E, MediaFiles MF, Media M, MediaAttribs MA, AttributeValues AV "
+            "WHERE MF.Id = E.MediaFileId AND MF.FileName LIKE ? AND M.MediaFileId = MF.Id AND MA.MediaId = M.Id "
+            "AND AV.Id = MA.ValueId AND AV.AttribId = 18 AND AV.IntValue = 400"));
+        query.addBindValue(QStringLiteral("%dscf0042%"));
+        query.exec();
+        QSet<QUuid> ids;
+        while (query.next())
+            ids.insert(QUuid(query.value(0).toString()));
+        found = ids.size();
+    }
+    state.counters["found"] = found;
+}
+
+} // namespace
+
+BENCHMARK(BM_LoaderOpensTenThousandItemFolder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReferenceFolderRowsReadDirectly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoaderLoadsSmartCollection)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReferenceSmartCollectionInOneStatement)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoaderSearchesOneKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReferenceKeystrokeInOneStatement)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    DBManager::shutdown();
+    return 0;
+}
