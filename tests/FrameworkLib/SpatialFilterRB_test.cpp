@@ -404,3 +404,44 @@ TEST(SpatialFilterRB, ChainedFiltersMatchFilteringAnImageFirst)
         EXPECT_LE(largestDifference(*chained, toMat(*expected), target), 1e-6) << target;
     }
 }
+
+// Rows fed by the caller (set up for an area, each row put into the current
+// slot with its borders mirrored) give what reading them from the image gives.
+TEST(SpatialFilterRB, RowsFedByTheCallerMatchRowsReadFromTheImage)
+{
+    IntRect const area(0, 0, 31, 23);
+    auto in = randomImage(area, 1, 4, 41u);
+    auto expected = makeImage(area, 1, 4);
+    MedianFilterRB read(5.0f);
+    ASSERT_TRUE(run(read, *in, *expected));
+
+    MedianFilterRB fed(5.0f);
+    ASSERT_TRUE(fed.setupForArea(area));
+    int const half = fed.cols() / 2;
+    std::vector<float> values(size_t(area.Width()));
+    auto feed = [&](int y) {
+        int const source = mirroredIndex(y, area.top, area.bottom - 1);
+        for (int x = 0; x < area.Width(); ++x)
+            values[size_t(x)] = sampleAt(*in, x, source, 0);
+        return fed.putRow(values.data(), half, area.Width());
+    };
+    auto result = makeImage(area, 1, 4);
+    int written = 0;
+    for (int y = fed.expandedArea().top; y < fed.expandedArea().bottom; ++y)
+    {
+        ASSERT_TRUE(feed(y));
+        if (y >= fed.expandedArea().top + fed.rows() - 1)
+        {
+            fed.filterRow();
+            std::vector<float> line(size_t(area.Width()));
+            ASSERT_TRUE(fed.copyOutputLine(line.data(), area.Width()));
+            for (int x = 0; x < area.Width(); ++x)
+                setSample(*result, x, written, 0, line[size_t(x)]);
+            ++written;
+        }
+        fed.rotate();
+    }
+    ASSERT_EQ(written, area.Height());
+    EXPECT_TRUE(sameSamples(*result, *expected, area));
+    EXPECT_FALSE(fed.copyOutputLine(values.data(), area.Width() + 1));
+}
