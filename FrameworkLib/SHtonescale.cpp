@@ -4,6 +4,7 @@
 #include "BFImageBuffer.h"
 #include "ColorManager.h"
 #include "ColorSpaceConversion.h"
+#include "LaplacianPedestalFilter.h"
 
 #include <QDebug>
 
@@ -16,7 +17,7 @@ constexpr int kMinimumParallelPixels = 25000;
 
 }  // namespace
 
-SHtonescale::SHtonescale()
+SHtonescale::SHtonescale() : pedestalPyramid(std::make_unique<LaplacianPedestalFilter>())
 {
     reset_parameters();
 }
@@ -194,7 +195,7 @@ bool SHtonescale::run_CPU()
     }
     else
     {
-        if (!calc_pedestal(true) && !calc_pedestal(false))
+        if (!calc_pedestal(false))
             return fail();
         if (containsNaN(pedestalImage))
             return fail();
@@ -214,10 +215,40 @@ bool SHtonescale::run_CPU()
 
 bool SHtonescale::calc_pedestal(bool useDevice)
 {
+    // The pedestal has no compute-device form here; the processor computes it.
     if (useDevice)
         return false;
-    qWarning() << "Tone scaling: the pedestal filter is not available in this build";
-    return false;
+    if (!luminanceImage || !pedestalImage)
+        return false;
+    LaplacianPedestalFilter& pyramid = *pedestalPyramid;
+    PedestalFilter& f = pyramid.pedestalFilter;
+    f.setSobelWindow(std::min(std::max(f.sobelWindowMin, 5), f.sobelWindowMax));
+    f.preBlur = true;
+    f.setPreBlurSigma(2.0f);
+    f.setShaperXoffset(3.0f);
+    f.setShaperWidth(0.5f);
+    f.smoothingMode = 1;
+    f.setGaussianSigma(1.5f);
+    f.setBilateralStrength(3.0f);
+    f.useLocalRange = true;
+    f.localRangeSigma = 1.0f;
+    f.localRangeRadius = 2.5f;
+    f.localRangeXoffset = 1.5f;
+    f.localRangeWidth = 0.5f;
+    f.produceCascadeMask = true;
+    pyramid.cascadeMasks = true;
+    pyramid.setThreadLimit(12);
+    pyramid.printDiagnostics = false;
+    pyramid.scaleFactor = scale;
+    pyramid.setMinimumDimension(minimumLevelSize);
+    if (!pyramid.setImages(luminanceImage, pedestalImage, IntRect()))
+        return false;
+    IntRect const area = luminanceImage->area;
+    numberOfLevels = std::min(numberOfLevels, pyramid.levelsForDimension(std::min(area.Width(), area.Height())));
+    if (!pyramid.setLevelCount(numberOfLevels) || !pyramid.initialize())
+        return false;
+    pyramid.setChannelModesAllowed(false, true, false, false);
+    return pyramid.selectChannels(0, 0) && pyramid.decompose() && pyramid.reconstruct();
 }
 
 void SHtonescale::for_rows(int requestedThreads, std::function<void(int)> const& body)

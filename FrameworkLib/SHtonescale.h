@@ -4,6 +4,9 @@
 #include "SpatialFilter2D.h"
 
 #include <functional>
+#include <memory>
+
+class LaplacianPedestalFilter;
 
 class ColorSpaceConversion;
 
@@ -162,6 +165,7 @@ public:
     FunctionTable tscTable, slopeTable, asrTable, asrWithoutPedestalTable, ataTable, desaturationTable,
         dynamicTable;
 
+    std::unique_ptr<LaplacianPedestalFilter> pedestalPyramid;
     BFImageBufferPtr lccImage;
     BFImageBufferPtr luminanceImage;
     BFImageBufferPtr pedestalImage;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 namespace {
@@ -381,17 +382,48 @@ TEST(SHtonescale, RefusesAndRestoresTheInput)
     EXPECT_FALSE(tone.t.set_image(std::make_shared<BFImageBuffer>(three, IntRect(0, 0, 4, 4), 2)));
     EXPECT_FALSE(tone.t.apply_tone_scale());
 
-    // A failed run leaves the tile in linear light with its own samples.
+    // A failed run leaves the tile in linear light with its own samples: here
+    // the pedestal cannot be made into a 16-bit image.
     IntRect const area(0, 0, 40, 4);
     auto image = rampImage(area);
-    at(*image, 3, 2)[1] = NAN;
     auto const original = copyOf(*image);
     ASSERT_TRUE(tone.t.set_image(image));
+    PixelOrganization one(ColorModelRGB, 1, false);
+    tone.t.pedestalImage = std::make_shared<BFImageBuffer>(one, area, 2);
     tone.t.set_scale(1.0f);
     EXPECT_FALSE(tone.t.apply_tone_scale());
     EXPECT_EQ(image->organization.colorSpace, 1103);
-    for (int x = 4; x < area.right; ++x)
+    for (int x = 0; x < area.right; ++x)
         EXPECT_NEAR(at(*image, x, 0)[0], at(*original, x, 0)[0], 2e-4f * at(*original, x, 0)[0]) << x;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SHtonescale, RunWithPedestalMapsFlatAreasThroughTheCurve)
+{
+    // On a flat area the pedestal is the luminance itself: the curve alone.
+    for (auto const& factors : {std::array<float, 4>{1, 1.5f, 1, 1}, std::array<float, 4>{1, 1, 0.6f, 1}})
+    {
+        Tone tone(factors[0], factors[1], factors[2], factors[3]);
+        ASSERT_TRUE(tone.t.update_tables());
+        IntRect const area(0, 0, 120, 100);
+        auto image = linearImage(area);
+        for (int y = 0; y < area.bottom; ++y)
+            for (int x = 0; x < area.right; ++x)
+                for (int k = 0; k < 3; ++k)
+                    at(*image, x, y)[k] = x < 60 ? 0.045f : 0.72f;  // 2 stops under and over grey
+        ASSERT_TRUE(tone.t.set_image(image));
+        tone.t.set_scale(1.0f);
+        ASSERT_TRUE(tone.t.apply_tone_scale());
+        EXPECT_TRUE(tone.t.usePedestal);
+        for (int x : {10, 110})
+        {
+            double const code = codeOf(x < 60 ? 0.045 : 0.72);
+            EXPECT_NEAR(codeOf(at(*image, x, 50)[0]), tone.t.tscTable.lookup(float(code)), 2.0) << x;
+        }
+    }
 }
 
 }  // namespace

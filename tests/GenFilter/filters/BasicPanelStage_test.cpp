@@ -286,20 +286,62 @@ TEST_F(BasicPanelStageTest, DehazeIsResetOnEveryRun)
     EXPECT_FALSE(stage.dng.dehazeEnabled);
 }
 
-TEST_F(BasicPanelStageTest, SplitPathFailsWhenTheToneScaleCannotRun)
+TEST_F(BasicPanelStageTest, ToneSlidersRenderUnderEngineThree)
 {
-    // The tone scaling's pedestal filter is not part of this build: a tone
-    // slider under engine 3 must fail the stage instead of passing an image
-    // without it.
+    // Each slider against the neutral render of the same image: the mean
+    // change of the pixels more than 1.5 stops under middle grey (0.065) and
+    // more than 1.5 stops over it (0.5), with the direction the slider moves
+    // its zone.
+    struct Case { char const* key; double value; float over; int dark, bright; } const cases[] = {
+        {"20bl", 60.0, 1.0f, +1, 0}, {"20sh", 60.0, 1.0f, +1, 0}, {"20hi", -60.0, 1.0f, 0, -1},
+        {"20wh", 60.0, 3.0f, 0, +1}, {"DynC", 60.0, 1.0f, -1, +1}, {"DynC", -60.0, 1.0f, +1, -1}};
     set("DPbv", 3);
-    set("20sh", 40.0);
-    BFImageBufferPtr output;
-    EXPECT_EQ(run(MakeInput(area), 3, &output).code, -1);
-    ASSERT_TRUE(output);
-    // Left in linear light, and labelled so.
-    EXPECT_EQ(output->organization.colorSpace, 1103);
+    for (auto const& c : cases)
+    {
+        // Greys from 6 stops under middle grey up to c.over, with a little texture.
+        auto input = MakeInput(area, 3, false, c.over);
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x)
+            {
+                float const t = float(x + 64 * y) / float(64 * 48);
+                float const v = c.over * 0.0028f * std::exp2(8.5f * t + 0.1f * float((x + y) % 3));
+                for (int k = 0; k < 3; ++k)
+                    *TypedSample<float>(*input, x, y, k) = v;
+            }
+        for (char const* key : {"20bl", "20sh", "20hi", "20wh", "DynC"})
+            setup.edit.setValue(fourCharCode(*reinterpret_cast<char const(*)[5]>(key)), 0.0);
+        BFImageBufferPtr neutral, moved;
+        ASSERT_EQ(run(input, 3, &neutral).code, 0);
+        setup.edit.setValue(fourCharCode(*reinterpret_cast<char const(*)[5]>(c.key)), c.value);
+        ASSERT_EQ(run(input, 3, &moved).code, 0) << c.key;
+        double darkShift = 0.0, brightShift = 0.0;
+        int darkCount = 0, brightCount = 0;
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x)
+            {
+                float const level = *TypedSample<float>(*input, x, y, 1);
+                float const before = *TypedSample<float>(*neutral, x, y, 1);
+                float const after = *TypedSample<float>(*moved, x, y, 1);
+                if (level < 0.065f)
+                    darkShift += after - before, ++darkCount;
+                else if (level > 0.5f)
+                    brightShift += after - before, ++brightCount;
+            }
+        ASSERT_GT(darkCount, 20);
+        ASSERT_GT(brightCount, 20);
+        darkShift /= darkCount, brightShift /= brightCount;
+        if (c.dark != 0)
+        {
+            EXPECT_GT(darkShift * c.dark, 0.005) << c.key << " " << c.value;
+        }
+        if (c.bright != 0)
+        {
+            EXPECT_GT(brightShift * c.bright, 0.005) << c.key << " " << c.value;
+        }
+    }
     // The same slider under engine 1 belongs to nothing and renders.
     set("DPbv", 1);
+    BFImageBufferPtr output;
     EXPECT_EQ(run(MakeInput(area), 3, &output).code, 0);
 }
 

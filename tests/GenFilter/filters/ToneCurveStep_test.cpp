@@ -72,7 +72,8 @@ TEST(ToneCurveStep, FailuresAreReported)
     s.setup.parameters.currentInput.reset();
     EXPECT_FALSE(s.run());
 
-    // A needed tone mapping that cannot run is a failure, image untouched.
+    // A needed tone mapping of a tile it cannot take (neither linear ProPhoto
+    // nor RLSE) is a failure, image untouched.
     Step t;
     t.set("20sh", 50.0);
     auto const before = creativetest::makeImage(t.image->area);
