@@ -6,6 +6,7 @@
 #include "LogToConsole.h"
 #include "SpotFixInfoList.h"
 #include "StrokeList.h"
+#include "TransformParameters.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -145,4 +146,5 @@ void registerMetaTypes()
     QMetaType::registerConverter<FilePathString, QString>(&filePathToString);
     qRegisterMetaType<SpotFixInfoList>("SpotFixInfoList");
     qRegisterMetaType<StrokeList>("StrokeList");
+    TransformParameters::installRenderCheck();
 }

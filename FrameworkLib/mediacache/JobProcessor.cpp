@@ -18,8 +18,12 @@
 #include "RunComputeHistogramPipeline.h"
 #include "RunCreativePipeline.h"
 #include "RunOutputSharpenPipeline.h"
+#include "StrokeList.h"
 #include "TempTintUtils.h"
+#include "TransformParameters.h"
+#include "Transformer.h"
 
+#include <QDebug>
 #include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
@@ -64,6 +68,13 @@ QImage toDisplayImage(const BFImageBufferPtr& raster, double devicePixelRatio)
     if (!image.isNull())
         image.setOffset(QPoint(raster->area.left, raster->area.top));
     return image;
+}
+
+// The item's uncropped size as it is shown (orientations 5 to 8 turn it).
+QSize shownSize(const ImageMediaItem& item)
+{
+    const QSize size = item.imageSize();
+    return item.orientation() >= 5 && item.orientation() <= 8 ? size.transposed() : size;
 }
 
 void recordFailure(MediaCacheJobEntry& entry, const QString& why)
@@ -124,6 +135,48 @@ bool JobProcessor::editChangesPixels(const MediaParams& edit)
         if (changesPixels(layer.values))
             return true;
     return false;
+}
+
+bool JobProcessor::strokesAbovePreviewTransform(const MediaParams& edit)
+{
+    const int transformKey = fourCharCode("CrTx");
+    const int strokesKey = fourCharCode("BRst");
+    const int m = edit.findLayerWithKey(transformKey);
+    if (m < 0 || m + 1 >= edit.layerCount())
+        return false;
+    const QVariant visible = edit.value(fourCharCode("LyVi"), m);
+    if (!(visible.isValid() && visible.toBool()))
+        return false;
+    TransformParameters parameters;
+    if (!parameters.fromJsonString(edit.value(transformKey, m).toString()) || !parameters.isPreviewOnly())
+        return false;
+    for (int i = m + 1; i < edit.layerCount(); ++i) {
+        if (!edit.layer(i).values.contains(strokesKey) && !edit.global().values.contains(strokesKey))
+            continue;
+        const QVariant strokes = edit.value(strokesKey, i);
+        const bool some = strokes.canConvert<StrokeList>() ? !strokes.value<StrokeList>().isEmpty()
+                                                            : !strokes.toString().isEmpty();
+        if (some)
+            return true;
+    }
+    return false;
+}
+
+void JobProcessor::constrainTransform(MediaParams& edit, const ImageMediaItem& item)
+{
+    const int transformKey = fourCharCode("CrTx");
+    const int own = edit.findLayerWithKey(transformKey);
+    if (own < 0)
+        return;
+    TransformParameters read;
+    read.fromJsonString(edit.value(transformKey, own).toString());
+    if (!read.isConstrained())
+        return;
+    TransformParameters constrained;
+    constrained.copyFrom(read);
+    Transformer().constrainParameters(constrained, item.orientation(), shownSize(item));
+    if (constrained != read)
+        edit.setValue(own, transformKey, constrained.toJsonString());
 }
 
 void JobProcessor::stripEditKeepingCrop(MediaParams& edit)
@@ -541,13 +594,26 @@ QVariant JobProcessor::runJob(MediaCacheJobEntry& entry)
             }
             const int transformKey = fourCharCode("CrTx");
             const int held = edit.findLayerWithKey(transformKey);
-            if (replaced.findLayerWithKey(transformKey) < 0 && held >= 0) {
+            const int own = replaced.findLayerWithKey(transformKey);
+            if (own >= 0) {
+                constrainTransform(replaced, item);
+            } else if (held >= 0) {
                 replaced.insertLayer(0, false);
                 replaced.setValue(0, transformKey, edit.value(transformKey, held).toString());
                 replaced.setValue(0, fourCharCode("LyVi"), edit.value(fourCharCode("LyVi"), held).toBool());
             }
             edit = replaced;
         }
+    }
+
+    if (request.applyCurrentEdit && strokesAbovePreviewTransform(edit)) {
+        // Brush strokes drawn on a preview-only transform belong to the
+        // transformed frame; rendering them untransformed would misplace
+        // them, and stroke geometry cannot be re-projected yet.
+        qWarning().noquote() << "Media cache: strokes above a preview-only transform cannot be re-projected;"
+                             << "the render fails";
+        recordFailure(entry, QStringLiteral("brush strokes above a preview-only transform cannot be re-projected"));
+        return QVariant();
     }
 
     for (const int key : m_cache->excludedParameters())

@@ -37,6 +37,11 @@ public:
     static bool editChangesPixels(const MediaParams& edit);
     // The edit with every layer emptied that holds no transform.
     static void stripEditKeepingCrop(MediaParams& edit);
+    // A constrained transform layer of an edit that replaces the item's own
+    // keeps its crop on the item's pixels (orientation and uncropped size).
+    static void constrainTransform(MediaParams& edit, const ImageMediaItem& item);
+    // A visible preview-only transform layer with strokes in a layer above.
+    static bool strokesAbovePreviewTransform(const MediaParams& edit);
     // The item's texts for text watermarks, by field index 0..17.
     static QMap<int, QVariant> watermarkMetadata(const ImageMediaItem& item, const MediaCacheRequest& request);
     // Image rectangle, frame and output area of a job.

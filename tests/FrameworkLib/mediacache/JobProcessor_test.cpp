@@ -4,6 +4,7 @@
 #include "MediaCacheFixture.h"
 #include "MediaCacheMetaTypes.h"
 #include "MediaParams.h"
+#include "TransformParameters.h"
 
 #include <QImage>
 #include <QSequentialIterable>
@@ -148,6 +149,50 @@ TEST(JobProcessorGeometry, FitsTheCroppedImageOrUsesTheGivenFrame)
     geometry = JobProcessor::computeJobGeometry(item, request, MediaParams());
     EXPECT_EQ(geometry.frame, request.sourceArea);
     EXPECT_EQ(geometry.output, IntRect(2900, 1900, 3000, 2000));
+}
+
+TEST(JobProcessorEdit, AReplacingEditKeepsItsCropOnTheItemsPixels)
+{
+    ImageMediaItem item(QUuid::createUuid(), 3, 1, QSize(4000, 3000));
+    TransformParameters rotated;
+    rotated.setRotation(1, 10);
+    MediaParams edit;
+    edit.setValue(0, fourCharCode("CrTx"), rotated.toJsonString());
+    JobProcessor::constrainTransform(edit, item);
+    TransformParameters kept;
+    ASSERT_TRUE(kept.fromJsonString(edit.value(fourCharCode("CrTx"), 0).toString()));
+    EXPECT_EQ(kept.adjustedSize(1), QSize(3288, 2466));
+
+    // Unconstrained transforms stay as they were.
+    rotated.setConstrained(false);
+    edit.setValue(0, fourCharCode("CrTx"), rotated.toJsonString());
+    JobProcessor::constrainTransform(edit, item);
+    EXPECT_EQ(edit.value(fourCharCode("CrTx"), 0).toString(), rotated.toJsonString());
+}
+
+TEST(JobProcessorEdit, StrokesAboveAVisiblePreviewOnlyTransformAreFound)
+{
+    TransformParameters preview;
+    preview.setRotation(1, 5);
+    preview.setPreviewOnly(true);
+    const auto edit = [&](bool previewOnly, bool visible, bool strokes, bool transformOnTop) {
+        MediaParams e;
+        e.appendLayer();
+        TransformParameters t;
+        t.copyFrom(preview);
+        t.setPreviewOnly(previewOnly);
+        const int transformLayer = transformOnTop ? 1 : 0;
+        e.setValue(transformLayer, fourCharCode("CrTx"), t.toJsonString());
+        e.setValue(transformLayer, fourCharCode("LyVi"), visible);
+        if (strokes)
+            e.setValue(1 - transformLayer, fourCharCode("BRst"), QStringLiteral("stroke"));
+        return e;
+    };
+    EXPECT_TRUE(JobProcessor::strokesAbovePreviewTransform(edit(true, true, true, false)));
+    EXPECT_FALSE(JobProcessor::strokesAbovePreviewTransform(edit(false, true, true, false)));
+    EXPECT_FALSE(JobProcessor::strokesAbovePreviewTransform(edit(true, false, true, false)));
+    EXPECT_FALSE(JobProcessor::strokesAbovePreviewTransform(edit(true, true, false, false)));
+    EXPECT_FALSE(JobProcessor::strokesAbovePreviewTransform(edit(true, true, true, true)));
 }
 
 TEST(MediaCacheMetaTypes, RasterListsIterateAsSequences)
