@@ -153,9 +153,10 @@ bool FujiDemosaicGPU::intakeData(std::shared_ptr<GPDevice> const& device, BFImag
     }
     if (uint64_t(width_) * uint64_t(height_) * 8 > uint64_t(INT32_MAX))
         return false;
-    input_ = device->createImageFor(1, input, 3);
+    // A device that shares the host's memory reads the mosaic in place.
+    input_ = device->uploadImage(input, device->defaultBufferKind());
     work_ = device->createImage(1, workDesc());
-    if (!input_ || !input_->buffer() || !work_ || !work_->buffer() || !device->writeImage(input_, input))
+    if (!input_ || !input_->buffer() || !work_ || !work_->buffer())
         return false;
     DemosaicScaleForDevice const scale = DemosaicScaleForDevice::forDevice(device);
     if (!scale.isValid())

@@ -57,9 +57,13 @@ bool GPDevice::copyImage(BFImageBufferPtr host, GPImagePtr image, IntRect const&
     if (!view)
         return false;
     bool copied = true;
+    // An image over the host's own memory maps onto it: nothing to copy.
+    bool const same = view->Values(0) == host->Values(0) && view->area == host->area &&
+                      view->rowStride == host->rowStride && view->pixelStride == host->pixelStride;
     try
     {
-        host->CopyFrom(area.IsEmpty() ? view->area : area, *view);
+        if (!same)
+            host->CopyFrom(area.IsEmpty() ? view->area : area, *view);
     }
     catch (std::exception const&)
     {

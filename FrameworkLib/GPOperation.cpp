@@ -4,6 +4,7 @@
 #include "ColorTableMetaType.h"
 #include "GPDevice.h"
 #include "GPVariant.h"
+#include "ImgDescFromBuffer.h"
 
 #include <cmath>
 #include <iterator>
@@ -18,6 +19,34 @@ std::mutex& buildMutex()
 {
     static std::mutex mutex;
     return mutex;
+}
+
+// Whether two host images share any byte.
+bool overlaps(BFImageBuffer const& a, BFImageBuffer const& b)
+{
+    char const* const a0 = static_cast<char const*>(a.Values(0));
+    char const* const b0 = static_cast<char const*>(b.Values(0));
+    if (!a0 || !b0)
+        return false;
+    return a0 < b0 + addressedBytes(b) && b0 < a0 + addressedBytes(a);
+}
+
+// Memory kind 2 lets the device use host memory in place; the output may do
+// so too unless an input shares its memory, whose samples a kernel could then
+// read after another work item wrote them.
+int outputKind(QList<QVariant> const& arguments, int memoryKind)
+{
+    if (memoryKind != 2 || arguments.isEmpty())
+        return 3;
+    BFImageBufferPtr const output = variantPointer<BFImageBufferPtr>(arguments.last());
+    if (!output)
+        return 3;
+    for (int i = 0; i + 1 < arguments.size(); ++i)
+        if (holdsPointer<BFImageBufferPtr>(arguments[i]))
+            if (BFImageBufferPtr const input = variantPointer<BFImageBufferPtr>(arguments[i]))
+                if (overlaps(*input, *output))
+                    return 3;
+    return 2;
 }
 
 unsigned long groupsFor(unsigned long total, unsigned long local)
@@ -236,7 +265,8 @@ bool GPOperation::run(std::shared_ptr<GPDevice>& device, QList<QVariant>& argume
         if (holdsPointer<BFImageBufferPtr>(argument))
         {
             BFImageBufferPtr host = variantPointer<BFImageBufferPtr>(argument);
-            GPImagePtr image = last ? device->createImageFor(1, host, 3) : device->uploadImage(host, memoryKind);
+            GPImagePtr image = last ? device->createImageFor(1, host, outputKind(arguments, memoryKind))
+                                    : device->uploadImage(host, memoryKind);
             if (!image || !image->buffer())
                 return false;
             converted.append(QVariant::fromValue(image));

@@ -126,8 +126,11 @@ int RunBasicPanelOnGPU(RenderParameters& p, BasicPanelGPUParams const&, int laye
     GPBufferPtr const baseline = uploadTable(*device, dng.baselineTable);
     GPBufferPtr const curve16 = toneCurve16 ? upload(*device, tone.forwardToneTable->data(), size_t(n))
                                             : upload<int>(*device, nullptr, 0);
-    GPImagePtr const source = device->uploadImage(input, 3);
-    GPImagePtr const work = device->createImageFor(1, output, 3);
+    // On a device that shares the host's memory the images wrap the buffers
+    // themselves, so nothing is copied in or out.
+    int const kind = device->defaultBufferKind();
+    GPImagePtr const source = device->uploadImage(input, kind);
+    GPImagePtr const work = device->createImageFor(1, output, kind);
     if (!softClip || !low || !high || !ramp || !toneTable || !baseline || !curve16 || !source || !work)
         return -1;
 
