@@ -111,6 +111,11 @@ bool AbstractMediaItemsPoolPrivate::updateMediaItemProperty(const MediaItemPtr&,
 
 void AbstractMediaItemsPoolPrivate::copyMediaItem(const MediaFile&, const VirtualMediaItem&, bool) {}
 
+bool AbstractMediaItemsPoolPrivate::fillMediaItem(const VirtualMediaItem&)
+{
+    return false;
+}
+
 MediaList AbstractMediaItemsPoolPrivate::removeVirtualCopies(QObject*, const MediaList&)
 {
     return {};

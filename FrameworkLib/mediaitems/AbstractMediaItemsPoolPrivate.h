@@ -70,6 +70,10 @@ public:
     // The source file leaves the pool (its record and items are purged);
     // with copyData the target's items first take the source's catalog data.
     virtual void copyMediaItem(const MediaFile& source, const VirtualMediaItem& target, bool copyData);
+    // The values read from a file (an item marked filled, with its copies)
+    // go into the pool's item of that file, which has not been filled yet;
+    // false when the pool cannot take them.
+    virtual bool fillMediaItem(const VirtualMediaItem& vmi);
     virtual void delFolder(const QString& folder, const QStringList& excluded, bool purge) = 0;
     virtual void moveFolder(const QString& from, const QString& to) = 0;
 

@@ -27,6 +27,26 @@ void ImageMediaItem::resetEdits()
         text->clear();
 }
 
+void ImageMediaItem::copyFileAndEditData(const MediaItem& other)
+{
+    MediaItem::copyFileAndEditData(other);
+    m_folder = mediaFile().path().folder();
+    m_fileName = mediaFile().path().fileName();
+    m_mediaFileValidity = mediaFile().validity();
+    m_sidecarValidity = mediaFile().sidecarValidity();
+    const auto* image = dynamic_cast<const ImageMediaItem*>(&other);
+    if (!image)
+        return;
+    m_fileType = image->m_fileType;
+    m_orientation = image->m_orientation;
+    m_imageSize = image->m_imageSize;
+    m_croppedSize = image->m_croppedSize;
+    m_params = image->m_params;
+    m_history = image->m_history;
+    m_metadata = image->m_metadata;
+    m_loaded = image->m_loaded;
+}
+
 QString ImageMediaItem::filePath() const
 {
     if (m_folder.isEmpty() || m_folder.endsWith(QLatin1Char('/')))

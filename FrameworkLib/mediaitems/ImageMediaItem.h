@@ -26,6 +26,8 @@ public:
     MediaItemPtr clone() const override;
     // Also the edit history and the edit's own texts; the capture values stay.
     void resetEdits() override;
+    // Also every image value when the other item is an image.
+    void copyFileAndEditData(const MediaItem& other) override;
 
     int fileType() const { return m_fileType; }
     int orientation() const { return m_orientation; }

@@ -107,6 +107,17 @@ MediaItemPtr MediaItem::createVirtualCopy()
     return createVirtualCopy(QCoreApplication::translate("QObject", "Copy %1").arg(m_master->copyCounter() + 1));
 }
 
+void MediaItem::copyFileAndEditData(const MediaItem& other)
+{
+    m_mediaFile = other.m_mediaFile;
+    m_filled = other.m_filled;
+    m_starRating = other.m_starRating;
+    m_colorLabel = other.m_colorLabel;
+    m_pickFlag = other.m_pickFlag;
+    m_editTime = other.m_editTime;
+    m_virtualPaths = other.m_virtualPaths;
+}
+
 void MediaItem::resetEdits()
 {
     m_starRating = 0;

@@ -85,6 +85,12 @@ public:
     // which its holder may change; such a copy gives no virtual copies.
     bool isDetachedCopy() const { return m_detached; }
     void setDetachedCopy(bool detached) { m_detached = detached; }
+    // Whether the item's values were read from its file.
+    bool isFilled() const { return m_filled; }
+    void setFilled(bool filled) { m_filled = filled; }
+    // Takes the other item's file record and the values of its edit; the
+    // identity (id, master, virtual file id) and the deleted mark stay.
+    virtual void copyFileAndEditData(const MediaItem& other);
     // The keyword and collection paths the edit belongs to.
     const VirtualPaths& virtualPaths() const { return m_virtualPaths; }
     void setVirtualPaths(const VirtualPaths& paths) { m_virtualPaths = paths; }
@@ -143,6 +149,7 @@ private:
     QDateTime m_editTime;
     bool m_deleted = false;
     bool m_detached = false;
+    bool m_filled = false;
     VirtualFileId m_virtualFileId;
     VirtualPaths m_virtualPaths;
 };

@@ -80,6 +80,7 @@ MediaItemsPoolPrivate::MediaItemsPoolPrivate(const std::shared_ptr<DBThread>& th
             &MediaItemsPoolPrivate::updateSidecarFileCallback, direct);
     connect(m_updater, &MediaItemsUpdaterPrivate::doUpdateMediaItem, this, &MediaItemsPoolPrivate::updateMediaItemCallback, direct);
     connect(m_updater, &MediaItemsUpdaterPrivate::doCopyMediaItem, this, &MediaItemsPoolPrivate::copyMediaItemCallback, direct);
+    connect(m_updater, &MediaItemsUpdaterPrivate::doFillMediaItem, this, &MediaItemsPoolPrivate::fillMediaItemCallback, direct);
     connect(m_updater, &MediaItemsUpdaterPrivate::doUpdateMediaItemProperty, this,
             &MediaItemsPoolPrivate::updateMediaItemPropertyCallback, direct);
     connect(m_updater, &MediaItemsUpdaterPrivate::doDelFolder, this, &MediaItemsPoolPrivate::delFolderCallback, direct);
@@ -98,6 +99,7 @@ MediaItemsPoolPrivate::MediaItemsPoolPrivate(const std::shared_ptr<DBThread>& th
     connect(this, &MediaItemsPoolPrivate::prepareUpdateMediaItemProperty, m_updater,
             &MediaItemsUpdaterPrivate::prepareUpdateMediaItemProperty, queued);
     connect(this, &MediaItemsPoolPrivate::prepareCopyMediaItem, m_updater, &MediaItemsUpdaterPrivate::prepareCopyMediaItem, queued);
+    connect(this, &MediaItemsPoolPrivate::prepareFillMediaItem, m_updater, &MediaItemsUpdaterPrivate::prepareFillMediaItem, queued);
     connect(this, &MediaItemsPoolPrivate::prepareDelFolder, m_updater, &MediaItemsUpdaterPrivate::prepareDelFolder, queued);
     connect(this, &MediaItemsPoolPrivate::prepareMoveFolder, m_updater, &MediaItemsUpdaterPrivate::prepareMoveFolder, queued);
 
@@ -427,6 +429,25 @@ void MediaItemsPoolPrivate::copyMediaItem(const MediaFile& source, const Virtual
     emit preparePurgeMediaItems({ source });
 }
 
+bool MediaItemsPoolPrivate::fillMediaItem(const VirtualMediaItem& vmi)
+{
+    if (!vmi.isValid() || !vmi.item()->isFilled())
+        return false;
+    const MediaFile file = vmi.item()->mediaFile();
+    {
+        QWriteLocker locker(&m_foldersLock);
+        if (!m_folderPool.isInMemory(file.path().folder()))
+            return false;
+        if (!m_folderPool.replace(file)) {
+            m_folderPool.takeError();
+            return false;
+        }
+        m_mediaFiles->add(file);
+    }
+    emit prepareFillMediaItem(vmi);
+    return true;
+}
+
 void MediaItemsPoolPrivate::delMediaItem(const MediaFile& file)
 {
     if (file.path().fileName().isEmpty())
@@ -718,6 +739,52 @@ void MediaItemsPoolPrivate::updateMediaItemCallback(MediaFile dst, VirtualMediaI
         MediaItemsUpdaterPrivate::updateItemsFrom(created, createdSources, updateMediaFile);
         addChange(DBOpAdd, created);
     }
+}
+
+void MediaItemsPoolPrivate::fillMediaItemCallback(VirtualMediaItem src)
+{
+    if (!src.isValid() || !src.item()->isFilled())
+        return;
+    const FilePathString path = src.item()->mediaFile().path();
+    MediaList poolItems;
+    MediaList created;
+    {
+        QWriteLocker locker(&m_foldersLock);
+        if (!m_folderPool.isInMemory(path.folder()))
+            return;
+        const MediaList taken = m_folderPool.takeFileItems(path);
+        m_folderPool.takeError();
+        const bool fillable = taken.size() == 1 && taken.first()->mediaFile().path() == path && !taken.first()->isFilled();
+        if (fillable) {
+            poolItems << taken.first();
+            for (const MediaItemPtr& copy : src.copies())
+                created << taken.first()->virtualCopy(copy->virtualFileId());
+            poolItems += created;
+        }
+        // What cannot be filled goes back as it was.
+        for (const MediaItemPtr& item : fillable ? poolItems : taken)
+            m_folderPool.addItem(item);
+        m_folderPool.takeError();
+    }
+    if (poolItems.isEmpty())
+        return;
+    if (!created.isEmpty())
+        AbstractMediaItemHandler::notifyBatch(kHandlerOrigin, created, AbstractMediaItemHandler::ItemsAdded);
+    const MediaList sources = src.items();
+    for (int i = 0; i < poolItems.size() && i < sources.size(); ++i) {
+        const MediaItemPtr& item = poolItems.at(i);
+        if (item != sources.at(i))
+            item->copyFileAndEditData(*sources.at(i));
+        item->setFilled(true);
+        AbstractMediaItemHandler::notifyItemsUpdated(kHandlerOrigin, { item });
+        if (auto image = std::dynamic_pointer_cast<ImageMediaItem>(item))
+            m_ids.registerItem(image);
+    }
+    // The file's item was written when its file was added: its rows take
+    // the values read; the new copies are added.
+    addChange(DBOpUpdateMedia, { poolItems.first() });
+    addChange(DBOpUpdateEdit, { poolItems.first() });
+    addChange(DBOpAdd, created);
 }
 
 void MediaItemsPoolPrivate::copyMediaItemCallback(MediaFile dst, MediaFile src)

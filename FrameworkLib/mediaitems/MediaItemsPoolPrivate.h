@@ -71,6 +71,7 @@ public:
     void updateMediaItem(const MediaFile& dst, const VirtualMediaItem& src, bool mediaFileChanged) override;
     bool updateMediaItemProperty(const MediaItemPtr& item, int property) override;
     void copyMediaItem(const MediaFile& source, const VirtualMediaItem& target, bool copyData) override;
+    bool fillMediaItem(const VirtualMediaItem& vmi) override;
     void delFolder(const QString& folder, const QStringList& excluded, bool purge) override;
     void moveFolder(const QString& from, const QString& to) override;
 
@@ -113,6 +114,7 @@ signals:
     void prepareUpdateSidecarFile(MediaFile mf, QDateTime timestamp);
     void prepareUpdateMediaItemProperty(MediaItemPtr mi, int property);
     void prepareCopyMediaItem(MediaFile toMf, MediaFile fromMf);
+    void prepareFillMediaItem(VirtualMediaItem vmi);
     void prepareDelFolder(QString folder, QStringList excluded, int deletedCount, bool purge);
     void prepareMoveFolder(QStringList fromFolders, QStringList toFolders, int movedCount);
 
@@ -143,6 +145,7 @@ private slots:
     void updateSidecarFileCallback(MediaFile mf, QDateTime timestamp);
     void updateMediaItemCallback(MediaFile dst, VirtualMediaItem src, bool updateMediaFile);
     void copyMediaItemCallback(MediaFile dst, MediaFile src);
+    void fillMediaItemCallback(VirtualMediaItem src);
     void updateMediaItemPropertyCallback(MediaItemPtr src, int property);
     void delFolderCallback(QString folder, QStringList excluded, int deletedCount, bool purge);
     void moveFolderCallback(QStringList fromFolders, QStringList toFolders, int movedCount);

@@ -111,6 +111,11 @@ void MediaItemsUpdaterPrivate::prepareCopyMediaItem(MediaFile toMf, MediaFile fr
     emit doCopyMediaItem(toMf, fromMf);
 }
 
+void MediaItemsUpdaterPrivate::prepareFillMediaItem(VirtualMediaItem vmi)
+{
+    emit doFillMediaItem(vmi);
+}
+
 void MediaItemsUpdaterPrivate::updateItemFrom(const MediaItemPtr& target, const MediaItemPtr& source, bool withFile)
 {
     if (!target || !source)

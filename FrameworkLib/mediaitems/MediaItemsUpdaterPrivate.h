@@ -54,6 +54,7 @@ public slots:
     void prepareUpdateSidecarFile(MediaFile mf, QDateTime timestamp);
     void prepareUpdateMediaItemProperty(MediaItemPtr mi, int property);
     void prepareCopyMediaItem(MediaFile toMf, MediaFile fromMf);
+    void prepareFillMediaItem(VirtualMediaItem vmi);
     void prepareDelFolder(QString folder, QStringList excluded, int deletedCount, bool purge);
     void prepareMoveFolder(QStringList fromFolders, QStringList toFolders, int movedCount);
 
@@ -66,6 +67,7 @@ signals:
     void doUpdateSidecarFile(MediaFile mf, QDateTime timestamp);
     void doUpdateMediaItemProperty(MediaItemPtr mi, int property);
     void doCopyMediaItem(MediaFile toMf, MediaFile fromMf);
+    void doFillMediaItem(VirtualMediaItem vmi);
     void doDelFolder(QString folder, QStringList excluded, int deletedCount, bool purge);
     void doMoveFolder(QStringList fromFolders, QStringList toFolders, int movedCount);
     void doUpdateChangedMediaItems(MediaList mis);

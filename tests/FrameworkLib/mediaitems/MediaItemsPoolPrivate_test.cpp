@@ -538,6 +538,46 @@ TEST_F(MediaItemsPoolPrivateTest, CopyingAnItemOntoAnotherFileTakesItsDataAndPur
     EXPECT_EQ(target->starRating(), 1);
 }
 
+TEST_F(MediaItemsPoolPrivateTest, ValuesReadFromAFileFillItsNewItemOnce)
+{
+    startPool();
+    EXPECT_TRUE(load("/n/", false).isEmpty());
+    const MediaFile file = makeItem("/n/", "1.jpg")->mediaFile();
+    m_pool->addMediaItems("/n/", { file });
+    ASSERT_TRUE(waitFor([&] { return m_pool->folderMediaItems("/n/", false, false, nullptr).first.size() == 1; }));
+    const MediaItemPtr held = m_pool->folderMediaItems("/n/", false, false, nullptr).first.first();
+    EXPECT_FALSE(held->isFilled());
+
+    // What the file's reader made of it: its values and one copy.
+    auto read = std::static_pointer_cast<ImageMediaItem>(held->deepCopy());
+    read->setProperty(MPR_CameraMake, QStringLiteral("Fujifilm"));
+    read->setProperty(MPR_UncroppedSize, QSize(6240, 4160));
+    EXPECT_FALSE(m_pool->fillMediaItem(VirtualMediaItem({ read })));
+    read->setFilled(true);
+    const MediaItemPtr readCopy = read->virtualCopy(VirtualFileId());
+    readCopy->setStarRating(3);
+    EXPECT_TRUE(m_pool->fillMediaItem(VirtualMediaItem({ read, readCopy })));
+    ASSERT_TRUE(waitFor([&] { return m_pool->folderMediaItems("/n/", false, false, nullptr).first.size() == 2; }));
+    EXPECT_TRUE(held->isFilled());
+    EXPECT_EQ(held->property(MPR_CameraMake).toString(), QStringLiteral("Fujifilm"));
+    const MediaList both = m_pool->folderMediaItems("/n/", false, false, nullptr).first;
+    EXPECT_EQ(both.at(1)->virtualFileId(), readCopy->virtualFileId());
+    EXPECT_EQ(both.at(1)->starRating(), 3);
+    Catalog catalog;
+    ASSERT_TRUE(waitFor([&] { return catalog.editsIn("/n/").size() == 2; }));
+    const QString width = QStringLiteral("SELECT UncroppedWidth FROM Edits WHERE Id = ?");
+    EXPECT_TRUE(waitFor([&] { return catalog.column(width, { held->id().toString() }).value(0).toInt() == 6240; }))
+        << catalog.column(width, { held->id().toString() }).value(0).toInt();
+
+    // A filled item is not filled again.
+    auto again = std::static_pointer_cast<ImageMediaItem>(read->deepCopy());
+    again->setProperty(MPR_CameraMake, QStringLiteral("Other"));
+    m_pool->fillMediaItem(VirtualMediaItem({ again }));
+    waitFor([] { return false; }, 300);
+    EXPECT_EQ(held->property(MPR_CameraMake).toString(), QStringLiteral("Fujifilm"));
+    EXPECT_EQ(m_pool->folderMediaItems("/n/", false, false, nullptr).first.size(), 2);
+}
+
 // What a request for the items of a file ended with.
 struct RequestOutcome
 {
