@@ -68,42 +68,75 @@ bool AutoAnalysisTools::prepare()
     return true;
 }
 
-BFImageBufferPtr AutoAnalysisTools::convolve_2x(BFImageBuffer const& image)
+namespace {
+
+// One channel sample of a 16-bit or float image at (x, y) from its corner,
+// times scale.
+inline float sampleAt(BFImageBuffer const& image, int x, int y, int c, float scale)
+{
+    int const sx = image.area.left + x, sy = image.area.top + y;
+    return image.bytesPerSample == 2 ? float(*TypedSample<uint16_t>(image, sx, sy, c)) * scale
+                                     : *TypedSample<float>(image, sx, sy, c) * scale;
+}
+
+// Half the width and height with the 5-tap Gaussian, mirrored at the edges,
+// samples times scale; rows in parallel.
+BFImageBufferPtr halve(BFImageBuffer const& image, float scale)
 {
     int const w = image.Width(), h = image.Height(), channels = image.organization.colorChannels;
     auto wide = floatImage(image.organization, IntRect(0, 0, w / 2, h), channels);
     auto result = floatImage(image.organization, IntRect(0, 0, w / 2, h / 2), channels);
+    int const threads = std::max(1, std::min(4, (w * h) / 25000));
+#pragma omp parallel for schedule(static) num_threads(threads)
     for (int y = 0; y < h; ++y)
+    {
+        float* out = TypedSample<float>(*wide, 0, y, 0);
         for (int x = 0; x < w / 2; ++x)
             for (int c = 0; c < channels; ++c)
             {
                 float sum = 0.0f;
                 for (int d = -2; d <= 2; ++d)
-                    sum += kHalvingTaps[d + 2] *
-                           *TypedSample<float>(image, image.area.left + mirrored(2 * x + d, w), image.area.top + y, c);
-                *TypedSample<float>(*wide, x, y, c) = sum;
+                    sum += kHalvingTaps[d + 2] * sampleAt(image, mirrored(2 * x + d, w), y, c, scale);
+                out[x * channels + c] = sum;
             }
+    }
+#pragma omp parallel for schedule(static) num_threads(threads)
     for (int y = 0; y < h / 2; ++y)
-        for (int x = 0; x < w / 2; ++x)
-            for (int c = 0; c < channels; ++c)
-            {
-                float sum = 0.0f;
-                for (int d = -2; d <= 2; ++d)
-                    sum += kHalvingTaps[d + 2] * *TypedSample<float>(*wide, x, mirrored(2 * y + d, h), c);
-                *TypedSample<float>(*result, x, y, c) = sum;
-            }
+    {
+        float const* rows[5];
+        for (int d = -2; d <= 2; ++d)
+            rows[d + 2] = TypedSample<float>(*wide, 0, mirrored(2 * y + d, h), 0);
+        float* out = TypedSample<float>(*result, 0, y, 0);
+        for (int i = 0; i < (w / 2) * channels; ++i)
+        {
+            float sum = 0.0f;
+            for (int d = 0; d < 5; ++d)
+                sum += kHalvingTaps[d] * rows[d][i];
+            out[i] = sum;
+        }
+    }
     return result;
+}
+
+}  // namespace
+
+BFImageBufferPtr AutoAnalysisTools::convolve_2x(BFImageBuffer const& image)
+{
+    return halve(image, 1.0f);
 }
 
 BFImageBufferPtr AutoAnalysisTools::reduceToAnalysisSize(BFImageBufferPtr const& image, int target) const
 {
-    if (!image)
+    if (!image || (image->bytesPerSample != 2 && image->bytesPerSample != 4) || image->IsPlanar())
         return nullptr;
-    // Always a copy of our own: the caller's raster may be shared or cached.
-    BFImageBufferPtr result = normalisedCopy(*image);
-    if (!result)
-        return nullptr;
-    int side = std::min(result->Width(), result->Height());
+    // Always a new float image of our own: the caller's raster may be shared
+    // or cached. The first halving reads the caller's samples directly.
+    float const scale = image->maxValue > 0 ? 1.0f / float(image->maxValue) : 1.0f;
+    int side = std::min(image->Width(), image->Height());
+    if (side <= 2 * target || side < 2)
+        return normalisedCopy(*image);
+    BFImageBufferPtr result = halve(*image, scale);
+    side = std::min(result->Width(), result->Height());
     while (side > 2 * target && side >= 2)
     {
         result = convolve_2x(*result);
