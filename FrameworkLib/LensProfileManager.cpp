@@ -9,7 +9,15 @@
 
 #include <QCryptographicHash>
 #include <QDebug>
+#include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QUrl>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -451,6 +459,118 @@ bool LensProfileManager::parseSearchKey(const QString& key, QString& maker, QStr
     model = member("model");
     cropFactor = member("cropFactor");
     return true;
+}
+
+namespace {
+
+// A lens database without reader or validation problems.
+bool isCleanLensDatabase(const QByteArray& bytes)
+{
+    QXmlStreamReader reader(bytes);
+    while (!reader.atEnd() && !reader.isStartElement() && !reader.hasError())
+        reader.readNext();
+    if (reader.hasError() || !reader.isStartElement())
+        return false;
+    DataChecker checker;
+    XML::LensDatabase database;
+    database.readXml(reader, checker);
+    return !reader.hasError() && !checker.hasErrors();
+}
+
+bool writeAtomically(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+} // namespace
+
+bool LensProfileManager::packageLensProfileFile(const QString& xmlPath, QString& commandPath, QString& errorTitle,
+                                                QString& errorText)
+{
+    errorTitle.clear();
+    errorText.clear();
+    QFile file(xmlPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        errorTitle = QStringLiteral("Error Reading File");
+        errorText = QStringLiteral("Could not read file '%1'").arg(xmlPath);
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    if (!isCleanLensDatabase(bytes)) {
+        errorTitle = QStringLiteral("Error Parsing File");
+        errorText = QStringLiteral("Could not parse file '%1'").arg(xmlPath);
+        return false;
+    }
+    const QFileInfo info(xmlPath);
+    QString name = info.fileName();
+    if (name.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive))
+        name.chop(3);
+    else
+        name += QLatin1Char('.');
+    commandPath = info.dir().filePath(name + QStringLiteral("lumivaneCommand"));
+    if (QFileInfo(commandPath).absoluteFilePath() == info.absoluteFilePath())
+        return false;
+    QJsonObject command;
+    command.insert(QStringLiteral("command"), QStringLiteral("importLensProfile"));
+    command.insert(QStringLiteral("lensProfile"), QString::fromLatin1(bytes.toBase64()));
+    return writeAtomically(commandPath, QJsonDocument(command).toJson(QJsonDocument::Indented));
+}
+
+void LensProfileManager::packageLensProfile(QWidget* parent)
+{
+    QSettings settings;
+    settings.beginGroup(objectName());
+    const QStringList desktops = QStandardPaths::standardLocations(QStandardPaths::DesktopLocation);
+    const QString start = settings.value(QStringLiteral("packageLensProfileDirectory"), desktops.value(0)).toString();
+    const QString chosen =
+        QFileDialog::getOpenFileName(parent, QStringLiteral("Select File"), start, QStringLiteral("XML (*.xml)"));
+    if (chosen.isEmpty())
+        return;
+    settings.setValue(QStringLiteral("packageLensProfileDirectory"), QFileInfo(chosen).dir().canonicalPath());
+    QString commandPath, title, text;
+    if (packageLensProfileFile(chosen, commandPath, title, text))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(commandPath).absolutePath()));
+    else if (!title.isEmpty())
+        QMessageBox::warning(parent, title, text, QMessageBox::Ok);
+}
+
+bool LensProfileManager::installLensProfile(const QString& commandFile, const QJsonObject& command,
+                                            const ConfirmOverwrite& confirmOverwrite, const QString& folder,
+                                            QString* error)
+{
+    const auto fail = [&](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    const QJsonValue encoded = command.value(QStringLiteral("lensProfile"));
+    if (!encoded.isString())
+        return fail(QStringLiteral("the command holds no lens profile"));
+    const auto decoded =
+        QByteArray::fromBase64Encoding(encoded.toString().toUtf8(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.isEmpty())
+        return fail(QStringLiteral("the lens profile is not base64"));
+    if (!isCleanLensDatabase(decoded.decoded))
+        return fail(QStringLiteral("the lens profile is not a lens database"));
+    const QString target = folder.isEmpty() ? userLensProfilesFolder() : folder;
+    if (!QDir().mkpath(target))
+        return fail(QStringLiteral("cannot create %1").arg(target));
+    const QString path = QDir(target).filePath(QFileInfo(commandFile).baseName() + QStringLiteral(".xml"));
+    if (QFileInfo::exists(path) && !(confirmOverwrite && confirmOverwrite()))
+        return fail(QStringLiteral("%1 exists and stays").arg(path));
+    if (!writeAtomically(path, decoded.decoded))
+        return fail(QStringLiteral("cannot write %1").arg(path));
+    return true;
+}
+
+bool LensProfileManager::installLensProfile(const QString& commandFile, const QJsonObject& command, QWidget* parent)
+{
+    return installLensProfile(commandFile, command, [parent] {
+        return QMessageBox::question(parent, tr("Confirm Overwrite"), tr("This file already exists: overwrite?"),
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
+    });
 }
 
 void LensProfileManager::clearCaches()

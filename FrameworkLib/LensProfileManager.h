@@ -3,14 +3,17 @@
 #include "LensProfile.h"
 
 #include <QFuture>
+#include <QJsonObject>
 #include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QObject>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class LensProfileDatabase;
+class QWidget;
 class ProfileChangeDetector;
 
 using LensProfileList = QList<std::shared_ptr<const LensProfile>>;
@@ -69,6 +72,26 @@ public:
     static QString searchKey(const QString& maker, const QString& model, const QString& cropFactor);
     static QString searchKey(const LensProfile& profile);
     static bool parseSearchKey(const QString& key, QString& maker, QString& model, QString& cropFactor);
+
+    // A lens profile file as a command file beside it: the name with
+    // ".lumivaneCommand" for its ".xml" (any case), never the file itself.
+    // False, with errorTitle and errorText, when the file does not read or
+    // is no lens database; nothing is written then.
+    static bool packageLensProfileFile(const QString& xmlPath, QString& commandPath, QString& errorTitle,
+                                       QString& errorText);
+    // Asks for a profile, packages it and shows the command file.
+    void packageLensProfile(QWidget* parent);
+    // Asked before an existing file is replaced; true to go on.
+    using ConfirmOverwrite = std::function<bool()>;
+    // Writes the profile of an "importLensProfile" command into folder (the
+    // user lens profile folder when empty) as the command file's base name
+    // with ".xml". False, writing nothing, when the profile is missing, not
+    // base64 or not a clean lens database, the overwrite is declined or the
+    // file cannot be written.
+    static bool installLensProfile(const QString& commandFile, const QJsonObject& command,
+                                   const ConfirmOverwrite& confirmOverwrite, const QString& folder = QString(),
+                                   QString* error = nullptr);
+    static bool installLensProfile(const QString& commandFile, const QJsonObject& command, QWidget* parent);
 
     LensProfileDatabase* shipped() const { return shippedDatabase; }
     LensProfileDatabase* user() const { return userDatabase; }

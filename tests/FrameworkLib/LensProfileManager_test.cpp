@@ -6,6 +6,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -174,6 +177,53 @@ TEST_F(LensProfileManagerTest, TheSameFilesGiveTheSameChecksum)
     ASSERT_EQ(manager->importLensProfiles(lensFolder.path()), 0);
     EXPECT_EQ(manager->shipped()->getChecksum(), checksum);
 
+}
+
+TEST_F(LensProfileManagerTest, PackagesCarryTheProfileAndNeverReplaceIt)
+{
+    const QByteArray profile =
+        "<lensdatabase><lens><maker>Mine</maker><model>Mine 28mm f/2.8</model></lens></lensdatabase>";
+    for (const char* name : {"My Lens.xml", "UPPER.XML"}) {
+        const QString path = lensFolder.filePath(QString::fromUtf8(name));
+        writeFile(path, profile);
+        QString command, title, text;
+        ASSERT_TRUE(LensProfileManager::packageLensProfileFile(path, command, title, text)) << name;
+        EXPECT_TRUE(command.endsWith(QLatin1String(".lumivaneCommand"))) << command.toStdString();
+        EXPECT_EQ(QFileInfo(command).completeBaseName(), QFileInfo(path).completeBaseName());
+        QFile source(path), written(command);
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly) && written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(source.readAll(), profile);
+        const QJsonObject object = QJsonDocument::fromJson(written.readAll()).object();
+        EXPECT_EQ(object.value(QStringLiteral("command")).toString(), QStringLiteral("importLensProfile"));
+        EXPECT_EQ(QByteArray::fromBase64(object.value(QStringLiteral("lensProfile")).toString().toLatin1()), profile);
+    }
+    const QString broken = lensFolder.filePath(QStringLiteral("broken.xml"));
+    writeFile(broken, "<lensdatabase><lens>");
+    QString command, title, text;
+    EXPECT_FALSE(LensProfileManager::packageLensProfileFile(broken, command, title, text));
+    EXPECT_FALSE(QFileInfo::exists(lensFolder.filePath(QStringLiteral("broken.lumivaneCommand"))));
+
+    // Installing: base name up to the first point, folder created, overwrite
+    // asked, damaged commands refused with nothing written.
+    const QString target = userFolder.filePath(QStringLiteral("new/LensProfiles"));
+    QJsonObject good{{QStringLiteral("command"), QStringLiteral("importLensProfile")},
+                     {QStringLiteral("lensProfile"), QString::fromLatin1(profile.toBase64())}};
+    int asked = 0;
+    const auto decline = [&] { ++asked; return false; };
+    ASSERT_TRUE(LensProfileManager::installLensProfile(QStringLiteral("/in/My.Lens.lumivaneCommand"), good, decline, target));
+    EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral("/My.xml")));
+    EXPECT_EQ(asked, 0);
+    EXPECT_FALSE(LensProfileManager::installLensProfile(QStringLiteral("/in/My.lumivaneCommand"), good, decline, target));
+    EXPECT_EQ(asked, 1);
+    for (const QJsonObject& bad : {QJsonObject{{QStringLiteral("command"), QStringLiteral("importLensProfile")}},
+                                   QJsonObject{{QStringLiteral("lensProfile"), QStringLiteral("%%%not base64")}},
+                                   QJsonObject{{QStringLiteral("lensProfile"), QString::fromLatin1(QByteArray("<x").toBase64())}}}) {
+        QString error;
+        EXPECT_FALSE(LensProfileManager::installLensProfile(QStringLiteral("/in/Other.lumivaneCommand"), bad,
+                                                            [] { return true; }, target, &error));
+        EXPECT_FALSE(error.isEmpty());
+    }
+    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("/Other.xml")));
 }
 
 TEST_F(LensProfileManagerTest, DebianLensDatabaseImportsWholeAndAnswersCameraNames)
