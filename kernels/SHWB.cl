@@ -277,7 +277,8 @@ void dev_SHWB_Bilateral_with_Masking(SHWB_BilateralSI rec, __global const float*
         float const gamma = 2.0f * t * t;
         float const p0 = shwbMirrored(input, inDesc, px, py, c);
         float po = p0;
-        for (int i = 0; i < rec.iterations; ++i)
+        // A mask of 1 keeps the input: the smoothing would not count.
+        for (int i = 0; i < rec.iterations && m < 1.0f; ++i)
         {
             float valueSum = 0.0f;
             float weightSum = 0.0f;
@@ -285,7 +286,8 @@ void dev_SHWB_Bilateral_with_Masking(SHWB_BilateralSI rec, __global const float*
                 for (int v = -h2; v < w - h2; ++v)
                 {
                     float const r2 = (float)(u * u + v * v);
-                    float const k = r2 > limit ? 0.0f : exp(r2 / s);
+                    if (r2 > limit) continue;
+                    float const k = exp(r2 / s);
                     float const p = shwbMirrored(input, inDesc, px + v, py + u, c);
                     float weight = 0.0f;
                     if (gamma != 0.0f)

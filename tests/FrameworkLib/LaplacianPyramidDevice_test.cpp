@@ -88,7 +88,8 @@ TEST(LaplacianPyramidDevice, LevelsAndResultAgreeWithTheProcessor)
         {IntRect(0, 0, 5, 3), 1, 2, 5, true, 1},      {IntRect(0, 0, 6, 6), 3, 3, 3, false, 1},
         {IntRect(0, 0, 7, 7), 3, 3, 7, true, 1},      {IntRect(0, 0, 1, 1), 1, 3, 5, true, 1},
         {IntRect(0, 0, 2, 1), 3, 2, 5, false, 1},     {IntRect(3, 5, 14, 16), 3, 4, 5, true, 1},
-        {IntRect(0, 0, 101, 67), 3, 4, 5, true, 2}, {IntRect(0, 0, 300, 200), 1, 3, 7, false, 1}};
+        {IntRect(0, 0, 101, 67), 3, 4, 5, true, 2}, {IntRect(0, 0, 300, 200), 1, 3, 7, false, 1},
+        {IntRect(0, 0, 9, 5), 3, 1, 5, true, 1}};
     for (Case const& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.area.Width() << " x " << c.area.Height() << " at " << c.area.left << ", "
@@ -261,7 +262,7 @@ TEST(LaplacianPyramidDevice, DecimationUsesTheScratchAndFailsWithoutIt)
 // The levels carry the device input's scale: float samples of 16-bit scale
 // (maximum 32768) give the processor's levels of the same 16-bit input times
 // 32768, and the result is clamped to [0, 32768]. The images are already on
-// the device and the result stays there.
+// the device and the result stays there, finishing in the input as well.
 TEST(LaplacianPyramidDevice, LevelsCarryTheDeviceInputsScale)
 {
     TemporaryHome home;
@@ -292,6 +293,7 @@ TEST(LaplacianPyramidDevice, LevelsCarryTheDeviceInputsScale)
 
     LaplacianPyramid gpu;
     gpu.filterOnDecompose = false;
+    gpu.finishAfterReconstruct = true;
     GPImagePtr const input = device->uploadImage(inScaled, device->defaultBufferKind());
     GPImagePtr const output = device->uploadImage(deviceOut, device->defaultBufferKind());
     ASSERT_TRUE(gpu.setLevelCount(3) && gpu.setGPUImages(device, input, output, nullptr) && gpu.initialize());
@@ -313,6 +315,9 @@ TEST(LaplacianPyramidDevice, LevelsCarryTheDeviceInputsScale)
                 largest = std::max(largest, at(*deviceOut, x, y, c));
     EXPECT_LE(largest, 32768.0f);
     EXPECT_LE(largestDifference(*inScaled, *deviceOut, area, 3), 32768.0f * 1e-5f);
+    BFImageBufferPtr const finished = gpu.downloadImage(input);
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(largestDifference(*deviceOut, *finished, area, 3), 0.0f);
 }
 
 // When the device stops running kernels, a decomposition or a
