@@ -11,6 +11,7 @@
 #include "BasicToneParameters.h"
 #include "ColorManager.h"
 #include "DummyAbortTester.h"
+#include "FakeComputeDevice.h"
 #include "FourCharCode.h"
 #include "MediaParams.h"
 #include "Dng1dFunction.h"
@@ -215,6 +216,41 @@ TEST(RunBasicPanelOnGPU, LeavesToTheProcessorWhatTheDeviceDoesNotRun)
         std::shared_ptr<GPDevice> chosen = device;
         EXPECT_EQ(RunBasicPanelOnGPU(p, BasicPanelGpuArguments{}, 0, f.dng, f.tone, true, chosen), -1) << c.what;
     }
+}
+
+// A device whose program builds always fail, counting the attempts.
+class UnbuildableDevice : public FakeComputeDevice
+{
+public:
+    UnbuildableDevice() : FakeComputeDevice(QStringLiteral("Unbuildable")) {}
+    QList<std::shared_ptr<GPUtil>> buildProgram(QList<GPOperation*> const&) override
+    {
+        ++builds;
+        return {};
+    }
+    int builds = 0;
+};
+
+TEST(RunBasicPanelOnGPU, ADeviceWhoseKernelsDidNotBuildIsNotTriedAgain)
+{
+    TemporaryHome home;
+    auto device = std::make_shared<UnbuildableDevice>();
+    BFImageBufferPtr input = floatImage(IntRect(0, 0, 20, 10), false, 4);
+    auto output = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, false), input->area, 4);
+    std::unique_ptr<MediaParams> const edit = editOfEngine(2);
+    for (int run = 0; run < 3; ++run)
+    {
+        Fixture f;
+        RenderParameters p;
+        DummyAbortTester abort;
+        p.abortTester = &abort;
+        p.params = edit.get();
+        p.currentInput = input;
+        p.currentOutput = output;
+        std::shared_ptr<GPDevice> chosen = device;
+        EXPECT_EQ(RunBasicPanelOnGPU(p, BasicPanelGpuArguments{}, 0, f.dng, f.tone, true, chosen), -1) << run;
+    }
+    EXPECT_EQ(device->builds, 1);
 }
 
 TEST(RunBasicPanelOnGPU, DeviceCompilerSeesTheHostRecordLayout)
