@@ -171,6 +171,7 @@ int answerSize(const MediaItemsRequest& request)
 
 void BM_LoaderOpensTenThousandItemFolder(benchmark::State& state)
 {
+    Catalog::instance();
     MediaItemsRequest request;
     request.kind = MediaItemsRequest::Folder;
     request.folder = kLargeFolder;
@@ -205,6 +206,7 @@ MediaItemsQuery smartCollection()
 
 void BM_LoaderLoadsSmartCollection(benchmark::State& state)
 {
+    Catalog::instance();
     MediaItemsRequest request;
     request.kind = MediaItemsRequest::VirtualPathLoad;
     request.path = smartCollection().toVirtualPath();
@@ -212,6 +214,21 @@ void BM_LoaderLoadsSmartCollection(benchmark::State& state)
     for (auto _ : state)
         loaded = answerSize(request);
     state.counters["items"] = loaded;
+}
+
+// The edits of the same query, without reading their items.
+void BM_LoaderEvaluatesSmartCollection(benchmark::State& state)
+{
+    Catalog& catalog = Catalog::instance();
+    const MediaItemsQuery query = smartCollection();
+    int found = 0;
+    for (auto _ : state) {
+        catalog.onPoolThread([&](MediaItemsPoolLoader& loader, const std::shared_ptr<DBThread>& db) {
+            bool ok = true;
+            found = loader.evaluateQuery(db, query, &ok).size();
+        });
+    }
+    state.counters["found"] = found;
 }
 
 void BM_ReferenceSmartCollectionInOneStatement(benchmark::State& state)
@@ -248,6 +265,7 @@ void BM_ReferenceSmartCollectionInOneStatement(benchmark::State& state)
 
 void BM_LoaderSearchesOneKeystroke(benchmark::State& state)
 {
+    Catalog::instance();
     MediaItemsRequest request;
     request.kind = MediaItemsRequest::Search;
     request.path = smartCollection().toVirtualPath();
@@ -286,6 +304,7 @@ void BM_ReferenceKeystrokeInOneStatement(benchmark::State& state)
 BENCHMARK(BM_LoaderOpensTenThousandItemFolder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReferenceFolderRowsReadDirectly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoaderLoadsSmartCollection)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoaderEvaluatesSmartCollection)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReferenceSmartCollectionInOneStatement)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoaderSearchesOneKeystroke)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReferenceKeystrokeInOneStatement)->Unit(benchmark::kMillisecond);

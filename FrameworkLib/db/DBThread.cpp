@@ -149,6 +149,15 @@ bool DBThread::execQuery(DBThread* thread, DBStatementCache* connection, const Q
                          const std::function<void(QSqlQuery&)>& bind,
                          const std::function<void(const QSqlRecord&)>& onRow)
 {
+    if (!onRow)
+        return execQueryRows(thread, connection, sql, bind, nullptr);
+    return execQueryRows(thread, connection, sql, bind, [&onRow](const QSqlQuery& query) { onRow(query.record()); });
+}
+
+bool DBThread::execQueryRows(DBThread* thread, DBStatementCache* connection, const QString& sql,
+                             const std::function<void(QSqlQuery&)>& bind,
+                             const std::function<void(const QSqlQuery&)>& onRow)
+{
     if (thread && thread->isQuitting())
         return false;
     if (!connection)
@@ -175,7 +184,7 @@ bool DBThread::execQuery(DBThread* thread, DBStatementCache* connection, const Q
     }
     if (executed && onRow) {
         while (query.next())
-            onRow(query.record());
+            onRow(query);
     }
     connection->release(query);
     return executed;

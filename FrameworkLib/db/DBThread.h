@@ -63,6 +63,11 @@ public:
     static bool execQuery(DBThread* thread, DBStatementCache* connection, const QString& sql,
                           const std::function<void(QSqlQuery&)>& bind,
                           const std::function<void(const QSqlRecord&)>& onRow);
+    // The same, handing each row as the query positioned on it, for readers
+    // of many rows that take a few values each (no record is built).
+    static bool execQueryRows(DBThread* thread, DBStatementCache* connection, const QString& sql,
+                              const std::function<void(QSqlQuery&)>& bind,
+                              const std::function<void(const QSqlQuery&)>& onRow);
 
 signals:
     void aboutToFinish();

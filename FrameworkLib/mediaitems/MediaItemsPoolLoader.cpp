@@ -1,5 +1,6 @@
 #include "MediaItemsPoolLoader.h"
 
+#include "DBConnection.h"
 #include "DBThread.h"
 #include "DBUtil.h"
 #include "ImageMediaItem.h"
@@ -43,6 +44,14 @@ int MediaItemsPoolLoader::queuedCount() const
     return m_queue.size();
 }
 
+QList<MediaItemsRequest> MediaItemsPoolLoader::takeQueuedRequests()
+{
+    QMutexLocker locker(&m_queueMutex);
+    QList<MediaItemsRequest> taken;
+    taken.swap(m_queue);
+    return taken;
+}
+
 void MediaItemsPoolLoader::extract()
 {
     MediaItemsRequest request;
@@ -60,8 +69,16 @@ void MediaItemsPoolLoader::extract()
 
 void MediaItemsPoolLoader::processRequest(MediaItemsRequest request)
 {
+    emit aboutToProcessRequest(request);
+    if (request.abandoned != 0) {
+        emit requestAbandoned(request);
+        return;
+    }
     bool ok = false;
     switch (request.kind) {
+    case MediaItemsRequest::VirtualPaths:
+        ok = loadDbIds(request);
+        break;
     case MediaItemsRequest::ContentHashes:
         ok = loadHashes(request);
         break;
@@ -197,5 +214,30 @@ bool MediaItemsPoolLoader::loadMediaFolders(MediaItemsRequest& request)
         LogToConsole(QStringLiteral("MediaItemsPoolLoader::loadMediaFolders: the folders below %1 could not be read.")
                          .arg(request.folder));
     emit mediaFoldersLoadFinished(request, ok ? folders : QStringList(), ok);
+    return ok;
+}
+
+// The id provider's tables read again: the attribute values from the
+// catalog, the keyword and collection paths from the extra file.
+bool MediaItemsPoolLoader::loadDbIds(MediaItemsRequest& request)
+{
+    auto thread = m_thread.lock();
+    const bool ok = thread && thread->connection() && thread->secondaryConnection();
+    if (ok) {
+        thread->setStateLine(QStringLiteral("Loading dbids."));
+        m_ids.loadAttributeValues(thread->connection()->database());
+        m_ids.loadVirtualPaths(thread->secondaryConnection()->database());
+        thread->setStateLine(QStringLiteral("Dbids loaded."));
+    } else {
+        LogToConsole(QStringLiteral("MediaItemsPoolLoader::loadDbIds: the catalog's ids cannot be read, "
+                                    "the pool's thread has no connection to both files."));
+    }
+    VirtualPathSet paths;
+    for (qint64 id = 0; ok && id < m_ids.nextPathId(); ++id) {
+        const VirtualPath path = m_ids.path(id);
+        if (path.isValid())
+            paths.insert(path);
+    }
+    emit virtualPathsLoadFinished(request, paths, ok);
     return ok;
 }

@@ -44,6 +44,10 @@ public:
     // From any thread.
     void enqueueRequest(MediaItemsRequest request);
     int queuedCount() const;
+    // Empties the queue and hands its requests back, in service order: the
+    // owner ends them (as failed) before it goes, so that no client waits
+    // for a request the loader will never run.
+    QList<MediaItemsRequest> takeQueuedRequests();
     // Runs one request at once on the calling thread (the database thread).
     void processRequest(MediaItemsRequest request);
 
@@ -86,6 +90,10 @@ public:
     static SearchCriteria takeEditAttributeSearchValues(SearchCriteria& criteria);
 
 signals:
+    // First for every request; a receiver on this thread may abandon it.
+    void aboutToProcessRequest(MediaItemsRequest& req);
+    // Instead of any processing, for an abandoned request.
+    void requestAbandoned(MediaItemsRequest req);
     void requestProcessed(MediaItemsRequest req, bool success);
     void hashesLoadFinished(MediaItemsRequest req, QHash<QUuid, int> hashes, bool success);
     // The items of one folder (its text) or virtual path (its encoded text).
@@ -95,6 +103,8 @@ signals:
     // thread may clear proceed to skip it.
     void aboutToLoadVirtualPath(VirtualPath path, bool& proceed);
     void searchMediaItemsFinished(MediaItemsRequest req, QSet<QUuid> mis, bool success);
+    // The id provider's attribute values and virtual paths were read again.
+    void virtualPathsLoadFinished(MediaItemsRequest req, VirtualPathSet virtualPaths, bool success);
     // The media files of a content hash, each once, and their folders.
     void mediaFilesLoadFinished(MediaItemsRequest req, MediaFileList mfs, QSet<QString> folders, bool success);
     // The request's folder and the catalogued folders below it that hold an
@@ -112,6 +122,7 @@ private:
     bool loadDynamicVirtualPath(const std::shared_ptr<DBThread>& db, MediaItemsRequest& request);
     bool search(MediaItemsRequest& request);
     bool loadMediaFiles(MediaItemsRequest& request);
+    bool loadDbIds(MediaItemsRequest& request);
     bool loadMediaFolders(MediaItemsRequest& request);
 
     std::weak_ptr<DBThread> m_thread;

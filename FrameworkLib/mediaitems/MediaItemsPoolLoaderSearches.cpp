@@ -38,9 +38,7 @@ bool runExtra(const std::shared_ptr<DBThread>& db, const QString& sql, const Bin
 QSet<QUuid> editIds(const std::shared_ptr<DBThread>& db, const QString& sql, const Binder& bind, bool* ok)
 {
     QSet<QUuid> ids;
-    const bool ran = runMain(db, sql, bind, [&ids](const QSqlRecord& row) {
-        if (row.count() != 1)
-            return;
+    const bool ran = DBThread::execQueryRows(db.get(), db->statementCache(), sql, bind, [&ids](const QSqlQuery& row) {
         const QUuid id(row.value(0).toString());
         if (!id.isNull())
             ids.insert(id);
@@ -66,13 +64,13 @@ QString joinIds(const QSet<qint64>& ids)
 // criterion takes every edit of the rows but those whose value fails it, so
 // an edit without a value is in its set, as it meets it in memory.
 QSet<QUuid> editsWhereValueMatches(const std::shared_ptr<DBThread>& db, const QString& sql,
-                                   const std::function<QVariant(const QSqlRecord&)>& valueOf,
+                                   const std::function<QVariant(const QSqlQuery&)>& valueOf,
                                    const SearchValueData& criterion, bool* ok)
 {
     const bool negated = criterion.isNegated();
     QSet<QUuid> ids;
     QSet<QUuid> failing;
-    const bool ran = runMain(db, sql, nullptr, [&](const QSqlRecord& row) {
+    const bool ran = DBThread::execQueryRows(db.get(), db->statementCache(), sql, nullptr, [&](const QSqlQuery& row) {
         const QUuid id(row.value(0).toString());
         if (id.isNull())
             return;
@@ -122,10 +120,10 @@ QSet<QUuid> combineEach(const SearchCriteria& criteria, bool all, bool* ok,
 struct RowValue
 {
     QString statement;
-    std::function<QVariant(const QSqlRecord&)> valueOf;
+    std::function<QVariant(const QSqlQuery&)> valueOf;
 };
 
-QVariant timeColumn(const QSqlRecord& row, int column)
+QVariant timeColumn(const QSqlQuery& row, int column)
 {
     const QDateTime time = DBUtil::utcTime(row.value(column));
     return time.isValid() ? QVariant(time) : QVariant();
@@ -134,19 +132,19 @@ QVariant timeColumn(const QSqlRecord& row, int column)
 const QHash<int, RowValue>& rowValues()
 {
     static const QHash<int, RowValue> table {
-        { MPR_FileName, { PoolLoaderStatements::fileNames(), [](const QSqlRecord& r) { return QVariant(r.value(1).toString()); } } },
-        { MPR_CaptureTime, { PoolLoaderStatements::captureTimes(), [](const QSqlRecord& r) { return timeColumn(r, 1); } } },
-        { MPR_EditTime, { PoolLoaderStatements::editTimes(), [](const QSqlRecord& r) { return timeColumn(r, 1); } } },
+        { MPR_FileName, { PoolLoaderStatements::fileNames(), [](const QSqlQuery& r) { return QVariant(r.value(1).toString()); } } },
+        { MPR_CaptureTime, { PoolLoaderStatements::captureTimes(), [](const QSqlQuery& r) { return timeColumn(r, 1); } } },
+        { MPR_EditTime, { PoolLoaderStatements::editTimes(), [](const QSqlQuery& r) { return timeColumn(r, 1); } } },
         // The edited capture time, the capture time where it was not edited.
         { MPR_EditedCaptureTime,
           { PoolLoaderStatements::editedCaptureTimes(),
-            [](const QSqlRecord& r) { return r.value(1).isNull() ? timeColumn(r, 2) : timeColumn(r, 1); } } },
+            [](const QSqlQuery& r) { return r.value(1).isNull() ? timeColumn(r, 2) : timeColumn(r, 1); } } },
         { MPR_IsVirtualCopy,
           { PoolLoaderStatements::editShapes(),
-            [](const QSqlRecord& r) { return QVariant(r.value(0).toString() != r.value(1).toString()); } } },
-        { MPR_HasEdits, { PoolLoaderStatements::editShapes(), [](const QSqlRecord& r) { return QVariant(r.value(2).toBool()); } } },
+            [](const QSqlQuery& r) { return QVariant(r.value(0).toString() != r.value(1).toString()); } } },
+        { MPR_HasEdits, { PoolLoaderStatements::editShapes(), [](const QSqlQuery& r) { return QVariant(r.value(2).toBool()); } } },
         { MPR_IsCropped,
-          { PoolLoaderStatements::editShapes(), [](const QSqlRecord& r) {
+          { PoolLoaderStatements::editShapes(), [](const QSqlQuery& r) {
                return QVariant(r.value(3).toLongLong() > r.value(4).toLongLong()
                                || r.value(5).toLongLong() > r.value(6).toLongLong());
            } } },

@@ -38,6 +38,9 @@ struct MediaItemsRequest
     SearchTextParser searchText;
     VirtualPathSet searchVirtualPaths;
     std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>>(false);
+    // Set by a receiver of the loader's aboutToProcessRequest: the request is
+    // no longer needed and is handed back unprocessed.
+    int abandoned = 0;
 
     bool isCancelled() const { return cancelled && cancelled->load(); }
     void cancel() const

@@ -692,20 +692,70 @@ TEST_F(MediaItemsSearchesTest, UrgentRequestsComeFirstThenLowerPrioritiesThenThe
     };
     const Queued queued[] = { { 50, false }, { -100, false }, { 50, false }, { 50, true }, { -100, true } };
     QList<int> served;
+    QList<int> left;
     onPoolThread([&](MediaItemsPoolLoader& loader, const std::shared_ptr<DBThread>&) {
         QObject::connect(&loader, &MediaItemsPoolLoader::requestProcessed,
                          [&](MediaItemsRequest req, bool) { served << int(req.hash.data1); });
-        for (int i = 0; i < 5; ++i) {
-            MediaItemsRequest request;
-            request.priority = queued[i].priority;
-            request.urgent = queued[i].urgent;
-            request.hash = QUuid(uint(i), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-            loader.enqueueRequest(request);
-        }
+        auto enqueueAll = [&] {
+            for (int i = 0; i < 5; ++i) {
+                MediaItemsRequest request;
+                request.priority = queued[i].priority;
+                request.urgent = queued[i].urgent;
+                request.hash = QUuid(uint(i), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+                loader.enqueueRequest(request);
+            }
+        };
+        enqueueAll();
         while (loader.queuedCount() > 0)
             QMetaObject::invokeMethod(&loader, "extract", Qt::DirectConnection);
+        // What is still queued when the loader's owner goes is handed back.
+        enqueueAll();
+        for (const MediaItemsRequest& request : loader.takeQueuedRequests())
+            left << int(request.hash.data1);
+        EXPECT_EQ(loader.queuedCount(), 0);
     });
     EXPECT_EQ(served, (QList<int> { 4, 3, 1, 0, 2 }));
+    EXPECT_EQ(left, served);
+}
+
+TEST_F(MediaItemsSearchesTest, IdsAreReadAndAbandonedRequestsAreHandedBack)
+{
+    MediaItemsRequest ids;
+    ids.kind = MediaItemsRequest::VirtualPaths;
+    MediaItemsRequest abandoned;
+    abandoned.kind = MediaItemsRequest::Folder;
+    abandoned.folder = QStringLiteral("/photos/a_b/");
+    VirtualPathSet paths;
+    bool idsOk = false;
+    QList<int> processed;
+    QList<int> handedBack;
+    int folderLoads = 0;
+    onPoolThread([&](MediaItemsPoolLoader& loader, const std::shared_ptr<DBThread>&) {
+        QObject::connect(&loader, &MediaItemsPoolLoader::virtualPathsLoadFinished,
+                         [&](MediaItemsRequest, VirtualPathSet found, bool ok) {
+                             paths = found;
+                             idsOk = ok;
+                         });
+        QObject::connect(&loader, &MediaItemsPoolLoader::aboutToProcessRequest, [&](MediaItemsRequest& req) {
+            if (req.kind == MediaItemsRequest::Folder)
+                req.abandoned = 1;
+        });
+        QObject::connect(&loader, &MediaItemsPoolLoader::requestAbandoned,
+                         [&](MediaItemsRequest req) { handedBack << req.kind; });
+        QObject::connect(&loader, &MediaItemsPoolLoader::requestProcessed,
+                         [&](MediaItemsRequest req, bool) { processed << req.kind; });
+        QObject::connect(&loader, &MediaItemsPoolLoader::virtualPathLoadFinished, [&] { ++folderLoads; });
+        loader.processRequest(ids);
+        loader.processRequest(abandoned);
+    });
+    EXPECT_TRUE(idsOk);
+    VirtualPathSet expected;
+    for (const QString& text : { kPeople, kFamily, kBeach, kOff, kOffLookalike, kDog, kDogLower, kTrips })
+        expected.insert(VirtualPath(text));
+    EXPECT_EQ(paths, expected);
+    EXPECT_EQ(processed, QList<int> { MediaItemsRequest::VirtualPaths });
+    EXPECT_EQ(handedBack, QList<int> { MediaItemsRequest::Folder });
+    EXPECT_EQ(folderLoads, 0);
 }
 
 } // namespace
