@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <random>
+#include <tuple>
 
 namespace {
 
@@ -80,6 +81,24 @@ TEST(LensDefringe, ConstantsKernelsAndMargins)
     EXPECT_NEAR(d.hueMembership(35 * 0.017453292f), 0.5f, 1e-4);
     EXPECT_EQ(d.hueMembership(41 * 0.017453292f), 0.0f);
     EXPECT_EQ(LensDefringe().hueMembership(2.0f), 1.0f);
+}
+
+TEST(LensDefringe, StandardSwatchesAreHeldToBytes)
+{
+    LensDefringe d;
+    unsigned char r = 0, g = 0, b = 0;
+    // Yellow lies outside the gamut in places: held at 255, not wrapped.
+    d.StandardColorSwatch(5, r, g, b, 0);
+    EXPECT_GT(r, 200);
+    EXPECT_GT(g, 200);
+    EXPECT_LT(b, r);
+    unsigned char r2 = 0, g2 = 0, b2 = 0;
+    d.StandardColorSwatch(99, r2, g2, b2, 0);
+    EXPECT_EQ(std::make_tuple(r2, g2, b2), std::make_tuple(r, g, b));
+    // Purple: red and blue above green.
+    d.StandardColorSwatch(-3, r, g, b, 0);
+    EXPECT_GT(r, g);
+    EXPECT_GT(b, g);
 }
 
 TEST(LensDefringe, TwoPassMaskEqualsTheLiteralWindowSearch)
