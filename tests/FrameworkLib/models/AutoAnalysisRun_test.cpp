@@ -127,3 +127,24 @@ TEST(AutoAnalysisRun, ResultsForAnEditAreHeldToTheSliders)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AutoAnalysisRun, EveryKindInItsOrder)
+{
+    AutoSettings s = only(true, true, true, true, true);
+    AutoAnalysis a;
+    ASSERT_TRUE(a.analyze(checker(240, 160, -2.0f), CaptureInfo(), s));
+    EXPECT_EQ(keys(a), (std::vector<std::string>{"CFte", "CFti", "CFex", "Cdhz", "DynC", "20bl", "20sh", "20hi",
+                                                 "20wh"}));
+    EXPECT_GT(a.results()[2].value, 1.5f);  // two stops under: brighter
+    EXPECT_FALSE(a.analysisPending);
+    // Tone at strength 0: the zone offsets scale to nothing, neutral sliders.
+    s.tone.strength = 0;
+    AutoAnalysis none;
+    ASSERT_TRUE(none.analyze(checker(240, 160, -2.0f), CaptureInfo(), s));
+    for (size_t k = 5; k < 9; ++k)
+        EXPECT_EQ(none.results()[k].value, 0.0f) << k;
+}
+
+}  // namespace
