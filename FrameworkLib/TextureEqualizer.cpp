@@ -1,0 +1,302 @@
+#include "TextureEqualizer.h"
+
+#include "BFImageBuffer.h"
+#include "ColorSpaceConversion.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kMinimumParallelPixels = 25000;
+
+bool within(double v, double low, double high)
+{
+    return v >= low && v <= high;
+}
+
+float& at(BFImageBufferPtr const& image, int x, int y)
+{
+    return *TypedSample<float>(*image, x, y, 0);
+}
+
+}  // namespace
+
+TextureEqualizer::TextureEqualizer() : csc(&ColorSpaceConversion::instance())
+{
+    code_values_per_stop = ColorSpaceConversion::RLSE_codes_per_stop;
+}
+
+TextureEqualizer::~TextureEqualizer() = default;
+
+bool TextureEqualizer::prepare()
+{
+    for (BFImageBufferPtr& b : band_images)
+        b.reset();
+    return true;
+}
+
+bool TextureEqualizer::set_weight_sigma(double value)
+{
+    weight_sigma = float(std::min(std::max(value, 0.0), 10.0));
+    return within(value, 0, 10);
+}
+
+bool TextureEqualizer::set_level_size(int level, double size)
+{
+    if (level < 0 || level >= band_count || !within(size, 0, 10))
+        return false;
+    level_size[level] = float(size);
+    return true;
+}
+
+bool TextureEqualizer::set_last_level_size(float size)
+{
+    level_size[level_count - 1] = std::min(std::max(size, 0.0f), 10.0f);
+    return within(size, 0, 10);
+}
+
+bool TextureEqualizer::set_band_amount(int band, double amount)
+{
+    if (band < 0 || band >= band_count || !within(amount, -1, 2))
+        return false;
+    band_amount[band] = float(amount);
+    return true;
+}
+
+bool TextureEqualizer::set_parameters(double a0, double a1, double a2, double s0, double s1, double s2, double s3,
+                                      double weightSigma)
+{
+    if (!set_weight_sigma(weightSigma))
+        return false;
+    double const sizes[kBands] = {s0, s1, s2}, amounts[kBands] = {a0, a1, a2};
+    for (int i = 0; i < kBands; ++i)
+        if (!set_level_size(i, sizes[i]) || !set_band_amount(i, amounts[i]))
+            return false;
+    if (!set_last_level_size(float(s3)))
+        return false;
+    return sizes_decreasing();
+}
+
+bool TextureEqualizer::sizes_decreasing() const
+{
+    for (int i = 1; i < level_count; ++i)
+        if (!(level_size[i] < level_size[i - 1]))
+            return false;
+    return true;
+}
+
+void TextureEqualizer::clear_parameters()
+{
+    std::fill(std::begin(level_size), std::end(level_size), 0.0f);
+    std::fill(std::begin(level_sigma_full), std::end(level_sigma_full), 0.0f);
+    std::fill(std::begin(band_amount), std::end(band_amount), 0.0f);
+    std::fill(std::begin(band_amount_gained), std::end(band_amount_gained), 0.0f);
+}
+
+bool TextureEqualizer::update_derived_parameters()
+{
+    float const s = std::max(1.0f, imageScale);
+    for (int i = 0; i < level_count; ++i)
+    {
+        float const exponent = float(double(level_size[i]) * std::log10(2.0) - 0.30103);
+        level_sigma_full[i] = std::pow(10.0f, exponent);
+        level_sigma[i] = level_sigma_full[i] / s;
+    }
+    for (int i = 0; i < band_count; ++i)
+    {
+        float g = band_amount[i];
+        if (g > 0.0f && logarithmic_sizes)
+            g *= std::pow(10.0f, level_size[i] * gain_slope + gain_offset);
+        band_amount_gained[i] = g;
+        band_gain[i] = g / s;
+    }
+    return true;
+}
+
+void TextureEqualizer::update_active_bands()
+{
+    first_band = 10000;
+    last_band = -1;
+    for (int i = 0; i < band_count; ++i)
+    {
+        band_active[i] = std::fabs(double(band_amount[i])) > 0.005;
+        if (band_active[i])
+        {
+            first_band = std::min(first_band, i);
+            last_band = std::max(last_band, i);
+        }
+    }
+}
+
+bool TextureEqualizer::update_margin_from_sigmas()
+{
+    float const s = *std::max_element(level_sigma, level_sigma + level_count);
+    if (!(s > 0.0f))
+        return false;
+    m_margin = std::max(int(kernel_extent * s) | 1, min_kernel_size) / 2;
+    setMargin(m_margin);
+    return true;
+}
+
+bool TextureEqualizer::prepare_filters()
+{
+    for (int i = 0; i < level_count; ++i)
+        if (!level_filters[i].setSigma(level_sigma[i], level_sigma[i], 6.0f))
+            return false;
+    weight_mean = 0.0f;
+    return true;
+}
+
+bool TextureEqualizer::run(BFImageBufferPtr image_, IntRect const& processing)
+{
+    if (!image_ || image_->bytesPerSample != 4 || image_->organization.colorChannels != 3 ||
+        !processing.EnclosedBy(image_->area))
+        return false;
+    image = image_;
+    processingArea = processing;
+    if (!prepare_filters())
+        return false;
+    return run_Cpu();
+}
+
+template <typename Body>
+void TextureEqualizer::forRows(IntRect const& area, Body body)
+{
+    int const threads = threadsForArea(area, 0, kMinimumParallelPixels);
+#pragma omp parallel for schedule(static) num_threads(threads)
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            body(x, y);
+}
+
+BFImageBufferPtr TextureEqualizer::plane() const
+{
+    PixelOrganization org(ColorModelRGB, 1, false);
+    org.SetColorSpace(image->organization.colorSpace);
+    auto b = std::make_shared<BFImageBuffer>(org, image->area, 4);
+    b->maxValue = image->maxValue;
+    return b;
+}
+
+bool TextureEqualizer::run_Cpu()
+{
+    luminance_image = plane();
+    calc_luminance_signal();
+    if (!decompose_bands())
+        return false;
+    if (texture_mode == 0)
+        return apply_Cpu_linear_Texture();
+    if (texture_mode == 1)
+        return apply_Cpu_adaptive_Texture();
+    return false;
+}
+
+bool TextureEqualizer::calc_luminance_signal()
+{
+    float const M = image->maxValue > 0 ? float(image->maxValue) : 1.0f;
+    // The whole tile: every level's blur reads around the processing area.
+    forRows(image->area, [&](int x, int y) {
+        float const* p = TypedSample<float>(*image, x, y, 0);
+        float s = 0.0f, m = 1e30f;
+        for (int c = 0; c < 3; ++c)
+        {
+            s += luminance_weights[c] * p[c];
+            m = std::min(m, p[c]);
+        }
+        float const O = (3.0f * s - m) * 0.5f;
+        float const square = (O - m) * (O - m);
+        float const Q = float(std::exp(-0.5 * double(square) / (1500.0 * 1500.0)));
+        at(luminance_image, x, y) = std::min(std::max((2.0f * O + m * Q) / (Q + 2.0f), 0.0f), M);
+    });
+    return true;
+}
+
+BFImageBufferPtr TextureEqualizer::blur_level(int level)
+{
+    BFImageBufferPtr t = plane();
+    // The whole tile, so the next level's blur finds its neighbours too.
+    if (!level_filters[level].setImages(*residual_image, *t, image->area) || !level_filters[level].filter())
+        return nullptr;
+    return t;
+}
+
+bool TextureEqualizer::decompose_bands()
+{
+    residual_image = luminance_image;
+    IntRect const all = image->area;
+    auto subtract = [&](BFImageBufferPtr const& into, BFImageBufferPtr const& a, BFImageBufferPtr const& b) {
+        forRows(all, [&](int x, int y) { at(into, x, y) = at(a, x, y) - at(b, x, y); });
+    };
+    bool fresh = true;  // the residual still shares the luminance
+    auto takeFrom = [&](BFImageBufferPtr const& t) {
+        if (fresh)
+        {
+            BFImageBufferPtr r = plane();
+            subtract(r, residual_image, t);
+            residual_image = r;
+            fresh = false;
+        }
+        else
+            subtract(residual_image, residual_image, t);
+    };
+    for (int i = first_band; i <= last_band; ++i)
+    {
+        BFImageBufferPtr const t = blur_level(i);
+        if (!t)
+            return false;
+        if (i == first_band)
+            lowpass_image = t;
+        else
+            band_images[i - 1] = t;
+        takeFrom(t);
+    }
+    int const last = last_band >= first_band ? last_band + 1 : 0;
+    BFImageBufferPtr const t = blur_level(last);
+    if (!t)
+        return false;
+    if (last_band >= first_band)
+        band_images[last_band] = t;
+    else
+        lowpass_image = t;
+    takeFrom(t);
+    return true;
+}
+
+bool TextureEqualizer::apply_Cpu_linear_Texture()
+{
+    forRows(processingArea, [&](int x, int y) {
+        float D = at(lowpass_image, x, y) + at(residual_image, x, y);
+        for (int j = first_band; j <= last_band; ++j)
+            D += (1.0f + band_gain[j]) * at(band_images[j], x, y);
+        D -= at(luminance_image, x, y);
+        float* p = TypedSample<float>(*image, x, y, 0);
+        for (int c = 0; c < 3; ++c)
+            p[c] = std::min(19000.0f, std::max(5000.0f, p[c] + luminance_weights[c] * D));
+    });
+    return true;
+}
+
+bool TextureEqualizer::apply_Cpu_adaptive_Texture()
+{
+    float const M = image->maxValue > 0 ? float(image->maxValue) : 1.0f;
+    forRows(processingArea, [&](int x, int y) {
+        float S = 0.0f;
+        for (int j = first_band; j <= last_band; ++j)
+        {
+            float const B = at(band_images[j], x, y);
+            float g = 0.0f;
+            if (band_active[j] && weight_sigma > 0.0f)
+            {
+                float const t = (std::fabs(band_sensitivity[j] * B / code_values_per_stop) - weight_mean) / weight_sigma;
+                g = std::exp(-0.5f * t * t);
+            }
+            S += (1.0f + band_gain[j] * g) * B;
+        }
+        float const D = S + (at(lowpass_image, x, y) + at(residual_image, x, y)) - at(luminance_image, x, y);
+        float* p = TypedSample<float>(*image, x, y, 0);
+        for (int c = 0; c < 3; ++c)
+            p[c] = std::min(M, std::max(0.0f, p[c] + luminance_weights[c] * D));
+    });
+    return true;
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "GaussianFilterSep.h"
+#include "ImagingAlgorithm.h"
+
+class ColorSpaceConversion;
+
+// Raises or lowers the texture of an image in RLSE code values: its
+// luminance split by four Gaussian blurs of decreasing size into a low-pass
+// part, three bands and a high-pass residual, and the bands, weighted by
+// their amounts, added to every channel in place. In the adaptive mode each
+// band's amount fades with the band's own amplitude, so strong structures
+// change less than fine texture. Sizes are on a scale 2^(size - 1) pixels.
+class TextureEqualizer : public ImagingAlgorithm
+{
+public:
+    static constexpr int kBands = 3;
+    static constexpr int kLevels = kBands + 1;
+
+    TextureEqualizer();
+    ~TextureEqualizer() override;
+
+    bool prepare() override;
+    void updateMargin() override {}
+
+    bool set_parameters(double amount0, double amount1, double amount2, double size0, double size1, double size2,
+                        double size3, double weightSigma);
+    bool set_weight_sigma(double value);
+    bool set_level_size(int level, double size);
+    bool set_last_level_size(float size);
+    bool set_band_amount(int band, double amount);
+    bool sizes_decreasing() const;
+    void clear_parameters();
+    bool update_derived_parameters();
+    void update_active_bands();
+    bool update_margin_from_sigmas();
+    bool prepare_filters();
+
+    // The run over image (three float channels of RLSE codes) in place.
+    bool run(BFImageBufferPtr image, IntRect const& processing);
+    bool run_Cpu();
+    bool calc_luminance_signal();
+    bool decompose_bands();
+    bool apply_Cpu_linear_Texture();
+    bool apply_Cpu_adaptive_Texture();
+
+    ColorSpaceConversion* csc = nullptr;
+    float code_values_per_stop = 1000.0f;
+    float level_size[kLevels] = {};
+    float band_amount[kBands] = {};
+    float level_sigma_full[kLevels] = {};
+    float band_amount_gained[kBands] = {};
+    int band_count = kBands;
+    bool band_active[kBands] = {};
+    float band_gain[kBands] = {};
+    int level_count = kLevels;
+    float level_sigma[kLevels] = {0.5f, 0.5f, 0.5f, 0.5f};
+    int first_band = 0, last_band = 0;
+    float band_sensitivity[kBands] = {200.0f, 200.0f, 200.0f};
+    float weight_sigma = 1.0f;
+    float kernel_extent = 6.0f;
+    int texture_mode = 0;
+    float weight_mean = 0.0f;
+    int min_kernel_size = 3;
+    float luminance_weights[3] = {0.33333f, 0.33333f, 0.33333f};
+    float gain_offset = 1.0f, gain_slope = -0.01f;
+    bool logarithmic_sizes = true;
+    // The scale of the image against the full image (at least 1).
+    float imageScale = 1.0f;
+
+    GaussianFilterSep level_filters[kLevels];
+    BFImageBufferPtr image, luminance_image, lowpass_image, residual_image;
+    BFImageBufferPtr band_images[kBands];
+
+private:
+    BFImageBufferPtr blur_level(int level);
+    BFImageBufferPtr plane() const;
+    // body(x, y) over the image's whole area or the processing area, rows in parallel.
+    template <typename Body>
+    void forRows(IntRect const& area, Body body);
+};

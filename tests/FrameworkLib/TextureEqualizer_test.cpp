@@ -1,0 +1,169 @@
+#include "TextureEqualizer.h"
+
+#include "BFImageBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+BFImageBufferPtr rlse(IntRect const& area, float (*value)(int, int, int))
+{
+    PixelOrganization org(ColorModelRGB, 3, false);
+    org.SetColorSpace(1107);
+    auto b = std::make_shared<BFImageBuffer>(org, area, 4);
+    b->maxValue = 32767;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            for (int c = 0; c < 3; ++c)
+                *TypedSample<float>(*b, x, y, c) = value(x, y, c);
+    return b;
+}
+
+float at(BFImageBufferPtr const& b, int x, int y, int c = 0)
+{
+    return *TypedSample<float>(*b, x, y, c);
+}
+
+float texture(int x, int y, int c)
+{
+    return 14000.0f + 400.0f * std::sin(0.9f * float(x)) + 300.0f * std::cos(0.4f * float(y)) + 50.0f * float(c);
+}
+
+TEST(TextureEqualizer, Parameters)
+{
+    TextureEqualizer t;
+    EXPECT_TRUE(t.set_parameters(0.5, 0, -0.5, 8, 6, 4, 2, 1));
+    TextureEqualizer rising;
+    EXPECT_FALSE(rising.set_parameters(0.5, 0, -0.5, 2, 4, 6, 8, 1));
+    EXPECT_EQ(rising.level_size[3], 8.0f);
+    TextureEqualizer bad;
+    EXPECT_FALSE(bad.set_parameters(0.5, 2.5, -0.5, 8, 6, 4, 2, 1));
+    EXPECT_EQ(bad.band_amount[0], 0.5f);
+    EXPECT_EQ(bad.level_size[1], 6.0f);
+    EXPECT_EQ(bad.band_amount[1], 0.0f);
+    EXPECT_EQ(bad.level_size[2], 0.0f);
+    EXPECT_FALSE(bad.set_weight_sigma(12));
+    EXPECT_EQ(bad.weight_sigma, 10.0f);
+
+    TextureEqualizer d;
+    d.level_size[0] = 4;
+    d.band_amount[0] = 0.5f;
+    d.band_amount[1] = -0.5f;
+    d.level_size[1] = 0;
+    d.imageScale = 2.0f;
+    d.update_derived_parameters();
+    EXPECT_NEAR(d.level_sigma_full[0], 8.0f, 1e-4f);
+    EXPECT_NEAR(d.level_sigma[0], 4.0f, 1e-4f);
+    EXPECT_NEAR(d.band_amount_gained[0], 0.5f * std::pow(10.0f, 0.96f), 1e-4f);
+    EXPECT_FLOAT_EQ(d.band_amount_gained[1], -0.5f);
+    EXPECT_FLOAT_EQ(d.band_gain[1], -0.25f);
+
+    d.band_amount[0] = 0.004f, d.band_amount[1] = -0.3f, d.band_amount[2] = 0.0f;
+    d.update_active_bands();
+    EXPECT_EQ(d.first_band, 1);
+    EXPECT_EQ(d.last_band, 1);
+    d.band_amount[1] = 0.0f;
+    d.update_active_bands();
+    EXPECT_EQ(d.first_band, 10000);
+    EXPECT_EQ(d.last_band, -1);
+
+    struct Case { float sigma; bool ok; int margin; } const margins[] = {{10.0f, true, 30}, {0.3f, true, 1}, {0.0f, false, 0}};
+    for (auto const& m : margins)
+    {
+        TextureEqualizer e;
+        std::fill(std::begin(e.level_sigma), std::end(e.level_sigma), 0.0f);
+        e.level_sigma[2] = m.sigma;
+        EXPECT_EQ(e.update_margin_from_sigmas(), m.ok);
+        EXPECT_EQ(e.margin(), m.margin) << m.sigma;
+    }
+}
+
+TEST(TextureEqualizer, LuminanceAndDecomposition)
+{
+    struct Case { float v[3]; float L; } const cases[] = {
+        {{18000, 18000, 18000}, 17999.82f}, {{1000, 1000, 10000}, 5475.08f}, {{10000, 12000, 14000}, 12809.65f}};
+    for (auto const& c : cases)
+    {
+        TextureEqualizer t;
+        t.image = rlse(IntRect(0, 0, 2, 2), [](int, int, int) { return 0.0f; });
+        for (int k = 0; k < 3; ++k)
+            *TypedSample<float>(*t.image, 1, 1, k) = c.v[k];
+        t.luminance_image = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 1, false), t.image->area, 4);
+        t.luminance_image->maxValue = 32767;
+        ASSERT_TRUE(t.calc_luminance_signal());
+        EXPECT_NEAR(at(t.luminance_image, 1, 1), c.L, 0.02f) << c.v[2];
+    }
+    // The parts add up to the luminance, with and without active bands.
+    for (double amount : {0.5, 0.0})
+    {
+        TextureEqualizer t;
+        ASSERT_TRUE(t.set_parameters(amount, amount, amount, 5, 3.5, 2, 0.5, 1));
+        t.update_derived_parameters();
+        t.update_active_bands();
+        IntRect const area(0, 0, 48, 40);
+        auto img = rlse(area, texture);
+        ASSERT_TRUE(t.run(img, IntRect(4, 4, 44, 36)));
+        for (int y : {4, 20, 35})
+            for (int x : {4, 23, 43})
+            {
+                float sum = at(t.lowpass_image, x, y) + at(t.residual_image, x, y);
+                for (int j = t.first_band; j <= t.last_band; ++j)
+                    sum += at(t.band_images[j], x, y);
+                EXPECT_NEAR(sum, at(t.luminance_image, x, y), 0.05f) << x << "," << y;
+            }
+    }
+}
+
+TEST(TextureEqualizer, LinearAndAdaptiveTexture)
+{
+    IntRect const area(0, 0, 48, 40);
+    // Amounts 0: the linear mode only confines the samples to 5000..19000.
+    TextureEqualizer flat;
+    ASSERT_TRUE(flat.set_parameters(0, 0, 0, 5, 3.5, 2, 0.5, 1));
+    flat.update_derived_parameters();
+    flat.update_active_bands();
+    auto wide = rlse(area, [](int x, int, int) { return x < 24 ? 3000.0f : 21000.0f; });
+    ASSERT_TRUE(flat.run(wide, area));
+    EXPECT_NEAR(at(wide, 2, 2), 5000.0f, 0.01f);
+    EXPECT_NEAR(at(wide, 40, 2), 19000.0f, 0.01f);
+
+    // More texture: a larger swing of the finest pattern than the original.
+    // The adaptive mode raises fine texture and leaves strong structure.
+    auto swing = [](BFImageBufferPtr const& b) {
+        float lo = 1e9f, hi = -1e9f;
+        for (int x = 10; x < 38; ++x)
+            lo = std::min(lo, at(b, x, 20)), hi = std::max(hi, at(b, x, 20));
+        return hi - lo;
+    };
+    auto fine = [](int x, int, int c) { return 14000.0f + 2.0f * std::sin(0.9f * float(x)) + float(c); };
+    struct Case { int mode; float (*value)(int, int, int); float gain; } const cases[] = {
+        {0, texture, 1.05f}, {1, fine, 1.05f}, {1, texture, 0.99f}};
+    for (auto const& c : cases)
+    {
+        float const before = swing(rlse(area, c.value));
+        TextureEqualizer t;
+        t.texture_mode = c.mode;
+        ASSERT_TRUE(t.set_parameters(0, 0, 1.0, 5, 3.5, 2, 0.5, 1));
+        t.update_derived_parameters();
+        t.update_active_bands();
+        auto img = rlse(area, c.value);
+        ASSERT_TRUE(t.run(img, area));
+        if (c.gain > 1.0f)
+        {
+            EXPECT_GT(swing(img), before * c.gain) << c.mode;
+        }
+        else
+        {
+            EXPECT_NEAR(swing(img), before, before * 0.01f) << c.mode;
+        }
+    }
+    // The adaptive weight halves a band of 5.89 code values: exp(-0.02 B^2).
+    EXPECT_NEAR(std::exp(-0.5f * std::pow(200.0f * 5.89f / 1000.0f, 2.0f)), 0.5f, 2e-3f);
+    TextureEqualizer none;
+    none.texture_mode = 3;
+    EXPECT_FALSE(none.run(rlse(area, texture), area));
+}
+
+}  // namespace
