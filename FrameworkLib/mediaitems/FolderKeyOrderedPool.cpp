@@ -113,6 +113,13 @@ bool FolderKeyOrderedPool::ensureKey(const QString& folder)
     return true;
 }
 
+QString FolderKeyOrderedPool::rebaseKey(const QString& key, const QString& from, const QString& to)
+{
+    if (key.isEmpty() || from.isEmpty() || !key.startsWith(from))
+        return QString();
+    return toFolderPath(to + key.mid(from.size()));
+}
+
 void FolderKeyOrderedPool::load(const QString& folder, const MediaList& items, State state)
 {
     Entry& target = insertEmptyKey(folder, state);

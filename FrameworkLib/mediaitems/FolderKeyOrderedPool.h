@@ -34,6 +34,10 @@ public:
 
     // Natural order of names and keys, case-sensitive identity.
     static int compareNames(const QString& a, const QString& b);
+    // The key with its leading from replaced by to (both folder keys); null
+    // when the key or from is empty or the key does not lie at or below from.
+    // Keys follow the file system's case.
+    static QString rebaseKey(const QString& key, const QString& from, const QString& to);
 
     bool isEmpty() const { return m_keys.empty(); }
     int keyCount() const { return int(m_keys.size()); }

@@ -556,7 +556,9 @@ void MediaItemsPoolPrivate::moveFolder(const QString& from, const QString& to)
         QStringList keys = m_folderPool.subtreeKeys(source);
         keys.prepend(source);
         for (const QString& key : qAsConst(keys)) {
-            const QString newKey = target + key.mid(source.size());
+            const QString newKey = FolderKeyOrderedPool::rebaseKey(key, source, target);
+            if (newKey.isEmpty())
+                continue;
             m_folderPool.insertEmptyKey(newKey, FolderKeyOrderedPool::DeepLoaded);
             FolderKeyOrderedPool::Entry contents = m_folderPool.takeContents(key);
             // Items follow in the second half; only the records move now.

@@ -130,4 +130,18 @@ TEST(MediaFilesPoolPrivate, CountsFollowTheCatalogAndNeverUnderflow)
     EXPECT_FALSE(incomplete);
 }
 
+TEST(FolderKeyOrderedPool, KeysAreRebasedOnlyFromTheirOwnTree)
+{
+    struct Case { const char* key; const char* from; const char* to; const char* rebased; };
+    for (const Case& c : { Case { "/a/b/c/", "/a/b/", "/x/", "/x/c/" }, Case { "/a/b/", "/a/b/", "/x/y/", "/x/y/" },
+                           Case { "/a/bc/", "/a/b/", "/x/", nullptr }, Case { "/A/b/", "/a/", "/x/", nullptr },
+                           Case { "/a/", "", "/x/", nullptr }, Case { "", "/a/", "/x/", nullptr } }) {
+        const QString rebased = FolderKeyOrderedPool::rebaseKey(c.key, c.from, c.to);
+        if (c.rebased)
+            EXPECT_EQ(rebased, QString(c.rebased)) << c.key;
+        else
+            EXPECT_TRUE(rebased.isNull()) << c.key;
+    }
+}
+
 } // namespace
