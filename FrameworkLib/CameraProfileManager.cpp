@@ -360,6 +360,21 @@ CameraProfilePtr CameraProfileManager::profileFor(const QString& make, const QSt
     return codeProfileFor(make, model);
 }
 
+CameraProfilePtr CameraProfileManager::profileByName(const QString& name)
+{
+    if (name.isEmpty())
+        return nullptr;
+    waitForLoad();
+    if (CameraProfilePtr profile = cameraProfileFor(name))
+        return profile;
+    QMutexLocker lock(&codeProfileMutex);
+    for (const CameraProfilePtr& profile : codeProfiles)
+        if (profile && profile->data()
+            && profile->data()->dngCameraProfile.uniqueCameraModel.compare(name, Qt::CaseInsensitive) == 0)
+            return profile;
+    return nullptr;
+}
+
 QString CameraProfileManager::uniqueCameraModelFor(const QString& make, const QString& model)
 {
     QMutexLocker lock(&uniqueModelMutex);

@@ -48,6 +48,9 @@ public:
 
     // The profile of the camera, or null.
     CameraProfilePtr profileFor(const QString& make, const QString& model);
+    // The profile whose unique camera model is name, ignoring case (the
+    // databases' first, then those added in code), or null.
+    CameraProfilePtr profileByName(const QString& name);
     // The profile of a DCP file of a preset folder (a bare file name), or null.
     CameraProfilePtr profileForDcp(const QString& fileName);
     void supportedCamerasByMake(CameraProfileDatabase::CamerasByMake& cameras);

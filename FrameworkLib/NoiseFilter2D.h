@@ -1,11 +1,17 @@
 #pragma once
 
+#include "ElectronicNoiseModel.h"
 #include "SpatialFilter2D.h"
 
 #include <vector>
 
 // The base of the noise filters: strengths, thresholds, the range-weight
-// table, the channel selection of the blend and the device-then-processor run.
+// table, the channel selection of the blend and the device-then-processor run,
+// the pyramid-pass limits, the pixel-repair settings, the luminance/chroma
+// matrices of RLSE codes and the camera's noise model.
+//
+// The blend amounts of channel modes 0 and 1 are strength and
+// secondaryStrength; setLumaAmount and setChromaAmount set them.
 class NoiseFilter2D : public SpatialFilter2D
 {
 public:
@@ -26,10 +32,31 @@ public:
     // secondary strength; 2 channels 1 and 2 of a three-channel input with it.
     virtual void setChannelMode(int mode) { channelMode = mode; }
 
+    // A window of size x size: setWindow with the same shape flag.
+    virtual bool setWindowSize(int size, bool circular) { return setWindow(size, size, circular); }
+    virtual bool setWindow(int width, int height, bool circular) { return setKernelShape(width, height, circular); }
+    // The subclass's variant; checked by the routines when they run.
+    virtual void setMethod(int m) { method = m; }
+    // The range-weight table alone.
+    bool buildRangeWeights();
+    // noiseResidual = input - output over the processing area, in float;
+    // the residual covers the output grown by half the window, within the
+    // input. 16-bit or float input, float output.
+    bool make_noise_residual();
+
     bool channelRange(BFImageBuffer const& input, int& first, int& end, float& blend) const;
-    void setLumaStrength(float v) { lumaStrength = std::min(std::max(v, 0.0f), 4.0f); }
-    void setStrength(float v) { strength = std::min(std::max(v, 0.0f), 1.0f); }
-    void setSecondaryStrength(float v) { secondaryStrength = std::min(std::max(v, 0.0f), 1.0f); }
+    void setLumaStrength(float v) { lumaStrength = std::min(std::max(v, lumaStrengthMin), lumaStrengthMax); }
+    void setChromaStrength(float v) { chromaStrength = std::min(std::max(v, chromaStrengthMin), chromaStrengthMax); }
+    void setLumaAmount(float v) { strength = std::min(std::max(v, lumaAmountMin), lumaAmountMax); }
+    void setChromaAmount(float v) { secondaryStrength = std::min(std::max(v, chromaAmountMin), chromaAmountMax); }
+    void setStrength(float v) { setLumaAmount(v); }
+    void setSecondaryStrength(float v) { setChromaAmount(v); }
+    void setNoiseSigmas(float s0, float s1, float s2)
+    {
+        noiseSigma[0] = s0;
+        noiseSigma[1] = s1;
+        noiseSigma[2] = s2;
+    }
     void setThresholds(float k0, float k1, float k2)
     {
         thresholds[0] = k0;
@@ -37,9 +64,50 @@ public:
         thresholds[2] = k2;
     }
 
+    float lumaStrengthMax = 4.0f;
+    float lumaStrengthMin = 0.0f;
     float lumaStrength = 1.0f;
+    float lumaAmountMax = 1.0f;
+    float lumaAmountMin = 0.0f;
     float strength = 1.0f;
+    // Pyramid levels at or above which luminance is no longer filtered.
+    int lumaMaxPyramidLevel = 0;
+    // Cap on the luminance window; 0 none.
+    int lumaWindowMax = 0;
+    float chromaStrengthMax = 8.0f;
+    float chromaStrengthMin = 0.0f;
+    float chromaStrength = 1.0f;
+    float chromaAmountMax = 1.0f;
+    float chromaAmountMin = 0.0f;
     float secondaryStrength = 1.0f;
+    int chromaMaxPyramidLevel = 0;
+    int chromaWindowMax = 0;
+    // The pyramid level the filter currently runs on.
+    int pyramidIndex = 0;
+    // Pixel-repair settings.
+    float hotPixelDelta_1x1 = 2.5f;
+    float hotPixelDelta_3x3 = 2.5f;
+    float hotPixelStrength = 0.0f;
+    float hotPixelStrengthLow = 0.2f;
+    float blackPixelAlpha = 3.0f;
+    float blackPixelThreshold = 5000.0f;
+    float blackPixelRatio = 5.0f;
+    float blackPixelRelativeStrength = 2.0f;
+    int zeroPixelWindow = 5;
+    float zeroPixelThreshold = 9000.0f;
+    // Refreshed by prepareNoiseModel from the colour-space conversion.
+    float cvPerStop = 1000.0f;
+    float rgbToLcc[9] = {};
+    float lccToRgb[9] = {};
+    BFImageBufferPtr noiseResidual;
+    // 0 RGB (camera or RLSE), 1 LCC.
+    int colorSpace = 0;
+    int method = 1;
+    // Standard deviation of signal-independent noise per channel.
+    float noiseSigma[3] = {0.0f, 0.0f, 0.0f};
+    // The camera's sensor noise, loaded by the camera denoise and scaled per
+    // pyramid level (the variant above is noiseModel).
+    ElectronicNoiseModel cameraNoiseModel;
     int iterations = 1;
     // The signal-independent model unless a caller with variance tables asks
     // for another: nothing fills the tables by default.
