@@ -1,0 +1,201 @@
+#include "DirectionalMedianZone.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The compare-exchanges of Batcher's odd-even merge sort of 32 values, less
+// those that touch the top 7 positions: with those held at +infinity they
+// never move, so the network sorts 25 values exactly.
+std::vector<std::pair<int, int>> medianOf25Network()
+{
+    constexpr int n = 32;
+    constexpr int used = 25;
+    std::vector<std::pair<int, int>> pairs;
+    for (int p = 1; p < n; p <<= 1)
+        for (int k = p; k >= 1; k >>= 1)
+            for (int j = k % p; j + k < n; j += 2 * k)
+                for (int i = 0; i < k && i + j + k < n; ++i)
+                    if ((i + j) / (2 * p) == (i + j + k) / (2 * p) && i + j + k < used)
+                        pairs.emplace_back(i + j, i + j + k);
+    return pairs;
+}
+
+} // namespace
+
+bool DirectionalMedianZone::prepareNoiseModel()
+{
+    if (!NoiseFilter2D::prepareNoiseModel())
+        return false;
+    weightScale = 1.0f / (rangeLimit / float(rangeTable.size() - 1));
+    return true;
+}
+
+bool DirectionalMedianZone::run()
+{
+    if (deviceMode)
+        return filterOnDevice();
+    if (filterOnDevice())
+        return true;
+    return filterOnCPU();
+}
+
+bool DirectionalMedianZone::filterOnDevice()
+{
+    // The device kernels of this filter are not built yet: device images
+    // cannot be filtered, host images go to the processor routines.
+    if (deviceMode)
+        qWarning() << "Directional median zone filter: no device form of mode" << method << "; not filtered";
+    return false;
+}
+
+bool DirectionalMedianZone::filterOnCPU()
+{
+    if (!inImg || !outImg)
+        return false;
+    // Every mode writes float samples.
+    if (outImg->bytesPerSample != 4)
+        return false;
+    int const bytes = inImg->bytesPerSample;
+    if (bytes != 2 && bytes != 4)
+        return false;
+    bool const shortInput = bytes == 2;
+    switch (method)
+    {
+    case 0:
+        if (!windowFits())
+            return false;
+        return shortInput ? filter_SignalIndependent<uint16_t>() : filter_SignalIndependent<float>();
+    case 1:
+    case 2:
+        if (colorSpace != 0 || !windowFits())
+            return false;
+        return shortInput ? filter_EvarianceModel_Zonal<uint16_t>() : filter_EvarianceModel_Zonal<float>();
+    case 6:
+    case 7:
+        if (colorSpace != 1 || !windowFits())
+            return false;
+        return shortInput ? filter_LCC<uint16_t>() : filter_LCC<float>();
+    case 3:
+    case 5:
+        qWarning() << "Directional median zone filter: mode" << method << "is not built; not filtered";
+        return false;
+    default:
+        return false;
+    }
+}
+
+float DirectionalMedianZone::median_3x1(float const* p)
+{
+    if (p[0] > p[1])
+    {
+        if (p[0] < p[2])
+            return p[0];
+        return p[1] > p[2] ? p[1] : p[2];
+    }
+    if (p[1] > p[2])
+        return p[0] > p[2] ? p[0] : p[2];
+    return p[1];
+}
+
+float DirectionalMedianZone::optimum_median3(float* p)
+{
+    pixel_sort(p[0], p[1]);
+    pixel_sort(p[1], p[2]);
+    pixel_sort(p[0], p[1]);
+    return p[1];
+}
+
+float DirectionalMedianZone::optimum_median4(float* p)
+{
+    pixel_sort(p[0], p[1]);
+    pixel_sort(p[2], p[3]);
+    pixel_sort(p[0], p[2]);
+    pixel_sort(p[1], p[3]);
+    pixel_sort(p[1], p[2]);
+    return 0.5f * (p[1] + p[2]);
+}
+
+float DirectionalMedianZone::optimum_median5(float* p)
+{
+    pixel_sort(p[0], p[1]);
+    pixel_sort(p[3], p[4]);
+    pixel_sort(p[0], p[3]);
+    pixel_sort(p[1], p[4]);
+    pixel_sort(p[1], p[2]);
+    pixel_sort(p[2], p[3]);
+    pixel_sort(p[1], p[2]);
+    return p[2];
+}
+
+float DirectionalMedianZone::opt_median_3x3(float* p)
+{
+    static constexpr int pairs[19][2] = {{1, 2}, {4, 5}, {7, 8}, {0, 1}, {3, 4}, {6, 7}, {1, 2},
+                                         {4, 5}, {7, 8}, {0, 3}, {5, 8}, {4, 7}, {3, 6}, {1, 4},
+                                         {2, 5}, {4, 7}, {4, 2}, {6, 4}, {4, 2}};
+    for (auto const& pair : pairs)
+        pixel_sort(p[pair[0]], p[pair[1]]);
+    return p[4];
+}
+
+float DirectionalMedianZone::opt_median_5x5(float* p)
+{
+    static std::vector<std::pair<int, int>> const pairs = medianOf25Network();
+    for (auto const& pair : pairs)
+        pixel_sort(p[pair.first], p[pair.second]);
+    return p[12];
+}
+
+float DirectionalMedianZone::calc_median(float* p, int n)
+{
+    if (n <= 0)
+        return 0.0f;
+    for (int pass = 0; pass < n; ++pass)
+        for (int i = 0; i + 1 < n; ++i)
+            pixel_sort(p[i], p[i + 1]);
+    return (n & 1) ? p[n / 2] : 0.5f * (p[n / 2 - 1] + p[n / 2]);
+}
+
+float DirectionalMedianZone::combine_average(float const* e, int n)
+{
+    float sum = 0.0f;
+    for (int i = 0; i < n; ++i)
+        sum += e[i];
+    return n > 0 ? sum / float(n) : 0.0f;
+}
+
+float DirectionalMedianZone::rangeWeight(float a) const
+{
+    // Also 0 for NaN and infinity: a variance of 0 or a broken noise model
+    // gives no weight rather than an undefined index.
+    if (!(a <= rangeLimit) || rangeTable.empty())
+        return 0.0f;
+    int const top = int(rangeTable.size()) - 1;
+    int const i = int(a * weightScale);
+    return rangeTable[size_t(std::min(std::max(i, 0), top))];
+}
+
+float DirectionalMedianZone::combine_estimates(float const* e, int n, float po, float eVar, float gamma,
+                                               int iterations) const
+{
+    float const d = gamma * eVar;
+    for (int it = 0; it < iterations; ++it)
+    {
+        float psum = po;
+        float wsum = 1.0f;
+        for (int h = 0; h < n; ++h)
+        {
+            float const diff = e[h] - po;
+            float const w = rangeWeight(diff * diff / d);
+            psum += w * e[h];
+            wsum += w;
+            po = psum / wsum;
+        }
+    }
+    return po;
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "NoiseFilter2D.h"
+
+// The edge-preserving noise filter of the camera denoise: every sample is
+// replaced by an iterated, noise-weighted combination of itself and robust
+// estimates of it (medians along lines through the pixel and, with zones,
+// along bent lines or in the small blocks that hold it). An estimate's weight
+// falls with its squared distance from the running result in units of the
+// noise variance there, so estimates across an edge count for almost nothing.
+//
+// method: 0 signal-independent noise (noiseSigma); 1 or 2 the noise-variance
+// model on RGB (windows 3 and 5); 6 or 7 the variance model on LCC data
+// (colorSpace 1). The variance model reads varianceTables (65536 entries
+// per channel, indexed by the sample clamped into the table) and
+// varianceDivisor. Every mode writes float output samples; the output must
+// hold them. Results do not depend on the thread count.
+class DirectionalMedianZone : public NoiseFilter2D
+{
+public:
+    bool prepare() override { return true; }
+    // The base's tables, then the weight lookup's scale.
+    bool prepareNoiseModel() override;
+    bool run() override;
+    bool filterOnCPU() override;
+    bool filterOnDevice() override;
+
+    // ---- Medians of small arrays (the arrays may be reordered).
+    static void pixel_sort(float& a, float& b)
+    {
+        if (a > b)
+            std::swap(a, b);
+    }
+    static float median_3x1(float const* p);
+    static float optimum_median3(float* p);
+    static float optimum_median4(float* p);
+    static float optimum_median5(float* p);
+    static float opt_median_3x3(float* p);
+    static float opt_median_5x5(float* p);
+    static float calc_median(float* p, int n);
+    static float combine_average(float const* e, int n);
+
+    // The table weight of a normalised squared distance: 0 beyond the
+    // table's range or for a value that is not a number.
+    float rangeWeight(float a) const;
+    // The iterated weighted combination of n estimates with the prior po.
+    float combine_estimates(float const* e, int n, float po, float eVar, float gamma, int iterations) const;
+
+    bool useZones = true;
+    bool useDiagonals = true;
+    bool useSnrWeighting = true;
+    bool useAverageLowValues = false;
+    bool useMedianLowValues = false;
+    float lowValueSNR = 3.0f;
+    float lumaStrengthBreak = 1.0f;
+    int rgbBayesianItt = 1;
+    int lccBayesianItt = 1;
+
+    static constexpr int kVarianceTableSize = 65536;
+
+private:
+    template <typename T>
+    bool filter_SignalIndependent();
+    template <typename T>
+    bool filter_EvarianceModel_Zonal();
+    template <typename T>
+    bool filter_LCC();
+    // Runs perPixel(x, y, gather) over the interior area and then the
+    // processing area's rest; gather(c, window) fills a side x side array of
+    // channel c around the pixel, mirrored about the input at the border.
+    template <typename T, typename PerPixel>
+    void forEachPixel(IntRect const& interior, int side, PerPixel const& perPixel);
+    bool windowFits() const { return kernelColumns == 3 || kernelColumns == 5; }
+    float weightScale = 0.0f;
+};

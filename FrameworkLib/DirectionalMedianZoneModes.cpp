@@ -1,0 +1,325 @@
+#include "DirectionalMedianZone.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+struct Offset
+{
+    int dx, dy;
+};
+
+// The estimate sets of the window: four lines, then four zones.
+constexpr Offset kLines3[4][3] = {
+    {{-1, 0}, {0, 0}, {1, 0}},
+    {{0, -1}, {0, 0}, {0, 1}},
+    {{-1, -1}, {0, 0}, {1, 1}},
+    {{1, -1}, {0, 0}, {-1, 1}},
+};
+constexpr Offset kBlocks3[4][4] = {
+    {{-1, -1}, {0, -1}, {-1, 0}, {0, 0}},
+    {{0, -1}, {1, -1}, {0, 0}, {1, 0}},
+    {{-1, 0}, {0, 0}, {-1, 1}, {0, 1}},
+    {{0, 0}, {1, 0}, {0, 1}, {1, 1}},
+};
+constexpr Offset kLines5[8][5] = {
+    {{-2, 0}, {-1, 0}, {0, 0}, {1, 0}, {2, 0}},
+    {{0, -2}, {0, -1}, {0, 0}, {0, 1}, {0, 2}},
+    {{-2, -2}, {-1, -1}, {0, 0}, {1, 1}, {2, 2}},
+    {{2, -2}, {1, -1}, {0, 0}, {-1, 1}, {-2, 2}},
+    {{-2, -1}, {-1, 0}, {0, 0}, {1, 0}, {2, 1}},
+    {{-2, 1}, {-1, 0}, {0, 0}, {1, 0}, {2, -1}},
+    {{-1, -2}, {0, -1}, {0, 0}, {0, 1}, {1, 2}},
+    {{1, -2}, {0, -1}, {0, 0}, {0, 1}, {-1, 2}},
+};
+
+// Sample indices of one estimate set in a side x side window array.
+template <int N>
+void indicesOf(Offset const (&set)[N], int side, int* out)
+{
+    int const h = side / 2;
+    for (int k = 0; k < N; ++k)
+        out[k] = (set[k].dy + h) * side + set[k].dx + h;
+}
+
+// The estimates of one window: which sets, as indices into the window.
+struct EstimateSets
+{
+    int lines3[4][3];
+    int blocks3[4][4];
+    int lines5[8][5];
+
+    explicit EstimateSets(int side)
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            indicesOf(kLines3[i], side, lines3[i]);
+            indicesOf(kBlocks3[i], side, blocks3[i]);
+        }
+        if (side >= 5)
+            for (int i = 0; i < 8; ++i)
+                indicesOf(kLines5[i], side, lines5[i]);
+    }
+
+    // Median of line i (3 samples) or block i (4 samples) or five-sample set i.
+    float line3(float const* w, int i) const
+    {
+        float const p[3] = {w[lines3[i][0]], w[lines3[i][1]], w[lines3[i][2]]};
+        return DirectionalMedianZone::median_3x1(p);
+    }
+    float block3(float const* w, int i) const
+    {
+        float p[4] = {w[blocks3[i][0]], w[blocks3[i][1]], w[blocks3[i][2]], w[blocks3[i][3]]};
+        return DirectionalMedianZone::optimum_median4(p);
+    }
+    float line5(float const* w, int i) const
+    {
+        float p[5] = {w[lines5[i][0]], w[lines5[i][1]], w[lines5[i][2]], w[lines5[i][3]], w[lines5[i][4]]};
+        return DirectionalMedianZone::optimum_median5(p);
+    }
+};
+
+// An index into a table of n entries from a float sample: clamped, NaN to 0.
+inline int tableIndex(float v, int low, int n)
+{
+    if (!(v >= float(low)))
+        return 0;
+    return v >= float(n - 1) ? n - 1 : int(v);
+}
+
+} // namespace
+
+template <typename T, typename PerPixel>
+void DirectionalMedianZone::forEachPixel(IntRect const& interior, int side, PerPixel const& perPixel)
+{
+    BFImageBuffer const& in = *inImg;
+    int const h = side / 2;
+    int const first = in.area.left, last = in.area.right - 1;
+    int const top = in.area.top, bottom = in.area.bottom - 1;
+    auto inner = [&](int x, int y, int c, float* w) {
+        for (int dy = -h; dy <= h; ++dy)
+        {
+            T const* row = TypedSample<T>(in, x - h, y + dy, c);
+            for (int k = 0; k < side; ++k)
+                w[(dy + h) * side + k] = float(row[int64_t(k) * in.pixelStep]);
+        }
+    };
+    auto mirrored = [&](int x, int y, int c, float* w) {
+        for (int dy = -h; dy <= h; ++dy)
+        {
+            int const yy = mirrorCoordinate(y + dy, top, bottom);
+            for (int dx = -h; dx <= h; ++dx)
+                w[(dy + h) * side + dx + h] = float(*TypedSample<T>(in, mirrorCoordinate(x + dx, first, last), yy, c));
+        }
+        w[h * side + h] = float(*TypedSample<T>(in, x, y, c));
+    };
+    IntRect const area = processingArea;
+    int const threads = threadsForArea(outImg->area, 0, 25000);
+    if (!interior.IsEmpty())
+    {
+#pragma omp parallel for schedule(static) num_threads(threads)
+        for (int y = interior.top; y < interior.bottom; ++y)
+            for (int x = interior.left; x < interior.right; ++x)
+                perPixel(x, y, inner);
+    }
+    if (interior == area)
+        return;
+#pragma omp parallel for schedule(static) num_threads(threads)
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+        {
+            if (x >= interior.left && x < interior.right && y >= interior.top && y < interior.bottom)
+                continue;
+            perPixel(x, y, mirrored);
+        }
+}
+
+template <typename T>
+bool DirectionalMedianZone::filter_SignalIndependent()
+{
+    int first = 0, end = 0;
+    float amount = 0.0f;
+    if (!computeInnerArea(false) || !channelRange(*inImg, first, end, amount))
+        return false;
+    // Only three channels have a noise level.
+    if (end > 3 || end > outImg->organization.colorChannels)
+        return false;
+    float const var[3] = {noiseSigma[0] * noiseSigma[0], noiseSigma[1] * noiseSigma[1],
+                          noiseSigma[2] * noiseSigma[2]};
+    int const side = kernelColumns;
+    EstimateSets const sets(side);
+    BFImageBuffer const& out = *outImg;
+    forEachPixel<T>(innerArea, side, [&](int x, int y, auto const& gather) {
+        float w[25];
+        for (int c = first; c < end; ++c)
+        {
+            gather(x, y, c, w);
+            float const v = w[(side / 2) * side + side / 2];
+            float const d = var[c] * 2.0f;
+            float result = v;
+            if (d != 0.0f)
+            {
+                float sum = v, wsum = 1.0f;
+                for (int i = 0; i < 4; ++i)
+                {
+                    float const e = side == 3 ? sets.line3(w, i) : sets.line5(w, i);
+                    float const weight = rangeWeight((e - v) * (e - v) / d);
+                    sum += weight * e;
+                    wsum += weight;
+                }
+                result = sum / wsum;
+            }
+            *TypedSample<float>(out, x, y, c) = result;
+        }
+    });
+    return true;
+}
+
+template <typename T>
+bool DirectionalMedianZone::filter_EvarianceModel_Zonal()
+{
+    int first = 0, end = 0;
+    float amount = 0.0f;
+    if (!computeInnerArea(false) || !channelRange(*inImg, first, end, amount))
+        return false;
+    if (end > 3 || end > outImg->organization.colorChannels)
+        return false;
+    for (int c = first; c < end; ++c)
+        if (!varianceTables[c])
+            return false;
+    int const side = kernelColumns;
+    float const gamma = 2.0f * lumaStrength * lumaStrength / varianceDivisor;
+    float const lowStrength = std::min(lumaStrength, lumaStrengthBreak) / lumaStrengthBreak;
+    int const count = useZones ? 8 : 4;
+    EstimateSets const sets(side);
+    BFImageBuffer const& out = *outImg;
+    forEachPixel<T>(innerArea, side, [&](int x, int y, auto const& gather) {
+        float w[25];
+        float e[8];
+        for (int c = first; c < end; ++c)
+        {
+            gather(x, y, c, w);
+            float const v = w[(side / 2) * side + side / 2];
+            float const V = varianceTables[c][tableIndex(v, 0, kVarianceTableSize)];
+            for (int i = 0; i < count; ++i)
+            {
+                if (side == 3)
+                    e[i] = i < 4 ? sets.line3(w, i) : sets.block3(w, i - 4);
+                else
+                    e[i] = sets.line5(w, i);
+            }
+            float const s2 = (v + 1.0f) * (v + 1.0f) / V;
+            float const prime = useSnrWeighting ? 1.0f + 2.0f / s2 : 1.0f;
+            float const d = prime * gamma * V;
+            float p = d != 0.0f ? combine_estimates(e, count, v, prime * V, gamma, 3) : v;
+            float const snr = std::sqrt(s2);
+            if (lowValueSNR > snr)
+            {
+                float const s = (1.0f - snr / lowValueSNR) * lowStrength;
+                if (useAverageLowValues)
+                    p = p * (1.0f - s) + s * combine_average(e, count);
+                if (useMedianLowValues)
+                {
+                    float const m = side == 3 ? opt_median_3x3(w) : opt_median_5x5(w);
+                    p = p * (1.0f - s) + s * m;
+                }
+            }
+            *TypedSample<float>(out, x, y, c) = p;
+        }
+    });
+    return true;
+}
+
+template <typename T>
+bool DirectionalMedianZone::filter_LCC()
+{
+    if (!computeInnerArea(false))
+        return false;
+    if (inImg->organization.colorChannels < 3 || outImg->organization.colorChannels < 3)
+        return false;
+    for (int c = 0; c < 3; ++c)
+        if (!varianceTables[c])
+            return false;
+    // Every 5 x 5 window of the shrunk area lies inside the input.
+    innerArea = processingArea.Expanded(-2);
+    if (innerArea.IsEmpty())
+        innerArea = IntRect();
+    needsBorderPass = !(innerArea == processingArea);
+
+    int win[3] = {kernelColumns, kernelColumns, kernelColumns};
+    if (lumaWindowMax != 0 && lumaWindowMax < win[0])
+        win[0] = lumaWindowMax;
+    for (int c = 1; c < 3; ++c)
+        if (chromaWindowMax != 0 && chromaWindowMax < win[c])
+            win[c] = chromaWindowMax;
+    if (lumaStrength <= 0.005f)
+        win[0] = 0;
+    if (chromaStrength <= 0.005f)
+        win[1] = win[2] = 0;
+    float const gamma[3] = {2.0f * lumaStrength * lumaStrength / varianceDivisor,
+                            2.0f * chromaStrength * chromaStrength / varianceDivisor,
+                            2.0f * chromaStrength * chromaStrength / varianceDivisor};
+    bool doChannel[3] = {true, true, true};
+    if (lumaStrength < 0.005f || lumaMaxPyramidLevel <= pyramidIndex)
+        doChannel[0] = false;
+    if (chromaStrength < 0.005f || chromaMaxPyramidLevel <= pyramidIndex)
+        doChannel[1] = doChannel[2] = false;
+    for (int c = 0; c < 3; ++c)
+        if (win[c] <= 1)
+            doChannel[c] = false;
+    float squared[9];
+    for (int i = 0; i < 9; ++i)
+        squared[i] = rgbToLcc[i] * rgbToLcc[i];
+
+    int const side = 5;
+    EstimateSets const sets(side);
+    BFImageBuffer const& out = *outImg;
+    forEachPixel<T>(innerArea, side, [&](int x, int y, auto const& gather) {
+        float w[3][25];
+        float centre[3];
+        for (int c = 0; c < 3; ++c)
+        {
+            gather(x, y, c, w[c]);
+            centre[c] = w[c][12];
+        }
+        float rgbVars[3];
+        for (int k = 0; k < 3; ++k)
+        {
+            float const v = lccToRgb[3 * k] * centre[0] + lccToRgb[3 * k + 1] * centre[1] +
+                            lccToRgb[3 * k + 2] * centre[2];
+            rgbVars[k] = varianceTables[k][tableIndex(v, 1, kVarianceTableSize)];
+        }
+        for (int c = 0; c < 3; ++c)
+        {
+            float const eVar = squared[3 * c] * rgbVars[0] + squared[3 * c + 1] * rgbVars[1] +
+                               squared[3 * c + 2] * rgbVars[2];
+            float result = centre[c];
+            if (doChannel[c] && eVar >= 1.0f)
+            {
+                float e[8];
+                int n = 0;
+                bool const diagonals = c > 0 && useDiagonals;
+                for (int i = 0; i < 4; ++i)
+                {
+                    if (i >= 2 && !diagonals)
+                        continue;
+                    e[n++] = win[c] == 3 ? sets.line3(w[c], i) : sets.line5(w[c], i);
+                }
+                if (useZones)
+                    for (int i = 0; i < 4; ++i)
+                        e[n++] = win[c] == 3 ? sets.block3(w[c], i) : sets.line5(w[c], i + 4);
+                result = combine_estimates(e, n, centre[c], eVar, gamma[c], 3);
+            }
+            *TypedSample<float>(out, x, y, c) = result;
+        }
+    });
+    return true;
+}
+
+template bool DirectionalMedianZone::filter_SignalIndependent<uint16_t>();
+template bool DirectionalMedianZone::filter_SignalIndependent<float>();
+template bool DirectionalMedianZone::filter_EvarianceModel_Zonal<uint16_t>();
+template bool DirectionalMedianZone::filter_EvarianceModel_Zonal<float>();
+template bool DirectionalMedianZone::filter_LCC<uint16_t>();
+template bool DirectionalMedianZone::filter_LCC<float>();
