@@ -5,6 +5,7 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 CameraDenoise::CameraDenoise()
@@ -21,7 +22,10 @@ void CameraDenoise::set_thread_count(int n)
 
 bool CameraDenoise::refuseDeviceStep(char const* step) const
 {
-    qWarning() << "Camera denoise:" << step << "has no device form; the run goes on the processor";
+    // Said once per process: every raw render would repeat it.
+    static std::atomic<bool> said{false};
+    if (!said.exchange(true))
+        qWarning() << "Camera denoise:" << step << "has no device form; the run goes on the processor";
     return false;
 }
 

@@ -4,18 +4,51 @@
 #include "ColorSpaceConversion.h"
 #include "ImagingAlgorithm.h"
 #include "IntRect.h"
+#include "LaplacianDMZFilter.h"
+#include "NoiseReductionParameters.h"
 #include "NoiseReductionSettings.h"
 
+class ImageMediaItem;
+class MediaParams;
+
 // Removes sensor noise from a demosaiced raw raster while it is still in the
-// camera's linear RGB, with the camera's noise model. This part holds the
-// conversions between linear camera values, RLSE codes and LCC, the sample
-// type conversion and the added fine grain; every CPU routine works on host
-// images in place.
+// camera's linear RGB, with the camera's noise model: Laplacian-pyramid
+// passes of the directional median zone filter on the camera values
+// (luminance) and on their LCC form (chroma), then hot-pixel repair and added
+// fine grain in RLSE codes, and back to the raster's own 16-bit samples, in
+// place. Rasters the run does not apply to are left alone (true). The raster
+// is written only at the very end, so a failed run leaves it as it was.
 class CameraDenoise : public ImagingAlgorithm
 {
 public:
     CameraDenoise();
     ~CameraDenoise() override;
+
+    // The run; the third argument is not used. rasterArea is the area of the
+    // raster being denoised (against the item's full size it gives the scale).
+    bool denoise_image(ImageMediaItem const& item, MediaParams const& parameters, int, IntRect const& rasterArea,
+                       IntRect const& outputArea, BFImageBufferPtr const& image, int threads, bool useGpu);
+    // CFnr, the settings and the ISO, the scale; false when noise reduction
+    // does not apply.
+    bool prepare_run(ImageMediaItem const& item, MediaParams const& parameters, int, IntRect const& rasterArea);
+    bool load_noise_parameters(ImageMediaItem const& item, MediaParams const& parameters);
+    float set_scale_factor(IntRect const& smaller, IntRect const& larger);
+    // Pyramid levels for the current scale and shorter side; 0 when the
+    // coarsest level would be below minTopLevelSize.
+    int pyramid_depth(int pyramidLevels) const;
+    bool prepare_float_image(BFImageBufferPtr const& image);
+    bool finish_image(BFImageBufferPtr const& image);
+    bool hot_pixel_stage(BFImageBuffer& image, NoiseReductionSettings const& settings);
+
+    // ---- Pyramid passes
+    void select_stages(int lumaRequest, int lumaInChromaRequest, int chromaRequest,
+                       NoiseReductionSettings const& settings);
+    bool run_dmz_stages(BFImageBufferPtr& work, BFImageBufferPtr& spare, int threads,
+                        NoiseReductionSettings const& settings);
+    bool laplacian_dmz_rgb(BFImageBufferPtr& work, BFImageBufferPtr& spare, CameraNoiseRecord const& camera,
+                           int threads, float iso, NoiseReductionSettings const& settings);
+    bool laplacian_dmz_lcc(BFImageBufferPtr& work, BFImageBufferPtr& spare, CameraNoiseRecord const& camera,
+                           int threads, float iso, NoiseReductionSettings const& settings);
 
     bool prepare() override { return true; }
     void updateMargin() override {}
@@ -42,19 +75,37 @@ public:
     BFImageBufferPtr make_noise_field(IntRect const& area, float multiplier, float intensitySigma);
 
     ColorSpaceConversion* colorConversion;
+    LaplacianDMZFilter dmzFilter;
+    NoiseReductionParameters noiseParameters;
     float iso = 0.0f;
     float scaleFactor = 1.0f;
     float cameraMatrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     float inverseCameraMatrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     bool applyMatrix = false;
+    int lumaPasses = 1;
+    int chromaPasses = 2;
+    bool doLuma = false;
+    bool doChroma = false;
+    bool doSmoothing = false;
+    bool doFineGrain = false;
+    bool doHotPixels = false;
+    float stageThreshold = 0.0001f;
+    float lumaDivisor = 2.0f;
+    float offsetSnr = 0.05f;
+    float dmzStrength = 0.0f;
+    float scaledLumaStrength = 0.0f;
     int Ro = 0;
     int Go = 0;
     int Bo = 0;
     int maxChannelValue = 0;
+    int minSide = 0;
+    int minTopLevelSize = 7;
     float slopeBias = -0.18f;
     float scaledBlueNoiseSigma = 1.0f;
     float blueNoiseMinSigma = 1.0f;
     bool inRlse = false;
+    BFImageBufferPtr workImage;
+    BFImageBufferPtr spareImage;
 
 private:
     // The matrix step before the encoding; the image becomes camera RGB
@@ -62,4 +113,8 @@ private:
     bool applyCameraMatrix(BFImageBuffer& image);
     // Device forms of the conversions are not built: reported and refused.
     bool refuseDeviceStep(char const* step) const;
+    // The pyramid settings shared by the passes.
+    void preparePyramid(char const* name, int threads);
+    // The camera's noise model in camera code values at the run's ISO.
+    void loadNoiseModel(CameraNoiseRecord const& camera, float iso);
 };

@@ -448,11 +448,12 @@ bool LaplacianPyramid::rebuildLevels()
         return false;
     state = 5;
     if (runsOnDevice())
-        return do_bounds_check_device(deviceLevels[0]);
+        return keepOutOfRangeSamples || do_bounds_check_device(deviceLevels[0]);
     // A level filter may have replaced level 0: the result belongs in the output.
     if (levels[0] != outputView && !copy_an_image(levels[0], outputView))
         return false;
-    do_bounds_check(outputView);
+    if (!keepOutOfRangeSamples)
+        do_bounds_check(outputView);
     // The levels carry colour only: the output's alpha comes from the input.
     BFImageBufferPtr const input = sharedInputImage();
     BFImageBufferPtr const output = sharedOutputImage();

@@ -167,6 +167,9 @@ public:
     int lanczosFilterLength = 7;
     bool filterOnDecompose = true;
     bool finishAfterReconstruct = false;
+    // Leaves the rebuilt samples unclamped (data with negative channels,
+    // such as colour differences).
+    bool keepOutOfRangeSamples = false;
     int levelMode = 0; // 0 set number of levels, 1 minimum dimension
     bool useDeviceAuxiliaryLevels = true;
     float scaleFactor = 1.0f;

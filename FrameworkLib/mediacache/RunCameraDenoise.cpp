@@ -1,5 +1,6 @@
 #include "RunCameraDenoise.h"
 
+#include "CameraDenoise.h"
 #include "CropRotateValue.h"
 #include "FourCharCode.h"
 #include "ImageMediaItem.h"
@@ -7,7 +8,10 @@
 #include "PipelineRunHelpers.h"
 #include "ProgressAbortDelegate.h"
 
-void RunCameraDenoise(BFImageBufferPtr& out, const ImageMediaItem&, const BFImageBufferPtr& source,
+#include <QDebug>
+#include <QElapsedTimer>
+
+void RunCameraDenoise(BFImageBufferPtr& out, const ImageMediaItem& item, const BFImageBufferPtr& source,
                       const IntRect& sourceArea, const IntRect& frame, const IntRect& targetArea,
                       const MediaParams& edit, int threadCount, const std::shared_ptr<ProgressAbortDelegate>& abort)
 {
@@ -39,5 +43,19 @@ void RunCameraDenoise(BFImageBufferPtr& out, const ImageMediaItem&, const BFImag
         copy->CopyFrom(image->area, *image);
         image = copy;
     }
+    // The denoise of the raster as it is now: its own area gives the scale
+    // against the item's full size. The device first, then the processor;
+    // a raster the processor cannot denoise either stays as it is.
+    QElapsedTimer timer;
+    timer.start();
+    CameraDenoise denoise;
+    IntRect const area = image->area;
+    if (!denoise.denoise_image(item, edit, 0, area, area, image, threadCount, true))
+        denoise.denoise_image(item, edit, 0, area, area, image, threadCount, false);
+    qInfo().noquote() << QStringLiteral("RunCameraDenoise %1 ms for size %2")
+                             .arg(timer.elapsed())
+                             .arg(QStringLiteral("%1x%2").arg(area.Width()).arg(area.Height()));
+    if (abort && abort->AbortRequested())
+        return;
     out = image;
 }

@@ -11,7 +11,8 @@ class MediaParams;
 class ProgressAbortDelegate;
 
 // Turns a freshly decoded raster into the source the cache keeps: the
-// standard layout (16 bits, at least RGB), brought to targetArea of frame;
+// standard layout (16 bits, at least RGB), brought to targetArea of frame,
+// then denoised with the camera's noise model when the edit asks for it;
 // with a crop, rotation or transform in the edit it is kept at full size and
 // the crop pipeline makes the frame last. out is empty when a step fails or
 // the job was aborted.

@@ -1,0 +1,243 @@
+#include "CameraDenoise.h"
+
+#include "CameraProfile.h"
+#include "CameraProfileManager.h"
+#include "ColorManager.h"
+#include "DngCameraProfile.h"
+#include "EditParameterTable.h"
+#include "ElectronicNoiseModel.h"
+#include "FourCharCode.h"
+#include "ImageMediaItem.h"
+#include "MediaParams.h"
+#include "support/RawTestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QUuid>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+
+namespace {
+
+std::shared_ptr<CameraProfile> noiseProfile()
+{
+    auto data = std::make_unique<CameraProfileData>();
+    data->supported = true;
+    data->cameraIdentities.push_back({"Nikon", "D7000"});
+    data->dngCameraProfile.uniqueCameraModel = "Nikon D7000";
+    NoiseModel& n = data->noiseModel;
+    n.xPixels = 4928;
+    n.yPixels = 3264;
+    n.sensorWidth = 23.6;
+    n.sensorHeight = 15.6;
+    n.baseISO = 100.0;
+    n.baseDR = 11.0;
+    n.highISO = 6400.0;
+    n.highDR = 7.0;
+    n.pixelDeadDim = 0.25;
+    return std::make_shared<CameraProfile>(std::move(data), nullptr);
+}
+
+ImageMediaItem item(int width, int height, int iso, QString const& file = "shot.NEF")
+{
+    ImageMediaItem i(QUuid::createUuid(), 1, 1, QSize(width, height));
+    i.setFolder("/photos");
+    i.setFileName(file);
+    ImageMediaItemMetadata m;
+    m.iso = iso;
+    m.cameraMake = "Nikon";
+    m.cameraModel = "D7000";
+    i.setMetadata(m);
+    return i;
+}
+
+// A clean scene of flat patches and an edge, in linear camera values.
+float scene(int x, int y, int c)
+{
+    float const base = x < 150 ? 3000.0f : (y < 120 ? 12000.0f : 30000.0f);
+    return base * (c == 1 ? 1.0f : (c == 0 ? 0.6f : 0.45f));
+}
+
+// The scene with noise drawn from the camera's linear noise law at iso.
+BFImageBufferPtr noisyRaster(int width, int height, float iso, unsigned seed, bool noisy = true)
+{
+    ElectronicNoiseModel model;
+    CameraNoiseRecord record;
+    record.xPixels = 4928;
+    record.yPixels = 3264;
+    record.sensorWidth = 23.6f;
+    record.sensorHeight = 15.6f;
+    record.baseISO = 100.0f;
+    record.baseDR = 11.0f;
+    record.highISO = 6400.0f;
+    record.highDR = 7.0f;
+    record.pixelDeadDim = 0.25f;
+    model.setCameraData(record);
+    model.setIso(65535, iso);
+    std::mt19937 random(seed);
+    std::normal_distribution<float> normal(0.0f, 1.0f);
+    auto raster = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, false),
+                                                  IntRect(0, 0, width, height), 2, false);
+    raster->maxValue = 65535;
+    raster->organization.SetColorSpace(ColorManager::kCameraNative);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c)
+            {
+                float const clean = scene(x, y, c);
+                float const v = noisy ? clean + std::sqrt(model.varianceAt(int(clean))) * normal(random) : clean;
+                *TypedSample<uint16_t>(*raster, x, y, c) = uint16_t(std::min(65535.0f, std::max(0.0f, v)));
+            }
+    return raster;
+}
+
+double rmse(BFImageBuffer const& image)
+{
+    double sum = 0.0;
+    for (int y = 0; y < image.Height(); ++y)
+        for (int x = 0; x < image.Width(); ++x)
+            for (int c = 0; c < 3; ++c)
+            {
+                double const d = double(*TypedSample<uint16_t>(image, x, y, c)) - double(scene(x, y, c));
+                sum += d * d;
+            }
+    return std::sqrt(sum / (3.0 * image.Width() * image.Height()));
+}
+
+bool sameSamples(BFImageBuffer const& a, BFImageBuffer const& b)
+{
+    for (int y = 0; y < a.Height(); ++y)
+        if (std::memcmp(TypedSample<uint16_t>(a, 0, y, 0), TypedSample<uint16_t>(b, 0, y, 0),
+                        size_t(a.Width()) * 3 * sizeof(uint16_t)) != 0)
+            return false;
+    return true;
+}
+
+class CameraDenoiseRunTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        registerEditParameters();
+        installed.manager().addProfile(noiseProfile());
+        edit.setValue(fourCharCode("NPlm"), 1.0);
+        edit.setValue(fourCharCode("NPch"), 1.0);
+    }
+    bool run(ImageMediaItem const& i, BFImageBufferPtr const& raster, bool gpu = false, int threads = 0)
+    {
+        CameraDenoise d;
+        return d.denoise_image(i, edit, 0, raster->area, raster->area, raster, threads, gpu);
+    }
+    RawTestFiles::InstalledManager installed;
+    MediaParams edit;
+};
+
+} // namespace
+
+TEST_F(CameraDenoiseRunTest, GatesLeaveTheRasterAlone)
+{
+    struct Case
+    {
+        const char* what;
+        int fullWidth, fullHeight, iso;
+        QString file;
+        int key;
+        QVariant value;
+        bool result;
+    };
+    const Case cases[] = {
+        {"switched off", 1600, 1200, 3200, "a.NEF", fourCharCode("CFnr"), false, true},
+        {"jpeg: manual mode", 1600, 1200, 3200, "a.jpg", 0, {}, true},
+        {"no ISO", 1600, 1200, 0, "a.NEF", 0, {}, true},
+        {"detail slider moved", 1600, 1200, 3200, "a.NEF", fourCharCode("CFdd"), 60, true},
+        {"no strength", 1600, 1200, 3200, "a.NEF", fourCharCode("NPlm"), 0.0, true},
+        {"a thumbnail of a large image", 26667, 20000, 3200, "a.NEF", 0, {}, true},
+        {"forced profile not found", 1600, 1200, 3200, "a.jpg", fourCharCode("CFnp"), QString("Other"), false},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        MediaParams saved = edit;
+        if (c.key)
+            edit.setValue(c.key, c.value);
+        if (c.key == fourCharCode("NPlm"))
+            edit.setValue(fourCharCode("NPch"), 0.0);
+        if (!c.result)
+            edit.setValue(fourCharCode("CFtp"), 1);
+        BFImageBufferPtr raster = noisyRaster(400, 300, 3200.0f, 1);
+        BFImageBufferPtr before = std::make_shared<BFImageBuffer>(*raster);
+        EXPECT_EQ(run(item(c.fullWidth, c.fullHeight, c.iso, c.file), raster), c.result);
+        EXPECT_TRUE(sameSamples(*raster, *before));
+        edit = saved;
+    }
+    // A marked raster and one that is not linear camera RGB.
+    BFImageBufferPtr marked = noisyRaster(400, 300, 3200.0f, 1);
+    marked->userFlag = true;
+    BFImageBufferPtr other = noisyRaster(400, 300, 3200.0f, 1);
+    other->organization.SetColorSpace(ColorManager::kRLSE);
+    for (BFImageBufferPtr const& r : {marked, other})
+    {
+        BFImageBufferPtr before = std::make_shared<BFImageBuffer>(*r);
+        EXPECT_TRUE(run(item(1600, 1200, 3200), r));
+        EXPECT_TRUE(sameSamples(*r, *before));
+    }
+}
+
+TEST_F(CameraDenoiseRunTest, ScaleAndPyramidDepth)
+{
+    CameraDenoise d;
+    EXPECT_FLOAT_EQ(d.set_scale_factor(IntRect(0, 0, 2000, 1500), IntRect(0, 0, 8000, 6000)), 4.0f);
+    d.minSide = 1500;
+    EXPECT_EQ(d.pyramid_depth(5), 3);
+    d.set_scale_factor(IntRect(0, 0, 240, 180), IntRect(0, 0, 8000, 6000));
+    EXPECT_EQ(d.pyramid_depth(5), 0);
+    d.scaleFactor = 1.0f;
+    d.minSide = 200;
+    EXPECT_EQ(d.pyramid_depth(5), 0); // 200 / 32 = 6 < 7
+    d.minSide = 224;
+    EXPECT_EQ(d.pyramid_depth(5), 5);
+    // Panorama-sized counts do not overflow.
+    EXPECT_FLOAT_EQ(d.set_scale_factor(IntRect(0, 0, 50000, 50000), IntRect(0, 0, 100000, 100000)), 2.0f);
+}
+
+TEST_F(CameraDenoiseRunTest, DenoisesTowardsTheCleanScene)
+{
+    for (float iso : {800.0f, 6400.0f})
+    {
+        SCOPED_TRACE(iso);
+        BFImageBufferPtr raster = noisyRaster(400, 300, iso, 3);
+        double const before = rmse(*raster);
+        ASSERT_TRUE(run(item(400, 300, int(iso)), raster));
+        double const after = rmse(*raster);
+        EXPECT_LT(after, 0.8 * before) << before << " -> " << after;
+        EXPECT_EQ(raster->organization.colorSpace, ColorManager::kCameraNative);
+        EXPECT_EQ(raster->bytesPerSample, 2);
+    }
+}
+
+TEST_F(CameraDenoiseRunTest, RetryAfterTheDeviceAndThreadCountsGiveTheSamePicture)
+{
+    BFImageBufferPtr fresh = noisyRaster(400, 300, 3200.0f, 5);
+    BFImageBufferPtr retried = std::make_shared<BFImageBuffer>(*fresh);
+    BFImageBufferPtr oneThread = std::make_shared<BFImageBuffer>(*fresh);
+    ASSERT_TRUE(run(item(400, 300, 3200), fresh));
+    // The media cache's order on one object: device, then the processor.
+    CameraDenoise d;
+    ImageMediaItem const i = item(400, 300, 3200);
+    EXPECT_FALSE(d.denoise_image(i, edit, 0, retried->area, retried->area, retried, 0, true));
+    ASSERT_TRUE(d.denoise_image(i, edit, 0, retried->area, retried->area, retried, 0, false));
+    EXPECT_TRUE(sameSamples(*fresh, *retried));
+    ASSERT_TRUE(run(i, oneThread, false, 1));
+    EXPECT_TRUE(sameSamples(*fresh, *oneThread));
+}
+
+TEST_F(CameraDenoiseRunTest, HotPixelRepairIsNotSkippedSilently)
+{
+    edit.setValue(fourCharCode("NPhp"), 0.5);
+    BFImageBufferPtr raster = noisyRaster(400, 300, 3200.0f, 1);
+    BFImageBufferPtr before = std::make_shared<BFImageBuffer>(*raster);
+    EXPECT_FALSE(run(item(400, 300, 3200), raster));
+    EXPECT_TRUE(sameSamples(*raster, *before));
+}
