@@ -70,6 +70,9 @@ private:
     // channel c around the pixel, mirrored about the input at the border.
     template <typename T, typename PerPixel>
     void forEachPixel(IntRect const& interior, int side, PerPixel const& perPixel);
+    // The interior area and the channels of the RGB modes; false for a
+    // refused channel mode or channels without a noise level or output.
+    bool rgbChannels(int& first, int& end);
     bool windowFits() const { return kernelColumns == 3 || kernelColumns == 5; }
     float weightScale = 0.0f;
 };

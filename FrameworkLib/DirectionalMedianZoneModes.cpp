@@ -135,15 +135,19 @@ void DirectionalMedianZone::forEachPixel(IntRect const& interior, int side, PerP
         }
 }
 
+bool DirectionalMedianZone::rgbChannels(int& first, int& end)
+{
+    float amount = 0.0f;
+    // Only three channels have a noise level.
+    return computeInnerArea(false) && channelRange(*inImg, first, end, amount) && end <= 3 &&
+           end <= outImg->organization.colorChannels;
+}
+
 template <typename T>
 bool DirectionalMedianZone::filter_SignalIndependent()
 {
     int first = 0, end = 0;
-    float amount = 0.0f;
-    if (!computeInnerArea(false) || !channelRange(*inImg, first, end, amount))
-        return false;
-    // Only three channels have a noise level.
-    if (end > 3 || end > outImg->organization.colorChannels)
+    if (!rgbChannels(first, end))
         return false;
     float const var[3] = {noiseSigma[0] * noiseSigma[0], noiseSigma[1] * noiseSigma[1],
                           noiseSigma[2] * noiseSigma[2]};
@@ -180,10 +184,7 @@ template <typename T>
 bool DirectionalMedianZone::filter_EvarianceModel_Zonal()
 {
     int first = 0, end = 0;
-    float amount = 0.0f;
-    if (!computeInnerArea(false) || !channelRange(*inImg, first, end, amount))
-        return false;
-    if (end > 3 || end > outImg->organization.colorChannels)
+    if (!rgbChannels(first, end))
         return false;
     for (int c = first; c < end; ++c)
         if (!varianceTables[c])

@@ -11,7 +11,7 @@ find_package(GTest REQUIRED)
 find_package(benchmark REQUIRED)
 find_package(Boost REQUIRED CONFIG)
 find_package(OpenMP REQUIRED)
-find_package(OpenCV 4.6 REQUIRED COMPONENTS core imgproc videoio)
+find_package(OpenCV 4.6 REQUIRED COMPONENTS core imgproc videoio photo)
 find_package(libjpeg-turbo REQUIRED CONFIG)
 find_package(exiv2 REQUIRED CONFIG)       # no version: its version file demands an exact match
 find_package(libheif REQUIRED CONFIG)     # likewise
