@@ -82,9 +82,13 @@ bool DirectionalMedianZone::filterOnCPU()
             return false;
         return shortInput ? filter_LCC<uint16_t>() : filter_LCC<float>();
     case 3:
+        if (colorSpace != 0)
+            return false;
+        return shortInput ? dark_5x5_Zonal<uint16_t>() : dark_5x5_Zonal<float>();
     case 5:
-        qWarning() << "Directional median zone filter: mode" << method << "is not built; not filtered";
-        return false;
+        if (!windowFits())
+            return false;
+        return shortInput ? filter_EvarianceModel_area<uint16_t>() : filter_EvarianceModel_area<float>();
     default:
         return false;
     }

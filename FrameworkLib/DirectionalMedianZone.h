@@ -10,8 +10,9 @@
 // noise variance there, so estimates across an edge count for almost nothing.
 //
 // method: 0 signal-independent noise (noiseSigma); 1 or 2 the noise-variance
-// model on RGB (windows 3 and 5); 6 or 7 the variance model on LCC data
-// (colorSpace 1). The variance model reads varianceTables (65536 entries
+// model on RGB (windows 3 and 5); 3 the mean of nine zone medians (median at
+// the border); 5 the window median blended by its noise weight and the
+// amount; 6 or 7 the variance model on LCC data (colorSpace 1). The variance model reads varianceTables (65536 entries
 // per channel, indexed by the sample clamped into the table) and
 // varianceDivisor. Every mode writes float output samples; the output must
 // hold them. Results do not depend on the thread count.
@@ -65,6 +66,10 @@ private:
     bool filter_EvarianceModel_Zonal();
     template <typename T>
     bool filter_LCC();
+    template <typename T>
+    bool dark_5x5_Zonal();
+    template <typename T>
+    bool filter_EvarianceModel_area();
     // Runs perPixel(x, y, gather) over the interior area and then the
     // processing area's rest; gather(c, window) fills a side x side array of
     // channel c around the pixel, mirrored about the input at the border.

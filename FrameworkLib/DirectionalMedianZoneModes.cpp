@@ -318,9 +318,101 @@ bool DirectionalMedianZone::filter_LCC()
     return true;
 }
 
+template <typename T>
+bool DirectionalMedianZone::dark_5x5_Zonal()
+{
+    // A margin of 2 whatever the window; the interior stays inside the
+    // processing area (nothing outside it is written).
+    IntRect const grown = outImg->area.Expanded(2).Intersection(inImg->area).Expanded(-2);
+    innerArea = grown.Intersection(processingArea);
+    if (innerArea.IsEmpty())
+        innerArea = IntRect();
+    needsBorderPass = !(innerArea == processingArea);
+    int first = 0, end = 0;
+    float amount = 0.0f;
+    if (!channelRange(*inImg, first, end, amount) || end > outImg->organization.colorChannels)
+        return false;
+    IntRect const interior = innerArea;
+    BFImageBuffer const& out = *outImg;
+    forEachPixel<T>(interior, 5, [&](int x, int y, auto const& gather) {
+        bool const inside = x >= interior.left && x < interior.right && y >= interior.top && y < interior.bottom;
+        float w[25];
+        for (int c = first; c < end; ++c)
+        {
+            gather(x, y, c, w);
+            float zones[9];
+            for (int j = 0; j < 3; ++j)
+                for (int i = 0; i < 3; ++i)
+                {
+                    float zone[9];
+                    for (int b = 0; b < 3; ++b)
+                        for (int a = 0; a < 3; ++a)
+                            zone[b * 3 + a] = w[(j + b) * 5 + i + a];
+                    zones[j * 3 + i] = opt_median_3x3(zone);
+                }
+            float result;
+            if (inside)
+            {
+                float sum = 0.0f;
+                for (float z : zones)
+                    sum += z;
+                result = sum / 9.0f;
+            }
+            else
+                result = opt_median_3x3(zones);
+            *TypedSample<float>(out, x, y, c) = result;
+        }
+    });
+    return true;
+}
+
+template <typename T>
+bool DirectionalMedianZone::filter_EvarianceModel_area()
+{
+    int first = 0, end = 0;
+    if (!rgbChannels(first, end))
+        return false;
+    for (int c = first; c < end; ++c)
+        if (!varianceTables[c])
+            return false;
+    float amount = 0.0f;
+    int unusedFirst = 0, unusedEnd = 0;
+    channelRange(*inImg, unusedFirst, unusedEnd, amount);
+    int const side = kernelColumns;
+    float const gammaArea = 4.0f * lumaStrength * lumaStrength / varianceDivisor;
+    int const top = int(rangeTable.size()) - 1;
+    BFImageBuffer const& out = *outImg;
+    forEachPixel<T>(innerArea, side, [&](int x, int y, auto const& gather) {
+        float w[25];
+        for (int c = first; c < end; ++c)
+        {
+            gather(x, y, c, w);
+            float const v = w[(side / 2) * side + side / 2];
+            float const V = varianceTables[c][tableIndex(v, 0, kVarianceTableSize)];
+            float const m = side == 3 ? opt_median_3x3(w) : opt_median_5x5(w);
+            float weight = 1.0f;
+            float const d = V * gammaArea;
+            if (d > 0.0f)
+            {
+                // No cut-off: far beyond the table's range is its last entry.
+                float const i = (m - v) * (m - v) / d * weightScale;
+                weight = rangeTable[size_t(!(i >= 0.0f) ? 0 : (i >= float(top) ? top : int(i)))];
+                if (!std::isfinite(i))
+                    weight = rangeTable[size_t(top)];
+            }
+            *TypedSample<float>(out, x, y, c) = (1.0f - amount) * v + amount * (weight * m + (1.0f - weight) * v);
+        }
+    });
+    return true;
+}
+
 template bool DirectionalMedianZone::filter_SignalIndependent<uint16_t>();
 template bool DirectionalMedianZone::filter_SignalIndependent<float>();
 template bool DirectionalMedianZone::filter_EvarianceModel_Zonal<uint16_t>();
 template bool DirectionalMedianZone::filter_EvarianceModel_Zonal<float>();
 template bool DirectionalMedianZone::filter_LCC<uint16_t>();
 template bool DirectionalMedianZone::filter_LCC<float>();
+template bool DirectionalMedianZone::dark_5x5_Zonal<uint16_t>();
+template bool DirectionalMedianZone::dark_5x5_Zonal<float>();
+template bool DirectionalMedianZone::filter_EvarianceModel_area<uint16_t>();
+template bool DirectionalMedianZone::filter_EvarianceModel_area<float>();

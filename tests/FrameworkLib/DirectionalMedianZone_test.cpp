@@ -93,6 +93,7 @@ struct Mode
 const Mode kModes[] = {
     {"signal-independent 3", 0, 3, 0}, {"signal-independent 5", 0, 5, 0}, {"zonal 3x3", 1, 3, 0},
     {"zonal 5x5", 2, 5, 0},            {"LCC 3", 6, 3, 1},               {"LCC 5", 7, 5, 1},
+    {"dark 5x5", 3, 5, 0},             {"area 3", 5, 3, 0},              {"area 5", 5, 5, 0},
 };
 
 void configure(DirectionalMedianZone& f, Mode const& m, NoiseTables const& tables)
@@ -253,8 +254,8 @@ TEST(DirectionalMedianZone, ModeInvariants)
                     changed += at(*a, x, y, c) != texture(x, y, c);
                 }
         EXPECT_GT(changed, 1000);
-        // Strength 0 changes nothing in the variance modes.
-        if (m.method != 0)
+        // Strength 0 changes nothing in the combining variance modes.
+        if (m.method == 1 || m.method == 2 || m.method == 6 || m.method == 7)
         {
             BFImageBufferPtr same = run(m, floats, tables, 0, 0.0f);
             for (int y = 0; y < 30; ++y)
@@ -294,6 +295,10 @@ TEST(DirectionalMedianZone, BorderPixelsSeeTheMirroredImage)
     for (Mode const& m : kModes)
     {
         SCOPED_TRACE(m.name);
+        // The dark mode takes the median of its zones at the border, not
+        // their mean: it cannot match an interior pixel.
+        if (m.method == 3)
+            continue;
         BFImageBufferPtr direct = run(m, input, tables);
         BFImageBufferPtr inside = run(m, padded, tables);
         for (int y = 0; y < h; ++y)
@@ -365,5 +370,53 @@ TEST(DirectionalMedianZone, RefusesWhatItCannotFilter)
         if (c.outputBytes == 4) {
             EXPECT_EQ(at(*out, 5, 5, 0), 7.0f);
         }
+    }
+}
+
+TEST(DirectionalMedianZone, DarkZonesRemoveALoneSampleAndSplitAStep)
+{
+    NoiseTables const tables;
+    Mode const dark = kModes[6];
+    BFImageBufferPtr spot = filled(11, 11, 2, [](int x, int y, int) { return x == 5 && y == 5 ? 9000.0f : 1000.0f; });
+    BFImageBufferPtr out = run(dark, spot, tables);
+    for (int y = 0; y < 11; ++y)
+        for (int x = 0; x < 11; ++x)
+            ASSERT_EQ(at(*out, x, y, 0), 1000.0f);
+    // Step from a (columns up to 5) to c: six zone medians a, three c.
+    float const a = 1000.0f, c = 4000.0f;
+    BFImageBufferPtr step = filled(11, 11, 4, [&](int x, int, int) { return x <= 5 ? a : c; });
+    out = run(dark, step, tables);
+    EXPECT_FLOAT_EQ(at(*out, 5, 5, 1), (6.0f * a + 3.0f * c) / 9.0f);
+    EXPECT_EQ(at(*out, 5, 0, 1), a); // border pixel: the median of the zones
+}
+
+TEST(DirectionalMedianZone, AreaModeBlendsTheWindowMedian)
+{
+    NoiseTables const tables;
+    BFImageBufferPtr spot = filled(9, 9, 4, [](int x, int y, int) { return x == 4 && y == 4 ? 1030.0f : 1000.0f; });
+    for (int window : {3, 5})
+    {
+        SCOPED_TRACE(window);
+        DirectionalMedianZone f;
+        configure(f, Mode{"area", 5, window, 0}, tables);
+        // Strength 0: the median in full.
+        f.setLumaStrength(0.0f);
+        BFImageBufferPtr out = makeImage(9, 9, 4);
+        ASSERT_TRUE(f.setImages(*spot, *out, IntRect()));
+        ASSERT_TRUE(f.filter());
+        EXPECT_EQ(at(*out, 4, 4, 0), 1000.0f);
+        // Amount 0: the input.
+        f.setLumaStrength(1.0f);
+        f.setLumaAmount(0.0f);
+        ASSERT_TRUE(f.filter());
+        EXPECT_EQ(at(*out, 4, 4, 0), 1030.0f);
+        // Amount 1 and a strength: the noise weight of the distance.
+        f.setLumaAmount(1.0f);
+        ASSERT_TRUE(f.filter());
+        double const d = (1030.0 * 0.5 + 20.0) * 4.0;
+        double const index = std::floor(30.0 * 30.0 / d * 65535.0 / 18.0);
+        double const w = std::exp(-18.0 * index / 65535.0);
+        EXPECT_GT(w, 0.5);
+        EXPECT_NEAR(at(*out, 4, 4, 0), w * 1000.0 + (1.0 - w) * 1030.0, 1e-2);
     }
 }
