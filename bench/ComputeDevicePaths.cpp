@@ -6,7 +6,8 @@
 // The Bayer and X-Trans demosaics of a 24-megapixel mosaic on the device and
 // on the CPU in as many strips as the machine has threads, and the builds of
 // the two demosaic programs; the basic panel's pixel pass of a 24-megapixel
-// float tile on the device and on the CPU in strips.
+// float tile on the device and on the CPU in strips, without (0) and with (1)
+// dehaze and vibrance.
 #include "AHDXTransFastFloat.h"
 #include "AHDXTransFastFloat_GPU.h"
 #include "BFImageBufferMetaType.h"
@@ -233,7 +234,8 @@ void BM_DemosaicProgramBuild(benchmark::State& state)
     }
 }
 
-// A raw base layer with gain curves, soft clip and saturation.
+// A raw base layer with gain curves, soft clip and saturation; with colour
+// also dehaze and vibrance.
 struct BasicPanelSetup
 {
     BasicToneParameters tone{std::make_shared<std::vector<int>>(65536), nullptr};
@@ -241,7 +243,7 @@ struct BasicPanelSetup
     BFImageBufferPtr input = source24MP();
     BFImageBufferPtr output = std::make_shared<BFImageBuffer>(PixelOrganization(), kSource, 4);
 
-    BasicPanelSetup()
+    explicit BasicPanelSetup(bool colour)
     {
         input->organization.colorSpace = ColorManager::kLinearProPhotoRGB;
         for (int i = 0; i < BasicToneParameters::kLevels; ++i)
@@ -251,12 +253,18 @@ struct BasicPanelSetup
         for (int i = 0; i < 65536; ++i)
             tone.softClipCurve[size_t(i)] = std::sqrt(float(i) / 65535.0f);
         tone.saturation = 1.2f;
+        if (colour)
+        {
+            dng.dehazeEnabled = true;
+            dng.dehazeStrength = 0.05f;
+            tone.setupSaturation(0.4f, tone.saturation);
+        }
     }
 };
 
 void BM_BasicPanelPass24MP_CPU(benchmark::State& state)
 {
-    BasicPanelSetup s;
+    BasicPanelSetup s(state.range(0) == 1);
     int const threads = QThread::idealThreadCount();
     int const rows = (kSource.bottom + threads - 1) / threads;
     for (auto _ : state)
@@ -284,7 +292,7 @@ void BM_BasicPanelPass24MP_Device(benchmark::State& state)
         state.SkipWithError("no OpenCL device");
         return;
     }
-    BasicPanelSetup s;
+    BasicPanelSetup s(state.range(0) == 1);
     DummyAbortTester abort;
     RenderParameters p;
     p.abortTester = &abort;
@@ -298,8 +306,8 @@ void BM_BasicPanelPass24MP_Device(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_BasicPanelPass24MP_CPU)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_BasicPanelPass24MP_Device)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BasicPanelPass24MP_CPU)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BasicPanelPass24MP_Device)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BayerDemosaic24MP_CPU)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BayerDemosaic24MP_Device)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_XTransDemosaic24MP_CPU)->Unit(benchmark::kMillisecond)->UseRealTime();

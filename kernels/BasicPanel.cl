@@ -953,9 +953,10 @@ float bpVibrancyChroma(float c, float g)
     return at90 + (110.0f - at90) * (c - 90.0f) / 20.0f;
 }
 
+// The cube root, as pow(t, 1/3) but cheaper.
 float bpLabF(float t)
 {
-    return t > 0.008856f ? pow(t, 0.33333333f) : (903.3f * t + 16.0f) / 116.0f;
+    return t > 0.008856f ? cbrt(t) : (903.3f * t + 16.0f) / 116.0f;
 }
 
 float bpLabInverse(float f)
@@ -997,8 +998,10 @@ __kernel void BasicPanelColor_Vibrancy(BasicPanel_VibrancyStruct s, __global flo
         float const k = bpSkinScale(L, hue, chroma);
         chroma = bpVibrancyChroma(chroma, 1.0f - satscale * k * s.vibrancy * 0.5f);
     }
-    float const na = chroma * cos(hue);
-    float const nb = chroma * sin(hue);
+    float cosHue;
+    float const sinHue = sincos(hue, &cosHue);
+    float const na = chroma * cosHue;
+    float const nb = chroma * sinHue;
     float const fl = (L + 16.0f) / 116.0f;
     float const yr = L > 7.9996248f ? fl * fl * fl : L / 903.3f;
     float const xr = bpLabInverse(fl + na / 500.0f);
