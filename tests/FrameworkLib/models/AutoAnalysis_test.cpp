@@ -1,6 +1,7 @@
 #include "AutoAnalysis.h"
 
 #include "BFImageBuffer.h"
+#include "ColorSpaceConversion.h"
 #include "FourCharCode.h"
 #include "MediaParams.h"
 #include "SHtonescale.h"
@@ -10,6 +11,7 @@
 
 #include <QVariant>
 
+#include <array>
 #include <cmath>
 
 namespace {
@@ -123,6 +125,41 @@ TEST(AutoAnalysis, RenderWithoutPedestalBrightensTheShadows)
     EXPECT_EQ(image->organization.colorSpace, 1103);
     for (int x = 0; x < 8; ++x)
         EXPECT_GT(*TypedSample<float>(*image, x, 1, 1), 0.01f * float(x + 3) * 1.1f) << x;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AutoAnalysis, HuePreservingOffset)
+{
+    ColorSpaceConversion const& csc = ColorSpaceConversion::instance();
+    auto lch = [&](float r, float g, float b) {
+        float const in[3] = {r, g, b};
+        std::array<float, 3> out{};
+        csc.linearRGBToLCH(in, out.data(), 1, 3, 3);
+        return out;
+    };
+    // A coloured pixel brightened keeps its hue and gains no more chroma than allowed.
+    float r[3] = {0.4f, 0.1f, 0.5f}, g[3] = {0.2f, 0.1f, 0.5f}, b[3] = {0.1f, 0.05f, 0.5f};
+    applyHuePreservingOffset(r, g, b, 3, 1.0f, 0.1f, 1.5f);
+    EXPECT_NEAR(lch(r[0], g[0], b[0])[2], lch(0.4f, 0.2f, 0.1f)[2], 0.01f);
+    EXPECT_GT(lch(r[0], g[0], b[0])[0], lch(0.4f, 0.2f, 0.1f)[0]);
+    // Grey stays grey.
+    EXPECT_NEAR(r[2], g[2], 1e-3f);
+    EXPECT_NEAR(g[2], b[2], 1e-3f);
+    EXPECT_NEAR(g[2], 0.6f, 2e-3f);
+    // A darkening that clamps a channel at 0 raises the chroma: held to at
+    // most 1.5 times its own, the hue kept.
+    float dr[1] = {0.3f}, dg[1] = {0.2f}, db[1] = {0.06f};
+    float const before = lch(0.3f, 0.2f, 0.06f)[1];
+    applyHuePreservingOffset(dr, dg, db, 1, 1.0f, -0.08f, 1.5f);
+    EXPECT_LE(lch(dr[0], dg[0], db[0])[1], 1.5f * before + 2e-3f);
+    EXPECT_NEAR(lch(dr[0], dg[0], db[0])[2], lch(0.3f, 0.2f, 0.06f)[2], 0.01f);
+    // Nothing to do for no pixels.
+    float one = 0.5f;
+    applyHuePreservingOffset(&one, &one, &one, 0, 1.0f, 0.3f, 1.5f);
+    EXPECT_EQ(one, 0.5f);
 }
 
 }  // namespace
