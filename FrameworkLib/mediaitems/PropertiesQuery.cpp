@@ -1,8 +1,8 @@
 #include "PropertiesQuery.h"
 
+#include "QueryTextForm.h"
 #include "StrictQuery.h"
 
-#include <QStringList>
 
 PropertiesQuery::PropertiesQuery(const QList<MediaItemsQuery::Term>& terms, int mode)
     : m_terms(terms)
@@ -52,13 +52,13 @@ bool PropertiesQuery::matches(const Query& other) const
 
 QString PropertiesQuery::encode() const
 {
-    if (m_terms.isEmpty())
-        return QString();
-    const QChar mode = m_mode == 0 ? QLatin1Char('*') : (m_mode == 1 ? QLatin1Char('+') : QLatin1Char('!'));
-    QStringList lines { QStringLiteral("0:%1.%2&").arg(m_major).arg(m_minor) + mode };
+    QueryTextForm form;
+    form.major = m_major;
+    form.minor = m_minor;
+    form.mode = m_mode;
     for (const MediaItemsQuery::Term& term : m_terms)
-        lines.append(QStringLiteral("%1:").arg(term.property) + term.value.toText());
-    return lines.join(QLatin1Char('\n'));
+        form.terms.append({ term.property, term.value });
+    return form.encode();
 }
 
 void PropertiesQuery::clear()
@@ -71,32 +71,11 @@ void PropertiesQuery::clear()
 
 void PropertiesQuery::decode(const QString& text)
 {
-    const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (lines.isEmpty() || !lines.first().startsWith(QLatin1String("0:")))
-        return;
-    const QStringList header = lines.first().mid(2).split(QLatin1Char('&'));
-    if (header.size() >= 2) {
-        const QStringList version = header.at(0).split(QLatin1Char('.'));
-        if (version.size() == 2) {
-            bool majorOk = false;
-            bool minorOk = false;
-            const int major = version.at(0).toInt(&majorOk);
-            const int minor = version.at(1).toInt(&minorOk);
-            if (majorOk && minorOk) {
-                m_major = major;
-                m_minor = minor;
-            }
-            m_mode = header.at(1).startsWith(QLatin1Char('*')) ? 0 : 1;
-        }
-    }
-    for (int i = 1; i < lines.size(); ++i) {
-        const QString& line = lines.at(i);
-        const int colon = line.indexOf(QLatin1Char(':'));
-        if (colon < 0)
-            continue;
-        const qint64 property = line.leftRef(colon).toLongLong();
-        if (property == -1)
-            continue;
-        m_terms.append({ property, SearchValue::fromText(line.mid(colon + 1)) });
-    }
+    const QueryTextForm form = QueryTextForm::decode(text);
+    m_major = form.major;
+    m_minor = form.minor;
+    m_mode = form.mode;
+    m_terms.clear();
+    for (const auto& term : form.terms)
+        m_terms.append({ term.first, term.second });
 }

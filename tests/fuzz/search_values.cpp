@@ -1,8 +1,10 @@
-// Search-field texts and stored search values: the input, read as UTF-8, is
-// parsed as a search with every option, and read as a search value whose
-// text form must read back to itself once written.
+// Search-field texts, stored search values and stored queries: the input,
+// read as UTF-8, is parsed as a search with every option, and read as a
+// search value and as a query text, whose forms must read back to
+// themselves once written and keep one line per criterion.
 #include "FuzzSupport.h"
 
+#include "QueryTextForm.h"
 #include "SearchTextParser.h"
 #include "SearchValueData.h"
 
@@ -26,6 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 std::abort();
         }
     }
+    const QueryTextForm query = QueryTextForm::decode(text);
+    const QString queryText = query.encode();
+    if (queryText.count(QLatin1Char('\n')) != (query.terms.isEmpty() ? 0 : query.terms.size())
+        || QueryTextForm::decode(queryText).encode() != queryText)
+        std::abort();
     const auto value = SearchValueData::fromText(text);
     if (!value)
         return 0;
