@@ -94,49 +94,6 @@ bool DirectionalMedianZone::filterOnCPU()
     }
 }
 
-float DirectionalMedianZone::median_3x1(float const* p)
-{
-    if (p[0] > p[1])
-    {
-        if (p[0] < p[2])
-            return p[0];
-        return p[1] > p[2] ? p[1] : p[2];
-    }
-    if (p[1] > p[2])
-        return p[0] > p[2] ? p[0] : p[2];
-    return p[1];
-}
-
-float DirectionalMedianZone::optimum_median3(float* p)
-{
-    pixel_sort(p[0], p[1]);
-    pixel_sort(p[1], p[2]);
-    pixel_sort(p[0], p[1]);
-    return p[1];
-}
-
-float DirectionalMedianZone::optimum_median4(float* p)
-{
-    pixel_sort(p[0], p[1]);
-    pixel_sort(p[2], p[3]);
-    pixel_sort(p[0], p[2]);
-    pixel_sort(p[1], p[3]);
-    pixel_sort(p[1], p[2]);
-    return 0.5f * (p[1] + p[2]);
-}
-
-float DirectionalMedianZone::optimum_median5(float* p)
-{
-    pixel_sort(p[0], p[1]);
-    pixel_sort(p[3], p[4]);
-    pixel_sort(p[0], p[3]);
-    pixel_sort(p[1], p[4]);
-    pixel_sort(p[1], p[2]);
-    pixel_sort(p[2], p[3]);
-    pixel_sort(p[1], p[2]);
-    return p[2];
-}
-
 float DirectionalMedianZone::opt_median_3x3(float* p)
 {
     static constexpr int pairs[19][2] = {{1, 2}, {4, 5}, {7, 8}, {0, 1}, {3, 4}, {6, 7}, {1, 2},
@@ -173,33 +130,3 @@ float DirectionalMedianZone::combine_average(float const* e, int n)
     return n > 0 ? sum / float(n) : 0.0f;
 }
 
-float DirectionalMedianZone::rangeWeight(float a) const
-{
-    // Also 0 for NaN and infinity: a variance of 0 or a broken noise model
-    // gives no weight rather than an undefined index.
-    if (!(a <= rangeLimit) || rangeTable.empty())
-        return 0.0f;
-    int const top = int(rangeTable.size()) - 1;
-    int const i = int(a * weightScale);
-    return rangeTable[size_t(std::min(std::max(i, 0), top))];
-}
-
-float DirectionalMedianZone::combine_estimates(float const* e, int n, float po, float eVar, float gamma,
-                                               int iterations) const
-{
-    float const d = gamma * eVar;
-    for (int it = 0; it < iterations; ++it)
-    {
-        float psum = po;
-        float wsum = 1.0f;
-        for (int h = 0; h < n; ++h)
-        {
-            float const diff = e[h] - po;
-            float const w = rangeWeight(diff * diff / d);
-            psum += w * e[h];
-            wsum += w;
-            po = psum / wsum;
-        }
-    }
-    return po;
-}

@@ -2,6 +2,9 @@
 
 #include "NoiseFilter2D.h"
 
+#include <algorithm>
+#include <utility>
+
 // The edge-preserving noise filter of the camera denoise: every sample is
 // replaced by an iterated, noise-weighted combination of itself and robust
 // estimates of it (medians along lines through the pixel and, with zones,
@@ -29,8 +32,12 @@ public:
     // ---- Medians of small arrays (the arrays may be reordered).
     static void pixel_sort(float& a, float& b)
     {
-        if (a > b)
-            std::swap(a, b);
+        // Swaps when a > b; written as selects so that it needs no branch.
+        bool const swap = a > b;
+        float const low = swap ? b : a;
+        float const high = swap ? a : b;
+        a = low;
+        b = high;
     }
     static float median_3x1(float const* p);
     static float optimum_median3(float* p);
@@ -81,3 +88,80 @@ private:
     bool windowFits() const { return kernelColumns == 3 || kernelColumns == 5; }
     float weightScale = 0.0f;
 };
+
+// ---- Inline: the mode loops call these for every sample.
+
+inline float DirectionalMedianZone::median_3x1(float const* p)
+{
+    if (p[0] > p[1])
+    {
+        if (p[0] < p[2])
+            return p[0];
+        return p[1] > p[2] ? p[1] : p[2];
+    }
+    if (p[1] > p[2])
+        return p[0] > p[2] ? p[0] : p[2];
+    return p[1];
+}
+
+inline float DirectionalMedianZone::optimum_median3(float* p)
+{
+    pixel_sort(p[0], p[1]);
+    pixel_sort(p[1], p[2]);
+    pixel_sort(p[0], p[1]);
+    return p[1];
+}
+
+inline float DirectionalMedianZone::optimum_median4(float* p)
+{
+    pixel_sort(p[0], p[1]);
+    pixel_sort(p[2], p[3]);
+    pixel_sort(p[0], p[2]);
+    pixel_sort(p[1], p[3]);
+    pixel_sort(p[1], p[2]);
+    return 0.5f * (p[1] + p[2]);
+}
+
+inline float DirectionalMedianZone::optimum_median5(float* p)
+{
+    pixel_sort(p[0], p[1]);
+    pixel_sort(p[3], p[4]);
+    pixel_sort(p[0], p[3]);
+    pixel_sort(p[1], p[4]);
+    pixel_sort(p[1], p[2]);
+    pixel_sort(p[2], p[3]);
+    pixel_sort(p[1], p[2]);
+    return p[2];
+}
+
+inline float DirectionalMedianZone::rangeWeight(float a) const
+{
+    // Also 0 for NaN and infinity: a variance of 0 or a broken noise model
+    // gives no weight rather than an undefined index.
+    if (!(a <= rangeLimit) || rangeTable.empty())
+        return 0.0f;
+    int const top = int(rangeTable.size()) - 1;
+    int const i = int(a * weightScale);
+    return rangeTable[size_t(std::min(std::max(i, 0), top))];
+}
+
+inline float DirectionalMedianZone::combine_estimates(float const* e, int n, float po, float eVar, float gamma,
+                                               int iterations) const
+{
+    float const d = gamma * eVar;
+    for (int it = 0; it < iterations; ++it)
+    {
+        float psum = po;
+        float wsum = 1.0f;
+        for (int h = 0; h < n; ++h)
+        {
+            float const diff = e[h] - po;
+            float const w = rangeWeight(diff * diff / d);
+            psum += w * e[h];
+            wsum += w;
+            po = psum / wsum;
+        }
+    }
+    return po;
+}
+
