@@ -208,36 +208,48 @@ bool negatesHorizontal(int o)
     return o == 2 || o == 3 || o == 5 || o == 6;
 }
 
+bool negatesKeystone(int o, bool vertical)
+{
+    return vertical ? negatesVertical(o) : negatesHorizontal(o);
+}
+
 } // namespace
+
+double TransformParameters::keystone(int orientation, bool vertical) const
+{
+    const int o = normalized(orientation);
+    // Orientations 5 to 8 swap the axes, so the shown keystone is the other stored one.
+    const double value = (o <= 4) == vertical ? verticalKeystoneValue : horizontalKeystoneValue;
+    return negatesKeystone(o, vertical) ? -value : value;
+}
+
+void TransformParameters::setKeystone(int orientation, bool vertical, double value)
+{
+    if (!inRange(value, -kKeystoneLimit, kKeystoneLimit))
+        return;
+    const int o = normalized(orientation);
+    store((o <= 4) == vertical ? verticalKeystoneValue : horizontalKeystoneValue,
+          negatesKeystone(o, vertical) ? -value : value);
+}
 
 double TransformParameters::verticalKeystone(int orientation) const
 {
-    const int o = normalized(orientation);
-    const double value = o <= 4 ? verticalKeystoneValue : horizontalKeystoneValue;
-    return negatesVertical(o) ? -value : value;
+    return keystone(orientation, true);
 }
 
 void TransformParameters::setVerticalKeystone(int orientation, double value)
 {
-    if (!inRange(value, -kKeystoneLimit, kKeystoneLimit))
-        return;
-    const int o = normalized(orientation);
-    store(o <= 4 ? verticalKeystoneValue : horizontalKeystoneValue, negatesVertical(o) ? -value : value);
+    setKeystone(orientation, true, value);
 }
 
 double TransformParameters::horizontalKeystone(int orientation) const
 {
-    const int o = normalized(orientation);
-    const double value = o <= 4 ? horizontalKeystoneValue : verticalKeystoneValue;
-    return negatesHorizontal(o) ? -value : value;
+    return keystone(orientation, false);
 }
 
 void TransformParameters::setHorizontalKeystone(int orientation, double value)
 {
-    if (!inRange(value, -kKeystoneLimit, kKeystoneLimit))
-        return;
-    const int o = normalized(orientation);
-    store(o <= 4 ? horizontalKeystoneValue : verticalKeystoneValue, negatesHorizontal(o) ? -value : value);
+    setKeystone(orientation, false, value);
 }
 
 QPolygonF TransformParameters::quadPerspective(int orientation) const

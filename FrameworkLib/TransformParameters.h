@@ -120,6 +120,8 @@ signals:
 private:
     // Stores value and signals, when it differs from the field's.
     void store(double& field, double value);
+    double keystone(int orientation, bool vertical) const;
+    void setKeystone(int orientation, bool vertical, double value);
     QPointF cropTopLeft(int orientation, const QSize& imageSize, const QPointF& offset) const;
     QSize completedRatio(const QSize& size, int orientation, const QSize& imageSize, bool width) const;
 

@@ -1,12 +1,16 @@
-// The pedestal of a 24 MP plane of logarithmic code values, on the
-// processor: the pedestal filter alone, and the Laplacian pedestal filter
-// over five levels with cascading masks; beside them, in the same run, the
+// The pedestal of a 24 MP plane of logarithmic code values: the pedestal
+// filter alone (bilateral smoothing, local range on), and the Laplacian
+// pedestal filter over five levels with cascading masks, on the processor
+// with eight threads and on the first OpenCL device (PoCL's CPU device here)
+// with the images staying on the device; beside them, in the same run, the
 // OpenCV steps of the full-size level (a 5 x 5 Gaussian, a 3 x 3 Sobel pair
-// and a 7 x 7 Gaussian) as the yardstick. Eight threads each.
+// and a 7 x 7 Gaussian) as the yardstick.
 
 #include <benchmark/benchmark.h>
 
 #include "BFImageBuffer.h"
+#include "GPDevice.h"
+#include "GPEngine.h"
 #include "LaplacianPedestalFilter.h"
 #include "PedestalFilter.h"
 
@@ -21,6 +25,7 @@ namespace
 constexpr int kWide = 6000;
 constexpr int kHigh = 4000;
 constexpr int kThreads = 8;
+constexpr int kLevels = 5;
 
 BFImageBufferPtr const& plane()
 {
@@ -51,32 +56,89 @@ BFImageBufferPtr output()
     return b;
 }
 
-void pedestal(benchmark::State& state)
+std::shared_ptr<GPDevice> firstDevice()
+{
+    QList<std::shared_ptr<GPDevice>> const devices = GPEngine::instance()->allDevices();
+    if (devices.isEmpty())
+        return nullptr;
+    GPEngine::instance()->enableDevice(devices.first());
+    return devices.first();
+}
+
+void configure(PedestalFilter& f)
+{
+    f.setThreadLimit(kThreads);
+    f.smoothingMode = 1;
+    f.produceCascadeMask = true;
+}
+
+void pedestalProcessor(benchmark::State& state)
 {
     auto out = output();
     PedestalFilter f;
-    f.setThreadLimit(kThreads);
+    configure(f);
     f.setImages(plane(), out, IntRect());
     f.setup();
     for (auto _ : state)
         benchmark::DoNotOptimize(f.filter());
 }
 
+void pedestalDevice(benchmark::State& state)
+{
+    std::shared_ptr<GPDevice> const device = firstDevice();
+    if (!device)
+    {
+        state.SkipWithError("no OpenCL device");
+        return;
+    }
+    GPImagePtr const input = device->uploadImage(plane(), device->defaultBufferKind());
+    GPImagePtr const out = device->uploadImage(output(), device->defaultBufferKind());
+    GPImagePtr const mask = device->uploadImage(output(), device->defaultBufferKind());
+    PedestalFilter f;
+    configure(f);
+    if (!f.setup() || !f.setGPUImages(device, input, out, mask))
+    {
+        state.SkipWithError("the device refused the images");
+        return;
+    }
+    for (auto _ : state)
+        if (!f.filter() || !device->finish())
+            state.SkipWithError("device run failed");
+    state.SetLabel(device->deviceName().toStdString());
+}
+
+bool laplacianRun(LaplacianPedestalFilter& p, bool onDevice, BFImageBufferPtr const& out)
+{
+    configure(p.pedestalFilter);
+    p.setThreadLimit(kThreads);
+    p.decimationThreadLimit = kThreads;
+    p.interpolationThreadLimit = kThreads;
+    p.cascadeMasks = true;
+    p.setInterpolation(1, 5, 0.5f);
+    bool const bound = onDevice ? p.uploadInputImage(plane(), out, 9) : p.setImages(plane(), out, IntRect());
+    return bound && p.setLevelCount(kLevels) && p.initialize() && (!onDevice || p.runsOnDevice());
+}
+
 void laplacianPedestal(benchmark::State& state)
 {
-    auto out = output();
-    for (auto _ : state)
+    bool const onDevice = state.range(0) != 0;
+    std::shared_ptr<GPDevice> const device = onDevice ? firstDevice() : nullptr;
+    if (onDevice && !device)
     {
-        LaplacianPedestalFilter p;
-        p.setThreadLimit(kThreads);
-        p.decimationThreadLimit = kThreads;
-        p.interpolationThreadLimit = kThreads;
-        p.cascadeMasks = true;
-        p.pedestalFilter.produceCascadeMask = true;
-        p.setInterpolation(1, 5, 0.5f);
-        benchmark::DoNotOptimize(p.setLevelCount(5) && p.setImages(plane(), out, IntRect()) && p.initialize() &&
-                                 p.decompose() && p.reconstruct());
+        state.SkipWithError("no OpenCL device");
+        return;
     }
+    auto out = output();
+    LaplacianPedestalFilter p;
+    if (!laplacianRun(p, onDevice, out))
+    {
+        state.SkipWithError("the pyramid refused the image");
+        return;
+    }
+    for (auto _ : state)
+        if (!p.decompose() || !p.reconstruct() || (device && !device->finish()) || p.deviceFallback != 0)
+            state.SkipWithError("round trip failed");
+    state.SetLabel(onDevice ? device->deviceName().toStdString() : "processor");
 }
 
 void openCVSteps(benchmark::State& state)
@@ -97,7 +159,8 @@ void openCVSteps(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(pedestal)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(laplacianPedestal)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(openCVSteps)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(pedestalProcessor)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(pedestalDevice)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(laplacianPedestal)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(openCVSteps)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK_MAIN();

@@ -1,1 +1,0 @@
-target_link_libraries(bench_${name} PRIVATE GenFilterFilters FrameworkLib opencv_core opencv_imgproc)
