@@ -3,6 +3,7 @@
 #include "BFImageBuffer.h"
 #include "ColorManager.h"
 #include "ColorSpaceConversion.h"
+#include "DerivativeGradient.h"
 
 #include <algorithm>
 #include <cmath>
@@ -162,6 +163,9 @@ bool SharpenAndBlur::prepare_filters()
     float const b = blur_sigma / 2.5f;
     blur_kernel = GaussianFilterSep::createGaussianKernel(b, kernel_extent);
     if (!blur_kernel || !blur_filter.setSigma(b, b, 6.0f))
+        return false;
+    derivative_kernel = derivativeKernel(*radius_kernel);
+    if (!derivative_kernel)
         return false;
     update_logistic();
     if (!build_rlse_offset_table())
@@ -338,6 +342,16 @@ bool SharpenAndBlur::calc_sobel_gradient()
     sobel_filter.outputBytesPerSample = 4;
     gradient_image = sobel_filter.applyToNewImage(*luminance_image, processingArea);
     return bool(gradient_image);
+}
+
+bool SharpenAndBlur::calc_gradient_magnitude_variable()
+{
+    if (!luminance_image || !derivative_kernel)
+        return false;
+    gradient_image = std::make_shared<BFImageBuffer>(luminance_image->organization, luminance_image->area, 4);
+    gradient_image->maxValue = luminance_image->maxValue;
+    return gradientMagnitude(*luminance_image, *derivative_kernel, processingArea, code_values_per_stop,
+                             *gradient_image);
 }
 
 float SharpenAndBlur::radial_weight(int x, int y) const

@@ -47,6 +47,9 @@ public:
     bool calc_luminance_signal();
     bool blur_luminance();
     bool calc_sobel_gradient();
+    // The luminance gradient with the derivative of the radius kernel, in
+    // stops per kernel width, into gradient_image.
+    bool calc_gradient_magnitude_variable();
 
     // ---- Operators over the processing area, channels held to lo..hi
     bool apply_Cpu_linear_sharpening(float lo, float hi);
@@ -101,7 +104,7 @@ public:
     float imageScale = 1.0f;
 
     GaussianFilterSep radius_filter, blur_filter;
-    BFImageBufferPtr radius_kernel, blur_kernel;
+    BFImageBufferPtr radius_kernel, blur_kernel, derivative_kernel;
     SobelEdgeFilter sobel_filter;
     BFImageBufferPtr image, luminance_image, blurred_luminance_image, gradient_image, blurred_image;
 

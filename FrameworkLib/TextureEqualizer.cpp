@@ -2,6 +2,7 @@
 
 #include "BFImageBuffer.h"
 #include "ColorSpaceConversion.h"
+#include "DerivativeGradient.h"
 
 #include <algorithm>
 #include <cmath>
@@ -144,6 +145,13 @@ bool TextureEqualizer::prepare_filters()
     for (int i = 0; i < level_count; ++i)
         if (!level_filters[i].setSigma(level_sigma[i], level_sigma[i], 6.0f))
             return false;
+    for (int i = 0; i < band_count; ++i)
+    {
+        BFImageBufferPtr const g = GaussianFilterSep::createGaussianKernel(level_sigma[i], 6.0f);
+        derivative_kernels[i] = g ? derivativeKernel(*g) : nullptr;
+        if (!derivative_kernels[i])
+            return false;
+    }
     weight_mean = 0.0f;
     return true;
 }
@@ -185,6 +193,10 @@ bool TextureEqualizer::run_Cpu()
     calc_luminance_signal();
     if (!decompose_bands())
         return false;
+    if (texture_mode != 0 && gradients_enabled)
+        for (int i = 0; i < band_count; ++i)
+            if (band_active[i] && !calc_gradient_magnitude(i))
+                return false;
     if (texture_mode == 0)
         return apply_Cpu_linear_Texture();
     if (texture_mode == 1)
@@ -261,6 +273,15 @@ bool TextureEqualizer::decompose_bands()
         lowpass_image = t;
     takeFrom(t);
     return true;
+}
+
+bool TextureEqualizer::calc_gradient_magnitude(int band)
+{
+    if (band < 0 || band >= band_count || !luminance_image || !derivative_kernels[band])
+        return false;
+    gradient_images[band] = plane();
+    return gradientMagnitude(*luminance_image, *derivative_kernels[band], processingArea, code_values_per_stop,
+                             *gradient_images[band]);
 }
 
 bool TextureEqualizer::apply_Cpu_linear_Texture()

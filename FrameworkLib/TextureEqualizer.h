@@ -43,6 +43,8 @@ public:
     bool decompose_bands();
     bool apply_Cpu_linear_Texture();
     bool apply_Cpu_adaptive_Texture();
+    // The luminance gradient at the scale of a band.
+    bool calc_gradient_magnitude(int band);
 
     ColorSpaceConversion* csc = nullptr;
     float code_values_per_stop = 1000.0f;
@@ -65,12 +67,15 @@ public:
     float luminance_weights[3] = {0.33333f, 0.33333f, 0.33333f};
     float gain_offset = 1.0f, gain_slope = -0.01f;
     bool logarithmic_sizes = true;
+    bool gradients_enabled = false;
     // The scale of the image against the full image (at least 1).
     float imageScale = 1.0f;
 
     GaussianFilterSep level_filters[kLevels];
     BFImageBufferPtr image, luminance_image, lowpass_image, residual_image;
     BFImageBufferPtr band_images[kBands];
+    BFImageBufferPtr gradient_images[kBands];
+    BFImageBufferPtr derivative_kernels[kBands];
 
 private:
     BFImageBufferPtr blur_level(int level);

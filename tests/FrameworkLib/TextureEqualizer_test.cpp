@@ -167,3 +167,25 @@ TEST(TextureEqualizer, LinearAndAdaptiveTexture)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TextureEqualizer, GradientsOfActiveBands)
+{
+    TextureEqualizer t;
+    t.texture_mode = 1;
+    t.gradients_enabled = true;
+    ASSERT_TRUE(t.set_parameters(0, 0.5, 0, 5, 3.5, 2, 0.5, 1));
+    t.update_derived_parameters();
+    t.update_active_bands();
+    IntRect const area(0, 0, 48, 40);
+    // A vertical edge of one stop: a gradient there, none far from it.
+    auto img = rlse(area, [](int x, int, int) { return x < 24 ? 14000.0f : 15000.0f; });
+    ASSERT_TRUE(t.run(img, area));
+    ASSERT_TRUE(t.gradient_images[1]);
+    EXPECT_FALSE(t.gradient_images[0]);
+    EXPECT_GT(at(t.gradient_images[1], 24, 20), 0.1f);
+    EXPECT_NEAR(at(t.gradient_images[1], 4, 20), 0.0f, 1e-3f);
+}
+
+}  // namespace
