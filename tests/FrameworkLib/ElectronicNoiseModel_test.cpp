@@ -3,6 +3,7 @@
 // against a double-precision reckoning, and the guards against unusable
 // camera data, unbuilt tables and stale domains.
 #include "ElectronicNoiseModel.h"
+#include "ReferenceCamera.h"
 
 #include <gtest/gtest.h>
 
@@ -16,23 +17,6 @@ namespace
 {
 static_assert(!std::is_copy_constructible<ElectronicNoiseModel>::value, "a copy would share the tables");
 static_assert(!std::is_copy_assignable<ElectronicNoiseModel>::value, "a copy would share the tables");
-
-CameraNoiseData referenceCamera()
-{
-    CameraNoiseData d;
-    CameraNoiseData::copyName(d.make, "Test");
-    CameraNoiseData::copyName(d.model, "Reference");
-    d.xPixels = 6720;
-    d.yPixels = 4480;
-    d.sensorWidth = 36.0f;
-    d.sensorHeight = 24.0f;
-    d.baseISO = 100.0f;
-    d.baseDR = 13.59f;
-    d.highISO = 3200.0f;
-    d.highDR = 10.66f;
-    d.pixelDeadDim = 0.1f;
-    return d;
-}
 
 void expectRelative(float actual, double expected, double tolerance = 2e-6)
 {

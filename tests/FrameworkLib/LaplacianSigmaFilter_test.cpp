@@ -5,6 +5,7 @@
 #include "ElectronicNoiseModel.h"
 #include "FilterTestImages.h"
 #include "LaplacianSigmaFilter.h"
+#include "ReferenceCamera.h"
 
 #include <gtest/gtest.h>
 
@@ -81,21 +82,6 @@ TEST(LaplacianSigmaFilter, LevelsSmoothedByTheSigmaFilter)
 namespace
 {
 
-CameraNoiseData camera()
-{
-    CameraNoiseData d;
-    d.xPixels = 6720;
-    d.yPixels = 4480;
-    d.sensorWidth = 36.0f;
-    d.sensorHeight = 24.0f;
-    d.baseISO = 100.0f;
-    d.baseDR = 13.59f;
-    d.highISO = 3200.0f;
-    d.highDR = 10.66f;
-    d.pixelDeadDim = 0.1f;
-    return d;
-}
-
 // Records, for every level it filters, the level and the variance divisor
 // the sigma filter was given.
 class RecordingPyramid : public LaplacianSigmaFilter
@@ -120,7 +106,7 @@ public:
 TEST(LaplacianSigmaFilter, EachLevelTakesItsNoiseFactor)
 {
     ElectronicNoiseModel model;
-    ASSERT_TRUE(model.setCameraData(camera()));
+    ASSERT_TRUE(model.setCameraData(referenceCamera()));
     ASSERT_TRUE(model.setIso(65535, 800.0f));
     ASSERT_TRUE(model.hasTables() || model.buildTables());
     // The model's level factors: 1, then growing by 1.28 and 1.41.
@@ -157,7 +143,7 @@ TEST(LaplacianSigmaFilter, EachLevelTakesItsNoiseFactor)
     for (int i = 0; i < 2; ++i)
     {
         ElectronicNoiseModel m;
-        ASSERT_TRUE(m.setCameraData(camera()));
+        ASSERT_TRUE(m.setCameraData(referenceCamera()));
         ASSERT_TRUE(m.setIso(65535, i == 0 ? 200.0f : 6400.0f));
         ASSERT_TRUE(m.hasTables() || m.buildTables());
         LaplacianSigmaFilter p;
