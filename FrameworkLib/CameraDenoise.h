@@ -8,6 +8,8 @@
 #include "NoiseReductionParameters.h"
 #include "NoiseReductionSettings.h"
 
+#include <cstdlib>
+
 class ImageMediaItem;
 class MediaParams;
 
@@ -49,6 +51,27 @@ public:
                            int threads, float iso, NoiseReductionSettings const& settings);
     bool laplacian_dmz_lcc(BFImageBufferPtr& work, BFImageBufferPtr& spare, CameraNoiseRecord const& camera,
                            int threads, float iso, NoiseReductionSettings const& settings);
+
+    // ---- Single-stage entry points: one pyramid pass on the camera values
+    // (written back with the excursion limit) or on their RLSE codes, in
+    // place; true without touching the image when noise reduction does not
+    // apply.
+    bool denoise_laplacian_dmz(ImageMediaItem const& item, MediaParams const& parameters, int,
+                               IntRect const& rasterArea, IntRect const&, BFImageBufferPtr const& image, int threads);
+    bool denoise_laplacian_dmz_rlse(ImageMediaItem const& item, MediaParams const& parameters, int,
+                                    IntRect const& rasterArea, IntRect const&, BFImageBufferPtr const& image,
+                                    int threads);
+    bool laplacian_dmz_camera(BFImageBufferPtr const& image, CameraNoiseRecord const& camera, int threads,
+                              float iso, NoiseReductionSettings settings);
+    bool laplacian_dmz_rlse(BFImageBufferPtr const& image, CameraNoiseRecord const& camera, int threads, float iso,
+                            NoiseReductionSettings settings);
+    bool update_min_side(BFImageBuffer const* image);
+    int set_min_side(IntRect const& area);
+    static bool is_half_size(int full, int half) { return std::abs(2 * half - full) <= 1; }
+    static bool is_half_size(IntRect const& full, IntRect const& half)
+    {
+        return is_half_size(full.Width(), half.Width()) && is_half_size(full.Height(), half.Height());
+    }
 
     bool prepare() override { return true; }
     void updateMargin() override {}
@@ -117,4 +140,6 @@ private:
     void preparePyramid(char const* name, int threads);
     // The camera's noise model in camera code values at the run's ISO.
     void loadNoiseModel(CameraNoiseRecord const& camera, float iso);
+    // The settings shared by the single-stage passes.
+    void prepareSingleStage(NoiseReductionSettings const& settings, int threads);
 };

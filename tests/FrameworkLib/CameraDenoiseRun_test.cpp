@@ -241,3 +241,48 @@ TEST_F(CameraDenoiseRunTest, HotPixelRepairIsNotSkippedSilently)
     EXPECT_FALSE(run(item(400, 300, 3200), raster));
     EXPECT_TRUE(sameSamples(*raster, *before));
 }
+
+TEST_F(CameraDenoiseRunTest, SingleStagePassesDenoiseInPlace)
+{
+    for (bool rlse : {false, true})
+    {
+        SCOPED_TRACE(rlse);
+        BFImageBufferPtr raster = noisyRaster(400, 300, 6400.0f, 9);
+        BFImageBufferPtr before = std::make_shared<BFImageBuffer>(*raster);
+        double const noisy = rmse(*raster);
+        CameraDenoise d;
+        ImageMediaItem const i = item(400, 300, 6400);
+        bool const ok = rlse ? d.denoise_laplacian_dmz_rlse(i, edit, 0, raster->area, raster->area, raster, 0)
+                             : d.denoise_laplacian_dmz(i, edit, 0, raster->area, raster->area, raster, 0);
+        ASSERT_TRUE(ok);
+        EXPECT_LT(rmse(*raster), 0.9 * noisy);
+        EXPECT_EQ(raster->bytesPerSample, 2);
+        // The camera pass never moves a sample by more than three noise
+        // deviations of its value before.
+        if (!rlse)
+        {
+            ElectronicNoiseModel model;
+            CameraNoiseRecord r = d.noiseParameters.cameraRecord();
+            model.setCameraData(r);
+            model.setIso(65535, 6400.0f);
+            for (int y = 0; y < 300; y += 7)
+                for (int x = 0; x < 400; x += 5)
+                {
+                    float const o = *TypedSample<uint16_t>(*before, x, y, 1);
+                    float const n = *TypedSample<uint16_t>(*raster, x, y, 1);
+                    ASSERT_LE(std::abs(n - o), 3.0f * std::sqrt(model.varianceAt(int(o))) + 1.0f);
+                }
+        }
+    }
+    // Nothing to do: true, untouched; no strength at all: the RLSE pass refuses.
+    BFImageBufferPtr marked = noisyRaster(40, 30, 800.0f, 1);
+    marked->userFlag = true;
+    CameraDenoise d;
+    EXPECT_TRUE(d.denoise_laplacian_dmz(item(40, 30, 800), edit, 0, marked->area, marked->area, marked, 0));
+    NoiseReductionSettings none;
+    none.lumaStrength = none.chromaStrength = 0.0f;
+    EXPECT_FALSE(d.laplacian_dmz_rlse(marked, CameraNoiseRecord(), 0, 800.0f, none));
+    EXPECT_TRUE(CameraDenoise::is_half_size(IntRect(0, 0, 101, 60), IntRect(0, 0, 51, 30)));
+    EXPECT_FALSE(CameraDenoise::is_half_size(IntRect(0, 0, 101, 60), IntRect(0, 0, 49, 30)));
+    EXPECT_EQ(d.set_min_side(IntRect(0, 0, 300, 200)), 200);
+}
