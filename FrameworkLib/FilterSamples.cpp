@@ -10,6 +10,52 @@ namespace
 // Columns summed together in registers before they are stored.
 constexpr int64_t kBlock = 32;
 
+// Eight floats, one AVX register (two SSE registers without AVX).
+typedef float Lanes __attribute__((vector_size(32)));
+constexpr int64_t kLanes = 8;
+
+// sums[j .. j + 8 B) over the taps in order, tap t reading from tapRow(t):
+// B registers of running sums, so each tap costs B loads, products and
+// additions and the additions of one register do not wait on each other.
+template <int B, typename TapRow>
+__attribute__((always_inline)) inline void sumLanes(TapRow const& tapRow, float const* weights, int taps, int64_t j,
+                                                    float* sums)
+{
+    Lanes acc[B] = {};
+    for (int t = 0; t < taps; ++t)
+    {
+        float const* s = tapRow(t) + j;
+        float const k = weights[t];
+        Lanes const w = {k, k, k, k, k, k, k, k};
+#pragma GCC unroll 8
+        for (int b = 0; b < B; ++b)
+        {
+            Lanes x;
+            __builtin_memcpy(&x, s + kLanes * b, sizeof x);
+            acc[b] += x * w;
+        }
+    }
+    __builtin_memcpy(sums + j, acc, sizeof acc);
+}
+
+template <typename TapRow>
+__attribute__((always_inline)) inline void sumRow(TapRow const& tapRow, float const* weights, int taps, int64_t n,
+                                                  float* sums)
+{
+    int64_t j = 0;
+    for (; j + 8 * kLanes <= n; j += 8 * kLanes)
+        sumLanes<8>(tapRow, weights, taps, j, sums);
+    for (; j + kLanes <= n; j += kLanes)
+        sumLanes<1>(tapRow, weights, taps, j, sums);
+    for (; j < n; ++j)
+    {
+        float s = 0.0f;
+        for (int t = 0; t < taps; ++t)
+            s += tapRow(t)[j] * weights[t];
+        sums[j] = s;
+    }
+}
+
 }  // namespace
 
 __attribute__((target_clones("avx2", "default"))) void FilterSamples::correlateFloatRow(float const* src, int64_t n,
@@ -17,48 +63,14 @@ __attribute__((target_clones("avx2", "default"))) void FilterSamples::correlateF
                                                                                         float const* weights, int taps,
                                                                                         float* sums)
 {
-    int64_t j = 0;
-    for (; j + kBlock <= n; j += kBlock)
-    {
-        float block[kBlock] = {};
-        for (int t = 0; t < taps; ++t)
-        {
-            float const* __restrict s = src + offsets[t] + j;
-            float const w = weights[t];
-#pragma omp simd
-            for (int64_t k = 0; k < kBlock; ++k)
-                block[k] += s[k] * w;
-        }
-        std::copy(block, block + kBlock, sums + j);
-    }
-    std::fill(sums + j, sums + n, 0.0f);
-    for (int t = 0; t < taps; ++t)
-        for (int64_t k = j; k < n; ++k)
-            sums[k] += src[offsets[t] + k] * weights[t];
+    sumRow([src, offsets](int t) { return src + offsets[t]; }, weights, taps, n, sums);
 }
 
 __attribute__((target_clones("avx2", "default"))) void FilterSamples::correlateRows(float const* const* rows,
                                                                                     float const* weights, int taps,
                                                                                     int64_t n, float* sums)
 {
-    int64_t j = 0;
-    for (; j + kBlock <= n; j += kBlock)
-    {
-        float block[kBlock] = {};
-        for (int t = 0; t < taps; ++t)
-        {
-            float const* __restrict s = rows[t] + j;
-            float const w = weights[t];
-#pragma omp simd
-            for (int64_t k = 0; k < kBlock; ++k)
-                block[k] += s[k] * w;
-        }
-        std::copy(block, block + kBlock, sums + j);
-    }
-    std::fill(sums + j, sums + n, 0.0f);
-    for (int t = 0; t < taps; ++t)
-        for (int64_t k = j; k < n; ++k)
-            sums[k] += rows[t][k] * weights[t];
+    sumRow([rows](int t) { return rows[t]; }, weights, taps, n, sums);
 }
 
 __attribute__((target_clones("avx2", "default"))) void FilterSamples::maximumRow(float const* src, int64_t n,

@@ -473,18 +473,24 @@ bool SeparableFilter2D::runBlockedPasses()
             vIndex.push_back(i - v);
         }
     int const vTaps = int(vWeights.size());
-    int const strip = 256;
-    int const block = std::max(64, 4 * v);
+    // A task is a block of output rows over a strip of columns; its
+    // horizontal rows stay in the thread's cache for the vertical pass.
+    int const strip = std::max(16, 256 / int(ps));
+    int const block = std::max(128, 4 * v);
     int const strips = (area.right - area.left + strip - 1) / strip;
     int const blocks = (area.bottom - area.top + block - 1) / block;
+    // Float results of all samples of a pixel go straight to the output.
+    bool const direct = std::is_same<T, float>::value && out.pixelStep == ps && first == 0 && last == ps - 1;
     auto mirrorRow = [&](int y) { return mirrorCoordinate(y, rowsArea.top, rowsArea.bottom - 1); };
     auto stored = [&](float s) { return clamp ? FilterSamples::stored<float>(s, maxValue) : s; };
     ParallelTeam team(threadsForArea(out.area, 0, FilterSamples::kParallelPixels));
 #pragma omp parallel num_threads(team.size())
     {
-        std::vector<float> rows;
-        std::vector<float> sums(size_t(strip) * size_t(ps));
-        std::vector<float const*> pointers(size_t(std::max(vTaps, 1)));
+        thread_local std::vector<float> rows;
+        thread_local std::vector<float> sums;
+        thread_local std::vector<float const*> pointers;
+        sums.resize(size_t(strip) * size_t(ps));
+        pointers.resize(size_t(std::max(vTaps, 1)));
 #pragma omp for schedule(dynamic, 1)
         for (int task = 0; task < strips * blocks; ++task)
         {
@@ -502,44 +508,55 @@ bool SeparableFilter2D::runBlockedPasses()
                     lo = std::min(lo, mirrorRow(y + i));
                     hi = std::max(hi, mirrorRow(y + i));
                 }
-            rows.resize(size_t(hi - lo + 1) * size_t(stride));
-            // The horizontal pass of rows lo..hi over the strip.
+            rows.resize(std::max(rows.size(), size_t(hi - lo + 1) * size_t(stride)));
+            // The horizontal pass of rows lo..hi over the strip: the inner
+            // columns a..b from ready offsets, the others mirrored.
+            int const a = std::min(x1, std::max(x0, hInner.left));
+            int const b = std::max(a, std::min(x1, hInner.right));
+            auto borderPixel = [&](float* row, int x, int y) {
+                for (int c = first; c <= last; ++c)
+                {
+                    float s = 0.0f;
+                    for (int i = 0; i < Lh; ++i)
+                    {
+                        int const u = mirrorCoordinate(x + i - Lh / 2, in.area.left, in.area.right - 1);
+                        s += float(*TypedSample<T>(in, u, y, c)) * kernelValues[size_t(i)];
+                    }
+                    row[int64_t(x - x0) * ps + c] = stored(s);
+                }
+            };
             for (int y = lo; y <= hi; ++y)
             {
                 float* row = rows.data() + int64_t(y - lo) * stride;
-                int const a = std::max(x0, hInner.left);
-                int const b = std::min(x1, hInner.right);
                 bool const innerRow = y >= hInner.top && y < hInner.bottom && a < b;
-                if (innerRow)
+                if (!innerRow)
                 {
-                    FilterSamples::correlateRow(TypedSample<T>(in, a, y, 0), int64_t(b - a) * ps, tapOffsets.data(),
-                                                tapWeights.data(), tapCount, row + int64_t(a - x0) * ps);
-                    if (clamp)
-                        for (int64_t j = int64_t(a - x0) * ps; j < int64_t(b - x0) * ps; ++j)
-                            row[j] = stored(row[j]);
+                    for (int x = x0; x < x1; ++x)
+                        borderPixel(row, x, y);
+                    continue;
                 }
-                for (int x = x0; x < x1; ++x)
-                {
-                    if (innerRow && x >= a && x < b)
-                        continue;
-                    for (int c = first; c <= last; ++c)
-                    {
-                        float s = 0.0f;
-                        for (int i = 0; i < Lh; ++i)
-                        {
-                            int const u = mirrorCoordinate(x + i - Lh / 2, in.area.left, in.area.right - 1);
-                            s += float(*TypedSample<T>(in, u, y, c)) * kernelValues[size_t(i)];
-                        }
-                        row[int64_t(x - x0) * ps + c] = stored(s);
-                    }
-                }
+                FilterSamples::correlateRow(TypedSample<T>(in, a, y, 0), int64_t(b - a) * ps, tapOffsets.data(),
+                                            tapWeights.data(), tapCount, row + int64_t(a - x0) * ps);
+                if (clamp)
+                    for (int64_t j = int64_t(a - x0) * ps; j < int64_t(b - x0) * ps; ++j)
+                        row[j] = stored(row[j]);
+                for (int x = x0; x < a; ++x)
+                    borderPixel(row, x, y);
+                for (int x = b; x < x1; ++x)
+                    borderPixel(row, x, y);
             }
             // The vertical pass of the block's output rows.
             for (int y = y0; y < y1; ++y)
             {
                 for (int t = 0; t < vTaps; ++t)
                     pointers[size_t(t)] = rows.data() + int64_t(mirrorRow(y + vIndex[size_t(t)]) - lo) * stride;
-                FilterSamples::correlateRows(pointers.data(), vWeights.data(), vTaps, stride, sums.data());
+                float* target = sums.data();
+                if constexpr (std::is_same<T, float>::value)
+                    if (direct)
+                        target = TypedSample<float>(out, x0, y, 0);
+                FilterSamples::correlateRows(pointers.data(), vWeights.data(), vTaps, stride, target);
+                if (target != sums.data())
+                    continue;
                 for (int c = first; c <= last; ++c)
                 {
                     T* dst = TypedSample<T>(out, x0, y, c);

@@ -1,9 +1,16 @@
-// The neighbourhood filters on a 24 MP float plane with 8 threads, each
+// The neighbourhood filters on a 24 MP float plane with 8 threads and with one,
 // beside its OpenCV counterpart on the same buffers in the same run: the
 // Gaussian blur at sigma 2, 10 and 50 (against GaussianBlur with the same
 // kernel size), a general separable filter of 9 x 9 taps (against
 // sepFilter2D), grey-scale dilation with a flat 5 x 5 disc (against
 // dilate), all with mirrored borders (OpenCV's BORDER_REFLECT_101).
+//
+// Both sides are given the same thread count (the second argument; OpenCV's
+// through cv::setNumThreads) and a warm-up run; CPU is the whole process's
+// processor time, so CPU / Time shows how many threads a side really kept
+// busy (OpenCV's filters of one plane run on one). The machine may be
+// shared: compare medians of interleaved repetitions, for instance
+// --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true.
 
 #include <benchmark/benchmark.h>
 
@@ -91,7 +98,7 @@ void separable(benchmark::State& state)
     std::copy(taps.begin(), taps.end(), static_cast<float*>(kernel.data));
     SeparableFilter2D f;
     f.setKernels(kernel, false);
-    f.setThreadLimit(kThreads);
+    f.setThreadLimit(int(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(f.apply(*b.in, *b.out, IntRect()));
 }
@@ -99,10 +106,11 @@ void separable(benchmark::State& state)
 void openCVSeparable(benchmark::State& state)
 {
     Buffers& b = buffers();
-    cv::setNumThreads(kThreads);
+    cv::setNumThreads(int(state.range(0)));
     cv::Mat const k(nineTaps(), true);
     for (auto _ : state)
         cv::sepFilter2D(b.inMat, b.outMat, CV_32F, k, k, cv::Point(-1, -1), 0.0, cv::BORDER_REFLECT_101);
+    state.counters["threads"] = cv::getNumThreads();
 }
 
 void dilation(benchmark::State& state)
@@ -110,7 +118,7 @@ void dilation(benchmark::State& state)
     Buffers& b = buffers();
     GrayscaleDilationFilter f;
     f.setStructuringElement(true, 5.0f);
-    f.setThreadLimit(kThreads);
+    f.setThreadLimit(int(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(f.apply(*b.in, *b.out, b.in->area));
 }
@@ -118,7 +126,7 @@ void dilation(benchmark::State& state)
 void openCVDilation(benchmark::State& state)
 {
     Buffers& b = buffers();
-    cv::setNumThreads(kThreads);
+    cv::setNumThreads(int(state.range(0)));
     GrayscaleDilationFilter f;
     f.setStructuringElement(true, 5.0f);
     cv::Mat element(5, 5, CV_8U);
@@ -126,15 +134,21 @@ void openCVDilation(benchmark::State& state)
         element.data[i] = f.kernelValues[size_t(i)] != 0.0f ? 1 : 0;
     for (auto _ : state)
         cv::dilate(b.inMat, b.outMat, element, cv::Point(-1, -1), 1, cv::BORDER_REFLECT_101);
+    state.counters["threads"] = cv::getNumThreads();
 }
 
 }  // namespace
 
-BENCHMARK(gaussian)->ArgsProduct({{2, 10, 50}, {kThreads, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(openCVGaussian)->ArgsProduct({{2, 10, 50}, {kThreads, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(separable)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(openCVSeparable)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(dilation)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(openCVDilation)->Unit(benchmark::kMillisecond)->UseRealTime();
+void measured(benchmark::internal::Benchmark* b)
+{
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->MinWarmUpTime(0.3);
+}
+
+BENCHMARK(gaussian)->ArgsProduct({{2, 10, 50}, {kThreads, 1}})->Apply(measured);
+BENCHMARK(openCVGaussian)->ArgsProduct({{2, 10, 50}, {kThreads, 1}})->Apply(measured);
+BENCHMARK(separable)->Arg(kThreads)->Arg(1)->Apply(measured);
+BENCHMARK(openCVSeparable)->Arg(kThreads)->Arg(1)->Apply(measured);
+BENCHMARK(dilation)->Arg(kThreads)->Arg(1)->Apply(measured);
+BENCHMARK(openCVDilation)->Arg(kThreads)->Arg(1)->Apply(measured);
 
 BENCHMARK_MAIN();
