@@ -141,3 +141,19 @@ __attribute__((target_clones("avx2", "default"))) void FilterSamples::minimumRow
         acc[j] = a;
     }
 }
+
+__attribute__((target_clones("avx2", "default"))) void FilterSamples::largerOfRows(float const* a, float const* b,
+                                                                                   int64_t n, float* out)
+{
+#pragma omp simd
+    for (int64_t j = 0; j < n; ++j)
+        out[j] = a[j] < b[j] ? b[j] : a[j];
+}
+
+__attribute__((target_clones("avx2", "default"))) void FilterSamples::smallerOfRows(float const* a, float const* b,
+                                                                                    int64_t n, float* out)
+{
+#pragma omp simd
+    for (int64_t j = 0; j < n; ++j)
+        out[j] = b[j] < a[j] ? b[j] : a[j];
+}

@@ -48,6 +48,11 @@ public:
     static void minimumRow(float const* src, int64_t n, int64_t const* offsets, float const* weights,
                            float const* lifts, int taps, float* acc);
 
+    // out[j] = the larger of a[j] and b[j] (a[j] when they compare equal or
+    // b[j] is NaN), or the smaller, j in [0, n); out may be a.
+    static void largerOfRows(float const* a, float const* b, int64_t n, float* out);
+    static void smallerOfRows(float const* a, float const* b, int64_t n, float* out);
+
     // The same for every stride-th sample from src: sums[i] over the samples
     // src[i x stride + offsets[t]], i in [0, n).
     template <typename T>
@@ -102,6 +107,27 @@ public:
         for (int i = 0; i < count; ++i)
             out[i * outStep] = stored<T>(sums[i * sumStep], maxValue);
     }
+
+    // An area cut into strips of columns by blocks of rows, one task each.
+    struct Tiles
+    {
+        IntRect area;
+        int strip;
+        int block;
+
+        int count() const
+        {
+            return ((area.right - area.left + strip - 1) / strip) * ((area.bottom - area.top + block - 1) / block);
+        }
+        // Task i's columns [left, right) and rows [top, bottom).
+        IntRect operator[](int i) const
+        {
+            int const strips = (area.right - area.left + strip - 1) / strip;
+            int const x0 = area.left + (i % strips) * strip;
+            int const y0 = area.top + (i / strips) * block;
+            return IntRect(x0, y0, std::min(area.right, x0 + strip), std::min(area.bottom, y0 + block));
+        }
+    };
 
     // pixel(x, y) for every pixel of area outside inner, the rows split
     // among the threads in equal blocks.

@@ -3,7 +3,9 @@
 #include "FilterSamples.h"
 #include "ParallelTeam.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 float MorphologyFilter::setStructuringElement(bool flat, float size)
 {
@@ -172,9 +174,190 @@ bool MorphologyFilter::binaryMorphology(bool dilate, int inputChannel, int outpu
     return true;
 }
 
+std::vector<MorphologyFilter::Chord> MorphologyFilter::flatChords() const
+{
+    int const rows = kernelRows;
+    int const columns = kernelColumns;
+    std::vector<float> const& k = kernelValues;
+    if (k.size() != size_t(rows) * size_t(columns) || k[size_t(rows / 2) * size_t(columns) + size_t(columns / 2)] != 1.0f)
+        return {};
+    std::vector<Chord> chords;
+    for (int r = 0; r < rows; ++r)
+    {
+        float const* row = k.data() + size_t(r) * size_t(columns);
+        int first = -1;
+        int last = -1;
+        for (int c = 0; c < columns; ++c)
+        {
+            if (row[c] != 0.0f && row[c] != 1.0f)
+                return {};
+            if (row[c] == 0.0f)
+                continue;
+            if (first >= 0 && last != c - 1)
+                return {};
+            if (first < 0)
+                first = c;
+            last = c;
+        }
+        if (first >= 0)
+            chords.push_back({r - rows / 2, first - columns / 2, last - first + 1});
+    }
+    return chords;
+}
+
+template <typename T>
+bool MorphologyFilter::flatGrayscaleMorphology(std::vector<Chord> const& chords, bool dilate, int inputChannel,
+                                               int outputChannel)
+{
+    BFImageBuffer const& in = *inImg;
+    BFImageBuffer& out = *outImg;
+    IntRect const area = processingArea;
+    IntRect const bounds = in.area;
+    int const rows = kernelRows;
+    int const reach = kernelColumns / 2;
+    int64_t const ps = in.pixelStep;
+    // The distinct chord lengths, and the slot of each chord's length.
+    std::vector<int> lengths;
+    for (Chord const& c : chords)
+        if (std::find(lengths.begin(), lengths.end(), c.length) == lengths.end())
+            lengths.push_back(c.length);
+    std::vector<int> slotOf;
+    for (Chord const& c : chords)
+        slotOf.push_back(int(std::find(lengths.begin(), lengths.end(), c.length) - lengths.begin()));
+    int const longest = *std::max_element(lengths.begin(), lengths.end());
+    int levels = 1;
+    while ((2 << (levels - 1)) <= longest)
+        ++levels;
+    auto combine = [dilate](float const* a, float const* b, int64_t n, float* o) {
+        if (dilate)
+            FilterSamples::largerOfRows(a, b, n, o);
+        else
+            FilterSamples::smallerOfRows(a, b, n, o);
+    };
+    // NaN never wins against a number (the plain form keeps a number once it
+    // has one), so it enters the running extremes as the neutral value; a
+    // NaN centre is the result.
+    float const neutral = dilate ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
+    int const strip = 512;
+    int const block = 128;
+    FilterSamples::Tiles const tiles{area, strip, block};
+    ParallelTeam team(threadsForArea(out.area, 0, FilterSamples::kParallelPixels));
+#pragma omp parallel num_threads(team.size())
+    {
+        // Each row's samples run from reach columns left of the strip to
+        // reach columns right of it; level k holds the extremes of 2^k
+        // samples, a ring slot the extremes of each chord length of one row.
+        int64_t const padded = strip + 2 * reach;
+        thread_local std::vector<float> level;
+        thread_local std::vector<float> ring;
+        thread_local std::vector<float> acc;
+        level.resize(size_t(levels) * size_t(padded));
+        ring.resize(size_t(rows) * lengths.size() * size_t(padded));
+        acc.resize(size_t(strip));
+#pragma omp for schedule(dynamic, 1)
+        for (int task = 0; task < tiles.count(); ++task)
+        {
+            IntRect const tile = tiles[task];
+            int const x0 = tile.left;
+            int const x1 = tile.right;
+            int const y0 = tile.top;
+            int const y1 = tile.bottom;
+            int64_t const n = x1 - x0;
+            int64_t const span = n + 2 * reach;
+            int const top = y0 - rows / 2;
+            auto slot = [&](int u) { return ring.data() + size_t((u - top) % rows) * lengths.size() * size_t(padded); };
+            auto fillRow = [&](int u) {
+                int const v = mirrorCoordinate(u, bounds.top, bounds.bottom - 1);
+                float* p = level.data();
+                int const a = std::max(x0 - reach, bounds.left);
+                int const b = std::min(x1 + reach, bounds.right);
+                T const* src = TypedSample<T>(in, bounds.left, v, inputChannel);
+                auto sample = [&](int x) {
+                    float const s = float(src[int64_t(x - bounds.left) * ps]);
+                    return s == s ? s : neutral;
+                };
+                for (int x = x0 - reach; x < a; ++x)
+                    p[x - (x0 - reach)] = sample(mirrorCoordinate(x, bounds.left, bounds.right - 1));
+                if (ps == 1)
+                {
+                    T const* from = src + (a - bounds.left);
+                    float* to = p + (a - (x0 - reach));
+                    float const fill = neutral;
+                    int const count = b - a;
+#pragma omp simd
+                    for (int i = 0; i < count; ++i)
+                    {
+                        float const f = float(from[i]);
+                        to[i] = f == f ? f : fill;
+                    }
+                }
+                else
+                    for (int x = a; x < b; ++x)
+                        p[x - (x0 - reach)] = sample(x);
+                for (int x = std::max(a, b); x < x1 + reach; ++x)
+                    p[x - (x0 - reach)] = sample(mirrorCoordinate(x, bounds.left, bounds.right - 1));
+                for (int k = 1; k < levels; ++k)
+                {
+                    int64_t const half = int64_t(1) << (k - 1);
+                    float const* lower = level.data() + size_t(k - 1) * size_t(padded);
+                    combine(lower, lower + half, span - 2 * half + 1, level.data() + size_t(k) * size_t(padded));
+                }
+                float* chordRows = slot(u);
+                for (size_t d = 0; d < lengths.size(); ++d)
+                {
+                    int const length = lengths[d];
+                    int k = 0;
+                    while ((2 << k) <= length)
+                        ++k;
+                    float const* runs = level.data() + size_t(k) * size_t(padded);
+                    combine(runs, runs + (length - (1 << k)), span - length + 1, chordRows + d * size_t(padded));
+                }
+            };
+            for (int u = top; u < top + rows - 1; ++u)
+                fillRow(u);
+            for (int y = y0; y < y1; ++y)
+            {
+                fillRow(y + rows / 2);
+                for (size_t c = 0; c < chords.size(); ++c)
+                {
+                    float const* from = slot(y + chords[c].dy) + size_t(slotOf[c]) * size_t(padded) +
+                                        (reach + chords[c].first);
+                    if (c == 0)
+                        std::copy(from, from + n, acc.data());
+                    else
+                        combine(acc.data(), from, n, acc.data());
+                }
+                T const* centre = TypedSample<T>(in, x0, y, inputChannel);
+                T* dst = TypedSample<T>(out, x0, y, outputChannel);
+                float const* extremes = acc.data();
+                if (ps == 1 && out.pixelStep == 1)
+                {
+#pragma omp simd
+                    for (int64_t x = 0; x < n; ++x)
+                    {
+                        float const c = float(centre[x]);
+                        float const e = extremes[x];
+                        dst[x] = T(c == c ? e : c);
+                    }
+                }
+                else
+                    for (int64_t x = 0; x < n; ++x)
+                    {
+                        float const c = float(centre[x * ps]);
+                        dst[x * out.pixelStep] = T(c == c ? extremes[x] : c);
+                    }
+            }
+        }
+    }
+    return true;
+}
+
 template <typename T>
 bool MorphologyFilter::grayscaleMorphology(bool dilate, int inputChannel, int outputChannel)
 {
+    std::vector<Chord> const chords = flatChords();
+    if (!chords.empty())
+        return flatGrayscaleMorphology<T>(chords, dilate, inputChannel, outputChannel);
     if (!computeInnerArea(false))
         return false;
     BFImageBuffer const& in = *inImg;

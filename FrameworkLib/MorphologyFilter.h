@@ -3,6 +3,7 @@
 #include "SpatialFilter2D.h"
 
 #include <cstdint>
+#include <vector>
 
 // The frame of erosion and dilation: the structuring element (a flat disc of
 // ones or a disc of Gaussian weights) in the first kernel, and the binary
@@ -68,10 +69,28 @@ protected:
     bool runMorphology(BFImageBuffer const& input, BFImageBuffer& output, IntRect const& area, Operation op);
 
 private:
+    // One row of a flat element: dy rows from the centre, its ones in the
+    // columns [first, first + length) from the centre column.
+    struct Chord
+    {
+        int dy;
+        int first;
+        int length;
+    };
+    // The element's non-empty rows when every value is 0 or 1, the ones of
+    // each row are one run and the centre is one; empty otherwise.
+    std::vector<Chord> flatChords() const;
+
     template <typename T>
     bool binaryMorphology(bool dilate, int inputChannel, int outputChannel);
     template <typename T>
     bool grayscaleMorphology(bool dilate, int inputChannel, int outputChannel);
+    // The grey-scale forms for a flat element: the extreme of each row's
+    // chord from running extremes along the rows, then the extreme of the
+    // chords down the columns; the samples of the plain form, borders too.
+    template <typename T>
+    bool flatGrayscaleMorphology(std::vector<Chord> const& chords, bool dilate, int inputChannel,
+                                 int outputChannel);
 
     int m_elementSize = 1;
     float m_radius = 1.0f;

@@ -477,8 +477,7 @@ bool SeparableFilter2D::runBlockedPasses()
     // horizontal rows stay in the thread's cache for the vertical pass.
     int const strip = std::max(16, 256 / int(ps));
     int const block = std::max(128, 4 * v);
-    int const strips = (area.right - area.left + strip - 1) / strip;
-    int const blocks = (area.bottom - area.top + block - 1) / block;
+    FilterSamples::Tiles const tiles{area, strip, block};
     // Float results of all samples of a pixel go straight to the output.
     bool const direct = std::is_same<T, float>::value && out.pixelStep == ps && first == 0 && last == ps - 1;
     auto mirrorRow = [&](int y) { return mirrorCoordinate(y, rowsArea.top, rowsArea.bottom - 1); };
@@ -492,12 +491,13 @@ bool SeparableFilter2D::runBlockedPasses()
         sums.resize(size_t(strip) * size_t(ps));
         pointers.resize(size_t(std::max(vTaps, 1)));
 #pragma omp for schedule(dynamic, 1)
-        for (int task = 0; task < strips * blocks; ++task)
+        for (int task = 0; task < tiles.count(); ++task)
         {
-            int const x0 = area.left + (task % strips) * strip;
-            int const x1 = std::min(area.right, x0 + strip);
-            int const y0 = area.top + (task / strips) * block;
-            int const y1 = std::min(area.bottom, y0 + block);
+            IntRect const tile = tiles[task];
+            int const x0 = tile.left;
+            int const x1 = tile.right;
+            int const y0 = tile.top;
+            int const y1 = tile.bottom;
             int const n = x1 - x0;
             int64_t const stride = int64_t(n) * ps;
             int lo = mirrorRow(y0);

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <opencv2/imgproc.hpp>
 
 using namespace filtertest;
@@ -28,6 +30,32 @@ cv::Mat elementMat(MorphologyFilter const& f)
 int ones(MorphologyFilter const& f)
 {
     return int(std::count(f.kernelValues.begin(), f.kernelValues.end(), 1.0f));
+}
+
+// u reflected about first and last without repeating them, then clamped.
+int mirrored(int u, int first, int last)
+{
+    u = u < first ? 2 * first - u : u;
+    u = u > last ? 2 * last - u : u;
+    return std::min(last, std::max(first, u));
+}
+
+// The grey-scale dilation (or erosion) of a flat element as written: the
+// centre, then the larger (smaller) with each one of the element in turn.
+float extremeOverElement(BFImageBuffer const& in, MorphologyFilter const& f, int x, int y, bool dilate)
+{
+    IntRect const b = in.area;
+    float d = sampleAt(in, x, y, 0);
+    for (int r = 0; r < f.kernelRows; ++r)
+        for (int c = 0; c < f.kernelColumns; ++c)
+            if (f.kernelValues[size_t(r * f.kernelColumns + c)] != 0.0f)
+            {
+                int const u = mirrored(x + c - f.kernelColumns / 2, b.left, b.right - 1);
+                int const v = mirrored(y + r - f.kernelRows / 2, b.top, b.bottom - 1);
+                float const n = sampleAt(in, u, v, 0);
+                d = dilate ? (d < n ? n : d) : (n < d ? n : d);
+            }
+    return d;
 }
 
 }  // namespace
@@ -156,6 +184,59 @@ TEST(MorphologyFilter, BinaryLevels)
     ASSERT_TRUE(erosion.apply(*top, *out, area));
     EXPECT_EQ(sampleAt(*out, 1, 0, 0), 255.0f);
     EXPECT_EQ(sampleAt(*out, 5, 0, 0), 0.0f);
+}
+
+// Flat discs of several sizes and other elements of ones give the samples of
+// the extreme over the element as written, at every sample type, borders,
+// tiles, inputs smaller than the element and NaN samples included (a NaN
+// centre stays, NaN neighbours are passed over).
+TEST(MorphologyFilter, FlatElementsTakeTheExtremeOverTheElement)
+{
+    struct Case
+    {
+        IntRect input, area;
+    };
+    std::vector<Case> const cases{{IntRect(-3, 2, 70, 51), IntRect(-3, 2, 70, 51)},
+                                  {IntRect(0, 0, 600, 140), IntRect(5, 130, 590, 140)},
+                                  {IntRect(0, 0, 3, 2), IntRect(0, 0, 3, 2)},
+                                  {IntRect(0, 0, 1, 20), IntRect(0, 3, 1, 17)}};
+    // A plus, rows of ones off the centre column, and rows with a gap.
+    std::vector<std::vector<float>> const others{{0, 1, 0, 1, 1, 1, 0, 1, 0},
+                                                 {0, 1, 1, 1, 1, 0, 0, 1, 1, 1, 1, 1, 0, 0, 0},
+                                                 {1, 0, 1, 1, 1, 1, 1, 0, 1}};
+    for (int bytes : {1, 2, 4})
+        for (Case const& c : cases)
+        {
+            auto in = randomImage(c.input, 1, bytes, 300u + unsigned(bytes));
+            if (bytes == 4)
+                for (int i = 0; i < c.input.Width() * c.input.Height(); i += 7)
+                    setSample(*in, c.input.left + i % c.input.Width(), c.input.top + i / c.input.Width(), 0,
+                              std::nanf(""));
+            for (int element = 0; element < 7; ++element)
+                for (bool dilate : {true, false})
+                {
+                    GrayscaleDilationFilter dilation;
+                    GrayscaleErosionFilter erosion;
+                    MorphologyFilter& f = dilate ? static_cast<MorphologyFilter&>(dilation) : erosion;
+                    if (element < 4)
+                        f.setStructuringElement(true, std::vector<float>{3.0f, 5.0f, 8.0f, 13.0f}[size_t(element)]);
+                    else
+                        ASSERT_TRUE(f.setKernelFromArray(others[size_t(element - 4)], 3,
+                                                         int(others[size_t(element - 4)].size()) / 3, false));
+                    auto out = makeImage(c.input, 1, bytes);
+                    ASSERT_TRUE(f.apply(*in, *out, c.area));
+                    int wrong = 0;
+                    for (int y = c.area.top; y < c.area.bottom; ++y)
+                        for (int x = c.area.left; x < c.area.right; ++x)
+                        {
+                            float const expected = extremeOverElement(*in, f, x, y, dilate);
+                            float const got = sampleAt(*out, x, y, 0);
+                            wrong += std::isnan(expected) ? !std::isnan(got) : got != expected;
+                        }
+                    EXPECT_EQ(wrong, 0) << bytes << " bytes, element " << element << (dilate ? " dilation " : " erosion ")
+                                        << c.input.Width() << "x" << c.input.Height();
+                }
+        }
 }
 
 TEST(MorphologyFilter, GreyScaleAtTheBuffersScale)
