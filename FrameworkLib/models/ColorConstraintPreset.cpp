@@ -30,7 +30,7 @@ void readCurve(const QJsonObject &data, const char *key, TrapazoidPoints &curve)
             points.append(float(value.toDouble()));
     }
     if (points.size() == 4)
-        curve.setPoints(points[0], points[1], points[2], points[3]);
+        curve.setOrderedPoints(points[0], points[1], points[2], points[3]);
 }
 
 bool samePoints(const TrapazoidPoints &a, const TrapazoidPoints &b)

@@ -37,7 +37,7 @@ void readCurve(const QJsonObject &curves, const QString &key, TrapazoidPoints &c
             return;
         points[found++] = float(point.toDouble());
     }
-    curve.setPoints(points[0], points[1], points[2], points[3]);
+    curve.setOrderedPoints(points[0], points[1], points[2], points[3]);
 }
 
 QJsonObject curvesObject(const LCHpod &pod)
