@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+class NoiseFilter2D;
+
 // The settings the zero-, black- and hot-pixel repairs read, in RLSE code
 // values (cvPerStop per stop), with the camera noise model's per-channel
 // variance tables (not owned) for the black-pixel gate.
@@ -23,4 +25,7 @@ struct PixelRepairSettings
     // Noise variance per code value, one table per channel, all of tableLength entries.
     float const* varianceTables[3] = {nullptr, nullptr, nullptr};
     int64_t tableLength = 0;
+
+    // The pixel-repair settings and variance tables a noise filter holds.
+    static PixelRepairSettings from(NoiseFilter2D const& filter);
 };

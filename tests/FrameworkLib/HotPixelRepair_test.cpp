@@ -4,6 +4,8 @@
 // independent of the thread count, and refused inputs.
 #include "HotPixelRepair.h"
 
+#include "DirectionalMedianZone.h"
+
 #include "SyntheticRlseRaster.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +69,15 @@ TEST(HotPixelRepair, ThresholdsFollowTheStrength)
     r.settings.hotPixelStrength = 1.0f;
     EXPECT_FLOAT_EQ(r.singlePixelThreshold(), 500.0f);
     EXPECT_FLOAT_EQ(r.blockThreshold() / r.settings.blackPixelAlpha, 166.66667f);
+
+    // The settings a denoise run's filter carries.
+    DirectionalMedianZone dmz;
+    dmz.hotPixelStrength = 1.0f;
+    dmz.hotPixelDelta_3x3 = 2.0f;
+    r.settings = PixelRepairSettings::from(dmz);
+    EXPECT_FLOAT_EQ(r.singlePixelThreshold(), 500.0f);
+    EXPECT_FLOAT_EQ(r.blockThreshold(), 400.0f);
+    EXPECT_EQ(r.settings.tableLength, 0);
 }
 
 // Defects on a flat 16-bit background of 10000, at the centre of a 9 x 9
