@@ -1,6 +1,7 @@
 #include "MediaItem.h"
 
 #include "MediaItemPropertyID.h"
+#include "MediaItemsQuery.h"
 #include "MediaParamsHistory.h"
 
 #include <QCoreApplication>
@@ -178,6 +179,12 @@ QVariant MediaItem::property(int id) const
         return m_mediaFile.validity();
     case MPR_SidecarValidity:
         return m_mediaFile.sidecarValidity();
+    case MPR_Query: {
+        const std::shared_ptr<const MediaItem> self = weak_from_this().lock();
+        if (!self)
+            return QVariant();
+        return QVariant::fromValue(MediaItemsQuery(std::const_pointer_cast<MediaItem>(self)));
+    }
     default:
         return QVariant();
     }
@@ -185,6 +192,8 @@ QVariant MediaItem::property(int id) const
 
 QVariant MediaItem::setProperty(int id, const QVariant& value)
 {
+    if (id == MPR_Query)
+        return QVariant(); // stands for the item; nothing to write
     const QVariant previous = property(id);
     switch (id) {
     case MPR_FileName:

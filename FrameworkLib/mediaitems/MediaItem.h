@@ -24,7 +24,7 @@ class QPixmap;
 // (its master id is its own id); a virtual copy is a further edit of the
 // master's file with an id of its own. The media items pool creates the
 // items; handles to them travel as MediaItemPtr.
-class MediaItem
+class MediaItem : public std::enable_shared_from_this<MediaItem>
 {
 public:
     enum ItemType { EmptyItem = 0, ImageItem = 1 };
@@ -99,6 +99,9 @@ public:
     // the item does not answer. setProperty writes this handle's data
     // without telling anyone and returns the previous value; invalid, with
     // nothing changed, for read-only ids and ids the item does not answer.
+    // MPR_Query is read-only: a MediaItemsQuery that matches exactly this
+    // item, invalid for an item that no MediaItemPtr holds (the query keeps
+    // its item alive).
     virtual QVariant property(int id) const;
     virtual QVariant setProperty(int id, const QVariant& value);
     // The values that searches and filters read, by property id.

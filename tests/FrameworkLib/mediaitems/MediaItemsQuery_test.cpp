@@ -1,3 +1,4 @@
+#include "DBUtil.h"
 #include "ImageMediaItem.h"
 #include "MediaItemsQuery.h"
 #include "PropertiesQuery.h"
@@ -188,6 +189,33 @@ TEST(MediaItemsQuery, AQueryOfOneItemEqualsOnlyAQueryOfThatItem)
     EXPECT_TRUE(ofA.encode().isNull());
     EXPECT_TRUE(ofA.searchValues().isEmpty());
     EXPECT_TRUE(MediaItemsQuery(std::make_shared<MediaItem>()).isEmpty());
+}
+
+TEST(MediaItemsQuery, AnItemsQueryPropertyMatchesThatItemAlone)
+{
+    // Two items alike in every value, in the same folder.
+    const auto a = item(3, QStringLiteral("Red"));
+    const auto b = item(3, QStringLiteral("Red"));
+    const QVariant value = a->property(MPR_Query);
+    ASSERT_EQ(QByteArray(value.typeName()), QByteArray("MediaItemsQuery"));
+    const MediaItemsQuery ofA = value.value<MediaItemsQuery>();
+    EXPECT_TRUE(ofA.query()->isStrict());
+    EXPECT_TRUE(ofA.matches(a));
+    EXPECT_TRUE(ofA.matches(*a));
+    EXPECT_FALSE(ofA.matches(b));
+    EXPECT_FALSE(ofA.matches(*b));
+    EXPECT_EQ(ofA, MediaItemsQuery(a));
+    EXPECT_NE(ofA, b->property(MPR_Query).value<MediaItemsQuery>());
+    // A clone is another item.
+    EXPECT_FALSE(ofA.matches(a->clone()));
+
+    // Read-only, and no catalog attribute.
+    EXPECT_FALSE(a->setProperty(MPR_Query, b->property(MPR_Query)).isValid());
+    EXPECT_TRUE(a->property(MPR_Query).value<MediaItemsQuery>().matches(a));
+    EXPECT_FALSE(DBUtil::attributeValue(*a, MPR_Query - MPR_DatabaseAttributesBase).isValid());
+    // An item that no handle holds cannot be named by a query that may outlive it.
+    ImageMediaItem onStack(QUuid::createUuid(), 1, 1, QSize(60, 40));
+    EXPECT_FALSE(onStack.property(MPR_Query).isValid());
 }
 
 } // namespace
