@@ -116,6 +116,12 @@ bool AbstractMediaItemsPoolPrivate::fillMediaItem(const VirtualMediaItem&)
     return false;
 }
 
+QPair<QSet<QUuid>, bool> AbstractMediaItemsPoolPrivate::searchMediaItems(const SearchTextParser&, const VirtualPath&, bool,
+                                                                         bool, MediaItemsWatcher*)
+{
+    return { {}, false };
+}
+
 MediaList AbstractMediaItemsPoolPrivate::removeVirtualCopies(QObject*, const MediaList&)
 {
     return {};

@@ -9,6 +9,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QPair>
+#include <QSet>
 #include <QStringList>
 #include <QUuid>
 
@@ -17,6 +18,7 @@
 class DBThread;
 class MediaItemsWatcher;
 class PoolRequest;
+class SearchTextParser;
 
 // The interface of the one media items pool of the process. Every facade
 // calls it on its own thread; answers that need the catalog come later
@@ -52,6 +54,13 @@ public:
     // The record of a file; notLoaded is set when its folder is not in memory.
     virtual MediaFile mediaFile(const FilePathString& path, bool& notLoaded);
     virtual bool loadFolder(const QString& folder, bool recursive, bool urgent, MediaItemsWatcher* watcher) = 0;
+    // Starts a catalog search of the scope (and below it, recursive) for the
+    // parsed text, replacing the one under way; the ids found come later
+    // through mediaItemsFound, and items that changes not yet committed bring
+    // in or take out through mediaItemsFilteredIn and mediaItemsFilteredOut.
+    // Answers an empty set and whether the text asks for anything.
+    virtual QPair<QSet<QUuid>, bool> searchMediaItems(const SearchTextParser& query, const VirtualPath& scope,
+                                                      bool recursive, bool urgent, MediaItemsWatcher* watcher);
 
     // File and folder changes (record side at once, items a moment later on
     // the updater's thread).

@@ -113,6 +113,8 @@ MediaItemsPoolPrivate::MediaItemsPoolPrivate(const std::shared_ptr<DBThread>& th
     connect(m_loader, &MediaItemsPoolLoader::hashesLoadFinished, this, &MediaItemsPoolPrivate::onHashesLoadFinished, direct);
     connect(m_loader, &MediaItemsPoolLoader::virtualPathLoaded, this, &MediaItemsPoolPrivate::onFolderLoaded, direct);
     connect(m_loader, &MediaItemsPoolLoader::virtualPathLoadFinished, this, &MediaItemsPoolPrivate::onFolderLoadFinished, direct);
+    connect(m_loader, &MediaItemsPoolLoader::searchMediaItemsFinished, this,
+            &MediaItemsPoolPrivate::onSearchMediaItemsFinished, direct);
 
     if (thread) {
         if (!thread->isRunning())
@@ -205,6 +207,29 @@ QPair<MediaList, bool> MediaItemsPoolPrivate::folderMediaItems(const QString& fo
     if (loading)
         queueLoad(key, recursive, urgent);
     return { handOut(items), loading };
+}
+
+QPair<QSet<QUuid>, bool> MediaItemsPoolPrivate::searchMediaItems(const SearchTextParser& query, const VirtualPath& scope,
+                                                                 bool recursive, bool urgent, MediaItemsWatcher* watcher)
+{
+    QMutexLocker locker(&m_searchMutex);
+    m_searchRequest.cancel();
+    m_currentSearchId = QUuid();
+    const bool nonEmpty = !query.text().isEmpty() || !query.properties().isEmpty();
+    const bool usable = !VirtualPath::schemeString(scope.schemeType()).isEmpty() && !scope.fragments().isEmpty()
+        && !(scope.isDynamic() && scope.data().value().isEmpty());
+    if (nonEmpty && usable) {
+        watch(watcher, scope, recursive, true);
+        MediaItemsRequest request;
+        request.kind = MediaItemsRequest::Search;
+        request.path = scope;
+        request.recursive = recursive;
+        request.searchText = query;
+        request.priority = urgent ? MediaItemsRequest::kUrgentPriority : MediaItemsRequest::kDefaultPriority;
+        m_searchRequest = request;
+        m_loader->enqueueRequest(request);
+    }
+    return { {}, nonEmpty };
 }
 
 bool MediaItemsPoolPrivate::loadFolder(const QString& folder, bool recursive, bool urgent, MediaItemsWatcher* watcher)
@@ -1046,14 +1071,48 @@ void MediaItemsPoolPrivate::onDBOpDone(DBOp* dbOp)
     m_uncommittedCache->discardMediaItemsChange(running.first, running.second);
 }
 
-void MediaItemsPoolPrivate::onFilteredIns(UniPath path, MediaList mis, QVariant)
+void MediaItemsPoolPrivate::onSearchMediaItemsFinished(MediaItemsRequest req, QSet<QUuid> mis, bool success)
 {
-    emit mediaItemsFilteredIn(path.folder(), mis);
+    QMutexLocker locker(&m_searchMutex);
+    if (req.isCancelled())
+        return;
+    m_foundItems = mis;
+    if (success) {
+        // Items whose changes the catalog has not committed yet are tested
+        // by the same criteria, the search text's property criteria included.
+        m_currentSearchId = QUuid::createUuid();
+        MediaList ins;
+        MediaList outs;
+        m_uncommittedCache->removeSearchFilter();
+        m_uncommittedCache->addSearchFilter(UniPath(req.path, req.recursive ? 1 : 0), req.searchText,
+                                            req.searchVirtualPaths, &ins, &outs, m_currentSearchId);
+        for (const MediaItemPtr& item : qAsConst(ins))
+            m_foundItems.insert(item->id());
+        for (const MediaItemPtr& item : qAsConst(outs))
+            m_foundItems.remove(item->id());
+    }
+    emit mediaItemsFound(m_currentSearchId, m_foundItems);
 }
 
-void MediaItemsPoolPrivate::onFilteredOuts(UniPath path, MediaList mis, QVariant)
+bool MediaItemsPoolPrivate::isCurrentVerdict(const QVariant& data)
 {
-    emit mediaItemsFilteredOut(path.folder(), mis);
+    // Dynamic-path filters send no id; a search filter its search's.
+    if (!data.canConvert<QUuid>() || data.value<QUuid>().isNull())
+        return true;
+    QMutexLocker locker(&m_searchMutex);
+    return data.value<QUuid>() == m_currentSearchId;
+}
+
+void MediaItemsPoolPrivate::onFilteredIns(UniPath path, MediaList mis, QVariant data)
+{
+    if (isCurrentVerdict(data))
+        emit mediaItemsFilteredIn(path.folder(), mis);
+}
+
+void MediaItemsPoolPrivate::onFilteredOuts(UniPath path, MediaList mis, QVariant data)
+{
+    if (isCurrentVerdict(data))
+        emit mediaItemsFilteredOut(path.folder(), mis);
 }
 
 bool MediaItemsPoolPrivate::isDBThreadRunning()

@@ -61,6 +61,8 @@ public:
     QPair<QStringList, bool> subfolders(const QString& folder, MediaItemsWatcher* watcher) override;
     MediaFile mediaFile(const FilePathString& path, bool& notLoaded) override;
     bool loadFolder(const QString& folder, bool recursive, bool urgent, MediaItemsWatcher* watcher) override;
+    QPair<QSet<QUuid>, bool> searchMediaItems(const SearchTextParser& query, const VirtualPath& scope, bool recursive,
+                                              bool urgent, MediaItemsWatcher* watcher) override;
 
     void addMediaItems(const QString& folder, const MediaFileList& files) override;
     void delMediaItem(const MediaFile& file) override;
@@ -137,6 +139,7 @@ private slots:
     void onHashesLoadFinished(MediaItemsRequest req, QHash<QUuid, int> hashes, bool success);
     void onFolderLoaded(MediaItemsRequest req, QString folder, MediaList mis);
     void onFolderLoadFinished(MediaItemsRequest req, bool success);
+    void onSearchMediaItemsFinished(MediaItemsRequest req, QSet<QUuid> mis, bool success);
 
     void addMediaItemsCallback(MediaList mis);
     void delMediaItemsCallback(MediaFileList mfs);
@@ -166,6 +169,8 @@ private:
     // A load made for a request has ended: the request goes on.
     void completeLoadRequest(const MediaItemsRequest& load);
     void flushPendingUpdates(const MediaList& items);
+    // Whether a verdict of the uncommitted cache belongs to a live filter.
+    bool isCurrentVerdict(const QVariant& data);
     MediaList itemsCarrying(const VirtualPath& path) const;
     // Runs a path edit on the updater's thread; the request ends done when
     // the edit was made, failed when it was refused.
@@ -203,4 +208,11 @@ private:
     quint64 m_flushesDone = 0;
     int m_hashLoadTries = 0;
     int m_flushRegistration = 0;
+    // The search under way and the id its uncommitted-change verdicts carry
+    // (null until its catalog answer came); verdicts of earlier searches are
+    // dropped.
+    QMutex m_searchMutex;
+    MediaItemsRequest m_searchRequest;
+    QUuid m_currentSearchId;
+    QSet<QUuid> m_foundItems;
 };

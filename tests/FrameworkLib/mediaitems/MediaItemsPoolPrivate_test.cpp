@@ -11,6 +11,7 @@
 #include "MediaItemsWatcher.h"
 #include "PoolRequest.h"
 #include "ProductFolders.h"
+#include "SearchTextParser.h"
 #include "TemporaryHome.h"
 
 #include <QCoreApplication>
@@ -712,6 +713,51 @@ TEST_F(MediaItemsPoolPrivateTest, ReadersOnOtherThreadsGetCopiesWhileTheMainThre
         reader.join();
     EXPECT_GT(reads.load(), 0);
     EXPECT_EQ(shared.load(), 0);
+}
+
+TEST_F(MediaItemsPoolPrivateTest, ASearchAlsoTestsEditsNotYetWrittenByItsPropertyCriteria)
+{
+    const auto a = makeItem("/s/", "1.jpg");
+    const auto b = makeItem("/s/", "2.jpg");
+    a->setProperty(MPR_ISO, 100);
+    b->setProperty(MPR_ISO, 100);
+    seed({ a, b });
+    startPool(60000); // the edits below stay unwritten
+    const MediaList held = load("/s/", false);
+    ASSERT_EQ(held.size(), 2);
+    const MediaItemPtr poolA = held.at(0)->id() == a->id() ? held.at(0) : held.at(1);
+    const MediaItemPtr poolB = held.at(0)->id() == a->id() ? held.at(1) : held.at(0);
+
+    QList<QSet<QUuid>> found;
+    MediaList ins;
+    MediaList outs;
+    QObject::connect(m_pool.get(), &AbstractMediaItemsPoolPrivate::mediaItemsFound,
+                     [&](QUuid, QSet<QUuid> ids) { found << ids; });
+    QObject::connect(m_pool.get(), &AbstractMediaItemsPoolPrivate::mediaItemsFilteredIn,
+                     [&](QString, MediaList mis) { ins += mis; });
+    QObject::connect(m_pool.get(), &AbstractMediaItemsPoolPrivate::mediaItemsFilteredOut,
+                     [&](QString, MediaList mis) { outs += mis; });
+    const VirtualPath scope = VirtualPath::parseFolder("/s/");
+
+    EXPECT_TRUE(m_pool->searchMediaItems(SearchTextParser("iso 100"), scope, false, false, nullptr).second);
+    ASSERT_TRUE(waitFor([&] { return found.size() == 1; }));
+    EXPECT_EQ(found.last(), (QSet<QUuid> { a->id(), b->id() }));
+    EXPECT_TRUE(m_pool->searchMediaItems(SearchTextParser("iso 200"), scope, false, false, nullptr).second);
+    ASSERT_TRUE(waitFor([&] { return found.size() == 2; }));
+    EXPECT_TRUE(found.last().isEmpty());
+
+    // One item takes ISO 200, the other another edit; neither is written yet.
+    poolA->setProperty(MPR_ISO, 200);
+    poolB->setStarRating(4);
+    AbstractMediaItemHandler::notifyItemsUpdated(99, { poolA, poolB });
+    ASSERT_TRUE(waitFor([&] { return !ins.isEmpty(); }));
+    waitFor([] { return false; }, 200);
+    EXPECT_EQ(idsOf(ins), QStringList { a->id().toString() });
+    // The first search's filter is gone: nothing leaves it.
+    EXPECT_FALSE(idsOf(outs).contains(a->id().toString()));
+
+    // An empty text searches nothing.
+    EXPECT_FALSE(m_pool->searchMediaItems(SearchTextParser(), scope, false, false, nullptr).second);
 }
 
 } // namespace
