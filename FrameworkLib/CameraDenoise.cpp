@@ -18,6 +18,7 @@ CameraDenoise::~CameraDenoise() = default;
 void CameraDenoise::set_thread_count(int n)
 {
     setThreadLimit(std::max(n, 0));
+    gradientFilter.setThreadLimit(std::max(n, 0));
 }
 
 bool CameraDenoise::refuseDeviceStep(char const* step) const
