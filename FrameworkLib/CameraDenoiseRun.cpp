@@ -2,6 +2,7 @@
 
 #include "ColorManager.h"
 #include "FourCharCode.h"
+#include "HotPixelRepair.h"
 #include "ImageMediaItem.h"
 #include "MediaParams.h"
 
@@ -155,8 +156,17 @@ bool CameraDenoise::finish_image(BFImageBufferPtr const& image)
     return true;
 }
 
-bool CameraDenoise::hot_pixel_stage(BFImageBuffer&, NoiseReductionSettings const&)
+bool CameraDenoise::hot_pixel_stage(BFImageBuffer& image, NoiseReductionSettings const& settings)
 {
-    qWarning() << "Camera denoise: hot-pixel repair is not built yet; the image is not denoised";
-    return false;
+    DirectionalMedianZone& dmz = dmzFilter.dmz;
+    // The model's own fallbacks stand in for unusable camera data, so a
+    // replaced value is no reason to stop.
+    dmz.cameraNoiseModel.setCameraData(noiseParameters.cameraRecord());
+    dmz.cameraNoiseModel.setIso(maxChannelValue, iso);
+    dmz.hotPixelStrength = std::clamp(settings.hotPixelStrength, 0.0f, 1.0f);
+    HotPixelRepair repair;
+    repair.setThreadLimit(threadLimit());
+    repair.settings = PixelRepairSettings::from(dmz);
+    // A view over the working image: the repair writes into its samples.
+    return repair.repair_hot_pixels_cpu(std::make_shared<BFImageBuffer>(image, image.area));
 }

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -233,13 +234,36 @@ TEST_F(CameraDenoiseRunTest, RetryAfterTheDeviceAndThreadCountsGiveTheSamePictur
     EXPECT_TRUE(sameSamples(*fresh, *oneThread));
 }
 
-TEST_F(CameraDenoiseRunTest, HotPixelRepairIsNotSkippedSilently)
+TEST_F(CameraDenoiseRunTest, HotPixelsAreRepairedInTheRun)
 {
+    // Hot-pixel repair alone: a planted bright and a planted dark pixel in the
+    // flat dark patch come back near the patch, the rest of the raster only
+    // passes through the code-value round trip.
+    edit.setValue(fourCharCode("NPlm"), 0.0);
+    edit.setValue(fourCharCode("NPch"), 0.0);
     edit.setValue(fourCharCode("NPhp"), 0.5);
-    BFImageBufferPtr raster = noisyRaster(400, 300, 3200.0f, 1);
-    BFImageBufferPtr before = std::make_shared<BFImageBuffer>(*raster);
-    EXPECT_FALSE(run(item(400, 300, 3200), raster));
-    EXPECT_TRUE(sameSamples(*raster, *before));
+    BFImageBufferPtr raster = noisyRaster(400, 300, 800.0f, 3);
+    BFImageBufferPtr const before = std::make_shared<BFImageBuffer>(*raster);
+    for (int c = 0; c < 3; ++c)
+    {
+        *TypedSample<uint16_t>(*raster, 60, 50, c) = 60000;
+        *TypedSample<uint16_t>(*raster, 100, 200, c) = 5;
+    }
+    ASSERT_TRUE(run(item(400, 300, 800), raster));
+    for (int c = 0; c < 3; ++c)
+    {
+        SCOPED_TRACE(c);
+        for (auto [x, y] : {std::pair{60, 50}, std::pair{100, 200}})
+        {
+            double const v = *TypedSample<uint16_t>(*raster, x, y, c);
+            EXPECT_NEAR(v, scene(x, y, c), 0.25 * scene(x, y, c)) << x << "," << y;
+        }
+        for (auto [x, y] : {std::pair{20, 20}, std::pair{300, 100}, std::pair{380, 280}})
+        {
+            double const was = *TypedSample<uint16_t>(*before, x, y, c);
+            EXPECT_NEAR(*TypedSample<uint16_t>(*raster, x, y, c), was, 0.01 * was + 2.0) << x << "," << y;
+        }
+    }
 }
 
 TEST_F(CameraDenoiseRunTest, SingleStagePassesDenoiseInPlace)
