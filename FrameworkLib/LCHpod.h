@@ -6,12 +6,24 @@
 
 #include <memory>
 
-// One colour range: membership curves over hue, saturation and lightness.
+// One colour range: membership curves over hue, saturation and lightness. A
+// new one spans the whole of every axis.
 struct LCHpod
 {
     HuePoints hue;
     SatPoints sat;
     LumPoints lum;
+
+    // The points and widths of the three curves (note the order).
+    void setCurves(const LumPoints &lumCurve, const SatPoints &satCurve, const HuePoints &hueCurve)
+    {
+        lum = lumCurve;
+        sat = satCurve;
+        hue = hueCurve;
+    }
+
+    // The process-wide whole-axes constraint.
+    static const LCHpod &defaultConstraint();
 
     bool operator==(const LCHpod &other) const
     {

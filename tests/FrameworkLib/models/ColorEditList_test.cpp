@@ -239,8 +239,8 @@ TEST(ColorEditList, ColorConstraintsNumberTheEditsFromOne)
         ColorEdit edit;
         list.colorEditAt(id - 1, edit);
         EXPECT_EQ(edits.value(id), edit);
-        EXPECT_EQ(*from.constraint(id), edit.from);
-        EXPECT_EQ(*to.constraint(id), edit.to);
+        EXPECT_EQ(from.constraint(id), edit.from);
+        EXPECT_EQ(to.constraint(id), edit.to);
     }
 
     ColorEditList().toColorConstraints(from, to, edits);
@@ -255,16 +255,18 @@ TEST(ColorEditList, ConstraintSetsNumberFromOne)
     ColorConstraintSet set;
     LCHpod narrow;
     narrow.hue.setPoints(1.0f, 1.2f, 1.4f, 1.6f);
-    set.setConstraint(7, narrow); // an empty set takes it as id 1
+    set.setConstraint(7, narrow); // an empty set takes only id 1
+    EXPECT_TRUE(set.constraints().isEmpty());
+    set.setConstraint(1, narrow);
     EXPECT_EQ(set.constraints().keys(), QList<int>{1});
     EXPECT_EQ(set.nextId(), 2);
 
     LCHpod other;
     other.lum.setPoints(0.0f, 0.2f, 0.4f, 0.6f);
     set.setConstraint(5, other); // no such id
-    EXPECT_EQ(*set.constraint(1), narrow);
+    EXPECT_EQ(set.constraint(1), narrow);
     set.setConstraint(1, other);
-    EXPECT_EQ(*set.constraint(1), other);
+    EXPECT_EQ(set.constraint(1), other);
     EXPECT_EQ(set.addConstraint(std::make_shared<LCHpod>(narrow)), 2);
     EXPECT_EQ(set.nextId(), 3);
 }
