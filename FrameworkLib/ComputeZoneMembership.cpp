@@ -21,7 +21,8 @@ void ComputeZoneMembership(std::shared_ptr<BFImageBuffer> &result, const LCHzone
         for (int x = r.left; x < r.right; ++x, px += image.pixelStep, out += membership->pixelStep) {
             float lightness = 0.0f, chroma = 0.0f, hue = 0.0f;
             conversion.ProPhotoToLCH(px, lightness, chroma, hue);
-            *out = zone.membership(lightness, chroma, hue);
+            // The zone takes lightness and chroma in hundredths.
+            *out = zone.membership(lightness / 100.0f, chroma / 100.0f, hue);
         }
     }
     result = membership;
