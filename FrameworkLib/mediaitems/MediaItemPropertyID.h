@@ -17,6 +17,7 @@ enum MediaItemPropertyID : int {
     MPR_EditTime = 0x65786971,
     MPR_OverallValidity = 0x65786972,
     MPR_FileType = 0x65786973,
+    MPR_Uuid = 0x65786974,               // 'exit', the item's id
     MPR_FileHash = 0x65786975,           // only in lists of changed file fields
     MPR_EditHistory = 0x65786976,
     MPR_RenderParams = 0x65786977,       // only in notices: the current edit changed

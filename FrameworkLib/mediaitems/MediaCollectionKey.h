@@ -1,0 +1,23 @@
+#pragma once
+
+#include "MediaCollectionParams.h"
+
+#include <QVariant>
+
+// The group an item of an ordered collection belongs to: the collection's
+// sort property and the item's value of it, date-times cut to the day, month
+// or year the parameters ask for.
+struct MediaCollectionKey
+{
+    MediaCollectionKey() = default;
+    MediaCollectionKey(const MediaCollectionParams& params, const QVariant& value);
+
+    // The key order; keys are equal when neither comes first.
+    bool operator<(const MediaCollectionKey& other) const;
+
+    MediaItemPropertyID property = MPR_Path;
+    QVariant value;
+};
+
+// Rank of a colour label: "Red" 1 … "Purple" 5, anything else 0.
+int colorLabelRank(const QString& label);

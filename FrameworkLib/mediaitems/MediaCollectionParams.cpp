@@ -1,0 +1,63 @@
+#include "MediaCollectionParams.h"
+
+#include "PathPropertyFilter.h"
+#include "PropertyFilterComparison.h"
+#include "PropertyFilterSet.h"
+
+bool MediaCollectionParams::isMirrored() const
+{
+    return isDescending()
+        && (sortProperty == MPR_Path || sortProperty == MPR_EditedCaptureTime || sortProperty == MPR_EditTime);
+}
+
+void MediaCollectionParams::setSortOrder(int order)
+{
+    changed = (order != sortOrder);
+    sortOrder = order;
+}
+
+void MediaCollectionParams::setFilter(MediaItemPropertyID property, const std::shared_ptr<AbstractPropertyFilter>& filter)
+{
+    filters.insert(property, PropertyFilterEntry { property, filter });
+    changed = true;
+}
+
+void MediaCollectionParams::removeFilter(MediaItemPropertyID property)
+{
+    filters.remove(property);
+}
+
+namespace {
+
+template <typename Filter>
+const Filter* filterOf(const MediaCollectionParams::Filters& filters, MediaItemPropertyID property)
+{
+    const auto it = filters.constFind(property);
+    if (it == filters.constEnd())
+        return nullptr;
+    return dynamic_cast<const Filter*>(it->filter.get());
+}
+
+} // namespace
+
+bool MediaCollectionParams::isFilteredOut(const MediaItem& item) const
+{
+    if (filters.isEmpty())
+        return false;
+    if (const auto* path = filterOf<PathPropertyFilter>(filters, MPR_Path))
+        if (!path->passes(item.filePath().folder()))
+            return true;
+    if (const auto* pick = filterOf<PropertyFilterSet<int>>(filters, MPR_PickFlag))
+        if (!pick->contains(item.pickFlag()))
+            return true;
+    if (const auto* label = filterOf<PropertyFilterSet<QString>>(filters, MPR_ColorLabel))
+        if (!label->contains(item.colorLabel()))
+            return true;
+    if (const auto* stars = filterOf<PropertyFilterComparison<int>>(filters, MPR_StarRating))
+        if (!stars->passes(item.starRating()))
+            return true;
+    if (const auto* ids = filterOf<PropertyFilterSet<QUuid>>(filters, MPR_Uuid))
+        if (!ids->contains(item.id()))
+            return true;
+    return false;
+}

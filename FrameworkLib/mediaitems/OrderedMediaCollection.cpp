@@ -1,0 +1,482 @@
+#include "OrderedMediaCollection.h"
+
+#include "FolderKeyOrderedPool.h"
+#include "LogToConsole.h"
+
+#include <QDateTime>
+#include <QDebug>
+
+#include <algorithm>
+
+OrderedMediaCollection::OrderedMediaCollection(const MediaCollectionParams& params) : d(new Data)
+{
+    d->params = params;
+}
+
+void OrderedMediaCollection::clear()
+{
+    d->lists.clear();
+    d->keys.clear();
+    d->count = 0;
+}
+
+// ---- order ------------------------------------------------------------------
+
+namespace {
+
+QDateTime sortTimeOf(const MediaItem& item, MediaItemPropertyID property)
+{
+    if (property == MPR_EditTime)
+        return item.editTime();
+    const QDateTime edited = item.property(MPR_EditedCaptureTime).toDateTime();
+    return edited.isNull() ? item.property(MPR_CaptureTime).toDateTime() : edited;
+}
+
+int sign(qint64 v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
+
+} // namespace
+
+int OrderedMediaCollection::compareItems(const MediaItem& a, const MediaItem& b, MediaItemPropertyID sortProperty)
+{
+    if (sortProperty == MPR_EditTime || sortProperty == MPR_EditedCaptureTime) {
+        const QDateTime ta = sortTimeOf(a, sortProperty), tb = sortTimeOf(b, sortProperty);
+        if (ta < tb)
+            return -1;
+        if (tb < ta)
+            return 1;
+    }
+    const int byFolder = FolderKeyOrderedPool::compareNames(a.filePath().folder(), b.filePath().folder());
+    if (byFolder != 0)
+        return sign(byFolder);
+    const int byName = FolderKeyOrderedPool::compareNames(a.filePath().fileName(), b.filePath().fileName());
+    if (byName != 0)
+        return sign(byName);
+    return sign(VirtualFileId::compare(a.virtualFileId(), b.virtualFileId()));
+}
+
+MediaCollectionKey OrderedMediaCollection::keyOf(const MediaItem& item) const
+{
+    return MediaCollectionKey(d->params, item.property(d->params.sortProperty));
+}
+
+int OrderedMediaCollection::keyLowerBound(const MediaCollectionKey& key) const
+{
+    return int(std::lower_bound(d->keys.cbegin(), d->keys.cend(), key) - d->keys.cbegin());
+}
+
+int OrderedMediaCollection::itemLowerBound(const QList<MediaItemPtr>& list, const MediaItem& item) const
+{
+    const MediaItemPropertyID property = d->params.sortProperty;
+    const auto it = std::lower_bound(list.cbegin(), list.cend(), item, [property](const MediaItemPtr& x, const MediaItem& y) {
+        return compareItems(*x, y, property) < 0;
+    });
+    return int(it - list.cbegin());
+}
+
+// The position of the item itself in the run of equal items from `from`; -1
+// when it is not there.
+int OrderedMediaCollection::identityIn(const QList<MediaItemPtr>& list, int from, const MediaItemPtr& item) const
+{
+    for (int j = from; j < list.size(); ++j) {
+        if (list.at(j).get() == item.get())
+            return j;
+        if (compareItems(*list.at(j), *item, d->params.sortProperty) != 0)
+            break;
+    }
+    return -1;
+}
+
+// ---- positions --------------------------------------------------------------
+
+int OrderedMediaCollection::publicKey(int storageKey) const
+{
+    return d->params.isDescending() ? d->keys.size() - 1 - storageKey : storageKey;
+}
+
+int OrderedMediaCollection::storageKey(int publicIndex) const
+{
+    return publicKey(publicIndex);  // reversing is its own inverse
+}
+
+OrderedMediaCollection::Place OrderedMediaCollection::toStorage(const Index& index) const
+{
+    const int k = std::get<0>(index), i = std::get<1>(index);
+    if (k < 0 || k >= d->keys.size())
+        return {};
+    const int p = storageKey(k);
+    const int n = d->lists.at(p).size();
+    if (i < 0 || i >= n)
+        return {};
+    return { p, d->params.isMirrored() ? n - 1 - i : i, false };
+}
+
+OrderedMediaCollection::Index OrderedMediaCollection::toPublic(int key, int item) const
+{
+    const int n = d->lists.at(key).size();
+    return Index(publicKey(key), d->params.isMirrored() ? n - 1 - item : item);
+}
+
+int OrderedMediaCollection::itemsBefore(int publicKeyIndex) const
+{
+    const int keys = d->keys.size();
+    // From the nearer end of the key list.
+    const bool fromFront = publicKeyIndex <= keys / 2;
+    int first = 0, last = 0;   // public positions summed: [first, last)
+    if (fromFront) {
+        first = 0;
+        last = publicKeyIndex;
+    } else {
+        first = publicKeyIndex;
+        last = keys;
+    }
+    int sum = 0;
+    for (int k = first; k < last; ++k)
+        sum += d->lists.at(storageKey(k)).size();
+    return fromFront ? sum : d->count - sum;
+}
+
+OrderedMediaCollection::Place OrderedMediaCollection::storageIndexOf(const MediaItemPtr& item) const
+{
+    if (!item)
+        return {};
+    const MediaCollectionKey key = keyOf(*item);
+    const int p = keyLowerBound(key);
+    if (p < d->keys.size() && !(key < d->keys.at(p))) {
+        const QList<MediaItemPtr>& list = d->lists.at(p);
+        const int j = identityIn(list, itemLowerBound(list, *item), item);
+        if (j >= 0)
+            return { p, j, false };
+    }
+    // An item whose sort value changed since it was added is no longer where
+    // its value says: find it by identity, so it can still be removed.
+    for (int q = 0; q < d->lists.size(); ++q) {
+        const QList<MediaItemPtr>& list = d->lists.at(q);
+        for (int j = 0; j < list.size(); ++j)
+            if (list.at(j).get() == item.get())
+                return { q, j, false };
+    }
+    return {};
+}
+
+OrderedMediaCollection::Place OrderedMediaCollection::storageInsertIndex(const MediaItem& item) const
+{
+    const MediaCollectionKey key = keyOf(item);
+    const int p = keyLowerBound(key);
+    if (p == d->keys.size() || key < d->keys.at(p))
+        return { p, 0, true };
+    return { p, itemLowerBound(d->lists.at(p), item), false };
+}
+
+QList<MediaItemPtr>& OrderedMediaCollection::findOrInsertKey(const MediaCollectionKey& key)
+{
+    const int p = keyLowerBound(key);
+    if (p == d->keys.size() || key < d->keys.at(p)) {
+        d->keys.insert(p, key);
+        d->lists.insert(p, QList<MediaItemPtr>());
+    }
+    return d->lists[p];
+}
+
+// ---- adding and lookups -----------------------------------------------------
+
+void OrderedMediaCollection::addMediaItem(const MediaItemPtr& item)
+{
+    if (!item || d->params.isFilteredOut(*item))
+        return;
+    QList<MediaItemPtr>& list = findOrInsertKey(keyOf(*item));
+    list.insert(itemLowerBound(list, *item), item);
+    ++d->count;
+}
+
+void OrderedMediaCollection::appendGroup(const QString& folder, const QList<MediaItemPtr>& items)
+{
+    if (items.isEmpty())
+        return;
+    d->keys.append(MediaCollectionKey(d->params, folder));
+    d->lists.append(items);
+    d->count += items.size();
+}
+
+OrderedMediaCollection::FutureIndex OrderedMediaCollection::insertIndex(const MediaItemPtr& item) const
+{
+    const FutureIndex invalid(Index(-1, -1), false);
+    if (!item || d->params.isFilteredOut(*item))
+        return invalid;
+    const Place place = storageInsertIndex(*item);
+    const int keys = d->keys.size();
+    if (place.newKey)
+        return FutureIndex(Index(d->params.isDescending() ? keys - place.key : place.key, 0), true);
+    const int n = d->lists.at(place.key).size();
+    return FutureIndex(Index(publicKey(place.key), d->params.isMirrored() ? n - place.item : place.item), false);
+}
+
+OrderedMediaCollection::Index OrderedMediaCollection::indexOf(const MediaItemPtr& item) const
+{
+    const Place place = storageIndexOf(item);
+    if (place.key < 0)
+        return Index(-1, -1);
+    return toPublic(place.key, place.item);
+}
+
+int OrderedMediaCollection::flatIndexOf(const MediaItemPtr& item) const
+{
+    return indexToFlatIndex(indexOf(item));
+}
+
+int OrderedMediaCollection::indexToFlatIndex(const Index& index) const
+{
+    if (toStorage(index).key < 0)
+        return -1;
+    return itemsBefore(std::get<0>(index)) + std::get<1>(index);
+}
+
+OrderedMediaCollection::Place OrderedMediaCollection::futureToStorage(const FutureIndex& index) const
+{
+    const int k = std::get<0>(std::get<0>(index)), i = std::get<1>(std::get<0>(index));
+    const bool newKey = std::get<1>(index);
+    const int keys = d->keys.size();
+    if (k < 0 || i < 0)
+        return {};
+    if (newKey) {
+        if (i != 0 || k > keys)
+            return {};
+        return { d->params.isDescending() ? keys - k : k, 0, true };
+    }
+    if (k >= keys)
+        return {};
+    const int p = storageKey(k);
+    const int n = d->lists.at(p).size();
+    if (i > n)
+        return {};
+    return { p, d->params.isMirrored() ? n - i : i, false };
+}
+
+int OrderedMediaCollection::futureIndexToFlatIndex(const FutureIndex& index) const
+{
+    const Place place = futureToStorage(index);
+    if (place.key < 0)
+        return -1;
+    // A new key shown at k has the k keys shown before it; an existing one
+    // has its own items before the insertion point too.
+    return itemsBefore(std::get<0>(std::get<0>(index))) + std::get<1>(std::get<0>(index));
+}
+
+MediaItemPtr OrderedMediaCollection::at(const Index& index) const
+{
+    const Place place = toStorage(index);
+    if (place.key < 0) {
+        LogToConsole(QStringLiteral("OrderedMediaCollection: no item at [%1,%2]").arg(std::get<0>(index)).arg(std::get<1>(index)));
+        return MediaItemPtr();
+    }
+    return d->lists.at(place.key).at(place.item);
+}
+
+MediaItemPtr OrderedMediaCollection::atFlat(int flatIndex) const
+{
+    if (flatIndex < 0 || flatIndex >= d->count) {
+        LogToConsole(QStringLiteral("OrderedMediaCollection: no item at flat index %1").arg(flatIndex));
+        return MediaItemPtr();
+    }
+    int rest = flatIndex;
+    for (int k = 0; k < d->keys.size(); ++k) {
+        const QList<MediaItemPtr>& list = d->lists.at(storageKey(k));
+        if (rest < list.size())
+            return list.at(d->params.isMirrored() ? list.size() - 1 - rest : rest);
+        rest -= list.size();
+    }
+    return MediaItemPtr();
+}
+
+// ---- removing ---------------------------------------------------------------
+
+MediaItemPtr OrderedMediaCollection::takeAt(int key, int item, bool removeEmptyKey)
+{
+    --d->count;
+    const MediaItemPtr taken = d->lists[key].takeAt(item);
+    if (removeEmptyKey && d->lists.at(key).isEmpty()) {
+        d->lists.remove(key);
+        d->keys.remove(key);
+    }
+    return taken;
+}
+
+void OrderedMediaCollection::removeKeyAt(int key)
+{
+    d->count -= d->lists.at(key).size();
+    d->lists.remove(key);
+    d->keys.remove(key);
+}
+
+MediaItemPtr OrderedMediaCollection::removeIndex(const Index& index, bool removeEmptyKey)
+{
+    const Place place = toStorage(index);
+    if (place.key < 0)
+        return MediaItemPtr();
+    return takeAt(place.key, place.item, removeEmptyKey);
+}
+
+void OrderedMediaCollection::removeKey(int keyIndex)
+{
+    if (keyIndex < 0 || keyIndex >= d->keys.size())
+        return;
+    removeKeyAt(storageKey(keyIndex));
+}
+
+bool OrderedMediaCollection::removeMediaItem(const MediaItemPtr& item, bool removeEmptyKey)
+{
+    const Place place = storageIndexOf(item);
+    if (place.key < 0)
+        return false;
+    takeAt(place.key, place.item, removeEmptyKey);
+    return true;
+}
+
+// ---- merging ----------------------------------------------------------------
+
+template <typename Emit>
+void OrderedMediaCollection::walkMerge(const OrderedMediaCollection& other, MergeMode mode, Emit&& report) const
+{
+    const MediaCollectionParams& params = d->params;
+    const bool sameFilters = params.filters == other.d->params.filters;
+    const bool descending = params.isDescending();
+    const bool mirrored = params.isMirrored();
+    const int keys = d->keys.size();
+    const int otherKeys = other.d->keys.size();
+    int newGroups = 0, added = 0, sourceFlat = 0;
+
+    for (int g = 0; g < otherKeys; ++g) {
+        const int og = descending ? otherKeys - 1 - g : g;
+        const QList<MediaItemPtr>& source = other.d->lists.at(og);
+        const int n = source.size();
+        if (n == 0)
+            continue;
+        const MediaCollectionKey& key = other.d->keys.at(og);
+        const int p = keyLowerBound(key);
+        const bool present = p < keys && !(key < d->keys.at(p));
+        if (!present) {
+            const int P = descending ? keys - p : p;
+            const int start = itemsBefore(P) + added;
+            int m = 0;
+            for (int s = 0; s < n; ++s) {
+                const MediaItemPtr& x = source.at(mirrored ? n - 1 - s : s);
+                if (sameFilters || !params.isFilteredOut(*x)) {
+                    report(FutureIndex(Index(P + newGroups, m), m == 0), start + m, sourceFlat, Index(g, s));
+                    ++m;
+                }
+                ++sourceFlat;
+            }
+            if (m > 0)
+                ++newGroups;
+            added += m;
+            continue;
+        }
+        const QList<MediaItemPtr>& list = d->lists.at(p);
+        if (mode == Expand && list.size() >= n) {
+            sourceFlat += n;
+            continue;
+        }
+        const int H = publicKey(p);
+        const int start = itemsBefore(H) + added;
+        int k = 0;
+        for (int s = 0; s < n; ++s, ++sourceFlat) {
+            const MediaItemPtr& x = source.at(mirrored ? n - 1 - s : s);
+            const int i = itemLowerBound(list, *x);
+            // An item this collection holds already is not listed again, in
+            // either mode: racing arrivals would otherwise give two rows.
+            if (identityIn(list, i, x) >= 0)
+                continue;
+            const int e = mirrored ? list.size() - i + k : i + k;
+            if (!sameFilters && params.isFilteredOut(*x))
+                continue;
+            report(FutureIndex(Index(H + newGroups, e), false), start + e, sourceFlat, Index(g, s));
+            ++k;
+        }
+        added += k;
+    }
+}
+
+QVector<OrderedMediaCollection::FlatMergeIndex> OrderedMediaCollection::mergeFlatIndexes(const OrderedMediaCollection& other, MergeMode mode) const
+{
+    QVector<FlatMergeIndex> result;
+    walkMerge(other, mode, [&result](const FutureIndex& target, int targetFlat, int sourceFlat, const Index&) {
+        result.append(FlatMergeIndex(target, targetFlat, sourceFlat));
+    });
+    return result;
+}
+
+QVector<OrderedMediaCollection::MergeIndex> OrderedMediaCollection::mergeIndexes(const OrderedMediaCollection& other, MergeMode mode) const
+{
+    QVector<MergeIndex> result;
+    walkMerge(other, mode, [&result](const FutureIndex& target, int, int, const Index& source) {
+        result.append(MergeIndex(target, source));
+    });
+    return result;
+}
+
+bool OrderedMediaCollection::insertMiAt(const FutureIndex& index, const MediaItemPtr& item)
+{
+    if (!item)
+        return false;
+    const Place place = futureToStorage(index);
+    if (place.key < 0)
+        return false;
+    // The item goes into the group of its own key; an index of another group
+    // would put it out of order, so it is refused.
+    const Place own = storageInsertIndex(*item);
+    if (own.newKey != place.newKey || own.key != place.key) {
+        LogToConsole(QStringLiteral("OrderedMediaCollection: an item does not belong at the index given"));
+        return false;
+    }
+    QList<MediaItemPtr>& list = findOrInsertKey(keyOf(*item));
+    list.insert(place.item, item);
+    ++d->count;
+    return true;
+}
+
+void OrderedMediaCollection::insertFlatIndexes(const QVector<FlatMergeIndex>& indexes, const OrderedMediaCollection& other, int first, int last)
+{
+    first = std::max(first, 0);
+    last = std::min(last, indexes.size() - 1);
+    for (int e = first; e <= last; ++e) {
+        const int source = std::get<2>(indexes.at(e));
+        if (source < 0 || source >= other.size()) {
+            LogToConsole(QStringLiteral("OrderedMediaCollection: merge entry %1 names no item of its source").arg(e));
+            continue;
+        }
+        insertMiAt(std::get<0>(indexes.at(e)), other.atFlat(source));
+    }
+}
+
+// ---- debug text -------------------------------------------------------------
+
+QDebug operator<<(QDebug debug, const MediaCollectionKey& key)
+{
+    debug << "(" << int(key.property) << ":" << key.value << ")";
+    return debug;
+}
+
+QString OrderedMediaCollection::debugText() const
+{
+    QString text;
+    QDebug debug(&text);
+    debug << "OrderedMediaCollection:\n" << "Keys:\n";
+    for (int p = 0; p < d->keys.size(); ++p)
+        debug << "[" << d->keys.at(p) << ":" << d->lists.at(p).size() << "]";
+    if (!d->lists.isEmpty()) {
+        debug << "\nValues:\n";
+        for (int p = 0; p < d->keys.size(); ++p) {
+            debug << d->keys.at(p) << ":";
+            for (const MediaItemPtr& item : d->lists.at(p))
+                debug << "[" << item->filePath().folder() << ":" << "(" << item->filePath().fileName() << "id:" << item->virtualFileId() << ")" << "]";
+            debug << "\n";
+        }
+    }
+    return text;
+}
+
+QDebug operator<<(QDebug debug, const OrderedMediaCollection& collection)
+{
+    QDebugStateSaver saver(debug);
+    debug.noquote() << collection.debugText();
+    return debug;
+}

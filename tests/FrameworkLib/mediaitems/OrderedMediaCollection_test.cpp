@@ -1,0 +1,450 @@
+#include "ImageMediaItem.h"
+#include "OrderedMediaCollection.h"
+#include "PathPropertyFilter.h"
+#include "PropertyFilterComparison.h"
+#include "PropertyFilterSet.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <random>
+
+namespace {
+
+using Collection = OrderedMediaCollection;
+
+// "/bb/mi_ba" is the item mi_ba in the folder /bb/.
+MediaItemPtr item(const QString& path, int stars = 0, const QString& label = QString())
+{
+    const int slash = path.lastIndexOf('/');
+    auto result = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 1, 1, QSize(10, 10));
+    result->setMediaFile(MediaFile(FilePathString(path.left(slash + 1), path.mid(slash + 1))));
+    result->setStarRating(stars);
+    result->setColorLabel(label);
+    return result;
+}
+
+QString pathOf(const MediaItemPtr& mi)
+{
+    return mi ? mi->filePath().folder() + mi->filePath().fileName() : QStringLiteral("(none)");
+}
+
+MediaCollectionParams paramsFor(MediaItemPropertyID property, bool descending)
+{
+    MediaCollectionParams params;
+    params.sortProperty = property;
+    params.sortOrder = descending ? Qt::DescendingOrder : Qt::AscendingOrder;
+    return params;
+}
+
+Collection collectionOf(const MediaCollectionParams& params, const QList<MediaItemPtr>& items)
+{
+    Collection c(params);
+    for (const MediaItemPtr& mi : items)
+        c.addMediaItem(mi);
+    return c;
+}
+
+QStringList shown(const Collection& c)
+{
+    QStringList result;
+    for (int f = 0; f < c.size(); ++f)
+        result << pathOf(c.atFlat(f));
+    return result;
+}
+
+// Items in the order shown, by identity.
+std::vector<const MediaItem*> identities(const Collection& c)
+{
+    std::vector<const MediaItem*> result;
+    for (int f = 0; f < c.size(); ++f)
+        result.push_back(c.atFlat(f).get());
+    return result;
+}
+
+struct Entry { int key, item; bool newKey; int targetFlat, sourceFlat; };
+
+bool operator==(const Entry& e, const Collection::FlatMergeIndex& m)
+{
+    const Collection::FutureIndex& t = std::get<0>(m);
+    return e.key == std::get<0>(std::get<0>(t)) && e.item == std::get<1>(std::get<0>(t)) && e.newKey == std::get<1>(t)
+        && e.targetFlat == std::get<1>(m) && e.sourceFlat == std::get<2>(m);
+}
+
+QString textOf(const QVector<Collection::FlatMergeIndex>& result)
+{
+    QString text;
+    for (const auto& m : result) {
+        const auto& t = std::get<0>(m);
+        text += QStringLiteral("((%1,%2),%3),%4,%5; ").arg(std::get<0>(std::get<0>(t))).arg(std::get<1>(std::get<0>(t)))
+                    .arg(std::get<1>(t) ? "true" : "false").arg(std::get<1>(m)).arg(std::get<2>(m));
+    }
+    return text;
+}
+
+void expectEntries(const QVector<Collection::FlatMergeIndex>& result, const std::vector<Entry>& expected)
+{
+    ASSERT_EQ(size_t(result.size()), expected.size()) << textOf(result).toStdString();
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_TRUE(expected[i] == result[int(i)]) << "entry " << i << ": " << textOf(result).toStdString();
+}
+
+// Applies a result and checks that every item stands at its entry's target
+// and the whole collection in the order of one built from the union.
+void applyAndCheck(Collection& target, const Collection& other, const QVector<Collection::FlatMergeIndex>& result,
+                   const QList<MediaItemPtr>& expectedContent)
+{
+    target.insertFlatIndexes(result, other, 0, result.size() - 1);
+    for (const auto& m : result)
+        EXPECT_EQ(target.atFlat(std::get<1>(m)).get(), other.atFlat(std::get<2>(m)).get()) << std::get<1>(m);
+    const Collection reference = collectionOf(target.params(), expectedContent);
+    EXPECT_EQ(shown(target), shown(reference));
+}
+
+TEST(OrderedMediaCollection, FoldersStandInNaturalOrderAndShowReversedWhenDescending)
+{
+    const auto aa = item("/aa/mi_aa"), bb = item("/aa/mi_bb"), cc = item("/aa/mi_cc"), dd = item("/bb/mi_dd");
+    const Collection up = collectionOf(paramsFor(MPR_Path, false), { dd, cc, bb, aa });
+    EXPECT_EQ(shown(up), (QStringList { "/aa/mi_aa", "/aa/mi_bb", "/aa/mi_cc", "/bb/mi_dd" }));
+    const Collection down = collectionOf(paramsFor(MPR_Path, true), { aa, bb, cc, dd });
+    EXPECT_EQ(shown(down), (QStringList { "/bb/mi_dd", "/aa/mi_cc", "/aa/mi_bb", "/aa/mi_aa" }));
+    EXPECT_EQ(down.indexOf(aa), Collection::makeIndex(1, 2));
+    EXPECT_EQ(down.indexOf(dd), Collection::makeIndex(0, 0));
+    EXPECT_EQ(down.indexToFlatIndex(down.indexOf(cc)), 1);
+    // Future places, shown and flat.
+    const auto ab = item("/aa/mi_ab");
+    EXPECT_EQ(down.insertIndex(ab), Collection::makeFutureIndex(1, 2, false));
+    EXPECT_EQ(down.futureIndexToFlatIndex(down.insertIndex(ab)), 3);
+    const auto aaDd = item("/aa/mi_dd");
+    EXPECT_EQ(down.insertIndex(aaDd), Collection::makeFutureIndex(1, 0, false));
+    EXPECT_EQ(down.futureIndexToFlatIndex(down.insertIndex(aaDd)), 1);
+    // A name with a leading number first; letter case does not order.
+    Collection names(paramsFor(MPR_Path, false));
+    const char* const files[] = { "a.JPG", "B.jPg", "c.RAW", "D.raW" };
+    for (int i = 0; i < 4; ++i) {
+        const auto mi = item(QStringLiteral("/f/") + files[i]);
+        EXPECT_EQ(names.insertIndex(mi), Collection::makeFutureIndex(0, i, i == 0)) << files[i];
+        names.addMediaItem(mi);
+    }
+    names.addMediaItem(item("/f/4mi4"));
+    EXPECT_EQ(pathOf(names.atFlat(0)), "/f/4mi4");
+    // Folders that differ by case only are two folders.
+    EXPECT_EQ(collectionOf(paramsFor(MPR_Path, false), { item("/A/x"), item("/a/x") }).keyCount(), 2);
+}
+
+TEST(OrderedMediaCollection, RatingAndLabelKeysOrderByRankAndKeepItemOrderWhenDescending)
+{
+    // Higher ratings first; a descending rating collection reverses only the groups.
+    QList<MediaItemPtr> rated;
+    for (int stars : { 4, 3, 2, 1 })
+        rated << item(QStringLiteral("/r/%1").arg(stars), stars);
+    Collection up = collectionOf(paramsFor(MPR_StarRating, false), rated);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(up.flatIndexOf(rated[i]), i);
+    ASSERT_TRUE(up.removeMediaItem(rated[0], true));
+    rated[0]->setStarRating(0);
+    EXPECT_EQ(up.insertIndex(rated[0]), Collection::makeFutureIndex(3, 0, true));
+    ASSERT_TRUE(up.removeMediaItem(rated[1], false));   // leaves the rating-3 key empty
+    rated[1]->setStarRating(5);
+    EXPECT_EQ(up.insertIndex(rated[1]), Collection::makeFutureIndex(0, 0, true));
+    const auto again = item("/r/3b", 3);
+    EXPECT_EQ(up.insertIndex(again), Collection::makeFutureIndex(0, 0, false));
+    EXPECT_EQ(up.futureIndexToFlatIndex(up.insertIndex(again)), 0);
+
+    const auto plain = item("/f/a.JPG"), green = item("/f/B.jPg", 0, "Green");
+    const Collection labels = collectionOf(paramsFor(MPR_ColorLabel, true), { plain, green });
+    EXPECT_EQ(labels.indexOf(plain), Collection::makeIndex(1, 0));
+    EXPECT_EQ(labels.indexOf(green), Collection::makeIndex(0, 0));
+    QList<MediaItemPtr> colours;
+    for (const char* label : { "Purple", "", "Blue", "Red", "Yellow", "Green" })
+        colours << item(QStringLiteral("/c/") + label + "x", 0, QString::fromLatin1(label));
+    EXPECT_EQ(shown(collectionOf(paramsFor(MPR_ColorLabel, false), colours)),
+              (QStringList { "/c/x", "/c/Redx", "/c/Yellowx", "/c/Greenx", "/c/Bluex", "/c/Purplex" }));
+}
+
+TEST(OrderedMediaCollection, RemovalsKeepOrLeaveEmptyKeys)
+{
+    const auto aa = item("/aa/mi_aa"), bb = item("/aa/mi_bb"), cc = item("/aa/mi_cc"), dd = item("/bb/mi_dd");
+    Collection up = collectionOf(paramsFor(MPR_Path, false), { aa, bb, cc, dd });
+    EXPECT_EQ(up.removeIndex(Collection::makeIndex(0, 1), true), bb);
+    EXPECT_EQ(up.indexOf(cc), Collection::makeIndex(0, 1));
+    up.removeIndex(Collection::makeIndex(0, 1), true);
+    EXPECT_EQ(up.indexOf(aa), Collection::makeIndex(0, 0));
+    up.removeKey(0);
+    EXPECT_EQ(up.indexOf(dd), Collection::makeIndex(0, 0));
+    EXPECT_EQ(up.size(), 1);
+
+    Collection down = collectionOf(paramsFor(MPR_Path, true), { aa, bb, cc, dd });
+    const Collection copy = down;   // shares, then detaches on change
+    down.removeKey(0);
+    EXPECT_EQ(down.indexOf(bb), Collection::makeIndex(0, 1));
+    down.removeMediaItem(bb, false);
+    EXPECT_EQ(down.indexOf(cc), Collection::makeIndex(0, 0));
+    EXPECT_EQ(copy.size(), 4);
+
+    // A key left empty still counts as a key index but holds no flat index.
+    Collection keep = collectionOf(paramsFor(MPR_Path, false), { aa, dd });
+    keep.removeMediaItem(aa, false);
+    EXPECT_EQ(keep.keyCount(), 2);
+    EXPECT_EQ(keep.indexOf(dd), Collection::makeIndex(1, 0));
+    EXPECT_EQ(keep.flatIndexOf(dd), 0);
+    EXPECT_EQ(keep.insertIndex(aa), Collection::makeFutureIndex(0, 0, false));
+
+    Collection empty(paramsFor(MPR_Path, false));
+    EXPECT_EQ(empty.indexOf(aa), Collection::makeIndex(-1, -1));
+    EXPECT_EQ(empty.flatIndexOf(aa), -1);
+    empty.removeKey(0);
+    EXPECT_EQ(empty.removeIndex(Collection::makeIndex(0, 0), true), nullptr);
+    EXPECT_EQ(empty.at(Collection::makeIndex(0, 0)), nullptr);
+    EXPECT_EQ(empty.atFlat(0), nullptr);
+    EXPECT_FALSE(empty.removeMediaItem(aa, true));
+}
+
+TEST(OrderedMediaCollection, AnItemWhoseSortValueChangedIsStillFoundAndRemoved)
+{
+    const auto four = item("/r/a", 4), two = item("/r/b", 2);
+    Collection c = collectionOf(paramsFor(MPR_StarRating, false), { four, two });
+    four->setStarRating(1);   // changed without being taken out first
+    EXPECT_EQ(c.indexOf(four), Collection::makeIndex(0, 0));
+    EXPECT_TRUE(c.removeMediaItem(four, true));
+    EXPECT_EQ(shown(c), (QStringList { "/r/b" }));
+}
+
+TEST(OrderedMediaCollection, FiltersAdmitByFolderRatingLabelPickAndId)
+{
+    const auto top = item("/p/a", 5, "Green"), mid = item("/p/sub/b", 3, "Red"), low = item("/q/c", 1, "green");
+    struct Case { const char* what; std::shared_ptr<AbstractPropertyFilter> filter; MediaItemPropertyID property; QStringList admitted; };
+    const Case cases[] = {
+        { "folder alone", std::make_shared<PathPropertyFilter>("/p/", false), MPR_Path, { "/p/a" } },
+        { "folder and below", std::make_shared<PathPropertyFilter>("/p", true), MPR_Path, { "/p/a", "/p/sub/b" } },
+        { "empty folder and below", std::make_shared<PathPropertyFilter>("", true), MPR_Path, {} },
+        { "at least 3", std::make_shared<PropertyFilterComparison<int>>(1, 3), MPR_StarRating, { "/p/a", "/p/sub/b" } },
+        { "at most 3", std::make_shared<PropertyFilterComparison<int>>(2, 3), MPR_StarRating, { "/p/sub/b", "/q/c" } },
+        { "exactly 1", std::make_shared<PropertyFilterComparison<int>>(0, 1), MPR_StarRating, { "/q/c" } },
+        { "unknown mode", std::make_shared<PropertyFilterComparison<int>>(7, 1), MPR_StarRating, {} },
+        { "label by case", std::make_shared<PropertyFilterSet<QString>>(QSet<QString> { "Green" }), MPR_ColorLabel, { "/p/a" } },
+        { "no labels", std::make_shared<PropertyFilterSet<QString>>(QSet<QString>()), MPR_ColorLabel, {} },
+        { "unpicked", std::make_shared<PropertyFilterSet<int>>(QSet<int> { 0 }), MPR_PickFlag, { "/p/a", "/p/sub/b", "/q/c" } },
+        { "one id", std::make_shared<PropertyFilterSet<QUuid>>(QSet<QUuid> { mid->id() }), MPR_Uuid, { "/p/sub/b" } },
+    };
+    for (const Case& c : cases) {
+        MediaCollectionParams params = paramsFor(MPR_Path, false);
+        params.setFilter(c.property, c.filter);
+        EXPECT_TRUE(params.changed);
+        EXPECT_EQ(shown(collectionOf(params, { top, mid, low })), c.admitted) << c.what;
+    }
+}
+
+struct MergeCase
+{
+    const char* what;
+    MediaItemPropertyID property;
+    bool descending;
+    Collection::MergeMode mode;
+    QList<QPair<const char*, int>> mine, others;   // path, rating
+    std::vector<Entry> expected;
+};
+
+TEST(OrderedMediaCollection, MergeAndExpandGiveTheTargetsOfEveryArrivingItem)
+{
+    const QList<QPair<const char*, int>> four { { "/aa/mi_aa", 0 }, { "/bb/mi_bb", 0 }, { "/cc/mi_cc", 0 }, { "/dd/mi_dd", 0 } };
+    const MergeCase cases[] = {
+        { "ascending", MPR_Path, false, Collection::Merge, four,
+          { { "/aa/mi_ab", 0 }, { "/ab/mi_ab", 0 }, { "/bb/mi_ba", 0 }, { "/bc/mi_bc", 0 }, { "/cc/mi_cd", 0 }, { "/cd/mi_cd", 0 }, { "/dd/mi_da", 0 }, { "/de/mi_de", 0 } },
+          { { 0, 1, false, 1, 0 }, { 1, 0, true, 2, 1 }, { 2, 0, false, 3, 2 }, { 3, 0, true, 5, 3 },
+            { 4, 1, false, 7, 4 }, { 5, 0, true, 8, 5 }, { 6, 0, false, 9, 6 }, { 7, 0, true, 11, 7 } } },
+        { "ascending, a new last group", MPR_Path, false, Collection::Merge, four,
+          { { "/ee/mi_ea", 0 }, { "/ee/mi_eb", 0 } },
+          { { 4, 0, true, 4, 0 }, { 4, 1, false, 5, 1 } } },
+        { "descending", MPR_Path, true, Collection::Merge, four,
+          { { "/aa/mi_ab", 0 }, { "/ab/mi_ab", 0 }, { "/bb/mi_ba", 0 }, { "/bb/mi_baa", 0 }, { "/bb/mi_bc", 0 }, { "/bb/mi_bd", 0 }, { "/bc/mi_bc", 0 },
+            { "/cc/mi_cd", 0 }, { "/cd/mi_cd", 0 }, { "/dd/mi_da", 0 }, { "/dd/mi_db", 0 }, { "/de/mi_de", 0 } },
+          { { 0, 0, true, 0, 0 }, { 1, 1, false, 2, 1 }, { 1, 2, false, 3, 2 }, { 2, 0, true, 4, 3 }, { 3, 0, false, 5, 4 }, { 4, 0, true, 7, 5 },
+            { 5, 0, false, 8, 6 }, { 5, 1, false, 9, 7 }, { 5, 3, false, 11, 8 }, { 5, 4, false, 12, 9 }, { 6, 0, true, 13, 10 }, { 7, 0, false, 14, 11 } } },
+        { "descending by rating", MPR_StarRating, true, Collection::Merge,
+          { { "/aa/mi_aa", 4 }, { "/bb/mi_bb", 4 }, { "/cc/mi_cc", 2 }, { "/dd/mi_dd", 2 } },
+          { { "/aa/mi_ab", 5 }, { "/ab/mi_ab", 4 }, { "/bb/mi_ba", 4 }, { "/bb/mi_bc", 3 }, { "/bb/mi_bd", 2 }, { "/bb/mi_baa", 2 }, { "/bc/mi_bc", 2 },
+            { "/cc/mi_cd", 2 }, { "/de/mi_de", 2 }, { "/cd/mi_cd", 0 }, { "/dd/mi_da", 0 }, { "/dd/mi_db", 0 } },
+          { { 0, 0, true, 0, 0 }, { 0, 1, false, 1, 1 }, { 0, 2, false, 2, 2 }, { 1, 0, false, 3, 3 }, { 1, 1, false, 4, 4 }, { 1, 2, false, 5, 5 },
+            { 1, 4, false, 7, 6 }, { 1, 6, false, 9, 7 }, { 2, 0, true, 10, 8 }, { 3, 1, false, 12, 9 }, { 3, 2, false, 13, 10 }, { 4, 0, true, 15, 11 } } },
+    };
+    for (const MergeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const MediaCollectionParams params = paramsFor(c.property, c.descending);
+        QList<MediaItemPtr> mine, others;
+        for (const auto& p : c.mine)
+            mine << item(p.first, p.second);
+        for (const auto& p : c.others)
+            others << item(p.first, p.second);
+        Collection target = collectionOf(params, mine);
+        const Collection other = collectionOf(params, others);
+        const auto result = target.mergeFlatIndexes(other, c.mode);
+        expectEntries(result, c.expected);
+        // The grouped form has the same targets; its sources name the same items.
+        const auto grouped = target.mergeIndexes(other, c.mode);
+        ASSERT_EQ(grouped.size(), result.size());
+        for (int i = 0; i < grouped.size(); ++i) {
+            EXPECT_EQ(std::get<0>(grouped[i]), std::get<0>(result[i]));
+            EXPECT_EQ(other.at(std::get<1>(grouped[i])), other.atFlat(std::get<2>(result[i])));
+        }
+        applyAndCheck(target, other, result, mine + others);
+    }
+}
+
+TEST(OrderedMediaCollection, DescendingMergeAppliedInTwoRunsShowsTheFolderMirrored)
+{
+    const MediaCollectionParams params = paramsFor(MPR_Path, true);
+    const QList<MediaItemPtr> mine { item("/aa/mi_aa"), item("/bb/mi_bb"), item("/cc/mi_cc"), item("/dd/mi_dd") };
+    QList<MediaItemPtr> others;
+    for (const char* p : { "/aa/mi_ab", "/ab/mi_ab", "/bb/mi_ba", "/bb/mi_baa", "/bb/mi_bc", "/bb/mi_bd", "/bc/mi_bc", "/cc/mi_cd", "/cd/mi_cd", "/dd/mi_da", "/dd/mi_db", "/de/mi_de" })
+        others << item(p);
+    Collection target = collectionOf(params, mine);
+    const Collection other = collectionOf(params, others);
+    const auto result = target.mergeFlatIndexes(other, Collection::Merge);
+    target.insertFlatIndexes(result, other, 0, 4);
+    target.insertFlatIndexes(result, other, 5, 11);
+    target.insertFlatIndexes(result, other, 3, 2);   // nothing
+    for (const auto& m : result)
+        EXPECT_EQ(target.atFlat(std::get<1>(m)), other.atFlat(std::get<2>(m)));
+    EXPECT_EQ(shown(target).mid(8, 5), (QStringList { "/bb/mi_bd", "/bb/mi_bc", "/bb/mi_bb", "/bb/mi_baa", "/bb/mi_ba" }));
+
+    // Two more items in a new first group: the later one shows first.
+    const Collection more = collectionOf(params, { item("/ee/mi_ea"), item("/ee/mi_eb") });
+    const auto next = target.mergeFlatIndexes(more, Collection::Merge);
+    expectEntries(next, { { 0, 0, true, 0, 0 }, { 0, 1, false, 1, 1 } });
+    target.insertFlatIndexes(next, more, 0, 1);
+    EXPECT_EQ(shown(target).mid(0, 2), (QStringList { "/ee/mi_eb", "/ee/mi_ea" }));
+}
+
+TEST(OrderedMediaCollection, ExpandListsOnlyTheItemsNotYetHeld)
+{
+    for (bool descending : { false, true }) {
+        SCOPED_TRACE(descending ? "descending" : "ascending");
+        const MediaCollectionParams params = paramsFor(MPR_Path, descending);
+        const auto bb = item("/bb/mi_bb"), dd = item("/dd/mi_dd");
+        Collection target = collectionOf(params, { bb, dd });
+        QList<MediaItemPtr> all { item("/aa/mi_aa"), bb, item("/bb/mi_bc"), item("/cc/mi_cc"), item("/dd/mi_dc"), dd };
+        Collection other = collectionOf(params, all);
+        const auto result = target.expandFlatIndexes(other);
+        if (!descending)
+            expectEntries(result, { { 0, 0, true, 0, 0 }, { 1, 1, false, 2, 2 }, { 2, 0, true, 3, 3 }, { 3, 0, false, 4, 4 } });
+        else
+            expectEntries(result, { { 0, 1, false, 1, 1 }, { 1, 0, true, 2, 2 }, { 2, 0, false, 3, 3 }, { 3, 0, true, 5, 5 } });
+        applyAndCheck(target, other, result, all);
+        if (!descending)
+            continue;
+        // More arrives; the folder /aa, one item in both, gives nothing.
+        for (const char* p : { "/bb/mi_bba", "/bb/mi_bbb", "/bc/mi_bc", "/bc/mi_bd", "/cc/mi_cd", "/cd/mi_cd", "/dd/mi_da", "/dd/mi_dca", "/de/mi_de" }) {
+            all << item(p);
+            other.addMediaItem(all.last());
+        }
+        const auto again = target.expandFlatIndexes(other);
+        expectEntries(again, { { 0, 0, true, 0, 0 }, { 1, 1, false, 2, 2 }, { 1, 3, false, 4, 4 }, { 2, 0, true, 5, 5 }, { 3, 0, false, 6, 6 },
+                               { 4, 0, true, 8, 8 }, { 4, 1, false, 9, 9 }, { 5, 1, false, 11, 11 }, { 5, 2, false, 12, 12 } });
+        applyAndCheck(target, other, again, all);
+        EXPECT_EQ(pathOf(target.at(Collection::makeIndex(1, 1))), "/dd/mi_dca");
+        EXPECT_EQ(pathOf(target.at(Collection::makeIndex(5, 2))), "/bb/mi_bba");
+    }
+}
+
+TEST(OrderedMediaCollection, MergeListsNoItemTwiceAndHonoursTheTargetsFilters)
+{
+    const MediaCollectionParams plain = paramsFor(MPR_Path, false);
+    const auto held = item("/aa/x");
+    const Collection target = collectionOf(plain, { held, item("/bb/y") });
+    // An arrival the collection holds already (a racing notice) is not listed again.
+    const Collection arrivals = collectionOf(plain, { held, item("/aa/z") });
+    expectEntries(target.mergeFlatIndexes(arrivals, Collection::Merge), { { 0, 1, false, 1, 1 } });
+
+    // Items the target's filters reject take their source place but no entry;
+    // a rejected first item hands the new-key flag on.
+    MediaCollectionParams fussy = plain;
+    fussy.setFilter(MPR_StarRating, std::make_shared<PropertyFilterComparison<int>>(1, 3));
+    Collection filtered = collectionOf(fussy, { item("/bb/y", 4) });
+    const Collection incoming = collectionOf(plain, { item("/aa/a", 1), item("/aa/b", 1), item("/cc/a", 1), item("/cc/b", 5) });
+    const auto result = filtered.mergeFlatIndexes(incoming, Collection::Merge);
+    expectEntries(result, { { 1, 0, true, 1, 3 } });
+    filtered.insertFlatIndexes(result, incoming, 0, 0);
+    EXPECT_EQ(shown(filtered), (QStringList { "/bb/y", "/cc/b" }));
+
+    EXPECT_TRUE(target.mergeFlatIndexes(Collection(plain), Collection::Merge).isEmpty());
+}
+
+TEST(OrderedMediaCollection, InsertingAtAnIndexRefusesPlacesThatDoNotFit)
+{
+    Collection c = collectionOf(paramsFor(MPR_Path, false), { item("/aa/a"), item("/bb/b") });
+    const auto mi = item("/aa/c");
+    EXPECT_FALSE(c.insertMiAt(Collection::makeFutureIndex(-1, 0, false), mi));
+    EXPECT_FALSE(c.insertMiAt(Collection::makeFutureIndex(0, 2, false), mi));    // beyond the group
+    EXPECT_FALSE(c.insertMiAt(Collection::makeFutureIndex(1, 0, true), mi));     // new key with an existing key
+    EXPECT_FALSE(c.insertMiAt(Collection::makeFutureIndex(0, 1, true), mi));     // new key at item 1
+    EXPECT_FALSE(c.insertMiAt(Collection::makeFutureIndex(1, 0, false), mi));    // another folder's group
+    EXPECT_EQ(c.size(), 2);
+    EXPECT_TRUE(c.insertMiAt(Collection::makeFutureIndex(0, 1, false), mi));
+    EXPECT_EQ(shown(c), (QStringList { "/aa/a", "/aa/c", "/bb/b" }));
+    // An entry naming no item of its source is passed over.
+    const QVector<Collection::FlatMergeIndex> stray { Collection::FlatMergeIndex(Collection::makeFutureIndex(2, 0, true), 3, 9) };
+    c.insertFlatIndexes(stray, Collection(c.params()), 0, 0);
+    EXPECT_EQ(c.size(), 3);
+}
+
+// Merging (or expanding) and applying the result gives the collection built
+// from the union, for random items under every kind of key, both directions.
+TEST(OrderedMediaCollection, MergingThenApplyingEqualsSortingTheUnion)
+{
+    std::mt19937 random(37);
+    const char* const labels[] = { "", "Red", "Green", "Purple" };
+    const MediaItemPropertyID properties[] = { MPR_Path, MPR_StarRating, MPR_ColorLabel, MPR_EditTime };
+    const QDateTime base(QDate(2024, 3, 1), QTime(12, 0), Qt::UTC);
+    for (MediaItemPropertyID property : properties) {
+        for (bool descending : { false, true }) {
+            for (Collection::MergeMode mode : { Collection::Merge, Collection::Expand }) {
+                for (int round = 0; round < 20; ++round) {
+                    SCOPED_TRACE(QStringLiteral("%1 %2 %3 %4").arg(property, 0, 16).arg(descending).arg(int(mode)).arg(round).toStdString());
+                    const MediaCollectionParams params = paramsFor(property, descending);
+                    QList<MediaItemPtr> mine, others;
+                    const int count = int(random() % 40);
+                    for (int i = 0; i < count; ++i) {
+                        auto mi = item(QStringLiteral("/f%1/n%2").arg(random() % 6).arg(random() % 8), int(random() % 6), labels[random() % 4]);
+                        mi->setEditTime(base.addSecs(qint64(random() % 4) * 3600 * 20));
+                        (random() % 2 ? mine : others) << mi;
+                    }
+                    Collection target = collectionOf(params, mine);
+                    // Expand is offered everything the target is to hold.
+                    const Collection other = collectionOf(params, mode == Collection::Expand ? mine + others : others);
+                    const auto result = target.mergeFlatIndexes(other, mode);
+                    EXPECT_EQ(result.size(), others.size());
+                    target.insertFlatIndexes(result, other, 0, result.size() - 1);
+                    const Collection reference = collectionOf(params, mine + others);
+                    EXPECT_EQ(shown(target), shown(reference));
+                    EXPECT_EQ(target.size(), reference.size());
+                    EXPECT_EQ(target.keyCount(), reference.keyCount());
+                    // Every item held once, in the reference's order of keys.
+                    auto ids = identities(target), expected = identities(reference);
+                    std::sort(ids.begin(), ids.end());
+                    std::sort(expected.begin(), expected.end());
+                    EXPECT_EQ(ids, expected);
+                }
+            }
+        }
+    }
+}
+
+TEST(OrderedMediaCollection, DateKeysCutToDayMonthOrYear)
+{
+    MediaCollectionParams params = paramsFor(MPR_EditTime, false);
+    const auto third = item("/a/x"), lateMarch = item("/a/y"), none = item("/a/z");
+    third->setEditTime(QDateTime(QDate(2023, 3, 3), QTime(12, 0)));
+    lateMarch->setEditTime(QDateTime(QDate(2023, 3, 28), QTime(12, 0)));
+    EXPECT_EQ(collectionOf(params, { third, lateMarch }).keyCount(), 2);
+    params.groupBy = MediaCollectionParams::ByMonth;
+    EXPECT_EQ(collectionOf(params, { third, lateMarch }).keyCount(), 1);
+    // No time at all: the null date, before every date.
+    const Collection withNone = collectionOf(params, { third, none });
+    EXPECT_EQ(withNone.indexOf(none), Collection::makeIndex(0, 0));
+    EXPECT_EQ(withNone.indexOf(third), Collection::makeIndex(1, 0));
+}
+
+} // namespace
