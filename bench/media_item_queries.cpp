@@ -3,7 +3,8 @@
 // keywords: opening the large folder, loading a two-criterion smart
 // collection, and one search-field keystroke over the whole catalog, each
 // beside the same answer read with one hand-written statement straight from
-// the catalog. Goal: each under 100 ms.
+// the catalog; and merging 10,000 arriving items into an ordered collection
+// of 100,000. Goal: each under 100 ms.
 #include "DBIdProvider.h"
 #include "DBManager.h"
 #include "DBOp.h"
@@ -11,9 +12,11 @@
 #include "DBThread.h"
 #include "DBUtil.h"
 #include "Database.h"
+#include "FolderKeyOrderedPool.h"
 #include "ImageMediaItem.h"
 #include "MediaItemsPoolLoader.h"
 #include "MediaItemsQuery.h"
+#include "OrderedMediaCollection.h"
 #include "ProductFolders.h"
 
 #include <QCoreApplication>
@@ -24,6 +27,10 @@
 #include <QThread>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -299,6 +306,102 @@ void BM_ReferenceKeystrokeInOneStatement(benchmark::State& state)
     state.counters["found"] = found;
 }
 
+// Merging 10,000 arriving items into a collection of 100,000 grouped by
+// folder (1,000 folders, a tenth of the arrivals in 100 new ones): the
+// targets and their insertion, beside std::merge and std::sort of the same
+// (folder, name) keys under the same natural order.
+struct MergeFixture
+{
+    OrderedMediaCollection target;
+    OrderedMediaCollection arrivals;
+    std::vector<std::pair<QString, QString>> targetKeys, arrivalKeys;
+
+    MergeFixture()
+    {
+        MediaCollectionParams params;
+        params.sortProperty = MPR_Path;
+        target = OrderedMediaCollection(params);
+        arrivals = OrderedMediaCollection(params);
+        auto make = [](const QString& folder, const QString& name) {
+            auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 1, 1, QSize(10, 10));
+            item->setMediaFile(MediaFile(FilePathString(folder, name)));
+            return item;
+        };
+        for (int i = 0; i < kItems; ++i) {
+            const QString folder = QStringLiteral("/library/%1/").arg(i % 1000);
+            const QString name = QStringLiteral("img_%1.jpg").arg(i * 2);
+            target.addMediaItem(make(folder, name));
+            targetKeys.emplace_back(folder, name);
+        }
+        for (int i = 0; i < kItems / 10; ++i) {
+            const QString folder = QStringLiteral("/library/%1/").arg(i % 10 == 0 ? 1000 + i % 1000 / 10 : i * 7 % 1000);
+            const QString name = QStringLiteral("img_%1.jpg").arg(i * 20 + 1);
+            arrivals.addMediaItem(make(folder, name));
+            arrivalKeys.emplace_back(folder, name);
+        }
+        std::sort(targetKeys.begin(), targetKeys.end(), keyLess);
+        std::sort(arrivalKeys.begin(), arrivalKeys.end(), keyLess);
+    }
+
+    static bool keyLess(const std::pair<QString, QString>& a, const std::pair<QString, QString>& b)
+    {
+        const int byFolder = FolderKeyOrderedPool::compareNames(a.first, b.first);
+        return byFolder != 0 ? byFolder < 0 : FolderKeyOrderedPool::compareNames(a.second, b.second) < 0;
+    }
+};
+
+MergeFixture& mergeFixture()
+{
+    static MergeFixture fixture;
+    return fixture;
+}
+
+void BM_CollectionMergesTenThousandIntoHundredThousand(benchmark::State& state)
+{
+    MergeFixture& f = mergeFixture();
+    int size = 0;
+    for (auto _ : state) {
+        OrderedMediaCollection merged = f.target;
+        const auto entries = merged.mergeFlatIndexes(f.arrivals, OrderedMediaCollection::Merge);
+        merged.insertFlatIndexes(entries, f.arrivals, 0, entries.size() - 1);
+        size = merged.size();
+        benchmark::DoNotOptimize(size);
+    }
+    state.counters["items"] = size;
+}
+
+void BM_CollectionMergeTargetsOnly(benchmark::State& state)
+{
+    MergeFixture& f = mergeFixture();
+    for (auto _ : state) {
+        const auto entries = f.target.mergeFlatIndexes(f.arrivals, OrderedMediaCollection::Merge);
+        benchmark::DoNotOptimize(entries.size());
+    }
+}
+
+void BM_ReferenceStdMergeOfTheKeys(benchmark::State& state)
+{
+    MergeFixture& f = mergeFixture();
+    for (auto _ : state) {
+        std::vector<std::pair<QString, QString>> merged;
+        merged.reserve(f.targetKeys.size() + f.arrivalKeys.size());
+        std::merge(f.targetKeys.begin(), f.targetKeys.end(), f.arrivalKeys.begin(), f.arrivalKeys.end(),
+                   std::back_inserter(merged), MergeFixture::keyLess);
+        benchmark::DoNotOptimize(merged.data());
+    }
+}
+
+void BM_ReferenceStdSortOfTheUnion(benchmark::State& state)
+{
+    MergeFixture& f = mergeFixture();
+    for (auto _ : state) {
+        std::vector<std::pair<QString, QString>> all = f.targetKeys;
+        all.insert(all.end(), f.arrivalKeys.begin(), f.arrivalKeys.end());
+        std::sort(all.begin(), all.end(), MergeFixture::keyLess);
+        benchmark::DoNotOptimize(all.data());
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_LoaderOpensTenThousandItemFolder)->Unit(benchmark::kMillisecond);
@@ -308,6 +411,10 @@ BENCHMARK(BM_LoaderEvaluatesSmartCollection)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReferenceSmartCollectionInOneStatement)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoaderSearchesOneKeystroke)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReferenceKeystrokeInOneStatement)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CollectionMergesTenThousandIntoHundredThousand)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CollectionMergeTargetsOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReferenceStdMergeOfTheKeys)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReferenceStdSortOfTheUnion)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

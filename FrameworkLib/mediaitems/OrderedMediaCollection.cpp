@@ -45,9 +45,15 @@ int OrderedMediaCollection::compareItems(const MediaItem& a, const MediaItem& b,
         if (tb < ta)
             return 1;
     }
-    const int byFolder = FolderKeyOrderedPool::compareNames(a.filePath().folder(), b.filePath().folder());
-    if (byFolder != 0)
-        return sign(byFolder);
+    // Items of one group mostly share their folder: equal texts need no
+    // natural comparison.
+    const QString& folderA = a.filePath().folder();
+    const QString& folderB = b.filePath().folder();
+    if (folderA != folderB) {
+        const int byFolder = FolderKeyOrderedPool::compareNames(folderA, folderB);
+        if (byFolder != 0)
+            return sign(byFolder);
+    }
     const int byName = FolderKeyOrderedPool::compareNames(a.filePath().fileName(), b.filePath().fileName());
     if (byName != 0)
         return sign(byName);
@@ -422,13 +428,18 @@ bool OrderedMediaCollection::insertMiAt(const FutureIndex& index, const MediaIte
         return false;
     // The item goes into the group of its own key; an index of another group
     // would put it out of order, so it is refused.
-    const Place own = storageInsertIndex(*item);
-    if (own.newKey != place.newKey || own.key != place.key) {
+    const MediaCollectionKey key = keyOf(*item);
+    const int own = keyLowerBound(key);
+    const bool ownIsNew = own == d->keys.size() || key < d->keys.at(own);
+    if (ownIsNew != place.newKey || own != place.key) {
         LogToConsole(QStringLiteral("OrderedMediaCollection: an item does not belong at the index given"));
         return false;
     }
-    QList<MediaItemPtr>& list = findOrInsertKey(keyOf(*item));
-    list.insert(place.item, item);
+    if (ownIsNew) {
+        d->keys.insert(own, key);
+        d->lists.insert(own, QList<MediaItemPtr>());
+    }
+    d->lists[own].insert(place.item, item);
     ++d->count;
     return true;
 }
@@ -437,13 +448,23 @@ void OrderedMediaCollection::insertFlatIndexes(const QVector<FlatMergeIndex>& in
 {
     first = std::max(first, 0);
     last = std::min(last, indexes.size() - 1);
+    // Sources rise from entry to entry: walk the other collection's keys once
+    // (from the start again should one not).
+    const QVector<QList<MediaItemPtr>>& lists = other.d->lists;
+    int key = 0, before = 0;
     for (int e = first; e <= last; ++e) {
         const int source = std::get<2>(indexes.at(e));
         if (source < 0 || source >= other.size()) {
             LogToConsole(QStringLiteral("OrderedMediaCollection: merge entry %1 names no item of its source").arg(e));
             continue;
         }
-        insertMiAt(std::get<0>(indexes.at(e)), other.atFlat(source));
+        if (source < before)
+            key = before = 0;
+        while (source - before >= lists.at(other.storageKey(key)).size())
+            before += lists.at(other.storageKey(key++)).size();
+        const QList<MediaItemPtr>& list = lists.at(other.storageKey(key));
+        const int rest = source - before;
+        insertMiAt(std::get<0>(indexes.at(e)), list.at(other.d->params.isMirrored() ? list.size() - 1 - rest : rest));
     }
 }
 
