@@ -1,5 +1,6 @@
 #include "MediaCollectionParams.h"
 
+#include "FilePathString.h"
 #include "PathPropertyFilter.h"
 #include "PropertyFilterComparison.h"
 #include "PropertyFilterSet.h"
@@ -25,6 +26,33 @@ void MediaCollectionParams::setFilter(MediaItemPropertyID property, const std::s
 void MediaCollectionParams::removeFilter(MediaItemPropertyID property)
 {
     filters.remove(property);
+}
+
+void MediaCollectionParams::setColorLabelFilter(const QSet<QString>& labels)
+{
+    if (labels.isEmpty())
+        removeFilter(MPR_ColorLabel);
+    else
+        setFilter(MPR_ColorLabel, std::make_shared<PropertyFilterSet<QString>>(labels));
+}
+
+void MediaCollectionParams::setFilters(const Filters& newFilters)
+{
+    if (newFilters == filters)
+        return;
+    filters = newFilters;
+    changed = true;
+}
+
+MediaCollectionParams::Filters MediaCollectionParams::changedFilters(const Filters& inForce) const
+{
+    Filters result;
+    for (auto it = filters.cbegin(); it != filters.cend(); ++it) {
+        const auto there = inForce.constFind(it.key());
+        if (there == inForce.cend() || *there != *it)
+            result.insert(it.key(), *it);
+    }
+    return result;
 }
 
 namespace {
@@ -59,5 +87,18 @@ bool MediaCollectionParams::isFilteredOut(const MediaItem& item) const
     if (const auto* ids = filterOf<PropertyFilterSet<QUuid>>(filters, MPR_Uuid))
         if (!ids->contains(item.id()))
             return true;
+    return false;
+}
+
+bool MediaCollectionParams::isKeyFilteredOut(MediaItemPropertyID property, const QVariant& value) const
+{
+    if (filters.isEmpty())
+        return false;
+    const auto it = filters.constFind(property);
+    if (it != filters.cend())
+        return it->filter && it->filter->filtersOut(value);
+    if (property == MPR_FilePath)
+        if (const auto* path = filterOf<PathPropertyFilter>(filters, MPR_Path))
+            return !path->passes(value.value<FilePathString>().folder());
     return false;
 }

@@ -5,6 +5,7 @@
 #include "PropertyFilterEntry.h"
 
 #include <QHash>
+#include <QSet>
 #include <QVariant>
 
 // How an ordered collection groups, sorts and admits its items: the property
@@ -32,6 +33,16 @@ struct MediaCollectionParams
     void setFilter(MediaItemPropertyID property, const std::shared_ptr<AbstractPropertyFilter>& filter);
     void removeFilter(MediaItemPropertyID property);
 
+    // An empty set removes the colour-label filter; any other replaces it.
+    void setColorLabelFilter(const QSet<QString>& labels);
+    void setFilters(const Filters& newFilters);
+    // The filters of these parameters that the given ones (those in force)
+    // lack or hold in another form.
+    Filters changedFilters(const Filters& inForce) const;
+
     // Whether one of the filters rejects the item.
     bool isFilteredOut(const MediaItem& item) const;
+    // Whether a whole group with this key value goes; false when only its
+    // items one by one can tell.
+    bool isKeyFilteredOut(MediaItemPropertyID property, const QVariant& value) const;
 };

@@ -468,6 +468,37 @@ void OrderedMediaCollection::insertFlatIndexes(const QVector<FlatMergeIndex>& in
     }
 }
 
+// ---- filtering out ----------------------------------------------------------
+
+QVector<OrderedMediaCollection::Index> OrderedMediaCollection::filterIndexesOut(const MediaCollectionParams& newParams) const
+{
+    // Only the filters added or changed are tested: every item held passes
+    // those in force already.
+    MediaCollectionParams narrowed = d->params;
+    narrowed.setFilters(newParams.changedFilters(d->params.filters));
+    QVector<Index> result;
+    const bool mirrored = d->params.isMirrored();
+    for (int k = d->keys.size() - 1; k >= 0; --k) {
+        const int p = storageKey(k);
+        const MediaCollectionKey& key = d->keys.at(p);
+        if (narrowed.isKeyFilteredOut(key.property, key.value)) {
+            result.append(Index(k, -1));
+            continue;
+        }
+        const QList<MediaItemPtr>& list = d->lists.at(p);
+        const int n = list.size();
+        QVector<Index> items;
+        for (int i = n - 1; i >= 0; --i)
+            if (narrowed.isFilteredOut(*list.at(mirrored ? n - 1 - i : i)))
+                items.append(Index(k, i));
+        if (items.size() == n)
+            result.append(Index(k, -1));
+        else
+            result += items;
+    }
+    return result;
+}
+
 // ---- debug text -------------------------------------------------------------
 
 QDebug operator<<(QDebug debug, const MediaCollectionKey& key)

@@ -74,6 +74,11 @@ public:
     // Inserts the items of entries first … last from other, in that order.
     void insertFlatIndexes(const QVector<FlatMergeIndex>& indexes, const OrderedMediaCollection& other, int first, int last);
 
+    // The items and groups of this collection that the filters the given
+    // parameters add or narrow reject, from the last shown to the first; a
+    // group that goes entirely (or is empty) as (key index, -1).
+    QVector<Index> filterIndexesOut(const MediaCollectionParams& newParams) const;
+
     // The item order: -1 when a comes first, 1 when b does, 0 when neither.
     static int compareItems(const MediaItem& a, const MediaItem& b, MediaItemPropertyID sortProperty);
 

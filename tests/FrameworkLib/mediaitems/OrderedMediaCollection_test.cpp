@@ -447,4 +447,88 @@ TEST(OrderedMediaCollection, DateKeysCutToDayMonthOrYear)
     EXPECT_EQ(withNone.indexOf(third), Collection::makeIndex(1, 0));
 }
 
+// Twelve items in eight folders: Red 1, Blue 2, Green 1, Yellow 5, Purple 3.
+QList<MediaItemPtr> twelveColouredItems()
+{
+    QList<MediaItemPtr> result;
+    const QPair<const char*, const char*> items[] = {
+        { "/aa/mi_aa", "Red" }, { "/ab/mi_ab", "Blue" }, { "/bb/mi_ba", "Blue" }, { "/bb/mi_baa", "Yellow" },
+        { "/bb/mi_bc", "Green" }, { "/bb/mi_bd", "Yellow" }, { "/bc/mi_bc", "Yellow" }, { "/cc/mi_cc", "Yellow" },
+        { "/cd/mi_cd", "Purple" }, { "/dd/mi_da", "Purple" }, { "/dd/mi_db", "Purple" }, { "/de/mi_de", "Yellow" },
+    };
+    for (const auto& p : items)
+        result << item(p.first, 0, p.second);
+    return result;
+}
+
+TEST(OrderedMediaCollection, NarrowedFiltersListWhatGoesFromTheLastShownToTheFirst)
+{
+    using I = Collection::Index;
+    const QList<MediaItemPtr> items = twelveColouredItems();
+    struct Case { const char* what; MediaItemPropertyID property; QSet<QString> labels; QVector<I> expected; };
+    const Case cases[] = {
+        { "groups by label", MPR_ColorLabel, { "Green" }, { I(4, -1), I(3, -1), I(1, -1), I(0, -1) } },
+        { "groups by folder", MPR_Path, { "Purple", "Green" },
+          { I(7, -1), I(6, -1), I(5, 3), I(5, 2), I(5, 0), I(4, -1), I(3, -1), I(0, -1) } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Collection collection = collectionOf(paramsFor(c.property, true), items);
+        MediaCollectionParams narrowed = collection.params();
+        narrowed.setColorLabelFilter(c.labels);
+        const QVector<I> result = collection.filterIndexesOut(narrowed);
+        EXPECT_EQ(result, c.expected);
+        // Removing what is listed, in that order, leaves the collection the
+        // narrowed parameters build.
+        Collection removed = collection;
+        for (const I& index : result) {
+            if (std::get<1>(index) < 0)
+                removed.removeKey(std::get<0>(index));
+            else
+                removed.removeIndex(index, false);
+        }
+        EXPECT_EQ(shown(removed), shown(collectionOf(narrowed, items)));
+        // Filters in force are not tested again; a wider set takes nothing.
+        const Collection narrow = collectionOf(narrowed, items);
+        EXPECT_TRUE(narrow.filterIndexesOut(narrowed).isEmpty());
+        MediaCollectionParams wider = narrowed;
+        wider.setColorLabelFilter(c.labels + QSet<QString> { "Red" });
+        EXPECT_TRUE(narrow.filterIndexesOut(wider).isEmpty());
+        EXPECT_TRUE(narrow.filterIndexesOut(collection.params()).isEmpty());
+    }
+}
+
+TEST(OrderedMediaCollection, FilterParametersTellWhatChangedAndWhichGroupsGoWhole)
+{
+    MediaCollectionParams params;
+    params.setColorLabelFilter({});
+    EXPECT_FALSE(params.changed);
+    params.setColorLabelFilter({ "Green" });
+    EXPECT_TRUE(params.changed);
+    params.changed = false;
+    params.setFilters(params.filters);
+    EXPECT_FALSE(params.changed);
+    MediaCollectionParams none;
+    EXPECT_EQ(params.changedFilters(none.filters).size(), 1);
+    EXPECT_TRUE(params.changedFilters(params.filters).isEmpty());
+    params.setColorLabelFilter({});
+    EXPECT_TRUE(params.filters.isEmpty());
+
+    const PropertyFilterSet<QString> green(QSet<QString> { "Green" }), two(QSet<QString> { "Green", "Purple" }), empty{ QSet<QString>() };
+    EXPECT_TRUE(green.filtersOut(QStringLiteral("green")));
+    EXPECT_FALSE(green.filtersOut(QStringLiteral("Green")));
+    EXPECT_TRUE(green.isSubsetOf(two));
+    EXPECT_FALSE(two.isSubsetOf(green));
+    EXPECT_TRUE(empty.isSubsetOf(green));
+
+    // A file-path group goes whole by the folder filter; other keys never do.
+    MediaCollectionParams byFolder;
+    byFolder.setFilter(MPR_Path, std::make_shared<PathPropertyFilter>("/p/", true));
+    const auto filePath = [](const char* folder) { return QVariant::fromValue(FilePathString(folder, "x.jpg")); };
+    EXPECT_FALSE(byFolder.isKeyFilteredOut(MPR_FilePath, filePath("/p/q/")));
+    EXPECT_TRUE(byFolder.isKeyFilteredOut(MPR_FilePath, filePath("/P/q/")));   // folders differ by case
+    EXPECT_TRUE(byFolder.isKeyFilteredOut(MPR_FilePath, filePath("/pq/")));
+    EXPECT_FALSE(byFolder.isKeyFilteredOut(MPR_StarRating, 3));
+}
+
 } // namespace
