@@ -14,7 +14,9 @@
 
 #include <stdexcept>
 
+#include "AbstractMediaItemsPoolPrivate.h"
 #include "BFThreadPool.h"
+#include "DBManager.h"
 #include "BaseGraphicsApplication.h"
 #include "IHostAdapter.h"
 #include "LogToConsole.h"
@@ -38,7 +40,7 @@ UserInterfaceSession::~UserInterfaceSession() = default;
 
 QStringList UserInterfaceSession::missingServices()
 {
-    return {QStringLiteral("catalog"), QStringLiteral("browser and editing windows"),
+    return {QStringLiteral("browser and editing windows"),
             QStringLiteral("folder scanner"), QStringLiteral("importer"),
             QStringLiteral("camera and lens profiles")};
 }
@@ -60,16 +62,19 @@ UserInterfaceSession::Services UserInterfaceSession::defaultServices()
         LogToConsole(QStringLiteral("RunUI: no camera or lens profile manager; profile folders not checked"));
         return 0;
     };
-    s.startCatalogDatabase = [](int) {
-        LogToConsole(QStringLiteral("RunUI: the catalog database (DBManager) is not part of this program; "
-                                    "running without a catalog"));
+    s.startCatalogDatabase = [](int options) {
+        // A standalone run always works with the catalog's pool, whichever
+        // object asks for a pool first.
+        AbstractMediaItemsPoolPrivate::setCatalogRequired(true);
+        if (!DBManager::initialize(options))
+            LogToConsole(QStringLiteral("RunUI: the catalog could not be opened; running without a catalog"));
     };
     s.stopFolderScanner = []() {
         LogToConsole(QStringLiteral("onQuitApp: the folder scanner is not part of this program; nothing to stop"));
     };
     s.stopCatalogDatabase = []() {
-        LogToConsole(QStringLiteral("onQuitApp: the catalog database (DBManager) is not part of this program; "
-                                    "nothing to shut down"));
+        if (DBManager::isOpen() && !DBManager::shutdown())
+            LogToConsole(QStringLiteral("onQuitApp: the catalog did not shut down cleanly"));
     };
     s.stopThreadPools = []() { BFThreadPool::instance()->stopAll(); };
     s.quitEventLoop = []() { QCoreApplication::quit(); };

@@ -116,7 +116,7 @@ TEST_F(SessionFixture, MissingServicesGiveThePlainWindowAndAnOrderedQuit)
 
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->windowTitle(), "Lumivane X7");
-    EXPECT_TRUE(shown->statusText().contains("catalog"));
+    EXPECT_TRUE(shown->statusText().contains("folder scanner"));
     EXPECT_TRUE(session.isUserInterfaceRunning());
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(accepted.count(), 1);
