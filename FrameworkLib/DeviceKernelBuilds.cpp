@@ -27,3 +27,12 @@ void buildOnEveryDevice(DeviceKernelBuilds& record, std::vector<std::shared_ptr<
         built[device->serial()] = ok;
     }
 }
+
+bool kernelsBuiltOn(DeviceKernelBuilds& record, GPDevice const* device)
+{
+    if (!device)
+        return false;
+    std::lock_guard<std::mutex> lock(record.mutex);
+    auto const found = record.built.find(device->serial());
+    return found != record.built.end() && found->second;
+}

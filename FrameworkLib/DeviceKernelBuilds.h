@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+class GPDevice;
 class GPOperation;
 
 // The devices one algorithm has tried to build its kernels on, by serial,
@@ -23,3 +24,6 @@ struct DeviceKernelBuilds
 // they are. `owner` names the algorithm in the log line of a failed build.
 void buildOnEveryDevice(DeviceKernelBuilds& record, std::vector<std::shared_ptr<GPOperation>> const& operations,
                         char const* owner);
+
+// Whether the record holds a successful build on the device (false for none).
+bool kernelsBuiltOn(DeviceKernelBuilds& record, GPDevice const* device);

@@ -16,7 +16,6 @@
 
 #include <QDebug>
 
-#include <mutex>
 
 namespace
 {
@@ -77,10 +76,7 @@ bool PedestalFilter::precompileKernels()
                         bilateral.operation(bilateral.operationKey()), range.operation(range.operationKey()),
                         rangeShaper.operation(rangeShaper.operationKey())},
                        "Pedestal filter");
-    DeviceKernelBuilds& builds = kernelBuilds();
-    std::lock_guard<std::mutex> lock(builds.mutex);
-    auto const found = device ? builds.built.find(device->serial()) : builds.built.end();
-    return found != builds.built.end() && found->second;
+    return kernelsBuiltOn(kernelBuilds(), device.get());
 }
 
 bool PedestalFilter::runOnDevice()

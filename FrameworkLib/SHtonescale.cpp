@@ -135,8 +135,9 @@ bool SHtonescale::apply_tone_scale()
 {
     if (deviceMode)
     {
-        qWarning() << "Tone scaling: there is no compute-device form; run it on the processor";
-        return false;
+        if (!prepare_device_run())
+            return false;
+        return usePedestal ? run_GPU_with_pedestal() : run_GPU_without_pedestal();
     }
     return run_CPU();
 }
@@ -215,10 +216,7 @@ bool SHtonescale::run_CPU()
 
 bool SHtonescale::calc_pedestal(bool useDevice)
 {
-    // The pedestal has no compute-device form here; the processor computes it.
-    if (useDevice)
-        return false;
-    if (!luminanceImage || !pedestalImage)
+    if (useDevice ? !deviceLuminance || !devicePedestal : !luminanceImage || !pedestalImage)
         return false;
     LaplacianPedestalFilter& pyramid = *pedestalPyramid;
     PedestalFilter& f = pyramid.pedestalFilter;
@@ -241,9 +239,10 @@ bool SHtonescale::calc_pedestal(bool useDevice)
     pyramid.printDiagnostics = false;
     pyramid.scaleFactor = scale;
     pyramid.setMinimumDimension(minimumLevelSize);
-    if (!pyramid.setImages(luminanceImage, pedestalImage, IntRect()))
+    if (useDevice ? !pyramid.setGPUImages(device, deviceLuminance, devicePedestal, nullptr)
+                  : !pyramid.setImages(luminanceImage, pedestalImage, IntRect()))
         return false;
-    IntRect const area = luminanceImage->area;
+    IntRect const area = useDevice ? deviceLuminance->area() : luminanceImage->area;
     numberOfLevels = std::min(numberOfLevels, pyramid.levelsForDimension(std::min(area.Width(), area.Height())));
     if (!pyramid.setLevelCount(numberOfLevels) || !pyramid.initialize())
         return false;

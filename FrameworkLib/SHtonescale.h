@@ -3,6 +3,9 @@
 #include "FunctionTable.h"
 #include "SpatialFilter2D.h"
 
+#include <QList>
+#include <QVariant>
+
 #include <functional>
 #include <memory>
 
@@ -82,6 +85,21 @@ public:
     bool prepare_run();
     bool run_CPU();
     bool calc_pedestal(bool useDevice);
+
+    // ---- Compute device (the image handed over with setGPUImages)
+    // Builds the tone kernels once on every device of the engine.
+    bool precompileKernels();
+    void onDeviceMode() override { precompileKernels(); }
+    // The luminance and, with the pedestal, the pedestal device images over
+    // the working image's area.
+    bool prepare_device_images();
+    bool run_GPU_without_pedestal();
+    bool run_GPU_with_pedestal();
+    bool gpu_stage_1ab();
+    bool gpu_stage_desaturation(GPImagePtr const& lookup);
+    bool gpu_stage_ATA();
+    bool gpu_stage_ASR(FunctionTable const& table, GPImagePtr const& lookup);
+    bool gpu_stage_post();
     // Pyramid levels for a side at a scale: halvings while the side exceeds
     // twice minimumLevelSize, at most kMaximumLevels.
     int levels_for_side(float side, int& coarsest) const;
@@ -169,6 +187,8 @@ public:
     BFImageBufferPtr lccImage;
     BFImageBufferPtr luminanceImage;
     BFImageBufferPtr pedestalImage;
+    GPImagePtr deviceLuminance;
+    GPImagePtr devicePedestal;
 
 private:
     bool create_work_images(BFImageBuffer const& input);
@@ -182,4 +202,8 @@ private:
     // body(y) for every row of the work images' area, in parallel.
     void for_rows(int requestedThreads, std::function<void(int)> const& body);
     bool restore_input(BFImageBuffer& input);
+    bool prepare_device_run();
+    // One tone kernel over device images and tables, in the argument order.
+    template <typename Operation>
+    bool launch_tone_kernel(QList<QVariant> const& arguments);
 };

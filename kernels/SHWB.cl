@@ -67,6 +67,21 @@ typedef struct __gpu_packed__ SHWB_Decimate_Mask_struct_
 {
     int window;
 } SHWB_Decimate_Mask_struct;
+
+typedef struct __gpu_packed__ SHWB_algorithm_struct_
+{
+    float CvPerStop;
+    float lasLimit;
+    int turnOffPedestal;      // not read
+    int numberOfLevels;       // not read
+    int useMask;              // not read
+    float gaussianBlurSigma;  // not read
+    int sobelWindow;          // not read
+    float bilateralBlurSigma; // not read
+    int bilateralBlurWindow;  // not read
+    int Tmode;                // not read
+    float luminanceFloor;
+} SHWB_algorithm_struct;
 #pragma pack(pop)
 
 typedef SHWB_BilateralSI_struct SHWB_BilateralSI;
@@ -75,6 +90,11 @@ typedef SHWB_Masking_struct SHWB_Masking;
 typedef SHWB_LocalRangeFilter_struct SHWB_LocalRangeFilter;
 typedef SHWB_LocalRangeShaper_struct SHWB_LocalRangeShaper;
 typedef SHWB_Decimate_Mask_struct SHWB_Decimate_Mask;
+typedef SHWB_algorithm_struct SHWB_algorithm;
+
+// The most entries a tone table may have: the local copy each work group
+// stages (28,800 bytes, within a 32 KB local memory).
+#define SHWB_TableLengthMax 7200
 
 // Work groups up to this side and windows up to this size fit the local tile.
 #define SHWB_GROUP_MAX 32
@@ -88,6 +108,7 @@ static_assert(sizeof(SHWB_Masking_struct) == 36, "masking record layout");
 static_assert(sizeof(SHWB_LocalRangeFilter_struct) == 8, "local range record layout");
 static_assert(sizeof(SHWB_LocalRangeShaper_struct) == 20, "local range shaper record layout");
 static_assert(sizeof(SHWB_Decimate_Mask_struct) == 4, "mask decimation record layout");
+static_assert(sizeof(SHWB_algorithm_struct) == 44, "tone record layout");
 #endif
 
 #ifndef GPGPU_COMPILING_FOR_HOST
@@ -402,6 +423,214 @@ __kernel void SHWB_DecimateMask_Maximum_nxn(SHWB_Decimate_Mask rec, __global con
                                             __global float* output, imgDesc outDesc)
 {
     dev_SHWB_DecimateMask_Maximum_nxn(rec, input, inDesc, output, outDesc);
+}
+
+// ---- The tone-scale kernels. Each work item handles one pixel of the last
+// image; no item reads a neighbour, so they run in place. Code values follow
+// the processor's RLSE coding: linear 1.0 is 18000, 1000 per stop, 0 and
+// below give code 0, and the way back keeps highlights up to 27881.11.
+
+#define SHWB_RLSE_SCALER 3321.928f
+#define SHWB_RLSE_OFFSET 18000.0f
+#define SHWB_RLSE_CV_MAX 32767.0f
+#define SHWB_RLSE_EV_MIN 0.00000381469658f
+#define SHWB_RLSE_EV_MAX 27881.11359f
+
+// Every item of the group copies its share of the table into local memory
+// and waits for the others, before any item checks its pixel's limits.
+#define load_local_table(staged, table, desc)                                              \
+    {                                                                                      \
+        int const gw_ = get_local_size(0);                                                 \
+        int const g_ = gw_ * get_local_size(1);                                            \
+        int const k_ = get_local_id(0) + get_local_id(1) * gw_;                            \
+        int const n_ = min((desc).length * (desc).dimension * (desc).channels,             \
+                           SHWB_TableLengthMax);                                           \
+        for (int i_ = k_; i_ < n_; i_ += g_)                                               \
+            (staged)[i_] = (table)[i_];                                                    \
+        barrier(CLK_LOCAL_MEM_FENCE);                                                      \
+    }
+
+float shwbLookup(__local const float* t, tableDesc desc, float v)
+{
+    int const last = min(desc.length, SHWB_TableLengthMax) - 2;
+    float f = (v - desc.minX) / desc.increment;
+    if (!(f > 0.0f))
+        f = 0.0f;
+    int const q = f < (float)last ? (int)f : last;
+    f = fmin(f - (float)q, 1.0f);
+    return (1.0f - f) * t[q] + f * t[q + 1];
+}
+
+// The pixel (x, y) of the work item in the image, false outside it.
+bool shwbPixel(imgDesc desc, int* x, int* y)
+{
+    int const tx = get_global_id(0);
+    int const ty = get_global_id(1);
+    *x = tx + desc.left;
+    *y = ty + desc.top;
+    return tx < desc.width && ty < desc.height;
+}
+
+float dev_SHWB_LinearERIM_to_RLSE(float v)
+{
+    if (!(v > 0.0f))
+        return 0.0f;
+    return clamp(log10(v) * SHWB_RLSE_SCALER + SHWB_RLSE_OFFSET, 0.0f, SHWB_RLSE_CV_MAX);
+}
+
+float dev_SHWB_RLSE_to_Linear(float cv)
+{
+    float const v = exp10((cv - SHWB_RLSE_OFFSET) / SHWB_RLSE_SCALER);
+    return clamp(v, SHWB_RLSE_EV_MIN, SHWB_RLSE_EV_MAX);
+}
+
+// The pixel's code values become (dL, C1, C2) and lum the limited channel
+// maximum; luminance below the floor counts as the floor.
+void dev_SHWB_RLSE_to_LCC_and_LAS(SHWB_algorithm rec, __global float* p, __global float* lum)
+{
+    float const R = p[0], G = p[1], B = p[2];
+    float X = fmax(R, fmax(G, B));
+    float L = 0.3f * R + 0.5f * G + 0.2f * B;
+    float const C1 = -0.1875f * R - 0.3125f * G + 0.5f * B;
+    float const C2 = 0.5f * R - 0.3571429f * G - 0.1428571f * B;
+    float const limit = rec.CvPerStop * rec.lasLimit;
+    float dL;
+    if (L < rec.luminanceFloor)
+    {
+        dL = X - rec.luminanceFloor;
+        if (dL < 0.0f)
+        {
+            dL = 0.0f;
+            X = rec.luminanceFloor;
+        }
+        L = rec.luminanceFloor;
+    }
+    else
+        dL = X - L;
+    *lum = dL > limit ? L + limit : X;
+    p[0] = fmin(dL, limit);
+    p[1] = C1;
+    p[2] = C2;
+}
+
+__kernel void SHWB_stage_1ab(SHWB_algorithm rec, __global float* input, imgDesc inDesc, __global float* lum,
+                             imgDesc lumDesc)
+{
+    int x, y;
+    if (!shwbPixel(lumDesc, &x, &y) || x - inDesc.left >= inDesc.width || y - inDesc.top >= inDesc.height)
+        return;
+    __global float* p = input + memIndexPixel(x, y, inDesc);
+    for (int c = 0; c < 3; ++c)
+        p[c] = dev_SHWB_LinearERIM_to_RLSE(p[c]);
+    dev_SHWB_RLSE_to_LCC_and_LAS(rec, p, lum + memIndexPixel(x, y, lumDesc));
+}
+
+// The chroma of the pixel times the table at the lookup image's sample.
+void dev_SHWB_apply_chrominance(__global float* dLcc, imgDesc dLccDesc, __local const float* t, tableDesc tDesc,
+                                __global const float* lum, imgDesc lumDesc)
+{
+    int x, y;
+    if (!shwbPixel(lumDesc, &x, &y))
+        return;
+    float const g = shwbLookup(t, tDesc, lum[memIndexPixel(x, y, lumDesc)]);
+    __global float* p = dLcc + memIndexPixel(x, y, dLccDesc);
+    p[1] *= g;
+    p[2] *= g;
+}
+
+__kernel void SHWB_stage_desaturation(SHWB_algorithm rec, __global float* dLcc, imgDesc dLccDesc,
+                                      __global const float* desat, tableDesc desatDesc, __global const float* lum,
+                                      imgDesc lumDesc)
+{
+    __local float staged[SHWB_TableLengthMax];
+    load_local_table(staged, desat, desatDesc);
+    dev_SHWB_apply_chrominance(dLcc, dLccDesc, staged, desatDesc, lum, lumDesc);
+}
+
+__kernel void SHWB_stage_ASR(SHWB_algorithm rec, __global float* dLcc, imgDesc dLccDesc, __global const float* asr,
+                             tableDesc asrDesc, __global const float* lum, imgDesc lumDesc)
+{
+    __local float staged[SHWB_TableLengthMax];
+    load_local_table(staged, asr, asrDesc);
+    dev_SHWB_apply_chrominance(dLcc, dLccDesc, staged, asrDesc, lum, lumDesc);
+}
+
+float dev_SHWB_calculate_texture_signal(float lum, float ped)
+{
+    return lum - ped;
+}
+
+float dev_SHWB_apply_ATA_LUT(float texture, float ped, __local const float* t, tableDesc tDesc)
+{
+    return texture * shwbLookup(t, tDesc, ped);
+}
+
+// lum becomes the texture above the pedestal, amplified by the table at the pedestal.
+__kernel void SHWB_stage_ATA(SHWB_algorithm rec, __global const float* ped, imgDesc pedDesc, __global const float* ata,
+                             tableDesc ataDesc, __global float* lum, imgDesc lumDesc)
+{
+    __local float staged[SHWB_TableLengthMax];
+    load_local_table(staged, ata, ataDesc);
+    int x, y;
+    if (!shwbPixel(lumDesc, &x, &y))
+        return;
+    float const P = ped[memIndexPixel(x, y, pedDesc)];
+    __global float* l = lum + memIndexPixel(x, y, lumDesc);
+    *l = dev_SHWB_apply_ATA_LUT(dev_SHWB_calculate_texture_signal(*l, P), P, staged, ataDesc);
+}
+
+// L = TSC(X) - dL, held to the curve's input range.
+void dev_SHWB_apply_TSC_without(__global float* p, float X, __local const float* t, tableDesc tDesc)
+{
+    p[0] = clamp(shwbLookup(t, tDesc, X) - p[0], tDesc.minX, tDesc.maxX);
+}
+
+__kernel void SHWB_apply_TSC_without(SHWB_algorithm rec, __global float* dLcc, imgDesc dLccDesc,
+                                     __global const float* tsc, tableDesc tscDesc, __global const float* lum,
+                                     imgDesc lumDesc)
+{
+    __local float staged[SHWB_TableLengthMax];
+    load_local_table(staged, tsc, tscDesc);
+    int x, y;
+    if (!shwbPixel(lumDesc, &x, &y))
+        return;
+    dev_SHWB_apply_TSC_without(dLcc + memIndexPixel(x, y, dLccDesc), lum[memIndexPixel(x, y, lumDesc)], staged,
+                               tscDesc);
+}
+
+// L = TSC(P) - dL + T.
+void dev_SHWB_apply_TSC_with_pedestal(__global float* p, float P, float T, __local const float* t, tableDesc tDesc)
+{
+    p[0] = T + shwbLookup(t, tDesc, P) - p[0];
+}
+
+__kernel void SHWB_apply_TSC_with_pedestal(SHWB_algorithm rec, __global float* dLcc, imgDesc dLccDesc,
+                                           __global const float* tsc, tableDesc tscDesc, __global const float* txt,
+                                           imgDesc txtDesc, __global const float* ped, imgDesc pedDesc)
+{
+    __local float staged[SHWB_TableLengthMax];
+    load_local_table(staged, tsc, tscDesc);
+    int x, y;
+    if (!shwbPixel(pedDesc, &x, &y))
+        return;
+    dev_SHWB_apply_TSC_with_pedestal(dLcc + memIndexPixel(x, y, dLccDesc), ped[memIndexPixel(x, y, pedDesc)],
+                                     txt[memIndexPixel(x, y, txtDesc)], staged, tscDesc);
+}
+
+// (L, C1, C2) code values back to linear light; the whole pixel is read
+// before it is written, so input and output may be one image.
+__kernel void SHWB_stage_post(SHWB_algorithm rec, __global const float* input, imgDesc inDesc, __global float* output,
+                              imgDesc outDesc)
+{
+    int x, y;
+    if (!shwbPixel(outDesc, &x, &y))
+        return;
+    __global const float* p = input + memIndexPixel(x, y, inDesc);
+    float const L = p[0], C1 = p[1], C2 = p[2];
+    __global float* o = output + memIndexPixel(x, y, outDesc);
+    o[0] = dev_SHWB_RLSE_to_Linear(L + 1.4f * C2);
+    o[1] = dev_SHWB_RLSE_to_Linear(L - 0.64f * C1 - 0.84f * C2);
+    o[2] = dev_SHWB_RLSE_to_Linear(L + 1.6f * C1);
 }
 
 #endif  // !GPGPU_COMPILING_FOR_HOST

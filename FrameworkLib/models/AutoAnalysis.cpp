@@ -5,6 +5,7 @@
 #include "BrightnessBalance.h"
 #include "HazeEstimator.h"
 #include "IlluminantEstimator.h"
+#include "ColorManager.h"
 #include "ColorSpaceConversion.h"
 #include "FourCharCode.h"
 #include "MediaParams.h"
@@ -177,11 +178,7 @@ bool AutoAnalysis::render_ToneStep(std::shared_ptr<BFImageBuffer> image, IntRect
     if (!t.update_tables())
         return false;
     if (device && deviceImage)
-    {
-        // The image lives on the device and only there.
-        qWarning() << "Tone step: the tone scaling has no compute-device form for an image on a device";
-        return false;
-    }
+        return render_ToneStepOnDevice(device, deviceImage, area, scale);
     // An upload would run the same stages on a device; the processor gives
     // the same picture.
     t.deviceMode = false;
@@ -190,4 +187,40 @@ bool AutoAnalysis::render_ToneStep(std::shared_ptr<BFImageBuffer> image, IntRect
     t.set_analysis_area(area);
     t.set_scale(scale);
     return t.apply_tone_scale();
+}
+
+bool AutoAnalysis::render_ToneStepOnDevice(std::shared_ptr<GPDevice> device, GPImagePtr deviceImage,
+                                           IntRect const& area, float scale)
+{
+    SHtonescale& t = *tone;
+    if (!t.setGPUImages(device, deviceImage, deviceImage, nullptr))
+        return false;
+    // The tile as it came, for the processor should the device fail half way.
+    BFImageBufferPtr const tile = t.downloadImage(deviceImage);
+    if (!tile)
+    {
+        qWarning() << "Tone step: the device image cannot be read back";
+        t.deviceMode = false;
+        return false;
+    }
+    t.set_scale(scale);
+    bool const done = t.apply_tone_scale();
+    t.deviceMode = false;
+    if (done)
+        return true;
+    qWarning() << "Tone step: the device run failed; the processor renders the tile";
+    tile->organization.SetColorSpace(ColorManager::kLinearProPhotoRGB);
+    tile->maxValue = 1;
+    if (!t.set_image(tile))
+        return false;
+    t.set_analysis_area(area);
+    t.set_scale(scale);
+    if (!t.apply_tone_scale())
+        return false;
+    if (!t.uploadImage(tile, deviceImage))
+    {
+        qWarning() << "Tone step: the processor's tile cannot be written to the device";
+        return false;
+    }
+    return true;
 }

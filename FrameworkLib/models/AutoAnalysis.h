@@ -77,7 +77,9 @@ public:
     int calc_ToneMargin(IntRect const& area, bool flag, float scale);
 
     // The tone step on image, in place: true without touching the image when
-    // the tone factors are neutral.
+    // the tone factors are neutral. Given a device and a linear three-channel
+    // float device image, the step runs there in place; should the device
+    // fail, the processor renders the tile and writes it to the device image.
     bool render_ToneStep(std::shared_ptr<BFImageBuffer> image, IntRect const& area, std::shared_ptr<GPDevice> device,
                          GPImagePtr deviceImage, bool uploadAllowed, float scale);
 
@@ -147,6 +149,8 @@ public:
     double estimatedTemperature = 0.0, estimatedTint = 0.0;
 
 private:
+    bool render_ToneStepOnDevice(std::shared_ptr<GPDevice> device, GPImagePtr deviceImage, IntRect const& area,
+                                 float scale);
     void append(unsigned key, float value) { resultList.push_back({key, value}); }
     bool refresh();
     bool preview();
