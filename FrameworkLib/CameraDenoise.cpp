@@ -18,7 +18,6 @@ CameraDenoise::~CameraDenoise() = default;
 void CameraDenoise::set_thread_count(int n)
 {
     setThreadLimit(std::max(n, 0));
-    gradientFilter.setThreadLimit(std::max(n, 0));
 }
 
 bool CameraDenoise::refuseDeviceStep(char const* step) const

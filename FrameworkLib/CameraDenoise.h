@@ -2,7 +2,6 @@
 
 #include "BFImageBuffer.h"
 #include "ColorSpaceConversion.h"
-#include "GradientNoiseFilter.h"
 #include "ImagingAlgorithm.h"
 #include "IntRect.h"
 #include "LaplacianDMZFilter.h"
@@ -100,7 +99,6 @@ public:
 
     ColorSpaceConversion* colorConversion;
     LaplacianDMZFilter dmzFilter;
-    GradientNoiseFilter2D gradientFilter;
     NoiseReductionParameters noiseParameters;
     float iso = 0.0f;
     float scaleFactor = 1.0f;

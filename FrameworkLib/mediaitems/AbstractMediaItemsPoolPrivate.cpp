@@ -92,6 +92,20 @@ QPair<QStringList, bool> AbstractMediaItemsPoolPrivate::subfolders(const QString
     return { {}, false };
 }
 
+QPair<QSet<QUuid>, bool> AbstractMediaItemsPoolPrivate::searchMediaItems(const SearchTextParser&, const VirtualPath&, bool,
+                                                                          bool, MediaItemsWatcher*, QUuid* searchId)
+{
+    if (searchId)
+        *searchId = QUuid();
+    return { {}, false };
+}
+
+bool AbstractMediaItemsPoolPrivate::isSearchable(const SearchTextParser& search, const VirtualPath& scope)
+{
+    const bool asksSomething = !search.text().isEmpty() || !search.properties().isEmpty();
+    return asksSomething && !scope.isEmpty() && !(scope.isDynamic() && search.text().isEmpty());
+}
+
 MediaFile AbstractMediaItemsPoolPrivate::mediaFile(const FilePathString&, bool&)
 {
     return MediaFile();
@@ -114,12 +128,6 @@ void AbstractMediaItemsPoolPrivate::copyMediaItem(const MediaFile&, const Virtua
 bool AbstractMediaItemsPoolPrivate::fillMediaItem(const VirtualMediaItem&)
 {
     return false;
-}
-
-QPair<QSet<QUuid>, bool> AbstractMediaItemsPoolPrivate::searchMediaItems(const SearchTextParser&, const VirtualPath&, bool,
-                                                                         bool, MediaItemsWatcher*)
-{
-    return { {}, false };
 }
 
 MediaList AbstractMediaItemsPoolPrivate::removeVirtualCopies(QObject*, const MediaList&)

@@ -2,6 +2,7 @@
 
 #include "MediaFilesPoolPrivate.h"
 #include "MediaList.h"
+#include "SearchTextParser.h"
 #include "VirtualMediaItem.h"
 #include "VirtualPath.h"
 
@@ -18,7 +19,6 @@
 class DBThread;
 class MediaItemsWatcher;
 class PoolRequest;
-class SearchTextParser;
 
 // The interface of the one media items pool of the process. Every facade
 // calls it on its own thread; answers that need the catalog come later
@@ -54,13 +54,17 @@ public:
     // The record of a file; notLoaded is set when its folder is not in memory.
     virtual MediaFile mediaFile(const FilePathString& path, bool& notLoaded);
     virtual bool loadFolder(const QString& folder, bool recursive, bool urgent, MediaItemsWatcher* watcher) = 0;
-    // Starts a catalog search of the scope (and below it, recursive) for the
-    // parsed text, replacing the one under way; the ids found come later
-    // through mediaItemsFound, and items that changes not yet committed bring
-    // in or take out through mediaItemsFilteredIn and mediaItemsFilteredOut.
-    // Answers an empty set and whether the text asks for anything.
-    virtual QPair<QSet<QUuid>, bool> searchMediaItems(const SearchTextParser& query, const VirtualPath& scope,
-                                                      bool recursive, bool urgent, MediaItemsWatcher* watcher);
+    // Starts a search of a folder or virtual path (the catalog form only):
+    // an empty set now and whether a search runs; its id, for the answers
+    // of mediaItemsFound and mediaItemsSearchFailed, in *searchId. Without
+    // a catalog no search runs.
+    virtual QPair<QSet<QUuid>, bool> searchMediaItems(const SearchTextParser& search, const VirtualPath& scope,
+                                                      bool recursive, bool urgent, MediaItemsWatcher* watcher,
+                                                      QUuid* searchId = nullptr);
+    // Whether a search of the scope can run: it asks for words or
+    // criteria, and the scope names a folder or path (a smart collection
+    // only with words to look for).
+    static bool isSearchable(const SearchTextParser& search, const VirtualPath& scope);
 
     // File and folder changes (record side at once, items a moment later on
     // the updater's thread).
@@ -125,6 +129,7 @@ signals:
     void mediaFilesLoadFinished(QUuid hash, MediaFileList mfl);
     void mediaFoldersRetrieved(QString folder, QStringList folders);
     void mediaItemsFound(QUuid searchId, QSet<QUuid> mis);
+    void mediaItemsSearchFailed(QUuid searchId);
     void mediaItemsFilteredIn(QString folder, MediaList mis);
     void mediaItemsFilteredOut(QString folder, MediaList mis);
     void mediaItemAdded(MediaItemPtr mi);

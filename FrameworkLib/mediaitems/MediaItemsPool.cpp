@@ -143,6 +143,34 @@ QStringList MediaItemsPool::subfolders(const QString& folder, bool* more)
     return answer.first;
 }
 
+QSet<QUuid> MediaItemsPool::searchMediaItems(const SearchTextParser& query, const VirtualPath& scope, bool recursive,
+                                             bool* more)
+{
+    if (m_searchWatcher) {
+        m_searchWatcher->disconnect();
+        m_searchWatcher->deleteLater();
+        m_searchWatcher = nullptr;
+    }
+    auto current = pool();
+    if (!current) {
+        if (more)
+            *more = false;
+        return {};
+    }
+    MediaItemsWatcher* watcher = nullptr;
+    if (AbstractMediaItemsPoolPrivate::isSearchable(query, scope)) {
+        watcher = new MediaItemsWatcher(MediaItemsWatcher::Search, this);
+        connect(watcher, &MediaItemsWatcher::mediaItemsFound, this, &MediaItemsPool::mediaItemsFound);
+        connect(watcher, &MediaItemsWatcher::mediaItemsSearchFailed, this, &MediaItemsPool::mediaItemsSearchFailed);
+        m_searchWatcher = watcher;
+    }
+    // Called also without a watcher: that gives up the search before.
+    const auto answer = current->searchMediaItems(query, scope, recursive, m_urgent != 0, watcher);
+    if (more)
+        *more = answer.second;
+    return answer.first;
+}
+
 void MediaItemsPool::onVirtualPathLoaded(VirtualPath vp, bool, MediaList mis, bool more)
 {
     emit moreMediaItems(vp, mis, more);

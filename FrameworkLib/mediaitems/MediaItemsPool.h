@@ -2,6 +2,7 @@
 
 #include "AbstractMediaItemsPoolPrivate.h"
 #include "MediaParams.h"
+#include "UniPath.h"
 
 #include <QList>
 #include <QObject>
@@ -40,6 +41,12 @@ public:
     MediaFileList folderMediaFiles(const QString& folder, bool* more = nullptr);
     bool loadFolder(const QString& folder, bool recursive);
     QStringList subfolders(const QString& folder, bool* more = nullptr);
+    // Starts a search of the scope, giving up this facade's search before
+    // (its answers no longer arrive). The found edit ids arrive through
+    // mediaItemsFound, a failure through mediaItemsSearchFailed; *more
+    // tells whether a search runs.
+    QSet<QUuid> searchMediaItems(const SearchTextParser& query, const VirtualPath& scope, bool recursive,
+                                 bool* more = nullptr);
     // Every item of the item's file, through a request of the pool's (null
     // when there is no pool or it cannot answer such requests).
     PoolRequest* submitRequest(const MediaItemPtr& item);
@@ -62,6 +69,8 @@ signals:
     void mediaFilesLoadFinished(QUuid hash, MediaFileList mfl);
     void mediaFilesLoadFailed(QUuid hash);
     void mediaFoldersRetrieved(QString folder, QStringList folders);
+    void mediaItemsFound(UniPath path, QSet<QUuid> mis);
+    void mediaItemsSearchFailed(UniPath path);
     // A load this facade asked for failed; its last batch follows.
     void virtualPathLoadFailed(VirtualPath vp);
 
@@ -76,6 +85,7 @@ private:
     int m_urgent;
     AbstractMediaItemsPoolPrivate::Ptr m_pool;
     QPointer<MediaItemsWatcher> m_itemsWatcher;
+    QPointer<MediaItemsWatcher> m_searchWatcher;
 };
 
 // The text from the last "." on, the dot included; empty without a dot.

@@ -32,6 +32,16 @@ VirtualPath folderPath(const QString& folder)
     return VirtualPath::parseFolder(folder);
 }
 
+// A load of one folder's items (and with recursive, those below it).
+MediaItemsRequest folderLoad(const QString& folder, bool recursive)
+{
+    MediaItemsRequest request;
+    request.kind = MediaItemsRequest::Folder;
+    request.folder = folder;
+    request.recursive = recursive;
+    return request;
+}
+
 MediaItemPtr copyOf(const MediaItemPtr& item)
 {
     return MediaItem::detachedCopy(item);
@@ -113,8 +123,19 @@ MediaItemsPoolPrivate::MediaItemsPoolPrivate(const std::shared_ptr<DBThread>& th
     connect(m_loader, &MediaItemsPoolLoader::hashesLoadFinished, this, &MediaItemsPoolPrivate::onHashesLoadFinished, direct);
     connect(m_loader, &MediaItemsPoolLoader::virtualPathLoaded, this, &MediaItemsPoolPrivate::onFolderLoaded, direct);
     connect(m_loader, &MediaItemsPoolLoader::virtualPathLoadFinished, this, &MediaItemsPoolPrivate::onFolderLoadFinished, direct);
+    connect(m_loader, &MediaItemsPoolLoader::aboutToProcessRequest, this,
+            &MediaItemsPoolPrivate::onAboutToProcessLoadRequest, direct);
+    connect(m_loader, &MediaItemsPoolLoader::requestAbandoned, this, &MediaItemsPoolPrivate::onLoadRequestAbandoned, direct);
+    connect(m_loader, &MediaItemsPoolLoader::mediaFoldersLoadFinished, this,
+            &MediaItemsPoolPrivate::onMediaFoldersLoadFinished, direct);
+    connect(m_loader, &MediaItemsPoolLoader::mediaFilesLoadFinished, this,
+            &MediaItemsPoolPrivate::onMediaFilesLoadFinished, direct);
     connect(m_loader, &MediaItemsPoolLoader::searchMediaItemsFinished, this,
             &MediaItemsPoolPrivate::onSearchMediaItemsFinished, direct);
+    connect(m_loader, &MediaItemsPoolLoader::virtualPathsLoadFinished, this,
+            &MediaItemsPoolPrivate::onVirtualPathsLoadFinished, direct);
+    connect(m_loader, &MediaItemsPoolLoader::aboutToLoadVirtualPath, this, &MediaItemsPoolPrivate::onAboutToLoadVirtualPath,
+            direct);
 
     if (thread) {
         if (!thread->isRunning())
@@ -209,29 +230,6 @@ QPair<MediaList, bool> MediaItemsPoolPrivate::folderMediaItems(const QString& fo
     return { handOut(items), loading };
 }
 
-QPair<QSet<QUuid>, bool> MediaItemsPoolPrivate::searchMediaItems(const SearchTextParser& query, const VirtualPath& scope,
-                                                                 bool recursive, bool urgent, MediaItemsWatcher* watcher)
-{
-    QMutexLocker locker(&m_searchMutex);
-    m_searchRequest.cancel();
-    m_currentSearchId = QUuid();
-    const bool nonEmpty = !query.text().isEmpty() || !query.properties().isEmpty();
-    const bool usable = !VirtualPath::schemeString(scope.schemeType()).isEmpty() && !scope.fragments().isEmpty()
-        && !(scope.isDynamic() && scope.data().value().isEmpty());
-    if (nonEmpty && usable) {
-        watch(watcher, scope, recursive, true);
-        MediaItemsRequest request;
-        request.kind = MediaItemsRequest::Search;
-        request.path = scope;
-        request.recursive = recursive;
-        request.searchText = query;
-        request.priority = urgent ? MediaItemsRequest::kUrgentPriority : MediaItemsRequest::kDefaultPriority;
-        m_searchRequest = request;
-        m_loader->enqueueRequest(request);
-    }
-    return { {}, nonEmpty };
-}
-
 bool MediaItemsPoolPrivate::loadFolder(const QString& folder, bool recursive, bool urgent, MediaItemsWatcher* watcher)
 {
     const QString key = toFolderPath(folder);
@@ -301,10 +299,7 @@ void MediaItemsPoolPrivate::queueLoad(const QString& folder, bool recursive, boo
             return;
         m_loadingFolders.insert({ folder, recursive });
     }
-    MediaItemsRequest request;
-    request.kind = MediaItemsRequest::Folder;
-    request.folder = folder;
-    request.recursive = recursive;
+    MediaItemsRequest request = folderLoad(folder, recursive);
     request.priority = urgent ? MediaItemsRequest::kUrgentPriority : MediaItemsRequest::kDefaultPriority;
     m_loader->enqueueRequest(request);
 }
@@ -331,6 +326,11 @@ void MediaItemsPoolPrivate::onHashesLoadFinished(MediaItemsRequest req, QHash<QU
 
 void MediaItemsPoolPrivate::onFolderLoaded(MediaItemsRequest req, QString folder, MediaList mis)
 {
+    if (req.kind != MediaItemsRequest::Folder) {
+        LogToConsole(QStringLiteral("MediaItemsPoolPrivate: the items of %1 cannot be held, there is no "
+                                    "virtual-path pool yet.").arg(folder));
+        return;
+    }
     MediaList held;
     {
         QWriteLocker locker(&m_foldersLock);
@@ -348,6 +348,10 @@ void MediaItemsPoolPrivate::onFolderLoaded(MediaItemsRequest req, QString folder
 
 void MediaItemsPoolPrivate::onFolderLoadFinished(MediaItemsRequest req, bool success)
 {
+    if (req.kind != MediaItemsRequest::Folder) {
+        failLoad(req);
+        return;
+    }
     {
         QMutexLocker locker(&m_loadsMutex);
         m_loadingFolders.remove({ req.folder, req.recursive });
@@ -369,6 +373,219 @@ void MediaItemsPoolPrivate::onFolderLoadFinished(MediaItemsRequest req, bool suc
     }
     emit virtualPathLoadFinished(folderPath(req.folder), req.recursive);
     completeLoadRequest(req);
+}
+
+void MediaItemsPoolPrivate::onAboutToProcessLoadRequest(MediaItemsRequest& req)
+{
+    if (req.kind == MediaItemsRequest::Folder) {
+        QReadLocker locker(&m_foldersLock);
+        if (!m_folderPool.needsLoad(req.folder, req.recursive))
+            req.abandoned = 1;
+    } else if (req.kind == MediaItemsRequest::MediaFilesByHash) {
+        bool incomplete = false;
+        m_mediaFiles->mediaFiles(req.hash, &incomplete);
+        if (!incomplete)
+            req.abandoned = 1;
+    }
+}
+
+void MediaItemsPoolPrivate::onLoadRequestAbandoned(MediaItemsRequest req)
+{
+    if (req.abandoned != 1)
+        return;
+    if (req.kind == MediaItemsRequest::Folder) {
+        // Held already: its waiters end at once.
+        {
+            QMutexLocker locker(&m_loadsMutex);
+            m_loadingFolders.remove({ req.folder, req.recursive });
+        }
+        emit virtualPathLoadFinished(folderPath(req.folder), req.recursive);
+    } else if (req.kind == MediaItemsRequest::MediaFilesByHash) {
+        emit mediaFilesLoadFinished(req.hash, m_mediaFiles->mediaFiles(req.hash, nullptr));
+    }
+    completeLoadRequest(req);
+}
+
+void MediaItemsPoolPrivate::onMediaFoldersLoadFinished(MediaItemsRequest req, QStringList subfolders, bool success)
+{
+    if (!success) {
+        emit virtualPathLoadFailed(folderPath(req.folder), false);
+        return;
+    }
+    emit mediaFoldersRetrieved(req.folder, subfolders);
+}
+
+void MediaItemsPoolPrivate::onMediaFilesLoadFinished(MediaItemsRequest req, MediaFileList mfs, QSet<QString> folders,
+                                                     bool success)
+{
+    if (!success) {
+        emit mediaFilesLoadFailed(req.hash);
+        return;
+    }
+    // The folders of the files found are loaded first, nested in this
+    // request, so that their items are held when the answer goes out.
+    for (const QString& folder : qAsConst(folders)) {
+        const QString key = toFolderPath(folder);
+        bool held = false;
+        {
+            QReadLocker locker(&m_foldersLock);
+            held = !m_folderPool.needsLoad(key, false);
+        }
+        if (held)
+            continue;
+        m_loader->processRequest(folderLoad(key, false));
+    }
+    emit mediaFilesLoadFinished(req.hash, mfs);
+}
+
+bool MediaItemsPoolPrivate::isCurrentSearch(const MediaItemsRequest& req) const
+{
+    return !req.isCancelled() && !req.requestId.isNull() && req.requestId == m_searchRequest.requestId
+        && !m_searchRequest.isCancelled();
+}
+
+void MediaItemsPoolPrivate::onSearchMediaItemsFinished(MediaItemsRequest req, QSet<QUuid> mis, bool success)
+{
+    {
+        QMutexLocker locker(&m_searchMutex);
+        // An answer of a search given up, or of any other than the running
+        // one, never becomes the running search's result.
+        if (!isCurrentSearch(req))
+            return;
+        if (!success) {
+            m_foundItems.clear();
+            emit mediaItemsSearchFailed(req.requestId);
+            return;
+        }
+        m_foundItems = mis;
+        m_currentSearchId = req.requestId;
+        // Changes not yet written add items to the answer or take them out.
+        MediaList ins;
+        MediaList outs;
+        m_uncommittedCache->addSearchFilter(UniPath(req.path, req.recursive ? 1 : 0), req.searchText,
+                                            req.searchVirtualPaths, &ins, &outs, req.requestId);
+        for (const MediaItemPtr& item : qAsConst(ins))
+            m_foundItems.insert(item->id());
+        for (const MediaItemPtr& item : qAsConst(outs))
+            m_foundItems.remove(item->id());
+        emit mediaItemsFound(req.requestId, m_foundItems);
+    }
+    if (req.path.schemeType() == VirtualPath::FolderScheme) {
+        const QString key = toFolderPath(req.path.toFolder());
+        bool held = false;
+        {
+            QReadLocker locker(&m_foldersLock);
+            held = !m_folderPool.needsLoad(key, req.recursive);
+        }
+        if (!held) {
+            // The found items are then held when the client asks for them.
+            m_loader->processRequest(folderLoad(key, req.recursive));
+        }
+    }
+}
+
+void MediaItemsPoolPrivate::onVirtualPathsLoadFinished(MediaItemsRequest, VirtualPathSet virtualPaths, bool)
+{
+    LogToConsole(QStringLiteral("MediaItemsPoolPrivate: %1 virtual paths read cannot be kept, there is no "
+                                "virtual-paths store yet.").arg(virtualPaths.size()));
+}
+
+void MediaItemsPoolPrivate::onAboutToLoadVirtualPath(VirtualPath path, bool& proceed)
+{
+    if (path.schemeType() != VirtualPath::FolderScheme)
+        return;
+    QReadLocker locker(&m_foldersLock);
+    if (m_folderPool.state(toFolderPath(path.toFolder())) != FolderKeyOrderedPool::NotLoaded)
+        proceed = false;
+}
+
+void MediaItemsPoolPrivate::failLoad(const MediaItemsRequest& req)
+{
+    switch (req.kind) {
+    case MediaItemsRequest::Folder:
+    case MediaItemsRequest::Subfolders: {
+        {
+            QMutexLocker locker(&m_loadsMutex);
+            m_loadingFolders.remove({ req.folder, req.recursive });
+        }
+        emit virtualPathLoadFailed(folderPath(req.folder), req.recursive);
+        break;
+    }
+    case MediaItemsRequest::MediaFilesByHash:
+        emit mediaFilesLoadFailed(req.hash);
+        break;
+    case MediaItemsRequest::Search: {
+        QMutexLocker locker(&m_searchMutex);
+        if (isCurrentSearch(req)) {
+            emit mediaItemsSearchFailed(req.requestId);
+        }
+        break;
+    }
+    case MediaItemsRequest::VirtualPathLoad:
+        emit virtualPathLoadFailed(req.path, req.recursive);
+        break;
+    default:
+        break;
+    }
+    // A pool request waiting for this load fails with it.
+    if (!req.requestId.isNull() && m_loadingRequests.contains(req.requestId)) {
+        const PoolRequestPrivate request = m_loadingRequests.take(req.requestId);
+        request.d()->setState(PoolRequestPrivate::Failed);
+    }
+}
+
+// Searches and lookups (caller's thread) ------------------------------------
+
+MediaList MediaItemsPoolPrivate::findMediaItems(const MediaList& items, bool& notLoaded)
+{
+    notLoaded = false;
+    MediaList found;
+    if (items.isEmpty())
+        return found;
+    QReadLocker locker(&m_foldersLock);
+    for (const MediaItemPtr& item : items) {
+        if (!item || item->isNull() || !m_folderPool.isInMemory(item->mediaFile().path().folder()))
+            continue;
+        for (const MediaItemPtr& held : m_folderPool.fileItems(item->mediaFile().path())) {
+            if (held->id() == item->id()) {
+                found << held;
+                break;
+            }
+        }
+    }
+    return handOut(found);
+}
+
+QPair<QSet<QUuid>, bool> MediaItemsPoolPrivate::searchMediaItems(const SearchTextParser& search, const VirtualPath& scope,
+                                                                 bool recursive, bool urgent, MediaItemsWatcher* watcher,
+                                                                 QUuid* searchId)
+{
+    QMutexLocker locker(&m_searchMutex);
+    m_searchRequest.cancel();
+    m_uncommittedCache->removeSearchFilter();
+    m_currentSearchId = QUuid();
+    m_foundItems.clear();
+    m_searchRequest = MediaItemsRequest();
+    if (searchId)
+        *searchId = QUuid();
+    // A search that cannot run is not reported as running: nothing would
+    // ever end it.
+    if (!isSearchable(search, scope))
+        return { {}, false };
+    MediaItemsRequest request;
+    request.kind = MediaItemsRequest::Search;
+    request.path = scope;
+    request.recursive = recursive;
+    request.searchText = search;
+    request.requestId = QUuid::createUuid();
+    request.priority = urgent ? MediaItemsRequest::kUrgentPriority : MediaItemsRequest::kDefaultPriority;
+    if (watcher)
+        watcher->watchSearch(this, scope, recursive, request.requestId);
+    m_searchRequest = request;
+    if (searchId)
+        *searchId = request.requestId;
+    m_loader->enqueueRequest(request);
+    return { {}, true };
 }
 
 // File and folder changes: record halves (caller's thread) ----------------
@@ -1054,6 +1271,12 @@ void MediaItemsPoolPrivate::readyToQuit(bool& ok)
 
 void MediaItemsPoolPrivate::cleanup()
 {
+    // Loads still queued will never run: their waiters hear so.
+    for (const MediaItemsRequest& req : m_loader->takeQueuedRequests()) {
+        LogToConsole(QStringLiteral("MediaItemsPoolPrivate: a load of kind %1 was still queued at shut-down and fails.")
+                         .arg(req.kind));
+        failLoad(req);
+    }
     m_uncommittedCache->setEnabled(false);
     m_pendingUpdatesTimer->stop();
 }
@@ -1069,29 +1292,6 @@ void MediaItemsPoolPrivate::onDBOpDone(DBOp* dbOp)
 {
     const auto running = m_runningDBOps.take(dbOp);
     m_uncommittedCache->discardMediaItemsChange(running.first, running.second);
-}
-
-void MediaItemsPoolPrivate::onSearchMediaItemsFinished(MediaItemsRequest req, QSet<QUuid> mis, bool success)
-{
-    QMutexLocker locker(&m_searchMutex);
-    if (req.isCancelled())
-        return;
-    m_foundItems = mis;
-    if (success) {
-        // Items whose changes the catalog has not committed yet are tested
-        // by the same criteria, the search text's property criteria included.
-        m_currentSearchId = QUuid::createUuid();
-        MediaList ins;
-        MediaList outs;
-        m_uncommittedCache->removeSearchFilter();
-        m_uncommittedCache->addSearchFilter(UniPath(req.path, req.recursive ? 1 : 0), req.searchText,
-                                            req.searchVirtualPaths, &ins, &outs, m_currentSearchId);
-        for (const MediaItemPtr& item : qAsConst(ins))
-            m_foundItems.insert(item->id());
-        for (const MediaItemPtr& item : qAsConst(outs))
-            m_foundItems.remove(item->id());
-    }
-    emit mediaItemsFound(m_currentSearchId, m_foundItems);
 }
 
 bool MediaItemsPoolPrivate::isCurrentVerdict(const QVariant& data)
@@ -1393,9 +1593,7 @@ bool MediaItemsPoolPrivate::loadRequest(const PoolRequestPrivate& request)
         vmi->setMediaItemLoaded(result, !notFound);
     } else {
         m_loadingRequests.insert(d->id, request);
-        MediaItemsRequest load;
-        load.kind = MediaItemsRequest::Folder;
-        load.folder = folder;
+        MediaItemsRequest load = folderLoad(folder, false);
         load.requestId = d->id;
         load.priority = PoolRequestPrivate::loaderPriority(d->priority);
         m_loader->enqueueRequest(load);

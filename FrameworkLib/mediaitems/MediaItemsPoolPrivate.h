@@ -61,8 +61,16 @@ public:
     QPair<QStringList, bool> subfolders(const QString& folder, MediaItemsWatcher* watcher) override;
     MediaFile mediaFile(const FilePathString& path, bool& notLoaded) override;
     bool loadFolder(const QString& folder, bool recursive, bool urgent, MediaItemsWatcher* watcher) override;
-    QPair<QSet<QUuid>, bool> searchMediaItems(const SearchTextParser& query, const VirtualPath& scope, bool recursive,
-                                              bool urgent, MediaItemsWatcher* watcher) override;
+    // The pool's own items matching the given ones (by file and id); items
+    // whose folder is not in memory are passed over. notLoaded is set false.
+    MediaList findMediaItems(const MediaList& items, bool& notLoaded);
+    // Starts a search of the scope (a folder or a keyword path or
+    // collection), giving up the one before. The found edit ids arrive
+    // later through mediaItemsFound with the id set in *searchId, a failure
+    // through mediaItemsSearchFailed; the watcher follows the scope. Answers
+    // an empty set and whether a search was started.
+    QPair<QSet<QUuid>, bool> searchMediaItems(const SearchTextParser& search, const VirtualPath& scope, bool recursive,
+                                              bool urgent, MediaItemsWatcher* watcher, QUuid* searchId = nullptr) override;
 
     void addMediaItems(const QString& folder, const MediaFileList& files) override;
     void delMediaItem(const MediaFile& file) override;
@@ -139,7 +147,13 @@ private slots:
     void onHashesLoadFinished(MediaItemsRequest req, QHash<QUuid, int> hashes, bool success);
     void onFolderLoaded(MediaItemsRequest req, QString folder, MediaList mis);
     void onFolderLoadFinished(MediaItemsRequest req, bool success);
+    void onAboutToProcessLoadRequest(MediaItemsRequest& req);
+    void onLoadRequestAbandoned(MediaItemsRequest req);
+    void onMediaFoldersLoadFinished(MediaItemsRequest req, QStringList subfolders, bool success);
+    void onMediaFilesLoadFinished(MediaItemsRequest req, MediaFileList mfs, QSet<QString> folders, bool success);
     void onSearchMediaItemsFinished(MediaItemsRequest req, QSet<QUuid> mis, bool success);
+    void onVirtualPathsLoadFinished(MediaItemsRequest req, VirtualPathSet virtualPaths, bool success);
+    void onAboutToLoadVirtualPath(VirtualPath path, bool& proceed);
 
     void addMediaItemsCallback(MediaList mis);
     void delMediaItemsCallback(MediaFileList mfs);
@@ -160,6 +174,11 @@ private:
     static int originOf(QObject* handler);
     MediaList handOut(const MediaList& items) const;
     void queueLoad(const QString& folder, bool recursive, bool urgent);
+    // Ends a load that will not run (its watchers and any pool request
+    // waiting for it see a failure).
+    void failLoad(const MediaItemsRequest& req);
+    // The search answer is the running search's own.
+    bool isCurrentSearch(const MediaItemsRequest& req) const;
     // Queues a catalog change of items, their pending edit copies first.
     void addChange(DBOperationType kind, const MediaList& items);
     // True while the request waits for a load.
@@ -211,7 +230,7 @@ private:
     // The search under way and the id its uncommitted-change verdicts carry
     // (null until its catalog answer came); verdicts of earlier searches are
     // dropped.
-    QMutex m_searchMutex;
+    mutable QMutex m_searchMutex;
     MediaItemsRequest m_searchRequest;
     QUuid m_currentSearchId;
     QSet<QUuid> m_foundItems;

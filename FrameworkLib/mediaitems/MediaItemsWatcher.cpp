@@ -112,3 +112,34 @@ void MediaItemsWatcher::onMediaFoldersRetrieved(QString folder, QStringList fold
     emit mediaFoldersRetrieved(folder, folders);
     finish();
 }
+
+void MediaItemsWatcher::watchSearch(AbstractMediaItemsPoolPrivate* pool, const VirtualPath& scope, bool recursive,
+                                    const QUuid& searchId)
+{
+    if (!pool || searchId.isNull())
+        return;
+    m_path = scope;
+    m_recursive = recursive;
+    m_pending = true;
+    m_searchId = searchId;
+    const auto queued = Qt::QueuedConnection;
+    connect(pool, &AbstractMediaItemsPoolPrivate::mediaItemsFound, this, &MediaItemsWatcher::onMediaItemsFound, queued);
+    connect(pool, &AbstractMediaItemsPoolPrivate::mediaItemsSearchFailed, this,
+            &MediaItemsWatcher::onMediaItemsSearchFailed, queued);
+}
+
+void MediaItemsWatcher::onMediaItemsFound(QUuid searchId, QSet<QUuid> mis)
+{
+    if (m_searchId.isNull() || searchId != m_searchId)
+        return;
+    m_pending = false;
+    emit mediaItemsFound(UniPath(m_path, m_recursive ? 1 : 0), mis);
+}
+
+void MediaItemsWatcher::onMediaItemsSearchFailed(QUuid searchId)
+{
+    if (m_searchId.isNull() || searchId != m_searchId)
+        return;
+    m_pending = false;
+    emit mediaItemsSearchFailed(UniPath(m_path, m_recursive ? 1 : 0));
+}

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "MediaList.h"
+#include "UniPath.h"
 #include "VirtualPath.h"
 
 #include <QObject>
+#include <QSet>
 #include <QStringList>
+#include <QUuid>
 
 class AbstractMediaItemsPoolPrivate;
 
@@ -12,13 +15,14 @@ class AbstractMediaItemsPoolPrivate;
 // every client, keeps what belongs to the watched path and re-emits it on
 // the watcher's own thread. Modes: 0 the client's current listing (stays),
 // 1 the load of one folder or virtual path and 2 the subfolders of a folder
-// (both delete themselves when their answer was given). A load that fails
-// ends like one that finished, after virtualPathLoadFailed.
+// (both delete themselves when their answer was given), 3 one search (it
+// stays, its client replaces it). A load that fails ends like one that
+// finished, after virtualPathLoadFailed.
 class MediaItemsWatcher : public QObject
 {
     Q_OBJECT
 public:
-    enum Mode { Listing = 0, PathLoad = 1, Subfolders = 2 };
+    enum Mode { Listing = 0, PathLoad = 1, Subfolders = 2, Search = 3 };
 
     explicit MediaItemsWatcher(int mode, QObject* parent = nullptr);
 
@@ -31,12 +35,18 @@ public:
 
     // Called by the pool inside an operation that took the watcher.
     void watch(AbstractMediaItemsPoolPrivate* pool, const VirtualPath& path, bool recursive, bool pending);
+    // The same for the search of the scope with that id: only its own
+    // answers are passed on.
+    void watchSearch(AbstractMediaItemsPoolPrivate* pool, const VirtualPath& scope, bool recursive, const QUuid& searchId);
+    QUuid searchId() const { return m_searchId; }
 
 signals:
     void mediaItemAdded(MediaItemPtr mi);
     void virtualPathLoaded(VirtualPath vp, bool recursive, MediaList mis, bool more);
     void virtualPathLoadFailed(VirtualPath vp, bool recursive);
     void mediaFoldersRetrieved(QString folder, QStringList folders);
+    void mediaItemsFound(UniPath path, QSet<QUuid> mis);
+    void mediaItemsSearchFailed(UniPath path);
 
 private slots:
     void onMediaItemAdded(MediaItemPtr mi);
@@ -44,6 +54,8 @@ private slots:
     void onVirtualPathLoadFinished(VirtualPath vp, bool recursive);
     void onVirtualPathLoadFailed(VirtualPath vp, bool recursive);
     void onMediaFoldersRetrieved(QString folder, QStringList folders);
+    void onMediaItemsFound(QUuid searchId, QSet<QUuid> mis);
+    void onMediaItemsSearchFailed(QUuid searchId);
 
 private:
     bool matches(const VirtualPath& candidate) const;
@@ -54,4 +66,5 @@ private:
     bool m_matchAll = false;
     bool m_recursive = true;
     bool m_pending = true;
+    QUuid m_searchId;
 };

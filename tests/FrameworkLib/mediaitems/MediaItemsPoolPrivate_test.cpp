@@ -5,6 +5,7 @@
 #include "DBOp.h"
 #include "DBOpsBuffer.h"
 #include "ImageMediaItem.h"
+#include "MediaItemsPoolLoader.h"
 #include "MediaItemsPoolPrivate.h"
 #include "MediaItemsUpdaterPrivate.h"
 #include "MediaItemPropertyID.h"
@@ -645,6 +646,164 @@ TEST_F(MediaItemsPoolPrivateTest, ARequestAnswersTheItemsOfAFileLoadingItsFolder
     EXPECT_TRUE(missing.failed);
     EXPECT_TRUE(unloadedMissing.failed);
     EXPECT_TRUE(none.failed);
+}
+
+QStringList idsOf(const QSet<QUuid>& ids)
+{
+    QStringList texts;
+    for (const QUuid& id : ids)
+        texts << id.toString();
+    texts.sort();
+    return texts;
+}
+
+// Collects what a search watcher reports.
+struct SearchLog
+{
+    explicit SearchLog(MediaItemsWatcher* watcher)
+    {
+        QObject::connect(watcher, &MediaItemsWatcher::mediaItemsFound, [this](UniPath path, QSet<QUuid> mis) {
+            answers << mis;
+            paths << path;
+        });
+        QObject::connect(watcher, &MediaItemsWatcher::mediaItemsSearchFailed, [this] { ++failures; });
+    }
+    QList<QSet<QUuid>> answers;
+    QList<UniPath> paths;
+    int failures = 0;
+};
+
+TEST_F(MediaItemsPoolPrivateTest, ASupersededSearchsAnswerNeverBecomesTheNewOnesResult)
+{
+    const MediaList beach { makeItem("/s/beach/", "1.jpg"), makeItem("/s/beach/", "2.jpg") };
+    const MediaList forest { makeItem("/s/forest/", "3.jpg") };
+    seed(beach + forest);
+    startPool();
+    QList<QPair<QUuid, QSet<QUuid>>> answers;
+    QObject::connect(m_pool.get(), &AbstractMediaItemsPoolPrivate::mediaItemsFound, QCoreApplication::instance(),
+                     [&](QUuid id, QSet<QUuid> mis) { answers.append({ id, mis }); });
+    const VirtualPath scope = VirtualPath::parseFolder(QStringLiteral("/s/"));
+    // Path words pick folders whose path holds them.
+    QUuid first;
+    QUuid second;
+    auto* firstWatcher = new MediaItemsWatcher(MediaItemsWatcher::Search);
+    SearchLog firstLog(firstWatcher);
+    EXPECT_TRUE(m_pool->searchMediaItems(SearchTextParser(QStringLiteral("/beach")), scope, true, false, firstWatcher,
+                                         &first).second);
+    auto* secondWatcher = new MediaItemsWatcher(MediaItemsWatcher::Search);
+    SearchLog secondLog(secondWatcher);
+    EXPECT_TRUE(m_pool->searchMediaItems(SearchTextParser(QStringLiteral("/forest")), scope, true, false, secondWatcher,
+                                         &second).second);
+    ASSERT_FALSE(second.isNull());
+    EXPECT_NE(first, second);
+    ASSERT_TRUE(waitFor([&] { return !secondLog.answers.isEmpty(); }));
+    EXPECT_EQ(secondLog.answers.size(), 1);
+    EXPECT_EQ(idsOf(secondLog.answers.value(0)), idsOf(forest));
+    EXPECT_TRUE(secondLog.paths.value(0) == UniPath(scope, 1));
+    // The first search may have been answered before the second began, but
+    // only ever with its own id and items.
+    for (const auto& answer : qAsConst(answers)) {
+        ASSERT_TRUE(answer.first == first || answer.first == second);
+        EXPECT_EQ(idsOf(answer.second), answer.first == first ? idsOf(beach) : idsOf(forest));
+    }
+    for (const QSet<QUuid>& answer : qAsConst(firstLog.answers))
+        EXPECT_EQ(idsOf(answer), idsOf(beach));
+    // The found folders are held afterwards.
+    EXPECT_FALSE(m_pool->folderMediaItems("/s/", true, false, nullptr).second);
+
+    // An answer of the first search that arrives now, although never given
+    // up by the loader, is not taken for the second's.
+    MediaItemsRequest stale;
+    stale.kind = MediaItemsRequest::Search;
+    stale.path = scope;
+    stale.recursive = true;
+    stale.requestId = first;
+    stale.searchText = SearchTextParser(QStringLiteral("/beach"));
+    auto* loader = m_pool->findChild<MediaItemsPoolLoader*>();
+    ASSERT_TRUE(loader);
+    const int before = answers.size();
+    QSet<QUuid> staleIds;
+    for (const MediaItemPtr& item : beach)
+        staleIds << item->id();
+    emit loader->searchMediaItemsFinished(stale, staleIds, true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answers.size(), before);
+    EXPECT_EQ(secondLog.answers.size(), 1);
+
+    // A search of nothing gives up the running one and does not run.
+    QUuid none = QUuid::createUuid();
+    EXPECT_FALSE(m_pool->searchMediaItems(SearchTextParser(QString()), scope, true, false, nullptr, &none).second);
+    EXPECT_TRUE(none.isNull());
+    // Nor does one with a scope that names nothing.
+    EXPECT_FALSE(m_pool->searchMediaItems(SearchTextParser(QStringLiteral("/beach")), VirtualPath(), true, false, nullptr).second);
+    delete firstWatcher;
+    delete secondWatcher;
+}
+
+TEST_F(MediaItemsPoolPrivateTest, AFailedSearchReachesItsWatcherAsAFailure)
+{
+    seed({ makeItem("/s/beach/", "1.jpg") });
+    Catalog catalog;
+    ASSERT_TRUE(catalog.exec(QStringLiteral("ALTER TABLE FolderEdits RENAME TO FolderEditsAside")));
+    startPool();
+    int answers = 0;
+    QObject::connect(m_pool.get(), &AbstractMediaItemsPoolPrivate::mediaItemsFound, QCoreApplication::instance(),
+                     [&] { ++answers; });
+    auto* watcher = new MediaItemsWatcher(MediaItemsWatcher::Search);
+    SearchLog log(watcher);
+    QUuid id;
+    ASSERT_TRUE(m_pool->searchMediaItems(SearchTextParser(QStringLiteral("/beach")),
+                                         VirtualPath::parseFolder(QStringLiteral("/s/")), true, false, watcher, &id).second);
+    EXPECT_EQ(watcher->searchId(), id);
+    ASSERT_TRUE(waitFor([&] { return log.failures > 0; }));
+    EXPECT_EQ(log.failures, 1);
+    // "No matches" is never reported for a search that did not run.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answers, 0);
+    EXPECT_TRUE(log.answers.isEmpty());
+    ASSERT_TRUE(catalog.exec(QStringLiteral("ALTER TABLE FolderEditsAside RENAME TO FolderEdits")));
+    delete watcher;
+}
+
+TEST_F(MediaItemsPoolPrivateTest, LoadsStillQueuedAtShutDownFailForTheirWatchers)
+{
+    seed({ makeItem("/f/", "1.jpg") });
+    startPool();
+    auto* watcher = new MediaItemsWatcher(MediaItemsWatcher::PathLoad);
+    WatcherLog log(watcher);
+    std::atomic<bool> queued { false };
+    // On the pool's thread: the load is queued behind this call and the
+    // thread is told to end before the loader's turn comes.
+    QMetaObject::invokeMethod(m_pool.get(), [&] {
+        queued = m_pool->folderMediaItems("/f/", false, false, watcher).second;
+        QThread::currentThread()->quit();
+    });
+    ASSERT_TRUE(waitFor([&] { return log.finished; }));
+    EXPECT_TRUE(queued);
+    EXPECT_TRUE(log.failed);
+    EXPECT_TRUE(log.items.isEmpty());
+}
+
+TEST_F(MediaItemsPoolPrivateTest, FoundItemsAreThePoolsOwn)
+{
+    const auto one = makeItem("/g/", "1.jpg");
+    const auto two = makeItem("/g/", "2.jpg");
+    seed({ one, two });
+    startPool();
+    bool notLoaded = true;
+    // Nothing in memory yet: nothing found.
+    EXPECT_TRUE(m_pool->findMediaItems({ one }, notLoaded).isEmpty());
+    EXPECT_FALSE(notLoaded);
+    ASSERT_EQ(load("/g/", false).size(), 2);
+    auto stranger = std::static_pointer_cast<ImageMediaItem>(two->deepCopy());
+    stranger->setId(QUuid::createUuid());
+    const MediaList found = m_pool->findMediaItems({ two->deepCopy(), stranger, one->deepCopy() }, notLoaded);
+    ASSERT_EQ(found.size(), 2);
+    EXPECT_EQ(found.at(0)->id(), two->id());
+    EXPECT_EQ(found.at(1)->id(), one->id());
+    // The handles are those the pool holds (this is the pool's thread of items).
+    const MediaList held = m_pool->folderMediaItems("/g/", false, false, nullptr).first;
+    EXPECT_TRUE(std::any_of(held.cbegin(), held.cend(), [&](const MediaItemPtr& item) { return item.get() == found.at(1).get(); }));
 }
 
 TEST_F(MediaItemsPoolPrivateTest, AKeywordMovedIntoItsOwnSubtreeIsRefused)

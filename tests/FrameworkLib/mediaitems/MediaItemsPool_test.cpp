@@ -55,6 +55,10 @@ TEST(MediaItemsPool, WithoutACatalogOneListAnswersEveryFolder)
     EXPECT_EQ(facade.pool()->moveVirtualPath(VirtualPath(VirtualPath::KeywordScheme, QStringList { "a" }),
                                                 VirtualPath(VirtualPath::KeywordScheme, QStringList { "b" })), nullptr);
     EXPECT_FALSE(facade.pool()->containsHash(QUuid::createUuid()));
+    more = true;
+    EXPECT_TRUE(facade.searchMediaItems(SearchTextParser(QStringLiteral("beach")),
+                                        VirtualPath::parseFolder(QStringLiteral("/a/")), true, &more).isEmpty());
+    EXPECT_FALSE(more);
     // Every facade shares the one pool of the process.
     EXPECT_EQ(MediaItemsPool::instance()->pool(), facade.pool());
 }
