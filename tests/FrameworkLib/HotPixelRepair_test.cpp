@@ -6,6 +6,7 @@
 
 #include "DirectionalMedianZone.h"
 
+#include "FlatRgbImage.h"
 #include "SyntheticRlseRaster.h"
 
 #include <gtest/gtest.h>
@@ -16,20 +17,6 @@
 
 namespace
 {
-
-BFImageBufferPtr flat(int width, int height, int bytes, float value)
-{
-    auto b = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, false), IntRect(0, 0, width, height),
-                                             bytes);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            for (int c = 0; c < 3; ++c)
-                if (bytes == 2)
-                    *TypedSample<uint16_t>(*b, x, y, c) = uint16_t(value);
-                else
-                    *TypedSample<float>(*b, x, y, c) = value;
-    return b;
-}
 
 void put(BFImageBuffer const& b, int x, int y, float value)
 {
@@ -104,7 +91,7 @@ TEST(HotPixelRepair, SinglePixelsAndPairsOnFlatBackground)
     for (auto const& k : cases)
     {
         SCOPED_TRACE(k.name);
-        auto const in = flat(9, 9, 2, 10000);
+        auto const in = flatRgbImage(9, 9, 2, 10000);
         for (auto const& p : k.at)
             put(*in, p.first, p.second, 10000 + k.delta);
         HotPixelRepair r;
@@ -122,9 +109,9 @@ TEST(HotPixelRepair, SinglePixelsAndPairsOnFlatBackground)
         for (auto const& p : k.at)
             EXPECT_EQ(mark(*map, p.first, p.second), k.after5x5);
 
-        auto const out = flat(9, 9, 2, 0);
+        auto const out = flatRgbImage(9, 9, 2, 0);
         ASSERT_TRUE(r.fix_hot_pixels(in, map, out));
-        EXPECT_TRUE(sameSamples(*out, k.after5x5 ? *flat(9, 9, 2, 10000) : *in));
+        EXPECT_TRUE(sameSamples(*out, k.after5x5 ? *flatRgbImage(9, 9, 2, 10000) : *in));
     }
 }
 
@@ -141,12 +128,12 @@ TEST(HotPixelRepair, DefectsAtEdgesAndCornersAreRepaired)
             {
                 SCOPED_TRACE(testing::Message() << bytes << " bytes, delta " << delta << ", first at " << at[0].first
                                                 << "," << at[0].second);
-                auto const image = flat(9, 9, bytes, 10000);
+                auto const image = flatRgbImage(9, 9, bytes, 10000);
                 for (auto const& p : at)
                     put(*image, p.first, p.second, 10000 + delta);
                 HotPixelRepair r;
                 ASSERT_TRUE(r.repair_hot_pixels_cpu(image));
-                EXPECT_TRUE(sameSamples(*image, *flat(9, 9, bytes, 10000)));
+                EXPECT_TRUE(sameSamples(*image, *flatRgbImage(9, 9, bytes, 10000)));
             }
 }
 
@@ -155,12 +142,12 @@ TEST(HotPixelRepair, DefectsAtEdgesAndCornersAreRepaired)
 // last, stay there. Each value is the mean of the ring samples beside it.
 TEST(HotPixelRepair, BlockAtTheFirstRowIsWrittenAtReflectedRows)
 {
-    auto const image = flat(11, 6, 4, 0);
+    auto const image = flatRgbImage(11, 6, 4, 0);
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 11; ++x)
             put(*image, x, y, 10000 + 100 * y);
     put(*image, 5, 0, 13000);
-    auto const before = flat(11, 6, 4, 0);
+    auto const before = flatRgbImage(11, 6, 4, 0);
     before->CopyFrom(before->area, *image);
 
     HotPixelRepair r;
@@ -168,7 +155,7 @@ TEST(HotPixelRepair, BlockAtTheFirstRowIsWrittenAtReflectedRows)
     ASSERT_TRUE(r.find_hot_pixels_3x3(image, map, true));
     ASSERT_TRUE(r.find_hot_pixels_5x5(image, map, false));
     ASSERT_EQ(mark(*map, 5, 0), HotPixelRepair::kBlockCentre);
-    auto const out = flat(11, 6, 4, 0);
+    auto const out = flatRgbImage(11, 6, 4, 0);
     ASSERT_TRUE(r.fix_hot_pixels(image, map, out));
 
     // Ring rows reflected: -2 -> 2 (10200), -1 -> 1 (10100), 0 (10000), 1, 2.
@@ -195,12 +182,12 @@ TEST(HotPixelRepair, BlockAtTheFirstRowIsWrittenAtReflectedRows)
 
 TEST(HotPixelRepair, SixteenBitSinglePixelMeanIsTruncated)
 {
-    auto const in = flat(5, 5, 2, 1000);
+    auto const in = flatRgbImage(5, 5, 2, 1000);
     put(*in, 3, 2, 1007);
     put(*in, 2, 2, 4000);
     auto const map = HotPixelRepair::createDefectMap(*in);
     *TypedSample<uint8_t>(*map, 2, 2, 0) = HotPixelRepair::kSinglePixel;
-    auto const out = flat(5, 5, 2, 0);
+    auto const out = flatRgbImage(5, 5, 2, 0);
     HotPixelRepair r;
     ASSERT_TRUE(r.fix_hot_pixels(in, map, out));
     for (int c = 0; c < 3; ++c)
@@ -294,14 +281,14 @@ TEST(HotPixelRepair, ResultDoesNotDependOnThreadCount)
 TEST(HotPixelRepair, RefusesUnsupportedImagesAndLeavesThemUnchanged)
 {
     IntRect const a(0, 0, 6, 6);
-    auto const good = flat(6, 6, 2, 1000);
+    auto const good = flatRgbImage(6, 6, 2, 1000);
     auto const byteImage = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, false), a, 1);
     std::fill_n(static_cast<uint8_t*>(byteImage->data), byteImage->rowStride * 6, uint8_t(7));
     *TypedSample<uint8_t>(*byteImage, 2, 2, 0) = 255;
     auto const grey = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelGray, 1, false), a, 2);
     auto const planar = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelPlanar, 3, false), a, 2);
-    auto const floatOut = flat(6, 6, 4, 0);
-    auto const smallOut = flat(4, 4, 2, 0);
+    auto const floatOut = flatRgbImage(6, 6, 4, 0);
+    auto const smallOut = flatRgbImage(4, 4, 2, 0);
     auto const wideMap = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelGray, 1, false), a, 2);
     auto const smallMap = HotPixelRepair::createDefectMap(*smallOut);
     auto const map = HotPixelRepair::createDefectMap(*good);
@@ -317,8 +304,8 @@ TEST(HotPixelRepair, RefusesUnsupportedImagesAndLeavesThemUnchanged)
     EXPECT_FALSE(r.repair_hot_pixels(good, good));
     EXPECT_FALSE(r.find_hot_pixels_3x3(good, wideMap, true));
     EXPECT_FALSE(r.find_hot_pixels_5x5(good, smallMap, true));
-    EXPECT_FALSE(r.fix_hot_pixels(good, nullptr, flat(6, 6, 2, 0)));
+    EXPECT_FALSE(r.fix_hot_pixels(good, nullptr, flatRgbImage(6, 6, 2, 0)));
     EXPECT_FALSE(r.fix_hot_pixels(good, map, nullptr));
     EXPECT_FALSE(HotPixelRepair::copy_rgb_pixels(good, smallOut));
-    EXPECT_TRUE(r.repair_hot_pixels(good, flat(6, 6, 2, 0)));
+    EXPECT_TRUE(r.repair_hot_pixels(good, flatRgbImage(6, 6, 2, 0)));
 }

@@ -1,5 +1,7 @@
 #include "LaplacianDMZFilter.h"
 
+#include "FlatRgbImage.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,18 +21,8 @@ CameraNoiseData camera()
 
 BFImageBufferPtr image(int width, int height, int bytes, float value)
 {
-    auto b = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, false),
-                                             IntRect(0, 0, width, height), bytes, false);
+    BFImageBufferPtr b = flatRgbImage(width, height, bytes, value);
     b->maxValue = 65535;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            for (int c = 0; c < 3; ++c)
-            {
-                if (bytes == 2)
-                    *TypedSample<uint16_t>(*b, x, y, c) = uint16_t(value);
-                else
-                    *TypedSample<float>(*b, x, y, c) = value;
-            }
     return b;
 }
 

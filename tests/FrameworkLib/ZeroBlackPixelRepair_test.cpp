@@ -3,6 +3,7 @@
 // black-pixel gate and its table reads, and planted defects in a noisy raster.
 #include "ZeroBlackPixelRepair.h"
 
+#include "FlatRgbImage.h"
 #include "SyntheticRlseRaster.h"
 
 #include <gtest/gtest.h>
@@ -13,20 +14,6 @@
 
 namespace
 {
-
-BFImageBufferPtr filled(int width, int height, int bytes, float value)
-{
-    auto b = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, false), IntRect(0, 0, width, height),
-                                             bytes);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            for (int c = 0; c < 3; ++c)
-                if (bytes == 2)
-                    *TypedSample<uint16_t>(*b, x, y, c) = uint16_t(value);
-                else
-                    *TypedSample<float>(*b, x, y, c) = value;
-    return b;
-}
 
 void put(BFImageBuffer const& b, int x, int y, int c, float v)
 {
@@ -85,7 +72,7 @@ TEST(ZeroBlackPixelRepair, ZeroPixelsBecomeTheirWindowMedian)
         float const threshold = 15500.0f;
         put(*scene.image, 0, 0, 1, threshold);
         auto const before = scene.copy();
-        auto const out = filled(k.width, k.height, k.bytes, 1.0f);
+        auto const out = flatRgbImage(k.width, k.height, k.bytes, 1.0f);
         ZeroBlackPixelRepair r;
         r.settings.zeroPixelWindow = k.window;
         r.settings.zeroPixelThreshold = threshold;
@@ -109,30 +96,30 @@ TEST(ZeroBlackPixelRepair, ZeroPixelsBecomeTheirWindowMedian)
 // A NaN centre is replaced by a number, NaN ranking below every number.
 TEST(ZeroBlackPixelRepair, NarrowImagesAndNaNSamples)
 {
-    auto const column = filled(1, 5, 2, 0);
+    auto const column = flatRgbImage(1, 5, 2, 0);
     float const values[5] = {100, 200, 0, 400, 500};
     for (int y = 0; y < 5; ++y)
         for (int c = 0; c < 3; ++c)
             put(*column, 0, y, c, values[y]);
     ZeroBlackPixelRepair r;
     r.settings.zeroPixelThreshold = 50;
-    ASSERT_TRUE(r.fix_zero_pixels(column, filled(1, 5, 2, 0)));
+    ASSERT_TRUE(r.fix_zero_pixels(column, flatRgbImage(1, 5, 2, 0)));
     EXPECT_EQ(at(*column, 0, 2, 0), 200.0f);
     EXPECT_EQ(at(*column, 0, 0, 0), 100.0f);
 
-    auto const nan = filled(5, 5, 4, 1000);
+    auto const nan = flatRgbImage(5, 5, 4, 1000);
     put(*nan, 2, 2, 0, NAN);
     put(*nan, 1, 1, 0, 3000);
     r.settings.zeroPixelThreshold = 500;
-    ASSERT_TRUE(r.fix_zero_pixels(nan, filled(5, 5, 4, 0)));
+    ASSERT_TRUE(r.fix_zero_pixels(nan, flatRgbImage(5, 5, 4, 0)));
     EXPECT_EQ(at(*nan, 2, 2, 0), 1000.0f);
     EXPECT_EQ(at(*nan, 1, 1, 0), 3000.0f);
 }
 
 TEST(ZeroBlackPixelRepair, RefusesWindowsAndImagesItCannotServe)
 {
-    auto const in = filled(6, 6, 2, 0);
-    auto const out = filled(6, 6, 2, 77);
+    auto const in = flatRgbImage(6, 6, 2, 0);
+    auto const out = flatRgbImage(6, 6, 2, 77);
     ZeroBlackPixelRepair r;
     for (int window : {1, 4, 6, 7, 0, -3})
     {
@@ -146,8 +133,8 @@ TEST(ZeroBlackPixelRepair, RefusesWindowsAndImagesItCannotServe)
     auto const grey = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelGray, 1, false), in->area, 2);
     EXPECT_FALSE(r.fix_zero_pixels(bytes, bytes));
     EXPECT_FALSE(r.fix_zero_pixels(grey, out));
-    EXPECT_FALSE(r.fix_zero_pixels(in, filled(6, 6, 4, 0)));
-    EXPECT_FALSE(r.fix_zero_pixels(in, filled(5, 6, 2, 0)));
+    EXPECT_FALSE(r.fix_zero_pixels(in, flatRgbImage(6, 6, 4, 0)));
+    EXPECT_FALSE(r.fix_zero_pixels(in, flatRgbImage(5, 6, 2, 0)));
     EXPECT_FALSE(r.fix_zero_pixels(in, in));
     EXPECT_FALSE(r.fix_zero_pixels(nullptr, out));
     EXPECT_FALSE(r.fix_black_pixels(in, out)); // no variance tables
@@ -195,12 +182,12 @@ TEST(ZeroBlackPixelRepair, BlackPixelGate)
         SCOPED_TRACE(k.name);
         table.front() = k.firstEntry;
         table.back() = k.lastEntry;
-        auto const in = filled(5, 5, 4, k.background);
+        auto const in = flatRgbImage(5, 5, 4, k.background);
         put(*in, 2, 2, 0, k.background + 7); // channels 0 and 2 also take their means
         put(*in, 2, 2, 1, k.centre);
         if (k.tie != 0)
             put(*in, 3, 2, 1, k.tie);
-        auto const out = filled(5, 5, 4, 0);
+        auto const out = flatRgbImage(5, 5, 4, 0);
         ZeroBlackPixelRepair r;
         r.settings.blackPixelThreshold = k.threshold;
         r.settings.varianceTables[0] = r.settings.varianceTables[1] = r.settings.varianceTables[2] = table.data();
@@ -216,7 +203,7 @@ TEST(ZeroBlackPixelRepair, BlackPixelGate)
 
 TEST(ZeroBlackPixelRepair, SixteenBitBlackPixelMeanIsTruncated)
 {
-    auto const in = filled(3, 3, 2, 1000);
+    auto const in = flatRgbImage(3, 3, 2, 1000);
     put(*in, 2, 1, 1, 1007);
     put(*in, 1, 1, 1, 0);
     std::vector<float> table(65536, 1.0f);
@@ -224,7 +211,7 @@ TEST(ZeroBlackPixelRepair, SixteenBitBlackPixelMeanIsTruncated)
     r.settings.blackPixelThreshold = 500;
     r.settings.varianceTables[0] = r.settings.varianceTables[1] = r.settings.varianceTables[2] = table.data();
     r.settings.tableLength = int64_t(table.size());
-    auto const out = filled(3, 3, 2, 0);
+    auto const out = flatRgbImage(3, 3, 2, 0);
     ASSERT_TRUE(r.fix_black_pixels(in, out));
     EXPECT_EQ(at(*out, 1, 1, 1), 1000.0f); // 8007 / 8 = 1000.875
 }
@@ -257,7 +244,7 @@ TEST(ZeroBlackPixelRepair, PlantedDefectsInNoisyRaster)
             r.settings.varianceTables[0] = r.settings.varianceTables[1] = r.settings.varianceTables[2] = table.data();
             r.settings.tableLength = int64_t(table.size());
             auto const in = scene.copy();
-            results[k] = filled(300, 200, 2, 0);
+            results[k] = flatRgbImage(300, 200, 2, 0);
             ASSERT_TRUE(zero ? r.fix_zero_pixels(in, results[k]) : r.fix_black_pixels(in, results[k]));
             EXPECT_EQ(r.lastThreadCount(), limits[k]);
         }
