@@ -172,28 +172,14 @@ QPointF TransformParameters::fromOrientation(int orientation, const QPointF& p)
     }
 }
 
-void TransformParameters::store(double& field, double value)
-{
-    if (field == value)
-        return;
-    field = value;
-    emit dataChanged();
-}
-
 void TransformParameters::setConstrained(bool value)
 {
-    if (constrain == value)
-        return;
-    constrain = value;
-    emit dataChanged();
+    store(constrain, value);
 }
 
 void TransformParameters::setPerspectiveType(int value)
 {
-    if (type == value)
-        return;
-    type = value;
-    emit dataChanged();
+    store(type, value);
 }
 
 namespace {
@@ -277,10 +263,7 @@ void TransformParameters::setQuadPerspective(int orientation, const QPolygonF& s
     for (int i = 0; i < 4; ++i)
         stored.append(mapped[kQuadInverse[o][i]]);
     stored.append(stored.first());
-    if (stored == quad)
-        return;
-    quad = stored;
-    emit dataChanged();
+    store(quad, stored);
 }
 
 double TransformParameters::xScale(int orientation) const
@@ -357,10 +340,7 @@ void TransformParameters::setAdjustedSize(int orientation, const QSize& size)
             return;
         stored = swapped(size, orientation);
     }
-    if (stored == adjusted)
-        return;
-    adjusted = stored;
-    emit dataChanged();
+    store(adjusted, stored);
 }
 
 QSize TransformParameters::aspectRatio(int orientation) const
@@ -371,26 +351,17 @@ QSize TransformParameters::aspectRatio(int orientation) const
 void TransformParameters::setAspectRatio(int orientation, const QSize& value)
 {
     const QSize stored = value.width() >= 0 && value.height() >= 0 ? swapped(value, orientation) : QSize(-1, -1);
-    if (stored == ratio)
-        return;
-    ratio = stored;
-    emit dataChanged();
+    store(ratio, stored);
 }
 
 void TransformParameters::setFillColor(const QColor& color)
 {
-    if (color == fill)
-        return;
-    fill = color;
-    emit dataChanged();
+    store(fill, color);
 }
 
 void TransformParameters::setPreviewOnly(bool value)
 {
-    if (previewOnly == value)
-        return;
-    previewOnly = value;
-    emit dataChanged();
+    store(previewOnly, value);
 }
 
 void TransformParameters::resetPerspective()

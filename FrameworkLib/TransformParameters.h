@@ -119,7 +119,14 @@ signals:
 
 private:
     // Stores value and signals, when it differs from the field's.
-    void store(double& field, double value);
+    template <typename T>
+    void store(T& field, const T& value)
+    {
+        if (field == value)
+            return;
+        field = value;
+        emit dataChanged();
+    }
     double keystone(int orientation, bool vertical) const;
     void setKeystone(int orientation, bool vertical, double value);
     QPointF cropTopLeft(int orientation, const QSize& imageSize, const QPointF& offset) const;
