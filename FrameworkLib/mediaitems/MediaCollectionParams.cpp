@@ -4,6 +4,7 @@
 #include "PathPropertyFilter.h"
 #include "PropertyFilterComparison.h"
 #include "PropertyFilterSet.h"
+#include "VirtualPathPropertyFilter.h"
 
 bool MediaCollectionParams::isMirrored() const
 {
@@ -26,6 +27,25 @@ void MediaCollectionParams::setFilter(MediaItemPropertyID property, const std::s
 void MediaCollectionParams::removeFilter(MediaItemPropertyID property)
 {
     filters.remove(property);
+}
+
+void MediaCollectionParams::setPathFilter(const UniPath& path)
+{
+    switch (path.kind()) {
+    case UniPath::NoPath:
+        for (MediaItemPropertyID property : { MPR_Path, MPR_VirtualPaths, MPR_Query })
+            removeFilter(property);
+        return;
+    case UniPath::FolderPath:
+        setFilter(MPR_Path, std::make_shared<PathPropertyFilter>(path.folder(), path.flag() != 0));
+        break;
+    default: {
+        const PathFilterOfProperty filter = virtualPathFilter(path.virtualPath(), path.flag() != 0);
+        setFilter(filter.first, filter.second);
+        break;
+    }
+    }
+    hasPathFilter = true;
 }
 
 void MediaCollectionParams::setColorLabelFilter(const QSet<QString>& labels)

@@ -3,6 +3,7 @@
 #include "MediaItem.h"
 #include "MediaItemPropertyID.h"
 #include "PropertyFilterEntry.h"
+#include "UniPath.h"
 
 #include <QHash>
 #include <QSet>
@@ -23,6 +24,9 @@ struct MediaCollectionParams
     int groupBy = ByDay;
     Filters filters;
     bool changed = false;
+    // Set once the collection was tied to a folder or a virtual path; taking
+    // the path away again leaves it set.
+    bool hasPathFilter = false;
 
     bool isDescending() const { return sortOrder != Qt::AscendingOrder; }
     // Descending folder, edited-capture-time and edit-time collections show
@@ -32,6 +36,10 @@ struct MediaCollectionParams
     void setSortOrder(int order);
     void setFilter(MediaItemPropertyID property, const std::shared_ptr<AbstractPropertyFilter>& filter);
     void removeFilter(MediaItemPropertyID property);
+    // Ties the collection to the items of a folder or a virtual path (with
+    // what lies below when the path's flag is set); a path of no kind
+    // removes every path filter.
+    void setPathFilter(const UniPath& path);
 
     // An empty set removes the colour-label filter; any other replaces it.
     void setColorLabelFilter(const QSet<QString>& labels);
