@@ -1,0 +1,8 @@
+#include "UndoableInvalidateReason.h"
+
+UndoableInvalidateReason::UndoableInvalidateReason(const MediaList& items)
+    : mediaItems(items)
+{
+}
+
+UndoableInvalidateReason::~UndoableInvalidateReason() = default;

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "AbstractMediaItemHandler.h"
+#include "UndoStateFragmentData.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QUuid>
+#include <QVector>
+
+class Undoable;
+class UndoableInvalidateReason;
+
+// The catalog-wide undo: one step may span several independent participants
+// (items, selection, collections, keywords, the current folder), and all of
+// them move back and forth together. Each step holds every registered
+// participant's fragment; recording shares fragments and copies none.
+//
+// The last state of the redo stack is always the current one: undo moves a
+// state from the undo stack onto the redo stack and applies it, redo moves
+// one back. The undoer lives on the main thread; item notices from other
+// threads are handed to it there before stored steps are rewritten.
+class Undoer : public QObject, public MediaItemHandler<-1>
+{
+    Q_OBJECT
+public:
+    struct State
+    {
+        QHash<QUuid, UndoStateFragment> fragments;
+        QUuid sourceId;
+    };
+
+    // Steps kept by default; the oldest go beyond it.
+    static constexpr int DefaultMaximumSteps = 500;
+
+    explicit Undoer(QObject* parent = nullptr);
+    ~Undoer() override;
+
+    // Participants are captured and applied in registration order.
+    void registerUndoable(Undoable* undoable);
+
+    QString lastMessage() const { return m_lastMessage; }
+    int maximumSteps() const { return m_maximumSteps; }
+    // At least 1.
+    void setMaximumSteps(int steps);
+
+    int undoCount() const { return m_undoStack.size(); }
+    int redoCount() const { return qMax(0, m_redoStack.size() - 1); }
+    const QVector<State>& undoStack() const { return m_undoStack; }
+    const QVector<State>& redoStack() const { return m_redoStack; }
+
+public slots:
+    void clearStack();
+    bool commit(QUuid id);
+    bool canUndo() const;
+    bool undo();
+    bool redo();
+    // Lets every participant rewrite its fragments in every stored state;
+    // the caller keeps the reason.
+    void invalidate(UndoableInvalidateReason* reason);
+    void beginBundling(QUuid id);
+    void endBundling(QUuid id, QString message, bool saveBundle);
+
+protected:
+    void mediaItemsBatch(int origin, const MediaList& items, int batchKind) override;
+    void mediaItemsUpdated(int origin, const MediaList& items) override;
+
+private:
+    void captureStates(State& before, State& after);
+    void setState(const State& newState, const State& source);
+    void invalidateOnOwnThread(const MediaList& items, bool deleted);
+    static QString dump(const State& state);
+
+    QList<Undoable*> m_undoables;
+    QVector<State> m_undoStack;
+    QVector<State> m_redoStack;
+    QString m_lastMessage;
+    QUuid m_bundleId;
+    int m_maximumSteps = DefaultMaximumSteps;
+};
