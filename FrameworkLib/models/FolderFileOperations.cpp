@@ -1,0 +1,47 @@
+#include "FolderFileOperations.h"
+
+#include "LogToConsole.h"
+#include "util/PlatformHelpers.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QtConcurrent>
+
+FolderFileOperations FolderFileOperations::standard()
+{
+    FolderFileOperations ops;
+    ops.renameFolder = [](const QString& folder, const QString&) {
+        LogToConsole(QStringLiteral("FolderItemsModel::renameItem: folder renaming is not built; '%1' stays").arg(folder));
+        return false;
+    };
+    ops.moveFolder = [](const QString& folder, const QString& target, bool move) {
+        LogToConsole(QStringLiteral("FolderItemsModel: folder %1 is not built; '%2' not %3 '%4'")
+                         .arg(move ? QStringLiteral("moving") : QStringLiteral("copying"), folder,
+                              move ? QStringLiteral("moved into") : QStringLiteral("copied into"), target));
+        return false;
+    };
+    ops.createFolder = [](const QString& parent, const QString& name, QStringList& problem) {
+        const QDir dir(parent);
+        if (QFileInfo::exists(dir.filePath(name)) || QFileInfo(dir.filePath(name)).isSymLink()) {
+            problem = QStringList { QObject::tr("New Folder Failed"), QObject::tr("An item by that name already exists") };
+            return false;
+        }
+        if (!dir.mkdir(name)) {
+            problem = QStringList { QObject::tr("New Folder Failed"), QObject::tr("Could not create '%1'").arg(name) };
+            return false;
+        }
+        return true;
+    };
+    ops.moveFolderToTrash = [](const QString& folder, std::function<void(bool)> done) {
+        auto* watcher = new QFutureWatcher<bool>();
+        QObject::connect(watcher, &QFutureWatcher<bool>::finished, watcher, [watcher, done]() {
+            const bool moved = watcher->result();
+            watcher->deleteLater();
+            if (done)
+                done(moved);
+        });
+        watcher->setFuture(QtConcurrent::run([folder]() { return moveToTrash(QFileInfo(folder)); }));
+    };
+    return ops;
+}

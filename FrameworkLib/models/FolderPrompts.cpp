@@ -1,0 +1,36 @@
+#include "FolderPrompts.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPushButton>
+
+FolderPrompts FolderPrompts::messageBoxes()
+{
+    FolderPrompts prompts;
+    prompts.warn = [](const QString& title, const QString& text) {
+        QMessageBox::warning(nullptr, title, text, QMessageBox::Ok, QMessageBox::NoButton);
+    };
+    prompts.confirmDelete = [](const DeleteQuestion& question) {
+        QMessageBox box(QMessageBox::Question, question.title, question.text, QMessageBox::NoButton,
+                        QApplication::activeWindow(), Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+        if (QDialogButtonBox* buttons = box.findChild<QDialogButtonBox*>())
+            buttons->setMinimumWidth(350);
+        QPushButton* reveal = nullptr;
+        if (question.isFolder) {
+            box.setIconPixmap(QPixmap(QStringLiteral("res:folder.png")));
+            reveal = box.addButton(QObject::tr("Reveal In Finder"), QMessageBox::ActionRole);
+        }
+        box.addButton(QObject::tr("Cancel"), QMessageBox::NoRole);
+        QPushButton* accept = box.addButton(question.acceptText, QMessageBox::YesRole);
+        box.setDefaultButton(accept);
+        box.exec();
+        if (box.clickedButton() == accept)
+            return Accept;
+        if (reveal && box.clickedButton() == reveal)
+            return Reveal;
+        return Cancel;
+    };
+    return prompts;
+}
