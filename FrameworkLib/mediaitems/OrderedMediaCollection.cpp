@@ -18,11 +18,20 @@ void OrderedMediaCollection::clear()
     d->lists.clear();
     d->keys.clear();
     d->count = 0;
+    changed();
 }
 
 // ---- order ------------------------------------------------------------------
 
 namespace {
+
+// One item in debug texts: folder, file name and virtual file id.
+QString itemText(const MediaItem& item)
+{
+    QString text;
+    QDebug(&text) << "[" << item.filePath().folder() << ":" << "(" << item.filePath().fileName() << "id:" << item.virtualFileId() << ")" << "]";
+    return text;
+}
 
 QDateTime sortTimeOf(const MediaItem& item, MediaItemPropertyID property)
 {
@@ -122,23 +131,30 @@ OrderedMediaCollection::Index OrderedMediaCollection::toPublic(int key, int item
     return Index(publicKey(key), d->params.isMirrored() ? n - 1 - item : item);
 }
 
+const QVector<int>& OrderedMediaCollection::starts() const
+{
+    if (!d->startsValid.load(std::memory_order_acquire)) {
+        QMutexLocker locker(&d->startsMutex);
+        if (!d->startsValid.load(std::memory_order_relaxed)) {
+            QVector<int>& starts = d->starts;
+            starts.resize(d->lists.size() + 1);
+            int sum = 0;
+            for (int p = 0; p < d->lists.size(); ++p) {
+                starts[p] = sum;
+                sum += d->lists.at(p).size();
+            }
+            starts[d->lists.size()] = sum;
+            d->startsValid.store(true, std::memory_order_release);
+        }
+    }
+    return d->starts;
+}
+
 int OrderedMediaCollection::itemsBefore(int publicKeyIndex) const
 {
-    const int keys = d->keys.size();
-    // From the nearer end of the key list.
-    const bool fromFront = publicKeyIndex <= keys / 2;
-    int first = 0, last = 0;   // public positions summed: [first, last)
-    if (fromFront) {
-        first = 0;
-        last = publicKeyIndex;
-    } else {
-        first = publicKeyIndex;
-        last = keys;
-    }
-    int sum = 0;
-    for (int k = first; k < last; ++k)
-        sum += d->lists.at(storageKey(k)).size();
-    return fromFront ? sum : d->count - sum;
+    const QVector<int>& s = starts();
+    // Descending: the keys shown first are the last stored.
+    return d->params.isDescending() ? s.last() - s.at(d->keys.size() - publicKeyIndex) : s.at(publicKeyIndex);
 }
 
 OrderedMediaCollection::Place OrderedMediaCollection::storageIndexOf(const MediaItemPtr& item) const
@@ -173,14 +189,18 @@ OrderedMediaCollection::Place OrderedMediaCollection::storageInsertIndex(const M
     return { p, itemLowerBound(d->lists.at(p), item), false };
 }
 
-QList<MediaItemPtr>& OrderedMediaCollection::findOrInsertKey(const MediaCollectionKey& key)
+void OrderedMediaCollection::insertAt(int key, int item, const MediaItemPtr& mi)
 {
-    const int p = keyLowerBound(key);
-    if (p == d->keys.size() || key < d->keys.at(p)) {
-        d->keys.insert(p, key);
-        d->lists.insert(p, QList<MediaItemPtr>());
-    }
-    return d->lists[p];
+    d->lists[key].insert(item, mi);
+    ++d->count;
+    changed();
+}
+
+void OrderedMediaCollection::insertKeyAt(int key, const MediaCollectionKey& value)
+{
+    d->keys.insert(key, value);
+    d->lists.insert(key, QList<MediaItemPtr>());
+    changed();
 }
 
 // ---- adding and lookups -----------------------------------------------------
@@ -189,9 +209,11 @@ void OrderedMediaCollection::addMediaItem(const MediaItemPtr& item)
 {
     if (!item || d->params.isFilteredOut(*item))
         return;
-    QList<MediaItemPtr>& list = findOrInsertKey(keyOf(*item));
-    list.insert(itemLowerBound(list, *item), item);
-    ++d->count;
+    const MediaCollectionKey key = keyOf(*item);
+    const int p = keyLowerBound(key);
+    if (p == d->keys.size() || key < d->keys.at(p))
+        insertKeyAt(p, key);
+    insertAt(p, itemLowerBound(d->lists.at(p), *item), item);
 }
 
 void OrderedMediaCollection::appendGroup(const QString& folder, const QList<MediaItemPtr>& items)
@@ -201,6 +223,7 @@ void OrderedMediaCollection::appendGroup(const QString& folder, const QList<Medi
     d->keys.append(MediaCollectionKey(d->params, folder));
     d->lists.append(items);
     d->count += items.size();
+    changed();
 }
 
 OrderedMediaCollection::FutureIndex OrderedMediaCollection::insertIndex(const MediaItemPtr& item) const
@@ -208,7 +231,13 @@ OrderedMediaCollection::FutureIndex OrderedMediaCollection::insertIndex(const Me
     const FutureIndex invalid(Index(-1, -1), false);
     if (!item || d->params.isFilteredOut(*item))
         return invalid;
-    const Place place = storageInsertIndex(*item);
+    return toPublicFuture(storageInsertIndex(*item));
+}
+
+OrderedMediaCollection::FutureIndex OrderedMediaCollection::toPublicFuture(const Place& place) const
+{
+    if (place.key < 0)
+        return FutureIndex(Index(-1, -1), false);
     const int keys = d->keys.size();
     if (place.newKey)
         return FutureIndex(Index(d->params.isDescending() ? keys - place.key : place.key, 0), true);
@@ -283,14 +312,20 @@ MediaItemPtr OrderedMediaCollection::atFlat(int flatIndex) const
         LogToConsole(QStringLiteral("OrderedMediaCollection: no item at flat index %1").arg(flatIndex));
         return MediaItemPtr();
     }
-    int rest = flatIndex;
-    for (int k = 0; k < d->keys.size(); ++k) {
-        const QList<MediaItemPtr>& list = d->lists.at(storageKey(k));
-        if (rest < list.size())
-            return list.at(d->params.isMirrored() ? list.size() - 1 - rest : rest);
-        rest -= list.size();
+    const QVector<int>& s = starts();
+    int p = 0, rest = 0;
+    if (!d->params.isDescending()) {
+        // The last key whose items begin at or before the index.
+        p = int(std::upper_bound(s.cbegin(), s.cend(), flatIndex) - s.cbegin()) - 1;
+        rest = flatIndex - s.at(p);
+    } else {
+        // Shown from the last stored key: count from the end.
+        const int fromEnd = d->count - flatIndex;
+        p = int(std::lower_bound(s.cbegin(), s.cend(), fromEnd) - s.cbegin()) - 1;
+        rest = s.at(p + 1) - fromEnd;
     }
-    return MediaItemPtr();
+    const QList<MediaItemPtr>& list = d->lists.at(p);
+    return list.at(d->params.isMirrored() ? list.size() - 1 - rest : rest);
 }
 
 // ---- removing ---------------------------------------------------------------
@@ -303,6 +338,7 @@ MediaItemPtr OrderedMediaCollection::takeAt(int key, int item, bool removeEmptyK
         d->lists.remove(key);
         d->keys.remove(key);
     }
+    changed();
     return taken;
 }
 
@@ -311,6 +347,7 @@ void OrderedMediaCollection::removeKeyAt(int key)
     d->count -= d->lists.at(key).size();
     d->lists.remove(key);
     d->keys.remove(key);
+    changed();
 }
 
 MediaItemPtr OrderedMediaCollection::removeIndex(const Index& index, bool removeEmptyKey)
@@ -435,12 +472,9 @@ bool OrderedMediaCollection::insertMiAt(const FutureIndex& index, const MediaIte
         LogToConsole(QStringLiteral("OrderedMediaCollection: an item does not belong at the index given"));
         return false;
     }
-    if (ownIsNew) {
-        d->keys.insert(own, key);
-        d->lists.insert(own, QList<MediaItemPtr>());
-    }
-    d->lists[own].insert(place.item, item);
-    ++d->count;
+    if (ownIsNew)
+        insertKeyAt(own, key);
+    insertAt(own, place.item, item);
     return true;
 }
 
@@ -466,6 +500,185 @@ void OrderedMediaCollection::insertFlatIndexes(const QVector<FlatMergeIndex>& in
         const int rest = source - before;
         insertMiAt(std::get<0>(indexes.at(e)), list.at(other.d->params.isMirrored() ? list.size() - 1 - rest : rest));
     }
+}
+
+// ---- inserting and moving --------------------------------------------------
+
+void OrderedMediaCollection::insertKey(int keyIndex, const QVariant& value)
+{
+    const int keys = d->keys.size();
+    if (keyIndex < 0 || keyIndex > keys)
+        return;
+    insertKeyAt(d->params.isDescending() ? keys - keyIndex : keyIndex, MediaCollectionKey(d->params, value));
+}
+
+void OrderedMediaCollection::insertMisAt(const FutureIndex& index, const QList<MediaItemPtr>& items)
+{
+    const Place place = futureToStorage(index);
+    if (place.key < 0)
+        return;
+    if (place.newKey) {
+        LogToConsole(QStringLiteral("OrderedMediaCollection: items are inserted into groups made with insertKey, "
+                                    "not at a new key's place"));
+        return;
+    }
+    // Mirrored groups store their items reversed: each later item goes in
+    // front of the one before.
+    const bool mirrored = d->params.isMirrored();
+    int at = place.item;
+    for (const MediaItemPtr& mi : items) {
+        if (!mi)
+            continue;
+        insertAt(place.key, at, mi);
+        if (!mirrored)
+            ++at;
+    }
+}
+
+// One change made while moves are worked out, undone in reverse at the end.
+struct OrderedMediaCollection::MoveUndoStep
+{
+    enum Kind { RemoveItem = 0, InsertItem = 1, RemoveKey = 2, InsertKey = 3 };
+    Kind kind = RemoveItem;
+    Place place;
+    MediaItemPtr item;
+    MediaCollectionKey key;
+};
+
+std::pair<QVector<OrderedMediaCollection::Index>, QVector<OrderedMediaCollection::FutureIndex>>
+OrderedMediaCollection::moveIndexes(const QList<MediaItemPtr>& from, const QList<MediaItemPtr>& to)
+{
+    std::pair<QVector<Index>, QVector<FutureIndex>> result;
+    if (from.size() != to.size() || from.isEmpty())
+        return result;
+    const Index none(-1, -1);
+    QVector<MoveUndoStep> undo;
+    auto insertItem = [&](const Place& at, const MediaItemPtr& mi) {
+        insertAt(at.key, at.item, mi);
+        undo.append({ MoveUndoStep::RemoveItem, at, MediaItemPtr(), MediaCollectionKey() });
+    };
+    // An item that is not held is not removed; its undo step does nothing.
+    auto removeItem = [&](const Place& at) {
+        MoveUndoStep step { MoveUndoStep::InsertItem, at, MediaItemPtr(), MediaCollectionKey() };
+        if (at.key >= 0)
+            step.item = takeAt(at.key, at.item, false);
+        undo.append(step);
+    };
+    auto insertNewKey = [&](int at, const MediaCollectionKey& key) {
+        insertKeyAt(at, key);
+        undo.append({ MoveUndoStep::RemoveKey, Place { at, -1, false }, MediaItemPtr(), MediaCollectionKey() });
+    };
+
+    for (int i = 0; i < from.size(); ++i) {
+        const MediaItemPtr& mi = from.at(i);
+        const MediaItemPtr& changedMi = to.at(i);
+        if (!mi || !changedMi || d->params.isFilteredOut(*mi)) {
+            result.first.append(none);
+            result.second.append(FutureIndex(none, false));
+            continue;
+        }
+        const Place o = storageIndexOf(mi);
+        const Place u = storageInsertIndex(*changedMi);
+        result.first.append(o.key >= 0 ? toPublic(o.key, o.item) : none);
+        result.second.append(toPublicFuture(u));
+        if (o.key >= 0 && !u.newKey && u.key == o.key && (u.item == o.item || u.item == o.item + 1))
+            continue;
+
+        const Place target { u.key, u.newKey ? 0 : u.item, false };
+        if (u.newKey && u.key > o.key) {
+            insertNewKey(u.key, keyOf(*changedMi));
+            insertItem(target, changedMi);
+            removeItem(o);
+        } else if (u.newKey) {
+            removeItem(o);
+            insertNewKey(u.key, keyOf(*changedMi));
+            insertItem(target, changedMi);
+        } else if (u.key == o.key && u.item > o.item) {
+            // Inserting first keeps o where it is.
+            insertItem(target, changedMi);
+            removeItem(o);
+        } else {
+            removeItem(o);
+            insertItem(target, changedMi);
+        }
+        if (o.key < 0)
+            continue;
+        const int emptied = o.key + (u.newKey && u.key <= o.key ? 1 : 0);
+        if (emptied < d->lists.size() && d->lists.at(emptied).isEmpty()) {
+            const MediaCollectionKey key = d->keys.at(emptied);
+            removeKeyAt(emptied);
+            undo.append({ MoveUndoStep::InsertKey, Place { emptied, -1, false }, MediaItemPtr(), key });
+        }
+    }
+
+    while (!undo.isEmpty()) {
+        const MoveUndoStep step = undo.takeLast();
+        switch (step.kind) {
+        case MoveUndoStep::RemoveItem: takeAt(step.place.key, step.place.item, false); break;
+        case MoveUndoStep::InsertItem:
+            if (step.item)
+                insertAt(step.place.key, step.place.item, step.item);
+            break;
+        case MoveUndoStep::RemoveKey: removeKeyAt(step.place.key); break;
+        case MoveUndoStep::InsertKey: insertKeyAt(step.place.key, step.key); break;
+        }
+    }
+    return result;
+}
+
+namespace {
+
+// Folder keys are told apart by case, as the file system does; other texts
+// are not.
+bool sameKey(const MediaCollectionKey& a, const MediaCollectionKey& b)
+{
+    if (a.value.userType() == QMetaType::QString)
+        return QString::compare(a.value.toString(), b.value.toString(),
+                                a.property == MPR_Path ? Qt::CaseSensitive : Qt::CaseInsensitive)
+            == 0;
+    return a.value == b.value;
+}
+
+} // namespace
+
+bool OrderedMediaCollection::isTheSame(const OrderedMediaCollection& other) const
+{
+    if (d == other.d)
+        return true;
+    const QVector<MediaCollectionKey>& keys = d->keys;
+    const QVector<MediaCollectionKey>& otherKeys = other.d->keys;
+    if (keys.size() != otherKeys.size() || d->lists.size() != other.d->lists.size())
+        return false;
+    for (int p = 0; p < keys.size(); ++p)
+        if (!sameKey(keys.at(p), otherKeys.at(p)))
+            return false;
+    for (int p = 0; p < d->lists.size(); ++p) {
+        const QList<MediaItemPtr>& a = d->lists.at(p);
+        const QList<MediaItemPtr>& b = other.d->lists.at(p);
+        if (a.size() != b.size())
+            return false;
+        for (int j = 0; j < a.size(); ++j)
+            if (a.at(j).get() != b.at(j).get())
+                return false;
+    }
+    return true;
+}
+
+void OrderedMediaCollection::checkOrder() const
+{
+    bool faults = false;
+    for (int p = 0; p < d->lists.size(); ++p) {
+        const QList<MediaItemPtr>& list = d->lists.at(p);
+        for (int j = 0; j + 1 < list.size(); ++j) {
+            if (compareItems(*list.at(j), *list.at(j + 1), d->params.sortProperty) < 0)
+                continue;
+            faults = true;
+            qDebug().noquote() << "OrderedMediaCollection: out of order in key" << p << "at" << j << ":"
+                               << itemText(*list.at(j)) << itemText(*list.at(j + 1));
+        }
+    }
+    if (faults)
+        qDebug().noquote() << debugText();
 }
 
 // ---- filtering out ----------------------------------------------------------

@@ -5,10 +5,13 @@
 #include "MediaItem.h"
 
 #include <QList>
+#include <QMutex>
 #include <QSharedData>
 #include <QVector>
 
+#include <atomic>
 #include <tuple>
+#include <utility>
 
 class QDebug;
 
@@ -74,6 +77,29 @@ public:
     // Inserts the items of entries first … last from other, in that order.
     void insertFlatIndexes(const QVector<FlatMergeIndex>& indexes, const OrderedMediaCollection& other, int first, int last);
 
+    // A new, empty group at a shown key index (0 … keyCount()), its key made
+    // from value; the caller keeps the keys in order. Other indexes insert
+    // nothing.
+    void insertKey(int keyIndex, const QVariant& value);
+    // Inserts a run of items at a place of an existing group, shown in the
+    // order given from that place on. Nothing looks for the items or their
+    // order: that is the caller's. A place outside the group, or one that
+    // asks for a new key (create it with insertKey first), inserts nothing.
+    void insertMisAt(const FutureIndex& index, const QList<MediaItemPtr>& items);
+    // For items as held (from) and as they will be once changed (to, at the
+    // same places): where each stands and where it goes, each pair looked up
+    // after the moves of the pairs before it, as a view hears single-row
+    // moves. Items the filters reject get (-1, -1) and ((-1, -1), false); a
+    // pair whose item stays put moves nothing. The collection is left as it
+    // was. Lists of different lengths give two empty lists.
+    std::pair<QVector<Index>, QVector<FutureIndex>> moveIndexes(const QList<MediaItemPtr>& from, const QList<MediaItemPtr>& to);
+
+    // Equal keys in the same order holding the very same items in the same
+    // order; parameters are not compared.
+    bool isTheSame(const OrderedMediaCollection& other) const;
+    // Logs every pair of neighbours out of item order, then the collection.
+    void checkOrder() const;
+
     // The items and groups of this collection that the filters the given
     // parameters add or narrow reject, from the last shown to the first; a
     // group that goes entirely (or is empty) as (key index, -1).
@@ -88,18 +114,30 @@ public:
 private:
     struct Data : QSharedData
     {
+        Data() = default;
+        Data(const Data& other)
+            : QSharedData(other), params(other.params), count(other.count), lists(other.lists), keys(other.keys)
+        {
+        }
+
         MediaCollectionParams params;
         int count = 0;
         QVector<QList<MediaItemPtr>> lists;
         QVector<MediaCollectionKey> keys;
+        // The items held before each key in storage order, and all of them
+        // last: built when first asked for after a change, so that flat
+        // indexes cost a binary search instead of a walk over the keys.
+        mutable QMutex startsMutex;
+        mutable std::atomic<bool> startsValid { false };
+        mutable QVector<int> starts;
     };
     struct Place { int key = -1; int item = -1; bool newKey = false; };
+    struct MoveUndoStep;
 
     MediaCollectionKey keyOf(const MediaItem& item) const;
     int keyLowerBound(const MediaCollectionKey& key) const;
     int itemLowerBound(const QList<MediaItemPtr>& list, const MediaItem& item) const;
     int identityIn(const QList<MediaItemPtr>& list, int from, const MediaItemPtr& item) const;
-    QList<MediaItemPtr>& findOrInsertKey(const MediaCollectionKey& key);
     Place storageIndexOf(const MediaItemPtr& item) const;
     Place storageInsertIndex(const MediaItem& item) const;
     Place toStorage(const Index& index) const;
@@ -108,8 +146,13 @@ private:
     int storageKey(int publicKey) const;
     // Items of the keys shown before public key index k.
     int itemsBefore(int publicKeyIndex) const;
+    const QVector<int>& starts() const;
+    void changed() { d->startsValid.store(false, std::memory_order_release); }
+    void insertAt(int key, int item, const MediaItemPtr& mi);
+    void insertKeyAt(int key, const MediaCollectionKey& value);
     MediaItemPtr takeAt(int key, int item, bool removeEmptyKey);
     void removeKeyAt(int key);
+    FutureIndex toPublicFuture(const Place& place) const;
     Place futureToStorage(const FutureIndex& index) const;
     template <typename Emit>
     void walkMerge(const OrderedMediaCollection& other, MergeMode mode, Emit&& report) const;

@@ -531,4 +531,276 @@ TEST(OrderedMediaCollection, FilterParametersTellWhatChangedAndWhichGroupsGoWhol
     EXPECT_FALSE(byFolder.isKeyFilteredOut(MPR_StarRating, 3));
 }
 
+// Grouped indexes of every item shown, as "key,item:path".
+QStringList grouped(const Collection& c)
+{
+    QStringList result;
+    for (int f = 0; f < c.size(); ++f) {
+        const MediaItemPtr mi = c.atFlat(f);
+        const Collection::Index index = c.indexOf(mi);
+        result << QStringLiteral("%1,%2:%3").arg(std::get<0>(index)).arg(std::get<1>(index)).arg(pathOf(mi));
+    }
+    return result;
+}
+
+QList<MediaItemPtr> itemsAt(const QStringList& paths)
+{
+    QList<MediaItemPtr> result;
+    for (const QString& path : paths)
+        result << item(path);
+    return result;
+}
+
+// A merge result applied run by run, as the item models do: a new group is
+// made first with insertKey, then every run is inserted with insertMisAt.
+TEST(OrderedMediaCollection, MergeRunsAreAppliedWithNewKeysAndItemRuns)
+{
+    const auto fi = [](int k, int i) { return Collection::makeFutureIndex(k, i, false); };
+    for (bool descending : { false, true }) {
+        SCOPED_TRACE(descending ? "descending" : "ascending");
+        const MediaCollectionParams params = paramsFor(MPR_Path, descending);
+        Collection a = collectionOf(params, itemsAt({ "/aa/mi_aa", "/bb/mi_bb", "/bb/mi_cc", "/dd/mi_dd" }));
+        const QList<MediaItemPtr> b = itemsAt({ "/aa/mi_ab", "/aa/mi_ac", "/ab/mi_ab", "/bb/mi_bba", "/bb/mi_bbc", "/bb/mi_ca", "/dd/mi_da", "/dd/mi_db" });
+        const Collection copy = a;
+        if (!descending) {
+            a.insertMisAt(fi(0, 1), { b[0], b[1] });
+            a.insertKey(1, QStringLiteral("/ab/"));
+            a.insertMisAt(fi(1, 0), { b[2] });
+            a.insertMisAt(fi(2, 1), { b[3], b[4], b[5] });
+            a.insertMisAt(fi(3, 0), { b[6], b[7] });
+            EXPECT_EQ(grouped(a), (QStringList { "0,0:/aa/mi_aa", "0,1:/aa/mi_ab", "0,2:/aa/mi_ac", "1,0:/ab/mi_ab", "2,0:/bb/mi_bb",
+                                                 "2,1:/bb/mi_bba", "2,2:/bb/mi_bbc", "2,3:/bb/mi_ca", "2,4:/bb/mi_cc",
+                                                 "3,0:/dd/mi_da", "3,1:/dd/mi_db", "3,2:/dd/mi_dd" }));
+        } else {
+            a.insertMisAt(fi(0, 1), { b[7], b[6] });
+            a.insertMisAt(fi(1, 1), { b[5], b[4], b[3] });
+            a.insertKey(2, QStringLiteral("/ab/"));
+            a.insertMisAt(fi(2, 0), { b[2] });
+            a.insertMisAt(fi(3, 0), { b[1], b[0] });
+            EXPECT_EQ(grouped(a), (QStringList { "0,0:/dd/mi_dd", "0,1:/dd/mi_db", "0,2:/dd/mi_da", "1,0:/bb/mi_cc", "1,1:/bb/mi_ca",
+                                                 "1,2:/bb/mi_bbc", "1,3:/bb/mi_bba", "1,4:/bb/mi_bb", "2,0:/ab/mi_ab",
+                                                 "3,0:/aa/mi_ac", "3,1:/aa/mi_ab", "3,2:/aa/mi_aa" }));
+        }
+        EXPECT_EQ(a.size(), 12);
+        // Built that way, it holds what adding every item one by one holds.
+        Collection reference(params);
+        for (int f = 0; f < a.size(); ++f)
+            reference.addMediaItem(a.atFlat(f));
+        EXPECT_TRUE(a.isTheSame(reference));
+        EXPECT_EQ(copy.size(), 4);   // the copy kept its own data
+    }
+
+    // Rating groups keep their items in the order given, both directions.
+    Collection stars(paramsFor(MPR_StarRating, true));
+    const QList<MediaItemPtr> rated { item("/a/x", 1), item("/a/y", 1), item("/a/z", 4), item("/a/w", 4) };
+    stars.insertKey(0, 1);
+    stars.insertMisAt(fi(0, 0), { rated[0], rated[1] });
+    stars.insertKey(1, 4);
+    stars.insertMisAt(fi(1, 0), { rated[2], rated[3] });
+    EXPECT_EQ(stars.at(Collection::makeIndex(0, 0)), rated[0]);
+    EXPECT_EQ(stars.at(Collection::makeIndex(0, 1)), rated[1]);
+    EXPECT_EQ(stars.at(Collection::makeIndex(1, 0)), rated[2]);
+    EXPECT_EQ(stars.at(Collection::makeIndex(1, 1)), rated[3]);
+    EXPECT_EQ(stars.atFlat(3), rated[3]);
+    EXPECT_EQ(stars.flatIndexOf(rated[2]), 2);
+}
+
+TEST(OrderedMediaCollection, InsertingKeysAndRunsIgnoresPlacesOutOfRange)
+{
+    for (bool descending : { false, true }) {
+        SCOPED_TRACE(descending ? "descending" : "ascending");
+        Collection c = collectionOf(paramsFor(MPR_Path, descending), itemsAt({ "/aa/a", "/bb/b" }));
+        c.insertKey(3, QStringLiteral("/zz/"));
+        c.insertKey(-1, QStringLiteral("/zz/"));
+        EXPECT_EQ(c.keyCount(), 2);
+        c.insertKey(2, QString(descending ? "/" : "/zz/"));   // shown last
+        EXPECT_EQ(c.keyCount(), 3);
+        const auto x = item(descending ? "/x" : "/zz/x");
+        c.insertMisAt(Collection::makeFutureIndex(2, 0, false), { x });
+        EXPECT_EQ(c.at(Collection::makeIndex(2, 0)), x);
+
+        const auto held = c.at(Collection::makeIndex(0, 0)), more = item(descending ? "/bb/c" : "/aa/c");
+        c.insertMisAt(Collection::makeFutureIndex(0, 2, false), { more });    // one past the end
+        c.insertMisAt(Collection::makeFutureIndex(0, 0, true), { more });     // a new key's place
+        c.insertMisAt(Collection::makeFutureIndex(3, 0, false), { more });    // no such key
+        c.insertMisAt(Collection::makeFutureIndex(0, -1, false), { more });
+        EXPECT_EQ(c.size(), 3);
+        c.insertMisAt(Collection::makeFutureIndex(0, 1, false), { more });    // the end appends
+        EXPECT_EQ(c.at(Collection::makeIndex(0, 1)), more);
+        c.insertMisAt(Collection::makeFutureIndex(0, 0, false), { held });    // held already: twice
+        EXPECT_EQ(c.size(), 5);
+        EXPECT_EQ(c.at(Collection::makeIndex(0, 0)), held);
+        EXPECT_EQ(c.at(Collection::makeIndex(0, 1)), held);
+    }
+}
+
+TEST(OrderedMediaCollection, MovesAreReportedPairByPairAndLeaveTheCollectionAsItWas)
+{
+    using I = Collection::Index;
+    using FI = Collection::FutureIndex;
+    const auto cc = item("/bb/mi_cc"), dd = item("/dd/mi_dd"), bb = item("/bb/mi_bb");
+    Collection c = collectionOf(paramsFor(MPR_Path, false), { item("/aa/mi_aa"), item("/aa/mi_ac"), bb, item("/bb/mi_bbc"), cc, dd });
+    const Collection before = c;
+    const auto moves = c.moveIndexes({ cc, dd, bb }, { item("/ee/mi_ee"), item("/aa/mi_ab"), item("/bb/mi_bba") });
+    EXPECT_EQ(moves.first, (QVector<I> { I(1, 2), I(2, 0), I(1, 0) }));
+    EXPECT_EQ(moves.second, (QVector<FI> { FI(I(3, 0), true), FI(I(0, 1), false), FI(I(1, 1), false) }));
+    EXPECT_TRUE(c.isTheSame(before));
+    EXPECT_EQ(grouped(c), grouped(before));
+
+    // Lists that do not pair up, or are empty, give nothing.
+    EXPECT_TRUE(c.moveIndexes({ cc, dd, bb }, { cc, dd }).first.isEmpty());
+    EXPECT_TRUE(c.moveIndexes({}, {}).second.isEmpty());
+
+    // An item the filters reject (three stars at least) gives no indexes;
+    // one not held gives its future place only.
+    MediaCollectionParams fussy = paramsFor(MPR_Path, false);
+    fussy.setFilter(MPR_StarRating, std::make_shared<PropertyFilterComparison<int>>(1, 3));
+    const auto rejected = item("/aa/r", 0), stranger = item("/bb/s", 4);
+    Collection filtered = collectionOf(fussy, { item("/aa/a", 4), item("/bb/b", 4) });
+    const Collection filteredBefore = filtered;
+    const auto odd = filtered.moveIndexes({ rejected, stranger }, { item("/cc/r", 4), item("/cc/s", 4) });
+    EXPECT_EQ(odd.first, (QVector<I> { I(-1, -1), I(-1, -1) }));
+    EXPECT_EQ(odd.second, (QVector<FI> { FI(I(-1, -1), false), FI(I(2, 0), true) }));
+    EXPECT_TRUE(filtered.isTheSame(filteredBefore));
+}
+
+// Reference for moves: the collection built again from its items after each
+// pair, an item replaced by its changed form unless it stays put.
+std::pair<QVector<Collection::Index>, QVector<Collection::FutureIndex>>
+movesByRebuilding(const MediaCollectionParams& params, QList<MediaItemPtr> held, const QList<MediaItemPtr>& from, const QList<MediaItemPtr>& to)
+{
+    std::pair<QVector<Collection::Index>, QVector<Collection::FutureIndex>> result;
+    for (int i = 0; i < from.size(); ++i) {
+        const Collection now = collectionOf(params, held);
+        const Collection::Index old = now.indexOf(from[i]);
+        const Collection::FutureIndex future = now.insertIndex(to[i]);
+        result.first << old;
+        result.second << future;
+        // Where it lands it stood already: its own place or the one after.
+        const int delta = now.futureIndexToFlatIndex(future) - now.indexToFlatIndex(old);
+        if (!std::get<1>(future) && std::get<0>(std::get<0>(future)) == std::get<0>(old) && (delta == 0 || delta == 1))
+            continue;
+        held.removeOne(from[i]);
+        held << to[i];
+    }
+    return result;
+}
+
+TEST(OrderedMediaCollection, MovesAgreeWithRebuildingAfterEveryPair)
+{
+    std::mt19937 random(120);
+    const MediaItemPropertyID properties[] = { MPR_Path, MPR_StarRating, MPR_EditTime };
+    const QDateTime base(QDate(2024, 3, 1), QTime(12, 0), Qt::UTC);
+    auto randomItem = [&](int folders) {
+        auto mi = item(QStringLiteral("/f%1/n%2").arg(random() % folders).arg(random() % 8), int(random() % 4));
+        mi->setEditTime(base.addSecs(qint64(random() % 4) * 3600 * 20));
+        return mi;
+    };
+    for (MediaItemPropertyID property : properties) {
+        for (bool descending : { false, true }) {
+            for (int round = 0; round < 30; ++round) {
+                SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(property, 0, 16).arg(descending).arg(round).toStdString());
+                const MediaCollectionParams params = paramsFor(property, descending);
+                QList<MediaItemPtr> held;
+                const int count = 1 + int(random() % 20);
+                for (int i = 0; i < count; ++i)
+                    held << randomItem(4);
+                QList<MediaItemPtr> from = held, to;
+                std::shuffle(from.begin(), from.end(), random);
+                from = from.mid(0, 1 + int(random() % count));
+                for (int i = 0; i < from.size(); ++i)
+                    to << randomItem(6);
+                Collection c = collectionOf(params, held);
+                const Collection before = c;
+                const auto moves = c.moveIndexes(from, to);
+                const auto expected = movesByRebuilding(params, held, from, to);
+                EXPECT_EQ(moves.first, expected.first);
+                EXPECT_EQ(moves.second, expected.second);
+                EXPECT_TRUE(c.isTheSame(before));
+            }
+        }
+    }
+}
+
+TEST(OrderedMediaCollection, SameContentMeansEqualKeysAndTheVeryItems)
+{
+    // Label keys are texts compared without regard to case; folders are not.
+    Collection labels(paramsFor(MPR_ColorLabel, false)), otherLabels(paramsFor(MPR_ColorLabel, false));
+    labels.insertKey(0, QStringLiteral("Red"));
+    otherLabels.insertKey(0, QStringLiteral("RED"));
+    EXPECT_TRUE(labels.isTheSame(otherLabels));
+    Collection folders(paramsFor(MPR_Path, false)), otherFolders(paramsFor(MPR_Path, false));
+    folders.insertKey(0, QStringLiteral("/a/"));
+    otherFolders.insertKey(0, QStringLiteral("/A/"));
+    EXPECT_FALSE(folders.isTheSame(otherFolders));
+
+    // Equal items that are not the same item make another collection.
+    const QList<MediaItemPtr> items = itemsAt({ "/a/x", "/a/y" });
+    const Collection one = collectionOf(paramsFor(MPR_Path, false), items);
+    EXPECT_TRUE(one.isTheSame(collectionOf(paramsFor(MPR_Path, true), items)));
+    EXPECT_FALSE(one.isTheSame(collectionOf(paramsFor(MPR_Path, false), itemsAt({ "/a/x", "/a/y" }))));
+    EXPECT_FALSE(one.isTheSame(collectionOf(paramsFor(MPR_Path, false), items.mid(0, 1))));
+}
+
+QStringList g_debugLines;
+
+void collectDebug(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtDebugMsg)
+        g_debugLines << text;
+}
+
+TEST(OrderedMediaCollection, CheckingTheOrderLogsNeighboursOutOfOrder)
+{
+    Collection c(paramsFor(MPR_Path, false));
+    c.appendGroup(QStringLiteral("/a/"), itemsAt({ "/a/m", "/a/n" }));
+    c.appendGroup(QStringLiteral("/b/"), itemsAt({ "/b/z", "/b/y" }));
+    g_debugLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectDebug);
+    c.checkOrder();
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(g_debugLines.size(), 2);
+    EXPECT_TRUE(g_debugLines[0].contains("key 1 at 0")) << g_debugLines[0].toStdString();
+    EXPECT_TRUE(g_debugLines[0].contains("\"z\"") && g_debugLines[0].contains("\"y\"")) << g_debugLines[0].toStdString();
+    EXPECT_TRUE(g_debugLines[1].startsWith("OrderedMediaCollection:"));
+
+    g_debugLines.clear();
+    qInstallMessageHandler(collectDebug);
+    collectionOf(c.params(), itemsAt({ "/b/z", "/b/y", "/a/m" })).checkOrder();
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(g_debugLines.isEmpty());
+}
+
+// Flat indexes over many keys, both directions, against a walk over the
+// items shown.
+TEST(OrderedMediaCollection, FlatIndexesFollowChangesOfTheGroups)
+{
+    std::mt19937 random(7);
+    for (bool descending : { false, true }) {
+        SCOPED_TRACE(descending ? "descending" : "ascending");
+        Collection c(paramsFor(MPR_Path, descending));
+        QList<MediaItemPtr> items;
+        for (int i = 0; i < 200; ++i) {
+            items << item(QStringLiteral("/f%1/n%2").arg(random() % 30).arg(i));
+            c.addMediaItem(items.last());
+            if (i % 3 == 2)
+                c.removeMediaItem(items.takeAt(int(random() % items.size())), true);
+        }
+        // The reference walks keys and items by grouped index.
+        int flat = 0;
+        for (int k = 0; k < c.keyCount(); ++k) {
+            for (int i = 0;; ++i) {
+                const MediaItemPtr mi = c.indexToFlatIndex(Collection::makeIndex(k, i)) < 0 ? MediaItemPtr() : c.at(Collection::makeIndex(k, i));
+                if (!mi)
+                    break;
+                EXPECT_EQ(c.atFlat(flat), mi) << flat;
+                EXPECT_EQ(c.flatIndexOf(mi), flat);
+                ++flat;
+            }
+        }
+        EXPECT_EQ(flat, c.size());
+        EXPECT_EQ(c.size(), items.size());
+    }
+}
+
 } // namespace
