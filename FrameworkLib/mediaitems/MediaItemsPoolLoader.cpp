@@ -109,6 +109,8 @@ bool MediaItemsPoolLoader::loadHashes(MediaItemsRequest& request)
 {
     auto thread = m_thread.lock();
     QHash<QUuid, int> counts;
+    if (thread)
+        thread->setStateLine(QStringLiteral("Loading hashes."));
     const bool ok = thread
         && DBThread::execQuery(thread.get(), thread->statementCache(),
                                QStringLiteral("SELECT Hash, COUNT(*) FROM MediaFiles WHERE Hash IS NOT NULL GROUP BY Hash"),
@@ -117,6 +119,8 @@ bool MediaItemsPoolLoader::loadHashes(MediaItemsRequest& request)
                                    if (!hash.isNull())
                                        counts[hash] += row.value(1).toInt();
                                });
+    if (thread)
+        thread->setStateLine(QStringLiteral("Hashes loaded. Count: %1").arg(counts.size()));
     if (!ok)
         LogToConsole(QStringLiteral("MediaItemsPoolLoader::loadHashes: the content hashes could not be read."));
     emit hashesLoadFinished(request, counts, ok);
@@ -130,6 +134,8 @@ bool MediaItemsPoolLoader::loadFolder(MediaItemsRequest& request)
         emit virtualPathLoadFinished(request, false);
         return false;
     }
+    const QString recursive = request.recursive ? QStringLiteral("Yes") : QStringLiteral("No");
+    thread->setStateLine(QStringLiteral("Loading media items for: %1 recursively: %2").arg(request.folder, recursive));
     // Folders as the file system names them: the comparison is binary.
     const QString sql = request.recursive
         ? QStringLiteral("SELECT Id, Path FROM Folders WHERE substr(Path, 1, length(:path)) = :path")
@@ -154,6 +160,7 @@ bool MediaItemsPoolLoader::loadFolder(MediaItemsRequest& request)
         if (ok)
             emit virtualPathLoaded(request, folder.second, items);
     }
+    thread->setStateLine(QStringLiteral("Media items for: %1 recursively: %2 loaded.").arg(request.folder, recursive));
     if (!ok)
         LogToConsole(QStringLiteral("MediaItemsPoolLoader::loadFolder: the items of %1 could not be read.").arg(request.folder));
     emit virtualPathLoadFinished(request, ok);
@@ -168,6 +175,8 @@ bool MediaItemsPoolLoader::loadMediaFiles(MediaItemsRequest& request)
     QSet<QString> folders;
     QSet<FilePathString> seen;
     const QString hash = request.hash.toString();
+    if (thread)
+        thread->setStateLine(QStringLiteral("Loading media files for: %1").arg(hash));
     const bool ok = thread
         && DBThread::execQuery(
             thread.get(), thread->statementCache(),
@@ -198,6 +207,8 @@ bool MediaItemsPoolLoader::loadMediaFolders(MediaItemsRequest& request)
 {
     auto thread = m_thread.lock();
     QStringList folders;
+    if (thread)
+        thread->setStateLine(QStringLiteral("Loading media folders for: %1").arg(request.folder));
     const bool ok = thread
         && DBThread::execQuery(
             thread.get(), thread->statementCache(),

@@ -207,6 +207,21 @@ bool MediaItemsPoolLoader::loadVirtualPath(MediaItemsRequest& request)
     const QString recursive = request.recursive ? QStringLiteral("Yes") : QStringLiteral("No");
     db->setStateLine(QStringLiteral("Loading media items for virtual path: %1 recursively: %2")
                          .arg(request.path.toString(), recursive));
+    if (dynamic) {
+        // A query without criteria holds nothing to load; one whose criteria
+        // the catalog cannot search (such as one that names one item) fails.
+        const MediaItemsQuery query = MediaItemsQuery::fromVirtualPath(request.path);
+        if (query.isEmpty()) {
+            emit virtualPathLoadFinished(request, true);
+            return true;
+        }
+        if (query.searchValues().isEmpty()) {
+            LogToConsole(QStringLiteral("MediaItemsPoolLoader: the query of %1 has no criteria the catalog can search.")
+                             .arg(request.path.toString()));
+            emit virtualPathLoadFinished(request, false);
+            return false;
+        }
+    }
     const bool ok = dynamic ? loadDynamicVirtualPath(db, request) : loadStaticVirtualPath(db, request);
     db->setStateLine(QStringLiteral("Media items for virtual path: %1 recursively: %2 loaded.")
                          .arg(request.path.toString(), recursive));
@@ -267,10 +282,6 @@ bool MediaItemsPoolLoader::loadStaticVirtualPath(const std::shared_ptr<DBThread>
 bool MediaItemsPoolLoader::loadDynamicVirtualPath(const std::shared_ptr<DBThread>& db, MediaItemsRequest& request)
 {
     const MediaItemsQuery query = MediaItemsQuery::fromVirtualPath(request.path);
-    if (query.isEmpty())
-        return true;
-    if (query.searchValues().isEmpty())
-        return false;
     bool ok = true;
     const QSet<QUuid> ids = evaluateQuery(db, query, &ok);
     const MediaList items = ok ? loadItemsById(db, ids, &ok) : MediaList();

@@ -758,4 +758,114 @@ TEST_F(MediaItemsSearchesTest, IdsAreReadAndAbandonedRequestsAreHandedBack)
     EXPECT_EQ(folderLoads, 0);
 }
 
+// Two files of the same content are counted under their hash; a file whose
+// short hash merely collides with another's is not counted with it.
+TEST_F(MediaItemsSearchesTest, ContentHashesAreCountedPerFullHash)
+{
+    const QUuid twice = m_items[1]->mediaFile().hash();
+    const QUuid collided = m_items[2]->mediaFile().hash();
+    const QUuid other = QUuid::createUuid();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("hashes"));
+        db.setDatabaseName(QDir(folder()).filePath(QStringLiteral("lumivane.db")));
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.prepare(QStringLiteral("INSERT INTO MediaFiles (FileName, FileType, LastModified, Hash, MiniHash, "
+                                                 "Validity, SidecarValidity) VALUES (?, 1, '2025-03-01T10:00:00Z', ?, ?, 0, 0)")));
+        for (const auto& file : { std::make_pair(twice, qHash(twice, 0)), std::make_pair(other, qHash(collided, 0)) }) {
+            query.addBindValue(QStringLiteral("copy.raf"));
+            query.addBindValue(file.first.toString());
+            query.addBindValue(qint64(file.second));
+            ASSERT_TRUE(query.exec());
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("hashes"));
+
+    QHash<QUuid, int> counts;
+    bool ok = false;
+    MediaItemsRequest request;
+    request.kind = MediaItemsRequest::ContentHashes;
+    onPoolThread([&](MediaItemsPoolLoader& loader, const std::shared_ptr<DBThread>&) {
+        QObject::connect(&loader, &MediaItemsPoolLoader::hashesLoadFinished, [&](MediaItemsRequest, QHash<QUuid, int> found, bool success) {
+            counts = found;
+            ok = success;
+        });
+        loader.processRequest(request);
+    });
+    EXPECT_TRUE(ok);
+    // Eight files of the fixture (the virtual copy shares its master's), two more.
+    EXPECT_EQ(counts.size(), 9);
+    EXPECT_EQ(counts.value(twice), 2);
+    EXPECT_EQ(counts.value(collided), 1);
+    EXPECT_EQ(counts.value(other), 1);
+    EXPECT_EQ(counts.value(m_items[0]->mediaFile().hash()), 1);
+}
+
+// Every load tells the thread what it is doing while it runs and what it
+// did once it is done.
+TEST_F(MediaItemsSearchesTest, EachLoadReportsWhatItDoesAsTheThreadsState)
+{
+    auto make = [](int kind, const QString& folder, bool recursive) {
+        MediaItemsRequest request;
+        request.kind = kind;
+        request.folder = folder;
+        request.recursive = recursive;
+        return request;
+    };
+    QList<MediaItemsRequest> requests;
+    requests << make(MediaItemsRequest::ContentHashes, QString(), false);
+    requests << make(MediaItemsRequest::Folder, QStringLiteral("/photos/a_b/"), true);
+    requests << make(MediaItemsRequest::MediaFilesByHash, QString(), false);
+    requests.last().hash = m_items[0]->mediaFile().hash();
+    requests << make(MediaItemsRequest::Subfolders, QStringLiteral("/photos/2024/"), false);
+    requests << make(MediaItemsRequest::VirtualPathLoad, QString(), true);
+    requests.last().path = VirtualPath(kPeople);
+    requests << make(MediaItemsRequest::Search, QString(), false);
+    requests.last().path = VirtualPath(kTrips);
+    requests.last().searchText = SearchTextParser(QStringLiteral("beach"));
+    requests << make(MediaItemsRequest::VirtualPaths, QString(), false);
+
+    QStringList during, after;
+    onPoolThread([&](MediaItemsPoolLoader& loader, const std::shared_ptr<DBThread>& db) {
+        QObject::connect(&loader, &MediaItemsPoolLoader::virtualPathLoaded,
+                         [&](MediaItemsRequest, QString, MediaList) { during << db->stateLines().join('|'); });
+        QObject::connect(&loader, &MediaItemsPoolLoader::requestProcessed,
+                         [&](MediaItemsRequest, bool) { after << db->stateLines().join('|'); });
+        for (const MediaItemsRequest& request : qAsConst(requests))
+            loader.processRequest(request);
+    });
+    EXPECT_EQ(during, (QStringList { "Loading media items for: /photos/a_b/ recursively: Yes",
+                                     "Loading media items for virtual path: kywd:||People| recursively: Yes",
+                                     "Loading media items for virtual path: kywd:||People| recursively: Yes" }));
+    EXPECT_EQ(after, (QStringList { "Hashes loaded. Count: 8",
+                                    "Media items for: /photos/a_b/ recursively: Yes loaded.",
+                                    "Media files for: " + m_items[0]->mediaFile().hash().toString() + " loaded.",
+                                    "Media folders for: /photos/2024/ loaded.",
+                                    "Media items for virtual path: kywd:||People| recursively: Yes loaded.",
+                                    "Media items in: coll:||Trips| recursively: No searched.",
+                                    "Dbids loaded." }));
+}
+
+// A smart collection whose query holds nothing loads nothing and succeeds;
+// one whose criteria the catalog cannot search fails rather than show all.
+TEST_F(MediaItemsSearchesTest, SmartCollectionsWithoutSearchableCriteria)
+{
+    struct Case { const char* what; MediaItemsQuery query; bool success; };
+    const Case cases[] = {
+        { "no terms", MediaItemsQuery(QList<MediaItemsQuery::Term>(), 1, QStringLiteral("q")), true },
+        { "one item", MediaItemsQuery(MediaItemPtr(m_items[0])), true },   // has no text form: read back empty
+        { "a property below the searchable ones", queryOf({ { 5, "s@_/int:5" } }), false },
+    };
+    for (const Case& c : cases) {
+        MediaItemsRequest request;
+        request.kind = MediaItemsRequest::VirtualPathLoad;
+        request.path = c.query.toVirtualPath();
+        const Reports reports = run(request);
+        EXPECT_EQ(reports.finishes, 1) << c.what;
+        EXPECT_EQ(reports.success, c.success) << c.what;
+        EXPECT_TRUE(reports.paths.isEmpty()) << c.what;
+    }
+}
+
 } // namespace
