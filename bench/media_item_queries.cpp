@@ -3,8 +3,8 @@
 // keywords: opening the large folder, loading a two-criterion smart
 // collection, and one search-field keystroke over the whole catalog, each
 // beside the same answer read with one hand-written statement straight from
-// the catalog; and merging 10,000 arriving items into an ordered collection
-// of 100,000. Goal: each under 100 ms.
+// the catalog; merging 10,000 arriving items into an ordered collection
+// of 100,000, and walking one by flat index. Goal: each under 100 ms.
 #include "DBIdProvider.h"
 #include "DBManager.h"
 #include "DBOp.h"
@@ -402,6 +402,65 @@ void BM_ReferenceStdSortOfTheUnion(benchmark::State& state)
     }
 }
 
+// A view walking 100,000 rows by flat index over ten years of day groups
+// (3,650 keys), newest first, beside the same walk over a plain vector.
+struct DayGroupsFixture
+{
+    OrderedMediaCollection collection;
+    std::vector<MediaItemPtr> shown;
+
+    DayGroupsFixture()
+    {
+        MediaCollectionParams params;
+        params.sortProperty = MPR_EditTime;
+        params.sortOrder = Qt::DescendingOrder;
+        collection = OrderedMediaCollection(params);
+        const QDateTime start(QDate(2016, 1, 1), QTime(12, 0), Qt::UTC);
+        for (int i = 0; i < kItems; ++i) {
+            auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 1, 1, QSize(10, 10));
+            item->setMediaFile(MediaFile(FilePathString(QStringLiteral("/days/"), QStringLiteral("img_%1.jpg").arg(i))));
+            item->setEditTime(start.addSecs(qint64(i % 3650) * 86400 + i / 3650));
+            collection.addMediaItem(item);
+        }
+        for (int f = 0; f < collection.size(); ++f)
+            shown.push_back(collection.atFlat(f));
+    }
+};
+
+DayGroupsFixture& dayGroups()
+{
+    static DayGroupsFixture fixture;
+    return fixture;
+}
+
+void BM_CollectionWalksEveryFlatIndex(benchmark::State& state)
+{
+    DayGroupsFixture& f = dayGroups();
+    const MediaItemPtr arrival = f.shown.front();
+    for (auto _ : state) {
+        // After a change the groups are counted again, once.
+        OrderedMediaCollection copy = f.collection;
+        copy.removeMediaItem(arrival, false);
+        copy.addMediaItem(arrival);
+        qint64 sum = 0;
+        for (int i = 0; i < copy.size(); ++i)
+            sum += copy.indexToFlatIndex(copy.indexOf(copy.atFlat(i))) == i;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["keys"] = f.collection.keyCount();
+}
+
+void BM_ReferenceWalkOfAVector(benchmark::State& state)
+{
+    DayGroupsFixture& f = dayGroups();
+    for (auto _ : state) {
+        qint64 sum = 0;
+        for (size_t i = 0; i < f.shown.size(); ++i)
+            sum += f.shown[i].get() != nullptr;
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_LoaderOpensTenThousandItemFolder)->Unit(benchmark::kMillisecond);
@@ -415,6 +474,8 @@ BENCHMARK(BM_CollectionMergesTenThousandIntoHundredThousand)->Unit(benchmark::kM
 BENCHMARK(BM_CollectionMergeTargetsOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReferenceStdMergeOfTheKeys)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReferenceStdSortOfTheUnion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CollectionWalksEveryFlatIndex)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReferenceWalkOfAVector)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
