@@ -4,6 +4,7 @@
 #include "PathPropertyFilter.h"
 #include "PropertyFilterComparison.h"
 #include "PropertyFilterSet.h"
+#include "DynamicVirtualPathPropertyFilter.h"
 #include "VirtualPathPropertyFilter.h"
 
 bool MediaCollectionParams::isMirrored() const
@@ -106,6 +107,12 @@ bool MediaCollectionParams::isFilteredOut(const MediaItem& item) const
             return true;
     if (const auto* ids = filterOf<PropertyFilterSet<QUuid>>(filters, MPR_Uuid))
         if (!ids->contains(item.id()))
+            return true;
+    if (const auto* paths = filterOf<VirtualPathPropertyFilter>(filters, MPR_VirtualPaths))
+        if (paths->filtersOut(QVariant::fromValue(item.virtualPaths())))
+            return true;
+    if (const auto* query = filterOf<DynamicVirtualPathPropertyFilter>(filters, MPR_Query))
+        if (!query->query().matches(item))
             return true;
     return false;
 }

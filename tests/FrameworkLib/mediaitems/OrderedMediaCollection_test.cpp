@@ -1,8 +1,12 @@
+#include "DynamicVirtualPathPropertyFilter.h"
 #include "ImageMediaItem.h"
+#include "MediaItemsQuery.h"
 #include "OrderedMediaCollection.h"
 #include "PathPropertyFilter.h"
 #include "PropertyFilterComparison.h"
 #include "PropertyFilterSet.h"
+#include "VirtualPathPropertyFilter.h"
+#include "VirtualPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -212,9 +216,14 @@ TEST(OrderedMediaCollection, AnItemWhoseSortValueChangedIsStillFoundAndRemoved)
     EXPECT_EQ(shown(c), (QStringList { "/r/b" }));
 }
 
-TEST(OrderedMediaCollection, FiltersAdmitByFolderRatingLabelPickAndId)
+TEST(OrderedMediaCollection, FiltersAdmitByFolderRatingLabelPickIdVirtualPathAndQuery)
 {
     const auto top = item("/p/a", 5, "Green"), mid = item("/p/sub/b", 3, "Red"), low = item("/q/c", 1, "green");
+    top->setVirtualPaths(VirtualPaths(QStringList { "kywd:||People|family|" }));
+    mid->setVirtualPaths(VirtualPaths(QStringList { "kywd:||People|", "kywd:||Places|" }));
+    const VirtualPath family(QStringLiteral("kywd:||People|family|")), people(QStringLiteral("kywd:||People|"));
+    const VirtualPath threeStars = MediaItemsQuery({ { MPR_StarRating, SearchValue::fromText(QStringLiteral("r@/[int:3 , i)")) } }, 1,
+                                                   QStringLiteral("good")).toVirtualPath();
     struct Case { const char* what; std::shared_ptr<AbstractPropertyFilter> filter; MediaItemPropertyID property; QStringList admitted; };
     const Case cases[] = {
         { "folder alone", std::make_shared<PathPropertyFilter>("/p/", false), MPR_Path, { "/p/a" } },
@@ -228,6 +237,10 @@ TEST(OrderedMediaCollection, FiltersAdmitByFolderRatingLabelPickAndId)
         { "no labels", std::make_shared<PropertyFilterSet<QString>>(QSet<QString>()), MPR_ColorLabel, {} },
         { "unpicked", std::make_shared<PropertyFilterSet<int>>(QSet<int> { 0 }), MPR_PickFlag, { "/p/a", "/p/sub/b", "/q/c" } },
         { "one id", std::make_shared<PropertyFilterSet<QUuid>>(QSet<QUuid> { mid->id() }), MPR_Uuid, { "/p/sub/b" } },
+        { "keyword alone", std::make_shared<VirtualPathPropertyFilter>(people, false), MPR_VirtualPaths, { "/p/sub/b" } },
+        { "keyword and below", std::make_shared<VirtualPathPropertyFilter>(people, true), MPR_VirtualPaths, { "/p/a", "/p/sub/b" } },
+        { "keyword, never above", std::make_shared<VirtualPathPropertyFilter>(family, true), MPR_VirtualPaths, { "/p/a" } },
+        { "smart collection", std::make_shared<DynamicVirtualPathPropertyFilter>(threeStars), MPR_Query, { "/p/a", "/p/sub/b" } },
     };
     for (const Case& c : cases) {
         MediaCollectionParams params = paramsFor(MPR_Path, false);
