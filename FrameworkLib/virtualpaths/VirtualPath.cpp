@@ -2,13 +2,18 @@
 
 #include "FilePathString.h"
 
+#include <algorithm>
+
 #include <QDebug>
 #include <QHash>
+#include <QRegularExpression>
 
 namespace {
 
 // A literal, so that paths may be built during static initialisation.
 const QLatin1String kSchemeSeparator(":||");
+const QLatin1String kDisplaySeparator(" > ");
+const QLatin1String kEscapedGreater("&#x3e");
 
 VirtualPath::SchemeType schemeOf(const QString& text)
 {
@@ -95,7 +100,9 @@ VirtualPath::VirtualPath(const QString& encoded)
     QString rest = encoded.mid(separator + kSchemeSeparator.size());
     QString dataText;
     bool hasData = false;
-    const int semicolon = rest.indexOf(QLatin1Char(';'));
+    // A folder path carries no data, and ";" is a legal character of a
+    // folder name: only the other schemes split their data part off.
+    const int semicolon = d->scheme == FolderScheme ? -1 : rest.indexOf(QLatin1Char(';'));
     if (semicolon >= 0) {
         hasData = true;
         dataText = rest.mid(semicolon + 1);
@@ -164,8 +171,10 @@ VirtualPath::Fragments VirtualPath::sanitizeFragments(SchemeType scheme, const F
     switch (scheme) {
     case KeywordScheme:
     case CollectionScheme:
+        // ";" would start the data part and "|" end the level when the
+        // encoded text is read back.
         for (QString fragment : fragments)
-            result << fragment.replace(QLatin1Char(';'), QLatin1Char(' ')).trimmed();
+            result << fragment.replace(QLatin1Char(';'), QLatin1Char(' ')).replace(QLatin1Char('|'), QLatin1Char('/')).trimmed();
         break;
     case FolderScheme:
         for (QString fragment : fragments)
@@ -240,6 +249,40 @@ QString VirtualPath::toFolder() const
     return toFolderPath(parts.join(QLatin1Char('/')) + QLatin1Char('/'));
 }
 
+QString VirtualPath::displayString() const
+{
+    QStringList levels;
+    for (QString fragment : d->fragments)
+        levels << fragment.replace(QLatin1Char('>'), kEscapedGreater);
+    return levels.join(kDisplaySeparator);
+}
+
+VirtualPath VirtualPath::fromDisplayString(const QString& displayText, SchemeType scheme)
+{
+    Fragments levels;
+    for (QString part : displayText.split(kDisplaySeparator))
+        levels << part.replace(kEscapedGreater, QStringLiteral(">"));
+    return VirtualPath(scheme, levels);
+}
+
+QSet<VirtualPath> VirtualPath::parseList(SchemeType scheme, const QString& text)
+{
+    static const QRegularExpression pathSeparators(QStringLiteral("[,;]"));
+    static const QRegularExpression levelSeparators(QStringLiteral("[>|]"));
+    QSet<VirtualPath> paths;
+    for (const QString& part : text.split(pathSeparators)) {
+        Fragments levels;
+        for (const QString& piece : part.split(levelSeparators)) {
+            const QString level = piece.trimmed();
+            if (!level.isEmpty())
+                levels << level;
+        }
+        if (!levels.isEmpty())
+            paths.insert(VirtualPath(scheme, levels));
+    }
+    return paths;
+}
+
 VirtualPath VirtualPath::child(const QString& fragment) const
 {
     return VirtualPath(d->scheme, d->fragments + Fragments { fragment });
@@ -260,6 +303,20 @@ bool VirtualPath::isAncestorOf(const VirtualPath& other) const
     return !isEmpty() && other.d->encoded.startsWith(d->encoded) && *this != other;
 }
 
+VirtualPath VirtualPath::rebased(const VirtualPath& from, const VirtualPath& to) const
+{
+    if (isEmpty() || !d->encoded.startsWith(from.d->encoded))
+        return *this;
+    return VirtualPath(d->scheme, to.d->fragments + d->fragments.mid(from.d->fragments.size()));
+}
+
+VirtualPath VirtualPath::withoutData(const VirtualPath& reference) const
+{
+    if (isEmpty() || d->fragments.size() < reference.d->fragments.size())
+        return *this;
+    return VirtualPath(d->scheme, d->fragments);
+}
+
 bool VirtualPath::operator==(const VirtualPath& other) const
 {
     return d == other.d || d->encoded == other.d->encoded;
@@ -273,4 +330,24 @@ uint VirtualPath::hash() const
 QDebug operator<<(QDebug debug, const VirtualPath& path)
 {
     return debug << path.toString();
+}
+
+bool containsIgnoringCase(const VirtualPathList& paths, const VirtualPath& path)
+{
+    const QString text = path.toString();
+    for (const VirtualPath& p : paths) {
+        if (p.toString().compare(text, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+int removeAllIgnoringCase(VirtualPathList& paths, const VirtualPath& path)
+{
+    const QString text = path.toString();
+    const int before = paths.size();
+    paths.erase(std::remove_if(paths.begin(), paths.end(),
+                               [&text](const VirtualPath& p) { return p.toString().compare(text, Qt::CaseInsensitive) == 0; }),
+                paths.end());
+    return before - paths.size();
 }

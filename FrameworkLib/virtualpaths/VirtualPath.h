@@ -61,6 +61,12 @@ public:
 
     // The path of a folder in the form of toFolderPath ("/Users/none/").
     static VirtualPath parseFolder(const QString& folderPath);
+    // The inverse of displayString: levels separated by " > ".
+    static VirtualPath fromDisplayString(const QString& displayText, SchemeType scheme);
+    // What a user types into a keyword or collection field: paths separated
+    // by "," or ";", levels by ">" or "|", each level trimmed; parts without
+    // a level give nothing.
+    static QSet<VirtualPath> parseList(SchemeType scheme, const QString& text);
     static Fragments sanitizeFragments(SchemeType scheme, const Fragments& fragments);
     static QString schemeString(SchemeType scheme);
 
@@ -79,11 +85,19 @@ public:
     bool isDynamic() const;
     // The folder of a folder path; empty for other schemes.
     QString toFolder() const;
+    // The levels joined with " > ", a ">" inside a level written "&#x3e".
+    QString displayString() const;
 
     VirtualPath child(const QString& fragment) const;
     // The path one level up; the null path for a path without levels.
     VirtualPath parent() const;
     bool isAncestorOf(const VirtualPath& other) const;
+    // This path moved from below `from` to below `to`, without data; the path
+    // itself when it is empty or does not lie at or below `from`.
+    VirtualPath rebased(const VirtualPath& from, const VirtualPath& to) const;
+    // This path without its data part, when it has at least the levels of
+    // `reference`; otherwise the path itself.
+    VirtualPath withoutData(const VirtualPath& reference) const;
 
     bool operator==(const VirtualPath& other) const;
     bool operator!=(const VirtualPath& other) const { return !(*this == other); }
@@ -107,5 +121,11 @@ using KeywordPaths = QSet<VirtualPath>;
 using CollectionPaths = QSet<VirtualPath>;
 using VirtualPathList = QList<VirtualPath>;
 
+// Whether the list holds the path, comparing encoded texts without regard to case.
+bool containsIgnoringCase(const VirtualPathList& paths, const VirtualPath& path);
+// Removes every element equal to the path without regard to case; answers how many went.
+int removeAllIgnoringCase(VirtualPathList& paths, const VirtualPath& path);
+
 Q_DECLARE_METATYPE(VirtualPath)
+Q_DECLARE_METATYPE(VirtualPath::SchemeType)
 Q_DECLARE_METATYPE(VirtualPathList)

@@ -1,5 +1,7 @@
 #include "VirtualPaths.h"
 
+#include <QDebug>
+
 VirtualPaths::VirtualPaths(const QSet<VirtualPath>& paths)
 {
     for (const VirtualPath& path : paths)
@@ -105,8 +107,22 @@ bool VirtualPaths::matches(const VirtualPaths& criteria, int mode, int flags) co
     return mode == 0 || mode == 2;
 }
 
+QDebug operator<<(QDebug debug, const VirtualPaths& paths)
+{
+    const QDebugStateSaver saver(debug);
+    debug.nospace() << "[";
+    for (auto it = paths.m_paths.constBegin(); it != paths.m_paths.constEnd(); ++it) {
+        debug << "{" << VirtualPath::schemeString(VirtualPath::SchemeType(it.key())).toLatin1().constData() << ",";
+        debug.space() << it.value();
+        debug.nospace() << "}";
+    }
+    debug << "]";
+    return debug;
+}
+
 void VirtualPaths::registerMetaTypes()
 {
+    qRegisterMetaType<VirtualPath::SchemeType>("VirtualPath::SchemeType");
     qRegisterMetaType<VirtualPath>("VirtualPath");
     qRegisterMetaType<VirtualPaths>("VirtualPaths");
     qRegisterMetaType<QSet<VirtualPath>>("KeywordPaths");

@@ -25,6 +25,7 @@ public:
     void setKeywords(const KeywordPaths& paths) { m_paths.insert(VirtualPath::KeywordScheme, paths); }
     void setCollections(const CollectionPaths& paths) { m_paths.insert(VirtualPath::CollectionScheme, paths); }
     QSet<VirtualPath> paths(VirtualPath::SchemeType scheme) const { return m_paths.value(scheme); }
+    void setPaths(VirtualPath::SchemeType scheme, const QSet<VirtualPath>& paths) { m_paths.insert(scheme, paths); }
     void insert(const VirtualPath& path) { m_paths[path.schemeType()].insert(path); }
 
     VirtualPathSet toSet() const;
@@ -49,7 +50,10 @@ public:
     static void registerMetaTypes();
 
 private:
+    friend QDebug operator<<(QDebug debug, const VirtualPaths& paths);
     QHash<quint32, QSet<VirtualPath>> m_paths;
 };
+
+QDebug operator<<(QDebug debug, const VirtualPaths& paths);
 
 Q_DECLARE_METATYPE(VirtualPaths)

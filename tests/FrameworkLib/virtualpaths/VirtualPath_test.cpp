@@ -38,7 +38,8 @@ TEST(VirtualPath, ParsesEncodedTexts)
           "kywd:||abc|def|ghi;data|" },
         { "coll:||Best;?:/", false, true, true, VirtualPath::CollectionScheme, { "Best" }, "?:/", "coll:||Best;?:/|" },
         { "fldr:|||Users|none|", false, true, false, VirtualPath::FolderScheme, { "", "Users", "none" }, "", "fldr:|||Users|none|" },
-        { "fldr:||a|;x|", false, true, false, VirtualPath::FolderScheme, { "a" }, "", "fldr:||a|" },
+        // A folder name may hold ";": folder paths have no data part.
+        { "fldr:||a|;x|", false, true, false, VirtualPath::FolderScheme, { "a", ";x" }, "", "fldr:||a|;x|" },
         { "abcd:||x|", false, false, true, VirtualPath::UnknownScheme, {}, "", "abcd:||" },
     };
     for (const Parsed& c : cases) {
@@ -96,6 +97,62 @@ TEST(VirtualPath, TreeRelations)
     EXPECT_TRUE(abc.parent().parent().isNull());
     EXPECT_EQ(abc.child(QStringLiteral("def")).child(QStringLiteral("ghi")), deep);
     EXPECT_EQ(VirtualPath(QStringLiteral("kywd:||a|b;note|")).parent().toString(), QStringLiteral("kywd:||a;note|"));
+}
+
+TEST(VirtualPath, LevelsWithSeparatorsSurviveTheEncodedText)
+{
+    // A level holding "|" or ";" must read back as the same single level.
+    const VirtualPath keyword(VirtualPath::KeywordScheme, QStringList { "AC|DC", "x;y" });
+    EXPECT_EQ(keyword.fragments(), (QStringList { "AC/DC", "x y" }));
+    EXPECT_EQ(VirtualPath(keyword.toString()), keyword);
+    const VirtualPath folder = VirtualPath::parseFolder(QStringLiteral("/photos/a;b/"));
+    EXPECT_EQ(VirtualPath(folder.toString()).toFolder(), QStringLiteral("/photos/a;b/"));
+    // Non-ASCII levels keep every character.
+    const VirtualPath word(VirtualPath::KeywordScheme, QStringList { QString::fromUtf8("Ärger"), QString::fromUtf8("東京") });
+    EXPECT_EQ(VirtualPath(word.toString()).fragments(), word.fragments());
+}
+
+TEST(VirtualPath, DisplayTextAndTypedLists)
+{
+    const VirtualPath oneLevel(QStringLiteral("kywd:||People > family|"));
+    EXPECT_EQ(oneLevel.displayString(), QStringLiteral("People &#x3e family"));
+    EXPECT_EQ(VirtualPath::fromDisplayString(oneLevel.displayString(), VirtualPath::KeywordScheme), oneLevel);
+    const VirtualPath twoLevels(QStringLiteral("kywd:||People|family|"));
+    EXPECT_EQ(twoLevels.displayString(), QStringLiteral("People > family"));
+    EXPECT_EQ(VirtualPath::fromDisplayString(QStringLiteral("People > family"), VirtualPath::KeywordScheme), twoLevels);
+    EXPECT_EQ(VirtualPath::fromDisplayString(QStringLiteral("a>b"), VirtualPath::KeywordScheme).fragments(),
+              QStringList { "a>b" });
+
+    const QSet<VirtualPath> typed = VirtualPath::parseList(VirtualPath::KeywordScheme, QStringLiteral("People > family, Places|Paris"));
+    EXPECT_EQ(typed, (QSet<VirtualPath> { twoLevels, VirtualPath(QStringLiteral("kywd:||Places|Paris|")) }));
+    EXPECT_EQ(VirtualPath::parseList(VirtualPath::CollectionScheme, QStringLiteral(" a ;a; ,> | ,")),
+              QSet<VirtualPath> { VirtualPath(QStringLiteral("coll:||a|")) });
+    EXPECT_TRUE(VirtualPath::parseList(VirtualPath::KeywordScheme, QString()).isEmpty());
+}
+
+TEST(VirtualPath, RebasedAndWithoutData)
+{
+    const VirtualPath from(QStringLiteral("kywd:||a|"));
+    const VirtualPath to(QStringLiteral("kywd:||x|y|"));
+    EXPECT_EQ(VirtualPath(QStringLiteral("kywd:||a|b;note|")).rebased(from, to).toString(), QStringLiteral("kywd:||x|y|b|"));
+    EXPECT_EQ(from.rebased(from, to), to);
+    const VirtualPath other(QStringLiteral("kywd:||ab|c|"));
+    EXPECT_EQ(other.rebased(from, to), other);
+    EXPECT_EQ(VirtualPath(QStringLiteral("kywd:||")).rebased(from, to).toString(), QStringLiteral("kywd:||"));
+
+    const VirtualPath noted(QStringLiteral("kywd:||a|b;note|"));
+    EXPECT_EQ(noted.withoutData(from).toString(), QStringLiteral("kywd:||a|b|"));
+    EXPECT_EQ(noted.withoutData(VirtualPath(QStringLiteral("kywd:||a|b|c|"))), noted);
+}
+
+TEST(VirtualPath, ListsIgnoringCase)
+{
+    VirtualPathList list { VirtualPath(QStringLiteral("kywd:||Dog|")), VirtualPath(QStringLiteral("kywd:||cat|")),
+                           VirtualPath(QStringLiteral("kywd:||DOG|")) };
+    EXPECT_TRUE(containsIgnoringCase(list, VirtualPath(QStringLiteral("kywd:||dog|"))));
+    EXPECT_FALSE(containsIgnoringCase(list, VirtualPath(QStringLiteral("coll:||dog|"))));
+    EXPECT_EQ(removeAllIgnoringCase(list, VirtualPath(QStringLiteral("kywd:||dog|"))), 2);
+    EXPECT_EQ(list, VirtualPathList { VirtualPath(QStringLiteral("kywd:||cat|")) });
 }
 
 TEST(VirtualPaths, GroupsBySchemeAndMatches)

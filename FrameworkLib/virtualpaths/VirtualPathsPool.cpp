@@ -1,0 +1,194 @@
+#include "VirtualPathsPool.h"
+
+#include "AbstractMediaItemsPoolPrivate.h"
+#include "LogToConsole.h"
+#include "PoolRequest.h"
+#include "PoolRequestPrivate.h"
+#include "VirtualPaths.h"
+#include "VirtualPathsPoolPrivate.h"
+
+namespace {
+
+using Event = VirtualPathsPoolPrivate::VirtualPathPoolEvent;
+
+VirtualPath pathAt(const QList<VirtualPath>& paths, int index)
+{
+    return index < paths.size() ? paths.at(index) : VirtualPath();
+}
+
+// A move or copy needs two usable paths, and the target must not be the
+// source or lie in its branch.
+bool isMovable(const VirtualPath& from, const VirtualPath& to)
+{
+    return from.isValid() && to.isValid() && !from.isEmpty() && !to.isEmpty()
+        && !to.toString().startsWith(from.toString(), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+VirtualPathsPool::VirtualPathsPool(QObject* parent)
+    : QObject(parent)
+    , m_schemes { VirtualPath::CollectionScheme, VirtualPath::KeywordScheme }
+{
+    VirtualPaths::registerMetaTypes();
+    VirtualPathsPoolPrivate::registerPool(this);
+    mediaItemsPool();
+}
+
+VirtualPathsPool::~VirtualPathsPool()
+{
+    VirtualPathsPoolPrivate::unregisterPool(this);
+}
+
+std::shared_ptr<AbstractMediaItemsPoolPrivate> VirtualPathsPool::mediaItemsPool()
+{
+    std::shared_ptr<AbstractMediaItemsPoolPrivate> pool = m_mediaItemsPool.lock();
+    // The pool may not exist yet when the client is made (a catalog that is
+    // still opening); once held, a pool that has gone is not made again.
+    if (!pool && !m_hadPool) {
+        pool = AbstractMediaItemsPoolPrivate::instance();
+        m_mediaItemsPool = pool;
+        m_hadPool = pool != nullptr;
+    }
+    return pool;
+}
+
+QUuid VirtualPathsPool::track(PoolRequest* request)
+{
+    if (!request)
+        return QUuid();
+    const QString key = request->data().id().toString();
+    connect(request, &PoolRequest::done, this, [this, key] { onPoolRequestDone(key); });
+    connect(request, &PoolRequest::failed, this, [this, key] { onPoolRequestFailed(key); });
+    m_pendingRequests.insert(key, request);
+    return request->data().id();
+}
+
+QUuid VirtualPathsPool::deleteVirtualPath(const VirtualPath& path)
+{
+    const auto pool = mediaItemsPool();
+    // An empty path names the whole tree of its scheme.
+    if (!pool || path.isEmpty())
+        return QUuid();
+    return track(pool->deleteVirtualPath(path));
+}
+
+QUuid VirtualPathsPool::moveVirtualPath(const VirtualPath& from, const VirtualPath& to)
+{
+    const auto pool = mediaItemsPool();
+    if (!pool || !isMovable(from, to))
+        return QUuid();
+    return track(pool->moveVirtualPath(from, to));
+}
+
+QUuid VirtualPathsPool::copyVirtualPath(const VirtualPath& from, const VirtualPath& to)
+{
+    const auto pool = mediaItemsPool();
+    if (!pool || !isMovable(from, to))
+        return QUuid();
+    return track(pool->copyVirtualPath(from, to, false));
+}
+
+void VirtualPathsPool::onPoolRequestDone(const QString& id)
+{
+    PoolRequest* request = m_pendingRequests.take(id);
+    if (!request || request->data().d()->kind != PoolRequestPrivate::VirtualPathRequest)
+        return;
+    const auto* data = static_cast<const PRPVirtualPath::Private*>(request->data().d());
+    const QUuid requestId = request->data().id();
+    const QList<VirtualPath>& paths = data->virtualPaths;
+    switch (data->type) {
+    case PoolRequestPrivate::DeleteVirtualPath:
+        VirtualPathsPoolPrivate::deleteVirtualPath(pathAt(paths, 0), requestId);
+        break;
+    case PoolRequestPrivate::MoveVirtualPath:
+        if (paths.size() == 2)
+            VirtualPathsPoolPrivate::moveVirtualPath(paths.at(0), paths.at(1), requestId);
+        else
+            emit virtualPathMoveFailed(requestId, pathAt(paths, 0), pathAt(paths, 1));
+        break;
+    case PoolRequestPrivate::CopyVirtualPath:
+        if (paths.size() == 2) {
+            VirtualPathsPoolPrivate::addVirtualPath(paths.at(1), VirtualPathsPoolPrivate::allPathsPresetId(), requestId);
+            emit virtualPathCopied(requestId, paths.at(0), paths.at(1));
+        } else {
+            emit virtualPathCopyFailed(requestId, pathAt(paths, 0), pathAt(paths, 1));
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void VirtualPathsPool::onPoolRequestFailed(const QString& id)
+{
+    PoolRequest* request = m_pendingRequests.take(id);
+    if (!request || request->data().d()->kind != PoolRequestPrivate::VirtualPathRequest)
+        return;
+    const auto* data = static_cast<const PRPVirtualPath::Private*>(request->data().d());
+    const QUuid requestId(id);
+    const VirtualPath first = pathAt(data->virtualPaths, 0);
+    const VirtualPath second = pathAt(data->virtualPaths, 1);
+    switch (data->type) {
+    case PoolRequestPrivate::DeleteVirtualPath:
+        LogToConsole(QStringLiteral("VirtualPathsPool::onPoolRequestFailed - [Warning]: delete virtual path %1 failed.")
+                         .arg(first.toString()));
+        emit virtualPathDeleteFailed(requestId, first);
+        break;
+    case PoolRequestPrivate::MoveVirtualPath:
+        LogToConsole(QStringLiteral("VirtualPathsPool::onPoolRequestFailed - [Warning]: move virtual path from %1 to %2 failed.")
+                         .arg(first.toString(), second.toString()));
+        emit virtualPathMoveFailed(requestId, first, second);
+        break;
+    case PoolRequestPrivate::CopyVirtualPath:
+        LogToConsole(QStringLiteral("VirtualPathsPool::onPoolRequestFailed - [Warning]: copy virtual path from %1 to %2 failed.")
+                         .arg(first.toString(), second.toString()));
+        emit virtualPathCopyFailed(requestId, first, second);
+        break;
+    default:
+        break;
+    }
+}
+
+bool VirtualPathsPool::event(QEvent* e)
+{
+    if (e->type() != Event::eventType())
+        return QObject::event(e);
+    const auto* event = static_cast<const Event*>(e);
+    if (!m_schemes.contains(event->scheme))
+        return true;
+    switch (event->kind) {
+    case Event::Inserted:
+        emit virtualPathsInserted(event->requestId, event->paths, event->presetId);
+        break;
+    case Event::Removed:
+        emit virtualPathsRemoved(event->requestId, event->paths, event->presetId);
+        break;
+    case Event::Renamed:
+        emit virtualPathsRenamed(event->requestId, event->renames, event->presetId);
+        break;
+    case Event::Added:
+        emit virtualPathsAdded(event->requestId, event->paths);
+        break;
+    case Event::Deleted:
+        if (!event->paths.isEmpty())
+            emit virtualPathDeleted(event->requestId, event->paths.first());
+        break;
+    case Event::Moved:
+        if (!event->renames.isEmpty())
+            emit virtualPathMoved(event->requestId, event->renames.first().first, event->renames.first().second);
+        break;
+    case Event::PresetInserted:
+        emit presetInserted(event->requestId, event->scheme, event->presetId);
+        break;
+    case Event::PresetRemoved:
+        emit presetRemoved(event->requestId, event->scheme, event->presetId);
+        break;
+    case Event::PresetIdChanged:
+        emit presetIdChanged(event->requestId, event->scheme, event->presetId, event->oldPresetId);
+        break;
+    default:
+        break;
+    }
+    return true;
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "VirtualPath.h"
+#include "VirtualPathsPreset.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPair>
+#include <QSet>
+#include <QUuid>
+
+#include <memory>
+
+class AbstractMediaItemsPoolPrivate;
+class PoolRequest;
+
+// A light client of the virtual-path store: it relays the store's changes
+// of its schemes as signals on its own thread, and starts the catalog
+// operations that delete, move or copy a path through the media items
+// pool, completing them in the store when they succeed. A plain client
+// follows keywords and collections.
+class VirtualPathsPool : public QObject
+{
+    Q_OBJECT
+public:
+    explicit VirtualPathsPool(QObject* parent = nullptr);
+    ~VirtualPathsPool() override;
+
+    // Each answers the request id that comes back in the resulting signals;
+    // a null id when nothing was started (no pool, or paths refused: an
+    // empty path, a move or copy onto the source or into its own branch).
+    QUuid deleteVirtualPath(const VirtualPath& path);
+    QUuid moveVirtualPath(const VirtualPath& from, const VirtualPath& to);
+    QUuid copyVirtualPath(const VirtualPath& from, const VirtualPath& to);
+
+    bool event(QEvent* event) override;
+
+signals:
+    void virtualPathsInserted(QUuid requestId, VirtualPathList vps, VirtualPathsPresetId presetId);
+    void virtualPathsRemoved(QUuid requestId, VirtualPathList vps, VirtualPathsPresetId presetId);
+    void virtualPathsRenamed(QUuid requestId, QList<QPair<VirtualPath, VirtualPath>> vps, VirtualPathsPresetId presetId);
+    void virtualPathsAdded(QUuid requestId, VirtualPathList vps);
+    void virtualPathDeleted(QUuid requestId, VirtualPath vp);
+    void virtualPathDeleteFailed(QUuid requestId, VirtualPath vp);
+    void virtualPathMoved(QUuid requestId, VirtualPath fromVp, VirtualPath toVp);
+    void virtualPathMoveFailed(QUuid requestId, VirtualPath fromVp, VirtualPath toVp);
+    void virtualPathCopied(QUuid requestId, VirtualPath fromVp, VirtualPath toVp);
+    void virtualPathCopyFailed(QUuid requestId, VirtualPath fromVp, VirtualPath toVp);
+    void presetInserted(QUuid requestId, VirtualPath::SchemeType schemeType, VirtualPathsPresetId presetId);
+    void presetRemoved(QUuid requestId, VirtualPath::SchemeType schemeType, VirtualPathsPresetId presetId);
+    void presetIdChanged(QUuid requestId, VirtualPath::SchemeType schemeType, VirtualPathsPresetId presetId,
+                         VirtualPathsPresetId oldPresetId);
+
+protected:
+    // The schemes whose store events this client relays.
+    void setSchemes(const QSet<uint>& schemes) { m_schemes = schemes; }
+
+private:
+    void onPoolRequestDone(const QString& id);
+    void onPoolRequestFailed(const QString& id);
+    std::shared_ptr<AbstractMediaItemsPoolPrivate> mediaItemsPool();
+    QUuid track(PoolRequest* request);
+
+    QSet<uint> m_schemes;
+    std::weak_ptr<AbstractMediaItemsPoolPrivate> m_mediaItemsPool;
+    bool m_hadPool = false;
+    QHash<QString, PoolRequest*> m_pendingRequests;
+};

@@ -1,0 +1,170 @@
+#include "VirtualPathsPreset.h"
+
+VirtualPathsPreset::VirtualPathsPreset() = default;
+
+VirtualPathsPreset::VirtualPathsPreset(VirtualPath::SchemeType scheme, const VirtualPathsPresetId& id,
+                                       const QSet<VirtualPath>& paths)
+    : m_scheme(scheme)
+    , m_id(id)
+{
+    for (const VirtualPath& path : paths)
+        add(path);
+}
+
+VirtualPathList VirtualPathsPreset::add(const VirtualPath& path, VirtualPath* stored)
+{
+    if (path.schemeType() != m_scheme)
+        return {};
+    // Ancestors are tree nodes: they never carry the data of the path below
+    // them, and a path below another is kept without data too, so that the
+    // branch of every stored path holds its descendants. Only a one-level
+    // path (a smart collection, say) keeps its data.
+    VirtualPathList missing;
+    VirtualPath current = path;
+    while (!current.isEmpty() && !contains(asStored(current))) {
+        missing.prepend(current);
+        const VirtualPath up = current.parent();
+        current = up.withoutData(up);
+    }
+    for (const VirtualPath& node : missing)
+        store(asStored(node));
+    if (stored)
+        *stored = storedPath(asStored(path), path);
+    return missing;
+}
+
+VirtualPath VirtualPathsPreset::asStored(const VirtualPath& path)
+{
+    return path.fragments().size() > 1 ? path.withoutData(path) : path;
+}
+
+VirtualPathList VirtualPathsPreset::addPaths(const VirtualPathList& paths, VirtualPathList* stored)
+{
+    VirtualPathList added;
+    for (const VirtualPath& path : paths) {
+        VirtualPath instance;
+        added += add(path, &instance);
+        if (stored && path.schemeType() == m_scheme && !path.isEmpty())
+            stored->append(instance);
+    }
+    return added;
+}
+
+VirtualPath VirtualPathsPreset::findOrCreateByName(const QString& name, bool* created)
+{
+    if (created)
+        *created = false;
+    const VirtualPath flat(m_scheme, name);
+    if (flat.isEmpty() || flat.fragments().first().isEmpty())
+        return VirtualPath(VirtualPath::UnknownScheme, VirtualPath::Fragments());
+    const VirtualPath found = storedPath(flat, VirtualPath());
+    if (!found.isNull())
+        return found;
+    store(flat);
+    if (created)
+        *created = true;
+    return flat;
+}
+
+VirtualPathList VirtualPathsPreset::remove(const VirtualPath& path)
+{
+    if (path.schemeType() != m_scheme || path.isEmpty())
+        return {};
+    VirtualPathList removed;
+    for (auto it = m_paths.lowerBound(Key { path.toString() }); it != m_paths.end() && inBranch(path, *it); ++it)
+        removed.prepend(*it);
+    for (const VirtualPath& p : removed) {
+        m_paths.remove(Key { p.toString() });
+        unindex(p);
+    }
+    return removed;
+}
+
+VirtualPathsPreset::Renames VirtualPathsPreset::rename(const VirtualPath& from, const VirtualPath& to)
+{
+    if (from.schemeType() != m_scheme || to.schemeType() != m_scheme || from.isEmpty() || to.isEmpty()
+        || inBranch(from, to))
+        return {};
+    Renames renames;
+    const int depth = from.fragments().size();
+    for (const VirtualPath& old : remove(from)) {
+        // The branch may differ from `from` in letter case, so the levels
+        // are replaced by count rather than by the encoded prefix.
+        const VirtualPath moved(m_scheme, to.fragments() + old.fragments().mid(depth));
+        add(moved);
+        renames.append({ old, moved });
+    }
+    return renames;
+}
+
+VirtualPathList VirtualPathsPreset::paths() const
+{
+    return m_paths.values();
+}
+
+bool VirtualPathsPreset::contains(const VirtualPath& path) const
+{
+    return m_paths.contains(Key { path.toString() });
+}
+
+VirtualPath VirtualPathsPreset::storedPath(const VirtualPath& path, const VirtualPath& fallback) const
+{
+    return m_paths.value(Key { path.toString() }, fallback);
+}
+
+VirtualPathList VirtualPathsPreset::pathsWithFragment(const QString& fragment) const
+{
+    return m_fragmentIndex.value(fragment.toLower()).values();
+}
+
+bool VirtualPathsPreset::operator==(const VirtualPathsPreset& other) const
+{
+    if (m_scheme != other.m_scheme || m_paths.size() != other.m_paths.size()
+        || m_fragmentIndex.size() != other.m_fragmentIndex.size())
+        return false;
+    for (auto a = m_paths.begin(), b = other.m_paths.begin(); a != m_paths.end(); ++a, ++b) {
+        if (a.key().text.compare(b.key().text, Qt::CaseInsensitive) != 0)
+            return false;
+    }
+    for (auto it = m_fragmentIndex.begin(); it != m_fragmentIndex.end(); ++it) {
+        const auto theirs = other.m_fragmentIndex.constFind(it.key());
+        if (theirs == other.m_fragmentIndex.constEnd() || theirs->keys() != it->keys())
+            return false;
+    }
+    return true;
+}
+
+bool VirtualPathsPreset::inBranch(const VirtualPath& root, const VirtualPath& path) const
+{
+    return path.toString().startsWith(root.toString(), Qt::CaseInsensitive);
+}
+
+void VirtualPathsPreset::store(const VirtualPath& path)
+{
+    const Key key { path.toString() };
+    if (m_paths.contains(key))
+        return;
+    m_paths.insert(key, path);
+    index(path);
+}
+
+void VirtualPathsPreset::index(const VirtualPath& path)
+{
+    for (const QString& fragment : path.fragments()) {
+        QMap<QString, VirtualPath>& holders = m_fragmentIndex[fragment.toLower()];
+        if (!holders.contains(path.toString()))
+            holders.insert(path.toString(), path);
+    }
+}
+
+void VirtualPathsPreset::unindex(const VirtualPath& path)
+{
+    for (const QString& fragment : path.fragments()) {
+        auto it = m_fragmentIndex.find(fragment.toLower());
+        if (it == m_fragmentIndex.end())
+            continue;
+        it->remove(path.toString());
+        if (it->isEmpty())
+            m_fragmentIndex.erase(it);
+    }
+}

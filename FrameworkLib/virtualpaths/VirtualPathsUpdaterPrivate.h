@@ -1,0 +1,68 @@
+#pragma once
+
+#include "AbstractMediaItemHandler.h"
+#include "MediaList.h"
+#include "PoolRequestPrivate.h"
+#include "VirtualPath.h"
+
+#include <QList>
+#include <QMutex>
+#include <QObject>
+
+#include <utility>
+
+// Keeps the virtual-path side of the media items pool in step with the
+// items: it follows every item change of the process, picks out those of
+// the items' virtual paths and hands them to the pool through its signals
+// (connected directly), and carries the pool's path requests to its own
+// thread. It also makes the item edits of those requests, announced with
+// its own origin so that it does not collect them again.
+class VirtualPathsUpdaterPrivate : public QObject, public MediaItemHandler<6>
+{
+    Q_OBJECT
+public:
+    using ChangedItems = QList<std::pair<MediaItemPtr, MediaItemPtr>>;
+    static constexpr int kHandlerId = 6;
+
+    explicit VirtualPathsUpdaterPrivate(QObject* parent = nullptr);
+    ~VirtualPathsUpdaterPrivate() override;
+
+    // Whether a property code is one of the items' virtual paths (all,
+    // keywords or collections).
+    static bool isVirtualPathProperty(int property);
+
+    // The item edits of a path request; each answers the items it changed
+    // (moveVirtualPathOnItems: the items it was given).
+    MediaList removeVirtualPathFromItems(const VirtualPath& path, const MediaList& items);
+    MediaList moveVirtualPathOnItems(const VirtualPath& from, const VirtualPath& to, const MediaList& items);
+    MediaList copyVirtualPathToItems(const VirtualPath& to, const MediaList& items);
+
+signals:
+    void doProcessRequest(PoolRequestPrivate& request);
+    void doUpdateVPSForAdded(MediaList mis);
+    void doUpdateVPSForDeleted(MediaList mis);
+    // Each changed item with a copy taken before the change.
+    void doUpdateVPSForChanged(VirtualPathsUpdaterPrivate::ChangedItems mis);
+
+public slots:
+    void prepareProcessRequest(PoolRequestPrivate request);
+
+protected:
+    void mediaItemsBatch(int origin, const MediaList& items, int batchKind) override;
+    void mediaItemsUpdated(int origin, const MediaList& items) override;
+    void mediaItemPropertyChanged(int origin, const MediaItemPtr& item, int property, const QVariant& value) override;
+    void mediaItemPropertiesChanged(int origin, const MediaItemPtr& item, const QVector<int>& properties,
+                                    const QVector<QVariant>& values) override;
+
+private:
+    void remember(const MediaItemPtr& item);
+    void flush();
+    // Gives each item its new paths, announced as one change of origin 6.
+    void rewrite(const QList<std::pair<MediaItemPtr, VirtualPaths>>& changes);
+
+    // Notices of one change may come from several threads.
+    QMutex m_pendingMutex;
+    ChangedItems m_pending;
+};
+
+Q_DECLARE_METATYPE(VirtualPathsUpdaterPrivate::ChangedItems)

@@ -1,0 +1,148 @@
+// Client pools start keyword and collection edits through the process's
+// media items pool over a real catalog in a temporary home, and complete
+// them in the store when the catalog edit succeeds. Its own program, since
+// the pool of a process is made once.
+#include "CollectionsPool.h"
+#include "DBIdProvider.h"
+#include "DBManager.h"
+#include "DBOp.h"
+#include "DBOpsBuffer.h"
+#include "KeywordsPool.h"
+#include "MediaItemsPoolPrivate.h"
+#include "MediaItemsWatcher.h"
+#include "ProductFolders.h"
+#include "StoreEventLog.h"
+#include "TemporaryHome.h"
+#include "TestItems.h"
+#include "VirtualPaths.h"
+#include "VirtualPathsPoolPrivate.h"
+
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The encoded texts of the catalog's paths that some edit still carries.
+QStringList catalogPaths()
+{
+    QStringList paths;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
+        const QString dbFolder = QDir(defaultProductDataFolder()).filePath(QStringLiteral("db"));
+        db.setDatabaseName(QDir(dbFolder).filePath(QStringLiteral("lumivane.db")));
+        if (db.open()) {
+            QSqlQuery attach(db);
+            attach.exec(QStringLiteral("ATTACH DATABASE '%1' AS extra").arg(QDir(dbFolder).filePath(QStringLiteral("extra.db"))));
+            QSqlQuery query(QStringLiteral("SELECT DISTINCT p.Path FROM VirtualPathEdits e JOIN extra.VirtualPaths p "
+                                           "ON p.Id = e.VirtualPathId ORDER BY p.Path"),
+                            db);
+            while (query.next())
+                paths << query.value(0).toString();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+    return paths;
+}
+
+} // namespace
+
+TEST(PoolClients, EditsGoThroughTheCatalogAndThenTheStore)
+{
+    int argc = 1;
+    char name[] = "FrameworkVirtualPaths_PoolClientsOverTheCatalog";
+    char* argv[] = { name, nullptr };
+    QCoreApplication app(argc, argv);
+    TemporaryHome home;
+    qputenv("TZ", "UTC");
+    ASSERT_TRUE(DBManager::initialize(DBManager::NoMediaItemsPool | DBManager::WaitForThreads));
+
+    const VirtualPath converted = kw("iPhoto Converted");
+    const VirtualPath collection(VirtualPath::CollectionScheme, QStringLiteral("collection"));
+    const MediaList items { makeItem("/k/", "1.jpg", { converted, collection }), makeItem("/k/", "2.jpg", { kw("keep") }) };
+    {
+        DBIdProvider ids;
+        DBOpsBuffer buffer(ids);
+        int started = 0;
+        int done = 0;
+        QObject::connect(&buffer, &DBOpsBuffer::dbOpStarted, [&] { ++started; });
+        QObject::connect(&buffer, &DBOpsBuffer::dbOpDone, [&](DBOp*) { ++done; });
+        buffer.queueChange(DBOpAdd, items);
+        ASSERT_TRUE(waitFor([&] { return catalogPaths().size() == 3; }));
+        ASSERT_TRUE(waitFor([&] { return done == started && !buffer.hasPendingChanges(); }));
+    }
+    const auto pool = AbstractMediaItemsPoolPrivate::instance(DBManager::mediaItemsPoolThread());
+    ASSERT_TRUE(pool);
+    auto* watcher = new MediaItemsWatcher(MediaItemsWatcher::PathLoad);
+    bool loaded = false;
+    QObject::connect(watcher, &MediaItemsWatcher::virtualPathLoaded, [&](VirtualPath, bool, MediaList, bool more) {
+        loaded = loaded || !more;
+    });
+    if (pool->folderMediaItems(QStringLiteral("/k/"), false, false, watcher).second) {
+        ASSERT_TRUE(waitFor([&] { return loaded; }));
+    }
+
+    // The store knows the paths, one of them in a keyword set.
+    VirtualPathsPoolPrivate::insertPreset(VirtualPathsPreset(VirtualPath::KeywordScheme, QStringLiteral("Set")));
+    VirtualPathsPoolPrivate::addVirtualPath(converted, QStringLiteral("Set"));
+    VirtualPathsPoolPrivate::addVirtualPath(collection, QString());
+
+    KeywordsPool keywords;
+    CollectionsPool collections;
+    StoreEventLog keywordLog(&keywords);
+    StoreEventLog collectionLog(&collections);
+    keywordLog.take();
+    collectionLog.take();
+
+    const VirtualPath target = kw("iPhoto|Converted");
+    const QUuid move = keywords.moveVirtualPath(converted, target);
+    ASSERT_FALSE(move.isNull());
+    ASSERT_TRUE(waitFor([&] { return keywordLog.lines.contains(QStringLiteral("moved iPhoto Converted>iPhoto|Converted")); }));
+    EXPECT_EQ(keywordLog.lastRequest, move);
+    EXPECT_TRUE(keywordLog.lines.contains(QStringLiteral("renamed[Set] iPhoto Converted>iPhoto|Converted")))
+        << keywordLog.lines.join('\n').toStdString();
+    EXPECT_TRUE(VirtualPathsPoolPrivate::contains(target, QStringLiteral("Set")));
+    EXPECT_FALSE(VirtualPathsPoolPrivate::contains(converted, QString()));
+
+    const QUuid deletion = collections.deleteVirtualPath(collection);
+    ASSERT_FALSE(deletion.isNull());
+    ASSERT_TRUE(waitFor([&] { return collectionLog.lines.contains(QStringLiteral("deleted collection")); }));
+    EXPECT_EQ(collectionLog.lastRequest, deletion);
+    EXPECT_FALSE(VirtualPathsPoolPrivate::contains(collection, QString()));
+    // The keyword client heard nothing of the collection.
+    EXPECT_FALSE(keywordLog.take().join(' ').contains(QStringLiteral("collection")));
+
+    ASSERT_TRUE(pool->waitForFlush(5000));
+    EXPECT_TRUE(waitFor([&] {
+        return catalogPaths() == QStringList { QStringLiteral("kywd:||iPhoto|Converted|"), QStringLiteral("kywd:||keep|") };
+    })) << catalogPaths().join(' ').toStdString();
+
+    // Refused before they start: onto the source's own branch, the empty root.
+    EXPECT_TRUE(keywords.moveVirtualPath(target, kw("iPhoto|Converted|x")).isNull());
+    EXPECT_TRUE(keywords.moveVirtualPath(kw("iPhoto"), kw("IPHOTO")).isNull());
+    EXPECT_TRUE(keywords.deleteVirtualPath(VirtualPath(QStringLiteral("kywd:||"))).isNull());
+
+    // The catalog pool refuses to delete a folder as a virtual path: the
+    // failure comes back as a signal, and the store is left as it was.
+    VirtualPathsPool plain;
+    StoreEventLog plainLog(&plain);
+    const QUuid refused = plain.deleteVirtualPath(VirtualPath::parseFolder(QStringLiteral("/k/")));
+    ASSERT_FALSE(refused.isNull());
+    ASSERT_TRUE(waitFor([&] { return plainLog.lines.contains(QStringLiteral("deleteFailed |k")); }))
+        << plainLog.lines.join('\n').toStdString();
+    EXPECT_EQ(plainLog.lastRequest, refused);
+
+    // A copy gives the target to the items and the store announces it as added.
+    const QUuid copy = keywords.copyVirtualPath(kw("keep"), kw("kept"));
+    ASSERT_FALSE(copy.isNull());
+    ASSERT_TRUE(waitFor([&] { return keywordLog.lines.contains(QStringLiteral("added kept")); }))
+        << keywordLog.lines.join('\n').toStdString();
+    int carrying = 0;
+    for (const MediaItemPtr& item : pool->folderMediaItems(QStringLiteral("/k/"), false, false, nullptr).first)
+        carrying += item->virtualPaths().contains(kw("kept")) ? 1 : 0;
+    EXPECT_EQ(carrying, 1);
+
+    DBManager::shutdown();
+}
