@@ -3,6 +3,7 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QActionGroup>
+#include <QIcon>
 #include <QMenu>
 #include <QSignalSpy>
 
@@ -115,6 +116,19 @@ TEST_F(CollectionTreeTest, MovedCollectionsCarryTheirSubCollections)
     ASSERT_NE(rome, nullptr);
     EXPECT_EQ(rome->virtualPath(), coll({ "Nowhere", "Rome" }));
     EXPECT_EQ(rome->findChild(QStringLiteral("Day 1"), Qt::CaseSensitive)->virtualPath(), coll({ "Nowhere", "Rome", "Day 1" }));
+}
+
+TEST_F(CollectionTreeTest, QuickAndSmartCollectionsHaveTheirIcons)
+{
+    model.onCollectionAdded(coll({ "Quick" }));
+    model.onCollectionAdded(coll({ "Plain" }));
+    model.onCollectionAdded(smart({ "Smart" }));
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    model.setQuickCollection(coll({ "Quick" }));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_FALSE(at({ "Quick" }).data(Qt::DecorationRole).value<QIcon>().availableSizes().isEmpty());
+    EXPECT_FALSE(at({ "Plain" }).data(Qt::DecorationRole).isValid());
+    EXPECT_FALSE(at({ "Smart" }).data(Qt::DecorationRole).value<QIcon>().availableSizes().isEmpty());
 }
 
 TEST_F(CollectionTreeTest, TheCollectionMenuListsPlainCollections)
