@@ -3,6 +3,7 @@
 #include "AbortTester.h"
 #include "ColorSpaceConversion.h"
 #include "GPDevice.h"
+#include "GPEngine.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -24,7 +25,7 @@ void padAndCopy(MaskSegmentation& seg, BFImageBuffer const& source, BFImageBuffe
 {
     IntRect const a = out.area;
     int const channels = out.organization.totalChannels;
-    int const fillThreads = std::min(2, seg.threadsForArea(a, 0, kMinimumPixels));
+    int const fillThreads = std::min(2, seg.threadsForArea(a, seg.requestedThreads(), kMinimumPixels));
 #pragma omp parallel for schedule(static) num_threads(fillThreads)
     for (int y = a.top; y < a.bottom; ++y)
     {
@@ -37,7 +38,7 @@ void padAndCopy(MaskSegmentation& seg, BFImageBuffer const& source, BFImageBuffe
     int const copyChannels = std::min(channels, source.organization.totalChannels);
     int const x0 = std::max(a.left, s.left);
     int const x1 = std::min(a.right, s.right);
-    int const threads = seg.threadsForArea(a, 0, kMinimumPixels);
+    int const threads = seg.threadsForArea(a, seg.requestedThreads(), kMinimumPixels);
 #pragma omp parallel for schedule(static) num_threads(threads)
     for (int y = a.top; y < a.bottom; ++y)
     {
@@ -133,12 +134,6 @@ BFImageBufferPtr MaskSegmentation::newPlane(PixelOrganization const& organizatio
     }
 }
 
-bool MaskSegmentation::deviceStepMissing(char const* step)
-{
-    qWarning() << "Mask segmentation: no device form of" << step;
-    errorCode = 40;
-    return false;
-}
 
 void MaskSegmentation::releaseDeviceImages()
 {
@@ -308,15 +303,18 @@ bool MaskSegmentation::setup_images(BFImageBufferPtr source, BFImageBufferPtr la
         return false;
     if (deviceMode)
     {
-        if (!uploadInputImage(workingSource, nullptr, 4))
-        {
-            errorCode = 41;
-            releaseDeviceImages();
-            return false;
-        }
-        deviceWorkingSource = gpuInImg;
+        // The device chosen for the run, else the engine's next one.
+        if (!device)
+            device = GPEngine::instance()->nextDevice(4);
+        usesHostImages = true;
         imgDesc format;
-        deviceClassmap = formatOf(*classmap, format) ? createGPUImage(format) : nullptr;
+        gpuInImg = device && formatOf(*workingSource, format) ? createGPUImage(format) : nullptr;
+        if (gpuInImg && device->writeImage(gpuInImg, workingSource))
+        {
+            inArea = gpuInImg->area();
+            deviceWorkingSource = gpuInImg;
+            deviceClassmap = formatOf(*classmap, format) ? createGPUImage(format) : nullptr;
+        }
         if (!deviceClassmap || !device->writeImage(deviceClassmap, classmap))
         {
             errorCode = 41;
@@ -451,7 +449,7 @@ bool MaskSegmentation::Apply_Effects_Brush(BFImageBufferPtr source, BFImageBuffe
     classmap_from_mask(maskCopy, classmap, 0.05f, 0.95f);
     IntRect const b = brush->area;
     uint16_t const band = boundaryValue;
-    int const threads = std::min(2, threadsForArea(b, 0, kMinimumPixels));
+    int const threads = std::min(2, threadsForArea(b, requestedThreads(), kMinimumPixels));
     BFImageBuffer const& labels = *classmap;
 #pragma omp parallel for schedule(static) num_threads(threads)
     for (int y = b.top; y < b.bottom; ++y)
@@ -481,7 +479,7 @@ bool MaskSegmentation::restore_classmap(BFImageBufferPtr target, BFImageBufferPt
     if (!target || !saved || saved->bytesPerSample != workBytesPerChannel || target->bytesPerSample != 2)
         return false;
     IntRect const p = processingArea.Intersection(target->area).Intersection(saved->area);
-    int const threads = threadsForArea(p, 0, kMinimumPixels);
+    int const threads = threadsForArea(p, requestedThreads(), kMinimumPixels);
 #pragma omp parallel for schedule(static) num_threads(threads)
     for (int y = p.top; y < p.bottom; ++y)
         for (int x = p.left; x < p.right; ++x)
@@ -500,7 +498,7 @@ bool MaskSegmentation::assign_type(int fromLabel, int toLabel)
     uint16_t const to = uint16_t(toLabel);
     IntRect const p = processingArea.Intersection(classmap->area);
     BFImageBuffer const& labels = *classmap;
-    int const threads = threadsForArea(p, 0, kMinimumPixels);
+    int const threads = threadsForArea(p, requestedThreads(), kMinimumPixels);
 #pragma omp parallel for schedule(static) num_threads(threads)
     for (int y = p.top; y < p.bottom; ++y)
     {
@@ -517,9 +515,16 @@ bool MaskSegmentation::count_up(int& subject, int& background, int& boundary, in
 {
     if (deviceMode)
     {
-        if (!SegRef_initialize_counters())
+        int c[6];
+        if (!count_up_device(c))
             return false;
-        return deviceStepMissing("the label census");
+        subject = c[0];
+        background = c[1];
+        boundary = c[2];
+        unclassified = c[3];
+        lasso = c[4];
+        other = c[5];
+        return true;
     }
     errorCode = 0;
     if (!classmap)
@@ -532,7 +537,7 @@ bool MaskSegmentation::count_up(int& subject, int& background, int& boundary, in
     BFImageBuffer const& labels = *classmap;
     uint16_t const sv = subjectValue, bv = backgroundValue, dv = boundaryValue, uv = unclassifiedValue,
                    lv = lassoValue;
-    int const threads = threadsForArea(p, 0, kMinimumPixels);
+    int const threads = threadsForArea(p, requestedThreads(), kMinimumPixels);
 #pragma omp parallel for schedule(static) num_threads(threads) reduction(+ : s, b, d, u, l, o)
     for (int y = p.top; y < p.bottom; ++y)
     {
@@ -787,7 +792,7 @@ bool MaskSegmentation::SegRef_initialize_indices()
     IntRect const p = processingArea.Intersection(labels.area).Intersection(index.area);
     uint16_t const sv = subjectValue, bv = backgroundValue;
     int32_t const seed = immutableIndex, none = unAssignedIndex;
-    int const threads = threadsForArea(p, 0, kMinimumPixels);
+    int const threads = threadsForArea(p, requestedThreads(), kMinimumPixels);
 #pragma omp parallel for schedule(static) num_threads(threads)
     for (int y = p.top; y < p.bottom; ++y)
         for (int x = p.left; x < p.right; ++x)

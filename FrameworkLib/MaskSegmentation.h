@@ -245,6 +245,17 @@ public:
     GPImagePtr deviceCounters;
 
 private:
+    struct PassTiles;
+    // SegRef_refine's choice of driver.
+    bool refineByMethod();
+    // Prepares the parts of the area the passes of a driver visit (see PassTiles).
+    void startPasses(bool skipping, BFImageBufferPtr const& indices);
+    // Calls visit(x, y) for the pixels of one colour the pass covers; visit
+    // returns 1 for a change and 2 for a boundary visit (or both). The
+    // totals of both.
+    template <typename Visit>
+    std::pair<long long, long long> forEachSquare(IntRect const& p, bool white, int threads, Visit visit);
+
     // Whether the working source (or classmap) is present with that sample
     // size: the host image on a run given host images, else the device one.
     bool hasHostOrDevice(BFImageBufferPtr const& host, GPImagePtr const& image, int bytes) const;
@@ -256,10 +267,14 @@ private:
     // The classmap's copy that the band steps and the fractional passes
     // write or restore from; false with code 41 (device) or 9.
     bool backupClassmap();
+    // The device drivers' preconditions and their refinement preparation.
+    bool deviceDriverReady();
+    // The census on the device: presence flags in the order of labelTally.
+    bool count_up_device(int* counts);
     // Leaves device mode and drops every device image.
     void releaseDeviceImages();
-    // The device step is not available: fails with code 40 and a log line.
-    bool deviceStepMissing(char const* step);
     float distanceWeight() const { return beta / beta_o; }
     float const* colourWeights() const { return useLABWeighting ? weightsLAB : weightsRGB; }
+
+    std::shared_ptr<PassTiles> passTiles_;
 };

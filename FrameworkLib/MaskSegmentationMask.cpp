@@ -138,7 +138,7 @@ bool MaskSegmentation::Classmap_to_mask()
     IntRect const p = processingArea.Intersection(classmap->area).Intersection(outImg->area);
     BFImageBuffer const& labels = *classmap;
     BFImageBuffer const& out = *outImg;
-    int const threads = threadsForArea(p, 0, kMinimumPixels);
+    int const threads = threadsForArea(p, requestedThreads(), kMinimumPixels);
 #pragma omp parallel for schedule(static) num_threads(threads)
     for (int y = p.top; y < p.bottom; ++y)
         for (int x = p.left; x < p.right; ++x)
@@ -193,7 +193,7 @@ bool MaskSegmentation::Calculate_fractional_mask()
     uint16_t const subject = subjectValue, background = backgroundValue, band = boundaryValue;
     int32_t const none = unAssignedIndex;
     int32_t const seed = immutableIndex;
-    int const threads = threadsForArea(p, 0, kMinimumPixels);
+    int const threads = threadsForArea(p, requestedThreads(), kMinimumPixels);
 #pragma omp parallel for schedule(static) num_threads(threads)
     for (int y = p.top; y < p.bottom; ++y)
         for (int x = p.left; x < p.right; ++x)
@@ -402,7 +402,7 @@ bool MaskSegmentation::morph_to_boundary(int searchLabel, int borderedBy, int re
         }
         *TypedSample<uint16_t>(out, x, y, 0) = result;
     };
-    int const threads = threadsForArea(p, 0, kMinimumPixels);
+    int const threads = threadsForArea(p, requestedThreads(), kMinimumPixels);
 #pragma omp parallel for schedule(static) num_threads(threads)
     for (int y = p.top; y < p.bottom; ++y)
     {
@@ -426,7 +426,7 @@ bool MaskSegmentation::overwrite_frozen_values()
     BFImageBuffer const& frozen = *frozenClassmap;
     IntRect const p = processingArea.Intersection(labels.area).Intersection(frozen.area);
     uint16_t const b = backgroundValue, s = subjectValue;
-    int const threads = threadsForArea(p, 0, kMinimumPixels);
+    int const threads = threadsForArea(p, requestedThreads(), kMinimumPixels);
 #pragma omp parallel for schedule(static) num_threads(threads)
     for (int y = p.top; y < p.bottom; ++y)
         for (int x = p.left; x < p.right; ++x)

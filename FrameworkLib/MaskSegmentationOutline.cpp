@@ -30,7 +30,7 @@ bool MaskSegmentation::classmap_from_mask(BFImageBufferPtr mask, BFImageBufferPt
     uint16_t const b = backgroundValue, s = subjectValue, u = unclassifiedValue;
     BFImageBuffer const& m = *mask;
     BFImageBuffer const& out = *labels;
-    int const threads = std::min(2, threadsForArea(a, 0, kMinimumPixels));
+    int const threads = std::min(2, threadsForArea(a, requestedThreads(), kMinimumPixels));
 #pragma omp parallel for schedule(static) num_threads(threads)
     for (int y = a.top; y < a.bottom; ++y)
         for (int x = a.left; x < a.right; ++x)
@@ -79,7 +79,7 @@ bool MaskSegmentation::Mask_to_Outline()
         return false;
     }
     uint16_t const full = maximumMaskValue;
-    int const threads = std::min(3, threadsForArea(area, 0, kMinimumPixels));
+    int const threads = std::min(3, threadsForArea(area, requestedThreads(), kMinimumPixels));
     uint16_t const threshold = uint16_t(int(float(mask->maxValue) * 0.1f));
     BFImageBuffer const& m = *mask;
 #pragma omp parallel for schedule(static) num_threads(threads)
@@ -130,7 +130,7 @@ bool MaskSegmentation::Remove_interior_points_from_outline()
     innerArea = area.Expanded(-1);
     IntRect const inner = innerArea;
     BFImageBuffer const& out = *outlineImage;
-    int const threads = threadsForArea(area, 0, kMinimumPixels);
+    int const threads = threadsForArea(area, requestedThreads(), kMinimumPixels);
 #pragma omp parallel for schedule(static) num_threads(threads)
     for (int y = inner.top; y < inner.bottom; ++y)
         for (int x = inner.left; x < inner.right; ++x)
@@ -166,7 +166,7 @@ bool MaskSegmentation::fast_fill_from_perimeter_mask(uint16_t fill, uint16_t emp
     IntRect const a = outlineImage->area;
     innerArea = a.Expanded(-1);
     BFImageBuffer const& out = *outlineImage;
-    int const threads = threadsForArea(a, 0, kMinimumPixels);
+    int const threads = threadsForArea(a, requestedThreads(), kMinimumPixels);
 #pragma omp parallel for schedule(static) num_threads(threads)
     for (int y = a.top; y < a.bottom; ++y)
     {
@@ -258,7 +258,7 @@ bool MaskSegmentation::Walk_About_v2(int startX, int startY, int& counter, int m
         return false;
     BFImageBuffer const& out = *outlineImage;
     IntRect const a = out.area;
-    int const threads = threadsForArea(a, 0, kMinimumPixels);
+    int const threads = threadsForArea(a, requestedThreads(), kMinimumPixels);
     uint16_t const outline = outlineMarker;
 #pragma omp parallel for schedule(static) num_threads(threads)
     for (int y = a.top; y < a.bottom; ++y)

@@ -99,14 +99,133 @@ bool updatePixel(PassImages const& im, IntRect const& bounds, int x, int y, int3
     return writeLabel(own, best, bestCost, mine, readLabel(bx, by), x, y);
 }
 
-// The first column of row y of the requested colour, counted from the corner.
-inline int firstColumn(IntRect const& p, int y, bool white)
+// The first column at or after x0 of row y of the requested colour, the
+// chequerboard counted from the corner of p.
+inline int firstColumn(IntRect const& p, int y, bool white, int x0)
 {
     int const parity = (y - p.top) & 1;
-    return p.left + ((white ? 0 : 1) ^ parity);
+    int x = p.left + ((white ? 0 : 1) ^ parity);
+    if (x < x0)
+        x += ((x0 - x + 1) / 2) * 2;
+    return x;
 }
 
 }  // namespace
+
+// Which parts of the refined area a pass visits. Seeds never change, so a
+// pass covers only the box round the other pixels. With skipping on, it
+// also leaves out the tiles where nothing can change: a pixel's update
+// depends only on itself and its four neighbours, which have the other
+// colour, so once both colours have been visited a tile needs another visit
+// only when the pass before changed a label in it or in a tile beside it.
+struct MaskSegmentation::PassTiles
+{
+    static constexpr int kSide = 32;
+
+    IntRect origin;
+    IntRect box;
+    int tilesX = 0;
+    int tilesY = 0;
+    bool skipping = false;
+    int passes = 0;
+    std::vector<uint8_t> active;
+    std::vector<uint8_t> changed;
+
+    bool isActive(int tx, int ty) const { return !skipping || passes < 2 || active[size_t(ty * tilesX + tx)]; }
+    void markChanged(int tx, int ty) { __atomic_store_n(&changed[size_t(ty * tilesX + tx)], uint8_t(1), __ATOMIC_RELAXED); }
+
+    void advance()
+    {
+        ++passes;
+        if (!skipping)
+            return;
+        for (int ty = 0; ty < tilesY; ++ty)
+            for (int tx = 0; tx < tilesX; ++tx)
+            {
+                auto const at = [&](int x, int y) {
+                    return x >= 0 && y >= 0 && x < tilesX && y < tilesY && changed[size_t(y * tilesX + x)];
+                };
+                active[size_t(ty * tilesX + tx)] =
+                    at(tx, ty) || at(tx - 1, ty) || at(tx + 1, ty) || at(tx, ty - 1) || at(tx, ty + 1);
+            }
+        std::fill(changed.begin(), changed.end(), uint8_t(0));
+    }
+};
+
+void MaskSegmentation::startPasses(bool skipping, BFImageBufferPtr const& indices)
+{
+    passTiles_.reset();
+    if (!indices)
+        return;
+    auto tiles = std::make_shared<PassTiles>();
+    IntRect const p = processingArea.Intersection(indices->area);
+    tiles->origin = p;
+    tiles->skipping = skipping;
+    int left = p.right, right = p.left, top = p.bottom, bottom = p.top;
+    int32_t const seed = immutableIndex;
+    for (int y = p.top; y < p.bottom; ++y)
+    {
+        int32_t const* row = TypedSample<int32_t>(*indices, p.left, y, 0);
+        for (int x = 0; x < p.Width(); ++x)
+            if (row[x * indices->pixelStep] != seed)
+            {
+                left = std::min(left, p.left + x);
+                right = std::max(right, p.left + x + 1);
+                top = std::min(top, y);
+                bottom = y + 1;
+            }
+    }
+    tiles->box = left < right ? IntRect(left, top, right, bottom) : IntRect();
+    tiles->tilesX = (p.Width() + PassTiles::kSide - 1) / PassTiles::kSide;
+    tiles->tilesY = (p.Height() + PassTiles::kSide - 1) / PassTiles::kSide;
+    size_t const n = size_t(std::max(tiles->tilesX, 0)) * size_t(std::max(tiles->tilesY, 0));
+    tiles->active.assign(n, 1);
+    tiles->changed.assign(n, 0);
+    passTiles_ = tiles;
+}
+
+template <typename Visit>
+std::pair<long long, long long> MaskSegmentation::forEachSquare(IntRect const& p, bool white, int threads, Visit visit)
+{
+    PassTiles* const tiles = passTiles_ && passTiles_->origin == p ? passTiles_.get() : nullptr;
+    IntRect const box = tiles ? tiles->box : p;
+    int const side = PassTiles::kSide;
+    long long changes = 0, visits = 0;
+    if (!box.IsEmpty())
+    {
+        int const tx0 = (box.left - p.left) / side;
+        int const tx1 = (box.right - 1 - p.left) / side;
+#pragma omp parallel for schedule(static) num_threads(threads) reduction(+ : changes, visits)
+        for (int y = box.top; y < box.bottom; ++y)
+        {
+            int const ty = (y - p.top) / side;
+            for (int tx = tx0; tx <= tx1; ++tx)
+            {
+                if (tiles && !tiles->isActive(tx, ty))
+                    continue;
+                int const xs = std::max(box.left, p.left + tx * side);
+                int const xe = std::min(box.right, p.left + (tx + 1) * side);
+                bool any = false;
+                for (int x = firstColumn(p, y, white, xs); x < xe; x += 2)
+                {
+                    int const result = visit(x, y);
+                    if (result & 1)
+                    {
+                        ++changes;
+                        any = true;
+                    }
+                    if (result & 2)
+                        ++visits;
+                }
+                if (any && tiles)
+                    tiles->markChanged(tx, ty);
+            }
+        }
+    }
+    if (tiles)
+        tiles->advance();
+    return {changes, visits};
+}
 
 bool MaskSegmentation::SegRef_squares_hybrid_cpu(bool doWhiteSquares)
 {
@@ -122,7 +241,6 @@ bool MaskSegmentation::SegRef_squares_hybrid_cpu(bool doWhiteSquares)
     int32_t const immutable = immutableIndex, unassigned = unAssignedIndex;
     float const* const base = im.sourceBase();
     int64_t const cstep = workingSource->channelStep;
-    long long changes = 0, visits = 0;
     auto cost = [&](float const* pc, int x, int y, int32_t r, uint16_t label) {
         int rx, ry;
         im.decode(r, rx, ry);
@@ -133,25 +251,20 @@ bool MaskSegmentation::SegRef_squares_hybrid_cpu(bool doWhiteSquares)
     };
     auto accept = [](int32_t) { return true; };
     auto readLabel = [&](int x, int y) { return *im.label(x, y); };
-    int const threads = threadsForArea(p, 0, kMinimumPixels);
-#pragma omp parallel for schedule(static) num_threads(threads) reduction(+ : changes, visits)
-    for (int y = p.top; y < p.bottom; ++y)
-        for (int x = firstColumn(p, y, doWhiteSquares); x < p.right; x += 2)
-        {
-            if (*im.indexAt(x, y) == immutable)
-                continue;
-            if (*im.label(x, y) == band)
-                ++visits;
-            auto write = [&](int32_t* own, int32_t best, float, uint16_t mine, uint16_t taken, int px, int py) {
-                *own = best;
-                if (taken == mine)
-                    return false;
-                *im.label(px, py) = taken;
-                return true;
-            };
-            if (updatePixel(im, bounds, x, y, immutable, unassigned, cost, accept, readLabel, write))
-                ++changes;
-        }
+    auto write = [&](int32_t* own, int32_t best, float, uint16_t mine, uint16_t taken, int px, int py) {
+        *own = best;
+        if (taken == mine)
+            return false;
+        *im.label(px, py) = taken;
+        return true;
+    };
+    auto const counts = forEachSquare(p, doWhiteSquares, threadsForArea(p, requestedThreads(), kMinimumPixels), [&](int x, int y) {
+        if (*im.indexAt(x, y) == immutable)
+            return 0;
+        int const visited = *im.label(x, y) == band ? 2 : 0;
+        return visited | (updatePixel(im, bounds, x, y, immutable, unassigned, cost, accept, readLabel, write) ? 1 : 0);
+    });
+    long long const changes = counts.first, visits = counts.second;
     changeCount += int(std::min<long long>(changes, 0x7fffffff));
     boundaryCount += int(std::min<long long>(visits, 0x7fffffff));
     return true;
@@ -169,7 +282,6 @@ bool MaskSegmentation::SegRef_squares_lasso_ref_cpu(bool doWhiteSquares, int& ch
     int32_t const immutable = immutableIndex, unassigned = unAssignedIndex;
     float const* const base = im.sourceBase();
     int64_t const cstep = workingSource->channelStep;
-    long long changes = 0;
     auto cost = [&](float const* pc, int, int, int32_t r, uint16_t) {
         return colourCost(base, cstep, r, pc, w, alpha, floor);
     };
@@ -185,12 +297,10 @@ bool MaskSegmentation::SegRef_squares_lasso_ref_cpu(bool doWhiteSquares, int& ch
         *im.label(px, py) = taken;
         return true;
     };
-    int const threads = threadsForArea(p.Expanded(-1), 0, kMinimumPixels);
-#pragma omp parallel for schedule(static) num_threads(threads) reduction(+ : changes)
-    for (int y = p.top; y < p.bottom; ++y)
-        for (int x = firstColumn(p, y, doWhiteSquares); x < p.right; x += 2)
-            if (updatePixel(im, bounds, x, y, immutable, unassigned, cost, accept, readLabel, write))
-                ++changes;
+    long long const changes =
+        forEachSquare(p, doWhiteSquares, threadsForArea(p.Expanded(-1), requestedThreads(), kMinimumPixels), [&](int x, int y) {
+            return updatePixel(im, bounds, x, y, immutable, unassigned, cost, accept, readLabel, write) ? 1 : 0;
+        }).first;
     changed += int(std::min<long long>(changes, 0x7fffffff));
     return true;
 }
@@ -210,7 +320,6 @@ bool MaskSegmentation::SegRef_squares_fractional_cpu(bool doWhiteSquares, BFImag
     int32_t const immutable = immutableIndex, unassigned = unAssignedIndex;
     float const* const base = im.sourceBase();
     int64_t const cstep = workingSource->channelStep;
-    long long changes = 0, visits = 0;
     // Reference pixels may lie anywhere, also on pixels this pass relabels:
     // their labels are read and written as relaxed atomics.
     auto readLabel = [&](int x, int y) { return __atomic_load_n(im.label(x, y), __ATOMIC_RELAXED); };
@@ -235,16 +344,13 @@ bool MaskSegmentation::SegRef_squares_fractional_cpu(bool doWhiteSquares, BFImag
         __atomic_store_n(im.label(px, py), taken, __ATOMIC_RELAXED);
         return true;
     };
-    int const threads = threadsForArea(p.Expanded(-1), 0, kMinimumPixels);
-#pragma omp parallel for schedule(static) num_threads(threads) reduction(+ : changes, visits)
-    for (int y = p.top; y < p.bottom; ++y)
-        for (int x = firstColumn(p, y, doWhiteSquares); x < p.right; x += 2)
-        {
-            if (readLabel(x, y) == band)
-                ++visits;
-            if (updatePixel(im, bounds, x, y, immutable, unassigned, cost, accept, readLabel, write))
-                ++changes;
-        }
+    auto const counts =
+        forEachSquare(p, doWhiteSquares, threadsForArea(p.Expanded(-1), requestedThreads(), kMinimumPixels), [&](int x, int y) {
+            int const visited = readLabel(x, y) == band ? 2 : 0;
+            return visited |
+                   (updatePixel(im, bounds, x, y, immutable, unassigned, cost, accept, readLabel, write) ? 1 : 0);
+        });
+    long long const changes = counts.first, visits = counts.second;
     changeCount += int(std::min<long long>(changes, 0x7fffffff));
     boundaryCount += int(std::min<long long>(visits, 0x7fffffff));
     return true;
@@ -253,6 +359,13 @@ bool MaskSegmentation::SegRef_squares_fractional_cpu(bool doWhiteSquares, BFImag
 // ---- Drivers
 
 bool MaskSegmentation::SegRef_refine()
+{
+    bool const ok = refineByMethod();
+    passTiles_.reset();
+    return ok;
+}
+
+bool MaskSegmentation::refineByMethod()
 {
     switch (refinementMethod)
     {
@@ -297,6 +410,7 @@ bool MaskSegmentation::SegRef_hybrid_cpu()
     limitReached = false;
     if (maxIterations <= 0)
         return false;
+    startPasses(true, subjectIndices);
     for (int i = 0;; ++i)
     {
         changeCount = 0;
@@ -349,6 +463,8 @@ bool MaskSegmentation::SegRef_fractional_two_pass()
             else
             {
                 BFImageBufferPtr& indices = subject ? subjectIndices : backgroundIndices;
+                if (i == 0)
+                    startPasses(false, indices);
                 SegRef_squares_fractional_cpu(true, indices, label);
                 SegRef_squares_fractional_cpu(false, indices, label);
             }
@@ -392,6 +508,7 @@ bool MaskSegmentation::SegRef_lasso_cpu()
         return false;
     int const limit = int(float(std::max(classmap->Width(), classmap->Height())) * lassoSpread);
     iterationCount = 0;
+    startPasses(true, subjectIndices);
     for (int i = 0; i < limit; ++i)
     {
         int changed = 0;
