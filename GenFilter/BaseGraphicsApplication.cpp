@@ -22,6 +22,7 @@
 #include "PlainMainWindow.h"
 #include "ProductFolders.h"
 #include "SharedSettings.h"
+#include "SingleRegion.h"
 #include "StandaloneHostAdapter.h"
 #include "StyleManager.h"
 #include "UserInterfaceSession.h"
@@ -336,6 +337,7 @@ void BaseGraphicsApplication::setShowOriginalActivated(bool activated)
     if (showOriginalActivated_ == activated)
         return;
     showOriginalActivated_ = activated;
+    SingleRegion::setShowOriginalActive(activated);
     emit ShowOriginalActivatedChanged(activated);
 }
 

@@ -12,6 +12,7 @@
 
 #include "BaseGraphicsApplication.h"
 #include "PlainMainWindow.h"
+#include "RadialRegion.h"
 #include "StyleManager.h"
 #include "TestGraphicsApplication.h"
 
@@ -106,6 +107,17 @@ TEST(BaseGraphicsApplication, ShowOriginalSignalsOnlyChanges)
     app().setShowOriginalActivated(false);
     EXPECT_EQ(spy.count(), 2);
     EXPECT_FALSE(app().isShowOriginalActivated());
+}
+
+TEST(BaseGraphicsApplication, GradientRegionsHideTheirHandlesWhileTheOriginalShows)
+{
+    const IntRect image(0, 0, 300, 200);
+    const RadialRegion region;
+    const QPointF centre = region.centerInImage(image);
+    app().setShowOriginalActivated(true);
+    EXPECT_EQ(region.hitTest(centre, false, image, 1), 0);
+    app().setShowOriginalActivated(false);
+    EXPECT_EQ(region.hitTest(centre, false, image, 1), 1);
 }
 
 TEST(BaseGraphicsApplication, ContextGrabberTable)

@@ -18,6 +18,11 @@
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     FuzzSupport::initialize<QGuiApplication>();
+    // A painter's first state loads the font configuration for the process.
+    FuzzSupport::withoutLeakChecks([] {
+        QImage image(1, 1, QImage::Format_ARGB32);
+        QPainter painter(&image);
+    });
     return 0;
 }
 
