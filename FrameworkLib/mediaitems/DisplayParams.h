@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QSharedDataPointer>
 #include <QString>
+#include <QMetaType>
 #include <QVariant>
 
 // The preview display state carried by an edit: the display mode (a set of
@@ -88,3 +89,5 @@ private:
     QSharedDataPointer<PreviewPart> m_preview;
     QSharedDataPointer<OutputSharpeningPart> m_outputSharpening;
 };
+
+Q_DECLARE_METATYPE(DisplayParams)

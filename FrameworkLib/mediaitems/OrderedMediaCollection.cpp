@@ -296,6 +296,20 @@ int OrderedMediaCollection::futureIndexToFlatIndex(const FutureIndex& index) con
     return itemsBefore(std::get<0>(std::get<0>(index))) + std::get<1>(std::get<0>(index));
 }
 
+MediaCollectionKey OrderedMediaCollection::keyAt(int keyIndex) const
+{
+    if (keyIndex < 0 || keyIndex >= d->keys.size())
+        return MediaCollectionKey();
+    return d->keys.at(storageKey(keyIndex));
+}
+
+int OrderedMediaCollection::itemCount(int keyIndex) const
+{
+    if (keyIndex < 0 || keyIndex >= d->keys.size())
+        return 0;
+    return d->lists.at(storageKey(keyIndex)).size();
+}
+
 MediaItemPtr OrderedMediaCollection::at(const Index& index) const
 {
     const Place place = toStorage(index);

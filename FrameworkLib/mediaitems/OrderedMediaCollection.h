@@ -41,6 +41,10 @@ public:
     const MediaCollectionParams& params() const { return d->params; }
     int size() const { return d->count; }
     int keyCount() const { return d->keys.size(); }
+    // The key and the number of items of the group shown at a key index;
+    // an empty key and 0 for an index outside the collection.
+    MediaCollectionKey keyAt(int keyIndex) const;
+    int itemCount(int keyIndex) const;
     void clear();
 
     void addMediaItem(const MediaItemPtr& item);

@@ -53,7 +53,7 @@ AutoManager::AutoManager(MediaItemsModel *model, RenderManager *renderManager, Q
         connect(m_autoEnhanceAllAction, &QAction::triggered, this,
                 &AutoManager::startAutoEnhanceAll);
 
-    if (auto *tracker = m_model->findChild<MediaItemsCountTracker *>()) {
+    if (auto *tracker = m_model->countTracker()) {
         connect(tracker, &MediaItemsCountTracker::countChanged, this,
                 [this](int numSelected, int, int, bool) {
                     const bool enabled = numSelected > 0;

@@ -1,59 +1,341 @@
 #pragma once
 
-#include <QAbstractItemModel>
-#include <QModelIndexList>
-#include <QVariant>
+#include "AbstractMediaItemHandler.h"
+#include "DisplayParams.h"
+#include "MediaItem.h"
+#include "MediaList.h"
+#include "UniPath.h"
 
+#include <QAbstractItemModel>
+#include <QLocale>
+#include <QModelIndexList>
+#include <QSet>
+#include <QUuid>
+#include <QVariant>
+#include <QVector>
+
+#include <functional>
+
+class FilterSortSettings;
+class MediaItemsCountTracker;
+class MediaItemsPool;
+class MediaParams;
+class MediaParamsHistory;
 class QItemSelectionModel;
 
-// The browser's model of media items as the edit models see it: the items
-// with their edits, histories and display parameters by role, the item
-// selection (its current index is the current image), and the recording of
-// undo steps. The browser's item models implement it.
-class MediaItemsModel : public QAbstractItemModel
+// The browser's item models over media items of the catalog. This base
+// answers data, flags and setData by role for every subclass, writes item
+// values through the item updater (so every other handler hears of them),
+// keeps the preview's display parameters for the current item, records the
+// undo steps of catalog changes (undoableChanged) and turns the pool's
+// answers into calls of its own virtual operations, which the subclasses
+// fill in with rows. It owns its filter and sort settings, its pool client
+// ("MediaItems_Pool"), its selection model and its count tracker.
+//
+// Main thread only. Item notices that arrive on another thread are handed
+// to the model's thread and announced there as changes of every role.
+class MediaItemsModel : public QAbstractItemModel, public MediaItemHandler<2>
 {
     Q_OBJECT
 
 public:
-    enum Role {
-        MediaItemRole = 257,            // the item as a MediaItemPtr
-        ReplaceParamsRole = 310,        // write: a MediaParams that replaces the item's edit
-        ReplaceKeepingCropRole = 311,   // write: applied keeping the crop
-        MediaParamsRole = 315,          // read: the item's current edit; write: merged from the first layer
-        MergeFromCurrentLayerRole = 316,
-        MergeAsNewLayersRole = 317,
-        HistoryRole = 318,              // the item's MediaParamsHistory
-        HistoryIndexRole = 319,         // the current step of the history (int)
-        DisplayParamsRole = 325,        // the item's DisplayParams
-        DisplayModeRole = 326,          // display parameter: the display mode (64 layer mask, 0 normal)
-        LayerToShowRole = 327,          // display parameter: the layer shown in the preview
-        LayerMaskModeRole = 329,        // display parameter: the display mode is the layer-mask mode
-        CurrentLayerRole = 331,         // the current layer of the item's edit (int)
-        SynchronizedLayerRole = 357,    // write: taken as CurrentLayerRole
+    // The item-data roles of every media items model. The second names of a
+    // few roles are the ones the edit models were written against.
+    enum MediaItemCustomRole : int {
+        MediaItemRole = 257,
+        FileNameRole = 258,
+        FilePathRole = 259,
+        PathRole = 260,
+        FileExtensionRole = 261,
+        FileSizeRole = 262,
+        CopyNameRole = 263,
+        TitleRole = 264,
+        DescriptionRole = 265,
+        OrientedSizeRole = 266,
+        DimensionsRole = 267,
+        CameraMakeRole = 268,
+        CameraModelRole = 269,
+        LensNameRole = 270,
+        FocalLength35mmRole = 271,
+        FocalLengthRole = 272,
+        OrientationRole = 273,
+        CopyrightStringRole = 274,
+        ContactNameRole = 275,
+        ContactAddressRole = 276,
+        ContactEMailRole = 277,
+        StarRatingRole = 278,
+        ColorLabelRole = 279,
+        PickFlagRole = 280,
+        CaptureTimeRole = 281,
+        StoredCaptureTimeRole = 282,
+        ExposureTimeRole = 283,
+        ISORole = 284,
+        FStopRole = 285,
+        CameraSerialRole = 286,
+        CameraProfileChecksumRole = 287,
+        EditTimeRole = 288,
+        OverallValidityRole = 289,
+        FileValidityRole = 290,
+        SidecarValidityRole = 291,
+        FileTypeRole = 292,
+        VirtualPathsRole = 293,
+        KeywordsRole = 294,
+        CollectionsRole = 295,
+        IsVirtualCopyRole = 296,
+        HasEditsRole = 297,
+        SupportsReferencePairRole = 298,
+        ReferencePairKindRole = 299,
+        ReferencePairRole = 300,
+        FocusDistanceRole = 301,
+        FlashRole = 302,
+        FlashFiredRole = 303,
+        FlashReturnRole = 304,
+        FlashModeRole = 305,
+        FlashFunctionRole = 306,
+        FlashRedEyeRole = 307,
+        BrightnessRole = 308,
+        CamNeutralRole = 309,
+        RenderParamsMode1Role = 310,
+        ReplaceParamsRole = RenderParamsMode1Role,      // write: the edit replaces the item's
+        RenderParamsMode2Role = 311,
+        ReplaceKeepingCropRole = RenderParamsMode2Role, // write: replaces, keeping the crop
+        CropAspectRole = 312,
+        CropRotationRole = 313,
+        CropTransformRole = 314,
+        RenderParamsRole = 315,
+        MediaParamsRole = RenderParamsRole,             // read: the current edit; write: merged from the first layer
+        RenderParamsMode3Role = 316,
+        MergeFromCurrentLayerRole = RenderParamsMode3Role,
+        RenderParamsMode4Role = 317,
+        MergeAsNewLayersRole = RenderParamsMode4Role,
+        EditHistoryRole = 318,
+        HistoryRole = EditHistoryRole,
+        HistoryStepRole = 319,
+        HistoryIndexRole = HistoryStepRole,
+        ItemFilledRole = 320,
+        FilePathTextRole = 321,
+        FileNameTextRole = 322,
+        PathTextRole = 323,
+        FileSizeTextRole = 324,
+        DisplayParamsRole = 325,
+        DisplayModeRole = 326,
+        LayerToShowRole = 327,
+        ItemToShowRole = 328,
+        ShowsLayerMaskRole = 329,
+        LayerMaskModeRole = ShowsLayerMaskRole,
+        ShowsMode8000Role = 330,
+        CurrentLayerRole = 331,
+        CurrentLayerQuietRole = 357,
+        SynchronizedLayerRole = CurrentLayerQuietRole,  // write: as CurrentLayerRole, without the edit time
     };
+    Q_ENUM(MediaItemCustomRole)
 
     // The display mode that shows a layer's mask.
     static constexpr int LayerMaskDisplayMode = 64;
 
-    using QAbstractItemModel::QAbstractItemModel;
+    // trackAllMediaItems 1: the model also follows items that other handlers
+    // add to or remove from the pool; 0: new items reach it only through the
+    // pool client's mediaItemAdded.
+    explicit MediaItemsModel(QObject* parent = nullptr);
+    MediaItemsModel(int trackAllMediaItems, QObject* parent);
+    ~MediaItemsModel() override;
 
-    // The item selection: current image and selected images.
-    virtual QItemSelectionModel *selectionModel() const = 0;
+    FilterSortSettings* filterSortSettings() const { return m_filterSortSettings; }
+    MediaItemsPool* pool() const { return m_pool; }
+    // The item selection: the current image and the selected images.
+    virtual QItemSelectionModel* selectionModel() const;
+    MediaItemsCountTracker* countTracker() const { return m_countTracker; }
+    // The id the undo steps of this model's catalog changes are recorded under.
+    QUuid undoableId() const { return m_undoableId; }
 
-    // A value of the preview's display parameters (LayerToShowRole,
-    // LayerMaskModeRole); invalid for other roles.
-    virtual QVariant displayParamValue(int role) const = 0;
-    // Sets a display parameter (DisplayModeRole, LayerToShowRole) and emits
-    // dataChanged for the index with that role.
-    virtual void setDisplayParam(const QModelIndex &index, const QVariant &value, int role) = 0;
+    // --- the seam every subclass fills ---
+    virtual QModelIndex indexForFlatRow(int position) const = 0;
+    virtual int positionOf(const QModelIndex& index) const { return index.row(); }
+    virtual bool isGrouped() const { return false; }
+    virtual int mediaItemCount() const = 0;
+    virtual int flatRowOfGroup(const QModelIndex&) const { return 0; }
+    virtual QModelIndex indexForUuid(const QUuid& id) const = 0;
+    virtual QModelIndex indexForMediaItem(const MediaItemPtr& item) const = 0;
+    virtual bool isMediaItemIndex(const QModelIndex& index) const { return index.parent().isValid(); }
+    // The item of a row; a new empty item (null id) for an index without one.
+    virtual MediaItemPtr mediaItem(const QModelIndex& index) const = 0;
+    // The row that holds this very item object.
+    virtual QModelIndex indexOfMediaItem(const MediaItemPtr& item) const = 0;
+    virtual void onOtherHandlerItemsChanged(int origin, const MediaList& items, int change);
+    virtual void onOwnItemsChanged(const MediaList& items, int change);
+    // Rebuilds the rows; runs between beginResetModel and endResetModel.
+    virtual void reload() = 0;
+    virtual void addMoreMediaItems(const VirtualPath& path, const MediaList& items, bool more) = 0;
+    virtual void addMediaItems(const MediaList& items) = 0;
+    virtual void removeMediaItems(const MediaList& items) = 0;
+    virtual void applySearchResults(const UniPath& path, const QSet<QUuid>& ids);
+    virtual void addFilteredInMediaItems(const UniPath& path, const QString& folder, const MediaList& items,
+                                         const QVariant& data);
+    virtual void removeFilteredOutMediaItems(const UniPath& path, const QString& folder, const MediaList& items,
+                                             const QVariant& data);
+    virtual bool acceptsItemsWatcher(QObject*) const { return true; }
 
-    // Records one undo step for the items behind the indexes with their
-    // current edits. The description is a translated text or a parameter key
-    // (int). With all false, items whose edit equals their latest step are
-    // left out of the step.
-    virtual void setRenderParamsAt(const QModelIndexList &indexes, const QVariant &description,
-                                   bool all) = 0;
+    // --- QAbstractItemModel ---
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // --- roles (no model state) ---
+    static QString roleDisplayName(int role);
+    static QString roleKey(int role);
+    static bool rolesAffectImage(const QVector<int>& roles);
+    static bool rolesAffectRatingFlagLabel(const QVector<int>& roles);
+    static int sortRole(int role);
+    // The property a role reads and writes; MPR_FileName for roles without one.
+    static int propertyForRole(int role);
+    // The role of a property; 0 when it has none.
+    static int roleForProperty(int property);
+    // Whether a successful write of the role stamps the edit time.
+    static bool roleStampsEditTime(int role);
+
+    // --- display texts ---
+    QString displayText(const QModelIndex& index, int role, bool longDateFormat, bool rich) const;
+    QString toolTip(const QModelIndex& index) const;
+    QString toolTipFor(const QModelIndex& index, const QList<int>& roles, bool rich) const;
+    void appendCopyName(const QModelIndex& index, QString& text) const;
+    const QList<int>& toolTipRoles() const { return m_toolTipRoles; }
+    const QList<int>& compactInfoRoles() const { return m_compactInfoRoles; }
+    QList<int>& summaryFieldRoles() { return m_summaryFieldRoles; }
+    QList<int>& defaultSummaryFieldRoles() { return m_defaultSummaryFieldRoles; }
+    void setLocale(const QLocale& locale) { m_locale = locale; }
+
+    // --- display parameters of the current item ---
+    static QVariant displayParamValue(const DisplayParams& params, int role);
+    // The value for the current item.
+    virtual QVariant displayParamValue(int role) const;
+    // Sets the display mode, layer or item to show (326, 327, 328); true when
+    // it changed, and then dataChanged follows for a valid index.
+    virtual bool setDisplayParam(const QModelIndex& index, const QVariant& value, int role);
+    DisplayParams displayParamsFor(const MediaItemPtr& item) const;
+    DisplayParams displayParamsAt(const QModelIndex& index) const;
+    const DisplayParams& displayParams() const { return m_displayParams; }
+    void emitDataChangedRestoringLayer(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                       QVector<int> roles);
+
+    // --- edits of several items ---
+    static QModelIndex firstItemIndex(const QAbstractItemModel* model);
+    bool setItemData(const MediaItemPtr& item, const QVariant& value, int role);
+    bool setSelectedData(const QVariant& value, int role);
+    bool setIndexesData(const QModelIndexList& indexes, const QVariant& value, int role);
+    bool areIndexesEditable(const QModelIndexList& indexes) const;
+    void setSelectedParamValue(int key, const QVariant& value);
+    void setSelectedParamValues(const QList<QPair<int, QVariant>>& pairs);
+    bool setItemsProperty(const QModelIndexList& indexes, const QList<QVariant>& values, int role);
+    void setItemsRenderParams(const MediaList& items, const QVariant& description, bool force);
+    // Records one history step on each item behind the indexes (an undo step).
+    virtual void setRenderParamsAt(const QModelIndexList& indexes, const QVariant& description, bool force);
+    void setHistoryMaxLines(int lines) { m_historyMaxLines = lines; }
+    int historyMaxLines() const { return m_historyMaxLines; }
+    bool undoableChangeSuppressed() const { return m_undoableChangeSuppressed; }
+    void setUndoableChangeSuppressed(bool suppressed) { m_undoableChangeSuppressed = suppressed; }
+
+    // Many-item writers: each sends one changing notice per item, stores the
+    // values and sends one updated notice for all; returns the changed items.
+    MediaList writeItemsData(const MediaList& items, const QVariant& value, int role);
+    MediaList writeItemsProperty(const MediaList& items, int property, const QVariant& value);
+    MediaList writeItemsParams(const MediaList& items, const MediaParams& params, int mode);
+    MediaList writeItemsParamValue(const MediaList& items, int key, const QVariant& value);
+    MediaList setItemsParamValues(const MediaList& items, const QVector<int>& keys, const QVector<QVariant>& values);
+    MediaList writeItemsAttribute(const MediaList& items, int attribute, const QVariant& value);
+
+    // --- change roles ---
+    static QVector<int> rolesForPropertyChange(int property, const MediaItemPtr& item, const QVariant& value);
+    static QVector<int> rolesForItemsPropertyChange(int property, const MediaList& items, const QVariant& value);
+    static QVector<int> rolesForItemsPropertyValuesChange(int property, const MediaList& items,
+                                                          const QList<QVariant>& values);
+    static QSet<int> rolesForParamsChange(const MediaParams& current, const MediaParams& next);
+    static QVector<int> rolesForItemsParamsChange(const MediaList& items, const MediaParams& params);
+    static QVector<int> rolesForParamKeys(const QVector<int>& keys);
+    // The roles of one changing notice of the handler list: a new edit
+    // (MPR_RenderParams) as rolesForParamsChange, any other property as
+    // rolesForPropertyChange.
+    static QVector<int> rolesForNotice(const MediaItemPtr& item, int property, const QVariant& value);
+
+    // --- items ---
+    MediaList selectedMediaItems() const;
+    MediaList mediaItemsForIndexes(const QModelIndexList& indexes) const;
+    void setTotalMediaItemsCount(int count);
+    int totalMediaItemsCount() const { return m_totalMediaItemsCount; }
+    void resetModel();
+    void startSearch(const UniPath& scope);
+    void clearSearch();
+    void setItemsWatcher(QObject* watcher);
+    bool hasUnsavedChanges() const;
+    static QString fileOperationVerbText(int operation);
 
 signals:
-    void undoableChanged();
+    void mediaFileAboutToChange(MediaItemPtr mi);
+    void mediaFilesAboutToChange(MediaList mis);
+    void totalMediaItemsCountChanged();
+    void searchStarted();
+    void searchEnded();
+    void displayParamsChanged(DisplayParams displayParams);
+    void duplicateSingleItem(MediaItemPtr mi);
+    void copyItemsToDir(MediaList mis, QString dst, bool move);
+    void deleteItemFiles(MediaList mis);
+    void duplicateItems(MediaList mis);
+    void undoableChanged(QUuid id);
+
+public slots:
+    // Before the undo model applies a step: the layer shown that the step
+    // recorded (its external state's first field).
+    void onAboutToUndoRedo(int recordedLayerToShow);
+    void onUndoneRedone();
+    // Before the undo model records a step: the layer to remember with it.
+    int layerToShowForUndoStep() const;
+    void onUndoableStateAboutToChange(int layerToShow);
+    void onUndoableStateChanged();
+
+protected:
+    // Writes one item value as this model: the model's own notices run first
+    // (the handler list does not tell a handler its own changes), then the
+    // updater tells every other handler and stores the value. Returns the
+    // previous value.
+    QVariant changeItemProperty(const MediaItemPtr& item, int property, const QVariant& value);
+    void changeItemProperties(const MediaItemPtr& item, const QVector<int>& properties,
+                              const QVector<QVariant>& values);
+    // Every role of the rows of these items changed (a notice from another
+    // thread, once it reached this one).
+    virtual void itemsChangedElsewhere(const MediaList& items);
+    bool onModelThread() const;
+
+    // AbstractMediaItemHandler
+    void mediaItemsBatch(int origin, const MediaList& items, int batchKind) override;
+
+private slots:
+    void onMediaItemAdded(MediaItemPtr mi);
+    void onMoreMediaItems(VirtualPath vp, MediaList mis, bool more);
+    void onMediaItemsFound(UniPath path, QSet<QUuid> mis);
+    void onCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
+
+private:
+    bool writeRole(const MediaItemPtr& item, const QVariant& value, int role);
+    void stampEditTime(const MediaList& items);
+    void emitUndoable(int role);
+    int limitedLayer(int layer) const;
+    MediaList changedItems(const MediaList& items, const std::function<bool(const MediaItemPtr&)>& differs) const;
+
+    int m_trackAllMediaItems = 0;
+    FilterSortSettings* m_filterSortSettings = nullptr;
+    QList<int> m_toolTipRoles;
+    QList<int> m_compactInfoRoles;
+    QList<int> m_sameLineRoles;
+    QList<int> m_summaryFieldRoles;
+    QList<int> m_defaultSummaryFieldRoles;
+    MediaItemsPool* m_pool = nullptr;
+    QLocale m_locale;
+    QItemSelectionModel* m_selectionModel = nullptr;
+    MediaItemsCountTracker* m_countTracker = nullptr;
+    int m_historyMaxLines = 0;
+    int m_totalMediaItemsCount = 0;
+    QUuid m_undoableId;
+    DisplayParams m_displayParams;
+    QVector<DisplayParams> m_displayParamsStack;
+    QSet<int> m_undoableRoles;
+    bool m_undoableChangeSuppressed = false;
 };

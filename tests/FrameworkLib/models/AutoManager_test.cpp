@@ -47,7 +47,7 @@ public:
 
     ItemsModel()
         : m_selection(this)
-        , tracker(new MediaItemsCountTracker(this))
+        , tracker(countTracker())
     {
     }
 
@@ -113,7 +113,22 @@ public:
         return const_cast<QItemSelectionModel *>(&m_selection);
     }
     QVariant displayParamValue(int) const override { return QVariant(); }
-    void setDisplayParam(const QModelIndex &, const QVariant &, int) override {}
+    bool setDisplayParam(const QModelIndex &, const QVariant &, int) override { return false; }
+    using MediaItemsModel::displayParamValue;
+    QModelIndex indexForFlatRow(int position) const override { return index(position, 0); }
+    int mediaItemCount() const override { return rowCount(); }
+    QModelIndex indexForUuid(const QUuid &) const override { return QModelIndex(); }
+    QModelIndex indexForMediaItem(const MediaItemPtr &) const override { return QModelIndex(); }
+    MediaItemPtr mediaItem(const QModelIndex &index) const override
+    {
+        return index.isValid() ? m_items.at(index.row()) : std::make_shared<MediaItem>();
+    }
+    QModelIndex indexOfMediaItem(const MediaItemPtr &) const override { return QModelIndex(); }
+    void reload() override {}
+    void addMoreMediaItems(const VirtualPath &, const MediaList &, bool) override {}
+    void addMediaItems(const MediaList &) override {}
+    void removeMediaItems(const MediaList &) override {}
+    Qt::ItemFlags flags(const QModelIndex &index) const override { return QAbstractItemModel::flags(index); }
     void setRenderParamsAt(const QModelIndexList &indexes, const QVariant &description,
                            bool all) override
     {

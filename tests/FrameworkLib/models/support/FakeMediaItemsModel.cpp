@@ -42,10 +42,16 @@ QVariant FakeMediaItemsModel::displayParamValue(int) const
     return QVariant();
 }
 
-void FakeMediaItemsModel::setDisplayParam(const QModelIndex &index, const QVariant &value, int role)
+bool FakeMediaItemsModel::setDisplayParam(const QModelIndex &index, const QVariant &value, int role)
 {
     writes.append({index.row(), role, value});
     emit dataChanged(index, index, {role});
+    return true;
+}
+
+MediaItemPtr FakeMediaItemsModel::mediaItem(const QModelIndex &) const
+{
+    return std::make_shared<MediaItem>();
 }
 
 void FakeMediaItemsModel::setRenderParamsAt(const QModelIndexList &indexes, const QVariant &description,

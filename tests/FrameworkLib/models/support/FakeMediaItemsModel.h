@@ -33,7 +33,20 @@ public:
 
     QItemSelectionModel *selectionModel() const override { return &m_selection; }
     QVariant displayParamValue(int role) const override;
-    void setDisplayParam(const QModelIndex &index, const QVariant &value, int role) override;
+    using MediaItemsModel::displayParamValue;
+    QModelIndex indexForFlatRow(int position) const override { return index(position, 0); }
+    int mediaItemCount() const override { return rowCount(); }
+    QModelIndex indexForUuid(const QUuid &) const override { return QModelIndex(); }
+    QModelIndex indexForMediaItem(const MediaItemPtr &) const override { return QModelIndex(); }
+    MediaItemPtr mediaItem(const QModelIndex &index) const override;
+    QModelIndex indexOfMediaItem(const MediaItemPtr &) const override { return QModelIndex(); }
+    void reload() override {}
+    void addMoreMediaItems(const VirtualPath &, const MediaList &, bool) override {}
+    void addMediaItems(const MediaList &) override {}
+    void removeMediaItems(const MediaList &) override {}
+    Qt::ItemFlags flags(const QModelIndex &index) const override { return QAbstractItemModel::flags(index); }
+
+    bool setDisplayParam(const QModelIndex &index, const QVariant &value, int role) override;
     void setRenderParamsAt(const QModelIndexList &indexes, const QVariant &description, bool all) override;
 
     // Changes a history without telling anybody.

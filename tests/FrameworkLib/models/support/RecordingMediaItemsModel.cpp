@@ -90,7 +90,7 @@ QVariant RecordingMediaItemsModel::displayParamValue(int role) const
     return QVariant();
 }
 
-void RecordingMediaItemsModel::setDisplayParam(const QModelIndex &index, const QVariant &value,
+bool RecordingMediaItemsModel::setDisplayParam(const QModelIndex &index, const QVariant &value,
                                                int role)
 {
     if (role == DisplayModeRole)
@@ -98,8 +98,16 @@ void RecordingMediaItemsModel::setDisplayParam(const QModelIndex &index, const Q
     else if (role == LayerToShowRole)
         layerShown = value.toInt();
     else
-        return;
+        return false;
     emit dataChanged(index, index, {role});
+    return true;
+}
+
+MediaItemPtr RecordingMediaItemsModel::mediaItem(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.row() >= m_items.size())
+        return std::make_shared<MediaItem>();
+    return m_items.at(index.row()).item;
 }
 
 void RecordingMediaItemsModel::setRenderParamsAt(const QModelIndexList &indexes,

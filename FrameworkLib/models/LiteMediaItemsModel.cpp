@@ -1,0 +1,195 @@
+#include "LiteMediaItemsModel.h"
+
+#include "MediaItemsPool.h"
+
+LiteMediaItemsModel::LiteMediaItemsModel(QObject* parent)
+    : MediaItemsModel(0, parent)
+{
+    resetModel();
+}
+
+LiteMediaItemsModel::~LiteMediaItemsModel()
+{
+    stopHandling();
+}
+
+QModelIndex LiteMediaItemsModel::index(int row, int column, const QModelIndex&) const
+{
+    return hasIndex(row, column) ? createIndex(row, column) : QModelIndex();
+}
+
+QModelIndex LiteMediaItemsModel::parent(const QModelIndex&) const
+{
+    return QModelIndex();
+}
+
+int LiteMediaItemsModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_mediaItems.size();
+}
+
+int LiteMediaItemsModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : 1;
+}
+
+bool LiteMediaItemsModel::hasChildren(const QModelIndex& parent) const
+{
+    return !parent.isValid() && !m_mediaItems.isEmpty();
+}
+
+QModelIndex LiteMediaItemsModel::indexForFlatRow(int row) const
+{
+    return index(row, 0);
+}
+
+QModelIndex LiteMediaItemsModel::indexForUuid(const QUuid& id) const
+{
+    for (int row = 0; row < m_mediaItems.size(); ++row)
+        if (m_mediaItems.at(row) && m_mediaItems.at(row)->id() == id)
+            return index(row, 0);
+    return QModelIndex();
+}
+
+QModelIndex LiteMediaItemsModel::indexForMediaItem(const MediaItemPtr& item) const
+{
+    return item ? indexForUuid(item->id()) : QModelIndex();
+}
+
+bool LiteMediaItemsModel::isMediaItemIndex(const QModelIndex& index) const
+{
+    return index.isValid() && index.model() == this;
+}
+
+MediaItemPtr LiteMediaItemsModel::mediaItem(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.model() != this || index.row() >= m_mediaItems.size())
+        return std::make_shared<MediaItem>();
+    return m_mediaItems.at(index.row());
+}
+
+QModelIndex LiteMediaItemsModel::indexOfMediaItem(const MediaItemPtr& item) const
+{
+    if (!item)
+        return QModelIndex();
+    for (int row = 0; row < m_mediaItems.size(); ++row)
+        if (m_mediaItems.at(row).get() == item.get())
+            return index(row, 0);
+    return QModelIndex();
+}
+
+void LiteMediaItemsModel::onOtherHandlerItemsChanged(int, const MediaList& items, int change)
+{
+    // New items arrive through the pool client; items the pool drops leave
+    // at once, whoever dropped them.
+    if (change == ItemsRemoved || change == CopiesRemoved)
+        removeMediaItems(items);
+}
+
+void LiteMediaItemsModel::reload()
+{
+    setTotalMediaItemsCount(0);
+    m_pendingIndexes.clear();
+    m_pendingRoles.clear();
+    m_mediaItems = pool()->watchAllMediaItems();
+    setTotalMediaItemsCount(m_mediaItems.size());
+}
+
+void LiteMediaItemsModel::addMoreMediaItems(const VirtualPath&, const MediaList& items, bool)
+{
+    addMediaItems(items);
+}
+
+void LiteMediaItemsModel::addMediaItems(const MediaList& items)
+{
+    if (items.isEmpty())
+        return;
+    const int first = m_mediaItems.size();
+    beginInsertRows(QModelIndex(), first, first + items.size() - 1);
+    m_mediaItems.append(items);
+    setTotalMediaItemsCount(m_mediaItems.size());
+    endInsertRows();
+}
+
+void LiteMediaItemsModel::removeMediaItems(const MediaList& items)
+{
+    QSet<QUuid> ids;
+    for (const MediaItemPtr& item : items)
+        if (item && !item->isNull())
+            ids.insert(item->id());
+    for (int row = m_mediaItems.size() - 1; row >= 0; --row) {
+        if (!m_mediaItems.at(row) || !ids.contains(m_mediaItems.at(row)->id()))
+            continue;
+        beginRemoveRows(QModelIndex(), row, row);
+        m_mediaItems.removeAt(row);
+        setTotalMediaItemsCount(m_mediaItems.size());
+        endRemoveRows();
+    }
+}
+
+void LiteMediaItemsModel::insertMediaItem(const QModelIndex& at, const MediaItemPtr& item)
+{
+    const int row = at.isValid() && at.model() == this ? at.row() : m_mediaItems.size();
+    beginInsertRows(QModelIndex(), row, row);
+    m_mediaItems.insert(row, item);
+    setTotalMediaItemsCount(m_mediaItems.size());
+    endInsertRows();
+}
+
+void LiteMediaItemsModel::appendMediaItem(const MediaItemPtr& item)
+{
+    insertMediaItem(QModelIndex(), item);
+}
+
+void LiteMediaItemsModel::removeMediaItemAt(const QModelIndex& index)
+{
+    if (!index.isValid() || index.model() != this || index.row() >= m_mediaItems.size())
+        return;
+    beginRemoveRows(QModelIndex(), index.row(), index.row());
+    m_mediaItems.removeAt(index.row());
+    setTotalMediaItemsCount(m_mediaItems.size());
+    endRemoveRows();
+}
+
+void LiteMediaItemsModel::mediaItemPropertyChanged(int, const MediaItemPtr& item, int property,
+                                                   const QVariant& value)
+{
+    if (!onModelThread())
+        return;
+    const QVector<int> roles = rolesForNotice(item, property, value);
+    if (!roles.isEmpty())
+        queueItemChange(item, roles);
+}
+
+void LiteMediaItemsModel::mediaItemsUpdated(int, const MediaList& items)
+{
+    if (!onModelThread()) {
+        QMetaObject::invokeMethod(this, [this, items] { itemsChangedElsewhere(items); }, Qt::QueuedConnection);
+        return;
+    }
+    flushItemChanges();
+}
+
+void LiteMediaItemsModel::queueItemChange(const MediaItemPtr& item, const QVector<int>& roles)
+{
+    const QModelIndex index = indexOfMediaItem(item);
+    if (!index.isValid())
+        return;
+    m_pendingIndexes.append(QPersistentModelIndex(index));
+    m_pendingRoles += roles;
+}
+
+void LiteMediaItemsModel::flushItemChanges()
+{
+    const QVector<QPersistentModelIndex> indexes = std::move(m_pendingIndexes);
+    const QVector<int> roles = std::move(m_pendingRoles);
+    m_pendingIndexes.clear();
+    m_pendingRoles.clear();
+    QSet<int> announced;
+    for (const QPersistentModelIndex& index : indexes) {
+        if (!index.isValid() || announced.contains(index.row()))
+            continue;
+        announced.insert(index.row());
+        emit dataChanged(index, index, roles);
+    }
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "MediaItemsModel.h"
+
+#include <QPersistentModelIndex>
+#include <QVector>
+
+// The flat media items model of the launches other than the standalone one
+// (external editor, plug-in server): one level, one column, the pool's
+// items in the order they arrived, never sorted, grouped or filtered. Rows
+// of items the pool drops go away, so that no command acts on an item the
+// pool no longer holds. Changes of shown items are announced as dataChanged
+// once the updated notice says the new values can be read.
+class LiteMediaItemsModel : public MediaItemsModel
+{
+    Q_OBJECT
+
+public:
+    explicit LiteMediaItemsModel(QObject* parent = nullptr);
+    ~LiteMediaItemsModel() override;
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    bool hasChildren(const QModelIndex& parent = QModelIndex()) const override;
+
+    QModelIndex indexForFlatRow(int row) const override;
+    int mediaItemCount() const override { return m_mediaItems.size(); }
+    QModelIndex indexForUuid(const QUuid& id) const override;
+    QModelIndex indexForMediaItem(const MediaItemPtr& item) const override;
+    bool isMediaItemIndex(const QModelIndex& index) const override;
+    MediaItemPtr mediaItem(const QModelIndex& index) const override;
+    QModelIndex indexOfMediaItem(const MediaItemPtr& item) const override;
+    void onOtherHandlerItemsChanged(int origin, const MediaList& items, int change) override;
+    void reload() override;
+    void addMoreMediaItems(const VirtualPath& path, const MediaList& items, bool more) override;
+    void addMediaItems(const MediaList& items) override;
+    // Removes every row of an item with one of these ids.
+    void removeMediaItems(const MediaList& items) override;
+    bool acceptsItemsWatcher(QObject*) const override { return false; }
+
+    // Inserts before the row of a valid index; an invalid index appends.
+    void insertMediaItem(const QModelIndex& at, const MediaItemPtr& item);
+    void appendMediaItem(const MediaItemPtr& item);
+    void removeMediaItemAt(const QModelIndex& index);
+
+protected:
+    void mediaItemPropertyChanged(int origin, const MediaItemPtr& item, int property, const QVariant& value) override;
+    void mediaItemsUpdated(int origin, const MediaList& items) override;
+
+private:
+    void queueItemChange(const MediaItemPtr& item, const QVector<int>& roles);
+    void flushItemChanges();
+
+    MediaList m_mediaItems;
+    QVector<QPersistentModelIndex> m_pendingIndexes;
+    QVector<int> m_pendingRoles;
+};

@@ -1,0 +1,332 @@
+#include "BrowserTestItems.h"
+#include "MediaItemPropertyID.h"
+#include "MediaParamsHistory.h"
+#include "SimpleMediaItemsModel.h"
+#include "StatefulDoubleVector2.h"
+
+#include <QAbstractItemModelTester>
+#include <QItemSelectionModel>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using Model = MediaItemsModel;
+
+const int kCrAr = 0x43724172;
+const int kCrRt = 0x43725274;
+
+// A simple model holding exactly the given items, under the model tester.
+struct Browser
+{
+    explicit Browser(const QList<std::shared_ptr<ImageMediaItem>>& items = {})
+    {
+        while (model.rowCount() > 0)
+            model.removeMediaItemAt(model.index(0, 0));
+        for (const auto& item : items)
+            model.appendMediaItem(item);
+    }
+    QModelIndex at(int row) const { return model.index(row, 0); }
+
+    SimpleMediaItemsModel model;
+    QAbstractItemModelTester tester { &model, QAbstractItemModelTester::FailureReportingMode::Fatal };
+};
+
+MediaParams editWithLayers(int layers)
+{
+    MediaParams edit;
+    for (int i = 1; i < layers; ++i)
+        edit.appendLayer();
+    return edit;
+}
+
+TEST(MediaItemRoles, TitlesKeysAndSortRolesFollowTheRoleTable)
+{
+    struct Case { int role; const char* title; const char* key; int sortRole; };
+    const Case cases[] = {
+        { 257, "", "", 257 },
+        { 258, "Filename", "FileName", 322 },
+        { 259, "Path", "FilePath", 321 },
+        { 260, "Path", "Path", 323 },
+        { 261, "File Extension", "FileExtension", 261 },
+        { 262, "File Size", "FileSize", 324 },
+        { 266, "", "", 266 },
+        { 271, "35mm Focal", "35mmFocalLength", 271 },
+        { 295, "Collections", "", 295 },
+        { 309, "CamNeutral", "", 309 },
+        { 320, "", "", 320 },
+        { 357, "", "", 357 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.role);
+        EXPECT_EQ(Model::roleDisplayName(c.role), QString::fromUtf8(c.title));
+        EXPECT_EQ(Model::roleKey(c.role), QString::fromUtf8(c.key));
+        EXPECT_EQ(Model::sortRole(c.role), c.sortRole);
+    }
+}
+
+TEST(MediaItemRoles, RoleGroupsTellWhatAChangeTouches)
+{
+    EXPECT_TRUE(Model::rolesAffectImage({}));
+    EXPECT_FALSE(Model::rolesAffectImage({ 278 }));
+    EXPECT_TRUE(Model::rolesAffectImage({ 278, 313 }));
+    EXPECT_TRUE(Model::rolesAffectRatingFlagLabel({}));
+    EXPECT_TRUE(Model::rolesAffectRatingFlagLabel({ 278 }));
+    EXPECT_TRUE(Model::rolesAffectRatingFlagLabel({ 279 }));
+    EXPECT_FALSE(Model::rolesAffectRatingFlagLabel({ 315 }));
+    EXPECT_EQ(Model::rolesForParamKeys({ kCrAr, kCrRt }), (QVector<int> { 315, 312, 313 }));
+    EXPECT_EQ(Model::rolesForParamKeys({ kCrRt, 0x41424344, kCrRt }), (QVector<int> { 315, 313, 313 }));
+}
+
+TEST(MediaItemRoles, ChangeRolesAddTheRolesAValueDerivesFrom)
+{
+    const auto item = browserItem("/a/one.jpg");
+    // Only the folder changes: the path and the folder, not the name.
+    EXPECT_EQ(Model::rolesForPropertyChange(MPR_FilePath, item,
+                                            QVariant::fromValue(FilePathString("/b/", "one.jpg"))),
+              (QVector<int> { 259, 260 }));
+    EXPECT_EQ(Model::rolesForPropertyChange(MPR_FileName, item, "two.jpg"), (QVector<int> { 258, 259 }));
+    EXPECT_EQ(Model::rolesForPropertyChange(MPR_FileValidity, item, 2), (QVector<int> { 290, 289 }));
+    EXPECT_TRUE(Model::rolesForPropertyChange(MPR_FileModificationTime, item, QDateTime()).isEmpty());
+    const auto other = browserItem("/a/two.jpg");
+    StatefulDoubleVector2 pair;
+    pair.state = 1;
+    EXPECT_EQ(Model::rolesForItemsPropertyChange(MPR_WhitePoint, { item, other }, pair.toVariant()),
+              (QVector<int> { 300 }));
+    EXPECT_EQ(Model::rolesForItemsPropertyChange(MPR_FileModificationTime, { item }, QDateTime()),
+              (QVector<int> { -1 }));
+    MediaParams twoLayers = editWithLayers(2);
+    twoLayers.setCurrentLayer(1);
+    EXPECT_EQ(Model::rolesForParamsChange(MediaParams(), twoLayers), (QSet<int> { 315, 331 }));
+    EXPECT_EQ(Model::rolesForParamsChange(MediaParams(), MediaParams()), (QSet<int> { 315 }));
+}
+
+TEST(MediaItemsModel, DataAnswersEveryRoleOfAValidItem)
+{
+    auto master = browserItem(QString::fromUtf8("/a/Cafe\xCC\x81.jpg"), 3, "Red", 1);
+    master->setProperty(MPR_Flash, 0x19);
+    const MediaItemPtr copy = master->createVirtualCopy();
+    Browser browser({ master, std::static_pointer_cast<ImageMediaItem>(copy) });
+    const QModelIndex first = browser.at(0);
+    EXPECT_EQ(first.data(Qt::DisplayRole).toString(), QString::fromUtf8("Cafe\xCC\x81.jpg"));
+    EXPECT_EQ(first.data(Model::FileNameTextRole).toString(), QString::fromUtf8("Caf\xC3\xA9.jpg"));
+    EXPECT_EQ(first.data(Model::PathTextRole).toString(), "/a/");
+    EXPECT_EQ(first.data(Model::StarRatingRole).toInt(), 3);
+    EXPECT_EQ(first.data(Model::MediaItemRole).value<MediaItemPtr>(), master);
+    EXPECT_FALSE(first.data(Model::IsVirtualCopyRole).toBool());
+    EXPECT_TRUE(browser.at(1).data(Model::IsVirtualCopyRole).toBool());
+    // Flash word 0x19: fired, return 0, mode 3, no function, no red-eye.
+    EXPECT_TRUE(first.data(Model::FlashFiredRole).toBool());
+    EXPECT_EQ(first.data(Model::FlashReturnRole).toInt(), 0);
+    EXPECT_EQ(first.data(Model::FlashModeRole).toInt(), 3);
+    EXPECT_FALSE(first.data(Model::FlashFunctionRole).toBool());
+    EXPECT_FALSE(first.data(Model::FlashRedEyeRole).toBool());
+    for (int role = 325; role <= 330; ++role)
+        EXPECT_FALSE(first.data(role).isValid()) << role;
+    EXPECT_FALSE(browser.model.data(QModelIndex(), Model::FileNameRole).isValid());
+    EXPECT_EQ(browser.model.flags(first), Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled);
+    master->setFilled(false);
+    EXPECT_EQ(browser.model.flags(first), Qt::NoItemFlags);
+}
+
+TEST(MediaItemsModel, SetDataStampsTheEditTimeOnlyForStampedRoles)
+{
+    auto item = browserItem("/a/1.jpg");
+    item->setParams(editWithLayers(3));
+    Browser browser({ item });
+    QSignalSpy undoable(&browser.model, &Model::undoableChanged);
+    struct Case { int role; QVariant value; bool stamps; bool undoable; };
+    const Case cases[] = {
+        { Model::CurrentLayerQuietRole, 1, false, true },
+        { Model::CurrentLayerRole, 2, true, true },
+        { Model::OverallValidityRole, 0, false, false },
+        { Model::TitleRole, "Dune", true, false },
+        { Model::StarRatingRole, 4, true, true },
+        { Model::RenderParamsRole, QVariant::fromValue(editWithLayers(1)), false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.role);
+        item->setEditTime(QDateTime());
+        undoable.clear();
+        const QDateTime before = QDateTime::currentDateTimeUtc();
+        ASSERT_TRUE(browser.model.setData(browser.at(0), c.value, c.role));
+        EXPECT_EQ(item->editTime().isValid(), c.stamps);
+        if (c.stamps) {
+            EXPECT_EQ(item->editTime().timeSpec(), Qt::UTC);
+            EXPECT_GE(item->editTime(), before.addSecs(-1));
+        }
+        EXPECT_EQ(undoable.count(), c.undoable ? 1 : 0);
+        if (c.undoable) {
+            EXPECT_EQ(undoable.first().first().toUuid(), browser.model.undoableId());
+        }
+    }
+    EXPECT_EQ(item->params().layerCount(), 1);
+    EXPECT_EQ(item->metadata().title, "Dune");
+    // A rating outside 0..5 is held to the range.
+    browser.model.setData(browser.at(0), 9, Model::StarRatingRole);
+    EXPECT_EQ(item->starRating(), 5);
+    EXPECT_FALSE(browser.model.setData(browser.at(0), "x", Model::FileNameRole));
+    EXPECT_FALSE(browser.model.setData(QModelIndex(), 1, Model::StarRatingRole));
+}
+
+TEST(MediaItemsModel, SuppressedUndoLeavesTheStepToTheCaller)
+{
+    Browser browser({ browserItem("/a/1.jpg"), browserItem("/a/2.jpg") });
+    QSignalSpy undoable(&browser.model, &Model::undoableChanged);
+    browser.model.setUndoableChangeSuppressed(true);
+    EXPECT_TRUE(browser.model.setData(browser.at(0), 2, Model::StarRatingRole));
+    EXPECT_EQ(undoable.count(), 0);
+    EXPECT_EQ(browser.at(0).data(Model::StarRatingRole).toInt(), 2);
+    // The many-item form announces its step regardless.
+    EXPECT_TRUE(browser.model.setItemsProperty({ browser.at(0), browser.at(1) }, { 1, 5 }, Model::StarRatingRole));
+    EXPECT_EQ(undoable.count(), 1);
+    EXPECT_EQ(browser.at(1).data(Model::StarRatingRole).toInt(), 5);
+    EXPECT_FALSE(browser.model.setItemsProperty({ browser.at(0), browser.at(1) }, { 3 }, Model::StarRatingRole));
+    EXPECT_EQ(browser.at(0).data(Model::StarRatingRole).toInt(), 1);
+    undoable.clear();
+    EXPECT_TRUE(browser.model.setItemsProperty({}, {}, Model::StarRatingRole));
+    EXPECT_EQ(undoable.count(), 0);
+}
+
+TEST(MediaItemsModel, OneLabelForSeveralItemsIsOneBatchOfTheItemsThatChange)
+{
+    auto red = browserItem("/a/1.jpg", 0, "Red");
+    auto blue = browserItem("/a/2.jpg", 0, "Blue");
+    auto none = browserItem("/a/3.jpg");
+    Browser browser({ red, blue, none });
+    RecordingItemHandler other;
+    QSignalSpy undoable(&browser.model, &Model::undoableChanged);
+    QSignalSpy changed(&browser.model, &QAbstractItemModel::dataChanged);
+    ASSERT_TRUE(browser.model.setIndexesData({ browser.at(0), browser.at(1), browser.at(2) }, "Red",
+                                             Model::ColorLabelRole));
+    QVector<MediaItemPtr> labelled;
+    for (const auto& notice : other.changing)
+        if (notice.property == MPR_ColorLabel)
+            labelled << notice.item;
+    EXPECT_EQ(labelled, (QVector<MediaItemPtr> { blue, none }));
+    ASSERT_FALSE(other.updated.isEmpty());
+    EXPECT_EQ(other.updated.first(), (MediaList { blue, none }));
+    EXPECT_FALSE(red->editTime().isValid());
+    EXPECT_TRUE(blue->editTime().isValid());
+    EXPECT_TRUE(none->editTime().isValid());
+    EXPECT_EQ(undoable.count(), 1);
+    EXPECT_FALSE(changed.isEmpty());
+}
+
+TEST(MediaItemsModel, ManyItemWritesRefuseWhatTheyCannotStore)
+{
+    auto editable = browserItem("/a/1.jpg");
+    auto unfilled = browserItem("/a/2.jpg");
+    unfilled->setFilled(false);
+    Browser browser({ editable, unfilled });
+    RecordingItemHandler other;
+    EXPECT_FALSE(browser.model.setIndexesData({ browser.at(0), browser.at(1) }, 4, Model::StarRatingRole));
+    EXPECT_EQ(editable->starRating(), 0);
+    EXPECT_TRUE(other.changing.isEmpty());
+    // Only the current layer (attribute 1) is kept in an item; another
+    // attribute would be announced without anything being stored.
+    EXPECT_TRUE(browser.model.writeItemsAttribute({ editable }, 7, 1).isEmpty());
+    EXPECT_TRUE(other.changing.isEmpty());
+    // A parameter that is not registered is not written.
+    EXPECT_TRUE(browser.model.writeItemsParamValue({ editable }, 0x5A5A5A5A, 1).isEmpty());
+    // The display parameters change per index; no item is written.
+    EXPECT_TRUE(browser.model.setIndexesData({ browser.at(0) }, 2, Model::LayerToShowRole));
+    EXPECT_EQ(browser.model.displayParamValue(Model::LayerToShowRole).toInt(), 2);
+    EXPECT_FALSE(editable->editTime().isValid());
+}
+
+TEST(MediaItemsModel, OrientationSwapsTheOrientedSizeOnlyAcrossTheAxes)
+{
+    auto item = browserItem("/a/1.jpg");
+    Browser browser({ item });
+    ASSERT_TRUE(browser.model.setData(browser.at(0), 6, Model::OrientationRole));
+    EXPECT_EQ(item->orientation(), 6);
+    EXPECT_EQ(browser.at(0).data(Model::OrientedSizeRole).toSize(), QSize(30, 40));
+    ASSERT_TRUE(browser.model.setData(browser.at(0), 8, Model::OrientationRole));
+    EXPECT_EQ(browser.at(0).data(Model::OrientedSizeRole).toSize(), QSize(30, 40));
+    // The many-item writer follows the same rule.
+    browser.model.writeItemsProperty({ item }, MPR_Orientation, 1);
+    EXPECT_EQ(item->imageSize(), QSize(40, 30));
+}
+
+TEST(MediaItemsModel, HistoryStepsAreAddedOnlyForChangedEditsUnlessForced)
+{
+    auto item = browserItem("/a/1.jpg");
+    Browser browser({ item });
+    QSignalSpy undoable(&browser.model, &Model::undoableChanged);
+    browser.model.setHistoryMaxLines(3);
+    browser.model.setItemsRenderParams({ item }, "First", true);
+    const int steps = item->history().stepCount();
+    browser.model.setItemsRenderParams({ item }, "Same", false);
+    EXPECT_EQ(item->history().stepCount(), steps);
+    EXPECT_EQ(undoable.count(), 2);
+    for (int i = 0; i < 5; ++i)
+        browser.model.setItemsRenderParams({ item }, QStringLiteral("Step %1").arg(i), true);
+    EXPECT_EQ(item->history().stepCount(), 3);
+    EXPECT_EQ(item->history().index(), 2);
+    EXPECT_EQ(item->history().entries().list.last().description, "Step 4");
+}
+
+TEST(MediaItemsModel, DisplayParametersBelongToTheCurrentItem)
+{
+    auto first = browserItem("/a/1.jpg");
+    auto second = browserItem("/a/2.jpg");
+    Browser browser({ first, second });
+    QItemSelectionModel* selection = browser.model.selectionModel();
+    selection->setCurrentIndex(browser.at(0), QItemSelectionModel::ClearAndSelect);
+    EXPECT_TRUE(browser.model.setDisplayParam(browser.at(0), 2, Model::LayerToShowRole));
+    EXPECT_FALSE(browser.model.setDisplayParam(browser.at(0), 2, Model::LayerToShowRole));
+    EXPECT_EQ(Model::displayParamValue(browser.model.displayParamsFor(first), Model::LayerToShowRole).toInt(), 2);
+    EXPECT_EQ(Model::displayParamValue(browser.model.displayParamsFor(second), Model::LayerToShowRole).toInt(), 0);
+    EXPECT_EQ(Model::displayParamValue(browser.model.displayParamsAt(browser.at(1)), Model::LayerToShowRole), 0);
+
+    // With display mode 0 a new current item announces nothing.
+    QSignalSpy changed(&browser.model, &QAbstractItemModel::dataChanged);
+    selection->setCurrentIndex(browser.at(1), QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(changed.count(), 0);
+    browser.model.setDisplayParam(QModelIndex(), Model::LayerMaskDisplayMode, Model::DisplayModeRole);
+    selection->setCurrentIndex(browser.at(0), QItemSelectionModel::ClearAndSelect);
+    ASSERT_EQ(changed.count(), 2);
+    EXPECT_EQ(changed.at(0).at(2).value<QVector<int>>(), (QVector<int> { 326, 327 }));
+}
+
+TEST(MediaItemsModel, UndoThatDropsLayersKeepsTheLayerShownInRange)
+{
+    auto item = browserItem("/a/1.jpg");
+    item->setParams(editWithLayers(2));
+    Browser browser({ item });
+    browser.model.selectionModel()->setCurrentIndex(browser.at(0), QItemSelectionModel::ClearAndSelect);
+    browser.model.setDisplayParam(browser.at(0), 3, Model::LayerToShowRole);
+    // The step being undone recorded layer 1; the layer shown now is saved.
+    browser.model.onAboutToUndoRedo(1);
+    QSignalSpy changed(&browser.model, &QAbstractItemModel::dataChanged);
+    browser.model.onUndoneRedone();
+    EXPECT_EQ(browser.model.displayParamValue(Model::LayerToShowRole).toInt(), 1);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.first().at(2).value<QVector<int>>(), (QVector<int> { 327 }));
+    // Nothing saved: nothing restored.
+    browser.model.onUndoneRedone();
+    EXPECT_EQ(changed.count(), 1);
+}
+
+TEST(MediaItemsModel, FirstItemIndexOfAFlatModel)
+{
+    Browser empty;
+    EXPECT_FALSE(Model::firstItemIndex(&empty.model).isValid());
+    Browser browser({ browserItem("/a/1.jpg") });
+    EXPECT_EQ(Model::firstItemIndex(&browser.model), browser.at(0));
+}
+
+TEST(MediaItemsModel, FileOperationVerbs)
+{
+    EXPECT_EQ(Model::fileOperationVerbText(0), "moved");
+    EXPECT_EQ(Model::fileOperationVerbText(1), "copied");
+    EXPECT_EQ(Model::fileOperationVerbText(2), "renamed");
+    EXPECT_EQ(Model::fileOperationVerbText(3), "duplicated");
+    EXPECT_EQ(Model::fileOperationVerbText(4), "");
+}
+
+} // namespace
