@@ -50,6 +50,11 @@ FolderItemsModel::FolderItemsModel(QObject* parent, int launchFlags, AbstractFol
         auto* op = new DBOpGetFolders(this);
         connect(op, &DBOpGetFolders::foldersRetrieved, this, &FolderItemsModel::onFoldersRetrieved);
         connect(op, &DBOp::done, this, &FolderItemsModel::onDBOpDone);
+        // A cancelled listing ends the wait for the catalog as well.
+        connect(op, &DBOp::canceled, this, [this, op] {
+            LogToConsole(QStringLiteral("FolderItemsModel: the catalog's folder list was cancelled"));
+            onDBOpDone(op);
+        });
         op->start();
     }
 

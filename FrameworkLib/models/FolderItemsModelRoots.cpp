@@ -92,6 +92,8 @@ QModelIndex FolderItemsModel::addRootFolder(const QModelIndex& volumeIndex, cons
     // Catalog folders outside every root folder are passed over.
     addCatalogFolders(catalogFolders_);
     requestScan(node);
+    LogToConsole(QStringLiteral("FolderItemsModel::addRootFolder: handing root folders to the catalog scanner is not built; '%1' not handed over")
+                     .arg(toFolderPath(path)));
     return indexForNode(node);
 }
 
