@@ -360,3 +360,68 @@ TEST(MaskSegmentationDevice, EdgeShiftMatchesTheProcessorWithinATolerance)
         EXPECT_EQ(*at16(*masks[1], 0, 0), 0) << shift;
     }
 }
+
+TEST(MaskSegmentationDevice, ColourAndNormalisationKernelsAgreeWithTheProcessor)
+{
+    TemporaryHome home;
+    REQUIRE_OPENCL_DEVICE(device);
+    IntRect const area(3, 2, 19, 10);
+    auto colour = [](int x, int y) {
+        return Colour{0.5f + 0.5f * noise(x, y, 0), 0.5f + 0.5f * noise(x, y, 1), 0.5f + 0.5f * noise(x, y, 2)};
+    };
+    for (bool lab : {true, false})
+    {
+        MaskSegmentation cpu;
+        cpu.useLABWeighting = lab;
+        cpu.refinementMethod = 21;  // normalised before the colour step
+        ASSERT_TRUE(cpu.setup_images(rgbImage(area, colour), plane16(area, 4)));
+
+        MaskSegmentation gpu;
+        onDevice(gpu, device);
+        gpu.useLABWeighting = lab;
+        gpu.refinementMethod = 21;
+        ASSERT_TRUE(gpu.setup_images(rgbImage(area, colour), plane16(area, 4))) << gpu.Status();
+        BFImageBufferPtr back = gpu.downloadImage(gpu.deviceWorkingSource);
+        ASSERT_TRUE(back);
+        float worst = 0.0f;
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x)
+                for (int c = 0; c < 3; ++c)
+                    worst = std::max(worst, std::fabs(TypedSample<float>(*back, x, y, 0)[c] -
+                                                      TypedSample<float>(*cpu.workingSource, x, y, 0)[c]));
+        // The processor converts through its tables: within one LAB unit (0.01 scaled).
+        EXPECT_LT(worst, lab ? 1e-2f : 1e-5f) << (lab ? "LAB" : "RGB");
+        for (int c = 0; c < 3; ++c)
+        {
+            EXPECT_FLOAT_EQ(gpu.sourceMinimum[c], cpu.sourceMinimum[c]);
+            EXPECT_FLOAT_EQ(gpu.sourceMaximum[c], cpu.sourceMaximum[c]);
+        }
+    }
+}
+
+TEST(MaskSegmentationDevice, FractionalMaskKernelPlacesBandPixelsLikeTheProcessor)
+{
+    TemporaryHome home;
+    REQUIRE_OPENCL_DEVICE(device);
+    // Pixel 0 background reference (0.2), 1 subject reference (0.6); the
+    // band pixels 2..4: halfway, without a background and without a subject
+    // reference; 5 unclassified.
+    IntRect const area(0, 0, 6, 1);
+    float const red[6] = {0.2f, 0.6f, 0.4f, 0.4f, 0.4f, 0.4f};
+    BFImageBufferPtr source = rgbImage(area, [&](int x, int) { return Colour{red[x], 0, 0}; });
+    MaskSegmentation seg;
+    onDevice(seg, device);
+    seg.deviceWorkingSource = upload(seg, source);
+    int const s = 3, b = 0;  // references: pixel index times three channels
+    seg.deviceClassmap = upload(seg, labelRows({"134442"}));
+    seg.deviceSubjectIndices = upload(seg, indexRows({{-2, -2, s, s, -1, -1}}));
+    seg.deviceBackgroundIndices = upload(seg, indexRows({{-2, -2, b, -1, b, -1}}));
+    seg.gpuOutImg = upload(seg, plane16(area, 999));
+    ASSERT_TRUE(seg.Calculate_fractional_mask()) << seg.Status();
+    BFImageBufferPtr mask = seg.downloadImage(seg.gpuOutImg);
+    float const l2 = (0.6f - 0.2f) * (0.6f - 0.2f);
+    int const halfway = int((0.4f - 0.2f) * (0.6f - 0.2f) / (l2 + 0.000001f) * 32768.0f);
+    std::vector<int> const expected = {0, 32768, halfway, 32768, 0, 0};
+    for (int x = 0; x < 6; ++x)
+        EXPECT_NEAR(*at16(*mask, x, 0), expected[size_t(x)], 1) << x;
+}
