@@ -48,6 +48,22 @@ struct VirtualPathsPoolPrivate::Private
         post(event);
     }
 
+    // The stored instances of the paths go into a named preset the scheme
+    // holds (none for the all-paths id or an id it does not hold).
+    void addToNamed(VirtualPath::SchemeType scheme, const VirtualPathsPresetId& id, const VirtualPathList& instances,
+                    const QUuid& requestId)
+    {
+        if (id.isEmpty())
+            return;
+        auto& all = presets[scheme];
+        const auto named = all.find(id);
+        if (named == all.end())
+            return;
+        const VirtualPathList inserted = named->addPaths(instances);
+        if (!inserted.isEmpty())
+            post(Event::Inserted, scheme, inserted, id, requestId);
+    }
+
     QMutex poolsMutex;
     QList<VirtualPathsPool*> pools;
     // Written only here in the constructor: finding a lock takes no lock.
@@ -304,14 +320,7 @@ VirtualPath VirtualPathsPoolPrivate::addVirtualPath(const VirtualPath& path, con
     const VirtualPathList added = all[allPathsPresetId()].add(path, &instance);
     if (!added.isEmpty())
         s.post(Event::Added, scheme, added, allPathsPresetId(), requestId);
-    if (!id.isEmpty()) {
-        const auto named = all.find(id);
-        if (named != all.end()) {
-            const VirtualPathList inserted = named->add(instance);
-            if (!inserted.isEmpty())
-                s.post(Event::Inserted, scheme, inserted, id, requestId);
-        }
-    }
+    s.addToNamed(scheme, id, { instance }, requestId);
     return instance;
 }
 
@@ -334,14 +343,7 @@ VirtualPathList VirtualPathsPoolPrivate::addVirtualPaths(const VirtualPathList& 
     const VirtualPathList added = all[allPathsPresetId()].addPaths(paths, &instances);
     if (!added.isEmpty())
         s.post(Event::Added, scheme, added, allPathsPresetId(), QUuid());
-    if (!id.isEmpty()) {
-        const auto named = all.find(id);
-        if (named != all.end()) {
-            const VirtualPathList inserted = named->addPaths(instances);
-            if (!inserted.isEmpty())
-                s.post(Event::Inserted, scheme, inserted, id, QUuid());
-        }
-    }
+    s.addToNamed(scheme, id, instances, QUuid());
     return instances;
 }
 
@@ -358,14 +360,8 @@ VirtualPath VirtualPathsPoolPrivate::addVirtualPathByName(VirtualPath::SchemeTyp
     const VirtualPath path = all[allPathsPresetId()].findOrCreateByName(name, &created);
     if (created)
         s.post(Event::Added, scheme, { path }, allPathsPresetId(), QUuid());
-    if (!path.isEmpty() && !id.isEmpty()) {
-        const auto named = all.find(id);
-        if (named != all.end()) {
-            const VirtualPathList inserted = named->add(path);
-            if (!inserted.isEmpty())
-                s.post(Event::Inserted, scheme, inserted, id, QUuid());
-        }
-    }
+    if (!path.isEmpty())
+        s.addToNamed(scheme, id, { path }, QUuid());
     return path;
 }
 

@@ -1,13 +1,10 @@
 #pragma once
 
 #include "VirtualPathsPool.h"
+#include "WaitFor.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QStringList>
-#include <QThread>
-
-#include <functional>
 
 // Makes the application object the store's clients need, once per process.
 inline void ensureApplication()
@@ -17,19 +14,6 @@ inline void ensureApplication()
     static char* argv[] = { name, nullptr };
     if (!QCoreApplication::instance())
         new QCoreApplication(argc, argv);
-}
-
-inline bool waitFor(const std::function<bool()>& condition, int limitMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > limitMs)
-            return condition();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
 }
 
 // Every signal of a client pool as one line: its name, the preset id in

@@ -1,0 +1,535 @@
+#include "CollectionManager.h"
+
+#include "Analytics.h"
+#include "CollectionsPool.h"
+#include "LogToConsole.h"
+#include "MediaItemsModel.h"
+#include "SharedSettings.h"
+#include "ShortcutManager.h"
+#include "SortedListItemModel.h"
+#include "VirtualPathsPoolPrivate.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QTimer>
+
+namespace {
+
+using Store = VirtualPathsPoolPrivate;
+
+constexpr int kSaveDelayMs = 4000;
+
+void track(const char* name)
+{
+    if (Analytics* analytics = Analytics::instance())
+        analytics->trackEvent(QStringLiteral("Collections"), QString::fromLatin1(name));
+}
+
+bool isBelow(const VirtualPath& path, const VirtualPath& root)
+{
+    if (path.isEmpty())
+        return root.isEmpty();
+    return path.toString().startsWith(root.toString());
+}
+
+} // namespace
+
+const QString CollectionManager::kPresetId = QStringLiteral("Default");
+
+QString CollectionManager::CollectionsUndoStateFragmentData::debugText() const
+{
+    QStringList smart;
+    for (const VirtualPath& path : smartCollections)
+        smart << path.toString();
+    return UndoStateFragmentData::debugText()
+        + QStringLiteral("[ Collections: %1 changes; Smart collections: %2; Quick collection: %3 ]")
+              .arg(changes)
+              .arg(smart.join(QLatin1Char(',')), quickCollection.toString());
+}
+
+UndoStateFragmentData* CollectionManager::CollectionsUndoStateFragmentData::clone() const
+{
+    return new CollectionsUndoStateFragmentData(*this);
+}
+
+CollectionManager::CollectionManager(const QString& storageFolder, MediaItemsModel* model, QObject* parent)
+    : QObject(parent ? parent : model)
+    , Undoable(new CollectionsUndoStateFragmentData)
+    , m_storageFolder(storageFolder)
+    , m_model(model)
+    , m_pool(new CollectionsPool(this))
+    , m_collectionNames(new SortedListItemModel(true, this))
+    , m_saveTimer(new QTimer(this))
+{
+    setObjectName(QStringLiteral("CollectionManager"));
+    restoreCollections();
+    m_saveTimer->setInterval(kSaveDelayMs);
+    m_saveTimer->setSingleShot(true);
+    connect(m_saveTimer, &QTimer::timeout, this, &CollectionManager::persistCollections);
+    m_defaultQuickCollection = VirtualPath(VirtualPath::CollectionScheme, tr("Quick Collection"));
+    m_lastCopyFromCard = VirtualPath(VirtualPath::CollectionScheme, tr("Last Copy From Card"));
+
+    connect(m_pool, &CollectionsPool::collectionsAdded, this, &CollectionManager::onCollectionsAdded);
+    connect(m_pool, &CollectionsPool::collectionDeleted, this, &CollectionManager::onCollectionDeleted);
+    connect(m_pool, &CollectionsPool::collectionMoved, this, &CollectionManager::onCollectionMoved);
+    connect(m_pool, &CollectionsPool::collectionDeleteFailed, this, [this](QUuid id, VirtualPath path) {
+        onRequestFailed(id, tr("Could not delete the collection %1").arg(path.displayString()));
+    });
+    connect(m_pool, &CollectionsPool::collectionMoveFailed, this, [this](QUuid id, VirtualPath from, VirtualPath) {
+        onRequestFailed(id, tr("Could not move the collection %1").arg(from.displayString()));
+    });
+    connect(m_pool, &VirtualPathsPool::virtualPathCopyFailed, this, [this](QUuid id, VirtualPath from, VirtualPath) {
+        onRequestFailed(id, tr("Could not copy the collection %1").arg(from.displayString()));
+    });
+
+    QStringList names;
+    for (const VirtualPath& path : collections()) {
+        if (path != m_lastCopyFromCard)
+            names << path.displayString();
+    }
+    m_collectionNames->setList(names);
+    connect(this, &CollectionManager::collectionAdded, this, [this](VirtualPath path) {
+        if (path != m_lastCopyFromCard)
+            m_collectionNames->addItem(path.displayString(), QString());
+    });
+    connect(this, &CollectionManager::collectionRemoved, this,
+            [this](VirtualPath path) { m_collectionNames->removeItem(path.displayString()); });
+    connect(this, &CollectionManager::collectionMoved, this, [this](VirtualPath from, VirtualPath to) {
+        m_collectionNames->removeItem(from.displayString());
+        if (to != m_lastCopyFromCard)
+            m_collectionNames->addItem(to.displayString(), QString());
+    });
+
+    if (ShortcutManager* shortcuts = ShortcutManager::instance()) {
+        m_addToQuickCollection = shortcuts->addAction(QStringLiteral("addToQuickCollection"), tr("Add to Quick Collection"),
+                                                      { QKeySequence(Qt::Key_L) });
+        if (m_addToQuickCollection) {
+            shortcuts->setDefaultCategory(QStringLiteral("addToQuickCollection"),
+                                          { tr("Organizing"), tr("Files, Folders, and Collections") });
+            connect(m_addToQuickCollection, &QAction::triggered, this,
+                    [this] { toggleCollectionOnSelectedImages(m_quickCollection); });
+            m_addToQuickCollection->setEnabled(false);
+        }
+    }
+    restoreQuickCollection();
+    UndoStateFragment committed(new CollectionsUndoStateFragmentData);
+    fillUndoState(static_cast<CollectionsUndoStateFragmentData*>(committed.data()));
+    setCommittedFragment(committed);
+}
+
+CollectionManager::~CollectionManager()
+{
+    saveQuickCollection();
+    persistCollections();
+}
+
+bool CollectionManager::isSmart(const VirtualPath& path)
+{
+    return path.isValid() && path.data().kind() == VirtualPath::Data::QueryData && path.data().isValid();
+}
+
+QString CollectionManager::collectionsFilePath() const
+{
+    return QDir(m_storageFolder).filePath(objectName() + QStringLiteral(".json"));
+}
+
+VirtualPathList CollectionManager::collections() const
+{
+    return Store::paths(VirtualPath::CollectionScheme, Store::allPathsPresetId());
+}
+
+bool CollectionManager::containsCollection(const VirtualPath& collection) const
+{
+    if (isSmart(collection))
+        return m_smartCollections.contains(collection);
+    return Store::contains(collection, Store::allPathsPresetId());
+}
+
+bool CollectionManager::ensurePreset()
+{
+    if (Store::preset(VirtualPath::CollectionScheme, kPresetId).scheme() == VirtualPath::CollectionScheme)
+        return true;
+    return Store::insertPreset(VirtualPathsPreset(VirtualPath::CollectionScheme, kPresetId));
+}
+
+bool CollectionManager::insertCollection(const VirtualPath& collection)
+{
+    if (!ensurePreset() || collection.schemeType() != VirtualPath::CollectionScheme || collection.isEmpty())
+        return false;
+    return !Store::addVirtualPath(collection, kPresetId).isEmpty();
+}
+
+void CollectionManager::addCollection(const VirtualPath& collection)
+{
+    if (isSmart(collection)) {
+        track("New Smart Collection");
+        m_smartCollections.insert(collection);
+        startSaveTimer();
+        emit collectionAdded(collection);
+        emit undoableChanged(id());
+        return;
+    }
+    // Undo takes away what the add made: the path and the ancestors it brought.
+    VirtualPath top = collection;
+    for (VirtualPath up = collection.parent(); !up.isEmpty() && !containsCollection(up); up = up.parent())
+        top = up;
+    if (!insertCollection(collection))
+        return;
+    track("New Collection");
+    record({ Op::Add, top, collection, {} });
+}
+
+void CollectionManager::deleteCollection(const VirtualPath& collection)
+{
+    if (isSmart(collection)) {
+        track("Delete Smart Collection");
+        m_smartCollections.remove(collection);
+        startSaveTimer();
+        emit collectionRemoved(collection);
+        emit undoableChanged(id());
+        return;
+    }
+    track("Delete Collection");
+    VirtualPathList branch;
+    for (const VirtualPath& path : Store::paths(VirtualPath::CollectionScheme, kPresetId)) {
+        if (isBelow(path, collection))
+            branch << path;
+    }
+    const QUuid request = m_pool->deleteVirtualPath(collection);
+    if (request.isNull()) {
+        LogToConsole(QStringLiteral("CollectionManager: the collection %1 cannot be deleted, the catalog is not open.")
+                         .arg(collection.toString()));
+        return;
+    }
+    m_pendingRequests.insert(request, { Op::Delete, collection, VirtualPath(), branch });
+}
+
+void CollectionManager::moveCollection(const VirtualPath& from, const VirtualPath& to)
+{
+    if (isSmart(from)) {
+        copyCollection(from, to);
+        startSaveTimer();
+        deleteCollection(from);
+        return;
+    }
+    track("Move/Rename Collection");
+    const QUuid request = m_pool->moveVirtualPath(from, to);
+    if (request.isNull()) {
+        LogToConsole(QStringLiteral("CollectionManager: the collection %1 cannot move to %2.").arg(from.toString(), to.toString()));
+        return;
+    }
+    m_pendingRequests.insert(request, { Op::Move, from, to, {} });
+}
+
+void CollectionManager::copyCollection(const VirtualPath& from, const VirtualPath& to)
+{
+    if (isSmart(from)) {
+        track("Copy Smart Collection");
+        const VirtualPath copy(to.schemeType(), to.fragments(), from.data());
+        m_smartCollections.insert(copy);
+        startSaveTimer();
+        emit collectionAdded(copy);
+        emit undoableChanged(id());
+        return;
+    }
+    track("Copy Collection");
+    const QUuid request = m_pool->copyVirtualPath(from, to);
+    if (request.isNull()) {
+        LogToConsole(QStringLiteral("CollectionManager: the collection %1 cannot be copied to %2.").arg(from.toString(), to.toString()));
+        return;
+    }
+    m_pendingRequests.insert(request, { Op::Copy, from, to, {} });
+}
+
+void CollectionManager::setQuickCollection(const VirtualPath& collection)
+{
+    if (collection.schemeType() != VirtualPath::CollectionScheme || collection == m_quickCollection)
+        return;
+    m_quickCollection = collection;
+    track("Set Quick Collection");
+    emit quickCollectionChanged(m_quickCollection);
+}
+
+void CollectionManager::changeQuickCollection(const VirtualPath& collection)
+{
+    if (collection == m_quickCollection)
+        return;
+    m_quickCollection = collection;
+    emit quickCollectionChanged(m_quickCollection);
+}
+
+void CollectionManager::onCountChanged(int numSelected)
+{
+    if (m_addToQuickCollection)
+        m_addToQuickCollection->setEnabled(numSelected > 0);
+}
+
+void CollectionManager::toggleCollectionOnSelectedImages(const VirtualPath& collection)
+{
+    // Putting collections on images goes through the browser's item model,
+    // which offers no collections role yet.
+    LogToConsole(QStringLiteral("CollectionManager: %1 cannot be put on the selected images: the item model has no "
+                                "collections role yet.")
+                     .arg(collection.toString()));
+}
+
+void CollectionManager::onCollectionsAdded(const QUuid& requestId, const VirtualPathList& collections)
+{
+    for (const VirtualPath& path : collections)
+        emit collectionAdded(path);
+    startSaveTimer();
+    completePending(requestId);
+}
+
+void CollectionManager::onCollectionDeleted(const QUuid& requestId, const VirtualPath& collection)
+{
+    // Smart collections below a plain one go only once the catalog has
+    // deleted it.
+    for (const VirtualPath& smart : QSet<VirtualPath>(m_smartCollections)) {
+        if (smart != collection && smart.toString().startsWith(collection.toString())) {
+            m_smartCollections.remove(smart);
+            emit collectionRemoved(smart);
+        }
+    }
+    emit collectionRemoved(collection);
+    if (collection == m_quickCollection && m_quickCollection != m_defaultQuickCollection)
+        changeQuickCollection(m_defaultQuickCollection);
+    startSaveTimer();
+    completePending(requestId);
+}
+
+void CollectionManager::onCollectionMoved(const QUuid& requestId, const VirtualPath& from, const VirtualPath& to)
+{
+    emit collectionMoved(from, to);
+    if (from == m_quickCollection && m_quickCollection != m_defaultQuickCollection)
+        changeQuickCollection(to);
+    for (const VirtualPath& smart : QSet<VirtualPath>(m_smartCollections)) {
+        if (smart == from || !smart.toString().startsWith(from.toString()))
+            continue;
+        const VirtualPath::Fragments levels = to.fragments() + smart.fragments().mid(from.fragments().size());
+        m_smartCollections.remove(smart);
+        m_smartCollections.insert(VirtualPath(smart.schemeType(), levels, smart.data()));
+    }
+    startSaveTimer();
+    completePending(requestId);
+}
+
+void CollectionManager::onRequestFailed(const QUuid& requestId, const QString& message)
+{
+    if (m_pendingRequests.remove(requestId) == 0)
+        return;
+    LogToConsole(QStringLiteral("CollectionManager: ") + message);
+    emit notificationRequested(message);
+}
+
+void CollectionManager::completePending(const QUuid& requestId)
+{
+    if (requestId.isNull() || !m_pendingRequests.contains(requestId))
+        return;
+    record(m_pendingRequests.take(requestId));
+}
+
+void CollectionManager::record(const Change& change)
+{
+    // A change made after undoing drops the steps that were undone.
+    m_log.erase(m_log.begin() + m_applied, m_log.end());
+    m_log.append(change);
+    m_applied = m_log.size();
+    emit undoableChanged(id());
+}
+
+void CollectionManager::replay(const Change& change, bool backwards)
+{
+    const auto started = [this, &change](const QUuid& request) {
+        if (!request.isNull())
+            return;
+        const QString message = tr("Could not undo or redo the change of the collection %1")
+                                    .arg(change.to.isNull() ? change.from.displayString() : change.to.displayString());
+        LogToConsole(QStringLiteral("CollectionManager: ") + message);
+        emit notificationRequested(message);
+    };
+    switch (change.op) {
+    case Op::Add:
+        if (backwards)
+            started(m_pool->deleteVirtualPath(change.from));
+        else
+            insertCollection(change.to);
+        break;
+    case Op::Delete:
+        if (backwards) {
+            for (const VirtualPath& path : change.branch)
+                insertCollection(path);
+            insertCollection(change.from);
+        } else {
+            started(m_pool->deleteVirtualPath(change.from));
+        }
+        break;
+    case Op::Move:
+        started(backwards ? m_pool->moveVirtualPath(change.to, change.from) : m_pool->moveVirtualPath(change.from, change.to));
+        break;
+    case Op::Copy:
+        started(backwards ? m_pool->deleteVirtualPath(change.to) : m_pool->copyVirtualPath(change.from, change.to));
+        break;
+    }
+}
+
+void CollectionManager::setSmartCollections(const QSet<VirtualPath>& smart)
+{
+    const QSet<VirtualPath> removed = m_smartCollections - smart;
+    const QSet<VirtualPath> added = smart - m_smartCollections;
+    for (const VirtualPath& path : removed) {
+        m_smartCollections.remove(path);
+        emit collectionRemoved(path);
+    }
+    for (const VirtualPath& path : added) {
+        m_smartCollections.insert(path);
+        emit collectionAdded(path);
+    }
+    if (!removed.isEmpty() || !added.isEmpty())
+        startSaveTimer();
+}
+
+void CollectionManager::fillUndoState(CollectionsUndoStateFragmentData* fragment) const
+{
+    fragment->changes = m_applied;
+    fragment->smartCollections = m_smartCollections;
+    fragment->quickCollection = m_quickCollection;
+}
+
+void CollectionManager::captureUndoState()
+{
+    auto* now = writableCurrent<CollectionsUndoStateFragmentData>();
+    fillUndoState(now);
+    const auto* before = committed<CollectionsUndoStateFragmentData>();
+    // A plain change of this step names it, even when it also moved the
+    // quick collection (deleting the quick collection, say).
+    if (now->changes > before->changes && now->changes <= m_log.size()) {
+        switch (m_log.at(now->changes - 1).op) {
+        case Op::Move:
+            now->info = QObject::tr("rename collection");
+            break;
+        case Op::Delete:
+            now->info = QObject::tr("delete collection");
+            break;
+        default:
+            now->info = QObject::tr("create collection");
+            break;
+        }
+    } else if (now->quickCollection != before->quickCollection) {
+        now->info = QObject::tr("quick collection change");
+    } else if (now->smartCollections.size() != before->smartCollections.size()) {
+        now->info = QObject::tr("smart collection change");
+    }
+}
+
+void CollectionManager::applyUndoState()
+{
+    const auto* target = committed<CollectionsUndoStateFragmentData>();
+    const int wanted = qBound(0, target->changes, m_log.size());
+    while (m_applied > wanted)
+        replay(m_log.at(--m_applied), true);
+    while (m_applied < wanted)
+        replay(m_log.at(m_applied++), false);
+    setSmartCollections(target->smartCollections);
+    if (target->quickCollection.schemeType() == VirtualPath::CollectionScheme)
+        changeQuickCollection(target->quickCollection);
+}
+
+void CollectionManager::startSaveTimer()
+{
+    if (!m_saveTimer->isActive())
+        m_saveTimer->start();
+}
+
+void CollectionManager::restoreCollections()
+{
+    if (!ensurePreset())
+        return;
+    QFile file(collectionsFilePath());
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    file.close();
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        // Kept aside, so that the next save does not replace it unread.
+        const QString keptAs = collectionsFilePath() + QStringLiteral(".damaged-")
+            + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        const bool kept = QFile::rename(collectionsFilePath(), keptAs);
+        LogToConsole(QStringLiteral("CollectionManager: the collections file %1 cannot be read (%2); %3")
+                         .arg(collectionsFilePath(), error.errorString(),
+                              kept ? QStringLiteral("it was kept as ") + keptAs : QStringLiteral("it could not be moved aside")));
+        if (kept)
+            QMetaObject::invokeMethod(this, [this, keptAs] { emit collectionsFileDamaged(keptAs); }, Qt::QueuedConnection);
+        return;
+    }
+    const QJsonObject root = document.object();
+    for (const QJsonValue& entry : root.value(QStringLiteral("collections")).toArray()) {
+        if (!entry.isArray())
+            continue;
+        QStringList levels;
+        for (const QJsonValue& level : entry.toArray()) {
+            const QString text = level.toString();
+            if (!text.isEmpty())
+                levels << text;
+        }
+        if (levels.isEmpty())
+            continue;
+        // A level may come out empty once sanitised (";" alone, say).
+        const VirtualPath path(VirtualPath::CollectionScheme, levels);
+        if (!path.isEmpty() && !path.fragments().contains(QString()))
+            Store::addVirtualPath(path, kPresetId);
+    }
+    for (const QJsonValue& entry : root.value(QStringLiteral("smartCollections")).toArray()) {
+        if (!entry.isString())
+            continue;
+        const VirtualPath path(entry.toString());
+        if (isSmart(path))
+            m_smartCollections.insert(path);
+    }
+}
+
+bool CollectionManager::persistCollections()
+{
+    QJsonArray plain;
+    for (const VirtualPath& path : Store::paths(VirtualPath::CollectionScheme, kPresetId))
+        plain.append(QJsonArray::fromStringList(path.fragments()));
+    QJsonArray smart;
+    for (const VirtualPath& path : m_smartCollections)
+        smart.append(path.toString());
+    QJsonObject root;
+    root.insert(QStringLiteral("collections"), plain);
+    root.insert(QStringLiteral("smartCollections"), smart);
+    QSaveFile file(collectionsFilePath());
+    if (!file.open(QIODevice::WriteOnly)) {
+        LogToConsole(QStringLiteral("CollectionManager: the collections file %1 cannot be written: %2")
+                         .arg(collectionsFilePath(), file.errorString()));
+        return false;
+    }
+    file.write(QJsonDocument(root).toJson(QJsonDocument::Compact));
+    if (!file.commit()) {
+        LogToConsole(QStringLiteral("CollectionManager: the collections file %1 was not written: %2")
+                         .arg(collectionsFilePath(), file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+void CollectionManager::restoreQuickCollection()
+{
+    SharedSettings settings;
+    const QStringList levels = settings.value(QStringLiteral("CollectionManager/QuickCollection")).toStringList();
+    m_quickCollection = levels.isEmpty() ? m_defaultQuickCollection : VirtualPath(VirtualPath::CollectionScheme, levels);
+}
+
+void CollectionManager::saveQuickCollection()
+{
+    SharedSettings settings;
+    settings.setValue(QStringLiteral("CollectionManager/QuickCollection"), m_quickCollection.fragments());
+}

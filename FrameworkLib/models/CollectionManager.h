@@ -1,0 +1,136 @@
+#pragma once
+
+#include "Undoable.h"
+#include "UndoStateFragmentData.h"
+#include "VirtualPath.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+class CollectionsPool;
+class MediaItemsModel;
+class QAction;
+class QTimer;
+class SortedListItemModel;
+
+// The main window's owner of collections: plain collections (in the
+// virtual-path store and the catalog), smart collections (a saved search
+// in the path's data, kept here alone), the quick collection and "Last Copy
+// From Card". It creates, deletes, moves and copies them, keeps the sorted
+// list of their names for completers, writes its file
+// "CollectionManager.json" in the storage folder, and takes part in the
+// catalog-wide undo. Plain changes go through the catalog; a step is
+// recorded when the catalog reports success, and a failure is reported
+// without one. Undo replays the manager's own log of plain changes
+// backwards or forwards, so applying a step never touches collections
+// that no recorded step made.
+class CollectionManager : public QObject, public Undoable
+{
+    Q_OBJECT
+public:
+    class CollectionsUndoStateFragmentData : public UndoStateFragmentData
+    {
+    public:
+        QString debugText() const override;
+        UndoStateFragmentData* clone() const override;
+
+        // How many changes of the manager's log are applied in this state.
+        int changes = 0;
+        QSet<VirtualPath> smartCollections;
+        VirtualPath quickCollection = VirtualPath(VirtualPath::UnknownScheme, VirtualPath::Fragments());
+    };
+
+    // The collection preset's id (not translated, so that it survives a
+    // change of language).
+    static const QString kPresetId;
+
+    CollectionManager(const QString& storageFolder, MediaItemsModel* model, QObject* parent = nullptr);
+    ~CollectionManager() override;
+
+    // A valid path whose data is a usable query.
+    static bool isSmart(const VirtualPath& path);
+
+    VirtualPath quickCollection() const { return m_quickCollection; }
+    VirtualPath defaultQuickCollection() const { return m_defaultQuickCollection; }
+    VirtualPath lastCopyFromCardCollection() const { return m_lastCopyFromCard; }
+    void setQuickCollection(const VirtualPath& collection);
+    QAction* addToQuickCollectionAction() const { return m_addToQuickCollection; }
+    SortedListItemModel* collectionNames() const { return m_collectionNames; }
+    QString collectionsFilePath() const;
+
+    VirtualPathList collections() const;
+    QSet<VirtualPath> smartCollections() const { return m_smartCollections; }
+    bool containsCollection(const VirtualPath& collection) const;
+    void addCollection(const VirtualPath& collection);
+    void deleteCollection(const VirtualPath& collection);
+    void moveCollection(const VirtualPath& from, const VirtualPath& to);
+    void copyCollection(const VirtualPath& from, const VirtualPath& to);
+
+    // Writes the collections file now (atomically); false when it could not be written.
+    bool persistCollections();
+
+    void applyUndoState() override;
+    void captureUndoState() override;
+
+public slots:
+    void onCountChanged(int numSelected);
+    void toggleCollectionOnSelectedImages(const VirtualPath& collection);
+
+signals:
+    void collectionAdded(VirtualPath collection);
+    void collectionRemoved(VirtualPath collection);
+    void collectionMoved(VirtualPath from, VirtualPath to);
+    void quickCollectionChanged(VirtualPath quickCollection);
+    void notificationRequested(QString message);
+    void undoableChanged(QUuid id);
+    // The collections file could not be read; it was kept aside under keptAs.
+    void collectionsFileDamaged(QString keptAs);
+
+private:
+    enum class Op { Add, Delete, Move, Copy };
+    struct Change
+    {
+        Op op;
+        // Add: the topmost path the add made.
+        VirtualPath from;
+        VirtualPath to;
+        // Delete: the branch as the store held it, to put back on undo.
+        VirtualPathList branch;
+    };
+
+    void onCollectionsAdded(const QUuid& requestId, const VirtualPathList& collections);
+    void onCollectionDeleted(const QUuid& requestId, const VirtualPath& collection);
+    void onCollectionMoved(const QUuid& requestId, const VirtualPath& from, const VirtualPath& to);
+    void onRequestFailed(const QUuid& requestId, const QString& message);
+    void completePending(const QUuid& requestId);
+    void restoreCollections();
+    void restoreQuickCollection();
+    void saveQuickCollection();
+    void startSaveTimer();
+    bool ensurePreset();
+    bool insertCollection(const VirtualPath& collection);
+    void record(const Change& change);
+    void replay(const Change& change, bool backwards);
+    void setSmartCollections(const QSet<VirtualPath>& smart);
+    void changeQuickCollection(const VirtualPath& collection);
+    void fillUndoState(CollectionsUndoStateFragmentData* fragment) const;
+
+    QString m_storageFolder;
+    MediaItemsModel* m_model;
+    CollectionsPool* m_pool;
+    SortedListItemModel* m_collectionNames;
+    QSet<VirtualPath> m_smartCollections;
+    VirtualPath m_defaultQuickCollection;
+    VirtualPath m_quickCollection;
+    VirtualPath m_lastCopyFromCard;
+    QAction* m_addToQuickCollection = nullptr;
+    QTimer* m_saveTimer;
+    // Requests of user changes, with the change each records when it succeeds.
+    QHash<QUuid, Change> m_pendingRequests;
+    QList<Change> m_log;
+    int m_applied = 0;
+};

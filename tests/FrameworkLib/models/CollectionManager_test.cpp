@@ -1,0 +1,183 @@
+// The collections manager over the process's virtual-path store, without a
+// catalog: its file, smart collections, the quick collection, the name list
+// and undo of what needs no catalog. Catalog edits are covered by the
+// standalone test over a real catalog.
+#include "CollectionManager.h"
+#include "SortedListItemModel.h"
+#include "TemporaryHome.h"
+#include "Undoer.h"
+#include "VirtualPathsPoolPrivate.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+VirtualPath coll(const char* levels)
+{
+    return VirtualPath(VirtualPath::CollectionScheme, QString::fromUtf8(levels).split(QLatin1Char('|')));
+}
+
+VirtualPath smart(const char* name, const char* query)
+{
+    return VirtualPath(VirtualPath::CollectionScheme, QStringList { QString::fromUtf8(name) },
+                       VirtualPath::Data::fromString(QStringLiteral("?:/") + QString::fromUtf8(query)));
+}
+
+// The description of the newest recorded step.
+QString lastStep(const Undoer& undoer, const QUuid& id)
+{
+    const UndoStateFragment fragment = undoer.redoStack().last().fragments.value(id);
+    return fragment ? fragment->info : QString();
+}
+
+class CollectionManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        static TemporaryHome home;
+        VirtualPathsPoolPrivate::reset();
+        ASSERT_TRUE(folder.isValid());
+    }
+    void TearDown() override { VirtualPathsPoolPrivate::reset(); }
+
+    QString filePath() const { return QDir(folder.path()).filePath(QStringLiteral("CollectionManager.json")); }
+    void writeFile(const QByteArray& text)
+    {
+        QFile file(filePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    QJsonObject readFile()
+    {
+        QFile file(filePath());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return QJsonDocument::fromJson(file.readAll()).object();
+    }
+
+    QTemporaryDir folder;
+};
+
+TEST_F(CollectionManagerTest, TheFileRestoresPlainAndSmartCollectionsAndSkipsBadEntries)
+{
+    const VirtualPath trip = smart("Trip", "0:1.0&1");
+    QJsonObject root;
+    root.insert(QStringLiteral("collections"),
+                QJsonArray { QJsonArray { "A", "B" }, QJsonArray {}, QJsonArray { "", "" }, QStringLiteral("plain string"),
+                             QJsonArray { "Solo" } });
+    root.insert(QStringLiteral("smartCollections"),
+                QJsonArray { trip.toString(), QStringLiteral("coll:||Plain|"), 7, QStringLiteral("coll:||Tiny;?:/x|") });
+    writeFile(QJsonDocument(root).toJson());
+    {
+        CollectionManager manager(folder.path(), nullptr);
+        EXPECT_EQ(manager.collections(), (VirtualPathList { coll("A"), coll("A|B"), coll("Solo") }));
+        EXPECT_EQ(manager.smartCollections(), QSet<VirtualPath> { trip });
+        EXPECT_TRUE(manager.containsCollection(coll("a|b")));
+        EXPECT_TRUE(manager.containsCollection(trip));
+        EXPECT_EQ(manager.collectionNames()->rowCount(), 3);
+    }
+    // Written back on destruction: the collection preset's paths in order, the smart ones by text.
+    const QJsonObject saved = readFile();
+    EXPECT_EQ(saved.value(QStringLiteral("collections")).toArray(),
+              (QJsonArray { QJsonArray { "A" }, QJsonArray { "A", "B" }, QJsonArray { "Solo" } }));
+    EXPECT_EQ(saved.value(QStringLiteral("smartCollections")).toArray(), QJsonArray { trip.toString() });
+}
+
+TEST_F(CollectionManagerTest, ADamagedFileIsKeptAsideAndReported)
+{
+    writeFile("{\"collections\": [[\"A\"]");
+    CollectionManager manager(folder.path(), nullptr);
+    QSignalSpy damaged(&manager, &CollectionManager::collectionsFileDamaged);
+    ASSERT_TRUE(damaged.wait(2000));
+    const QString keptAs = damaged.at(0).at(0).toString();
+    QFile kept(keptAs);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("{\"collections\": [[\"A\"]"));
+    EXPECT_TRUE(manager.collections().isEmpty());
+    // The next save writes a fresh file beside the kept one.
+    EXPECT_TRUE(manager.persistCollections());
+    EXPECT_TRUE(readFile().contains(QStringLiteral("collections")));
+    EXPECT_TRUE(QFile::exists(keptAs));
+
+    // A file that is JSON but not an object is damaged too.
+    QTemporaryDir other;
+    QFile array(QDir(other.path()).filePath(QStringLiteral("CollectionManager.json")));
+    ASSERT_TRUE(array.open(QIODevice::WriteOnly));
+    array.write("[1,2]");
+    array.close();
+    CollectionManager second(other.path(), nullptr);
+    QSignalSpy secondDamaged(&second, &CollectionManager::collectionsFileDamaged);
+    EXPECT_TRUE(secondDamaged.wait(2000));
+}
+
+TEST_F(CollectionManagerTest, SmartCollectionsAndTheQuickCollectionAreUndoneAndRedone)
+{
+    CollectionManager manager(folder.path(), nullptr);
+    Undoer undoer;
+    undoer.registerUndoable(&manager);
+    QObject::connect(&manager, &CollectionManager::undoableChanged, &undoer, &Undoer::commit);
+    QSignalSpy added(&manager, &CollectionManager::collectionAdded);
+    QSignalSpy removed(&manager, &CollectionManager::collectionRemoved);
+
+    const VirtualPath trip = smart("Trip", "0:1.0&1");
+    manager.addCollection(trip);
+    EXPECT_EQ(undoer.undoCount(), 1);
+    EXPECT_EQ(lastStep(undoer, manager.id()), QStringLiteral("smart collection change"));
+    // Moving a smart collection is a copy and a delete, each a step.
+    manager.moveCollection(trip, coll("Journey"));
+    const VirtualPath journey(VirtualPath::CollectionScheme, QStringList { "Journey" }, trip.data());
+    EXPECT_EQ(manager.smartCollections(), QSet<VirtualPath> { journey });
+    EXPECT_EQ(undoer.undoCount(), 3);
+
+    manager.setQuickCollection(coll("Picks"));
+    manager.addCollection(trip);
+    EXPECT_EQ(lastStep(undoer, manager.id()), QStringLiteral("quick collection change"));
+
+    added.clear();
+    removed.clear();
+    ASSERT_TRUE(undoer.undo());
+    EXPECT_EQ(manager.quickCollection(), manager.defaultQuickCollection());
+    EXPECT_EQ(manager.smartCollections(), QSet<VirtualPath> { journey });
+    EXPECT_EQ(removed.size(), 1);
+    ASSERT_TRUE(undoer.undo());
+    ASSERT_TRUE(undoer.undo());
+    EXPECT_EQ(manager.smartCollections(), QSet<VirtualPath> { trip });
+    ASSERT_TRUE(undoer.redo());
+    ASSERT_TRUE(undoer.redo());
+    ASSERT_TRUE(undoer.redo());
+    EXPECT_EQ(manager.smartCollections(), (QSet<VirtualPath> { journey, trip }));
+    EXPECT_EQ(manager.quickCollection(), coll("Picks"));
+}
+
+TEST_F(CollectionManagerTest, NamesLeaveOutTheCardCollectionAndFollowChanges)
+{
+    CollectionManager manager(folder.path(), nullptr);
+    manager.addCollection(coll("Family|Trips"));
+    manager.addCollection(manager.lastCopyFromCardCollection());
+    QCoreApplication::sendPostedEvents();
+    const SortedListItemModel* names = manager.collectionNames();
+    QStringList listed;
+    for (int row = 0; row < names->rowCount(); ++row)
+        listed << names->itemAt(row);
+    EXPECT_EQ(listed, (QStringList { "Family", "Family > Trips" }));
+    // Applying a state never removes a collection that no step made.
+    VirtualPathsPoolPrivate::addVirtualPath(coll("From a sidecar"), QString());
+    Undoer undoer;
+    undoer.registerUndoable(&manager);
+    QObject::connect(&manager, &CollectionManager::undoableChanged, &undoer, &Undoer::commit);
+    manager.addCollection(smart("S", "0:1.0&1"));
+    ASSERT_TRUE(undoer.undo());
+    EXPECT_TRUE(manager.containsCollection(coll("From a sidecar")));
+    EXPECT_TRUE(manager.containsCollection(coll("Family|Trips")));
+}
+
+} // namespace
