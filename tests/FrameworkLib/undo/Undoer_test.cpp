@@ -1,6 +1,7 @@
 #include "Undoable.h"
 #include "UndoableInvalidateReason.h"
 #include "Undoer.h"
+#include "UndoTestApplication.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -10,15 +11,6 @@
 #include <functional>
 
 namespace {
-
-void ensureApplication()
-{
-    static int argc = 1;
-    static char name[] = "FrameworkUndo_tests";
-    static char* argv[] = { name, nullptr };
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv);
-}
 
 struct ValueFragment : UndoStateFragmentData
 {
@@ -280,7 +272,7 @@ TEST(Undoer, InvalidatingKeepsUnconcernedFragmentsAndTheirDescriptions)
 // rewritten only on the undoer's own thread.
 TEST(Undoer, ItemNoticesFromOtherThreadsAreHandledOnTheUndoersThread)
 {
-    ensureApplication();
+    ensureUndoTestApplication();
     Undoer undoer;
     ValueUndoable number(QStringLiteral("number"));
     undoer.registerUndoable(&number);

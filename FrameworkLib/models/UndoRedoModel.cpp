@@ -1,0 +1,128 @@
+#include "UndoRedoModel.h"
+
+#include "MediaItemsUndoable.h"
+
+namespace {
+
+bool fromTheModels(int origin)
+{
+    return origin == 2 || origin == 7;
+}
+
+} // namespace
+
+UndoRedoModel::UndoRedoModel(QObject* parent)
+    : QObject(parent)
+{
+}
+
+UndoRedoModel::~UndoRedoModel()
+{
+    stopHandling();
+}
+
+UndoRedoModel::State UndoRedoModel::stateOf(const MediaItemPtr& item)
+{
+    State state;
+    state.item = MediaItem::detachedCopy(item);
+    emit aboutToPush(state.externalState);
+    return state;
+}
+
+void UndoRedoModel::startHistories(const MediaList& items)
+{
+    for (const MediaItemPtr& item : items) {
+        if (!item || m_histories.contains(item.get()))
+            continue;
+        History history;
+        history.states.append(stateOf(item));
+        history.index = 0;
+        m_histories.insert(item.get(), history);
+        m_keys.insert(item.get(), item);
+        emit pushed();
+    }
+}
+
+void UndoRedoModel::pushStep(const MediaList& items)
+{
+    for (const MediaItemPtr& item : items) {
+        auto found = m_histories.find(item.get());
+        if (!item || found == m_histories.end())
+            continue;
+        History& history = found.value();
+        history.states.resize(history.index + 1);
+        history.states.append(stateOf(item));
+        if (history.states.size() > m_maximumStates)
+            history.states.remove(0, history.states.size() - m_maximumStates);
+        history.index = history.states.size() - 1;
+        emit pushed();
+    }
+}
+
+void UndoRedoModel::mediaItemPropertyChanged(int origin, const MediaItemPtr& item, int property, const QVariant&)
+{
+    if (origin == originId() || !MediaItemsUndoable::isRecordedProperty(property))
+        return;
+    m_pendingItems.append(item);
+    if (fromTheModels(origin))
+        startHistories(m_pendingItems);
+}
+
+void UndoRedoModel::mediaItemsUpdated(int origin, const MediaList&)
+{
+    if (origin == originId() || m_pendingItems.isEmpty())
+        return;
+    const MediaList pending = uniqueMediaItems(m_pendingItems);
+    m_pendingItems.clear();
+    pushStep(pending);
+}
+
+void UndoRedoModel::mediaItemsBatch(int, const MediaList& items, int batchKind)
+{
+    // A deleted item is not restored any more: its history goes with it.
+    if (batchKind != ItemsRemoved)
+        return;
+    for (const MediaItemPtr& item : items) {
+        if (!item)
+            continue;
+        m_histories.remove(item.get());
+        m_keys.remove(item.get());
+    }
+}
+
+bool UndoRedoModel::move(const MediaList& items, int step)
+{
+    bool moved = false;
+    for (const MediaItemPtr& item : items) {
+        auto found = m_histories.find(item.get());
+        if (!item || found == m_histories.end())
+            continue;
+        History& history = found.value();
+        const int target = history.index + step;
+        if (target < 0 || target >= history.states.size())
+            continue;
+        history.index = target;
+        const State state = history.states.at(target);
+        if (step < 0)
+            emit aboutToUndo(state);
+        else
+            emit aboutToRedo(state);
+        MediaItemsUndoable::restoreItem(this, item, state.item);
+        if (step < 0)
+            emit undone();
+        else
+            emit redone();
+        moved = true;
+    }
+    return moved;
+}
+
+bool UndoRedoModel::undo(MediaList mis)
+{
+    return move(mis, -1);
+}
+
+bool UndoRedoModel::redo(MediaList mis)
+{
+    return move(mis, 1);
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "AbstractMediaItemHandler.h"
+
+#include <QHash>
+#include <QObject>
+#include <QVector>
+
+// The simpler undo of the main window: every item has its own history of
+// whole copies, moved back and forth only for the items named. A history
+// starts with the copy taken before an item's first change; each change the
+// models make adds the copy after it. Restores are sent as from this model
+// (origin 3), so they never add a step.
+class UndoRedoModel : public QObject, public MediaItemHandler<3>
+{
+    Q_OBJECT
+public:
+    // Filled in by the receiver of aboutToPush (the media-items model keeps
+    // its current layer there); 0 when nobody does.
+    using ExternalState = int;
+
+    struct State
+    {
+        MediaItemPtr item;
+        ExternalState externalState = 0;
+    };
+
+    struct History
+    {
+        QVector<State> states;
+        int index = 0;
+    };
+
+    // States kept per item by default; the oldest go beyond it.
+    static constexpr int DefaultMaximumStates = 100;
+
+    explicit UndoRedoModel(QObject* parent = nullptr);
+    ~UndoRedoModel() override;
+
+    void setMaximumStates(int states) { m_maximumStates = qMax(2, states); }
+    // The item's history; empty when it has none.
+    History history(const MediaItemPtr& item) const { return m_histories.value(item.get()); }
+    int historyCount() const { return m_histories.size(); }
+
+public slots:
+    // One step back (forward) for each listed item that can move; true when
+    // at least one moved.
+    bool undo(MediaList mis);
+    bool redo(MediaList mis);
+
+signals:
+    void aboutToUndo(UndoRedoModel::State newState);
+    void undone();
+    void aboutToRedo(UndoRedoModel::State newState);
+    void redone();
+    void aboutToPush(UndoRedoModel::ExternalState& currentExternalState);
+    void pushed();
+
+protected:
+    void mediaItemsBatch(int origin, const MediaList& items, int batchKind) override;
+    void mediaItemsUpdated(int origin, const MediaList& items) override;
+    void mediaItemPropertyChanged(int origin, const MediaItemPtr& item, int property, const QVariant& value) override;
+
+private:
+    void startHistories(const MediaList& items);
+    void pushStep(const MediaList& items);
+    State stateOf(const MediaItemPtr& item);
+    bool move(const MediaList& items, int step);
+
+    // Keyed by the item's identity; the key's entry holds the item alive.
+    QHash<const MediaItem*, History> m_histories;
+    QHash<const MediaItem*, MediaItemPtr> m_keys;
+    MediaList m_pendingItems;
+    int m_maximumStates = DefaultMaximumStates;
+};
+
+Q_DECLARE_METATYPE(UndoRedoModel::State)

@@ -1,0 +1,296 @@
+#include "MediaItemsUndoable.h"
+
+#include "LogToConsole.h"
+#include "MediaItemPropertyID.h"
+#include "MediaItemsPool.h"
+#include "MediaItemsUpdaterPrivate.h"
+#include "MediaParamsHistory.h"
+#include "UndoableInvalidateReason.h"
+
+#include <QSet>
+
+namespace {
+
+using Fragment = MediaItemsUndoable::MediaItemsUndoStateFragmentData;
+
+// The properties a step writes back, one update each, in this order.
+const int kSingleRestores[] = { MPR_CopyrightString, MPR_ContactName,  MPR_ContactAddress, MPR_ContactEMail,
+                                MPR_ColorLabel,      MPR_PickFlag,     MPR_StarRating,     MPR_EditHistory,
+                                MPR_VirtualPaths };
+
+} // namespace
+
+bool MediaItemsUndoable::isRecordedProperty(int property)
+{
+    switch (property) {
+    case MPR_Orientation:
+    case MPR_UncroppedSize:
+    case MPR_EditedCaptureTime:
+    case MPR_Keywords:
+    case MPR_Collections:
+        return true;
+    default:
+        for (int restored : kSingleRestores) {
+            if (restored == property)
+                return true;
+        }
+        return false;
+    }
+}
+
+namespace {
+
+bool fromTheModels(int origin)
+{
+    return origin == 2 || origin == 7;
+}
+
+QHash<QUuid, MediaItemPtr> freshCopies(const QHash<QUuid, MediaItemPtr>& copies)
+{
+    QHash<QUuid, MediaItemPtr> out;
+    for (auto it = copies.cbegin(); it != copies.cend(); ++it)
+        out.insert(it.key(), it.value() ? MediaItem::detachedCopy(it.value()) : MediaItemPtr());
+    return out;
+}
+
+} // namespace
+
+MediaItemsUndoable::MediaItemsUndoStateFragmentData::MediaItemsUndoStateFragmentData(
+    const QHash<QUuid, MediaItemPtr>& itemCopies, const QHash<QUuid, MediaItemPtr>& items, int layerToShow)
+    : itemCopies(itemCopies)
+    , items(items)
+    , layerToShow(layerToShow)
+{
+}
+
+MediaItemsUndoable::MediaItemsUndoStateFragmentData::MediaItemsUndoStateFragmentData(
+    const MediaItemsUndoStateFragmentData& other)
+    : UndoStateFragmentData(other)
+    , itemCopies(freshCopies(other.itemCopies))
+    , items(other.items)
+    , layerToShow(other.layerToShow)
+    , virtualCopiesToCreate(other.virtualCopiesToCreate)
+    , virtualCopiesToDelete(other.virtualCopiesToDelete)
+{
+}
+
+QString MediaItemsUndoable::MediaItemsUndoStateFragmentData::debugText() const
+{
+    QStringList lines;
+    for (const MediaItemPtr& copy : itemCopies)
+        lines << (copy ? copy->colorLabel() : QString());
+    return UndoStateFragmentData::debugText() + lines.join(QStringLiteral("\n\r"));
+}
+
+UndoStateFragmentData* MediaItemsUndoable::MediaItemsUndoStateFragmentData::clone() const
+{
+    return new MediaItemsUndoStateFragmentData(*this);
+}
+
+void MediaItemsUndoable::MediaItemsUndoStateFragmentData::clear()
+{
+    virtualCopiesToCreate.clear();
+    virtualCopiesToDelete.clear();
+}
+
+MediaItemsUndoable::MediaItemsUndoable(QObject* parent)
+    : QObject(parent)
+    , Undoable(new MediaItemsUndoStateFragmentData)
+    , m_pool(new MediaItemsPool(QStringLiteral("MediaItemsUndoablePool"), 0, this))
+    , m_pendingProperty(MPR_FileName)
+{
+}
+
+MediaItemsUndoable::~MediaItemsUndoable()
+{
+    stopHandling();
+}
+
+void MediaItemsUndoable::resetPending()
+{
+    m_pendingItems.clear();
+    m_pendingProperty = MPR_FileName;
+    m_pendingLayer = -1;
+}
+
+void MediaItemsUndoable::takeCopies(bool intoCommitted, const MediaList& items, bool firstWins)
+{
+    Fragment* fragment = intoCommitted ? writableCommitted<Fragment>() : writableCurrent<Fragment>();
+    if (!fragment)
+        return;
+    for (const MediaItemPtr& item : items) {
+        if (!item || item->isNull())
+            continue;
+        if (firstWins && fragment->itemCopies.contains(item->id()))
+            continue;
+        fragment->items.insert(item->id(), item);
+        fragment->itemCopies.insert(item->id(), MediaItem::detachedCopy(item));
+        fragment->layerToShow = m_currentLayer;
+    }
+}
+
+void MediaItemsUndoable::mediaItemPropertyChanged(int origin, const MediaItemPtr& item, int property, const QVariant&)
+{
+    if (!fromTheModels(origin) || !isRecordedProperty(property))
+        return;
+    takeCopies(true, { item }, true);
+    m_pendingItems = { item };
+    m_pendingProperty = property;
+    m_pendingLayer = -1;
+}
+
+void MediaItemsUndoable::mediaItemsUpdated(int origin, const MediaList& items)
+{
+    if (!fromTheModels(origin))
+        return;
+    takeCopies(false, items, false);
+    const QString description = describe(m_pendingProperty, m_pendingLayer, items);
+    if (!description.isEmpty())
+        writableCurrent<Fragment>()->info = description;
+    resetPending();
+}
+
+void MediaItemsUndoable::mediaItemsBatch(int origin, const MediaList& items, int batchKind)
+{
+    if (!fromTheModels(origin) || (batchKind != CopiesAdded && batchKind != CopiesRemoved))
+        return;
+    Fragment* before = writableCommitted<Fragment>();
+    Fragment* after = writableCurrent<Fragment>();
+    for (const MediaItemPtr& item : items) {
+        if (!item)
+            continue;
+        if (batchKind == CopiesAdded) {
+            before->virtualCopiesToDelete.insert(item->id(), item);
+            after->virtualCopiesToCreate.insert(item->id(), item);
+        } else {
+            before->virtualCopiesToCreate.insert(item->id(), item);
+            after->virtualCopiesToDelete.insert(item->id(), item);
+        }
+    }
+    after->info = batchKind == CopiesAdded ? tr("Create Virtual Copy") : tr("Delete Virtual Copy");
+}
+
+QString MediaItemsUndoable::describe(int property, int layer, const MediaList& updated)
+{
+    switch (property) {
+    case MPR_FileName:
+        return layer != -1 ? tr("current layer change") : QString();
+    case MPR_Dimensions:
+        return tr("cropping");
+    case MPR_EditHistory: {
+        if (updated.isEmpty() || !updated.first())
+            return QString();
+        const QString text = updated.first()->property(MPR_EditHistory).value<MediaParamsHistory>().description();
+        return text.left(text.indexOf(QLatin1Char(';')));
+    }
+    case MPR_Keywords:
+        return tr("image keywords change");
+    case MPR_Collections:
+        return tr("image collections change");
+    case MPR_Name:
+        return tr("name change");
+    case MPR_Title:
+        return tr("title change");
+    case MPR_Description:
+        return tr("description change");
+    case MPR_Orientation:
+        return tr("orientation changed");
+    case MPR_StarRating:
+        return tr("rating change");
+    case MPR_ColorLabel:
+        return tr("label change");
+    case MPR_PickFlag:
+        return tr("pick change");
+    case MPR_CopyrightString:
+        return tr("copyright change");
+    case MPR_ContactName:
+        return tr("contact name change");
+    case MPR_ContactAddress:
+        return tr("contact address change");
+    case MPR_ContactEMail:
+        return tr("contact email change");
+    default:
+        return QString();
+    }
+}
+
+void MediaItemsUndoable::undoStateCommitted()
+{
+    writableCurrent<Fragment>()->reset();
+}
+
+void MediaItemsUndoable::restoreItem(AbstractMediaItemHandler* sender, const MediaItemPtr& live,
+                                     const MediaItemPtr& copy)
+{
+    MediaItemsUpdaterPrivate::updateMediaItemProperties(
+        sender, live, { MPR_Orientation, MPR_UncroppedSize, MPR_EditHistory },
+        { copy->property(MPR_Orientation), copy->property(MPR_UncroppedSize), copy->property(MPR_EditHistory) });
+    for (int property : kSingleRestores)
+        MediaItemsUpdaterPrivate::updateMediaItemProperty(sender, live, property, copy->property(property));
+    MediaItemsUpdaterPrivate::updateMediaItemProperty(sender, live, MPR_EditedCaptureTime,
+                                                      copy->property(MPR_EditedCaptureTime));
+}
+
+void MediaItemsUndoable::applyUndoState()
+{
+    const Fragment* state = committed<Fragment>();
+    if (!state
+        || (state->itemCopies.isEmpty() && state->virtualCopiesToCreate.isEmpty()
+            && state->virtualCopiesToDelete.isEmpty()))
+        return;
+    emit undoableStateAboutToChange(state->layerToShow);
+    for (auto it = state->itemCopies.cbegin(); it != state->itemCopies.cend(); ++it) {
+        const MediaItemPtr live = state->items.value(it.key());
+        // Without its live item there is nothing to write the copy into.
+        if (live && it.value())
+            restoreItem(this, live, it.value());
+    }
+    if (!state->virtualCopiesToDelete.isEmpty() || !state->virtualCopiesToCreate.isEmpty()) {
+        const AbstractMediaItemsPoolPrivate::Ptr pool = m_pool->pool();
+        if (!pool) {
+            LogToConsole(QStringLiteral("MediaItemsUndoable::applyUndoState: no media items pool, virtual copies "
+                                        "left as they are"));
+        } else {
+            if (!state->virtualCopiesToDelete.isEmpty())
+                pool->removeVirtualCopies(this, state->virtualCopiesToDelete.values());
+            if (!state->virtualCopiesToCreate.isEmpty())
+                pool->restoreVirtualCopies(this, state->virtualCopiesToCreate.values());
+        }
+    }
+    emit undoableStateChanged();
+}
+
+UndoStateFragment MediaItemsUndoable::invalidateUndoState(const UndoStateFragment& fragment,
+                                                          const UndoableInvalidateReason* reason)
+{
+    const auto* old = static_cast<const Fragment*>(fragment.constData());
+    if (!reason || !old)
+        return fragment;
+    QHash<QUuid, MediaItemPtr> copies = old->itemCopies;
+    QHash<QUuid, MediaItemPtr> items = old->items;
+    QHash<QUuid, MediaItemPtr> toCreate = old->virtualCopiesToCreate;
+    QHash<QUuid, MediaItemPtr> toDelete = old->virtualCopiesToDelete;
+    QSet<QUuid> ids;
+    for (const MediaItemPtr& item : reason->mediaItems) {
+        if (!item)
+            continue;
+        ids.insert(item->id());
+        copies.remove(item->id());
+        items.remove(item->id());
+    }
+    const auto dropConcerned = [&ids](QHash<QUuid, MediaItemPtr>& copiesOf) {
+        for (auto it = copiesOf.begin(); it != copiesOf.end();) {
+            if (it.value() && ids.contains(it.value()->id()))
+                it = copiesOf.erase(it);
+            else
+                ++it;
+        }
+    };
+    dropConcerned(toCreate);
+    dropConcerned(toDelete);
+    if (copies.size() == old->itemCopies.size() && items.size() == old->items.size()
+        && toCreate.size() == old->virtualCopiesToCreate.size()
+        && toDelete.size() == old->virtualCopiesToDelete.size())
+        return fragment;
+    return UndoStateFragment(new Fragment(copies, items, old->layerToShow));
+}
