@@ -60,8 +60,6 @@ QString KeywordSetFile::levelsProblem(const QStringList& levels)
             return QStringLiteral("the keyword level %1... is longer than %2 characters")
                 .arg(quoted(level))
                 .arg(MaximumLevelLength);
-        if (level.contains(QLatin1Char('|')))
-            return QStringLiteral("the keyword level %1 holds the separator '|'").arg(quoted(level));
         for (const QChar c : level) {
             if (c.category() == QChar::Other_Control)
                 return QStringLiteral("the keyword level %1 holds a control character (U+%2)")

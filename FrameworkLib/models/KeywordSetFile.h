@@ -11,8 +11,8 @@
 // a "name" and its "keywords" as arrays of levels), its dated backups, and the
 // two exchange forms, one set as JSON (".keywordSet") and keywords as a
 // tab-indented outline (".txt"). Parsing refuses levels that would not
-// survive a round trip (control characters, the level separator "|", more
-// than MaximumLevelLength characters) with a clear message.
+// survive a round trip (control characters, more than MaximumLevelLength
+// characters) with a clear message.
 class KeywordSetFile
 {
 public:

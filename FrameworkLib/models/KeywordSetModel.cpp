@@ -4,19 +4,6 @@
 
 #include <QCoreApplication>
 
-namespace {
-
-// The keyword at or under `from`, moved to the same place under `to`.
-VirtualPath rebasedUnder(const VirtualPath& keyword, const VirtualPath& from, const VirtualPath& to)
-{
-    if (keyword != from && !from.isAncestorOf(keyword))
-        return keyword;
-    const VirtualPath::Fragments below = keyword.fragments().mid(from.fragments().size());
-    return VirtualPath(to.schemeType(), to.fragments() + below);
-}
-
-} // namespace
-
 KeywordSetModel::KeywordSetModel(QObject* parent)
     : QAbstractItemModel(parent)
     , m_root(new KeywordSetNode(KeywordSetNode::RootKind))
@@ -208,7 +195,7 @@ void KeywordSetModel::moveKeywordsIn(KeywordSetNode* branch, const VirtualPath& 
     const VirtualPathList moved = explicitKeywords(node);
     for (const VirtualPath& keyword : moved) {
         removeKeywordAt(branch, keyword);
-        insertKeywordAt(branch, rebasedUnder(keyword, from, to));
+        insertKeywordAt(branch, keyword.rebased(from, to));
     }
 }
 

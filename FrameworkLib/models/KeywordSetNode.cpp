@@ -103,7 +103,7 @@ QVariant KeywordSetNode::data(int role) const
     case KeywordRole:
         if (!m_keyword.isEmpty())
             return QVariant::fromValue(m_keyword);
-        return QVariant::fromValue(VirtualPath(VirtualPath::KeywordScheme, m_name));
+        return QVariant::fromValue(VirtualPath::fromDisplayString(m_name, VirtualPath::KeywordScheme));
     case MarkedRole:
         return m_marked;
     default:

@@ -60,8 +60,8 @@ TEST(KeywordSetFile, OutlinesShareLevelsAndReadBackAsTheSameTree)
 }
 
 // Levels that would not survive the text forms (a tab or newline breaks the
-// outline, "|" the encoded path) are refused with a message naming the cause;
-// nothing of the import is taken.
+// outline) are refused with a message naming the cause; nothing of the import
+// is taken.
 TEST(KeywordSetFile, HostileKeywordTextsAreRefusedClearly)
 {
     struct Case
@@ -74,7 +74,6 @@ TEST(KeywordSetFile, HostileKeywordTextsAreRefusedClearly)
         { QStringLiteral("bad\tlevel"), "control character (U+0009)" },
         { QStringLiteral("line\nbreak"), "control character (U+000a)" },
         { QStringLiteral("bell\x07"), "control character (U+0007)" },
-        { QStringLiteral("a|b"), "separator '|'" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
@@ -95,6 +94,11 @@ TEST(KeywordSetFile, HostileKeywordTextsAreRefusedClearly)
     std::vector<QString> deep(70, QStringLiteral("x"));
     EXPECT_FALSE(KeywordSetFile::levelsProblem(QStringList(deep.begin(), deep.end())).isEmpty());
     EXPECT_TRUE(KeywordSetFile::levelsProblem({ QStringLiteral("Café > Paris ✓") }).isEmpty());
+    // The level separator is kept as a slash, as every keyword level keeps it.
+    KeywordSetFile::Set set;
+    QString error;
+    ASSERT_TRUE(KeywordSetFile::parseKeywordSetJson(R"({"name":"S","keywords":[["a|b"]]})", &set, &error));
+    EXPECT_EQ(set.keywords, VirtualPathList({ kw({ "a/b" }) }));
 }
 
 TEST(KeywordSetFile, KeywordSetJsonRoundTripsAndRefusesWhatIsNoSet)
