@@ -52,19 +52,29 @@ QList<MediaItemsRequest> MediaItemsPoolLoader::takeQueuedRequests()
     return taken;
 }
 
+// One request per turn of the thread's event loop; the thread reads as idle
+// while nothing is queued or running.
 void MediaItemsPoolLoader::extract()
 {
     MediaItemsRequest request;
+    bool emptied = false;
     {
         QMutexLocker locker(&m_queueMutex);
-        if (m_queue.isEmpty())
+        if (m_queue.isEmpty()) {
+            if (auto thread = m_thread.lock())
+                thread->setIdle(true);
             return;
+        }
         request = m_queue.takeFirst();
+        emptied = m_queue.isEmpty();
+        if (!emptied)
+            QMetaObject::invokeMethod(this, "extract", Qt::QueuedConnection);
     }
+    if (auto thread = m_thread.lock())
+        thread->setIdle(false);
     processRequest(request);
-    QMutexLocker locker(&m_queueMutex);
-    if (!m_queue.isEmpty())
-        QMetaObject::invokeMethod(this, "extract", Qt::QueuedConnection);
+    if (auto thread = m_thread.lock())
+        thread->setIdle(emptied);
 }
 
 void MediaItemsPoolLoader::processRequest(MediaItemsRequest request)

@@ -17,6 +17,7 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -39,22 +40,37 @@ const QSet<int>& virtualPathProperties()
     return properties;
 }
 
-// The order of item lists: folder, file name, then masters before their
-// virtual copies.
-bool itemBefore(const MediaItemPtr& a, const MediaItemPtr& b)
+// Sorts item lists by folder, file name, then masters before their virtual
+// copies. The folders are put in order once, and items then compare by the
+// folders' ranks: most items share their folder with many others.
+void sortByPath(MediaList& items)
 {
-    const int folder = bf_pathicmp(a->mediaFile().path().folder(), b->mediaFile().path().folder());
-    if (folder != 0)
-        return folder < 0;
-    const int name = bf_pathicmp(a->mediaFile().path().fileName(), b->mediaFile().path().fileName());
-    if (name != 0)
-        return name < 0;
-    return VirtualFileId::compare(a->virtualFileId(), b->virtualFileId()) < 0;
-}
-
-void insertSorted(MediaList& items, const MediaItemPtr& item)
-{
-    items.insert(int(std::lower_bound(items.begin(), items.end(), item, itemBefore) - items.begin()), item);
+    QHash<QString, int> ranks;
+    for (const MediaItemPtr& item : qAsConst(items))
+        ranks.insert(item->mediaFile().path().folder(), 0);
+    QStringList folders = ranks.keys();
+    std::sort(folders.begin(), folders.end(), [](const QString& a, const QString& b) { return bf_pathicmp(a, b) < 0; });
+    int rank = 0;
+    for (int i = 0; i < folders.size(); ++i) {
+        // Folders the path order holds equal share a rank.
+        if (i > 0 && bf_pathicmp(folders.at(i - 1), folders.at(i)) != 0)
+            ++rank;
+        ranks[folders.at(i)] = rank;
+    }
+    std::vector<std::pair<int, MediaItemPtr>> ranked;
+    ranked.reserve(size_t(items.size()));
+    for (const MediaItemPtr& item : qAsConst(items))
+        ranked.emplace_back(ranks.value(item->mediaFile().path().folder()), item);
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
+        if (a.first != b.first)
+            return a.first < b.first;
+        const int name = bf_pathicmp(a.second->mediaFile().path().fileName(), b.second->mediaFile().path().fileName());
+        if (name != 0)
+            return name < 0;
+        return VirtualFileId::compare(a.second->virtualFileId(), b.second->virtualFileId()) < 0;
+    });
+    for (int i = 0; i < items.size(); ++i)
+        items[i] = ranked[size_t(i)].second;
 }
 
 VirtualPathSet rootsFor(int property)
@@ -168,7 +184,7 @@ MediaList MediaItemsPoolLoader::loadItemsById(const std::shared_ptr<DBThread>& d
         if (!item)
             notCached.append(id);
         else if (!item->isDeleted())
-            insertSorted(items, item);
+            items.append(item);
     }
     for (int start = 0; start < notCached.size(); start += kIdBatchSize) {
         const int count = std::min(kIdBatchSize, int(notCached.size()) - start);
@@ -184,13 +200,14 @@ MediaList MediaItemsPoolLoader::loadItemsById(const std::shared_ptr<DBThread>& d
             [&](const QSqlRecord& row) {
                 auto item = DBUtil::imageMediaItemFromRecord(m_ids, toFolderPath(row.value(0).toString()), row, 1);
                 if (item && !item->isNull() && !item->isDeleted())
-                    insertSorted(items, item);
+                    items.append(item);
             });
         if (!ran) {
             *ok = false;
             return {};
         }
     }
+    sortByPath(items);
     return items;
 }
 
@@ -269,8 +286,9 @@ bool MediaItemsPoolLoader::loadStaticVirtualPath(const std::shared_ptr<DBThread>
             [&](const QSqlRecord& row) {
                 auto item = DBUtil::imageMediaItemFromRecord(m_ids, toFolderPath(row.value(0).toString()), row, 1);
                 if (item && !item->isNull() && !item->isDeleted())
-                    insertSorted(items, item);
+                    items.append(item);
             });
+        sortByPath(items);
         if (ran)
             emit virtualPathLoaded(request, it.key(), items);
         else

@@ -189,6 +189,14 @@ OrderedMediaCollection::Place OrderedMediaCollection::storageInsertIndex(const M
     return { p, itemLowerBound(d->lists.at(p), item), false };
 }
 
+QList<MediaItemPtr>& OrderedMediaCollection::findOrInsertKey(const MediaCollectionKey& key)
+{
+    const int p = keyLowerBound(key);
+    if (p == d->keys.size() || key < d->keys.at(p))
+        insertKeyAt(p, key);
+    return d->lists[p];
+}
+
 void OrderedMediaCollection::insertAt(int key, int item, const MediaItemPtr& mi)
 {
     d->lists[key].insert(item, mi);
@@ -209,11 +217,10 @@ void OrderedMediaCollection::addMediaItem(const MediaItemPtr& item)
 {
     if (!item || d->params.isFilteredOut(*item))
         return;
-    const MediaCollectionKey key = keyOf(*item);
-    const int p = keyLowerBound(key);
-    if (p == d->keys.size() || key < d->keys.at(p))
-        insertKeyAt(p, key);
-    insertAt(p, itemLowerBound(d->lists.at(p), *item), item);
+    QList<MediaItemPtr>& list = findOrInsertKey(keyOf(*item));
+    list.insert(itemLowerBound(list, *item), item);
+    ++d->count;
+    changed();
 }
 
 void OrderedMediaCollection::appendGroup(const QString& folder, const QList<MediaItemPtr>& items)
@@ -751,6 +758,27 @@ QString OrderedMediaCollection::debugText() const
         }
     }
     return text;
+}
+
+QString OrderedMediaCollection::indexText(const Index& index)
+{
+    QString text;
+    QDebug(&text) << "[" << std::get<0>(index) << "," << std::get<1>(index) << "]";
+    return text.trimmed();
+}
+
+QString OrderedMediaCollection::futureIndexText(const FutureIndex& index)
+{
+    QString text;
+    QDebug(&text).noquote() << "(" + indexText(std::get<0>(index)) + "," << (std::get<1>(index) ? "true" : "false") << ")";
+    return text.trimmed();
+}
+
+QString OrderedMediaCollection::mergeIndexText(const MergeIndex& index)
+{
+    QString text;
+    QDebug(&text).noquote() << "{" << futureIndexText(std::get<0>(index)) << "<-" << indexText(std::get<1>(index)) << "}";
+    return text.trimmed();
 }
 
 QDebug operator<<(QDebug debug, const OrderedMediaCollection& collection)

@@ -114,6 +114,10 @@ public:
 
     // Every key with its items, in storage order, for tests and logs.
     QString debugText() const;
+    // "[ k , i ]", "([ k , i ], true )" and "{ target <- source }".
+    static QString indexText(const Index& index);
+    static QString futureIndexText(const FutureIndex& index);
+    static QString mergeIndexText(const MergeIndex& index);
 
 private:
     struct Data : QSharedData
@@ -150,6 +154,7 @@ private:
     int storageKey(int publicKey) const;
     // Items of the keys shown before public key index k.
     int itemsBefore(int publicKeyIndex) const;
+    QList<MediaItemPtr>& findOrInsertKey(const MediaCollectionKey& key);
     const QVector<int>& starts() const;
     void changed() { d->startsValid.store(false, std::memory_order_release); }
     void insertAt(int key, int item, const MediaItemPtr& mi);

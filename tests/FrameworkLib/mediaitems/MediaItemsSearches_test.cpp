@@ -693,9 +693,13 @@ TEST_F(MediaItemsSearchesTest, UrgentRequestsComeFirstThenLowerPrioritiesThenThe
     const Queued queued[] = { { 50, false }, { -100, false }, { 50, false }, { 50, true }, { -100, true } };
     QList<int> served;
     QList<int> left;
-    onPoolThread([&](MediaItemsPoolLoader& loader, const std::shared_ptr<DBThread>&) {
-        QObject::connect(&loader, &MediaItemsPoolLoader::requestProcessed,
-                         [&](MediaItemsRequest req, bool) { served << int(req.hash.data1); });
+    QList<bool> idleWhileServed;
+    bool idleAfterwards = false;
+    onPoolThread([&](MediaItemsPoolLoader& loader, const std::shared_ptr<DBThread>& db) {
+        QObject::connect(&loader, &MediaItemsPoolLoader::requestProcessed, [&](MediaItemsRequest req, bool) {
+            served << int(req.hash.data1);
+            idleWhileServed << db->isIdle();
+        });
         auto enqueueAll = [&] {
             for (int i = 0; i < 5; ++i) {
                 MediaItemsRequest request;
@@ -708,6 +712,7 @@ TEST_F(MediaItemsSearchesTest, UrgentRequestsComeFirstThenLowerPrioritiesThenThe
         enqueueAll();
         while (loader.queuedCount() > 0)
             QMetaObject::invokeMethod(&loader, "extract", Qt::DirectConnection);
+        idleAfterwards = db->isIdle();
         // What is still queued when the loader's owner goes is handed back.
         enqueueAll();
         for (const MediaItemsRequest& request : loader.takeQueuedRequests())
@@ -715,6 +720,9 @@ TEST_F(MediaItemsSearchesTest, UrgentRequestsComeFirstThenLowerPrioritiesThenThe
         EXPECT_EQ(loader.queuedCount(), 0);
     });
     EXPECT_EQ(served, (QList<int> { 4, 3, 1, 0, 2 }));
+    // The thread is busy while a request runs and idle once none is left.
+    EXPECT_EQ(idleWhileServed, (QList<bool> { false, false, false, false, false }));
+    EXPECT_TRUE(idleAfterwards);
     EXPECT_EQ(left, served);
 }
 

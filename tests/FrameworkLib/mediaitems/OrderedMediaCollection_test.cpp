@@ -763,8 +763,13 @@ void collectDebug(QtMsgType type, const QMessageLogContext&, const QString& text
         g_debugLines << text;
 }
 
-TEST(OrderedMediaCollection, CheckingTheOrderLogsNeighboursOutOfOrder)
+TEST(OrderedMediaCollection, DebugTextsNameIndexesAndNeighboursOutOfOrder)
 {
+    EXPECT_EQ(Collection::indexText(Collection::makeIndex(1, 2)), "[ 1 , 2 ]");
+    EXPECT_EQ(Collection::futureIndexText(Collection::makeFutureIndex(0, 3, true)), "([ 0 , 3 ], true )");
+    EXPECT_EQ(Collection::mergeIndexText(Collection::MergeIndex(Collection::makeFutureIndex(4, 0, false), Collection::makeIndex(2, 1))),
+              "{ ([ 4 , 0 ], false ) <- [ 2 , 1 ] }");
+
     Collection c(paramsFor(MPR_Path, false));
     c.appendGroup(QStringLiteral("/a/"), itemsAt({ "/a/m", "/a/n" }));
     c.appendGroup(QStringLiteral("/b/"), itemsAt({ "/b/z", "/b/y" }));
