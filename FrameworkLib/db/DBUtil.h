@@ -15,6 +15,7 @@ class DBIdProvider;
 class ImageMediaItem;
 class MediaFile;
 class QSqlDatabase;
+class QSqlQuery;
 class QSqlRecord;
 
 // Small helpers over catalog connections and the full-text search syntax.
@@ -109,6 +110,10 @@ MediaFile mediaFileFromRecord(const QUuid& hash, const QSqlRecord& record);
 QDateTime utcTime(const QVariant& value);
 std::shared_ptr<ImageMediaItem> imageMediaItemFromRecord(const DBIdProvider& ids, const QString& folder,
                                                          const QSqlRecord& record, int firstColumn);
+// The same from the row a query stands on, read in place without a record
+// per row; the column count is the query's, read once per statement.
+std::shared_ptr<ImageMediaItem> imageMediaItemFromQuery(const DBIdProvider& ids, const QString& folder,
+                                                        const QSqlQuery& query, int columnCount, int firstColumn);
 // The item query by folder, with the folder id bound to ":folderId"; its
 // rows are what imageMediaItemFromRecord reads.
 QString itemsOfFolderStatement();

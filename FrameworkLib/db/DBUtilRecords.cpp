@@ -6,6 +6,7 @@
 #include "MediaFile.h"
 #include "MediaItemPropertyID.h"
 
+#include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace DBUtil {
@@ -66,11 +67,15 @@ MediaFile mediaFileFromRecord(const QUuid& hash, const QSqlRecord& record)
     return file;
 }
 
-std::shared_ptr<ImageMediaItem> imageMediaItemFromRecord(const DBIdProvider& ids, const QString& folder,
-                                                         const QSqlRecord& record, int firstColumn)
+namespace {
+
+// Row is a QSqlRecord or a query standing on its current row.
+template <typename Row>
+std::shared_ptr<ImageMediaItem> itemFromRow(const DBIdProvider& ids, const QString& folder, const Row& record,
+                                            int columnCount, int firstColumn)
 {
     auto empty = [] { return std::make_shared<ImageMediaItem>(QUuid(), 0, 0, QSize(-1, -1)); };
-    if (record.count() - firstColumn != 32)
+    if (columnCount - firstColumn != 32)
         return empty();
     auto column = [&](int i) { return record.value(firstColumn + i); };
     const QUuid id(column(0).toString());
@@ -135,6 +140,20 @@ std::shared_ptr<ImageMediaItem> imageMediaItemFromRecord(const DBIdProvider& ids
     item->setVirtualPaths(virtualPathsFromCachedString(ids, column(31).toString()));
     ids.registerItem(item);
     return item;
+}
+
+} // namespace
+
+std::shared_ptr<ImageMediaItem> imageMediaItemFromRecord(const DBIdProvider& ids, const QString& folder,
+                                                         const QSqlRecord& record, int firstColumn)
+{
+    return itemFromRow(ids, folder, record, record.count(), firstColumn);
+}
+
+std::shared_ptr<ImageMediaItem> imageMediaItemFromQuery(const DBIdProvider& ids, const QString& folder,
+                                                        const QSqlQuery& query, int columnCount, int firstColumn)
+{
+    return itemFromRow(ids, folder, query, columnCount, firstColumn);
 }
 
 QString itemsOfFolderStatement()

@@ -159,14 +159,9 @@ bool MediaItemsPoolLoader::loadFolder(MediaItemsRequest& request)
         if (!ok)
             break;
         MediaList items;
-        ok = DBThread::execQuery(
-            thread.get(), thread->statementCache(), DBUtil::itemsOfFolderStatement(),
-            [&](QSqlQuery& query) { query.bindValue(QStringLiteral(":folderId"), folder.first); },
-            [&](const QSqlRecord& row) {
-                auto item = DBUtil::imageMediaItemFromRecord(m_ids, folder.second, row, 0);
-                if (item && !item->isNull())
-                    items.append(item);
-            });
+        ok = readItems(thread, DBUtil::itemsOfFolderStatement(),
+                       [&](QSqlQuery& query) { query.bindValue(QStringLiteral(":folderId"), folder.first); },
+                       folder.second, true, items);
         if (ok)
             emit virtualPathLoaded(request, folder.second, items);
     }

@@ -13,9 +13,11 @@
 #include <QSet>
 #include <QUuid>
 
+#include <functional>
 #include <memory>
 
 class DBThread;
+class QSqlQuery;
 
 // Runs the pool's load requests on the pool's database thread, one per turn
 // of its event loop so that the thread stays responsive: the content-hash
@@ -115,6 +117,11 @@ private slots:
     void extract();
 
 private:
+    // The items of an item statement's rows (deleted ones only when kept);
+    // their folder is the one given, or column 0 of a row for a null one.
+    bool readItems(const std::shared_ptr<DBThread>& db, const QString& statement,
+                   const std::function<void(QSqlQuery&)>& bind, const QString& folder, bool keepDeleted,
+                   MediaList& items) const;
     bool loadHashes(MediaItemsRequest& request);
     bool loadFolder(MediaItemsRequest& request);
     bool loadVirtualPath(MediaItemsRequest& request);

@@ -174,6 +174,23 @@ QSet<QUuid> MediaItemsPoolLoader::evaluateQuery(const std::shared_ptr<DBThread>&
     return *ok ? result : QSet<QUuid>();
 }
 
+bool MediaItemsPoolLoader::readItems(const std::shared_ptr<DBThread>& db, const QString& statement,
+                                     const std::function<void(QSqlQuery&)>& bind, const QString& folder,
+                                     bool keepDeleted, MediaList& items) const
+{
+    // Rows are read where the query stands: no record is built per row.
+    int columns = -1;
+    const int first = folder.isNull() ? 1 : 0;
+    return DBThread::execQueryRows(db.get(), db->statementCache(), statement, bind, [&](const QSqlQuery& row) {
+        if (columns < 0)
+            columns = row.record().count();
+        auto item = DBUtil::imageMediaItemFromQuery(m_ids, first ? toFolderPath(row.value(0).toString()) : folder, row,
+                                                    columns, first);
+        if (item && !item->isNull() && (keepDeleted || !item->isDeleted()))
+            items.append(item);
+    });
+}
+
 MediaList MediaItemsPoolLoader::loadItemsById(const std::shared_ptr<DBThread>& db, const QSet<QUuid>& editIds,
                                               bool* ok) const
 {
@@ -191,17 +208,13 @@ MediaList MediaItemsPoolLoader::loadItemsById(const std::shared_ptr<DBThread>& d
         QStringList marks;
         for (int i = 0; i < count; ++i)
             marks.append(QStringLiteral("?"));
-        const bool ran = DBThread::execQuery(
-            db.get(), db->statementCache(), PoolLoaderStatements::itemsByEditIds().arg(marks.join(QStringLiteral(", "))),
+        const bool ran = readItems(
+            db, PoolLoaderStatements::itemsByEditIds().arg(marks.join(QStringLiteral(", "))),
             [&](QSqlQuery& query) {
                 for (int i = 0; i < count; ++i)
                     query.addBindValue(notCached.at(start + i).toString());
             },
-            [&](const QSqlRecord& row) {
-                auto item = DBUtil::imageMediaItemFromRecord(m_ids, toFolderPath(row.value(0).toString()), row, 1);
-                if (item && !item->isNull() && !item->isDeleted())
-                    items.append(item);
-            });
+            QString(), false, items);
         if (!ran) {
             *ok = false;
             return {};
@@ -280,14 +293,10 @@ bool MediaItemsPoolLoader::loadStaticVirtualPath(const std::shared_ptr<DBThread>
         if (!proceed)
             continue;
         MediaList items;
-        const bool ran = DBThread::execQuery(
-            db.get(), db->statementCache(), PoolLoaderStatements::itemsOfVirtualPath(),
-            [&](QSqlQuery& query) { query.bindValue(QStringLiteral(":virtualPathId"), it.value()); },
-            [&](const QSqlRecord& row) {
-                auto item = DBUtil::imageMediaItemFromRecord(m_ids, toFolderPath(row.value(0).toString()), row, 1);
-                if (item && !item->isNull() && !item->isDeleted())
-                    items.append(item);
-            });
+        const bool ran = readItems(
+            db, PoolLoaderStatements::itemsOfVirtualPath(),
+            [&](QSqlQuery& query) { query.bindValue(QStringLiteral(":virtualPathId"), it.value()); }, QString(), false,
+            items);
         sortByPath(items);
         if (ran)
             emit virtualPathLoaded(request, it.key(), items);

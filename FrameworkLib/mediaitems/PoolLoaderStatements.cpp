@@ -32,7 +32,7 @@ QString virtualPathsUnder()
 }
 QString editsOfVirtualPaths()
 {
-    return QStringLiteral("SELECT VPE.EditId FROM VirtualPathEdits VPE WHERE VPE.VirtualPathId IN (%1) GROUP BY VPE.EditId");
+    return QStringLiteral("SELECT VPE.EditId FROM VirtualPathEdits VPE WHERE VPE.VirtualPathId IN (%1)");
 }
 QString editsOutsideVirtualPaths()
 {
@@ -48,11 +48,11 @@ QString attributeValues()
 QString editsOfMediaAttributeValues()
 {
     return QStringLiteral("SELECT E.Id FROM MediaAttribs MA, Media M, Edits E WHERE MA.ValueId IN (%1) "
-                          "AND MA.MediaId = M.Id AND M.MediaFileId = E.MediaFileId GROUP BY E.Id");
+                          "AND MA.MediaId = M.Id AND M.MediaFileId = E.MediaFileId");
 }
 QString editsOfEditAttributeValues()
 {
-    return QStringLiteral("SELECT EA.EditId FROM EditAttribs EA WHERE EA.ValueId IN (%1) GROUP BY EA.EditId");
+    return QStringLiteral("SELECT EA.EditId FROM EditAttribs EA WHERE EA.ValueId IN (%1)");
 }
 QString fullTextEdits()
 {

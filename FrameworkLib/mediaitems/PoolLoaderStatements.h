@@ -4,7 +4,8 @@
 
 // The statements of the pool loader's searches and loads. Values are bound
 // to the named placeholders; "%1" takes a list of ids the catalog gave, in
-// decimal.
+// decimal. Edit ids are gathered into sets, so the statements that give them
+// may list an edit more than once (no sorting to leave out repeats).
 namespace PoolLoaderStatements {
 
 // Folders: every one, one by its path, or one and every folder below it.
