@@ -107,8 +107,12 @@ void MediaItemsPoolLoader::processRequest(MediaItemsRequest request)
     case MediaItemsRequest::VirtualPathLoad:
         ok = loadVirtualPath(request);
         break;
+    case MediaItemsRequest::NoKind:
+        // Asks for nothing: done at once.
+        ok = true;
+        break;
     default:
-        LogToConsole(QStringLiteral("MediaItemsPoolLoader::processRequest: requests of kind %1 cannot be run yet.")
+        LogToConsole(QStringLiteral("MediaItemsPoolLoader::processRequest: a request of the unknown kind %1 is passed over.")
                          .arg(request.kind));
         break;
     }

@@ -693,11 +693,12 @@ TEST_F(MediaItemsSearchesTest, UrgentRequestsComeFirstThenLowerPrioritiesThenThe
     const Queued queued[] = { { 50, false }, { -100, false }, { 50, false }, { 50, true }, { -100, true } };
     QList<int> served;
     QList<int> left;
-    QList<bool> idleWhileServed;
+    QList<bool> idleWhileServed, succeeded;
     bool idleAfterwards = false;
     onPoolThread([&](MediaItemsPoolLoader& loader, const std::shared_ptr<DBThread>& db) {
-        QObject::connect(&loader, &MediaItemsPoolLoader::requestProcessed, [&](MediaItemsRequest req, bool) {
+        QObject::connect(&loader, &MediaItemsPoolLoader::requestProcessed, [&](MediaItemsRequest req, bool ok) {
             served << int(req.hash.data1);
+            succeeded << ok;
             idleWhileServed << db->isIdle();
         });
         auto enqueueAll = [&] {
@@ -720,6 +721,8 @@ TEST_F(MediaItemsSearchesTest, UrgentRequestsComeFirstThenLowerPrioritiesThenThe
         EXPECT_EQ(loader.queuedCount(), 0);
     });
     EXPECT_EQ(served, (QList<int> { 4, 3, 1, 0, 2 }));
+    // They ask for nothing, so each is done at once.
+    EXPECT_EQ(succeeded, (QList<bool> { true, true, true, true, true }));
     // The thread is busy while a request runs and idle once none is left.
     EXPECT_EQ(idleWhileServed, (QList<bool> { false, false, false, false, false }));
     EXPECT_TRUE(idleAfterwards);
