@@ -403,11 +403,14 @@ void BM_ReferenceStdSortOfTheUnion(benchmark::State& state)
 }
 
 // A view walking 100,000 rows by flat index over ten years of day groups
-// (3,650 keys), newest first, beside the same walk over a plain vector.
+// (3,650 keys), newest first, and turning grouped indexes into flat ones;
+// beside the same walk over a plain vector and the walk over the groups'
+// sizes that each flat index would take without counts kept per group.
 struct DayGroupsFixture
 {
     OrderedMediaCollection collection;
     std::vector<MediaItemPtr> shown;
+    std::vector<int> groupSizes;
 
     DayGroupsFixture()
     {
@@ -424,6 +427,12 @@ struct DayGroupsFixture
         }
         for (int f = 0; f < collection.size(); ++f)
             shown.push_back(collection.atFlat(f));
+        for (int k = 0; k < collection.keyCount(); ++k) {
+            int n = 0;
+            while (collection.indexToFlatIndex(OrderedMediaCollection::makeIndex(k, n)) >= 0)
+                ++n;
+            groupSizes.push_back(n);
+        }
     }
 };
 
@@ -444,7 +453,10 @@ void BM_CollectionWalksEveryFlatIndex(benchmark::State& state)
         copy.addMediaItem(arrival);
         qint64 sum = 0;
         for (int i = 0; i < copy.size(); ++i)
-            sum += copy.indexToFlatIndex(copy.indexOf(copy.atFlat(i))) == i;
+            sum += copy.atFlat(i) != nullptr;
+        for (int k = 0; k < int(f.groupSizes.size()); ++k)
+            for (int j = 0; j < f.groupSizes[size_t(k)]; ++j)
+                sum += copy.indexToFlatIndex(OrderedMediaCollection::makeIndex(k, j));
         benchmark::DoNotOptimize(sum);
     }
     state.counters["keys"] = f.collection.keyCount();
@@ -457,6 +469,32 @@ void BM_ReferenceWalkOfAVector(benchmark::State& state)
         qint64 sum = 0;
         for (size_t i = 0; i < f.shown.size(); ++i)
             sum += f.shown[i].get() != nullptr;
+        for (size_t i = 0; i < f.shown.size(); ++i)
+            sum += qint64(i);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+// Each flat index found by summing the sizes of the groups before it.
+void BM_ReferenceFlatIndexesByWalkingTheGroups(benchmark::State& state)
+{
+    DayGroupsFixture& f = dayGroups();
+    for (auto _ : state) {
+        qint64 sum = 0;
+        for (int i = 0; i < int(f.shown.size()); ++i) {
+            int rest = i;
+            size_t k = 0;
+            while (rest >= f.groupSizes[k])
+                rest -= f.groupSizes[k++];
+            sum += rest;
+        }
+        for (size_t k = 0; k < f.groupSizes.size(); ++k) {
+            int before = 0;
+            for (size_t g = 0; g < k; ++g)
+                before += f.groupSizes[g];
+            for (int j = 0; j < f.groupSizes[k]; ++j)
+                sum += before + j;
+        }
         benchmark::DoNotOptimize(sum);
     }
 }
@@ -476,6 +514,7 @@ BENCHMARK(BM_ReferenceStdMergeOfTheKeys)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReferenceStdSortOfTheUnion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CollectionWalksEveryFlatIndex)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReferenceWalkOfAVector)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReferenceFlatIndexesByWalkingTheGroups)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
