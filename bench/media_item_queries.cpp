@@ -29,6 +29,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 #include <iterator>
 #include <vector>
 
@@ -96,18 +97,31 @@ public:
     }
 
     // Runs f with a fresh loader (no item of an earlier run registered) on
-    // the pool's database thread.
-    void onPoolThread(const std::function<void(MediaItemsPoolLoader&, const std::shared_ptr<DBThread>&)>& f)
+    // the pool's database thread; the processor time f took on that thread.
+    double onPoolThread(const std::function<void(MediaItemsPoolLoader&, const std::shared_ptr<DBThread>&)>& f)
     {
         QObject context;
         context.moveToThread(m_thread.get());
+        double seconds = 0;
         QMetaObject::invokeMethod(
             &context,
             [&] {
                 MediaItemsPoolLoader loader(m_thread, DBIdProvider(), nullptr);
+                const double start = threadSeconds();
                 f(loader, m_thread);
+                seconds = threadSeconds() - start;
             },
             Qt::BlockingQueuedConnection);
+        return seconds;
+    }
+
+    // Processor time of the calling thread: on a loaded machine it tells
+    // the work apart from the waiting.
+    static double threadSeconds()
+    {
+        timespec t {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
     }
 
     QSqlDatabase reader() { return m_reader; }
@@ -163,10 +177,11 @@ MediaList readItems(QSqlDatabase db, const QString& sql, int firstColumn, const 
 }
 
 // Runs one request through a fresh loader; the size of its last answer.
-int answerSize(const MediaItemsRequest& request)
+// The pool thread's processor time is added to *seconds.
+int answerSize(const MediaItemsRequest& request, double* seconds)
 {
     int size = 0;
-    Catalog::instance().onPoolThread([&](MediaItemsPoolLoader& loader, const std::shared_ptr<DBThread>&) {
+    *seconds += Catalog::instance().onPoolThread([&](MediaItemsPoolLoader& loader, const std::shared_ptr<DBThread>&) {
         QObject::connect(&loader, &MediaItemsPoolLoader::virtualPathLoaded,
                          [&](MediaItemsRequest, QString, MediaList mis) { size = mis.size(); });
         QObject::connect(&loader, &MediaItemsPoolLoader::searchMediaItemsFinished,
@@ -183,9 +198,11 @@ void BM_LoaderOpensTenThousandItemFolder(benchmark::State& state)
     request.kind = MediaItemsRequest::Folder;
     request.folder = kLargeFolder;
     int loaded = 0;
+    double seconds = 0;
     for (auto _ : state)
-        loaded = answerSize(request);
+        loaded = answerSize(request, &seconds);
     state.counters["items"] = loaded;
+    state.counters["pool_cpu_ms"] = benchmark::Counter(seconds * 1000, benchmark::Counter::kAvgIterations);
 }
 
 void BM_ReferenceFolderRowsReadDirectly(benchmark::State& state)
@@ -218,9 +235,11 @@ void BM_LoaderLoadsSmartCollection(benchmark::State& state)
     request.kind = MediaItemsRequest::VirtualPathLoad;
     request.path = smartCollection().toVirtualPath();
     int loaded = 0;
+    double seconds = 0;
     for (auto _ : state)
-        loaded = answerSize(request);
+        loaded = answerSize(request, &seconds);
     state.counters["items"] = loaded;
+    state.counters["pool_cpu_ms"] = benchmark::Counter(seconds * 1000, benchmark::Counter::kAvgIterations);
 }
 
 // The edits of the same query, without reading their items.
@@ -229,13 +248,15 @@ void BM_LoaderEvaluatesSmartCollection(benchmark::State& state)
     Catalog& catalog = Catalog::instance();
     const MediaItemsQuery query = smartCollection();
     int found = 0;
+    double seconds = 0;
     for (auto _ : state) {
-        catalog.onPoolThread([&](MediaItemsPoolLoader& loader, const std::shared_ptr<DBThread>& db) {
+        seconds += catalog.onPoolThread([&](MediaItemsPoolLoader& loader, const std::shared_ptr<DBThread>& db) {
             bool ok = true;
             found = loader.evaluateQuery(db, query, &ok).size();
         });
     }
     state.counters["found"] = found;
+    state.counters["pool_cpu_ms"] = benchmark::Counter(seconds * 1000, benchmark::Counter::kAvgIterations);
 }
 
 void BM_ReferenceSmartCollectionInOneStatement(benchmark::State& state)
@@ -278,9 +299,11 @@ void BM_LoaderSearchesOneKeystroke(benchmark::State& state)
     request.path = smartCollection().toVirtualPath();
     request.searchText = SearchTextParser(QStringLiteral("dscf0042 iso 400"));
     int loaded = 0;
+    double seconds = 0;
     for (auto _ : state)
-        loaded = answerSize(request);
+        loaded = answerSize(request, &seconds);
     state.counters["found"] = loaded;
+    state.counters["pool_cpu_ms"] = benchmark::Counter(seconds * 1000, benchmark::Counter::kAvgIterations);
 }
 
 void BM_ReferenceKeystrokeInOneStatement(benchmark::State& state)
