@@ -100,8 +100,19 @@ void LiteMediaItemsModel::addMoreMediaItems(const VirtualPath&, const MediaList&
     addMediaItems(items);
 }
 
-void LiteMediaItemsModel::addMediaItems(const MediaList& items)
+void LiteMediaItemsModel::addMediaItems(const MediaList& arriving)
 {
+    // An item that reaches the model twice (its own virtual copy, and the
+    // pool's notice of it) keeps one row.
+    QSet<const MediaItem*> shown;
+    for (const MediaItemPtr& item : qAsConst(m_mediaItems))
+        shown.insert(item.get());
+    MediaList items;
+    for (const MediaItemPtr& item : arriving)
+        if (item && !shown.contains(item.get())) {
+            shown.insert(item.get());
+            items.append(item);
+        }
     if (items.isEmpty())
         return;
     const int first = m_mediaItems.size();

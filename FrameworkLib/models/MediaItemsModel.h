@@ -16,6 +16,8 @@
 
 #include <functional>
 
+class DestinationPresetManager;
+class FileNamingPresetManager;
 class FilterSortSettings;
 class MediaItemsCountTracker;
 class MediaItemsPool;
@@ -268,6 +270,47 @@ public:
     bool hasUnsavedChanges() const;
     static QString fileOperationVerbText(int operation);
 
+    // --- questions and refusals ---
+    // A message box to show: kind 0 information, 1 warning, 2 question;
+    // the texts of its buttons and the index of the default one.
+    struct MessageRequest
+    {
+        int kind;
+        QString title;
+        QString text;
+        QStringList buttons;
+        int defaultButton;
+    };
+    // Answers a request with the index of the button clicked (-1: closed).
+    using MessageAsker = std::function<int(const MessageRequest&)>;
+    // Without an asker the model runs a modal QMessageBox.
+    void setMessageAsker(MessageAsker asker);
+
+    // --- file operations (the file manager follows the signals) ---
+    static bool removalOrderLess(const QModelIndex& a, const QModelIndex& b);
+    static MediaList masterItems(const MediaList& items);
+    bool renameItemFile(const QModelIndex& index, const QString& newName);
+    void renameItem(const QModelIndex& index);
+    void duplicateItem(const QModelIndex& index);
+    void moveItemToDir(const QModelIndex& index, const QString& destination);
+    void copyItemToDir(const QModelIndex& index, const QString& destination);
+    void moveIndexesToDir(const QModelIndexList& indexes, const QString& destination);
+    void copyIndexesToDir(const QModelIndexList& indexes, const QString& destination);
+    void moveSelectedToDir(const QString& destination);
+    void copySelectedToDir(const QString& destination);
+    void renameSelectedItems();
+    void duplicateSelectedItems();
+    bool pasteFiles(const QStringList& paths, const QString& destination, bool move);
+    void moveItemToTrash(const QModelIndex& index);
+    bool moveSelectedToTrash(bool confirm);
+    bool deleteSelectedItems(bool confirm);
+    MediaItemPtr createVirtualCopy(const QModelIndex& index, bool select);
+    bool createVirtualCopies(const QModelIndexList& indexes);
+    bool deleteVirtualCopy(const QModelIndex& index);
+    bool deleteSelectedVirtualCopies();
+    void setFileNamingPresetManager(FileNamingPresetManager* manager) { m_fileNamingPresetManager = manager; }
+    void setDestinationPresetManager(DestinationPresetManager* manager) { m_destinationPresetManager = manager; }
+
 signals:
     void mediaFileAboutToChange(MediaItemPtr mi);
     void mediaFilesAboutToChange(MediaList mis);
@@ -279,6 +322,7 @@ signals:
     void copyItemsToDir(MediaList mis, QString dst, bool move);
     void deleteItemFiles(MediaList mis);
     void duplicateItems(MediaList mis);
+    void renameItems(MediaList mis, FileNamingPresetManager* fnpm, DestinationPresetManager* dpm);
     void undoableChanged(QUuid id);
 
 public slots:
@@ -303,6 +347,9 @@ protected:
     // thread, once it reached this one).
     virtual void itemsChangedElsewhere(const MediaList& items);
     bool onModelThread() const;
+    // The pool's removal of virtual copies; the copies it removed.
+    virtual MediaList removeVirtualCopiesFromPool(const MediaList& copies);
+    int ask(const MessageRequest& request) const;
 
     // AbstractMediaItemHandler
     void mediaItemsBatch(int origin, const MediaList& items, int batchKind) override;
@@ -318,6 +365,14 @@ private:
     void stampEditTime(const MediaList& items);
     void emitUndoable(int role);
     int limitedLayer(int layer) const;
+    void showTip(const QString& tip) const;
+    void refuseVirtualCopies(int verb) const;
+    MediaList mastersForIndexes(const QModelIndexList& indexes, int verb) const;
+    MediaList selectedMasters(int verb) const;
+    void selectNextRow(const QModelIndex& index);
+    void copyOrMove(const MediaList& masters, const QString& destination, bool move);
+    bool confirmTrash(const QString& text) const;
+    QModelIndex addVirtualCopyToPool(const MediaItemPtr& copy);
     MediaList changedItems(const MediaList& items, const std::function<bool(const MediaItemPtr&)>& differs) const;
 
     int m_trackAllMediaItems = 0;
@@ -338,4 +393,10 @@ private:
     QVector<DisplayParams> m_displayParamsStack;
     QSet<int> m_undoableRoles;
     bool m_undoableChangeSuppressed = false;
+    MessageAsker m_messageAsker;
+    FileNamingPresetManager* m_fileNamingPresetManager = nullptr;
+    DestinationPresetManager* m_destinationPresetManager = nullptr;
 };
+
+Q_DECLARE_OPAQUE_POINTER(FileNamingPresetManager*)
+Q_DECLARE_OPAQUE_POINTER(DestinationPresetManager*)

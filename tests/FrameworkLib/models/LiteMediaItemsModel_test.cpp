@@ -87,6 +87,9 @@ TEST(LiteMediaItemsModel, LookupsByIdAndByIdentityDiffer)
     const MediaItemPtr item = browserItem("/s/a.jpg");
     model.appendMediaItem(item);
     model.appendMediaItem(item);
+    // A second arrival of the same item keeps one row.
+    model.addMediaItems({ item });
+    EXPECT_EQ(model.rowCount(), 2);
     const MediaItemPtr sameId = item->clone();
     EXPECT_EQ(model.indexForUuid(item->id()).row(), 0);
     EXPECT_EQ(model.indexForMediaItem(sameId).row(), 0);

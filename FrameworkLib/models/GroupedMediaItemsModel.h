@@ -1,0 +1,61 @@
+#pragma once
+
+#include "OrderedMediaItemsModel.h"
+
+#include <memory>
+#include <vector>
+
+// The browser's grouped model: every key of the ordered collection is a
+// group row at the top level and its items are the rows below it, one
+// column. Item indexes carry a pointer to a cell that holds their group's
+// row, so that a parent costs one read and stays right when groups come
+// and go. Rows change only through begin/end pairs; a new sort field,
+// grouping or order is one layout change that keeps the persistent
+// indexes of the items, never a reset.
+class GroupedMediaItemsModel : public OrderedMediaItemsModel
+{
+    Q_OBJECT
+
+public:
+    explicit GroupedMediaItemsModel(QObject* parent = nullptr);
+    ~GroupedMediaItemsModel() override;
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    bool hasChildren(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    QModelIndex indexForFlatRow(int position) const override;
+    int positionOf(const QModelIndex& index) const override;
+    bool isGrouped() const override { return true; }
+    int mediaItemCount() const override { return m_collection.size(); }
+    // Items shown before the group; -1 for item rows and invalid indexes.
+    int flatRowOfGroup(const QModelIndex& group) const override;
+    QModelIndex indexForUuid(const QUuid& id) const override;
+    QModelIndex indexForMediaItem(const MediaItemPtr& item) const override;
+    bool isMediaItemIndex(const QModelIndex& index) const override;
+    MediaItemPtr mediaItem(const QModelIndex& index) const override;
+    QModelIndex indexOfMediaItem(const MediaItemPtr& item) const override;
+
+protected:
+    void installCollection(const OrderedMediaCollection& collection) override;
+    void syncRows(const OrderedMediaCollection& target) override;
+    bool insertShownItem(const MediaItemPtr& item) override;
+    void removeShownItemsAt(QVector<Index> indexes) override;
+    void notifyShownItemChanged(const Index& index, const QVector<int>& roles) override;
+    void relayoutShown() override;
+
+private:
+    QModelIndex itemIndex(const Index& index) const;
+    void rebuildCells();
+    void refreshCells();
+    void relayoutTo(const OrderedMediaCollection& target);
+    void removeRun(int group, int first, int last);
+
+    // One cell per group row, in row order; each holds its own row.
+    std::vector<std::unique_ptr<int>> m_cells;
+    // Cells of groups that went, kept until no index can point at them.
+    std::vector<std::unique_ptr<int>> m_retiredCells;
+};

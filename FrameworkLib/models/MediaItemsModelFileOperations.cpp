@@ -1,0 +1,439 @@
+// What the browser's item commands do to the files behind the rows and to
+// virtual copies: which items an operation takes (masters, or virtual
+// copies), the questions asked before files are destroyed, the selection
+// step off rows about to go, the usage events, and the signals the file
+// manager follows. The model itself never touches a file.
+#include "MediaItemsModel.h"
+
+#include "Analytics.h"
+#include "LogToConsole.h"
+#include "MediaItemsPool.h"
+
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace {
+
+void track(const QString& category, const QString& name)
+{
+    if (Analytics* analytics = Analytics::instance())
+        analytics->trackEvent(category, name);
+}
+
+// The box of a request, run modally; the index of the clicked button.
+int askWithMessageBox(const MediaItemsModel::MessageRequest& request)
+{
+    static const QMessageBox::Icon icons[] = { QMessageBox::Information, QMessageBox::Warning,
+                                               QMessageBox::Question };
+    QMessageBox box(icons[qBound(0, request.kind, 2)], request.title, request.text);
+    QList<QAbstractButton*> buttons;
+    for (const QString& text : request.buttons)
+        buttons << box.addButton(text, QMessageBox::AcceptRole);
+    if (request.defaultButton >= 0 && request.defaultButton < buttons.size())
+        box.setDefaultButton(qobject_cast<QPushButton*>(buttons.at(request.defaultButton)));
+    box.exec();
+    return int(buttons.indexOf(box.clickedButton()));
+}
+
+const char kVirtualCopiesIgnored[] = "VirtualCopiesIgnored";
+
+} // namespace
+
+void MediaItemsModel::setMessageAsker(MessageAsker asker)
+{
+    m_messageAsker = std::move(asker);
+}
+
+int MediaItemsModel::ask(const MessageRequest& request) const
+{
+    return m_messageAsker ? m_messageAsker(request) : askWithMessageBox(request);
+}
+
+void MediaItemsModel::showTip(const QString& tip) const
+{
+    // The main window's tip manager is not part of the program yet.
+    LogToConsole(QStringLiteral("[Warning] - MediaItemsModel: the tip \"%1\" cannot be shown: there is no tip "
+                                "manager")
+                     .arg(tip));
+}
+
+bool MediaItemsModel::removalOrderLess(const QModelIndex& a, const QModelIndex& b)
+{
+    const bool pa = a.parent().isValid(), pb = b.parent().isValid();
+    if (pa != pb)
+        return !pa;
+    if (a.parent().row() != b.parent().row())
+        return a.parent().row() > b.parent().row();
+    return a.row() > b.row();
+}
+
+MediaList MediaItemsModel::masterItems(const MediaList& items)
+{
+    MediaList masters;
+    for (const MediaItemPtr& item : items)
+        if (item && item->isMaster())
+            masters.append(item);
+    return masters;
+}
+
+void MediaItemsModel::refuseVirtualCopies(int verb) const
+{
+    ask({ 0, QStringLiteral(" All the selected photos are virtual copies. "),
+          QStringLiteral("Only master files can be %1.").arg(fileOperationVerbText(verb)), { tr("OK") }, 0 });
+}
+
+MediaList MediaItemsModel::mastersForIndexes(const QModelIndexList& indexes, int verb) const
+{
+    const MediaList items = mediaItemsForIndexes(indexes);
+    const MediaList masters = masterItems(items);
+    if (masters.isEmpty() && !items.isEmpty())
+        refuseVirtualCopies(verb);
+    return masters;
+}
+
+MediaList MediaItemsModel::selectedMasters(int verb) const
+{
+    const MediaList items = selectedMediaItems();
+    const MediaList masters = masterItems(items);
+    if (masters.isEmpty() && !items.isEmpty())
+        refuseVirtualCopies(verb);
+    else if (!masters.isEmpty() && masters.size() < items.size())
+        showTip(QString::fromLatin1(kVirtualCopiesIgnored));
+    return masters;
+}
+
+void MediaItemsModel::selectNextRow(const QModelIndex& index)
+{
+    QItemSelectionModel* selection = selectionModel();
+    if (!selection || index != selection->currentIndex())
+        return;
+    const QModelIndex parent = index.parent();
+    if (index.row() >= rowCount(parent) - 1)
+        return;
+    const QModelIndex next = this->index(index.row() + 1, 0, parent);
+    selection->select(next, QItemSelectionModel::ClearAndSelect);
+    selection->setCurrentIndex(next, QItemSelectionModel::Select);
+}
+
+// ---------------------------------------------------------------- rename, duplicate, copy, move
+
+bool MediaItemsModel::renameItemFile(const QModelIndex& index, const QString& newName)
+{
+    const MediaItemPtr item = mediaItem(index);
+    if (!item || item->isNull())
+        return false;
+    track(QStringLiteral("Filesystem"), QStringLiteral("Rename File"));
+    emit mediaFileAboutToChange(item);
+    // Renaming in place (with the sidecar and the scanner told) belongs to
+    // the file operations, which are not part of the program yet.
+    LogToConsole(QStringLiteral("[Error] - MediaItemsModel::renameItemFile: renaming files is not available; "
+                                "%1 was not renamed to %2")
+                     .arg(item->filePath().fileName(), newName));
+    return false;
+}
+
+void MediaItemsModel::renameItem(const QModelIndex& index)
+{
+    const MediaItemPtr item = mediaItem(index);
+    if (!item || item->isNull())
+        return;
+    track(QStringLiteral("Filesystem"), QStringLiteral("Rename File"));
+    emit mediaFilesAboutToChange({ item });
+    emit renameItems({ item }, m_fileNamingPresetManager, m_destinationPresetManager);
+}
+
+void MediaItemsModel::duplicateItem(const QModelIndex& index)
+{
+    const MediaItemPtr item = mediaItem(index);
+    if (!item || item->isNull())
+        return;
+    track(QStringLiteral("Filesystem"), QStringLiteral("Duplicate File"));
+    emit mediaFileAboutToChange(item);
+    emit duplicateSingleItem(item);
+}
+
+void MediaItemsModel::renameSelectedItems()
+{
+    const MediaList masters = selectedMasters(2);
+    if (masters.isEmpty())
+        return;
+    track(QStringLiteral("Filesystem"), QStringLiteral("Rename File"));
+    emit mediaFilesAboutToChange(masters);
+    emit renameItems(masters, m_fileNamingPresetManager, m_destinationPresetManager);
+}
+
+void MediaItemsModel::duplicateSelectedItems()
+{
+    const MediaList masters = selectedMasters(3);
+    if (masters.isEmpty())
+        return;
+    track(QStringLiteral("Filesystem"), QStringLiteral("Duplicate File"));
+    emit mediaFilesAboutToChange(masters);
+    emit duplicateItems(masters);
+}
+
+void MediaItemsModel::copyOrMove(const MediaList& masters, const QString& destination, bool move)
+{
+    if (masters.isEmpty())
+        return;
+    emit mediaFilesAboutToChange(masters);
+    emit copyItemsToDir(masters, destination, move);
+}
+
+void MediaItemsModel::moveSelectedToDir(const QString& destination)
+{
+    copyOrMove(selectedMasters(0), destination, true);
+}
+
+void MediaItemsModel::copySelectedToDir(const QString& destination)
+{
+    copyOrMove(selectedMasters(1), destination, false);
+}
+
+void MediaItemsModel::moveIndexesToDir(const QModelIndexList& indexes, const QString& destination)
+{
+    copyOrMove(mastersForIndexes(indexes, 0), destination, true);
+}
+
+void MediaItemsModel::copyIndexesToDir(const QModelIndexList& indexes, const QString& destination)
+{
+    copyOrMove(mastersForIndexes(indexes, 1), destination, false);
+}
+
+void MediaItemsModel::moveItemToDir(const QModelIndex& index, const QString& destination)
+{
+    moveIndexesToDir({ index }, destination);
+}
+
+void MediaItemsModel::copyItemToDir(const QModelIndex& index, const QString& destination)
+{
+    copyIndexesToDir({ index }, destination);
+}
+
+bool MediaItemsModel::pasteFiles(const QStringList& paths, const QString& destination, bool move)
+{
+    QList<QFileInfo> files;
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        if (info.exists())
+            files << info;
+    }
+    if (files.isEmpty())
+        return false;
+    track(QStringLiteral("Filesystem"), QStringLiteral("Paste File"));
+    LogToConsole(QStringLiteral("[Error] - MediaItemsModel::pasteFiles: copying files into a folder is not "
+                                "available; %1 file(s) were not %2 to %3")
+                     .arg(files.size())
+                     .arg(fileOperationVerbText(move ? 0 : 1), destination));
+    return false;
+}
+
+// ---------------------------------------------------------------- Trash
+
+bool MediaItemsModel::confirmTrash(const QString& text) const
+{
+    // Buttons: 0 "Cancel", 1 "Move to Trash" (the default).
+    return ask({ 2, tr("Confirm Move to Trash"), text, { tr("Cancel"), tr("Move to Trash") }, 1 }) == 1;
+}
+
+void MediaItemsModel::moveItemToTrash(const QModelIndex& index)
+{
+    if (!index.isValid())
+        return;
+    const MediaItemPtr item = mediaItem(index);
+    if (!item || item->isNull() || !item->isMaster())
+        return;
+    if (!confirmTrash(tr("Are you sure you want to move '%1' to the Trash? Any associated virtual copies will be "
+                         "deleted as well.")
+                          .arg(item->filePath().fileName())))
+        return;
+    track(QStringLiteral("Filesystem"), QStringLiteral("Delete File"));
+    selectNextRow(index);
+    emit deleteItemFiles({ item });
+}
+
+bool MediaItemsModel::moveSelectedToTrash(bool confirm)
+{
+    QItemSelectionModel* selection = selectionModel();
+    if (!selection)
+        return false;
+    QModelIndexList indexes = selection->selectedIndexes();
+    std::sort(indexes.begin(), indexes.end(), removalOrderLess);
+    MediaList masters;
+    bool skipped = false;
+    for (const QModelIndex& index : qAsConst(indexes)) {
+        const MediaItemPtr item = mediaItem(index);
+        if (!item || item->isNull())
+            continue;
+        if (item->isMaster())
+            masters.append(item);
+        else
+            skipped = true;
+    }
+    if (masters.isEmpty())
+        return false;
+    const QString text = masters.size() == 1
+        ? tr("Are you sure you want to move '%1' to the Trash? Any associated virtual copies will be deleted as "
+             "well.")
+              .arg(masters.first()->filePath().fileName())
+        : tr("Are you sure you want to move %1 images to the Trash? Any associated virtual copies will be deleted "
+             "as well.")
+              .arg(masters.size());
+    if (confirm && !confirmTrash(text))
+        return false;
+    track(QStringLiteral("Filesystem"), QStringLiteral("Delete File"));
+    if (indexes.size() == 1) {
+        selectNextRow(indexes.first());
+    } else {
+        const QModelIndex current = selection->currentIndex();
+        const QModelIndex parent = current.parent();
+        const int rows = rowCount(parent);
+        if (indexes.size() == rows && indexes.first().parent() == parent && indexes.last().parent() == parent) {
+            selection->clearSelection();
+        } else {
+            for (int i = 0; i < rows; ++i) {
+                const QModelIndex candidate = index((current.row() + i) % rows, 0, parent);
+                if (!selection->isSelected(candidate)) {
+                    selection->select(candidate, QItemSelectionModel::ClearAndSelect);
+                    selection->setCurrentIndex(candidate, QItemSelectionModel::Select);
+                    break;
+                }
+            }
+        }
+    }
+    if (skipped)
+        showTip(QString::fromLatin1(kVirtualCopiesIgnored));
+    // The file manager moves the files that still exist to the Trash.
+    emit deleteItemFiles(masters);
+    return false;
+}
+
+bool MediaItemsModel::deleteSelectedItems(bool confirm)
+{
+    if (masterItems(selectedMediaItems()).isEmpty())
+        return deleteSelectedVirtualCopies();
+    return moveSelectedToTrash(confirm);
+}
+
+// ---------------------------------------------------------------- virtual copies
+
+QModelIndex MediaItemsModel::addVirtualCopyToPool(const MediaItemPtr& copy)
+{
+    if (const auto shared = pool()->pool())
+        shared->addVirtualCopy(this, copy);
+    QModelIndex shown = indexOfMediaItem(copy);
+    if (!shown.isValid()) {
+        // The pool's notice may come later (or not to this model, which made
+        // the copy): the model takes its own copy now.
+        onOwnItemsChanged({ copy }, CopiesAdded);
+        shown = indexOfMediaItem(copy);
+    }
+    return shown;
+}
+
+MediaItemPtr MediaItemsModel::createVirtualCopy(const QModelIndex& index, bool select)
+{
+    const MediaItemPtr item = mediaItem(index);
+    if (!item || item->isNull())
+        return item;
+    track(QStringLiteral("Virtual Copies"), QStringLiteral("Create"));
+    const MediaItemPtr copy = item->createVirtualCopy();
+    if (!copy || copy->isNull())
+        return MediaItemPtr();
+    const QModelIndex shown = addVirtualCopyToPool(copy);
+    if (select && shown.isValid() && selectionModel()) {
+        selectionModel()->select(shown, QItemSelectionModel::ClearAndSelect);
+        selectionModel()->setCurrentIndex(shown, QItemSelectionModel::Current);
+    }
+    emit undoableChanged(m_undoableId);
+    return copy;
+}
+
+bool MediaItemsModel::createVirtualCopies(const QModelIndexList& indexes)
+{
+    if (indexes.isEmpty())
+        return false;
+    track(QStringLiteral("Virtual Copies"), QStringLiteral("Create"));
+    QModelIndexList noted;
+    for (const QModelIndex& index : indexes) {
+        if (!index.isValid())
+            continue;
+        const MediaItemPtr item = mediaItem(index);
+        // An index without an item copies nothing, as the single form.
+        if (!item || item->isNull())
+            continue;
+        const MediaItemPtr copy = item->createVirtualCopy();
+        if (!copy || copy->isNull())
+            continue;
+        const QModelIndex shown = addVirtualCopyToPool(copy);
+        if (shown.isValid())
+            noted << shown;
+    }
+    if (!noted.isEmpty() && selectionModel()) {
+        QItemSelection chosen;
+        for (const QModelIndex& index : qAsConst(noted))
+            chosen.select(index, index);
+        selectionModel()->select(chosen, QItemSelectionModel::ClearAndSelect);
+        selectionModel()->setCurrentIndex(noted.first(), QItemSelectionModel::Current);
+    }
+    emit undoableChanged(m_undoableId);
+    return true;
+}
+
+MediaList MediaItemsModel::removeVirtualCopiesFromPool(const MediaList& copies)
+{
+    const auto shared = pool()->pool();
+    MediaList removed;
+    for (const MediaItemPtr& item : copies)
+        if (item && !item->isMaster())
+            removed << item;
+    if (removed.isEmpty() || !shared)
+        return {};
+    const MediaList gone = shared->removeVirtualCopies(this, removed);
+    if (!gone.isEmpty())
+        onOwnItemsChanged(gone, CopiesRemoved);
+    return gone;
+}
+
+bool MediaItemsModel::deleteVirtualCopy(const QModelIndex& index)
+{
+    if (!index.isValid())
+        return false;
+    const MediaItemPtr item = mediaItem(index);
+    if (!item || item->isNull() || item->isMaster())
+        return false;
+    track(QStringLiteral("Virtual Copies"), QStringLiteral("Delete"));
+    selectNextRow(index);
+    if (removeVirtualCopiesFromPool({ item }).size() != 1)
+        return false;
+    emit undoableChanged(m_undoableId);
+    return true;
+}
+
+bool MediaItemsModel::deleteSelectedVirtualCopies()
+{
+    QItemSelectionModel* selection = selectionModel();
+    if (!selection || !selection->hasSelection())
+        return false;
+    QModelIndexList indexes = selection->selectedIndexes();
+    std::sort(indexes.begin(), indexes.end(), removalOrderLess);
+    if (indexes.size() == 1)
+        selectNextRow(indexes.first());
+    MediaList copies;
+    for (const MediaItemPtr& item : mediaItemsForIndexes(indexes))
+        if (!item->isMaster())
+            copies << item;
+    const MediaList gone = removeVirtualCopiesFromPool(copies);
+    // What was deleted is one undo step even when some copies stayed.
+    if (!gone.isEmpty())
+        emit undoableChanged(m_undoableId);
+    if (gone.size() < copies.size() || copies.isEmpty()) {
+        ask({ 1, tr("Delete virtual copies"), tr("Failed to delete some virtual copies!"), { tr("OK") }, 0 });
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,434 @@
+#include "OrderedMediaItemsModel.h"
+
+#include "BrowserPropertyFilters.h"
+#include "FilterSortSettings.h"
+#include "LogToConsole.h"
+#include "MediaCollectionKey.h"
+#include "MediaItemPropertyID.h"
+#include "MediaItemsPool.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+// The properties a collection's own filter test looks at; the others are
+// asked of the filters one by one.
+bool testedByParams(int property)
+{
+    return property == MPR_Path || property == MPR_PickFlag || property == MPR_ColorLabel
+        || property == MPR_StarRating || property == MPR_Uuid;
+}
+
+bool isScopeProperty(int property)
+{
+    return property == MPR_Path || property == MPR_FilePath || property == MPR_VirtualPaths
+        || property == MPR_Keywords || property == MPR_Collections;
+}
+
+bool sameKey(const MediaCollectionKey& a, const MediaCollectionKey& b)
+{
+    return !(a < b) && !(b < a);
+}
+
+} // namespace
+
+OrderedMediaItemsModel::OrderedMediaItemsModel(QObject* parent)
+    : MediaItemsModel(1, parent)
+    , m_collection(paramsFromSettings())
+{
+    connectSettings();
+}
+
+OrderedMediaItemsModel::~OrderedMediaItemsModel()
+{
+    stopHandling();
+}
+
+void OrderedMediaItemsModel::connectSettings()
+{
+    FilterSortSettings* settings = filterSortSettings();
+    connect(settings, &FilterSortSettings::sortFieldChanged, this, &OrderedMediaItemsModel::onSortRoleChanged);
+    connect(settings, &FilterSortSettings::groupByChanged, this, &OrderedMediaItemsModel::onGroupByChanged);
+    connect(settings, &FilterSortSettings::sortOrderChanged, this, &OrderedMediaItemsModel::onSortOrderChanged);
+    for (auto signal : { &FilterSortSettings::ratingComparisonChanged, &FilterSortSettings::ratingChanged })
+        connect(settings, signal, this, &OrderedMediaItemsModel::updateFilter);
+    connect(settings, &FilterSortSettings::flagFilterChanged, this, &OrderedMediaItemsModel::updateFilter);
+    connect(settings, &FilterSortSettings::colorLabelFilterChanged, this, &OrderedMediaItemsModel::updateFilter);
+    connect(settings, &FilterSortSettings::pathsFilterChanged, this, &MediaItemsModel::resetModel);
+    connect(settings, &FilterSortSettings::recursiveChanged, this, &MediaItemsModel::resetModel);
+    connect(settings, &FilterSortSettings::keywordsChanged, this, &OrderedMediaItemsModel::onSearchQueryChanged);
+    connect(settings, &FilterSortSettings::searchTextChanged, this, &OrderedMediaItemsModel::onSearchQueryChanged);
+}
+
+UniPath OrderedMediaItemsModel::currentSource() const
+{
+    const VirtualPath path = filterSortSettings()->selectedPath();
+    if (path.isNull() || path.isEmpty())
+        return UniPath();
+    const bool folder = path.schemeType() == VirtualPath::FolderScheme;
+    return UniPath(path, folder && filterSortSettings()->recursive() ? 1 : 0);
+}
+
+bool OrderedMediaItemsModel::isSearchActive() const
+{
+    return !filterSortSettings()->searchText().isEmpty() || !filterSortSettings()->keywords().isEmpty();
+}
+
+MediaCollectionParams OrderedMediaItemsModel::paramsFromSettings() const
+{
+    const FilterSortSettings* settings = filterSortSettings();
+    MediaCollectionParams params;
+    const UniPath source = currentSource();
+    params.sortProperty = MediaItemPropertyID(propertyForRole(settings->sortField()));
+    if (source.kind() == UniPath::VirtualPathKind && params.sortProperty == MPR_Path) {
+        // A keyword or collection has no folders of its own: one group.
+        params.sortProperty = MPR_VirtualPaths;
+        params.fixedKeyValue = QVariant::fromValue(source.virtualPath());
+    }
+    if (source.kind() != UniPath::NoPath)
+        params.setPathFilter(source);
+    params.groupBy = settings->groupBy();
+    params.setSortOrder(settings->sortOrder());
+    BrowserPropertyFilters::setRatingFilter(params, settings->ratingComparison(), settings->rating());
+    BrowserPropertyFilters::setFlagFilter(params, settings->flagFilter());
+    BrowserPropertyFilters::setColorLabelFilter(params, settings->colorLabelFilter());
+    // The result filter stays while any search runs, keywords alone too.
+    if (isSearchActive())
+        BrowserPropertyFilters::setSearchResultFilter(params, m_searchResultIds);
+    return params;
+}
+
+bool OrderedMediaItemsModel::rejects(const MediaCollectionParams& params, const MediaItem& item)
+{
+    if (params.isFilteredOut(item))
+        return true;
+    for (auto it = params.filters.cbegin(); it != params.filters.cend(); ++it)
+        if (!testedByParams(it.key()) && it->filter && it->filter->filtersOut(item.property(it.key())))
+            return true;
+    return false;
+}
+
+OrderedMediaCollection OrderedMediaItemsModel::buildCollection(const MediaCollectionParams& params,
+                                                               const MediaList& items)
+{
+    struct Entry
+    {
+        MediaCollectionKey key;
+        const MediaItemPtr* item;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(size_t(items.size()));
+    for (const MediaItemPtr& item : items)
+        if (item && !rejects(params, *item))
+            entries.push_back({ MediaCollectionKey(params, item->property(params.sortProperty)), &item });
+    const MediaItemPropertyID property = params.sortProperty;
+    std::sort(entries.begin(), entries.end(), [property](const Entry& a, const Entry& b) {
+        if (a.key < b.key)
+            return true;
+        if (b.key < a.key)
+            return false;
+        return OrderedMediaCollection::compareItems(**a.item, **b.item, property) < 0;
+    });
+    // In storage order every item goes to the end of its list.
+    OrderedMediaCollection result(params);
+    for (const Entry& entry : entries)
+        result.addMediaItem(*entry.item);
+    return result;
+}
+
+MediaList OrderedMediaItemsModel::loadSourceItems(const UniPath& source)
+{
+    if (source.kind() == UniPath::FolderPath) {
+        bool more = false;
+        return pool()->watchFolderMediaItems(source.folder(), source.flag() != 0, &more);
+    }
+    if (source.kind() == UniPath::VirtualPathKind)
+        LogToConsole(QStringLiteral("[Error] - OrderedMediaItemsModel::reload: the pool client cannot load the "
+                                    "items of a virtual path yet; %1 shows no items")
+                         .arg(source.virtualPath().toString()));
+    return {};
+}
+
+bool OrderedMediaItemsModel::inSourceScope(const MediaItem& item) const
+{
+    return m_source.kind() != UniPath::NoPath && !rejects(m_scopeParams, item);
+}
+
+void OrderedMediaItemsModel::addSourceItem(const MediaItemPtr& item)
+{
+    if (m_sourceSet.contains(item.get()))
+        return;
+    m_sourceSet.insert(item.get());
+    m_sourceItems.append(item);
+}
+
+void OrderedMediaItemsModel::removeSourceItem(const MediaItemPtr& item)
+{
+    if (!m_sourceSet.remove(item.get()))
+        return;
+    for (int i = m_sourceItems.size() - 1; i >= 0; --i)
+        if (m_sourceItems.at(i).get() == item.get()) {
+            m_sourceItems.removeAt(i);
+            break;
+        }
+}
+
+void OrderedMediaItemsModel::updateTotal()
+{
+    setTotalMediaItemsCount(m_sourceItems.size());
+}
+
+// ---------------------------------------------------------------- reset
+
+void OrderedMediaItemsModel::reload()
+{
+    m_pending.clear();
+    m_pendingOf.clear();
+    m_searchResultIds.clear();
+    setTotalMediaItemsCount(0);
+    m_source = currentSource();
+    m_scopeParams = MediaCollectionParams();
+    if (m_source.kind() != UniPath::NoPath)
+        m_scopeParams.setPathFilter(m_source);
+    m_sourceItems.clear();
+    m_sourceSet.clear();
+    clearSearch();
+    for (const MediaItemPtr& item : loadSourceItems(m_source))
+        if (item && !item->isNull() && inSourceScope(*item))
+            addSourceItem(item);
+    installCollection(buildCollection(paramsFromSettings(), m_sourceItems));
+    updateTotal();
+    if (m_source.kind() != UniPath::NoPath && isSearchActive())
+        startSearch(m_source);
+}
+
+void OrderedMediaItemsModel::applyParams(const MediaCollectionParams& params)
+{
+    syncRows(buildCollection(params, m_sourceItems));
+}
+
+void OrderedMediaItemsModel::onSortRoleChanged(int)
+{
+    applyParams(paramsFromSettings());
+}
+
+void OrderedMediaItemsModel::onGroupByChanged(int)
+{
+    applyParams(paramsFromSettings());
+}
+
+void OrderedMediaItemsModel::onSortOrderChanged(Qt::SortOrder)
+{
+    applyParams(paramsFromSettings());
+}
+
+void OrderedMediaItemsModel::updateFilter()
+{
+    applyParams(paramsFromSettings());
+}
+
+void OrderedMediaItemsModel::onSearchQueryChanged()
+{
+    m_searchResultIds.clear();
+    if (isSearchActive() && m_source.kind() != UniPath::NoPath)
+        startSearch(m_source);
+    else
+        clearSearch();
+    updateFilter();
+}
+
+void OrderedMediaItemsModel::applySearchResults(const UniPath&, const QSet<QUuid>& ids)
+{
+    m_searchResultIds = ids;
+    updateFilter();
+}
+
+// ---------------------------------------------------------------- items arriving and leaving
+
+void OrderedMediaItemsModel::addMoreMediaItems(const VirtualPath& path, const MediaList& items, bool)
+{
+    // Answers still queued for an earlier source are not this source's items.
+    const bool current = m_source.kind() == UniPath::FolderPath
+        ? path.schemeType() == VirtualPath::FolderScheme && path.toFolder() == m_source.folder()
+        : m_source.kind() == UniPath::VirtualPathKind && path == m_source.virtualPath();
+    if (!current) {
+        LogToConsoleIfDebug(QStringLiteral("OrderedMediaItemsModel: a batch for %1 came after the source changed")
+                                .arg(path.toString()));
+        return;
+    }
+    addMediaItems(items);
+}
+
+void OrderedMediaItemsModel::addMediaItems(const MediaList& items)
+{
+    bool added = false;
+    for (const MediaItemPtr& item : items) {
+        if (!item || item->isNull() || m_sourceSet.contains(item.get()) || !inSourceScope(*item))
+            continue;
+        addSourceItem(item);
+        added = true;
+        if (!rejects(m_collection.params(), *item))
+            insertShownItem(item);
+    }
+    if (added)
+        updateTotal();
+}
+
+void OrderedMediaItemsModel::removeMediaItems(const MediaList& items)
+{
+    QSet<QUuid> ids;
+    for (const MediaItemPtr& item : items)
+        if (item && !item->isNull())
+            ids.insert(item->id());
+    if (ids.isEmpty())
+        return;
+    QVector<Index> shown;
+    MediaList gone;
+    for (const MediaItemPtr& item : qAsConst(m_sourceItems))
+        if (ids.contains(item->id()))
+            gone.append(item);
+    for (const MediaItemPtr& item : gone) {
+        const Index index = m_collection.indexOf(item);
+        if (std::get<0>(index) >= 0)
+            shown.append(index);
+        removeSourceItem(item);
+        const int pending = m_pendingOf.value(item.get(), -1);
+        if (pending >= 0)
+            m_pending[pending].from = Index(-1, -1);
+    }
+    if (!shown.isEmpty())
+        removeShownItemsAt(shown);
+    if (!gone.isEmpty())
+        updateTotal();
+}
+
+void OrderedMediaItemsModel::addFilteredInMediaItems(const UniPath&, const QString&, const MediaList& items,
+                                                     const QVariant& data)
+{
+    if (data.userType() != qMetaTypeId<QUuid>() || !isSearchActive())
+        return;
+    for (const MediaItemPtr& item : items)
+        if (item)
+            m_searchResultIds.insert(item->id());
+    addMediaItems(items);
+    updateFilter();
+}
+
+void OrderedMediaItemsModel::removeFilteredOutMediaItems(const UniPath&, const QString&, const MediaList& items,
+                                                         const QVariant& data)
+{
+    if (data.userType() != qMetaTypeId<QUuid>() || !isSearchActive())
+        return;
+    for (const MediaItemPtr& item : items)
+        if (item)
+            m_searchResultIds.remove(item->id());
+    updateFilter();
+}
+
+// ---------------------------------------------------------------- item changes
+
+void OrderedMediaItemsModel::mediaItemPropertyChanged(int, const MediaItemPtr& item, int property,
+                                                      const QVariant& value)
+{
+    if (!item || !onModelThread())
+        return;
+    const bool known = m_sourceSet.contains(item.get());
+    if (!known && !(isScopeProperty(property) && m_source.kind() != UniPath::NoPath))
+        return;
+    const QVector<int> roles = rolesForNotice(item, property, value);
+    int at = m_pendingOf.value(item.get(), -1);
+    if (at < 0) {
+        Pending pending;
+        pending.item = item;
+        if (known)
+            pending.from = m_collection.indexOf(item);
+        at = m_pending.size();
+        m_pending.append(pending);
+        m_pendingOf.insert(item.get(), at);
+    }
+    for (int role : roles)
+        if (!m_pending[at].roles.contains(role))
+            m_pending[at].roles.append(role);
+}
+
+bool OrderedMediaItemsModel::standsInOrder(const Index& index, const MediaItemPtr& item) const
+{
+    const MediaCollectionParams& params = m_collection.params();
+    const int group = std::get<0>(index);
+    const int row = std::get<1>(index);
+    if (!sameKey(MediaCollectionKey(params, item->property(params.sortProperty)), m_collection.keyAt(group)))
+        return false;
+    // Lists are kept ascending; a mirrored group shows its list reversed.
+    const int sign = params.isMirrored() ? -1 : 1;
+    const MediaItemPropertyID property = params.sortProperty;
+    if (row > 0) {
+        const MediaItemPtr before = m_collection.at(Index(group, row - 1));
+        if (OrderedMediaCollection::compareItems(*before, *item, property) * sign >= 0)
+            return false;
+    }
+    if (row + 1 < m_collection.itemCount(group)) {
+        const MediaItemPtr after = m_collection.at(Index(group, row + 1));
+        if (OrderedMediaCollection::compareItems(*item, *after, property) * sign >= 0)
+            return false;
+    }
+    return true;
+}
+
+void OrderedMediaItemsModel::mediaItemsUpdated(int, const MediaList& items)
+{
+    if (!onModelThread()) {
+        QMetaObject::invokeMethod(this, [this, items] { itemsChangedElsewhere(items); }, Qt::QueuedConnection);
+        return;
+    }
+    if (m_pending.isEmpty())
+        return;
+    const QVector<Pending> pending = std::move(m_pending);
+    m_pending.clear();
+    m_pendingOf.clear();
+    const MediaCollectionParams params = m_collection.params();
+    QVector<Index> removals;
+    MediaList insertions;
+    bool reorder = false;
+    bool sourceChanged = false;
+    // Data changes first, while every recorded index still holds its item.
+    for (const Pending& change : pending) {
+        const bool shown = std::get<0>(change.from) >= 0 && std::get<0>(change.from) < m_collection.keyCount()
+            && std::get<1>(change.from) < m_collection.itemCount(std::get<0>(change.from))
+            && m_collection.at(change.from) == change.item;
+        const bool inScope = inSourceScope(*change.item);
+        if (inScope && !m_sourceSet.contains(change.item.get())) {
+            addSourceItem(change.item);
+            sourceChanged = true;
+        } else if (!inScope && m_sourceSet.contains(change.item.get())) {
+            removeSourceItem(change.item);
+            sourceChanged = true;
+        }
+        const bool passes = inScope && !rejects(params, *change.item);
+        if (shown) {
+            notifyShownItemChanged(change.from, change.roles);
+            if (!passes)
+                removals.append(change.from);
+            else if (!standsInOrder(change.from, change.item))
+                reorder = true;
+        } else if (passes) {
+            insertions.append(change.item);
+        }
+    }
+    // Then the rows that go, from the last up; then a re-sort; then arrivals.
+    if (!removals.isEmpty())
+        removeShownItemsAt(removals);
+    if (reorder)
+        relayoutShown();
+    for (const MediaItemPtr& item : qAsConst(insertions))
+        if (std::get<0>(m_collection.indexOf(item)) < 0)
+            insertShownItem(item);
+    if (sourceChanged)
+        updateTotal();
+    Q_UNUSED(items)
+}
+
+void OrderedMediaItemsModel::itemsChangedElsewhere(const MediaList&)
+{
+    applyParams(m_collection.params());
+}

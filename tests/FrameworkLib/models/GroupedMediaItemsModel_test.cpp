@@ -1,0 +1,344 @@
+#include "BrowserTestItems.h"
+#include "FilterSortSettings.h"
+#include "GroupedMediaItemsModel.h"
+#include "MediaItemPropertyID.h"
+#include "MediaItemsUpdaterPrivate.h"
+#include "TemporaryHome.h"
+#include "SharedSettings.h"
+
+#include <QAbstractItemModelTester>
+#include <QItemSelectionModel>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+using Model = MediaItemsModel;
+using Index = OrderedMediaCollection::Index;
+
+// A grouped model whose pool answer for its source is a list the test holds.
+class ScriptedGroupedModel : public GroupedMediaItemsModel
+{
+public:
+    explicit ScriptedGroupedModel(const MediaList* pool) : m_pool(pool) {}
+
+    using GroupedMediaItemsModel::removeShownItemsAt;
+    int loads = 0;
+
+protected:
+    MediaList loadSourceItems(const UniPath&) override
+    {
+        ++loads;
+        return *m_pool;
+    }
+
+private:
+    const MediaList* m_pool;
+};
+
+std::shared_ptr<ImageMediaItem> timedItem(const QString& path, int stars, const QString& label, int day)
+{
+    auto item = browserItem(path, stars, label);
+    item->setProperty(MPR_CaptureTime, QDateTime(QDate(2024, 1, 1).addDays(day), QTime(12, day % 24), Qt::UTC));
+    return item;
+}
+
+// The rows as text: one line per group, its key and its items' names.
+QStringList rowsOf(const QAbstractItemModel& model)
+{
+    QStringList lines;
+    for (int g = 0; g < model.rowCount(); ++g) {
+        const QModelIndex group = model.index(g, 0);
+        QStringList names;
+        for (int r = 0; r < model.rowCount(group); ++r)
+            names << model.index(r, 0, group).data(Model::PathTextRole).toString()
+                    + model.index(r, 0, group).data(Model::FileNameTextRole).toString();
+        lines << group.data().toString() + QStringLiteral(": ") + names.join(QLatin1Char(','));
+    }
+    return lines;
+}
+
+void copySettings(const FilterSortSettings& from, FilterSortSettings& to)
+{
+    to.setSortField(from.sortField());
+    to.setGroupBy(from.groupBy());
+    to.setSortOrder(from.sortOrder());
+    to.setRatingComparison(from.ratingComparison());
+    to.setRating(from.rating());
+    to.setFlagFilter(from.flagFilter());
+    to.setColorLabelFilter(from.colorLabelFilter());
+    to.setRecursive(from.recursive());
+    to.setPathsFilter(from.pathsFilter());
+}
+
+class GroupedModelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { SharedSettings::updateFilePath(); }
+    void TearDown() override { SharedSettings::updateFilePath(); }
+
+    void show(ScriptedGroupedModel& model, const QString& folder = QStringLiteral("/p/"))
+    {
+        model.filterSortSettings()->setPathsFilter({ VirtualPath::parseFolder(folder) });
+    }
+    QStringList freshRows(const ScriptedGroupedModel& model)
+    {
+        ScriptedGroupedModel fresh(&pool);
+        copySettings(*model.filterSortSettings(), *fresh.filterSortSettings());
+        fresh.resetModel();
+        return rowsOf(fresh);
+    }
+    void addToPool(const MediaItemPtr& item)
+    {
+        pool.append(item);
+        AbstractMediaItemHandler::notifyBatch(9, { item }, AbstractMediaItemHandler::ItemsAdded);
+    }
+
+    TemporaryHome home;
+    MediaList pool;
+};
+
+TEST_F(GroupedModelTest, AnEmptySourceHasNoRows)
+{
+    ScriptedGroupedModel model(&pool);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    show(model);
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_FALSE(model.hasChildren());
+    EXPECT_FALSE(model.indexForFlatRow(0).isValid());
+    EXPECT_EQ(model.mediaItemCount(), 0);
+    EXPECT_FALSE(Model::firstItemIndex(&model).isValid());
+}
+
+TEST_F(GroupedModelTest, ItemsAreGroupedByTheirKeyAndAddressedByFlatRow)
+{
+    pool = { browserItem("/p/b/2.jpg", 3), browserItem("/p/a/1.jpg", 1), browserItem("/p/a/3.jpg", 1),
+             browserItem("/elsewhere/x.jpg", 5) };
+    ScriptedGroupedModel model(&pool);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.filterSortSettings()->setSortField(Model::StarRatingRole);
+    show(model);
+    // Only the folder's items; ratings 3 and 1 are the groups, more stars first.
+    EXPECT_EQ(rowsOf(model), (QStringList { "3: /p/b/2.jpg", "1: /p/a/1.jpg,/p/a/3.jpg" }));
+    EXPECT_EQ(model.totalMediaItemsCount(), 3);
+    EXPECT_EQ(model.index(2, 0, model.index(1, 0)), QModelIndex());
+    const QModelIndex third = model.indexForFlatRow(2);
+    EXPECT_EQ(third.parent().row(), 1);
+    EXPECT_EQ(third.row(), 1);
+    EXPECT_EQ(model.positionOf(third), 2);
+    EXPECT_EQ(model.flatRowOfGroup(model.index(0, 0)), 0);
+    EXPECT_EQ(model.flatRowOfGroup(model.index(1, 0)), 1);
+    EXPECT_EQ(model.flatRowOfGroup(third), -1);
+    EXPECT_EQ(model.indexForUuid(pool.at(2)->id()), third);
+    EXPECT_EQ(model.indexOfMediaItem(pool.at(2)), third);
+    EXPECT_FALSE(model.indexOfMediaItem(pool.at(3)).isValid());
+    EXPECT_EQ(model.data(third, 13), QVariant());
+    // Descending order shows the last group first.
+    model.filterSortSettings()->setSortOrder(Qt::DescendingOrder);
+    EXPECT_EQ(rowsOf(model), (QStringList { "1: /p/a/1.jpg,/p/a/3.jpg", "3: /p/b/2.jpg" }));
+    EXPECT_EQ(model.flatRowOfGroup(model.index(1, 0)), 2);
+}
+
+TEST_F(GroupedModelTest, NarrowingRemovesRowsAndWideningBringsThemBackWithoutThePool)
+{
+    for (int i = 0; i < 12; ++i)
+        pool.append(browserItem(QStringLiteral("/p/%1.jpg").arg(i, 2, 10, QLatin1Char('0')), i % 6));
+    ScriptedGroupedModel model(&pool);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    show(model);
+    const QStringList all = rowsOf(model);
+    const int loads = model.loads;
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy layouts(&model, &QAbstractItemModel::layoutChanged);
+    model.filterSortSettings()->setRating(4);
+    EXPECT_EQ(model.mediaItemCount(), 4);
+    EXPECT_EQ(layouts.count(), 0);
+    model.filterSortSettings()->setRating(0);
+    EXPECT_EQ(rowsOf(model), all);
+    EXPECT_EQ(model.loads, loads);
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(model.totalMediaItemsCount(), 12);
+}
+
+TEST_F(GroupedModelTest, ANewSortFieldIsOneLayoutChangeThatKeepsTheCurrentItem)
+{
+    for (int i = 0; i < 9; ++i)
+        pool.append(timedItem(QStringLiteral("/p/%1.jpg").arg(i), 5 - i % 5, QString(), 40 - i * 4));
+    ScriptedGroupedModel model(&pool);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    show(model);
+    const MediaItemPtr chosen = pool.at(4);
+    model.selectionModel()->setCurrentIndex(model.indexOfMediaItem(chosen), QItemSelectionModel::ClearAndSelect);
+    QSignalSpy layouts(&model, &QAbstractItemModel::layoutChanged);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    model.filterSortSettings()->setSortField(Model::CaptureTimeRole);
+    model.filterSortSettings()->setGroupBy(1);
+    model.filterSortSettings()->setSortOrder(Qt::DescendingOrder);
+    EXPECT_EQ(layouts.count(), 3);
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(model.mediaItem(model.selectionModel()->currentIndex()), chosen);
+    EXPECT_EQ(rowsOf(model), freshRows(model));
+}
+
+TEST_F(GroupedModelTest, RemovalsAreAnnouncedInRunsFromTheLastRowUp)
+{
+    for (int i = 0; i < 12; ++i)
+        pool.append(browserItem(QStringLiteral("/p/%1.jpg").arg(i, 2, 10, QLatin1Char('0'))));
+    ScriptedGroupedModel model(&pool);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    show(model);
+    ASSERT_EQ(model.rowCount(), 1);
+    QSignalSpy removing(&model, &QAbstractItemModel::rowsAboutToBeRemoved);
+    model.removeShownItemsAt({ Index(0, 3), Index(0, 9), Index(0, 4), Index(0, 5) });
+    ASSERT_EQ(removing.count(), 2);
+    EXPECT_EQ(removing.at(0).at(1).toInt(), 9);
+    EXPECT_EQ(removing.at(0).at(2).toInt(), 9);
+    EXPECT_EQ(removing.at(1).at(1).toInt(), 3);
+    EXPECT_EQ(removing.at(1).at(2).toInt(), 5);
+    EXPECT_EQ(model.mediaItemCount(), 8);
+}
+
+TEST_F(GroupedModelTest, OneBatchBothChangesDataAndRemovesRows)
+{
+    const auto stays = browserItem("/p/a.jpg", 3);
+    const auto leaves = browserItem("/p/b.jpg", 3);
+    pool = { stays, leaves, browserItem("/p/c.jpg", 5) };
+    ScriptedGroupedModel model(&pool);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    show(model);
+    model.filterSortSettings()->setRating(2);
+    ASSERT_EQ(model.mediaItemCount(), 3);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    // One changing/updated pair for both: a's new rating keeps it in the
+    // filter, b's takes it out. Both kinds of change are applied.
+    ASSERT_TRUE(model.setItemsProperty({ model.indexOfMediaItem(stays), model.indexOfMediaItem(leaves) }, { 4, 1 },
+                                       Model::StarRatingRole));
+    EXPECT_EQ(model.mediaItemCount(), 2);
+    EXPECT_FALSE(model.indexOfMediaItem(leaves).isValid());
+    EXPECT_EQ(removed.count(), 1);
+    bool staysAnnounced = false;
+    for (const auto& args : changed)
+        staysAnnounced |= model.mediaItem(args.at(0).toModelIndex()) == stays;
+    EXPECT_TRUE(staysAnnounced);
+    EXPECT_EQ(rowsOf(model), freshRows(model));
+}
+
+TEST_F(GroupedModelTest, BatchesOfAnEarlierSourceAreDropped)
+{
+    pool = { browserItem("/p/a.jpg") };
+    ScriptedGroupedModel model(&pool);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    show(model, "/old/");
+    show(model, "/p/");
+    ASSERT_EQ(model.mediaItemCount(), 1);
+    model.addMoreMediaItems(VirtualPath::parseFolder("/old/"), { browserItem("/old/stale.jpg") }, false);
+    EXPECT_EQ(model.mediaItemCount(), 1);
+    model.addMoreMediaItems(VirtualPath::parseFolder("/p/"), { browserItem("/p/new.jpg") }, false);
+    EXPECT_EQ(model.mediaItemCount(), 2);
+}
+
+TEST_F(GroupedModelTest, CoarserDateGroupsKeepTheDateOrderForLaterInserts)
+{
+    // Days in reverse name order: merging days into one month must order by
+    // time, not by name, or later look-ups miss items.
+    for (int day = 0; day < 6; ++day)
+        pool.append(timedItem(QStringLiteral("/p/%1.jpg").arg(char('z' - day)), 0, QString(), day));
+    ScriptedGroupedModel model(&pool);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.filterSortSettings()->setSortField(Model::CaptureTimeRole);
+    show(model);
+    EXPECT_EQ(model.rowCount(), 6);
+    model.filterSortSettings()->setGroupBy(1);
+    ASSERT_EQ(model.rowCount(), 1);
+    const auto late = timedItem("/p/a.jpg", 0, QString(), 3);
+    addToPool(late);
+    EXPECT_EQ(rowsOf(model), freshRows(model));
+    for (const MediaItemPtr& item : qAsConst(pool))
+        EXPECT_TRUE(model.indexOfMediaItem(item).isValid());
+}
+
+// Any sequence of arrivals, removals, changes and settings changes leaves
+// the rows a freshly reset model shows for the same items.
+TEST_F(GroupedModelTest, AfterRandomChangesTheRowsEqualAFreshReset)
+{
+    const QStringList folders { "/p/", "/p/sub/", "/q/" };
+    const QStringList labels { "", "Red", "Blue" };
+    const int sortFields[] = { 260, 278, 279, 281, 288 };
+    for (unsigned seed : { 1u, 7u, 42u }) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        auto pick = [&](int n) { return int(random() % unsigned(n)); };
+        pool.clear();
+        for (int i = 0; i < 20; ++i)
+            pool.append(timedItem(folders.at(pick(3)) + QStringLiteral("%1.jpg").arg(i), pick(6), labels.at(pick(3)),
+                                  pick(90)));
+        ScriptedGroupedModel model(&pool);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        show(model);
+        int next = 100;
+        for (int step = 0; step < 120; ++step) {
+            SCOPED_TRACE(step);
+            FilterSortSettings* settings = model.filterSortSettings();
+            const MediaItemPtr any = pool.isEmpty() ? MediaItemPtr() : pool.at(pick(pool.size()));
+            switch (pick(9)) {
+            case 0:
+                addToPool(timedItem(folders.at(pick(3)) + QStringLiteral("%1.jpg").arg(next++), pick(6),
+                                    labels.at(pick(3)), pick(90)));
+                break;
+            case 1:
+                if (any) {
+                    pool.removeOne(any);
+                    AbstractMediaItemHandler::notifyBatch(9, { any }, AbstractMediaItemHandler::ItemsRemoved);
+                }
+                break;
+            case 2:
+                if (any)
+                    MediaItemsUpdaterPrivate::updateMediaItemProperty(nullptr, any, MPR_StarRating, pick(6));
+                break;
+            case 3:
+                if (any)
+                    MediaItemsUpdaterPrivate::updateMediaItemProperty(
+                        nullptr, any, MPR_EditedCaptureTime,
+                        QDateTime(QDate(2024, 1, 1).addDays(pick(90)), QTime(9, 0), Qt::UTC));
+                break;
+            case 4: {
+                QModelIndexList some;
+                for (int i = 0; i < 3 && model.mediaItemCount() > 0; ++i)
+                    some << model.indexForFlatRow(pick(model.mediaItemCount()));
+                model.setIndexesData(some, labels.at(pick(3)), Model::ColorLabelRole);
+                break;
+            }
+            case 5:
+                if (any)
+                    MediaItemsUpdaterPrivate::updateMediaItemProperty(
+                        nullptr, any, MPR_FilePath,
+                        QVariant::fromValue(FilePathString(folders.at(pick(3)), any->filePath().fileName())));
+                break;
+            case 6:
+                settings->setSortField(sortFields[pick(5)]);
+                settings->setGroupBy(pick(3));
+                break;
+            case 7:
+                settings->setSortOrder(pick(2) ? Qt::AscendingOrder : Qt::DescendingOrder);
+                settings->setRatingComparison(pick(3));
+                settings->setRating(pick(6));
+                break;
+            case 8: {
+                QSet<int> chosen;
+                for (int label = 0; label <= 2; ++label)
+                    if (pick(2))
+                        chosen.insert(label == 0 ? 0 : (label == 1 ? 1 : 4));
+                settings->setColorLabelFilter(chosen);
+                break;
+            }
+            }
+            ASSERT_EQ(rowsOf(model), freshRows(model));
+        }
+    }
+}
+
+} // namespace

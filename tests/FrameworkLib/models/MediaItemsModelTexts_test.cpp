@@ -1,0 +1,109 @@
+#include "BrowserTestItems.h"
+#include "DoubleVector3.h"
+#include "MediaItemPropertyID.h"
+#include "SimpleMediaItemsModel.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Model = MediaItemsModel;
+
+// One row whose item has the given property values.
+struct OneRow
+{
+    explicit OneRow(const QHash<int, QVariant>& values)
+        : item(browserItem("/a/IMG_1.jpg"))
+    {
+        while (model.rowCount() > 0)
+            model.removeMediaItemAt(model.index(0, 0));
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            item->setProperty(it.key(), it.value());
+        model.appendMediaItem(item);
+        model.setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+    QString text(int role, bool rich = false) const { return model.displayText(model.index(0, 0), role, false, rich); }
+
+    std::shared_ptr<ImageMediaItem> item;
+    SimpleMediaItemsModel model;
+};
+
+TEST(MediaItemTexts, NumbersUnitsAndFractions)
+{
+    struct Case { int property; QVariant value; int role; bool rich; const char* text; };
+    const Case cases[] = {
+        { MPR_ExposureTime, "1/250 s", Model::ExposureTimeRole, false, "1/250 sec" },
+        { MPR_ExposureTime, "1/250 s", Model::ExposureTimeRole, true, "<sup>1</sup>/<sub>250</sub> sec" },
+        { MPR_ExposureTime, "2 s", Model::ExposureTimeRole, false, "2 sec" },
+        { MPR_ExposureTime, "0.5", Model::ExposureTimeRole, false, "0.5" },
+        { MPR_FStop, 0.0f, Model::FStopRole, false, "" },
+        { MPR_FStop, 5.6f, Model::FStopRole, true, "<i>\u0192</i> / 5.6" },
+        { MPR_FStop, 2.8f, Model::FStopRole, false, "\u0192 / 2.8" },
+        { MPR_ISO, 0, Model::ISORole, false, "" },
+        { MPR_ISO, 100, Model::ISORole, false, "ISO 100" },
+        { MPR_FocalLength, 35.0f, Model::FocalLengthRole, false, "35 mm" },
+        { MPR_FocalLength, 18.5f, Model::FocalLengthRole, false, "18.5 mm" },
+        { MPR_FocalLength, 0.0f, Model::FocalLengthRole, false, "" },
+        { MPR_Flash, 0x19, Model::FlashRole, false, "Fired:Yes;Return:0;Mode:3;Function:No;RedEyeMode:No" },
+        { MPR_Brightness, 0.0f, Model::BrightnessRole, false, "0" },
+        { MPR_Brightness, 10.5f, Model::BrightnessRole, false, "10.5" },
+    };
+    for (const Case& c : cases) {
+        OneRow row({ { c.property, c.value } });
+        EXPECT_EQ(row.text(c.role, c.rich), QString::fromUtf8(c.text)) << c.role << " " << c.value.toString().toStdString();
+    }
+    DoubleVector3 neutral;
+    neutral.x = 0.5;
+    neutral.y = 1;
+    neutral.z = 0.25;
+    OneRow withNeutral({ { MPR_CamNeutral, neutral.toVariant() } });
+    EXPECT_EQ(withNeutral.text(Model::CamNeutralRole), "(0.50000,1.00000,0.25000)");
+    // An item without a camera neutral (not an image) reads -1 three times.
+    withNeutral.model.appendMediaItem(std::make_shared<MediaItem>(QUuid::createUuid(), MediaItem::ImageItem));
+    EXPECT_EQ(withNeutral.model.displayText(withNeutral.model.index(1, 0), Model::CamNeutralRole, false, false),
+              "(-1.00000,-1.00000,-1.00000)");
+}
+
+TEST(MediaItemTexts, SizesAndDates)
+{
+    OneRow row({});
+    row.item->setImageSize(QSize(0, 480));
+    EXPECT_EQ(row.text(Model::DimensionsRole), "");
+    row.item->setImageSize(QSize(640, 480));
+    EXPECT_EQ(row.text(Model::DimensionsRole), "640 x 480");
+    EXPECT_EQ(row.text(Model::CaptureTimeRole), "");
+    // The short format gains seconds: "M/d/yy h:mm AP" becomes "M/d/yy h:mm:ss AP".
+    const QDateTime local(QDate(2024, 3, 5), QTime(14, 7, 9), Qt::LocalTime);
+    row.item->setEditTime(local.toUTC());
+    EXPECT_EQ(row.text(Model::EditTimeRole), "3/5/24 2:07:09 PM");
+}
+
+TEST(MediaItemTexts, ToolTipsJoinTheExposureLineAndNameTheCopy)
+{
+    OneRow row({ { MPR_ExposureTime, "1/180 s" }, { MPR_FStop, 2.8f }, { MPR_ISO, 100 }, { MPR_FocalLength, 50.0f },
+                 { MPR_CameraMake, "Canon" }, { MPR_CameraModel, "R5" } });
+    const QString tip = row.model.toolTipFor(row.model.index(0, 0),
+                                             { Model::FileNameRole, Model::ExposureTimeRole, Model::FStopRole,
+                                               Model::ISORole, Model::FocalLengthRole, Model::CameraMakeRole,
+                                               Model::CameraModelRole },
+                                             false);
+    EXPECT_EQ(tip, QString::fromUtf8("IMG_1.jpg\n1/180 sec at \u0192 / 2.8, ISO 100, 50 mm\nCanon R5"));
+    // Without an f-number the exposure and the ISO still share a line.
+    OneRow noStop({ { MPR_ExposureTime, "1/180 s" }, { MPR_ISO, 100 } });
+    EXPECT_EQ(noStop.model.toolTipFor(noStop.model.index(0, 0),
+                                      { Model::ExposureTimeRole, Model::FStopRole, Model::ISORole }, false),
+              "1/180 sec, ISO 100");
+    // A virtual copy without a copy name still gets the bullet.
+    const MediaItemPtr copy = row.item->createVirtualCopy(QString());
+    row.model.appendMediaItem(copy);
+    EXPECT_EQ(row.model.toolTipFor(row.model.index(1, 0), { Model::FileNameRole }, false),
+              QString::fromUtf8("IMG_1.jpg \u2022 "));
+    OneRow empty({});
+    EXPECT_EQ(empty.model.toolTipFor(empty.model.index(0, 0), { Model::ISORole }, false), "");
+    EXPECT_EQ(empty.model.toolTipFor(QModelIndex(), { Model::FileNameRole }, false), "");
+    EXPECT_EQ(empty.model.toolTipFor(empty.model.index(0, 0), { Model::FileNameRole }, true),
+              "<span style='font-size: 24px'>IMG_1.jpg<br /></span>\n"
+              "<span style='font-size: 18px'><br />\n</span>");
+}
+
+} // namespace
