@@ -480,18 +480,22 @@ void FolderItemsModel::onFolderScanned(const QString& path, const QStringList& s
     if (!rootFolderNodeFor(path))
         return;
     const Qt::CaseSensitivity cs = FolderTreeNode::folderCaseSensitivity();
+    const QSet<QString> listed(subfolders.begin(), subfolders.end());
     for (FolderTreeNode* node : nodesForPath(path)) {
         if (node == &root_)
             continue;
         QList<FolderTreeNode*> gone;
         for (FolderTreeNode* child : node->children()) {
-            if (!subfolders.contains(child->name(), Qt::CaseSensitive))
+            if (!listed.contains(child->name()))
                 gone << child;
         }
         QStringList added;
+        QSet<QString> seen;
         for (const QString& name : subfolders) {
-            if (!name.isEmpty() && !node->findChild(name, cs) && !added.contains(name))
+            if (!name.isEmpty() && !node->findChild(name, cs) && !seen.contains(name)) {
                 added << name;
+                seen.insert(name);
+            }
         }
         for (FolderTreeNode* child : gone)
             removeNode(child);
