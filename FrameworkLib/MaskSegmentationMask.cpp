@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -402,12 +403,33 @@ bool MaskSegmentation::morph_to_boundary(int searchLabel, int borderedBy, int re
         }
         *TypedSample<uint16_t>(out, x, y, 0) = result;
     };
+    // A pixel can change only within one pixel of a bordered-by label (the
+    // mirrored neighbours lie within one pixel too): per row, the columns
+    // between the first and the last such label; the rest is copied.
+    int const rows = p.Height();
+    std::vector<int> first(size_t(rows), p.right), last(size_t(rows), p.left - 1);
     int const threads = threadsForArea(p, requestedThreads(), kMinimumPixels);
 #pragma omp parallel for schedule(static) num_threads(threads)
     for (int y = p.top; y < p.bottom; ++y)
-    {
-        bool const edgeRow = inner.IsEmpty() || y < inner.top || y >= inner.bottom;
         for (int x = p.left; x < p.right; ++x)
+            if (*TypedSample<uint16_t>(in, x, y, 0) == border)
+            {
+                first[size_t(y - p.top)] = std::min(first[size_t(y - p.top)], x);
+                last[size_t(y - p.top)] = x;
+            }
+#pragma omp parallel for schedule(static) num_threads(threads)
+    for (int y = p.top; y < p.bottom; ++y)
+    {
+        for (int x = p.left; x < p.right; ++x)
+            *TypedSample<uint16_t>(out, x, y, 0) = *TypedSample<uint16_t>(in, x, y, 0);
+        int from = p.right, to = p.left - 1;
+        for (int r = std::max(p.top, y - 1); r <= std::min(p.bottom - 1, y + 1); ++r)
+        {
+            from = std::min(from, first[size_t(r - p.top)]);
+            to = std::max(to, last[size_t(r - p.top)]);
+        }
+        bool const edgeRow = inner.IsEmpty() || y < inner.top || y >= inner.bottom;
+        for (int x = std::max(p.left, from - 1); x <= std::min(p.right - 1, to + 1); ++x)
             apply(x, y, edgeRow || x < inner.left || x >= inner.right);
     }
     return true;

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace SegmentationFixtures;
@@ -479,6 +480,30 @@ TEST(MaskSegmentation, TwoTexturesAreSeparatedAlongTheirBorder)
     BFImageBufferPtr mask = plane16(scene.area, 0);
     ASSERT_TRUE(seg.segmentRegion(scene.source, scene.paintedClassmap(), mask, nullptr, false)) << seg.Status();
     EXPECT_EQ(scene.mismatches(*mask, 1.5f), 0);
+}
+
+TEST(MaskSegmentation, TwoSegmentationsOnTwoThreadsGiveTheirOwnMasks)
+{
+    DiscScene const disc(96, 20, 6);
+    TextureScene const textures(128, 64);
+    BFImageBufferPtr discMask = plane16(disc.area, 0);
+    BFImageBufferPtr textureMask = plane16(textures.area, 0);
+    bool discOk = false, texturesOk = false;
+    auto run = [](BFImageBufferPtr source, BFImageBufferPtr labels, BFImageBufferPtr mask, int band, bool& ok) {
+        MaskSegmentation seg;
+        configure(seg);
+        seg.setThreadCount(3);
+        seg.set_edge_band(band);
+        ok = seg.segmentRegion(source, labels, mask, nullptr, false);
+    };
+    std::thread a(run, disc.source, disc.paintedClassmap(), discMask, 7, std::ref(discOk));
+    std::thread b(run, textures.source, textures.paintedClassmap(), textureMask, 0, std::ref(texturesOk));
+    a.join();
+    b.join();
+    EXPECT_TRUE(discOk);
+    EXPECT_TRUE(texturesOk);
+    EXPECT_EQ(disc.softMismatches(*discMask, 2.0f), 0);
+    EXPECT_EQ(textures.mismatches(*textureMask, 1.5f), 0);
 }
 
 TEST(MaskSegmentation, LassoKeepsTheLargestColourRegion)
