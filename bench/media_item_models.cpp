@@ -1,7 +1,8 @@
 // The browser's grouped model over 100,000 items of one folder tree: a
 // reset, a re-sort (one layout change), narrowing a rating filter and
 // tagging 5,000 selected items, beside a plain std::sort of the same keys
-// (capture day, folder, file name) as the reference.
+// (capture day, folder, file name) as the reference. BENCH_FIXED_TZ=1 sets
+// TZ so that local times do not read the zone file again.
 #include "FilterSortSettings.h"
 #include "GroupedMediaItemsModel.h"
 #include "ImageMediaItem.h"
@@ -141,6 +142,12 @@ BENCHMARK(BM_GroupedModelTagsFiveThousandSelected)->Unit(benchmark::kMillisecond
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Without TZ the C library reads /etc/localtime again for every local
+    // time the date keys need (one stat per item); the program's own start
+    // does not set it either, so the figure without it is the one a user
+    // sees: run with TZ unset for that one.
+    if (qEnvironmentVariableIsSet("BENCH_FIXED_TZ"))
+        qputenv("TZ", ":/etc/localtime");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

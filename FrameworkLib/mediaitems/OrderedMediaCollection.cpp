@@ -233,6 +233,15 @@ void OrderedMediaCollection::appendGroup(const QString& folder, const QList<Medi
     changed();
 }
 
+void OrderedMediaCollection::appendKey(const MediaCollectionKey& key, const QList<MediaItemPtr>& items)
+{
+    if (items.isEmpty())
+        return;
+    d->keys.append(key);
+    d->lists.append(items);
+    d->count += items.size();
+}
+
 OrderedMediaCollection::FutureIndex OrderedMediaCollection::insertIndex(const MediaItemPtr& item) const
 {
     const FutureIndex invalid(Index(-1, -1), false);

@@ -51,6 +51,9 @@ public:
     // Appends a folder's key with its items, as they are: the caller gives
     // keys in storage order and lists in item order.
     void appendGroup(const QString& folder, const QList<MediaItemPtr>& items);
+    // Appends a key after every key held, with its items: the caller gives
+    // keys in key order and each list in item order (compareItems).
+    void appendKey(const MediaCollectionKey& key, const QList<MediaItemPtr>& items);
 
     FutureIndex insertIndex(const MediaItemPtr& item) const;
     Index indexOf(const MediaItemPtr& item) const;

@@ -352,7 +352,8 @@ void GroupedMediaItemsModel::syncRows(const OrderedMediaCollection& target)
     if (!leaving.isEmpty())
         removeShownItemsAt(leaving);
     // The items that stay, in the target's order and grouping.
-    const OrderedMediaCollection staying = buildCollection(target.params(), itemsOf(m_collection));
+    const OrderedMediaCollection staying
+        = restricted(target, target.params(), [&](const MediaItemPtr& item) { return shown.contains(item.get()); });
     if (sameRows(staying, m_collection))
         m_collection = staying;
     else

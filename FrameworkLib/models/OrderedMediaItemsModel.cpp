@@ -7,7 +7,12 @@
 #include "MediaItemPropertyID.h"
 #include "MediaItemsPool.h"
 
+#include <QDateTime>
+
 #include <algorithm>
+#include <iterator>
+#include <limits>
+#include <map>
 #include <numeric>
 
 namespace {
@@ -109,32 +114,167 @@ bool OrderedMediaItemsModel::rejects(const MediaCollectionParams& params, const 
     return false;
 }
 
+namespace {
+
+// An item with its group key and, for the time sorts, its sort time read
+// once: sorting then reads no item values.
+struct SortEntry
+{
+    MediaCollectionKey key;
+    qint64 time;
+    MediaItemPtr item;
+    int rank = 0; // the key's place among the keys of one sort
+};
+
+bool isTimeSort(MediaItemPropertyID property)
+{
+    return property == MPR_EditTime || property == MPR_EditedCaptureTime;
+}
+
+// The time compareItems orders by: the edit time, or the capture time as
+// edited, else as stored; invalid times first.
+qint64 sortTimeOf(const MediaItem& item, MediaItemPropertyID property)
+{
+    QDateTime time;
+    if (property == MPR_EditTime) {
+        time = item.editTime();
+    } else {
+        time = item.property(MPR_EditedCaptureTime).toDateTime();
+        if (time.isNull())
+            time = item.property(MPR_CaptureTime).toDateTime();
+    }
+    return time.isValid() ? time.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+}
+
+SortEntry entryOf(const MediaCollectionParams& params, const MediaItemPtr& item)
+{
+    const bool timed = isTimeSort(params.sortProperty);
+    return { MediaCollectionKey(params, item->property(params.sortProperty)),
+             timed ? sortTimeOf(*item, params.sortProperty) : 0, item };
+}
+
+// The order of an ordered collection: key, then item order, where the
+// tie-break after the time is compareItems' own (asked for a property
+// without a time).
+bool entryLess(const SortEntry& a, const SortEntry& b)
+{
+    if (a.rank != b.rank)
+        return a.rank < b.rank;
+    if (a.time != b.time)
+        return a.time < b.time;
+    return OrderedMediaCollection::compareItems(*a.item, *b.item, MPR_FileName) < 0;
+}
+
+// Numbers the keys of entries in key order, so that sorting compares
+// numbers, not key values; a sort has few keys and many items.
+void rankKeys(std::vector<SortEntry>& entries)
+{
+    std::map<MediaCollectionKey, int> ranks;
+    for (const SortEntry& entry : entries)
+        ranks.emplace(entry.key, 0);
+    int next = 0;
+    for (auto& rank : ranks)
+        rank.second = next++;
+    for (SortEntry& entry : entries)
+        entry.rank = ranks.find(entry.key)->second;
+}
+
+// A collection from entries already in storage order.
+OrderedMediaCollection fromSortedEntries(const MediaCollectionParams& params, const std::vector<SortEntry>& entries)
+{
+    OrderedMediaCollection result(params);
+    size_t first = 0;
+    while (first < entries.size()) {
+        size_t last = first + 1;
+        while (last < entries.size() && entries[last].rank == entries[first].rank)
+            ++last;
+        QList<MediaItemPtr> items;
+        items.reserve(int(last - first));
+        for (size_t i = first; i < last; ++i)
+            items.append(entries[i].item);
+        result.appendKey(entries[first].key, items);
+        first = last;
+    }
+    return result;
+}
+
+// The items of a collection in storage order: keys ascending, each list as
+// stored (a descending collection shows both reversed).
+template <typename Visit>
+void forEachStored(const OrderedMediaCollection& collection, Visit&& visit)
+{
+    const int keys = collection.keyCount();
+    const bool descending = collection.params().isDescending();
+    const bool mirrored = collection.params().isMirrored();
+    for (int s = 0; s < keys; ++s) {
+        const int g = descending ? keys - 1 - s : s;
+        const int n = collection.itemCount(g);
+        for (int p = 0; p < n; ++p)
+            visit(collection.at(OrderedMediaCollection::Index(g, mirrored ? n - 1 - p : p)));
+    }
+}
+
+bool sameOrdering(const MediaCollectionParams& a, const MediaCollectionParams& b)
+{
+    return a.sortProperty == b.sortProperty && a.groupBy == b.groupBy && a.fixedKeyValue == b.fixedKeyValue;
+}
+
+} // namespace
+
 OrderedMediaCollection OrderedMediaItemsModel::buildCollection(const MediaCollectionParams& params,
                                                                const MediaList& items)
 {
-    struct Entry
-    {
-        MediaCollectionKey key;
-        const MediaItemPtr* item;
-    };
-    std::vector<Entry> entries;
+    std::vector<SortEntry> entries;
     entries.reserve(size_t(items.size()));
     for (const MediaItemPtr& item : items)
         if (item && !rejects(params, *item))
-            entries.push_back({ MediaCollectionKey(params, item->property(params.sortProperty)), &item });
-    const MediaItemPropertyID property = params.sortProperty;
-    std::sort(entries.begin(), entries.end(), [property](const Entry& a, const Entry& b) {
-        if (a.key < b.key)
-            return true;
-        if (b.key < a.key)
-            return false;
-        return OrderedMediaCollection::compareItems(**a.item, **b.item, property) < 0;
+            entries.push_back(entryOf(params, item));
+    rankKeys(entries);
+    std::sort(entries.begin(), entries.end(), entryLess);
+    return fromSortedEntries(params, entries);
+}
+
+OrderedMediaCollection OrderedMediaItemsModel::restricted(const OrderedMediaCollection& source,
+                                                          const MediaCollectionParams& params,
+                                                          const std::function<bool(const MediaItemPtr&)>& keep)
+{
+    std::vector<SortEntry> entries;
+    entries.reserve(size_t(source.size()));
+    forEachStored(source, [&](const MediaItemPtr& item) {
+        if (keep(item))
+            entries.push_back({ MediaCollectionKey(params, item->property(params.sortProperty)), 0, item });
     });
-    // In storage order every item goes to the end of its list.
-    OrderedMediaCollection result(params);
-    for (const Entry& entry : entries)
-        result.addMediaItem(*entry.item);
-    return result;
+    rankKeys(entries);
+    return fromSortedEntries(params, entries);
+}
+
+OrderedMediaCollection OrderedMediaItemsModel::targetFor(const MediaCollectionParams& params) const
+{
+    if (!sameOrdering(params, m_collection.params()))
+        return buildCollection(params, m_sourceItems);
+    // The shown items keep their order: the ones that still pass, merged
+    // with the sorted newcomers.
+    QSet<const MediaItem*> shown;
+    std::vector<SortEntry> staying;
+    staying.reserve(size_t(m_collection.size()));
+    forEachStored(m_collection, [&](const MediaItemPtr& item) {
+        shown.insert(item.get());
+        if (!rejects(params, *item))
+            staying.push_back(entryOf(params, item));
+    });
+    std::vector<SortEntry> arriving;
+    for (const MediaItemPtr& item : m_sourceItems)
+        if (!shown.contains(item.get()) && !rejects(params, *item))
+            arriving.push_back(entryOf(params, item));
+    std::vector<SortEntry> merged;
+    merged.reserve(staying.size() + arriving.size());
+    merged.insert(merged.end(), staying.begin(), staying.end());
+    merged.insert(merged.end(), arriving.begin(), arriving.end());
+    rankKeys(merged);
+    const auto split = merged.begin() + std::ptrdiff_t(staying.size());
+    std::sort(split, merged.end(), entryLess);
+    std::inplace_merge(merged.begin(), split, merged.end(), entryLess);
+    return fromSortedEntries(params, merged);
 }
 
 MediaList OrderedMediaItemsModel::loadSourceItems(const UniPath& source)
@@ -205,7 +345,7 @@ void OrderedMediaItemsModel::reload()
 
 void OrderedMediaItemsModel::applyParams(const MediaCollectionParams& params)
 {
-    syncRows(buildCollection(params, m_sourceItems));
+    syncRows(targetFor(params));
 }
 
 void OrderedMediaItemsModel::onSortRoleChanged(int)

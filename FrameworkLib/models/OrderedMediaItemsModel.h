@@ -5,6 +5,8 @@
 #include "OrderedMediaCollection.h"
 
 #include <QHash>
+
+#include <functional>
 #include <QSet>
 #include <QVector>
 
@@ -42,6 +44,10 @@ public:
     // The collection of the items that pass the parameters, built in one
     // sort (items outside the filters are left out).
     static OrderedMediaCollection buildCollection(const MediaCollectionParams& params, const MediaList& items);
+    // The items of a collection that keep passes, in its order, under
+    // parameters of the same sort property and grouping.
+    static OrderedMediaCollection restricted(const OrderedMediaCollection& source, const MediaCollectionParams& params,
+                                             const std::function<bool(const MediaItemPtr&)>& keep);
     // Whether one of the parameters' filters rejects the item.
     static bool rejects(const MediaCollectionParams& params, const MediaItem& item);
 
@@ -98,6 +104,10 @@ private:
 
     void connectSettings();
     void applyParams(const MediaCollectionParams& params);
+    // What the rows become under new parameters: with the same sort
+    // property and grouping the shown order is kept and newcomers merged in;
+    // otherwise the source is sorted anew.
+    OrderedMediaCollection targetFor(const MediaCollectionParams& params) const;
     bool inSourceScope(const MediaItem& item) const;
     bool isSearchActive() const;
     void addSourceItem(const MediaItemPtr& item);

@@ -341,4 +341,33 @@ TEST_F(GroupedModelTest, AfterRandomChangesTheRowsEqualAFreshReset)
     }
 }
 
+TEST_F(GroupedModelTest, SearchResultsNarrowTheRowsAndStayWhileAnySearchRuns)
+{
+    pool = { browserItem("/p/a.jpg"), browserItem("/p/b.jpg"), browserItem("/p/c.jpg") };
+    ScriptedGroupedModel model(&pool);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    show(model);
+    // A keyword search alone: nothing passes until the results arrive.
+    model.filterSortSettings()->setKeywords({ VirtualPath(VirtualPath::KeywordScheme, QStringList { "beach" }) });
+    EXPECT_EQ(model.mediaItemCount(), 0);
+    model.applySearchResults(UniPath(), { pool.at(0)->id(), pool.at(2)->id() });
+    EXPECT_EQ(rowsOf(model), (QStringList { "/p/: /p/a.jpg,/p/c.jpg" }));
+    // Another filter change keeps the results in force.
+    model.filterSortSettings()->setRating(1);
+    model.filterSortSettings()->setRating(0);
+    EXPECT_EQ(model.mediaItemCount(), 2);
+    model.filterSortSettings()->setKeywords({});
+    EXPECT_EQ(model.mediaItemCount(), 3);
+}
+
+TEST_F(GroupedModelTest, AVirtualPathSourceThatCannotBeLoadedShowsNothing)
+{
+    pool = { browserItem("/p/a.jpg") };
+    GroupedMediaItemsModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.filterSortSettings()->setPathsFilter({ VirtualPath(VirtualPath::CollectionScheme, QStringList { "Trip" }) });
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.totalMediaItemsCount(), 0);
+}
+
 } // namespace
