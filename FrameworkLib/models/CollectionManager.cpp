@@ -3,13 +3,20 @@
 #include "Analytics.h"
 #include "CollectionsPool.h"
 #include "LogToConsole.h"
+#include "MediaItemPropertyID.h"
+#include "MediaItemsCountTracker.h"
 #include "MediaItemsModel.h"
+#include "MediaItemsQuery.h"
+#include "SVDVirtualPaths.h"
 #include "SharedSettings.h"
 #include "ShortcutManager.h"
 #include "SortedListItemModel.h"
 #include "VirtualPathsPoolPrivate.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QCompleter>
+#include <QLineEdit>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -25,18 +32,6 @@ using Store = VirtualPathsPoolPrivate;
 
 constexpr int kSaveDelayMs = 4000;
 
-void track(const char* name)
-{
-    if (Analytics* analytics = Analytics::instance())
-        analytics->trackEvent(QStringLiteral("Collections"), QString::fromLatin1(name));
-}
-
-bool isBelow(const VirtualPath& path, const VirtualPath& root)
-{
-    if (path.isEmpty())
-        return root.isEmpty();
-    return path.toString().startsWith(root.toString());
-}
 
 } // namespace
 
@@ -117,6 +112,12 @@ CollectionManager::CollectionManager(const QString& storageFolder, MediaItemsMod
             m_addToQuickCollection->setEnabled(false);
         }
     }
+    if (m_model) {
+        connect(m_model->countTracker(), &MediaItemsCountTracker::countChanged, this,
+                [this](int numSelected) { onCountChanged(numSelected); });
+        onCountChanged(selectedIndexes().size());
+    }
+    setConfirmer(nullptr);
     restoreQuickCollection();
     UndoStateFragment committed(new CollectionsUndoStateFragmentData);
     fillUndoState(static_cast<CollectionsUndoStateFragmentData*>(committed.data()));
@@ -127,6 +128,19 @@ CollectionManager::~CollectionManager()
 {
     saveQuickCollection();
     persistCollections();
+}
+
+void CollectionManager::track(const char* name)
+{
+    if (Analytics* analytics = Analytics::instance())
+        analytics->trackEvent(QStringLiteral("Collections"), QString::fromLatin1(name));
+}
+
+bool CollectionManager::isBelowCollection(const VirtualPath& path, const VirtualPath& root)
+{
+    if (path.isEmpty())
+        return root.isEmpty();
+    return path.toString().startsWith(root.toString());
 }
 
 bool CollectionManager::isSmart(const VirtualPath& path)
@@ -198,7 +212,7 @@ void CollectionManager::deleteCollection(const VirtualPath& collection)
     track("Delete Collection");
     VirtualPathList branch;
     for (const VirtualPath& path : Store::paths(VirtualPath::CollectionScheme, kPresetId)) {
-        if (isBelow(path, collection))
+        if (isBelowCollection(path, collection))
             branch << path;
     }
     const QUuid request = m_pool->deleteVirtualPath(collection);
@@ -264,19 +278,66 @@ void CollectionManager::changeQuickCollection(const VirtualPath& collection)
     emit quickCollectionChanged(m_quickCollection);
 }
 
+void CollectionManager::createKeywordCollection(const VirtualPath& keyword, VirtualPath& collection)
+{
+    MediaItemsQuery::Term term;
+    term.property = MPR_VirtualPaths;
+    term.value = SearchValue(std::make_unique<SVDVirtualPaths>(VirtualPathSet { keyword }, SetMatchMode::All));
+    const QString name = keyword.fragments().join(QStringLiteral(" > "));
+    const VirtualPath query = MediaItemsQuery({ term }, 1, name).toVirtualPath();
+    collection = VirtualPath(VirtualPath::CollectionScheme, QStringList { tr("Keyword Collections"), name }, query.data());
+    if (!m_smartCollections.contains(collection))
+        addCollection(collection);
+}
+
+void CollectionManager::setupCompleter(QLineEdit* lineEdit)
+{
+    auto* completer = new QCompleter(m_collectionNames, lineEdit);
+    completer->setModelSorting(QCompleter::CaseInsensitivelySortedModel);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setFilterMode(Qt::MatchContains);
+    completer->popup()->setObjectName(QStringLiteral("keywordAutocompletePopup"));
+    lineEdit->setCompleter(completer);
+    // The pick is handled first; the field empties on the next turn.
+    connect(completer, QOverload<const QString&>::of(&QCompleter::activated), lineEdit,
+            [lineEdit] { QTimer::singleShot(0, lineEdit, &QLineEdit::clear); });
+}
+
+void CollectionManager::onKeywordMoved(VirtualPath from, VirtualPath to)
+{
+    for (const VirtualPath& smart : QSet<VirtualPath>(m_smartCollections)) {
+        const MediaItemsQuery query = MediaItemsQuery::fromVirtualPath(smart);
+        if (!query.query())
+            continue;
+        bool changed = false;
+        QList<MediaItemsQuery::Term> terms = query.query()->terms();
+        for (MediaItemsQuery::Term& term : terms) {
+            const auto* value = dynamic_cast<const SVDVirtualPaths*>(term.value.data());
+            if (term.property != MPR_VirtualPaths || !value)
+                continue;
+            VirtualPathSet paths;
+            for (const VirtualPath& path : value->paths) {
+                const bool moves = path.schemeType() == VirtualPath::KeywordScheme && !path.isEmpty() && isBelowCollection(path, from);
+                paths.insert(moves ? path.rebased(from, to) : path);
+                changed = changed || moves;
+            }
+            term.value = SearchValue(std::make_unique<SVDVirtualPaths>(paths, value->setMode));
+        }
+        if (!changed)
+            continue;
+        const VirtualPath rewritten = MediaItemsQuery(terms, query.query()->mode(), query.name()).toVirtualPath();
+        const VirtualPath moved(smart.schemeType(), smart.fragments(), rewritten.data());
+        m_smartCollections.remove(smart);
+        m_smartCollections.insert(moved);
+        startSaveTimer();
+        emit collectionMoved(smart, moved);
+    }
+}
+
 void CollectionManager::onCountChanged(int numSelected)
 {
     if (m_addToQuickCollection)
         m_addToQuickCollection->setEnabled(numSelected > 0);
-}
-
-void CollectionManager::toggleCollectionOnSelectedImages(const VirtualPath& collection)
-{
-    // Putting collections on images goes through the browser's item model,
-    // which offers no collections role yet.
-    LogToConsole(QStringLiteral("CollectionManager: %1 cannot be put on the selected images: the item model has no "
-                                "collections role yet.")
-                     .arg(collection.toString()));
 }
 
 void CollectionManager::onCollectionsAdded(const QUuid& requestId, const VirtualPathList& collections)

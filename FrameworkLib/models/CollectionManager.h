@@ -6,14 +6,18 @@
 
 #include <QHash>
 #include <QList>
+#include <QModelIndexList>
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QUuid>
 
+#include <functional>
+
 class CollectionsPool;
 class MediaItemsModel;
 class QAction;
+class QLineEdit;
 class QTimer;
 class SortedListItemModel;
 
@@ -51,8 +55,21 @@ public:
     CollectionManager(const QString& storageFolder, MediaItemsModel* model, QObject* parent = nullptr);
     ~CollectionManager() override;
 
+    // Asks before images leave a collection: (title, message) -> go ahead.
+    using Confirmer = std::function<bool(const QString& title, const QString& message)>;
+
     // A valid path whose data is a usable query.
     static bool isSmart(const VirtualPath& path);
+    // The path itself or a path below it (an empty path lies only below an empty one).
+    static bool isBelowCollection(const VirtualPath& path, const VirtualPath& root);
+    // A null confirmer puts the question box back.
+    void setConfirmer(const Confirmer& confirmer);
+
+    // "Added to %1" or "Already in %1", %1 the path's last level; without a
+    // path, of the quick collection.
+    void notifyCollectionAdded(const VirtualPath& collection, bool added);
+    void notifyCollectionAdded(bool added);
+    void notifyCollectionRemoved(const VirtualPath& collection);
 
     VirtualPath quickCollection() const { return m_quickCollection; }
     VirtualPath defaultQuickCollection() const { return m_defaultQuickCollection; }
@@ -70,6 +87,12 @@ public:
     void moveCollection(const VirtualPath& from, const VirtualPath& to);
     void copyCollection(const VirtualPath& from, const VirtualPath& to);
 
+    // The smart collection under "Keyword Collections" that shows the images
+    // of one keyword, made (one step) when missing.
+    void createKeywordCollection(const VirtualPath& keyword, VirtualPath& collection);
+    // Completes collection names in the line edit; a pick clears it afterwards.
+    void setupCompleter(QLineEdit* lineEdit);
+
     // Writes the collections file now (atomically); false when it could not be written.
     bool persistCollections();
 
@@ -77,8 +100,28 @@ public:
     void captureUndoState() override;
 
 public slots:
+    // Each adds to the images the collections they lack, as one change and
+    // one undo step of the item model; true when an image changed.
+    bool addCollectionToSelectedImages(VirtualPath collection);
+    bool addCollectionsToSelectedImages(VirtualPathSet collections);
+    bool addCollectionsToImages(VirtualPathSet collections, QModelIndexList modelIndexes);
+    bool addCollectionsToImage(VirtualPathSet collections, QModelIndex modelIndex);
+    bool addCollectionToImages(VirtualPath collection, QModelIndexList modelIndexes);
+    bool addCollectionToImage(VirtualPath collection, QModelIndex modelIndex);
+    // Each asks first; recursive also takes the collections below.
+    void removeCollectionFromSelectedImages(VirtualPath collection, bool recursive = false);
+    void removeCollectionsFromSelectedImages(VirtualPathSet collections, bool recursive = false);
+    void removeCollectionsFromImages(VirtualPathSet collections, QModelIndexList modelIndexes, bool recursive = false);
+    void removeCollectionFromImages(VirtualPath collection, QModelIndexList modelIndexes, bool recursive = false);
+    void removeCollectionFromImage(VirtualPath collection, QModelIndex modelIndex, bool recursive = false);
+    // Adds the collection to the selected images, or takes it from all of
+    // them (without asking) when every one has it.
+    void toggleCollectionOnSelectedImages(VirtualPath collection);
+
     void onCountChanged(int numSelected);
-    void toggleCollectionOnSelectedImages(const VirtualPath& collection);
+    // A keyword moved: smart collections searching it (or below it) search
+    // its new path. The keyword manager records that step.
+    void onKeywordMoved(VirtualPath from, VirtualPath to);
 
 signals:
     void collectionAdded(VirtualPath collection);
@@ -118,6 +161,10 @@ private:
     void setSmartCollections(const QSet<VirtualPath>& smart);
     void changeQuickCollection(const VirtualPath& collection);
     void fillUndoState(CollectionsUndoStateFragmentData* fragment) const;
+    // One usage event of the category "Collections".
+    static void track(const char* name);
+    QModelIndexList selectedIndexes() const;
+    bool writeCollections(const QModelIndexList& indexes, const QList<QSet<VirtualPath>>& sets, const char* event);
 
     QString m_storageFolder;
     MediaItemsModel* m_model;
@@ -133,4 +180,5 @@ private:
     QHash<QUuid, Change> m_pendingRequests;
     QList<Change> m_log;
     int m_applied = 0;
+    Confirmer m_confirmer;
 };

@@ -3,6 +3,9 @@
 // and undo of what needs no catalog. Catalog edits are covered by the
 // standalone test over a real catalog.
 #include "CollectionManager.h"
+#include "MediaItemPropertyID.h"
+#include "MediaItemsQuery.h"
+#include "SVDVirtualPaths.h"
 #include "SortedListItemModel.h"
 #include "TemporaryHome.h"
 #include "Undoer.h"
@@ -14,6 +17,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -178,6 +184,66 @@ TEST_F(CollectionManagerTest, NamesLeaveOutTheCardCollectionAndFollowChanges)
     ASSERT_TRUE(undoer.undo());
     EXPECT_TRUE(manager.containsCollection(coll("From a sidecar")));
     EXPECT_TRUE(manager.containsCollection(coll("Family|Trips")));
+}
+
+// The keyword paths a smart collection's query searches.
+VirtualPathSet searchedKeywords(const VirtualPath& collection)
+{
+    VirtualPathSet paths;
+    const MediaItemsQuery query = MediaItemsQuery::fromVirtualPath(collection);
+    for (const MediaItemsQuery::Term& term : query.query()->terms()) {
+        if (const auto* value = dynamic_cast<const SVDVirtualPaths*>(term.value.data()))
+            paths += VirtualPathSet(value->paths.begin(), value->paths.end());
+    }
+    return paths;
+}
+
+TEST_F(CollectionManagerTest, KeywordCollectionsAreMadeOnceAndFollowTheirKeyword)
+{
+    CollectionManager manager(folder.path(), nullptr);
+    QSignalSpy added(&manager, &CollectionManager::collectionAdded);
+    const VirtualPath dogs(VirtualPath::KeywordScheme, QStringList { "Animals", "Dogs" });
+    VirtualPath collection;
+    manager.createKeywordCollection(dogs, collection);
+    EXPECT_EQ(collection.fragments(), (QStringList { "Keyword Collections", "Animals > Dogs" }));
+    EXPECT_TRUE(CollectionManager::isSmart(collection));
+    EXPECT_EQ(searchedKeywords(collection), VirtualPathSet { dogs });
+    VirtualPath again;
+    manager.createKeywordCollection(dogs, again);
+    EXPECT_EQ(again, collection);
+    EXPECT_EQ(added.size(), 1);
+
+    VirtualPath cats;
+    manager.createKeywordCollection(VirtualPath(VirtualPath::KeywordScheme, QStringLiteral("Cats")), cats);
+    QSignalSpy moved(&manager, &CollectionManager::collectionMoved);
+    // Renaming "Animals" reaches the query of the collection below it only.
+    manager.onKeywordMoved(VirtualPath(VirtualPath::KeywordScheme, QStringLiteral("Animals")),
+                           VirtualPath(VirtualPath::KeywordScheme, QStringLiteral("Pets")));
+    ASSERT_EQ(moved.size(), 1);
+    const VirtualPath rewritten = moved.at(0).at(1).value<VirtualPath>();
+    EXPECT_EQ(moved.at(0).at(0).value<VirtualPath>(), collection);
+    EXPECT_EQ(rewritten.fragments(), collection.fragments());
+    EXPECT_EQ(searchedKeywords(rewritten), VirtualPathSet { VirtualPath(VirtualPath::KeywordScheme, QStringList { "Pets", "Dogs" }) });
+    EXPECT_EQ(manager.smartCollections(), (QSet<VirtualPath> { rewritten, cats }));
+}
+
+TEST_F(CollectionManagerTest, TheCompleterOffersNamesAndClearsThePickedText)
+{
+    CollectionManager manager(folder.path(), nullptr);
+    manager.addCollection(coll("Holidays"));
+    QCoreApplication::sendPostedEvents();
+    QLineEdit edit;
+    manager.setupCompleter(&edit);
+    QCompleter* completer = edit.completer();
+    ASSERT_TRUE(completer);
+    EXPECT_EQ(completer->model(), manager.collectionNames());
+    EXPECT_EQ(completer->filterMode(), Qt::MatchContains);
+    EXPECT_EQ(completer->popup()->objectName(), QStringLiteral("keywordAutocompletePopup"));
+    edit.setText(QStringLiteral("Holidays"));
+    emit completer->activated(QStringLiteral("Holidays"));
+    EXPECT_EQ(edit.text(), QStringLiteral("Holidays"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(edit.text().isEmpty());
 }
 
 } // namespace
