@@ -7,6 +7,7 @@
 #include "UniPath.h"
 
 #include <QAbstractItemModel>
+#include <QHash>
 #include <QLocale>
 #include <QModelIndexList>
 #include <QSet>
@@ -22,6 +23,7 @@ class FilterSortSettings;
 class MediaItemsCountTracker;
 class MediaItemsPool;
 class MediaParams;
+class PartialPreset;
 class MediaParamsHistory;
 class QItemSelectionModel;
 
@@ -229,6 +231,9 @@ public:
     void setSelectedParamValues(const QList<QPair<int, QVariant>>& pairs);
     bool setItemsProperty(const QModelIndexList& indexes, const QList<QVariant>& values, int role);
     void setItemsRenderParams(const MediaList& items, const QVariant& description, bool force);
+    // Writes the preset's values into each item's edit (marked "SEmo") and
+    // records one history step named after the preset.
+    void applyPartialPreset(const QModelIndexList& indexes, const PartialPreset* preset);
     // Records one history step on each item behind the indexes (an undo step).
     virtual void setRenderParamsAt(const QModelIndexList& indexes, const QVariant& description, bool force);
     void setHistoryMaxLines(int lines) { m_historyMaxLines = lines; }
@@ -363,6 +368,7 @@ private slots:
 private:
     bool writeRole(const MediaItemPtr& item, const QVariant& value, int role);
     void stampEditTime(const MediaList& items);
+    void storeEdits(const MediaList& changed, const QHash<const MediaItem*, MediaParams>& edits);
     void emitUndoable(int role);
     int limitedLayer(int layer) const;
     void showTip(const QString& tip) const;

@@ -8,6 +8,8 @@
 #include "MediaItemsUpdaterPrivate.h"
 #include "MediaParamsHistory.h"
 #include "ParameterRegistry.h"
+#include "EditParameterKeys.h"
+#include "PartialPreset.h"
 #include "StatefulDoubleVector2.h"
 
 #include <QItemSelectionModel>
@@ -191,6 +193,20 @@ MediaList MediaItemsModel::writeItemsProperty(const MediaList& items, int proper
     return changed;
 }
 
+void MediaItemsModel::storeEdits(const MediaList& changed, const QHash<const MediaItem*, MediaParams>& edits)
+{
+    for (const MediaItemPtr& item : changed) {
+        const QVariant edit = QVariant::fromValue(edits.value(item.get()));
+        mediaItemPropertyChanged(originId(), item, MPR_RenderParams, edit);
+        AbstractMediaItemHandler::notifyPropertyChanged(originId(), item, MPR_RenderParams, edit);
+    }
+    for (const MediaItemPtr& item : changed)
+        MediaItemsUpdaterPrivate::setMediaItemProperty(item, MPR_RenderParams,
+                                                       QVariant::fromValue(edits.value(item.get())));
+    AbstractMediaItemHandler::notifyItemsUpdated(originId(), changed);
+    mediaItemsUpdated(originId(), changed);
+}
+
 MediaList MediaItemsModel::writeItemsParams(const MediaList& items, const MediaParams& params, int mode)
 {
     QHash<const MediaItem*, MediaParams> edits;
@@ -206,16 +222,7 @@ MediaList MediaItemsModel::writeItemsParams(const MediaList& items, const MediaP
     });
     if (changed.isEmpty())
         return changed;
-    for (const MediaItemPtr& item : changed) {
-        const QVariant edit = QVariant::fromValue(edits.value(item.get()));
-        mediaItemPropertyChanged(originId(), item, MPR_RenderParams, edit);
-        AbstractMediaItemHandler::notifyPropertyChanged(originId(), item, MPR_RenderParams, edit);
-    }
-    for (const MediaItemPtr& item : changed)
-        MediaItemsUpdaterPrivate::setMediaItemProperty(item, MPR_RenderParams,
-                                                       QVariant::fromValue(edits.value(item.get())));
-    AbstractMediaItemHandler::notifyItemsUpdated(originId(), changed);
-    mediaItemsUpdated(originId(), changed);
+    storeEdits(changed, edits);
     return changed;
 }
 
@@ -251,16 +258,7 @@ MediaList MediaItemsModel::setItemsParamValues(const MediaList& items, const QVe
     });
     if (changed.isEmpty())
         return changed;
-    for (const MediaItemPtr& item : changed) {
-        const QVariant edit = QVariant::fromValue(edits.value(item.get()));
-        mediaItemPropertyChanged(originId(), item, MPR_RenderParams, edit);
-        AbstractMediaItemHandler::notifyPropertyChanged(originId(), item, MPR_RenderParams, edit);
-    }
-    for (const MediaItemPtr& item : changed)
-        MediaItemsUpdaterPrivate::setMediaItemProperty(item, MPR_RenderParams,
-                                                       QVariant::fromValue(edits.value(item.get())));
-    AbstractMediaItemHandler::notifyItemsUpdated(originId(), changed);
-    mediaItemsUpdated(originId(), changed);
+    storeEdits(changed, edits);
     return changed;
 }
 
@@ -285,16 +283,7 @@ MediaList MediaItemsModel::writeItemsAttribute(const MediaList& items, int attri
     });
     if (changed.isEmpty())
         return changed;
-    for (const MediaItemPtr& item : changed) {
-        const QVariant edit = QVariant::fromValue(edits.value(item.get()));
-        mediaItemPropertyChanged(originId(), item, MPR_RenderParams, edit);
-        AbstractMediaItemHandler::notifyPropertyChanged(originId(), item, MPR_RenderParams, edit);
-    }
-    for (const MediaItemPtr& item : changed)
-        MediaItemsUpdaterPrivate::setMediaItemProperty(item, MPR_RenderParams,
-                                                       QVariant::fromValue(edits.value(item.get())));
-    AbstractMediaItemHandler::notifyItemsUpdated(originId(), changed);
-    mediaItemsUpdated(originId(), changed);
+    storeEdits(changed, edits);
     return changed;
 }
 
@@ -365,6 +354,19 @@ void MediaItemsModel::setItemsRenderParams(const MediaList& items, const QVarian
     }
     stampEditTime(changed);
     emit undoableChanged(m_undoableId);
+}
+
+void MediaItemsModel::applyPartialPreset(const QModelIndexList& indexes, const PartialPreset* preset)
+{
+    if (!preset)
+        return;
+    for (const QModelIndex& index : indexes) {
+        MediaParams edit = data(index, RenderParamsRole).value<MediaParams>();
+        preset->applyValues(edit);
+        edit.setValue(EditKey::SettingModified, true);
+        setData(index, QVariant::fromValue(edit), RenderParamsMode1Role);
+    }
+    setRenderParamsAt(indexes, preset->presetName(), false);
 }
 
 void MediaItemsModel::setRenderParamsAt(const QModelIndexList& indexes, const QVariant& description, bool force)

@@ -1,6 +1,9 @@
 #include "BrowserTestItems.h"
 #include "MediaItemPropertyID.h"
+#include "EditParameterKeys.h"
+#include "FourCharCode.h"
 #include "MediaParamsHistory.h"
+#include "PartialPreset.h"
 #include "SimpleMediaItemsModel.h"
 #include "StatefulDoubleVector2.h"
 
@@ -327,6 +330,23 @@ TEST(MediaItemsModel, FileOperationVerbs)
     EXPECT_EQ(Model::fileOperationVerbText(2), "renamed");
     EXPECT_EQ(Model::fileOperationVerbText(3), "duplicated");
     EXPECT_EQ(Model::fileOperationVerbText(4), "");
+}
+
+TEST(MediaItemsModel, APartialPresetIsWrittenIntoEveryItemAsOneNamedStep)
+{
+    auto first = browserItem("/a/1.jpg");
+    auto second = browserItem("/a/2.jpg");
+    Browser browser({ first, second });
+    const quint32 radius = quint32(fourCharCode("CFdr"));
+    PartialPreset preset({ radius });
+    preset.setPresetName("Soft");
+    preset.setValue(radius, 1.5);
+    browser.model.applyPartialPreset({ browser.at(0), browser.at(1) }, &preset);
+    for (const auto& item : { first, second }) {
+        EXPECT_EQ(item->params().value(int(radius)).toDouble(), 1.5);
+        EXPECT_TRUE(item->params().value(EditKey::SettingModified).toBool());
+        EXPECT_EQ(item->history().entries().list.last().description, "Soft");
+    }
 }
 
 } // namespace
