@@ -880,3 +880,20 @@ TEST(MaskSegmentation, OutlineWalkMarksWhereItMeetsTheFrame)
             exits += *at16(*seg.outlineImage, x, y) == seg.borderExitMarker;
     EXPECT_GE(exits, 1);
 }
+
+TEST(MaskSegmentation, OutlineWalkEndsAtADeadEnd)
+{
+    // An open line from (3, 5) to (12, 5), minimum step 4: vertices at 4 and
+    // 8 steps while fewer than three are recorded; the walk stops at the
+    // line's end, drops its last vertex and keeps the rest (the end lies one
+    // step past the last vertex, not under a quarter of the minimum step).
+    MaskSegmentation seg;
+    seg.outlinePointStep = 4;
+    seg.outlineImage = plane16(IntRect(-2, -2, 22, 18), 0);
+    for (int x = 3; x <= 12; ++x)
+        *at16(*seg.outlineImage, x, 5) = 32768;
+    ASSERT_TRUE(seg.Outline_to_Points());
+    EXPECT_EQ(seg.outlinePoints, std::vector<MaskSegmentation::Point>({{3, 5}, {7, 5}}));
+    EXPECT_EQ(*at16(*seg.outlineImage, 12, 5), seg.visitedMarker);
+    EXPECT_EQ(*at16(*seg.outlineImage, 7, 5), seg.pointMarker);
+}
