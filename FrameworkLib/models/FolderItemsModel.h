@@ -17,6 +17,7 @@
 #include <QVector>
 
 class AbstractFolderScanner;
+class CollectionManager;
 class MediaItemsQuery;
 class DBOp;
 class QActionGroup;
@@ -45,9 +46,10 @@ public:
     explicit FolderItemsModel(QObject* parent = nullptr, int launchFlags = 0, AbstractFolderScanner* scanner = nullptr);
     ~FolderItemsModel() override;
 
-    // Adds the collections root and follows the exporter's new folders
-    // ("folderAdded(QString)"); `exporter` may be null.
-    void initialize(QObject* exporter = nullptr);
+    // Adds the collections root with the manager's collections and follows
+    // the manager, and the exporter's new folders ("folderAdded(QString)").
+    // Either may be null.
+    void initialize(CollectionManager* collectionManager = nullptr, QObject* exporter = nullptr);
 
     void setPrompts(const FolderPrompts& prompts);
     void setFileOperations(const FolderFileOperations& operations);
@@ -131,8 +133,8 @@ signals:
     void collectionAdded(const VirtualPath& collection);
     void flushChangesForFolder(const QString& path);
     void quickCollectionChanged(const VirtualPath& quickCollection);
-    // Asks the collection manager for a change; the tree follows its
-    // collectionAdded, collectionRemoved and collectionMoved.
+    // Asks the collection manager for a change (connected by initialize);
+    // the tree follows its collectionAdded, collectionRemoved and collectionMoved.
     void requestAddCollection(const VirtualPath& collection);
     void requestMoveCollection(const VirtualPath& from, const VirtualPath& to);
     void requestCopyCollection(const VirtualPath& from, const VirtualPath& to);
@@ -199,6 +201,7 @@ private:
     int populateRetryIntervalMs_ = 25;
     VirtualPath quickCollection_;
     QString monitoredFolder_;
+    QPointer<CollectionManager> collectionManager_;
     FolderPrompts prompts_;
     FolderFileOperations fileOperations_;
 };

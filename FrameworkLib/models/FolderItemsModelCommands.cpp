@@ -3,6 +3,7 @@
 #include "FolderItemsModel.h"
 
 #include "Analytics.h"
+#include "CollectionManager.h"
 #include "FileTypes.h"
 #include "LogToConsole.h"
 #include "MediaItemsQuery.h"
@@ -294,11 +295,14 @@ bool FolderItemsModel::createCollection(const QModelIndex& parent, const QString
         warn(tr("Invalid Collection Name"), tr("A collection name cannot contain | or ;"));
         return false;
     }
-    if (node->findChild(name, Qt::CaseInsensitive)) {
+    const VirtualPath collection = node->virtualPath().child(name);
+    const bool exists = collectionManager_ ? collectionManager_->containsCollection(collection)
+                                           : node->findChild(name, Qt::CaseInsensitive) != nullptr;
+    if (exists) {
         warn(tr("Already Exists"), tr("A collection with that name already exists"));
         return false;
     }
-    emit requestAddCollection(node->virtualPath().child(name));
+    emit requestAddCollection(collection);
     return true;
 }
 

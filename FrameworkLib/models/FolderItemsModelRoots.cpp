@@ -2,6 +2,7 @@
 
 #include "FolderItemsModel.h"
 
+#include "CollectionManager.h"
 #include "LogToConsole.h"
 #include "VolumeInfo.h"
 #include "util/FilePathString.h"
@@ -194,7 +195,7 @@ QModelIndex FolderItemsModel::collectionsRootIndex() const
     return indexForNode(collectionsRoot());
 }
 
-void FolderItemsModel::initialize(QObject* exporter)
+void FolderItemsModel::initialize(CollectionManager* collectionManager, QObject* exporter)
 {
     if (!collectionsRoot()) {
         auto* node = new FolderTreeNode(tr("Collections"));
@@ -204,6 +205,22 @@ void FolderItemsModel::initialize(QObject* exporter)
         beginInsertRows(QModelIndex(), row, row);
         root_.insertChildAt(row, node);
         endInsertRows();
+    }
+    if (collectionManager && collectionManager != collectionManager_) {
+        collectionManager_ = collectionManager;
+        for (const VirtualPath& collection : collectionManager->collections())
+            onCollectionAdded(collection);
+        for (const VirtualPath& collection : collectionManager->smartCollections())
+            onCollectionAdded(collection);
+        setQuickCollection(collectionManager->quickCollection());
+        connect(collectionManager, &CollectionManager::collectionAdded, this, &FolderItemsModel::onCollectionAdded);
+        connect(collectionManager, &CollectionManager::collectionRemoved, this, &FolderItemsModel::onCollectionRemoved);
+        connect(collectionManager, &CollectionManager::collectionMoved, this, &FolderItemsModel::onCollectionMoved);
+        connect(collectionManager, &CollectionManager::quickCollectionChanged, this, &FolderItemsModel::setQuickCollection);
+        connect(this, &FolderItemsModel::requestAddCollection, collectionManager, &CollectionManager::addCollection);
+        connect(this, &FolderItemsModel::requestMoveCollection, collectionManager, &CollectionManager::moveCollection);
+        connect(this, &FolderItemsModel::requestCopyCollection, collectionManager, &CollectionManager::copyCollection);
+        connect(this, &FolderItemsModel::requestDeleteCollection, collectionManager, &CollectionManager::deleteCollection);
     }
     if (exporter) {
         if (exporter->metaObject()->indexOfSignal("folderAdded(QString)") >= 0)

@@ -1,7 +1,17 @@
+#include "CollectionManager.h"
 #include "FolderItemsModel.h"
+#include "MediaItemsQuery.h"
+#include "TemporaryHome.h"
+#include "VirtualPathsPoolPrivate.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
 #include <QActionGroup>
 #include <QIcon>
 #include <QMenu>
@@ -206,6 +216,56 @@ TEST_F(CollectionTreeTest, CollectionCommandsCheckNamesAndAskTheManager)
     EXPECT_FALSE(model.duplicateCollection(root));
     EXPECT_FALSE(model.deleteItem(root));
     EXPECT_FALSE(model.flags(root) & Qt::ItemIsEditable);
+}
+
+// With the real collection manager (no catalog: its file and smart
+// collections) the tree shows what it keeps and follows what it does.
+TEST(CollectionTreeWithTheManager, TheTreeMirrorsTheManager)
+{
+    static TemporaryHome home;
+    VirtualPathsPoolPrivate::reset();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile file(QDir(folder.path()).filePath(QStringLiteral("CollectionManager.json")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(QJsonObject { { "collections", QJsonArray { QJsonArray { "Trips", "Rome" } } },
+                                           { "smartCollections", QJsonArray { smart({ "Best" }).toString() } } })
+                   .toJson());
+    file.close();
+    {
+        CollectionManager manager(folder.path(), nullptr);
+        FolderItemsModel model(nullptr, FolderItemsModel::ScanningOff);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        model.initialize(&manager);
+        const QModelIndex root = model.collectionsRootIndex();
+        QStringList names;
+        for (int row = 0; row < model.rowCount(root); ++row)
+            names << model.index(row, 0, root).data().toString();
+        EXPECT_EQ(names, (QStringList { "Best", "Trips" }));
+        EXPECT_TRUE(model.indexForCollection(coll({ "Trips", "Rome" })).isValid());
+
+        // A smart collection made from the tree is kept by the manager and shows.
+        MediaItemsQuery query = MediaItemsQuery::decode(QStringLiteral("0:5.9&+\n1702390146:s@_/int:3"));
+        query.setName(QStringLiteral("Recent"));
+        QSignalSpy asked(&model, &FolderItemsModel::requestAddCollection);
+        ASSERT_TRUE(model.createSmartCollection(root, query));
+        ASSERT_EQ(asked.count(), 1);
+        const VirtualPath made = asked[0][0].value<VirtualPath>();
+        EXPECT_TRUE(CollectionManager::isSmart(made));
+        const QModelIndex recent = model.indexForCollection(coll({ "Recent" }));
+        ASSERT_TRUE(recent.isValid());
+        EXPECT_EQ(recent.data(FolderItemsModel::FolderNodeKindRole).toInt(), int(SmartCollection));
+        EXPECT_TRUE(manager.containsCollection(model.nodeForIndex(recent)->virtualPath()));
+
+        // Renamed through the tree: the manager copies and deletes it, the tree follows.
+        EXPECT_TRUE(model.setData(recent, QStringLiteral("Lately")));
+        EXPECT_FALSE(model.indexForCollection(coll({ "Recent" })).isValid());
+        EXPECT_TRUE(model.indexForCollection(coll({ "Lately" })).isValid());
+
+        manager.setQuickCollection(coll({ "Trips", "Rome" }));
+        EXPECT_TRUE(model.isQuickCollection(coll({ "Trips", "Rome" })));
+    }
+    VirtualPathsPoolPrivate::reset();
 }
 
 TEST(DuplicateCollectionName, CountsOnFromTheCopyNumber)
