@@ -327,6 +327,8 @@ void OrderedMediaItemsModel::reload()
     m_pendingOf.clear();
     m_searchResultIds.clear();
     setTotalMediaItemsCount(0);
+    if (m_source.kind() != UniPath::NoPath)
+        m_visitedSources.insert(m_source);
     m_source = currentSource();
     m_scopeParams = MediaCollectionParams();
     if (m_source.kind() != UniPath::NoPath)
@@ -339,6 +341,8 @@ void OrderedMediaItemsModel::reload()
             addSourceItem(item);
     installCollection(buildCollection(paramsFromSettings(), m_sourceItems));
     updateTotal();
+    m_hasItems = !m_sourceItems.isEmpty();
+    m_defaultOrderCheck = !m_hasItems;
     if (m_source.kind() != UniPath::NoPath && isSearchActive())
         startSearch(m_source);
 }
@@ -397,6 +401,9 @@ void OrderedMediaItemsModel::addMoreMediaItems(const VirtualPath& path, const Me
                                 .arg(path.toString()));
         return;
     }
+    // Loads of the source itself keep the order the user chose.
+    if (!items.isEmpty())
+        m_hasItems = true;
     addMediaItems(items);
 }
 
@@ -411,8 +418,32 @@ void OrderedMediaItemsModel::addMediaItems(const MediaList& items)
         if (!rejects(m_collection.params(), *item))
             insertShownItem(item);
     }
-    if (added)
+    if (added) {
         updateTotal();
+        checkDefaultOrder();
+    }
+}
+
+void OrderedMediaItemsModel::checkDefaultOrder()
+{
+    if (!m_defaultOrderCheck)
+        return;
+    m_defaultOrderCheck = false;
+    const bool hadItems = m_hasItems;
+    m_hasItems = true;
+    const MediaCollectionParams& params = m_collection.params();
+    if (hadItems || m_visitedSources.contains(m_source)
+        || (params.sortProperty == MPR_Path && !params.isDescending()))
+        return;
+    FilterSortSettings* settings = filterSortSettings();
+    beginResetModel();
+    settings->disconnect(this);
+    settings->setSortField(PathRole);
+    settings->setGroupBy(MediaCollectionParams::ByDay);
+    settings->setSortOrder(Qt::AscendingOrder);
+    connectSettings();
+    installCollection(buildCollection(paramsFromSettings(), m_sourceItems));
+    endResetModel();
 }
 
 void OrderedMediaItemsModel::removeMediaItems(const MediaList& items)

@@ -113,6 +113,9 @@ private:
     void addSourceItem(const MediaItemPtr& item);
     void removeSourceItem(const MediaItemPtr& item);
     void updateTotal();
+    // The first items of a source never shown before, arriving after an
+    // empty start, switch the settings to folder order, by day, ascending.
+    void checkDefaultOrder();
 
     UniPath m_source;
     MediaCollectionParams m_scopeParams;
@@ -121,4 +124,7 @@ private:
     QSet<QUuid> m_searchResultIds;
     QVector<Pending> m_pending;
     QHash<const MediaItem*, int> m_pendingOf;
+    QSet<UniPath> m_visitedSources;
+    bool m_hasItems = false;
+    bool m_defaultOrderCheck = false;
 };

@@ -370,4 +370,26 @@ TEST_F(GroupedModelTest, AVirtualPathSourceThatCannotBeLoadedShowsNothing)
     EXPECT_EQ(model.totalMediaItemsCount(), 0);
 }
 
+TEST_F(GroupedModelTest, TheFirstItemsOfANewFolderSwitchToFolderOrderOnce)
+{
+    ScriptedGroupedModel model(&pool);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    FilterSortSettings* settings = model.filterSortSettings();
+    settings->setSortField(Model::StarRatingRole);
+    settings->setSortOrder(Qt::DescendingOrder);
+    show(model, "/seen/");
+    show(model, "/new/");
+    addToPool(browserItem("/new/1.jpg", 2));
+    EXPECT_EQ(settings->sortField(), int(Model::PathRole));
+    EXPECT_EQ(settings->groupBy(), 0);
+    EXPECT_EQ(settings->sortOrder(), Qt::AscendingOrder);
+    EXPECT_EQ(rowsOf(model), (QStringList { "/new/: /new/1.jpg" }));
+    // A folder shown before keeps the order chosen.
+    settings->setSortField(Model::StarRatingRole);
+    show(model, "/seen/");
+    addToPool(browserItem("/seen/1.jpg", 2));
+    EXPECT_EQ(settings->sortField(), int(Model::StarRatingRole));
+    EXPECT_EQ(model.mediaItemCount(), 1);
+}
+
 } // namespace
