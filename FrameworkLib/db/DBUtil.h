@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "MediaList.h"
+#include "MediaParamsHistory.h"
 #include "VirtualPaths.h"
 
 class DBIdProvider;
@@ -110,10 +111,22 @@ MediaFile mediaFileFromRecord(const QUuid& hash, const QSqlRecord& record);
 QDateTime utcTime(const QVariant& value);
 std::shared_ptr<ImageMediaItem> imageMediaItemFromRecord(const DBIdProvider& ids, const QString& folder,
                                                          const QSqlRecord& record, int firstColumn);
+// The rows of one statement mostly carry the same edit parameters (items
+// never edited): the last ones read are kept and handed on, shared, when the
+// next row's stored texts are the same.
+struct ItemRowCache
+{
+    QVariant params;
+    QVariant history;
+    MediaParamsHistory read;
+    bool readable = false;
+    bool filled = false;
+};
 // The same from the row a query stands on, read in place without a record
 // per row; the column count is the query's, read once per statement.
 std::shared_ptr<ImageMediaItem> imageMediaItemFromQuery(const DBIdProvider& ids, const QString& folder,
-                                                        const QSqlQuery& query, int columnCount, int firstColumn);
+                                                        const QSqlQuery& query, int columnCount, int firstColumn,
+                                                        ItemRowCache* cache = nullptr);
 // The item query by folder, with the folder id bound to ":folderId"; its
 // rows are what imageMediaItemFromRecord reads.
 QString itemsOfFolderStatement();

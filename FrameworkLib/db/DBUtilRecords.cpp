@@ -72,7 +72,7 @@ namespace {
 // Row is a QSqlRecord or a query standing on its current row.
 template <typename Row>
 std::shared_ptr<ImageMediaItem> itemFromRow(const DBIdProvider& ids, const QString& folder, const Row& record,
-                                            int columnCount, int firstColumn)
+                                            int columnCount, int firstColumn, ItemRowCache* cache)
 {
     auto empty = [] { return std::make_shared<ImageMediaItem>(QUuid(), 0, 0, QSize(-1, -1)); };
     if (columnCount - firstColumn != 32)
@@ -130,9 +130,18 @@ std::shared_ptr<ImageMediaItem> itemFromRow(const DBIdProvider& ids, const QStri
     item->setVirtualFileId(VirtualFileId::fromString(column(20).toString()));
     item->setEditTime(utcTime(column(22)));
 
-    MediaParamsHistory history;
-    if (history.deserialize(MediaParamsHistoryRecord(column(24), column(23), true)))
-        item->setHistory(history);
+    const QVariant params = column(23), stored = column(24);
+    if (cache && cache->filled && cache->params == params && cache->history == stored) {
+        if (cache->readable)
+            item->setHistory(cache->read);
+    } else {
+        MediaParamsHistory history;
+        const bool readable = history.deserialize(MediaParamsHistoryRecord(stored, params, true));
+        if (readable)
+            item->setHistory(history);
+        if (cache)
+            *cache = ItemRowCache { params, stored, history, readable, true };
+    }
     item->setCroppedSize(QSize(column(27).toInt(), column(28).toInt()));
 
     applyCachedAttributes(*item, ids, column(29).toString());
@@ -147,13 +156,14 @@ std::shared_ptr<ImageMediaItem> itemFromRow(const DBIdProvider& ids, const QStri
 std::shared_ptr<ImageMediaItem> imageMediaItemFromRecord(const DBIdProvider& ids, const QString& folder,
                                                          const QSqlRecord& record, int firstColumn)
 {
-    return itemFromRow(ids, folder, record, record.count(), firstColumn);
+    return itemFromRow(ids, folder, record, record.count(), firstColumn, nullptr);
 }
 
 std::shared_ptr<ImageMediaItem> imageMediaItemFromQuery(const DBIdProvider& ids, const QString& folder,
-                                                        const QSqlQuery& query, int columnCount, int firstColumn)
+                                                        const QSqlQuery& query, int columnCount, int firstColumn,
+                                                        ItemRowCache* cache)
 {
-    return itemFromRow(ids, folder, query, columnCount, firstColumn);
+    return itemFromRow(ids, folder, query, columnCount, firstColumn, cache);
 }
 
 QString itemsOfFolderStatement()

@@ -181,11 +181,12 @@ bool MediaItemsPoolLoader::readItems(const std::shared_ptr<DBThread>& db, const 
     // Rows are read where the query stands: no record is built per row.
     int columns = -1;
     const int first = folder.isNull() ? 1 : 0;
+    DBUtil::ItemRowCache cache;
     return DBThread::execQueryRows(db.get(), db->statementCache(), statement, bind, [&](const QSqlQuery& row) {
         if (columns < 0)
             columns = row.record().count();
         auto item = DBUtil::imageMediaItemFromQuery(m_ids, first ? toFolderPath(row.value(0).toString()) : folder, row,
-                                                    columns, first);
+                                                    columns, first, &cache);
         if (item && !item->isNull() && (keepDeleted || !item->isDeleted()))
             items.append(item);
     });

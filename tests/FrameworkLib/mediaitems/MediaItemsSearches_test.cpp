@@ -7,9 +7,12 @@
 #include "DBOp.h"
 #include "DBOpsBuffer.h"
 #include "DBThread.h"
+#include "EditParameterKeys.h"
 #include "ImageMediaItem.h"
 #include "MediaItemsPoolLoader.h"
 #include "MediaItemsQuery.h"
+#include "MediaParamsHistory.h"
+#include "MediaParamsHistoryRecord.h"
 #include "ProductFolders.h"
 #include "TemporaryHome.h"
 
@@ -876,6 +879,42 @@ TEST_F(MediaItemsSearchesTest, SmartCollectionsWithoutSearchableCriteria)
         EXPECT_EQ(reports.finishes, 1) << c.what;
         EXPECT_EQ(reports.success, c.success) << c.what;
         EXPECT_TRUE(reports.paths.isEmpty()) << c.what;
+    }
+}
+
+// Rows of one folder read their edit parameters each: an edited item among
+// unedited ones keeps its own, and they keep theirs.
+TEST_F(MediaItemsSearchesTest, EachLoadedItemKeepsItsOwnEditParameters)
+{
+    MediaParams edited;
+    edited.setValue(EditKey::VignetteAmount, 30);
+    const MediaParamsHistoryRecord stored = MediaParamsHistory(edited, QStringLiteral("vignette")).serialize(true);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("params"));
+        db.setDatabaseName(QDir(folder()).filePath(QStringLiteral("lumivane.db")));
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.prepare(QStringLiteral("UPDATE RenderParams SET Value = ?, History = ? WHERE EditId = ?")));
+        query.addBindValue(stored.params);
+        query.addBindValue(stored.history);
+        query.addBindValue(m_items[1]->id().toString());
+        ASSERT_TRUE(query.exec());
+        ASSERT_EQ(query.numRowsAffected(), 1);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("params"));
+
+    MediaItemsRequest request;
+    request.kind = MediaItemsRequest::Folder;
+    request.folder = QStringLiteral("/photos/2024/Summer's_trip/");
+    const Reports reports = run(request);
+    ASSERT_EQ(reports.items.size(), 3);
+    for (const MediaItemPtr& item : reports.items) {
+        const auto* image = dynamic_cast<const ImageMediaItem*>(item.get());
+        ASSERT_TRUE(image);
+        const bool isEdited = item->id() == m_items[1]->id();
+        EXPECT_EQ(image->params().value(EditKey::VignetteAmount).toInt(), isEdited ? 30 : 0)
+            << item->mediaFile().path().fileName().toStdString();
     }
 }
 
