@@ -1,5 +1,6 @@
 #include "BrowserTestItems.h"
 #include "KeywordManager.h"
+#include "KeywordTestPaths.h"
 #include "KeywordSetModel.h"
 #include "KeywordSetProxyModel.h"
 #include "MediaItemPropertyID.h"
@@ -25,17 +26,6 @@
 #include <memory>
 
 namespace {
-
-VirtualPath kw(const QStringList& levels)
-{
-    return VirtualPath(VirtualPath::KeywordScheme, levels);
-}
-
-QByteArray contentOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // A participant of another kind (the items' ratings, say) that records steps.
 struct OtherUndoable : Undoable
@@ -344,4 +334,40 @@ TEST_F(KeywordManagerTest, ACompleterOffersEntriesContainingTheTextAndClearsTheE
     emit completer->activated(QStringLiteral("Animals > Dogs"));
     QCoreApplication::processEvents();
     EXPECT_TRUE(edit.text().isEmpty());
+}
+
+// A keyword deleted from the catalog (by anyone) leaves the recents and the
+// completion list together with the keywords below it, and a delete this
+// manager did not ask for records no step.
+TEST_F(KeywordManagerTest, DeletedKeywordsLeaveRecentsAndCompletionWithTheirDescendants)
+{
+    KeywordManager& manager = start();
+    Undoer undoer;
+    undoer.registerUndoable(&manager);
+    QObject::connect(&manager, &KeywordManager::undoableChanged, &undoer, &Undoer::commit);
+    manager.createKeywords({ kw({ "a", "b" }), kw({ "c" }) });
+    deliver();
+    QMetaObject::invokeMethod(&manager, "queueAutocompleteCommit");
+    manager.updateRecents({ kw({ "a", "b" }), kw({ "c" }) });
+    ASSERT_EQ(manager.autocompleteModel()->rowCount(), 3);
+    const int steps = undoer.undoCount();
+
+    ASSERT_TRUE(VirtualPathsPoolPrivate::deleteVirtualPath(kw({ "a" }), QUuid::createUuid()));
+    deliver();
+    EXPECT_EQ(manager.recents(), QList<VirtualPath>({ kw({ "c" }) }));
+    EXPECT_EQ(manager.autocompleteModel()->indexOfItem(QStringLiteral("a")), -1);
+    EXPECT_EQ(manager.autocompleteModel()->indexOfItem(QStringLiteral("a > b")), -1);
+    EXPECT_GE(manager.autocompleteModel()->indexOfItem(QStringLiteral("c")), 0);
+    EXPECT_EQ(undoer.undoCount(), steps);
+
+    // A move by another client rebases the completion entries below the keyword.
+    manager.createKeywords({ kw({ "p", "q" }) });
+    deliver();
+    QMetaObject::invokeMethod(&manager, "queueAutocompleteCommit");
+    ASSERT_TRUE(VirtualPathsPoolPrivate::moveVirtualPath(kw({ "p" }), kw({ "x" }), QUuid::createUuid()));
+    deliver();
+    QMetaObject::invokeMethod(&manager, "queueAutocompleteCommit");
+    EXPECT_EQ(manager.autocompleteModel()->indexOfItem(QStringLiteral("p > q")), -1);
+    EXPECT_GE(manager.autocompleteModel()->indexOfItem(QStringLiteral("x > q")), 0);
+    EXPECT_GE(manager.autocompleteModel()->indexOfItem(QStringLiteral("x")), 0);
 }

@@ -1,4 +1,5 @@
 #include "KeywordSetFile.h"
+#include "KeywordTestPaths.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -8,17 +9,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-VirtualPath kw(const QStringList& levels)
-{
-    return VirtualPath(VirtualPath::KeywordScheme, levels);
-}
-
-QByteArray contentOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 void writeFile(const QString& path, const QByteArray& content)
 {

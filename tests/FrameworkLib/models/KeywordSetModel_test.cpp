@@ -1,6 +1,7 @@
 #include "KeywordSetModel.h"
 #include "KeywordSetNode.h"
 #include "KeywordSetProxyModel.h"
+#include "KeywordTestPaths.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -8,11 +9,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-VirtualPath kw(const QStringList& levels)
-{
-    return VirtualPath(VirtualPath::KeywordScheme, levels);
-}
 
 // The subtree as text: children in braces, explicit keywords marked with '*'.
 QString dump(const QAbstractItemModel& model, const QModelIndex& parent)
