@@ -71,10 +71,10 @@ VirtualPathList VirtualPathsPreset::remove(const VirtualPath& path)
     if (path.schemeType() != m_scheme || path.isEmpty())
         return {};
     VirtualPathList removed;
-    for (auto it = m_paths.lowerBound(Key { path.toString() }); it != m_paths.end() && inBranch(path, *it); ++it)
+    for (auto it = m_paths.lowerBound(Key(path)); it != m_paths.end() && inBranch(path, *it); ++it)
         removed.prepend(*it);
     for (const VirtualPath& p : removed) {
-        m_paths.remove(Key { p.toString() });
+        m_paths.remove(Key(p));
         unindex(p);
     }
     return removed;
@@ -104,12 +104,12 @@ VirtualPathList VirtualPathsPreset::paths() const
 
 bool VirtualPathsPreset::contains(const VirtualPath& path) const
 {
-    return m_paths.contains(Key { path.toString() });
+    return m_paths.contains(Key(path));
 }
 
 VirtualPath VirtualPathsPreset::storedPath(const VirtualPath& path, const VirtualPath& fallback) const
 {
-    return m_paths.value(Key { path.toString() }, fallback);
+    return m_paths.value(Key(path), fallback);
 }
 
 VirtualPathList VirtualPathsPreset::pathsWithFragment(const QString& fragment) const
@@ -123,7 +123,7 @@ bool VirtualPathsPreset::operator==(const VirtualPathsPreset& other) const
         || m_fragmentIndex.size() != other.m_fragmentIndex.size())
         return false;
     for (auto a = m_paths.begin(), b = other.m_paths.begin(); a != m_paths.end(); ++a, ++b) {
-        if (a.key().text.compare(b.key().text, Qt::CaseInsensitive) != 0)
+        if (a.key().text != b.key().text)
             return false;
     }
     for (auto it = m_fragmentIndex.begin(); it != m_fragmentIndex.end(); ++it) {
@@ -136,12 +136,12 @@ bool VirtualPathsPreset::operator==(const VirtualPathsPreset& other) const
 
 bool VirtualPathsPreset::inBranch(const VirtualPath& root, const VirtualPath& path) const
 {
-    return path.toString().startsWith(root.toString(), Qt::CaseInsensitive);
+    return Key(path).text.startsWith(Key(root).text);
 }
 
 void VirtualPathsPreset::store(const VirtualPath& path)
 {
-    const Key key { path.toString() };
+    const Key key(path);
     if (m_paths.contains(key))
         return;
     m_paths.insert(key, path);

@@ -62,11 +62,13 @@ public:
     bool operator!=(const VirtualPathsPreset& other) const { return !(*this == other); }
 
 private:
-    // Orders encoded texts without regard to letter case.
+    // An encoded text case-folded once, so that lookups compare plain texts
+    // in the order of a case-insensitive comparison.
     struct Key
     {
+        explicit Key(const VirtualPath& path) : text(path.toString().toCaseFolded()) {}
         QString text;
-        bool operator<(const Key& other) const { return text.compare(other.text, Qt::CaseInsensitive) < 0; }
+        bool operator<(const Key& other) const { return text < other.text; }
     };
 
     // The form in which a path is kept: without data below the top level.
