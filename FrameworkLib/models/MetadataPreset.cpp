@@ -1,34 +1,11 @@
 #include "MetadataPreset.h"
 
+#include "PresetPathsJson.h"
+
 #include <QJsonArray>
 #include <QJsonValue>
 
 namespace {
-QJsonArray pathsJson(const QSet<VirtualPath> &paths)
-{
-    QJsonArray array;
-    for (const VirtualPath &path : paths)
-        array.append(QJsonArray::fromStringList(path.fragments()));
-    return array;
-}
-
-// Every element that is an array gives one path of its non-empty texts.
-void readPaths(const QJsonValue &value, VirtualPath::SchemeType scheme, QSet<VirtualPath> &paths)
-{
-    const QJsonArray array = value.toArray();
-    for (const QJsonValue &element : array) {
-        if (!element.isArray())
-            continue;
-        QStringList fragments;
-        for (const QJsonValue &fragment : element.toArray()) {
-            const QString text = fragment.toString();
-            if (!text.isEmpty())
-                fragments << text;
-        }
-        paths.insert(VirtualPath(scheme, fragments));
-    }
-}
-
 void readText(const QJsonObject &data, const char *key, QString &field)
 {
     if (data.contains(QLatin1String(key)))
@@ -64,8 +41,8 @@ void MetadataPreset::readData(const QJsonObject &data)
     readText(data, "email", m_email);
     readText(data, "title", m_title);
     readText(data, "caption", m_caption);
-    readPaths(data.value(QStringLiteral("keywords")), VirtualPath::KeywordScheme, m_keywords);
-    readPaths(data.value(QStringLiteral("collections")), VirtualPath::CollectionScheme, m_collections);
+    readPresetPaths(data.value(QStringLiteral("keywords")), VirtualPath::KeywordScheme, m_keywords);
+    readPresetPaths(data.value(QStringLiteral("collections")), VirtualPath::CollectionScheme, m_collections);
     const QJsonArray presets = data.value(QStringLiteral("presets")).toArray();
     for (const QJsonValue &key : presets)
         m_presets.insert(key.toString());
@@ -79,7 +56,7 @@ void MetadataPreset::writeData(QJsonObject &data) const
     data.insert(QStringLiteral("email"), m_email);
     data.insert(QStringLiteral("title"), m_title);
     data.insert(QStringLiteral("caption"), m_caption);
-    data.insert(QStringLiteral("keywords"), pathsJson(m_keywords));
-    data.insert(QStringLiteral("collections"), pathsJson(m_collections));
+    data.insert(QStringLiteral("keywords"), presetPathsJson(m_keywords));
+    data.insert(QStringLiteral("collections"), presetPathsJson(m_collections));
     data.insert(QStringLiteral("presets"), QJsonArray::fromStringList(QStringList(m_presets.cbegin(), m_presets.cend())));
 }

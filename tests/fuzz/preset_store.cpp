@@ -2,7 +2,8 @@
 // by hand, also imported from files the user picks): read as a factory store,
 // as a user store and as an import by a partial-preset family, then written
 // back and read again; and read by every other family, whose own "_data"
-// readers then see what the document holds.
+// readers then see what the document holds. The same bytes are read as an
+// older filter and sort XML file.
 #include "AspectRatioPresetManager.h"
 #include "BrushPresetManager.h"
 #include "CameraPresetManager.h"
@@ -12,6 +13,8 @@
 #include "DefringeColorPresetManager.h"
 #include "EditParameterTable.h"
 #include "FileTypePresetManager.h"
+#include "FilterSortPresetManager.h"
+#include "FilterSortSettings.h"
 #include "ImageSizingPresetManager.h"
 #include "LUTPresetManager.h"
 #include "MetadataPresetManager.h"
@@ -25,6 +28,12 @@
 #include "SharpeningPresetManager.h"
 
 #include <QApplication>
+#include <QBuffer>
+
+namespace {
+// Read from the shared settings once; the presets only consult it.
+FilterSortSettings* filterSortSettings = nullptr;
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -32,6 +41,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     registerEditParameters();
     // A manager's menu actions make the first font.
     FuzzSupport::withoutLeakChecks([] { LensPresetManager first; });
+    FuzzSupport::withoutLeakChecks([] { filterSortSettings = new FilterSortSettings; });
     return 0;
 }
 
@@ -64,13 +74,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     PrintPresetManager print;
     RangePresetManager range;
     WatermarkPresetManager watermark;
+    FilterSortPresetManager filterSort(filterSortSettings);
     PresetManager workspace(QStringLiteral("WorkspacePreset"), 1, [] { return new WorkspacePreset; });
     PresetManager* const families[] = {&aspect,   &brush,  &camera, &constraint, &colorEdit, &dcp,   &defringe, &fileType,
-                                       &sizing,   &lut,    &metadata, &print,    &range,     &watermark, &workspace};
+                                       &sizing,   &lut,    &metadata, &print,    &range,     &watermark, &workspace, &filterSort};
     for (PresetManager* family : families) {
         if (family->importPresets(bytes))
             family->deserialize(family->serialize(), QByteArray());
     }
+    FilterSortPresetManager olderXml(filterSortSettings);
+    QBuffer xml;
+    xml.setData(bytes);
+    xml.open(QIODevice::ReadOnly);
+    olderXml.readXmlPresets(&xml);
+    for (Preset* preset : olderXml.presets())
+        preset->toJson();
     camera.findMatchingPreset(QStringLiteral("ILCE-6000"), QStringLiteral("123"), QString(), 100);
     return 0;
 }
