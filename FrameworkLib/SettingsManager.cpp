@@ -694,6 +694,30 @@ void SettingsManager::applyMaskRule(MediaParams &target) const
     target.addMissingDefaults(false);
 }
 
+void SettingsManager::storeShownWhitePoint(MediaParams &edit) const
+{
+    const QPointF white = m_browser ? m_browser->shownItemWhitePoint() : SettingsSceneInterface::defaultWhitePoint();
+    edit.setValue(fourCharCode("CFbx"), white.x());
+    edit.setValue(fourCharCode("CFby"), white.y());
+}
+
+void SettingsManager::settleLayersForSaving(MediaParams &edit)
+{
+    if (edit.layerCount() <= 1)
+        return;
+    // Before the preset's own name goes into every layer: an automatic name
+    // would show the preset's name on every layer once it is applied.
+    for (int index = 0; index < edit.layerCount(); ++index) {
+        edit.setValue(index, fourCharCode("SEmo"), false);
+        MediaParams::Layer layer = edit.layer(index);
+        if (!layer.autoName)
+            continue;
+        layer.name = layer.displayName();
+        layer.autoName = false;
+        edit.setLayer(index, layer);
+    }
+}
+
 QString SettingsManager::applySetting(const QString &key, bool select, bool layerHandled, bool userSelected)
 {
     auto edit = std::make_shared<MediaParams>();
@@ -803,11 +827,9 @@ QString SettingsManager::saveRecentlyUsed(const MediaParams &source)
 
     MediaParams edit = source;
     edit.setCurrentLayer(0);
+    storeShownWhitePoint(edit);
     edit.setValue(EditKey::UserSetting, true);
-    if (edit.layerCount() > 1) {
-        for (int layer = 0; layer < edit.layerCount(); ++layer)
-            edit.setValue(layer, fourCharCode("SEmo"), false);
-    }
+    settleLayersForSaving(edit);
     edit.setSettingInfo(name, m_recentCategory, description);
     QString error;
     if (!edit.saveToFile(folder + fileName, kFilterFolder, &error)) {
@@ -856,6 +878,7 @@ QString SettingsManager::saveUserPreset(const MediaParams &source)
     }
     MediaParams edit = source;
     edit.setCurrentLayer(0);
+    storeShownWhitePoint(edit);
     QString name = source.value(EditKey::SettingName).toString();
     QString category = source.value(EditKey::SettingCategory).toString();
     QString description = source.value(EditKey::SettingDescription).toString();
@@ -867,10 +890,7 @@ QString SettingsManager::saveUserPreset(const MediaParams &source)
         return QString();
     const QString oldKey = findSettingKey(category, name, true);
     const QString oldPath = oldKey.isEmpty() ? QString() : QDir::cleanPath(settingPath(oldKey));
-    if (edit.layerCount() > 1) {
-        for (int layer = 0; layer < edit.layerCount(); ++layer)
-            edit.setValue(layer, fourCharCode("SEmo"), false);
-    }
+    settleLayersForSaving(edit);
     // The new file first: a failed write leaves the preset it would replace.
     const QString key = writeUserPreset(edit, category, name, description, false);
     if (key.isEmpty())

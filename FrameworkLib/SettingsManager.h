@@ -209,6 +209,8 @@ private:
     QString writeUserPreset(MediaParams &edit, const QString &category, const QString &name,
                             const QString &description, bool favourite);
     void applyMaskRule(MediaParams &target) const;
+    void storeShownWhitePoint(MediaParams &edit) const;
+    static void settleLayersForSaving(MediaParams &edit);
     SettingEntryPtr entry(const QString &key) const;
 
     QString m_factoryFolder;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointF>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -30,4 +31,10 @@ public:
     virtual void selectSetting(const QString &key, bool currentChanged) = 0;
     // The edit of the image the browser shows its previews on; null for none.
     virtual const MediaParams *shownItemParams() const = 0;
+    // The white point (x, y) of that image from its raw camera profile; saved
+    // presets keep it.
+    virtual QPointF shownItemWhitePoint() const { return defaultWhitePoint(); }
+
+    // The white point of an image without a raw camera profile.
+    static QPointF defaultWhitePoint() { return QPointF(0.3324, 0.3474); }
 };

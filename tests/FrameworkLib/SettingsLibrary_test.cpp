@@ -1,5 +1,7 @@
 // The settings library over real preset files in temporary folders.
 #include "AppEnvironment.h"
+#include "EditParameterKeys.h"
+#include "EditParameterTable.h"
 #include "MediaParams.h"
 #include "SettingsManager.h"
 #include "SettingsPrompter.h"
@@ -48,10 +50,12 @@ public:
     void clearSelection() override { selected.clear(); }
     void selectSetting(const QString &key, bool) override { selections << key; }
     const MediaParams *shownItemParams() const override { return shownParams; }
+    QPointF shownItemWhitePoint() const override { return whitePoint; }
 
     QString selected;
     QStringList selections;
     const MediaParams *shownParams = nullptr;
+    QPointF whitePoint = SettingsSceneInterface::defaultWhitePoint();
 };
 
 // Answers the edit dialog with the texts it was given.
@@ -356,6 +360,48 @@ TEST_F(SettingsLibraryTest, RecentlyUsedNamesAndTrimming)
         recent += key.startsWith("</Recently Used/");
     EXPECT_EQ(recent, 12);
     EXPECT_TRUE(library->findSettingKey("Recently Used", "Warm", false).isEmpty()); // the oldest went first
+}
+
+TEST_F(SettingsLibraryTest, SavedPresetsKeepTheShownWhitePointAndTheNamesTheirLayersShow)
+{
+    registerEditParameters(); // the edit files keep registered values only
+    RecordingScene scene;
+    auto library = start(scene);
+    const int modified = MediaParams::stringToKey("SEmo");
+    const int whiteX = MediaParams::stringToKey("CFbx");
+    const int whiteY = MediaParams::stringToKey("CFby");
+
+    MediaParams single;
+    single.setSettingInfo("Warm", "Portraits", QString());
+    MediaParams saved;
+    ASSERT_TRUE(library->loadSetting(library->saveRecentlyUsed(single), saved));
+    EXPECT_DOUBLE_EQ(saved.value(whiteX).toDouble(), 0.3324);
+    EXPECT_DOUBLE_EQ(saved.value(whiteY).toDouble(), 0.3474);
+    ASSERT_EQ(saved.layerCount(), 1);
+    EXPECT_TRUE(saved.layer(0).autoName);
+
+    // Layer 1 shows the preset applied to it; layer 2 was named by hand.
+    scene.whitePoint = QPointF(0.3127, 0.329);
+    MediaParams layered;
+    layered.appendLayer();
+    MediaParams::Layer sky = layered.appendLayer();
+    sky.name = "Sky";
+    sky.autoName = false;
+    layered.setLayer(2, sky);
+    layered.setSettingInfo("Warm", "Portraits", QString());
+    layered.setValue(1, EditKey::SettingName, "Glow");
+    layered.setValue(1, modified, true);
+    ASSERT_TRUE(library->loadSetting(library->saveRecentlyUsed(layered), saved));
+    EXPECT_DOUBLE_EQ(saved.value(whiteX).toDouble(), 0.3127);
+    EXPECT_DOUBLE_EQ(saved.value(whiteY).toDouble(), 0.329);
+    ASSERT_EQ(saved.layerCount(), 3);
+    for (int index = 0; index < 3; ++index) {
+        EXPECT_FALSE(saved.layer(index).autoName) << index;
+        EXPECT_FALSE(saved.value(modified, index).toBool()) << index;
+    }
+    EXPECT_EQ(saved.layer(0).name, "Warm");
+    EXPECT_EQ(saved.layer(1).name, "Glow");
+    EXPECT_EQ(saved.layer(2).name, "Sky");
 }
 
 TEST_F(SettingsLibraryTest, LoadingAndApplyingTellUserPresets)
