@@ -152,6 +152,13 @@ private:
             QSqlQuery count(m_reader);
             return count.exec(QStringLiteral("SELECT COUNT(*) FROM Edits")) && count.next() && count.value(0).toInt() == kItems;
         });
+        // As the program finds its catalog when it opens it: the log of the
+        // writes folded into the file.
+        QSqlQuery checkpoint(m_reader);
+        checkpoint.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        if (checkpoint.next())
+            qInfo("catalog checkpoint: busy %d, log pages %d, moved %d", checkpoint.value(0).toInt(),
+                  checkpoint.value(1).toInt(), checkpoint.value(2).toInt());
         m_thread = DBManager::mediaItemsPoolThread();
         m_thread->start();
     }

@@ -240,6 +240,7 @@ void OrderedMediaCollection::appendKey(const MediaCollectionKey& key, const QLis
     d->keys.append(key);
     d->lists.append(items);
     d->count += items.size();
+    changed();
 }
 
 OrderedMediaCollection::FutureIndex OrderedMediaCollection::insertIndex(const MediaItemPtr& item) const

@@ -819,6 +819,18 @@ TEST(OrderedMediaCollection, FlatIndexesFollowChangesOfTheGroups)
         EXPECT_EQ(flat, c.size());
         EXPECT_EQ(c.size(), items.size());
     }
+
+    // Groups appended whole after flat indexes were asked for count too.
+    for (bool descending : { false, true }) {
+        Collection c(paramsFor(MPR_Path, descending));
+        const QList<MediaItemPtr> first = itemsAt({ "/a/x", "/a/y" }), second = itemsAt({ "/b/z" });
+        c.appendGroup(QStringLiteral("/a/"), first);
+        EXPECT_EQ(c.atFlat(1), descending ? first[0] : first[1]);
+        c.appendKey(MediaCollectionKey(c.params(), QStringLiteral("/b/")), second);
+        EXPECT_EQ(c.atFlat(descending ? 0 : 2), second[0]) << descending;
+        EXPECT_EQ(c.flatIndexOf(second[0]), descending ? 0 : 2);
+        EXPECT_EQ(c.flatIndexOf(first[0]), descending ? 2 : 0);
+    }
 }
 
 } // namespace
