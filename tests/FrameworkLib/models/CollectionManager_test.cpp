@@ -227,6 +227,27 @@ TEST_F(CollectionManagerTest, KeywordCollectionsAreMadeOnceAndFollowTheirKeyword
     EXPECT_EQ(manager.smartCollections(), (QSet<VirtualPath> { rewritten, cats }));
 }
 
+TEST_F(CollectionManagerTest, ADeleteTheCatalogDidNotMakeChangesNothing)
+{
+    // Without a catalog the delete cannot start: the folder and the smart
+    // collection below it stay, and no step is recorded.
+    CollectionManager manager(folder.path(), nullptr);
+    manager.addCollection(coll("Folder"));
+    const VirtualPath below(VirtualPath::CollectionScheme, QStringList { "Folder", "Best" },
+                            VirtualPath::Data::fromString(QStringLiteral("?:/0:1.0&1")));
+    manager.addCollection(below);
+    Undoer undoer;
+    undoer.registerUndoable(&manager);
+    QObject::connect(&manager, &CollectionManager::undoableChanged, &undoer, &Undoer::commit);
+    QSignalSpy removed(&manager, &CollectionManager::collectionRemoved);
+    manager.deleteCollection(coll("Folder"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(removed.isEmpty());
+    EXPECT_EQ(manager.smartCollections(), QSet<VirtualPath> { below });
+    EXPECT_TRUE(manager.containsCollection(coll("Folder")));
+    EXPECT_EQ(undoer.undoCount(), 0);
+}
+
 TEST_F(CollectionManagerTest, TheCompleterOffersNamesAndClearsThePickedText)
 {
     CollectionManager manager(folder.path(), nullptr);
