@@ -26,6 +26,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <memory>
 #include <new>
@@ -74,6 +75,14 @@ int main(int argc, char** argv)
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     RestartLock::takeHandOver(arguments);
+
+    // Without TZ the C library looks at /etc/localtime again on every local
+    // time conversion; sorting a large folder by capture day makes hundreds of
+    // thousands of them. Naming the zone file makes it read once.
+    if (qEnvironmentVariableIsEmpty("TZ")) {
+        qputenv("TZ", ":/etc/localtime");
+        tzset();
+    }
 
     // Linux: a run without a window needs no display server, and one with a
     // window cannot start without one (Qt would abort without a word, since
