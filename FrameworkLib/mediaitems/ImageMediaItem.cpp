@@ -1,9 +1,13 @@
 #include "ImageMediaItem.h"
 
+#include "CroppedSize.h"
 #include "DoubleVector2.h"
 #include "DoubleVector3.h"
+#include "EditParameterKeys.h"
 #include "MediaItemPropertyID.h"
 #include "StatefulDoubleVector2.h"
+#include "Stroke.h"
+#include "StrokeList.h"
 
 ImageMediaItem::ImageMediaItem(const QUuid &id, int fileType, int orientation, const QSize &imageSize)
     : MediaItem(id, ImageItem)
@@ -173,8 +177,7 @@ QVariant ImageMediaItem::setProperty(int id, const QVariant& value)
         const QSize size = value.toSize();
         if (size != m_imageSize) {
             m_imageSize = size;
-            // The crop of the edit is worked out again from the new size.
-            m_croppedSize = QSize();
+            updateCropCache(0);
         }
         return previous;
     }
@@ -272,4 +275,57 @@ QHash<int, QVariant> ImageMediaItem::searchableProperties() const
         values.insert(id, property(id));
     values.insert(MPR_HasEdits, m_params.hasEdits());
     return values;
+}
+
+QSize ImageMediaItem::croppedSizeOfEdit() const
+{
+    return croppedSizeForParams(*this, m_params);
+}
+
+void ImageMediaItem::updateCropCache(int key)
+{
+    const bool legacy = m_params.needsLegacyCropHandling();
+    const bool concernsCrop = key == 0
+        || (legacy ? (key == EditKey::CropEnable || key == EditKey::CropAndRotation) : key == EditKey::Transform);
+    if (!concernsCrop)
+        return;
+    const bool showable = overallValidity() == 0 && pixelWidth() >= 0 && pixelHeight() >= 0;
+    m_croppedSize = showable ? croppedSizeOfEdit() : QSize(-1, -1);
+}
+
+bool ImageMediaItem::setCropEnabled(bool enabled)
+{
+    const bool previous = m_params.value(EditKey::CropEnable).toBool();
+    m_params.setValue(EditKey::CropEnable, enabled);
+    m_croppedSize = croppedSizeOfEdit();
+    return previous;
+}
+
+QString ImageMediaItem::setCropRect(const QString &rect)
+{
+    const QString previous = m_params.value(EditKey::CropAndRotation).toString();
+    m_params.setValue(EditKey::CropAndRotation, rect);
+    m_croppedSize = croppedSizeOfEdit();
+    return previous;
+}
+
+QString ImageMediaItem::setCropAspect(const QString &aspect)
+{
+    const QString previous = m_params.value(EditKey::AspectRatio).toString();
+    m_params.setValue(EditKey::AspectRatio, aspect);
+    return previous;
+}
+
+bool ImageMediaItem::hasSegmentationRegions() const
+{
+    for (int i = 0; i < m_params.layerCount(); ++i) {
+        const QVariant strokes = m_params.layer(i).values.value(EditKey::BrushStrokes);
+        if (!strokes.canConvert<StrokeList>())
+            continue;
+        for (const StrokeList::Stroke &stroke : strokes.value<StrokeList>().strokes()) {
+            if (stroke.kind == Stroke::SegmentationKind)
+                return true;
+        }
+    }
+    return false;
 }

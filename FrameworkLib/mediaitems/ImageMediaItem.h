@@ -52,9 +52,24 @@ public:
     // Folder and file name joined by one '/'.
     QString filePath() const;
 
-    // Size after the current edit's crop; the pixel size until it is set.
+    // Size after the current edit's crop, as stored (the catalog's Width and
+    // Height); the pixel size until it is set.
     QSize croppedSize() const { return m_croppedSize.isValid() ? m_croppedSize : m_imageSize; }
     void setCroppedSize(const QSize &size) { m_croppedSize = size; }
+    // The size the current edit gives, worked out afresh (CroppedSize.h).
+    QSize croppedSizeOfEdit() const;
+    // Works the stored size out again after the edit's key changed (0: any
+    // key may have); keys that do not shape the crop leave it. An item that
+    // cannot be shown gets (-1, -1).
+    void updateCropCache(int key);
+    // Write the crop switch, the crop rectangle or the crop proportions into
+    // the current edit and return what they held; the first two store the
+    // new cropped size, the proportions do not change it.
+    bool setCropEnabled(bool enabled);
+    QString setCropRect(const QString &rect);
+    QString setCropAspect(const QString &aspect);
+    // Whether a layer mask of the current edit holds a segmentation region.
+    bool hasSegmentationRegions() const;
 
     // The current edit of the item's history.
     const MediaParams &params() const { return m_params; }

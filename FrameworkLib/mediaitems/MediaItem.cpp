@@ -117,6 +117,7 @@ void MediaItem::copyFileAndEditData(const MediaItem& other)
     m_pickFlag = other.m_pickFlag;
     m_editTime = other.m_editTime;
     m_virtualPaths = other.m_virtualPaths;
+    m_attachment = other.m_attachment;
 }
 
 void MediaItem::resetEdits()

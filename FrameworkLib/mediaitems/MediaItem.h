@@ -94,6 +94,10 @@ public:
     // The keyword and collection paths the edit belongs to.
     const VirtualPaths& virtualPaths() const { return m_virtualPaths; }
     void setVirtualPaths(const VirtualPaths& paths) { m_virtualPaths = paths; }
+    // An object a caller hangs on the edit; the item never looks at it, but
+    // copies of the edit carry it and resetting the edit keeps it.
+    const std::shared_ptr<void>& attachment() const { return m_attachment; }
+    void setAttachment(const std::shared_ptr<void>& attachment) { m_attachment = attachment; }
 
     // Every value by property id (MediaItemPropertyID.h); invalid for ids
     // the item does not answer. setProperty writes this handle's data
@@ -128,7 +132,8 @@ public:
     MediaItemPtr createVirtualCopy();
 
     // Drops the edit and the catalog values of the edit (ratings, label,
-    // texts, virtual paths, edit time); the deleted mark stays.
+    // texts, virtual paths, edit time); the deleted mark and the attachment
+    // stay.
     virtual void resetEdits();
 
     // Why the file cannot be shown, empty when it can; and the resource of
@@ -155,6 +160,7 @@ private:
     bool m_filled = false;
     VirtualFileId m_virtualFileId;
     VirtualPaths m_virtualPaths;
+    std::shared_ptr<void> m_attachment;
 };
 
 Q_DECLARE_METATYPE(MediaItemPtr)

@@ -70,8 +70,11 @@ TEST(MediaItem, CopiesTakeTheEditsOfTheirSource)
     paths.insert(VirtualPath(QStringLiteral("coll:||public|best")));
     master->setVirtualPaths(paths);
     master->setStarRating(4);
+    const auto note = std::make_shared<int>(7);
+    master->setAttachment(note);
     const MediaItemPtr copy = master->virtualCopy(VirtualFileId());
     EXPECT_EQ(copy->virtualPaths(), paths);
+    EXPECT_EQ(copy->attachment(), note);
     EXPECT_EQ(copy->starRating(), 4);
 
     // A deep copy is the same item; a copy of it orders after it.
@@ -90,11 +93,17 @@ TEST(MediaItem, CopiesTakeTheEditsOfTheirSource)
     reset->setProperty(MPR_CameraMake, QStringLiteral("Fujifilm"));
     reset->resetEdits();
     EXPECT_TRUE(reset->isDeleted());
+    EXPECT_EQ(reset->attachment(), note);
     EXPECT_EQ(reset->starRating(), 0);
     EXPECT_TRUE(reset->virtualPaths().isEmpty());
     EXPECT_TRUE(reset->property(MPR_Title).toString().isEmpty());
     EXPECT_EQ(reset->property(MPR_CameraMake).toString(), QStringLiteral("Fujifilm"));
     EXPECT_EQ(reset->id(), master->id());
+
+    // Taking another item's edit takes its attachment too.
+    const auto other = image();
+    other->copyFileAndEditData(*master);
+    EXPECT_EQ(other->attachment(), note);
 }
 
 TEST(MediaItem, APrivateCopyKeepsItsIdentityAndGivesNoCopies)
