@@ -3,6 +3,7 @@
 #include "StringUtils.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 
@@ -120,16 +121,30 @@ QString FolderKeyOrderedPool::rebaseKey(const QString& key, const QString& from,
     return toFolderPath(to + key.mid(from.size()));
 }
 
-void FolderKeyOrderedPool::load(const QString& folder, const MediaList& items, State state)
+bool FolderKeyOrderedPool::load(const QString& folder, const MediaList& items, MediaList* reported)
 {
-    Entry& target = insertEmptyKey(folder, state);
-    QHash<QUuid, MediaItemPtr> present;
-    for (const MediaItemPtr& item : qAsConst(target.items))
-        present.insert(item->id(), item);
+    if (reported)
+        reported->clear();
+    Entry& target = insertEmptyKey(folder, NotLoaded);
+    if (target.state != NotLoaded || target.holdsAnything()) {
+        fail(QStringLiteral("FolderKeyOrderedPool::load: Key %1 already loaded.").arg(folder));
+        return false;
+    }
+    QSet<QUuid> present;
     for (const MediaItemPtr& item : items) {
         if (!item || item->isNull() || item->filePath().folder() != folder || present.contains(item->id()))
             continue;
-        present.insert(item->id(), item);
+        present.insert(item->id());
+        if (item->isDeleted()) {
+            const QUuid hash = item->mediaFile().hash();
+            const bool trashed = std::any_of(target.trash.cbegin(), target.trash.cend(), [&](const MediaFile& f) {
+                return f.path().fileName() == item->filePath().fileName() && f.hash() == hash;
+            });
+            if (!trashed)
+                target.trash.append(item->mediaFile());
+            target.deletedItems.append(item);
+            continue;
+        }
         target.items.append(item);
         if (recordIndex(target.files, item->filePath().fileName()) < 0) {
             const auto at = std::lower_bound(target.files.begin(), target.files.end(), item->mediaFile(), recordLess);
@@ -137,6 +152,67 @@ void FolderKeyOrderedPool::load(const QString& folder, const MediaList& items, S
         }
     }
     std::sort(target.items.begin(), target.items.end(), itemLess);
+    target.state = Loaded;
+    addBranchFor(folder, false);
+    if (reported)
+        *reported = target.items;
+    return true;
+}
+
+void FolderKeyOrderedPool::addBranchFor(const QString& folder, bool useRootState)
+{
+    QStringList created;
+    for (QString p = parentFolder(folder); !p.isEmpty(); p = parentFolder(p)) {
+        if (const Entry* root = entry(p)) {
+            if (root->state != DeepLoaded)
+                return;
+            if (!useRootState) {
+                fail(QStringLiteral("addBranchFor: Folder %1 has root %2 which is DeepLoaded but useRootState is false")
+                         .arg(folder, p));
+                return;
+            }
+            for (const QString& key : qAsConst(created))
+                m_keys.at(key).state = DeepLoaded;
+            return;
+        }
+        m_keys.emplace(p, Entry());
+        created << p;
+    }
+}
+
+MediaList FolderKeyOrderedPool::deletedItems(const FilePathString& path, const QUuid& hash) const
+{
+    MediaList result;
+    if (const Entry* found = entry(path.folder())) {
+        for (const MediaItemPtr& item : found->deletedItems) {
+            if (item->filePath().fileName() == path.fileName()
+                && (hash.isNull() || item->mediaFile().hash() == hash))
+                result << item;
+        }
+    }
+    return result;
+}
+
+MediaList FolderKeyOrderedPool::takeDeletedItems(const FilePathString& path, const QUuid& hash)
+{
+    const MediaList taken = deletedItems(path, hash);
+    if (Entry* found = entry(path.folder())) {
+        for (const MediaItemPtr& item : taken)
+            found->deletedItems.removeOne(item);
+    }
+    return taken;
+}
+
+bool FolderKeyOrderedPool::addDeletedItem(const MediaItemPtr& item)
+{
+    Entry* folder = item ? entry(item->filePath().folder()) : nullptr;
+    if (!folder) {
+        fail(QStringLiteral("FolderKeyOrderedPool::addDeletedItem: no key %1.").arg(item ? item->filePath().folder() : QString()));
+        return false;
+    }
+    if (!folder->deletedItems.contains(item))
+        folder->deletedItems.append(item);
+    return true;
 }
 
 void FolderKeyOrderedPool::setSubtreeState(const QString& folder, State state)
@@ -426,6 +502,7 @@ FolderKeyOrderedPool::Entry FolderKeyOrderedPool::takeContents(const QString& fo
         std::swap(taken.files, found->files);
         std::swap(taken.trash, found->trash);
         std::swap(taken.items, found->items);
+        std::swap(taken.deletedItems, found->deletedItems);
     }
     return taken;
 }
@@ -436,6 +513,7 @@ void FolderKeyOrderedPool::setContents(const QString& folder, const Entry& conte
     target.files = contents.files;
     target.trash = contents.trash;
     target.items = contents.items;
+    target.deletedItems = contents.deletedItems;
     std::sort(target.files.begin(), target.files.end(), recordLess);
     std::sort(target.items.begin(), target.items.end(), itemLess);
 }

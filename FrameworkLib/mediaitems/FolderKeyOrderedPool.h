@@ -30,6 +30,14 @@ public:
         QList<MediaFile> files;
         QList<MediaFile> trash;
         MediaList items;
+        // Items of the folder whose edit is marked deleted, kept beside the
+        // trashed records so that restoring a file brings its edits back.
+        MediaList deletedItems;
+
+        bool holdsAnything() const
+        {
+            return !files.isEmpty() || !trash.isEmpty() || !items.isEmpty() || !deletedItems.isEmpty();
+        }
     };
 
     // Natural order of names and keys, case-sensitive identity.
@@ -61,11 +69,26 @@ public:
     // When the folder has no key but lies below a DeepLoaded key, creates
     // it DeepLoaded; true when the folder has a key afterwards.
     bool ensureKey(const QString& folder);
-    // Installs what the catalog holds for a folder: its items (sorted, one
-    // per id; items of other folders are refused) and the records of their
-    // files (one per file name). Items already in memory keep their handle.
-    // The key's state rises to state (never falls).
-    void load(const QString& folder, const MediaList& items, State state);
+    // Installs what the catalog holds for a folder that is not in memory:
+    // its items (sorted, one per id; items of other folders are left out),
+    // the records of their files (one per file name), and its deleted items
+    // with their records in the trash. The key becomes Loaded and its
+    // missing ancestors get keys (addBranchFor). reported receives the live
+    // items. A key already loaded or holding anything keeps what it holds:
+    // false, with the error set.
+    bool load(const QString& folder, const MediaList& items, MediaList* reported);
+    // Gives every ancestor of the folder a key, up to the nearest one that
+    // has a key already. Below a DeepLoaded ancestor the new keys are
+    // DeepLoaded with useRootState; without it they stay NotLoaded and the
+    // error is set.
+    void addBranchFor(const QString& folder, bool useRootState);
+    // The deleted items of one file whose record in the trash has this
+    // content hash (a null hash: of any record).
+    MediaList deletedItems(const FilePathString& path, const QUuid& hash = QUuid()) const;
+    // Takes them out of the store.
+    MediaList takeDeletedItems(const FilePathString& path, const QUuid& hash = QUuid());
+    // Keeps a deleted item; its folder needs a key.
+    bool addDeletedItem(const MediaItemPtr& item);
     // Marks the key and every key below it (that exists) with state.
     void setSubtreeState(const QString& folder, State state);
 

@@ -322,7 +322,8 @@ bool ImageMediaItem::hasSegmentationRegions() const
         const QVariant strokes = m_params.layer(i).values.value(EditKey::BrushStrokes);
         if (!strokes.canConvert<StrokeList>())
             continue;
-        for (const StrokeList::Stroke &stroke : strokes.value<StrokeList>().strokes()) {
+        const StrokeList list = strokes.value<StrokeList>();
+        for (const StrokeList::Stroke &stroke : list.strokes()) {
             if (stroke.kind == Stroke::SegmentationKind)
                 return true;
         }

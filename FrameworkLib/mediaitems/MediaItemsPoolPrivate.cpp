@@ -331,19 +331,23 @@ void MediaItemsPoolPrivate::onFolderLoaded(MediaItemsRequest req, QString folder
                                     "virtual-path pool yet.").arg(folder));
         return;
     }
-    MediaList held;
+    // A folder already in memory keeps its items; only what this load put
+    // there is reported.
+    MediaList reported;
     {
         QWriteLocker locker(&m_foldersLock);
-        m_folderPool.load(folder, mis, req.recursive ? FolderKeyOrderedPool::DeepLoaded : FolderKeyOrderedPool::Loaded);
-        held = m_folderPool.items(folder, false);
-        MediaFileList files;
-        for (const MediaItemPtr& item : qAsConst(held)) {
-            if (item->isMaster())
-                files << item->mediaFile();
+        if (m_folderPool.load(folder, mis, &reported)) {
+            MediaFileList files;
+            for (const MediaItemPtr& item : qAsConst(reported)) {
+                if (item->isMaster())
+                    files << item->mediaFile();
+            }
+            m_mediaFiles->load(files);
         }
-        m_mediaFiles->load(files);
+        if (m_folderPool.hasError())
+            qDebug().noquote() << m_folderPool.takeError();
     }
-    emit virtualPathLoaded(folderPath(folder), req.recursive, held);
+    emit virtualPathLoaded(folderPath(folder), req.recursive, reported);
 }
 
 void MediaItemsPoolPrivate::onFolderLoadFinished(MediaItemsRequest req, bool success)
@@ -362,14 +366,11 @@ void MediaItemsPoolPrivate::onFolderLoadFinished(MediaItemsRequest req, bool suc
         completeLoadRequest(req);
         return;
     }
-    {
+    if (req.recursive) {
+        markPathDeepLoaded(folderPath(req.folder));
+    } else {
         QWriteLocker locker(&m_foldersLock);
-        if (req.recursive) {
-            m_folderPool.insertEmptyKey(req.folder, FolderKeyOrderedPool::DeepLoaded);
-            m_folderPool.setSubtreeState(req.folder, FolderKeyOrderedPool::DeepLoaded);
-        } else {
-            m_folderPool.insertEmptyKey(req.folder, FolderKeyOrderedPool::Loaded);
-        }
+        m_folderPool.insertEmptyKey(req.folder, FolderKeyOrderedPool::Loaded);
     }
     emit virtualPathLoadFinished(folderPath(req.folder), req.recursive);
     completeLoadRequest(req);
@@ -492,11 +493,33 @@ void MediaItemsPoolPrivate::onVirtualPathsLoadFinished(MediaItemsRequest, Virtua
 
 void MediaItemsPoolPrivate::onAboutToLoadVirtualPath(VirtualPath path, bool& proceed)
 {
-    if (path.schemeType() != VirtualPath::FolderScheme)
-        return;
-    QReadLocker locker(&m_foldersLock);
-    if (m_folderPool.state(toFolderPath(path.toFolder())) != FolderKeyOrderedPool::NotLoaded)
+    if (path.schemeType() == VirtualPath::FolderScheme && isPathLoaded(path))
         proceed = false;
+}
+
+bool MediaItemsPoolPrivate::isPathLoaded(const VirtualPath& path)
+{
+    if (path.schemeType() != VirtualPath::FolderScheme) {
+        LogToConsole(QStringLiteral("MediaItemsPoolPrivate: whether %1 is loaded cannot be told, there is no "
+                                    "virtual-path pool yet.").arg(path.toString()));
+        return false;
+    }
+    QReadLocker locker(&m_foldersLock);
+    const QString folder = toFolderPath(path.toFolder());
+    return m_folderPool.hasKey(folder) && m_folderPool.state(folder) != FolderKeyOrderedPool::NotLoaded;
+}
+
+void MediaItemsPoolPrivate::markPathDeepLoaded(const VirtualPath& path)
+{
+    if (path.schemeType() != VirtualPath::FolderScheme) {
+        LogToConsole(QStringLiteral("MediaItemsPoolPrivate: %1 cannot be marked loaded, there is no "
+                                    "virtual-path pool yet.").arg(path.toString()));
+        return;
+    }
+    QWriteLocker locker(&m_foldersLock);
+    const QString folder = toFolderPath(path.toFolder());
+    m_folderPool.insertEmptyKey(folder, FolderKeyOrderedPool::DeepLoaded);
+    m_folderPool.setSubtreeState(folder, FolderKeyOrderedPool::DeepLoaded);
 }
 
 void MediaItemsPoolPrivate::failLoad(const MediaItemsRequest& req)

@@ -61,6 +61,11 @@ public:
     QPair<QStringList, bool> subfolders(const QString& folder, MediaItemsWatcher* watcher) override;
     MediaFile mediaFile(const FilePathString& path, bool& notLoaded) override;
     bool loadFolder(const QString& folder, bool recursive, bool urgent, MediaItemsWatcher* watcher) override;
+    // Whether the pool holds this very path (no ancestor asked) as Loaded
+    // or DeepLoaded.
+    bool isPathLoaded(const VirtualPath& path);
+    // Marks the path and everything held below it DeepLoaded.
+    void markPathDeepLoaded(const VirtualPath& path);
     // The pool's own items matching the given ones (by file and id); items
     // whose folder is not in memory are passed over. notLoaded is set false.
     MediaList findMediaItems(const MediaList& items, bool& notLoaded);

@@ -50,15 +50,78 @@ TEST(FolderKeyOrderedPool, LoadSortsNaturallyAndKeepsOneItemPerId)
     const MediaItemPtr ten = itemIn(folder, QStringLiteral("img10.jpg"));
     const MediaList loaded { ten, itemIn(folder, QStringLiteral("img2.jpg")), ten, itemIn(folder, QStringLiteral("Img2.jpg")),
                              itemIn(QStringLiteral("/elsewhere/"), QStringLiteral("x.jpg")) };
-    pool.load(folder, loaded, FolderKeyOrderedPool::Loaded);
+    MediaList reported;
+    EXPECT_TRUE(pool.load(folder, loaded, &reported));
     // Natural order (2 before 10); names that differ by case are two files.
     EXPECT_EQ(names(pool.items(folder, false)),
               (QStringList { "Img2.jpg", "img2.jpg", "img10.jpg" }));
+    EXPECT_EQ(names(reported), names(pool.items(folder, false)));
     EXPECT_EQ(pool.files(folder, false).size(), 3);
-    // A second load keeps the handles it has.
-    pool.load(folder, { ten }, FolderKeyOrderedPool::Loaded);
+    EXPECT_EQ(pool.state(folder), FolderKeyOrderedPool::Loaded);
+    EXPECT_FALSE(pool.hasError());
+
+    // A second load keeps the handles it has and reports nothing.
+    const MediaItemPtr other = itemIn(folder, QStringLiteral("img10.jpg"));
+    EXPECT_FALSE(pool.load(folder, { other }, &reported));
+    EXPECT_TRUE(reported.isEmpty());
+    EXPECT_EQ(pool.takeError(), QStringLiteral("FolderKeyOrderedPool::load: Key /p/ already loaded."));
     EXPECT_EQ(pool.items(folder, false).size(), 3);
     EXPECT_EQ(pool.item(FilePathString(folder, QStringLiteral("img10.jpg")), ten->id()), ten);
+
+    // So does an unloaded key that already holds files.
+    pool.insertEmptyKey(QStringLiteral("/q/"), FolderKeyOrderedPool::NotLoaded);
+    pool.add(QStringLiteral("/q/"), { MediaFile(FilePathString(QStringLiteral("/q/"), QStringLiteral("new.jpg"))) });
+    EXPECT_FALSE(pool.load(QStringLiteral("/q/"), { itemIn(QStringLiteral("/q/"), QStringLiteral("old.jpg")) }, &reported));
+    EXPECT_EQ(pool.state(QStringLiteral("/q/")), FolderKeyOrderedPool::NotLoaded);
+}
+
+TEST(FolderKeyOrderedPool, ALoadKeepsDeletedEditsApartAndSharesOneRecordPerFile)
+{
+    FolderKeyOrderedPool pool;
+    const QString folder = QStringLiteral("/p/");
+    const MediaItemPtr master = itemIn(folder, QStringLiteral("a.jpg"));
+    const MediaItemPtr copy = master->virtualCopy(VirtualFileId());
+    const MediaItemPtr gone = itemIn(folder, QStringLiteral("b.jpg"));
+    MediaFile goneFile = gone->mediaFile();
+    goneFile.setHash(QUuid::createUuid());
+    gone->setMediaFile(goneFile);
+    gone->setDeleted(true);
+    MediaList reported;
+    ASSERT_TRUE(pool.load(folder, { master, gone, copy }, &reported));
+    EXPECT_EQ(reported, (MediaList { master, copy }));
+    EXPECT_EQ(pool.files(folder, false).size(), 1);
+    EXPECT_TRUE(pool.isDeleted(gone->filePath(), goneFile.hash()));
+    bool live = true;
+    pool.file(gone->filePath(), &live);
+    EXPECT_FALSE(live);
+    EXPECT_EQ(pool.deletedItems(gone->filePath()), MediaList { gone });
+    EXPECT_TRUE(pool.deletedItems(gone->filePath(), QUuid::createUuid()).isEmpty());
+    EXPECT_EQ(pool.takeDeletedItems(gone->filePath(), goneFile.hash()), MediaList { gone });
+    EXPECT_TRUE(pool.deletedItems(gone->filePath()).isEmpty());
+}
+
+TEST(FolderKeyOrderedPool, ALoadGivesTheAncestorsKeys)
+{
+    FolderKeyOrderedPool pool;
+    MediaList reported;
+    ASSERT_TRUE(pool.load(QStringLiteral("/a/b/c/"), {}, &reported));
+    EXPECT_EQ(pool.keys(), (QStringList { "/", "/a/", "/a/b/", "/a/b/c/" }));
+    for (const char* key : { "/", "/a/", "/a/b/" })
+        EXPECT_EQ(pool.state(QString::fromLatin1(key)), FolderKeyOrderedPool::NotLoaded) << key;
+    EXPECT_FALSE(pool.hasError());
+
+    // Below a deep-loaded folder the load still succeeds, but the keys it
+    // adds do not take the folder's state unless asked to.
+    pool.setSubtreeState(QStringLiteral("/a/"), FolderKeyOrderedPool::DeepLoaded);
+    EXPECT_TRUE(pool.load(QStringLiteral("/a/x/y/"), {}, &reported));
+    EXPECT_EQ(pool.takeError(),
+              QStringLiteral("addBranchFor: Folder /a/x/y/ has root /a/ which is DeepLoaded but useRootState is false"));
+    EXPECT_EQ(pool.state(QStringLiteral("/a/x/")), FolderKeyOrderedPool::NotLoaded);
+    pool.addBranchFor(QStringLiteral("/a/v/w/z/"), true);
+    EXPECT_FALSE(pool.hasError());
+    EXPECT_EQ(pool.state(QStringLiteral("/a/v/w/")), FolderKeyOrderedPool::DeepLoaded);
+    EXPECT_EQ(pool.state(QStringLiteral("/a/v/")), FolderKeyOrderedPool::DeepLoaded);
+    EXPECT_FALSE(pool.hasKey(QStringLiteral("/a/v/w/z/")));
 }
 
 TEST(FolderKeyOrderedPool, RecordsMoveToTheTrashAndBack)

@@ -216,6 +216,8 @@ protected:
     }
 
     // Loads a folder through a watcher and returns what reached it.
+    // What the caller ends with: the items held already, then those the
+    // load reports.
     MediaList load(const QString& folder, bool recursive)
     {
         auto* watcher = new MediaItemsWatcher(MediaItemsWatcher::PathLoad);
@@ -225,7 +227,7 @@ protected:
             return answer.first;
         EXPECT_TRUE(waitFor([&] { return log.finished; }));
         EXPECT_FALSE(log.failed);
-        return log.items;
+        return answer.first + log.items;
     }
 
     std::unique_ptr<MediaItemsPoolPrivate> m_pool;
@@ -244,7 +246,8 @@ TEST_F(MediaItemsPoolPrivateTest, LoadsFillThePoolAndReachTheWatcher)
     ASSERT_EQ(again.first.size(), 3);
     EXPECT_EQ(again.first.at(2)->filePath().fileName(), QStringLiteral("10.jpg"));
     // The folder's own load did not cover its subfolders; a recursive load
-    // brings them, each folder's batch to the watcher.
+    // brings them, each folder's batch to the watcher, and leaves the folder
+    // already held as it is.
     EXPECT_EQ(idsOf(load("/photos/", true)), idsOf(a + b));
     const auto deep = m_pool->folderMediaItems("/photos/", true, false, nullptr);
     EXPECT_FALSE(deep.second);
