@@ -1,5 +1,6 @@
 #include "MediaCache.h"
 
+#include "AbstractMediaItemHandler.h"
 #include "BFImageBufferMetaType.h"
 #include "BFThreadPool.h"
 #include "DiskCache.h"
@@ -87,6 +88,13 @@ MediaCache* MediaCache::instance()
         processCache = &cache;
         // Renders keep the edited item's stage results in this cache.
         MediaCacheInterface::setInstance(&cache.activeItems());
+        // Item changes that render differently drop the item's rasters here.
+        AbstractMediaItemHandler::setRenderCacheInvalidator([](const MediaItemPtr& item) {
+            const auto* image = dynamic_cast<const ImageMediaItem*>(item.get());
+            MediaCache* const current = processCache.load();
+            if (image && current)
+                current->invalidate(*image);
+        });
         // GPU detection times its test render through this cache.
         GPUProfiler::setTestRenderSubmitter([](RequestClient* client, QSize target) {
             MediaCache* const current = processCache.load();

@@ -1,5 +1,11 @@
 #include "AbstractMediaItemHandler.h"
 
+#include "ImageMediaItem.h"
+#include "LogToConsole.h"
+#include "MediaItemPropertyID.h"
+#include "MediaParamsHistory.h"
+#include "RenderParamsDiffer.h"
+
 #include <QMutex>
 #include <QThread>
 
@@ -22,6 +28,59 @@ Registry& registry()
 // The handler whose notice runs on this thread, so that a handler that
 // deletes itself from its own notice does not wait for itself.
 thread_local const AbstractMediaItemHandler* t_current = nullptr;
+
+// Items whose cached renders go at the next "updated" notice, and what
+// drops them.
+struct Invalidations
+{
+    QMutex mutex;
+    MediaList pending;
+    std::function<void(const MediaItemPtr&)> invalidate;
+    std::function<void(const QUuid&)> refresh;
+    bool refreshMissingLogged = false;
+};
+
+Invalidations& invalidations()
+{
+    static Invalidations instance;
+    return instance;
+}
+
+void queueInvalidation(const MediaItemPtr& item)
+{
+    if (!item)
+        return;
+    Invalidations& queue = invalidations();
+    QMutexLocker locker(&queue.mutex);
+    queue.pending.append(item);
+}
+
+const ImageMediaItem* imageOf(const MediaItemPtr& item)
+{
+    return dynamic_cast<const ImageMediaItem*>(item.get());
+}
+
+// A new whole edit, applied as the history would apply it.
+bool renderParamsChangeRendering(const MediaItemPtr& item, const MediaParams& params, int mode)
+{
+    const ImageMediaItem* image = imageOf(item);
+    if (!image)
+        return false;
+    MediaParamsHistory applied(image->params(), QString());
+    applied.applySettings(params, mode);
+    return renderParamsDiffer(image->params(), applied.params());
+}
+
+// One key of the current edit.
+bool renderParamChangesRendering(const MediaItemPtr& item, int key, const QVariant& value)
+{
+    const ImageMediaItem* image = imageOf(item);
+    if (!image || !isRenderCacheKey(key))
+        return false;
+    MediaParams changed = image->params();
+    changed.setValue(key, value);
+    return renderParamsDiffer(image->params(), changed);
+}
 
 } // namespace
 
@@ -87,6 +146,7 @@ void AbstractMediaItemHandler::notifyBatch(int origin, const MediaList& items, i
 
 void AbstractMediaItemHandler::notifyItemsUpdated(int origin, const MediaList& items)
 {
+    flushPendingInvalidations();
     if (items.isEmpty())
         return;
     forEachOther(origin, [&](AbstractMediaItemHandler* h) { h->mediaItemsUpdated(origin, items); });
@@ -97,6 +157,8 @@ void AbstractMediaItemHandler::notifyPropertyChanged(int origin, const MediaItem
 {
     if (!item)
         return;
+    if (affectsRendering(item, property, value))
+        queueInvalidation(item);
     forEachOther(origin, [&](AbstractMediaItemHandler* h) { h->mediaItemPropertyChanged(origin, item, property, value); });
 }
 
@@ -105,6 +167,12 @@ void AbstractMediaItemHandler::notifyPropertiesChanged(int origin, const MediaIt
 {
     if (!item || properties.isEmpty() || properties.size() != values.size())
         return;
+    for (int i = 0; i < properties.size(); ++i) {
+        if (affectsRendering(item, properties.at(i), values.at(i))) {
+            queueInvalidation(item);
+            break;
+        }
+    }
     forEachOther(origin, [&](AbstractMediaItemHandler* h) { h->mediaItemPropertiesChanged(origin, item, properties, values); });
 }
 
@@ -125,3 +193,254 @@ void AbstractMediaItemHandler::mediaItemPropertiesChanged(int origin, const Medi
     for (int i = 0; i < properties.size(); ++i)
         mediaItemPropertyChanged(origin, item, properties.at(i), values.at(i));
 }
+
+bool AbstractMediaItemHandler::affectsRendering(const MediaItemPtr& item, int property, const QVariant& value)
+{
+    switch (property) {
+    case MPR_EditHistory:
+    case MPR_RenderParams: {
+        const ImageMediaItem* image = imageOf(item);
+        if (!image)
+            return false;
+        const MediaParams next = value.canConvert<MediaParams>() ? value.value<MediaParams>()
+                                                                 : value.value<MediaParamsHistory>().params();
+        return renderParamsDiffer(next, image->params());
+    }
+    case MPR_UncroppedSize:
+    case MPR_OriginalOrientation:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void AbstractMediaItemHandler::flushPendingInvalidations()
+{
+    Invalidations& queue = invalidations();
+    MediaList items;
+    std::function<void(const MediaItemPtr&)> invalidate;
+    std::function<void(const QUuid&)> refresh;
+    {
+        QMutexLocker locker(&queue.mutex);
+        if (queue.pending.isEmpty())
+            return;
+        std::swap(items, queue.pending);
+        invalidate = queue.invalidate;
+        refresh = queue.refresh;
+        if (!refresh && !queue.refreshMissingLogged) {
+            queue.refreshMissingLogged = true;
+            LogToConsole(QStringLiteral("AbstractMediaItemHandler: no window refreshes changed items yet; "
+                                        "only their cached renders are dropped."));
+        }
+    }
+    for (const MediaItemPtr& item : qAsConst(items)) {
+        if (invalidate)
+            invalidate(item);
+        if (refresh)
+            refresh(item->id());
+    }
+}
+
+int AbstractMediaItemHandler::pendingInvalidationCount()
+{
+    Invalidations& queue = invalidations();
+    QMutexLocker locker(&queue.mutex);
+    return queue.pending.size();
+}
+
+void AbstractMediaItemHandler::setRenderCacheInvalidator(const std::function<void(const MediaItemPtr&)>& invalidate)
+{
+    Invalidations& queue = invalidations();
+    QMutexLocker locker(&queue.mutex);
+    queue.invalidate = invalidate;
+}
+
+void AbstractMediaItemHandler::setItemRefresher(const std::function<void(const QUuid&)>& refresh)
+{
+    Invalidations& queue = invalidations();
+    QMutexLocker locker(&queue.mutex);
+    queue.refresh = refresh;
+}
+
+void AbstractMediaItemHandler::notifyMediaItemAboutToBeFilled(int origin, const MediaItemPtr& item,
+                                                              const MediaItemPtr& source)
+{
+    if (!item)
+        return;
+    forEachOther(origin, [&](AbstractMediaItemHandler* h) { h->mediaItemAboutToBeFilled(origin, item, source); });
+}
+
+void AbstractMediaItemHandler::notifyEditValueChanged(int origin, const MediaItemPtr& item, int number,
+                                                      const QVariant& value)
+{
+    if (!item)
+        return;
+    forEachOther(origin, [&](AbstractMediaItemHandler* h) { h->mediaItemEditValueChanged(origin, item, number, value); });
+}
+
+void AbstractMediaItemHandler::notifyRenderParamsChanged(int origin, const MediaItemPtr& item, const MediaParams& params,
+                                                         int mode)
+{
+    if (!item)
+        return;
+    if (renderParamsChangeRendering(item, params, mode))
+        queueInvalidation(item);
+    forEachOther(origin, [&](AbstractMediaItemHandler* h) { h->mediaItemRenderParamsChanged(origin, item, params); });
+}
+
+void AbstractMediaItemHandler::notifyRenderParamChanged(int origin, const MediaItemPtr& item, int key,
+                                                        const QVariant& value)
+{
+    if (!item)
+        return;
+    if (renderParamChangesRendering(item, key, value))
+        queueInvalidation(item);
+    forEachOther(origin, [&](AbstractMediaItemHandler* h) { h->mediaItemRenderParamChanged(origin, item, key, value); });
+}
+
+void AbstractMediaItemHandler::notifyMediaFileChanged(int origin, const MediaItemPtr& item, const MediaFile& file,
+                                                      const QVector<int>& changedProperties)
+{
+    if (!item)
+        return;
+    if (changedProperties.contains(MPR_FileHash))
+        queueInvalidation(item);
+    forEachOther(origin, [&](AbstractMediaItemHandler* h) { h->mediaItemFileChanged(origin, item, file, changedProperties); });
+}
+
+void AbstractMediaItemHandler::notifyItemUpdated(int origin, const MediaItemPtr& item)
+{
+    flushPendingInvalidations();
+    if (!item)
+        return;
+    forEachOther(origin, [&](AbstractMediaItemHandler* h) { h->mediaItemUpdated(origin, item); });
+}
+
+void AbstractMediaItemHandler::notifyRenderParamsUpdated(int origin, const MediaItemPtr& item)
+{
+    flushPendingInvalidations();
+    if (!item)
+        return;
+    forEachOther(origin, [&](AbstractMediaItemHandler* h) { h->mediaItemRenderParamsUpdated(origin, item); });
+}
+
+void AbstractMediaItemHandler::notifyItemsPropertyChanged(int origin, const MediaList& items, int property,
+                                                          const QVariant& value)
+{
+    if (items.isEmpty())
+        return;
+    if (property == MPR_OriginalOrientation) {
+        for (const MediaItemPtr& item : items)
+            queueInvalidation(item);
+    }
+    forEachOther(origin, [&](AbstractMediaItemHandler* h) { h->mediaItemsPropertyChanged(origin, items, property, value); });
+}
+
+void AbstractMediaItemHandler::notifyItemsEditValueChanged(int origin, const MediaList& items, int number,
+                                                           const QVariant& value)
+{
+    if (items.isEmpty())
+        return;
+    forEachOther(origin, [&](AbstractMediaItemHandler* h) { h->mediaItemsEditValueChanged(origin, items, number, value); });
+}
+
+void AbstractMediaItemHandler::notifyItemsPropertyValuesChanged(int origin, const MediaList& items, int property,
+                                                                const QVector<QVariant>& values)
+{
+    if (items.isEmpty() || items.size() != values.size())
+        return;
+    if (property == MPR_OriginalOrientation) {
+        for (const MediaItemPtr& item : items)
+            queueInvalidation(item);
+    }
+    forEachOther(origin,
+                 [&](AbstractMediaItemHandler* h) { h->mediaItemsPropertyValuesChanged(origin, items, property, values); });
+}
+
+void AbstractMediaItemHandler::notifyItemsRenderParamsChanged(int origin, const MediaList& items,
+                                                              const MediaParams& params, int mode)
+{
+    if (items.isEmpty())
+        return;
+    for (const MediaItemPtr& item : items) {
+        if (renderParamsChangeRendering(item, params, mode))
+            queueInvalidation(item);
+    }
+    forEachOther(origin, [&](AbstractMediaItemHandler* h) { h->mediaItemsRenderParamsChanged(origin, items, params); });
+}
+
+void AbstractMediaItemHandler::notifyItemsRenderParamChanged(int origin, const MediaList& items, int key,
+                                                             const QVariant& value)
+{
+    if (items.isEmpty())
+        return;
+    for (const MediaItemPtr& item : items) {
+        if (renderParamChangesRendering(item, key, value))
+            queueInvalidation(item);
+    }
+    forEachOther(origin, [&](AbstractMediaItemHandler* h) { h->mediaItemsRenderParamChanged(origin, items, key, value); });
+}
+
+void AbstractMediaItemHandler::notifyItemsRenderParamValuesChanged(int origin, const MediaList& items,
+                                                                   const QVector<int>& keys,
+                                                                   const QVector<QVariant>& values)
+{
+    if (items.isEmpty() || keys.size() != values.size())
+        return;
+    // The first key that can change renders stands for them all.
+    for (int i = 0; i < keys.size(); ++i) {
+        if (!isRenderCacheKey(keys.at(i)))
+            continue;
+        for (const MediaItemPtr& item : items) {
+            if (renderParamChangesRendering(item, keys.at(i), values.at(i)))
+                queueInvalidation(item);
+        }
+        break;
+    }
+    forEachOther(origin,
+                 [&](AbstractMediaItemHandler* h) { h->mediaItemsRenderParamValuesChanged(origin, items, keys, values); });
+}
+
+void AbstractMediaItemHandler::notifyItemsRenderParamsUpdated(int origin, const MediaList& items)
+{
+    flushPendingInvalidations();
+    if (items.isEmpty())
+        return;
+    forEachOther(origin, [&](AbstractMediaItemHandler* h) { h->mediaItemsRenderParamsUpdated(origin, items); });
+}
+
+void AbstractMediaItemHandler::notifyItemsChanged(int origin, const MediaList& items, int flags)
+{
+    flushPendingInvalidations();
+    if (items.isEmpty())
+        return;
+    forEachOther(origin, [&](AbstractMediaItemHandler* h) { h->mediaItemsChanged(origin, items, flags); });
+}
+
+void AbstractMediaItemHandler::notifyOwnBatch(const MediaList& items, int batchKind)
+{
+    if (items.isEmpty())
+        return;
+    notifyBatch(m_originId, items, batchKind);
+    ownMediaItemsBatch(items, batchKind);
+}
+
+void AbstractMediaItemHandler::mediaItemAboutToBeFilled(int, const MediaItemPtr&, const MediaItemPtr&) {}
+void AbstractMediaItemHandler::mediaItemEditValueChanged(int, const MediaItemPtr&, int, const QVariant&) {}
+void AbstractMediaItemHandler::mediaItemRenderParamsChanged(int, const MediaItemPtr&, const MediaParams&) {}
+void AbstractMediaItemHandler::mediaItemRenderParamChanged(int, const MediaItemPtr&, int, const QVariant&) {}
+void AbstractMediaItemHandler::mediaItemFileChanged(int, const MediaItemPtr&, const MediaFile&, const QVector<int>&) {}
+void AbstractMediaItemHandler::mediaItemUpdated(int, const MediaItemPtr&) {}
+void AbstractMediaItemHandler::mediaItemRenderParamsUpdated(int, const MediaItemPtr&) {}
+void AbstractMediaItemHandler::mediaItemNotice(int, int) {}
+void AbstractMediaItemHandler::mediaItemsPropertyChanged(int, const MediaList&, int, const QVariant&) {}
+void AbstractMediaItemHandler::mediaItemsEditValueChanged(int, const MediaList&, int, const QVariant&) {}
+void AbstractMediaItemHandler::mediaItemsPropertyValuesChanged(int, const MediaList&, int, const QVector<QVariant>&) {}
+void AbstractMediaItemHandler::mediaItemsRenderParamsChanged(int, const MediaList&, const MediaParams&) {}
+void AbstractMediaItemHandler::mediaItemsRenderParamChanged(int, const MediaList&, int, const QVariant&) {}
+void AbstractMediaItemHandler::mediaItemsRenderParamValuesChanged(int, const MediaList&, const QVector<int>&,
+                                                                  const QVector<QVariant>&) {}
+void AbstractMediaItemHandler::mediaItemsRenderParamsUpdated(int, const MediaList&) {}
+void AbstractMediaItemHandler::mediaItemsChanged(int, const MediaList&, int) {}
+void AbstractMediaItemHandler::mediaItemsNotice() {}
+void AbstractMediaItemHandler::ownMediaItemsBatch(const MediaList&, int) {}

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "MediaFile.h"
 #include "MediaList.h"
+#include "MediaParams.h"
 
+#include <QUuid>
 #include <QVariant>
 #include <QVector>
 
 #include <atomic>
+#include <functional>
 
 // The mix-in through which an object follows changes of media items. Every
 // live handler is in one process-wide list; a notice sent by one handler
@@ -35,6 +39,46 @@ public:
                                         const QVector<QVariant>& values);
     static int handlerCount();
 
+    // Further senders, each after its check of whether cached renders of
+    // the items became obsolete (those go into the invalidation queue; the
+    // "updated" and "changed" notices flush the queue first).
+    static void notifyMediaItemAboutToBeFilled(int origin, const MediaItemPtr& item, const MediaItemPtr& source);
+    static void notifyEditValueChanged(int origin, const MediaItemPtr& item, int number, const QVariant& value);
+    // mode: how the new edit is applied (MediaParamsHistory::ApplyMode).
+    static void notifyRenderParamsChanged(int origin, const MediaItemPtr& item, const MediaParams& params, int mode);
+    static void notifyRenderParamChanged(int origin, const MediaItemPtr& item, int key, const QVariant& value);
+    static void notifyMediaFileChanged(int origin, const MediaItemPtr& item, const MediaFile& file,
+                                       const QVector<int>& changedProperties);
+    static void notifyItemUpdated(int origin, const MediaItemPtr& item);
+    static void notifyRenderParamsUpdated(int origin, const MediaItemPtr& item);
+    static void notifyItemsPropertyChanged(int origin, const MediaList& items, int property, const QVariant& value);
+    static void notifyItemsEditValueChanged(int origin, const MediaList& items, int number, const QVariant& value);
+    static void notifyItemsPropertyValuesChanged(int origin, const MediaList& items, int property,
+                                                 const QVector<QVariant>& values);
+    static void notifyItemsRenderParamsChanged(int origin, const MediaList& items, const MediaParams& params, int mode);
+    static void notifyItemsRenderParamChanged(int origin, const MediaList& items, int key, const QVariant& value);
+    static void notifyItemsRenderParamValuesChanged(int origin, const MediaList& items, const QVector<int>& keys,
+                                                    const QVector<QVariant>& values);
+    static void notifyItemsRenderParamsUpdated(int origin, const MediaList& items);
+    static void notifyItemsChanged(int origin, const MediaList& items, int flags);
+    // The batch goes to every other handler as mediaItemsBatch and back to
+    // this handler alone as ownMediaItemsBatch.
+    void notifyOwnBatch(const MediaList& items, int batchKind);
+
+    // Whether setting the property to the value makes the item's cached
+    // renders obsolete: a new edit that renders differently, a new uncropped
+    // size or orientation.
+    static bool affectsRendering(const MediaItemPtr& item, int property, const QVariant& value);
+    // Drops the cached renders of every queued item and has the main window
+    // refresh it; empties the queue.
+    static void flushPendingInvalidations();
+    static int pendingInvalidationCount();
+    // Set by the media cache and the main window when they exist: what
+    // drops an item's cached renders, and what refreshes what a window
+    // shows of an item (called on the flushing thread; it must queue).
+    static void setRenderCacheInvalidator(const std::function<void(const MediaItemPtr&)>& invalidate);
+    static void setItemRefresher(const std::function<void(const QUuid&)>& refresh);
+
 protected:
     // Notices; the defaults ignore them.
     virtual void mediaItemsBatch(int origin, const MediaList& items, int batchKind);
@@ -44,6 +88,28 @@ protected:
     // one by one.
     virtual void mediaItemPropertiesChanged(int origin, const MediaItemPtr& item, const QVector<int>& properties,
                                             const QVector<QVariant>& values);
+    virtual void mediaItemAboutToBeFilled(int origin, const MediaItemPtr& item, const MediaItemPtr& source);
+    virtual void mediaItemEditValueChanged(int origin, const MediaItemPtr& item, int number, const QVariant& value);
+    virtual void mediaItemRenderParamsChanged(int origin, const MediaItemPtr& item, const MediaParams& params);
+    virtual void mediaItemRenderParamChanged(int origin, const MediaItemPtr& item, int key, const QVariant& value);
+    virtual void mediaItemFileChanged(int origin, const MediaItemPtr& item, const MediaFile& file,
+                                      const QVector<int>& changedProperties);
+    virtual void mediaItemUpdated(int origin, const MediaItemPtr& item);
+    virtual void mediaItemRenderParamsUpdated(int origin, const MediaItemPtr& item);
+    virtual void mediaItemNotice(int a, int b);
+    virtual void mediaItemsPropertyChanged(int origin, const MediaList& items, int property, const QVariant& value);
+    virtual void mediaItemsEditValueChanged(int origin, const MediaList& items, int number, const QVariant& value);
+    virtual void mediaItemsPropertyValuesChanged(int origin, const MediaList& items, int property,
+                                                 const QVector<QVariant>& values);
+    virtual void mediaItemsRenderParamsChanged(int origin, const MediaList& items, const MediaParams& params);
+    virtual void mediaItemsRenderParamChanged(int origin, const MediaList& items, int key, const QVariant& value);
+    virtual void mediaItemsRenderParamValuesChanged(int origin, const MediaList& items, const QVector<int>& keys,
+                                                    const QVector<QVariant>& values);
+    virtual void mediaItemsRenderParamsUpdated(int origin, const MediaList& items);
+    virtual void mediaItemsChanged(int origin, const MediaList& items, int flags);
+    virtual void mediaItemsNotice();
+    // A batch this handler announced itself (notifyOwnBatch).
+    virtual void ownMediaItemsBatch(const MediaList& items, int batchKind);
 
 private:
     template <typename Call>

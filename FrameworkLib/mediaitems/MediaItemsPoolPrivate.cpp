@@ -10,6 +10,7 @@
 #include "DBThread.h"
 #include "ImageMediaItem.h"
 #include "LogToConsole.h"
+#include "VirtualPathPropertyFilter.h"
 #include "MediaItemPropertyID.h"
 #include "MediaItemsPoolLoader.h"
 #include "MediaItemsUpdaterPrivate.h"
@@ -326,9 +327,13 @@ void MediaItemsPoolPrivate::onHashesLoadFinished(MediaItemsRequest req, QHash<QU
 
 void MediaItemsPoolPrivate::onFolderLoaded(MediaItemsRequest req, QString folder, MediaList mis)
 {
+    if (req.kind == MediaItemsRequest::VirtualPathLoad) {
+        holdVirtualPathItems(VirtualPath(folder), mis);
+        return;
+    }
     if (req.kind != MediaItemsRequest::Folder) {
-        LogToConsole(QStringLiteral("MediaItemsPoolPrivate: the items of %1 cannot be held, there is no "
-                                    "virtual-path pool yet.").arg(folder));
+        LogToConsole(QStringLiteral("MediaItemsPoolPrivate: items of %1 arrived for a load of another kind (%2) and "
+                                    "are dropped.").arg(folder).arg(req.kind));
         return;
     }
     // A folder already in memory keeps its items; only what this load put
@@ -352,6 +357,10 @@ void MediaItemsPoolPrivate::onFolderLoaded(MediaItemsRequest req, QString folder
 
 void MediaItemsPoolPrivate::onFolderLoadFinished(MediaItemsRequest req, bool success)
 {
+    if (req.kind == MediaItemsRequest::VirtualPathLoad) {
+        finishVirtualPathLoad(req, success);
+        return;
+    }
     if (req.kind != MediaItemsRequest::Folder) {
         failLoad(req);
         return;
@@ -493,16 +502,15 @@ void MediaItemsPoolPrivate::onVirtualPathsLoadFinished(MediaItemsRequest, Virtua
 
 void MediaItemsPoolPrivate::onAboutToLoadVirtualPath(VirtualPath path, bool& proceed)
 {
-    if (path.schemeType() == VirtualPath::FolderScheme && isPathLoaded(path))
+    if (isPathLoaded(path))
         proceed = false;
 }
 
 bool MediaItemsPoolPrivate::isPathLoaded(const VirtualPath& path)
 {
     if (path.schemeType() != VirtualPath::FolderScheme) {
-        LogToConsole(QStringLiteral("MediaItemsPoolPrivate: whether %1 is loaded cannot be told, there is no "
-                                    "virtual-path pool yet.").arg(path.toString()));
-        return false;
+        QMutexLocker locker(&m_virtualPathsMutex);
+        return m_virtualPathPool.contains(path) && m_virtualPathPool.isLoaded(path, false);
     }
     QReadLocker locker(&m_foldersLock);
     const QString folder = toFolderPath(path.toFolder());
@@ -512,8 +520,11 @@ bool MediaItemsPoolPrivate::isPathLoaded(const VirtualPath& path)
 void MediaItemsPoolPrivate::markPathDeepLoaded(const VirtualPath& path)
 {
     if (path.schemeType() != VirtualPath::FolderScheme) {
-        LogToConsole(QStringLiteral("MediaItemsPoolPrivate: %1 cannot be marked loaded, there is no "
-                                    "virtual-path pool yet.").arg(path.toString()));
+        QMutexLocker locker(&m_virtualPathsMutex);
+        if (m_virtualPathPool.contains(path))
+            m_virtualPathPool.markDeepLoaded(path);
+        else
+            m_virtualPathPool.addDeepLoaded(path);
         return;
     }
     QWriteLocker locker(&m_foldersLock);
@@ -1428,6 +1439,140 @@ VirtualPath MediaItemsPoolPrivate::rebase(const VirtualPath& path, const Virtual
     VirtualPath::Fragments fragments = to.fragments();
     fragments += own.mid(from.fragments().size());
     return VirtualPath(to.schemeType(), fragments, path.data());
+}
+
+QPair<MediaList, bool> MediaItemsPoolPrivate::virtualPathItems(const VirtualPath& path, bool recursive, bool urgent,
+                                                               MediaItemsWatcher* watcher)
+{
+    if (path.schemeType() == VirtualPath::FolderScheme)
+        return folderMediaItems(path.toFolder(), recursive, urgent, watcher);
+    bool loading = false;
+    {
+        QMutexLocker locker(&m_virtualPathsMutex);
+        loading = virtualPathNeedsLoad(path, recursive);
+        watch(watcher, path, recursive, loading);
+    }
+    if (loading)
+        queueVirtualPathLoad(path, recursive, urgent);
+    return { handOut(itemsOfPath(path, recursive)), loading };
+}
+
+QPair<MediaList, bool> MediaItemsPoolPrivate::cachedVirtualPathItems(const VirtualPath& path, bool recursive)
+{
+    if (path.schemeType() == VirtualPath::FolderScheme) {
+        const QString key = toFolderPath(path.toFolder());
+        QReadLocker locker(&m_foldersLock);
+        return { handOut(m_folderPool.items(key, recursive)), m_folderPool.needsLoad(key, recursive) };
+    }
+    bool loading = false;
+    {
+        QMutexLocker locker(&m_virtualPathsMutex);
+        loading = virtualPathNeedsLoad(path, recursive);
+    }
+    return { handOut(itemsOfPath(path, recursive)), loading };
+}
+
+QPair<QSet<QString>, bool> MediaItemsPoolPrivate::virtualPathFolders(const VirtualPath& path, bool recursive, bool urgent,
+                                                                     MediaItemsWatcher* watcher)
+{
+    const QPair<MediaList, bool> answer = virtualPathItems(path, recursive, urgent, watcher);
+    QSet<QString> folders;
+    for (const MediaItemPtr& item : answer.first)
+        folders.insert(item->filePath().folder());
+    return { folders, answer.second };
+}
+
+bool MediaItemsPoolPrivate::virtualPathNeedsLoad(const VirtualPath& path, bool recursive) const
+{
+    // A smart collection has no paths below it: its own load is all.
+    return !m_virtualPathPool.isLoaded(path, recursive && !path.isDynamic());
+}
+
+MediaList MediaItemsPoolPrivate::itemsOfPath(const VirtualPath& path, bool recursive) const
+{
+    const PathFilterOfProperty filter = virtualPathFilter(path, recursive);
+    MediaList result;
+    QReadLocker locker(&m_foldersLock);
+    for (const MediaItemPtr& item : m_folderPool.items(QStringLiteral("/"), true)) {
+        if (!filter.second->filtersOut(item->property(filter.first)))
+            result << item;
+    }
+    return result;
+}
+
+void MediaItemsPoolPrivate::queueVirtualPathLoad(const VirtualPath& path, bool recursive, bool urgent)
+{
+    {
+        QMutexLocker locker(&m_loadsMutex);
+        if (m_loadingFolders.contains({ path.toString(), recursive }))
+            return;
+        m_loadingFolders.insert({ path.toString(), recursive });
+    }
+    MediaItemsRequest request;
+    request.kind = MediaItemsRequest::VirtualPathLoad;
+    request.path = path;
+    request.recursive = recursive;
+    request.priority = urgent ? MediaItemsRequest::kUrgentPriority : MediaItemsRequest::kDefaultPriority;
+    m_loader->enqueueRequest(request);
+}
+
+void MediaItemsPoolPrivate::holdVirtualPathItems(const VirtualPath& path, const MediaList& loaded)
+{
+    // The folders of the items come first, nested in this load, so that the
+    // path's items are the folder pool's own.
+    QSet<QString> folders;
+    for (const MediaItemPtr& item : loaded) {
+        if (item)
+            folders.insert(toFolderPath(item->filePath().folder()));
+    }
+    for (const QString& folder : qAsConst(folders)) {
+        bool held = false;
+        {
+            QReadLocker locker(&m_foldersLock);
+            held = !m_folderPool.needsLoad(folder, false);
+        }
+        if (!held)
+            m_loader->processRequest(folderLoad(folder, false));
+    }
+    MediaList own;
+    {
+        QReadLocker locker(&m_foldersLock);
+        for (const MediaItemPtr& item : loaded) {
+            if (!item)
+                continue;
+            if (const MediaItemPtr held = m_folderPool.item(item->filePath(), item->id()))
+                own << held;
+        }
+    }
+    {
+        QMutexLocker locker(&m_virtualPathsMutex);
+        VirtualPathKeyOrderedPool::ItemSet items(own.cbegin(), own.cend());
+        m_virtualPathPool.insert(path, items);
+    }
+    emit virtualPathLoaded(path, false, own);
+}
+
+void MediaItemsPoolPrivate::finishVirtualPathLoad(const MediaItemsRequest& req, bool success)
+{
+    {
+        QMutexLocker locker(&m_loadsMutex);
+        m_loadingFolders.remove({ req.path.toString(), req.recursive });
+    }
+    if (!success) {
+        emit virtualPathLoadFailed(req.path, req.recursive);
+        completeLoadRequest(req);
+        return;
+    }
+    if (req.recursive) {
+        markPathDeepLoaded(req.path);
+    } else {
+        // A path without items is loaded all the same.
+        QMutexLocker locker(&m_virtualPathsMutex);
+        if (!m_virtualPathPool.isLoaded(req.path, false))
+            m_virtualPathPool.insert(req.path, {});
+    }
+    emit virtualPathLoadFinished(req.path, req.recursive);
+    completeLoadRequest(req);
 }
 
 MediaList MediaItemsPoolPrivate::itemsCarrying(const VirtualPath& path) const

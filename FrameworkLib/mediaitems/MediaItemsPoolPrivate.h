@@ -9,6 +9,7 @@
 #include "MediaItemsRequest.h"
 #include "PoolRequestPrivate.h"
 #include "UniPath.h"
+#include "VirtualPathKeyOrderedPool.h"
 
 #include <QMutex>
 #include <QReadWriteLock>
@@ -61,6 +62,18 @@ public:
     QPair<QStringList, bool> subfolders(const QString& folder, MediaItemsWatcher* watcher) override;
     MediaFile mediaFile(const FilePathString& path, bool& notLoaded) override;
     bool loadFolder(const QString& folder, bool recursive, bool urgent, MediaItemsWatcher* watcher) override;
+    // The items of a keyword path or collection (with, recursive, those of
+    // the paths below it) or of a smart collection; a folder path answers
+    // as folderMediaItems. The items are the folder pool's own: a path's
+    // load brings the folders of its items first. The second part tells
+    // whether a load was queued, whose batches reach the watcher.
+    QPair<MediaList, bool> virtualPathItems(const VirtualPath& path, bool recursive, bool urgent,
+                                            MediaItemsWatcher* watcher);
+    // The same from memory alone: nothing is queued.
+    QPair<MediaList, bool> cachedVirtualPathItems(const VirtualPath& path, bool recursive);
+    // The folders that hold the path's items.
+    QPair<QSet<QString>, bool> virtualPathFolders(const VirtualPath& path, bool recursive, bool urgent,
+                                                  MediaItemsWatcher* watcher);
     // Whether the pool holds this very path (no ancestor asked) as Loaded
     // or DeepLoaded.
     bool isPathLoaded(const VirtualPath& path);
@@ -196,6 +209,12 @@ private:
     // Whether a verdict of the uncommitted cache belongs to a live filter.
     bool isCurrentVerdict(const QVariant& data);
     MediaList itemsCarrying(const VirtualPath& path) const;
+    // The folder pool's items that a path's filter keeps.
+    MediaList itemsOfPath(const VirtualPath& path, bool recursive) const;
+    bool virtualPathNeedsLoad(const VirtualPath& path, bool recursive) const;
+    void queueVirtualPathLoad(const VirtualPath& path, bool recursive, bool urgent);
+    void holdVirtualPathItems(const VirtualPath& path, const MediaList& loaded);
+    void finishVirtualPathLoad(const MediaItemsRequest& req, bool success);
     // Runs a path edit on the updater's thread; the request ends done when
     // the edit was made, failed when it was refused.
     PoolRequest* startPathRequest(const PRPVirtualPath& request, const std::function<bool()>& edit);
@@ -209,6 +228,10 @@ private:
     MediaItemsPoolLoader* m_loader;
     mutable QReadWriteLock m_foldersLock;
     FolderKeyOrderedPool m_folderPool;
+    // Load states of keyword paths, collections and smart collections;
+    // their items are found among the folder pool's.
+    VirtualPathKeyOrderedPool m_virtualPathPool;
+    mutable QMutex m_virtualPathsMutex;
     MediaItemsUpdaterPrivate* m_updater;
     std::unique_ptr<MediaFilesPoolPrivate> m_mediaFiles;
     DBOpsBuffer* m_dbOpsBuffer;

@@ -19,7 +19,7 @@ MediaItemsWatcher::MediaItemsWatcher(int mode, QObject* parent)
 
 void MediaItemsWatcher::watch(AbstractMediaItemsPoolPrivate* pool, const VirtualPath& path, bool recursive, bool pending)
 {
-    const bool selfDeleting = m_mode == PathLoad || m_mode == Subfolders;
+    const bool selfDeleting = m_mode == PathLoad || m_mode == Subfolders || m_mode == PathFolders;
     if (!pool || isRootLike(path)) {
         if (selfDeleting)
             deleteLater();
@@ -63,7 +63,7 @@ bool MediaItemsWatcher::matches(const VirtualPath& candidate) const
 void MediaItemsWatcher::finish()
 {
     m_pending = false;
-    if (m_mode == PathLoad || m_mode == Subfolders) {
+    if (m_mode == PathLoad || m_mode == Subfolders || m_mode == PathFolders) {
         setParent(nullptr);
         deleteLater();
     }

@@ -16,13 +16,14 @@ class AbstractMediaItemsPoolPrivate;
 // the watcher's own thread. Modes: 0 the client's current listing (stays),
 // 1 the load of one folder or virtual path and 2 the subfolders of a folder
 // (both delete themselves when their answer was given), 3 one search (it
-// stays, its client replaces it). A load that fails ends like one that
-// finished, after virtualPathLoadFailed.
+// stays, its client replaces it), 4 the load of the folders of a virtual
+// path (as 1). A load that fails ends like one that finished, after
+// virtualPathLoadFailed.
 class MediaItemsWatcher : public QObject
 {
     Q_OBJECT
 public:
-    enum Mode { Listing = 0, PathLoad = 1, Subfolders = 2, Search = 3 };
+    enum Mode { Listing = 0, PathLoad = 1, Subfolders = 2, Search = 3, PathFolders = 4 };
 
     explicit MediaItemsWatcher(int mode, QObject* parent = nullptr);
 

@@ -923,3 +923,72 @@ TEST_F(MediaItemsPoolPrivateTest, ASearchAlsoTestsEditsNotYetWrittenByItsPropert
 }
 
 } // namespace
+
+namespace {
+
+// What a watcher of a virtual path ends with: the items held already, then
+// those the load reports.
+MediaList loadPath(MediaItemsPoolPrivate& pool, const VirtualPath& path, bool recursive)
+{
+    auto* watcher = new MediaItemsWatcher(MediaItemsWatcher::PathLoad);
+    WatcherLog log(watcher);
+    const auto answer = pool.virtualPathItems(path, recursive, false, watcher);
+    if (!answer.second) {
+        delete watcher;
+        return answer.first;
+    }
+    EXPECT_TRUE(waitFor([&] { return log.finished; }));
+    EXPECT_FALSE(log.failed);
+    return answer.first + log.items;
+}
+
+} // namespace
+
+TEST_F(MediaItemsPoolPrivateTest, AKeywordsItemsComeWithTheirFoldersAndStayInStepWithThem)
+{
+    const VirtualPath people(VirtualPath::KeywordScheme, QStringList { "People" });
+    const VirtualPath family(VirtualPath::KeywordScheme, QStringList { "People", "family" });
+    auto child = makeItem("/k/a/", "1.jpg");
+    child->setVirtualPaths(VirtualPaths(QSet<VirtualPath> { family }));
+    auto parent = makeItem("/k/b/", "2.jpg");
+    parent->setVirtualPaths(VirtualPaths(QSet<VirtualPath> { people }));
+    auto untagged = makeItem("/k/a/", "3.jpg");
+    seed({ child, parent, untagged });
+    startPool();
+
+    EXPECT_EQ(idsOf(loadPath(*m_pool, family, false)), idsOf({ child }));
+    // The folder of the item came with it, and the path is now in memory.
+    EXPECT_FALSE(m_pool->folderMediaItems("/k/a/", false, false, nullptr).second);
+    EXPECT_TRUE(m_pool->folderMediaItems("/k/b/", false, false, nullptr).second);
+    EXPECT_TRUE(m_pool->isPathLoaded(family));
+    EXPECT_FALSE(m_pool->isPathLoaded(people));
+    const auto cached = m_pool->cachedVirtualPathItems(family, false);
+    EXPECT_FALSE(cached.second);
+    EXPECT_EQ(idsOf(cached.first), idsOf({ child }));
+
+    // Asking for the folders of the parent keyword's subtree loads what is
+    // missing (the path below it is held already); the watcher ends as a
+    // load's does. Not recursive, the keyword has only its own item; with
+    // its subtree, both.
+    auto* folderWatcher = new MediaItemsWatcher(MediaItemsWatcher::PathFolders);
+    WatcherLog folderLog(folderWatcher);
+    EXPECT_TRUE(m_pool->virtualPathFolders(people, true, false, folderWatcher).second);
+    ASSERT_TRUE(waitFor([&] { return folderLog.finished; }));
+    EXPECT_FALSE(folderLog.failed);
+    EXPECT_EQ(idsOf(folderLog.items), idsOf({ parent }));
+    EXPECT_EQ(idsOf(loadPath(*m_pool, people, true)), idsOf({ child, parent }));
+    EXPECT_EQ(idsOf(m_pool->cachedVirtualPathItems(people, false).first), idsOf({ parent }));
+    // The whole subtree is in memory, also paths below it that hold nothing.
+    const VirtualPath kids(VirtualPath::KeywordScheme, QStringList { "People", "family", "kids" });
+    EXPECT_FALSE(m_pool->cachedVirtualPathItems(kids, true).second);
+    const auto folders = m_pool->virtualPathFolders(people, true, false, nullptr);
+    EXPECT_FALSE(folders.second);
+    EXPECT_EQ(folders.first, (QSet<QString> { "/k/a/", "/k/b/" }));
+
+    // A keyword moved in memory moves the answer with it: the items are the
+    // folder pool's own.
+    const VirtualPath places(VirtualPath::KeywordScheme, QStringList { "Places" });
+    EXPECT_TRUE(endsDone(m_pool->moveVirtualPath(family, places)));
+    EXPECT_TRUE(m_pool->cachedVirtualPathItems(family, false).first.isEmpty());
+    EXPECT_EQ(idsOf(m_pool->cachedVirtualPathItems(people, true).first), idsOf({ parent }));
+}
