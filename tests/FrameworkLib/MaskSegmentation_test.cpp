@@ -5,9 +5,17 @@
 #include "MaskSegmentation.h"
 
 #include "AbortTester.h"
+#include "CoordinatePolygon.h"
 #include "SegmentationFixtures.h"
+#include "SegmentationRegion.h"
 
 #include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
 
 #include <cmath>
 #include <string>
@@ -38,6 +46,33 @@ void configure(MaskSegmentation& seg)
     seg.useLABWeighting = true;
     seg.maxIterations = 10000;
     seg.fragmentFraction = std::max(seg.fragmentFractionDefault, 0.02f);
+}
+
+// Labels painted from a region's marks the way the layer mask stage paints
+// them with a 2-D painter: everything starts as background (the first mark
+// includes), each polygon is filled with subject or background by its include
+// flag, and its outline, drawn by the mark itself, becomes the undecided band.
+// The label is carried in the blue channel of an RGB image.
+BFImageBufferPtr labelsFromMarks(SegmentationRegion const& region, IntRect const& area)
+{
+    QImage image(area.right - area.left, area.bottom - area.top, QImage::Format_RGB32);
+    image.fill(QColor(0, 0, 1));
+    QRectF const rect(0, 0, image.width(), image.height());
+    QPainter painter(&image);
+    painter.setPen(Qt::NoPen);
+    for (CoordinatePolygon const* mark : region.polygons())
+    {
+        painter.setBrush(QColor(0, 0, mark->isInclude() ? 3 : 1));
+        painter.drawPolygon(mark->polygonF(rect), Qt::OddEvenFill);
+        painter.setBrush(QColor(0, 0, 4));
+        mark->paint(&painter, rect, false);
+    }
+    painter.end();
+    auto labels = plane16(area, 0);
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            *at16(*labels, x, y) = uint16_t(qBlue(image.pixel(x - area.left, y - area.top)));
+    return labels;
 }
 
 }  // namespace
@@ -480,6 +515,56 @@ TEST(MaskSegmentation, TwoTexturesAreSeparatedAlongTheirBorder)
     BFImageBufferPtr mask = plane16(scene.area, 0);
     ASSERT_TRUE(seg.segmentRegion(scene.source, scene.paintedClassmap(), mask, nullptr, false)) << seg.Status();
     EXPECT_EQ(scene.mismatches(*mask, 1.5f), 0);
+}
+
+TEST(MaskSegmentation, DiscIsRecoveredFromTheMarksOfASegmentationRegion)
+{
+    DiscScene const scene(96, 20, 6);
+    QRectF const rect(0, 0, 96, 96);
+    double const diagonal = std::hypot(96.0, 96.0);
+
+    // An including polygon of twelve corners 16 pixels from the disc's centre,
+    // drawn 16 pixels wide: subject seeds within about 7.5 pixels of the
+    // centre, background seeds beyond 24, the disc's edge (20) in between.
+    // An excluding square in the far corner marks background.
+    SegmentationRegion drawn;
+    CoordinatePolygon* subject = drawn.addPolygon(CoordinatePolygon::PolygonType);
+    subject->setBaseWidth(16.0 * 100.0 / diagonal);
+    for (int k = 0; k < 12; ++k)
+    {
+        double const a = 2.0 * M_PI * k / 12.0;
+        QPointF const p(48.0 + 16.0 * std::cos(a), 48.0 + 16.0 * std::sin(a));
+        subject->appendCoordinate(CoordinateData(CoordinatePolygon::toNormalized(rect, p)));
+    }
+    subject->setPolygonComplete(true);
+    CoordinatePolygon* background = drawn.addPolygon(CoordinatePolygon::PolygonType);
+    background->setInclude(false);
+    background->setBaseWidth(4.0 * 100.0 / diagonal);
+    for (QPointF const p : {QPointF(80, 80), QPointF(92, 80), QPointF(92, 92), QPointF(80, 92)})
+        background->appendCoordinate(CoordinateData(CoordinatePolygon::toNormalized(rect, p)));
+    background->setPolygonComplete(true);
+
+    // The region as the renderer gets it: read back from its stored text.
+    SegmentationRegion region;
+    region.fromJson(QJsonDocument::fromJson(drawn.toString().toUtf8()).object());
+    ASSERT_EQ(region, drawn);
+
+    BFImageBufferPtr labels = labelsFromMarks(region, scene.area);
+    EXPECT_EQ(*at16(*labels, 48, 48), 3);
+    EXPECT_EQ(*at16(*labels, 68, 48), 4);  // on the disc's edge
+    EXPECT_EQ(*at16(*labels, 48, 78), 1);
+    EXPECT_EQ(*at16(*labels, 86, 80), 4);  // on the square's outline
+    EXPECT_EQ(*at16(*labels, 86, 86), 1);
+
+    MaskSegmentation seg;
+    seg.edgeShift = float(region.expand());
+    seg.set_edge_band(region.matting());
+    configure(seg);
+    BFImageBufferPtr mask = plane16(scene.area, 0);
+    ASSERT_TRUE(seg.segmentRegion(scene.source, labels, mask, nullptr, false)) << seg.Status();
+    EXPECT_EQ(scene.hardMismatches(*mask, 1.5f), 0);
+    EXPECT_EQ(*at16(*mask, 48, 48), 32768);
+    EXPECT_EQ(*at16(*mask, 86, 86), 0);
 }
 
 TEST(MaskSegmentation, TwoSegmentationsOnTwoThreadsGiveTheirOwnMasks)
