@@ -711,8 +711,10 @@ TEST_F(MediaItemsPoolPrivateTest, ASupersededSearchsAnswerNeverBecomesTheNewOnes
     }
     for (const QSet<QUuid>& answer : qAsConst(firstLog.answers))
         EXPECT_EQ(idsOf(answer), idsOf(beach));
-    // The found folders are held afterwards.
-    EXPECT_FALSE(m_pool->folderMediaItems("/s/", true, false, nullptr).second);
+    // The answer comes first; the pool then loads the searched folders by
+    // itself, so that the found items are held when the client asks.
+    EXPECT_TRUE(waitFor([&] { return m_pool->isPathLoaded(VirtualPath::parseFolder(QStringLiteral("/s/forest/"))); }));
+    EXPECT_TRUE(waitFor([&] { return !m_pool->folderMediaItems("/s/", true, false, nullptr).second; }));
 
     // An answer of the first search that arrives now, although never given
     // up by the loader, is not taken for the second's.
