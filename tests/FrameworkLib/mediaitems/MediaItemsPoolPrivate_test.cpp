@@ -1,5 +1,6 @@
 // The pool over a real catalog in a temporary home: loads, two-phase file
 // and folder changes, pending edits, virtual copies and keyword edits.
+#include "WaitFor.h"
 #include "AbstractMediaItemHandler.h"
 #include "DBManager.h"
 #include "DBOp.h"
@@ -29,19 +30,6 @@
 #include <thread>
 
 namespace {
-
-bool waitFor(const std::function<bool()>& condition, int limitMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > limitMs)
-            return condition();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
-}
 
 // A plain connection to the catalog file, for reading what it holds.
 class Catalog

@@ -2,6 +2,7 @@
 // filled in the test: every query is answered three ways, by the catalog,
 // by the in-memory test of the query and by a plain filter over the
 // fixture's own fields, and the three must agree.
+#include "WaitFor.h"
 #include "DBIdProvider.h"
 #include "DBManager.h"
 #include "DBOp.h"
@@ -34,19 +35,6 @@ inline void PrintTo(const QString& text, std::ostream* out)
 }
 
 namespace {
-
-bool waitFor(const std::function<bool()>& condition, int limitMs = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > limitMs)
-            return condition();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
-}
 
 QDateTime utc(int month, int day, int hour)
 {
@@ -201,12 +189,12 @@ protected:
         for (const auto& item : qAsConst(m_items))
             list.append(item);
         buffer.queueChange(DBOpAdd, list);
-        ASSERT_TRUE(waitFor([&] { return done > 0 && done == started && !buffer.hasPendingChanges(); }));
+        ASSERT_TRUE(waitFor([&] { return done > 0 && done == started && !buffer.hasPendingChanges(); }, 20000));
         // The items' operation starts once the paths' one has ended.
         ASSERT_TRUE(waitFor([&] {
             bool ok = true;
             return evaluate(MediaItemsQuery(), &ok).size() == m_rows.size() && ok;
-        }));
+        }, 20000));
         // Deleted items stay in the catalog, marked.
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
         db.setDatabaseName(QDir(folder()).filePath(QStringLiteral("lumivane.db")));

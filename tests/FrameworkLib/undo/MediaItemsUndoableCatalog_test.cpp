@@ -1,6 +1,7 @@
 // Keyword changes undone and redone through the catalog-wide undo over a real
 // catalog in a temporary home: after each step the catalog rows of the items
 // hold the keywords the step says.
+#include "WaitFor.h"
 #include "DBIdProvider.h"
 #include "DBManager.h"
 #include "DBOp.h"
@@ -27,19 +28,6 @@
 #include <functional>
 
 namespace {
-
-bool waitFor(const std::function<bool()>& condition, int limitMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > limitMs)
-            return condition();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
-}
 
 QString catalogFolder()
 {

@@ -9,19 +9,6 @@
 #include <QThread>
 #include <QUuid>
 
-bool waitFor(const std::function<bool()>& condition, int limitMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > limitMs)
-            return condition();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
 CatalogInspector::CatalogInspector(const QString& path)
     : m_name(QStringLiteral("inspector-") + QUuid::createUuid().toString())
 {

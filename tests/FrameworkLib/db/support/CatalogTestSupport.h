@@ -1,15 +1,13 @@
 #pragma once
 
+#include "WaitFor.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 #include <functional>
-
-// Delivers the calling thread's events until condition holds or limitMs
-// pass; returns the condition's last value.
-bool waitFor(const std::function<bool()>& condition, int limitMs = 10000);
 
 // A plain connection to a catalog file for checking what it holds, opened
 // with the program's tokenizer so the search table can be read. Removed

@@ -2,6 +2,7 @@
 // made afterwards shares, and closing the catalog writes the edits that were
 // still waiting for the pending-updates timer. Its own program, since the
 // pool of a process is made once.
+#include "WaitFor.h"
 #include "DBManager.h"
 #include "MediaItemPropertyID.h"
 #include "MediaItemsPool.h"
@@ -21,19 +22,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-bool waitFor(const std::function<bool()>& condition, int limitMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > limitMs)
-            return condition();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
-}
 
 QStringList editTimes()
 {
