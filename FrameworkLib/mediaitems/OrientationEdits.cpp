@@ -3,6 +3,7 @@
 #include "EditParameterKeys.h"
 #include "FourCharCode.h"
 #include "ImageMediaItemData.h"
+#include "LogToConsole.h"
 #include "MediaParams.h"
 #include "OrientationRules.h"
 #include "OrientationTransforms.h"
@@ -119,6 +120,10 @@ MediaParams transformParamsForOrientation(MediaParams& edit, const QSize& croppe
                                 || edit.global().values.contains(kBokehRegions);
         if (hasRegions && transforms.regions)
             transforms.regions(edit, r, l, h, v);
+        else if (hasRegions)
+            LogToConsole(QStringLiteral("transformParamsForOrientation: the blur regions of layer %1 cannot follow "
+                                        "the new orientation, their stage is not part of this program yet.")
+                             .arg(layer));
         if (transforms.layerRegions)
             transforms.layerRegions(edit, r, l, h, v);
     }
