@@ -6,7 +6,7 @@
 inline void ensureUndoTestApplication()
 {
     static int argc = 1;
-    static char name[] = "FrameworkUndo_tests";
+    static char name[] = "FrameworkVirtualPaths_tests";
     static char* argv[] = { name, nullptr };
     if (!QCoreApplication::instance())
         new QCoreApplication(argc, argv);
