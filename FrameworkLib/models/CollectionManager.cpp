@@ -427,6 +427,7 @@ void CollectionManager::replay(const Change& change, bool backwards)
             for (const VirtualPath& path : change.branch)
                 insertCollection(path);
             insertCollection(change.from);
+            reportMembershipNotRestored(change.from);
         } else {
             started(m_pool->deleteVirtualPath(change.from));
         }
@@ -438,6 +439,19 @@ void CollectionManager::replay(const Change& change, bool backwards)
         started(backwards ? m_pool->deleteVirtualPath(change.to) : m_pool->copyVirtualPath(change.from, change.to));
         break;
     }
+}
+
+// The catalog forgot which images a deleted collection held, so an undo
+// brings back the collection alone; the user is told rather than left to
+// find it empty.
+void CollectionManager::reportMembershipNotRestored(const VirtualPath& collection)
+{
+    if (collection.isDynamic())
+        return;
+    const QString message = tr("The collection %1 is back, but not the images that were in it.")
+                                .arg(collection.displayString());
+    LogToConsole(QStringLiteral("CollectionManager: ") + message);
+    emit notificationRequested(message);
 }
 
 void CollectionManager::setSmartCollections(const QSet<VirtualPath>& smart)

@@ -151,6 +151,7 @@ private:
     void onRequestFailed(const QUuid& requestId, const QString& message);
     void completePending(const QUuid& requestId);
     void restoreCollections();
+    void reportMembershipNotRestored(const VirtualPath& collection);
     void restoreQuickCollection();
     void saveQuickCollection();
     void startSaveTimer();

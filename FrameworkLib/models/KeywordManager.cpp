@@ -63,6 +63,7 @@ void KeywordManager::KeywordsUndoStateFragmentData::clear()
     added.clear();
     deleted.clear();
     moved.clear();
+    withoutImages.clear();
 }
 
 KeywordManager::KeywordManager(const QString& folder, MediaItemsModel* mediaItemsModel)
@@ -457,6 +458,7 @@ void KeywordManager::recordKeywordChange(KeywordChangeKind kind, const VirtualPa
     case DeleteKeywords:
         current->deleted = paths;
         committed->added = paths;
+        committed->withoutImages = paths;
         current->info = QObject::tr("Delete keywords");
         break;
     case MoveKeyword: {
@@ -508,6 +510,17 @@ void KeywordManager::applyUndoState()
         return;
     const Fragment copy = *state;
     createMissingKeywords(copy.added);
+    if (!copy.withoutImages.isEmpty()) {
+        // The catalog forgot which images held a deleted keyword.
+        QStringList names;
+        for (const VirtualPath& keyword : copy.withoutImages)
+            names << keyword.displayString();
+        names.sort(Qt::CaseInsensitive);
+        const QString message = tr("The keywords %1 are back, but not on the images that held them.")
+                                    .arg(names.join(QStringLiteral(", ")));
+        log(QStringLiteral("KeywordManager::applyUndoState: ") + message);
+        emit keywordOperationFailed(message);
+    }
     for (const VirtualPath& keyword : copy.deleted) {
         if (containsKeyword(keyword))
             m_pool->deleteVirtualPath(keyword);

@@ -41,6 +41,8 @@ public:
         QSet<VirtualPath> added;
         QSet<VirtualPath> deleted;
         QHash<VirtualPath, VirtualPath> moved;
+        // Deleted keywords that come back without the images that held them.
+        QSet<VirtualPath> withoutImages;
         QList<VirtualPathsPreset> presets;
     };
 

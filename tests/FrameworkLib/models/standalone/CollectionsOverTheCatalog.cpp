@@ -48,6 +48,9 @@ TEST(CollectionsOverTheCatalog, CreateRenameAndDeleteAreUndoneAndRedone)
         Undoer undoer;
         undoer.registerUndoable(&manager);
         QObject::connect(&manager, &CollectionManager::undoableChanged, &undoer, &Undoer::commit);
+        QStringList notices;
+        QObject::connect(&manager, &CollectionManager::notificationRequested,
+                         [&](const QString& message) { notices << message; });
 
         manager.addCollection(coll("A|B"));
         EXPECT_EQ(held(), (QStringList { "A", "A|B" }));
@@ -75,9 +78,13 @@ TEST(CollectionsOverTheCatalog, CreateRenameAndDeleteAreUndoneAndRedone)
         EXPECT_EQ(lastStep(undoer, manager.id()), QStringLiteral("delete collection"));
 
         // Back through every step, then forward again.
+        notices.clear();
         ASSERT_TRUE(undoer.undo());
         EXPECT_EQ(held(), (QStringList { "C", "C|B" }));
         EXPECT_EQ(manager.quickCollection(), coll("C"));
+        // The images it held do not come back with it, and the user is told.
+        ASSERT_EQ(notices.size(), 1);
+        EXPECT_TRUE(notices.first().contains(QStringLiteral("not the images"))) << notices.first().toStdString();
         ASSERT_TRUE(undoer.undo());
         EXPECT_TRUE(waitFor([] { return held() == QStringList { "A", "A|B" }; })) << held().join(' ').toStdString();
         ASSERT_TRUE(undoer.undo());
