@@ -28,6 +28,9 @@ public:
     std::shared_ptr<BFImageBuffer> outputImage;
     std::shared_ptr<BFImageBuffer> currentInput;
     std::shared_ptr<BFImageBuffer> currentOutput;
+    // The selection mask of the layer being rendered (one channel of 8-bit,
+    // 16-bit or float samples over its own area); empty when it has none.
+    std::shared_ptr<BFImageBuffer> selectionMask;
     Vector2<int> stageInputSize;
     IntRect stageOutputArea;
     std::shared_ptr<void> extra;

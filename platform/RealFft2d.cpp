@@ -2,7 +2,9 @@
 
 #include <fftw3.h>
 
+#include <map>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -21,7 +23,77 @@ inline void complexProduct(float ar, float ai, float br, float bi, float& re, fl
     im = (ar + ai) * (br + bi) - rr - ii;
 }
 
+struct PlanPair
+{
+    fftwf_plan forward = nullptr;
+    fftwf_plan backward = nullptr;
+};
+
+// Sizes kept at most; plans of further sizes belong to their object.
+constexpr std::size_t kMaximumStoredSizes = 4096;
+
+// Every plan is executed on the arrays of its object (FFTW's new-array
+// execution), so one plan serves any number of objects at once. The arrays
+// a plan is made on only fix its alignment, which fftwf_malloc gives every
+// array alike. Called with the planner lock held.
+PlanPair makePlans(int height, int width)
+{
+    const size_t realCount = size_t(height) * size_t(width);
+    const size_t complexCount = size_t(height) * size_t(width / 2 + 1);
+    float* real = static_cast<float*>(fftwf_malloc(realCount * sizeof(float)));
+    fftwf_complex* spectrum = static_cast<fftwf_complex*>(fftwf_malloc(complexCount * sizeof(fftwf_complex)));
+    PlanPair plans;
+    if (real != nullptr && spectrum != nullptr) {
+        plans.forward = fftwf_plan_dft_r2c_2d(height, width, real, spectrum, FFTW_ESTIMATE);
+        plans.backward = fftwf_plan_dft_c2r_2d(height, width, spectrum, real, FFTW_ESTIMATE);
+    }
+    fftwf_free(real);
+    fftwf_free(spectrum);
+    if (plans.forward == nullptr || plans.backward == nullptr) {
+        if (plans.forward != nullptr)
+            fftwf_destroy_plan(plans.forward);
+        if (plans.backward != nullptr)
+            fftwf_destroy_plan(plans.backward);
+        return PlanPair();
+    }
+    return plans;
+}
+
+std::map<std::pair<int, int>, PlanPair>& planStore()
+{
+    static std::map<std::pair<int, int>, PlanPair> store;
+    return store;
+}
+
 } // namespace
+
+RealFft2d::Spectrum::Spectrum(int height, int width)
+{
+    resize(height, width);
+}
+
+RealFft2d::Spectrum::~Spectrum()
+{
+    fftwf_free(m_data);
+}
+
+void RealFft2d::Spectrum::resize(int height, int width)
+{
+    const std::size_t count = height > 0 && width > 0 ? size_t(height) * size_t(width / 2 + 1) : 0;
+    if (count != m_count) {
+        fftwf_free(m_data);
+        m_data = nullptr;
+        m_count = 0;
+        if (count > 0) {
+            m_data = static_cast<float*>(fftwf_malloc(count * sizeof(fftwf_complex)));
+            if (m_data == nullptr)
+                throw std::bad_alloc();
+            m_count = count;
+        }
+    }
+    m_height = count > 0 ? height : 0;
+    m_width = count > 0 ? width : 0;
+}
 
 RealFft2d::~RealFft2d()
 {
@@ -30,13 +102,12 @@ RealFft2d::~RealFft2d()
 
 void RealFft2d::reset()
 {
-    {
+    if (m_ownsPlans) {
         std::lock_guard<std::mutex> guard(plannerLock());
-        if (m_forward != nullptr)
-            fftwf_destroy_plan(static_cast<fftwf_plan>(m_forward));
-        if (m_backward != nullptr)
-            fftwf_destroy_plan(static_cast<fftwf_plan>(m_backward));
+        fftwf_destroy_plan(static_cast<fftwf_plan>(m_forward));
+        fftwf_destroy_plan(static_cast<fftwf_plan>(m_backward));
     }
+    m_ownsPlans = false;
     m_forward = nullptr;
     m_backward = nullptr;
     fftwf_free(m_real);
@@ -49,6 +120,8 @@ void RealFft2d::reset()
 
 bool RealFft2d::init(int height, int width)
 {
+    if (isValid() && height == m_height && width == m_width)
+        return true;
     reset();
     if (height < 1 || width < 1)
         return false;
@@ -60,19 +133,98 @@ bool RealFft2d::init(int height, int width)
         reset();
         return false;
     }
+    PlanPair plans;
     {
         std::lock_guard<std::mutex> guard(plannerLock());
-        fftwf_complex* spectrum = reinterpret_cast<fftwf_complex*>(m_complex);
-        m_forward = fftwf_plan_dft_r2c_2d(height, width, m_real, spectrum, FFTW_ESTIMATE);
-        m_backward = fftwf_plan_dft_c2r_2d(height, width, spectrum, m_real, FFTW_ESTIMATE);
+        auto& store = planStore();
+        const auto key = std::make_pair(height, width);
+        const auto found = store.find(key);
+        if (found != store.end()) {
+            plans = found->second;
+        } else {
+            plans = makePlans(height, width);
+            if (plans.forward != nullptr && store.size() < kMaximumStoredSizes)
+                store.emplace(key, plans);
+            else
+                m_ownsPlans = plans.forward != nullptr;
+        }
     }
-    if (m_forward == nullptr || m_backward == nullptr) {
+    if (plans.forward == nullptr) {
         reset();
         return false;
     }
+    m_forward = plans.forward;
+    m_backward = plans.backward;
     m_width = width;
     m_height = height;
     return true;
+}
+
+int RealFft2d::plannedSizeCount()
+{
+    std::lock_guard<std::mutex> guard(plannerLock());
+    return int(planStore().size());
+}
+
+void RealFft2d::copyIn(const float* data, std::ptrdiff_t rowStride)
+{
+    for (int y = 0; y < m_height; ++y) {
+        const float* from = data + y * rowStride;
+        float* to = m_real + size_t(y) * size_t(m_width);
+        for (int x = 0; x < m_width; ++x)
+            to[x] = from[x];
+    }
+}
+
+void RealFft2d::copyOutScaled(float* data, std::ptrdiff_t rowStride) const
+{
+    const float scale = 1.0f / float(double(m_width) * double(m_height));
+    for (int y = 0; y < m_height; ++y) {
+        const float* from = m_real + size_t(y) * size_t(m_width);
+        float* to = data + y * rowStride;
+        for (int x = 0; x < m_width; ++x)
+            to[x] = from[x] * scale;
+    }
+}
+
+bool RealFft2d::forward(const float* data, std::ptrdiff_t rowStride, Spectrum& out)
+{
+    if (!isValid() || data == nullptr || rowStride < m_width)
+        return false;
+    out.resize(m_height, m_width);
+    copyIn(data, rowStride);
+    fftwf_execute_dft_r2c(static_cast<fftwf_plan>(m_forward), m_real, reinterpret_cast<fftwf_complex*>(out.data()));
+    return true;
+}
+
+bool RealFft2d::backward(Spectrum& spectrum, float* data, std::ptrdiff_t rowStride)
+{
+    if (!isValid() || data == nullptr || rowStride < m_width || spectrum.height() != m_height
+        || spectrum.width() != m_width)
+        return false;
+    fftwf_execute_dft_c2r(static_cast<fftwf_plan>(m_backward), reinterpret_cast<fftwf_complex*>(spectrum.data()),
+                          m_real);
+    copyOutScaled(data, rowStride);
+    return true;
+}
+
+void RealFft2d::multiply(const Spectrum& a, const Spectrum& b, Spectrum& out)
+{
+    if (a.height() != b.height() || a.width() != b.width() || a.height() != out.height()
+        || a.width() != out.width())
+        return;
+    const float* pa = a.data();
+    const float* pb = b.data();
+    float* po = out.data();
+    const std::size_t n = a.count();
+    for (std::size_t i = 0; i < n; ++i) {
+        const float ar = pa[2 * i];
+        const float ai = pa[2 * i + 1];
+        const float br = pb[2 * i];
+        const float bi = pb[2 * i + 1];
+        po[2 * i] = ar * br - ai * bi;
+        po[2 * i + 1] = ar * bi + ai * br;
+    }
 }
 
 bool RealFft2d::forward(float* data, std::ptrdiff_t rowStride)
@@ -82,10 +234,8 @@ bool RealFft2d::forward(float* data, std::ptrdiff_t rowStride)
     const int w = m_width;
     const int h = m_height;
     const int cw = w / 2 + 1;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            m_real[size_t(y) * size_t(w) + size_t(x)] = data[y * rowStride + x];
-    fftwf_execute(static_cast<fftwf_plan>(m_forward));
+    copyIn(data, rowStride);
+    fftwf_execute_dft_r2c(static_cast<fftwf_plan>(m_forward), m_real, reinterpret_cast<fftwf_complex*>(m_complex));
 
     auto re = [&](int ky, int kx) { return m_complex[(size_t(ky) * size_t(cw) + size_t(kx)) * 2]; };
     auto im = [&](int ky, int kx) { return m_complex[(size_t(ky) * size_t(cw) + size_t(kx)) * 2 + 1]; };
@@ -160,11 +310,8 @@ bool RealFft2d::backward(float* data, std::ptrdiff_t rowStride)
             im(y, kx) = in[x + 1];
         }
     }
-    fftwf_execute(static_cast<fftwf_plan>(m_backward));
-    const float scale = 1.0f / float(double(w) * double(h));
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            data[y * rowStride + x] = m_real[size_t(y) * size_t(w) + size_t(x)] * scale;
+    fftwf_execute_dft_c2r(static_cast<fftwf_plan>(m_backward), reinterpret_cast<fftwf_complex*>(m_complex), m_real);
+    copyOutScaled(data, rowStride);
     return true;
 }
 

@@ -161,3 +161,58 @@ TEST(RealFft2d, PlansMadeOnManyThreadsAgree)
     for (const std::vector<float>& result : results)
         EXPECT_EQ(result, reference);
 }
+
+TEST(RealFft2d, HalfSpectrumHoldsTheTransformAndItsProductConvolves)
+{
+    for (const Size& s : kSizes) {
+        const std::vector<float> a = pattern(s.h, s.w, 3);
+        const std::vector<float> b = pattern(s.h, s.w, 7);
+        RealFft2d fft;
+        ASSERT_TRUE(fft.init(s.h, s.w));
+        RealFft2d::Spectrum sa;
+        RealFft2d::Spectrum sb(s.h, s.w);
+        ASSERT_TRUE(fft.forward(a.data(), s.w, sa));
+        ASSERT_TRUE(fft.forward(b.data(), s.w, sb));
+        const int cw = s.w / 2 + 1;
+        ASSERT_EQ(sa.count(), size_t(s.h * cw));
+        for (int ky = 0; ky < s.h; ++ky)
+            for (int kx = 0; kx < cw; ++kx) {
+                const std::complex<double> expected = dft(a, s.h, s.w, ky, kx);
+                EXPECT_NEAR(sa.data()[2 * (ky * cw + kx)], expected.real(), 1e-4);
+                EXPECT_NEAR(sa.data()[2 * (ky * cw + kx) + 1], expected.imag(), 1e-4);
+            }
+        RealFft2d::multiply(sa, sb, sa);
+        std::vector<float> product(size_t(s.h * s.w), 0.0f);
+        ASSERT_TRUE(fft.backward(sa, product.data(), s.w));
+        for (int y = 0; y < s.h; ++y)
+            for (int x = 0; x < s.w; ++x) {
+                double sum = 0.0;
+                for (int v = 0; v < s.h; ++v)
+                    for (int u = 0; u < s.w; ++u)
+                        sum += double(a[size_t(v * s.w + u)])
+                               * b[size_t(((y - v + s.h) % s.h) * s.w + (x - u + s.w) % s.w)];
+                EXPECT_NEAR(product[size_t(y * s.w + x)], sum, 1e-4);
+            }
+        RealFft2d::Spectrum other(s.h + 1, s.w);
+        EXPECT_FALSE(fft.backward(other, product.data(), s.w));
+    }
+}
+
+TEST(RealFft2d, EachSizeIsPlannedOnce)
+{
+    RealFft2d first;
+    ASSERT_TRUE(first.init(37, 41));
+    const int planned = RealFft2d::plannedSizeCount();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([] {
+            RealFft2d fft;
+            fft.init(37, 41);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(RealFft2d::plannedSizeCount(), planned);
+    RealFft2d other;
+    ASSERT_TRUE(other.init(41, 37));
+    EXPECT_EQ(RealFft2d::plannedSizeCount(), planned + 1);
+}
