@@ -1,5 +1,7 @@
 #include "FolderPrompts.h"
 
+#include "ShowInShell.h"
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QMessageBox>
@@ -20,7 +22,7 @@ FolderPrompts FolderPrompts::messageBoxes()
         QPushButton* reveal = nullptr;
         if (question.isFolder) {
             box.setIconPixmap(QPixmap(QStringLiteral("res:folder.png")));
-            reveal = box.addButton(QObject::tr("Reveal In Finder"), QMessageBox::ActionRole);
+            reveal = box.addButton(showInShellText(), QMessageBox::ActionRole);
         }
         box.addButton(QObject::tr("Cancel"), QMessageBox::NoRole);
         QPushButton* accept = box.addButton(question.acceptText, QMessageBox::YesRole);

@@ -5,6 +5,7 @@
 #include "LogToConsole.h"
 #include "MediaItemsCountTracker.h"
 #include "MediaItemsPool.h"
+#include "MediaItemsSelectionModel.h"
 #include "MediaItemPropertyID.h"
 #include "MediaItemsUpdaterPrivate.h"
 #include "MediaParamsHistory.h"
@@ -46,7 +47,7 @@ MediaItemsModel::MediaItemsModel(int trackAllMediaItems, QObject* parent)
     , m_filterSortSettings(new FilterSortSettings(this))
     , m_pool(new MediaItemsPool(QStringLiteral("MediaItems_Pool"), 1, this))
     , m_locale(QLocale())
-    , m_selectionModel(new QItemSelectionModel(this, this))
+    , m_selectionModel(new MediaItemsSelectionModel(this))
     , m_countTracker(new MediaItemsCountTracker(this))
     , m_undoableId(QUuid::createUuid())
 {

@@ -25,6 +25,7 @@ class MediaItemsPool;
 class MediaParams;
 class PartialPreset;
 class MediaParamsHistory;
+class MediaItemsSelectionModel;
 class QItemSelectionModel;
 
 // The browser's item models over media items of the catalog. This base
@@ -390,7 +391,7 @@ private:
     QList<int> m_defaultSummaryFieldRoles;
     MediaItemsPool* m_pool = nullptr;
     QLocale m_locale;
-    QItemSelectionModel* m_selectionModel = nullptr;
+    MediaItemsSelectionModel* m_selectionModel = nullptr;
     MediaItemsCountTracker* m_countTracker = nullptr;
     int m_historyMaxLines = 0;
     int m_totalMediaItemsCount = 0;

@@ -62,6 +62,7 @@ void MediaItemsSelectionUndoable::resetUndoState(const MediaItemPtr& current, co
     Fragment* fragment = writableCommitted<Fragment>();
     fragment->currentItem = copyOf(current);
     fragment->selection = selection;
+    m_initialized = true;
 }
 
 void MediaItemsSelectionUndoable::captureUndoState()

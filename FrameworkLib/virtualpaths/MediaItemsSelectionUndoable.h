@@ -35,6 +35,8 @@ public:
     // After the selection model was reset or restored: the committed state
     // takes these, without recording a step.
     void resetUndoState(const MediaItemPtr& current, const MediaList& selection);
+    // Whether a starting state was set since construction.
+    bool isInitialized() const { return m_initialized; }
 
     void applyUndoState() override;
     void captureUndoState() override;
@@ -46,4 +48,5 @@ signals:
 
 private:
     QItemSelectionModel* m_selectionModel;
+    bool m_initialized = false;
 };

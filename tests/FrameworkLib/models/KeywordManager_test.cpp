@@ -244,7 +244,9 @@ TEST_F(KeywordManagerTest, KeywordsOnImagesAreStoredInOneCallAndBecomeRecent)
     // Every image has it already: nothing is stored, the keyword is still recent.
     manager.addKeywordsToImages({ kw({ "Rome" }) }, { items.index(0, 0), items.index(1, 0) });
     EXPECT_EQ(steps, 1);
-    manager.addKeywordToSelectedImages(kw({ "Paris" })); // nothing selected
+    // The model made its first item current and selected; with nothing selected:
+    items.selectionModel()->clear();
+    manager.addKeywordToSelectedImages(kw({ "Paris" }));
     EXPECT_EQ(steps, 1);
     EXPECT_EQ(manager.recents(), QList<VirtualPath>({ kw({ "Paris" }), kw({ "Rome" }) }));
 

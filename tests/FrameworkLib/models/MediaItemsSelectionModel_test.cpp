@@ -1,0 +1,270 @@
+#include "BrowserTestItems.h"
+#include "MediaItemPropertyID.h"
+#include "MediaItemsSelectionModel.h"
+#include "SimpleMediaItemsModel.h"
+#include "TemporaryHome.h"
+#include "Undoable.h"
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QSettings>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class MediaItemsSelectionModelTest : public ::testing::Test
+{
+protected:
+    // A model of `count` items; the rows in `unloaded` have no data yet.
+    void fill(int count, const QSet<int>& unloaded = {})
+    {
+        model = std::make_unique<SimpleMediaItemsModel>();
+        for (int row = 0; row < count; ++row) {
+            auto item = browserItem(QStringLiteral("/sel/%1.jpg").arg(row));
+            item->setFilled(!unloaded.contains(row));
+            items << item;
+            model->appendMediaItem(item);
+        }
+        selection = qobject_cast<MediaItemsSelectionModel*>(model->selectionModel());
+        ASSERT_NE(selection, nullptr);
+        deliverQueuedEvents(); // the first item becomes current
+    }
+    QModelIndex at(int row) const { return model->index(row, 0); }
+    QList<int> selectedRows() const
+    {
+        QList<int> rows;
+        for (const QModelIndex& index : selection->selectedIndexes())
+            rows << index.row();
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+    void selectRows(const QList<int>& rows)
+    {
+        selection->clear();
+        for (int row : rows)
+            selection->select(at(row), QItemSelectionModel::Select);
+    }
+
+    TemporaryHome home;
+    MediaList items;
+    std::unique_ptr<SimpleMediaItemsModel> model;
+    MediaItemsSelectionModel* selection = nullptr;
+};
+
+TEST_F(MediaItemsSelectionModelTest, TheFirstItemBecomesCurrentWithoutAnUndoStep)
+{
+    model = std::make_unique<SimpleMediaItemsModel>();
+    QAbstractItemModelTester tester(model.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    selection = qobject_cast<MediaItemsSelectionModel*>(model->selectionModel());
+    ASSERT_NE(selection, nullptr);
+    QSignalSpy steps(selection, &MediaItemsSelectionModel::undoableChanged);
+    model->appendMediaItem(browserItem(QStringLiteral("/sel/a.jpg")));
+    model->appendMediaItem(browserItem(QStringLiteral("/sel/b.jpg")));
+    EXPECT_FALSE(selection->currentIndex().isValid()); // deferred to the event loop
+    deliverQueuedEvents();
+    EXPECT_EQ(selection->currentIndex(), model->index(0, 0));
+    EXPECT_EQ(selection->selectedIndexes(), QModelIndexList{ model->index(0, 0) });
+    EXPECT_EQ(steps.count(), 0);
+    // The undo's starting state is that default selection.
+    selection->select(model->index(1, 0), QItemSelectionModel::ClearAndSelect);
+    selection->undoable()->applyUndoState();
+    EXPECT_EQ(selection->selectedIndexes(), QModelIndexList{ model->index(0, 0) });
+    EXPECT_EQ(selection->currentIndex(), model->index(0, 0));
+}
+
+TEST_F(MediaItemsSelectionModelTest, SelectAllSkipsItemsStillLoadingAndReportsThem)
+{
+    fill(10, { 0, 3, 7 });
+    QSignalSpy failed(selection, &MediaItemsSelectionModel::selectAllFailed);
+    QSignalSpy steps(selection, &MediaItemsSelectionModel::undoableChanged);
+    QSignalSpy changes(selection, &QItemSelectionModel::selectionChanged);
+    selection->selectAll();
+    EXPECT_EQ(selectedRows(), QList<int>({ 1, 2, 4, 5, 6, 8, 9 }));
+    ASSERT_GE(changes.count(), 1); // the selection, then the current item joins it
+    EXPECT_EQ(changes.at(0).at(0).value<QItemSelection>().size(), 3);
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_EQ(failed.at(0).at(0).toInt(), 3);
+    EXPECT_EQ(steps.count(), 0);
+    EXPECT_EQ(selection->currentIndex(), at(1));
+
+    fill(3);
+    QSignalSpy everyStep(selection, &MediaItemsSelectionModel::undoableChanged);
+    selection->selectAll();
+    EXPECT_EQ(selectedRows(), QList<int>({ 0, 1, 2 }));
+    EXPECT_EQ(everyStep.count(), 1);
+
+    fill(0);
+    QSignalSpy none(selection, &MediaItemsSelectionModel::undoableChanged);
+    QSignalSpy noChange(selection, &QItemSelectionModel::selectionChanged);
+    selection->selectAll();
+    EXPECT_EQ(none.count() + noChange.count(), 0);
+}
+
+TEST_F(MediaItemsSelectionModelTest, InvertAndDeselectOthersKeepTheCurrentItemAlone)
+{
+    fill(4);
+    selectRows({ 0, 1, 2, 3 });
+    selection->setCurrentIndex(at(2), QItemSelectionModel::NoUpdate);
+    selection->invertSelection();
+    EXPECT_EQ(selectedRows(), QList<int>({ 2 }));
+    EXPECT_EQ(selection->currentIndex(), at(2));
+
+    selection->clear(); // nothing selected, nothing current
+    selection->invertSelection();
+    EXPECT_EQ(selectedRows(), QList<int>({ 0, 1, 2, 3 }));
+    EXPECT_EQ(selection->currentIndex(), at(0));
+
+    selectRows({ 1, 3 });
+    selection->setCurrentIndex(at(3), QItemSelectionModel::NoUpdate);
+    selection->deselectAllOthers();
+    EXPECT_EQ(selectedRows(), QList<int>({ 3 }));
+    // A current item that is not selected stays unselected.
+    selectRows({ 1, 2 });
+    selection->setCurrentIndex(at(0), QItemSelectionModel::NoUpdate);
+    selection->deselectAllOthers();
+    EXPECT_TRUE(selectedRows().isEmpty());
+    // Deselecting the current item clears it.
+    selectRows({ 1 });
+    selection->setCurrentIndex(at(1), QItemSelectionModel::NoUpdate);
+    selection->deselectAll();
+    EXPECT_FALSE(selection->currentIndex().isValid());
+}
+
+TEST_F(MediaItemsSelectionModelTest, CaptureTimesMatchByTheChosenUnit)
+{
+    fill(4);
+    const QDate day(2026, 6, 14);
+    const QList<QDateTime> times{ QDateTime(day, QTime(14, 35, 10, 500)), QDateTime(day, QTime(0, 0)),
+                                  QDateTime(day, QTime(14, 0, 0)), QDateTime(day.addDays(1), QTime(0, 0)) };
+    for (int row = 0; row < 4; ++row)
+        items.at(row)->setProperty(MPR_CaptureTime, times.at(row));
+    const int role = MediaItemsModel::CaptureTimeRole;
+
+    struct Case
+    {
+        int unit;
+        QList<int> rows;
+    };
+    for (const Case& c : { Case{ 0, { 0, 1, 2 } }, Case{ 1, { 0, 2 } }, Case{ 2, { 0 } }, Case{ 3, { 0 } } }) {
+        selection->selectByActions().at(c.unit)->trigger();
+        ASSERT_EQ(selection->selectByUnit(), c.unit);
+        selection->selectIf(role, QVariant(selection->truncateToSelectByUnit(times.at(0))));
+        EXPECT_EQ(selectedRows(), c.rows) << "unit " << c.unit;
+    }
+    EXPECT_EQ(MediaItemsSelectionModel::truncateDateTime(times.at(0), 2).time(), QTime(14, 35));
+    EXPECT_EQ(MediaItemsSelectionModel::truncateDateTime(times.at(0), 3).time(), QTime(14, 35, 10));
+    EXPECT_EQ(MediaItemsSelectionModel::selectByUnitName(1), QStringLiteral("Hour"));
+    EXPECT_TRUE(MediaItemsSelectionModel::selectByUnitName(4).isEmpty());
+}
+
+TEST_F(MediaItemsSelectionModelTest, SelectingByValue)
+{
+    fill(5);
+    const int role = MediaItemsModel::ColorLabelRole;
+    items.at(1)->setProperty(MPR_ColorLabel, QStringLiteral("Red"));
+    items.at(3)->setProperty(MPR_ColorLabel, QStringLiteral("Red"));
+    items.at(4)->setProperty(MPR_ColorLabel, QStringLiteral("Blue"));
+
+    selectRows({ 0 }); // no label
+    selection->selectMatching(role);
+    EXPECT_EQ(selectedRows(), QList<int>({ 0, 2 }));
+
+    selectRows({ 1, 4 });
+    selection->selectMatching(role);
+    EXPECT_EQ(selectedRows(), QList<int>({ 1, 3, 4 }));
+    selection->setCurrentIndex(at(1), QItemSelectionModel::NoUpdate);
+    selection->deselectIf(role, QVariant(QStringLiteral("Red")));
+    EXPECT_EQ(selectedRows(), QList<int>({ 4 }));
+    EXPECT_EQ(selection->currentIndex(), at(4)); // the deselection cleared it, the rest gives it
+
+    selection->selectIf(role, QVariant(QStringLiteral("Green")));
+    EXPECT_TRUE(selectedRows().isEmpty());
+    EXPECT_FALSE(selection->currentIndex().isValid());
+}
+
+TEST_F(MediaItemsSelectionModelTest, TaggingTheCurrentOrTheSelectedItems)
+{
+    fill(3);
+    selection->clear();
+    EXPECT_TRUE(selection->setFlagState(1, false)); // nothing current: nothing written
+    for (const MediaItemPtr& item : items)
+        EXPECT_EQ(item->property(MPR_PickFlag).toInt(), 0);
+    EXPECT_TRUE(selection->setStarRating(3, true)); // nothing selected
+    EXPECT_TRUE(selection->allSelectedHaveFlagState(2));
+
+    selectRows({ 0, 2 });
+    EXPECT_TRUE(selection->setColorLabel(4, true));
+    EXPECT_EQ(items.at(0)->property(MPR_ColorLabel).toString(), QStringLiteral("Blue"));
+    EXPECT_EQ(items.at(2)->property(MPR_ColorLabel).toString(), QStringLiteral("Blue"));
+    EXPECT_TRUE(selection->allSelectedHaveColorLabel(4));
+    EXPECT_TRUE(selection->setColorLabel(7, true));
+    EXPECT_EQ(items.at(0)->property(MPR_ColorLabel).toString(), QString());
+    EXPECT_TRUE(selection->allSelectedHaveColorLabel(0));
+    selection->setCurrentIndex(at(1), QItemSelectionModel::NoUpdate);
+    EXPECT_TRUE(selection->setFlagState(2, false));
+    EXPECT_EQ(items.at(1)->property(MPR_PickFlag).toInt(), 2);
+    EXPECT_FALSE(selection->allSelectedHaveFlagState(2));
+
+    QSignalSpy dng(selection, &MediaItemsSelectionModel::convertToDNG);
+    selection->convertToDNGSelected();
+    ASSERT_EQ(dng.count(), 1);
+    EXPECT_EQ(dng.at(0).at(0).toStringList().size(), 2);
+    selection->clear();
+    selection->convertToDNGSelected();
+    EXPECT_EQ(dng.count(), 1);
+}
+
+TEST_F(MediaItemsSelectionModelTest, TheSelectionComesBackAfterTheNextStart)
+{
+    fill(5);
+    selectRows({ 1, 3 });
+    selection->setCurrentIndex(at(3), QItemSelectionModel::NoUpdate);
+    selection->selectByActions().at(2)->trigger();
+    selection->saveSettings();
+    const MediaList saved = items;
+
+    // The next start: the same items arrive after a reset of the model.
+    model = std::make_unique<SimpleMediaItemsModel>();
+    selection = qobject_cast<MediaItemsSelectionModel*>(model->selectionModel());
+    EXPECT_EQ(selection->selectByUnit(), 2);
+    QSignalSpy restored(selection, &MediaItemsSelectionModel::currentRestored);
+    QSignalSpy steps(selection, &MediaItemsSelectionModel::undoableChanged);
+    // The model's first reset (in its constructor) started the restore; the
+    // items arrive after it.
+    for (const MediaItemPtr& item : saved)
+        model->appendMediaItem(item);
+    deliverQueuedEvents();
+    EXPECT_EQ(selectedRows(), QList<int>({ 1, 3 }));
+    EXPECT_EQ(selection->currentIndex(), at(3));
+    EXPECT_EQ(restored.count(), 1);
+    EXPECT_EQ(steps.count(), 0);
+}
+
+TEST_F(MediaItemsSelectionModelTest, DamagedSavedSettingsAreForgiven)
+{
+    fill(3);
+    const QString group = QStringLiteral("MediaItemsSelectionModel/");
+    {
+        QSettings settings;
+        settings.setValue(group + "selectBy", 7);
+        settings.setValue(group + "selected", items.at(0)->id().toString() + ",," + "junk," + items.at(2)->id().toString());
+        settings.setValue(group + "current", items.at(1)->id().toString()); // not among the selected
+    }
+    const MediaList saved = items;
+    model = std::make_unique<SimpleMediaItemsModel>();
+    selection = qobject_cast<MediaItemsSelectionModel*>(model->selectionModel());
+    EXPECT_EQ(selection->selectByUnit(), 0);
+    QSignalSpy restored(selection, &MediaItemsSelectionModel::currentRestored);
+    for (const MediaItemPtr& item : saved)
+        model->appendMediaItem(item);
+    deliverQueuedEvents();
+    EXPECT_EQ(selectedRows(), QList<int>({ 0, 2 }));
+    EXPECT_EQ(restored.count(), 0);
+    EXPECT_NE(selection->currentIndex(), at(1));
+}
+
+} // namespace
