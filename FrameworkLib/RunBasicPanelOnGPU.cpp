@@ -104,7 +104,7 @@ int RunBasicPanelOnGPU(RenderParameters& p, BasicPanelGPUParams const&, int laye
     bool const linear = toned.organization.colorSpace == ColorManager::kLinearProPhotoRGB;
     bool const toneCurve16 = !raw && dng.whiteBalanceMatrixActive && linear && tone.forwardToneTable;
     bool const vibrance = std::fabs(tone.vibrance) >= 1e-6f;
-    if (IsClarityActive(p) || tone.gainCurveLow.size() != size_t(n) || tone.gainCurveHigh.size() != size_t(n) ||
+    if (IsClarityActive(p) || tone.firstGainTable.size() != size_t(n) || tone.secondGainTable.size() != size_t(n) ||
         (toneCurve16 && tone.forwardToneTable->size() != size_t(n)))
         return -1;
 
@@ -118,9 +118,9 @@ int RunBasicPanelOnGPU(RenderParameters& p, BasicPanelGPUParams const&, int laye
     if (p.params)
         p.params->setCurrentLayer(layer);
 
-    GPBufferPtr const softClip = upload(*device, tone.softClipCurve.data(), tone.softClipCurve.size());
-    GPBufferPtr const low = upload(*device, tone.gainCurveLow.data(), tone.gainCurveLow.size());
-    GPBufferPtr const high = upload(*device, tone.gainCurveHigh.data(), tone.gainCurveHigh.size());
+    GPBufferPtr const softClip = upload(*device, tone.softClipTable.data(), tone.softClipTable.size());
+    GPBufferPtr const low = upload(*device, tone.firstGainTable.data(), tone.firstGainTable.size());
+    GPBufferPtr const high = upload(*device, tone.secondGainTable.data(), tone.secondGainTable.size());
     GPBufferPtr const ramp = uploadTable(*device, dng.exposureRampTable);
     GPBufferPtr const toneTable = uploadTable(*device, dng.toneTable);
     GPBufferPtr const baseline = uploadTable(*device, dng.baselineTable);
@@ -138,8 +138,8 @@ int RunBasicPanelOnGPU(RenderParameters& p, BasicPanelGPUParams const&, int laye
     BasicPanelPass_Struct& record = transfer.record();
     record = BasicPanelPass_Struct{};
     // The split path clips only while the gain curves darken the quarter level.
-    record.softClip = !splitPath || tone.gainCurveLow[size_t(n / 4)] < 1.0f ? 1 : 0;
-    record.headroom = tone.softClipHeadroom;
+    record.softClip = !splitPath || tone.firstGainTable[size_t(n / 4)] < 1.0f ? 1 : 0;
+    record.headroom = tone.whiteLevel;
     record.raw = raw ? 1 : 0;
     record.linear = linear ? 1 : 0;
     record.rampActive = dng.exposureRampTable.isIdentity() ? 0 : 1;
@@ -167,7 +167,7 @@ int RunBasicPanelOnGPU(RenderParameters& p, BasicPanelGPUParams const&, int laye
         // Vibrance runs between saturation and the tone tables.
         BasicPanel_VibrancyStruct& v = ops->vibrancy->record;
         v.vibrancy = tone.vibrance;
-        float const* m = tone.saturationMatrix;
+        float const* m = tone.vibranceMatrix;
         v.c00 = m[0], v.c01 = m[1], v.c02 = m[2], v.c10 = m[3], v.c11 = m[4], v.c12 = m[5];
         v.c20 = m[6], v.c21 = m[7], v.c22 = m[8];
         QList<QVariant> image{QVariant::fromValue(work)};

@@ -247,17 +247,17 @@ struct BasicPanelSetup
     {
         input->organization.colorSpace = ColorManager::kLinearProPhotoRGB;
         for (int i = 0; i < BasicToneParameters::kLevels; ++i)
-            tone.gainCurveLow[size_t(i)] = 1.0f + 0.3f * float(i) / 65535.0f;
-        tone.softClipHeadroom = 1.5f;
-        tone.softClipCurve.assign(65536, 0.0f);
+            tone.firstGainTable[size_t(i)] = 1.0f + 0.3f * float(i) / 65535.0f;
+        tone.whiteLevel = 1.5f;
+        tone.softClipTable.assign(65536, 0.0f);
         for (int i = 0; i < 65536; ++i)
-            tone.softClipCurve[size_t(i)] = std::sqrt(float(i) / 65535.0f);
+            tone.softClipTable[size_t(i)] = std::sqrt(float(i) / 65535.0f);
         tone.saturation = 1.2f;
         if (colour)
         {
             dng.dehazeEnabled = true;
             dng.dehazeStrength = 0.05f;
-            tone.setupSaturation(0.4f, tone.saturation);
+            SetVibranceAndSaturation(tone, 0.4f, tone.saturation);
         }
     }
 };

@@ -43,7 +43,7 @@ void ForEachRow(BFImageBuffer const* input, BFImageBuffer* tile, AbortTester* ab
 
 void GainCurveTone(float* r, float* g, float* b, int w, BasicToneParameters const& tone)
 {
-    BasicRenderDNG::ApplyToneLutPair(r, g, b, r, g, b, uint32_t(w), tone.gainCurveLow, tone.gainCurveHigh, kLevels);
+    BasicRenderDNG::ApplyToneLutPair(r, g, b, r, g, b, uint32_t(w), tone.firstGainTable, tone.secondGainTable, kLevels);
 }
 
 void DehazeStep(float* r, float* g, float* b, int w, BasicDngTables const& dng, BFImageBuffer const& input)
@@ -61,8 +61,8 @@ bool IsLinearProPhoto(BFImageBuffer const& input)
 // with neutral curves the values above 1 are left for the tone-scale step.
 bool SplitSoftClipNeeded(BasicToneParameters const& tone)
 {
-    size_t const n = tone.gainCurveLow.size();
-    return n > 0 && tone.gainCurveLow[n / 4] < 1.0f;
+    size_t const n = tone.firstGainTable.size();
+    return n > 0 && tone.firstGainTable[n / 4] < 1.0f;
 }
 
 // The row steps of each kernel. A single-pass kernel is its split path's two
@@ -71,7 +71,7 @@ void BeforeToneScaleRaw(float* r, float* g, float* b, int w, BasicDngTables cons
                         BasicToneParameters const& tone, BFImageBuffer const& input, bool clip)
 {
     if (clip)
-        SoftClipRows(tone.softClipHeadroom, r, g, b, w, tone.softClipCurve);
+        SoftClipRows(tone.whiteLevel, r, g, b, w, tone.softClipTable);
     GainCurveTone(r, g, b, w, tone);
     BasicPanelRows::mapPlanes(r, g, b, w, dng.exposureRampTable);
     DehazeStep(r, g, b, w, dng, input);
@@ -81,7 +81,7 @@ void BeforeToneScale(float* r, float* g, float* b, int w, BasicDngTables const& 
                      BFImageBuffer const& input, bool clip)
 {
     if (clip)
-        SoftClipRows(tone.softClipHeadroom, r, g, b, w, tone.softClipCurve);
+        SoftClipRows(tone.whiteLevel, r, g, b, w, tone.softClipTable);
     GainCurveTone(r, g, b, w, tone);
     DehazeStep(r, g, b, w, dng, input);
 }

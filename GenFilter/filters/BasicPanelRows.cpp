@@ -125,7 +125,7 @@ void BasicPanelRows::softClip(float headroom, float* r, float* g, float* b, int 
 
 void BasicPanelRows::saturationAndVibrance(float* r, float* g, float* b, int count, BasicToneParameters const& tone)
 {
-    FilmSimulatorUtils::scaleSaturationRows(r, g, b, count, tone.vibranceCurve, tone.saturationMatrix, tone.saturation,
+    FilmSimulatorUtils::scaleSaturationRows(r, g, b, count, tone.cubeRootTable, tone.vibranceMatrix, tone.saturation,
                                             tone.vibrance);
 }
 

@@ -58,13 +58,6 @@ constexpr int kTemperature = fourCharCode("CFte");
 constexpr int kTint = fourCharCode("CFti");
 constexpr int kHaze = fourCharCode("Cdhz");
 
-BasicToneParameters NewToneBlock()
-{
-    std::shared_ptr<std::vector<int>> forward, inverse;
-    GetToneCurveTables(forward, inverse);
-    return BasicToneParameters(forward, inverse);
-}
-
 // The basic panel's own keys, between the "AllG" keys and the detail categories.
 constexpr int kPanelKeys[] = {
     fourCharCode("FiMO"), fourCharCode("BScn"), fourCharCode("CFex"), fourCharCode("CFbc"),
@@ -211,7 +204,7 @@ bool RunOnGpu(BasicPanelStage& stage, RenderParameters& p)
 }  // namespace
 
 BasicPanelStage::BasicPanelStage(LumivaneRenderPipeline* pipeline_, int layer_)
-    : RenderStage(pipeline_, QStringLiteral("BasicPanel")), lumivanePipeline(pipeline_), tone(NewToneBlock())
+    : RenderStage(pipeline_, QStringLiteral("BasicPanel")), lumivanePipeline(pipeline_)
 {
     layer = layer_;
     parameterKeys = ParameterKeys();
@@ -247,7 +240,7 @@ void BasicPanelStage::ResetBlocks()
 {
     useRawColor = false;
     dng = BasicDngTables();
-    tone = NewToneBlock();
+    tone = BasicToneParameters();
     float const initial[8] = {0.0f, 1.0f, 0.5f, 0.3f, 0.7f, 0.0f, 1.0f, 1.0f};
     std::copy(initial, initial + 8, toneAnalysis);
     gpuArguments = BasicPanelGpuArguments{};

@@ -178,35 +178,34 @@ void Fill(BasicPanelStage& stage, MediaParams const& params, DngColorRender cons
     float p = std::max(1.0f, std::min(2.0f, g));
     if (p > 1.0f)
         p = std::max(1.0f, std::min({2.0f, headroomEstimate, p}));
-    block.setupSoftClip(p, 0.6f);
-    block.softClipKeyValues(t);
-    float const x = block.softClipValue(0.95f);
+    SetSoftClip(block, p, 0.6f, 0.0f);
+    SoftClipFive(block, t);
+    float const x = SoftClip(block, 0.95f);
     block.clipLevel = t[1] + 0.05f < x ? x : std::min(t[1] + 0.05f, 2.0f);
 
     block.exposure = s.E;
-    block.gainCurveLow.assign(kLevels, 1.0f);
-    block.gainCurveHigh.assign(kLevels, 1.0f);
+    ResetGainTables(block);
     if (s.E != 0.0f)
     {
         if (raw)
-            BasicRenderDNG::ExposureDNGRawLUT(block.gainCurveLow, block.gainCurveHigh, kLevels, block.exposureCurve,
-                                              s.E, block.clipLevel, block.softClipHeadroom);
+            BasicRenderDNG::ExposureDNGRawLUT(block.firstGainTable, block.secondGainTable, kLevels, block.exposureCurve,
+                                              s.E, block.clipLevel, block.whiteLevel);
         else
-            BasicRenderDNG::ExposureDNGEXPLUT(block.gainCurveLow, block.gainCurveHigh, kLevels, block.exposureCurve,
-                                              s.E, block.clipLevel, block.softClipHeadroom);
+            BasicRenderDNG::ExposureDNGEXPLUT(block.firstGainTable, block.secondGainTable, kLevels, block.exposureCurve,
+                                              s.E, block.clipLevel, block.whiteLevel);
     }
 
     ApplyLimitRule(s);
 
     if (!raw)
     {
-        Levels const l = LevelsOf(t[1], t[2], t[3], t[4], block.softClipHeadroom);
+        Levels const l = LevelsOf(t[1], t[2], t[3], t[4], block.whiteLevel);
         if (!split)
-            BuildHighlightsShadows(block.gainCurveLow, block.gainCurveHigh, s, l);
+            BuildHighlightsShadows(block.firstGainTable, block.secondGainTable, s, l);
         float const mid = (l.u + l.d) / 2.0f;
         block.cross_point = std::clamp((0.4065f - 0.1935f * mid) * mid, 0.05f, 0.9f);
         if (s.Cn != 0.0f)
-            BasicRenderDNG::ContrastDNGLUT(block.gainCurveLow, block.gainCurveHigh, kLevels, s.Cn, block.cross_point);
+            BasicRenderDNG::ContrastDNGLUT(block.firstGainTable, block.secondGainTable, kLevels, s.Cn, block.cross_point);
         block.contrast = s.Cn;
         block.high_scale = l.a;
     }
@@ -219,19 +218,19 @@ void Fill(BasicPanelStage& stage, MediaParams const& params, DngColorRender cons
             if (!split)
             {
                 Levels const l = LevelsOf(ToneEncode(t[1]), ToneEncode(t[2]), ToneEncode(t[3]), ToneEncode(t[4]),
-                                          block.softClipHeadroom);
+                                          block.whiteLevel);
                 BuildHighlightsShadows(low, high, s, l);
             }
             BasicRenderDNG::RebaseToneLutPair(low, high, kLevels, *block.inverseToneTable);
             for (int i = 0; i < kLevels; ++i)
             {
-                block.gainCurveLow[size_t(i)] *= low[size_t(i)];
-                block.gainCurveHigh[size_t(i)] *= high[size_t(i)];
+                block.firstGainTable[size_t(i)] *= low[size_t(i)];
+                block.secondGainTable[size_t(i)] *= high[size_t(i)];
             }
         }
         block.cross_point = std::clamp((t[2] - 0.08f) * 0.15f + 0.08f, 0.06f, 0.18f);
         if (s.Cn != 0.0f)
-            BasicRenderDNG::ContrastDNGLUT(block.gainCurveLow, block.gainCurveHigh, kLevels, s.Cn, block.cross_point);
+            BasicRenderDNG::ContrastDNGLUT(block.firstGainTable, block.secondGainTable, kLevels, s.Cn, block.cross_point);
         block.contrast = s.Cn;
         block.high_scale = block.clipLevel;
     }
@@ -245,16 +244,16 @@ void Fill(BasicPanelStage& stage, MediaParams const& params, DngColorRender cons
         {
             float const v = raw ? ToneEncode(t[i]) : t[i];
             float r = v, gr = v, b = v;
-            SoftClipRows(block.softClipHeadroom, &r, &gr, &b, 1, block.softClipCurve);
-            BasicRenderDNG::ApplyToneLutPair(&r, &gr, &b, &r, &gr, &b, 1, block.gainCurveLow, block.gainCurveHigh,
+            SoftClipRows(block.whiteLevel, &r, &gr, &b, 1, block.softClipTable);
+            BasicRenderDNG::ApplyToneLutPair(&r, &gr, &b, &r, &gr, &b, 1, block.firstGainTable, block.secondGainTable,
                                              kLevels);
             toned[i] = gr;
         }
-        BasicRenderDNG::BlacksAndWhitesDNGLUT(block.gainCurveLow, block.gainCurveHigh, kLevels,
+        BasicRenderDNG::BlacksAndWhitesDNGLUT(block.firstGainTable, block.secondGainTable, kLevels,
                                               block.whitesBlacksPoints, s.W, s.B, t[0], toned[1]);
     }
 
-    block.setupSaturation(s.V, s.Sat);
+    SetVibranceAndSaturation(block, s.V, s.Sat);
 }
 
 }  // namespace
@@ -276,8 +275,8 @@ bool FillGpuArguments(BasicPanelStage const& stage, BasicPanelGpuArguments& a)
     BasicToneParameters const& t = stage.tone;
     ExposureCurveCoefficients const& e = t.exposureCurve;
     a = BasicPanelGpuArguments{};
-    a.clip_scale = t.softClipHeadroom;
-    a.clip_point = t.softClipKnee;
+    a.clip_scale = t.whiteLevel;
+    a.clip_point = t.knee;
     a.raw = stage.useRawColor ? 1.0f : 0.0f;
     a.ev = t.exposure;
     a.gain = (t.exposure >= 0.0f ? 0.975f - 0.015f * t.exposure : 1.0f) * std::pow(2.0f, t.exposure);

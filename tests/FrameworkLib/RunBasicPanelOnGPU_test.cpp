@@ -50,14 +50,14 @@ struct Fixture
         for (int i = 0; i < n; ++i)
         {
             double const x = double(i) / (n - 1);
-            tone.gainCurveLow[size_t(i)] = float(1.0 + 0.6 * std::sin(3.0 * x) * (1.0 - x));
-            tone.gainCurveHigh[size_t(i)] = float(0.9 - 0.3 * x);
+            tone.firstGainTable[size_t(i)] = float(1.0 + 0.6 * std::sin(3.0 * x) * (1.0 - x));
+            tone.secondGainTable[size_t(i)] = float(0.9 - 0.3 * x);
             (*tone.forwardToneTable)[size_t(i)] = int(65535.0 * std::sqrt(x));
         }
-        tone.softClipHeadroom = 1.6f;
-        tone.softClipCurve.resize(65536);
+        tone.whiteLevel = 1.6f;
+        tone.softClipTable.resize(65536);
         for (int i = 0; i < 65536; ++i)
-            tone.softClipCurve[size_t(i)] = float(1.0 - std::pow(1.0 - i / 65535.0, 2.2));
+            tone.softClipTable[size_t(i)] = float(1.0 - std::pow(1.0 - i / 65535.0, 2.2));
         tone.saturation = 1.3f;
         dng.exposureRampTable.initialize(Curve(0.8));
         dng.toneTable.initialize(Curve(0.6));
@@ -132,7 +132,7 @@ TEST(RunBasicPanelOnGPU, TheDeviceGivesTheProcessorPasses)
         f.dng.whiteBalanceMatrixActive = c.whiteBalance;
         f.dng.dehazeEnabled = c.dehaze != 0.0f;
         f.dng.dehazeStrength = c.dehaze;
-        f.tone.setupSaturation(c.vibrance, f.tone.saturation);
+        SetVibranceAndSaturation(f.tone, c.vibrance, f.tone.saturation);
         BFImageBufferPtr input = floatImage(IntRect(0, 0, 90, 70), c.alpha, 3);
         IntRect const tile(7, 5, 80, 61);
         auto onDevice = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, c.alpha), tile, 4);
@@ -186,7 +186,7 @@ TEST(RunBasicPanelOnGPU, LeavesToTheProcessorWhatTheDeviceDoesNotRun)
         {"16-bit output", 0, sixteen, 2, {}, {}},
         {"alpha on the output only", 0, withAlpha, 2, {}, {}},
         {"output outside the input", 0, outside, 2, {}, {}},
-        {"gain curves of another size", 0, output, 2, [](Fixture& f) { f.tone.gainCurveLow.resize(100); }, {}},
+        {"gain curves of another size", 0, output, 2, [](Fixture& f) { f.tone.firstGainTable.resize(100); }, {}},
         {"clarity", 0, output, 2, {},
          [&](MediaParams& e) {
              basicOn(e);

@@ -50,11 +50,11 @@ TEST(BasicPanelToneFill, NeutralSlidersLeaveTheGainCurvesAtOne)
     {
         Fill f(split);
         f.run();
-        EXPECT_TRUE(AllOnes(f.stage.tone.gainCurveLow));
-        EXPECT_TRUE(AllOnes(f.stage.tone.gainCurveHigh));
+        EXPECT_TRUE(AllOnes(f.stage.tone.firstGainTable));
+        EXPECT_TRUE(AllOnes(f.stage.tone.secondGainTable));
         // The identity colour matrix has no row sum above 1: no headroom.
-        EXPECT_EQ(f.stage.tone.softClipHeadroom, 1.0f);
-        EXPECT_EQ(f.stage.tone.softClipKnee, 0.6f);
+        EXPECT_EQ(f.stage.tone.whiteLevel, 1.0f);
+        EXPECT_EQ(f.stage.tone.knee, 0.6f);
         EXPECT_FALSE(f.stage.tone.whitesBlacksActive);
         EXPECT_EQ(f.stage.toneAnalysis[5], 0.6f);
     }
@@ -70,7 +70,7 @@ TEST(BasicPanelToneFill, LimitRuleScalesThePushUp)
     f.set("CFbc", -50);
     f.run();
     EXPECT_NEAR(f.stage.tone.contrast, -50.0f * 150.0f / 310.0f, 1e-3f);
-    EXPECT_FALSE(AllOnes(f.stage.tone.gainCurveLow));
+    EXPECT_FALSE(AllOnes(f.stage.tone.firstGainTable));
 }
 
 TEST(BasicPanelToneFill, SplitLimitRuleUsesTheEngine3Sliders)
@@ -99,7 +99,7 @@ TEST(BasicPanelToneFill, BasicPanelOffKeepsOnlyTheCameraDefaults)
     f.set("CFbc", 40);
     f.set("CFvb", 50);
     f.run();
-    EXPECT_TRUE(AllOnes(f.stage.tone.gainCurveLow));
+    EXPECT_TRUE(AllOnes(f.stage.tone.firstGainTable));
     EXPECT_EQ(f.stage.tone.exposure, 0.0f);
     EXPECT_EQ(f.stage.tone.vibrance, 0.0f);
     EXPECT_EQ(f.stage.tone.saturation, 1.0f);
@@ -107,7 +107,7 @@ TEST(BasicPanelToneFill, BasicPanelOffKeepsOnlyTheCameraDefaults)
     f.render.setDoubleValue(QStringLiteral("NExp"), 0.5);
     f.run();
     EXPECT_EQ(f.stage.tone.exposure, 0.5f);
-    EXPECT_FALSE(AllOnes(f.stage.tone.gainCurveLow));
+    EXPECT_FALSE(AllOnes(f.stage.tone.firstGainTable));
 }
 
 TEST(BasicPanelToneFill, SplitPathBuildsNoHighlightShadowOrWhitesBlacksCurve)
@@ -123,8 +123,8 @@ TEST(BasicPanelToneFill, SplitPathBuildsNoHighlightShadowOrWhitesBlacksCurve)
     toned.set("20wh", 10.0);
     toned.run();
     EXPECT_TRUE(toned.stage.tone.whitesBlacksActive);
-    EXPECT_EQ(toned.stage.tone.gainCurveLow, plain.stage.tone.gainCurveLow);
-    EXPECT_EQ(toned.stage.tone.gainCurveHigh, plain.stage.tone.gainCurveHigh);
+    EXPECT_EQ(toned.stage.tone.firstGainTable, plain.stage.tone.firstGainTable);
+    EXPECT_EQ(toned.stage.tone.secondGainTable, plain.stage.tone.secondGainTable);
 
     // The single-pass path folds the same sliders into its curves.
     Fill single;
@@ -133,7 +133,7 @@ TEST(BasicPanelToneFill, SplitPathBuildsNoHighlightShadowOrWhitesBlacksCurve)
     single.set("CFbw", 10);
     single.run();
     EXPECT_TRUE(single.stage.tone.whitesBlacksActive);
-    EXPECT_NE(single.stage.tone.gainCurveLow, plain.stage.tone.gainCurveLow);
+    EXPECT_NE(single.stage.tone.firstGainTable, plain.stage.tone.firstGainTable);
 }
 
 TEST(BasicPanelToneFill, VibranceAndSaturation)
@@ -144,8 +144,8 @@ TEST(BasicPanelToneFill, VibranceAndSaturation)
     f.run();
     EXPECT_FLOAT_EQ(f.stage.tone.vibrance, 0.5f);
     EXPECT_FLOAT_EQ(f.stage.tone.saturation, 0.6f);
-    ASSERT_EQ(f.stage.tone.vibranceCurve.size(), 65536u);
-    EXPECT_NEAR(f.stage.tone.vibranceCurve[65535], 1.0f, 1e-6f);
+    ASSERT_EQ(f.stage.tone.cubeRootTable.size(), 65536u);
+    EXPECT_NEAR(f.stage.tone.cubeRootTable[65535], 1.0f, 1e-6f);
 
     // A raw base layer starts from the camera's saturation offset.
     f.render.setDoubleValue(QStringLiteral("NSat"), 20.0);
@@ -187,32 +187,32 @@ TEST(BasicPanelToneFill, SoftClipOfRows)
     BasicToneParameters tone(nullptr, nullptr);
     // Headroom 1: a plain clamp.
     float r[3] = {-0.5f, 0.5f, 1.5f}, g[3] = {0, 1, 2}, b[3] = {0.2f, 0.3f, 0.4f};
-    SoftClipRows(tone.softClipHeadroom, r, g, b, 3, tone.softClipCurve);
+    SoftClipRows(tone.whiteLevel, r, g, b, 3, tone.softClipTable);
     EXPECT_EQ(r[0], 0.0f);
     EXPECT_EQ(r[1], 0.5f);
     EXPECT_EQ(r[2], 1.0f);
     EXPECT_EQ(g[2], 1.0f);
 
     // Headroom 1.5, knee 0.6: straight to the knee, 1 at the headroom.
-    tone.setupSoftClip(1.5f, 0.6f);
-    ASSERT_EQ(tone.softClipCurve.size(), 65536u);
-    EXPECT_EQ(tone.softClipHeadroom, 1.5f);
+    SetSoftClip(tone, 1.5f, 0.6f, 0.0f);
+    ASSERT_EQ(tone.softClipTable.size(), 65536u);
+    EXPECT_EQ(tone.whiteLevel, 1.5f);
     float const k = 0.6f, p = 1.5f, x = 1.0f;
     float const expected = k + (1.0f - k) * (1.0f - std::pow(std::fabs(1.0f - (x - k) / (p - k)), p));
     float rr[3] = {0.3f, 1.0f, 1.5f}, gg[3] = {0.3f, 1.0f, 3.0f}, bb[3] = {0.3f, 1.0f, 1.5f};
-    SoftClipRows(tone.softClipHeadroom, rr, gg, bb, 3, tone.softClipCurve);
+    SoftClipRows(tone.whiteLevel, rr, gg, bb, 3, tone.softClipTable);
     EXPECT_NEAR(rr[0], 0.3f, 1e-5f);
     EXPECT_NEAR(rr[1], expected, 1e-4f);
     EXPECT_NEAR(rr[2], 1.0f, 1e-6f);
     EXPECT_EQ(gg[2], 1.0f);
-    EXPECT_NEAR(tone.softClipValue(1.0f), expected, 1e-4f);
-    EXPECT_EQ(tone.softClipValue(-1.0f), 0.0f);
-    EXPECT_EQ(tone.softClipValue(2.0f), 1.0f);
+    EXPECT_NEAR(SoftClip(tone, 1.0f), expected, 1e-4f);
+    EXPECT_EQ(SoftClip(tone, -1.0f), 0.0f);
+    EXPECT_EQ(SoftClip(tone, 2.0f), 1.0f);
 
     // A headroom of 1 or less changes only the knee.
-    tone.setupSoftClip(0.9f, 0.5f);
-    EXPECT_EQ(tone.softClipHeadroom, 1.5f);
-    EXPECT_EQ(tone.softClipKnee, 0.5f);
+    SetSoftClip(tone, 0.9f, 0.5f, 0.0f);
+    EXPECT_EQ(tone.whiteLevel, 1.5f);
+    EXPECT_EQ(tone.knee, 0.5f);
 }
 
 }  // namespace
