@@ -3,11 +3,11 @@
 #include "AbortTester.h"
 #include "BFColor.h"
 #include "BFImageBuffer.h"
-#include "ColorFilmAdjustments.h"
 #include "ColorTransformWrapper.h"
 #include "EditValue.h"
 #include "FilmSimulatorPixelRows.h"
 #include "FourCharCode.h"
+#include "HueSatLum.h"
 #include "MediaParams.h"
 #include "ParameterRegistry.h"
 #include "ProgressRange.h"
@@ -80,7 +80,7 @@ bool isColourFilterActive(MediaParams const& params)
         && (EditValue::readInt(params, fourCharCode("CFfd")) != 0
             || EditValue::readInt(params, fourCharCode("CFwa")) != 0))
         return true;
-    return ColorFilmAdjustments::isActive(params);
+    return HueSatLumNeeded(params);
 }
 
 void colourFilterFactor(MediaParams const& params,
@@ -174,8 +174,8 @@ void applyColourFilter(RenderParameters const& renderParameters,
     const bool active = density != 0 || warming != 0;
     const bool inPlace = containsMemoryOf(source, destination);
     if (!active) {
-        if (colourFilm) {
-            ColorFilmAdjustments::apply(params, source, destination, progress, abortTester);
+        if (colourFilm && HueSatLumNeeded(params)) {
+            ApplyHueSatLum(source, destination, params, progress, abortTester);
         } else {
             if (!inPlace)
                 destination.CopyFrom(destination.area, source);
@@ -216,8 +216,8 @@ void applyColourFilter(RenderParameters const& renderParameters,
                 *TypedSample<float>(destination, x, y, destination.organization.AlphaIndex())
                     = *TypedSample<float>(source, x, y, source.organization.AlphaIndex());
     }
-    if (colourFilm)
-        ColorFilmAdjustments::apply(params, destination, destination, adjustRange, abortTester);
+    if (colourFilm && HueSatLumNeeded(params))
+        ApplyHueSatLum(destination, destination, params, adjustRange, abortTester);
     else if (progress)
         progress->UpdateProgress(1.0);
 }

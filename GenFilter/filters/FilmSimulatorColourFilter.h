@@ -19,7 +19,7 @@ int blackAndWhiteModeCode();
 int colourFilmModeCode();
 
 // The filter is on ("CFen") with a density or cooling/warming, or the colour
-// film's colour adjustments are active.
+// mixer has work (HueSatLumNeeded).
 bool isColourFilterActive(MediaParams const& params);
 
 // The per-channel filter factor of the edit: the filter colour (through
@@ -30,9 +30,9 @@ void colourFilterFactor(MediaParams const& params,
                         float factor[3]);
 
 // Filters source into destination (float RGB; the destination may lie in
-// the source's memory). In colour-film mode the colour-film adjustments run
-// afterwards, or alone when the filter is neutral; in black-and-white mode a
-// neutral filter copies.
+// the source's memory). In colour-film mode the colour mixer runs
+// afterwards, in place, or alone from source to destination when the filter
+// is neutral; otherwise a neutral filter copies.
 void applyColourFilter(RenderParameters const& renderParameters,
                        ColorManager::ColorTransformPtr const& colourTransform,
                        std::shared_ptr<ProgressUpdateSink> const& progress,
