@@ -1,6 +1,7 @@
 #include "FilterSortSettings.h"
 
 #include "Analytics.h"
+#include "FilterSortPresetManager.h"
 #include "LogToConsole.h"
 #include "SharedSettings.h"
 #include "VirtualPaths.h"
@@ -319,8 +320,16 @@ bool FilterSortSettings::isFilterActive() const
     return !m_colorLabelFilter.isEmpty() || !m_keywords.isEmpty() || !m_searchText.isEmpty();
 }
 
+FilterSortPresetManager* FilterSortSettings::presetManager()
+{
+    if (!m_presetManager) {
+        m_presetManager = new FilterSortPresetManager(this, this);
+        m_presetManager->loadFromProductFolders();
+    }
+    return m_presetManager;
+}
+
 void FilterSortSettings::resetToDefaults()
 {
-    LogToConsole(QStringLiteral("[Error] - FilterSortSettings::resetToDefaults: there is no filter/sort preset "
-                                "manager to apply its default preset; nothing was reset"));
+    presetManager()->applyDefaults();
 }

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 
+class FilterSortPresetManager;
 class QAction;
 
 // What the library browser shows and in which order: sort field, order and
@@ -97,8 +98,12 @@ public:
     // Whether the tag filters narrow the shown items.
     bool isFilterActive() const;
 
-    // Applies the default filter/sort preset; the preset manager is not part
-    // of the program yet, so this logs and changes nothing.
+    // The filter/sort presets of this browser, made and loaded from the
+    // product folders the first time they are asked for (a browser asks when
+    // it builds its menus), so that settings objects of models that never
+    // show a browser read and write no preset store.
+    FilterSortPresetManager* presetManager();
+    // Applies the default filter/sort preset.
     void resetToDefaults();
 
     // Keyword paths in their stored text form: fragments joined by " > ",
@@ -173,4 +178,5 @@ private:
     bool m_recursive = true;
     VirtualPathSet m_keywords;
     QString m_searchText;
+    FilterSortPresetManager* m_presetManager = nullptr;
 };

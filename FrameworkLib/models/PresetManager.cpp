@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QMap>
 #include <QMenu>
@@ -26,6 +27,13 @@ const QString kHidden = QStringLiteral("hiddenFactoryPresets");
 const QString kSelectedIndex = QStringLiteral("selectedIndex");
 const QString kSelectedUuid = QStringLiteral("selectedUuid");
 const QString kPreviousCategory = QStringLiteral("previousCategory");
+
+// The loaded managers by user store path.
+QHash<QString, QList<PresetManager *>> &managersByStore()
+{
+    static QHash<QString, QList<PresetManager *>> managers;
+    return managers;
+}
 
 QString doubledAmpersands(QString text)
 {
@@ -56,6 +64,7 @@ PresetManager::PresetManager(const QString &name, int schemaVersion, PresetFacto
 
 PresetManager::~PresetManager()
 {
+    unregisterStore();
     if (!m_userFolder.isEmpty() || !m_factoryFolder.isEmpty())
         writeSelectionState();
 }
@@ -147,6 +156,7 @@ void PresetManager::load(bool withDefaultPreset, const QString &userFolder, cons
     }
     m_userFolder = userFolder;
     m_factoryFolder = factoryFolder;
+    registerStore();
 
     m_loading = true;
     deserialize(userBytes, factoryBytes);
@@ -349,8 +359,68 @@ bool PresetManager::save()
         emit saveFailed(message);
         return false;
     }
+    const QList<PresetManager *> siblings = managersByStore().value(m_registeredStore);
+    for (PresetManager *other : siblings) {
+        if (other != this)
+            other->reloadUserStore();
+    }
     emit saved();
     return true;
+}
+
+void PresetManager::registerStore()
+{
+    unregisterStore();
+    if (m_userFolder.isEmpty())
+        return;
+    m_registeredStore = QFileInfo(storeFilePath()).absoluteFilePath();
+    managersByStore()[m_registeredStore].append(this);
+}
+
+void PresetManager::unregisterStore()
+{
+    if (m_registeredStore.isEmpty())
+        return;
+    auto it = managersByStore().find(m_registeredStore);
+    if (it != managersByStore().end()) {
+        it->removeAll(this);
+        if (it->isEmpty())
+            managersByStore().erase(it);
+    }
+    m_registeredStore.clear();
+}
+
+void PresetManager::reloadUserStore()
+{
+    QFile file(storeFilePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = file.readAll();
+    const Preset *selected = selectedPreset();
+    const QUuid selectedUuid = selected ? selected->uuid() : QUuid();
+
+    const bool wasUpdating = m_updating;
+    const bool saveWasRequested = m_saveRequested;
+    m_updating = true;
+    for (int i = m_presets.size() - 1; i >= 0; --i) {
+        if (m_presets.at(i)->isFactory())
+            continue;
+        Preset *preset = m_presets.takeAt(i);
+        m_actionGroup->removeAction(preset->action());
+        disconnect(preset, nullptr, this, nullptr);
+        emit presetRemoved(i, preset->uuid());
+        preset->setParent(nullptr);
+        preset->deleteLater();
+    }
+    m_hiddenPresets.clear();
+    QString reason;
+    if (!readStore(bytes, false, &reason))
+        reportLoadProblem(tr("The preset store %1 could not be read again: %2.").arg(file.fileName(), reason));
+    if (Preset *again = selectedUuid.isNull() ? nullptr : findPreset(selectedUuid))
+        again->action()->setChecked(true);
+    updateEditActions();
+    m_saveRequested = saveWasRequested;
+    m_updating = wasUpdating;
 }
 
 void PresetManager::beginUpdate()

@@ -31,7 +31,10 @@ class QMenu;
 // as "<name>.presets.damaged" (numbered when taken) and reported, so that
 // saving never writes over presets that were not read. A store written by a
 // newer version of the family is read but never written back. A save that
-// cannot be written emits saveFailed with the reason. Main thread only.
+// cannot be written emits saveFailed with the reason. Managers of one family
+// that share a user folder (one per browser, say) never write over each
+// other's presets: after one of them saved, the others read the user store
+// again. Main thread only.
 class PresetManager : public QObject
 {
     Q_OBJECT
@@ -159,6 +162,11 @@ private slots:
     void updateEditActions();
 
 private:
+    // Replaces the user presets by those of the user store on disk, keeping
+    // the selection when its preset is still there.
+    void reloadUserStore();
+    void registerStore();
+    void unregisterStore();
     bool readStore(const QByteArray &bytes, bool factory, QString *reason);
     void restoreSelection();
     void writeSelectionState() const;
@@ -192,4 +200,5 @@ private:
     mutable QStringList m_writtenSelection; // the selection state last written
     QString m_writeRefusal;
     QStringList m_loadProblems;
+    QString m_registeredStore; // the store path this manager is known by
 };

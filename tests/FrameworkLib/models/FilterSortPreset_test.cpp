@@ -248,4 +248,48 @@ TEST_F(FilterSortPresetTest, TheResetShortcutAppliesTheDefaults)
     EXPECT_EQ(settings.sortField(), 260);
 }
 
+TEST_F(FilterSortPresetTest, ResettingTheSettingsAppliesTheDefaultPreset)
+{
+    FilterSortSettings settings;
+    settings.setSearchText("boats");
+    settings.setSortField(284);
+    settings.resetToDefaults();
+    EXPECT_EQ(settings.searchText(), QString());
+    EXPECT_EQ(settings.sortField(), 260);
+    EXPECT_EQ(settings.presetManager()->userFolder(), userProductFolder());
+}
+
+// Every browser has its own settings and presets over the one user store:
+// what one browser saves, the other keeps when it saves next.
+TEST_F(FilterSortPresetTest, TwoBrowsersNeverWriteOverEachOthersPresets)
+{
+    FilterSortSettings first;
+    FilterSortSettings second;
+    FilterSortPresetManager *a = first.presetManager();
+    FilterSortPresetManager *b = second.presetManager();
+    QSignalSpy removedFromB(b, &PresetManager::presetRemoved);
+
+    first.setSearchText("first");
+    a->saveNew(a->name(), "From the first", "", "");
+    second.setSearchText("second");
+    b->saveNew(b->name(), "From the second", "", "");
+    const QString selectedInA = a->selectedPreset() ? a->selectedPreset()->presetName() : QString();
+    // The first then changes its own preset: the second's survives that too.
+    first.setSearchText("changed");
+    a->beginUpdate();
+    a->save();
+    a->endUpdate();
+
+    FilterSortSettings later;
+    const auto names = byName(*later.presetManager());
+    EXPECT_TRUE(names.contains("From the first"));
+    EXPECT_TRUE(names.contains("From the second"));
+    EXPECT_TRUE(byName(*a).contains("From the second"));
+    EXPECT_TRUE(byName(*b).contains("From the first"));
+    EXPECT_EQ(selectedInA, QString("From the first"));
+    ASSERT_TRUE(a->selectedPreset());
+    EXPECT_EQ(a->selectedPreset()->presetName(), QString("From the first")); // kept across the reload
+    EXPECT_GE(removedFromB.count(), 1); // the second read the store again
+}
+
 } // namespace
