@@ -22,3 +22,10 @@ void StrokeList::registerMetaType()
     qRegisterMetaType<StrokeList>("StrokeList");
     QMetaType::registerEqualsComparator<StrokeList>();
 }
+
+StrokeList StrokeList::fromVariant(const QVariant &value)
+{
+    if (value.userType() == qMetaTypeId<StrokeList>())
+        return value.value<StrokeList>();
+    return StrokeList(true);
+}

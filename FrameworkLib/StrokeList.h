@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QMetaType>
+#include <QVariant>
 
 // The strokes and regions of a layer mask, stored under "BRst" in a layer's
 // values. An inverted list starts filled: the layer applies everywhere
@@ -37,6 +38,10 @@ public:
     bool operator!=(const StrokeList &other) const { return !(*this == other); }
 
     static void registerMetaType();
+
+    // The list a "BRst" value holds; a value that is no list gives the empty
+    // inverted list.
+    static StrokeList fromVariant(const QVariant &value);
 
 private:
     bool m_inverted;

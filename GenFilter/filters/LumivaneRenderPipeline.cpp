@@ -10,6 +10,8 @@
 #include "EditParameterKeys.h"
 #include "FilterHost.h"
 #include "FourCharCode.h"
+#include "GenerateBaseLayerStage.h"
+#include "LayerBlenderStage.h"
 #include "LumivaneRenderStage.h"
 #include "MediaParams.h"
 #include "PackStage.h"
@@ -71,7 +73,10 @@ RenderStagePtr basicPanelStage(LumivaneRenderPipeline* pipeline, int layer)
 // spot healing, perspective and bokeh). Until their classes
 // exist a layer renders without them, as it does when their parameters are
 // at defaults.
-RenderStagePtr generateBaseLayerStage(RenderPipeline*, int) { return nullptr; }
+RenderStagePtr generateBaseLayerStage(LumivaneRenderPipeline* pipeline, int layer)
+{
+    return std::make_shared<GenerateBaseLayerStage>(pipeline, layer);
+}
 RenderStagePtr defringeStage(RenderPipeline* pipeline, int layer)
 {
     return std::make_shared<DefringeStage>(pipeline, layer);
@@ -82,7 +87,10 @@ RenderStagePtr maskGenerationStage(RenderPipeline*, int, const MediaParams&) { r
 RenderStagePtr perspectiveCorrectionStage(RenderPipeline*, int) { return nullptr; }
 RenderStagePtr transformStage(RenderPipeline*, int) { return nullptr; }
 RenderStagePtr setLayerImageMaskStage(RenderPipeline*, int) { return nullptr; }
-RenderStagePtr layerBlenderStage(RenderPipeline*, int) { return nullptr; }
+RenderStagePtr layerBlenderStage(LumivaneRenderPipeline* pipeline, int layer)
+{
+    return std::make_shared<LayerBlenderStage>(pipeline, layer);
+}
 RenderStagePtr showLayerMaskStage(RenderPipeline*, const MediaParams&) { return nullptr; }
 
 void append(std::vector<RenderStagePtr>& stages, RenderStagePtr stage)
@@ -109,15 +117,19 @@ LumivaneRenderPipeline::~LumivaneRenderPipeline() = default;
 
 QStringList LumivaneRenderPipeline::stagesNotYetAvailable()
 {
-    return {QStringLiteral("GenerateBaseLayer"), QStringLiteral("SpotFix"), QStringLiteral("Bokeh"),
+    return {QStringLiteral("SpotFix"), QStringLiteral("Bokeh"),
             QStringLiteral("MaskGeneration"), QStringLiteral("PerspectiveCorrection"),
-            QStringLiteral("Transform"), QStringLiteral("SetLayerImageMask"), QStringLiteral("LayerBlender"),
-            QStringLiteral("ShowLayerMask")};
+            QStringLiteral("Transform"), QStringLiteral("SetLayerImageMask"), QStringLiteral("ShowLayerMask")};
 }
 
 void LumivaneRenderPipeline::BuildStages(const MediaParams& params, int kind)
 {
     ReleaseStages();
+    baseImage.reset();
+    layerMask.reset();
+    layerMaskArea = IntRect();
+    layerMaskOutsideCovered = false;
+    colorReferenceImage.reset();
     int const mode = params.value(EditKey::DisplayMode).toInt();
     int const layerToShow = params.value(EditKey::LayerToShow).toInt();
     int shownLayer = -1;
@@ -220,7 +232,11 @@ void LumivaneRenderPipeline::unpackIntoWorkingSpace(const MediaParams& params)
     if (stages.size() < 2)
         return;
     auto* unpack = dynamic_cast<UnpackStage*>(stages[0].get());
-    auto const* next = dynamic_cast<TempTintDetailStage const*>(stages[1].get());
+    // The base layer stage of layer 0 leaves the current image as it is.
+    size_t following = 1;
+    if (following + 1 < stages.size() && dynamic_cast<GenerateBaseLayerStage const*>(stages[following].get()))
+        ++following;
+    auto const* next = dynamic_cast<TempTintDetailStage const*>(stages[following].get());
     if (!unpack)
         return;
     bool const linearises = next && next->layer == 0 && TempTintDetailStage::HasWork(params, 0);

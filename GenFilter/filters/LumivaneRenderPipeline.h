@@ -53,6 +53,18 @@ public:
     std::vector<StatisticsStrip> statisticsStrips;       // the statistics run's sampled strips, if any
     int randomSeed = 0;
 
+    // The layer chain. baseImage: what lies under the current layer (empty:
+    // nothing has to, the layer covers everything at full strength). The
+    // layer's mask: 16-bit coverage (32768 full) valid inside layerMaskArea;
+    // outside it, and everywhere without a mask, the coverage is full when
+    // layerMaskOutsideCovered is set and none otherwise. colorReferenceImage:
+    // the image whose colours the mask's colour ranges test.
+    std::shared_ptr<BFImageBuffer> baseImage;
+    std::shared_ptr<BFImageBuffer> layerMask;
+    IntRect layerMaskArea;
+    bool layerMaskOutsideCovered = false;
+    std::shared_ptr<BFImageBuffer> colorReferenceImage;
+
 private:
     // The unpack stage converts straight into linear ProPhoto when the
     // white-balance stage of layer 0 follows it and will linearise.

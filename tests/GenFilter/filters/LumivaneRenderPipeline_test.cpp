@@ -140,8 +140,8 @@ TEST_F(LumivaneRenderPipelineTest, StageListsFollowPurposeEngineVersionAndTransf
 TEST_F(LumivaneRenderPipelineTest, StagesOfLaterPartsAreStillLeftOut)
 {
     EXPECT_EQ(LumivaneRenderPipeline::stagesNotYetAvailable(),
-              (QStringList{"GenerateBaseLayer", "SpotFix", "Bokeh", "MaskGeneration", "PerspectiveCorrection", "Transform",
-                           "SetLayerImageMask", "LayerBlender", "ShowLayerMask"}));
+              (QStringList{"SpotFix", "Bokeh", "MaskGeneration", "PerspectiveCorrection", "Transform",
+                           "SetLayerImageMask", "ShowLayerMask"}));
 }
 
 TEST_F(LumivaneRenderPipelineTest, MaskAndLayerDisplaysNeverLoadFromTheCache)
@@ -272,10 +272,16 @@ TEST_F(LumivaneRenderPipelineTest, LayerResultsNeedTheirBaseImageToStartFrom)
         lastCached = int(i);
         pipeline.resultStored = false;
     }
-    ASSERT_GT(lastCached, 0);
+    ASSERT_GT(lastCached, 1);
 
+    // With the base of layer 0 cached the run starts after the last cached stage of the layer.
+    EXPECT_EQ(built.findStart(cache).start, lastCached);
+
+    // Without it only the unpacked image counts.
+    ASSERT_EQ(pipeline.stages[1]->name, QStringLiteral("GenerateBaseLayer"));
+    for (auto it = cache.entries.begin(); it != cache.entries.end();)
+        it = it.key().contains(QLatin1String("GenerateBaseLayer")) ? cache.entries.erase(it) : std::next(it);
     CachedStart const found = built.findStart(cache);
-    // Without a cached base image of layer 0 only the unpacked image counts.
     EXPECT_EQ(found.start, 0);
     ASSERT_FALSE(found.keep.empty());
     EXPECT_EQ(found.keep.front(), lastCached);

@@ -1,0 +1,158 @@
+#include "GenerateBaseLayerStage.h"
+
+#include "BFImageBuffer.h"
+#include "BasicDetailComboStage.h"
+#include "ColorManager.h"
+#include "EditParameterKeys.h"
+#include "EditValue.h"
+#include "FourCharCode.h"
+#include "LayerMaskSelectsNothing.h"
+#include "LogToConsole.h"
+#include "LumivaneRenderPipeline.h"
+#include "MediaParams.h"
+#include "ParameterRegistry.h"
+#include "RenderParameters.h"
+#include "StrokeList.h"
+
+namespace {
+
+constexpr int kEnableBasic = fourCharCode("BScn");
+constexpr int kBlendWithBW = fourCharCode("BnBW");
+constexpr int kBlackAndWhiteMode = fourCharCode("e4bw");
+constexpr int kLayerMaskMode = 64;
+constexpr int kColorRangeMode = 0x8000;
+
+StrokeList strokesOf(const MediaParams* params, int layer)
+{
+    return params ? StrokeList::fromVariant(params->value(EditKey::BrushStrokes, layer)) : StrokeList(true);
+}
+
+}  // namespace
+
+GenerateBaseLayerStage::GenerateBaseLayerStage(LumivaneRenderPipeline* pipeline_, int layer_)
+    : RenderStage(pipeline_, QStringLiteral("GenerateBaseLayer")), m_owner(pipeline_)
+{
+    layer = layer_;
+    cacheable = true;
+    parameterKeys = {kEnableBasic,           EditKey::DisplayMode, EditKey::LayerIntensity,
+                     EditKey::OverallIntensity, EditKey::LayerVisible, kBlendWithBW,
+                     EditKey::FilterMode,     EditKey::SpotHeal};
+    // The base of layer 0 carries the spot fixes and the perspective of layer
+    // 0, so every value that changes them belongs to its key.
+    if (layer == 0)
+    {
+        parameterKeys << EditKey::ProcessEngineVersion;
+        parameterKeys << ParameterRegistry::instance().parametersInCategory(EditKey::TransformCategory);
+    }
+}
+
+GenerateBaseLayerStage::~GenerateBaseLayerStage() = default;
+
+std::vector<std::shared_ptr<RenderStageTask>> GenerateBaseLayerStage::DivideIntoTasks(int, RenderParameters*)
+{
+    return {};
+}
+
+double GenerateBaseLayerStage::RelativeCost(const RenderParameters&)
+{
+    return 0.1;
+}
+
+QList<QVariant> GenerateBaseLayerStage::StoredValues(const MediaParams* params) const
+{
+    QList<QVariant> values;
+    CollectParameterValues(params, layer, parameterKeys, values);
+    StrokeList const strokes = strokesOf(params, layer);
+    values << QVariant(!strokes.isEmpty()) << QVariant(strokes.isInverted());
+    return values;
+}
+
+bool GenerateBaseLayerStage::LoadFromCache(ActiveItemRenderCacheInterface& cache, const RenderParameters& parameters,
+                                           const IntRect& area, std::shared_ptr<ActiveImageCacheEntry>& entry)
+{
+    m_owner->baseImage.reset();
+    entry.reset();
+    if (m_owner->resultStored)
+        return false;
+    std::shared_ptr<ActiveImageCacheEntry> const found =
+        cache.LoadStageResult(parameters.inputArea, area, index, cacheName(), -1);
+    if (!found || found->imageMissing)
+        return false;
+    if (found->parameterValues.toList() != StoredValues(parameters.params))
+        return false;
+    // The stored placeholder stands for "no base".
+    if (found->image && found->image != ActiveItemRenderCacheInterface::placeholderImage())
+    {
+        m_owner->baseImage = found->image;
+        diagnostics.insert(QStringLiteral("CacheHit"), true);
+    }
+    return true;
+}
+
+void GenerateBaseLayerStage::StoreInCache(ActiveItemRenderCacheInterface& cache, const RenderParameters& parameters,
+                                          std::shared_ptr<BFImageBuffer>)
+{
+    auto entry = std::make_shared<ActiveImageCacheEntry>(m_owner->baseImage, QVariant(StoredValues(parameters.params)));
+    cache.StoreStageResult(entry, parameters.inputArea, index, cacheName(), -1);
+    if (m_owner->baseImage)
+        diagnostics.insert(QStringLiteral("CacheHit"), false);
+}
+
+BFResult GenerateBaseLayerStage::Process(RenderParameters& parameters, std::shared_ptr<ProgressUpdateSink> progress,
+                                         ActiveItemRenderCacheInterface&)
+{
+    MediaParams& params = *parameters.params;
+    params.setCurrentLayer(layer);
+    std::shared_ptr<BFImageBuffer> const incoming = parameters.currentInput;
+    m_owner->baseImage.reset();
+    m_owner->colorReferenceImage.reset();
+
+    // A layer that covers everything at full strength needs nothing under it.
+    int const displayMode = params.displayParams().displayMode();
+    StrokeList const strokes = strokesOf(&params, layer);
+    if (params.effectiveLayerIntensity() >= 100 && EditValue::toBool(params.value(kEnableBasic)) &&
+        strokes.isEmpty() && displayMode != kLayerMaskMode && displayMode != kColorRangeMode &&
+        !layerMaskSelectsNothing(layer, params))
+    {
+        parameters.currentOutput.reset();
+        return BFResult(BFResult::kSuccess);
+    }
+    if (!incoming)
+        return BFResult(BFResult::kFailure);
+
+    int const space = incoming->organization.colorSpace;
+    if (space == ColorManager::kCameraNative || space == ColorManager::kLinearProPhotoRGB)
+    {
+        // Linear data not yet white-balanced (camera data, or an image that
+        // the unpack stage took straight into linear ProPhoto for the white
+        // balance): the base is the image's default rendering.
+        BasicDetailComboStage combo(m_owner);
+        MediaParams* const edit = parameters.params;
+        MediaParams defaults;
+        parameters.params = &defaults;
+        ActiveItemRenderCacheInterface none;
+        BFResult const r = combo.Process(parameters, progress, none);
+        parameters.params = edit;
+        parameters.currentInput = incoming;
+        if (r.code != BFResult::kSuccess)
+        {
+            parameters.currentOutput.reset();
+            return r;
+        }
+    }
+    else
+    {
+        parameters.currentOutput = incoming;
+    }
+
+    // The black-and-white base of blending edits needs the grey conversion,
+    // which this build does not have: such layers blend over the colour base.
+    if (EditValue::toBool(params.value(kBlendWithBW)) && params.value(EditKey::FilterMode).toInt() == kBlackAndWhiteMode)
+        LogToConsole(QStringLiteral("GenerateBaseLayerStage::Process: the black-and-white base is not available; "
+                                    "layer %1 blends over the colour image")
+                         .arg(layer));
+
+    m_owner->baseImage = parameters.currentOutput;
+    parameters.currentOutput.reset();
+    return BFResult(BFResult::kSuccess);
+}
