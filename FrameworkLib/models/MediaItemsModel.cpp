@@ -6,6 +6,7 @@
 #include "MediaItemsCountTracker.h"
 #include "MediaItemsPool.h"
 #include "MediaItemsSelectionModel.h"
+#include "MediaItemsUndoable.h"
 #include "MediaItemPropertyID.h"
 #include "MediaItemsUpdaterPrivate.h"
 #include "MediaParamsHistory.h"
@@ -49,7 +50,7 @@ MediaItemsModel::MediaItemsModel(int trackAllMediaItems, QObject* parent)
     , m_locale(QLocale())
     , m_selectionModel(new MediaItemsSelectionModel(this))
     , m_countTracker(new MediaItemsCountTracker(this))
-    , m_undoableId(QUuid::createUuid())
+    , m_undoable(new MediaItemsUndoable(this))
 {
     qRegisterMetaType<DisplayParams>("DisplayParams");
     m_toolTipRoles = { FileNameRole, PathRole, FileSizeRole, CaptureTimeRole, DimensionsRole, ExposureTimeRole,
@@ -65,6 +66,9 @@ MediaItemsModel::MediaItemsModel(int trackAllMediaItems, QObject* parent)
     if (m_trackAllMediaItems == 0)
         connect(m_pool, &MediaItemsPool::mediaItemAdded, this, &MediaItemsModel::onMediaItemAdded);
     connect(m_selectionModel, &QItemSelectionModel::currentChanged, this, &MediaItemsModel::onCurrentChanged);
+    connect(m_undoable, &MediaItemsUndoable::undoableStateAboutToChange, this,
+            &MediaItemsModel::onUndoableStateAboutToChange);
+    connect(m_undoable, &MediaItemsUndoable::undoableStateChanged, this, &MediaItemsModel::onUndoableStateChanged);
 
     // The roles of the properties the catalog undo records.
     m_undoableRoles = { OrientationRole,    CopyrightStringRole, ContactNameRole, ContactAddressRole,
@@ -81,6 +85,16 @@ MediaItemsModel::~MediaItemsModel()
 QItemSelectionModel* MediaItemsModel::selectionModel() const
 {
     return m_selectionModel;
+}
+
+Undoable* MediaItemsModel::undoable() const
+{
+    return m_undoable;
+}
+
+QUuid MediaItemsModel::undoableId() const
+{
+    return m_undoable->id();
 }
 
 bool MediaItemsModel::onModelThread() const
@@ -218,7 +232,7 @@ bool MediaItemsModel::setData(const QModelIndex& index, const QVariant& value, i
 void MediaItemsModel::emitUndoable(int role)
 {
     if (m_undoableRoles.contains(role == CurrentLayerQuietRole ? int(CurrentLayerRole) : role))
-        emit undoableChanged(m_undoableId);
+        emit undoableChanged(m_undoable->id());
 }
 
 bool MediaItemsModel::writeRole(const MediaItemPtr& item, const QVariant& value, int role)

@@ -26,6 +26,8 @@ class MediaParams;
 class PartialPreset;
 class MediaParamsHistory;
 class MediaItemsSelectionModel;
+class MediaItemsUndoable;
+class Undoable;
 class QItemSelectionModel;
 
 // The browser's item models over media items of the catalog. This base
@@ -150,8 +152,12 @@ public:
     // The item selection: the current image and the selected images.
     virtual QItemSelectionModel* selectionModel() const;
     MediaItemsCountTracker* countTracker() const { return m_countTracker; }
+    // The model's participant in the catalog undo; the main window registers
+    // it with the undoer.
+    Undoable* undoable() const;
+    MediaItemsUndoable* mediaItemsUndoable() const { return m_undoable; }
     // The id the undo steps of this model's catalog changes are recorded under.
-    QUuid undoableId() const { return m_undoableId; }
+    QUuid undoableId() const;
 
     // --- the seam every subclass fills ---
     virtual QModelIndex indexForFlatRow(int position) const = 0;
@@ -395,7 +401,7 @@ private:
     MediaItemsCountTracker* m_countTracker = nullptr;
     int m_historyMaxLines = 0;
     int m_totalMediaItemsCount = 0;
-    QUuid m_undoableId;
+    MediaItemsUndoable* m_undoable = nullptr;
     DisplayParams m_displayParams;
     QVector<DisplayParams> m_displayParamsStack;
     QSet<int> m_undoableRoles;

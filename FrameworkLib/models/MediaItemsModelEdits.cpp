@@ -1,6 +1,7 @@
 // Writes of one value into many items, history steps, and the roles that a
 // reported change of an item touches.
 #include "MediaItemsModel.h"
+#include "MediaItemsUndoable.h"
 
 #include "HistoryStepDescriber.h"
 #include "ImageMediaItem.h"
@@ -353,7 +354,7 @@ void MediaItemsModel::setItemsRenderParams(const MediaList& items, const QVarian
         changed.append(item);
     }
     stampEditTime(changed);
-    emit undoableChanged(m_undoableId);
+    emit undoableChanged(m_undoable->id());
 }
 
 void MediaItemsModel::applyPartialPreset(const QModelIndexList& indexes, const PartialPreset* preset)

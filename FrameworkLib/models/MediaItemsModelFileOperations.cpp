@@ -4,6 +4,7 @@
 // step off rows about to go, the usage events, and the signals the file
 // manager follows. The model itself never touches a file.
 #include "MediaItemsModel.h"
+#include "MediaItemsUndoable.h"
 
 #include "Analytics.h"
 #include "LogToConsole.h"
@@ -349,7 +350,7 @@ MediaItemPtr MediaItemsModel::createVirtualCopy(const QModelIndex& index, bool s
         selectionModel()->select(shown, QItemSelectionModel::ClearAndSelect);
         selectionModel()->setCurrentIndex(shown, QItemSelectionModel::Current);
     }
-    emit undoableChanged(m_undoableId);
+    emit undoableChanged(m_undoable->id());
     return copy;
 }
 
@@ -380,7 +381,7 @@ bool MediaItemsModel::createVirtualCopies(const QModelIndexList& indexes)
         selectionModel()->select(chosen, QItemSelectionModel::ClearAndSelect);
         selectionModel()->setCurrentIndex(noted.first(), QItemSelectionModel::Current);
     }
-    emit undoableChanged(m_undoableId);
+    emit undoableChanged(m_undoable->id());
     return true;
 }
 
@@ -410,7 +411,7 @@ bool MediaItemsModel::deleteVirtualCopy(const QModelIndex& index)
     selectNextRow(index);
     if (removeVirtualCopiesFromPool({ item }).size() != 1)
         return false;
-    emit undoableChanged(m_undoableId);
+    emit undoableChanged(m_undoable->id());
     return true;
 }
 
@@ -430,7 +431,7 @@ bool MediaItemsModel::deleteSelectedVirtualCopies()
     const MediaList gone = removeVirtualCopiesFromPool(copies);
     // What was deleted is one undo step even when some copies stayed.
     if (!gone.isEmpty())
-        emit undoableChanged(m_undoableId);
+        emit undoableChanged(m_undoable->id());
     if (gone.size() < copies.size() || copies.isEmpty()) {
         ask({ 1, tr("Delete virtual copies"), tr("Failed to delete some virtual copies!"), { tr("OK") }, 0 });
         return false;

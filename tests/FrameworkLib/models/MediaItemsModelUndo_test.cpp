@@ -1,0 +1,54 @@
+#include "BrowserTestItems.h"
+#include "MediaItemsSelectionModel.h"
+#include "SimpleMediaItemsModel.h"
+#include "TemporaryHome.h"
+#include "Undoable.h"
+#include "Undoer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The browser as the main window wires it: the model's and the selection's
+// undo participants registered with one undoer, their step signals committed.
+TEST(MediaItemsModelUndo, TaggingAndSelectingAreUndoneStepByStep)
+{
+    TemporaryHome home;
+    SimpleMediaItemsModel model;
+    MediaList items;
+    for (int row = 0; row < 3; ++row) {
+        items << browserItem(QStringLiteral("/undo/%1.jpg").arg(row), row);
+        model.appendMediaItem(items.last());
+    }
+    auto* selection = qobject_cast<MediaItemsSelectionModel*>(model.selectionModel());
+    ASSERT_NE(selection, nullptr);
+    ASSERT_NE(model.undoable(), nullptr);
+    EXPECT_EQ(model.undoable()->id(), model.undoableId());
+    Undoer undoer;
+    undoer.registerUndoable(model.undoable());
+    undoer.registerUndoable(selection->undoable());
+    QObject::connect(&model, &MediaItemsModel::undoableChanged, &undoer, &Undoer::commit);
+    QObject::connect(selection, &MediaItemsSelectionModel::undoableChanged, &undoer, &Undoer::commit);
+    deliverQueuedEvents(); // the first item becomes current, without a step
+
+    selection->userSelect(model.index(1, 0), QItemSelectionModel::Select, true);
+    ASSERT_TRUE(selection->setStarRating(5, true));
+    const auto ratings = [&] {
+        QList<int> out;
+        for (const MediaItemPtr& item : items)
+            out << item->starRating();
+        return out;
+    };
+    EXPECT_EQ(ratings(), QList<int>({ 5, 5, 2 }));
+    selection->userSelect(model.index(2, 0), QItemSelectionModel::ClearAndSelect, true);
+
+    ASSERT_TRUE(undoer.undo()); // the last selection step
+    EXPECT_EQ(selection->selectedIndexes().size(), 2);
+    EXPECT_EQ(ratings(), QList<int>({ 5, 5, 2 }));
+    ASSERT_TRUE(undoer.undo()); // the rating
+    EXPECT_EQ(ratings(), QList<int>({ 0, 1, 2 }));
+    ASSERT_TRUE(undoer.redo());
+    EXPECT_EQ(ratings(), QList<int>({ 5, 5, 2 }));
+}
+
+} // namespace
