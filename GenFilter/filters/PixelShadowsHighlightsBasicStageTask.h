@@ -3,6 +3,8 @@
 #include "IntRect.h"
 #include "TileRenderStageTask.h"
 
+#include <cstdint>
+
 class BFImageBuffer;
 struct halide_buffer_t;
 struct halide_dimension_t;
@@ -29,6 +31,20 @@ public:
     static void Describe(BFImageBuffer const& image, IntRect const& area, halide_buffer_t& buffer,
                          halide_dimension_t (&dimensions)[3]);
 
+    // The pipeline's smallest output side.
+    static constexpr int kMinimumSide = 16;
+    // area grown to kMinimumSide in each direction, inside input where it
+    // reaches (past input's right and bottom edges where it does not).
+    static IntRect GrownRegion(IntRect const& area, IntRect const& input);
+
     // Maps a pipeline result to the exception the task runner reports.
     static void ThrowIfFailed(int result);
+
+    // The pipeline's schedule for a request kind: thumbnails and background
+    // renders (kinds above 1) run on the calling thread, final renders and
+    // full-resolution previews spread over the pipeline's thread pool.
+    // Null in a build without the generated pipeline.
+    using Filter = int (*)(halide_buffer_t*, int32_t, int32_t, float, float, float, float, float, float, float,
+                           float, float, float, bool, halide_buffer_t*);
+    static Filter FilterFor(int kind);
 };

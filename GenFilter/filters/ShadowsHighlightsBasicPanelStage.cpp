@@ -37,6 +37,14 @@ ShadowsHighlightsBasicPanelStage::ShadowsHighlightsBasicPanelStage(RenderPipelin
     cacheable = true;
 }
 
+void ShadowsHighlightsBasicPanelStage::RequiredInputArea(IntRect const& outputArea, IntRect const&,
+                                                         RenderParameters const& parameters, Vector2<int>&,
+                                                         IntRect& inputArea)
+{
+    bool const active = parameters.params && IsActive(*parameters.params, layer);
+    inputArea = active ? outputArea.Expanded(kMargin) : outputArea;
+}
+
 std::vector<std::shared_ptr<RenderStageTask>> ShadowsHighlightsBasicPanelStage::DivideIntoTasks(int,
                                                                                                 RenderParameters*)
 {
@@ -45,11 +53,15 @@ std::vector<std::shared_ptr<RenderStageTask>> ShadowsHighlightsBasicPanelStage::
 
 bool ShadowsHighlightsBasicPanelStage::IsActive(RenderParameters const& parameters)
 {
-    MediaParams const& params = *parameters.params;
-    if (!EditValue::readBool(params, fourCharCode("BScn")) || params.processEngineVersion(-1) != 2)
+    return IsActive(*parameters.params, parameters.params->currentLayerIndex());
+}
+
+bool ShadowsHighlightsBasicPanelStage::IsActive(MediaParams const& params, int layer)
+{
+    auto readInt = [&](char const(&key)[5]) { return EditValue::toInt(params.value(fourCharCode(key), layer)); };
+    if (!EditValue::toBool(params.value(fourCharCode("BScn"), layer)) || params.processEngineVersion(layer) != 2)
         return false;
-    return EditValue::readInt(params, fourCharCode("DPhb")) < 0 || EditValue::readInt(params, fourCharCode("DPhd")) != 0 ||
-           EditValue::readInt(params, fourCharCode("DPsb")) > 0 || EditValue::readInt(params, fourCharCode("DPsd")) != 0;
+    return readInt("DPhb") < 0 || readInt("DPhd") != 0 || readInt("DPsb") > 0 || readInt("DPsd") != 0;
 }
 
 BFResult ShadowsHighlightsBasicPanelStage::Process(RenderParameters& parameters,
