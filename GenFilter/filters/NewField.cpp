@@ -1,0 +1,3 @@
+#include "NewField.h"
+
+NewField::~NewField() = default;
