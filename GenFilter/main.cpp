@@ -2,6 +2,7 @@
 
 #include "BFDebugUtil.h"
 #include "BFDisplayAlert.h"
+#include "BlurRenderStage.h"
 #include "CommandLineOptions.h"
 #include "DebugFrontEnd.h"
 #include "EditParameterTable.h"
@@ -142,6 +143,7 @@ int main(int argc, char** argv)
         qInstallMessageHandler(DiscardQtMessage);
         registerMetaTypes();
         SpotFixInfoList::installEditServices();
+        BlurRenderStage::installEditServices();
         registerEditParameters();
 
         LogToConsole(QStringLiteral("Creating StandaloneHostApplication"));

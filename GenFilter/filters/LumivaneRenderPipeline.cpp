@@ -3,6 +3,7 @@
 #include "ActiveItemRenderCacheInterface.h"
 #include "BFImageBuffer.h"
 #include "BasicPanelStage.h"
+#include "BlurRenderStage.h"
 #include "BlockSizeForMemory.h"
 #include "ClipWarningStage.h"
 #include "ColorOverlayStage.h"
@@ -24,7 +25,9 @@
 #include <QSettings>
 #include <QTime>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 constexpr int kBlurPreview = fourCharCode("BKpd");
@@ -82,7 +85,10 @@ RenderStagePtr defringeStage(RenderPipeline* pipeline, int layer)
     return std::make_shared<DefringeStage>(pipeline, layer);
 }
 RenderStagePtr spotFixStage(RenderPipeline*) { return nullptr; }
-RenderStagePtr blurRenderStage(RenderPipeline*, int) { return nullptr; }
+RenderStagePtr blurRenderStage(RenderPipeline* pipeline, int layer)
+{
+    return std::make_shared<BlurRenderStage>(pipeline, layer);
+}
 RenderStagePtr maskGenerationStage(RenderPipeline*, int, const MediaParams&) { return nullptr; }
 RenderStagePtr perspectiveCorrectionStage(RenderPipeline*, int) { return nullptr; }
 RenderStagePtr transformStage(RenderPipeline*, int) { return nullptr; }
@@ -117,8 +123,7 @@ LumivaneRenderPipeline::~LumivaneRenderPipeline() = default;
 
 QStringList LumivaneRenderPipeline::stagesNotYetAvailable()
 {
-    return {QStringLiteral("SpotFix"), QStringLiteral("Bokeh"),
-            QStringLiteral("MaskGeneration"), QStringLiteral("PerspectiveCorrection"),
+    return {QStringLiteral("SpotFix"), QStringLiteral("MaskGeneration"), QStringLiteral("PerspectiveCorrection"),
             QStringLiteral("Transform"), QStringLiteral("SetLayerImageMask"), QStringLiteral("ShowLayerMask")};
 }
 
@@ -345,6 +350,11 @@ QSet<int> LumivaneRenderPipeline::MaskStagesToRender(int, MediaParams*)
 
 int LumivaneRenderPipeline::grainSeed(const MediaParams& params) const
 {
+    return grainSeedOf(params, randomSeed);
+}
+
+int LumivaneRenderPipeline::grainSeedOf(const MediaParams& params, int seed)
+{
     int const layer = params.currentLayerIndex();
     int const roughness = params.value(fourCharCode("CGgo")).toInt();
     int const colorVariation = params.value(fourCharCode("CGgc")).toInt();
@@ -353,6 +363,9 @@ int LumivaneRenderPipeline::grainSeed(const MediaParams& params) const
     double const grainSize = params.value(fourCharCode("CGsr")).toDouble();
     bool const automatic = params.value(fourCharCode("CGau")).toBool();
     double const g = grainSize * 10000.0 + (filmFormat + (push * 10000.0 + (roughness + colorVariation)));
-    double const seed = std::trunc(double(layer) + (automatic ? 1.0 : 0.0) + g);
-    return static_cast<int>(seed) + randomSeed;
+    double value = std::trunc(double(layer) + (automatic ? 1.0 : 0.0) + g);
+    // Settings far out of range (or not numbers) keep the seed an int; the
+    // sum wraps around.
+    value = std::isnan(value) ? 0.0 : std::clamp(value, -2147483647.0, 2147483647.0);
+    return static_cast<int>(static_cast<uint32_t>(static_cast<int>(value)) + static_cast<uint32_t>(seed));
 }

@@ -40,6 +40,8 @@ public:
     // The seed of the grain noise of the current layer: changes with every
     // grain setting and with the layer, stays the same between renders.
     int grainSeed(const MediaParams& params) const;
+    // The same for a pipeline built with seed.
+    static int grainSeedOf(const MediaParams& params, int seed);
 
     // Square blocks of the side that blockSizeForMemory gives for factor.
     static std::vector<IntRect> DivideIntoBlocksOfSide(const IntRect& area, int side);

@@ -140,7 +140,7 @@ TEST_F(LumivaneRenderPipelineTest, StageListsFollowPurposeEngineVersionAndTransf
 TEST_F(LumivaneRenderPipelineTest, StagesOfLaterPartsAreStillLeftOut)
 {
     EXPECT_EQ(LumivaneRenderPipeline::stagesNotYetAvailable(),
-              (QStringList{"SpotFix", "Bokeh", "MaskGeneration", "PerspectiveCorrection", "Transform",
+              (QStringList{"SpotFix", "MaskGeneration", "PerspectiveCorrection", "Transform",
                            "SetLayerImageMask", "ShowLayerMask"}));
 }
 
