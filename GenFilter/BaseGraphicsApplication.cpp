@@ -17,6 +17,7 @@
 
 #include "BFDebugUtil.h"
 #include "Exporter.h"
+#include "Importer.h"
 #include "IHostAdapter.h"
 #include "LogToConsole.h"
 #include "PlainMainWindow.h"
@@ -47,7 +48,7 @@ BaseGraphicsApplication::BaseGraphicsApplication(int& argc, char** argv) : QAppl
     loadTranslations();
 
     exporter_ = std::make_shared<Exporter>();
-    // The import subsystem is not part of this program yet; importer_ stays empty.
+    importer_ = std::make_shared<Importer>();
     showOriginalActivated_ = false;
     devicePixelRatio_ = static_cast<float>(QGuiApplication::devicePixelRatio());
     readStartModifiers();

@@ -119,8 +119,7 @@ public:
     void setContextGrabber(const QString& context, ContextGrabber* grabber);
     int removeContextGrabber(const QString& context);
 
-    // The importer is empty while the import subsystem is not part of the
-    // program. The export calls return false when no run was started.
+    // The export calls return false when no run was started.
     std::shared_ptr<Exporter> exporter() const { return exporter_; }
     std::shared_ptr<Importer> importer() const { return importer_; }
     bool exportItems(const QList<MediaItemPtr>& items);

@@ -2,6 +2,10 @@
 
 #include "BaseGraphicsApplication.h"
 #include "CommandLineOptions.h"
+#include "ImageSaveOptions.h"
+#include "MediaParams.h"
+
+#include <QElapsedTimer>
 
 #include <QList>
 #include <QPair>
@@ -93,11 +97,14 @@ public slots:
     // Batch mode: prepares the batch and runs its first job. A batch that
     // cannot start ends the program with kCannotRunExitCode.
     bool startBatch();
+    // Runs the next batch job, or ends the batch; follows every finished export.
+    void bulkAdvance();
 
 private:
     bool parseCommandLine();
     void createHostAdapter();
     void quitWithError(const QString& message, int exitCode);
+    void endBatch();
 
     CommandLineOptions options_;
     bool useCatalogDatabase_ = false;
@@ -115,4 +122,18 @@ private:
     TerminationSignalWatcher* terminationWatcher_ = nullptr;
     QString crashSentinelKey_ = QStringLiteral("crashSentinel");
     QString startError_;
+
+    // Batch mode: the presets in folder order, the current item and preset,
+    // the running number of the output names and the shared output options.
+    QList<QPair<QString, MediaParams>> batchPresets_;
+    int batchItemIndex_ = 0;
+    int batchPresetIndex_ = 0;
+    int batchSequence_ = 1;
+    QString batchOutputFolder_;
+    QString batchFormatText_;
+    ImageSaveOptions batchExportSettings_;
+    QString batchLastJob_;
+    QElapsedTimer batchTimer_;
+    int batchWritten_ = 0;
+    int batchFailed_ = 0;
 };

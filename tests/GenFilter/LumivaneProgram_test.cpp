@@ -188,7 +188,7 @@ TEST_F(LumivaneProgram, ASecondRunInTheSameHomeIsTurnedAway)
     EXPECT_TRUE(sentinels().isEmpty());
 }
 
-TEST_F(LumivaneProgram, BatchWithoutExporterEndsWithItsMessage)
+TEST_F(LumivaneProgram, BatchWithoutImagesEndsWithItsMessage)
 {
     const QDir base(root.path());
     ASSERT_TRUE(base.mkpath("in") && base.mkpath("presets") && base.mkpath("out"));
@@ -198,7 +198,7 @@ TEST_F(LumivaneProgram, BatchWithoutExporterEndsWithItsMessage)
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 3);
     const QString error = QString::fromLocal8Bit(process.readAllStandardError());
-    EXPECT_TRUE(error.contains("Batch: cannot run")) << error.toStdString();
+    EXPECT_TRUE(error.contains("Batch: no images found")) << error.toStdString();
     EXPECT_TRUE(error.contains("nothing was exported")) << error.toStdString();
     EXPECT_TRUE(QDir(base.filePath("out")).entryList(QDir::Files).isEmpty());
 }

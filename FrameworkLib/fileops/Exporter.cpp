@@ -1,0 +1,448 @@
+#include "Exporter.h"
+
+#include "BFImageBuffer.h"
+#include "BFImageBufferMetaType.h"
+#include "FileManager.h"
+#include "FileTypes.h"
+#include "ImageIO2.h"
+#include "ImageIOWriteThreadWorker.h"
+#include "ImageMediaItem.h"
+#include "LogToConsole.h"
+#include "MediaCache.h"
+#include "MediaCacheRequest.h"
+#include "ProgressAbortDelegate.h"
+
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+bool isCameraRawType(int type)
+{
+    return type == 1 || type == 2;
+}
+
+} // namespace
+
+Exporter::Exporter()
+    : QObject(nullptr)
+{
+    ExportJob::registerMetaType();
+    MediaItem::registerMetaType();
+    qRegisterMetaType<std::shared_ptr<BFImageBuffer>>("std::shared_ptr<BFImageBuffer>");
+    qRegisterMetaType<BFImageBufferPtr>("BFImageBufferPtr");
+}
+
+Exporter::~Exporter() = default;
+
+int Exporter::launchMode() const
+{
+    return launchMode_ ? launchMode_() : NoLaunch;
+}
+
+bool Exporter::hasMainWindow() const
+{
+    return hasMainWindow_ && hasMainWindow_();
+}
+
+RequestServer* Exporter::server()
+{
+    if (!server_)
+        server_ = MediaCache::instance();
+    return server_;
+}
+
+bool Exporter::isUsable(const MediaItemPtr& item)
+{
+    auto image = std::dynamic_pointer_cast<ImageMediaItem>(item);
+    if (!image || image->isNull())
+        return false;
+    const int validity = image->mediaFileValidity();
+    return (validity == 0 || validity == 8191) && image->pixelWidth() > 0 && image->pixelHeight() > 0;
+}
+
+QSize Exporter::targetSize(const ImageSaveOptions& o, QSize source)
+{
+    const int w = source.width();
+    const int h = source.height();
+    if (!o.enableResize)
+        return source;
+    QSize box(w, h);
+    switch (o.resizeType) {
+    case 0:
+        box = QSize(o.resizeWidth, o.resizeHeight);
+        if (o.resizeMatchOrientation && (o.resizeWidth <= o.resizeHeight) == (h < w))
+            box.transpose();
+        break;
+    case 1:
+        box = w > h ? QSize(o.resizeWidth, h) : QSize(w, o.resizeWidth);
+        break;
+    case 2:
+        box = w < h ? QSize(o.resizeWidth, h) : QSize(w, o.resizeWidth);
+        break;
+    case 3: {
+        const double f = std::sqrt(o.resizeMegapixels * 1000000.0 / (double(w) * h));
+        if (f < 1.0)
+            box = QSize(int(std::floor(f * w + 0.5)), int(std::floor(f * h + 0.5)));
+        break;
+    }
+    case 4:
+        box = QSize(int(std::floor(w * o.resizePercentage / 100.0 + 0.5)),
+                    int(std::floor(h * o.resizePercentage / 100.0 + 0.5)));
+        break;
+    case 5:
+        box = QSize(w, o.resizeHeight);
+        break;
+    case 6:
+        box = QSize(o.resizeWidth, h);
+        break;
+    default:
+        break;
+    }
+    if (o.noEnlarge)
+        box = QSize(qMin(box.width(), w), qMin(box.height(), h));
+    return box;
+}
+
+bool Exporter::isExporting() const
+{
+    return delegate_ != nullptr || writesUnderWay_.load() > 0;
+}
+
+void Exporter::requestAbort()
+{
+    if (delegate_)
+        delegate_->SetAbortRequested(true);
+}
+
+void Exporter::clearAbort()
+{
+    if (delegate_)
+        delegate_->SetAbortRequested(false);
+}
+
+bool Exporter::startRun(int files)
+{
+    Q_UNUSED(files);
+    delegate_.reset();
+    finishScheduled_ = false;
+    writeFailed_ = false;
+    exportedPaths_.clear();
+    failedPaths_.clear();
+    const int mode = launchMode();
+    if (mode != Standalone && mode != ExternalEditor && mode != PluginServer) {
+        LogToConsole(QStringLiteral("Export: no launch mode; nothing exported"));
+        return false;
+    }
+    // The export progress of the main window is not part of this build; every
+    // launch watches its run through a plain delegate.
+    delegate_ = std::make_shared<ProgressAbortDelegate>();
+    return true;
+}
+
+bool Exporter::exportItems(const QList<MediaItemPtr>& items, bool quiet)
+{
+    storedBatch_.clear();
+    delegate_.reset();
+    const int mode = launchMode();
+    QList<MediaItemPtr> valid;
+    int invalid = 0;
+    for (const MediaItemPtr& item : items) {
+        auto image = std::dynamic_pointer_cast<ImageMediaItem>(item);
+        if (mode == ExternalEditor && image && fileTypeForPath(image->filePath()) == 9)
+            continue;
+        if (!isUsable(item)) {
+            ++invalid;
+            continue;
+        }
+        valid.append(item);
+    }
+    if (valid.isEmpty()) {
+        endEmptyRun(QStringLiteral("Can't export any of those files"));
+        return false;
+    }
+    if (invalid > 0)
+        LogToConsole(QStringLiteral("Export: %1 of the selected images are invalid and cannot be exported; they have "
+                                    "been removed from the list.")
+                         .arg(invalid));
+    if (!quiet || mode == Standalone) {
+        // The export dialog belongs to the main window, which this build lacks.
+        endEmptyRun(QStringLiteral("the export dialog is not available; nothing exported"));
+        return false;
+    }
+    // A write-back: the options start from their defaults, keep the colour
+    // space of the source and its location data.
+    options_ = ImageSaveOptions();
+    options_.colorSpace = 9999;
+    options_.stripGps = false;
+    ExportBatch batch;
+    for (const MediaItemPtr& item : qAsConst(valid)) {
+        auto image = std::static_pointer_cast<ImageMediaItem>(item);
+        ExportJob job;
+        job.readPath = image->filePath();
+        job.writePath = image->filePath();
+        job.item = item;
+        batch.renderJobs.append(job);
+        batch.items.append(item);
+    }
+    return runRenders(batch);
+}
+
+bool Exporter::exportItemsToPaths(const QList<MediaItemPtr>& items, const QStringList& paths,
+                                  const ImageSaveOptions& options)
+{
+    storedBatch_.clear();
+    delegate_.reset();
+    if (items.size() != paths.size()) {
+        endEmptyRun(QStringLiteral("%1 items but %2 paths; nothing exported").arg(items.size()).arg(paths.size()));
+        return false;
+    }
+    options_ = options;
+    ExportBatch batch;
+    for (int i = 0; i < items.size(); ++i) {
+        if (!isUsable(items.at(i)))
+            continue;
+        auto image = std::static_pointer_cast<ImageMediaItem>(items.at(i));
+        ExportJob job;
+        job.readPath = image->filePath();
+        job.writePath = paths.at(i);
+        job.item = items.at(i);
+        batch.renderJobs.append(job);
+        batch.items.append(items.at(i));
+    }
+    if (batch.renderJobs.isEmpty()) {
+        endEmptyRun(QStringLiteral("Can't export any of those files"));
+        return false;
+    }
+    return runRenders(batch);
+}
+
+bool Exporter::runRenders(const ExportBatch& batch)
+{
+    pending_ = quint64(batch.renderJobs.size());
+    done_ = 0;
+    if (!startRun(int(pending_))) {
+        endEmptyRun(QStringLiteral("no export run could be started"));
+        return false;
+    }
+    submitRenders(batch);
+    return true;
+}
+
+bool Exporter::exportItemToPath(const MediaItemPtr& item, const QString& path)
+{
+    return exportItemsToPaths({item}, {path}, options_);
+}
+
+void Exporter::submitRenders(const ExportBatch& batch)
+{
+    if (batch.items.size() != batch.renderJobs.size() || !delegate_)
+        return;
+    RequestServer* const cache = server();
+    if (!isAttachedTo(cache))
+        attachServer(cache);
+    const int mode = launchMode();
+    for (int i = 0; i < batch.renderJobs.size(); ++i) {
+        if (delegate_->AbortRequested())
+            break;
+        auto image = std::dynamic_pointer_cast<ImageMediaItem>(batch.items.at(i));
+        if (!isUsable(image) || batch.skippedRenderJobs.contains(i)) {
+            --pending_;
+            continue;
+        }
+        ExportJob job = batch.renderJobs.at(i);
+        job.options = options_;
+        MediaCacheRequest request;
+        request.kind = MediaCacheRequest::FinalRendering;
+        request.applyCurrentEdit = true;
+        request.allowThumbnailData = false;
+        request.countsAsPrecache = false;
+        // The colour space and range belong to this request only.
+        request.colorSpace = options_.colorSpace;
+        if (options_.fileType != 0)
+            request.maxChannelValue = options_.bytesPerChannel == 2 ? 65535 : options_.bytesPerChannel == 1 ? 255 : -1;
+        const int sourceType = fileTypeForPath(job.readPath);
+        if (isCameraRawType(sourceType) && options_.fileType == 0) {
+            request.colorSpace = 1003;
+            request.maxChannelValue = 65535;
+        }
+        // An 8-bit source gives an 8-bit file unless 16 bits were asked for.
+        if ((mode == Standalone || mode == ExternalEditor) && sourceType == 3 && options_.bytesPerChannel != 2)
+            request.maxChannelValue = 255;
+        const QSize box = targetSize(options_, image->croppedSize());
+        request.targetSize = box;
+        request.targetArea = IntRect(0, 0, box.width(), box.height());
+        request.wholeImage = true;
+        request.outputPath = job.writePath;
+        request.dropAlpha = true;
+        auto copy = std::dynamic_pointer_cast<ImageMediaItem>(MediaItem::detachedCopy(image));
+        if (!copy || !cache->submitRequest(copy, image->params().displayParams(), request, this,
+                                           QVariant::fromValue(job), delegate_)) {
+            LogToConsole(QStringLiteral("Export: the render of %1 could not be requested").arg(job.readPath));
+            --pending_;
+            failedPaths_.append(job.writePath);
+            writeFailed_ = true;
+        }
+    }
+    if (pending_ != 0 && delegate_->AbortRequested()) {
+        finishRun();
+        scheduleFinishedRendering();
+    } else if (pending_ == 0) {
+        endEmptyRun(QStringLiteral("No files were exported."));
+    }
+}
+
+void Exporter::requestFinished(const QVariant& result, const QVariant& identifier, const QVariant& information)
+{
+    Q_UNUSED(information);
+    if (!identifier.canConvert<ExportJob>())
+        return;
+    if (!delegate_ || delegate_->AbortRequested()) {
+        waiting_.clear();
+        return;
+    }
+    if (writersInFlight_.load() < kMaxWriters)
+        handleRender(result, identifier);
+    else
+        waiting_.append(qMakePair(result, identifier));
+}
+
+void Exporter::handleRender(const QVariant& result, const QVariant& identifier)
+{
+    const ExportJob job = identifier.value<ExportJob>();
+    const BFImageBufferPtr image = result.value<BFImageBufferPtr>();
+    ++writersInFlight_;
+    ++writesUnderWay_;
+    if (!image) {
+        // A failed render is a failed file; nothing is written for it.
+        LogToConsole(QStringLiteral("Export: %1 could not be rendered").arg(job.readPath));
+        QMetaObject::invokeMethod(
+            this, [this, job] { writeThreadFinished(job.readPath, job.writePath, job.item, nullptr, false); },
+            Qt::QueuedConnection);
+        return;
+    }
+    startWriter(job, image);
+}
+
+void Exporter::startWriter(const ExportJob& job, const std::shared_ptr<BFImageBuffer>& image)
+{
+    ImageIOWriteThreadWorker* writer =
+        FileManager::createImageWriter(job.readPath, job.writePath, job.options, image, job.item);
+    connect(writer, &ImageIOWriteThreadWorker::result, this, &Exporter::writeThreadFinished, Qt::QueuedConnection);
+    connect(writer, &FileOp::folderAdded, this, &Exporter::folderAdded, Qt::QueuedConnection);
+    FileManager::startDetached(writer);
+}
+
+void Exporter::writeThreadFinished(QString read_path, QString write_path, MediaItemPtr mi,
+                                   std::shared_ptr<BFImageBuffer> image_buffer, bool result)
+{
+    Q_UNUSED(read_path);
+    Q_UNUSED(image_buffer);
+    --writersInFlight_;
+    --writesUnderWay_;
+    if (!delegate_ || delegate_->AbortRequested()) {
+        // The run ended (cancelled) and its FinishedRendering went out already.
+        if (delegate_) {
+            finishRun();
+            scheduleFinishedRendering();
+        }
+        return;
+    }
+    ++done_;
+    if (mi && result) {
+        exportedPaths_.append(write_path);
+    } else {
+        failedPaths_.append(write_path);
+        writeFailed_ = true;
+    }
+    delegate_->UpdateProgress(pending_ ? double(done_) / double(pending_) : 1.0);
+    if (done_ >= pending_) {
+        if (writeFailed_) {
+            QStringList names;
+            for (const QString& path : qAsConst(failedPaths_))
+                names.append(QFileInfo(path).fileName());
+            LogToConsole(QStringLiteral("Could not export %1 file(s): %2")
+                             .arg(failedPaths_.size())
+                             .arg(names.join(QStringLiteral(", "))));
+        }
+        finishRun();
+        scheduleFinishedRendering();
+        if (!storedBatch_.copyJobs.isEmpty()) {
+            copyOriginals(storedBatch_);
+            storedBatch_.clear();
+        }
+    }
+    if (!waiting_.isEmpty() && writersInFlight_.load() < kMaxWriters) {
+        const QPair<QVariant, QVariant> next = waiting_.takeFirst();
+        if (delegate_)
+            handleRender(next.first, next.second);
+    }
+}
+
+void Exporter::copyOriginals(const ExportBatch& batch)
+{
+    // Original copies are made by the export's copy operation, which this
+    // build does not hold yet: they are reported as failed, never skipped
+    // silently.
+    for (int i = 0; i < batch.copyJobs.size(); ++i) {
+        if (batch.skippedCopyJobs.contains(i))
+            continue;
+        LogToConsole(QStringLiteral("Export: copying originals is not available; %1 not copied")
+                         .arg(batch.copyJobs.at(i).destinationPath));
+        lastFailedPaths_.append(batch.copyJobs.at(i).destinationPath);
+    }
+}
+
+void Exporter::finishRun()
+{
+    if (!delegate_)
+        return;
+    pending_ = 0;
+    done_ = 0;
+    writeFailed_ = false;
+    delegate_.reset();
+    lastFailedPaths_ = failedPaths_;
+}
+
+void Exporter::endEmptyRun(const QString& why)
+{
+    LogToConsole(QStringLiteral("Export: %1").arg(why));
+    finishRun();
+    lastFailedPaths_ = failedPaths_;
+    finishScheduled_ = true;
+    delayedEmitFinishedRendering();
+}
+
+void Exporter::scheduleFinishedRendering()
+{
+    if (finishScheduled_)
+        return;
+    finishScheduled_ = true;
+    const int delay = finishDelayMs_ >= 0 ? finishDelayMs_ : (hasMainWindow() ? kWindowFinishDelayMs : 0);
+    QTimer::singleShot(delay, this, [this] {
+        if (finishScheduled_)
+            delayedEmitFinishedRendering();
+    });
+}
+
+void Exporter::OnCancelExport()
+{
+    if (RequestServer* cache = server_)
+        cache->cancelRequests(this);
+    waiting_.clear();
+    finishRun();
+    delayedEmitFinishedRendering();
+}
+
+void Exporter::delayedEmitFinishedRendering()
+{
+    finishScheduled_ = false;
+    const QStringList paths = exportedPaths_;
+    exportedPaths_.clear();
+    failedPaths_.clear();
+    emit FinishedRendering();
+    emit finishedRenderingPaths(paths);
+}

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "ExportBatch.h"
+#include "ImageSaveOptions.h"
+#include "MediaItem.h"
+#include "RequestClient.h"
+
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QSize>
+#include <QStringList>
+#include <QVariant>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class BFImageBuffer;
+class ProgressAbortDelegate;
+class RequestServer;
+
+// Turns media items into files: plans the files, asks the media cache for a
+// final rendering of each item and hands each finished image to a writer (at
+// most three at a time; later results wait in arrival order). Every run ends
+// with exactly one FinishedRendering, also a run that had nothing to export.
+// One exporter per process, on the main thread.
+class Exporter : public QObject, public RequestClient
+{
+    Q_OBJECT
+
+public:
+    // Launch modes of the host adapter.
+    enum LaunchMode { NoLaunch = 0, Standalone = 1, ExternalEditor = 2, PluginServer = 3 };
+    static constexpr int kMaxWriters = 3;
+    static constexpr int kWindowFinishDelayMs = 2000;
+
+    Exporter();
+    ~Exporter() override;
+
+    // Exports the items with the current options; quiet skips the dialog of
+    // the external-editor and plug-in launches, which write back in place.
+    virtual bool exportItems(const QList<MediaItemPtr>& items, bool quiet);
+    // Each item to the path of the same index with these options.
+    bool exportItemsToPaths(const QList<MediaItemPtr>& items, const QStringList& paths, const ImageSaveOptions& options);
+    bool exportItemToPath(const MediaItemPtr& item, const QString& path);
+
+    bool isExporting() const;
+    void requestAbort();
+    void clearAbort();
+
+    const ImageSaveOptions& options() const { return options_; }
+    // The paths that failed in the run that ended last.
+    QStringList lastFailedPaths() const { return lastFailedPaths_; }
+
+    // An item with an identifier, a usable media file and a known pixel size.
+    static bool isUsable(const MediaItemPtr& item);
+    // The box an image of size source is rendered into under the options'
+    // resize rule.
+    static QSize targetSize(const ImageSaveOptions& options, QSize source);
+
+    // How the exporter learns the launch mode and whether a main window
+    // exists (the application installs both).
+    void setLaunchModeQuery(std::function<int()> query) { launchMode_ = std::move(query); }
+    void setMainWindowQuery(std::function<bool()> query) { hasMainWindow_ = std::move(query); }
+    // The render server; the process's media cache unless set.
+    void setRenderServer(RequestServer* server) { server_ = server; }
+    // The wait before FinishedRendering after a run that wrote files; by
+    // default 2000 ms with a main window (the user sees the result land) and
+    // none without one.
+    void setFinishDelayMs(int ms) { finishDelayMs_ = ms; }
+
+    void requestFinished(const QVariant& result, const QVariant& identifier, const QVariant& information) override;
+
+signals:
+    void FinishedRendering();
+    void finishedRenderingPaths(QStringList rendered_path_list);
+    void folderAdded(QString path);
+
+public slots:
+    void OnCancelExport();
+    void delayedEmitFinishedRendering();
+    void writeThreadFinished(QString read_path, QString write_path, MediaItemPtr mi,
+                             std::shared_ptr<BFImageBuffer> image_buffer, bool result);
+
+private:
+    int launchMode() const;
+    bool hasMainWindow() const;
+    RequestServer* server();
+    bool startRun(int files);
+    // Starts a run for the batch's render jobs and submits them.
+    bool runRenders(const ExportBatch& batch);
+    void submitRenders(const ExportBatch& batch);
+    void handleRender(const QVariant& result, const QVariant& identifier);
+    void startWriter(const ExportJob& job, const std::shared_ptr<BFImageBuffer>& image);
+    void finishRun();
+    // Ends a run that wrote nothing: the run is finished and FinishedRendering
+    // follows at once.
+    void endEmptyRun(const QString& why);
+    void scheduleFinishedRendering();
+    void copyOriginals(const ExportBatch& batch);
+
+    std::shared_ptr<ProgressAbortDelegate> delegate_;
+    quint64 pending_ = 0;
+    quint64 done_ = 0;
+    ExportBatch storedBatch_;
+    ImageSaveOptions options_;
+    std::atomic<int> writesUnderWay_{0};
+    std::atomic<int> writersInFlight_{0};
+    QStringList exportedPaths_;
+    QStringList failedPaths_;
+    QStringList lastFailedPaths_;
+    bool writeFailed_ = false;
+    bool finishScheduled_ = false;
+    QList<QPair<QVariant, QVariant>> waiting_;
+    std::function<int()> launchMode_;
+    std::function<bool()> hasMainWindow_;
+    RequestServer* server_ = nullptr;
+    int finishDelayMs_ = -1;
+};

@@ -1,0 +1,73 @@
+#include "FileOp.h"
+
+#include "FileSystemWatcher.h"
+
+#include <QDir>
+#include <QThread>
+
+FileOp::FileOp(const QString& name, QThread* thread, WatcherPtr watcher)
+    : QObject(nullptr)
+    , watcher_(std::move(watcher))
+    , thread_(thread)
+    , name_(name)
+{
+    BatchCopyErrorInfo::registerMetaType();
+    moveToThread(thread_);
+    thread_->setObjectName(name_);
+    connect(
+        thread_, &QThread::started, this,
+        [this] {
+            execute();
+            emit finished();
+        },
+        Qt::QueuedConnection);
+    connect(this, &FileOp::finished, thread_, &QThread::quit, Qt::QueuedConnection);
+}
+
+FileOp::~FileOp() = default;
+
+void FileOp::start()
+{
+    thread_->start(QThread::InheritPriority);
+}
+
+bool FileOp::makeParentFolder(const QFileInfo& file)
+{
+    const QDir folder = file.dir();
+    int attempts = 0;
+    while (!folder.exists() && attempts < 10) {
+        QDir().mkpath(file.absolutePath());
+        ++attempts;
+        if (folder.exists())
+            break;
+        QThread::msleep(125);
+    }
+    const bool exists = folder.exists();
+    if (attempts > 0 && exists)
+        emit folderAdded(file.absolutePath());
+    return exists;
+}
+
+void FileOp::muteWatcher()
+{
+    if (watcher_)
+        watcher_->mute();
+}
+
+void FileOp::suspendWatching(const QString& path)
+{
+    if (watcher_ && !path.isEmpty())
+        watcher_->willWriteSideCar(QFileInfo(path));
+}
+
+void FileOp::resumeWatching(const QString& path)
+{
+    if (watcher_ && !path.isEmpty())
+        watcher_->didWriteSideCar(QFileInfo(path));
+}
+
+void FileOp::reportCanceled(const QString& text)
+{
+    emit statusChanged(text);
+    emit canceled();
+}

@@ -1,0 +1,132 @@
+#include "ImageIOWriteThreadWorker.h"
+
+#include "AppEnvironment.h"
+#include "BFImageBuffer.h"
+#include "ColorManager.h"
+#include "FileTypes.h"
+#include "ImageIO2.h"
+#include "ImageMediaItem.h"
+#include "JpegImageIO2.h"
+#include "LogToConsole.h"
+#include "MediaCache.h"
+#include "PathLock.h"
+#include "PipelineRunHelpers.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QThread>
+
+namespace {
+
+constexpr int kHostImageType = 6;
+
+// An 8-bit RGB copy without alpha in sRGB, for the JPEG encoder.
+std::shared_ptr<BFImageBuffer> toEightBitRgb(const std::shared_ptr<BFImageBuffer>& image)
+{
+    if (image->bytesPerSample == 1 && !image->organization.hasAlpha)
+        return image;
+    PixelOrganization target(ColorModelRGB, 3, false);
+    target.SetColorSpace(ColorManager::kSRGB);
+    ColorManager::ColorProfilePtr profile = ColorManager::instance().profileFor(target);
+    return RunOutputPipeline(image, image->area, 0, 255, target, profile, QThread::idealThreadCount(), true);
+}
+
+} // namespace
+
+ImageIOWriteThreadWorker::ImageIOWriteThreadWorker(const QString& readPath, const QString& writePath,
+                                                   const ImageSaveOptions& options,
+                                                   std::shared_ptr<BFImageBuffer> image, MediaItemPtr item,
+                                                   WatcherPtr watcher)
+    : FileOp(QStringLiteral("FOImageIOWriteThreadWorker"), new QThread, std::move(watcher))
+    , readPath_(readPath)
+    , writePath_(writePath)
+    , options_(options)
+    , image_(std::move(image))
+    , item_(std::move(item))
+{
+}
+
+ThumbnailDataList ImageIOWriteThreadWorker::makePreview(const std::shared_ptr<BFImageBuffer>& image,
+                                                        const ImageSaveOptions& options)
+{
+    if (!image || static_cast<long long>(image->Width()) * image->Height() <= kPreviewPixelThreshold)
+        return {};
+    const bool jpeg = options.fileType == 3;
+    const QSize box = jpeg ? QSize(500, 500) : QSize(1200, 1200);
+    int quality = jpeg ? options.jpegQuality : 100;
+    IntRect fitted;
+    double scale = 1.0;
+    MediaCache::scaleRectToFit(image->area, box, fitted, scale, false);
+    auto resized = RunResizePipeline(image, image->area, fitted, fitted, QThread::idealThreadCount(), nullptr);
+    if (!resized)
+        return {};
+    resized = toEightBitRgb(resized);
+    if (!resized)
+        return {};
+    QByteArray stream;
+    if (!JpegImageIO2::encodeJpegToMemory(stream, resized, quality).Succeeded())
+        return {};
+    // Lower the quality until the stream fits, never below the floor.
+    while (jpeg && stream.size() > kJpegPreviewByteLimit && quality - 10 >= kLowestPreviewQuality) {
+        quality -= 10;
+        QByteArray smaller;
+        if (!JpegImageIO2::encodeJpegToMemory(smaller, resized, quality).Succeeded())
+            return {};
+        stream = smaller;
+    }
+    return {ThumbnailData{resized->Width(), resized->Height(), stream}};
+}
+
+void ImageIOWriteThreadWorker::execute()
+{
+    const int type = fileTypeForPath(writePath_);
+    bool success = false;
+    try {
+        success = write(type);
+    } catch (const std::exception& error) {
+        LogToConsole(QStringLiteral("Writing %1 failed: %2").arg(writePath_, QString::fromLocal8Bit(error.what())));
+    } catch (...) {
+        LogToConsole(QStringLiteral("Writing %1 failed").arg(writePath_));
+    }
+    emit result(readPath_, writePath_, item_, image_, success);
+}
+
+bool ImageIOWriteThreadWorker::write(int type)
+{
+    std::shared_ptr<ImageIO2> writer = ImageIO2::createForType(type);
+    if (!writer || !image_ || !item_) {
+        LogToConsole(QStringLiteral("Writing %1: %2").arg(writePath_, writer ? QStringLiteral("no image")
+                                                                             : QStringLiteral("no writer for this type")));
+        return false;
+    }
+    writer->setSaveOptions(options_);
+    const ThumbnailDataList previews = type == kHostImageType ? ThumbnailDataList() : makePreview(image_, options_);
+
+    const bool toHost = writePath_ == ImageIO2::kHostImagePath;
+    PathLock writeLock(writePath_);
+    PathLock readLock(readPath_);
+    if (!toHost) {
+        writeLock.tryLock(-1);
+        if (readPath_ != writePath_)
+            readLock.tryLock(-1);
+    }
+    suspendWatching(readPath_);
+    suspendWatching(writePath_);
+    bool success = false;
+    const QFileInfo destination(writePath_);
+    if (type != kHostImageType && !AppEnvironment::instance().makePath(destination.absolutePath())) {
+        LogToConsole(QStringLiteral("Writing %1: the folder cannot be made").arg(writePath_));
+    } else {
+        if (type != kHostImageType)
+            emit folderAdded(destination.absolutePath());
+        const WriteImageResult written = writer->writeImageWithItemMetadata(image_, *item_, previews, writePath_, nullptr);
+        success = written.Succeeded();
+        // File creation times cannot be set on this platform's file systems,
+        // so the written file keeps the time of writing.
+        if (!success)
+            LogToConsole(QStringLiteral("Writing %1 failed (reason %2)").arg(writePath_).arg(int(written.failReason)));
+    }
+    resumeWatching(writePath_);
+    resumeWatching(readPath_);
+    return success;
+}

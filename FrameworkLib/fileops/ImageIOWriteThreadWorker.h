@@ -1,0 +1,56 @@
+#pragma once
+
+#include "FileOp.h"
+#include "ImageSaveOptions.h"
+#include "MediaItem.h"
+#include "ThumbnailData.h"
+
+#include <QString>
+
+#include <memory>
+
+class BFImageBuffer;
+
+// Writes one rendered image to one file through the writer of the file's
+// type, with the item's metadata and, for large images, an embedded JPEG
+// preview. The outcome goes back only through `result`.
+class ImageIOWriteThreadWorker : public FileOp
+{
+    Q_OBJECT
+
+public:
+    ImageIOWriteThreadWorker(const QString& readPath, const QString& writePath, const ImageSaveOptions& options,
+                             std::shared_ptr<BFImageBuffer> image, MediaItemPtr item, WatcherPtr watcher);
+
+    bool showsProgressNotification() const override { return false; }
+    bool mayEjectDevices() const override { return false; }
+    bool countsAsOperation() const override { return false; }
+
+    // Images above this many pixels get an embedded preview.
+    static constexpr long long kPreviewPixelThreshold = 1440000;
+    // The preview of a JPEG export is kept at most this large.
+    static constexpr int kJpegPreviewByteLimit = 60000;
+    // The preview quality loop stops here.
+    static constexpr int kLowestPreviewQuality = 10;
+
+    // The embedded preview of an image: none at or below the threshold; a
+    // JPEG within 500 x 500 at the export's quality (lowered in steps of 10
+    // until it fits the byte limit) for JPEG exports, else 1200 x 1200 at 100.
+    static ThumbnailDataList makePreview(const std::shared_ptr<BFImageBuffer>& image, const ImageSaveOptions& options);
+
+signals:
+    void result(QString read_path, QString write_path, MediaItemPtr mi, std::shared_ptr<BFImageBuffer> image_buffer,
+                bool result);
+
+protected:
+    void execute() override;
+
+private:
+    bool write(int type);
+
+    QString readPath_;
+    QString writePath_;
+    ImageSaveOptions options_;
+    std::shared_ptr<BFImageBuffer> image_;
+    MediaItemPtr item_;
+};

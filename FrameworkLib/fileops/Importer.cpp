@@ -1,0 +1,174 @@
+#include "Importer.h"
+
+#include "FileTypes.h"
+#include "FileUtils.h"
+#include "ImageIO2.h"
+#include "ImageMediaItem.h"
+#include "LogToConsole.h"
+#include "MediaFile.h"
+#include "MediaItemsPool.h"
+#include "SharedSettings.h"
+
+#include <QDateTime>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QThread>
+
+namespace {
+
+struct HostMask
+{
+    QMutex mutex;
+    std::shared_ptr<ImageMediaItem> item;
+};
+
+HostMask& hostMask()
+{
+    static HostMask mask;
+    return mask;
+}
+
+std::shared_ptr<ImageMediaItem> hostItem(const QString& name, const IntRect& bounds)
+{
+    const QSize size(bounds.right - bounds.left, bounds.bottom - bounds.top);
+    auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), fileTypeForPath(name), 1, size);
+    item->setMasterId(item->id());
+    item->setFolder(QString());
+    item->setFileName(name);
+    MediaFile file{FilePathString(QString(), name)};
+    file.setFileType(fileTypeForPath(name));
+    item->setMediaFile(file);
+    ImageMediaItemMetadata metadata = item->metadata();
+    metadata.captureTime = QDateTime::currentDateTimeUtc();
+    item->setMetadata(metadata);
+    return item;
+}
+
+} // namespace
+
+Importer::Importer()
+    : QObject(nullptr)
+{
+    MediaItem::registerMetaType();
+}
+
+Importer::~Importer() = default;
+
+QStringList Importer::nameFilters()
+{
+    return supportedFileNameFilters();
+}
+
+void Importer::addItem(MediaItemPtr mi)
+{
+    if (auto pool = mediaItemsPool()->pool())
+        pool->addVirtualCopy(nullptr, mi);
+    else
+        LogToConsole(QStringLiteral("Importer: no media items pool; %1 not added").arg(mi ? mi->id().toString() : QString()));
+    emit FilesAdded();
+}
+
+MediaList Importer::items()
+{
+    auto pool = mediaItemsPool()->pool();
+    return pool ? pool->folderMediaItems(QStringLiteral("*"), true, false, nullptr).first : MediaList();
+}
+
+void Importer::addFiles(const QStringList& paths, ImportReport* report)
+{
+    for (const QString& path : paths)
+        addPath(path, report);
+}
+
+void Importer::addPath(const QString& path, ImportReport* report)
+{
+    QStringList added;
+    const QFileInfo info(path);
+    if (info.isDir())
+        addFolder(QDir(info.absoluteFilePath()), added, report);
+    else
+        addFile(info, added, report);
+}
+
+void Importer::addFolder(const QDir& folder, QStringList& added, ImportReport* report)
+{
+    if (!folder.exists()) {
+        if (report) {
+            report->problems = true;
+            report->paths.append(folder.absolutePath());
+        }
+        return;
+    }
+    const QFileInfoList files = folder.entryInfoList(nameFilters(), QDir::Files, QDir::NoSort);
+    for (const QFileInfo& file : files)
+        addFile(file, added, report);
+    const QFileInfoList folders = folder.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
+    for (const QFileInfo& sub : folders) {
+        if (sub.isSymLink())
+            continue;
+        addFolder(QDir(sub.absoluteFilePath()), added, report);
+    }
+}
+
+void Importer::addFile(const QFileInfo& file, QStringList& added, ImportReport* report)
+{
+    if (!file.isFile())
+        return;
+    const QString path = file.absoluteFilePath();
+    if (!supportedExtensionSet().contains(file.suffix().toLower())) {
+        if (report) {
+            report->problems = true;
+            report->paths.append(path);
+        }
+        return;
+    }
+    const bool standalone = standalone_ && standalone_();
+    if (!standalone && isNonLocalVolume(path)) {
+        SharedSettings settings;
+        settings.beginGroup(QStringLiteral("FilterDialog"));
+        const int latency = settings.value(QStringLiteral("ImportLatencyMs"), 0).toInt();
+        if (latency > 0)
+            QThread::msleep(static_cast<unsigned long>(latency));
+    }
+    addItem(itemForFile(file));
+    added.append(path);
+}
+
+std::shared_ptr<ImageMediaItem> Importer::itemForFile(const QFileInfo& file)
+{
+    const QString path = file.absoluteFilePath();
+    const int type = fileTypeForPath(path);
+    QSize size(-1, -1);
+    bool readable = false;
+    if (std::shared_ptr<ImageIO2> reader = ImageIO2::create(path))
+        readable = reader->readImageSize(size, true).Succeeded() && size.width() > 0 && size.height() > 0;
+    auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), type, 1, readable ? size : QSize(-1, -1));
+    item->setMasterId(item->id());
+    MediaFile media{FilePathString(file.absolutePath(), file.fileName())};
+    media.setFileType(type);
+    media.setLastModified(file.lastModified());
+    media.setFileSize(file.size());
+    media.setValidity(readable ? MediaFile::kValid : 1);
+    item->setMediaFile(media);
+    item->setFolder(file.absolutePath());
+    item->setFileName(file.fileName());
+    item->setMediaFileValidity(media.validity());
+    item->setSidecarValidity(MediaFile::kValid);
+    return item;
+}
+
+void Importer::addHostImage(const IntRect& imageBounds, const IntRect* maskBounds)
+{
+    addItem(hostItem(ImageIO2::kHostImagePath, imageBounds));
+    auto mask = hostItem(ImageIO2::kHostImageMaskPath, maskBounds ? *maskBounds : imageBounds);
+    HostMask& shared = hostMask();
+    QMutexLocker locker(&shared.mutex);
+    shared.item = mask;
+}
+
+std::shared_ptr<ImageMediaItem> Importer::hostMaskItem()
+{
+    HostMask& shared = hostMask();
+    QMutexLocker locker(&shared.mutex);
+    return shared.item;
+}

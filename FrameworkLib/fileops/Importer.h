@@ -1,0 +1,66 @@
+#pragma once
+
+#include "ImportReport.h"
+#include "IntRect.h"
+#include "MediaItem.h"
+#include "MediaItemsPoolClient.h"
+#include "MediaList.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+
+class ImageMediaItem;
+
+// Puts the files a run without catalog works on into the in-memory pool
+// "Default": files and folders of the command line and file-open events, and
+// the host plug-in's single image. Main thread only.
+class Importer : public QObject, public MediaItemsPoolClient
+{
+    Q_OBJECT
+
+public:
+    Importer();
+    ~Importer() override;
+
+    void addFiles(const QStringList& paths, ImportReport* report);
+    // A folder with everything below it, or one file.
+    void addPath(const QString& path, ImportReport* report);
+    // The folder's supported files, then its subfolders. Links to folders
+    // are not followed, so a link cycle cannot make the walk endless.
+    void addFolder(const QDir& folder, QStringList& added, ImportReport* report);
+    void addFile(const QFileInfo& file, QStringList& added, ImportReport* report);
+    // The host's single image, of the bounds the host sent; its mask (of
+    // the mask's bounds, or the image's when the host sent no mask) becomes
+    // hostMaskItem(). The host link passes the bounds, as this library sits
+    // below it.
+    void addHostImage(const IntRect& imageBounds, const IntRect* maskBounds);
+
+    // The items added so far, in the order they were added.
+    MediaList items();
+
+    // "*." before every supported extension.
+    static QStringList nameFilters();
+    // The item of an image file: folder, name, modification time, type and
+    // pixel size; a file whose size cannot be read is marked invalid.
+    static std::shared_ptr<ImageMediaItem> itemForFile(const QFileInfo& file);
+
+    // The mask handed over with the host's image; empty before the first one.
+    static std::shared_ptr<ImageMediaItem> hostMaskItem();
+
+    // Whether the launch is standalone (the application installs it); the
+    // latency pause for network volumes applies only to other launches.
+    void setStandaloneQuery(std::function<bool()> query) { standalone_ = std::move(query); }
+
+signals:
+    void FilesAdded();
+
+public slots:
+    void addItem(MediaItemPtr mi);
+
+private:
+    std::function<bool()> standalone_;
+};

@@ -1,0 +1,205 @@
+#include "Exporter.h"
+
+#include "BFImageBufferMetaType.h"
+#include "ExportJob.h"
+#include "ImageIO2.h"
+#include "ImageMediaItem.h"
+#include "MediaCacheRequest.h"
+#include "RequestServer.h"
+#include "WaitFor.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <cstring>
+
+namespace {
+
+// Keeps what the exporter asks for; the test hands results back.
+class RecordingServer : public RequestServer
+{
+public:
+    struct Submitted
+    {
+        std::shared_ptr<ImageMediaItem> item;
+        MediaCacheRequest request;
+        QVariant identifier;
+        RequestClient* client;
+    };
+
+    bool submitRequest(const std::shared_ptr<ImageMediaItem>& item, const DisplayParams&, MediaCacheRequest& request,
+                       RequestClient* client, const QVariant& identifier, std::shared_ptr<ProgressAbortDelegate>) override
+    {
+        submitted.append({item, request, identifier, client});
+        return true;
+    }
+    void clientDestroyed(RequestClient*) override {}
+    void cancelRequests(RequestClient*) override { ++cancels; }
+    void removeQueuedRequests(RequestClient*) override {}
+    void cancelRequest(RequestClient*, const QVariant&) override {}
+    void cancelRequestsExcept(RequestClient*, const QList<QVariant>&) override {}
+    bool isRequestPending(RequestClient*, const QVariant&) override { return false; }
+    void prioritizeRequest(RequestClient*, const QVariant&) override {}
+
+    void deliver(int index, const BFImageBufferPtr& image)
+    {
+        const Submitted& s = submitted.at(index);
+        s.client->requestFinished(QVariant::fromValue(image), s.identifier, QVariant());
+    }
+
+    QList<Submitted> submitted;
+    int cancels = 0;
+};
+
+BFImageBufferPtr greyImage(int width, int height)
+{
+    PixelOrganization organization(ColorModelRGB, 3, false);
+    organization.SetColorSpace(1000);
+    auto image = std::make_shared<BFImageBuffer>(organization, IntRect(0, 0, width, height), 1, false);
+    image->maxValue = 255;
+    std::memset(image->data, 120, image->bufferSize);
+    return image;
+}
+
+class ExporterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        exporter.setRenderServer(&server);
+        exporter.setLaunchModeQuery([] { return int(Exporter::ExternalEditor); });
+    }
+
+    std::shared_ptr<ImageMediaItem> item(const QString& name, QSize size = QSize(40, 30))
+    {
+        auto image = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, size);
+        image->setFolder(folder.path());
+        image->setFileName(name);
+        return image;
+    }
+
+    QString out(const QString& name) const { return QDir(folder.path()).filePath(name); }
+
+    QTemporaryDir folder;
+    RecordingServer server;
+    Exporter exporter;
+};
+
+} // namespace
+
+TEST(ExporterTargetSize, FollowsTheResizeRules)
+{
+    struct Case
+    {
+        int type;
+        QSize source;
+        QSize expected;
+    };
+    const Case cases[] = {
+        {3, {4000, 3000}, {1633, 1225}}, // 2 megapixels
+        {0, {3000, 4000}, {1080, 1920}}, // the box turns with a portrait source
+        {0, {4000, 3000}, {1920, 1080}},
+        {1, {4000, 3000}, {1500, 3000}}, // long edge 1500
+        {1, {3000, 4000}, {3000, 1500}},
+        {2, {4000, 3000}, {4000, 1500}}, // short edge 1500
+        {4, {4000, 3000}, {2000, 1500}}, // 50 %
+        {5, {4000, 3000}, {4000, 1080}},
+        {6, {4000, 3000}, {1920, 3000}},
+        {9, {4000, 3000}, {4000, 3000}},
+    };
+    for (const Case& c : cases) {
+        ImageSaveOptions options;
+        options.enableResize = true;
+        options.noEnlarge = true;
+        options.resizeType = c.type;
+        options.resizeWidth = c.type == 1 || c.type == 2 ? 1500 : 1920;
+        options.resizeHeight = 1080;
+        options.resizeMegapixels = 2.0;
+        options.resizePercentage = 50;
+        EXPECT_EQ(Exporter::targetSize(options, c.source), c.expected) << "type " << c.type;
+    }
+    ImageSaveOptions big;
+    big.enableResize = true;
+    big.resizeType = 3;
+    big.resizeMegapixels = 24.0;
+    EXPECT_EQ(Exporter::targetSize(big, {4000, 3000}), QSize(4000, 3000));
+    // Without the enlarge guard a box larger than the source stays.
+    big.resizeType = 4;
+    big.resizePercentage = 200;
+    big.noEnlarge = false;
+    EXPECT_EQ(Exporter::targetSize(big, {40, 30}), QSize(80, 60));
+    big.noEnlarge = true;
+    EXPECT_EQ(Exporter::targetSize(big, {40, 30}), QSize(40, 30));
+}
+
+TEST_F(ExporterTest, ARunWithNothingToExportStillEndsOnce)
+{
+    QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
+    auto unusable = std::make_shared<ImageMediaItem>(QUuid(), 3, 1, QSize(40, 30));
+    EXPECT_FALSE(exporter.exportItemsToPaths({unusable}, {out("a.jpg")}, ImageSaveOptions()));
+    EXPECT_FALSE(exporter.exportItemsToPaths({item("a.jpg")}, {}, ImageSaveOptions()));
+    EXPECT_FALSE(exporter.exportItemsToPaths({}, {}, ImageSaveOptions()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(finished.count(), 3);
+    EXPECT_TRUE(server.submitted.isEmpty());
+    EXPECT_FALSE(exporter.isExporting());
+}
+
+TEST_F(ExporterTest, RendersAreWrittenAndAFailedRenderIsAFailedFile)
+{
+    ImageSaveOptions options;
+    options.fileType = 4;
+    options.bytesPerChannel = 2;
+    QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
+    QSignalSpy paths(&exporter, &Exporter::finishedRenderingPaths);
+    QList<MediaItemPtr> items;
+    QStringList targets;
+    for (int i = 0; i < 5; ++i) {
+        items.append(item(QStringLiteral("s%1.jpg").arg(i)));
+        targets.append(out(QStringLiteral("t%1.tif").arg(i)));
+    }
+    ASSERT_TRUE(exporter.exportItemsToPaths(items, targets, options));
+    ASSERT_EQ(server.submitted.size(), 5);
+    const MediaCacheRequest& request = server.submitted[0].request;
+    EXPECT_EQ(request.kind, int(MediaCacheRequest::FinalRendering));
+    EXPECT_TRUE(request.applyCurrentEdit);
+    // A 16-bit file asks for the 16-bit range, also from a JPEG source.
+    EXPECT_EQ(request.maxChannelValue, 65535);
+    EXPECT_EQ(request.targetSize, QSize(40, 30));
+    // The cache renders a copy, never the caller's item.
+    EXPECT_NE(server.submitted[0].item.get(), items[0].get());
+
+    for (int i = 0; i < 5; ++i)
+        server.deliver(i, i == 2 ? BFImageBufferPtr() : greyImage(40, 30));
+    ASSERT_TRUE(waitFor([&] { return finished.count() > 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(finished.count(), 1);
+    ASSERT_EQ(paths.count(), 1);
+    EXPECT_EQ(paths[0][0].toStringList().size(), 4);
+    EXPECT_EQ(exporter.lastFailedPaths(), QStringList{targets[2]});
+    EXPECT_FALSE(QFile::exists(targets[2]));
+    for (int i : {0, 1, 3, 4}) {
+        BFImageBufferPtr written;
+        ASSERT_TRUE(ImageIO2::readImageFile(targets[i], written).Succeeded()) << i;
+        EXPECT_EQ(QSize(written->Width(), written->Height()), QSize(40, 30)) << i;
+    }
+    EXPECT_FALSE(exporter.isExporting());
+}
+
+TEST_F(ExporterTest, CancellingEndsAtOnceAndLaterResultsAreDropped)
+{
+    QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
+    ASSERT_TRUE(exporter.exportItemsToPaths({item("a.jpg"), item("b.jpg")}, {out("a.tif"), out("b.tif")},
+                                            ImageSaveOptions()));
+    exporter.OnCancelExport();
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(server.cancels, 1);
+    server.deliver(0, greyImage(40, 30));
+    waitFor([] { return false; }, 200);
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_FALSE(QFile::exists(out("a.tif")));
+}
