@@ -14,6 +14,7 @@
 
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QThread>
 #include <QTimer>
 
 #include <cmath>
@@ -331,7 +332,33 @@ void Exporter::startWriter(const ExportJob& job, const std::shared_ptr<BFImageBu
 {
     ImageIOWriteThreadWorker* writer =
         FileManager::createImageWriter(job.readPath, job.writePath, job.options, image, job.item);
-    connect(writer, &ImageIOWriteThreadWorker::result, this, &Exporter::writeThreadFinished, Qt::QueuedConnection);
+    // The outcome is handed on once the writer's thread has ended, so that a
+    // run (and with it a batch, or the program) never ends while a writer
+    // thread still runs.
+    struct Outcome
+    {
+        QString readPath;
+        QString writePath;
+        MediaItemPtr item;
+        std::shared_ptr<BFImageBuffer> image;
+        bool success = false;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    outcome->readPath = job.readPath;
+    outcome->writePath = job.writePath;
+    outcome->item = job.item;
+    connect(
+        writer, &ImageIOWriteThreadWorker::result, writer,
+        [outcome](QString, QString, MediaItemPtr, std::shared_ptr<BFImageBuffer>, bool success) {
+            outcome->success = success;
+        },
+        Qt::DirectConnection);
+    connect(
+        writer->operationThread(), &QThread::finished, this,
+        [this, outcome] {
+            writeThreadFinished(outcome->readPath, outcome->writePath, outcome->item, outcome->image, outcome->success);
+        },
+        Qt::QueuedConnection);
     connect(writer, &FileOp::folderAdded, this, &Exporter::folderAdded, Qt::QueuedConnection);
     FileManager::startDetached(writer);
 }

@@ -173,10 +173,10 @@ TEST(BaseGraphicsApplication, NearestPointOnScreen)
     }
 }
 
-TEST(BaseGraphicsApplication, ExportWithoutEngineReportsNoRun)
+TEST(BaseGraphicsApplication, ExportOfNothingReportsNoRun)
 {
     ASSERT_TRUE(app().exporter());
-    EXPECT_FALSE(app().importer());
+    EXPECT_TRUE(app().importer());
     EXPECT_FALSE(app().exportItems({}));
     EXPECT_FALSE(app().exportItemsForHost({}));
 }
