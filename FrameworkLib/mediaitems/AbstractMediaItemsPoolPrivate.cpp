@@ -155,6 +155,11 @@ PoolRequest* AbstractMediaItemsPoolPrivate::copyVirtualPath(const VirtualPath&, 
     return nullptr;
 }
 
+PoolRequest* AbstractMediaItemsPoolPrivate::restoreVirtualPathMembers(const VirtualPathMembers&)
+{
+    return nullptr;
+}
+
 void AbstractMediaItemsPoolPrivate::restoreVirtualCopies(QObject*, const MediaList&) {}
 
 bool AbstractMediaItemsPoolPrivate::hasPendingChanges()

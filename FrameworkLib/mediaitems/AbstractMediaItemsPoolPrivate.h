@@ -2,6 +2,7 @@
 
 #include "MediaFilesPoolPrivate.h"
 #include "MediaList.h"
+#include "PoolRequestPrivate.h"
 #include "SearchTextParser.h"
 #include "VirtualMediaItem.h"
 #include "VirtualPath.h"
@@ -108,6 +109,9 @@ public:
     virtual PoolRequest* deleteVirtualPath(const VirtualPath& path);
     virtual PoolRequest* moveVirtualPath(const VirtualPath& from, const VirtualPath& to);
     virtual PoolRequest* copyVirtualPath(const VirtualPath& from, const VirtualPath& to, bool recursive);
+    // Gives images back the paths a delete took from them (the members the
+    // delete request recorded).
+    virtual PoolRequest* restoreVirtualPathMembers(const VirtualPathMembers& members);
 
     virtual MediaFileList mediaFilesByHash(const QUuid& hash, bool* loading) = 0;
     virtual bool containsHash(const QUuid& hash) = 0;

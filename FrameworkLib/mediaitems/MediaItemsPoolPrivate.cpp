@@ -565,6 +565,7 @@ void MediaItemsPoolPrivate::failLoad(const MediaItemsRequest& req)
     if (!req.requestId.isNull() && m_loadingRequests.contains(req.requestId)) {
         const PoolRequestPrivate request = m_loadingRequests.take(req.requestId);
         request.d()->setState(PoolRequestPrivate::Failed);
+        QMetaObject::invokeMethod(this, "processNextRequest", Qt::QueuedConnection);
     }
 }
 
@@ -1560,7 +1561,7 @@ void MediaItemsPoolPrivate::finishVirtualPathLoad(const MediaItemsRequest& req, 
     }
     if (!success) {
         emit virtualPathLoadFailed(req.path, req.recursive);
-        completeLoadRequest(req);
+        completeLoadRequest(req, false);
         return;
     }
     if (req.recursive) {
@@ -1600,7 +1601,7 @@ void MediaItemsPoolPrivate::rewritePaths(const QList<QPair<MediaItemPtr, Virtual
     addChange(DBOpUpdateEdit, changed);
 }
 
-bool MediaItemsPoolPrivate::deletePathInMemory(const VirtualPath& path)
+bool MediaItemsPoolPrivate::deletePathInMemory(const VirtualPath& path, VirtualPathMembers* members)
 {
     if (!path.isValid() || path.schemeType() == VirtualPath::FolderScheme)
         return false;
@@ -1608,10 +1609,13 @@ bool MediaItemsPoolPrivate::deletePathInMemory(const VirtualPath& path)
     VirtualPathList removedPaths;
     for (const MediaItemPtr& item : itemsCarrying(path)) {
         VirtualPaths kept;
+        const MediaItemPtr copy = members ? detachedCopies({ item }).value(0) : MediaItemPtr();
         for (const VirtualPath& p : item->virtualPaths().toList()) {
             if (p == path || path.isAncestorOf(p)) {
                 if (!removedPaths.contains(p))
                     removedPaths << p;
+                if (members)
+                    (*members)[p] << copy;
             } else {
                 kept.insert(p);
             }
@@ -1679,19 +1683,59 @@ bool MediaItemsPoolPrivate::copyPathInMemory(const VirtualPath& from, const Virt
     return true;
 }
 
-PoolRequest* MediaItemsPoolPrivate::startPathRequest(const PRPVirtualPath& request, const std::function<bool()>& edit)
+bool MediaItemsPoolPrivate::restoreMembersInMemory(const VirtualPathMembers& members, int* missing)
+{
+    // One lookup per item, however many paths it gets back.
+    QHash<QUuid, QPair<MediaItemPtr, VirtualPathList>> byId;
+    for (auto it = members.cbegin(); it != members.cend(); ++it) {
+        if (!it.key().isValid() || it.key().schemeType() == VirtualPath::FolderScheme)
+            return false;
+        for (const MediaItemPtr& item : it.value()) {
+            if (!item)
+                continue;
+            auto& entry = byId[item->id()];
+            entry.first = item;
+            entry.second << it.key();
+        }
+    }
+    QList<QPair<MediaItemPtr, VirtualPaths>> changes;
+    int lost = 0;
+    for (const auto& entry : qAsConst(byId)) {
+        MediaItemPtr held;
+        {
+            QReadLocker locker(&m_foldersLock);
+            held = m_folderPool.item(entry.first->filePath(), entry.first->id());
+        }
+        if (!held) {
+            ++lost;
+            continue;
+        }
+        VirtualPaths paths = held->virtualPaths();
+        bool added = false;
+        for (const VirtualPath& path : entry.second) {
+            if (!paths.contains(path)) {
+                paths.insert(path);
+                added = true;
+            }
+        }
+        if (added)
+            changes.append({ held, paths });
+    }
+    rewritePaths(changes);
+    if (missing)
+        *missing = lost;
+    if (lost > 0)
+        LogToConsole(QStringLiteral("MediaItemsPoolPrivate: %1 of %2 images are no longer in the catalog and do not get "
+                                    "their paths back.").arg(lost).arg(byId.size()));
+    return lost < byId.size() || byId.isEmpty();
+}
+
+PoolRequest* MediaItemsPoolPrivate::startPathRequest(const PRPVirtualPath& request)
 {
     auto* handle = new PoolRequest(request);
-    // The paths are edited over the items in memory: there is nothing to load.
-    request.d()->setState(PoolRequestPrivate::Populating);
-    for (const VirtualPath& path : request.path()->virtualPaths)
-        request.d()->setVirtualPathLoaded(path, true);
-    if (request.state() != PoolRequestPrivate::Ready)
-        return handle;
-    request.d()->setState(PoolRequestPrivate::Executing);
-    QMetaObject::invokeMethod(m_updater, [request, edit] {
-        request.d()->setState(edit() ? PoolRequestPrivate::Done : PoolRequestPrivate::Failed);
-    }, Qt::QueuedConnection);
+    QMutexLocker locker(&m_requestsMutex);
+    m_requests.append(request);
+    QMetaObject::invokeMethod(this, "processNextRequest", Qt::QueuedConnection);
     return handle;
 }
 
@@ -1743,6 +1787,10 @@ bool MediaItemsPoolPrivate::loadRequest(const PoolRequestPrivate& request)
     if (d->state != PoolRequestPrivate::Queued || d->isLoaded())
         return false;
     d->setState(PoolRequestPrivate::Populating);
+    if (d->kind == PoolRequestPrivate::VirtualPathRequest) {
+        loadPathRequest(request);
+        return d->state == PoolRequestPrivate::Populating;
+    }
     PRPVmi::Private* vmi = PRPVmi::of(request);
     if (!vmi) {
         LogToConsole(QStringLiteral("MediaItemsPoolPrivate: requests of kind %1 cannot be queued yet.").arg(d->kind));
@@ -1769,6 +1817,36 @@ bool MediaItemsPoolPrivate::loadRequest(const PoolRequestPrivate& request)
     return d->state == PoolRequestPrivate::Populating;
 }
 
+// Every item that holds one of the request's paths, or a path below it,
+// must be in memory before the edit runs: the edit changes those items,
+// and the catalog rows of the paths go with it.
+void MediaItemsPoolPrivate::loadPathRequest(const PoolRequestPrivate& request)
+{
+    auto* d = static_cast<PRPVirtualPath::Private*>(request.d());
+    for (const VirtualPath& path : d->virtualPaths) {
+        const bool editable = path.isValid() && (path.schemeType() == VirtualPath::KeywordScheme
+                                                 || path.schemeType() == VirtualPath::CollectionScheme);
+        bool held = !editable;
+        if (editable) {
+            QMutexLocker locker(&m_virtualPathsMutex);
+            held = !virtualPathNeedsLoad(path, d->recursive);
+        }
+        if (held) {
+            // The edit refuses what it cannot change.
+            d->setVirtualPathLoaded(path, true);
+            continue;
+        }
+        m_loadingRequests.insert(d->id, request);
+        MediaItemsRequest load;
+        load.kind = MediaItemsRequest::VirtualPathLoad;
+        load.path = path;
+        load.recursive = d->recursive;
+        load.requestId = d->id;
+        load.priority = PoolRequestPrivate::loaderPriority(d->priority);
+        m_loader->enqueueRequest(load);
+    }
+}
+
 bool MediaItemsPoolPrivate::executeRequest(const PoolRequestPrivate& request)
 {
     PoolRequestPrivate::Private* d = request.d();
@@ -1778,14 +1856,59 @@ bool MediaItemsPoolPrivate::executeRequest(const PoolRequestPrivate& request)
         return false;
     d->setState(PoolRequestPrivate::Executing);
     d->execute();
+    if (d->state == PoolRequestPrivate::Executing && d->kind == PoolRequestPrivate::VirtualPathRequest) {
+        // The items change on the updater's thread; the queue goes on when
+        // the edit has ended.
+        QMetaObject::invokeMethod(m_updater, [this, request] {
+            const bool made = runPathEdit(request);
+            request.d()->setState(made ? PoolRequestPrivate::Done : PoolRequestPrivate::Failed);
+            QMetaObject::invokeMethod(this, "processNextRequest", Qt::QueuedConnection);
+        }, Qt::QueuedConnection);
+    }
     return d->state == PoolRequestPrivate::Executing;
 }
 
-void MediaItemsPoolPrivate::completeLoadRequest(const MediaItemsRequest& load)
+bool MediaItemsPoolPrivate::runPathEdit(const PoolRequestPrivate& request)
+{
+    auto* d = static_cast<PRPVirtualPath::Private*>(request.d());
+    const VirtualPath first = d->virtualPaths.value(0);
+    const VirtualPath second = d->virtualPaths.value(1);
+    switch (d->type) {
+    case PoolRequestPrivate::DeleteVirtualPath: {
+        VirtualPathMembers members;
+        const bool made = deletePathInMemory(first, &members);
+        d->setMembers(members);
+        return made;
+    }
+    case PoolRequestPrivate::MoveVirtualPath:
+        return movePathInMemory(first, second);
+    case PoolRequestPrivate::CopyVirtualPath:
+        return copyPathInMemory(first, second, d->recursive);
+    case PoolRequestPrivate::RestoreVirtualPathMembers: {
+        int missing = 0;
+        const bool made = restoreMembersInMemory(d->members(), &missing);
+        d->setMissing(missing);
+        return made;
+    }
+    default:
+        LogToConsole(QStringLiteral("MediaItemsPoolPrivate: path requests of type %1 cannot be run.").arg(d->type));
+        return false;
+    }
+}
+
+void MediaItemsPoolPrivate::completeLoadRequest(const MediaItemsRequest& load, bool success)
 {
     if (load.requestId.isNull() || !m_loadingRequests.contains(load.requestId))
         return;
     const PoolRequestPrivate request = m_loadingRequests.value(load.requestId);
+    if (request.d()->kind == PoolRequestPrivate::VirtualPathRequest) {
+        // An edit over a path whose items could not all be read would
+        // change the catalog behind the images it missed.
+        if (!success)
+            LogToConsole(QStringLiteral("MediaItemsPoolPrivate: the items of %1 could not be read; the edit of the "
+                                        "path does not run.").arg(load.path.toString()));
+        request.d()->setVirtualPathLoaded(load.path, success);
+    }
     // Whether the load succeeded is seen in what the pool now holds.
     if (PRPVmi::Private* vmi = PRPVmi::of(request)) {
         bool notFound = false;
@@ -1800,18 +1923,22 @@ void MediaItemsPoolPrivate::completeLoadRequest(const MediaItemsRequest& load)
 
 PoolRequest* MediaItemsPoolPrivate::deleteVirtualPath(const VirtualPath& path)
 {
-    return startPathRequest(PRPVirtualPath::deletion(path), [this, path] { return deletePathInMemory(path); });
+    return startPathRequest(PRPVirtualPath::deletion(path));
 }
 
 PoolRequest* MediaItemsPoolPrivate::moveVirtualPath(const VirtualPath& from, const VirtualPath& to)
 {
-    return startPathRequest(PRPVirtualPath::move(from, to), [this, from, to] { return movePathInMemory(from, to); });
+    return startPathRequest(PRPVirtualPath::move(from, to));
 }
 
 PoolRequest* MediaItemsPoolPrivate::copyVirtualPath(const VirtualPath& from, const VirtualPath& to, bool recursive)
 {
-    return startPathRequest(PRPVirtualPath::copy(from, to, recursive),
-                            [this, from, to, recursive] { return copyPathInMemory(from, to, recursive); });
+    return startPathRequest(PRPVirtualPath::copy(from, to, recursive));
+}
+
+PoolRequest* MediaItemsPoolPrivate::restoreVirtualPathMembers(const VirtualPathMembers& members)
+{
+    return startPathRequest(PRPVirtualPath::restore(members));
 }
 
 // Hashes and state ---------------------------------------------------------

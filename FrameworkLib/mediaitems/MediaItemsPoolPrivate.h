@@ -117,6 +117,7 @@ public:
     PoolRequest* deleteVirtualPath(const VirtualPath& path) override;
     PoolRequest* moveVirtualPath(const VirtualPath& from, const VirtualPath& to) override;
     PoolRequest* copyVirtualPath(const VirtualPath& from, const VirtualPath& to, bool recursive) override;
+    PoolRequest* restoreVirtualPathMembers(const VirtualPathMembers& members) override;
 
     MediaFileList mediaFilesByHash(const QUuid& hash, bool* loading) override;
     bool containsHash(const QUuid& hash) override;
@@ -203,8 +204,13 @@ private:
     bool loadRequest(const PoolRequestPrivate& request);
     // True while an execution started here is still under way.
     bool executeRequest(const PoolRequestPrivate& request);
-    // A load made for a request has ended: the request goes on.
-    void completeLoadRequest(const MediaItemsRequest& load);
+    // A load made for a request has ended: the request goes on (a path
+    // request fails with a failed load).
+    void completeLoadRequest(const MediaItemsRequest& load, bool success = true);
+    // Queues the loads of a path request's paths that the pool lacks.
+    void loadPathRequest(const PoolRequestPrivate& request);
+    // On the updater's thread: true when the edit was made.
+    bool runPathEdit(const PoolRequestPrivate& request);
     void flushPendingUpdates(const MediaList& items);
     // Whether a verdict of the uncommitted cache belongs to a live filter.
     bool isCurrentVerdict(const QVariant& data);
@@ -215,10 +221,15 @@ private:
     void queueVirtualPathLoad(const VirtualPath& path, bool recursive, bool urgent);
     void holdVirtualPathItems(const VirtualPath& path, const MediaList& loaded);
     void finishVirtualPathLoad(const MediaItemsRequest& req, bool success);
-    // Runs a path edit on the updater's thread; the request ends done when
-    // the edit was made, failed when it was refused.
-    PoolRequest* startPathRequest(const PRPVirtualPath& request, const std::function<bool()>& edit);
-    bool deletePathInMemory(const VirtualPath& path);
+    // Queues a path request: its paths' items are loaded, then the edit runs
+    // on the updater's thread; the request ends done when the edit was
+    // made, failed when it was refused or the items could not be read.
+    PoolRequest* startPathRequest(const PRPVirtualPath& request);
+    // members receives copies of the items by the path each held.
+    bool deletePathInMemory(const VirtualPath& path, VirtualPathMembers* members = nullptr);
+    // Gives the items still in the pool their recorded paths back; false
+    // when none of them is left.
+    bool restoreMembersInMemory(const VirtualPathMembers& members, int* missing);
     bool movePathInMemory(const VirtualPath& from, const VirtualPath& to);
     bool copyPathInMemory(const VirtualPath& from, const VirtualPath& to, bool recursive);
     void rewritePaths(const QList<QPair<MediaItemPtr, VirtualPaths>>& changes);

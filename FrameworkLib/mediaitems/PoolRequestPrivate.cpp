@@ -132,6 +132,30 @@ void PRPVirtualPath::Private::setVirtualPathLoaded(const VirtualPath& path, bool
         setState(Ready);
 }
 
+VirtualPathMembers PRPVirtualPath::Private::members() const
+{
+    QMutexLocker locker(&m_pendingMutex);
+    return m_members;
+}
+
+void PRPVirtualPath::Private::setMembers(const VirtualPathMembers& members)
+{
+    QMutexLocker locker(&m_pendingMutex);
+    m_members = members;
+}
+
+int PRPVirtualPath::Private::missing() const
+{
+    QMutexLocker locker(&m_pendingMutex);
+    return m_missing;
+}
+
+void PRPVirtualPath::Private::setMissing(int missing)
+{
+    QMutexLocker locker(&m_pendingMutex);
+    m_missing = missing;
+}
+
 PRPVirtualPath::PRPVirtualPath(std::shared_ptr<Private> d)
     : PoolRequestPrivate(std::move(d))
 {
@@ -150,6 +174,15 @@ PRPVirtualPath PRPVirtualPath::move(const VirtualPath& from, const VirtualPath& 
 PRPVirtualPath PRPVirtualPath::copy(const VirtualPath& from, const VirtualPath& to, bool recursive)
 {
     return PRPVirtualPath(std::make_shared<Private>(CopyVirtualPath, QList<VirtualPath> { from, to }, recursive));
+}
+
+PRPVirtualPath PRPVirtualPath::restore(const VirtualPathMembers& members)
+{
+    auto d = std::make_shared<Private>(RestoreVirtualPathMembers, members.keys(), false);
+    d->setMembers(members);
+    for (auto it = members.cbegin(); it != members.cend(); ++it)
+        d->setVirtualPathLoaded(it.key(), true);
+    return PRPVirtualPath(std::move(d));
 }
 
 PRPVmi::Private::Private(const MediaItemPtr& item)

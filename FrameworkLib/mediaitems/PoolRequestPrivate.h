@@ -4,6 +4,7 @@
 #include "VirtualPath.h"
 
 #include <QEvent>
+#include <QHash>
 #include <QList>
 #include <QMetaType>
 #include <QMutex>
@@ -14,6 +15,10 @@
 #include <atomic>
 #include <memory>
 
+// The items that held each keyword or collection path: what a delete took
+// from them, and what putting the memberships back gives them again.
+using VirtualPathMembers = QHash<VirtualPath, MediaList>;
+
 // A handle to the shared state of one asynchronous pool operation: what it
 // does, where it stands, and the PoolRequest that hears of every change of
 // its state (as a posted event, so on that object's own thread). Copies
@@ -21,7 +26,14 @@
 class PoolRequestPrivate
 {
 public:
-    enum Type { NoType = 0, DeleteVirtualPath = 2, MoveVirtualPath = 3, CopyVirtualPath = 4, FillMediaItem = 5 };
+    enum Type {
+        NoType = 0,
+        DeleteVirtualPath = 2,
+        MoveVirtualPath = 3,
+        CopyVirtualPath = 4,
+        FillMediaItem = 5,
+        RestoreVirtualPathMembers = 6,
+    };
     enum Kind { PlainRequest = 0, VirtualPathRequest = 1, MediaItemRequest = 2 };
     enum State { Queued = 0, Populating = 1, Ready = 2, Executing = 3, Done = 4, Failed = 5 };
 
@@ -82,7 +94,8 @@ private:
     std::shared_ptr<Private> m_d;
 };
 
-// A request to delete, move or copy a keyword or collection path.
+// A request to delete, move or copy a keyword or collection path, or to
+// give images back the paths a delete took from them.
 class PRPVirtualPath : public PoolRequestPrivate
 {
 public:
@@ -93,17 +106,30 @@ public:
         bool isLoaded() const override;
         void setVirtualPathLoaded(const VirtualPath& path, bool ok) override;
 
+        // A delete: the items that held the path or a path below it, as
+        // copies, by the path they held; set before the request is done.
+        // A restore: the memberships to put back.
+        VirtualPathMembers members() const;
+        void setMembers(const VirtualPathMembers& members);
+        // A restore: how many of the recorded items were no longer there.
+        int missing() const;
+        void setMissing(int missing);
+
         const QList<VirtualPath> virtualPaths;
         const bool recursive;
 
     private:
         mutable QMutex m_pendingMutex;
         QSet<VirtualPath> m_pending;
+        VirtualPathMembers m_members;
+        int m_missing = 0;
     };
 
     static PRPVirtualPath deletion(const VirtualPath& path);
     static PRPVirtualPath move(const VirtualPath& from, const VirtualPath& to);
     static PRPVirtualPath copy(const VirtualPath& from, const VirtualPath& to, bool recursive);
+    // Nothing to load: the items are looked up when it runs.
+    static PRPVirtualPath restore(const VirtualPathMembers& members);
 
     Private* path() const { return static_cast<Private*>(d()); }
 

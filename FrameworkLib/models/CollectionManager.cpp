@@ -82,6 +82,17 @@ CollectionManager::CollectionManager(const QString& storageFolder, MediaItemsMod
     connect(m_pool, &VirtualPathsPool::virtualPathCopyFailed, this, [this](QUuid id, VirtualPath from, VirtualPath) {
         onRequestFailed(id, tr("Could not copy the collection %1").arg(from.displayString()));
     });
+    connect(m_pool, &VirtualPathsPool::virtualPathItemsTaken, this,
+            [this](QUuid id, VirtualPath, VirtualPathMembers members) { onItemsTaken(id, members); });
+    connect(m_pool, &VirtualPathsPool::virtualPathMembersRestored, this, [this](QUuid id, VirtualPathList, int missing) {
+        const VirtualPath collection = m_restores.take(id);
+        if (missing > 0 && !collection.isNull())
+            reportMembersNotRestored(collection, missing);
+    });
+    connect(m_pool, &VirtualPathsPool::virtualPathMembersRestoreFailed, this, [this](QUuid id, VirtualPathList) {
+        if (m_restores.contains(id))
+            reportMembersNotRestored(m_restores.take(id), -1);
+    });
 
     QStringList names;
     for (const VirtualPath& path : collections()) {
@@ -196,7 +207,7 @@ void CollectionManager::addCollection(const VirtualPath& collection)
     if (!insertCollection(collection))
         return;
     track("New Collection");
-    record({ Op::Add, top, collection, {} });
+    record({ Op::Add, top, collection, {}, {} });
 }
 
 void CollectionManager::deleteCollection(const VirtualPath& collection)
@@ -221,7 +232,7 @@ void CollectionManager::deleteCollection(const VirtualPath& collection)
                          .arg(collection.toString()));
         return;
     }
-    m_pendingRequests.insert(request, { Op::Delete, collection, VirtualPath(), branch });
+    m_pendingRequests.insert(request, { Op::Delete, collection, VirtualPath(), branch, {} });
 }
 
 void CollectionManager::moveCollection(const VirtualPath& from, const VirtualPath& to)
@@ -238,7 +249,7 @@ void CollectionManager::moveCollection(const VirtualPath& from, const VirtualPat
         LogToConsole(QStringLiteral("CollectionManager: the collection %1 cannot move to %2.").arg(from.toString(), to.toString()));
         return;
     }
-    m_pendingRequests.insert(request, { Op::Move, from, to, {} });
+    m_pendingRequests.insert(request, { Op::Move, from, to, {}, {} });
 }
 
 void CollectionManager::copyCollection(const VirtualPath& from, const VirtualPath& to)
@@ -258,7 +269,7 @@ void CollectionManager::copyCollection(const VirtualPath& from, const VirtualPat
         LogToConsole(QStringLiteral("CollectionManager: the collection %1 cannot be copied to %2.").arg(from.toString(), to.toString()));
         return;
     }
-    m_pendingRequests.insert(request, { Op::Copy, from, to, {} });
+    m_pendingRequests.insert(request, { Op::Copy, from, to, {}, {} });
 }
 
 void CollectionManager::setQuickCollection(const VirtualPath& collection)
@@ -381,8 +392,21 @@ void CollectionManager::onCollectionMoved(const QUuid& requestId, const VirtualP
     completePending(requestId);
 }
 
+void CollectionManager::onItemsTaken(const QUuid& requestId, const VirtualPathMembers& members)
+{
+    if (m_pendingRequests.contains(requestId)) {
+        m_pendingRequests[requestId].members = members;
+        return;
+    }
+    // A redone delete takes the images the collection holds now.
+    const int index = m_replayedDeletes.take(requestId) - 1;
+    if (index >= 0 && index < m_log.size() && m_log.at(index).op == Op::Delete)
+        m_log[index].members = members;
+}
+
 void CollectionManager::onRequestFailed(const QUuid& requestId, const QString& message)
 {
+    m_replayedDeletes.remove(requestId);
     if (m_pendingRequests.remove(requestId) == 0)
         return;
     LogToConsole(QStringLiteral("CollectionManager: ") + message);
@@ -405,8 +429,9 @@ void CollectionManager::record(const Change& change)
     emit undoableChanged(id());
 }
 
-void CollectionManager::replay(const Change& change, bool backwards)
+void CollectionManager::replay(int index, bool backwards)
 {
+    const Change change = m_log.at(index);
     const auto started = [this, &change](const QUuid& request) {
         if (!request.isNull())
             return;
@@ -427,9 +452,12 @@ void CollectionManager::replay(const Change& change, bool backwards)
             for (const VirtualPath& path : change.branch)
                 insertCollection(path);
             insertCollection(change.from);
-            reportMembershipNotRestored(change.from);
+            restoreMembers(change);
         } else {
-            started(m_pool->deleteVirtualPath(change.from));
+            const QUuid request = m_pool->deleteVirtualPath(change.from);
+            started(request);
+            if (!request.isNull())
+                m_replayedDeletes.insert(request, index + 1);
         }
         break;
     case Op::Move:
@@ -441,15 +469,24 @@ void CollectionManager::replay(const Change& change, bool backwards)
     }
 }
 
-// The catalog forgot which images a deleted collection held, so an undo
-// brings back the collection alone; the user is told rather than left to
-// find it empty.
-void CollectionManager::reportMembershipNotRestored(const VirtualPath& collection)
+void CollectionManager::restoreMembers(const Change& change)
 {
-    if (collection.isDynamic())
+    if (change.members.isEmpty())
         return;
-    const QString message = tr("The collection %1 is back, but not the images that were in it.")
-                                .arg(collection.displayString());
+    const QUuid request = m_pool->restoreVirtualPathMembers(change.members);
+    if (request.isNull())
+        reportMembersNotRestored(change.from, -1);
+    else
+        m_restores.insert(request, change.from);
+}
+
+// missing < 0: none of the images came back.
+void CollectionManager::reportMembersNotRestored(const VirtualPath& collection, int missing)
+{
+    const QString message = missing < 0
+        ? tr("The collection %1 is back, but the images that were in it could not be put back.").arg(collection.displayString())
+        : tr("The collection %1 is back; %n of the images that were in it are no longer in the catalog.", nullptr, missing)
+              .arg(collection.displayString());
     LogToConsole(QStringLiteral("CollectionManager: ") + message);
     emit notificationRequested(message);
 }
@@ -508,9 +545,9 @@ void CollectionManager::applyUndoState()
     const auto* target = committed<CollectionsUndoStateFragmentData>();
     const int wanted = qBound(0, target->changes, m_log.size());
     while (m_applied > wanted)
-        replay(m_log.at(--m_applied), true);
+        replay(--m_applied, true);
     while (m_applied < wanted)
-        replay(m_log.at(m_applied++), false);
+        replay(m_applied++, false);
     setSmartCollections(target->smartCollections);
     if (target->quickCollection.schemeType() == VirtualPath::CollectionScheme)
         changeQuickCollection(target->quickCollection);

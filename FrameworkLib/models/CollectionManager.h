@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PoolRequestPrivate.h"
 #include "Undoable.h"
 #include "UndoStateFragmentData.h"
 #include "VirtualPath.h"
@@ -141,8 +142,10 @@ private:
         // Add: the topmost path the add made.
         VirtualPath from;
         VirtualPath to;
-        // Delete: the branch as the store held it, to put back on undo.
+        // Delete: the branch as the store held it and the images that held
+        // its paths, to put back on undo.
         VirtualPathList branch;
+        VirtualPathMembers members;
     };
 
     void onCollectionsAdded(const QUuid& requestId, const VirtualPathList& collections);
@@ -151,14 +154,16 @@ private:
     void onRequestFailed(const QUuid& requestId, const QString& message);
     void completePending(const QUuid& requestId);
     void restoreCollections();
-    void reportMembershipNotRestored(const VirtualPath& collection);
+    void onItemsTaken(const QUuid& requestId, const VirtualPathMembers& members);
+    void restoreMembers(const Change& change);
+    void reportMembersNotRestored(const VirtualPath& collection, int missing);
     void restoreQuickCollection();
     void saveQuickCollection();
     void startSaveTimer();
     bool ensurePreset();
     bool insertCollection(const VirtualPath& collection);
     void record(const Change& change);
-    void replay(const Change& change, bool backwards);
+    void replay(int index, bool backwards);
     void setSmartCollections(const QSet<VirtualPath>& smart);
     void changeQuickCollection(const VirtualPath& collection);
     void fillUndoState(CollectionsUndoStateFragmentData* fragment) const;
@@ -180,6 +185,10 @@ private:
     // Requests of user changes, with the change each records when it succeeds.
     QHash<QUuid, Change> m_pendingRequests;
     QList<Change> m_log;
+    // Deletes replayed by a redo, by the log entry whose images they take.
+    QHash<QUuid, int> m_replayedDeletes;
+    // Restores under way, by the collection they restore.
+    QHash<QUuid, VirtualPath> m_restores;
     int m_applied = 0;
     Confirmer m_confirmer;
 };

@@ -63,7 +63,7 @@ void KeywordManager::KeywordsUndoStateFragmentData::clear()
     added.clear();
     deleted.clear();
     moved.clear();
-    withoutImages.clear();
+    members.clear();
 }
 
 KeywordManager::KeywordManager(const QString& folder, MediaItemsModel* mediaItemsModel)
@@ -105,6 +105,9 @@ KeywordManager::KeywordManager(const QString& folder, MediaItemsModel* mediaItem
     // Failures reach the user and end the request's wait.
     connect(m_pool, &KeywordsPool::keywordDeleteFailed, this, &KeywordManager::onKeywordDeleteFailed);
     connect(m_pool, &KeywordsPool::keywordMoveFailed, this, &KeywordManager::onKeywordMoveFailed);
+    connect(m_pool, &VirtualPathsPool::virtualPathItemsTaken, this, &KeywordManager::onKeywordItemsTaken);
+    connect(m_pool, &VirtualPathsPool::virtualPathMembersRestored, this, &KeywordManager::onMembersRestored);
+    connect(m_pool, &VirtualPathsPool::virtualPathMembersRestoreFailed, this, &KeywordManager::onMembersRestoreFailed);
     connect(m_pool, &KeywordsPool::keywordPresetInserted, this, &KeywordManager::onPresetInserted);
     connect(m_pool, &KeywordsPool::keywordPresetRemoved, this, &KeywordManager::onPresetRemoved);
     connect(m_pool, &KeywordsPool::keywordPresetRenamed, this, &KeywordManager::onPresetRenamed);
@@ -443,7 +446,8 @@ void KeywordManager::removeKeywordFromImage(VirtualPath keyword, QModelIndex mod
 
 // --- undo --------------------------------------------------------------
 
-void KeywordManager::recordKeywordChange(KeywordChangeKind kind, const VirtualPathSet& paths, const VirtualPath& from)
+void KeywordManager::recordKeywordChange(KeywordChangeKind kind, const VirtualPathSet& paths, const VirtualPath& from,
+                                         const VirtualPathMembers& members)
 {
     if (paths.isEmpty())
         return;
@@ -458,7 +462,7 @@ void KeywordManager::recordKeywordChange(KeywordChangeKind kind, const VirtualPa
     case DeleteKeywords:
         current->deleted = paths;
         committed->added = paths;
-        committed->withoutImages = paths;
+        committed->members = members;
         current->info = QObject::tr("Delete keywords");
         break;
     case MoveKeyword: {
@@ -510,16 +514,12 @@ void KeywordManager::applyUndoState()
         return;
     const Fragment copy = *state;
     createMissingKeywords(copy.added);
-    if (!copy.withoutImages.isEmpty()) {
-        // The catalog forgot which images held a deleted keyword.
-        QStringList names;
-        for (const VirtualPath& keyword : copy.withoutImages)
-            names << keyword.displayString();
-        names.sort(Qt::CaseInsensitive);
-        const QString message = tr("The keywords %1 are back, but not on the images that held them.")
-                                    .arg(names.join(QStringLiteral(", ")));
-        log(QStringLiteral("KeywordManager::applyUndoState: ") + message);
-        emit keywordOperationFailed(message);
+    if (!copy.members.isEmpty()) {
+        const QUuid request = m_pool->restoreVirtualPathMembers(copy.members);
+        if (request.isNull())
+            reportMembersNotRestored(copy.members.keys(), -1);
+        else
+            m_restoreRequests.insert(request);
     }
     for (const VirtualPath& keyword : copy.deleted) {
         if (containsKeyword(keyword))
@@ -590,8 +590,9 @@ void KeywordManager::onKeywordDeleted(QUuid requestId, VirtualPath vp)
     setRecents(kept);
     startPersistTimer();
     log(QStringLiteral("KeywordManager::onKeywordDeleted: %1").arg(vp.toString()));
+    const VirtualPathMembers members = m_takenMembers.take(requestId);
     if (m_pendingRequests.remove(requestId))
-        recordKeywordChange(DeleteKeywords, { vp });
+        recordKeywordChange(DeleteKeywords, { vp }, VirtualPath(), members);
 }
 
 void KeywordManager::onKeywordMoved(QUuid requestId, VirtualPath from, VirtualPath to)
@@ -606,10 +607,48 @@ void KeywordManager::onKeywordMoved(QUuid requestId, VirtualPath from, VirtualPa
 
 void KeywordManager::onKeywordDeleteFailed(QUuid requestId, VirtualPath vp)
 {
+    m_takenMembers.remove(requestId);
     if (!m_pendingRequests.remove(requestId))
         return;
     const QString message = tr("The keyword %1 could not be deleted.").arg(vp.displayString());
     log(QStringLiteral("KeywordManager::onKeywordDeleteFailed: %1").arg(vp.toString()));
+    emit keywordOperationFailed(message);
+}
+
+void KeywordManager::onKeywordItemsTaken(QUuid requestId, VirtualPath, VirtualPathMembers members)
+{
+    if (m_pendingRequests.contains(requestId))
+        m_takenMembers.insert(requestId, members);
+}
+
+void KeywordManager::onMembersRestored(QUuid requestId, VirtualPathList vps, int missing)
+{
+    if (!m_restoreRequests.remove(requestId))
+        return;
+    log(QStringLiteral("KeywordManager::onMembersRestored: %1 keywords, %2 images missing").arg(vps.size()).arg(missing));
+    if (missing > 0)
+        reportMembersNotRestored(vps, missing);
+}
+
+void KeywordManager::onMembersRestoreFailed(QUuid requestId, VirtualPathList vps)
+{
+    if (m_restoreRequests.remove(requestId))
+        reportMembersNotRestored(vps, -1);
+}
+
+// missing < 0: none of the images got them back.
+void KeywordManager::reportMembersNotRestored(const VirtualPathList& keywords, int missing)
+{
+    QStringList names;
+    for (const VirtualPath& keyword : keywords)
+        names << keyword.displayString();
+    names.sort(Qt::CaseInsensitive);
+    const QString joined = names.join(QStringLiteral(", "));
+    const QString message = missing < 0
+        ? tr("The keywords %1 are back, but could not be put back on the images that held them.").arg(joined)
+        : tr("The keywords %1 are back; %n of the images that held them are no longer in the catalog.", nullptr, missing)
+              .arg(joined);
+    log(QStringLiteral("KeywordManager::reportMembersNotRestored: ") + message);
     emit keywordOperationFailed(message);
 }
 

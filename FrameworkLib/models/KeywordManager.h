@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KeywordSetFile.h"
+#include "PoolRequestPrivate.h"
 #include "Undoable.h"
 #include "UndoStateFragmentData.h"
 #include "VirtualPath.h"
@@ -41,8 +42,8 @@ public:
         QSet<VirtualPath> added;
         QSet<VirtualPath> deleted;
         QHash<VirtualPath, VirtualPath> moved;
-        // Deleted keywords that come back without the images that held them.
-        QSet<VirtualPath> withoutImages;
+        // The images that held deleted keywords, to get them back.
+        VirtualPathMembers members;
         QList<VirtualPathsPreset> presets;
     };
 
@@ -149,6 +150,9 @@ private slots:
     void onKeywordDeleted(QUuid requestId, VirtualPath vp);
     void onKeywordMoved(QUuid requestId, VirtualPath from, VirtualPath to);
     void onKeywordDeleteFailed(QUuid requestId, VirtualPath vp);
+    void onKeywordItemsTaken(QUuid requestId, VirtualPath vp, VirtualPathMembers members);
+    void onMembersRestored(QUuid requestId, VirtualPathList vps, int missing);
+    void onMembersRestoreFailed(QUuid requestId, VirtualPathList vps);
     void onKeywordMoveFailed(QUuid requestId, VirtualPath from, VirtualPath to);
     void onPresetInserted(QUuid requestId, VirtualPathsPresetId presetId);
     void onPresetRemoved(QUuid requestId, VirtualPathsPresetId presetId);
@@ -159,7 +163,9 @@ private slots:
     void queueAutocompleteCommit();
 
 private:
-    void recordKeywordChange(KeywordChangeKind kind, const VirtualPathSet& paths, const VirtualPath& from = VirtualPath());
+    void recordKeywordChange(KeywordChangeKind kind, const VirtualPathSet& paths, const VirtualPath& from = VirtualPath(),
+                             const VirtualPathMembers& members = VirtualPathMembers());
+    void reportMembersNotRestored(const VirtualPathList& keywords, int missing);
     void recordKeywordSetChange(KeywordChangeKind kind, const QString& name);
     void startPersistTimer();
     void setRecents(const QList<VirtualPath>& recents);
@@ -170,6 +176,9 @@ private:
     bool importSet(const QString& name, const VirtualPathList& keywords);
 
     QSet<QUuid> m_pendingRequests;
+    // The images of a pending delete, until the store confirms it.
+    QHash<QUuid, VirtualPathMembers> m_takenMembers;
+    QSet<QUuid> m_restoreRequests;
     QString m_folder;
     MediaItemsModel* m_mediaItemsModel;
     KeywordsPool* m_pool;

@@ -7,6 +7,8 @@
 #include "VirtualPaths.h"
 #include "VirtualPathsPoolPrivate.h"
 
+#include <algorithm>
+
 namespace {
 
 using Event = VirtualPathsPoolPrivate::VirtualPathPoolEvent;
@@ -89,6 +91,14 @@ QUuid VirtualPathsPool::copyVirtualPath(const VirtualPath& from, const VirtualPa
     return track(pool->copyVirtualPath(from, to, false));
 }
 
+QUuid VirtualPathsPool::restoreVirtualPathMembers(const VirtualPathMembers& members)
+{
+    const auto pool = mediaItemsPool();
+    if (!pool || members.isEmpty())
+        return QUuid();
+    return track(pool->restoreVirtualPathMembers(members));
+}
+
 void VirtualPathsPool::onPoolRequestDone(const QString& id)
 {
     PoolRequest* request = m_pendingRequests.take(id);
@@ -99,8 +109,23 @@ void VirtualPathsPool::onPoolRequestDone(const QString& id)
     const QList<VirtualPath>& paths = data->virtualPaths;
     switch (data->type) {
     case PoolRequestPrivate::DeleteVirtualPath:
+        emit virtualPathItemsTaken(requestId, pathAt(paths, 0), data->members());
         VirtualPathsPoolPrivate::deleteVirtualPath(pathAt(paths, 0), requestId);
         break;
+    case PoolRequestPrivate::RestoreVirtualPathMembers: {
+        // The paths the images hold again are known to the store again.
+        VirtualPathList restored;
+        const VirtualPathMembers members = data->members();
+        for (auto it = members.cbegin(); it != members.cend(); ++it) {
+            if (!it.value().isEmpty())
+                restored << it.key();
+        }
+        std::sort(restored.begin(), restored.end(),
+                  [](const VirtualPath& a, const VirtualPath& b) { return a.toString() < b.toString(); });
+        VirtualPathsPoolPrivate::addVirtualPaths(restored, VirtualPathsPoolPrivate::allPathsPresetId());
+        emit virtualPathMembersRestored(requestId, restored, data->missing());
+        break;
+    }
     case PoolRequestPrivate::MoveVirtualPath:
         if (paths.size() == 2)
             VirtualPathsPoolPrivate::moveVirtualPath(paths.at(0), paths.at(1), requestId);
@@ -144,6 +169,11 @@ void VirtualPathsPool::onPoolRequestFailed(const QString& id)
         LogToConsole(QStringLiteral("VirtualPathsPool::onPoolRequestFailed - [Warning]: copy virtual path from %1 to %2 failed.")
                          .arg(first.toString(), second.toString()));
         emit virtualPathCopyFailed(requestId, first, second);
+        break;
+    case PoolRequestPrivate::RestoreVirtualPathMembers:
+        LogToConsole(QStringLiteral("VirtualPathsPool::onPoolRequestFailed - [Warning]: the images of %1 paths could not "
+                                    "get them back.").arg(data->virtualPaths.size()));
+        emit virtualPathMembersRestoreFailed(requestId, data->virtualPaths);
         break;
     default:
         break;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PoolRequestPrivate.h"
 #include "VirtualPath.h"
 #include "VirtualPathsPreset.h"
 
@@ -32,6 +33,9 @@ public:
     QUuid deleteVirtualPath(const VirtualPath& path);
     QUuid moveVirtualPath(const VirtualPath& from, const VirtualPath& to);
     QUuid copyVirtualPath(const VirtualPath& from, const VirtualPath& to);
+    // Gives the images recorded by a delete (virtualPathItemsTaken) their
+    // paths back, and the store the paths they hold again.
+    QUuid restoreVirtualPathMembers(const VirtualPathMembers& members);
 
     bool event(QEvent* event) override;
 
@@ -42,6 +46,12 @@ signals:
     void virtualPathsAdded(QUuid requestId, VirtualPathList vps);
     void virtualPathDeleted(QUuid requestId, VirtualPath vp);
     void virtualPathDeleteFailed(QUuid requestId, VirtualPath vp);
+    // Before the store hears of a delete of this client: the images that
+    // held the path or a path below it, by the path each held.
+    void virtualPathItemsTaken(QUuid requestId, VirtualPath vp, VirtualPathMembers members);
+    // missing: recorded images that are no longer in the catalog.
+    void virtualPathMembersRestored(QUuid requestId, VirtualPathList vps, int missing);
+    void virtualPathMembersRestoreFailed(QUuid requestId, VirtualPathList vps);
     void virtualPathMoved(QUuid requestId, VirtualPath fromVp, VirtualPath toVp);
     void virtualPathMoveFailed(QUuid requestId, VirtualPath fromVp, VirtualPath toVp);
     void virtualPathCopied(QUuid requestId, VirtualPath fromVp, VirtualPath toVp);

@@ -1,9 +1,13 @@
 // Plain collections created, renamed and deleted over a real catalog in a
 // temporary home, each a step of the catalog-wide undo recorded when the
-// catalog reports success, then undone and redone. Its own program, since
-// the media items pool of a process is made once.
+// catalog reports success, then undone and redone; images that the pool has
+// not read yet follow the rename and come back with an undone delete. Its
+// own program, since the media items pool of a process is made once.
+#include "CatalogMemberships.h"
 #include "CollectionManager.h"
 #include "DBManager.h"
+#include "MediaItemsPoolPrivate.h"
+#include "TestItems.h"
 #include "TemporaryHome.h"
 #include "Undoer.h"
 #include "VirtualPathsPoolPrivate.h"
@@ -16,11 +20,6 @@
 
 
 namespace {
-
-VirtualPath coll(const char* levels)
-{
-    return VirtualPath(VirtualPath::CollectionScheme, QString::fromUtf8(levels).split(QLatin1Char('|')));
-}
 
 QStringList held()
 {
@@ -42,7 +41,15 @@ TEST(CollectionsOverTheCatalog, CreateRenameAndDeleteAreUndoneAndRedone)
 {
     TemporaryHome home;
     QTemporaryDir folder;
-    ASSERT_TRUE(DBManager::initialize(DBManager::WaitForThreads));
+    ASSERT_TRUE(DBManager::initialize(DBManager::NoMediaItemsPool | DBManager::WaitForThreads));
+    const MediaList items { makeItem("/c/", "1.jpg", { coll("A|B") }), makeItem("/c/", "2.jpg", { coll("A"), kw("keep") }) };
+    ASSERT_TRUE(seedCatalog(items));
+    const auto pool = AbstractMediaItemsPoolPrivate::instance(DBManager::mediaItemsPoolThread());
+    ASSERT_TRUE(pool);
+    const auto memberships = [&] {
+        pool->waitForFlush(5000);
+        return catalogMemberships(items);
+    };
     {
         CollectionManager manager(folder.path(), nullptr);
         Undoer undoer;
@@ -64,6 +71,8 @@ TEST(CollectionsOverTheCatalog, CreateRenameAndDeleteAreUndoneAndRedone)
         EXPECT_EQ(held(), (QStringList { "C", "C|B" }));
         EXPECT_EQ(manager.quickCollection(), coll("C"));
         EXPECT_EQ(lastStep(undoer, manager.id()), QStringLiteral("rename collection"));
+        const QStringList renamed { "1.jpg coll:||C|B|", "2.jpg coll:||C|", "2.jpg kywd:||keep|" };
+        EXPECT_TRUE(waitFor([&] { return memberships() == renamed; })) << memberships().join(", ").toStdString();
 
         // A move into the collection's own branch is refused before it starts.
         manager.moveCollection(coll("C"), coll("C|B|D"));
@@ -76,15 +85,24 @@ TEST(CollectionsOverTheCatalog, CreateRenameAndDeleteAreUndoneAndRedone)
         EXPECT_TRUE(held().isEmpty());
         EXPECT_EQ(manager.quickCollection(), manager.defaultQuickCollection());
         EXPECT_EQ(lastStep(undoer, manager.id()), QStringLiteral("delete collection"));
+        const QStringList deleted { "2.jpg kywd:||keep|" };
+        EXPECT_TRUE(waitFor([&] { return memberships() == deleted; })) << memberships().join(", ").toStdString();
 
         // Back through every step, then forward again.
         notices.clear();
         ASSERT_TRUE(undoer.undo());
         EXPECT_EQ(held(), (QStringList { "C", "C|B" }));
         EXPECT_EQ(manager.quickCollection(), coll("C"));
-        // The images it held do not come back with it, and the user is told.
-        ASSERT_EQ(notices.size(), 1);
-        EXPECT_TRUE(notices.first().contains(QStringLiteral("not the images"))) << notices.first().toStdString();
+        // The images it held are back in it and in the collection below it.
+        EXPECT_TRUE(waitFor([&] { return memberships() == renamed; })) << memberships().join(", ").toStdString();
+        EXPECT_TRUE(notices.isEmpty()) << notices.join('\n').toStdString();
+        // A redone delete takes them again, and its undo puts them back again.
+        ASSERT_TRUE(undoer.redo());
+        EXPECT_TRUE(waitFor([&] { return memberships() == deleted; })) << memberships().join(", ").toStdString();
+        EXPECT_TRUE(held().isEmpty());
+        ASSERT_TRUE(undoer.undo());
+        EXPECT_TRUE(waitFor([&] { return memberships() == renamed; })) << memberships().join(", ").toStdString();
+        EXPECT_EQ(held(), (QStringList { "C", "C|B" }));
         ASSERT_TRUE(undoer.undo());
         EXPECT_TRUE(waitFor([] { return held() == QStringList { "A", "A|B" }; })) << held().join(' ').toStdString();
         ASSERT_TRUE(undoer.undo());
