@@ -66,6 +66,8 @@ void KeywordManager::KeywordsUndoStateFragmentData::clear()
     members.clear();
 }
 
+const QString KeywordManager::kDefaultSetId = QStringLiteral("Default");
+
 KeywordManager::KeywordManager(const QString& folder, MediaItemsModel* mediaItemsModel)
     : QObject(mediaItemsModel)
     , Undoable(new KeywordsUndoStateFragmentData)
@@ -170,7 +172,7 @@ void KeywordManager::log(const QString& message)
 
 QString KeywordManager::defaultSetName() const
 {
-    return tr("Default");
+    return kDefaultSetId;
 }
 
 VirtualPathSet KeywordManager::createMissingKeywords(const VirtualPathSet& keywords)

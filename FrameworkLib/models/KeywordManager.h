@@ -59,6 +59,9 @@ public:
     };
 
     static constexpr int KeywordsRole = 294;
+    // The id of the set new keywords go into: not translated, so that a
+    // change of language finds the same set (the tree shows it translated).
+    static const QString kDefaultSetId;
     static constexpr int MaximumRecents = 10;
 
     // folder holds the keyword-set file and the log; the item model is also

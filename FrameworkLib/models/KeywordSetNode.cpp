@@ -1,5 +1,7 @@
 #include "KeywordSetNode.h"
 
+#include <QCoreApplication>
+
 KeywordSetNode::KeywordSetNode(int kind, const QString& name)
     : m_kind(kind)
     , m_name(name)
@@ -96,6 +98,10 @@ QVariant KeywordSetNode::data(int role) const
 {
     switch (role) {
     case Qt::DisplayRole:
+        // The default set's id stays the same in every language.
+        if (m_kind == SetKind && m_name == QLatin1String("Default"))
+            return QCoreApplication::translate("KeywordManager", "Default");
+        return m_name;
     case Qt::EditRole:
         return m_name;
     case KindRole:

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -193,6 +194,37 @@ TEST_F(KeywordManagerTest, ImportedSetsSurviveUndoOfOtherSteps)
     EXPECT_TRUE(error.contains(QLatin1String("control character"))) << error.toStdString();
     EXPECT_FALSE(manager.containsKeywordSet(QStringLiteral("Bad")));
     EXPECT_EQ(undoer.undoCount(), steps);
+}
+
+// Another language: the default set's name in German.
+class GermanDefaultSet : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        return qstrcmp(context, "KeywordManager") == 0 && qstrcmp(source, "Default") == 0 ? QStringLiteral("Standard")
+                                                                                            : QString();
+    }
+};
+
+TEST_F(KeywordManagerTest, TheDefaultSetIsTheSameSetInEveryLanguage)
+{
+    KeywordManager& manager = start();
+    manager.createKeywords({ kw({ "Dogs" }) });
+    GermanDefaultSet german;
+    QCoreApplication::installTranslator(&german);
+    manager.createKeywords({ kw({ "Cats" }) });
+    QCoreApplication::removeTranslator(&german);
+    deliverQueuedEvents();
+    EXPECT_EQ(manager.keywordSetNames(), QSet<QString>({ "Default" }));
+    EXPECT_EQ(manager.keywordsOfSet(QStringLiteral("Default")), VirtualPathSet({ kw({ "Dogs" }), kw({ "Cats" }) }));
+    // The tree shows the set under the running language's name.
+    const QModelIndex set = manager.keywordSetModel()->setIndex(QStringLiteral("Default"));
+    QCoreApplication::installTranslator(&german);
+    EXPECT_EQ(set.data(Qt::DisplayRole).toString(), QStringLiteral("Standard"));
+    EXPECT_EQ(set.data(Qt::EditRole).toString(), QStringLiteral("Default"));
+    QCoreApplication::removeTranslator(&german);
 }
 
 TEST_F(KeywordManagerTest, CreatedKeywordsGoIntoTheDefaultSetAsOneStep)

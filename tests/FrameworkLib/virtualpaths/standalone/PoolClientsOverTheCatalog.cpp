@@ -2,48 +2,33 @@
 // media items pool over a real catalog in a temporary home, and complete
 // them in the store when the catalog edit succeeds. Its own program, since
 // the pool of a process is made once.
+#include "CatalogMemberships.h"
 #include "CollectionsPool.h"
-#include "DBIdProvider.h"
 #include "DBManager.h"
-#include "DBOp.h"
-#include "DBOpsBuffer.h"
 #include "KeywordsPool.h"
 #include "MediaItemsPoolPrivate.h"
 #include "MediaItemsWatcher.h"
-#include "ProductFolders.h"
 #include "StoreEventLog.h"
 #include "TemporaryHome.h"
 #include "TestItems.h"
 #include "VirtualPaths.h"
 #include "VirtualPathsPoolPrivate.h"
 
-#include <QDir>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
 namespace {
 
 // The encoded texts of the catalog's paths that some edit still carries.
-QStringList catalogPaths()
+QStringList catalogPaths(const MediaList& items)
 {
     QStringList paths;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
-        const QString dbFolder = QDir(defaultProductDataFolder()).filePath(QStringLiteral("db"));
-        db.setDatabaseName(QDir(dbFolder).filePath(QStringLiteral("lumivane.db")));
-        if (db.open()) {
-            QSqlQuery attach(db);
-            attach.exec(QStringLiteral("ATTACH DATABASE '%1' AS extra").arg(QDir(dbFolder).filePath(QStringLiteral("extra.db"))));
-            QSqlQuery query(QStringLiteral("SELECT DISTINCT p.Path FROM VirtualPathEdits e JOIN extra.VirtualPaths p "
-                                           "ON p.Id = e.VirtualPathId ORDER BY p.Path"),
-                            db);
-            while (query.next())
-                paths << query.value(0).toString();
-        }
+    for (const QString& row : catalogMemberships(items)) {
+        const QString path = row.section(QLatin1Char(' '), 1);
+        if (!paths.contains(path))
+            paths << path;
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+    paths.sort();
     return paths;
 }
 
@@ -62,17 +47,8 @@ TEST(PoolClients, EditsGoThroughTheCatalogAndThenTheStore)
     const VirtualPath converted = kw("iPhoto Converted");
     const VirtualPath collection(VirtualPath::CollectionScheme, QStringLiteral("collection"));
     const MediaList items { makeItem("/k/", "1.jpg", { converted, collection }), makeItem("/k/", "2.jpg", { kw("keep") }) };
-    {
-        DBIdProvider ids;
-        DBOpsBuffer buffer(ids);
-        int started = 0;
-        int done = 0;
-        QObject::connect(&buffer, &DBOpsBuffer::dbOpStarted, [&] { ++started; });
-        QObject::connect(&buffer, &DBOpsBuffer::dbOpDone, [&](DBOp*) { ++done; });
-        buffer.queueChange(DBOpAdd, items);
-        ASSERT_TRUE(waitFor([&] { return catalogPaths().size() == 3; }));
-        ASSERT_TRUE(waitFor([&] { return done == started && !buffer.hasPendingChanges(); }));
-    }
+    ASSERT_TRUE(seedCatalog(items));
+    ASSERT_EQ(catalogPaths(items).size(), 3);
     const auto pool = AbstractMediaItemsPoolPrivate::instance(DBManager::mediaItemsPoolThread());
     ASSERT_TRUE(pool);
     auto* watcher = new MediaItemsWatcher(MediaItemsWatcher::PathLoad);
@@ -116,8 +92,8 @@ TEST(PoolClients, EditsGoThroughTheCatalogAndThenTheStore)
 
     ASSERT_TRUE(pool->waitForFlush(5000));
     EXPECT_TRUE(waitFor([&] {
-        return catalogPaths() == QStringList { QStringLiteral("kywd:||iPhoto|Converted|"), QStringLiteral("kywd:||keep|") };
-    })) << catalogPaths().join(' ').toStdString();
+        return catalogPaths(items) == QStringList { QStringLiteral("kywd:||iPhoto|Converted|"), QStringLiteral("kywd:||keep|") };
+    })) << catalogPaths(items).join(' ').toStdString();
 
     // Refused before they start: onto the source's own branch, the empty root.
     EXPECT_TRUE(keywords.moveVirtualPath(target, kw("iPhoto|Converted|x")).isNull());
