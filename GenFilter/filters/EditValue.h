@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+
 #include "FourCharCode.h"
 #include "MediaParams.h"
 
@@ -42,6 +45,17 @@ inline int readInt(MediaParams const& params, int key)
 inline double readDouble(MediaParams const& params, int key)
 {
     return toDouble(params.value(key));
+}
+
+// A slider value of the current layer within the range its control offers:
+// a value outside is taken at the nearest end, one that is not a number as
+// 0 (or the nearest end when 0 lies outside the range).
+inline double readSlider(MediaParams const& params, int key, double low, double high)
+{
+    double const v = readDouble(params, key);
+    if (std::isnan(v))
+        return std::max(low, std::min(high, 0.0));
+    return std::max(low, std::min(high, v));
 }
 
 }  // namespace EditValue

@@ -6,6 +6,7 @@
 #include "ColorConverterWeights.h"
 #include "ColorTransformWrapper.h"
 #include "EditValue.h"
+#include "FilmRows.h"
 #include "FourCharCode.h"
 #include "MediaParams.h"
 #include "ParameterRegistry.h"
@@ -25,15 +26,6 @@ namespace {
 float clamp01(float v)
 {
     return std::min(1.0f, std::max(0.0f, v));
-}
-
-// A curve through (0, 0), (0.5, f) and (1, 1); the identity at f = 0.5.
-float biasCurve(float x, float f)
-{
-    if (std::fabs(f - 0.5f) < 0.00001f)
-        return x;
-    const float e = f / (2.0f * f - 1.0f);
-    return clamp01(e + (e - 1.0f) * e / (1.0f - x - e));
 }
 
 // A bump of height 1 at the middle of [from, from + width], 0 at its ends.
@@ -160,11 +152,11 @@ InfraredFactors infraredFactors(float hue, float saturation, float contrast)
 {
     InfraredFactors factors;
     const float f = 0.1f * contrast + 0.5f;
-    const float bs = biasCurve(saturation, f);
+    const float bs = FilmRows::biasCurve(saturation, f);
     if (hue >= 0.4583f && hue <= 0.75f)
-        factors.blue = 1.0f - contrast * biasCurve(bandWeight(hue, 0.4583f, 0.2917f), f) * bs;
+        factors.blue = 1.0f - contrast * FilmRows::biasCurve(bandWeight(hue, 0.4583f, 0.2917f), f) * bs;
     if (hue >= 0.15f && hue <= 0.5f)
-        factors.green = 1.0f + 2.0f * contrast * biasCurve(bandWeight(hue, 0.15f, 0.35f), f) * bs;
+        factors.green = 1.0f + 2.0f * contrast * FilmRows::biasCurve(bandWeight(hue, 0.15f, 0.35f), f) * bs;
     return factors;
 }
 

@@ -88,7 +88,7 @@ bool isFocusActive(MediaParams const& params)
 
 int halationMargin(RenderParameters const& renderParameters)
 {
-    const float sigma = halationSigma(*renderParameters.params, effectImageRect(renderParameters));
+    const float sigma = infraredHalationRadius(*renderParameters.params, effectImageRect(renderParameters));
     return int(std::floor(3.0f * sigma + 0.5f));
 }
 
@@ -98,13 +98,13 @@ int focusMargin(RenderParameters const& renderParameters)
     const IntRect image = effectImageRect(renderParameters);
     // The sigmas the blurs actually run with, so that a tile never reads
     // less than it needs.
-    const float blur = focusBlurActive(params) ? std::max(focusBlurSigma(params, image), kMinimumBlurSigma) : 0.0f;
+    const float blur = focusBlurActive(params) ? std::max(focusBlurRadius(params, image), kMinimumBlurSigma) : 0.0f;
     const float sharpen = sharpeningActive(params)
-                              ? std::max(sharpenSigma(params, image), kMinimumSharpenSigma)
+                              ? std::max(focusSharpenRadius(params, image).first, kMinimumSharpenSigma)
                               : 0.0f;
     const bool halation = EditValue::readBool(params, fourCharCode("IRen"))
                           && EditValue::readInt(params, fourCharCode("IRho")) >= 1;
-    const float glow = halation ? halationSigma(params, image) : 0.0f;
+    const float glow = halation ? infraredHalationRadius(params, image) : 0.0f;
     int margin = 0;
     for (float sigma : {blur, sharpen, glow})
         if (sigma >= 0.01f)
@@ -224,7 +224,7 @@ void applyHalation(RenderParameters const& renderParameters,
     });
 
     ProgressRange range(progress, 0.0, 1.0);
-    const float sigma = halationSigma(params, effectImageRect(renderParameters));
+    const float sigma = infraredHalationRadius(params, effectImageRect(renderParameters));
     gaussianBlurChannels(*glow, glow->area, 1, abortTester, range, sigma, sigma, 0.0, 1.0);
 
     const float strength = float(opacity) * 0.01f;
@@ -267,7 +267,7 @@ void applyFocus(RenderParameters const& renderParameters,
     const int start = org.ColorStart();
     if (focusBlurActive(params)) {
         auto blurred = floatCopy(*work, org, workArea);
-        const float sigma = std::max(focusBlurSigma(params, image), kMinimumBlurSigma);
+        const float sigma = std::max(focusBlurRadius(params, image), kMinimumBlurSigma);
         gaussianBlurChannels(*blurred, workArea, 1, abortTester, *firstHalf, sigma, sigma, 0.0, 1.0);
 
         const float warp = float(std::clamp(EditValue::readInt(params, fourCharCode("CFlb")), 0, 100)) * 0.01f;
@@ -300,7 +300,7 @@ void applyFocus(RenderParameters const& renderParameters,
         auto original = floatCopy(*work, org, workArea);
         const float amount = float(std::clamp(EditValue::readDouble(params, fourCharCode("CFsa")), 0.0, 100.0)) * 0.01f * 5.0f;
         const float threshold = float(std::clamp(EditValue::readDouble(params, fourCharCode("CFst")), 0.0, 100.0)) * 0.01f;
-        const float sigma = std::max(sharpenSigma(params, image), kMinimumSharpenSigma);
+        const float sigma = std::max(focusSharpenRadius(params, image).first, kMinimumSharpenSigma);
         gaussianBlurChannels(*work, workArea, 1, abortTester, *secondHalf, sigma, sigma, 0.0, 0.5);
 
         const bool brightnessOnly = colourImage && EditValue::readBool(params, fourCharCode("CFsl"));

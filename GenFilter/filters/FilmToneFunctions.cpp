@@ -4,6 +4,7 @@
 #include "BFColor.h"
 #include "BFImageBuffer.h"
 #include "EditValue.h"
+#include "FilmRows.h"
 #include "FilmSimulatorVignette.h"
 #include "FourCharCode.h"
 #include "GrainNoise.h"
@@ -29,19 +30,11 @@ float smooth(float x)
     return x * x * (3.0f - 2.0f * x);
 }
 
-// A slider value within its control range; not a number reads as 0.
-double slider(MediaParams const& params, const char (&code)[5], double low, double high)
-{
-    double const v = EditValue::readDouble(params, fourCharCode(code));
-    if (!std::isfinite(v))
-        return std::isinf(v) ? (v > 0 ? high : low) : std::max(low, std::min(high, 0.0));
-    return std::max(low, std::min(high, v));
-}
 
 float bandAmount(MediaParams const& params, const char (&code)[5])
 {
     return grainStrength(params)
-           * clamp01(float(slider(params, code, 0.0, 100.0)) * 0.01f + 0.2f * pushProcessingStep(params));
+           * clamp01(float(EditValue::readSlider(params, fourCharCode(code), 0.0, 100.0)) * 0.01f + 0.2f * pushProcessingStep(params));
 }
 
 // 0 below from, 1 above to, smooth in between; a ramp of no width is a step
@@ -66,12 +59,12 @@ float ramp(float v, float from, float to)
 
 float pushProcessingStep(MediaParams const& params)
 {
-    return float(slider(params, "BWpu", 0.0, 3.0)) / 3.0f;
+    return float(EditValue::readSlider(params, fourCharCode("BWpu"), 0.0, 3.0)) / 3.0f;
 }
 
 float grainStrength(MediaParams const& params)
 {
-    return float(slider(params, "CGst", 0.0, 200.0)) * 0.01f;
+    return float(EditValue::readSlider(params, fourCharCode("CGst"), 0.0, 200.0)) * 0.01f;
 }
 
 float grainShadowAmount(MediaParams const& params)
@@ -91,17 +84,21 @@ float grainHighlightAmount(MediaParams const& params)
 
 float grainRoughness(MediaParams const& params)
 {
-    return clamp01(float(slider(params, "CGgo", 0.0, 100.0)) * 0.01f + 0.3f * pushProcessingStep(params));
+    return clamp01(float(EditValue::readSlider(params, fourCharCode("CGgo"), 0.0, 100.0)) * 0.01f + 0.3f * pushProcessingStep(params));
 }
 
 float grainSize(MediaParams const& params, float& sizeFactor, RenderParameters const& parameters,
                 double renderScale)
 {
+    return grainSizeForImage(params, sizeFactor, FilmSimulatorUtils::effectImageRect(parameters), renderScale);
+}
+
+float grainSizeForImage(MediaParams const& params, float& sizeFactor, IntRect const& image, double renderScale)
+{
     float const push = pushProcessingStep(params);
     float s0 = 0.0f;
     if (EditValue::readBool(params, fourCharCode("CGau")))
     {
-        IntRect const image = FilmSimulatorUtils::effectImageRect(parameters);
         int const shortSide = image.IsEmpty() ? 0 : std::min(image.right - image.left, image.bottom - image.top);
         int const format = EditValue::readInt(params, fourCharCode("CGff"));
         double film = 24.0;
@@ -109,12 +106,12 @@ float grainSize(MediaParams const& params, float& sizeFactor, RenderParameters c
             film = 56.0;
         else if (format == fourCharCode("fiF3"))
             film = 101.6;
-        s0 = float(slider(params, "CGsr", 0.2, 5.0) * 2.5 * (double(shortSide) / film / 125.0));
+        s0 = float(EditValue::readSlider(params, fourCharCode("CGsr"), 0.2, 5.0) * 2.5 * (double(shortSide) / film / 125.0));
         s0 = std::max(1.5f, s0);
     }
     else
     {
-        s0 = float(slider(params, "CGsa", 1.0, 15.0));
+        s0 = float(EditValue::readSlider(params, fourCharCode("CGsa"), 1.0, 15.0));
     }
     float const scale = renderScale > 0.0 && std::isfinite(renderScale) ? float(renderScale) : 1.0f;
     float const s = (1.0f + 0.39999998f * push) * s0 / scale;
@@ -128,8 +125,8 @@ GrainBands GrainBands::fromParams(MediaParams const& params, float sizeFactor)
     bands.shadow = grainShadowAmount(params) * sizeFactor;
     bands.midtone = grainMidtoneAmount(params) * sizeFactor;
     bands.highlight = grainHighlightAmount(params) * sizeFactor;
-    bands.midtoneThreshold = float(slider(params, "GrMi", 0.0, 1.0));
-    bands.highlightThreshold = float(slider(params, "GrHi", 0.0, 1.0));
+    bands.midtoneThreshold = float(EditValue::readSlider(params, fourCharCode("GrMi"), 0.0, 1.0));
+    bands.highlightThreshold = float(EditValue::readSlider(params, fourCharCode("GrHi"), 0.0, 1.0));
     return bands;
 }
 
@@ -146,12 +143,7 @@ float GrainBands::weight(float v) const
 
 float shapeGrainNoise(float n, float roughness)
 {
-    float const e = 0.6f * roughness + 0.2f;
-    if (std::fabs(e - 0.5f) < 0.00001f)
-        return n;
-    float const b = 0.5f * e / (e - 0.5f);
-    float const a = b * (b - 1.0f);
-    float const curve = clamp01(a / (1.0f - std::fabs(n) - b) + b);
+    float const curve = FilmRows::biasCurve(std::fabs(n), 0.6f * roughness + 0.2f);
     return n < 0.0f ? -curve : curve;
 }
 
@@ -318,4 +310,45 @@ void applyToneTable(BFImageBuffer const& table, BFImageBuffer& tile, ProgressUpd
             *sample = a + (b - a) * t;
         }
     }
+}
+
+ToneCurveData toneCurveFromParams(MediaParams const& params)
+{
+    ToneCurveData curve;
+    curve.reset(-1);
+    int const keys[4] = {fourCharCode("CErg"), fourCharCode("CEre"), fourCharCode("CEgr"), fourCharCode("CEbl")};
+    for (int c = 0; c < 4; ++c)
+        curve.setChannelText(c, params.value(keys[c]).toString());
+    return curve;
+}
+
+ToneCurveData pushedToneCurve(MediaParams const& params)
+{
+    ToneCurveData curve = toneCurveFromParams(params);
+    float const pushed = std::max(-1.0f, std::min(1.0f, curve.contrast[0] + pushProcessingStep(params)));
+    curve.setSliders(0, curve.midtones[0], pushed, curve.shadows[0], curve.highlights[0]);
+    return curve;
+}
+
+bool fillToneTable(RenderParameters& parameters, ProgressUpdateSink* sink, BFImageBuffer& table)
+{
+    ToneCurveData curve = pushedToneCurve(*parameters.params);
+    if (curve.isIdentity())
+        return false;
+    int const channel = table.organization.ColorStart();
+    double const total = double(table.Width()) * double(table.Height());
+    double done = 0.0;
+    for (int y = table.area.top; y < table.area.bottom; ++y)
+    {
+        parameters.abortTester->ThrowIfAbortRequested();
+        for (int x = table.area.left; x < table.area.right; ++x)
+        {
+            float* sample = TypedSample<float>(table, x, y, channel);
+            *sample = curve.evaluate(0, *sample);
+            done += 1.0;
+        }
+        if (sink)
+            sink->UpdateProgress(done / total);
+    }
+    return true;
 }

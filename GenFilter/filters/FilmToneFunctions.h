@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ToneCurveData.h"
+
 #include <QString>
 
 #include <array>
@@ -9,6 +11,7 @@ class MediaParams;
 class PixelOrganization;
 class ProgressUpdateSink;
 class RenderParameters;
+struct IntRect;
 
 // The grain, toning and tone-table functions that the black-and-white and
 // colour-film passes and the split-toning preview share. Everything works on
@@ -34,6 +37,8 @@ float grainRoughness(MediaParams const& params);
 // full-resolution pixels per rendered pixel; 0 or less counts as 1.
 float grainSize(MediaParams const& params, float& sizeFactor, RenderParameters const& parameters,
                 double renderScale);
+// The same for an explicit whole-image rectangle.
+float grainSizeForImage(MediaParams const& params, float& sizeFactor, IntRect const& image, double renderScale);
 
 // The tone bands of the grain: shadows rise from -0.5 to 0 and fall from 0 to
 // midtone, midtones fall from midtone to highlight, highlights fall from 1 to
@@ -79,6 +84,17 @@ void splitToneGray(BFImageBuffer const& gray, BFImageBuffer& color, QString cons
 // strip needs two samples; with fewer nothing is written.
 void renderSplitToningStrip(int position1, int position2, int strength1, int strength2, QString const& ink1,
                             QString const& ink2, int count, unsigned char* out);
+
+// The tone curve of the edit: "CErg", "CEre", "CEgr" and "CEbl" as channels
+// 0 to 3.
+ToneCurveData toneCurveFromParams(MediaParams const& params);
+// The master curve with push processing added to its contrast (clamped to
+// -1..1); false, and the table untouched, when that curve is the identity.
+ToneCurveData pushedToneCurve(MediaParams const& params);
+// Replaces the first colour channel of every table pixel by the pushed
+// master curve's value at it; false, the table untouched, when the curve
+// is the identity.
+bool fillToneTable(RenderParameters& parameters, ProgressUpdateSink* sink, BFImageBuffer& table);
 
 // Maps the first colour channel of every pixel of the tile through the table
 // (its first row, first channel, sampled at even steps over 0..1), linearly

@@ -89,7 +89,7 @@ TEST_F(FocusTest, HalationMargin)
 {
     EXPECT_EQ(halationMargin(setup.parameters), 0);
     set("IRho", 50);
-    const float sigma = halationSigma(setup.edit, area);
+    const float sigma = infraredHalationRadius(setup.edit, area);
     EXPECT_GE(sigma, 1.0f);
     EXPECT_EQ(halationMargin(setup.parameters), int(std::floor(3 * sigma + 0.5f)));
 }
