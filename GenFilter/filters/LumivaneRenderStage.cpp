@@ -1,6 +1,29 @@
 #include "LumivaneRenderStage.h"
 
 #include "BFImageBuffer.h"
+#include "BlackAndWhiteFirstPixelTask.h"
+#include "BlackAndWhiteLastPixelTask.h"
+#include "BlackAndWhiteMainRenderStageTask.h"
+#include "BlackAndWhiteSpatialTask.h"
+#include "BlackAndWhiteStage.h"
+#include "ColorFilmFirstPixelTask.h"
+#include "ColorFilmLastPixelTask.h"
+#include "ColorFilmMainRenderStageTask.h"
+#include "ColorFilmSpatialTask.h"
+#include "ColorFilmStage.h"
+#include "ColorToneTable.h"
+#include "DisplayParams.h"
+#include "EditValue.h"
+#include "FastGaussianBlur.h"
+#include "FillColorIRCopyTask.h"
+#include "FilmRows.h"
+#include "FilmSimulatorColourFilter.h"
+#include "FilmSimulatorVignette.h"
+#include "FilmToneFunctions.h"
+#include "FocusEffectParameters.h"
+#include "LumivaneRenderPipeline.h"
+#include "ProgressRange.h"
+#include "StageTaskFactories.h"
 #include "FourCharCode.h"
 #include "LogToConsole.h"
 #include "MediaParams.h"
@@ -8,12 +31,47 @@
 #include "PixelOrganization.h"
 #include "ProgressUpdateSink.h"
 #include "RenderParameters.h"
-#include "ToneCurveChannel.h"
 
 #include <algorithm>
 
 namespace {
 constexpr int kColorFilm = fourCharCode("e4cf");
+constexpr int kBlackAndWhite = fourCharCode("e4bw");
+
+bool isBlackAndWhite(const MediaParams& params)
+{
+    return EditValue::readInt(params, fourCharCode("FiMO")) == kBlackAndWhite;
+}
+
+// Weighted, consecutive progress ranges for the passes that run.
+class PassProgress
+{
+public:
+    PassProgress(std::shared_ptr<ProgressUpdateSink> sink, std::vector<double> weights)
+        : sink(std::move(sink)), weights(std::move(weights))
+    {
+        for (double w : this->weights)
+            total += w;
+    }
+    std::shared_ptr<ProgressUpdateSink> next()
+    {
+        double const from = done / total;
+        done += weights[std::size_t(index++)];
+        return std::make_shared<ProgressRange>(sink, from, done / total);
+    }
+
+private:
+    std::shared_ptr<ProgressUpdateSink> sink;
+    std::vector<double> weights;
+    double total = 0.0;
+    double done = 0.0;
+    int index = 0;
+};
+
+std::shared_ptr<BFImageBuffer> makeLike(BFImageBuffer const& input, IntRect const& area)
+{
+    return std::make_shared<BFImageBuffer>(input.organization, area, 4, input.userFlag);
+}
 
 int intOf(const MediaParams& params, int key)
 {
@@ -45,16 +103,47 @@ LumivaneRenderStage::LumivaneRenderStage(RenderPipeline* pipeline, int layer_)
     parameterKeys.append(fourCharCode("RndS"));
 }
 
-std::vector<std::shared_ptr<RenderStageTask>> LumivaneRenderStage::DivideIntoTasks(int, RenderParameters*)
+std::vector<std::shared_ptr<RenderStageTask>> LumivaneRenderStage::DivideIntoTasks(int taskCount,
+                                                                                   RenderParameters* parameters)
 {
-    return {};
+    if (!parameters || !parameters->params || !parameters->currentOutput)
+        return {};
+    parameters->params->setCurrentLayer(layer);
+    if (isBlackAndWhite(*parameters->params))
+        return DivideIntoSquareTasks<BlackAndWhiteMainRenderStageTask>(taskCount, parameters,
+                                                                       parameters->currentOutput.get(), this);
+    return DivideIntoSquareTasks<ColorFilmMainRenderStageTask>(taskCount, parameters, parameters->currentOutput.get(),
+                                                               this);
+}
+
+void LumivaneRenderStage::RequiredInputArea(const IntRect& outputArea, const IntRect&,
+                                            const RenderParameters& parameters, Vector2<int>&, IntRect& inputArea)
+{
+    inputArea = outputArea;
+    if (!parameters.params)
+        return;
+    parameters.params->setCurrentLayer(layer);
+    MediaParams const& params = *parameters.params;
+    IntRect const image = FilmSimulatorUtils::effectImageRect(parameters);
+    int margin = 0;
+    for (float radius : {focusBlurRadius(params, image), focusSharpenRadius(params, image).first,
+                         infraredHalationRadius(params, image)})
+        if (radius > 0.0f)
+            margin += FastGaussianBlur::tapCount(radius);
+    inputArea = outputArea.Expanded(margin);
 }
 
 double LumivaneRenderStage::RelativeCost(const RenderParameters& parameters)
 {
     if (!parameters.params)
         return 0.0;
-    return IsFilmLookNeutral(*parameters.params) ? 0.0 : 2.0;
+    parameters.params->setCurrentLayer(layer);
+    MediaParams const& params = *parameters.params;
+    if (isBlackAndWhite(params))
+        return (BlackAndWhiteStage::needsSpatialPass(params) ? 3.0 : 1.0) + 1.0;
+    return (infraredActive(params) ? 0.1 : 0.0) + (ColorFilmStage::needsFirstPixelPass(params) ? 1.0 : 0.0) +
+           (ColorFilmStage::needsSpatialPass(params) ? 2.0 : 0.0) +
+           (ColorFilmStage::needsLastPixelPass(*this, parameters) ? 1.0 : 0.0);
 }
 
 bool LumivaneRenderStage::IsFilmLookNeutral(const MediaParams& params)
@@ -92,21 +181,7 @@ bool LumivaneRenderStage::IsToneCurveActive(const MediaParams& params)
 {
     if (!params.value(fourCharCode("TCen")).toBool())
         return false;
-    int const keys[4] = {fourCharCode("CErg"), fourCharCode("CEre"), fourCharCode("CEgr"), fourCharCode("CEbl")};
-    float const push = static_cast<float>(params.value(fourCharCode("BWpu")).toDouble()) / 3.0f;
-    for (int channel = 0; channel < 4; ++channel)
-    {
-        ToneCurveChannel curve;
-        readToneCurveChannel(curve, channel, params.value(keys[channel]).toString());
-        if (channel == 0)
-            curve.midtones = std::min(1.0, std::max(-1.0, curve.midtones + double(push)));
-        bool const identity = curve.points.size() == 2 && curve.points[0] == QPointF(0, 0) &&
-                              curve.points[1] == QPointF(1, 1) && curve.midtones == 0.0 && curve.contrast == 0.0 &&
-                              curve.shadows == 0.0 && curve.highlights == 0.0;
-        if (!identity)
-            return true;
-    }
-    return false;
+    return !pushedToneCurve(params).isIdentity();
 }
 
 bool LumivaneRenderStage::IsSplitToningActive(const MediaParams& params)
@@ -142,19 +217,280 @@ std::shared_ptr<BFImageBuffer> LumivaneRenderStage::MakeRampImage(const PixelOrg
     return ramp;
 }
 
+bool LumivaneRenderStage::IsGrainActive(const RenderParameters& parameters)
+{
+    MediaParams const& params = *parameters.params;
+    if (!params.displayParams().grain() || !EditValue::readBool(params, fourCharCode("CGeg")))
+        return false;
+    float factor = 1.0f;
+    grainSize(params, factor, parameters, parameters.inverseScale);
+    for (float amount : {grainShadowAmount(params), grainMidtoneAmount(params), grainHighlightAmount(params)})
+        if (std::fabs(factor * amount) >= 1e-6f)
+            return true;
+    return false;
+}
+
+bool LumivaneRenderStage::IsTextureActive(const MediaParams& params, const QList<int>& layerKeys)
+{
+    if (!EditValue::readBool(params, fourCharCode("TXen")))
+        return false;
+    // A layer text is 19 fields joined by "*^*"; the fifth is its enabled
+    // flag, read only from a text of at least nine fields.
+    for (int key : layerKeys)
+    {
+        QStringList const fields = params.value(key).toString().split(QStringLiteral("*^*"));
+        if (fields.size() >= 9 && fields.at(4).toInt() != 0)
+            return true;
+    }
+    return false;
+}
+
+const QList<int>& LumivaneRenderStage::textureLayerKeys()
+{
+    static QList<int> const keys{fourCharCode("TLLy"), fourCharCode("TDLy")};
+    return keys;
+}
+
+const QList<int>& LumivaneRenderStage::borderLayerKeys()
+{
+    static QList<int> const keys{fourCharCode("TBLy")};
+    return keys;
+}
+
+bool LumivaneRenderStage::IsFilmVignetteActive(const MediaParams& params)
+{
+    return EditValue::readBool(params, fourCharCode("VGen")) &&
+           (EditValue::readInt(params, fourCharCode("EXva")) != 0 || EditValue::readInt(params, fourCharCode("LVva")) != 0);
+}
+
+int LumivaneRenderStage::grainSeed(const MediaParams& params) const
+{
+    if (auto const* full = dynamic_cast<LumivaneRenderPipeline const*>(pipeline))
+        return full->grainSeed(params);
+    return LumivaneRenderPipeline::grainSeedOf(params, 0);
+}
+
+QString LumivaneRenderStage::unavailableStep(const MediaParams& params)
+{
+    if (IsFilmVignetteActive(params))
+        return QStringLiteral("film vignette");
+    if (IsTextureActive(params, textureLayerKeys()) || IsTextureActive(params, borderLayerKeys()))
+        return QStringLiteral("overlay layers");
+    return {};
+}
+
+void LumivaneRenderStage::prepareTransforms(const BFImageBuffer& input, bool rgbToSRGB, bool rgbFromSRGB,
+                                            bool grayToSRGB, bool grayFromSRGB)
+{
+    int const working = input.organization.colorSpace;
+    int const srgb = ColorManager::kSRGB;
+    workingToSRGB = rgbToSRGB ? FilmRows::makeTransform(working, srgb, false) : nullptr;
+    sRGBToWorking = rgbFromSRGB ? FilmRows::makeTransform(srgb, working, false) : nullptr;
+    grayWorkingToSRGB = grayToSRGB ? FilmRows::makeTransform(working, srgb, true) : nullptr;
+    graySRGBToWorking = grayFromSRGB ? FilmRows::makeTransform(srgb, working, true) : nullptr;
+}
+
+void LumivaneRenderStage::release()
+{
+    passSource.reset();
+    infraredSource.reset();
+    toneTable.reset();
+    grayImage.reset();
+    spatialGrayImage.reset();
+    workingToSRGB.reset();
+    sRGBToWorking.reset();
+    grayWorkingToSRGB.reset();
+    graySRGBToWorking.reset();
+}
+
 BFResult LumivaneRenderStage::Process(RenderParameters& parameters, std::shared_ptr<ProgressUpdateSink> progress,
-                                      ActiveItemRenderCacheInterface&)
+                                      ActiveItemRenderCacheInterface& cache)
 {
     if (!parameters.params)
         return BFResult::kFailure;
     parameters.params->setCurrentLayer(layer);
-    if (!IsFilmLookNeutral(*parameters.params))
+    MediaParams const& params = *parameters.params;
+    std::shared_ptr<BFImageBuffer> const input = parameters.currentInput;
+    if (!input || input->bytesPerSample != 4 || input->organization.colorChannels < 3)
     {
-        LogToConsole(QStringLiteral("LumivaneRender%1: the film look of this edit cannot be rendered").arg(layer));
+        LogToConsole(QStringLiteral("LumivaneRender%1: the film look needs a float colour image").arg(layer));
         return BFResult::kFailure;
     }
-    // The neutral look: no pass runs and the input is handed on.
+    QString const missing = unavailableStep(params);
+    if (!missing.isEmpty())
+    {
+        LogToConsole(QStringLiteral("LumivaneRender%1: the %2 of this edit cannot be rendered yet").arg(layer).arg(missing));
+        return BFResult::kFailure;
+    }
+    BFResult result = BFResult::kSuccess;
+    try
+    {
+        result = isBlackAndWhite(params) ? processBlackAndWhite(parameters, progress, cache)
+                                         : processColorFilm(parameters, progress, cache);
+    }
+    catch (...)
+    {
+        release();
+        throw;
+    }
+    release();
     if (progress)
         progress->UpdateProgress(1.0);
+    return result;
+}
+
+namespace {
+
+// Hands the stage's result on: into the destination the pipeline gave (a
+// last stage), or as the stage's output.
+BFResult deliver(RenderParameters& parameters, std::shared_ptr<BFImageBuffer> const& result)
+{
+    IntRect const& area = parameters.stageOutputArea;
+    if (parameters.currentOutput)
+    {
+        BFImageBuffer& destination = *parameters.currentOutput;
+        if (destination.bytesPerSample != result->bytesPerSample || destination.pixelStride != result->pixelStride)
+            return BFResult::kFailure;
+        destination.CopyFrom(destination.area, *result);
+        return BFResult::kSuccess;
+    }
+    parameters.currentOutput =
+        result->area == area || area.IsEmpty() ? result : std::make_shared<BFImageBuffer>(*result, area);
     return BFResult::kSuccess;
+}
+
+}  // namespace
+
+BFResult LumivaneRenderStage::processColorFilm(RenderParameters& parameters,
+                                               std::shared_ptr<ProgressUpdateSink> const& progress,
+                                               ActiveItemRenderCacheInterface& cache)
+{
+    MediaParams const& params = *parameters.params;
+    std::shared_ptr<BFImageBuffer> const input = parameters.currentInput;
+    IntRect const outputArea = parameters.stageOutputArea.IsEmpty() ? input->area : parameters.stageOutputArea;
+    bool const infrared = infraredActive(params);
+    bool const first = ColorFilmStage::needsFirstPixelPass(params);
+    bool const spatial = ColorFilmStage::needsSpatialPass(params);
+    bool const last = ColorFilmStage::needsLastPixelPass(*this, parameters);
+    if (!infrared && !first && !spatial && !last)
+    {
+        // Nothing to render: the input is the output.
+        if (parameters.currentOutput)
+            return deliver(parameters, input);
+        return BFResult::kSuccess;
+    }
+
+    if (IsToneCurveActive(params))
+    {
+        toneTable = MakeRampImage(input->organization, 10000);
+        if (!fillColorToneTable(parameters, nullptr, *toneTable))
+            toneTable.reset();
+    }
+    bool const strips = ColorFilmStage::stripsActive(params);
+    bool const prepass = FilmSimulatorUtils::isColourFilterActive(params);
+    bool const toning = IsSplitToningActive(params);
+    prepareTransforms(*input, strips || prepass || infrared, strips || prepass || toning || infrared, false, toning);
+
+    std::vector<double> weights;
+    for (auto [runs, weight] : {std::pair<bool, double>{infrared, 1.0}, {first, 10.0}, {spatial, 100.0}, {last, 10.0}})
+        if (runs)
+            weights.push_back(weight);
+    PassProgress passes(progress, weights);
+    int const tasks = std::max(1, parameters.taskCount);
+    std::shared_ptr<BFImageBuffer> current = input;
+    auto run = [&](std::vector<std::shared_ptr<RenderStageTask>> list) {
+        return ProcessTasks(passes.next(), cache, list);
+    };
+
+    if (infrared)
+    {
+        infraredSource = makeLike(*input, input->area);
+        passSource = input;
+        BFResult const r = run(DivideIntoStripTasks<FillColorIRCopyTask>(tasks, &parameters, infraredSource.get(), this));
+        if (r.code != BFResult::kSuccess)
+            return r;
+    }
+    if (first)
+    {
+        auto out = makeLike(*input, input->area);
+        passSource = current;
+        BFResult const r = run(DivideIntoStripTasks<ColorFilmFirstPixelTask>(tasks, &parameters, out.get(), this));
+        if (r.code != BFResult::kSuccess)
+            return r;
+        current = out;
+    }
+    if (spatial)
+    {
+        auto out = makeLike(*input, outputArea);
+        passSource = current;
+        BFResult const r = run(DivideIntoSquareTasks<ColorFilmSpatialTask>(tasks, &parameters, out.get(), this));
+        if (r.code != BFResult::kSuccess)
+            return r;
+        current = out;
+    }
+    if (last)
+    {
+        // In place only on an image of this stage's own: the input may be a
+        // cached result that must not change.
+        bool const inPlace = current != input && current->area == outputArea;
+        auto out = inPlace ? current : makeLike(*input, outputArea);
+        passSource = current;
+        BFResult const r = run(DivideIntoStripTasks<ColorFilmLastPixelTask>(tasks, &parameters, out.get(), this));
+        if (r.code != BFResult::kSuccess)
+            return r;
+        current = out;
+    }
+    return deliver(parameters, current);
+}
+
+BFResult LumivaneRenderStage::processBlackAndWhite(RenderParameters& parameters,
+                                                   std::shared_ptr<ProgressUpdateSink> const& progress,
+                                                   ActiveItemRenderCacheInterface& cache)
+{
+    MediaParams const& params = *parameters.params;
+    std::shared_ptr<BFImageBuffer> const input = parameters.currentInput;
+    IntRect const outputArea = parameters.stageOutputArea.IsEmpty() ? input->area : parameters.stageOutputArea;
+
+    if (IsToneCurveActive(params))
+    {
+        toneTable = MakeRampImage(PixelOrganization(ColorModelGray, 1, false), 10000);
+        if (!fillToneTable(parameters, nullptr, *toneTable))
+            toneTable.reset();
+    }
+    bool const prepass = FilmSimulatorUtils::isColourFilterActive(params);
+    bool const toning = IsSplitToningActive(params);
+    prepareTransforms(*input, true, prepass || toning, toning, true);
+
+    PixelOrganization grayOrg(ColorModelGray, 1, input->organization.hasAlpha);
+    grayOrg.SetColorSpace(ColorManager::kProPhotoRGB);
+    grayImage = std::make_shared<BFImageBuffer>(grayOrg, input->area, 4);
+    bool const spatial = BlackAndWhiteStage::needsSpatialPass(params);
+    std::vector<double> weights{10.0};
+    if (spatial)
+        weights.push_back(100.0);
+    weights.push_back(10.0);
+    PassProgress passes(progress, weights);
+    int const tasks = std::max(1, parameters.taskCount);
+    auto run = [&](std::vector<std::shared_ptr<RenderStageTask>> list) {
+        return ProcessTasks(passes.next(), cache, list);
+    };
+
+    auto firstOut = makeLike(*input, input->area);
+    passSource = input;
+    BFResult r = run(DivideIntoStripTasks<BlackAndWhiteFirstPixelTask>(tasks, &parameters, firstOut.get(), this));
+    if (r.code != BFResult::kSuccess)
+        return r;
+    if (spatial)
+    {
+        spatialGrayImage = std::make_shared<BFImageBuffer>(grayOrg, outputArea, 4);
+        r = run(DivideIntoSquareTasks<BlackAndWhiteSpatialTask>(tasks, &parameters, spatialGrayImage.get(), this));
+        if (r.code != BFResult::kSuccess)
+            return r;
+        grayImage = spatialGrayImage;
+    }
+    auto out = firstOut->area == outputArea ? firstOut : makeLike(*input, outputArea);
+    r = run(DivideIntoStripTasks<BlackAndWhiteLastPixelTask>(tasks, &parameters, out.get(), this));
+    if (r.code != BFResult::kSuccess)
+        return r;
+    return deliver(parameters, out);
 }

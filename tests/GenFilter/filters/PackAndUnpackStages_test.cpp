@@ -182,7 +182,8 @@ TEST_F(PackAndUnpackTest, FilmLookThatCannotBeRenderedFailsTheRender)
 {
     IntRect const area(0, 0, 8, 8);
     MediaParams params;
-    params.setValue(0, fourCharCode("CFsb"), -50);
+    // The film vignette is a step this program cannot render yet.
+    params.setValue(0, fourCharCode("EXva"), -50);
     BufferPtr const destination = integerImage(area, 1003, 2);
     EXPECT_EQ(renderFullEdit(makeTestImage(area, 1, 1000), destination, params, 2), BFResult::kFailure);
 }

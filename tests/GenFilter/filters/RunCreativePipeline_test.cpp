@@ -47,7 +47,7 @@ TEST_F(RunCreativePipelineTest, FailedRunsGiveNoImage)
     EXPECT_FALSE(RunCreativePipeline(nullptr, 2, MediaParams(), area, area, 0, 1, makeTestImage(area, 2, 1006),
                                      nullptr, area, nullptr, nullptr));
     MediaParams film;
-    film.setValue(0, fourCharCode("CFsb"), 40);
+    film.setValue(0, fourCharCode("EXva"), 40);
     EXPECT_FALSE(RunCreativePipeline(nullptr, 2, film, area, area, 0, 1, makeTestImage(area, 1, 1000), nullptr,
                                      area, nullptr, nullptr));
     EXPECT_FALSE(RunCreativePipeline(nullptr, 2, MediaParams(), area, area, 0, 1, nullptr, nullptr, area, nullptr,
@@ -85,4 +85,35 @@ TEST_F(RunCreativePipelineTest, SharpeningDisplayKeepsOnlyTheShownLayersDetail)
     // A layer above the shown one that carries a transform stays.
     params.setValue(2, EditKey::Transform, QStringLiteral("0 0 1 1"));
     EXPECT_EQ(CreativeRenderParameters(params, 1).layerCount(), 3);
+}
+
+TEST_F(RunCreativePipelineTest, FilmLooksRenderThroughTheFullEdit)
+{
+    IntRect const area(0, 0, 48, 36);
+    auto const source = makeTestImage(area, 1, 1000);
+    auto render = [&](MediaParams const& params, int tasks) {
+        MemoryRenderCache cache;
+        return RunCreativePipeline(nullptr, tasks, params, area, area, 3, 1, source, nullptr, area, &cache, nullptr);
+    };
+    auto const plain = render(MediaParams(), 2);
+    ASSERT_TRUE(plain);
+
+    MediaParams colour;
+    colour.setValue(0, fourCharCode("CGst"), 100.0);
+    colour.setValue(0, fourCharCode("BW1s"), 50);
+    colour.setValue(0, fourCharCode("IRco"), 70);
+    colour.setValue(0, fourCharCode("IRho"), 40);
+    colour.setValue(0, fourCharCode("CFbo"), 30);
+    MediaParams mono = colour;
+    mono.setValue(0, fourCharCode("FiMO"), fourCharCode("e4bw"));
+    for (MediaParams const& film : {colour, mono})
+    {
+        auto const one = render(film, 1);
+        auto const many = render(film, 8);
+        ASSERT_TRUE(one);
+        ASSERT_TRUE(many);
+        EXPECT_EQ(one->area, area);
+        EXPECT_FALSE(sameSamples(*one, *plain));
+        EXPECT_TRUE(sameSamples(*one, *many));
+    }
 }

@@ -1,0 +1,7 @@
+#include "BlackAndWhiteMainRenderStageTask.h"
+
+BlackAndWhiteMainRenderStageTask::~BlackAndWhiteMainRenderStageTask() = default;
+
+void BlackAndWhiteMainRenderStageTask::Run()
+{
+}

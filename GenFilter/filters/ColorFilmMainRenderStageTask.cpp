@@ -1,0 +1,7 @@
+#include "ColorFilmMainRenderStageTask.h"
+
+ColorFilmMainRenderStageTask::~ColorFilmMainRenderStageTask() = default;
+
+void ColorFilmMainRenderStageTask::Run()
+{
+}

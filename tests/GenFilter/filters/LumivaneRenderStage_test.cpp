@@ -1,0 +1,204 @@
+#include "LumivaneRenderStage.h"
+
+#include "ActiveItemRenderCacheInterface.h"
+#include "CreativeTestImages.h"
+#include "FourCharCode.h"
+#include "MediaParams.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace creativetest;
+
+namespace {
+
+// The film stage run on its own over a float ProPhoto image, with any
+// number of tiles.
+class LumivaneRenderStageTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { setup.setArea(kImage); }
+    void set(const char (&code)[5], QVariant const& value) { setup.edit.setValue(fourCharCode(code), value); }
+
+    static BFImageBufferPtr scene(IntRect const& area)
+    {
+        PixelOrganization org(ColorModelRGB, 3, true);
+        org.SetColorSpace(1003);
+        auto image = std::make_shared<BFImageBuffer>(org, area, 4);
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x)
+            {
+                float const v = float((x * 11 + y * 5) % 64) / 63.0f;
+                setPixel(*image, x, y, v, 0.3f + 0.6f * float(x % 7) / 6.0f, 1.0f - v);
+                if (x % 9 == 0)
+                    setPixel(*image, x, y, v, v, v);
+                at(*image, x, y, 3) = 1.0f;
+            }
+        return image;
+    }
+
+    // The stage's result, or empty when it failed.
+    BFImageBufferPtr render(int tasks, IntRect const& output = kOutput, BFResult* result = nullptr)
+    {
+        LumivaneRenderStage stage(nullptr, 0);
+        RenderParameters& p = setup.parameters;
+        p.taskCount = tasks;
+        p.currentInput = scene(kImage);
+        p.currentOutput.reset();
+        p.stageOutputArea = output;
+        ActiveItemRenderCacheInterface cache;
+        BFResult const r = stage.Process(p, nullptr, cache);
+        if (result)
+            *result = r;
+        if (r.code != BFResult::kSuccess)
+            return nullptr;
+        return p.currentOutput ? p.currentOutput : p.currentInput;
+    }
+
+    // 1, 4 and 9 tiles give the same pixels, bit for bit.
+    void expectSameForAnyTiles()
+    {
+        auto const one = render(1);
+        ASSERT_TRUE(one);
+        EXPECT_NE(firstDifference(*one, *scene(kOutput), 3), -1) << "the look changed nothing";
+        for (int tasks : {4, 9})
+        {
+            auto const many = render(tasks);
+            ASSERT_TRUE(many) << tasks;
+            EXPECT_EQ(firstDifference(*one, *many, 4), -1) << tasks << " tiles";
+        }
+    }
+
+    static constexpr IntRect kImage{0, 0, 72, 54};
+    static constexpr IntRect kOutput{6, 5, 66, 49};
+    RenderSetup setup;
+};
+
+constexpr IntRect LumivaneRenderStageTest::kImage;
+constexpr IntRect LumivaneRenderStageTest::kOutput;
+
+TEST_F(LumivaneRenderStageTest, NeutralLookHandsTheInputOn)
+{
+    LumivaneRenderStage stage(nullptr, 0);
+    RenderParameters& p = setup.parameters;
+    p.currentInput = scene(kImage);
+    p.stageOutputArea = kOutput;
+    ActiveItemRenderCacheInterface cache;
+    EXPECT_EQ(stage.Process(p, nullptr, cache).code, BFResult::kSuccess);
+    EXPECT_FALSE(p.currentOutput);
+    EXPECT_EQ(stage.RelativeCost(p), 0.0);
+}
+
+TEST_F(LumivaneRenderStageTest, ColourGrainAndStripsAnyTiles)
+{
+    set("CGst", 120.0);
+    set("CGgc", 60);
+    set("CFs1", true);
+    set("CFs2", true);
+    set("CFs3", true);
+    set("CGcs", fourCharCode("CGsu"));
+    expectSameForAnyTiles();
+}
+
+TEST_F(LumivaneRenderStageTest, ToneCurveSplitToningAndPushAnyTiles)
+{
+    set("BWpu", 1.5);
+    set("CEre", QStringLiteral("RedCurve: 3 0 0 0 0 0 0 0.5 0.6 1 1"));
+    set("BW1s", 60);
+    set("BW2s", 40);
+    expectSameForAnyTiles();
+}
+
+TEST_F(LumivaneRenderStageTest, InfraredAndFocusAnyTiles)
+{
+    set("IRen", true);
+    set("IRco", 80);
+    set("IRho", 60);
+    set("IRhg", 30.0);
+    set("FOen", true);
+    set("CFbo", 70);
+    set("CFbr", 20.0);
+    set("CFsa", 40.0);
+    expectSameForAnyTiles();
+}
+
+TEST_F(LumivaneRenderStageTest, BlackAndWhiteAnyTiles)
+{
+    set("FiMO", fourCharCode("e4bw"));
+    set("CGst", 90.0);
+    set("FOen", true);
+    set("CFbo", 60);
+    set("CFsa", 30.0);
+    set("BW1s", 50);
+    expectSameForAnyTiles();
+    auto const image = render(3);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->area, kOutput);
+}
+
+TEST_F(LumivaneRenderStageTest, PlainBlackAndWhiteIsGreyInAllThreeChannels)
+{
+    set("FiMO", fourCharCode("e4bw"));
+    auto const image = render(2);
+    ASSERT_TRUE(image);
+    for (int y = kOutput.top; y < kOutput.bottom; y += 7)
+        for (int x = kOutput.left; x < kOutput.right; x += 5)
+        {
+            EXPECT_EQ(at(*image, x, y, 0), at(*image, x, y, 1));
+            EXPECT_EQ(at(*image, x, y, 0), at(*image, x, y, 2));
+            EXPECT_EQ(at(*image, x, y, 3), 1.0f);
+        }
+}
+
+TEST_F(LumivaneRenderStageTest, DamagedSlidersStillRenderNumbers)
+{
+    set("CGst", 1e12);
+    set("GrMi", 0.0);
+    set("GrHi", 0.0);
+    set("CGsr", std::nan(""));
+    set("CFbr", 1e9);
+    set("CFbo", 400);
+    set("FOen", true);
+    set("BWpu", -7.0);
+    set("IRen", true);
+    set("IRco", 300);
+    set("IRho", 100);
+    set("IRhg", -50.0);
+    auto const image = render(4);
+    ASSERT_TRUE(image);
+    for (int y = kOutput.top; y < kOutput.bottom; ++y)
+        for (int x = kOutput.left; x < kOutput.right; ++x)
+            for (int c = 0; c < 4; ++c)
+                ASSERT_TRUE(std::isfinite(at(*image, x, y, c))) << x << "," << y << "," << c;
+}
+
+TEST_F(LumivaneRenderStageTest, StepsNotYetAvailableFailTheStage)
+{
+    set("VGen", true);
+    set("EXva", 40);
+    BFResult result;
+    EXPECT_FALSE(render(2, kOutput, &result));
+    EXPECT_EQ(result.code, BFResult::kFailure);
+    set("EXva", 0);
+    set("TBLy", QStringLiteral("GrungeFrame1_rgb.jpg*^*0*^*0*^*1*^*1*^*0*^*0*^*0*^*0*^*0*^*0*^*0*^*1*^*0*^*0*^*0*^*0*^*0"));
+    EXPECT_FALSE(render(2, kOutput, &result));
+    set("TXen", false);
+    EXPECT_TRUE(render(2, kOutput, &result));
+}
+
+TEST_F(LumivaneRenderStageTest, InputAreaGrowsByTheBlurTaps)
+{
+    LumivaneRenderStage stage(nullptr, 0);
+    Vector2<int> size;
+    IntRect input;
+    stage.RequiredInputArea(kOutput, kOutput, setup.parameters, size, input);
+    EXPECT_EQ(input, kOutput);
+    set("IRho", 50);
+    stage.RequiredInputArea(kOutput, kOutput, setup.parameters, size, input);
+    EXPECT_GT(input.left, kOutput.left - 40);
+    EXPECT_LT(input.left, kOutput.left);
+    EXPECT_EQ(input.right - kOutput.right, kOutput.left - input.left);
+}
+
+}  // namespace
