@@ -19,6 +19,7 @@
 #include "RenderParameters.h"
 #include "RenderStage.h"
 #include "ShadowsHighlightsBasicPanelStage.h"
+#include "SpotFixStage.h"
 #include "TempTintDetailStage.h"
 #include "UnpackStage.h"
 
@@ -73,7 +74,7 @@ RenderStagePtr basicPanelStage(LumivaneRenderPipeline* pipeline, int layer)
 }
 
 // The stages below belong to later parts of the program (layers and masks,
-// spot healing, perspective and bokeh). Until their classes
+// perspective and bokeh). Until their classes
 // exist a layer renders without them, as it does when their parameters are
 // at defaults.
 RenderStagePtr generateBaseLayerStage(LumivaneRenderPipeline* pipeline, int layer)
@@ -84,7 +85,10 @@ RenderStagePtr defringeStage(RenderPipeline* pipeline, int layer)
 {
     return std::make_shared<DefringeStage>(pipeline, layer);
 }
-RenderStagePtr spotFixStage(RenderPipeline*) { return nullptr; }
+RenderStagePtr spotFixStage(RenderPipeline* pipeline)
+{
+    return std::make_shared<SpotFixStage>(pipeline, 0);
+}
 RenderStagePtr blurRenderStage(RenderPipeline* pipeline, int layer)
 {
     return std::make_shared<BlurRenderStage>(pipeline, layer);
@@ -123,7 +127,7 @@ LumivaneRenderPipeline::~LumivaneRenderPipeline() = default;
 
 QStringList LumivaneRenderPipeline::stagesNotYetAvailable()
 {
-    return {QStringLiteral("SpotFix"), QStringLiteral("MaskGeneration"), QStringLiteral("PerspectiveCorrection"),
+    return {QStringLiteral("MaskGeneration"), QStringLiteral("PerspectiveCorrection"),
             QStringLiteral("Transform"), QStringLiteral("SetLayerImageMask"), QStringLiteral("ShowLayerMask")};
 }
 

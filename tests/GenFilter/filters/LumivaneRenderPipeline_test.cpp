@@ -140,7 +140,7 @@ TEST_F(LumivaneRenderPipelineTest, StageListsFollowPurposeEngineVersionAndTransf
 TEST_F(LumivaneRenderPipelineTest, StagesOfLaterPartsAreStillLeftOut)
 {
     EXPECT_EQ(LumivaneRenderPipeline::stagesNotYetAvailable(),
-              (QStringList{"SpotFix", "MaskGeneration", "PerspectiveCorrection", "Transform",
+              (QStringList{"MaskGeneration", "PerspectiveCorrection", "Transform",
                            "SetLayerImageMask", "ShowLayerMask"}));
 }
 
@@ -284,7 +284,13 @@ TEST_F(LumivaneRenderPipelineTest, LayerResultsNeedTheirBaseImageToStartFrom)
     CachedStart const found = built.findStart(cache);
     EXPECT_EQ(found.start, 0);
     ASSERT_FALSE(found.keep.empty());
-    EXPECT_EQ(found.keep.front(), lastCached);
+    // The spot stage of an edit without spots answers from the cache without
+    // an entry, so the layer's results are kept up to it.
+    int answered = lastCached;
+    for (size_t i = 0; i < pipeline.stages.size(); ++i)
+        if (pipeline.stages[i]->cacheName() == QLatin1String("SpotFix0"))
+            answered = std::max(answered, int(i));
+    EXPECT_EQ(found.keep.front(), answered);
     EXPECT_EQ(found.keep.back(), 0);
 }
 
