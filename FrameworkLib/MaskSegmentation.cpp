@@ -193,8 +193,10 @@ BFImageBufferPtr MaskSegmentation::duplicate(BFImageBufferPtr source, bool asInt
 // ---- The caller's sequence
 
 bool MaskSegmentation::segmentRegion(BFImageBufferPtr source, BFImageBufferPtr labels, BFImageBufferPtr mask,
-                                     BFImageBufferPtr brush, bool onDevice)
+                                     BFImageBufferPtr brush, bool onDevice, BFImageBufferPtr bandSource)
 {
+    if (!bandSource)
+        bandSource = source;
     processorRetry = false;
     // The labels as painted, for a processor run after a failed device run.
     BFImageBufferPtr painted;
@@ -217,11 +219,11 @@ bool MaskSegmentation::segmentRegion(BFImageBufferPtr source, BFImageBufferPtr l
                 errorCode = 81;
             return false;
         }
-        if (edgeBandEnabled && !replace_working_source(source))
+        if (edgeBandEnabled && !replace_working_source(bandSource))
             return false;
         bool ok = generate_mask(mask, nullptr);
         if (ok && brush)
-            ok = Apply_Effects_Brush(source, brush, mask);
+            ok = Apply_Effects_Brush(bandSource, brush, mask);
         if (!ok && errorCode == 0)
             errorCode = 82;
         return ok;

@@ -57,8 +57,10 @@ public:
     // Apply_Effects_Brush (when a brush map is given). On a device run any
     // failure but a cancellation is repeated on the processor from a copy of
     // the classmap as painted; mask is only written by a run that succeeds.
+    // bandSource (source when null) is the image the edge band and the
+    // effects brush work on.
     bool segmentRegion(BFImageBufferPtr source, BFImageBufferPtr classmap, BFImageBufferPtr mask,
-                       BFImageBufferPtr brushMap, bool onDevice);
+                       BFImageBufferPtr brushMap, bool onDevice, BFImageBufferPtr bandSource = nullptr);
 
     // ---- Copies
     // A copy of source over area (the source's own area when empty; the
