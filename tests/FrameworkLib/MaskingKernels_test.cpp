@@ -208,5 +208,5 @@ TEST(MaskingKernels, LaunchesShareOneCachedOperation)
     ASSERT_TRUE(onDevice);
     Xfer_FillImage fill;
     EXPECT_FALSE(RunMaskingKernel(fill, {QVariant::fromValue(onDevice)}, false, {8, 8, 8}, device));
-    EXPECT_TRUE(RunMaskingKernel(fill, {QVariant::fromValue(onDevice)}, false, {4, 4, 4, 4}, device));
+    EXPECT_TRUE(RunMaskingKernel(fill, {QVariant::fromValue(onDevice)}, false, {8, 8, 8, 8}, device));
 }
