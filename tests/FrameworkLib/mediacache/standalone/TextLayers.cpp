@@ -65,6 +65,9 @@ TEST(TextLayers, TextIsDrawnAndPlaced)
 // Fonts need the GUI application, made before any test runs.
 int main(int argc, char** argv)
 {
+    // Test discovery runs the program without the tests' environment.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

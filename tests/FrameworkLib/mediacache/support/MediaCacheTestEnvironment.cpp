@@ -18,7 +18,9 @@ public:
     {
         home_ = std::make_unique<TemporaryHome>();
         ASSERT_TRUE(home_->isValid());
-        app_ = std::make_unique<QCoreApplication>(argc_, argv_);
+        // A program that made its own (GUI) application keeps it.
+        if (!QCoreApplication::instance())
+            app_ = std::make_unique<QCoreApplication>(argc_, argv_);
         // The edit parameters the program registers at start-up.
         registerEditParameters();
     }
