@@ -34,11 +34,105 @@ QString fraction(float value)
 {
     return QString::number(double(value), 'f', 9);
 }
+
+// Parts of a point list: pairs of numbers; an odd count gives no points.
+QPolygonF pointsFromParts(const QStringList &parts)
+{
+    QPolygonF points;
+    if (parts.isEmpty() || parts.size() % 2 != 0)
+        return points;
+    points.reserve(parts.size() / 2);
+    for (int i = 0; i < parts.size(); i += 2)
+        points.append(QPointF(parts.at(i).toDouble(), parts.at(i + 1).toDouble()));
+    return points;
+}
+
+qint32 truncatedInt(float value)
+{
+    if (!(value == value))
+        return 0;
+    return qint32(std::clamp(double(value), double(std::numeric_limits<qint32>::min()),
+                             double(std::numeric_limits<qint32>::max())));
+}
+
+bool fuzzyEqual(double a, double b)
+{
+    if (qFuzzyIsNull(a) || qFuzzyIsNull(b))
+        return std::fabs(a - b) <= 1e-12;
+    return std::fabs(a - b) * 1e12 <= std::min(std::fabs(a), std::fabs(b));
+}
 } // namespace
+
+BrushStroke::BrushStroke(bool erasing, int feathering, int pressure, const QPointF &firstPoint,
+                         qint32 podIndex, double width)
+    : m_width(float(width))
+    , m_feathering(feathering)
+    , m_pressure(pressure)
+{
+    setErasing(erasing);
+    setPodIndex(podIndex);
+    m_points.append(firstPoint);
+}
 
 BrushStroke::BrushStroke(const QPolygonF &points)
     : m_points(points)
 {
+}
+
+BrushStroke::BrushStroke(const QString &legacyText)
+{
+    fromLegacyString(legacyText);
+}
+
+void BrushStroke::setFeathering(float feathering)
+{
+    m_feathering = truncatedInt(feathering);
+}
+
+void BrushStroke::setPressure(float pressure)
+{
+    m_pressure = truncatedInt(pressure);
+}
+
+DoubleRect BrushStroke::boundingDoubleRect(const IntRect &area) const
+{
+    const QRectF r = boundingRect(area);
+    return DoubleRect(r.x(), r.y(), r.x() + r.width(), r.y() + r.height());
+}
+
+void BrushStroke::fromLegacyString(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    const int close = text.indexOf(QLatin1Char(')'));
+    if (close < 1)
+        return;
+    const QStringList values = text.mid(1, close - 1).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (values.size() > 0)
+        setErasing(values.at(0).toInt() != 0);
+    if (values.size() > 1)
+        m_width = values.at(1).toFloat();
+    if (values.size() > 2)
+        m_feathering = values.at(2).toInt();
+    if (values.size() > 3)
+        m_pressure = values.at(3).toInt();
+    m_points.clear();
+    // The character after ")" and the last one enclose the point list.
+    const int first = close + 2;
+    const int length = text.size() - 1 - first;
+    if (length > 0)
+        m_points = pointsFromParts(text.mid(first, length).split(QLatin1Char(','), Qt::SkipEmptyParts));
+}
+
+bool BrushStroke::samePoints(const QPolygonF &a, const QPolygonF &b, int count)
+{
+    if (count > a.size() || count > b.size())
+        return false;
+    for (int i = 0; i < count; ++i) {
+        if (!fuzzyEqual(a.at(i).x(), b.at(i).x()) || !fuzzyEqual(a.at(i).y(), b.at(i).y()))
+            return false;
+    }
+    return true;
 }
 
 void BrushStroke::translate(const QPointF &offset)
@@ -126,19 +220,14 @@ void BrushStroke::fromJson(const QJsonValue &value)
     if (parameters.size() == 5)
         setPodIndex(wholeNumber(parameters.at(4)));
 
-    m_points.clear();
-    const QStringList parts = array.at(1).toArray().at(0).toString().split(
-        QLatin1Char(','), Qt::SkipEmptyParts);
-    if (parts.isEmpty() || parts.size() % 2 != 0)
-        return;
-    m_points.reserve(parts.size() / 2);
-    for (int i = 0; i < parts.size(); i += 2)
-        m_points.append(QPointF(parts.at(i).toDouble(), parts.at(i + 1).toDouble()));
+    m_points = pointsFromParts(array.at(1).toArray().at(0).toString().split(
+        QLatin1Char(','), Qt::SkipEmptyParts));
 }
 
 bool BrushStroke::operator==(const BrushStroke &other) const
 {
-    return m_points == other.m_points && m_width == other.m_width
+    return m_points.size() == other.m_points.size()
+        && samePoints(m_points, other.m_points, m_points.size()) && m_width == other.m_width
         && m_feathering == other.m_feathering && m_pressure == other.m_pressure
         && isErasing() == other.isErasing() && podIndex() == other.podIndex();
 }

@@ -1,5 +1,11 @@
 #include "Stroke.h"
 
+#include "BrushStroke.h"
+#include "FillMaskSolid.h"
+#include "PlanarRegion.h"
+#include "RadialRegion.h"
+#include "SegmentationRegion.h"
+
 #include <cmath>
 #include <limits>
 
@@ -12,6 +18,11 @@ void Stroke::translate(const QPointF &)
 QRectF Stroke::boundingRect(const IntRect &) const
 {
     return QRectF(0, 0, 0, 0);
+}
+
+DoubleRect Stroke::boundingDoubleRect(const IntRect &) const
+{
+    return DoubleRect();
 }
 
 IntRect Stroke::boundingIntRect(const IntRect &) const
@@ -42,4 +53,23 @@ IntRect Stroke::roundedOut(const QRectF &rect)
         || !(right <= high) || !(bottom <= high))
         return IntRect();
     return IntRect(int(left), int(top), int(right), int(bottom));
+}
+
+Stroke *cloneStroke(const Stroke &stroke)
+{
+    switch (stroke.type()) {
+    case Stroke::RadialKind:
+        return new RadialRegion(static_cast<const RadialRegion &>(stroke));
+    case Stroke::PlanarKind:
+    case Stroke::HalfPlanarKind:
+        return new PlanarRegion(static_cast<const PlanarRegion &>(stroke));
+    case Stroke::BrushKind:
+        return new BrushStroke(static_cast<const BrushStroke &>(stroke));
+    case Stroke::FillKind:
+        return new FillMaskSolid(static_cast<const FillMaskSolid &>(stroke));
+    case Stroke::SegmentationKind:
+        return new SegmentationRegion(static_cast<const SegmentationRegion &>(stroke));
+    default:
+        return nullptr;
+    }
 }

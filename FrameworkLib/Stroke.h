@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DoubleRect.h"
 #include "IntRect.h"
 
 #include <QByteArray>
@@ -31,6 +32,7 @@ public:
     virtual void translate(const QPointF &offset);
     // The pixel rectangle the stroke covers for an image area.
     virtual QRectF boundingRect(const IntRect &area) const;
+    virtual DoubleRect boundingDoubleRect(const IntRect &area) const;
     // boundingRect rounded outward; empty when the stroke covers nothing.
     virtual IntRect boundingIntRect(const IntRect &area) const;
     // The bytes that stand for the stroke when edit values are compared and hashed.
@@ -53,3 +55,7 @@ private:
     bool m_erasing = false;
     qint32 m_podIndex = 0;
 };
+
+// A new copy of the stroke made by the class its kind names (1 to 6); null
+// for any other kind. Containers of strokes copy through it.
+Stroke *cloneStroke(const Stroke &stroke);

@@ -16,6 +16,7 @@
 #include "ShadowHighlightDispatcher.h"
 #include "SingleInstanceLock.h"
 #include "SpotFixInfoList.h"
+#include "StrokeList.h"
 #include "StandaloneHostApplication.h"
 #include "XMPLibInitContainer.h"
 
@@ -144,6 +145,7 @@ int main(int argc, char** argv)
         registerMetaTypes();
         SpotFixInfoList::installEditServices();
         BlurRenderStage::installEditServices();
+        StrokeList::installEditServices();
         registerEditParameters();
 
         LogToConsole(QStringLiteral("Creating StandaloneHostApplication"));

@@ -320,13 +320,10 @@ bool ImageMediaItem::hasSegmentationRegions() const
 {
     for (int i = 0; i < m_params.layerCount(); ++i) {
         const QVariant strokes = m_params.layer(i).values.value(EditKey::BrushStrokes);
-        if (!strokes.canConvert<StrokeList>())
+        if (!strokes.isValid())
             continue;
-        const StrokeList list = strokes.value<StrokeList>();
-        for (const StrokeList::Stroke &stroke : list.strokes()) {
-            if (stroke.kind == Stroke::SegmentationKind)
-                return true;
-        }
+        if (StrokeList::fromVariant(strokes).indexOfFirst(Stroke::SegmentationKind) >= 0)
+            return true;
     }
     return false;
 }

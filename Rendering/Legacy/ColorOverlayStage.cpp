@@ -71,7 +71,7 @@ void ColorOverlayStage::BuildMask()
         LCHzone const zone(hue, sat, lum);
         std::shared_ptr<BFImageBuffer> membership;
         ComputeZoneMembership(membership, zone, *sourceImage, A);
-        FillMaskSolid(32768).apply(*m, membership, A);
+        FillMaskSolid().fillWeighted(*m, membership);
     }
     mask = m;
 }

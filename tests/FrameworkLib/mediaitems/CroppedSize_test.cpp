@@ -2,6 +2,8 @@
 #include "EditParameterKeys.h"
 #include "ImageMediaItem.h"
 #include "MediaItemPropertyID.h"
+#include "BrushStroke.h"
+#include "SegmentationRegion.h"
 #include "Stroke.h"
 #include "StrokeList.h"
 #include "TransformParameters.h"
@@ -125,10 +127,10 @@ TEST(CroppedSize, SegmentationRegionsAreFoundInAnyLayer)
     EXPECT_FALSE(item->hasSegmentationRegions());
     item->params().appendLayer();
     StrokeList brush;
-    brush.append({ Stroke::BrushKind, false });
+    brush.addStroke(BrushStroke(QPolygonF(QVector<QPointF>{ { 0.5, 0.5 } })));
     item->params().setValue(1, EditKey::BrushStrokes, QVariant::fromValue(brush));
     EXPECT_FALSE(item->hasSegmentationRegions());
-    brush.append({ Stroke::SegmentationKind, true });
+    brush.addStroke(SegmentationRegion());
     item->params().setValue(1, EditKey::BrushStrokes, QVariant::fromValue(brush));
     EXPECT_TRUE(item->hasSegmentationRegions());
 }

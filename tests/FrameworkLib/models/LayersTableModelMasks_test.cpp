@@ -40,8 +40,8 @@ TEST_F(LayerMaskTest, InvertingTogglesTheLinkedInversionToo)
     EXPECT_EQ(strokesOf(items.edit(0), 1), StrokeList(false));
     EXPECT_TRUE(items.edit(0).value(EditKey::LinkedMaskInverted, 1).toBool());
     EXPECT_TRUE(rowValue(1, Role::LinkedMaskInvertedRole).toBool());
-    // A layer without mask inverts the registered default.
-    EXPECT_EQ(strokesOf(items.edit(1), 0), StrokeList(true));
+    // A layer without mask inverts the registered default, the cleared (inverted) list.
+    EXPECT_EQ(strokesOf(items.edit(1), 0), StrokeList(false));
     EXPECT_EQ(lastUndo(), QStringLiteral("Mask Inverted"));
 
     ASSERT_TRUE(model->invertLayerMask(1));

@@ -1,3 +1,4 @@
+#include "PlanarRegion.h"
 #include "SpotFixInfoList.h"
 #include "StrokeList.h"
 
@@ -11,7 +12,7 @@ namespace {
 TEST(EditMetaTypes, NamedOnFirstUseAndEmptyOnFailedCasts)
 {
     StrokeList strokes(true);
-    strokes.append(StrokeList::Stroke{2, false});
+    strokes.addStroke(PlanarRegion());
     const QVariant held = QVariant::fromValue(strokes);
     EXPECT_EQ(QMetaType::type("StrokeList"), qMetaTypeId<StrokeList>());
     EXPECT_EQ(qvariant_cast<StrokeList>(held), strokes);

@@ -2,6 +2,7 @@
 
 #include "ActiveItemRenderCacheInterface.h"
 #include "BFImageBuffer.h"
+#include "BrushStroke.h"
 #include "ColorManager.h"
 #include "DummyAbortTester.h"
 #include "DummyProgressUpdateSink.h"
@@ -22,7 +23,7 @@ QVariant strokes(bool withStroke, bool inverted)
 {
     StrokeList list(inverted);
     if (withStroke)
-        list.append(StrokeList::Stroke{4, false});
+        list.addStroke(BrushStroke(false, 50, 100, QPointF(0.5, 0.5), 0, 0.1));
     return QVariant::fromValue(list);
 }
 
