@@ -159,3 +159,8 @@ void LCHzone::setSensitivity(float sensitivity)
     m_radius = int(10.0f * b + 3.0f);
     m_tolerance = (m_toleranceHigh - m_toleranceLow) * b + m_toleranceLow;
 }
+
+LCHzonePtr MakeLCHzone(LCHzone *zone)
+{
+    return LCHzonePtr(zone);
+}

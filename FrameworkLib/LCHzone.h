@@ -79,3 +79,7 @@ private:
 };
 
 using LCHzonePtr = std::shared_ptr<LCHzone>;
+
+// Hands a new zone to a shared pointer, which frees it with its tables; the
+// zone is freed too when the pointer cannot be made.
+LCHzonePtr MakeLCHzone(LCHzone *zone);

@@ -2,14 +2,20 @@
 
 #include "AbortTester.h"
 #include "BrushStroke.h"
+#include "FillMaskSolid.h"
+#include "IsGrayscaleImage.h"
+#include "LCHzone.h"
+#include "PlanarRegion.h"
+#include "RadialRegion.h"
+#include "SegmentationRegion.h"
 #include "Stroke.h"
+#include "StrokeList.h"
 
-#include <QDebug>
+#include <QMap>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -189,6 +195,166 @@ void compositeBrush(const BrushStroke& brush, SingleChannelImage<unsigned short>
     }
 }
 
+// A weights image that limits a stroke, or null.
+BFImageBufferPtr usedWeights(const BFImageBufferPtr& weights)
+{
+    return weights && !weights->area.IsEmpty() ? weights : nullptr;
+}
+
+float smoothstepOutside(float v, float inner, float outer)
+{
+    if (v < inner)
+        return 0.0f;
+    if (v > outer)
+        return 1.0f;
+    float const t = (v - inner) / (outer - inner);
+    return t * t * (3.0f - 2.0f * t);
+}
+
+// An ellipse with semi-axes rx and ry diagonals about its centre offset,
+// turned by the angle, fully in the mask up to (1 - feather) of its radius
+// and fading out to (1 + feather). Every pixel of the mask is computed.
+void renderRadial(const RadialRegion& region, SingleChannelImage<unsigned short>& mask, const IntRect& imageArea,
+                  const BFImageBufferPtr& weights)
+{
+    ImageFrame const frame = frameOf(imageArea);
+    float const d = frame.diagonal;
+    float const opacity = std::clamp(finiteOrZero(region.opacity), 0.0f, 1.0f);
+    float const s = std::sin(finiteOrZero(region.angle));
+    float const c = std::cos(finiteOrZero(region.angle));
+    float const cx = float(region.center().x() * double(d) + double(frame.w) * 0.5);
+    float const cy = float(region.center().y() * double(d) + double(frame.h) * 0.5);
+    float const ax = 1.0f / (region.radiusX * d + 0.001f);
+    float const ay = 1.0f / (region.radiusY * d + 0.001f);
+    float const f = std::max(finiteOrZero(region.feather), 1e-7f);
+    float const inner = 1.0f - f;
+    float const outer = 1.0f + f;
+    bool const erasing = region.isErasing();
+    IntRect const a = mask.area;
+    for (int y = a.top; y < a.bottom; ++y)
+    {
+        unsigned short* m = mask.SampleAt(a.left, y);
+        float const dy = float(y) - cy;
+        for (int x = a.left; x < a.right; ++x, m += mask.pixelStep)
+        {
+            float const dx = float(x) - cx;
+            float const u = (dx * c + dy * s) * ax;
+            float const v = (dy * c - dx * s) * ay;
+            float const F = std::sqrt(u * u + v * v);
+            float k = (1.0f - smoothstepOutside(F, inner, outer)) * opacity;
+            if (weights)
+                k *= weightAt(weights, x, y);
+            // Hostile geometry (infinite radii, NaN centres) adds nothing.
+            if (!(k > 0.0f))
+                continue;
+            k = std::min(k, 1.0f);
+            int32_t const old = *m;
+            int32_t const now = erasing ? old + int32_t(float(-old) * k) : old + int32_t(float(kFull - old) * k);
+            *m = static_cast<unsigned short>(std::clamp(now, 0, kFull));
+        }
+    }
+}
+
+// A half-planar region is the ellipse one diagonal beyond its edge along the
+// region's own y axis, long enough to cover the image on that side.
+RadialRegion halfPlanarAsEllipse(const PlanarRegion& region)
+{
+    RadialRegion ellipse;
+    ellipse.setErasing(region.isErasing());
+    ellipse.opacity = region.opacity;
+    ellipse.radiusX = region.radiusX;
+    ellipse.angle = region.angle;
+    float const r = region.radiusY;
+    ellipse.setCenter(region.center() + QPointF(-std::sin(double(region.angle)), std::cos(double(region.angle))));
+    ellipse.radiusY = 1.0f + r;
+    ellipse.feather = r / (1.0f + r);
+    return ellipse;
+}
+
+void renderSegment(const BFImageBuffer& segment, SingleChannelImage<unsigned short>& mask, const BFImageBufferPtr& weights,
+                   float amount, bool erasing)
+{
+    if (segment.bytesPerSample != 2)
+        return;
+    float const a = std::min(std::fabs(finiteOrZero(amount)), 1.0f);
+    IntRect const r = segment.area.Intersection(mask.area);
+    for (int y = r.top; y < r.bottom; ++y)
+    {
+        unsigned short* m = mask.SampleAt(r.left, y);
+        auto const* g = static_cast<const unsigned short*>(segment(Vector2<int>(r.left, y), 0));
+        for (int x = r.left; x < r.right; ++x, m += mask.pixelStep, g += segment.pixelStep)
+        {
+            float v = float(std::min<int>(*g, kFull)) * a;
+            if (weights)
+                v *= weightAt(weights, x, y);
+            int32_t const s = int32_t(v);
+            int32_t const old = *m;
+            int32_t const now = erasing ? old - s * old / kFull : old + (kFull - old) * s / kFull;
+            *m = static_cast<unsigned short>(std::clamp(now, 0, kFull));
+        }
+    }
+}
+
+void renderStroke(const Stroke& stroke, SingleChannelImage<unsigned short>& mask, const IntRect& imageArea,
+                  AbortTester& abortTester, const BFImageBufferPtr& weights, const SegmentationMaskMap& segments)
+{
+    BFImageBufferPtr const w = usedWeights(weights);
+    switch (stroke.type())
+    {
+    case Stroke::BrushKind:
+        compositeBrush(static_cast<const BrushStroke&>(stroke), mask, imageArea, abortTester, w);
+        break;
+    case Stroke::RadialKind:
+    case Stroke::PlanarKind:
+        renderRadial(static_cast<const RadialRegion&>(stroke), mask, imageArea, w);
+        break;
+    case Stroke::HalfPlanarKind:
+        renderRadial(halfPlanarAsEllipse(static_cast<const PlanarRegion&>(stroke)), mask, imageArea, w);
+        break;
+    case Stroke::FillKind:
+        if (w)
+            static_cast<const FillMaskSolid&>(stroke).fillWeighted(mask, w);
+        else
+            static_cast<const FillMaskSolid&>(stroke).fill(mask);
+        break;
+    case Stroke::SegmentationKind:
+    {
+        auto const& region = static_cast<const SegmentationRegion&>(stroke);
+        BFImageBufferPtr const segment = segments.value(region.uuid());
+        if (!segment)
+            break;
+        float const amount = float(region.opacity()) / 100.0f;
+        renderSegment(*segment, mask, w, amount, region.isErasing() || amount < 0);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// The colour weights of a pod: null when the pod does not restrict the
+// reference image's colours.
+BFImageBufferPtr weightsOfPod(const StrokeList& list, int pod, const BFImageBuffer* reference, const IntRect& area)
+{
+    ColorConstraintSet const& set = list.colorConstraints();
+    if (!reference || !set.contains(pod))
+        return nullptr;
+    LCHzone zone(set.constraint(pod));
+    zone.setSensitivity(float(set.sensitivity()));
+    auto restricts = [&] { return zone.hue.isRestricting() || zone.sat.isRestricting() || zone.lum.isRestricting(); };
+    if (!restricts())
+        return nullptr;
+    // The colours of a grey image differ in lightness only.
+    if (IsGrayscaleImage(*reference))
+    {
+        zone.hue.reset();
+        zone.sat.reset();
+        if (!restricts())
+            return nullptr;
+    }
+    return zone.computeMask(*reference, area);
+}
+
 }  // namespace
 
 namespace LayerMaskGenerator {
@@ -196,13 +362,40 @@ namespace LayerMaskGenerator {
 void CompositeStroke(const Stroke& stroke, SingleChannelImage<unsigned short>& mask, const IntRect& imageArea,
                      AbortTester& abortTester, const BFImageBufferPtr& weights)
 {
-    if (stroke.type() == Stroke::BrushKind)
+    renderStroke(stroke, mask, imageArea, abortTester, weights, SegmentationMaskMap());
+}
+
+void GenerateMask(const StrokeList& list, SingleChannelImage<unsigned short>& mask, const IntRect& imageArea,
+                  AbortTester& abortTester, bool initialise, const BFImageBuffer* colorReference,
+                  const SegmentationMaskMap& segmentationMasks, bool segmentationOnly)
+{
+    if (initialise)
     {
-        compositeBrush(static_cast<const BrushStroke&>(stroke), mask, imageArea, abortTester, weights);
-        return;
+        unsigned short const value = list.isInverted() ? kFull : 0;
+        IntRect const a = mask.area;
+        for (int y = a.top; y < a.bottom; ++y)
+        {
+            unsigned short* m = mask.SampleAt(a.left, y);
+            for (int x = a.left; x < a.right; ++x, m += mask.pixelStep)
+                *m = value;
+        }
+        abortTester.ThrowIfAbortRequested();
     }
-    qWarning() << "Layer mask: strokes of kind" << stroke.type() << "cannot be rendered yet";
-    throw std::runtime_error("mask stroke kind not rendered");
+    // Colour weights are computed once per pod in a call.
+    QMap<int, BFImageBufferPtr> weightsByPod;
+    for (const Stroke* stroke : list.strokes())
+    {
+        if (segmentationOnly && stroke->type() != Stroke::SegmentationKind)
+            continue;
+        int const pod = stroke->podIndex();
+        auto found = weightsByPod.constFind(pod);
+        if (found == weightsByPod.constEnd())
+        {
+            found = weightsByPod.insert(pod, weightsOfPod(list, pod, colorReference, mask.area));
+            abortTester.ThrowIfAbortRequested();
+        }
+        renderStroke(*stroke, mask, imageArea, abortTester, found.value(), segmentationMasks);
+    }
 }
 
 void GenerateStrokeMaskByDistance(const Stroke& stroke, SingleChannelImage<unsigned short>& mask,

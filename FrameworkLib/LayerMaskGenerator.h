@@ -2,10 +2,12 @@
 
 #include "BFImageBuffer.h"
 #include "IntRect.h"
+#include "SegmentationMaskMap.h"
 #include "SingleChannelImage.h"
 
 class AbortTester;
 class Stroke;
+class StrokeList;
 
 // Renders layer-mask strokes into 16-bit masks (0 none, 32768 full) over any
 // area, so that tasks can render different tiles of one mask at once. Stroke
@@ -14,10 +16,19 @@ class Stroke;
 // diagonal. Nothing outside the mask's own area is written.
 namespace LayerMaskGenerator {
 
-// Composites one stroke over the mask's current contents; weights (null or
-// empty for none) limit it by colour. Brush strokes accumulate dab by dab.
-// Kinds whose renderer is not part of the program yet throw
-// std::runtime_error after a log line, so the calling task fails.
+// Renders a layer's stroke list in order over the mask (first filled with
+// full or no coverage by the list's inverted flag when initialise is set).
+// Each stroke is limited by the colour constraint its pod index names, tested
+// on colorReference (may be null: no limit). Segmentation regions take their
+// object's mask from segmentationMasks; with segmentationOnly nothing else is
+// rendered.
+void GenerateMask(const StrokeList& list, SingleChannelImage<unsigned short>& mask, const IntRect& imageArea,
+                  AbortTester& abortTester, bool initialise, const BFImageBuffer* colorReference,
+                  const SegmentationMaskMap& segmentationMasks, bool segmentationOnly);
+
+// Composites one stroke of any kind over the mask's current contents;
+// weights (null or empty for none) limit it by colour. Brush strokes
+// accumulate dab by dab; a segmentation region renders nothing here.
 void CompositeStroke(const Stroke& stroke, SingleChannelImage<unsigned short>& mask, const IntRect& imageArea,
                      AbortTester& abortTester, const BFImageBufferPtr& weights);
 

@@ -115,3 +115,14 @@ TEST(LCHzone, Sensitivity)
 }
 
 } // namespace
+
+TEST(LCHzone, ZoneOfTheDefaultConstraintRestrictsNothing)
+{
+    LCHzonePtr const zone = MakeLCHzone(new LCHzone(LCHpod::defaultConstraint()));
+    EXPECT_FALSE(zone->hue.isRestricting());
+    EXPECT_FALSE(zone->sat.isRestricting());
+    EXPECT_FALSE(zone->lum.isRestricting());
+    EXPECT_EQ(zone->hueCount, 4096);
+    EXPECT_EQ(zone->satCount, 4096);
+    EXPECT_EQ(zone->lumCount, 4096);
+}
