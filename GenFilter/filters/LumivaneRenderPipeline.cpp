@@ -16,6 +16,7 @@
 #include "LumivaneRenderStage.h"
 #include "MediaParams.h"
 #include "PackStage.h"
+#include "PerspectiveCorrectionStage.h"
 #include "RenderParameters.h"
 #include "RenderStage.h"
 #include "ShadowsHighlightsBasicPanelStage.h"
@@ -94,7 +95,10 @@ RenderStagePtr blurRenderStage(RenderPipeline* pipeline, int layer)
     return std::make_shared<BlurRenderStage>(pipeline, layer);
 }
 RenderStagePtr maskGenerationStage(RenderPipeline*, int, const MediaParams&) { return nullptr; }
-RenderStagePtr perspectiveCorrectionStage(RenderPipeline*, int) { return nullptr; }
+RenderStagePtr perspectiveCorrectionStage(RenderPipeline* pipeline, int layer)
+{
+    return std::make_shared<PerspectiveCorrectionStage>(pipeline, layer);
+}
 RenderStagePtr transformStage(RenderPipeline*, int) { return nullptr; }
 RenderStagePtr setLayerImageMaskStage(RenderPipeline*, int) { return nullptr; }
 RenderStagePtr layerBlenderStage(LumivaneRenderPipeline* pipeline, int layer)
@@ -127,7 +131,7 @@ LumivaneRenderPipeline::~LumivaneRenderPipeline() = default;
 
 QStringList LumivaneRenderPipeline::stagesNotYetAvailable()
 {
-    return {QStringLiteral("MaskGeneration"), QStringLiteral("PerspectiveCorrection"),
+    return {QStringLiteral("MaskGeneration"),
             QStringLiteral("Transform"), QStringLiteral("SetLayerImageMask"), QStringLiteral("ShowLayerMask")};
 }
 
