@@ -5,6 +5,9 @@
 #include "MediaParams.h"
 #include "MediaParamsHistory.h"
 
+#include "StatefulDoubleVector2.h"
+
+#include <QPointF>
 #include <QSize>
 #include <QString>
 
@@ -71,6 +74,17 @@ public:
     // Whether a layer mask of the current edit holds a segmentation region.
     bool hasSegmentationRegions() const;
 
+    // The white point of the shot: for edits of process-engine versions
+    // above 3 the camera neutral through the camera profile (always set),
+    // else the white point stored with the item and its state.
+    StatefulDoubleVector2 whitePoint() const;
+    // The camera neutral as a white (x, y) through the item's camera profile:
+    // the edit's chosen profile ("kDCP") or the camera's own; (0.3324,
+    // 0.3474) without a neutral, a profile or a usable colour model. The
+    // camera's own result is kept for the next call.
+    QPointF profileWhitePoint() const;
+    static QPointF defaultWhitePoint() { return QPointF(0.3324, 0.3474); }
+
     // The current edit of the item's history.
     const MediaParams &params() const { return m_params; }
     MediaParams &params() { return m_params; }
@@ -119,6 +133,9 @@ private:
     MediaParams m_params;
     MediaParamsHistory m_history;
     ImageMediaItemMetadata m_metadata;
+    // The white of the camera's own profile, worked out once.
+    mutable QPointF m_cachedWhitePoint;
+    mutable bool m_cachedWhitePointValid = false;
     int m_mediaFileValidity = 0;
     int m_sidecarValidity = 0;
     bool m_loaded = true;
