@@ -47,6 +47,7 @@ std::shared_ptr<BFImageBuffer> const& source()
 MediaParams colourLook()
 {
     MediaParams params;
+    params.displayParams().setGrain(true);
     params.setValue(0, fourCharCode("CGst"), 100.0);
     params.setValue(0, fourCharCode("CGgc"), 40);
     params.setValue(0, fourCharCode("CFs1"), true);
@@ -95,6 +96,7 @@ BENCHMARK(BM_FullEditColourFilmInfraredAndFocus)->Unit(benchmark::kMillisecond)-
 void BM_FullEditBlackAndWhite(benchmark::State& state)
 {
     MediaParams params;
+    params.displayParams().setGrain(true);
     params.setValue(0, fourCharCode("FiMO"), fourCharCode("e4bw"));
     params.setValue(0, fourCharCode("CGst"), 100.0);
     render(state, params);

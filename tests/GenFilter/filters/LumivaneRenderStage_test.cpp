@@ -2,8 +2,13 @@
 
 #include "ActiveItemRenderCacheInterface.h"
 #include "CreativeTestImages.h"
+#include "CubeLUT.h"
 #include "FourCharCode.h"
 #include "MediaParams.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -18,7 +23,11 @@ namespace {
 class LumivaneRenderStageTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { setup.setArea(kImage); }
+    void SetUp() override
+    {
+        setup.setArea(kImage);
+        setup.edit.displayParams().setGrain(true);
+    }
     void set(const char (&code)[5], QVariant const& value) { setup.edit.setValue(fourCharCode(code), value); }
 
     static BFImageBufferPtr scene(IntRect const& area)
@@ -99,6 +108,23 @@ TEST_F(LumivaneRenderStageTest, ColourGrainAndStripsAnyTiles)
     set("CFs3", true);
     set("CGcs", fourCharCode("CGsu"));
     expectSameForAnyTiles();
+}
+
+TEST_F(LumivaneRenderStageTest, GrainAloneNeverWritesTheInput)
+{
+    // Without a margin the input covers the output exactly; it may be a
+    // cached result, so the last pass must write an image of its own.
+    set("CGst", 100.0);
+    LumivaneRenderStage stage(nullptr, 0);
+    RenderParameters& p = setup.parameters;
+    p.taskCount = 3;
+    p.currentInput = scene(kOutput);
+    p.stageOutputArea = kOutput;
+    ActiveItemRenderCacheInterface cache;
+    ASSERT_EQ(stage.Process(p, nullptr, cache).code, BFResult::kSuccess);
+    ASSERT_TRUE(p.currentOutput);
+    EXPECT_EQ(firstDifference(*p.currentInput, *scene(kOutput), 4), -1);
+    EXPECT_NE(firstDifference(*p.currentOutput, *scene(kOutput), 3), -1);
 }
 
 TEST_F(LumivaneRenderStageTest, ToneCurveSplitToningAndPushAnyTiles)
@@ -185,6 +211,40 @@ TEST_F(LumivaneRenderStageTest, StepsNotYetAvailableFailTheStage)
     EXPECT_FALSE(render(2, kOutput, &result));
     set("TXen", false);
     EXPECT_TRUE(render(2, kOutput, &result));
+}
+
+TEST_F(LumivaneRenderStageTest, LutAloneIsAppliedToACopyOfTheInput)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("LUTs")));
+    QFile file(dir.path() + QStringLiteral("/LUTs/invert.cube"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    // A two-point lattice that inverts every channel, red fastest.
+    file.write("LUT_3D_SIZE 2\n");
+    for (int b = 0; b < 2; ++b)
+        for (int g = 0; g < 2; ++g)
+            for (int r = 0; r < 2; ++r)
+                file.write(QStringLiteral("%1 %2 %3\n").arg(1 - r).arg(1 - g).arg(1 - b).toLatin1());
+    file.close();
+    CubeLUT::setProductFolders(dir.path(), QString());
+    CubeLUT::clearNamedLuts();
+    set("LUen", true);
+    set("LutI", 100);
+
+    set("LutF", QStringLiteral("missing.cube"));
+    auto const missing = render(3);
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(firstDifference(*missing, *scene(kOutput), 4), -1);
+
+    set("LutF", QStringLiteral("invert.cube"));
+    auto const inverted = render(3);
+    ASSERT_TRUE(inverted);
+    auto const input = scene(kImage);
+    for (int x : {10, 30, 50})
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(at(*inverted, x, 20, c), 1.0f - at(*input, x, 20, c), 1e-5f) << x << " " << c;
+    CubeLUT::setProductFolders(QString(), QString());
+    CubeLUT::clearNamedLuts();
 }
 
 TEST_F(LumivaneRenderStageTest, InputAreaGrowsByTheBlurTaps)

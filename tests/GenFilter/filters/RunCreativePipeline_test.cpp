@@ -99,6 +99,7 @@ TEST_F(RunCreativePipelineTest, FilmLooksRenderThroughTheFullEdit)
     ASSERT_TRUE(plain);
 
     MediaParams colour;
+    colour.displayParams().setGrain(true);
     colour.setValue(0, fourCharCode("CGst"), 100.0);
     colour.setValue(0, fourCharCode("BW1s"), 50);
     colour.setValue(0, fourCharCode("IRco"), 70);
