@@ -88,8 +88,8 @@ void renderSplitToningStrip(int position1, int position2, int strength1, int str
 // The tone curve of the edit: "CErg", "CEre", "CEgr" and "CEbl" as channels
 // 0 to 3.
 ToneCurveData toneCurveFromParams(MediaParams const& params);
-// The master curve with push processing added to its contrast (clamped to
-// -1..1); false, and the table untouched, when that curve is the identity.
+// The same curve with push processing added to the contrast of its
+// composite channel, clamped to -1..1: the curve the tone tables sample.
 ToneCurveData pushedToneCurve(MediaParams const& params);
 // Replaces the first colour channel of every table pixel by the pushed
 // master curve's value at it; false, the table untouched, when the curve

@@ -243,6 +243,16 @@ TEST_F(LumivaneRenderStageTest, LutAloneIsAppliedToACopyOfTheInput)
     for (int x : {10, 30, 50})
         for (int c = 0; c < 3; ++c)
             EXPECT_NEAR(at(*inverted, x, 20, c), 1.0f - at(*input, x, 20, c), 1e-5f) << x << " " << c;
+
+    // Black and white applies it to the gray.
+    set("FiMO", fourCharCode("e4bw"));
+    set("LutF", QStringLiteral("missing.cube"));
+    auto const gray = render(2);
+    set("LutF", QStringLiteral("invert.cube"));
+    auto const invertedGray = render(2);
+    ASSERT_TRUE(gray && invertedGray);
+    for (int x : {10, 30, 50})
+        EXPECT_NEAR(at(*invertedGray, x, 20, 1), 1.0f - at(*gray, x, 20, 1), 1e-5f) << x;
     CubeLUT::setProductFolders(QString(), QString());
     CubeLUT::clearNamedLuts();
 }
