@@ -3,6 +3,8 @@
 #include "BFImageBuffer.h"
 #include "BasicDetailComboStage.h"
 #include "ColorManager.h"
+#include "ColorTransformWrapper.h"
+#include "ConvertForBWBlendingTask.h"
 #include "EditParameterKeys.h"
 #include "EditValue.h"
 #include "FourCharCode.h"
@@ -99,7 +101,7 @@ void GenerateBaseLayerStage::StoreInCache(ActiveItemRenderCacheInterface& cache,
 }
 
 BFResult GenerateBaseLayerStage::Process(RenderParameters& parameters, std::shared_ptr<ProgressUpdateSink> progress,
-                                         ActiveItemRenderCacheInterface&)
+                                         ActiveItemRenderCacheInterface& cache)
 {
     MediaParams& params = *parameters.params;
     params.setCurrentLayer(layer);
@@ -145,14 +147,55 @@ BFResult GenerateBaseLayerStage::Process(RenderParameters& parameters, std::shar
         parameters.currentOutput = incoming;
     }
 
-    // The black-and-white base of blending edits needs the grey conversion,
-    // which this build does not have: such layers blend over the colour base.
-    if (EditValue::toBool(params.value(kBlendWithBW)) && params.value(EditKey::FilterMode).toInt() == kBlackAndWhiteMode)
-        LogToConsole(QStringLiteral("GenerateBaseLayerStage::Process: the black-and-white base is not available; "
+    // A visible layer of a black-and-white edit that blends with black and
+    // white goes over the grey rendering of its base.
+    if (EditValue::toBool(params.value(kBlendWithBW)) && EditValue::toInt(params.value(EditKey::FilterMode)) ==
+                                                              kBlackAndWhiteMode &&
+        EditValue::toBool(params.value(EditKey::LayerVisible)))
+    {
+        BFResult result;
+        if (MakeBlackAndWhiteBase(parameters, progress, cache, result))
+        {
+            parameters.currentOutput.reset();
+            return result;
+        }
+        LogToConsole(QStringLiteral("GenerateBaseLayerStage::Process: no black-and-white conversion for this image; "
                                     "layer %1 blends over the colour image")
                          .arg(layer));
+    }
+    toSRGBTransform.reset();
+    fromSRGBTransform.reset();
 
     m_owner->baseImage = parameters.currentOutput;
     parameters.currentOutput.reset();
     return BFResult(BFResult::kSuccess);
+}
+
+bool GenerateBaseLayerStage::MakeBlackAndWhiteBase(RenderParameters& parameters,
+                                                   std::shared_ptr<ProgressUpdateSink> const& progress,
+                                                   ActiveItemRenderCacheInterface& cache, BFResult& result)
+{
+    std::shared_ptr<BFImageBuffer> const colour = parameters.currentOutput;
+    if (!colour || colour->bytesPerSample != 4 || colour->organization.colorChannels < 3 || colour->IsPlanar())
+        return false;
+    // The conversion packs rows without alpha, so neither transform carries it.
+    ColorManager& colors = ColorManager::instance();
+    ColorManager::ColorProfilePtr const proPhoto = colors.standardProfile(ColorManager::kProPhotoRGB);
+    ColorManager::ColorProfilePtr const srgb = colors.standardProfile(ColorManager::kSRGB);
+    toSRGBTransform = colors.getColorTransformSameFormat(proPhoto, srgb, 4, -1, false, ColorModelRGB, true);
+    fromSRGBTransform = colors.getColorTransformSameFormat(srgb, proPhoto, 4, -1, false, ColorModelGray, true);
+    if (!toSRGBTransform || !fromSRGBTransform || !toSRGBTransform->handle() || !fromSRGBTransform->handle())
+    {
+        toSRGBTransform.reset();
+        fromSRGBTransform.reset();
+        return false;
+    }
+    auto base = std::make_shared<BFImageBuffer>(colour->organization, colour->area, 4);
+    m_owner->baseImage = base;
+    std::vector<std::shared_ptr<RenderStageTask>> tasks =
+        MakeConvertForBWBlendingTasks(parameters.taskCount, &parameters, *base, this);
+    result = RenderStage::ProcessTasks(progress, cache, tasks);
+    if (result.code != BFResult::kSuccess)
+        m_owner->baseImage.reset();
+    return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ColorManager.h"
 #include "RenderStage.h"
 
 class LumivaneRenderPipeline;
@@ -32,6 +33,18 @@ public:
     // strokes and whether it is inverted.
     QList<QVariant> StoredValues(const MediaParams* params) const;
 
+    // ProPhoto to sRGB for colour rows and sRGB back to ProPhoto for grey
+    // rows: held while the black-and-white base of a blending edit is made
+    // (ConvertForBWBlendingTask reads them), empty otherwise.
+    ColorManager::ColorTransformPtr toSRGBTransform;
+    ColorManager::ColorTransformPtr fromSRGBTransform;
+
 private:
+    // The black-and-white base over the incoming image (a "Blend with B&W"
+    // edit in black-and-white mode). False when the colour transforms are not
+    // to be had, which leaves the colour base.
+    bool MakeBlackAndWhiteBase(RenderParameters& parameters, std::shared_ptr<ProgressUpdateSink> const& progress,
+                               ActiveItemRenderCacheInterface& cache, BFResult& result);
+
     LumivaneRenderPipeline* m_owner;
 };
