@@ -5,6 +5,7 @@
 #include "FilmLutStep.h"
 #include "FilmSimulatorBlackAndWhite.h"
 #include "FilmSimulatorColourFilter.h"
+#include "FilmSimulatorVignette.h"
 #include "FilmToneFunctions.h"
 #include "LumivaneRenderStage.h"
 #include "ProgressRange.h"
@@ -30,6 +31,9 @@ void BlackAndWhiteFirstPixelTask::Run()
     }
     FilmSimulatorUtils::convertToBlackAndWhite(parameters, std::make_shared<ProgressRange>(progressSink, 0.075, 0.1),
                                                film.workingToSRGB, film.graySRGBToWorking, *colours, gray);
+    if (LumivaneRenderStage::IsFilmVignetteActive(params))
+        FilmSimulatorUtils::applyVignette(parameters, std::make_shared<ProgressRange>(progressSink, 0.1, 0.2), gray,
+                                          gray);
     if (LumivaneRenderStage::IsToneCurveActive(params) && film.toneTable)
     {
         ProgressRange range(progressSink, 0.2, 0.25);

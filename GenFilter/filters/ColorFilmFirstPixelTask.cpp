@@ -8,6 +8,7 @@
 #include "ColorToneTable.h"
 #include "FilmLutStep.h"
 #include "FilmSimulatorColourFilter.h"
+#include "FilmSimulatorVignette.h"
 #include "LumivaneRenderStage.h"
 #include "ProgressRange.h"
 #include "ProgressUpdateSink.h"
@@ -29,6 +30,11 @@ void ColorFilmFirstPixelTask::Run()
     auto input = [&]() -> BFImageBuffer const& { return written ? out : source; };
     auto slot = [this](double from, double to) { return std::make_shared<ProgressRange>(progressSink, from, to); };
 
+    if (LumivaneRenderStage::IsFilmVignetteActive(params))
+    {
+        FilmSimulatorUtils::applyVignette(parameters, slot(0.0, 0.1), input(), out);
+        written = true;
+    }
     if (ColorFilmStage::stripsActive(params))
     {
         applyColorFilmStrips(parameters, film.workingToSRGB, film.sRGBToWorking, slot(0.1, 0.2).get(), input(), out);

@@ -1,8 +1,12 @@
 #include "FilmSimulatorVignette.h"
 
+#include "ApplyVignette.h"
+#include "BFImageBuffer.h"
 #include "EditValue.h"
 #include "FourCharCode.h"
 #include "MediaParams.h"
+#include "NoiseField.h"
+#include "ProgressUpdateSink.h"
 #include "ParsePointText.h"
 #include "RenderParameters.h"
 
@@ -29,26 +33,29 @@ IntRect effectImageRect(RenderParameters const& renderParameters)
 
 bool isVignetteActive(MediaParams const& params)
 {
-    return EditValue::readInt(params, fourCharCode("LVva")) != 0
+    return EditValue::readInt(params, fourCharCode("EXva")) != 0
            && EditValue::readBool(params, fourCharCode("VGen"));
 }
 
 VignetteSetup vignetteSetup(RenderParameters const& renderParameters, bool destinationHasAlpha)
 {
     MediaParams const& params = *renderParameters.params;
-    auto readInt = [&](const char(&code)[5]) { return EditValue::readInt(params, fourCharCode(code)); };
-    const int amount = readInt("LVva");
-    const int size = readInt("LVvs");
-    const int roundness = readInt("LVrn");
-    const int softness = readInt("LVvf");
-    const int distortion = readInt("LVda");
-    const int lumpSize = readInt("LVds");
-    const int burn = readInt("LVvb");
-    const int seed = readInt("RndS");
+    // Each slider is held to its control's range.
+    auto readInt = [&](const char(&code)[5], int lo, int hi) {
+        return std::clamp(EditValue::readInt(params, fourCharCode(code)), lo, hi);
+    };
+    const int amount = readInt("EXva", -100, 100);
+    const int size = readInt("EXvs", -100, 100);
+    const int roundness = readInt("EXrn", -100, 100);
+    const int softness = readInt("EXvf", 0, 100);
+    const int distortion = readInt("EXda", 0, 100);
+    const int lumpSize = readInt("EXds", 1, 100);
+    const int burn = readInt("EXvb", 0, 100);
+    const int seed = EditValue::readInt(params, fourCharCode("RndS"));
 
     double fx = 0.5;
     double fy = 0.5;
-    const int centreKey = fourCharCode("LVce");
+    const int centreKey = fourCharCode("EXce");
     if (hasOwnValue(params, centreKey)) {
         const QPointF centre = parsePointText(params.value(centreKey).toString());
         fx = centre.x();
@@ -92,6 +99,25 @@ VignetteSetup vignetteSetup(RenderParameters const& renderParameters, bool desti
         setup.burn = float(1.0 - burn * 0.01);
     }
     return setup;
+}
+
+void applyVignette(RenderParameters const& renderParameters, std::shared_ptr<ProgressUpdateSink> const& progress,
+                   BFImageBuffer const& source, BFImageBuffer& destination)
+{
+    VignetteSetup const setup = vignetteSetup(renderParameters, destination.organization.hasAlpha);
+    auto field = [](VignetteNoiseField const& f) {
+        return NoiseField<float>(f.seed, false, Vector2<int>(f.width, f.height), true,
+                                 Vector2<float>(f.lumpScale, f.lumpScale), f.amplitude, float(f.renderScale));
+    };
+    NoiseField<float> const fieldX = field(setup.fields[0]);
+    NoiseField<float> const fieldY = field(setup.fields[1]);
+    VignetteChannelInfo channels;
+    channels.colourChannels = destination.organization.colorChannels;
+    channels.burnFactor = setup.burn;
+    ApplyVignette(setup.kernel, source, destination, effectImageRect(renderParameters), fieldX, fieldY,
+                  setup.settings, setup.distorted, channels, progress.get(), *renderParameters.abortTester);
+    if (progress)
+        progress->UpdateProgress(1.0);
 }
 
 }  // namespace FilmSimulatorUtils

@@ -2,7 +2,11 @@
 
 #include "IntRect.h"
 
+#include <memory>
+
+class BFImageBuffer;
 class MediaParams;
+class ProgressUpdateSink;
 class RenderParameters;
 
 // The creative vignette's set-up: the parameters of the edit turned into the
@@ -47,8 +51,14 @@ struct VignetteSetup
     float burn = 1.0f; // black kernels only
 };
 
-// "LVva" != 0 and "VGen" on.
+// "EXva" != 0 and "VGen" on.
 bool isVignetteActive(MediaParams const& params);
+
+// The vignette of the edit from source into every pixel of destination's
+// area (in place when both are the same): the set-up below, its two noise
+// fields and the operator's variant for the destination; progress 1 at the end.
+void applyVignette(RenderParameters const& renderParameters, std::shared_ptr<ProgressUpdateSink> const& progress,
+                   BFImageBuffer const& source, BFImageBuffer& destination);
 
 // The set-up for a render: the record measured on the image rectangle, the
 // noise fields on the render rectangle and the full image, and the kernel

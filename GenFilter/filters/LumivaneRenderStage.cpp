@@ -259,8 +259,7 @@ const QList<int>& LumivaneRenderStage::borderLayerKeys()
 
 bool LumivaneRenderStage::IsFilmVignetteActive(const MediaParams& params)
 {
-    return EditValue::readBool(params, fourCharCode("VGen")) &&
-           (EditValue::readInt(params, fourCharCode("EXva")) != 0 || EditValue::readInt(params, fourCharCode("LVva")) != 0);
+    return FilmSimulatorUtils::isVignetteActive(params);
 }
 
 int LumivaneRenderStage::grainSeed(const MediaParams& params) const
@@ -272,8 +271,6 @@ int LumivaneRenderStage::grainSeed(const MediaParams& params) const
 
 QString LumivaneRenderStage::unavailableStep(const MediaParams& params)
 {
-    if (IsFilmVignetteActive(params))
-        return QStringLiteral("film vignette");
     if (IsTextureActive(params, textureLayerKeys()) || IsTextureActive(params, borderLayerKeys()))
         return QStringLiteral("overlay layers");
     return {};

@@ -29,7 +29,7 @@ protected:
 TEST_F(FilmSimulatorVignetteTest, Predicate)
 {
     EXPECT_FALSE(isVignetteActive(setup.edit));
-    set("LVva", 30);
+    set("EXva", 30);
     EXPECT_TRUE(isVignetteActive(setup.edit));
     set("VGen", false);
     EXPECT_FALSE(isVignetteActive(setup.edit));
@@ -40,7 +40,7 @@ TEST_F(FilmSimulatorVignetteTest, CentreOnTheImageRectangle)
     VignetteSettings s = vignetteSetup(setup.parameters, false).settings;
     EXPECT_EQ(s.centerX, 300);
     EXPECT_EQ(s.centerY, 200);
-    set("LVce", QStringLiteral("0.25 0.75"));
+    set("EXce", QStringLiteral("0.25 0.75"));
     s = vignetteSetup(setup.parameters, false).settings;
     EXPECT_EQ(s.centerX, 150);
     EXPECT_EQ(s.centerY, 300);
@@ -56,14 +56,14 @@ TEST_F(FilmSimulatorVignetteTest, SizeScalesAndSliders)
         double factor;
     };
     for (const Case c : {Case{0, 1.0}, Case{100, 1.0 / 1.8}, Case{-100, 2.0}}) {
-        set("LVvs", c.size);
+        set("EXvs", c.size);
         const VignetteSettings s = vignetteSetup(setup.parameters, false).settings;
         EXPECT_NEAR(s.scaleX, 2.0 / 600 * c.factor, 1e-9) << c.size;
         EXPECT_NEAR(s.scaleY, 2.0 / 400 * c.factor, 1e-9) << c.size;
     }
-    set("LVvf", 100);
-    set("LVva", -40);
-    set("LVrn", 25);
+    set("EXvf", 100);
+    set("EXva", -40);
+    set("EXrn", 25);
     const VignetteSettings s = vignetteSetup(setup.parameters, false).settings;
     EXPECT_FLOAT_EQ(s.softness, 1.0f);
     EXPECT_FLOAT_EQ(s.amount, -0.4f);
@@ -72,7 +72,8 @@ TEST_F(FilmSimulatorVignetteTest, SizeScalesAndSliders)
 
 TEST_F(FilmSimulatorVignetteTest, NoiseFields)
 {
-    set("LVds", 100);
+    set("EXds", 100);
+    set("EXda", 0);
     set("RndS", 9);
     VignetteSetup v = vignetteSetup(setup.parameters, false);
     EXPECT_FLOAT_EQ(v.fields[0].lumpScale, 5000.0f);
@@ -83,23 +84,23 @@ TEST_F(FilmSimulatorVignetteTest, NoiseFields)
     EXPECT_EQ(v.fields[1].width, 1500);
     EXPECT_EQ(v.fields[1].height, 1000);
 
-    set("LVda", 50);
+    set("EXda", 50);
     v = vignetteSetup(setup.parameters, false);
     EXPECT_TRUE(v.distorted);
     EXPECT_FLOAT_EQ(v.fields[1].amplitude, 50 * 5000 * 0.003f / 2);
     // The smallest lump is one pixel.
     setup.parameters.fullSourceArea = IntRect(0, 0, 10, 10);
-    set("LVds", 1);
+    set("EXds", 1);
     EXPECT_FLOAT_EQ(vignetteSetup(setup.parameters, false).fields[0].lumpScale, 1.0f);
 }
 
 TEST_F(FilmSimulatorVignetteTest, KernelByAlphaAndAmount)
 {
-    set("LVvb", 30);
-    set("LVva", -10);
+    set("EXvb", 30);
+    set("EXva", -10);
     EXPECT_EQ(vignetteSetup(setup.parameters, true).kernel, VignetteKernel::WhiteAlpha);
     EXPECT_EQ(vignetteSetup(setup.parameters, false).kernel, VignetteKernel::White);
-    set("LVva", 0);
+    set("EXva", 0);
     EXPECT_EQ(vignetteSetup(setup.parameters, true).kernel, VignetteKernel::BlackAlpha);
     const VignetteSetup black = vignetteSetup(setup.parameters, false);
     EXPECT_EQ(black.kernel, VignetteKernel::Black);

@@ -199,16 +199,19 @@ TEST_F(LumivaneRenderStageTest, DamagedSlidersStillRenderNumbers)
                 ASSERT_TRUE(std::isfinite(at(*image, x, y, c))) << x << "," << y << "," << c;
 }
 
-TEST_F(LumivaneRenderStageTest, StepsNotYetAvailableFailTheStage)
+TEST_F(LumivaneRenderStageTest, TheVignetteRendersAndOverlaysNotYetAvailableFailTheStage)
 {
     set("VGen", true);
     set("EXva", 40);
-    BFResult result;
-    EXPECT_FALSE(render(2, kOutput, &result));
-    EXPECT_EQ(result.code, BFResult::kFailure);
+    expectSameForAnyTiles();
+    set("FiMO", fourCharCode("e4bw"));
+    expectSameForAnyTiles();
+    set("FiMO", fourCharCode("e4cf"));
     set("EXva", 0);
+    BFResult result;
     set("TBLy", QStringLiteral("GrungeFrame1_rgb.jpg*^*0*^*0*^*1*^*1*^*0*^*0*^*0*^*0*^*0*^*0*^*0*^*1*^*0*^*0*^*0*^*0*^*0"));
     EXPECT_FALSE(render(2, kOutput, &result));
+    EXPECT_EQ(result.code, BFResult::kFailure);
     set("TXen", false);
     EXPECT_TRUE(render(2, kOutput, &result));
 }

@@ -182,8 +182,9 @@ TEST_F(PackAndUnpackTest, FilmLookThatCannotBeRenderedFailsTheRender)
 {
     IntRect const area(0, 0, 8, 8);
     MediaParams params;
-    // The film vignette is a step this program cannot render yet.
-    params.setValue(0, fourCharCode("EXva"), -50);
+    // Overlay layers are a step this program cannot render yet.
+    params.setValue(0, fourCharCode("TBLy"),
+                    QStringLiteral("GrungeFrame1_rgb.jpg*^*0*^*0*^*1*^*1*^*0*^*0*^*0*^*0*^*0*^*0*^*0*^*1*^*0*^*0*^*0*^*0*^*0"));
     BufferPtr const destination = integerImage(area, 1003, 2);
     EXPECT_EQ(renderFullEdit(makeTestImage(area, 1, 1000), destination, params, 2), BFResult::kFailure);
 }

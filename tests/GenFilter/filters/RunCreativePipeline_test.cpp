@@ -47,7 +47,8 @@ TEST_F(RunCreativePipelineTest, FailedRunsGiveNoImage)
     EXPECT_FALSE(RunCreativePipeline(nullptr, 2, MediaParams(), area, area, 0, 1, makeTestImage(area, 2, 1006),
                                      nullptr, area, nullptr, nullptr));
     MediaParams film;
-    film.setValue(0, fourCharCode("EXva"), 40);
+    film.setValue(0, fourCharCode("TBLy"),
+                  QStringLiteral("GrungeFrame1_rgb.jpg*^*0*^*0*^*1*^*1*^*0*^*0*^*0*^*0*^*0*^*0*^*0*^*1*^*0*^*0*^*0*^*0*^*0"));
     EXPECT_FALSE(RunCreativePipeline(nullptr, 2, film, area, area, 0, 1, makeTestImage(area, 1, 1000), nullptr,
                                      area, nullptr, nullptr));
     EXPECT_FALSE(RunCreativePipeline(nullptr, 2, MediaParams(), area, area, 0, 1, nullptr, nullptr, area, nullptr,
