@@ -11,10 +11,13 @@
 #include "GenerateBaseLayerStage.h"
 #include "LumivaneRenderPipeline.h"
 #include "MediaParams.h"
+#include "MemoryRenderCache.h"
+#include "RunCreativePipeline.h"
 #include "RenderParameters.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -186,4 +189,43 @@ TEST_F(ConvertForBWBlendingTest, ATaskWithoutItsTransformsFails)
     auto tasks = MakeConvertForBWBlendingTasks(2, &run.p, *run.pipeline.baseImage, &run.stage);
     ActiveItemRenderCacheInterface none;
     EXPECT_NE(RenderStage::ProcessTasks(std::make_shared<DummyProgressUpdateSink>(), none, tasks).code, 0);
+}
+
+TEST_F(ConvertForBWBlendingTest, AHalfStrengthBlackAndWhiteLayerStaysGreyThroughTheFullEdit)
+{
+    IntRect const area(0, 0, 48, 32);
+    auto const source = makeTestImage(area, 1, ColorManager::kSRGB);
+    auto render = [&](bool blend, int tasks) {
+        MediaParams edit;
+        edit.setValue(0, EditKey::FilterMode, fourCharCode("e4bw"));
+        edit.setValue(0, EditKey::LayerIntensity, 50);
+        edit.setValue(0, fourCharCode("BnBW"), blend);
+        MemoryRenderCache cache;
+        return RunCreativePipeline(nullptr, tasks, edit, area, area, 3, 1, source, nullptr, area, &cache, nullptr);
+    };
+    auto spread = [&](BFImageBuffer const& image) {
+        int largest = 0;
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x)
+            {
+                int const r = *TypedSample<unsigned short>(image, x, y, 0);
+                int const g = *TypedSample<unsigned short>(image, x, y, 1);
+                int const b = *TypedSample<unsigned short>(image, x, y, 2);
+                largest = std::max({largest, std::abs(r - g), std::abs(b - g)});
+            }
+        return largest;
+    };
+    auto const grey = render(true, 1);
+    auto const mixed = render(false, 1);
+    ASSERT_TRUE(grey && mixed);
+    // Over the grey base the half-strength look stays grey; over the colour
+    // base half the colour shows through.
+    EXPECT_LE(spread(*grey), 64);
+    EXPECT_GT(spread(*mixed), 2000);
+    for (int tasks : {4, 9})
+    {
+        auto const again = render(true, tasks);
+        ASSERT_TRUE(again);
+        EXPECT_TRUE(sameSamples(*grey, *again)) << tasks;
+    }
 }
