@@ -33,3 +33,13 @@ bool MaskBlurSettings::blur(BFImageBuffer& image, const IntRect& area) const
     filter.setSigma(kMaximumTaps, sigma, sigma);
     return filter.setImages(image, view) && filter.filterImage();
 }
+
+bool MaskBlurSettings::blur(const BFImageBuffer& source, BFImageBuffer& destination, const IntRect& area) const
+{
+    if (threshold >= sigma)
+        return true;
+    BFImageBuffer view(destination, area);
+    GaussianFilterRB filter;
+    filter.setSigma(kMaximumTaps, sigma, sigma);
+    return filter.setImages(source, view) && filter.filterImage();
+}

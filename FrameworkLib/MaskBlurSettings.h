@@ -20,6 +20,9 @@ struct MaskBlurSettings
     // Blurs area of image in place with a kernel of at most 21 taps; true
     // without doing anything when the sigma does not exceed the threshold.
     bool blur(BFImageBuffer& image, const IntRect& area) const;
+    // The same from source into the area of destination, reading only the
+    // source, so that strips of one mask can be blurred side by side.
+    bool blur(const BFImageBuffer& source, BFImageBuffer& destination, const IntRect& area) const;
 
     static constexpr int kMaximumTaps = 21;
 };

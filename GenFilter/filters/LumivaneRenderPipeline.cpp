@@ -13,6 +13,7 @@
 #include "FourCharCode.h"
 #include "GenerateBaseLayerStage.h"
 #include "LayerBlenderStage.h"
+#include "MaskGenerationStage.h"
 #include "LumivaneRenderStage.h"
 #include "MediaParams.h"
 #include "PackStage.h"
@@ -94,7 +95,10 @@ RenderStagePtr blurRenderStage(RenderPipeline* pipeline, int layer)
 {
     return std::make_shared<BlurRenderStage>(pipeline, layer);
 }
-RenderStagePtr maskGenerationStage(RenderPipeline*, int, const MediaParams&) { return nullptr; }
+RenderStagePtr maskGenerationStage(LumivaneRenderPipeline* pipeline, int layer, const MediaParams&)
+{
+    return std::make_shared<MaskGenerationStage>(pipeline, layer);
+}
 RenderStagePtr perspectiveCorrectionStage(RenderPipeline* pipeline, int layer)
 {
     return std::make_shared<PerspectiveCorrectionStage>(pipeline, layer);
@@ -131,8 +135,7 @@ LumivaneRenderPipeline::~LumivaneRenderPipeline() = default;
 
 QStringList LumivaneRenderPipeline::stagesNotYetAvailable()
 {
-    return {QStringLiteral("MaskGeneration"),
-            QStringLiteral("Transform"), QStringLiteral("SetLayerImageMask"), QStringLiteral("ShowLayerMask")};
+    return {QStringLiteral("Transform"), QStringLiteral("SetLayerImageMask"), QStringLiteral("ShowLayerMask")};
 }
 
 void LumivaneRenderPipeline::BuildStages(const MediaParams& params, int kind)
@@ -349,11 +352,20 @@ void LumivaneRenderPipeline::FindCachedStartStage(ActiveItemRenderCacheInterface
             keptStages.push_back(j);
 }
 
-QSet<int> LumivaneRenderPipeline::MaskStagesToRender(int, MediaParams*)
+QSet<int> LumivaneRenderPipeline::MaskStagesToRender(int firstStage, MediaParams* params)
 {
-    // Mask generation stages are not part of the list yet (see BuildStages),
-    // so no cached mask needs rendering again.
-    return {};
+    // A mask without colour ranges does not depend on the pixels before it,
+    // so its cached result outlives a new render of the stages before it.
+    QSet<int> kept;
+    if (!params)
+        return kept;
+    for (size_t i = size_t(std::max(firstStage, 0)); i < stages.size(); ++i)
+    {
+        auto const* mask = dynamic_cast<MaskGenerationStage const*>(stages[i].get());
+        if (mask && mask->HasNoActiveColorRange(*params))
+            kept.insert(int(i));
+    }
+    return kept;
 }
 
 int LumivaneRenderPipeline::grainSeed(const MediaParams& params) const

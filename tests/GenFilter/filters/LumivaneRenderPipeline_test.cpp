@@ -84,7 +84,7 @@ QStringList layerList(int i, bool spotFix, bool shadowsHighlights, bool perspect
     list << "BasicPanel" + n << "Defringe" + n;
     if (spotFix)
         list << "SpotFix0";
-    list << "Bokeh" + n << "LumivaneRender" + n << "MaskGeneration" + n;
+    list << "Bokeh" + n << "LumivaneRender" + n << "MaskGen" + n;
     if (perspective)
         list << "PerspectiveCorrection0";
     list << ending.split(' ');
@@ -121,7 +121,7 @@ TEST_F(LumivaneRenderPipelineTest, StageListsFollowPurposeEngineVersionAndTransf
          QStringList{"Unpack0"} + layerList(0, true, false, false, "LayerBlender0") + QStringList{"Pack99"}},
         {"sharpening mask of layer 1", "PVsm", 2, 4, 1, 0, -1,
          QStringList{"Unpack0"} + layerList(0, true, false, false, "LayerBlender0") +
-             QStringList{"GenerateBaseLayer1", "MaskGeneration1", "TempTintDetail1", "BasicPanel1",
+             QStringList{"GenerateBaseLayer1", "MaskGen1", "TempTintDetail1", "BasicPanel1",
                          "LayerBlender1", "Pack99"}},
         {"layer mask display", "LyMk", 1, 4, 0, 0, -1,
          QStringList{"Unpack0"} + layerList(0, true, false, false, "LayerBlender0") +
@@ -140,7 +140,7 @@ TEST_F(LumivaneRenderPipelineTest, StageListsFollowPurposeEngineVersionAndTransf
 TEST_F(LumivaneRenderPipelineTest, StagesOfLaterPartsAreStillLeftOut)
 {
     EXPECT_EQ(LumivaneRenderPipeline::stagesNotYetAvailable(),
-              (QStringList{"MaskGeneration", "Transform",
+              (QStringList{"Transform",
                            "SetLayerImageMask", "ShowLayerMask"}));
 }
 
@@ -221,6 +221,14 @@ struct BuiltPipeline
     BuiltPipeline(const BuiltPipeline&) = delete;
     BuiltPipeline& operator=(const BuiltPipeline&) = delete;
 
+    int maskStage() const
+    {
+        for (size_t i = 0; i < pipeline.stages.size(); ++i)
+            if (pipeline.stages[i]->cacheName() == QLatin1String("MaskGen0"))
+                return int(i);
+        return -1;
+    }
+
     CachedStart findStart(ActiveItemRenderCacheInterface& cache, CachedStart found = {})
     {
         pipeline.FindCachedStartStage(cache, p, areas, found.start, found.image, found.keep);
@@ -253,7 +261,8 @@ TEST_F(LumivaneRenderPipelineTest, CachedUnpackedImageIsTheStart)
     CachedStart const found = built.findStart(cache);
     EXPECT_EQ(found.start, 0);
     EXPECT_EQ(found.image, unpacked);
-    EXPECT_EQ(found.keep, std::vector<int>{0});
+    // The layer's mask is kept beside the start.
+    EXPECT_EQ(found.keep, (std::vector<int>{0, built.maskStage()}));
 }
 
 TEST_F(LumivaneRenderPipelineTest, LayerResultsNeedTheirBaseImageToStartFrom)
@@ -291,7 +300,8 @@ TEST_F(LumivaneRenderPipelineTest, LayerResultsNeedTheirBaseImageToStartFrom)
         if (pipeline.stages[i]->cacheName() == QLatin1String("SpotFix0"))
             answered = std::max(answered, int(i));
     EXPECT_EQ(found.keep.front(), answered);
-    EXPECT_EQ(found.keep.back(), 0);
+    EXPECT_EQ(found.keep.back(), built.maskStage());
+    EXPECT_NE(std::find(found.keep.begin(), found.keep.end(), 0), found.keep.end());
 }
 
 TEST_F(LumivaneRenderPipelineTest, SeedIsTheCallersOutsidePluginMode)
