@@ -12,18 +12,12 @@ void HermiteCurve::addPoint(float x, float y)
 
 float HermiteCurve::evaluate(float x) const
 {
-    if (points.empty())
-        return 0.0f;
-    if (x < points.front().x)
-        return points.front().y;
-    if (!(x <= points.back().x))
-        return points.back().y;
-    std::size_t k = 0;
-    while (k + 2 < points.size() && !(x <= points[k + 1].x))
-        ++k;
-    if (k + 1 >= points.size())
-        return points[k].y;
-    Point const& a = points[k];
-    Point const& b = points[k + 1];
+    long const k = HermitePiece(points, x);
+    if (k == -1)
+        return points.empty() ? 0.0f : points.front().y;
+    if (k == -2 || std::size_t(k) + 1 >= points.size())
+        return k == -2 ? points.back().y : points[std::size_t(k)].y;
+    Point const& a = points[std::size_t(k)];
+    Point const& b = points[std::size_t(k) + 1];
     return HermiteSegment(x, a.x, b.x).value(a.y, a.tangent, b.y, b.tangent);
 }

@@ -12,19 +12,13 @@ void HermiteCurve3::addPoint(float x, float a, float b, float c)
 
 std::array<float, 3> HermiteCurve3::evaluate(float x) const
 {
-    if (points.empty())
-        return {0.0f, 0.0f, 0.0f};
-    if (x < points.front().x)
-        return points.front().values;
-    if (!(x <= points.back().x))
-        return points.back().values;
-    std::size_t k = 0;
-    while (k + 2 < points.size() && !(x <= points[k + 1].x))
-        ++k;
-    if (k + 1 >= points.size())
-        return points[k].values;
-    Point const& a = points[k];
-    Point const& b = points[k + 1];
+    long const k = HermitePiece(points, x);
+    if (k == -1)
+        return points.empty() ? std::array<float, 3>{0.0f, 0.0f, 0.0f} : points.front().values;
+    if (k == -2 || std::size_t(k) + 1 >= points.size())
+        return k == -2 ? points.back().values : points[std::size_t(k)].values;
+    Point const& a = points[std::size_t(k)];
+    Point const& b = points[std::size_t(k) + 1];
     HermiteSegment const segment(x, a.x, b.x);
     std::array<float, 3> result;
     for (int i = 0; i < 3; ++i)

@@ -74,6 +74,17 @@ struct StageRun
     TestRun run{kWhole};
 };
 
+// Tests that need the generated pipeline in the build.
+class PixelShadowsHighlightsBasicStageTaskTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!LV_TEST_PIPELINE)
+            GTEST_SKIP() << "built without the generated shadow and highlight pipeline";
+    }
+};
+
 }  // namespace
 
 TEST(PixelShadowsHighlightsBasicStageTask, RequestKindPicksTheSchedule)
@@ -94,9 +105,8 @@ TEST(PixelShadowsHighlightsBasicStageTask, RequestKindPicksTheSchedule)
 #endif
 }
 
-TEST(PixelShadowsHighlightsBasicStageTask, BlocksRenderWhatTheWholeImageRenders)
+TEST_F(PixelShadowsHighlightsBasicStageTaskTest, BlocksRenderWhatTheWholeImageRenders)
 {
-#if LV_TEST_PIPELINE
     BFImageBufferPtr const input = Picture(kWhole);
     BFImageBufferPtr const whole = StageRun().Render(input, kWhole);
     ASSERT_TRUE(whole);
@@ -130,14 +140,10 @@ TEST(PixelShadowsHighlightsBasicStageTask, BlocksRenderWhatTheWholeImageRenders)
         ASSERT_TRUE(out);
         EXPECT_TRUE(SameSamples(*out, *Crop(*whole, block), 4)) << block.left << "," << block.top;
     }
-#else
-    GTEST_SKIP() << "built without the generated shadow and highlight pipeline";
-#endif
 }
 
-TEST(PixelShadowsHighlightsBasicStageTask, InputViewsOfWiderImagesUseTheirOwnRowStride)
+TEST_F(PixelShadowsHighlightsBasicStageTaskTest, InputViewsOfWiderImagesUseTheirOwnRowStride)
 {
-#if LV_TEST_PIPELINE
     IntRect const area(0, 0, 64, 48);
     BFImageBufferPtr const compact = Picture(area);
     BFImageBufferPtr const wide = Picture(IntRect(0, 0, 200, 48));
@@ -149,14 +155,10 @@ TEST(PixelShadowsHighlightsBasicStageTask, InputViewsOfWiderImagesUseTheirOwnRow
     BFImageBufferPtr const b = r.Render(view, area);
     ASSERT_TRUE(a && b);
     EXPECT_TRUE(SameSamples(*a, *b, 4));
-#else
-    GTEST_SKIP() << "built without the generated shadow and highlight pipeline";
-#endif
 }
 
-TEST(PixelShadowsHighlightsBasicStageTask, AmountsStoredAsTextAreReadAsNumbers)
+TEST_F(PixelShadowsHighlightsBasicStageTaskTest, AmountsStoredAsTextAreReadAsNumbers)
 {
-#if LV_TEST_PIPELINE
     IntRect const area(0, 0, 200, 170);
     BFImageBufferPtr const input = Picture(area);
     auto render = [&](QVariant shadows) {
@@ -173,9 +175,6 @@ TEST(PixelShadowsHighlightsBasicStageTask, AmountsStoredAsTextAreReadAsNumbers)
     EXPECT_TRUE(SameSamples(*number, *text, 4));
     EXPECT_TRUE(SameSamples(*zero, *junk, 4));
     EXPECT_FALSE(SameSamples(*number, *zero, 3));
-#else
-    GTEST_SKIP() << "built without the generated shadow and highlight pipeline";
-#endif
 }
 
 class ShadowsHighlightsFullEdit : public FullEditTest
@@ -184,7 +183,8 @@ class ShadowsHighlightsFullEdit : public FullEditTest
 
 TEST_F(ShadowsHighlightsFullEdit, EngineTwoShadowsRenderThroughTheFullEdit)
 {
-#if LV_TEST_PIPELINE
+    if (!LV_TEST_PIPELINE)
+        GTEST_SKIP() << "built without the generated shadow and highlight pipeline";
     IntRect const area(0, 0, 96, 64);
     // Dark on the left, bright on the right, 16-bit sRGB.
     PixelOrganization org(ColorModelRGB, 3, false);
@@ -221,7 +221,4 @@ TEST_F(ShadowsHighlightsFullEdit, EngineTwoShadowsRenderThroughTheFullEdit)
     auto const lifted = render(80);
     // Lifted shadows: the dark half comes out clearly brighter.
     EXPECT_GT(mean(*lifted, 8, 40), mean(*plain, 8, 40) * 1.1);
-#else
-    GTEST_SKIP() << "built without the generated shadow and highlight pipeline";
-#endif
 }
