@@ -73,6 +73,40 @@ bool launch(MaskingTransfer& operation, QList<QVariant> const& arguments, GPImag
     return !sizes.empty() && RunMaskingKernel(operation, arguments, false, sizes, device);
 }
 
+// The box a step can paint: the shape's points grown by the radius the step
+// reaches (and a pixel), within the image.
+IntRect stepBox(SegmentationLabelPlan::Step const& step, std::vector<PointStruct> const& points, IntRect const& image)
+{
+    float reach = 0.0f;
+    float left = points.front().x, right = left, top = points.front().y, bottom = top;
+    for (PointStruct const& p : points) {
+        if (step.kind != SegmentationLabelPlan::FillPolygon)
+            reach = std::max(reach, step.kind == SegmentationLabelPlan::BandLine ? p.r2 : p.r);
+        left = std::min(left, p.x);
+        right = std::max(right, p.x);
+        top = std::min(top, p.y);
+        bottom = std::max(bottom, p.y);
+    }
+    auto edge = [](double v) { return int(std::clamp(v, -1e9, 1e9)); };
+    IntRect const box(edge(std::floor(left - reach) - 1), edge(std::floor(top - reach) - 1),
+                      edge(std::ceil(right + reach) + 2), edge(std::ceil(bottom + reach) + 2));
+    return box.Intersection(image);
+}
+
+// The part of a device image inside box: the same memory, a descriptor of
+// the part (the kernels address samples from the buffer's origin).
+GPImagePtr partOf(GPImagePtr const& image, IntRect const& box)
+{
+    imgDesc d = image->descriptor();
+    d.left = box.left;
+    d.top = box.top;
+    d.right = box.right;
+    d.bottom = box.bottom;
+    d.width = box.Width();
+    d.height = box.Height();
+    return std::make_shared<GPImage>(image->buffer(), d);
+}
+
 bool fillOnDevice(GPImagePtr const& image, uint16_t label, std::shared_ptr<GPDevice>& device)
 {
     Xfer_FillImage fill;
@@ -85,10 +119,15 @@ bool fillOnDevice(GPImagePtr const& image, uint16_t label, std::shared_ptr<GPDev
 bool paintStepOnDevice(SegmentationLabelPlan const& plan, SegmentationLabelPlan::Step const& step,
                        GPBufferPtr const& points, DeviceMaps& maps)
 {
-    GPImagePtr const target = step.pristine && maps.pristine ? maps.pristine : maps.labels;
+    GPImagePtr const whole = step.pristine && maps.pristine ? maps.pristine : maps.labels;
+    std::vector<PointStruct> const& shape = plan.shapes[size_t(step.shape)];
+    IntRect const box = stepBox(step, shape, whole->area());
+    if (box.IsEmpty())
+        return true;
+    GPImagePtr const target = partOf(whole, box);
     DrawMarkerStruct& record = MaskingTransfer::record();
     record = DrawMarkerStruct{};
-    record.numberOfSegments = unsigned(plan.shapes[size_t(step.shape)].size());
+    record.numberOfSegments = unsigned(shape.size());
     record.numberOfVertices = record.numberOfSegments;
     record.fillColor = step.label;
     record.respectColor = step.respect;
@@ -161,25 +200,10 @@ void fillPlane(BFImageBuffer& map, uint16_t label)
 QImage coverageOf(SegmentationLabelPlan::Step const& step, std::vector<PointStruct> const& points,
                   IntRect const& area, QRect& box)
 {
-    float reach = 0.0f;
-    float left = points.front().x, right = left, top = points.front().y, bottom = top;
-    for (PointStruct const& p : points) {
-        reach = std::max(reach, step.kind == SegmentationLabelPlan::BandLine ? p.r2 : p.r);
-        left = std::min(left, p.x);
-        right = std::max(right, p.x);
-        top = std::min(top, p.y);
-        bottom = std::max(bottom, p.y);
-    }
-    if (step.kind == SegmentationLabelPlan::FillPolygon)
-        reach = 0.0f;
-    auto clampTo = [](float v, int low, int high) {
-        return int(std::clamp(double(v), double(low), double(high)));
-    };
-    int const x0 = clampTo(std::floor(left - reach) - 1, area.left, area.right);
-    int const x1 = clampTo(std::ceil(right + reach) + 2, area.left, area.right);
-    int const y0 = clampTo(std::floor(top - reach) - 1, area.top, area.bottom);
-    int const y1 = clampTo(std::ceil(bottom + reach) + 2, area.top, area.bottom);
-    box = QRect(x0, y0, x1 - x0, y1 - y0);
+    IntRect const reach = stepBox(step, points, area);
+    int const x0 = reach.left;
+    int const y0 = reach.top;
+    box = QRect(reach.left, reach.top, reach.Width(), reach.Height());
     if (box.isEmpty())
         return QImage();
     QImage coverage(box.size(), QImage::Format_Grayscale8);
@@ -288,7 +312,10 @@ bool PaintSegmentationLabels(SegmentationRegion const& region, BFImageBufferPtr 
 {
     if (!paintable(region) || !mapsPaintable(labelMap, pristineMap))
         return false;
-    if (PaintSegmentationLabelsGPU(region, labelMap, pristineMap, imageRect, lassoMode))
+    // Every pixel tests every segment on the device: worth it on a GPU, while
+    // on a processor device the painter is many times faster.
+    std::shared_ptr<GPDevice> const device = GPEngine::instance()->nextDevice(MaskingTransfer::kAlgorithm);
+    if (device && device->isGPU() && PaintSegmentationLabelsGPU(region, labelMap, pristineMap, imageRect, lassoMode))
         return true;
     return PaintSegmentationLabelsPainter(region, labelMap, pristineMap, imageRect, lassoMode);
 }

@@ -13,7 +13,7 @@ class SegmentationRegion;
 // Lasso mode paints only lasso markers, on a background map.
 //
 // False when the region cannot be painted (a lone polygon of fewer than three
-// points). The compute device is used when there is one and every mark fits
+// points). A GPU compute device is used when there is one and every mark fits
 // it; otherwise, and when a launch fails, the 2-D painter paints the same
 // pixels.
 bool PaintSegmentationLabels(SegmentationRegion const& region, BFImageBufferPtr const& labelMap,

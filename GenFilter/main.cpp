@@ -10,6 +10,7 @@
 #include "LauncherBase.h"
 #include "LogToConsole.h"
 #include "MediaCache.h"
+#include "OverlayParams.h"
 #include "PlatformHelpers.h"
 #include "ProcessLifecycle.h"
 #include "RestartLock.h"
@@ -146,6 +147,7 @@ int main(int argc, char** argv)
         SpotFixInfoList::installEditServices();
         BlurRenderStage::installEditServices();
         StrokeList::installEditServices();
+        installOverlayEditServices();
         registerEditParameters();
 
         LogToConsole(QStringLiteral("Creating StandaloneHostApplication"));

@@ -1,7 +1,9 @@
 // Label painting of segmentation marks on a compute device. Every kernel
 // writes one-channel 16-bit images, one work item per pixel: item (i, j)
 // treats pixel (left + i, top + j) of its output, and the point buffers hold
-// positions in the same (absolute) pixel frame. A pixel is tested as the
+// positions in the same (absolute) pixel frame. The samples are addressed
+// from the buffer's origin (rowOffset, columnOffset), so a launch may cover
+// a part of an image through a descriptor of that part alone. A pixel is tested as the
 // point (x, y); the painter path of the host draws the same shapes about the
 // pixel's own coordinates, so both paint the same pixels.
 
@@ -46,7 +48,7 @@ static_assert(sizeof(PointStruct) == 16, "masking point layout");
 
 int maskingSample(imgDesc d, int x, int y)
 {
-    return (y - d.top) * d.rowStride + (x - d.left) * d.pixelStride;
+    return (y - d.rowOffset) * d.rowStride + (x - d.columnOffset) * d.pixelStride;
 }
 
 // Even-odd crossing test of (x, y) against the four corners of a segment.

@@ -1,6 +1,7 @@
 #include "OverlayParams.h"
 
 #include "MediaParams.h"
+#include "OrientationTransforms.h"
 #include "SingleLayer.h"
 
 #include <algorithm>
@@ -76,4 +77,9 @@ MediaParams transformOverlayParams(MediaParams const& source, QTransform const& 
         result.setValue(key, layer.toString());
     }
     return result;
+}
+
+void installOverlayEditServices()
+{
+    OrientationTransforms::instance().layerRegions = &rotateOverlayParams;
 }

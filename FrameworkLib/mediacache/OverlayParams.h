@@ -10,6 +10,10 @@ class MediaParams;
 void rotateOverlayParams(MediaParams& edit, bool clockwise, bool counterClockwise, bool flipHorizontal,
                          bool flipVertical);
 
+// Registers rotateOverlayParams as the edit's orientation transform of the
+// overlay layers (once, at start-up).
+void installOverlayEditServices();
+
 // A new edit holding only the overlay layers of source, carried over to
 // another framing: positions (centred coordinates, -1..1) mapped through the
 // transform, zoom multiplied by the factor (at most 4), the angle change

@@ -1,5 +1,6 @@
 #include "LayersRenderer.h"
 
+#include "MediaCacheMetaTypes.h"
 #include "RenderManager.h"
 
 LayersRenderer::LayersRenderer(RenderManager *renderManager, QObject *parent)
@@ -15,30 +16,44 @@ LayersRenderer::LayersRenderer(RenderManager *renderManager, QObject *parent)
     }
 }
 
-void LayersRenderer::registerMetaTypes()
+LayersRenderer::~LayersRenderer()
 {
-    qRegisterMetaType<LayerImages>("LayersRenderer::LayerImages");
-    qRegisterMetaType<Thumbnails>("LayersRenderer::Thumbnails");
+    if (m_renderManager) {
+        for (int id : qAsConst(m_pending))
+            m_renderManager->cancelRender(id);
+    }
 }
 
-int LayersRenderer::render(const ImageMediaItemPtr &item, const QSize &size,
-                           const ColorManager::ColorProfilePtr &displayProfile,
-                           bool allowThumbnailData, double ratio)
+void LayersRenderer::registerMetaTypes()
+{
+    qRegisterMetaType<Thumbnails>("LayersRenderer::Thumbnails");
+    qRegisterMetaType<RenderAllLayersResultPtr>("RenderAllLayersResultPtr");
+}
+
+int LayersRenderer::requestLayers(const ImageMediaItemPtr &item, const QSize &size,
+                                  const ColorManager::ColorProfilePtr &displayProfile,
+                                  bool allowThumbnailData, double scale)
 {
     if (!m_renderManager || !item)
         return -1;
     MediaCacheRequest request;
     request.kind = MediaCacheRequest::RenderAllLayers;
-    request.targetSize = QSize(int(size.width() * ratio), int(size.height() * ratio));
+    request.targetSize = QSize(int(size.width() * scale), int(size.height() * scale));
+    request.targetArea = IntRect(0, 0, request.targetSize.width(), request.targetSize.height());
     request.displayProfile = displayProfile;
-    request.devicePixelRatio = ratio;
+    request.devicePixelRatio = scale;
     request.allowThumbnailData = allowThumbnailData;
+    // The panel shows 8-bit display images of the item's current edit.
+    request.applyCurrentEdit = true;
+    request.wholeImage = true;
+    request.maxChannelValue = 255;
+    request.toImage = true;
     const int id = m_renderManager->requestRender(item, request, m_renderManager->displayParams(item));
     m_pending.insert(id);
     return id;
 }
 
-void LayersRenderer::cancel(int renderId)
+void LayersRenderer::cancelLayers(int renderId)
 {
     if (m_pending.remove(renderId) && m_renderManager)
         m_renderManager->cancelRender(renderId);
@@ -53,13 +68,16 @@ void LayersRenderer::onRenderSucceeded(int renderId, const QVariant &result)
 {
     if (!m_pending.remove(renderId))
         return;
-    const LayerImages images = result.value<LayerImages>();
+    const RenderAllLayersResultPtr layers = result.value<RenderAllLayersResultPtr>();
     Thumbnails thumbnails;
     bool fromThumbnailData = false;
     QPixmap previous;
+    const QList<QImage> images = layers ? layers->layerImages() : QList<QImage>();
+    const QList<QImage> masks = layers ? layers->maskImages() : QList<QImage>();
     for (int i = 0; i < images.size(); ++i) {
-        const QImage &layer = images.at(i).first;
-        const QImage &mask = images.at(i).second;
+        const QImage &layer = images.at(i);
+        // A result with fewer masks than images gives the rest no mask.
+        const QImage mask = i < masks.size() ? masks.at(i) : QImage();
         if (layer.text(QStringLiteral("fromThumbnailData")) == QLatin1String("true")
             || mask.text(QStringLiteral("fromThumbnailData")) == QLatin1String("true"))
             fromThumbnailData = true;

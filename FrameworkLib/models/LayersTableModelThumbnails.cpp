@@ -103,7 +103,7 @@ void LayersTableModel::renderThumbnails(bool allowThumbnailData)
     const auto image = std::dynamic_pointer_cast<ImageMediaItem>(item);
     if (!image || image->fileType() == 1)
         return;
-    const int id = m_renderer->render(image, m_thumbnailSize, m_displayProfile, allowThumbnailData,
+    const int id = m_renderer->requestLayers(image, m_thumbnailSize, m_displayProfile, allowThumbnailData,
                                       m_devicePixelRatio);
     if (id >= 0)
         m_pendingRenders.insert(id);
@@ -112,7 +112,7 @@ void LayersTableModel::renderThumbnails(bool allowThumbnailData)
 void LayersTableModel::cancelThumbnailRenders()
 {
     for (int id : qAsConst(m_pendingRenders))
-        m_renderer->cancel(id);
+        m_renderer->cancelLayers(id);
     m_pendingRenders.clear();
     m_timer->stop();
 }

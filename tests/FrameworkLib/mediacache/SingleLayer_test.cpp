@@ -2,6 +2,7 @@
 // compositing onto a float working image with every blend kind.
 #include "LayerComposition.h"
 #include "MediaParams.h"
+#include "OrientationTransforms.h"
 #include "OverlayParams.h"
 #include "ProgressUpdateSink.h"
 #include "SingleLayer.h"
@@ -197,6 +198,22 @@ TEST(OverlayParams, TurnsFlipsAndReframings)
     EXPECT_EQ(carried.zoom, 4.0f);
     EXPECT_FLOAT_EQ(carried.angle, 20.0f);
     EXPECT_NEAR(carried.positionX, 0.714815f + 0.5f, 1e-5) << "six significant digits";
+}
+
+TEST(OverlayParams, TheOrientationChangeOfAnEditTurnsItsOverlays)
+{
+    installOverlayEditServices();
+    int const key = MediaParams::stringToKey(QStringLiteral("TBLy"));
+    MediaParams edit;
+    SingleLayer start;
+    start.fromString(kLightLeak);
+    edit.setValue(key, start.toString());
+    ASSERT_TRUE(OrientationTransforms::instance().layerRegions);
+    OrientationTransforms::instance().layerRegions(edit, false, false, true, false);
+    SingleLayer flipped;
+    flipped.fromString(edit.value(key).toString());
+    EXPECT_TRUE(flipped.flipHorizontal);
+    EXPECT_FLOAT_EQ(flipped.positionX, -0.714815f);
 }
 
 TEST(SingleLayer, EveryBlendKind)

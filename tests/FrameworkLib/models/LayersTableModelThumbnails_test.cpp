@@ -79,7 +79,7 @@ TEST_F(LayerThumbnailsTest, RendererAsksForDevicePixels)
 {
     LayersRenderer layers(&renderer);
     const auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 2, 1, QSize(10, 10));
-    layers.render(item, QSize(60, 60), ColorManager::sRGBProfile(), true, 2.0);
+    layers.requestLayers(item, QSize(60, 60), ColorManager::sRGBProfile(), true, 2.0);
     ASSERT_EQ(renderer.requests.size(), 1);
     EXPECT_EQ(renderer.requests.at(0).request.kind, int(MediaCacheRequest::RenderAllLayers));
     EXPECT_EQ(renderer.requests.at(0).request.targetSize, QSize(120, 120));

@@ -1,5 +1,7 @@
 #include "FakeRenderManager.h"
 
+#include "MediaCacheMetaTypes.h"
+
 FakeRenderManager::FakeRenderManager()
     : FakeRenderManagerServer()
     , RenderManager(nullptr, &server)
@@ -12,7 +14,13 @@ FakeRenderManager::FakeRenderManager()
 
 void FakeRenderManager::succeed(int renderId, const QList<QPair<QImage, QImage>> &images)
 {
-    server.finish(this, renderId, QVariant::fromValue(images));
+    // The media cache's answer: the images of a render of all layers.
+    auto result = std::make_shared<RenderAllLayersResult>(true, 1.0);
+    for (const auto &pair : images) {
+        result->layerImages().append(pair.first);
+        result->maskImages().append(pair.second);
+    }
+    server.finish(this, renderId, QVariant::fromValue(result));
 }
 
 void FakeRenderManager::succeed(int renderId, const QVariant &result)

@@ -21,7 +21,8 @@ public:
 
     FakeRenderManager();
 
-    // Answers a request with one (layer, mask) picture pair per entry.
+    // Answers a request with one (layer, mask) picture pair per entry, as a
+    // render of all layers.
     void succeed(int renderId, const QList<QPair<QImage, QImage>> &images);
     void succeed(int renderId, const QVariant &result);
     // The media cache answers a failed render with an empty result.

@@ -1,0 +1,1 @@
+target_link_libraries(bench_SegmentationLabels PRIVATE FrameworkLib PlatformOpenCL Kernels opencv_imgproc)
