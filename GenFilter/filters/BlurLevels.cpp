@@ -28,11 +28,16 @@ void ComputeBlurLevels(SingleChannelImage<float> const& focusMap, BokehKernelSet
     for (int y = focusMap.area.top; y < focusMap.area.bottom; ++y) {
         const float* row = focusMap.SampleAt(focusMap.area.left, y);
         for (int x = 0; x < focusMap.Width(); ++x) {
-            const float sample = row[int64_t(x) * focusMap.pixelStep];
-            if (std::isnan(sample))
-                continue;
-            const float v = std::clamp(sample, 0.0f, 1.0f);
-            const int k = std::clamp(int(std::floor(v * float(c) + 0.5f)), 0, c);
+            float v = row[int64_t(x) * focusMap.pixelStep];
+            if (!(v >= 0.0f)) {
+                if (std::isnan(v))
+                    continue;
+                v = 0.0f;
+            } else if (v > 1.0f) {
+                v = 1.0f;
+            }
+            // v x c + 0.5 is not negative here: truncation is the floor.
+            const int k = std::min(int(v * float(c) + 0.5f), c);
             ++count[k];
             mean[k] += v;
         }

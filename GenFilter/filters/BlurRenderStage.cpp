@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -42,10 +43,15 @@ public:
         for (int y = tile->area.top; y < tile->area.bottom; ++y) {
             if (renderParameters->abortTester)
                 renderParameters->abortTester->ThrowIfAbortRequested();
-            for (int x = tile->area.left; x < tile->area.right; ++x)
+            const char* from = static_cast<const char*>(input(Vector2<int>(tile->area.left, y), 0));
+            char* to = static_cast<char*>((*tile)(Vector2<int>(tile->area.left, y), 0));
+            for (int i = 0; i < tile->Width(); ++i)
                 for (int c = 0; c < channels; ++c) {
-                    const float v = std::max(blurSample(input, Vector2<int>(x, y), c), 0.0f);
-                    *static_cast<float*>((*tile)(Vector2<int>(x, y), c)) = gamma == 1.0f ? v : std::pow(v, gamma);
+                    const float v = std::max(blurSampleAt(from + i * input.pixelStride + c * input.channelStride,
+                                                          input.bytesPerSample),
+                                             0.0f);
+                    *reinterpret_cast<float*>(to + i * tile->pixelStride + c * tile->channelStride) =
+                        gamma == 1.0f ? v : std::pow(v, gamma);
                 }
         }
     }

@@ -75,10 +75,12 @@ void BlurRenderStageTask::Run()
             BokehConvolution::normalised(in, out, kernel, depth, weight, s.twistAngle, stage.focusCentre(), abort,
                                          &convolution);
             askAbort();
-            // The convolution left the inputs multiplied by the weight.
-            BokehConvolution::fillPlanes(input, stage.hasAlpha, in, 1.0f);
+            // The convolution left the inputs multiplied by the weight; the
+            // mix needs the unblurred square again, and only the square.
+            const BlurPlaneList sharp = BokehConvolution::makePlanes(int(in.size()), tile->area);
+            BokehConvolution::fillPlanes(input, stage.hasAlpha, sharp, 1.0f);
             askAbort();
-            BokehConvolution::mix(in, out, weight);
+            BokehConvolution::mix(sharp, out, weight);
             askAbort();
             if (stage.smoothSigma > 1e-7f) {
                 BlurPlane mask(tile->area);

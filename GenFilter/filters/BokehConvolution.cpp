@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace BokehConvolution {
 
@@ -70,12 +71,32 @@ float ramp(float x, float a, float b)
     return (x - a) / (b - a);
 }
 
-// Fourier convolution over one area: planes are copied in with zeros where
-// they do not reach, kernels drawn over the area in the wrap-around layout.
+// The smallest multiple of 16 at or above n whose sixteenth has no prime
+// factor above 5: sizes the transforms handle fast.
+int smoothLength(int n)
+{
+    for (int m = std::max(16, (n + 15) / 16 * 16);; m += 16) {
+        int r = m / 16;
+        for (int p : {2, 3, 5})
+            while (r % p == 0)
+                r /= p;
+        if (r == 1)
+            return m;
+    }
+}
+
+// Fourier convolution over one area, padded with zeros at the right and
+// bottom to a size the transforms handle fast (the padding only moves the
+// wrap-around further from the area): planes are copied in with zeros
+// where they do not reach, kernels drawn over the whole padded area in the
+// wrap-around layout.
 class AreaConvolver
 {
 public:
-    explicit AreaConvolver(IntRect const& area_) : area(area_), scratch(area_)
+    explicit AreaConvolver(IntRect const& area_)
+        : area(area_.left, area_.top, area_.left + smoothLength(area_.Width()),
+               area_.top + smoothLength(area_.Height())),
+          scratch(area)
     {
         if (!fft.init(area.Height(), area.Width()))
             throw std::bad_alloc();
@@ -87,7 +108,7 @@ public:
         fft.forward(scratch.SampleAt(area.left, area.top), scratch.rowStep, out);
     }
 
-    // The kernel image, drawn by the caller over the area.
+    // The kernel image, drawn by the caller over the padded area.
     void transformKernel(BlurPlane const& kernel, RealFft2d::Spectrum& out)
     {
         fft.forward(kernel.SampleAt(area.left, area.top), kernel.rowStep, out);
@@ -103,16 +124,13 @@ public:
     // The plane copied into the area, in scratch.
     BlurPlane const& copyIn(BlurPlane const& plane)
     {
-        if (plane.area == area) {
-            scratch.CopyFrom(plane);
-            return scratch;
-        }
-        fill(scratch, 0.0f);
+        if (plane.area != area)
+            fill(scratch, 0.0f);
         scratch.CopyFrom(plane);
         return scratch;
     }
 
-    IntRect area;
+    IntRect area;  // padded
     BlurPlane scratch;
     RealFft2d fft;
 };
@@ -146,19 +164,31 @@ void fillPlanes(BFImageBuffer const& buffer, bool hasAlpha, BlurPlaneList const&
     const int colourStart = hasAlpha ? buffer.organization.ColorStart() : 0;
     const int alphaIndex = buffer.organization.AlphaIndex();
     const int colours = hasAlpha ? count - 1 : count;
-    for (int y = area.top; y < area.bottom; ++y)
-        for (int x = area.left; x < area.right; ++x) {
-            const Vector2<int> p = buffer.area.ReflectInside(Vector2<int>(x, y));
-            float alpha = 1.0f;
-            if (hasAlpha) {
-                alpha = linear(blurSample(buffer, p, alphaIndex), gamma);
-                *planes[size_t(count - 1)]->SampleAt(x, y) = alpha;
-            }
-            for (int i = 0; i < colours; ++i) {
-                const float v = linear(blurSample(buffer, p, colourStart + i), gamma);
-                *planes[size_t(i)]->SampleAt(x, y) = hasAlpha ? v * alpha : v;
+    // The byte offset in a buffer row of every plane column, mirrored, found once.
+    std::vector<int64_t> columns(size_t(area.Width()));
+    for (int i = 0; i < area.Width(); ++i) {
+        const int x = buffer.area.ReflectInside(Vector2<int>(area.left + i, buffer.area.top)).x;
+        columns[size_t(i)] = int64_t(x - buffer.area.left) * buffer.pixelStride;
+    }
+    const int bytes = buffer.bytesPerSample;
+    for (int y = area.top; y < area.bottom; ++y) {
+        const int sy = buffer.area.ReflectInside(Vector2<int>(buffer.area.left, y)).y;
+        const char* base = static_cast<const char*>(buffer(Vector2<int>(buffer.area.left, sy), 0));
+        auto read = [&](int column, int channel) {
+            return blurSampleAt(base + columns[size_t(column)] + int64_t(channel) * buffer.channelStride, bytes);
+        };
+        float* alphaRow = hasAlpha ? planes[size_t(count - 1)]->SampleAt(area.left, y) : nullptr;
+        if (hasAlpha)
+            for (int i = 0; i < area.Width(); ++i)
+                alphaRow[i] = linear(read(i, alphaIndex), gamma);
+        for (int c = 0; c < colours; ++c) {
+            float* row = planes[size_t(c)]->SampleAt(area.left, y);
+            for (int i = 0; i < area.Width(); ++i) {
+                const float v = linear(read(i, colourStart + c), gamma);
+                row[i] = hasAlpha ? v * alphaRow[i] : v;
             }
         }
+    }
 }
 
 Vector2<int> kernelExtent(BokehKernelSettings const& kernel, float angle)
@@ -176,8 +206,8 @@ void layered(BlurPlaneList const& in, BlurPlaneList const& out, BokehKernelSetti
 {
     if (in.empty() || out.empty() || kernel.levels.empty())
         return;
-    const IntRect area = in[0]->area;
-    AreaConvolver convolver(area);
+    AreaConvolver convolver(in[0]->area);
+    const IntRect area = convolver.area;
     const size_t planeCount = std::min(in.size(), out.size());
     const size_t levelCount = kernel.levels.size();
     const double step = 1.0 / double(levelCount + planeCount);
@@ -296,7 +326,7 @@ void sectors(BlurPlaneList const& in, BlurPlaneList const& out, BokehKernelSetti
         for (int j = 0; j < n; ++j) {
             askAbort(abort);
             const float middle = width / 2.0f + float(j) * width;
-            IntRect box;
+            int left = outArea.right, top = outArea.bottom, right = outArea.left, bottom = outArea.top;
             for (int y = outArea.top; y < outArea.bottom; ++y)
                 for (int x = outArea.left; x < outArea.right; ++x) {
                     float w = *depthWeight.SampleAt(x, y);
@@ -313,19 +343,19 @@ void sectors(BlurPlaneList const& in, BlurPlaneList const& out, BokehKernelSetti
                     }
                     *mask.SampleAt(x, y) = w;
                     if (w >= 0.001f) {
-                        if (box.IsEmpty())
-                            box = IntRect(x, y, x + 1, y + 1);
-                        else
-                            box = box.Union(IntRect(x, y, x + 1, y + 1));
+                        left = std::min(left, x);
+                        right = std::max(right, x + 1);
+                        top = std::min(top, y);
+                        bottom = std::max(bottom, y + 1);
                     }
                 }
+            const IntRect box(left, top, right, bottom);
             if (box.IsEmpty())
                 continue;
             const float rotation = middle + twist;
             const Vector2<int> extent = kernelExtent(kernel, rotation);
-            const IntRect area = roundedTo16(box.Expanded(extent.x, extent.y));
-            AreaConvolver convolver(area);
-            BlurPlane kernelImage(area);
+            AreaConvolver convolver(roundedTo16(box.Expanded(extent.x, extent.y)));
+            BlurPlane kernelImage(convolver.area);
             const bool blurs = RenderBokehKernel(kernel, kernelImage, v, 1.0f - v / 2.0f, rotation);
             RealFft2d::Spectrum kernelSpectrum;
             RealFft2d::Spectrum product;
@@ -463,14 +493,22 @@ void smoothBlending(BlurPlaneList const& planes, BlurPlane const& mask, Progress
     edge.CopyFrom(mask);
     RecursiveGaussianBlur(edge, abort, true, nullptr, double(sigma) / 2.0);
     report(progress, done += step);
+    bool anyEdge = false;
     for (int y = area.top; y < area.bottom; ++y) {
         float* row = edge.SampleAt(area.left, y);
         for (int x = 0; x < area.Width(); ++x) {
             const float g = row[x];
             row[x] = std::clamp(smoothStep(0.0f, 0.5f, g) - smoothStep(0.5f, 1.0f, g), 0.0f, 1.0f);
+            anyEdge = anyEdge || row[x] > 0.0f;
         }
     }
     report(progress, done += step);
+    // Away from the edge nothing changes: the planes keep their values
+    // exactly, without a trip through the encoding.
+    if (!anyEdge) {
+        report(progress, 1.0);
+        return;
+    }
 
     const float inverse = gamma > 0.0f ? 1.0f / gamma : 1.0f;
     BlurPlane encoded(area);

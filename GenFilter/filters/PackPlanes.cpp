@@ -27,8 +27,9 @@ void packPlanes(BlurPlaneList const& planes, bool hasAlpha, BFImageBuffer& tile)
     for (const auto& plane : planes)
         area = area.Intersection(plane->area);
 
-    auto put = [&](int x, int y, int channel, float v) {
-        void* p = tile(Vector2<int>(x, y), channel);
+    char* row = nullptr;
+    auto put = [&](int x, int, int channel, float v) {
+        void* p = row + int64_t(x - area.left) * tile.pixelStride + int64_t(channel) * tile.channelStride;
         if (bytes == 4) {
             *static_cast<float*>(p) = v;
             return;
@@ -41,7 +42,8 @@ void packPlanes(BlurPlaneList const& planes, bool hasAlpha, BFImageBuffer& tile)
     };
     auto encode = [&](float v) { return std::pow(std::max(v, 0.0f), inverse); };
 
-    for (int y = area.top; y < area.bottom; ++y)
+    for (int y = area.top; y < area.bottom; ++y) {
+        row = static_cast<char*>(tile(Vector2<int>(area.left, y), 0));
         for (int x = area.left; x < area.right; ++x) {
             if (withAlpha) {
                 const float alpha = *planes.back()->SampleAt(x, y);
@@ -57,4 +59,5 @@ void packPlanes(BlurPlaneList const& planes, bool hasAlpha, BFImageBuffer& tile)
             if (org.hasAlpha)
                 put(x, y, alphaIndex, 1.0f);
         }
+    }
 }
