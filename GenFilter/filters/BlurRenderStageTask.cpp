@@ -72,15 +72,21 @@ void BlurRenderStageTask::Run()
             ProgressRange convolution(blur, 0.05, 0.9);
             ProgressRange blending(blur, 0.9, 1.0);
             BlurPlane weight(inputArea);
-            BokehConvolution::normalised(in, out, kernel, depth, weight, s.twistAngle, stage.focusCentre(), abort,
-                                         &convolution);
-            askAbort();
-            // The convolution left the inputs multiplied by the weight; the
-            // mix needs the unblurred square again, and only the square.
-            const BlurPlaneList sharp = BokehConvolution::makePlanes(int(in.size()), tile->area);
-            BokehConvolution::fillPlanes(input, stage.hasAlpha, sharp, 1.0f);
-            askAbort();
-            BokehConvolution::mix(sharp, out, weight);
+            BokehConvolution::fillWeight(weight, depth);
+            if (BokehConvolution::isZero(weight, tile->area)) {
+                // Every pixel of the square is in focus: the mix keeps the input.
+                BokehConvolution::fillPlanes(input, stage.hasAlpha, out, 1.0f);
+            } else {
+                BokehConvolution::normalised(in, out, kernel, depth, weight, s.twistAngle, stage.focusCentre(),
+                                             abort, &convolution);
+                askAbort();
+                // The convolution left the inputs multiplied by the weight;
+                // the mix needs the unblurred square again, and only the square.
+                const BlurPlaneList sharp = BokehConvolution::makePlanes(int(in.size()), tile->area);
+                BokehConvolution::fillPlanes(input, stage.hasAlpha, sharp, 1.0f);
+                askAbort();
+                BokehConvolution::mix(sharp, out, weight);
+            }
             askAbort();
             if (stage.smoothSigma > 1e-7f) {
                 BlurPlane mask(tile->area);

@@ -395,6 +395,18 @@ void fillWeight(BlurPlane& weight, BlurPlane const& depth)
     }
 }
 
+bool isZero(BlurPlane const& plane, IntRect const& area)
+{
+    const IntRect r = area.Intersection(plane.area);
+    for (int y = r.top; y < r.bottom; ++y) {
+        const float* row = plane.SampleAt(r.left, y);
+        for (int x = 0; x < r.Width(); ++x)
+            if (row[x] != 0.0f)
+                return false;
+    }
+    return true;
+}
+
 void normalised(BlurPlaneList const& in, BlurPlaneList const& out, BokehKernelSettings& kernel,
                 BlurPlane const& depth, BlurPlane& weight, float twist, Vector2<float> centre, AbortTester* abort,
                 ProgressUpdateSink* progress)

@@ -53,6 +53,9 @@ void sectors(BlurPlaneList const& in, BlurPlaneList const& out, BokehKernelSetti
 // nearest border value.
 void fillWeight(BlurPlane& weight, BlurPlane const& depth);
 
+// True when every sample of plane over area is 0.
+bool isZero(BlurPlane const& plane, IntRect const& area);
+
 // Blurs the planes weighted by fillWeight and divides by the blurred
 // weight, so sharp pixels do not spread into the blur. The input planes
 // are left multiplied by the weight.

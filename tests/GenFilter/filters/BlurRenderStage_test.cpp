@@ -7,12 +7,15 @@
 #include "EditParameterKeys.h"
 #include "FourCharCode.h"
 #include "FullEditTestSupport.h"
+#include "LumivaneRenderPipeline.h"
 #include "MediaParams.h"
 #include "MultipleRegions.h"
 #include "OrientationEdits.h"
 #include "OrientationTransforms.h"
+#include "PipelineRunRequest.h"
 #include "RadialRegion.h"
 #include "RenderParameters.h"
+#include "RunPipelineInBlocks.h"
 
 #include <gtest/gtest.h>
 
@@ -298,4 +301,48 @@ TEST_F(BlurRenderStageTest, OrientationChangesTurnTheRegions)
                                                                   true, false, false);
     EXPECT_FALSE(plainTurned.currentLayer().values.contains(key("BKre")));
     OrientationTransforms::instance() = saved;
+}
+
+namespace {
+
+std::shared_ptr<BFImageBuffer> renderFullEdit(const MediaParams& edit, const std::shared_ptr<BFImageBuffer>& source,
+                                              int taskCount)
+{
+    const IntRect area = source->area;
+    auto destination = std::make_shared<BFImageBuffer>(source->organization, area, 2);
+    PipelineRunRequest request(nullptr, 1, 0, nullptr, taskCount, edit, false, false, true, area, area, area, area, 1,
+                               0, source, nullptr, destination, nullptr);
+    std::shared_ptr<RenderPipeline> pipeline = std::make_shared<LumivaneRenderPipeline>(0);
+    return RunPipelineInBlocks(request, pipeline) == 0 ? destination : nullptr;
+}
+
+} // namespace
+
+TEST_F(BlurRenderStageTest, FullEditRendersTheBlur)
+{
+    const IntRect area(0, 0, 96, 64);
+    const auto photo = image(area, ColorManager::kSRGB, 2, false, pattern);
+    MediaParams edit = blurEdit(60);
+    edit.setValue(key("BKre"), QStringLiteral("1 0 1 0 0 0.1 0.1 0 0.3"));
+    const auto blurred = renderFullEdit(edit, photo, 1);
+    ASSERT_TRUE(blurred);
+    const auto again = renderFullEdit(edit, photo, 4);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(sameSamples(*blurred, *again));
+    const auto plain = renderFullEdit(blurEdit(0), photo, 1);
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(sameSamples(*blurred, *plain));
+    // The focus region in the middle stays as it was; the corners blur.
+    EXPECT_NEAR(*TypedSample<uint16_t>(*blurred, 48, 32, 1), *TypedSample<uint16_t>(*plain, 48, 32, 1), 2);
+    EXPECT_GT(std::abs(int(*TypedSample<uint16_t>(*blurred, 3, 3, 1)) - int(*TypedSample<uint16_t>(*plain, 3, 3, 1))),
+              100);
+
+    // A plain grey stays grey.
+    const auto grey = image(area, ColorManager::kSRGB, 2, false, [](int, int, int) { return 0.4f; });
+    const auto greyBlurred = renderFullEdit(blurEdit(100), grey, 4);
+    const auto greyPlain = renderFullEdit(blurEdit(0), grey, 4);
+    ASSERT_TRUE(greyBlurred && greyPlain);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 96; ++x)
+            ASSERT_NEAR(*TypedSample<uint16_t>(*greyBlurred, x, y, 0), *TypedSample<uint16_t>(*greyPlain, x, y, 0), 2);
 }
