@@ -86,6 +86,7 @@ BFResult LayerBlenderStage::Process(RenderParameters& parameters, std::shared_pt
             LogToConsole(QStringLiteral("LayerBlenderStage::Process: layer %1 could not be blended over its base")
                              .arg(layer));
     }
-    m_owner->layerMask.reset();
+    if (m_owner->maskShownLayer != layer)
+        m_owner->layerMask.reset();
     return result;
 }

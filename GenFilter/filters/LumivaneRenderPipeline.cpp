@@ -14,6 +14,8 @@
 #include "GenerateBaseLayerStage.h"
 #include "LayerBlenderStage.h"
 #include "MaskGenerationStage.h"
+#include "SetLayerImageMaskStage.h"
+#include "ShowLayerMaskStage.h"
 #include "LumivaneRenderStage.h"
 #include "MediaParams.h"
 #include "PackStage.h"
@@ -104,12 +106,18 @@ RenderStagePtr perspectiveCorrectionStage(RenderPipeline* pipeline, int layer)
     return std::make_shared<PerspectiveCorrectionStage>(pipeline, layer);
 }
 RenderStagePtr transformStage(RenderPipeline*, int) { return nullptr; }
-RenderStagePtr setLayerImageMaskStage(RenderPipeline*, int) { return nullptr; }
+RenderStagePtr setLayerImageMaskStage(LumivaneRenderPipeline* pipeline, int layer)
+{
+    return std::make_shared<SetLayerImageMaskStage>(pipeline, layer);
+}
 RenderStagePtr layerBlenderStage(LumivaneRenderPipeline* pipeline, int layer)
 {
     return std::make_shared<LayerBlenderStage>(pipeline, layer);
 }
-RenderStagePtr showLayerMaskStage(RenderPipeline*, const MediaParams&) { return nullptr; }
+RenderStagePtr showLayerMaskStage(LumivaneRenderPipeline* pipeline, const MediaParams& params)
+{
+    return std::make_shared<ShowLayerMaskStage>(pipeline, params.displayParams());
+}
 
 void append(std::vector<RenderStagePtr>& stages, RenderStagePtr stage)
 {
@@ -135,7 +143,7 @@ LumivaneRenderPipeline::~LumivaneRenderPipeline() = default;
 
 QStringList LumivaneRenderPipeline::stagesNotYetAvailable()
 {
-    return {QStringLiteral("Transform"), QStringLiteral("SetLayerImageMask"), QStringLiteral("ShowLayerMask")};
+    return {QStringLiteral("Transform")};
 }
 
 void LumivaneRenderPipeline::BuildStages(const MediaParams& params, int kind)
@@ -146,6 +154,7 @@ void LumivaneRenderPipeline::BuildStages(const MediaParams& params, int kind)
     layerMaskArea = IntRect();
     layerMaskOutsideCovered = false;
     colorReferenceImage.reset();
+    maskShownLayer = -1;
     int const mode = params.value(EditKey::DisplayMode).toInt();
     int const layerToShow = params.value(EditKey::LayerToShow).toInt();
     int shownLayer = -1;
@@ -224,7 +233,11 @@ void LumivaneRenderPipeline::BuildStages(const MediaParams& params, int kind)
             append(stages, layerBlenderStage(this, i));
         }
         if (mode == kLayerMask && i == shownLayer)
+        {
+            // The mask display draws the mask the blending stage would release.
+            maskShownLayer = i;
             append(stages, showLayerMaskStage(this, params));
+        }
     }
 
     if (mode == kColorRange && shownLayer >= 0)

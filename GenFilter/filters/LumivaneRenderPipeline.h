@@ -66,6 +66,9 @@ public:
     IntRect layerMaskArea;
     bool layerMaskOutsideCovered = false;
     std::shared_ptr<BFImageBuffer> colorReferenceImage;
+    // The layer whose mask the mask display shows (-1: none); its blending
+    // stage keeps the mask for it.
+    int maskShownLayer = -1;
 
 private:
     // The unpack stage converts straight into linear ProPhoto when the

@@ -3,6 +3,7 @@
 #include "BFImageBuffer.h"
 #include "BrushStroke.h"
 #include "ColorManager.h"
+#include "DisplayParams.h"
 #include "EditParameterKeys.h"
 #include "FourCharCode.h"
 #include "FullEditTestSupport.h"
@@ -94,4 +95,23 @@ TEST_F(LayeredEditTest, TheUpperLayerShowsThroughItsMaskOnly)
     auto const half = render(twoLayerEdit(50));
     EXPECT_NEAR(at(*half, 60, 40), 0.5f * (at(*base, 60, 40) + at(*full, 60, 40)), 2e-4);
     EXPECT_TRUE(sameSamples(*render(twoLayerEdit(50), 1), *half));
+}
+
+TEST_F(LayeredEditTest, TheMaskDisplayShowsThePaintedMask)
+{
+    MediaParams edit = twoLayerEdit(100);
+    QHash<int, QVariant> display;
+    display.insert(EditKey::DisplayMode, fourCharCode("LyMk"));
+    display.insert(EditKey::LayerToShow, 1);
+    edit.displayParams().setValues(display);
+    DisplayParams::ColorRangeOverlay overlay;
+    overlay.mode = 1;  // "Mask Only"
+    overlay.greySwitch = true;
+    edit.displayParams().setColorRangeOverlay(overlay);
+    auto const shown = render(edit);
+    EXPECT_NEAR(at(*shown, 60, 40), 1.0f, 2e-4);
+    EXPECT_NEAR(at(*shown, 2, 2), 0.0f, 2e-4);
+    float const edge = at(*shown, 80, 40);
+    EXPECT_GT(edge, 0.01f);
+    EXPECT_LT(edge, 0.99f);
 }

@@ -140,8 +140,7 @@ TEST_F(LumivaneRenderPipelineTest, StageListsFollowPurposeEngineVersionAndTransf
 TEST_F(LumivaneRenderPipelineTest, StagesOfLaterPartsAreStillLeftOut)
 {
     EXPECT_EQ(LumivaneRenderPipeline::stagesNotYetAvailable(),
-              (QStringList{"Transform",
-                           "SetLayerImageMask", "ShowLayerMask"}));
+              (QStringList{"Transform"}));
 }
 
 TEST_F(LumivaneRenderPipelineTest, MaskAndLayerDisplaysNeverLoadFromTheCache)
