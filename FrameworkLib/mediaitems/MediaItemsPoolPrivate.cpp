@@ -16,6 +16,7 @@
 #include "MediaItemsUpdaterPrivate.h"
 #include "MediaItemsWatcher.h"
 #include "PoolRequest.h"
+#include "VirtualPathsPoolPrivate.h"
 
 #include <QDebug>
 #include <QDeadlineTimer>
@@ -71,6 +72,7 @@ MediaItemsPoolPrivate::MediaItemsPoolPrivate(const std::shared_ptr<DBThread>& th
     : m_dbThread(thread)
     , m_loader(new MediaItemsPoolLoader(thread, m_ids, this))
     , m_updater(new MediaItemsUpdaterPrivate)
+    , m_virtualPathsUpdater(new VirtualPathsUpdaterPrivate)
     , m_mediaFiles(std::make_unique<MediaFilesPoolPrivate>())
     , m_dbOpsBuffer(new DBOpsBuffer(m_ids, this))
     , m_uncommittedCache(new DBOpsUncommitedCache(1, this))
@@ -98,6 +100,12 @@ MediaItemsPoolPrivate::MediaItemsPoolPrivate(const std::shared_ptr<DBThread>& th
     connect(m_updater, &MediaItemsUpdaterPrivate::doMoveFolder, this, &MediaItemsPoolPrivate::moveFolderCallback, direct);
     connect(m_updater, &MediaItemsUpdaterPrivate::doUpdateChangedMediaItems, this,
             &MediaItemsPoolPrivate::updateChangedMediaItemsCallback, direct);
+
+    // Paths that appear on items reach the virtual-path store.
+    connect(m_virtualPathsUpdater, &VirtualPathsUpdaterPrivate::doUpdateVPSForAdded, this,
+            &MediaItemsPoolPrivate::updateVPSForAddedCallback, direct);
+    connect(m_virtualPathsUpdater, &VirtualPathsUpdaterPrivate::doUpdateVPSForChanged, this,
+            &MediaItemsPoolPrivate::updateVPSForChangedCallback, direct);
 
     const auto queued = Qt::QueuedConnection;
     connect(this, &MediaItemsPoolPrivate::prepareAddMediaItems, m_updater, &MediaItemsUpdaterPrivate::prepareAddMediaItems, queued);
@@ -157,6 +165,7 @@ MediaItemsPoolPrivate::~MediaItemsPoolPrivate()
 {
     DBManager::removePendingWritesFlush(m_flushRegistration);
     m_updater->deleteLater();
+    m_virtualPathsUpdater->deleteLater();
 }
 
 void MediaItemsPoolPrivate::setPendingUpdatesInterval(int ms)
@@ -170,9 +179,12 @@ void MediaItemsPoolPrivate::startUp()
     auto thread = m_dbThread.lock();
     if (!thread || !thread->connection())
         return;
-    m_ids.loadAttributeValues(thread->connection()->database());
-    if (thread->secondaryConnection())
-        m_ids.loadVirtualPaths(thread->secondaryConnection()->database());
+    // The catalog's ids first; its keyword and collection paths go to the
+    // virtual-path store, where the store's clients see them.
+    MediaItemsRequest ids;
+    ids.kind = MediaItemsRequest::VirtualPaths;
+    ids.priority = MediaItemsRequest::kUrgentPriority;
+    m_loader->processRequest(ids);
     MediaItemsRequest hashes;
     hashes.kind = MediaItemsRequest::ContentHashes;
     hashes.priority = MediaItemsRequest::kUrgentPriority;
@@ -496,8 +508,51 @@ void MediaItemsPoolPrivate::onSearchMediaItemsFinished(MediaItemsRequest req, QS
 
 void MediaItemsPoolPrivate::onVirtualPathsLoadFinished(MediaItemsRequest, VirtualPathSet virtualPaths, bool)
 {
-    LogToConsole(QStringLiteral("MediaItemsPoolPrivate: %1 virtual paths read cannot be kept, there is no "
-                                "virtual-paths store yet.").arg(virtualPaths.size()));
+    // What was read is kept even when the read stopped part way.
+    registerPaths(virtualPaths);
+}
+
+void MediaItemsPoolPrivate::registerPaths(const VirtualPathSet& paths)
+{
+    // The store holds keywords and collections; smart collections are kept
+    // by the collections manager alone.
+    VirtualPathList keywords;
+    VirtualPathList collections;
+    for (const VirtualPath& path : paths) {
+        if (!path.isValid() || path.isEmpty() || path.isDynamic())
+            continue;
+        if (path.schemeType() == VirtualPath::KeywordScheme)
+            keywords << path;
+        else if (path.schemeType() == VirtualPath::CollectionScheme)
+            collections << path;
+    }
+    if (!keywords.isEmpty())
+        VirtualPathsPoolPrivate::addVirtualPaths(keywords, VirtualPathsPoolPrivate::allPathsPresetId());
+    if (!collections.isEmpty())
+        VirtualPathsPoolPrivate::addVirtualPaths(collections, VirtualPathsPoolPrivate::allPathsPresetId());
+}
+
+void MediaItemsPoolPrivate::updateVPSForAddedCallback(MediaList mis)
+{
+    VirtualPathSet paths;
+    for (const MediaItemPtr& item : qAsConst(mis)) {
+        if (item)
+            paths.unite(item->virtualPaths().toSet());
+    }
+    registerPaths(paths);
+}
+
+void MediaItemsPoolPrivate::updateVPSForChangedCallback(VirtualPathsUpdaterPrivate::ChangedItems mis)
+{
+    // The pool's own path edits leave the store to the client that asked.
+    if (m_pathEditThread.load() == QThread::currentThread())
+        return;
+    VirtualPathSet added;
+    for (const auto& change : qAsConst(mis)) {
+        if (change.first && change.second)
+            added.unite(change.first->virtualPaths().toSet() - change.second->virtualPaths().toSet());
+    }
+    registerPaths(added);
 }
 
 void MediaItemsPoolPrivate::onAboutToLoadVirtualPath(VirtualPath path, bool& proceed)
@@ -1860,7 +1915,9 @@ bool MediaItemsPoolPrivate::executeRequest(const PoolRequestPrivate& request)
         // The items change on the updater's thread; the queue goes on when
         // the edit has ended.
         QMetaObject::invokeMethod(m_updater, [this, request] {
+            m_pathEditThread = QThread::currentThread();
             const bool made = runPathEdit(request);
+            m_pathEditThread = nullptr;
             request.d()->setState(made ? PoolRequestPrivate::Done : PoolRequestPrivate::Failed);
             QMetaObject::invokeMethod(this, "processNextRequest", Qt::QueuedConnection);
         }, Qt::QueuedConnection);

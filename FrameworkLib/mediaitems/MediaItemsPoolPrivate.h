@@ -10,12 +10,14 @@
 #include "PoolRequestPrivate.h"
 #include "UniPath.h"
 #include "VirtualPathKeyOrderedPool.h"
+#include "VirtualPathsUpdaterPrivate.h"
 
 #include <QMutex>
 #include <QReadWriteLock>
 #include <QSet>
 #include <QWaitCondition>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -186,6 +188,10 @@ private slots:
     void delFolderCallback(QString folder, QStringList excluded, int deletedCount, bool purge);
     void moveFolderCallback(QStringList fromFolders, QStringList toFolders, int movedCount);
     void updateChangedMediaItemsCallback(MediaList mis);
+    // Paths that items brought in or were given go to the virtual-path
+    // store (on the thread that changed the items).
+    void updateVPSForAddedCallback(MediaList mis);
+    void updateVPSForChangedCallback(VirtualPathsUpdaterPrivate::ChangedItems mis);
 
 private:
     bool isOwnerThread() const;
@@ -233,6 +239,8 @@ private:
     bool movePathInMemory(const VirtualPath& from, const VirtualPath& to);
     bool copyPathInMemory(const VirtualPath& from, const VirtualPath& to, bool recursive);
     void rewritePaths(const QList<QPair<MediaItemPtr, VirtualPaths>>& changes);
+    // Adds the keyword and collection paths to the store's all-paths preset.
+    static void registerPaths(const VirtualPathSet& paths);
 
     DBIdProvider m_ids;
     std::weak_ptr<DBThread> m_dbThread;
@@ -244,6 +252,9 @@ private:
     VirtualPathKeyOrderedPool m_virtualPathPool;
     mutable QMutex m_virtualPathsMutex;
     MediaItemsUpdaterPrivate* m_updater;
+    VirtualPathsUpdaterPrivate* m_virtualPathsUpdater;
+    // The thread running one of the pool's own path edits, while it runs.
+    std::atomic<QThread*> m_pathEditThread { nullptr };
     std::unique_ptr<MediaFilesPoolPrivate> m_mediaFiles;
     DBOpsBuffer* m_dbOpsBuffer;
     DBOpsUncommitedCache* m_uncommittedCache;

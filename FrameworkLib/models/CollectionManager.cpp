@@ -200,6 +200,11 @@ void CollectionManager::addCollection(const VirtualPath& collection)
         emit undoableChanged(id());
         return;
     }
+    if (containsCollection(collection)) {
+        // Known already (the catalog's, say): listed here, nothing to undo.
+        insertCollection(collection);
+        return;
+    }
     // Undo takes away what the add made: the path and the ancestors it brought.
     VirtualPath top = collection;
     for (VirtualPath up = collection.parent(); !up.isEmpty() && !containsCollection(up); up = up.parent())

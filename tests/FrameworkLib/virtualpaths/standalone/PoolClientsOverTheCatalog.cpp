@@ -6,6 +6,7 @@
 #include "CollectionsPool.h"
 #include "DBManager.h"
 #include "KeywordsPool.h"
+#include "MediaItemPropertyID.h"
 #include "MediaItemsPoolPrivate.h"
 #include "MediaItemsWatcher.h"
 #include "StoreEventLog.h"
@@ -60,10 +61,13 @@ TEST(PoolClients, EditsGoThroughTheCatalogAndThenTheStore)
         ASSERT_TRUE(waitFor([&] { return loaded; }));
     }
 
-    // The store knows the paths, one of them in a keyword set.
+    // The store learnt the catalog's paths as the pool started; one of them
+    // goes into a keyword set.
+    EXPECT_TRUE(VirtualPathsPoolPrivate::contains(converted, QString()));
+    EXPECT_TRUE(VirtualPathsPoolPrivate::contains(kw("keep"), QString()));
+    EXPECT_TRUE(VirtualPathsPoolPrivate::contains(collection, QString()));
     VirtualPathsPoolPrivate::insertPreset(VirtualPathsPreset(VirtualPath::KeywordScheme, QStringLiteral("Set")));
     VirtualPathsPoolPrivate::addVirtualPath(converted, QStringLiteral("Set"));
-    VirtualPathsPoolPrivate::addVirtualPath(collection, QString());
 
     KeywordsPool keywords;
     CollectionsPool collections;
@@ -71,6 +75,17 @@ TEST(PoolClients, EditsGoThroughTheCatalogAndThenTheStore)
     StoreEventLog collectionLog(&collections);
     keywordLog.take();
     collectionLog.take();
+
+    // A keyword given to an item in memory (as the browser's model does)
+    // reaches the store and its clients.
+    const MediaItemPtr second = pool->folderMediaItems(QStringLiteral("/k/"), false, false, nullptr).first.value(1);
+    ASSERT_TRUE(second);
+    AbstractMediaItemHandler::notifyPropertyChanged(2, second, MPR_Keywords, QVariant());
+    second->setVirtualPaths(VirtualPaths(VirtualPathList { kw("keep"), kw("fresh") }));
+    AbstractMediaItemHandler::notifyItemsUpdated(2, { second });
+    ASSERT_TRUE(waitFor([&] { return keywordLog.lines.contains(QStringLiteral("added fresh")); }))
+        << keywordLog.lines.join('\n').toStdString();
+    keywordLog.take();
 
     const VirtualPath target = kw("iPhoto|Converted");
     const QUuid move = keywords.moveVirtualPath(converted, target);
@@ -92,7 +107,9 @@ TEST(PoolClients, EditsGoThroughTheCatalogAndThenTheStore)
 
     ASSERT_TRUE(pool->waitForFlush(5000));
     EXPECT_TRUE(waitFor([&] {
-        return catalogPaths(items) == QStringList { QStringLiteral("kywd:||iPhoto|Converted|"), QStringLiteral("kywd:||keep|") };
+        return catalogPaths(items)
+            == QStringList { QStringLiteral("kywd:||fresh|"), QStringLiteral("kywd:||iPhoto|Converted|"),
+                             QStringLiteral("kywd:||keep|") };
     })) << catalogPaths(items).join(' ').toStdString();
 
     // Refused before they start: onto the source's own branch, the empty root.
