@@ -110,6 +110,17 @@ TEST_F(LumivaneRenderStageTest, ColourGrainAndStripsAnyTiles)
     expectSameForAnyTiles();
 }
 
+TEST_F(LumivaneRenderStageTest, ColourMixerAloneAndAfterTheFilterAnyTiles)
+{
+    set("CHSo", 60);
+    set("CSbb", -70);
+    set("CLug", 40);
+    set("CShi", 30);
+    expectSameForAnyTiles();
+    set("CFfd", 35);
+    expectSameForAnyTiles();
+}
+
 TEST_F(LumivaneRenderStageTest, GrainAloneNeverWritesTheInput)
 {
     // Without a margin the input covers the output exactly; it may be a
