@@ -44,7 +44,8 @@ public:
 
 signals:
     // Once per pending id; on failure the list is empty and the flag false.
-    void layersRendered(int renderId, bool fromThumbnailData, const Thumbnails &thumbnails);
+    // Spelled out so that the type is known to queued connections and spies.
+    void layersRendered(int renderId, bool fromThumbnailData, const QList<QPair<QPixmap, QPixmap>> &thumbnails);
 
 public slots:
     void onRenderSucceeded(int renderId, const QVariant &result);

@@ -7,6 +7,8 @@
 #include "MediaCacheMetaTypes.h"
 #include "StrokeList.h"
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -88,12 +90,15 @@ TEST(LayersRenderer, AnswersBecomePixmapPairsInLayerOrder)
     FakeRenderManager manager;
     LayersRenderer renderer(&manager);
     Answers spy(renderer);
+    QSignalSpy signals_(&renderer, &LayersRenderer::layersRendered);
 
     const int id = renderer.requestLayers(anItem(), QSize(20, 20), ColorManager::sRGBProfile(), true, 1.0);
     manager.succeed(id, {qMakePair(filled(0xff000010), filled(0xff000020)),
                          qMakePair(QImage(), filled(0xff000021)),
                          qMakePair(filled(0xff000012), filled(0xff000022, true))});
     Answer const answer = only(spy);
+    ASSERT_EQ(signals_.count(), 1);
+    EXPECT_EQ(signals_.at(0).at(2).value<LayersRenderer::Thumbnails>().size(), 3) << "a type queued signals carry";
     EXPECT_EQ(answer.id, id);
     EXPECT_TRUE(answer.fromThumbnailData) << "one image made from thumbnail data is enough";
     ASSERT_EQ(answer.thumbnails.size(), 3);
