@@ -203,3 +203,20 @@ TEST(BokehConvolution, SmoothBlendingOnlyTouchesTheMaskEdge)
     EXPECT_NEAR(*planes[0]->SampleAt(37, 10), *before[0]->SampleAt(37, 10), 1e-4f);
     EXPECT_GT(std::fabs(*planes[0]->SampleAt(20, 10) - *before[0]->SampleAt(20, 10)), 1e-3f);
 }
+
+TEST(BokehConvolution, LevelsOfEqualFocusDoNotDivideByZero)
+{
+    BokehKernelSettings kernel = disc(8.0f, {{8.0f, 0.0f}, {4.0f, 0.5f}, {4.0f, 0.5f}, {0.0f, 1.0f}});
+    const BlurPlaneList in = makePlanes(1, IntRect(-16, -16, 48, 48));
+    fillWith(*in[0], pattern);
+    const BlurPlaneList out = makePlanes(1, IntRect(0, 0, 32, 32));
+    BlurPlane depth(IntRect(0, 0, 32, 32));
+    fillWith(depth, [](int x, int) { return x < 16 ? 0.5f : 0.25f; });
+    layered(in, out, kernel, depth, nullptr, nullptr);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            ASSERT_TRUE(std::isfinite(*out[0]->SampleAt(x, y)));
+    EXPECT_NEAR(*out[0]->SampleAt(5, 9), directBlur(*in[0], kernel, 0.5f, 5, 9), 1e-5f);
+    EXPECT_NEAR(*out[0]->SampleAt(20, 9),
+                0.5f * (directBlur(*in[0], kernel, 0.0f, 20, 9) + directBlur(*in[0], kernel, 0.5f, 20, 9)), 1e-5f);
+}
