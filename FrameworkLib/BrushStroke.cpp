@@ -21,15 +21,6 @@ qint32 percentFromFraction(double fraction)
     return qint32(percent);
 }
 
-qint32 wholeNumber(const QJsonValue &value)
-{
-    const double number = value.toDouble();
-    if (number != std::trunc(number) || number < std::numeric_limits<qint32>::min()
-        || number > std::numeric_limits<qint32>::max())
-        return 0;
-    return qint32(number);
-}
-
 QString fraction(float value)
 {
     return QString::number(double(value), 'f', 9);
@@ -218,7 +209,7 @@ void BrushStroke::fromJson(const QJsonValue &value)
     m_feathering = percentFromFraction(parameters.at(2).toDouble());
     m_pressure = percentFromFraction(parameters.at(3).toDouble());
     if (parameters.size() == 5)
-        setPodIndex(wholeNumber(parameters.at(4)));
+        setPodIndex(Stroke::wholeNumber(parameters.at(4)));
 
     m_points = pointsFromParts(array.at(1).toArray().at(0).toString().split(
         QLatin1Char(','), Qt::SkipEmptyParts));

@@ -20,15 +20,6 @@ int fullValueOf(const BFImageBuffer &mask)
     return mask.maxValue > 0 ? mask.maxValue : 32768;
 }
 
-qint32 wholeNumber(const QJsonValue &value)
-{
-    const double number = value.toDouble();
-    if (number != std::trunc(number) || number < std::numeric_limits<qint32>::min()
-        || number > std::numeric_limits<qint32>::max())
-        return 0;
-    return qint32(number);
-}
-
 } // namespace
 
 QString FillMaskSolid::toString() const
@@ -50,11 +41,11 @@ void FillMaskSolid::fromJson(const QJsonValue &value)
         return;
     const QJsonArray array = value.toArray();
     if (array.size() > 0)
-        m_density = wholeNumber(array.at(0));
+        m_density = Stroke::wholeNumber(array.at(0));
     if (array.size() > 1)
-        setPodIndex(wholeNumber(array.at(1)));
+        setPodIndex(Stroke::wholeNumber(array.at(1)));
     if (array.size() > 2)
-        setErasing(wholeNumber(array.at(2)) != 0);
+        setErasing(Stroke::wholeNumber(array.at(2)) != 0);
 }
 
 void FillMaskSolid::fill(BFImageBuffer &mask) const

@@ -40,6 +40,15 @@ QString Stroke::toString() const
     return QString();
 }
 
+qint32 Stroke::wholeNumber(const QJsonValue &value)
+{
+    const double number = value.toDouble();
+    if (number != std::trunc(number) || number < std::numeric_limits<qint32>::min()
+        || number > std::numeric_limits<qint32>::max())
+        return 0;
+    return qint32(number);
+}
+
 IntRect Stroke::roundedOut(const QRectF &rect)
 {
     const double left = std::floor(rect.left());

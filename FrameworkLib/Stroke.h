@@ -4,6 +4,7 @@
 #include "IntRect.h"
 
 #include <QByteArray>
+#include <QJsonValue>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
@@ -45,6 +46,10 @@ public:
     // Id of the colour constraint that limits the stroke; 0 for none.
     qint32 podIndex() const { return m_podIndex; }
     void setPodIndex(qint32 index) { m_podIndex = index; }
+
+    // A JSON number that is a whole 32-bit integer, else 0 (fractions,
+    // values beyond the range, NaN and what is no number).
+    static qint32 wholeNumber(const QJsonValue &value);
 
 protected:
     // The rounded-out pixel rectangle of a covered area, empty for a
