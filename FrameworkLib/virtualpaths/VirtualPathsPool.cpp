@@ -33,6 +33,8 @@ VirtualPathsPool::VirtualPathsPool(QObject* parent)
     , m_schemes { VirtualPath::CollectionScheme, VirtualPath::KeywordScheme }
 {
     VirtualPaths::registerMetaTypes();
+    // For receivers on other threads of the delete's and restore's signals.
+    qRegisterMetaType<VirtualPathMembers>("VirtualPathMembers");
     VirtualPathsPoolPrivate::registerPool(this);
     mediaItemsPool();
 }
