@@ -25,6 +25,7 @@
 #include "ShadowsHighlightsBasicPanelStage.h"
 #include "SpotFixStage.h"
 #include "TempTintDetailStage.h"
+#include "TransformStage.h"
 #include "UnpackStage.h"
 
 #include <QSettings>
@@ -105,7 +106,10 @@ RenderStagePtr perspectiveCorrectionStage(RenderPipeline* pipeline, int layer)
 {
     return std::make_shared<PerspectiveCorrectionStage>(pipeline, layer);
 }
-RenderStagePtr transformStage(RenderPipeline*, int) { return nullptr; }
+RenderStagePtr transformStage(RenderPipeline* pipeline, int layer)
+{
+    return std::make_shared<TransformStage>(pipeline, layer);
+}
 RenderStagePtr setLayerImageMaskStage(LumivaneRenderPipeline* pipeline, int layer)
 {
     return std::make_shared<SetLayerImageMaskStage>(pipeline, layer);
@@ -143,7 +147,7 @@ LumivaneRenderPipeline::~LumivaneRenderPipeline() = default;
 
 QStringList LumivaneRenderPipeline::stagesNotYetAvailable()
 {
-    return {QStringLiteral("Transform")};
+    return {};
 }
 
 void LumivaneRenderPipeline::BuildStages(const MediaParams& params, int kind)
