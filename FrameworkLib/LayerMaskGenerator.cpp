@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -174,15 +175,38 @@ void compositeDab(const Dab& dab, int h, int px, int py, SingleChannelImage<unsi
     }
 }
 
+// The dab of one render call: drawn when a stroke first needs it, and kept
+// for the later strokes of the call with the same profile.
+class BrushDab
+{
+public:
+    const Dab& forProfile(const DabProfile& p)
+    {
+        bool const same = m_dab && p.halfSide == m_profile.halfSide &&
+                          std::fabs(p.radius - m_profile.radius) < 1e-6f &&
+                          std::fabs(p.featherWidth - m_profile.featherWidth) < 1e-6f &&
+                          std::fabs(p.peak - m_profile.peak) < 1e-6f;
+        if (!same)
+        {
+            m_dab = std::make_unique<Dab>(p);
+            m_profile = p;
+        }
+        return *m_dab;
+    }
+
+private:
+    DabProfile m_profile;
+    std::unique_ptr<Dab> m_dab;
+};
+
 void compositeBrush(const BrushStroke& brush, SingleChannelImage<unsigned short>& mask, const IntRect& imageArea,
-                    AbortTester& abortTester, const BFImageBufferPtr& weights)
+                    AbortTester& abortTester, const BFImageBufferPtr& weights, BrushDab& dabs)
 {
     if (brush.points().isEmpty())
         return;
     abortTester.ThrowIfAbortRequested();
     ImageFrame const frame = frameOf(imageArea);
     DabProfile const profile = profileOf(brush, frame);
-    Dab const dab(profile);
     BFImageBufferPtr const usedWeights = weights && !weights->area.IsEmpty() ? weights : nullptr;
     for (const QPointF& point : brush.points())
     {
@@ -191,7 +215,7 @@ void compositeBrush(const BrushStroke& brush, SingleChannelImage<unsigned short>
         if (!dabOverlaps(mask.area, px, py, profile.halfSide))
             continue;
         abortTester.ThrowIfAbortRequested();
-        compositeDab(dab, profile.halfSide, px, py, mask, brush.isErasing(), usedWeights);
+        compositeDab(dabs.forProfile(profile), profile.halfSide, px, py, mask, brush.isErasing(), usedWeights);
     }
 }
 
@@ -296,13 +320,14 @@ void renderSegment(const BFImageBuffer& segment, SingleChannelImage<unsigned sho
 }
 
 void renderStroke(const Stroke& stroke, SingleChannelImage<unsigned short>& mask, const IntRect& imageArea,
-                  AbortTester& abortTester, const BFImageBufferPtr& weights, const SegmentationMaskMap& segments)
+                  AbortTester& abortTester, const BFImageBufferPtr& weights, const SegmentationMaskMap& segments,
+                  BrushDab& dabs)
 {
     BFImageBufferPtr const w = usedWeights(weights);
     switch (stroke.type())
     {
     case Stroke::BrushKind:
-        compositeBrush(static_cast<const BrushStroke&>(stroke), mask, imageArea, abortTester, w);
+        compositeBrush(static_cast<const BrushStroke&>(stroke), mask, imageArea, abortTester, w, dabs);
         break;
     case Stroke::RadialKind:
     case Stroke::PlanarKind:
@@ -362,7 +387,8 @@ namespace LayerMaskGenerator {
 void CompositeStroke(const Stroke& stroke, SingleChannelImage<unsigned short>& mask, const IntRect& imageArea,
                      AbortTester& abortTester, const BFImageBufferPtr& weights)
 {
-    renderStroke(stroke, mask, imageArea, abortTester, weights, SegmentationMaskMap());
+    BrushDab dabs;
+    renderStroke(stroke, mask, imageArea, abortTester, weights, SegmentationMaskMap(), dabs);
 }
 
 void GenerateMask(const StrokeList& list, SingleChannelImage<unsigned short>& mask, const IntRect& imageArea,
@@ -383,6 +409,7 @@ void GenerateMask(const StrokeList& list, SingleChannelImage<unsigned short>& ma
     }
     // Colour weights are computed once per pod in a call.
     QMap<int, BFImageBufferPtr> weightsByPod;
+    BrushDab dabs;
     for (const Stroke* stroke : list.strokes())
     {
         if (segmentationOnly && stroke->type() != Stroke::SegmentationKind)
@@ -394,7 +421,7 @@ void GenerateMask(const StrokeList& list, SingleChannelImage<unsigned short>& ma
             found = weightsByPod.insert(pod, weightsOfPod(list, pod, colorReference, mask.area));
             abortTester.ThrowIfAbortRequested();
         }
-        renderStroke(*stroke, mask, imageArea, abortTester, found.value(), segmentationMasks);
+        renderStroke(*stroke, mask, imageArea, abortTester, found.value(), segmentationMasks, dabs);
     }
 }
 
