@@ -121,11 +121,11 @@ TEST(ImageIO2Test, SaveOptionsValidateDestinationThenNaming)
     QTemporaryDir dir;
     ImageSaveOptions o;
     o.destination.folder = dir.path();
-    o.naming.namingTemplate = "{name}";
+    o.naming.appendComponent(FileNamingSettings::originalNameComponent());
     EXPECT_TRUE(o.validate(QString(), nullptr));
-    o.naming.namingTemplate.clear();
+    o.naming.removeComponent(0);
     EXPECT_FALSE(o.validate(QString(), nullptr));
-    o.naming.namingTemplate = "{name}";
+    o.naming.appendComponent(FileNamingSettings::originalNameComponent());
     o.destination.folder = dir.filePath("missing");
     EXPECT_FALSE(o.validate(QString(), nullptr));
 }
