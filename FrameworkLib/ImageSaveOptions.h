@@ -48,5 +48,5 @@ struct ImageSaveOptions
 
     // The destination check, then (only when it passed) the naming check,
     // which refuses an empty template.
-    bool validate(const QString& context, QWidget* parent) const;
+    bool validate(const QString& context, QWidget* parent);
 };

@@ -120,13 +120,14 @@ TEST(ImageIO2Test, SaveOptionsValidateDestinationThenNaming)
 {
     QTemporaryDir dir;
     ImageSaveOptions o;
-    o.destination.folder = dir.path();
+    o.destination.setBaseLocation(DestinationSettings::DestinationOtherLocation);
+    o.destination.setDestinationPath(dir.path());
     o.naming.appendComponent(FileNamingSettings::originalNameComponent());
     EXPECT_TRUE(o.validate(QString(), nullptr));
     o.naming.removeComponent(0);
     EXPECT_FALSE(o.validate(QString(), nullptr));
     o.naming.appendComponent(FileNamingSettings::originalNameComponent());
-    o.destination.folder = dir.filePath("missing");
+    o.destination.setDestinationPath(dir.filePath("missing"));
     EXPECT_FALSE(o.validate(QString(), nullptr));
 }
 
