@@ -11,8 +11,12 @@
 #include "MediaCache.h"
 #include "MediaCacheRequest.h"
 #include "ProgressAbortDelegate.h"
+#include "SequenceGenerator.h"
+#include "UniqueFilePath.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QMetaObject>
 #include <QThread>
 #include <QTimer>
@@ -238,7 +242,207 @@ bool Exporter::exportItemToPath(const MediaItemPtr& item, const QString& path)
     return exportItemsToPaths({item}, {path}, options_);
 }
 
-void Exporter::submitRenders(const ExportBatch& batch)
+bool Exporter::exportWithOptionsList(const QList<MediaItemPtr>& items, const QList<ImageSaveOptions>& optionsList)
+{
+    storedBatch_.clear();
+    delegate_.reset();
+    QList<ExportBatch> batches;
+    for (int i = 0; i < optionsList.size(); ++i) {
+        ExportBatch batch;
+        batch.items = items;
+        batches.append(batch);
+    }
+    if (!planExportJobs(items, optionsList, batches)) {
+        endEmptyRun(QStringLiteral("nothing exported: the export was not planned"));
+        return false;
+    }
+    quint64 total = 0;
+    ExportBatch copies;
+    for (const ExportBatch& batch : qAsConst(batches)) {
+        total += quint64(batch.renderJobs.size());
+        for (int j = 0; j < batch.copyJobs.size(); ++j) {
+            if (!batch.skippedCopyJobs.contains(j))
+                copies.copyJobs.append(batch.copyJobs.at(j));
+        }
+    }
+    if (total == 0) {
+        if (!copies.copyJobs.isEmpty())
+            copyOriginals(copies);
+        endEmptyRun(QStringLiteral("No files were exported."));
+        return false;
+    }
+    if (!startRun(int(total))) {
+        endEmptyRun(QStringLiteral("no export run could be started"));
+        return false;
+    }
+    pending_ = total;
+    done_ = 0;
+    storedBatch_ = copies;
+    for (int i = 0; i < batches.size() && delegate_; ++i) {
+        options_ = optionsList.at(i);
+        if (!batches.at(i).renderJobs.isEmpty())
+            submitRenders(batches.at(i), i == batches.size() - 1);
+    }
+    if (delegate_ && pending_ == 0)
+        endEmptyRun(QStringLiteral("No files were exported."));
+    return true;
+}
+
+bool Exporter::planExportJobs(const QList<MediaItemPtr>& items, const QList<ImageSaveOptions>& optionsList,
+                              QList<ExportBatch>& batches)
+{
+    if (items.isEmpty() || optionsList.size() != batches.size())
+        return false;
+    QSet<QString> taken;
+    for (int entry = 0; entry < optionsList.size(); ++entry) {
+        const ImageSaveOptions& options = optionsList.at(entry);
+        // The prompts for folder and texts belong to the export dialogs; a
+        // plan that needs them cannot be made without them.
+        if (options.naming.needsPrompting() || options.destination.needsPrompting()
+            || (options.destination.baseLocation() == DestinationSettings::DestinationPromptedLocation
+                && options.destination.promptedDestinationPath().isEmpty())) {
+            LogToConsole(QStringLiteral("Export: the naming or destination asks for an answer; nothing exported"));
+            return false;
+        }
+        ExportBatch& batch = batches[entry];
+        const QList<MediaItemPtr> batchItems = batch.items;
+        batch.items.clear();
+        for (const MediaItemPtr& item : batchItems) {
+            auto image = std::dynamic_pointer_cast<ImageMediaItem>(item);
+            if (!isUsable(image))
+                continue;
+            const QFileInfo source(image->filePath());
+            const int sourceType = fileTypeForPath(source.fileName());
+            const bool rawSource = sourceType == 1 || sourceType == 2 || sourceType == 7;
+            QString extension = source.suffix();
+            bool originalCopy = false;
+            switch (options.fileType) {
+            case 3:
+                extension = QStringLiteral("jpg");
+                break;
+            case 4:
+                extension = QStringLiteral("tiff");
+                break;
+            case 9:
+                extension = QStringLiteral("psd");
+                break;
+            case 0:
+                originalCopy = rawSource || sourceType == 10;
+                break;
+            default:
+                break;
+            }
+            const QString folder = options.destination.destinationDirectory(source.absolutePath(),
+                                                                            source.completeBaseName(), *image);
+            if (folder.isEmpty()) {
+                LogToConsole(QStringLiteral("Export: no destination folder for %1").arg(source.filePath()));
+                continue;
+            }
+            const QString name = options.naming.createName(
+                source.completeBaseName() + QLatin1Char('.') + (originalCopy ? source.suffix() : extension), *image);
+            // Unique within the plan; clashes with files on disk are settled below.
+            const QDir dir(folder);
+            const QString path = dir.filePath(FileNamingSettings::uniqueName(name, dir, taken));
+            if (originalCopy) {
+                batch.copyJobs.append(OriginalCopyJob{item, path});
+            } else {
+                ExportJob job;
+                job.readPath = source.absoluteFilePath();
+                job.writePath = path;
+                job.item = item;
+                batch.renderJobs.append(job);
+                batch.items.append(item);
+            }
+        }
+    }
+    const bool resolved = resolveConflicts(optionsList, batches);
+    for (const ImageSaveOptions& options : optionsList) {
+        if (SequenceGenerator* generator = options.naming.sequenceGenerator()) {
+            if (resolved)
+                generator->commit();
+            else
+                generator->revert();
+        }
+    }
+    return resolved;
+}
+
+bool Exporter::resolveConflicts(const QList<ImageSaveOptions>& optionsList, QList<ExportBatch>& batches)
+{
+    QSet<QString> taken;
+    for (const ExportBatch& batch : qAsConst(batches)) {
+        for (const ExportJob& job : batch.renderJobs)
+            taken.insert(job.writePath);
+        for (const OriginalCopyJob& job : batch.copyJobs)
+            taken.insert(job.destinationPath);
+    }
+    FileConflictDisposition state;
+    state.option = FileConflictDisposition::Replace;
+    for (int entry = 0; entry < batches.size(); ++entry) {
+        if (!state.applyToAll) {
+            switch (optionsList.at(entry).naming.fileNamingConflictOption()) {
+            case FileNamingSettings::ConflictAsk:
+                state = FileConflictDisposition{QString(), FileConflictDisposition::Replace, false};
+                break;
+            case FileNamingSettings::ConflictKeepBoth:
+                state = FileConflictDisposition{QString(), FileConflictDisposition::KeepBoth, true};
+                break;
+            case FileNamingSettings::ConflictReplace:
+                state = FileConflictDisposition{QString(), FileConflictDisposition::Replace, true};
+                break;
+            case FileNamingSettings::ConflictSkip:
+                state = FileConflictDisposition{QString(), FileConflictDisposition::Skip, true};
+                break;
+            }
+        }
+        ExportBatch& batch = batches[entry];
+        bool answered = false;
+        auto settle = [&](QString& path, QSet<int>& skipped, int index, const QString& source) {
+            const QFileInfo existing(path);
+            if (!existing.exists() && !existing.isSymLink())
+                return true;
+            if (!state.applyToAll) {
+                if (conflictCallback_) {
+                    state = conflictCallback_->dispositionForConflict(QFileInfo(source), existing);
+                } else {
+                    LogToConsole(QStringLiteral("Export: %1 exists; skipped").arg(path));
+                    state = FileConflictDisposition{QString(), FileConflictDisposition::Skip, false};
+                }
+                answered = true;
+            }
+            switch (state.option) {
+            case FileConflictDisposition::Stop:
+                return false;
+            case FileConflictDisposition::KeepBoth:
+                path = uniqueFilePath(path, taken);
+                break;
+            case FileConflictDisposition::Skip:
+                skipped.insert(index);
+                break;
+            default:
+                break;
+            }
+            return true;
+        };
+        for (int i = 0; i < batch.renderJobs.size(); ++i) {
+            if (!settle(batch.renderJobs[i].writePath, batch.skippedRenderJobs, i, batch.renderJobs[i].readPath))
+                return false;
+        }
+        for (int i = 0; i < batch.copyJobs.size(); ++i) {
+            auto image = std::dynamic_pointer_cast<ImageMediaItem>(batch.copyJobs[i].item);
+            if (!settle(batch.copyJobs[i].destinationPath, batch.skippedCopyJobs, i,
+                        image ? image->filePath() : QString()))
+                return false;
+        }
+        // Only an answer given for all is carried to the next entry; otherwise
+        // its own policy decides there.
+        if (!(answered && state.applyToAll))
+            state.applyToAll = false;
+    }
+    return true;
+}
+
+void Exporter::submitRenders(const ExportBatch& batch, bool last)
 {
     if (batch.items.size() != batch.renderJobs.size() || !delegate_)
         return;
@@ -288,6 +492,8 @@ void Exporter::submitRenders(const ExportBatch& batch)
             writeFailed_ = true;
         }
     }
+    if (!last)
+        return;
     if (pending_ != 0 && delegate_->AbortRequested()) {
         finishRun();
         scheduleFinishedRendering();

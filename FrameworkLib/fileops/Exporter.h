@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ExportBatch.h"
+#include "FileConflictDispositionCallback.h"
 #include "ImageSaveOptions.h"
 #include "MediaItem.h"
 #include "RequestClient.h"
@@ -44,6 +45,17 @@ public:
     // Each item to the path of the same index with these options.
     bool exportItemsToPaths(const QList<MediaItemPtr>& items, const QStringList& paths, const ImageSaveOptions& options);
     bool exportItemToPath(const MediaItemPtr& item, const QString& path);
+    // The same items once for every options entry (several presets at once).
+    bool exportWithOptionsList(const QList<MediaItemPtr>& items, const QList<ImageSaveOptions>& optionsList);
+
+    // Names every output of every entry and settles clashes with existing
+    // files; each batch's items are set before. False when the user stopped
+    // (the sequences drawn are given back) or nothing can be planned.
+    bool planExportJobs(const QList<MediaItemPtr>& items, const QList<ImageSaveOptions>& optionsList,
+                        QList<ExportBatch>& batches);
+    // Who answers conflicts; without one an existing file is skipped (the
+    // question cannot be asked, and nothing is overwritten unasked).
+    void setConflictCallback(FileConflictDispositionCallback* callback) { conflictCallback_ = callback; }
 
     bool isExporting() const;
     void requestAbort();
@@ -90,7 +102,9 @@ private:
     bool startRun(int files);
     // Starts a run for the batch's render jobs and submits them.
     bool runRenders(const ExportBatch& batch);
-    void submitRenders(const ExportBatch& batch);
+    // Submits the batch's renders; `last` ends a run that got nothing to do.
+    void submitRenders(const ExportBatch& batch, bool last = true);
+    bool resolveConflicts(const QList<ImageSaveOptions>& optionsList, QList<ExportBatch>& batches);
     void handleRender(const QVariant& result, const QVariant& identifier);
     void startWriter(const ExportJob& job, const std::shared_ptr<BFImageBuffer>& image);
     void finishRun();
@@ -117,4 +131,5 @@ private:
     std::function<bool()> hasMainWindow_;
     RequestServer* server_ = nullptr;
     int finishDelayMs_ = -1;
+    FileConflictDispositionCallback* conflictCallback_ = nullptr;
 };

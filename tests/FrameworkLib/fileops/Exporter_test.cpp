@@ -203,3 +203,31 @@ TEST_F(ExporterTest, CancellingEndsAtOnceAndLaterResultsAreDropped)
     EXPECT_EQ(finished.count(), 1);
     EXPECT_FALSE(QFile::exists(out("a.tif")));
 }
+
+TEST_F(ExporterTest, SeveralOptionsEntriesExportTheSameItemsOnce)
+{
+    QList<ImageSaveOptions> list;
+    for (int type : {3, 4}) {
+        ImageSaveOptions options;
+        options.fileType = type;
+        options.destination.setBaseLocation(DestinationSettings::DestinationOtherLocation);
+        options.destination.setDestinationPath(folder.path());
+        options.naming.appendComponent(FileNamingSettings::originalNameComponent());
+        list.append(options);
+    }
+    QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
+    ASSERT_TRUE(exporter.exportWithOptionsList({item("shot.png")}, list));
+    ASSERT_EQ(server.submitted.size(), 2);
+    const ExportJob first = server.submitted[0].identifier.value<ExportJob>();
+    const ExportJob second = server.submitted[1].identifier.value<ExportJob>();
+    EXPECT_EQ(first.writePath, out("shot.jpg"));
+    EXPECT_EQ(first.options.fileType, 3);
+    EXPECT_EQ(second.writePath, out("shot.tif"));
+    EXPECT_EQ(second.options.fileType, 4);
+    server.deliver(0, greyImage(40, 30));
+    server.deliver(1, greyImage(40, 30));
+    ASSERT_TRUE(waitFor([&] { return finished.count() > 0; }));
+    EXPECT_TRUE(QFile::exists(out("shot.jpg")));
+    EXPECT_TRUE(QFile::exists(out("shot.tif")));
+    EXPECT_EQ(finished.count(), 1);
+}
