@@ -8,7 +8,8 @@
 class DisplayParams::GlobalPart : public QSharedData
 {
 public:
-    bool grain = false;
+    // Grain renders unless a window turns it off (the preference to hide it).
+    bool grain = true;
     float clipBlackThreshold = 0.5f / 255.0f;
     float clipWhiteThreshold = 254.5f / 255.0f;
     ColorRangeOverlay colorRangeOverlay;
