@@ -1,0 +1,69 @@
+#pragma once
+
+#include "DestinationSettings.h"
+#include "FileNamingSettings.h"
+#include "IngestFileRecord.h"
+#include "MediaItem.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QList>
+#include <QMap>
+#include <QStringList>
+
+// One batch of copies, moves or renames: the sources, how copies are named
+// and where they go, what happens to the originals, and the bookkeeping of
+// the ingest markers of the source folders. Filled on the main thread before
+// a worker starts; shared with the workers through a shared pointer.
+struct FileBatch
+{
+    explicit FileBatch(const QList<QFileInfo>& sources = QList<QFileInfo>());
+
+    // A rename of catalog items: naming and destination from the settings;
+    // a rename is a move.
+    static FileBatch* createRenameBatch(const QList<MediaItemPtr>& items);
+    void loadNamingAndDestination();
+    void saveNamingAndDestination() const;
+
+    QFileInfo destinationFolder() const;
+    // The user's pictures folder when it exists, else "".
+    static QString picturesFolder();
+    // An empty template names copies "Photo_0001" and so on.
+    static void applyDefaultNaming(FileNamingSettings& naming);
+    void setMarkersEnabled(bool enabled) { markersEnabled = enabled; }
+    void setIncremental(bool value) { incremental = value; }
+    bool hasMediaItems() const { return !mediaItems.isEmpty(); }
+    QList<QFileInfo> collectSources() const { return sources; }
+    // The supported files directly inside every source folder.
+    QList<QFileInfo> allSourceFiles() const;
+
+    // Ingest markers, one per source folder (keys: absolute folder paths).
+    void loadMarker(const QDir& folder);
+    bool alreadyCopied(const QFileInfo& file);
+    void recordCopied(const QFileInfo& source);
+    void writeMarkers();
+    void removeMarker(const QDir& folder);
+
+    bool deleteOriginals = false;
+    bool ejectDevice = false;
+    QStringList devicePaths;
+    // With deleteOriginals: 1 every supported file of the source folders,
+    // 2 only those the ingest records show as copied.
+    int deleteOption = 2;
+    bool shouldRename = false;
+    bool duplicateNaming = false;
+    bool useNamingSettings = false;
+    FileNamingSettings fileNamingSettings;
+    DestinationSettings destinationSettings;
+    QList<QFileInfo> sources;
+    QList<MediaItemPtr> mediaItems;
+    QMap<QString, QList<IngestFileRecord>> ingestHistory;
+    QMap<QString, QList<IngestFileRecord>> newRecords;
+    QMap<QString, QFileInfo> markerFiles;
+    qint64 totalBytes = 0;
+    qint64 copyCount = 0;
+    qint64 consideredCount = 0;
+    bool markersEnabled = false;
+    bool incremental = true;
+    bool stripVirtualCopies = false;
+};
