@@ -13,7 +13,9 @@
 #include "LumivaneRenderPipeline.h"
 #include "MediaParams.h"
 #include "ParameterRegistry.h"
+#include "PerspectiveCorrectionStage.h"
 #include "RenderParameters.h"
+#include "SpotFixStage.h"
 #include "StrokeList.h"
 
 namespace {
@@ -23,6 +25,27 @@ constexpr int kBlendWithBW = fourCharCode("BnBW");
 constexpr int kBlackAndWhiteMode = fourCharCode("e4bw");
 constexpr int kLayerMaskMode = 64;
 constexpr int kColorRangeMode = 0x8000;
+
+// Runs stage on the base (the current output) without the render cache and
+// takes its output as the new base; a stage that passes the image on leaves
+// the base as it was.
+BFResult refineBase(RenderStage& stage, RenderParameters& parameters,
+                    const std::shared_ptr<ProgressUpdateSink>& progress,
+                    const std::shared_ptr<BFImageBuffer>& incoming, int layer)
+{
+    std::shared_ptr<BFImageBuffer> const base = parameters.currentOutput;
+    parameters.currentInput = base;
+    parameters.currentOutput.reset();
+    ActiveItemRenderCacheInterface none;
+    std::shared_ptr<ActiveImageCacheEntry> entry;
+    stage.LoadFromCache(none, parameters, parameters.stageOutputArea, entry);
+    BFResult const result = stage.Process(parameters, progress, none);
+    if (!parameters.currentOutput)
+        parameters.currentOutput = base;
+    parameters.currentInput = incoming;
+    parameters.params->setCurrentLayer(layer);
+    return result;
+}
 
 StrokeList strokesOf(const MediaParams* params, int layer)
 {
@@ -145,6 +168,24 @@ BFResult GenerateBaseLayerStage::Process(RenderParameters& parameters, std::shar
     else
     {
         parameters.currentOutput = incoming;
+    }
+
+    // The image under layer 0 has the healing and the geometry of layer 0.
+    // The perspective is that of early engines only, as in the stage list.
+    if (layer == 0)
+    {
+        SpotFixStage spots(m_owner, 0);
+        BFResult r = refineBase(spots, parameters, progress, incoming, layer);
+        if (r.code == BFResult::kSuccess && params.processEngineVersion(0) <= 3)
+        {
+            PerspectiveCorrectionStage perspective(m_owner, 0);
+            r = refineBase(perspective, parameters, progress, incoming, layer);
+        }
+        if (r.code != BFResult::kSuccess)
+        {
+            parameters.currentOutput.reset();
+            return r;
+        }
     }
 
     // A visible layer of a black-and-white edit that blends with black and

@@ -13,6 +13,7 @@
 #include "MediaParams.h"
 #include "MemoryRenderCache.h"
 #include "RenderParameters.h"
+#include "SpotFixInfoList.h"
 #include "StrokeList.h"
 
 #include <gtest/gtest.h>
@@ -159,4 +160,58 @@ TEST_F(GenerateBaseLayerStageTest, CachedBaseFollowsStrokeStateAndKeys)
 
     run.pipeline.resultStored = true;
     EXPECT_FALSE(loads(same));
+}
+
+TEST_F(GenerateBaseLayerStageTest, TheBaseOfLayerZeroCarriesItsSpotsAndPerspective)
+{
+    SpotFixInfoList::registerMetaTypes();
+    IntRect const area(0, 0, 200, 150);
+    BrushStroke spotStroke(QPolygonF({QPointF(0.5, 0.5)}));
+    spotStroke.setWidth(0.08);
+    spotStroke.setFeathering(0);
+    spotStroke.setPressure(100);
+    SpotFixInfo spot;
+    spot.setBrushStroke(spotStroke);
+    QRectF const box = spotStroke.boundingRect(area);
+    spot.setSources({QPointF((box.left() + 50) / 200.0, (box.top() + 30) / 150.0)});
+    spot.setBlend(SpotFixInfo::Clone);
+
+    for (int layer : {0, 1})
+        for (int engine : {3, 5})
+        {
+            LumivaneRenderPipeline pipeline(0);
+            MediaParams params;
+            params.appendLayer();
+            params.setValue(EditKey::SpotHeal, QVariant::fromValue(SpotFixInfoList{spot}));
+            params.setValue(0, fourCharCode("Tfvp"), 60);
+            params.setValue(0, EditKey::ProcessEngineVersion, engine);
+            params.setValue(layer, EditKey::LayerIntensity, 50);
+            params.setCurrentLayer(layer);
+            DummyAbortTester abort;
+            RenderParameters p;
+            p.params = &params;
+            p.abortTester = &abort;
+            p.taskCount = 2;
+            p.inputArea = p.stageOutputArea = p.orientedArea = p.fullSourceArea = area;
+            p.currentInput = makeTestImage(area, 4, ColorManager::kProPhotoRGB);
+            GenerateBaseLayerStage stage(&pipeline, layer);
+            ActiveItemRenderCacheInterface none;
+            ASSERT_EQ(stage.Process(p, std::make_shared<DummyProgressUpdateSink>(), none).code, 0);
+            ASSERT_TRUE(pipeline.baseImage);
+            const BFImageBuffer& base = *pipeline.baseImage;
+            const BFImageBuffer& input = *p.currentInput;
+            // Only the base of layer 0 is healed, and only early engines
+            // warp it: the top corner falls outside the warped image.
+            bool const healed = layer == 0 && engine == 5;
+            bool const warped = layer == 0 && engine == 3;
+            if (healed)
+            {
+                EXPECT_NEAR(*TypedSample<float>(base, 100, 75, 1), *TypedSample<float>(input, 150, 105, 1), 1e-4);
+            }
+            if (!warped && !healed)
+            {
+                EXPECT_EQ(*TypedSample<float>(base, 100, 75, 1), *TypedSample<float>(input, 100, 75, 1));
+            }
+            EXPECT_EQ(*TypedSample<float>(base, 1, 1, 0) == 0.0f, warped) << layer << " " << engine;
+        }
 }
