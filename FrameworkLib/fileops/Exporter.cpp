@@ -600,6 +600,10 @@ void Exporter::writeThreadFinished(QString read_path, QString write_path, MediaI
             LogToConsole(QStringLiteral("Could not export %1 file(s): %2")
                              .arg(failedPaths_.size())
                              .arg(names.join(QStringLiteral(", "))));
+        } else {
+            // The completion action follows only a run in which every write
+            // succeeded.
+            options_.destination.runCompletionAction(exportedPaths_);
         }
         finishRun();
         scheduleFinishedRendering();
