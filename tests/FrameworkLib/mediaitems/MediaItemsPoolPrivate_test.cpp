@@ -15,6 +15,7 @@
 #include "ProductFolders.h"
 #include "SearchTextParser.h"
 #include "TemporaryHome.h"
+#include "TestItems.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -85,19 +86,11 @@ private:
     QSqlDatabase m_db;
 };
 
-std::shared_ptr<ImageMediaItem> makeItem(const QString& folder, const QString& name)
+// The shared test item at a camera's size, edited once.
+std::shared_ptr<ImageMediaItem> cameraItem(const QString& folder, const QString& name)
 {
-    auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 1, 1, QSize(6000, 4000));
-    item->setMasterId(item->id());
-    MediaFile file(FilePathString(folder, name));
-    file.setFileType(1);
-    file.setLastModified(QDateTime(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC));
-    file.setHash(QUuid::createUuid());
-    file.setFileSize(1000);
-    file.setValidity(0);
-    item->setMediaFile(file);
-    item->setFolder(folder);
-    item->setFileName(name);
+    auto item = makeItem(folder, name);
+    item->setImageSize(QSize(6000, 4000));
     item->setEditTime(QDateTime(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC));
     return item;
 }
@@ -223,8 +216,8 @@ protected:
 
 TEST_F(MediaItemsPoolPrivateTest, LoadsFillThePoolAndReachTheWatcher)
 {
-    const MediaList a { makeItem("/photos/a/", "1.jpg"), makeItem("/photos/a/", "2.jpg"), makeItem("/photos/a/", "10.jpg") };
-    const MediaList b { makeItem("/photos/a/b/", "3.jpg") };
+    const MediaList a { cameraItem("/photos/a/", "1.jpg"), cameraItem("/photos/a/", "2.jpg"), cameraItem("/photos/a/", "10.jpg") };
+    const MediaList b { cameraItem("/photos/a/b/", "3.jpg") };
     seed(a + b);
     startPool();
     EXPECT_EQ(idsOf(load("/photos/a/", false)), idsOf(a));
@@ -249,7 +242,7 @@ TEST_F(MediaItemsPoolPrivateTest, LoadsFillThePoolAndReachTheWatcher)
 
 TEST_F(MediaItemsPoolPrivateTest, AFailedLoadReachesTheWatcherAndIsTriedAgain)
 {
-    seed({ makeItem("/f/", "1.jpg") });
+    seed({ cameraItem("/f/", "1.jpg") });
     Catalog catalog;
     ASSERT_TRUE(catalog.exec(QStringLiteral("ALTER TABLE FolderEdits RENAME TO FolderEditsAside")));
     startPool();
@@ -266,8 +259,8 @@ TEST_F(MediaItemsPoolPrivateTest, FilesAreAddedAndDeletedInTwoPhases)
 {
     startPool();
     EXPECT_TRUE(load("/new/", false).isEmpty());
-    const MediaFile one = makeItem("/new/", "one.jpg")->mediaFile();
-    const MediaFile two = makeItem("/new/", "two.jpg")->mediaFile();
+    const MediaFile one = cameraItem("/new/", "one.jpg")->mediaFile();
+    const MediaFile two = cameraItem("/new/", "two.jpg")->mediaFile();
     m_pool->addMediaItems("/new/", { one, two });
     // The records are there at once; the items come with the updater's turn.
     bool notLoaded = true;
@@ -278,7 +271,7 @@ TEST_F(MediaItemsPoolPrivateTest, FilesAreAddedAndDeletedInTwoPhases)
     ASSERT_TRUE(waitFor([&] { return catalog.editsIn("/new/").size() == 2; }));
 
     // A name already present is skipped and the others still come.
-    const MediaFile three = makeItem("/new/", "three.jpg")->mediaFile();
+    const MediaFile three = cameraItem("/new/", "three.jpg")->mediaFile();
     m_pool->addMediaItems("/new/", { two, three });
     ASSERT_TRUE(waitFor([&] { return catalog.editsIn("/new/").size() == 3; }));
 
@@ -300,11 +293,11 @@ TEST_F(MediaItemsPoolPrivateTest, FilesAreAddedAndDeletedInTwoPhases)
 
 TEST_F(MediaItemsPoolPrivateTest, AFolderMovedOntoAFullOneReplacesOnlyTheFilesThatCollide)
 {
-    const auto srcA = makeItem("/m/src/", "a.jpg");
-    const auto srcB = makeItem("/m/src/", "b.jpg");
-    const auto srcSub = makeItem("/m/src/sub/", "s.jpg");
-    const auto dstB = makeItem("/m/dst/", "b.jpg");
-    const auto dstC = makeItem("/m/dst/", "c.jpg");
+    const auto srcA = cameraItem("/m/src/", "a.jpg");
+    const auto srcB = cameraItem("/m/src/", "b.jpg");
+    const auto srcSub = cameraItem("/m/src/sub/", "s.jpg");
+    const auto dstB = cameraItem("/m/dst/", "b.jpg");
+    const auto dstC = cameraItem("/m/dst/", "c.jpg");
     seed({ srcA, srcB, srcSub, dstB, dstC });
     startPool();
     EXPECT_EQ(load("/m/", true).size(), 5);
@@ -322,7 +315,7 @@ TEST_F(MediaItemsPoolPrivateTest, AFolderMovedOntoAFullOneReplacesOnlyTheFilesTh
 
 TEST_F(MediaItemsPoolPrivateTest, SteadyEditingIsWrittenAFixedTimeAfterTheFirstChange)
 {
-    const auto item = makeItem("/e/", "1.jpg");
+    const auto item = cameraItem("/e/", "1.jpg");
     seed({ item });
     startPool(400);
     const MediaList held = load("/e/", false);
@@ -358,7 +351,7 @@ TEST_F(MediaItemsPoolPrivateTest, SteadyEditingIsWrittenAFixedTimeAfterTheFirstC
 
 TEST_F(MediaItemsPoolPrivateTest, AFlushWritesWithoutWaitingForTheTimer)
 {
-    const auto item = makeItem("/w/", "1.jpg");
+    const auto item = cameraItem("/w/", "1.jpg");
     seed({ item });
     startPool(600000);
     const MediaItemPtr poolItem = load("/w/", false).value(0);
@@ -379,7 +372,7 @@ TEST_F(MediaItemsPoolPrivateTest, AFlushWritesWithoutWaitingForTheTimer)
 
 TEST_F(MediaItemsPoolPrivateTest, VirtualCopiesAreAddedAndRemoved)
 {
-    const auto master = makeItem("/v/", "1.jpg");
+    const auto master = cameraItem("/v/", "1.jpg");
     seed({ master });
     startPool();
     const MediaItemPtr held = load("/v/", false).value(0);
@@ -436,7 +429,7 @@ QList<int> heldRatings(MediaItemsPoolPrivate& pool, const QString& folder)
 
 TEST_F(MediaItemsPoolPrivateTest, AnUpdatedFileTakesTheSourcesItemsAndCopies)
 {
-    const auto master = makeItem("/u/", "1.jpg");
+    const auto master = cameraItem("/u/", "1.jpg");
     seed({ master });
     startPool();
     const MediaItemPtr held = load("/u/", false).value(0);
@@ -483,7 +476,7 @@ TEST_F(MediaItemsPoolPrivateTest, AnUpdatedFileTakesTheSourcesItemsAndCopies)
 
 TEST_F(MediaItemsPoolPrivateTest, APrivateCopysWhitePointOrValidityReachesThePoolsItem)
 {
-    const auto item = makeItem("/p/", "1.jpg");
+    const auto item = cameraItem("/p/", "1.jpg");
     seed({ item });
     startPool();
     const MediaItemPtr held = load("/p/", false).value(0);
@@ -505,9 +498,9 @@ TEST_F(MediaItemsPoolPrivateTest, APrivateCopysWhitePointOrValidityReachesThePoo
 
 TEST_F(MediaItemsPoolPrivateTest, CopyingAnItemOntoAnotherFileTakesItsDataAndPurgesIt)
 {
-    const auto from = makeItem("/c/", "a.jpg");
+    const auto from = cameraItem("/c/", "a.jpg");
     from->setStarRating(5);
-    const auto onto = makeItem("/c/", "b.jpg");
+    const auto onto = cameraItem("/c/", "b.jpg");
     seed({ from, onto });
     startPool();
     const MediaList held = load("/c/", false);
@@ -522,7 +515,7 @@ TEST_F(MediaItemsPoolPrivateTest, CopyingAnItemOntoAnotherFileTakesItsDataAndPur
     Catalog catalog;
     ASSERT_TRUE(waitFor([&] { return catalog.editsIn("/c/") == idsOf({ onto }); }));
     // Without the data only the purge happens.
-    const auto third = makeItem("/c/", "c.jpg");
+    const auto third = cameraItem("/c/", "c.jpg");
     m_pool->addMediaItems("/c/", { third->mediaFile() });
     ASSERT_TRUE(waitFor([&] { return m_pool->folderMediaItems("/c/", false, false, nullptr).first.size() == 2; }));
     target->setStarRating(1);
@@ -535,7 +528,7 @@ TEST_F(MediaItemsPoolPrivateTest, ValuesReadFromAFileFillItsNewItemOnce)
 {
     startPool();
     EXPECT_TRUE(load("/n/", false).isEmpty());
-    const MediaFile file = makeItem("/n/", "1.jpg")->mediaFile();
+    const MediaFile file = cameraItem("/n/", "1.jpg")->mediaFile();
     m_pool->addMediaItems("/n/", { file });
     ASSERT_TRUE(waitFor([&] { return m_pool->folderMediaItems("/n/", false, false, nullptr).first.size() == 1; }));
     const MediaItemPtr held = m_pool->folderMediaItems("/n/", false, false, nullptr).first.first();
@@ -595,8 +588,8 @@ struct RequestOutcome
 
 TEST_F(MediaItemsPoolPrivateTest, ARequestAnswersTheItemsOfAFileLoadingItsFolderFirst)
 {
-    const auto master = makeItem("/q/", "1.jpg");
-    const auto other = makeItem("/r/", "2.jpg");
+    const auto master = cameraItem("/q/", "1.jpg");
+    const auto other = cameraItem("/r/", "2.jpg");
     seed({ master, other });
     startPool();
     // Neither folder is in memory: the first request loads its folder and
@@ -631,7 +624,7 @@ TEST_F(MediaItemsPoolPrivateTest, ARequestAnswersTheItemsOfAFileLoadingItsFolder
     auto stranger = std::static_pointer_cast<ImageMediaItem>(master->deepCopy());
     stranger->setId(QUuid::createUuid());
     RequestOutcome missing(m_pool->submitRequest(stranger));
-    RequestOutcome unloadedMissing(m_pool->submitRequest(makeItem("/s/", "9.jpg")));
+    RequestOutcome unloadedMissing(m_pool->submitRequest(cameraItem("/s/", "9.jpg")));
     RequestOutcome none(m_pool->submitRequest(nullptr));
     ASSERT_TRUE(waitFor([&] { return missing.ended && unloadedMissing.ended && none.ended; }));
     EXPECT_TRUE(missing.failed);
@@ -666,8 +659,8 @@ struct SearchLog
 
 TEST_F(MediaItemsPoolPrivateTest, ASupersededSearchsAnswerNeverBecomesTheNewOnesResult)
 {
-    const MediaList beach { makeItem("/s/beach/", "1.jpg"), makeItem("/s/beach/", "2.jpg") };
-    const MediaList forest { makeItem("/s/forest/", "3.jpg") };
+    const MediaList beach { cameraItem("/s/beach/", "1.jpg"), cameraItem("/s/beach/", "2.jpg") };
+    const MediaList forest { cameraItem("/s/forest/", "3.jpg") };
     seed(beach + forest);
     startPool();
     QList<QPair<QUuid, QSet<QUuid>>> answers;
@@ -735,7 +728,7 @@ TEST_F(MediaItemsPoolPrivateTest, ASupersededSearchsAnswerNeverBecomesTheNewOnes
 
 TEST_F(MediaItemsPoolPrivateTest, AFailedSearchReachesItsWatcherAsAFailure)
 {
-    seed({ makeItem("/s/beach/", "1.jpg") });
+    seed({ cameraItem("/s/beach/", "1.jpg") });
     Catalog catalog;
     ASSERT_TRUE(catalog.exec(QStringLiteral("ALTER TABLE FolderEdits RENAME TO FolderEditsAside")));
     startPool();
@@ -760,7 +753,7 @@ TEST_F(MediaItemsPoolPrivateTest, AFailedSearchReachesItsWatcherAsAFailure)
 
 TEST_F(MediaItemsPoolPrivateTest, LoadsStillQueuedAtShutDownFailForTheirWatchers)
 {
-    seed({ makeItem("/f/", "1.jpg") });
+    seed({ cameraItem("/f/", "1.jpg") });
     startPool();
     auto* watcher = new MediaItemsWatcher(MediaItemsWatcher::PathLoad);
     WatcherLog log(watcher);
@@ -779,8 +772,8 @@ TEST_F(MediaItemsPoolPrivateTest, LoadsStillQueuedAtShutDownFailForTheirWatchers
 
 TEST_F(MediaItemsPoolPrivateTest, FoundItemsAreThePoolsOwn)
 {
-    const auto one = makeItem("/g/", "1.jpg");
-    const auto two = makeItem("/g/", "2.jpg");
+    const auto one = cameraItem("/g/", "1.jpg");
+    const auto two = cameraItem("/g/", "2.jpg");
     seed({ one, two });
     startPool();
     bool notLoaded = true;
@@ -804,9 +797,9 @@ TEST_F(MediaItemsPoolPrivateTest, AKeywordMovedIntoItsOwnSubtreeIsRefused)
     const VirtualPath a(VirtualPath::KeywordScheme, QStringList { "a" });
     const VirtualPath ab(VirtualPath::KeywordScheme, QStringList { "a", "b" });
     const VirtualPath c(VirtualPath::KeywordScheme, QStringList { "c" });
-    auto first = makeItem("/k/", "1.jpg");
+    auto first = cameraItem("/k/", "1.jpg");
     first->setVirtualPaths(VirtualPaths(QSet<VirtualPath> { a }));
-    auto second = makeItem("/k/", "2.jpg");
+    auto second = cameraItem("/k/", "2.jpg");
     second->setVirtualPaths(VirtualPaths(QSet<VirtualPath> { ab }));
     seed({ first, second });
     startPool();
@@ -831,7 +824,7 @@ TEST_F(MediaItemsPoolPrivateTest, ReadersOnOtherThreadsGetCopiesWhileTheMainThre
 {
     MediaList seeded;
     for (int i = 0; i < 50; ++i)
-        seeded << makeItem("/c/", QStringLiteral("%1.jpg").arg(i));
+        seeded << cameraItem("/c/", QStringLiteral("%1.jpg").arg(i));
     seed(seeded);
     startPool();
     const MediaList held = load("/c/", false);
@@ -855,7 +848,7 @@ TEST_F(MediaItemsPoolPrivateTest, ReadersOnOtherThreadsGetCopiesWhileTheMainThre
         });
     }
     for (int i = 0; i < 20; ++i) {
-        m_pool->addMediaItems("/c/", { makeItem("/c/", QStringLiteral("new%1.jpg").arg(i))->mediaFile() });
+        m_pool->addMediaItems("/c/", { cameraItem("/c/", QStringLiteral("new%1.jpg").arg(i))->mediaFile() });
         m_pool->delMediaItem(held.at(i)->mediaFile());
         waitFor([] { return false; }, 5);
     }
@@ -869,8 +862,8 @@ TEST_F(MediaItemsPoolPrivateTest, ReadersOnOtherThreadsGetCopiesWhileTheMainThre
 
 TEST_F(MediaItemsPoolPrivateTest, ASearchAlsoTestsEditsNotYetWrittenByItsPropertyCriteria)
 {
-    const auto a = makeItem("/s/", "1.jpg");
-    const auto b = makeItem("/s/", "2.jpg");
+    const auto a = cameraItem("/s/", "1.jpg");
+    const auto b = cameraItem("/s/", "2.jpg");
     a->setProperty(MPR_ISO, 100);
     b->setProperty(MPR_ISO, 100);
     seed({ a, b });
@@ -938,11 +931,11 @@ TEST_F(MediaItemsPoolPrivateTest, AKeywordsItemsComeWithTheirFoldersAndStayInSte
 {
     const VirtualPath people(VirtualPath::KeywordScheme, QStringList { "People" });
     const VirtualPath family(VirtualPath::KeywordScheme, QStringList { "People", "family" });
-    auto child = makeItem("/k/a/", "1.jpg");
+    auto child = cameraItem("/k/a/", "1.jpg");
     child->setVirtualPaths(VirtualPaths(QSet<VirtualPath> { family }));
-    auto parent = makeItem("/k/b/", "2.jpg");
+    auto parent = cameraItem("/k/b/", "2.jpg");
     parent->setVirtualPaths(VirtualPaths(QSet<VirtualPath> { people }));
-    auto untagged = makeItem("/k/a/", "3.jpg");
+    auto untagged = cameraItem("/k/a/", "3.jpg");
     seed({ child, parent, untagged });
     startPool();
 

@@ -1,42 +1,9 @@
-#include <gtest/gtest.h>
-
-#include "EditParameterTable.h"
-#include "TemporaryHome.h"
-
-#include <QCoreApplication>
-
-#include <memory>
+// The file operation workers' signals arrive through the application's event loop.
+#include "HomeAndApplicationEnvironment.h"
 
 namespace {
 
-// A home of the run's own (settings never touch the real one) and the
-// application object whose event loop delivers the workers' signals.
-class FileOpsTestEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        home_ = std::make_unique<TemporaryHome>();
-        ASSERT_TRUE(home_->isValid());
-        app_ = std::make_unique<QCoreApplication>(argc_, argv_);
-        // The edit parameters the program registers at start-up.
-        registerEditParameters();
-    }
-    void TearDown() override
-    {
-        app_.reset();
-        home_.reset();
-    }
-
-private:
-    int argc_ = 1;
-    char name_[16] = "fileops_test";
-    char* argv_[2] = {name_, nullptr};
-    std::unique_ptr<TemporaryHome> home_;
-    std::unique_ptr<QCoreApplication> app_;
-};
-
 [[maybe_unused]] ::testing::Environment* const environment =
-    ::testing::AddGlobalTestEnvironment(new FileOpsTestEnvironment);
+    ::testing::AddGlobalTestEnvironment(new HomeAndApplicationEnvironment("fileops_test"));
 
 }  // namespace
