@@ -433,3 +433,17 @@ TEST_F(SpotFixStageTest, TheFullEditClonesASpotOfTheFirstLayer)
                             *TypedSample<unsigned short>(*plain, x + 70, y - 50, c), 2)
                     << x << "," << y;
 }
+
+TEST_F(SpotFixStageTest, AGreyImageIsNotCloned)
+{
+    auto grey = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelGray, 1, false), kImage, 4);
+    for (int y = 0; y < kImage.bottom; ++y)
+        for (int x = 0; x < kImage.right; ++x)
+            *TypedSample<float>(*grey, x, y, 0) = float((x + 3 * y) % 50) / 50.0f;
+    BFImageBufferPtr const before = copyOf(*grey);
+    StageRun run({spot(QPointF(0.5, 0.5), 0.05, 60, 10, SpotFixInfo::Clone)}, grey);
+    BFImageBufferPtr const result = run.process();
+    for (int y = 0; y < kImage.bottom; ++y)
+        for (int x = 0; x < kImage.right; ++x)
+            ASSERT_EQ(*TypedSample<float>(*result, x, y, 0), *TypedSample<float>(*before, x, y, 0)) << x << "," << y;
+}
