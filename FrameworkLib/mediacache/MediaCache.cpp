@@ -8,6 +8,7 @@
 #include "FourCharCode.h"
 #include "ImageIO2.h"
 #include "JobProcessor.h"
+#include "LayerComposition.h"
 #include "LogToConsole.h"
 #include "GPUProfiler.h"
 #include "MediaCacheActiveItems.h"
@@ -99,6 +100,16 @@ MediaCache* MediaCache::instance()
         GPUProfiler::setTestRenderSubmitter([](RequestClient* client, QSize target) {
             MediaCache* const current = processCache.load();
             return current && ProfilerTestRender::submit(*current, client, target);
+        });
+        // Overlay layers read their texture files through this cache.
+        LayerComposition::setDefaultLoader([](const QString& path, int fit, int width, int height, int keep,
+                                              bool flipH, float zoom, float angle, bool flipV, float x, float y,
+                                              BFImageBufferPtr& out,
+                                              const std::shared_ptr<ProgressAbortDelegate>& abort, bool moveFreely) {
+            MediaCache* const current = processCache.load();
+            return current ? current->loadOverlay(path, fit, width, height, keep, flipH, zoom, angle, flipV, x, y,
+                                                  out, abort, moveFreely)
+                           : 0;
         });
         // File operations lock the cache's folders through MediaLock.
         MediaLock::setTargetProvider(MediaLock::MediaCacheTarget, [] {

@@ -2,6 +2,7 @@
 
 #include "DiskCache.h"
 #include "DiskPrecachingThread.h"
+#include "LayerComposition.h"
 #include "MediaCompressor.h"
 
 #include <QDir>
@@ -17,6 +18,7 @@ TEST(MediaCacheInstance, ConnectsTheProcessDiskCache)
     ASSERT_EQ(MediaCache::connectedDiskCache(), disk);
     EXPECT_TRUE(QDir::cleanPath(disk->folder()).startsWith(QDir::homePath() + QLatin1Char('/')));
     EXPECT_TRUE(cache->diskPrecacher());
+    EXPECT_TRUE(LayerComposition::defaultLoader()) << "overlay layers read their files through the cache";
     if (disk->maxSizeGB() == 0)
         disk->setMaxSizeGB(1);
 

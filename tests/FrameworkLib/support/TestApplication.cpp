@@ -22,7 +22,9 @@ public:
         home_ = std::make_unique<TemporaryHome>();
         ASSERT_TRUE(home_->isValid());
         homeFolder() = home_->path();
-        app_ = std::make_unique<TestApplication>(argc_, argv_);
+        // A program that made its own (GUI) application keeps it.
+        if (!QCoreApplication::instance())
+            app_ = std::make_unique<TestApplication>(argc_, argv_);
     }
 
     void TearDown() override

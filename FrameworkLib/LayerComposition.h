@@ -42,8 +42,13 @@ public:
     int currentIndex() const { return current_; }
     bool hasEnabledLayer() const;
 
-    // The loader of image layers; the process-wide media cache's by default.
+    // The loader of image layers; the default loader when none is set.
     void setLoader(OverlayLoader loader) { loader_ = std::move(loader); }
+    // The loader of compositions that have none of their own: the media
+    // cache's, set when the process-wide cache is made. Without one, image
+    // layers cannot be read and are turned off with a log line.
+    static void setDefaultLoader(OverlayLoader loader);
+    static OverlayLoader defaultLoader();
 
     void prepare(IntRect const& area, MediaParams const& edit, int purpose,
                  std::shared_ptr<ProgressAbortDelegate> const& abort);

@@ -367,3 +367,31 @@ TEST(LayerComposition, PreparesSafelyAndCompositesInOrder)
     EXPECT_NEAR(progress.seen[7], 2.0 / 3, 1e-12);
     EXPECT_FLOAT_EQ(sample(target, 3, 3), 0.5f);
 }
+
+TEST(LayerComposition, CompositionsWithoutALoaderUseTheDefaultOrTurnLayersOff)
+{
+    IntRect const area(0, 0, 8, 6);
+    LayerComposition::OverlayLoader const saved = LayerComposition::defaultLoader();
+    int calls = 0;
+    LayerComposition::setDefaultLoader([&](QString const&, int, int width, int height, int, bool, float, float,
+                                           bool, float, float, BFImageBufferPtr& out,
+                                           std::shared_ptr<ProgressAbortDelegate> const&, bool) {
+        ++calls;
+        out = layerImage(IntRect(0, 0, width, height), 3, 32768);
+        return 1;
+    });
+    LayerComposition composition;
+    composition.addLayer();
+    composition.layerAt(0)->setImageFile(QStringLiteral("dust6_rgb.jpg"));
+    composition.prepare(area, MediaParams(), 0, nullptr);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(composition.layerAt(0)->loaded);
+
+    LayerComposition::setDefaultLoader({});
+    LayerComposition unread;
+    unread.addLayer();
+    unread.layerAt(0)->setImageFile(QStringLiteral("dust6_rgb.jpg"));
+    unread.prepare(area, MediaParams(), 0, nullptr);
+    EXPECT_FALSE(unread.hasEnabledLayer()) << "no reader: the layer is off, never composited unread";
+    LayerComposition::setDefaultLoader(saved);
+}

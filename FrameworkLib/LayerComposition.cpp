@@ -1,12 +1,40 @@
 #include "LayerComposition.h"
 
 #include "LogToConsole.h"
-#include "MediaCache.h"
 #include "ProgressRange.h"
 
 #include <cmath>
+#include <mutex>
+
+namespace {
+
+std::mutex& defaultLoaderMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+LayerComposition::OverlayLoader& defaultLoaderSlot()
+{
+    static LayerComposition::OverlayLoader loader;
+    return loader;
+}
+
+}  // namespace
 
 LayerComposition::LayerComposition() = default;
+
+void LayerComposition::setDefaultLoader(OverlayLoader loader)
+{
+    std::lock_guard<std::mutex> lock(defaultLoaderMutex());
+    defaultLoaderSlot() = std::move(loader);
+}
+
+LayerComposition::OverlayLoader LayerComposition::defaultLoader()
+{
+    std::lock_guard<std::mutex> lock(defaultLoaderMutex());
+    return defaultLoaderSlot();
+}
 
 void LayerComposition::clear()
 {
@@ -54,6 +82,14 @@ void LayerComposition::prepareImage(SingleLayer& layer, IntRect const& area,
         layer.enabled = false;
         return;
     }
+    OverlayLoader const loader = loader_ ? loader_ : defaultLoader();
+    if (!loader) {
+        LogToConsole(QStringLiteral("Overlay: no overlay reader is set up to read \"%1\"; the layer is off")
+                         .arg(layer.filePath));
+        layer.loaded = false;
+        layer.enabled = false;
+        return;
+    }
     double const w = area.right - area.left;
     double const h = area.bottom - area.top;
     double const diagonal = std::hypot(w, h);
@@ -71,17 +107,6 @@ void LayerComposition::prepareImage(SingleLayer& layer, IntRect const& area,
     }
     float const offsetX = float(w * 0.5 * layer.loadOffsetX);
     float const offsetY = float(h * 0.5 * layer.loadOffsetY);
-    OverlayLoader loader = loader_;
-    if (!loader) {
-        MediaCache* cache = MediaCache::instance();
-        loader = [cache](QString const& path, int fit, int width, int height, int keep, bool flipH, float zoom,
-                         float angle, bool flipV, float x, float y, BFImageBufferPtr& out,
-                         std::shared_ptr<ProgressAbortDelegate> const& abortIt, bool moveFreely) {
-            return cache ? cache->loadOverlay(path, fit, width, height, keep, flipH, zoom, angle, flipV, x, y, out,
-                                              abortIt, moveFreely)
-                         : 0;
-        };
-    }
     int const ok = loader(layer.filePath, layer.sizeMode, int(tw), int(th), layer.quarterTurnFlag ? 1 : 0,
                           layer.flipHorizontal, layer.zoom, layer.angle, layer.flipVertical, offsetX, offsetY,
                           layer.image, abort, layer.moveFreely);
