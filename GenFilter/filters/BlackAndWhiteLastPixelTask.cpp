@@ -20,10 +20,12 @@ void BlackAndWhiteLastPixelTask::Run()
     MediaParams const& params = *parameters.params;
     parameters.abortTester->ThrowIfAbortRequested();
     BFImageBuffer gray(*film.grayImage, tile->area);
+    film.compositeOverlays(false, parameters, progressSink.get(), 0.5, 0.6, gray);
     if (LumivaneRenderStage::IsGrainActive(parameters))
         applyMonochromeGrain(parameters, film.grainSeed(params), gray);
     if (progressSink)
         progressSink->UpdateProgress(0.8);
+    film.compositeOverlays(true, parameters, progressSink.get(), 0.8, 0.9, gray);
     if (LumivaneRenderStage::IsSplitToningActive(params))
     {
         float const s1 = float(EditValue::readSlider(params, fourCharCode("BW1s"), 0.0, 100.0)) * 0.01f;

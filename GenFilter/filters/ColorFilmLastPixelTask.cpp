@@ -18,7 +18,15 @@ void ColorFilmLastPixelTask::Run()
     MediaParams const& params = *parameters.params;
     BFImageBuffer const source(*film.passSource);
     BFImageBuffer& out = *tile;
-    bool const inPlace = FilmSimulatorUtils::containsMemoryOf(source, out);
+    bool inPlace = FilmSimulatorUtils::containsMemoryOf(source, out);
+    // The texture layers go onto the tile itself: the source first when the
+    // tile is a separate image.
+    if (LumivaneRenderStage::IsTextureActive(params, film.textureComposition) && !inPlace)
+    {
+        out.CopyFrom(out.area, source);
+        inPlace = true;
+    }
+    film.compositeOverlays(false, parameters, progressSink.get(), 0.8, 0.9, out);
     if (LumivaneRenderStage::IsGrainActive(parameters))
     {
         ProgressRange range(progressSink, 0.9, 0.95);
@@ -28,6 +36,7 @@ void ColorFilmLastPixelTask::Run()
     {
         out.CopyFrom(out.area, source);
     }
+    film.compositeOverlays(true, parameters, progressSink.get(), 0.95, 1.0, out);
     parameters.abortTester->ThrowIfAbortRequested();
     if (progressSink)
         progressSink->UpdateProgress(1.0);

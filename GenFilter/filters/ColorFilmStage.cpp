@@ -27,10 +27,10 @@ bool ColorFilmStage::needsSpatialPass(MediaParams const& params)
     return infraredActive(params) || FilmSimulatorUtils::isFocusActive(params);
 }
 
-bool ColorFilmStage::needsLastPixelPass(LumivaneRenderStage const&, RenderParameters const& parameters)
+bool ColorFilmStage::needsLastPixelPass(LumivaneRenderStage const& stage, RenderParameters const& parameters)
 {
     MediaParams const& params = *parameters.params;
-    return LumivaneRenderStage::IsTextureActive(params, LumivaneRenderStage::textureLayerKeys()) ||
+    return LumivaneRenderStage::IsTextureActive(params, stage.textureComposition) ||
            LumivaneRenderStage::IsGrainActive(parameters) ||
-           LumivaneRenderStage::IsTextureActive(params, LumivaneRenderStage::borderLayerKeys());
+           LumivaneRenderStage::IsTextureActive(params, stage.borderComposition);
 }

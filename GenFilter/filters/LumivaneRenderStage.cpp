@@ -1,5 +1,6 @@
 #include "LumivaneRenderStage.h"
 
+#include "AbortTester.h"
 #include "BFImageBuffer.h"
 #include "BlackAndWhiteFirstPixelTask.h"
 #include "BlackAndWhiteLastPixelTask.h"
@@ -28,6 +29,7 @@
 #include "LogToConsole.h"
 #include "MediaParams.h"
 #include "ParameterRegistry.h"
+#include "ParsePointText.h"
 #include "PixelOrganization.h"
 #include "ProgressUpdateSink.h"
 #include "RenderParameters.h"
@@ -143,7 +145,10 @@ double LumivaneRenderStage::RelativeCost(const RenderParameters& parameters)
         return (BlackAndWhiteStage::needsSpatialPass(params) ? 3.0 : 1.0) + 1.0;
     return (infraredActive(params) ? 0.1 : 0.0) + (ColorFilmStage::needsFirstPixelPass(params) ? 1.0 : 0.0) +
            (ColorFilmStage::needsSpatialPass(params) ? 2.0 : 0.0) +
-           (ColorFilmStage::needsLastPixelPass(*this, parameters) ? 1.0 : 0.0);
+           (ColorFilmStage::needsLastPixelPass(*this, parameters) || IsTextureActive(params, textureLayerKeys()) ||
+                    IsTextureActive(params, borderLayerKeys())
+                ? 1.0
+                : 0.0);
 }
 
 bool LumivaneRenderStage::IsFilmLookNeutral(const MediaParams& params)
@@ -269,11 +274,77 @@ int LumivaneRenderStage::grainSeed(const MediaParams& params) const
     return LumivaneRenderPipeline::grainSeedOf(params, 0);
 }
 
-QString LumivaneRenderStage::unavailableStep(const MediaParams& params)
+bool LumivaneRenderStage::IsTextureActive(const MediaParams& params, const LayerComposition& composition)
 {
-    if (IsTextureActive(params, textureLayerKeys()) || IsTextureActive(params, borderLayerKeys()))
-        return QStringLiteral("overlay layers");
-    return {};
+    return EditValue::readBool(params, fourCharCode("TXen")) && composition.hasEnabledLayer();
+}
+
+QPointF LumivaneRenderStage::TextureCentre(const MediaParams& params)
+{
+    // Only a value the edit holds: the registered default plays no part.
+    int const key = fourCharCode("TLcp");
+    if (params.currentLayer().values.contains(key) || params.global().values.contains(key))
+        return parsePointText(params.value(key).toString());
+    return QPointF(0.5, 0.5);
+}
+
+namespace {
+
+void readComposition(LayerComposition& composition, QStringList& texts, const MediaParams& params,
+                     const QList<int>& keys)
+{
+    QStringList now;
+    for (int key : keys)
+        now.append(params.value(key).toString());
+    if (now == texts && composition.layerCount() == now.size())
+        return;
+    composition.clear();
+    for (QString const& text : now)
+    {
+        composition.addLayer();
+        composition.layerAt(composition.currentIndex())->fromString(text);
+    }
+    texts = now;
+}
+
+}  // namespace
+
+void LumivaneRenderStage::prepareOverlays(const RenderParameters& parameters)
+{
+    MediaParams const& params = *parameters.params;
+    if (!EditValue::readBool(params, fourCharCode("TXen")))
+        return;
+    IntRect const area = FilmSimulatorUtils::effectImageRect(parameters);
+    readComposition(textureComposition, textureTexts, params, textureLayerKeys());
+    readComposition(borderComposition, borderTexts, params, borderLayerKeys());
+    textureComposition.prepare(area, params, parameters.kind, nullptr);
+    borderComposition.prepare(area, params, parameters.kind, nullptr);
+}
+
+void LumivaneRenderStage::compositeOverlays(bool border, const RenderParameters& parameters,
+                                            ProgressUpdateSink* sink, double from, double to,
+                                            BFImageBuffer& target) const
+{
+    MediaParams const& params = *parameters.params;
+    LayerComposition const& composition = border ? borderComposition : textureComposition;
+    ProgressRange range(sink, from, to);
+    if (IsTextureActive(params, composition))
+    {
+        IntRect const area = FilmSimulatorUtils::effectImageRect(parameters);
+        QPointF const centre = TextureCentre(params);
+        if (border)
+        {
+            composition.composite(area, range, target, 1.0f, 0.0f, centre);
+        }
+        else
+        {
+            float const opacity = float(EditValue::readSlider(params, fourCharCode("TLop"), 0.0, 100.0)) * 0.01f;
+            float const protect = float(EditValue::readSlider(params, fourCharCode("TLpr"), 0.0, 100.0)) * 0.01f;
+            composition.composite(area, range, target, opacity, protect, centre);
+        }
+        parameters.abortTester->ThrowIfAbortRequested();
+    }
+    range.UpdateProgress(1.0);
 }
 
 void LumivaneRenderStage::prepareTransforms(const BFImageBuffer& input, bool rgbToSRGB, bool rgbFromSRGB,
@@ -313,15 +384,10 @@ BFResult LumivaneRenderStage::Process(RenderParameters& parameters, std::shared_
         LogToConsole(QStringLiteral("LumivaneRender%1: the film look needs a float colour image").arg(layer));
         return BFResult::kFailure;
     }
-    QString const missing = unavailableStep(params);
-    if (!missing.isEmpty())
-    {
-        LogToConsole(QStringLiteral("LumivaneRender%1: the %2 of this edit cannot be rendered yet").arg(layer).arg(missing));
-        return BFResult::kFailure;
-    }
     BFResult result = BFResult::kSuccess;
     try
     {
+        prepareOverlays(parameters);
         result = isBlackAndWhite(params) ? processBlackAndWhite(parameters, progress, cache)
                                          : processColorFilm(parameters, progress, cache);
     }

@@ -1,22 +1,27 @@
 #pragma once
 
 #include "ColorManager.h"
+#include "LayerComposition.h"
 #include "RenderStage.h"
 #include "RenderStageTask.h"
+
+#include <QPointF>
+#include <QStringList>
 
 #include <memory>
 
 class BFImageBuffer;
 class PixelOrganization;
+class ProgressUpdateSink;
 
 // The film look of one layer: black and white ("FiMO" "e4bw") or colour film
 // (any other mode), rendered in passes of tile tasks. Colour film runs up to
 // four passes (infrared copy, first per-pixel pass, neighbourhood pass, last
 // per-pixel pass), black and white up to three (first, neighbourhood, last),
 // each only when one of its effects is active; a look with nothing active
-// hands its input on. A look that needs a step this program cannot render
-// yet (the film vignette, overlay layers) fails with a log line instead of
-// returning an image without it.
+// hands its input on. The overlay layers of the edit (light leak and
+// texture, border) are read and prepared by every render and laid onto the
+// tiles of the last per-pixel pass.
 class LumivaneRenderStage : public RenderStage
 {
 public:
@@ -51,6 +56,12 @@ public:
     static bool IsGrainActive(const RenderParameters& parameters);
     // "TXen" on and one of the overlay layers held by the keys enabled.
     static bool IsTextureActive(const MediaParams& params, const QList<int>& layerKeys);
+    // "TXen" on and a layer of the prepared composition enabled (a layer
+    // whose file could not be read is off).
+    static bool IsTextureActive(const MediaParams& params, const LayerComposition& composition);
+    // The point the texture layers protect: "TLcp" when the edit holds it,
+    // else the centre.
+    static QPointF TextureCentre(const MediaParams& params);
     // The light-leak and texture layers ("TLLy", "TDLy") and the border
     // layer ("TBLy").
     static const QList<int>& textureLayerKeys();
@@ -84,6 +95,18 @@ public:
     ColorManager::ColorTransformPtr sRGBToWorking;
     ColorManager::ColorTransformPtr grayWorkingToSRGB;
     ColorManager::ColorTransformPtr graySRGBToWorking;
+    // The light-leak and texture layers, and the border layer, of the edit,
+    // prepared by Process. They outlive a render, so that pictures read for
+    // layers whose texts have not changed are used again.
+    LayerComposition textureComposition;
+    LayerComposition borderComposition;
+
+    // Lays the texture layers (at "Texture Opacity", protecting the
+    // "Protect Center" share around TextureCentre) or the border layers (at
+    // full opacity, unprotected) onto a tile of the film image when they are
+    // active; reports the end of the range from..to of the sink either way.
+    void compositeOverlays(bool border, const RenderParameters& parameters, ProgressUpdateSink* sink, double from,
+                           double to, BFImageBuffer& target) const;
 
 private:
     BFResult processColorFilm(RenderParameters& parameters, std::shared_ptr<ProgressUpdateSink> const& progress,
@@ -91,11 +114,15 @@ private:
     BFResult processBlackAndWhite(RenderParameters& parameters,
                                   std::shared_ptr<ProgressUpdateSink> const& progress,
                                   ActiveItemRenderCacheInterface& cache);
-    // The name of an active step that cannot be rendered yet, or empty.
-    static QString unavailableStep(const MediaParams& params);
+    // Reads the overlay layers of the edit into the two compositions (kept
+    // as they are while their texts stay the same) and prepares them.
+    void prepareOverlays(const RenderParameters& parameters);
     void prepareTransforms(const BFImageBuffer& input, bool rgbToSRGB, bool rgbFromSRGB, bool grayToSRGB,
                            bool grayFromSRGB);
     void release();
+
+    QStringList textureTexts;
+    QStringList borderTexts;
 };
 
 // The film stage a task of its passes belongs to.

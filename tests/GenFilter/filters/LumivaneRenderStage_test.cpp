@@ -5,6 +5,7 @@
 #include "CubeLUT.h"
 #include "FourCharCode.h"
 #include "MediaParams.h"
+#include "TestOverlayLoader.h"
 
 #include <QDir>
 #include <QFile>
@@ -210,21 +211,108 @@ TEST_F(LumivaneRenderStageTest, DamagedSlidersStillRenderNumbers)
                 ASSERT_TRUE(std::isfinite(at(*image, x, y, c))) << x << "," << y << "," << c;
 }
 
-TEST_F(LumivaneRenderStageTest, TheVignetteRendersAndOverlaysNotYetAvailableFailTheStage)
+TEST_F(LumivaneRenderStageTest, TheVignetteRendersAnyTiles)
 {
     set("VGen", true);
     set("EXva", 40);
     expectSameForAnyTiles();
     set("FiMO", fourCharCode("e4bw"));
     expectSameForAnyTiles();
+}
+
+TEST_F(LumivaneRenderStageTest, OverlayLayersGoOnTexturesFirstThenBorders)
+{
+    // Every texture file reads as a flat mid grey.
+    TestOverlayLoader loader([](int, int) { return uint16_t(16384); });
+    set("TLpr", 0);
+    set("TLLy", TestOverlayLoader::layerText(0));
+    for (int mode : {fourCharCode("e4cf"), fourCharCode("e4bw")})
+    {
+        set("FiMO", mode);
+        auto const image = render(4);
+        ASSERT_TRUE(image) << mode;
+        // A normal blend at full opacity puts the layer's grey everywhere.
+        for (int y = kOutput.top; y < kOutput.bottom; ++y)
+            for (int x = kOutput.left; x < kOutput.right; ++x)
+            {
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_EQ(at(*image, x, y, c), 0.5f) << mode << " " << x << "," << y << "," << c;
+                ASSERT_EQ(at(*image, x, y, 3), 1.0f);
+            }
+    }
+
+    // Half the texture opacity, then the border multiplies by the grey.
     set("FiMO", fourCharCode("e4cf"));
-    set("EXva", 0);
-    BFResult result;
-    set("TBLy", QStringLiteral("GrungeFrame1_rgb.jpg*^*0*^*0*^*1*^*1*^*0*^*0*^*0*^*0*^*0*^*0*^*0*^*1*^*0*^*0*^*0*^*0*^*0"));
-    EXPECT_FALSE(render(2, kOutput, &result));
-    EXPECT_EQ(result.code, BFResult::kFailure);
+    set("TLop", 50);
+    set("TBLy", TestOverlayLoader::layerText(1));
+    auto const image = render(1);
+    ASSERT_TRUE(image);
+    auto const input = scene(kImage);
+    for (int y = kOutput.top; y < kOutput.bottom; ++y)
+        for (int x = kOutput.left; x < kOutput.right; ++x)
+            for (int c = 0; c < 3; ++c)
+            {
+                float const d = at(*input, x, y, c);
+                ASSERT_NEAR(at(*image, x, y, c), (d + (0.5f - d) * 0.5f) * 0.5f, 1e-6f) << x << "," << y << "," << c;
+            }
     set("TXen", false);
-    EXPECT_TRUE(render(2, kOutput, &result));
+    auto const off = render(1);
+    ASSERT_TRUE(off);
+    // "Enable Texture" off lays nothing on.
+    for (int y = kOutput.top; y < kOutput.bottom; ++y)
+        for (int x = kOutput.left; x < kOutput.right; ++x)
+            for (int c = 0; c < 3; ++c)
+                ASSERT_EQ(at(*off, x, y, c), at(*input, x, y, c)) << x << "," << y << "," << c;
+}
+
+TEST_F(LumivaneRenderStageTest, ProtectedCentreOfTheTexturesAnyTiles)
+{
+    TestOverlayLoader loader([](int x, int y) { return uint16_t((x * 397 + y * 211) % 32769); });
+    set("TLLy", TestOverlayLoader::layerText(3));
+    set("TDLy", TestOverlayLoader::layerText(0));
+    set("TLpr", 60);
+    set("TLcp", QStringLiteral("0.3 0.6"));
+    set("CGst", 80.0);
+    for (int mode : {fourCharCode("e4cf"), fourCharCode("e4bw")})
+    {
+        set("FiMO", mode);
+        expectSameForAnyTiles();
+    }
+    set("FiMO", fourCharCode("e4cf"));
+    set("CGst", 0.0);
+    auto const image = render(9);
+    ASSERT_TRUE(image);
+    // From a protection of one half up, the centre (22, 32) keeps its pixel.
+    auto const input = scene(kImage);
+    for (int c = 0; c < 3; ++c)
+    {
+        EXPECT_EQ(at(*image, 22, 32, c), at(*input, 22, 32, c)) << c;
+        EXPECT_NE(at(*image, 6, 5, c), at(*input, 6, 5, c)) << c;
+    }
+}
+
+TEST_F(LumivaneRenderStageTest, PicturesOfUnchangedLayersAreReadOnce)
+{
+    TestOverlayLoader loader([](int, int) { return uint16_t(16384); });
+    set("TLLy", TestOverlayLoader::layerText(0));
+    LumivaneRenderStage stage(nullptr, 0);
+    RenderParameters& p = setup.parameters;
+    p.taskCount = 2;
+    p.stageOutputArea = kOutput;
+    ActiveItemRenderCacheInterface cache;
+    auto process = [&] {
+        p.currentInput = scene(kImage);
+        p.currentOutput.reset();
+        return stage.Process(p, nullptr, cache).code;
+    };
+    ASSERT_EQ(process(), BFResult::kSuccess);
+    ASSERT_EQ(process(), BFResult::kSuccess);
+    EXPECT_EQ(loader.reads, 1);
+    // A layer whose text changed (here its flip) is read anew.
+    set("TLLy", TestOverlayLoader::layerText(0).replace(QStringLiteral("*^*0*^*1*^*0*^*0*^*0*^*0*^*0"),
+                                                        QStringLiteral("*^*1*^*1*^*0*^*0*^*0*^*0*^*0")));
+    ASSERT_EQ(process(), BFResult::kSuccess);
+    EXPECT_EQ(loader.reads, 2);
 }
 
 TEST_F(LumivaneRenderStageTest, LutAloneIsAppliedToACopyOfTheInput)

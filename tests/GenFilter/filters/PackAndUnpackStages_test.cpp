@@ -178,15 +178,20 @@ TEST_F(PackAndUnpackTest, EightBitEditRendersToSixteenBitsAlikeAtEveryStripCount
     }
 }
 
-TEST_F(PackAndUnpackTest, FilmLookThatCannotBeRenderedFailsTheRender)
+TEST_F(PackAndUnpackTest, FilmLookWithAnUnreadableOverlayRendersWithoutIt)
 {
     IntRect const area(0, 0, 8, 8);
     MediaParams params;
-    // Overlay layers are a step this program cannot render yet.
+    // No reader of texture files here: the enabled border layer stays off.
     params.setValue(0, fourCharCode("TBLy"),
                     QStringLiteral("GrungeFrame1_rgb.jpg*^*0*^*0*^*1*^*1*^*0*^*0*^*0*^*0*^*0*^*0*^*0*^*1*^*0*^*0*^*0*^*0*^*0"));
+    params.setValue(0, fourCharCode("CFbo"), 30);
     BufferPtr const destination = integerImage(area, 1003, 2);
-    EXPECT_EQ(renderFullEdit(makeTestImage(area, 1, 1000), destination, params, 2), BFResult::kFailure);
+    ASSERT_EQ(renderFullEdit(makeTestImage(area, 1, 1000), destination, params, 2), BFResult::kSuccess);
+    params.setValue(0, fourCharCode("TXen"), false);
+    BufferPtr const without = integerImage(area, 1003, 2);
+    ASSERT_EQ(renderFullEdit(makeTestImage(area, 1, 1000), without, params, 2), BFResult::kSuccess);
+    EXPECT_TRUE(sameSamples(*destination, *without));
 }
 
 TEST_F(PackAndUnpackTest, UnpackedImageIsReusedWhileColourSpaceAndDisplayModeHold)

@@ -8,12 +8,22 @@
 #include "MemoryRenderCache.h"
 #include "ParameterRegistry.h"
 #include "PixelOrganization.h"
+#include "TestOverlayLoader.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 class RunCreativePipelineTest : public FullEditTest
 {
+protected:
+    // The full edit of the whole source, with a cache of its own.
+    static std::shared_ptr<BFImageBuffer> renderWhole(std::shared_ptr<BFImageBuffer> const& source,
+                                                      MediaParams const& params, int tasks)
+    {
+        MemoryRenderCache cache;
+        return RunCreativePipeline(nullptr, tasks, params, source->area, source->area, 3, 1, source, nullptr,
+                                   source->area, &cache, nullptr);
+    }
 };
 }  // namespace
 
@@ -46,11 +56,6 @@ TEST_F(RunCreativePipelineTest, FailedRunsGiveNoImage)
     // Camera data without its colour model cannot be white-balanced.
     EXPECT_FALSE(RunCreativePipeline(nullptr, 2, MediaParams(), area, area, 0, 1, makeTestImage(area, 2, 1006),
                                      nullptr, area, nullptr, nullptr));
-    MediaParams film;
-    film.setValue(0, fourCharCode("TBLy"),
-                  QStringLiteral("GrungeFrame1_rgb.jpg*^*0*^*0*^*1*^*1*^*0*^*0*^*0*^*0*^*0*^*0*^*0*^*1*^*0*^*0*^*0*^*0*^*0"));
-    EXPECT_FALSE(RunCreativePipeline(nullptr, 2, film, area, area, 0, 1, makeTestImage(area, 1, 1000), nullptr,
-                                     area, nullptr, nullptr));
     EXPECT_FALSE(RunCreativePipeline(nullptr, 2, MediaParams(), area, area, 0, 1, nullptr, nullptr, area, nullptr,
                                      nullptr));
 }
@@ -92,10 +97,7 @@ TEST_F(RunCreativePipelineTest, FilmLooksRenderThroughTheFullEdit)
 {
     IntRect const area(0, 0, 48, 36);
     auto const source = makeTestImage(area, 1, 1000);
-    auto render = [&](MediaParams const& params, int tasks) {
-        MemoryRenderCache cache;
-        return RunCreativePipeline(nullptr, tasks, params, area, area, 3, 1, source, nullptr, area, &cache, nullptr);
-    };
+    auto render = [&](MediaParams const& params, int tasks) { return renderWhole(source, params, tasks); };
     auto const plain = render(MediaParams(), 2);
     ASSERT_TRUE(plain);
 
@@ -117,5 +119,34 @@ TEST_F(RunCreativePipelineTest, FilmLooksRenderThroughTheFullEdit)
         EXPECT_EQ(one->area, area);
         EXPECT_FALSE(sameSamples(*one, *plain));
         EXPECT_TRUE(sameSamples(*one, *many));
+    }
+}
+
+TEST_F(RunCreativePipelineTest, OverlayLayersRenderThroughTheFullEdit)
+{
+    IntRect const area(0, 0, 48, 36);
+    auto const source = makeTestImage(area, 1, 1000);
+    auto render = [&](MediaParams const& params, int tasks) { return renderWhole(source, params, tasks); };
+    TestOverlayLoader loader([](int x, int y) { return uint16_t((x * 1531 + y * 977) % 32769); });
+    MediaParams colour;
+    colour.setValue(0, fourCharCode("CGst"), 100.0);
+    colour.displayParams().setGrain(true);
+    MediaParams mono = colour;
+    mono.setValue(0, fourCharCode("FiMO"), fourCharCode("e4bw"));
+    for (MediaParams look : {colour, mono})
+    {
+        auto const plain = render(look, 2);
+        ASSERT_TRUE(plain);
+        look.setValue(0, fourCharCode("TLLy"), TestOverlayLoader::layerText(2));
+        look.setValue(0, fourCharCode("TBLy"), TestOverlayLoader::layerText(1));
+        auto const one = render(look, 1);
+        ASSERT_TRUE(one);
+        EXPECT_FALSE(sameSamples(*one, *plain)) << "the layers change the look";
+        for (int tasks : {4, 9})
+        {
+            auto const many = render(look, tasks);
+            ASSERT_TRUE(many) << tasks;
+            EXPECT_TRUE(sameSamples(*one, *many)) << tasks << " tasks";
+        }
     }
 }
