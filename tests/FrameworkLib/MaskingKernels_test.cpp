@@ -207,6 +207,13 @@ TEST(MaskingKernels, LaunchesShareOneCachedOperation)
     GPImagePtr onDevice = upload(device, image);
     ASSERT_TRUE(onDevice);
     Xfer_FillImage fill;
+    DrawMarkerStruct& record = MaskingTransfer::record();
+    record = DrawMarkerStruct{};
+    record.fillColor = 5;
     EXPECT_FALSE(RunMaskingKernel(fill, {QVariant::fromValue(onDevice)}, false, {8, 8, 8}, device));
     EXPECT_TRUE(RunMaskingKernel(fill, {QVariant::fromValue(onDevice)}, false, {8, 8, 8, 8}, device));
+    // Reading the result back also lets the launch end before the program
+    // does: a kernel still being compiled at exit takes the process down.
+    ASSERT_TRUE(device->copyImage(image, onDevice, image->area));
+    EXPECT_EQ(mismatches(image, [](int, int) { return uint16_t(5); }), 0);
 }
