@@ -202,7 +202,12 @@ void convertToBlackAndWhite(RenderParameters const& renderParameters,
     for (int y = area.top; y < area.bottom; ++y) {
         float const* row = readRow(renderParameters, progress, reader, area, y);
         for (int i = 0; i < width; ++i) {
-            float const* rgb = row + std::size_t(i) * 3;
+            // Colours outside sRGB arrive with negative samples; taken as
+            // they are, a deep green's negative red outweighs its green and
+            // the pixel turns black. The converter sees them at the gamut's
+            // edge instead; values above 1 (highlights) are kept.
+            float const* sample = row + std::size_t(i) * 3;
+            float const rgb[3] = {std::max(sample[0], 0.0f), std::max(sample[1], 0.0f), std::max(sample[2], 0.0f)};
             double hsv[3];
             toHsv(rgb, hsv);
             const float h = float(hsv[0]);
@@ -273,7 +278,12 @@ void mixInfraredLuminance(RenderParameters const& renderParameters,
     for (int y = area.top; y < area.bottom; ++y) {
         float const* row = readRow(renderParameters, progress, reader, area, y);
         for (int i = 0; i < width; ++i) {
-            float const* rgb = row + std::size_t(i) * 3;
+            // Colours outside sRGB arrive with negative samples; taken as
+            // they are, a deep green's negative red outweighs its green and
+            // the pixel turns black. The converter sees them at the gamut's
+            // edge instead; values above 1 (highlights) are kept.
+            float const* sample = row + std::size_t(i) * 3;
+            float const rgb[3] = {std::max(sample[0], 0.0f), std::max(sample[1], 0.0f), std::max(sample[2], 0.0f)};
             double hsv[3];
             toHsv(rgb, hsv);
             const InfraredFactors factors = infraredFactors(float(hsv[0]), float(hsv[1]), contrast);

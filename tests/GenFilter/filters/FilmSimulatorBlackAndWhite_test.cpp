@@ -155,6 +155,27 @@ TEST(FilmSimulatorBlackAndWhite, IdentityTransformsWork)
         EXPECT_NEAR(at(*transformed, x, 0, 0), at(*plain, x, 0, 0), 1e-3) << x;
 }
 
+// ProPhoto's deep greens lie outside sRGB, where the converter works: (0.3,
+// 0.55, 0.3) arrives as about (-0.648, 0.660, 0.313). Read at the gamut's
+// edge, (0, 0.660, 0.313), its grey by the default converter is
+// 0.660 - 0.6 (0.660 - 0.313) - 0.5 (0.313 - 0) = 0.2954, not black.
+TEST(FilmSimulatorBlackAndWhite, ColoursOutsideSrgbKeepTheirGrey)
+{
+    RenderSetup setup;
+    ColorManager& manager = ColorManager::instance();
+    const auto proPhoto = manager.standardProfile(ColorManager::kProPhotoRGB);
+    const auto srgb = manager.standardProfile(ColorManager::kSRGB);
+    const auto toSrgb = manager.getColorTransformSameFormat(proPhoto, srgb, 4, -1, false, ColorModelRGB, true);
+    ASSERT_TRUE(toSrgb);
+    const IntRect area(0, 0, 1, 1);
+    auto source = makeImage(area);
+    setPixel(*source, 0, 0, 0.3f, 0.55f, 0.3f);
+    auto grey = makeImage(area, 1);
+    setup.setArea(area);
+    convertToBlackAndWhite(setup.parameters, nullptr, toSrgb, nullptr, *source, *grey);
+    EXPECT_NEAR(at(*grey, 0, 0, 0), 0.2954f, 2e-3);
+}
+
 TEST(FilmSimulatorBlackAndWhite, InfraredMix)
 {
     RenderSetup setup;
