@@ -85,9 +85,12 @@ TEST(LayerMaskGeneratorKinds, RadialRegionAlongTheCentreRow)
     planar.feather = 0.5f;
     auto same = maskOf(kImage);
     render(listOf(planar), same);
-    EXPECT_TRUE(std::equal(static_cast<unsigned short*>(same.data),
-                           static_cast<unsigned short*>(same.data) + same.bufferSize / 2,
-                           static_cast<unsigned short*>(mask.data)));
+    // Pixel by pixel: the rows' padding holds whatever the memory held.
+    int differing = 0;
+    for (int y = kImage.top; y < kImage.bottom; ++y)
+        for (int x = kImage.left; x < kImage.right; ++x)
+            differing += at(same, x, y) != at(mask, x, y);
+    EXPECT_EQ(differing, 0);
 }
 
 // A hard-edged turned ellipse against the same ellipse drawn by the 2-D
