@@ -81,6 +81,22 @@ void BFThreadPool::addThread(const QString& name, BFThread* worker, const QStrin
         start(name);
 }
 
+void BFThreadPool::removeThread(BFThread* worker)
+{
+    if (!worker)
+        return;
+    for (auto it = threads.begin(); it != threads.end();) {
+        if (it.value() != worker) {
+            ++it;
+            continue;
+        }
+        const QString name = it.key();
+        it = threads.erase(it);
+        for (auto group = groups.begin(); group != groups.end(); ++group)
+            group->removeAll(name);
+    }
+}
+
 void BFThreadPool::start(const QString& name)
 {
     BFThread* worker = threads.value(name);

@@ -35,6 +35,10 @@ public:
     // name) and in `group` unless it is empty; startNow starts it at once.
     void addThread(const QString& name, BFThread* worker, const QString& group = QString(), bool startNow = false);
 
+    // Forgets every registration of the worker (its names and groups), so
+    // that its owner may delete it; the pool never touches it again.
+    void removeThread(BFThread* worker);
+
     // Starts the registered worker; unknown names and workers do nothing.
     void start(const QString& name);
     void start(BFThread* worker);

@@ -178,6 +178,27 @@ TEST_F(ThreadPoolTest, NameReusedReplacesTheEarlierWorker)
     EXPECT_FALSE(first->isAbortRequested());
 }
 
+// An owner about to delete its worker takes it out first: aborts and stops
+// of the whole pool, its names and its groups then pass it by.
+TEST_F(ThreadPoolTest, ARemovedWorkerIsNeverTouchedAgain)
+{
+    RecordingWorker* kept = worker();
+    RecordingWorker* removed = worker();
+    pool.addThread("Kept", kept, "MediaCache");
+    pool.addThread("Removed", removed, "MediaCache", true);
+    ASSERT_TRUE(removed->waitForRuns(1));
+    pool.removeThread(removed);
+    EXPECT_TRUE(pool.nameOf(removed).isNull());
+    pool.requestAbort("MediaCache", true);
+    pool.requestAbortAll();
+    pool.start("Removed");
+    EXPECT_TRUE(kept->isAbortRequested());
+    EXPECT_FALSE(removed->isAbortRequested());
+    EXPECT_EQ(removed->runs.load(), 1);
+    pool.stopAll();
+    EXPECT_FALSE(removed->isAbortRequested());
+}
+
 TEST_F(ThreadPoolTest, DbMainProfileLowersEverythingElse)
 {
     RecordingWorker* db = worker();
