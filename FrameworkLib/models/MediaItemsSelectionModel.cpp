@@ -4,6 +4,7 @@
 #include "BrowserPropertyFilters.h"
 #include "FilterHost.h"
 #include "FilterSortSettings.h"
+#include "MediaCollectionKey.h"
 #include "MediaItemsModel.h"
 #include "MediaItemsSelectionUndoable.h"
 #include "ShortcutManager.h"
@@ -27,15 +28,6 @@ QVariant emptyIfNothing(const QVariant& value)
     if (!value.isValid() || (value.type() == QVariant::String && value.toString().isNull()))
         return QVariant(QString(QStringLiteral("")));
     return value;
-}
-
-int colorLabelFromString(const QString& text)
-{
-    for (int label = 1; label <= 5; ++label) {
-        if (text == BrowserPropertyFilters::colorLabelName(label))
-            return label;
-    }
-    return 0;
 }
 
 } // namespace
@@ -616,7 +608,7 @@ bool MediaItemsSelectionModel::allSelectedHaveFlagState(int flagState) const
 bool MediaItemsSelectionModel::allSelectedHaveColorLabel(int colorLabel) const
 {
     for (const QModelIndex& index : selectedIndexes()) {
-        if (colorLabelFromString(index.data(MediaItemsModel::ColorLabelRole).toString()) != colorLabel)
+        if (colorLabelRank(index.data(MediaItemsModel::ColorLabelRole).toString()) != colorLabel)
             return false;
     }
     return true;

@@ -405,10 +405,7 @@ void PresetManager::reloadUserStore()
     for (int i = m_presets.size() - 1; i >= 0; --i) {
         if (m_presets.at(i)->isFactory())
             continue;
-        Preset *preset = m_presets.takeAt(i);
-        m_actionGroup->removeAction(preset->action());
-        disconnect(preset, nullptr, this, nullptr);
-        emit presetRemoved(i, preset->uuid());
+        Preset *preset = takePresetAt(i);
         preset->setParent(nullptr);
         preset->deleteLater();
     }
@@ -537,15 +534,21 @@ void PresetManager::deletePreset(int presetIndex)
 {
     if (presetIndex < 0 || presetIndex >= m_presets.size() || m_presets.at(presetIndex)->isFactory())
         return;
-    Preset *preset = m_presets.takeAt(presetIndex);
-    m_actionGroup->removeAction(preset->action());
-    disconnect(preset, nullptr, this, nullptr);
-    emit presetRemoved(presetIndex, preset->uuid());
+    Preset *preset = takePresetAt(presetIndex);
     updateEditActions();
     save();
     // Deleting may be asked for from inside one of the preset's own signals.
     preset->setParent(nullptr);
     preset->deleteLater();
+}
+
+Preset *PresetManager::takePresetAt(int presetIndex)
+{
+    Preset *preset = m_presets.takeAt(presetIndex);
+    m_actionGroup->removeAction(preset->action());
+    disconnect(preset, nullptr, this, nullptr);
+    emit presetRemoved(presetIndex, preset->uuid());
+    return preset;
 }
 
 void PresetManager::deletePreset(Preset *preset)

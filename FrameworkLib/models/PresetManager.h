@@ -165,6 +165,9 @@ private:
     // Replaces the user presets by those of the user store on disk, keeping
     // the selection when its preset is still there.
     void reloadUserStore();
+    // Takes the preset out of the list and its action group and says so;
+    // the caller disposes of it.
+    Preset *takePresetAt(int presetIndex);
     void registerStore();
     void unregisterStore();
     bool readStore(const QByteArray &bytes, bool factory, QString *reason);
