@@ -56,7 +56,9 @@ double DiameterFraction(int pixels)
     return double(pixels) / std::sqrt(6000.0 * 6000.0 + 4000.0 * 4000.0);
 }
 
-void BM_SpotFixStageHeal(benchmark::State& state)
+// One spot of the given diameter on the 24 MP scene, fixed by the stage with
+// the given blend.
+void RunSpotFixStage(benchmark::State& state, SpotFixInfo::Blend blend)
 {
     RegisterTypes();
     BrushStroke stroke(QPolygonF({QPointF(0.5, 0.5)}));
@@ -67,7 +69,7 @@ void BM_SpotFixStageHeal(benchmark::State& state)
     spot.setBrushStroke(stroke);
     QRectF const box = stroke.boundingRect(kImage);
     spot.setSources({QPointF((box.left() + 700) / 6000.0, (box.top() + 300) / 4000.0)});
-    spot.setBlend(SpotFixInfo::Heal);
+    spot.setBlend(blend);
     MediaParams params;
     params.setValue(EditKey::SpotHeal, QVariant::fromValue(SpotFixInfoList{spot}));
     DummyAbortTester never;
@@ -89,6 +91,11 @@ void BM_SpotFixStageHeal(benchmark::State& state)
         stage.LoadFromCache(cache, p, kImage, entry);
         benchmark::DoNotOptimize(stage.Process(p, nullptr, cache));
     }
+}
+
+void BM_SpotFixStageHeal(benchmark::State& state)
+{
+    RunSpotFixStage(state, SpotFixInfo::Heal);
 }
 BENCHMARK(BM_SpotFixStageHeal)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -114,35 +121,7 @@ BENCHMARK(BM_OpenCvSeamlessClone)->Arg(100)->Arg(300)->Unit(benchmark::kMillisec
 
 void BM_SpotFixStageClone(benchmark::State& state)
 {
-    RegisterTypes();
-    BrushStroke stroke(QPolygonF({QPointF(0.5, 0.5)}));
-    stroke.setWidth(DiameterFraction(int(state.range(0))));
-    stroke.setFeathering(50);
-    stroke.setPressure(100);
-    SpotFixInfo spot;
-    spot.setBrushStroke(stroke);
-    QRectF const box = stroke.boundingRect(kImage);
-    spot.setSources({QPointF((box.left() + 700) / 6000.0, (box.top() + 300) / 4000.0)});
-    spot.setBlend(SpotFixInfo::Clone);
-    MediaParams params;
-    params.setValue(EditKey::SpotHeal, QVariant::fromValue(SpotFixInfoList{spot}));
-    DummyAbortTester never;
-    ActiveItemRenderCacheInterface cache;
-    Scene();
-    for (auto _ : state)
-    {
-        RenderParameters p;
-        p.params = &params;
-        p.abortTester = &never;
-        p.taskCount = kTasks;
-        p.orientedArea = p.fullSourceArea = p.inputArea = p.stageOutputArea = kImage;
-        p.currentInput = Scene();
-        p.currentOutput = std::make_shared<BFImageBuffer>(*Scene());
-        SpotFixStage stage(nullptr, 0);
-        std::shared_ptr<ActiveImageCacheEntry> entry;
-        stage.LoadFromCache(cache, p, kImage, entry);
-        benchmark::DoNotOptimize(stage.Process(p, nullptr, cache));
-    }
+    RunSpotFixStage(state, SpotFixInfo::Clone);
 }
 BENCHMARK(BM_SpotFixStageClone)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTime();
 
