@@ -413,6 +413,7 @@ void PresetManager::reloadUserStore()
     QString reason;
     if (!readStore(bytes, false, &reason))
         reportLoadProblem(tr("The preset store %1 could not be read again: %2.").arg(file.fileName(), reason));
+    afterLoad();
     if (Preset *again = selectedUuid.isNull() ? nullptr : findPreset(selectedUuid))
         again->action()->setChecked(true);
     updateEditActions();
