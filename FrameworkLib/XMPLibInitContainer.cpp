@@ -1,5 +1,7 @@
 #include "XMPLibInitContainer.h"
 
+#include "LogToConsole.h"
+
 #include <QMutex>
 
 #include <exiv2/exiv2.hpp>
@@ -21,10 +23,26 @@ void lockXmp(void* data, bool lock)
         mutex->unlock();
 }
 
+// Exiv2's warnings and errors about damaged files go to the program's log,
+// not to stderr.
+void logExiv2Message(int level, const char* message)
+{
+    if (!message)
+        return;
+    const QString text = QString::fromUtf8(message).trimmed();
+    if (level >= Exiv2::LogMsg::error)
+        LogToConsole(QStringLiteral("Exiv2: %1").arg(text));
+    else
+        LogToConsoleIfDebug(QStringLiteral("Exiv2: %1").arg(text));
+}
+
 } // namespace
 
 XMPLibInitContainer::XMPLibInitContainer()
 {
+    Exiv2::LogMsg::setHandler(logExiv2Message);
+    // HEIF, AVIF and CR3 files open only with the ISO media reader switched on.
+    Exiv2::enableBMFF(true);
     Exiv2::XmpParser::initialize(lockXmp, &xmpMutex);
     Exiv2::XmpProperties::registerNs(kLumivaneNamespace, kLumivanePrefix);
     Exiv2::XmpProperties::registerNs(kVirtualCopiesNamespace, kVirtualCopiesPrefix);

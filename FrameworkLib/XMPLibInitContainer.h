@@ -1,7 +1,8 @@
 #pragma once
 
-// Process-wide set-up of the XMP library: its thread locking and this
-// program's own namespaces. The application object makes one at start-up,
+// Process-wide set-up of the metadata library: the XMP toolkit's thread
+// locking, this program's own namespaces, the reader of ISO media files
+// (HEIF, CR3) and the library's messages routed into the program's log. The application object makes one at start-up,
 // before any metadata is read, and keeps it for the life of the process.
 class XMPLibInitContainer
 {

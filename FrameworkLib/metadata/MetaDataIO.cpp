@@ -1,6 +1,7 @@
 #include "MetaDataIO.h"
 
 #include "BlockFileIo.h"
+#include "CameraLensHelpers.h"
 #include "CanUseBlockIO.h"
 #include "FileTypes.h"
 #include "FileUtils.h"
@@ -11,6 +12,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 
 // Exiv2 0.27 hands images out as std::auto_ptr.
 #pragma GCC diagnostic push
@@ -60,14 +62,17 @@ bool useBlockFile(const QString& path)
     return isNonLocalVolume(path) || isOnRemovableVolume(path);
 }
 
-int validOrientation(long value)
-{
-    return value >= 1 && value <= 8 ? int(value) : 0;
-}
+// Sidecars are small text files; anything bigger is not one of ours.
+constexpr qint64 kLargestSidecar = 64 * 1024 * 1024;
 
-bool isQuarterTurnOrientation(int orientation)
+// Only non-empty regular files are handed to the parser: a FIFO or device
+// named like an image would block the reading thread.
+bool isReadableFile(const QString& path)
 {
-    return orientation >= 5 && orientation <= 8;
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() <= 0)
+        return false;
+    return info.suffix().compare(QLatin1String("xmp"), Qt::CaseInsensitive) != 0 || info.size() <= kLargestSidecar;
 }
 
 int fileOrientation(const Exiv2::ExifData& exif)
@@ -92,7 +97,7 @@ void addMissing(const Container& from, Container& to)
 
 MetaDataIO::ImagePtr MetaDataIO::OpenExiv(const QString& path)
 {
-    if (path.isEmpty())
+    if (path.isEmpty() || !isReadableFile(path))
         return nullptr;
     ImagePtr image;
     try {
@@ -102,9 +107,8 @@ MetaDataIO::ImagePtr MetaDataIO::OpenExiv(const QString& path)
         } else {
             image = adopt(Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString()));
         }
-    } catch (const Exiv2::AnyError&) {
-        return nullptr;
-    } catch (const MetadataException&) {
+    } catch (...) {
+        // Exiv2 errors, MetadataException and allocation failures alike.
         return nullptr;
     }
     return readOpened(std::move(image));
@@ -117,9 +121,7 @@ MetaDataIO::ImagePtr OpenExivFromMemory(const unsigned char* data, long size)
     MetaDataIO::ImagePtr image;
     try {
         image = adopt(Exiv2::ImageFactory::open(data, size));
-    } catch (const Exiv2::AnyError&) {
-        return nullptr;
-    } catch (const MetadataException&) {
+    } catch (...) {
         return nullptr;
     }
     return readOpened(std::move(image));

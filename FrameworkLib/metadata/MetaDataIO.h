@@ -24,7 +24,8 @@ public:
     using ImagePtr = std::unique_ptr<Exiv2::Image>;
 
     // The Exiv2 image of the file at path with its metadata read; null on
-    // any failure. Uses no state of an object; safe on any thread.
+    // any failure, and for anything but a non-empty regular file (sidecars
+    // up to 64 MB). Uses no state of an object; safe on any thread.
     static ImagePtr OpenExiv(const QString& path);
 
     // Decodes the smallest embedded preview of the file that has the image's

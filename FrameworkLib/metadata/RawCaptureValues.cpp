@@ -6,9 +6,21 @@
 
 #include <libraw/libraw.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace {
+
+// Shot apertures LibRaw reports a hair off a standard stop are that stop.
+float snappedFNumber(float aperture)
+{
+    static const float stops[] = {1.4f, 2.0f, 2.8f, 4.0f, 5.6f, 8.0f, 11.0f, 16.0f, 22.0f};
+    for (float stop : stops) {
+        if (std::fabs(stop - aperture) < 0.01f)
+            return stop;
+    }
+    return aperture;
+}
 
 // LibRaw's text fields are fixed arrays; they need not end in a null byte.
 template <size_t N>
@@ -33,12 +45,14 @@ RawCaptureValues RawCaptureValues::read(const QString& path)
         values.shutter = data.other.shutter;
         values.focalLength = data.other.focal_len;
         values.focalLength35mm = float(data.lens.FocalLengthIn35mmFormat);
-        values.fNumber = data.other.aperture;
+        values.fNumber = snappedFNumber(data.other.aperture);
         values.iso = data.other.iso_speed;
+        values.timestamp = qint64(data.other.timestamp);
         if (data.other.timestamp > 0)
             values.captureTime = QDateTime::fromSecsSinceEpoch(qint64(data.other.timestamp), Qt::UTC);
         values.lensName = fixedText(data.lens.Lens);
         values.bodySerial = fixedText(data.shootinginfo.BodySerial);
+        values.internalBodySerial = fixedText(data.shootinginfo.InternalBodySerial);
         values.ok = true;
     } catch (...) {
         values = RawCaptureValues();

@@ -3,16 +3,20 @@
 #include <gtest/gtest.h>
 
 #include "CanUseBlockIO.h"
+#include "ExternalTools.h"
 #include "MetaDataIO.h"
 #include "MetadataTestFiles.h"
 #include "TemporaryHome.h"
 #include "TiffImageIO2.h"
+#include "XMPLibInitContainer.h"
 
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
 #include <tiffio.h>
+
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -50,6 +54,32 @@ TEST_F(MetaDataIOTest, OpensOnlyReadableImages)
     EXPECT_TRUE(image->exifData().empty());
     EXPECT_TRUE(image->xmpData().empty());
     EXPECT_EQ(image->pixelWidth(), 16);
+}
+
+// A FIFO named like a sidecar would block the reading thread in the parser;
+// folders are no files either.
+TEST_F(MetaDataIOTest, OpensOnlyRegularFiles)
+{
+    const QString fifo = path("pipe.xmp");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_FALSE(MetaDataIO::OpenExiv(fifo));
+    EXPECT_FALSE(MetaDataIO::OpenExiv(dir_.path()));
+}
+
+// HEIF files open as HEIF once the program's metadata set-up has switched on
+// the ISO media reader (without it Exiv2 takes them for QuickTime videos).
+TEST_F(MetaDataIOTest, OpensHeifWrittenByOtherPrograms)
+{
+    if (!ExternalTools::present(QStringLiteral("convert")) || !ExternalTools::present(QStringLiteral("exiftool")))
+        GTEST_SKIP() << "convert and exiftool are needed";
+    static XMPLibInitContainer xmp;
+    const QString heic = path("a.heic");
+    ASSERT_TRUE(ExternalTools::run(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("32x24"),
+                                                               QStringLiteral("xc:red"), heic}));
+    MetaDataIO::ImagePtr image = MetaDataIO::OpenExiv(heic);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->mimeType(), "image/heic");
+    EXPECT_GT(image->pixelWidth(), 0);
 }
 
 TEST_F(MetaDataIOTest, OpensFromMemory)

@@ -1,0 +1,152 @@
+#include "LensNameResolution.h"
+
+#include "CameraLensHelpers.h"
+#include "ImageMediaItem.h"
+#include "MetadataLookup.h"
+#include "NikonLensTable.h"
+
+#include <QRegularExpression>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+#pragma GCC diagnostic pop
+
+#include <vector>
+
+namespace {
+
+// Sidecars named after the image's base name, written by other programs.
+constexpr int kForeignSidecarVersion = -3;
+
+QString printed(const Exiv2::Exifdatum& datum, const Exiv2::ExifData& exif)
+{
+    try {
+        return QString::fromStdString(datum.print(&exif));
+    } catch (...) {
+        return QString();
+    }
+}
+
+// A maker-note lens code of 0 or 65535 names no lens.
+bool namesALens(const Exiv2::Exifdatum& datum)
+{
+    const long long code = datumLong(datum);
+    return code != 0 && code != 65535;
+}
+
+QString xmpText(const Exiv2::XmpData& xmp, const char* key)
+{
+    const Exiv2::Xmpdatum* datum = presentXmp(xmp, key);
+    return datum ? datumText(*datum) : QString();
+}
+
+QString canonLensName(const Exiv2::ExifData& exif)
+{
+    if (const Exiv2::Exifdatum* model = presentExif(exif, "Exif.Photo.LensModel"))
+        return printed(*model, exif);
+    for (const char* key : {"Exif.Canon.LensModel", "Exif.CanonCs.Lens"}) {
+        const Exiv2::Exifdatum* datum = presentExif(exif, key);
+        if (datum && namesALens(*datum))
+            return printed(*datum, exif);
+    }
+    return QString();
+}
+
+QString dngLensProfileName(const Exiv2::XmpData& xmp)
+{
+    if (!xmpText(xmp, "Xmp.dc.format").contains(QLatin1String("image/dng")))
+        return QString();
+    static const QRegularExpression pattern(QStringLiteral("^Adobe \\((.+)\\)$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = pattern.match(xmpText(xmp, "Xmp.crs.LensProfileName"));
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+QString libraryLensName(const Exiv2::ExifData& exif)
+{
+    if (exif.empty())
+        return QString();
+    try {
+        const auto it = Exiv2::lensName(exif);
+        if (it == exif.end() || it->size() == 0 || !namesALens(*it))
+            return QString();
+        const QString name = printed(*it, exif);
+        // Shorter prints are lens codes Exiv2 could not name.
+        return name.size() >= 6 ? name : QString();
+    } catch (...) {
+        return QString();
+    }
+}
+
+bool correctionsAlreadyApplied(const Exiv2::XmpData& xmp)
+{
+    for (const char* key : {"Xmp.aux.DistortionCorrectionAlreadyApplied",
+                            "Xmp.aux.LateralChromaticAberrationCorrectionAlreadyApplied",
+                            "Xmp.aux.VignetteCorrectionAlreadyApplied"}) {
+        if (xmpText(xmp, key).compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QString nikonLensName(const Exiv2::ExifData& exif)
+{
+    static const char* const keys[] = {
+        "Exif.NikonLd3.LensIDNumber",          "Exif.NikonLd3.LensFStops",
+        "Exif.NikonLd3.MinFocalLength",        "Exif.NikonLd3.MaxFocalLength",
+        "Exif.NikonLd3.MaxApertureAtMinFocal", "Exif.NikonLd3.MaxApertureAtMaxFocal",
+        "Exif.NikonLd3.MCUVersion",            "Exif.Nikon3.LensType",
+    };
+    std::vector<long long> lensData;
+    for (const char* key : keys) {
+        const Exiv2::Exifdatum* datum = presentExif(exif, key);
+        if (!datum)
+            break;
+        lensData.push_back(datumLong(*datum));
+    }
+    const QString name = NikonLensTable::match(lensData);
+    if (!name.isEmpty())
+        return name;
+    const Exiv2::Exifdatum* lens = presentExif(exif, "Exif.Nikon3.Lens");
+    return lens ? printed(*lens, exif) : QString();
+}
+
+QString resolvedLensName(const Exiv2::XmpData& xmp, const Exiv2::ExifData& exif, int sidecarVersion,
+                         const QString& make)
+{
+    QString name;
+    if (sidecarVersion == kForeignSidecarVersion) {
+        name = xmpText(xmp, "Xmp.exifEX.LensModel");
+        if (name.isEmpty())
+            name = xmpText(xmp, "Xmp.aux.Lens");
+    }
+    if (name.isEmpty() && make == QLatin1String("Canon"))
+        name = canonLensName(exif);
+    if (name.isEmpty())
+        name = dngLensProfileName(xmp);
+    if (name.isEmpty())
+        name = libraryLensName(exif);
+    if (name.isEmpty() && make == QLatin1String("Nikon"))
+        name = nikonLensName(exif);
+    if (name.isEmpty()) {
+        if (const Exiv2::Exifdatum* specification = presentExif(exif, "Exif.Photo.LensSpecification"))
+            name = lensNameFromSpecification(printed(*specification, exif));
+    }
+    if (correctionsAlreadyApplied(xmp))
+        name.clear();
+    return name;
+}
+
+void resolveLensName(const Exiv2::XmpData& xmp, const Exiv2::ExifData& exif, int sidecarVersion,
+                     const QString& make, ImageMediaItem& item)
+{
+    const QString name = resolvedLensName(xmp, exif, sidecarVersion, make);
+    if (name.isEmpty())
+        return;
+    ImageMediaItemMetadata metadata = item.metadata();
+    metadata.lensName = name;
+    item.setMetadata(metadata);
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+namespace Exiv2 {
+class ExifData;
+class Exifdatum;
+class IptcData;
+class Iptcdatum;
+class Metadatum;
+class XmpData;
+class Xmpdatum;
+}
+
+// Looking keys up in opened metadata the one way the readers share: a key
+// is present when its container is not empty, the key is found and its value
+// is not empty. Never throw; an invalid key is simply absent.
+
+const Exiv2::Exifdatum* presentExif(const Exiv2::ExifData& exif, const char* key);
+const Exiv2::Xmpdatum* presentXmp(const Exiv2::XmpData& xmp, const char* key);
+const Exiv2::Iptcdatum* presentIptc(const Exiv2::IptcData& iptc, const char* key);
+
+// The datum's plain text, taken as UTF-8.
+QString datumText(const Exiv2::Metadatum& datum);
+// The first component as an integer or float; 0 when it does not convert.
+long long datumLong(const Exiv2::Metadatum& datum);
+float datumFloat(const Exiv2::Metadatum& datum);
+// The text as a finite decimal number (point as separator); false for
+// anything else, NaN and infinities included.
+bool parseFiniteNumber(const QString& text, double& number);

@@ -1,0 +1,54 @@
+// The capture-field readers, the camera and lens naming and the Nikon lens
+// lookup over the metadata of any bytes: every reader runs on whatever Exiv2
+// makes of the input, maker notes included.
+#include "CameraLensHelpers.h"
+#include "CaptureFieldReaders.h"
+#include "FuzzSupport.h"
+#include "LensNameResolution.h"
+#include "MetaDataIO.h"
+#include "XMPLibInitContainer.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+#pragma GCC diagnostic pop
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    FuzzSupport::initialize();
+    static XMPLibInitContainer xmp;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    MetaDataIO::ImagePtr image = OpenExivFromMemory(data, long(size));
+    if (!image)
+        return 0;
+    const Exiv2::ExifData& exif = image->exifData();
+    const Exiv2::XmpData& xmp = image->xmpData();
+    int flash = 0;
+    float number = 0.0f;
+    QString text;
+    CamNeutral neutral;
+    WhiteXY white;
+    readFlash(exif, flash);
+    readFocusDistance(exif, number);
+    readBrightness(exif, number);
+    readXmpFocusDistance(xmp, number);
+    readXmpBrightness(xmp, number);
+    readXmpName(xmp, text);
+    readCamNeutral(xmp, neutral);
+    readWhiteXY(xmp, white);
+    readMetadataField(xmp, exif, image->iptcData(), SA_Title, text);
+    readMetadataField(xmp, exif, image->iptcData(), SA_Description, text);
+    const QString make = readCameraMaker(xmp, exif);
+    // No raw path: the raw decoder has a target of its own.
+    readCameraMakeAndModel(xmp, exif, QString());
+    for (int version : {-10, -3, 1})
+        resolvedLensName(xmp, exif, version, make);
+    resolvedLensName(xmp, exif, -10, QStringLiteral("Canon"));
+    resolvedLensName(xmp, exif, -10, QStringLiteral("Nikon"));
+    nikonLensName(exif);
+    return 0;
+}
