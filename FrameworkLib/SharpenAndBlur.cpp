@@ -1,9 +1,15 @@
 #include "SharpenAndBlur.h"
 
 #include "BFImageBuffer.h"
+#include "BasicRenderBlock.h"
 #include "ColorManager.h"
 #include "ColorSpaceConversion.h"
 #include "DerivativeGradient.h"
+#include "FourCharCode.h"
+#include "ImageMediaItem.h"
+#include "MediaParams.h"
+
+#include <QDebug>
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +26,13 @@ float clamped(float v, float low, float high)
 bool within(double v, double low, double high)
 {
     return v >= low && v <= high;
+}
+
+// The value held to 0..1 stored; false when it was outside.
+bool storeUnit(float& member, double value)
+{
+    member = clamped(float(value), 0.0f, 1.0f);
+    return within(value, 0, 1);
 }
 
 float& sample(BFImageBufferPtr const& image, int x, int y, int c = 0)
@@ -75,23 +88,8 @@ bool SharpenAndBlur::set_blur(float sigma)
 bool SharpenAndBlur::set_parameters(double amount_, double radiusSize, double detail, double noise,
                                     double localRange, double radial)
 {
-    if (!within(radiusSize, 0, 10))
-        return false;
-    radius_size = float(radiusSize);
-    if (!within(amount_, -1, 2))
-        return false;
-    amount = float(amount_);
-    detail_sigma = detail > 10.0 ? 6.0f : clamped(float(detail * 0.6), 0.0f, 6.0f);
-    if (!within(detail, 0, 10))
-        return false;
-    noise_threshold = clamped(float(noise), 0.0f, 1.0f);
-    if (!within(noise, 0, 1))
-        return false;
-    local_range_mix = clamped(float(localRange), 0.0f, 1.0f);
-    if (!within(localRange, 0, 1))
-        return false;
-    radial_strength = clamped(float(radial), 0.0f, 1.0f);
-    if (!within(radial, 0, 1))
+    if (!set_radius_and_amount(radiusSize, amount_) || !set_detail_sigma(detail) || !set_noise_threshold(noise) ||
+        !set_local_range_mix(localRange) || !set_radial_strength(radial))
         return false;
     mode = detail_sigma > 0.0f ? 1 : 0;
     effective_amount = clamped(effective_amount, -1.0f, 100.0f);
@@ -111,7 +109,7 @@ bool SharpenAndBlur::set_blur_parameters(double size)
 
 void SharpenAndBlur::update_derived_parameters()
 {
-    float const s = std::max(1.0f, imageScale);
+    float const s = std::max(1.0f, updateScaleFactor());
     if (mode == 3)
     {
         blur_sigma_full = sigma_for_size(blur_size);
@@ -120,11 +118,119 @@ void SharpenAndBlur::update_derived_parameters()
     }
     radius_full = sigma_for_size(radius_size);
     effective_radius = radius_full / s;
-    float a = amount;
+    gained_amount = gained_amount_for(amount, radius_size);
+    effective_amount = gained_amount / s;
+}
+
+float SharpenAndBlur::gained_amount_for(float a, float size) const
+{
     if (a > 0.0f && gain_by_radius)
-        a *= float(std::pow(10.0, double(radius_size) * gain_slope + gain_offset));
-    gained_amount = a;
-    effective_amount = a / s;
+        return a * float(std::pow(10.0, double(size) * gain_slope + gain_offset));
+    return a;
+}
+
+bool SharpenAndBlur::map_size(float size, float lo, float hi, float outLo, float outHi, float& sigma) const
+{
+    if (gain_by_radius)
+    {
+        sigma = sigma_for_size(size);
+        return true;
+    }
+    sigma = (outHi - outLo) * (clamped(size, lo, hi) - lo) / (hi - lo) + outLo;
+    return size >= lo && size <= hi;
+}
+
+float SharpenAndBlur::set_effective_amount(float value)
+{
+    return effective_amount = clamped(value, -1.0f, 100.0f);
+}
+
+float SharpenAndBlur::set_effective_radius(float value)
+{
+    return effective_radius = clamped(value, 0.5f, 512.0f);
+}
+
+float SharpenAndBlur::set_detail_sigma(float value)
+{
+    return detail_sigma = clamped(value, 0.0f, 6.0f);
+}
+
+bool SharpenAndBlur::set_detail_sigma(double value)
+{
+    detail_sigma = value > 10.0 ? 6.0f : clamped(float(value * 0.6), 0.0f, 6.0f);
+    return within(value, 0, 10);
+}
+
+float SharpenAndBlur::set_noise_threshold(float value)
+{
+    return noise_threshold = clamped(value, 0.0f, 1.0f);
+}
+
+bool SharpenAndBlur::set_noise_threshold(double value)
+{
+    return storeUnit(noise_threshold, value);
+}
+
+float SharpenAndBlur::set_local_range_mix(float value)
+{
+    return local_range_mix = clamped(value, 0.0f, 1.0f);
+}
+
+bool SharpenAndBlur::set_local_range_mix(double value)
+{
+    return storeUnit(local_range_mix, value);
+}
+
+float SharpenAndBlur::set_radial_strength(float value)
+{
+    return radial_strength = clamped(value, 0.0f, 1.0f);
+}
+
+bool SharpenAndBlur::set_radial_strength(double value)
+{
+    return storeUnit(radial_strength, value);
+}
+
+float SharpenAndBlur::set_blur_sigma(float value)
+{
+    return blur_sigma = clamped(value, 1.0f, 201.0f);
+}
+
+bool SharpenAndBlur::set_amount(double value)
+{
+    if (!within(value, -1, 2))
+        return false;
+    amount = float(value);
+    return true;
+}
+
+bool SharpenAndBlur::set_radius_size(double value)
+{
+    if (!within(value, 0, 10))
+        return false;
+    radius_size = float(value);
+    return true;
+}
+
+bool SharpenAndBlur::set_radius_and_amount(double radiusSize, double amount_)
+{
+    return set_radius_size(radiusSize) && set_amount(amount_);
+}
+
+bool SharpenAndBlur::set_blur_amount(double value)
+{
+    if (!within(value, 0, 1))
+        return false;
+    blur_amount = float(value);
+    return true;
+}
+
+bool SharpenAndBlur::set_blur_size(double value)
+{
+    if (!within(value, 1, 9))
+        return false;
+    blur_size = float(value);
+    return true;
 }
 
 void SharpenAndBlur::update_logistic()
@@ -185,11 +291,17 @@ void SharpenAndBlur::update_radial_centre()
     radial_diagonal = std::sqrt(radial_diagonal_squared);
 }
 
-bool SharpenAndBlur::prepare_run(BFImageBuffer const& input, IntRect const& processing)
+bool SharpenAndBlur::prepare_run(ImageMediaItem const& item, MediaParams const& params,
+                                 IntRect const& inputImageArea, IntRect const& inputArea,
+                                 IntRect const& outputImageArea, IntRect const& processing,
+                                 BFImageBufferPtr const& input)
 {
-    if (input.userFlag || !processing.EnclosedBy(input.area) || processing.IsEmpty())
+    if (input && input->userFlag)
         return false;
-    processingArea = processing;
+    // The processing area must also lie inside the image the run changes.
+    if (!setComputationAreas(inputImageArea, inputArea, outputImageArea, processing, 0) || processing.IsEmpty() ||
+        (input && !processing.EnclosedBy(input->area)))
+        return false;
     if (mode == 0 || mode == 1)
     {
         if (std::fabs(amount) < 0.001f && local_range_mix <= 0.001f)
@@ -203,58 +315,261 @@ bool SharpenAndBlur::prepare_run(BFImageBuffer const& input, IntRect const& proc
         if (std::fabs(blur_amount) < 0.001f || blur_sigma < min_radius - threshold)
             return false;
     }
-    int const k = mode == 3 ? (int(blur_sigma * kernel_extent) | 1)
-                            : (mode == 0 || mode == 1 ? std::max(sobel_window, int(effective_radius * kernel_extent) | 1)
-                                                      : 1);
-    setMarginFromKernel(k / 2);
+    update_margin_from_parameters();
+    setup_noise_model(item, params);
     noise_on = std::fabs(noise_threshold) > threshold;
     radial_on = radial_strength > threshold;
     local_range_on = local_range_mix > threshold;
     detail_weight_on = detail_sigma > threshold;
     if (radial_rect.IsEmpty())
-        radial_rect = input.area;  // the reference of the radial weight: the whole image
+        radial_rect = inputImageArea;  // the reference of the radial weight: the whole image
     update_radial_centre();
     return mode == 0 || mode == 3 || local_range_on || detail_weight_on;
 }
 
-bool SharpenAndBlur::to_working_encoding()
+void SharpenAndBlur::update_margin_from_parameters()
 {
-    input_color_model = image->organization.colorSpace;
-    if (input_color_model == ColorManager::kProPhotoRGB)
+    int k = 1;
+    if (mode == 0 || mode == 1)
+        k = std::max(sobel_window, int(effective_radius * kernel_extent) | 1);
+    else if (mode == 3)
+        k = int(blur_sigma * kernel_extent) | 1;
+    updateMargin(k / 2);
+    setMargin(m_margin);
+}
+
+bool SharpenAndBlur::setup_noise_model(ImageMediaItem const& item, MediaParams const& params)
+{
+    noise_model_active = false;
+    if (std::fabs(noise_threshold) <= threshold)
         return true;
-    if (input_color_model == ColorManager::kLinearProPhotoRGB)
-        return csc->cameraToRLSE(*image, *image, false);
+    QVariant const enabled = params.value(fourCharCode("CFnr"));
+    bool const reduce = enabled.isValid() && enabled.canConvert<bool>() && enabled.toBool();
+    bool const loaded = load_noise_model(item, params);
+    noise_model_active = loaded && reduce;
+    return noise_model_active;
+}
+
+bool SharpenAndBlur::load_noise_model(ImageMediaItem const& item, MediaParams const& params)
+{
+    noise_parameters.load(item, params);
+    if (noise_parameters.state() == NoiseReductionParameters::Profile && !noise_parameters.profileName().isEmpty())
+    {
+        iso = float(item.metadata().iso);
+        if (!(iso > 0.0f))
+            return false;
+    }
+    // The model's own fallbacks stand in for unusable camera numbers.
+    noise_model.setCameraData(noise_parameters.cameraRecord());
+    noise_model.setIso(ColorSpaceConversion::camera_code_max, iso);
+    // Tables over RLSE codes, for a neutral white balance and no colour matrix.
+    return noise_model.convertToLog();
+}
+
+bool SharpenAndBlur::select_input(BFImageBufferPtr& input, GPImagePtr& devIn, GPImagePtr& devOut, bool useDevice)
+{
+    input_kind = 0;
+    if (useDevice)
+    {
+        if (devIn)
+        {
+            if (!bind_device_images(nullptr, devIn, devOut))
+                return false;
+            input_kind = 4;
+            input_color_model = ColorManager::kToneDecodedProPhotoRGB;
+            return true;
+        }
+        if (!input || !bind_device_images(input, devIn, devOut))
+            return false;
+        input_kind = 1;
+        input_color_model = input->organization.colorSpace;
+        return true;
+    }
+    if (input)
+    {
+        input_kind = 2;
+        input_color_model = input->organization.colorSpace;
+        return true;
+    }
+    if (!devIn)
+        return false;
+    input = downloadImage(devIn);
+    if (!input)
+    {
+        qWarning().noquote() << "Sharpen and blur: the device input image could not be read back";
+        return false;
+    }
+    // Device images carry no colour model; the device runs take ProPhoto.
+    input->organization.SetColorSpace(ColorManager::kProPhotoRGB);
+    input_kind = 3;
+    input_color_model = ColorManager::kProPhotoRGB;
+    return true;
+}
+
+bool SharpenAndBlur::bind_device_images(BFImageBufferPtr const&, GPImagePtr&, GPImagePtr&)
+{
+    qWarning().noquote() << "Sharpen and blur: runs on device images are not available; nothing was processed";
     return false;
 }
 
-bool SharpenAndBlur::from_working_encoding()
+bool SharpenAndBlur::run_on_device()
+{
+    if (!deviceMode || !gpuInImg || !gpuOutImg)
+        return true;
+    qWarning().noquote() << "Sharpen and blur: runs on device images are not available; nothing was processed";
+    return false;
+}
+
+bool SharpenAndBlur::to_working_encoding(BFImageBuffer& input)
 {
     if (input_color_model == ColorManager::kProPhotoRGB)
         return true;
+    if (deviceMode)
+        return false;
     if (input_color_model == ColorManager::kLinearProPhotoRGB)
-        return csc->RLSEToCamera(*image, *image, false);
+        return csc->cameraToRLSE(input, input, false);
+    if (input_color_model == ColorManager::kCameraNative)
+        return csc->Camera_to_RLSE(input, input, 0, 0, 0, false);
     return false;
+}
+
+bool SharpenAndBlur::from_working_encoding(BFImageBuffer& input)
+{
+    if (input_color_model == ColorManager::kProPhotoRGB)
+        return true;
+    if (deviceMode)
+        return false;
+    if (input_color_model == ColorManager::kLinearProPhotoRGB)
+        return csc->RLSEToCamera(input, input, false);
+    if (input_color_model == ColorManager::kCameraNative)
+        return csc->RLSE_to_Camera(input, input, false);
+    return false;
+}
+
+bool SharpenAndBlur::RLSE_to_psuedo_rendered(BFImageBuffer& input)
+{
+    if (!pseudo_rendered)
+        return true;
+    if (dump_images)
+        dumpImage("original", input);
+    double const c = pseudo_centre, w = pseudo_slope, top = 2.0 * c;
+    double const o = ColorSpaceConversion::RLSE_offset, k = ColorSpaceConversion::RLSE_scale;
+    double const M = input.maxValue > 0 ? double(input.maxValue) : 1.0;
+    IntRect const a = processingArea;
+    int const channels = input.organization.colorChannels;
+    for (int y = a.top; y < a.bottom; ++y)
+        for (int x = a.left; x < a.right; ++x)
+        {
+            float* p = TypedSample<float>(input, x, y, 0);
+            for (int ch = 0; ch < channels; ++ch)
+            {
+                double const e = std::exp(-(double(p[ch]) - c) / w);
+                double const linear = std::max(0.0, std::pow(10.0, (top / (1.0 + e) - o) / k));
+                double const v = std::pow(std::min(top, linear) / top, 1.0 / pseudo_gamma);
+                p[ch] = float(std::min(M, std::max(0.0, v)));
+            }
+        }
+    if (dump_images)
+        dumpImage("transformed", input);
+    return true;
+}
+
+bool SharpenAndBlur::psuedo_rendered_to_RLSE(BFImageBuffer& input)
+{
+    if (!pseudo_rendered)
+        return true;
+    double const c = pseudo_centre, w = pseudo_slope, top = 2.0 * c;
+    double const o = ColorSpaceConversion::RLSE_offset, k = ColorSpaceConversion::RLSE_scale;
+    double const M = input.maxValue > 0 ? double(input.maxValue) : 1.0;
+    IntRect const a = processingArea;
+    int const channels = input.organization.colorChannels;
+    int const threads = threadsForArea(a, 0, kMinimumParallelPixels);
+#pragma omp parallel for schedule(static) num_threads(threads)
+    for (int y = a.top; y < a.bottom; ++y)
+        for (int x = a.left; x < a.right; ++x)
+        {
+            float* p = TypedSample<float>(input, x, y, 0);
+            for (int ch = 0; ch < channels; ++ch)
+            {
+                // The forward steps undone in reverse order; the ends of the
+                // logistic map to the ends of the code range.
+                double const linear = std::pow(std::max(0.0, double(p[ch])), pseudo_gamma) * top;
+                double v = 0.0;
+                if (linear > 0.0)
+                {
+                    double const logistic = std::log10(linear) * k + o;
+                    double const e = logistic > 0.0 ? top / logistic - 1.0 : 0.0;
+                    v = logistic <= 0.0 ? 0.0 : (e > 0.0 ? c - w * std::log(e) : M);
+                }
+                p[ch] = float(std::min(M, std::max(0.0, v)));
+            }
+        }
+    return true;
+}
+
+bool SharpenAndBlur::run_for_block(ImageMediaItem const& item, BasicRenderBlock const& block, bool useDevice)
+{
+    return run(item, block.parameters, block.inputImageArea, block.inputArea, block.outputImageArea,
+               block.processingArea, block.image, useDevice, nullptr, nullptr);
 }
 
 bool SharpenAndBlur::run(BFImageBufferPtr image_, IntRect const& processing)
 {
-    if (!image_ || !prepare_run(*image_, processing))
+    if (!image_)
+        return false;
+    // An item without a file: no camera noise data.
+    ImageMediaItem const item(QUuid(), 0, 1, QSize());
+    MediaParams const params;
+    IntRect const area = image_->area;
+    return run(item, params, area, area, area, processing, image_, false, nullptr, nullptr);
+}
+
+bool SharpenAndBlur::run(ImageMediaItem const& item, MediaParams const& params, IntRect const& inputImageArea,
+                         IntRect const& inputArea, IntRect const& outputImageArea, IntRect const& processing,
+                         BFImageBufferPtr image_, bool useDevice, GPImagePtr devIn, GPImagePtr devOut)
+{
+    if (!prepare_run(item, params, inputImageArea, inputArea, outputImageArea, processing, image_))
         return true;
-    if (image_->bytesPerSample != 4 || image_->organization.colorChannels != 3 || image_->IsPlanar())
+    if (!select_input(image_, devIn, devOut, useDevice))
         return false;
+    if (!image_ || image_->bytesPerSample != 4 || image_->organization.colorChannels != 3 || image_->IsPlanar())
+    {
+        qWarning().noquote() << "Sharpen and blur: the image is not a three-channel float image";
+        return false;
+    }
     image = image_;
-    if (!to_working_encoding())
+    if (!to_working_encoding(*image))
+    {
+        qWarning().noquote() << "Sharpen and blur: colour model" << input_color_model << "cannot be processed";
         return false;
-    bool const processed = process();
+    }
+    bool processed = RLSE_to_psuedo_rendered(*image) && (deviceMode || setSharedImages(image, nullptr, processing));
+    processed = processed && process();
     // Back to the caller's encoding also after a failure.
-    bool const back = from_working_encoding();
-    return processed && back;
+    bool const back = psuedo_rendered_to_RLSE(*image) && from_working_encoding(*image);
+    if (!processed || !back)
+        return false;
+    if (deviceMode)
+        return !usesHostImages || bool(downloadImage(gpuOutImg));
+    // A device image read back is processed on the host and written back:
+    // into the device output when there is one, else into the input.
+    if (input_kind == 3)
+        return uploadImage(image, devOut ? devOut : devIn);
+    return usesHostImages || uploadImage(image, devOut);
 }
 
 bool SharpenAndBlur::process()
 {
     if (!prepare_filters())
         return false;
+    copySettingsTo(radius_filter);
+    copySettingsTo(blur_filter);
+    copySettingsTo(sobel_filter);
+    return deviceMode ? run_on_device() : run_Cpu();
+}
+
+bool SharpenAndBlur::run_Cpu()
+{
     float const hi = image->maxValue > 0 ? float(image->maxValue) : 1.0f;
     switch (mode)
     {
@@ -339,9 +654,20 @@ bool SharpenAndBlur::calc_sobel_gradient()
         return false;
     sobel_filter.setKernelSize(sobel_window);
     sobel_filter.useLuminance = false;
-    sobel_filter.outputBytesPerSample = 4;
+    sobel_filter.outputBytesPerSample = sobel_sample_bytes == 2 ? 2 : 4;
     gradient_image = sobel_filter.applyToNewImage(*luminance_image, processingArea);
-    return bool(gradient_image);
+    if (!gradient_image)
+        return false;
+    if (dump_images)
+        dumpImage("sobel", *gradient_image);
+    return true;
+}
+
+float SharpenAndBlur::gradient_at(int x, int y) const
+{
+    if (gradient_image->bytesPerSample == 2)
+        return float(*TypedSample<uint16_t>(*gradient_image, x, y, 0));
+    return *TypedSample<float>(*gradient_image, x, y, 0);
 }
 
 bool SharpenAndBlur::calc_gradient_magnitude_variable()
@@ -372,13 +698,30 @@ float SharpenAndBlur::detail_weight(float d) const
     return std::exp(-0.5f * z * z);
 }
 
-float SharpenAndBlur::noise_coring(float d) const
+float SharpenAndBlur::noise_variance(float const* channels) const
 {
     if (!noise_on)
         return 1.0f;
-    float const V = (noise_floor_stops * code_values_per_stop) * (noise_floor_stops * code_values_per_stop);
+    if (!noise_model_active || !noise_model.hasTables())
+        return (noise_floor_stops * code_values_per_stop) * (noise_floor_stops * code_values_per_stop);
+    int const last = noise_model.tableSize - 1;
+    float V = 0.0f;
+    for (int c = 0; c < 3; ++c)
+    {
+        // Codes outside the table (negative, NaN, beyond its end) read its ends.
+        float const v = channels[c];
+        int const i = v > 0.0f ? (v < float(last) ? int(v) : last) : 0;
+        V += luminance_weights[c] * noise_model.noiseData[c][i];
+    }
+    return V;
+}
+
+float SharpenAndBlur::noise_coring(float d, float variance) const
+{
+    if (!noise_on)
+        return 1.0f;
     float const q = std::fabs(d) / noise_threshold;
-    return 1.0f - std::exp(-0.5f * q * q * q / V);
+    return 1.0f - std::exp(-0.5f * q * q * q / variance);
 }
 
 bool SharpenAndBlur::apply_Cpu_linear_sharpening(float lo, float hi)
@@ -398,7 +741,7 @@ bool SharpenAndBlur::apply_Cpu_adaptive_sharpening(float lo, float hi)
     forPixels([&](int x, int y, float* p) {
         float const L = sample(luminance_image, x, y), B = sample(blurred_luminance_image, x, y);
         float const d = L - B;
-        float const g = 1.0f + A * detail_weight(d) * noise_coring(d);
+        float const g = 1.0f + A * detail_weight(d) * noise_coring(d, noise_variance(p));
         float const delta = radial_weight(x, y) * ((g * d + B) - L);
         for (int c = 0; c < 3; ++c)
             p[c] = std::min(hi, std::max(lo, p[c] + luminance_weights[c] * delta));
@@ -425,11 +768,11 @@ bool SharpenAndBlur::apply_Cpu_AMOS_sharpening(float lo, float hi)
             }
         float const L = sample(luminance_image, x, y), B = sample(blurred_luminance_image, x, y);
         float const d = L - B;
-        float const g = 1.0f + A * detail_weight(d) * noise_coring(d);
+        float const g = 1.0f + A * detail_weight(d) * noise_coring(d, noise_variance(p));
         float u = 0.0f;
         if (detail_sigma > 0.0f)
         {
-            float const z = (sample(gradient_image, x, y) / S - detail_mean) / detail_sigma;
+            float const z = (gradient_at(x, y) / S - detail_mean) / detail_sigma;
             u = std::exp(-0.5f * z * z);
         }
         // A flat window has no range to remap within: the pixel stays.
@@ -452,5 +795,12 @@ bool SharpenAndBlur::apply_Cpu_blur()
 {
     blurred_image = std::make_shared<BFImageBuffer>(image->organization, image->area, image->bytesPerSample);
     blurred_image->maxValue = image->maxValue;
-    return blur_filter.setImages(*image, *blurred_image, processingArea) && blur_filter.filter();
+    bool const blurred = mskImg ? blur_filter.apply(*image, *mskImg, *blurred_image, processingArea)
+                                : blur_filter.setImages(*image, *blurred_image, processingArea) && blur_filter.filter();
+    if (!blurred)
+        return false;
+    outImg = blurred_image;
+    if (dump_images)
+        dumpImage("blurred", *blurred_image);
+    return true;
 }

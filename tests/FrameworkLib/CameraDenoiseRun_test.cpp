@@ -9,6 +9,7 @@
 #include "FourCharCode.h"
 #include "ImageMediaItem.h"
 #include "MediaParams.h"
+#include "support/NoiseCameraProfile.h"
 #include "support/RawTestFiles.h"
 
 #include <gtest/gtest.h>
@@ -24,21 +25,7 @@ namespace {
 
 std::shared_ptr<CameraProfile> noiseProfile()
 {
-    auto data = std::make_unique<CameraProfileData>();
-    data->supported = true;
-    data->cameraIdentities.push_back({"Nikon", "D7000"});
-    data->dngCameraProfile.uniqueCameraModel = "Nikon D7000";
-    NoiseModel& n = data->noiseModel;
-    n.xPixels = 4928;
-    n.yPixels = 3264;
-    n.sensorWidth = 23.6;
-    n.sensorHeight = 15.6;
-    n.baseISO = 100.0;
-    n.baseDR = 11.0;
-    n.highISO = 6400.0;
-    n.highDR = 7.0;
-    n.pixelDeadDim = 0.25;
-    return std::make_shared<CameraProfile>(std::move(data), nullptr);
+    return nikonD7000NoiseProfile();
 }
 
 ImageMediaItem item(int width, int height, int iso, QString const& file = "shot.NEF")

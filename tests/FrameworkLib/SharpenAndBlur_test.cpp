@@ -1,8 +1,18 @@
 #include "SharpenAndBlur.h"
 
 #include "BFImageBuffer.h"
+#include "BasicRenderBlock.h"
+#include "EditParameterTable.h"
+#include "FourCharCode.h"
+#include "ImageMediaItem.h"
+#include "MediaParams.h"
+#include "OpenCLTestDevice.h"
+#include "support/NoiseCameraProfile.h"
+#include "support/RawTestFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <QUuid>
 
 #include <cmath>
 
@@ -75,14 +85,19 @@ TEST(SharpenAndBlur, ParametersAndDerivedValues)
         EXPECT_NEAR(g.effective_radius, c.radius, 1e-3f);
     }
     // At scale 2 the radius halves to 0.25, under the smallest radius: nothing to do.
+    // The scale is that of the input image area (16 x 16) to the output
+    // image area (8 x 8).
     SharpenAndBlur small;
     small.amount = 1.0f;
-    small.imageScale = 2.0f;
     auto img = image(IntRect(0, 0, 8, 8), 1103, step);
-    EXPECT_FALSE(small.prepare_run(*img, img->area));
-    small.imageScale = 1.0f;
+    ImageMediaItem const item(QUuid(), 0, 1, QSize());
+    MediaParams const edit;
+    IntRect const full(0, 0, 16, 16), out = img->area;
+    EXPECT_FALSE(small.prepare_run(item, edit, full, full, out, out, img));
+    EXPECT_FLOAT_EQ(small.effective_radius, 0.25f);
+    EXPECT_TRUE(small.prepare_run(item, edit, out, out, out, out, img));
     small.radius_size = 2.0f;  // radius 2: margin int(12) | 1 halved
-    EXPECT_TRUE(small.prepare_run(*img, img->area));
+    EXPECT_TRUE(small.prepare_run(item, edit, out, out, out, out, img));
     EXPECT_EQ(small.margin(), 6);
 }
 
@@ -114,8 +129,9 @@ TEST(SharpenAndBlur, OperatorFactors)
     s.noise_on = true;
     s.noise_threshold = 1.0f;
     struct Case { float d, kept; } const coring[] = {{10, 0.0488f}, {20, 0.3297f}, {100, 1.0f}};
+    float const grey[3] = {18000.0f, 18000.0f, 18000.0f};
     for (auto const& c : coring)
-        EXPECT_NEAR(s.noise_coring(c.d), c.kept, 1e-4f) << c.d;
+        EXPECT_NEAR(s.noise_coring(c.d, s.noise_variance(grey)), c.kept, 1e-4f) << c.d;
     s.detail_sigma = 1.0f;
     EXPECT_NEAR(s.detail_weight(1000.0f), 0.6065f, 1e-4f);
     s.prepare_filters();
@@ -180,6 +196,244 @@ TEST(SharpenAndBlur, SharpensAStepInLinearLightAndBlurs)
     ASSERT_TRUE(b.blurred_image);
     EXPECT_GT(at(b.blurred_image, 15, 8), 0.1f);
     EXPECT_LT(at(b.blurred_image, 16, 8), 0.4f);
+}
+
+TEST(SharpenAndBlur, SingleSetters)
+{
+    SharpenAndBlur s;
+    // Float forms clamp and store.
+    EXPECT_EQ(s.set_effective_amount(150.0f), 100.0f);
+    EXPECT_EQ(s.set_effective_radius(0.1f), 0.5f);
+    EXPECT_EQ(s.set_detail_sigma(7.0f), 6.0f);
+    EXPECT_EQ(s.set_noise_threshold(-1.0f), 0.0f);
+    EXPECT_EQ(s.set_local_range_mix(2.0f), 1.0f);
+    EXPECT_EQ(s.set_radial_strength(0.25f), 0.25f);
+    EXPECT_EQ(s.set_blur_sigma(300.0f), 201.0f);
+    // Double forms: detail in 0..10 stored times 0.6; the clamped value is
+    // kept also when out of range.
+    EXPECT_TRUE(s.set_detail_sigma(5.0));
+    EXPECT_FLOAT_EQ(s.detail_sigma, 3.0f);
+    EXPECT_FALSE(s.set_detail_sigma(12.0));
+    EXPECT_EQ(s.detail_sigma, 6.0f);
+    EXPECT_FALSE(s.set_noise_threshold(1.5));
+    EXPECT_EQ(s.noise_threshold, 1.0f);
+    EXPECT_FALSE(s.set_local_range_mix(-0.5));
+    EXPECT_EQ(s.local_range_mix, 0.0f);
+    EXPECT_FALSE(s.set_radial_strength(3.0));
+    EXPECT_EQ(s.radial_strength, 1.0f);
+    // The others store nothing out of range.
+    struct Case { bool (SharpenAndBlur::*set)(double); double good, bad; float SharpenAndBlur::*member; } const cases[] = {
+        {&SharpenAndBlur::set_amount, 1.5, 2.5, &SharpenAndBlur::amount},
+        {&SharpenAndBlur::set_radius_size, 9.0, 10.5, &SharpenAndBlur::radius_size},
+        {&SharpenAndBlur::set_blur_amount, 0.5, 1.5, &SharpenAndBlur::blur_amount},
+        {&SharpenAndBlur::set_blur_size, 8.0, 0.5, &SharpenAndBlur::blur_size}};
+    for (auto const& c : cases)
+    {
+        EXPECT_TRUE((s.*c.set)(c.good));
+        EXPECT_FALSE((s.*c.set)(c.bad));
+        EXPECT_EQ(s.*c.member, float(c.good));
+    }
+    SharpenAndBlur both;
+    EXPECT_FALSE(both.set_radius_and_amount(11.0, 1.0));
+    EXPECT_EQ(both.amount, 0.0f);
+    EXPECT_FALSE(both.set_radius_and_amount(3.0, 5.0));
+    EXPECT_EQ(both.radius_size, 3.0f);
+    EXPECT_EQ(both.amount, 0.0f);
+}
+
+TEST(SharpenAndBlur, BlockRunsThatHaveNothingToDo)
+{
+    ImageMediaItem const item(QUuid(), 0, 1, QSize());
+    BasicRenderBlock block;
+    block.image = image(IntRect(0, 0, 32, 16), 1103, step);
+    block.inputImageArea = block.inputArea = block.outputImageArea = block.processingArea = block.image->area;
+    // A fresh object: amount and local-range mix 0.
+    SharpenAndBlur fresh;
+    EXPECT_TRUE(fresh.run_for_block(item, block, false));
+
+    // Areas that do not nest, and an image flagged at construction.
+    SharpenAndBlur s;
+    ASSERT_TRUE(s.set_parameters(1, 1, 0, 0, 0, 0));
+    BasicRenderBlock outside = block;
+    outside.processingArea = IntRect(0, 0, 40, 16);
+    EXPECT_TRUE(s.run_for_block(item, outside, false));
+    PixelOrganization org(ColorModelRGB, 3, false);
+    org.SetColorSpace(1103);
+    BasicRenderBlock flagged = block;
+    flagged.image = std::make_shared<BFImageBuffer>(org, block.image->area, 4, true);
+    flagged.image->CopyFrom(block.image->area, *block.image);
+    EXPECT_TRUE(s.run_for_block(item, flagged, false));
+    for (auto const& b : {block.image, flagged.image})
+        for (int x = 0; x < 32; ++x)
+            ASSERT_EQ(at(b, x, 8), step(x, 8)) << x;
+
+    // The same parameters on the block itself sharpen it.
+    EXPECT_TRUE(s.run_for_block(item, block, false));
+    EXPECT_LT(at(block.image, 15, 8), 0.1f);
+}
+
+TEST(SharpenAndBlur, InputSelection)
+{
+    SharpenAndBlur s;
+    BFImageBufferPtr none;
+    GPImagePtr noDevice, noOutput;
+    EXPECT_FALSE(s.select_input(none, noDevice, noOutput, false));
+    EXPECT_EQ(s.input_kind, 0);
+    auto host = image(IntRect(0, 0, 8, 8), 1103, step);
+    EXPECT_TRUE(s.select_input(host, noDevice, noOutput, false));
+    EXPECT_EQ(s.input_kind, 2);
+    EXPECT_EQ(s.input_color_model, 1103);
+    // Runs on device images are refused, not faked.
+    EXPECT_FALSE(s.select_input(host, noDevice, noOutput, true));
+    EXPECT_EQ(s.input_kind, 0);
+    EXPECT_TRUE(s.run_on_device());  // not on a device: nothing to do
+}
+
+TEST(SharpenAndBlur, ADeviceImageIsReadBackSharpenedAndWrittenBack)
+{
+    REQUIRE_OPENCL_DEVICE(device);
+    // ProPhoto codes, processed as they are.
+    IntRect const area(0, 0, 32, 16);
+    auto host = image(area, 1003, [](int x, int) { return x < 16 ? 14000.0f : 17000.0f; });
+    host->maxValue = 32767;
+    GPImagePtr devIn = device->createImageFor(1, host, 3);
+    ASSERT_TRUE(devIn && device->writeImage(devIn, host));
+
+    SharpenAndBlur onHost;
+    ASSERT_TRUE(onHost.set_parameters(0.5, 1, 0, 0, 0, 0));
+    ASSERT_TRUE(onHost.run(host, area));
+
+    SharpenAndBlur s;
+    ASSERT_TRUE(s.set_parameters(0.5, 1, 0, 0, 0, 0));
+    s.device = device;
+    ImageMediaItem const item(QUuid(), 0, 1, QSize());
+    ASSERT_TRUE(s.run(item, MediaParams(), area, area, area, area, nullptr, false, devIn, nullptr));
+    EXPECT_EQ(s.input_kind, 3);
+    BFImageBufferPtr const back = s.downloadImage(devIn);
+    ASSERT_TRUE(back);
+    for (int x = 0; x < 32; ++x)
+        for (int c = 0; c < 3; ++c)
+            ASSERT_EQ(at(back, x, 8, c), at(host, x, 8, c)) << x;
+    EXPECT_LT(at(back, 15, 8), 14000.0f);
+}
+
+TEST(SharpenAndBlur, CameraImagesAreSharpenedInRLSEAndComeBackLinear)
+{
+    IntRect const area(0, 0, 32, 16);
+    auto camera = image(area, 1006, [](int x, int) { return x < 16 ? 4000.0f : 16000.0f; });
+    camera->maxValue = 65535;
+    SharpenAndBlur s;
+    ASSERT_TRUE(s.set_parameters(0.5, 1, 0, 0, 0, 0));
+    ASSERT_TRUE(s.run(camera, area));
+    EXPECT_EQ(camera->organization.colorSpace, 1006);
+    EXPECT_NEAR(at(camera, 3, 8), 4000.0f, 1.0f);
+    EXPECT_NEAR(at(camera, 28, 8), 16000.0f, 4.0f);
+    EXPECT_LT(at(camera, 15, 8), 3990.0f);
+    EXPECT_GT(at(camera, 16, 8), 16050.0f);
+}
+
+TEST(SharpenAndBlur, PseudoRenderedEncodingAndItsInverse)
+{
+    SharpenAndBlur s;
+    s.pseudo_rendered = true;
+    IntRect const area(0, 0, 3, 1);
+    auto img = image(area, 1107, [](int, int) { return 0.0f; });
+    float const codes[3] = {5000.0f, 13000.0f, 20000.0f};
+    for (int x = 0; x < 3; ++x)
+        for (int c = 0; c < 3; ++c)
+            *TypedSample<float>(*img, x, 0, c) = codes[x];
+    s.processingArea = area;
+    ASSERT_TRUE(s.RLSE_to_psuedo_rendered(*img));
+    // By hand: 13000 sits at the logistic's centre, 2^-5 in linear light,
+    // (2^-5 / 26000)^(1/3).
+    float const expected[3] = {0.00077922f, 0.0106323f, 0.126026f};
+    for (int x = 0; x < 3; ++x)
+        EXPECT_NEAR(at(img, x, 0), expected[x], expected[x] * 1e-4f) << x;
+    ASSERT_TRUE(s.psuedo_rendered_to_RLSE(*img));
+    for (int x = 0; x < 3; ++x)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(at(img, x, 0, c), codes[x], 0.5f) << x;
+}
+
+class SharpenAndBlurNoiseModel : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        registerEditParameters();
+        installed.manager().addProfile(nikonD7000NoiseProfile());
+        edit.setValue(fourCharCode("CFnr"), true);
+    }
+    RawTestFiles::InstalledManager installed;
+    MediaParams edit;
+};
+
+TEST_F(SharpenAndBlurNoiseModel, SetUpFollowsTheEditAndTheCamera)
+{
+    ImageMediaItem const raw = nikonD7000RawItem(800);
+    SharpenAndBlur s;
+    EXPECT_TRUE(s.setup_noise_model(raw, edit));  // no noise threshold: nothing to set up
+    EXPECT_FALSE(s.noise_model_active);
+    s.noise_threshold = 0.5f;
+    EXPECT_TRUE(s.setup_noise_model(raw, edit));
+    EXPECT_TRUE(s.noise_model_active);
+    EXPECT_EQ(s.iso, 800.0f);
+    EXPECT_EQ(s.noise_model.tableDomain, 1);
+
+    MediaParams off = edit;
+    off.setValue(fourCharCode("CFnr"), false);
+    EXPECT_TRUE(s.load_noise_model(raw, off));
+    EXPECT_FALSE(s.setup_noise_model(raw, off));
+    EXPECT_FALSE(s.noise_model_active);
+
+    // Without an ISO the camera's profile is not chosen: the model falls back
+    // to its default camera at its base ISO, and is used.
+    SharpenAndBlur unknownIso;
+    unknownIso.noise_threshold = 0.5f;
+    EXPECT_TRUE(unknownIso.setup_noise_model(nikonD7000RawItem(0), edit));
+    EXPECT_EQ(unknownIso.iso, 0.0f);
+    EXPECT_EQ(unknownIso.noise_model.iso, unknownIso.noise_model.baseISO);
+}
+
+TEST_F(SharpenAndBlurNoiseModel, CoringUsesTheCameraNoiseAtEachPixel)
+{
+    // Two pixels with the same detail of 60 codes, one deep in the shadows
+    // (noisy in RLSE codes), one in the highlights.
+    IntRect const area(0, 0, 2, 1);
+    float const codes[2] = {9000.0f, 20000.0f};
+    SharpenAndBlur s;
+    s.noise_threshold = 1.0f;
+    ASSERT_TRUE(s.setup_noise_model(nikonD7000RawItem(3200), edit));
+    s.noise_on = true;
+    s.detail_sigma = 6.0f;
+    s.effective_amount = 1.0f;
+    s.processingArea = area;
+    s.image = image(area, 1107, [](int, int) { return 0.0f; });
+    s.luminance_image = plane(area, 0.0f);
+    s.blurred_luminance_image = plane(area, 0.0f);
+    for (int x = 0; x < 2; ++x)
+    {
+        for (int c = 0; c < 3; ++c)
+            *TypedSample<float>(*s.image, x, 0, c) = codes[x];
+        *TypedSample<float>(*s.luminance_image, x, 0, 0) = codes[x];
+        *TypedSample<float>(*s.blurred_luminance_image, x, 0, 0) = codes[x] - 60.0f;
+    }
+    ASSERT_TRUE(s.apply_Cpu_adaptive_sharpening(0.0f, 32767.0f));
+    float kept[2];
+    for (int x = 0; x < 2; ++x)
+    {
+        int const i = int(codes[x]);
+        double V = 0.0;
+        for (int c = 0; c < 3; ++c)
+            V += 0.33333 * s.noise_model.noiseData[c][i];
+        double const h = std::exp(-0.5 * std::pow(0.06 / 6.0, 2.0));
+        double const n = 1.0 - std::exp(-0.5 * 60.0 * 60.0 * 60.0 / V);
+        double const expected = codes[x] + 0.33333 * h * n * 60.0;
+        EXPECT_NEAR(at(s.image, x, 0), expected, 0.01) << x;
+        kept[x] = (at(s.image, x, 0) - codes[x]) / (0.33333f * 60.0f);
+    }
+    EXPECT_LT(kept[0], kept[1]);
+    EXPECT_GT(kept[0], 0.0f);
 }
 
 }  // namespace
