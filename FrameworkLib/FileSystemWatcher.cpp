@@ -1,7 +1,7 @@
 #include "FileSystemWatcher.h"
 
+#include "BFXmpPathInfo.h"
 #include "FileTypes.h"
-#include "SidecarPaths.h"
 #include "WatcherWorker.h"
 
 #include <QCoreApplication>
@@ -12,8 +12,6 @@
 namespace Brackenfold {
 
 namespace {
-
-constexpr int kSidecarMajorVersion = 7;
 
 // The watcher the activity list reports on: the one the main window holds,
 // which is the only one in a running program.
@@ -92,7 +90,7 @@ void FileSystemWatcher::willWriteSideCar(const QFileInfo& esse)
 void FileSystemWatcher::didWriteSideCar(const QFileInfo& esse)
 {
     const FilePathString file(toFolderPath(esse.absolutePath()), esse.fileName());
-    if (isInVersionSidecarFolder(file))
+    if (BFXmpPathInfo::isInCurrentVersionFolder(file))
         scanner.onSidecarWritten(file.toString(), esse.lastModified());
     worker_->didWriteSideCar(esse);
 }
@@ -159,8 +157,8 @@ bool FileSystemWatcher::isRelevantFile(const FilePathString& file)
     const QString extension = file.extension();
     if (extension.compare(QLatin1String("xmp"), Qt::CaseInsensitive) == 0)
         return true;
-    return extension.compare(versionSidecarExtension(kSidecarMajorVersion), Qt::CaseInsensitive) == 0 &&
-           isInVersionSidecarFolder(file);
+    const QString ownSuffix = BFXmpPathInfo::xmpExtensionForVersion(BFXmpPathInfo::XmpCurrentVersion);
+    return extension.compare(ownSuffix, Qt::CaseInsensitive) == 0 && BFXmpPathInfo::isInCurrentVersionFolder(file);
 }
 
 void FileSystemWatcher::fileDidChange(const FilePathString& path_string, int change_id)

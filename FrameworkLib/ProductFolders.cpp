@@ -43,6 +43,13 @@ QString companyFolderNameForVersion(int version)
     return QStringLiteral("Brackenfold");
 }
 
+QString companyFolderName(int version)
+{
+    if (version == -1 || version >= 5)
+        return QStringLiteral("Lumivane Software");
+    return QStringLiteral("Brackenfold");
+}
+
 QString userApplicationSupportFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);

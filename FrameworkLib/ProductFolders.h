@@ -22,6 +22,10 @@ QString settingsApplicationNameForVersion(int version);
 // -1 and 6 or later, "Brackenfold" for 5 and earlier.
 QString companyFolderNameForVersion(int version);
 
+// Company folder name of a version's sidecar folders beside the images:
+// "Lumivane Software" for -1 and 5 or later, "Brackenfold" for 4 and earlier.
+QString companyFolderName(int version);
+
 // The user's application data folder (XDG data home); the default user folder.
 QString userApplicationSupportFolder();
 

@@ -1,11 +1,11 @@
 #include "WatcherWorker.h"
 
+#include "BFXmpPathInfo.h"
 #include "FileSystemWatcher.h"
 #include "FolderStringSet.h"
 #include "InotifyEventStream.h"
 #include "LogToConsole.h"
 #include "OwnWriteRegistry.h"
-#include "SidecarPaths.h"
 
 #include <QDir>
 
@@ -17,7 +17,6 @@ namespace {
 
 constexpr quint32 kChangeMask = FileEventFlag::ItemCreated | FileEventFlag::ItemRemoved |
                                 FileEventFlag::ItemRenamed | FileEventFlag::ItemModified;
-constexpr int kSidecarMajorVersion = 7;
 // Sidecars changed this recently stand for a change of their folder.
 constexpr int kRecentSidecarSeconds = 9;
 
@@ -187,8 +186,9 @@ void WatcherWorker::handleStreamEvents(const FileEventRecords& events)
         if (event.flags & FileEventFlag::OwnEvent)
             continue;
         const QFileInfo info(event.path);
-        if (isVersionSidecarFolder(info)) {
-            const QStringList filter{QStringLiteral("*.") + versionSidecarExtension(kSidecarMajorVersion)};
+        if (BFXmpPathInfo::isCurrentVersionFolder(info)) {
+            const QStringList filter{QStringLiteral("*.") +
+                                     BFXmpPathInfo::xmpExtensionForVersion(BFXmpPathInfo::XmpCurrentVersion)};
             const QFileInfoList entries = QDir(info.absoluteFilePath()).entryInfoList(filter, QDir::NoFilter, QDir::NoSort);
             for (const QFileInfo& entry : entries) {
                 if (entry.lastModified().secsTo(now) <= kRecentSidecarSeconds) {
@@ -313,9 +313,9 @@ void WatcherWorker::processEvent(quint32 flags, const QFileInfo& oldItem, const 
     } else if (flags & FileEventFlag::ItemRenamed) {
         // A sidecar saved through a temporary file renamed into place is a
         // change of the sidecar.
-        const QString extension = versionSidecarExtension(kSidecarMajorVersion);
+        const QString extension = BFXmpPathInfo::xmpExtensionForVersion(BFXmpPathInfo::XmpCurrentVersion);
         if (newItem.suffix().contains(extension, Qt::CaseInsensitive) &&
-            isInVersionSidecarFolder(FilePathString(event.newPath))) {
+            BFXmpPathInfo::isInCurrentVersionFolder(FilePathString(event.newPath))) {
             event.kind = 1;
             event.path = event.newPath;
         } else {

@@ -117,9 +117,7 @@ QString BaseGraphicsApplication::productWord()
 
 QString BaseGraphicsApplication::companyFolderName(int version)
 {
-    if (version == -1 || version >= 5)
-        return QStringLiteral("Lumivane Software");
-    return QStringLiteral("Brackenfold");
+    return ::companyFolderName(version);
 }
 
 QString BaseGraphicsApplication::companyFolderNameForVersion(int version)

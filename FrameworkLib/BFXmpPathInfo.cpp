@@ -1,0 +1,199 @@
+#include "BFXmpPathInfo.h"
+
+#include "FileTypes.h"
+#include "ProductFolders.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const QString kMigrationFolder = QStringLiteral("lumivaneMigration");
+const QString kMigrationSuffix = QStringLiteral("lumivaneMigration.xmp");
+const QString kXmpSuffix = QStringLiteral("xmp");
+
+// The company folder under which a kind's sidecars lie.
+QString companyFolderOf(int version)
+{
+    if (version == BFXmpPathInfo::XmpMigrationCurrent)
+        return companyFolderName(-1);
+    if (version < 0)
+        return companyFolderName(4);
+    return companyFolderName(version);
+}
+
+bool isMajorVersion(int version)
+{
+    return version >= BFXmpPathInfo::XmpVersion1 && version <= BFXmpPathInfo::XmpCurrentVersion;
+}
+
+// Raw, HEIF and unknown types may also keep their sidecar under the base name.
+bool mayUseBaseName(const QString& fileName)
+{
+    const int type = fileTypeForPath(fileName);
+    return type == 0 || type == 1 || type == 2 || type == 10;
+}
+
+bool isRawOrHeif(int type)
+{
+    return type == 1 || type == 2 || type == 10;
+}
+
+// Whether `folder` (absolute, without a trailing '/') is the sidecar folder
+// of a major version: its name is that version's product name and its
+// parent's name that version's company folder.
+bool isSomeVersionFolder(const QString& folder)
+{
+    const QFileInfo info(folder);
+    const QString name = info.fileName();
+    const QString parentName = QFileInfo(info.path()).fileName();
+    for (int v = BFXmpPathInfo::XmpVersion1; v <= BFXmpPathInfo::XmpCurrentVersion; ++v) {
+        if (name == productNameForVersion(v) && parentName == companyFolderName(v))
+            return true;
+    }
+    return false;
+}
+
+// The running version's sidecar folder relative to the image folder,
+// without a trailing '/'.
+QString currentVersionTail()
+{
+    const int version = productMajorVersion();
+    return QDir::cleanPath(companyFolderName(version) + QLatin1Char('/') + productNameForVersion(version));
+}
+
+} // namespace
+
+BFXmpPathInfo::BFXmpPathInfo(const FilePathString& mediaPath)
+    : xmpPath_(mediaPath)
+    , mediaPath_(mediaPath)
+{
+    FilePathString found;
+    BFXmpVersion foundVersion = XmpNone;
+    forEachXmpPath(mediaPath, [&](const FilePathString& candidate, BFXmpVersion version) {
+        if (!QFileInfo(candidate.toString()).isFile())
+            return true;
+        found = candidate;
+        foundVersion = version;
+        return false;
+    });
+    if (foundVersion != XmpNone)
+        setXmpPath(found.toString(), foundVersion);
+}
+
+void BFXmpPathInfo::setXmpPath(const QString& path, BFXmpVersion version)
+{
+    version_ = version;
+    xmpPath_ = version == XmpNone ? mediaPath_ : FilePathString(QDir::cleanPath(path));
+}
+
+bool BFXmpPathInfo::isProductSidecar() const
+{
+    return version_ == XmpFileName || isMajorVersion(version_);
+}
+
+void BFXmpPathInfo::forEachXmpPath(const FilePathString& mediaPath, const Visitor& visitor)
+{
+    static const BFXmpVersion kOrder[] = {XmpVersion7,         XmpVersion6,        XmpVersion5, XmpVersion4,
+                                          XmpVersion3,         XmpVersion2,        XmpVersion1, XmpMigrationCurrent,
+                                          XmpMigrationFormer,  XmpFileName};
+    for (BFXmpVersion version : kOrder) {
+        if (!visitor(xmpPathForVersion(mediaPath, version), version))
+            return;
+    }
+    if (mayUseBaseName(mediaPath.fileName()))
+        visitor(xmpPathForVersion(mediaPath, XmpBaseName), XmpBaseName);
+}
+
+FilePathString BFXmpPathInfo::xmpPathForVersion(const FilePathString& mediaPath, BFXmpVersion version)
+{
+    const QString& folder = mediaPath.folder();
+    const QString& name = mediaPath.fileName();
+    switch (version) {
+    case XmpFileName:
+        return FilePathString(toFolderPath(folder), name + QLatin1Char('.') + kXmpSuffix);
+    case XmpBaseName:
+        return FilePathString(toFolderPath(folder), mediaPath.baseName() + QLatin1Char('.') + kXmpSuffix);
+    case XmpMigrationCurrent:
+    case XmpMigrationFormer:
+        return FilePathString(toFolderPath(folder + companyFolderOf(version) + QLatin1Char('/') + kMigrationFolder),
+                              name + QLatin1Char('.') + kMigrationSuffix);
+    default:
+        break;
+    }
+    if (!isMajorVersion(version))
+        return FilePathString();
+    return FilePathString(toFolderPath(folder + versionFolder(version)),
+                          name + QLatin1Char('.') + xmpExtensionForVersion(version));
+}
+
+QString BFXmpPathInfo::xmpExtensionForVersion(BFXmpVersion version)
+{
+    switch (version) {
+    case XmpFileName:
+    case XmpBaseName:
+        return kXmpSuffix;
+    case XmpMigrationCurrent:
+    case XmpMigrationFormer:
+        return kMigrationSuffix;
+    case XmpNone:
+        return QString();
+    default:
+        break;
+    }
+    QString key = settingsApplicationNameForVersion(version);
+    if (version == XmpVersion1)
+        key.chop(1);
+    return key;
+}
+
+QString BFXmpPathInfo::versionFolder(int majorVersion)
+{
+    return toFolderPath(companyFolderOf(majorVersion) + QLatin1Char('/') + productNameForVersion(majorVersion));
+}
+
+QString BFXmpPathInfo::mediaPathForSidecar(const QString& sidecarPath)
+{
+    if (fileTypeForPath(sidecarPath) != 0)
+        return sidecarPath;
+
+    const QFileInfo info(sidecarPath);
+    const QString folder = info.absolutePath();
+    const QString mediaName = info.completeBaseName();
+    const QString beside = QDir::cleanPath(folder + QLatin1Char('/') + mediaName);
+    if (fileTypeForPath(beside) != 0) {
+        if (isSomeVersionFolder(folder)) {
+            const QString imageFolder = QFileInfo(QFileInfo(folder).path()).path();
+            return QDir::cleanPath(imageFolder + QLatin1Char('/') + mediaName);
+        }
+        return beside;
+    }
+
+    // A base-name sidecar: the raw or HEIF file of that base name. Listed in
+    // name order so the answer does not depend on the file system's order.
+    // Names are compared in code, not as a name filter, which would read
+    // brackets and stars in the name as wildcards.
+    const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString& entry : entries) {
+        if (FilePathString(entry).baseName() == mediaName && isRawOrHeif(fileTypeForPath(entry)))
+            return QDir::cleanPath(folder + QLatin1Char('/') + entry);
+    }
+    return sidecarPath;
+}
+
+bool BFXmpPathInfo::isInCurrentVersionFolder(const FilePathString& path)
+{
+    const QString subject =
+        QDir::cleanPath(path.extension().isEmpty() ? path.toString() : path.folder());
+    const QString tail = currentVersionTail();
+    return subject == tail || subject.endsWith(QLatin1Char('/') + tail);
+}
+
+bool BFXmpPathInfo::isCurrentVersionFolder(const QFileInfo& info)
+{
+    if (!info.isDir())
+        return false;
+    const int version = productMajorVersion();
+    return info.fileName() == productNameForVersion(version) &&
+           QFileInfo(info.absolutePath()).fileName() == companyFolderName(version);
+}

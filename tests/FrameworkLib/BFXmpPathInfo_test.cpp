@@ -1,0 +1,218 @@
+#include "BFXmpPathInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Walk = std::vector<std::pair<QString, int>>;
+
+Walk walk(const QString& media, int stopAfter = -1)
+{
+    Walk calls;
+    BFXmpPathInfo::forEachXmpPath(FilePathString(media), [&](const FilePathString& p, BFXmpPathInfo::BFXmpVersion v) {
+        calls.emplace_back(p.toString(), int(v));
+        return int(calls.size()) != stopAfter;
+    });
+    return calls;
+}
+
+void touch(const QString& path)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+}
+
+TEST(BFXmpPathInfo, RawFileWalksElevenCandidatesInOrder)
+{
+    const Walk expected = {
+        {"/photos/2021/Lumivane Software/Lumivane X7/IMG_0001.ORF.lumivanex7", 7},
+        {"/photos/2021/Lumivane Software/Lumivane X6/IMG_0001.ORF.lumivanex6", 6},
+        {"/photos/2021/Lumivane Software/Lumivane X5/IMG_0001.ORF.lumivanex5", 5},
+        {"/photos/2021/Brackenfold/Lumivane X4/IMG_0001.ORF.lumivanex4", 4},
+        {"/photos/2021/Brackenfold/Lumivane X3/IMG_0001.ORF.lumivanex3", 3},
+        {"/photos/2021/Brackenfold/Lumivane X2/IMG_0001.ORF.lumivanex2", 2},
+        {"/photos/2021/Brackenfold/Lumivane X/IMG_0001.ORF.lumivane", 1},
+        {"/photos/2021/Lumivane Software/lumivaneMigration/IMG_0001.ORF.lumivaneMigration.xmp", 0},
+        {"/photos/2021/Brackenfold/lumivaneMigration/IMG_0001.ORF.lumivaneMigration.xmp", -1},
+        {"/photos/2021/IMG_0001.ORF.xmp", -2},
+        {"/photos/2021/IMG_0001.xmp", -3},
+    };
+    EXPECT_EQ(walk("/photos/2021/IMG_0001.ORF"), expected);
+}
+
+TEST(BFXmpPathInfo, BaseNameCandidateOnlyForRawHeifAndUnknownTypes)
+{
+    const Walk jpeg = walk("/p/IMG.jpg");
+    ASSERT_EQ(jpeg.size(), 10u);
+    EXPECT_EQ(jpeg.back(), std::make_pair(QString("/p/IMG.jpg.xmp"), -2));
+    for (const QString media : {"/p/IMG.heic", "/p/IMG.qqq"}) {
+        const Walk calls = walk(media);
+        ASSERT_EQ(calls.size(), 11u) << media.toStdString();
+        EXPECT_EQ(calls.back(), std::make_pair(QString("/p/IMG.xmp"), -3));
+    }
+    EXPECT_EQ(walk("/p/IMG.CR2", 1).size(), 1u);
+}
+
+TEST(BFXmpPathInfo, BaseNamesOfOddFileNames)
+{
+    using V = BFXmpPathInfo;
+    const struct {
+        const char* media;
+        const char* fileNameCandidate;
+        const char* baseNameCandidate;
+    } cases[] = {
+        {"/p/README", "/p/README.xmp", "/p/README.xmp"},
+        {"/p/.profile", "/p/.profile.xmp", "/p/.xmp"},
+        {"/p/a.b.CR2", "/p/a.b.CR2.xmp", "/p/a.b.xmp"},
+    };
+    for (const auto& c : cases) {
+        const FilePathString media{QString(c.media)};
+        EXPECT_EQ(V::xmpPathForVersion(media, V::XmpFileName).toString(), c.fileNameCandidate);
+        EXPECT_EQ(V::xmpPathForVersion(media, V::XmpBaseName).toString(), c.baseNameCandidate);
+    }
+    EXPECT_TRUE(V::xmpPathForVersion(FilePathString(QString("/p/a.CR2")), V::XmpNone).isEmpty());
+}
+
+TEST(BFXmpPathInfo, FindsTheFirstSidecarThatExists)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path() + "/";
+    const FilePathString raw(root + "IMG.CR2");
+
+    BFXmpPathInfo none(raw);
+    EXPECT_EQ(none.version(), BFXmpPathInfo::XmpNone);
+    EXPECT_FALSE(none.IsFromAnyXmp());
+    EXPECT_EQ(none.metadataReadPath(), root + "IMG.CR2");
+
+    touch(root + "IMG.xmp");
+    EXPECT_EQ(BFXmpPathInfo(raw).version(), BFXmpPathInfo::XmpBaseName);
+    EXPECT_FALSE(BFXmpPathInfo(raw).isProductSidecar());
+    touch(root + "IMG.CR2.xmp");
+    EXPECT_EQ(BFXmpPathInfo(raw).version(), BFXmpPathInfo::XmpFileName);
+    EXPECT_TRUE(BFXmpPathInfo(raw).isProductSidecar());
+    touch(root + "Lumivane Software/Lumivane X5/IMG.CR2.lumivanex5");
+    BFXmpPathInfo v5(raw);
+    EXPECT_EQ(v5.version(), BFXmpPathInfo::XmpVersion5);
+    EXPECT_EQ(v5.metadataReadPath(), root + "Lumivane Software/Lumivane X5/IMG.CR2.lumivanex5");
+    EXPECT_EQ(v5.mediaPath(), raw);
+
+    v5.setXmpPath("/anything/else.xmp", BFXmpPathInfo::XmpNone);
+    EXPECT_EQ(v5.version(), BFXmpPathInfo::XmpNone);
+    EXPECT_EQ(v5.metadataReadPath(), root + "IMG.CR2");
+
+    // The JPEG never takes a base-name sidecar.
+    EXPECT_EQ(BFXmpPathInfo(FilePathString(root + "IMG.jpg")).version(), BFXmpPathInfo::XmpNone);
+}
+
+TEST(BFXmpPathInfo, OnlyRegularFilesAreSidecars)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path() + "/";
+    ASSERT_TRUE(QDir().mkpath(root + "IMG.CR2.xmp"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(root + "IMG.xmp").constData(), 0600), 0);
+    EXPECT_EQ(BFXmpPathInfo(FilePathString(root + "IMG.CR2")).version(), BFXmpPathInfo::XmpNone);
+}
+
+TEST(BFXmpPathInfo, ForeignNotationFindsNothing)
+{
+    const QString foreign = QStringLiteral("C:\\Photos\\IMG.CR2");
+    BFXmpPathInfo info{FilePathString(foreign)};
+    EXPECT_EQ(info.version(), BFXmpPathInfo::XmpNone);
+    EXPECT_EQ(info.metadataReadPath(), foreign);
+}
+
+TEST(BFXmpPathInfo, SuffixesAndVersionFolders)
+{
+    using V = BFXmpPathInfo;
+    EXPECT_EQ(V::xmpExtensionForVersion(V::XmpVersion1), "lumivane");
+    EXPECT_EQ(V::xmpExtensionForVersion(V::XmpVersion2), "lumivanex2");
+    EXPECT_EQ(V::xmpExtensionForVersion(V::XmpVersion7), "lumivanex7");
+    EXPECT_EQ(V::xmpExtensionForVersion(V::XmpMigrationFormer), "lumivaneMigration.xmp");
+    EXPECT_EQ(V::xmpExtensionForVersion(V::XmpMigrationCurrent), "lumivaneMigration.xmp");
+    EXPECT_EQ(V::xmpExtensionForVersion(V::XmpFileName), "xmp");
+    EXPECT_EQ(V::xmpExtensionForVersion(V::XmpBaseName), "xmp");
+    EXPECT_EQ(V::xmpExtensionForVersion(V::XmpNone), "");
+    EXPECT_EQ(V::versionFolder(5), "Lumivane Software/Lumivane X5/");
+    EXPECT_EQ(V::versionFolder(4), "Brackenfold/Lumivane X4/");
+    EXPECT_EQ(V::versionFolder(1), "Brackenfold/Lumivane X/");
+}
+
+TEST(BFXmpPathInfo, MediaFileOfASidecar)
+{
+    QTemporaryDir dir;
+    const QString p = dir.path();
+    touch(p + "/both/IMG.jpg");
+    touch(p + "/both/IMG.heic");
+    touch(p + "/both/IMG.CR2");
+    touch(p + "/jpeg/IMG.jpg");
+    touch(p + "/other/img.CR2");
+    touch(p + "/other/IMG.x.CR2");
+
+    const struct {
+        QString sidecar;
+        QString media;
+    } cases[] = {
+        {"/p/IMG.CR2.xmp", "/p/IMG.CR2"},
+        {"/p/Lumivane Software/Lumivane X5/IMG.CR2.lumivanex5", "/p/IMG.CR2"},
+        {"/p/Brackenfold/Lumivane X/IMG.CR2.lumivane", "/p/IMG.CR2"},
+        {"/p/IMG.CR2", "/p/IMG.CR2"},
+        // Sorted by name, the raw file comes before the HEIF; the JPEG never qualifies.
+        {p + "/both/IMG.xmp", p + "/both/IMG.CR2"},
+        {p + "/jpeg/IMG.xmp", p + "/jpeg/IMG.xmp"},
+        // Names follow the file system's case, and the base name is the whole
+        // name up to the last '.'.
+        {p + "/other/IMG.xmp", p + "/other/IMG.xmp"},
+        {"/p/Lumivane Software/lumivaneMigration/IMG.CR2.lumivaneMigration.xmp",
+         "/p/Lumivane Software/lumivaneMigration/IMG.CR2.lumivaneMigration.xmp"},
+        // Folders that merely contain a company name, or a company folder
+        // holding something other than a version folder, are image folders.
+        {"/x/My Brackenfold/s/I.CR2.xmp", "/x/My Brackenfold/s/I.CR2"},
+        {"/x/Brackenfold/s/I.CR2.xmp", "/x/Brackenfold/s/I.CR2"},
+        {"/x/Brackenfold/Lumivane X5/I.CR2.lumivanex5", "/x/Brackenfold/Lumivane X5/I.CR2"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BFXmpPathInfo::mediaPathForSidecar(c.sidecar), c.media) << c.sidecar.toStdString();
+}
+
+TEST(BFXmpPathInfo, CurrentVersionFolderTests)
+{
+    const struct {
+        const char* path;
+        bool inside;
+    } cases[] = {
+        {"/p/Lumivane Software/Lumivane X7/IMG.CR2.lumivanex7", true},
+        {"/p/Lumivane Software/Lumivane X7", true},
+        {"/p/Lumivane Software/Lumivane X7/", true},
+        {"/p/Lumivane Software/Lumivane X7/notes", false},
+        {"/p/Lumivane Software/Lumivane X5/a.xmp", false},
+        {"/p/lumivane software/LUMIVANE X7/a.xmp", false},
+        {"/p/My Lumivane Software/Lumivane X7/a.xmp", false},
+        {"/p/a.lumivanex7", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BFXmpPathInfo::isInCurrentVersionFolder(FilePathString(QString(c.path))), c.inside) << c.path;
+
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("Lumivane Software/Lumivane X7");
+    EXPECT_FALSE(BFXmpPathInfo::isCurrentVersionFolder(QFileInfo(folder)));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_TRUE(BFXmpPathInfo::isCurrentVersionFolder(QFileInfo(folder)));
+    for (const char* other : {"Other/Lumivane X7", "lumivane software/lumivane x7", "Lumivane Software/Lumivane X6"}) {
+        ASSERT_TRUE(QDir().mkpath(dir.filePath(other)));
+        EXPECT_FALSE(BFXmpPathInfo::isCurrentVersionFolder(QFileInfo(dir.filePath(other)))) << other;
+    }
+}
+
+} // namespace
