@@ -1,6 +1,8 @@
 #include "RunBasicPanelOnGPU.h"
 
 #include "AbortTester.h"
+#include "ActiveItemRenderCacheInterface.h"
+#include "AutoAnalysis.h"
 #include "BFImageBufferMetaType.h"
 #include "BasicDngTables.h"
 #include "BasicPanelClarity.h"
@@ -91,10 +93,14 @@ int RunBasicPanelOnGPU(RenderParameters& p, BasicPanelGPUParams const&, int laye
     if (outAlpha && !inAlpha)
         return -1;
     bool const splitPath = p.params && p.params->processEngineVersion(layer) >= 3;
-    if (splitPath && ToneCurveStep::IsNeeded(p))
+    bool const toneStep = splitPath && ToneCurveStep::IsNeeded(p);
+    // The device's tone scale reads three channels, and takes every device
+    // image for an unmarked one (the processor leaves out the pedestal of a
+    // tile marked as coming from a preview).
+    if (toneStep && (outAlpha || output->userFlag))
     {
-        LogToConsole(QStringLiteral("Basic panel on the compute device: the tone-scale step has no device form, "
-                                    "so the layer renders on the processor"));
+        LogToConsole(QStringLiteral("Basic panel on the compute device: the tone-scale step runs on unmarked images "
+                                    "without transparency only, so the layer renders on the processor"));
         return -1;
     }
     int const n = BasicToneParameters::kLevels;
@@ -162,6 +168,26 @@ int RunBasicPanelOnGPU(RenderParameters& p, BasicPanelGPUParams const&, int laye
         return transfer.runWithArguments(arguments, false, {}, device);
     };
 
+    // The step groups of the pass kernel.
+    constexpr int kUpToDehaze = 1;
+    constexpr int kFromToneTables = 2;
+    constexpr int kSaturation = 4;
+    GPImagePtr from = source;
+    int steps = kUpToDehaze;
+    if (toneStep)
+    {
+        // The tone scale works in place on the work image, between dehaze and
+        // saturation; a device failure inside it renders the tile on the
+        // processor and writes it back, and any other failure declines.
+        if (!pass(source, kUpToDehaze))
+            return -1;
+        ToneCurveStep step(new AutoAnalysis);
+        ActiveItemRenderCacheInterface cache;
+        if (!step.Run(p, nullptr, cache, device, work))
+            return -1;
+        from = work;
+        steps = 0;
+    }
     if (vibrance)
     {
         // Vibrance runs between saturation and the tone tables.
@@ -171,10 +197,11 @@ int RunBasicPanelOnGPU(RenderParameters& p, BasicPanelGPUParams const&, int laye
         v.c00 = m[0], v.c01 = m[1], v.c02 = m[2], v.c10 = m[3], v.c11 = m[4], v.c12 = m[5];
         v.c20 = m[6], v.c21 = m[7], v.c22 = m[8];
         QList<QVariant> image{QVariant::fromValue(work)};
-        if (!pass(source, 1) || !ops->vibrancy->run(device, image, 3, &image, nullptr) || !pass(work, 2))
+        if (!pass(from, steps | kSaturation) || !ops->vibrancy->run(device, image, 3, &image, nullptr) ||
+            !pass(work, kFromToneTables))
             return -1;
     }
-    else if (!pass(source, 3))
+    else if (!pass(from, steps | kSaturation | kFromToneTables))
     {
         return -1;
     }

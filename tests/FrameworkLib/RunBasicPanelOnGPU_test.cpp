@@ -3,7 +3,10 @@
 // leaves to the processor.
 #include "RunBasicPanelOnGPU.h"
 
+#include "ActiveItemRenderCacheInterface.h"
+#include "AutoAnalysis.h"
 #include "BFImageBufferMetaType.h"
+#include "BuiltInTestPicture.h"
 #include "BasicDngTables.h"
 #include "BasicPanelPassTransfer.h"
 #include "BasicPanelGpuArguments.h"
@@ -18,6 +21,7 @@
 #include "OpenCLTestDevice.h"
 #include "RenderParameters.h"
 #include "TemporaryHome.h"
+#include "ToneCurveStep.h"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +167,88 @@ TEST(RunBasicPanelOnGPU, TheDeviceGivesTheProcessorPasses)
     }
 }
 
+TEST(RunBasicPanelOnGPU, TheToneSlidersRenderOnTheDeviceAsOnTheProcessor)
+{
+    TemporaryHome home;
+    REQUIRE_OPENCL_DEVICE(device);
+    BuiltInTestPicture const picture = ConvertBuiltInPicture();
+    if (picture.width == 0)
+        GTEST_SKIP() << "ImageMagick's convert is not on this machine";
+    // The picture as linear light, its whites 1.4 times over the full scale.
+    IntRect const area(0, 0, picture.width, picture.height);
+    auto input = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, false), area, 4);
+    input->maxValue = 1;
+    input->organization.colorSpace = ColorManager::kLinearProPhotoRGB;
+    for (int y = 0; y < area.bottom; ++y)
+        for (int x = 0; x < area.right; ++x)
+            for (int c = 0; c < 3; ++c)
+                *TypedSample<float>(*input, x, y, c) = float(1.4 * std::pow(picture.at(x, y, c) / 65535.0, 2.2));
+    struct
+    {
+        char const* what;
+        bool raw;
+        std::vector<std::pair<char const*, double>> sliders;
+        float vibrance;
+        float tolerance;
+    } const cases[] = {
+        {"shadows raised, highlights lowered", true, {{"20sh", 60}, {"20hi", -70}}, 0.0f, 1e-4f},
+        {"whites and blacks, rendered layer", false, {{"20wh", 40}, {"20bl", -30}}, 0.0f, 1e-4f},
+        // Reds lifted to 4 times the full scale: the tone step's 5e-5 stops
+        // are 2e-4 there.
+        {"all four and dynamic contrast, vibrance", true,
+         {{"20sh", -40}, {"20hi", 50}, {"20wh", -20}, {"20bl", 25}, {"DynC", 45}}, 0.5f, 3e-4f},
+        {"dynamic contrast lowered", false, {{"DynC", -60}}, 0.0f, 1e-4f},
+    };
+    IntRect const tile(16, 12, picture.width - 20, picture.height - 8);
+    for (auto const& c : cases)
+    {
+        // Saturation stays off: near white, where the tone step leaves values
+        // just over 1, its channel limits turn a difference of 1e-6 into
+        // another colour, on either side.
+        Fixture f;
+        SetVibranceAndSaturation(f.tone, c.vibrance, 1.0f);
+        std::unique_ptr<MediaParams> const edit = editOfEngine(5);
+        edit->setValue(fourCharCode("BScn"), true);
+        for (auto const& slider : c.sliders)
+            edit->setValue(fourCharCode(*reinterpret_cast<char const(*)[5]>(slider.first)), slider.second);
+        auto linearTile = [&] {
+            auto image = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, false), tile, 4);
+            image->organization.colorSpace = ColorManager::kLinearProPhotoRGB;
+            return image;
+        };
+        BFImageBufferPtr const onDevice = linearTile();
+        BFImageBufferPtr const onProcessor = linearTile();
+        RenderParameters p;
+        DummyAbortTester abort;
+        p.abortTester = &abort;
+        p.params = edit.get();
+        p.fullSourceArea = area;
+        p.inverseScale = 1.0;
+        p.currentInput = input;
+        p.currentOutput = onDevice;
+        std::shared_ptr<GPDevice> chosen = device;
+        ASSERT_EQ(RunBasicPanelOnGPU(p, BasicPanelGpuArguments{}, 0, f.dng, f.tone, c.raw, chosen), 0) << c.what;
+
+        // The processor's split passes with the tone step between them.
+        (c.raw ? ApplyBeforeShadowHighlightRaw : ApplyBeforeShadowHighlight)(input.get(), &f.dng, &f.tone,
+                                                                            onProcessor.get(), nullptr);
+        p.currentInput = onProcessor;
+        ToneCurveStep step(new AutoAnalysis);
+        ActiveItemRenderCacheInterface cache;
+        ASSERT_TRUE(step.Run(p, nullptr, cache, nullptr, nullptr)) << c.what;
+        (c.raw ? ApplyAfterShadowHighlightRaw : ApplyAfterShadowHighlight)(onProcessor.get(), &f.dng, &f.tone,
+                                                                          onProcessor.get(), nullptr);
+        // The tone step moved the picture, and the device moved it the same.
+        BFImageBufferPtr const untoned = linearTile();
+        (c.raw ? ApplyBeforeShadowHighlightRaw : ApplyBeforeShadowHighlight)(input.get(), &f.dng, &f.tone,
+                                                                            untoned.get(), nullptr);
+        (c.raw ? ApplyAfterShadowHighlightRaw : ApplyAfterShadowHighlight)(untoned.get(), &f.dng, &f.tone,
+                                                                          untoned.get(), nullptr);
+        EXPECT_GT(worstDifference(*untoned, *onProcessor), 0.02f) << c.what;
+        EXPECT_LE(worstDifference(*onDevice, *onProcessor), c.tolerance) << c.what;
+    }
+}
+
 TEST(RunBasicPanelOnGPU, LeavesToTheProcessorWhatTheDeviceDoesNotRun)
 {
     TemporaryHome home;
@@ -172,6 +258,8 @@ TEST(RunBasicPanelOnGPU, LeavesToTheProcessorWhatTheDeviceDoesNotRun)
     auto withAlpha = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, true), input->area, 4);
     auto sixteen = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, false), input->area, 2);
     auto outside = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, false), IntRect(5, 5, 50, 20), 4);
+    BFImageBufferPtr alphaInput = floatImage(input->area, true, 2);
+    auto marked = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, false), input->area, 4, true);
     auto basicOn = [](MediaParams& e) { e.setValue(fourCharCode("BScn"), true); };
     struct
     {
@@ -181,6 +269,7 @@ TEST(RunBasicPanelOnGPU, LeavesToTheProcessorWhatTheDeviceDoesNotRun)
         int engine;
         std::function<void(Fixture&)> change;
         std::function<void(MediaParams&)> edit;
+        BFImageBufferPtr input = nullptr;
     } const cases[] = {
         {"a thumbnail request", 3, output, 2, {}, {}},
         {"16-bit output", 0, sixteen, 2, {}, {}},
@@ -192,7 +281,13 @@ TEST(RunBasicPanelOnGPU, LeavesToTheProcessorWhatTheDeviceDoesNotRun)
              basicOn(e);
              e.setValue(fourCharCode("CFcl"), 40);
          }},
-        {"a tone-scale step between the halves", 0, output, 5, {},
+        {"a tone-scale step on an output with transparency", 0, withAlpha, 5, {},
+         [&](MediaParams& e) {
+             basicOn(e);
+             e.setValue(fourCharCode("20hi"), -60);
+         },
+         alphaInput},
+        {"a tone-scale step on a tile marked as from a preview", 0, marked, 5, {},
          [&](MediaParams& e) {
              basicOn(e);
              e.setValue(fourCharCode("20hi"), -60);
@@ -211,7 +306,7 @@ TEST(RunBasicPanelOnGPU, LeavesToTheProcessorWhatTheDeviceDoesNotRun)
         p.abortTester = &abort;
         p.params = edit.get();
         p.kind = c.kind;
-        p.currentInput = input;
+        p.currentInput = c.input ? c.input : input;
         p.currentOutput = c.output;
         std::shared_ptr<GPDevice> chosen = device;
         EXPECT_EQ(RunBasicPanelOnGPU(p, BasicPanelGpuArguments{}, 0, f.dng, f.tone, true, chosen), -1) << c.what;
