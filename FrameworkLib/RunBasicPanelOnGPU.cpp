@@ -22,6 +22,8 @@
 
 #include <cmath>
 #include <mutex>
+#include <new>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -30,10 +32,52 @@ namespace
 
 constexpr int kBasicPanelAlgorithm = 2;
 
+bool interleavedRgb(BFImageBuffer const& image)
+{
+    return image.data && !image.IsPlanar() && image.organization.colorChannels == 3 &&
+           image.organization.ColorStart() == 0;
+}
+
 bool floatRgb(BFImageBuffer const& image)
 {
-    return image.data && image.bytesPerSample == 4 && !image.IsPlanar() && image.organization.colorChannels == 3 &&
-           image.organization.ColorStart() == 0;
+    return interleavedRgb(image) && image.bytesPerSample == 4;
+}
+
+// The image the device writes: the output itself when it holds floats,
+// otherwise a float image of its layout and area, converted into the output
+// once the passes are done.
+BFImageBufferPtr floatTarget(BFImageBufferPtr const& output)
+{
+    if (output->bytesPerSample == 4)
+        return output;
+    try
+    {
+        auto target = std::make_shared<BFImageBuffer>(output->organization, output->area, 4, output->userFlag);
+        target->maxValue = 1;
+        return target;
+    }
+    catch (std::bad_alloc const&)
+    {
+        return nullptr;
+    }
+}
+
+// The float result into a 16- or 8-bit output, by the buffers' own sample
+// conversion (clamped to the full scale).
+bool convertInto(BFImageBuffer& output, BFImageBufferPtr const& target)
+{
+    try
+    {
+        BFImageBufferPtr const converted = BFImageBuffer::changeType(target, output.bytesPerSample);
+        if (!converted)
+            return false;
+        output.CopyFrom(output.area, *converted);
+        return true;
+    }
+    catch (std::exception const&)
+    {
+        return false;
+    }
 }
 
 // Entries as a device buffer; an empty table becomes one zero, since every
@@ -86,7 +130,9 @@ int RunBasicPanelOnGPU(RenderParameters& p, BasicPanelGPUParams const&, int laye
         return -1;
     BFImageBufferPtr const input = p.currentInput;
     BFImageBufferPtr const output = p.currentOutput;
-    if (!input || !output || !floatRgb(*input) || !floatRgb(*output) || !output->area.EnclosedBy(input->area))
+    if (!input || !output || !floatRgb(*input) || !interleavedRgb(*output) ||
+        (output->bytesPerSample != 1 && output->bytesPerSample != 2 && output->bytesPerSample != 4) ||
+        !output->area.EnclosedBy(input->area))
         return -1;
     bool const inAlpha = input->organization.hasAlpha;
     bool const outAlpha = output->organization.hasAlpha;
@@ -114,6 +160,10 @@ int RunBasicPanelOnGPU(RenderParameters& p, BasicPanelGPUParams const&, int laye
         (toneCurve16 && tone.forwardToneTable->size() != size_t(n)))
         return -1;
 
+    BFImageBufferPtr const target = floatTarget(output);
+    if (!target)
+        return -1;
+
     static std::mutex mutex;
     std::lock_guard<std::mutex> lock(mutex);
     if (p.abortTester && p.abortTester->AbortRequested())
@@ -136,7 +186,7 @@ int RunBasicPanelOnGPU(RenderParameters& p, BasicPanelGPUParams const&, int laye
     // themselves, so nothing is copied in or out.
     int const kind = device->defaultBufferKind();
     GPImagePtr const source = device->uploadImage(input, kind);
-    GPImagePtr const work = device->createImageFor(1, output, kind);
+    GPImagePtr const work = device->createImageFor(1, target, kind);
     if (!softClip || !low || !high || !ramp || !toneTable || !baseline || !curve16 || !source || !work)
         return -1;
 
@@ -206,5 +256,7 @@ int RunBasicPanelOnGPU(RenderParameters& p, BasicPanelGPUParams const&, int laye
         return -1;
     }
 
-    return device->copyImage(output, work, IntRect()) ? 0 : -1;
+    if (!device->copyImage(target, work, IntRect()))
+        return -1;
+    return target == output || convertInto(*output, target) ? 0 : -1;
 }

@@ -25,8 +25,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <random>
 
@@ -102,6 +104,26 @@ std::unique_ptr<MediaParams> editOfEngine(int engine)
     return edit;
 }
 
+namespace
+{
+
+// One run of the device path over input into output with the fixture's tables.
+int runOnDevice(std::shared_ptr<GPDevice> device, Fixture const& f, MediaParams* edit, BFImageBufferPtr const& input,
+                BFImageBufferPtr const& output, bool raw, IntRect const& fullArea = IntRect())
+{
+    RenderParameters p;
+    DummyAbortTester abort;
+    p.abortTester = &abort;
+    p.params = edit;
+    p.fullSourceArea = fullArea;
+    p.inverseScale = 1.0;
+    p.currentInput = input;
+    p.currentOutput = output;
+    return RunBasicPanelOnGPU(p, BasicPanelGpuArguments{}, 0, f.dng, f.tone, raw, device);
+}
+
+}  // namespace
+
 TEST(RunBasicPanelOnGPU, TheDeviceGivesTheProcessorPasses)
 {
     TemporaryHome home;
@@ -144,14 +166,7 @@ TEST(RunBasicPanelOnGPU, TheDeviceGivesTheProcessorPasses)
         if (c.linearOutput)
             onDevice->organization.colorSpace = onProcessor->organization.colorSpace = ColorManager::kLinearProPhotoRGB;
         std::unique_ptr<MediaParams> const edit = editOfEngine(c.split ? 5 : 2);
-        RenderParameters p;
-        DummyAbortTester abort;
-        p.abortTester = &abort;
-        p.params = edit.get();
-        p.currentInput = input;
-        p.currentOutput = onDevice;
-        std::shared_ptr<GPDevice> chosen = device;
-        ASSERT_EQ(RunBasicPanelOnGPU(p, BasicPanelGpuArguments{}, 0, f.dng, f.tone, c.raw, chosen), 0) << c.what;
+        ASSERT_EQ(runOnDevice(device, f, edit.get(), input, onDevice, c.raw), 0) << c.what;
         if (c.split)
         {
             (c.raw ? ApplyBeforeShadowHighlightRaw : ApplyBeforeShadowHighlight)(input.get(), &f.dng, &f.tone,
@@ -218,20 +233,15 @@ TEST(RunBasicPanelOnGPU, TheToneSlidersRenderOnTheDeviceAsOnTheProcessor)
         };
         BFImageBufferPtr const onDevice = linearTile();
         BFImageBufferPtr const onProcessor = linearTile();
-        RenderParameters p;
-        DummyAbortTester abort;
-        p.abortTester = &abort;
-        p.params = edit.get();
-        p.fullSourceArea = area;
-        p.inverseScale = 1.0;
-        p.currentInput = input;
-        p.currentOutput = onDevice;
-        std::shared_ptr<GPDevice> chosen = device;
-        ASSERT_EQ(RunBasicPanelOnGPU(p, BasicPanelGpuArguments{}, 0, f.dng, f.tone, c.raw, chosen), 0) << c.what;
+        ASSERT_EQ(runOnDevice(device, f, edit.get(), input, onDevice, c.raw, area), 0) << c.what;
 
         // The processor's split passes with the tone step between them.
         (c.raw ? ApplyBeforeShadowHighlightRaw : ApplyBeforeShadowHighlight)(input.get(), &f.dng, &f.tone,
                                                                             onProcessor.get(), nullptr);
+        RenderParameters p;
+        p.params = edit.get();
+        p.fullSourceArea = area;
+        p.inverseScale = 1.0;
         p.currentInput = onProcessor;
         ToneCurveStep step(new AutoAnalysis);
         ActiveItemRenderCacheInterface cache;
@@ -249,6 +259,43 @@ TEST(RunBasicPanelOnGPU, TheToneSlidersRenderOnTheDeviceAsOnTheProcessor)
     }
 }
 
+TEST(RunBasicPanelOnGPU, SixteenAndEightBitOutputsReceiveTheFloatResult)
+{
+    TemporaryHome home;
+    REQUIRE_OPENCL_DEVICE(device);
+    // Samples held to [0, 1] and scaled to the type's full scale (16 bits:
+    // 32768), the fraction dropped.
+    struct
+    {
+        int bytes;
+        bool alpha;
+        float fullScale;
+    } const cases[] = {{2, false, 32768.0f}, {1, false, 255.0f}, {2, true, 32768.0f}, {1, true, 255.0f}};
+    for (auto const& c : cases)
+    {
+        Fixture f;
+        BFImageBufferPtr const input = floatImage(IntRect(0, 0, 48, 36), c.alpha, 7);
+        IntRect const tile(3, 2, 45, 33);
+        auto floats = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, c.alpha), tile, 4);
+        auto narrow = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, c.alpha), tile, c.bytes);
+        std::unique_ptr<MediaParams> const edit = editOfEngine(2);
+        for (BFImageBufferPtr const& output : {floats, narrow})
+            ASSERT_EQ(runOnDevice(device, f, edit.get(), input, output, true), 0) << c.bytes;
+        int wrong = 0;
+        for (int y = tile.top; y < tile.bottom; ++y)
+            for (int x = tile.left; x < tile.right; ++x)
+                for (int k = 0; k < narrow->organization.totalChannels; ++k)
+                {
+                    float const v = std::min(std::max(*TypedSample<float>(*floats, x, y, k), 0.0f), 1.0f);
+                    int const expected = int(v * c.fullScale);
+                    int const seen = c.bytes == 2 ? int(*TypedSample<uint16_t>(*narrow, x, y, k))
+                                                  : int(*TypedSample<uint8_t>(*narrow, x, y, k));
+                    wrong += seen != expected;
+                }
+        EXPECT_EQ(wrong, 0) << c.bytes << " bytes, alpha " << c.alpha;
+    }
+}
+
 TEST(RunBasicPanelOnGPU, LeavesToTheProcessorWhatTheDeviceDoesNotRun)
 {
     TemporaryHome home;
@@ -256,7 +303,8 @@ TEST(RunBasicPanelOnGPU, LeavesToTheProcessorWhatTheDeviceDoesNotRun)
     BFImageBufferPtr input = floatImage(IntRect(0, 0, 40, 30), false, 1);
     auto output = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, false), input->area, 4);
     auto withAlpha = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, true), input->area, 4);
-    auto sixteen = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, false), input->area, 2);
+    auto sixteenInput = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, false), input->area, 2);
+    sixteenInput->organization.colorSpace = ColorManager::kLinearProPhotoRGB;
     auto outside = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, false), IntRect(5, 5, 50, 20), 4);
     BFImageBufferPtr alphaInput = floatImage(input->area, true, 2);
     auto marked = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, false), input->area, 4, true);
@@ -272,7 +320,7 @@ TEST(RunBasicPanelOnGPU, LeavesToTheProcessorWhatTheDeviceDoesNotRun)
         BFImageBufferPtr input = nullptr;
     } const cases[] = {
         {"a thumbnail request", 3, output, 2, {}, {}},
-        {"16-bit output", 0, sixteen, 2, {}, {}},
+        {"16-bit input", 0, output, 2, {}, {}, sixteenInput},
         {"alpha on the output only", 0, withAlpha, 2, {}, {}},
         {"output outside the input", 0, outside, 2, {}, {}},
         {"gain curves of another size", 0, output, 2, [](Fixture& f) { f.tone.firstGainTable.resize(100); }, {}},
