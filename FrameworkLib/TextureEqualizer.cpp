@@ -1,8 +1,13 @@
 #include "TextureEqualizer.h"
 
 #include "BFImageBuffer.h"
+#include "BasicRenderBlock.h"
 #include "ColorSpaceConversion.h"
 #include "DerivativeGradient.h"
+#include "ImageMediaItem.h"
+
+#include <QByteArray>
+#include <QDebug>
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +38,8 @@ TextureEqualizer::~TextureEqualizer() = default;
 bool TextureEqualizer::prepare()
 {
     for (BFImageBufferPtr& b : band_images)
+        b.reset();
+    for (BFImageBufferPtr& b : gradient_images)
         b.reset();
     return true;
 }
@@ -79,6 +86,74 @@ bool TextureEqualizer::set_parameters(double a0, double a1, double a2, double s0
     return sizes_decreasing();
 }
 
+float TextureEqualizer::band_gain_at(int band) const
+{
+    return band >= 0 && band < band_count ? band_gain[band] : 0.0f;
+}
+
+bool TextureEqualizer::set_band_gain(int band, float gain)
+{
+    if (band < 0 || band >= band_count)
+        return false;
+    band_gain[band] = std::min(std::max(gain, -1.0f), 2.0f);
+    return within(gain, -1, 2);
+}
+
+float TextureEqualizer::level_sigma_at(int level) const
+{
+    return level >= 0 && level < level_count ? level_sigma[level] : -1.0f;
+}
+
+bool TextureEqualizer::set_level_sigma(int level, float sigma)
+{
+    if (level < 0 || level >= band_count)
+        return false;
+    level_sigma[level] = std::min(std::max(sigma, 0.5f), 512.0f);
+    return within(sigma, 0.5, 512);
+}
+
+bool TextureEqualizer::set_last_level_sigma(float sigma)
+{
+    level_sigma[level_count - 1] = std::min(std::max(sigma, 0.5f), 512.0f);
+    return within(sigma, 0.5, 512);
+}
+
+bool TextureEqualizer::sigmas_decreasing() const
+{
+    for (int i = 1; i < level_count; ++i)
+        if (!(level_sigma[i] < level_sigma[i - 1]))
+            return false;
+    return true;
+}
+
+float TextureEqualizer::sigma_for_size(float size) const
+{
+    return float(std::pow(10.0, double(size) * std::log10(2.0) - 0.30103));
+}
+
+float TextureEqualizer::size_for_sigma(float sigma) const
+{
+    return float((std::log10(double(sigma)) + 0.30103) / 0.30103);
+}
+
+bool TextureEqualizer::size_to_sigma(double size, float& sigma) const
+{
+    if (logarithmic_sizes)
+    {
+        sigma = sigma_for_size(float(size));
+        return true;
+    }
+    sigma = size > 10.0 ? 512.0f : (size < 0.0 ? 0.5f : float(0.5 + size * 511.5 / 10.0));
+    return within(size, 0, 10);
+}
+
+float TextureEqualizer::gained_amount(float size, float amount) const
+{
+    if (amount > 0.0f && logarithmic_sizes)
+        return amount * std::pow(10.0f, size * gain_slope + gain_offset);
+    return amount;
+}
+
 bool TextureEqualizer::sizes_decreasing() const
 {
     for (int i = 1; i < level_count; ++i)
@@ -97,7 +172,7 @@ void TextureEqualizer::clear_parameters()
 
 bool TextureEqualizer::update_derived_parameters()
 {
-    float const s = std::max(1.0f, imageScale);
+    float const s = std::max(1.0f, updateScaleFactor());
     for (int i = 0; i < level_count; ++i)
     {
         float const exponent = float(double(level_size[i]) * std::log10(2.0) - 0.30103);
@@ -106,9 +181,7 @@ bool TextureEqualizer::update_derived_parameters()
     }
     for (int i = 0; i < band_count; ++i)
     {
-        float g = band_amount[i];
-        if (g > 0.0f && logarithmic_sizes)
-            g *= std::pow(10.0f, level_size[i] * gain_slope + gain_offset);
+        float const g = gained_amount(level_size[i], band_amount[i]);
         band_amount_gained[i] = g;
         band_gain[i] = g / s;
     }
@@ -156,6 +229,24 @@ bool TextureEqualizer::prepare_filters()
     return true;
 }
 
+bool TextureEqualizer::set_render_areas(ImageMediaItem, BasicRenderBlock const& block)
+{
+    if (block.image && block.image->userFlag)
+        return true;
+    // Areas that do not nest are refused and leave the ones set before.
+    if (block.processingArea.EnclosedBy(block.outputImageArea) && block.inputArea.EnclosedBy(block.inputImageArea))
+        setComputationAreas(block.inputImageArea, block.inputArea, block.outputImageArea, block.processingArea, 0);
+    return true;
+}
+
+bool TextureEqualizer::run_on_device()
+{
+    if (!deviceMode || !gpuInImg || !gpuOutImg)
+        return true;
+    qWarning().noquote() << "Texture: runs on device images are not available; nothing was processed";
+    return false;
+}
+
 bool TextureEqualizer::run(BFImageBufferPtr image_, IntRect const& processing)
 {
     if (!image_ || image_->bytesPerSample != 4 || image_->organization.colorChannels != 3 ||
@@ -165,7 +256,9 @@ bool TextureEqualizer::run(BFImageBufferPtr image_, IntRect const& processing)
     processingArea = processing;
     if (!prepare_filters())
         return false;
-    return run_Cpu();
+    for (GaussianFilterSep& f : level_filters)
+        copySettingsTo(f);
+    return deviceMode ? run_on_device() : run_Cpu();
 }
 
 template <typename Body>
@@ -195,13 +288,27 @@ bool TextureEqualizer::run_Cpu()
         return false;
     if (texture_mode != 0 && gradients_enabled)
         for (int i = 0; i < band_count; ++i)
-            if (band_active[i] && !calc_gradient_magnitude(i))
+        {
+            if (!band_active[i])
+                continue;
+            if (!calc_gradient_magnitude(i))
                 return false;
+            if (debugDumps)
+            {
+                dumpImage(QByteArray("gradient-").append(QByteArray::number(i)).constData(), *gradient_images[i]);
+                dumpImage(QByteArray("bandpass-").append(QByteArray::number(i)).constData(), *band_images[i]);
+            }
+        }
+    bool result = false;
     if (texture_mode == 0)
-        return apply_Cpu_linear_Texture();
-    if (texture_mode == 1)
-        return apply_Cpu_adaptive_Texture();
-    return false;
+        result = apply_Cpu_linear_Texture();
+    else if (texture_mode == 1)
+        result = apply_Cpu_adaptive_Texture();
+    else if (texture_mode != 2)
+        return false;
+    if (debugDumps)
+        dumpImage("output", *image);
+    return result;
 }
 
 bool TextureEqualizer::calc_luminance_signal()

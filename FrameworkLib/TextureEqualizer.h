@@ -4,6 +4,8 @@
 #include "ImagingAlgorithm.h"
 
 class ColorSpaceConversion;
+class ImageMediaItem;
+struct BasicRenderBlock;
 
 // Raises or lowers the texture of an image in RLSE code values: its
 // luminance split by four Gaussian blurs of decreasing size into a low-pass
@@ -29,16 +31,36 @@ public:
     bool set_level_size(int level, double size);
     bool set_last_level_size(float size);
     bool set_band_amount(int band, double amount);
+    // The effective amount of a band (0 for a bad index) and its setter,
+    // held to -1..2; false for a bad index or a value out of range.
+    float band_gain_at(int band) const;
+    bool set_band_gain(int band, float gain);
+    // The sigma of a level (-1 for a bad index) and its setter, held to
+    // 0.5..512; false for a bad index or a value out of range.
+    float level_sigma_at(int level) const;
+    bool set_level_sigma(int level, float sigma);
+    bool set_last_level_sigma(float sigma);
     bool sizes_decreasing() const;
+    bool sigmas_decreasing() const;
+    // The sigma of a size: 2^(size - 1) on the logarithmic scale, else
+    // linear from 0.5 at 0 to 512 at 10 (false outside 0..10).
+    bool size_to_sigma(double size, float& sigma) const;
+    float sigma_for_size(float size) const;
+    float size_for_sigma(float sigma) const;
+    float gained_amount(float size, float amount) const;
     void clear_parameters();
     bool update_derived_parameters();
     void update_active_bands();
     bool update_margin_from_sigmas();
     bool prepare_filters();
 
+    // The basic panel's entry: takes the block's four areas, unless the
+    // block's image is flagged or the areas do not nest. Always true.
+    bool set_render_areas(ImageMediaItem item, BasicRenderBlock const& block);
     // The run over image (three float channels of RLSE codes) in place.
     bool run(BFImageBufferPtr image, IntRect const& processing);
     bool run_Cpu();
+    bool run_on_device();
     bool calc_luminance_signal();
     bool decompose_bands();
     bool apply_Cpu_linear_Texture();
@@ -68,8 +90,6 @@ public:
     float gain_offset = 1.0f, gain_slope = -0.01f;
     bool logarithmic_sizes = true;
     bool gradients_enabled = false;
-    // The scale of the image against the full image (at least 1).
-    float imageScale = 1.0f;
 
     GaussianFilterSep level_filters[kLevels];
     BFImageBufferPtr image, luminance_image, lowpass_image, residual_image;

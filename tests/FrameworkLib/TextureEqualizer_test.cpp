@@ -1,8 +1,14 @@
 #include "TextureEqualizer.h"
 
 #include "BFImageBuffer.h"
+#include "BasicRenderBlock.h"
+#include "ImageMediaItem.h"
 
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QUuid>
 
 #include <cmath>
 
@@ -52,7 +58,8 @@ TEST(TextureEqualizer, Parameters)
     d.band_amount[0] = 0.5f;
     d.band_amount[1] = -0.5f;
     d.level_size[1] = 0;
-    d.imageScale = 2.0f;
+    // Scale 2: a source area of four times the target's.
+    d.setComputationAreas(IntRect(0, 0, 64, 64), IntRect(0, 0, 64, 64), IntRect(0, 0, 32, 32), IntRect(0, 0, 32, 32), 0);
     d.update_derived_parameters();
     EXPECT_NEAR(d.level_sigma_full[0], 8.0f, 1e-4f);
     EXPECT_NEAR(d.level_sigma[0], 4.0f, 1e-4f);
@@ -186,6 +193,90 @@ TEST(TextureEqualizer, GradientsOfActiveBands)
     EXPECT_FALSE(t.gradient_images[0]);
     EXPECT_GT(at(t.gradient_images[1], 24, 20), 0.1f);
     EXPECT_NEAR(at(t.gradient_images[1], 4, 20), 0.0f, 1e-3f);
+}
+
+TEST(TextureEqualizer, GainSigmaAndSizeSetters)
+{
+    TextureEqualizer t;
+    EXPECT_TRUE(t.set_band_gain(1, 1.5f));
+    EXPECT_EQ(t.band_gain_at(1), 1.5f);
+    EXPECT_FALSE(t.set_band_gain(2, 3.0f));
+    EXPECT_EQ(t.band_gain_at(2), 2.0f);
+    EXPECT_FALSE(t.set_band_gain(3, 1.0f));
+    EXPECT_EQ(t.band_gain_at(3), 0.0f);
+    EXPECT_TRUE(t.set_level_sigma(0, 16.0f));
+    EXPECT_FALSE(t.set_level_sigma(1, 0.1f));
+    EXPECT_EQ(t.level_sigma_at(1), 0.5f);
+    EXPECT_FALSE(t.set_level_sigma(3, 2.0f));  // the last level has its own setter
+    EXPECT_FALSE(t.set_last_level_sigma(600.0f));
+    EXPECT_EQ(t.level_sigma_at(3), 512.0f);
+    EXPECT_EQ(t.level_sigma_at(4), -1.0f);
+    EXPECT_FALSE(t.sigmas_decreasing());
+    t.set_level_sigma(1, 8.0f), t.set_level_sigma(2, 4.0f), t.set_last_level_sigma(1.0f);
+    EXPECT_TRUE(t.sigmas_decreasing());
+
+    struct Case { bool log; double size; float sigma; bool ok; } const cases[] = {
+        {true, 0, 0.5f, true}, {true, 10, 512.0f, true}, {false, 5, 256.25f, true},
+        {false, 11, 512.0f, false}, {false, -1, 0.5f, false}};
+    for (auto const& c : cases)
+    {
+        TextureEqualizer s;
+        s.logarithmic_sizes = c.log;
+        float sigma = 0.0f;
+        EXPECT_EQ(s.size_to_sigma(c.size, sigma), c.ok) << c.size;
+        EXPECT_NEAR(sigma, c.sigma, c.sigma * 1e-5f) << c.size;
+    }
+    EXPECT_NEAR(t.gained_amount(10.0f, 1.0f), 7.943f, 1e-3f);
+    EXPECT_EQ(t.gained_amount(0.0f, -0.5f), -0.5f);
+}
+
+TEST(TextureEqualizer, RenderAreasOfTheBasicPanelsBlock)
+{
+    ImageMediaItem const item(QUuid(), 0, 1, QSize());
+    BasicRenderBlock block;
+    block.inputImageArea = block.inputArea = IntRect(0, 0, 200, 100);
+    block.outputImageArea = IntRect(0, 0, 100, 50);
+    block.processingArea = IntRect(0, 0, 50, 50);
+    TextureEqualizer t;
+    EXPECT_TRUE(t.set_render_areas(item, block));
+    EXPECT_EQ(t.processingArea, block.processingArea);
+    EXPECT_FLOAT_EQ(t.updateScaleFactor(), 2.0f);
+    // Areas that do not nest, or a flagged image, leave the areas as they were.
+    BasicRenderBlock outside = block;
+    outside.processingArea = IntRect(0, 0, 120, 50);
+    EXPECT_TRUE(t.set_render_areas(item, outside));
+    BasicRenderBlock flagged = block;
+    flagged.processingArea = IntRect(10, 10, 20, 20);
+    flagged.image = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, false), IntRect(0, 0, 4, 4), 4, true);
+    EXPECT_TRUE(t.set_render_areas(item, flagged));
+    EXPECT_EQ(t.processingArea, block.processingArea);
+}
+
+TEST(TextureEqualizer, DumpsOfARun)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QString const before = ImagingAlgorithm::dumpFolder();
+    ImagingAlgorithm::setDumpFolder(folder.path() + "/");
+    IntRect const area(0, 0, 48, 40);
+    for (int mode : {2, 3})
+    {
+        TextureEqualizer t;
+        t.texture_mode = mode;
+        t.gradients_enabled = true;
+        t.debugDumps = true;
+        ASSERT_TRUE(t.set_parameters(0, 0.5, 0, 5, 3.5, 2, 0.5, 1));
+        t.update_derived_parameters();
+        t.update_active_bands();
+        auto img = rlse(area, texture);
+        // Decomposition only (2) is no success; 3 is no mode at all.
+        EXPECT_FALSE(t.run(img, area));
+        EXPECT_EQ(at(img, 5, 5), texture(5, 5, 0));
+    }
+    ImagingAlgorithm::setDumpFolder(before);
+    // Both runs dump the gradient and band of band 1; only mode 2 the output.
+    QStringList const files = QDir(folder.path()).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(files, (QStringList{"bandpass-1_48x40x1.raw", "gradient-1_48x40x1.raw", "output_48x40x3.raw"}));
 }
 
 }  // namespace
