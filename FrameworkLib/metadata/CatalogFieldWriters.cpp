@@ -1,12 +1,24 @@
 #include "CatalogFieldWriters.h"
 
+#include "ImageMediaItem.h"
+#include "MediaItem.h"
+#include "OwnPropertyKeys.h"
+#include "RemoveVirtualCopies.h"
+#include "VirtualCopyFields.h"
+#include "XmpValues.h"
+
 // Exiv2 0.27 declares its owning pointers as std::auto_ptr.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <exiv2/exiv2.hpp>
 #pragma GCC diagnostic pop
 
+#include <QSet>
+#include <QStringList>
+
+#include <cmath>
 #include <cstdint>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -17,6 +29,19 @@ const char* const kPickFlagKey = "Xmp.brackenfoldlumivane.pickflag";
 const char* const kCopyNameKey = "Xmp.brackenfoldlumivane.name";
 const char* const kEditedCaptureTimeKey = "Xmp.brackenfoldlumivane.edited_capture_time";
 const char* const kRenderParamsKey = "Xmp.brackenfoldlumivane.renderparams";
+const char* const kRenderParamsHistoryKey = "Xmp.brackenfoldlumivane.renderparamshistory";
+const char* const kLensKey = "Xmp.brackenfoldlumivane.lens";
+const char* const kCameraSerialKey = "Xmp.brackenfoldlumivane.camera_serial";
+const char* const kCaptureTimeKey = "Xmp.brackenfoldlumivane.capture_time";
+const char* const kFocusDistanceKey = "Xmp.brackenfoldlumivane.focusdistance";
+const char* const kBrightnessKey = "Xmp.brackenfoldlumivane.brightness";
+const char* const kWhiteXKey = "Xmp.brackenfoldlumivane.WhiteX";
+const char* const kWhiteYKey = "Xmp.brackenfoldlumivane.WhiteY";
+const char* const kCamNeutralKeys[3] = {"Xmp.brackenfoldlumivane.CamNeutralR_", "Xmp.brackenfoldlumivane.CamNeutralG_",
+                                        "Xmp.brackenfoldlumivane.CamNeutralB_"};
+const char* const kVirtualPathsKey = "Xmp.brackenfoldlumivane.virtualpaths";
+const char* const kHierarchicalSubjectKey = "Xmp.lr.hierarchicalSubject";
+const char* const kIptcKeywordsKey = "Iptc.Application2.Keywords";
 const char* const kContactInfoKey = "Xmp.iptc.CreatorContactInfo";
 const char* const kContactEmailKey = "Xmp.iptc.CreatorContactInfo/Iptc4xmpCore:CiEmailWork";
 const char* const kContactAddressKey = "Xmp.iptc.CreatorContactInfo/Iptc4xmpCore:CiAdrExtadr";
@@ -73,6 +98,44 @@ std::string utf8(const QString& text)
     return text.toUtf8().toStdString();
 }
 
+void setOrEraseTime(Exiv2::XmpData& xmp, const char* key, const QDateTime& time)
+{
+    if (time.isValid())
+        ReplaceXmpText(xmp, key, utf8(time.toString(Qt::ISODate)));
+    else
+        EraseXmpKey(xmp, key);
+}
+
+// Seventeen significant digits: the double reads back unchanged.
+std::string exactText(double value)
+{
+    return utf8(QString::number(value, 'g', 17));
+}
+
+void writeCopy(Exiv2::XmpData& xmp, int n, const MediaItem& copy)
+{
+    const auto* image = dynamic_cast<const ImageMediaItem*>(&copy);
+    const ImageMediaItemMetadata values = image ? image->metadata() : ImageMediaItemMetadata();
+    SetVirtualCopyString(xmp, n, MPR_Name, utf8(values.name));
+    SetVirtualCopyString(xmp, n, MPR_Title, utf8(values.title));
+    SetVirtualCopyString(xmp, n, MPR_Description, utf8(values.description));
+    SetVirtualCopyLabel(xmp, n, copy.colorLabel());
+    SetVirtualCopyInt(xmp, n, MPR_PickFlag, copy.pickFlag());
+    SetVirtualCopyInt(xmp, n, MPR_StarRating, copy.starRating());
+    SetVirtualCopyEditedCaptureTime(xmp, n, values.editedCaptureTime);
+    SetVirtualCopyString(xmp, n, MPR_CopyrightString, utf8(values.copyright));
+    SetVirtualCopyString(xmp, n, MPR_ContactName, utf8(values.contactName));
+    SetVirtualCopyString(xmp, n, MPR_ContactAddress, utf8(values.contactAddress));
+    SetVirtualCopyString(xmp, n, MPR_ContactEMail, utf8(values.contactEmail));
+    if (image) {
+        const MediaParamsHistoryRecord record = image->history().serialize(false);
+        SetVirtualCopyString(xmp, n, MPR_RenderParams, utf8(record.params));
+        SetVirtualCopyString(xmp, n, MPR_EditHistory, record.history.toStdString());
+        SetVirtualCopyInt(xmp, n, MPR_Orientation, image->orientation());
+    }
+    SetVirtualCopyVirtualPaths(xmp, n, copy.virtualPaths());
+}
+
 } // namespace
 
 void WriteStandardAttributeText(Exiv2::XmpData& xmp, Exiv2::ExifData& exif, Exiv2::IptcData& iptc,
@@ -108,7 +171,10 @@ void WriteRating(Exiv2::XmpData& xmp, Exiv2::ExifData& exif, Exiv2::IptcData& ip
 
 void WriteColorLabel(Exiv2::XmpData& xmp, const QString& label)
 {
-    xmp[kLabelKey] = utf8(label);
+    if (label.isEmpty())
+        EraseXmpKey(xmp, kLabelKey);
+    else
+        ReplaceXmpText(xmp, kLabelKey, utf8(label));
 }
 
 void WritePickFlag(Exiv2::XmpData& xmp, int flag)
@@ -123,8 +189,7 @@ void WriteCopyName(Exiv2::XmpData& xmp, const QString& name)
 
 void WriteEditedCaptureTime(Exiv2::XmpData& xmp, const QDateTime& time)
 {
-    if (time.isValid())
-        xmp[kEditedCaptureTimeKey] = utf8(time.toString(Qt::ISODate));
+    setOrEraseTime(xmp, kEditedCaptureTimeKey, time);
 }
 
 void WriteCopyright(Exiv2::XmpData& xmp, Exiv2::ExifData& exif, Exiv2::IptcData& iptc, const QString& copyright)
@@ -157,6 +222,110 @@ void WriteContactAddress(Exiv2::XmpData& xmp, const QString& address)
 void WriteRenderParams(Exiv2::XmpData& xmp, const QString& text)
 {
     xmp[kRenderParamsKey] = utf8(text);
+}
+
+void WriteRenderParamsHistory(Exiv2::XmpData& xmp, const QByteArray& history)
+{
+    ReplaceXmpText(xmp, kRenderParamsHistoryKey, history.toStdString());
+}
+
+void setXmpLensName(Exiv2::XmpData& xmp, const QString& lens)
+{
+    ReplaceXmpText(xmp, kLensKey, utf8(lens));
+}
+
+void setXmpCameraSerial(Exiv2::XmpData& xmp, const QString& serial)
+{
+    ReplaceXmpText(xmp, kCameraSerialKey, utf8(serial));
+}
+
+void setXmpCaptureTime(Exiv2::XmpData& xmp, const QDateTime& time)
+{
+    setOrEraseTime(xmp, kCaptureTimeKey, time);
+}
+
+void setXmpFocusDistance(Exiv2::XmpData& xmp, float distance)
+{
+    setXmpFloat(xmp, kFocusDistanceKey, distance);
+}
+
+void setXmpBrightness(Exiv2::XmpData& xmp, float brightness)
+{
+    setXmpFloat(xmp, kBrightnessKey, brightness);
+}
+
+void setXmpFloat(Exiv2::XmpData& xmp, const char* key, float value)
+{
+    if (!std::isfinite(value)) {
+        EraseXmpKey(xmp, key);
+        return;
+    }
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text << value;
+    ReplaceXmpText(xmp, key, text.str());
+}
+
+void setWhitePoint(Exiv2::XmpData& xmp, double x, double y, bool set)
+{
+    EraseXmpKey(xmp, kWhiteXKey);
+    EraseXmpKey(xmp, kWhiteYKey);
+    if (!set || !std::isfinite(x) || !std::isfinite(y))
+        return;
+    ReplaceXmpText(xmp, kWhiteXKey, exactText(x));
+    ReplaceXmpText(xmp, kWhiteYKey, exactText(y));
+}
+
+void setCameraNeutral(Exiv2::XmpData& xmp, double red, double green, double blue, bool set)
+{
+    for (const char* key : kCamNeutralKeys)
+        EraseXmpKey(xmp, key);
+    const double values[3] = {red, green, blue};
+    if (!set || !std::isfinite(red) || !std::isfinite(green) || !std::isfinite(blue))
+        return;
+    for (int i = 0; i < 3; ++i)
+        ReplaceXmpText(xmp, kCamNeutralKeys[i], exactText(values[i]));
+}
+
+void setKeywords(Exiv2::IptcData& iptc, Exiv2::XmpData& xmp, const VirtualPaths& paths)
+{
+    const Exiv2::IptcKey keywordKey(kIptcKeywordsKey);
+    for (auto it = iptc.findKey(keywordKey); it != iptc.end(); it = iptc.findKey(keywordKey))
+        iptc.erase(it);
+    EraseXmpKey(xmp, "Xmp.dc.subject");
+
+    QStringList encoded;
+    QStringList hierarchy;
+    QSet<QString> leaves;
+    for (const VirtualPath& path : paths.toSet()) {
+        encoded.append(path.toString());
+        const VirtualPath::Fragments fragments = path.fragments();
+        if (path.schemeType() != VirtualPath::KeywordScheme || fragments.isEmpty())
+            continue;
+        hierarchy.append(fragments.join(QLatin1Char('|')));
+        leaves.insert(fragments.last());
+    }
+    for (const QString& leaf : leaves) {
+        Exiv2::StringValue value(utf8(leaf));
+        iptc.add(keywordKey, &value);
+    }
+    ReplaceXmpBag(xmp, kVirtualPathsKey, encoded);
+    ReplaceXmpBag(xmp, kHierarchicalSubjectKey, hierarchy);
+}
+
+void setVirtualCopies(Exiv2::XmpData& xmp, const MediaList& copies)
+{
+    RemoveVirtualCopies(xmp);
+    if (copies.isEmpty())
+        return;
+    Exiv2::XmpTextValue array;
+    array.setXmpArrayType(Exiv2::XmpValue::xaSeq);
+    xmp.add(Exiv2::XmpKey(VirtualCopiesKey), &array);
+    int n = 1;
+    for (const MediaItemPtr& copy : copies) {
+        if (copy)
+            writeCopy(xmp, n++, *copy);
+    }
 }
 
 int NormaliseOrientation(int orientation)

@@ -2,6 +2,10 @@
 
 #include "StandardAttributeKeys.h"
 
+#include "MediaList.h"
+#include "VirtualPaths.h"
+
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
@@ -11,10 +15,10 @@ class IptcData;
 class XmpData;
 }
 
-// Writers of catalog values into metadata, for exported files. Each creates
-// the datum or replaces its value (every earlier IPTC dataset of the key
-// goes). The own keys need the program's XMP namespace registered. Exiv2
-// errors reach the caller.
+// Writers of catalog values into metadata, for sidecars and exported files.
+// Each creates the datum or replaces its value (every earlier IPTC dataset
+// of the key goes). The own keys need the program's XMP namespaces
+// registered. Exiv2 errors reach the caller.
 
 // The text into every key of the row: XMP as a language alternative
 // ("x-default") where the property is one, else as the property's own type;
@@ -28,10 +32,11 @@ void WriteStandardAttributeInt(Exiv2::XmpData& xmp, Exiv2::ExifData& exif, Exiv2
 
 // The stars into the Rating row, and 20 times them as the Windows rating.
 void WriteRating(Exiv2::XmpData& xmp, Exiv2::ExifData& exif, Exiv2::IptcData& iptc, int stars);
+// An empty label removes "Xmp.xmp.Label".
 void WriteColorLabel(Exiv2::XmpData& xmp, const QString& label);
 void WritePickFlag(Exiv2::XmpData& xmp, int flag);
 void WriteCopyName(Exiv2::XmpData& xmp, const QString& name);
-// ISO 8601; nothing for an invalid time.
+// ISO 8601; an invalid time removes the key.
 void WriteEditedCaptureTime(Exiv2::XmpData& xmp, const QDateTime& time);
 void WriteCopyright(Exiv2::XmpData& xmp, Exiv2::ExifData& exif, Exiv2::IptcData& iptc, const QString& copyright);
 // The Creator row, and the IPTC source, credit and contact.
@@ -40,6 +45,34 @@ void WriteContactEmail(Exiv2::XmpData& xmp, const QString& email);
 void WriteContactAddress(Exiv2::XmpData& xmp, const QString& address);
 // The edit's text form.
 void WriteRenderParams(Exiv2::XmpData& xmp, const QString& text);
+// The edit history's stored document, byte for byte.
+void WriteRenderParamsHistory(Exiv2::XmpData& xmp, const QByteArray& history);
+
+// The own properties of the sidecar.
+void setXmpLensName(Exiv2::XmpData& xmp, const QString& lens);
+void setXmpCameraSerial(Exiv2::XmpData& xmp, const QString& serial);
+// ISO 8601; an invalid time removes the key.
+void setXmpCaptureTime(Exiv2::XmpData& xmp, const QDateTime& time);
+// Six significant digits; a value that is not finite removes the key.
+void setXmpFocusDistance(Exiv2::XmpData& xmp, float distance);
+void setXmpBrightness(Exiv2::XmpData& xmp, float brightness);
+void setXmpFloat(Exiv2::XmpData& xmp, const char* key, float value);
+// The white point's x and y, and the camera neutral's red, green and blue,
+// each with 17 significant digits so that the double reads back exactly.
+// Without the set flag (or with a value that is not finite) the keys go.
+void setWhitePoint(Exiv2::XmpData& xmp, double x, double y, bool set);
+void setCameraNeutral(Exiv2::XmpData& xmp, double red, double green, double blue, bool set);
+
+// The item's virtual paths in three forms: every path's encoded text in
+// "Xmp.brackenfoldlumivane.virtualpaths", each keyword path's levels joined
+// by "|" in "Xmp.lr.hierarchicalSubject", and each distinct last level as an
+// IPTC keyword (which a sidecar carries as "Xmp.dc.subject"). Keywords the
+// metadata held before are replaced, not merged.
+void setKeywords(Exiv2::IptcData& iptc, Exiv2::XmpData& xmp, const VirtualPaths& paths);
+
+// The virtual-copy array, rewritten from the copies in list order (entries
+// from 1); an empty list only removes the array the container held.
+void setVirtualCopies(Exiv2::XmpData& xmp, const MediaList& copies);
 
 // 1 to 8 stay; anything else is 0.
 int NormaliseOrientation(int orientation);

@@ -93,7 +93,8 @@ void replaceResources(Exiv2::ExifData& exif, const ThumbnailDataList& thumbnails
 
 // A virtual copy's own catalog values replace those its file and sidecar
 // carry for the file's first edit. Empty texts leave the file's; a copy
-// without a colour label has none.
+// without a colour label or edited capture time has none, and its keywords
+// and collections replace the file's.
 void writeVirtualCopyValues(Exiv2::Image& image, const MediaItem& item)
 {
     Exiv2::XmpData& xmp = image.xmpData();
@@ -108,13 +109,7 @@ void writeVirtualCopyValues(Exiv2::Image& image, const MediaItem& item)
         WriteStandardAttributeText(xmp, exif, iptc, SA_Title, values.title);
     if (!values.description.isEmpty())
         WriteStandardAttributeText(xmp, exif, iptc, SA_Description, values.description);
-    if (item.colorLabel().isEmpty()) {
-        const auto label = xmp.findKey(Exiv2::XmpKey("Xmp.xmp.Label"));
-        if (label != xmp.end())
-            xmp.erase(label);
-    } else {
-        WriteColorLabel(xmp, item.colorLabel());
-    }
+    WriteColorLabel(xmp, item.colorLabel());
     WritePickFlag(xmp, item.pickFlag());
     WriteRating(xmp, exif, iptc, item.starRating());
     WriteEditedCaptureTime(xmp, values.editedCaptureTime);
@@ -127,9 +122,12 @@ void writeVirtualCopyValues(Exiv2::Image& image, const MediaItem& item)
     if (!values.copyright.isEmpty())
         WriteCopyright(xmp, exif, iptc, values.copyright);
     if (imageItem) {
+        const MediaParamsHistoryRecord record = imageItem->history().serialize(false);
         WriteRenderParams(xmp, imageItem->params().toXmlString(true, QString(), false));
+        WriteRenderParamsHistory(xmp, record.history);
         WriteStandardAttributeInt(xmp, exif, iptc, SA_Orientation, NormaliseOrientation(imageItem->orientation()));
     }
+    setKeywords(iptc, xmp, item.virtualPaths());
 }
 
 // CR3 capture values that Exiv2 cannot read, from the raw decoder; each

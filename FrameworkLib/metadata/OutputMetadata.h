@@ -38,7 +38,8 @@ MetaDataIO::ImagePtr PrepareOutputMetadataFromFile(const FilePathString& file, c
                                                    int flags);
 // The same for a catalog item's file, and before the options: a virtual
 // copy's own catalog values (names, texts, rating, label, flag, contact,
-// copyright, edit and orientation; empty texts keep the file's), the capture
+// copyright, edit with its history, orientation, keywords and collections;
+// empty texts keep the file's), the capture
 // values of a CR3 file as the raw decoder reads them, and the Exif block of
 // a HEIF file. The file's own item adds nothing: its file and sidecar
 // already carry its values.

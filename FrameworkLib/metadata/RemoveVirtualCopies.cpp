@@ -18,3 +18,11 @@ void RemoveVirtualCopies(Exiv2::XmpData& xmp)
             ++it;
     }
 }
+
+Exiv2::XmpData& XmpDataOf(Exiv2::Image& image, bool withoutVirtualCopies)
+{
+    Exiv2::XmpData& xmp = image.xmpData();
+    if (withoutVirtualCopies)
+        RemoveVirtualCopies(xmp);
+    return xmp;
+}

@@ -9,6 +9,8 @@
 #include <exiv2/exiv2.hpp>
 #pragma GCC diagnostic pop
 
+#include <cmath>
+#include <limits>
 #include <string>
 
 namespace {
@@ -82,12 +84,102 @@ TEST_F(CatalogFieldWritersTest, OrientationsOutsideTheExifRangeBecomeZero)
         EXPECT_EQ(NormaliseOrientation(value), value);
 }
 
-TEST_F(CatalogFieldWritersTest, InvalidEditedCaptureTimeWritesNothing)
+TEST_F(CatalogFieldWritersTest, InvalidTimesRemoveTheirKeys)
 {
     WriteEditedCaptureTime(xmp_, QDateTime());
     EXPECT_TRUE(xmp_.empty());
     WriteEditedCaptureTime(xmp_, QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5), Qt::UTC));
+    setXmpCaptureTime(xmp_, QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5), Qt::OffsetFromUTC, -3600));
     EXPECT_EQ(xmp_["Xmp.brackenfoldlumivane.edited_capture_time"].toString(), "2020-01-02T03:04:05Z");
+    EXPECT_EQ(xmp_["Xmp.brackenfoldlumivane.capture_time"].toString(), "2020-01-02T03:04:05-01:00");
+    // A time the user cleared must not survive from an older sidecar.
+    WriteEditedCaptureTime(xmp_, QDateTime());
+    setXmpCaptureTime(xmp_, QDateTime());
+    EXPECT_TRUE(xmp_.empty());
+}
+
+TEST_F(CatalogFieldWritersTest, EmptyColourLabelRemovesTheLabelOnly)
+{
+    WriteColorLabel(xmp_, QStringLiteral("Red"));
+    WriteColorLabel(xmp_, QStringLiteral("Green"));
+    EXPECT_EQ(xmp_["Xmp.xmp.Label"].toString(), "Green");
+    WriteColorLabel(xmp_, QString());
+    EXPECT_TRUE(xmp_.empty());
+}
+
+TEST_F(CatalogFieldWritersTest, FloatsHaveSixDigitsAndColourValuesSeventeen)
+{
+    const struct {
+        float value;
+        const char* text;
+    } floats[] = {{2.5f, "2.5"}, {0.25f, "0.25"}, {1.0f / 3.0f, "0.333333"}, {1234567.0f, "1.23457e+06"}, {-0.5f, "-0.5"}};
+    for (const auto& f : floats) {
+        setXmpFocusDistance(xmp_, f.value);
+        EXPECT_EQ(xmp_["Xmp.brackenfoldlumivane.focusdistance"].toString(), f.text);
+    }
+    setXmpBrightness(xmp_, 5.0f);
+    EXPECT_EQ(xmp_["Xmp.brackenfoldlumivane.brightness"].toString(), "5");
+    // Values that are not numbers never reach a sidecar.
+    setXmpBrightness(xmp_, std::numeric_limits<float>::quiet_NaN());
+    setXmpFocusDistance(xmp_, std::numeric_limits<float>::infinity());
+    EXPECT_TRUE(xmp_.empty());
+
+    setWhitePoint(xmp_, 0.3127, 0.329, true);
+    EXPECT_EQ(xmp_["Xmp.brackenfoldlumivane.WhiteX"].toString(), "0.31269999999999998");
+    EXPECT_EQ(xmp_["Xmp.brackenfoldlumivane.WhiteY"].toString(), "0.32900000000000001");
+    EXPECT_EQ(std::stod(xmp_["Xmp.brackenfoldlumivane.WhiteX"].toString()), 0.3127);
+    setCameraNeutral(xmp_, 0.5, 1.0, 0.7, true);
+    EXPECT_EQ(xmp_["Xmp.brackenfoldlumivane.CamNeutralB_"].toString(), "0.69999999999999996");
+    setWhitePoint(xmp_, 0.3127, 0.329, false);
+    setCameraNeutral(xmp_, 0.5, std::nan(""), 0.7, true);
+    EXPECT_TRUE(xmp_.empty());
+}
+
+TEST_F(CatalogFieldWritersTest, KeywordsGoOutInThreeForms)
+{
+    auto keyword = [](std::initializer_list<const char*> levels) {
+        QStringList fragments;
+        for (const char* level : levels)
+            fragments << QLatin1String(level);
+        return VirtualPath(VirtualPath::KeywordScheme, fragments);
+    };
+    auto strings = [](const Exiv2::Xmpdatum& datum) {
+        QStringList items;
+        for (long i = 0; i < datum.count(); ++i)
+            items << QString::fromStdString(datum.toString(i));
+        items.sort();
+        return items;
+    };
+    // What another program wrote is replaced, not merged.
+    Exiv2::StringValue old("Old");
+    iptc_.add(Exiv2::IptcKey("Iptc.Application2.Keywords"), &old);
+    xmp_["Xmp.dc.subject"] = "Old";
+
+    VirtualPaths paths;
+    paths.insert(keyword({"Animals", "Cats"}));
+    paths.insert(keyword({"Animals", "Dogs"}));
+    paths.insert(keyword({"Places", "Paris"}));
+    paths.insert(keyword({"Trips", "Paris"}));
+    paths.insert(VirtualPath(VirtualPath::CollectionScheme, QStringList{QStringLiteral("Best")}));
+    setKeywords(iptc_, xmp_, paths);
+
+    EXPECT_EQ(xmp_.findKey(Exiv2::XmpKey("Xmp.dc.subject")), xmp_.end());
+    EXPECT_EQ(strings(xmp_["Xmp.brackenfoldlumivane.virtualpaths"]),
+              (QStringList{"coll:||Best|", "kywd:||Animals|Cats|", "kywd:||Animals|Dogs|", "kywd:||Places|Paris|",
+                           "kywd:||Trips|Paris|"}));
+    EXPECT_EQ(strings(xmp_["Xmp.lr.hierarchicalSubject"]),
+              (QStringList{"Animals|Cats", "Animals|Dogs", "Places|Paris", "Trips|Paris"}));
+    QStringList leaves;
+    for (const Exiv2::Iptcdatum& datum : iptc_)
+        leaves << QString::fromStdString(datum.toString());
+    leaves.sort();
+    EXPECT_EQ(leaves, (QStringList{"Cats", "Dogs", "Paris"}));
+
+    // No paths: every keyword goes and both bags stay, empty.
+    setKeywords(iptc_, xmp_, VirtualPaths());
+    EXPECT_TRUE(iptc_.empty());
+    EXPECT_EQ(xmp_["Xmp.lr.hierarchicalSubject"].count(), 0);
+    EXPECT_EQ(xmp_["Xmp.brackenfoldlumivane.virtualpaths"].typeId(), Exiv2::xmpBag);
 }
 
 } // namespace

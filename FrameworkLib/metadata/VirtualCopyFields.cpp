@@ -1,0 +1,127 @@
+#include "VirtualCopyFields.h"
+
+#include "OwnPropertyKeys.h"
+#include "XmpValues.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+#pragma GCC diagnostic pop
+
+#include <QStringList>
+
+#include <limits>
+
+namespace {
+
+const Exiv2::Xmpdatum* findField(const Exiv2::XmpData& xmp, int n, MediaItemPropertyID property)
+{
+    const QByteArray key = VirtualCopyPropertyKey(n, property);
+    if (key.isEmpty())
+        return nullptr;
+    return FindXmpValue(xmp, key.constData());
+}
+
+} // namespace
+
+void SetVirtualCopyString(Exiv2::XmpData& xmp, int n, MediaItemPropertyID property, const std::string& utf8)
+{
+    const QByteArray key = VirtualCopyPropertyKey(n, property);
+    if (!key.isEmpty())
+        ReplaceXmpText(xmp, key.constData(), utf8);
+}
+
+void SetVirtualCopyInt(Exiv2::XmpData& xmp, int n, MediaItemPropertyID property, int value)
+{
+    SetVirtualCopyString(xmp, n, property, std::to_string(value));
+}
+
+void SetVirtualCopyLabel(Exiv2::XmpData& xmp, int n, const QString& label)
+{
+    SetVirtualCopyString(xmp, n, MPR_ColorLabel, label.toUtf8().toStdString());
+}
+
+void SetVirtualCopyEditedCaptureTime(Exiv2::XmpData& xmp, int n, const QDateTime& time)
+{
+    SetVirtualCopyString(xmp, n, MPR_EditedCaptureTime, time.toString(Qt::ISODate).toUtf8().toStdString());
+}
+
+void SetVirtualCopyVirtualPaths(Exiv2::XmpData& xmp, int n, const VirtualPaths& paths)
+{
+    QStringList encoded;
+    for (const VirtualPath& path : paths.toSet())
+        encoded.append(path.toString());
+    ReplaceXmpBag(xmp, VirtualCopyPropertyKey(n, MPR_VirtualPaths).constData(), encoded);
+}
+
+bool GetVirtualCopyString(const Exiv2::XmpData& xmp, int n, MediaItemPropertyID property, QString& out)
+{
+    const Exiv2::Xmpdatum* datum = findField(xmp, n, property);
+    if (!datum)
+        return false;
+    out = QString::fromStdString(datum->toString());
+    return true;
+}
+
+bool GetVirtualCopyInt(const Exiv2::XmpData& xmp, int n, MediaItemPropertyID property, int& out)
+{
+    const Exiv2::Xmpdatum* datum = findField(xmp, n, property);
+    if (!datum)
+        return false;
+    bool ok = false;
+    const qlonglong value = QString::fromStdString(datum->toString(0)).trimmed().toLongLong(&ok);
+    if (!ok || value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        return false;
+    out = int(value);
+    return true;
+}
+
+bool GetVirtualCopyEditedCaptureTime(const Exiv2::XmpData& xmp, int n, QDateTime& out)
+{
+    const Exiv2::Xmpdatum* datum = findField(xmp, n, MPR_EditedCaptureTime);
+    if (!datum)
+        return false;
+    const QDateTime time = ParseSidecarDateTime(QString::fromStdString(datum->toString()));
+    if (!time.isValid())
+        return false;
+    out = time;
+    return true;
+}
+
+bool GetVirtualCopyRenderParamsHistory(const Exiv2::XmpData& xmp, int n, QByteArray& out)
+{
+    const Exiv2::Xmpdatum* datum = findField(xmp, n, MPR_EditHistory);
+    if (!datum)
+        return false;
+    out = QByteArray::fromStdString(datum->toString());
+    return true;
+}
+
+bool GetVirtualCopyVirtualPaths(const Exiv2::XmpData& xmp, int n, VirtualPaths& out)
+{
+    const Exiv2::Xmpdatum* datum = findField(xmp, n, MPR_VirtualPaths);
+    if (!datum)
+        return false;
+    int taken = 0;
+    for (const QString& text : XmpArrayItems(*datum)) {
+        if (taken == kMaxVirtualPathsRead)
+            break;
+        if (text.size() > kMaxVirtualPathLength)
+            continue;
+        const VirtualPath path(text);
+        if (!path.isValid() || path.fragments().size() > kMaxVirtualPathDepth)
+            continue;
+        out.insert(path);
+        ++taken;
+    }
+    return true;
+}
+
+QDateTime ParseSidecarDateTime(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    QDateTime time = QDateTime::fromString(trimmed, Qt::ISODate);
+    if (!time.isValid())
+        time = QDateTime::fromString(trimmed.left(19), QStringLiteral("yyyy:MM:dd HH:mm:ss"));
+    return time.isValid() ? time.toUTC() : QDateTime();
+}

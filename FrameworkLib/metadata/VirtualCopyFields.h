@@ -1,0 +1,53 @@
+#pragma once
+
+#include "MediaItemPropertyID.h"
+#include "VirtualPaths.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <string>
+
+namespace Exiv2 {
+class XmpData;
+}
+
+// One field of virtual-copy entry n (counted from 1) of an XMP container,
+// under the key VirtualCopyPropertyKey(n, property). Writers create the
+// datum or replace its value; properties without a field write nothing.
+// Exiv2 errors reach the caller.
+void SetVirtualCopyString(Exiv2::XmpData& xmp, int n, MediaItemPropertyID property, const std::string& utf8);
+void SetVirtualCopyInt(Exiv2::XmpData& xmp, int n, MediaItemPropertyID property, int value);
+void SetVirtualCopyLabel(Exiv2::XmpData& xmp, int n, const QString& label);
+// ISO 8601; an invalid time is written as an empty text.
+void SetVirtualCopyEditedCaptureTime(Exiv2::XmpData& xmp, int n, const QDateTime& time);
+// Every path's encoded text, as an unordered XMP array.
+void SetVirtualCopyVirtualPaths(Exiv2::XmpData& xmp, int n, const VirtualPaths& paths);
+
+// Readers: true when the container holds the field with a non-empty value,
+// and then the out-value is replaced; otherwise false and the out-value is
+// left as it was. Sidecars are outside input: values that do not fit are
+// refused like absent ones.
+bool GetVirtualCopyString(const Exiv2::XmpData& xmp, int n, MediaItemPropertyID property, QString& out);
+// A decimal integer that fits an int; anything else is refused.
+bool GetVirtualCopyInt(const Exiv2::XmpData& xmp, int n, MediaItemPropertyID property, int& out);
+// ISO 8601 (or the Exif form with colons), as UTC; a text that is no valid
+// date is refused.
+bool GetVirtualCopyEditedCaptureTime(const Exiv2::XmpData& xmp, int n, QDateTime& out);
+// The stored text byte for byte.
+bool GetVirtualCopyRenderParamsHistory(const Exiv2::XmpData& xmp, int n, QByteArray& out);
+// Adds the array's valid paths to `out`, at most kMaxVirtualPathsRead of
+// them, each at most kMaxVirtualPathLength characters and kMaxVirtualPathDepth
+// levels; longer ones are skipped. A value that is not an array adds nothing
+// and still answers true. Nothing is registered anywhere: a caller that
+// keeps the paths in the catalog adds them to the store itself.
+bool GetVirtualCopyVirtualPaths(const Exiv2::XmpData& xmp, int n, VirtualPaths& out);
+
+constexpr int kMaxVirtualPathsRead = 10000;
+constexpr int kMaxVirtualPathLength = 4096;
+constexpr int kMaxVirtualPathDepth = 64;
+
+// Parses a date-time text of a sidecar: ISO 8601, or the Exif form
+// "yyyy:MM:dd hh:mm:ss"; the result in UTC, invalid when the text is neither.
+QDateTime ParseSidecarDateTime(const QString& text);
