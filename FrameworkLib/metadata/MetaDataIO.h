@@ -7,6 +7,12 @@
 
 #include <memory>
 
+class QFileInfo;
+
+namespace Brackenfold {
+class FileSystemWatcher;
+}
+
 namespace Exiv2 {
 class ExifData;
 class Image;
@@ -36,6 +42,19 @@ public:
     // thumbnail data. False when no preview qualifies or it cannot be
     // decoded; image is then untouched.
     bool readEmbeddedPreview(const QString& path, BFImageBufferPtr& image, const ReadImageOptions& request);
+
+    // Puts a new XMP sidecar holding the source's metadata (its Exif and IPTC
+    // as their XMP forms) in place at the sidecar's path: the packet goes to
+    // the path plus ".tmp", is flushed to disk and renamed over the sidecar,
+    // so the file there is always either the old sidecar or the new one.
+    // Missing folders are made. An ISO speed of 65536 or more, which Exif
+    // cannot hold, is added as the own property "jumboISO". A source that is
+    // empty or not good never replaces an existing sidecar. The watcher (may
+    // be null) hears of the write before and after it. False on any failure,
+    // with a log line; the file at the path is then unchanged. Safe on any
+    // thread; writers of one path in this process take turns.
+    static bool CreateSideCarFromMetadata(const ImagePtr& source, const QFileInfo& sidecar,
+                                          const std::shared_ptr<Brackenfold::FileSystemWatcher>& watcher);
 
     // Callers that turn the image upright themselves keep the preview as stored.
     bool keepStoredOrientation() const { return keepStoredOrientation_; }

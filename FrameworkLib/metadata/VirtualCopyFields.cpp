@@ -1,5 +1,6 @@
 #include "VirtualCopyFields.h"
 
+#include "MetadataLookup.h"
 #include "OwnPropertyKeys.h"
 #include "XmpValues.h"
 
@@ -19,7 +20,7 @@ const Exiv2::Xmpdatum* findField(const Exiv2::XmpData& xmp, int n, MediaItemProp
     const QByteArray key = VirtualCopyPropertyKey(n, property);
     if (key.isEmpty())
         return nullptr;
-    return FindXmpValue(xmp, key.constData());
+    return presentXmp(xmp, key.constData());
 }
 
 } // namespace

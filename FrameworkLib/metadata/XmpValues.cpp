@@ -31,16 +31,6 @@ void ReplaceXmpBag(Exiv2::XmpData& xmp, const char* key, const QStringList& item
     xmp.add(Exiv2::XmpKey(key), &value);
 }
 
-const Exiv2::Xmpdatum* FindXmpValue(const Exiv2::XmpData& xmp, const char* key)
-{
-    if (xmp.empty())
-        return nullptr;
-    const auto it = xmp.findKey(Exiv2::XmpKey(key));
-    if (it == xmp.end() || it->count() == 0)
-        return nullptr;
-    return &*it;
-}
-
 QStringList XmpArrayItems(const Exiv2::Xmpdatum& datum)
 {
     QStringList items;

@@ -20,7 +20,5 @@ void ReplaceXmpText(Exiv2::XmpData& xmp, const char* key, const std::string& utf
 // The key holds an unordered array (bag) of these texts afterwards; an empty
 // list gives an empty bag.
 void ReplaceXmpBag(Exiv2::XmpData& xmp, const char* key, const QStringList& items);
-// The datum of the key when it is present with at least one component, else null.
-const Exiv2::Xmpdatum* FindXmpValue(const Exiv2::XmpData& xmp, const char* key);
 // The items of an array datum, decoded from UTF-8; empty for other types.
 QStringList XmpArrayItems(const Exiv2::Xmpdatum& datum);

@@ -27,6 +27,17 @@ struct EntryKeyLess
     }
 };
 
+using OrderedEntries = std::map<FilePathString, FileEntry, EntryKeyLess>;
+
+QList<FileEntry> listOf(const OrderedEntries& ordered)
+{
+    QList<FileEntry> result;
+    result.reserve(int(ordered.size()));
+    for (const auto& item : ordered)
+        result.append(item.second);
+    return result;
+}
+
 } // namespace
 
 QList<FileEntry> getFileEntryListUnsorted(const QString& folder, bool sorted, const FileExtensionFilter& filter)
@@ -41,15 +52,22 @@ QList<FileEntry> getFileEntryListUnsorted(const QString& folder, bool sorted, co
 
 QList<FileEntry> getFileEntryListSorted(const QString& folder, bool, const FileExtensionFilter& filter)
 {
-    std::map<FilePathString, FileEntry, EntryKeyLess> ordered;
+    OrderedEntries ordered;
     listFolderEntriesNative(
         folder, filter, [&ordered](const FileEntry& entry) { ordered.emplace(entry.path, entry); },
         FileEntryCallback());
-    QList<FileEntry> result;
-    result.reserve(int(ordered.size()));
-    for (const auto& item : ordered)
-        result.append(item.second);
-    return result;
+    return listOf(ordered);
+}
+
+QPair<QList<FileEntry>, QList<FileEntry>> getAllEntryListSorted(const QString& folder, bool, bool& listed,
+                                                                const FileExtensionFilter& filter)
+{
+    OrderedEntries files;
+    OrderedEntries folders;
+    listed = listFolderEntriesNative(
+        folder, filter, [&files](const FileEntry& entry) { files.emplace(entry.path, entry); },
+        [&folders](const FileEntry& entry) { folders.emplace(entry.path, entry); });
+    return qMakePair(listOf(files), listOf(folders));
 }
 
 } // namespace Util

@@ -4,6 +4,7 @@
 #include "FileExtensionFilter.h"
 
 #include <QList>
+#include <QPair>
 #include <QString>
 
 // Listings of the regular files of one folder (not its subfolders), hidden
@@ -19,5 +20,11 @@ QList<FileEntry> getFileEntryListUnsorted(const QString& folder, bool sorted, co
 // case-sensitively (they are different files here). `flag` does not change
 // the result.
 QList<FileEntry> getFileEntryListSorted(const QString& folder, bool flag, const FileExtensionFilter& filter);
+
+// The folder's files (those the filter accepts) and its sub-folders, each
+// list in the order of getFileEntryListSorted. `listed` tells whether the
+// folder could be listed; `flag` does not change the result.
+QPair<QList<FileEntry>, QList<FileEntry>> getAllEntryListSorted(const QString& folder, bool flag, bool& listed,
+                                                                const FileExtensionFilter& filter);
 
 } // namespace Util

@@ -73,3 +73,27 @@ TEST_F(FileEntryListing, FilesWithoutSuffixNeedTheAcceptAllFilter)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FileEntryListing, AllEntriesListFilesAndFoldersApartInPathOrder)
+{
+    bool listed = false;
+    auto empty = Util::getAllEntryListSorted(dir.path(), false, listed, FileExtensionFilter(true));
+    EXPECT_TRUE(listed);
+    EXPECT_TRUE(empty.first.isEmpty() && empty.second.isEmpty());
+    Util::getAllEntryListSorted(dir.path() + "/missing", false, listed, FileExtensionFilter(true));
+    EXPECT_FALSE(listed);
+
+    for (const char* name : {"img10.jpg", "IMG9.jpg", "img1.jpg", "IMG1.jpg", "notes.txt"})
+        touch(QLatin1String(name));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("Sub2"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("sub10"));
+    const auto all = Util::getAllEntryListSorted(dir.path(), false, listed, FileExtensionFilter(false, {"jpg"}));
+    EXPECT_TRUE(listed);
+    // Case only breaks ties: both spellings of img1 stay.
+    EXPECT_EQ(names(all.first), (QStringList{"IMG1.jpg", "img1.jpg", "IMG9.jpg", "img10.jpg"}));
+    EXPECT_EQ(names(all.second), (QStringList{"Sub2", "sub10"}));
+}
+
+} // namespace

@@ -1,0 +1,167 @@
+// Putting sidecars on disk: what they hold, read back by exiftool, and what
+// is left on disk when a write cannot finish.
+#include <gtest/gtest.h>
+
+#include "MetaDataIO.h"
+#include "MetadataTestFiles.h"
+#include "XMPLibInitContainer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+#pragma GCC diagnostic pop
+
+#include <string>
+
+using namespace MetadataTestFiles;
+
+namespace {
+
+class MetaDataIOSidecarTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { static XMPLibInitContainer xmp; }
+
+    QString path(const QString& name) const { return dir_.filePath(name); }
+
+    // A JPEG's metadata to write from.
+    static MetaDataIO::ImagePtr source()
+    {
+        static const QByteArray jpeg = jpegOf(16, 8, 10, 20, 30);
+        return OpenExivFromMemory(reinterpret_cast<const unsigned char*>(jpeg.constData()), jpeg.size());
+    }
+
+    static bool write(const MetaDataIO::ImagePtr& image, const QString& sidecar)
+    {
+        return MetaDataIO::CreateSideCarFromMetadata(image, QFileInfo(sidecar), nullptr);
+    }
+
+    // The tags exiftool reads from the file, by group and name.
+    static QJsonObject exiftool(const QString& file)
+    {
+        QProcess tool;
+        tool.start(QStringLiteral("exiftool"), {QStringLiteral("-j"), QStringLiteral("-G1"), file});
+        EXPECT_TRUE(tool.waitForFinished(30000));
+        const QJsonArray rows = QJsonDocument::fromJson(tool.readAllStandardOutput()).array();
+        return rows.isEmpty() ? QJsonObject() : rows.first().toObject();
+    }
+
+    QStringList leftovers() const
+    {
+        return QDir(dir_.path()).entryList({QStringLiteral("*.tmp"), QStringLiteral("*.old")}, QDir::Files);
+    }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(MetaDataIOSidecarTest, OtherProgramsReadTheMetadataAsXmp)
+{
+    MetaDataIO::ImagePtr image = source();
+    ASSERT_TRUE(image);
+    image->exifData()["Exif.Image.Artist"] = "Ana";
+    image->exifData()["Exif.Photo.DateTimeOriginal"] = "2021:09:01 10:11:12";
+    Exiv2::StringValue keyword("Cats");
+    image->iptcData().add(Exiv2::IptcKey("Iptc.Application2.Keywords"), &keyword);
+    image->xmpData()["Xmp.brackenfoldlumivane.bf_version"] = "20210901";
+    image->xmpData()["Xmp.xmp.Rating"] = "3";
+    image->xmpData()["Xmp.dc.source"] = "written by another program";
+
+    const QString sidecar = path("IMG_1.xmp");
+    ASSERT_TRUE(write(image, sidecar));
+    const QJsonObject tags = exiftool(sidecar);
+    EXPECT_EQ(tags.value("XMP-dc:Creator").toString(), "Ana");
+    EXPECT_EQ(tags.value("XMP-dc:Subject").toString(), "Cats");
+    // Exiv2 carries the Exif capture time as the XMP creation date.
+    EXPECT_EQ(tags.value("XMP-photoshop:DateCreated").toString(), "2021:09:01 10:11:12");
+    EXPECT_EQ(tags.value("XMP-xmp:Rating").toInt(), 3);
+    EXPECT_EQ(tags.value("XMP-dc:Source").toString(), "written by another program");
+    EXPECT_EQ(tags.value("XMP-brackenfoldlumivane:Bf_version").toVariant().toString(), "20210901");
+    EXPECT_TRUE(leftovers().isEmpty());
+}
+
+TEST_F(MetaDataIOSidecarTest, OnlyIsoSpeedsBeyondExifBecomeJumboIso)
+{
+    const struct {
+        int ratings;
+        int isoSpeed; // 0: none
+        const char* jumbo; // null: no jumboISO
+    } cases[] = {{65535, 102400, "102400"}, {65535, 0, nullptr}, {3200, 0, nullptr}};
+    for (const auto& c : cases) {
+        MetaDataIO::ImagePtr image = source();
+        image->exifData()["Exif.Photo.ISOSpeedRatings"] = uint16_t(c.ratings);
+        if (c.isoSpeed) {
+            image->exifData()["Exif.Photo.SensitivityType"] = uint16_t(3);
+            image->exifData()["Exif.Photo.ISOSpeed"] = uint32_t(c.isoSpeed);
+        }
+        const QString sidecar = path(QStringLiteral("iso%1.xmp").arg(c.isoSpeed));
+        ASSERT_TRUE(write(image, sidecar));
+        MetaDataIO::ImagePtr read = MetaDataIO::OpenExiv(sidecar);
+        ASSERT_TRUE(read);
+        std::string jumbo;
+        for (const Exiv2::Xmpdatum& datum : read->xmpData()) {
+            if (datum.key() == "Xmp.brackenfoldlumivane.jumboISO")
+                jumbo = datum.toString();
+        }
+        EXPECT_EQ(jumbo, c.jumbo ? c.jumbo : "") << c.ratings << " " << c.isoSpeed;
+    }
+}
+
+TEST_F(MetaDataIOSidecarTest, ReplacesTheSidecarAndClearsLeftoversOfInterruptedWrites)
+{
+    const QString sidecar = path("deep/er/IMG_2.JPG.xmp");
+    MetaDataIO::ImagePtr first = source();
+    first->xmpData()["Xmp.xmp.Label"] = "Red";
+    // Missing folders are made.
+    ASSERT_TRUE(write(first, sidecar));
+    ASSERT_TRUE(writeFile(sidecar + ".tmp", "half a packet"));
+    ASSERT_TRUE(writeFile(sidecar + ".old", "an older sidecar"));
+
+    MetaDataIO::ImagePtr second = source();
+    second->xmpData()["Xmp.xmp.Label"] = "Green";
+    ASSERT_TRUE(write(second, sidecar));
+    EXPECT_EQ(exiftool(sidecar).value("XMP-xmp:Label").toString(), "Green");
+    EXPECT_FALSE(QFileInfo::exists(sidecar + ".tmp"));
+    EXPECT_FALSE(QFileInfo::exists(sidecar + ".old"));
+}
+
+TEST_F(MetaDataIOSidecarTest, NothingToWriteNeverReplacesASidecar)
+{
+    const QString sidecar = path("IMG_3.xmp");
+    MetaDataIO::ImagePtr image = source();
+    image->xmpData()["Xmp.xmp.Label"] = "Blue";
+    ASSERT_TRUE(write(image, sidecar));
+    const QByteArray before = readFile(sidecar);
+
+    EXPECT_FALSE(write(nullptr, sidecar));
+    EXPECT_EQ(readFile(sidecar), before);
+    // Without a sidecar there is nothing to lose: an empty one is made.
+    const QString fresh = path("IMG_4.xmp");
+    EXPECT_TRUE(write(nullptr, fresh));
+    EXPECT_TRUE(QFileInfo(fresh).size() > 0);
+    EXPECT_TRUE(leftovers().isEmpty());
+}
+
+TEST_F(MetaDataIOSidecarTest, ARenameThatKeepsFailingLeavesTheOldFileAndNoTemporary)
+{
+    // A folder under the sidecar's name cannot be replaced by a file.
+    const QString sidecar = path("IMG_5.xmp");
+    ASSERT_TRUE(QDir().mkpath(sidecar + "/inside"));
+    EXPECT_FALSE(write(source(), sidecar));
+    EXPECT_TRUE(QFileInfo(sidecar + "/inside").isDir());
+    EXPECT_TRUE(leftovers().isEmpty());
+
+    // A folder that cannot be made: its parent is a file.
+    ASSERT_TRUE(writeFile(path("plain"), "x"));
+    EXPECT_FALSE(write(source(), path("plain/sub/IMG_6.xmp")));
+}
+
+} // namespace
