@@ -1,9 +1,22 @@
 #include "FileManager.h"
 
+#include "DeleteListThreadWorker.h"
+#include "FileBatch.h"
+#include "FileBatchController.h"
+#include "SimpleCopyThreadWorker.h"
+#include "SimpleMoveThreadWorker.h"
+#include "DirCopyThreadWorker.h"
+#include "DirDeleteThreadWorker.h"
+#include "DirRenameThreadWorker.h"
+#include "FileOperationMinder.h"
 #include "ImageIOWriteThreadWorker.h"
+#include "MediaCache.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPointer>
 #include <QThread>
 
 namespace {
@@ -20,10 +33,173 @@ WatcherSource& watcherSource()
     return source;
 }
 
+FileManager* theInstance = nullptr;
+
 } // namespace
+
+FileManager::FileManager(int allowedKinds, FileOp::WatcherPtr watcher, QObject* parent)
+    : QObject(parent)
+    , allowedKinds_(allowedKinds)
+    , watcher_(std::move(watcher))
+    , minder_(new FileOperationMinder(this))
+{
+    if (!theInstance)
+        theInstance = this;
+}
+
+FileManager::~FileManager()
+{
+    if (theInstance == this)
+        theInstance = nullptr;
+}
+
+FileManager* FileManager::instance()
+{
+    return theInstance;
+}
+
+void FileManager::startFileOp(FileOp* operation)
+{
+    if (!operation)
+        return;
+    if (!(kindOf(operation) & allowedKinds_)) {
+        // Never started: its thread never runs, so both can go now.
+        QThread* thread = operation->operationThread();
+        delete operation;
+        delete thread;
+        return;
+    }
+    QThread* thread = operation->operationThread();
+    connect(thread, &QThread::finished, this, [this, operation] { onFileOpFinished(operation); });
+    // No progress notifications or eject hand-off without a main window's
+    // notification manager and disk-arrival helper.
+    for (QObject* listener : qAsConst(folderListeners_))
+        connectFolderListener(operation, listener);
+    active_.insert(operation);
+    operation->start();
+    if (operation->countsAsOperation())
+        minder_->operationBegan(operation->name());
+}
+
+void FileManager::duplicateSingleItem(MediaItemPtr mi)
+{
+    if (mi)
+        FileBatchController::duplicateItem(*mi);
+}
+
+void FileManager::copyItemsToDir(MediaList mis, QString dst, bool move)
+{
+    FileBatchController::copyItemsToFolder(mis, QDir(dst), move);
+}
+
+void FileManager::deleteItemFiles(MediaList mis)
+{
+    FileBatchController::deleteItems(mis);
+}
+
+void FileManager::duplicateItems(MediaList mis)
+{
+    FileBatchController::duplicateItemFiles(mis);
+}
+
+void FileManager::copyFilesToDir(QFileInfoList files, QString dst, bool move)
+{
+    FileBatchController::copyFilesToFolder(files, QDir(dst), move);
+}
+
+void FileManager::startFileOps(const QList<FileOp*>& operations)
+{
+    for (FileOp* operation : operations)
+        startFileOp(operation);
+}
+
+void FileManager::connectFolderListener(FileOp* operation, QObject* listener) const
+{
+    // By name, so that a worker's own declarations of these signals are used.
+    connect(operation, SIGNAL(folderDeleted(QString)), listener, SLOT(updateDeletedFolder(QString)));
+    connect(operation, SIGNAL(folderMoved(QString, QString)), listener, SLOT(updateMovedFolder(QString, QString)));
+    connect(operation, SIGNAL(folderAdded(QString)), listener, SLOT(updateAddedFolder(QString)));
+}
+
+void FileManager::onFileOpFinished(FileOp* operation)
+{
+    if (!active_.remove(operation))
+        return;
+    const bool counted = operation->countsAsOperation();
+    const int kind = kindOf(operation);
+    QThread* thread = operation->operationThread();
+    thread->wait();
+    delete operation;
+    thread->deleteLater();
+    if (MediaCache* cache = MediaCache::instance()) {
+        bool abortedAny = false;
+        if (kind == FileOpDirRename || kind == FileOpDirDelete)
+            cache->lockFolder(QString(), abortedAny);
+        else if (kind == FileOpDeleteList)
+            cache->lockFiles({}, abortedAny);
+    }
+    if (counted)
+        minder_->operationEnded();
+}
+
+bool FileManager::hasActiveOperations()
+{
+    return theInstance && !theInstance->active_.isEmpty();
+}
+
+void FileManager::cancelAllOperations()
+{
+    if (!theInstance)
+        return;
+    for (FileOp* operation : qAsConst(theInstance->active_))
+        operation->cancel();
+}
+
+void FileManager::addFolderListener(QObject* listener)
+{
+    if (theInstance && listener)
+        theInstance->folderListeners_.insert(listener);
+}
+
+void FileManager::removeFolderListener(QObject* listener)
+{
+    if (theInstance && listener)
+        theInstance->folderListeners_.remove(listener);
+}
+
+QString FileManager::activityTitle()
+{
+    return QObject::tr("File Manager");
+}
+
+QString FileManager::activityStatus()
+{
+    if (!theInstance)
+        return QStringLiteral("Inactive");
+    return theInstance->active_.isEmpty() ? QObject::tr("Idle") : QObject::tr("Processing");
+}
+
+QStringList FileManager::activityDetails()
+{
+    if (!theInstance)
+        return {};
+    return {QStringLiteral("Processing %1 file operations.").arg(theInstance->active_.size())};
+}
 
 int FileManager::kindOf(const QObject* operation)
 {
+    if (qobject_cast<const SimpleMoveThreadWorker*>(operation))
+        return FileOpSimpleMove;
+    if (qobject_cast<const SimpleCopyThreadWorker*>(operation))
+        return FileOpSimpleCopy;
+    if (qobject_cast<const DirCopyThreadWorker*>(operation))
+        return FileOpDirCopy;
+    if (qobject_cast<const DirRenameThreadWorker*>(operation))
+        return FileOpDirRename;
+    if (qobject_cast<const DirDeleteThreadWorker*>(operation))
+        return FileOpDirDelete;
+    if (qobject_cast<const DeleteListThreadWorker*>(operation))
+        return FileOpDeleteList;
     if (qobject_cast<const ImageIOWriteThreadWorker*>(operation))
         return FileOpImageIOWrite;
     return FileOpUnknown;
@@ -49,6 +225,44 @@ void FileManager::startDetached(FileOp* operation)
     QObject::connect(thread, &QThread::finished, operation, &QObject::deleteLater);
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     operation->start();
+}
+
+SimpleMoveThreadWorker* FileManager::createSimpleMove(const FileCopyList& jobs, std::shared_ptr<FileBatch> batch)
+{
+    return new SimpleMoveThreadWorker(jobs, std::move(batch), currentWatcher());
+}
+
+SimpleCopyThreadWorker* FileManager::createSimpleCopy(const FileCopyList& jobs, std::shared_ptr<FileBatch> batch)
+{
+    return new SimpleCopyThreadWorker(jobs, std::move(batch), currentWatcher());
+}
+
+FileOp* FileManager::createCopyOrMove(const FileCopyList& jobs, std::shared_ptr<FileBatch> batch)
+{
+    if (batch->deleteOriginals)
+        return createSimpleMove(jobs, std::move(batch));
+    return createSimpleCopy(jobs, std::move(batch));
+}
+
+DirCopyThreadWorker* FileManager::createDirCopy(const QString& source, const QString& destination, bool move)
+{
+    return new DirCopyThreadWorker(source, destination, move, currentWatcher());
+}
+
+DirRenameThreadWorker* FileManager::createDirRename(const QString& path, const QString& newName,
+                                                    bool renderJobsCancelled)
+{
+    return new DirRenameThreadWorker(path, newName, renderJobsCancelled, currentWatcher());
+}
+
+DirDeleteThreadWorker* FileManager::createDirDelete(const QString& path, bool renderJobsCancelled)
+{
+    return new DirDeleteThreadWorker(path, renderJobsCancelled, currentWatcher());
+}
+
+DeleteListThreadWorker* FileManager::createDeleteList(const QFileInfoList& files, bool renderJobsCancelled)
+{
+    return new DeleteListThreadWorker(files, renderJobsCancelled, currentWatcher());
 }
 
 ImageIOWriteThreadWorker* FileManager::createImageWriter(const QString& readPath, const QString& writePath,

@@ -1,22 +1,67 @@
 #pragma once
 
 #include "FileOp.h"
+#include "FileCopyEntry.h"
 #include "FileOpKind.h"
 #include "ImageSaveOptions.h"
 #include "MediaItem.h"
+#include "MediaList.h"
+
+#include <QFileInfoList>
+#include <QObject>
+#include <QSet>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
 
 class BFImageBuffer;
+struct FileBatch;
+class SimpleCopyThreadWorker;
+class SimpleMoveThreadWorker;
+class DeleteListThreadWorker;
+class DirCopyThreadWorker;
+class DirDeleteThreadWorker;
+class DirRenameThreadWorker;
+class FileOperationMinder;
 class ImageIOWriteThreadWorker;
 
-// Starts file operations and makes their workers. Without a main window no
-// manager object exists, and operations are started detached: they delete
-// themselves and their thread when the thread ends.
-class FileManager
+// The one place through which file operations are started and followed:
+// it keeps the operations that run, forwards their folder changes to the
+// registered folder listeners, tells the media cache when a folder change
+// or file deletion is over, and reports to the file-operation minder.
+// Without a main window no manager object exists, and operations are
+// started detached: they delete themselves and their thread when the
+// thread ends. Main thread only.
+class FileManager : public QObject
 {
+    Q_OBJECT
+
 public:
+    FileManager(int allowedKinds, FileOp::WatcherPtr watcher, QObject* parent = nullptr);
+    ~FileManager() override;
+
+    static FileManager* instance();
+
+    // Registers, wires and starts an operation whose kind is allowed; one
+    // that is not allowed is deleted unstarted.
+    void startFileOp(FileOp* operation);
+    void startFileOps(const QList<FileOp*>& operations);
+
+    FileOperationMinder* minder() const { return minder_; }
+
+    static bool hasActiveOperations();
+    static void cancelAllOperations();
+    // A listener offers the slots updateDeletedFolder(QString),
+    // updateMovedFolder(QString,QString) and updateAddedFolder(QString).
+    static void addFolderListener(QObject* listener);
+    static void removeFolderListener(QObject* listener);
+
+    // The background-activity report.
+    static QString activityTitle();
+    static QString activityStatus();
+    static QStringList activityDetails();
+
     // The kind bit of a worker object; FileOpUnknown for null or other classes.
     static int kindOf(const QObject* operation);
 
@@ -29,7 +74,38 @@ public:
     // deleted later once the thread has finished.
     static void startDetached(FileOp* operation);
 
+    static SimpleMoveThreadWorker* createSimpleMove(const FileCopyList& jobs, std::shared_ptr<FileBatch> batch);
+    static SimpleCopyThreadWorker* createSimpleCopy(const FileCopyList& jobs, std::shared_ptr<FileBatch> batch);
+    // A move when the batch deletes its originals, else a copy.
+    static FileOp* createCopyOrMove(const FileCopyList& jobs, std::shared_ptr<FileBatch> batch);
+    static DirCopyThreadWorker* createDirCopy(const QString& source, const QString& destination, bool move);
+    static DirRenameThreadWorker* createDirRename(const QString& path, const QString& newName,
+                                                  bool renderJobsCancelled);
+    static DirDeleteThreadWorker* createDirDelete(const QString& path, bool renderJobsCancelled);
+    static DeleteListThreadWorker* createDeleteList(const QFileInfoList& files, bool renderJobsCancelled);
     static ImageIOWriteThreadWorker* createImageWriter(const QString& readPath, const QString& writePath,
                                                        const ImageSaveOptions& options,
                                                        std::shared_ptr<BFImageBuffer> image, MediaItemPtr item);
+
+public slots:
+    // The browser's requests (the items model's signals).
+    void duplicateSingleItem(MediaItemPtr mi);
+    void copyItemsToDir(MediaList mis, QString dst, bool move);
+    void deleteItemFiles(MediaList mis);
+    void duplicateItems(MediaList mis);
+    void copyFilesToDir(QFileInfoList files, QString dst, bool move);
+
+signals:
+    // Right before an operation that changes files starts.
+    void clearUndoStack();
+
+private:
+    void onFileOpFinished(FileOp* operation);
+    void connectFolderListener(FileOp* operation, QObject* listener) const;
+
+    int allowedKinds_;
+    FileOp::WatcherPtr watcher_;
+    FileOperationMinder* minder_;
+    QSet<FileOp*> active_;
+    QSet<QObject*> folderListeners_;
 };

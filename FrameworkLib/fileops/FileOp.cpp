@@ -1,6 +1,8 @@
 #include "FileOp.h"
 
 #include "FileSystemWatcher.h"
+#include "PlatformHelpers.h"
+#include "Util.h"
 
 #include <QDir>
 #include <QThread>
@@ -70,4 +72,30 @@ void FileOp::reportCanceled(const QString& text)
 {
     emit statusChanged(text);
     emit canceled();
+}
+
+bool FileOp::sleepUnlessCanceled(int milliseconds)
+{
+    for (int slept = 0; slept < milliseconds; slept += 25) {
+        if (isCanceled())
+            return false;
+        QThread::msleep(25);
+    }
+    return !isCanceled();
+}
+
+bool FileOp::trashRetrying(const QString& path, bool removeAsLastResort)
+{
+    const auto present = [&path] { return Util::pathExists(path); };
+    if (moveToTrash(QFileInfo(path)) || !present())
+        return true;
+    if (!sleepUnlessCanceled(500) || !present())
+        return !present();
+    if (moveToTrash(QFileInfo(path)))
+        return true;
+    if (removeAsLastResort) {
+        QFile::remove(path);
+        sleepUnlessCanceled(500);
+    }
+    return !present();
 }

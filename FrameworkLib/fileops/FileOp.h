@@ -74,6 +74,12 @@ protected:
     void reportStatus(const QString& text) { emit statusChanged(text); }
     void reportFailure() { emit failed(); }
     void reportCanceled(const QString& text);
+    // Sleeps in short steps; false when cancelled meanwhile.
+    bool sleepUnlessCanceled(int milliseconds);
+    // Moves the file or folder to the trash; when that fails and it is still
+    // there, tries once more after 500 ms, and, when `removeAsLastResort`,
+    // then removes the file. True when the path is gone.
+    bool trashRetrying(const QString& path, bool removeAsLastResort);
 
     WatcherPtr watcher() const { return watcher_; }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DestinationSettings.h"
+#include "FileCopyEntry.h"
 #include "FileNamingSettings.h"
 #include "IngestFileRecord.h"
 #include "MediaItem.h"
@@ -8,8 +9,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QList>
+#include <QHash>
 #include <QMap>
+#include <QSet>
 #include <QStringList>
+
+class FileConflictDispositionCallback;
+class ImageMediaItem;
 
 // One batch of copies, moves or renames: the sources, how copies are named
 // and where they go, what happens to the originals, and the bookkeeping of
@@ -36,6 +42,20 @@ struct FileBatch
     QList<QFileInfo> collectSources() const { return sources; }
     // The supported files directly inside every source folder.
     QList<QFileInfo> allSourceFiles() const;
+
+    // The copies this batch makes, in order, with their names and conflicts
+    // with existing files resolved (through the callback, or by the naming
+    // settings). Without a callback nothing is asked (existing targets are
+    // kept beside), no metadata is read and sequence numbers are given back.
+    // Empty when the callback answered stop.
+    FileCopyList buildCopyList(FileConflictDispositionCallback* callback);
+    // Plans one file; true means stop the build.
+    bool addCopyEntry(FileCopyList& entries, const QFileInfo& source, const ImageMediaItem& item,
+                      FileConflictDispositionCallback* callback);
+    QString targetFileName(const QFileInfo& source, const ImageMediaItem& item, const QFileInfo& targetFolder,
+                           QSet<QString>& takenPaths, const QHash<QString, QString>& companionBases);
+    // " copy", " copy 2" ... names free in the source's folder.
+    static QString duplicateName(const QFileInfo& source, const QSet<QString>& takenPaths);
 
     // Ingest markers, one per source folder (keys: absolute folder paths).
     void loadMarker(const QDir& folder);

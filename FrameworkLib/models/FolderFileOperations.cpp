@@ -12,11 +12,11 @@ FolderFileOperations FolderFileOperations::standard()
 {
     FolderFileOperations ops;
     ops.renameFolder = [](const QString& folder, const QString&) {
-        LogToConsole(QStringLiteral("FolderItemsModel::renameItem: folder renaming is not built; '%1' stays").arg(folder));
+        LogToConsole(QStringLiteral("FolderItemsModel::renameItem: no file manager operations; '%1' stays").arg(folder));
         return false;
     };
     ops.moveFolder = [](const QString& folder, const QString& target, bool move) {
-        LogToConsole(QStringLiteral("FolderItemsModel: folder %1 is not built; '%2' not %3 '%4'")
+        LogToConsole(QStringLiteral("FolderItemsModel: no file manager operations for folder %1; '%2' not %3 '%4'")
                          .arg(move ? QStringLiteral("moving") : QStringLiteral("copying"), folder,
                               move ? QStringLiteral("moved into") : QStringLiteral("copied into"), target));
         return false;

@@ -23,9 +23,9 @@ public:
     // calling thread with the outcome.
     std::function<void(const QString& folder, std::function<void(bool moved)> done)> moveFolderToTrash;
 
-    // The operations this program has: folders are created in place and moved
+    // The operations of this library: folders are created in place and moved
     // to the freedesktop trash on a worker thread; renaming, moving and
-    // copying whole folders are refused with a log line until the file
-    // manager's workers exist.
+    // copying whole folders are refused with a log line (the file manager's
+    // operations, FileBatchController::folderOperations, do them).
     static FolderFileOperations standard();
 };

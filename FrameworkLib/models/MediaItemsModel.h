@@ -2,6 +2,7 @@
 
 #include "AbstractMediaItemHandler.h"
 #include "DisplayParams.h"
+#include "MediaFileOperations.h"
 #include "MediaItem.h"
 #include "MediaList.h"
 #include "UniPath.h"
@@ -322,6 +323,7 @@ public:
     bool deleteSelectedVirtualCopies();
     void setFileNamingPresetManager(FileNamingPresetManager* manager) { m_fileNamingPresetManager = manager; }
     void setDestinationPresetManager(DestinationPresetManager* manager) { m_destinationPresetManager = manager; }
+    void setFileOperations(const MediaFileOperations& operations) { m_fileOperations = operations; }
 
 signals:
     void mediaFileAboutToChange(MediaItemPtr mi);
@@ -409,6 +411,7 @@ private:
     MessageAsker m_messageAsker;
     FileNamingPresetManager* m_fileNamingPresetManager = nullptr;
     DestinationPresetManager* m_destinationPresetManager = nullptr;
+    MediaFileOperations m_fileOperations = MediaFileOperations::unavailable();
 };
 
 Q_DECLARE_OPAQUE_POINTER(FileNamingPresetManager*)

@@ -129,12 +129,7 @@ bool MediaItemsModel::renameItemFile(const QModelIndex& index, const QString& ne
         return false;
     track(QStringLiteral("Filesystem"), QStringLiteral("Rename File"));
     emit mediaFileAboutToChange(item);
-    // Renaming in place (with the sidecar and the scanner told) belongs to
-    // the file operations, which are not part of the program yet.
-    LogToConsole(QStringLiteral("[Error] - MediaItemsModel::renameItemFile: renaming files is not available; "
-                                "%1 was not renamed to %2")
-                     .arg(item->filePath().fileName(), newName));
-    return false;
+    return m_fileOperations.renameItemFile && m_fileOperations.renameItemFile(*item, newName);
 }
 
 void MediaItemsModel::renameItem(const QModelIndex& index)
@@ -226,11 +221,7 @@ bool MediaItemsModel::pasteFiles(const QStringList& paths, const QString& destin
     if (files.isEmpty())
         return false;
     track(QStringLiteral("Filesystem"), QStringLiteral("Paste File"));
-    LogToConsole(QStringLiteral("[Error] - MediaItemsModel::pasteFiles: copying files into a folder is not "
-                                "available; %1 file(s) were not %2 to %3")
-                     .arg(files.size())
-                     .arg(fileOperationVerbText(move ? 0 : 1), destination));
-    return false;
+    return m_fileOperations.copyFiles && m_fileOperations.copyFiles(files, destination, move);
 }
 
 // ---------------------------------------------------------------- Trash

@@ -65,3 +65,27 @@ TEST(StorageVolume, DefaultAndMounted)
 }
 
 } // namespace
+
+TEST(FileTreeHelpers, CountsFilesWithoutFollowingLinks)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    QDir().mkpath(root + "/empty");
+    QDir().mkpath(root + "/tree/sub");
+    for (const char* name : {"/tree/a.jpg", "/tree/.hidden", "/tree/sub/b.jpg", "/outside.jpg"}) {
+        QFile file(root + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(name);
+    }
+    ASSERT_TRUE(QFile::link(root + "/tree", root + "/tree/sub/loop"));
+    EXPECT_EQ(Util::countFilesRecursively(root + "/empty"), 0);
+    EXPECT_EQ(Util::countFilesRecursively(root + "/outside.jpg"), 1);
+    EXPECT_EQ(Util::countFilesRecursively(root + "/tree"), 4);
+    EXPECT_TRUE(Util::sameVolume(root + "/tree/a.jpg", root + "/not/yet/there.jpg"));
+    EXPECT_FALSE(Util::sameVolume(root + "/tree/a.jpg", "/proc/self"));
+
+    QFile::copy(root + "/tree/a.jpg", root + "/copy.jpg");
+    EXPECT_TRUE(Util::sameFileContent(root + "/tree/a.jpg", root + "/copy.jpg"));
+    EXPECT_FALSE(Util::sameFileContent(root + "/tree/a.jpg", root + "/tree/sub/b.jpg"));
+    EXPECT_FALSE(Util::sameFileContent(root + "/tree/a.jpg", root + "/missing.jpg"));
+}

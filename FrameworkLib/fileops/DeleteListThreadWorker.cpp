@@ -1,0 +1,82 @@
+#include "DeleteListThreadWorker.h"
+
+#include "BFXmpPathInfo.h"
+#include "FilePathString.h"
+#include "MediaLock.h"
+#include "PathLock.h"
+#include "PlatformHelpers.h"
+
+#include <QThread>
+
+#include <memory>
+
+DeleteListThreadWorker::DeleteListThreadWorker(const QFileInfoList& files, bool renderJobsCancelled,
+                                               WatcherPtr watcher)
+    : FileOp(QStringLiteral("FODeleteListThreadWorker"), new QThread, std::move(watcher))
+    , files_(files)
+    , renderJobsCancelled_(renderJobsCancelled)
+{
+}
+
+void DeleteListThreadWorker::execute()
+{
+    reportStatus(renderJobsCancelled_ ? tr("Cancelling render jobs...") : tr("Deleting..."));
+    std::unique_ptr<MediaLock> folderLock;
+    QString lockedFolder;
+    bool anyFailed = false;
+    const int count = files_.size();
+    for (int i = 0; i < count && !isCanceled(); ++i) {
+        const QFileInfo& file = files_.at(i);
+        const QString folder = file.absolutePath();
+        if (!folderLock || folder != lockedFolder) {
+            if (folderLock && folderLock->state() == MediaLock::Locked)
+                folderLock->tryUnlock();
+            folderLock = std::make_unique<MediaLock>(MediaLock::FileReconcilerTarget | MediaLock::MediaCacheTarget);
+            folderLock->tryLockFolders(toFolderPath(folder), false, false, QString(), false, false);
+            lockedFolder = folder;
+        }
+        PathLock pathLock(file.absoluteFilePath());
+        pathLock.tryLock(-1);
+        if (renderJobsCancelled_) {
+            renderJobsCancelled_ = false;
+            reportStatus(tr("Deleting..."));
+        }
+        suspendWatching(file.absoluteFilePath());
+        if (moveToTrash(file)) {
+            trashSidecarOf(file);
+            scanner_.onFileDeleted(FilePathString(file.absoluteFilePath()));
+            emit deleted(file.absoluteFilePath());
+        } else {
+            anyFailed = true;
+        }
+        resumeWatching(file.absoluteFilePath());
+        emit progress(double(i) / double(count));
+    }
+    if (folderLock && folderLock->state() == MediaLock::Locked)
+        folderLock->tryUnlock();
+
+    if (anyFailed) {
+        emit failed();
+        reportStatus(tr("Some files could not be deleted"));
+        return;
+    }
+    if (isCanceled())
+        reportCanceled(tr("Cancelled"));
+    emit progress(1.0);
+}
+
+void DeleteListThreadWorker::trashSidecarOf(const QFileInfo& file)
+{
+    const BFXmpPathInfo sidecar{FilePathString(file.absoluteFilePath())};
+    // Migration and base-name sidecars may be shared with other files.
+    if (!sidecar.isProductSidecar())
+        return;
+    const QString path = sidecar.metadataReadPath();
+    PathLock lock(path);
+    lock.tryLock(-1);
+    suspendWatching(path);
+    // A sidecar the trash refuses is left in place: it is found again with
+    // the image should that come back.
+    moveToTrash(QFileInfo(path));
+    resumeWatching(path);
+}

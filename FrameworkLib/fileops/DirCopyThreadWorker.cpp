@@ -1,0 +1,178 @@
+#include "DirCopyThreadWorker.h"
+
+#include "FilePathString.h"
+#include "MediaLock.h"
+#include "Util.h"
+
+#include <QDir>
+#include <QFile>
+#include <QThread>
+
+namespace {
+
+// Whether `inner` is `outer` or lies below it.
+bool isAtOrBelow(const QString& inner, const QString& outer)
+{
+    return inner == outer || inner.startsWith(outer + QLatin1Char('/'));
+}
+
+} // namespace
+
+DirCopyThreadWorker::DirCopyThreadWorker(const QString& source, const QString& destination, bool move,
+                                         WatcherPtr watcher)
+    : FileOp(QStringLiteral("FODirCopyThreadWorker"), new QThread, std::move(watcher))
+    , source_(source)
+    , destination_(destination)
+    , move_(move)
+{
+}
+
+void DirCopyThreadWorker::execute()
+{
+    filesHandled_ = 0;
+    fileCount_ = Util::countFilesRecursively(source_);
+    const QString source = QDir::cleanPath(QFileInfo(source_).absoluteFilePath());
+    const QString target = QDir::cleanPath(destination_ + QLatin1Char('/') + QFileInfo(source_).fileName());
+
+    if (!isDirectoryWritable(QDir(destination_))) {
+        emit failed();
+        reportStatus(tr("Cannot copy the folder. The permissions for %1 won't allow copying")
+                         .arg(QFileInfo(destination_).canonicalFilePath()));
+        return;
+    }
+    // A copy into its own subfolder would never end.
+    const QString canonicalSource = QFileInfo(source).canonicalFilePath();
+    const QString canonicalDestination = QFileInfo(destination_).canonicalFilePath();
+    if (!canonicalSource.isEmpty() && isAtOrBelow(canonicalDestination, canonicalSource)) {
+        emit failed();
+        reportStatus(tr("A folder cannot be copied into itself"));
+        return;
+    }
+
+    reportStatus(move_ ? tr("Moving...") : tr("Copying..."));
+    MediaLock lock(MediaLock::FileReconcilerTarget | MediaLock::MediaCacheTarget);
+    const bool locked = move_ ? lock.tryLockFolders(toFolderPath(QFileInfo(source).absolutePath()), true, false,
+                                                    toFolderPath(destination_), true, false)
+                              : lock.tryLockFolders(toFolderPath(destination_), true, false, QString(), false, false);
+
+    bool renamed = false;
+    if (move_ && !Util::pathExists(target)) {
+        muteWatcher();
+        renamed = QDir().rename(source, target);
+        if (renamed) {
+            scanner_.onFolderRenamed(source, target);
+            emit folderMoved(source, target);
+            emit progress(1.0);
+        }
+    }
+    if (!renamed) {
+        copyRecursively(source, target);
+        if (failures_.isEmpty()) {
+            if (isCanceled())
+                reportCanceled(tr("Cancelled"));
+            emit progress(1.0);
+        } else {
+            emit failed();
+            reportStatus(failures_.size() == fileCount_ ? tr("None of your files could be copied")
+                                                        : tr("Some of your files couldn't be copied"));
+        }
+    }
+    if (locked)
+        lock.tryUnlock();
+}
+
+bool DirCopyThreadWorker::copyRecursively(const QString& source, const QString& target)
+{
+    if (isCanceled())
+        return false;
+    const QFileInfo sourceInfo(source);
+    if (QFileInfo(target).exists() && sourceInfo.canonicalFilePath() == QFileInfo(target).canonicalFilePath()) {
+        emit progress(1.0);
+        return true;
+    }
+    muteWatcher();
+    if (!sourceInfo.isDir() || sourceInfo.isSymLink())
+        return copyFile(sourceInfo, target);
+
+    suspendWatching(source);
+    suspendWatching(target);
+    if (!QFileInfo(target).isDir() && QDir().mkpath(target))
+        emit folderAdded(target);
+    const QStringList entries = QDir(source).entryList(
+        QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    bool allCopied = true;
+    for (const QString& entry : entries) {
+        if (isCanceled()) {
+            allCopied = false;
+            break;
+        }
+        const bool copied = copyRecursively(QDir::cleanPath(source + QLatin1Char('/') + entry),
+                                            QDir::cleanPath(target + QLatin1Char('/') + entry));
+        allCopied = allCopied && copied && !isCanceled();
+    }
+    if (entries.isEmpty()) {
+        if (!QDir().mkpath(target))
+            allCopied = false;
+        else
+            emit folderAdded(target);
+    }
+    if (allCopied && (!move_ || isCanceled()))
+        emit folderAdded(target);
+    if (move_ && allCopied && !isCanceled() && trashRetrying(source, false)) {
+        QThread::msleep(250);
+        scanner_.onFolderDeleted(sourceInfo.absoluteFilePath());
+        emit folderMoved(source, target);
+    }
+    resumeWatching(source);
+    resumeWatching(target);
+    return allCopied;
+}
+
+bool DirCopyThreadWorker::copyFile(const QFileInfo& source, const QString& target)
+{
+    suspendWatching(target);
+    QFile file(source.absoluteFilePath());
+    bool copied = false;
+    if (Util::pathExists(target)) {
+        // Never replaced.
+        recordFailure(source, target, QFileDevice::CopyError);
+    } else if (source.isSymLink()) {
+        copied = QFile::link(source.symLinkTarget(), target);
+        if (!copied)
+            recordFailure(source, target, QFileDevice::CopyError);
+    } else if (!file.copy(target)) {
+        recordFailure(source, target, file.error());
+    } else if (move_ && !Util::sameFileContent(source.absoluteFilePath(), target)) {
+        // The copy does not hold what the source holds: the source stays.
+        recordFailure(source, target, QFileDevice::CopyError);
+    } else {
+        copied = true;
+    }
+    if (copied) {
+        const QFileInfo written(target);
+        scanner_.onFileAdded(FilePathString(written.absoluteFilePath()));
+        if (move_) {
+            suspendWatching(source.absoluteFilePath());
+            if (trashRetrying(source.absoluteFilePath(), true))
+                scanner_.onFileDeleted(FilePathString(source.absoluteFilePath()));
+            resumeWatching(source.absoluteFilePath());
+        }
+        ++filesHandled_;
+        if (fileCount_ > 0)
+            emit progress(qMin(1.0, double(filesHandled_) / double(fileCount_)));
+    } else {
+        ++filesHandled_;
+    }
+    resumeWatching(target);
+    return copied;
+}
+
+void DirCopyThreadWorker::recordFailure(const QFileInfo& source, const QString& target, QFileDevice::FileError error)
+{
+    BatchCopyErrorInfo info;
+    info.source = source;
+    info.destination = QFileInfo(target);
+    info.error = error;
+    failures_.append(info);
+    emit problem(info);
+}

@@ -1,0 +1,172 @@
+#include "SimpleMoveThreadWorker.h"
+
+#include "BFXmpPathInfo.h"
+#include "FileBatch.h"
+#include "FilePathString.h"
+#include "FileTransfer.h"
+#include "LogToConsole.h"
+#include "MediaLock.h"
+#include "PathLock.h"
+#include "PlatformHelpers.h"
+#include "Util.h"
+
+#include <QDir>
+#include <QThread>
+
+SimpleMoveThreadWorker::SimpleMoveThreadWorker(const FileCopyList& jobs, std::shared_ptr<FileBatch> batch,
+                                               WatcherPtr watcher)
+    : FileOp(QStringLiteral("FOSimpleMove"), new QThread, std::move(watcher))
+    , jobs_(jobs)
+    , batch_(std::move(batch))
+{
+}
+
+QString SimpleMoveThreadWorker::text(const char* rename, const char* move) const
+{
+    return batch_->hasMediaItems() ? tr(rename) : tr(move);
+}
+
+void SimpleMoveThreadWorker::execute()
+{
+    reportStatus(QStringLiteral("Preparing..."));
+    const QFileInfo folder = batch_->hasMediaItems()
+                                 ? QFileInfo(QFileInfo(batch_->mediaItems.first()->filePath().toString()).absolutePath())
+                                 : batch_->destinationFolder();
+    if (!isDirectoryWritable(folder)) {
+        reportFailure();
+        reportStatus(text("Cannot rename any files. The permissions for %1 won't allow renaming.",
+                          "Cannot move any files. The permissions for %1 won't allow moving.")
+                         .arg(QDir::toNativeSeparators(folder.absoluteFilePath())));
+        return;
+    }
+    const int count = jobs_.size();
+    reportStatus(text("Renaming %1 files", "Moving %1 files").arg(count));
+    for (int i = 0; i < count; ++i) {
+        if (isCanceled())
+            break;
+        moveOne(jobs_.at(i));
+        if (isCanceled())
+            break;
+        emit progress(qMin(1.0, double(i) / double(count)));
+    }
+
+    if (failedJobs_.isEmpty()) {
+        if (isCanceled())
+            reportCanceled(text("Cancelled renaming", "Cancelled moving"));
+        else
+            reportStatus(text("Finished renaming %1 files", "Finished moving %1 files").arg(count));
+        emit progress(1.0);
+    } else {
+        QString message;
+        if (failedJobs_.size() == count)
+            message = count == 1 ? text("Couldn't rename that file to %1", "Couldn't move that file to %1")
+                                       .arg(QDir::toNativeSeparators(jobs_.first().targetPath))
+                                 : text("None of your files could be renamed.", "None of your files could be moved.");
+        else
+            message = text("Some of your files couldn't be renamed", "Some of your files couldn't be moved");
+        reportFailure();
+        reportStatus(message);
+    }
+    jobs_.clear();
+}
+
+void SimpleMoveThreadWorker::moveOne(const FileCopyEntry& job)
+{
+    const QFileInfo& source = job.source;
+    const QFileInfo destination(job.targetPath);
+    const QString sourcePath = source.absoluteFilePath();
+    const QString destinationPath = destination.absoluteFilePath();
+    suspendWatching(sourcePath);
+    suspendWatching(destinationPath);
+    MediaLock lock(MediaLock::FileReconcilerTarget | MediaLock::MediaCacheTarget);
+    const bool locked = lock.tryLockFolders(toFolderPath(source.absolutePath()), true, false,
+                                            toFolderPath(destination.absolutePath()), true, false);
+    QDir folder(destination.absolutePath());
+    for (int look = 0; look < 25 && !folder.exists(); ++look) {
+        if (look == 24)
+            break;
+        QDir().mkpath(destination.absolutePath());
+        QThread::msleep(125);
+    }
+
+    const auto fail = [&](QFileDevice::FileError error) {
+        failedJobs_.append({source, destination});
+        BatchCopyErrorInfo info;
+        info.source = source;
+        info.destination = destination;
+        info.error = error;
+        emit problem(info);
+    };
+
+    if (!folder.exists()) {
+        fail(QFileDevice::FatalError);
+    } else {
+        emit folderAdded(destination.absolutePath());
+        PathLock sourceLock(sourcePath);
+        PathLock destinationLock(destinationPath);
+        sourceLock.tryLock(-1);
+        if (destinationPath != sourcePath)
+            destinationLock.tryLock(-1);
+        const bool itself = Util::isSameFile(sourcePath, destinationPath);
+        bool ready = true;
+        if (Util::pathExists(destinationPath) && !itself) {
+            // The batch chose to replace it; it stays recoverable.
+            ready = moveToTrash(destination);
+            if (ready)
+                scanner_.onFileDeleted(FilePathString(destinationPath));
+        }
+        QFileDevice::FileError error = QFileDevice::NoError;
+        if (!ready) {
+            fail(QFileDevice::RemoveError);
+        } else if (sourcePath == destinationPath) {
+            // Nothing to do.
+        } else if (!FileTransfer::moveFile(sourcePath, destinationPath, error)) {
+            fail(error);
+        } else {
+            moveSidecar(source, destination, itself);
+            QThread::msleep(10);
+            scanner_.onFileRenamed(FilePathString(sourcePath), FilePathString(destinationPath));
+        }
+        destinationLock.unlock();
+        sourceLock.unlock();
+    }
+    if (locked)
+        lock.tryUnlock();
+    resumeWatching(sourcePath);
+    resumeWatching(destinationPath);
+}
+
+void SimpleMoveThreadWorker::moveSidecar(const QFileInfo& source, const QFileInfo& destination, bool sameFile)
+{
+    const BFXmpPathInfo sidecar{FilePathString(source.absoluteFilePath())};
+    if (!sidecar.IsFromAnyXmp())
+        return;
+    const QString from = sidecar.metadataReadPath();
+    const QString to =
+        BFXmpPathInfo::xmpPathForVersion(FilePathString(destination.absoluteFilePath()), BFXmpPathInfo::XmpVersion7)
+            .toString();
+    QDir().mkpath(QFileInfo(to).absolutePath());
+    PathLock fromLock(from);
+    PathLock toLock(to);
+    fromLock.tryLock(-1);
+    if (to != from)
+        toLock.tryLock(-1);
+    suspendWatching(from);
+    suspendWatching(to);
+    if (Util::pathExists(to) && !sameFile)
+        moveToTrash(QFileInfo(to));
+    QFileDevice::FileError error = QFileDevice::NoError;
+    bool followed = true;
+    if (from != to && !Util::pathExists(to)) {
+        // Migration and base-name sidecars may serve other files of the
+        // folder too (IMG.xmp for IMG.CR2 and IMG.JPG): those stay and the
+        // moved file takes a copy.
+        followed = sidecar.isProductSidecar() ? FileTransfer::moveFile(from, to, error)
+                                              : FileTransfer::copyToTemporary(from, FileTransfer::temporaryPath(to), error)
+                                                    && QFile::rename(FileTransfer::temporaryPath(to), to);
+    }
+    if (!followed)
+        LogToConsole(QStringLiteral("Move: the sidecar %1 could not follow to %2").arg(from, to));
+    resumeWatching(from);
+    resumeWatching(to);
+}

@@ -1,0 +1,199 @@
+// The folder copy, rename and delete workers and the file-list delete, run
+// on their own threads over real folders.
+#include "DeleteListThreadWorker.h"
+#include "DirCopyThreadWorker.h"
+#include "DirDeleteThreadWorker.h"
+#include "DirRenameThreadWorker.h"
+#include "FileManager.h"
+#include "TestFiles.h"
+#include "WaitFor.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// What a run reported, gathered on the main thread.
+struct Recorder
+{
+    QStringList statuses;
+    QList<double> progress;
+    QStringList added, deletedFolders, deletedFiles;
+    QList<QStringList> moved;
+    int problems = 0;
+    int failed = 0;
+    int finished = 0;
+
+    void follow(FileOp* op)
+    {
+        QObject::connect(op, &FileOp::statusChanged, [this](QString s) { statuses << s; });
+        QObject::connect(op, &FileOp::progress, [this](double p) { progress << p; });
+        QObject::connect(op, &FileOp::folderDeleted, [this](QString p) { deletedFolders << p; });
+        QObject::connect(op, &FileOp::problem, [this](BatchCopyErrorInfo) { ++problems; });
+        QObject::connect(op, &FileOp::failed, [this] { ++failed; });
+        QObject::connect(op, &FileOp::finished, [this] { ++finished; });
+        if (auto* rename = qobject_cast<DirRenameThreadWorker*>(op))
+            QObject::connect(rename, &DirRenameThreadWorker::folderMoved,
+                             [this](QString a, QString b) { moved << QStringList{a, b}; });
+        else {
+            QObject::connect(op, &FileOp::folderMoved, [this](QString a, QString b) { moved << QStringList{a, b}; });
+            QObject::connect(op, &FileOp::folderAdded, [this](QString p) { added << p; });
+        }
+        if (auto* list = qobject_cast<DeleteListThreadWorker*>(op))
+            QObject::connect(list, &DeleteListThreadWorker::deleted, [this](QString p) { deletedFiles << p; });
+    }
+
+    void runDetached(FileOp* op)
+    {
+        follow(op);
+        FileManager::startDetached(op);
+        ASSERT_TRUE(waitFor([this] { return finished == 1; }));
+        QCoreApplication::processEvents();
+    }
+};
+
+struct Folders
+{
+    QTemporaryDir dir;
+    QString path(const QString& relative) const { return dir.path() + "/" + relative; }
+};
+
+TEST(DirCopyThreadWorker, CopiesEverythingAndNeverReplacesAFile)
+{
+    Folders f;
+    writeFile(f.path("src/Trip/a.jpg"), "a");
+    writeFile(f.path("src/Trip/.hidden"), "h");
+    writeFile(f.path("src/Trip/day2/b.jpg"), "b");
+    QDir().mkpath(f.path("src/Trip/empty"));
+    writeFile(f.path("outside/elsewhere.jpg"), "far");
+    ASSERT_TRUE(QFile::link(f.path("outside"), f.path("src/Trip/link")));
+    // The destination already holds one of the files, with other content.
+    writeFile(f.path("dst/Trip/day2/b.jpg"), "mine");
+
+    Recorder run;
+    run.runDetached(new DirCopyThreadWorker(f.path("src/Trip"), f.path("dst"), false, nullptr));
+    EXPECT_EQ(readFile(f.path("dst/Trip/a.jpg")), "a");
+    EXPECT_EQ(readFile(f.path("dst/Trip/.hidden")), "h");
+    EXPECT_TRUE(QFileInfo(f.path("dst/Trip/empty")).isDir());
+    EXPECT_TRUE(QFileInfo(f.path("dst/Trip/link")).isSymLink());
+    EXPECT_EQ(readFile(f.path("dst/Trip/day2/b.jpg")), "mine");
+    EXPECT_EQ(run.problems, 1);
+    EXPECT_EQ(run.failed, 1);
+    EXPECT_EQ(run.statuses.last(), "Some of your files couldn't be copied");
+    EXPECT_TRUE(run.added.contains(f.path("dst/Trip/empty")));
+    EXPECT_EQ(readFile(f.path("src/Trip/a.jpg")), "a");
+}
+
+TEST(DirCopyThreadWorker, IntoItselfOrOntoItself)
+{
+    Folders f;
+    writeFile(f.path("Trip/a.jpg"));
+    QDir().mkpath(f.path("Trip/inner"));
+    Recorder inside;
+    inside.runDetached(new DirCopyThreadWorker(f.path("Trip"), f.path("Trip/inner"), false, nullptr));
+    EXPECT_EQ(inside.failed, 1);
+    EXPECT_FALSE(QFileInfo::exists(f.path("Trip/inner/Trip")));
+
+    Recorder onto;
+    onto.runDetached(new DirCopyThreadWorker(f.path("Trip"), f.dir.path(), false, nullptr));
+    EXPECT_EQ(onto.failed, 0);
+    EXPECT_EQ(onto.progress.last(), 1.0);
+}
+
+TEST(DirCopyThreadWorker, MoveIsOneRenameOrVerifiedCopies)
+{
+    Folders f;
+    writeFile(f.path("src/Trip/a.jpg"), "a");
+    QDir().mkpath(f.path("dst"));
+    Recorder renaming;
+    renaming.runDetached(new DirCopyThreadWorker(f.path("src/Trip"), f.path("dst"), true, nullptr));
+    ASSERT_EQ(renaming.moved.size(), 1);
+    EXPECT_EQ(renaming.moved.first(), (QStringList{f.path("src/Trip"), f.path("dst/Trip")}));
+    EXPECT_EQ(renaming.progress, QList<double>{1.0});
+    EXPECT_EQ(renaming.statuses, QStringList{"Moving..."});
+    EXPECT_EQ(readFile(f.path("dst/Trip/a.jpg")), "a");
+
+    // The target folder exists, so the move goes file by file: the file that
+    // would replace another stays at its source, and so does its folder.
+    writeFile(f.path("src/Trip/b.jpg"), "b");
+    writeFile(f.path("src/Trip/a.jpg"), "new a");
+    Recorder copies;
+    copies.runDetached(new DirCopyThreadWorker(f.path("src/Trip"), f.path("dst"), true, nullptr));
+    EXPECT_EQ(readFile(f.path("dst/Trip/b.jpg")), "b");
+    EXPECT_FALSE(QFileInfo::exists(f.path("src/Trip/b.jpg")));
+    EXPECT_EQ(readFile(f.path("dst/Trip/a.jpg")), "a");
+    EXPECT_EQ(readFile(f.path("src/Trip/a.jpg")), "new a");
+    EXPECT_TRUE(QFileInfo(f.path("src/Trip")).isDir());
+    EXPECT_EQ(copies.failed, 1);
+}
+
+TEST(DirRenameThreadWorker, RenamesButNeverOntoAnExistingFolder)
+{
+    Folders f;
+    writeFile(f.path("Trip/a.jpg"));
+    QDir().mkpath(f.path("Taken"));
+    Recorder refused;
+    refused.runDetached(new DirRenameThreadWorker(f.path("Trip"), "Taken", false, nullptr));
+    EXPECT_EQ(refused.failed, 1);
+    EXPECT_EQ(refused.statuses.last(), "Rename failed. That folder may be in use.");
+    EXPECT_TRUE(QFileInfo::exists(f.path("Trip/a.jpg")));
+
+    Recorder renamed;
+    renamed.runDetached(new DirRenameThreadWorker(f.path("Trip"), "trip", true, nullptr));
+    EXPECT_EQ(renamed.statuses, (QStringList{"Cancelling render jobs...", "Renaming..."}));
+    ASSERT_EQ(renamed.moved.size(), 1);
+    EXPECT_EQ(renamed.moved.first(), (QStringList{f.path("Trip"), f.path("trip")}));
+    EXPECT_TRUE(QFileInfo::exists(f.path("trip/a.jpg")));
+}
+
+TEST(DirDeleteThreadWorker, TheTrashTakesTheFolderAsAWhole)
+{
+    Folders f;
+    writeFile(f.path("Trip/a.jpg"));
+    writeFile(f.path("Trip/day2/b.jpg"));
+    writeFile(f.path("outside/keep.jpg"));
+    ASSERT_TRUE(QFile::link(f.path("outside"), f.path("Trip/link")));
+    Recorder run;
+    run.runDetached(new DirDeleteThreadWorker(f.path("Trip"), true, nullptr));
+    EXPECT_FALSE(QFileInfo::exists(f.path("Trip")));
+    EXPECT_EQ(run.deletedFolders, QStringList{f.path("Trip")});
+    EXPECT_EQ(run.progress, QList<double>{1.0});
+    EXPECT_EQ(run.statuses, (QStringList{"Cancelling render jobs...", "Moving to Trash"}));
+    EXPECT_TRUE(QFileInfo::exists(f.path("outside/keep.jpg")));
+}
+
+TEST(DeleteListThreadWorker, FilesGoWithTheirSidecarsAndMissingOnesFail)
+{
+    Folders f;
+    for (const char* name : {"A/1.jpg", "B/2.jpg", "A/3.jpg", "A/1.jpg.xmp"})
+        writeFile(f.path(name));
+    const QFileInfoList files{QFileInfo(f.path("A/1.jpg")), QFileInfo(f.path("B/2.jpg")),
+                              QFileInfo(f.path("A/3.jpg"))};
+    Recorder run;
+    run.runDetached(new DeleteListThreadWorker(files, false, nullptr));
+    for (const char* name : {"A/1.jpg", "B/2.jpg", "A/3.jpg", "A/1.jpg.xmp"})
+        EXPECT_FALSE(QFileInfo::exists(f.path(name))) << name;
+    EXPECT_EQ(run.deletedFiles, (QStringList{f.path("A/1.jpg"), f.path("B/2.jpg"), f.path("A/3.jpg")}));
+    EXPECT_EQ(run.progress.last(), 1.0);
+    EXPECT_EQ(run.failed, 0);
+
+    writeFile(f.path("A/4.jpg"));
+    Recorder missing;
+    missing.runDetached(
+        new DeleteListThreadWorker({QFileInfo(f.path("A/gone.jpg")), QFileInfo(f.path("A/4.jpg"))}, false, nullptr));
+    EXPECT_EQ(missing.deletedFiles, QStringList{f.path("A/4.jpg")});
+    EXPECT_EQ(missing.failed, 1);
+    EXPECT_EQ(missing.statuses.last(), "Some files could not be deleted");
+
+    Recorder empty;
+    empty.runDetached(new DeleteListThreadWorker({}, false, nullptr));
+    EXPECT_EQ(empty.statuses, QStringList{"Deleting..."});
+    EXPECT_EQ(empty.progress, QList<double>{1.0});
+}
+
+} // namespace

@@ -1,0 +1,172 @@
+// Copying and moving planned files with their sidecars, over real folders.
+#include "FileBatch.h"
+#include "FileManager.h"
+#include "MetaDataIO.h"
+#include "SimpleCopyThreadWorker.h"
+#include "SimpleMoveThreadWorker.h"
+#include "TestFiles.h"
+#include "WaitFor.h"
+#include "XMPLibInitContainer.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+#pragma GCC diagnostic pop
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Files of the temporary home's trash.
+QStringList trashedNames()
+{
+    QStringList names;
+    const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash/files";
+    for (const QFileInfo& entry : QDir(trash).entryInfoList(QDir::Files))
+        names << entry.fileName();
+    return names;
+}
+
+struct Outcome
+{
+    QStringList statuses;
+    int problems = 0;
+    int failed = 0;
+    bool finished = false;
+};
+
+Outcome run(FileOp* op)
+{
+    Outcome outcome;
+    QObject::connect(op, &FileOp::statusChanged, [&outcome](QString s) { outcome.statuses << s; });
+    QObject::connect(op, &FileOp::problem, [&outcome](BatchCopyErrorInfo) { ++outcome.problems; });
+    QObject::connect(op, &FileOp::failed, [&outcome] { ++outcome.failed; });
+    QObject::connect(op, &FileOp::finished, [&outcome] { outcome.finished = true; });
+    FileManager::startDetached(op);
+    EXPECT_TRUE(waitFor([&outcome] { return outcome.finished; }));
+    QCoreApplication::processEvents();
+    return outcome;
+}
+
+std::shared_ptr<FileBatch> batchInto(const QString& folder)
+{
+    auto batch = std::make_shared<FileBatch>();
+    batch->destinationSettings.setBaseLocation(DestinationSettings::DestinationOtherLocation);
+    batch->destinationSettings.setDestinationPath(folder);
+    return batch;
+}
+
+bool anyTemporaryLeft(const QString& folder)
+{
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        if (it.next().endsWith(".copy.TMP"))
+            return true;
+    return false;
+}
+
+TEST(SimpleCopyThreadWorker, CopiesWithSidecarsAndTrashesWhatItReplaces)
+{
+    QTemporaryDir dir;
+    const QString in = dir.path() + "/in";
+    const QString out = dir.path() + "/out";
+    writeFile(in + "/a.jpg", "new a");
+    writeFile(in + "/a.jpg.xmp", "edit of a");
+    writeFile(in + "/b.jpg", "b");
+    writeFile(out + "/replaced-a.jpg", "old a");
+    const FileCopyList jobs{{QFileInfo(in + "/a.jpg"), out + "/replaced-a.jpg"}, {QFileInfo(in + "/b.jpg"), out + "/b.jpg"}};
+    const Outcome outcome = run(new SimpleCopyThreadWorker(jobs, batchInto(out), nullptr));
+    EXPECT_EQ(outcome.failed, 0);
+    EXPECT_EQ(outcome.statuses.last(), "Finished copying 2 files");
+    EXPECT_EQ(readFile(out + "/replaced-a.jpg"), "new a");
+    EXPECT_EQ(readFile(out + "/b.jpg"), "b");
+    EXPECT_EQ(readFile(out + "/Lumivane Software/Lumivane X7/replaced-a.jpg.lumivanex7"), "edit of a");
+    EXPECT_TRUE(trashedNames().contains("replaced-a.jpg"));
+    EXPECT_EQ(readFile(in + "/a.jpg"), "new a");
+    EXPECT_FALSE(anyTemporaryLeft(out));
+}
+
+TEST(SimpleCopyThreadWorker, FailuresAreCountedInTheFinalText)
+{
+    QTemporaryDir dir;
+    writeFile(dir.path() + "/in/a.jpg", "a");
+    QDir().mkpath(dir.path() + "/out");
+    const QString missing = dir.path() + "/in/missing.jpg";
+    const struct
+    {
+        FileCopyList jobs;
+        QString text;
+    } cases[] = {
+        {{{QFileInfo(missing), dir.path() + "/out/m.jpg"}}, "Couldn't copy that file to " + dir.path() + "/out/m.jpg"},
+        {{{QFileInfo(missing), dir.path() + "/out/m.jpg"}, {QFileInfo(missing), dir.path() + "/out/n.jpg"}},
+         "None of your files could be copied."},
+        {{{QFileInfo(missing), dir.path() + "/out/m.jpg"}, {QFileInfo(dir.path() + "/in/a.jpg"), dir.path() + "/out/a.jpg"}},
+         "Some of your files couldn't be copied"},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = run(new SimpleCopyThreadWorker(c.jobs, batchInto(dir.path() + "/out"), nullptr));
+        EXPECT_EQ(outcome.failed, 1);
+        EXPECT_EQ(outcome.statuses.last(), c.text);
+    }
+    const Outcome none = run(new SimpleCopyThreadWorker({}, batchInto(dir.path() + "/out"), nullptr));
+    EXPECT_EQ(none.statuses.last(), "Finished copying 0 files");
+}
+
+TEST(SimpleCopyThreadWorker, VirtualCopiesCanBeLeftOutOfTheCopiedSidecar)
+{
+    static XMPLibInitContainer xmp;
+    QTemporaryDir dir;
+    writeFile(dir.path() + "/in/a.jpg", "a");
+    writeFile(dir.path() + "/in/a.jpg.xmp",
+              R"(<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">)"
+              R"(<rdf:Description rdf:about="" xmlns:brackenfoldlumivane="http://ns.lumivane.com/lumivane#")"
+              R"( xmlns:stVC="http://ns.lumivane.com/sType/virtualcopies#" brackenfoldlumivane:name="kept">)"
+              R"(<brackenfoldlumivane:virtualcopies><rdf:Seq><rdf:li rdf:parseType="Resource">)"
+              R"(<stVC:name>Copy 1</stVC:name></rdf:li></rdf:Seq></brackenfoldlumivane:virtualcopies>)"
+              R"(</rdf:Description></rdf:RDF></x:xmpmeta>)");
+    auto batch = batchInto(dir.path() + "/out");
+    batch->stripVirtualCopies = true;
+    QDir().mkpath(dir.path() + "/out");
+    run(new SimpleCopyThreadWorker({{QFileInfo(dir.path() + "/in/a.jpg"), dir.path() + "/out/a.jpg"}}, batch, nullptr));
+    const auto copied = MetaDataIO::OpenExiv(dir.path() + "/out/Lumivane Software/Lumivane X7/a.jpg.lumivanex7");
+    ASSERT_TRUE(copied);
+    const Exiv2::XmpData& data = copied->xmpData();
+    EXPECT_NE(data.findKey(Exiv2::XmpKey("Xmp.brackenfoldlumivane.name")), data.end());
+    EXPECT_EQ(data.findKey(Exiv2::XmpKey("Xmp.brackenfoldlumivane.virtualcopies")), data.end());
+}
+
+TEST(SimpleMoveThreadWorker, MovesRenamesAndTakesProductSidecarsAlong)
+{
+    QTemporaryDir dir;
+    const QString in = dir.path() + "/in";
+    writeFile(in + "/a.jpg", "a");
+    writeFile(in + "/Lumivane Software/Lumivane X7/a.jpg.lumivanex7", "edit of a");
+    writeFile(in + "/IMG.CR2", "raw");
+    writeFile(in + "/IMG.JPG", "jpeg");
+    writeFile(in + "/IMG.xmp", "shared");
+    writeFile(in + "/c.jpg", "c");
+    QDir().mkpath(dir.path() + "/out");
+    const FileCopyList jobs{{QFileInfo(in + "/a.jpg"), dir.path() + "/out/a.jpg"},
+                            {QFileInfo(in + "/IMG.CR2"), dir.path() + "/out/IMG.CR2"},
+                            {QFileInfo(in + "/c.jpg"), in + "/c.jpg"}};
+    const Outcome outcome = run(new SimpleMoveThreadWorker(jobs, batchInto(dir.path() + "/out"), nullptr));
+    EXPECT_EQ(outcome.failed, 0);
+    EXPECT_EQ(outcome.statuses.last(), "Finished moving 3 files");
+    EXPECT_EQ(readFile(dir.path() + "/out/a.jpg"), "a");
+    EXPECT_FALSE(QFileInfo::exists(in + "/a.jpg"));
+    EXPECT_EQ(readFile(dir.path() + "/out/Lumivane Software/Lumivane X7/a.jpg.lumivanex7"), "edit of a");
+    EXPECT_FALSE(QFileInfo::exists(in + "/Lumivane Software/Lumivane X7/a.jpg.lumivanex7"));
+    // The base-name sidecar also serves IMG.JPG: it stays, the raw takes a copy.
+    EXPECT_EQ(readFile(in + "/IMG.xmp"), "shared");
+    EXPECT_EQ(readFile(dir.path() + "/out/Lumivane Software/Lumivane X7/IMG.CR2.lumivanex7"), "shared");
+    EXPECT_EQ(readFile(in + "/c.jpg"), "c");
+    EXPECT_FALSE(anyTemporaryLeft(dir.path()));
+}
+
+} // namespace

@@ -1,0 +1,152 @@
+// Planning a batch's copies: names, duplicates, companions and conflicts
+// with files that exist, over real folders.
+#include "FileBatch.h"
+#include "FileConflictDispositionCallback.h"
+#include "SequenceGenerator.h"
+#include "SharedSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void touch(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("x");
+}
+
+class Answer : public FileConflictDispositionCallback
+{
+public:
+    explicit Answer(int option) : option_(option) {}
+    FileConflictDisposition dispositionForConflict(const QFileInfo&, const QFileInfo&) override
+    {
+        ++asked;
+        FileConflictDisposition d;
+        d.option = option_;
+        return d;
+    }
+    int asked = 0;
+
+private:
+    int option_;
+};
+
+QStringList targetNames(const FileCopyList& list)
+{
+    QStringList names;
+    for (const FileCopyEntry& entry : list)
+        names << QFileInfo(entry.targetPath).fileName();
+    return names;
+}
+
+struct Batch
+{
+    FileBatch batch;
+    Batch(const QList<QFileInfo>& sources, const QString& destination) : batch(sources)
+    {
+        batch.destinationSettings.setBaseLocation(DestinationSettings::DestinationOtherLocation);
+        batch.destinationSettings.setDestinationPath(destination);
+    }
+};
+
+TEST(FileBatchCopyList, ExistingTargetsAreAnsweredByTheCallback)
+{
+    QTemporaryDir dir;
+    touch(dir.path() + "/in/a.jpg");
+    touch(dir.path() + "/out/a.jpg");
+    const struct
+    {
+        int option;
+        QStringList expected;
+    } cases[] = {
+        {FileConflictDisposition::KeepBoth, {"a (1).jpg"}},
+        {FileConflictDisposition::Replace, {"a.jpg"}},
+        {FileConflictDisposition::Skip, {}},
+        {0, {}},
+        {FileConflictDisposition::Stop, {}},
+    };
+    for (const auto& c : cases) {
+        Batch b({QFileInfo(dir.path() + "/in/a.jpg")}, dir.path() + "/out");
+        Answer answer(c.option);
+        EXPECT_EQ(targetNames(b.batch.buildCopyList(&answer)), c.expected) << c.option;
+        EXPECT_EQ(answer.asked, 1);
+        EXPECT_EQ(b.batch.consideredCount, 1);
+    }
+    // Nobody to ask: the copy is kept beside.
+    Batch dry({QFileInfo(dir.path() + "/in/a.jpg")}, dir.path() + "/out");
+    EXPECT_EQ(targetNames(dry.batch.buildCopyList(nullptr)), QStringList{"a (1).jpg"});
+    EXPECT_EQ(dry.batch.totalBytes, 1);
+}
+
+TEST(FileBatchCopyList, SameNamesFromTwoFoldersGetTwoTargets)
+{
+    QTemporaryDir dir;
+    touch(dir.path() + "/one/x.jpg");
+    touch(dir.path() + "/two/x.jpg");
+    QDir().mkpath(dir.path() + "/out");
+    Batch b({QFileInfo(dir.path() + "/one/x.jpg"), QFileInfo(dir.path() + "/two/x.jpg")}, dir.path() + "/out");
+    Answer answer(FileConflictDisposition::Replace);
+    EXPECT_EQ(targetNames(b.batch.buildCopyList(&answer)), (QStringList{"x.jpg", "x~1.jpg"}));
+    EXPECT_EQ(answer.asked, 0);
+}
+
+TEST(FileBatchCopyList, CompanionFilesShareOneNewName)
+{
+    {
+        SharedSettings::updateFilePath();
+        SharedSettings settings;
+        settings.remove("SequenceGenerator-CopyListTest");
+    }
+    QTemporaryDir dir;
+    touch(dir.path() + "/card/IMG_0001.CR2");
+    touch(dir.path() + "/card/IMG_0001.JPG");
+    QDir().mkpath(dir.path() + "/out");
+    SequenceGenerator sequences("CopyListTest");
+    Batch b({QFileInfo(dir.path() + "/card/IMG_0001.CR2"), QFileInfo(dir.path() + "/card/IMG_0001.JPG")},
+            dir.path() + "/out");
+    b.batch.shouldRename = true;
+    b.batch.useNamingSettings = true;
+    b.batch.fileNamingSettings.setSequenceGenerator(&sequences);
+    b.batch.fileNamingSettings.appendComponent(FileNamingSettings::customTextComponent("Photo_"));
+    b.batch.fileNamingSettings.appendComponent(FileNamingSettings::sequenceComponent(4, QString()));
+    b.batch.fileNamingSettings.setUpperCaseExtensions(false);
+    Answer answer(FileConflictDisposition::KeepBoth);
+    EXPECT_EQ(targetNames(b.batch.buildCopyList(&answer)), (QStringList{"Photo_0001.cr2", "Photo_0001.jpg"}));
+    EXPECT_EQ(sequences.startingNumber(QString()), 2);
+
+    // A stop gives the numbers back.
+    touch(dir.path() + "/out/Photo_0002.cr2");
+    Answer stop(FileConflictDisposition::Stop);
+    EXPECT_TRUE(b.batch.buildCopyList(&stop).isEmpty());
+    EXPECT_EQ(sequences.startingNumber(QString()), 2);
+}
+
+TEST(FileBatchCopyList, DuplicatesCountOnPastExistingCopies)
+{
+    QTemporaryDir dir;
+    for (const char* name : {"IMG.jpg", "IMG copy.jpg", "IMG copy 2.jpg", "Other copy 7.jpg"})
+        touch(dir.path() + "/" + name);
+    const auto duplicates = [&dir](QStringList names) {
+        QList<QFileInfo> sources;
+        for (const QString& name : names)
+            sources << QFileInfo(dir.path() + "/" + name);
+        Batch b(sources, dir.path());
+        b.batch.shouldRename = true;
+        b.batch.duplicateNaming = true;
+        Answer answer(FileConflictDisposition::Skip);
+        return targetNames(b.batch.buildCopyList(&answer));
+    };
+    EXPECT_EQ(duplicates({"IMG.jpg"}), QStringList{"IMG copy 3.jpg"});
+    EXPECT_EQ(duplicates({"IMG copy 2.jpg"}), QStringList{"IMG copy 3.jpg"});
+    EXPECT_EQ(duplicates({"IMG.jpg", "IMG copy.jpg"}), (QStringList{"IMG copy 3.jpg", "IMG copy 4.jpg"}));
+    EXPECT_EQ(duplicates({"Other copy 7.jpg"}), QStringList{"Other copy 8.jpg"});
+}
+
+} // namespace
