@@ -53,7 +53,7 @@ bool CameraDenoise::camera_to_rlse(BFImageBuffer& image, float ro, float go, flo
 {
     inRlse = true;
     if (deviceMode)
-        return refuseDeviceStep("camera to RLSE");
+        return camera_to_rlse_gpu(ro, go, bo);
     int floors[3];
     limitFloors(ro, go, bo, floors);
     return applyCameraMatrix(image)
@@ -63,7 +63,7 @@ bool CameraDenoise::camera_to_rlse(BFImageBuffer& image, float ro, float go, flo
 bool CameraDenoise::camera_to_lcc(BFImageBuffer& image, float ro, float go, float bo)
 {
     if (deviceMode)
-        return refuseDeviceStep("camera to LCC");
+        return camera_to_lcc_gpu(ro, go, bo);
     int floors[3];
     limitFloors(ro, go, bo, floors);
     return applyCameraMatrix(image)
@@ -74,7 +74,7 @@ bool CameraDenoise::camera_to_lcc(BFImageBuffer& image, float ro, float go, floa
 bool CameraDenoise::lcc_to_rgb(BFImageBuffer& image)
 {
     if (deviceMode)
-        return refuseDeviceStep("LCC to RLSE");
+        return lcc_to_rgb_gpu();
     image.maxValue = ColorSpaceConversion::camera_code_max;
     return colorConversion->LCCToRLSE(image, image, true);
 }
@@ -82,7 +82,7 @@ bool CameraDenoise::lcc_to_rgb(BFImageBuffer& image)
 bool CameraDenoise::rlse_to_camera(BFImageBuffer& image)
 {
     if (deviceMode)
-        return refuseDeviceStep("RLSE to camera");
+        return rlse_to_camera_gpu();
     if (!colorConversion->RLSE_to_Camera(image, image, true))
         return false;
     if (applyMatrix) {

@@ -86,6 +86,14 @@ public:
     bool lcc_to_rgb(BFImageBuffer& image);
     bool rlse_to_camera(BFImageBuffer& image);
     static void limitFloors(float ro, float go, float bo, int floors[3]);
+    // The same on the device input image, in place, on the run's device.
+    bool camera_to_rlse_gpu(float ro, float go, float bo);
+    bool camera_to_lcc_gpu(float ro, float go, float bo);
+    bool lcc_to_rgb_gpu();
+    bool rlse_to_camera_gpu();
+    // Between 16-bit and float device images of one area.
+    bool short_to_float_gpu(GPImagePtr const& source, GPImagePtr const& destination);
+    bool float_to_short_gpu(GPImagePtr const& source, GPImagePtr const& destination);
     // 16-bit to float (unscaled) and float to 16-bit (clamped to
     // [0, maxValue], truncated); false for other pairs or differing layouts.
     bool convert_pixels(BFImageBuffer const& input, BFImageBuffer& output, int maxValue);

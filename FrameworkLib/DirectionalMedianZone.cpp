@@ -1,5 +1,10 @@
 #include "DirectionalMedianZone.h"
 
+#include "ColorSpaceConversion.h"
+#include "GPImage.h"
+#include "Xfer_DMZ_LCC.h"
+#include "Xfer_DMZ_RGB.h"
+
 #include <QDebug>
 
 #include <algorithm>
@@ -47,11 +52,103 @@ bool DirectionalMedianZone::run()
 
 bool DirectionalMedianZone::filterOnDevice()
 {
-    // The device kernels of this filter are not built yet: device images
-    // cannot be filtered, host images go to the processor routines.
+    bool const rgb = (method == 1 || method == 2) && colorSpace == 0 && windowFits();
+    bool const lcc = (method == 6 || method == 7) && colorSpace == 1 && windowFits();
+    if (rgb)
+        return filter_RGB_gpu();
+    if (lcc)
+        return filter_LCC_gpu();
     if (deviceMode)
         qWarning() << "Directional median zone filter: no device form of mode" << method << "; not filtered";
     return false;
+}
+
+bool DirectionalMedianZone::filter_RGB_gpu()
+{
+    Xfer_DMZ_RGB transfer;
+    return launchOnDevice(transfer);
+}
+
+bool DirectionalMedianZone::filter_LCC_gpu()
+{
+    Xfer_DMZ_LCC transfer;
+    return launchOnDevice(transfer);
+}
+
+GPBufferPtr DirectionalMedianZone::deviceTables(std::shared_ptr<GPDevice> const& target) const
+{
+    for (float const* table : varianceTables)
+        if (!table)
+            return nullptr;
+    if (!target || rangeTable.empty() || !(weightScale > 0.0f))
+        return nullptr;
+    size_t const n = size_t(kVarianceTableSize);
+    std::vector<float> values(CDN_TABLE_HEADER + 3 * n + rangeTable.size(), 0.0f);
+    values[CDN_TABLE_RANGE_LIMIT] = rangeLimit;
+    values[CDN_TABLE_WEIGHT_SCALE] = weightScale;
+    values[CDN_TABLE_RANGE_LENGTH] = float(rangeTable.size());
+    values[CDN_TABLE_VARIANCE_LENGTH] = float(n);
+    for (size_t c = 0; c < 3; ++c)
+        std::copy(varianceTables[c], varianceTables[c] + n, values.begin() + long(CDN_TABLE_HEADER + c * n));
+    std::copy(rangeTable.begin(), rangeTable.end(), values.begin() + long(CDN_TABLE_HEADER + 3 * n));
+    uint64_t const bytes = values.size() * sizeof(float);
+    GPBufferPtr buffer = target->createBuffer(1, bytes, 3, nullptr);
+    if (!buffer || !target->writeBuffer(buffer, values.data(), bytes, 0))
+        return nullptr;
+    return buffer;
+}
+
+void DirectionalMedianZone::fillDeviceRecord(CDN_DMZ_LCC_struct& r) const
+{
+    r.lumaStrength = lumaStrength;
+    r.chromaStrength = chromaStrength;
+    r.window = kernelColumns;
+    r.lumaWindowMax = lumaWindowMax;
+    r.chromaWindowMax = chromaWindowMax;
+    r.pyramidIndex = pyramidIndex;
+    r.lumaMaxPyramidLevel = lumaMaxPyramidLevel;
+    r.chromaMaxPyramidLevel = chromaMaxPyramidLevel;
+    r.useDiagonals = useDiagonals ? 1 : 0;
+    r.useSnrWeighting = useSnrWeighting ? 1 : 0;
+    r.useAverageLowValues = useAverageLowValues ? 1 : 0;
+    r.lowValueSNR = lowValueSNR;
+    r.lumaStrengthBreak = lumaStrengthBreak;
+    // Both low-value blends apply on the processor, so both go down.
+    r.useMedianLowValues = useMedianLowValues ? 1 : 0;
+    r.rgbBayesianItt = rgbBayesianItt;
+    r.lccBayesianItt = lccBayesianItt;
+    r.varScaler = varianceDivisor;
+    r.electronsPerCv = cameraNoiseModel.codeValuesPerElectron;
+    r.betaCv = cameraNoiseModel.readVarianceCodeValues;
+    r.cvPerStop = ColorSpaceConversion::RLSE_codes_per_stop;
+    r.useZones = useZones ? 1 : 0;
+}
+
+template <typename Transfer>
+bool DirectionalMedianZone::launchOnDevice(Transfer& transfer)
+{
+    // The kernels filter all three channels of the whole output.
+    if ((method == 1 || method == 2) && (channelMode < 0 || channelMode > 1))
+        return false;
+    fillDeviceRecord(Transfer::record());
+    if (deviceMode)
+    {
+        if (!gpuInImg || !gpuOutImg || !device || !transfer.checkDeviceImages(gpuInImg, gpuOutImg) ||
+            !(processingArea == gpuOutImg->area()))
+            return false;
+        GPBufferPtr const tables = deviceTables(device);
+        return tables && transfer.launch({QVariant::fromValue(gpuInImg), QVariant::fromValue(tables),
+                                          QVariant::fromValue(gpuOutImg)},
+                                         gpuOutImg->area(), device);
+    }
+    if (!transfer.checkImages(inImg, outImg, device) || inImg->organization.colorChannels != 3 ||
+        outImg->organization.colorChannels != 3 || !(processingArea == outImg->area))
+        return false;
+    std::shared_ptr<GPDevice> chosen = GPEngine::instance()->nextDevice(transfer.algorithm());
+    GPBufferPtr const tables = deviceTables(chosen);
+    return tables && transfer.launch({QVariant::fromValue(inImg), QVariant::fromValue(tables),
+                                      QVariant::fromValue(outImg)},
+                                     outImg->area, chosen);
 }
 
 bool DirectionalMedianZone::filterOnCPU()

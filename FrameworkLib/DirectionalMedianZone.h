@@ -2,8 +2,15 @@
 
 #include "NoiseFilter2D.h"
 
+#include "GPBuffer.h"
+
+#include <memory>
+
 #include <algorithm>
 #include <utility>
+
+class GPDevice;
+struct CDN_DMZ_LCC_struct_;
 
 // The edge-preserving noise filter of the camera denoise: every sample is
 // replaced by an iterated, noise-weighted combination of itself and robust
@@ -66,7 +73,18 @@ public:
 
     static constexpr int kVarianceTableSize = 65536;
 
+    // ---- Device launches (float images of three channels; the whole
+    // output): the RGB modes 1 and 2 and the LCC modes 6 and 7.
+    bool filter_RGB_gpu();
+    bool filter_LCC_gpu();
+
 private:
+    // The variance tables and the range weights in one buffer of the
+    // device, as the kernels read them; empty without tables.
+    GPBufferPtr deviceTables(std::shared_ptr<GPDevice> const& target) const;
+    void fillDeviceRecord(CDN_DMZ_LCC_struct_& record) const;
+    template <typename Transfer>
+    bool launchOnDevice(Transfer& transfer);
     template <typename T>
     bool filter_SignalIndependent();
     template <typename T>
