@@ -2,10 +2,12 @@
 
 #include "ColorManager.h"
 
+#include <QByteArray>
 #include <QDebug>
+#include <QSet>
 
 #include <algorithm>
-#include <atomic>
+#include <mutex>
 #include <cmath>
 
 CameraDenoise::CameraDenoise()
@@ -22,10 +24,15 @@ void CameraDenoise::set_thread_count(int n)
 
 bool CameraDenoise::refuseDeviceStep(char const* step) const
 {
-    // Said once per process: every raw render would repeat it.
-    static std::atomic<bool> said{false};
-    if (!said.exchange(true))
+    // Said once per step and process: every raw render would repeat it.
+    static std::mutex mutex;
+    static QSet<QByteArray> said;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!said.contains(step))
+    {
+        said.insert(step);
         qWarning() << "Camera denoise:" << step << "has no device form; the run goes on the processor";
+    }
     return false;
 }
 

@@ -41,6 +41,8 @@ public:
     bool prepare_float_image(BFImageBufferPtr const& image);
     bool finish_image(BFImageBufferPtr const& image);
     bool hot_pixel_stage(BFImageBuffer& image, NoiseReductionSettings const& settings);
+    // The same on the device input image (RLSE codes).
+    bool hot_pixel_stage_gpu(NoiseReductionSettings const& settings);
 
     // ---- Pyramid passes
     void select_stages(int lumaRequest, int lumaInChromaRequest, int chromaRequest,
@@ -134,6 +136,10 @@ public:
     float slopeBias = -0.18f;
     float scaledBlueNoiseSigma = 1.0f;
     float blueNoiseMinSigma = 1.0f;
+    // The device input was converted from 16 bits by this run; the 16-bit
+    // device image waits for the result meanwhile.
+    bool inputWas16Bit = false;
+    GPImagePtr savedDeviceImage;
     bool inRlse = false;
     BFImageBufferPtr workImage;
     BFImageBufferPtr spareImage;
@@ -142,12 +148,26 @@ private:
     // The matrix step before the encoding; the image becomes camera RGB
     // after the matrix (1105).
     bool applyCameraMatrix(BFImageBuffer& image);
-    // Device forms of the conversions are not built: reported and refused.
+    // A step without a device form: reported once and refused, so the run
+    // is done again on the processor.
     bool refuseDeviceStep(char const* step) const;
+    // The run's start and end on the device: the raster uploaded (unless
+    // device images were handed in), a float copy of a 16-bit input and a
+    // second float image for the passes; at the end the 16-bit samples and
+    // the download, through a temporary so a failed copy leaves the raster.
+    bool prepare_float_image_gpu(BFImageBufferPtr const& image);
+    bool tagDeviceInput(int maxValue);
+    bool finish_image_gpu(BFImageBufferPtr const& image);
     // The pyramid settings shared by the passes.
     void preparePyramid(char const* name, int threads);
     // The camera's noise model in camera code values at the run's ISO.
     void loadNoiseModel(CameraNoiseRecord const& camera, float iso);
+    // The two images of the pyramid passes: work and spare on the host, the
+    // device input and output in device mode.
+    bool hasPassImages(BFImageBufferPtr const& work, BFImageBufferPtr const& spare) const;
+    int passMinSide(BFImageBufferPtr const& image) const;
+    bool setPassImages(BFImageBufferPtr const& work, BFImageBufferPtr const& spare);
+    void swapPassImages(BFImageBufferPtr& work, BFImageBufferPtr& spare);
     // The settings shared by the single-stage passes.
     void prepareSingleStage(NoiseReductionSettings const& settings, int threads);
 };

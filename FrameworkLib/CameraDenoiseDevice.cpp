@@ -35,7 +35,7 @@ bool CameraDenoise::camera_to_rlse_gpu(float ro, float go, float bo)
     limitFloors(ro, go, bo, floors);
     Xfer_CameraToRLSE transfer;
     fillCameraTo(Xfer_CameraToRLSE::record(), floors, applyMatrix, cameraMatrix);
-    return transfer.runOnDeviceImages(gpuInImg, gpuInImg, device);
+    return transfer.runOnDeviceImages(gpuInImg, gpuInImg, device) && tagDeviceInput(ColorSpaceConversion::RLSE_code_max);
 }
 
 bool CameraDenoise::camera_to_lcc_gpu(float ro, float go, float bo)
@@ -44,7 +44,7 @@ bool CameraDenoise::camera_to_lcc_gpu(float ro, float go, float bo)
     limitFloors(ro, go, bo, floors);
     Xfer_CameraToLCC transfer;
     fillCameraTo(Xfer_CameraToLCC::record(), floors, applyMatrix, cameraMatrix);
-    return transfer.runOnDeviceImages(gpuInImg, gpuInImg, device);
+    return transfer.runOnDeviceImages(gpuInImg, gpuInImg, device) && tagDeviceInput(ColorSpaceConversion::RLSE_code_max);
 }
 
 bool CameraDenoise::lcc_to_rgb_gpu()
@@ -53,7 +53,8 @@ bool CameraDenoise::lcc_to_rgb_gpu()
     CDN_Blank_struct& r = Xfer_LccToRgb::record();
     r.minValue = 0.0f;
     r.maxValue = float(ColorSpaceConversion::camera_code_max);
-    return transfer.runOnDeviceImages(gpuInImg, gpuInImg, device);
+    return transfer.runOnDeviceImages(gpuInImg, gpuInImg, device) &&
+           tagDeviceInput(ColorSpaceConversion::camera_code_max);
 }
 
 bool CameraDenoise::rlse_to_camera_gpu()
@@ -66,7 +67,15 @@ bool CameraDenoise::rlse_to_camera_gpu()
         m[i] = inverseCameraMatrix[i];
     r.minValue = 0.0f;
     r.maxValue = float(ColorSpaceConversion::camera_code_max);
-    return transfer.runOnDeviceImages(gpuInImg, gpuInImg, device);
+    return transfer.runOnDeviceImages(gpuInImg, gpuInImg, device) &&
+           tagDeviceInput(ColorSpaceConversion::camera_code_max);
+}
+
+bool CameraDenoise::tagDeviceInput(int maxValue)
+{
+    // The white of the samples, as the processor forms set the image's.
+    gpuInImg->setMaxChannelValue(float(maxValue));
+    return true;
 }
 
 bool CameraDenoise::short_to_float_gpu(GPImagePtr const& source, GPImagePtr const& destination)
@@ -81,4 +90,66 @@ bool CameraDenoise::float_to_short_gpu(GPImagePtr const& source, GPImagePtr cons
     Xfer_CDN_float_to_short transfer;
     Xfer_CDN_float_to_short::record() = CDN_Blank_struct{-32768.0f, 32767.0f};
     return transfer.runOnDeviceImages(source, destination, device);
+}
+
+bool CameraDenoise::prepare_float_image_gpu(BFImageBufferPtr const& image)
+{
+    if (!gpuInImg || usesHostImages)
+    {
+        if (!image || !uploadInputImage(image, nullptr, CameraDenoiseTransfer<CDN_Blank_struct>::kAlgorithm))
+            return false;
+        usesHostImages = true;
+        savedDeviceImage.reset();
+    }
+    if (!device || !gpuInImg)
+        return false;
+    imgDesc const input = gpuInImg->descriptor();
+    maxChannelValue = int(input.maxChannelValue);
+    if (input.bytesPerChannel != 2 && input.bytesPerChannel != 4)
+        return false;
+    imgDesc const format = imgDesc::fillDesc(input.top, input.left, input.width, input.height, gpFloat, gpJustChanels,
+                                             input.channels, float(maxChannelValue));
+    if (input.bytesPerChannel == 2)
+    {
+        inputWas16Bit = true;
+        savedDeviceImage = gpuInImg;
+        GPImagePtr const floats = createGPUImage(format);
+        if (!floats || !short_to_float_gpu(savedDeviceImage, floats))
+            return false;
+        gpuInImg = floats;
+    }
+    // The passes need a second image whatever the input's samples.
+    gpuOutImg = createGPUImage(format);
+    return gpuOutImg != nullptr;
+}
+
+bool CameraDenoise::finish_image_gpu(BFImageBufferPtr const& image)
+{
+    if (inRlse && !rlse_to_camera_gpu())
+        return false;
+    if (inputWas16Bit)
+    {
+        if (!savedDeviceImage || !float_to_short_gpu(gpuInImg, savedDeviceImage))
+            return false;
+        gpuInImg = savedDeviceImage;
+    }
+    if (usesHostImages)
+    {
+        if (!image || !device)
+            return false;
+        auto result = std::make_shared<BFImageBuffer>(image->organization, image->area, image->bytesPerSample, false);
+        result->maxValue = image->maxValue;
+        if (!device->copyImage(result, gpuInImg, image->area))
+            return false;
+        image->CopyFrom(image->area, *result);
+        gpuInImg.reset();
+    }
+    gpuOutImg.reset();
+    savedDeviceImage.reset();
+    return true;
+}
+
+bool CameraDenoise::hot_pixel_stage_gpu(NoiseReductionSettings const&)
+{
+    return refuseDeviceStep("hot-pixel repair");
 }

@@ -50,8 +50,14 @@ bool CameraDenoise::run_dmz_stages(BFImageBufferPtr& work, BFImageBufferPtr& spa
         loadNoiseModel(camera, iso);
         if (!dmzFilter.dmz.cameraNoiseModel.snrThresholds(offsetSnr, Ro, Go, Bo))
             return false;
-        if (!camera_to_lcc(*work, float(Ro), float(Go), float(Bo)) ||
-            !laplacian_dmz_lcc(work, spare, camera, threads, iso, settings) || !lcc_to_rgb(*work))
+        if (deviceMode)
+        {
+            if (!camera_to_lcc_gpu(float(Ro), float(Go), float(Bo)) ||
+                !laplacian_dmz_lcc(work, spare, camera, threads, iso, settings) || !lcc_to_rgb_gpu())
+                return false;
+        }
+        else if (!camera_to_lcc(*work, float(Ro), float(Go), float(Bo)) ||
+                 !laplacian_dmz_lcc(work, spare, camera, threads, iso, settings) || !lcc_to_rgb(*work))
             return false;
         inRlse = true;
     }
@@ -85,13 +91,13 @@ bool CameraDenoise::laplacian_dmz_rgb(BFImageBufferPtr& work, BFImageBufferPtr& 
 {
     preparePyramid("Laplacian Pyramid DMZ", threads);
     dmzFilter.keepOutOfRangeSamples = false;
-    if (!spare || !work)
+    if (!hasPassImages(work, spare))
         return false;
-    minSide = std::min(spare->Width(), spare->Height());
+    minSide = passMinSide(spare);
     int const levels = pyramid_depth(settings.pyramidLevels);
     if (levels <= 0)
         return true;
-    if (!dmzFilter.setImages(work, spare, IntRect()) || !dmzFilter.setLevelCount(levels))
+    if (!setPassImages(work, spare) || !dmzFilter.setLevelCount(levels))
         return false;
     DirectionalMedianZone& dmz = dmzFilter.dmz;
     dmz.setMethod(1);
@@ -106,7 +112,7 @@ bool CameraDenoise::laplacian_dmz_rgb(BFImageBufferPtr& work, BFImageBufferPtr& 
     loadNoiseModel(camera, runIso);
     if (!dmzFilter.initialize() || !dmzFilter.decompose() || !dmzFilter.reconstruct())
         return false;
-    std::swap(work, spare);
+    swapPassImages(work, spare);
     return true;
 }
 
@@ -117,7 +123,7 @@ bool CameraDenoise::laplacian_dmz_lcc(BFImageBufferPtr& work, BFImageBufferPtr& 
     preparePyramid("Laplacian Pyramid DMZ LCC", threads);
     if (!doChroma)
         return true;
-    if (!spare || !work)
+    if (!hasPassImages(work, spare))
         return false;
     DirectionalMedianZone& dmz = dmzFilter.dmz;
     dmz.setMethod(6);
@@ -137,7 +143,7 @@ bool CameraDenoise::laplacian_dmz_lcc(BFImageBufferPtr& work, BFImageBufferPtr& 
     dmzFilter.passCount = std::min(std::max(std::max(dmzFilter.lumaPassCount, chromaPasses), 1), 3);
     // Colour differences are negative as often as positive.
     dmzFilter.keepOutOfRangeSamples = true;
-    minSide = std::min(work->Width(), work->Height());
+    minSide = passMinSide(work);
     int const levels = pyramid_depth(settings.pyramidLevels);
     if (levels <= 0)
         return true;
@@ -147,9 +153,12 @@ bool CameraDenoise::laplacian_dmz_lcc(BFImageBufferPtr& work, BFImageBufferPtr& 
         return false;
     for (int pass = 1; pass <= dmzFilter.passCount; ++pass)
     {
-        spare->organization.SetColorSpace(ColorManager::kRLSELcc);
-        spare->maxValue = work->maxValue;
-        if (!dmzFilter.setImages(work, spare, IntRect()) || !dmzFilter.setLevelCount(settings.pyramidLevels))
+        if (!deviceMode)
+        {
+            spare->organization.SetColorSpace(ColorManager::kRLSELcc);
+            spare->maxValue = work->maxValue;
+        }
+        if (!setPassImages(work, spare) || !dmzFilter.setLevelCount(settings.pyramidLevels))
             return false;
         if (!dmzFilter.initialize() || !dmzFilter.decompose() || !dmzFilter.reconstruct())
             return false;
@@ -157,7 +166,35 @@ bool CameraDenoise::laplacian_dmz_lcc(BFImageBufferPtr& work, BFImageBufferPtr& 
             dmz.setLumaStrength(0.0f);
         if (pass >= dmzFilter.chromaPassCount)
             dmz.setChromaStrength(0.0f);
-        std::swap(work, spare);
+        swapPassImages(work, spare);
     }
     return true;
+}
+
+bool CameraDenoise::hasPassImages(BFImageBufferPtr const& work, BFImageBufferPtr const& spare) const
+{
+    return deviceMode ? (gpuInImg && gpuOutImg && device) : (work && spare);
+}
+
+int CameraDenoise::passMinSide(BFImageBufferPtr const& image) const
+{
+    IntRect const area = deviceMode ? gpuInImg->area() : image->area;
+    return std::min(area.Width(), area.Height());
+}
+
+bool CameraDenoise::setPassImages(BFImageBufferPtr const& work, BFImageBufferPtr const& spare)
+{
+    if (!deviceMode)
+        return dmzFilter.setImages(work, spare, IntRect());
+    // The levels take the input's white: the codes' own for LCC.
+    gpuOutImg->setMaxChannelValue(gpuInImg->descriptor().maxChannelValue);
+    return dmzFilter.setGPUImages(device, gpuInImg, gpuOutImg, nullptr);
+}
+
+void CameraDenoise::swapPassImages(BFImageBufferPtr& work, BFImageBufferPtr& spare)
+{
+    if (deviceMode)
+        std::swap(gpuInImg, gpuOutImg);
+    else
+        std::swap(work, spare);
 }

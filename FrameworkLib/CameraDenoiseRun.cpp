@@ -44,6 +44,8 @@ bool CameraDenoise::denoise_image(ImageMediaItem const& item, MediaParams const&
     if (!doLuma && !doChroma && !doSmoothing && !doHotPixels && !doFineGrain)
         return true;
     inRlse = false;
+    inputWas16Bit = false;
+    savedDeviceImage = gpuInImg;
     deviceMode = useGpu;
     // The offsets come from this run's noise model only (a retry on the same
     // object gives the same picture).
@@ -57,14 +59,27 @@ bool CameraDenoise::denoise_image(ImageMediaItem const& item, MediaParams const&
         return false;
     if (doFineGrain || doHotPixels)
     {
-        if (inRlse)
-            workImage->organization.SetColorSpace(ColorManager::kRLSE);
-        else if (!camera_to_rlse(*workImage, float(Ro), float(Go), float(Bo)))
-            return false;
-        if (doHotPixels && !hot_pixel_stage(*workImage, settings))
-            return false;
-        if (doFineGrain && !add_blue_noise(*workImage, settings))
-            return false;
+        if (deviceMode)
+        {
+            if (!inRlse && !camera_to_rlse_gpu(float(Ro), float(Go), float(Bo)))
+                return false;
+            inRlse = true;
+            if (doHotPixels && !hot_pixel_stage_gpu(settings))
+                return false;
+            if (doFineGrain && !refuseDeviceStep("the fine grain"))
+                return false;
+        }
+        else
+        {
+            if (inRlse)
+                workImage->organization.SetColorSpace(ColorManager::kRLSE);
+            else if (!camera_to_rlse(*workImage, float(Ro), float(Go), float(Bo)))
+                return false;
+            if (doHotPixels && !hot_pixel_stage(*workImage, settings))
+                return false;
+            if (doFineGrain && !add_blue_noise(*workImage, settings))
+                return false;
+        }
     }
     return finish_image(image);
 }
@@ -117,7 +132,7 @@ int CameraDenoise::pyramid_depth(int pyramidLevels) const
 bool CameraDenoise::prepare_float_image(BFImageBufferPtr const& image)
 {
     if (deviceMode)
-        return refuseDeviceStep("the float working image");
+        return prepare_float_image_gpu(image);
     if (!image)
         return false;
     maxChannelValue = image->maxValue;
@@ -141,10 +156,10 @@ bool CameraDenoise::prepare_float_image(BFImageBufferPtr const& image)
 
 bool CameraDenoise::finish_image(BFImageBufferPtr const& image)
 {
+    if (deviceMode)
+        return finish_image_gpu(image);
     if (inRlse && !rlse_to_camera(*workImage))
         return false;
-    if (deviceMode)
-        return refuseDeviceStep("the download of the result");
     if (!image)
         return false;
     if (image->bytesPerSample == 4)

@@ -22,12 +22,8 @@ bool LaplacianDMZFilter::initialize()
 
 bool LaplacianDMZFilter::filter()
 {
-    if (runsOnDevice())
-    {
-        qWarning() << "Laplacian DMZ filter: the filter has no device form; the level is not filtered";
-        return false;
-    }
-    if (!filterSource || !filterDestination)
+    bool const onDevice = runsOnDevice();
+    if (onDevice ? (!deviceFilterSource || !deviceFilterDestination) : (!filterSource || !filterDestination))
         return false;
     ElectronicNoiseModel& model = dmz.cameraNoiseModel;
     if (dmz.method != 0)
@@ -42,6 +38,12 @@ bool LaplacianDMZFilter::filter()
             dmz.varianceTables[c] = model.noiseData[c];
         dmz.varianceDivisor = model.scaleNoiseFactorSquared;
     }
+    dmz.pyramidIndex = currentLevel;
+    // On the device the levels are float images at the device input's
+    // white, which the variance tables index.
+    if (onDevice)
+        return dmz.setGPUImages(device, deviceFilterSource, deviceFilterDestination, nullptr) && dmz.filter();
+    dmz.deviceMode = false;
     // The levels are float samples at the output's white; a source at
     // another scale is brought to it first, so that the variance tables
     // index the samples they were made for.
@@ -54,7 +56,6 @@ bool LaplacianDMZFilter::filter()
         if (!copy_an_image(filterSource, source))
             return false;
     }
-    dmz.pyramidIndex = currentLevel;
     return dmz.setImages(source, filterDestination, IntRect()) && dmz.filter();
 }
 

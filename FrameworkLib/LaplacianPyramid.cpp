@@ -149,10 +149,12 @@ int LaplacianPyramid::levelsForArea(IntRect area) const
 
 bool LaplacianPyramid::setLevelCount(int n)
 {
-    if (sharedOutputImage())
+    // Device images are held to the levels their area allows, as host ones.
+    bool const onDeviceImages = !sharedOutputImage() && deviceMode && gpuOutImg;
+    if (sharedOutputImage() || onDeviceImages)
     {
         levelMode = 0;
-        levelCount = std::min(n, levelsForArea(processingArea));
+        levelCount = std::min(n, levelsForArea(onDeviceImages ? gpuOutImg->area() : processingArea));
         return true;
     }
     if (n < 1)
