@@ -277,12 +277,43 @@ MediaParams JobProcessor::autoAnalysisEdit(const QList<QPair<int, float>>& found
     return result;
 }
 
-QVariant JobProcessor::autoAnalysisResult(MediaCacheJobEntry& entry, const BFImageBufferPtr& raster,
-                                          const PixelOrganization& source, const MediaParams& edit)
+namespace {
+
+// The raster as the analysis takes it: ProPhoto as it is; an image with a
+// colour profile (a rendered file read as it stands) converted into float
+// ProPhoto; empty for anything else.
+BFImageBufferPtr proPhotoForAnalysis(const BFImageBufferPtr& raster)
 {
     const int model = raster->organization.colorSpace;
-    if (model != ColorManager::kProPhotoRGB && model != ColorManager::kLinearProPhotoRGB) {
-        recordFailure(entry, QStringLiteral("automatic analysis needs a ProPhoto image"));
+    if (model == ColorManager::kProPhotoRGB || model == ColorManager::kLinearProPhotoRGB)
+        return raster;
+    if (model == ColorManager::kCameraNative || raster->organization.colorModel != ColorModelRGB)
+        return {};
+    ColorManager& colors = ColorManager::instance();
+    const ColorManager::ColorProfilePtr from = colors.profileFor(raster->organization);
+    const ColorManager::ColorProfilePtr to = colors.standardProfile(ColorManager::kProPhotoRGB);
+    if (!from || !to)
+        return {};
+    const ColorManager::ColorTransformPtr transform =
+        colors.getColorTransform(from, raster->bytesPerSample, raster->maxValue, raster->organization.hasAlpha, to, 4,
+                                 1, false, 0, false);
+    PixelOrganization organization(ColorModelRGB, 3, false);
+    organization.SetColorSpace(ColorManager::kProPhotoRGB);
+    auto converted = std::make_shared<BFImageBuffer>(organization, raster->area, 4);
+    converted->maxValue = 1;
+    if (!transform || !ColorManager::transformImage(transform, *raster, *converted))
+        return {};
+    return converted;
+}
+
+}  // namespace
+
+QVariant JobProcessor::autoAnalysisResult(MediaCacheJobEntry& entry, const BFImageBufferPtr& rendered,
+                                          const PixelOrganization& source, const MediaParams& edit)
+{
+    const BFImageBufferPtr raster = proPhotoForAnalysis(rendered);
+    if (!raster) {
+        recordFailure(entry, QStringLiteral("automatic analysis needs a ProPhoto image or one with a colour profile"));
         return QVariant();
     }
     CaptureInfo capture;

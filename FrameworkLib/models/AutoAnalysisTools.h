@@ -40,6 +40,11 @@ public:
     bool calc_modulation(BFImageBufferPtr const& source, BFImageBufferPtr const& output, int channel);
     bool calc_edge_mask();
     bool calc_highlightColor(float fraction, float* chroma = nullptr);
+    // A diagnostic: the mean luminance modulation and the share of the
+    // highlights (within half a stop of the top level) and of the shadows
+    // (2 stops and below), pixels of strong modulation left out; written to
+    // the log.
+    bool calc_modulationStats();
 
     // ---- Statistics
     bool calc_levels();
@@ -65,6 +70,7 @@ public:
     float highlightColor[2] = {0.0f, 0.0f};
     float highlightChroma = 0.0f;
     bool highlightColorValid = false;
+    float Hmod = 0.0f, Harea = 0.0f, Smod = 0.0f, Sarea = 0.0f;
     float dynamicRange = 0.0f;
     PercentileLevels levels;
     CaptureInfo capture;

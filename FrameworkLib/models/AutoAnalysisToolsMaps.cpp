@@ -5,6 +5,8 @@
 #include "ColorManager.h"
 #include "ColorSpaceConversion.h"
 
+#include <QDebug>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -222,5 +224,39 @@ bool AutoAnalysisTools::calc_brightnessValue()
         return false;
     capture.computeApex();
     brightnessValue = capture.Bv;
+    return true;
+}
+
+bool AutoAnalysisTools::calc_modulationStats()
+{
+    if (!calc_modulation(lcc, modulation, 0))
+        return false;
+    IntRect const area = lcc->area;
+    float const top = levels.percentileLevels[PercentileLevels::kCount - 1] - 0.5f * codeValuesPerStop;
+    float const shadow = 2.0f * codeValuesPerStop, strong = 1.5f * codeValuesPerStop;
+    double highSum = 0.0, shadowSum = 0.0;
+    int64_t highCount = 0, shadowCount = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+        {
+            float const m = at(modulation, x, y);
+            if (m > strong)
+                continue;
+            float const L = at(lcc, x, y, 0);
+            if (L >= top)
+                highSum += m, ++highCount;
+            else if (L <= shadow)
+                shadowSum += m, ++shadowCount;
+        }
+    double const pixels = double(std::max<int64_t>(1, int64_t(area.Width()) * area.Height()));
+    Hmod = highCount > 1 ? float(highSum / double(highCount)) : float(highSum);
+    Harea = highCount > 1 ? float(double(highCount) / pixels) : float(highCount);
+    Smod = shadowCount > 1 ? float(shadowSum / double(shadowCount)) : float(shadowSum);
+    Sarea = shadowCount > 1 ? float(double(shadowCount) / pixels) : float(shadowCount);
+    float const delta = std::clamp((Harea - 0.05f) / 0.1f, 0.0f, 1.0f) * codeValuesPerStop *
+                        std::clamp((Hmod - 10.0f) / 30.0f, 0.0f, 1.0f);
+    qInfo().noquote() << QString::asprintf("Auto analysis: delta based on modulation %f, Hmod %f, Smod %f, Harea %f, "
+                                           "Sarea %f",
+                                           double(delta), double(Hmod), double(Smod), double(Harea), double(Sarea));
     return true;
 }

@@ -4,8 +4,16 @@
 #include "BFImageBuffer.h"
 #include "ColorSpaceConversion.h"
 #include "DngTemperature.h"
+#include "ImagingAlgorithm.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 namespace {
@@ -86,6 +94,7 @@ bool IlluminantEstimator::reset(AutoAnalysisTools& tools_, float illFraction, fl
 
 bool IlluminantEstimator::estimate()
 {
+    diagnosticText.clear();
     if (!tools || !tools->calc_vspace() || !tools->calc_gaussian() || !tools->calc_edge_mask())
         return false;
     tools->calc_highlightColor(0.01f);
@@ -107,6 +116,51 @@ bool IlluminantEstimator::estimate()
         estimateWithSet(noCaptureSet);
     gmIllToXY(p_gm, p_ill, whiteX, whiteY);
     updateTemperature();
+    if (diagnostics)
+        appendDiagnostics(diagnosticText);
+    return true;
+}
+
+void IlluminantEstimator::diagnosticLine(char const* label, double value)
+{
+    diagnosticText += QString::asprintf("%-20s%6.3f\n", label, value).toUtf8();
+}
+
+void IlluminantEstimator::diagnosticFlag(char const* label, bool value)
+{
+    diagnosticText += QString::asprintf("%-20s%d\n", label, int(value)).toUtf8();
+}
+
+bool IlluminantEstimator::appendDiagnostics(QByteArray const& text) const
+{
+    QString const folder = ImagingAlgorithm::dumpFolder();
+    if (folder.isEmpty())
+        return false;
+    // Only a plain name: nothing that leads out of the dump folder.
+    QString const name = diagnosticsFile;
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains('/') ||
+        name.contains('\\') || QDir::isAbsolutePath(name))
+    {
+        qWarning().noquote() << "Illuminant estimate: refused the diagnostics file name" << name;
+        return false;
+    }
+    QString const path = QDir(folder).filePath(name);
+    QByteArray contents;
+    QFile existing(path);
+    if (existing.exists())
+    {
+        if (!existing.open(QIODevice::ReadOnly))
+            return false;
+        contents = existing.readAll();
+        existing.close();
+    }
+    contents += text;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() || !file.commit())
+    {
+        qWarning().noquote() << "Illuminant estimate: could not write" << path;
+        return false;
+    }
     return true;
 }
 
@@ -133,7 +187,12 @@ IlluminantParameterSet IlluminantEstimator::setForBrightness(float bv) const
 
 bool IlluminantEstimator::estimateByBrightness()
 {
-    return estimateWithSet(setForBrightness(tools->brightnessValue));
+    if (diagnostics)
+        diagnosticText += QString::asprintf("bv = %6.3f\n", double(tools->brightnessValue)).toUtf8();
+    bool const done = estimateWithSet(setForBrightness(tools->brightnessValue));
+    if (diagnostics)
+        diagnosticText += QString::asprintf("gm =  %6.3f    ill = %6.3f\n", double(p_gm), double(p_ill)).toUtf8();
+    return done;
 }
 
 bool IlluminantEstimator::estimateFlash()
@@ -196,6 +255,23 @@ bool IlluminantEstimator::estimateWithSet(IlluminantParameterSet set)
         }
     p_gm = wsum > 0.0 ? float(gsum / wsum) : 0.0f;
     p_ill = wsum > 0.0 ? float(isum / wsum) : 0.0f;
+    if (diagnostics)
+    {
+        std::pair<char const*, float> const values[] = {
+            {"minWeight", set.minWeight}, {"beakRadius", set.beakRadius}, {"beakHue", set.beakHue},
+            {"beakHueSpread", set.beakHueSpread}, {"gmSigma", set.gmSigma}, {"illSigma", set.illSigma},
+            {"gm_o", set.gm_o}, {"ill_o", set.ill_o}, {"target_gm", set.target_gm}, {"target_ill", set.target_ill}};
+        for (auto const& v : values)
+            diagnosticLine(v.first, double(v.second));
+        diagnosticFlag("use beak", set.useBeak);
+        diagnosticFlag("useBrightHalf", useBrightHalf);
+        diagnosticFlag("useEdge", useEdge);
+        diagnosticFlag("useCenterWeighting", useCenterWeighting);
+        diagnosticLine("p_gm", double(p_gm));
+        diagnosticLine("p_ill", double(p_ill));
+        diagnosticLine("wsum", wsum);
+        diagnosticText += '\n';
+    }
     if (tools->highlightColorValid)
     {
         p_gm = (1.0f - set.highlightBlend) * p_gm + set.highlightBlend * tools->highlightColor[0];

@@ -2,6 +2,9 @@
 
 #include "IlluminantParameterSet.h"
 
+#include <QByteArray>
+#include <QString>
+
 class AutoAnalysisTools;
 class ColorSpaceConversion;
 
@@ -41,8 +44,19 @@ public:
     // The set the last estimate used.
     IlluminantParameterSet lastSet;
 
+    // When diagnostics is set, every estimate appends its set, switches and
+    // result to diagnosticsFile, a plain file name inside the dump folder
+    // (ImagingAlgorithm::dumpFolder). False when it is off, the name is not
+    // a plain name or the file cannot be written; the file is replaced whole.
+    bool diagnostics = false;
+    QString diagnosticsFile = QStringLiteral("diagnostics.txt");
+    bool appendDiagnostics(QByteArray const& text) const;
+
 private:
     void updateTemperature();
+    void diagnosticLine(char const* label, double value);
+    void diagnosticFlag(char const* label, bool value);
+    QByteArray diagnosticText;
 
     AutoAnalysisTools* tools = nullptr;
     ColorSpaceConversion* colorConversion = nullptr;

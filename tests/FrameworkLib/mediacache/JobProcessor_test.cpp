@@ -1,6 +1,8 @@
 #include "JobProcessor.h"
 
+#include "ExternalTools.h"
 #include "FourCharCode.h"
+#include "ImageIO2.h"
 #include "MediaCacheFixture.h"
 #include "MediaCacheMetaTypes.h"
 #include "MediaParams.h"
@@ -304,6 +306,35 @@ TEST_F(JobResultsTest, HistogramAndPixelPickResults)
             EXPECT_TRUE(result.result.toList().isEmpty());  // options lack key 2
         }
     }
+}
+
+TEST_F(JobResultsTest, AutoAnalysisOfARealFileGivesTheExposureSlider)
+{
+    if (!ExternalTools::present("convert"))
+        GTEST_SKIP() << "ImageMagick's convert is not installed";
+    // A flat 16-bit sRGB grey two stops under middle grey (linear 0.045,
+    // encoded 23.4795 %), read by the real readers. Without edges the
+    // exposure is 0.8 x (mean + 0.75 stop) + 0.2 x (maximum - 1.5 stops)
+    // against the level 0.3 stop over the mean: 1.7 stops.
+    cache->setReaderFactory([](const QString& path) { return ImageIO2::create(path); });
+    auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(240, 160));
+    item->setFolder(folder.path());
+    item->setFileName("grey.tif");
+    ASSERT_TRUE(ExternalTools::run("convert", {"-size", "240x160", "xc:gray(23.4795%)", "-depth", "16",
+                                               "-define", "tiff:alpha=unspecified", item->filePath()}));
+    MediaCacheRequest analysis = request(Kind::AutoAnalyze, QSize(240, 160));
+    analysis.autoSettings.exposure.checked = true;
+    analysis.autoSettings.exposure.strength = 100;
+    ASSERT_TRUE(submit(item, analysis, 1));
+    ASSERT_TRUE(waitFor([&] { return client.results.size() == 1; }, 30000));
+    const RecordingClient::Result& result = client.results.first();
+    ASSERT_EQ(result.result.userType(), qMetaTypeId<MediaParams>())
+        << result.information.value(MediaCacheJobEntry::ErrorResult).toString().toStdString();
+    const MediaParams found = result.result.value<MediaParams>();
+    EXPECT_NEAR(found.value(fourCharCode("CFex")).toDouble(), 1.7, 0.02);
+    EXPECT_FALSE(holds(found, fourCharCode("Cdhz")));
+    // The item's own edit is not touched by the analysis.
+    EXPECT_FALSE(holds(item->params(), fourCharCode("CFex")));
 }
 
 }  // namespace

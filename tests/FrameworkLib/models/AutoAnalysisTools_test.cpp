@@ -99,6 +99,38 @@ TEST(AutoAnalysisTools, CentreWeightModulationAndEdges)
     EXPECT_NEAR(at(tools.maxes, 40, 20), at(tools.input, 40, 20), 1e-3f);
 }
 
+TEST(AutoAnalysisTools, ModulationStatistics)
+{
+    // Left half 16.5 stops under white (codes 1500), right half columns
+    // alternating between codes 18000 and 18030.
+    AutoAnalysisTools tools;
+    auto image = linearImage(100, 50, 1.0f);
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 100; ++x)
+            for (int c = 0; c < 3; ++c)
+                *TypedSample<float>(*image, x, y, c) =
+                    x < 50 ? std::exp2(-16.5f) : (x % 2 ? std::exp2(0.03f) : 1.0f);
+    ASSERT_TRUE(tools.setInputImage(image));
+    ASSERT_TRUE(tools.calc_levels());
+    ASSERT_TRUE(tools.calc_modulationStats());
+    // The two columns at the step see a range of 16500 and are left out.
+    EXPECT_NEAR(tools.Hmod, 30.0f, 0.1f);
+    EXPECT_NEAR(tools.Harea, 49.0f * 50.0f / 5000.0f, 1e-6f);
+    EXPECT_NEAR(tools.Smod, 0.0f, 0.01f);
+    EXPECT_NEAR(tools.Sarea, 0.49f, 1e-6f);
+
+    // Grey only: every pixel is at the top level; no shadow pixel leaves the
+    // raw sum and count.
+    AutoAnalysisTools grey;
+    ASSERT_TRUE(grey.setInputImage(linearImage(100, 50, 0.18f)));
+    ASSERT_TRUE(grey.calc_levels());
+    ASSERT_TRUE(grey.calc_modulationStats());
+    EXPECT_EQ(grey.Harea, 1.0f);
+    EXPECT_NEAR(grey.Hmod, 0.0f, 0.01f);
+    EXPECT_EQ(grey.Sarea, 0.0f);
+    EXPECT_EQ(grey.Smod, 0.0f);
+}
+
 TEST(AutoAnalysisTools, SaturationWeight)
 {
     AutoAnalysisTools tools;

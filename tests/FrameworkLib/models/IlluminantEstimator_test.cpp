@@ -2,8 +2,13 @@
 
 #include "AutoAnalysisTools.h"
 #include "BFImageBuffer.h"
+#include "ImagingAlgorithm.h"
 
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <cmath>
 
@@ -85,6 +90,51 @@ TEST(IlluminantEstimator, NeutralAndWarmScenes)
     // Strength 0 takes the estimate away; 150 % doubles it (clamped at 2).
     EXPECT_EQ(Scene(0.2f, 0.18f, 0.15f, 0.0f).estimator.p_ill, 0.0f);
     EXPECT_NEAR(Scene(0.2f, 0.18f, 0.15f, 1.5f).estimator.p_ill, 2.0f * -169.44f, 2.0f);
+}
+
+TEST(IlluminantEstimator, DiagnosticsAreAppendedInsideTheDumpFolder)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    QDir(root.path()).mkdir("dumps");
+    QString const folder = root.path() + "/dumps/";
+    QString const before = ImagingAlgorithm::dumpFolder();
+    ImagingAlgorithm::setDumpFolder(folder);
+    {
+        QFile earlier(folder + "diagnostics.txt");
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier\n");
+    }
+    AutoAnalysisTools tools;
+    ASSERT_TRUE(tools.setInputImage(grey(0.18f, 0.18f, 0.18f)));
+    ASSERT_TRUE(tools.calc_levels());
+    IlluminantEstimator e;
+    e.diagnostics = true;
+    for (int run = 0; run < 2; ++run)
+    {
+        ASSERT_TRUE(e.reset(tools, 0.5f, 0.5f));
+        ASSERT_TRUE(e.estimate());
+    }
+    // Names that lead elsewhere are refused and write nothing.
+    for (QString const& name : {QString("../outside.txt"), root.path() + "/absolute.txt", QString(".."), QString()})
+    {
+        e.diagnosticsFile = name;
+        EXPECT_FALSE(e.appendDiagnostics("text\n")) << name.toStdString();
+    }
+    EXPECT_EQ(QDir(root.path()).entryList(QDir::Files), QStringList());
+    ImagingAlgorithm::setDumpFolder(QString());
+    e.diagnosticsFile = "diagnostics.txt";
+    EXPECT_FALSE(e.appendDiagnostics("text\n"));
+    ImagingAlgorithm::setDumpFolder(before);
+
+    QFile file(folder + "diagnostics.txt");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QString const text = QString::fromUtf8(file.readAll());
+    // Without capture data the estimate takes the no-capture set.
+    EXPECT_TRUE(text.startsWith("earlier\nminWeight            0.100\nbeakRadius           0.400\n"));
+    EXPECT_EQ(text.count("minWeight"), 2);
+    EXPECT_EQ(text.count("use beak            1\n"), 2);
+    EXPECT_TRUE(text.endsWith("\n\n"));
 }
 
 }  // namespace
