@@ -1,10 +1,14 @@
 #pragma once
 
 #include "BFImageBuffer.h"
+#include "FilePathString.h"
+#include "MediaItem.h"
 #include "ReadImageOptions.h"
+#include "VirtualMediaItem.h"
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QFileInfo;
@@ -53,8 +57,53 @@ public:
     // be null) hears of the write before and after it. False on any failure,
     // with a log line; the file at the path is then unchanged. Safe on any
     // thread; writers of one path in this process take turns.
+    //
+    // commit, when given, runs the final step (swapIn, which renames the new
+    // sidecar into place) so that a sidecar writer can refuse it for a path
+    // it has locked; it answers whether the sidecar was put in place.
+    using SidecarCommit = std::function<bool(const std::function<bool()>& swapIn)>;
     static bool CreateSideCarFromMetadata(const ImagePtr& source, const QFileInfo& sidecar,
-                                          const std::shared_ptr<Brackenfold::FileSystemWatcher>& watcher);
+                                          const std::shared_ptr<Brackenfold::FileSystemWatcher>& watcher,
+                                          const SidecarCommit& commit = SidecarCommit());
+
+    // What WriteItemSideCar reports.
+    enum SideCarWriteStatus {
+        SideCarWritten = 0,
+        // An exception other than an Exiv2 error; nothing written.
+        SideCarFailed = 1,
+        SideCarNoMediaFile = 2,
+        SideCarNullId = 3,
+        // The item's file or sidecar validity is not clean, or its size unknown.
+        SideCarNotEligible = 4,
+        // The existing sidecar cannot be read: it is left as it is.
+        SideCarUnreadable = 5,
+        // No metadata to start from, an Exiv2 error, or the write did not
+        // succeed in four tries; the sidecar on disk is unchanged.
+        SideCarNotWritten = 6,
+    };
+
+    // Composes the item's XMP sidecar from its catalog state over the
+    // metadata that exists for its file (its sidecar, else the image file)
+    // and puts it at destinationPath: the edit and its history, rating,
+    // label, flag, names and texts, contact and copyright, capture times,
+    // lens and camera, white point and neutral, keywords and collections,
+    // crop, orientation and size, and the virtual copies. Properties of
+    // other programs are kept. Never throws.
+    static int WriteItemSideCar(const VirtualMediaItem& item, const QString& destinationPath,
+                                const std::shared_ptr<Brackenfold::FileSystemWatcher>& watcher,
+                                const SidecarCommit& commit = SidecarCommit());
+    // The same at the item's own sidecar path (SideCarWritePath).
+    static int WriteSideCar(const VirtualMediaItem& item,
+                            const std::shared_ptr<Brackenfold::FileSystemWatcher>& watcher,
+                            const SidecarCommit& commit = SidecarCommit());
+    // The sidecar of a private copy of the item, without virtual copies.
+    static int WriteSideCarFromItemData(const MediaItemPtr& itemData,
+                                        const std::shared_ptr<Brackenfold::FileSystemWatcher>& watcher);
+    // The sidecar of the running version for the item's media file.
+    static FilePathString SideCarWritePath(const MediaItem& item);
+    // False when the file does not exist (image untouched); otherwise opens
+    // it into *image, when given, and answers whether that gave an image.
+    static bool OpenExivIfExists(const QFileInfo& file, ImagePtr* image);
 
     // Callers that turn the image upright themselves keep the preview as stored.
     bool keepStoredOrientation() const { return keepStoredOrientation_; }

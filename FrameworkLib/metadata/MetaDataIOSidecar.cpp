@@ -133,7 +133,8 @@ bool renameOver(const QString& from, const QString& to)
 } // namespace
 
 bool MetaDataIO::CreateSideCarFromMetadata(const ImagePtr& source, const QFileInfo& sidecar,
-                                           const std::shared_ptr<Brackenfold::FileSystemWatcher>& watcher)
+                                           const std::shared_ptr<Brackenfold::FileSystemWatcher>& watcher,
+                                           const SidecarCommit& commit)
 {
     const QString sidecarPath = sidecar.absoluteFilePath();
     if (watcher)
@@ -190,12 +191,16 @@ bool MetaDataIO::CreateSideCarFromMetadata(const ImagePtr& source, const QFileIn
     }
 
     // The rename replaces the old sidecar in one step.
-    bool renamed = renameOver(tempPath, sidecarPath);
-    for (int attempt = 2; attempt <= kAttempts && !renamed; ++attempt) {
-        log(QStringLiteral("retry %1 temp rename to %2").arg(attempt).arg(sidecarPath));
-        QThread::msleep(kRetrySleepMs);
-        renamed = renameOver(tempPath, sidecarPath);
-    }
+    const auto swapIn = [&tempPath, &sidecarPath]() {
+        bool renamed = renameOver(tempPath, sidecarPath);
+        for (int attempt = 2; attempt <= kAttempts && !renamed; ++attempt) {
+            log(QStringLiteral("retry %1 temp rename to %2").arg(attempt).arg(sidecarPath));
+            QThread::msleep(kRetrySleepMs);
+            renamed = renameOver(tempPath, sidecarPath);
+        }
+        return renamed;
+    };
+    const bool renamed = commit ? commit(swapIn) : swapIn();
     if (!renamed) {
         QFile::remove(tempPath);
         return false;

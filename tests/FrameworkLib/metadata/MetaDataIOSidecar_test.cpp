@@ -9,10 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #pragma GCC diagnostic push
@@ -45,15 +42,7 @@ protected:
         return MetaDataIO::CreateSideCarFromMetadata(image, QFileInfo(sidecar), nullptr);
     }
 
-    // The tags exiftool reads from the file, by group and name.
-    static QJsonObject exiftool(const QString& file)
-    {
-        QProcess tool;
-        tool.start(QStringLiteral("exiftool"), {QStringLiteral("-j"), QStringLiteral("-G1"), file});
-        EXPECT_TRUE(tool.waitForFinished(30000));
-        const QJsonArray rows = QJsonDocument::fromJson(tool.readAllStandardOutput()).array();
-        return rows.isEmpty() ? QJsonObject() : rows.first().toObject();
-    }
+    static QJsonObject exiftool(const QString& file) { return exiftoolTags(file); }
 
     QStringList leftovers() const
     {

@@ -3,6 +3,9 @@
 #include "JpegImageIO2.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -68,6 +71,29 @@ double channelMean(const BFImageBuffer& image, int c)
         for (int x = 0; x < image.Width(); ++x)
             sum += *TypedSample<unsigned char>(image, x, y, c);
     return sum / (double(image.Width()) * image.Height());
+}
+
+bool runTool(const QString& program, const QStringList& arguments, QByteArray* output)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return false;
+    if (output)
+        *output = process.readAllStandardOutput();
+    return true;
+}
+
+QJsonObject exiftoolTags(const QString& path, bool numbers)
+{
+    QStringList arguments{QStringLiteral("-j"), QStringLiteral("-G1")};
+    if (numbers)
+        arguments << QStringLiteral("-n");
+    QByteArray output;
+    if (!runTool(QStringLiteral("exiftool"), arguments << path, &output))
+        return QJsonObject();
+    const QJsonArray rows = QJsonDocument::fromJson(output).array();
+    return rows.isEmpty() ? QJsonObject() : rows.first().toObject();
 }
 
 } // namespace MetadataTestFiles

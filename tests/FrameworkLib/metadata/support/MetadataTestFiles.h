@@ -4,7 +4,9 @@
 #include "JpegTestFiles.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -33,5 +35,12 @@ QByteArray otherRgbProfile();
 
 // The mean of channel c over the image (8-bit samples).
 double channelMean(const BFImageBuffer& image, int c);
+
+// Runs a program (ImageMagick's convert, exiftool) to its end; true when it
+// exits with 0. Its standard output goes to *output when given.
+bool runTool(const QString& program, const QStringList& arguments, QByteArray* output = nullptr);
+// The tags exiftool reads from the file, keyed by group and name
+// ("XMP-dc:Title"); with numbers, values are not printed for people (-n).
+QJsonObject exiftoolTags(const QString& path, bool numbers = false);
 
 } // namespace MetadataTestFiles

@@ -1,0 +1,258 @@
+// Composing an item's sidecar from its catalog state: the writing side of
+// MetaDataIO.
+#include "MetaDataIO.h"
+
+#include "BFXmpPathInfo.h"
+#include "CameraLensHelpers.h"
+#include "CatalogFieldWriters.h"
+#include "CropRotateValue.h"
+#include "EditParameterKeys.h"
+#include "ImageMediaItem.h"
+#include "LogToConsole.h"
+#include "MediaFile.h"
+#include "OwnPropertyKeys.h"
+#include "PathLock.h"
+#include "SidecarCrop.h"
+
+#include <QFileInfo>
+#include <QThread>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+#pragma GCC diagnostic pop
+
+#include <exception>
+#include <string>
+
+namespace {
+
+constexpr int kWriteAttempts = 4;
+constexpr unsigned long kWriteRetrySleepMs = 1000;
+// Other writers and readers of one file hold its lock for one read or write.
+constexpr int kPathLockWaitMs = 60000;
+const char* const kExifDateForm = "yyyy:MM:dd HH:mm:ss";
+
+void log(const QString& message)
+{
+    LogToConsole(QStringLiteral("WriteItemSideCar: ") + message);
+}
+
+std::string utf8(const QString& text)
+{
+    return text.toUtf8().toStdString();
+}
+
+bool eligible(const MediaItem& item)
+{
+    const int validity = item.mediaFile().validity();
+    if (validity != MediaFile::kValid && validity != MediaFile::kValidityUnchecked)
+        return false;
+    if (item.mediaFile().sidecarValidity() != 0)
+        return false;
+    const auto* image = dynamic_cast<const ImageMediaItem*>(&item);
+    return !image || (image->pixelWidth() >= 0 && image->pixelHeight() >= 0);
+}
+
+void eraseKey(Exiv2::XmpData& xmp, const char* key)
+{
+    const auto it = xmp.findKey(Exiv2::XmpKey(key));
+    if (it != xmp.end())
+        xmp.erase(it);
+}
+
+// The crop of the current layer in the five "crs" values, or none at all.
+void writeCrop(Exiv2::XmpData& xmp, const ImageMediaItem& image)
+{
+    const QVariant text = image.params().currentLayer().value(EditKey::CropAndRotation);
+    const CropRotateValue crop = text.isValid() ? CropRotateValue(text.toString(), true) : CropRotateValue();
+    if (!SidecarCrop::isModified(crop)) {
+        for (const char* key : {"Xmp.crs.CropTop", "Xmp.crs.CropLeft", "Xmp.crs.CropBottom", "Xmp.crs.CropRight",
+                                "Xmp.crs.CropAngle", "Xmp.crs.HasCrop"})
+            eraseKey(xmp, key);
+        return;
+    }
+    const SidecarCrop stored = SidecarCrop::fromUpright(crop, image.orientation());
+    setXmpFloat(xmp, "Xmp.crs.CropTop", float(stored.top));
+    setXmpFloat(xmp, "Xmp.crs.CropLeft", float(stored.left));
+    setXmpFloat(xmp, "Xmp.crs.CropBottom", float(stored.bottom));
+    setXmpFloat(xmp, "Xmp.crs.CropRight", float(stored.right));
+    setXmpFloat(xmp, "Xmp.crs.CropAngle", float(-stored.angle));
+}
+
+// Exif dates the source lacks, in the form Exif stores dates.
+void fillExifDates(Exiv2::ExifData& exif, const QDateTime& capture)
+{
+    if (!capture.isValid())
+        return;
+    const std::string text = utf8(capture.toString(QLatin1String(kExifDateForm)));
+    for (const char* key : {"Exif.Image.DateTime", "Exif.Photo.DateTimeOriginal", "Exif.Photo.DateTimeDigitized"}) {
+        const auto it = exif.findKey(Exiv2::ExifKey(key));
+        if (exif.empty() || it == exif.end() || it->size() == 0)
+            exif[key] = text;
+    }
+}
+
+void compose(Exiv2::Image& image, const VirtualMediaItem& items)
+{
+    const MediaItem& item = *items.item();
+    const auto* imageItem = dynamic_cast<const ImageMediaItem*>(&item);
+    const ImageMediaItemMetadata values = imageItem ? imageItem->metadata() : ImageMediaItemMetadata();
+    Exiv2::XmpData& xmp = image.xmpData();
+    Exiv2::ExifData& exif = image.exifData();
+    Exiv2::IptcData& iptc = image.iptcData();
+
+    xmp["Xmp.brackenfoldlumivane.image_hash"] = utf8(item.mediaFile().hash().toString());
+    WriteCopyName(xmp, values.name);
+    WriteColorLabel(xmp, item.colorLabel());
+    WritePickFlag(xmp, item.pickFlag());
+    setXmpLensName(xmp, values.lensName);
+    setXmpCameraSerial(xmp, values.cameraSerial);
+    setXmpCaptureTime(xmp, values.captureTime);
+    WriteEditedCaptureTime(xmp, values.editedCaptureTime);
+    setXmpFocusDistance(xmp, values.focusDistance);
+    setXmpBrightness(xmp, values.brightness);
+    setKeywords(iptc, xmp, item.virtualPaths());
+    WriteRating(xmp, exif, iptc, item.starRating());
+    WriteStandardAttributeText(xmp, exif, iptc, SA_Title, values.title);
+    const auto comment = exif.findKey(Exiv2::ExifKey("Exif.Photo.UserComment"));
+    if (comment != exif.end() && comment->size() != 0 && comment->typeId() == Exiv2::undefined)
+        exif.erase(comment);
+    WriteStandardAttributeText(xmp, exif, iptc, SA_Description, values.description);
+    setVirtualCopies(xmp, items.copies());
+    xmp["Xmp.xmp.MetadataDate"] = utf8(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+    fillExifDates(exif, values.captureTime);
+    const std::string capture = utf8(values.captureTime.toString(Qt::ISODate));
+    for (const char* key : {"Xmp.exif.DateTimeOriginal", "Xmp.exif.DateTimeDigitized", "Xmp.tiff.DateTime"}) {
+        if (values.captureTime.isValid())
+            xmp[key] = capture;
+        else
+            eraseKey(xmp, key);
+    }
+    setWhitePoint(xmp, values.whiteX, values.whiteY, values.hasWhitePoint);
+    setCameraNeutral(xmp, values.camNeutral[0], values.camNeutral[1], values.camNeutral[2], values.hasCamNeutral);
+    WriteContactName(xmp, exif, iptc, values.contactName);
+    WriteContactEmail(xmp, values.contactEmail);
+    WriteContactAddress(xmp, values.contactAddress);
+    WriteCopyright(xmp, exif, iptc, values.copyright);
+    if (imageItem) {
+        const MediaParamsHistoryRecord record = imageItem->history().serialize(false);
+        WriteRenderParams(xmp, record.params);
+        WriteRenderParamsHistory(xmp, record.history);
+    }
+    xmp["Xmp.brackenfoldlumivane.AlreadyApplied"] = "False";
+    xmp["Xmp.crs.AlreadyApplied"] = "False";
+    if (imageItem) {
+        writeCrop(xmp, *imageItem);
+        const int orientation = validOrientation(imageItem->orientation());
+        const QSize size = sizeInFileOrientation(imageItem->imageSize(), orientation);
+        WriteStandardAttributeInt(xmp, exif, iptc, SA_Orientation, orientation);
+        WriteStandardAttributeInt(xmp, exif, iptc, SA_Width, size.width());
+        WriteStandardAttributeInt(xmp, exif, iptc, SA_Height, size.height());
+    }
+    xmp["Xmp.brackenfoldlumivane.bf_version"] = std::to_string(kOwnSidecarVersion);
+}
+
+} // namespace
+
+bool MetaDataIO::OpenExivIfExists(const QFileInfo& file, ImagePtr* image)
+{
+    if (!file.exists())
+        return false;
+    ImagePtr opened = OpenExiv(file.absoluteFilePath());
+    if (!image)
+        return true;
+    *image = std::move(opened);
+    return bool(*image);
+}
+
+FilePathString MetaDataIO::SideCarWritePath(const MediaItem& item)
+{
+    return BFXmpPathInfo::xmpPathForVersion(item.filePath(), BFXmpPathInfo::XmpCurrentVersion);
+}
+
+int MetaDataIO::WriteSideCar(const VirtualMediaItem& item,
+                             const std::shared_ptr<Brackenfold::FileSystemWatcher>& watcher,
+                             const SidecarCommit& commit)
+{
+    if (!item.isValid())
+        return SideCarNullId;
+    return WriteItemSideCar(item, SideCarWritePath(*item.item()).toString(), watcher, commit);
+}
+
+int MetaDataIO::WriteSideCarFromItemData(const MediaItemPtr& itemData,
+                                         const std::shared_ptr<Brackenfold::FileSystemWatcher>& watcher)
+{
+    if (!itemData)
+        return SideCarNullId;
+    return WriteSideCar(VirtualMediaItem(MediaList{MediaItem::detachedCopy(itemData)}), watcher);
+}
+
+int MetaDataIO::WriteItemSideCar(const VirtualMediaItem& items, const QString& destinationPath,
+                                 const std::shared_ptr<Brackenfold::FileSystemWatcher>& watcher,
+                                 const SidecarCommit& commit)
+{
+    if (!items.item() || items.item()->id().isNull())
+        return SideCarNullId;
+    const MediaItem& item = *items.item();
+    const QString mediaPath = item.filePath().toString();
+    if (mediaPath.isEmpty() || !QFileInfo(mediaPath).isFile())
+        return SideCarNoMediaFile;
+    if (!eligible(item))
+        return SideCarNotEligible;
+
+    try {
+        const BFXmpPathInfo info(item.filePath());
+        const bool hasSidecar = info.version() != BFXmpPathInfo::XmpNone;
+        ImagePtr image;
+        {
+            PathLock readLock(info.metadataReadPath());
+            if (hasSidecar && !readLock.tryLock(kPathLockWaitMs)) {
+                log(QStringLiteral("%1 stays locked").arg(info.metadataReadPath()));
+                return SideCarNotWritten;
+            }
+            OpenExivIfExists(QFileInfo(info.metadataReadPath()), &image);
+            if (image && info.version() == BFXmpPathInfo::XmpBaseName) {
+                // This kind of sidecar may lack what the image file holds.
+                ImagePtr own = OpenExiv(mediaPath);
+                if (own && own->good()) {
+                    addMissingIptc(own->iptcData(), image->iptcData());
+                    addMissingXmp(own->xmpData(), image->xmpData());
+                    addMissingExif(own->exifData(), image->exifData());
+                }
+            }
+        }
+        if (!image && hasSidecar) {
+            // Rewriting it from the image file would lose what it holds.
+            log(QStringLiteral("%1 cannot be read; left as it is").arg(info.metadataReadPath()));
+            return SideCarUnreadable;
+        }
+        if (!image || !image->good()) {
+            log(QStringLiteral("no metadata of %1 to start from").arg(mediaPath));
+            return SideCarNotWritten;
+        }
+        compose(*image, items);
+
+        PathLock writeLock(destinationPath);
+        if (!writeLock.tryLock(kPathLockWaitMs)) {
+            log(QStringLiteral("%1 stays locked").arg(destinationPath));
+            return SideCarNotWritten;
+        }
+        for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
+            if (attempt > 0)
+                QThread::msleep(kWriteRetrySleepMs);
+            if (CreateSideCarFromMetadata(image, QFileInfo(destinationPath), watcher, commit))
+                return SideCarWritten;
+        }
+        return SideCarNotWritten;
+    } catch (const Exiv2::AnyError& error) {
+        log(QStringLiteral("%1: %2").arg(mediaPath, QString::fromUtf8(error.what())));
+        return SideCarNotWritten;
+    } catch (const std::exception& error) {
+        log(QStringLiteral("%1: %2").arg(mediaPath, QString::fromUtf8(error.what())));
+        return SideCarFailed;
+    } catch (...) {
+        log(QStringLiteral("%1: unknown failure").arg(mediaPath));
+        return SideCarFailed;
+    }
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+class CropRotateValue;
+
+// The crop of an edit as sidecars carry it: the edges as fractions of the
+// picture as the file stores it, before its Exif orientation turns it
+// upright, and the angle in the orientation's sense of turning.
+struct SidecarCrop
+{
+    double left = 0.0;
+    double top = 0.0;
+    double right = 1.0;
+    double bottom = 1.0;
+    double angle = 0.0;
+
+    // The edit's crop (edges of the upright picture) for a file of the Exif
+    // orientation (1..8; anything else as 1).
+    static SidecarCrop fromUpright(const CropRotateValue& crop, int orientation);
+    // Whether the value crops or turns at all.
+    static bool isModified(const CropRotateValue& crop);
+};

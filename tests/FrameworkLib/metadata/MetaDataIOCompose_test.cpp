@@ -1,0 +1,201 @@
+// An item's sidecar composed from its catalog state over a JPEG made by
+// ImageMagick and tagged by exiftool, and read back by exiftool.
+#include <gtest/gtest.h>
+
+#include "BFXmpPathInfo.h"
+#include "EditParameterKeys.h"
+#include "ImageMediaItem.h"
+#include "MetaDataIO.h"
+#include "MetadataTestFiles.h"
+#include "XMPLibInitContainer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+#pragma GCC diagnostic pop
+
+#include <string>
+
+using namespace MetadataTestFiles;
+
+namespace {
+
+class MetaDataIOComposeTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { static XMPLibInitContainer xmp; }
+
+    void SetUp() override
+    {
+        image_ = dir_.filePath("IMG_1.jpg");
+        ASSERT_TRUE(runTool("convert", {"-size", "40x30", "xc:#406080", image_}));
+        ASSERT_TRUE(runTool("exiftool", {"-q", "-overwrite_original", "-Artist=Camera Owner",
+                                     "-DateTimeOriginal=2020:05:06 07:08:09", "-XMP-dc:Source=another program",
+                                     image_}));
+    }
+
+    std::shared_ptr<ImageMediaItem> item(int orientation = 6) const
+    {
+        auto made = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, orientation, QSize(4000, 3000));
+        made->setFilePath(FilePathString(image_));
+        made->mediaFile().setHash(QUuid(QStringLiteral("{0a1b2c3d-0000-1111-2222-33334444abcd}")));
+        made->setStarRating(3);
+        made->setColorLabel(QStringLiteral("Red"));
+        made->setPickFlag(1);
+        ImageMediaItemMetadata values;
+        values.title = QStringLiteral("Harbour");
+        values.description = QStringLiteral("Boats at dawn");
+        values.copyright = QStringLiteral("(c) Ana");
+        values.contactName = QStringLiteral("Ana");
+        values.contactEmail = QStringLiteral("ana@example.org");
+        values.captureTime = QDateTime(QDate(2021, 9, 1), QTime(10, 11, 12), Qt::UTC);
+        values.lensName = QStringLiteral("24-70mm f/2.8");
+        values.hasWhitePoint = true;
+        values.whiteX = 0.3127;
+        values.whiteY = 0.329;
+        made->setMetadata(values);
+        VirtualPaths paths;
+        paths.insert(VirtualPath(VirtualPath::KeywordScheme, QStringList{QStringLiteral("Animals"), QStringLiteral("Cats")}));
+        made->setVirtualPaths(paths);
+        return made;
+    }
+
+    static void setCrop(ImageMediaItem& image, const QString& crop)
+    {
+        MediaParams params = image.params();
+        MediaParams::Layer layer = params.currentLayer();
+        layer.values.insert(EditKey::CropAndRotation, crop);
+        params.replaceCurrentLayer(layer);
+        image.setParams(params);
+    }
+
+    // The tags exiftool reads, by group and name; the sidecar's name need not
+    // end in ".xmp".
+    QJsonObject exiftool(const QString& sidecar) const
+    {
+        const QString copy = dir_.filePath("read.xmp");
+        QFile::remove(copy);
+        EXPECT_TRUE(QFile::copy(sidecar, copy));
+        return exiftoolTags(copy, true);
+    }
+
+    QString sidecarOf(const MediaItem& made) const { return MetaDataIO::SideCarWritePath(made).toString(); }
+
+    QTemporaryDir dir_;
+    QString image_;
+};
+
+TEST_F(MetaDataIOComposeTest, ItemsThatCannotBeWrittenSayWhy)
+{
+    auto nullId = item();
+    nullId->setId(QUuid());
+    nullId->setFilePath(FilePathString(dir_.filePath("missing.jpg")));
+    EXPECT_EQ(MetaDataIO::WriteSideCar(VirtualMediaItem(MediaList{nullId}), nullptr), MetaDataIO::SideCarNullId);
+    auto missing = item();
+    missing->setFilePath(FilePathString(dir_.filePath("missing.jpg")));
+    EXPECT_EQ(MetaDataIO::WriteSideCar(VirtualMediaItem(MediaList{missing}), nullptr), MetaDataIO::SideCarNoMediaFile);
+    auto damaged = item();
+    damaged->mediaFile().setValidity(5);
+    EXPECT_EQ(MetaDataIO::WriteSideCar(VirtualMediaItem(MediaList{damaged}), nullptr), MetaDataIO::SideCarNotEligible);
+    auto badSidecar = item();
+    badSidecar->mediaFile().setSidecarValidity(2);
+    EXPECT_EQ(MetaDataIO::WriteSideCar(VirtualMediaItem(MediaList{badSidecar}), nullptr),
+              MetaDataIO::SideCarNotEligible);
+    EXPECT_FALSE(QFileInfo::exists(sidecarOf(*damaged)));
+}
+
+TEST_F(MetaDataIOComposeTest, TheSidecarCarriesTheCatalogStateOverTheFilesMetadata)
+{
+    const auto made = item(6);
+    ASSERT_EQ(MetaDataIO::WriteSideCar(VirtualMediaItem(MediaList{made}), nullptr), MetaDataIO::SideCarWritten);
+    const QJsonObject tags = exiftool(sidecarOf(*made));
+    EXPECT_EQ(tags.value("XMP-xmp:Rating").toInt(), 3);
+    EXPECT_EQ(tags.value("XMP-microsoft:RatingPercent").toInt(), 60);
+    EXPECT_EQ(tags.value("XMP-xmp:Label").toString(), "Red");
+    EXPECT_EQ(tags.value("XMP-dc:Title").toString(), "Harbour");
+    EXPECT_EQ(tags.value("XMP-dc:Description").toString(), "Boats at dawn");
+    EXPECT_EQ(tags.value("XMP-dc:Rights").toString(), "(c) Ana");
+    EXPECT_EQ(tags.value("XMP-dc:Creator").toString(), "Ana");
+    EXPECT_EQ(tags.value("XMP-dc:Subject").toString(), "Cats");
+    EXPECT_EQ(tags.value("XMP-lr:HierarchicalSubject").toString(), "Animals|Cats");
+    // What the image file and other programs hold stays.
+    EXPECT_EQ(tags.value("XMP-dc:Source").toString(), "another program");
+    EXPECT_EQ(tags.value("XMP-photoshop:DateCreated").toString(), "2020:05:06 07:08:09");
+    EXPECT_EQ(tags.value("XMP-exif:DateTimeOriginal").toString(), "2021:09:01 10:11:12Z");
+    // Dates the image lacked come from the catalog, in the Exif form.
+    EXPECT_EQ(tags.value("XMP-xmp:ModifyDate").toString(), "2021:09:01 10:11:12");
+    EXPECT_EQ(tags.value("XMP-tiff:Orientation").toInt(), 6);
+    EXPECT_EQ(tags.value("XMP-brackenfoldlumivane:Dimension_x").toInt(), 3000);
+    EXPECT_EQ(tags.value("XMP-brackenfoldlumivane:Dimension_y").toInt(), 4000);
+    EXPECT_EQ(tags.value("XMP-brackenfoldlumivane:Bf_version").toInt(), 20210901);
+    // exiftool reads the text "False" as a boolean.
+    EXPECT_EQ(tags.value("XMP-brackenfoldlumivane:AlreadyApplied").toVariant().toString(), "false");
+    EXPECT_EQ(tags.value("XMP-brackenfoldlumivane:Image_hash").toString(), "{0a1b2c3d-0000-1111-2222-33334444abcd}");
+    EXPECT_EQ(tags.value("XMP-brackenfoldlumivane:WhiteX").toVariant().toString(), "0.31269999999999998");
+    EXPECT_EQ(tags.value("XMP-brackenfoldlumivane:Lens").toString(), "24-70mm f/2.8");
+    EXPECT_TRUE(tags.value("XMP-xmp:MetadataDate").toString().endsWith("Z"));
+    EXPECT_FALSE(tags.contains("XMP-crs:CropTop"));
+}
+
+TEST_F(MetaDataIOComposeTest, CropsAreStoredForTheFilesOwnOrientation)
+{
+    auto made = item(6);
+    // The upright picture's left half, turned by 2.5 degrees.
+    setCrop(*made, QStringLiteral("{2.5,0,0,0.5,1}"));
+    ASSERT_EQ(MetaDataIO::WriteSideCar(VirtualMediaItem(MediaList{made}), nullptr), MetaDataIO::SideCarWritten);
+    QJsonObject tags = exiftool(sidecarOf(*made));
+    // A quarter turn clockwise makes the stored bottom rows the upright left
+    // columns: that half is the stored bottom half.
+    EXPECT_DOUBLE_EQ(tags.value("XMP-crs:CropTop").toDouble(), 0.5);
+    EXPECT_DOUBLE_EQ(tags.value("XMP-crs:CropBottom").toDouble(), 1.0);
+    EXPECT_DOUBLE_EQ(tags.value("XMP-crs:CropLeft").toDouble(), 0.0);
+    EXPECT_DOUBLE_EQ(tags.value("XMP-crs:CropRight").toDouble(), 1.0);
+    EXPECT_DOUBLE_EQ(tags.value("XMP-crs:CropAngle").toDouble(), -2.5);
+
+    // A full-frame crop takes every crop key away, also one other programs set.
+    ASSERT_TRUE(runTool("exiftool", {"-q", "-overwrite_original", "-XMP-crs:HasCrop=True", sidecarOf(*made)}));
+    setCrop(*made, QStringLiteral("{0,0,0,1,1}"));
+    ASSERT_EQ(MetaDataIO::WriteSideCar(VirtualMediaItem(MediaList{made}), nullptr), MetaDataIO::SideCarWritten);
+    tags = exiftool(sidecarOf(*made));
+    for (const char* key : {"XMP-crs:CropTop", "XMP-crs:CropAngle", "XMP-crs:HasCrop"})
+        EXPECT_FALSE(tags.contains(key)) << key;
+}
+
+TEST_F(MetaDataIOComposeTest, VirtualCopiesFollowTheList)
+{
+    auto made = item();
+    auto copy = item();
+    copy->setColorLabel(QStringLiteral("Blue"));
+    auto other = item();
+    ASSERT_EQ(MetaDataIO::WriteSideCar(VirtualMediaItem(MediaList{made, copy, other}), nullptr),
+              MetaDataIO::SideCarWritten);
+    MetaDataIO::ImagePtr read = MetaDataIO::OpenExiv(sidecarOf(*made));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->xmpData()["Xmp.brackenfoldlumivane.virtualcopies[1]/stVC:label"].toString(), "Blue");
+    EXPECT_NE(read->xmpData().findKey(Exiv2::XmpKey("Xmp.brackenfoldlumivane.virtualcopies[2]")), read->xmpData().end());
+
+    // A private copy of the item alone drops them.
+    ASSERT_EQ(MetaDataIO::WriteSideCarFromItemData(made, nullptr), MetaDataIO::SideCarWritten);
+    read = MetaDataIO::OpenExiv(sidecarOf(*made));
+    ASSERT_TRUE(read);
+    for (const Exiv2::Xmpdatum& datum : read->xmpData())
+        EXPECT_EQ(datum.key().find("virtualcopies"), std::string::npos) << datum.key();
+}
+
+TEST_F(MetaDataIOComposeTest, AnUnreadableSidecarIsLeftAsItIs)
+{
+    const auto made = item();
+    const QString sidecar = sidecarOf(*made);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(sidecar).absolutePath()));
+    ASSERT_TRUE(writeFile(sidecar, "<x:xmpmeta broken"));
+    EXPECT_EQ(MetaDataIO::WriteSideCar(VirtualMediaItem(MediaList{made}), nullptr), MetaDataIO::SideCarUnreadable);
+    EXPECT_EQ(readFile(sidecar), QByteArray("<x:xmpmeta broken"));
+}
+
+} // namespace
