@@ -1,0 +1,56 @@
+#pragma once
+
+#include "FilePathString.h"
+#include "FolderString.h"
+#include "MediaFileScanRequest.h"
+#include "VirtualMediaItem.h"
+
+#include <QHash>
+#include <QObject>
+
+// The media-file scans in flight, keyed by file path. Lives in the
+// reconciler's thread: it hands each request to the media-file scanner thread
+// (scanMediaFile) and turns the scanner's answer into the signal the request's
+// resolution asks for. Every answer ends with mediaFileScanFinished.
+class MediaFileScannerQueue : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit MediaFileScannerQueue(QObject* parent = nullptr);
+
+    // Stores the request under its file's path (replacing a request of the
+    // same path) and emits scanMediaFile; false, and nothing else, for the
+    // empty request.
+    bool enqueue(const MediaFileScanRequest& request);
+    bool isEmpty() const { return requests_.isEmpty(); }
+    int size() const { return requests_.size(); }
+    bool contains(const FilePathString& path) const { return requests_.contains(path); }
+    MediaFileScanRequest request(const FilePathString& path) const { return requests_.value(path); }
+    // The result of a canceled scan is dropped (an on-demand scan that fails
+    // still reports).
+    void markCanceled(const FilePathString& path);
+    // Drops, without a signal, every request whose folder lies under `folder`
+    // and under none of `excluded`; a later answer for it is "not in queue".
+    void removeAllUnder(const FolderString& folder, const FolderStringList& excluded);
+    // Removes and returns the request of the path; the empty request when
+    // there is none.
+    MediaFileScanRequest take(const FilePathString& path);
+
+public slots:
+    void onMediaFileScanned(MediaFile mf, VirtualMediaItem vmi);
+    void onMediaFileScanFailed(MediaFile mf, int reason);
+
+signals:
+    void mediaItemFill(MediaFile mf, VirtualMediaItem vmi);
+    void mediaItemChanged(MediaFile mf, VirtualMediaItem vmi, bool mediaFileChanged);
+    void mediaFileMissing(MediaFileScanRequest req);
+    void mediaFileLocked(MediaFileScanRequest req);
+    void mediaFileNotInQueue(MediaFile mf);
+    void mediaFileScanFinished(MediaFile mf, bool success);
+    void ondemandScanFinished(MediaFile mf, VirtualMediaItem vmi, bool success);
+    void scanMediaFile(MediaFile mf, QUuid id);
+
+private:
+    QHash<FilePathString, MediaFileScanRequest> requests_;
+};

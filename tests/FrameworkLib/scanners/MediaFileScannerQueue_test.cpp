@@ -1,0 +1,189 @@
+#include "MediaFileScannerQueue.h"
+
+#include "ScannerTestApplication.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+
+MediaFileScanRequest requestFor(const QString& folder, const QString& name, int resolution)
+{
+    MediaFileScanRequest request;
+    request.mediaFile = MediaFile(FilePathString(folder, name));
+    request.resolution = resolution;
+    return request;
+}
+
+// The names of the result signals a queue emitted, in order.
+class SignalLog : public QObject
+{
+public:
+    explicit SignalLog(MediaFileScannerQueue& q)
+    {
+        connect(&q, &MediaFileScannerQueue::mediaItemFill, this, [this] { names << "fill"; });
+        connect(&q, &MediaFileScannerQueue::mediaItemChanged, this,
+                [this](MediaFile, VirtualMediaItem, bool changed) { names << (changed ? "changed:true" : "changed:false"); });
+        connect(&q, &MediaFileScannerQueue::mediaFileMissing, this, [this](MediaFileScanRequest r) {
+            names << "missing";
+            lastRequest = r;
+        });
+        connect(&q, &MediaFileScannerQueue::mediaFileLocked, this, [this](MediaFileScanRequest r) {
+            names << "locked";
+            lastRequest = r;
+        });
+        connect(&q, &MediaFileScannerQueue::mediaFileNotInQueue, this, [this] { names << "notInQueue"; });
+        connect(&q, &MediaFileScannerQueue::ondemandScanFinished, this,
+                [this](MediaFile, VirtualMediaItem vmi, bool ok) {
+                    names << (ok ? "ondemand:true" : "ondemand:false");
+                    onDemandItemValid = vmi.isValid();
+                });
+        connect(&q, &MediaFileScannerQueue::mediaFileScanFinished, this,
+                [this](MediaFile, bool ok) { names << (ok ? "finished:true" : "finished:false"); });
+    }
+
+    QStringList names;
+    MediaFileScanRequest lastRequest;
+    bool onDemandItemValid = true;
+};
+
+class MediaFileScannerQueueTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ensureScannerTestApplication(); }
+};
+
+} // namespace
+
+TEST_F(MediaFileScannerQueueTest, EnqueueHandsTheFileToTheScannerAndRefusesTheEmptyRequest)
+{
+    MediaFileScannerQueue queue;
+    QSignalSpy scans(&queue, &MediaFileScannerQueue::scanMediaFile);
+
+    EXPECT_FALSE(queue.enqueue(MediaFileScanRequest()));
+    EXPECT_EQ(scans.count(), 0);
+    EXPECT_TRUE(queue.isEmpty());
+
+    MediaFileScanRequest request = requestFor("/p/", "a.jpg", 0);
+    request.itemId = QUuid::createUuid();
+    EXPECT_TRUE(queue.enqueue(request));
+    ASSERT_EQ(scans.count(), 1);
+    EXPECT_EQ(scans.at(0).at(0).value<MediaFile>().path(), FilePathString("/p/", "a.jpg"));
+    EXPECT_EQ(scans.at(0).at(1).value<QUuid>(), request.itemId);
+
+    // A second request of the same path replaces the first.
+    EXPECT_TRUE(queue.enqueue(requestFor("/p/", "a.jpg", 2)));
+    EXPECT_EQ(queue.size(), 1);
+    EXPECT_EQ(queue.request(FilePathString("/p/", "a.jpg")).resolution, 2);
+}
+
+TEST_F(MediaFileScannerQueueTest, ResultsAreRoutedByResolutionOutcomeAndCancel)
+{
+    struct Case {
+        int resolution;
+        bool canceled;
+        int failure; // -1: the scan succeeded
+        QStringList expected;
+    };
+    const QList<Case> cases = {
+        {0, false, -1, {"fill", "finished:true"}},
+        {1, false, -1, {"changed:true", "finished:true"}},
+        {2, false, -1, {"changed:false", "finished:true"}},
+        {3, false, -1, {"changed:true", "finished:true"}},
+        {4, false, -1, {"ondemand:true", "finished:true"}},
+        {7, false, -1, {"finished:false"}},
+        {0, true, -1, {"finished:false"}},
+        {4, true, -1, {"finished:false"}},
+        {0, false, 2, {"locked", "finished:false"}},
+        {1, false, 3, {"missing", "finished:false"}},
+        {0, false, 4, {"finished:false"}},
+        {0, false, 0, {"finished:false"}},
+        {0, true, 2, {"finished:false"}},
+        {0, true, 3, {"finished:false"}},
+        {4, false, 3, {"ondemand:false", "finished:false"}},
+        {4, true, 2, {"ondemand:false", "finished:false"}},
+    };
+    for (const Case& c : cases) {
+        MediaFileScannerQueue queue;
+        SignalLog log(queue);
+        const MediaFileScanRequest request = requestFor("/p/", "a.jpg", c.resolution);
+        queue.enqueue(request);
+        if (c.canceled)
+            queue.markCanceled(request.mediaFile.path());
+        if (c.failure < 0)
+            queue.onMediaFileScanned(request.mediaFile, VirtualMediaItem());
+        else
+            queue.onMediaFileScanFailed(request.mediaFile, c.failure);
+        EXPECT_EQ(log.names, c.expected) << "resolution " << c.resolution << " canceled " << c.canceled
+                                         << " failure " << c.failure;
+        EXPECT_TRUE(queue.isEmpty());
+    }
+}
+
+TEST_F(MediaFileScannerQueueTest, FailuresHandBackTheRequestAsQueuedAndOnDemandGetsAnEmptyItem)
+{
+    MediaFileScannerQueue queue;
+    SignalLog log(queue);
+    MediaFileScanRequest request = requestFor("/p/", "gone.jpg", 1);
+    request.recordedSize = 1234;
+    request.delayMs = 77;
+    request.itemId = QUuid::createUuid();
+    queue.enqueue(request);
+    queue.onMediaFileScanFailed(request.mediaFile, MediaFileScanRequest::FailMissing);
+    EXPECT_EQ(log.lastRequest.itemId, request.itemId);
+    EXPECT_EQ(log.lastRequest.recordedSize, 1234);
+    EXPECT_EQ(log.lastRequest.delayMs, 77);
+    EXPECT_EQ(log.lastRequest.mediaFile.path(), request.mediaFile.path());
+
+    queue.enqueue(requestFor("/p/", "wanted.jpg", 4));
+    queue.onMediaFileScanFailed(MediaFile(FilePathString("/p/", "wanted.jpg")), 3);
+    EXPECT_FALSE(log.onDemandItemValid);
+}
+
+TEST_F(MediaFileScannerQueueTest, AnswerForAPathNotPendingIsReportedAsNotInQueue)
+{
+    MediaFileScannerQueue queue;
+    SignalLog log(queue);
+    queue.onMediaFileScanned(MediaFile(FilePathString("/p/", "x.jpg")), VirtualMediaItem());
+    queue.onMediaFileScanFailed(MediaFile(FilePathString("/p/", "y.jpg")), 3);
+    EXPECT_EQ(log.names, QStringList({"notInQueue", "finished:false", "notInQueue", "finished:false"}));
+}
+
+TEST_F(MediaFileScannerQueueTest, PathsAreCaseSensitiveAsOnTheFileSystem)
+{
+    MediaFileScannerQueue queue;
+    SignalLog log(queue);
+    queue.enqueue(requestFor("/p/", "IMG.JPG", 0));
+    queue.enqueue(requestFor("/p/", "img.jpg", 1));
+    EXPECT_EQ(queue.size(), 2);
+    queue.markCanceled(FilePathString("/p/", "img.jpg"));
+    EXPECT_FALSE(queue.request(FilePathString("/p/", "IMG.JPG")).canceled);
+    queue.onMediaFileScanned(MediaFile(FilePathString("/p/", "IMG.JPG")), VirtualMediaItem());
+    EXPECT_EQ(log.names, QStringList({"fill", "finished:true"}));
+}
+
+TEST_F(MediaFileScannerQueueTest, RemoveAllUnderDropsTheTreeButNotExcludedOrSiblingFolders)
+{
+    MediaFileScannerQueue queue;
+    const QStringList folders = {"/a/", "/a/b/", "/a/b/c/", "/a/keep/", "/a/keep/x/", "/ab/", "/A/", "/z/", ""};
+    for (const QString& folder : folders)
+        queue.enqueue(requestFor(folder, "f.jpg", 0));
+
+    queue.removeAllUnder(FolderString("/a/"), {FolderString("/a/keep/")});
+    QStringList left;
+    for (const QString& folder : folders) {
+        if (queue.contains(FilePathString(folder, "f.jpg")))
+            left << folder;
+    }
+    EXPECT_EQ(left, QStringList({"/a/keep/", "/a/keep/x/", "/ab/", "/A/", "/z/", ""}));
+
+    // An empty folder holds only files with no folder.
+    queue.removeAllUnder(FolderString(), {});
+    EXPECT_FALSE(queue.contains(FilePathString("", "f.jpg")));
+    EXPECT_TRUE(queue.contains(FilePathString("/z/", "f.jpg")));
+
+    // A later answer for a dropped file is not in the queue.
+    SignalLog log(queue);
+    queue.onMediaFileScanned(MediaFile(FilePathString("/a/b/", "f.jpg")), VirtualMediaItem());
+    EXPECT_EQ(log.names, QStringList({"notInQueue", "finished:false"}));
+}
