@@ -1,0 +1,318 @@
+#include "SidecarWriter.h"
+
+#include "FileSystemWatcher.h"
+#include "LogToConsole.h"
+#include "MediaItem.h"
+
+#include <QMetaObject>
+#include <QMutexLocker>
+#include <QThread>
+#include <QTimerEvent>
+
+namespace {
+
+QString pathText(const VirtualMediaItem& entry)
+{
+    return entry.item()->mediaFile().path().toString();
+}
+
+// Private copies of the item and of every item of its file, so the write
+// reads values no other thread changes meanwhile.
+VirtualMediaItem detached(const VirtualMediaItem& entry)
+{
+    MediaList items;
+    for (const MediaItemPtr& item : entry.items())
+        items << MediaItem::detachedCopy(item);
+    return VirtualMediaItem(items);
+}
+
+VirtualMediaItem unavailableResolver(const MediaItemPtr& item)
+{
+    LogToConsole(QStringLiteral("SidecarWriter: looking items up by file path is not available; the sidecar of %1 "
+                                "is not written")
+                     .arg(item ? item->mediaFile().path().toString() : QString()));
+    return VirtualMediaItem();
+}
+
+bool unavailableWrite(const VirtualMediaItem& entry, const SidecarWriter::Commit&, Brackenfold::FileSystemWatcher*)
+{
+    LogToConsole(QStringLiteral("SidecarWriter: composing sidecars is not available; the sidecar of %1 is not written")
+                     .arg(pathText(entry)));
+    return false;
+}
+
+} // namespace
+
+SidecarWriter::SidecarWriter(std::shared_ptr<Brackenfold::FileSystemWatcher> watcher)
+    : SidecarWriter(std::move(watcher), unavailableResolver, unavailableWrite)
+{
+}
+
+SidecarWriter::SidecarWriter(std::shared_ptr<Brackenfold::FileSystemWatcher> watcher, Resolver resolver,
+                             WriteFunction write)
+    : thread_(new QThread)
+    , watcher_(std::move(watcher))
+    , resolver_(std::move(resolver))
+    , write_(std::move(write))
+{
+    qRegisterMetaType<MediaList>("MediaList");
+    thread_->setObjectName(QStringLiteral("SidecarWriterThread"));
+    moveToThread(thread_);
+    connect(thread_, &QThread::started, this, &SidecarWriter::initialize);
+    connect(thread_, &QThread::finished, this, &SidecarWriter::cleanup, Qt::DirectConnection);
+}
+
+SidecarWriter::~SidecarWriter()
+{
+    if (thread_->isRunning()) {
+        stopThread();
+        if (!thread_->wait(kStopWaitMs)) {
+            // Deleting a running thread would end the program; leave it.
+            LogToConsole(QStringLiteral("SidecarWriter: the writer thread did not stop within %1 ms").arg(kStopWaitMs));
+            return;
+        }
+    }
+    delete thread_;
+}
+
+void SidecarWriter::start()
+{
+    thread_->start(QThread::InheritPriority);
+}
+
+void SidecarWriter::stopThread()
+{
+    thread_->requestInterruption();
+    thread_->quit();
+}
+
+void SidecarWriter::quit()
+{
+    stopThread();
+}
+
+bool SidecarWriter::wait(int milliseconds)
+{
+    return thread_->wait(milliseconds < 0 ? ULONG_MAX : static_cast<unsigned long>(milliseconds));
+}
+
+bool SidecarWriter::isRunning() const
+{
+    return thread_->isRunning();
+}
+
+void SidecarWriter::initialize()
+{
+    timerId_ = startTimer(1000, Qt::CoarseTimer);
+}
+
+void SidecarWriter::cleanup()
+{
+    if (timerId_ != 0)
+        killTimer(timerId_);
+    timerId_ = 0;
+}
+
+void SidecarWriter::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != timerId_)
+        return QObject::timerEvent(event);
+    writeBatch(queue_.takeDue(1000), false);
+}
+
+void SidecarWriter::enqueue(int lane, const MediaList& items)
+{
+    ++pendingEnqueues_;
+    QMetaObject::invokeMethod(this, "internalEnqueue", Qt::QueuedConnection, Q_ARG(int, lane), Q_ARG(MediaList, items));
+}
+
+QList<VirtualMediaItem> SidecarWriter::resolve(const MediaList& items) const
+{
+    QList<VirtualMediaItem> resolved;
+    for (const MediaItemPtr& item : items) {
+        if (!item || item->id().isNull())
+            continue;
+        const VirtualMediaItem entry = resolver_(item);
+        if (entry.item() && !entry.item()->id().isNull())
+            resolved << entry;
+    }
+    return resolved;
+}
+
+void SidecarWriter::internalEnqueue(int ct, MediaList mis)
+{
+    const QList<VirtualMediaItem> batch = resolve(mis);
+    if (!batch.isEmpty())
+        queue_.add(ct, batch);
+    --pendingEnqueues_;
+}
+
+void SidecarWriter::requestDump(const MediaList& items, bool wait)
+{
+    if (!wait) {
+        QMetaObject::invokeMethod(this, "dump", Qt::QueuedConnection, Q_ARG(MediaList, items), Q_ARG(bool, false));
+        return;
+    }
+    if (QThread::currentThread() == thread_ || !thread_->isRunning()) {
+        // No event loop to wait on (or it is ours): write here and now.
+        dump(items, true);
+        return;
+    }
+    beginBlockingWrite();
+    QMetaObject::invokeMethod(this, "dump", Qt::BlockingQueuedConnection, Q_ARG(MediaList, items), Q_ARG(bool, true));
+    QMetaObject::invokeMethod(this, "endBlockingWrite", Qt::QueuedConnection);
+}
+
+void SidecarWriter::dump(MediaList mis, bool block)
+{
+    const QList<VirtualMediaItem> kept = resolve(mis);
+    QHash<QUuid, VirtualMediaItem> merged;
+    QList<VirtualMediaItem> queued;
+    {
+        QMutexLocker lock(&writeMutex_);
+        if (kept.isEmpty()) {
+            merged = deferred_;
+            deferred_.clear();
+        } else {
+            for (const VirtualMediaItem& entry : kept) {
+                auto it = deferred_.find(entry.item()->id());
+                if (it != deferred_.end()) {
+                    merged.insert(it.key(), it.value());
+                    deferred_.erase(it);
+                }
+            }
+        }
+    }
+    if (kept.isEmpty()) {
+        queued = queue_.takeAll();
+    } else {
+        MediaList items;
+        for (const VirtualMediaItem& entry : kept)
+            items << entry.item();
+        queued = queue_.take(items);
+    }
+    for (const VirtualMediaItem& entry : queued)
+        merged.insert(entry.item()->id(), entry);
+    writeBatch(merged.values(), block);
+}
+
+void SidecarWriter::beginBlockingWrite()
+{
+    QMutexLocker lock(&writeMutex_);
+    ++blockingCount_;
+}
+
+void SidecarWriter::endBlockingWrite()
+{
+    QList<VirtualMediaItem> batch;
+    {
+        QMutexLocker lock(&writeMutex_);
+        if (blockingCount_ > 0)
+            --blockingCount_;
+        if (blockingCount_ == 0) {
+            batch = deferred_.values();
+            deferred_.clear();
+        }
+    }
+    writeBatch(batch, false);
+}
+
+void SidecarWriter::lockPath(const FilePathString& path)
+{
+    QMutexLocker lock(&writeMutex_);
+    lockedPaths_.insert(path);
+}
+
+bool SidecarWriter::unlockPath(const FilePathString& path)
+{
+    QMutexLocker lock(&writeMutex_);
+    return lockedPaths_.remove(path);
+}
+
+MediaList SidecarWriter::unlockedItems(const MediaList& items) const
+{
+    QMutexLocker lock(&writeMutex_);
+    MediaList unlocked;
+    for (const MediaItemPtr& item : items) {
+        if (item && !lockedPaths_.contains(item->mediaFile().path()))
+            unlocked << item;
+    }
+    return unlocked;
+}
+
+bool SidecarWriter::writeOne(const VirtualMediaItem& entry)
+{
+    const FilePathString path = entry.item()->mediaFile().path();
+    const Commit commit = [this, path](const std::function<bool()>& swapIn) {
+        QMutexLocker lock(&writeMutex_);
+        if (lockedPaths_.contains(path))
+            return false;
+        return swapIn();
+    };
+    return write_(detached(entry), commit, watcher_.get());
+}
+
+void SidecarWriter::writeBatch(QList<VirtualMediaItem> batch, bool block)
+{
+    if (batch.isEmpty())
+        return;
+    writing_ = true;
+    while (!batch.isEmpty()) {
+        const VirtualMediaItem entry = batch.first();
+        const QUuid id = entry.item() ? entry.item()->id() : QUuid();
+        if (id.isNull()) {
+            batch.removeFirst();
+            continue;
+        }
+        const QString path = pathText(entry);
+        setStatusLine(QStringLiteral("Writing bulk. Size: %1. Trying to write: %2").arg(batch.size()).arg(path));
+
+        bool locked = false;
+        {
+            QMutexLocker lock(&writeMutex_);
+            if (!block && blockingCount_ != 0) {
+                // A caller waits for its own items: set the rest aside.
+                for (const VirtualMediaItem& rest : qAsConst(batch))
+                    deferred_.insert(rest.item()->id(), rest);
+                batch.clear();
+                setStatusLine(QStringLiteral("Writing bulk. Size: 0. Written: %1 Success: No").arg(path));
+                break;
+            }
+            locked = lockedPaths_.contains(entry.item()->mediaFile().path());
+        }
+        batch.removeFirst();
+        const bool success = !locked && writeOne(entry);
+        if (success) {
+            retried_.remove(id);
+        } else if (!locked && !retried_.contains(id)) {
+            retried_.insert(id);
+            queue_.add(kRetryLane, {entry});
+            LogToConsole(QStringLiteral("SidecarWriter: writing the sidecar of %1 failed; it is tried once more").arg(path));
+        } else if (!locked) {
+            retried_.remove(id);
+            ++failures_;
+            LogToConsole(QStringLiteral("SidecarWriter: writing the sidecar of %1 failed again; it is not written").arg(path));
+        }
+        setStatusLine(QStringLiteral("Writing bulk. Size: %1. Written: %2 Success: %3")
+                          .arg(batch.size())
+                          .arg(path, success ? QStringLiteral("Yes") : QStringLiteral("No")));
+    }
+    writing_ = false;
+}
+
+void SidecarWriter::internalQuit()
+{
+    if (pendingEnqueues_.load() != 0) {
+        QMetaObject::invokeMethod(this, "internalQuit", Qt::QueuedConnection);
+        return;
+    }
+    {
+        QMutexLocker lock(&writeMutex_);
+        lockedPaths_.clear();
+    }
+    // Everything queued and set aside, then the one retry of what failed.
+    dump(MediaList(), true);
+    if (!queue_.isEmpty())
+        dump(MediaList(), true);
+    stopThread();
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "FilePathString.h"
+#include "MediaList.h"
+#include "SidecarWriteQueue.h"
+#include "Stateful.h"
+#include "VirtualMediaItem.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QObject>
+#include <QSet>
+#include <QUuid>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QThread;
+namespace Brackenfold {
+class FileSystemWatcher;
+}
+
+// Writes the XMP sidecars of changed items on its own thread,
+// "SidecarWriterThread", a little after the changes, in batches. Items wait
+// in two lanes (edit-only changes and all others, SidecarWriteQueue); other
+// threads may ask for an immediate write, waiting for it or not. A waiting
+// caller is served first: a batch in progress sets its remaining items aside
+// and writes them once the last waiting caller is served.
+//
+// Locked paths are never written. lockPath returns at once: a write in
+// progress is only allowed to put its new sidecar in place when its path is
+// still unlocked, and that last step runs under the writer's mutex, so once
+// lockPath has returned no sidecar appears at that path until it is unlocked.
+// The mutex is never held while a write prepares its file or sleeps between
+// its tries.
+class SidecarWriter : public QObject, public Stateful
+{
+    Q_OBJECT
+
+public:
+    // Runs `swapIn` (which puts the prepared sidecar in place) when the path
+    // is still open for writing; false when it is locked or swapIn failed.
+    using Commit = std::function<bool(const std::function<bool()>& swapIn)>;
+    // The item as it is now, with the other items of its file; an item with
+    // a null id when it cannot be found.
+    using Resolver = std::function<VirtualMediaItem(const MediaItemPtr& item)>;
+    // Writes the sidecar of a private copy of the items of one file, putting
+    // it in place through `commit` and telling the watcher about its own
+    // write; true only when the new sidecar is on disk.
+    using WriteFunction = std::function<bool(const VirtualMediaItem& items, const Commit& commit,
+                                             Brackenfold::FileSystemWatcher* watcher)>;
+
+    SidecarWriter(std::shared_ptr<Brackenfold::FileSystemWatcher> watcher, Resolver resolver, WriteFunction write);
+    // The program's writer. Looking items up by path and composing sidecars
+    // are not available in this build: every write fails, with a log line.
+    explicit SidecarWriter(std::shared_ptr<Brackenfold::FileSystemWatcher> watcher);
+    ~SidecarWriter() override;
+
+    SidecarWriteQueue& queue() { return queue_; }
+
+    // Thread-safe. Adds the items to a lane; returns at once.
+    void enqueue(int lane, const MediaList& items);
+    // Thread-safe. Writes now what is pending for the items, or everything
+    // for an empty list; with `wait`, returns when it is written.
+    void requestDump(const MediaList& items, bool wait);
+    void lockPath(const FilePathString& path);
+    bool unlockPath(const FilePathString& path);
+    MediaList unlockedItems(const MediaList& items) const;
+
+    bool isWriting() const { return writing_.load(); }
+    bool isRunning() const;
+    // Writes that failed twice (each failure is tried once more, in lane 1).
+    int failureCount() const { return failures_.load(); }
+
+    // How long the destructor and quitting wait for the thread.
+    static constexpr int kStopWaitMs = 30000;
+    // A failed write is tried again once, after this lane's delay.
+    static constexpr int kRetryLane = 1;
+
+public slots:
+    void start();
+    void quit();
+    bool wait(int milliseconds = kStopWaitMs);
+    void initialize();
+    void cleanup();
+    void internalQuit();
+    void internalEnqueue(int ct, MediaList mis);
+    void dump(MediaList mis, bool block);
+    void beginBlockingWrite();
+    void endBlockingWrite();
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    void writeBatch(QList<VirtualMediaItem> batch, bool block);
+    bool writeOne(const VirtualMediaItem& entry);
+    QList<VirtualMediaItem> resolve(const MediaList& items) const;
+    void stopThread();
+
+    QThread* thread_ = nullptr;
+    std::shared_ptr<Brackenfold::FileSystemWatcher> watcher_;
+    Resolver resolver_;
+    WriteFunction write_;
+    int timerId_ = 0;
+    SidecarWriteQueue queue_;
+
+    mutable QMutex writeMutex_;
+    QSet<FilePathString> lockedPaths_;
+    QHash<QUuid, VirtualMediaItem> deferred_;
+    int blockingCount_ = 0;
+    // Items whose last write failed: the next failure is final.
+    QSet<QUuid> retried_;
+
+    std::atomic<bool> writing_{false};
+    std::atomic<int> pendingEnqueues_{0};
+    std::atomic<int> failures_{0};
+};

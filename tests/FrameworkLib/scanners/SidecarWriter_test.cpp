@@ -1,0 +1,238 @@
+#include "SidecarWriter.h"
+
+#include "MediaItem.h"
+#include "ScannerTestApplication.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+namespace {
+
+MediaItemPtr itemIn(const QString& folder, const QString& name)
+{
+    auto item = std::make_shared<MediaItem>(QUuid::createUuid(), MediaItem::ImageItem);
+    item->mediaFile().setPath(FilePathString(folder, name));
+    return item;
+}
+
+QString sidecarOf(const VirtualMediaItem& entry)
+{
+    return entry.item()->mediaFile().path().toString() + QStringLiteral(".xmp");
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Stands in for the sidecar composition: writes the item's id into a
+// temporary file beside the image and renames it over "<image>.xmp" through
+// the writer's commit. Counts the writes; can hold a write before its commit
+// and can be told to fail.
+struct TestSidecars
+{
+    std::atomic<int> writes{0};
+    std::atomic<bool> fail{false};
+    std::atomic<bool> holdBeforeCommit{false};
+    QSemaphore held;
+    QSemaphore release;
+
+    SidecarWriter::WriteFunction function()
+    {
+        return [this](const VirtualMediaItem& entry, const SidecarWriter::Commit& commit,
+                      Brackenfold::FileSystemWatcher*) {
+            EXPECT_TRUE(entry.item()->isDetachedCopy());
+            ++writes;
+            if (fail)
+                return false;
+            const QString target = sidecarOf(entry);
+            const QString temp = target + QStringLiteral(".tmp");
+            QFile f(temp);
+            if (!f.open(QIODevice::WriteOnly) || f.write(entry.item()->id().toByteArray()) < 0)
+                return false;
+            f.close();
+            if (holdBeforeCommit) {
+                held.release();
+                release.acquire();
+            }
+            const bool done = commit([&] { return std::rename(temp.toLocal8Bit().constData(),
+                                                              target.toLocal8Bit().constData()) == 0; });
+            if (!done)
+                QFile::remove(temp);
+            return done;
+        };
+    }
+};
+
+SidecarWriter::Resolver itself()
+{
+    return [](const MediaItemPtr& item) { return VirtualMediaItem(MediaList{item}); };
+}
+
+class SidecarWriterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ensureScannerTestApplication();
+        ASSERT_TRUE(dir.isValid());
+        folder = dir.path() + QStringLiteral("/");
+    }
+
+    std::unique_ptr<SidecarWriter> startWriter(int lane0Ms = 60000, int lane1Ms = 60000)
+    {
+        auto writer = std::make_unique<SidecarWriter>(nullptr, itself(), sidecars.function());
+        writer->queue().setInterval(0, lane0Ms);
+        writer->queue().setInterval(1, lane1Ms);
+        writer->start();
+        return writer;
+    }
+
+    QTemporaryDir dir;
+    QString folder;
+    TestSidecars sidecars;
+};
+
+} // namespace
+
+TEST_F(SidecarWriterTest, QueuedChangesAreWrittenOnceByAWaitingDump)
+{
+    auto writer = startWriter();
+    const MediaItemPtr item = itemIn(folder, "a.jpg");
+    for (int i = 0; i < 10; ++i)
+        writer->enqueue(1, {item});
+    writer->requestDump({}, true);
+    EXPECT_EQ(sidecars.writes.load(), 1);
+    EXPECT_EQ(readAll(folder + "a.jpg.xmp"), item->id().toByteArray());
+    EXPECT_TRUE(writer->queue().isEmpty());
+    ASSERT_FALSE(writer->statusLines().isEmpty());
+    EXPECT_EQ(writer->statusLines().last(),
+              QStringLiteral("Writing bulk. Size: 0. Written: %1a.jpg Success: Yes").arg(folder));
+}
+
+TEST_F(SidecarWriterTest, TheTickWritesADueLane)
+{
+    auto writer = startWriter(60000, 1000);
+    writer->enqueue(1, {itemIn(folder, "tick.jpg")});
+    for (int i = 0; i < 100 && sidecars.writes.load() == 0; ++i)
+        QThread::msleep(50);
+    EXPECT_EQ(sidecars.writes.load(), 1);
+    EXPECT_TRUE(QFile::exists(folder + "tick.jpg.xmp"));
+}
+
+TEST_F(SidecarWriterTest, LockingAPathDoesNotWaitForAWriteAndStopsItsCommit)
+{
+    QFile old(folder + "b.jpg.xmp");
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("the user's sidecar");
+    old.close();
+
+    auto writer = startWriter();
+    const MediaItemPtr item = itemIn(folder, "b.jpg");
+    writer->enqueue(1, {item});
+    sidecars.holdBeforeCommit = true;
+    writer->requestDump({}, false);
+    ASSERT_TRUE(sidecars.held.tryAcquire(1, 10000));
+
+    // The write is prepared and waiting; the lock is taken at once.
+    const auto start = std::chrono::steady_clock::now();
+    writer->lockPath(item->mediaFile().path());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    sidecars.release.release();
+
+    writer->requestDump({}, true);
+    EXPECT_EQ(readAll(folder + "b.jpg.xmp"), QByteArray("the user's sidecar"));
+    EXPECT_FALSE(QFile::exists(folder + "b.jpg.xmp.tmp"));
+    EXPECT_TRUE(writer->statusLines().last().endsWith("Success: No"));
+
+    // A locked path is not written later either, until it is unlocked.
+    writer->enqueue(1, {item});
+    EXPECT_TRUE(writer->unlockedItems({item}).isEmpty());
+    EXPECT_TRUE(writer->unlockPath(item->mediaFile().path()));
+    sidecars.holdBeforeCommit = false;
+    writer->enqueue(1, {item});
+    writer->requestDump({item}, true);
+    EXPECT_EQ(readAll(folder + "b.jpg.xmp"), item->id().toByteArray());
+}
+
+TEST_F(SidecarWriterTest, AFailedWriteIsTriedOnceMoreAndThenCountedAsAFailure)
+{
+    auto writer = startWriter();
+    sidecars.fail = true;
+    writer->enqueue(1, {itemIn(folder, "c.jpg")});
+    writer->requestDump({}, true);
+    EXPECT_EQ(sidecars.writes.load(), 1);
+    EXPECT_EQ(writer->failureCount(), 0);
+    EXPECT_FALSE(writer->queue().isEmpty()); // waiting for its second try
+    EXPECT_TRUE(writer->statusLines().last().endsWith("Success: No"));
+
+    writer->requestDump({}, true);
+    EXPECT_EQ(sidecars.writes.load(), 2);
+    EXPECT_EQ(writer->failureCount(), 1);
+    EXPECT_TRUE(writer->queue().isEmpty());
+}
+
+TEST_F(SidecarWriterTest, AWaitingCallerIsServedBeforeTheRestOfABatch)
+{
+    auto writer = startWriter();
+    MediaList batch;
+    for (int i = 0; i < 20; ++i)
+        batch << itemIn(folder, QStringLiteral("batch%1.jpg").arg(i));
+    writer->enqueue(1, batch);
+    sidecars.holdBeforeCommit = true;
+    writer->requestDump({}, false);
+    ASSERT_TRUE(sidecars.held.tryAcquire(1, 10000));
+
+    // While the first write of the batch waits, another thread asks for one
+    // item and waits for it.
+    const MediaItemPtr urgent = itemIn(folder, "urgent.jpg");
+    writer->enqueue(1, {urgent});
+    std::atomic<bool> served{false};
+    std::thread caller([&] {
+        writer->requestDump({urgent}, true);
+        served = true;
+    });
+    QThread::msleep(200);
+    sidecars.holdBeforeCommit = false;
+    sidecars.release.release();
+    caller.join();
+    EXPECT_TRUE(served.load());
+    EXPECT_TRUE(QFile::exists(folder + "urgent.jpg.xmp"));
+    // The rest of the batch was set aside and follows after the caller.
+    for (int i = 0; i < 100 && sidecars.writes.load() < 21; ++i)
+        QThread::msleep(50);
+    EXPECT_EQ(sidecars.writes.load(), 21);
+    EXPECT_TRUE(QFile::exists(folder + "batch19.jpg.xmp"));
+}
+
+TEST_F(SidecarWriterTest, QuittingWritesWhatIsQueuedAndSetAside)
+{
+    auto writer = startWriter();
+    const MediaItemPtr item = itemIn(folder, "d.jpg");
+    writer->enqueue(0, {item});
+    QMetaObject::invokeMethod(writer.get(), "internalQuit", Qt::QueuedConnection);
+    ASSERT_TRUE(writer->wait(10000));
+    EXPECT_FALSE(writer->isRunning());
+    EXPECT_EQ(readAll(folder + "d.jpg.xmp"), item->id().toByteArray());
+}
+
+TEST_F(SidecarWriterTest, WithoutSidecarCompositionNothingIsWrittenAndNothingHangs)
+{
+    SidecarWriter writer(nullptr);
+    writer.start();
+    writer.enqueue(1, {itemIn(folder, "e.jpg")});
+    writer.requestDump({}, true);
+    EXPECT_TRUE(writer.queue().isEmpty());
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+}
