@@ -47,6 +47,12 @@ bool SidecarWriteQueue::contains(const QUuid& id) const
     return items_.contains(id);
 }
 
+bool SidecarWriteQueue::isInLane(int lane, const QUuid& id) const
+{
+    QMutexLocker lock(&mutex_);
+    return lanes_.value(lane).ids.contains(id);
+}
+
 void SidecarWriteQueue::add(int lane, const QList<VirtualMediaItem>& entries)
 {
     QMutexLocker lock(&mutex_);

@@ -21,6 +21,7 @@ public:
     bool isEmpty() const;
     int size() const;
     bool contains(const QUuid& id) const;
+    bool isInLane(int lane, const QUuid& id) const;
 
     // Stores the entries (replacing entries of the same id) in the lane and
     // restarts the lane's countdown; entries with a null id are skipped.

@@ -220,13 +220,18 @@ void SidecarWriter::endBlockingWrite()
 void SidecarWriter::lockPath(const FilePathString& path)
 {
     QMutexLocker lock(&writeMutex_);
-    lockedPaths_.insert(path);
+    ++lockedPaths_[path];
 }
 
 bool SidecarWriter::unlockPath(const FilePathString& path)
 {
     QMutexLocker lock(&writeMutex_);
-    return lockedPaths_.remove(path);
+    auto it = lockedPaths_.find(path);
+    if (it == lockedPaths_.end())
+        return false;
+    if (--it.value() == 0)
+        lockedPaths_.erase(it);
+    return true;
 }
 
 MediaList SidecarWriter::unlockedItems(const MediaList& items) const

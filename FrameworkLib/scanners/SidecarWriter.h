@@ -65,6 +65,7 @@ public:
     // for an empty list; with `wait`, returns when it is written.
     void requestDump(const MediaList& items, bool wait);
     void lockPath(const FilePathString& path);
+    // Releases one lock of the path; false when it held none.
     bool unlockPath(const FilePathString& path);
     MediaList unlockedItems(const MediaList& items) const;
 
@@ -107,7 +108,8 @@ private:
     SidecarWriteQueue queue_;
 
     mutable QMutex writeMutex_;
-    QSet<FilePathString> lockedPaths_;
+    // Locks are counted: a path is free when every lock taken is released.
+    QHash<FilePathString, int> lockedPaths_;
     QHash<QUuid, VirtualMediaItem> deferred_;
     int blockingCount_ = 0;
     // Items whose last write failed: the next failure is final.

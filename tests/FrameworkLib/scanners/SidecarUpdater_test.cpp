@@ -1,0 +1,143 @@
+#include "SidecarUpdater.h"
+
+#include "MediaItemPropertyID.h"
+#include "ScannerTestApplication.h"
+#include "SidecarWriter.h"
+#include "TestSidecars.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Notifier ids: the browser's item model, the pool's own updater.
+constexpr int kItemsModel = 2;
+constexpr int kPoolUpdater = 1;
+
+bool waitUntil(const std::function<bool()>& done, int ms = 10000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QThread::msleep(10);
+    return done();
+}
+
+class SidecarUpdaterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ensureScannerTestApplication();
+        ASSERT_TRUE(dir.isValid());
+        folder = dir.path() + QStringLiteral("/");
+        updater = std::make_unique<SidecarUpdater>(
+            std::make_unique<SidecarWriter>(nullptr, itself(), sidecars.function()), 60);
+    }
+
+    SidecarWriteQueue& queue() { return updater->writer()->queue(); }
+    bool queuedIn(int lane, const MediaItemPtr& item)
+    {
+        return waitUntil([&] { return queue().isInLane(lane, item->id()); }, 2000);
+    }
+
+    QTemporaryDir dir;
+    QString folder;
+    TestSidecars sidecars;
+    std::unique_ptr<SidecarUpdater> updater;
+};
+
+} // namespace
+
+TEST_F(SidecarUpdaterTest, EditOnlyChangesWaitLongerThanOtherChanges)
+{
+    const MediaItemPtr edited = itemIn(folder, "edit.jpg");
+    AbstractMediaItemHandler::notifyPropertyChanged(kItemsModel, edited, MPR_EditHistory, QVariant());
+    AbstractMediaItemHandler::notifyItemsUpdated(kItemsModel, {edited});
+    EXPECT_TRUE(queuedIn(SidecarUpdater::kEditLane, edited));
+
+    const MediaItemPtr rated = itemIn(folder, "rated.jpg");
+    AbstractMediaItemHandler::notifyPropertyChanged(kItemsModel, rated, MPR_StarRating, 3);
+    AbstractMediaItemHandler::notifyItemsUpdated(kItemsModel, {rated});
+    EXPECT_TRUE(queuedIn(SidecarUpdater::kOtherLane, rated));
+
+    updater->flushAndWait();
+    EXPECT_EQ(readAll(folder + "edit.jpg.xmp"), edited->id().toByteArray());
+    EXPECT_EQ(readAll(folder + "rated.jpg.xmp"), rated->id().toByteArray());
+}
+
+TEST_F(SidecarUpdaterTest, ThePoolsOwnUpdatesAndEditTimesWriteNothing)
+{
+    const MediaItemPtr item = itemIn(folder, "pool.jpg");
+    AbstractMediaItemHandler::notifyPropertyChanged(kPoolUpdater, item, MPR_StarRating, 2);
+    AbstractMediaItemHandler::notifyPropertyChanged(kItemsModel, item, MPR_EditTime, QVariant());
+    AbstractMediaItemHandler::notifyItemsUpdated(kItemsModel, {item});
+    updater->flushAndWait();
+    EXPECT_EQ(sidecars.writes.load(), 0);
+}
+
+TEST_F(SidecarUpdaterTest, ListChangesAddToWhatIsPendingAndKeepTheirLane)
+{
+    const MediaItemPtr a = itemIn(folder, "a.jpg");
+    const MediaItemPtr b = itemIn(folder, "b.jpg");
+    AbstractMediaItemHandler::notifyItemsPropertyChanged(kItemsModel, {a}, MPR_StarRating, 4);
+    AbstractMediaItemHandler::notifyItemsEditValueChanged(kItemsModel, {b}, 1, 0.5);
+    AbstractMediaItemHandler::notifyItemsUpdated(kItemsModel, {a, b});
+    // Both items, and the rating keeps them in the 5 s lane.
+    EXPECT_TRUE(queuedIn(SidecarUpdater::kOtherLane, a));
+    EXPECT_TRUE(queuedIn(SidecarUpdater::kOtherLane, b));
+}
+
+TEST_F(SidecarUpdaterTest, EveryMovedItemIsUnlockedAndWrittenAtItsNewPlace)
+{
+    QDir(folder).mkdir("new");
+    const MediaItemPtr first = itemIn(folder, "m1.jpg");
+    const MediaItemPtr second = itemIn(folder, "m2.jpg");
+    for (const MediaItemPtr& item : {first, second})
+        AbstractMediaItemHandler::notifyPropertyChanged(kItemsModel, item, MPR_Path, folder + "new/");
+    EXPECT_TRUE(updater->writer()->unlockedItems({first, second}).isEmpty());
+
+    for (const MediaItemPtr& item : {first, second})
+        item->mediaFile().setFolder(folder + "new/");
+    AbstractMediaItemHandler::notifyItemsUpdated(kItemsModel, {first, second});
+    EXPECT_TRUE(waitUntil([&] { return sidecars.writes.load() == 2; }));
+    EXPECT_TRUE(QFile::exists(folder + "new/m1.jpg.xmp"));
+    EXPECT_TRUE(QFile::exists(folder + "new/m2.jpg.xmp"));
+    const FilePathString oldFirst(folder, "m1.jpg");
+    EXPECT_FALSE(updater->writer()->unlockPath(oldFirst)); // nothing left locked
+}
+
+TEST_F(SidecarUpdaterTest, RemovalLocksUntilTheItemsAreBackAndAFlushLockHasItsUnlock)
+{
+    const MediaItemPtr master = itemIn(folder, "r.jpg");
+    const MediaItemPtr copy = itemIn(folder, "r.jpg"); // a virtual copy of the same file
+    AbstractMediaItemHandler::notifyBatch(kPoolUpdater, {master, copy}, AbstractMediaItemHandler::ItemsRemoved);
+    AbstractMediaItemHandler::notifyBatch(kPoolUpdater, {master}, AbstractMediaItemHandler::ItemsAdded);
+    // The copy's lock still holds the shared path.
+    EXPECT_TRUE(updater->writer()->unlockedItems({master}).isEmpty());
+    AbstractMediaItemHandler::notifyBatch(kPoolUpdater, {copy}, AbstractMediaItemHandler::ItemsAdded);
+    EXPECT_EQ(updater->writer()->unlockedItems({master}).size(), 1);
+
+    updater->flushAndLockMediaItem(master);
+    EXPECT_TRUE(updater->writer()->unlockedItems({master}).isEmpty());
+    updater->unlockMediaItem(master);
+    EXPECT_EQ(updater->writer()->unlockedItems({master}).size(), 1);
+}
+
+TEST_F(SidecarUpdaterTest, StateTextFollowsTheWriter)
+{
+    EXPECT_EQ(SidecarUpdater::current(), updater.get());
+    EXPECT_EQ(SidecarUpdater::stateText(), QStringLiteral("Idle"));
+    const MediaItemPtr item = itemIn(folder, "s.jpg");
+    AbstractMediaItemHandler::notifyPropertyChanged(kItemsModel, item, MPR_Title, "t");
+    AbstractMediaItemHandler::notifyItemsUpdated(kItemsModel, {item});
+    EXPECT_TRUE(waitUntil([&] { return SidecarUpdater::stateText() == QStringLiteral("Active"); }));
+    updater->quit();
+    EXPECT_TRUE(updater->writer()->wait(10000));
+    EXPECT_FALSE(updater->isRunning());
+    EXPECT_TRUE(QFile::exists(folder + "s.jpg.xmp"));
+    updater.reset();
+    EXPECT_EQ(SidecarUpdater::stateText(), QStringLiteral("Stopped"));
+}
