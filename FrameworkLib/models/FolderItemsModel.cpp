@@ -1,6 +1,7 @@
 #include "FolderItemsModel.h"
 
 #include "AbstractFolderScanner.h"
+#include "FolderScannerThread.h"
 #include "DBOpGetFolders.h"
 #include "LogToConsole.h"
 #include "util/FilePathString.h"
@@ -59,15 +60,13 @@ FolderItemsModel::FolderItemsModel(QObject* parent, int launchFlags, AbstractFol
     }
 
     if (!(launchFlags & ScanningOff)) {
-        if (scanner) {
-            scanner_ = scanner;
-            scanner->setParent(this);
-            connect(scanner, &AbstractFolderScanner::scanned, this, &FolderItemsModel::onFolderScanned);
-            if (!scanner->isRunning())
-                scanner->start(QThread::InheritPriority);
-        } else {
-            LogToConsole(QStringLiteral("FolderItemsModel: no folder scanner is built; subfolders come from the catalog only"));
-        }
+        if (!scanner)
+            scanner = new FolderScannerThread(this);
+        scanner_ = scanner;
+        scanner->setParent(this);
+        connect(scanner, &AbstractFolderScanner::scanned, this, &FolderItemsModel::onFolderScanned);
+        if (!scanner->isRunning())
+            scanner->start(QThread::InheritPriority);
     } else if (scanner) {
         delete scanner;
     }

@@ -42,7 +42,8 @@ public:
 
     // `launchFlags`: with CatalogInUse the catalog is asked for its folders;
     // unless ScanningOff, `scanner` (taken over, started when not running)
-    // lists folders. Without a scanner the tree shows catalog folders only.
+    // lists folders; without one the model makes the program's folder
+    // scanner.
     explicit FolderItemsModel(QObject* parent = nullptr, int launchFlags = 0, AbstractFolderScanner* scanner = nullptr);
     ~FolderItemsModel() override;
 

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "FileScanRequest.h"
+#include "FolderString.h"
+#include "ScannerThread.h"
+
+#include <QMutex>
+
+#include <map>
+
+// Lists one folder at a time for the reconciler: its media files, its
+// sub-folders and, for every kind of sidecar, the sidecar files of that kind.
+// Pending folders are served in path order, folders at or under the hot path
+// first. Every folder asked for is answered with scanned: a folder that could
+// not be listed whole, or that is locked, is answered with an incomplete
+// listing (FileScanRequest::complete false), from which nothing may be
+// concluded about files that are not in it.
+class FileScannerThread : public ScannerThread
+{
+    Q_OBJECT
+
+public:
+    FileScannerThread();
+    ~FileScannerThread() override;
+
+    // Listings taking longer than this are logged.
+    static constexpr qint64 kSlowListingMs = 1500;
+
+    int pendingCount() const;
+
+public slots:
+    void scan(FolderString folder);
+    void lockPath(FolderString src, FolderString dst, bool recursive, bool canScan);
+
+signals:
+    void scanned(FileScanRequest req);
+
+protected:
+    void extract() override;
+
+private:
+    // Path order as the folder tree shows it; case alone decides last.
+    struct FolderLess
+    {
+        bool operator()(const FolderString& a, const FolderString& b) const { return a < b; }
+    };
+
+    void process(FileScanRequest& request);
+    bool isPathLocked(const QString& folder) const;
+    void answerIncomplete(const FileScanRequest& request);
+
+    mutable QMutex mutex_;
+    std::map<FolderString, FileScanRequest, FolderLess> pending_;
+    FolderString src_;
+    FolderString dst_;
+    bool recursive_ = false;
+};

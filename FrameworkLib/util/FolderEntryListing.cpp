@@ -1,0 +1,12 @@
+#include "FolderEntryListing.h"
+
+#include "FileEntryListing.h"
+
+namespace Util {
+
+QList<FileEntry> getFolderEntryListSorted(const QString& folder, bool flag, bool& listed)
+{
+    return getAllEntryListSorted(folder, flag, listed, FileExtensionFilter(false, {})).second;
+}
+
+} // namespace Util

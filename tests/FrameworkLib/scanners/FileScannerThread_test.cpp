@@ -1,0 +1,116 @@
+#include "FileScannerThread.h"
+
+#include "FileExtensionFilter.h"
+#include "ScannerTestApplication.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class FileScannerThreadTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ensureScannerTestApplication();
+        FileExtensionFilter::setSupportedExtensions({"jpg", "cr2"});
+        ASSERT_TRUE(dir.isValid());
+        root = FolderString(dir.path());
+    }
+
+    void makeFile(const QString& relative)
+    {
+        const QString path = root.toString() + relative;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+
+    QTemporaryDir dir;
+    FolderString root;
+};
+
+QStringList names(const QList<Util::FileEntry>& entries)
+{
+    QStringList out;
+    for (const Util::FileEntry& e : entries)
+        out << e.path.fileName();
+    return out;
+}
+
+FileScanRequest nextAnswer(QSignalSpy& spy)
+{
+    if (spy.isEmpty() && !spy.wait(10000))
+        return FileScanRequest();
+    return spy.takeFirst().at(0).value<FileScanRequest>();
+}
+
+} // namespace
+
+TEST_F(FileScannerThreadTest, AListingSeparatesMediaFilesSidecarsAndSubFolders)
+{
+    for (const char* f : {"IMG_1.CR2", "IMG_1.XMP", "a.txt", "b.jpg", "B.jpg", "sub/c.jpg"})
+        makeFile(f);
+    FileScannerThread scanner;
+    QSignalSpy spy(&scanner, &FileScannerThread::scanned);
+    scanner.start();
+    QMetaObject::invokeMethod(&scanner, "scan", Qt::QueuedConnection, Q_ARG(FolderString, root));
+    const FileScanRequest answer = nextAnswer(spy);
+    ASSERT_FALSE(answer.isNull());
+    EXPECT_TRUE(answer.complete());
+    EXPECT_EQ(names(answer.files()), QStringList({"B.jpg", "b.jpg", "IMG_1.CR2"}));
+    EXPECT_EQ(answer.subfolders(), QStringList({root.toString() + "sub"}));
+    // The sidecars beside the files, for the kinds named after the file.
+    EXPECT_EQ(names(answer.sidecars().value(BFXmpPathInfo::XmpFileName)), QStringList({"IMG_1.XMP"}));
+    EXPECT_EQ(names(answer.sidecars().value(BFXmpPathInfo::XmpBaseName)), QStringList({"IMG_1.XMP"}));
+}
+
+TEST_F(FileScannerThreadTest, AFolderThatCannotBeListedIsAnsweredIncomplete)
+{
+    FileScannerThread scanner;
+    QSignalSpy spy(&scanner, &FileScannerThread::scanned);
+    scanner.start();
+    QMetaObject::invokeMethod(&scanner, "scan", Qt::QueuedConnection,
+                              Q_ARG(FolderString, FolderString(root.toString() + "gone")));
+    const FileScanRequest answer = nextAnswer(spy);
+    ASSERT_FALSE(answer.isNull());
+    EXPECT_FALSE(answer.complete());
+    EXPECT_TRUE(answer.files().isEmpty());
+}
+
+TEST_F(FileScannerThreadTest, LockedFoldersAreAnsweredIncompleteAndTheHotPathGoesFirst)
+{
+    for (const char* f : {"a/x/1.jpg", "a/b/c/2.jpg", "z/3.jpg", "q/4.jpg", "A/5.jpg"})
+        makeFile(f);
+    FileScannerThread scanner; // not started: the calls below queue up
+    QSignalSpy spy(&scanner, &FileScannerThread::scanned);
+    for (const char* f : {"a/", "a/x/", "a/b/c/", "z/", "A/", "a/"})
+        scanner.scan(FolderString(root.toString() + f));
+    EXPECT_EQ(scanner.pendingCount(), 5);
+
+    // A recursive lock on a/ takes a/ and a/x/ out, but neither a/b/c/ ...
+    // it does: a/b/c/ is under a/ too. A/ is another folder.
+    scanner.lockPath(FolderString(root.toString() + "a/"), FolderString(), true, false);
+    EXPECT_EQ(scanner.pendingCount(), 2);
+    ASSERT_EQ(spy.count(), 3);
+    for (const QList<QVariant>& args : spy)
+        EXPECT_FALSE(args.at(0).value<FileScanRequest>().complete());
+    spy.clear();
+
+    scanner.lockPath(FolderString(), FolderString(), false, false);
+    scanner.scan(FolderString(root.toString() + "a/b/c/"));
+    scanner.scan(FolderString(root.toString() + "q/"));
+    scanner.setHotPath(FolderString(root.toString() + "a/b/"));
+    scanner.start();
+    QMetaObject::invokeMethod(&scanner, "scan", Qt::QueuedConnection,
+                              Q_ARG(FolderString, FolderString(root.toString() + "z/")));
+    QStringList order;
+    for (int i = 0; i < 4; ++i)
+        order << nextAnswer(spy).folder().toString().mid(root.toString().size());
+    EXPECT_EQ(order, QStringList({"a/b/c/", "A/", "q/", "z/"}));
+}

@@ -1,0 +1,108 @@
+#include "FolderScannerThread.h"
+
+#include "FileExtensionFilter.h"
+#include "ScannerTestApplication.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+class FolderScannerThreadTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ensureScannerTestApplication();
+        FileExtensionFilter::setSupportedExtensions({"jpg", "cr2"});
+        ASSERT_TRUE(dir.isValid());
+        root = dir.path() + "/";
+    }
+
+    void makeFolder(const QString& relative) { ASSERT_TRUE(QDir(root).mkpath(relative)); }
+    void makeFile(const QString& relative)
+    {
+        QFile f(root + relative);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+
+    QTemporaryDir dir;
+    QString root;
+};
+
+// Every scanned(folder, names) as "folder: a,b".
+QStringList answers(const QSignalSpy& spy)
+{
+    QStringList out;
+    for (const QList<QVariant>& args : spy)
+        out << args.at(0).toString() + ": " + args.at(1).toStringList().join(',');
+    return out;
+}
+
+} // namespace
+
+TEST_F(FolderScannerThreadTest, FoldersNotWorthShowingAreLeftOut)
+{
+    for (const char* f : {"x", "Previews.lrdata", "Brackenfold", "Lumivane Software/a/b", "y"})
+        makeFolder(f);
+    makeFile("Brackenfold/notes.txt");
+    makeFile("Lumivane Software/a/b/IMG_1.CR2");
+    makeFile("file.jpg");
+
+    FolderScannerThread scanner;
+    QSignalSpy spy(&scanner, &FolderScannerThread::scanned);
+    scanner.start();
+    scanner.scanFolder(dir.path(), 0); // no trailing '/'
+    ASSERT_TRUE(spy.wait(10000));
+    EXPECT_EQ(answers(spy), QStringList({dir.path() + ": Lumivane Software,x,y"}));
+}
+
+TEST_F(FolderScannerThreadTest, TheLastQueuedIsListedFirstAndDepthQueuesSubFolders)
+{
+    for (const char* f : {"f1/s", "f2", "f3"})
+        makeFolder(f);
+    FolderScannerThread scanner;
+    QSignalSpy spy(&scanner, &FolderScannerThread::scanned);
+    scanner.scanFolder(root + "f1", 0);
+    scanner.scanFolder(root + "f2", 0);
+    scanner.scanFolder(root + "f3", 0);
+    scanner.scanFolder(root + "f1", 1); // moves to the end with depth 1
+    scanner.scanFolder(root + "f1", 0); // keeps depth 1
+    scanner.start();
+    for (int i = 0; i < 50 && spy.count() < 4; ++i)
+        spy.wait(200);
+    EXPECT_EQ(answers(spy), QStringList({root + "f1: s", root + "f1/s: ", root + "f3: ", root + "f2: "}));
+}
+
+TEST_F(FolderScannerThreadTest, AnUnreadableFolderIsDroppedAndStopEndsAnIdleThread)
+{
+    makeFolder("locked/inner");
+    ASSERT_TRUE(QFile::setPermissions(root + "locked", QFileDevice::WriteOwner));
+    FolderScannerThread scanner;
+    QSignalSpy spy(&scanner, &FolderScannerThread::scanned);
+    scanner.start();
+    scanner.scanFolder(root + "locked", 1);
+    scanner.scanFolder(root + "missing", 0);
+    scanner.scanFolder(root, 0);
+    ASSERT_TRUE(spy.wait(10000));
+    QTest::qWait(300);
+    QFile::setPermissions(root + "locked", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QStringList got = answers(spy);
+    EXPECT_TRUE(got.contains(root + ": locked"));
+    for (const QString& answer : got) {
+        EXPECT_FALSE(answer.startsWith(root + "missing")) << answer.toStdString();
+    }
+    if (::geteuid() != 0) { // root reads any folder
+        EXPECT_EQ(got, QStringList({root + ": locked"}));
+    }
+
+    scanner.stop();
+    EXPECT_TRUE(scanner.wait(5000));
+}
