@@ -10,6 +10,7 @@
 #include "DirRenameThreadWorker.h"
 #include "FileOperationMinder.h"
 #include "ImageIOWriteThreadWorker.h"
+#include "IngestCopyThreadWorker.h"
 #include "MediaCache.h"
 
 #include <QCoreApplication>
@@ -202,6 +203,8 @@ int FileManager::kindOf(const QObject* operation)
         return FileOpDeleteList;
     if (qobject_cast<const ImageIOWriteThreadWorker*>(operation))
         return FileOpImageIOWrite;
+    if (qobject_cast<const IngestCopyThreadWorker*>(operation))
+        return FileOpIngestCopy;
     return FileOpUnknown;
 }
 

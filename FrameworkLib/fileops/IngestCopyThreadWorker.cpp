@@ -1,0 +1,260 @@
+#include "IngestCopyThreadWorker.h"
+
+#include "BFXmpPathInfo.h"
+#include "FileBatch.h"
+#include "FileCopyThread.h"
+#include "FilePathString.h"
+#include "FileTypes.h"
+#include "FileUtils.h"
+#include "MediaLock.h"
+#include "PathLock.h"
+#include "Util.h"
+
+#include <QAbstractEventDispatcher>
+#include <QDir>
+#include <QSettings>
+#include <QThread>
+
+#include <utility>
+
+namespace {
+
+void processThreadEvents()
+{
+    if (QAbstractEventDispatcher* dispatcher = QThread::currentThread()->eventDispatcher())
+        dispatcher->processEvents(QEventLoop::AllEvents);
+}
+
+QString sidecarOf(const QFileInfo& copy)
+{
+    return BFXmpPathInfo::xmpPathForVersion(FilePathString(copy.absoluteFilePath()), BFXmpPathInfo::XmpVersion7)
+        .toString();
+}
+
+} // namespace
+
+IngestCopyThreadWorker::IngestCopyThreadWorker(const FileCopyList& jobs, const QString& backupFolder,
+                                               std::shared_ptr<FileBatch> batch, WatcherPtr watcher)
+    : FileOp(QStringLiteral("FOIngest"), new QThread, std::move(watcher))
+    , jobs_(jobs)
+    , batch_(std::move(batch))
+    , backupFolder_(backupFolder)
+{
+    setObjectName(QStringLiteral("IngestCopyThreadWorker"));
+    operationThread()->setObjectName(QStringLiteral("IngestCopyThreadWorker"));
+}
+
+IngestCopyThreadWorker::~IngestCopyThreadWorker()
+{
+    if (copyThread_) {
+        copyThread_->stop();
+        copyThread_->wait();
+        delete copyThread_;
+    }
+}
+
+QString IngestCopyThreadWorker::elapsedText(qint64 milliseconds)
+{
+    const qint64 seconds = milliseconds / 1000;
+    return QStringLiteral("%1:%2.%3")
+        .arg(seconds / 60)
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'))
+        .arg(milliseconds % 1000, 3, 10, QLatin1Char('0'));
+}
+
+void IngestCopyThreadWorker::NoMetadataForFile(QString image_file)
+{
+    noMetadataFiles_.append(QFileInfo(image_file));
+}
+
+void IngestCopyThreadWorker::execute()
+{
+    elapsed_.start();
+    copyThread_ = new FileCopyThread;
+    copyThread_->start(QThread::InheritPriority);
+    const QFileInfo destinationFolder = batch_->destinationFolder();
+    MediaLock destinationLock(MediaLock::FileReconcilerTarget | MediaLock::MediaCacheTarget);
+    const QString destinationFolderPath = toFolderPath(destinationFolder.absolutePath());
+    const bool destinationLocked = destinationLock.tryLockFolders(destinationFolderPath, true, true, QString(), false, false);
+    MediaLock backupLock(MediaLock::FileReconcilerTarget | MediaLock::MediaCacheTarget);
+    bool backupLocked = false;
+
+    bool backupFailed = false;
+    if (!backupFolder_.isEmpty()) {
+        muteWatcher();
+        suspendWatching(backupFolder_);
+        const QFileInfo backup(backupFolder_);
+        if (!QDir(backup.absolutePath()).mkdir(backup.fileName())) {
+            emit fatalError(tr("Could not make backup directory '%1'").arg(backupFolder_));
+            backupFailed = true;
+        } else {
+            emit folderAdded(backupFolder_);
+            const QString backupPath = toFolderPath(backupFolder_);
+            const bool inside = !destinationFolderPath.isEmpty()
+                                && backupPath.startsWith(destinationFolderPath, Qt::CaseInsensitive);
+            if (!inside && !backupPath.isEmpty())
+                backupLocked = backupLock.tryLockFolders(backupPath, true, true, QString(), false, false);
+        }
+        resumeWatching(backupFolder_);
+    }
+
+    const bool convertDng = batch_->destinationSettings.convertToDng();
+    QStringList dngPaths;
+    bool loopCompleted = !backupFailed;
+    bool anyFailed = false;
+    const int count = jobs_.size();
+    for (int i = 0; i < count && !backupFailed; ++i) {
+        muteWatcher();
+        const FileCopyEntry& job = jobs_.at(i);
+        const QFileInfo destination(job.targetPath);
+        PathLock pathLock(destination.absoluteFilePath());
+        pathLock.tryLock(-1);
+        if (!QDir(destination.absolutePath()).exists()) {
+            if (!QDir().mkpath(destination.absolutePath())) {
+                emit fatalError(tr("Cannot create folder for copying photos from card."));
+                loopCompleted = false;
+                break;
+            }
+            emit folderAdded(destination.absolutePath());
+        }
+        if (i == 0 && !isDirectoryWritable(QDir(destination.absolutePath()))) {
+            emit fatalError(tr("Cannot copy photos from card. Can't copy to %1").arg(destination.absolutePath()));
+            loopCompleted = false;
+            break;
+        }
+        QStringList destinations{destination.absoluteFilePath()};
+        if (!backupFolder_.isEmpty())
+            destinations << QDir(backupFolder_).filePath(job.source.fileName());
+        const bool ok = copyOne(job.source, destinations);
+        if (ok && convertDng && fileTypeForPath(destination.absoluteFilePath()) == 1)
+            dngPaths << destination.absoluteFilePath();
+        anyFailed = anyFailed || !ok;
+        processThreadEvents();
+        emit progress(double(i) / double(count));
+        if (isCanceled()) {
+            emit progress(1.0);
+            loopCompleted = false;
+            break;
+        }
+    }
+    if (anyFailed) {
+        if (failedCopies_.size() == count)
+            emit fatalError(tr("Lumivane could not copy any of your photos. Make sure the destination folder can be "
+                               "copied to."));
+        else
+            emit fatalError(tr("Lumivane could not copy some of your photos. %1 photos Could not be copied")
+                                .arg(failedCopies_.size()));
+    }
+
+    announcePendingFiles();
+    if (backupLocked)
+        backupLock.tryUnlock();
+    if (destinationLocked)
+        destinationLock.tryUnlock();
+    deleteOriginals(loopCompleted && !anyFailed);
+    if (batch_->ejectDevice && !batch_->devicePaths.isEmpty() && !isCanceled())
+        emit ejectPossibleDevices(batch_->devicePaths);
+    batch_->writeMarkers();
+    jobs_.clear();
+
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("Debug"));
+    if (settings.value(QStringLiteral("FileCopyDebug"), false).toBool()) {
+        emit statusChanged(QStringLiteral("File ingest completed: %1").arg(elapsedText(elapsed_.elapsed())));
+        emit setAutoClose(false);
+    }
+    emit progress(1.0);
+    if (convertDng && !dngPaths.isEmpty())
+        emit convertToDng(dngPaths);
+}
+
+bool IngestCopyThreadWorker::copyOne(const QFileInfo& source, const QStringList& destinations)
+{
+    if (destinations.isEmpty())
+        return true;
+    const int error = copyThread_->copyFile(source, destinations);
+    if (error != QFileDevice::NoError) {
+        failedCopies_.append({source, QFileInfo(destinations.first())});
+        BatchCopyErrorInfo info;
+        info.source = source;
+        info.destination = QFileInfo(destinations.first());
+        info.error = QFileDevice::FileError(error);
+        emit problem(info);
+        return false;
+    }
+    for (int i = 0; i < destinations.size(); ++i) {
+        const QString& destination = destinations.at(i);
+        copyFileDates(source.absoluteFilePath(), destination);
+        QFile::setPermissions(destination, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                               | QFileDevice::ReadOther);
+        const QFileInfo copy(destination);
+        if (i > 0) {
+            scanner_.onFileAdded(FilePathString(copy.absoluteFilePath()));
+            continue;
+        }
+        if (Util::sameFileContent(source.absoluteFilePath(), destination))
+            verifiedSources_.insert(source.absoluteFilePath());
+        batch_->recordCopied(source);
+        if (!waitsForSidecar(copy))
+            scanner_.onFileAdded(FilePathString(copy.absoluteFilePath()));
+        else if (!noMetadataFiles_.contains(copy))
+            pendingFiles_.append(copy);
+        announcePendingFiles();
+    }
+    return true;
+}
+
+bool IngestCopyThreadWorker::waitsForSidecar(const QFileInfo& copy) const
+{
+    // Only a card copy that writes metadata into its copies waits for their
+    // sidecars; this one has no metadata writer yet.
+    return false && !QFileInfo::exists(sidecarOf(copy));
+}
+
+void IngestCopyThreadWorker::announcePendingFiles()
+{
+    while (!pendingFiles_.isEmpty()) {
+        if (isCanceled())
+            return;
+        const QList<QFileInfo> waiting = std::exchange(pendingFiles_, {});
+        for (const QFileInfo& file : waiting) {
+            if (QFileInfo::exists(sidecarOf(file)))
+                scanner_.onFileAdded(FilePathString(file.absoluteFilePath()));
+            else if (!noMetadataFiles_.contains(file))
+                pendingFiles_.append(file);
+        }
+        processThreadEvents();
+    }
+}
+
+void IngestCopyThreadWorker::deleteOriginals(bool allCopied)
+{
+    if (!batch_->deleteOriginals || isCanceled())
+        return;
+    // A stopped or partly failed run leaves the card as it is.
+    if (!allCopied)
+        return;
+    if (batch_->deleteOption == 1) {
+        for (const QFileInfo& file : batch_->allSourceFiles()) {
+            if (!verifiedSources_.contains(file.absoluteFilePath()))
+                continue;
+            batch_->removeMarker(file.absoluteDir());
+            QFile::remove(file.absoluteFilePath());
+            QDir folder = file.absoluteDir();
+            if (folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty())
+                folder.removeRecursively();
+        }
+    } else if (batch_->deleteOption == 2) {
+        int failedRemovals = 0;
+        for (const FileCopyEntry& job : qAsConst(jobs_)) {
+            if (!verifiedSources_.contains(job.source.absoluteFilePath()))
+                continue;
+            if (!QFile::remove(job.source.absoluteFilePath()))
+                ++failedRemovals;
+        }
+        if (failedRemovals > 0)
+            emit fatalError(tr("Lumivane could not delete %1 photos from your card. Please make sure your card is not "
+                               "read-only.")
+                                .arg(failedRemovals));
+    }
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "FileCopyEntry.h"
+#include "FileOp.h"
+#include "Scanner.h"
+
+#include <QElapsedTimer>
+#include <QPair>
+#include <QSet>
+
+#include <memory>
+
+class FileCopyThread;
+struct FileBatch;
+
+// Copies the photos of one card copy into their destination folder, and a
+// second copy into the backup folder when one is set; collects the raw
+// copies to convert to DNG, deletes from the card only files whose copy was
+// verified, asks for the card to be ejected and has the batch write its
+// ingest records. Messages to the user travel as fatalError texts.
+class IngestCopyThreadWorker : public FileOp
+{
+    Q_OBJECT
+
+public:
+    IngestCopyThreadWorker(const FileCopyList& jobs, const QString& backupFolder, std::shared_ptr<FileBatch> batch,
+                           WatcherPtr watcher);
+    ~IngestCopyThreadWorker() override;
+
+    bool showsProgressNotification() const override { return false; }
+    bool mayEjectDevices() const override { return true; }
+
+    // m:ss.zzz of a run's length, for the debug status line.
+    static QString elapsedText(qint64 milliseconds);
+
+signals:
+    void convertToDng(QStringList filePaths);
+
+public slots:
+    void NoMetadataForFile(QString image_file);
+
+protected:
+    void execute() override;
+
+private:
+    bool copyOne(const QFileInfo& source, const QStringList& destinations);
+    void announcePendingFiles();
+    void deleteOriginals(bool loopCompleted);
+    bool waitsForSidecar(const QFileInfo& copy) const;
+
+    QElapsedTimer elapsed_;
+    FileCopyThread* copyThread_ = nullptr;
+    FileCopyList jobs_;
+    QList<QPair<QFileInfo, QFileInfo>> failedCopies_;
+    QList<QFileInfo> pendingFiles_;
+    QList<QFileInfo> noMetadataFiles_;
+    // Card files whose main copy holds the same bytes.
+    QSet<QString> verifiedSources_;
+    std::shared_ptr<FileBatch> batch_;
+    QString backupFolder_;
+    Scanner scanner_;
+};
