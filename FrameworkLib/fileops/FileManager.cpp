@@ -1,6 +1,7 @@
 #include "FileManager.h"
 
 #include "DeleteListThreadWorker.h"
+#include "FORemoveSidecar.h"
 #include "FileBatch.h"
 #include "FileBatchController.h"
 #include "SimpleCopyThreadWorker.h"
@@ -201,6 +202,8 @@ int FileManager::kindOf(const QObject* operation)
         return FileOpDirDelete;
     if (qobject_cast<const DeleteListThreadWorker*>(operation))
         return FileOpDeleteList;
+    if (qobject_cast<const FORemoveSidecar*>(operation))
+        return FileOpRemoveSidecar;
     if (qobject_cast<const ImageIOWriteThreadWorker*>(operation))
         return FileOpImageIOWrite;
     if (qobject_cast<const IngestCopyThreadWorker*>(operation))
@@ -266,6 +269,11 @@ DirDeleteThreadWorker* FileManager::createDirDelete(const QString& path, bool re
 DeleteListThreadWorker* FileManager::createDeleteList(const QFileInfoList& files, bool renderJobsCancelled)
 {
     return new DeleteListThreadWorker(files, renderJobsCancelled, currentWatcher());
+}
+
+FORemoveSidecar* FileManager::createRemoveSidecar(const MediaList& items, const QString& backupFolder)
+{
+    return new FORemoveSidecar(items, backupFolder, currentWatcher());
 }
 
 ImageIOWriteThreadWorker* FileManager::createImageWriter(const QString& readPath, const QString& writePath,

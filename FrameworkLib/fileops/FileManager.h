@@ -24,6 +24,7 @@ class DirCopyThreadWorker;
 class DirDeleteThreadWorker;
 class DirRenameThreadWorker;
 class FileOperationMinder;
+class FORemoveSidecar;
 class ImageIOWriteThreadWorker;
 
 // The one place through which file operations are started and followed:
@@ -83,6 +84,7 @@ public:
                                                   bool renderJobsCancelled);
     static DirDeleteThreadWorker* createDirDelete(const QString& path, bool renderJobsCancelled);
     static DeleteListThreadWorker* createDeleteList(const QFileInfoList& files, bool renderJobsCancelled);
+    static FORemoveSidecar* createRemoveSidecar(const MediaList& items, const QString& backupFolder);
     static ImageIOWriteThreadWorker* createImageWriter(const QString& readPath, const QString& writePath,
                                                        const ImageSaveOptions& options,
                                                        std::shared_ptr<BFImageBuffer> image, MediaItemPtr item);
