@@ -1,6 +1,7 @@
 #include "OutputMetadata.h"
 
 #include "ApplyExportMetadataOptions.h"
+#include "BFXmpPathInfo.h"
 #include "CatalogFieldWriters.h"
 #include "FilePathString.h"
 #include "FileTypes.h"
@@ -27,14 +28,20 @@ constexpr uint16_t kOldThumbnailResource = 0x0409;
 constexpr uint16_t kThumbnailResource = 0x040c;
 const char* const kImageResourcesKey = "Exif.Image.ImageResources";
 
+// The sidecar whose metadata an output takes: the forms other programs and
+// the running version write. Sidecars of earlier versions of the program
+// describe catalogs that may be long gone.
 QString sidecarPath(const FilePathString& file)
 {
-    for (const QString& candidate : {file.folder() + file.baseName() + QLatin1String(".xmp"),
-                                     file.toString() + QLatin1String(".xmp")}) {
-        if (candidate != file.toString() && QFileInfo(candidate).isFile())
-            return candidate;
-    }
-    return QString();
+    QString found;
+    BFXmpPathInfo::forEachXmpPath(file, [&found](const FilePathString& candidate, BFXmpPathInfo::BFXmpVersion version) {
+        const bool current = version == BFXmpPathInfo::XmpCurrentVersion || version <= BFXmpPathInfo::XmpMigrationCurrent;
+        if (!current || !QFileInfo(candidate.toString()).isFile())
+            return true;
+        found = candidate.toString();
+        return false;
+    });
+    return found;
 }
 
 uint32_t bigEndian(const QByteArray& bytes, int at, int count)
@@ -291,10 +298,10 @@ void CopyOwnLensToExif(const Exiv2::XmpData& xmp, Exiv2::ExifData& exif)
 
 void RemoveImageSourceData(Exiv2::ExifData& exif)
 {
-    for (auto it = exif.begin(); it != exif.end(); ++it) {
-        if (it->tag() == kImageSourceDataTag) {
-            exif.erase(it);
-            return;
-        }
+    for (auto it = exif.begin(); it != exif.end();) {
+        if (it->tag() == kImageSourceDataTag)
+            it = exif.erase(it);
+        else
+            ++it;
     }
 }

@@ -27,8 +27,9 @@ constexpr int kOutputMetadataForTiff = 1;
 // name give those.
 FilePathString SourceFileOfItem(const MediaItem& item);
 
-// The media file's metadata with every datum of its sidecar (base name or
-// whole name plus ".xmp") whose key the file lacks: the file's own values win.
+// The media file's metadata with every datum of its sidecar whose key the
+// file lacks: the file's own values win. The sidecar is the one BFXmpPathInfo
+// finds, unless it belongs to an earlier version of the program.
 MetaDataIO::ImagePtr OpenImageWithSidecar(const FilePathString& file);
 
 // The file's metadata with its sidecar, the own lens name copied to Exif,
@@ -54,5 +55,5 @@ void FinishOutputMetadata(Exiv2::Image* image, const ThumbnailDataList& thumbnai
 
 // The program's own lens name ("Xmp.brackenfoldlumivane.lens") as "Exif.Photo.LensModel".
 void CopyOwnLensToExif(const Exiv2::XmpData& xmp, Exiv2::ExifData& exif);
-// Erases the first datum of tag 0x935C (ImageSourceData).
+// Erases every datum of tag 0x935C (ImageSourceData), in any group.
 void RemoveImageSourceData(Exiv2::ExifData& exif);

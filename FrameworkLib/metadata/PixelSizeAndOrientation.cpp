@@ -1,5 +1,6 @@
 #include "PixelSizeAndOrientation.h"
 
+#include "BFXmpPathInfo.h"
 #include "CameraLensHelpers.h"
 #include "CatalogFieldWriters.h"
 #include "FileTypes.h"
@@ -133,4 +134,11 @@ bool IsSidecarStale(const QString& sidecarPath, const QString& mediaPath)
     const qint64 seconds =
         sidecarTime.isValid() && mediaTime.isValid() ? sidecarTime.toSecsSinceEpoch() - mediaTime.toSecsSinceEpoch() : 0;
     return seconds < kFreshSidecarSeconds;
+}
+
+bool IsSidecarStale(const BFXmpPathInfo& info)
+{
+    if (info.version() == BFXmpPathInfo::XmpNone)
+        return false;
+    return IsSidecarStale(info.xmpPath().toString(), info.mediaPath().toString());
 }

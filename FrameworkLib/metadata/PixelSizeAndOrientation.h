@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class BFXmpPathInfo;
 class CameraProfile;
 
 namespace Exiv2 {
@@ -29,3 +30,5 @@ PixelSizeAndOrientation ReadPixelSizeAndOrientation(Exiv2::Image& image, const Q
 // was written less than 60 whole seconds after the media file last changed.
 // False with no sidecar (an empty path); true when either time cannot be read.
 bool IsSidecarStale(const QString& sidecarPath, const QString& mediaPath);
+// The same for the sidecar the path information found (none: false).
+bool IsSidecarStale(const BFXmpPathInfo& info);

@@ -211,6 +211,9 @@ TEST_F(ExportMetadataTest, OwnLensAndLayerData)
 
     Exiv2::DataValue layers(reinterpret_cast<const Exiv2::byte*>("layers"), 6);
     image_->exifData().add(Exiv2::ExifKey(0x935c, "Photo"), &layers);
+    // Every copy goes, also one in another directory.
+    image_->exifData().add(Exiv2::ExifKey(0x935c, "Photo"), &layers);
+    image_->exifData().add(Exiv2::ExifKey(0x935c, "Image"), &layers);
     RemoveImageSourceData(image_->exifData());
     for (const auto& d : image_->exifData())
         EXPECT_NE(d.tag(), 0x935c);

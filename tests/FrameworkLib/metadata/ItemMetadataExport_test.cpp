@@ -3,6 +3,7 @@
 // own facts (size, orientation, profile) and fresh thumbnails.
 #include <gtest/gtest.h>
 
+#include "BFXmpPathInfo.h"
 #include "ImageIO2.h"
 #include "ImageMediaItem.h"
 #include "JpegImageIO2.h"
@@ -16,7 +17,9 @@
 #include "XMPLibInitContainer.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -144,7 +147,7 @@ protected:
 
         // The sidecar adds a caption; its title loses against the file's.
         std::unique_ptr<Exiv2::Image> sidecar(Exiv2::ImageFactory::create(Exiv2::ImageType::xmp,
-                                                                          QFile::encodeName(dir_.filePath("source.xmp")).toStdString())
+                                                                          QFile::encodeName(dir_.filePath("source.jpg.xmp")).toStdString())
                                                   .release());
         sidecar->xmpData()["Xmp.dc.title"] = "Sidecar title";
         sidecar->xmpData()["Xmp.dc.description"] = "Sidecar caption";
@@ -423,7 +426,7 @@ TEST_F(ItemMetadataExportTest, TheFilesOwnItemKeepsTheFilesValues)
 TEST_F(ItemMetadataExportTest, ExportsNeverChangeTheSourceOrItsSidecar)
 {
     const QByteArray sourceBytes = readFile(source_);
-    const QByteArray sidecarBytes = readFile(path("source.xmp"));
+    const QByteArray sidecarBytes = readFile(path("source.jpg.xmp"));
     const ImageMediaItem copy = virtualCopyOf(item_);
     const BFImageBufferPtr pixels = picture();
     for (const QString& ending : {QStringLiteral(".jpg"), QStringLiteral(".tif")}) {
@@ -435,12 +438,27 @@ TEST_F(ItemMetadataExportTest, ExportsNeverChangeTheSourceOrItsSidecar)
                         .Succeeded());
     }
     EXPECT_EQ(readFile(source_), sourceBytes);
-    EXPECT_EQ(readFile(path("source.xmp")), sidecarBytes);
+    EXPECT_EQ(readFile(path("source.jpg.xmp")), sidecarBytes);
+}
+
+TEST_F(ItemMetadataExportTest, SidecarsOfEarlierVersionsAreNotMerged)
+{
+    const QString earlier = BFXmpPathInfo::xmpPathForVersion(FilePathString(source_), BFXmpPathInfo::XmpVersion3).toString();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(earlier).absolutePath()));
+    std::unique_ptr<Exiv2::Image> old(
+        Exiv2::ImageFactory::create(Exiv2::ImageType::xmp, QFile::encodeName(earlier).toStdString()).release());
+    old->xmpData()["Xmp.dc.description"] = "Caption of an old catalog";
+    old->xmpData()["Xmp.dc.rights"] = "Old rights";
+    old->writeMetadata();
+    std::unique_ptr<Exiv2::Image> written = exportItem(item_, "earlier-version.jpg");
+    ASSERT_TRUE(written);
+    // The current sidecar beside the file still counts.
+    expectFields(*written, {{"Xmp.dc.description", "lang=\"x-default\" Sidecar caption"}, {"Xmp.dc.rights", ""}});
 }
 
 TEST_F(ItemMetadataExportTest, DamagedSidecarIsSkipped)
 {
-    ASSERT_TRUE(writeFile(path("source.xmp"), QByteArray("<x:xmpmeta><rdf:RDF><unclosed")));
+    ASSERT_TRUE(writeFile(path("source.jpg.xmp"), QByteArray("<x:xmpmeta><rdf:RDF><unclosed")));
     std::unique_ptr<Exiv2::Image> written = exportItem(item_, "damaged-sidecar.jpg");
     ASSERT_TRUE(written);
     expectFields(*written, {

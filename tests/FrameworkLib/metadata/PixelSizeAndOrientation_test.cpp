@@ -2,6 +2,7 @@
 // too old to give them.
 #include <gtest/gtest.h>
 
+#include "BFXmpPathInfo.h"
 #include "MetaDataIO.h"
 #include "MetadataTestFiles.h"
 #include "PixelSizeAndOrientation.h"
@@ -102,7 +103,7 @@ TEST(IsSidecarStale, SidecarsWrittenWithinAMinuteOfTheirImageAreStale)
 {
     QTemporaryDir dir;
     const QString image = dir.filePath("a.jpg");
-    const QString sidecar = dir.filePath("a.xmp");
+    const QString sidecar = dir.filePath("a.jpg.xmp");
     ASSERT_TRUE(writeFile(image, "image"));
     ASSERT_TRUE(writeFile(sidecar, "sidecar"));
     const QDateTime imageTime = QDateTime::fromSecsSinceEpoch(1600000000);
@@ -113,11 +114,15 @@ TEST(IsSidecarStale, SidecarsWrittenWithinAMinuteOfTheirImageAreStale)
     ASSERT_TRUE(setTime(image, imageTime));
     ASSERT_TRUE(setTime(sidecar, imageTime.addSecs(59)));
     EXPECT_TRUE(IsSidecarStale(sidecar, image));
+    EXPECT_TRUE(IsSidecarStale(BFXmpPathInfo(FilePathString(image))));
     ASSERT_TRUE(setTime(sidecar, imageTime.addSecs(60)));
     EXPECT_FALSE(IsSidecarStale(sidecar, image));
+    EXPECT_FALSE(IsSidecarStale(BFXmpPathInfo(FilePathString(image))));
     ASSERT_TRUE(setTime(sidecar, imageTime.addSecs(-3600)));
     EXPECT_TRUE(IsSidecarStale(sidecar, image));
     EXPECT_FALSE(IsSidecarStale(QString(), image));
+    ASSERT_TRUE(QFile::remove(sidecar));
+    EXPECT_FALSE(IsSidecarStale(BFXmpPathInfo(FilePathString(image))));
     EXPECT_TRUE(IsSidecarStale(dir.filePath("missing.xmp"), image));
 }
 
