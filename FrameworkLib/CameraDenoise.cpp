@@ -2,12 +2,8 @@
 
 #include "ColorManager.h"
 
-#include <QByteArray>
-#include <QDebug>
-#include <QSet>
 
 #include <algorithm>
-#include <mutex>
 #include <cmath>
 
 CameraDenoise::CameraDenoise()
@@ -20,20 +16,6 @@ CameraDenoise::~CameraDenoise() = default;
 void CameraDenoise::set_thread_count(int n)
 {
     setThreadLimit(std::max(n, 0));
-}
-
-bool CameraDenoise::refuseDeviceStep(char const* step) const
-{
-    // Said once per step and process: every raw render would repeat it.
-    static std::mutex mutex;
-    static QSet<QByteArray> said;
-    std::lock_guard<std::mutex> lock(mutex);
-    if (!said.contains(step))
-    {
-        said.insert(step);
-        qWarning() << "Camera denoise:" << step << "has no device form; the run goes on the processor";
-    }
-    return false;
 }
 
 void CameraDenoise::limitFloors(float ro, float go, float bo, int floors[3])

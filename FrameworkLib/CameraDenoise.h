@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 
+class HotPixelRepair;
 class ImageMediaItem;
 class MediaParams;
 
@@ -103,6 +104,8 @@ public:
     // ---- Fine grain: blue noise added to every channel of an RLSE image.
     bool add_blue_noise(BFImageBuffer& image, NoiseReductionSettings const& settings);
     bool Add_Blue_Noise_Cpu(BFImageBuffer& image, float multiplier, float intensitySigma, float spatialSigma);
+    // The same grain added to the device input image.
+    bool Add_Blue_Noise_Gpu(float multiplier, float intensitySigma, float spatialSigma);
     // The uniform field (one float channel, seed 117) around the offset of
     // exposure 0.16: (U - 0.5) x multiplier x intensity x 3 + offset.
     BFImageBufferPtr make_noise_field(IntRect const& area, float multiplier, float intensitySigma);
@@ -148,9 +151,6 @@ private:
     // The matrix step before the encoding; the image becomes camera RGB
     // after the matrix (1105).
     bool applyCameraMatrix(BFImageBuffer& image);
-    // A step without a device form: reported once and refused, so the run
-    // is done again on the processor.
-    bool refuseDeviceStep(char const* step) const;
     // The run's start and end on the device: the raster uploaded (unless
     // device images were handed in), a float copy of a 16-bit input and a
     // second float image for the passes; at the end the 16-bit samples and
@@ -168,6 +168,13 @@ private:
     int passMinSide(BFImageBufferPtr const& image) const;
     bool setPassImages(BFImageBufferPtr const& work, BFImageBufferPtr const& spare);
     void swapPassImages(BFImageBufferPtr& work, BFImageBufferPtr& spare);
+    // Whether the settings and the scale ask for grain (sets scaledBlueNoiseSigma).
+    bool grainApplies(NoiseReductionSettings const& settings);
+    // The uniform grain field of the area and its Gaussian blur.
+    bool grainField(IntRect const& area, float multiplier, float intensitySigma, float spatialSigma,
+                    BFImageBufferPtr& noise, BFImageBufferPtr& smooth);
+    // The hot-pixel stage's noise model, strength and repair settings.
+    void prepareHotPixelRepair(HotPixelRepair& repair, NoiseReductionSettings const& settings);
     // The settings shared by the single-stage passes.
     void prepareSingleStage(NoiseReductionSettings const& settings, int threads);
 };

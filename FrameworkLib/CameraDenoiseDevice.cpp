@@ -4,6 +4,7 @@
 #include "CameraDenoise.h"
 
 #include "GPDevice.h"
+#include "HotPixelRepair.h"
 #include "GPImage.h"
 #include "Xfer_CDN_float_to_short.h"
 #include "Xfer_CDN_short_to_float.h"
@@ -149,7 +150,9 @@ bool CameraDenoise::finish_image_gpu(BFImageBufferPtr const& image)
     return true;
 }
 
-bool CameraDenoise::hot_pixel_stage_gpu(NoiseReductionSettings const&)
+bool CameraDenoise::hot_pixel_stage_gpu(NoiseReductionSettings const& settings)
 {
-    return refuseDeviceStep("hot-pixel repair");
+    HotPixelRepair repair;
+    prepareHotPixelRepair(repair, settings);
+    return repair.repair_hot_pixels_gpu(device, gpuInImg);
 }

@@ -1,6 +1,9 @@
 #include "CameraDenoise.h"
 
+#include "GPDevice.h"
 #include "GaussianFilterSep.h"
+#include "Xfer_AddBlueNoise.h"
+#include "Xfer_BlueNoiseHighPass.h"
 #include "MinimalStandardRandom.h"
 
 #include <algorithm>
@@ -18,14 +21,59 @@ BFImageBufferPtr grainPlane(IntRect const& area)
 
 bool CameraDenoise::add_blue_noise(BFImageBuffer& image, NoiseReductionSettings const& settings)
 {
-    if (!(settings.fineGrainStrength > 0.0f))
-        return true;
-    scaledBlueNoiseSigma = settings.fineGrainRadius / std::max(scaleFactor, 1.0f);
-    if (!(scaledBlueNoiseSigma >= blueNoiseMinSigma))
+    if (!grainApplies(settings))
         return true;
     if (deviceMode)
-        return refuseDeviceStep("the fine grain");
+        return Add_Blue_Noise_Gpu(settings.codeValuesPerStop, settings.fineGrainStrength, scaledBlueNoiseSigma);
     return Add_Blue_Noise_Cpu(image, settings.codeValuesPerStop, settings.fineGrainStrength, scaledBlueNoiseSigma);
+}
+
+bool CameraDenoise::grainApplies(NoiseReductionSettings const& settings)
+{
+    if (!(settings.fineGrainStrength > 0.0f))
+        return false;
+    scaledBlueNoiseSigma = settings.fineGrainRadius / std::max(scaleFactor, 1.0f);
+    return scaledBlueNoiseSigma >= blueNoiseMinSigma;
+}
+
+bool CameraDenoise::grainField(IntRect const& area, float multiplier, float intensitySigma, float spatialSigma,
+                               BFImageBufferPtr& noise, BFImageBufferPtr& smooth)
+{
+    noise = make_noise_field(area, multiplier, intensitySigma);
+    smooth = grainPlane(area);
+    GaussianFilterSep blur;
+    return blur.setKernelSize(int(5.0f * spatialSigma), spatialSigma) && blur.setImages(*noise, *smooth, area) &&
+           blur.filter();
+}
+
+bool CameraDenoise::Add_Blue_Noise_Gpu(float multiplier, float intensitySigma, float spatialSigma)
+{
+    if (!gpuInImg || !device)
+        return false;
+    // The field and its blur are made as on the processor, so both add the
+    // same grain; the device takes the difference and adds it.
+    BFImageBufferPtr noise, smooth;
+    if (!grainField(gpuInImg->area(), multiplier, intensitySigma, spatialSigma, noise, smooth))
+        return false;
+    int const kind = device->defaultBufferKind();
+    GPImagePtr const deviceNoise = device->uploadImage(noise, kind);
+    GPImagePtr const deviceSmooth = device->uploadImage(smooth, kind);
+    if (!deviceNoise || !deviceSmooth)
+        return false;
+    Xfer_BlueNoiseHighPass highPass;
+    CDN_BlueNoise_struct& r = Xfer_BlueNoiseHighPass::record();
+    r.slopeBias = slopeBias;
+    r.multiplier = multiplier;
+    r.intensitySigma = intensitySigma;
+    r.spatialSigma = spatialSigma;
+    r.offset = ColorSpaceConversion::RLSE_code_016;
+    r.cvPerStop = ColorSpaceConversion::RLSE_codes_per_stop;
+    if (!highPass.launch({QVariant::fromValue(deviceNoise), QVariant::fromValue(deviceSmooth)}, deviceSmooth->area(),
+                         device))
+        return false;
+    Xfer_AddBlueNoise add;
+    Xfer_AddBlueNoise::record() = CDN_Blank_struct{0.0f, 0.0f};
+    return add.launch({QVariant::fromValue(gpuInImg), QVariant::fromValue(deviceNoise)}, deviceNoise->area(), device);
 }
 
 BFImageBufferPtr CameraDenoise::make_noise_field(IntRect const& area, float multiplier, float intensitySigma)
@@ -47,11 +95,8 @@ bool CameraDenoise::Add_Blue_Noise_Cpu(BFImageBuffer& image, float multiplier, f
     if (image.bytesPerSample != 4 || image.organization.IsPlanar())
         return false;
     IntRect const area = image.area;
-    BFImageBufferPtr noise = make_noise_field(area, multiplier, intensitySigma);
-    BFImageBufferPtr smooth = grainPlane(area);
-    GaussianFilterSep blur;
-    if (!blur.setKernelSize(int(5.0f * spatialSigma), spatialSigma) || !blur.setImages(*noise, *smooth, area)
-        || !blur.filter())
+    BFImageBufferPtr noise, smooth;
+    if (!grainField(area, multiplier, intensitySigma, spatialSigma, noise, smooth))
         return false;
     float const bias = multiplier * intensitySigma * 3.0f * slopeBias;
     float const top = float(image.maxValue);

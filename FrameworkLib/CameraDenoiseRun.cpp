@@ -66,7 +66,8 @@ bool CameraDenoise::denoise_image(ImageMediaItem const& item, MediaParams const&
             inRlse = true;
             if (doHotPixels && !hot_pixel_stage_gpu(settings))
                 return false;
-            if (doFineGrain && !refuseDeviceStep("the fine grain"))
+            if (doFineGrain && grainApplies(settings) &&
+                !Add_Blue_Noise_Gpu(settings.codeValuesPerStop, settings.fineGrainStrength, scaledBlueNoiseSigma))
                 return false;
         }
         else
@@ -173,15 +174,20 @@ bool CameraDenoise::finish_image(BFImageBufferPtr const& image)
 
 bool CameraDenoise::hot_pixel_stage(BFImageBuffer& image, NoiseReductionSettings const& settings)
 {
+    HotPixelRepair repair;
+    prepareHotPixelRepair(repair, settings);
+    // A view over the working image: the repair writes into its samples.
+    return repair.repair_hot_pixels_cpu(std::make_shared<BFImageBuffer>(image, image.area));
+}
+
+void CameraDenoise::prepareHotPixelRepair(HotPixelRepair& repair, NoiseReductionSettings const& settings)
+{
     DirectionalMedianZone& dmz = dmzFilter.dmz;
     // The model's own fallbacks stand in for unusable camera data, so a
     // replaced value is no reason to stop.
     dmz.cameraNoiseModel.setCameraData(noiseParameters.cameraRecord());
     dmz.cameraNoiseModel.setIso(maxChannelValue, iso);
     dmz.hotPixelStrength = std::clamp(settings.hotPixelStrength, 0.0f, 1.0f);
-    HotPixelRepair repair;
     repair.setThreadLimit(threadLimit());
     repair.settings = PixelRepairSettings::from(dmz);
-    // A view over the working image: the repair writes into its samples.
-    return repair.repair_hot_pixels_cpu(std::make_shared<BFImageBuffer>(image, image.area));
 }

@@ -4,7 +4,13 @@
 #include "Computational.h"
 #include "PixelRepairSettings.h"
 
+#include "GPImage.h"
+
 #include <cstdint>
+#include <memory>
+
+class GPDevice;
+struct CDN_HotPixelFix_struct_;
 
 // Finds pixels of a three-channel RLSE image that stand out from their 3x3
 // neighbourhood, and 3x3 clusters that stand out from the ring around them,
@@ -37,6 +43,14 @@ public:
     // Channels 0..2 of the source's area into destination, on this thread.
     static bool copy_rgb_pixels(BFImageBufferPtr source, BFImageBufferPtr destination);
 
+    // ---- On device images of three float channels (RLSE codes), with the
+    // processor's results. device empty: the engine's choice, kept there.
+    bool repair_hot_pixels_gpu(std::shared_ptr<GPDevice>& device, GPImagePtr image);
+    bool find_and_fix_hot_pixels_gpu(std::shared_ptr<GPDevice>& device, GPImagePtr source, GPImagePtr destination);
+    // Samples at or below zeroPixelThreshold become their window's median
+    // (NaN ranked first), as fix_zero_pixels computes them, into output.
+    bool fix_zero_pixels_gpu(std::shared_ptr<GPDevice>& device, GPImagePtr input, GPImagePtr output);
+
     // A one-channel byte map of image's area, all clean; empty without memory.
     static BFImageBufferPtr createDefectMap(BFImageBuffer const& image);
     // The bright thresholds of the single-pixel and the cluster test, in code values.
@@ -46,6 +60,7 @@ public:
     PixelRepairSettings settings;
 
 private:
+    void fillDeviceRecord(CDN_HotPixelFix_struct_& record) const;
     bool mapFits(BFImageBuffer const& input, BFImageBuffer const* map) const;
     template <typename T>
     void find3x3(BFImageBuffer const& input, BFImageBuffer const& map, bool reset, int threads) const;

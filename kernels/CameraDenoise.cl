@@ -334,6 +334,30 @@ __kernel void CDN_LCC_to_Camera(CDN_ToCamera_struct rec, __global const float* i
     cdn_write3(output + memIndexPixel(px, py, outDesc), v);
 }
 
+// ---- Fine grain: the high-pass of a uniform noise field plus the grain's
+// bias, added to every channel of an RLSE image.
+
+// Thread addressing over the smooth image; the noise field is written.
+__kernel void CDN_BlueNoiseHighPass(CDN_BlueNoise_struct rec, __global float* noise, imgDesc noiseDesc,
+                                    __global const float* smooth, imgDesc smoothDesc)
+{
+    CDN_THREAD_PIXEL(smoothDesc)
+    __global float* n = noise + memIndexPixel(px, py, noiseDesc);
+    float const d = *n - smooth[memIndexPixel(px, py, smoothDesc)];
+    *n = d + rec.multiplier * rec.intensitySigma * 3.0f * rec.slopeBias;
+}
+
+// Thread addressing over the noise field; the input is written.
+__kernel void CDN_AddBlueNoise(CDN_Blank_struct rec, __global float* input, imgDesc inDesc,
+                               __global const float* noise, imgDesc noiseDesc)
+{
+    CDN_THREAD_PIXEL(noiseDesc)
+    float const g = noise[memIndexPixel(px, py, noiseDesc)];
+    __global float* p = input + memIndexPixel(px, py, inDesc);
+    for (int c = 0; c < inDesc.channels; ++c)
+        p[c] = clamp(p[c] + g, 0.0f, inDesc.maxChannelValue);
+}
+
 // ---- Medians (the processor's networks: NaN-free data sorts alike)
 
 #define CDN_SORT(a, b)                  \
@@ -676,6 +700,230 @@ __kernel void CDN_DirectionalMedianZone_LCC(CDN_DMZ_LCC_struct rec, __global con
                                             __global float* output, imgDesc outDesc)
 {
     CDN_DMZ_ENTRY(dev_DirectionalMedianZone_LCC(rec, tables, tile, u, v, out))
+}
+
+// ---- Pixel repairs of RLSE images (three float channels), as the
+// processor's: windows read straight from the source with coordinates
+// reflected at its edges, one work item per pixel.
+
+int cdn_reflect(int i, int first, int last)
+{
+    if (i < first) i = 2 * first - i;
+    if (i > last) i = 2 * last - i;
+    return clamp(i, first, last);
+}
+
+float cdn_sample(__global const float* image, imgDesc d, int x, int y, int c)
+{
+    x = cdn_reflect(x, d.left, d.left + d.width - 1);
+    y = cdn_reflect(y, d.top, d.top + d.height - 1);
+    return image[memIndexPixel(x, y, d) + c];
+}
+
+// The bright threshold of the single-pixel (delta 1x1) or block test.
+float cdn_hot_threshold(CDN_HotPixelFix_struct rec, float delta)
+{
+    float const low = rec.hotPixelStrengthLow;
+    return (low + (1.0f - low) * (1.0f - rec.hotPixelStrength)) * delta * rec.cvPerStop;
+}
+
+__kernel void CDN_CopyPixels(CDN_Blank_struct rec, __global const float* input, imgDesc inDesc,
+                             __global float* output, imgDesc outDesc)
+{
+    CDN_THREAD_PIXEL(outDesc)
+    float v[3];
+    cdn_read3(input + memIndexPixel(px, py, inDesc), v);
+    cdn_write3(output + memIndexPixel(px, py, outDesc), v);
+}
+
+// Samples not above zeroPixelThreshold (NaN too) become the median of their
+// zeroPixelWindow square, NaN ranked first.
+__kernel void CDN_FixZeroPixels(CDN_HotPixelFix_struct rec, __global const float* input, imgDesc inDesc,
+                                __global float* output, imgDesc outDesc)
+{
+    CDN_THREAD_PIXEL(outDesc)
+    int const n = rec.zeroPixelWindow == 3 ? 3 : 5;
+    int const low = -(n / 2);
+    __global float* out = output + memIndexPixel(px, py, outDesc);
+    for (int c = 0; c < 3; ++c)
+    {
+        float const v = cdn_sample(input, inDesc, px, py, c);
+        if (v > rec.zeroPixelThreshold)
+        {
+            out[c] = v;
+            continue;
+        }
+        float w[25];
+        int k = 0;
+        for (int j = low; j < low + n; ++j)
+            for (int i = low; i < low + n; ++i)
+            {
+                // Insertion in order, NaN below every number.
+                float const s = cdn_sample(input, inDesc, px + i, py + j, c);
+                int m = k++;
+                while (m > 0 && (isnan(s) ? !isnan(w[m - 1]) : (!isnan(w[m - 1]) && s < w[m - 1])))
+                {
+                    w[m] = w[m - 1];
+                    --m;
+                }
+                w[m] = s;
+            }
+        out[c] = w[n * n / 2];
+    }
+}
+
+// Marks 1 where a channel's centre stands above its eight neighbours by more
+// than the single-pixel threshold, or below them by more than that threshold
+// over blackPixelAlpha; every other entry becomes 0.
+__kernel void CDN_FindHotPixels_3x3(CDN_HotPixelFix_struct rec, __global const float* source, imgDesc sDesc,
+                                    __global uchar* map, imgDesc mDesc)
+{
+    CDN_THREAD_PIXEL(mDesc)
+    float const bright = cdn_hot_threshold(rec, rec.hotPixelDelta_1x1);
+    float const dark = bright / (float)rec.blackPixelAlpha;
+    bool marked = false;
+    for (int c = 0; c < 3; ++c)
+    {
+        float const v = cdn_sample(source, sDesc, px, py, c);
+        float largest = -INFINITY;
+        float smallest = INFINITY;
+        for (int j = -1; j <= 1; ++j)
+            for (int i = -1; i <= 1; ++i)
+                if (i != 0 || j != 0)
+                {
+                    float const n = cdn_sample(source, sDesc, px + i, py + j, c);
+                    largest = largest < n ? n : largest;
+                    smallest = n < smallest ? n : smallest;
+                }
+        if (v >= largest && v - (largest < 0.0f ? 0.0f : largest) > bright) marked = true;
+        if (v <= smallest && smallest - v > dark) marked = true;
+    }
+    map[memIndexPixel(px, py, mDesc)] = marked ? 1 : 0;
+}
+
+// Marks 3 where a channel's centre and its 3x3 block stand above (or below)
+// the ring of the 5x5 window by more than the block threshold (over
+// blackPixelAlpha for dark blocks); other entries are left.
+__kernel void CDN_FindHotPixels_5x5(CDN_HotPixelFix_struct rec, __global const float* source, imgDesc sDesc,
+                                    __global uchar* map, imgDesc mDesc)
+{
+    CDN_THREAD_PIXEL(mDesc)
+    float const bright = cdn_hot_threshold(rec, rec.hotPixelDelta_3x3);
+    float const dark = bright / (float)rec.blackPixelAlpha;
+    bool marked = false;
+    for (int c = 0; c < 3; ++c)
+    {
+        float const v = cdn_sample(source, sDesc, px, py, c);
+        float innerMax = -INFINITY, innerMin = INFINITY, ringMax = -INFINITY, ringMin = INFINITY;
+        for (int j = 0; j < 5; ++j)
+            for (int i = 0; i < 5; ++i)
+            {
+                float const n = cdn_sample(source, sDesc, px + i - 2, py + j - 2, c);
+                if (i == 0 || i == 4 || j == 0 || j == 4)
+                {
+                    ringMax = ringMax < n ? n : ringMax;
+                    ringMin = n < ringMin ? n : ringMin;
+                }
+                else
+                {
+                    innerMax = innerMax < n ? n : innerMax;
+                    innerMin = n < innerMin ? n : innerMin;
+                }
+            }
+        if (v >= innerMax && v >= ringMax)
+        {
+            float const high = (v + (innerMax < 0.0f ? 0.0f : innerMax)) * 0.5f;
+            if (high - (ringMax < 0.0f ? 0.0f : ringMax) > bright) marked = true;
+        }
+        if (v <= innerMin && v <= ringMin)
+        {
+            float const lowValue = (v + innerMin) * 0.5f;
+            if (ringMin - lowValue > dark) marked = true;
+        }
+    }
+    if (marked) map[memIndexPixel(px, py, mDesc)] = 3;
+}
+
+// Every destination pixel: marked 1, the mean of its eight neighbours;
+// otherwise the source's.
+__kernel void CDN_FixHotPixels_3x3(CDN_HotPixelFix_struct rec, __global const float* source, imgDesc sDesc,
+                                   __global const uchar* map, imgDesc mDesc, __global float* destination,
+                                   imgDesc dDesc)
+{
+    CDN_THREAD_PIXEL(dDesc)
+    bool const single = map[memIndexPixel(px, py, mDesc)] == 1;
+    __global float* out = destination + memIndexPixel(px, py, dDesc);
+    for (int c = 0; c < 3; ++c)
+    {
+        if (!single)
+        {
+            out[c] = source[memIndexPixel(px, py, sDesc) + c];
+            continue;
+        }
+        float sum = 0.0f;
+        for (int j = -1; j <= 1; ++j)
+            for (int i = -1; i <= 1; ++i)
+                if (i != 0 || j != 0) sum += cdn_sample(source, sDesc, px + i, py + j, c);
+        out[c] = sum * 0.125f;
+    }
+}
+
+// The 3x3 blocks around the marks 3 rebuilt from their rings. Where blocks
+// overlap, a pixel takes the value of the block that comes last in raster
+// order (and within it the last of its positions), as when the blocks are
+// rebuilt one after another; so no two work items write one pixel.
+__kernel void CDN_FixHotPixels_5x5(CDN_HotPixelFix_struct rec, __global const float* source, imgDesc sDesc,
+                                   __global const uchar* map, imgDesc mDesc, __global float* destination,
+                                   imgDesc dDesc)
+{
+    CDN_THREAD_PIXEL(dDesc)
+    int const x0 = sDesc.left, x1 = sDesc.left + sDesc.width - 1;
+    int const y0 = sDesc.top, y1 = sDesc.top + sDesc.height - 1;
+    int centreX = 0, centreY = 0, blockI = -1, blockJ = -1;
+    for (int cy = max(py - 1, y0); cy <= min(py + 1, y1); ++cy)
+        for (int cx = max(px - 1, x0); cx <= min(px + 1, x1); ++cx)
+        {
+            if (map[memIndexPixel(cx, cy, mDesc)] != 3) continue;
+            for (int bj = 1; bj <= 3; ++bj)
+                for (int bi = 1; bi <= 3; ++bi)
+                    if (cdn_reflect(cx + bi - 2, x0, x1) == px && cdn_reflect(cy + bj - 2, y0, y1) == py)
+                    {
+                        centreX = cx;
+                        centreY = cy;
+                        blockI = bi;
+                        blockJ = bj;
+                    }
+        }
+    if (blockI < 0) return;
+    __global float* out = destination + memIndexPixel(px, py, dDesc);
+    for (int c = 0; c < 3; ++c)
+    {
+        float w[5][5];
+        float ringSum = 0.0f;
+        for (int j = 0; j < 5; ++j)
+            for (int i = 0; i < 5; ++i)
+            {
+                w[j][i] = cdn_sample(source, sDesc, centreX + i - 2, centreY + j - 2, c);
+                if (i == 0 || i == 4 || j == 0 || j == 4) ringSum += w[j][i];
+            }
+        float value = w[blockJ][blockI];
+        if (blockI == 2 && blockJ == 2)
+            value = ringSum / 16.0f;
+        else
+        {
+            float sum = 0.0f;
+            int count = 0;
+            for (int j = blockJ - 1; j <= blockJ + 1; ++j)
+                for (int i = blockI - 1; i <= blockI + 1; ++i)
+                    if ((i == 0 || i == 4 || j == 0 || j == 4) && !(w[j][i] < 0.0f))
+                    {
+                        sum += w[j][i];
+                        ++count;
+                    }
+            if (count > 0) value = sum / (float)count;
+        }
+        out[c] = value;
+    }
 }
 
 // ---- Layout probe: the records' sizes and a few field offsets as the

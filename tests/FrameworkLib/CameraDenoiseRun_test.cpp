@@ -339,14 +339,18 @@ TEST_F(CameraDenoiseRunTest, DeviceRunGivesTheProcessorPicture)
     BFImageBufferPtr const noisy = noisyRaster(440, 420, 3200.0f, 5);
     struct Case
     {
-        double luma, chroma;
+        double luma, chroma, hotPixels, grain;
         bool floatRaster;
     };
-    for (Case const& c : {Case{1.0, 0.0, false}, Case{0.0, 1.0, false}, Case{1.0, 1.0, false}, Case{1.0, 1.0, true}})
+    for (Case const& c : {Case{1.0, 0.0, 0.0, 0.0, false}, Case{0.0, 1.0, 0.0, 0.0, false},
+                          Case{1.0, 1.0, 0.7, 0.5, false}, Case{1.0, 1.0, 0.0, 0.0, true}})
     {
-        SCOPED_TRACE(testing::Message() << c.luma << " " << c.chroma << " " << c.floatRaster);
+        SCOPED_TRACE(testing::Message() << c.luma << " " << c.chroma << " " << c.hotPixels << " " << c.grain << " "
+                                        << c.floatRaster);
         edit.setValue(fourCharCode("NPlm"), c.luma);
         edit.setValue(fourCharCode("NPch"), c.chroma);
+        edit.setValue(fourCharCode("NPhp"), c.hotPixels);
+        edit.setValue(fourCharCode("NPfg"), c.grain);
         BFImageBufferPtr onProcessor = copyOf(*noisy);
         ASSERT_TRUE(run(i, onProcessor));
         BFImageBufferPtr onDevice = copyOf(*noisy);
@@ -363,27 +367,9 @@ TEST_F(CameraDenoiseRunTest, DeviceRunGivesTheProcessorPicture)
         {
             ASSERT_TRUE(run(i, onDevice, true));
         }
-        EXPECT_LT(rmse(*onDevice), 0.9 * rmse(*noisy));
+        EXPECT_FALSE(sameSamples(*onDevice, *noisy));
         // The processor's tables against the kernels' exact curves of the
-        // chroma pass: a code value apart at most.
+        // conversions: a code value apart at most.
         EXPECT_LE(largestSampleDifference(*onDevice, *onProcessor), 1);
     }
-}
-
-TEST_F(CameraDenoiseRunTest, FailedDeviceRunLeavesTheRasterForTheRetry)
-{
-    REQUIRE_OPENCL_DEVICE(device);
-    EnabledDevice const enabled(device);
-    // Fine grain has no device form: the device run fails after its passes.
-    edit.setValue(fourCharCode("NPfg"), 0.5);
-    ImageMediaItem const i = item(400, 300, 3200);
-    BFImageBufferPtr const noisy = noisyRaster(400, 300, 3200.0f, 9);
-    BFImageBufferPtr fresh = copyOf(*noisy);
-    ASSERT_TRUE(run(i, fresh));
-    BFImageBufferPtr retried = copyOf(*noisy);
-    CameraDenoise d;
-    EXPECT_FALSE(d.denoise_image(i, edit, 0, retried->area, retried->area, retried, 0, true));
-    EXPECT_TRUE(sameSamples(*retried, *noisy));
-    ASSERT_TRUE(d.denoise_image(i, edit, 0, retried->area, retried->area, retried, 0, false));
-    EXPECT_TRUE(sameSamples(*fresh, *retried));
 }

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 struct Case
@@ -81,17 +83,32 @@ BFImageBufferPtr onProcessor(BFImageBufferPtr const& in, Case const& s, std::vec
     return out;
 }
 
+// An enabled device, the picture and the noise law's table.
+class DirectionalMedianZoneDevice : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!hasOpenCLPlatform())
+            GTEST_SKIP() << "no OpenCL platform on this machine";
+        device = firstOpenCLDevice();
+        ASSERT_NE(device, nullptr) << "an OpenCL platform exists but no device was accepted";
+        enabled = std::make_unique<EnabledDevice>(device);
+        picture = ConvertBuiltInPicture();
+        if (picture.width == 0)
+            GTEST_SKIP() << "ImageMagick's convert is not available";
+    }
+    TemporaryHome home;
+    std::shared_ptr<GPDevice> device;
+    std::unique_ptr<EnabledDevice> enabled;
+    BuiltInTestPicture picture;
+    std::vector<float> const table = linearNoiseTable(0.5f, 20.0f);
+};
+
 }  // namespace
 
-TEST(DirectionalMedianZoneDevice, HostBuffersGiveTheProcessorPicture)
+TEST_F(DirectionalMedianZoneDevice, HostBuffersGiveTheProcessorPicture)
 {
-    TemporaryHome home;
-    REQUIRE_OPENCL_DEVICE(device);
-    EnabledDevice const enabled(device);
-    BuiltInTestPicture const picture = ConvertBuiltInPicture();
-    if (picture.width == 0)
-        GTEST_SKIP() << "ImageMagick's convert is not available";
-    std::vector<float> const table = linearNoiseTable(0.5f, 20.0f);
     BFImageBufferPtr const rgb = noisyCameraPicture(picture, kWindow, 4);
     BFImageBufferPtr const lcc = asLcc(*rgb);
     IntRect const inner(kWindow.left + 3, kWindow.top + 5, kWindow.right - 7, kWindow.bottom - 1);
@@ -114,15 +131,8 @@ TEST(DirectionalMedianZoneDevice, HostBuffersGiveTheProcessorPicture)
     }
 }
 
-TEST(DirectionalMedianZoneDevice, DeviceImagesStayOnTheDevice)
+TEST_F(DirectionalMedianZoneDevice, DeviceImagesStayOnTheDevice)
 {
-    TemporaryHome home;
-    REQUIRE_OPENCL_DEVICE(device);
-    EnabledDevice const enabled(device);
-    BuiltInTestPicture const picture = ConvertBuiltInPicture();
-    if (picture.width == 0)
-        GTEST_SKIP() << "ImageMagick's convert is not available";
-    std::vector<float> const table = linearNoiseTable(0.5f, 20.0f);
     BFImageBufferPtr const in = noisyCameraPicture(picture, kWindow, 4);
     Case const s{1, 5, true, false, kWindow};
     BFImageBufferPtr const expected = onProcessor(in, s, table);
@@ -139,15 +149,8 @@ TEST(DirectionalMedianZoneDevice, DeviceImagesStayOnTheDevice)
     EXPECT_LE(largestDifference(*result, *expected, kWindow), 0.02);
 }
 
-TEST(DirectionalMedianZoneDevice, RefusalsLeaveTheWorkToTheProcessor)
+TEST_F(DirectionalMedianZoneDevice, RefusalsLeaveTheWorkToTheProcessor)
 {
-    TemporaryHome home;
-    REQUIRE_OPENCL_DEVICE(device);
-    EnabledDevice const enabled(device);
-    BuiltInTestPicture const picture = ConvertBuiltInPicture();
-    if (picture.width == 0)
-        GTEST_SKIP() << "ImageMagick's convert is not available";
-    std::vector<float> const table = linearNoiseTable(0.5f, 20.0f);
     Case const s{1, 3, true, false, kWindow};
     // 16-bit input: the device declines, the run gives the processor's picture.
     BFImageBufferPtr const shortIn = noisyCameraPicture(picture, kWindow, 2);
