@@ -14,9 +14,17 @@ void LensCorrectionTask::Run()
         return;
     if (renderParameters->abortTester)
         renderParameters->abortTester->ThrowIfAbortRequested();
-    const std::shared_ptr<LensfunCorrector>& corrector = lensCorrection->Corrector();
     const BFImageBuffer* source = renderParameters->currentInput.get();
-    if (!corrector || !source || !tile)
-        throw std::invalid_argument("LensCorrectionTask: no corrector, source or tile");
-    corrector->Apply(*source, *tile);
+    if (!source || !tile)
+        throw std::invalid_argument("LensCorrectionTask: no source or tile");
+    if (const std::shared_ptr<LensfunCorrector>& corrector = lensCorrection->Corrector()) {
+        corrector->Apply(*source, *tile);
+        return;
+    }
+    // A built-in correction prepares its geometry and table while it warps,
+    // so every tile works on its own copy. The whole image is the input.
+    LensCorrection own(*lensCorrection);
+    IntRect needed;
+    own.RequiredInputArea(source->area, tile->area, needed);
+    own.Apply(*source, *tile, source->area);
 }

@@ -22,6 +22,7 @@ class AbortTester;
 class DngColorRender;
 class DngColorSpec;
 class DngLinearizationInfo;
+class LensCorrection;
 class LibRaw;
 class QSemaphore;
 
@@ -141,10 +142,18 @@ public:
         std::shared_ptr<DngLinearizationInfo> linearization;
         CfaPattern pattern;
         bool useDataMaximum = false;
+        // The built-in distortion correction of the camera; null: none.
+        std::shared_ptr<LensCorrection> lensCorrection;
     };
     // The GPU profiler's synthetic mosaic (a fixed ramp) and its develop
     // inputs; profile is the database's "Fujifilm" "HS10 HS11" profile or null.
     static void MakeProfilerRaw(DevelopInputs& inputs, CameraProfilePtr& profile);
+    // The correction the built-in distortion data hold for a shot of this
+    // camera and lens at this focal length, for a developed image of
+    // imageSize; null when they hold none (or a point fit fails).
+    static std::shared_ptr<LensCorrection> BuiltInLensCorrection(const QString& make, const QString& model,
+                                                                 const QString& lensName, float focalLength,
+                                                                 const QSize& imageSize);
 
     // ---- Permits
     // One permit of the unpack or develop semaphore for the guard's life.

@@ -5,11 +5,13 @@
 #include "ColorManager.h"
 
 #include "AbortTester.h"
+#include "BuiltInDistortion.h"
 #include "CameraProfileManager.h"
 #include "CreateLibRawProcessor.h"
 #include "DngColorRender.h"
 #include "DngLinearizationInfo.h"
 #include "ImageOrientation.h"
+#include "LensCorrection.h"
 #include "ProgressAbortDelegate.h"
 #include "RawDevelopProfile.h"
 #include "RunEarlyRawPipeline.h"
@@ -223,6 +225,33 @@ void RawImageIO::MakeProfilerRaw(DevelopInputs& inputs, CameraProfilePtr& profil
     profile = CameraProfileManager::applicationProfileFor(QStringLiteral("Fujifilm"), QStringLiteral("HS10 HS11"));
 }
 
+std::shared_ptr<LensCorrection> RawImageIO::BuiltInLensCorrection(const QString& make, const QString& model,
+                                                                  const QString& lensName, float focalLength,
+                                                                  const QSize& imageSize)
+{
+    LensInfo lens;
+    GetLensInfo(lensName, lens, focalLength);
+    CameraDistortionRecord record;
+    LensDistortionModel lensModel;
+    std::vector<std::pair<float, float>> distorted, corrected;
+    switch (GetBuiltInDistortion(lens, make, model, record, lensModel, distorted, focalLength, corrected)) {
+    case BuiltInCameraRecord:
+        return std::make_shared<LensCorrection>(record);
+    case BuiltInLensModel:
+        return std::make_shared<LensCorrection>(lensModel);
+    case BuiltInPointsToFit: {
+        auto correction = std::make_shared<LensCorrection>(lensModel);
+        correction->SetImageSize(imageSize.width(), imageSize.height());
+        if (correction->FitFromPoints(distorted, corrected))
+            return correction;
+        return nullptr;
+    }
+    case NoBuiltInDistortion:
+        break;
+    }
+    return nullptr;
+}
+
 ReadImageResult RawImageIO::ReadRawImage(const QString& path, BFImageBufferPtr& out, const ReadImageOptions& options)
 {
     ReadImageResult result;
@@ -365,6 +394,10 @@ ReadImageResult RawImageIO::ReadRawImage(const QString& path, BFImageBufferPtr& 
             inputs.targetSize = QSize(options.requestedWidth, options.requestedHeight);
             if (options.orientation >= 5 && options.orientation <= 8)
                 inputs.targetSize.transpose();
+            const QSize developedSize = fujiWidth == 0 ? QSize(inputs.crop.Width(), inputs.crop.Height())
+                                                       : QSize(inputs.fujiSize.first, inputs.fujiSize.second);
+            inputs.lensCorrection = BuiltInLensCorrection(make, model, QString::fromUtf8(raw.imgdata.lens.Lens),
+                                                          raw.imgdata.other.focal_len, developedSize);
             checkAbort(abort);
             developPermit.reset();
             checkAbort(abort);
@@ -376,7 +409,8 @@ ReadImageResult RawImageIO::ReadRawImage(const QString& path, BFImageBufferPtr& 
             BFImageBufferPtr developed;
             RunEarlyRawPipeline(developed, inputs.source, inputs.targetSize, inputs.crop, options.threadCount, nullptr,
                                 inputs.pattern, inputs.kind, inputs.fujiLayout, inputs.fujiWidth, inputs.fujiSize,
-                                inputs.linearization, nullptr, inputs.useDataMaximum, options.progress);
+                                inputs.linearization, inputs.lensCorrection, inputs.useDataMaximum,
+                                options.progress);
             out = developed;
         } catch (...) {
             result.fail(Reason::CorruptData, Info::DecoderError);

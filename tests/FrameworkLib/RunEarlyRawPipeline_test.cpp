@@ -281,6 +281,46 @@ TEST(RunEarlyRawPipeline, ALensCorrectionCorrectsTheDevelopedImage)
     }
 }
 
+TEST(RunEarlyRawPipeline, ABuiltInCorrectionWarpsTheDevelopedImageInTiles)
+{
+    // A mosaic that brightens to the right, so a warp shows.
+    Develop plain;
+    plain.mosaic = flatMosaic(IntRect(0, 0, 96, 64), kRGGB, kField);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 96; ++x)
+            *TypedSample<uint16_t>(*plain.mosaic, x, y, 0) = uint16_t(*TypedSample<uint16_t>(*plain.mosaic, x, y, 0) / 2 + x * 200);
+    plain.crop = IntRect(0, 0, 96, 64);
+    const BFImageBufferPtr developed = plain.run();
+    ASSERT_TRUE(developed);
+
+    CameraDistortionRecord barrel;
+    barrel.width = 96;
+    barrel.height = 64;
+    barrel.fx = barrel.fy = 0.6f;
+    barrel.cx = barrel.cy = 0.5f;
+    barrel.kr0 = 1;
+    barrel.kr1 = -0.15f;
+    barrel.scale = 1;
+    barrel.model = 1;
+    Develop corrected = plain;
+    corrected.extra = std::make_shared<LensCorrection>(barrel);
+    const BFImageBufferPtr out = corrected.run();
+    ASSERT_TRUE(out);
+    ASSERT_EQ(out->area, developed->area);
+
+    // Three tiles equal one warp of the whole developed image.
+    BFImageBuffer whole(developed->organization, developed->area, 2);
+    LensCorrection(barrel).Warp(*developed, whole, developed->area);
+    int changed = 0;
+    for (int y = out->area.top; y < out->area.bottom; ++y)
+        for (int x = out->area.left; x < out->area.right; ++x)
+            for (int c = 0; c < 3; ++c) {
+                ASSERT_EQ(*TypedSample<uint16_t>(*out, x, y, c), *TypedSample<uint16_t>(whole, x, y, c)) << x << "," << y;
+                changed += *TypedSample<uint16_t>(*out, x, y, c) != *TypedSample<uint16_t>(*developed, x, y, c);
+            }
+    EXPECT_GT(changed, 100);
+}
+
 TEST(RunEarlyRawPipeline, BadInputThrows)
 {
     Develop none;
