@@ -26,10 +26,10 @@ int blockSizeForMemory(int referenceSide, int referenceMiB, double factor, float
                        float maximumFraction)
 {
     return blockSizeForMemory(referenceSide, referenceMiB, factor, minimumFraction, maximumFraction,
-                              physicalMemoryBytes());
+                              physicalMemorySize());
 }
 
-uint64_t physicalMemoryBytes()
+uint64_t physicalMemorySize()
 {
     long const pages = sysconf(_SC_PHYS_PAGES);
     long const pageSize = sysconf(_SC_PAGE_SIZE);

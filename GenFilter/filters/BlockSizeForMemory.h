@@ -14,4 +14,4 @@ int blockSizeForMemory(int referenceSide, int referenceMiB, double factor, float
                        float maximumFraction);
 
 // Installed memory in bytes (0 when the system does not tell).
-uint64_t physicalMemoryBytes();
+uint64_t physicalMemorySize();

@@ -175,7 +175,7 @@ TEST(BlockSizeForMemoryTest, SideGrowsWithMemoryAndFactor)
     EXPECT_EQ(blockSizeForMemory(2000, 900, 1.0, 0.1f, 0.75f, 64 * GiB), 14784);
     EXPECT_EQ(blockSizeForMemory(2000, 900, 0.0, 0.1f, 0.75f, GiB / 8), 512);
     EXPECT_EQ(blockSizeForMemory(2000, 900, 0.5, 0.1f, 0.75f, 0), 512);
-    EXPECT_GT(physicalMemoryBytes(), 0u);
+    EXPECT_GT(physicalMemorySize(), 0u);
 }
 
 TEST(LumivaneRenderPipelineBlocksTest, BlocksTileTheAreaRowByRow)
