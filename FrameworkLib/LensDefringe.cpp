@@ -7,6 +7,8 @@
 #include <QJsonArray>
 
 #include <algorithm>
+#include <cstdint>
+#include <type_traits>
 #include <cmath>
 #include <limits>
 
@@ -194,7 +196,8 @@ std::vector<float> LensDefringe::EdgeMask(const BFImageBuffer& input, const IntR
     const int width = area.Width(), height = area.Height();
     const int ew = width + 2 * h, eh = height + 2 * h;
     const IntRect& in = input.area;
-    const float scale = input.bytesPerSample == 4 ? 1.0f : 1.0f / float(input.maxValue);
+    const float top = float(input.maxValue > 0 ? input.maxValue : GetDefaultMaxChannelValue(input.bytesPerSample));
+    const float scale = input.bytesPerSample == 4 ? 1.0f : 1.0f / top;
     const int channel = std::min(edgeChannel, input.organization.totalChannels - 1);
     const auto sample = [&](int x, int y) {
         const int sx = reflect(x, in.left, in.right), sy = reflect(y, in.top, in.bottom);
@@ -293,24 +296,52 @@ std::vector<float> LensDefringe::EdgeMask(const BFImageBuffer& input, const IntR
     return mask;
 }
 
-bool LensDefringe::Process(const BFImageBuffer& input, const IntRect& imageArea, BFImageBuffer& output) const
+namespace {
+
+// A buffer's samples as floats: float samples as they are, 2-byte samples
+// over the buffer's own maximum (65535 or 32768).
+template <typename T>
+struct SampleScale
+{
+    float toFloat;
+    float fromFloat;
+};
+
+template <typename T>
+SampleScale<T> sampleScale(const BFImageBuffer& image)
+{
+    if constexpr (std::is_floating_point<T>::value) {
+        (void)image;
+        return {1.0f, 1.0f};
+    } else {
+        const float top = float(image.maxValue > 0 ? image.maxValue : GetDefaultMaxChannelValue(sizeof(T)));
+        return {1.0f / top, top};
+    }
+}
+
+template <typename T>
+T storedSample(float v, const SampleScale<T>& scale)
+{
+    if constexpr (std::is_floating_point<T>::value) {
+        return T(v);
+    } else {
+        return T(std::floor(std::clamp(v * scale.fromFloat, 0.0f, scale.fromFloat) + 0.5f));
+    }
+}
+
+} // namespace
+
+template <typename In, typename Out>
+void LensDefringe::processRows(const BFImageBuffer& input, const IntRect& imageArea, BFImageBuffer& output,
+                               const std::vector<float>& mask) const
 {
     const IntRect area = output.area;
-    if (area.IsEmpty())
-        return true;
-    const int colours = std::min(3, output.organization.colorChannels);
     const int inAlpha = input.organization.hasAlpha ? input.organization.AlphaIndex() : -1;
     const int outAlpha = output.organization.hasAlpha ? output.organization.AlphaIndex() : -1;
-    const bool floats = input.bytesPerSample == 4 && output.bytesPerSample == 4 && colours == 3 &&
-                        input.organization.colorChannels >= 3 && !input.area.Intersection(area).IsEmpty();
-    if (!floats) {
-        // Every pixel it owns is written: a pass-through where it cannot work.
-        if (input.bytesPerSample == output.bytesPerSample)
-            output.CopyFrom(area.Intersection(input.area), input);
-        return false;
-    }
-    const std::vector<float> mask = EdgeMask(input, area);
-
+    const SampleScale<In> inScale = sampleScale<In>(input);
+    const SampleScale<Out> outScale = sampleScale<Out>(output);
+    constexpr bool sameType = std::is_same<In, Out>::value;
+    const bool sameScale = sameType && inScale.fromFloat == outScale.fromFloat;
     const float hw = float(imageArea.Width()) * 0.5f, hh = float(imageArea.Height()) * 0.5f;
     const float reach = radialExtent * std::sqrt(hw * hw + hh * hh);
     const int ox = area.left - imageArea.left, oy = area.top - imageArea.top;
@@ -320,17 +351,20 @@ bool LensDefringe::Process(const BFImageBuffer& input, const IntRect& imageArea,
         columns[size_t(i)] = reflect(area.left + i, in.left, in.right) - in.left;
     for (int k = 0; k < area.Height(); ++k) {
         const int y = area.top + k;
-        const float* source = TypedSample<float>(input, in.left, reflect(y, in.top, in.bottom), 0);
-        float* target = TypedSample<float>(output, area.left, y, 0);
+        const In* source = TypedSample<In>(input, in.left, reflect(y, in.top, in.bottom), 0);
+        Out* target = TypedSample<Out>(output, area.left, y, 0);
         const float* maskRow = &mask[size_t(k) * size_t(area.Width())];
         for (int i = 0; i < area.Width(); ++i, target += output.pixelStep) {
-            const float* pixel = source + int64_t(columns[size_t(i)]) * input.pixelStep;
-            float rgb[3] = {pixel[0], pixel[input.channelStep], pixel[2 * input.channelStep]};
+            const In* pixel = source + int64_t(columns[size_t(i)]) * input.pixelStep;
+            float rgb[3];
+            for (int c = 0; c < 3; ++c)
+                rgb[c] = float(pixel[c * input.channelStep]) * inScale.toFloat;
             float w = maskRow[i];
             if (w > 0 && radialWeight > 0) {
                 const float dx = float(ox + i) - hw, dy = float(oy + k) - hh;
                 w *= (1 - radialWeight) + radialWeight * std::min(1.0f, (dx * dx + dy * dy) / (reach * reach));
             }
+            bool changed = false;
             if (w > 0) {
                 double lab[3];
                 labOf(rgb, lab);
@@ -342,14 +376,48 @@ bool LensDefringe::Process(const BFImageBuffer& input, const IntRect& imageArea,
                     lab[1] *= factor;
                     lab[2] *= factor;
                     rgbOf(lab, rgb);
+                    changed = true;
                 }
             }
+            // Untouched pixels keep their very samples.
             for (int c = 0; c < 3; ++c)
-                target[c * output.channelStep] = rgb[c];
-            if (outAlpha >= 0)
-                target[outAlpha * output.channelStep] = inAlpha >= 0 ? pixel[inAlpha * input.channelStep] : 1.0f;
+                target[c * output.channelStep] = !changed && sameScale ? Out(pixel[c * input.channelStep])
+                                                                       : storedSample<Out>(rgb[c], outScale);
+            if (outAlpha >= 0) {
+                const float alpha = inAlpha >= 0 ? float(pixel[inAlpha * input.channelStep]) * inScale.toFloat : 1.0f;
+                target[outAlpha * output.channelStep] = inAlpha >= 0 && sameScale
+                                                            ? Out(pixel[inAlpha * input.channelStep])
+                                                            : storedSample<Out>(alpha, outScale);
+            }
         }
     }
+}
+
+bool LensDefringe::Process(const BFImageBuffer& input, const IntRect& imageArea, BFImageBuffer& output) const
+{
+    const IntRect area = output.area;
+    if (area.IsEmpty())
+        return true;
+    const int colours = std::min(3, output.organization.colorChannels);
+    const auto workable = [](const BFImageBuffer& b) { return b.bytesPerSample == 4 || b.bytesPerSample == 2; };
+    const bool usable = workable(input) && workable(output) && colours == 3 && input.organization.colorChannels >= 3 &&
+                        !input.area.Intersection(area).IsEmpty();
+    if (!usable) {
+        // Every pixel it owns is written: a pass-through where it cannot work.
+        if (input.bytesPerSample == output.bytesPerSample)
+            output.CopyFrom(area.Intersection(input.area), input);
+        return false;
+    }
+    const std::vector<float> mask = EdgeMask(input, area);
+    const bool floatIn = input.bytesPerSample == 4, floatOut = output.bytesPerSample == 4;
+    if (floatIn && floatOut)
+        processRows<float, float>(input, imageArea, output, mask);
+    else if (floatIn)
+        processRows<float, uint16_t>(input, imageArea, output, mask);
+    else if (floatOut)
+        processRows<uint16_t, float>(input, imageArea, output, mask);
+    else
+        processRows<uint16_t, uint16_t>(input, imageArea, output, mask);
     return true;
 }
 

@@ -65,10 +65,11 @@ public:
     int MaximumMargin() const;
     static float DefaultMaximumMargin();
 
-    // Writes every pixel of output's area from input (float samples, three
-    // colour channels and an optional alpha). imageArea is the whole image,
-    // whose middle centres the radial weighting. False when the samples are
-    // not float; output is then a copy of the input where they overlap.
+    // Writes every pixel of output's area from input (three colour channels
+    // and an optional alpha; float samples, or 2-byte samples over the
+    // buffer's own maximum). imageArea is the whole image, whose middle
+    // centres the radial weighting. False for other samples; output is then
+    // a copy of the input where they overlap.
     bool Process(const BFImageBuffer& input, const IntRect& imageArea, BFImageBuffer& output) const;
 
     // The edge mask of output's area: 1 on an edge, the kernel weight
@@ -81,6 +82,10 @@ public:
                              float hueShift) const;
 
 private:
+    template <typename In, typename Out>
+    void processRows(const BFImageBuffer& input, const IntRect& imageArea, BFImageBuffer& output,
+                     const std::vector<float>& mask) const;
+
     struct HueRange
     {
         float centre;

@@ -196,4 +196,54 @@ TEST(LensDefringe, StripsOfAnyWidthEqualTheWholeImageAndAlphaIsFilled)
     EXPECT_EQ(*TypedSample<float>(*whole, 3, 3, 3), 1.0f);
 }
 
+TEST(LensDefringe, TwoByteBuffersAreProcessedOverTheirOwnMaximum)
+{
+    const IntRect area(0, 0, 64, 48);
+    const auto scenery = scene(area);
+    LensDefringe d;
+    d.radius = 1.5f;
+    d.saturation = 0;
+    d.SetSensitivity(0.5f);
+    d.AddColor(315, 0, 60);
+    for (int top : {65535, 32768}) {
+        // The scene in 2-byte samples, and the same values as floats.
+        BFImageBuffer shorts(PixelOrganization(ColorModelRGB, 3, false), area, 2);
+        shorts.maxValue = top;
+        auto floats = image(area);
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    const float v = std::min(*TypedSample<float>(*scenery, x, y, c), 1.0f);
+                    *TypedSample<uint16_t>(shorts, x, y, c) = uint16_t(std::lround(v * float(top)));
+                    *TypedSample<float>(*floats, x, y, c) = float(*TypedSample<uint16_t>(shorts, x, y, c)) / float(top);
+                }
+        auto expected = image(area);
+        ASSERT_TRUE(d.Process(*floats, area, *expected));
+        BFImageBuffer out(PixelOrganization(ColorModelRGB, 3, true), area, 2);
+        out.maxValue = top;
+        ASSERT_TRUE(d.Process(shorts, area, out)) << top;
+
+        int lowered = 0;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x) {
+                bool same = true;
+                for (int c = 0; c < 3; ++c) {
+                    const float want = *TypedSample<float>(*expected, x, y, c) * float(top);
+                    const uint16_t got = *TypedSample<uint16_t>(out, x, y, c);
+                    ASSERT_NEAR(got, want, 1.0f) << top << " " << x << "," << y;
+                    same = same && got == *TypedSample<uint16_t>(shorts, x, y, c);
+                }
+                lowered += !same;
+                // No input alpha: the output's is its maximum.
+                ASSERT_EQ(*TypedSample<uint16_t>(out, x, y, 3), top);
+            }
+        EXPECT_GT(lowered, 20) << top;
+        // The purple disc's border lost most of its chroma (0.65 of the
+        // maximum between red and green); the grey field is the
+        // input's samples exactly.
+        EXPECT_LT(std::abs(*TypedSample<uint16_t>(out, 8, 18, 0) - *TypedSample<uint16_t>(out, 8, 18, 1)), top / 20);
+        EXPECT_EQ(*TypedSample<uint16_t>(out, 60, 45, 1), *TypedSample<uint16_t>(shorts, 60, 45, 1));
+    }
+}
+
 } // namespace
