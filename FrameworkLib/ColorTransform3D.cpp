@@ -109,19 +109,20 @@ bool ColorTransform3D::buildTables()
     if (!ready || !lumWeight.data || !lumMap.data || !satWeight.data || !satMap.data || !hueWeight.data
         || !hueMap.data)
         return false;
-    const HuePoints relativeFrom = HuePoints::relativeTo(hueFrom);
-    const HuePoints relativeTo = HuePoints::relativeTo(hueTo);
+    // Hues are mapped between the two curves with their rises moved to 0.
+    const HuePoints sourceHues = HuePoints::normalized(hueFrom);
+    const HuePoints targetHues = HuePoints::normalized(hueTo);
     const float last = float(kTableSize - 1);
     for (int i = 0; i < kTableSize; ++i) {
         const float l = float(i) * (kLumRange / last);
         lumWeight.data[i] = lumFrom.membership(l);
-        lumMap.data[i] = lumTo.mapFrom(lumFrom, lumMappingReversed, l);
+        lumMap.data[i] = lumTo.mapValue(lumFrom, lumMappingReversed, l);
         const float c = float(i) * (kSatRange / last);
         satWeight.data[i] = satFrom.membership(c);
-        satMap.data[i] = satTo.mapFrom(satFrom, satMappingReversed, c);
+        satMap.data[i] = satTo.mapValue(satFrom, satMappingReversed, c);
         const float h = float(i) * (kHueRange / last);
         hueWeight.data[i] = hueFrom.circularMembership(h);
-        hueMap.data[i] = relativeTo.mapFromCircular(relativeFrom, hueMappingReversed, h, hueFrom.min(), hueTo.min());
+        hueMap.data[i] = targetHues.mapHue(sourceHues, hueMappingReversed, h, hueFrom.min(), hueTo.min());
     }
     return true;
 }

@@ -160,27 +160,3 @@ float HuePoints::wrapped(float angle)
     return result < 0.0f ? 0.0f : (result > kTwoPi ? kTwoPi : result);
 }
 
-HuePoints HuePoints::relativeTo(const HuePoints &points)
-{
-    HuePoints relative;
-    const float start = points.min();
-    relative.storePoints(0.0f, wrapped(points.low() - start), wrapped(points.high() - start),
-                         wrapped(points.max() - start));
-    relative.updateSegments();
-    return relative;
-}
-
-float HuePoints::mapFromCircular(const HuePoints &relativeFrom, bool reversed, float hue, float fromStart,
-                                 float toStart) const
-{
-    const float c = wrapped(hue - fromStart);
-    float mapped;
-    if (c > relativeFrom.max()) {
-        const float fromWidth = kTwoPi - relativeFrom.max();
-        const float toWidth = kTwoPi - max();
-        mapped = fromWidth > 0.0f ? max() + (c - relativeFrom.max()) * (toWidth / fromWidth) : max();
-    } else {
-        mapped = mapFrom(relativeFrom, reversed, c);
-    }
-    return wrapped(mapped + toStart);
-}

@@ -41,13 +41,7 @@ public:
 
     // An angle moved by whole turns into 0 .. 2π (2π itself stays).
     static float wrapped(float angle);
-    // The points measured from P0: 0, P1 − P0, P2 − P0, P3 − P0, each wrapped
-    // into 0 .. 2π, stored as they are.
-    static HuePoints relativeTo(const HuePoints &points);
     float circularMembership(float hue) const { return hueMembership(hue); }
-    // Like mapHue, with the colour transforms' segment mapping.
-    float mapFromCircular(const HuePoints &relativeFrom, bool reversed, float hue, float fromStart,
-                          float toStart) const;
 
 protected:
     void updateWidths() override { updateSegments(); }

@@ -212,26 +212,3 @@ bool TrapazoidPoints::operator==(const TrapazoidPoints &other) const
     return m_p0 == other.m_p0 && m_p1 == other.m_p1 && m_p2 == other.m_p2 && m_p3 == other.m_p3;
 }
 
-float TrapazoidPoints::mapFrom(const TrapazoidPoints &from, bool reversed, float x) const
-{
-    const float e[6] = {from.outerLow(), from.m_p0, from.m_p1, from.m_p2, from.m_p3, from.outerHigh()};
-    float f[6] = {outerLow(), m_p0, m_p1, m_p2, m_p3, outerHigh()};
-    if (reversed)
-        std::reverse(f, f + 6);
-    const float direction = reversed ? -1.0f : 1.0f;
-    if (std::isnan(x))
-        return f[0];
-    if (x < e[0])
-        return f[0] + (x - e[0]) * direction;
-    if (x > e[5])
-        return f[5] + (x - e[5]) * direction;
-    for (int k = 0; k < 5; ++k) {
-        if (x > e[k + 1] && k < 4)
-            continue;
-        const float width = e[k + 1] - e[k];
-        if (!(width > 0.0f))
-            return f[k];
-        return f[k] + (x - e[k]) / width * (f[k + 1] - f[k]);
-    }
-    return f[5];
-}

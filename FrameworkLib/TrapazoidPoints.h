@@ -79,11 +79,6 @@ public:
     float tailWidth() const { return m_tailWidth; }
     float rangeEnd() const { return m_rangeEnd; }
 
-    // The mapping of the colour transforms: like mapValue, but the first and
-    // last segments start at the outer bounds, and beyond the bounds the
-    // offset from the nearest bound is kept.
-    float mapFrom(const TrapazoidPoints &from, bool reversed, float x) const;
-
     // Compares the four points (float comparison).
     bool operator==(const TrapazoidPoints &other) const;
     bool operator!=(const TrapazoidPoints &other) const { return !(*this == other); }

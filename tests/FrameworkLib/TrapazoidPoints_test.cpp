@@ -53,27 +53,8 @@ TEST(TrapazoidPoints, Membership)
     EXPECT_EQ(LumPoints().membership(std::numeric_limits<float>::quiet_NaN()), 0.0f);
 }
 
-TEST(TrapazoidPoints, MapFromSegmentBySegment)
+TEST(TrapazoidPoints, ClampOuterPoints)
 {
-    const LumPoints from = lum(0.2f, 0.4f, 0.6f, 0.8f);
-    const LumPoints to = lum(0.3f, 0.5f, 0.9f, 1.0f);
-    // Bounds and points land on their counterparts, halfway stays halfway.
-    EXPECT_NEAR(to.mapFrom(from, false, -0.1f), -0.1f, 1e-6f);
-    EXPECT_NEAR(to.mapFrom(from, false, 0.2f), 0.3f, 1e-6f);
-    EXPECT_NEAR(to.mapFrom(from, false, 0.5f), 0.7f, 1e-6f);
-    EXPECT_NEAR(to.mapFrom(from, false, 0.7f), 0.95f, 1e-6f);
-    EXPECT_NEAR(to.mapFrom(from, false, 0.95f), 1.05f, 1e-6f);
-    EXPECT_NEAR(to.mapFrom(from, false, 1.1f), 1.1f, 1e-6f);
-    // Reversed: the target's segments in the opposite order.
-    EXPECT_NEAR(to.mapFrom(from, true, -0.1f), 1.1f, 1e-6f);
-    EXPECT_NEAR(to.mapFrom(from, true, 0.2f), 1.0f, 1e-6f);
-    EXPECT_NEAR(to.mapFrom(from, true, 0.4f), 0.9f, 1e-6f);
-    EXPECT_NEAR(to.mapFrom(from, true, 0.8f), 0.3f, 1e-6f);
-    EXPECT_NEAR(to.mapFrom(from, true, 1.1f), -0.1f, 1e-6f);
-    // A source segment without width gives the start of the target's.
-    const LumPoints flat = lum(0.4f, 0.4f, 0.6f, 0.8f);
-    EXPECT_NEAR(to.mapFrom(flat, false, 0.4f), 0.3f, 1e-6f);
-
     LumPoints wide = lum(-0.1f, -0.05f, 1.0f, 1.1f);
     wide.clampOuterPoints(0.0f, 1.0f);
     EXPECT_EQ(wide.min(), 0.0f);
@@ -88,7 +69,7 @@ TEST(HuePoints, AroundTheCircle)
     EXPECT_EQ(HuePoints::wrapped(HuePoints::kTwoPi), HuePoints::kTwoPi);
 
     const HuePoints reds = hue(1.0f, 1.5f, 2.0f, 3.0f);
-    const HuePoints relative = HuePoints::relativeTo(reds);
+    const HuePoints relative = HuePoints::normalized(reds);
     EXPECT_EQ(relative.min(), 0.0f);
     EXPECT_NEAR(relative.low(), 0.5f, 1e-6f);
     EXPECT_NEAR(relative.high(), 1.0f, 1e-6f);
@@ -103,9 +84,9 @@ TEST(HuePoints, AroundTheCircle)
     // The same shape moved by 2 radians maps every hue by 2 radians, past 2π
     // around to the start.
     const HuePoints moved = hue(3.0f, 3.5f, 4.0f, 5.0f);
-    const HuePoints relativeMoved = HuePoints::relativeTo(moved);
-    EXPECT_NEAR(relativeMoved.mapFromCircular(relative, false, 1.75f, reds.min(), moved.min()), 3.75f, 1e-5f);
-    EXPECT_NEAR(relativeMoved.mapFromCircular(relative, false, 5.0f, reds.min(), moved.min()),
+    const HuePoints relativeMoved = HuePoints::normalized(moved);
+    EXPECT_NEAR(relativeMoved.mapHue(relative, false, 1.75f, reds.min(), moved.min()), 3.75f, 1e-5f);
+    EXPECT_NEAR(relativeMoved.mapHue(relative, false, 5.0f, reds.min(), moved.min()),
                 7.0f - HuePoints::kTwoPi, 1e-5f);
 }
 
