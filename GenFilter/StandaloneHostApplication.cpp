@@ -29,6 +29,7 @@
 #include "SettingsManager.h"
 #include "SharedSettings.h"
 #include "ShortcutManager.h"
+#include "SourceLensCorrection.h"
 #include "StandaloneHostAdapter.h"
 #include "StandaloneProxyStyle.h"
 #include "TerminationSignalWatcher.h"
@@ -324,6 +325,9 @@ void StandaloneHostApplication::startLensProfiles()
         return;
     }
     lensProfileManager_->initialize(cache);
+    // Renders look the lenses of their items up here.
+    SourceLensCorrection::setLensProfileManager(lensProfileManager_);
+    connect(lensProfileManager_, &QObject::destroyed, [] { SourceLensCorrection::setLensProfileManager(nullptr); });
 }
 
 void StandaloneHostApplication::runLensProfileImport()

@@ -18,6 +18,7 @@
 #include "RunComputeHistogramPipeline.h"
 #include "RunCreativePipeline.h"
 #include "RunOutputSharpenPipeline.h"
+#include "SourceLensCorrection.h"
 #include "StrokeList.h"
 #include "TempTintUtils.h"
 #include "TransformParameters.h"
@@ -670,6 +671,11 @@ QVariant JobProcessor::runJob(MediaCacheJobEntry& entry)
             int readMaxValue = sourceMaxValue;
             m_cache->loadSourceImage(item, edit, geometry.frame, geometry.frame, kind, source, entry.abortDelegate,
                                      request.countsAsPrecache, readOrganization, readMaxValue, true);
+            const bool read = bool(source);
+            // The lens correction the edit asks for, after noise reduction;
+            // an edit that is not applied gets none.
+            if (source && request.applyCurrentEdit)
+                source = SourceLensCorrection::shared().correct(item, edit, source, threads, entry.abortDelegate);
             if (source) {
                 sourceOrganization = source->organization;
                 sourceMaxValue = source->maxValue;
@@ -679,7 +685,8 @@ QVariant JobProcessor::runJob(MediaCacheJobEntry& entry)
                 if (!raster && !entry.aborted())
                     recordFailure(entry, QStringLiteral("render failed"));
             } else if (!entry.aborted()) {
-                recordFailure(entry, QStringLiteral("source could not be read"));
+                recordFailure(entry, read ? QStringLiteral("lens correction failed")
+                                          : QStringLiteral("source could not be read"));
             }
         } else {
             sourceOrganization = raster->organization;

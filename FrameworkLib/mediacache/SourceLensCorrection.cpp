@@ -1,0 +1,146 @@
+#include "SourceLensCorrection.h"
+
+#include "ActiveItemRenderCacheInterface.h"
+#include "FourCharCode.h"
+#include "ImageMediaItem.h"
+#include "LensCorrection.h"
+#include "LensCorrectionPipeline.h"
+#include "LensDatabaseXml.h"
+#include "LensProfile.h"
+#include "LensfunCorrector.h"
+#include "LogToConsole.h"
+#include "MediaParams.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMutexLocker>
+
+#include <atomic>
+#include <limits>
+
+namespace {
+
+std::atomic<LensProfileManager*> s_manager{nullptr};
+
+// The edit values the correction is built and set up from.
+const int kLensKeys[] = {
+    fourCharCode("LCel"), fourCharCode("LCep"), fourCharCode("LCev"), fourCharCode("LCec"), fourCharCode("LCpd"),
+    fourCharCode("LCvc"), fourCharCode("LCpv"), fourCharCode("LCsp"), fourCharCode("LMdb"), fourCharCode("LMdp"),
+    fourCharCode("LMda"), fourCharCode("LMvm"), fourCharCode("LMvc"), fourCharCode("LMcb"), fourCharCode("LMcr"),
+    fourCharCode("LMcB"), fourCharCode("LMcR"),
+};
+
+QString correctionKey(const MediaParams& edit, const LensCorrection& correction, const SourceLensCorrection::Shot& shot)
+{
+    QJsonArray values;
+    for (int key : kLensKeys)
+        values.append(MediaParams::keyToString(key) + QLatin1Char('=') + edit.value(key).toString());
+    values.append(QString::number(quintptr(correction.Profile()), 16));
+    values.append(double(shot.focalLength));
+    values.append(double(shot.aperture));
+    values.append(double(shot.distance));
+    return QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+SourceLensCorrection::Shot SourceLensCorrection::shotOf(const ImageMediaItem& item)
+{
+    const ImageMediaItemMetadata& data = item.metadata();
+    Shot shot;
+    if (data.focalLength > 0)
+        shot.focalLength = data.focalLength;
+    if (data.fNumber > 0)
+        shot.aperture = data.fNumber;
+    if (data.focusDistance > 0)
+        shot.distance = data.focusDistance;
+    return shot;
+}
+
+void SourceLensCorrection::setLensProfileManager(LensProfileManager* manager)
+{
+    s_manager = manager;
+}
+
+LensProfileManager* SourceLensCorrection::lensProfileManager()
+{
+    return s_manager;
+}
+
+std::shared_ptr<LensCorrection> SourceLensCorrection::correctionFor(const ImageMediaItem& item, MediaParams& edit,
+                                                                    LensProfileManager* manager)
+{
+    ResolveLensCorrectionModes(item.filePath(), edit);
+    if (!NeedsLensCorrection(edit))
+        return nullptr;
+    const ImageMediaItemMetadata& data = item.metadata();
+    const QString searchKey = edit.value(fourCharCode("LCsp")).toString();
+    Shot shot = shotOf(item);
+    LensProfileList profiles;
+    double cropFactor = std::numeric_limits<double>::quiet_NaN();
+    LensCorrection::FindProfiles(manager, data.cameraMake, data.cameraModel, data.lensName, searchKey, profiles,
+                                 cropFactor);
+    if (!profiles.isEmpty() && !(shot.focalLength > 0)) {
+        // Without the shot's focal length only a prime's own is known; a
+        // zoom's calibration at either end would be a guess.
+        const XML::Range& focal = profiles.front()->lens()->focal;
+        if (focal.min > 0 && focal.max <= focal.min) {
+            shot.focalLength = float(focal.min);
+        } else {
+            LogToConsole(QStringLiteral("Lens correction of %1: no focal length for the zoom %2; "
+                                        "only manual corrections apply")
+                             .arg(item.filePath(), profiles.front()->lens()->model));
+            profiles.clear();
+        }
+    }
+    if (!profiles.isEmpty())
+        return std::make_shared<LensCorrection>(profiles.front(), cropFactor, shot.focalLength, shot.aperture,
+                                                shot.distance);
+    if (manager)
+        manager->cameraCropFactor(data.cameraMake, data.cameraModel, cropFactor);
+    return std::make_shared<LensCorrection>(cropFactor, shot.focalLength, shot.aperture, shot.distance);
+}
+
+BFImageBufferPtr SourceLensCorrection::correct(const ImageMediaItem& item, const MediaParams& edit,
+                                               const BFImageBufferPtr& source, int threadCount,
+                                               const std::shared_ptr<ProgressAbortDelegate>& abort)
+{
+    if (!source)
+        return source;
+    MediaParams resolved(edit);
+    const std::shared_ptr<LensCorrection> correction = correctionFor(item, resolved, lensProfileManager());
+    if (!correction)
+        return source;
+    const QString key = correctionKey(resolved, *correction, shotOf(item));
+    {
+        QMutexLocker locker(&mutex);
+        for (auto it = kept.begin(); it != kept.end();) {
+            const BFImageBufferPtr held = it->source.lock();
+            if (!held) {
+                it = kept.erase(it);
+                continue;
+            }
+            if (held == source && it->key == key)
+                return it->corrected;
+            ++it;
+        }
+    }
+    ActiveItemRenderCacheInterface cache;
+    BFImageBufferPtr corrected =
+        RunLensCorrectionPipeline(source, source->area, resolved, threadCount, correction, cache, abort);
+    if (!corrected) {
+        LogToConsole(QStringLiteral("Lens correction of %1 failed or was stopped").arg(item.filePath()));
+        return nullptr;
+    }
+    QMutexLocker locker(&mutex);
+    kept.push_front({source, key, correction, corrected});
+    while (int(kept.size()) > kKeptCorrections)
+        kept.pop_back();
+    return corrected;
+}
+
+SourceLensCorrection& SourceLensCorrection::shared()
+{
+    static SourceLensCorrection step;
+    return step;
+}

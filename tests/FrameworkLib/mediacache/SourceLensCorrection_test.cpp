@@ -1,0 +1,196 @@
+#include "SourceLensCorrection.h"
+
+#include "FourCharCode.h"
+#include "ImageMediaItem.h"
+#include "LensCorrection.h"
+#include "LensDatabaseXml.h"
+#include "LensProfile.h"
+#include "LensProfileManager.h"
+#include "MediaCacheFixture.h"
+#include "MediaParams.h"
+
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Kind = MediaCacheRequest::Kind;
+
+const QByteArray kLenses =
+    "<lensdatabase version=\"1\">"
+    "<mount><name>mountB</name></mount>"
+    "<camera><maker>Example</maker><model>Body B</model><mount>mountB</mount><cropfactor>1.5</cropfactor></camera>"
+    "<lens><maker>Example</maker><model>Example 18-55mm f/3.5-5.6</model><mount>mountB</mount>"
+    "<cropfactor>1.5</cropfactor><calibration><distortion model=\"poly3\" focal=\"18\" k1=\"-0.03\"/>"
+    "<distortion model=\"poly3\" focal=\"55\" k1=\"0.01\"/></calibration></lens>"
+    "<lens><maker>Example</maker><model>Example 35mm f/2</model><mount>mountB</mount><cropfactor>1.5</cropfactor>"
+    "<calibration><distortion model=\"poly3\" focal=\"35\" k1=\"-0.01\"/></calibration></lens>"
+    "</lensdatabase>";
+
+std::shared_ptr<ImageMediaItem> shotItem(const QString& fileName, const QString& lens, float focal, float fNumber = 0,
+                                         float distance = 0)
+{
+    auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(300, 200));
+    item->setFolder(QStringLiteral("/shots"));
+    item->setFileName(fileName);
+    ImageMediaItemMetadata data;
+    data.cameraMake = QStringLiteral("Example");
+    data.cameraModel = QStringLiteral("Body B");
+    data.lensName = lens;
+    data.focalLength = focal;
+    data.fNumber = fNumber;
+    data.focusDistance = distance;
+    item->setMetadata(data);
+    return item;
+}
+
+TEST(SourceLensCorrection, TheEditAndTheShotDecideTheCorrection)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QTemporaryDir shipped, lensFolder, userFolder;
+    {
+        QFile file(lensFolder.filePath(QStringLiteral("a.xml")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(kLenses);
+    }
+    LensProfileManager manager(QStringLiteral("lens-step-test"));
+    manager.setUserFolder(userFolder.filePath(QStringLiteral("LensProfiles")));
+    manager.initialize(shipped.path());
+    manager.waitForInitialized();
+    ASSERT_EQ(manager.importLensProfiles(lensFolder.path()), 0);
+    const QString zoom = QStringLiteral("Example 18-55mm f/3.5-5.6");
+
+    // Automatic modes: on for raw files, off for others.
+    MediaParams automatic;
+    EXPECT_FALSE(SourceLensCorrection::correctionFor(*shotItem("a.jpg", zoom, 24), automatic, &manager));
+    automatic = MediaParams();
+    const auto raw = SourceLensCorrection::correctionFor(*shotItem("a.nef", zoom, 24), automatic, &manager);
+    ASSERT_TRUE(raw);
+    ASSERT_TRUE(raw->Profile());
+    EXPECT_EQ(raw->Profile()->lens()->model, zoom);
+    EXPECT_EQ(automatic.value(fourCharCode("LCep")).toInt(), 1);
+
+    // A zoom without the shot's focal length gets no profile; a prime uses
+    // its own focal length.
+    MediaParams edit;
+    const auto unknownZoom = SourceLensCorrection::correctionFor(*shotItem("b.nef", zoom, 0), edit, &manager);
+    ASSERT_TRUE(unknownZoom);
+    EXPECT_FALSE(unknownZoom->Profile());
+    edit = MediaParams();
+    const auto prime =
+        SourceLensCorrection::correctionFor(*shotItem("c.nef", QStringLiteral("Example 35mm f/2"), 0), edit, &manager);
+    ASSERT_TRUE(prime);
+    ASSERT_TRUE(prime->Profile());
+    EXPECT_EQ(prime->Profile()->lens()->model, QStringLiteral("Example 35mm f/2"));
+
+    // The shot's own aperture and distance when known, f/8 and 3 m otherwise.
+    const SourceLensCorrection::Shot known = SourceLensCorrection::shotOf(*shotItem("d.nef", zoom, 24, 2.8f, 1.5f));
+    EXPECT_FLOAT_EQ(known.focalLength, 24);
+    EXPECT_FLOAT_EQ(known.aperture, 2.8f);
+    EXPECT_FLOAT_EQ(known.distance, 1.5f);
+    const SourceLensCorrection::Shot unknown = SourceLensCorrection::shotOf(*shotItem("e.nef", zoom, 0));
+    EXPECT_FLOAT_EQ(unknown.aperture, 8);
+    EXPECT_FLOAT_EQ(unknown.distance, 3);
+}
+
+BFImageBufferPtr ramp()
+{
+    auto image = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, false), IntRect(0, 0, 90, 60), 2);
+    image->maxValue = 65535;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 90; ++x)
+            for (int c = 0; c < 3; ++c)
+                *TypedSample<uint16_t>(*image, x, y, c) = uint16_t(20000 + x * 300 + y * 10);
+    return image;
+}
+
+uint16_t corner(const BFImageBufferPtr& image)
+{
+    return *TypedSample<uint16_t>(*image, 1, 1, 1);
+}
+
+TEST(SourceLensCorrection, CorrectionsFollowTheEditNeverAnOlderOne)
+{
+    SourceLensCorrection step;
+    const auto item = shotItem("a.jpg", QString(), 35);
+    const BFImageBufferPtr source = ramp();
+
+    // No correction asked: the source itself.
+    EXPECT_EQ(step.correct(*item, MediaParams(), source, 2, nullptr), source);
+
+    // Manual vignetting: the corners change, the same settings again give the
+    // kept result, other settings a new one, and the first settings again
+    // what they gave before.
+    const auto edit = [](int corner) {
+        MediaParams params;
+        params.setValue(fourCharCode("LCev"), 3);
+        params.setValue(fourCharCode("LMvc"), corner);
+        return params;
+    };
+    const BFImageBufferPtr brighter = step.correct(*item, edit(60), source, 2, nullptr);
+    ASSERT_TRUE(brighter);
+    EXPECT_NE(corner(brighter), corner(source));
+    EXPECT_EQ(step.correct(*item, edit(60), source, 2, nullptr), brighter);
+    const BFImageBufferPtr darker = step.correct(*item, edit(-60), source, 2, nullptr);
+    ASSERT_TRUE(darker);
+    EXPECT_NE(darker, brighter);
+    EXPECT_NE(corner(darker), corner(brighter));
+    for (int i = 0; i < SourceLensCorrection::kKeptCorrections + 1; ++i)
+        step.correct(*item, edit(10 * i), source, 2, nullptr);
+    EXPECT_EQ(corner(step.correct(*item, edit(60), source, 2, nullptr)), corner(brighter));
+
+    // Another source with the same settings is corrected on its own.
+    const BFImageBufferPtr other = ramp();
+    EXPECT_NE(step.correct(*item, edit(60), other, 2, nullptr), step.correct(*item, edit(60), source, 2, nullptr));
+}
+
+class LensStepJobTest : public MediaCacheFixture
+{
+protected:
+    void SetUp() override { makeCache(2, 2); }
+
+    BFImageBufferPtr render(const std::shared_ptr<ImageMediaItem>& item, bool applyEdit, int id)
+    {
+        MediaCacheRequest preview = request(Kind::FullResPreviewBackground, QSize(320, 240));
+        preview.applyCurrentEdit = applyEdit;
+        const int before = client.results.size();
+        EXPECT_TRUE(submit(item, preview, id));
+        EXPECT_TRUE(waitFor([&] { return client.results.size() == before + 1; }, 30000));
+        return client.results.last().result.value<BFImageBufferPtr>();
+    }
+};
+
+TEST_F(LensStepJobTest, RendersCorrectTheSourceForTheirOwnEdit)
+{
+    const auto item = makeItem("a.jpg", sized(320, 240));
+    item->params().setValue(0, fourCharCode("LCev"), 3);
+    item->params().setValue(0, fourCharCode("LMvc"), 80);
+    const BFImageBufferPtr first = render(item, true, 1);
+    ASSERT_TRUE(first);
+    const auto sample = [](const BFImageBufferPtr& image, int x, int y) {
+        return image->bytesPerSample == 1 ? int(*TypedSample<uint8_t>(*image, x, y, 1))
+                                          : int(*TypedSample<uint16_t>(*image, x, y, 1));
+    };
+    const int centre = sample(first, 160, 120);
+    EXPECT_NE(sample(first, 2, 2), centre);
+
+    // Other lens settings on the same kept source: corrected anew, with no
+    // second read of the file.
+    MemoryImageIO2::reads = 0;
+    item->params().setValue(0, fourCharCode("LMvc"), -80);
+    const BFImageBufferPtr second = render(item, true, 2);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(MemoryImageIO2::reads, 0);
+    EXPECT_NE(sample(second, 2, 2), sample(first, 2, 2));
+    EXPECT_EQ(sample(second, 160, 120), centre);
+
+    // The image without its edit has no correction.
+    const BFImageBufferPtr plain = render(item, false, 3);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(sample(plain, 2, 2), sample(plain, 160, 120));
+}
+
+} // namespace
