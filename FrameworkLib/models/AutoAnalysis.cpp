@@ -8,6 +8,8 @@
 #include "ColorManager.h"
 #include "ColorSpaceConversion.h"
 #include "FourCharCode.h"
+#include "GPDevice.h"
+#include "GPEngine.h"
 #include "MediaParams.h"
 #include "SHtonescale.h"
 #include "SliderResponse.h"
@@ -165,7 +167,8 @@ int AutoAnalysis::calc_ToneMargin(IntRect const& area, bool flag, float scale)
 }
 
 bool AutoAnalysis::render_ToneStep(std::shared_ptr<BFImageBuffer> image, IntRect const& area,
-                                   std::shared_ptr<GPDevice> device, GPImagePtr deviceImage, bool, float scale)
+                                   std::shared_ptr<GPDevice> device, GPImagePtr deviceImage, bool uploadAllowed,
+                                   float scale)
 {
     analysisPending = false;
     if (!update_ToneFactors())
@@ -179,14 +182,44 @@ bool AutoAnalysis::render_ToneStep(std::shared_ptr<BFImageBuffer> image, IntRect
         return false;
     if (device && deviceImage)
         return render_ToneStepOnDevice(device, deviceImage, area, scale);
-    // An upload would run the same stages on a device; the processor gives
-    // the same picture.
+    // A tone scale whose last preparation used the pedestal may take the
+    // tile to a device; a new one, or a tile no device takes, stays here.
+    if (uploadAllowed && t.usePedestal)
+    {
+        int const uploaded = render_ToneStepByUpload(image, area, scale);
+        if (uploaded >= 0)
+            return uploaded == 1;
+    }
     t.deviceMode = false;
     if (!t.set_image(image))
         return false;
     t.set_analysis_area(area);
     t.set_scale(scale);
     return t.apply_tone_scale();
+}
+
+int AutoAnalysis::render_ToneStepByUpload(std::shared_ptr<BFImageBuffer> image, IntRect const& area, float scale)
+{
+    constexpr int kToneScaleAlgorithm = 7;
+    // The device reads three float channels and takes its images for unmarked
+    // ones (a marked tile has no pedestal on the processor).
+    if (!image || !image->data || image->bytesPerSample != 4 || image->IsPlanar() ||
+        image->organization.totalChannels != 3 || image->userFlag ||
+        image->organization.colorSpace != ColorManager::kLinearProPhotoRGB)
+        return -1;
+    std::shared_ptr<GPDevice> const device = GPEngine::instance()->nextDevice(kToneScaleAlgorithm);
+    GPImagePtr const deviceImage = device ? device->uploadImage(image, device->defaultBufferKind()) : nullptr;
+    if (!deviceImage)
+        return -1;
+    // From here the tile may be the device image's own memory.
+    if (!render_ToneStepOnDevice(device, deviceImage, area, scale))
+        return 0;
+    if (!device->copyImage(image, deviceImage, IntRect()))
+    {
+        qWarning() << "Tone step: the device result cannot be read back";
+        return 0;
+    }
+    return 1;
 }
 
 bool AutoAnalysis::render_ToneStepOnDevice(std::shared_ptr<GPDevice> device, GPImagePtr deviceImage,

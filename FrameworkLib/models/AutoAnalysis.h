@@ -80,6 +80,9 @@ public:
     // the tone factors are neutral. Given a device and a linear three-channel
     // float device image, the step runs there in place; should the device
     // fail, the processor renders the tile and writes it to the device image.
+    // Without one, an allowed upload sends the image to a device only when
+    // this tone scale's last preparation used the pedestal (never for a new
+    // one); otherwise, or when no device takes it, the processor renders it.
     bool render_ToneStep(std::shared_ptr<BFImageBuffer> image, IntRect const& area, std::shared_ptr<GPDevice> device,
                          GPImagePtr deviceImage, bool uploadAllowed, float scale);
 
@@ -151,6 +154,10 @@ public:
 private:
     bool render_ToneStepOnDevice(std::shared_ptr<GPDevice> device, GPImagePtr deviceImage, IntRect const& area,
                                  float scale);
+    // The tile through a device chosen for the tone scale and back: 1 done, 0
+    // failed (the tile may be partly rendered), -1 not taken (no device, or a
+    // tile the device does not render), the tile untouched.
+    int render_ToneStepByUpload(std::shared_ptr<BFImageBuffer> image, IntRect const& area, float scale);
     void append(unsigned key, float value) { resultList.push_back({key, value}); }
     bool refresh();
     bool preview();

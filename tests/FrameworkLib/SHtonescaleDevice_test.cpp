@@ -339,3 +339,32 @@ TEST(SHtonescaleDevice, DeviceStepGivesTheProcessorsPicture)
         std::printf("case %d: worst %.5f stops\n", c, worst);
     }
 }
+
+// With an upload allowed and no device image, a new tone scale renders on the
+// processor: the tile goes to a device only once an earlier render of the
+// same tone scale used the pedestal, and the picture comes back the
+// processor's.
+TEST(SHtonescaleDevice, AnUploadFollowsOnlyARunWithThePedestal)
+{
+    TemporaryHome home;
+    REQUIRE_OPENCL_DEVICE(device);
+    EnabledDevice enabled(device);
+    IntRect const area(0, 0, 160, 96);
+    auto uploading = allFiveMoved();
+    auto processor = allFiveMoved();
+    auto const first = scene(area);
+    auto const firstOnProcessor = scene(area);
+    ASSERT_TRUE(uploading->render_ToneStep(first, area, nullptr, nullptr, true, 1.0f));
+    ASSERT_TRUE(processor->render_ToneStep(firstOnProcessor, area, nullptr, nullptr, false, 1.0f));
+    EXPECT_EQ(worstStops(*first, *firstOnProcessor), 0.0);
+    ASSERT_TRUE(uploading->toneScale().usePedestal);
+
+    auto const second = scene(area);
+    auto const secondOnProcessor = scene(area);
+    ASSERT_TRUE(uploading->render_ToneStep(second, area, nullptr, nullptr, true, 1.0f));
+    ASSERT_TRUE(processor->render_ToneStep(secondOnProcessor, area, nullptr, nullptr, false, 1.0f));
+    double const worst = worstStops(*second, *secondOnProcessor);
+    EXPECT_GT(worst, 0.0);  // the device's arithmetic, not the processor's
+    EXPECT_LT(worst, 0.05);
+    EXPECT_EQ(second->organization.colorSpace, 1103);
+}
