@@ -1,6 +1,8 @@
 #include "RunBasicPanelOnGPU.h"
 
 #include "AbortTester.h"
+#include "ActiveItemRenderCacheInterface.h"
+#include "AutoAnalysis.h"
 #include "BFImageBufferMetaType.h"
 #include "BasicDngTables.h"
 #include "BasicPanelClarity.h"
@@ -20,6 +22,8 @@
 
 #include <cmath>
 #include <mutex>
+#include <new>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -28,10 +32,52 @@ namespace
 
 constexpr int kBasicPanelAlgorithm = 2;
 
+bool interleavedRgb(BFImageBuffer const& image)
+{
+    return image.data && !image.IsPlanar() && image.organization.colorChannels == 3 &&
+           image.organization.ColorStart() == 0;
+}
+
 bool floatRgb(BFImageBuffer const& image)
 {
-    return image.data && image.bytesPerSample == 4 && !image.IsPlanar() && image.organization.colorChannels == 3 &&
-           image.organization.ColorStart() == 0;
+    return interleavedRgb(image) && image.bytesPerSample == 4;
+}
+
+// The image the device writes: the output itself when it holds floats,
+// otherwise a float image of its layout and area, converted into the output
+// once the passes are done.
+BFImageBufferPtr floatTarget(BFImageBufferPtr const& output)
+{
+    if (output->bytesPerSample == 4)
+        return output;
+    try
+    {
+        auto target = std::make_shared<BFImageBuffer>(output->organization, output->area, 4, output->userFlag);
+        target->maxValue = 1;
+        return target;
+    }
+    catch (std::bad_alloc const&)
+    {
+        return nullptr;
+    }
+}
+
+// The float result into a 16- or 8-bit output, by the buffers' own sample
+// conversion (clamped to the full scale).
+bool convertInto(BFImageBuffer& output, BFImageBufferPtr const& target)
+{
+    try
+    {
+        BFImageBufferPtr const converted = BFImageBuffer::changeType(target, output.bytesPerSample);
+        if (!converted)
+            return false;
+        output.CopyFrom(output.area, *converted);
+        return true;
+    }
+    catch (std::exception const&)
+    {
+        return false;
+    }
 }
 
 // Entries as a device buffer; an empty table becomes one zero, since every
@@ -84,17 +130,23 @@ int RunBasicPanelOnGPU(RenderParameters& p, BasicPanelGPUParams const&, int laye
         return -1;
     BFImageBufferPtr const input = p.currentInput;
     BFImageBufferPtr const output = p.currentOutput;
-    if (!input || !output || !floatRgb(*input) || !floatRgb(*output) || !output->area.EnclosedBy(input->area))
+    if (!input || !output || !floatRgb(*input) || !interleavedRgb(*output) ||
+        (output->bytesPerSample != 1 && output->bytesPerSample != 2 && output->bytesPerSample != 4) ||
+        !output->area.EnclosedBy(input->area))
         return -1;
     bool const inAlpha = input->organization.hasAlpha;
     bool const outAlpha = output->organization.hasAlpha;
     if (outAlpha && !inAlpha)
         return -1;
     bool const splitPath = p.params && p.params->processEngineVersion(layer) >= 3;
-    if (splitPath && ToneCurveStep::IsNeeded(p))
+    bool const toneStep = splitPath && ToneCurveStep::IsNeeded(p);
+    // The device's tone scale reads three channels, and takes every device
+    // image for an unmarked one (the processor leaves out the pedestal of a
+    // tile marked as coming from a preview).
+    if (toneStep && (outAlpha || output->userFlag))
     {
-        LogToConsole(QStringLiteral("Basic panel on the compute device: the tone-scale step has no device form, "
-                                    "so the layer renders on the processor"));
+        LogToConsole(QStringLiteral("Basic panel on the compute device: the tone-scale step runs on unmarked images "
+                                    "without transparency only, so the layer renders on the processor"));
         return -1;
     }
     int const n = BasicToneParameters::kLevels;
@@ -106,6 +158,10 @@ int RunBasicPanelOnGPU(RenderParameters& p, BasicPanelGPUParams const&, int laye
     bool const vibrance = std::fabs(tone.vibrance) >= 1e-6f;
     if (IsClarityActive(p) || tone.firstGainTable.size() != size_t(n) || tone.secondGainTable.size() != size_t(n) ||
         (toneCurve16 && tone.forwardToneTable->size() != size_t(n)))
+        return -1;
+
+    BFImageBufferPtr const target = floatTarget(output);
+    if (!target)
         return -1;
 
     static std::mutex mutex;
@@ -130,7 +186,7 @@ int RunBasicPanelOnGPU(RenderParameters& p, BasicPanelGPUParams const&, int laye
     // themselves, so nothing is copied in or out.
     int const kind = device->defaultBufferKind();
     GPImagePtr const source = device->uploadImage(input, kind);
-    GPImagePtr const work = device->createImageFor(1, output, kind);
+    GPImagePtr const work = device->createImageFor(1, target, kind);
     if (!softClip || !low || !high || !ramp || !toneTable || !baseline || !curve16 || !source || !work)
         return -1;
 
@@ -162,6 +218,26 @@ int RunBasicPanelOnGPU(RenderParameters& p, BasicPanelGPUParams const&, int laye
         return transfer.runWithArguments(arguments, false, {}, device);
     };
 
+    // The step groups of the pass kernel.
+    constexpr int kUpToDehaze = 1;
+    constexpr int kFromToneTables = 2;
+    constexpr int kSaturation = 4;
+    GPImagePtr from = source;
+    int steps = kUpToDehaze;
+    if (toneStep)
+    {
+        // The tone scale works in place on the work image, between dehaze and
+        // saturation; a device failure inside it renders the tile on the
+        // processor and writes it back, and any other failure declines.
+        if (!pass(source, kUpToDehaze))
+            return -1;
+        ToneCurveStep step(new AutoAnalysis);
+        ActiveItemRenderCacheInterface cache;
+        if (!step.Run(p, nullptr, cache, device, work))
+            return -1;
+        from = work;
+        steps = 0;
+    }
     if (vibrance)
     {
         // Vibrance runs between saturation and the tone tables.
@@ -171,13 +247,16 @@ int RunBasicPanelOnGPU(RenderParameters& p, BasicPanelGPUParams const&, int laye
         v.c00 = m[0], v.c01 = m[1], v.c02 = m[2], v.c10 = m[3], v.c11 = m[4], v.c12 = m[5];
         v.c20 = m[6], v.c21 = m[7], v.c22 = m[8];
         QList<QVariant> image{QVariant::fromValue(work)};
-        if (!pass(source, 1) || !ops->vibrancy->run(device, image, 3, &image, nullptr) || !pass(work, 2))
+        if (!pass(from, steps | kSaturation) || !ops->vibrancy->run(device, image, 3, &image, nullptr) ||
+            !pass(work, kFromToneTables))
             return -1;
     }
-    else if (!pass(source, 3))
+    else if (!pass(from, steps | kSaturation | kFromToneTables))
     {
         return -1;
     }
 
-    return device->copyImage(output, work, IntRect()) ? 0 : -1;
+    if (!device->copyImage(target, work, IntRect()))
+        return -1;
+    return target == output || convertInto(*output, target) ? 0 : -1;
 }

@@ -7,8 +7,13 @@
 // on the CPU in as many strips as the machine has threads, and the builds of
 // the two demosaic programs; the basic panel's pixel pass of a 24-megapixel
 // float tile on the device and on the CPU in strips, without (0) and with (1)
-// dehaze and vibrance.
+// dehaze and vibrance. The tone step of the basic panel (blacks -30, shadows
+// +50, highlights -50, whites +20, dynamic contrast +30) on a 2048 px preview
+// (0) and on 24 MP (1), on the device in place on a device image (its copy in
+// and out included) and on the processor with as many threads as the machine
+// has.
 #include "AHDXTransFastFloat.h"
+#include "AutoAnalysis.h"
 #include "AHDXTransFastFloat_GPU.h"
 #include "BFImageBufferMetaType.h"
 #include "BasicDngTables.h"
@@ -17,6 +22,7 @@
 #include "BasicToneParameters.h"
 #include "ColorManager.h"
 #include "DummyAbortTester.h"
+#include "FourCharCode.h"
 #include "RunBasicPanelOnGPU.h"
 #include "RenderParameters.h"
 #include "LSLCDFastFloat.h"
@@ -25,6 +31,8 @@
 #include "GPEngine.h"
 #include "GPOperation.h"
 #include "LanczosResizeOnGPU.h"
+#include "MediaParams.h"
+#include "SHtonescale.h"
 #include "PipelineRunHelpers.h"
 
 #include <QThread>
@@ -304,8 +312,99 @@ void BM_BasicPanelPass24MP_Device(benchmark::State& state)
             state.SkipWithError("the device declined the pass");
 }
 
+// A scene of a few stops either side of middle grey with bright bands, in
+// linear ProPhoto.
+BFImageBufferPtr toneScene(IntRect const& area)
+{
+    auto image = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, false), area, 4);
+    image->organization.colorSpace = ColorManager::kLinearProPhotoRGB;
+    image->maxValue = 1;
+    for (int y = 0; y < area.bottom; ++y)
+    {
+        float* p = TypedSample<float>(*image, 0, y, 0);
+        for (int x = 0; x < area.right; ++x, p += 3)
+        {
+            float const base = 0.18f * std::exp2(4.0f * std::sin(0.004f * float(x)) * std::cos(0.003f * float(y)));
+            float const edge = (x % 700) > 350 ? 1.8f : 1.0f;
+            p[0] = base * edge, p[1] = 0.9f * base * edge, p[2] = 0.7f * base * edge;
+        }
+    }
+    return image;
+}
+
+struct ToneStepSetup
+{
+    IntRect area;
+    BFImageBufferPtr source;
+    BFImageBufferPtr tile;
+    MediaParams edit;
+
+    explicit ToneStepSetup(bool full)
+        : area(full ? kSource : kOutput), source(toneScene(area)),
+          tile(std::make_shared<BFImageBuffer>(source->organization, area, 4))
+    {
+        edit.setValue(fourCharCode("20bl"), -30.0);
+        edit.setValue(fourCharCode("20sh"), 50.0);
+        edit.setValue(fourCharCode("20hi"), -50.0);
+        edit.setValue(fourCharCode("20wh"), 20.0);
+        edit.setValue(fourCharCode("DynC"), 30.0);
+    }
+
+    void restart()
+    {
+        tile->CopyFrom(area, *source);
+        tile->organization.colorSpace = ColorManager::kLinearProPhotoRGB;
+        tile->maxValue = 1;
+    }
+};
+
+void BM_ToneStep_CPU(benchmark::State& state)
+{
+    ToneStepSetup s(state.range(0) == 1);
+    int const threads = QThread::idealThreadCount();
+    auto run = [&] {
+        s.restart();
+        AutoAnalysis analysis;
+        analysis.load_Sliders(s.edit);
+        analysis.toneScale().setThreadLimit(threads);
+        return analysis.render_ToneStep(s.tile, s.area, nullptr, nullptr, false, 1.0f);
+    };
+    run();  // thread pool and tables once
+    for (auto _ : state)
+        if (!run())
+            state.SkipWithError("the tone step failed");
+    state.counters["threads"] = threads;
+}
+
+void BM_ToneStep_Device(benchmark::State& state)
+{
+    std::shared_ptr<GPDevice> device = firstDevice();
+    if (!device)
+    {
+        state.SkipWithError("no OpenCL device");
+        return;
+    }
+    ToneStepSetup s(state.range(0) == 1);
+    // The image as the basic panel hands it over, already on the device; the
+    // result read back, so that every run ends with the device idle.
+    auto run = [&] {
+        s.restart();
+        GPImagePtr const image = device->uploadImage(s.tile, device->defaultBufferKind());
+        AutoAnalysis analysis;
+        analysis.load_Sliders(s.edit);
+        return image && analysis.render_ToneStep(s.tile, s.area, device, image, false, 1.0f) &&
+               device->copyImage(s.tile, image, IntRect());
+    };
+    run();  // kernel builds once
+    for (auto _ : state)
+        if (!run())
+            state.SkipWithError("the device declined the tone step");
+}
+
 }  // namespace
 
+BENCHMARK(BM_ToneStep_CPU)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ToneStep_Device)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_BasicPanelPass24MP_CPU)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BasicPanelPass24MP_Device)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BayerDemosaic24MP_CPU)->Unit(benchmark::kMillisecond)->UseRealTime();

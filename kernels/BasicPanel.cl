@@ -7,8 +7,9 @@
 // ratios and unit, (raw) the exposure ramp, dehaze, saturation, then (raw,
 // linear) the RGB tone table with kept ratios and the baseline table, or
 // (rendered) the 16-bit tone curve and (linear) the baseline table. A launch
-// may run the steps up to saturation or those after it, so that vibrancy can
-// run between them.
+// runs any of three groups of steps: those up to dehaze, saturation, and
+// those from the tone tables on, so that the tone scale can run after the
+// first group and vibrancy after saturation.
 
 #ifndef LV_BASIC_PANEL_CL
 #define LV_BASIC_PANEL_CL
@@ -27,7 +28,7 @@ typedef struct __gpu_packed__ BasicPanelPass_Struct_
     int baselineActive;     // the baseline table is not the identity
     int inAlpha;            // input alpha channel, or -1
     int outAlpha;           // output alpha channel, or -1
-    int steps;              // 1 up to saturation (with alpha), 2 from the tone tables on, 3 both
+    int steps;              // bits: 1 up to dehaze (with alpha), 4 saturation, 2 from the tone tables on
     int dehazeActive;       // the veil is lifted or laid
     float dehazeStrength;   // positive lifts a veil, negative lays one
     float dehazeMax;        // the input's full scale
@@ -335,34 +336,34 @@ __kernel void BasicPanelColor_Pass(BasicPanelPass_Struct s, __global const float
                 v[c] = bpClamp(hazed, 0.0f, 1.0f) * s.dehazeMax;
             }
         }
+    }
 
-        if (s.saturationActive)
+    if ((s.steps & 4) && s.saturationActive)
+    {
+        float const r = v[0];
+        float const g = v[1];
+        float const b = v[2];
+        float const c = (r + g + b) / 3.0f;
+        float f = s.saturation;
+        for (int i = 0; i < 3; ++i)
         {
-            float const r = v[0];
-            float const g = v[1];
-            float const b = v[2];
-            float const c = (r + g + b) / 3.0f;
-            float f = s.saturation;
-            for (int i = 0; i < 3; ++i)
+            float const xi = v[i];
+            if (xi > c)
             {
-                float const xi = v[i];
-                if (xi > c)
-                {
-                    float const limit = (1.0f - c) / (xi - c);
-                    if (limit < f)
-                        f = limit;
-                }
-                else if (xi < c)
-                {
-                    float const limit = c / (c - xi);
-                    if (limit < f)
-                        f = limit;
-                }
+                float const limit = (1.0f - c) / (xi - c);
+                if (limit < f)
+                    f = limit;
             }
-            v[0] = bpClamp(c + f * (r - c), 0.0f, 1.0f);
-            v[1] = bpClamp(c + f * (g - c), 0.0f, 1.0f);
-            v[2] = bpClamp(c + f * (b - c), 0.0f, 1.0f);
+            else if (xi < c)
+            {
+                float const limit = c / (c - xi);
+                if (limit < f)
+                    f = limit;
+            }
         }
+        v[0] = bpClamp(c + f * (r - c), 0.0f, 1.0f);
+        v[1] = bpClamp(c + f * (g - c), 0.0f, 1.0f);
+        v[2] = bpClamp(c + f * (b - c), 0.0f, 1.0f);
     }
 
     if (s.steps & 2)

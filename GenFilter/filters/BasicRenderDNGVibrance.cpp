@@ -17,9 +17,13 @@ constexpr uint32_t kCubeRootEntries = 65536;
 constexpr float kLabEpsilon = 0.008856f;
 
 // The L*a*b* companding function: the cube root from the table above the
-// linear segment.
+// linear segment. The table covers 0 to 1; highlights the tone scale left
+// above 1 take the cube root itself, not the table's last entry, which would
+// turn their hue.
 inline float Compand(float t, float const* cubeRoot, float last)
 {
+    if (t > 1.0f)
+        return std::cbrt(t);
     if (t > kLabEpsilon)
         return ReadTable(cubeRoot, ClampPosition(t * last, last));
     return (903.3f * t + 16.0f) / 116.0f;

@@ -3,7 +3,10 @@
 // leaves to the processor.
 #include "RunBasicPanelOnGPU.h"
 
+#include "ActiveItemRenderCacheInterface.h"
+#include "AutoAnalysis.h"
 #include "BFImageBufferMetaType.h"
+#include "BuiltInTestPicture.h"
 #include "BasicDngTables.h"
 #include "BasicPanelPassTransfer.h"
 #include "BasicPanelGpuArguments.h"
@@ -18,11 +21,14 @@
 #include "OpenCLTestDevice.h"
 #include "RenderParameters.h"
 #include "TemporaryHome.h"
+#include "ToneCurveStep.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <random>
 
@@ -98,6 +104,26 @@ std::unique_ptr<MediaParams> editOfEngine(int engine)
     return edit;
 }
 
+namespace
+{
+
+// One run of the device path over input into output with the fixture's tables.
+int runOnDevice(std::shared_ptr<GPDevice> device, Fixture const& f, MediaParams* edit, BFImageBufferPtr const& input,
+                BFImageBufferPtr const& output, bool raw, IntRect const& fullArea = IntRect())
+{
+    RenderParameters p;
+    DummyAbortTester abort;
+    p.abortTester = &abort;
+    p.params = edit;
+    p.fullSourceArea = fullArea;
+    p.inverseScale = 1.0;
+    p.currentInput = input;
+    p.currentOutput = output;
+    return RunBasicPanelOnGPU(p, BasicPanelGpuArguments{}, 0, f.dng, f.tone, raw, device);
+}
+
+}  // namespace
+
 TEST(RunBasicPanelOnGPU, TheDeviceGivesTheProcessorPasses)
 {
     TemporaryHome home;
@@ -140,14 +166,7 @@ TEST(RunBasicPanelOnGPU, TheDeviceGivesTheProcessorPasses)
         if (c.linearOutput)
             onDevice->organization.colorSpace = onProcessor->organization.colorSpace = ColorManager::kLinearProPhotoRGB;
         std::unique_ptr<MediaParams> const edit = editOfEngine(c.split ? 5 : 2);
-        RenderParameters p;
-        DummyAbortTester abort;
-        p.abortTester = &abort;
-        p.params = edit.get();
-        p.currentInput = input;
-        p.currentOutput = onDevice;
-        std::shared_ptr<GPDevice> chosen = device;
-        ASSERT_EQ(RunBasicPanelOnGPU(p, BasicPanelGpuArguments{}, 0, f.dng, f.tone, c.raw, chosen), 0) << c.what;
+        ASSERT_EQ(runOnDevice(device, f, edit.get(), input, onDevice, c.raw), 0) << c.what;
         if (c.split)
         {
             (c.raw ? ApplyBeforeShadowHighlightRaw : ApplyBeforeShadowHighlight)(input.get(), &f.dng, &f.tone,
@@ -163,6 +182,120 @@ TEST(RunBasicPanelOnGPU, TheDeviceGivesTheProcessorPasses)
     }
 }
 
+TEST(RunBasicPanelOnGPU, TheToneSlidersRenderOnTheDeviceAsOnTheProcessor)
+{
+    TemporaryHome home;
+    REQUIRE_OPENCL_DEVICE(device);
+    BuiltInTestPicture const picture = ConvertBuiltInPicture();
+    if (picture.width == 0)
+        GTEST_SKIP() << "ImageMagick's convert is not on this machine";
+    // The picture as linear light, its whites 1.4 times over the full scale.
+    IntRect const area(0, 0, picture.width, picture.height);
+    auto input = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, false), area, 4);
+    input->maxValue = 1;
+    input->organization.colorSpace = ColorManager::kLinearProPhotoRGB;
+    for (int y = 0; y < area.bottom; ++y)
+        for (int x = 0; x < area.right; ++x)
+            for (int c = 0; c < 3; ++c)
+                *TypedSample<float>(*input, x, y, c) = float(1.4 * std::pow(picture.at(x, y, c) / 65535.0, 2.2));
+    struct
+    {
+        char const* what;
+        bool raw;
+        std::vector<std::pair<char const*, double>> sliders;
+        float vibrance;
+        float tolerance;
+    } const cases[] = {
+        {"shadows raised, highlights lowered", true, {{"20sh", 60}, {"20hi", -70}}, 0.0f, 1e-4f},
+        {"whites and blacks, rendered layer", false, {{"20wh", 40}, {"20bl", -30}}, 0.0f, 1e-4f},
+        // Reds lifted to 4 times the full scale: the tone step's 5e-5 stops
+        // are 2e-4 there.
+        {"all four and dynamic contrast, vibrance", true,
+         {{"20sh", -40}, {"20hi", 50}, {"20wh", -20}, {"20bl", 25}, {"DynC", 45}}, 0.5f, 3e-4f},
+        {"dynamic contrast lowered", false, {{"DynC", -60}}, 0.0f, 1e-4f},
+    };
+    IntRect const tile(16, 12, picture.width - 20, picture.height - 8);
+    for (auto const& c : cases)
+    {
+        // Saturation stays off: near white, where the tone step leaves values
+        // just over 1, its channel limits turn a difference of 1e-6 into
+        // another colour, on either side.
+        Fixture f;
+        SetVibranceAndSaturation(f.tone, c.vibrance, 1.0f);
+        std::unique_ptr<MediaParams> const edit = editOfEngine(5);
+        edit->setValue(fourCharCode("BScn"), true);
+        for (auto const& slider : c.sliders)
+            edit->setValue(fourCharCode(*reinterpret_cast<char const(*)[5]>(slider.first)), slider.second);
+        auto linearTile = [&] {
+            auto image = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, false), tile, 4);
+            image->organization.colorSpace = ColorManager::kLinearProPhotoRGB;
+            return image;
+        };
+        BFImageBufferPtr const onDevice = linearTile();
+        BFImageBufferPtr const onProcessor = linearTile();
+        ASSERT_EQ(runOnDevice(device, f, edit.get(), input, onDevice, c.raw, area), 0) << c.what;
+
+        // The processor's split passes with the tone step between them.
+        (c.raw ? ApplyBeforeShadowHighlightRaw : ApplyBeforeShadowHighlight)(input.get(), &f.dng, &f.tone,
+                                                                            onProcessor.get(), nullptr);
+        RenderParameters p;
+        p.params = edit.get();
+        p.fullSourceArea = area;
+        p.inverseScale = 1.0;
+        p.currentInput = onProcessor;
+        ToneCurveStep step(new AutoAnalysis);
+        ActiveItemRenderCacheInterface cache;
+        ASSERT_TRUE(step.Run(p, nullptr, cache, nullptr, nullptr)) << c.what;
+        (c.raw ? ApplyAfterShadowHighlightRaw : ApplyAfterShadowHighlight)(onProcessor.get(), &f.dng, &f.tone,
+                                                                          onProcessor.get(), nullptr);
+        // The tone step moved the picture, and the device moved it the same.
+        BFImageBufferPtr const untoned = linearTile();
+        (c.raw ? ApplyBeforeShadowHighlightRaw : ApplyBeforeShadowHighlight)(input.get(), &f.dng, &f.tone,
+                                                                            untoned.get(), nullptr);
+        (c.raw ? ApplyAfterShadowHighlightRaw : ApplyAfterShadowHighlight)(untoned.get(), &f.dng, &f.tone,
+                                                                          untoned.get(), nullptr);
+        EXPECT_GT(worstDifference(*untoned, *onProcessor), 0.02f) << c.what;
+        EXPECT_LE(worstDifference(*onDevice, *onProcessor), c.tolerance) << c.what;
+    }
+}
+
+TEST(RunBasicPanelOnGPU, SixteenAndEightBitOutputsReceiveTheFloatResult)
+{
+    TemporaryHome home;
+    REQUIRE_OPENCL_DEVICE(device);
+    // Samples held to [0, 1] and scaled to the type's full scale (16 bits:
+    // 32768), the fraction dropped.
+    struct
+    {
+        int bytes;
+        bool alpha;
+        float fullScale;
+    } const cases[] = {{2, false, 32768.0f}, {1, false, 255.0f}, {2, true, 32768.0f}, {1, true, 255.0f}};
+    for (auto const& c : cases)
+    {
+        Fixture f;
+        BFImageBufferPtr const input = floatImage(IntRect(0, 0, 48, 36), c.alpha, 7);
+        IntRect const tile(3, 2, 45, 33);
+        auto floats = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, c.alpha), tile, 4);
+        auto narrow = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, c.alpha), tile, c.bytes);
+        std::unique_ptr<MediaParams> const edit = editOfEngine(2);
+        for (BFImageBufferPtr const& output : {floats, narrow})
+            ASSERT_EQ(runOnDevice(device, f, edit.get(), input, output, true), 0) << c.bytes;
+        int wrong = 0;
+        for (int y = tile.top; y < tile.bottom; ++y)
+            for (int x = tile.left; x < tile.right; ++x)
+                for (int k = 0; k < narrow->organization.totalChannels; ++k)
+                {
+                    float const v = std::min(std::max(*TypedSample<float>(*floats, x, y, k), 0.0f), 1.0f);
+                    int const expected = int(v * c.fullScale);
+                    int const seen = c.bytes == 2 ? int(*TypedSample<uint16_t>(*narrow, x, y, k))
+                                                  : int(*TypedSample<uint8_t>(*narrow, x, y, k));
+                    wrong += seen != expected;
+                }
+        EXPECT_EQ(wrong, 0) << c.bytes << " bytes, alpha " << c.alpha;
+    }
+}
+
 TEST(RunBasicPanelOnGPU, LeavesToTheProcessorWhatTheDeviceDoesNotRun)
 {
     TemporaryHome home;
@@ -170,8 +303,11 @@ TEST(RunBasicPanelOnGPU, LeavesToTheProcessorWhatTheDeviceDoesNotRun)
     BFImageBufferPtr input = floatImage(IntRect(0, 0, 40, 30), false, 1);
     auto output = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, false), input->area, 4);
     auto withAlpha = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, true), input->area, 4);
-    auto sixteen = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, false), input->area, 2);
+    auto sixteenInput = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, false), input->area, 2);
+    sixteenInput->organization.colorSpace = ColorManager::kLinearProPhotoRGB;
     auto outside = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, false), IntRect(5, 5, 50, 20), 4);
+    BFImageBufferPtr alphaInput = floatImage(input->area, true, 2);
+    auto marked = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, false), input->area, 4, true);
     auto basicOn = [](MediaParams& e) { e.setValue(fourCharCode("BScn"), true); };
     struct
     {
@@ -181,9 +317,10 @@ TEST(RunBasicPanelOnGPU, LeavesToTheProcessorWhatTheDeviceDoesNotRun)
         int engine;
         std::function<void(Fixture&)> change;
         std::function<void(MediaParams&)> edit;
+        BFImageBufferPtr input = nullptr;
     } const cases[] = {
         {"a thumbnail request", 3, output, 2, {}, {}},
-        {"16-bit output", 0, sixteen, 2, {}, {}},
+        {"16-bit input", 0, output, 2, {}, {}, sixteenInput},
         {"alpha on the output only", 0, withAlpha, 2, {}, {}},
         {"output outside the input", 0, outside, 2, {}, {}},
         {"gain curves of another size", 0, output, 2, [](Fixture& f) { f.tone.firstGainTable.resize(100); }, {}},
@@ -192,7 +329,13 @@ TEST(RunBasicPanelOnGPU, LeavesToTheProcessorWhatTheDeviceDoesNotRun)
              basicOn(e);
              e.setValue(fourCharCode("CFcl"), 40);
          }},
-        {"a tone-scale step between the halves", 0, output, 5, {},
+        {"a tone-scale step on an output with transparency", 0, withAlpha, 5, {},
+         [&](MediaParams& e) {
+             basicOn(e);
+             e.setValue(fourCharCode("20hi"), -60);
+         },
+         alphaInput},
+        {"a tone-scale step on a tile marked as from a preview", 0, marked, 5, {},
          [&](MediaParams& e) {
              basicOn(e);
              e.setValue(fourCharCode("20hi"), -60);
@@ -211,7 +354,7 @@ TEST(RunBasicPanelOnGPU, LeavesToTheProcessorWhatTheDeviceDoesNotRun)
         p.abortTester = &abort;
         p.params = edit.get();
         p.kind = c.kind;
-        p.currentInput = input;
+        p.currentInput = c.input ? c.input : input;
         p.currentOutput = c.output;
         std::shared_ptr<GPDevice> chosen = device;
         EXPECT_EQ(RunBasicPanelOnGPU(p, BasicPanelGpuArguments{}, 0, f.dng, f.tone, true, chosen), -1) << c.what;

@@ -477,11 +477,14 @@ TEST_F(BasicPanelStageTest, AnEnabledDeviceRendersWhatTheProcessorRenders)
         char const* what;
         int engine;
         double temperature;
+        double shadows = 0.0;
+        double highlights = 0.0;
     } const cases[] = {
         {"engine 1", 1, 0.0},
         {"engine 2, white balance", 2, 20.0},
         {"engine 3", 3, 0.0},
         {"engine 3, white balance", 3, -15.0},
+        {"engine 3, shadows and highlights", 3, 0.0, 50.0, -40.0},
     };
     auto input = MakeInput(area, 3, false, 1.3f);
     for (auto const& c : cases)
@@ -491,6 +494,8 @@ TEST_F(BasicPanelStageTest, AnEnabledDeviceRendersWhatTheProcessorRenders)
         set("CFbc", 25);
         set("BAsa", 15);
         set("CFte", c.temperature);
+        set("20sh", c.shadows);
+        set("20hi", c.highlights);
         BFImageBufferPtr outputs[2];
         QStringList lines[2];
         for (int onDevice : {0, 1})

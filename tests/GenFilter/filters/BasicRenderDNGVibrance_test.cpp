@@ -104,6 +104,15 @@ TEST(ApplyVibrance, ZeroAmountOnlyConvertsThereAndBack)
         ExpectNear(Vibrance(c, 0.0f), c, 2e-4f);
 }
 
+TEST(ApplyVibrance, ColoursOverTheFullScaleKeepTheirHue)
+{
+    // X is 1.37 of the white's here: read from the end of the cube-root
+    // table it came back with another green and blue. There and back, then
+    // held to the full scale.
+    ExpectNear(Vibrance({1.6f, 0.3f, 0.2f}, 0.0f), {1.0f, 0.3f, 0.2f}, 2e-4f);
+    ExpectNear(Vibrance({0.25f, 0.3f, 1.5f}, 0.0f), {0.25f, 0.3f, 1.0f}, 2e-4f);
+}
+
 TEST(ApplyVibrance, NearlyGreyColoursSkipTheOutputMatrix)
 {
     Rgb const c{0.402f, 0.4f, 0.399f};
