@@ -7,7 +7,7 @@
 // on the CPU in as many strips as the machine has threads, and the builds of
 // the two demosaic programs; the basic panel's pixel pass of a 24-megapixel
 // float tile on the device and on the CPU in strips, without (0) and with (1)
-// dehaze and vibrance. The tone step of the basic panel (blacks -30, shadows
+// dehaze and vibrance, and (2) with those and the five tone sliders. The tone step of the basic panel (blacks -30, shadows
 // +50, highlights -50, whites +20, dynamic contrast +30) on a 2048 px preview
 // (0) and on 24 MP (1), on the device in place on a device image (its copy in
 // and out included) and on the processor with as many threads as the machine
@@ -41,6 +41,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -243,15 +244,18 @@ void BM_DemosaicProgramBuild(benchmark::State& state)
 }
 
 // A raw base layer with gain curves, soft clip and saturation; with colour
-// also dehaze and vibrance.
+// (1) also dehaze and vibrance; with the tone sliders (2) also the split path
+// of engine 5 with blacks, shadows, highlights, whites and dynamic contrast.
 struct BasicPanelSetup
 {
     BasicToneParameters tone{std::make_shared<std::vector<int>>(65536), nullptr};
     BasicDngTables dng;
     BFImageBufferPtr input = source24MP();
     BFImageBufferPtr output = std::make_shared<BFImageBuffer>(PixelOrganization(), kSource, 4);
+    MediaParams edit;
+    bool toneSliders;
 
-    explicit BasicPanelSetup(bool colour)
+    explicit BasicPanelSetup(int kind) : toneSliders(kind == 2)
     {
         input->organization.colorSpace = ColorManager::kLinearProPhotoRGB;
         for (int i = 0; i < BasicToneParameters::kLevels; ++i)
@@ -261,33 +265,68 @@ struct BasicPanelSetup
         for (int i = 0; i < 65536; ++i)
             tone.softClipTable[size_t(i)] = std::sqrt(float(i) / 65535.0f);
         tone.saturation = 1.2f;
-        if (colour)
+        if (kind >= 1)
         {
             dng.dehazeEnabled = true;
             dng.dehazeStrength = 0.05f;
             SetVibranceAndSaturation(tone, 0.4f, tone.saturation);
         }
+        if (toneSliders)
+        {
+            output->organization.colorSpace = ColorManager::kLinearProPhotoRGB;
+            edit.setValue(fourCharCode("DPve"), 5);
+            edit.setValue(fourCharCode("BScn"), true);
+            edit.setValue(fourCharCode("20bl"), -30.0);
+            edit.setValue(fourCharCode("20sh"), 50.0);
+            edit.setValue(fourCharCode("20hi"), -50.0);
+            edit.setValue(fourCharCode("20wh"), 20.0);
+            edit.setValue(fourCharCode("DynC"), 30.0);
+        }
     }
 };
 
+// One strip of the output per thread.
+void inStrips(BFImageBuffer& output, int threads, std::function<void(BFImageBuffer&)> const& body)
+{
+    int const rows = (kSource.bottom + threads - 1) / threads;
+    std::vector<std::thread> workers;
+    for (int i = 0; i < threads; ++i)
+    {
+        IntRect const strip(0, i * rows, kSource.right, std::min(kSource.bottom, (i + 1) * rows));
+        workers.emplace_back([&, strip] {
+            BFImageBuffer view(output, strip);
+            body(view);
+        });
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+}
+
 void BM_BasicPanelPass24MP_CPU(benchmark::State& state)
 {
-    BasicPanelSetup s(state.range(0) == 1);
+    BasicPanelSetup s(int(state.range(0)));
     int const threads = QThread::idealThreadCount();
-    int const rows = (kSource.bottom + threads - 1) / threads;
     for (auto _ : state)
     {
-        std::vector<std::thread> workers;
-        for (int i = 0; i < threads; ++i)
+        if (!s.toneSliders)
         {
-            IntRect const strip(0, i * rows, kSource.right, std::min(kSource.bottom, (i + 1) * rows));
-            workers.emplace_back([&, strip] {
-                BFImageBuffer view(*s.output, strip);
+            inStrips(*s.output, threads, [&](BFImageBuffer& view) {
                 ApplyBasicPanelRaw(s.input.get(), &s.dng, &s.tone, &view, nullptr);
             });
+            continue;
         }
-        for (std::thread& worker : workers)
-            worker.join();
+        // The split passes with the tone step between them, as the stage runs them.
+        inStrips(*s.output, threads, [&](BFImageBuffer& view) {
+            ApplyBeforeShadowHighlightRaw(s.input.get(), &s.dng, &s.tone, &view, nullptr);
+        });
+        AutoAnalysis analysis;
+        analysis.load_Sliders(s.edit);
+        analysis.toneScale().setThreadLimit(threads);
+        if (!analysis.render_ToneStep(s.output, kSource, nullptr, nullptr, false, 1.0f))
+            state.SkipWithError("the tone step failed");
+        inStrips(*s.output, threads, [&](BFImageBuffer& view) {
+            ApplyAfterShadowHighlightRaw(s.output.get(), &s.dng, &s.tone, &view, nullptr);
+        });
     }
     state.counters["threads"] = threads;
 }
@@ -300,10 +339,14 @@ void BM_BasicPanelPass24MP_Device(benchmark::State& state)
         state.SkipWithError("no OpenCL device");
         return;
     }
-    BasicPanelSetup s(state.range(0) == 1);
+    BasicPanelSetup s(int(state.range(0)));
     DummyAbortTester abort;
     RenderParameters p;
     p.abortTester = &abort;
+    // Without an edit the pass is the single one (an empty edit counts as engine 4).
+    p.params = s.toneSliders ? &s.edit : nullptr;
+    p.fullSourceArea = kSource;
+    p.inverseScale = 1.0;
     p.currentInput = s.input;
     p.currentOutput = s.output;
     RunBasicPanelOnGPU(p, BasicPanelGpuArguments{}, 0, s.dng, s.tone, true, device);
@@ -405,8 +448,8 @@ void BM_ToneStep_Device(benchmark::State& state)
 
 BENCHMARK(BM_ToneStep_CPU)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ToneStep_Device)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_BasicPanelPass24MP_CPU)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_BasicPanelPass24MP_Device)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BasicPanelPass24MP_CPU)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BasicPanelPass24MP_Device)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BayerDemosaic24MP_CPU)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BayerDemosaic24MP_Device)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_XTransDemosaic24MP_CPU)->Unit(benchmark::kMillisecond)->UseRealTime();
