@@ -1,6 +1,7 @@
 // Lens correction of a 24-megapixel 16-bit RGB image (6000 x 4000) with
 // distortion, lateral chromatic aberration and vignetting, in 8 near-square
-// tiles on 8 threads, beside OpenCV's bilinear remap of the same image on 8
+// tiles on 8 threads, and the built-in camera-record warp (each tile on its
+// own copy of the correction, ratio table included), beside OpenCV's bilinear remap of the same image on 8
 // threads from maps computed beforehand (the resampling alone, no models, no
 // vignetting). Then lens profile lookups in a database built from the
 // system's lens data (skipped when it has none): a cold search, which decodes
@@ -28,6 +29,7 @@
 #include "LensProfile.h"
 #include "LensProfileDatabase.h"
 #include "LensProfileManager.h"
+#include "LensCorrection.h"
 #include "LensfunCorrector.h"
 #include "MediaParams.h"
 
@@ -93,6 +95,42 @@ void BM_LensCorrection(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LensCorrection)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BuiltInRecordWarp(benchmark::State& state)
+{
+    const auto source = Scene();
+    CameraDistortionRecord record;
+    record.width = 5504;
+    record.height = 3672;
+    record.fx = record.fy = 0.949729f;
+    record.cx = 0.49775f;
+    record.cy = 0.505288f;
+    record.kr0 = 1.035434f;
+    record.kr1 = -0.11571f;
+    record.kr2 = -0.000012f;
+    record.kr3 = 0.005204f;
+    record.scale = 1;
+    record.model = 1;
+    const LensCorrection correction(record);
+    BFImageBuffer out(source->organization, kImage, 2);
+    out.maxValue = 65535;
+    const std::vector<IntRect> tiles = kImage.DivideIntoSquares(kThreads);
+    for (auto _ : state) {
+        std::vector<std::thread> threads;
+        for (const IntRect& tile : tiles)
+            threads.emplace_back([&, tile] {
+                LensCorrection own(correction);
+                IntRect needed;
+                own.RequiredInputArea(kImage, tile, needed);
+                BFImageBuffer view(out, tile);
+                own.Apply(*source, view, kImage);
+            });
+        for (auto& t : threads)
+            t.join();
+        benchmark::DoNotOptimize(out.data);
+    }
+}
+BENCHMARK(BM_BuiltInRecordWarp)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_OpenCvRemapReference(benchmark::State& state)
 {
