@@ -2,7 +2,8 @@
 
 #include "BFImageBuffer.h"
 #include "IntRect.h"
-#include "MediaParams.h"
+
+class MediaParams;
 
 // What the basic panel's pixel task hands to its detail steps (sharpen and
 // blur, texture): the four areas of the block, in the order the steps take
@@ -14,5 +15,5 @@ struct BasicRenderBlock
     IntRect outputImageArea;
     IntRect processingArea;
     BFImageBufferPtr image;
-    MediaParams parameters;
+    MediaParams const* parameters = nullptr;  // not owned; none reads as an empty edit
 };

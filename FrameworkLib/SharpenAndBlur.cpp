@@ -509,7 +509,8 @@ bool SharpenAndBlur::psuedo_rendered_to_RLSE(BFImageBuffer& input)
 
 bool SharpenAndBlur::run_for_block(ImageMediaItem const& item, BasicRenderBlock const& block, bool useDevice)
 {
-    return run(item, block.parameters, block.inputImageArea, block.inputArea, block.outputImageArea,
+    static MediaParams const noEdit;
+    return run(item, block.parameters ? *block.parameters : noEdit, block.inputImageArea, block.inputArea, block.outputImageArea,
                block.processingArea, block.image, useDevice, nullptr, nullptr);
 }
 

@@ -9,4 +9,9 @@ public:
     using TileRenderStageTask::TileRenderStageTask;
 
     void Run() override;
+
+private:
+    // The texture and sharpening steps: with the settings the panel gives
+    // them (none) they find nothing to do and leave the tile as it is.
+    void RunDetailSteps();
 };
