@@ -7,6 +7,7 @@
 #include "VirtualMediaItem.h"
 
 #include <QString>
+#include <QUuid>
 
 #include <functional>
 #include <memory>
@@ -37,6 +38,15 @@ public:
     // any failure, and for anything but a non-empty regular file (sidecars
     // up to 64 MB). Uses no state of an object; safe on any thread.
     static ImagePtr OpenExiv(const QString& path);
+
+    // The content hash sidecars record: a name-based (SHA-1) UUID of "1",
+    // the file size and either the whole file (below 641 bytes) or five
+    // 128-byte samples spread over it. A file that cannot be read hashes its
+    // path instead. Reproduced byte for byte across versions.
+    static QUuid ComputeImageHash(const QString& path);
+    // The image hash recorded in the metadata's own XMP ("image_hash");
+    // null when there is none or image is null.
+    static QUuid ReadImageHash(const Exiv2::Image* image);
 
     // Decodes the smallest embedded preview of the file that has the image's
     // proportions and is big enough for the requested size (4 times its

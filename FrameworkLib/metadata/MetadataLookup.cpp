@@ -1,5 +1,7 @@
 #include "MetadataLookup.h"
 
+#include <QRegularExpression>
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <exiv2/exiv2.hpp>
@@ -76,4 +78,38 @@ bool parseFiniteNumber(const QString& text, double& number)
         return false;
     number = value;
     return true;
+}
+
+QDateTime parseMetadataDate(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        "^\\s*(\\d{4})[^\\w\\s](\\d{1,2})[^\\w\\s](\\d{1,2})"
+        "(?:[ T](\\d{1,2}):(\\d{2})(?::(\\d{2})(?:[.,](\\d{1,9}))?)?)?"
+        "\\s*(Z|[+-]\\d{2}:?\\d{2})?\\s*$"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return QDateTime();
+    const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+    int milliseconds = 0;
+    if (!match.captured(7).isEmpty())
+        milliseconds = (match.captured(7) + QStringLiteral("00")).left(3).toInt();
+    const QTime time(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(6).toInt(), milliseconds);
+    if (!date.isValid() || !time.isValid())
+        return QDateTime();
+    const QString zone = match.captured(8);
+    QDateTime result;
+    if (zone.isEmpty()) {
+        result = QDateTime(date, time, Qt::LocalTime);
+    } else if (zone == QLatin1String("Z")) {
+        result = QDateTime(date, time, Qt::UTC);
+    } else {
+        const QString digits = QString(zone).remove(QLatin1Char(':'));
+        const int hours = digits.mid(1, 2).toInt();
+        const int minutes = digits.mid(3, 2).toInt();
+        if (hours > 14 || minutes > 59)
+            return QDateTime();
+        const int sign = zone.startsWith(QLatin1Char('-')) ? -1 : 1;
+        result = QDateTime(date, time, Qt::OffsetFromUTC, sign * (hours * 3600 + minutes * 60));
+    }
+    return result.isValid() ? result.toUTC() : QDateTime();
 }

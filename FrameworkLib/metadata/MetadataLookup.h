@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 namespace Exiv2 {
@@ -28,3 +29,9 @@ float datumFloat(const Exiv2::Metadatum& datum);
 // The text as a finite decimal number (point as separator); false for
 // anything else, NaN and infinities included.
 bool parseFiniteNumber(const QString& text, double& number);
+// A date and time as metadata store it, in UTC: ISO 8601 with any
+// punctuation between the date's parts (so Exif's "2024:05:06 07:08:09"
+// too), a blank or "T" before the time, optional seconds, fraction and
+// offset ("Z", "+02:00", "+0200"). Without an offset the time is local.
+// Invalid for anything else, and for dates and times that do not exist.
+QDateTime parseMetadataDate(const QString& text);

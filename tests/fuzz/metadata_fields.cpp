@@ -1,11 +1,13 @@
-// The capture-field readers, the camera and lens naming and the Nikon lens
-// lookup over the metadata of any bytes: every reader runs on whatever Exiv2
-// makes of the input, maker notes included.
+// The capture-field readers, the camera and lens naming, the Nikon lens
+// lookup, keywords and dates over the metadata of any bytes: every reader
+// runs on whatever Exiv2 makes of the input, maker notes included.
 #include "CameraLensHelpers.h"
 #include "CaptureFieldReaders.h"
 #include "FuzzSupport.h"
 #include "LensNameResolution.h"
 #include "MetaDataIO.h"
+#include "MetadataLookup.h"
+#include "VirtualPathsFromMetadata.h"
 #include "XMPLibInitContainer.h"
 
 #pragma GCC diagnostic push
@@ -50,5 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     resolvedLensName(xmp, exif, -10, QStringLiteral("Canon"));
     resolvedLensName(xmp, exif, -10, QStringLiteral("Nikon"));
     nikonLensName(exif);
+    // Looking only: the fuzzer must not grow the process-wide keyword tree.
+    readVirtualPaths(xmp, image->iptcData(), KeywordRegistration::LookOnly);
+    MetaDataIO::ReadImageHash(image.get());
+    for (const Exiv2::Xmpdatum& datum : xmp)
+        parseMetadataDate(datumText(datum));
+    for (const Exiv2::Exifdatum& datum : exif)
+        parseMetadataDate(datumText(datum));
     return 0;
 }

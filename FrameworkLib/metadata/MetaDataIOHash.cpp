@@ -1,0 +1,64 @@
+#include "MetaDataIO.h"
+
+#include "MetadataLookup.h"
+
+#include <QByteArray>
+#include <QFile>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+#pragma GCC diagnostic pop
+
+#include <cmath>
+
+namespace {
+
+constexpr qint64 kSampleSize = 128;
+// Files this small are hashed whole.
+constexpr qint64 kSmallestSampled = 641;
+
+// Where the five samples start. The fraction of the fourth is the product
+// 3 x 0.2 in double precision, as sidecars written earlier used it.
+QList<qint64> sampleOffsets(qint64 size)
+{
+    const double fractions[] = {0.0, 0.2, 0.4, 3 * 0.2};
+    QList<qint64> offsets;
+    for (double fraction : fractions)
+        offsets.append(std::max<qint64>(0, qint64(std::round(fraction * double(size))) - kSampleSize));
+    offsets.append(size - kSampleSize);
+    return offsets;
+}
+
+} // namespace
+
+QUuid MetaDataIO::ComputeImageHash(const QString& path)
+{
+    QUuid hash;
+    QFile file(path);
+    if (!path.isEmpty() && file.exists() && file.open(QIODevice::ReadOnly)) {
+        const qint64 size = file.size();
+        QByteArray bytes = "1" + QByteArray::number(size);
+        if (size >= kSmallestSampled) {
+            for (qint64 offset : sampleOffsets(size)) {
+                if (!file.seek(offset))
+                    break;
+                bytes += file.read(kSampleSize);
+            }
+        } else {
+            bytes += file.readAll();
+        }
+        hash = QUuid::createUuidV5(QUuid(), bytes);
+    } else {
+        hash = QUuid::createUuidV5(QUuid(), QFile::encodeName(path));
+    }
+    return hash.isNull() ? QUuid::createUuid() : hash;
+}
+
+QUuid MetaDataIO::ReadImageHash(const Exiv2::Image* image)
+{
+    if (!image)
+        return QUuid();
+    const Exiv2::Xmpdatum* datum = presentXmp(image->xmpData(), "Xmp.brackenfoldlumivane.image_hash");
+    return datum ? QUuid(datumText(*datum).trimmed()) : QUuid();
+}

@@ -1,0 +1,142 @@
+#include "VirtualPathsFromMetadata.h"
+
+#include "MetadataLookup.h"
+#include "VirtualPathsPoolPrivate.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+#pragma GCC diagnostic pop
+
+namespace {
+
+// Bounds on what one image's metadata may add to the trees.
+constexpr int kMostElements = 10000;
+constexpr int kDeepestKeyword = 64;
+
+bool isXmpArray(const Exiv2::Xmpdatum& datum)
+{
+    const Exiv2::TypeId type = datum.typeId();
+    return type == Exiv2::xmpBag || type == Exiv2::xmpSeq || type == Exiv2::xmpAlt;
+}
+
+// The element texts of an XMP array, at most kMostElements; empty for a key
+// that is absent or not an array.
+QStringList arrayTexts(const Exiv2::XmpData& xmp, const char* key)
+{
+    QStringList texts;
+    const Exiv2::Xmpdatum* datum = presentXmp(xmp, key);
+    if (!datum || !isXmpArray(*datum))
+        return texts;
+    try {
+        const long count = std::min<long>(datum->count(), kMostElements);
+        for (long i = 0; i < count; ++i)
+            texts.append(QString::fromStdString(datum->toString(i)));
+    } catch (...) {
+        texts.clear();
+    }
+    return texts;
+}
+
+bool isTreePath(const VirtualPath& path)
+{
+    const VirtualPath::SchemeType scheme = path.schemeType();
+    return path.isValid() && !path.fragments().isEmpty()
+        && (scheme == VirtualPath::KeywordScheme || scheme == VirtualPath::CollectionScheme);
+}
+
+class PathCollector
+{
+public:
+    explicit PathCollector(KeywordRegistration registration) : registration_(registration) {}
+
+    // The path as the trees hold it; invalid when refused.
+    VirtualPath add(const VirtualPath& path) const
+    {
+        if (registration_ == KeywordRegistration::LookOnly)
+            return path;
+        return VirtualPathsPoolPrivate::addVirtualPath(path, VirtualPathsPoolPrivate::allPathsPresetId());
+    }
+
+    // A keyword of the catalog whose last level has the name (letter case
+    // ignored), else a new top-level one.
+    VirtualPath keywordNamed(const QString& name) const
+    {
+        const VirtualPathList known =
+            VirtualPathsPoolPrivate::paths(VirtualPath::KeywordScheme, VirtualPathsPoolPrivate::allPathsPresetId());
+        for (const VirtualPath& path : known) {
+            const VirtualPath::Fragments fragments = path.fragments();
+            if (!fragments.isEmpty() && fragments.last().compare(name, Qt::CaseInsensitive) == 0)
+                return path;
+        }
+        if (registration_ == KeywordRegistration::LookOnly)
+            return VirtualPath(VirtualPath::KeywordScheme, name);
+        return VirtualPathsPoolPrivate::addVirtualPathByName(VirtualPath::KeywordScheme, name,
+                                                             VirtualPathsPoolPrivate::allPathsPresetId());
+    }
+
+private:
+    KeywordRegistration registration_;
+};
+
+bool usable(const VirtualPath& path)
+{
+    return path.isValid() && !path.isEmpty();
+}
+
+} // namespace
+
+VirtualPaths readVirtualPaths(const Exiv2::XmpData& xmp, const Exiv2::IptcData& iptc,
+                              KeywordRegistration registration)
+{
+    const PathCollector collector(registration);
+    VirtualPaths result;
+    for (const QString& encoded : arrayTexts(xmp, "Xmp.brackenfoldlumivane.virtualpaths")) {
+        const VirtualPath parsed(encoded);
+        if (!isTreePath(parsed))
+            continue;
+        const VirtualPath stored = collector.add(parsed);
+        if (usable(stored))
+            result.insert(stored);
+    }
+
+    QSet<VirtualPath> keywords = result.keywords();
+    QSet<QString> namesSeen;
+    for (const QString& text : arrayTexts(xmp, "Xmp.lr.hierarchicalSubject")) {
+        const QStringList levels = text.split(QLatin1Char('|'), Qt::SkipEmptyParts);
+        if (levels.isEmpty() || levels.size() > kDeepestKeyword)
+            continue;
+        const VirtualPath stored = collector.add(VirtualPath(VirtualPath::KeywordScheme, levels));
+        if (!usable(stored))
+            continue;
+        keywords.insert(stored);
+        for (const QString& level : levels)
+            namesSeen.insert(level);
+    }
+
+    static const QRegularExpression separators(QStringLiteral("[|,]"));
+    auto addNamed = [&](const QString& text) {
+        for (const QString& part : text.split(separators, Qt::SkipEmptyParts)) {
+            if (namesSeen.contains(part))
+                continue;
+            const VirtualPath stored = collector.keywordNamed(part);
+            if (usable(stored))
+                keywords.insert(stored);
+        }
+    };
+    for (const QString& text : arrayTexts(xmp, "Xmp.dc.subject"))
+        addNamed(text);
+    int iptcKeywords = 0;
+    for (const Exiv2::Iptcdatum& datum : iptc) {
+        if (datum.key() != "Iptc.Application2.Keywords")
+            continue;
+        if (++iptcKeywords > kMostElements)
+            break;
+        addNamed(datumText(datum));
+    }
+    result.setKeywords(keywords);
+    return result;
+}
