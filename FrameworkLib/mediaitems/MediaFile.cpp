@@ -13,6 +13,10 @@ struct MediaFile::Data : public QSharedData
     QDateTime sidecarLastModified;
     QString scannerVersion;
     qint64 fileSize = -1;
+    int mediaKind = MediaFile::kStillImage;
+    QUuid sidecarImageHash;
+    int sidecarState = MediaFile::kNoSidecar;
+    int sidecarKind = MediaFile::kSidecarNone;
 };
 
 MediaFile::MediaFile()
@@ -89,3 +93,11 @@ QString MediaFile::scannerVersion() const { return d->scannerVersion; }
 void MediaFile::setScannerVersion(const QString& version) { d->scannerVersion = version; }
 qint64 MediaFile::fileSize() const { return d->fileSize; }
 void MediaFile::setFileSize(qint64 size) { d->fileSize = size; }
+int MediaFile::mediaKind() const { return d->mediaKind; }
+void MediaFile::setMediaKind(int kind) { d->mediaKind = kind; }
+QUuid MediaFile::sidecarImageHash() const { return d->sidecarImageHash; }
+void MediaFile::setSidecarImageHash(const QUuid& hash) { d->sidecarImageHash = hash; }
+int MediaFile::sidecarState() const { return d->sidecarState; }
+void MediaFile::setSidecarState(int state) { d->sidecarState = state; }
+int MediaFile::sidecarKind() const { return d->sidecarKind; }
+void MediaFile::setSidecarKind(int kind) { d->sidecarKind = kind; }

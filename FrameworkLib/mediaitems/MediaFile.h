@@ -54,6 +54,22 @@ public:
     qint64 fileSize() const;
     void setFileSize(qint64 size);
 
+    // What the file holds (the catalog's FileType column, a code set of its
+    // own): a still image, a video or a Vudivoder document.
+    enum MediaKind { kStillImage = 0, kVideo = 1, kVudivoderDocument = 2 };
+    int mediaKind() const;
+    void setMediaKind(int kind);
+    // The sidecar as the last metadata read found it: the image hash it
+    // records, its state and its kind.
+    enum SidecarState { kSidecarRead = 0, kNoSidecar = 1, kSidecarOfOtherContent = 3 };
+    enum SidecarKind { kSidecarNone = 0, kForeignSidecar = 1, kFullNameSidecar = 7, kOwnSidecar = 10 };
+    QUuid sidecarImageHash() const;
+    void setSidecarImageHash(const QUuid& hash);
+    int sidecarState() const;
+    void setSidecarState(int state);
+    int sidecarKind() const;
+    void setSidecarKind(int kind);
+
 private:
     struct Data;
     QSharedDataPointer<Data> d;

@@ -1,5 +1,6 @@
 #include "LensNameResolution.h"
 
+#include "BFXmpPathInfo.h"
 #include "CameraLensHelpers.h"
 #include "ImageMediaItem.h"
 #include "MetadataLookup.h"
@@ -15,9 +16,6 @@
 #include <vector>
 
 namespace {
-
-// Sidecars named after the image's base name, written by other programs.
-constexpr int kForeignSidecarVersion = -3;
 
 QString printed(const Exiv2::Exifdatum& datum, const Exiv2::ExifData& exif)
 {
@@ -118,7 +116,7 @@ QString resolvedLensName(const Exiv2::XmpData& xmp, const Exiv2::ExifData& exif,
                          const QString& make)
 {
     QString name;
-    if (sidecarVersion == kForeignSidecarVersion) {
+    if (sidecarVersion == BFXmpPathInfo::XmpBaseName) {
         name = xmpText(xmp, "Xmp.exifEX.LensModel");
         if (name.isEmpty())
             name = xmpText(xmp, "Xmp.aux.Lens");

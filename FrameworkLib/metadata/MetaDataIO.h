@@ -25,14 +25,31 @@ class IptcData;
 class XmpData;
 }
 
+class BFXmpPathInfo;
+class VirtualMediaItem;
+
 // Opening files and bytes for their Exif, IPTC and XMP metadata through
-// Exiv2, and reading the previews that files carry. Exiv2 errors never reach
-// the caller: a file that cannot be opened, parsed or is not good after
-// reading gives an empty result.
+// Exiv2, reading them into catalog items, and reading the previews that
+// files carry. Exiv2 errors never reach the caller: a file that cannot be
+// opened, parsed or is not good after reading gives an empty result.
+
 class MetaDataIO
 {
 public:
     using ImagePtr = std::unique_ptr<Exiv2::Image>;
+
+    // Reads everything the catalog keeps of one media file into the item:
+    // hash, kind, validity, sidecar state, size and orientation, capture
+    // data, texts, rating, label, keywords and edit, from the sidecar the
+    // path info found or the image itself. Sidecar values win over the
+    // image's own. 1 when read and supported, else 0; the item holds what
+    // was read either way. A sidecar that cannot be read gives way to the
+    // image file, and the path info then says so (XmpNone). Never throws.
+    int PushMetaData(VirtualMediaItem& item, BFXmpPathInfo& info);
+    // With the path info of the item's media file.
+    int PushMetaData(VirtualMediaItem& item);
+    int PushMetaData(const MediaItemPtr& item);
+    int PushMetaData(const MediaItemPtr& item, BFXmpPathInfo& info);
 
     // The Exiv2 image of the file at path with its metadata read; null on
     // any failure, and for anything but a non-empty regular file (sidecars

@@ -18,6 +18,12 @@
 #include <exiv2/exiv2.hpp>
 #pragma GCC diagnostic pop
 
+// How gtest shows a path in a failure.
+void PrintTo(const VirtualPath& path, std::ostream* out)
+{
+    *out << path.toString().toStdString();
+}
+
 namespace {
 
 VirtualPath keyword(const QStringList& levels)
@@ -140,8 +146,3 @@ TEST(NormalizedColorLabel, FiveNamesInAnyLetterCase)
 }
 
 } // namespace
-
-void PrintTo(const VirtualPath& path, std::ostream* out)
-{
-    *out << path.toString().toStdString();
-}

@@ -1,0 +1,669 @@
+#include "MetaDataIO.h"
+
+#include "BFXmpPathInfo.h"
+#include "CameraLensHelpers.h"
+#include "CameraProfileManager.h"
+#include "CaptureDataFromMetadata.h"
+#include "CaptureFieldReaders.h"
+#include "FileTypes.h"
+#include "HEIFImageIO2.h"
+#include "ImageDimensions.h"
+#include "ImageMediaItem.h"
+#include "JpegImageIO2.h"
+#include "LensNameResolution.h"
+#include "LogToConsole.h"
+#include "MediaItemPropertyID.h"
+#include "MetadataLookup.h"
+#include "PathLock.h"
+#include "RawCaptureValues.h"
+#include "VideoIO2.h"
+#include "VirtualCopiesFromSidecar.h"
+#include "VirtualMediaItem.h"
+#include "VirtualPathsFromMetadata.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+#pragma GCC diagnostic pop
+
+#include <cmath>
+
+namespace {
+
+// Own sidecars of this format already carry everything the image holds.
+constexpr long long kCompleteSidecarFormat = 20210901;
+// Own sidecars older than this stored orientations differently.
+constexpr long long kOrientationSidecarFormat = 20180901;
+constexpr qint64 kMostPixels = 600000000;
+// A path lock held longer than this by another reader or writer is a fault
+// of that one; the read gives up with a log line instead of waiting forever.
+constexpr int kPathLockWaitMs = 30000;
+
+enum FileType { kRaw = 1, kRawOther = 2, kJpeg = 3, kTiff = 4, kDng = 7, kVideo = 8, kVudivoder = 9, kHeif = 10 };
+
+bool isMigrationSidecar(int version)
+{
+    return version == -1 || version == 0;
+}
+
+bool isOwnSidecar(int version)
+{
+    return version >= 1;
+}
+
+const char* const kOwn = "Xmp.brackenfoldlumivane.";
+
+std::string ownKey(const char* name)
+{
+    return std::string(kOwn) + name;
+}
+
+const Exiv2::Xmpdatum* ownXmp(const Exiv2::XmpData& xmp, const char* name)
+{
+    return presentXmp(xmp, ownKey(name).c_str());
+}
+
+QString printedExif(const Exiv2::Exifdatum& datum, const Exiv2::ExifData& exif)
+{
+    try {
+        return QString::fromStdString(datum.print(&exif));
+    } catch (...) {
+        return QString();
+    }
+}
+
+// Exiv2's lookup of one capture value over its key list; null when it finds
+// nothing or an empty value.
+template <typename Lookup>
+const Exiv2::Exifdatum* lookUp(const Exiv2::ExifData& exif, Lookup lookup)
+{
+    if (exif.empty())
+        return nullptr;
+    try {
+        const auto it = lookup(exif);
+        return it != exif.end() && it->size() != 0 && it->count() > 0 ? &*it : nullptr;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+// Where one read takes its metadata from: the path info's version, the path
+// read and the image path.
+struct ReadSource
+{
+    int version = BFXmpPathInfo::XmpNone;
+    QString readPath;
+    QString imagePath;
+};
+
+// One read: the item, its source and what the checks found.
+struct Read
+{
+    MediaItemPtr item;
+    ImageMediaItem* image = nullptr;
+    ReadSource* source = nullptr;
+    int fileType = 0;
+    bool notSupported = false;
+    bool mergeFlag = false;
+    RawCaptureValues raw;
+
+    void setValidity(int validity) const { item->setProperty(MPR_FileValidity, validity); }
+    ImageMediaItemMetadata metadata() const { return image->metadata(); }
+    void store(const ImageMediaItemMetadata& values) const { image->setMetadata(values); }
+    void setUncroppedSize(const QSize& size) const { image->setProperty(MPR_UncroppedSize, size); }
+};
+
+QDateTime fileBirthTime(const QString& path)
+{
+    const QFileInfo info(path);
+    const QDateTime birth = info.birthTime();
+    return (birth.isValid() ? birth : info.lastModified()).toUTC();
+}
+
+// The camera, the profile check for raw files and the TIFF and JPEG checks.
+void readCameraAndChecks(Read& read, const Exiv2::Image& source)
+{
+    const Exiv2::ExifData& exif = source.exifData();
+    ImageMediaItemMetadata values = read.metadata();
+    const QPair<QString, QString> camera = readCameraMakeAndModel(source.xmpData(), exif, read.source->imagePath);
+    values.cameraMake = camera.first;
+    values.cameraModel = camera.second;
+    if (read.fileType == kRaw || read.fileType == kRawOther) {
+        const CameraProfilePtr profile = CameraProfileManager::applicationProfileFor(camera.first, camera.second);
+        if (!profile || !profile->isSupported()) {
+            read.setValidity(2);
+            read.notSupported = true;
+            if (CameraProfileManager* manager = CameraProfileManager::applicationManager())
+                values.cameraProfileVersion = manager->profileChecksums();
+        }
+    }
+    read.store(values);
+
+    if (read.fileType == kTiff && !exif.empty()) {
+        if (const Exiv2::Exifdatum* photometric = presentExif(exif, "Exif.Image.PhotometricInterpretation")) {
+            const long long value = datumLong(*photometric);
+            if (value != 1 && value != 2 && value != 6) {
+                read.setValidity(camera.first.contains(QLatin1String("Kodak"), Qt::CaseInsensitive) ? 2 : 6);
+                read.notSupported = true;
+            }
+        }
+        if (const Exiv2::Exifdatum* planar = presentExif(exif, "Exif.Image.PlanarConfiguration")) {
+            if (datumLong(*planar) != 1) {
+                read.setValidity(9);
+                read.notSupported = true;
+            }
+        }
+        if (const Exiv2::Exifdatum* bits = presentExif(exif, "Exif.Image.BitsPerSample")) {
+            const long long value = datumLong(*bits);
+            if (value != 8 && value != 16) {
+                read.setValidity(10);
+                read.notSupported = true;
+            }
+        }
+    }
+    if (read.fileType == kJpeg) {
+        const ReadImageResult check = JpegImageIO2::checkJpegFile(read.source->imagePath, true);
+        if (!check.Succeeded()) {
+            int validity = 3;
+            if (check.failInfo == ReadImageFailInfo::UnsupportedColorLayout)
+                validity = 6;
+            else if (check.failInfo == ReadImageFailInfo::TooManyPixels)
+                validity = 7;
+            read.setValidity(validity);
+            read.notSupported = true;
+        }
+    }
+}
+
+// Size and orientation; false when the size stays unknown (validity 1).
+bool readSizeAndOrientation(Read& read, const Exiv2::Image& source)
+{
+    const Exiv2::ExifData& exif = source.exifData();
+    ImageDimensions dimensions =
+        ImageDimensions::read(source, read.source->version, read.source->readPath, read.source->imagePath);
+    if (dimensions.width < 1 || dimensions.height < 1) {
+        const Exiv2::Exifdatum* x = presentExif(exif, "Exif.Photo.PixelXDimension");
+        const Exiv2::Exifdatum* y = presentExif(exif, "Exif.Photo.PixelYDimension");
+        const long long width = x ? datumLong(*x) : 0;
+        const long long height = y ? datumLong(*y) : 0;
+        if (width >= 1 && height >= 1 && width <= INT_MAX && height <= INT_MAX) {
+            dimensions.width = int(width);
+            dimensions.height = int(height);
+        }
+    }
+    if (qint64(dimensions.width) * qint64(dimensions.height) > kMostPixels) {
+        read.setValidity(7);
+        read.notSupported = true;
+    }
+    if (dimensions.width < 1 || dimensions.height < 1) {
+        read.setValidity(1);
+        return false;
+    }
+    if (isCr3Path(read.source->imagePath))
+        read.raw = RawCaptureValues::read(read.source->imagePath);
+    read.setUncroppedSize(QSize(dimensions.width, dimensions.height));
+
+    int orientation = dimensions.orientation;
+    const bool panasonic = presentExif(exif, "Exif.Panasonic.CameraOrientation")
+        || presentExif(exif, "Exif.Panasonic.Rotation");
+    if (panasonic && !presentExif(exif, "Exif.Image.Orientation"))
+        orientation = 1;
+    else if (isQuarterTurnOrientation(orientation))
+        read.setUncroppedSize(QSize(dimensions.height, dimensions.width));
+    read.image->setOrientation(orientation);
+    return true;
+}
+
+// The white point and camera neutral of raw files, from the sidecar or the
+// raw reader.
+void readWhiteAndNeutral(Read& read, const Exiv2::Image& source)
+{
+    if (read.fileType != kRaw && read.fileType != kRawOther && read.fileType != kDng)
+        return;
+    ImageMediaItemMetadata values = read.metadata();
+    CamNeutral neutral;
+    WhiteXY white;
+    std::shared_ptr<ImageIO2> reader;
+    auto rawReader = [&]() {
+        if (!reader)
+            reader = ImageIO2::create(read.source->imagePath);
+        return reader;
+    };
+    if (!readCamNeutral(source.xmpData(), neutral)) {
+        if (auto io = rawReader())
+            neutral.set = io->readCameraNeutral(neutral.r, neutral.g, neutral.b);
+    }
+    if (neutral.set) {
+        values.hasCamNeutral = true;
+        values.camNeutral[0] = float(neutral.r);
+        values.camNeutral[1] = float(neutral.g);
+        values.camNeutral[2] = float(neutral.b);
+    }
+    if (!readWhiteXY(source.xmpData(), white)) {
+        if (auto io = rawReader())
+            white.set = io->readWhiteXY(white.x, white.y);
+    }
+    if (white.set) {
+        values.hasWhitePoint = true;
+        values.whiteX = white.x;
+        values.whiteY = white.y;
+    }
+    read.store(values);
+}
+
+QString copyrightOf(const Exiv2::Image& source, const QString& current)
+{
+    if (const Exiv2::Exifdatum* exif = presentExif(source.exifData(), "Exif.Image.Copyright")) {
+        const QString text = datumText(*exif);
+        if (!text.isEmpty())
+            return text;
+    }
+    QString copyright = current;
+    if (const Exiv2::Iptcdatum* iptc = presentIptc(source.iptcData(), "Iptc.Application2.Copyright")) {
+        copyright = datumText(*iptc);
+        if (copyright.size() >= 2)
+            return copyright;
+    }
+    const Exiv2::XmpData& xmp = source.xmpData();
+    if (const Exiv2::Xmpdatum* notice = presentXmp(xmp, "Xmp.iptcExt.AOCopyrightNotice"))
+        return datumText(*notice);
+    if (const Exiv2::Xmpdatum* rights = presentXmp(xmp, "Xmp.dc.rights")) {
+        std::string printed;
+        try {
+            printed = rights->print();
+        } catch (...) {
+        }
+        return QString::fromStdString(printed).remove(QLatin1String("lang=\"x-default\"")).trimmed();
+    }
+    return copyright;
+}
+
+void readCaptureData(Read& read, const Exiv2::Image& source)
+{
+    const Exiv2::ExifData& exif = source.exifData();
+    const Exiv2::XmpData& xmp = source.xmpData();
+    const RawCaptureValues& raw = read.raw;
+    ImageMediaItemMetadata values = read.metadata();
+    if (exif.empty() && !raw.ok) {
+        values.captureTime = fileBirthTime(read.source->imagePath);
+        read.store(values);
+        return;
+    }
+    int flash = 0;
+    if (readFlash(exif, flash))
+        values.flash = flash;
+    float number = 0.0f;
+    if (readFocusDistance(exif, number))
+        values.focusDistance = number;
+    if (readBrightness(exif, number)) {
+        values.brightness = number;
+        values.hasBrightness = true;
+    }
+    if (const Exiv2::Exifdatum* focal = lookUp(exif, Exiv2::focalLength))
+        values.focalLength = datumFloat(*focal);
+    else if (raw.ok)
+        values.focalLength = raw.focalLength;
+    if (const Exiv2::Exifdatum* focal35 = presentExif(exif, "Exif.Photo.FocalLengthIn35mmFilm"))
+        values.focalLength35mm = datumFloat(*focal35);
+    else if (raw.ok && raw.focalLength35mm > 1.0f)
+        values.focalLength35mm = raw.focalLength35mm;
+    read.store(values);
+
+    resolveLensName(xmp, exif, read.source->version, values.cameraMake, *read.image);
+    values = read.metadata();
+    if (raw.ok && isCr3Path(read.source->imagePath) && values.lensName.isEmpty())
+        values.lensName = QString::fromLocal8Bit(raw.lensName);
+
+    const Exiv2::Exifdatum* modifiedDatum = presentExif(exif, "Exif.Image.DateTime");
+    QDateTime modified = modifiedDatum ? parseMetadataDate(datumText(*modifiedDatum)) : QDateTime();
+    QDateTime original;
+    if (const Exiv2::Exifdatum* datum = presentExif(exif, "Exif.Photo.DateTimeOriginal"))
+        original = parseMetadataDate(datumText(*datum));
+    if (!original.isValid()) {
+        if (const Exiv2::Exifdatum* datum = presentExif(exif, "Exif.Image.DateTimeOriginal"))
+            original = parseMetadataDate(datumText(*datum));
+    }
+    if (!original.isValid() && raw.ok && raw.timestamp >= 1)
+        original = QDateTime::fromSecsSinceEpoch(raw.timestamp, Qt::UTC);
+    if (!original.isValid() && modified.isValid())
+        original = modified;
+    if (!original.isValid() || !modified.isValid()) {
+        modified = QFileInfo(read.source->imagePath).lastModified().toUTC();
+        original = fileBirthTime(read.source->imagePath);
+    }
+    read.item->setEditTime(modified);
+    values.captureTime = original;
+
+    if (const Exiv2::Exifdatum* exposure = lookUp(exif, Exiv2::exposureTime))
+        values.exposureTime = exposureTimeFromPrinted(printedExif(*exposure, exif));
+    else if (raw.ok)
+        values.exposureTime = exposureTimeFromShutter(raw.shutter);
+
+    if (const Exiv2::Exifdatum* iso = lookUp(exif, Exiv2::isoSpeed)) {
+        // The printed value may carry words after the number.
+        static const QRegularExpression digits(QStringLiteral("^\\s*(\\d{1,9})"));
+        const QRegularExpressionMatch match = digits.match(printedExif(*iso, exif));
+        values.iso = match.hasMatch() ? match.captured(1).toInt() : int(std::min<long long>(datumLong(*iso), INT_MAX));
+    } else if (const Exiv2::Xmpdatum* jumbo = ownXmp(xmp, "jumboISO")) {
+        values.iso = datumText(*jumbo).trimmed().toInt();
+    } else if (raw.ok && std::isfinite(raw.iso) && raw.iso >= 0.0f && raw.iso < float(INT_MAX)) {
+        values.iso = int(raw.iso);
+    }
+
+    if (const Exiv2::Exifdatum* fNumber = lookUp(exif, Exiv2::fNumber))
+        values.fNumber = datumFloat(*fNumber);
+    else if (raw.ok && raw.fNumber > 0.1f)
+        values.fNumber = raw.fNumber;
+    else if (const Exiv2::Exifdatum* apex = presentExif(exif, "Exif.Photo.ApertureValue"))
+        values.fNumber = fNumberFromApertureValue(double(datumFloat(*apex)));
+
+    if (const Exiv2::Exifdatum* serial = lookUp(exif, Exiv2::serialNumber)) {
+        QString text = datumText(*serial);
+        if (values.cameraMake == QLatin1String("Canon") && text.contains(QLatin1Char(' ')))
+            text = text.left(text.indexOf(QLatin1Char(' ')));
+        values.cameraSerial = text;
+    } else if (const Exiv2::Exifdatum* body = presentExif(exif, "Exif.Photo.BodySerialNumber")) {
+        values.cameraSerial = datumText(*body);
+    } else if (const Exiv2::Xmpdatum* aux = presentXmp(xmp, "Xmp.aux.SerialNumber")) {
+        values.cameraSerial = datumText(*aux);
+    } else if (raw.ok && !(raw.bodySerial.isEmpty() && raw.internalBodySerial.isEmpty())) {
+        values.cameraSerial = QString::fromLocal8Bit(raw.bodySerial.isEmpty() ? raw.internalBodySerial : raw.bodySerial);
+    }
+    values.copyright = copyrightOf(source, values.copyright);
+    read.store(values);
+}
+
+int clampedRating(long long rating)
+{
+    return rating < 1 ? 0 : rating < 5 ? int(rating) : 5;
+}
+
+void readDescriptive(Read& read, const Exiv2::Image& source)
+{
+    const Exiv2::XmpData& xmp = source.xmpData();
+    const Exiv2::IptcData& iptc = source.iptcData();
+    const int version = read.source->version;
+
+    try {
+        const auto tiffOrientation = xmp.findKey(Exiv2::XmpKey("Xmp.tiff.Orientation"));
+        const Exiv2::Xmpdatum* format = ownXmp(xmp, "bf_version");
+        const bool olderOwnFormat =
+            version == BFXmpPathInfo::XmpNone && format && datumLong(*format) < kOrientationSidecarFormat;
+        if (!xmp.empty() && tiffOrientation != xmp.end() && !olderOwnFormat) {
+            const int o = validOrientation(tiffOrientation->size() != 0 ? datumLong(*tiffOrientation) : 0);
+            const int old = read.image->orientation();
+            if (o != old) {
+                if (isQuarterTurnOrientation(o) != isQuarterTurnOrientation(old))
+                    read.setUncroppedSize(read.image->imageSize().transposed());
+                read.image->setOrientation(o);
+            }
+        }
+    } catch (...) {
+    }
+
+    if (const Exiv2::Xmpdatum* rating = presentXmp(xmp, "Xmp.xmp.Rating"))
+        read.item->setStarRating(clampedRating(datumLong(*rating)));
+    else if (const Exiv2::Xmpdatum* percent = presentXmp(xmp, "Xmp.MicrosoftPhoto.Rating"))
+        read.item->setStarRating(clampedRating((long long)(datumFloat(*percent) / 20.0f + 0.5f)));
+
+    ImageMediaItemMetadata values = read.metadata();
+    if (!read.mergeFlag) {
+        float number = 0.0f;
+        if (readXmpFocusDistance(xmp, number))
+            values.focusDistance = number;
+        if (readXmpBrightness(xmp, number)) {
+            values.brightness = number;
+            values.hasBrightness = true;
+        }
+        if (const Exiv2::Xmpdatum* lens = ownXmp(xmp, "lens"))
+            values.lensName = datumText(*lens);
+        if (const Exiv2::Xmpdatum* serial = ownXmp(xmp, "camera_serial"))
+            values.cameraSerial = datumText(*serial);
+        if (const Exiv2::Xmpdatum* capture = ownXmp(xmp, "capture_time"))
+            values.captureTime = parseMetadataDate(datumText(*capture));
+    }
+    if (const Exiv2::Xmpdatum* edited = ownXmp(xmp, "edited_capture_time"))
+        values.editedCaptureTime = parseMetadataDate(datumText(*edited));
+
+    QString text;
+    if (readXmpName(xmp, text))
+        values.name = text;
+    if (readMetadataField(xmp, source.exifData(), iptc, SA_Title, text))
+        values.title = text;
+    if (readMetadataField(xmp, source.exifData(), iptc, SA_Description, text))
+        values.description = text;
+
+    if (const Exiv2::Xmpdatum* label = presentXmp(xmp, "Xmp.xmp.Label"))
+        read.item->setColorLabel(normalizedColorLabel(datumText(*label)));
+    if (const Exiv2::Xmpdatum* pick = ownXmp(xmp, "pickflag")) {
+        const long long flag = datumLong(*pick);
+        read.item->setPickFlag(flag >= 0 && flag <= 2 ? int(flag) : 0);
+    }
+    if (const Exiv2::Xmpdatum* metadataDate = presentXmp(xmp, "Xmp.xmp.MetadataDate"))
+        read.item->setEditTime(parseMetadataDate(datumText(*metadataDate)));
+
+    if (read.fileType == kVideo) {
+        if (const Exiv2::Xmpdatum* created = presentXmp(xmp, "Xmp.video.MediaCreateDate")) {
+            // Seconds since 1904 in UTC; beyond 32 bits for today's dates.
+            const qint64 seconds = datumText(*created).trimmed().toLongLong();
+            values.captureTime = QDateTime(QDate(1904, 1, 1), QTime(0, 0), Qt::UTC).addSecs(seconds);
+        }
+        if (const Exiv2::Xmpdatum* original = presentXmp(xmp, "Xmp.video.DateTimeOriginal"))
+            values.captureTime = parseMetadataDate(datumText(*original));
+    }
+
+    if (const Exiv2::Xmpdatum* email = presentXmp(xmp, "Xmp.iptc.CreatorContactInfo/Iptc4xmpCore:CiEmailWork"))
+        values.contactEmail = datumText(*email);
+    if (const Exiv2::Xmpdatum* address = presentXmp(xmp, "Xmp.iptc.CreatorContactInfo/Iptc4xmpCore:CiAdrExtadr"))
+        values.contactAddress = datumText(*address);
+    QString contact;
+    if (const Exiv2::Xmpdatum* creator = presentXmp(xmp, "Xmp.dc.creator")) {
+        contact = datumText(*creator);
+    } else {
+        for (const char* key : {"Iptc.Application2.Contact", "Iptc.Application2.Byline", "Iptc.Application2.Source",
+                                "Iptc.Application2.Credit"}) {
+            if (const Exiv2::Iptcdatum* datum = presentIptc(iptc, key)) {
+                contact = datumText(*datum);
+                break;
+            }
+        }
+    }
+    values.contactName = contact;
+    read.store(values);
+
+    read.item->setVirtualPaths(readVirtualPaths(xmp, iptc));
+
+    // The edit, unless another raw editor says its edit is already in the pixels.
+    auto applied = [&xmp](const char* key) {
+        const Exiv2::Xmpdatum* datum = presentXmp(xmp, key);
+        return datum && datumText(*datum).compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+    };
+    if (!applied("Xmp.crs.AlreadyApplied") && !applied("Xmp.brackenfoldlumivane.AlreadyApplied")) {
+        const Exiv2::Xmpdatum* params = ownXmp(xmp, "renderparams");
+        const Exiv2::Xmpdatum* history = ownXmp(xmp, "renderparamshistory");
+        if (params || history) {
+            MediaParamsHistory loaded;
+            const MediaParamsHistoryRecord record(history ? QVariant(datumText(*history).toUtf8()) : QVariant(QByteArray()),
+                                                  params ? QVariant(datumText(*params)) : QVariant(QString()), false);
+            if (loaded.deserialize(record))
+                read.image->setHistory(loaded);
+        }
+    }
+}
+
+int pushMetaData(VirtualMediaItem& virtualItem, ReadSource& source);
+
+} // namespace
+
+int MetaDataIO::PushMetaData(const MediaItemPtr& item)
+{
+    if (!item)
+        return 0;
+    BFXmpPathInfo info(item->filePath());
+    return PushMetaData(item, info);
+}
+
+int MetaDataIO::PushMetaData(const MediaItemPtr& item, BFXmpPathInfo& info)
+{
+    VirtualMediaItem wrapped(MediaList{item});
+    return PushMetaData(wrapped, info);
+}
+
+int MetaDataIO::PushMetaData(VirtualMediaItem& item)
+{
+    if (!item.item())
+        return 0;
+    BFXmpPathInfo info(item.item()->filePath());
+    return PushMetaData(item, info);
+}
+
+int MetaDataIO::PushMetaData(VirtualMediaItem& item, BFXmpPathInfo& info)
+{
+    ReadSource source;
+    source.version = info.version();
+    source.readPath = info.metadataReadPath();
+    source.imagePath = info.mediaPath().toString();
+    const int result = pushMetaData(item, source);
+    if (source.version == BFXmpPathInfo::XmpNone && info.version() != BFXmpPathInfo::XmpNone)
+        info.setXmpPath(source.imagePath, BFXmpPathInfo::XmpNone);
+    return result;
+}
+
+namespace {
+
+int pushMetaData(VirtualMediaItem& virtualItem, ReadSource& source)
+{
+    Read read;
+    read.item = virtualItem.item();
+    read.source = &source;
+    if (!read.item || read.item->isNull())
+        return 0;
+    LogToConsoleIfDebug(QStringLiteral("PushMetaData with metadata file %1").arg(source.readPath));
+
+    // Sidecar first, then the image; every open below happens under both.
+    PathLock readLock(source.readPath);
+    PathLock imageLock(source.imagePath);
+    const bool sidecar = source.version != BFXmpPathInfo::XmpNone && source.readPath != source.imagePath;
+    if ((sidecar && !readLock.tryLock(kPathLockWaitMs)) || !imageLock.tryLock(kPathLockWaitMs)) {
+        LogToConsole(QStringLiteral("PushMetaData: %1 stayed locked").arg(sidecar ? source.readPath : source.imagePath));
+        return 0;
+    }
+
+    try {
+        MediaFile& file = read.item->mediaFile();
+        const QUuid contentHash = MetaDataIO::ComputeImageHash(source.imagePath);
+        file.setHash(contentHash);
+        read.fileType = fileTypeForPath(source.imagePath);
+        const bool videoWithoutSidecar = read.fileType == kVideo && source.version == BFXmpPathInfo::XmpNone;
+        if (read.fileType == kVideo)
+            file.setMediaKind(MediaFile::kVideo);
+        else if (read.fileType == kVudivoder)
+            file.setMediaKind(MediaFile::kVudivoderDocument);
+
+        MetaDataIO::ImagePtr metadata = videoWithoutSidecar ? nullptr : MetaDataIO::OpenExiv(source.readPath);
+        if (!metadata) {
+            if (read.fileType == kVideo) {
+                QSize size;
+                if (VideoIO2(source.imagePath).readImageSize(size, false).Succeeded() && size.isValid()) {
+                    if (auto* image = dynamic_cast<ImageMediaItem*>(read.item.get()))
+                        image->setProperty(MPR_UncroppedSize, size);
+                    return 1;
+                }
+            } else if (QFileInfo(source.imagePath).suffix().compare(QLatin1String("x3f"), Qt::CaseInsensitive) == 0) {
+                read.setValidity(2);
+                return 0;
+            }
+            // A sidecar that does not read gives way to the image file.
+            if (source.version == BFXmpPathInfo::XmpNone || read.fileType == kVideo || !(metadata = MetaDataIO::OpenExiv(source.imagePath))) {
+                if (!read.notSupported)
+                    read.setValidity(1);
+                return 0;
+            }
+            if (source.version == BFXmpPathInfo::XmpFileName || isOwnSidecar(source.version))
+                read.item->setProperty(MPR_SidecarValidity, 2);
+            LogToConsole(QStringLiteral("PushMetaData: sidecar %1 unreadable, reading %2")
+                             .arg(source.readPath, source.imagePath));
+            source.readPath = source.imagePath;
+            source.version = BFXmpPathInfo::XmpNone;
+        } else if (source.version == BFXmpPathInfo::XmpBaseName || isMigrationSidecar(source.version)) {
+            if (MetaDataIO::ImagePtr image = MetaDataIO::OpenExiv(source.imagePath)) {
+                addMissingIptc(image->iptcData(), metadata->iptcData());
+                addMissingXmp(image->xmpData(), metadata->xmpData());
+                addMissingExif(image->exifData(), metadata->exifData());
+            }
+        }
+
+        read.image = dynamic_cast<ImageMediaItem*>(read.item.get());
+        if (!read.image) {
+            if (!read.notSupported)
+                file.setMediaKind(MediaFile::kStillImage);
+            return 0;
+        }
+
+        file.setSidecarLastModified(QDateTime());
+        file.setSidecarState(MediaFile::kNoSidecar);
+        file.setSidecarKind(MediaFile::kSidecarNone);
+        if (source.version != BFXmpPathInfo::XmpNone) {
+            file.setSidecarState(MediaFile::kSidecarRead);
+            file.setSidecarLastModified(QFileInfo(source.readPath).lastModified().toUTC());
+            if (source.version == BFXmpPathInfo::XmpFileName)
+                file.setSidecarKind(MediaFile::kFullNameSidecar);
+            else if (source.version == BFXmpPathInfo::XmpBaseName || isMigrationSidecar(source.version))
+                file.setSidecarKind(MediaFile::kForeignSidecar);
+            else
+                file.setSidecarKind(MediaFile::kOwnSidecar);
+            if (isOwnSidecar(source.version)) {
+                const QUuid recorded = MetaDataIO::ReadImageHash(metadata.get());
+                file.setSidecarImageHash(recorded);
+                if (recorded != contentHash)
+                    file.setSidecarState(MediaFile::kSidecarOfOtherContent);
+            }
+        }
+
+        if (source.version == BFXmpPathInfo::XmpFileName || isOwnSidecar(source.version)) {
+            const Exiv2::Xmpdatum* format = ownXmp(metadata->xmpData(), "bf_version");
+            read.mergeFlag = !(format && datumLong(*format) == kCompleteSidecarFormat);
+            if (read.mergeFlag) {
+                if (MetaDataIO::ImagePtr image = MetaDataIO::OpenExiv(source.imagePath))
+                    addMissingExif(image->exifData(), metadata->exifData());
+            }
+        }
+
+        if (read.fileType == kHeif) {
+            HEIFImageIO2 heif(source.imagePath);
+            QSize size;
+            const bool sized = heif.readImageSize(size, false).Succeeded();
+            const int status = heif.openErrorCode();
+            if (status != 0 || !sized) {
+                read.setValidity(status == 1 ? 4 : status == 2 ? 3 : status == 3 || status == 4 ? 2 : 1);
+                return 0;
+            }
+            Exiv2::ExifData exif;
+            if (heif.readExif(exif) && !exif.empty()) {
+                metadata->exifData() = exif;
+                metadata->exifData()["Exif.Image.Orientation"] = uint16_t(0);
+            }
+            metadata->exifData()["Exif.Photo.PixelXDimension"] = uint32_t(size.width());
+            metadata->exifData()["Exif.Photo.PixelYDimension"] = uint32_t(size.height());
+        }
+
+        readCameraAndChecks(read, *metadata);
+        if (!readSizeAndOrientation(read, *metadata))
+            return 0;
+        readWhiteAndNeutral(read, *metadata);
+        readCaptureData(read, *metadata);
+        if (!metadata->xmpData().empty() || !metadata->iptcData().empty())
+            readDescriptive(read, *metadata);
+        return read.notSupported ? 0 : 1;
+    } catch (const std::exception& error) {
+        LogToConsole(QStringLiteral("PushMetaData: %1 gave %2").arg(source.readPath, QString::fromLocal8Bit(error.what())));
+    } catch (...) {
+        LogToConsole(QStringLiteral("PushMetaData: %1 could not be read").arg(source.readPath));
+    }
+    return 0;
+}
+
+} // namespace

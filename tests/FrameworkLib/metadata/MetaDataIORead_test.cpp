@@ -1,0 +1,247 @@
+// The metadata read of one media file into its item: every field from a JPEG
+// made by ImageMagick with metadata written by exiftool, the precedence of
+// sidecars over the image, and damaged files.
+#include <gtest/gtest.h>
+
+#include "BFXmpPathInfo.h"
+#include "ExternalTools.h"
+#include "ImageMediaItem.h"
+#include "MetaDataIO.h"
+#include "MetadataTestFiles.h"
+#include "VirtualMediaItem.h"
+#include "VirtualPathsPoolPrivate.h"
+#include "XMPLibInitContainer.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+QDateTime local(int y, int mo, int d, int h, int mi, int s)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::LocalTime).toUTC();
+}
+
+QString ownSidecar(const QString& body)
+{
+    return QStringLiteral(
+               "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+               "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+               "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+               "<rdf:Description rdf:about=\"\" xmlns:brackenfoldlumivane=\"http://ns.lumivane.com/lumivane#\" "
+               "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" %1/>\n"
+               "</rdf:RDF></x:xmpmeta>\n<?xpacket end=\"w\"?>\n")
+        .arg(body);
+}
+
+class MetaDataIORead : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { static XMPLibInitContainer xmp; }
+
+    void SetUp() override
+    {
+        VirtualPathsPoolPrivate::reset();
+        if (!ExternalTools::present(QStringLiteral("convert")) || !ExternalTools::present(QStringLiteral("exiftool")))
+            GTEST_SKIP() << "convert and exiftool are needed";
+        image_ = dir_.filePath(QStringLiteral("photo.jpg"));
+        ASSERT_TRUE(ExternalTools::run(QStringLiteral("convert"),
+                                       {QStringLiteral("-size"), QStringLiteral("60x40"), QStringLiteral("xc:orange"),
+                                        image_}));
+    }
+    void TearDown() override { VirtualPathsPoolPrivate::reset(); }
+
+    std::shared_ptr<ImageMediaItem> newItem() const
+    {
+        auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 0, QSize(-1, -1));
+        item->setFilePath(FilePathString(image_));
+        return item;
+    }
+
+    // Reads the item with the sidecar at path taken as the given kind.
+    int readWithSidecar(const std::shared_ptr<ImageMediaItem>& item, const QString& sidecar,
+                        BFXmpPathInfo::BFXmpVersion version, BFXmpPathInfo* used = nullptr)
+    {
+        BFXmpPathInfo info{FilePathString(image_)};
+        info.setXmpPath(sidecar, version);
+        VirtualMediaItem virtualItem(MediaList{item});
+        const int result = MetaDataIO().PushMetaData(virtualItem, info);
+        if (used)
+            *used = info;
+        return result;
+    }
+
+    QTemporaryDir dir_;
+    QString image_;
+};
+
+TEST_F(MetaDataIORead, EveryFieldOfAnImageWithoutSidecar)
+{
+    ASSERT_TRUE(ExternalTools::exiftoolWrite(
+        image_,
+        {QStringLiteral("-Make=Canon"), QStringLiteral("-Model=Canon EOS R5"),
+         QStringLiteral("-LensModel=RF24-105mm F4 L IS USM"), QStringLiteral("-ExposureTime=0.004"),
+         QStringLiteral("-FNumber=2.8"), QStringLiteral("-ISO=400"), QStringLiteral("-ExifIFD:Flash#=16"),
+         QStringLiteral("-FocalLength=50"), QStringLiteral("-FocalLengthIn35mmFormat=80"),
+         QStringLiteral("-DateTimeOriginal=2024:05:06 07:08:09"), QStringLiteral("-ModifyDate=2024:05:07 08:00:00"),
+         QStringLiteral("-EXIF:Copyright=(c) Ann"), QStringLiteral("-CameraSerialNumber=012345 678"),
+         QStringLiteral("-Orientation#=6"), QStringLiteral("-GPSLatitude=48.85"),
+         QStringLiteral("-XMP-xmp:Rating=4"), QStringLiteral("-XMP-xmp:Label=red"),
+         QStringLiteral("-XMP-dc:Title=A title"), QStringLiteral("-XMP-dc:Description=A description"),
+         QStringLiteral("-XMP-dc:Creator=Ann"), QStringLiteral("-XMP-dc:Subject=Owl"),
+         QStringLiteral("-XMP-lr:HierarchicalSubject=Animals|Birds")}));
+    auto item = newItem();
+    EXPECT_EQ(MetaDataIO().PushMetaData(item), 1);
+
+    const ImageMediaItemMetadata m = item->metadata();
+    EXPECT_EQ(m.cameraMake, QStringLiteral("Canon"));
+    EXPECT_EQ(m.cameraModel, QStringLiteral("EOS R5"));
+    EXPECT_EQ(m.lensName, QStringLiteral("RF24-105mm F4 L IS USM"));
+    EXPECT_EQ(m.exposureTime, QStringLiteral("1/250 s"));
+    EXPECT_FLOAT_EQ(m.fNumber, 2.8f);
+    EXPECT_EQ(m.iso, 400);
+    EXPECT_EQ(m.flash, 16);
+    EXPECT_FLOAT_EQ(m.focalLength, 50.0f);
+    EXPECT_FLOAT_EQ(m.focalLength35mm, 80.0f);
+    EXPECT_EQ(m.captureTime, local(2024, 5, 6, 7, 8, 9));
+    EXPECT_EQ(item->editTime(), local(2024, 5, 7, 8, 0, 0));
+    EXPECT_EQ(m.copyright, QStringLiteral("(c) Ann"));
+    // A Canon serial number keeps its first group.
+    EXPECT_EQ(m.cameraSerial, QStringLiteral("012345"));
+    EXPECT_EQ(m.title, QStringLiteral("A title"));
+    EXPECT_EQ(m.description, QStringLiteral("A description"));
+    EXPECT_EQ(m.contactName, QStringLiteral("Ann"));
+    EXPECT_EQ(item->starRating(), 4);
+    EXPECT_EQ(item->colorLabel(), QStringLiteral("Red"));
+    EXPECT_EQ(item->virtualPaths().keywords(),
+              (QSet<VirtualPath>{VirtualPath(VirtualPath::KeywordScheme, QStringList{"Animals", "Birds"}),
+                                 VirtualPath(VirtualPath::KeywordScheme, QStringLiteral("Owl"))}));
+    // Stored 60 x 40, turned a quarter.
+    EXPECT_EQ(item->orientation(), 6);
+    EXPECT_EQ(item->imageSize(), QSize(40, 60));
+
+    const MediaFile& file = item->mediaFile();
+    EXPECT_EQ(file.hash(), MetaDataIO::ComputeImageHash(image_));
+    EXPECT_EQ(file.mediaKind(), MediaFile::kStillImage);
+    EXPECT_EQ(file.sidecarState(), MediaFile::kNoSidecar);
+    EXPECT_EQ(file.sidecarKind(), MediaFile::kSidecarNone);
+    EXPECT_FALSE(file.sidecarLastModified().isValid());
+    EXPECT_EQ(item->mediaFileValidity(), MediaFile::kValid);
+}
+
+TEST_F(MetaDataIORead, OrientationsOneToEight)
+{
+    for (int o = 1; o <= 8; ++o) {
+        ASSERT_TRUE(ExternalTools::exiftoolWrite(image_, {QStringLiteral("-Orientation#=%1").arg(o)}));
+        auto item = newItem();
+        EXPECT_EQ(MetaDataIO().PushMetaData(item), 1) << o;
+        EXPECT_EQ(item->orientation(), o);
+        EXPECT_EQ(item->imageSize(), o >= 5 ? QSize(40, 60) : QSize(60, 40)) << o;
+    }
+}
+
+TEST_F(MetaDataIORead, SidecarsWinAndFillInByTheirKind)
+{
+    ASSERT_TRUE(ExternalTools::exiftoolWrite(
+        image_, {QStringLiteral("-Make=NIKON CORPORATION"), QStringLiteral("-XMP-xmp:Rating=4"),
+                 QStringLiteral("-XMP-dc:Title=Image title")}));
+    const QString sidecar = dir_.filePath(QStringLiteral("other.xmp"));
+    auto writeSidecar = [&](const QStringList& tags) {
+        QFile::remove(sidecar);
+        QStringList arguments = tags;
+        arguments << QStringLiteral("-o") << sidecar;
+        ASSERT_TRUE(ExternalTools::run(QStringLiteral("exiftool"), arguments));
+    };
+    const struct {
+        BFXmpPathInfo::BFXmpVersion version;
+        bool sidecarRating;
+        int rating;
+        const char* title;
+        int kind;
+    } cases[] = {
+        // A base-name sidecar takes all the image's values it lacks.
+        {BFXmpPathInfo::XmpBaseName, false, 4, "Image title", MediaFile::kForeignSidecar},
+        {BFXmpPathInfo::XmpBaseName, true, 2, "Image title", MediaFile::kForeignSidecar},
+        // A file-name sidecar takes only the image's Exif.
+        {BFXmpPathInfo::XmpFileName, false, 0, "", MediaFile::kFullNameSidecar},
+        {BFXmpPathInfo::XmpFileName, true, 2, "", MediaFile::kFullNameSidecar},
+        {BFXmpPathInfo::XmpMigrationCurrent, false, 4, "Image title", MediaFile::kForeignSidecar},
+    };
+    for (const auto& c : cases) {
+        writeSidecar(c.sidecarRating ? QStringList{QStringLiteral("-XMP-xmp:Rating=2")}
+                                     : QStringList{QStringLiteral("-XMP-xmp:Label=Blue")});
+        auto item = newItem();
+        EXPECT_EQ(readWithSidecar(item, sidecar, c.version), 1) << c.version;
+        EXPECT_EQ(item->starRating(), c.rating) << c.version << c.sidecarRating;
+        EXPECT_EQ(item->metadata().title, QString::fromLatin1(c.title)) << c.version;
+        // The image's Exif always fills in.
+        EXPECT_EQ(item->metadata().cameraMake, QStringLiteral("Nikon")) << c.version;
+        EXPECT_EQ(item->mediaFile().sidecarKind(), c.kind);
+        EXPECT_EQ(item->mediaFile().sidecarState(), MediaFile::kSidecarRead);
+        EXPECT_TRUE(item->mediaFile().sidecarLastModified().isValid());
+    }
+}
+
+TEST_F(MetaDataIORead, OwnSidecarsRecordTheirImageAndTheirFormat)
+{
+    ASSERT_TRUE(ExternalTools::exiftoolWrite(image_, {QStringLiteral("-Make=Canon"), QStringLiteral("-LensModel=Image lens")}));
+    const QString sidecar = dir_.filePath(QStringLiteral("photo.jpg.lumivane"));
+    const QUuid hash = MetaDataIO::ComputeImageHash(image_);
+    auto writeOwn = [&](const QString& attributes) {
+        ASSERT_TRUE(MetadataTestFiles::writeFile(sidecar, ownSidecar(attributes).toUtf8()));
+    };
+
+    // The current format carries everything: the image's Exif is not merged,
+    // and the sidecar's own lens stands.
+    writeOwn(QStringLiteral("brackenfoldlumivane:bf_version=\"20210901\" brackenfoldlumivane:lens=\"Own lens\" "
+                            "brackenfoldlumivane:image_hash=\"%1\" xmp:Rating=\"3\"")
+                 .arg(hash.toString(QUuid::WithoutBraces)));
+    auto item = newItem();
+    EXPECT_EQ(readWithSidecar(item, sidecar, BFXmpPathInfo::XmpVersion7), 1);
+    EXPECT_EQ(item->metadata().cameraMake, QString());
+    EXPECT_EQ(item->metadata().lensName, QStringLiteral("Own lens"));
+    EXPECT_EQ(item->starRating(), 3);
+    EXPECT_EQ(item->mediaFile().sidecarState(), MediaFile::kSidecarRead);
+    EXPECT_EQ(item->mediaFile().sidecarImageHash(), hash);
+    EXPECT_EQ(item->mediaFile().sidecarKind(), MediaFile::kOwnSidecar);
+
+    // An older format merges the image's Exif, whose lens then wins; a
+    // sidecar of other content is still read.
+    writeOwn(QStringLiteral("brackenfoldlumivane:lens=\"Own lens\" xmp:Rating=\"3\""));
+    item = newItem();
+    EXPECT_EQ(readWithSidecar(item, sidecar, BFXmpPathInfo::XmpVersion7), 1);
+    EXPECT_EQ(item->metadata().cameraMake, QStringLiteral("Canon"));
+    EXPECT_EQ(item->metadata().lensName, QStringLiteral("Image lens"));
+    EXPECT_EQ(item->starRating(), 3);
+    EXPECT_EQ(item->mediaFile().sidecarState(), MediaFile::kSidecarOfOtherContent);
+}
+
+TEST_F(MetaDataIORead, DamagedSidecarGivesWayToTheImage)
+{
+    ASSERT_TRUE(ExternalTools::exiftoolWrite(image_, {QStringLiteral("-XMP-xmp:Rating=5")}));
+    const QString sidecar = dir_.filePath(QStringLiteral("photo.jpg.xmp"));
+    ASSERT_TRUE(MetadataTestFiles::writeFile(sidecar, QByteArray("<x:xmpmeta broken")));
+    auto item = newItem();
+    BFXmpPathInfo used;
+    EXPECT_EQ(readWithSidecar(item, sidecar, BFXmpPathInfo::XmpFileName, &used), 1);
+    EXPECT_EQ(item->sidecarValidity(), 2);
+    EXPECT_EQ(used.version(), BFXmpPathInfo::XmpNone);
+    EXPECT_EQ(item->starRating(), 5);
+    EXPECT_EQ(item->mediaFile().sidecarState(), MediaFile::kNoSidecar);
+    // The damaged sidecar is left as it was.
+    EXPECT_EQ(MetadataTestFiles::readFile(sidecar), QByteArray("<x:xmpmeta broken"));
+}
+
+TEST_F(MetaDataIORead, DamagedAndTruncatedImagesGiveNothing)
+{
+    const QByteArray jpeg = MetadataTestFiles::readFile(image_);
+    for (const QByteArray& bytes : {QByteArray("not a jpeg at all"), jpeg.left(40), QByteArray()}) {
+        ASSERT_TRUE(MetadataTestFiles::writeFile(image_, bytes));
+        auto item = newItem();
+        EXPECT_EQ(MetaDataIO().PushMetaData(item), 0) << bytes.size();
+        EXPECT_NE(item->mediaFileValidity(), MediaFile::kValid) << bytes.size();
+        EXPECT_NE(item->mediaFileValidity(), MediaFile::kValidityUnchecked) << bytes.size();
+    }
+}
+
+} // namespace
