@@ -16,6 +16,7 @@ CameraDenoise::~CameraDenoise() = default;
 void CameraDenoise::set_thread_count(int n)
 {
     setThreadLimit(std::max(n, 0));
+    gradientFilter.setThreadLimit(std::max(n, 0));
 }
 
 void CameraDenoise::limitFloors(float ro, float go, float bo, int floors[3])

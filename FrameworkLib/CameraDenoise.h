@@ -2,6 +2,7 @@
 
 #include "BFImageBuffer.h"
 #include "ColorSpaceConversion.h"
+#include "GradientNoiseFilter.h"
 #include "ImagingAlgorithm.h"
 #include "IntRect.h"
 #include "LaplacianDMZFilter.h"
@@ -10,7 +11,6 @@
 
 #include <cstdlib>
 
-class HotPixelRepair;
 class ImageMediaItem;
 class MediaParams;
 
@@ -68,6 +68,12 @@ public:
                               float iso, NoiseReductionSettings settings);
     bool laplacian_dmz_rlse(BFImageBufferPtr const& image, CameraNoiseRecord const& camera, int threads, float iso,
                             NoiseReductionSettings settings);
+    // The gradient filter between two RLSE images (or the device images),
+    // with the camera's noise in RLSE codes; afterwards source holds the
+    // result (the two exchange places).
+    bool gradient_noise_filter(BFImageBufferPtr& source, BFImageBufferPtr& destination,
+                               CameraNoiseRecord const& camera, int threads, float iso,
+                               NoiseReductionSettings const& settings);
     bool update_min_side(BFImageBuffer const* image);
     int set_min_side(IntRect const& area);
     static bool is_half_size(int full, int half) { return std::abs(2 * half - full) <= 1; }
@@ -112,6 +118,7 @@ public:
 
     ColorSpaceConversion* colorConversion;
     LaplacianDMZFilter dmzFilter;
+    GradientNoiseFilter2D gradientFilter;
     NoiseReductionParameters noiseParameters;
     float iso = 0.0f;
     float scaleFactor = 1.0f;
@@ -174,7 +181,7 @@ private:
     bool grainField(IntRect const& area, float multiplier, float intensitySigma, float spatialSigma,
                     BFImageBufferPtr& noise, BFImageBufferPtr& smooth);
     // The hot-pixel stage's noise model, strength and repair settings.
-    void prepareHotPixelRepair(HotPixelRepair& repair, NoiseReductionSettings const& settings);
+    void prepareHotPixelRepair(NoiseReductionSettings const& settings);
     // The settings shared by the single-stage passes.
     void prepareSingleStage(NoiseReductionSettings const& settings, int threads);
 };

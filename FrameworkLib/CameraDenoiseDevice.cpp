@@ -4,7 +4,6 @@
 #include "CameraDenoise.h"
 
 #include "GPDevice.h"
-#include "HotPixelRepair.h"
 #include "GPImage.h"
 #include "Xfer_CDN_float_to_short.h"
 #include "Xfer_CDN_short_to_float.h"
@@ -152,7 +151,8 @@ bool CameraDenoise::finish_image_gpu(BFImageBufferPtr const& image)
 
 bool CameraDenoise::hot_pixel_stage_gpu(NoiseReductionSettings const& settings)
 {
-    HotPixelRepair repair;
-    prepareHotPixelRepair(repair, settings);
-    return repair.repair_hot_pixels_gpu(device, gpuInImg);
+    prepareHotPixelRepair(settings);
+    // The repair runs on this run's device, where the image is.
+    dmzFilter.dmz.device = device;
+    return dmzFilter.dmz.repair_hot_pixels_gpu(gpuInImg);
 }

@@ -2,7 +2,6 @@
 
 #include "ColorManager.h"
 #include "FourCharCode.h"
-#include "HotPixelRepair.h"
 #include "ImageMediaItem.h"
 #include "MediaParams.h"
 
@@ -174,13 +173,12 @@ bool CameraDenoise::finish_image(BFImageBufferPtr const& image)
 
 bool CameraDenoise::hot_pixel_stage(BFImageBuffer& image, NoiseReductionSettings const& settings)
 {
-    HotPixelRepair repair;
-    prepareHotPixelRepair(repair, settings);
+    prepareHotPixelRepair(settings);
     // A view over the working image: the repair writes into its samples.
-    return repair.repair_hot_pixels_cpu(std::make_shared<BFImageBuffer>(image, image.area));
+    return dmzFilter.dmz.repair_hot_pixels_cpu(std::make_shared<BFImageBuffer>(image, image.area));
 }
 
-void CameraDenoise::prepareHotPixelRepair(HotPixelRepair& repair, NoiseReductionSettings const& settings)
+void CameraDenoise::prepareHotPixelRepair(NoiseReductionSettings const& settings)
 {
     DirectionalMedianZone& dmz = dmzFilter.dmz;
     // The model's own fallbacks stand in for unusable camera data, so a
@@ -188,6 +186,5 @@ void CameraDenoise::prepareHotPixelRepair(HotPixelRepair& repair, NoiseReduction
     dmz.cameraNoiseModel.setCameraData(noiseParameters.cameraRecord());
     dmz.cameraNoiseModel.setIso(maxChannelValue, iso);
     dmz.hotPixelStrength = std::clamp(settings.hotPixelStrength, 0.0f, 1.0f);
-    repair.setThreadLimit(threadLimit());
-    repair.settings = PixelRepairSettings::from(dmz);
+    dmz.setThreadLimit(threadLimit());
 }

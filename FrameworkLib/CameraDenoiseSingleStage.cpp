@@ -2,6 +2,8 @@
 
 #include "ColorManager.h"
 
+#include "GPImage.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -118,4 +120,42 @@ bool CameraDenoise::laplacian_dmz_rlse(BFImageBufferPtr const& image, CameraNois
         // The write-back left the result in rlse as well.
     }
     return colorConversion->RLSE_to_Camera(*result, *image, true);
+}
+
+bool CameraDenoise::gradient_noise_filter(BFImageBufferPtr& source, BFImageBufferPtr& destination,
+                                          CameraNoiseRecord const& camera, int threads, float runIso,
+                                          NoiseReductionSettings const& settings)
+{
+    bool const onDevice = deviceMode;
+    if (onDevice ? (!gpuInImg || !gpuOutImg || !device) : (!source || !destination))
+        return false;
+    if (!onDevice && source->organization.colorSpace != ColorManager::kRLSE)
+        return false;
+    int const fullScale = onDevice ? int(gpuInImg->descriptor().maxChannelValue) : source->maxValue;
+    set_thread_count(threads);
+    GradientNoiseFilter2D& g = gradientFilter;
+    // The noise of the camera's RLSE codes, per channel.
+    ElectronicNoiseModel& model = g.cameraNoiseModel;
+    model.setCameraData(camera);
+    model.setIso(fullScale, runIso);
+    if (!model.convertToLog(kOnes, cameraMatrix))
+        return false;
+    for (int c = 0; c < 3; ++c)
+        g.varianceTables[c] = model.noiseData[c];
+    g.gradientShaperXoffset = settings.gradientShaperXoffset;
+    g.gradientShaperWidth = settings.gradientShaperWidth;
+    if (!g.setWindows(settings.gradientWindow, settings.smoothingStrength))
+        return false;
+    if (onDevice)
+    {
+        if (!g.setGPUImages(device, gpuInImg, gpuOutImg, nullptr) || !g.filter())
+            return false;
+        std::swap(gpuInImg, gpuOutImg);
+        return true;
+    }
+    destination->organization.SetColorSpace(ColorManager::kRLSE);
+    if (!g.setImages(*source, *destination, IntRect()) || !g.filter())
+        return false;
+    std::swap(source, destination);
+    return true;
 }

@@ -3,13 +3,18 @@
 
 #include "BFImageBuffer.h"
 
+#include <cstdint>
 #include <cstring>
+#include <limits>
 
 imgDesc imgDesc_::fillDesc(int top, int left, int width, int height, GPDataType dataType, GPDataLayout layout,
                            int channels, float maxChannelValue)
 {
     imgDesc d;
     std::memset(&d, 0, sizeof d);
+    // Sample types and layouts the kernels do not know describe nothing.
+    if (dataType < gpByte || dataType > gpUInt || layout < gpRGB_planar || layout > gpJustChanels)
+        return d;
     d.top = top;
     d.left = left;
     d.width = width;
@@ -54,12 +59,12 @@ imgDesc imgDesc_::fillDesc(int top, int left, int width, int height, GPDataType 
         break;
     case gpRGB_planar:
         d.channels = 3;
-        d.channelStride = d.bytesPerChannel * width * height;
+        d.channelStride = int(int64_t(d.bytesPerChannel) * width * height);
         d.pixelStride = 0;
         break;
     case gpRGBA_planar:
         d.channels = 4;
-        d.channelStride = d.bytesPerChannel * width * height;
+        d.channelStride = int(int64_t(d.bytesPerChannel) * width * height);
         d.pixelStride = 0;
         break;
     default:
@@ -72,8 +77,19 @@ imgDesc imgDesc_::fillDesc(int top, int left, int width, int height, GPDataType 
     {
         PixelOrganization const org(ColorModelRGB, d.channels, false);
         IntRect const area(left, top, left + width, top + height);
-        d.rowStride = int(BFImageBuffer::calculateRowStride(org, area, d.bytesPerChannel) / d.bytesPerChannel);
-        d.bufferSize = int(BFImageBuffer::CalculateBufferSize(org, area, d.bytesPerChannel));
+        int64_t const rowStride = BFImageBuffer::calculateRowStride(org, area, d.bytesPerChannel) / d.bytesPerChannel;
+        uint64_t const bytes = BFImageBuffer::CalculateBufferSize(org, area, d.bytesPerChannel);
+        // The description's fields are 32-bit: an image they cannot address
+        // gets an empty description, which no device can create.
+        int64_t const planeBytes = int64_t(d.bytesPerChannel) * int64_t(width) * int64_t(height);
+        if (bytes > uint64_t(std::numeric_limits<int>::max()) || rowStride > std::numeric_limits<int>::max() ||
+            planeBytes > std::numeric_limits<int>::max())
+        {
+            std::memset(&d, 0, sizeof d);
+            return d;
+        }
+        d.rowStride = int(rowStride);
+        d.bufferSize = int(bytes);
     }
     return d;
 }

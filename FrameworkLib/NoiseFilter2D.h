@@ -44,6 +44,20 @@ public:
     // input. 16-bit or float input, float output.
     bool make_noise_residual();
 
+    // ---- Pixel repairs with this filter's repair settings and noise
+    // tables (HotPixelRepair, ZeroBlackPixelRepair); the device forms use the
+    // filter's device (the engine's choice when it has none).
+    bool repair_hot_pixels_cpu(BFImageBufferPtr image);
+    bool repair_hot_pixels(BFImageBufferPtr input, BFImageBufferPtr output);
+    bool find_hot_pixels_3x3(BFImageBufferPtr input, BFImageBufferPtr map, bool reset);
+    bool find_hot_pixels_5x5(BFImageBufferPtr input, BFImageBufferPtr map, bool reset);
+    bool fix_hot_pixels(BFImageBufferPtr input, BFImageBufferPtr map, BFImageBufferPtr output);
+    bool fix_zero_pixels(BFImageBufferPtr input, BFImageBufferPtr output);
+    bool fix_black_pixels(BFImageBufferPtr input, BFImageBufferPtr output);
+    bool repair_hot_pixels_gpu(GPImagePtr image);
+    bool find_and_fix_hot_pixels_gpu(GPImagePtr source, GPImagePtr destination);
+    bool fix_zero_pixels_gpu(GPImagePtr input, GPImagePtr output);
+
     bool channelRange(BFImageBuffer const& input, int& first, int& end, float& blend) const;
     void setLumaStrength(float v) { lumaStrength = std::min(std::max(v, lumaStrengthMin), lumaStrengthMax); }
     void setChromaStrength(float v) { chromaStrength = std::min(std::max(v, chromaStrengthMin), chromaStrengthMax); }

@@ -12,6 +12,7 @@
 #include "MediaCache.h"
 #include "MediaCacheMetaTypes.h"
 #include "MediaParams.h"
+#include "NoiseReductionParameters.h"
 #include "ParameterRegistry.h"
 #include "PipelineRunHelpers.h"
 #include "RenderAllLayersResult.h"
@@ -589,6 +590,13 @@ BFImageBufferPtr JobProcessor::convertForOutput(const MediaCacheJobEntry& entry,
     return output;
 }
 
+void JobProcessor::storeNoiseReduction(const ImageMediaItem& item, MediaParams& edit)
+{
+    NoiseReductionParameters noise;
+    noise.load(item, edit);
+    noise.store(edit);
+}
+
 QVariant JobProcessor::runJob(MediaCacheJobEntry& entry)
 {
     const MediaCacheRequest& request = entry.request;
@@ -600,6 +608,7 @@ QVariant JobProcessor::runJob(MediaCacheJobEntry& entry)
     if (kind == MediaCacheRequest::CalculateHistogram || kind == MediaCacheRequest::AutoAnalyze)
         resetPreviewDisplay(edit);
     const MediaParams reference = edit;
+    storeNoiseReduction(item, edit);
     if (request.applyCurrentEdit && request.overrideParams
         && (!request.presetName.isEmpty() || !request.lutFile.isEmpty() || !request.dcpProfile.isEmpty()
             || kind == MediaCacheRequest::PixelPickingRequest)) {

@@ -373,3 +373,45 @@ TEST_F(CameraDenoiseRunTest, DeviceRunGivesTheProcessorPicture)
         EXPECT_LE(largestSampleDifference(*onDevice, *onProcessor), 1);
     }
 }
+
+TEST_F(CameraDenoiseRunTest, GradientStepSmoothsRlseCodesAndSwapsTheImages)
+{
+    BFImageBufferPtr const raster = noisyRaster(200, 160, 3200.0f, 4);
+    auto toFloat = [](BFImageBuffer const& image) {
+        auto f = std::make_shared<BFImageBuffer>(image.organization, image.area, 4, false);
+        f->maxValue = image.maxValue;
+        EXPECT_TRUE(CameraDenoise().convert_pixels(image, *f, 65535));
+        return f;
+    };
+    CameraDenoise d;
+    ImageMediaItem const i = item(200, 160, 3200);
+    ASSERT_TRUE(d.load_noise_parameters(i, edit));
+    NoiseReductionSettings settings = d.noiseParameters.settings();
+    settings.smoothingStrength = 1.5f;
+    BFImageBufferPtr source = toFloat(*raster);
+    BFImageBufferPtr destination = toFloat(*raster);
+    // Camera values are refused: the step works on RLSE codes.
+    EXPECT_FALSE(d.gradient_noise_filter(source, destination, d.noiseParameters.cameraRecord(), 0, 3200.0f, settings));
+    ASSERT_TRUE(d.camera_to_rlse(*source, 0, 0, 0));
+    BFImageBufferPtr const before = copyOf(*source);
+    BFImageBufferPtr const original = source;
+    d.gradientFilter.gradientMode = 0;
+    ASSERT_TRUE(d.gradient_noise_filter(source, destination, d.noiseParameters.cameraRecord(), 0, 3200.0f, settings));
+    EXPECT_EQ(destination, original);
+    EXPECT_EQ(source->organization.colorSpace, ColorManager::kRLSE);
+    // Flat patches are smoother than before.
+    auto spread = [](BFImageBuffer const& image) {
+        double sum = 0.0, squares = 0.0;
+        int n = 0;
+        for (int y = 20; y < 100; ++y)
+            for (int x = 20; x < 120; ++x)
+            {
+                double const v = *TypedSample<float>(image, x, y, 1);
+                sum += v;
+                squares += v * v;
+                ++n;
+            }
+        return std::sqrt(squares / n - (sum / n) * (sum / n));
+    };
+    EXPECT_LT(spread(*source), 0.8 * spread(*before));
+}

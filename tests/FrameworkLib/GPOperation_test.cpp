@@ -191,3 +191,21 @@ TEST_F(GPOperationTest, TableDescriptorCountsTheTableBytes)
 }
 
 }  // namespace
+
+TEST(ImgDescFill, RefusesWhatItsFieldsCannotHold)
+{
+    imgDesc zero;
+    std::memset(&zero, 0, sizeof zero);
+    // 20000 x 20000 float RGB is 4.8 GB: past the 32-bit buffer size.
+    EXPECT_TRUE(imgDesc::fillDesc(0, 0, 20000, 20000, gpFloat, gpJustChanels, 3, 1.0f).isSameAs(zero));
+    EXPECT_TRUE(imgDesc::fillDesc(0, 0, 20000, 20000, gpFloat, gpRGB_planar, 3, 1.0f).isSameAs(zero));
+    // Unknown sample types and layouts.
+    EXPECT_TRUE(imgDesc::fillDesc(0, 0, 8, 8, GPDataType(9), gpJustChanels, 3, 1.0f).isSameAs(zero));
+    EXPECT_TRUE(imgDesc::fillDesc(0, 0, 8, 8, gpFloat, GPDataLayout(7), 3, 1.0f).isSameAs(zero));
+    // 1.9 GB still fits.
+    imgDesc const large = imgDesc::fillDesc(0, 0, 16000, 10000, gpFloat, gpJustChanels, 3, 1.0f);
+    EXPECT_EQ(large.rowStride, 48000);
+    EXPECT_GE(int64_t(large.bufferSize), int64_t(16000) * 10000 * 12);
+    // 16-bit RGB three pixels wide: 18 bytes, padded to 20, 10 samples a row.
+    EXPECT_EQ(imgDesc::fillDesc(0, 0, 3, 2, gpUShort, gpJustChanels, 3, 65535.0f).rowStride, 10);
+}

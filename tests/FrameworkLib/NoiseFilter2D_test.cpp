@@ -172,3 +172,23 @@ TEST(NoiseFilter2D, DeviceFirstThenProcessor)
     EXPECT_EQ(g.cpuRuns, 0);
     EXPECT_EQ(g.deviceFallback, 0);
 }
+
+TEST(NoiseFilter2D, PixelRepairsTakeTheFiltersSettings)
+{
+    // A pixel 2000 codes above a smooth ramp: beyond the 500 of strength 1,
+    // within the 2500 of strength 0.
+    for (float strength : {0.0f, 1.0f})
+    {
+        ProbeFilter f;
+        f.hotPixelStrength = strength;
+        auto raster = std::make_shared<BFImageBuffer>(image(3, 4, IntRect(0, 0, 12, 10), 10000.0f));
+        *TypedSample<float>(*raster, 5, 5, 1) += 2000.0f;
+        float const neighbours = 10000.0f + 5.0f + 50.0f + 100.0f;
+        ASSERT_TRUE(f.repair_hot_pixels_cpu(raster));
+        float const repaired = *TypedSample<float>(*raster, 5, 5, 1);
+        if (strength > 0.0f)
+            EXPECT_FLOAT_EQ(repaired, neighbours);
+        else
+            EXPECT_FLOAT_EQ(repaired, neighbours + 2000.0f);
+    }
+}

@@ -6,6 +6,8 @@
 #include "MediaCacheFixture.h"
 #include "MediaCacheMetaTypes.h"
 #include "MediaParams.h"
+#include "NoiseCameraProfile.h"
+#include "RawTestFiles.h"
 #include "TransformParameters.h"
 
 #include <QImage>
@@ -170,6 +172,29 @@ TEST(JobProcessorEdit, AReplacingEditKeepsItsCropOnTheItemsPixels)
     edit.setValue(0, fourCharCode("CrTx"), rotated.toJsonString());
     JobProcessor::constrainTransform(edit, item);
     EXPECT_EQ(edit.value(fourCharCode("CrTx"), 0).toString(), rotated.toJsonString());
+}
+
+TEST(JobProcessorEdit, TheDecidedNoiseReductionGoesIntoTheRenderEdit)
+{
+    RawTestFiles::InstalledManager installed;
+    installed.manager().addProfile(nikonD7000NoiseProfile());
+    int const type = fourCharCode("CFtp");
+    int const name = fourCharCode("CFnp");
+    // A raw file of a camera with noise numbers: its profile.
+    MediaParams raw;
+    JobProcessor::storeNoiseReduction(nikonD7000RawItem(800), raw);
+    EXPECT_EQ(raw.value(type).toInt(), 1);
+    EXPECT_EQ(raw.value(name).toString(), QStringLiteral("Nikon D7000"));
+    // A detail slider moved by hand: manual, without a profile name.
+    MediaParams manual;
+    manual.setValue(fourCharCode("CFdd"), 60);
+    JobProcessor::storeNoiseReduction(nikonD7000RawItem(800), manual);
+    EXPECT_EQ(manual.value(type).toInt(), 2);
+    EXPECT_EQ(manual.value(name).toString(), QString());
+    // No ISO: no profile mode either.
+    MediaParams noIso;
+    JobProcessor::storeNoiseReduction(nikonD7000RawItem(0), noIso);
+    EXPECT_EQ(noIso.value(type).toInt(), 2);
 }
 
 TEST(JobProcessorEdit, StrokesAboveAVisiblePreviewOnlyTransformAreFound)
