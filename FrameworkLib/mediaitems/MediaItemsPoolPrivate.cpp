@@ -288,8 +288,16 @@ QPair<QStringList, bool> MediaItemsPoolPrivate::subfolders(const QString& folder
             folders = m_folderPool.subfolders(key);
         watch(watcher, folderPath(key), true, loading);
     }
-    if (loading)
+    if (loading) {
         queueLoad(key, true, false);
+        // The watcher waits for mediaFoldersRetrieved, which only a read of
+        // the catalog's folders sends; the load of the subtree does not.
+        MediaItemsRequest request;
+        request.kind = MediaItemsRequest::Subfolders;
+        request.folder = key;
+        request.recursive = true;
+        m_loader->enqueueRequest(request);
+    }
     return { folders, loading };
 }
 

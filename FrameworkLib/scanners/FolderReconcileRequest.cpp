@@ -37,6 +37,11 @@ void FolderReconcileRequest::Private::clearPopulated()
 {
     ReconcileRequest::Private::clearPopulated();
     catalogFolders.clear();
+    // Populated again, the folder is listed again.
+    scannedFiles.clear();
+    scannedSidecars.clear();
+    scannedFolders.clear();
+    scanComplete = false;
 }
 
 FolderReconcileRequest::FolderReconcileRequest(Private* data)

@@ -45,6 +45,11 @@ LockReconcileRequest::LockReconcileRequest(const QString& source, const QString&
     p->valid = !src.isEmpty();
 }
 
+LockReconcileRequest::LockReconcileRequest(const ReconcileRequest& request)
+    : ReconcileRequest(request.as<Private>() ? request : ReconcileRequest())
+{
+}
+
 LockReconcileRequest LockReconcileRequest::unlock(int priority)
 {
     auto* p = new Private(CauseRemoved, priority);

@@ -25,11 +25,14 @@ public:
     LockReconcileRequest(const QString& source, const QString& destination, bool recursive, bool canScan,
                          int priority = kFrontPriority);
 
+    // Another handle of a lock request; the null request for other kinds.
+    explicit LockReconcileRequest(const ReconcileRequest& request);
+
     // The release of the locks.
     static LockReconcileRequest unlock(int priority = kFrontPriority);
 
-    QString destination() const { return as<Private>()->destination; }
-    bool canScan() const { return as<Private>()->canScan; }
+    QString destination() const { return as<Private>() ? as<Private>()->destination : QString(); }
+    bool canScan() const { return as<Private>() && as<Private>()->canScan; }
 
 private:
     explicit LockReconcileRequest(Private* data);

@@ -1,11 +1,9 @@
 // Populating a folder request against the media items pool over a real
 // catalog in a temporary home.
-#include "DBManager.h"
 #include "FolderReconcileRequest.h"
 #include "MediaItemsPool.h"
-#include "ProductFolders.h"
 #include "RecordingWatcher.h"
-#include "ScannerTestApplication.h"
+#include "ScannerTestCatalog.h"
 #include "WaitFor.h"
 
 #include <QDir>
@@ -21,21 +19,7 @@ using Notices = RecordingWatcher::Notices;
 class FolderReconcileRequestTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { ensureScannerTestApplication(); }
-
-    static QString catalogFolder() { return QDir(defaultProductDataFolder()).filePath(QStringLiteral("db")); }
-
-    void SetUp() override
-    {
-        QDir(catalogFolder()).removeRecursively();
-        ASSERT_TRUE(DBManager::initialize(DBManager::WaitForThreads));
-    }
-
-    void TearDown() override
-    {
-        DBManager::shutdown();
-        QDir(catalogFolder()).removeRecursively();
-    }
+    void SetUp() override { ASSERT_TRUE(ScannerTestCatalog::open()); }
 };
 
 TEST_F(FolderReconcileRequestTest, AScanIsReadyWhenPoolScanAndCatalogHaveAnswered)

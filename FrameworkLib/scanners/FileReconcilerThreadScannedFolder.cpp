@@ -1,0 +1,276 @@
+// Reconciling a scanned folder against the catalog, matching a freshly
+// scanned item against catalog files of the same content, and carrying a
+// sidecar along with a moved file.
+#include "FileReconcilerThread.h"
+
+#include "BFXmpPathInfo.h"
+#include "FileTypes.h"
+#include "LogToConsole.h"
+#include "MediaFileScannerQueue.h"
+#include "MediaItemsPool.h"
+#include "PathEvidence.h"
+#include "SidecarFileOperations.h"
+#include "StringUtils.h"
+
+#include <QFileInfo>
+#include <QThread>
+
+#include <algorithm>
+
+namespace {
+
+using Entries = QList<Util::FileEntry>;
+
+// Listing order: natural and case-blind, the exact text deciding between
+// names that differ by case alone, so lookups stay exact.
+int compareKeys(const FilePathString& a, const FilePathString& b)
+{
+    int order = bf_pathicmp(a.folder(), b.folder());
+    if (order == 0)
+        order = a.folder().compare(b.folder());
+    if (order == 0)
+        order = bf_pathicmp(a.fileName(), b.fileName());
+    if (order == 0)
+        order = a.fileName().compare(b.fileName());
+    return order;
+}
+
+void sortEntries(Entries& entries)
+{
+    std::sort(entries.begin(), entries.end(), [](const Util::FileEntry& a, const Util::FileEntry& b) {
+        return compareKeys(a.path, b.path) < 0;
+    });
+}
+
+// The index of the entry of exactly that path, -1 when there is none.
+int findEntry(const Entries& entries, const FilePathString& path)
+{
+    auto it = std::lower_bound(entries.begin(), entries.end(), path,
+                               [](const Util::FileEntry& e, const FilePathString& p) { return compareKeys(e.path, p) < 0; });
+    if (it == entries.end() || compareKeys(it->path, path) != 0)
+        return -1;
+    return int(it - entries.begin());
+}
+
+qint64 seconds(const QDateTime& time)
+{
+    return time.isValid() ? time.toSecsSinceEpoch() : -1;
+}
+
+constexpr int kValidityUnreadable = 4;
+constexpr int kValidityOldScanner = 2;
+
+// The first candidate sidecar of the file that the listing holds; consumes
+// it. Null time when there is none.
+QDateTime takeSidecar(const FilePathString& media, FileScanRequest::SidecarEntries& sidecars, int* kind)
+{
+    QDateTime found;
+    BFXmpPathInfo::forEachXmpPath(media, [&](const FilePathString& candidate, BFXmpPathInfo::BFXmpVersion version) {
+        auto list = sidecars.find(int(version));
+        if (list == sidecars.end())
+            return true;
+        const int index = findEntry(list.value(), candidate);
+        if (index < 0)
+            return true;
+        found = list.value().at(index).modified;
+        *kind = int(version);
+        list.value().removeAt(index);
+        return false;
+    });
+    return found;
+}
+
+} // namespace
+
+void FileReconcilerThread::reconcileScannedFolder(FolderReconcileRequest req)
+{
+    const auto* d = req.folderData();
+    Entries files = d->scannedFiles;
+    sortEntries(files);
+    FileScanRequest::SidecarEntries sidecars = d->scannedSidecars;
+    for (auto it = sidecars.begin(); it != sidecars.end(); ++it)
+        sortEntries(it.value());
+    const QVector<QString> onDisk = d->scannedFolders;
+    const QVector<QString> inCatalog = d->catalogFolders;
+    // Only a listing that read the whole folder tells what is gone.
+    const bool complete = d->scanComplete && QFileInfo(req.path()).isDir();
+    if (!complete)
+        LogToConsole(QStringLiteral("FileReconcilerThread::reconcileScannedFolder: the listing of %1 is incomplete; "
+                                    "nothing is taken as gone")
+                         .arg(req.path()));
+
+    // Sub-folders the catalog knows that are no longer on disk.
+    if (complete) {
+        for (const QString& folder : inCatalog) {
+            const FolderString catalogFolder(folder);
+            if (catalogFolder.toString() == req.path())
+                continue;
+            const bool covered = std::any_of(onDisk.begin(), onDisk.end(), [&](const QString& sub) {
+                return FolderString(sub).contains(catalogFolder.toString());
+            });
+            if (!covered)
+                enqueueRequest(FolderReconcileRequest(ReconcileRequest::CauseRemoved, catalogFolder.toString()));
+        }
+    }
+    for (const FolderReconcileRequest& child : req.spawnChildRequests())
+        enqueueRequest(child);
+
+    bool more = false;
+    const MediaFileList known = pool_ ? pool_->folderMediaFiles(req.path(), &more) : MediaFileList();
+    const auto shared = poolPrivate();
+    if (!shared || more) {
+        LogToConsole(QStringLiteral("FileReconcilerThread::reconcileScannedFolder: Media items for request %1 are not "
+                                    "available.")
+                         .arg(req.path()));
+        if (shared)
+            shared->dumpPool();
+        if (retryLater(req, QStringLiteral("its items are not available")))
+            enqueueRequest(req);
+        return;
+    }
+
+    MediaFileList unscanned;
+    MediaFileList changedSidecars;
+    for (const MediaFile& m : known) {
+        const int index = findEntry(files, m.path());
+        if (index < 0) {
+            // Gone only when the whole folder was read and the file is
+            // still not there.
+            if (complete && PathEvidence::fileIsGone(m.path().toString())) {
+                shared->delMediaItem(m);
+                dropScan(m.path());
+            }
+            continue;
+        }
+        const Util::FileEntry entry = files.takeAt(index);
+        if (m.hash().isNull()) {
+            unscanned << m;
+            continue;
+        }
+        const bool unchanged = seconds(entry.modified) == seconds(m.lastModified()) && entry.size == m.fileSize() &&
+                               m.validity() != kValidityUnreadable &&
+                               (m.validity() != kValidityOldScanner || m.scannerVersion() == appVersion_);
+        if (!unchanged) {
+            FileReconcileRequest changed(ReconcileRequest::CauseChanged, m.path().folder(), m.path().fileName());
+            changed.as<FileReconcileRequest::Private>()->changeTime = m.lastModified();
+            enqueueRequest(changed);
+            continue;
+        }
+        int kind = BFXmpPathInfo::XmpNone;
+        QDateTime listed = takeSidecar(m.path(), sidecars, &kind);
+        if (kind == BFXmpPathInfo::XmpNone)
+            continue;
+        if (kind == BFXmpPathInfo::XmpCurrentVersion && seconds(listed) < seconds(m.sidecarLastModified()))
+            listed = QFileInfo(BFXmpPathInfo::xmpPathForVersion(m.path(), BFXmpPathInfo::XmpCurrentVersion).toString())
+                         .lastModified();
+        if (seconds(listed) != seconds(m.sidecarLastModified())) {
+            MediaFile withSidecar = m;
+            withSidecar.setSidecarLastModified(listed);
+            changedSidecars << withSidecar;
+        }
+    }
+    for (const MediaFile& m : qAsConst(changedSidecars))
+        enqueueRequest(SidecarReconcileRequest(ReconcileRequest::CauseChanged, m.path().folder(), m.path().fileName(),
+                                               m.sidecarLastModified(), false));
+
+    MediaFileList newFiles;
+    for (const Util::FileEntry& entry : qAsConst(files)) {
+        int kind = BFXmpPathInfo::XmpNone;
+        const QDateTime sidecarTime = takeSidecar(entry.path, sidecars, &kind);
+        MediaFile file(entry.path);
+        file.setFileType(fileTypeForPath(entry.path.fileName()));
+        file.setLastModified(entry.modified);
+        file.setFileSize(entry.size);
+        file.setValidity(MediaFile::kValidityUnchecked);
+        file.setSidecarLastModified(sidecarTime);
+        newFiles << file;
+    }
+    if (!unscanned.isEmpty())
+        scheduleUnscannedFiles(unscanned);
+    if (!newFiles.isEmpty())
+        addNewFiles(req.path(), newFiles);
+    emit reconciled(req);
+}
+
+void FileReconcilerThread::resolveSameHashFiles(const VirtualMediaItem& item, MediaFileList sameHash)
+{
+    const MediaFile& mine = item.item()->mediaFile();
+    const BFXmpPathInfo mySidecar(mine.path());
+    const bool noSidecar = !mySidecar.IsFromAnyXmp();
+    for (int i = 0; i < sameHash.size(); ++i) {
+        if (sameHash.at(i).path() == mine.path()) {
+            sameHash.removeAt(i);
+            break;
+        }
+    }
+    QVector<MediaFile> categories[8];
+    for (const MediaFile& h : qAsConst(sameHash)) {
+        if (QThread::currentThread()->isInterruptionRequested())
+            return;
+        // Names as the file system has them: IMG.JPG is not img.jpg.
+        const bool sameName = h.path().fileName() == mine.path().fileName();
+        const bool sameTime = h.lastModified().isValid() && mine.lastModified().isValid() &&
+                              seconds(h.lastModified()) == seconds(mine.lastModified());
+        const bool sameFolder = h.path().folder() == mine.path().folder();
+        if (!sameFolder) {
+            if (PathEvidence::fileIsGone(h.path().toString()))
+                categories[(sameName ? 5 : 7) - (sameTime ? 1 : 0)] << h;
+        } else if (folderHoldsHash(h, false)) {
+            if (sameName)
+                categories[sameTime ? 0 : 1] << h;
+            else if (PathEvidence::fileIsGone(h.path().toString()))
+                categories[sameTime ? 2 : 3] << h;
+        }
+    }
+    int lowest = -1;
+    for (int c = 0; c < 8 && lowest < 0; ++c) {
+        if (!categories[c].isEmpty())
+            lowest = c;
+    }
+    if (lowest < 0)
+        return;
+    const auto shared = poolPrivate();
+    if (lowest <= 1) {
+        // The pool has no operation to restore an item from its catalog
+        // record; say so rather than pretend it was done.
+        LogToConsole(QStringLiteral("FileReconcilerThread::resolveSameHashFiles: restoring the catalog item of %1 "
+                                    "is not available in the media items pool; the item is left as scanned")
+                         .arg(mine.path().toString()));
+        return;
+    }
+    if (lowest >= 4 && categories[lowest].size() > 1)
+        return; // ambiguous: several files this one may have been moved from
+    const MediaFile t = categories[lowest].first();
+    carrySidecar(t.path(), mine.path());
+    // The old record's catalog data go to this file unless it has a sidecar
+    // of its own to read them from.
+    shared->copyMediaItem(t, item, noSidecar);
+    dropScan(t.path());
+}
+
+void FileReconcilerThread::carrySidecar(const FilePathString& from, const FilePathString& to)
+{
+    const BFXmpPathInfo old(from);
+    if (!old.IsFromAnyXmp())
+        return;
+    if (BFXmpPathInfo(to).IsFromAnyXmp())
+        moveSidecar(from.toString(), QString());
+    else
+        moveSidecar(from.toString(), to.toString());
+}
+
+void FileReconcilerThread::moveSidecar(const QString& source, const QString& destination)
+{
+    if (source.isEmpty())
+        return;
+    if (!destination.isEmpty()) {
+        if (!moveSidecarFile(QFileInfo(source), QFileInfo(destination), fsWatcher_))
+            LogToConsole(QStringLiteral("FileReconcilerThread::moveSidecar. Failed to move sidecar."));
+        return;
+    }
+    // The sidecar of a file that is gone, where the file it moved to has its
+    // own: set aside rather than deleted, so its edits are not lost.
+    const BFXmpPathInfo info{FilePathString(source)};
+    if (info.IsFromAnyXmp() && !setSidecarAside(info.metadataReadPath(), fsWatcher_))
+        LogToConsole(QStringLiteral("FileReconcilerThread::moveSidecar. Failed to delete sidecar."));
+}

@@ -1,0 +1,333 @@
+// Scheduling media-file scans: three stores (on demand, hot, pending by
+// folder), the stability test, folder locks that forbid scanning, and one
+// scan in flight at a time.
+#include "FileReconcilerThread.h"
+
+#include "LogToConsole.h"
+#include "MediaFileScannerQueue.h"
+#include "MediaItemsPool.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+bool samePath(const MediaFileScanRequest& req, const FilePathString& path)
+{
+    return req.mediaFile.path() == path;
+}
+
+MediaFileScanRequest makeRequest(const MediaFile& file, int resolution)
+{
+    MediaFileScanRequest req;
+    req.mediaFile = file;
+    req.resolution = resolution;
+    return req;
+}
+
+} // namespace
+
+void FileReconcilerThread::fileIntoPending(const MediaFileScanRequest& req)
+{
+    const FilePathString& path = req.mediaFile.path();
+    if (req.resolution < MediaFileScanRequest::Fill || req.resolution > MediaFileScanRequest::Rescan)
+        return;
+    QMap<QString, MediaFileScanRequest>& folder = pendingScans_[FolderString(path.folder())];
+    auto it = folder.find(path.fileName());
+    if (req.resolution == MediaFileScanRequest::Fill || it == folder.end())
+        folder.insert(path.fileName(), req);
+    else
+        it->resolution = std::min(it->resolution, req.resolution);
+}
+
+void FileReconcilerThread::enqueueScan(MediaFileScanRequest req)
+{
+    if (req.resolution == MediaFileScanRequest::OnDemand) {
+        onDemandScans_.append(req);
+        return;
+    }
+    const FilePathString path = req.mediaFile.path();
+    if (mediaFileScanQueue_ && mediaFileScanQueue_->contains(path)) {
+        LogToConsole(QStringLiteral("FileReconcilerThread::enqueueScan: file %1 is already in scanning for filling. "
+                                    "New resolution: %2. Old resolution: %3.")
+                         .arg(path.toString())
+                         .arg(req.resolution)
+                         .arg(mediaFileScanQueue_->request(path).resolution));
+        return;
+    }
+    for (MediaFileScanRequest& hot : hotScans_) {
+        if (samePath(hot, path)) {
+            hot.resolution = std::min(hot.resolution, req.resolution);
+            return;
+        }
+    }
+    fileIntoPending(req);
+}
+
+void FileReconcilerThread::enqueueItemScans(const MediaList& mis, int resolution)
+{
+    for (const MediaItemPtr& item : mis) {
+        MediaFileScanRequest req = makeRequest(item->mediaFile(), resolution);
+        req.itemId = item->id();
+        enqueueScan(req);
+    }
+    wakeCycle();
+}
+
+void FileReconcilerThread::enqueueFileScan(const MediaFile& file, int resolution, bool trackSize)
+{
+    MediaFileScanRequest req = makeRequest(file, resolution);
+    if (trackSize) {
+        req.recordedSize = QFileInfo(file.path().toString()).size();
+        req.testTime = QDateTime::currentDateTimeUtc();
+    }
+    if (resolution == MediaFileScanRequest::Fill) {
+        const auto shared = poolPrivate();
+        if (!shared) {
+            LogToConsole(QStringLiteral("FileReconcilerThread: no media items pool to add %1 to")
+                             .arg(file.path().toString()));
+            return;
+        }
+        shared->addMediaItems(file.path().folder(), MediaFileList{file});
+    }
+    enqueueScan(req);
+    wakeCycle();
+}
+
+void FileReconcilerThread::addNewFiles(const QString& folder, const MediaFileList& files)
+{
+    const auto shared = poolPrivate();
+    if (!shared)
+        return;
+    shared->addMediaItems(folder, files);
+    for (const MediaFile& file : files)
+        enqueueScan(makeRequest(file, MediaFileScanRequest::Fill));
+    wakeCycle();
+}
+
+void FileReconcilerThread::scheduleUnscannedFiles(const MediaFileList& files)
+{
+    for (const MediaFile& file : files) {
+        const FilePathString& path = file.path();
+        if (mediaFileScanQueue_ && mediaFileScanQueue_->contains(path))
+            continue;
+        auto hot = std::find_if(hotScans_.begin(), hotScans_.end(),
+                                [&](const MediaFileScanRequest& r) { return samePath(r, path); });
+        if (hot != hotScans_.end()) {
+            hot->resolution = MediaFileScanRequest::Fill;
+            continue;
+        }
+        const MediaFileScanRequest old = takePendingScan(path);
+        pendingScans_[FolderString(path.folder())].insert(
+            path.fileName(), old.isEmpty() ? makeRequest(file, MediaFileScanRequest::Fill) : old);
+    }
+    wakeCycle();
+}
+
+MediaFileScanRequest FileReconcilerThread::takePendingScan(const FilePathString& path)
+{
+    auto folder = pendingScans_.find(FolderString(path.folder()));
+    if (folder == pendingScans_.end())
+        return MediaFileScanRequest();
+    const MediaFileScanRequest req = folder->take(path.fileName());
+    if (folder->isEmpty())
+        pendingScans_.erase(folder);
+    return req;
+}
+
+void FileReconcilerThread::dropScan(const FilePathString& path)
+{
+    if (mediaFileScanQueue_ && mediaFileScanQueue_->contains(path))
+        mediaFileScanQueue_->markCanceled(path);
+    takePendingScan(path);
+}
+
+bool FileReconcilerThread::isFileStillChanging(MediaFileScanRequest& req) const
+{
+    if (req.recordedSize < 0)
+        return false;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const qint64 size = QFileInfo(req.mediaFile.path().toString()).size();
+    const qint64 elapsed = req.testTime.isValid() ? req.testTime.msecsTo(now) : 0;
+    if (size == req.recordedSize && req.delayMs <= 0)
+        return size != 0 ? elapsed < 1000 : elapsed < 3600000;
+    req.testTime = now;
+    req.recordedSize = size;
+    if (req.delayMs > 0)
+        req.delayMs -= elapsed;
+    return true;
+}
+
+bool FileReconcilerThread::isScanAllowed(MediaFileScanRequest& req) const
+{
+    const LockReconcileRequest lock(pathLocker_.lockingRequest(req.mediaFile.path().folder(), false));
+    if (!lock.isNull() && !lock.canScan())
+        return false;
+    return !isFileStillChanging(req);
+}
+
+MediaFileScanRequest FileReconcilerThread::takeAllowedFrom(PendingScans::iterator folder)
+{
+    for (auto it = folder->begin(); it != folder->end(); ++it) {
+        if (!isScanAllowed(*it))
+            continue;
+        const MediaFileScanRequest req = *it;
+        folder->erase(it);
+        if (folder->isEmpty())
+            pendingScans_.erase(folder);
+        return req;
+    }
+    return MediaFileScanRequest();
+}
+
+MediaFileScanRequest FileReconcilerThread::takeNextScan()
+{
+    for (int i = 0; i < onDemandScans_.size(); ++i) {
+        if (!isFileStillChanging(onDemandScans_[i]))
+            return onDemandScans_.takeAt(i);
+    }
+    for (int i = 0; i < hotScans_.size(); ++i) {
+        if (isScanAllowed(hotScans_[i])) {
+            const MediaFileScanRequest req = hotScans_.at(i);
+            hotScans_.removeAt(i);
+            return req;
+        }
+    }
+    if (pendingScans_.isEmpty())
+        return MediaFileScanRequest();
+    const FolderString hot = hotPath();
+    if (!hot.isEmpty()) {
+        auto folder = pendingScans_.lowerBound(hot);
+        if (folder != pendingScans_.end() && hot.contains(folder.key())) {
+            if (folder->isEmpty()) {
+                pendingScans_.erase(folder);
+            } else {
+                const MediaFileScanRequest req = takeAllowedFrom(folder);
+                if (!req.isEmpty())
+                    return req;
+            }
+        }
+    }
+    for (auto folder = pendingScans_.begin(); folder != pendingScans_.end();) {
+        if (folder->isEmpty()) {
+            folder = pendingScans_.erase(folder);
+            continue;
+        }
+        const MediaFileScanRequest req = takeAllowedFrom(folder);
+        if (!req.isEmpty())
+            return req;
+        ++folder;
+    }
+    return MediaFileScanRequest();
+}
+
+bool FileReconcilerThread::dispatchNextScan()
+{
+    if (!mediaFileScanQueue_ || !mediaFileScanQueue_->isEmpty())
+        return false;
+    const MediaFileScanRequest req = takeNextScan();
+    if (req.isEmpty())
+        return false;
+    return mediaFileScanQueue_->enqueue(req);
+}
+
+bool FileReconcilerThread::hasScanWork() const
+{
+    if (mediaFileScanQueue_ && !mediaFileScanQueue_->isEmpty())
+        return false;
+    return !onDemandScans_.isEmpty() || !pendingScans_.isEmpty() || !hotScans_.isEmpty();
+}
+
+bool FileReconcilerThread::hasPendingScansUnderHotPath() const
+{
+    const FolderString hot = hotPath();
+    if (hot.isEmpty() || pendingScans_.isEmpty())
+        return false;
+    auto folder = pendingScans_.lowerBound(hot);
+    return folder != pendingScans_.end() && hot.contains(folder.key());
+}
+
+bool FileReconcilerThread::hasHotScanWork() const
+{
+    return !onDemandScans_.isEmpty() || !hotScans_.isEmpty() || hasPendingScansUnderHotPath();
+}
+
+int FileReconcilerThread::pendingScanCount() const
+{
+    int count = 0;
+    for (const auto& folder : pendingScans_)
+        count += folder.size();
+    return count;
+}
+
+int FileReconcilerThread::hotScanCount() const
+{
+    return hotScans_.size();
+}
+
+void FileReconcilerThread::setHotScanning(MediaList mis, int hint)
+{
+    if (hint == RemoveHotScans) {
+        for (const MediaItemPtr& item : mis) {
+            const FilePathString& path = item->mediaFile().path();
+            auto it = std::find_if(hotScans_.begin(), hotScans_.end(),
+                                   [&](const MediaFileScanRequest& r) { return samePath(r, path); });
+            if (it != hotScans_.end()) {
+                fileIntoPending(*it);
+                hotScans_.erase(it);
+            }
+        }
+        return;
+    }
+    if (hint == ReplaceHotScans) {
+        for (const MediaFileScanRequest& req : qAsConst(hotScans_))
+            fileIntoPending(req);
+        hotScans_.clear();
+    }
+    QVector<MediaFileScanRequest> taken;
+    for (const MediaItemPtr& item : mis) {
+        const MediaFileScanRequest req = takePendingScan(item->mediaFile().path());
+        if (!req.isEmpty())
+            taken.append(req);
+    }
+    if (hint == PrependHotScans || hint == ReplaceHotScans)
+        hotScans_ = taken + hotScans_;
+    else if (hint == AppendHotScans)
+        hotScans_ += taken;
+}
+
+void FileReconcilerThread::internalScan(MediaList mis)
+{
+    enqueueItemScans(mis, MediaFileScanRequest::Rescan);
+}
+
+void FileReconcilerThread::scanOnDemand(FilePathString filePath)
+{
+    QMetaObject::invokeMethod(this, "internalScanOnDemand", Qt::QueuedConnection, Q_ARG(FilePathString, filePath));
+}
+
+void FileReconcilerThread::delayScanOnDemand(FilePathString filePath)
+{
+    QMetaObject::invokeMethod(this, "internalDelayScanOnDemand", Qt::QueuedConnection,
+                              Q_ARG(FilePathString, filePath));
+}
+
+void FileReconcilerThread::internalScanOnDemand(FilePathString filePath)
+{
+    MediaFileScanRequest req = makeRequest(MediaFile(filePath), MediaFileScanRequest::OnDemand);
+    req.testTime = QDateTime::currentDateTimeUtc();
+    req.recordedSize = 0;
+    enqueueScan(req);
+    wakeCycle();
+}
+
+void FileReconcilerThread::internalDelayScanOnDemand(FilePathString filePath)
+{
+    for (MediaFileScanRequest& req : onDemandScans_) {
+        if (samePath(req, filePath))
+            req.delayMs = 100;
+    }
+    wakeCycle();
+}

@@ -1,0 +1,207 @@
+// The file reconciler over a folder of 10,000 small JPEGs with Exif, with the
+// real catalog and scanner threads at the fastest background speed: the first
+// scan, until every file is in the catalog with its content hash, beside
+// Exiv2 reading the Exif of the same files and `exiftool -fast` reading them
+// in one process; and a rescan with nothing changed, beside listing the
+// folder with a stat of each file.
+//
+// The media-file scanner is given a reader that hashes the file's bytes: the
+// program's metadata reader is not wired into it yet.
+#include "AbstractMediaItemsPoolPrivate.h"
+#include "DBManager.h"
+#include "FileReconcilerThread.h"
+#include "ProductFolders.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+#include <exiv2/exiv2.hpp>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+const int kFiles = 10000;
+
+void waitFor(const std::function<bool()>& condition)
+{
+    while (!condition()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::usleep(200);
+    }
+}
+
+bool hashReader(VirtualMediaItem& items)
+{
+    QFile file(items.item()->mediaFile().path().toString());
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QUuid hash = QUuid::fromRfc4122(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5));
+    for (const MediaItemPtr& item : items.items())
+        item->mediaFile().setHash(hash);
+    return true;
+}
+
+class Setup
+{
+public:
+    static Setup& instance()
+    {
+        static Setup setup;
+        return setup;
+    }
+
+    QString folder() const { return toFolderPath(dir.path()); }
+    FileReconcilerThread* reconciler() { return running.get(); }
+    std::atomic<int> fills{0};
+    std::atomic<int> reconciledScans{0};
+
+    // The folder has been scanned into the catalog once.
+    void firstScan()
+    {
+        running = std::make_unique<FileReconcilerThread>(QStringLiteral("7.0.bench"), hashReader);
+        QObject::connect(running.get(), &FileReconcilerThread::fillFinished, running.get(),
+                         [this] { ++fills; }, Qt::DirectConnection);
+        QObject::connect(running.get(), &FileReconcilerThread::reconciled, running.get(),
+                         [this](ReconcileRequest req) {
+                             if (req.target() == ReconcileRequest::TargetFolder)
+                                 ++reconciledScans;
+                         },
+                         Qt::DirectConnection);
+        running->start();
+        running->enqueueRequest(FolderReconcileRequest(ReconcileRequest::CauseScan, folder()));
+        waitFor([this] { return fills.load() >= kFiles; });
+        settle();
+    }
+
+    void rescan()
+    {
+        const int before = reconciledScans.load();
+        running->enqueueRequest(FolderReconcileRequest(ReconcileRequest::CauseScan, folder()));
+        waitFor([&] { return reconciledScans.load() > before; });
+        settle();
+    }
+
+    void settle()
+    {
+        waitFor([this] {
+            return running->isIdle() && running->pendingScanCount() == 0 && running->queuedRequestCount() == 0 &&
+                   running->pendingFolderCount() == 0;
+        });
+    }
+
+private:
+    Setup()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings().setValue(QStringLiteral("Background Reconciling Speed"), 0);
+        QDir(QDir(defaultProductDataFolder()).filePath(QStringLiteral("db"))).removeRecursively();
+        if (!DBManager::initialize(DBManager::WaitForThreads))
+            qFatal("the catalog did not open");
+        const QString model = dir.filePath(QStringLiteral("model.jpg"));
+        if (QProcess::execute(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("32x32"),
+                                                          QStringLiteral("xc:gray"), model}) != 0 ||
+            QProcess::execute(QStringLiteral("exiftool"),
+                              {QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
+                               QStringLiteral("-Make=Bench"), QStringLiteral("-Model=Folder"),
+                               QStringLiteral("-DateTimeOriginal=2026:01:01 10:00:00"), model}) != 0)
+            qFatal("convert or exiftool did not make the model file");
+        QFile source(model);
+        source.open(QIODevice::ReadOnly);
+        const QByteArray bytes = source.readAll();
+        source.close();
+        QFile::remove(model);
+        // Each copy ends in bytes of its own, so each has a content of its own.
+        for (int i = 0; i < kFiles; ++i) {
+            QFile copy(dir.filePath(QStringLiteral("IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0'))));
+            copy.open(QIODevice::WriteOnly);
+            copy.write(bytes);
+            copy.write(QByteArray::number(i));
+        }
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<FileReconcilerThread> running;
+};
+
+void BM_FirstScanIntoTheCatalog(benchmark::State& state)
+{
+    for (auto _ : state)
+        Setup::instance().firstScan();
+    state.counters["files"] = kFiles;
+}
+
+void BM_Exiv2ReadsTheSameFiles(benchmark::State& state)
+{
+    const QDir folder(Setup::instance().folder());
+    const QStringList names = folder.entryList({QStringLiteral("*.jpg")}, QDir::Files);
+    for (auto _ : state) {
+        long tags = 0;
+        for (const QString& name : names) {
+            auto image = Exiv2::ImageFactory::open(QFile::encodeName(folder.filePath(name)).toStdString());
+            image->readMetadata();
+            tags += long(image->exifData().count());
+        }
+        benchmark::DoNotOptimize(tags);
+    }
+}
+
+void BM_ExiftoolFastReadsTheSameFiles(benchmark::State& state)
+{
+    const QString folder = Setup::instance().folder();
+    for (auto _ : state) {
+        QProcess exiftool;
+        exiftool.start(QStringLiteral("exiftool"), {QStringLiteral("-fast"), QStringLiteral("-json"),
+                                                    QStringLiteral("-q"), folder});
+        exiftool.waitForFinished(-1);
+        benchmark::DoNotOptimize(exiftool.readAllStandardOutput().size());
+    }
+}
+
+void BM_RescanWithNothingChanged(benchmark::State& state)
+{
+    Setup& setup = Setup::instance();
+    if (setup.fills.load() < kFiles)
+        setup.firstScan();
+    for (auto _ : state)
+        setup.rescan();
+}
+
+void BM_ListingWithAStatOfEachFile(benchmark::State& state)
+{
+    const QDir folder(Setup::instance().folder());
+    for (auto _ : state) {
+        qint64 bytes = 0;
+        for (const QFileInfo& info : folder.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot))
+            bytes += info.size() + info.lastModified().toSecsSinceEpoch();
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+
+BENCHMARK(BM_FirstScanIntoTheCatalog)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Exiv2ReadsTheSameFiles)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExiftoolFastReadsTheSameFiles)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RescanWithNothingChanged)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ListingWithAStatOfEachFile)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    Setup::instance().reconciler()->quit();
+    Setup::instance().reconciler()->wait();
+    DBManager::shutdown();
+    return 0;
+}

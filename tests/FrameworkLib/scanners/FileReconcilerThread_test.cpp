@@ -1,0 +1,351 @@
+// The reconciler on real folders in a temporary home, with the real catalog,
+// its real scanner threads and JPEG files made by ImageMagick.
+#include "AbstractMediaItemsPoolPrivate.h"
+#include "FileAccessOverride.h"
+#include "FileReconcilerThread.h"
+#include "ImageMediaItem.h"
+#include "MediaLock.h"
+#include "ScannerTestCatalog.h"
+#include "WaitFor.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using R = ReconcileRequest;
+
+const QString kVersion = QStringLiteral("7.0.test");
+
+// Reads what the test needs of a file: a content hash, as the program's
+// metadata reader would.
+bool hashReader(VirtualMediaItem& items)
+{
+    QFile file(items.item()->mediaFile().path().toString());
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray digest = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5);
+    for (const MediaItemPtr& item : items.items())
+        item->mediaFile().setHash(QUuid::fromRfc4122(digest));
+    return true;
+}
+
+bool makeJpeg(const QString& path, const QString& colour)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    return QProcess::execute(QStringLiteral("convert"),
+                             {QStringLiteral("-size"), QStringLiteral("16x16"), QStringLiteral("xc:") + colour,
+                              path}) == 0;
+}
+
+class FileReconcilerThreadTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(ScannerTestCatalog::open());
+        QSettings().setValue(QStringLiteral("Background Reconciling Speed"), 0);
+        root = toFolderPath(dir.path());
+    }
+
+    void TearDown() override { stop(); }
+
+    void start()
+    {
+        reconciler = std::make_unique<FileReconcilerThread>(kVersion, hashReader);
+        QObject::connect(reconciler.get(), &FileReconcilerThread::reconciled, reconciler.get(),
+                         [this](ReconcileRequest req) { reconciled << req; }, Qt::DirectConnection);
+        reconciler->start();
+    }
+
+    void stop()
+    {
+        if (!reconciler)
+            return;
+        reconciler->quit();
+        reconciler->wait();
+        reconciler.reset();
+    }
+
+    // Scans the folder tree and waits until the scan of the folder itself
+    // has been reconciled and the scanner has nothing left to do.
+    bool scan(const QString& folder)
+    {
+        const FolderReconcileRequest req(R::CauseScan, folder);
+        reconciler->enqueueRequest(req);
+        const bool done = waitFor([&] { return reconciled.contains(req); }, 20000) && settle();
+        if (!done)
+            ADD_FAILURE() << reconciler->statusLines().join("\n").toStdString() << " state " << req.state()
+                          << " done " << req.doneMask() << " pending " << req.pendingMask() << " scans "
+                          << reconciler->pendingScanCount();
+        return done;
+    }
+
+    bool settle()
+    {
+        return waitFor([&] {
+            return reconciler->isIdle() && reconciler->pendingScanCount() == 0 &&
+                   reconciler->queuedRequestCount() == 0 && reconciler->pendingFolderCount() == 0;
+        }, 20000);
+    }
+
+    // The catalog's record of a file; empty when it has none.
+    static MediaFile record(const QString& path)
+    {
+        bool notLoaded = false;
+        return AbstractMediaItemsPoolPrivate::instance()->mediaFile(FilePathString(path), notLoaded);
+    }
+
+    static bool filled(const QString& path) { return !record(path).hash().isNull(); }
+    static bool known(const QString& path) { return !record(path).path().fileName().isEmpty(); }
+
+    QTemporaryDir dir;
+    QString root;
+    std::unique_ptr<FileReconcilerThread> reconciler;
+    QList<ReconcileRequest> reconciled;
+};
+
+TEST(FileReconcilerThreadLevels, SpeedSettingsAndTheirIntervals)
+{
+    const struct {
+        int setting;
+        int level;
+        const char* name;
+        int interval;
+    } cases[] = {
+        {-7, 0, "Fast", 1},      {0, 0, "Fast", 1},        {249, 0, "Fast", 1},       {250, 250, "MedFast", 100},
+        {600, 500, "Normal", 500}, {999, 750, "MedSlow", 2000}, {1000, 1000, "Slow", 4000}, {5000, 1000, "Slow", 4000},
+    };
+    for (const auto& c : cases) {
+        const int level = FileReconcilerThread::quantiseLevel(c.setting);
+        EXPECT_EQ(level, c.level) << c.setting;
+        EXPECT_EQ(FileReconcilerThread::nameForLevel(level), c.name) << c.setting;
+        EXPECT_EQ(FileReconcilerThread::intervalForLevel(level), c.interval) << c.setting;
+    }
+    EXPECT_EQ(FileReconcilerThread::nameForLevel(333), "INVALID");
+    EXPECT_EQ(FileReconcilerThread::intervalForLevel(333), 500);
+}
+
+TEST(FileReconcilerThreadQueues, FolderScansCollapseByExactPath)
+{
+    ensureScannerTestApplication();
+    // A setting that is not a number reads as the default level.
+    QSettings().setValue(QStringLiteral("Background Reconciling Speed"), QStringLiteral("quick"));
+    FileReconcilerThread reconciler(kVersion);
+    EXPECT_EQ(reconciler.backgroundThrottle(), 500);
+    QSettings().setValue(QStringLiteral("Background Reconciling Speed"), 0);
+    reconciler.updateBackgroundThrottle();
+    EXPECT_EQ(reconciler.backgroundThrottle(), 0);
+
+    const FolderReconcileRequest first(R::CauseScan, "/a/B");
+    const FolderReconcileRequest again(R::CauseScan, "/a/B/");
+    reconciler.enqueueRequest(first);
+    reconciler.enqueueRequest(again);
+    reconciler.enqueueRequest(FolderReconcileRequest(R::CauseScan, "/A/b/"));
+    reconciler.enqueueRequest(FileReconcileRequest(R::CauseAdded, "/a/B", ""));
+    reconciler.enqueueRequest(R());
+    EXPECT_EQ(reconciler.pendingFolderCount(), 2);
+    EXPECT_EQ(reconciler.queuedRequestCount(), 0);
+    // The pending request took the watchers of the one folded into it.
+    EXPECT_EQ(first.watcherRegistries().size(), 2);
+    EXPECT_TRUE(first.watcherRegistries().contains(again.firstRegistry()));
+}
+
+TEST_F(FileReconcilerThreadTest, ANewFolderIsScannedIntoTheCatalog)
+{
+    ASSERT_TRUE(makeJpeg(root + "a.jpg", "red"));
+    ASSERT_TRUE(makeJpeg(root + "b.jpg", "green"));
+    ASSERT_TRUE(makeJpeg(root + "sub/c.jpg", "blue"));
+    QFile(root + "notes.txt").open(QIODevice::WriteOnly);
+    start();
+    ASSERT_TRUE(scan(root));
+    EXPECT_TRUE(waitFor([&] { return filled(root + "a.jpg") && filled(root + "b.jpg") && filled(root + "sub/c.jpg"); }));
+    EXPECT_FALSE(known(root + "notes.txt"));
+    EXPECT_NE(record(root + "a.jpg").hash(), record(root + "b.jpg").hash());
+}
+
+TEST_F(FileReconcilerThreadTest, ChangesMadeOutsideAreReconciled)
+{
+    ASSERT_TRUE(makeJpeg(root + "a.jpg", "red"));
+    ASSERT_TRUE(makeJpeg(root + "b.jpg", "green"));
+    ASSERT_TRUE(makeJpeg(root + "sub/c.jpg", "blue"));
+    start();
+    ASSERT_TRUE(scan(root));
+    ASSERT_TRUE(waitFor([&] { return filled(root + "a.jpg") && filled(root + "b.jpg") && filled(root + "sub/c.jpg"); }));
+    const QUuid before = record(root + "a.jpg").hash();
+
+    ASSERT_TRUE(QFile::remove(root + "b.jpg"));
+    ASSERT_TRUE(makeJpeg(root + "a.jpg", "yellow"));
+    QFile changed(root + "a.jpg");
+    ASSERT_TRUE(changed.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(changed.setFileTime(QDateTime::currentDateTimeUtc().addSecs(10), QFileDevice::FileModificationTime));
+    changed.close();
+    ASSERT_TRUE(makeJpeg(root + "d.jpg", "white"));
+    // Only the letter case changes: another name, so another file.
+    ASSERT_TRUE(QFile::rename(root + "sub/c.jpg", root + "sub/C.jpg"));
+
+    ASSERT_TRUE(scan(root));
+    EXPECT_TRUE(waitFor([&] {
+        return !known(root + "b.jpg") && filled(root + "d.jpg") && filled(root + "sub/C.jpg") &&
+               !known(root + "sub/c.jpg") && record(root + "a.jpg").hash() != before;
+    }));
+    EXPECT_FALSE(record(root + "a.jpg").hash().isNull());
+}
+
+TEST_F(FileReconcilerThreadTest, AMovedFileKeepsItsItemAndItsSidecarFollows)
+{
+    ASSERT_TRUE(makeJpeg(root + "a.jpg", "red"));
+    QFile sidecar(root + "a.jpg.xmp");
+    ASSERT_TRUE(sidecar.open(QIODevice::WriteOnly));
+    sidecar.write("<x:xmpmeta xmlns:x='adobe:ns:meta/'/>");
+    sidecar.close();
+    start();
+    ASSERT_TRUE(scan(root));
+    ASSERT_TRUE(waitFor([&] { return filled(root + "a.jpg"); }));
+    const QUuid hash = record(root + "a.jpg").hash();
+
+    ASSERT_TRUE(QDir().mkpath(root + "other"));
+    ASSERT_TRUE(QFile::rename(root + "a.jpg", root + "other/a.jpg"));
+    const FileReconcileRequest moved(root, "a.jpg", root + "other", "a.jpg", QFileInfo(root + "other/a.jpg").lastModified(),
+                                     false);
+    reconciler->enqueueRequest(moved);
+    ASSERT_TRUE(waitFor([&] { return reconciled.contains(moved); }));
+    EXPECT_FALSE(known(root + "a.jpg"));
+    EXPECT_EQ(record(root + "other/a.jpg").hash(), hash);
+    EXPECT_FALSE(QFileInfo::exists(root + "a.jpg.xmp"));
+    EXPECT_TRUE(QFileInfo(root + "other/Lumivane Software/Lumivane X7/a.jpg.lumivanex7").isFile());
+}
+
+TEST_F(FileReconcilerThreadTest, AFailedListingDeletesNothing)
+{
+    FileAccessOverrideDropped asUser;
+    ASSERT_TRUE(asUser.active());
+    ASSERT_TRUE(makeJpeg(root + "a.jpg", "red"));
+    ASSERT_TRUE(makeJpeg(root + "b.jpg", "green"));
+    start();
+    ASSERT_TRUE(scan(root));
+    ASSERT_TRUE(waitFor([&] { return filled(root + "a.jpg") && filled(root + "b.jpg"); }));
+
+    // b.jpg goes, and the folder can no longer be listed: the listing says
+    // nothing about what is gone.
+    ASSERT_TRUE(QFile::remove(root + "b.jpg"));
+    ASSERT_TRUE(QFile::setPermissions(root, QFileDevice::WriteOwner));
+    EXPECT_TRUE(scan(root));
+    EXPECT_TRUE(known(root + "a.jpg"));
+    EXPECT_TRUE(known(root + "b.jpg"));
+    // A report that a file went, and a scan result saying it is missing, do
+    // not delete it either while its folder cannot be seen into.
+    const FileReconcileRequest removed = FileReconcileRequest::removed(root, "a.jpg");
+    reconciler->enqueueRequest(removed);
+    EXPECT_TRUE(waitFor([&] { return reconciled.contains(removed); }) && settle());
+    EXPECT_TRUE(known(root + "a.jpg"));
+    ASSERT_TRUE(QFile::setPermissions(root, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+
+    // Readable again, the next scan sees b.jpg gone.
+    ASSERT_TRUE(scan(root));
+    EXPECT_TRUE(waitFor([&] { return !known(root + "b.jpg"); }));
+    EXPECT_TRUE(known(root + "a.jpg"));
+}
+
+TEST_F(FileReconcilerThreadTest, AFileReportedRemovedThatIsStillThereIsKept)
+{
+    ASSERT_TRUE(makeJpeg(root + "a.jpg", "red"));
+    start();
+    ASSERT_TRUE(scan(root));
+    ASSERT_TRUE(waitFor([&] { return filled(root + "a.jpg"); }));
+    const FileReconcileRequest removed = FileReconcileRequest::removed(root, "a.jpg");
+    reconciler->enqueueRequest(removed);
+    ASSERT_TRUE(waitFor([&] { return reconciled.contains(removed); }) && settle());
+    EXPECT_TRUE(filled(root + "a.jpg"));
+
+    ASSERT_TRUE(QFile::remove(root + "a.jpg"));
+    const FileReconcileRequest gone = FileReconcileRequest::removed(root, "a.jpg");
+    reconciler->enqueueRequest(gone);
+    ASSERT_TRUE(waitFor([&] { return reconciled.contains(gone); }));
+    EXPECT_TRUE(waitFor([&] { return !known(root + "a.jpg"); }));
+}
+
+TEST_F(FileReconcilerThreadTest, EachTicketReleasesOnlyItsOwnFolders)
+{
+    start();
+    ASSERT_TRUE(waitFor([&] { return reconciler->isRunning(); }));
+    const QVector<MediaLock::Target> target{{reconciler.get(), reconciler.get()}};
+    MediaLock first(target);
+    MediaLock second(target);
+    ASSERT_TRUE(first.tryLockFolders(root + "a/", true, false, QString(), false, false));
+    ASSERT_TRUE(second.tryLockFolders(root + "b/", true, false, QString(), false, false));
+    ASSERT_TRUE(first.tryUnlock(5000));
+    // The second file operation still holds its folder.
+    EXPECT_FALSE(reconciler->callBlockingReconcileLock(FolderString(root + "b/"), FolderString(), false, false));
+    EXPECT_TRUE(reconciler->callBlockingReconcileLock(FolderString(root + "a/"), FolderString(), false, false));
+    EXPECT_TRUE(reconciler->callBlockingReconcileUnlock());
+    EXPECT_FALSE(reconciler->callBlockingReconcileUnlock());
+    ASSERT_TRUE(second.tryUnlock(5000));
+    EXPECT_TRUE(reconciler->callBlockingReconcileLock(FolderString(root + "b/"), FolderString(), false, false));
+    EXPECT_TRUE(reconciler->callBlockingReconcileUnlock());
+}
+
+TEST_F(FileReconcilerThreadTest, FilesUnderALockThatForbidsScanningWait)
+{
+    ASSERT_TRUE(makeJpeg(root + "a.jpg", "red"));
+    start();
+    ASSERT_TRUE(waitFor([&] { return reconciler->isRunning(); }));
+    ASSERT_TRUE(reconciler->callBlockingReconcileLock(FolderString(root), FolderString(), true, false));
+    const FileReconcileRequest added(R::CauseAdded, root, "a.jpg");
+    reconciler->enqueueRequest(added);
+    ASSERT_TRUE(waitFor([&] { return reconciled.contains(added); }));
+    QThread::msleep(200);
+    EXPECT_FALSE(filled(root + "a.jpg"));
+    EXPECT_EQ(reconciler->pendingScanCount(), 1);
+    ASSERT_TRUE(reconciler->callBlockingReconcileUnlock());
+    EXPECT_TRUE(waitFor([&] { return filled(root + "a.jpg"); }));
+}
+
+TEST_F(FileReconcilerThreadTest, HotScanHintsMoveFilesBetweenThePendingAndHotScans)
+{
+    ASSERT_TRUE(makeJpeg(root + "a.jpg", "red"));
+    ASSERT_TRUE(makeJpeg(root + "b.jpg", "green"));
+    start();
+    ASSERT_TRUE(waitFor([&] { return reconciler->isRunning(); }));
+    // Held back by a lock that forbids scanning, the scans stay where the
+    // hints put them.
+    ASSERT_TRUE(reconciler->callBlockingReconcileLock(FolderString(root), FolderString(), true, false));
+    for (const char* name : {"a.jpg", "b.jpg"})
+        reconciler->enqueueRequest(FileReconcileRequest(R::CauseAdded, root, name));
+    ASSERT_TRUE(waitFor([&] { return reconciler->pendingScanCount() == 2; }));
+
+    auto itemOf = [&](const QString& name) {
+        auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 1, 1, QSize(16, 16));
+        item->setMediaFile(MediaFile(FilePathString(root, name)));
+        return MediaItemPtr(item);
+    };
+    const MediaItemPtr b = itemOf("b.jpg");
+    const auto counts = [&](int pending, int hot) {
+        return waitFor([&] { return reconciler->pendingScanCount() == pending && reconciler->hotScanCount() == hot; },
+                       2000);
+    };
+    reconciler->requestHotScanning({b}, PrependHotScans);
+    EXPECT_TRUE(counts(1, 1));
+    // An item without a pending scan adds nothing.
+    reconciler->requestHotScanning({itemOf("none.jpg")}, AppendHotScans);
+    EXPECT_TRUE(counts(1, 1));
+    reconciler->requestHotScanning({b}, RemoveHotScans);
+    EXPECT_TRUE(counts(2, 0));
+    reconciler->requestHotScanning({itemOf("a.jpg"), b}, ReplaceHotScans);
+    EXPECT_TRUE(counts(0, 2));
+
+    ASSERT_TRUE(reconciler->callBlockingReconcileUnlock());
+    EXPECT_TRUE(waitFor([&] { return filled(root + "a.jpg") && filled(root + "b.jpg"); }));
+}
+
+} // namespace
