@@ -533,9 +533,10 @@ bool SharpenAndBlur::run(ImageMediaItem const& item, MediaParams const& params, 
         return true;
     if (!select_input(image_, devIn, devOut, useDevice))
         return false;
-    if (!image_ || image_->bytesPerSample != 4 || image_->organization.colorChannels != 3 || image_->IsPlanar())
+    if (!image_ || image_->bytesPerSample != 4 || image_->organization.colorChannels != 3 || image_->IsPlanar() ||
+        !processing.EnclosedBy(image_->area))
     {
-        qWarning().noquote() << "Sharpen and blur: the image is not a three-channel float image";
+        qWarning().noquote() << "Sharpen and blur: the image is not a three-channel float image over the area";
         return false;
     }
     image = image_;

@@ -272,6 +272,17 @@ TEST(SharpenAndBlur, BlockRunsThatHaveNothingToDo)
     EXPECT_LT(at(block.image, 15, 8), 0.1f);
 }
 
+TEST(SharpenAndBlur, ModeTwoFailsAndLeavesTheImageInItsEncoding)
+{
+    auto img = image(IntRect(0, 0, 32, 16), 1103, step);
+    SharpenAndBlur s;
+    ASSERT_TRUE(s.set_parameters(1, 1, 2, 0, 0, 0));
+    s.mode = 2;
+    EXPECT_FALSE(s.run(img, img->area));
+    EXPECT_EQ(img->organization.colorSpace, 1103);
+    EXPECT_NEAR(at(img, 3, 8), 0.1f, 1e-5f);
+}
+
 TEST(SharpenAndBlur, InputSelection)
 {
     SharpenAndBlur s;
@@ -315,6 +326,13 @@ TEST(SharpenAndBlur, ADeviceImageIsReadBackSharpenedAndWrittenBack)
         for (int c = 0; c < 3; ++c)
             ASSERT_EQ(at(back, x, 8, c), at(host, x, 8, c)) << x;
     EXPECT_LT(at(back, 15, 8), 14000.0f);
+
+    // An area beyond the device image is refused, the device image untouched.
+    IntRect const wider(0, 0, 40, 16);
+    EXPECT_FALSE(s.run(item, MediaParams(), wider, wider, wider, wider, nullptr, false, devIn, nullptr));
+    BFImageBufferPtr const again = s.downloadImage(devIn);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(at(again, 15, 8), at(back, 15, 8));
 }
 
 TEST(SharpenAndBlur, CameraImagesAreSharpenedInRLSEAndComeBackLinear)
