@@ -2,7 +2,9 @@
 
 #include "FileSystemWatcher.h"
 #include "LogToConsole.h"
+#include "MasterMediaItemData.h"
 #include "MediaItem.h"
+#include "MetaDataIO.h"
 
 #include <QMetaObject>
 #include <QMutexLocker>
@@ -26,25 +28,37 @@ VirtualMediaItem detached(const VirtualMediaItem& entry)
     return VirtualMediaItem(items);
 }
 
-VirtualMediaItem unavailableResolver(const MediaItemPtr& item)
+// Without a lookup of the other items of a file, only items that have no
+// virtual copies can be written safely.
+VirtualMediaItem itemAsHandedIn(const MediaItemPtr& item)
 {
-    LogToConsole(QStringLiteral("SidecarWriter: looking items up by file path is not available; the sidecar of %1 "
-                                "is not written")
-                     .arg(item ? item->mediaFile().path().toString() : QString()));
-    return VirtualMediaItem();
+    if (item && (item->isVirtualCopy() || (item->master() && item->master()->copyCounter() > 0))) {
+        LogToConsole(QStringLiteral("SidecarWriter: the virtual copies of %1 cannot be looked up; its sidecar is not "
+                                    "written")
+                         .arg(item->mediaFile().path().toString()));
+        return VirtualMediaItem();
+    }
+    return VirtualMediaItem(MediaList{item});
 }
 
-bool unavailableWrite(const VirtualMediaItem& entry, const SidecarWriter::Commit&, Brackenfold::FileSystemWatcher*)
+SidecarWriter::WriteResult composeSidecar(const VirtualMediaItem& entry, const SidecarWriter::Commit& commit,
+                                          const std::shared_ptr<Brackenfold::FileSystemWatcher>& watcher)
 {
-    LogToConsole(QStringLiteral("SidecarWriter: composing sidecars is not available; the sidecar of %1 is not written")
-                     .arg(pathText(entry)));
-    return false;
+    switch (MetaDataIO::WriteSideCar(entry, watcher, commit)) {
+    case MetaDataIO::SideCarWritten:
+        return SidecarWriter::Written;
+    case MetaDataIO::SideCarFailed:
+    case MetaDataIO::SideCarNotWritten:
+        return SidecarWriter::Failed;
+    default:
+        return SidecarWriter::Refused;
+    }
 }
 
 } // namespace
 
 SidecarWriter::SidecarWriter(std::shared_ptr<Brackenfold::FileSystemWatcher> watcher)
-    : SidecarWriter(std::move(watcher), unavailableResolver, unavailableWrite)
+    : SidecarWriter(std::move(watcher), itemAsHandedIn, composeSidecar)
 {
 }
 
@@ -245,7 +259,7 @@ MediaList SidecarWriter::unlockedItems(const MediaList& items) const
     return unlocked;
 }
 
-bool SidecarWriter::writeOne(const VirtualMediaItem& entry)
+SidecarWriter::WriteResult SidecarWriter::writeOne(const VirtualMediaItem& entry)
 {
     const FilePathString path = entry.item()->mediaFile().path();
     const Commit commit = [this, path](const std::function<bool()>& swapIn) {
@@ -254,7 +268,7 @@ bool SidecarWriter::writeOne(const VirtualMediaItem& entry)
             return false;
         return swapIn();
     };
-    return write_(detached(entry), commit, watcher_.get());
+    return write_(detached(entry), commit, watcher_);
 }
 
 void SidecarWriter::writeBatch(QList<VirtualMediaItem> batch, bool block)
@@ -286,10 +300,11 @@ void SidecarWriter::writeBatch(QList<VirtualMediaItem> batch, bool block)
             locked = lockedPaths_.contains(entry.item()->mediaFile().path());
         }
         batch.removeFirst();
-        const bool success = !locked && writeOne(entry);
-        if (success) {
+        const WriteResult result = locked ? Refused : writeOne(entry);
+        const bool success = result == Written;
+        if (success || locked) {
             retried_.remove(id);
-        } else if (!locked && !retried_.contains(id)) {
+        } else if (result == Failed && !retried_.contains(id)) {
             retried_.insert(id);
             queue_.add(kRetryLane, {entry});
             LogToConsole(QStringLiteral("SidecarWriter: writing the sidecar of %1 failed; it is tried once more").arg(path));

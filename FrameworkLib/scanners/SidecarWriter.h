@@ -45,15 +45,20 @@ public:
     // The item as it is now, with the other items of its file; an item with
     // a null id when it cannot be found.
     using Resolver = std::function<VirtualMediaItem(const MediaItemPtr& item)>;
+    // How one write ended. A failed write is tried once more; a refused one
+    // (the item cannot have a sidecar as it stands) is not.
+    enum WriteResult { Written, Failed, Refused };
     // Writes the sidecar of a private copy of the items of one file, putting
     // it in place through `commit` and telling the watcher about its own
-    // write; true only when the new sidecar is on disk.
-    using WriteFunction = std::function<bool(const VirtualMediaItem& items, const Commit& commit,
-                                             Brackenfold::FileSystemWatcher* watcher)>;
+    // write.
+    using WriteFunction = std::function<WriteResult(const VirtualMediaItem& items, const Commit& commit,
+                                                    const std::shared_ptr<Brackenfold::FileSystemWatcher>& watcher)>;
 
     SidecarWriter(std::shared_ptr<Brackenfold::FileSystemWatcher> watcher, Resolver resolver, WriteFunction write);
-    // The program's writer. Looking items up by path and composing sidecars
-    // are not available in this build: every write fails, with a log line.
+    // The program's writer: sidecars are composed from the items' catalog
+    // state. Looking items up by path in the pool is not available in this
+    // build: items are written as handed in, and an item with virtual copies
+    // is not written (its sidecar would lose them), with a log line.
     explicit SidecarWriter(std::shared_ptr<Brackenfold::FileSystemWatcher> watcher);
     ~SidecarWriter() override;
 
@@ -96,7 +101,7 @@ protected:
 
 private:
     void writeBatch(QList<VirtualMediaItem> batch, bool block);
-    bool writeOne(const VirtualMediaItem& entry);
+    WriteResult writeOne(const VirtualMediaItem& entry);
     QList<VirtualMediaItem> resolve(const MediaList& items) const;
     void stopThread();
 

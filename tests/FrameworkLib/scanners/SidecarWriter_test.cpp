@@ -1,11 +1,18 @@
 #include "SidecarWriter.h"
 
+#include "ImageMediaItem.h"
 #include "MediaItem.h"
+#include "MetaDataIO.h"
+#include "XMPLibInitContainer.h"
 #include "ScannerTestApplication.h"
 #include "TestSidecars.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QMutex>
 #include <QSemaphore>
 #include <QTemporaryDir>
@@ -166,12 +173,53 @@ TEST_F(SidecarWriterTest, QuittingWritesWhatIsQueuedAndSetAside)
     EXPECT_EQ(readAll(folder + "d.jpg.xmp"), item->id().toByteArray());
 }
 
-TEST_F(SidecarWriterTest, WithoutSidecarCompositionNothingIsWrittenAndNothingHangs)
+namespace {
+
+bool run(const QString& program, const QStringList& arguments, QByteArray* output = nullptr)
 {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return false;
+    if (output)
+        *output = process.readAllStandardOutput();
+    return true;
+}
+
+} // namespace
+
+TEST_F(SidecarWriterTest, TheProgramsWriterComposesSidecarsThatExiftoolReads)
+{
+    static XMPLibInitContainer xmp;
+    const QString image = folder + "IMG_7.jpg";
+    ASSERT_TRUE(run("convert", {"-size", "40x30", "xc:#406080", image}));
+    auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(40, 30));
+    item->setFilePath(FilePathString(image));
+    item->mediaFile().setHash(QUuid::createUuid());
+    item->setStarRating(4);
+    ImageMediaItemMetadata values;
+    values.title = QStringLiteral("Harbour");
+    item->setMetadata(values);
+
     SidecarWriter writer(nullptr);
+    writer.queue().setInterval(1, 60000);
     writer.start();
-    writer.enqueue(1, {itemIn(folder, "e.jpg")});
+    writer.enqueue(1, {item});
     writer.requestDump({}, true);
-    EXPECT_TRUE(writer.queue().isEmpty());
-    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+    const QString sidecar = MetaDataIO::SideCarWritePath(*item).toString();
+    QByteArray json;
+    ASSERT_TRUE(run("exiftool", {"-j", "-G1", "-n", sidecar}, &json));
+    const QJsonObject tags = QJsonDocument::fromJson(json).array().first().toObject();
+    EXPECT_EQ(tags.value("XMP-dc:Title").toString(), "Harbour");
+    EXPECT_EQ(tags.value("XMP-xmp:Rating").toInt(), 4);
+    EXPECT_TRUE(writer.statusLines().last().endsWith("Success: Yes"));
+
+    // A virtual copy cannot be written without the other items of its file.
+    auto copy = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(40, 30));
+    copy->setMasterId(QUuid::createUuid());
+    copy->setFilePath(FilePathString(folder + "IMG_8.jpg"));
+    writer.enqueue(1, {copy});
+    writer.requestDump({}, true);
+    EXPECT_FALSE(QFile::exists(MetaDataIO::SideCarWritePath(*copy).toString()));
+    EXPECT_EQ(writer.failureCount(), 0);
 }

@@ -43,16 +43,16 @@ struct TestSidecars
     SidecarWriter::WriteFunction function()
     {
         return [this](const VirtualMediaItem& entry, const SidecarWriter::Commit& commit,
-                      Brackenfold::FileSystemWatcher*) {
+                      const std::shared_ptr<Brackenfold::FileSystemWatcher>&) {
             EXPECT_TRUE(entry.item()->isDetachedCopy());
             ++writes;
             if (fail)
-                return false;
+                return SidecarWriter::Failed;
             const QString target = sidecarOf(entry);
             const QString temp = target + QStringLiteral(".tmp");
             QFile f(temp);
             if (!f.open(QIODevice::WriteOnly) || f.write(entry.item()->id().toByteArray()) < 0)
-                return false;
+                return SidecarWriter::Failed;
             f.close();
             if (holdBeforeCommit) {
                 held.release();
@@ -62,7 +62,7 @@ struct TestSidecars
                                                               target.toLocal8Bit().constData()) == 0; });
             if (!done)
                 QFile::remove(temp);
-            return done;
+            return done ? SidecarWriter::Written : SidecarWriter::Failed;
         };
     }
 };
