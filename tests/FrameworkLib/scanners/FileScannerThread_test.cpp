@@ -5,7 +5,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSignalSpy>
+#include <QTest>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -43,12 +43,23 @@ QStringList names(const QList<Util::FileEntry>& entries)
     return out;
 }
 
-FileScanRequest nextAnswer(QSignalSpy& spy)
+// The scanner's answers, received on the test's thread (a QSignalSpy would
+// be filled on the scanner's thread while the test reads it).
+class Answers : public QObject
 {
-    if (spy.isEmpty() && !spy.wait(10000))
-        return FileScanRequest();
-    return spy.takeFirst().at(0).value<FileScanRequest>();
-}
+public:
+    explicit Answers(FileScannerThread& scanner)
+    {
+        connect(&scanner, &FileScannerThread::scanned, this, [this](FileScanRequest r) { received << r; });
+    }
+    FileScanRequest next()
+    {
+        if (received.isEmpty() && !QTest::qWaitFor([this] { return !received.isEmpty(); }, 10000))
+            return FileScanRequest();
+        return received.takeFirst();
+    }
+    QList<FileScanRequest> received;
+};
 
 } // namespace
 
@@ -57,10 +68,10 @@ TEST_F(FileScannerThreadTest, AListingSeparatesMediaFilesSidecarsAndSubFolders)
     for (const char* f : {"IMG_1.CR2", "IMG_1.XMP", "a.txt", "b.jpg", "B.jpg", "sub/c.jpg"})
         makeFile(f);
     FileScannerThread scanner;
-    QSignalSpy spy(&scanner, &FileScannerThread::scanned);
+    Answers spy(scanner);
     scanner.start();
     QMetaObject::invokeMethod(&scanner, "scan", Qt::QueuedConnection, Q_ARG(FolderString, root));
-    const FileScanRequest answer = nextAnswer(spy);
+    const FileScanRequest answer = spy.next();
     ASSERT_FALSE(answer.isNull());
     EXPECT_TRUE(answer.complete());
     EXPECT_EQ(names(answer.files()), QStringList({"B.jpg", "b.jpg", "IMG_1.CR2"}));
@@ -73,11 +84,11 @@ TEST_F(FileScannerThreadTest, AListingSeparatesMediaFilesSidecarsAndSubFolders)
 TEST_F(FileScannerThreadTest, AFolderThatCannotBeListedIsAnsweredIncomplete)
 {
     FileScannerThread scanner;
-    QSignalSpy spy(&scanner, &FileScannerThread::scanned);
+    Answers spy(scanner);
     scanner.start();
     QMetaObject::invokeMethod(&scanner, "scan", Qt::QueuedConnection,
                               Q_ARG(FolderString, FolderString(root.toString() + "gone")));
-    const FileScanRequest answer = nextAnswer(spy);
+    const FileScanRequest answer = spy.next();
     ASSERT_FALSE(answer.isNull());
     EXPECT_FALSE(answer.complete());
     EXPECT_TRUE(answer.files().isEmpty());
@@ -88,7 +99,7 @@ TEST_F(FileScannerThreadTest, LockedFoldersAreAnsweredIncompleteAndTheHotPathGoe
     for (const char* f : {"a/x/1.jpg", "a/b/c/2.jpg", "z/3.jpg", "q/4.jpg", "A/5.jpg"})
         makeFile(f);
     FileScannerThread scanner; // not started: the calls below queue up
-    QSignalSpy spy(&scanner, &FileScannerThread::scanned);
+    Answers spy(scanner);
     for (const char* f : {"a/", "a/x/", "a/b/c/", "z/", "A/", "a/"})
         scanner.scan(FolderString(root.toString() + f));
     EXPECT_EQ(scanner.pendingCount(), 5);
@@ -97,10 +108,10 @@ TEST_F(FileScannerThreadTest, LockedFoldersAreAnsweredIncompleteAndTheHotPathGoe
     // it does: a/b/c/ is under a/ too. A/ is another folder.
     scanner.lockPath(FolderString(root.toString() + "a/"), FolderString(), true, false);
     EXPECT_EQ(scanner.pendingCount(), 2);
-    ASSERT_EQ(spy.count(), 3);
-    for (const QList<QVariant>& args : spy)
-        EXPECT_FALSE(args.at(0).value<FileScanRequest>().complete());
-    spy.clear();
+    ASSERT_EQ(spy.received.size(), 3); // answered on this thread: not started yet
+    for (const FileScanRequest& answer : spy.received)
+        EXPECT_FALSE(answer.complete());
+    spy.received.clear();
 
     scanner.lockPath(FolderString(), FolderString(), false, false);
     scanner.scan(FolderString(root.toString() + "a/b/c/"));
@@ -111,6 +122,6 @@ TEST_F(FileScannerThreadTest, LockedFoldersAreAnsweredIncompleteAndTheHotPathGoe
                               Q_ARG(FolderString, FolderString(root.toString() + "z/")));
     QStringList order;
     for (int i = 0; i < 4; ++i)
-        order << nextAnswer(spy).folder().toString().mid(root.toString().size());
+        order << spy.next().folder().toString().mid(root.toString().size());
     EXPECT_EQ(order, QStringList({"a/b/c/", "A/", "q/", "z/"}));
 }

@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -37,14 +36,19 @@ protected:
     QString root;
 };
 
-// Every scanned(folder, names) as "folder: a,b".
-QStringList answers(const QSignalSpy& spy)
+// Every scanned(folder, names) as "folder: a,b", received on the test's
+// thread.
+class Answers : public QObject
 {
-    QStringList out;
-    for (const QList<QVariant>& args : spy)
-        out << args.at(0).toString() + ": " + args.at(1).toStringList().join(',');
-    return out;
-}
+public:
+    explicit Answers(FolderScannerThread& scanner)
+    {
+        connect(&scanner, &FolderScannerThread::scanned, this,
+                [this](const QString& folder, const QStringList& names) { lines << folder + ": " + names.join(','); });
+    }
+    bool waitFor(int count) { return QTest::qWaitFor([&] { return lines.size() >= count; }, 10000); }
+    QStringList lines;
+};
 
 } // namespace
 
@@ -57,11 +61,11 @@ TEST_F(FolderScannerThreadTest, FoldersNotWorthShowingAreLeftOut)
     makeFile("file.jpg");
 
     FolderScannerThread scanner;
-    QSignalSpy spy(&scanner, &FolderScannerThread::scanned);
+    Answers spy(scanner);
     scanner.start();
     scanner.scanFolder(dir.path(), 0); // no trailing '/'
-    ASSERT_TRUE(spy.wait(10000));
-    EXPECT_EQ(answers(spy), QStringList({dir.path() + ": Lumivane Software,x,y"}));
+    ASSERT_TRUE(spy.waitFor(1));
+    EXPECT_EQ(spy.lines, QStringList({dir.path() + ": Lumivane Software,x,y"}));
 }
 
 TEST_F(FolderScannerThreadTest, TheLastQueuedIsListedFirstAndDepthQueuesSubFolders)
@@ -69,16 +73,15 @@ TEST_F(FolderScannerThreadTest, TheLastQueuedIsListedFirstAndDepthQueuesSubFolde
     for (const char* f : {"f1/s", "f2", "f3"})
         makeFolder(f);
     FolderScannerThread scanner;
-    QSignalSpy spy(&scanner, &FolderScannerThread::scanned);
+    Answers spy(scanner);
     scanner.scanFolder(root + "f1", 0);
     scanner.scanFolder(root + "f2", 0);
     scanner.scanFolder(root + "f3", 0);
     scanner.scanFolder(root + "f1", 1); // moves to the end with depth 1
     scanner.scanFolder(root + "f1", 0); // keeps depth 1
     scanner.start();
-    for (int i = 0; i < 50 && spy.count() < 4; ++i)
-        spy.wait(200);
-    EXPECT_EQ(answers(spy), QStringList({root + "f1: s", root + "f1/s: ", root + "f3: ", root + "f2: "}));
+    spy.waitFor(4);
+    EXPECT_EQ(spy.lines, QStringList({root + "f1: s", root + "f1/s: ", root + "f3: ", root + "f2: "}));
 }
 
 TEST_F(FolderScannerThreadTest, AnUnreadableFolderIsDroppedAndStopEndsAnIdleThread)
@@ -86,15 +89,15 @@ TEST_F(FolderScannerThreadTest, AnUnreadableFolderIsDroppedAndStopEndsAnIdleThre
     makeFolder("locked/inner");
     ASSERT_TRUE(QFile::setPermissions(root + "locked", QFileDevice::WriteOwner));
     FolderScannerThread scanner;
-    QSignalSpy spy(&scanner, &FolderScannerThread::scanned);
+    Answers spy(scanner);
     scanner.start();
     scanner.scanFolder(root + "locked", 1);
     scanner.scanFolder(root + "missing", 0);
     scanner.scanFolder(root, 0);
-    ASSERT_TRUE(spy.wait(10000));
+    ASSERT_TRUE(spy.waitFor(1));
     QTest::qWait(300);
     QFile::setPermissions(root + "locked", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QStringList got = answers(spy);
+    const QStringList got = spy.lines;
     EXPECT_TRUE(got.contains(root + ": locked"));
     for (const QString& answer : got) {
         EXPECT_FALSE(answer.startsWith(root + "missing")) << answer.toStdString();
