@@ -154,6 +154,10 @@ public:
     static std::shared_ptr<LensCorrection> BuiltInLensCorrection(const QString& make, const QString& model,
                                                                  const QString& lensName, float focalLength,
                                                                  const QSize& imageSize);
+    // Corrects a whole decoded image in place with that correction; false,
+    // with the image untouched, when there is none.
+    static bool ApplyBuiltInLensCorrection(BFImageBuffer& image, const QString& make, const QString& model,
+                                           const QString& lensName, float focalLength);
 
     // ---- Permits
     // One permit of the unpack or develop semaphore for the guard's life.

@@ -252,6 +252,20 @@ std::shared_ptr<LensCorrection> RawImageIO::BuiltInLensCorrection(const QString&
     return nullptr;
 }
 
+bool RawImageIO::ApplyBuiltInLensCorrection(BFImageBuffer& image, const QString& make, const QString& model,
+                                            const QString& lensName, float focalLength)
+{
+    const std::shared_ptr<LensCorrection> correction =
+        BuiltInLensCorrection(make, model, lensName, focalLength, QSize(image.Width(), image.Height()));
+    if (!correction || image.area.IsEmpty())
+        return false;
+    BFImageBuffer scratch(image.organization, image.area, image.bytesPerSample);
+    scratch.maxValue = image.maxValue;
+    scratch.CopyFrom(image.area, image);
+    correction->Apply(scratch, image, image.area);
+    return true;
+}
+
 ReadImageResult RawImageIO::ReadRawImage(const QString& path, BFImageBufferPtr& out, const ReadImageOptions& options)
 {
     ReadImageResult result;
@@ -334,6 +348,10 @@ ReadImageResult RawImageIO::ReadRawImage(const QString& path, BFImageBufferPtr& 
             out = convertFullColor(raw, orientation);
             if (!out)
                 return result;
+            checkAbort(abort);
+            // Images without a mosaic skip the develop and its lens slot.
+            ApplyBuiltInLensCorrection(*out, make, model, QString::fromUtf8(raw.imgdata.lens.Lens),
+                                       raw.imgdata.other.focal_len);
             checkAbort(abort);
             fullColorNikon = make == QLatin1String("Nikon");
             developPermit.reset();

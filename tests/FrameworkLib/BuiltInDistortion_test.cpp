@@ -161,4 +161,36 @@ TEST(BuiltInDistortion, FujifilmS1PointsFitAModelThatMovesThemIntoPlace)
     EXPECT_FALSE(RawImageIO::BuiltInLensCorrection("Canon", "PowerShot S120", QString(), 18, QSize(4048, 3048)));
 }
 
+TEST(BuiltInDistortion, DecodedImagesWithoutAMosaicAreCorrectedInPlace)
+{
+    const auto image = [] {
+        auto b = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, false), IntRect(0, 0, 240, 160), 2);
+        b->maxValue = 65535;
+        for (int y = 0; y < 160; ++y)
+            for (int x = 0; x < 240; ++x)
+                for (int c = 0; c < 3; ++c)
+                    *TypedSample<uint16_t>(*b, x, y, c) = uint16_t(x * 250 + y * 3 + c);
+        return b;
+    };
+    // No built-in data: untouched.
+    const auto panasonic = image();
+    EXPECT_FALSE(RawImageIO::ApplyBuiltInLensCorrection(*panasonic, "Panasonic", "DMC-LX7", QString(), 6.9f));
+    const auto reference = image();
+    EXPECT_EQ(*TypedSample<uint16_t>(*panasonic, 3, 3, 0), *TypedSample<uint16_t>(*reference, 3, 3, 0));
+
+    // The RX100 at 12.8 mm: the same as a warp of a copy.
+    const auto corrected = image();
+    ASSERT_TRUE(RawImageIO::ApplyBuiltInLensCorrection(*corrected, "Sony", "DSC-RX100", QString(), 12.8f));
+    BFImageBuffer expected(reference->organization, reference->area, 2);
+    RawImageIO::BuiltInLensCorrection("Sony", "DSC-RX100", QString(), 12.8f, QSize(240, 160))
+        ->Warp(*reference, expected, reference->area);
+    int changed = 0;
+    for (int y = 0; y < 160; ++y)
+        for (int x = 0; x < 240; ++x) {
+            ASSERT_EQ(*TypedSample<uint16_t>(*corrected, x, y, 0), *TypedSample<uint16_t>(expected, x, y, 0));
+            changed += *TypedSample<uint16_t>(*corrected, x, y, 0) != *TypedSample<uint16_t>(*reference, x, y, 0);
+        }
+    EXPECT_GT(changed, 1000);
+}
+
 } // namespace
