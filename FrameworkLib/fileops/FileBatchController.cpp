@@ -241,10 +241,10 @@ bool FileBatchController::renameFile(const QFileInfo& file, const QString& newNa
     const BFXmpPathInfo sidecar{FilePathString(oldPath)};
     if (sidecar.isProductSidecar()) {
         const QFileInfo oldSidecar(sidecar.metadataReadPath());
-        // A.CR2.xmp follows a rename to B.CR2 as B.CR2.xmp.
-        const QString base = newName.section(QLatin1Char('.'), 0, 0);
-        const QString newSidecar = oldSidecar.absolutePath() + QLatin1Char('/') + base + QLatin1Char('.')
-                                   + oldSidecar.fileName().section(QLatin1Char('.'), 1);
+        // The sidecar of the same kind for the new name: A.CR2.xmp becomes
+        // B.CR2.xmp, and my.photo.jpg.xmp new.jpg.xmp (not new.photo.jpg.xmp).
+        const QString newSidecar =
+            QDir::cleanPath(BFXmpPathInfo::xmpPathForVersion(FilePathString(newPath), sidecar.version()).toString());
         willChange(watcher, oldSidecar.absoluteFilePath());
         willChange(watcher, newSidecar);
         if (!Util::pathExists(newSidecar) || Util::isSameFile(oldSidecar.absoluteFilePath(), newSidecar))

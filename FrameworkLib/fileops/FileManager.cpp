@@ -51,6 +51,17 @@ FileManager::FileManager(int allowedKinds, FileOp::WatcherPtr watcher, QObject* 
 
 FileManager::~FileManager()
 {
+    // Operations stop at their next file and are waited for: none may run
+    // on once the program tears down what it uses.
+    for (FileOp* operation : qAsConst(active_))
+        operation->cancel();
+    for (FileOp* operation : qAsConst(active_)) {
+        QThread* thread = operation->operationThread();
+        thread->wait();
+        delete operation;
+        delete thread;
+    }
+    active_.clear();
     if (theInstance == this)
         theInstance = nullptr;
 }

@@ -40,6 +40,7 @@ class FileManager : public QObject
 
 public:
     FileManager(int allowedKinds, FileOp::WatcherPtr watcher, QObject* parent = nullptr);
+    // Cancels the operations still running and waits for them.
     ~FileManager() override;
 
     static FileManager* instance();

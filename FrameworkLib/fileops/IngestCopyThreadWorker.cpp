@@ -90,8 +90,9 @@ void IngestCopyThreadWorker::execute()
         } else {
             emit folderAdded(backupFolder_);
             const QString backupPath = toFolderPath(backupFolder_);
-            const bool inside = !destinationFolderPath.isEmpty()
-                                && backupPath.startsWith(destinationFolderPath, Qt::CaseInsensitive);
+            // Folder names keep their case here: a prefix in another case is
+            // another folder.
+            const bool inside = !destinationFolderPath.isEmpty() && backupPath.startsWith(destinationFolderPath);
             if (!inside && !backupPath.isEmpty())
                 backupLocked = backupLock.tryLockFolders(backupPath, true, true, QString(), false, false);
         }

@@ -164,8 +164,15 @@ QString FileBatch::targetFileName(const QFileInfo& source, const ImageMediaItem&
     const auto companion = companionBases.constFind(withoutLastExtension(source));
     if (companion != companionBases.constEnd()) {
         const int dot = name.lastIndexOf(QLatin1Char('.'));
-        return dot < 0 ? *companion
-                       : *companion + QLatin1Char('.') + fileNamingSettings.convertExtension(name.mid(dot + 1));
+        const QString companionName =
+            dot < 0 ? *companion : *companion + QLatin1Char('.') + fileNamingSettings.convertExtension(name.mid(dot + 1));
+        // IMG.jpg and IMG.jpeg would both become Photo_0001.jpg: the second
+        // takes a free name instead of the first one's.
+        if (!takenPaths.contains(folder.filePath(companionName))) {
+            takenPaths.insert(folder.filePath(companionName));
+            return companionName;
+        }
+        return FileNamingSettings::uniqueName(companionName, folder, takenPaths);
     }
     return FileNamingSettings::uniqueName(fileNamingSettings.createName(name, item, false), folder, takenPaths);
 }

@@ -25,11 +25,18 @@ protected:
             messages << title + ": " + text;
         });
     }
-    void TearDown() override { FileBatchController::setMessageHandler({}); }
+    void TearDown() override
+    {
+        // Workers still running when the test program ends would outlive
+        // what they use.
+        EXPECT_TRUE(waitFor([] { return !FileManager::hasActiveOperations(); }));
+        FileBatchController::setMessageHandler({});
+    }
     QString path(const QString& relative) const { return dir.path() + "/" + relative; }
 
     QTemporaryDir dir;
     QStringList messages;
+    FileManager manager{FileOpAllKinds, nullptr};
 };
 
 TEST_F(FileCommands, RenameChecksTheNewName)
@@ -74,6 +81,10 @@ TEST_F(FileCommands, SidecarsFollowTheirFile)
     ASSERT_TRUE(FileBatchController::renameFile(QFileInfo(path("IMG_1.CR2")), "Beach.CR2", false));
     EXPECT_EQ(readFile(path("Beach.CR2.xmp")), "edit");
     EXPECT_FALSE(QFileInfo::exists(path("IMG_1.CR2.xmp")));
+    writeFile(path("my.photo.jpg"), "jpeg");
+    writeFile(path("my.photo.jpg.xmp"), "edit of my photo");
+    ASSERT_TRUE(FileBatchController::renameFile(QFileInfo(path("my.photo.jpg")), "new.jpg", false));
+    EXPECT_EQ(readFile(path("new.jpg.xmp")), "edit of my photo");
 
     // Moving to another folder puts the sidecar where this version writes.
     writeFile(path("moved/Beach.CR2"), "raw");

@@ -121,11 +121,21 @@ TEST(FileBatchCopyList, CompanionFilesShareOneNewName)
     EXPECT_EQ(targetNames(b.batch.buildCopyList(&answer)), (QStringList{"Photo_0001.cr2", "Photo_0001.jpg"}));
     EXPECT_EQ(sequences.startingNumber(QString()), 2);
 
+    // Two companions whose extensions convert alike keep apart.
+    touch(dir.path() + "/card/IMG_0002.jpg");
+    touch(dir.path() + "/card/IMG_0002.jpeg");
+    Batch twins({QFileInfo(dir.path() + "/card/IMG_0002.jpg"), QFileInfo(dir.path() + "/card/IMG_0002.jpeg")},
+                dir.path() + "/out");
+    twins.batch.shouldRename = true;
+    twins.batch.useNamingSettings = true;
+    twins.batch.fileNamingSettings = b.batch.fileNamingSettings;
+    EXPECT_EQ(targetNames(twins.batch.buildCopyList(&answer)), (QStringList{"Photo_0002.jpg", "Photo_0002~1.jpg"}));
+
     // A stop gives the numbers back.
-    touch(dir.path() + "/out/Photo_0002.cr2");
+    touch(dir.path() + "/out/Photo_0003.cr2");
     Answer stop(FileConflictDisposition::Stop);
     EXPECT_TRUE(b.batch.buildCopyList(&stop).isEmpty());
-    EXPECT_EQ(sequences.startingNumber(QString()), 2);
+    EXPECT_EQ(sequences.startingNumber(QString()), 3);
 }
 
 TEST(FileBatchCopyList, DuplicatesCountOnPastExistingCopies)
