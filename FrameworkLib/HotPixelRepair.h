@@ -50,6 +50,8 @@ public:
     // Samples at or below zeroPixelThreshold become their window's median
     // (NaN ranked first), as fix_zero_pixels computes them, into output.
     bool fix_zero_pixels_gpu(std::shared_ptr<GPDevice>& device, GPImagePtr input, GPImagePtr output);
+    // The black-pixel repair of ZeroBlackPixelRepair, with the same tables.
+    bool fix_black_pixels_gpu(std::shared_ptr<GPDevice>& device, GPImagePtr input, GPImagePtr output);
 
     // A one-channel byte map of image's area, all clean; empty without memory.
     static BFImageBufferPtr createDefectMap(BFImageBuffer const& image);

@@ -6,6 +6,7 @@
 #include "GPEngine.h"
 #include "GPImage.h"
 #include "NF_Xfer_FindHotPixels_3x3.h"
+#include "NF_Xfer_FixBlackPixels.h"
 #include "NF_Xfer_FindHotPixels_5x5.h"
 #include "NF_Xfer_FixHotPixels_3x3.h"
 #include "NF_Xfer_FixHotPixels_5x5.h"
@@ -14,7 +15,9 @@
 
 #include <QDebug>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -103,4 +106,26 @@ bool HotPixelRepair::fix_zero_pixels_gpu(std::shared_ptr<GPDevice>& device, GPIm
         return false;
     fillDeviceRecord(NF_Xfer_FixZeroPixels::record());
     return launch<NF_Xfer_FixZeroPixels>({QVariant::fromValue(input), QVariant::fromValue(output)}, output, device);
+}
+
+bool HotPixelRepair::fix_black_pixels_gpu(std::shared_ptr<GPDevice>& device, GPImagePtr input, GPImagePtr output)
+{
+    int64_t const length = settings.tableLength;
+    if (!device || !isRepairableOnDevice(input) || !isRepairableOnDevice(output) ||
+        !output->area().EnclosedBy(input->area()) || length < 1 || length > 65536 || !settings.varianceTables[0] ||
+        !settings.varianceTables[1] || !settings.varianceTables[2])
+        return false;
+    // The processor's variance tables, so both gates agree.
+    std::vector<float> values(size_t(1 + 3 * length));
+    values[0] = float(length);
+    for (int c = 0; c < 3; ++c)
+        std::copy(settings.varianceTables[c], settings.varianceTables[c] + length,
+                  values.begin() + 1 + c * length);
+    uint64_t const bytes = values.size() * sizeof(float);
+    GPBufferPtr const tables = device->createBuffer(1, bytes, 3, nullptr);
+    if (!tables || !device->writeBuffer(tables, values.data(), bytes, 0))
+        return false;
+    fillDeviceRecord(NF_Xfer_FixBlackPixels::record());
+    return launch<NF_Xfer_FixBlackPixels>(
+        {QVariant::fromValue(input), QVariant::fromValue(tables), QVariant::fromValue(output)}, output, device);
 }

@@ -6,5 +6,8 @@
 class NF_Xfer_FindHotPixels_5x5 : public CameraDenoiseTransfer<CDN_HotPixelFix_struct>
 {
 public:
-    NF_Xfer_FindHotPixels_5x5() : CameraDenoiseTransfer<CDN_HotPixelFix_struct>(QStringLiteral("CDN_FindHotPixels_5x5"), 4, 1) {}
+    NF_Xfer_FindHotPixels_5x5()
+        : CameraDenoiseTransfer<CDN_HotPixelFix_struct>(QStringLiteral("CDN_FindHotPixels_5x5"), 4, 1)
+    {
+    }
 };

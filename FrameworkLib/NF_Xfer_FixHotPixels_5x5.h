@@ -6,5 +6,8 @@
 class NF_Xfer_FixHotPixels_5x5 : public CameraDenoiseTransfer<CDN_HotPixelFix_struct>
 {
 public:
-    NF_Xfer_FixHotPixels_5x5() : CameraDenoiseTransfer<CDN_HotPixelFix_struct>(QStringLiteral("CDN_FixHotPixels_5x5"), 4, 4) {}
+    NF_Xfer_FixHotPixels_5x5()
+        : CameraDenoiseTransfer<CDN_HotPixelFix_struct>(QStringLiteral("CDN_FixHotPixels_5x5"), 4, 4)
+    {
+    }
 };

@@ -6,5 +6,8 @@
 class NF_Xfer_FixZeroPixels : public CameraDenoiseTransfer<CDN_HotPixelFix_struct>
 {
 public:
-    NF_Xfer_FixZeroPixels() : CameraDenoiseTransfer<CDN_HotPixelFix_struct>(QStringLiteral("CDN_FixZeroPixels"), 4, 4) {}
+    NF_Xfer_FixZeroPixels()
+        : CameraDenoiseTransfer<CDN_HotPixelFix_struct>(QStringLiteral("CDN_FixZeroPixels"), 4, 4)
+    {
+    }
 };

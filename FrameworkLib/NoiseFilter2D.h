@@ -57,6 +57,7 @@ public:
     bool repair_hot_pixels_gpu(GPImagePtr image);
     bool find_and_fix_hot_pixels_gpu(GPImagePtr source, GPImagePtr destination);
     bool fix_zero_pixels_gpu(GPImagePtr input, GPImagePtr output);
+    bool fix_black_pixels_gpu(GPImagePtr input, GPImagePtr output);
 
     bool channelRange(BFImageBuffer const& input, int& first, int& end, float& blend) const;
     void setLumaStrength(float v) { lumaStrength = std::min(std::max(v, lumaStrengthMin), lumaStrengthMax); }

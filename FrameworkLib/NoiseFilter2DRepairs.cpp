@@ -92,3 +92,12 @@ bool NoiseFilter2D::fix_zero_pixels_gpu(GPImagePtr input, GPImagePtr output)
         return r.fix_zero_pixels_gpu(device, std::move(input), std::move(output));
     });
 }
+
+bool NoiseFilter2D::fix_black_pixels_gpu(GPImagePtr input, GPImagePtr output)
+{
+    if (!device)
+        device = GPEngine::instance()->nextDevice(5);
+    return withRepair<HotPixelRepair>(*this, [&](HotPixelRepair& r) {
+        return r.fix_black_pixels_gpu(device, std::move(input), std::move(output));
+    });
+}

@@ -6,5 +6,8 @@
 class Xfer_AddBlueNoise : public CameraDenoiseTransfer<CDN_Blank_struct>
 {
 public:
-    Xfer_AddBlueNoise() : CameraDenoiseTransfer<CDN_Blank_struct>(QStringLiteral("CDN_AddBlueNoise"), 4, 4) {}
+    Xfer_AddBlueNoise()
+        : CameraDenoiseTransfer<CDN_Blank_struct>(QStringLiteral("CDN_AddBlueNoise"), 4, 4)
+    {
+    }
 };

@@ -6,5 +6,8 @@
 class Xfer_BlueNoiseHighPass : public CameraDenoiseTransfer<CDN_BlueNoise_struct>
 {
 public:
-    Xfer_BlueNoiseHighPass() : CameraDenoiseTransfer<CDN_BlueNoise_struct>(QStringLiteral("CDN_BlueNoiseHighPass"), 4, 4) {}
+    Xfer_BlueNoiseHighPass()
+        : CameraDenoiseTransfer<CDN_BlueNoise_struct>(QStringLiteral("CDN_BlueNoiseHighPass"), 4, 4)
+    {
+    }
 };

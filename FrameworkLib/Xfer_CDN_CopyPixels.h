@@ -6,5 +6,8 @@
 class Xfer_CDN_CopyPixels : public CameraDenoiseTransfer<CDN_Blank_struct>
 {
 public:
-    Xfer_CDN_CopyPixels() : CameraDenoiseTransfer<CDN_Blank_struct>(QStringLiteral("CDN_CopyPixels"), 4, 4) {}
+    Xfer_CDN_CopyPixels()
+        : CameraDenoiseTransfer<CDN_Blank_struct>(QStringLiteral("CDN_CopyPixels"), 4, 4)
+    {
+    }
 };

@@ -6,5 +6,8 @@
 class Xfer_CDN_float_to_short : public CameraDenoiseTransfer<CDN_Blank_struct>
 {
 public:
-    Xfer_CDN_float_to_short() : CameraDenoiseTransfer<CDN_Blank_struct>(QStringLiteral("CDN_float_to_short"), 4, 2) {}
+    Xfer_CDN_float_to_short()
+        : CameraDenoiseTransfer<CDN_Blank_struct>(QStringLiteral("CDN_float_to_short"), 4, 2)
+    {
+    }
 };

@@ -6,5 +6,8 @@
 class Xfer_CDN_short_to_float : public CameraDenoiseTransfer<CDN_Blank_struct>
 {
 public:
-    Xfer_CDN_short_to_float() : CameraDenoiseTransfer<CDN_Blank_struct>(QStringLiteral("CDN_short_to_float"), 2, 4) {}
+    Xfer_CDN_short_to_float()
+        : CameraDenoiseTransfer<CDN_Blank_struct>(QStringLiteral("CDN_short_to_float"), 2, 4)
+    {
+    }
 };

@@ -6,5 +6,8 @@
 class Xfer_CameraToLCC : public CameraDenoiseTransfer<CDN_CameraTo_struct>
 {
 public:
-    Xfer_CameraToLCC() : CameraDenoiseTransfer<CDN_CameraTo_struct>(QStringLiteral("CDN_Camera_to_LCC"), 4, 4) {}
+    Xfer_CameraToLCC()
+        : CameraDenoiseTransfer<CDN_CameraTo_struct>(QStringLiteral("CDN_Camera_to_LCC"), 4, 4)
+    {
+    }
 };

@@ -6,5 +6,8 @@
 class Xfer_CameraToRLSE : public CameraDenoiseTransfer<CDN_CameraTo_struct>
 {
 public:
-    Xfer_CameraToRLSE() : CameraDenoiseTransfer<CDN_CameraTo_struct>(QStringLiteral("CDN_Camera_to_RLSE"), 4, 4) {}
+    Xfer_CameraToRLSE()
+        : CameraDenoiseTransfer<CDN_CameraTo_struct>(QStringLiteral("CDN_Camera_to_RLSE"), 4, 4)
+    {
+    }
 };

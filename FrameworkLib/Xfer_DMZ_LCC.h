@@ -6,5 +6,8 @@
 class Xfer_DMZ_LCC : public CameraDenoiseTransfer<CDN_DMZ_LCC_struct>
 {
 public:
-    Xfer_DMZ_LCC() : CameraDenoiseTransfer<CDN_DMZ_LCC_struct>(QStringLiteral("CDN_DirectionalMedianZone_LCC"), 4, 4) {}
+    Xfer_DMZ_LCC()
+        : CameraDenoiseTransfer<CDN_DMZ_LCC_struct>(QStringLiteral("CDN_DirectionalMedianZone_LCC"), 4, 4)
+    {
+    }
 };

@@ -6,5 +6,8 @@
 class Xfer_LCCToCamera : public CameraDenoiseTransfer<CDN_ToCamera_struct>
 {
 public:
-    Xfer_LCCToCamera() : CameraDenoiseTransfer<CDN_ToCamera_struct>(QStringLiteral("CDN_LCC_to_Camera"), 4, 4) {}
+    Xfer_LCCToCamera()
+        : CameraDenoiseTransfer<CDN_ToCamera_struct>(QStringLiteral("CDN_LCC_to_Camera"), 4, 4)
+    {
+    }
 };

@@ -6,5 +6,8 @@
 class Xfer_LccToRgb : public CameraDenoiseTransfer<CDN_Blank_struct>
 {
 public:
-    Xfer_LccToRgb() : CameraDenoiseTransfer<CDN_Blank_struct>(QStringLiteral("CDN_LCC_to_RGB"), 4, 4) {}
+    Xfer_LccToRgb()
+        : CameraDenoiseTransfer<CDN_Blank_struct>(QStringLiteral("CDN_LCC_to_RGB"), 4, 4)
+    {
+    }
 };

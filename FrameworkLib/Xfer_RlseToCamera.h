@@ -6,5 +6,8 @@
 class Xfer_RlseToCamera : public CameraDenoiseTransfer<CDN_ToCamera_struct>
 {
 public:
-    Xfer_RlseToCamera() : CameraDenoiseTransfer<CDN_ToCamera_struct>(QStringLiteral("CDN_RLSE_to_Camera"), 4, 4) {}
+    Xfer_RlseToCamera()
+        : CameraDenoiseTransfer<CDN_ToCamera_struct>(QStringLiteral("CDN_RLSE_to_Camera"), 4, 4)
+    {
+    }
 };

@@ -772,6 +772,47 @@ __kernel void CDN_FixZeroPixels(CDN_HotPixelFix_struct rec, __global const float
     }
 }
 
+// Pixels whose channel is the minimum of its 3x3 window and lies below the
+// neighbours' mean by more than blackPixelThreshold and by more than the
+// noise gate allows become the neighbours' means; the others are copied.
+// tables: the length, then the variance tables of channels 0, 1 and 2.
+__kernel void CDN_FixBlackPixels(CDN_HotPixelFix_struct rec, __global const float* input, imgDesc inDesc,
+                                 __global const float* tables, uint tablesBytes, __global float* output,
+                                 imgDesc outDesc)
+{
+    CDN_THREAD_PIXEL(outDesc)
+    float const s = min(1.0f, rec.blackPixelRelativeStrength * rec.hotPixelStrength);
+    float const low = rec.hotPixelStrengthLow;
+    float const f = rec.blackPixelRatio * (low + (1.0f - low) * (1.0f - s));
+    float const gamma = f * f;
+    int const length = (int)tables[0];
+    int const last = length - 1;
+    float mean[3];
+    bool fires = false;
+    for (int c = 0; c < 3; ++c)
+    {
+        float const centre = cdn_sample(input, inDesc, px, py, c);
+        float minimum = centre;
+        float sum = 0.0f;
+        for (int j = -1; j <= 1; ++j)
+            for (int i = -1; i <= 1; ++i)
+            {
+                float const v = cdn_sample(input, inDesc, px + i, py + j, c);
+                minimum = v < minimum ? v : minimum;
+                sum += v;
+            }
+        mean[c] = (sum - centre) * 0.125f;
+        int k = 0;
+        if (mean[c] > 0.0f) k = mean[c] >= (float)last ? last : (int)mean[c];
+        float const dip = mean[c] - minimum;
+        float const variance = tables[1 + c * length + k];
+        if (centre == minimum && dip * dip / variance > gamma && dip > rec.blackPixelThreshold) fires = true;
+    }
+    __global float* out = output + memIndexPixel(px, py, outDesc);
+    for (int c = 0; c < 3; ++c)
+        out[c] = fires ? mean[c] : input[memIndexPixel(px, py, inDesc) + c];
+}
+
 // Marks 1 where a channel's centre stands above its eight neighbours by more
 // than the single-pixel threshold, or below them by more than that threshold
 // over blackPixelAlpha; every other entry becomes 0.

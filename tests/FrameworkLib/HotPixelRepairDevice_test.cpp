@@ -136,3 +136,46 @@ TEST(HotPixelRepairDevice, ZeroPixelsGiveTheProcessorMedians)
         EXPECT_TRUE(std::isfinite(*TypedSample<float>(*result, kWindow.left + 6, kWindow.top + 6, 1)));
     }
 }
+
+TEST(HotPixelRepairDevice, BlackPixelsGiveTheProcessorMeans)
+{
+    TemporaryHome home;
+    REQUIRE_OPENCL_DEVICE(device);
+    BuiltInTestPicture const picture = ConvertBuiltInPicture();
+    if (picture.width == 0)
+        GTEST_SKIP() << "ImageMagick's convert is not available";
+    BFImageBufferPtr const defective = defectiveRlsePicture(picture);
+    ASSERT_TRUE(defective);
+    // Deep dips that pass the 5000-code threshold, one at an edge.
+    *TypedSample<float>(*defective, kWindow.left + 40, kWindow.top + 30, 0) -= 9000.0f;
+    *TypedSample<float>(*defective, kWindow.left, kWindow.top + 60, 2) -= 8000.0f;
+    std::vector<float> const table = linearNoiseTable(0.0f, 90000.0f);
+    int const kind = device->defaultBufferKind();
+    for (float strength : {0.0f, 1.0f})
+    {
+        SCOPED_TRACE(strength);
+        auto configure = [&](PixelRepairSettings& s) {
+            s.hotPixelStrength = strength;
+            for (float const*& t : s.varianceTables)
+                t = table.data();
+            s.tableLength = int64_t(table.size());
+        };
+        ZeroBlackPixelRepair cpu;
+        configure(cpu.settings);
+        BFImageBufferPtr const expected = copyOf(*defective);
+        ASSERT_TRUE(cpu.fix_black_pixels(defective, expected));
+
+        HotPixelRepair gpu;
+        configure(gpu.settings);
+        BFImageBufferPtr const in = copyOf(*defective);
+        BFImageBufferPtr const out = copyOf(*defective);
+        GPImagePtr const deviceIn = device->uploadImage(in, kind);
+        GPImagePtr const deviceOut = device->uploadImage(out, kind);
+        std::shared_ptr<GPDevice> used = device;
+        ASSERT_TRUE(gpu.fix_black_pixels_gpu(used, deviceIn, deviceOut));
+        BFImageBufferPtr const result = copyOf(*defective);
+        ASSERT_TRUE(device->copyImage(result, deviceOut, IntRect()));
+        EXPECT_EQ(largestDifference(*result, *expected, kWindow), 0.0);
+        EXPECT_GT(largestDifference(*result, *defective, kWindow), 5000.0);
+    }
+}
