@@ -26,7 +26,6 @@ class XmpData;
 }
 
 class BFXmpPathInfo;
-class VirtualMediaItem;
 
 // Opening files and bytes for their Exif, IPTC and XMP metadata through
 // Exiv2, reading them into catalog items, and reading the previews that

@@ -5,6 +5,7 @@
 #include "CameraProfileManager.h"
 #include "CaptureDataFromMetadata.h"
 #include "CaptureFieldReaders.h"
+#include "CropRotateValue.h"
 #include "FileTypes.h"
 #include "HEIFImageIO2.h"
 #include "ImageDimensions.h"
@@ -376,6 +377,59 @@ void readCaptureData(Read& read, const Exiv2::Image& source)
     read.store(values);
 }
 
+// Crop edges of the picture as stored turned into those of the upright
+// picture for the quarter turns; the angle stays.
+CropRotateValue uprightCrop(const CropRotateValue& stored, int orientation)
+{
+    CropRotateValue upright = stored;
+    if (orientation == 6) {
+        upright.left = 1.0 - stored.bottom;
+        upright.top = stored.left;
+        upright.right = 1.0 - stored.top;
+        upright.bottom = stored.right;
+    } else if (orientation == 8) {
+        upright.left = stored.top;
+        upright.top = 1.0 - stored.right;
+        upright.right = stored.bottom;
+        upright.bottom = 1.0 - stored.left;
+    }
+    return upright;
+}
+
+bool isNoCrop(const CropRotateValue& crop)
+{
+    return crop.angle == 0.0 && crop.left == 0.0 && crop.top == 0.0 && crop.right == 1.0 && crop.bottom == 1.0;
+}
+
+// The crop another raw editor wrote (crs), in the file's stored frame; for a
+// base-name sidecar only on raw files, whose pixels it was made for.
+void readForeignCrop(Read& read, const Exiv2::XmpData& xmp)
+{
+    const char* keys[] = {"Xmp.crs.CropTop", "Xmp.crs.CropLeft", "Xmp.crs.CropBottom", "Xmp.crs.CropRight",
+                          "Xmp.crs.CropAngle"};
+    double values[5] = {};
+    for (int i = 0; i < 5; ++i) {
+        const Exiv2::Xmpdatum* datum = presentXmp(xmp, keys[i]);
+        if (!datum || !parseFiniteNumber(datumText(*datum), values[i]))
+            return;
+    }
+    if (read.source->version == BFXmpPathInfo::XmpBaseName && read.fileType != kRaw && read.fileType != kRawOther)
+        return;
+    CropRotateValue stored;
+    stored.top = values[0];
+    stored.left = values[1];
+    stored.bottom = values[2];
+    stored.right = values[3];
+    stored.angle = -values[4];
+    stored.isSet = true;
+    // Through the text form so that the edges and angle are sanitised.
+    const CropRotateValue crop(uprightCrop(stored, read.image->orientation()).toString(), true);
+    if (!crop.isSet || isNoCrop(crop))
+        return;
+    read.image->setCropAspect(QStringLiteral("Free"));
+    read.image->setCropRect(crop.toString());
+}
+
 int clampedRating(long long rating)
 {
     return rating < 1 ? 0 : rating < 5 ? int(rating) : 5;
@@ -491,6 +545,7 @@ void readDescriptive(Read& read, const Exiv2::Image& source)
             if (loaded.deserialize(record))
                 read.image->setHistory(loaded);
         }
+        readForeignCrop(read, xmp);
     }
 }
 
@@ -655,8 +710,12 @@ int pushMetaData(VirtualMediaItem& virtualItem, ReadSource& source)
             return 0;
         readWhiteAndNeutral(read, *metadata);
         readCaptureData(read, *metadata);
-        if (!metadata->xmpData().empty() || !metadata->iptcData().empty())
+        if (!metadata->xmpData().empty() || !metadata->iptcData().empty()) {
             readDescriptive(read, *metadata);
+            MediaList items{read.item};
+            items.append(readVirtualCopies(metadata->xmpData(), read.item));
+            virtualItem = VirtualMediaItem(items);
+        }
         return read.notSupported ? 0 : 1;
     } catch (const std::exception& error) {
         LogToConsole(QStringLiteral("PushMetaData: %1 gave %2").arg(source.readPath, QString::fromLocal8Bit(error.what())));

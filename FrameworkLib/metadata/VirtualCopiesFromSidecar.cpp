@@ -1,6 +1,98 @@
 #include "VirtualCopiesFromSidecar.h"
 
+#include "CameraLensHelpers.h"
+#include "ImageMediaItem.h"
+#include "MetadataLookup.h"
+#include "OwnPropertyKeys.h"
+#include "VirtualCopyFields.h"
+
 #include <QHash>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+#pragma GCC diagnostic pop
+
+namespace {
+
+// A sidecar holding more copies than this is not one the program wrote.
+constexpr int kMostCopies = 10000;
+
+bool hasKey(const Exiv2::XmpData& xmp, const QByteArray& key)
+{
+    try {
+        return xmp.findKey(Exiv2::XmpKey(key.toStdString())) != xmp.end();
+    } catch (...) {
+        return false;
+    }
+}
+
+int storedCopyCount(const Exiv2::XmpData& xmp)
+{
+    if (xmp.empty() || !hasKey(xmp, QByteArray(VirtualCopiesKey)))
+        return 0;
+    int count = 0;
+    while (count < kMostCopies && hasKey(xmp, VirtualCopyEntryKey(count + 1)))
+        ++count;
+    return count;
+}
+
+void readCopy(const Exiv2::XmpData& xmp, int n, ImageMediaItem& copy)
+{
+    ImageMediaItemMetadata values = copy.metadata();
+    QString text;
+    if (GetVirtualCopyString(xmp, n, MPR_Name, text))
+        values.name = text;
+    if (GetVirtualCopyString(xmp, n, MPR_Title, text))
+        values.title = text;
+    if (GetVirtualCopyString(xmp, n, MPR_Description, text))
+        values.description = text;
+    if (GetVirtualCopyString(xmp, n, MPR_CopyrightString, text))
+        values.copyright = text;
+    if (GetVirtualCopyString(xmp, n, MPR_ContactName, text))
+        values.contactName = text;
+    if (GetVirtualCopyString(xmp, n, MPR_ContactAddress, text))
+        values.contactAddress = text;
+    if (GetVirtualCopyString(xmp, n, MPR_ContactEMail, text))
+        values.contactEmail = text;
+    QDateTime edited;
+    if (GetVirtualCopyEditedCaptureTime(xmp, n, edited))
+        values.editedCaptureTime = edited;
+    copy.setMetadata(values);
+    if (GetVirtualCopyString(xmp, n, MPR_ColorLabel, text))
+        copy.setColorLabel(normalizedColorLabel(text));
+
+    int number = 0;
+    if (GetVirtualCopyInt(xmp, n, MPR_PickFlag, number))
+        copy.setPickFlag(number >= 0 && number <= 2 ? number : 0);
+    if (GetVirtualCopyInt(xmp, n, MPR_StarRating, number))
+        copy.setStarRating(number < 1 ? 0 : number < 5 ? number : 5);
+
+    QString params;
+    QByteArray history;
+    if (GetVirtualCopyString(xmp, n, MPR_RenderParams, params)
+        && GetVirtualCopyRenderParamsHistory(xmp, n, history)) {
+        MediaParamsHistory loaded;
+        if (loaded.deserialize(MediaParamsHistoryRecord(QVariant(history), QVariant(params), false))) {
+            copy.setHistory(loaded);
+            copy.updateCropCache(0);
+        }
+    }
+
+    if (GetVirtualCopyInt(xmp, n, MPR_Orientation, number)) {
+        const int old = copy.orientation();
+        copy.setOrientation(number);
+        if (isQuarterTurnOrientation(old) != isQuarterTurnOrientation(number)
+            && copy.imageSize().width() != copy.imageSize().height())
+            copy.setProperty(MPR_UncroppedSize, copy.imageSize().transposed());
+    }
+
+    VirtualPaths paths;
+    if (GetVirtualCopyVirtualPaths(xmp, n, paths))
+        copy.setVirtualPaths(paths);
+}
+
+} // namespace
 
 QString normalizedColorLabel(const QString& label)
 {
@@ -10,4 +102,25 @@ QString normalizedColorLabel(const QString& label)
         {QStringLiteral("PURPLE"), QStringLiteral("Purple")},
     };
     return names.value(label.toUpper());
+}
+
+MediaList readVirtualCopies(const Exiv2::XmpData& xmp, const MediaItemPtr& master)
+{
+    MediaList copies;
+    if (!master || master->isNull())
+        return copies;
+    try {
+        for (int n = storedCopyCount(xmp); n >= 1; --n) {
+            MediaItemPtr copy = master->virtualCopy(VirtualFileId());
+            auto* image = dynamic_cast<ImageMediaItem*>(copy.get());
+            if (!image || copy->isNull())
+                break;
+            copy->resetEdits();
+            readCopy(xmp, n, *image);
+            copies.append(copy);
+        }
+    } catch (...) {
+        // Keep the copies read so far.
+    }
+    return copies;
 }

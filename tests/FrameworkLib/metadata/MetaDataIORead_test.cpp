@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "BFXmpPathInfo.h"
+#include "CropRotateValue.h"
+#include "EditParameterKeys.h"
 #include "ExternalTools.h"
 #include "ImageMediaItem.h"
 #include "MetaDataIO.h"
@@ -214,6 +216,33 @@ TEST_F(MetaDataIORead, OwnSidecarsRecordTheirImageAndTheirFormat)
     EXPECT_EQ(item->metadata().lensName, QStringLiteral("Image lens"));
     EXPECT_EQ(item->starRating(), 3);
     EXPECT_EQ(item->mediaFile().sidecarState(), MediaFile::kSidecarOfOtherContent);
+}
+
+// Another raw editor's crop is in the stored frame; for orientation 6 the
+// upright edges are left = 1 - bottom, top = left, right = 1 - top,
+// bottom = right, and the angle turns the other way.
+TEST_F(MetaDataIORead, ForeignCropBecomesTheUprightCropOfTheEdit)
+{
+    const QStringList crop = {QStringLiteral("-Orientation#=6"), QStringLiteral("-XMP-crs:CropTop=0.1"),
+                              QStringLiteral("-XMP-crs:CropLeft=0.2"), QStringLiteral("-XMP-crs:CropBottom=0.7"),
+                              QStringLiteral("-XMP-crs:CropRight=0.9"), QStringLiteral("-XMP-crs:CropAngle=5")};
+    ASSERT_TRUE(ExternalTools::exiftoolWrite(image_, crop));
+    auto item = newItem();
+    EXPECT_EQ(MetaDataIO().PushMetaData(item), 1);
+    EXPECT_EQ(item->params().value(EditKey::AspectRatio).toString(), QStringLiteral("Free"));
+    const CropRotateValue value(item->params().value(EditKey::CropAndRotation).toString(), false);
+    ASSERT_TRUE(value.isSet);
+    EXPECT_NEAR(value.angle, -5.0, 1e-9);
+    EXPECT_NEAR(value.left, 0.3, 1e-9);
+    EXPECT_NEAR(value.top, 0.2, 1e-9);
+    EXPECT_NEAR(value.right, 0.9, 1e-9);
+    EXPECT_NEAR(value.bottom, 0.9, 1e-9);
+
+    // An edit said to be in the pixels already is neither read nor cropped.
+    ASSERT_TRUE(ExternalTools::exiftoolWrite(image_, {QStringLiteral("-XMP-crs:AlreadyApplied=true")}));
+    item = newItem();
+    EXPECT_EQ(MetaDataIO().PushMetaData(item), 1);
+    EXPECT_FALSE(CropRotateValue(item->params().value(EditKey::CropAndRotation).toString(), false).isSet);
 }
 
 TEST_F(MetaDataIORead, DamagedSidecarGivesWayToTheImage)
