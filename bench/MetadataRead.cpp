@@ -1,0 +1,147 @@
+// Reading what the catalog keeps of 1,000 JPEGs and 1,000 TIFFs into their
+// items, beside two references in the same run: bare Exiv2 reads of the
+// same files (open and readMetadata, the least any read needs) and one
+// `exiftool -fast` over the folder. The files are made by ImageMagick and
+// given their metadata through Exiv2 once, before the timing.
+#include "BFXmpPathInfo.h"
+#include "ImageMediaItem.h"
+#include "MetaDataIO.h"
+#include "XMPLibInitContainer.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+#pragma GCC diagnostic pop
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kFiles = 1000;
+
+struct Files
+{
+    QTemporaryDir dir;
+    QStringList jpegs;
+    QStringList tiffs;
+};
+
+QString makeOne(const QString& folder, const char* suffix)
+{
+    const QString path = folder + QStringLiteral("/seed.") + QLatin1String(suffix);
+    QProcess::execute(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("64x48"),
+                                                  QStringLiteral("gradient:orange-blue"), path});
+    return path;
+}
+
+QStringList copiesWithMetadata(const QString& seed, const QString& folder, const char* suffix)
+{
+    QStringList paths;
+    for (int i = 0; i < kFiles; ++i) {
+        const QString path = QStringLiteral("%1/%2-%3.%4").arg(folder, QLatin1String(suffix)).arg(i).arg(QLatin1String(suffix));
+        QFile::copy(seed, path);
+        try {
+            auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+            image->readMetadata();
+            Exiv2::ExifData& exif = image->exifData();
+            exif["Exif.Image.Make"] = "NIKON CORPORATION";
+            exif["Exif.Image.Model"] = "NIKON D850";
+            exif["Exif.Image.Orientation"] = uint16_t(1 + i % 8);
+            exif["Exif.Photo.DateTimeOriginal"] = "2024:05:06 07:08:09";
+            exif["Exif.Photo.ExposureTime"] = Exiv2::URational(1, 250);
+            exif["Exif.Photo.FNumber"] = Exiv2::URational(28, 10);
+            exif["Exif.Photo.ISOSpeedRatings"] = uint16_t(400);
+            exif["Exif.Photo.LensSpecification"] = "24/1 70/1 28/10 28/10";
+            image->xmpData()["Xmp.xmp.Rating"] = std::to_string(i % 6);
+            image->xmpData()["Xmp.dc.title"] = "lang=x-default A title";
+            image->writeMetadata();
+        } catch (const Exiv2::AnyError&) {
+        }
+        paths << path;
+    }
+    return paths;
+}
+
+Files& files()
+{
+    static Files* made = [] {
+        auto* f = new Files;
+        const QString folder = f->dir.path();
+        f->jpegs = copiesWithMetadata(makeOne(folder, "jpg"), folder, "jpg");
+        f->tiffs = copiesWithMetadata(makeOne(folder, "tif"), folder, "tif");
+        return f;
+    }();
+    return *made;
+}
+
+const QStringList& filesOf(int kind)
+{
+    return kind == 0 ? files().jpegs : files().tiffs;
+}
+
+void BM_PushMetaData(benchmark::State& state)
+{
+    const QStringList& paths = filesOf(int(state.range(0)));
+    MetaDataIO reader;
+    for (auto _ : state) {
+        for (const QString& path : paths) {
+            auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 0, QSize(-1, -1));
+            item->setFilePath(FilePathString(path));
+            benchmark::DoNotOptimize(reader.PushMetaData(item));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * paths.size());
+}
+
+void BM_ReferenceBareExiv2(benchmark::State& state)
+{
+    const QStringList& paths = filesOf(int(state.range(0)));
+    for (auto _ : state) {
+        for (const QString& path : paths) {
+            auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+            image->readMetadata();
+            benchmark::DoNotOptimize(image->exifData().count());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * paths.size());
+}
+
+void BM_ReferenceExiftoolFast(benchmark::State& state)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("exiftool")).isEmpty()) {
+        state.SkipWithError("exiftool is not installed");
+        return;
+    }
+    const QStringList& paths = filesOf(int(state.range(0)));
+    QStringList arguments = {QStringLiteral("-fast"), QStringLiteral("-q"), QStringLiteral("-j")};
+    arguments << paths;
+    for (auto _ : state) {
+        QProcess process;
+        process.start(QStringLiteral("exiftool"), arguments);
+        process.waitForFinished(-1);
+        benchmark::DoNotOptimize(process.readAllStandardOutput().size());
+    }
+    state.SetItemsProcessed(state.iterations() * paths.size());
+}
+
+// 0: JPEG, 1: TIFF. Wall time: exiftool works in a process of its own.
+BENCHMARK(BM_PushMetaData)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReferenceBareExiv2)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReferenceExiftoolFast)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    XMPLibInitContainer xmp;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
