@@ -1,6 +1,10 @@
 #include "ApplyExportMetadataOptions.h"
 
+#include "CatalogFieldWriters.h"
 #include "RemoveVirtualCopies.h"
+#include "VirtualPathsFromMetadata.h"
+#include "VirtualPathsPoolPrivate.h"
+#include "XmpValues.h"
 
 #include <exiv2/exiv2.hpp>
 
@@ -66,10 +70,48 @@ void removeLocation(Exiv2::Image& image)
         eraseAll<Exiv2::XmpData, Exiv2::XmpKey>(xmp, key);
 }
 
-void removeAllKeywords(Exiv2::Image& image)
+// The keywords and collections the metadata carries, written again in the
+// three keyword forms without those the options drop. Only reads the
+// catalog: an exported file's keywords never become catalog keywords.
+void rewriteKeywords(Exiv2::Image& image, const ExportMetadataOptions& options)
 {
-    eraseAll<Exiv2::IptcData, Exiv2::IptcKey>(image.iptcData(), "Iptc.Application2.Keywords");
-    eraseAll<Exiv2::XmpData, Exiv2::XmpKey>(image.xmpData(), "Xmp.dc.subject");
+    const VirtualPaths found = readVirtualPaths(image.xmpData(), image.iptcData(), KeywordRegistration::LookOnly);
+    // Nothing to write again: files without keywords keep their metadata as
+    // it is, except keyword texts no reader understood when all must go.
+    if (found.isEmpty()) {
+        if (options.removeKeywords && options.keywordSetsToRemove.isEmpty()) {
+            eraseAll<Exiv2::IptcData, Exiv2::IptcKey>(image.iptcData(), "Iptc.Application2.Keywords");
+            eraseAll<Exiv2::XmpData, Exiv2::XmpKey>(image.xmpData(), "Xmp.dc.subject");
+            eraseAll<Exiv2::XmpData, Exiv2::XmpKey>(image.xmpData(), "Xmp.lr.hierarchicalSubject");
+        }
+        return;
+    }
+    KeywordPaths keywords = found.keywords();
+    VirtualPaths kept;
+    if (options.carryCollections)
+        kept.setCollections(found.collections());
+    if (options.removeKeywords) {
+        if (options.keywordSetsToRemove.isEmpty()) {
+            keywords.clear();
+        } else {
+            for (const QString& set : options.keywordSetsToRemove) {
+                for (const VirtualPath& path : VirtualPathsPoolPrivate::paths(VirtualPath::KeywordScheme, set))
+                    keywords.remove(path);
+            }
+        }
+    }
+    if (!keywords.isEmpty())
+        kept.setKeywords(keywords);
+    setKeywords(image.iptcData(), image.xmpData(), kept);
+    // The flat keywords in XMP too. Only these: a whole IPTC-to-XMP copy
+    // would let IPTC texts replace the file's own XMP title and captions.
+    QStringList subjects;
+    for (const Exiv2::Iptcdatum& datum : image.iptcData()) {
+        if (datum.key() == "Iptc.Application2.Keywords")
+            subjects.append(QString::fromStdString(datum.toString()));
+    }
+    if (!subjects.isEmpty())
+        ReplaceXmpBag(image.xmpData(), "Xmp.dc.subject", subjects);
 }
 
 void reduceToMode(Exiv2::Image& image, int mode)
@@ -113,8 +155,7 @@ void ApplyExportMetadataOptions(Exiv2::Image& image, const ExportMetadataOptions
         removeLocation(image);
     RemoveVirtualCopies(image.xmpData());
     image.xmpData()["Xmp.tiff.Orientation"] = std::string("1");
-    if (options.removeKeywords && options.keywordSetsToRemove.isEmpty())
-        removeAllKeywords(image);
+    rewriteKeywords(image, options);
     reduceToMode(image, options.includeMetadata);
     shortenSubSecondTimes(image.exifData());
 }

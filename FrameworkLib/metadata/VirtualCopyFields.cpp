@@ -82,7 +82,7 @@ bool GetVirtualCopyEditedCaptureTime(const Exiv2::XmpData& xmp, int n, QDateTime
     const Exiv2::Xmpdatum* datum = findField(xmp, n, MPR_EditedCaptureTime);
     if (!datum)
         return false;
-    const QDateTime time = ParseSidecarDateTime(QString::fromStdString(datum->toString()));
+    const QDateTime time = parseMetadataDate(QString::fromStdString(datum->toString()));
     if (!time.isValid())
         return false;
     out = time;
@@ -116,13 +116,4 @@ bool GetVirtualCopyVirtualPaths(const Exiv2::XmpData& xmp, int n, VirtualPaths& 
         ++taken;
     }
     return true;
-}
-
-QDateTime ParseSidecarDateTime(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    QDateTime time = QDateTime::fromString(trimmed, Qt::ISODate);
-    if (!time.isValid())
-        time = QDateTime::fromString(trimmed.left(19), QStringLiteral("yyyy:MM:dd HH:mm:ss"));
-    return time.isValid() ? time.toUTC() : QDateTime();
 }

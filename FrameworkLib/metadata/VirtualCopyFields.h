@@ -47,7 +47,3 @@ bool GetVirtualCopyVirtualPaths(const Exiv2::XmpData& xmp, int n, VirtualPaths& 
 constexpr int kMaxVirtualPathsRead = 10000;
 constexpr int kMaxVirtualPathLength = 4096;
 constexpr int kMaxVirtualPathDepth = 64;
-
-// Parses a date-time text of a sidecar: ISO 8601, or the Exif form
-// "yyyy:MM:dd hh:mm:ss"; the result in UTC, invalid when the text is neither.
-QDateTime ParseSidecarDateTime(const QString& text);

@@ -7,6 +7,7 @@
 #include "MetaDataIO.h"
 #include "MetadataTestFiles.h"
 #include "OutputMetadata.h"
+#include "VirtualPathsPoolPrivate.h"
 #include "XMPLibInitContainer.h"
 
 #pragma GCC diagnostic push
@@ -136,6 +137,73 @@ TEST_F(ExportMetadataTest, RemovingKeywordsOfAllSets)
     EXPECT_FALSE(has("Iptc.Application2.Keywords"));
     EXPECT_FALSE(has("Xmp.dc.subject"));
     EXPECT_TRUE(has("Xmp.dc.title"));
+}
+
+// The keywords an exported file carries, in all three forms.
+class ExportKeywordsTest : public ExportMetadataTest
+{
+protected:
+    void SetUp() override
+    {
+        ExportMetadataTest::SetUp();
+        VirtualPathsPoolPrivate::reset();
+        image_->iptcData().clear();
+        Exiv2::XmpData& xmp = image_->xmpData();
+        xmp.clear();
+        Exiv2::XmpArrayValue hierarchy(Exiv2::xmpBag);
+        hierarchy.read("Animals|Cats");
+        hierarchy.read("Places|Paris");
+        xmp.add(Exiv2::XmpKey("Xmp.lr.hierarchicalSubject"), &hierarchy);
+        Exiv2::XmpArrayValue own(Exiv2::xmpBag);
+        own.read("coll:||Best|");
+        xmp.add(Exiv2::XmpKey("Xmp.brackenfoldlumivane.virtualpaths"), &own);
+    }
+    void TearDown() override { VirtualPathsPoolPrivate::reset(); }
+
+    QStringList items(const char* key) const
+    {
+        QStringList texts;
+        for (const Exiv2::Xmpdatum& datum : image_->xmpData()) {
+            if (datum.key() != key)
+                continue;
+            for (long i = 0; i < datum.count(); ++i)
+                texts << QString::fromStdString(datum.toString(i));
+        }
+        texts.sort();
+        return texts;
+    }
+};
+
+TEST_F(ExportKeywordsTest, KeywordsAreWrittenAgainAndCollectionsOnlyWhenCarried)
+{
+    ExportMetadataOptions options;
+    ApplyExportMetadataOptions(*image_, options);
+    EXPECT_EQ(items("Xmp.dc.subject"), (QStringList{"Cats", "Paris"}));
+    EXPECT_EQ(items("Xmp.lr.hierarchicalSubject"), (QStringList{"Animals|Cats", "Places|Paris"}));
+    EXPECT_EQ(items("Xmp.brackenfoldlumivane.virtualpaths"),
+              (QStringList{"kywd:||Animals|Cats|", "kywd:||Places|Paris|"}));
+    // Reading the file's keywords added none to the catalog.
+    EXPECT_TRUE(VirtualPathsPoolPrivate::paths(VirtualPath::KeywordScheme, QString()).isEmpty());
+
+    SetUp();
+    options.carryCollections = true;
+    options.removeKeywords = true;
+    ApplyExportMetadataOptions(*image_, options);
+    EXPECT_TRUE(items("Xmp.dc.subject").isEmpty());
+    EXPECT_EQ(items("Xmp.brackenfoldlumivane.virtualpaths"), QStringList{"coll:||Best|"});
+}
+
+TEST_F(ExportKeywordsTest, KeywordSetsRemoveTheirOwnKeywordsOnly)
+{
+    const VirtualPath cats(VirtualPath::KeywordScheme, QStringList{QStringLiteral("Animals"), QStringLiteral("Cats")});
+    ASSERT_TRUE(VirtualPathsPoolPrivate::insertPreset(
+        VirtualPathsPreset(VirtualPath::KeywordScheme, QStringLiteral("Pets"), {cats})));
+    ExportMetadataOptions options;
+    options.removeKeywords = true;
+    options.keywordSetsToRemove = QStringList{QStringLiteral("Pets"), QStringLiteral("No such set")};
+    ApplyExportMetadataOptions(*image_, options);
+    EXPECT_EQ(items("Xmp.dc.subject"), QStringList{"Paris"});
+    EXPECT_EQ(items("Xmp.lr.hierarchicalSubject"), QStringList{"Places|Paris"});
 }
 
 TEST_F(ExportMetadataTest, SaveOptionsMapOntoExportOptions)

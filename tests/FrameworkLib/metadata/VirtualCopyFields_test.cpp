@@ -122,8 +122,11 @@ TEST_F(VirtualCopyFieldsTest, ValuesThatDoNotFitAreRefusedAndLeaveTheOutValue)
             EXPECT_EQ(out.toSecsSinceEpoch(), 0);
     }
     // The Exif form with colons is a local time.
-    EXPECT_EQ(ParseSidecarDateTime(QStringLiteral("2021:09:01 10:11:12")),
-              QDateTime(QDate(2021, 9, 1), QTime(10, 11, 12)).toUTC());
+    xmp_.clear();
+    SetVirtualCopyString(xmp_, 1, MPR_EditedCaptureTime, "2021:09:01 10:11:12");
+    QDateTime local;
+    ASSERT_TRUE(GetVirtualCopyEditedCaptureTime(xmp_, 1, local));
+    EXPECT_EQ(local, QDateTime(QDate(2021, 9, 1), QTime(10, 11, 12)).toUTC());
 }
 
 TEST_F(VirtualCopyFieldsTest, EmptyFieldsReadAsAbsent)
