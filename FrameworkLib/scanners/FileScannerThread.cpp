@@ -42,14 +42,7 @@ int FileScannerThread::pendingCount() const
 
 bool FileScannerThread::isPathLocked(const QString& folder) const
 {
-    if (folder.isEmpty())
-        return false;
-    auto covers = [&](const FolderString& lock) {
-        if (lock.isEmpty())
-            return false;
-        return recursive_ ? lock.contains(folder) : lock.toString() == folder;
-    };
-    return covers(src_) || covers(dst_);
+    return locked_.covers(folder);
 }
 
 void FileScannerThread::answerIncomplete(const FileScanRequest& request)
@@ -82,10 +75,10 @@ void FileScannerThread::lockPath(FolderString src, FolderString dst, bool recurs
     QList<FileScanRequest> dropped;
     {
         QMutexLocker lock(&mutex_);
-        src_ = src;
-        dst_ = dst;
-        recursive_ = recursive;
-        if (!src_.isEmpty()) {
+        locked_.source = src;
+        locked_.destination = dst;
+        locked_.recursive = recursive;
+        if (!locked_.source.isEmpty()) {
             for (auto it = pending_.begin(); it != pending_.end();) {
                 if (isPathLocked(it->first)) {
                     dropped << it->second;

@@ -3,6 +3,7 @@
 #include "FileScanRequest.h"
 #include "FolderString.h"
 #include "ScannerThread.h"
+#include "LockedFolderPair.h"
 
 #include <QMutex>
 
@@ -51,7 +52,5 @@ private:
 
     mutable QMutex mutex_;
     std::map<FolderString, FileScanRequest, FolderLess> pending_;
-    FolderString src_;
-    FolderString dst_;
-    bool recursive_ = false;
+    LockedFolderPair locked_;
 };

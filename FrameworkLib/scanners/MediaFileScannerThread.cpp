@@ -40,9 +40,9 @@ MediaFileScannerThread::~MediaFileScannerThread()
 
 void MediaFileScannerThread::lockPath(FolderString src, FolderString dst, bool recursive, bool canScan)
 {
-    src_ = src;
-    dst_ = dst;
-    recursive_ = recursive;
+    locked_.source = src;
+    locked_.destination = dst;
+    locked_.recursive = recursive;
     canScan_ = canScan;
 }
 
@@ -50,12 +50,7 @@ bool MediaFileScannerThread::isPathLocked(const QString& folder) const
 {
     if (folder.isEmpty() || canScan_)
         return false;
-    auto covers = [&](const FolderString& lock) {
-        if (lock.isEmpty())
-            return false;
-        return recursive_ ? lock.contains(folder) : lock.toString() == folder;
-    };
-    return covers(src_) || covers(dst_);
+    return locked_.covers(folder);
 }
 
 bool MediaFileScannerThread::fail(const MediaFile& mf, int reason)

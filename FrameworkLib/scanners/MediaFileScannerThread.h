@@ -3,6 +3,7 @@
 #include "FolderString.h"
 #include "MediaFile.h"
 #include "ScannerThread.h"
+#include "LockedFolderPair.h"
 #include "VirtualMediaItem.h"
 
 #include <QUuid>
@@ -52,9 +53,7 @@ private:
     bool isPathLocked(const QString& folder) const;
     bool fail(const MediaFile& mf, int reason);
 
-    FolderString src_;
-    FolderString dst_;
-    bool recursive_ = false;
+    LockedFolderPair locked_;
     bool canScan_ = false;
     QString scannerVersion_;
     MetadataReader reader_;

@@ -94,7 +94,9 @@ TEST_F(FolderScannerThreadTest, AnUnreadableFolderIsDroppedAndStopEndsAnIdleThre
     scanner.scanFolder(root + "locked", 1);
     scanner.scanFolder(root + "missing", 0);
     scanner.scanFolder(root, 0);
-    ASSERT_TRUE(spy.waitFor(1));
+    // The root's own answer may come after the others on a loaded machine;
+    // a moment more lets a wrong answer for the missing folder show.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spy.lines.contains(root + ": locked"); }, 10000));
     QTest::qWait(300);
     QFile::setPermissions(root + "locked", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QStringList got = spy.lines;
