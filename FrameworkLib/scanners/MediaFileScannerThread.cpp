@@ -3,6 +3,7 @@
 #include "ImageMediaItem.h"
 #include "LogToConsole.h"
 #include "MediaFileScanRequest.h"
+#include "MetaDataIO.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -10,17 +11,18 @@
 
 namespace {
 
-bool unavailableReader(VirtualMediaItem& items)
+// The program's metadata reader: the file and its sidecar, as the catalog
+// keeps them.
+bool readWithMetaDataIO(VirtualMediaItem& items)
 {
-    LogToConsole(QStringLiteral("MediaFileScannerThread::scan: reading metadata is not available; %1 is not read")
-                     .arg(items.item()->mediaFile().path().toString()));
-    return false;
+    MetaDataIO io;
+    return io.PushMetaData(items) == 1;
 }
 
 } // namespace
 
 MediaFileScannerThread::MediaFileScannerThread(const QString& scannerVersion)
-    : MediaFileScannerThread(scannerVersion, unavailableReader)
+    : MediaFileScannerThread(scannerVersion, readWithMetaDataIO)
 {
 }
 

@@ -26,8 +26,7 @@ public:
     // the read succeeded.
     using MetadataReader = std::function<bool(VirtualMediaItem& items)>;
 
-    // The program's scanner. Reading metadata is not available in this
-    // build: every scan fails (the item has no content hash), with a log line.
+    // The program's scanner, reading with the metadata layer.
     explicit MediaFileScannerThread(const QString& scannerVersion);
     MediaFileScannerThread(const QString& scannerVersion, MetadataReader reader);
     ~MediaFileScannerThread() override;

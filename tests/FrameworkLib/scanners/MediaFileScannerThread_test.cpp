@@ -1,11 +1,13 @@
 #include "MediaFileScannerThread.h"
 
 #include "MediaFileScannerQueue.h"
+#include "ImageMediaItem.h"
 #include "MediaItem.h"
 #include "ScannerTestApplication.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -140,10 +142,21 @@ TEST_F(MediaFileScannerThreadTest, LockedFoldersAreNotScanned)
     }
 }
 
-TEST_F(MediaFileScannerThreadTest, WithoutAMetadataReaderEveryScanFailsLoudly)
+TEST_F(MediaFileScannerThreadTest, TheProgramsReaderFillsTheItemFromTheFile)
 {
+    const QString path = folder.toString() + "real.jpg";
+    ASSERT_EQ(QProcess::execute("convert", {"-size", "64x48", "xc:#336699", path}), 0);
     MediaFileScannerThread scanner("1");
-    EXPECT_EQ(failureOf(scanner, fileWith("c.jpg", "data")), 4);
+    QSignalSpy scanned(&scanner, &MediaFileScannerThread::scanned);
+    MediaFile file(FilePathString(folder.toString(), "real.jpg"));
+    file.setFileType(3);
+    ASSERT_TRUE(scanner.scan(file));
+    ASSERT_EQ(scanned.count(), 1);
+    const VirtualMediaItem items = scanned.first().at(1).value<VirtualMediaItem>();
+    EXPECT_FALSE(items.item()->mediaFile().hash().isNull());
+    const auto image = std::dynamic_pointer_cast<ImageMediaItem>(items.item());
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->imageSize(), QSize(64, 48));
 }
 
 TEST_F(MediaFileScannerThreadTest, QueueAndScannerThreadReportAcrossThreads)
