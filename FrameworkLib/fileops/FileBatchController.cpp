@@ -10,12 +10,10 @@
 #include "FileManager.h"
 #include "FilePathString.h"
 #include "FileSystemWatcher.h"
-#include "FileTransfer.h"
 #include "FolderPrompts.h"
 #include "LogToConsole.h"
 #include "MediaCache.h"
-#include "PathLock.h"
-#include "PlatformHelpers.h"
+#include "SidecarFileOperations.h"
 #include "Util.h"
 
 #include <QCoreApplication>
@@ -334,48 +332,16 @@ bool FileBatchController::createFolder(const QString& parent, const QString& new
 
 bool FileBatchController::removeSidecarOf(const QFileInfo& file, const FileOp::WatcherPtr& watcher)
 {
-    const BFXmpPathInfo sidecar{FilePathString(file.absoluteFilePath())};
-    if (!sidecar.IsFromAnyXmp())
-        return true;
     // Migration and base-name sidecars may belong to other files too.
-    if (!sidecar.isProductSidecar())
+    if (!BFXmpPathInfo(FilePathString(file.absoluteFilePath())).isProductSidecar())
         return true;
-    const QString path = sidecar.metadataReadPath();
-    PathLock lock(path);
-    lock.tryLock(-1);
-    willChange(watcher, path);
-    const bool removed = QFile::remove(path) || !Util::pathExists(path);
-    didChange(watcher, path);
-    return removed;
+    return deleteSidecarFile(file, watcher);
 }
 
 bool FileBatchController::moveSidecarWith(const QFileInfo& oldFile, const QFileInfo& newFile,
                                           const FileOp::WatcherPtr& watcher)
 {
-    const BFXmpPathInfo sidecar{FilePathString(oldFile.absoluteFilePath())};
-    if (!sidecar.IsFromAnyXmp())
-        return true;
-    const QString oldPath = sidecar.metadataReadPath();
-    const QString newPath =
-        BFXmpPathInfo::xmpPathForVersion(FilePathString(newFile.absoluteFilePath()), BFXmpPathInfo::XmpVersion7)
-            .toString();
-    QDir().mkpath(QFileInfo(newPath).absolutePath());
-    PathLock oldLock(oldPath);
-    PathLock newLock(newPath);
-    oldLock.tryLock(-1);
-    if (newPath != oldPath)
-        newLock.tryLock(-1);
-    willChange(watcher, oldPath);
-    willChange(watcher, newPath);
-    bool moved = false;
-    // A sidecar already at the new path belonged to a file that was replaced
-    // there; it goes to the trash rather than away for good.
-    QFileDevice::FileError error = QFileDevice::NoError;
-    if (!Util::pathExists(newPath) || moveToTrash(QFileInfo(newPath)))
-        moved = FileTransfer::moveFile(oldPath, newPath, error);
-    didChange(watcher, oldPath);
-    didChange(watcher, newPath);
-    return moved;
+    return moveSidecarFile(oldFile, newFile, watcher);
 }
 
 FolderFileOperations FileBatchController::folderOperations()

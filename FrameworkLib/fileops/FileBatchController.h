@@ -58,8 +58,9 @@ public:
     static bool deleteFolder(const QString& folder);
     static bool createFolder(const QString& parent, const QString& newName);
 
-    // The product sidecar of a media file follows it to its new path;
-    // true when there was none or it followed.
+    // The sidecar of a media file follows it to this version's sidecar path
+    // (a sidecar there is set aside, never overwritten); true when there was
+    // none or it followed.
     static bool moveSidecarWith(const QFileInfo& oldFile, const QFileInfo& newFile, const FileOp::WatcherPtr& watcher);
     // True when no product sidecar of the file is left.
     static bool removeSidecarOf(const QFileInfo& file, const FileOp::WatcherPtr& watcher);

@@ -68,6 +68,15 @@ void FileOp::resumeWatching(const QString& path)
         watcher_->didWriteSideCar(QFileInfo(path));
 }
 
+void FileOp::reportProblem(const QFileInfo& source, const QFileInfo& destination, QFileDevice::FileError error)
+{
+    BatchCopyErrorInfo info;
+    info.source = source;
+    info.destination = destination;
+    info.error = error;
+    emit problem(info);
+}
+
 void FileOp::reportCanceled(const QString& text)
 {
     emit statusChanged(text);

@@ -73,6 +73,8 @@ protected:
     void resumeWatching(const QString& path);
     void reportStatus(const QString& text) { emit statusChanged(text); }
     void reportFailure() { emit failed(); }
+    // Emits problem for one file that could not be copied, moved or written.
+    void reportProblem(const QFileInfo& source, const QFileInfo& destination, QFileDevice::FileError error);
     void reportCanceled(const QString& text);
     // Sleeps in short steps; false when cancelled meanwhile.
     bool sleepUnlessCanceled(int milliseconds);

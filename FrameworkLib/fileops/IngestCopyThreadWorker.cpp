@@ -176,11 +176,7 @@ bool IngestCopyThreadWorker::copyOne(const QFileInfo& source, const QStringList&
     const int error = copyThread_->copyFile(source, destinations);
     if (error != QFileDevice::NoError) {
         failedCopies_.append({source, QFileInfo(destinations.first())});
-        BatchCopyErrorInfo info;
-        info.source = source;
-        info.destination = QFileInfo(destinations.first());
-        info.error = QFileDevice::FileError(error);
-        emit problem(info);
+        reportProblem(source, QFileInfo(destinations.first()), QFileDevice::FileError(error));
         return false;
     }
     for (int i = 0; i < destinations.size(); ++i) {
@@ -205,11 +201,11 @@ bool IngestCopyThreadWorker::copyOne(const QFileInfo& source, const QStringList&
     return true;
 }
 
-bool IngestCopyThreadWorker::waitsForSidecar(const QFileInfo& copy) const
+bool IngestCopyThreadWorker::waitsForSidecar(const QFileInfo&) const
 {
-    // Only a card copy that writes metadata into its copies waits for their
-    // sidecars; this one has no metadata writer yet.
-    return false && !QFileInfo::exists(sidecarOf(copy));
+    // Only a card copy whose metadata writer writes into the copies waits for
+    // their sidecars, and no card copy runs one yet.
+    return false;
 }
 
 void IngestCopyThreadWorker::announcePendingFiles()

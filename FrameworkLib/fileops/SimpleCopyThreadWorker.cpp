@@ -153,11 +153,7 @@ void SimpleCopyThreadWorker::copySidecar(const QFileInfo& source, const QFileInf
 void SimpleCopyThreadWorker::fail(const FileCopyEntry& job, QFileDevice::FileError error)
 {
     failedJobs_.append({job.source, QFileInfo(job.targetPath)});
-    BatchCopyErrorInfo info;
-    info.source = job.source;
-    info.destination = QFileInfo(job.targetPath);
-    info.error = error;
-    emit problem(info);
+    reportProblem(job.source, QFileInfo(job.targetPath), error);
 }
 
 bool SimpleCopyThreadWorker::writeSidecarWithoutVirtualCopies(const QString& sourceSidecar, const QString& target)

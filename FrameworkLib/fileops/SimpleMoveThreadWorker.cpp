@@ -91,11 +91,7 @@ void SimpleMoveThreadWorker::moveOne(const FileCopyEntry& job)
 
     const auto fail = [&](QFileDevice::FileError error) {
         failedJobs_.append({source, destination});
-        BatchCopyErrorInfo info;
-        info.source = source;
-        info.destination = destination;
-        info.error = error;
-        emit problem(info);
+        reportProblem(source, destination, error);
     };
 
     if (!folder.exists()) {

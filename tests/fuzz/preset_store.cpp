@@ -11,12 +11,16 @@
 #include "ColorEditPresetManager.h"
 #include "DCPPresetManager.h"
 #include "DefringeColorPresetManager.h"
+#include "DestinationPresetManager.h"
 #include "EditParameterTable.h"
+#include "ExportPresetManager.h"
+#include "FileNamingPresetManager.h"
 #include "FileTypePresetManager.h"
 #include "FilterSortPresetManager.h"
 #include "FilterSortSettings.h"
 #include "ImageSizingPresetManager.h"
 #include "LUTPresetManager.h"
+#include "MetadataExportPresetManager.h"
 #include "MetadataPresetManager.h"
 #include "PrintPresetManager.h"
 #include "RangePresetManager.h"
@@ -76,8 +80,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     WatermarkPresetManager watermark;
     FilterSortPresetManager filterSort(filterSortSettings);
     PresetManager workspace(QStringLiteral("WorkspacePreset"), 1, [] { return new WorkspacePreset; });
+    DestinationPresetManager destination(nullptr, nullptr);
+    FileNamingPresetManager naming(nullptr);
+    MetadataExportPresetManager metadataExport(nullptr);
+    ExportPresetManager exportProfiles;
     PresetManager* const families[] = {&aspect,   &brush,  &camera, &constraint, &colorEdit, &dcp,   &defringe, &fileType,
-                                       &sizing,   &lut,    &metadata, &print,    &range,     &watermark, &workspace, &filterSort};
+                                       &sizing,   &lut,    &metadata, &print,    &range,     &watermark, &workspace, &filterSort,
+                                       &destination, &naming, &metadataExport, &exportProfiles};
     for (PresetManager* family : families) {
         if (family->importPresets(bytes))
             family->deserialize(family->serialize(), QByteArray());
@@ -89,6 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     olderXml.readXmlPresets(&xml);
     for (Preset* preset : olderXml.presets())
         preset->toJson();
+    // The profiles' order is rebuilt from whatever the store held.
+    exportProfiles.deserialize(bytes, QByteArray());
+    for (int i = 0; i < exportProfiles.presets().size(); ++i)
+        exportProfiles.isPresetValid(i);
     camera.findMatchingPreset(QStringLiteral("ILCE-6000"), QStringLiteral("123"), QString(), 100);
     return 0;
 }
