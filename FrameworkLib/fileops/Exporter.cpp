@@ -2,6 +2,7 @@
 
 #include "BFImageBuffer.h"
 #include "BFImageBufferMetaType.h"
+#include "FileBatchController.h"
 #include "FileManager.h"
 #include "FileTypes.h"
 #include "ImageIO2.h"
@@ -621,16 +622,7 @@ void Exporter::writeThreadFinished(QString read_path, QString write_path, MediaI
 
 void Exporter::copyOriginals(const ExportBatch& batch)
 {
-    // Original copies are made by the export's copy operation, which this
-    // build does not hold yet: they are reported as failed, never skipped
-    // silently.
-    for (int i = 0; i < batch.copyJobs.size(); ++i) {
-        if (batch.skippedCopyJobs.contains(i))
-            continue;
-        LogToConsole(QStringLiteral("Export: copying originals is not available; %1 not copied")
-                         .arg(batch.copyJobs.at(i).destinationPath));
-        lastFailedPaths_.append(batch.copyJobs.at(i).destinationPath);
-    }
+    FileBatchController::startExport(options_, batch, this);
 }
 
 void Exporter::finishRun()

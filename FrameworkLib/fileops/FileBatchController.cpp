@@ -5,6 +5,8 @@
 #include "DirCopyThreadWorker.h"
 #include "DirDeleteThreadWorker.h"
 #include "DirRenameThreadWorker.h"
+#include "Exporter.h"
+#include "FOExport.h"
 #include "FileBatch.h"
 #include "FileConflictDispositionCallback.h"
 #include "FileManager.h"
@@ -179,6 +181,18 @@ void FileBatchController::start(FileOp* operation)
     } else {
         FileManager::startDetached(operation);
     }
+}
+
+void FileBatchController::startExport(const ImageSaveOptions& options, const ExportBatch& batch, Exporter* exporter)
+{
+    FOExport* operation = FileManager::createExport(options, batch);
+    if (exporter)
+        QObject::connect(operation, &FileOp::folderAdded, exporter, &Exporter::folderAdded);
+    // An export changes no file the undo steps refer to.
+    if (FileManager* manager = FileManager::instance())
+        manager->startFileOp(operation);
+    else
+        FileManager::startDetached(operation);
 }
 
 bool FileBatchController::deleteFiles(const QFileInfoList& files)

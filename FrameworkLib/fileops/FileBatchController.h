@@ -15,6 +15,10 @@
 #include <functional>
 #include <memory>
 
+class Exporter;
+struct ExportBatch;
+struct ImageSaveOptions;
+
 struct FileBatch;
 
 // The file commands behind the browser, the folder tree and the file
@@ -64,6 +68,10 @@ public:
     static bool moveSidecarWith(const QFileInfo& oldFile, const QFileInfo& newFile, const FileOp::WatcherPtr& watcher);
     // True when no product sidecar of the file is left.
     static bool removeSidecarOf(const QFileInfo& file, const FileOp::WatcherPtr& watcher);
+
+    // Copies an export's originals on the file manager's export worker; the
+    // exporter's folderAdded hears of destination folders it makes.
+    static void startExport(const ImageSaveOptions& options, const ExportBatch& batch, Exporter* exporter);
 
     // The folder tree's operations over these commands: renaming, moving
     // and copying folders run on the file manager's workers.

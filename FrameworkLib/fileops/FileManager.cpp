@@ -1,6 +1,7 @@
 #include "FileManager.h"
 
 #include "DeleteListThreadWorker.h"
+#include "FOExport.h"
 #include "FORemoveSidecar.h"
 #include "FileBatch.h"
 #include "FileBatchController.h"
@@ -213,6 +214,8 @@ int FileManager::kindOf(const QObject* operation)
         return FileOpDirDelete;
     if (qobject_cast<const DeleteListThreadWorker*>(operation))
         return FileOpDeleteList;
+    if (qobject_cast<const FOExport*>(operation))
+        return FileOpExport;
     if (qobject_cast<const FORemoveSidecar*>(operation))
         return FileOpRemoveSidecar;
     if (qobject_cast<const ImageIOWriteThreadWorker*>(operation))
@@ -285,6 +288,11 @@ DeleteListThreadWorker* FileManager::createDeleteList(const QFileInfoList& files
 FORemoveSidecar* FileManager::createRemoveSidecar(const MediaList& items, const QString& backupFolder)
 {
     return new FORemoveSidecar(items, backupFolder, currentWatcher());
+}
+
+FOExport* FileManager::createExport(const ImageSaveOptions& options, const ExportBatch& batch)
+{
+    return new FOExport(options, batch, currentWatcher());
 }
 
 ImageIOWriteThreadWorker* FileManager::createImageWriter(const QString& readPath, const QString& writePath,

@@ -24,7 +24,9 @@ class DirCopyThreadWorker;
 class DirDeleteThreadWorker;
 class DirRenameThreadWorker;
 class FileOperationMinder;
+class FOExport;
 class FORemoveSidecar;
+struct ExportBatch;
 class ImageIOWriteThreadWorker;
 
 // The one place through which file operations are started and followed:
@@ -86,6 +88,7 @@ public:
     static DirDeleteThreadWorker* createDirDelete(const QString& path, bool renderJobsCancelled);
     static DeleteListThreadWorker* createDeleteList(const QFileInfoList& files, bool renderJobsCancelled);
     static FORemoveSidecar* createRemoveSidecar(const MediaList& items, const QString& backupFolder);
+    static FOExport* createExport(const ImageSaveOptions& options, const ExportBatch& batch);
     static ImageIOWriteThreadWorker* createImageWriter(const QString& readPath, const QString& writePath,
                                                        const ImageSaveOptions& options,
                                                        std::shared_ptr<BFImageBuffer> image, MediaItemPtr item);

@@ -32,6 +32,11 @@ QString temporaryPath(const QString& target)
     return target + QStringLiteral(".copy.TMP");
 }
 
+bool renameOnto(const QString& temporary, const QString& target)
+{
+    return ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) == 0;
+}
+
 bool copyToTemporary(const QString& source, const QString& temporary, QFileDevice::FileError& error)
 {
     if (Util::pathExists(temporary))

@@ -17,6 +17,10 @@ QString temporaryPath(const QString& target);
 // flushes it; false with the error of the failing call.
 bool copyToTemporary(const QString& source, const QString& temporary, QFileDevice::FileError& error);
 
+// Renames `temporary` onto `target` in one step, replacing a file at
+// `target`; false when the rename failed (nothing changed then).
+bool renameOnto(const QString& temporary, const QString& target);
+
 // Renames `source` onto `target` (which must not exist); between volumes a
 // verified copy, then the source goes to the trash (or, when the trash
 // refuses it, is removed). False with the error when nothing moved.

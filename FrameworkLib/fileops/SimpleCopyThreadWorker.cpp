@@ -22,15 +22,6 @@
 
 #include <cstdio>
 
-namespace {
-
-bool renameOnto(const QString& from, const QString& to)
-{
-    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-}
-
-} // namespace
-
 SimpleCopyThreadWorker::SimpleCopyThreadWorker(const FileCopyList& jobs, std::shared_ptr<FileBatch> batch,
                                                WatcherPtr watcher)
     : FileOp(QStringLiteral("FOSimpleCopy"), new QThread, std::move(watcher))
@@ -109,7 +100,7 @@ bool SimpleCopyThreadWorker::copyOne(const FileCopyEntry& job)
         fail(job, QFileDevice::RemoveError);
         return false;
     }
-    if (!renameOnto(temporary, destination.absoluteFilePath())) {
+    if (!FileTransfer::renameOnto(temporary, destination.absoluteFilePath())) {
         QFile::remove(temporary);
         fail(job, QFileDevice::RenameError);
         return false;
@@ -142,7 +133,7 @@ void SimpleCopyThreadWorker::copySidecar(const QFileInfo& source, const QFileInf
     QFileDevice::FileError error = QFileDevice::NoError;
     if (!written)
         written = FileTransfer::copyToTemporary(sourceSidecar, temporary, error);
-    if (written && !renameOnto(temporary, target)) {
+    if (written && !FileTransfer::renameOnto(temporary, target)) {
         QFile::remove(temporary);
         LogToConsole(QStringLiteral("Copy: the sidecar %1 could not be put at %2").arg(sourceSidecar, target));
     }

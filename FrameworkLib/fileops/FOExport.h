@@ -1,0 +1,61 @@
+#pragma once
+
+#include "ExportBatch.h"
+#include "FileOp.h"
+#include "ImageSaveOptions.h"
+
+#include <QFileInfo>
+
+class MediaLock;
+
+// Exports camera raw, DNG, document and HEIF originals as they are: each
+// source is copied unchanged to its destination and gets an XMP sidecar
+// beside the copy that carries the item's edit.
+class FOExport : public FileOp
+{
+    Q_OBJECT
+
+public:
+    // The outcome of one copy.
+    enum RawExportResult
+    {
+        Exported = 0,
+        LockFailed = 1,
+        FolderUnavailable = 2,
+        CopyFailed = 3,
+        ReplaceFailed = 4,
+        RenameFailed = 5,
+        SidecarReplaceFailed = 6,
+        SidecarWriteFailed = 7
+    };
+
+    FOExport(const ImageSaveOptions& options, const ExportBatch& batch, WatcherPtr watcher);
+
+    // Whether an original of this file type is copied as it is.
+    static bool isCopiedAsOriginal(int fileType);
+    // The sidecar written beside an exported original: the base-name sidecar
+    // that the metadata reader finds for that file.
+    static QString sidecarPathFor(const QFileInfo& destination);
+
+protected:
+    void execute() override;
+
+private:
+    struct RawExportJob
+    {
+        MediaItemPtr item;
+        QFileInfo destination;
+    };
+
+    // False when a destination folder is not writable: nothing is exported.
+    bool collectJobs(QList<RawExportJob>& jobs);
+    RawExportResult exportOne(const RawExportJob& job, QFileDevice::FileError& error);
+    RawExportResult copyToDestination(const QFileInfo& source, const QFileInfo& destination,
+                                      QFileDevice::FileError& error);
+    RawExportResult writeSidecar(const RawExportJob& job);
+    void reportSummary(int jobCount, const QList<BatchCopyErrorInfo>& failures);
+
+    ImageSaveOptions options_;
+    ExportBatch batch_;
+    MediaLock* mediaLock_ = nullptr;
+};

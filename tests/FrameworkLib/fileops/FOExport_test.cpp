@@ -1,0 +1,189 @@
+// Exporting raw originals as they are, each with a sidecar carrying its edit.
+#include "BFXmpPathInfo.h"
+#include "FOExport.h"
+#include "FileManager.h"
+#include "ImageMediaItem.h"
+#include "TestFiles.h"
+#include "WaitFor.h"
+#include "XMPLibInitContainer.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Outcome
+{
+    QStringList statuses;
+    int failed = 0;
+    int problems = 0;
+    double lastProgress = -1;
+};
+
+Outcome runToEnd(FOExport* op)
+{
+    Outcome outcome;
+    bool finished = false;
+    QObject::connect(op, &FileOp::statusChanged, [&outcome](const QString& s) { outcome.statuses << s; });
+    QObject::connect(op, &FileOp::failed, [&outcome] { ++outcome.failed; });
+    QObject::connect(op, &FileOp::problem, [&outcome] { ++outcome.problems; });
+    QObject::connect(op, &FileOp::progress, [&outcome](double p) { outcome.lastProgress = p; });
+    QObject::connect(op, &FileOp::finished, [&finished] { finished = true; });
+    FileManager::startDetached(op);
+    EXPECT_TRUE(waitFor([&finished] { return finished; }));
+    return outcome;
+}
+
+bool run(const QString& program, const QStringList& arguments, QByteArray* output = nullptr)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return false;
+    if (output)
+        *output = process.readAllStandardOutput();
+    return true;
+}
+
+class FOExportTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        static XMPLibInitContainer xmp;
+        ASSERT_TRUE(dir.isValid());
+        source = dir.path() + QStringLiteral("/shots/");
+        out = dir.path() + QStringLiteral("/out/");
+        QDir().mkpath(source);
+    }
+
+    // A DNG-shaped file (TIFF structure) that the metadata layer can open.
+    MediaItemPtr rawItem(const QString& name, int stars = 0)
+    {
+        const QString path = source + name;
+        EXPECT_TRUE(run("convert", {"-size", "16x12", "xc:#406080", "tiff:" + path}));
+        auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(16, 12));
+        item->setMasterId(item->id());
+        item->setFilePath(FilePathString(path));
+        item->mediaFile().setHash(QUuid::createUuid());
+        item->mediaFile().setFileSize(QFileInfo(path).size());
+        item->setStarRating(stars);
+        return item;
+    }
+
+    FOExport* exportOf(const ExportBatch& batch) { return new FOExport(ImageSaveOptions(), batch, nullptr); }
+
+    QTemporaryDir dir;
+    QString source;
+    QString out;
+};
+
+TEST_F(FOExportTest, CopiesRawOriginalsUnchangedWithASidecarOfTheirEdit)
+{
+    ExportBatch batch;
+    batch.copyJobs << OriginalCopyJob{rawItem("IMG_1.dng", 4), out + "deep/IMG_1.dng"};
+    writeFile(source + "IMG_2.jpg");
+    batch.copyJobs << OriginalCopyJob{rawItem("IMG_2.jpg"), out + "IMG_2.jpg"};   // not a raw: left out
+    batch.copyJobs << OriginalCopyJob{rawItem("IMG_3.dng"), out + "IMG_3.dng"};
+    batch.skippedCopyJobs << 2;
+
+    const Outcome outcome = runToEnd(exportOf(batch));
+    EXPECT_EQ(readFile(out + "deep/IMG_1.dng"), readFile(source + "IMG_1.dng"));
+    EXPECT_FALSE(QFileInfo::exists(out + "IMG_2.jpg"));
+    EXPECT_FALSE(QFileInfo::exists(out + "IMG_3.dng"));
+    EXPECT_FALSE(QFileInfo::exists(out + "deep/IMG_1.dng.copy.TMP"));
+    EXPECT_EQ(outcome.statuses,
+              (QStringList{"Preparing...", "Exporting 1 raw files as originals.", "Finished exporting 1 raw files"}));
+    EXPECT_EQ(outcome.failed, 0);
+    EXPECT_DOUBLE_EQ(outcome.lastProgress, 1.0);
+
+    QByteArray json;
+    ASSERT_TRUE(run("exiftool", {"-j", "-n", "-XMP-xmp:Rating", out + "deep/IMG_1.xmp"}, &json));
+    EXPECT_EQ(QJsonDocument::fromJson(json).array().first().toObject().value("Rating").toInt(), 4);
+}
+
+TEST_F(FOExportTest, TheSidecarIsTheOneTheReaderFindsForTheCopy)
+{
+    // A name with two dots keeps its whole base name, so the sidecar belongs
+    // to this copy and not to some photo.* beside it.
+    ExportBatch batch;
+    batch.copyJobs << OriginalCopyJob{rawItem("photo.final.cr2", 2), out + "photo.final.cr2"};
+    runToEnd(exportOf(batch));
+    EXPECT_EQ(FOExport::sidecarPathFor(QFileInfo(out + "photo.final.cr2")), out + "photo.final.xmp");
+    ASSERT_TRUE(QFileInfo::exists(out + "photo.final.xmp"));
+    EXPECT_EQ(BFXmpPathInfo::mediaPathForSidecar(out + "photo.final.xmp"), out + "photo.final.cr2");
+}
+
+TEST_F(FOExportTest, AReplacedFileAndItsSidecarGoToTheTrash)
+{
+    writeFile(out + "IMG_5.dng", "the earlier export");
+    writeFile(out + "IMG_5.xmp", "its sidecar");
+    ExportBatch batch;
+    batch.copyJobs << OriginalCopyJob{rawItem("IMG_5.dng"), out + "IMG_5.dng"};
+    const Outcome outcome = runToEnd(exportOf(batch));
+    EXPECT_EQ(outcome.failed, 0);
+    EXPECT_EQ(readFile(out + "IMG_5.dng"), readFile(source + "IMG_5.dng"));
+    EXPECT_NE(readFile(out + "IMG_5.xmp"), QByteArray("its sidecar"));
+    const QDir trash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash/files");
+    QStringList trashed;
+    for (const QString& name : trash.entryList(QDir::Files))
+        trashed << readFile(trash.filePath(name));
+    EXPECT_TRUE(trashed.contains("the earlier export"));
+    EXPECT_TRUE(trashed.contains("its sidecar"));
+}
+
+TEST_F(FOExportTest, TheSummarySaysHowManyFailed)
+{
+    struct Case
+    {
+        int good;
+        int missing;
+        QString last;
+    };
+    const QString folder = QDir(out).absolutePath();
+    const Case cases[] = {
+        {0, 1, QStringLiteral("Couldn't export that file to %1.").arg(folder)},
+        {0, 2, QStringLiteral("None of your files could be exported.")},
+        {1, 1, QStringLiteral("Some of your files couldn't be exported.")},
+        {0, 0, QStringLiteral("No files were exported.")},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        ExportBatch batch;
+        for (int i = 0; i < c.good; ++i)
+            batch.copyJobs << OriginalCopyJob{rawItem(QStringLiteral("ok%1_%2.dng").arg(n).arg(i)),
+                                             out + QStringLiteral("ok%1_%2.dng").arg(n).arg(i)};
+        for (int i = 0; i < c.missing; ++i) {
+            MediaItemPtr gone = rawItem(QStringLiteral("gone%1_%2.dng").arg(n).arg(i));
+            QFile::remove(gone->filePath().toString());
+            batch.copyJobs << OriginalCopyJob{gone, out + QStringLiteral("gone%1_%2.dng").arg(n).arg(i)};
+        }
+        const Outcome outcome = runToEnd(exportOf(batch));
+        EXPECT_EQ(outcome.statuses.last(), c.last) << n;
+        EXPECT_EQ(outcome.failed, c.missing > 0 ? 1 : 0) << n;
+        EXPECT_EQ(outcome.problems, c.missing) << n;
+        ++n;
+    }
+}
+
+TEST_F(FOExportTest, ADestinationBelowAFileExportsNothing)
+{
+    writeFile(out + "not-a-folder");
+    ExportBatch batch;
+    batch.copyJobs << OriginalCopyJob{rawItem("IMG_1.dng"), out + "IMG_1.dng"};
+    batch.copyJobs << OriginalCopyJob{rawItem("IMG_2.dng"), out + "not-a-folder/IMG_2.dng"};
+    const Outcome outcome = runToEnd(exportOf(batch));
+    EXPECT_FALSE(QFileInfo::exists(out + "IMG_1.dng"));
+    EXPECT_EQ(outcome.failed, 1);
+    ASSERT_GE(outcome.statuses.size(), 2);
+    EXPECT_TRUE(outcome.statuses.at(outcome.statuses.size() - 2).startsWith("Export process aborted."));
+    EXPECT_EQ(outcome.statuses.last(), "No files were exported.");
+}
+
+} // namespace
