@@ -130,6 +130,8 @@ bool AbstractMediaItemsPoolPrivate::fillMediaItem(const VirtualMediaItem&)
     return false;
 }
 
+void AbstractMediaItemsPoolPrivate::restoreMediaItem(const VirtualMediaItem&, bool) {}
+
 MediaList AbstractMediaItemsPoolPrivate::removeVirtualCopies(QObject*, const MediaList&)
 {
     return {};

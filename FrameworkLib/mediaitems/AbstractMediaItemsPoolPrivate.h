@@ -88,6 +88,10 @@ public:
     // go into the pool's item of that file, which has not been filled yet;
     // false when the pool cannot take them.
     virtual bool fillMediaItem(const VirtualMediaItem& vmi);
+    // A file came back with the content of one that was deleted at the same
+    // path: the deleted catalog entry is purged, and with update the file's
+    // item first takes its catalog data (edit, ratings, keywords...).
+    virtual void restoreMediaItem(const VirtualMediaItem& vmi, bool update);
     virtual void delFolder(const QString& folder, const QStringList& excluded, bool purge) = 0;
     virtual void moveFolder(const QString& from, const QString& to) = 0;
 

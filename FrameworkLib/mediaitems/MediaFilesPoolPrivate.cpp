@@ -54,6 +54,18 @@ void MediaFilesPoolPrivate::remove(const MediaFile& file)
     forgetIfEmptyLocked(file.hash());
 }
 
+void MediaFilesPoolPrivate::removeOne(const MediaFile& file)
+{
+    if (file.hash().isNull())
+        return;
+    QWriteLocker locker(&m_lock);
+    if (!m_loaded || !m_counts.contains(file.hash()))
+        return;
+    int& count = m_counts[file.hash()];
+    count = std::max(int(m_files.value(file.hash()).size()), count - 1);
+    forgetIfEmptyLocked(file.hash());
+}
+
 void MediaFilesPoolPrivate::move(const FilePathString& from, const MediaFile& to)
 {
     if (to.hash().isNull())

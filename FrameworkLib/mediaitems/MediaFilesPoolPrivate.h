@@ -27,6 +27,10 @@ public:
     void add(const MediaFile& file);
     // Files that left the catalog.
     void remove(const MediaFile& file);
+    // One catalog row of the file's hash and path left the catalog (a
+    // deleted row beside the live one of a restored file): the count drops
+    // by one, never below the records held, which stay.
+    void removeOne(const MediaFile& file);
     // The record at from now is to.
     void move(const FilePathString& from, const MediaFile& to);
     void replace(const MediaFile& from, const MediaFile& to);

@@ -24,6 +24,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kHashLoadRetries = 3;
@@ -66,6 +68,13 @@ bool sidecarFieldsDiffer(const MediaFile& a, const MediaFile& b)
         || a.sidecarValidity() != b.sidecarValidity();
 }
 
+// The items of one file with its master in front, as VirtualMediaItem takes them.
+MediaList masterFirst(MediaList items)
+{
+    std::stable_partition(items.begin(), items.end(), [](const MediaItemPtr& item) { return item->isMaster(); });
+    return items;
+}
+
 } // namespace
 
 MediaItemsPoolPrivate::MediaItemsPoolPrivate(const std::shared_ptr<DBThread>& thread)
@@ -89,6 +98,8 @@ MediaItemsPoolPrivate::MediaItemsPoolPrivate(const std::shared_ptr<DBThread>& th
     connect(m_updater, &MediaItemsUpdaterPrivate::doDelMediaItems, this, &MediaItemsPoolPrivate::delMediaItemsCallback, direct);
     connect(m_updater, &MediaItemsUpdaterPrivate::doPurgeMediaItems, this, &MediaItemsPoolPrivate::purgeMediaItemsCallback, direct);
     connect(m_updater, &MediaItemsUpdaterPrivate::doMoveMediaItems, this, &MediaItemsPoolPrivate::moveMediaItemsCallback, direct);
+    connect(m_updater, &MediaItemsUpdaterPrivate::doRestoreMediaItem, this, &MediaItemsPoolPrivate::restoreMediaItemCallback,
+            direct);
     connect(m_updater, &MediaItemsUpdaterPrivate::doUpdateSidecarFile, this,
             &MediaItemsPoolPrivate::updateSidecarFileCallback, direct);
     connect(m_updater, &MediaItemsUpdaterPrivate::doUpdateMediaItem, this, &MediaItemsPoolPrivate::updateMediaItemCallback, direct);
@@ -112,6 +123,8 @@ MediaItemsPoolPrivate::MediaItemsPoolPrivate(const std::shared_ptr<DBThread>& th
     connect(this, &MediaItemsPoolPrivate::prepareDelMediaItems, m_updater, &MediaItemsUpdaterPrivate::prepareDelMediaItems, queued);
     connect(this, &MediaItemsPoolPrivate::preparePurgeMediaItems, m_updater, &MediaItemsUpdaterPrivate::preparePurgeMediaItems, queued);
     connect(this, &MediaItemsPoolPrivate::prepareMoveMediaItems, m_updater, &MediaItemsUpdaterPrivate::prepareMoveMediaItems, queued);
+    connect(this, &MediaItemsPoolPrivate::prepareRestoreMediaItem, m_updater,
+            &MediaItemsUpdaterPrivate::prepareRestoreMediaItem, queued);
     connect(this, &MediaItemsPoolPrivate::prepareUpdateSidecarFile, m_updater,
             &MediaItemsUpdaterPrivate::prepareUpdateSidecarFile, queued);
     connect(this, &MediaItemsPoolPrivate::prepareUpdateMediaItem, m_updater, &MediaItemsUpdaterPrivate::prepareUpdateMediaItem, queued);
@@ -788,6 +801,25 @@ bool MediaItemsPoolPrivate::fillMediaItem(const VirtualMediaItem& vmi)
     return true;
 }
 
+void MediaItemsPoolPrivate::restoreMediaItem(const VirtualMediaItem& vmi, bool update)
+{
+    if (!vmi.isValid())
+        return;
+    const MediaFile file = vmi.item()->mediaFile();
+    {
+        QWriteLocker locker(&m_foldersLock);
+        if (!m_folderPool.isInMemory(file.path().folder()))
+            return;
+        MediaFile taken;
+        if (!m_folderPool.takeDeleted(file.path(), file.hash(), &taken)) {
+            m_folderPool.takeError();
+            return;
+        }
+        m_mediaFiles->removeOne(file);
+    }
+    emit prepareRestoreMediaItem(vmi, update);
+}
+
 void MediaItemsPoolPrivate::delMediaItem(const MediaFile& file)
 {
     if (file.path().fileName().isEmpty())
@@ -965,11 +997,17 @@ void MediaItemsPoolPrivate::delMediaItemsCallback(MediaFileList mfs)
     MediaList removed;
     {
         QWriteLocker locker(&m_foldersLock);
-        for (const MediaFile& file : qAsConst(mfs))
-            removed += m_folderPool.takeFileItems(file.path());
+        for (const MediaFile& file : qAsConst(mfs)) {
+            // Filed beside the trashed record: a file that comes back with
+            // the same content gets its edits back from them.
+            for (const MediaItemPtr& item : m_folderPool.takeFileItems(file.path())) {
+                item->setDeleted(true);
+                m_folderPool.addDeletedItem(item);
+                removed << item;
+            }
+        }
+        m_folderPool.takeError();
     }
-    for (const MediaItemPtr& item : qAsConst(removed))
-        item->setDeleted(true);
     AbstractMediaItemHandler::notifyBatch(kHandlerOrigin, removed, AbstractMediaItemHandler::ItemsRemoved);
     addChange(DBOpMarkDeleted, removed);
 }
@@ -977,12 +1015,24 @@ void MediaItemsPoolPrivate::delMediaItemsCallback(MediaFileList mfs)
 void MediaItemsPoolPrivate::purgeMediaItemsCallback(MediaFileList mfs)
 {
     MediaList purged;
+    MediaList removed;
     {
         QWriteLocker locker(&m_foldersLock);
-        for (const MediaFile& file : qAsConst(mfs))
-            purged += m_folderPool.takeFileItems(file.path());
+        for (const MediaFile& file : qAsConst(mfs)) {
+            // The deleted entry of that content when there is one, else the
+            // file's live items.
+            const bool deleted = !m_folderPool.deletedItems(file.path(), file.hash()).isEmpty();
+            const MediaList taken = deleted ? m_folderPool.takeDeletedItems(file.path(), file.hash())
+                                            : m_folderPool.takeFileItems(file.path());
+            for (const MediaItemPtr& item : taken) {
+                if (!item->isDeleted())
+                    removed << item;
+            }
+            purged += taken;
+        }
+        m_folderPool.takeError();
     }
-    AbstractMediaItemHandler::notifyBatch(kHandlerOrigin, purged, AbstractMediaItemHandler::ItemsRemoved);
+    AbstractMediaItemHandler::notifyBatch(kHandlerOrigin, removed, AbstractMediaItemHandler::ItemsRemoved);
     addChange(DBOpPurge, purged);
 }
 
@@ -1002,6 +1052,41 @@ void MediaItemsPoolPrivate::moveMediaItemsCallback(MediaFileList fromMfs, MediaF
     }
     AbstractMediaItemHandler::notifyItemsUpdated(kHandlerOrigin, moved);
     addChange(DBOpMove, moved);
+}
+
+void MediaItemsPoolPrivate::restoreMediaItemCallback(VirtualMediaItem vmi, bool update)
+{
+    if (!vmi.isValid())
+        return;
+    const MediaFile file = vmi.item()->mediaFile();
+    VirtualMediaItem deleted;
+    VirtualMediaItem live;
+    {
+        QWriteLocker locker(&m_foldersLock);
+        if (!m_folderPool.isInMemory(file.path().folder()))
+            return;
+        deleted = VirtualMediaItem(masterFirst(m_folderPool.takeDeletedItems(file.path(), file.hash())));
+        m_folderPool.takeError();
+        if (!deleted.isValid())
+            return;
+        live = VirtualMediaItem(m_folderPool.fileItems(file.path()));
+        m_folderPool.takeError();
+        if (!live.isValid()) {
+            // No item to give the data to (the file went again): the deleted
+            // entry stays as it was, to be restored or purged later.
+            for (const MediaItemPtr& item : deleted.items())
+                m_folderPool.addDeletedItem(item);
+            m_folderPool.putInTrash(deleted.item()->mediaFile());
+            m_folderPool.takeError();
+            return;
+        }
+    }
+    addChange(DBOpPurge, deleted.items());
+    if (!update)
+        return;
+    MediaItemsUpdaterPrivate::updateItemsFrom({ live.item() }, { deleted.item() }, false);
+    addChange(DBOpUpdateMedia, { live.item() });
+    addChange(DBOpUpdateEdit, { live.item() });
 }
 
 void MediaItemsPoolPrivate::updateSidecarFileCallback(MediaFile mf, QDateTime timestamp)
@@ -1140,7 +1225,12 @@ void MediaItemsPoolPrivate::copyMediaItemCallback(MediaFile dst, MediaFile src)
         if (!m_folderPool.isInMemory(dst.path().folder()) || !m_folderPool.isInMemory(src.path().folder()))
             return;
         target = VirtualMediaItem(m_folderPool.fileItems(dst.path())).item();
-        source = VirtualMediaItem(m_folderPool.fileItems(src.path())).item();
+        // A source whose file was deleted still has its catalog data in its
+        // deleted items.
+        MediaList sources = m_folderPool.fileItems(src.path());
+        if (sources.isEmpty())
+            sources = masterFirst(m_folderPool.deletedItems(src.path(), src.hash()));
+        source = VirtualMediaItem(sources).item();
     }
     if (target->isNull() || source->isNull())
         return;
@@ -1188,15 +1278,19 @@ void MediaItemsPoolPrivate::delFolderCallback(QString folder, QStringList exclud
             if (std::any_of(excluded.begin(), excluded.end(), [&](const QString& e) { return key.startsWith(e); }))
                 continue;
             FolderKeyOrderedPool::Entry contents = m_folderPool.takeContents(key);
+            for (const MediaItemPtr& item : qAsConst(contents.items))
+                item->setDeleted(true);
             removed += contents.items;
-            contents.items.clear();
-            if (purge)
+            if (purge) {
                 contents.trash.clear();
+                contents.deletedItems.clear();
+            } else {
+                contents.deletedItems += contents.items;
+            }
+            contents.items.clear();
             m_folderPool.setContents(key, contents);
         }
     }
-    for (const MediaItemPtr& item : qAsConst(removed))
-        item->setDeleted(true);
     AbstractMediaItemHandler::notifyBatch(kHandlerOrigin, removed, AbstractMediaItemHandler::ItemsRemoved);
     if (purge) {
         flushPendingUpdates(removed);

@@ -102,6 +102,9 @@ public:
     bool updateMediaItemProperty(const MediaItemPtr& item, int property) override;
     void copyMediaItem(const MediaFile& source, const VirtualMediaItem& target, bool copyData) override;
     bool fillMediaItem(const VirtualMediaItem& vmi) override;
+    // The file's trashed record of the same content goes at once; the
+    // deleted items filed under it are purged in the second half.
+    void restoreMediaItem(const VirtualMediaItem& vmi, bool update) override;
     void delFolder(const QString& folder, const QStringList& excluded, bool purge) override;
     void moveFolder(const QString& from, const QString& to) override;
 
@@ -141,6 +144,7 @@ signals:
     void prepareDelMediaItems(MediaFileList mfs);
     void preparePurgeMediaItems(MediaFileList mfs);
     void prepareMoveMediaItems(MediaFileList fromMfs, MediaFileList toMfs);
+    void prepareRestoreMediaItem(VirtualMediaItem vmi, bool update);
     void prepareUpdateMediaItem(MediaFile dst, VirtualMediaItem src, bool mediaFileChanged);
     void prepareUpdateSidecarFile(MediaFile mf, QDateTime timestamp);
     void prepareUpdateMediaItemProperty(MediaItemPtr mi, int property);
@@ -180,6 +184,7 @@ private slots:
     void delMediaItemsCallback(MediaFileList mfs);
     void purgeMediaItemsCallback(MediaFileList mfs);
     void moveMediaItemsCallback(MediaFileList fromMfs, MediaFileList toMfs);
+    void restoreMediaItemCallback(VirtualMediaItem vmi, bool update);
     void updateSidecarFileCallback(MediaFile mf, QDateTime timestamp);
     void updateMediaItemCallback(MediaFile dst, VirtualMediaItem src, bool updateMediaFile);
     void copyMediaItemCallback(MediaFile dst, MediaFile src);

@@ -91,6 +91,11 @@ void MediaItemsUpdaterPrivate::prepareMoveMediaItems(MediaFileList fromMfs, Medi
     emit doMoveMediaItems(fromMfs, toMfs);
 }
 
+void MediaItemsUpdaterPrivate::prepareRestoreMediaItem(VirtualMediaItem vmi, bool update)
+{
+    emit doRestoreMediaItem(vmi, update);
+}
+
 void MediaItemsUpdaterPrivate::prepareUpdateSidecarFile(MediaFile mf, QDateTime timestamp)
 {
     emit doUpdateSidecarFile(mf, timestamp);

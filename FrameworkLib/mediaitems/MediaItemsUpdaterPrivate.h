@@ -50,6 +50,7 @@ public slots:
     void prepareDelMediaItems(MediaFileList mfs);
     void preparePurgeMediaItems(MediaFileList mfs);
     void prepareMoveMediaItems(MediaFileList fromMfs, MediaFileList toMfs);
+    void prepareRestoreMediaItem(VirtualMediaItem vmi, bool update);
     void prepareUpdateMediaItem(MediaFile dst, VirtualMediaItem src, bool mediaFileChanged);
     void prepareUpdateSidecarFile(MediaFile mf, QDateTime timestamp);
     void prepareUpdateMediaItemProperty(MediaItemPtr mi, int property);
@@ -63,6 +64,7 @@ signals:
     void doDelMediaItems(MediaFileList mfs);
     void doPurgeMediaItems(MediaFileList mfs);
     void doMoveMediaItems(MediaFileList fromMfs, MediaFileList toMfs);
+    void doRestoreMediaItem(VirtualMediaItem vmi, bool update);
     void doUpdateMediaItem(MediaFile dst, VirtualMediaItem src, bool mediaFileChanged);
     void doUpdateSidecarFile(MediaFile mf, QDateTime timestamp);
     void doUpdateMediaItemProperty(MediaItemPtr mi, int property);

@@ -193,6 +193,26 @@ TEST(MediaFilesPoolPrivate, CountsFollowTheCatalogAndNeverUnderflow)
     EXPECT_FALSE(incomplete);
 }
 
+TEST(MediaFilesPoolPrivate, ARestoredRowLeavesTheCountButNotTheHeldRecord)
+{
+    // The catalog holds a deleted row and a live one of the same content.
+    MediaFilesPoolPrivate files;
+    const QUuid hash = QUuid::createUuid();
+    MediaFile a(FilePathString(QStringLiteral("/x/"), QStringLiteral("a.jpg")));
+    a.setHash(hash);
+    files.setHashes({ { hash, 2 } });
+    files.load({ a });
+    files.removeOne(a);
+    EXPECT_EQ(files.count(hash), 1);
+    bool incomplete = true;
+    EXPECT_EQ(files.mediaFiles(hash, &incomplete).size(), 1);
+    EXPECT_FALSE(incomplete);
+    // The held record is never counted away.
+    files.removeOne(a);
+    EXPECT_EQ(files.count(hash), 1);
+    EXPECT_TRUE(files.contains(hash));
+}
+
 TEST(FolderKeyOrderedPool, KeysAreRebasedOnlyFromTheirOwnTree)
 {
     struct Case { const char* key; const char* from; const char* to; const char* rebased; };

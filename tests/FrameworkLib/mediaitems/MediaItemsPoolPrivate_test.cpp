@@ -564,6 +564,82 @@ TEST_F(MediaItemsPoolPrivateTest, ValuesReadFromAFileFillItsNewItemOnce)
     EXPECT_EQ(m_pool->folderMediaItems("/n/", false, false, nullptr).first.size(), 2);
 }
 
+// The edit ids of every item of a folder in the catalog, deleted or not.
+QStringList allEditsIn(Catalog& catalog, const QString& folder)
+{
+    QStringList ids;
+    for (const QVariant& v : catalog.column(QStringLiteral("SELECT E.Id FROM Edits E JOIN FolderEdits FE ON FE.EditId = E.Id "
+                                                           "JOIN Folders F ON F.Id = FE.FolderId WHERE F.Path = ?"),
+                                            { folder }))
+        ids << QUuid(v.toString()).toString();
+    ids.sort();
+    return ids;
+}
+
+TEST_F(MediaItemsPoolPrivateTest, AFileBackWithTheContentOfADeletedOneGetsItsEditBack)
+{
+    // a.jpg was deleted in an earlier run; b.jpg is deleted in this one.
+    const auto gone = cameraItem("/r/", "a.jpg");
+    gone->setStarRating(4);
+    const auto other = cameraItem("/r/", "b.jpg");
+    other->setStarRating(2);
+    seed({ gone, other });
+    Catalog catalog;
+    const QString editTime = QStringLiteral("SELECT EditTime FROM Edits WHERE Id = ?");
+    const QVariant goneEditTime = catalog.column(editTime, { gone->id().toString() }).value(0);
+    ASSERT_FALSE(goneEditTime.toString().isEmpty());
+    ASSERT_TRUE(catalog.exec(QStringLiteral("UPDATE Edits SET Deleted = 1 WHERE Id = '%1'").arg(gone->id().toString())));
+    startPool();
+    int restores = 0;
+    QObject::connect(m_pool.get(), &MediaItemsPoolPrivate::prepareRestoreMediaItem, [&] { ++restores; });
+    ASSERT_EQ(idsOf(load("/r/", false)), idsOf({ other }));
+    ASSERT_TRUE(m_pool->isMediaFileDeleted(gone->mediaFile()));
+
+    // The file appears again: a new item first, which then takes the
+    // deleted item's catalog data; the deleted entry leaves the catalog.
+    auto itemAt = [&](const QString& name) {
+        for (const MediaItemPtr& item : m_pool->folderMediaItems("/r/", false, false, nullptr).first) {
+            if (item->filePath().fileName() == name)
+                return item;
+        }
+        return MediaItemPtr();
+    };
+    m_pool->addMediaItems("/r/", { gone->mediaFile() });
+    ASSERT_TRUE(waitFor([&] { return itemAt("a.jpg") != nullptr; }));
+    const MediaItemPtr back = itemAt("a.jpg");
+    ASSERT_NE(back->id(), gone->id());
+    EXPECT_EQ(back->starRating(), 0);
+    m_pool->restoreMediaItem(VirtualMediaItem({ back }), true);
+    EXPECT_FALSE(m_pool->isMediaFileDeleted(gone->mediaFile()));
+    ASSERT_TRUE(waitFor([&] { return back->starRating() == 4; }));
+    EXPECT_EQ(back->editTime(), gone->editTime());
+    EXPECT_EQ(m_pool->mediaFilesByHash(gone->mediaFile().hash(), nullptr).size(), 1);
+    EXPECT_TRUE(waitFor([&] { return allEditsIn(catalog, "/r/") == idsOf({ back, other }); }))
+        << allEditsIn(catalog, "/r/").join(' ').toStdString();
+    EXPECT_TRUE(waitFor([&] { return catalog.column(editTime, { back->id().toString() }).value(0) == goneEditTime; }));
+
+    // Deleted and back in the same run, without taking the old data: the
+    // old entry is purged and the new item keeps its own values.
+    const MediaFile otherFile = itemAt("b.jpg")->mediaFile();
+    m_pool->delMediaItem(otherFile);
+    ASSERT_TRUE(waitFor([&] { return itemAt("b.jpg") == nullptr; }));
+    m_pool->addMediaItems("/r/", { otherFile });
+    ASSERT_TRUE(waitFor([&] { return itemAt("b.jpg") != nullptr; }));
+    const MediaItemPtr fresh = itemAt("b.jpg");
+    m_pool->restoreMediaItem(VirtualMediaItem({ fresh }), false);
+    EXPECT_TRUE(waitFor([&] { return allEditsIn(catalog, "/r/") == idsOf({ back, fresh }); }))
+        << allEditsIn(catalog, "/r/").join(' ').toStdString();
+    EXPECT_EQ(fresh->starRating(), 0);
+
+    // Nothing deleted under that name and content: nothing happens.
+    m_pool->restoreMediaItem(VirtualMediaItem({ fresh }), true);
+    auto stranger = cameraItem("/r/", "b.jpg");
+    m_pool->restoreMediaItem(VirtualMediaItem({ stranger }), true);
+    EXPECT_EQ(restores, 2);
+    EXPECT_TRUE(m_pool->waitForFlush(5000));
+    EXPECT_EQ(allEditsIn(catalog, "/r/"), idsOf({ back, fresh }));
+}
+
 // What a request for the items of a file ended with.
 struct RequestOutcome
 {
