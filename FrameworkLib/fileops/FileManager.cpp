@@ -1,6 +1,7 @@
 #include "FileManager.h"
 
 #include "DeleteListThreadWorker.h"
+#include "DiskArrivalHelper.h"
 #include "FOExport.h"
 #include "FORemoveSidecar.h"
 #include "FileBatch.h"
@@ -72,6 +73,11 @@ FileManager* FileManager::instance()
     return theInstance;
 }
 
+void FileManager::setDiskArrivalHelper(DiskArrivalHelper* helper)
+{
+    diskArrivalHelper_ = helper;
+}
+
 void FileManager::startFileOp(FileOp* operation)
 {
     if (!operation)
@@ -85,8 +91,12 @@ void FileManager::startFileOp(FileOp* operation)
     }
     QThread* thread = operation->operationThread();
     connect(thread, &QThread::finished, this, [this, operation] { onFileOpFinished(operation); });
-    // No progress notifications or eject hand-off without a main window's
-    // notification manager and disk-arrival helper.
+    // No progress notifications without a main window's notification
+    // manager; a card copy may still hand its card to the disk-arrival
+    // helper for ejecting.
+    if (operation->mayEjectDevices() && diskArrivalHelper_)
+        connect(operation, &FileOp::ejectPossibleDevices, diskArrivalHelper_.data(),
+                &DiskArrivalHelper::ejectPossibleDevices, Qt::QueuedConnection);
     for (QObject* listener : qAsConst(folderListeners_))
         connectFolderListener(operation, listener);
     active_.insert(operation);

@@ -9,6 +9,7 @@
 
 #include <QFileInfoList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QStringList>
 
@@ -24,6 +25,7 @@ class DirCopyThreadWorker;
 class DirDeleteThreadWorker;
 class DirRenameThreadWorker;
 class FileOperationMinder;
+class DiskArrivalHelper;
 class FOExport;
 class FORemoveSidecar;
 struct ExportBatch;
@@ -46,6 +48,10 @@ public:
     ~FileManager() override;
 
     static FileManager* instance();
+
+    // The main window's disk-arrival helper, which ejects cards after a copy
+    // that asks for it (not owned; none without a main window).
+    void setDiskArrivalHelper(DiskArrivalHelper* helper);
 
     // Registers, wires and starts an operation whose kind is allowed; one
     // that is not allowed is deleted unstarted.
@@ -114,4 +120,5 @@ private:
     FileOperationMinder* minder_;
     QSet<FileOp*> active_;
     QSet<QObject*> folderListeners_;
+    QPointer<DiskArrivalHelper> diskArrivalHelper_;
 };
