@@ -6,6 +6,7 @@
 #include "BFImageBufferMetaType.h"
 #include "BasicDngTables.h"
 #include "BasicPanelClarity.h"
+#include "BasicPanelClaritySquares.h"
 #include "BasicPanelGPUOps.h"
 #include "BasicPanelGpuArguments.h"
 #include "BasicPanelPassTransfer.h"
@@ -103,18 +104,20 @@ GPBufferPtr uploadTable(GPDevice& device, Dng1dTable const& table)
     return upload(device, table.values(), size_t(Dng1dTable::kTableSize) + 1);
 }
 
-// The step operations of a device, built once; a set whose build failed stays
-// empty, so the device is not tried again. Callers hold the run lock.
-std::shared_ptr<BasicPanelGPUOps> operationsFor(std::shared_ptr<GPDevice> const& device)
+// The step operations (or the clarity kernels) of a device, built once; a
+// set whose build failed stays incomplete, so the device is not tried again.
+// Callers hold the run lock.
+template <typename Set>
+std::shared_ptr<Set> builtFor(std::shared_ptr<GPDevice> const& device)
 {
-    static QMap<uint64_t, std::pair<std::shared_ptr<GPDevice>, std::shared_ptr<BasicPanelGPUOps>>> sets;
+    static QMap<uint64_t, std::pair<std::shared_ptr<GPDevice>, std::shared_ptr<Set>>> sets;
     auto found = sets.find(device->serial());
     if (found != sets.end())
         return found->second;
-    auto ops = std::make_shared<BasicPanelGPUOps>();
-    ops->build(device);
-    sets.insert(device->serial(), {device, ops});
-    return ops;
+    auto set = std::make_shared<Set>();
+    set->build(device);
+    sets.insert(device->serial(), {device, set});
+    return set;
 }
 
 }  // namespace
@@ -156,7 +159,8 @@ int RunBasicPanelOnGPU(RenderParameters& p, BasicPanelGPUParams const&, int laye
     bool const linear = toned.organization.colorSpace == ColorManager::kLinearProPhotoRGB;
     bool const toneCurve16 = !raw && dng.whiteBalanceMatrixActive && linear && tone.forwardToneTable;
     bool const vibrance = std::fabs(tone.vibrance) >= 1e-6f;
-    if (IsClarityActive(p) || tone.firstGainTable.size() != size_t(n) || tone.secondGainTable.size() != size_t(n) ||
+    bool const clarity = IsClarityActive(p);
+    if (tone.firstGainTable.size() != size_t(n) || tone.secondGainTable.size() != size_t(n) ||
         (toneCurve16 && tone.forwardToneTable->size() != size_t(n)))
         return -1;
 
@@ -168,8 +172,11 @@ int RunBasicPanelOnGPU(RenderParameters& p, BasicPanelGPUParams const&, int laye
     std::lock_guard<std::mutex> lock(mutex);
     if (p.abortTester && p.abortTester->AbortRequested())
         return 1;
-    std::shared_ptr<BasicPanelGPUOps> const ops = operationsFor(device);
+    std::shared_ptr<BasicPanelGPUOps> const ops = builtFor<BasicPanelGPUOps>(device);
     if (!ops->isComplete())
+        return -1;
+    std::shared_ptr<BasicPanelClaritySquares> const squares = clarity ? builtFor<BasicPanelClaritySquares>(device) : nullptr;
+    if (squares && !squares->isBuilt())
         return -1;
     if (p.params)
         p.params->setCurrentLayer(layer);
@@ -256,6 +263,9 @@ int RunBasicPanelOnGPU(RenderParameters& p, BasicPanelGPUParams const&, int laye
         return -1;
     }
 
+    // Clarity works on the linear result of the passes, square by square.
+    if (squares && !squares->run(device, work, p, *target, raw))
+        return -1;
     if (!device->copyImage(target, work, IntRect()))
         return -1;
     return target == output || convertInto(*output, target) ? 0 : -1;

@@ -54,3 +54,18 @@ float ClarityRadius(MediaParams const& params, bool legacyRaw, IntRect const& fu
         return 2.0f;
     return std::min(r, 100.0f);
 }
+
+int ClarityMargin(MediaParams const& params, bool legacyRaw, IntRect const& fullImage, float scale)
+{
+    return int(std::floor(ClarityRadius(params, legacyRaw, fullImage, scale) + 0.5f));
+}
+
+int ClaritySquareCount(IntRect const& area)
+{
+    constexpr int kSide = 256;
+    if (area.IsEmpty())
+        return 1;
+    int const across = (area.right - area.left + kSide - 1) / kSide;
+    int const down = (area.bottom - area.top + kSide - 1) / kSide;
+    return std::max(1, across * down);
+}

@@ -21,3 +21,14 @@ bool IsClarityActive(RenderParameters const& parameters);
 // clarity +-100 for a 7000-pixel long side, scaled by the image's long side
 // and the render scale (taken as at least 1).
 float ClarityRadius(MediaParams const& params, bool legacyRaw, IntRect const& fullImage, float scale);
+
+// How far a square's filter window reaches beyond the square: the reach
+// rounded to whole pixels.
+int ClarityMargin(MediaParams const& params, bool legacyRaw, IntRect const& fullImage, float scale);
+
+// The number of squares of about 256 pixels the basic panel's clarity divides
+// an area into (IntRect::DivideIntoSquares lays them out). The filter smooths
+// recursively over each square's window, so its result depends on where the
+// squares lie; laying them out by the area alone keeps it independent of the
+// run's strip count and of the device the clarity runs on.
+int ClaritySquareCount(IntRect const& area);

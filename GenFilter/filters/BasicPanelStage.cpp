@@ -144,20 +144,6 @@ double MiredForSlider(double temperatureSlider)
     return low * (hi - n) + IsotemperatureTable::row(hi).mired * (n - lo);
 }
 
-// The clarity filter smooths recursively over each square's neighbourhood,
-// so its result depends on where the squares lie. Squares of about 256
-// pixels, laid out by the area alone, keep the result independent of the
-// run's strip count.
-int ClaritySquareCount(IntRect const& area)
-{
-    constexpr int kSide = 256;
-    if (area.IsEmpty())
-        return 1;
-    int const across = (area.right - area.left + kSide - 1) / kSide;
-    int const down = (area.bottom - area.top + kSide - 1) / kSide;
-    return std::max(1, across * down);
-}
-
 // Runs the tasks; an abort pending before the first task comes back as 1 like
 // any other abort.
 BFResult RunTasks(std::shared_ptr<ProgressUpdateSink> progress, ActiveItemRenderCacheInterface& cache,

@@ -7,7 +7,6 @@
 #include "ProgressRange.h"
 #include "RenderParameters.h"
 
-#include <cmath>
 #include <stdexcept>
 
 ClarityTask::ClarityTask(RenderStage* stage_, RenderParameters* parameters) : TileRenderStageTask(stage_, parameters)
@@ -23,8 +22,7 @@ void ClarityTask::Run()
     std::shared_ptr<BFImageBuffer> const from = source ? source : p.currentInput;
     if (!from || !tile || !p.params)
         throw std::runtime_error("ClarityTask: no image to read");
-    int const margin =
-        int(std::floor(ClarityRadius(*p.params, legacyRaw, p.fullSourceArea, float(p.inverseScale)) + 0.5f));
+    int const margin = ClarityMargin(*p.params, legacyRaw, p.fullSourceArea, float(p.inverseScale));
     IntRect const area = tile->area.Expanded(margin).Intersection(from->area);
     FilmSimulatorUtils::applyClarity(p, range, *from, *tile, area, legacyRaw, nullptr);
     if (p.abortTester)

@@ -18,6 +18,7 @@
 #include "FourCharCode.h"
 #include "MediaParams.h"
 #include "Dng1dFunction.h"
+#include "OpenCLDevice.h"
 #include "OpenCLTestDevice.h"
 #include "RenderParameters.h"
 #include "TemporaryHome.h"
@@ -182,22 +183,64 @@ TEST(RunBasicPanelOnGPU, TheDeviceGivesTheProcessorPasses)
     }
 }
 
-TEST(RunBasicPanelOnGPU, TheToneSlidersRenderOnTheDeviceAsOnTheProcessor)
+namespace
 {
-    TemporaryHome home;
-    REQUIRE_OPENCL_DEVICE(device);
+
+// A float RGB image of linear ProPhoto over area.
+BFImageBufferPtr linearImage(IntRect const& area)
+{
+    auto image = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, false), area, 4);
+    image->organization.colorSpace = ColorManager::kLinearProPhotoRGB;
+    return image;
+}
+
+// ImageMagick's built-in picture as linear light, its whites 1.4 times over
+// the full scale; none without ImageMagick.
+BFImageBufferPtr linearBuiltInPicture()
+{
     BuiltInTestPicture const picture = ConvertBuiltInPicture();
     if (picture.width == 0)
-        GTEST_SKIP() << "ImageMagick's convert is not on this machine";
-    // The picture as linear light, its whites 1.4 times over the full scale.
+        return nullptr;
     IntRect const area(0, 0, picture.width, picture.height);
-    auto input = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, false), area, 4);
+    BFImageBufferPtr const input = linearImage(area);
     input->maxValue = 1;
-    input->organization.colorSpace = ColorManager::kLinearProPhotoRGB;
     for (int y = 0; y < area.bottom; ++y)
         for (int x = 0; x < area.right; ++x)
             for (int c = 0; c < 3; ++c)
                 *TypedSample<float>(*input, x, y, c) = float(1.4 * std::pow(picture.at(x, y, c) / 65535.0, 2.2));
+    return input;
+}
+
+// The processor's split passes with the tone step between them.
+bool renderWithToneStep(Fixture const& f, MediaParams* edit, BFImageBufferPtr const& input,
+                        BFImageBufferPtr const& output, bool raw, IntRect const& area)
+{
+    (raw ? ApplyBeforeShadowHighlightRaw : ApplyBeforeShadowHighlight)(input.get(), &f.dng, &f.tone, output.get(),
+                                                                        nullptr);
+    RenderParameters p;
+    p.params = edit;
+    p.fullSourceArea = area;
+    p.inverseScale = 1.0;
+    p.currentInput = output;
+    ToneCurveStep step(new AutoAnalysis);
+    ActiveItemRenderCacheInterface cache;
+    if (!step.Run(p, nullptr, cache, nullptr, nullptr))
+        return false;
+    (raw ? ApplyAfterShadowHighlightRaw : ApplyAfterShadowHighlight)(output.get(), &f.dng, &f.tone, output.get(),
+                                                                      nullptr);
+    return true;
+}
+
+}  // namespace
+
+TEST(RunBasicPanelOnGPU, TheToneSlidersRenderOnTheDeviceAsOnTheProcessor)
+{
+    TemporaryHome home;
+    REQUIRE_OPENCL_DEVICE(device);
+    BFImageBufferPtr const input = linearBuiltInPicture();
+    if (!input)
+        GTEST_SKIP() << "ImageMagick's convert is not on this machine";
+    IntRect const area = input->area;
     struct
     {
         char const* what;
@@ -214,7 +257,7 @@ TEST(RunBasicPanelOnGPU, TheToneSlidersRenderOnTheDeviceAsOnTheProcessor)
          {{"20sh", -40}, {"20hi", 50}, {"20wh", -20}, {"20bl", 25}, {"DynC", 45}}, 0.5f, 3e-4f},
         {"dynamic contrast lowered", false, {{"DynC", -60}}, 0.0f, 1e-4f},
     };
-    IntRect const tile(16, 12, picture.width - 20, picture.height - 8);
+    IntRect const tile(16, 12, area.right - 20, area.bottom - 8);
     for (auto const& c : cases)
     {
         // Saturation stays off: near white, where the tone step leaves values
@@ -226,36 +269,89 @@ TEST(RunBasicPanelOnGPU, TheToneSlidersRenderOnTheDeviceAsOnTheProcessor)
         edit->setValue(fourCharCode("BScn"), true);
         for (auto const& slider : c.sliders)
             edit->setValue(fourCharCode(*reinterpret_cast<char const(*)[5]>(slider.first)), slider.second);
-        auto linearTile = [&] {
-            auto image = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, false), tile, 4);
-            image->organization.colorSpace = ColorManager::kLinearProPhotoRGB;
-            return image;
-        };
-        BFImageBufferPtr const onDevice = linearTile();
-        BFImageBufferPtr const onProcessor = linearTile();
+        BFImageBufferPtr const onDevice = linearImage(tile);
+        BFImageBufferPtr const onProcessor = linearImage(tile);
         ASSERT_EQ(runOnDevice(device, f, edit.get(), input, onDevice, c.raw, area), 0) << c.what;
 
-        // The processor's split passes with the tone step between them.
-        (c.raw ? ApplyBeforeShadowHighlightRaw : ApplyBeforeShadowHighlight)(input.get(), &f.dng, &f.tone,
-                                                                            onProcessor.get(), nullptr);
-        RenderParameters p;
-        p.params = edit.get();
-        p.fullSourceArea = area;
-        p.inverseScale = 1.0;
-        p.currentInput = onProcessor;
-        ToneCurveStep step(new AutoAnalysis);
-        ActiveItemRenderCacheInterface cache;
-        ASSERT_TRUE(step.Run(p, nullptr, cache, nullptr, nullptr)) << c.what;
-        (c.raw ? ApplyAfterShadowHighlightRaw : ApplyAfterShadowHighlight)(onProcessor.get(), &f.dng, &f.tone,
-                                                                          onProcessor.get(), nullptr);
+        ASSERT_TRUE(renderWithToneStep(f, edit.get(), input, onProcessor, c.raw, area)) << c.what;
         // The tone step moved the picture, and the device moved it the same.
-        BFImageBufferPtr const untoned = linearTile();
+        BFImageBufferPtr const untoned = linearImage(tile);
         (c.raw ? ApplyBeforeShadowHighlightRaw : ApplyBeforeShadowHighlight)(input.get(), &f.dng, &f.tone,
                                                                             untoned.get(), nullptr);
         (c.raw ? ApplyAfterShadowHighlightRaw : ApplyAfterShadowHighlight)(untoned.get(), &f.dng, &f.tone,
                                                                           untoned.get(), nullptr);
         EXPECT_GT(worstDifference(*untoned, *onProcessor), 0.02f) << c.what;
         EXPECT_LE(worstDifference(*onDevice, *onProcessor), c.tolerance) << c.what;
+    }
+}
+
+namespace
+{
+
+// The machine's first OpenCL device as a device of its own whose launches of
+// the tone scale's kernels fail, as a device that runs out of memory midway.
+class ToneScaleFailingDevice : public OpenCLDevice
+{
+public:
+    using OpenCLDevice::OpenCLDevice;
+    bool enqueueKernel(GPOperation* operation, QList<QVariant> const& arguments) override
+    {
+        if (operation && operation->kernelFileName() == QStringLiteral(":kernels/SHWB.cl"))
+        {
+            ++refused;
+            return false;
+        }
+        return OpenCLDevice::enqueueKernel(operation, arguments);
+    }
+    int refused = 0;
+};
+
+std::shared_ptr<ToneScaleFailingDevice> toneScaleFailingDevice()
+{
+    cl_platform_id platform = nullptr;
+    cl_device_id id = nullptr;
+    if (clGetPlatformIDs(1, &platform, nullptr) != CL_SUCCESS ||
+        clGetDeviceIDs(platform, CL_DEVICE_TYPE_ALL, 1, &id, nullptr) != CL_SUCCESS)
+        return nullptr;
+    OpenCLUtil handles;
+    handles.platform = platform;
+    handles.device = id;
+    auto device = std::make_shared<ToneScaleFailingDevice>(handles);
+    return device->hasQueue() ? device : nullptr;
+}
+
+}  // namespace
+
+// The tone step's device work fails half way through the run: the step renders
+// on the processor and the device goes on, so the picture is the processor's.
+TEST(RunBasicPanelOnGPU, AToneStepTheDeviceFailsRendersOnTheProcessor)
+{
+    TemporaryHome home;
+    REQUIRE_OPENCL_DEVICE(any);
+    std::shared_ptr<ToneScaleFailingDevice> const failing = toneScaleFailingDevice();
+    ASSERT_NE(failing, nullptr);
+    EnabledDevice enabled(failing);
+    BFImageBufferPtr const input = linearBuiltInPicture();
+    if (!input)
+        GTEST_SKIP() << "ImageMagick's convert is not on this machine";
+    IntRect const area = input->area;
+    IntRect const tile(10, 6, area.right - 12, area.bottom - 4);
+    for (bool const raw : {true, false})
+    {
+        Fixture f;
+        SetVibranceAndSaturation(f.tone, 0.4f, 1.0f);
+        std::unique_ptr<MediaParams> const edit = editOfEngine(5);
+        edit->setValue(fourCharCode("BScn"), true);
+        edit->setValue(fourCharCode("20sh"), 55);
+        edit->setValue(fourCharCode("20hi"), -65);
+        edit->setValue(fourCharCode("DynC"), 30);
+        BFImageBufferPtr const onDevice = linearImage(tile);
+        BFImageBufferPtr const onProcessor = linearImage(tile);
+        int const refusedBefore = failing->refused;
+        ASSERT_EQ(runOnDevice(failing, f, edit.get(), input, onDevice, raw, area), 0) << raw;
+        EXPECT_GT(failing->refused, refusedBefore) << raw;
+        ASSERT_TRUE(renderWithToneStep(f, edit.get(), input, onProcessor, raw, area)) << raw;
+        EXPECT_LE(worstDifference(*onDevice, *onProcessor), 1e-5f) << raw;
     }
 }
 
@@ -324,11 +420,6 @@ TEST(RunBasicPanelOnGPU, LeavesToTheProcessorWhatTheDeviceDoesNotRun)
         {"alpha on the output only", 0, withAlpha, 2, {}, {}},
         {"output outside the input", 0, outside, 2, {}, {}},
         {"gain curves of another size", 0, output, 2, [](Fixture& f) { f.tone.firstGainTable.resize(100); }, {}},
-        {"clarity", 0, output, 2, {},
-         [&](MediaParams& e) {
-             basicOn(e);
-             e.setValue(fourCharCode("CFcl"), 40);
-         }},
         {"a tone-scale step on an output with transparency", 0, withAlpha, 5, {},
          [&](MediaParams& e) {
              basicOn(e);
