@@ -6,6 +6,8 @@
 #include "ColorSpaceConversion.h"
 #include "DerivativeGradient.h"
 #include "FourCharCode.h"
+#include "GPDevice.h"
+#include "GPEngine.h"
 #include "ImageMediaItem.h"
 #include "MediaParams.h"
 
@@ -17,6 +19,8 @@
 namespace {
 
 constexpr int kMinimumParallelPixels = 25000;
+// The algorithm number that picks a device for sharpening.
+constexpr int kDeviceAlgorithm = 5;
 
 float clamped(float v, float low, float high)
 {
@@ -376,7 +380,9 @@ bool SharpenAndBlur::select_input(BFImageBufferPtr& input, GPImagePtr& devIn, GP
             if (!bind_device_images(nullptr, devIn, devOut))
                 return false;
             input_kind = 4;
-            input_color_model = ColorManager::kToneDecodedProPhotoRGB;
+            // Device images carry no colour model: ProPhoto codes, as for a
+            // device image read back.
+            input_color_model = ColorManager::kProPhotoRGB;
             return true;
         }
         if (!input || !bind_device_images(input, devIn, devOut))
@@ -406,18 +412,67 @@ bool SharpenAndBlur::select_input(BFImageBufferPtr& input, GPImagePtr& devIn, GP
     return true;
 }
 
-bool SharpenAndBlur::bind_device_images(BFImageBufferPtr const&, GPImagePtr&, GPImagePtr&)
+bool SharpenAndBlur::bind_device_images(BFImageBufferPtr const& host, GPImagePtr& devIn, GPImagePtr& devOut)
 {
-    qWarning().noquote() << "Sharpen and blur: runs on device images are not available; nothing was processed";
-    return false;
+    IntRect const processing = processingArea;
+    if (!host)
+    {
+        // Device images name no device: they are taken to be on the device
+        // the caller gave the object, else on the one picked for sharpening.
+        // The result goes into the device output, over the run's own area.
+        std::shared_ptr<GPDevice> const on = device ? device : GPEngine::instance()->nextDevice(kDeviceAlgorithm);
+        if (!devOut || !setGPUImages(on, devIn, devOut, nullptr) || !processing.EnclosedBy(devOut->area()) ||
+            !processing.EnclosedBy(devIn->area()))
+            return false;
+        processingArea = processing;
+        return true;
+    }
+    // The upload makes the whole input the processing area; the run's own
+    // area is the output's.
+    if (!uploadInputImage(host, nullptr, kDeviceAlgorithm))
+        return false;
+    processingArea = processing;
+    imgDesc const format = imgDesc::fillDesc(processing.top, processing.left, processing.Width(),
+                                             processing.Height(), gpFloat, gpJustChanels,
+                                             host->organization.totalChannels, float(host->maxValue));
+    gpuOutImg = createGPUImage(format);
+    if (!gpuOutImg)
+        return false;
+    outArea = gpuOutImg->area();
+    devIn = gpuInImg;
+    devOut = gpuOutImg;
+    return true;
 }
 
 bool SharpenAndBlur::run_on_device()
 {
     if (!deviceMode || !gpuInImg || !gpuOutImg)
         return true;
-    qWarning().noquote() << "Sharpen and blur: runs on device images are not available; nothing was processed";
-    return false;
+    BFImageBufferPtr const input = downloadImage(gpuInImg);
+    BFImageBufferPtr const output = downloadImage(gpuOutImg);
+    if (!input || !output || input->bytesPerSample != 4 || input->organization.colorChannels != 3)
+        return false;
+    // Device images carry no colour model: ProPhoto codes, as the run takes them.
+    input->organization.SetColorSpace(ColorManager::kProPhotoRGB);
+    if (!setSharedImages(input, output, IntRect()))
+        return false;
+    image = input;
+    if (!RLSE_to_psuedo_rendered(*image) || !run_Cpu() || !psuedo_rendered_to_RLSE(*image))
+        return false;
+    // The sharpened input, or the blur's new image, over the processing
+    // area; the rest of the device output stays as it was.
+    BFImageBufferPtr const result = mode == 3 ? blurred_image : image;
+    output->CopyFrom(processingArea, *result);
+    return uploadImage(output, gpuOutImg);
+}
+
+void SharpenAndBlur::leave_device()
+{
+    deviceMode = false;
+    usesHostImages = true;
+    gpuInImg.reset();
+    gpuOutImg.reset();
+    gpuMskImg.reset();
 }
 
 bool SharpenAndBlur::to_working_encoding(BFImageBuffer& input)
@@ -531,7 +586,37 @@ bool SharpenAndBlur::run(ImageMediaItem const& item, MediaParams const& params, 
 {
     if (!prepare_run(item, params, inputImageArea, inputArea, outputImageArea, processing, image_))
         return true;
-    if (!select_input(image_, devIn, devOut, useDevice))
+    if (useDevice)
+    {
+        if (run_with_device(image_, devIn, devOut))
+            return true;
+        // The device worked on copies: the processor runs from the same images.
+        qWarning().noquote() << "Sharpen and blur: the device run failed; the processor runs it";
+        deviceFallback = 1;
+        leave_device();
+    }
+    return run_on_host(image_, devIn, devOut, processing);
+}
+
+bool SharpenAndBlur::run_with_device(BFImageBufferPtr host, GPImagePtr devIn, GPImagePtr devOut)
+{
+    if (!select_input(host, devIn, devOut, true))
+        return false;
+    // On a device only ProPhoto codes need no conversion; every other model
+    // is converted by the processor's run.
+    if (input_color_model != ColorManager::kProPhotoRGB || !process())
+        return false;
+    // A host image gets the sharpened samples back; the blur's new image is
+    // the output, as on the processor. Device images keep their result.
+    if (input_kind == 1 && mode != 3)
+        return copyGPUImage(host, gpuOutImg);
+    return true;
+}
+
+bool SharpenAndBlur::run_on_host(BFImageBufferPtr image_, GPImagePtr devIn, GPImagePtr devOut,
+                                 IntRect const& processing)
+{
+    if (!select_input(image_, devIn, devOut, false))
         return false;
     if (!image_ || image_->bytesPerSample != 4 || image_->organization.colorChannels != 3 || image_->IsPlanar() ||
         !processing.EnclosedBy(image_->area))
@@ -545,19 +630,17 @@ bool SharpenAndBlur::run(ImageMediaItem const& item, MediaParams const& params, 
         qWarning().noquote() << "Sharpen and blur: colour model" << input_color_model << "cannot be processed";
         return false;
     }
-    bool processed = RLSE_to_psuedo_rendered(*image) && (deviceMode || setSharedImages(image, nullptr, processing));
+    bool processed = RLSE_to_psuedo_rendered(*image) && setSharedImages(image, nullptr, processing);
     processed = processed && process();
     // Back to the caller's encoding also after a failure.
     bool const back = psuedo_rendered_to_RLSE(*image) && from_working_encoding(*image);
     if (!processed || !back)
         return false;
-    if (deviceMode)
-        return !usesHostImages || bool(downloadImage(gpuOutImg));
     // A device image read back is processed on the host and written back:
     // into the device output when there is one, else into the input.
     if (input_kind == 3)
         return uploadImage(image, devOut ? devOut : devIn);
-    return usesHostImages || uploadImage(image, devOut);
+    return true;
 }
 
 bool SharpenAndBlur::process()

@@ -177,6 +177,12 @@ public:
     BFImageBufferPtr image, luminance_image, blurred_luminance_image, gradient_image, blurred_image;
 
 private:
+    // The run on a device: false, nothing of the caller's images changed,
+    // when any step fails.
+    bool run_with_device(BFImageBufferPtr host, GPImagePtr devIn, GPImagePtr devOut);
+    // The run on the processor: a host image, or a device image read back.
+    bool run_on_host(BFImageBufferPtr image, GPImagePtr devIn, GPImagePtr devOut, IntRect const& processing);
+    void leave_device();
     void update_radial_centre();
     float gradient_at(int x, int y) const;
     void update_logistic();

@@ -170,20 +170,36 @@ void TextureEqualizer::clear_parameters()
     std::fill(std::begin(band_amount_gained), std::end(band_amount_gained), 0.0f);
 }
 
+float TextureEqualizer::to_scaled(float value)
+{
+    return value / updateScaleFactor();
+}
+
+float TextureEqualizer::to_current_scale(float value) const
+{
+    return value / scaleFactor;
+}
+
+float TextureEqualizer::gained_sigma_at_scale(float sigma) const
+{
+    if (!logarithmic_sizes)
+        return 0.0f;
+    return sigma * std::pow(10.0f, size_for_sigma(sigma) * gain_slope + gain_offset) / scaleFactor;
+}
+
 bool TextureEqualizer::update_derived_parameters()
 {
-    float const s = std::max(1.0f, updateScaleFactor());
     for (int i = 0; i < level_count; ++i)
     {
         float const exponent = float(double(level_size[i]) * std::log10(2.0) - 0.30103);
         level_sigma_full[i] = std::pow(10.0f, exponent);
-        level_sigma[i] = level_sigma_full[i] / s;
+        level_sigma[i] = to_scaled(level_sigma_full[i]);
     }
     for (int i = 0; i < band_count; ++i)
     {
         float const g = gained_amount(level_size[i], band_amount[i]);
         band_amount_gained[i] = g;
-        band_gain[i] = g / s;
+        band_gain[i] = to_current_scale(g);
     }
     return true;
 }
@@ -243,22 +259,57 @@ bool TextureEqualizer::run_on_device()
 {
     if (!deviceMode || !gpuInImg || !gpuOutImg)
         return true;
-    qWarning().noquote() << "Texture: runs on device images are not available; nothing was processed";
-    return false;
+    BFImageBufferPtr const input = downloadImage(gpuInImg);
+    BFImageBufferPtr const output = downloadImage(gpuOutImg);
+    if (!usable(input) || !usable(output))
+        return false;
+    IntRect const processing = processingArea;
+    if (!processing.EnclosedBy(output->area) || !setSharedImages(input, output, processing))
+        return false;
+    image = input;
+    if (!run_Cpu())
+        return false;
+    // The textured input over the processing area; the rest of the device
+    // output stays as it was.
+    output->CopyFrom(processing, *input);
+    return uploadImage(output, gpuOutImg);
 }
 
-bool TextureEqualizer::run(BFImageBufferPtr image_, IntRect const& processing)
+bool TextureEqualizer::usable(BFImageBufferPtr const& input)
 {
-    if (!image_ || image_->bytesPerSample != 4 || image_->organization.colorChannels != 3 ||
-        !processing.EnclosedBy(image_->area))
-        return false;
-    image = image_;
-    processingArea = processing;
+    return input && input->bytesPerSample == 4 && input->organization.colorChannels == 3 && !input->IsPlanar();
+}
+
+bool TextureEqualizer::run()
+{
     if (!prepare_filters())
         return false;
     for (GaussianFilterSep& f : level_filters)
         copySettingsTo(f);
-    return deviceMode ? run_on_device() : run_Cpu();
+    if (!deviceMode)
+        return usable(image) && processingArea.EnclosedBy(image->area) && run_Cpu();
+    if (run_on_device())
+        return true;
+    // A host input that was uploaded is still there for the processor: the
+    // device worked on copies.
+    BFImageBufferPtr const host = usesHostImages ? inImg : nullptr;
+    IntRect const processing = processingArea;
+    qWarning().noquote() << "Texture: the device run failed" << (host ? "; the processor runs it" : "");
+    deviceFallback = 1;
+    deviceMode = false;
+    if (!usable(host) || !processing.EnclosedBy(host->area) || !setSharedImages(host, nullptr, processing))
+        return false;
+    image = host;
+    return run_Cpu();
+}
+
+bool TextureEqualizer::run(BFImageBufferPtr image_, IntRect const& processing)
+{
+    if (!usable(image_) || !processing.EnclosedBy(image_->area))
+        return false;
+    image = image_;
+    processingArea = processing;
+    return run();
 }
 
 template <typename Body>

@@ -48,6 +48,11 @@ public:
     float sigma_for_size(float size) const;
     float size_for_sigma(float sigma) const;
     float gained_amount(float size, float amount) const;
+    // Values at the current scale: through a fresh scale factor, through the
+    // stored one, and a sigma's size-dependent gain (0 on a linear size scale).
+    float to_scaled(float value);
+    float to_current_scale(float value) const;
+    float gained_sigma_at_scale(float sigma) const;
     void clear_parameters();
     bool update_derived_parameters();
     void update_active_bands();
@@ -59,6 +64,11 @@ public:
     bool set_render_areas(ImageMediaItem item, BasicRenderBlock const& block);
     // The run over image (three float channels of RLSE codes) in place.
     bool run(BFImageBufferPtr image, IntRect const& processing);
+    // The run over the image and processing area set before, or in device
+    // mode over the device images: the device input is textured into the
+    // device output. A failed device run falls back to the host input image
+    // when the object has one (set, then uploaded).
+    bool run();
     bool run_Cpu();
     bool run_on_device();
     bool calc_luminance_signal();
@@ -98,6 +108,7 @@ public:
     BFImageBufferPtr derivative_kernels[kBands];
 
 private:
+    static bool usable(BFImageBufferPtr const& input);
     BFImageBufferPtr blur_level(int level);
     BFImageBufferPtr plane() const;
     // body(x, y) over the image's whole area or the processing area, rows in parallel.

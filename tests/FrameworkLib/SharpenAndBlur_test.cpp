@@ -294,7 +294,7 @@ TEST(SharpenAndBlur, InputSelection)
     EXPECT_TRUE(s.select_input(host, noDevice, noOutput, false));
     EXPECT_EQ(s.input_kind, 2);
     EXPECT_EQ(s.input_color_model, 1103);
-    // Runs on device images are refused, not faked.
+    // Without an enabled device there is nothing to bind to.
     EXPECT_FALSE(s.select_input(host, noDevice, noOutput, true));
     EXPECT_EQ(s.input_kind, 0);
     EXPECT_TRUE(s.run_on_device());  // not on a device: nothing to do
@@ -333,6 +333,145 @@ TEST(SharpenAndBlur, ADeviceImageIsReadBackSharpenedAndWrittenBack)
     BFImageBufferPtr const again = s.downloadImage(devIn);
     ASSERT_TRUE(again);
     EXPECT_EQ(at(again, 15, 8), at(back, 15, 8));
+}
+
+// ProPhoto codes with an edge, a ramp and a bright spot.
+float scene(int x, int y)
+{
+    return (x < 20 ? 12000.0f : 16500.0f) + 35.0f * float(y) + ((x - 30) * (x - 30) + (y - 9) * (y - 9) < 9 ? 2500.0f : 0.0f);
+}
+
+BFImageBufferPtr proPhotoScene(IntRect const& area)
+{
+    auto host = image(area, 1003, scene);
+    host->maxValue = 32767;
+    return host;
+}
+
+TEST(SharpenAndBlurDevice, HostAndDeviceImagesGiveTheProcessorsPicture)
+{
+    REQUIRE_OPENCL_DEVICE(device);
+    EnabledDevice const enabled(device);
+    IntRect const area(0, 0, 40, 24);
+    IntRect const processing(4, 3, 36, 21);
+    ImageMediaItem const item(QUuid(), 0, 1, QSize());
+    struct Case { char const* name; void (*set)(SharpenAndBlur&); } const cases[] = {
+        {"linear", [](SharpenAndBlur& s) { ASSERT_TRUE(s.set_parameters(0.7, 1.5, 0, 0, 0, 0)); }},
+        {"adaptive", [](SharpenAndBlur& s) { ASSERT_TRUE(s.set_parameters(0.7, 1.5, 4, 0.3, 0, 0.5)); }},
+        {"AMOS", [](SharpenAndBlur& s) { ASSERT_TRUE(s.set_parameters(0.7, 1.5, 4, 0, 0.6, 0)); }},
+        {"blur", [](SharpenAndBlur& s) { ASSERT_TRUE(s.set_blur_amount(1)); ASSERT_TRUE(s.set_blur_parameters(3)); }},
+    };
+    for (auto const& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto expected = proPhotoScene(area);
+        SharpenAndBlur cpu;
+        c.set(cpu);
+        ASSERT_TRUE(cpu.run(item, MediaParams(), area, area, area, processing, expected, false, nullptr, nullptr));
+        BFImageBufferPtr const cpuResult = cpu.mode == 3 ? cpu.outImg : expected;
+        ASSERT_TRUE(cpuResult);
+
+        // A host image: uploaded, processed, and handed back like the
+        // processor's run (the blur into a new output image).
+        auto host = proPhotoScene(area);
+        SharpenAndBlur onDevice;
+        c.set(onDevice);
+        ASSERT_TRUE(onDevice.run(item, MediaParams(), area, area, area, processing, host, true, nullptr, nullptr));
+        EXPECT_EQ(onDevice.input_kind, 1);
+        EXPECT_EQ(onDevice.deviceFallback, 0);
+        BFImageBufferPtr const fromHost = onDevice.mode == 3 ? onDevice.outImg : host;
+        ASSERT_TRUE(fromHost);
+        BFImageBufferPtr const written = onDevice.downloadImage(onDevice.gpuOutImg);
+        ASSERT_TRUE(written);
+        EXPECT_EQ(written->area, processing);
+
+        // Device images: the input processed into the output, whose samples
+        // outside the processing area stay.
+        auto source = proPhotoScene(area);
+        GPImagePtr devIn = device->createImageFor(1, source, 3);
+        auto blank = image(area, 1003, [](int, int) { return 1.0f; });
+        GPImagePtr devOut = device->createImageFor(1, blank, 3);
+        ASSERT_TRUE(devIn && devOut && device->writeImage(devIn, source) && device->writeImage(devOut, blank));
+        SharpenAndBlur images;
+        c.set(images);
+        images.device = device;
+        ASSERT_TRUE(images.run(item, MediaParams(), area, area, area, processing, nullptr, true, devIn, devOut));
+        EXPECT_EQ(images.input_kind, 4);
+        BFImageBufferPtr const fromImages = images.downloadImage(devOut);
+        ASSERT_TRUE(fromImages);
+        BFImageBufferPtr const untouched = images.downloadImage(devIn);
+
+        int changed = 0;
+        for (int y = processing.top; y < processing.bottom; ++y)
+            for (int x = processing.left; x < processing.right; ++x)
+                for (int ch = 0; ch < 3; ++ch)
+                {
+                    float const want = at(cpuResult, x, y, ch);
+                    ASSERT_NEAR(at(fromHost, x, y, ch), want, 0.01f) << x << "," << y;
+                    ASSERT_NEAR(at(written, x, y, ch), want, 0.01f) << x << "," << y;
+                    ASSERT_NEAR(at(fromImages, x, y, ch), want, 0.01f) << x << "," << y;
+                    ASSERT_EQ(at(untouched, x, y, ch), scene(x, y));
+                    changed += std::fabs(want - scene(x, y)) > 1.0f;
+                }
+        EXPECT_GT(changed, 50);
+        EXPECT_EQ(at(fromImages, 1, 1), 1.0f);
+        EXPECT_EQ(at(fromImages, 38, 22, 2), 1.0f);
+    }
+}
+
+TEST(SharpenAndBlurDevice, AFailedDeviceRunFallsBackToTheProcessor)
+{
+    REQUIRE_OPENCL_DEVICE(device);
+    IntRect const area(0, 0, 40, 24);
+    ImageMediaItem const item(QUuid(), 0, 1, QSize());
+    auto reference = proPhotoScene(area);
+    SharpenAndBlur cpu;
+    ASSERT_TRUE(cpu.set_parameters(0.7, 1.5, 0, 0, 0, 0));
+    ASSERT_TRUE(cpu.run(reference, area));
+
+    // No enabled device to upload to: the processor runs.
+    auto host = proPhotoScene(area);
+    SharpenAndBlur noDevice;
+    ASSERT_TRUE(noDevice.set_parameters(0.7, 1.5, 0, 0, 0, 0));
+    ASSERT_TRUE(noDevice.run(item, MediaParams(), area, area, area, area, host, true, nullptr, nullptr));
+    EXPECT_EQ(noDevice.deviceFallback, 1);
+    EXPECT_FALSE(noDevice.deviceMode);
+    EXPECT_EQ(noDevice.input_kind, 2);
+    for (int x = 0; x < 40; ++x)
+        ASSERT_EQ(at(host, x, 9, 1), at(reference, x, 9, 1)) << x;
+
+    // Linear light cannot be converted on the device: uploaded, refused and
+    // run on the processor, which converts it and gives it back linear.
+    EnabledDevice const enabled(device);
+    auto linear = image(area, 1103, step);
+    auto linearReference = image(area, 1103, step);
+    SharpenAndBlur cpuLinear;
+    ASSERT_TRUE(cpuLinear.set_parameters(0.7, 1.5, 0, 0, 0, 0));
+    ASSERT_TRUE(cpuLinear.run(linearReference, area));
+    SharpenAndBlur refused;
+    ASSERT_TRUE(refused.set_parameters(0.7, 1.5, 0, 0, 0, 0));
+    ASSERT_TRUE(refused.run(item, MediaParams(), area, area, area, area, linear, true, nullptr, nullptr));
+    EXPECT_EQ(refused.deviceFallback, 1);
+    EXPECT_EQ(linear->organization.colorSpace, 1103);
+    for (int x = 0; x < 40; ++x)
+        ASSERT_EQ(at(linear, x, 9, 0), at(linearReference, x, 9, 0)) << x;
+    EXPECT_LT(at(linear, 15, 9), 0.1f);
+
+    // Device images without an output: read back, processed and written
+    // into the input by the processor.
+    auto source = proPhotoScene(area);
+    GPImagePtr devIn = device->createImageFor(1, source, 3);
+    ASSERT_TRUE(devIn && device->writeImage(devIn, source));
+    SharpenAndBlur noOutput;
+    ASSERT_TRUE(noOutput.set_parameters(0.7, 1.5, 0, 0, 0, 0));
+    noOutput.device = device;
+    ASSERT_TRUE(noOutput.run(item, MediaParams(), area, area, area, area, nullptr, true, devIn, nullptr));
+    EXPECT_EQ(noOutput.deviceFallback, 1);
+    EXPECT_EQ(noOutput.input_kind, 3);
+    BFImageBufferPtr const back = noOutput.downloadImage(devIn);
+    ASSERT_TRUE(back);
+    for (int x = 0; x < 40; ++x)
+        ASSERT_NEAR(at(back, x, 9, 1), at(reference, x, 9, 1), 0.01f) << x;
 }
 
 TEST(SharpenAndBlur, CameraImagesAreSharpenedInRLSEAndComeBackLinear)

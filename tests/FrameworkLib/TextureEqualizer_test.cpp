@@ -3,6 +3,7 @@
 #include "BFImageBuffer.h"
 #include "BasicRenderBlock.h"
 #include "ImageMediaItem.h"
+#include "OpenCLTestDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -277,6 +278,102 @@ TEST(TextureEqualizer, DumpsOfARun)
     // Both runs dump the gradient and band of band 1; only mode 2 the output.
     QStringList const files = QDir(folder.path()).entryList(QDir::Files, QDir::Name);
     EXPECT_EQ(files, (QStringList{"bandpass-1_48x40x1.raw", "gradient-1_48x40x1.raw", "output_48x40x3.raw"}));
+}
+
+TEST(TextureEqualizer, ScaleConversions)
+{
+    TextureEqualizer t;
+    // Scale 2: a source area of four times the target's.
+    t.setComputationAreas(IntRect(0, 0, 64, 64), IntRect(0, 0, 64, 64), IntRect(0, 0, 32, 32), IntRect(0, 0, 32, 32), 0);
+    EXPECT_FLOAT_EQ(t.to_scaled(8.0f), 4.0f);
+    EXPECT_FLOAT_EQ(t.to_current_scale(5.0f), 2.5f);
+    // Sigma 8 is size 4: 8 x 10^(4 x -0.01 + 1) / 2 = 36.4804.
+    EXPECT_NEAR(t.gained_sigma_at_scale(8.0f), 36.4804f, 1e-3f);
+    t.logarithmic_sizes = false;
+    EXPECT_EQ(t.gained_sigma_at_scale(8.0f), 0.0f);
+}
+
+void setUpTexture(TextureEqualizer& t)
+{
+    t.texture_mode = 1;
+    ASSERT_TRUE(t.set_parameters(0.8, 0, 1.0, 5, 3.5, 2, 0.5, 1));
+    t.update_derived_parameters();
+    t.update_active_bands();
+}
+
+TEST(TextureEqualizer, DeviceImagesGetTheProcessorsPicture)
+{
+    REQUIRE_OPENCL_DEVICE(device);
+    IntRect const area(0, 0, 48, 40);
+    IntRect const processing(6, 5, 42, 35);
+    auto expected = rlse(area, texture);
+    TextureEqualizer cpu;
+    setUpTexture(cpu);
+    ASSERT_TRUE(cpu.run(expected, processing));
+
+    auto source = rlse(area, texture);
+    auto blank = rlse(area, [](int, int, int) { return 7.0f; });
+    GPImagePtr devIn = device->createImageFor(1, source, 3);
+    GPImagePtr devOut = device->createImageFor(1, blank, 3);
+    ASSERT_TRUE(devIn && devOut && device->writeImage(devIn, source) && device->writeImage(devOut, blank));
+    TextureEqualizer t;
+    setUpTexture(t);
+    ASSERT_TRUE(t.setGPUImages(device, devIn, devOut, nullptr));
+    t.processingArea = processing;
+    ASSERT_TRUE(t.run());
+    EXPECT_EQ(t.deviceFallback, 0);
+    BFImageBufferPtr const out = t.downloadImage(devOut);
+    BFImageBufferPtr const in = t.downloadImage(devIn);
+    ASSERT_TRUE(out && in);
+    int changed = 0;
+    for (int y = processing.top; y < processing.bottom; ++y)
+        for (int x = processing.left; x < processing.right; ++x)
+            for (int c = 0; c < 3; ++c)
+            {
+                ASSERT_NEAR(at(out, x, y, c), at(expected, x, y, c), 0.01f) << x << "," << y;
+                ASSERT_EQ(at(in, x, y, c), texture(x, y, c));
+                changed += std::fabs(at(expected, x, y, c) - texture(x, y, c)) > 1.0f;
+            }
+    EXPECT_GT(changed, 1000);
+    // Outside the processing area the device output keeps its samples.
+    EXPECT_EQ(at(out, 2, 2), 7.0f);
+    EXPECT_EQ(at(out, 45, 38, 2), 7.0f);
+
+    // An area beyond the device output is refused, the output untouched;
+    // without images uploaded from the host there is nothing to fall back to.
+    TextureEqualizer wide;
+    setUpTexture(wide);
+    ASSERT_TRUE(wide.setGPUImages(device, devIn, devOut, nullptr));
+    wide.processingArea = IntRect(0, 0, 50, 40);
+    EXPECT_FALSE(wide.run());
+    BFImageBufferPtr const again = t.downloadImage(devOut);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(at(again, 10, 10), at(out, 10, 10));
+}
+
+TEST(TextureEqualizer, AFailedDeviceRunFallsBackToTheUploadedImage)
+{
+    REQUIRE_OPENCL_DEVICE(device);
+    EnabledDevice const enabled(device);
+    IntRect const area(0, 0, 48, 40);
+    auto expected = rlse(area, texture);
+    TextureEqualizer cpu;
+    setUpTexture(cpu);
+    ASSERT_TRUE(cpu.run(expected, area));
+
+    // A one-channel device output cannot take the textured colour image.
+    auto host = rlse(area, texture);
+    PixelOrganization org(ColorModelRGB, 1, false);
+    auto plane = std::make_shared<BFImageBuffer>(org, area, 4);
+    TextureEqualizer t;
+    setUpTexture(t);
+    ASSERT_TRUE(t.setSharedImages(host, nullptr, area));
+    ASSERT_TRUE(t.uploadInputImage(host, plane, 9));
+    ASSERT_TRUE(t.run());
+    EXPECT_EQ(t.deviceFallback, 1);
+    for (int y = 0; y < 40; y += 3)
+        for (int x = 0; x < 48; ++x)
+            ASSERT_EQ(at(host, x, y, 1), at(expected, x, y, 1)) << x << "," << y;
 }
 
 }  // namespace
