@@ -2,11 +2,14 @@
 #include "ColorManager.h"
 
 #include "ActiveItemRenderCacheInterface.h"
+#include "ApplyTempTintTask.h"
 #include "AutoAnalysis.h"
 #include "CaptureInfo.h"
 #include "IlluminantEstimator.h"
 #include "BFImageBufferMetaType.h"
 #include "CameraColorModel.h"
+#include "DngColorRender.h"
+#include "DummyAbortTester.h"
 #include "FourCharCode.h"
 #include "HistogramData.h"
 #include "MediaCache.h"
@@ -15,6 +18,7 @@
 #include "NoiseReductionParameters.h"
 #include "ParameterRegistry.h"
 #include "PipelineRunHelpers.h"
+#include "RawTempTintSetup.h"
 #include "RenderAllLayersResult.h"
 #include "RunComputeHistogramPipeline.h"
 #include "RunCreativePipeline.h"
@@ -281,15 +285,41 @@ MediaParams JobProcessor::autoAnalysisEdit(const QList<QPair<int, float>>& found
 
 namespace {
 
-// The raster as the analysis takes it: ProPhoto as it is; an image with a
-// colour profile (a rendered file read as it stands) converted into float
-// ProPhoto; empty for anything else.
-BFImageBufferPtr proPhotoForAnalysis(const BFImageBufferPtr& raster)
+// A camera-native raster (the base of a raw file, which the analysis job
+// leaves unrendered) in float linear ProPhoto: through the camera's colour
+// matrix at its as-shot white, with the rendering's highlight handling.
+// Empty when the raster carries no usable camera colour data.
+BFImageBufferPtr linearFromCamera(const BFImageBufferPtr& raster, AbortTester& abort)
+{
+    const PixelOrganization& camera = raster->organization;
+    DngColorRender render;
+    render.deserialize(std::vector<char>(camera.auxData.begin(), camera.auxData.end()));
+    DngVector white{1.0, 1.0, 1.0};
+    DngMatrix matrix = DngMatrix::identity(3);
+    // A grey camera image has no colours to balance.
+    if (camera.colorChannels >= 2 && !RawTempTintSetup::Compute(render, 0.0, 0.0, white, matrix))
+        return {};
+    PixelOrganization organization(ColorModelRGB, 3, false);
+    organization.SetColorSpace(ColorManager::kLinearProPhotoRGB);
+    auto converted = std::make_shared<BFImageBuffer>(organization, raster->area, 4);
+    converted->maxValue = 1;
+    if (!ConvertRowsWithWhiteAndMatrix(*raster, white, matrix, *converted, abort))
+        return {};
+    return converted;
+}
+
+// The raster as the analysis takes it: ProPhoto as it is; camera colour
+// converted into linear ProPhoto; an image with a colour profile (a rendered
+// file read as it stands) converted into float ProPhoto; empty for anything
+// else.
+BFImageBufferPtr proPhotoForAnalysis(const BFImageBufferPtr& raster, AbortTester& abort)
 {
     const int model = raster->organization.colorSpace;
     if (model == ColorManager::kProPhotoRGB || model == ColorManager::kLinearProPhotoRGB)
         return raster;
-    if (model == ColorManager::kCameraNative || raster->organization.colorModel != ColorModelRGB)
+    if (model == ColorManager::kCameraNative)
+        return linearFromCamera(raster, abort);
+    if (raster->organization.colorModel != ColorModelRGB)
         return {};
     ColorManager& colors = ColorManager::instance();
     const ColorManager::ColorProfilePtr from = colors.profileFor(raster->organization);
@@ -313,9 +343,12 @@ BFImageBufferPtr proPhotoForAnalysis(const BFImageBufferPtr& raster)
 QVariant JobProcessor::autoAnalysisResult(MediaCacheJobEntry& entry, const BFImageBufferPtr& rendered,
                                           const PixelOrganization& source, const MediaParams& edit)
 {
-    const BFImageBufferPtr raster = proPhotoForAnalysis(rendered);
+    DummyAbortTester never;
+    AbortTester& abort = entry.abortDelegate ? static_cast<AbortTester&>(*entry.abortDelegate) : never;
+    const BFImageBufferPtr raster = proPhotoForAnalysis(rendered, abort);
     if (!raster) {
-        recordFailure(entry, QStringLiteral("automatic analysis needs a ProPhoto image or one with a colour profile"));
+        recordFailure(entry, QStringLiteral("automatic analysis needs a ProPhoto image, camera colour data or a "
+                                            "colour profile"));
         return QVariant();
     }
     CaptureInfo capture;

@@ -362,4 +362,36 @@ TEST_F(JobResultsTest, AutoAnalysisOfARealFileGivesTheExposureSlider)
     EXPECT_FALSE(holds(item->params(), fourCharCode("CFex")));
 }
 
+TEST_F(JobResultsTest, AutoAnalysisOfARawFileWorksOnItsBaseInProPhoto)
+{
+    // A flat mosaic that the as-shot white turns into a grey of linear
+    // 0.045, two stops under middle grey: the scene of the TIFF above, so
+    // about the same 1.7 stops. The base reaches the analysis in camera
+    // colour. (The developed border of a flat mosaic is not quite flat, which
+    // moves the image's maximum: hence the wider margin.)
+    cache->setReaderFactory([](const QString& path) { return ImageIO2::create(path); });
+    RawTestFiles::RawFileSpec raw;
+    raw.width = 240;
+    raw.height = 160;
+    raw.whiteLevel = 65535;
+    raw.sample = [&raw](int x, int y, int) {
+        const int colour = raw.cfa[size_t((y % 2) * 2 + x % 2)];
+        return uint16_t(std::lround(0.045 * raw.asShotNeutral[size_t(colour)] * 65535.0));
+    };
+    auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 7, 1, QSize(240, 160));
+    item->setFolder(folder.path());
+    item->setFileName("flat.dng");
+    ASSERT_TRUE(RawTestFiles::writeRawFile(item->filePath(), raw));
+    MediaCacheRequest analysis = request(Kind::AutoAnalyze, QSize(240, 160));
+    analysis.autoSettings.exposure.checked = true;
+    analysis.autoSettings.exposure.strength = 100;
+    ASSERT_TRUE(submit(item, analysis, 1));
+    ASSERT_TRUE(waitFor([&] { return client.results.size() == 1; }, 30000));
+    const RecordingClient::Result& result = client.results.first();
+    ASSERT_EQ(result.result.userType(), qMetaTypeId<MediaParams>())
+        << result.information.value(MediaCacheJobEntry::ErrorResult).toString().toStdString();
+    const MediaParams found = result.result.value<MediaParams>();
+    EXPECT_NEAR(found.value(fourCharCode("CFex")).toDouble(), 1.7, 0.08);
+}
+
 }  // namespace
