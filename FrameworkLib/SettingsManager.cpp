@@ -10,9 +10,14 @@
 #include "ProductFolders.h"
 #include "SettingsPrompter.h"
 #include "SettingsSceneInterface.h"
+#include "SortedListItemModel.h"
+#include "StartupTiming.h"
 #include "VerifyManifestThread.h"
 
+#include "MediaItemsModel.h"
 #include "StrokeList.h"
+#include "UndoRedoModel.h"
+#include "Undoer.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -30,7 +35,6 @@
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QStandardItemModel>
 #include <QTextStream>
 #include <QTimer>
 #include <QXmlStreamReader>
@@ -65,7 +69,7 @@ bool isSafeRelativePath(const QString &path)
 } // namespace
 
 SettingsManager::SettingsManager(QObject *parent)
-    : QObject(parent), m_recentCategory(tr("Recently Used")), m_searchModel(new QStandardItemModel(this))
+    : QObject(parent), m_recentCategory(tr("Recently Used")), m_searchModel(new SortedListItemModel(false, this))
 {
     static const int registered = qRegisterMetaType<MediaParamsPtr>();
     Q_UNUSED(registered)
@@ -195,9 +199,46 @@ QStringList SettingsManager::userCategories() const
     return categories;
 }
 
-QAbstractItemModel *SettingsManager::searchModel() const
+SortedListItemModel *SettingsManager::searchModel() const
 {
     return m_searchModel;
+}
+
+void SettingsManager::setMediaItemsModel(MediaItemsModel *model)
+{
+    m_mediaItemsModel = model;
+}
+
+void SettingsManager::setUndoRedoModel(UndoRedoModel *model)
+{
+    m_undoRedoModel = model;
+}
+
+void SettingsManager::setUndoer(Undoer *undoer)
+{
+    m_undoer = undoer;
+}
+
+MediaItemsModel *SettingsManager::mediaItemsModel() const
+{
+    return m_mediaItemsModel;
+}
+
+UndoRedoModel *SettingsManager::undoRedoModel() const
+{
+    return m_undoRedoModel;
+}
+
+Undoer *SettingsManager::undoer() const
+{
+    return m_undoer;
+}
+
+DisplayParams SettingsManager::currentDisplayParams(const MediaItemPtr &item) const
+{
+    if (!m_mediaItemsModel)
+        return DisplayParams();
+    return m_mediaItemsModel->displayParamsFor(item);
 }
 
 QString SettingsManager::addEntry(const QString &category, const QString &name, const QString &relativePath,
@@ -222,10 +263,7 @@ QString SettingsManager::addEntry(const QString &category, const QString &name, 
     if (user)
         parts << tr("User");
     parts << category << name;
-    auto *row = new QStandardItem(parts.join(QStringLiteral(" > ")));
-    row->setData(key, Qt::UserRole);
-    row->setEditable(false);
-    m_searchModel->appendRow(row);
+    m_searchModel->addItem(parts.join(QStringLiteral(" > ")), key);
     return key;
 }
 
@@ -235,10 +273,7 @@ void SettingsManager::removeEntry(const QString &key)
         QMutexLocker locker(&m_entriesMutex);
         m_entries.remove(key);
     }
-    for (int row = m_searchModel->rowCount() - 1; row >= 0; --row) {
-        if (m_searchModel->item(row)->data(Qt::UserRole).toString() == key)
-            m_searchModel->removeRow(row);
-    }
+    m_searchModel->removeItemByIdentifier(key);
 }
 
 void SettingsManager::clearLibrary()
@@ -282,6 +317,7 @@ void SettingsManager::ScanDirectoryAndLoad(const QString &folder, bool user, QSe
         return; // missing, or reached again through a link
     visited.insert(canonical);
 
+    StartupTiming::mark("ScanDirectoryAndLoad: Begin");
     const bool recent = VerifyManifestThread::isRecentlyUsedFolder(folder);
     const QFileInfoList files = dir.entryInfoList({QStringLiteral("*.r1o")}, QDir::Files,
                                                   recent ? QDir::Time | QDir::Reversed : QDir::Name);
@@ -296,6 +332,7 @@ void SettingsManager::ScanDirectoryAndLoad(const QString &folder, bool user, QSe
         m_loadOrder.append(key);
         newFiles.append(relative);
     }
+    StartupTiming::mark("ScanDirectoryAndLoad: End");
     for (const QString &relative : qAsConst(newFiles)) {
         const QString key = settingKey(relative, user, recent);
         MediaParams edit;

@@ -15,8 +15,13 @@ using MediaParamsPtr = std::shared_ptr<MediaParams>;
 class QActionGroup;
 class QLineEdit;
 class QMenu;
-class QStandardItemModel;
-class QAbstractItemModel;
+class DisplayParams;
+class MediaItem;
+using MediaItemPtr = std::shared_ptr<MediaItem>;
+class MediaItemsModel;
+class SortedListItemModel;
+class UndoRedoModel;
+class Undoer;
 class SettingsPrompter;
 class SettingsSceneInterface;
 class VerifyManifestThread;
@@ -62,6 +67,18 @@ public:
     // The preset browser (not owned; null detaches) and the dialogs.
     void setBrowser(SettingsSceneInterface *scene);
     void setPrompter(SettingsPrompter *prompter) { m_prompter = prompter; }
+    // The main window's models, handed over once (not owned). The browser
+    // renders its preset thumbnails with the display parameters of the
+    // media items model.
+    void setMediaItemsModel(MediaItemsModel *model);
+    void setUndoRedoModel(UndoRedoModel *model);
+    void setUndoer(Undoer *undoer);
+    MediaItemsModel *mediaItemsModel() const;
+    UndoRedoModel *undoRedoModel() const;
+    Undoer *undoer() const;
+    // The display parameters the media items model has for the item;
+    // defaults without a model.
+    DisplayParams currentDisplayParams(const MediaItemPtr &item) const;
 
     // ---- Lookups.
     bool contains(const QString &key) const;
@@ -75,9 +92,9 @@ public:
     QStringList userCategories() const;
     QStringList keys() const;
     QStringList loadOrder() const { return m_loadOrder; }
-    // One row per entry: the display text ("User > Category > Name") and, as
-    // Qt::UserRole, the key.
-    QAbstractItemModel *searchModel() const;
+    // One row per entry, sorted without regard to case: the display text
+    // ("User > Category > Name") and, as its identifier, the key.
+    SortedListItemModel *searchModel() const;
     // Problems met (damaged manifest kept aside, files that could not be written).
     QStringList problems() const { return m_problems; }
 
@@ -227,7 +244,10 @@ private:
     // of this program, or a duplicate): the verification does not count them
     // as new, so the manifest settles.
     QSet<QString> m_skippedKeys;
-    QStandardItemModel *m_searchModel;
+    SortedListItemModel *m_searchModel;
+    QPointer<MediaItemsModel> m_mediaItemsModel;
+    QPointer<UndoRedoModel> m_undoRedoModel;
+    QPointer<Undoer> m_undoer;
     QStringList m_problems;
     bool m_manifestWritePending = false;
     bool m_importScanPending = false;

@@ -17,6 +17,7 @@
 #include "ShadowHighlightDispatcher.h"
 #include "SingleInstanceLock.h"
 #include "SpotFixInfoList.h"
+#include "StartupTiming.h"
 #include "StrokeList.h"
 #include "StandaloneHostApplication.h"
 #include "XMPLibInitContainer.h"
@@ -149,6 +150,8 @@ int main(int argc, char** argv)
         StrokeList::installEditServices();
         installOverlayEditServices();
         registerEditParameters();
+        // Framework classes mark their start-up steps on the program's clock.
+        StartupTiming::setWriter(logStartupTiming);
 
         LogToConsole(QStringLiteral("Creating StandaloneHostApplication"));
         app.emplace(argc, argv);

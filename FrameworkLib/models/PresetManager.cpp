@@ -6,6 +6,7 @@
 #include "Preset.h"
 #include "ProductFolders.h"
 #include "SharedSettings.h"
+#include "SubMenuHost.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -738,9 +739,14 @@ void PresetManager::addActionsTo(QMenu &menu, QActionGroup *group,
         return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
     });
     for (const auto &category : qAsConst(sorted)) {
-        auto *subMenu = new QMenu(category.first, &menu);
+        QMenu *subMenu = nullptr;
+        if (auto *host = dynamic_cast<SubMenuHost *>(&menu)) {
+            subMenu = host->addSubMenu(category.first);
+        } else {
+            subMenu = new QMenu(category.first, &menu);
+            menu.addMenu(subMenu);
+        }
         subMenu->setToolTipsVisible(menu.toolTipsVisible());
-        menu.addMenu(subMenu);
         for (Preset *preset : category.second)
             addPresetTo(*subMenu, preset, group);
     }

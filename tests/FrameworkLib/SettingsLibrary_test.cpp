@@ -6,11 +6,15 @@
 #include "SettingsManager.h"
 #include "SettingsPrompter.h"
 #include "SettingsSceneInterface.h"
+#include "SimpleMediaItemsModel.h"
+#include "SortedListItemModel.h"
+#include "StartupTiming.h"
 #include "StrokeList.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -18,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "TestWaiting.h"
+#include "models/support/BrowserTestItems.h"
 
 namespace {
 
@@ -168,12 +173,56 @@ TEST_F(SettingsLibraryTest, ScanListsFilesBeforeSubfoldersAndDropsDuplicates)
     EXPECT_EQ(library.findSettingKey("Looks", "Warm", false), ">/a/1.r1o");
     EXPECT_EQ(library.settingPath(">/a/1.r1o"), factory + "/a/1.r1o");
     EXPECT_EQ(library.userCategories(), QStringList{"Looks"});
-    EXPECT_EQ(library.searchModel()->rowCount(), 4);
-    EXPECT_EQ(library.searchModel()->index(0, 0).data().toString(), "Looks > Warm");
-    EXPECT_EQ(library.searchModel()->index(1, 0).data().toString(), "User > Looks > Warm");
+    // The search rows are sorted without regard to case and carry their keys.
+    const SortedListItemModel *search = library.searchModel();
+    ASSERT_EQ(search->rowCount(), 4);
+    const QStringList rows{"Looks > Warm", "User > Looks > Cool", "User > Looks > Deep", "User > Looks > Warm"};
+    const QStringList rowKeys{">/a/1.r1o", "</a/2.r1o", "</a/b/0.r1o", "</a/1.r1o"};
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_EQ(search->index(row, 0).data().toString(), rows.at(row));
+        EXPECT_EQ(search->index(row, 0).data(SortedListItemModel::IdentifierRole).toString(), rowKeys.at(row));
+    }
     // No browser: no manifest and no verification.
     EXPECT_FALSE(QFile::exists(library.manifestPath()));
     EXPECT_FALSE(library.isVerifying());
+}
+
+TEST_F(SettingsLibraryTest, EveryScannedFolderMarksTheStartUpTiming)
+{
+    writePreset(user + "/a/1.r1o", "Looks", "Warm");
+    QStringList marks;
+    StartupTiming::setWriter([&marks](const char *mark) { marks << QString::fromUtf8(mark); });
+    SettingsManager library(factory, user);
+    StartupTiming::setWriter({});
+    // The factory folder, the user folder and its subfolder a.
+    QStringList expected;
+    for (int folder = 0; folder < 3; ++folder)
+        expected << "ScanDirectoryAndLoad: Begin" << "ScanDirectoryAndLoad: End";
+    EXPECT_EQ(marks, expected);
+}
+
+TEST_F(SettingsLibraryTest, PresetThumbnailsUseTheDisplayParametersOfTheCurrentItem)
+{
+    auto first = browserItem("/a/1.jpg");
+    auto second = browserItem("/a/2.jpg");
+    SimpleMediaItemsModel model;
+    while (model.rowCount() > 0)
+        model.removeMediaItemAt(model.index(0, 0));
+    model.appendMediaItem(first);
+    model.appendMediaItem(second);
+    model.selectionModel()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect);
+    ASSERT_TRUE(model.setDisplayParam(model.index(0, 0), 2, MediaItemsModel::LayerToShowRole));
+
+    SettingsManager library;
+    const auto layerShown = [&library](const MediaItemPtr &item) {
+        return MediaItemsModel::displayParamValue(library.currentDisplayParams(item),
+                                                  MediaItemsModel::LayerToShowRole).toInt();
+    };
+    EXPECT_EQ(layerShown(first), 0); // no model yet
+    library.setMediaItemsModel(&model);
+    EXPECT_EQ(library.mediaItemsModel(), &model);
+    EXPECT_EQ(layerShown(first), 2);
+    EXPECT_EQ(layerShown(second), 0);
 }
 
 TEST_F(SettingsLibraryTest, TheManifestSparesTheScanAndSettles)
@@ -304,6 +353,11 @@ TEST_F(SettingsLibraryTest, FavouritesFollowRenameAndDelete)
     EXPECT_FALSE(QFile::exists(user + "/Looks__Cool.r1o"));
     EXPECT_EQ(readFile(user + "/Fav.dat"), QByteArray("</Looks__Hot.r1o\n"));
     EXPECT_FALSE(readFile(user + "/manifest.xml").contains("Cool"));
+    // The renamed and the deleted preset left the search rows too.
+    EXPECT_EQ(library->searchModel()->indexOfIdentifier("</Looks__Cool.r1o"), -1);
+    EXPECT_EQ(library->searchModel()->indexOfIdentifier("</Looks__Warm.r1o"), -1);
+    EXPECT_EQ(library->searchModel()->indexOfItem("User > Looks > Hot"),
+              library->searchModel()->indexOfIdentifier("</Looks__Hot.r1o"));
 }
 
 TEST_F(SettingsLibraryTest, ARenameThatCannotBeWrittenKeepsThePreset)
