@@ -42,6 +42,7 @@ QString PlainMainWindow::statusText() const
 void PlainMainWindow::Init()
 {
     LogToConsole(QStringLiteral("PlainMainWindow: %1").arg(statusText_));
+    initControls();
 }
 
 void PlainMainWindow::reject()

@@ -3,8 +3,14 @@
 #include <QMainWindow>
 #include <QStringList>
 
+class CameraPresetManager;
+class ExportPresetManager;
+class ExternalEditorModel;
+class PresetEditor;
+class PresetManager;
 class QCloseEvent;
 class QLabel;
+class SequenceGenerator;
 class QMoveEvent;
 class QResizeEvent;
 
@@ -13,7 +19,9 @@ class QResizeEvent;
 // which services are missing. It offers the window operations the start and
 // quit code asks for by name (Init, reject, cancelAllProcessingNoWait,
 // isProcessing, the mainWindowClosed signal); it imports nothing, so it has
-// no batchImportFiles.
+// no batchImportFiles. Init builds the parts of the window's controls that
+// exist without the editing windows: the preset editor and the preset
+// managers, which live as long as the window.
 class PlainMainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -27,6 +35,15 @@ public:
     Q_INVOKABLE bool wasRejected() const { return rejected_; }
     // Nothing runs in this window, so there is never work in progress.
     Q_INVOKABLE bool isProcessing() const { return false; }
+
+    // Made by Init; null before.
+    PresetEditor* presetEditor() const { return presetEditor_; }
+    SequenceGenerator* sequenceGenerator() const { return sequenceGenerator_; }
+    ExternalEditorModel* externalEditorModel() const { return externalEditors_; }
+    // The preset managers the window made, in the order it made them.
+    QList<PresetManager*> presetManagers() const { return presetManagers_; }
+    // The window's manager of the store name ("ExportPreset"), or null.
+    PresetManager* presetManager(const QString& storeName) const;
 
 public slots:
     void Init();
@@ -43,7 +60,21 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The preset editor, the names and editors the export presets share, and
+    // the preset managers, in the order of the window's assembly.
+    void initControls();
+    void createPresetManagers(const QString& userFolder, const QString& systemFolder);
+    // Loads the manager, attaches it to the preset editor and, when it saves
+    // new presets itself, connects the editor's save-new request to it.
+    void addPresetManager(PresetManager* manager, bool withDefaultPreset, const QString& userFolder,
+                          const QString& systemFolder, bool savesNew);
+
     QLabel* titleLabel_ = nullptr;
+    PresetEditor* presetEditor_ = nullptr;
+    SequenceGenerator* sequenceGenerator_ = nullptr;
+    ExternalEditorModel* externalEditors_ = nullptr;
+    QList<PresetManager*> presetManagers_;
+    bool controlsBuilt_ = false;
     QString statusText_;
     bool rejected_ = false;
 };

@@ -1,7 +1,7 @@
 #include "EditorPresetManager.h"
 
 #include "Preset.h"
-#include "PresetEditor.h"
+#include "PresetValuesEditor.h"
 
 #include <QAction>
 #include <QActionGroup>

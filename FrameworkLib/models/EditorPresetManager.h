@@ -2,7 +2,7 @@
 
 #include "PresetManager.h"
 
-class PresetEditor;
+class PresetValuesEditor;
 
 // A manager whose presets are edited in one attached editor at a time:
 // choosing a preset shows it there, saving stores the editor's values.
@@ -15,8 +15,8 @@ public:
     EditorPresetManager(const QString &name, PresetFactory factory, const QMetaObject *presetClass,
                         QObject *parent);
 
-    PresetEditor *editor() const { return m_editor; }
-    void setEditor(PresetEditor *editor) { m_editor = editor; }
+    PresetValuesEditor *editor() const { return m_editor; }
+    void setEditor(PresetValuesEditor *editor) { m_editor = editor; }
 
 public slots:
     void saveNew(const QString &identifier, const QString &name, const QString &category,
@@ -31,5 +31,5 @@ private:
     Preset *ofFamily(Preset *preset) const;
 
     const QMetaObject *m_presetClass;
-    PresetEditor *m_editor = nullptr;
+    PresetValuesEditor *m_editor = nullptr;
 };

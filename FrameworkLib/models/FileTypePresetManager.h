@@ -11,5 +11,5 @@ public:
     explicit FileTypePresetManager(QObject *parent = nullptr);
 
     // Null detaches.
-    void setFileTypeWidget(PresetEditor *editor) { setEditor(editor); }
+    void setFileTypeWidget(PresetValuesEditor *editor) { setEditor(editor); }
 };

@@ -11,5 +11,5 @@ public:
     explicit ImageSizingPresetManager(QObject *parent = nullptr);
 
     // Null detaches.
-    void setImageSizingWidget(PresetEditor *editor) { setEditor(editor); }
+    void setImageSizingWidget(PresetValuesEditor *editor) { setEditor(editor); }
 };

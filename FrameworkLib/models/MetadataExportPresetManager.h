@@ -20,7 +20,7 @@ public:
 
     void setKeywordManager(KeywordManager *keywordManager) { m_keywordManager = keywordManager; }
     // Null detaches.
-    void setMetadataExportWidget(PresetEditor *editor) { setEditor(editor); }
+    void setMetadataExportWidget(PresetValuesEditor *editor) { setEditor(editor); }
     WatermarkPresetManager *watermarkPresetManager() const { return m_watermarkPresetManager; }
     // Empty until a keyword manager is set.
     QSet<QString> keywordSetNames() const;

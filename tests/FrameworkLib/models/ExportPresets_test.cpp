@@ -10,7 +10,7 @@
 #include "ImageSizingPresetManager.h"
 #include "MetadataExportPreset.h"
 #include "MetadataExportPresetManager.h"
-#include "PresetEditor.h"
+#include "PresetValuesEditor.h"
 #include "SharedSettings.h"
 
 #include <QAction>
@@ -197,7 +197,7 @@ TEST(ExportPresetManager, UserCopyTakesTheFactoryProfilesPlace)
     EXPECT_FALSE(manager.isCopyingPreset());
 }
 
-class NoEditor : public PresetEditor
+class NoEditor : public PresetValuesEditor
 {
 public:
     void loadFromPreset(Preset *) override {}

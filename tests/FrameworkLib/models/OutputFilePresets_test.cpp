@@ -3,7 +3,7 @@
 #include "FileTypePresetManager.h"
 #include "ImageSizingPreset.h"
 #include "ImageSizingPresetManager.h"
-#include "PresetEditor.h"
+#include "PresetValuesEditor.h"
 #include "SharedSettings.h"
 
 #include <QAction>
@@ -99,7 +99,7 @@ TEST(ImageSizingPreset, LinkedSizesAndRanges)
     EXPECT_EQ(megapixels.megapixels(), 0.001);
 }
 
-class RecordingEditor : public PresetEditor
+class RecordingEditor : public PresetValuesEditor
 {
 public:
     int jpegLevel = 55;

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <QHash>
+#include <QPointer>
+
+#include "BaseGraphicsApplication.h"
+#include "ExportPreset.h"
+#include "ExportPresetManager.h"
+#include "FileTypePresetManager.h"
+#include "ImageSizingPresetManager.h"
+#include "PlainMainWindow.h"
+#include "Preset.h"
+#include "PresetEditor.h"
+#include "PresetManager.h"
+#include "PresetValuesEditor.h"
+#include "ProductFolders.h"
+#include "UserInterfaceSession.h"
+
+namespace {
+
+// An export editor that only counts what it is asked to store.
+class CountingEditor : public PresetValuesEditor
+{
+public:
+    void loadFromPreset(Preset*) override { ++loads; }
+    void saveToPreset(Preset*) override { ++saves; }
+    int loads = 0;
+    int saves = 0;
+};
+
+QStringList namesOf(const QList<PresetManager*>& managers)
+{
+    QStringList names;
+    for (PresetManager* manager : managers)
+        names << manager->name();
+    return names;
+}
+
+// The managers of the window's assembly, in its order.
+const QStringList kWindowManagers = {
+    "MetadataPreset",   "LensPreset",      "ColorConstraintPreset", "ColorEditPreset",      "DefringePreset",
+    "DefringeColorPreset", "SharpeningPreset", "TransformPreset",    "NoiseReductionPreset", "DestinationPreset",
+    "FileTypePreset",   "WatermarkPreset", "MetadataExportPreset",  "ImageSizingPreset",    "PrintPreset",
+    "FileNamingPreset", "ExportPreset",    "CameraPreset",          "DCPPreset",            "LUTPreset",
+    "RangePreset",      "AspectRatioPreset", "BrushPreset"};
+
+class StartedSession : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        UserInterfaceSession::Services s = UserInterfaceSession::defaultServices();
+        s.stopFolderScanner = [] {};
+        s.stopCatalogDatabase = [] {};
+        s.stopThreadPools = [] {};
+        s.quitEventLoop = [] {};
+        s.showCritical = [](const QString&, const QString&) {};
+        session.setServices(s);
+        session.RunUI();
+        window = qobject_cast<PlainMainWindow*>(session.mainWindow());
+    }
+
+    void TearDown() override
+    {
+        if (window)
+            window->close();
+        session.releaseMainWindow();
+    }
+
+    UserInterfaceSession session;
+    QPointer<PlainMainWindow> window;
+};
+
+TEST_F(StartedSession, TheWindowMakesLoadsAndRegistersItsPresetManagers)
+{
+    ASSERT_TRUE(window);
+    ASSERT_NE(window->presetEditor(), nullptr);
+    EXPECT_EQ(namesOf(window->presetManagers()), kWindowManagers);
+    // The shortcut sets are the shortcut manager's; the editor serves them first.
+    EXPECT_EQ(namesOf(window->presetEditor()->presetManagers()), QStringList{"ShortcutsPreset"} + kWindowManagers);
+
+    const QString user = userProductFolder();
+    const QString system = BaseGraphicsApplication::applicationSupportProductFolder();
+    struct Case
+    {
+        const char* store;
+        bool hasDefault;
+        bool readsSystemFolder;
+    };
+    const Case cases[] = {{"MetadataPreset", true, false},  {"DefringeColorPreset", false, false},
+                          {"DestinationPreset", true, true}, {"WatermarkPreset", false, true},
+                          {"ExportPreset", false, true},     {"BrushPreset", false, true}};
+    for (const Case& c : cases) {
+        PresetManager* manager = window->presetManager(c.store);
+        ASSERT_NE(manager, nullptr) << c.store;
+        EXPECT_EQ(manager->parent(), window.data()) << c.store;
+        EXPECT_EQ(manager->defaultPreset() != nullptr, c.hasDefault) << c.store;
+        EXPECT_EQ(manager->userFolder(), user) << c.store;
+        EXPECT_EQ(manager->factoryFolder(), c.readsSystemFolder ? system : QString()) << c.store;
+    }
+}
+
+TEST_F(StartedSession, ExportProfilesResolveTheirPartsThroughTheWindowsPartManagers)
+{
+    ASSERT_TRUE(window);
+    auto* profiles = qobject_cast<ExportPresetManager*>(window->presetManager("ExportPreset"));
+    ASSERT_NE(profiles, nullptr);
+    const QPair<ExportPresetType, const char*> parts[] = {{ExportPresetType::Destination, "DestinationPreset"},
+                                                          {ExportPresetType::FileNaming, "FileNamingPreset"},
+                                                          {ExportPresetType::FileType, "FileTypePreset"},
+                                                          {ExportPresetType::MetadataExport, "MetadataExportPreset"},
+                                                          {ExportPresetType::ImageSizing, "ImageSizingPreset"}};
+    for (const auto& [type, store] : parts)
+        EXPECT_EQ(profiles->partManager(type), window->presetManager(store)) << store;
+    // A new profile names the five default parts, which every part manager has.
+    profiles->createPreset(true);
+    EXPECT_TRUE(profiles->isPresetValid(profiles->presets().size() - 1));
+}
+
+TEST_F(StartedSession, ANewPresetNamedInTheEditorGoesToTheManagerOfItsStoreOnly)
+{
+    ASSERT_TRUE(window);
+    auto* fileTypes = qobject_cast<FileTypePresetManager*>(window->presetManager("FileTypePreset"));
+    auto* imageSizes = qobject_cast<ImageSizingPresetManager*>(window->presetManager("ImageSizingPreset"));
+    ASSERT_NE(fileTypes, nullptr);
+    ASSERT_NE(imageSizes, nullptr);
+    // The export dialog's editors, attached as the dialog attaches them.
+    CountingEditor fileTypeEditor;
+    CountingEditor imageSizeEditor;
+    fileTypes->setFileTypeWidget(&fileTypeEditor);
+    imageSizes->setImageSizingWidget(&imageSizeEditor);
+    QHash<QString, int> before;
+    for (PresetManager* manager : window->presetManagers())
+        before.insert(manager->name(), manager->presets().size());
+
+    emit window->presetEditor()->saveNewRequested("FileTypePreset", "Web", "Sharing", "Small files");
+    ASSERT_EQ(fileTypes->presets().size(), before.value("FileTypePreset") + 1);
+    Preset* made = fileTypes->presets().last();
+    EXPECT_EQ(made->presetName(), "Web");
+    EXPECT_EQ(made->presetCategory(), "Sharing");
+    EXPECT_EQ(fileTypes->selectedPreset(), made);
+    EXPECT_EQ(fileTypeEditor.saves, 1);
+    EXPECT_EQ(imageSizeEditor.saves, 0);
+    for (PresetManager* manager : window->presetManagers()) {
+        if (manager != fileTypes) {
+            EXPECT_EQ(manager->presets().size(), before.value(manager->name())) << manager->name().toStdString();
+        }
+    }
+
+    // The shortcut sets save new ones through the same request.
+    PresetManager* shortcutSets = window->presetEditor()->presetManagers().first();
+    const int shortcutCount = shortcutSets->presets().size();
+    emit window->presetEditor()->saveNewRequested("ShortcutsPreset", "Mine", QString(), QString());
+    ASSERT_EQ(shortcutSets->presets().size(), shortcutCount + 1);
+    EXPECT_EQ(shortcutSets->presets().last()->presetName(), "Mine");
+    fileTypes->setFileTypeWidget(nullptr);
+    imageSizes->setImageSizingWidget(nullptr);
+}
+
+} // namespace
