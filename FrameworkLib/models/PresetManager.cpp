@@ -599,8 +599,10 @@ int PresetManager::selectedIndex() const
 
 Preset *PresetManager::selectedPreset() const
 {
+    // The group keeps naming an action it was made to uncheck (clearSelection),
+    // so ask the action itself.
     const QAction *checked = m_actionGroup->checkedAction();
-    Preset *preset = checked ? checked->data().value<Preset *>() : nullptr;
+    Preset *preset = checked && checked->isChecked() ? checked->data().value<Preset *>() : nullptr;
     return preset && !m_hiddenPresets.contains(preset) ? preset : nullptr;
 }
 
@@ -619,7 +621,8 @@ void PresetManager::selectPreset(const QUuid &uuid)
 
 void PresetManager::clearSelection()
 {
-    if (QAction *checked = m_actionGroup->checkedAction()) {
+    QAction *checked = m_actionGroup->checkedAction();
+    if (checked && checked->isChecked()) {
         // An exclusive group refuses to uncheck its checked action.
         m_actionGroup->setExclusive(false);
         checked->setChecked(false);

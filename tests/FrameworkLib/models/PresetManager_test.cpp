@@ -442,6 +442,12 @@ TEST_F(PresetManagerTest, EditActionsFollowTheSelection)
     EXPECT_EQ(visible(), (QList<bool>{true, false, false, false, false, true}));
     manager.selectPreset(QUuid());
     EXPECT_EQ(manager.selectedIndex(), -1);
+    // Clearing a user preset's selection leaves nothing selected either.
+    manager.selectPreset(mine->uuid());
+    manager.clearSelection();
+    EXPECT_EQ(manager.selectedPreset(), nullptr);
+    EXPECT_FALSE(mine->action()->isChecked());
+    EXPECT_EQ(visible(), (QList<bool>{true, false, false, false, false, true}));
 }
 
 QStringList menuTexts(const QMenu &menu)
