@@ -19,10 +19,12 @@ public:
     static constexpr int kAlgorithm = 5;  // "Noise Reduction Xfer"
     static constexpr unsigned long kGroupSide = 16;
 
-    CameraDenoiseTransfer(QString const& kernel, int inputBytes, int outputBytes, int algorithm = kAlgorithm)
+    CameraDenoiseTransfer(QString const& kernel, int inputBytes, int outputBytes, int algorithm = kAlgorithm,
+                          uint64_t tileBytes = kTileBytes)
         : EasyTransfer<T>(QStringLiteral(":kernels/CameraDenoise.cl"), kernel, algorithm, 1, 2),
           inputBytes_(inputBytes),
-          outputBytes_(outputBytes)
+          outputBytes_(outputBytes),
+          tileBytes_(tileBytes)
     {
     }
 
@@ -79,7 +81,7 @@ public:
         if (!device)
             return false;
         std::shared_ptr<GPDeviceInfo> const info = device->capabilities();
-        if (info && info->localMemorySize != 0 && info->localMemorySize < kTileBytes)
+        if (info && info->localMemorySize != 0 && info->localMemorySize < tileBytes_)
             return false;
         unsigned long const side = groupSideFor(this->kernelThreadLimit(device));
         if (side == 0 || side > CDN_GROUP_MAX)
@@ -90,8 +92,10 @@ public:
     }
 
     static constexpr uint64_t kTileBytes = sizeof(float) * 3 * CDN_TILE_SIDE * CDN_TILE_SIDE;
+    static constexpr uint64_t kGradientTileBytes = sizeof(float) * 3 * CDN_GRADIENT_TILE_SIDE * CDN_GRADIENT_TILE_SIDE;
 
 private:
     int inputBytes_;
     int outputBytes_;
+    uint64_t tileBytes_;
 };

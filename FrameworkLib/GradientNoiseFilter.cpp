@@ -1,11 +1,13 @@
 #include "GradientNoiseFilter.h"
 
+#include "ColorSpaceConversion.h"
+#include "GPEngine.h"
+#include "GPImage.h"
 #include "MinimalStandardRandom.h"
-
-#include <QDebug>
+#include "Xfer_NoiseSharpen.h"
+#include "Xfer_NoiseSmoothing.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 namespace {
@@ -18,6 +20,8 @@ float const kSobel5y[25] = {-2, -2, -4, -2, -2, -1, -1, -2, -1, -1, 0, 0, 0, 0, 
                             1,  1,  2,  1,  1,  2,  2,  4,  2,  2};
 
 constexpr float kNoiseLevel = 15000.0f;
+// Entries of each variance table: one per 16-bit code value.
+constexpr size_t kVarianceEntries = 65536;
 constexpr double kUnitScale = 1.0 / 2147483648.0; // 2^-31
 
 // A generator seed for one row of a field: a mixed hash of the field's seed
@@ -148,11 +152,139 @@ bool GradientNoiseFilter2D::noiseSmoothingGpu()
 {
     if (sobelWindow > 5.0f || blurWindow > 7)
         return false;
-    // Said once per process: every smoothing run would repeat it.
-    static std::atomic<bool> said{false};
-    if (!said.exchange(true))
-        qWarning() << "Gradient noise filter: the smoothing has no device form; host images go to the processor";
-    return false;
+    Xfer_NoiseSmoothing transfer;
+    return launchOnDevice(transfer, false);
+}
+
+bool GradientNoiseFilter2D::noiseSharpenGpu()
+{
+    if (sobelWindow > 5.0f || blurWindow > 7)
+        return false;
+    Xfer_NoiseSharpen transfer;
+    return launchOnDevice(transfer, true);
+}
+
+bool GradientNoiseFilter2D::modelFor(Model& model) const
+{
+    if (method == 0)
+        model = Model::SignalIndependent;
+    else if ((method == 1 || method == 2) && colorSpace == 0)
+        model = Model::VarianceRgb;
+    else if ((method == 6 || method == 7) && colorSpace == 1)
+        model = Model::VarianceLcc;
+    else
+        return false;
+    return true;
+}
+
+void GradientNoiseFilter2D::fillDeviceRecord(CDN_NoiseSmoothing_struct& r) const
+{
+    r.gradientShaperSigmoid = gradientShaper.slope;
+    r.gradientShaperXoffset = gradientShaper.offset;
+    r.gradientShaperYoffset = gradientShaper.low;
+    r.gradientShaperYscaler = gradientShaper.norm;
+    r.sobelWindow = int(sobelWindow);
+    r.blurSigma = blurSigma;
+    r.blurWindow = blurWindow;
+    r.electronsPerCv = cameraNoiseModel.codeValuesPerElectron;
+    r.betaCv = cameraNoiseModel.readVarianceCodeValues;
+    r.cvPerStop = ColorSpaceConversion::RLSE_codes_per_stop;
+}
+
+bool GradientNoiseFilter2D::deviceTables(bool sharpen, std::vector<float>& values) const
+{
+    Model model = Model::VarianceRgb;
+    if (!sharpen && !modelFor(model))
+        return false;
+    int const side = int(sobelWindow);
+    size_t const taps = size_t(side) * size_t(side);
+    int const columns = smoothingFilter.kernelColumns;
+    int const rows = smoothingFilter.secondKernelColumns;
+    // The blur must stay inside the kernels' tile; the gradient kernels
+    // must be the ones setWindows stored.
+    if (columns < 1 || rows < 1 || columns > CDN_filter_smoothing_window || rows > CDN_filter_smoothing_window ||
+        smoothingFilter.kernelValues.size() != size_t(columns) ||
+        smoothingFilter.secondKernelValues.size() != size_t(rows) || kernelValues.size() != taps ||
+        secondKernelValues.size() != taps || kernelRows != side || kernelColumns != side)
+        return false;
+    if (!gradientShaper.data || gradientShaper.size < 2)
+        return false;
+    float const step = gradientShaper.range / float(gradientShaper.size - 1);
+    if (!(step > 0.0f))
+        return false;
+    bool const tables = sharpen || model != Model::SignalIndependent;
+    if (tables)
+        for (float const* t : varianceTables)
+            if (!t)
+                return false;
+    size_t const n = tables ? kVarianceEntries : 0;
+    values.assign(size_t(CDN_GRADIENT_HEADER), 0.0f);
+    values[CDN_GRADIENT_MODEL] =
+        model == Model::SignalIndependent ? 0.0f : (model == Model::VarianceRgb ? 1.0f : 2.0f);
+    values[CDN_GRADIENT_BLUR_COLUMNS] = float(columns);
+    values[CDN_GRADIENT_BLUR_ROWS] = float(rows);
+    values[CDN_GRADIENT_SHAPER_LENGTH] = float(gradientShaper.size);
+    values[CDN_GRADIENT_SHAPER_STEP] = step;
+    values[CDN_GRADIENT_VARIANCE_LENGTH] = float(n);
+    for (int c = 0; c < 3; ++c) {
+        float const v = 2.0f * lumaStrength * lumaStrength * noiseSigma[c] * noiseSigma[c];
+        values[size_t(CDN_GRADIENT_NOISE + c)] = v >= 1.0f ? v : 1.0f;
+    }
+    values[CDN_GRADIENT_BOOST] = gain - 1.0f;
+    auto append = [&values](float const* first, size_t count) { values.insert(values.end(), first, first + count); };
+    append(smoothingFilter.kernelValues.data(), size_t(columns));
+    append(smoothingFilter.secondKernelValues.data(), size_t(rows));
+    append(kernelValues.data(), taps);
+    append(secondKernelValues.data(), taps);
+    append(gradientShaper.data, size_t(gradientShaper.size));
+    for (int c = 0; c < 3 && tables; ++c)
+        append(varianceTables[c], n);
+    return true;
+}
+
+template <typename Transfer>
+bool GradientNoiseFilter2D::launchOnDevice(Transfer& transfer, bool sharpen)
+{
+    // The kernels filter three colour channels of the whole output.
+    std::shared_ptr<GPDevice> target = deviceMode ? device : nullptr;
+    IntRect outputArea;
+    if (deviceMode) {
+        if (!gpuInImg || !gpuOutImg || !device || !transfer.checkDeviceImages(gpuInImg, gpuOutImg))
+            return false;
+        outputArea = gpuOutImg->area();
+    } else {
+        if (!transfer.checkImages(inImg, outImg, nullptr) || inImg->organization.colorChannels != 3 ||
+            outImg->organization.colorChannels != 3)
+            return false;
+        outputArea = outImg->area;
+    }
+    if (!(processingArea == outputArea))
+        return false;
+    // The channel selection of a three-channel image (a host image only
+    // lends its layout).
+    int first = 0;
+    int end = 0;
+    float amount = 0.0f;
+    BFImageBuffer const shape(PixelOrganization(ColorModelRGB, 3, false), IntRect(0, 0, 1, 1), 4, false);
+    if (!channelRange(deviceMode ? shape : *inImg, first, end, amount))
+        return false;
+    std::vector<float> values;
+    if (!deviceTables(sharpen, values))
+        return false;
+    values[CDN_GRADIENT_FIRST_CHANNEL] = float(first);
+    values[CDN_GRADIENT_END_CHANNEL] = float(end);
+    if (!target)
+        target = GPEngine::instance()->nextDevice(transfer.algorithm());
+    if (!target)
+        return false;
+    uint64_t const bytes = values.size() * sizeof(float);
+    GPBufferPtr const tables = target->createBuffer(1, bytes, 3, nullptr);
+    if (!tables || !target->writeBuffer(tables, values.data(), bytes, 0))
+        return false;
+    fillDeviceRecord(Transfer::record());
+    QVariant const input = deviceMode ? QVariant::fromValue(gpuInImg) : QVariant::fromValue(inImg);
+    QVariant const output = deviceMode ? QVariant::fromValue(gpuOutImg) : QVariant::fromValue(outImg);
+    return transfer.launch({input, QVariant::fromValue(tables), output}, outputArea, target);
 }
 
 float GradientNoiseFilter2D::shaperWeight(float const* table, int size, float g)
@@ -211,13 +343,7 @@ bool GradientNoiseFilter2D::noiseSmoothingCpu()
     if (!checkImages(true) || !blurInput())
         return false;
     Model model;
-    if (method == 0)
-        model = Model::SignalIndependent;
-    else if ((method == 1 || method == 2) && colorSpace == 0)
-        model = Model::VarianceRgb;
-    else if ((method == 6 || method == 7) && colorSpace == 1)
-        model = Model::VarianceLcc;
-    else
+    if (!modelFor(model))
         return false;
     bool const shortInput = inImg->bytesPerSample == 2;
     switch (model) {

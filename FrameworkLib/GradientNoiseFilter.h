@@ -3,6 +3,7 @@
 #include "GaussianFilterSep.h"
 #include "LogisticTable.h"
 #include "NoiseFilter2D.h"
+#include "CameraDenoise.cl"
 
 #include <cstdint>
 
@@ -37,9 +38,13 @@ public:
 
     // Sobel 3 x 3 below 4, else 5 x 5; the blur window int(blurExtent sigma) | 1.
     virtual bool setWindows(int sobelSize, float sigma);
+    // The device forms give the processor's picture: the same blur taps,
+    // gradient kernels, shaper table and variance tables. Float images of
+    // three colour channels whose output is the processing area; the blur
+    // window at most 7.
     virtual bool noiseSmoothingGpu();
     virtual bool noiseSmoothingCpu();
-    virtual bool noiseSharpenGpu() { return false; }
+    virtual bool noiseSharpenGpu();
     virtual bool noiseSharpenCpu();
     bool prepareGradientShaper();
     bool prepareCoringShaper();
@@ -105,6 +110,13 @@ private:
     template <typename T>
     bool sharpen();
     static void prepareShaper(LogisticTable& table);
+    // The smoothing's noise model from method and colour space.
+    bool modelFor(Model& model) const;
+    // The kernels' table buffer (header, taps, shaper, variance tables).
+    bool deviceTables(bool sharpen, std::vector<float>& values) const;
+    void fillDeviceRecord(CDN_NoiseSmoothing_struct& record) const;
+    template <typename Transfer>
+    bool launchOnDevice(Transfer& transfer, bool sharpen);
 
     BFImageBufferPtr blurSource;
 };

@@ -137,6 +137,29 @@ typedef struct __gpu_packed__ CDN_HotPixelFix_struct_
 #define CDN_TABLE_VARIANCE_LENGTH 3
 #define CDN_TABLE_HEADER 4
 
+// The gradient filter's tile: blur windows up to
+// CDN_filter_smoothing_window, so CDN_GRADIENT_REACH pixels around groups of
+// at most CDN_GROUP_MAX x CDN_GROUP_MAX items.
+#define CDN_filter_smoothing_window 11
+#define CDN_GRADIENT_REACH ((CDN_filter_smoothing_window - 1) / 2)
+#define CDN_GRADIENT_TILE_SIDE (CDN_GROUP_MAX + CDN_filter_smoothing_window - 1)
+
+// The table buffer of the gradient filter: a header, the horizontal and
+// vertical blur taps, the two gradient kernels (sobelWindow squared taps
+// each, row by row), the shaper table, then for the variance models the
+// variance tables of channels 0, 1 and 2.
+#define CDN_GRADIENT_MODEL 0            // 0 signal independent, 1 RGB variance, 2 LCC variance
+#define CDN_GRADIENT_FIRST_CHANNEL 1    // the channels blended: first .. end - 1
+#define CDN_GRADIENT_END_CHANNEL 2
+#define CDN_GRADIENT_BLUR_COLUMNS 3
+#define CDN_GRADIENT_BLUR_ROWS 4
+#define CDN_GRADIENT_SHAPER_LENGTH 5
+#define CDN_GRADIENT_SHAPER_STEP 6      // normalised gradient per table entry
+#define CDN_GRADIENT_VARIANCE_LENGTH 7
+#define CDN_GRADIENT_NOISE 8            // three signal-independent noise levels
+#define CDN_GRADIENT_BOOST 11           // sharpen: gain - 1
+#define CDN_GRADIENT_HEADER 12
+
 #ifdef GPGPU_COMPILING_FOR_HOST
 static_assert(sizeof(CDN_Blank_struct) == 8, "blank record layout");
 static_assert(sizeof(CDN_CameraTo_struct) == 60, "camera-to record layout");
@@ -473,14 +496,15 @@ float cdn_combine_estimates(__global const float* tables, float const* e, int n,
 // ---- The tile: the group's pixels and CDN_TILE_REACH around them, read
 // mirrored about the input's first and last rows and columns, then clamped.
 
-void cdn_load_tile(__local float* tile, __global const float* input, imgDesc inDesc, int tileLeft, int tileTop)
+void cdn_load_tile_sized(__local float* tile, int side, int reach, __global const float* input, imgDesc inDesc,
+                        int tileLeft, int tileTop)
 {
     int const lx = get_local_id(0);
     int const ly = get_local_id(1);
     int const lw = get_local_size(0);
     int const lh = get_local_size(1);
-    int const w = lw + 2 * CDN_TILE_REACH;
-    int const h = lh + 2 * CDN_TILE_REACH;
+    int const w = lw + 2 * reach;
+    int const h = lh + 2 * reach;
     int const channels = min(inDesc.channels, 3);
     int const i0 = inDesc.left, i1 = inDesc.left + inDesc.width - 1;
     int const j0 = inDesc.top, j1 = inDesc.top + inDesc.height - 1;
@@ -492,10 +516,15 @@ void cdn_load_tile(__local float* tile, __global const float* input, imgDesc inD
             mirror_pixel_coordinate(sx, tileLeft + u, i0, i1);
             __global const float* p = input + memIndexPixel(sx, sy, inDesc);
             for (int c = 0; c < channels; ++c)
-                tile[(v * CDN_TILE_SIDE + u) * 3 + c] = p[c];
+                tile[(v * side + u) * 3 + c] = p[c];
         }
     }
     barrier(CLK_LOCAL_MEM_FENCE);
+}
+
+void cdn_load_tile(__local float* tile, __global const float* input, imgDesc inDesc, int tileLeft, int tileTop)
+{
+    cdn_load_tile_sized(tile, CDN_TILE_SIDE, CDN_TILE_REACH, input, inDesc, tileLeft, tileTop);
 }
 
 // The side x side window of channel c around tile position (u, v).
@@ -700,6 +729,123 @@ __kernel void CDN_DirectionalMedianZone_LCC(CDN_DMZ_LCC_struct rec, __global con
                                             __global float* output, imgDesc outDesc)
 {
     CDN_DMZ_ENTRY(dev_DirectionalMedianZone_LCC(rec, tables, tile, u, v, out))
+}
+
+// ---- The gradient filter, as the processor's: the separable blur (the
+// processor's taps, horizontal sums first), the gradient of each channel
+// over its noise level read through the shaper table, then either the blend
+// of sample and blur (smoothing) or the sample plus the cored detail
+// (sharpen). Channels outside the blended range keep the blur.
+
+float cdn_gradient_weight(__global const float* table, int n, float g)
+{
+    if (!(g >= 0.0f)) return 0.0f;
+    if (isinf(g)) return table[n - 1];
+    float const whole = floor(g);
+    float const f = g - whole;
+    int const j = whole < (float)(n - 2) ? (int)whole : n - 2;
+    return (1.0f - f) * table[j] + f * table[j + 1];
+}
+
+float cdn_gradient_variance(__global const float* variances, int n, int c, float s)
+{
+    int const i = !(s >= 0.0f) ? 0 : (s >= (float)(n - 1) ? n - 1 : (int)s);
+    float const v = variances[c * n + i];
+    return v >= 1.0f ? v : 1.0f;
+}
+
+void dev_CDN_gradient_filter(CDN_NoiseSmoothing_struct rec, __global const float* t, __local const float* tile,
+                             int u, int v, bool sharpen, __global float* out)
+{
+    int const model = (int)t[CDN_GRADIENT_MODEL];
+    int const first = (int)t[CDN_GRADIENT_FIRST_CHANNEL];
+    int const end = (int)t[CDN_GRADIENT_END_CHANNEL];
+    int const columns = (int)t[CDN_GRADIENT_BLUR_COLUMNS];
+    int const rows = (int)t[CDN_GRADIENT_BLUR_ROWS];
+    int const shaperLength = (int)t[CDN_GRADIENT_SHAPER_LENGTH];
+    float const step = t[CDN_GRADIENT_SHAPER_STEP];
+    int const varianceLength = (int)t[CDN_GRADIENT_VARIANCE_LENGTH];
+    int const side = rec.sobelWindow <= 3 ? 3 : 5;
+    __global const float* blurColumns = t + CDN_GRADIENT_HEADER;
+    __global const float* blurRows = blurColumns + columns;
+    __global const float* gradientX = blurRows + rows;
+    __global const float* gradientY = gradientX + side * side;
+    __global const float* shaper = gradientY + side * side;
+    __global const float* variances = shaper + shaperLength;
+
+    float centre[3];
+    for (int c = 0; c < 3; ++c)
+        centre[c] = tile[(v * CDN_GRADIENT_TILE_SIDE + u) * 3 + c];
+    for (int c = 0; c < 3; ++c)
+    {
+        float blur = 0.0f;
+        for (int b = 0; b < rows; ++b)
+        {
+            float row = 0.0f;
+            for (int a = 0; a < columns; ++a)
+                row += tile[((v + b - rows / 2) * CDN_GRADIENT_TILE_SIDE + u + a - columns / 2) * 3 + c] *
+                       blurColumns[a];
+            blur += row * blurRows[b];
+        }
+        float result = blur;
+        float const p = centre[c];
+        if (c >= first && c < end && sharpen)
+        {
+            float const d = p - blur;
+            float const var = cdn_gradient_variance(variances, varianceLength, c, p);
+            float const w = exp(-0.5f * (d * d / var) / 4.0f);
+            result = p + t[CDN_GRADIENT_BOOST] * w * d;
+        }
+        else if (c >= first && c < end)
+        {
+            float gx = 0.0f;
+            float gy = 0.0f;
+            for (int k = 0; k < side * side; ++k)
+            {
+                float const s =
+                    tile[((v + k / side - side / 2) * CDN_GRADIENT_TILE_SIDE + u + k % side - side / 2) * 3 + c];
+                if (gradientX[k] != 0.0f) gx += gradientX[k] * s;
+                if (gradientY[k] != 0.0f) gy += gradientY[k] * s;
+            }
+            float const sq = gx * gx + gy * gy;
+            float g;
+            if (model == 0)
+                g = sqrt(sq) / t[CDN_GRADIENT_NOISE + c] / step;
+            else
+                g = sqrt(sq / cdn_gradient_variance(variances, varianceLength, c, model == 2 ? centre[0] : p)) / step;
+            float const w = cdn_gradient_weight(shaper, shaperLength, g);
+            result = w * p + (1.0f - w) * blur;
+        }
+        out[c] = result;
+    }
+}
+
+#define CDN_GRADIENT_ENTRY(sharpen)                                                                             \
+    __local float tile[CDN_GRADIENT_TILE_SIDE * CDN_GRADIENT_TILE_SIDE * 3];                                   \
+    int const tx = get_global_id(0);                                                                            \
+    int const ty = get_global_id(1);                                                                            \
+    int const groupLeft = outDesc.left + (int)(get_group_id(0) * get_local_size(0));                            \
+    int const groupTop = outDesc.top + (int)(get_group_id(1) * get_local_size(1));                              \
+    cdn_load_tile_sized(tile, CDN_GRADIENT_TILE_SIDE, CDN_GRADIENT_REACH, input, inDesc,                       \
+                        groupLeft - CDN_GRADIENT_REACH, groupTop - CDN_GRADIENT_REACH);                         \
+    if (tx >= outDesc.width || ty >= outDesc.height) return;                                                    \
+    int const u = (int)get_local_id(0) + CDN_GRADIENT_REACH;                                                    \
+    int const v = (int)get_local_id(1) + CDN_GRADIENT_REACH;                                                    \
+    dev_CDN_gradient_filter(rec, tables, tile, u, v, sharpen,                                                   \
+                            output + memIndexPixel(tx + outDesc.left, ty + outDesc.top, outDesc));
+
+__kernel void CDN_noise_smoothing(CDN_NoiseSmoothing_struct rec, __global const float* input, imgDesc inDesc,
+                                  __global const float* tables, uint tablesBytes, __global float* output,
+                                  imgDesc outDesc)
+{
+    CDN_GRADIENT_ENTRY(false)
+}
+
+__kernel void CDN_noise_sharpen(CDN_NoiseSmoothing_struct rec, __global const float* input, imgDesc inDesc,
+                                __global const float* tables, uint tablesBytes, __global float* output,
+                                imgDesc outDesc)
+{
+    CDN_GRADIENT_ENTRY(true)
 }
 
 // ---- Pixel repairs of RLSE images (three float channels), as the

@@ -45,22 +45,11 @@ void configure(DirectionalMedianZone& f, Case const& s, std::vector<float> const
         t = table.data();
 }
 
-BFImageBufferPtr floatImage(IntRect const& area)
-{
-    auto b = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, false), area, 4, false);
-    b->maxValue = 65535;
-    for (int y = area.top; y < area.bottom; ++y)
-        for (int x = area.left; x < area.right; ++x)
-            for (int c = 0; c < 3; ++c)
-                *TypedSample<float>(*b, x, y, c) = -1.0f;
-    return b;
-}
-
 // LCC-like data for the LCC mode: luminance around the samples, chroma as
 // signed differences.
 BFImageBufferPtr asLcc(BFImageBuffer const& rgb)
 {
-    BFImageBufferPtr out = floatImage(rgb.area);
+    BFImageBufferPtr out = markedFloatImage(rgb.area);
     for (int y = rgb.area.top; y < rgb.area.bottom; ++y)
         for (int x = rgb.area.left; x < rgb.area.right; ++x)
         {
@@ -78,7 +67,7 @@ BFImageBufferPtr onProcessor(BFImageBufferPtr const& in, Case const& s, std::vec
 {
     DirectionalMedianZone f;
     configure(f, s, table);
-    BFImageBufferPtr out = floatImage(s.output);
+    BFImageBufferPtr out = markedFloatImage(s.output);
     EXPECT_TRUE(f.prepareNoiseModel() && f.setImages(in, out, IntRect()) && f.filterOnCPU());
     return out;
 }
@@ -121,7 +110,7 @@ TEST_F(DirectionalMedianZoneDevice, HostBuffersGiveTheProcessorPicture)
         BFImageBufferPtr const expected = onProcessor(in, s, table);
         DirectionalMedianZone f;
         configure(f, s, table);
-        BFImageBufferPtr const out = floatImage(s.output);
+        BFImageBufferPtr const out = markedFloatImage(s.output);
         ASSERT_TRUE(f.prepareNoiseModel() && f.setImages(in, out, IntRect()));
         ASSERT_TRUE(f.filterOnDevice()) << s.method << " " << s.window;
         // Filtered, not copied: the noise went down.
@@ -138,7 +127,7 @@ TEST_F(DirectionalMedianZoneDevice, DeviceImagesStayOnTheDevice)
     BFImageBufferPtr const expected = onProcessor(in, s, table);
     int const kind = device->defaultBufferKind();
     GPImagePtr const deviceIn = device->uploadImage(in, kind);
-    GPImagePtr const deviceOut = device->uploadImage(floatImage(kWindow), kind);
+    GPImagePtr const deviceOut = device->uploadImage(markedFloatImage(kWindow), kind);
     ASSERT_TRUE(deviceIn && deviceOut);
     DirectionalMedianZone f;
     configure(f, s, table);
@@ -158,7 +147,7 @@ TEST_F(DirectionalMedianZoneDevice, RefusalsLeaveTheWorkToTheProcessor)
     BFImageBufferPtr const expected = onProcessor(floatIn, s, table);
     DirectionalMedianZone f;
     configure(f, s, table);
-    BFImageBufferPtr const out = floatImage(kWindow);
+    BFImageBufferPtr const out = markedFloatImage(kWindow);
     ASSERT_TRUE(f.prepareNoiseModel() && f.setImages(shortIn, out, IntRect()));
     EXPECT_FALSE(f.filterOnDevice());
     ASSERT_TRUE(f.filter());
@@ -168,7 +157,7 @@ TEST_F(DirectionalMedianZoneDevice, RefusalsLeaveTheWorkToTheProcessor)
     DirectionalMedianZone g;
     configure(g, s, table);
     g.varianceTables[1] = nullptr;
-    ASSERT_TRUE(g.prepareNoiseModel() && g.setImages(floatIn, floatImage(kWindow), IntRect()));
+    ASSERT_TRUE(g.prepareNoiseModel() && g.setImages(floatIn, markedFloatImage(kWindow), IntRect()));
     EXPECT_FALSE(g.filterOnDevice());
     configure(g, s, table);
     g.setChannelMode(2);

@@ -47,6 +47,19 @@ inline BFImageBufferPtr noisyCameraPicture(BuiltInTestPicture const& picture, In
     return image;
 }
 
+// A three-channel float image over area with every sample -1, so samples
+// nothing wrote stand out.
+inline BFImageBufferPtr markedFloatImage(IntRect const& area)
+{
+    auto b = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, false), area, 4, false);
+    b->maxValue = 65535;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            for (int c = 0; c < 3; ++c)
+                *TypedSample<float>(*b, x, y, c) = -1.0f;
+    return b;
+}
+
 // The largest absolute difference between two float images over area.
 inline double largestDifference(BFImageBuffer const& a, BFImageBuffer const& b, IntRect const& area)
 {
