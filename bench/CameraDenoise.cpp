@@ -4,7 +4,8 @@
 // 3200 and 12800, scored by PSNR and SSIM against the clean scene after a
 // display gamma, beside OpenCV's non-local means (colour) and bilateral
 // filter on the same inputs in the same run. Speed: a 24 MP raster at full
-// size and a 2048-pixel preview, with peak memory.
+// size, a 2048- and a 1024-pixel preview, with peak memory, on the
+// processor and on the first compute device.
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +17,8 @@
 #include "EditParameterTable.h"
 #include "ElectronicNoiseModel.h"
 #include "FourCharCode.h"
+#include "GPDevice.h"
+#include "GPEngine.h"
 #include "ImageMediaItem.h"
 #include "MediaParams.h"
 #include "PeakMemory.h"
@@ -27,6 +30,8 @@
 #include <QUuid>
 
 #include <cmath>
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <random>
 
@@ -241,8 +246,10 @@ void BM_OpenCvBilateral(benchmark::State& state)
     report(state, in, out);
 }
 
-// Speed: the raster is a fraction of a 6000 x 4000 image.
-void BM_CameraDenoiseSpeed(benchmark::State& state)
+// Speed: the raster is a fraction of a 6000 x 4000 image, denoised on the
+// processor or on the first compute device (PoCL here). The device run also
+// reports its largest difference from the processor's picture.
+void speedRun(benchmark::State& state, bool onDevice)
 {
     Environment& e = environment();
     int const w = int(state.range(0)), h = w * 2 / 3;
@@ -254,17 +261,56 @@ void BM_CameraDenoiseSpeed(benchmark::State& state)
     m.cameraMake = "Bench";
     m.cameraModel = "Camera";
     item.setMetadata(m);
+    std::shared_ptr<GPDevice> device;
+    if (onDevice)
+    {
+        QList<std::shared_ptr<GPDevice>> const devices = GPEngine::instance()->allDevices();
+        if (devices.isEmpty())
+        {
+            state.SkipWithError("no compute device");
+            return;
+        }
+        device = devices.first();
+        GPEngine::instance()->enableDevice(device);
+        state.SetLabel(device->deviceName().toStdString());
+    }
     resetPeakMemory();
+    BFImageBufferPtr work;
     for (auto _ : state)
     {
         state.PauseTiming();
-        BFImageBufferPtr work = std::make_shared<BFImageBuffer>(*source);
+        work = std::make_shared<BFImageBuffer>(*source);
         state.ResumeTiming();
         CameraDenoise d;
-        if (!d.denoise_image(item, e.edit, 0, work->area, work->area, work, kThreads, false))
-            state.SkipWithError("the denoise failed");
+        if (!d.denoise_image(item, e.edit, 0, work->area, work->area, work, kThreads, onDevice))
+            state.SkipWithError(onDevice ? "the device run failed" : "the denoise failed");
     }
     state.counters["peak_MB"] = peakMemoryMB();
+    if (!onDevice)
+        return;
+    GPEngine::instance()->disableDevice(device);
+    device->enabled = true;
+    BFImageBufferPtr const reference = std::make_shared<BFImageBuffer>(*source);
+    CameraDenoise d;
+    if (!d.denoise_image(item, e.edit, 0, reference->area, reference->area, reference, kThreads, false))
+        return;
+    int worst = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 3; ++c)
+                worst = std::max(worst, std::abs(int(*TypedSample<uint16_t>(*work, x, y, c)) -
+                                                 int(*TypedSample<uint16_t>(*reference, x, y, c))));
+    state.counters["largest_difference_cv"] = worst;
+}
+
+void BM_CameraDenoiseSpeed(benchmark::State& state)
+{
+    speedRun(state, false);
+}
+
+void BM_CameraDenoiseOnDevice(benchmark::State& state)
+{
+    speedRun(state, true);
 }
 
 } // namespace
@@ -272,6 +318,7 @@ void BM_CameraDenoiseSpeed(benchmark::State& state)
 BENCHMARK(BM_CameraDenoiseQuality)->Arg(800)->Arg(3200)->Arg(12800)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenCvNonLocalMeans)->Arg(800)->Arg(3200)->Arg(12800)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenCvBilateral)->Arg(800)->Arg(3200)->Arg(12800)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CameraDenoiseSpeed)->Arg(2048)->Arg(6000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_CameraDenoiseSpeed)->Arg(1024)->Arg(2048)->Arg(6000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_CameraDenoiseOnDevice)->Arg(1024)->Arg(2048)->Arg(6000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 BENCHMARK_MAIN();
