@@ -60,6 +60,12 @@ public:
     float rangeWeight(float a) const;
     // The iterated weighted combination of n estimates with the prior po.
     float combine_estimates(float const* e, int n, float po, float eVar, float gamma, int iterations) const;
+    // The combinations of three channels side by side: channel k combines
+    // e[k][0 .. n[k]) starting from po[k], each step as combine_estimates
+    // takes it, so every result is the same; the chains' divisions overlap.
+    // n[k] = 0 leaves po[k] as it is.
+    void combine_estimates3(float const (*e)[8], int const* n, float* po, float const* eVar, float const* gamma,
+                            int iterations) const;
 
     bool useZones = true;
     bool useDiagonals = true;
@@ -161,6 +167,34 @@ inline float DirectionalMedianZone::rangeWeight(float a) const
     int const top = int(rangeTable.size()) - 1;
     int const i = int(a * weightScale);
     return rangeTable[size_t(std::min(std::max(i, 0), top))];
+}
+
+inline void DirectionalMedianZone::combine_estimates3(float const (*e)[8], int const* n, float* po,
+                                                     float const* eVar, float const* gamma, int iterations) const
+{
+    float d[3];
+    int most = 0;
+    for (int k = 0; k < 3; ++k)
+    {
+        d[k] = gamma[k] * eVar[k];
+        most = std::max(most, n[k]);
+    }
+    for (int it = 0; it < iterations; ++it)
+    {
+        float psum[3] = {po[0], po[1], po[2]};
+        float wsum[3] = {1.0f, 1.0f, 1.0f};
+        for (int h = 0; h < most; ++h)
+            for (int k = 0; k < 3; ++k)
+            {
+                if (h >= n[k])
+                    continue;
+                float const diff = e[k][h] - po[k];
+                float const w = rangeWeight(diff * diff / d[k]);
+                psum[k] += w * e[k][h];
+                wsum[k] += w;
+                po[k] = psum[k] / wsum[k];
+            }
+    }
 }
 
 inline float DirectionalMedianZone::combine_estimates(float const* e, int n, float po, float eVar, float gamma,

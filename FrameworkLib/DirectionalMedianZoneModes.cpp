@@ -196,37 +196,48 @@ bool DirectionalMedianZone::filter_EvarianceModel_Zonal()
     EstimateSets const sets(side);
     BFImageBuffer const& out = *outImg;
     forEachPixel<T>(innerArea, side, [&](int x, int y, auto const& gather) {
-        float w[25];
-        float e[8];
+        float w[3][25];
+        float e[3][8];
+        float p[3] = {};
+        float eVar[3] = {};
+        float snr[3] = {};
+        int n[3] = {};
+        float const gammas[3] = {gamma, gamma, gamma};
         for (int c = first; c < end; ++c)
         {
-            gather(x, y, c, w);
-            float const v = w[(side / 2) * side + side / 2];
+            gather(x, y, c, w[c]);
+            float const v = w[c][(side / 2) * side + side / 2];
             float const V = varianceTables[c][tableIndex(v, 0, kVarianceTableSize)];
             for (int i = 0; i < count; ++i)
             {
                 if (side == 3)
-                    e[i] = i < 4 ? sets.line3(w, i) : sets.block3(w, i - 4);
+                    e[c][i] = i < 4 ? sets.line3(w[c], i) : sets.block3(w[c], i - 4);
                 else
-                    e[i] = sets.line5(w, i);
+                    e[c][i] = sets.line5(w[c], i);
             }
             float const s2 = (v + 1.0f) * (v + 1.0f) / V;
             float const prime = useSnrWeighting ? 1.0f + 2.0f / s2 : 1.0f;
             float const d = prime * gamma * V;
-            float p = d != 0.0f ? combine_estimates(e, count, v, prime * V, gamma, 3) : v;
-            float const snr = std::sqrt(s2);
-            if (lowValueSNR > snr)
+            p[c] = v;
+            eVar[c] = prime * V;
+            n[c] = d != 0.0f ? count : 0;
+            snr[c] = std::sqrt(s2);
+        }
+        combine_estimates3(e, n, p, eVar, gammas, 3);
+        for (int c = first; c < end; ++c)
+        {
+            if (lowValueSNR > snr[c])
             {
-                float const s = (1.0f - snr / lowValueSNR) * lowStrength;
+                float const s = (1.0f - snr[c] / lowValueSNR) * lowStrength;
                 if (useAverageLowValues)
-                    p = p * (1.0f - s) + s * combine_average(e, count);
+                    p[c] = p[c] * (1.0f - s) + s * combine_average(e[c], count);
                 if (useMedianLowValues)
                 {
-                    float const m = side == 3 ? opt_median_3x3(w) : opt_median_5x5(w);
-                    p = p * (1.0f - s) + s * m;
+                    float const m = side == 3 ? opt_median_3x3(w[c]) : opt_median_5x5(w[c]);
+                    p[c] = p[c] * (1.0f - s) + s * m;
                 }
             }
-            *TypedSample<float>(out, x, y, c) = p;
+            *TypedSample<float>(out, x, y, c) = p[c];
         }
     });
     return true;
@@ -291,29 +302,29 @@ bool DirectionalMedianZone::filter_LCC()
                             lccToRgb[3 * k + 2] * centre[2];
             rgbVars[k] = varianceTables[k][tableIndex(v, 1, kVarianceTableSize)];
         }
+        float e[3][8];
+        int n[3] = {};
+        float eVar[3];
+        float result[3] = {centre[0], centre[1], centre[2]};
         for (int c = 0; c < 3; ++c)
         {
-            float const eVar = squared[3 * c] * rgbVars[0] + squared[3 * c + 1] * rgbVars[1] +
-                               squared[3 * c + 2] * rgbVars[2];
-            float result = centre[c];
-            if (doChannel[c] && eVar >= 1.0f)
+            eVar[c] = squared[3 * c] * rgbVars[0] + squared[3 * c + 1] * rgbVars[1] + squared[3 * c + 2] * rgbVars[2];
+            if (!doChannel[c] || !(eVar[c] >= 1.0f))
+                continue;
+            bool const diagonals = c > 0 && useDiagonals;
+            for (int i = 0; i < 4; ++i)
             {
-                float e[8];
-                int n = 0;
-                bool const diagonals = c > 0 && useDiagonals;
-                for (int i = 0; i < 4; ++i)
-                {
-                    if (i >= 2 && !diagonals)
-                        continue;
-                    e[n++] = win[c] == 3 ? sets.line3(w[c], i) : sets.line5(w[c], i);
-                }
-                if (useZones)
-                    for (int i = 0; i < 4; ++i)
-                        e[n++] = win[c] == 3 ? sets.block3(w[c], i) : sets.line5(w[c], i + 4);
-                result = combine_estimates(e, n, centre[c], eVar, gamma[c], 3);
+                if (i >= 2 && !diagonals)
+                    continue;
+                e[c][n[c]++] = win[c] == 3 ? sets.line3(w[c], i) : sets.line5(w[c], i);
             }
-            *TypedSample<float>(out, x, y, c) = result;
+            if (useZones)
+                for (int i = 0; i < 4; ++i)
+                    e[c][n[c]++] = win[c] == 3 ? sets.block3(w[c], i) : sets.line5(w[c], i + 4);
         }
+        combine_estimates3(e, n, result, eVar, gamma, 3);
+        for (int c = 0; c < 3; ++c)
+            *TypedSample<float>(out, x, y, c) = result[c];
     });
     return true;
 }
