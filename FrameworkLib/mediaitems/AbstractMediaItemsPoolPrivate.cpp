@@ -80,6 +80,7 @@ void AbstractMediaItemsPoolPrivate::registerMetaTypes()
     qRegisterMetaType<VirtualPath>("VirtualPath");
     qRegisterMetaType<VirtualMediaItem>("VirtualMediaItem");
     qRegisterMetaType<QSet<QUuid>>("QSet<QUuid>");
+    qRegisterMetaType<UniPath>("UniPath");
 }
 
 QPair<MediaFileList, bool> AbstractMediaItemsPoolPrivate::folderMediaFiles(const QString&, MediaItemsWatcher*)
@@ -131,6 +132,24 @@ bool AbstractMediaItemsPoolPrivate::fillMediaItem(const VirtualMediaItem&)
 }
 
 void AbstractMediaItemsPoolPrivate::restoreMediaItem(const VirtualMediaItem&, bool) {}
+
+OrderedMediaCollection AbstractMediaItemsPoolPrivate::cachedVirtualPathItems(const VirtualPath&, bool, bool* loading)
+{
+    if (loading)
+        *loading = false;
+    return OrderedMediaCollection();
+}
+
+OrderedMediaCollection AbstractMediaItemsPoolPrivate::virtualPathItems(const VirtualPath& vp, bool recursive,
+                                                                       bool* loading, bool, MediaItemsWatcher*)
+{
+    return cachedVirtualPathItems(vp, recursive, loading);
+}
+
+QSet<QString> AbstractMediaItemsPoolPrivate::virtualPathFolders(const VirtualPath&, bool, bool*, bool, MediaItemsWatcher*)
+{
+    return {};
+}
 
 MediaList AbstractMediaItemsPoolPrivate::removeVirtualCopies(QObject*, const MediaList&)
 {

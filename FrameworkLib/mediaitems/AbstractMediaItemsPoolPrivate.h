@@ -2,6 +2,8 @@
 
 #include "MediaFilesPoolPrivate.h"
 #include "MediaList.h"
+#include "OrderedMediaCollection.h"
+#include "UniPath.h"
 #include "PoolRequestPrivate.h"
 #include "SearchTextParser.h"
 #include "VirtualMediaItem.h"
@@ -55,6 +57,18 @@ public:
     // The record of a file; notLoaded is set when its folder is not in memory.
     virtual MediaFile mediaFile(const FilePathString& path, bool& notLoaded);
     virtual bool loadFolder(const QString& folder, bool recursive, bool urgent, MediaItemsWatcher* watcher) = 0;
+    // The items of a folder, keyword path, collection or smart collection
+    // held in memory (recursive: with the paths below it), as a collection
+    // tied to the path; *loading tells whether more are to come. The cached
+    // form queues nothing; the other queues the load and hands the watcher
+    // the path. Without a catalog: an empty collection, loading false.
+    virtual OrderedMediaCollection cachedVirtualPathItems(const VirtualPath& vp, bool recursive, bool* loading);
+    virtual OrderedMediaCollection virtualPathItems(const VirtualPath& vp, bool recursive, bool* loading, bool urgent,
+                                                    MediaItemsWatcher* watcher);
+    // The folders that hold the path's items; without a catalog an empty
+    // set (*loading left alone).
+    virtual QSet<QString> virtualPathFolders(const VirtualPath& vp, bool recursive, bool* loading, bool urgent,
+                                             MediaItemsWatcher* watcher);
     // Starts a search of a folder or virtual path (the catalog form only):
     // an empty set now and whether a search runs; its id, for the answers
     // of mediaItemsFound and mediaItemsSearchFailed, in *searchId. Without
@@ -138,8 +152,11 @@ signals:
     void mediaFoldersRetrieved(QString folder, QStringList folders);
     void mediaItemsFound(QUuid searchId, QSet<QUuid> mis);
     void mediaItemsSearchFailed(QUuid searchId);
-    void mediaItemsFilteredIn(QString folder, MediaList mis);
-    void mediaItemsFilteredOut(QString folder, MediaList mis);
+    // Items of one folder that entered (left) a search or a smart
+    // collection through changes the catalog has not committed yet; data
+    // names the search (its id) or is empty for a smart collection.
+    void mediaItemsFilteredIn(UniPath path, QString folder, MediaList mis, QVariant data);
+    void mediaItemsFilteredOut(UniPath path, QString folder, MediaList mis, QVariant data);
     void mediaItemAdded(MediaItemPtr mi);
     void virtualPathLoaded(VirtualPath vp, bool recursive, MediaList mis);
     void virtualPathLoadFailed(VirtualPath vp, bool recursive);

@@ -1,5 +1,6 @@
 #include "MediaItemsPool.h"
 
+#include "LogToConsole.h"
 #include "MediaItemsWatcher.h"
 
 #include <QHash>
@@ -43,6 +44,8 @@ AbstractMediaItemsPoolPrivate::Ptr MediaItemsPool::pool()
                 &MediaItemsPool::mediaFilesLoadFinished, queued);
         connect(m_pool.get(), &AbstractMediaItemsPoolPrivate::mediaFilesLoadFailed, this,
                 &MediaItemsPool::mediaFilesLoadFailed, queued);
+        connect(m_pool.get(), &AbstractMediaItemsPoolPrivate::virtualPathLoaded, this,
+                &MediaItemsPool::onAnyVirtualPathLoaded, queued);
     }
     return m_pool;
 }
@@ -58,12 +61,19 @@ MediaItemsWatcher* MediaItemsPool::singleWatcher(int mode)
     return watcher;
 }
 
+void MediaItemsPool::dropWatcher(QPointer<MediaItemsWatcher>& watcher)
+{
+    // Its answers stop reaching this facade at once.
+    if (watcher) {
+        watcher->disconnect();
+        watcher->deleteLater();
+    }
+    watcher = nullptr;
+}
+
 MediaItemsWatcher* MediaItemsPool::replaceItemsWatcher(bool withBatches)
 {
-    if (m_itemsWatcher) {
-        m_itemsWatcher->disconnect();
-        m_itemsWatcher->deleteLater();
-    }
+    dropWatcher(m_itemsWatcher);
     auto* watcher = new MediaItemsWatcher(MediaItemsWatcher::Listing, this);
     connect(watcher, &MediaItemsWatcher::mediaItemAdded, this, &MediaItemsPool::mediaItemAdded);
     if (withBatches) {
@@ -146,11 +156,7 @@ QStringList MediaItemsPool::subfolders(const QString& folder, bool* more)
 QSet<QUuid> MediaItemsPool::searchMediaItems(const SearchTextParser& query, const VirtualPath& scope, bool recursive,
                                              bool* more)
 {
-    if (m_searchWatcher) {
-        m_searchWatcher->disconnect();
-        m_searchWatcher->deleteLater();
-        m_searchWatcher = nullptr;
-    }
+    dropWatcher(m_searchWatcher);
     auto current = pool();
     if (!current) {
         if (more)
@@ -162,6 +168,7 @@ QSet<QUuid> MediaItemsPool::searchMediaItems(const SearchTextParser& query, cons
         watcher = new MediaItemsWatcher(MediaItemsWatcher::Search, this);
         connect(watcher, &MediaItemsWatcher::mediaItemsFound, this, &MediaItemsPool::mediaItemsFound);
         connect(watcher, &MediaItemsWatcher::mediaItemsSearchFailed, this, &MediaItemsPool::mediaItemsSearchFailed);
+        connectFilterNotices(watcher);
         m_searchWatcher = watcher;
     }
     // Called also without a watcher: that gives up the search before.
@@ -174,6 +181,86 @@ QSet<QUuid> MediaItemsPool::searchMediaItems(const SearchTextParser& query, cons
 void MediaItemsPool::onVirtualPathLoaded(VirtualPath vp, bool, MediaList mis, bool more)
 {
     emit moreMediaItems(vp, mis, more);
+}
+
+void MediaItemsPool::connectFilterNotices(MediaItemsWatcher* watcher)
+{
+    connect(watcher, &MediaItemsWatcher::mediaItemsFilteredIn, this, &MediaItemsPool::mediaItemsFilteredIn);
+    connect(watcher, &MediaItemsWatcher::mediaItemsFilteredOut, this, &MediaItemsPool::mediaItemsFilteredOut);
+}
+
+bool MediaItemsPool::isUsable(const VirtualPath& vp)
+{
+    if (VirtualPath::schemeString(vp.schemeType()).isEmpty() || vp.fragments().isEmpty())
+        return false;
+    return !vp.isDynamic() || !vp.data().isEmpty();
+}
+
+OrderedMediaCollection MediaItemsPool::cachedVirtualPathItems(const VirtualPath& vp, bool recursive, bool* complete)
+{
+    if (complete)
+        *complete = false;
+    auto current = pool();
+    if (!current || !isUsable(vp))
+        return OrderedMediaCollection(pathCollectionParams(MPR_Path, UniPath(vp, recursive ? 1 : 0)));
+    bool loading = true;
+    OrderedMediaCollection items = current->cachedVirtualPathItems(vp, recursive, &loading);
+    if (complete)
+        *complete = !loading;
+    return items;
+}
+
+OrderedMediaCollection MediaItemsPool::virtualPathItems(const VirtualPath& vp, bool recursive, bool* more)
+{
+    if (more)
+        *more = false;
+    dropWatcher(m_itemsWatcher);
+    auto current = pool();
+    if (!current || !isUsable(vp))
+        return OrderedMediaCollection(pathCollectionParams(MPR_Path, UniPath(vp, recursive ? 1 : 0)));
+    MediaItemsWatcher* watcher = replaceItemsWatcher(true);
+    if (vp.isDynamic())
+        connectFilterNotices(watcher);
+    return current->virtualPathItems(vp, recursive, more, m_urgent != 0, watcher);
+}
+
+QSet<QString> MediaItemsPool::virtualPathFolders(const VirtualPath& vp, bool recursive, bool* more)
+{
+    if (more)
+        *more = false;
+    dropWatcher(m_foldersWatcher);
+    auto current = pool();
+    if (!current || !isUsable(vp))
+        return {};
+    auto* watcher = new MediaItemsWatcher(MediaItemsWatcher::PathFolders, this);
+    connect(watcher, &MediaItemsWatcher::virtualPathLoaded, this, &MediaItemsPool::onVirtualPathFoldersLoaded);
+    m_foldersWatcher = watcher;
+    return current->virtualPathFolders(vp, recursive, more, m_urgent != 0, watcher);
+}
+
+void MediaItemsPool::onVirtualPathFoldersLoaded(VirtualPath vp, bool, MediaList, bool more)
+{
+    if (!more)
+        emit virtualPathFoldersLoaded(vp);
+}
+
+void MediaItemsPool::setInspector(QObject* inspector)
+{
+    if (m_inspector == inspector)
+        return;
+    delete m_inspector.data();
+    m_inspector = inspector;
+    if (inspector)
+        inspector->setParent(this);
+}
+
+void MediaItemsPool::onAnyVirtualPathLoaded(VirtualPath, bool, MediaList mis)
+{
+    if (!m_inspector || mis.isEmpty())
+        return;
+    if (!QMetaObject::invokeMethod(m_inspector, "inspect", Qt::DirectConnection, Q_ARG(MediaList, mis)))
+        LogToConsole(QStringLiteral("MediaItemsPool::onAnyVirtualPathLoaded: the inspector of %1 takes no item lists.")
+                         .arg(m_name));
 }
 
 MediaItemsPool* MediaItemsPool::instance()
@@ -212,6 +299,19 @@ void MediaItemsPool::clear(const QString& name)
     Pools& all = pools();
     QMutexLocker locker(&all.mutex);
     all.items.remove(name);
+}
+
+MediaCollectionParams pathCollectionParams(MediaItemPropertyID property, const UniPath& path)
+{
+    MediaCollectionParams params;
+    params.sortProperty = property;
+    if (property == MPR_Path && path.kind() == UniPath::VirtualPathKind) {
+        const VirtualPath vp = path.virtualPath();
+        params.sortProperty = vp.isValid() && vp.isDynamic() ? MPR_Query : MPR_VirtualPaths;
+        params.fixedKeyValue = QVariant::fromValue(vp);
+    }
+    params.setPathFilter(path);
+    return params;
 }
 
 QString extractExt(const QString& fileName)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "AbstractMediaItemsPoolPrivate.h"
+#include "MediaCollectionParams.h"
 #include "MediaParams.h"
+#include "OrderedMediaCollection.h"
 #include "UniPath.h"
 
 #include <QList>
@@ -47,6 +49,25 @@ public:
     // tells whether a search runs.
     QSet<QUuid> searchMediaItems(const SearchTextParser& query, const VirtualPath& scope, bool recursive,
                                  bool* more = nullptr);
+    // The items of a folder, keyword path, collection or smart collection
+    // (recursive: with the paths below it) held now, as a collection tied
+    // to the path; *complete tells whether they are all in memory (nothing
+    // is loaded). A path without scheme or levels, or a smart collection
+    // without a query, answers an empty collection.
+    OrderedMediaCollection cachedVirtualPathItems(const VirtualPath& vp, bool recursive, bool* complete = nullptr);
+    // As above, and what is missing is loaded: its batches arrive through
+    // moreMediaItems, items added later through mediaItemAdded, and, for a
+    // smart collection, the items that enter or leave it through
+    // mediaItemsFilteredIn/Out. Replaces this facade's listing before.
+    OrderedMediaCollection virtualPathItems(const VirtualPath& vp, bool recursive, bool* more = nullptr);
+    // The folders that hold the path's items; when *more, the rest is
+    // loaded and virtualPathFoldersLoaded says when it is in memory.
+    QSet<QString> virtualPathFolders(const VirtualPath& vp, bool recursive, bool* more = nullptr);
+    // An object with a slot inspect(MediaList) that sees every list of
+    // items a path load brings into the pool; the facade owns it (null
+    // removes the one before).
+    void setInspector(QObject* inspector);
+    QObject* inspector() const { return m_inspector; }
     // Every item of the item's file, through a request of the pool's (null
     // when there is no pool or it cannot answer such requests).
     PoolRequest* submitRequest(const MediaItemPtr& item);
@@ -73,20 +94,40 @@ signals:
     void mediaItemsSearchFailed(UniPath path);
     // A load this facade asked for failed; its last batch follows.
     void virtualPathLoadFailed(VirtualPath vp);
+    // Items of one folder that entered (left) this facade's search or the
+    // smart collection it lists, before the catalog has the change.
+    void mediaItemsFilteredIn(UniPath path, QString folder, MediaList mis, QVariant data);
+    void mediaItemsFilteredOut(UniPath path, QString folder, MediaList mis, QVariant data);
+    void virtualPathFoldersLoaded(VirtualPath vp);
 
 private slots:
     void onVirtualPathLoaded(VirtualPath vp, bool recursive, MediaList mis, bool more);
+    void onAnyVirtualPathLoaded(VirtualPath vp, bool recursive, MediaList mis);
+    void onVirtualPathFoldersLoaded(VirtualPath vp, bool recursive, MediaList mis, bool more);
 
 private:
     MediaItemsWatcher* singleWatcher(int mode);
+    static void dropWatcher(QPointer<MediaItemsWatcher>& watcher);
     MediaItemsWatcher* replaceItemsWatcher(bool withBatches);
+    void connectFilterNotices(MediaItemsWatcher* watcher);
+    // A path the pool can answer for: a scheme and levels, and a query
+    // when it is a smart collection.
+    static bool isUsable(const VirtualPath& vp);
 
     QString m_name;
     int m_urgent;
     AbstractMediaItemsPoolPrivate::Ptr m_pool;
     QPointer<MediaItemsWatcher> m_itemsWatcher;
     QPointer<MediaItemsWatcher> m_searchWatcher;
+    QPointer<MediaItemsWatcher> m_foldersWatcher;
+    QPointer<QObject> m_inspector;
 };
 
 // The text from the last "." on, the dot included; empty without a dot.
 QString extractExt(const QString& fileName);
+
+// The parameters of an empty collection of a path, sorted by the property;
+// asked with MPR_Path for a virtual path, the collection has the path as
+// its one key (MPR_Query for a smart collection, else MPR_VirtualPaths).
+// The path's filter is set too.
+MediaCollectionParams pathCollectionParams(MediaItemPropertyID property, const UniPath& path);

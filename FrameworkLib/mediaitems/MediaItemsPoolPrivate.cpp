@@ -12,6 +12,7 @@
 #include "LogToConsole.h"
 #include "VirtualPathPropertyFilter.h"
 #include "MediaItemPropertyID.h"
+#include "MediaItemsPool.h"
 #include "MediaItemsPoolLoader.h"
 #include "MediaItemsUpdaterPrivate.h"
 #include "MediaItemsWatcher.h"
@@ -140,6 +141,8 @@ MediaItemsPoolPrivate::MediaItemsPoolPrivate(const std::shared_ptr<DBThread>& th
     connect(m_uncommittedCache, &DBOpsUncommitedCache::filteredIns, this, &MediaItemsPoolPrivate::onFilteredIns, queued);
     connect(m_uncommittedCache, &DBOpsUncommitedCache::filteredOuts, this, &MediaItemsPoolPrivate::onFilteredOuts, queued);
     m_uncommittedCache->setEnabled(true);
+    connect(this, &MediaItemsPoolPrivate::watchDynamicVirtualPath, m_uncommittedCache,
+            &DBOpsUncommitedCache::watchDynamicVirtualPath, queued);
 
     // The loader's results arrive on the database thread.
     connect(m_loader, &MediaItemsPoolLoader::hashesLoadFinished, this, &MediaItemsPoolPrivate::onHashesLoadFinished, direct);
@@ -1486,25 +1489,74 @@ void MediaItemsPoolPrivate::onDBOpDone(DBOp* dbOp)
     m_uncommittedCache->discardMediaItemsChange(running.first, running.second);
 }
 
-bool MediaItemsPoolPrivate::isCurrentVerdict(const QVariant& data)
-{
-    // Dynamic-path filters send no id; a search filter its search's.
-    if (!data.canConvert<QUuid>() || data.value<QUuid>().isNull())
-        return true;
-    QMutexLocker locker(&m_searchMutex);
-    return data.value<QUuid>() == m_currentSearchId;
-}
-
 void MediaItemsPoolPrivate::onFilteredIns(UniPath path, MediaList mis, QVariant data)
 {
-    if (isCurrentVerdict(data))
-        emit mediaItemsFilteredIn(path.folder(), mis);
+    reportFiltered(path, mis, data, true);
 }
 
 void MediaItemsPoolPrivate::onFilteredOuts(UniPath path, MediaList mis, QVariant data)
 {
-    if (isCurrentVerdict(data))
-        emit mediaItemsFilteredOut(path.folder(), mis);
+    reportFiltered(path, mis, data, false);
+}
+
+void MediaItemsPoolPrivate::reportFiltered(const UniPath& path, const MediaList& mis, const QVariant& data, bool in)
+{
+    // The verdicts are about copies; the clients get the pool's own items.
+    QSet<QUuid> ids;
+    QSet<QString> folders;
+    {
+        QReadLocker locker(&m_foldersLock);
+        for (const MediaItemPtr& item : mis) {
+            if (item && m_folderPool.item(item->filePath(), item->id())) {
+                ids.insert(item->id());
+                folders.insert(item->filePath().folder());
+            }
+        }
+    }
+    const bool isSearch = data.canConvert<QUuid>() && !data.value<QUuid>().isNull();
+    if (isSearch) {
+        QMutexLocker locker(&m_searchMutex);
+        if (m_currentSearchId.isNull() || data.value<QUuid>() != m_currentSearchId)
+            return;
+        // Each item enters or leaves the found set once.
+        for (auto it = ids.begin(); it != ids.end();) {
+            const bool known = m_foundItems.contains(*it);
+            if (in == known) {
+                it = ids.erase(it);
+                continue;
+            }
+            if (in)
+                m_foundItems.insert(*it);
+            else
+                m_foundItems.remove(*it);
+            ++it;
+        }
+    } else if (path.kind() != UniPath::VirtualPathKind || !path.virtualPath().isDynamic()) {
+        return;
+    }
+    if (ids.isEmpty())
+        return;
+    QStringList ordered = folders.values();
+    std::sort(ordered.begin(), ordered.end(),
+              [](const QString& a, const QString& b) { return FolderKeyOrderedPool::compareNames(a, b) < 0; });
+    for (const QString& folder : qAsConst(ordered)) {
+        MediaList items;
+        {
+            QReadLocker locker(&m_foldersLock);
+            for (const MediaItemPtr& item : m_folderPool.items(folder, false)) {
+                if (ids.contains(item->id()))
+                    items << item;
+            }
+        }
+        if (items.isEmpty())
+            continue;
+        // As with loads, the notices carry the pool's own items: their
+        // receivers are watchers, which pass them on to their own threads.
+        if (in)
+            emit mediaItemsFilteredIn(path, folder, items, data);
+        else
+            emit mediaItemsFilteredOut(path, folder, items, data);
+    }
 }
 
 bool MediaItemsPoolPrivate::isDBThreadRunning()
@@ -1599,45 +1651,71 @@ VirtualPath MediaItemsPoolPrivate::rebase(const VirtualPath& path, const Virtual
     return VirtualPath(to.schemeType(), fragments, path.data());
 }
 
-QPair<MediaList, bool> MediaItemsPoolPrivate::virtualPathItems(const VirtualPath& path, bool recursive, bool urgent,
-                                                               MediaItemsWatcher* watcher)
+OrderedMediaCollection MediaItemsPoolPrivate::pathCollection(const VirtualPath& path, bool recursive,
+                                                             const MediaList& items)
 {
-    if (path.schemeType() == VirtualPath::FolderScheme)
-        return folderMediaItems(path.toFolder(), recursive, urgent, watcher);
-    bool loading = false;
-    {
-        QMutexLocker locker(&m_virtualPathsMutex);
-        loading = virtualPathNeedsLoad(path, recursive);
-        watch(watcher, path, recursive, loading);
-    }
-    if (loading)
-        queueVirtualPathLoad(path, recursive, urgent);
-    return { handOut(itemsOfPath(path, recursive)), loading };
+    OrderedMediaCollection collection(pathCollectionParams(MPR_Path, UniPath(path, recursive ? 1 : 0)));
+    for (const MediaItemPtr& item : items)
+        collection.addMediaItem(item);
+    return collection;
 }
 
-QPair<MediaList, bool> MediaItemsPoolPrivate::cachedVirtualPathItems(const VirtualPath& path, bool recursive)
+OrderedMediaCollection MediaItemsPoolPrivate::virtualPathItems(const VirtualPath& path, bool recursive, bool* loading,
+                                                               bool urgent, MediaItemsWatcher* watcher)
 {
+    if (loading)
+        *loading = false;
+    if (path.schemeType() == VirtualPath::FolderScheme) {
+        const auto answer = folderMediaItems(path.toFolder(), recursive, urgent, watcher);
+        if (loading)
+            *loading = answer.second;
+        return pathCollection(path, recursive, answer.first);
+    }
+    bool needsLoad = false;
+    {
+        QMutexLocker locker(&m_virtualPathsMutex);
+        needsLoad = virtualPathNeedsLoad(path, recursive);
+        watch(watcher, path, recursive, needsLoad);
+    }
+    if (path.isDynamic())
+        emit watchDynamicVirtualPath(path);
+    if (needsLoad)
+        queueVirtualPathLoad(path, recursive, urgent);
+    if (loading)
+        *loading = needsLoad;
+    return pathCollection(path, recursive, handOut(itemsOfPath(path, recursive)));
+}
+
+OrderedMediaCollection MediaItemsPoolPrivate::cachedVirtualPathItems(const VirtualPath& path, bool recursive,
+                                                                     bool* loading)
+{
+    bool needsLoad = false;
+    MediaList items;
     if (path.schemeType() == VirtualPath::FolderScheme) {
         const QString key = toFolderPath(path.toFolder());
         QReadLocker locker(&m_foldersLock);
-        return { handOut(m_folderPool.items(key, recursive)), m_folderPool.needsLoad(key, recursive) };
+        items = handOut(m_folderPool.items(key, recursive));
+        needsLoad = m_folderPool.needsLoad(key, recursive);
+    } else {
+        {
+            QMutexLocker locker(&m_virtualPathsMutex);
+            needsLoad = virtualPathNeedsLoad(path, recursive);
+        }
+        items = handOut(itemsOfPath(path, recursive));
     }
-    bool loading = false;
-    {
-        QMutexLocker locker(&m_virtualPathsMutex);
-        loading = virtualPathNeedsLoad(path, recursive);
-    }
-    return { handOut(itemsOfPath(path, recursive)), loading };
+    if (loading)
+        *loading = needsLoad;
+    return pathCollection(path, recursive, items);
 }
 
-QPair<QSet<QString>, bool> MediaItemsPoolPrivate::virtualPathFolders(const VirtualPath& path, bool recursive, bool urgent,
-                                                                     MediaItemsWatcher* watcher)
+QSet<QString> MediaItemsPoolPrivate::virtualPathFolders(const VirtualPath& path, bool recursive, bool* loading,
+                                                        bool urgent, MediaItemsWatcher* watcher)
 {
-    const QPair<MediaList, bool> answer = virtualPathItems(path, recursive, urgent, watcher);
+    const OrderedMediaCollection items = virtualPathItems(path, recursive, loading, urgent, watcher);
     QSet<QString> folders;
-    for (const MediaItemPtr& item : answer.first)
-        folders.insert(item->filePath().folder());
-    return { folders, answer.second };
+    for (int i = 0; i < items.size(); ++i)
+        folders.insert(items.atFlat(i)->filePath().folder());
+    return folders;
 }
 
 bool MediaItemsPoolPrivate::virtualPathNeedsLoad(const VirtualPath& path, bool recursive) const

@@ -66,16 +66,17 @@ public:
     bool loadFolder(const QString& folder, bool recursive, bool urgent, MediaItemsWatcher* watcher) override;
     // The items of a keyword path or collection (with, recursive, those of
     // the paths below it) or of a smart collection; a folder path answers
-    // as folderMediaItems. The items are the folder pool's own: a path's
-    // load brings the folders of its items first. The second part tells
-    // whether a load was queued, whose batches reach the watcher.
-    QPair<MediaList, bool> virtualPathItems(const VirtualPath& path, bool recursive, bool urgent,
-                                            MediaItemsWatcher* watcher);
+    // from the folder pool. The items are the folder pool's own: a path's
+    // load brings the folders of its items first. *loading tells whether a
+    // load was queued, whose batches reach the watcher. A smart collection
+    // is also watched for changes the catalog has not committed yet.
+    OrderedMediaCollection virtualPathItems(const VirtualPath& path, bool recursive, bool* loading, bool urgent,
+                                            MediaItemsWatcher* watcher) override;
     // The same from memory alone: nothing is queued.
-    QPair<MediaList, bool> cachedVirtualPathItems(const VirtualPath& path, bool recursive);
+    OrderedMediaCollection cachedVirtualPathItems(const VirtualPath& path, bool recursive, bool* loading) override;
     // The folders that hold the path's items.
-    QPair<QSet<QString>, bool> virtualPathFolders(const VirtualPath& path, bool recursive, bool urgent,
-                                                  MediaItemsWatcher* watcher);
+    QSet<QString> virtualPathFolders(const VirtualPath& path, bool recursive, bool* loading, bool urgent,
+                                     MediaItemsWatcher* watcher) override;
     // Whether the pool holds this very path (no ancestor asked) as Loaded
     // or DeepLoaded.
     bool isPathLoaded(const VirtualPath& path);
@@ -152,6 +153,9 @@ signals:
     void prepareFillMediaItem(VirtualMediaItem vmi);
     void prepareDelFolder(QString folder, QStringList excluded, int deletedCount, bool purge);
     void prepareMoveFolder(QStringList fromFolders, QStringList toFolders, int movedCount);
+    // A smart collection someone lists: the uncommitted-change cache
+    // follows it from now on.
+    void watchDynamicVirtualPath(VirtualPath vp);
 
 private slots:
     void startUp();
@@ -223,8 +227,11 @@ private:
     // On the updater's thread: true when the edit was made.
     bool runPathEdit(const PoolRequestPrivate& request);
     void flushPendingUpdates(const MediaList& items);
-    // Whether a verdict of the uncommitted cache belongs to a live filter.
-    bool isCurrentVerdict(const QVariant& data);
+    // Reports the pool's own items among those a filter let in (out), per
+    // folder; a search's only once each.
+    void reportFiltered(const UniPath& path, const MediaList& mis, const QVariant& data, bool in);
+    // A collection of the path over the given items (those its filter keeps).
+    static OrderedMediaCollection pathCollection(const VirtualPath& path, bool recursive, const MediaList& items);
     MediaList itemsCarrying(const VirtualPath& path) const;
     // The folder pool's items that a path's filter keeps.
     MediaList itemsOfPath(const VirtualPath& path, bool recursive) const;

@@ -32,6 +32,10 @@ void MediaItemsWatcher::watch(AbstractMediaItemsPoolPrivate* pool, const Virtual
     const auto queued = Qt::QueuedConnection;
     if (m_mode == Listing)
         connect(pool, &AbstractMediaItemsPoolPrivate::mediaItemAdded, this, &MediaItemsWatcher::onMediaItemAdded, queued);
+    // A listing of a smart collection follows its uncommitted changes
+    // whether or not a load is pending.
+    if (m_mode == Listing && path.isDynamic())
+        connectFilterNotices(pool);
     if (!pending) {
         if (selfDeleting)
             finish();
@@ -126,6 +130,41 @@ void MediaItemsWatcher::watchSearch(AbstractMediaItemsPoolPrivate* pool, const V
     connect(pool, &AbstractMediaItemsPoolPrivate::mediaItemsFound, this, &MediaItemsWatcher::onMediaItemsFound, queued);
     connect(pool, &AbstractMediaItemsPoolPrivate::mediaItemsSearchFailed, this,
             &MediaItemsWatcher::onMediaItemsSearchFailed, queued);
+    connectFilterNotices(pool);
+}
+
+void MediaItemsWatcher::connectFilterNotices(AbstractMediaItemsPoolPrivate* pool)
+{
+    const auto queued = Qt::QueuedConnection;
+    connect(pool, &AbstractMediaItemsPoolPrivate::mediaItemsFilteredIn, this, &MediaItemsWatcher::onMediaItemsFilteredIn,
+            queued);
+    connect(pool, &AbstractMediaItemsPoolPrivate::mediaItemsFilteredOut, this,
+            &MediaItemsWatcher::onMediaItemsFilteredOut, queued);
+}
+
+bool MediaItemsWatcher::acceptsFilterNotice(const UniPath& path, const QVariant& data)
+{
+    // A search takes the notices of its own search only: every facade's
+    // watchers hear the pool's notices. A listing's pending load goes on
+    // (its last batch must still arrive).
+    if (m_mode == Search) {
+        m_pending = false;
+        return !m_searchId.isNull() && data.canConvert<QUuid>() && data.value<QUuid>() == m_searchId;
+    }
+    return m_mode == Listing && m_path.isDynamic() && path.kind() == UniPath::VirtualPathKind
+        && path.virtualPath() == m_path;
+}
+
+void MediaItemsWatcher::onMediaItemsFilteredIn(UniPath path, QString folder, MediaList mis, QVariant data)
+{
+    if (acceptsFilterNotice(path, data))
+        emit mediaItemsFilteredIn(path, folder, mis, data);
+}
+
+void MediaItemsWatcher::onMediaItemsFilteredOut(UniPath path, QString folder, MediaList mis, QVariant data)
+{
+    if (acceptsFilterNotice(path, data))
+        emit mediaItemsFilteredOut(path, folder, mis, data);
 }
 
 void MediaItemsWatcher::onMediaItemsFound(QUuid searchId, QSet<QUuid> mis)

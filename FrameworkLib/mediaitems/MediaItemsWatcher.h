@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QUuid>
+#include <QVariant>
 
 class AbstractMediaItemsPoolPrivate;
 
@@ -48,6 +49,10 @@ signals:
     void mediaFoldersRetrieved(QString folder, QStringList folders);
     void mediaItemsFound(UniPath path, QSet<QUuid> mis);
     void mediaItemsSearchFailed(UniPath path);
+    // Items of one folder that entered or left the watched search or
+    // dynamic path through changes the catalog has not committed yet.
+    void mediaItemsFilteredIn(UniPath path, QString folder, MediaList mis, QVariant data);
+    void mediaItemsFilteredOut(UniPath path, QString folder, MediaList mis, QVariant data);
 
 private slots:
     void onMediaItemAdded(MediaItemPtr mi);
@@ -57,9 +62,13 @@ private slots:
     void onMediaFoldersRetrieved(QString folder, QStringList folders);
     void onMediaItemsFound(QUuid searchId, QSet<QUuid> mis);
     void onMediaItemsSearchFailed(QUuid searchId);
+    void onMediaItemsFilteredIn(UniPath path, QString folder, MediaList mis, QVariant data);
+    void onMediaItemsFilteredOut(UniPath path, QString folder, MediaList mis, QVariant data);
 
 private:
     bool matches(const VirtualPath& candidate) const;
+    void connectFilterNotices(AbstractMediaItemsPoolPrivate* pool);
+    bool acceptsFilterNotice(const UniPath& path, const QVariant& data);
     void finish();
 
     int m_mode;

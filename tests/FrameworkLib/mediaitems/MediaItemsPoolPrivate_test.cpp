@@ -954,10 +954,14 @@ TEST_F(MediaItemsPoolPrivateTest, ASearchAlsoTestsEditsNotYetWrittenByItsPropert
     MediaList outs;
     QObject::connect(m_pool.get(), &AbstractMediaItemsPoolPrivate::mediaItemsFound,
                      [&](QUuid, QSet<QUuid> ids) { found << ids; });
+    QStringList inFolders;
     QObject::connect(m_pool.get(), &AbstractMediaItemsPoolPrivate::mediaItemsFilteredIn,
-                     [&](QString, MediaList mis) { ins += mis; });
+                     [&](UniPath, QString folder, MediaList mis, QVariant) {
+                         ins += mis;
+                         inFolders << folder;
+                     });
     QObject::connect(m_pool.get(), &AbstractMediaItemsPoolPrivate::mediaItemsFilteredOut,
-                     [&](QString, MediaList mis) { outs += mis; });
+                     [&](UniPath, QString, MediaList mis, QVariant) { outs += mis; });
     const VirtualPath scope = VirtualPath::parseFolder("/s/");
 
     EXPECT_TRUE(m_pool->searchMediaItems(SearchTextParser("iso 100"), scope, false, false, nullptr).second);
@@ -974,6 +978,12 @@ TEST_F(MediaItemsPoolPrivateTest, ASearchAlsoTestsEditsNotYetWrittenByItsPropert
     ASSERT_TRUE(waitFor([&] { return !ins.isEmpty(); }));
     waitFor([] { return false; }, 200);
     EXPECT_EQ(idsOf(ins), QStringList { a->id().toString() });
+    EXPECT_EQ(inFolders, QStringList { "/s/" });
+    // The pool's own item, and only once however often it changes.
+    EXPECT_EQ(ins.first(), poolA);
+    AbstractMediaItemHandler::notifyItemsUpdated(99, { poolA });
+    waitFor([] { return false; }, 200);
+    EXPECT_EQ(ins.size(), 1);
     // The first search's filter is gone: nothing leaves it.
     EXPECT_FALSE(idsOf(outs).contains(a->id().toString()));
 
@@ -985,20 +995,29 @@ TEST_F(MediaItemsPoolPrivateTest, ASearchAlsoTestsEditsNotYetWrittenByItsPropert
 
 namespace {
 
+MediaList itemsOf(const OrderedMediaCollection& collection)
+{
+    MediaList items;
+    for (int i = 0; i < collection.size(); ++i)
+        items << collection.atFlat(i);
+    return items;
+}
+
 // What a watcher of a virtual path ends with: the items held already, then
 // those the load reports.
 MediaList loadPath(MediaItemsPoolPrivate& pool, const VirtualPath& path, bool recursive)
 {
     auto* watcher = new MediaItemsWatcher(MediaItemsWatcher::PathLoad);
     WatcherLog log(watcher);
-    const auto answer = pool.virtualPathItems(path, recursive, false, watcher);
-    if (!answer.second) {
+    bool loading = true;
+    const MediaList held = itemsOf(pool.virtualPathItems(path, recursive, &loading, false, watcher));
+    if (!loading) {
         delete watcher;
-        return answer.first;
+        return held;
     }
     EXPECT_TRUE(waitFor([&] { return log.finished; }));
     EXPECT_FALSE(log.failed);
-    return answer.first + log.items;
+    return held + log.items;
 }
 
 } // namespace
@@ -1021,9 +1040,13 @@ TEST_F(MediaItemsPoolPrivateTest, AKeywordsItemsComeWithTheirFoldersAndStayInSte
     EXPECT_TRUE(m_pool->folderMediaItems("/k/b/", false, false, nullptr).second);
     EXPECT_TRUE(m_pool->isPathLoaded(family));
     EXPECT_FALSE(m_pool->isPathLoaded(people));
-    const auto cached = m_pool->cachedVirtualPathItems(family, false);
-    EXPECT_FALSE(cached.second);
-    EXPECT_EQ(idsOf(cached.first), idsOf({ child }));
+    bool loading = true;
+    const OrderedMediaCollection cached = m_pool->cachedVirtualPathItems(family, false, &loading);
+    EXPECT_FALSE(loading);
+    EXPECT_EQ(idsOf(itemsOf(cached)), idsOf({ child }));
+    // One group, keyed by the path.
+    ASSERT_EQ(cached.keyCount(), 1);
+    EXPECT_EQ(cached.keyAt(0).value.value<VirtualPath>(), family);
 
     // Asking for the folders of the parent keyword's subtree loads what is
     // missing (the path below it is held already); the watcher ends as a
@@ -1031,23 +1054,25 @@ TEST_F(MediaItemsPoolPrivateTest, AKeywordsItemsComeWithTheirFoldersAndStayInSte
     // its subtree, both.
     auto* folderWatcher = new MediaItemsWatcher(MediaItemsWatcher::PathFolders);
     WatcherLog folderLog(folderWatcher);
-    EXPECT_TRUE(m_pool->virtualPathFolders(people, true, false, folderWatcher).second);
+    m_pool->virtualPathFolders(people, true, &loading, false, folderWatcher);
+    EXPECT_TRUE(loading);
     ASSERT_TRUE(waitFor([&] { return folderLog.finished; }));
     EXPECT_FALSE(folderLog.failed);
     EXPECT_EQ(idsOf(folderLog.items), idsOf({ parent }));
     EXPECT_EQ(idsOf(loadPath(*m_pool, people, true)), idsOf({ child, parent }));
-    EXPECT_EQ(idsOf(m_pool->cachedVirtualPathItems(people, false).first), idsOf({ parent }));
+    EXPECT_EQ(idsOf(itemsOf(m_pool->cachedVirtualPathItems(people, false, nullptr))), idsOf({ parent }));
     // The whole subtree is in memory, also paths below it that hold nothing.
     const VirtualPath kids(VirtualPath::KeywordScheme, QStringList { "People", "family", "kids" });
-    EXPECT_FALSE(m_pool->cachedVirtualPathItems(kids, true).second);
-    const auto folders = m_pool->virtualPathFolders(people, true, false, nullptr);
-    EXPECT_FALSE(folders.second);
-    EXPECT_EQ(folders.first, (QSet<QString> { "/k/a/", "/k/b/" }));
+    m_pool->cachedVirtualPathItems(kids, true, &loading);
+    EXPECT_FALSE(loading);
+    loading = true;
+    EXPECT_EQ(m_pool->virtualPathFolders(people, true, &loading, false, nullptr), (QSet<QString> { "/k/a/", "/k/b/" }));
+    EXPECT_FALSE(loading);
 
     // A keyword moved in memory moves the answer with it: the items are the
     // folder pool's own.
     const VirtualPath places(VirtualPath::KeywordScheme, QStringList { "Places" });
     EXPECT_TRUE(endsDone(m_pool->moveVirtualPath(family, places)));
-    EXPECT_TRUE(m_pool->cachedVirtualPathItems(family, false).first.isEmpty());
-    EXPECT_EQ(idsOf(m_pool->cachedVirtualPathItems(people, true).first), idsOf({ parent }));
+    EXPECT_EQ(m_pool->cachedVirtualPathItems(family, false, nullptr).size(), 0);
+    EXPECT_EQ(idsOf(itemsOf(m_pool->cachedVirtualPathItems(people, true, nullptr))), idsOf({ parent }));
 }
