@@ -1,6 +1,9 @@
 #include "FileManager.h"
 
+#include "BatchMetadataThreadWorker.h"
 #include "DeleteListThreadWorker.h"
+#include "IngestProgressAbortDelegate.h"
+#include "LogToConsole.h"
 #include "DiskArrivalHelper.h"
 #include "FOExport.h"
 #include "FORemoveSidecar.h"
@@ -232,6 +235,8 @@ int FileManager::kindOf(const QObject* operation)
         return FileOpImageIOWrite;
     if (qobject_cast<const IngestCopyThreadWorker*>(operation))
         return FileOpIngestCopy;
+    if (qobject_cast<const BatchMetadataThreadWorker*>(operation))
+        return FileOpBatchMetadata;
     return FileOpUnknown;
 }
 
@@ -298,6 +303,33 @@ DeleteListThreadWorker* FileManager::createDeleteList(const QFileInfoList& files
 FORemoveSidecar* FileManager::createRemoveSidecar(const MediaList& items, const QString& backupFolder)
 {
     return new FORemoveSidecar(items, backupFolder, currentWatcher());
+}
+
+QList<FileOp*> FileManager::createCardCopy(const FileCopyList& jobs, const QString& backupFolder,
+                                           std::shared_ptr<FileBatch> batch, const VirtualPath& collection,
+                                           IngestProgressAbortDelegate* delegate)
+{
+    auto* copier = new IngestCopyThreadWorker(jobs, backupFolder, batch, currentWatcher());
+    auto* writer = new BatchMetadataThreadWorker(currentWatcher(), jobs, batch->ingestMetadata, collection);
+    connect(writer, &BatchMetadataThreadWorker::NoMetadataForFile, copier, &IngestCopyThreadWorker::NoMetadataForFile,
+            Qt::QueuedConnection);
+    // Converting raw copies to DNG belongs to the main window's converter.
+    connect(copier, &IngestCopyThreadWorker::convertToDng, copier, [](const QStringList& paths) {
+        LogToConsole(QStringLiteral("Copy from card: no DNG converter; %1 raw copies stay as they are").arg(paths.size()));
+    });
+    if (delegate) {
+        connect(copier, &FileOp::progress, delegate, &IngestProgressAbortDelegate::updateRequested,
+                Qt::QueuedConnection);
+        connect(copier, &FileOp::statusChanged, delegate, &IngestProgressAbortDelegate::statusChangedRequested,
+                Qt::QueuedConnection);
+        connect(copier, &FileOp::setAutoClose, delegate, &IngestProgressAbortDelegate::setAutoCloseRequested,
+                Qt::QueuedConnection);
+        connect(copier, &FileOp::fatalError, delegate, &IngestProgressAbortDelegate::fatalErrorRequested,
+                Qt::QueuedConnection);
+        connect(delegate, &IngestProgressAbortDelegate::abortRequested, copier, &FileOp::cancel, Qt::DirectConnection);
+        connect(delegate, &IngestProgressAbortDelegate::abortRequested, writer, &FileOp::cancel, Qt::DirectConnection);
+    }
+    return {copier, writer};
 }
 
 FOExport* FileManager::createExport(const ImageSaveOptions& options, const ExportBatch& batch)

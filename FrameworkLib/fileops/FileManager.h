@@ -27,6 +27,8 @@ class DirRenameThreadWorker;
 class FileOperationMinder;
 class DiskArrivalHelper;
 class FOExport;
+class IngestProgressAbortDelegate;
+class VirtualPath;
 class FORemoveSidecar;
 struct ExportBatch;
 class ImageIOWriteThreadWorker;
@@ -94,6 +96,12 @@ public:
     static DirDeleteThreadWorker* createDirDelete(const QString& path, bool renderJobsCancelled);
     static DeleteListThreadWorker* createDeleteList(const QFileInfoList& files, bool renderJobsCancelled);
     static FORemoveSidecar* createRemoveSidecar(const MediaList& items, const QString& backupFolder);
+    // The worker pair of a card copy, the copy worker first: the metadata
+    // writer's missing sidecars reach the copy worker, the delegate gets
+    // the copy's progress and messages and cancels both.
+    static QList<FileOp*> createCardCopy(const FileCopyList& jobs, const QString& backupFolder,
+                                         std::shared_ptr<FileBatch> batch, const VirtualPath& collection,
+                                         IngestProgressAbortDelegate* delegate);
     static FOExport* createExport(const ImageSaveOptions& options, const ExportBatch& batch);
     static ImageIOWriteThreadWorker* createImageWriter(const QString& readPath, const QString& writePath,
                                                        const ImageSaveOptions& options,

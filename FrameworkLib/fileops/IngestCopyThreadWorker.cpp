@@ -4,6 +4,7 @@
 #include "FileBatch.h"
 #include "FileCopyThread.h"
 #include "FilePathString.h"
+#include "LogToConsole.h"
 #include "FileTypes.h"
 #include "FileUtils.h"
 #include "MediaLock.h"
@@ -201,15 +202,16 @@ bool IngestCopyThreadWorker::copyOne(const QFileInfo& source, const QStringList&
     return true;
 }
 
-bool IngestCopyThreadWorker::waitsForSidecar(const QFileInfo&) const
+bool IngestCopyThreadWorker::waitsForSidecar(const QFileInfo& copy) const
 {
-    // Only a card copy whose metadata writer writes into the copies waits for
-    // their sidecars, and no card copy runs one yet.
-    return false;
+    // Only copies whose metadata the user changes wait for their sidecars.
+    return batch_->ingestMetadata && batch_->ingestMetadata->alterMetadata && !QFileInfo::exists(sidecarOf(copy));
 }
 
 void IngestCopyThreadWorker::announcePendingFiles()
 {
+    QElapsedTimer sinceLastSidecar;
+    sinceLastSidecar.start();
     while (!pendingFiles_.isEmpty()) {
         if (isCanceled())
             return;
@@ -220,7 +222,21 @@ void IngestCopyThreadWorker::announcePendingFiles()
             else if (!noMetadataFiles_.contains(file))
                 pendingFiles_.append(file);
         }
+        if (pendingFiles_.size() < waiting.size())
+            sinceLastSidecar.restart();
         processThreadEvents();
+        if (pendingFiles_.isEmpty())
+            break;
+        // A metadata writer that stopped answering must not hold the copy
+        // forever: the catalog hears of the copies without their sidecars.
+        if (sinceLastSidecar.elapsed() > kSidecarWaitLimitMs) {
+            LogToConsole(QStringLiteral("Copy from card: no sidecar came for %1 copies; they are added without one")
+                             .arg(pendingFiles_.size()));
+            for (const QFileInfo& file : std::exchange(pendingFiles_, {}))
+                scanner_.onFileAdded(FilePathString(file.absoluteFilePath()));
+            return;
+        }
+        QThread::msleep(2);
     }
 }
 

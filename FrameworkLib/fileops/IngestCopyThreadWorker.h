@@ -30,6 +30,9 @@ public:
     bool showsProgressNotification() const override { return false; }
     bool mayEjectDevices() const override { return true; }
 
+    // How long the copy waits for the metadata writer's next sidecar.
+    static constexpr int kSidecarWaitLimitMs = 60000;
+
     // m:ss.zzz of a run's length, for the debug status line.
     static QString elapsedText(qint64 milliseconds);
 

@@ -4,6 +4,7 @@
 #include "FileCopyEntry.h"
 #include "FileNamingSettings.h"
 #include "IngestFileRecord.h"
+#include "IngestMetadata.h"
 #include "MediaItem.h"
 
 #include <QDir>
@@ -13,6 +14,8 @@
 #include <QMap>
 #include <QSet>
 #include <QStringList>
+
+#include <memory>
 
 class FileConflictDispositionCallback;
 class ImageMediaItem;
@@ -86,4 +89,6 @@ struct FileBatch
     bool markersEnabled = false;
     bool incremental = true;
     bool stripVirtualCopies = false;
+    // What a card copy writes into its copies' sidecars; never null.
+    std::shared_ptr<IngestMetadata> ingestMetadata = std::make_shared<IngestMetadata>();
 };

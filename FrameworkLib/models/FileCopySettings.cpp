@@ -41,6 +41,7 @@ void FileCopySettings::load()
     if (naming.isObject())
         fileNamingSettings.setJson(naming.object());
     FileBatch::applyDefaultNaming(fileNamingSettings);
+    ingestMetadata.load(settings);
 }
 
 void FileCopySettings::save() const
@@ -56,4 +57,5 @@ void FileCopySettings::save() const
     settings.setValue(QStringLiteral("ShouldRename"), shouldRename);
     settings.setValue(QStringLiteral("FileNamingSettings"),
                       QJsonDocument(fileNamingSettings.toJson()).toJson(QJsonDocument::Compact));
+    ingestMetadata.save(settings);
 }

@@ -2,6 +2,7 @@
 
 #include "DestinationSettings.h"
 #include "FileNamingSettings.h"
+#include "IngestMetadata.h"
 
 #include <QObject>
 #include <QStringList>
@@ -26,4 +27,5 @@ public:
     DestinationSettings destinationSettings;
     bool shouldRename = false;
     FileNamingSettings fileNamingSettings;
+    IngestMetadata ingestMetadata;
 };

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "VirtualPath.h"
+
+#include <QSet>
+#include <QString>
+
+class QSettings;
+
+// The metadata a copy from a card gives its copies: contact and copyright
+// texts, title and description, keywords and collections, and the develop
+// presets to apply. None of it is written unless alterMetadata is set.
+struct IngestMetadata
+{
+    QString copyright;
+    QString name;
+    QString address;
+    QString email;
+    QSet<VirtualPath> keywords;
+    QSet<VirtualPath> collections;
+    // Setting keys of the preset library.
+    QSet<QString> presets;
+    QString title;
+    QString description;
+    bool alterMetadata = false;
+
+    // Read and write the keys in the settings' open group. Paths that do
+    // not parse as keywords or collections are dropped on reading.
+    void load(QSettings& settings);
+    void save(QSettings& settings) const;
+};
