@@ -4,13 +4,17 @@
 #include <QStringList>
 
 class CameraPresetManager;
+class DockMaster;
 class ExportPresetManager;
 class ExternalEditorModel;
+class PanelMaster;
 class PresetEditor;
 class PresetManager;
 class QCloseEvent;
 class QLabel;
 class SequenceGenerator;
+class WindowConfiguration;
+class WorkspacePresetManager;
 class QMoveEvent;
 class QResizeEvent;
 
@@ -44,6 +48,10 @@ public:
     QList<PresetManager*> presetManagers() const { return presetManagers_; }
     // The window's manager of the store name ("ExportPreset"), or null.
     PresetManager* presetManager(const QString& storeName) const;
+    WindowConfiguration* windowConfiguration() const { return windowConfiguration_; }
+    DockMaster* dockMaster() const { return dockMaster_; }
+    PanelMaster* panelMaster() const { return panelMaster_; }
+    WorkspacePresetManager* workspacePresetManager() const { return workspaces_; }
 
 public slots:
     void Init();
@@ -64,6 +72,8 @@ private:
     // the preset managers, in the order of the window's assembly.
     void initControls();
     void createPresetManagers(const QString& userFolder, const QString& systemFolder);
+    // The window configuration, the docks and panels, and the workspaces.
+    void createWorkspaces(const QString& userFolder, const QString& systemFolder);
     // Loads the manager, attaches it to the preset editor and, when it saves
     // new presets itself, connects the editor's save-new request to it.
     void addPresetManager(PresetManager* manager, bool withDefaultPreset, const QString& userFolder,
@@ -74,6 +84,10 @@ private:
     SequenceGenerator* sequenceGenerator_ = nullptr;
     ExternalEditorModel* externalEditors_ = nullptr;
     QList<PresetManager*> presetManagers_;
+    WindowConfiguration* windowConfiguration_ = nullptr;
+    DockMaster* dockMaster_ = nullptr;
+    PanelMaster* panelMaster_ = nullptr;
+    WorkspacePresetManager* workspaces_ = nullptr;
     bool controlsBuilt_ = false;
     QString statusText_;
     bool rejected_ = false;

@@ -5,6 +5,7 @@
 #include "BaseGraphicsApplication.h"
 #include "BrushPresetManager.h"
 #include "CameraPresetManager.h"
+#include "DockMaster.h"
 #include "ColorConstraintPresetManager.h"
 #include "ColorEditPresetManager.h"
 #include "DCPPresetManager.h"
@@ -23,6 +24,7 @@
 #include "MetadataExportPresetManager.h"
 #include "MetadataPresetManager.h"
 #include "NoiseReductionPresetManager.h"
+#include "PanelMaster.h"
 #include "PresetEditor.h"
 #include "PrintPresetManager.h"
 #include "ProcessLifecycle.h"
@@ -34,6 +36,12 @@
 #include "ShortcutsPresetManager.h"
 #include "TransformPresetManager.h"
 #include "WatermarkPresetManager.h"
+#include "WindowConfiguration.h"
+#include "WorkspacePresetManager.h"
+
+#include <QAction>
+#include <QStatusBar>
+#include <QTimer>
 
 PresetManager* PlainMainWindow::presetManager(const QString& storeName) const
 {
@@ -62,7 +70,42 @@ void PlainMainWindow::initControls()
     presetEditor_->addPresetManager(shortcutPresets);
     connect(presetEditor_, &PresetEditor::saveNewRequested, shortcutPresets, &ShortcutsPresetManager::saveNew);
 
-    createPresetManagers(userProductFolder(), BaseGraphicsApplication::applicationSupportProductFolder());
+    const QString user = userProductFolder();
+    const QString system = BaseGraphicsApplication::applicationSupportProductFolder();
+    createPresetManagers(user, system);
+    createWorkspaces(user, system);
+    workspaces_->recordDefaultPanelStates();
+}
+
+void PlainMainWindow::createWorkspaces(const QString& user, const QString& system)
+{
+    logStartupTiming("FilterWindow::InitControls Before CreateActions()");
+    windowConfiguration_ = new WindowConfiguration(this);
+    windowConfiguration_->setPrimaryWindow(this);
+    connect(windowConfiguration_->dualWindowsAction(), &QAction::toggled, this, [](bool shown) {
+        if (shown)
+            LogToConsole(QStringLiteral("The secondary display is not part of this program; not shown"));
+    });
+    auto* customizeWorkspaces = new QAction(tr("Customize Workspaces..."), this);
+    connect(customizeWorkspaces, &QAction::triggered, this, [] {
+        LogToConsole(QStringLiteral("The workspace preferences are not part of this program"));
+    });
+
+    // The docks take the window's middle; its contents move to their centre.
+    QWidget* contents = takeCentralWidget();
+    dockMaster_ = new DockMaster(QStringLiteral("MainWindow"), tr("Main Window"), this);
+    dockMaster_->setCenterWidget(contents);
+    panelMaster_ = new PanelMaster(dockMaster_, customizeWorkspaces, this);
+
+    workspaces_ = new WorkspacePresetManager(panelMaster_, windowConfiguration_, this);
+    addPresetManager(workspaces_, true, user, system, true);
+    connect(workspaces_, &WorkspacePresetManager::workspaceShortcutTriggered, this,
+            [this](const QString& workspace) {
+                // The workspace's name for two seconds, then the window's status again.
+                statusBar()->showMessage(workspace);
+                QTimer::singleShot(2000, this, [this] { statusBar()->showMessage(statusText_); });
+            });
+    LogToConsole(QStringLiteral("InitControls: there is no browser; workspaces keep no filter and sort choices"));
 }
 
 void PlainMainWindow::addPresetManager(PresetManager* manager, bool withDefaultPreset, const QString& userFolder,

@@ -9,6 +9,7 @@
 class MainWidget : public QWidget
 {
     Q_OBJECT
+    Q_PROPERTY(int displayState READ displayState WRITE setDisplayState NOTIFY displayStateChanged)
 
 public:
     explicit MainWidget(QWidget* parent = nullptr);
@@ -20,7 +21,19 @@ public:
     // Centres every shown view on an image point.
     virtual void recenterView(const QPointF& imagePoint);
 
+    // Whether the views carry an info overlay; none is placed yet.
+    virtual bool hasInfoOverlay() const { return false; }
+    // The info overlay's display state (0 to 2).
+    int displayState() const { return m_displayState; }
+
+public slots:
+    void setDisplayState(int state);
+
 signals:
     // The user panned or zoomed a view (a re-centring counts too).
     void viewChangedByUser();
+    void displayStateChanged(int state);
+
+private:
+    int m_displayState = 0;
 };

@@ -4,6 +4,7 @@
 #include "FilterSortPresetManager.h"
 #include "LogToConsole.h"
 #include "SharedSettings.h"
+#include "ThumbnailControlState.h"
 #include "VirtualPaths.h"
 
 #include <QAction>
@@ -36,6 +37,9 @@ QString intSetText(const QSet<int>& values)
 
 FilterSortSettings::FilterSortSettings(QObject* parent)
     : QObject(parent)
+    , m_editBarState(new ThumbnailControlState(QStringLiteral("EditBar"), false, this))
+    , m_centerGridState(new ThumbnailControlState(QStringLiteral("CenterGrid"), true, this))
+    , m_filmstripState(new ThumbnailControlState(QStringLiteral("Filmstrip"), true, this))
     , m_flagAction(makeAction(tr("Flag")))
     , m_ratingAction(makeAction(tr("Rating")))
     , m_colorLabelAction(makeAction(tr("Color")))
@@ -266,7 +270,11 @@ void FilterSortSettings::setSearchText(const QString& text)
 
 void FilterSortSettings::setThumbnailMetadataAllowed(bool allowed)
 {
+    if (allowed == m_thumbnailMetadataAllowed)
+        return;
     m_thumbnailMetadataAllowed = allowed;
+    for (ThumbnailControlState* state : { m_editBarState, m_centerGridState, m_filmstripState })
+        state->setMetadataEnabled(allowed);
 }
 
 void FilterSortSettings::setThumbnailTaggingAllowed(bool allowed)
@@ -276,6 +284,8 @@ void FilterSortSettings::setThumbnailTaggingAllowed(bool allowed)
     m_thumbnailTaggingAllowed = allowed;
     for (QAction* action : { m_flagAction, m_ratingAction, m_colorLabelAction, m_keywordsAction, m_searchTextAction })
         action->setEnabled(allowed);
+    for (ThumbnailControlState* state : { m_editBarState, m_centerGridState, m_filmstripState })
+        state->setTaggingControlsEnabled(allowed);
     emit thumbnailTaggingAllowedChanged(allowed);
 }
 

@@ -9,6 +9,7 @@
 
 class FilterSortPresetManager;
 class QAction;
+class ThumbnailControlState;
 
 // What the library browser shows and in which order: sort field, order and
 // grouping; the tag filters (flag states, a rating with its comparison,
@@ -103,6 +104,12 @@ public:
     // it builds its menus), so that settings objects of models that never
     // show a browser read and write no preset store.
     FilterSortPresetManager* presetManager();
+    // The overlay controls of the edit bar (none shown by default), the
+    // centre grid and the filmstrip (all shown); the settings forward their
+    // metadata and tagging permissions to the three.
+    ThumbnailControlState* editBarState() const { return m_editBarState; }
+    ThumbnailControlState* centerGridState() const { return m_centerGridState; }
+    ThumbnailControlState* filmstripState() const { return m_filmstripState; }
     // Applies the default filter/sort preset.
     void resetToDefaults();
 
@@ -157,6 +164,9 @@ private:
     void write() const;
     static void track(const char* name);
 
+    ThumbnailControlState* m_editBarState;
+    ThumbnailControlState* m_centerGridState;
+    ThumbnailControlState* m_filmstripState;
     bool m_thumbnailMetadataAllowed = true;
     bool m_thumbnailTaggingAllowed = true;
     QAction* m_flagAction;

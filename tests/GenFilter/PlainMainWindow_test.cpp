@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QHash>
+#include <QLabel>
+#include <QPixmap>
+#include <QStatusBar>
 #include <QPointer>
 
 #include "BaseGraphicsApplication.h"
@@ -15,6 +20,9 @@
 #include "PresetValuesEditor.h"
 #include "ProductFolders.h"
 #include "UserInterfaceSession.h"
+#include "DockMaster.h"
+#include "PanelMaster.h"
+#include "WorkspacePresetManager.h"
 
 namespace {
 
@@ -42,7 +50,7 @@ const QStringList kWindowManagers = {
     "DefringeColorPreset", "SharpeningPreset", "TransformPreset",    "NoiseReductionPreset", "DestinationPreset",
     "FileTypePreset",   "WatermarkPreset", "MetadataExportPreset",  "ImageSizingPreset",    "PrintPreset",
     "FileNamingPreset", "ExportPreset",    "CameraPreset",          "DCPPreset",            "LUTPreset",
-    "RangePreset",      "AspectRatioPreset", "BrushPreset"};
+    "RangePreset",      "AspectRatioPreset", "BrushPreset",         "WorkspacePreset"};
 
 class StartedSession : public ::testing::Test
 {
@@ -89,7 +97,8 @@ TEST_F(StartedSession, TheWindowMakesLoadsAndRegistersItsPresetManagers)
     };
     const Case cases[] = {{"MetadataPreset", true, false},  {"DefringeColorPreset", false, false},
                           {"DestinationPreset", true, true}, {"WatermarkPreset", false, true},
-                          {"ExportPreset", false, true},     {"BrushPreset", false, true}};
+                          {"ExportPreset", false, true},     {"BrushPreset", false, true},
+                          {"WorkspacePreset", true, true}};
     for (const Case& c : cases) {
         PresetManager* manager = window->presetManager(c.store);
         ASSERT_NE(manager, nullptr) << c.store;
@@ -98,6 +107,33 @@ TEST_F(StartedSession, TheWindowMakesLoadsAndRegistersItsPresetManagers)
         EXPECT_EQ(manager->userFolder(), user) << c.store;
         EXPECT_EQ(manager->factoryFolder(), c.readsSystemFolder ? system : QString()) << c.store;
     }
+}
+
+TEST_F(StartedSession, TheWorkspacesWorkOnTheWindowsDocksAndPanels)
+{
+    ASSERT_TRUE(window);
+    WorkspacePresetManager* workspaces = window->workspacePresetManager();
+    ASSERT_NE(workspaces, nullptr);
+    EXPECT_EQ(window->panelMaster()->workspacePresetManager(), workspaces);
+    EXPECT_EQ(window->panelMaster()->dockMaster(), window->dockMaster());
+    EXPECT_EQ(window->centralWidget(), window->dockMaster());
+    // The window's contents now sit in the middle of the docks.
+    EXPECT_NE(window->dockMaster()->findChild<QLabel*>("productLabel"), nullptr);
+
+    // A workspace named in the editor is saved and becomes the current one;
+    // stepping shows the name of the workspace it goes to.
+    emit window->presetEditor()->saveNewRequested("WorkspacePreset", "Print", QString(), QString());
+    emit window->presetEditor()->saveNewRequested("WorkspacePreset", "Browse", QString(), QString());
+    Preset* browse = workspaces->presets().last();
+    EXPECT_EQ(workspaces->selectedPreset(), browse);
+    workspaces->next();
+    EXPECT_EQ(workspaces->selectedPreset()->presetName(), "Print");
+    EXPECT_EQ(window->statusBar()->currentMessage(), "Print");
+
+    window->resize(960, 600);
+    QCoreApplication::processEvents();
+    const QPixmap shot = window->grab();
+    EXPECT_TRUE(shot.save(QDir::current().filePath("appui-plain-main-window-started.png")));
 }
 
 TEST_F(StartedSession, ExportProfilesResolveTheirPartsThroughTheWindowsPartManagers)
