@@ -60,12 +60,12 @@ public:
     float rangeWeight(float a) const;
     // The iterated weighted combination of n estimates with the prior po.
     float combine_estimates(float const* e, int n, float po, float eVar, float gamma, int iterations) const;
-    // The combinations of three channels side by side: channel k combines
+    // Independent combinations side by side: chain k combines
     // e[k][0 .. n[k]) starting from po[k], each step as combine_estimates
     // takes it, so every result is the same; the chains' divisions overlap.
     // n[k] = 0 leaves po[k] as it is.
-    void combine_estimates3(float const (*e)[8], int const* n, float* po, float const* eVar, float const* gamma,
-                            int iterations) const;
+    void combine_estimates_side_by_side(float const (*e)[8], int const* n, float* po, float const* eVar,
+                                        float const* gamma, int chains, int iterations) const;
 
     bool useZones = true;
     bool useDiagonals = true;
@@ -106,6 +106,11 @@ private:
     // channel c around the pixel, mirrored about the input at the border.
     template <typename T, typename PerPixel>
     void forEachPixel(IntRect const& interior, int side, PerPixel const& perPixel);
+    // The same walk in runs of up to kRun neighbouring pixels of a row:
+    // perRun(x, count, y, gather) filters pixels x .. x + count - 1.
+    template <typename T, typename PerRun>
+    void forEachRun(IntRect const& interior, int side, PerRun const& perRun);
+    static constexpr int kRun = 4;
     // The interior area and the channels of the RGB modes; false for a
     // refused channel mode or channels without a noise level or output.
     bool rgbChannels(int& first, int& end);
@@ -117,15 +122,15 @@ private:
 
 inline float DirectionalMedianZone::median_3x1(float const* p)
 {
-    if (p[0] > p[1])
-    {
-        if (p[0] < p[2])
-            return p[0];
-        return p[1] > p[2] ? p[1] : p[2];
-    }
-    if (p[1] > p[2])
-        return p[0] > p[2] ? p[0] : p[2];
-    return p[1];
+    // The decisions of the comparison tree, taken as selects: noisy data
+    // would mispredict the branches half of the time.
+    bool const firstAbove = p[0] > p[1];
+    bool const firstBelowLast = p[0] < p[2];
+    bool const middleAbove = p[1] > p[2];
+    bool const firstAboveLast = p[0] > p[2];
+    float const whenAbove = firstBelowLast ? p[0] : (middleAbove ? p[1] : p[2]);
+    float const otherwise = middleAbove ? (firstAboveLast ? p[0] : p[2]) : p[1];
+    return firstAbove ? whenAbove : otherwise;
 }
 
 inline float DirectionalMedianZone::optimum_median3(float* p)
@@ -169,22 +174,30 @@ inline float DirectionalMedianZone::rangeWeight(float a) const
     return rangeTable[size_t(std::min(std::max(i, 0), top))];
 }
 
-inline void DirectionalMedianZone::combine_estimates3(float const (*e)[8], int const* n, float* po,
-                                                     float const* eVar, float const* gamma, int iterations) const
+inline void DirectionalMedianZone::combine_estimates_side_by_side(float const (*e)[8], int const* n, float* po,
+                                                                 float const* eVar, float const* gamma, int chains,
+                                                                 int iterations) const
 {
-    float d[3];
+    constexpr int kMost = 3 * kRun;
+    float d[kMost];
+    float psum[kMost];
+    float wsum[kMost];
     int most = 0;
-    for (int k = 0; k < 3; ++k)
+    chains = std::min(chains, kMost);
+    for (int k = 0; k < chains; ++k)
     {
         d[k] = gamma[k] * eVar[k];
         most = std::max(most, n[k]);
     }
     for (int it = 0; it < iterations; ++it)
     {
-        float psum[3] = {po[0], po[1], po[2]};
-        float wsum[3] = {1.0f, 1.0f, 1.0f};
+        for (int k = 0; k < chains; ++k)
+        {
+            psum[k] = po[k];
+            wsum[k] = 1.0f;
+        }
         for (int h = 0; h < most; ++h)
-            for (int k = 0; k < 3; ++k)
+            for (int k = 0; k < chains; ++k)
             {
                 if (h >= n[k])
                     continue;

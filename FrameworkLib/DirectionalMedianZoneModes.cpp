@@ -90,8 +90,8 @@ inline int tableIndex(float v, int low, int n)
 
 } // namespace
 
-template <typename T, typename PerPixel>
-void DirectionalMedianZone::forEachPixel(IntRect const& interior, int side, PerPixel const& perPixel)
+template <typename T, typename PerRun>
+void DirectionalMedianZone::forEachRun(IntRect const& interior, int side, PerRun const& perRun)
 {
     BFImageBuffer const& in = *inImg;
     int const h = side / 2;
@@ -120,8 +120,8 @@ void DirectionalMedianZone::forEachPixel(IntRect const& interior, int side, PerP
     {
 #pragma omp parallel for schedule(static) num_threads(threads)
         for (int y = interior.top; y < interior.bottom; ++y)
-            for (int x = interior.left; x < interior.right; ++x)
-                perPixel(x, y, inner);
+            for (int x = interior.left; x < interior.right; x += kRun)
+                perRun(x, std::min(kRun, interior.right - x), y, inner);
     }
     if (interior == area)
         return;
@@ -131,8 +131,17 @@ void DirectionalMedianZone::forEachPixel(IntRect const& interior, int side, PerP
         {
             if (x >= interior.left && x < interior.right && y >= interior.top && y < interior.bottom)
                 continue;
-            perPixel(x, y, mirrored);
+            perRun(x, 1, y, mirrored);
         }
+}
+
+template <typename T, typename PerPixel>
+void DirectionalMedianZone::forEachPixel(IntRect const& interior, int side, PerPixel const& perPixel)
+{
+    forEachRun<T>(interior, side, [&](int x, int count, int y, auto const& gather) {
+        for (int i = 0; i < count; ++i)
+            perPixel(x + i, y, gather);
+    });
 }
 
 bool DirectionalMedianZone::rgbChannels(int& first, int& end)
@@ -195,50 +204,56 @@ bool DirectionalMedianZone::filter_EvarianceModel_Zonal()
     int const count = useZones ? 8 : 4;
     EstimateSets const sets(side);
     BFImageBuffer const& out = *outImg;
-    forEachPixel<T>(innerArea, side, [&](int x, int y, auto const& gather) {
-        float w[3][25];
-        float e[3][8];
-        float p[3] = {};
-        float eVar[3] = {};
-        float snr[3] = {};
-        int n[3] = {};
-        float const gammas[3] = {gamma, gamma, gamma};
-        for (int c = first; c < end; ++c)
-        {
-            gather(x, y, c, w[c]);
-            float const v = w[c][(side / 2) * side + side / 2];
-            float const V = varianceTables[c][tableIndex(v, 0, kVarianceTableSize)];
-            for (int i = 0; i < count; ++i)
+    forEachRun<T>(innerArea, side, [&](int x0, int pixels, int y, auto const& gather) {
+        // Chain j = 3 i + c: channel c of pixel x0 + i.
+        float w[3 * kRun][25];
+        float e[3 * kRun][8];
+        float p[3 * kRun] = {};
+        float eVar[3 * kRun] = {};
+        float snr[3 * kRun] = {};
+        int n[3 * kRun] = {};
+        float gammas[3 * kRun];
+        std::fill(gammas, gammas + 3 * kRun, gamma);
+        for (int i = 0; i < pixels; ++i)
+            for (int c = first; c < end; ++c)
             {
-                if (side == 3)
-                    e[c][i] = i < 4 ? sets.line3(w[c], i) : sets.block3(w[c], i - 4);
-                else
-                    e[c][i] = sets.line5(w[c], i);
-            }
-            float const s2 = (v + 1.0f) * (v + 1.0f) / V;
-            float const prime = useSnrWeighting ? 1.0f + 2.0f / s2 : 1.0f;
-            float const d = prime * gamma * V;
-            p[c] = v;
-            eVar[c] = prime * V;
-            n[c] = d != 0.0f ? count : 0;
-            snr[c] = std::sqrt(s2);
-        }
-        combine_estimates3(e, n, p, eVar, gammas, 3);
-        for (int c = first; c < end; ++c)
-        {
-            if (lowValueSNR > snr[c])
-            {
-                float const s = (1.0f - snr[c] / lowValueSNR) * lowStrength;
-                if (useAverageLowValues)
-                    p[c] = p[c] * (1.0f - s) + s * combine_average(e[c], count);
-                if (useMedianLowValues)
+                int const j = 3 * i + c;
+                gather(x0 + i, y, c, w[j]);
+                float const v = w[j][(side / 2) * side + side / 2];
+                float const V = varianceTables[c][tableIndex(v, 0, kVarianceTableSize)];
+                for (int k = 0; k < count; ++k)
                 {
-                    float const m = side == 3 ? opt_median_3x3(w[c]) : opt_median_5x5(w[c]);
-                    p[c] = p[c] * (1.0f - s) + s * m;
+                    if (side == 3)
+                        e[j][k] = k < 4 ? sets.line3(w[j], k) : sets.block3(w[j], k - 4);
+                    else
+                        e[j][k] = sets.line5(w[j], k);
                 }
+                float const s2 = (v + 1.0f) * (v + 1.0f) / V;
+                float const prime = useSnrWeighting ? 1.0f + 2.0f / s2 : 1.0f;
+                float const d = prime * gamma * V;
+                p[j] = v;
+                eVar[j] = prime * V;
+                n[j] = d != 0.0f ? count : 0;
+                snr[j] = std::sqrt(s2);
             }
-            *TypedSample<float>(out, x, y, c) = p[c];
-        }
+        combine_estimates_side_by_side(e, n, p, eVar, gammas, 3 * pixels, 3);
+        for (int i = 0; i < pixels; ++i)
+            for (int c = first; c < end; ++c)
+            {
+                int const j = 3 * i + c;
+                if (lowValueSNR > snr[j])
+                {
+                    float const s = (1.0f - snr[j] / lowValueSNR) * lowStrength;
+                    if (useAverageLowValues)
+                        p[j] = p[j] * (1.0f - s) + s * combine_average(e[j], count);
+                    if (useMedianLowValues)
+                    {
+                        float const m = side == 3 ? opt_median_3x3(w[j]) : opt_median_5x5(w[j]);
+                        p[j] = p[j] * (1.0f - s) + s * m;
+                    }
+                }
+                *TypedSample<float>(out, x0 + i, y, c) = p[j];
+            }
     });
     return true;
 }
@@ -287,44 +302,56 @@ bool DirectionalMedianZone::filter_LCC()
     int const side = 5;
     EstimateSets const sets(side);
     BFImageBuffer const& out = *outImg;
-    forEachPixel<T>(innerArea, side, [&](int x, int y, auto const& gather) {
-        float w[3][25];
-        float centre[3];
-        for (int c = 0; c < 3; ++c)
+    BFImageBuffer const& in = *inImg;
+    forEachRun<T>(innerArea, side, [&](int x0, int pixels, int y, auto const& gather) {
+        // Chain j = 3 i + c: channel c of pixel x0 + i.
+        float w[3 * kRun][25];
+        float e[3 * kRun][8];
+        int n[3 * kRun] = {};
+        float eVar[3 * kRun];
+        float result[3 * kRun];
+        float gammas[3 * kRun];
+        for (int i = 0; i < pixels; ++i)
         {
-            gather(x, y, c, w[c]);
-            centre[c] = w[c][12];
-        }
-        float rgbVars[3];
-        for (int k = 0; k < 3; ++k)
-        {
-            float const v = lccToRgb[3 * k] * centre[0] + lccToRgb[3 * k + 1] * centre[1] +
-                            lccToRgb[3 * k + 2] * centre[2];
-            rgbVars[k] = varianceTables[k][tableIndex(v, 1, kVarianceTableSize)];
-        }
-        float e[3][8];
-        int n[3] = {};
-        float eVar[3];
-        float result[3] = {centre[0], centre[1], centre[2]};
-        for (int c = 0; c < 3; ++c)
-        {
-            eVar[c] = squared[3 * c] * rgbVars[0] + squared[3 * c + 1] * rgbVars[1] + squared[3 * c + 2] * rgbVars[2];
-            if (!doChannel[c] || !(eVar[c] >= 1.0f))
-                continue;
-            bool const diagonals = c > 0 && useDiagonals;
-            for (int i = 0; i < 4; ++i)
+            float* centre = result + 3 * i;
+            for (int c = 0; c < 3; ++c)
             {
-                if (i >= 2 && !diagonals)
-                    continue;
-                e[c][n[c]++] = win[c] == 3 ? sets.line3(w[c], i) : sets.line5(w[c], i);
+                // A channel left as it is needs its centre only.
+                if (doChannel[c])
+                    gather(x0 + i, y, c, w[3 * i + c]);
+                centre[c] = doChannel[c] ? w[3 * i + c][12] : float(*TypedSample<T>(in, x0 + i, y, c));
             }
-            if (useZones)
-                for (int i = 0; i < 4; ++i)
-                    e[c][n[c]++] = win[c] == 3 ? sets.block3(w[c], i) : sets.line5(w[c], i + 4);
+            float rgbVars[3];
+            for (int k = 0; k < 3; ++k)
+            {
+                float const v = lccToRgb[3 * k] * centre[0] + lccToRgb[3 * k + 1] * centre[1] +
+                                lccToRgb[3 * k + 2] * centre[2];
+                rgbVars[k] = varianceTables[k][tableIndex(v, 1, kVarianceTableSize)];
+            }
+            for (int c = 0; c < 3; ++c)
+            {
+                int const j = 3 * i + c;
+                gammas[j] = gamma[c];
+                eVar[j] =
+                    squared[3 * c] * rgbVars[0] + squared[3 * c + 1] * rgbVars[1] + squared[3 * c + 2] * rgbVars[2];
+                if (!doChannel[c] || !(eVar[j] >= 1.0f))
+                    continue;
+                bool const diagonals = c > 0 && useDiagonals;
+                for (int k = 0; k < 4; ++k)
+                {
+                    if (k >= 2 && !diagonals)
+                        continue;
+                    e[j][n[j]++] = win[c] == 3 ? sets.line3(w[j], k) : sets.line5(w[j], k);
+                }
+                if (useZones)
+                    for (int k = 0; k < 4; ++k)
+                        e[j][n[j]++] = win[c] == 3 ? sets.block3(w[j], k) : sets.line5(w[j], k + 4);
+            }
         }
-        combine_estimates3(e, n, result, eVar, gamma, 3);
-        for (int c = 0; c < 3; ++c)
-            *TypedSample<float>(out, x, y, c) = result[c];
+        combine_estimates_side_by_side(e, n, result, eVar, gammas, 3 * pixels, 3);
+        for (int i = 0; i < pixels; ++i)
+            for (int c = 0; c < 3; ++c)
+                *TypedSample<float>(out, x0 + i, y, c) = result[3 * i + c];
     });
     return true;
 }
