@@ -143,29 +143,28 @@ bool JobProcessor::editChangesPixels(const MediaParams& edit)
     return false;
 }
 
-bool JobProcessor::strokesAbovePreviewTransform(const MediaParams& edit)
+void JobProcessor::projectStrokesAbovePreviewTransform(MediaParams& edit, const ImageMediaItem& item)
 {
     const int transformKey = fourCharCode("CrTx");
     const int strokesKey = fourCharCode("BRst");
     const int m = edit.findLayerWithKey(transformKey);
     if (m < 0 || m + 1 >= edit.layerCount())
-        return false;
+        return;
     const QVariant visible = edit.value(fourCharCode("LyVi"), m);
     if (!(visible.isValid() && visible.toBool()))
-        return false;
+        return;
     TransformParameters parameters;
     if (!parameters.fromJsonString(edit.value(transformKey, m).toString()) || !parameters.isPreviewOnly())
-        return false;
+        return;
     for (int i = m + 1; i < edit.layerCount(); ++i) {
         if (!edit.layer(i).values.contains(strokesKey) && !edit.global().values.contains(strokesKey))
             continue;
-        const QVariant strokes = edit.value(strokesKey, i);
-        const bool some = strokes.canConvert<StrokeList>() ? !strokes.value<StrokeList>().isEmpty()
-                                                            : !strokes.toString().isEmpty();
-        if (some)
-            return true;
+        StrokeList strokes = StrokeList::fromVariant(edit.value(strokesKey, i));
+        if (strokes.isEmpty())
+            continue;
+        strokes.applyPreviewTransform(parameters, item.orientation(), shownSize(item));
+        edit.setValue(i, strokesKey, QVariant::fromValue(strokes));
     }
-    return false;
 }
 
 void JobProcessor::constrainTransform(MediaParams& edit, const ImageMediaItem& item)
@@ -680,15 +679,11 @@ QVariant JobProcessor::runJob(MediaCacheJobEntry& entry)
         }
     }
 
-    if (request.applyCurrentEdit && strokesAbovePreviewTransform(edit)) {
-        // Brush strokes drawn on a preview-only transform belong to the
-        // transformed frame; rendering them untransformed would misplace
-        // them, and stroke geometry cannot be re-projected yet.
-        qWarning().noquote() << "Media cache: strokes above a preview-only transform cannot be re-projected;"
-                             << "the render fails";
-        recordFailure(entry, QStringLiteral("brush strokes above a preview-only transform cannot be re-projected"));
-        return QVariant();
-    }
+    // Strokes painted over a preview-only transform were drawn on the
+    // transformed image; the render does not apply that transform, so the
+    // strokes move back onto the image's own pixels.
+    if (request.applyCurrentEdit)
+        projectStrokesAbovePreviewTransform(edit, item);
 
     for (const int key : m_cache->excludedParameters())
         edit.removeValueFromAllLayers(key);

@@ -40,8 +40,10 @@ public:
     // A constrained transform layer of an edit that replaces the item's own
     // keeps its crop on the item's pixels (orientation and uncropped size).
     static void constrainTransform(MediaParams& edit, const ImageMediaItem& item);
-    // A visible preview-only transform layer with strokes in a layer above.
-    static bool strokesAbovePreviewTransform(const MediaParams& edit);
+    // The strokes of every layer above a visible preview-only transform
+    // layer, mapped through that transform for the item's orientation and
+    // its uncropped size as shown.
+    static void projectStrokesAbovePreviewTransform(MediaParams& edit, const ImageMediaItem& item);
     // The item's texts for text watermarks, by field index 0..17.
     static QMap<int, QVariant> watermarkMetadata(const ImageMediaItem& item, const MediaCacheRequest& request);
     // Image rectangle, frame and output area of a job.

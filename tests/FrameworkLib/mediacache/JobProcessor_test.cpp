@@ -1,5 +1,6 @@
 #include "JobProcessor.h"
 
+#include "BrushStroke.h"
 #include "ExternalTools.h"
 #include "FourCharCode.h"
 #include "ImageIO2.h"
@@ -8,6 +9,7 @@
 #include "MediaParams.h"
 #include "NoiseCameraProfile.h"
 #include "RawTestFiles.h"
+#include "StrokeList.h"
 #include "TransformParameters.h"
 
 #include <QImage>
@@ -197,29 +199,77 @@ TEST(JobProcessorEdit, TheDecidedNoiseReductionGoesIntoTheRenderEdit)
     EXPECT_EQ(noIso.value(type).toInt(), 2);
 }
 
-TEST(JobProcessorEdit, StrokesAboveAVisiblePreviewOnlyTransformAreFound)
+// One brush stroke of width 0.1 through the given points (fractions of the image).
+StrokeList strokesThrough(const QPolygonF& points)
 {
-    TransformParameters preview;
-    preview.setRotation(1, 5);
-    preview.setPreviewOnly(true);
-    const auto edit = [&](bool previewOnly, bool visible, bool strokes, bool transformOnTop) {
+    BrushStroke stroke(points);
+    stroke.setWidth(0.1);
+    StrokeList list(false);
+    list.addStroke(stroke);
+    return list;
+}
+
+QPolygonF strokePoints(const MediaParams& edit, int layer)
+{
+    const StrokeList list = StrokeList::fromVariant(edit.value(fourCharCode("BRst"), layer));
+    if (list.isEmpty())
+        return {};
+    return static_cast<const BrushStroke&>(*list.strokes().first()).points();
+}
+
+TEST(JobProcessorEdit, StrokesAboveAVisiblePreviewOnlyTransformMoveOntoTheImage)
+{
+    StrokeList::installEditServices();
+    const QPolygonF drawn(QVector<QPointF>{QPointF(0.75, 0.5), QPointF(0.5, 0.5)});
+    // Rotation by 30 degrees about the centre of a 600 x 400 image without a
+    // crop: (450, 200) is 150 px right of the centre (300, 200) and turns to
+    // (300 + 150 cos 30, 200 + 150 sin 30) = (429.9038, 275), that is
+    // (0.716506, 0.6875) of the image; the centre stays where it is.
+    const QPolygonF expected(QVector<QPointF>{QPointF(429.9038106 / 600.0, 0.6875), QPointF(0.5, 0.5)});
+    struct Case {
+        const char* what;
+        int orientation;
+        QSize stored;
+        bool previewOnly, visible, strokes, transformOnTop;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"upright", 1, QSize(600, 400), true, true, true, false, true},
+        // Shown turned a quarter: the 400 x 600 pixels are seen as 600 x 400.
+        {"turned", 6, QSize(400, 600), true, true, true, false, true},
+        {"committed transform", 1, QSize(600, 400), false, true, true, false, false},
+        {"hidden transform", 1, QSize(600, 400), true, false, true, false, false},
+        {"transform on top", 1, QSize(600, 400), true, true, true, true, false},
+        {"no strokes", 1, QSize(600, 400), true, true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ImageMediaItem item(QUuid::createUuid(), 3, c.orientation, c.stored);
+        TransformParameters t;
+        t.setConstrained(false);
+        t.setRotation(c.orientation, 30);
+        t.setPreviewOnly(c.previewOnly);
         MediaParams e;
         e.appendLayer();
-        TransformParameters t;
-        t.copyFrom(preview);
-        t.setPreviewOnly(previewOnly);
-        const int transformLayer = transformOnTop ? 1 : 0;
+        const int transformLayer = c.transformOnTop ? 1 : 0;
+        const int strokeLayer = 1 - transformLayer;
         e.setValue(transformLayer, fourCharCode("CrTx"), t.toJsonString());
-        e.setValue(transformLayer, fourCharCode("LyVi"), visible);
-        if (strokes)
-            e.setValue(1 - transformLayer, fourCharCode("BRst"), QStringLiteral("stroke"));
-        return e;
-    };
-    EXPECT_TRUE(JobProcessor::strokesAbovePreviewTransform(edit(true, true, true, false)));
-    EXPECT_FALSE(JobProcessor::strokesAbovePreviewTransform(edit(false, true, true, false)));
-    EXPECT_FALSE(JobProcessor::strokesAbovePreviewTransform(edit(true, false, true, false)));
-    EXPECT_FALSE(JobProcessor::strokesAbovePreviewTransform(edit(true, true, false, false)));
-    EXPECT_FALSE(JobProcessor::strokesAbovePreviewTransform(edit(true, true, true, true)));
+        e.setValue(transformLayer, fourCharCode("LyVi"), c.visible);
+        if (c.strokes)
+            e.setValue(strokeLayer, fourCharCode("BRst"), QVariant::fromValue(strokesThrough(drawn)));
+        const MediaParams before = e;
+        JobProcessor::projectStrokesAbovePreviewTransform(e, item);
+        if (!c.moves) {
+            EXPECT_EQ(strokePoints(e, strokeLayer), strokePoints(before, strokeLayer));
+            continue;
+        }
+        const QPolygonF moved = strokePoints(e, strokeLayer);
+        ASSERT_EQ(moved.size(), expected.size());
+        for (int i = 0; i < moved.size(); ++i) {
+            EXPECT_NEAR(moved[i].x(), expected[i].x(), 1e-5) << i;
+            EXPECT_NEAR(moved[i].y(), expected[i].y(), 1e-5) << i;
+        }
+    }
 }
 
 TEST(MediaCacheMetaTypes, RasterListsIterateAsSequences)
@@ -305,6 +355,32 @@ TEST_F(JobResultsTest, EditedPreviewRunsTheFullEditAndIsKeptInTheRenderedLane)
     ASSERT_TRUE(waitFor([&] { return client.results.size() == 2; }, 30000));
     EXPECT_TRUE(client.results.at(1).result.value<BFImageBufferPtr>());
     EXPECT_EQ(MemoryImageIO2::reads, 0);
+}
+
+TEST_F(JobResultsTest, StrokesOverAPreviewOnlyTransformAreRendered)
+{
+    StrokeList::installEditServices();
+    FileSpec spec;
+    spec.width = 320;
+    spec.height = 240;
+    const auto item = makeItem("a.jpg", spec);
+    TransformParameters preview;
+    preview.setRotation(1, 12);
+    preview.setPreviewOnly(true);
+    MediaParams& edit = item->params();
+    edit.appendLayer();
+    edit.setValue(0, fourCharCode("CrTx"), preview.toJsonString());
+    edit.setValue(0, fourCharCode("LyVi"), true);
+    edit.setValue(1, fourCharCode("BRst"),
+                  QVariant::fromValue(strokesThrough(QPolygonF(QVector<QPointF>{QPointF(0.2, 0.2), QPointF(0.8, 0.7)}))));
+    edit.setValue(1, fourCharCode("CFex"), 0.5);
+    MediaCacheRequest request = this->request(Kind::FullResPreviewBackground, QSize(320, 240));
+    request.applyCurrentEdit = true;
+    ASSERT_TRUE(submit(item, request, 1));
+    ASSERT_TRUE(waitFor([&] { return client.results.size() == 1; }, 30000));
+    const BFImageBufferPtr raster = client.results.first().result.value<BFImageBufferPtr>();
+    ASSERT_TRUE(raster) << client.results.first().information.value(MediaCacheJobEntry::ErrorResult).toString().toStdString();
+    EXPECT_EQ(raster->area, IntRect(0, 0, 320, 240));
 }
 
 TEST_F(JobResultsTest, MakeSpaceJobRendersNothing)
