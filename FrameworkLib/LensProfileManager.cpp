@@ -21,7 +21,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMutexLocker>
 #include <QSet>
 #include <QTextStream>
 #include <QXmlStreamReader>
@@ -108,7 +107,7 @@ LensProfileManager::~LensProfileManager()
 {
     waitForInitialized();
     {
-        QMutexLocker lock(&cacheMutex);
+        std::lock_guard<std::mutex> lock(cacheMutex);
         clearCaches();
     }
     SharedSettings settings;
@@ -291,7 +290,7 @@ int LensProfileManager::loadLensProfiles(LensProfileDatabase& database, const QS
 int LensProfileManager::importLensProfiles(const QString& folder)
 {
     waitForInitialized();
-    QMutexLocker lock(&cacheMutex);
+    std::lock_guard<std::mutex> lock(cacheMutex);
     clearCaches();
     QString logPath = shippedDatabase->databasePath();
     // Only the suffix changes: a ".db" elsewhere in the path stays.
@@ -349,7 +348,7 @@ void LensProfileManager::cachedLookup(QHash<QStringList, LensProfileList>& cache
                                       LensProfileList& out, Query query)
 {
     waitForInitialized();
-    QMutexLocker lock(&cacheMutex);
+    std::lock_guard<std::mutex> lock(cacheMutex);
     const auto hit = cache.constFind(key);
     if (hit != cache.constEnd()) {
         out = hit.value();
@@ -411,7 +410,7 @@ void LensProfileManager::cameraCropFactor(const QString& cameraMaker, const QStr
                                           double& cropFactor)
 {
     waitForInitialized();
-    QMutexLocker lock(&cacheMutex);
+    std::lock_guard<std::mutex> lock(cacheMutex);
     const QStringList key = lowered({cameraMaker, cameraModel});
     const auto hit = cropFactorCache.constFind(key);
     if (hit != cropFactorCache.constEnd()) {

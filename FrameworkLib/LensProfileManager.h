@@ -6,11 +6,11 @@
 #include <QJsonObject>
 #include <QHash>
 #include <QList>
-#include <QMutex>
 #include <QObject>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class LensProfileDatabase;
 class QWidget;
@@ -116,7 +116,9 @@ private:
     QFuture<void> initialization;
     ProfileChangeDetector* changeDetector;
 
-    QMutex cacheMutex;
+    // A standard mutex: ThreadSanitizer follows its hand-overs, which it
+    // cannot do for a contended QMutex (that waits inside the Qt library).
+    std::mutex cacheMutex;
     QHash<QStringList, LensProfileList> modelCache;
     QHash<QStringList, LensProfileList> searchKeyCache;
     QHash<QStringList, LensProfileList> fixedLensCache;
