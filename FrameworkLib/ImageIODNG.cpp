@@ -25,6 +25,7 @@
 #include "EarlyRawOutputArea.h"
 #include "EarlyRawRenderPipeline.h"
 #include "ImageOrientation.h"
+#include "LensCorrection.h"
 #include "LibRawEmbeddedPreview.h"
 #include "MetaDataIO.h"
 #include "ProgressAbortDelegate.h"
@@ -232,6 +233,21 @@ void attachColorState(const DngTagReader& tags, float isoSpeed, BFImageBuffer& b
     buffer.organization.auxData.assign(form.begin(), form.end());
 }
 
+QString makeOf(const libraw_data_t& data)
+{
+    return QString::fromUtf8(data.idata.make);
+}
+
+QString modelOf(const libraw_data_t& data)
+{
+    return QString::fromUtf8(data.idata.model);
+}
+
+QString lensOf(const libraw_data_t& data)
+{
+    return QString::fromUtf8(data.lens.Lens);
+}
+
 // What the own development needs of a DNG: LibRaw's unpacked mosaic, and
 // from the raw directory's own tags the pattern, linearisation and crop.
 struct OwnDevelopment {
@@ -294,10 +310,17 @@ BFImageBufferPtr decodeDng(const QString& path, const DngTagReader& tags, int re
     OwnDevelopment own;
     if (ImageIODNG::developsOwn(data.idata.colors, !cells.empty(), cells, model) &&
         prepareOwnDevelopment(raw, tags, own)) {
+        // Cameras of the built-in tables get their distortion corrected in
+        // the develop's lens slot, as raw files do, unless the file's own
+        // opcodes correct it.
+        std::shared_ptr<LensCorrection> lens;
+        if (!tags.correctsDistortion())
+            lens = RawImageIO::BuiltInLensCorrection(makeOf(data), modelOf(data), lensOf(data), data.other.focal_len,
+                                                     QSize(own.crop.Width(), own.crop.Height()));
         BFImageBufferPtr developed;
         RunEarlyRawPipeline(developed, own.mosaic, QSize(requestedWidth, requestedHeight), own.crop,
                             options.threadCount, nullptr, own.pattern, EarlyRawOutputArea::kRectangularLayout, 0, 0,
-                            {0, 0}, own.linearization, nullptr, false, options.progress);
+                            {0, 0}, own.linearization, lens, false, options.progress);
         if (developed)
             attachColorState(tags, data.other.iso_speed, *developed);
         return developed;
@@ -323,7 +346,11 @@ BFImageBufferPtr decodeDng(const QString& path, const DngTagReader& tags, int re
     MemImage image(raw->dcraw_make_mem_image(&error));
     if (!image || error != LIBRAW_SUCCESS)
         throw DngDecodeError("memory image");
-    return bufferFromMemImage(*image, ColorManager::kProPhotoRGB);
+    BFImageBufferPtr rendered = bufferFromMemImage(*image, ColorManager::kProPhotoRGB);
+    if (!tags.correctsDistortion())
+        RawImageIO::ApplyBuiltInLensCorrection(*rendered, makeOf(data), modelOf(data), lensOf(data),
+                                               data.other.focal_len);
+    return rendered;
 }
 
 } // namespace

@@ -28,7 +28,10 @@ class DngNegative;
 //   the Fujifilm FinePix F700) is rendered into 16-bit ProPhoto RGB (1003)
 //   at full size, without a colour-render state.
 // Both give 3 channels, 2 bytes per sample, maximum 65535, the orientation
-// of the read options made upright. Nothing is written.
+// of the read options made upright. Cameras of the built-in distortion
+// tables get that correction as raw files do (in the develop's lens slot, or
+// on the rendered image), unless the file's own opcode lists hold a
+// distortion correction. Nothing is written.
 class ImageIODNG : public ImageIO2
 {
 public:

@@ -3,6 +3,7 @@
 #include "DngCameraProfile.h"
 #include "DngMatrix.h"
 #include "DngNegative.h"
+#include "DngOpcodeList.h"
 
 #include <cmath>
 #include <fstream>
@@ -202,4 +203,18 @@ bool DngTagReader::defaultCrop(double& left, double& top, double& width, double&
     width = size[0];
     height = size[1];
     return true;
+}
+
+bool DngTagReader::correctsDistortion() const
+{
+    for (const uint16_t tag : {OpcodeList1, OpcodeList2, OpcodeList3}) {
+        std::vector<uint8_t> bytes;
+        if (!m_raw.bytes(tag, bytes))
+            continue;
+        DngOpcodeList list;
+        list.read(bytes.data(), bytes.size());
+        if (list.warpsGeometry())
+            return true;
+    }
+    return false;
 }

@@ -50,6 +50,9 @@ public:
         ProfileHueSatMapData2 = 50939,
         ForwardMatrix1 = 50964,
         ForwardMatrix2 = 50965,
+        OpcodeList1 = 51008,
+        OpcodeList2 = 51009,
+        OpcodeList3 = 51022,
         BaselineExposureOffset = 51109
     };
 
@@ -97,6 +100,9 @@ public:
     bool fillCameraProfile(DngCameraProfile& profile) const;
 
     double baselineExposureOffset() const;
+    // Whether an opcode list of the raw directory corrects the lens's
+    // distortion itself (a warp opcode, even in a list that is cut short).
+    bool correctsDistortion() const;
     // ProfileHueSatMapDims (hue, saturation, value divisions); false when
     // absent or when a map's data does not hold that many entries.
     bool hueSatMapDims(int& hues, int& saturations, int& values) const;

@@ -3,10 +3,13 @@
 #include "DngNegative.h"
 #include "DngTagReader.h"
 #include "DngTiffDirectory.h"
+#include "ExternalTools.h"
 #include "ImageIO2.h"
 #include "ImageIODNG.h"
 #include "ImageOrientation.h"
+#include "LensCorrection.h"
 #include "ProgressAbortDelegate.h"
+#include "RawImageIO.h"
 #include "RawTestFiles.h"
 #include "TestApplication.h"
 
@@ -24,14 +27,19 @@
 namespace {
 
 constexpr uint16_t kCalibrationSignatureTag = 50931;
+constexpr uint16_t kOpcodeList1Tag = 51008;
+constexpr uint16_t kOpcodeList3Tag = 51022;
 
-// Camera calibration signature is not among libtiff's known DNG tags.
+// Camera calibration signature and the opcode lists are not among libtiff's
+// known DNG tags.
 void addExtraTags(TIFF* tif)
 {
     static const TIFFFieldInfo info[] = {
         {kCalibrationSignatureTag, -1, -1, TIFF_ASCII, FIELD_CUSTOM, 1, 0, const_cast<char*>("CameraCalibrationSignature")},
+        {kOpcodeList1Tag, -1, -1, TIFF_UNDEFINED, FIELD_CUSTOM, 1, 1, const_cast<char*>("OpcodeList1")},
+        {kOpcodeList3Tag, -1, -1, TIFF_UNDEFINED, FIELD_CUSTOM, 1, 1, const_cast<char*>("OpcodeList3")},
     };
-    TIFFMergeFieldInfo(tif, info, 1);
+    TIFFMergeFieldInfo(tif, info, 3);
 }
 
 enum class Kind { Bayer, Linear, Monochrome, FourColor };
@@ -40,6 +48,7 @@ struct DngLayout {
     Kind kind = Kind::Bayer;
     int width = 64;
     int height = 48;
+    std::string make = "Testmaker";
     std::string model = "Test Camera";
     bool neutral = true;
     bool cropTags = true;
@@ -50,6 +59,11 @@ struct DngLayout {
     // pattern (100, 110 / 120, 130), white level 8000 and an active area
     // starting at (2, 2).
     bool levels = false;
+    // Mosaic values that grow from left to right, so that a warp shows.
+    bool ramp = false;
+    // Opcode lists of the raw directory, as stored; none when empty.
+    std::vector<uint8_t> opcodeList1;
+    std::vector<uint8_t> opcodeList3;
 };
 
 bool writePreviewDirectory(TIFF* tif)
@@ -88,7 +102,7 @@ bool writeDng(const QString& path, const DngLayout& layout)
         const uint8_t version[4] = {1, 4, 0, 0};
         TIFFSetField(tif, TIFFTAG_DNGVERSION, version);
         TIFFSetField(tif, TIFFTAG_UNIQUECAMERAMODEL, layout.model.c_str());
-        TIFFSetField(tif, TIFFTAG_MAKE, "Testmaker");
+        TIFFSetField(tif, TIFFTAG_MAKE, layout.make.c_str());
         TIFFSetField(tif, TIFFTAG_MODEL, layout.model.c_str());
         const float m1[9] = {0.75f, -0.15f, -0.10f, -0.50f, 1.30f, 0.25f, -0.20f, 0.35f, 0.90f};
         TIFFSetField(tif, TIFFTAG_COLORMATRIX1, uint16_t(9), m1);
@@ -109,7 +123,7 @@ bool writeDng(const QString& path, const DngLayout& layout)
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(layout.height));
     TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
-    TIFFSetField(tif, TIFFTAG_MAKE, "Testmaker");
+    TIFFSetField(tif, TIFFTAG_MAKE, layout.make.c_str());
     TIFFSetField(tif, TIFFTAG_MODEL, layout.model.c_str());
     const bool mosaic = layout.kind == Kind::Bayer || layout.kind == Kind::FourColor;
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, mosaic ? 32803 : 34892);
@@ -170,6 +184,10 @@ bool writeDng(const QString& path, const DngLayout& layout)
         TIFFSetField(tif, TIFFTAG_DEFAULTCROPORIGIN, origin);
         TIFFSetField(tif, TIFFTAG_DEFAULTCROPSIZE, size);
     }
+    if (!layout.opcodeList1.empty())
+        TIFFSetField(tif, kOpcodeList1Tag, uint32_t(layout.opcodeList1.size()), layout.opcodeList1.data());
+    if (!layout.opcodeList3.empty())
+        TIFFSetField(tif, kOpcodeList3Tag, uint32_t(layout.opcodeList3.size()), layout.opcodeList3.data());
 
     std::vector<uint16_t> row(size_t(layout.width) * size_t(samples));
     bool ok = true;
@@ -180,9 +198,11 @@ bool writeDng(const QString& path, const DngLayout& layout)
                 static const uint16_t bayer[4] = {1000, 2000, 2000, 3000};
                 static const uint16_t four[4] = {1000, 1500, 2500, 3000};
                 row[size_t(x)] = layout.kind == Kind::Bayer ? bayer[cell] : four[cell];
+                if (layout.ramp)
+                    row[size_t(x)] = uint16_t(row[size_t(x)] / 4 + x * 8);
             } else {
                 for (int s = 0; s < samples; ++s)
-                    row[size_t(x * samples + s)] = uint16_t(1000 * (s + 1));
+                    row[size_t(x * samples + s)] = uint16_t(layout.ramp ? 250 * (s + 1) + x * 8 : 1000 * (s + 1));
             }
         }
         ok = TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) == 1;
@@ -595,6 +615,116 @@ TEST_F(DngImageIO2Test, AbortGivesNoImage)
         EXPECT_EQ(result.failReason, ReadImageFailReason::NoReason);
         EXPECT_FALSE(out);
     }
+}
+
+// One opcode in the stored form of an opcode list (big-endian): count 1, the
+// id, DNG version 1.3.0.0, flags 0 and the parameter bytes.
+std::vector<uint8_t> opcodeList(uint32_t id, const std::vector<uint8_t>& parameters)
+{
+    std::vector<uint8_t> bytes;
+    const auto put = [&](uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes.push_back(uint8_t(v >> shift));
+    };
+    put(1);
+    put(id);
+    put(0x01030000);
+    put(0);
+    put(uint32_t(parameters.size()));
+    bytes.insert(bytes.end(), parameters.begin(), parameters.end());
+    return bytes;
+}
+
+TEST_F(DngImageIO2Test, BuiltInTableCamerasAreCorrectedUnlessTheFilesOpcodesWarp)
+{
+    if (!ExternalTools::present(QStringLiteral("exiftool")))
+        GTEST_SKIP() << "exiftool is needed to record the focal length";
+    // The RX100 at 10.4 mm has a calibration of its own in the built-in table.
+    DngLayout layout;
+    layout.width = 160;
+    layout.height = 120;
+    layout.make = "SONY";
+    layout.model = "DSC-RX100";
+    layout.ramp = true;
+    // WarpRectilinear (id 1) for one plane: radial 1, 0, 0, 0, tangential 0,
+    // 0, centre (0.5, 0.5); the parameters as big-endian doubles.
+    std::vector<uint8_t> warp = {0, 0, 0, 1};
+    for (double v : {1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.5, 0.5}) {
+        uint64_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        for (int shift = 56; shift >= 0; shift -= 8)
+            warp.push_back(uint8_t(bits >> shift));
+    }
+    const auto read = [&](const QString& name, const DngLayout& l) {
+        const QString path = file(name, l);
+        EXPECT_TRUE(ExternalTools::exiftoolWrite(path, {QStringLiteral("-ExifIFD:FocalLength=10.4")}));
+        ImageIODNG reader(path);
+        BFImageBufferPtr out;
+        reader.readImage(out, ReadImageOptions());
+        return out;
+    };
+    DngLayout warped = layout;
+    warped.opcodeList3 = opcodeList(1, warp);
+    const BFImageBufferPtr uncorrected = read("warped.dng", warped);
+    ASSERT_TRUE(uncorrected);
+    // A correction warps once (it keeps the geometry of its first warp).
+    const auto builtIn = [](const BFImageBuffer& image) {
+        return RawImageIO::BuiltInLensCorrection("Sony", "DSC-RX100", QString(), 10.4f,
+                                                 QSize(image.Width(), image.Height()));
+    };
+    const auto correction = builtIn(*uncorrected);
+    ASSERT_TRUE(correction);
+    // The develop corrects over the active area (160 x 120); the default
+    // crop starts 2 pixels into it.
+    const IntRect crop(2, 2, 2 + uncorrected->Width(), 2 + uncorrected->Height());
+    BFImageBuffer placed(uncorrected->organization, crop, 2);
+    placed.maxValue = uncorrected->maxValue;
+    for (int y = 0; y < uncorrected->Height(); ++y)
+        std::memcpy(TypedSample<uint16_t>(placed, 2, 2 + y, 0), TypedSample<uint16_t>(*uncorrected, 0, y, 0),
+                    size_t(uncorrected->Width()) * 3 * sizeof(uint16_t));
+    BFImageBuffer expected(uncorrected->organization, crop, 2);
+    expected.maxValue = uncorrected->maxValue;
+    correction->Warp(placed, expected, IntRect(0, 0, layout.width, layout.height));
+
+    DngLayout badPixels = layout;
+    badPixels.opcodeList1 = opcodeList(4, {0, 0, 0, 0, 0, 0, 0, 0});  // FixBadPixelsConstant: no warp
+    for (const auto& [name, l] : {std::make_pair("plain.dng", layout), std::make_pair("bad-pixels.dng", badPixels)}) {
+        SCOPED_TRACE(name);
+        const BFImageBufferPtr corrected = read(name, l);
+        ASSERT_TRUE(corrected);
+        ASSERT_EQ(corrected->area, uncorrected->area);
+        // The outermost pixels may take samples from the active area beyond
+        // the crop, which only the develop holds.
+        int changed = 0;
+        for (int y = 1; y + 1 < corrected->Height(); ++y)
+            for (int x = 1; x + 1 < corrected->Width(); ++x)
+                for (int c = 0; c < 3; ++c) {
+                    ASSERT_NEAR(sample(*corrected, x, y, c), *TypedSample<uint16_t>(expected, x + 2, y + 2, c), 1)
+                        << x << "," << y;
+                    changed += sample(*corrected, x, y, c) != sample(*uncorrected, x, y, c);
+                }
+        EXPECT_GT(changed, corrected->Width() * corrected->Height());
+    }
+
+    // A linear DNG is rendered whole and corrected on the rendered image by
+    // the same rule.
+    DngLayout linear = layout;
+    linear.kind = Kind::Linear;
+    DngLayout linearWarped = linear;
+    linearWarped.opcodeList3 = warped.opcodeList3;
+    const BFImageBufferPtr renderedAsIs = read("linear-warped.dng", linearWarped);
+    const BFImageBufferPtr renderedCorrected = read("linear.dng", linear);
+    ASSERT_TRUE(renderedAsIs && renderedCorrected);
+    BFImageBuffer renderedExpected(renderedAsIs->organization, renderedAsIs->area, 2);
+    renderedExpected.maxValue = renderedAsIs->maxValue;
+    builtIn(*renderedAsIs)->Warp(*renderedAsIs, renderedExpected, renderedAsIs->area);
+    int renderedChanged = 0;
+    for (int y = 0; y < renderedAsIs->Height(); ++y)
+        for (int x = 0; x < renderedAsIs->Width(); ++x) {
+            ASSERT_EQ(sample(*renderedCorrected, x, y, 1), sample(renderedExpected, x, y, 1)) << x << "," << y;
+            renderedChanged += sample(*renderedCorrected, x, y, 1) != sample(*renderedAsIs, x, y, 1);
+        }
+    EXPECT_GT(renderedChanged, renderedAsIs->Width() * renderedAsIs->Height() / 2);
 }
 
 TEST_F(DngImageIO2Test, FourColourMosaicIsRendered)

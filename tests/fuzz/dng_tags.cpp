@@ -22,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     DngCameraProfile profile;
     reader.fillCameraProfile(profile);
     reader.baselineExposureOffset();
+    reader.correctsDistortion();
     int hues = 0, saturations = 0, values = 0;
     reader.hueSatMapDims(hues, saturations, values);
     double left = 0, top = 0, width = 0, height = 0;
