@@ -302,50 +302,75 @@ float LensfunCorrector::computeAutoScale(const IntRect& area) const
     return best;
 }
 
-void LensfunCorrector::rowPositions(int y, int x0, int x1, std::vector<float>& positions,
-                                    std::vector<float>& radii) const
+void LensfunCorrector::rowPositions(int y, int x0, int x1, RowWork& work) const
 {
     const float v = float(y) * unitsPerPixel - center[1];
-    // The three tables share their radii, so one index serves all.
+    const float vv = v * v;
+    // The three tables share their radii, so one step serves all.
     const RadialTable& first = radialTables[0];
     const int n = int(first.values.size());
     const float toIndex = first.invRadius * float(n - 1);
-    size_t i = 0;
-    for (int x = x0; x < x1; ++x) {
-        const float u = float(x) * unitsPerPixel - center[0];
-        const float r = std::sqrt(u * u + v * v);
-        radii[size_t(x - x0)] = r;
-        const float j = (r - first.r0) * toIndex;
-        // Compared as floats first: a NaN or huge radius must not reach the
-        // integer conversion.
-        int k = 0;
-        if (j >= float(n - 2))
-            k = n - 2;
-        else if (j > 0)
-            k = int(j);
-        const float f = j - float(k);
-        const int tables = tcaOn ? 3 : 1;
-        for (int t = 0; t < tables; ++t) {
-            const float* values = radialTables[t].values.data();
+    const float lastStep = float(n - 2);
+    const float r0 = first.r0, units = unitsPerPixel, cx = center[0];
+    const int count = x1 - x0;
+    float* radii = work.radii.data();
+    int* steps = work.steps.data();
+    float* fractions = work.fractions.data();
+    // Radii and steps for the whole row first: this loop vectorises.
+#pragma omp simd
+    for (int i = 0; i < count; ++i) {
+        const float u = float(x0 + i) * units - cx;
+        const float r = std::sqrt(u * u + vv);
+        radii[i] = r;
+        const float j = (r - r0) * toIndex;
+        // Held within the table as a float first (a NaN becomes 0), so a NaN
+        // or huge radius never reaches the integer conversion.
+        const int k = int(std::min(j > 0 ? j : 0.0f, lastStep));
+        steps[i] = k;
+        fractions[i] = j - float(k);
+    }
+    const int tables = tcaOn ? 3 : 1;
+    const float ppu = pixelsPerUnit, cy = center[1];
+    float* positions = work.positions.data();
+    for (int t = 0; t < tables; ++t) {
+        const float* values = radialTables[t].values.data();
+        float* out = positions + 2 * t;
+        for (int i = 0; i < count; ++i, out += 2 * tables) {
+            const float f = fractions[i];
+            const int k = steps[i];
+            const float u = float(x0 + i) * units - cx;
             const float scale = (1 - f) * values[k] + f * values[k + 1];
-            positions[i++] = (scale * u + center[0]) * pixelsPerUnit;
-            positions[i++] = (scale * v + center[1]) * pixelsPerUnit;
+            out[0] = (scale * u + cx) * ppu;
+            out[1] = (scale * v + cy) * ppu;
         }
     }
 }
 
-float LensfunCorrector::gainAt(float r) const
+void LensfunCorrector::rowInverseGains(int count, RowWork& work) const
 {
-    const float rho = r / cornerRadius;
     const float step = vignettingRange / float(vignettingTableSize - 1);
-    const float j = rho / step;
-    int n = 0;
-    if (j >= float(vignettingTableSize - 2))
-        n = vignettingTableSize - 2;
-    else if (j > 0)
-        n = int(j);
-    const float phi = std::min(j - float(n), 1.0f);
-    return (1 - phi) * gains[size_t(n)] + phi * gains[size_t(n) + 1];
+    const float lastStep = float(vignettingTableSize - 2);
+    const float corner = cornerRadius;
+    const float* radii = work.radii.data();
+    // The row's table steps and fractions (the radial ones are used up by
+    // now) in a loop that vectorises, then the table reads.
+    int* steps = work.steps.data();
+    float* fractions = work.fractions.data();
+#pragma omp simd
+    for (int i = 0; i < count; ++i) {
+        const float rho = radii[i] / corner;
+        const float j = rho / step;
+        const int n = int(std::min(j > 0 ? j : 0.0f, lastStep));
+        steps[i] = n;
+        fractions[i] = std::min(j - float(n), 1.0f);
+    }
+    const float* table = gains.data();
+    float* inverse = work.inverseGains.data();
+    for (int i = 0; i < count; ++i) {
+        const int n = steps[i];
+        const float phi = fractions[i];
+        inverse[i] = 1 / ((1 - phi) * table[n] + phi * table[n + 1]);
+    }
 }
 
 template <typename T>
@@ -370,44 +395,96 @@ void LensfunCorrector::applyTyped(const BFImageBuffer& source, BFImageBuffer& de
     }
     const int width = area.Width();
     const int perPixel = tcaOn ? 3 : 1;
-    std::vector<float> positions(size_t(width) * size_t(perPixel) * 2, 0.0f);
-    std::vector<float> radii(size_t(width), 0.0f);
-    std::vector<float> inverseGains(vignette ? size_t(width) : 0, 1.0f);
+    RowWork work;
+    work.radii.assign(size_t(width), 0.0f);
+    work.steps.assign(size_t(width), 0);
+    work.fractions.assign(size_t(width), 0.0f);
+    work.positions.assign(size_t(width) * size_t(perPixel) * 2, 0.0f);
+    work.inverseGains.assign(vignette ? size_t(width) : 0, 1.0f);
+    const std::vector<float>& positions = work.positions;
+    const float* inverseGains = work.inverseGains.data();
+    // The passes of one channel over a row.
+    std::vector<unsigned char> insideRow(size_t(width), 0);
+    std::vector<int> cellXRow(size_t(width), 0), cellYRow(size_t(width), 0);
+    std::vector<float> samplesRow(size_t(width) * 7, 0.0f);
+    unsigned char* inside = insideRow.data();
+    int* cellX = cellXRow.data();
+    int* cellY = cellYRow.data();
+    float* fracX = samplesRow.data();
+    float* fracY = fracX + width;
+    float* n00 = fracY + width;
+    float* n01 = n00 + width;
+    float* n10 = n01 + width;
+    float* n11 = n10 + width;
+    float* values = n11 + width;
     const float left = float(source.area.left), top = float(source.area.top);
     const float spanX = float(source.area.Width() - 1), spanY = float(source.area.Height() - 1);
     const T* const base = static_cast<const T*>(source.data);
     const int64_t pixelStep = source.pixelStep, rowStep = source.rowStep, channelStep = source.channelStep;
+    // Per channel: where its position sits among a pixel's entries (alpha
+    // and further channels follow green), its sample offsets in source and
+    // destination, and whether vignetting applies to it.
+    struct ChannelPlan {
+        int position;
+        int64_t source;
+        int64_t target;
+        bool gained;
+    };
+    std::vector<ChannelPlan> plan;
+    for (int k = 0; k < channels; ++k) {
+        const int which = tcaOn ? (k < 3 ? k : 1) : 0;
+        plan.push_back({2 * which, k * channelStep, k * destination.channelStep, vignette && k < colours});
+    }
     for (int y = area.top; y < area.bottom; ++y) {
-        rowPositions(y, area.left, area.right, positions, radii);
-        if (vignette) {
-            for (int i = 0; i < width; ++i)
-                inverseGains[size_t(i)] = 1 / gainAt(radii[size_t(i)]);
-        }
-        T* out = TypedSample<T>(destination, area.left, y, 0);
-        for (int i = 0; i < width; ++i, out += destination.pixelStep) {
-            for (int k = 0; k < channels; ++k) {
-                // Alpha and further channels follow green.
-                const int which = tcaOn ? (k < 3 ? k : 1) : 0;
-                const float sx = positions[size_t(i * perPixel + which) * 2] - left;
-                const float sy = positions[size_t(i * perPixel + which) * 2 + 1] - top;
-                T* sample = out + k * destination.channelStep;
+        rowPositions(y, area.left, area.right, work);
+        if (vignette)
+            rowInverseGains(width, work);
+        // Channel by channel, in passes over the row: where each sample
+        // reads and whether that lies inside the source (vectorised), its
+        // four neighbours, the interpolation (vectorised), the stores.
+        for (const ChannelPlan& c : plan) {
+            const float* p = positions.data() + c.position;
+            const int stride = 2 * perPixel;
+#pragma omp simd
+            for (int i = 0; i < width; ++i) {
+                const float sx = p[i * stride] - left;
+                const float sy = p[i * stride + 1] - top;
                 // Tested as floats, so NaN and far positions never reach
                 // the integer conversion.
-                if (!(sx >= 0 && sx < spanX && sy >= 0 && sy < spanY)) {
-                    *sample = Samples<T>::store(maximum);
-                    continue;
-                }
-                const int x0 = int(sx), y0 = int(sy);
-                const float fx = sx - float(x0), fy = sy - float(y0);
-                const T* s0 = base + int64_t(y0) * rowStep + int64_t(x0) * pixelStep + k * channelStep;
-                const T* s1 = s0 + rowStep;
-                const float top0 = float(s0[0]) * (1 - fx) + float(s0[pixelStep]) * fx;
-                const float top1 = float(s1[0]) * (1 - fx) + float(s1[pixelStep]) * fx;
-                float value = top0 * (1 - fy) + top1 * fy;
-                if (vignette && k < colours)
-                    value = std::min(maximum, value * inverseGains[size_t(i)]);
-                *sample = Samples<T>::store(value);
+                inside[i] = (sx >= 0) & (sx < spanX) & (sy >= 0) & (sy < spanY);
+                const int x0 = int(std::min(sx > 0 ? sx : 0.0f, spanX));
+                const int y0 = int(std::min(sy > 0 ? sy : 0.0f, spanY));
+                cellX[i] = x0;
+                cellY[i] = y0;
+                fracX[i] = sx - float(x0);
+                fracY[i] = sy - float(y0);
             }
+            for (int i = 0; i < width; ++i) {
+                if (!inside[i])
+                    continue;
+                const T* s0 = base + int64_t(cellY[i]) * rowStep + int64_t(cellX[i]) * pixelStep + c.source;
+                const T* s1 = s0 + rowStep;
+                n00[i] = float(s0[0]);
+                n01[i] = float(s0[pixelStep]);
+                n10[i] = float(s1[0]);
+                n11[i] = float(s1[pixelStep]);
+            }
+#pragma omp simd
+            for (int i = 0; i < width; ++i) {
+                const float fx = fracX[i], fy = fracY[i];
+                const float top0 = n00[i] * (1 - fx) + n01[i] * fx;
+                const float top1 = n10[i] * (1 - fx) + n11[i] * fx;
+                values[i] = top0 * (1 - fy) + top1 * fy;
+            }
+            if (c.gained) {
+#pragma omp simd
+                for (int i = 0; i < width; ++i)
+                    values[i] = std::min(maximum, values[i] * inverseGains[i]);
+            }
+            T* out = TypedSample<T>(destination, area.left, y, 0) + c.target;
+            const int64_t outStep = destination.pixelStep;
+            for (int i = 0; i < width; ++i)
+                out[i * outStep] = Samples<T>::store(inside[i] ? values[i] : maximum);
         }
     }
 }

@@ -56,8 +56,18 @@ public:
 private:
     void sourcePoints(float u, float v, float points[3][2]) const;
     float computeAutoScale(const IntRect& area) const;
-    void rowPositions(int y, int x0, int x1, std::vector<float>& positions, std::vector<float>& radii) const;
-    float gainAt(float r) const;
+    // The scratch of one row: per pixel its radius, its step in the radial
+    // tables and the fraction to the next step, the source positions of its
+    // channels and the inverse of its vignetting gain.
+    struct RowWork {
+        std::vector<float> radii;
+        std::vector<int> steps;
+        std::vector<float> fractions;
+        std::vector<float> positions;
+        std::vector<float> inverseGains;
+    };
+    void rowPositions(int y, int x0, int x1, RowWork& work) const;
+    void rowInverseGains(int count, RowWork& work) const;
     template <typename T>
     void applyTyped(const BFImageBuffer& source, BFImageBuffer& destination) const;
 
