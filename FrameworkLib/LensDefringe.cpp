@@ -235,6 +235,7 @@ std::vector<float> LensDefringe::EdgeMask(const BFImageBuffer& input, const IntR
         const float* row = above + pw;
         const float* below = row + pw;
         uint8_t* out = &edges[size_t(y) * size_t(ew)];
+#pragma omp simd
         for (int x = 0; x < ew; ++x) {
             const float gx = (above[x + 1] + 2 * row[x + 1] + below[x + 1]) - (above[x - 1] + 2 * row[x - 1] + below[x - 1]);
             const float gy = (below[x - 1] + 2 * below[x] + below[x + 1]) - (above[x - 1] + 2 * above[x] + above[x + 1]);
@@ -251,14 +252,32 @@ std::vector<float> LensDefringe::EdgeMask(const BFImageBuffer& input, const IntR
     for (int y = 0; y < eh; ++y) {
         const uint8_t* e = &edges[size_t(y) * size_t(ew)];
         uint8_t* u = &up[size_t(y) * size_t(ew)];
-        for (int x = 0; x < ew; ++x)
-            u[x] = e[x] ? 0 : y > 0 ? std::min<uint8_t>(uint8_t(u[x - ew] + 1), beyond) : beyond;
+        if (y == 0) {
+            for (int x = 0; x < ew; ++x)
+                u[x] = e[x] ? 0 : beyond;
+            continue;
+        }
+        const uint8_t* previous = u - ew;
+#pragma omp simd
+        for (int x = 0; x < ew; ++x) {
+            const uint8_t grown = uint8_t(previous[x] + 1);
+            u[x] = e[x] ? 0 : (beyond < grown ? beyond : grown);
+        }
     }
     for (int y = eh - 1; y >= 0; --y) {
         const uint8_t* e = &edges[size_t(y) * size_t(ew)];
         uint8_t* d = &down[size_t(y) * size_t(ew)];
-        for (int x = 0; x < ew; ++x)
-            d[x] = e[x] ? 0 : y + 1 < eh ? std::min<uint8_t>(uint8_t(d[x + ew] + 1), beyond) : beyond;
+        if (y + 1 == eh) {
+            for (int x = 0; x < ew; ++x)
+                d[x] = e[x] ? 0 : beyond;
+            continue;
+        }
+        const uint8_t* next = d + ew;
+#pragma omp simd
+        for (int x = 0; x < ew; ++x) {
+            const uint8_t grown = uint8_t(next[x] + 1);
+            d[x] = e[x] ? 0 : (beyond < grown ? beyond : grown);
+        }
     }
 
     // Along each row: the nearest edge within the kernel square, as its
@@ -276,16 +295,25 @@ std::vector<float> LensDefringe::EdgeMask(const BFImageBuffer& input, const IntR
     for (int y = 0; y < height; ++y) {
         const uint8_t* u = &up[size_t(y + h) * size_t(ew)];
         const uint8_t* d = &down[size_t(y + h) * size_t(ew)];
+        float* gRow = g.data();
+#pragma omp simd
         for (int x = 0; x < ew; ++x) {
-            const int rows = std::min(u[x], d[x]);
-            g[size_t(x)] = rows <= h ? float(rows * rows) : kFar;
+            const uint8_t above = u[x], below = d[x];
+            const int rows = below < above ? below : above;
+            const float squared = float(rows * rows);
+            gRow[x] = rows <= h ? squared : kFar;
         }
         std::fill(nearest.begin(), nearest.end(), kFar);
+        float* near = nearest.data();
         for (int k = 0; k <= 2 * h; ++k) {
-            const float* window = g.data() + k;
+            const float* window = gRow + k;
             const float square = squares[size_t(k)];
-            for (int x = 0; x < width; ++x)
-                nearest[size_t(x)] = std::min(nearest[size_t(x)], window[x] + square);
+#pragma omp simd
+            for (int x = 0; x < width; ++x) {
+                // Plain values, not std::min's references: the loop vectorises.
+                const float current = near[x], candidate = window[x] + square;
+                near[x] = candidate < current ? candidate : current;
+            }
         }
         float* out = &mask[size_t(y) * size_t(width)];
         for (int x = 0; x < width; ++x) {
@@ -319,6 +347,42 @@ SampleScale<T> sampleScale(const BFImageBuffer& image)
     }
 }
 
+// Which Lab directions can fall into one of the hue ranges: a direction
+// further than a range's outer half-width (plus a margin far above the
+// rounding of the hue) from every centre has no membership, so its angle
+// need not be taken.
+class HueWindows
+{
+    static constexpr double kHalfTurn = 3.14159265358979323846;
+
+public:
+    HueWindows(const std::vector<std::pair<float, float>>& centresAndOuters)
+    {
+        for (const auto& [centre, outer] : centresAndOuters) {
+            const double reach = double(outer) + 1e-3;
+            windows.push_back({std::cos(double(centre)), std::sin(double(centre)),
+                               reach >= kHalfTurn ? -2.0 : std::cos(reach)});
+        }
+    }
+    bool mayHold(double a, double b) const
+    {
+        // Lab values stay far from overflow, so no hypot is needed.
+        const double length = std::sqrt(a * a + b * b);
+        for (const Window& w : windows)
+            if (a * w.cosine + b * w.sine >= w.limit * length)
+                return true;
+        return false;
+    }
+
+private:
+    struct Window {
+        double cosine;
+        double sine;
+        double limit;
+    };
+    std::vector<Window> windows;
+};
+
 template <typename T>
 T storedSample(float v, const SampleScale<T>& scale)
 {
@@ -349,6 +413,10 @@ void LensDefringe::processRows(const BFImageBuffer& input, const IntRect& imageA
     std::vector<int> columns(static_cast<size_t>(area.Width()));
     for (int i = 0; i < area.Width(); ++i)
         columns[size_t(i)] = reflect(area.left + i, in.left, in.right) - in.left;
+    std::vector<std::pair<float, float>> ranges;
+    for (const HueRange& c : colors)
+        ranges.push_back({c.centre, c.range / 2});
+    const HueWindows windows(ranges);
     for (int k = 0; k < area.Height(); ++k) {
         const int y = area.top + k;
         const In* source = TypedSample<In>(input, in.left, reflect(y, in.top, in.bottom), 0);
@@ -368,8 +436,10 @@ void LensDefringe::processRows(const BFImageBuffer& input, const IntRect& imageA
             if (w > 0) {
                 double lab[3];
                 labOf(rgb, lab);
-                const float hue = wrapped(float(std::atan2(lab[2], lab[1])));
-                w *= hueMembership(hue);
+                if (!colors.empty()) {
+                    const bool inRange = windows.mayHold(lab[1], lab[2]);
+                    w *= inRange ? hueMembership(wrapped(float(std::atan2(lab[2], lab[1])))) : 0.0f;
+                }
                 if (w > 0) {
                     // c' = saturation c w + (1 - w) c, with lightness and hue kept.
                     const double factor = double(saturation) * w + (1 - double(w));
