@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+class Notification;
+class ProgressNotification;
+class QWidget;
+class WindowConfiguration;
+
+// Shows short messages and progress over the main window: places each
+// notification, cascading it away from those already shown, replaces an
+// older message of the same kind, holds back kinds that are switched off,
+// and deletes notifications once they are closed.
+class NotificationManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    NotificationManager(WindowConfiguration* windows, QObject* parent = nullptr);
+
+    void showNotification(const QString& identifier, const QString& text, int durationMs);
+    // Needs the busy indicator of the program's widgets, not built yet: it
+    // shows nothing and says so in the log.
+    void showBusyNotification(const QString& identifier, const QString& text);
+    ProgressNotification* createProgressNotification();
+    void show(Notification* notification);
+    QWidget* primaryWindow() const;
+    void close(const QString& identifier);
+    void closeAll();
+    void setIdentifierEnabled(const QString& identifier, bool enabled);
+    bool isIdentifierEnabled(const QString& identifier) const { return !suppressed_.contains(identifier); }
+    void setEnabled(bool enabled);
+    bool isEnabled() const { return enabled_; }
+
+    QSet<Notification*> shownNotifications() const { return shown_; }
+
+private slots:
+    void onNotificationClosed();
+
+private:
+    QWidget* currentWindow() const;
+    void closeRegistered(const QString& identifier);
+
+    WindowConfiguration* windows_;
+    bool enabled_ = true;
+    QSet<QString> suppressed_;
+    QSet<Notification*> shown_;
+    QHash<Notification*, QString> identifiers_;
+};
