@@ -27,13 +27,14 @@ class NotificationsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        windows.setPrimaryWindow(&window);
         window.resize(800, 600);
         window.move(100, 50);
         window.show();
     }
 
     QMainWindow window;
-    WindowConfiguration windows{&window};
+    WindowConfiguration windows;
     NotificationManager manager{&windows};
 };
 

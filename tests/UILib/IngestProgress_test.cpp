@@ -1,0 +1,83 @@
+// A card copy's progress in a notification, and its cancel.
+#include "IngestProgress.h"
+#include "IngestProgressAbortDelegate.h"
+#include "NotificationManager.h"
+#include "ProgressNotification.h"
+#include "WaitFor.h"
+#include "WindowConfiguration.h"
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QProgressBar>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class IngestProgressTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        windows.setPrimaryWindow(&window);
+        window.show();
+    }
+    // What a worker thread's reports turn into.
+    void report(double d)
+    {
+        progress.abortDelegate()->UpdateProgress(d);
+        waitFor([] { return false; }, 20);
+    }
+
+    QMainWindow window;
+    WindowConfiguration windows;
+    NotificationManager manager{&windows};
+    IngestProgress progress{&manager};
+};
+
+TEST_F(IngestProgressTest, TheBarNeverMovesBackAndOneEndsTheCopy)
+{
+    QSignalSpy began(&progress, &IngestProgress::ingestBegan);
+    QSignalSpy ended(&progress, &IngestProgress::ingestEnded);
+    report(0.2);
+    ASSERT_NE(progress.notification(), nullptr);
+    QProgressBar* bar = progress.notification()->findChild<QProgressBar*>("progressBar");
+    EXPECT_EQ(bar->value(), 20);
+    report(0.5);
+    report(0.4);
+    EXPECT_EQ(bar->value(), 50);
+    report(1.0);
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_EQ(progress.notification(), nullptr);
+
+    // The next copy gets a notification of its own.
+    report(0.1);
+    EXPECT_EQ(began.count(), 2);
+}
+
+TEST_F(IngestProgressTest, AFatalErrorWithoutANotificationShowsNothing)
+{
+    progress.abortDelegate()->fatalErrorRequested("The card was removed");
+    waitFor([] { return false; }, 20);
+    EXPECT_EQ(progress.notification(), nullptr);
+    EXPECT_TRUE(manager.shownNotifications().isEmpty());
+}
+
+TEST_F(IngestProgressTest, CancellingReachesTheWorkersAndTheEndSaysCancelled)
+{
+    bool workerCancelled = false;
+    QObject::connect(progress.abortDelegate(), &IngestProgressAbortDelegate::abortRequested,
+                     [&workerCancelled] { workerCancelled = true; });
+    progress.showStatus("Copying 3 files...");
+    ProgressNotification* shown = progress.notification();
+    ASSERT_NE(shown, nullptr);
+    shown->cancelClicked();
+    EXPECT_TRUE(workerCancelled);
+    EXPECT_TRUE(progress.abortDelegate()->AbortRequested());
+    report(1.0);
+    EXPECT_EQ(shown->findChild<QLabel*>("statusMessage")->text(), "Cancelled");
+    EXPECT_FALSE(progress.abortDelegate()->AbortRequested());
+}
+
+} // namespace
