@@ -238,6 +238,29 @@ QSet<QString> MediaItemsPool::virtualPathFolders(const VirtualPath& vp, bool rec
     return current->virtualPathFolders(vp, recursive, more, m_urgent != 0, watcher);
 }
 
+OrderedMediaCollection MediaItemsPool::watchPath(const VirtualPath& vp, bool recursive, bool* complete)
+{
+    bool more = true;
+    OrderedMediaCollection items = virtualPathItems(vp, recursive, &more);
+    if (complete)
+        *complete = isUsable(vp) && pool() && !more;
+    return items;
+}
+
+OrderedMediaCollection MediaItemsPool::mediaItemsForPath(const VirtualPath& vp, bool recursive, bool* complete)
+{
+    return cachedVirtualPathItems(vp, recursive, complete);
+}
+
+MediaCollectionKey MediaItemsPool::paramsForSource(MediaItemPropertyID property, const UniPath& scope)
+{
+    const MediaCollectionParams params = pathCollectionParams(property, scope);
+    MediaCollectionKey key;
+    key.property = params.sortProperty;
+    key.value = params.fixedKeyValue;
+    return key;
+}
+
 void MediaItemsPool::onVirtualPathFoldersLoaded(VirtualPath vp, bool, MediaList, bool more)
 {
     if (!more)

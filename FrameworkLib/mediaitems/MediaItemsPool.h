@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AbstractMediaItemsPoolPrivate.h"
+#include "MediaCollectionKey.h"
 #include "MediaCollectionParams.h"
 #include "MediaParams.h"
 #include "OrderedMediaCollection.h"
@@ -63,10 +64,20 @@ public:
     // The folders that hold the path's items; when *more, the rest is
     // loaded and virtualPathFoldersLoaded says when it is in memory.
     QSet<QString> virtualPathFolders(const VirtualPath& vp, bool recursive, bool* more = nullptr);
+    // A model's source: as virtualPathItems, *complete telling whether the
+    // answer is the whole source. An empty path only stops the listing
+    // before (an empty collection).
+    OrderedMediaCollection watchPath(const VirtualPath& vp, bool recursive, bool* complete = nullptr);
+    // What the pool holds for the path now, without watching or loading.
+    OrderedMediaCollection mediaItemsForPath(const VirtualPath& vp, bool recursive, bool* complete = nullptr);
+    // The sort property and fixed key of a collection of the scope sorted
+    // by the property (see pathCollectionParams).
+    static MediaCollectionKey paramsForSource(MediaItemPropertyID property, const UniPath& scope);
     // An object with a slot inspect(MediaList) that sees every list of
     // items a path load brings into the pool; the facade owns it (null
-    // removes the one before).
+    // removes the one before). setItemsWatcher is the same.
     void setInspector(QObject* inspector);
+    void setItemsWatcher(QObject* watcher) { setInspector(watcher); }
     QObject* inspector() const { return m_inspector; }
     // Every item of the item's file, through a request of the pool's (null
     // when there is no pool or it cannot answer such requests).

@@ -2,7 +2,6 @@
 
 #include "FilterSortSettings.h"
 #include "ImageMediaItem.h"
-#include "LogToConsole.h"
 #include "MediaItemsCountTracker.h"
 #include "MediaItemsPool.h"
 #include "MediaItemsSelectionModel.h"
@@ -63,6 +62,8 @@ MediaItemsModel::MediaItemsModel(int trackAllMediaItems, QObject* parent)
 
     connect(m_pool, &MediaItemsPool::moreMediaItems, this, &MediaItemsModel::onMoreMediaItems);
     connect(m_pool, &MediaItemsPool::mediaItemsFound, this, &MediaItemsModel::onMediaItemsFound);
+    connect(m_pool, &MediaItemsPool::mediaItemsFilteredIn, this, &MediaItemsModel::onMediaItemsFilteredIn);
+    connect(m_pool, &MediaItemsPool::mediaItemsFilteredOut, this, &MediaItemsModel::onMediaItemsFilteredOut);
     if (m_trackAllMediaItems == 0)
         connect(m_pool, &MediaItemsPool::mediaItemAdded, this, &MediaItemsModel::onMediaItemAdded);
     connect(m_selectionModel, &QItemSelectionModel::currentChanged, this, &MediaItemsModel::onCurrentChanged);
@@ -533,12 +534,9 @@ void MediaItemsModel::setItemsWatcher(QObject* watcher)
 {
     if (!watcher || !acceptsItemsWatcher(watcher))
         return;
-    // The pool client has no place for an outside watcher yet; the object
-    // is kept alive with the pool client so that it is freed with it.
-    LogToConsole(QStringLiteral("[Warning] - MediaItemsModel::setItemsWatcher: the pool client does not hand "
-                                "item notices to an outside watcher; %1 is kept but not fed")
-                     .arg(watcher->metaObject()->className()));
-    watcher->setParent(m_pool);
+    // The pool client owns it from now on and shows it every list of
+    // items a path load brings.
+    m_pool->setItemsWatcher(watcher);
 }
 
 bool MediaItemsModel::hasUnsavedChanges() const
@@ -573,6 +571,18 @@ void MediaItemsModel::onMediaItemsFound(UniPath path, QSet<QUuid> mis)
 {
     applySearchResults(path, mis);
     emit searchEnded();
+}
+
+void MediaItemsModel::onMediaItemsFilteredIn(UniPath path, QString folder, MediaList mis, QVariant data)
+{
+    if (!mis.isEmpty())
+        addFilteredInMediaItems(path, folder, mis, data);
+}
+
+void MediaItemsModel::onMediaItemsFilteredOut(UniPath path, QString folder, MediaList mis, QVariant data)
+{
+    if (!mis.isEmpty())
+        removeFilteredOutMediaItems(path, folder, mis, data);
 }
 
 void MediaItemsModel::applySearchResults(const UniPath&, const QSet<QUuid>&) {}

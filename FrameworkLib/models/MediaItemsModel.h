@@ -372,6 +372,8 @@ private slots:
     void onMediaItemAdded(MediaItemPtr mi);
     void onMoreMediaItems(VirtualPath vp, MediaList mis, bool more);
     void onMediaItemsFound(UniPath path, QSet<QUuid> mis);
+    void onMediaItemsFilteredIn(UniPath path, QString folder, MediaList mis, QVariant data);
+    void onMediaItemsFilteredOut(UniPath path, QString folder, MediaList mis, QVariant data);
     void onCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
 
 private:

@@ -283,11 +283,14 @@ MediaList OrderedMediaItemsModel::loadSourceItems(const UniPath& source)
         bool more = false;
         return pool()->watchFolderMediaItems(source.folder(), source.flag() != 0, &more);
     }
-    if (source.kind() == UniPath::VirtualPathKind)
-        LogToConsole(QStringLiteral("[Error] - OrderedMediaItemsModel::reload: the pool client cannot load the "
-                                    "items of a virtual path yet; %1 shows no items")
-                         .arg(source.virtualPath().toString()));
-    return {};
+    // A path source (or none, which only stops the listing before): what
+    // the pool holds now; the rest arrives as batches of the path.
+    bool complete = false;
+    const OrderedMediaCollection held = pool()->watchPath(source.virtualPath(), false, &complete);
+    MediaList items;
+    for (int i = 0; i < held.size(); ++i)
+        items << held.atFlat(i);
+    return items;
 }
 
 bool OrderedMediaItemsModel::inSourceScope(const MediaItem& item) const
@@ -474,10 +477,17 @@ void OrderedMediaItemsModel::removeMediaItems(const MediaList& items)
         updateTotal();
 }
 
-void OrderedMediaItemsModel::addFilteredInMediaItems(const UniPath&, const QString&, const MediaList& items,
+void OrderedMediaItemsModel::addFilteredInMediaItems(const UniPath& path, const QString&, const MediaList& items,
                                                      const QVariant& data)
 {
-    if (data.userType() != qMetaTypeId<QUuid>() || !isSearchActive())
+    if (data.userType() != qMetaTypeId<QUuid>()) {
+        // Images that entered the smart collection shown, before the
+        // catalog has their change.
+        if (isDynamicSource(path))
+            addMediaItems(items);
+        return;
+    }
+    if (!isSearchActive())
         return;
     for (const MediaItemPtr& item : items)
         if (item)
@@ -486,15 +496,26 @@ void OrderedMediaItemsModel::addFilteredInMediaItems(const UniPath&, const QStri
     updateFilter();
 }
 
-void OrderedMediaItemsModel::removeFilteredOutMediaItems(const UniPath&, const QString&, const MediaList& items,
+void OrderedMediaItemsModel::removeFilteredOutMediaItems(const UniPath& path, const QString&, const MediaList& items,
                                                          const QVariant& data)
 {
-    if (data.userType() != qMetaTypeId<QUuid>() || !isSearchActive())
+    if (data.userType() != qMetaTypeId<QUuid>()) {
+        if (isDynamicSource(path))
+            removeMediaItems(items);
+        return;
+    }
+    if (!isSearchActive())
         return;
     for (const MediaItemPtr& item : items)
         if (item)
             m_searchResultIds.remove(item->id());
     updateFilter();
+}
+
+bool OrderedMediaItemsModel::isDynamicSource(const UniPath& path) const
+{
+    return m_source.kind() == UniPath::VirtualPathKind && m_source.virtualPath().isDynamic()
+        && path.kind() == UniPath::VirtualPathKind && path.virtualPath() == m_source.virtualPath();
 }
 
 // ---------------------------------------------------------------- item changes

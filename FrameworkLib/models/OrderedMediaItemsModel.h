@@ -108,6 +108,8 @@ private:
     // property and grouping the shown order is kept and newcomers merged in;
     // otherwise the source is sorted anew.
     OrderedMediaCollection targetFor(const MediaCollectionParams& params) const;
+    // The notice is about the smart collection this model shows.
+    bool isDynamicSource(const UniPath& path) const;
     bool inSourceScope(const MediaItem& item) const;
     bool isSearchActive() const;
     void addSourceItem(const MediaItemPtr& item);
