@@ -407,19 +407,21 @@ ReadImageResult JpegImageIO2::decodeJpeg(const QVariant& source,
     return result;
 }
 
-ReadImageResult JpegImageIO2::checkJpegFile(const QString& path, bool checkPixelCount)
+namespace {
+
+// The header check over a source that setSource gives the decompressor.
+template <typename SetSource>
+ReadImageResult checkJpegHeader(SetSource setSource, bool checkPixelCount, QSize* imageSize)
 {
     ReadImageResult result;
     Decompressor d;
     jpeg_decompress_struct& cinfo = d.cinfo;
     try {
         d.create();
-        d.file = openForReading(path);
-        if (!d.file) {
+        if (!setSource(d)) {
             result.fail(Reason::CorruptData, Info::HeaderUnreadable);
             return result;
         }
-        jpeg_stdio_src(&cinfo, d.file);
         if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) {
             result.fail(Reason::CorruptData, Info::HeaderUnreadable);
             return result;
@@ -428,6 +430,9 @@ ReadImageResult JpegImageIO2::checkJpegFile(const QString& path, bool checkPixel
         result.fail(Reason::CorruptData, Info::HeaderUnreadable);
         return result;
     }
+    if (imageSize && cinfo.image_width <= unsigned(std::numeric_limits<int>::max())
+        && cinfo.image_height <= unsigned(std::numeric_limits<int>::max()))
+        *imageSize = QSize(int(cinfo.image_width), int(cinfo.image_height));
     if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK) {
         result.fail(Reason::Unsupported, Info::UnsupportedColorLayout);
         return result;
@@ -442,12 +447,40 @@ ReadImageResult JpegImageIO2::checkJpegFile(const QString& path, bool checkPixel
         result.fail(Reason::Unsupported, Info::UnsupportedColorLayout);
         return result;
     }
-    if (checkPixelCount && pixelCount(cinfo.image_width, cinfo.image_height) > kMaxPixels) {
+    if (checkPixelCount && pixelCount(cinfo.image_width, cinfo.image_height) > ImageIO2::kMaxPixels) {
         result.fail(Reason::Unsupported, Info::TooManyPixels);
         return result;
     }
     result.set(GenericResultCode::Succeeded);
     return result;
+}
+
+} // namespace
+
+ReadImageResult JpegImageIO2::checkJpegFile(const QString& path, bool checkPixelCount)
+{
+    return checkJpegHeader(
+        [&path](Decompressor& d) {
+            d.file = openForReading(path);
+            if (!d.file)
+                return false;
+            jpeg_stdio_src(&d.cinfo, d.file);
+            return true;
+        },
+        checkPixelCount, nullptr);
+}
+
+ReadImageResult JpegImageIO2::checkJpegData(const unsigned char* data, qint64 size, bool checkPixelCount,
+                                            QSize* imageSize)
+{
+    return checkJpegHeader(
+        [data, size](Decompressor& d) {
+            if (!data || size <= 0 || quint64(size) > quint64(std::numeric_limits<unsigned long>::max()))
+                return false;
+            jpeg_mem_src(&d.cinfo, data, (unsigned long)size);
+            return true;
+        },
+        checkPixelCount, imageSize);
 }
 
 ReadImageResult JpegImageIO2::readImageSize(QSize& size, bool applyOrientation)

@@ -66,6 +66,10 @@ public:
     // Header-only check: a readable header of a grey or RGB image, and with
     // checkPixelCount no more than kMaxPixels pixels.
     static ReadImageResult checkJpegFile(const QString& path, bool checkPixelCount);
+    // The same check of a whole file held in memory; imageSize, when given,
+    // receives the image's size as stored whenever the header reads.
+    static ReadImageResult checkJpegData(const unsigned char* data, qint64 size, bool checkPixelCount,
+                                         QSize* imageSize = nullptr);
 
     // Compresses image (grey or RGB) and writes it with its metadata to
     // destination. sourcePath names the file whose compression tables are

@@ -56,10 +56,15 @@ bool isFresh(const QString& sidecarPath, const QString& imagePath)
 
 // The size the image's reader finds, else the one Exiv2 found while reading
 // the metadata.
-ImageDimensions fromImageFile(const Exiv2::Image& image, const QString& imagePath)
+ImageDimensions fromImageFile(const Exiv2::Image& image, const QString& imagePath, const QSize& headerSize)
 {
     ImageDimensions result;
     result.orientation = exifOrientation(image);
+    if (headerSize.width() > 0 && headerSize.height() > 0) {
+        result.width = headerSize.width();
+        result.height = headerSize.height();
+        return result;
+    }
     QSize size;
     if (std::shared_ptr<ImageIO2> reader = ImageIO2::create(imagePath)) {
         if (reader->readImageSize(size, false).Succeeded() && size.width() > 0 && size.height() > 0) {
@@ -78,13 +83,13 @@ ImageDimensions fromImageFile(const Exiv2::Image& image, const QString& imagePat
 } // namespace
 
 ImageDimensions ImageDimensions::read(const Exiv2::Image& metadata, int version, const QString& sidecarPath,
-                                      const QString& imagePath)
+                                      const QString& imagePath, const ImageFile& imageFile)
 {
     ImageDimensions result;
     try {
         result.orientation = exifOrientation(metadata);
         if (version == BFXmpPathInfo::XmpNone)
-            return fromImageFile(metadata, imagePath);
+            return fromImageFile(metadata, imagePath, imageFile.headerSize);
         if (version != BFXmpPathInfo::XmpBaseName && version != BFXmpPathInfo::XmpMigrationFormer
             && version != BFXmpPathInfo::XmpMigrationCurrent) {
             const Exiv2::XmpData& xmp = metadata.xmpData();
@@ -96,10 +101,10 @@ ImageDimensions ImageDimensions::read(const Exiv2::Image& metadata, int version,
                     return result;
             }
         }
-        MetaDataIO::ImagePtr image = MetaDataIO::OpenExiv(imagePath);
+        MetaDataIO::ImagePtr image = imageFile.open ? imageFile.open() : MetaDataIO::OpenExiv(imagePath);
         if (!image)
             return result;
-        return fromImageFile(*image, imagePath);
+        return fromImageFile(*image, imagePath, imageFile.headerSize);
     } catch (...) {
         result.width = -1;
         result.height = -1;

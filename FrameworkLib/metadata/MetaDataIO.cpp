@@ -114,6 +114,11 @@ MetaDataIO::ImagePtr MetaDataIO::OpenExiv(const QString& path)
     return readOpened(std::move(image));
 }
 
+bool MetaDataIO::ReadsInBlocks(const QString& path)
+{
+    return useBlockFile(path);
+}
+
 MetaDataIO::ImagePtr OpenExivFromMemory(const unsigned char* data, long size)
 {
     if (!data || size <= 0)

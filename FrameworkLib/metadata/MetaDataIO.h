@@ -54,12 +54,17 @@ public:
     // any failure, and for anything but a non-empty regular file (sidecars
     // up to 64 MB). Uses no state of an object; safe on any thread.
     static ImagePtr OpenExiv(const QString& path);
+    // Whether OpenExiv reads the file at path in blocks (files on network
+    // and removable volumes, unless the user switched that off).
+    static bool ReadsInBlocks(const QString& path);
 
     // The content hash sidecars record: a name-based (SHA-1) UUID of "1",
     // the file size and either the whole file (below 641 bytes) or five
     // 128-byte samples spread over it. A file that cannot be read hashes its
     // path instead. Reproduced byte for byte across versions.
     static QUuid ComputeImageHash(const QString& path);
+    // The same hash of a whole file held in memory.
+    static QUuid ComputeImageHash(const unsigned char* data, qint64 size);
     // The image hash recorded in the metadata's own XMP ("image_hash");
     // null when there is none or image is null.
     static QUuid ReadImageHash(const Exiv2::Image* image);

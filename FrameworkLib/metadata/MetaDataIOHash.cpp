@@ -55,6 +55,22 @@ QUuid MetaDataIO::ComputeImageHash(const QString& path)
     return hash.isNull() ? QUuid::createUuid() : hash;
 }
 
+QUuid MetaDataIO::ComputeImageHash(const unsigned char* data, qint64 size)
+{
+    if (!data || size < 0)
+        size = 0;
+    const char* bytes = reinterpret_cast<const char*>(data);
+    QByteArray hashed = "1" + QByteArray::number(size);
+    if (size >= kSmallestSampled) {
+        for (qint64 offset : sampleOffsets(size))
+            hashed.append(bytes + offset, int(kSampleSize));
+    } else if (size > 0) {
+        hashed.append(bytes, int(size));
+    }
+    const QUuid hash = QUuid::createUuidV5(QUuid(), hashed);
+    return hash.isNull() ? QUuid::createUuid() : hash;
+}
+
 QUuid MetaDataIO::ReadImageHash(const Exiv2::Image* image)
 {
     if (!image)

@@ -13,10 +13,12 @@
 #include "JpegImageIO2.h"
 #include "LensNameResolution.h"
 #include "LogToConsole.h"
+#include "MappedImageFile.h"
 #include "MediaItemPropertyID.h"
 #include "MetadataLookup.h"
 #include "PathLock.h"
 #include "RawCaptureValues.h"
+#include "TiffImageIO2.h"
 #include "VideoIO2.h"
 #include "VirtualCopiesFromSidecar.h"
 #include "VirtualMediaItem.h"
@@ -110,6 +112,22 @@ struct Read
     bool notSupported = false;
     bool mergeFlag = false;
     RawCaptureValues raw;
+    // The image file opened once for the whole read; not mapped when it is
+    // read in blocks or cannot be mapped, and then everything reads by path.
+    const MappedImageFile* imageFile = nullptr;
+    // The image's size from its header, once a check has read it.
+    QSize headerSize;
+
+    MetaDataIO::ImagePtr openImageFile() const
+    {
+        return imageFile->isMapped() ? OpenExivFromMemory(imageFile->data(), long(imageFile->size()))
+                                     : MetaDataIO::OpenExiv(source->imagePath);
+    }
+    QDateTime imageLastModified() const
+    {
+        return imageFile->isMapped() ? imageFile->lastModified() : QFileInfo(source->imagePath).lastModified().toUTC();
+    }
+    QDateTime imageBirthTime() const;
 
     void setValidity(int validity) const { item->setProperty(MPR_FileValidity, validity); }
     ImageMediaItemMetadata metadata() const { return image->metadata(); }
@@ -117,9 +135,11 @@ struct Read
     void setUncroppedSize(const QSize& size) const { image->setProperty(MPR_UncroppedSize, size); }
 };
 
-QDateTime fileBirthTime(const QString& path)
+QDateTime Read::imageBirthTime() const
 {
-    const QFileInfo info(path);
+    if (imageFile->isMapped())
+        return imageFile->birthTime();
+    const QFileInfo info(source->imagePath);
     const QDateTime birth = info.birthTime();
     return (birth.isValid() ? birth : info.lastModified()).toUTC();
 }
@@ -166,7 +186,9 @@ void readCameraAndChecks(Read& read, const Exiv2::Image& source)
         }
     }
     if (read.fileType == kJpeg) {
-        const ReadImageResult check = JpegImageIO2::checkJpegFile(read.source->imagePath, true);
+        const ReadImageResult check = read.imageFile->isMapped()
+            ? JpegImageIO2::checkJpegData(read.imageFile->data(), read.imageFile->size(), true, &read.headerSize)
+            : JpegImageIO2::checkJpegFile(read.source->imagePath, true);
         if (!check.Succeeded()) {
             int validity = 3;
             if (check.failInfo == ReadImageFailInfo::UnsupportedColorLayout)
@@ -183,8 +205,16 @@ void readCameraAndChecks(Read& read, const Exiv2::Image& source)
 bool readSizeAndOrientation(Read& read, const Exiv2::Image& source)
 {
     const Exiv2::ExifData& exif = source.exifData();
-    ImageDimensions dimensions =
-        ImageDimensions::read(source, read.source->version, read.source->readPath, read.source->imagePath);
+    if (read.fileType == kTiff && read.imageFile->isMapped()) {
+        const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(read.imageFile->data()),
+                                                         int(std::min<qint64>(read.imageFile->size(), INT_MAX)));
+        TiffImageIO2::readImageSizeFromMemory(bytes, read.headerSize);
+    }
+    ImageDimensions::ImageFile imageFile;
+    imageFile.open = [&read]() { return read.openImageFile(); };
+    imageFile.headerSize = read.headerSize;
+    ImageDimensions dimensions = ImageDimensions::read(source, read.source->version, read.source->readPath,
+                                                       read.source->imagePath, imageFile);
     if (dimensions.width < 1 || dimensions.height < 1) {
         const Exiv2::Exifdatum* x = presentExif(exif, "Exif.Photo.PixelXDimension");
         const Exiv2::Exifdatum* y = presentExif(exif, "Exif.Photo.PixelYDimension");
@@ -289,7 +319,7 @@ void readCaptureData(Read& read, const Exiv2::Image& source)
     const RawCaptureValues& raw = read.raw;
     ImageMediaItemMetadata values = read.metadata();
     if (exif.empty() && !raw.ok) {
-        values.captureTime = fileBirthTime(read.source->imagePath);
+        values.captureTime = read.imageBirthTime();
         read.store(values);
         return;
     }
@@ -332,8 +362,8 @@ void readCaptureData(Read& read, const Exiv2::Image& source)
     if (!original.isValid() && modified.isValid())
         original = modified;
     if (!original.isValid() || !modified.isValid()) {
-        modified = QFileInfo(read.source->imagePath).lastModified().toUTC();
-        original = fileBirthTime(read.source->imagePath);
+        modified = read.imageLastModified();
+        original = read.imageBirthTime();
     }
     read.item->setEditTime(modified);
     values.captureTime = original;
@@ -607,9 +637,12 @@ int pushMetaData(VirtualMediaItem& virtualItem, ReadSource& source)
         return 0;
     }
 
+    const MappedImageFile imageFile(MetaDataIO::ReadsInBlocks(source.imagePath) ? QString() : source.imagePath);
+    read.imageFile = &imageFile;
     try {
         MediaFile& file = read.item->mediaFile();
-        const QUuid contentHash = MetaDataIO::ComputeImageHash(source.imagePath);
+        const QUuid contentHash = imageFile.isMapped() ? MetaDataIO::ComputeImageHash(imageFile.data(), imageFile.size())
+                                                       : MetaDataIO::ComputeImageHash(source.imagePath);
         file.setHash(contentHash);
         read.fileType = fileTypeForPath(source.imagePath);
         const bool videoWithoutSidecar = read.fileType == kVideo && source.version == BFXmpPathInfo::XmpNone;
@@ -618,7 +651,9 @@ int pushMetaData(VirtualMediaItem& virtualItem, ReadSource& source)
         else if (read.fileType == kVudivoder)
             file.setMediaKind(MediaFile::kVudivoderDocument);
 
-        MetaDataIO::ImagePtr metadata = videoWithoutSidecar ? nullptr : MetaDataIO::OpenExiv(source.readPath);
+        MetaDataIO::ImagePtr metadata;
+        if (!videoWithoutSidecar)
+            metadata = source.readPath == source.imagePath ? read.openImageFile() : MetaDataIO::OpenExiv(source.readPath);
         if (!metadata) {
             if (read.fileType == kVideo) {
                 QSize size;
@@ -632,7 +667,7 @@ int pushMetaData(VirtualMediaItem& virtualItem, ReadSource& source)
                 return 0;
             }
             // A sidecar that does not read gives way to the image file.
-            if (source.version == BFXmpPathInfo::XmpNone || read.fileType == kVideo || !(metadata = MetaDataIO::OpenExiv(source.imagePath))) {
+            if (source.version == BFXmpPathInfo::XmpNone || read.fileType == kVideo || !(metadata = read.openImageFile())) {
                 if (!read.notSupported)
                     read.setValidity(1);
                 return 0;
@@ -644,7 +679,7 @@ int pushMetaData(VirtualMediaItem& virtualItem, ReadSource& source)
             source.readPath = source.imagePath;
             source.version = BFXmpPathInfo::XmpNone;
         } else if (source.version == BFXmpPathInfo::XmpBaseName || isMigrationSidecar(source.version)) {
-            if (MetaDataIO::ImagePtr image = MetaDataIO::OpenExiv(source.imagePath)) {
+            if (MetaDataIO::ImagePtr image = read.openImageFile()) {
                 addMissingIptc(image->iptcData(), metadata->iptcData());
                 addMissingXmp(image->xmpData(), metadata->xmpData());
                 addMissingExif(image->exifData(), metadata->exifData());
@@ -682,7 +717,7 @@ int pushMetaData(VirtualMediaItem& virtualItem, ReadSource& source)
             const Exiv2::Xmpdatum* format = ownXmp(metadata->xmpData(), "bf_version");
             read.mergeFlag = !(format && datumLong(*format) == kCompleteSidecarFormat);
             if (read.mergeFlag) {
-                if (MetaDataIO::ImagePtr image = MetaDataIO::OpenExiv(source.imagePath))
+                if (MetaDataIO::ImagePtr image = read.openImageFile())
                     addMissingExif(image->exifData(), metadata->exifData());
             }
         }

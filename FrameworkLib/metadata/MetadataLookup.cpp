@@ -8,39 +8,98 @@
 #pragma GCC diagnostic pop
 
 #include <cmath>
+#include <string>
+#include <unordered_map>
 
 namespace {
 
-template <typename Datum, typename Data, typename Key>
-const Datum* present(const Data& data, const char* key)
+// Parsing a key text looks its tag or namespace up in Exiv2's tables, which
+// costs more than the search itself; each thread keeps what its keys parsed
+// to. Keys that do not parse are not kept, so a namespace registered later
+// is found then. The number kept is bounded, as element keys are many.
+constexpr size_t kMostKeysKept = 4096;
+
+struct ExifTag
 {
-    if (data.empty() || !key)
-        return nullptr;
+    uint16_t tag = 0;
+    int ifd = 0;
+};
+
+template <typename Parsed, typename Parse>
+const Parsed* parsedKey(std::unordered_map<std::string, Parsed>& kept, const char* key, Parse parse)
+{
+    const auto known = kept.find(key);
+    if (known != kept.end())
+        return &known->second;
+    Parsed parsed;
     try {
-        const auto it = data.findKey(Key(key));
-        if (it == data.end() || it->size() == 0)
-            return nullptr;
-        return &*it;
+        parsed = parse();
     } catch (...) {
         return nullptr;
     }
+    if (kept.size() >= kMostKeysKept)
+        kept.clear();
+    return &kept.emplace(key, parsed).first->second;
+}
+
+// The first datum with the key, as findKey finds it; null when its value is empty.
+template <typename Datum, typename Data, typename Matches>
+const Datum* firstPresent(const Data& data, Matches matches)
+{
+    for (const auto& datum : data) {
+        if (matches(datum))
+            return datum.size() != 0 ? &datum : nullptr;
+    }
+    return nullptr;
 }
 
 } // namespace
 
 const Exiv2::Exifdatum* presentExif(const Exiv2::ExifData& exif, const char* key)
 {
-    return present<Exiv2::Exifdatum, Exiv2::ExifData, Exiv2::ExifKey>(exif, key);
+    if (exif.empty() || !key)
+        return nullptr;
+    thread_local std::unordered_map<std::string, ExifTag> kept;
+    const ExifTag* parsed = parsedKey(kept, key, [key] {
+        const Exiv2::ExifKey exifKey(key);
+        return ExifTag{exifKey.tag(), exifKey.ifdId()};
+    });
+    if (!parsed)
+        return nullptr;
+    // A key's text follows from its tag and group, so comparing those finds
+    // the same datum without spelling out every datum's key.
+    return firstPresent<Exiv2::Exifdatum>(exif, [parsed](const Exiv2::Exifdatum& datum) {
+        return datum.tag() == parsed->tag && datum.ifdId() == parsed->ifd;
+    });
 }
 
 const Exiv2::Xmpdatum* presentXmp(const Exiv2::XmpData& xmp, const char* key)
 {
-    return present<Exiv2::Xmpdatum, Exiv2::XmpData, Exiv2::XmpKey>(xmp, key);
+    if (xmp.empty() || !key)
+        return nullptr;
+    thread_local std::unordered_map<std::string, std::string> kept;
+    const std::string* parsed = parsedKey(kept, key, [key] { return Exiv2::XmpKey(key).key(); });
+    if (!parsed)
+        return nullptr;
+    try {
+        return firstPresent<Exiv2::Xmpdatum>(xmp, [parsed](const Exiv2::Xmpdatum& datum) { return datum.key() == *parsed; });
+    } catch (...) {
+        return nullptr;
+    }
 }
 
 const Exiv2::Iptcdatum* presentIptc(const Exiv2::IptcData& iptc, const char* key)
 {
-    return present<Exiv2::Iptcdatum, Exiv2::IptcData, Exiv2::IptcKey>(iptc, key);
+    if (iptc.empty() || !key)
+        return nullptr;
+    try {
+        const auto it = iptc.findKey(Exiv2::IptcKey(key));
+        if (it == iptc.end() || it->size() == 0)
+            return nullptr;
+        return &*it;
+    } catch (...) {
+        return nullptr;
+    }
 }
 
 QString datumText(const Exiv2::Metadatum& datum)

@@ -205,22 +205,29 @@ QString applicationSupportFolder()
 
 bool isRemovableVolumePath(const QString& path)
 {
+    // Finding the mount point reads the whole mount table; the device number
+    // of the path names its volume as well and costs one stat, so answers
+    // are kept per device.
+    struct stat status;
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return false;
+    static QMutex mutex;
+    static QHash<quint64, bool> byDevice;
+    {
+        QMutexLocker locker(&mutex);
+        const auto known = byDevice.constFind(quint64(status.st_dev));
+        if (known != byDevice.constEnd())
+            return known.value();
+    }
+
     const QStorageInfo storage(path);
     if (!storage.isValid())
         return false;
     const QString root = storage.rootPath();
-    if (root.isEmpty() || root == QLatin1String("/"))
-        return false;
-
-    static QMutex mutex;
-    static QHash<QString, bool> cache;
+    const bool removable = !root.isEmpty() && root != QLatin1String("/")
+        && PlatformDetail::isRemovableBlockDevice(QFile::decodeName(storage.device()), QStringLiteral("/sys"));
     QMutexLocker locker(&mutex);
-    const auto cached = cache.constFind(root);
-    if (cached != cache.constEnd())
-        return cached.value();
-    const bool removable = PlatformDetail::isRemovableBlockDevice(QFile::decodeName(storage.device()),
-                                                                  QStringLiteral("/sys"));
-    cache.insert(root, removable);
+    byDevice.insert(quint64(status.st_dev), removable);
     return removable;
 }
 

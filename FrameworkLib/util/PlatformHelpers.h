@@ -54,7 +54,7 @@ QString hardwareDescription();
 QString applicationSupportFolder();
 
 // Whether the path lies on a removable or USB volume. The answer is cached
-// per mount point for the process lifetime. False for paths on the system
+// per volume (device number) for the process lifetime. False for paths on the system
 // volume and for volumes whose device cannot be found.
 bool isRemovableVolumePath(const QString& path);
 

@@ -77,7 +77,10 @@ void expectHandled(const QByteArray& bytes, const QString& file, bool mayDecode)
     }
     QSize size;
     JpegImageIO2(file).readImageSize(size, true);
-    JpegImageIO2::checkJpegFile(file, true);
+    // The header check of the bytes in memory gives the file check's verdict.
+    const ReadImageResult check = JpegImageIO2::checkJpegFile(file, true);
+    EXPECT_EQ(JpegImageIO2::checkJpegData(reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size(), true),
+              check);
 }
 
 struct Damage {
@@ -160,6 +163,12 @@ TEST(JpegHugeDimensions, FullSizeReadIsRefusedBeforeAllocating)
     ASSERT_TRUE(writeFile(dir.filePath("huge.jpg"), bytes));
     const ReadImageResult check = JpegImageIO2::checkJpegFile(dir.filePath("huge.jpg"), true);
     EXPECT_EQ(check.failInfo, ReadImageFailInfo::TooManyPixels);
+    QSize stored;
+    EXPECT_EQ(JpegImageIO2::checkJpegData(reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size(),
+                                          true, &stored)
+                  .failInfo,
+              ReadImageFailInfo::TooManyPixels);
+    EXPECT_EQ(stored, QSize(60000, 60000));
 }
 
 TEST(JpegHugeDimensions, ProgressiveFilesAreRefusedAtAnyScale)

@@ -354,19 +354,40 @@ TEST_F(JpegReadTest, CmykIsUnsupported)
 {
     EncodeOptions options;
     options.components = 4;
-    const QString file = writeBytes("cmyk.jpg", encode(options));
+    const QByteArray bytes = encode(options);
+    const QString file = writeBytes("cmyk.jpg", bytes);
     BFImageBufferPtr output;
     const ReadImageResult expected(GenericResultCode::Failed, ReadImageSuccessInfo::NoInfo,
                                    ReadImageFailReason::Unsupported, ReadImageFailInfo::UnsupportedColorLayout);
     EXPECT_EQ(read(file, output), expected);
     EXPECT_FALSE(output);
     EXPECT_EQ(JpegImageIO2::checkJpegFile(file, true), expected);
+    QSize stored;
+    EXPECT_EQ(JpegImageIO2::checkJpegData(reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size(),
+                                          true, &stored),
+              expected);
+    EXPECT_EQ(stored, QSize(64, 48));
 }
 
 TEST_F(JpegReadTest, HeaderCheckAcceptsGoodFiles)
 {
     EXPECT_EQ(JpegImageIO2::checkJpegFile(writeBytes("good.jpg", encode({})), true).code,
               GenericResultCode::Succeeded);
+    for (int components : {1, 3}) {
+        EncodeOptions options;
+        options.width = 70;
+        options.height = 30;
+        options.components = components;
+        const QByteArray bytes = encode(options);
+        QSize stored;
+        EXPECT_EQ(JpegImageIO2::checkJpegData(reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size(),
+                                              true, &stored)
+                      .code,
+                  GenericResultCode::Succeeded)
+            << components;
+        EXPECT_EQ(stored, QSize(70, 30));
+    }
+    EXPECT_FALSE(JpegImageIO2::checkJpegData(nullptr, 0, true).Succeeded());
 }
 
 TEST_F(JpegReadTest, MissingFileFailsWithoutImage)

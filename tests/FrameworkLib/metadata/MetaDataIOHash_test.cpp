@@ -44,6 +44,10 @@ TEST(ComputeImageHash, SmallFilesWholeLargerOnesByFiveSamples)
         const QString path = dir.filePath(QString::fromLatin1(c.name));
         ASSERT_TRUE(MetadataTestFiles::writeFile(path, c.bytes));
         EXPECT_EQ(MetaDataIO::ComputeImageHash(path), QUuid(QString::fromLatin1(c.uuid))) << c.name;
+        EXPECT_EQ(MetaDataIO::ComputeImageHash(reinterpret_cast<const unsigned char*>(c.bytes.constData()),
+                                               c.bytes.size()),
+                  QUuid(QString::fromLatin1(c.uuid)))
+            << c.name;
     }
 
     // A byte outside the samples does not change the hash of a large file.

@@ -1,9 +1,57 @@
-// Dates as metadata store them.
+// Keys looked up in opened metadata, and dates as metadata store them.
 #include <gtest/gtest.h>
 
 #include "MetadataLookup.h"
+#include "XMPLibInitContainer.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+#pragma GCC diagnostic pop
 
 namespace {
+
+TEST(PresentKeys, FindTheFirstDatumWithAValueHoweverTheKeyIsSpelt)
+{
+    static XMPLibInitContainer xmpLibrary;
+    Exiv2::ExifData exif;
+    exif["Exif.Image.Make"] = "NIKON";
+    exif.add(Exiv2::ExifKey("Exif.Image.Make"), Exiv2::Value::create(Exiv2::asciiString).get());
+    exif["Exif.Photo.ExposureTime"] = Exiv2::URational(1, 250);
+    exif.add(Exiv2::ExifKey("Exif.Image.Model"), Exiv2::Value::create(Exiv2::asciiString).get());
+    Exiv2::XmpData xmp;
+    xmp["Xmp.dc.format"] = "image/jpeg";
+    xmp["Xmp.xmp.Label"] = "";
+    const struct {
+        const char* key;
+        const char* text;  // null: absent
+    } exifCases[] = {
+        {"Exif.Image.Make", "NIKON"},
+        {"Exif.Image.0x010f", "NIKON"},        // the tag by number
+        {"Exif.Photo.0x010f", nullptr},        // the same number in another group
+        {"Exif.Photo.ExposureTime", "1/250"},
+        {"Exif.Image.Model", nullptr},         // present but empty
+        {"Exif.Image.NoSuchTag", nullptr},
+        {"not a key", nullptr},
+    };
+    // Twice: the second round finds the keys already parsed.
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& c : exifCases) {
+            const Exiv2::Exifdatum* datum = presentExif(exif, c.key);
+            ASSERT_EQ(datum != nullptr, c.text != nullptr) << c.key;
+            if (datum) {
+                EXPECT_EQ(datum->toString(), c.text) << c.key;
+            }
+        }
+        ASSERT_TRUE(presentXmp(xmp, "Xmp.dc.format"));
+        EXPECT_EQ(presentXmp(xmp, "Xmp.dc.format")->toString(), "image/jpeg");
+        EXPECT_FALSE(presentXmp(xmp, "Xmp.xmp.Label"));
+        EXPECT_FALSE(presentXmp(xmp, "Xmp.xmp.Rating"));
+        EXPECT_FALSE(presentXmp(xmp, "Xmp.nosuchprefix.Thing"));
+        EXPECT_FALSE(presentExif(Exiv2::ExifData(), "Exif.Image.Make"));
+        EXPECT_FALSE(presentExif(exif, nullptr));
+    }
+}
 
 TEST(ParseMetadataDate, IsoAndExifFormsWithAndWithoutOffset)
 {

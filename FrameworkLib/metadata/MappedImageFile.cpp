@@ -1,0 +1,78 @@
+#include "MappedImageFile.h"
+
+#include <QFile>
+
+#include <limits>
+
+#include <cerrno>
+#include <new>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QDateTime utcTime(const struct statx_timestamp& time)
+{
+    return QDateTime::fromMSecsSinceEpoch(qint64(time.tv_sec) * 1000 + qint64(time.tv_nsec) / 1000000, Qt::UTC);
+}
+
+// False unless all size bytes arrive (a file cut shorter meanwhile).
+bool readWhole(int fd, unsigned char* to, size_t size)
+{
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::pread(fd, to + done, size - done, off_t(done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        done += size_t(got);
+    }
+    return true;
+}
+
+} // namespace
+
+MappedImageFile::MappedImageFile(const QString& path)
+{
+    if (path.isEmpty())
+        return;
+    // Non-blocking, so that opening a FIFO does not wait for a writer.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct statx status {};
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME, &status) == 0
+        && S_ISREG(status.stx_mode) && status.stx_size > 0
+        && status.stx_size <= quint64(std::numeric_limits<qint64>::max())) {
+        const size_t size = size_t(status.stx_size);
+        if (size <= kLargestRead) {
+            read_.reset(new (std::nothrow) unsigned char[size]);
+            if (read_ && readWhole(fd, read_.get(), size))
+                data_ = read_.get();
+            else
+                read_.reset();
+        } else {
+            void* mapping = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+            if (mapping != MAP_FAILED) {
+                data_ = static_cast<unsigned char*>(mapping);
+                mapped_ = true;
+            }
+        }
+        if (data_) {
+            size_ = qint64(size);
+            lastModified_ = utcTime(status.stx_mtime);
+            birthTime_ = (status.stx_mask & STATX_BTIME) ? utcTime(status.stx_btime) : lastModified_;
+        }
+    }
+    ::close(fd);
+}
+
+MappedImageFile::~MappedImageFile()
+{
+    if (mapped_)
+        ::munmap(data_, size_t(size_));
+}

@@ -1,0 +1,66 @@
+// Holding an image file in memory once for a metadata read.
+#include <gtest/gtest.h>
+
+#include "MappedImageFile.h"
+#include "MetaDataIO.h"
+#include "MetadataTestFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+#include <cstring>
+
+namespace {
+
+QByteArray pattern(qint64 size)
+{
+    QByteArray bytes(int(size), '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * 31 + i / 7) % 251);
+    return bytes;
+}
+
+TEST(MappedImageFile, HoldsTheWholeFileReadOrMapped)
+{
+    QTemporaryDir dir;
+    // Small files are read, larger ones mapped; both give every byte.
+    for (const qint64 size : {qint64(1), qint64(4096), qint64(MappedImageFile::kLargestRead),
+                              qint64(MappedImageFile::kLargestRead) + 1, qint64(3 * 1024 * 1024 + 17)}) {
+        const QString path = dir.filePath(QStringLiteral("f%1.jpg").arg(size));
+        const QByteArray bytes = pattern(size);
+        ASSERT_TRUE(MetadataTestFiles::writeFile(path, bytes));
+        const MappedImageFile file(path);
+        ASSERT_TRUE(file.isMapped()) << size;
+        ASSERT_EQ(file.size(), size);
+        EXPECT_EQ(std::memcmp(file.data(), bytes.constData(), size_t(size)), 0) << size;
+        // The content hash of the bytes in memory is the file's.
+        EXPECT_EQ(MetaDataIO::ComputeImageHash(file.data(), file.size()), MetaDataIO::ComputeImageHash(path)) << size;
+
+        const QFileInfo info(path);
+        EXPECT_EQ(file.lastModified(), info.lastModified().toUTC());
+        EXPECT_EQ(file.lastModified().timeSpec(), Qt::UTC);
+        const QDateTime birth = info.birthTime().isValid() ? info.birthTime() : info.lastModified();
+        EXPECT_EQ(file.birthTime(), birth.toUTC());
+    }
+}
+
+TEST(MappedImageFile, HoldsNothingButNonEmptyRegularFiles)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(MetadataTestFiles::writeFile(dir.filePath("empty.jpg"), QByteArray()));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.jpg"));
+    // A FIFO named like an image must not make the read wait for a writer.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("fifo.jpg")).constData(), 0600), 0);
+    for (const QString& path : {QString(), dir.filePath("missing.jpg"), dir.filePath("empty.jpg"),
+                                dir.filePath("folder.jpg"), dir.filePath("fifo.jpg")}) {
+        const MappedImageFile file(path);
+        EXPECT_FALSE(file.isMapped()) << path.toStdString();
+        EXPECT_EQ(file.size(), 0);
+        EXPECT_FALSE(file.lastModified().isValid());
+    }
+}
+
+} // namespace
