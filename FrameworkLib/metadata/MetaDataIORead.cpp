@@ -1,5 +1,6 @@
 #include "MetaDataIO.h"
 
+#include "Analytics.h"
 #include "BFXmpPathInfo.h"
 #include "CameraLensHelpers.h"
 #include "CameraProfileManager.h"
@@ -17,6 +18,7 @@
 #include "MediaItemPropertyID.h"
 #include "MetadataLookup.h"
 #include "PathLock.h"
+#include "QPSDImageIO.h"
 #include "RawCaptureValues.h"
 #include "TiffImageIO2.h"
 #include "VideoIO2.h"
@@ -650,6 +652,12 @@ int pushMetaData(VirtualMediaItem& virtualItem, ReadSource& source)
             file.setMediaKind(MediaFile::kVideo);
         else if (read.fileType == kVudivoder)
             file.setMediaKind(MediaFile::kVudivoderDocument);
+        // Running as a host's external editor, the program cannot open its
+        // own documents; they are still read, but marked.
+        if (read.fileType == kVudivoder && QPSDImageIO::inHostLaunchMode()) {
+            read.setValidity(2);
+            read.notSupported = true;
+        }
 
         MetaDataIO::ImagePtr metadata;
         if (!videoWithoutSidecar)
@@ -751,7 +759,12 @@ int pushMetaData(VirtualMediaItem& virtualItem, ReadSource& source)
             items.append(readVirtualCopies(metadata->xmpData(), read.item));
             virtualItem = VirtualMediaItem(items);
         }
-        return read.notSupported ? 0 : 1;
+        if (read.notSupported)
+            return 0;
+        const ImageMediaItemMetadata values = read.metadata();
+        Analytics::postMetadataParsed(QFileInfo(source.imagePath).suffix().toLower(), values.cameraMake,
+                                      values.cameraModel, values.lensName);
+        return 1;
     } catch (const std::exception& error) {
         LogToConsole(QStringLiteral("PushMetaData: %1 gave %2").arg(source.readPath, QString::fromLocal8Bit(error.what())));
     } catch (...) {

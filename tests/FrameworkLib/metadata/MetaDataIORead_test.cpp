@@ -3,6 +3,7 @@
 // sidecars over the image, and damaged files.
 #include <gtest/gtest.h>
 
+#include "Analytics.h"
 #include "BFXmpPathInfo.h"
 #include "CropRotateValue.h"
 #include "EditParameterKeys.h"
@@ -10,10 +11,12 @@
 #include "ImageMediaItem.h"
 #include "MetaDataIO.h"
 #include "MetadataTestFiles.h"
+#include "QPSDImageIO.h"
 #include "VirtualMediaItem.h"
 #include "VirtualPathsPoolPrivate.h"
 #include "XMPLibInitContainer.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -271,6 +274,61 @@ TEST_F(MetaDataIORead, DamagedAndTruncatedImagesGiveNothing)
         EXPECT_NE(item->mediaFileValidity(), MediaFile::kValid) << bytes.size();
         EXPECT_NE(item->mediaFileValidity(), MediaFile::kValidityUnchecked) << bytes.size();
     }
+}
+
+TEST_F(MetaDataIORead, FilesReadToTheEndAreReportedToUsageAnalytics)
+{
+    // The reports come by queued calls, which need an application.
+    int argc = 1;
+    char name[] = "metadata_test";
+    char* argv[] = {name, nullptr};
+    std::unique_ptr<QCoreApplication> application;
+    if (!QCoreApplication::instance())
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    Analytics* analytics = Analytics::instance();
+    const QString upper = dir_.filePath(QStringLiteral("Upper.JPG"));
+    ASSERT_TRUE(QFile::copy(image_, upper));
+    ASSERT_TRUE(ExternalTools::exiftoolWrite(upper, {QStringLiteral("-Make=Canon"), QStringLiteral("-Model=Canon EOS R5"),
+                                                     QStringLiteral("-LensModel=RF50mm F1.8 STM")}));
+    // A CMYK JPEG fails the header check: read, but not reported.
+    const QString cmyk = dir_.filePath(QStringLiteral("cmyk.jpeg"));
+    ASSERT_TRUE(ExternalTools::run(QStringLiteral("convert"), {image_, QStringLiteral("-colorspace"),
+                                                              QStringLiteral("CMYK"), cmyk}));
+    ASSERT_TRUE(ExternalTools::exiftoolWrite(cmyk, {QStringLiteral("-Make=Unreported"), QStringLiteral("-Model=M")}));
+    for (const QString& path : {upper, cmyk}) {
+        auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 0, QSize(-1, -1));
+        item->setFilePath(FilePathString(path));
+        EXPECT_EQ(MetaDataIO().PushMetaData(item), path == upper ? 1 : 0);
+    }
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(analytics->extensions(), QSet<QString>{QStringLiteral("jpg")});
+    EXPECT_EQ(analytics->cameraMakes(), QSet<QString>{QStringLiteral("Canon")});
+    EXPECT_EQ(analytics->cameraModels(), QSet<QString>{QStringLiteral("EOS R5")});
+    EXPECT_EQ(analytics->lensNames(), QSet<QString>{QStringLiteral("RF50mm F1.8 STM")});
+}
+
+TEST_F(MetaDataIORead, DocumentsOfTheProgramAreMarkedWhileItRunsAsAnExternalEditor)
+{
+    const QString document = dir_.filePath(QStringLiteral("layers.psd"));
+    ASSERT_TRUE(ExternalTools::run(QStringLiteral("convert"), {image_, document}));
+    ASSERT_TRUE(ExternalTools::exiftoolWrite(document, {QStringLiteral("-XMP-xmp:Rating=3")}));
+    const struct {
+        int launchMode;
+        int result;
+        int validity;
+    } cases[] = {{0, 1, MediaFile::kValid}, {1, 1, MediaFile::kValid}, {QPSDImageIO::kHostLaunchMode, 0, 2}};
+    for (const auto& c : cases) {
+        const int mode = c.launchMode;
+        QPSDImageIO::setLaunchModeQuery([mode] { return mode; });
+        auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 0, QSize(-1, -1));
+        item->setFilePath(FilePathString(document));
+        EXPECT_EQ(MetaDataIO().PushMetaData(item), c.result) << mode;
+        EXPECT_EQ(item->mediaFileValidity(), c.validity) << mode;
+        EXPECT_EQ(item->mediaFile().mediaKind(), MediaFile::kVudivoderDocument) << mode;
+        // Read all the same.
+        EXPECT_EQ(item->starRating(), 3) << mode;
+    }
+    QPSDImageIO::setLaunchModeQuery(nullptr);
 }
 
 } // namespace
