@@ -244,11 +244,11 @@ ReadImageResult TiffImageIO2::readMask(BFImageBufferPtr& output, const ReadImage
     return ReadImageResult();
 }
 
-namespace {
-
-// The size of the first image of an open TIFF.
-ReadImageResult firstImageSize(const TiffHandle& handle, QSize& size)
+ReadImageResult TiffImageIO2::readImageSize(QSize& size, bool)
 {
+    TiffHandle handle;
+    if (!handle.openFile(path, "r"))
+        return readFailure(ReadImageFailReason::Unavailable);
     uint32_t width = 0;
     uint32_t length = 0;
     if (!TIFFGetField(handle.tiff(), TIFFTAG_IMAGEWIDTH, &width) ||
@@ -257,26 +257,6 @@ ReadImageResult firstImageSize(const TiffHandle& handle, QSize& size)
         return readFailure(ReadImageFailReason::Unavailable);
     size = QSize(int(width), int(length));
     return ReadImageResult(GenericResultCode::Succeeded);
-}
-
-} // namespace
-
-ReadImageResult TiffImageIO2::readImageSize(QSize& size, bool)
-{
-    TiffHandle handle;
-    if (!handle.openFile(path, "r"))
-        return readFailure(ReadImageFailReason::Unavailable);
-    return firstImageSize(handle, size);
-}
-
-ReadImageResult TiffImageIO2::readImageSizeFromMemory(const QByteArray& data, QSize& size)
-{
-    QByteArray bytes = data;
-    QBuffer buffer(&bytes);
-    TiffHandle handle;
-    if (!buffer.open(QIODevice::ReadOnly) || !handle.openDevice(&buffer, "MemTIFF", "r"))
-        return readFailure(ReadImageFailReason::Unavailable);
-    return firstImageSize(handle, size);
 }
 
 ReadImageResult TiffImageIO2::readTiffFile(const QString& filePath, BFImageBufferPtr& output,

@@ -75,9 +75,6 @@ public:
                                         const ReadImageOptions& options);
     static ReadImageResult readTiffFromMemory(const QByteArray& data, BFImageBufferPtr& output,
                                               const ReadImageOptions& options);
-    // The size of the first image of a TIFF held in memory, as readImageSize
-    // gives it for a file.
-    static ReadImageResult readImageSizeFromMemory(const QByteArray& data, QSize& size);
     // Decodes the current directory of an open handle. On failure or abort
     // the output may hold a partly filled buffer, which must not be used.
     static ReadImageResult decodeTiff(TiffHandle& handle, BFImageBufferPtr& output,

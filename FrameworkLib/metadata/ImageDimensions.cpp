@@ -2,12 +2,12 @@
 
 #include "BFXmpPathInfo.h"
 #include "CameraLensHelpers.h"
-#include "ImageIO2.h"
+#include "CameraProfileManager.h"
 #include "MetaDataIO.h"
 #include "MetadataLookup.h"
+#include "PixelSizeAndOrientation.h"
 
 #include <QFileInfo>
-#include <QSize>
 #include <QString>
 
 #pragma GCC diagnostic push
@@ -54,42 +54,28 @@ bool isFresh(const QString& sidecarPath, const QString& imagePath)
     return sidecar.isValid() && image.isValid() && image.secsTo(sidecar) >= kFreshSidecarSeconds;
 }
 
-// The size the image's reader finds, else the one Exiv2 found while reading
-// the metadata.
-ImageDimensions fromImageFile(const Exiv2::Image& image, const QString& imagePath, const QSize& headerSize)
+// The size and orientation the image file gives.
+ImageDimensions fromImageFile(const Exiv2::Image& image, const QString& imagePath, const CameraProfile* profile)
 {
+    const PixelSizeAndOrientation read = ReadPixelSizeAndOrientation(image, imagePath, profile);
     ImageDimensions result;
-    result.orientation = exifOrientation(image);
-    if (headerSize.width() > 0 && headerSize.height() > 0) {
-        result.width = headerSize.width();
-        result.height = headerSize.height();
-        return result;
-    }
-    QSize size;
-    if (std::shared_ptr<ImageIO2> reader = ImageIO2::create(imagePath)) {
-        if (reader->readImageSize(size, false).Succeeded() && size.width() > 0 && size.height() > 0) {
-            result.width = size.width();
-            result.height = size.height();
-            return result;
-        }
-    }
-    if (image.pixelWidth() > 0 && image.pixelHeight() > 0) {
-        result.width = image.pixelWidth();
-        result.height = image.pixelHeight();
-    }
+    result.width = read.width > 0 ? read.width : -1;
+    result.height = read.height > 0 ? read.height : -1;
+    result.orientation = read.orientation;
     return result;
 }
 
 } // namespace
 
 ImageDimensions ImageDimensions::read(const Exiv2::Image& metadata, int version, const QString& sidecarPath,
-                                      const QString& imagePath, const ImageFile& imageFile)
+                                      const QString& imagePath, const CameraProfile* profile,
+                                      const OpenImageFile& openImageFile)
 {
     ImageDimensions result;
     try {
         result.orientation = exifOrientation(metadata);
         if (version == BFXmpPathInfo::XmpNone)
-            return fromImageFile(metadata, imagePath, imageFile.headerSize);
+            return fromImageFile(metadata, imagePath, profile);
         if (version != BFXmpPathInfo::XmpBaseName && version != BFXmpPathInfo::XmpMigrationFormer
             && version != BFXmpPathInfo::XmpMigrationCurrent) {
             const Exiv2::XmpData& xmp = metadata.xmpData();
@@ -101,10 +87,19 @@ ImageDimensions ImageDimensions::read(const Exiv2::Image& metadata, int version,
                     return result;
             }
         }
-        MetaDataIO::ImagePtr image = imageFile.open ? imageFile.open() : MetaDataIO::OpenExiv(imagePath);
+        MetaDataIO::ImagePtr image = openImageFile ? openImageFile() : MetaDataIO::OpenExiv(imagePath);
         if (!image)
             return result;
-        return fromImageFile(*image, imagePath, imageFile.headerSize);
+        // A sidecar copied from another camera's picture: the raw crop is
+        // the image file's own camera's.
+        CameraProfilePtr imageProfile;
+        const QPair<QString, QString> described = readCameraMakeAndModel(metadata.xmpData(), metadata.exifData(), imagePath);
+        const QPair<QString, QString> own = readCameraMakeAndModel(image->xmpData(), image->exifData(), imagePath);
+        if (described != own) {
+            imageProfile = CameraProfileManager::applicationProfileFor(own.first, own.second);
+            profile = imageProfile.get();
+        }
+        return fromImageFile(*image, imagePath, profile);
     } catch (...) {
         result.width = -1;
         result.height = -1;

@@ -20,7 +20,6 @@
 #include "PathLock.h"
 #include "QPSDImageIO.h"
 #include "RawCaptureValues.h"
-#include "TiffImageIO2.h"
 #include "VideoIO2.h"
 #include "VirtualCopiesFromSidecar.h"
 #include "VirtualMediaItem.h"
@@ -117,8 +116,8 @@ struct Read
     // The image file opened once for the whole read; not mapped when it is
     // read in blocks or cannot be mapped, and then everything reads by path.
     const MappedImageFile* imageFile = nullptr;
-    // The image's size from its header, once a check has read it.
-    QSize headerSize;
+    // The camera's profile, looked up for raw files.
+    CameraProfilePtr profile;
 
     MetaDataIO::ImagePtr openImageFile() const
     {
@@ -155,8 +154,8 @@ void readCameraAndChecks(Read& read, const Exiv2::Image& source)
     values.cameraMake = camera.first;
     values.cameraModel = camera.second;
     if (read.fileType == kRaw || read.fileType == kRawOther) {
-        const CameraProfilePtr profile = CameraProfileManager::applicationProfileFor(camera.first, camera.second);
-        if (!profile || !profile->isSupported()) {
+        read.profile = CameraProfileManager::applicationProfileFor(camera.first, camera.second);
+        if (!read.profile || !read.profile->isSupported()) {
             read.setValidity(2);
             read.notSupported = true;
             if (CameraProfileManager* manager = CameraProfileManager::applicationManager())
@@ -189,7 +188,7 @@ void readCameraAndChecks(Read& read, const Exiv2::Image& source)
     }
     if (read.fileType == kJpeg) {
         const ReadImageResult check = read.imageFile->isMapped()
-            ? JpegImageIO2::checkJpegData(read.imageFile->data(), read.imageFile->size(), true, &read.headerSize)
+            ? JpegImageIO2::checkJpegData(read.imageFile->data(), read.imageFile->size(), true)
             : JpegImageIO2::checkJpegFile(read.source->imagePath, true);
         if (!check.Succeeded()) {
             int validity = 3;
@@ -207,16 +206,9 @@ void readCameraAndChecks(Read& read, const Exiv2::Image& source)
 bool readSizeAndOrientation(Read& read, const Exiv2::Image& source)
 {
     const Exiv2::ExifData& exif = source.exifData();
-    if (read.fileType == kTiff && read.imageFile->isMapped()) {
-        const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(read.imageFile->data()),
-                                                         int(std::min<qint64>(read.imageFile->size(), INT_MAX)));
-        TiffImageIO2::readImageSizeFromMemory(bytes, read.headerSize);
-    }
-    ImageDimensions::ImageFile imageFile;
-    imageFile.open = [&read]() { return read.openImageFile(); };
-    imageFile.headerSize = read.headerSize;
-    ImageDimensions dimensions = ImageDimensions::read(source, read.source->version, read.source->readPath,
-                                                       read.source->imagePath, imageFile);
+    ImageDimensions dimensions =
+        ImageDimensions::read(source, read.source->version, read.source->readPath, read.source->imagePath,
+                              read.profile.get(), [&read]() { return read.openImageFile(); });
     if (dimensions.width < 1 || dimensions.height < 1) {
         const Exiv2::Exifdatum* x = presentExif(exif, "Exif.Photo.PixelXDimension");
         const Exiv2::Exifdatum* y = presentExif(exif, "Exif.Photo.PixelYDimension");

@@ -89,7 +89,7 @@ void readVideoSize(const Exiv2::XmpData& xmp, PixelSizeAndOrientation& result)
 
 } // namespace
 
-PixelSizeAndOrientation ReadPixelSizeAndOrientation(Exiv2::Image& image, const QString& mediaPath,
+PixelSizeAndOrientation ReadPixelSizeAndOrientation(const Exiv2::Image& image, const QString& mediaPath,
                                                     const CameraProfile* profile)
 {
     PixelSizeAndOrientation result;

@@ -23,7 +23,7 @@ struct PixelSizeAndOrientation
 // display size of camera raw files (whose orientation the raw decoder
 // gives) and the XMP size of videos. profile is the camera's profile or
 // null. Never throws: on an error it gives what it found until then.
-PixelSizeAndOrientation ReadPixelSizeAndOrientation(Exiv2::Image& image, const QString& mediaPath,
+PixelSizeAndOrientation ReadPixelSizeAndOrientation(const Exiv2::Image& image, const QString& mediaPath,
                                                     const CameraProfile* profile);
 
 // Whether a sidecar is too old to trust for the size of its media file: it

@@ -302,16 +302,6 @@ TEST_F(TiffReaderTest, MissingFileAndSizeQuery)
     ASSERT_TRUE(writeWithLibtiff(path, 33, 11, [](TIFF*) {}));
     ASSERT_EQ(TiffImageIO2(path).readImageSize(size, true).code, GenericResultCode::Succeeded);
     EXPECT_EQ(size, QSize(33, 11));
-    QFile written(path);
-    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    const QByteArray bytes = written.readAll();
-    QSize fromMemory;
-    ASSERT_EQ(TiffImageIO2::readImageSizeFromMemory(bytes, fromMemory).code, GenericResultCode::Succeeded);
-    EXPECT_EQ(fromMemory, QSize(33, 11));
-    EXPECT_EQ(TiffImageIO2::readImageSizeFromMemory(bytes.left(6), fromMemory).failReason,
-              ReadImageFailReason::Unavailable);
-    EXPECT_EQ(TiffImageIO2::readImageSizeFromMemory(QByteArray(), fromMemory).failReason,
-              ReadImageFailReason::Unavailable);
 
     EXPECT_EQ(TiffImageIO2(path).readMask(image, ReadImageOptions()).code, GenericResultCode::Failed);
     EXPECT_FALSE(TiffImageIO2(path).hasMask());

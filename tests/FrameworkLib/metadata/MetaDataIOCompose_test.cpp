@@ -4,8 +4,11 @@
 
 #include "BFXmpPathInfo.h"
 #include "EditParameterKeys.h"
+#include "EditParameterTable.h"
 #include "ImageMediaItem.h"
 #include "MetaDataIO.h"
+#include "MediaParamsHistory.h"
+#include "VirtualMediaItem.h"
 #include "MetadataTestFiles.h"
 #include "XMPLibInitContainer.h"
 
@@ -196,6 +199,72 @@ TEST_F(MetaDataIOComposeTest, AnUnreadableSidecarIsLeftAsItIs)
     ASSERT_TRUE(writeFile(sidecar, "<x:xmpmeta broken"));
     EXPECT_EQ(MetaDataIO::WriteSideCar(VirtualMediaItem(MediaList{made}), nullptr), MetaDataIO::SideCarUnreadable);
     EXPECT_EQ(readFile(sidecar), QByteArray("<x:xmpmeta broken"));
+}
+
+// exiftool learns the program's namespace from a config file of its own
+// format, so that it can write the edit as another writer would.
+QString exiftoolConfig(const QString& folder)
+{
+    const QString path = folder + QStringLiteral("/lumivane.config");
+    writeFile(path, QByteArray("%Image::ExifTool::UserDefined = (\n"
+                               "  'Image::ExifTool::XMP::Main' => {\n"
+                               "    brackenfoldlumivane => { SubDirectory => { TagTable => "
+                               "'Image::ExifTool::UserDefined::lumivane' } },\n"
+                               "  },\n"
+                               ");\n"
+                               "%Image::ExifTool::UserDefined::lumivane = (\n"
+                               "  GROUPS => { 0 => 'XMP', 1 => 'XMP-brackenfoldlumivane', 2 => 'Image' },\n"
+                               "  NAMESPACE => { 'brackenfoldlumivane' => 'http://ns.lumivane.com/lumivane#' },\n"
+                               "  WRITABLE => 'string',\n"
+                               "  renderparams => { },\n"
+                               "  renderparamshistory => { },\n"
+                               ");\n"
+                               "1;\n"));
+    return path;
+}
+
+TEST_F(MetaDataIOComposeTest, TheEditAndItsHistoryComeBackFromTheSidecar)
+{
+    // Stored edits read only the parameters the program knows.
+    registerEditParameters();
+    const auto made = item(1);
+    MediaParams params = made->params();
+    params.setValue(EditKey::LayerIntensity, 40);
+    MediaParamsHistory history(params, QString::fromUtf8("Fade <K\xc3\xbcste> & \"more\""));
+    history.setValue(EditKey::OverallIntensity, 70);
+    history.addEntry(0, QStringLiteral("Overall"));
+    made->setHistory(history);
+    const MediaParamsHistoryRecord written = made->history().serialize(false);
+    ASSERT_FALSE(written.history.isEmpty());
+    ASSERT_EQ(MetaDataIO::WriteSideCar(VirtualMediaItem(MediaList{made}), nullptr), MetaDataIO::SideCarWritten);
+    // Stored as its text, uncompressed: exiftool reads the same bytes.
+    const QJsonObject tags = exiftool(sidecarOf(*made));
+    EXPECT_EQ(tags.value("XMP-brackenfoldlumivane:Renderparamshistory").toString().toUtf8(), written.history);
+    EXPECT_EQ(tags.value("XMP-brackenfoldlumivane:Renderparams").toString(), written.params);
+
+    // Read back by the program, and from a sidecar exiftool wrote.
+    const QString foreign = dir_.filePath("exiftool.xmp");
+    ASSERT_TRUE(runTool("exiftool", {"-config", exiftoolConfig(dir_.path()), "-q", "-o", foreign,
+                                     "-XMP-brackenfoldlumivane:renderparamshistory=" + QString::fromUtf8(written.history),
+                                     "-XMP-brackenfoldlumivane:renderparams=" + written.params}));
+    const struct {
+        QString sidecar;
+        BFXmpPathInfo::BFXmpVersion version;
+    } sources[] = {{sidecarOf(*made), BFXmpPathInfo::XmpCurrentVersion}, {foreign, BFXmpPathInfo::XmpFileName}};
+    for (const auto& source : sources) {
+        auto read = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 0, QSize(-1, -1));
+        read->setFilePath(FilePathString(image_));
+        BFXmpPathInfo info{FilePathString(image_)};
+        info.setXmpPath(source.sidecar, source.version);
+        VirtualMediaItem virtualItem(MediaList{read});
+        MetaDataIO().PushMetaData(virtualItem, info);
+        const MediaParamsHistoryRecord back = read->history().serialize(false);
+        EXPECT_EQ(back.history, written.history) << source.sidecar.toStdString();
+        EXPECT_EQ(back.params, written.params) << source.sidecar.toStdString();
+        EXPECT_EQ(read->history().stepCount(), 2) << source.sidecar.toStdString();
+        EXPECT_EQ(read->history().stepParams(0).value(EditKey::LayerIntensity).toInt(), 40);
+        EXPECT_EQ(read->params().value(EditKey::OverallIntensity).toInt(), 70);
+    }
 }
 
 } // namespace

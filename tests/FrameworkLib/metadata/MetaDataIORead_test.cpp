@@ -5,6 +5,7 @@
 
 #include "Analytics.h"
 #include "BFXmpPathInfo.h"
+#include "CameraProfileManager.h"
 #include "CropRotateValue.h"
 #include "EditParameterKeys.h"
 #include "ExternalTools.h"
@@ -12,6 +13,7 @@
 #include "MetaDataIO.h"
 #include "MetadataTestFiles.h"
 #include "QPSDImageIO.h"
+#include "RawTestFiles.h"
 #include "VirtualMediaItem.h"
 #include "VirtualPathsPoolPrivate.h"
 #include "XMPLibInitContainer.h"
@@ -329,6 +331,36 @@ TEST_F(MetaDataIORead, DocumentsOfTheProgramAreMarkedWhileItRunsAsAnExternalEdit
         EXPECT_EQ(item->starRating(), 3) << mode;
     }
     QPSDImageIO::setLaunchModeQuery(nullptr);
+}
+
+TEST_F(MetaDataIORead, RawFilesTakeTheDefaultCropOfTheirOwnCamerasProfile)
+{
+    RawTestFiles::InstalledManager installed;
+    // The default crop is the largest of the profile's picture sizes that fits.
+    installed.manager().addProfile(RawTestFiles::makeProfile("Testcam", "TC-1", true, {{60, 40}, {70, 50}}));
+    installed.manager().addProfile(RawTestFiles::makeProfile("Othercam", "OC-1", true, {{50, 30}}));
+    const QString raw = dir_.filePath(QStringLiteral("shot.nef"));
+    ASSERT_TRUE(RawTestFiles::writeRawFile(raw, RawTestFiles::RawFileSpec()));  // 64 x 48 from a Testcam TC-1
+    // A sidecar copied from a picture of another camera.
+    const QString sidecar = raw + QStringLiteral(".xmp");
+    ASSERT_TRUE(MetadataTestFiles::writeFile(
+        sidecar, QStringLiteral("<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+                                "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                                "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+                                "<rdf:Description rdf:about=\"\" xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\" "
+                                "tiff:Make=\"Othercam\" tiff:Model=\"OC-1\"/>\n"
+                                "</rdf:RDF></x:xmpmeta>\n<?xpacket end=\"w\"?>\n")
+                     .toUtf8()));
+    for (const bool withSidecar : {false, true}) {
+        auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 1, 0, QSize(-1, -1));
+        item->setFilePath(FilePathString(raw));
+        BFXmpPathInfo info{FilePathString(raw)};
+        info.setXmpPath(withSidecar ? sidecar : raw, withSidecar ? BFXmpPathInfo::XmpFileName : BFXmpPathInfo::XmpNone);
+        VirtualMediaItem virtualItem(MediaList{item});
+        EXPECT_EQ(MetaDataIO().PushMetaData(virtualItem, info), 1) << withSidecar;
+        EXPECT_EQ(item->imageSize(), QSize(60, 40)) << withSidecar;
+        EXPECT_EQ(item->metadata().cameraMake, withSidecar ? QStringLiteral("Othercam") : QStringLiteral("Testcam"));
+    }
 }
 
 } // namespace
