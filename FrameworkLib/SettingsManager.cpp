@@ -3,7 +3,10 @@
 #include "Analytics.h"
 #include "AppEnvironment.h"
 #include "EditParameterKeys.h"
+#include "Filter.h"
+#include "FilterHost.h"
 #include "FourCharCode.h"
+#include "IGeneralFilter.h"
 #include "LogToConsole.h"
 #include "MediaParams.h"
 #include "PlatformHelpers.h"
@@ -965,6 +968,8 @@ QString SettingsManager::saveToUserPreset(const QString &key)
     const QString newKey = writeUserPreset(edit, category, name, description, false);
     if (newKey.isEmpty())
         return QString();
+    // The window's edit is now the saved preset.
+    FilterHost::setCurrentMainWindowModified(false);
     showEntryInBrowser(newKey);
     DumpSettingsInfo();
     if (m_browser) {
@@ -1132,6 +1137,15 @@ bool SettingsManager::editSetting(const QString &key)
     showEntryInBrowser(newKey);
     DumpSettingsInfo();
     saveFavorites();
+    // The open image shows the preset under its new name.
+    const FilterPtr filter = IGeneralFilter::current() ? IGeneralFilter::current()->filter() : nullptr;
+    if (filter) {
+        const int filterMode = edit.value(EditKey::FilterMode).toInt();
+        filter->setSettingCategory(category, filterMode);
+        filter->setSettingName(name, filterMode);
+    } else {
+        LogToConsole(QStringLiteral("No whole-edit filter: the current edit keeps the preset's former name"));
+    }
     return true;
 }
 

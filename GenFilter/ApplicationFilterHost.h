@@ -18,4 +18,7 @@ public:
     // object or adapter.
     int launchMode() const override;
     std::shared_ptr<const MediaParams> mainWindowParameters() const override;
+    // Through the main window's setModifiedFlag(bool); false, with a log
+    // line, for a main window without it.
+    bool setMainWindowModified(bool modified) override;
 };

@@ -51,6 +51,18 @@ void Filter::SetSettingName(const QString &text, int layer)
     parameters(layer).setValue(EditKey::SettingName, QVariant(text));
 }
 
+void Filter::setSettingCategory(const QString &category, int filterMode)
+{
+    Q_UNUSED(filterMode)
+    SetSettingCategory(category, -1);
+}
+
+void Filter::setSettingName(const QString &name, int filterMode)
+{
+    Q_UNUSED(filterMode)
+    SetSettingName(name, -1);
+}
+
 void Filter::SetSettingModified(int flag, int layer)
 {
     parameters(layer).setValue(EditKey::SettingModified, QVariant(flag));

@@ -46,6 +46,10 @@ public:
     virtual void SetSettingName(const QString &text, int layer);
     virtual void SetSettingModified(int flag, int layer);
     virtual void SetUserSetting(int flag, int layer);
+    // "SEca" / "SEna" of the filter's current edit of the filter mode; the
+    // filter keeps one edit for all its modes.
+    virtual void setSettingCategory(const QString &category, int filterMode);
+    virtual void setSettingName(const QString &name, int filterMode);
 
     // "SElc" / "SEls" in the application's locale, else "en-us", else the
     // plain "SEca" / "SEna".

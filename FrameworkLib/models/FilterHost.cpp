@@ -1,5 +1,7 @@
 #include "FilterHost.h"
 
+#include <QtGlobal>
+
 #include <atomic>
 
 namespace {
@@ -26,4 +28,16 @@ std::shared_ptr<const MediaParams> FilterHost::currentMainWindowParameters()
 {
     FilterHost *host = current();
     return host ? host->mainWindowParameters() : nullptr;
+}
+
+bool FilterHost::setMainWindowModified(bool modified)
+{
+    Q_UNUSED(modified)
+    return false;
+}
+
+bool FilterHost::setCurrentMainWindowModified(bool modified)
+{
+    FilterHost *host = current();
+    return host && host->setMainWindowModified(modified);
 }

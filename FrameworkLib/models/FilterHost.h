@@ -21,6 +21,9 @@ public:
     virtual int launchMode() const = 0;
     // The main window's current edit; null when there is no main window.
     virtual std::shared_ptr<const MediaParams> mainWindowParameters() const = 0;
+    // Sets or clears the main window's modified state; false when the main
+    // window keeps none (no editing window).
+    virtual bool setMainWindowModified(bool modified);
 
     // The installed host, or null. Not owned; installed on the main thread.
     static FilterHost *current();
@@ -30,4 +33,6 @@ public:
     static int currentLaunchMode();
     // mainWindowParameters() of the installed host; null without one.
     static std::shared_ptr<const MediaParams> currentMainWindowParameters();
+    // setMainWindowModified of the installed host; false without one.
+    static bool setCurrentMainWindowModified(bool modified);
 };

@@ -2,6 +2,10 @@
 
 #include <QString>
 
+#include <memory>
+
+class Filter;
+
 // The process-wide general filter service as the rest of the program uses it:
 // product and filter names, the shared and user folders, the current setting
 // and a few forwarded filter queries. The service registers itself while it
@@ -34,6 +38,8 @@ public:
 
     // The filter's answer for the current edit's filter mode.
     virtual int filterModeCode() const = 0;
+    // The whole-edit filter; null when the service holds none.
+    virtual std::shared_ptr<Filter> filter() const { return nullptr; }
 
     static IGeneralFilter *current();
 

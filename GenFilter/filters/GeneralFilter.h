@@ -29,7 +29,7 @@ public:
     GeneralFilter(int value, const FilterFactory &factory);
     ~GeneralFilter() override;
 
-    FilterPtr filter() const { return m_filter; }
+    FilterPtr filter() const override { return m_filter; }
 
     QString productShortName() const override;
     QString filterIdentifier() const override;

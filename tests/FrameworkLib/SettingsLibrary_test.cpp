@@ -2,6 +2,8 @@
 #include "AppEnvironment.h"
 #include "EditParameterKeys.h"
 #include "EditParameterTable.h"
+#include "FakeFilterHost.h"
+#include "GeneralFilter.h"
 #include "MediaParams.h"
 #include "SettingsManager.h"
 #include "SettingsPrompter.h"
@@ -10,6 +12,7 @@
 #include "SortedListItemModel.h"
 #include "StartupTiming.h"
 #include "StrokeList.h"
+#include "StubFilter.h"
 
 #include <QDir>
 #include <QFile>
@@ -531,6 +534,41 @@ TEST_F(SettingsLibraryTest, SavingAUserPresetReplacesAfterWriting)
     EXPECT_TRUE(library->saveUserPreset(current).isEmpty());
     EXPECT_EQ(prompter.criticals.size(), 1);
     EXPECT_TRUE(library->contains(key));
+}
+
+// A whole-edit filter that registers nothing.
+class PlainFilter : public StubFilter
+{
+public:
+    void InitializeParameters() override {}
+    QString FilterName() const override { return QStringLiteral("Plain"); }
+};
+
+TEST_F(SettingsLibraryTest, SavedAndRenamedPresetsReachTheWindowAndTheFilter)
+{
+    writePreset(factory + "/Stock.r1o", "Factory", "Stock");
+    writePreset(user + "/Looks__Warm.r1o", "Looks", "Warm");
+    RecordingScene scene;
+    auto library = start(scene);
+    ScriptedPrompter prompter;
+    library->setPrompter(&prompter);
+    FakeFilterHost host;
+    FilterHost::install(&host);
+    GeneralFilter service(0, [](int) { return std::make_shared<PlainFilter>(); });
+
+    // A factory preset saved as the user's leaves the window's edit unmodified.
+    prompter.category = "Mine";
+    ASSERT_FALSE(library->saveToUserPreset(">/Stock.r1o").isEmpty());
+    EXPECT_EQ(host.modifiedStates, QList<bool>{false});
+
+    // A renamed preset is named so in the filter's current edit too.
+    prompter.category = QString();
+    prompter.name = "Hot";
+    ASSERT_TRUE(library->editSetting("</Looks__Warm.r1o"));
+    EXPECT_EQ(service.filter()->parameters().value(EditKey::SettingName).toString(), "Hot");
+    EXPECT_EQ(service.filter()->parameters().value(EditKey::SettingCategory).toString(), "Looks");
+    EXPECT_EQ(host.modifiedStates, QList<bool>{false});
+    FilterHost::install(nullptr);
 }
 
 TEST_F(SettingsLibraryTest, CopyingAndExportingPresets)

@@ -12,8 +12,12 @@ TEST(ApplicationFilterHost, StandaloneWithoutAnAdapter)
     EXPECT_EQ(host.launchMode(), FilterHost::Standalone);
     EXPECT_EQ(host.mainWindowParameters(), nullptr);
 
+    // No editing window keeps a modified flag.
+    EXPECT_FALSE(host.setMainWindowModified(false));
+
     FilterHost::install(&host);
     EXPECT_EQ(FilterHost::currentLaunchMode(), FilterHost::Standalone);
+    EXPECT_FALSE(FilterHost::setCurrentMainWindowModified(false));
     FilterHost::install(nullptr);
 }
 
