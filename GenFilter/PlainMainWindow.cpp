@@ -1,5 +1,10 @@
 #include "PlainMainWindow.h"
 
+#include "DiskArrivalHelper.h"
+#include "FileManager.h"
+#include "NotificationManager.h"
+#include "ProgressNotificationProxy.h"
+
 #include <QCloseEvent>
 #include <QLabel>
 #include <QStatusBar>
@@ -42,7 +47,28 @@ QString PlainMainWindow::statusText() const
 void PlainMainWindow::Init()
 {
     LogToConsole(QStringLiteral("PlainMainWindow: %1").arg(statusText_));
+    createFileOperations();
     initControls();
+    createNotifications();
+}
+
+void PlainMainWindow::createFileOperations()
+{
+    if (fileManager_)
+        return;
+    fileManager_ = new FileManager(FileOpAllKinds, nullptr, this);
+    diskArrival_ = new DiskArrivalHelper(this);
+    fileManager_->setDiskArrivalHelper(diskArrival_);
+}
+
+void PlainMainWindow::createNotifications()
+{
+    if (notifications_)
+        return;
+    notifications_ = new NotificationManager(windowConfiguration_, this);
+    fileManager_->setProgressNotifier([this](FileOp* operation) {
+        return ProgressNotificationProxy::followOperation(notifications_, operation);
+    });
 }
 
 void PlainMainWindow::reject()
@@ -56,8 +82,15 @@ void PlainMainWindow::cancelAllProcessingNoWait() {}
 void PlainMainWindow::closeEvent(QCloseEvent* event)
 {
     QMainWindow::closeEvent(event);
-    if (event->isAccepted())
+    if (event->isAccepted()) {
+        if (notifications_)
+            notifications_->closeAll();
+        if (diskArrival_) {
+            diskArrival_->stopped = true;
+            diskArrival_->stopListening();
+        }
         emit mainWindowClosed();
+    }
 }
 
 // The window may have moved to a screen of another pixel ratio.

@@ -4,9 +4,12 @@
 #include <QStringList>
 
 class CameraPresetManager;
+class DiskArrivalHelper;
 class DockMaster;
 class ExportPresetManager;
 class ExternalEditorModel;
+class FileManager;
+class NotificationManager;
 class PanelMaster;
 class PresetEditor;
 class PresetManager;
@@ -52,6 +55,11 @@ public:
     DockMaster* dockMaster() const { return dockMaster_; }
     PanelMaster* panelMaster() const { return panelMaster_; }
     WorkspacePresetManager* workspacePresetManager() const { return workspaces_; }
+    // Made by Init, before the controls: the file operations of the window,
+    // the volumes coming and going, and the notifications over the window.
+    FileManager* fileManager() const { return fileManager_; }
+    DiskArrivalHelper* diskArrivalHelper() const { return diskArrival_; }
+    NotificationManager* notificationManager() const { return notifications_; }
 
 public slots:
     void Init();
@@ -71,6 +79,8 @@ private:
     // The preset editor, the names and editors the export presets share, and
     // the preset managers, in the order of the window's assembly.
     void initControls();
+    void createFileOperations();
+    void createNotifications();
     void createPresetManagers(const QString& userFolder, const QString& systemFolder);
     // The window configuration, the docks and panels, and the workspaces.
     void createWorkspaces(const QString& userFolder, const QString& systemFolder);
@@ -88,6 +98,9 @@ private:
     DockMaster* dockMaster_ = nullptr;
     PanelMaster* panelMaster_ = nullptr;
     WorkspacePresetManager* workspaces_ = nullptr;
+    FileManager* fileManager_ = nullptr;
+    DiskArrivalHelper* diskArrival_ = nullptr;
+    NotificationManager* notifications_ = nullptr;
     bool controlsBuilt_ = false;
     QString statusText_;
     bool rejected_ = false;

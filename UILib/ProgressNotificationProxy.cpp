@@ -1,5 +1,7 @@
 #include "ProgressNotificationProxy.h"
 
+#include "FileOp.h"
+#include "NotificationManager.h"
 #include "ProgressNotification.h"
 
 ProgressNotificationProxy::ProgressNotificationProxy(ProgressNotification* notification, QObject* parent)
@@ -35,4 +37,23 @@ void ProgressNotificationProxy::failed()
 {
     if (notification_)
         notification_->failed();
+}
+
+bool ProgressNotificationProxy::followOperation(NotificationManager* manager, FileOp* operation)
+{
+    if (!manager || !operation)
+        return false;
+    ProgressNotification* notification = manager->createProgressNotification();
+    if (!notification)
+        return false;
+    connect(notification, &ProgressNotification::cancelRequested, operation, [operation] { operation->cancel(); },
+            Qt::DirectConnection);
+    auto* proxy = new ProgressNotificationProxy(notification);
+    connect(operation, &QObject::destroyed, proxy, &QObject::deleteLater, Qt::QueuedConnection);
+    connect(operation, &FileOp::progress, proxy, &ProgressNotificationProxy::updateProgress, Qt::QueuedConnection);
+    connect(operation, &FileOp::statusChanged, proxy, &ProgressNotificationProxy::updateStatusMessage,
+            Qt::QueuedConnection);
+    connect(operation, &FileOp::failed, proxy, &ProgressNotificationProxy::failed, Qt::QueuedConnection);
+    connect(operation, &FileOp::canceled, proxy, &ProgressNotificationProxy::cancelled, Qt::QueuedConnection);
+    return true;
 }

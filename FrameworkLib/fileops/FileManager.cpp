@@ -94,10 +94,11 @@ void FileManager::startFileOp(FileOp* operation)
     }
     QThread* thread = operation->operationThread();
     connect(thread, &QThread::finished, this, [this, operation] { onFileOpFinished(operation); });
-    // No progress notifications without a main window's notification
-    // manager; a card copy may still hand its card to the disk-arrival
-    // helper for ejecting.
-    if (operation->mayEjectDevices() && diskArrivalHelper_)
+    // An operation without a progress notification may still hand its card
+    // to the disk-arrival helper for ejecting.
+    const bool notified =
+        operation->showsProgressNotification() && progressNotifier_ && progressNotifier_(operation);
+    if (!notified && operation->mayEjectDevices() && diskArrivalHelper_)
         connect(operation, &FileOp::ejectPossibleDevices, diskArrivalHelper_.data(),
                 &DiskArrivalHelper::ejectPossibleDevices, Qt::QueuedConnection);
     for (QObject* listener : qAsConst(folderListeners_))

@@ -54,6 +54,10 @@ public:
     // The main window's disk-arrival helper, which ejects cards after a copy
     // that asks for it (not owned; none without a main window).
     void setDiskArrivalHelper(DiskArrivalHelper* helper);
+    // How the main window shows an operation's progress: it answers whether
+    // it made a notification for the operation (none without a window).
+    using ProgressNotifier = std::function<bool(FileOp* operation)>;
+    void setProgressNotifier(ProgressNotifier notifier) { progressNotifier_ = std::move(notifier); }
 
     // Registers, wires and starts an operation whose kind is allowed; one
     // that is not allowed is deleted unstarted.
@@ -129,4 +133,5 @@ private:
     QSet<FileOp*> active_;
     QSet<QObject*> folderListeners_;
     QPointer<DiskArrivalHelper> diskArrivalHelper_;
+    ProgressNotifier progressNotifier_;
 };

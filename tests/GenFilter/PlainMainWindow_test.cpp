@@ -194,3 +194,27 @@ TEST_F(StartedSession, ANewPresetNamedInTheEditorGoesToTheManagerOfItsStoreOnly)
 }
 
 } // namespace
+
+#include "DiskArrivalHelper.h"
+#include "FOExport.h"
+#include "FileManager.h"
+#include "NotificationManager.h"
+#include "WaitFor.h"
+
+namespace {
+
+TEST_F(StartedSession, TheWindowRunsFileOperationsWithProgressNotifications)
+{
+    ASSERT_TRUE(window);
+    ASSERT_NE(window->fileManager(), nullptr);
+    EXPECT_EQ(FileManager::instance(), window->fileManager());
+    ASSERT_NE(window->diskArrivalHelper(), nullptr);
+    ASSERT_NE(window->notificationManager(), nullptr);
+
+    // An export of nothing still reports, in a notification of the window.
+    window->fileManager()->startFileOp(FileManager::createExport(ImageSaveOptions(), ExportBatch()));
+    EXPECT_EQ(window->notificationManager()->shownNotifications().size(), 1);
+    EXPECT_TRUE(waitFor([] { return !FileManager::hasActiveOperations(); }));
+}
+
+} // namespace

@@ -169,3 +169,51 @@ TEST_F(NotificationsTest, AFailedOperationStaysOpenAndCancelledFades)
 }
 
 } // namespace
+
+#include "FileManager.h"
+#include "FileOp.h"
+
+#include <QThread>
+
+namespace {
+
+// Reports half its work, then waits to be cancelled.
+class WaitingOp : public FileOp
+{
+public:
+    WaitingOp()
+        : FileOp("FOTestWaiting", new QThread, nullptr)
+    {
+    }
+
+protected:
+    void execute() override
+    {
+        reportStatus("Copying 2 files");
+        emit progress(0.5);
+        while (!isCanceled())
+            QThread::msleep(5);
+        reportCanceled("Cancelled copying");
+    }
+};
+
+TEST_F(NotificationsTest, AFileOperationShowsItsProgressAndItsCancelStopsIt)
+{
+    FileManager files(FileOpAllKinds | FileOpUnknown, nullptr);
+    files.setProgressNotifier(
+        [this](FileOp* operation) { return ProgressNotificationProxy::followOperation(&manager, operation); });
+    files.startFileOp(new WaitingOp);
+    ASSERT_EQ(manager.shownNotifications().size(), 1);
+    auto* progress = (*manager.shownNotifications().begin())->findChild<ProgressNotification*>();
+    ASSERT_NE(progress, nullptr);
+    QProgressBar* bar = progress->findChild<QProgressBar*>("progressBar");
+    ASSERT_TRUE(waitFor([bar] { return bar->value() == 50; }));
+    EXPECT_EQ(progress->findChild<QLabel*>("statusMessage")->text(), "Copying 2 files");
+
+    progress->findChild<QToolButton*>("cancelButton")->click();
+    ASSERT_TRUE(waitFor([] { return !FileManager::hasActiveOperations(); }));
+    ASSERT_TRUE(waitFor([progress] { return !progress->isRunning(); }));
+    EXPECT_EQ(progress->findChild<QLabel*>("statusMessage")->text(), "Cancelled copying");
+}
+
+} // namespace
