@@ -60,6 +60,8 @@ public:
     float rangeWeight(float a) const;
     // The iterated weighted combination of n estimates with the prior po.
     float combine_estimates(float const* e, int n, float po, float eVar, float gamma, int iterations) const;
+    // The longest run of neighbouring pixels the modes filter together.
+    static constexpr int kRun = 4;
     // Independent combinations side by side: chain k combines
     // e[k][0 .. n[k]) starting from po[k], each step as combine_estimates
     // takes it, so every result is the same; the chains' divisions overlap.
@@ -110,7 +112,6 @@ private:
     // perRun(x, count, y, gather) filters pixels x .. x + count - 1.
     template <typename T, typename PerRun>
     void forEachRun(IntRect const& interior, int side, PerRun const& perRun);
-    static constexpr int kRun = 4;
     // The interior area and the channels of the RGB modes; false for a
     // refused channel mode or channels without a noise level or output.
     bool rgbChannels(int& first, int& end);

@@ -208,6 +208,43 @@ TEST(DirectionalMedianZone, RangeWeightAndCombination)
     EXPECT_NEAR(f.combine_estimates(e, 3, 11.0f, 4.0f, 2.0f, 1), po, 1e-4);
 }
 
+TEST(DirectionalMedianZone, SideBySideCombinationsEqualSingleOnes)
+{
+    DirectionalMedianZone f;
+    ASSERT_TRUE(f.prepareNoiseModel());
+    std::mt19937 random(5);
+    std::normal_distribution<float> noise(0.0f, 30.0f);
+    std::uniform_int_distribution<int> counts(0, 8);
+    constexpr int kChains = 3 * DirectionalMedianZone::kRun;
+    for (int trial = 0; trial < 2000; ++trial)
+    {
+        float e[kChains][8];
+        int n[kChains];
+        float po[kChains], eVar[kChains], gamma[kChains];
+        for (int k = 0; k < kChains; ++k)
+        {
+            n[k] = counts(random);
+            po[k] = 1000.0f + noise(random);
+            for (float& v : e[k])
+                v = po[k] + noise(random);
+            eVar[k] = trial % 7 == 0 && k == 2 ? 0.0f : 400.0f + noise(random);
+            gamma[k] = 0.5f + float(k % 4) * 0.5f;
+        }
+        // Unusable estimates, a chain far from its estimates.
+        e[1][0] = NAN;
+        e[4][2] = 1.0e30f;
+        po[5] = 40000.0f;
+        int const chains = 1 + trial % kChains;
+        float expected[kChains];
+        for (int k = 0; k < chains; ++k)
+            expected[k] = f.combine_estimates(e[k], n[k], po[k], eVar[k], gamma[k], 3);
+        f.combine_estimates_side_by_side(e, n, po, eVar, gamma, chains, 3);
+        for (int k = 0; k < chains; ++k)
+            ASSERT_EQ(std::memcmp(&po[k], &expected[k], sizeof(float)), 0)
+                << "trial " << trial << " chain " << k << ": " << po[k] << " against " << expected[k];
+    }
+}
+
 TEST(DirectionalMedianZone, SignalIndependentOutlierExample)
 {
     // Flat 1000 with one 1001 at sigma 1: each estimate 1000 with weight
