@@ -207,37 +207,61 @@ float shwbShaper(float x, float xOffset, float sigmoid, float yOffset, float ySc
 }
 
 // One pass of the Gaussian of n taps, v = -n/2 .. n - n/2 - 1 along (dx, dy);
-// without taps the input passes unchanged.
+// without taps the input passes unchanged. Up to SHWB_BLUR_TAPS_MAX taps take
+// their weights from taps, which the work group fills first; pixels whose
+// taps lie inside the input read it without mirroring.
+#define SHWB_BLUR_TAPS_MAX 64
 void dev_SHWB_Gausian_Blur(SHWB_Gaussian rec, __global const float* input, imgDesc inDesc, __global float* output,
-                           imgDesc outDesc, int dx, int dy)
+                           imgDesc outDesc, int dx, int dy, __local float* taps)
 {
-    get_thread_coordinates(tx, ty);
-    check_thread_limits(tx, ty, outDesc);
-    threads_to_pixels(tx, ty, px, py, outDesc);
     int const n = rec.preBlurWindow;
     int const w2 = n / 2;
     float const twoSigma2 = 2.0f * rec.preBlurSigma * rec.preBlurSigma;
+    bool const tabled = n <= SHWB_BLUR_TAPS_MAX;
+    if (tabled)
+    {
+        int const me = get_local_id(1) * get_local_size(0) + get_local_id(0);
+        int const group = get_local_size(0) * get_local_size(1);
+        for (int i = me; i < n; i += group)
+        {
+            int const v = i - w2;
+            taps[i] = exp(-(float)(v * v) / twoSigma2);
+        }
+        barrier(CLK_LOCAL_MEM_FENCE);
+    }
+    get_thread_coordinates(tx, ty);
+    check_thread_limits(tx, ty, outDesc);
+    threads_to_pixels(tx, ty, px, py, outDesc);
+    int const first = dx ? px - w2 : py - w2;
+    int const last = dx ? px + n - w2 - 1 : py + n - w2 - 1;
+    bool const inside = dx ? first >= inDesc.left && last < inDesc.left + inDesc.width
+                           : first >= inDesc.top && last < inDesc.top + inDesc.height;
+    bool const inArea = px >= inDesc.left && px < inDesc.left + inDesc.width && py >= inDesc.top &&
+                        py < inDesc.top + inDesc.height;
+    int const step = dx ? inDesc.pixelStride : inDesc.rowStride;
+    __global const float* centre = input + memIndexPixel(px, py, inDesc);
     float sum = 0.0f;
     float weights = 0.0f;
     for (int v = -w2; v < n - w2; ++v)
     {
-        float const k = exp(-(float)(v * v) / twoSigma2);
-        sum += k * shwbMirrored(input, inDesc, px + dx * v, py + dy * v, 0);
+        float const k = tabled ? taps[v + w2] : exp(-(float)(v * v) / twoSigma2);
+        float const p = inside && inArea ? centre[v * step] : shwbMirrored(input, inDesc, px + dx * v, py + dy * v, 0);
+        sum += k * p;
         weights += k;
     }
     output[memIndexPixel(px, py, outDesc)] = weights > 0.0f ? sum / weights : shwbMirrored(input, inDesc, px, py, 0);
 }
 
 void dev_SHWB_Gausian_Blur_Horizontal(SHWB_Gaussian rec, __global const float* input, imgDesc inDesc,
-                                      __global float* output, imgDesc outDesc)
+                                      __global float* output, imgDesc outDesc, __local float* taps)
 {
-    dev_SHWB_Gausian_Blur(rec, input, inDesc, output, outDesc, 1, 0);
+    dev_SHWB_Gausian_Blur(rec, input, inDesc, output, outDesc, 1, 0, taps);
 }
 
 void dev_SHWB_Gausian_Blur_Vertical(SHWB_Gaussian rec, __global const float* input, imgDesc inDesc,
-                                    __global float* output, imgDesc outDesc)
+                                    __global float* output, imgDesc outDesc, __local float* taps)
 {
-    dev_SHWB_Gausian_Blur(rec, input, inDesc, output, outDesc, 0, 1);
+    dev_SHWB_Gausian_Blur(rec, input, inDesc, output, outDesc, 0, 1, taps);
 }
 
 // The shaped Sobel magnitude of the input, raised to the input mask when
@@ -256,13 +280,16 @@ void dev_SHWB_Gradient_Magnitude(SHWB_Masking rec, __global const float* input, 
     float const normaliser = five ? 18.0f : 4.0f;
     float gx = 0.0f;
     float gy = 0.0f;
+    bool const inside = px - s2 >= inDesc.left && px + s2 < inDesc.left + inDesc.width && py - s2 >= inDesc.top &&
+                        py + s2 < inDesc.top + inDesc.height;
     for (int u = -s2; u <= s2; ++u)
         for (int v = -s2; v <= s2; ++v)
         {
             // X(u, v) = row weight of u times v; Y is its transpose.
             float const row = five ? large[u + 2] : small[u + 1];
             float const column = five ? large[v + 2] : small[v + 1];
-            float const p = shwbMirrored(input, inDesc, px + v, py + u, 0);
+            float const p = inside ? input[memIndexPixel(px + v, py + u, inDesc)]
+                                   : shwbMirrored(input, inDesc, px + v, py + u, 0);
             gx += row * (float)v * p;
             gy += column * (float)u * p;
         }
@@ -276,22 +303,41 @@ void dev_SHWB_Gradient_Magnitude(SHWB_Masking rec, __global const float* input, 
 
 // The bilateral smoothing of each output channel, blended with the input by
 // the mask: input x m + smoothed x (1 - m). A pass that weighs no neighbour
-// keeps the value it started from.
+// keeps the value it started from. Windows of up to SHWB_WINDOW_MAX taps a side
+// take their spatial weights from spatial, which the work group fills first
+// (-1 for taps outside the circle); pixels whose window lies inside the input
+// read it without mirroring.
 void dev_SHWB_Bilateral_with_Masking(SHWB_BilateralSI rec, __global const float* input, imgDesc inDesc,
                                      __global const float* mask, imgDesc maskDesc, __global float* output,
-                                     imgDesc outDesc)
+                                     imgDesc outDesc, __local float* spatial)
 {
-    get_thread_coordinates(tx, ty);
-    check_thread_limits(tx, ty, outDesc);
-    threads_to_pixels(tx, ty, px, py, outDesc);
     int const w = rec.window;
     int const h2 = w / 2;
     float const reach = (float)(w - 1) / 2.0f;
     float const limit = rec.isCircular ? reach * reach : 1000.0f;
     float const s = -2.0f * rec.blurSigma * rec.blurSigma;
+    bool const tabled = w <= SHWB_WINDOW_MAX;
+    if (tabled)
+    {
+        int const me = get_local_id(1) * get_local_size(0) + get_local_id(0);
+        int const group = get_local_size(0) * get_local_size(1);
+        for (int i = me; i < w * w; i += group)
+        {
+            int const u = i / w - h2;
+            int const v = i % w - h2;
+            float const r2 = (float)(u * u + v * v);
+            spatial[i] = r2 > limit ? -1.0f : exp(r2 / s);
+        }
+        barrier(CLK_LOCAL_MEM_FENCE);
+    }
+    get_thread_coordinates(tx, ty);
+    check_thread_limits(tx, ty, outDesc);
+    threads_to_pixels(tx, ty, px, py, outDesc);
     float const thresholds[3] = {rec.threshold1, rec.threshold2, rec.threshold3};
     float const m = shwbClamped(mask, maskDesc, px, py, 0);
     int const channels = min(outDesc.channels, 3);
+    bool const inside = px - h2 >= inDesc.left && px + (w - h2 - 1) < inDesc.left + inDesc.width &&
+                        py - h2 >= inDesc.top && py + (w - h2 - 1) < inDesc.top + inDesc.height;
     for (int c = 0; c < channels; ++c)
     {
         float const t = rec.lumaStrength * thresholds[c];
@@ -304,12 +350,23 @@ void dev_SHWB_Bilateral_with_Masking(SHWB_BilateralSI rec, __global const float*
             float valueSum = 0.0f;
             float weightSum = 0.0f;
             for (int u = -h2; u < w - h2; ++u)
+            {
+                __global const float* row = input + memIndexPixel(px, py + u, inDesc) + c;
                 for (int v = -h2; v < w - h2; ++v)
                 {
-                    float const r2 = (float)(u * u + v * v);
-                    if (r2 > limit) continue;
-                    float const k = exp(r2 / s);
-                    float const p = shwbMirrored(input, inDesc, px + v, py + u, c);
+                    float k;
+                    if (tabled)
+                    {
+                        k = spatial[(u + h2) * w + v + h2];
+                        if (k < 0.0f) continue;
+                    }
+                    else
+                    {
+                        float const r2 = (float)(u * u + v * v);
+                        if (r2 > limit) continue;
+                        k = exp(r2 / s);
+                    }
+                    float const p = inside ? row[v * inDesc.pixelStride] : shwbMirrored(input, inDesc, px + v, py + u, c);
                     float weight = 0.0f;
                     if (gamma != 0.0f)
                     {
@@ -319,6 +376,7 @@ void dev_SHWB_Bilateral_with_Masking(SHWB_BilateralSI rec, __global const float*
                     valueSum += k * weight * p;
                     weightSum += k * weight;
                 }
+            }
             if (weightSum > 0.0f) po = valueSum / weightSum;
         }
         output[memIndexPixel(px, py, outDesc) + c] = p0 * m + (1.0f - m) * po;
@@ -338,11 +396,14 @@ void dev_SHWB_Local_Range_Filter(SHWB_LocalRangeFilter rec, __global const float
     float const r2 = rec.radius * rec.radius;
     float largest = 0.0f;
     float smallest = 1e30f;
+    bool const inside = px - h2 >= inDesc.left && px + (w - h2 - 1) < inDesc.left + inDesc.width &&
+                        py - h2 >= inDesc.top && py + (w - h2 - 1) < inDesc.top + inDesc.height;
     for (int u = -h2; u < w - h2; ++u)
         for (int v = -h2; v < w - h2; ++v)
         {
             if ((float)(u * u + v * v) > r2) continue;
-            float const p = shwbMirrored(input, inDesc, px + v, py + u, 0);
+            float const p = inside ? input[memIndexPixel(px + v, py + u, inDesc)]
+                                   : shwbMirrored(input, inDesc, px + v, py + u, 0);
             largest = max(largest, p);
             smallest = min(smallest, p);
         }
@@ -383,13 +444,15 @@ void dev_SHWB_DecimateMask_Maximum_nxn(SHWB_Decimate_Mask rec, __global const fl
 __kernel void SHWB_Gausian_Blur_Horizontal(SHWB_Gaussian rec, __global const float* input, imgDesc inDesc,
                                            __global float* output, imgDesc outDesc)
 {
-    dev_SHWB_Gausian_Blur_Horizontal(rec, input, inDesc, output, outDesc);
+    __local float taps[SHWB_BLUR_TAPS_MAX];
+    dev_SHWB_Gausian_Blur_Horizontal(rec, input, inDesc, output, outDesc, taps);
 }
 
 __kernel void SHWB_Gausian_Blur_Vertical(SHWB_Gaussian rec, __global const float* input, imgDesc inDesc,
                                          __global float* output, imgDesc outDesc)
 {
-    dev_SHWB_Gausian_Blur_Vertical(rec, input, inDesc, output, outDesc);
+    __local float taps[SHWB_BLUR_TAPS_MAX];
+    dev_SHWB_Gausian_Blur_Vertical(rec, input, inDesc, output, outDesc, taps);
 }
 
 __kernel void SHWB_Gradient_Magnitude(SHWB_Masking rec, __global const float* input, imgDesc inDesc,
@@ -403,7 +466,8 @@ __kernel void SHWB_Bilateral_with_Masking(SHWB_BilateralSI rec, __global const f
                                           __global const float* mask, imgDesc maskDesc, __global float* output,
                                           imgDesc outDesc)
 {
-    dev_SHWB_Bilateral_with_Masking(rec, input, inDesc, mask, maskDesc, output, outDesc);
+    __local float spatial[SHWB_WINDOW_MAX * SHWB_WINDOW_MAX];
+    dev_SHWB_Bilateral_with_Masking(rec, input, inDesc, mask, maskDesc, output, outDesc, spatial);
 }
 
 __kernel void SHWB_Local_Range_Filter(SHWB_LocalRangeFilter rec, __global const float* input, imgDesc inDesc,

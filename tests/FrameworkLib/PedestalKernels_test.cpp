@@ -227,7 +227,9 @@ TEST(PedestalKernels, MaskedBilateralBlendsTheSmoothingByTheMask)
         int channels, window, circular, iterations;
         float threshold;
     };
-    for (Case const& c : {Case{1, 5, 0, 1, 300.0f}, Case{3, 7, 1, 2, 500.0f}, Case{1, 4, 1, 1, 0.0f}})
+    // Window 9 is wider than the spatial table the kernel fills.
+    for (Case const& c :
+         {Case{1, 5, 0, 1, 300.0f}, Case{3, 7, 1, 2, 500.0f}, Case{1, 4, 1, 1, 0.0f}, Case{1, 9, 1, 1, 400.0f}})
     {
         SCOPED_TRACE(testing::Message() << c.channels << " channels, window " << c.window);
         auto in = randomImage(area, c.channels, 4, 14000.0f, 15000.0f);
