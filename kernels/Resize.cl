@@ -64,15 +64,35 @@ float storeValue(float v, float maxValue, bool integer)
     return integer ? floor(v + 0.5f) : v;
 }
 
-// One separable pass, instantiated per sample type. horizontal: the group is
+// The window of each output position of one axis of a tile: its first input
+// tap and the weights of its taps, as the separable passes read them. One
+// work item per position; horizontal selects the record's x fields.
+__kernel void Resize_taps(ResizeStruct rs, int horizontal, int count, __global const float* lut, uint lutBytes,
+                          __global float* taps, uint tapsBytes, __global int* starts, uint startsBytes)
+{
+    int const position = get_global_id(0);
+    if (position >= count) return;
+    int const n = (int)(horizontal ? rs.numberOfTapsX : rs.numberOfTapsY);
+    float const offset = horizontal ? rs.scaledOffsetX : rs.scaledOffsetY;
+    float const scale = horizontal ? rs.scaleX : rs.scaleY;
+    float const centre = horizontal ? rs.unscaledOffsetX : rs.unscaledOffsetY;
+    float const p = (offset + position) * scale + centre;
+    int const t0 = (int)floor(p) - n / 2 + 1;
+    starts[position] = t0;
+    for (int k = 0; k < n; ++k)
+        taps[position * n + k] = lanczosWeight(p - (t0 + k), n, lut);
+}
+
+// One separable pass, instantiated per sample type, over the windows of
+// Resize_taps. horizontal: the group is
 // a row segment of output columns and stages one input row span per row;
 // vertical: a column segment staging one input column span per column. When
 // a group's span does not fit the staging memory the threads read the input
 // directly.
 #define RESIZE_PASS(NAME, T, HORIZONTAL, INTEGER)                                                                         \
     __kernel void NAME(ResizeStruct rs, __global const T* input, imgDesc inDesc, __local T* staging,                 \
-                       uint stagingBytes, __global const float* lut, uint lutBytes, __global T* output,            \
-                       imgDesc outDesc)                                       \
+                       uint stagingBytes, __global const float* taps, uint tapsBytes, __global const int* starts,  \
+                       uint startsBytes, __global T* output, imgDesc outDesc)                                       \
     {                                                                                                               \
         int const lx = get_local_id(0);                                                                             \
         int const ly = get_local_id(1);                                                                             \
@@ -81,7 +101,7 @@ float storeValue(float v, float maxValue, bool integer)
         int const c = get_global_id(0);                                                                             \
         int const r = get_global_id(1);                                                                             \
         int const ch = inDesc.channels;                                                                             \
-        int const taps = (int)(HORIZONTAL ? rs.numberOfTapsX : rs.numberOfTapsY);                                   \
+        int const n = (int)(HORIZONTAL ? rs.numberOfTapsX : rs.numberOfTapsY);                                      \
         float const offset = HORIZONTAL ? rs.scaledOffsetX : rs.scaledOffsetY;                                      \
         float const scale = HORIZONTAL ? rs.scaleX : rs.scaleY;                                                     \
         float const centre = HORIZONTAL ? rs.unscaledOffsetX : rs.unscaledOffsetY;                                 \
@@ -91,12 +111,12 @@ float storeValue(float v, float maxValue, bool integer)
         int const lane = HORIZONTAL ? ly : lx;                                                                      \
         int const inLo = HORIZONTAL ? inDesc.left : inDesc.top;                                                     \
         int const inHi = HORIZONTAL ? inDesc.left + inDesc.width - 1 : inDesc.top + inDesc.height - 1;              \
-        int const first = (int)floor((offset + groupStart) * scale + centre) - taps / 2 + 1;                        \
-        int const last = (int)floor((offset + groupStart + groupSize) * scale + centre) - taps / 2 + 1 + taps;      \
+        int const first = (int)floor((offset + groupStart) * scale + centre) - n / 2 + 1;                           \
+        int const last = (int)floor((offset + groupStart + groupSize) * scale + centre) - n / 2 + 1 + n;            \
         int const span = last - first;                                                                              \
         bool const staged = span > 0 && (uint)(lanes * span * ch) * (uint)sizeof(T) <= stagingBytes;               \
         /* The line this thread filters: an input row (horizontal) or column (vertical). */                        \
-        int const line = HORIZONTAL ? outDesc.top + r : inDesc.left + c;                                            \
+        int const line = HORIZONTAL ? outDesc.top + r : outDesc.left + c;                                           \
         bool const lineInside = HORIZONTAL ? (r < outDesc.height) : (c < outDesc.width);                            \
         if (staged && lineInside)                                                                                   \
         {                                                                                                           \
@@ -112,28 +132,49 @@ float storeValue(float v, float maxValue, bool integer)
         barrier(CLK_LOCAL_MEM_FENCE);                                                                               \
         if (c >= outDesc.width || r >= outDesc.height) return;                                                      \
         int const position = HORIZONTAL ? c : r;                                                                    \
-        float const p = (offset + position) * scale + centre;                                                       \
-        int const t0 = (int)floor(p) - taps / 2 + 1;                                                                \
+        int const t0 = starts[position];                                                                            \
+        __global const float* tapWeights = taps + position * n;                                                     \
         float sums[8] = {0, 0, 0, 0, 0, 0, 0, 0};                                                                   \
         float weights = 0.0f;                                                                                       \
         int const i0 = t0 - first;                                                                                  \
-        if (staged && i0 >= 0 && i0 + taps <= span)                                                                 \
+        if (staged && i0 >= 0 && i0 + n <= span)                                                                    \
         {                                                                                                           \
             __local const T* s = staging + (lane * span + i0) * ch;                                                 \
-            for (int k = 0; k < taps; ++k, s += ch)                                                                 \
+            for (int k = 0; k < n; ++k, s += ch)                                                                    \
             {                                                                                                       \
-                float const w = lanczosWeight(p - (t0 + k), taps, lut);                                             \
+                float const w = tapWeights[k];                                                                      \
                 weights += w;                                                                                       \
                 for (int q = 0; q < ch && q < 8; ++q)                                                               \
                     sums[q] += w * (float)s[q];                                                                     \
             }                                                                                                       \
         }                                                                                                           \
+        else if (ch == 3 && t0 >= inLo && t0 + n - 1 <= inHi)                                                       \
+        {                                                                                                           \
+            /* Three channels inside the input: the same sums without mirroring. */                                \
+            int const step = HORIZONTAL ? inDesc.pixelStride : inDesc.rowStride;                                    \
+            __global const T* s = input + (HORIZONTAL ? resizeIndex(t0, line, 0, inDesc)                            \
+                                                      : resizeIndex(line, t0, 0, inDesc));                          \
+            float s0 = 0.0f;                                                                                        \
+            float s1 = 0.0f;                                                                                        \
+            float s2 = 0.0f;                                                                                        \
+            for (int k = 0; k < n; ++k, s += step)                                                                  \
+            {                                                                                                       \
+                float const w = tapWeights[k];                                                                      \
+                weights += w;                                                                                       \
+                s0 += w * (float)s[0];                                                                              \
+                s1 += w * (float)s[1];                                                                              \
+                s2 += w * (float)s[2];                                                                              \
+            }                                                                                                       \
+            sums[0] = s0;                                                                                           \
+            sums[1] = s1;                                                                                           \
+            sums[2] = s2;                                                                                           \
+        }                                                                                                           \
         else                                                                                                        \
         {                                                                                                           \
-            for (int k = 0; k < taps; ++k)                                                                          \
+            for (int k = 0; k < n; ++k)                                                                             \
             {                                                                                                       \
                 int const t = t0 + k;                                                                               \
-                float const w = lanczosWeight(p - t, taps, lut);                                                    \
+                float const w = tapWeights[k];                                                                      \
                 weights += w;                                                                                       \
                 int const a = resizeMirror(t, inLo, inHi);                                                          \
                 int const src = HORIZONTAL ? resizeIndex(a, line, 0, inDesc) : resizeIndex(line, a, 0, inDesc);     \

@@ -7,6 +7,7 @@
 #include "LanczosResizeGPU.h"
 #include "LanczosResizeGPU_Float_Horizontal.h"
 #include "LanczosResizeGPU_Float_Vertical.h"
+#include "LanczosResizeGPU_Taps.h"
 #include "LanczosResizeGPU_UChar_Horizontal.h"
 #include "LanczosResizeGPU_UChar_Vertical.h"
 #include "LanczosResizeGPU_UShort_Horizontal.h"
@@ -60,9 +61,37 @@ GPBufferPtr windowTable(std::shared_ptr<GPDevice> const& device)
     return table;
 }
 
+// The first taps and tap weights of count output positions along one axis.
+struct AxisWindows
+{
+    GPBufferPtr taps;
+    GPBufferPtr starts;
+};
+
+AxisWindows axisWindows(std::shared_ptr<GPDevice>& device, Mapping const& m, bool horizontal, int count,
+                        GPBufferPtr const& lut)
+{
+    int const n = horizontal ? m.tapsX : m.tapsY;
+    AxisWindows windows;
+    windows.taps = device->createBuffer(1, uint64_t(count) * uint64_t(std::max(n, 1)) * sizeof(float), 3, nullptr);
+    windows.starts = device->createBuffer(1, uint64_t(count) * sizeof(int), 3, nullptr);
+    if (!windows.taps || !windows.starts)
+        return {};
+    LanczosResizeGPU_Taps kernel;
+    fillRecord(LanczosResizeGPU_Taps::record(), m);
+    QList<QVariant> const arguments{QVariant(horizontal ? 1 : 0), QVariant(count), QVariant::fromValue(lut),
+                                    QVariant::fromValue(windows.taps), QVariant::fromValue(windows.starts)};
+    if (!kernel.runWithArguments(arguments, false, {64, 1, uint64_t(count), 1}, device))
+        return {};
+    return windows;
+}
+
+// The vertical pass first, over the source columns the tile's horizontal
+// taps reach, then the horizontal pass: the heavier first pass then reads
+// neighbouring columns in neighbouring threads.
 template <typename Horizontal, typename Vertical>
 bool runSeparable(BFImageBufferPtr const& source, BFImageBufferPtr const& result, Mapping const& m,
-                  GPBufferPtr const& lut, std::shared_ptr<GPDevice>& device)
+                  IntRect const& columns, GPBufferPtr const& lut, std::shared_ptr<GPDevice>& device)
 {
     Horizontal horizontal;
     Vertical vertical;
@@ -71,40 +100,54 @@ bool runSeparable(BFImageBufferPtr const& source, BFImageBufferPtr const& result
         return false;
     int const channels = source->organization.totalChannels;
     int const bytes = source->bytesPerSample;
-
-    // No group wider than the tile: the threads past its edge would only idle.
     int const tileWidth = result->Width();
     int const tileHeight = result->Height();
+    int const width = columns.right - columns.left;
+    // A processor device's work-group memory is ordinary memory: staging
+    // there would only copy, so its passes read the input directly.
+    bool const stage = device->isGPU();
+
+    // Column segments side by side, each column staging its own span; no
+    // group taller than the tile, whose threads past its edge would idle.
+    uint64_t const threads = vertical.kernelThreadLimit(device);
+    uint64_t const lanes = std::min<uint64_t>({256, uint64_t(width), std::max<uint64_t>(threads, 1)});
+    uint64_t vBytes = 0;
+    uint64_t const vHeight =
+        LanczosGroupSize(std::min<uint64_t>(threads / lanes, tileHeight), info->localMemorySize / lanes, channels,
+                         bytes, m.offsetY, m.scaleY, m.srcCentreY, m.tapsY, vBytes);
+    if (vHeight == 0)
+        return false;
     uint64_t hBytes = 0;
-    uint64_t const hWidth = LanczosGroupSize(std::min<uint64_t>(horizontal.kernelThreadLimit(device), tileWidth), info->localMemorySize, channels, bytes,
-                                             m.offsetX, m.scaleX, m.srcCentreX, m.tapsX, hBytes);
+    uint64_t const hWidth =
+        LanczosGroupSize(std::min<uint64_t>(horizontal.kernelThreadLimit(device), tileWidth), info->localMemorySize,
+                         channels, bytes, m.offsetX, m.scaleX, m.srcCentreX, m.tapsX, hBytes);
     if (hWidth == 0)
         return false;
-    GPBufferPtr hStaging = device->createBuffer(1, hBytes, 5, nullptr);
+    GPBufferPtr const vStaging = device->createBuffer(1, stage ? vBytes * lanes : 16, 5, nullptr);
+    GPBufferPtr const hStaging = device->createBuffer(1, stage ? hBytes : 16, 5, nullptr);
     GPDataType const type = bytes == 4 ? gpFloat : bytes == 2 ? gpUShort : gpUByte;
-    imgDesc const intermediateDesc = imgDesc::fillDesc(source->area.top, 0, tileWidth, source->Height(), type,
-                                                       gpJustChanels, channels, float(result->maxValue));
-    GPImagePtr intermediate = device->createImage(1, intermediateDesc);
-    if (!hStaging || !intermediate)
+    imgDesc const intermediateDesc = imgDesc::fillDesc(0, columns.left, width, tileHeight, type, gpJustChanels,
+                                                       channels, float(result->maxValue));
+    GPImagePtr const intermediate = device->createImage(1, intermediateDesc);
+    if (!vStaging || !hStaging || !intermediate)
+        return false;
+    AxisWindows const down = axisWindows(device, m, false, tileHeight, lut);
+    AxisWindows const across = axisWindows(device, m, true, tileWidth, lut);
+    if (!across.taps || !down.taps)
         return false;
 
-    fillRecord(Horizontal::record(), m);
-    QList<QVariant> const first{QVariant::fromValue(source), QVariant::fromValue(hStaging), QVariant::fromValue(lut),
-                                QVariant::fromValue(intermediate)};
-    if (!horizontal.runWithArguments(first, false, {hWidth, 1, uint64_t(tileWidth), uint64_t(source->Height())},
-                                     device))
-        return false;
-
-    uint64_t vBytes = 0;
-    uint64_t const vHeight = LanczosGroupSize(std::min<uint64_t>(vertical.kernelThreadLimit(device), tileHeight), info->localMemorySize, channels, bytes,
-                                              m.offsetY, m.scaleY, m.srcCentreY, m.tapsY, vBytes);
-    GPBufferPtr vStaging = vHeight ? device->createBuffer(1, vBytes, 5, nullptr) : nullptr;
-    if (!vStaging)
-        return false;
     fillRecord(Vertical::record(), m);
-    QList<QVariant> const second{QVariant::fromValue(intermediate), QVariant::fromValue(vStaging),
-                                 QVariant::fromValue(lut), QVariant::fromValue(result)};
-    return vertical.runWithArguments(second, false, {1, vHeight, uint64_t(tileWidth), uint64_t(tileHeight)}, device);
+    QList<QVariant> const first{QVariant::fromValue(source), QVariant::fromValue(vStaging),
+                                QVariant::fromValue(down.taps), QVariant::fromValue(down.starts),
+                                QVariant::fromValue(intermediate)};
+    if (!vertical.runWithArguments(first, false, {lanes, vHeight, uint64_t(width), uint64_t(tileHeight)}, device))
+        return false;
+    fillRecord(Horizontal::record(), m);
+    QList<QVariant> const second{QVariant::fromValue(intermediate), QVariant::fromValue(hStaging),
+                                 QVariant::fromValue(across.taps), QVariant::fromValue(across.starts),
+                                 QVariant::fromValue(result)};
+    return horizontal.runWithArguments(second, false, {hWidth, 1, uint64_t(tileWidth), uint64_t(tileHeight)},
+                                       device);
 }
 
 }  // namespace
@@ -195,19 +238,24 @@ BFImageBufferPtr LanczosResizeOnGPU(BFImageBufferPtr const& source, IntRect cons
     GPBufferPtr const lut = windowTable(device);
     if (!lut)
         return nullptr;
+    // The source columns the tile's horizontal taps reach, one to spare on
+    // each side; taps mirror only at the source image's own edges.
+    IntRect const columns = IntRect(int(std::floor(inLeft - float(hx))) - 1, source->area.top,
+                                    int(std::ceil(inRight + float(hx))) + 2, source->area.bottom)
+                                .Intersection(source->area);
     bool done = false;
     switch (source->bytesPerSample)
     {
     case 4:
-        done = runSeparable<LanczosResizeGPU_Float_Horizontal, LanczosResizeGPU_Float_Vertical>(source, result, m, lut, device);
+        done = runSeparable<LanczosResizeGPU_Float_Horizontal, LanczosResizeGPU_Float_Vertical>(source, result, m, columns, lut, device);
         break;
     case 2:
-        done = runSeparable<LanczosResizeGPU_UShort_Horizontal, LanczosResizeGPU_UShort_Vertical>(source, result, m, lut,
-                                                                                                   device);
+        done = runSeparable<LanczosResizeGPU_UShort_Horizontal, LanczosResizeGPU_UShort_Vertical>(source, result, m, columns,
+                                                                                                   lut, device);
         break;
     case 1:
-        done = runSeparable<LanczosResizeGPU_UChar_Horizontal, LanczosResizeGPU_UChar_Vertical>(source, result, m, lut,
-                                                                                                 device);
+        done = runSeparable<LanczosResizeGPU_UChar_Horizontal, LanczosResizeGPU_UChar_Vertical>(source, result, m, columns,
+                                                                                                 lut, device);
         break;
     default:
         return nullptr;

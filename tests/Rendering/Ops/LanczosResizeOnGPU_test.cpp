@@ -115,6 +115,14 @@ TEST_F(LanczosResizeOnGPUTest, PartialTilesAndEnlargingMatchTheCPU)
     IntRect const frame(0, 0, 600, 500);
     IntRect const tile(100, 200, 420, 440);
     EXPECT_LT(deviceAgainstCPU<float>(device, source, sourceArea, source, sourceArea, frame, tile), 1e-3);
+
+    // A reduced tile inside the frame: the device filters only the source
+    // columns its taps reach.
+    IntRect const largeArea(0, 0, 1600, 1200);
+    BFImageBufferPtr large = pattern<float>(largeArea, 3, 1.0f);
+    IntRect const reduced(0, 0, 800, 600);
+    EXPECT_LT(deviceAgainstCPU<float>(device, large, largeArea, large, largeArea, reduced, IntRect(300, 100, 700, 400)),
+              1e-3);
 }
 
 TEST_F(LanczosResizeOnGPUTest, IntegerSamplesMatchTheCPUAndStayInRange)
