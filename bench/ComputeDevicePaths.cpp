@@ -11,17 +11,21 @@
 // +50, highlights -50, whites +20, dynamic contrast +30) on a 2048 px preview
 // (0) and on 24 MP (1), on the device in place on a device image (its copy in
 // and out included) and on the processor with as many threads as the machine
-// has.
+// has. The basic panel's pass with clarity +50 on 24 MP: on the device (pass
+// and clarity squares) and on the processor as the stage runs them (the pass
+// in strips, then the clarity squares spread over the threads).
 #include "AHDXTransFastFloat.h"
 #include "AutoAnalysis.h"
 #include "AHDXTransFastFloat_GPU.h"
 #include "BFImageBufferMetaType.h"
 #include "BasicDngTables.h"
+#include "BasicPanelClarity.h"
 #include "BasicPanelGpuArguments.h"
 #include "BasicPanelKernels.h"
 #include "BasicToneParameters.h"
 #include "ColorManager.h"
 #include "DummyAbortTester.h"
+#include "FilmSimulatorLocalContrast.h"
 #include "FourCharCode.h"
 #include "RunBasicPanelOnGPU.h"
 #include "RenderParameters.h"
@@ -355,6 +359,77 @@ void BM_BasicPanelPass24MP_Device(benchmark::State& state)
             state.SkipWithError("the device declined the pass");
 }
 
+// The raw pass of BasicPanelSetup(0) with clarity +50, on engine 2's single pass.
+struct ClaritySetup
+{
+    BasicPanelSetup panel{0};
+    MediaParams edit;
+    DummyAbortTester abort;
+    RenderParameters p;
+
+    ClaritySetup()
+    {
+        edit.setValue(fourCharCode("DPve"), 2);
+        edit.setValue(fourCharCode("BScn"), true);
+        edit.setValue(fourCharCode("CFcl"), 50);
+        p.abortTester = &abort;
+        p.params = &edit;
+        p.fullSourceArea = kSource;
+        p.inverseScale = 1.0;
+        p.currentInput = panel.input;
+        p.currentOutput = panel.output;
+    }
+};
+
+void BM_BasicPanelClarity24MP_CPU(benchmark::State& state)
+{
+    ClaritySetup s;
+    int const threads = QThread::idealThreadCount();
+    BFImageBuffer& output = *s.panel.output;
+    auto snapshot = std::make_shared<BFImageBuffer>(output.organization, output.area, 4);
+    std::vector<IntRect> squares;
+    for (IntRect const& square : output.area.DivideIntoSquares(unsigned(ClaritySquareCount(output.area))))
+        if (!square.IsEmpty())
+            squares.push_back(square);
+    int const margin = ClarityMargin(s.edit, true, kSource, 1.0f);
+    for (auto _ : state)
+    {
+        inStrips(output, threads, [&](BFImageBuffer& view) {
+            ApplyBasicPanelRaw(s.panel.input.get(), &s.panel.dng, &s.panel.tone, &view, nullptr);
+        });
+        snapshot->CopyFrom(snapshot->area, output);
+        std::atomic<size_t> next{0};
+        std::vector<std::thread> workers;
+        for (int i = 0; i < threads; ++i)
+            workers.emplace_back([&] {
+                for (size_t k = next++; k < squares.size(); k = next++)
+                {
+                    BFImageBuffer tile(output, squares[k]);
+                    IntRect const window = squares[k].Expanded(margin).Intersection(output.area);
+                    FilmSimulatorUtils::applyClarity(s.p, nullptr, *snapshot, tile, window, true, nullptr);
+                }
+            });
+        for (std::thread& worker : workers)
+            worker.join();
+    }
+    state.counters["threads"] = threads;
+}
+
+void BM_BasicPanelClarity24MP_Device(benchmark::State& state)
+{
+    std::shared_ptr<GPDevice> device = firstDevice();
+    if (!device)
+    {
+        state.SkipWithError("no OpenCL device");
+        return;
+    }
+    ClaritySetup s;
+    RunBasicPanelOnGPU(s.p, BasicPanelGpuArguments{}, 0, s.panel.dng, s.panel.tone, true, device);
+    for (auto _ : state)
+        if (RunBasicPanelOnGPU(s.p, BasicPanelGpuArguments{}, 0, s.panel.dng, s.panel.tone, true, device) != 0)
+            state.SkipWithError("the device declined the pass");
+}
+
 // A scene of a few stops either side of middle grey with bright bands, in
 // linear ProPhoto.
 BFImageBufferPtr toneScene(IntRect const& area)
@@ -450,6 +525,8 @@ BENCHMARK(BM_ToneStep_CPU)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRe
 BENCHMARK(BM_ToneStep_Device)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_BasicPanelPass24MP_CPU)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BasicPanelPass24MP_Device)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BasicPanelClarity24MP_CPU)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_BasicPanelClarity24MP_Device)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_BayerDemosaic24MP_CPU)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BayerDemosaic24MP_Device)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_XTransDemosaic24MP_CPU)->Unit(benchmark::kMillisecond)->UseRealTime();
