@@ -133,6 +133,12 @@ bool AbstractMediaItemsPoolPrivate::fillMediaItem(const VirtualMediaItem&)
 
 void AbstractMediaItemsPoolPrivate::restoreMediaItem(const VirtualMediaItem&, bool) {}
 
+void AbstractMediaItemsPoolPrivate::checkPoolConsistency(const QString&) {}
+
+void AbstractMediaItemsPoolPrivate::checkPoolVsFS(const QString&) {}
+
+void AbstractMediaItemsPoolPrivate::checkPoolVsFSVsDB(const QString&) {}
+
 OrderedMediaCollection AbstractMediaItemsPoolPrivate::cachedVirtualPathItems(const VirtualPath&, bool, bool* loading)
 {
     if (loading)

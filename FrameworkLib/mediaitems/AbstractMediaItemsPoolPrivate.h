@@ -135,6 +135,11 @@ public:
     virtual bool containsHash(const QUuid& hash) = 0;
     virtual bool isMediaFileDeleted(const MediaFile& file) = 0;
     virtual bool isDBThreadRunning() = 0;
+    // Diagnostics of what the pool holds for a folder (debug output only;
+    // nothing changes). Only the comparison with the disk has findings.
+    virtual void checkPoolConsistency(const QString& folder);
+    virtual void checkPoolVsFS(const QString& folder);
+    virtual void checkPoolVsFSVsDB(const QString& folder);
     virtual bool hasPendingChanges();
     // Writes what is pending and waits for it, at most limitMs; false when
     // the limit passed first.

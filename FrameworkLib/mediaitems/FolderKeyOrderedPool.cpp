@@ -1,6 +1,11 @@
 #include "FolderKeyOrderedPool.h"
 
+#include "FileExtensionFilter.h"
 #include "StringUtils.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 
 #include <QHash>
 #include <QSet>
@@ -217,10 +222,75 @@ bool FolderKeyOrderedPool::addDeletedItem(const MediaItemPtr& item)
 
 void FolderKeyOrderedPool::setSubtreeState(const QString& folder, State state)
 {
+    bool found = false;
     for (auto& key : m_keys) {
-        if (isAtOrBelow(key.first, folder))
+        if (isAtOrBelow(key.first, folder)) {
             key.second.state = state;
+            found = true;
+        }
     }
+    if (!found)
+        fail(QStringLiteral("FolderKeyOrderedPool::setSubtreeState: Failed to find root key %1.").arg(folder));
+}
+
+QStringList FolderKeyOrderedPool::checkVsFS(const QString& folder) const
+{
+    const QString separator(96, QLatin1Char('='));
+    QStringList report;
+    const auto finish = [&]() {
+        for (const QString& line : qAsConst(report))
+            qDebug().noquote() << line;
+        return report;
+    };
+    if (needsLoad(folder, true)) {
+        report << QStringLiteral("true false: %1 is not in memory").arg(folder) << separator << QString();
+        return finish();
+    }
+    const QList<MediaFile> records = files(folder, true);
+    // Virtual copies share their master's record.
+    MediaList masters;
+    for (const MediaItemPtr& item : items(folder, true)) {
+        if (item->isMaster())
+            masters << item;
+    }
+    if (records.size() != masters.size()) {
+        report << QStringLiteral("%1 records, %2 items").arg(records.size()).arg(masters.size()) << separator << QString();
+        return finish();
+    }
+    // The disk, breadth first, in the pool's order of folders and names.
+    const auto pathLess = [](const FilePathString& a, const FilePathString& b) {
+        const int byFolder = compareNames(a.folder(), b.folder());
+        return byFolder != 0 ? byFolder < 0 : compareNames(a.fileName(), b.fileName()) < 0;
+    };
+    std::map<FilePathString, bool, decltype(pathLess)> onDisk(pathLess);
+    const FileExtensionFilter filter(false);
+    QStringList queue { folder };
+    while (!queue.isEmpty()) {
+        const QDir dir(queue.takeFirst());
+        for (const QFileInfo& sub : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name))
+            queue << sub.absoluteFilePath();
+        for (const QFileInfo& file : dir.entryInfoList(QDir::Files, QDir::Name)) {
+            if (filter.acceptsExtension(file.suffix()))
+                onDisk.emplace(FilePathString(toFolderPath(file.absolutePath()), file.fileName()), true);
+        }
+    }
+    if (int(onDisk.size()) != records.size())
+        report << QStringLiteral("%1 records, %2 files on disk").arg(records.size()).arg(onDisk.size()) << separator
+               << QString();
+    QStringList missing;
+    for (int i = 0; i < records.size(); ++i) {
+        const FilePathString path = records.at(i).path();
+        const FilePathString itemPath = masters.at(i)->mediaFile().path();
+        if (path != itemPath)
+            report << QStringLiteral("%1 %2").arg(path.toString(), itemPath.toString()) << separator << QString();
+        if (!onDisk.erase(path))
+            missing << path.toString();
+    }
+    for (const QString& path : qAsConst(missing))
+        report << QStringLiteral("missing on disk: %1").arg(path);
+    for (const auto& file : onDisk)
+        report << QStringLiteral("not in the pool: %1").arg(file.first.toString());
+    return finish();
 }
 
 MediaList FolderKeyOrderedPool::items(const QString& folder, bool recursive) const

@@ -89,8 +89,13 @@ public:
     MediaList takeDeletedItems(const FilePathString& path, const QUuid& hash = QUuid());
     // Keeps a deleted item; its folder needs a key.
     bool addDeletedItem(const MediaItemPtr& item);
-    // Marks the key and every key below it (that exists) with state.
+    // Marks the key and every key below it (that exists) with state; with
+    // no such key the error is set and nothing changes.
     void setSubtreeState(const QString& folder, State state);
+    // Compares what the pool holds at and below the folder with the folder
+    // on disk (files the supported-extensions filter passes): the findings,
+    // also written to the debug output. Changes nothing.
+    QStringList checkVsFS(const QString& folder) const;
 
     // The items of the folder and, recursive, of every key below it.
     MediaList items(const QString& folder, bool recursive) const;

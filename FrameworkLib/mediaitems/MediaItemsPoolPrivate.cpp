@@ -1559,6 +1559,12 @@ void MediaItemsPoolPrivate::reportFiltered(const UniPath& path, const MediaList&
     }
 }
 
+void MediaItemsPoolPrivate::checkPoolVsFS(const QString& folder)
+{
+    QReadLocker locker(&m_foldersLock);
+    m_folderPool.checkVsFS(toFolderPath(folder));
+}
+
 bool MediaItemsPoolPrivate::isDBThreadRunning()
 {
     auto thread = m_dbThread.lock();

@@ -129,6 +129,7 @@ public:
     bool containsHash(const QUuid& hash) override;
     bool isMediaFileDeleted(const MediaFile& file) override;
     bool isDBThreadRunning() override;
+    void checkPoolVsFS(const QString& folder) override;
     bool hasPendingChanges() override;
     bool waitForFlush(int limitMs = 10000) override;
 

@@ -1,6 +1,11 @@
 #include "FolderKeyOrderedPool.h"
 #include "ImageMediaItem.h"
+#include "FileExtensionFilter.h"
 #include "MediaFilesPoolPrivate.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -191,6 +196,53 @@ TEST(MediaFilesPoolPrivate, CountsFollowTheCatalogAndNeverUnderflow)
     // A hash nobody knows answers empty and complete.
     EXPECT_TRUE(files.mediaFiles(QUuid::createUuid(), &incomplete).isEmpty());
     EXPECT_FALSE(incomplete);
+}
+
+TEST(FolderKeyOrderedPool, ASubtreeStateNeedsAKeyAtOrBelowItsRoot)
+{
+    FolderKeyOrderedPool pool;
+    for (const char* key : { "/a/", "/a/b/", "/ab/" })
+        pool.insertEmptyKey(QString::fromLatin1(key), FolderKeyOrderedPool::Loaded);
+    // The root need not be a key; a name that only starts alike is no child.
+    pool.setSubtreeState(QStringLiteral("/a/"), FolderKeyOrderedPool::DeepLoaded);
+    EXPECT_FALSE(pool.hasError());
+    EXPECT_EQ(pool.state(QStringLiteral("/a/b/")), FolderKeyOrderedPool::DeepLoaded);
+    EXPECT_EQ(pool.state(QStringLiteral("/ab/")), FolderKeyOrderedPool::Loaded);
+    for (const char* root : { "/x/", "/A/" }) {
+        pool.setSubtreeState(QString::fromLatin1(root), FolderKeyOrderedPool::NotLoaded);
+        EXPECT_EQ(pool.takeError(),
+                  QStringLiteral("FolderKeyOrderedPool::setSubtreeState: Failed to find root key %1.").arg(root));
+        EXPECT_EQ(pool.state(QStringLiteral("/a/")), FolderKeyOrderedPool::DeepLoaded) << root;
+    }
+}
+
+TEST(FolderKeyOrderedPool, TheCheckAgainstTheDiskNamesWhatEachSideLacks)
+{
+    const QSet<QString> before = FileExtensionFilter::supportedExtensions();
+    FileExtensionFilter::setSupportedExtensions({ QStringLiteral("jpg") });
+    QTemporaryDir disk;
+    ASSERT_TRUE(QDir(disk.path()).mkdir(QStringLiteral("sub")));
+    for (const char* name : { "a.jpg", "b.jpg", "notes.txt", "sub/c.jpg" }) {
+        QFile file(QDir(disk.path()).filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const QString root = toFolderPath(disk.path());
+    const QString sub = toFolderPath(QDir(disk.path()).filePath(QStringLiteral("sub")));
+    FolderKeyOrderedPool pool;
+    EXPECT_TRUE(pool.checkVsFS(root).first().startsWith(QStringLiteral("true false")));
+    const MediaItemPtr a = itemIn(root, QStringLiteral("a.jpg"));
+    const MediaItemPtr gone = itemIn(root, QStringLiteral("z.jpg"));
+    const MediaItemPtr c = itemIn(sub, QStringLiteral("c.jpg"));
+    for (const MediaItemPtr& item : { a, gone, c })
+        item->setMasterId(item->id());
+    ASSERT_TRUE(pool.load(root, { a, gone }, nullptr));
+    ASSERT_TRUE(pool.load(sub, { c }, nullptr));
+    pool.setSubtreeState(root, FolderKeyOrderedPool::DeepLoaded);
+    // Three records and three files on disk (the text file is no photo).
+    EXPECT_EQ(pool.checkVsFS(root),
+              (QStringList { QStringLiteral("missing on disk: %1z.jpg").arg(root),
+                             QStringLiteral("not in the pool: %1b.jpg").arg(root) }));
+    FileExtensionFilter::setSupportedExtensions(before);
 }
 
 TEST(MediaFilesPoolPrivate, ARestoredRowLeavesTheCountButNotTheHeldRecord)
