@@ -447,6 +447,7 @@ void MediaItemsPoolPrivate::onLoadRequestAbandoned(MediaItemsRequest req)
         }
         emit virtualPathLoadFinished(folderPath(req.folder), req.recursive);
     } else if (req.kind == MediaItemsRequest::MediaFilesByHash) {
+        forgetHashLoad(req.hash);
         emit mediaFilesLoadFinished(req.hash, m_mediaFiles->mediaFiles(req.hash, nullptr));
     }
     completeLoadRequest(req);
@@ -464,6 +465,7 @@ void MediaItemsPoolPrivate::onMediaFoldersLoadFinished(MediaItemsRequest req, QS
 void MediaItemsPoolPrivate::onMediaFilesLoadFinished(MediaItemsRequest req, MediaFileList mfs, QSet<QString> folders,
                                                      bool success)
 {
+    forgetHashLoad(req.hash);
     if (!success) {
         emit mediaFilesLoadFailed(req.hash);
         return;
@@ -625,6 +627,7 @@ void MediaItemsPoolPrivate::failLoad(const MediaItemsRequest& req)
         break;
     }
     case MediaItemsRequest::MediaFilesByHash:
+        forgetHashLoad(req.hash);
         emit mediaFilesLoadFailed(req.hash);
         break;
     case MediaItemsRequest::Search: {
@@ -2190,12 +2193,30 @@ MediaFileList MediaItemsPoolPrivate::mediaFilesByHash(const QUuid& hash, bool* l
 {
     bool incomplete = false;
     const MediaFileList files = m_mediaFiles->mediaFiles(hash, &incomplete);
-    if (incomplete)
-        LogToConsole(QStringLiteral("MediaItemsPoolPrivate::mediaFilesByHash: loads by hash cannot be run yet; "
-                                    "the files of %1 held in memory are answered.").arg(hash.toString()));
     if (loading)
-        *loading = false;
+        *loading = incomplete;
+    if (!incomplete)
+        return files;
+    // The catalog holds more files of that content: their folders are
+    // loaded, and mediaFilesLoadFinished answers (one load per hash).
+    {
+        QMutexLocker locker(&m_loadsMutex);
+        if (m_loadingHashes.contains(hash))
+            return files;
+        m_loadingHashes.insert(hash);
+    }
+    MediaItemsRequest request;
+    request.kind = MediaItemsRequest::MediaFilesByHash;
+    request.hash = hash;
+    request.priority = MediaItemsRequest::kDefaultPriority;
+    m_loader->enqueueRequest(request);
     return files;
+}
+
+void MediaItemsPoolPrivate::forgetHashLoad(const QUuid& hash)
+{
+    QMutexLocker locker(&m_loadsMutex);
+    m_loadingHashes.remove(hash);
 }
 
 bool MediaItemsPoolPrivate::containsHash(const QUuid& hash)

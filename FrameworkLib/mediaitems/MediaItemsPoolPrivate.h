@@ -209,6 +209,8 @@ private:
     static int originOf(QObject* handler);
     MediaList handOut(const MediaList& items) const;
     void queueLoad(const QString& folder, bool recursive, bool urgent);
+    // A load of the files of a content hash has ended.
+    void forgetHashLoad(const QUuid& hash);
     // Ends a load that will not run (its watchers and any pool request
     // waiting for it see a failure).
     void failLoad(const MediaItemsRequest& req);
@@ -284,6 +286,7 @@ private:
     QHash<QUuid, PoolRequestPrivate> m_loadingRequests;
     QMutex m_loadsMutex;
     QSet<QPair<QString, bool>> m_loadingFolders;
+    QSet<QUuid> m_loadingHashes;
     QMutex m_waitMutex;
     QWaitCondition m_waitCondition;
     quint64 m_flushesAsked = 0;

@@ -640,6 +640,40 @@ TEST_F(MediaItemsPoolPrivateTest, AFileBackWithTheContentOfADeletedOneGetsItsEdi
     EXPECT_EQ(allEditsIn(catalog, "/r/"), idsOf({ back, fresh }));
 }
 
+TEST_F(MediaItemsPoolPrivateTest, FilesOfAContentNotAllInMemoryAreLoaded)
+{
+    // One photo copied into two folders.
+    const auto here = cameraItem("/h/a/", "x.jpg");
+    auto there = cameraItem("/h/b/", "y.jpg");
+    MediaFile copy = there->mediaFile();
+    copy.setHash(here->mediaFile().hash());
+    there->setMediaFile(copy);
+    seed({ here, there });
+    startPool();
+    ASSERT_EQ(load("/h/a/", false).size(), 1);
+    const QUuid hash = here->mediaFile().hash();
+    ASSERT_TRUE(waitFor([&] { return m_pool->containsHash(hash); }));
+    QList<MediaFileList> answers;
+    QObject::connect(m_pool.get(), &AbstractMediaItemsPoolPrivate::mediaFilesLoadFinished,
+                     [&](QUuid h, MediaFileList files) {
+                         if (h == hash)
+                             answers << files;
+                     });
+    bool loading = false;
+    EXPECT_EQ(m_pool->mediaFilesByHash(hash, &loading).size(), 1);
+    EXPECT_TRUE(loading);
+    // Asked again while it loads: still one load.
+    m_pool->mediaFilesByHash(hash, &loading);
+    ASSERT_TRUE(waitFor([&] { return !answers.isEmpty(); }));
+    waitFor([] { return false; }, 200);
+    EXPECT_EQ(answers.size(), 1);
+    EXPECT_EQ(answers.first().size(), 2);
+    // The other folder came with it.
+    EXPECT_EQ(m_pool->mediaFilesByHash(hash, &loading).size(), 2);
+    EXPECT_FALSE(loading);
+    EXPECT_FALSE(m_pool->folderMediaItems("/h/b/", false, false, nullptr).second);
+}
+
 // What a request for the items of a file ended with.
 struct RequestOutcome
 {
