@@ -3,7 +3,6 @@
 #include "LogToConsole.h"
 #include "UsageEventLog.h"
 
-#include <QList>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -12,14 +11,21 @@
 
 namespace {
 
-using MetadataReport = std::array<QString, 4>;
-
 // The object once it is made; reports are posted to it from any thread.
 std::atomic<Analytics *> madeObject{nullptr};
 
-// Reports that came before the object was made.
+// Reports that came before the object was made, folded as the object folds
+// them, so that a long run without the object holds each value once.
 QMutex pendingMutex;
-QList<MetadataReport> pendingReports;
+std::array<QSet<QString>, 4> pendingReports;
+
+void addReport(std::array<QSet<QString> *, 4> sets, const std::array<const QString *, 4> &texts)
+{
+    for (size_t i = 0; i < sets.size(); ++i) {
+        if (!texts[i]->isEmpty())
+            sets[i]->insert(*texts[i]);
+    }
+}
 
 } // namespace
 
@@ -27,11 +33,13 @@ Analytics::Analytics(QObject *parent)
     : QObject(parent)
 {
     setObjectName(QStringLiteral("Analytics"));
-    // Under the mutex, so that no report falls between the list and the object.
+    // Under the mutex, so that no report falls between the pending sets and the object.
     QMutexLocker locker(&pendingMutex);
-    for (const MetadataReport &report : qAsConst(pendingReports))
-        reportMetadataParsed(report[0], report[1], report[2], report[3]);
-    pendingReports.clear();
+    m_extensions = pendingReports[0];
+    m_cameraMakes = pendingReports[1];
+    m_cameraModels = pendingReports[2];
+    m_lensNames = pendingReports[3];
+    pendingReports = {};
     madeObject.store(this);
 }
 
@@ -49,7 +57,8 @@ void Analytics::postMetadataParsed(const QString &extension, const QString &came
         QMutexLocker locker(&pendingMutex);
         analytics = madeObject.load();
         if (!analytics) {
-            pendingReports.append(MetadataReport{extension, cameraMake, cameraModel, lensName});
+            addReport({&pendingReports[0], &pendingReports[1], &pendingReports[2], &pendingReports[3]},
+                      {&extension, &cameraMake, &cameraModel, &lensName});
             return;
         }
     }
@@ -64,13 +73,8 @@ void Analytics::postMetadataParsed(const QString &extension, const QString &came
 void Analytics::reportMetadataParsed(const QString &extension, const QString &cameraMake,
                                      const QString &cameraModel, const QString &lensName)
 {
-    const std::pair<QSet<QString> *, const QString *> fields[] = {
-        {&m_extensions, &extension}, {&m_cameraMakes, &cameraMake}, {&m_cameraModels, &cameraModel},
-        {&m_lensNames, &lensName}};
-    for (const auto &field : fields) {
-        if (!field.second->isEmpty())
-            field.first->insert(*field.second);
-    }
+    addReport({&m_extensions, &m_cameraMakes, &m_cameraModels, &m_lensNames},
+              {&extension, &cameraMake, &cameraModel, &lensName});
 }
 
 void Analytics::trackEvent(const QString &category, const QString &name)

@@ -29,8 +29,8 @@ public:
     // The metadata reader's report of one file it read: the file name's
     // extension in lower case, the camera make and model and the lens name.
     // Callable from any thread. With the object made, the report reaches its
-    // reportMetadataParsed slot by a queued call; before that it waits in a
-    // list of its own and joins the sets when the object is made.
+    // reportMetadataParsed slot by a queued call; before that it is folded
+    // into sets of its own, which the object takes over when it is made.
     static void postMetadataParsed(const QString &extension, const QString &cameraMake,
                                    const QString &cameraModel, const QString &lensName);
 

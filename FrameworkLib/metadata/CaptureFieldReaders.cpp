@@ -23,10 +23,14 @@ const Exiv2::Exifdatum* firstFound(const Exiv2::ExifData& exif, const std::vecto
     if (exif.empty())
         return nullptr;
     for (const Exiv2::ExifKey& key : keys) {
-        const auto it = exif.findKey(key);
-        if (it == exif.end())
-            continue;
-        return it->size() != 0 && it->count() > 0 ? &*it : nullptr;
+        // A key's text follows from its tag and group; comparing those
+        // finds findKey's datum without spelling out every datum's key.
+        const uint16_t tag = key.tag();
+        const int group = key.ifdId();
+        for (const Exiv2::Exifdatum& datum : exif) {
+            if (datum.tag() == tag && datum.ifdId() == group)
+                return datum.size() != 0 && datum.count() > 0 ? &datum : nullptr;
+        }
     }
     return nullptr;
 }
