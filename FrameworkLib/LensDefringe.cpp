@@ -364,13 +364,19 @@ public:
                                reach >= kHalfTurn ? -2.0 : std::cos(reach)});
         }
     }
+    // Whether the angle between (a, b) and a centre is at most the reach:
+    // dot >= limit * length, compared squared (no square root); Lab values
+    // stay far from overflow.
     bool mayHold(double a, double b) const
     {
-        // Lab values stay far from overflow, so no hypot is needed.
-        const double length = std::sqrt(a * a + b * b);
-        for (const Window& w : windows)
-            if (a * w.cosine + b * w.sine >= w.limit * length)
+        const double lengthSquared = a * a + b * b;
+        for (const Window& w : windows) {
+            const double dot = a * w.cosine + b * w.sine;
+            const double bound = w.limit * w.limit * lengthSquared;
+            const bool holds = w.limit >= 0 ? dot >= 0 && dot * dot >= bound : dot >= 0 || dot * dot <= bound;
+            if (holds)
                 return true;
+        }
         return false;
     }
 
