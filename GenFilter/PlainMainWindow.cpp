@@ -1,6 +1,8 @@
 #include "PlainMainWindow.h"
 
 #include "DiskArrivalHelper.h"
+#include "ExportProgress.h"
+#include "Exporter.h"
 #include "FileManager.h"
 #include "NotificationManager.h"
 #include "ProgressNotificationProxy.h"
@@ -37,7 +39,13 @@ PlainMainWindow::PlainMainWindow(const QString& productName, const QStringList& 
     resize(960, 600);
 }
 
-PlainMainWindow::~PlainMainWindow() = default;
+PlainMainWindow::~PlainMainWindow()
+{
+    if (BaseGraphicsApplication* app = BaseGraphicsApplication::app()) {
+        if (const std::shared_ptr<Exporter> exporter = app->exporter())
+            exporter->setProgressProvider({});
+    }
+}
 
 QString PlainMainWindow::statusText() const
 {
@@ -69,6 +77,17 @@ void PlainMainWindow::createNotifications()
     fileManager_->setProgressNotifier([this](FileOp* operation) {
         return ProgressNotificationProxy::followOperation(notifications_, operation);
     });
+    if (BaseGraphicsApplication* app = BaseGraphicsApplication::app()) {
+        if (const std::shared_ptr<Exporter> exporter = app->exporter())
+            exporter->setProgressProvider([this] { return std::static_pointer_cast<ExportRunProgress>(exportProgress()); });
+    }
+}
+
+std::shared_ptr<ExportProgress> PlainMainWindow::exportProgress()
+{
+    if (!exportProgress_ && notifications_)
+        exportProgress_ = std::make_shared<ExportProgress>(notifications_);
+    return exportProgress_;
 }
 
 void PlainMainWindow::reject()

@@ -3,10 +3,13 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include <memory>
+
 class CameraPresetManager;
 class DiskArrivalHelper;
 class DockMaster;
 class ExportPresetManager;
+class ExportProgress;
 class ExternalEditorModel;
 class FileManager;
 class NotificationManager;
@@ -60,6 +63,8 @@ public:
     FileManager* fileManager() const { return fileManager_; }
     DiskArrivalHelper* diskArrivalHelper() const { return diskArrival_; }
     NotificationManager* notificationManager() const { return notifications_; }
+    // Made the first time an export needs it; kept for the window's life.
+    std::shared_ptr<ExportProgress> exportProgress();
 
 public slots:
     void Init();
@@ -101,6 +106,7 @@ private:
     FileManager* fileManager_ = nullptr;
     DiskArrivalHelper* diskArrival_ = nullptr;
     NotificationManager* notifications_ = nullptr;
+    std::shared_ptr<ExportProgress> exportProgress_;
     bool controlsBuilt_ = false;
     QString statusText_;
     bool rejected_ = false;

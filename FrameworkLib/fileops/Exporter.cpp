@@ -2,6 +2,7 @@
 
 #include "BFImageBuffer.h"
 #include "BFImageBufferMetaType.h"
+#include "ExportRunProgress.h"
 #include "FileBatchController.h"
 #include "FileManager.h"
 #include "FileTypes.h"
@@ -132,7 +133,6 @@ void Exporter::clearAbort()
 
 bool Exporter::startRun(int files)
 {
-    Q_UNUSED(files);
     delegate_.reset();
     finishScheduled_ = false;
     writeFailed_ = false;
@@ -143,9 +143,19 @@ bool Exporter::startRun(int files)
         LogToConsole(QStringLiteral("Export: no launch mode; nothing exported"));
         return false;
     }
-    // The export progress of the main window is not part of this build; every
-    // launch watches its run through a plain delegate.
-    delegate_ = std::make_shared<ProgressAbortDelegate>();
+    progress_.reset();
+    if ((mode == Standalone || mode == ExternalEditor) && hasMainWindow() && progressProvider_)
+        progress_ = progressProvider_();
+    if (!progress_) {
+        // Nobody watches the run.
+        delegate_ = std::make_shared<ProgressAbortDelegate>();
+        return true;
+    }
+    const QString verb = mode == Standalone ? tr("Exporting") : tr("Saving");
+    progress_->setStatus(files < 2 ? tr("%1 1 file...").arg(verb) : tr("%1 %2 files...").arg(verb).arg(files));
+    progress_->reset(quint64(qMax(files, 0)));
+    progress_->setCancelHandler([this] { OnCancelExport(); });
+    delegate_ = progress_;
     return true;
 }
 
@@ -499,6 +509,8 @@ void Exporter::submitRenders(const ExportBatch& batch, bool last)
         finishRun();
         scheduleFinishedRendering();
     } else if (pending_ == 0) {
+        if (progress_)
+            progress_->setStatus(tr("No files were exported."));
         endEmptyRun(QStringLiteral("No files were exported."));
     }
 }
@@ -592,15 +604,23 @@ void Exporter::writeThreadFinished(QString read_path, QString write_path, MediaI
         failedPaths_.append(write_path);
         writeFailed_ = true;
     }
-    delegate_->UpdateProgress(pending_ ? double(done_) / double(pending_) : 1.0);
+    if (progress_) {
+        if (done_ < pending_)
+            progress_->advance();
+    } else {
+        delegate_->UpdateProgress(pending_ ? double(done_) / double(pending_) : 1.0);
+    }
     if (done_ >= pending_) {
         if (writeFailed_) {
             QStringList names;
             for (const QString& path : qAsConst(failedPaths_))
                 names.append(QFileInfo(path).fileName());
-            LogToConsole(QStringLiteral("Could not export %1 file(s): %2")
-                             .arg(failedPaths_.size())
-                             .arg(names.join(QStringLiteral(", "))));
+            const QString text = tr("Could not export %1 file(s): %2")
+                                     .arg(failedPaths_.size())
+                                     .arg(names.join(QStringLiteral(", ")));
+            LogToConsole(text);
+            if (progress_)
+                progress_->showFailure(text);
         } else {
             // The completion action follows only a run in which every write
             // succeeded.
@@ -632,6 +652,11 @@ void Exporter::finishRun()
     pending_ = 0;
     done_ = 0;
     writeFailed_ = false;
+    if (progress_) {
+        progress_->setCancelHandler({});
+        progress_->finish();
+        progress_.reset();
+    }
     delegate_.reset();
     lastFailedPaths_ = failedPaths_;
 }

@@ -18,6 +18,7 @@
 #include <memory>
 
 class BFImageBuffer;
+class ExportRunProgress;
 class ProgressAbortDelegate;
 class RequestServer;
 
@@ -75,6 +76,12 @@ public:
     // exists (the application installs both).
     void setLaunchModeQuery(std::function<int()> query) { launchMode_ = std::move(query); }
     void setMainWindowQuery(std::function<bool()> query) { hasMainWindow_ = std::move(query); }
+    // The main window's export progress, asked for at the start of each run
+    // of a launch with a main window; runs without one go unwatched.
+    void setProgressProvider(std::function<std::shared_ptr<ExportRunProgress>()> provider)
+    {
+        progressProvider_ = std::move(provider);
+    }
     // The render server; the process's media cache unless set.
     void setRenderServer(RequestServer* server) { server_ = server; }
     // The wait before FinishedRendering after a run that wrote files; by
@@ -115,6 +122,9 @@ private:
     void copyOriginals(const ExportBatch& batch);
 
     std::shared_ptr<ProgressAbortDelegate> delegate_;
+    // The delegate when it is the main window's export progress.
+    std::shared_ptr<ExportRunProgress> progress_;
+    std::function<std::shared_ptr<ExportRunProgress>()> progressProvider_;
     quint64 pending_ = 0;
     quint64 done_ = 0;
     ExportBatch storedBatch_;

@@ -196,6 +196,7 @@ TEST_F(StartedSession, ANewPresetNamedInTheEditorGoesToTheManagerOfItsStoreOnly)
 } // namespace
 
 #include "DiskArrivalHelper.h"
+#include "ExportProgress.h"
 #include "FOExport.h"
 #include "FileManager.h"
 #include "NotificationManager.h"
@@ -215,6 +216,11 @@ TEST_F(StartedSession, TheWindowRunsFileOperationsWithProgressNotifications)
     window->fileManager()->startFileOp(FileManager::createExport(ImageSaveOptions(), ExportBatch()));
     EXPECT_EQ(window->notificationManager()->shownNotifications().size(), 1);
     EXPECT_TRUE(waitFor([] { return !FileManager::hasActiveOperations(); }));
+
+    // One export progress for the window's life.
+    const std::shared_ptr<ExportProgress> progress = window->exportProgress();
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(window->exportProgress(), progress);
 }
 
 } // namespace

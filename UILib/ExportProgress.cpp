@@ -1,0 +1,148 @@
+#include "ExportProgress.h"
+
+#include "NotificationManager.h"
+#include "ProgressNotification.h"
+
+#include <QAction>
+#include <QSettings>
+
+namespace {
+
+const char* const kDebugGroup = "Debug";
+const char* const kTimeExportsKey = "timeExports";
+
+} // namespace
+
+ExportProgress::ExportProgress(NotificationManager* manager)
+    : timeExports_(new QAction(tr("Time Exports"), this))
+    , manager_(manager)
+{
+    timeExports_->setCheckable(true);
+    setObjectName(QStringLiteral("ExportProgress"));
+    connect(this, &ExportProgress::SetProgressValueOffThread, this, &ExportProgress::SetProgressValueMainThread,
+            Qt::QueuedConnection);
+    SetAbortRequested(false);
+    QSettings settings;
+    settings.beginGroup(QLatin1String(kDebugGroup));
+    timeExports_->setChecked(settings.value(QLatin1String(kTimeExportsKey), false).toBool());
+}
+
+ExportProgress::~ExportProgress()
+{
+    QSettings settings;
+    settings.beginGroup(QLatin1String(kDebugGroup));
+    settings.setValue(QLatin1String(kTimeExportsKey), timeExports_->isChecked());
+}
+
+QString ExportProgress::elapsedStatus(qint64 t)
+{
+    return tr("Time elapsed: %1:%2.%3")
+        .arg(t / 60000)
+        .arg(t / 1000 - 60 * (t / 60000), 2, 10, QLatin1Char('0'))
+        .arg(t % 1000, 3, 10, QLatin1Char('0'));
+}
+
+void ExportProgress::showNotification()
+{
+    if (notification_ || !manager_)
+        return;
+    notification_ = manager_->createProgressNotification();
+    if (!notification_)
+        return;
+    connect(notification_, &ProgressNotification::cancelRequested, this, &ExportProgress::on_cancelButton_clicked);
+    connect(notification_, &QObject::destroyed, this, &ExportProgress::nullProgress);
+    active_ = true;
+    if (timeExports_->isChecked())
+        timer_.start();
+    emit exportStarted();
+}
+
+void ExportProgress::reset(quint64 files)
+{
+    total_ = files;
+    completed_ = 0;
+    SetAbortRequested(false);
+    lastReported_ = 0;
+    emit SetProgressValueOffThread(0);
+}
+
+void ExportProgress::setStatus(const QString& text)
+{
+    showNotification();
+    if (notification_)
+        notification_->updateStatusMessage(text);
+}
+
+void ExportProgress::showFailure(const QString& text)
+{
+    showNotification();
+    if (notification_) {
+        notification_->failed();
+        notification_->updateStatusMessage(text);
+    }
+}
+
+void ExportProgress::UpdateProgress(double fraction)
+{
+    if (total_ == 0)
+        return;
+    // The finished files and the share of the one being rendered.
+    const double value = (double(completed_) + fraction) / double(total_);
+    if (value > lastReported_) {
+        lastReported_ = value;
+        emit SetProgressValueOffThread(value);
+    }
+}
+
+void ExportProgress::advance()
+{
+    if (total_ == 0)
+        return;
+    const double value = double(completed_ + 1) / double(total_);
+    lastReported_ = value;
+    emit SetProgressValueOffThread(value);
+    ++completed_;
+    UpdateProgress(0);
+}
+
+void ExportProgress::SetProgressValueMainThread(qreal value)
+{
+    if (value >= 1.0 || AbortRequested()) {
+        finish();
+        return;
+    }
+    showNotification();
+    if (notification_)
+        notification_->updateProgress(value, true);
+}
+
+void ExportProgress::on_cancelButton_clicked()
+{
+    if (AbortRequested())
+        return;
+    SetAbortRequested(true);
+    emit cancelled();
+    notifyCancelled();
+    finish();
+}
+
+void ExportProgress::finish()
+{
+    if (!notification_ || !active_)
+        return;
+    if (AbortRequested())
+        notification_->updateStatusMessage(tr("Cancelled"));
+    if (timeExports_->isChecked())
+        notification_->updateStatusMessage(elapsedStatus(timer_.elapsed()));
+    if (AbortRequested())
+        notification_->cancelled();
+    else
+        notification_->updateProgress(1.0, !timeExports_->isChecked());
+    active_ = false;
+    emit exportFinished();
+}
+
+void ExportProgress::nullProgress()
+{
+    notification_ = nullptr;
+}

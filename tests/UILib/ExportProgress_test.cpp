@@ -1,0 +1,113 @@
+// The main window's view of an export run.
+#include "ExportProgress.h"
+#include "Notification.h"
+#include "NotificationManager.h"
+#include "ProgressNotification.h"
+#include "WaitFor.h"
+#include "WindowConfiguration.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMainWindow>
+#include <QProgressBar>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ExportProgressTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        windows.setPrimaryWindow(&window);
+        window.show();
+    }
+    void settle() { waitFor([] { return false; }, 20); }
+    int bar() const
+    {
+        return progress.notification() ? progress.notification()->findChild<QProgressBar*>("progressBar")->value()
+                                       : -1;
+    }
+    QString status() const
+    {
+        return progress.notification() ? progress.notification()->findChild<QLabel*>("statusMessage")->text()
+                                       : QString();
+    }
+
+    QMainWindow window;
+    WindowConfiguration windows;
+    NotificationManager manager{&windows};
+    ExportProgress progress{&manager};
+};
+
+TEST_F(ExportProgressTest, FilesAndTheirRenderingMoveTheBarForwardOnly)
+{
+    QSignalSpy started(&progress, &ExportProgress::exportStarted);
+    progress.setStatus("Exporting 4 files...");
+    progress.reset(4);
+    EXPECT_EQ(started.count(), 1);
+    progress.advance();
+    settle();
+    EXPECT_EQ(bar(), 25);
+    // The second file's rendering runs from a quarter to a half.
+    progress.UpdateProgress(0.5);
+    settle();
+    EXPECT_EQ(bar(), 37);
+    progress.UpdateProgress(0.2);
+    settle();
+    EXPECT_EQ(bar(), 37);
+    progress.advance();
+    settle();
+    EXPECT_EQ(bar(), 50);
+}
+
+TEST_F(ExportProgressTest, TheEndComesOnceAndCancellingTwiceCancelsOnce)
+{
+    QSignalSpy finished(&progress, &ExportProgress::exportFinished);
+    QSignalSpy cancelled(&progress, &ExportProgress::cancelled);
+    int handled = 0;
+    progress.setCancelHandler([&handled] { ++handled; });
+    progress.reset(2);
+    progress.setStatus("Exporting 2 files...");
+    ProgressNotification* shown = progress.notification();
+    shown->cancelClicked();
+    shown->cancelClicked();
+    EXPECT_EQ(cancelled.count(), 1);
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(status(), "Cancelled");
+    progress.SetProgressValueMainThread(1.0);
+    EXPECT_EQ(finished.count(), 1);
+}
+
+TEST_F(ExportProgressTest, ATimedRunEndsWithItsTimeAndStaysOpen)
+{
+    EXPECT_EQ(ExportProgress::elapsedStatus(83456), "Time elapsed: 1:23.456");
+    EXPECT_EQ(ExportProgress::elapsedStatus(5007), "Time elapsed: 0:05.007");
+    progress.timeExportsAction()->setChecked(true);
+    progress.reset(1);
+    progress.setStatus("Exporting 1 file...");
+    ProgressNotification* shown = progress.notification();
+    progress.SetProgressValueMainThread(1.0);
+    EXPECT_TRUE(status().startsWith("Time elapsed: 0:0")) << status().toStdString();
+    EXPECT_FALSE(shown->isRunning());
+    auto* frame = qobject_cast<Notification*>(shown->parentWidget()->parentWidget());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_FALSE(frame->autoClose());
+    EXPECT_TRUE(frame->isVisible());
+}
+
+TEST(ExportProgressSettings, TheTimingChoiceOutlivesTheWindow)
+{
+    {
+        ExportProgress first(nullptr);
+        first.timeExportsAction()->setChecked(true);
+    }
+    ExportProgress second(nullptr);
+    EXPECT_TRUE(second.timeExportsAction()->isChecked());
+    second.timeExportsAction()->setChecked(false);
+}
+
+} // namespace
