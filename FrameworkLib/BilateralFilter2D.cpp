@@ -2,9 +2,12 @@
 
 #include "Xfer_BilateralSI.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 namespace
 {
@@ -21,6 +24,55 @@ int mirrored(int u, int first, int last)
         u = 2 * last - u;
     return std::min(std::max(u, first), last);
 }
+
+// The inner-area form of the range-weighted mean for four neighbouring
+// pixels of one float channel whose variance is fixed: the neighbours of the
+// four lie side by side, and every lane does what the one-pixel form does,
+// operation for operation (no fused multiply-adds on this target).
+struct FourPixelSums
+{
+    int taps;
+    int64_t const* offsets;
+    float const* weights;
+    float const* table;
+    float lastEntry;
+    float scale;
+    int iterations;
+    float blend;
+
+    void filter(float const* centre, float* target) const
+    {
+        __m128 const zero = _mm_setzero_ps();
+        __m128 const last = _mm_set1_ps(lastEntry);
+        __m128 const scales = _mm_set1_ps(scale);
+        __m128 const u = _mm_loadu_ps(centre);
+        __m128 rho = u;
+        alignas(16) int32_t index[4];
+        for (int k = 0; k < iterations; ++k)
+        {
+            __m128 weightSum = zero, valueSum = zero;
+            for (int t = 0; t < taps; ++t)
+            {
+                __m128 const s = _mm_loadu_ps(centre + offsets[t]);
+                __m128 const d = _mm_sub_ps(s, rho);
+                __m128 const at = _mm_mul_ps(_mm_mul_ps(d, d), scales);
+                // Past the table (or not a number): weight 0, read entry 0.
+                __m128 const inside = _mm_cmple_ps(at, last);
+                _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_cvttps_epi32(_mm_and_ps(at, inside)));
+                __m128 const entry =
+                    _mm_set_ps(table[index[3]], table[index[2]], table[index[1]], table[index[0]]);
+                __m128 const h = _mm_mul_ps(_mm_set1_ps(weights[t]), _mm_and_ps(entry, inside));
+                weightSum = _mm_add_ps(weightSum, h);
+                valueSum = _mm_add_ps(valueSum, _mm_mul_ps(h, s));
+            }
+            __m128 const moved = _mm_cmpgt_ps(weightSum, zero);
+            __m128 const mean = _mm_div_ps(valueSum, _mm_or_ps(weightSum, _mm_andnot_ps(moved, _mm_set1_ps(1.0f))));
+            rho = _mm_or_ps(_mm_and_ps(moved, mean), _mm_andnot_ps(moved, rho));
+        }
+        __m128 const kept = _mm_mul_ps(u, _mm_set1_ps(1.0f - blend));
+        _mm_storeu_ps(target, _mm_add_ps(kept, _mm_mul_ps(rho, _mm_set1_ps(blend))));
+    }
+};
 
 }  // namespace
 
@@ -136,13 +188,27 @@ bool BilateralFilter2D::filterSamples()
         return u * (1.0f - blend) + rho * blend;
     };
 
+    // One float channel with a fixed variance: four neighbouring pixels at a
+    // time, each with the operations of filteredSample in their order, so the
+    // results are the same to the bit.
+    bool const fourAtOnce = std::is_same<T, float>::value && !varianceModel && end - first == 1 &&
+                            in.pixelStep == 1 && out.pixelStep == 1 && fixedVariance[first] > 0.0f;
+    FourPixelSums const four{taps, offsets, weights, table, lastEntry, F / fixedVariance[first], iterationCount,
+                             blend};
+
     IntRect const inner = innerArea;
     int const threads = threadsForArea(out.area, 0, kMinimumParallelPixels);
     if (!inner.IsEmpty())
     {
 #pragma omp parallel for schedule(static) num_threads(threads)
         for (int y = inner.top; y < inner.bottom; ++y)
-            for (int x = inner.left; x < inner.right; ++x)
+        {
+            int x = inner.left;
+            if constexpr (std::is_same<T, float>::value)
+                if (fourAtOnce)
+                    for (; x + 4 <= inner.right; x += 4)
+                        four.filter(TypedSample<float>(in, x, y, first), TypedSample<float>(out, x, y, first));
+            for (; x < inner.right; ++x)
                 for (int c = first; c < end; ++c)
                 {
                     T const* centre = TypedSample<T>(in, x, y, c);
@@ -151,6 +217,7 @@ bool BilateralFilter2D::filterSamples()
                             add(weights[t], float(centre[offsets[t]]));
                     });
                 }
+        }
     }
     if (!needsBorderPass)
         return true;

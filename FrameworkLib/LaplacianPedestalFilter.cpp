@@ -7,6 +7,8 @@
 namespace
 {
 constexpr int kMinimumParallelPixels = 25000;
+// The pixels of a level that make one thread's share worth its start.
+constexpr int kPixelsPerThread = 131072;
 }
 
 void LaplacianPedestalFilter::setChannelModesAllowed(bool everyToSame, bool oneToOne, bool threeToOne,
@@ -58,6 +60,7 @@ bool LaplacianPedestalFilter::filter()
     if (!bindLevel() ||
         !pedestalFilter.selectChannelRanges(firstInChannel, lastInChannel, firstOutChannel, lastOutChannel))
         return false;
+    pedestalFilter.setThreadLimit(threadsForLevel());
     pedestalFilter.useInputMask = false;
     if (level > 0 && cascadeMasks)
     {
@@ -75,6 +78,15 @@ bool LaplacianPedestalFilter::filter()
     if (!pedestalFilter.run())
         return false;
     return !cascadeMasks || decimateMask(pedestalFilter.cascadeMask);
+}
+
+int LaplacianPedestalFilter::threadsForLevel() const
+{
+    int const level = currentLevel;
+    IntRect const area = size_t(level) < levelAreas.size() ? levelAreas[size_t(level)] : IntRect();
+    int const limit = threadLimit() > 0 ? threadLimit() : processorCount();
+    long long const shares = (long long)area.Width() * area.Height() / kPixelsPerThread;
+    return int(std::max(1LL, std::min<long long>(limit, shares)));
 }
 
 bool LaplacianPedestalFilter::decimateMask(BFImageBufferPtr const& cascade)
@@ -118,7 +130,7 @@ bool LaplacianPedestalFilter::decimateWith(BFImageBufferPtr const& cascade, Redu
                                    mirrorCoordinate(v, a.top, a.bottom - 1), 0);
     };
     IntRect const out = d.area;
-    int const threads = threadsForArea(out, 0, kMinimumParallelPixels);
+    int const threads = std::min(threadsForArea(out, 0, kMinimumParallelPixels), threadsForLevel());
 #pragma omp parallel for schedule(static) num_threads(threads)
     for (int y = out.top; y < out.bottom; ++y)
         for (int x = out.left; x < out.right; ++x)

@@ -44,6 +44,11 @@ public:
 
 private:
     bool bindLevel();
+    // The thread limit of the current level's passes: one thread for each
+    // share of the level's pixels, within the pyramid's own limit. Coarse
+    // levels are too small to pay for many thread starts; no result depends
+    // on it.
+    int threadsForLevel() const;
     template <typename Reduce>
     bool decimateWith(BFImageBufferPtr const& cascade, Reduce const& reduce);
 };

@@ -4,6 +4,8 @@
 
 #include <QDebug>
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -24,18 +26,6 @@ void LocalRangeFilter::configureShaper(LogisticTable& table)
     table.spanFactor = 6.0f;
     table.slopeFactor = 1.73f;
     table.initAndFill(4096, 3.0f, 1.0f);
-}
-
-float LocalRangeFilter::shaperLookup(LogisticTable const& table, float v, float codesPerStop)
-{
-    int const n = table.size;
-    float const step = table.range / float(n - 1);
-    float p = (v / codesPerStop) / step;
-    // NaN lands on the first entry.
-    p = p > 0.0f ? std::min(p, float(n - 1)) : 0.0f;
-    int const i = std::min(int(p), n - 2);
-    float const f = p - float(i);
-    return (1.0f - f) * table.data[i] + f * table.data[i + 1];
 }
 
 bool LocalRangeFilter::setImages(BFImageBuffer const& input, BFImageBuffer& output, IntRect const& area)
@@ -143,6 +133,10 @@ bool LocalRangeFilter::filter_calc_range()
     int const threads = threadsForArea(area, 0, kMinimumParallelPixels);
     int64_t const* const offsets = tapOffsets.data();
     int const taps = tapCount;
+    // One channel of side-by-side samples: four inside pixels at a time.
+    // (max(v, high) and min(v, low) are the scalar std::max(high, v) and
+    // std::min(low, v), not-a-number and signed zeros included.)
+    bool const fourAtOnce = channels == 1 && in.pixelStep == 1 && range.pixelStep == 1;
 #pragma omp parallel for schedule(static) num_threads(threads)
     for (int y = area.top; y < area.bottom; ++y)
     {
@@ -150,6 +144,21 @@ bool LocalRangeFilter::filter_calc_range()
         for (int x = area.left; x < area.right; ++x)
         {
             bool const inside = innerRow && x >= interior.left && x < interior.right;
+            if (inside && fourAtOnce && x + 4 <= interior.right)
+            {
+                float const* const p = TypedSample<float>(in, x, y, 0);
+                __m128 high = _mm_set1_ps(-1e30f);
+                __m128 low = _mm_set1_ps(1e30f);
+                for (int t = 0; t < taps; ++t)
+                {
+                    __m128 const v = _mm_loadu_ps(p + offsets[t]);
+                    high = _mm_max_ps(v, high);
+                    low = _mm_min_ps(v, low);
+                }
+                _mm_storeu_ps(TypedSample<float>(range, x, y, 0), _mm_sub_ps(high, low));
+                x += 3;
+                continue;
+            }
             for (int c = 0; c < channels; ++c)
             {
                 float high = -1e30f;

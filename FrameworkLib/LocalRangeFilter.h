@@ -4,6 +4,8 @@
 #include "LogisticTable.h"
 #include "SpatialFilter2D.h"
 
+#include <algorithm>
+
 // How busy the image is around each sample, as a 0..1 signal: the range
 // (largest minus smallest sample) over a disc of `radius`, blurred by a
 // Gaussian and mapped, in stops of the logarithmic code values, through a
@@ -39,7 +41,17 @@ public:
     static void configureShaper(LogisticTable& table);
     // The table at v / codesPerStop stops, linearly interpolated, held to
     // the table's ends.
-    static float shaperLookup(LogisticTable const& table, float v, float codesPerStop);
+    static float shaperLookup(LogisticTable const& table, float v, float codesPerStop)
+    {
+        int const n = table.size;
+        float const step = table.range / float(n - 1);
+        float p = (v / codesPerStop) / step;
+        // NaN lands on the first entry.
+        p = p > 0.0f ? std::min(p, float(n - 1)) : 0.0f;
+        int const i = std::min(int(p), n - 2);
+        float const f = p - float(i);
+        return (1.0f - f) * table.data[i] + f * table.data[i + 1];
+    }
 
     float preBlurSigma = 1.2f;
     float preBlurSigmaMin = 0.6f;

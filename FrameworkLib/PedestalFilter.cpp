@@ -202,6 +202,11 @@ bool PedestalFilter::calc_masking_signal()
 {
     if (!calc_gradient_signal() || !maskingSignal)
         return false;
+    // The cascade mask of the finer level keeps the signal from falling
+    // below it, in the same pass as the shaper.
+    BFImageBuffer const* const floor = useInputMask ? cascadeMask.get() : nullptr;
+    if (useInputMask && !cascadeMaskCovers(maskingSignal))
+        return false;
     BFImageBuffer& m = *maskingSignal;
     int const channels = m.organization.colorChannels;
     IntRect const area = processingArea;
@@ -212,25 +217,31 @@ bool PedestalFilter::calc_masking_signal()
             {
                 float* const s = TypedSample<float>(m, x, y, c);
                 *s = LocalRangeFilter::shaperLookup(shaperTable, *s, codesPerStop);
+                if (floor && c == 0)
+                    *s = std::max(firstSample(*floor, x, y), *s);
             }
     });
-    if (useInputMask && !combine_cascade_mask(maskingSignal))
-        return false;
     maskReady = true;
+    return true;
+}
+
+bool PedestalFilter::cascadeMaskCovers(BFImageBufferPtr const& target) const
+{
+    IntRect const area = maskingSignal ? maskingSignal->area : IntRect();
+    if (!maskingSignal || !target || !cascadeMask || !area.EnclosedBy(cascadeMask->area) ||
+        !area.EnclosedBy(target->area) || cascadeMask->bytesPerSample != 4 || target->bytesPerSample != 4)
+    {
+        qWarning() << "Pedestal filter: no cascade mask covering the processing area";
+        return false;
+    }
     return true;
 }
 
 bool PedestalFilter::combine_cascade_mask(BFImageBufferPtr const& target)
 {
-    if (!maskingSignal || !target)
+    if (!cascadeMaskCovers(target))
         return false;
     IntRect const area = maskingSignal->area;
-    if (!cascadeMask || !area.EnclosedBy(cascadeMask->area) || !area.EnclosedBy(target->area) ||
-        cascadeMask->bytesPerSample != 4 || target->bytesPerSample != 4)
-    {
-        qWarning() << "Pedestal filter: no cascade mask covering the processing area";
-        return false;
-    }
     BFImageBuffer const& mask = *cascadeMask;
     BFImageBuffer const& signal = *maskingSignal;
     BFImageBuffer& out = *target;
@@ -282,12 +293,23 @@ bool PedestalFilter::calc_pedestal_signal()
     int const channels = out.organization.colorChannels;
     IntRect const area = processingArea;
     forRows(area, 4, [&](int y) {
+        float const* const w = TypedSample<float>(m, area.left, y, 0);
+        if (channels == 1 && in.pixelStep == 1 && out.pixelStep == 1 && smooth.pixelStep == 1 && m.pixelStep == 1)
+        {
+            // Side by side: a loop the compiler turns into vector code.
+            float const* const a = TypedSample<float>(in, area.left, y, 0);
+            float const* const b = TypedSample<float>(smooth, area.left, y, 0);
+            float* const o = TypedSample<float>(out, area.left, y, 0);
+            for (int i = 0; i < area.Width(); ++i)
+                o[i] = a[i] * w[i] + b[i] * (1.0f - w[i]);
+            return;
+        }
         for (int x = area.left; x < area.right; ++x)
         {
-            float const w = firstSample(m, x, y);
+            float const wx = firstSample(m, x, y);
             for (int c = 0; c < channels; ++c)
                 *TypedSample<float>(out, x, y, c) =
-                    *TypedSample<float>(in, x, y, c) * w + *TypedSample<float>(smooth, x, y, c) * (1.0f - w);
+                    *TypedSample<float>(in, x, y, c) * wx + *TypedSample<float>(smooth, x, y, c) * (1.0f - wx);
         }
     });
     return true;

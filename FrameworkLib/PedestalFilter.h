@@ -124,6 +124,8 @@ public:
 private:
     static float bounded(float v, float low, float high) { return std::min(std::max(v, low), high); }
     bool floatImages() const;
+    // The cascade mask and target cover the masking signal's area; a log line when not.
+    bool cascadeMaskCovers(BFImageBufferPtr const& target) const;
     // A loop over the rows of area with the thread count for `requested`.
     template <typename Body>
     void forRows(IntRect const& area, int requested, Body const& body);

@@ -4,8 +4,11 @@
 #include "ColorManager.h"
 #include "ColorSpaceConversion.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace {
 
@@ -70,13 +73,48 @@ bool AutoAnalysisTools::prepare()
 
 namespace {
 
-// One channel sample of a 16-bit or float image at (x, y) from its corner,
-// times scale.
-inline float sampleAt(BFImageBuffer const& image, int x, int y, int c, float scale)
+// One row halved in width: out[x] = the taps over the samples around 2x,
+// mirrored at the row's ends, each sample times scale. Only the ends need
+// the mirroring.
+template <typename T>
+void halveRow(BFImageBuffer const& image, int y, float scale, float* out)
 {
-    int const sx = image.area.left + x, sy = image.area.top + y;
-    return image.bytesPerSample == 2 ? float(*TypedSample<uint16_t>(image, sx, sy, c)) * scale
-                                     : *TypedSample<float>(image, sx, sy, c) * scale;
+    int const w = image.Width(), channels = image.organization.colorChannels;
+    T const* const row = TypedSample<T>(image, image.area.left, image.area.top + y, 0);
+    int64_t const pixel = image.pixelStep, channel = image.channelStep;
+    // Three float channels side by side: the three sums of a pixel at once,
+    // each lane with the scalar form's operations in its order. A load takes
+    // four samples, so the fourth must still lie in the row.
+    bool const threeAtOnce = std::is_same<T, float>::value && channels == 3 && pixel == 3 && channel == 1;
+    for (int x = 0; x < w / 2; ++x)
+    {
+        bool const inside = 2 * x - 2 >= 0 && 2 * x + 2 <= w - 1;
+        if constexpr (std::is_same<T, float>::value)
+            if (threeAtOnce && inside && 2 * x + 3 <= w - 1)
+            {
+                __m128 const k = _mm_set1_ps(scale);
+                __m128 sum = _mm_setzero_ps();
+                for (int d = -2; d <= 2; ++d)
+                {
+                    __m128 const v = _mm_loadu_ps(row + (2 * x + d) * 3);
+                    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(kHalvingTaps[d + 2]), _mm_mul_ps(v, k)));
+                }
+                alignas(16) float lanes[4];
+                _mm_store_ps(lanes, sum);
+                out[x * 3] = lanes[0], out[x * 3 + 1] = lanes[1], out[x * 3 + 2] = lanes[2];
+                continue;
+            }
+        for (int c = 0; c < channels; ++c)
+        {
+            float sum = 0.0f;
+            for (int d = -2; d <= 2; ++d)
+            {
+                int const u = inside ? 2 * x + d : mirrored(2 * x + d, w);
+                sum += kHalvingTaps[d + 2] * (float(row[u * pixel + c * channel]) * scale);
+            }
+            out[x * channels + c] = sum;
+        }
+    }
 }
 
 // Half the width and height with the 5-tap Gaussian, mirrored at the edges,
@@ -91,14 +129,10 @@ BFImageBufferPtr halve(BFImageBuffer const& image, float scale)
     for (int y = 0; y < h; ++y)
     {
         float* out = TypedSample<float>(*wide, 0, y, 0);
-        for (int x = 0; x < w / 2; ++x)
-            for (int c = 0; c < channels; ++c)
-            {
-                float sum = 0.0f;
-                for (int d = -2; d <= 2; ++d)
-                    sum += kHalvingTaps[d + 2] * sampleAt(image, mirrored(2 * x + d, w), y, c, scale);
-                out[x * channels + c] = sum;
-            }
+        if (image.bytesPerSample == 2)
+            halveRow<uint16_t>(image, y, scale, out);
+        else
+            halveRow<float>(image, y, scale, out);
     }
 #pragma omp parallel for schedule(static) num_threads(threads)
     for (int y = 0; y < h / 2; ++y)
@@ -107,12 +141,16 @@ BFImageBufferPtr halve(BFImageBuffer const& image, float scale)
         for (int d = -2; d <= 2; ++d)
             rows[d + 2] = TypedSample<float>(*wide, 0, mirrored(2 * y + d, h), 0);
         float* out = TypedSample<float>(*result, 0, y, 0);
-        for (int i = 0; i < (w / 2) * channels; ++i)
+        int const n = (w / 2) * channels;
+        // Row by row, so the loop over samples is vector code; every sample
+        // still sums its five taps from the first.
+        std::fill(out, out + n, 0.0f);
+        for (int d = 0; d < 5; ++d)
         {
-            float sum = 0.0f;
-            for (int d = 0; d < 5; ++d)
-                sum += kHalvingTaps[d] * rows[d][i];
-            out[i] = sum;
+            float const tap = kHalvingTaps[d];
+            float const* const in = rows[d];
+            for (int i = 0; i < n; ++i)
+                out[i] += tap * in[i];
         }
     }
     return result;

@@ -203,6 +203,47 @@ TEST(BilateralFilter2D, MatchesABruteForceReference)
     }
 }
 
+TEST(BilateralFilter2D, OneFloatChannelGivesTheGeneralPassesPictureToTheBit)
+{
+    // A one-channel float image takes the four-pixel inner pass; the same
+    // samples as both channels of a two-channel image take the general one.
+    IntRect const area(2, 1, 45, 30);  // 43 wide: rows end in a remainder
+    auto single = randomImage(area, 1, 4, 30000.0f, 5);
+    auto pair = image(area, 2, 4);
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            for (int ch = 0; ch < 2; ++ch)
+                *TypedSample<float>(*pair, x, y, ch) = *TypedSample<float>(*single, x, y, 0);
+    for (int iterations : {1, 3})
+    {
+        BFImageBufferPtr results[2];
+        int const channels[2] = {1, 2};
+        for (int k = 0; k < 2; ++k)
+        {
+            results[k] = image(area, channels[k], 4);
+            BilateralFilter2D f;
+            f.computeMode = 0;
+            ASSERT_TRUE(f.setBlurSigma(false, 1.2f));
+            f.setThresholds(900.0f, 900.0f, 900.0f);
+            f.setStrength(0.8f);
+            f.setSecondaryStrength(0.8f);
+            f.iterations = iterations;
+            ASSERT_TRUE(f.setImages(k == 0 ? single : pair, results[k], IntRect()));
+            ASSERT_TRUE(f.filter());
+        }
+        int moved = 0;
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x)
+            {
+                float const got = *TypedSample<float>(*results[0], x, y, 0);
+                ASSERT_EQ(got, *TypedSample<float>(*results[1], x, y, 0)) << x << "," << y;
+                ASSERT_EQ(got, *TypedSample<float>(*results[1], x, y, 1)) << x << "," << y;
+                moved += got != *TypedSample<float>(*single, x, y, 0);
+            }
+        EXPECT_GT(moved, area.Width() * area.Height() / 2);
+    }
+}
+
 TEST(BilateralFilter2D, SettingsEdgeCases)
 {
     IntRect const area(0, 0, 20, 20);

@@ -233,6 +233,50 @@ TEST(PedestalFilter, CascadeMasks)
     EXPECT_EQ(f.cascadeMask, input);
 }
 
+TEST(PedestalFilter, OneChannelGivesTheGeneralPassesPictureToTheBit)
+{
+    // One channel takes the side-by-side passes; the same samples in both
+    // channels of a two-channel image take the general ones. Bilateral
+    // smoothing, local range cascade and an input mask: every step in play.
+    IntRect const area(0, 0, 61, 43);  // odd widths end rows in remainders
+    auto single = scene(area);
+    auto pair = makeImage(area, 2, 4);
+    pair->maxValue = 32767;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            for (int c = 0; c < 2; ++c)
+                setSample(*pair, x, y, c, sampleAt(*single, x, y, 0));
+    BFImageBufferPtr pedestals[2], cascades[2];
+    for (int k = 0; k < 2; ++k)
+    {
+        PedestalFilter f;
+        f.smoothingMode = 1;
+        f.setBilateralStrength(3.0f);
+        f.produceCascadeMask = true;
+        f.localRangeRadius = 2.5f;
+        auto in = k == 0 ? single : pair;
+        pedestals[k] = makeImage(area, k + 1, 4);
+        pedestals[k]->maxValue = 32767;
+        ASSERT_TRUE(f.setImages(in, pedestals[k], IntRect()) && f.setup());
+        // The run makes its cascade mask in the buffer of the one it was given.
+        auto floorMask = constantImage(area, 1, 4, 0.0f);
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < 20; ++x)
+                setSample(*floorMask, x, y, 0, 0.6f);
+        ASSERT_TRUE(f.setCascadeMask(floorMask));
+        f.useInputMask = true;
+        ASSERT_TRUE(f.filter());
+        cascades[k] = f.cascadeMask;
+    }
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+        {
+            ASSERT_EQ(sampleAt(*pedestals[0], x, y, 0), sampleAt(*pedestals[1], x, y, 0)) << x << "," << y;
+            ASSERT_EQ(sampleAt(*pedestals[0], x, y, 0), sampleAt(*pedestals[1], x, y, 1)) << x << "," << y;
+            ASSERT_EQ(sampleAt(*cascades[0], x, y, 0), sampleAt(*cascades[1], x, y, 0)) << x << "," << y;
+        }
+}
+
 TEST(PedestalFilter, Refusals)
 {
     IntRect const area(0, 0, 30, 20);

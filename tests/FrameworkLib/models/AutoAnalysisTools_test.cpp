@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -62,6 +63,60 @@ TEST(AutoAnalysisTools, ReductionSizesAndTheCallersImage)
     EXPECT_EQ(tools.input->organization.colorSpace, 1107);
     EXPECT_NEAR(at(tools.input, 5, 5), 18000.0f + 1000.0f * std::log2(0.18f), 0.05f);
     EXPECT_EQ(tools.centerRect, IntRect(20, 15, 140, 105));
+}
+
+TEST(AutoAnalysisTools, HalvingIsTheMirroredFiveTapGaussian)
+{
+    // Against the plain loops: horizontal then vertical taps, mirrored at
+    // the ends, summed from the first tap; equal to the bit.
+    float const taps[5] = {0.054489f, 0.244201f, 0.40262f, 0.244201f, 0.054489f};
+    auto mirror = [](int p, int n) { return p < 0 ? -p : (p > n - 1 ? 2 * (n - 1) - p : p); };
+    for (int bytes : {4, 2})
+    {
+        int const w = 23, h = 17;
+        auto image = linearImage(w, h, 0.0f, bytes);
+        image->maxValue = 1000;
+        auto value = [&](int x, int y, int c) { return float((x * 37 + y * 101 + c * 53) % 997); };
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < 3; ++c)
+                    if (bytes == 4)
+                        *TypedSample<float>(*image, x, y, c) = value(x, y, c);
+                    else
+                        *TypedSample<uint16_t>(*image, x, y, c) = uint16_t(value(x, y, c));
+        AutoAnalysisTools tools;
+        BFImageBufferPtr const half = tools.reduceToAnalysisSize(image, 4);  // one halving: 17 -> 8
+        ASSERT_TRUE(half);
+        ASSERT_EQ(half->Width(), w / 2);
+        ASSERT_EQ(half->Height(), h / 2);
+        // The halving by hand, samples scaled by 1 / maximum.
+        float const scale = 1.0f / 1000.0f;
+        std::vector<float> wide(size_t(w / 2 * h * 3)), first(size_t(w / 2 * (h / 2) * 3));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w / 2; ++x)
+                for (int c = 0; c < 3; ++c)
+                {
+                    float sum = 0.0f;
+                    for (int d = -2; d <= 2; ++d)
+                        sum += taps[d + 2] * (value(mirror(2 * x + d, w), y, c) * scale);
+                    wide[size_t((y * (w / 2) + x) * 3 + c)] = sum;
+                }
+        for (int y = 0; y < h / 2; ++y)
+            for (int i = 0; i < w / 2 * 3; ++i)
+            {
+                float sum = 0.0f;
+                for (int d = -2; d <= 2; ++d)
+                    sum += taps[d + 2] * wide[size_t(mirror(2 * y + d, h) * (w / 2) * 3 + i)];
+                first[size_t(y * (w / 2) * 3 + i)] = sum;
+            }
+        for (int y = 0; y < h / 2; ++y)
+            for (int x = 0; x < w / 2; ++x)
+                for (int c = 0; c < 3; ++c)
+                {
+                    float const want = first[size_t((y * (w / 2) + x) * 3 + c)];
+                    ASSERT_EQ(at(half, x, y, c), want) << bytes << ": " << x << "," << y << "," << c;
+                }
+    }
 }
 
 TEST(AutoAnalysisTools, RefusesOtherModels)
