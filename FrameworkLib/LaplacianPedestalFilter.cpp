@@ -118,30 +118,41 @@ bool LaplacianPedestalFilter::allocate_decimated_mask()
 }
 
 template <typename Reduce>
-bool LaplacianPedestalFilter::decimateWith(BFImageBufferPtr const& cascade, Reduce const& reduce)
+bool LaplacianPedestalFilter::decimateWith(BFImageBufferPtr const& cascade, int reach, Reduce const& reduce)
 {
     if (!cascade || !decimatedMask || cascade->bytesPerSample != 4)
         return false;
     BFImageBuffer const& s = *cascade;
     BFImageBuffer& d = *decimatedMask;
     IntRect const a = s.area;
-    auto at = [&](int u, int v) {
+    auto mirrored = [&](int u, int v) {
         return *TypedSample<float>(s, mirrorCoordinate(u, a.left, a.right - 1),
                                    mirrorCoordinate(v, a.top, a.bottom - 1), 0);
     };
+    auto direct = [&](int u, int v) { return *TypedSample<float>(s, u, v, 0); };
     IntRect const out = d.area;
     int const threads = std::min(threadsForArea(out, 0, kMinimumParallelPixels), threadsForLevel());
 #pragma omp parallel for schedule(static) num_threads(threads)
     for (int y = out.top; y < out.bottom; ++y)
+    {
+        int const cy = a.top + 2 * y;
+        bool const innerRow = cy - reach >= a.top && cy + reach < a.bottom;
         for (int x = out.left; x < out.right; ++x)
-            *TypedSample<float>(d, x, y, 0) = std::max(0.0f, reduce(a.left + 2 * x, a.top + 2 * y, at));
+        {
+            int const cx = a.left + 2 * x;
+            // Windows inside the mask need no mirroring.
+            bool const inside = innerRow && cx - reach >= a.left && cx + reach < a.right;
+            float const v = inside ? reduce(cx, cy, direct) : reduce(cx, cy, mirrored);
+            *TypedSample<float>(d, x, y, 0) = std::max(0.0f, v);
+        }
+    }
     return true;
 }
 
 bool LaplacianPedestalFilter::decimateMask_maximum_nxn(BFImageBufferPtr const& cascade)
 {
     int const e = decimationWindow / 2;
-    return decimateWith(cascade, [e](int cx, int cy, auto const& at) {
+    return decimateWith(cascade, e, [e](int cx, int cy, auto const& at) {
         float best = 0.0f;
         for (int dy = -e; dy <= e; ++dy)
             for (int dx = -e; dx <= e; ++dx)
@@ -154,7 +165,7 @@ bool LaplacianPedestalFilter::decimateMask_linear_3x1(BFImageBufferPtr const& ca
 {
     int const n = std::max(decimationWindow, 1);
     int const first = -(n / 2);
-    return decimateWith(cascade, [n, first](int cx, int cy, auto const& at) {
+    return decimateWith(cascade, n / 2, [n, first](int cx, int cy, auto const& at) {
         int const directions[4][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
         float best = 0.0f;
         for (auto const& dir : directions)

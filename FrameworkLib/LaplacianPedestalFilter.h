@@ -49,6 +49,8 @@ private:
     // levels are too small to pay for many thread starts; no result depends
     // on it.
     int threadsForLevel() const;
+    // reduce(cx, cy, at) for every output pixel, at reading the mask; reach:
+    // how far from the centre reduce reads.
     template <typename Reduce>
-    bool decimateWith(BFImageBufferPtr const& cascade, Reduce const& reduce);
+    bool decimateWith(BFImageBufferPtr const& cascade, int reach, Reduce const& reduce);
 };

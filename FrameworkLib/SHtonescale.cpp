@@ -161,6 +161,19 @@ bool SHtonescale::restore_input(BFImageBuffer& input)
     return colorConversion->RLSEToCamera(input, input, false);
 }
 
+namespace {
+
+// Three float channels side by side without alpha: the layout the two-pass
+// run takes.
+bool plainTile(BFImageBuffer const& image)
+{
+    return image.bytesPerSample == 4 && image.organization.colorChannels == 3 &&
+           image.organization.totalChannels == 3 && !image.IsPlanar() && image.pixelStep == 3 &&
+           image.channelStep == 1;
+}
+
+}  // namespace
+
 bool SHtonescale::run_CPU()
 {
     if (!prepare_run())
@@ -169,12 +182,11 @@ bool SHtonescale::run_CPU()
     if (!lccImage || !luminanceImage || !(lccImage->area == input.area) || (usePedestal && !pedestalImage))
         return false;
     bool const wasLinear = input.organization.colorSpace == ColorManager::kLinearProPhotoRGB;
-    if (wasLinear)
-    {
-        if (!colorConversion->cameraToRLSE(input, input, false))
-            return false;
-    }
-    else if (input.organization.colorSpace != ColorManager::kRLSE)
+    if (!wasLinear && input.organization.colorSpace != ColorManager::kRLSE)
+        return false;
+    if (plainTile(input) && plainTile(*lccImage))
+        return run_CPU_in_two_passes(wasLinear);
+    if (wasLinear && !colorConversion->cameraToRLSE(input, input, false))
         return false;
 
     // Until the result is written back the input holds its own samples in
@@ -212,6 +224,81 @@ bool SHtonescale::run_CPU()
         return fail();
     // Linear light goes back to linear light; an RLSE input stays in RLSE.
     return !wasLinear || restore_input(input);
+}
+
+bool SHtonescale::run_CPU_in_two_passes(bool wasLinear)
+{
+    BFImageBuffer& input = *inImg;
+    BFImageBuffer& lcc = *lccImage;
+    int const width = input.Width();
+    int const lccStep = int(lcc.pixelStep);
+    auto rgbRow = [&](int y) { return TypedSample<float>(input, input.area.left, y, 0); };
+    auto lccRow = [&](int y) { return TypedSample<float>(lcc, lcc.area.left, y, 0); };
+
+    // Linear light into RLSE codes in place, the codes into LCC, and the
+    // luminance signal.
+    lcc.organization.SetColorSpace(ColorManager::kRLSELcc);
+    for_rows(8, [&](int y) {
+        float* const rgb = rgbRow(y);
+        if (wasLinear)
+            for (int i = 0; i < width * 3; ++i)
+                rgb[i] = ColorSpaceConversion::cameraToRLSEValue(rgb[i]);
+        ColorSpaceConversion::applyMatrixToRun(rgb, lccRow(y), width, 3, lccStep, ColorSpaceConversion::mat_RGB_to_LCC);
+        luminance_adjusted_row(y);
+    });
+    if (wasLinear)
+    {
+        input.maxValue = ColorSpaceConversion::RLSE_code_max;
+        input.organization.SetColorSpace(ColorManager::kRLSE);
+    }
+    if (usePedestal && (!calc_pedestal(false) || containsNaN(pedestalImage)))
+    {
+        if (wasLinear)
+            restore_input(input);
+        return false;
+    }
+
+    // A stage whose tables are missing is left out, as in the run stage by stage.
+    BFImageBufferPtr const desaturationSource = usePedestal ? pedestalImage : luminanceImage;
+    bool const desaturate = (shadowDesaturation || highlightDesaturation) && desaturationSource &&
+                            desaturationTable.hasData();
+    bool const tone = ready_for_stages() && (usePedestal ? pedestalImage && ataTable.hasData() &&
+                                                               (tscMode == 0 || asrTable.hasData())
+                                                         : asrWithoutPedestalTable.hasData());
+    float const high = input.maxValue > 1 ? float(input.maxValue) : float(ColorSpaceConversion::RLSE_code_max);
+    for_rows(8, [&](int y) {
+        if (desaturate)
+            scale_chroma_row(desaturationTable, *desaturationSource, y);
+        if (tone)
+        {
+            // A flat curve (mode 3) has nothing to compress: it runs like the
+            // expansive stage, as the device does.
+            if (usePedestal)
+                tsc_with_pedestal_row(y, tscMode != 0);
+            else
+                tsc_without_pedestal_row(y);
+        }
+        float* const rgb = rgbRow(y);
+        ColorSpaceConversion::applyMatrixToRun(lccRow(y), rgb, width, lccStep, 3, ColorSpaceConversion::mat_LCC_to_RGB);
+        for (int i = 0; i < width * 3; ++i)
+        {
+            float& v = rgb[i];
+            if (v < 0.0f)
+                v = 0.0f;
+            else if (v > high)
+                v = high;
+            if (wasLinear)
+                v = ColorSpaceConversion::RLSEToCameraValue(v);
+        }
+    });
+    input.organization.SetColorSpace(ColorManager::kRLSE);
+    if (wasLinear)
+    {
+        // Linear light goes back to linear light; an RLSE input stays in RLSE.
+        input.maxValue = 1;
+        input.organization.SetColorSpace(ColorManager::kLinearProPhotoRGB);
+    }
+    return true;
 }
 
 bool SHtonescale::calc_pedestal(bool useDevice)

@@ -199,6 +199,16 @@ private:
     bool ready_for_stages() const;
     // Chroma times the table at the source's sample, pixel by pixel.
     bool scale_chroma(FunctionTable const& table, BFImageBufferPtr const& source);
+    // One row of the work images' area of the stage of the same name.
+    void luminance_adjusted_row(int y);
+    void scale_chroma_row(FunctionTable const& table, BFImageBuffer const& source, int y);
+    void tsc_without_pedestal_row(int y);
+    void tsc_with_pedestal_row(int y, bool expansive);
+    // The processor's run of a plain three-channel float tile: the coding
+    // into RLSE and LCC with the luminance signal in one pass, the pedestal,
+    // then desaturation, tone curve, the way back to RGB with its clip and the
+    // decoding in another; the same steps as the stages one after another.
+    bool run_CPU_in_two_passes(bool wasLinear);
     // body(y) for every row of the work images' area, in parallel.
     void for_rows(int requestedThreads, std::function<void(int)> const& body);
     bool restore_input(BFImageBuffer& input);

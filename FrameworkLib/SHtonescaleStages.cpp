@@ -14,56 +14,62 @@ bool SHtonescale::calc_luminance_adjusted_signal()
 {
     if (!inImg || !lccImage || !luminanceImage)
         return false;
+    for_rows(8, [&](int y) { luminance_adjusted_row(y); });
+    return true;
+}
+
+void SHtonescale::luminance_adjusted_row(int y)
+{
     float const limit = CvPerStop * lasLimit;
     float const floor = floorCv;
     BFImageBuffer const& input = *inImg;
-    for_rows(8, [&](int y) {
-        int const left = lccImage->area.left;
-        float const* rgb = TypedSample<float>(input, left, y, 0);
-        float* lcc = TypedSample<float>(*lccImage, left, y, 0);
-        float* lum = TypedSample<float>(*luminanceImage, left, y, 0);
-        for (int i = 0; i < lccImage->Width(); ++i)
+    int const left = lccImage->area.left;
+    float const* rgb = TypedSample<float>(input, left, y, 0);
+    float* lcc = TypedSample<float>(*lccImage, left, y, 0);
+    float* lum = TypedSample<float>(*luminanceImage, left, y, 0);
+    for (int i = 0; i < lccImage->Width(); ++i)
+    {
+        float const* p = rgb + i * input.pixelStep;
+        float* q = lcc + i * lccImage->pixelStep;
+        float X = std::max(p[0], std::max(p[1], p[2]));
+        float L = q[0];
+        float dL;
+        if (L < floor)
         {
-            float const* p = rgb + i * input.pixelStep;
-            float* q = lcc + i * lccImage->pixelStep;
-            float X = std::max(p[0], std::max(p[1], p[2]));
-            float L = q[0];
-            float dL;
-            if (L < floor)
+            dL = X - floor;
+            if (dL < 0.0f)
             {
-                dL = X - floor;
-                if (dL < 0.0f)
-                {
-                    dL = 0.0f;
-                    X = floor;
-                }
-                L = floor;
+                dL = 0.0f;
+                X = floor;
             }
-            else
-                dL = X - L;
-            q[0] = std::min(dL, limit);
-            lum[i * luminanceImage->pixelStep] = dL > limit ? L + limit : X;
+            L = floor;
         }
-    });
-    return true;
+        else
+            dL = X - L;
+        q[0] = std::min(dL, limit);
+        lum[i * luminanceImage->pixelStep] = dL > limit ? L + limit : X;
+    }
 }
 
 bool SHtonescale::scale_chroma(FunctionTable const& table, BFImageBufferPtr const& source)
 {
     if (!lccImage || !source || !table.hasData())
         return false;
-    for_rows(8, [&](int y) {
-        int const left = lccImage->area.left;
-        float const* v = TypedSample<float>(*source, left, y, 0);
-        float* q = TypedSample<float>(*lccImage, left, y, 0);
-        for (int i = 0; i < lccImage->Width(); ++i, q += lccImage->pixelStep)
-        {
-            float const d = table.lookup(v[i * source->pixelStep]);
-            q[1] *= d;
-            q[2] *= d;
-        }
-    });
+    for_rows(8, [&](int y) { scale_chroma_row(table, *source, y); });
     return true;
+}
+
+void SHtonescale::scale_chroma_row(FunctionTable const& table, BFImageBuffer const& source, int y)
+{
+    int const left = lccImage->area.left;
+    float const* v = TypedSample<float>(source, left, y, 0);
+    float* q = TypedSample<float>(*lccImage, left, y, 0);
+    for (int i = 0; i < lccImage->Width(); ++i, q += lccImage->pixelStep)
+    {
+        float const d = table.lookup(v[i * source.pixelStep]);
+        q[1] *= d;
+        q[2] *= d;
+    }
 }
 
 bool SHtonescale::apply_Desaturation()
@@ -77,21 +83,24 @@ bool SHtonescale::apply_TSC_without_pedestal()
 {
     if (!ready_for_stages() || !asrWithoutPedestalTable.hasData())
         return false;
-    float const low = tscTable.inputMinimum, high = tscTable.inputMaximum;
-    for_rows(8, [&](int y) {
-        int const left = lccImage->area.left;
-        float const* lum = TypedSample<float>(*luminanceImage, left, y, 0);
-        float* q = TypedSample<float>(*lccImage, left, y, 0);
-        for (int i = 0; i < lccImage->Width(); ++i, q += lccImage->pixelStep)
-        {
-            float const X = lum[i * luminanceImage->pixelStep];
-            q[0] = std::min(std::max(tscTable.lookup(X) - q[0], low), high);
-            float const s = asrWithoutPedestalTable.lookup(X);
-            q[1] *= s;
-            q[2] *= s;
-        }
-    });
+    for_rows(8, [&](int y) { tsc_without_pedestal_row(y); });
     return true;
+}
+
+void SHtonescale::tsc_without_pedestal_row(int y)
+{
+    float const low = tscTable.inputMinimum, high = tscTable.inputMaximum;
+    int const left = lccImage->area.left;
+    float const* lum = TypedSample<float>(*luminanceImage, left, y, 0);
+    float* q = TypedSample<float>(*lccImage, left, y, 0);
+    for (int i = 0; i < lccImage->Width(); ++i, q += lccImage->pixelStep)
+    {
+        float const X = lum[i * luminanceImage->pixelStep];
+        q[0] = std::min(std::max(tscTable.lookup(X) - q[0], low), high);
+        float const s = asrWithoutPedestalTable.lookup(X);
+        q[1] *= s;
+        q[2] *= s;
+    }
 }
 
 namespace {
@@ -121,13 +130,7 @@ bool SHtonescale::apply_compressive_TSC_with_pedestal()
 {
     if (!ready_for_stages() || !pedestalImage || !ataTable.hasData())
         return false;
-    for_rows(8, [&](int y) {
-        int const left = lccImage->area.left;
-        pedestalRow(TypedSample<float>(*pedestalImage, left, y, 0), int(pedestalImage->pixelStep),
-                    TypedSample<float>(*luminanceImage, left, y, 0), int(luminanceImage->pixelStep),
-                    TypedSample<float>(*lccImage, left, y, 0), int(lccImage->pixelStep), lccImage->Width(),
-                    tscTable, ataTable, nullptr);
-    });
+    for_rows(8, [&](int y) { tsc_with_pedestal_row(y, false); });
     return true;
 }
 
@@ -135,14 +138,17 @@ bool SHtonescale::apply_expansive_TSC_with_pedestal()
 {
     if (!ready_for_stages() || !pedestalImage || !ataTable.hasData() || !asrTable.hasData())
         return false;
-    for_rows(8, [&](int y) {
-        int const left = lccImage->area.left;
-        pedestalRow(TypedSample<float>(*pedestalImage, left, y, 0), int(pedestalImage->pixelStep),
-                    TypedSample<float>(*luminanceImage, left, y, 0), int(luminanceImage->pixelStep),
-                    TypedSample<float>(*lccImage, left, y, 0), int(lccImage->pixelStep), lccImage->Width(),
-                    tscTable, ataTable, &asrTable);
-    });
+    for_rows(8, [&](int y) { tsc_with_pedestal_row(y, true); });
     return true;
+}
+
+void SHtonescale::tsc_with_pedestal_row(int y, bool expansive)
+{
+    int const left = lccImage->area.left;
+    pedestalRow(TypedSample<float>(*pedestalImage, left, y, 0), int(pedestalImage->pixelStep),
+                TypedSample<float>(*luminanceImage, left, y, 0), int(luminanceImage->pixelStep),
+                TypedSample<float>(*lccImage, left, y, 0), int(lccImage->pixelStep), lccImage->Width(), tscTable,
+                ataTable, expansive ? &asrTable : nullptr);
 }
 
 bool SHtonescale::apply_Adaptive_Saturation()

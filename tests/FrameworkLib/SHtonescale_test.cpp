@@ -427,3 +427,75 @@ TEST(SHtonescale, RunWithPedestalMapsFlatAreasThroughTheCurve)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SHtonescale, ARunIsItsStagesOneAfterAnother)
+{
+    // The stages by hand on one copy, the run on another: the same samples
+    // to the bit, with and without pedestal, compressive and expansive.
+    struct Case { bool pedestal; std::array<float, 5> factors; bool highlights; } const cases[] = {
+        {false, {1.3f, 1.6f, 0.6f, 0.8f, 1.0f}, false},
+        {true, {1.0f, 1.5f, 0.7f, 1.2f, 1.3f}, true},
+        {true, {0.8f, 0.7f, 1.4f, 1.0f, 0.8f}, false},
+    };
+    IntRect const area(0, 0, 97, 61);
+    for (auto const& c : cases)
+    {
+        auto const make = [&] {
+            auto image = rampImage(area);
+            for (int y = area.top; y < area.bottom; ++y)
+                for (int x = area.left; x < area.right; ++x)
+                    at(*image, x, y)[1] *= x > 50 ? 1.6f : 0.9f;  // an edge for the pedestal
+            return image;
+        };
+        Tone run(c.factors[0], c.factors[1], c.factors[2], c.factors[3], c.factors[4]);
+        Tone stages(c.factors[0], c.factors[1], c.factors[2], c.factors[3], c.factors[4]);
+        for (Tone* t : {&run, &stages})
+        {
+            t->t.turnOffPedestal = !c.pedestal;
+            t->t.highlightDesaturation = c.highlights;
+            ASSERT_TRUE(t->t.update_tables());
+            t->t.set_scale(1.0f);
+        }
+        auto whole = make();
+        ASSERT_TRUE(run.t.set_image(whole));
+        ASSERT_TRUE(run.t.apply_tone_scale());
+        EXPECT_EQ(run.t.usePedestal, c.pedestal);
+
+        auto image = make();
+        SHtonescale& t = stages.t;
+        ASSERT_TRUE(t.set_image(image));
+        ASSERT_TRUE(t.prepare_run());
+        ColorSpaceConversion& csc = *t.colorConversion;
+        ASSERT_TRUE(csc.cameraToRLSE(*image, *image, false));
+        ASSERT_TRUE(csc.RLSEToLCC(*image, *t.lccImage, false));
+        ASSERT_TRUE(t.calc_luminance_adjusted_signal());
+        if (c.pedestal)
+        {
+            ASSERT_TRUE(t.calc_pedestal(false));
+        }
+        ASSERT_TRUE(t.apply_Desaturation());
+        bool const toned = !c.pedestal ? t.apply_TSC_without_pedestal()
+                                       : (t.tscMode == 0 ? t.apply_compressive_TSC_with_pedestal()
+                                                         : t.apply_expansive_TSC_with_pedestal());
+        ASSERT_TRUE(toned);
+        ASSERT_TRUE(csc.LCCToRLSE(*t.lccImage, *image, false));
+        ASSERT_TRUE(csc.RLSEToCamera(*image, *image, false));
+
+        EXPECT_EQ(whole->organization.colorSpace, 1103);
+        EXPECT_EQ(whole->maxValue, 1);
+        auto const original = make();
+        int moved = 0;
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x)
+                for (int k = 0; k < 3; ++k)
+                {
+                    ASSERT_EQ(at(*whole, x, y)[k], at(*image, x, y)[k]) << x << "," << y << " " << c.pedestal;
+                    moved += at(*whole, x, y)[k] != at(*original, x, y)[k];
+                }
+        EXPECT_GT(moved, area.Width() * area.Height());
+    }
+}
+
+}  // namespace
