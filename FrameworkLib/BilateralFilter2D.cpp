@@ -198,59 +198,66 @@ bool BilateralFilter2D::filterSamples()
 
     IntRect const inner = innerArea;
     int const threads = threadsForArea(out.area, 0, kMinimumParallelPixels);
-    if (!inner.IsEmpty())
-    {
-#pragma omp parallel for schedule(static) num_threads(threads)
-        for (int y = inner.top; y < inner.bottom; ++y)
-        {
-            int x = inner.left;
-            if constexpr (std::is_same<T, float>::value)
-                if (fourAtOnce)
-                    for (; x + 4 <= inner.right; x += 4)
-                        four.filter(TypedSample<float>(in, x, y, first), TypedSample<float>(out, x, y, first));
-            for (; x < inner.right; ++x)
-                for (int c = first; c < end; ++c)
-                {
-                    T const* centre = TypedSample<T>(in, x, y, c);
-                    *TypedSample<float>(out, x, y, c) = filteredSample(centre, c, [&](auto const& add) {
-                        for (int t = 0; t < taps; ++t)
-                            add(weights[t], float(centre[offsets[t]]));
-                    });
-                }
-        }
-    }
-    if (!needsBorderPass)
-        return true;
-
-    // Pixels of the processing area outside the inner area, with mirrored neighbours.
+    // Pixels of the processing area outside the inner area take mirrored
+    // neighbours. Both loops run in one parallel region: they write
+    // different pixels and read only the input.
     IntRect const p = processingArea;
     IntRect const a = in.area;
     int const w = kernelColumns;
     int const hw = kernelColumns / 2;
     int const hh = kernelRows / 2;
     float const* const dense = kernelValues.data();
-#pragma omp parallel for schedule(static) num_threads(threads)
-    for (int y = p.top; y < p.bottom; ++y)
-        for (int x = p.left; x < p.right; ++x)
+    bool const border = needsBorderPass;
+#pragma omp parallel num_threads(threads)
+    {
+        if (!inner.IsEmpty())
         {
-            if (y >= inner.top && y < inner.bottom && x >= inner.left && x < inner.right)
-                continue;
-            for (int c = first; c < end; ++c)
-                *TypedSample<float>(out, x, y, c) = filteredSample(TypedSample<T>(in, x, y, c), c, [&](auto const& add) {
-                    for (int j = 0; j < kernelRows; ++j)
+#pragma omp for schedule(static) nowait
+            for (int y = inner.top; y < inner.bottom; ++y)
+            {
+                int x = inner.left;
+                if constexpr (std::is_same<T, float>::value)
+                    if (fourAtOnce)
+                        for (; x + 4 <= inner.right; x += 4)
+                            four.filter(TypedSample<float>(in, x, y, first), TypedSample<float>(out, x, y, first));
+                for (; x < inner.right; ++x)
+                    for (int c = first; c < end; ++c)
                     {
-                        int const yy = mirrored(y + j - hh, a.top, a.bottom - 1);
-                        for (int i = 0; i < w; ++i)
-                        {
-                            float const g = dense[j * w + i];
-                            if (g == 0.0f)
-                                continue;
-                            int const xx = mirrored(x + i - hw, a.left, a.right - 1);
-                            add(g, float(*TypedSample<T>(in, xx, yy, c)));
-                        }
+                        T const* centre = TypedSample<T>(in, x, y, c);
+                        *TypedSample<float>(out, x, y, c) = filteredSample(centre, c, [&](auto const& add) {
+                            for (int t = 0; t < taps; ++t)
+                                add(weights[t], float(centre[offsets[t]]));
+                        });
                     }
-                });
+            }
         }
+        if (border)
+        {
+#pragma omp for schedule(static)
+            for (int y = p.top; y < p.bottom; ++y)
+                for (int x = p.left; x < p.right; ++x)
+                {
+                    if (y >= inner.top && y < inner.bottom && x >= inner.left && x < inner.right)
+                        continue;
+                    for (int c = first; c < end; ++c)
+                        *TypedSample<float>(out, x, y, c) =
+                            filteredSample(TypedSample<T>(in, x, y, c), c, [&](auto const& add) {
+                                for (int j = 0; j < kernelRows; ++j)
+                                {
+                                    int const yy = mirrored(y + j - hh, a.top, a.bottom - 1);
+                                    for (int i = 0; i < w; ++i)
+                                    {
+                                        float const g = dense[j * w + i];
+                                        if (g == 0.0f)
+                                            continue;
+                                        int const xx = mirrored(x + i - hw, a.left, a.right - 1);
+                                        add(g, float(*TypedSample<T>(in, xx, yy, c)));
+                                    }
+                                }
+                            });
+                }
+        }
+    }
     return true;
 }
 

@@ -345,6 +345,35 @@ bool PedestalFilter::calc_cascade_mask()
     if ((!cascadeMask || !(cascadeMask->area == inImg->area)) && !allocate_cascade_mask())
         return false;
     copySettingsTo(localRangeFilter);
-    return localRangeFilter.setImages(inImg, cascadeMask, IntRect()) && localRangeFilter.filter() &&
-           combine_cascade_mask(cascadeMask);
+    // The range filter's own shaper runs in the pass that combines its
+    // result with the masking signal.
+    float const shaperEnable = localRangeFilter.shaperEnable;
+    localRangeFilter.shaperEnable = 0.0f;
+    bool const ranged = localRangeFilter.setImages(inImg, cascadeMask, IntRect()) && localRangeFilter.filter();
+    localRangeFilter.shaperEnable = shaperEnable;
+    if (!ranged)
+        return false;
+    // (A range filter without its table leaves its result unshaped.)
+    LogisticTable const& shaper = localRangeFilter.shaperTable;
+    bool const shape = shaperEnable != 0.0f && shaper.data && shaper.size >= 2;
+    if (!cascadeMaskCovers(cascadeMask))
+        return false;
+    BFImageBuffer& out = *cascadeMask;
+    BFImageBuffer const& signal = *maskingSignal;
+    int const channels = out.organization.colorChannels;
+    float const codesPerStop = ColorSpaceConversion::RLSE_codes_per_stop;
+    IntRect const whole = out.area;
+    IntRect const area = signal.area;
+    forRows(whole, 4, [&](int y) {
+        for (int x = whole.left; x < whole.right; ++x)
+            for (int c = 0; c < channels; ++c)
+            {
+                float* const s = TypedSample<float>(out, x, y, c);
+                if (shape)
+                    *s = LocalRangeFilter::shaperLookup(shaper, *s, codesPerStop);
+                if (c == 0 && x >= area.left && x < area.right && y >= area.top && y < area.bottom)
+                    *s = std::max(*s, firstSample(signal, x, y));
+            }
+    });
+    return true;
 }

@@ -277,6 +277,33 @@ TEST(PedestalFilter, OneChannelGivesTheGeneralPassesPictureToTheBit)
         }
 }
 
+TEST(PedestalFilter, TheCascadeMaskIsTheShapedRangeAtLeastTheMaskingSignal)
+{
+    // The local range filter run on its own, shaper included, then the
+    // larger of it and the masking signal: the cascade mask to the bit.
+    IntRect const area(0, 0, 61, 43);
+    auto in = scene(area);
+    PedestalFilter f;
+    f.produceCascadeMask = true;
+    f.localRangeRadius = 2.5f;
+    f.localRangeXoffset = 1.5f;
+    f.localRangeWidth = 0.5f;
+    auto out = codeImage(area);
+    ASSERT_TRUE(runFilter(f, in, out));
+    ASSERT_NE(f.cascadeMask, f.maskingSignal);
+
+    LocalRangeFilter range;
+    ASSERT_TRUE(range.setRadiusAndSigma(2.5f, f.localRangeSigma));
+    ASSERT_TRUE(range.setShaperTable(f.shaperTableSize, 1.5f, 0.5f));
+    auto shaped = codeImage(area);
+    ASSERT_TRUE(range.setImages(in, shaped, IntRect()) && range.filter());
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            ASSERT_EQ(sampleAt(*f.cascadeMask, x, y, 0),
+                      std::max(sampleAt(*shaped, x, y, 0), sampleAt(*f.maskingSignal, x, y, 0)))
+                << x << "," << y;
+}
+
 TEST(PedestalFilter, Refusals)
 {
     IntRect const area(0, 0, 30, 20);
