@@ -19,7 +19,6 @@
 #include <exiv2/exiv2.hpp>
 #pragma GCC diagnostic pop
 
-#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QThread>
 
@@ -29,21 +28,6 @@ namespace {
 
 const char* const kHierarchicalSubjectKey = "Xmp.lr.hierarchicalSubject";
 const char* const kVirtualPathsKey = "Xmp.brackenfoldlumivane.virtualpaths";
-
-void processThreadEvents()
-{
-    if (QAbstractEventDispatcher* dispatcher = QThread::currentThread()->eventDispatcher())
-        dispatcher->processEvents(QEventLoop::AllEvents);
-}
-
-QStringList texts(const QSet<VirtualPath>& paths)
-{
-    QStringList list;
-    for (const VirtualPath& path : paths)
-        list << path.toString();
-    list.sort();
-    return list;
-}
 
 // The keyword paths as "level|level" entries, beside those already there.
 void addHierarchicalSubjects(Exiv2::XmpData& xmp, const QSet<VirtualPath>& keywords)
@@ -152,7 +136,7 @@ bool BatchMetadataThreadWorker::writeSidecar(const FileCopyEntry& job)
         QSet<VirtualPath> paths = alter ? m.collections : QSet<VirtualPath>();
         if (!copyCollection_.isNull())
             paths.insert(copyCollection_);
-        ReplaceXmpBag(xmp, kVirtualPathsKey, texts(paths));
+        ReplaceXmpBag(xmp, kVirtualPathsKey, IngestMetadata::sortedTexts(paths));
 
         if (alter && presetHistories_.size() >= 2) {
             QSet<VirtualPath> copyPaths = m.keywords + m.collections;

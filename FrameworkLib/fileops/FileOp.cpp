@@ -4,6 +4,7 @@
 #include "PlatformHelpers.h"
 #include "Util.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDir>
 #include <QThread>
 
@@ -107,4 +108,10 @@ bool FileOp::trashRetrying(const QString& path, bool removeAsLastResort)
         sleepUnlessCanceled(500);
     }
     return !present();
+}
+
+void FileOp::processThreadEvents()
+{
+    if (QAbstractEventDispatcher* dispatcher = QThread::currentThread()->eventDispatcher())
+        dispatcher->processEvents(QEventLoop::AllEvents);
 }

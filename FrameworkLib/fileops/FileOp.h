@@ -76,6 +76,9 @@ protected:
     // Emits problem for one file that could not be copied, moved or written.
     void reportProblem(const QFileInfo& source, const QFileInfo& destination, QFileDevice::FileError error);
     void reportCanceled(const QString& text);
+    // Delivers the events queued for the operation's thread once (queued
+    // slot calls from other workers).
+    static void processThreadEvents();
     // Sleeps in short steps; false when cancelled meanwhile.
     bool sleepUnlessCanceled(int milliseconds);
     // Moves the file or folder to the trash; when that fails and it is still

@@ -11,7 +11,6 @@
 #include "PathLock.h"
 #include "Util.h"
 
-#include <QAbstractEventDispatcher>
 #include <QDir>
 #include <QSettings>
 #include <QThread>
@@ -19,12 +18,6 @@
 #include <utility>
 
 namespace {
-
-void processThreadEvents()
-{
-    if (QAbstractEventDispatcher* dispatcher = QThread::currentThread()->eventDispatcher())
-        dispatcher->processEvents(QEventLoop::AllEvents);
-}
 
 QString sidecarOf(const QFileInfo& copy)
 {

@@ -7,15 +7,6 @@
 
 namespace {
 
-QStringList sortedTexts(const QSet<VirtualPath>& paths)
-{
-    QStringList texts;
-    for (const VirtualPath& path : paths)
-        texts << path.toString();
-    texts.sort();
-    return texts;
-}
-
 QSet<VirtualPath> pathsOfScheme(const QStringList& texts, VirtualPath::SchemeType scheme)
 {
     QSet<VirtualPath> paths;
@@ -28,6 +19,15 @@ QSet<VirtualPath> pathsOfScheme(const QStringList& texts, VirtualPath::SchemeTyp
 }
 
 } // namespace
+
+QStringList IngestMetadata::sortedTexts(const QSet<VirtualPath>& paths)
+{
+    QStringList texts;
+    for (const VirtualPath& path : paths)
+        texts << path.toString();
+    texts.sort();
+    return texts;
+}
 
 void IngestMetadata::load(QSettings& settings)
 {

@@ -4,6 +4,7 @@
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 class QSettings;
 
@@ -28,4 +29,7 @@ struct IngestMetadata
     // not parse as keywords or collections are dropped on reading.
     void load(QSettings& settings);
     void save(QSettings& settings) const;
+
+    // The paths' text forms, sorted.
+    static QStringList sortedTexts(const QSet<VirtualPath>& paths);
 };
