@@ -14,6 +14,7 @@
 
 #include "BaseGraphicsApplication.h"
 #include "LogToConsole.h"
+#include "SettingsManager.h"
 
 PlainMainWindow::PlainMainWindow(const QString& productName, const QStringList& missingServices, QWidget* parent,
                                  Qt::WindowFlags flags)
@@ -45,6 +46,9 @@ PlainMainWindow::~PlainMainWindow()
         if (const std::shared_ptr<Exporter> exporter = app->exporter())
             exporter->setProgressProvider({});
     }
+    // Lookups from elsewhere go back to the empty library before this one goes.
+    if (settingsLibrary_ && SettingsManager::instance() == settingsLibrary_)
+        SettingsManager::setInstance(nullptr);
 }
 
 QString PlainMainWindow::statusText() const

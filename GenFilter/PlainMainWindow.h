@@ -19,6 +19,7 @@ class PresetManager;
 class QCloseEvent;
 class QLabel;
 class SequenceGenerator;
+class SettingsManager;
 class WindowConfiguration;
 class WorkspacePresetManager;
 class QMoveEvent;
@@ -65,6 +66,9 @@ public:
     NotificationManager* notificationManager() const { return notifications_; }
     // Made the first time an export needs it; kept for the window's life.
     std::shared_ptr<ExportProgress> exportProgress();
+    // The library of edit presets, installed as the process-wide one while
+    // the window lives.
+    SettingsManager* settingsLibrary() const { return settingsLibrary_; }
 
 public slots:
     void Init();
@@ -107,6 +111,7 @@ private:
     DiskArrivalHelper* diskArrival_ = nullptr;
     NotificationManager* notifications_ = nullptr;
     std::shared_ptr<ExportProgress> exportProgress_;
+    SettingsManager* settingsLibrary_ = nullptr;
     bool controlsBuilt_ = false;
     QString statusText_;
     bool rejected_ = false;

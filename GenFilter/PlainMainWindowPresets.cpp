@@ -31,6 +31,7 @@
 #include "ProductFolders.h"
 #include "RangePresetManager.h"
 #include "SequenceGenerator.h"
+#include "SettingsManager.h"
 #include "SharpeningPresetManager.h"
 #include "ShortcutManager.h"
 #include "ShortcutsPresetManager.h"
@@ -74,6 +75,11 @@ void PlainMainWindow::initControls()
     const QString system = BaseGraphicsApplication::applicationSupportProductFolder();
     createPresetManagers(user, system);
     createWorkspaces(user, system);
+
+    settingsLibrary_ = new SettingsManager(SettingsManager::defaultFactorySettingsFolder(),
+                                           SettingsManager::defaultUserSettingsFolder(), this);
+    SettingsManager::setInstance(settingsLibrary_);
+    LogToConsole(QStringLiteral("InitControls: no media items model, undo model or undoer for the settings library"));
     workspaces_->recordDefaultPanelStates();
 }
 

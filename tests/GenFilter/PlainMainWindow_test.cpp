@@ -19,6 +19,7 @@
 #include "PresetManager.h"
 #include "PresetValuesEditor.h"
 #include "ProductFolders.h"
+#include "SettingsManager.h"
 #include "UserInterfaceSession.h"
 #include "DockMaster.h"
 #include "PanelMaster.h"
@@ -107,6 +108,20 @@ TEST_F(StartedSession, TheWindowMakesLoadsAndRegistersItsPresetManagers)
         EXPECT_EQ(manager->userFolder(), user) << c.store;
         EXPECT_EQ(manager->factoryFolder(), c.readsSystemFolder ? system : QString()) << c.store;
     }
+}
+
+TEST_F(StartedSession, TheWindowsSettingsLibraryIsTheProcessWideOneWhileTheWindowLives)
+{
+    ASSERT_TRUE(window);
+    SettingsManager* library = window->settingsLibrary();
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(SettingsManager::instance(), library);
+    EXPECT_EQ(library->userSettingsFolder(), SettingsManager::defaultUserSettingsFolder());
+    EXPECT_EQ(library->factorySettingsFolder(), SettingsManager::defaultFactorySettingsFolder());
+    window->close();
+    session.releaseMainWindow();
+    EXPECT_FALSE(window);
+    EXPECT_NE(SettingsManager::instance(), library);
 }
 
 TEST_F(StartedSession, TheWorkspacesWorkOnTheWindowsDocksAndPanels)
