@@ -106,10 +106,11 @@ PixelSizeAndOrientation ReadPixelSizeAndOrientation(const Exiv2::Image& image, c
         const bool raw = kind == kRawFile || kind == kOtherRawFile;
         if (raw)
             result.orientation = RawImageIO::Orientation(mediaPath);
-        const QPair<QString, QString> camera = readCameraMakeAndModel(image.xmpData(), exif, mediaPath);
         if (kind == kDngFile) {
             readDngSize(exif, result);
         } else if (raw) {
+            // Only the raw display size depends on the camera.
+            const QPair<QString, QString> camera = readCameraMakeAndModel(image.xmpData(), exif, mediaPath);
             const QSize size = RawDisplaySize().compute(mediaPath, QSize(result.width, result.height), exif,
                                                         camera.first, camera.second, result.orientation, profile);
             result.width = size.width();
