@@ -432,6 +432,11 @@ void MediaItemsPoolPrivate::onAboutToProcessLoadRequest(MediaItemsRequest& req)
         m_mediaFiles->mediaFiles(req.hash, &incomplete);
         if (!incomplete)
             req.abandoned = 1;
+    } else if (req.kind == MediaItemsRequest::VirtualPathLoad) {
+        // Held since it was queued (a wider load brought it).
+        QMutexLocker locker(&m_virtualPathsMutex);
+        if (!virtualPathNeedsLoad(req.path, req.recursive))
+            req.abandoned = 1;
     }
 }
 
@@ -449,6 +454,12 @@ void MediaItemsPoolPrivate::onLoadRequestAbandoned(MediaItemsRequest req)
     } else if (req.kind == MediaItemsRequest::MediaFilesByHash) {
         forgetHashLoad(req.hash);
         emit mediaFilesLoadFinished(req.hash, m_mediaFiles->mediaFiles(req.hash, nullptr));
+    } else if (req.kind == MediaItemsRequest::VirtualPathLoad) {
+        {
+            QMutexLocker locker(&m_loadsMutex);
+            m_loadingFolders.remove({ req.path.toString(), req.recursive });
+        }
+        emit virtualPathLoadFinished(req.path, req.recursive);
     }
     completeLoadRequest(req);
 }

@@ -1109,4 +1109,12 @@ TEST_F(MediaItemsPoolPrivateTest, AKeywordsItemsComeWithTheirFoldersAndStayInSte
     EXPECT_TRUE(endsDone(m_pool->moveVirtualPath(family, places)));
     EXPECT_EQ(m_pool->cachedVirtualPathItems(family, false, nullptr).size(), 0);
     EXPECT_EQ(idsOf(itemsOf(m_pool->cachedVirtualPathItems(people, true, nullptr))), idsOf({ parent }));
+    // The new path was loaded with the request: nothing to load now.
+    EXPECT_EQ(idsOf(itemsOf(m_pool->cachedVirtualPathItems(places, true, &loading))), idsOf({ child }));
+    EXPECT_FALSE(loading);
+    // A copy without the paths below holds the path itself.
+    const VirtualPath trips(VirtualPath::KeywordScheme, QStringList { "Trips" });
+    EXPECT_TRUE(endsDone(m_pool->copyVirtualPath(places, trips, false)));
+    EXPECT_EQ(idsOf(itemsOf(m_pool->cachedVirtualPathItems(trips, false, &loading))), idsOf({ child }));
+    EXPECT_FALSE(loading);
 }
