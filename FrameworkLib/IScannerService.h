@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 class FilePathString;
 class FileReconcilerThread;
@@ -28,4 +29,16 @@ public:
 
     // The reconciler thread, or null when scanning is disabled.
     virtual FileReconcilerThread* reconciler() const = 0;
+
+    // Background scanning as a whole, called on the main thread: start the
+    // reconciler and the treadmill; stop them without waiting; stop and join
+    // them for good (once only). A disabled service does nothing.
+    virtual void start() = 0;
+    virtual void stop() = 0;
+    virtual void shutdown() = 0;
+    virtual bool isRunning() const = 0;
+    // "Stopped", "Idle" or "Scanning" (translated), and the status lines of a
+    // running service.
+    virtual QString stateText() const = 0;
+    virtual QStringList stateDetails() const = 0;
 };

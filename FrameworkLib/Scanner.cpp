@@ -3,6 +3,8 @@
 #include "FilePathString.h"
 #include "IScannerService.h"
 
+#include <QObject>
+
 #include <mutex>
 
 namespace {
@@ -114,4 +116,45 @@ void Scanner::onUnknownPathChange(const QString& path) const
 FileReconcilerThread* Scanner::reconciler() const
 {
     return service_ ? service_->reconciler() : nullptr;
+}
+
+void Scanner::start()
+{
+    if (const std::shared_ptr<IScannerService> s = installedService())
+        s->start();
+}
+
+void Scanner::stop()
+{
+    if (const std::shared_ptr<IScannerService> s = installedService())
+        s->stop();
+}
+
+void Scanner::shutdown()
+{
+    if (const std::shared_ptr<IScannerService> s = installedService())
+        s->shutdown();
+}
+
+bool Scanner::isRunning()
+{
+    const std::shared_ptr<IScannerService> s = installedService();
+    return s && s->isRunning();
+}
+
+QString Scanner::stateName()
+{
+    return QStringLiteral("Scanner");
+}
+
+QString Scanner::stateText()
+{
+    const std::shared_ptr<IScannerService> s = installedService();
+    return s ? s->stateText() : QObject::tr("None");
+}
+
+QStringList Scanner::stateDetails()
+{
+    const std::shared_ptr<IScannerService> s = installedService();
+    return s ? s->stateDetails() : QStringList();
 }

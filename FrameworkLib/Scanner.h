@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <memory>
@@ -45,6 +46,18 @@ public:
     // earlier keep the service they took.
     static void installService(std::shared_ptr<IScannerService> service);
     static std::shared_ptr<IScannerService> installedService();
+
+    // Background scanning of the installed service; without one these do
+    // nothing, isRunning is false, stateText is "None" and stateDetails empty.
+    // Called on the main thread: start once the main window is initialised,
+    // stop when it cancels its work, shutdown (stop and join) on quit.
+    static void start();
+    static void stop();
+    static void shutdown();
+    static bool isRunning();
+    static QString stateName();
+    static QString stateText();
+    static QStringList stateDetails();
 
 private:
     IScannerService* target() const;

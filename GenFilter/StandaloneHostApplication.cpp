@@ -26,10 +26,13 @@
 #include "RemoteHostAdapter.h"
 #include "RemoteHostImageSource.h"
 #include "SafeFileName.h"
+#include "Scanner.h"
+#include "ScanningService.h"
 #include "SettingsManager.h"
 #include "SharedSettings.h"
 #include "ShortcutManager.h"
 #include "SourceLensCorrection.h"
+#include "StartupUtils.h"
 #include "StandaloneHostAdapter.h"
 #include "StandaloneProxyStyle.h"
 #include "TerminationSignalWatcher.h"
@@ -201,6 +204,7 @@ bool StandaloneHostApplication::parseCommandLine()
     addLaunchOptions(options_.launchOptions);
 
     createHostAdapter();
+    installScanningService();
     initializeStaticDatabaseContext();
     // The camera- and lens-profile managers join here once they exist; until
     // then both stay null.
@@ -252,6 +256,17 @@ void StandaloneHostApplication::createHostAdapter()
     }
     if (const std::shared_ptr<Importer> importer = this->importer())
         importer->setStandaloneQuery([this] { return hostAdapter() && hostAdapter()->isStandalone(); });
+}
+
+void StandaloneHostApplication::installScanningService()
+{
+    // Only a standalone run with a window has the catalog the reconciler
+    // keeps in step; external-editor, plug-in and headless runs never scan.
+    const bool disabled = !(hostAdapter_ && hostAdapter_->isStandalone() && options_.withUserInterface);
+    const bool reconcilerOff = (launchOptions() & NoFileReconciler) != 0;
+    if (!disabled && reconcilerOff)
+        LogToConsole(QStringLiteral("Startup: -no-file-reconciler given; the catalog is not kept in step with the disk"));
+    Scanner::installService(std::make_shared<ScanningService>(disabled, reconcilerOff, bundleShortVersionString()));
 }
 
 void StandaloneHostApplication::quitWithError(const QString& message, int exitCode)

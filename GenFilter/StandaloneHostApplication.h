@@ -103,6 +103,10 @@ public slots:
 private:
     bool parseCommandLine();
     void createHostAdapter();
+    // Installs the program's folder-scanning service: a working one in a
+    // standalone launch with a window (without a reconciler under
+    // -no-file-reconciler), a disabled one in every other launch.
+    void installScanningService();
     void quitWithError(const QString& message, int exitCode);
     void endBatch();
 

@@ -21,6 +21,7 @@
 #include "IHostAdapter.h"
 #include "LogToConsole.h"
 #include "PlainMainWindow.h"
+#include "Scanner.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ UserInterfaceSession::~UserInterfaceSession() = default;
 QStringList UserInterfaceSession::missingServices()
 {
     return {QStringLiteral("browser and editing windows"),
-            QStringLiteral("folder scanner"), QStringLiteral("importer"),
+            QStringLiteral("importer"),
             QStringLiteral("camera and lens profiles")};
 }
 
@@ -69,8 +70,19 @@ UserInterfaceSession::Services UserInterfaceSession::defaultServices()
         if (!DBManager::initialize(options))
             LogToConsole(QStringLiteral("RunUI: the catalog could not be opened; running without a catalog"));
     };
+    s.startFolderScanner = []() {
+        Scanner::start();
+        if (Scanner().reconciler())
+            LogToConsole(QStringLiteral("RunUI: folder scanner started"));
+        else
+            LogToConsole(QStringLiteral("RunUI: folder scanner off (%1)").arg(Scanner::stateText()));
+    };
     s.stopFolderScanner = []() {
-        LogToConsole(QStringLiteral("onQuitApp: the folder scanner is not part of this program; nothing to stop"));
+        // Before the catalog closes: the reconciler writes to it until it ends.
+        const QString before = Scanner::stateText();
+        Scanner::shutdown();
+        LogToConsole(QStringLiteral("onQuitApp: folder scanner %1 before shutdown, %2 after")
+                         .arg(before, Scanner::stateText()));
     };
     s.stopCatalogDatabase = []() {
         if (DBManager::isOpen() && !DBManager::shutdown())
@@ -204,6 +216,10 @@ void UserInterfaceSession::openMainWindow()
 
     invokeOnWindow("Init");
     services_.logStartupTiming("RunUI After Init");
+    // Scanning keeps the catalog in step with the disk; without a catalog
+    // there is nothing to scan into.
+    if (useCatalogDatabase_)
+        services_.startFolderScanner();
     mainWindow_->show();
     services_.logStartupTiming("RunUI After show");
     userInterfaceRunning_ = true;

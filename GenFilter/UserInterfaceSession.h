@@ -45,6 +45,8 @@ public:
         // Option bit 0: a profile folder changed since the last run.
         std::function<void(int options)> startCatalogDatabase;
         std::function<int()> profileFolderChanges;
+        // Background scanning starts once the window is initialised.
+        std::function<void()> startFolderScanner;
         std::function<void()> stopFolderScanner;
         std::function<void()> stopCatalogDatabase;
         std::function<void()> stopThreadPools;

@@ -82,15 +82,15 @@ public:
     void applyPerformanceSettings();
     void setFileSystemWatcher(const std::shared_ptr<Brackenfold::FileSystemWatcher>& watcher);
 
-    void start();
-    void stop();
+    void start() override;
+    void stop() override;
     // Deletes the treadmill, stops and joins the reconciler, and disables
     // the service; once only.
-    void shutdown();
-    bool isRunning() const;
+    void shutdown() override;
+    bool isRunning() const override;
     static QString stateName();
-    QString stateText() const;
-    QStringList stateDetails() const;
+    QString stateText() const override;
+    QStringList stateDetails() const override;
 
 private:
     void submit(const ReconcileRequest& request) const;

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -109,6 +110,40 @@ TEST_F(LumivaneProgram, WindowedRunEndsCleanlyWhenTerminated)
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0);
     EXPECT_TRUE(sentinels().isEmpty());
+}
+
+// A windowed run starts the reconciler once its window is up, and the quit
+// stops and joins it before the catalog closes; -no-file-reconciler leaves
+// the service without one.
+TEST_F(LumivaneProgram, TheFolderScannerRunsWithTheWindowAndIsJoinedOnQuit)
+{
+    struct Case
+    {
+        QStringList arguments;
+        const char* started;
+        const char* stopped;
+    };
+    const Case cases[] = {
+        {{}, "RunUI: folder scanner started", "folder scanner (Idle|Scanning) before shutdown, Stopped after"},
+        {{"-no-file-reconciler"}, "RunUI: folder scanner off (Stopped)",
+         "folder scanner Stopped before shutdown, Stopped after"},
+    };
+    enableLog();
+    int run = 0;
+    for (const Case& c : cases) {
+        ++run;
+        process.start(program, c.arguments);
+        ASSERT_TRUE(waitForLog(c.started)) << log().toStdString();
+        // The reconciler has its thread running before the quit comes.
+        QThread::msleep(1000);
+        process.terminate();
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0);
+        ASSERT_TRUE(waitForLog("Shutting down", run));
+        const QString text = log().section(QStringLiteral("Shutting down"), run - 1, run - 1);
+        EXPECT_TRUE(text.contains(QRegularExpression(QString::fromLatin1(c.stopped)))) << text.toStdString();
+    }
 }
 
 TEST_F(LumivaneProgram, AWindowWithoutDisplayIsRefusedWithAHint)

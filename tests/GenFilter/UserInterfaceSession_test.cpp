@@ -37,6 +37,7 @@ protected:
         const auto realThreadPoolStop = s.stopThreadPools;
         s.startCatalogDatabase = [this](int options) { journal << QStringLiteral("start catalog %1").arg(options); };
         s.profileFolderChanges = [this]() { return profileChanges; };
+        s.startFolderScanner = [this]() { journal << "start folder scanner"; };
         s.stopFolderScanner = [this]() { journal << "stop folder scanner"; };
         s.stopCatalogDatabase = [this]() { journal << "stop catalog"; };
         s.stopThreadPools = [this, realThreadPoolStop]() {
@@ -116,12 +117,12 @@ TEST_F(SessionFixture, MissingServicesGiveThePlainWindowAndAnOrderedQuit)
 
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->windowTitle(), "Lumivane X7");
-    EXPECT_TRUE(shown->statusText().contains("folder scanner"));
+    EXPECT_TRUE(shown->statusText().contains("importer"));
     EXPECT_TRUE(session.isUserInterfaceRunning());
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(accepted.count(), 1);
     EXPECT_EQ(canceled.count(), 0);
-    EXPECT_EQ(journal, QStringList{"start catalog 0"} + kShutdownOrder);
+    EXPECT_EQ(journal, QStringList({"start catalog 0", "start folder scanner"}) + kShutdownOrder);
     // The plain window cannot import: the file is kept, not dropped as done.
     EXPECT_EQ(session.filesToOpen(), QStringList{photo});
 

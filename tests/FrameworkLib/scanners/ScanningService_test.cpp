@@ -2,6 +2,7 @@
 
 #include "FileReconcilerThread.h"
 #include "ReconcileRequestWatcher.h"
+#include "Scanner.h"
 #include "ScannerTestApplication.h"
 #include "ScanningTreadmill.h"
 
@@ -120,4 +121,40 @@ TEST_F(ScanningServiceTest, StartRunsTheReconcilerAndShutdownStopsItOnce)
     s->shutdown();
     everyChange(*s);
     EXPECT_EQ(s->stateText(), QStringLiteral("Stopped"));
+}
+
+TEST_F(ScanningServiceTest, TheHandlesStaticsReachTheInstalledServiceAndWithoutOneSayNone)
+{
+    Scanner::installService(nullptr);
+    Scanner::start();
+    Scanner::shutdown();
+    EXPECT_FALSE(Scanner::isRunning());
+    EXPECT_EQ(Scanner::stateName(), QStringLiteral("Scanner"));
+    EXPECT_EQ(Scanner::stateText(), QStringLiteral("None"));
+    EXPECT_TRUE(Scanner::stateDetails().isEmpty());
+
+    std::shared_ptr<ScanningService> s = enabled();
+    Scanner::installService(s);
+    Scanner::start();
+    QElapsedTimer t;
+    t.start();
+    while (!Scanner::isRunning() && t.elapsed() < 10000)
+        QThread::msleep(10);
+    EXPECT_TRUE(Scanner::isRunning());
+    EXPECT_NE(Scanner::stateText(), QStringLiteral("Stopped"));
+    EXPECT_FALSE(Scanner::stateDetails().isEmpty());
+
+    // Stop asks the thread to end without waiting or disabling the service.
+    Scanner::stop();
+    t.restart();
+    while (Scanner::isRunning() && t.elapsed() < 10000)
+        QThread::msleep(10);
+    EXPECT_FALSE(Scanner::isRunning());
+    EXPECT_NE(Scanner().reconciler(), nullptr);
+
+    Scanner::shutdown();
+    Scanner::shutdown();
+    EXPECT_EQ(Scanner().reconciler(), nullptr);
+    EXPECT_EQ(Scanner::stateText(), QStringLiteral("Stopped"));
+    Scanner::installService(nullptr);
 }

@@ -24,6 +24,14 @@ public:
     void onSidecarWritten(const QString& file, const QDateTime& modified) override;
     void onUnknownPathChange(const QString& path) override;
     FileReconcilerThread* reconciler() const override { return nullptr; }
+    // Scanning as a whole is recorded too ("start", "stop", "shutdown"); the
+    // recorder never runs.
+    void start() override { record(QStringLiteral("start")); }
+    void stop() override { record(QStringLiteral("stop")); }
+    void shutdown() override { record(QStringLiteral("shutdown")); }
+    bool isRunning() const override { return false; }
+    QString stateText() const override { return QStringLiteral("Stopped"); }
+    QStringList stateDetails() const override { return {}; }
 
     QStringList calls() const;
     bool hasCall(const QString& call) const { return calls().contains(call); }
