@@ -5,19 +5,20 @@
 // in one process; and a rescan with nothing changed, beside listing the
 // folder with a stat of each file.
 //
-// The media-file scanner is given a reader that hashes the file's bytes: the
-// program's metadata reader is not wired into it yet.
+// The media-file scanner reads each file with the program's metadata reader.
+// LV_BENCH_FILES sets another number of files (for profiling).
 #include "AbstractMediaItemsPoolPrivate.h"
 #include "DBManager.h"
 #include "FileReconcilerThread.h"
 #include "ProductFolders.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -30,7 +31,7 @@
 
 namespace {
 
-const int kFiles = 10000;
+const int kFiles = qEnvironmentVariableIsSet("LV_BENCH_FILES") ? qEnvironmentVariableIntValue("LV_BENCH_FILES") : 10000;
 
 void waitFor(const std::function<bool()>& condition)
 {
@@ -40,15 +41,23 @@ void waitFor(const std::function<bool()>& condition)
     }
 }
 
-bool hashReader(VirtualMediaItem& items)
+// Read through a connection of its own, as another program would see it.
+int hashedFilesInCatalog()
 {
-    QFile file(items.item()->mediaFile().path().toString());
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QUuid hash = QUuid::fromRfc4122(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5));
-    for (const MediaItemPtr& item : items.items())
-        item->mediaFile().setHash(hash);
-    return true;
+    const QString name = QStringLiteral("bench_catalog_count");
+    if (!QSqlDatabase::contains(name)) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(QDir(QDir(defaultProductDataFolder()).filePath(QStringLiteral("db")))
+                               .filePath(QStringLiteral("lumivane.db")));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (!db.open())
+            qFatal("the catalog file cannot be read");
+    }
+    QSqlQuery query(QSqlDatabase::database(name));
+    if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM MediaFiles WHERE Hash IS NOT NULL AND Hash <> ''")) ||
+        !query.next())
+        return 0;
+    return query.value(0).toInt();
 }
 
 class Setup
@@ -68,7 +77,7 @@ public:
     // The folder has been scanned into the catalog once.
     void firstScan()
     {
-        running = std::make_unique<FileReconcilerThread>(QStringLiteral("7.0.bench"), hashReader);
+        running = std::make_unique<FileReconcilerThread>(QStringLiteral("7.0.bench"));
         QObject::connect(running.get(), &FileReconcilerThread::fillFinished, running.get(),
                          [this] { ++fills; }, Qt::DirectConnection);
         QObject::connect(running.get(), &FileReconcilerThread::reconciled, running.get(),
@@ -91,12 +100,15 @@ public:
         settle();
     }
 
+    // The reconciler has nothing left to do and the catalog's file holds
+    // every file with its content hash.
     void settle()
     {
         waitFor([this] {
             return running->isIdle() && running->pendingScanCount() == 0 && running->queuedRequestCount() == 0 &&
                    running->pendingFolderCount() == 0;
         });
+        waitFor([] { return hashedFilesInCatalog() >= kFiles; });
     }
 
 private:
@@ -199,9 +211,13 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    // The files and the catalog are made before any timing starts.
+    Setup::instance();
     benchmark::RunSpecifiedBenchmarks();
-    Setup::instance().reconciler()->quit();
-    Setup::instance().reconciler()->wait();
+    if (FileReconcilerThread* reconciler = Setup::instance().reconciler()) {
+        reconciler->quit();
+        reconciler->wait();
+    }
     DBManager::shutdown();
     return 0;
 }

@@ -76,6 +76,10 @@ public:
     static constexpr int kLockedRetryLimit = 8;
     static constexpr qint64 kLockedFirstWaitMs = 1000;
     static constexpr qint64 kLockedLongestWaitMs = 60000;
+    // At full speed (the fastest level or the initial overdrive) this many
+    // files wait at the media-file scanner, so that it never waits for the
+    // reconciler between two files; slower levels send one file at a time.
+    static constexpr int kScansInFlightAtFullSpeed = 16;
 
     explicit FileReconcilerThread(const QString& appVersion);
     // With the reader the media-file scanner reads files with.
@@ -228,6 +232,8 @@ private:
     MediaFileScanRequest takeAllowedFrom(PendingScans::iterator folder);
     bool hasScanWork() const;
     bool hasHotScanWork() const;
+    bool atFullSpeed() const;
+    int scansInFlightLimit() const;
     bool dispatchNextScan();
     bool hasPendingScansUnderHotPath() const;
     void connectMediaFileScanQueue();

@@ -125,7 +125,7 @@ void FileReconcilerThread::onMediaFileScanFinished(MediaFile mf, bool success)
     Q_UNUSED(success)
     // At full speed the next file goes at once rather than at the next tick;
     // slower levels keep their pace.
-    if (hasScanWork() && (throttle() == 1 || hasHotScanWork()))
+    if (hasScanWork() && (atFullSpeed() || hasHotScanWork()))
         dispatchNextScan();
     wakeCycle();
 }

@@ -305,12 +305,18 @@ void FileReconcilerThread::reconcileMediaItem(const ReconcileRequest& req)
 
 bool FileReconcilerThread::folderHoldsHash(const MediaFile& file, bool otherFiles) const
 {
-    if (file.path().fileName().isEmpty() || file.hash().isNull() || !pool_)
+    const auto shared = poolPrivate();
+    if (file.path().fileName().isEmpty() || file.hash().isNull() || !shared)
         return false;
-    bool more = false;
-    const MediaFileList files = pool_->folderMediaFiles(file.path().folder(), &more);
-    for (const MediaFile& other : files) {
-        if ((other.path() == file.path()) != otherFiles && other.hash() == file.hash())
+    if (!otherFiles) {
+        bool notLoaded = false;
+        const MediaFile held = lookUp(file.path().folder(), file.path().fileName(), &notLoaded);
+        return !notLoaded && held.hash() == file.hash();
+    }
+    // The pool keeps its files by content hash: a look-up, not a walk over
+    // the folder for every file scanned.
+    for (const MediaFile& other : shared->mediaFilesByHash(file.hash(), nullptr)) {
+        if (other.path().folder() == file.path().folder() && other.path() != file.path())
             return true;
     }
     return false;

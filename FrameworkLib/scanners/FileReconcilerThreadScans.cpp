@@ -1,6 +1,6 @@
 // Scheduling media-file scans: three stores (on demand, hot, pending by
-// folder), the stability test, folder locks that forbid scanning, and one
-// scan in flight at a time.
+// folder), the stability test, folder locks that forbid scanning, and how
+// many files wait at the media-file scanner.
 #include "FileReconcilerThread.h"
 
 #include "LogToConsole.h"
@@ -223,19 +223,34 @@ MediaFileScanRequest FileReconcilerThread::takeNextScan()
     return MediaFileScanRequest();
 }
 
+bool FileReconcilerThread::atFullSpeed() const
+{
+    return backgroundThrottle_ == 0 || initialOverdrive_;
+}
+
+int FileReconcilerThread::scansInFlightLimit() const
+{
+    return atFullSpeed() ? kScansInFlightAtFullSpeed : 1;
+}
+
 bool FileReconcilerThread::dispatchNextScan()
 {
-    if (!mediaFileScanQueue_ || !mediaFileScanQueue_->isEmpty())
+    if (!mediaFileScanQueue_)
         return false;
-    const MediaFileScanRequest req = takeNextScan();
-    if (req.isEmpty())
-        return false;
-    return mediaFileScanQueue_->enqueue(req);
+    const int limit = scansInFlightLimit();
+    bool sent = false;
+    while (mediaFileScanQueue_->size() < limit) {
+        const MediaFileScanRequest req = takeNextScan();
+        if (req.isEmpty() || !mediaFileScanQueue_->enqueue(req))
+            break;
+        sent = true;
+    }
+    return sent;
 }
 
 bool FileReconcilerThread::hasScanWork() const
 {
-    if (mediaFileScanQueue_ && !mediaFileScanQueue_->isEmpty())
+    if (mediaFileScanQueue_ && mediaFileScanQueue_->size() >= scansInFlightLimit())
         return false;
     return !onDemandScans_.isEmpty() || !pendingScans_.isEmpty() || !hotScans_.isEmpty();
 }
