@@ -54,7 +54,8 @@ int hashedFilesInCatalog()
             qFatal("the catalog file cannot be read");
     }
     QSqlQuery query(QSqlDatabase::database(name));
-    if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM MediaFiles WHERE Hash IS NOT NULL AND Hash <> ''")) ||
+    if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM MediaFiles WHERE Hash IS NOT NULL AND Hash <> '' AND "
+                                   "Hash <> '{00000000-0000-0000-0000-000000000000}'")) ||
         !query.next())
         return 0;
     return query.value(0).toInt();

@@ -1225,7 +1225,9 @@ void MediaItemsPoolPrivate::fillMediaItemCallback(VirtualMediaItem src)
             m_ids.registerItem(image);
     }
     // The file's item was written when its file was added: its rows take
-    // the values read; the new copies are added.
+    // the values read, its file's row the content hash, size and times the
+    // scan found; the new copies are added.
+    addChange(DBOpUpdateFile, { poolItems.first() });
     addChange(DBOpUpdateMedia, { poolItems.first() });
     addChange(DBOpUpdateEdit, { poolItems.first() });
     addChange(DBOpAdd, created);

@@ -205,9 +205,8 @@ private:
     // The pool's record of a file: empty when the pool has none; *notLoaded
     // set when its folder is not in memory.
     MediaFile lookUp(const QString& folder, const QString& fileName, bool* notLoaded) const;
-    // Whether the pool holds the file's content hash in the file's folder: at
-    // the file's own path, or (otherFiles) at another file of the folder.
-    bool folderHoldsHash(const MediaFile& file, bool otherFiles) const;
+    // Whether the pool holds the file's content hash at the file's path.
+    bool folderHoldsHash(const MediaFile& file) const;
     bool takeLock(const LockReconcileRequest& req);
     void releaseLock(const LockReconcileRequest& req);
     void announceLocks();

@@ -43,20 +43,20 @@ void FileReconcilerThread::onMediaItemFill(MediaFile mf, VirtualMediaItem vmi)
 {
     lockedRetries_.remove(mf.path());
     const auto shared = poolPrivate();
-    // Another file of the folder with this content: the item may have been
-    // there before under that name.
-    const bool hashKnown = folderHoldsHash(vmi.item()->mediaFile(), true);
     // A successful scan read the file: its items now hold the file's values.
     for (const MediaItemPtr& item : vmi.items())
         item->setFilled(true);
+    const MediaFile& scanned = vmi.item()->mediaFile();
     if (!shared || !shared->fillMediaItem(vmi)) {
         LogToConsole(QStringLiteral("FileReconcilerThread::onMediaItemFill: the pool did not take the scan of %1")
                          .arg(mf.path().toString()));
+    } else if (shared->isMediaFileDeleted(scanned)) {
+        // The file came back with the content it had when it went: its
+        // catalog entry comes back, with its data unless the file has a
+        // sidecar to read them from.
+        shared->restoreMediaItem(vmi, !BFXmpPathInfo(scanned.path()).IsFromAnyXmp());
     } else {
-        if (hashKnown)
-            LogToConsole(QStringLiteral("FileReconcilerThread::onMediaItemFill: restoring the catalog item of %1 is "
-                                        "not available in the media items pool; matching it by content instead")
-                             .arg(mf.path().toString()));
+        // Other files of this content are matched by the reconcile step.
         enqueueRequest(MediaItemReconcileRequest(ReconcileRequest::CauseScan, vmi));
     }
     if (overdriveTimer_ && overdriveTimer_->isActive())

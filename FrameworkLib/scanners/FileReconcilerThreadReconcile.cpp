@@ -303,21 +303,11 @@ void FileReconcilerThread::reconcileMediaItem(const ReconcileRequest& req)
     emit reconciled(req);
 }
 
-bool FileReconcilerThread::folderHoldsHash(const MediaFile& file, bool otherFiles) const
+bool FileReconcilerThread::folderHoldsHash(const MediaFile& file) const
 {
-    const auto shared = poolPrivate();
-    if (file.path().fileName().isEmpty() || file.hash().isNull() || !shared)
+    if (file.path().fileName().isEmpty() || file.hash().isNull() || !poolPrivate())
         return false;
-    if (!otherFiles) {
-        bool notLoaded = false;
-        const MediaFile held = lookUp(file.path().folder(), file.path().fileName(), &notLoaded);
-        return !notLoaded && held.hash() == file.hash();
-    }
-    // The pool keeps its files by content hash: a look-up, not a walk over
-    // the folder for every file scanned.
-    for (const MediaFile& other : shared->mediaFilesByHash(file.hash(), nullptr)) {
-        if (other.path().folder() == file.path().folder() && other.path() != file.path())
-            return true;
-    }
-    return false;
+    bool notLoaded = false;
+    const MediaFile held = lookUp(file.path().folder(), file.path().fileName(), &notLoaded);
+    return !notLoaded && held.hash() == file.hash();
 }

@@ -215,7 +215,7 @@ void FileReconcilerThread::resolveSameHashFiles(const VirtualMediaItem& item, Me
         if (!sameFolder) {
             if (PathEvidence::fileIsGone(h.path().toString()))
                 categories[(sameName ? 5 : 7) - (sameTime ? 1 : 0)] << h;
-        } else if (folderHoldsHash(h, false)) {
+        } else if (folderHoldsHash(h)) {
             if (sameName)
                 categories[sameTime ? 0 : 1] << h;
             else if (PathEvidence::fileIsGone(h.path().toString()))
@@ -231,11 +231,9 @@ void FileReconcilerThread::resolveSameHashFiles(const VirtualMediaItem& item, Me
         return;
     const auto shared = poolPrivate();
     if (lowest <= 1) {
-        // The pool has no operation to restore an item from its catalog
-        // record; say so rather than pretend it was done.
-        LogToConsole(QStringLiteral("FileReconcilerThread::resolveSameHashFiles: restoring the catalog item of %1 "
-                                    "is not available in the media items pool; the item is left as scanned")
-                         .arg(mine.path().toString()));
+        // The file is the one the catalog had here: its entry comes back, with
+        // its data unless the file has a sidecar to read them from.
+        shared->restoreMediaItem(item, noSidecar);
         return;
     }
     if (lowest >= 4 && categories[lowest].size() > 1)

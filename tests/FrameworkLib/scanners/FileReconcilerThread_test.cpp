@@ -6,6 +6,7 @@
 #include "ImageMediaItem.h"
 #include "MediaLock.h"
 #include "ScannerTestCatalog.h"
+#include "ScannerTestFiles.h"
 #include "WaitFor.h"
 
 #include <QCryptographicHash>
@@ -38,14 +39,6 @@ bool hashReader(VirtualMediaItem& items)
     for (const MediaItemPtr& item : items.items())
         item->mediaFile().setHash(QUuid::fromRfc4122(digest));
     return true;
-}
-
-bool makeJpeg(const QString& path, const QString& colour)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    return QProcess::execute(QStringLiteral("convert"),
-                             {QStringLiteral("-size"), QStringLiteral("16x16"), QStringLiteral("xc:") + colour,
-                              path}) == 0;
 }
 
 class FileReconcilerThreadTest : public ::testing::Test
@@ -163,9 +156,9 @@ TEST(FileReconcilerThreadQueues, FolderScansCollapseByExactPath)
 
 TEST_F(FileReconcilerThreadTest, ANewFolderIsScannedIntoTheCatalog)
 {
-    ASSERT_TRUE(makeJpeg(root + "a.jpg", "red"));
-    ASSERT_TRUE(makeJpeg(root + "b.jpg", "green"));
-    ASSERT_TRUE(makeJpeg(root + "sub/c.jpg", "blue"));
+    ASSERT_TRUE(makeTestJpeg(root + "a.jpg", "red"));
+    ASSERT_TRUE(makeTestJpeg(root + "b.jpg", "green"));
+    ASSERT_TRUE(makeTestJpeg(root + "sub/c.jpg", "blue"));
     QFile(root + "notes.txt").open(QIODevice::WriteOnly);
     start();
     ASSERT_TRUE(scan(root));
@@ -176,21 +169,21 @@ TEST_F(FileReconcilerThreadTest, ANewFolderIsScannedIntoTheCatalog)
 
 TEST_F(FileReconcilerThreadTest, ChangesMadeOutsideAreReconciled)
 {
-    ASSERT_TRUE(makeJpeg(root + "a.jpg", "red"));
-    ASSERT_TRUE(makeJpeg(root + "b.jpg", "green"));
-    ASSERT_TRUE(makeJpeg(root + "sub/c.jpg", "blue"));
+    ASSERT_TRUE(makeTestJpeg(root + "a.jpg", "red"));
+    ASSERT_TRUE(makeTestJpeg(root + "b.jpg", "green"));
+    ASSERT_TRUE(makeTestJpeg(root + "sub/c.jpg", "blue"));
     start();
     ASSERT_TRUE(scan(root));
     ASSERT_TRUE(waitFor([&] { return filled(root + "a.jpg") && filled(root + "b.jpg") && filled(root + "sub/c.jpg"); }));
     const QUuid before = record(root + "a.jpg").hash();
 
     ASSERT_TRUE(QFile::remove(root + "b.jpg"));
-    ASSERT_TRUE(makeJpeg(root + "a.jpg", "yellow"));
+    ASSERT_TRUE(makeTestJpeg(root + "a.jpg", "yellow"));
     QFile changed(root + "a.jpg");
     ASSERT_TRUE(changed.open(QIODevice::ReadWrite));
     ASSERT_TRUE(changed.setFileTime(QDateTime::currentDateTimeUtc().addSecs(10), QFileDevice::FileModificationTime));
     changed.close();
-    ASSERT_TRUE(makeJpeg(root + "d.jpg", "white"));
+    ASSERT_TRUE(makeTestJpeg(root + "d.jpg", "white"));
     // Only the letter case changes: another name, so another file.
     ASSERT_TRUE(QFile::rename(root + "sub/c.jpg", root + "sub/C.jpg"));
 
@@ -204,7 +197,7 @@ TEST_F(FileReconcilerThreadTest, ChangesMadeOutsideAreReconciled)
 
 TEST_F(FileReconcilerThreadTest, AMovedFileKeepsItsItemAndItsSidecarFollows)
 {
-    ASSERT_TRUE(makeJpeg(root + "a.jpg", "red"));
+    ASSERT_TRUE(makeTestJpeg(root + "a.jpg", "red"));
     QFile sidecar(root + "a.jpg.xmp");
     ASSERT_TRUE(sidecar.open(QIODevice::WriteOnly));
     sidecar.write("<x:xmpmeta xmlns:x='adobe:ns:meta/'/>");
@@ -230,8 +223,8 @@ TEST_F(FileReconcilerThreadTest, AFailedListingDeletesNothing)
 {
     FileAccessOverrideDropped asUser;
     ASSERT_TRUE(asUser.active());
-    ASSERT_TRUE(makeJpeg(root + "a.jpg", "red"));
-    ASSERT_TRUE(makeJpeg(root + "b.jpg", "green"));
+    ASSERT_TRUE(makeTestJpeg(root + "a.jpg", "red"));
+    ASSERT_TRUE(makeTestJpeg(root + "b.jpg", "green"));
     start();
     ASSERT_TRUE(scan(root));
     ASSERT_TRUE(waitFor([&] { return filled(root + "a.jpg") && filled(root + "b.jpg"); }));
@@ -259,7 +252,7 @@ TEST_F(FileReconcilerThreadTest, AFailedListingDeletesNothing)
 
 TEST_F(FileReconcilerThreadTest, AFileReportedRemovedThatIsStillThereIsKept)
 {
-    ASSERT_TRUE(makeJpeg(root + "a.jpg", "red"));
+    ASSERT_TRUE(makeTestJpeg(root + "a.jpg", "red"));
     start();
     ASSERT_TRUE(scan(root));
     ASSERT_TRUE(waitFor([&] { return filled(root + "a.jpg"); }));
@@ -297,7 +290,7 @@ TEST_F(FileReconcilerThreadTest, EachTicketReleasesOnlyItsOwnFolders)
 
 TEST_F(FileReconcilerThreadTest, FilesUnderALockThatForbidsScanningWait)
 {
-    ASSERT_TRUE(makeJpeg(root + "a.jpg", "red"));
+    ASSERT_TRUE(makeTestJpeg(root + "a.jpg", "red"));
     start();
     ASSERT_TRUE(waitFor([&] { return reconciler->isRunning(); }));
     ASSERT_TRUE(reconciler->callBlockingReconcileLock(FolderString(root), FolderString(), true, false));
@@ -313,8 +306,8 @@ TEST_F(FileReconcilerThreadTest, FilesUnderALockThatForbidsScanningWait)
 
 TEST_F(FileReconcilerThreadTest, HotScanHintsMoveFilesBetweenThePendingAndHotScans)
 {
-    ASSERT_TRUE(makeJpeg(root + "a.jpg", "red"));
-    ASSERT_TRUE(makeJpeg(root + "b.jpg", "green"));
+    ASSERT_TRUE(makeTestJpeg(root + "a.jpg", "red"));
+    ASSERT_TRUE(makeTestJpeg(root + "b.jpg", "green"));
     start();
     ASSERT_TRUE(waitFor([&] { return reconciler->isRunning(); }));
     // Held back by a lock that forbids scanning, the scans stay where the

@@ -3,15 +3,26 @@
 #include "FileReconcilerThread.h"
 #include "ReconcileRequestWatcher.h"
 #include "Scanner.h"
+#include "FileAccessOverride.h"
 #include "ScannerTestApplication.h"
+#include "ScannerTestCatalog.h"
+#include "ScannerTestFiles.h"
+#include "WaitFor.h"
 #include "ScanningTreadmill.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -157,4 +168,165 @@ TEST_F(ScanningServiceTest, TheHandlesStaticsReachTheInstalledServiceAndWithoutO
     EXPECT_EQ(Scanner().reconciler(), nullptr);
     EXPECT_EQ(Scanner::stateText(), QStringLiteral("Stopped"));
     Scanner::installService(nullptr);
+}
+
+namespace {
+
+// The installed service over the program's own reconciler and metadata
+// reader, on real folders, with the real catalog; what is checked is what
+// the catalog file holds.
+class ScanningServiceCatalogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(ScannerTestCatalog::open());
+        QSettings().setValue(QStringLiteral("Background Reconciling Speed"), 0);
+        root = QDir::cleanPath(dir.path());
+        service = std::make_shared<ScanningService>(false, std::make_unique<FileReconcilerThread>("7.0.test"));
+        Scanner::installService(service);
+    }
+
+    void TearDown() override
+    {
+        Scanner::shutdown();
+        Scanner::installService(nullptr);
+    }
+
+    QString path(const QString& name) const { return root + QLatin1Char('/') + name; }
+
+    QString catalogFile() const { return QDir(ScannerTestCatalog::folder()).filePath("lumivane.db"); }
+
+    // The catalog's entries of a file name that are marked deleted.
+    int deletedEntries(const QString& fileName) const
+    {
+        return catalogCount(catalogFile(),
+                            "SELECT COUNT(*) FROM Edits e JOIN MediaFiles m ON m.Id = e.MediaFileId "
+                            "WHERE e.Deleted <> 0 AND m.FileName = ?",
+                            {fileName});
+    }
+
+    // The catalog's files under the test folder, by name below it.
+    QHash<QString, QString> files() const
+    {
+        QHash<QString, QString> mine;
+        const QHash<QString, QString> all = catalogFiles(catalogFile());
+        for (auto it = all.begin(); it != all.end(); ++it) {
+            if (it.key().startsWith(root + QLatin1Char('/')))
+                mine.insert(it.key().mid(root.size() + 1), it.value());
+        }
+        return mine;
+    }
+
+    // The scanner threads start with the file access of the test's thread.
+    static void start() { Scanner::start(); }
+
+    // Rescans the test folder and its sub-folders as the program does for
+    // changes made outside it, and waits until the catalog holds `expected`
+    // names, each with a content hash.
+    bool rescanUntil(const QStringList& expected)
+    {
+        QStringList names;
+        const bool done = waitFor([&] {
+            service->rescanFolder(root, true);
+            QThread::msleep(200);
+            const QHash<QString, QString> now = files();
+            names = now.keys();
+            names.sort();
+            return names == expected &&
+                   std::none_of(now.begin(), now.end(), [](const QString& hash) { return hash.isEmpty(); });
+        }, 60000);
+        if (!done)
+            ADD_FAILURE() << "catalog holds " << names.join(", ").toStdString() << "; expected "
+                          << expected.join(", ").toStdString();
+        return done;
+    }
+
+    QTemporaryDir dir;
+    QString root;
+    std::shared_ptr<ScanningService> service;
+};
+
+} // namespace
+
+TEST_F(ScanningServiceCatalogTest, ChangesMadeOutsideTheProgramReachTheCatalogFile)
+{
+    for (const auto& [name, colour] : {std::pair<QString, QString>{"a.jpg", "red"}, {"b.jpg", "green"},
+                                       {"sub/c.jpg", "blue"}, {"r.jpg", "cyan"}, {"gone.jpg", "black"}})
+        ASSERT_TRUE(makeTestJpeg(path(name), colour));
+    ASSERT_TRUE(QDir().mkpath(path("other")));
+    QFile(path("notes.txt")).open(QIODevice::WriteOnly);
+    start();
+
+    // A new folder.
+    ASSERT_TRUE(rescanUntil({"a.jpg", "b.jpg", "gone.jpg", "r.jpg", "sub/c.jpg"}));
+    const QHash<QString, QString> first = files();
+    EXPECT_EQ(QSet<QString>(first.begin(), first.end()).size(), 5) << QStringList(first.values()).join(" ").toStdString();
+
+    // Added, changed, renamed, moved to another folder, replaced and deleted.
+    ASSERT_TRUE(makeTestJpeg(path("d.jpg"), "white"));
+    ASSERT_TRUE(makeTestJpeg(path("a.jpg"), "yellow"));
+    QFile changed(path("a.jpg"));
+    ASSERT_TRUE(changed.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(changed.setFileTime(QDateTime::currentDateTimeUtc().addSecs(10), QFileDevice::FileModificationTime));
+    changed.close();
+    ASSERT_TRUE(QFile::rename(path("b.jpg"), path("b2.jpg")));
+    ASSERT_TRUE(QFile::rename(path("sub/c.jpg"), path("other/c.jpg")));
+    ASSERT_TRUE(makeTestJpeg(path("incoming/r.jpg"), "magenta"));
+    ASSERT_EQ(std::rename(QFile::encodeName(path("incoming/r.jpg")).constData(),
+                          QFile::encodeName(path("r.jpg")).constData()), 0);
+    ASSERT_TRUE(QDir(path("incoming")).removeRecursively());
+    ASSERT_TRUE(QFile::remove(path("gone.jpg")));
+
+    ASSERT_TRUE(rescanUntil({"a.jpg", "b2.jpg", "d.jpg", "other/c.jpg", "r.jpg"}));
+    const QHash<QString, QString> second = files();
+    EXPECT_NE(second.value("a.jpg"), first.value("a.jpg"));
+    EXPECT_EQ(second.value("b2.jpg"), first.value("b.jpg"));
+    EXPECT_EQ(second.value("other/c.jpg"), first.value("sub/c.jpg"));
+    EXPECT_NE(second.value("r.jpg"), first.value("r.jpg"));
+}
+
+TEST_F(ScanningServiceCatalogTest, AFolderThatCannotBeListedLosesNoRowOfTheCatalogFile)
+{
+    FileAccessOverrideDropped asUser;
+    ASSERT_TRUE(asUser.active());
+    ASSERT_TRUE(makeTestJpeg(path("a.jpg"), "red"));
+    ASSERT_TRUE(makeTestJpeg(path("sub/b.jpg"), "green"));
+    ASSERT_TRUE(makeTestJpeg(path("sub/c.jpg"), "blue"));
+    start();
+    ASSERT_TRUE(rescanUntil({"a.jpg", "sub/b.jpg", "sub/c.jpg"}));
+
+    // c.jpg goes, and the listing of its folder fails from now on.
+    ASSERT_TRUE(QFile::remove(path("sub/c.jpg")));
+    ASSERT_TRUE(QFile::setPermissions(path("sub"), QFileDevice::WriteOwner));
+    for (int i = 0; i < 3; ++i) {
+        service->rescanFolder(root, true);
+        QThread::msleep(500);
+    }
+    EXPECT_EQ(files().size(), 3);
+    ASSERT_TRUE(QFile::setPermissions(path("sub"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ExeOwner));
+    EXPECT_TRUE(rescanUntil({"a.jpg", "sub/b.jpg"}));
+}
+
+TEST_F(ScanningServiceCatalogTest, AFileThatComesBackTakesBackItsCatalogEntry)
+{
+    ASSERT_TRUE(makeTestJpeg(path("a.jpg"), "red"));
+    ASSERT_TRUE(makeTestJpeg(path("keep.jpg"), "green"));
+    start();
+    ASSERT_TRUE(rescanUntil({"a.jpg", "keep.jpg"}));
+    const QString hash = files().value("a.jpg");
+
+    // Taken away: its entry is kept as deleted.
+    QTemporaryDir away;
+    ASSERT_TRUE(QFile::rename(path("a.jpg"), away.filePath("a.jpg")));
+    ASSERT_TRUE(rescanUntil({"keep.jpg"}));
+    EXPECT_TRUE(waitFor([&] { return deletedEntries("a.jpg") == 1; }, 20000));
+
+    // Back with the same content: the deleted entry is taken back rather
+    // than left beside a new one.
+    ASSERT_TRUE(QFile::rename(away.filePath("a.jpg"), path("a.jpg")));
+    ASSERT_TRUE(rescanUntil({"a.jpg", "keep.jpg"}));
+    EXPECT_EQ(files().value("a.jpg"), hash);
+    EXPECT_TRUE(waitFor([&] { return deletedEntries("a.jpg") == 0; }, 20000)) << deletedEntries("a.jpg");
 }

@@ -7,8 +7,10 @@
 #include "ScannerTestApplication.h"
 #include "TestSidecars.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -222,4 +224,41 @@ TEST_F(SidecarWriterTest, TheProgramsWriterComposesSidecarsThatExiftoolReads)
     writer.requestDump({}, true);
     EXPECT_FALSE(QFile::exists(MetaDataIO::SideCarWritePath(*copy).toString()));
     EXPECT_EQ(writer.failureCount(), 0);
+}
+
+// A writer killed at any moment of a write leaves the sidecar it had, or the
+// new one whole, never a part of one: a real process is killed at moments
+// spread over its writes.
+TEST_F(SidecarWriterTest, AWriterKilledMidWriteLeavesAWholeSidecar)
+{
+    const QString program = QCoreApplication::applicationDirPath() + "/FrameworkScanners_SidecarWriteLoop";
+    ASSERT_TRUE(QFileInfo(program).isExecutable()) << program.toStdString();
+    const QString image = folder + "IMG_9.jpg";
+    ASSERT_TRUE(run("convert", {"-size", "40x30", "xc:#608040", image}));
+    auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(40, 30));
+    item->setFilePath(FilePathString(image));
+    const QString sidecar = MetaDataIO::SideCarWritePath(*item).toString();
+    const QString whole[] = {QString(200000, 'A'), QString(200000, 'B')};
+
+    for (int delayMs : {0, 3, 7, 15, 30, 60}) {
+        SCOPED_TRACE(delayMs);
+        QProcess writer;
+        writer.start(program, {image});
+        ASSERT_TRUE(writer.waitForStarted(10000));
+        // Two writes done: there is an old sidecar to lose.
+        QByteArray out;
+        while (!out.contains("written 1 ")) {
+            ASSERT_TRUE(writer.waitForReadyRead(30000)) << writer.readAllStandardError().toStdString();
+            out += writer.readAllStandardOutput();
+        }
+        QThread::msleep(delayMs);
+        writer.kill();
+        ASSERT_TRUE(writer.waitForFinished(10000));
+        EXPECT_FALSE(out.contains("failures 1"));
+
+        QByteArray json;
+        ASSERT_TRUE(run("exiftool", {"-j", "-b", "-XMP-dc:Title", sidecar}, &json));
+        const QString title = QJsonDocument::fromJson(json).array().first().toObject().value("Title").toString();
+        EXPECT_TRUE(title == whole[0] || title == whole[1]) << "title of " << title.size() << " characters";
+    }
 }
