@@ -34,6 +34,9 @@ public:
     // reconciler and the treadmill; stop them without waiting; stop and join
     // them for good (once only). A disabled service does nothing.
     virtual void start() = 0;
+    // Asks the reconciler to work at full speed for a while (the first scan
+    // of a fresh catalog).
+    virtual void startInitialOverdrive() = 0;
     virtual void stop() = 0;
     virtual void shutdown() = 0;
     virtual bool isRunning() const = 0;

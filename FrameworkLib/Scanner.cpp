@@ -113,6 +113,12 @@ void Scanner::onUnknownPathChange(const QString& path) const
         s->onUnknownPathChange(path);
 }
 
+void Scanner::startInitialOverdrive() const
+{
+    if (service_)
+        service_->startInitialOverdrive();
+}
+
 FileReconcilerThread* Scanner::reconciler() const
 {
     return service_ ? service_->reconciler() : nullptr;

@@ -38,6 +38,10 @@ public:
     void onSidecarWritten(const QString& file, const QDateTime& modified) const;
     void onUnknownPathChange(const QString& path) const;
 
+    // Asks the service's reconciler for its initial overdrive; the mute flag
+    // does not apply here.
+    void startInitialOverdrive() const;
+
     // The service's reconciler thread; null without a service or when
     // scanning is disabled. The mute flag does not apply here.
     FileReconcilerThread* reconciler() const;

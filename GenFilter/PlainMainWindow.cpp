@@ -14,6 +14,8 @@
 
 #include "BaseGraphicsApplication.h"
 #include "LogToConsole.h"
+#include "Scanner.h"
+#include "ScanningStatus.h"
 #include "SettingsManager.h"
 
 PlainMainWindow::PlainMainWindow(const QString& productName, const QStringList& missingServices, QWidget* parent,
@@ -62,6 +64,7 @@ void PlainMainWindow::Init()
     createFileOperations();
     initControls();
     createNotifications();
+    initScanningStatus();
 }
 
 void PlainMainWindow::createFileOperations()
@@ -94,13 +97,52 @@ std::shared_ptr<ExportProgress> PlainMainWindow::exportProgress()
     return exportProgress_;
 }
 
+void PlainMainWindow::initScanningStatus()
+{
+    // Only a run that scans folders into its catalog has a first scan.
+    if (scanningStatus_ || !Scanner().reconciler())
+        return;
+    scanningLabel_ = new QLabel(this);
+    scanningLabel_->setObjectName(QStringLiteral("scanningLabel"));
+    statusBar()->addPermanentWidget(scanningLabel_);
+    scanningStatus_ = new ScanningStatus(this);
+    scanningStatus_->setTimeout(30);
+    connect(scanningStatus_, &ScanningStatus::virginScanChanged, this, &PlainMainWindow::onVirginScanChanged);
+    if (scanningStatus_->virginScan())
+        Scanner().startInitialOverdrive();
+    onVirginScanChanged(scanningStatus_->virginScan());
+}
+
+void PlainMainWindow::onVirginScanChanged(bool virginScan)
+{
+    if (virginScan || !scanningText().isEmpty())
+        LogToConsole(QStringLiteral("PlainMainWindow: the first scan into the new catalog %1")
+                         .arg(virginScan ? QStringLiteral("begins") : QStringLiteral("has ended")));
+    if (scanningLabel_)
+        scanningLabel_->setText(virginScan ? tr("Reading your folders into the new catalog") : QString());
+}
+
+QString PlainMainWindow::scanningText() const
+{
+    return scanningLabel_ ? scanningLabel_->text() : QString();
+}
+
+bool PlainMainWindow::isProcessing() const
+{
+    return Scanner::isRunning();
+}
+
 void PlainMainWindow::reject()
 {
     rejected_ = true;
     close();
 }
 
-void PlainMainWindow::cancelAllProcessingNoWait() {}
+void PlainMainWindow::cancelAllProcessingNoWait()
+{
+    LogToConsole(QStringLiteral("PlainMainWindow: stopping background scanning (%1)").arg(Scanner::stateText()));
+    Scanner::stop();
+}
 
 void PlainMainWindow::closeEvent(QCloseEvent* event)
 {

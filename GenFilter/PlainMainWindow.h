@@ -18,6 +18,7 @@ class PresetEditor;
 class PresetManager;
 class QCloseEvent;
 class QLabel;
+class ScanningStatus;
 class SequenceGenerator;
 class SettingsManager;
 class WindowConfiguration;
@@ -44,13 +45,19 @@ public:
 
     QString statusText() const;
     Q_INVOKABLE bool wasRejected() const { return rejected_; }
-    // Nothing runs in this window, so there is never work in progress.
-    Q_INVOKABLE bool isProcessing() const { return false; }
+    // The window runs nothing itself: it is busy while background scanning
+    // still runs.
+    Q_INVOKABLE bool isProcessing() const;
 
     // Made by Init; null before.
     PresetEditor* presetEditor() const { return presetEditor_; }
     SequenceGenerator* sequenceGenerator() const { return sequenceGenerator_; }
     ExternalEditorModel* externalEditorModel() const { return externalEditors_; }
+    // Made by Init when the program scans folders; null otherwise.
+    ScanningStatus* scanningStatus() const { return scanningStatus_; }
+    // The status line's note of the first scan into a fresh catalog; empty
+    // outside it.
+    QString scanningText() const;
     // The preset managers the window made, in the order it made them.
     QList<PresetManager*> presetManagers() const { return presetManagers_; }
     // The window's manager of the store name ("ExportPreset"), or null.
@@ -90,6 +97,10 @@ private:
     void initControls();
     void createFileOperations();
     void createNotifications();
+    // Follows the first scan into a fresh catalog: the reconciler works in its
+    // initial overdrive and the status line says that folders are being read.
+    void initScanningStatus();
+    void onVirginScanChanged(bool virginScan);
     void createPresetManagers(const QString& userFolder, const QString& systemFolder);
     // The window configuration, the docks and panels, and the workspaces.
     void createWorkspaces(const QString& userFolder, const QString& systemFolder);
@@ -112,6 +123,8 @@ private:
     NotificationManager* notifications_ = nullptr;
     std::shared_ptr<ExportProgress> exportProgress_;
     SettingsManager* settingsLibrary_ = nullptr;
+    ScanningStatus* scanningStatus_ = nullptr;
+    QLabel* scanningLabel_ = nullptr;
     bool controlsBuilt_ = false;
     QString statusText_;
     bool rejected_ = false;

@@ -78,7 +78,7 @@ public:
     void mediaItemChanged(const MediaItemPtr& item, int property);
     void mediaItemAdded(const MediaItemPtr& item);
     void prioritizeScanning(const MediaList& items, PrioritizeScanningHint hint);
-    void startInitialOverdrive();
+    void startInitialOverdrive() override;
     void applyPerformanceSettings();
     void setFileSystemWatcher(const std::shared_ptr<Brackenfold::FileSystemWatcher>& watcher);
 

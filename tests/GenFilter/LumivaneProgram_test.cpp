@@ -124,7 +124,11 @@ TEST_F(LumivaneProgram, TheFolderScannerRunsWithTheWindowAndIsJoinedOnQuit)
         const char* stopped;
     };
     const Case cases[] = {
-        {{}, "RunUI: folder scanner started", "folder scanner (Idle|Scanning) before shutdown, Stopped after"},
+        {{}, "RunUI: folder scanner started",
+         // A fresh home makes a fresh catalog, whose first scan runs in the
+         // reconciler's overdrive.
+         "first scan into the new catalog begins(.|\\n)*stopping background scanning \\((Idle|Scanning)\\)(.|\\n)*"
+         "folder scanner Stopped before shutdown, Stopped after"},
         {{"-no-file-reconciler"}, "RunUI: folder scanner off (Stopped)",
          "folder scanner Stopped before shutdown, Stopped after"},
     };

@@ -2,15 +2,18 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QLabel>
 #include <QPixmap>
 #include <QStatusBar>
 #include <QPointer>
+#include <QThread>
 
 #include "BaseGraphicsApplication.h"
 #include "ExportPreset.h"
 #include "ExportPresetManager.h"
+#include "FileReconcilerThread.h"
 #include "FileTypePresetManager.h"
 #include "ImageSizingPresetManager.h"
 #include "PlainMainWindow.h"
@@ -19,6 +22,9 @@
 #include "PresetManager.h"
 #include "PresetValuesEditor.h"
 #include "ProductFolders.h"
+#include "Scanner.h"
+#include "ScanningService.h"
+#include "ScanningStatus.h"
 #include "SettingsManager.h"
 #include "UserInterfaceSession.h"
 #include "DockMaster.h"
@@ -239,3 +245,37 @@ TEST_F(StartedSession, TheWindowRunsFileOperationsWithProgressNotifications)
 }
 
 } // namespace
+
+// The window follows background scanning when the program scans: its quit
+// stops the scanner without waiting, and the window counts as busy until
+// the scanner's thread has ended. Without a catalog there is no first scan.
+TEST(PlainMainWindowScanning, TheWindowIsBusyUntilTheScannerItStoppedHasEnded)
+{
+    auto service = std::make_shared<ScanningService>(false, std::make_unique<FileReconcilerThread>("7.0.test"));
+    Scanner::installService(service);
+    PlainMainWindow window(QStringLiteral("Lumivane X7"), {});
+    window.Init();
+    ASSERT_NE(window.scanningStatus(), nullptr);
+    EXPECT_EQ(window.scanningStatus()->quietTime(), 30000);
+    EXPECT_FALSE(window.scanningStatus()->virginScan());
+    EXPECT_TRUE(window.scanningText().isEmpty());
+
+    Scanner::start();
+    QElapsedTimer clock;
+    clock.start();
+    while (!window.isProcessing() && clock.elapsed() < 10000)
+        QThread::msleep(10);
+    EXPECT_TRUE(window.isProcessing());
+    window.cancelAllProcessingNoWait();
+    clock.restart();
+    while (window.isProcessing() && clock.elapsed() < 10000)
+        QThread::msleep(10);
+    EXPECT_FALSE(window.isProcessing());
+    Scanner::shutdown();
+    Scanner::installService(nullptr);
+
+    // A run that does not scan makes no scanning status.
+    PlainMainWindow notScanning(QStringLiteral("Lumivane X7"), {});
+    notScanning.Init();
+    EXPECT_EQ(notScanning.scanningStatus(), nullptr);
+}

@@ -28,6 +28,7 @@ public:
     // recorder never runs.
     void start() override { record(QStringLiteral("start")); }
     void stop() override { record(QStringLiteral("stop")); }
+    void startInitialOverdrive() override { record(QStringLiteral("startInitialOverdrive")); }
     void shutdown() override { record(QStringLiteral("shutdown")); }
     bool isRunning() const override { return false; }
     QString stateText() const override { return QStringLiteral("Stopped"); }
