@@ -167,6 +167,13 @@ PoolRequest* AbstractMediaItemsPoolPrivate::submitRequest(const MediaItemPtr&)
     return nullptr;
 }
 
+VirtualMediaItem AbstractMediaItemsPoolPrivate::itemAtFilePath(const MediaItemPtr&, bool* notLoaded)
+{
+    if (notLoaded)
+        *notLoaded = false;
+    return VirtualMediaItem();
+}
+
 PoolRequest* AbstractMediaItemsPoolPrivate::deleteVirtualPath(const VirtualPath&)
 {
     return nullptr;

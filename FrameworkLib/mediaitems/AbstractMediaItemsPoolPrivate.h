@@ -120,6 +120,10 @@ public:
     // file's folder is loaded first when needed. Null when the pool cannot
     // answer such requests.
     virtual PoolRequest* submitRequest(const MediaItemPtr& item);
+    // The pool's items at the item's file path, master first; an empty item
+    // when it holds none there, with *notLoaded set when the file's folder
+    // is not in memory (a pool without catalog holds none).
+    virtual VirtualMediaItem itemAtFilePath(const MediaItemPtr& item, bool* notLoaded);
 
     // Keyword and collection edits: a request on the caller's thread that
     // ends done, or failed when the edit was refused; null when the pool

@@ -142,6 +142,17 @@ PoolRequest* MediaItemsPool::submitRequest(const MediaItemPtr& item)
     return current ? current->submitRequest(item) : nullptr;
 }
 
+VirtualMediaItem MediaItemsPool::itemAtFilePath(const MediaItemPtr& item, bool* notLoaded)
+{
+    auto current = pool();
+    if (!current) {
+        if (notLoaded)
+            *notLoaded = false;
+        return VirtualMediaItem();
+    }
+    return current->itemAtFilePath(item, notLoaded);
+}
+
 QStringList MediaItemsPool::subfolders(const QString& folder, bool* more)
 {
     auto current = pool();

@@ -82,6 +82,11 @@ public:
     // Every item of the item's file, through a request of the pool's (null
     // when there is no pool or it cannot answer such requests).
     PoolRequest* submitRequest(const MediaItemPtr& item);
+    // The items the pool holds at the item's file path, master first (empty
+    // when none); *notLoaded tells that the file's folder is not in memory,
+    // when requestItemAtFilePath loads it and answers the same.
+    VirtualMediaItem itemAtFilePath(const MediaItemPtr& item, bool* notLoaded);
+    PoolRequest* requestItemAtFilePath(const MediaItemPtr& item) { return submitRequest(item); }
 
     // A facade of the process's own, made on first use.
     static MediaItemsPool* instance();

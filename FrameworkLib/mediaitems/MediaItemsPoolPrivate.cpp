@@ -2006,6 +2006,29 @@ PoolRequest* MediaItemsPoolPrivate::submitRequest(const MediaItemPtr& item)
     return handle;
 }
 
+VirtualMediaItem MediaItemsPoolPrivate::itemAtFilePath(const MediaItemPtr& item, bool* notLoaded)
+{
+    if (notLoaded)
+        *notLoaded = false;
+    if (!item)
+        return VirtualMediaItem();
+    const FilePathString path = item->mediaFile().path();
+    if (path.folder().isEmpty() || path.fileName().isEmpty())
+        return VirtualMediaItem();
+    MediaList items;
+    {
+        QReadLocker locker(&m_foldersLock);
+        if (!m_folderPool.isInMemory(path.folder())) {
+            if (notLoaded)
+                *notLoaded = true;
+            return VirtualMediaItem();
+        }
+        items = m_folderPool.fileItems(path);
+        m_folderPool.takeError();
+    }
+    return items.isEmpty() ? VirtualMediaItem() : VirtualMediaItem(masterFirst(items));
+}
+
 VirtualMediaItem MediaItemsPoolPrivate::virtualMediaItem(const MediaItemPtr& item, bool* notFound)
 {
     MediaList items;

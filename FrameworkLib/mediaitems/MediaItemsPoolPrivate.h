@@ -117,6 +117,7 @@ public:
     void restoreVirtualCopies(QObject* handler, const MediaList& copies) override;
 
     PoolRequest* submitRequest(const MediaItemPtr& item) override;
+    VirtualMediaItem itemAtFilePath(const MediaItemPtr& item, bool* notLoaded) override;
     // The items of the item's file held now, as private copies; notFound is
     // set (and the result invalid) when they do not include the item.
     VirtualMediaItem virtualMediaItem(const MediaItemPtr& item, bool* notFound);

@@ -11,6 +11,13 @@ VirtualMediaItem::VirtualMediaItem(const MediaList& items)
 {
 }
 
+void VirtualMediaItem::detach()
+{
+    m_item = MediaItem::detachedCopy(m_item);
+    for (MediaItemPtr& copy : m_copies)
+        copy = MediaItem::detachedCopy(copy);
+}
+
 MediaList VirtualMediaItem::items() const
 {
     MediaList all { m_item };

@@ -18,6 +18,9 @@ public:
     const MediaList& copies() const { return m_copies; }
     // The item followed by its copies.
     MediaList items() const;
+    // Makes the item and every copy private: later changes through other
+    // handles of them no longer reach this one.
+    void detach();
 
 private:
     MediaItemPtr m_item;

@@ -124,6 +124,12 @@ QList<VirtualMediaItem> SidecarWriteQueue::takeAll()
     return all;
 }
 
+QList<VirtualMediaItem> SidecarWriteQueue::take(const QSet<QUuid>& ids)
+{
+    QMutexLocker lock(&mutex_);
+    return takeIds(ids);
+}
+
 QList<VirtualMediaItem> SidecarWriteQueue::take(const MediaList& items)
 {
     QMutexLocker lock(&mutex_);

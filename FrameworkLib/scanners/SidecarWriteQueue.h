@@ -33,6 +33,8 @@ public:
     QList<VirtualMediaItem> takeAll();
     // Takes the entries of the given items, if queued.
     QList<VirtualMediaItem> take(const MediaList& items);
+    // Takes the entries of the given ids, if queued.
+    QList<VirtualMediaItem> take(const QSet<QUuid>& ids);
 
 private:
     QList<VirtualMediaItem> takeIds(const QSet<QUuid>& ids);

@@ -4,11 +4,15 @@
 #include "LogToConsole.h"
 #include "MasterMediaItemData.h"
 #include "MediaItem.h"
+#include "MediaItemsPool.h"
 #include "MetaDataIO.h"
+#include "PoolRequest.h"
 
+#include <QDateTime>
 #include <QMetaObject>
 #include <QMutexLocker>
 #include <QThread>
+#include <QTimer>
 #include <QTimerEvent>
 
 namespace {
@@ -20,29 +24,22 @@ QString pathText(const VirtualMediaItem& entry)
 
 // Private copies of the item and of every item of its file, so the write
 // reads values no other thread changes meanwhile.
-VirtualMediaItem detached(const VirtualMediaItem& entry)
+VirtualMediaItem detached(VirtualMediaItem entry)
 {
-    MediaList items;
-    for (const MediaItemPtr& item : entry.items())
-        items << MediaItem::detachedCopy(item);
-    return VirtualMediaItem(items);
+    entry.detach();
+    return entry;
 }
 
-// Without a lookup of the other items of a file, only items that have no
-// virtual copies can be written safely.
-VirtualMediaItem itemAsHandedIn(const MediaItemPtr& item)
+// The id under which the queue holds the items of a file: its master's.
+QUuid queueId(const MediaItemPtr& item)
 {
-    if (item && (item->isVirtualCopy() || (item->master() && item->master()->copyCounter() > 0))) {
-        LogToConsole(QStringLiteral("SidecarWriter: the virtual copies of %1 cannot be looked up; its sidecar is not "
-                                    "written")
-                         .arg(item->mediaFile().path().toString()));
-        return VirtualMediaItem();
-    }
-    return VirtualMediaItem(MediaList{item});
+    return item->masterId().isNull() ? item->id() : item->masterId();
 }
 
-SidecarWriter::WriteResult composeSidecar(const VirtualMediaItem& entry, const SidecarWriter::Commit& commit,
-                                          const std::shared_ptr<Brackenfold::FileSystemWatcher>& watcher)
+} // namespace
+
+SidecarWriter::WriteResult SidecarWriter::composeSidecar(const VirtualMediaItem& entry, const Commit& commit,
+                                                         const std::shared_ptr<Brackenfold::FileSystemWatcher>& watcher)
 {
     switch (MetaDataIO::WriteSideCar(entry, watcher, commit)) {
     case MetaDataIO::SideCarWritten:
@@ -55,19 +52,22 @@ SidecarWriter::WriteResult composeSidecar(const VirtualMediaItem& entry, const S
     }
 }
 
-} // namespace
-
 SidecarWriter::SidecarWriter(std::shared_ptr<Brackenfold::FileSystemWatcher> watcher)
-    : SidecarWriter(std::move(watcher), itemAsHandedIn, composeSidecar)
+    : SidecarWriter(std::move(watcher), nullptr, composeSidecar)
 {
+    pool_ = new MediaItemsPool(QStringLiteral("SidecarWriterPool"), 1, this);
+    MediaItemsPool* pool = pool_;
+    resolver_ = [pool](const MediaItemPtr& item, bool* notLoaded) { return pool->itemAtFilePath(item, notLoaded); };
+    requester_ = [pool](const MediaItemPtr& item) { return pool->requestItemAtFilePath(item); };
 }
 
 SidecarWriter::SidecarWriter(std::shared_ptr<Brackenfold::FileSystemWatcher> watcher, Resolver resolver,
-                             WriteFunction write)
+                             WriteFunction write, Requester requester)
     : thread_(new QThread)
     , watcher_(std::move(watcher))
     , resolver_(std::move(resolver))
     , write_(std::move(write))
+    , requester_(std::move(requester))
 {
     qRegisterMetaType<MediaList>("MediaList");
     thread_->setObjectName(QStringLiteral("SidecarWriterThread"));
@@ -140,14 +140,17 @@ void SidecarWriter::enqueue(int lane, const MediaList& items)
     QMetaObject::invokeMethod(this, "internalEnqueue", Qt::QueuedConnection, Q_ARG(int, lane), Q_ARG(MediaList, items));
 }
 
-QList<VirtualMediaItem> SidecarWriter::resolve(const MediaList& items) const
+QList<VirtualMediaItem> SidecarWriter::resolve(const MediaList& items, MediaList* notLoaded) const
 {
     QList<VirtualMediaItem> resolved;
     for (const MediaItemPtr& item : items) {
         if (!item || item->id().isNull())
             continue;
-        const VirtualMediaItem entry = resolver_(item);
-        if (entry.item() && !entry.item()->id().isNull())
+        bool unloaded = false;
+        const VirtualMediaItem entry = resolver_(item, &unloaded);
+        if (unloaded)
+            *notLoaded << item;
+        else if (entry.item() && !entry.item()->id().isNull())
             resolved << entry;
     }
     return resolved;
@@ -155,10 +158,37 @@ QList<VirtualMediaItem> SidecarWriter::resolve(const MediaList& items) const
 
 void SidecarWriter::internalEnqueue(int ct, MediaList mis)
 {
-    const QList<VirtualMediaItem> batch = resolve(mis);
+    MediaList notLoaded;
+    const QList<VirtualMediaItem> batch = resolve(mis, &notLoaded);
     if (!batch.isEmpty())
         queue_.add(ct, batch);
+    for (const MediaItemPtr& item : qAsConst(notLoaded))
+        requestItem(ct, item);
     --pendingEnqueues_;
+}
+
+void SidecarWriter::requestItem(int lane, const MediaItemPtr& item)
+{
+    PoolRequest* request = requester_ ? requester_(item) : nullptr;
+    if (!request) {
+        LogToConsole(QStringLiteral("SidecarWriter: the items of %1 cannot be loaded; its sidecar is not written")
+                         .arg(item->mediaFile().path().toString()));
+        return;
+    }
+    ++pendingRequests_;
+    const QString path = item->mediaFile().path().toString();
+    connect(request, &PoolRequest::done, this, [this, request, lane] {
+        --pendingRequests_;
+        const PRPVmi::Private* d = PRPVmi::of(request->data());
+        const VirtualMediaItem entry = d ? d->result() : VirtualMediaItem();
+        if (entry.isValid())
+            queue_.add(lane, {entry});
+    });
+    connect(request, &PoolRequest::failed, this, [this, path] {
+        --pendingRequests_;
+        LogToConsole(QStringLiteral("SidecarWriter: the items of %1 could not be loaded; its sidecar is not written")
+                         .arg(path));
+    });
 }
 
 void SidecarWriter::requestDump(const MediaList& items, bool wait)
@@ -179,17 +209,24 @@ void SidecarWriter::requestDump(const MediaList& items, bool wait)
 
 void SidecarWriter::dump(MediaList mis, bool block)
 {
-    const QList<VirtualMediaItem> kept = resolve(mis);
+    // The items are picked by id from what is queued and set aside, without a
+    // look-up in the pool: a caller that waits here may hold a lock of the
+    // pool's.
+    QSet<QUuid> ids;
+    for (const MediaItemPtr& item : qAsConst(mis)) {
+        if (item && !item->id().isNull())
+            ids.insert(queueId(item));
+    }
     QHash<QUuid, VirtualMediaItem> merged;
     QList<VirtualMediaItem> queued;
     {
         QMutexLocker lock(&writeMutex_);
-        if (kept.isEmpty()) {
+        if (ids.isEmpty()) {
             merged = deferred_;
             deferred_.clear();
         } else {
-            for (const VirtualMediaItem& entry : kept) {
-                auto it = deferred_.find(entry.item()->id());
+            for (const QUuid& id : qAsConst(ids)) {
+                auto it = deferred_.find(id);
                 if (it != deferred_.end()) {
                     merged.insert(it.key(), it.value());
                     deferred_.erase(it);
@@ -197,13 +234,10 @@ void SidecarWriter::dump(MediaList mis, bool block)
             }
         }
     }
-    if (kept.isEmpty()) {
+    if (ids.isEmpty()) {
         queued = queue_.takeAll();
     } else {
-        MediaList items;
-        for (const VirtualMediaItem& entry : kept)
-            items << entry.item();
-        queued = queue_.take(items);
+        queued = queue_.take(ids);
     }
     for (const VirtualMediaItem& entry : queued)
         merged.insert(entry.item()->id(), entry);
@@ -322,10 +356,23 @@ void SidecarWriter::writeBatch(QList<VirtualMediaItem> batch, bool block)
 
 void SidecarWriter::internalQuit()
 {
+    // Posted enqueues run first, and loads of items get a bounded time to
+    // bring them.
+    if (quitDeadline_ == 0)
+        quitDeadline_ = QDateTime::currentMSecsSinceEpoch() + kStopWaitMs;
+    const bool loading = pendingRequests_.load() != 0;
     if (pendingEnqueues_.load() != 0) {
         QMetaObject::invokeMethod(this, "internalQuit", Qt::QueuedConnection);
         return;
     }
+    if (loading && QDateTime::currentMSecsSinceEpoch() < quitDeadline_) {
+        QTimer::singleShot(kQuitPollMs, this, &SidecarWriter::internalQuit);
+        return;
+    }
+    if (loading)
+        LogToConsole(QStringLiteral("SidecarWriter: quitting with %1 item loads unanswered; their sidecars are not "
+                                    "written")
+                         .arg(pendingRequests_.load()));
     {
         QMutexLocker lock(&writeMutex_);
         lockedPaths_.clear();

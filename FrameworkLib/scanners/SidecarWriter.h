@@ -16,6 +16,8 @@
 #include <functional>
 #include <memory>
 
+class MediaItemsPool;
+class PoolRequest;
 class QThread;
 namespace Brackenfold {
 class FileSystemWatcher;
@@ -43,8 +45,12 @@ public:
     // is still open for writing; false when it is locked or swapIn failed.
     using Commit = std::function<bool(const std::function<bool()>& swapIn)>;
     // The item as it is now, with the other items of its file; an item with
-    // a null id when it cannot be found.
-    using Resolver = std::function<VirtualMediaItem(const MediaItemPtr& item)>;
+    // a null id when it cannot be found, with *notLoaded set when its folder
+    // is not in memory yet.
+    using Resolver = std::function<VirtualMediaItem(const MediaItemPtr& item, bool* notLoaded)>;
+    // Starts loading the items of the item's file; the request's end brings
+    // them. Null when they cannot be loaded.
+    using Requester = std::function<PoolRequest*(const MediaItemPtr& item)>;
     // How one write ended. A failed write is tried once more; a refused one
     // (the item cannot have a sidecar as it stands) is not.
     enum WriteResult { Written, Failed, Refused };
@@ -54,12 +60,16 @@ public:
     using WriteFunction = std::function<WriteResult(const VirtualMediaItem& items, const Commit& commit,
                                                     const std::shared_ptr<Brackenfold::FileSystemWatcher>& watcher)>;
 
-    SidecarWriter(std::shared_ptr<Brackenfold::FileSystemWatcher> watcher, Resolver resolver, WriteFunction write);
-    // The program's writer: sidecars are composed from the items' catalog
-    // state. Looking items up by path in the pool is not available in this
-    // build: items are written as handed in, and an item with virtual copies
-    // is not written (its sidecar would lose them), with a log line.
+    SidecarWriter(std::shared_ptr<Brackenfold::FileSystemWatcher> watcher, Resolver resolver, WriteFunction write,
+                  Requester requester = nullptr);
+    // The program's writer: items are looked up in the media items pool with
+    // the other items of their file (a folder not in memory is loaded first)
+    // and their sidecars composed from the catalog state.
     explicit SidecarWriter(std::shared_ptr<Brackenfold::FileSystemWatcher> watcher);
+    // The program's write: the sidecar composed from the items' catalog
+    // state, put in place through `commit`.
+    static WriteResult composeSidecar(const VirtualMediaItem& items, const Commit& commit,
+                                      const std::shared_ptr<Brackenfold::FileSystemWatcher>& watcher);
     ~SidecarWriter() override;
 
     SidecarWriteQueue& queue() { return queue_; }
@@ -78,9 +88,13 @@ public:
     bool isRunning() const;
     // Writes that failed twice (each failure is tried once more, in lane 1).
     int failureCount() const { return failures_.load(); }
+    // Loads of items whose folder was not in memory, still running.
+    int pendingRequestCount() const { return pendingRequests_.load(); }
 
     // How long the destructor and quitting wait for the thread.
     static constexpr int kStopWaitMs = 30000;
+    // How often quitting looks whether the item loads have ended.
+    static constexpr int kQuitPollMs = 20;
     // A failed write is tried again once, after this lane's delay.
     static constexpr int kRetryLane = 1;
 
@@ -102,13 +116,20 @@ protected:
 private:
     void writeBatch(QList<VirtualMediaItem> batch, bool block);
     WriteResult writeOne(const VirtualMediaItem& entry);
-    QList<VirtualMediaItem> resolve(const MediaList& items) const;
+    // The items as the pool has them; those whose folder is not in memory
+    // go to `notLoaded`.
+    QList<VirtualMediaItem> resolve(const MediaList& items, MediaList* notLoaded) const;
+    void requestItem(int lane, const MediaItemPtr& item);
     void stopThread();
 
     QThread* thread_ = nullptr;
     std::shared_ptr<Brackenfold::FileSystemWatcher> watcher_;
     Resolver resolver_;
     WriteFunction write_;
+    Requester requester_;
+    MediaItemsPool* pool_ = nullptr;
+    // Quitting waits for running loads at most until then.
+    qint64 quitDeadline_ = 0;
     int timerId_ = 0;
     SidecarWriteQueue queue_;
 
@@ -122,5 +143,6 @@ private:
 
     std::atomic<bool> writing_{false};
     std::atomic<int> pendingEnqueues_{0};
+    std::atomic<int> pendingRequests_{0};
     std::atomic<int> failures_{0};
 };

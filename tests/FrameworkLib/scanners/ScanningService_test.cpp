@@ -4,15 +4,24 @@
 #include "ReconcileRequestWatcher.h"
 #include "Scanner.h"
 #include "FileAccessOverride.h"
+#include "ImageMediaItem.h"
+#include "MediaItemsPool.h"
+#include "MetaDataIO.h"
 #include "ScannerTestApplication.h"
 #include "ScannerTestCatalog.h"
 #include "ScannerTestFiles.h"
 #include "WaitFor.h"
 #include "ScanningTreadmill.h"
+#include "SidecarWriter.h"
+#include "XMPLibInitContainer.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -197,13 +206,15 @@ protected:
 
     QString catalogFile() const { return QDir(ScannerTestCatalog::folder()).filePath("lumivane.db"); }
 
-    // The catalog's entries of a file name that are marked deleted.
+    // The catalog's entries of a file of the test folder that are marked
+    // deleted.
     int deletedEntries(const QString& fileName) const
     {
         return catalogCount(catalogFile(),
                             "SELECT COUNT(*) FROM Edits e JOIN MediaFiles m ON m.Id = e.MediaFileId "
-                            "WHERE e.Deleted <> 0 AND m.FileName = ?",
-                            {fileName});
+                            "JOIN FolderEdits fe ON fe.EditId = e.Id JOIN Folders f ON f.Id = fe.FolderId "
+                            "WHERE e.Deleted <> 0 AND m.FileName = ? AND (f.Path = ? OR f.Path = ?)",
+                            {fileName, root, root + QLatin1Char('/')});
     }
 
     // The catalog's files under the test folder, by name below it.
@@ -329,4 +340,32 @@ TEST_F(ScanningServiceCatalogTest, AFileThatComesBackTakesBackItsCatalogEntry)
     ASSERT_TRUE(rescanUntil({"a.jpg", "keep.jpg"}));
     EXPECT_EQ(files().value("a.jpg"), hash);
     EXPECT_TRUE(waitFor([&] { return deletedEntries("a.jpg") == 0; }, 20000)) << deletedEntries("a.jpg");
+}
+
+TEST_F(ScanningServiceCatalogTest, TheProgramsSidecarWriterWritesTheItemThePoolHolds)
+{
+    static XMPLibInitContainer xmp;
+    ASSERT_TRUE(makeTestJpeg(path("a.jpg"), "red"));
+    start();
+    ASSERT_TRUE(rescanUntil({"a.jpg"}));
+
+    // Handed a stale handle of the file, the writer writes the pool's item.
+    MediaItemsPool pool(QStringLiteral("test"), 0);
+    auto handle = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(16, 16));
+    handle->setFilePath(FilePathString(path("a.jpg")));
+    bool notLoaded = true;
+    const VirtualMediaItem held = pool.itemAtFilePath(handle, &notLoaded);
+    ASSERT_TRUE(held.isValid());
+    EXPECT_FALSE(notLoaded);
+    held.item()->setStarRating(3);
+
+    SidecarWriter writer(nullptr);
+    writer.start();
+    writer.enqueue(1, {handle});
+    writer.requestDump({}, true);
+    QProcess exiftool;
+    exiftool.start("exiftool", {"-j", "-n", "-XMP-xmp:Rating", MetaDataIO::SideCarWritePath(*held.item()).toString()});
+    ASSERT_TRUE(exiftool.waitForFinished(30000));
+    const QJsonDocument tags = QJsonDocument::fromJson(exiftool.readAllStandardOutput());
+    EXPECT_EQ(tags.array().first().toObject().value("Rating").toInt(), 3) << tags.toJson().toStdString();
 }

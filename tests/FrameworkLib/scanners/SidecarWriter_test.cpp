@@ -203,7 +203,7 @@ TEST_F(SidecarWriterTest, TheProgramsWriterComposesSidecarsThatExiftoolReads)
     values.title = QStringLiteral("Harbour");
     item->setMetadata(values);
 
-    SidecarWriter writer(nullptr);
+    SidecarWriter writer(nullptr, itself(), SidecarWriter::composeSidecar);
     writer.queue().setInterval(1, 60000);
     writer.start();
     writer.enqueue(1, {item});
@@ -216,14 +216,21 @@ TEST_F(SidecarWriterTest, TheProgramsWriterComposesSidecarsThatExiftoolReads)
     EXPECT_EQ(tags.value("XMP-xmp:Rating").toInt(), 4);
     EXPECT_TRUE(writer.statusLines().last().endsWith("Success: Yes"));
 
-    // A virtual copy cannot be written without the other items of its file.
-    auto copy = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(40, 30));
-    copy->setMasterId(QUuid::createUuid());
-    copy->setFilePath(FilePathString(folder + "IMG_8.jpg"));
-    writer.enqueue(1, {copy});
-    writer.requestDump({}, true);
-    EXPECT_FALSE(QFile::exists(MetaDataIO::SideCarWritePath(*copy).toString()));
     EXPECT_EQ(writer.failureCount(), 0);
+
+    // The program's own writer writes what the media items pool holds: an
+    // item it does not hold is not written.
+    SidecarWriter program(nullptr);
+    program.start();
+    auto stranger = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(40, 30));
+    stranger->setFilePath(FilePathString(folder + "IMG_8.jpg"));
+    ASSERT_TRUE(run("convert", {"-size", "40x30", "xc:#406080", folder + "IMG_8.jpg"}));
+    program.enqueue(1, {stranger});
+    program.requestDump({}, true);
+    for (int i = 0; i < 500 && program.pendingRequestCount() > 0; ++i)
+        QThread::msleep(10);
+    program.requestDump({}, true);
+    EXPECT_FALSE(QFile::exists(MetaDataIO::SideCarWritePath(*stranger).toString()));
 }
 
 // A writer killed at any moment of a write leaves the sidecar it had, or the

@@ -25,7 +25,10 @@ int main(int argc, char** argv)
     item->setFilePath(FilePathString(QString::fromLocal8Bit(argv[1])));
     item->mediaFile().setHash(QUuid(QStringLiteral("{5f0c2d3e-0000-4000-8000-0000000000aa}")));
 
-    SidecarWriter writer(nullptr);
+    // The program's composition and atomic write, of the item as it is here.
+    SidecarWriter writer(
+        nullptr, [](const MediaItemPtr& handed, bool*) { return VirtualMediaItem(MediaList{handed}); },
+        SidecarWriter::composeSidecar);
     writer.queue().setInterval(1, 60000);
     writer.start();
     for (int n = 0;; ++n) {

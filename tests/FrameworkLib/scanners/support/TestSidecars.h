@@ -69,6 +69,6 @@ struct TestSidecars
 
 inline SidecarWriter::Resolver itself()
 {
-    return [](const MediaItemPtr& item) { return VirtualMediaItem(MediaList{item}); };
+    return [](const MediaItemPtr& item, bool*) { return VirtualMediaItem(MediaList{item}); };
 }
 
