@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -234,8 +235,9 @@ protected:
 
     // Rescans the test folder and its sub-folders as the program does for
     // changes made outside it, and waits until the catalog holds `expected`
-    // names, each with a content hash.
-    bool rescanUntil(const QStringList& expected)
+    // names, each with a content hash, and `also` holds for them.
+    bool rescanUntil(const QStringList& expected,
+                     const std::function<bool(const QHash<QString, QString>&)>& also = nullptr)
     {
         QStringList names;
         const bool done = waitFor([&] {
@@ -245,7 +247,8 @@ protected:
             names = now.keys();
             names.sort();
             return names == expected &&
-                   std::none_of(now.begin(), now.end(), [](const QString& hash) { return hash.isEmpty(); });
+                   std::none_of(now.begin(), now.end(), [](const QString& hash) { return hash.isEmpty(); }) &&
+                   (!also || also(now));
         }, 60000);
         if (!done)
             ADD_FAILURE() << "catalog holds " << names.join(", ").toStdString() << "; expected "
@@ -276,25 +279,31 @@ TEST_F(ScanningServiceCatalogTest, ChangesMadeOutsideTheProgramReachTheCatalogFi
 
     // Added, changed, renamed, moved to another folder, replaced and deleted.
     ASSERT_TRUE(makeTestJpeg(path("d.jpg"), "white"));
+    // A change is told by the file's time (and size): the times are set apart
+    // from the first ones, which the same second could otherwise repeat.
+    const auto touch = [](const QString& file, int seconds) {
+        QFile f(file);
+        return f.open(QIODevice::ReadWrite) &&
+               f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(seconds), QFileDevice::FileModificationTime);
+    };
     ASSERT_TRUE(makeTestJpeg(path("a.jpg"), "yellow"));
-    QFile changed(path("a.jpg"));
-    ASSERT_TRUE(changed.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(changed.setFileTime(QDateTime::currentDateTimeUtc().addSecs(10), QFileDevice::FileModificationTime));
-    changed.close();
+    ASSERT_TRUE(touch(path("a.jpg"), 10));
     ASSERT_TRUE(QFile::rename(path("b.jpg"), path("b2.jpg")));
     ASSERT_TRUE(QFile::rename(path("sub/c.jpg"), path("other/c.jpg")));
     ASSERT_TRUE(makeTestJpeg(path("incoming/r.jpg"), "magenta"));
+    ASSERT_TRUE(touch(path("incoming/r.jpg"), 20));
     ASSERT_EQ(std::rename(QFile::encodeName(path("incoming/r.jpg")).constData(),
                           QFile::encodeName(path("r.jpg")).constData()), 0);
     ASSERT_TRUE(QDir(path("incoming")).removeRecursively());
     ASSERT_TRUE(QFile::remove(path("gone.jpg")));
 
-    ASSERT_TRUE(rescanUntil({"a.jpg", "b2.jpg", "d.jpg", "other/c.jpg", "r.jpg"}));
+    // The changed and the replaced file are read again.
+    EXPECT_TRUE(rescanUntil({"a.jpg", "b2.jpg", "d.jpg", "other/c.jpg", "r.jpg"}, [&](const QHash<QString, QString>& now) {
+        return now.value("a.jpg") != first.value("a.jpg") && now.value("r.jpg") != first.value("r.jpg");
+    }));
     const QHash<QString, QString> second = files();
-    EXPECT_NE(second.value("a.jpg"), first.value("a.jpg"));
     EXPECT_EQ(second.value("b2.jpg"), first.value("b.jpg"));
     EXPECT_EQ(second.value("other/c.jpg"), first.value("sub/c.jpg"));
-    EXPECT_NE(second.value("r.jpg"), first.value("r.jpg"));
 }
 
 TEST_F(ScanningServiceCatalogTest, AFolderThatCannotBeListedLosesNoRowOfTheCatalogFile)
