@@ -71,7 +71,8 @@ TEST(PathSourcesOverTheCatalog, KeywordsAndSmartCollectionsShowTheirImages)
     ASSERT_TRUE(waitFor([&] { return shownNames(model) == QStringList { "1.jpg", "2.jpg" }; }))
         << shownNames(model).join(' ').toStdString();
     EXPECT_EQ(model.totalMediaItemsCount(), 2);
-    EXPECT_GT(watcher->lists, 0);
+    // The watcher hears of the load on its own schedule.
+    EXPECT_TRUE(waitFor([&] { return watcher->lists > 0; }));
 
     // A smart collection of five-star images takes in an image whose new
     // rating the catalog has not written yet, and lets it go again.
