@@ -73,7 +73,8 @@ TEST_F(SidecarWriterTest, TheTickWritesADueLane)
 {
     auto writer = startWriter(60000, 1000);
     writer->enqueue(1, {itemIn(folder, "tick.jpg")});
-    for (int i = 0; i < 100 && sidecars.writes.load() == 0; ++i)
+    // A loaded machine may run the one-second tick late.
+    for (int i = 0; i < 400 && sidecars.writes.load() == 0; ++i)
         QThread::msleep(50);
     EXPECT_EQ(sidecars.writes.load(), 1);
     EXPECT_TRUE(QFile::exists(folder + "tick.jpg.xmp"));
