@@ -109,7 +109,12 @@ public:
             return running->isIdle() && running->pendingScanCount() == 0 && running->queuedRequestCount() == 0 &&
                    running->pendingFolderCount() == 0;
         });
-        waitFor([] { return hashedFilesInCatalog() >= kFiles; });
+        // Looked at now and then: a reader that never stops would keep the
+        // catalog from folding its log back into the file.
+        while (hashedFilesInCatalog() < kFiles) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::msleep(50);
+        }
     }
 
 private:
