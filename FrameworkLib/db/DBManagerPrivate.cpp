@@ -250,7 +250,7 @@ QStringList DBManagerPrivate::details() const
     lines << QStringLiteral("Threads running: %1").arg(mainThreads.size() + extraThreads.size());
     for (const auto& list : { mainThreads, extraThreads }) {
         for (const auto& thread : list)
-            lines << QStringLiteral("Thread: %1 Status: %2").arg(thread->objectName(), thread->stateLines().join(QLatin1Char(';')));
+            lines << QStringLiteral("Thread: %1 Status: %2").arg(thread->objectName(), thread->statusLines().join(QLatin1Char(';')));
     }
     return lines;
 }

@@ -136,7 +136,7 @@ int DBQueryProcessor::runQueryGroup(const DBQueryGroup& group)
 void DBQueryProcessor::setThreadState(const QString& line)
 {
     if (auto thread = m_thread.lock())
-        thread->setStateLine(line);
+        thread->setStatusLine(line);
 }
 
 void DBQueryProcessor::extractResults(DBQuery& query)

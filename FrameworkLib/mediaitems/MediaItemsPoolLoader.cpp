@@ -124,7 +124,7 @@ bool MediaItemsPoolLoader::loadHashes(MediaItemsRequest& request)
     auto thread = m_thread.lock();
     QHash<QUuid, int> counts;
     if (thread)
-        thread->setStateLine(QStringLiteral("Loading hashes."));
+        thread->setStatusLine(QStringLiteral("Loading hashes."));
     const bool ok = thread
         && DBThread::execQuery(thread.get(), thread->statementCache(),
                                QStringLiteral("SELECT Hash, COUNT(*) FROM MediaFiles WHERE Hash IS NOT NULL GROUP BY Hash"),
@@ -134,7 +134,7 @@ bool MediaItemsPoolLoader::loadHashes(MediaItemsRequest& request)
                                        counts[hash] += row.value(1).toInt();
                                });
     if (thread)
-        thread->setStateLine(QStringLiteral("Hashes loaded. Count: %1").arg(counts.size()));
+        thread->setStatusLine(QStringLiteral("Hashes loaded. Count: %1").arg(counts.size()));
     if (!ok)
         LogToConsole(QStringLiteral("MediaItemsPoolLoader::loadHashes: the content hashes could not be read."));
     emit hashesLoadFinished(request, counts, ok);
@@ -149,7 +149,7 @@ bool MediaItemsPoolLoader::loadFolder(MediaItemsRequest& request)
         return false;
     }
     const QString recursive = request.recursive ? QStringLiteral("Yes") : QStringLiteral("No");
-    thread->setStateLine(QStringLiteral("Loading media items for: %1 recursively: %2").arg(request.folder, recursive));
+    thread->setStatusLine(QStringLiteral("Loading media items for: %1 recursively: %2").arg(request.folder, recursive));
     // Folders as the file system names them: the comparison is binary.
     const QString sql = request.recursive
         ? QStringLiteral("SELECT Id, Path FROM Folders WHERE substr(Path, 1, length(:path)) = :path")
@@ -169,7 +169,7 @@ bool MediaItemsPoolLoader::loadFolder(MediaItemsRequest& request)
         if (ok)
             emit virtualPathLoaded(request, folder.second, items);
     }
-    thread->setStateLine(QStringLiteral("Media items for: %1 recursively: %2 loaded.").arg(request.folder, recursive));
+    thread->setStatusLine(QStringLiteral("Media items for: %1 recursively: %2 loaded.").arg(request.folder, recursive));
     if (!ok)
         LogToConsole(QStringLiteral("MediaItemsPoolLoader::loadFolder: the items of %1 could not be read.").arg(request.folder));
     emit virtualPathLoadFinished(request, ok);
@@ -185,7 +185,7 @@ bool MediaItemsPoolLoader::loadMediaFiles(MediaItemsRequest& request)
     QSet<FilePathString> seen;
     const QString hash = request.hash.toString();
     if (thread)
-        thread->setStateLine(QStringLiteral("Loading media files for: %1").arg(hash));
+        thread->setStatusLine(QStringLiteral("Loading media files for: %1").arg(hash));
     const bool ok = thread
         && DBThread::execQuery(
             thread.get(), thread->statementCache(),
@@ -203,7 +203,7 @@ bool MediaItemsPoolLoader::loadMediaFiles(MediaItemsRequest& request)
                 folders.insert(file.path().folder());
             });
     if (thread)
-        thread->setStateLine(QStringLiteral("Media files for: %1 loaded.").arg(hash));
+        thread->setStatusLine(QStringLiteral("Media files for: %1 loaded.").arg(hash));
     if (!ok)
         LogToConsole(QStringLiteral("MediaItemsPoolLoader::loadMediaFiles: the files of %1 could not be read.").arg(hash));
     emit mediaFilesLoadFinished(request, ok ? files : MediaFileList(), ok ? folders : QSet<QString>(), ok);
@@ -217,7 +217,7 @@ bool MediaItemsPoolLoader::loadMediaFolders(MediaItemsRequest& request)
     auto thread = m_thread.lock();
     QStringList folders;
     if (thread)
-        thread->setStateLine(QStringLiteral("Loading media folders for: %1").arg(request.folder));
+        thread->setStatusLine(QStringLiteral("Loading media folders for: %1").arg(request.folder));
     const bool ok = thread
         && DBThread::execQuery(
             thread.get(), thread->statementCache(),
@@ -229,7 +229,7 @@ bool MediaItemsPoolLoader::loadMediaFolders(MediaItemsRequest& request)
                     folders.append(row.value(0).toString());
             });
     if (thread)
-        thread->setStateLine(QStringLiteral("Media folders for: %1 loaded.").arg(request.folder));
+        thread->setStatusLine(QStringLiteral("Media folders for: %1 loaded.").arg(request.folder));
     if (!ok)
         LogToConsole(QStringLiteral("MediaItemsPoolLoader::loadMediaFolders: the folders below %1 could not be read.")
                          .arg(request.folder));
@@ -244,10 +244,10 @@ bool MediaItemsPoolLoader::loadDbIds(MediaItemsRequest& request)
     auto thread = m_thread.lock();
     const bool ok = thread && thread->connection() && thread->secondaryConnection();
     if (ok) {
-        thread->setStateLine(QStringLiteral("Loading dbids."));
+        thread->setStatusLine(QStringLiteral("Loading dbids."));
         m_ids.loadAttributeValues(thread->connection()->database());
         m_ids.loadVirtualPaths(thread->secondaryConnection()->database());
-        thread->setStateLine(QStringLiteral("Dbids loaded."));
+        thread->setStatusLine(QStringLiteral("Dbids loaded."));
     } else {
         LogToConsole(QStringLiteral("MediaItemsPoolLoader::loadDbIds: the catalog's ids cannot be read, "
                                     "the pool's thread has no connection to both files."));

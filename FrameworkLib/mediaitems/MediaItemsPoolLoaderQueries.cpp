@@ -236,7 +236,7 @@ bool MediaItemsPoolLoader::loadVirtualPath(MediaItemsRequest& request)
     }
     const bool dynamic = request.path.isValid() && request.path.data().kind() == VirtualPath::Data::QueryData;
     const QString recursive = request.recursive ? QStringLiteral("Yes") : QStringLiteral("No");
-    db->setStateLine(QStringLiteral("Loading media items for virtual path: %1 recursively: %2")
+    db->setStatusLine(QStringLiteral("Loading media items for virtual path: %1 recursively: %2")
                          .arg(request.path.toString(), recursive));
     if (dynamic) {
         // A query without criteria holds nothing to load; one whose criteria
@@ -254,7 +254,7 @@ bool MediaItemsPoolLoader::loadVirtualPath(MediaItemsRequest& request)
         }
     }
     const bool ok = dynamic ? loadDynamicVirtualPath(db, request) : loadStaticVirtualPath(db, request);
-    db->setStateLine(QStringLiteral("Media items for virtual path: %1 recursively: %2 loaded.")
+    db->setStatusLine(QStringLiteral("Media items for virtual path: %1 recursively: %2 loaded.")
                          .arg(request.path.toString(), recursive));
     if (!ok)
         LogToConsole(QStringLiteral("MediaItemsPoolLoader: the items of %1 could not be read.").arg(request.path.toString()));

@@ -157,10 +157,10 @@ bool MediaItemsPoolLoader::search(MediaItemsRequest& request)
     }
     const QString scope = request.path.toString();
     const QString recursive = request.recursive ? QStringLiteral("Yes") : QStringLiteral("No");
-    db->setStateLine(QStringLiteral("Searching media items in: %1 recursively: %2").arg(scope, recursive));
+    db->setStatusLine(QStringLiteral("Searching media items in: %1 recursively: %2").arg(scope, recursive));
     bool ok = true;
     const QSet<QUuid> ids = searchRequestEdits(db, request, &ok);
-    db->setStateLine(QStringLiteral("Media items in: %1 recursively: %2 searched.").arg(scope, recursive));
+    db->setStatusLine(QStringLiteral("Media items in: %1 recursively: %2 searched.").arg(scope, recursive));
     if (request.isCancelled())
         return ok;
     if (!ok)

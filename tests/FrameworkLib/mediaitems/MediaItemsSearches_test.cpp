@@ -831,9 +831,9 @@ TEST_F(MediaItemsSearchesTest, EachLoadReportsWhatItDoesAsTheThreadsState)
     QStringList during, after;
     onPoolThread([&](MediaItemsPoolLoader& loader, const std::shared_ptr<DBThread>& db) {
         QObject::connect(&loader, &MediaItemsPoolLoader::virtualPathLoaded,
-                         [&](MediaItemsRequest, QString, MediaList) { during << db->stateLines().join('|'); });
+                         [&](MediaItemsRequest, QString, MediaList) { during << db->statusLines().join('|'); });
         QObject::connect(&loader, &MediaItemsPoolLoader::requestProcessed,
-                         [&](MediaItemsRequest, bool) { after << db->stateLines().join('|'); });
+                         [&](MediaItemsRequest, bool) { after << db->statusLines().join('|'); });
         for (const MediaItemsRequest& request : qAsConst(requests))
             loader.processRequest(request);
     });

@@ -4,8 +4,9 @@
 #include <QMutexLocker>
 #include <QStringList>
 
-// The status lines a background worker keeps for the background-activity
-// report. Written by the worker, copied by the report, under one mutex.
+// The status lines a long-lived worker keeps for the background-activity
+// report: the worker replaces them at each step, anyone reads a copy, under
+// one mutex.
 class Stateful
 {
 public:
@@ -14,15 +15,14 @@ public:
         QMutexLocker lock(&statusMutex);
         return statusList;
     }
-
-protected:
-    // Replaces the lines with one line.
-    void setStatusLine(const QString& line)
+    void setStatusLines(const QStringList& lines)
     {
         QMutexLocker lock(&statusMutex);
-        statusList = QStringList{line};
+        statusList = lines;
     }
+    void setStatusLine(const QString& line) { setStatusLines(QStringList{line}); }
 
+protected:
     mutable QMutex statusMutex;
     QStringList statusList;
 };
