@@ -3,6 +3,7 @@
 #include "ImageMediaItem.h"
 #include "MediaItem.h"
 #include "MetaDataIO.h"
+#include "PoolRequest.h"
 #include "XMPLibInitContainer.h"
 #include "ScannerTestApplication.h"
 #include "TestSidecars.h"
@@ -15,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QHash>
 #include <QMutex>
 #include <QSemaphore>
 #include <QTemporaryDir>
@@ -269,4 +271,61 @@ TEST_F(SidecarWriterTest, AWriterKilledMidWriteLeavesAWholeSidecar)
         const QString title = QJsonDocument::fromJson(json).array().first().toObject().value("Title").toString();
         EXPECT_TRUE(title == whole[0] || title == whole[1]) << "title of " << title.size() << " characters";
     }
+}
+
+// An item whose folder the pool does not hold yet waits for the pool's load
+// of it and is written once it arrives; a load that fails drops the item, and
+// quitting waits for a load still running.
+TEST_F(SidecarWriterTest, ItemsOfAFolderNotInMemoryWaitForThePoolsLoad)
+{
+    const MediaItemPtr waiting = itemIn(folder, "w.jpg");
+    const MediaItemPtr failing = itemIn(folder, "f.jpg");
+    const MediaItemPtr late = itemIn(folder, "l.jpg");
+    QMutex mutex;
+    QHash<QUuid, PoolRequest*> requests;
+    const auto notLoaded = [](const MediaItemPtr&, bool* unloaded) {
+        *unloaded = true;
+        return VirtualMediaItem();
+    };
+    const auto requester = [&](const MediaItemPtr& item) {
+        auto* request = new PoolRequest(PRPVmi::forItem(item));
+        QMutexLocker lock(&mutex);
+        requests.insert(item->id(), request);
+        return request;
+    };
+    auto writer = std::make_unique<SidecarWriter>(nullptr, notLoaded, sidecars.function(), requester);
+    writer->start();
+    writer->enqueue(0, {waiting, failing});
+    for (int i = 0; i < 500 && writer->pendingRequestCount() < 2; ++i)
+        QThread::msleep(10);
+    ASSERT_EQ(writer->pendingRequestCount(), 2);
+    writer->requestDump({}, true);
+    EXPECT_EQ(sidecars.writes.load(), 0);
+
+    {
+        QMutexLocker lock(&mutex);
+        PRPVmi::of(requests.value(waiting->id())->data())->setMediaItemLoaded(VirtualMediaItem({waiting}), true);
+        emit requests.value(waiting->id())->done();
+        emit requests.value(failing->id())->failed();
+    }
+    for (int i = 0; i < 500 && writer->pendingRequestCount() > 0; ++i)
+        QThread::msleep(10);
+    writer->requestDump({}, true);
+    EXPECT_EQ(readAll(folder + "w.jpg.xmp"), waiting->id().toByteArray());
+    EXPECT_FALSE(QFile::exists(folder + "f.jpg.xmp"));
+
+    // Quitting with a load running: the item it brings is still written.
+    writer->enqueue(0, {late});
+    for (int i = 0; i < 500 && writer->pendingRequestCount() < 1; ++i)
+        QThread::msleep(10);
+    QMetaObject::invokeMethod(writer.get(), "internalQuit", Qt::QueuedConnection);
+    QThread::msleep(100);
+    EXPECT_TRUE(writer->isRunning());
+    {
+        QMutexLocker lock(&mutex);
+        PRPVmi::of(requests.value(late->id())->data())->setMediaItemLoaded(VirtualMediaItem({late}), true);
+        emit requests.value(late->id())->done();
+    }
+    ASSERT_TRUE(writer->wait(10000));
+    EXPECT_EQ(readAll(folder + "l.jpg.xmp"), late->id().toByteArray());
 }
