@@ -26,6 +26,9 @@ public:
     virtual void onFolderRenamed(const QString& oldFolder, const QString& newFolder) = 0;
     virtual void onSidecarWritten(const QString& file, const QDateTime& modified) = 0;
     virtual void onUnknownPathChange(const QString& path) = 0;
+    // A root folder left the bookmarks: its catalog entries go, except those
+    // below the other folders, which stay bookmarked.
+    virtual void bookmarkRemoved(const QString& folder, const QStringList& otherFolders) = 0;
 
     // The reconciler thread, or null when scanning is disabled.
     virtual FileReconcilerThread* reconciler() const = 0;

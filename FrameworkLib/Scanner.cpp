@@ -113,6 +113,12 @@ void Scanner::onUnknownPathChange(const QString& path) const
         s->onUnknownPathChange(path);
 }
 
+void Scanner::bookmarkRemoved(const QString& folder, const QStringList& otherFolders) const
+{
+    if (service_)
+        service_->bookmarkRemoved(folder, otherFolders);
+}
+
 void Scanner::startInitialOverdrive() const
 {
     if (service_)

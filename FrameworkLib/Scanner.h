@@ -37,6 +37,8 @@ public:
     void onFolderRenamed(const QString& oldFolder, const QString& newFolder) const;
     void onSidecarWritten(const QString& file, const QDateTime& modified) const;
     void onUnknownPathChange(const QString& path) const;
+    // Also on a handle whose notifications are off.
+    void bookmarkRemoved(const QString& folder, const QStringList& otherFolders) const;
 
     // Asks the service's reconciler for its initial overdrive; the mute flag
     // does not apply here.

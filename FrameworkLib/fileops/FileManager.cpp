@@ -6,6 +6,7 @@
 #include "LogToConsole.h"
 #include "DiskArrivalHelper.h"
 #include "FOExport.h"
+#include "FORemoveBookmarks.h"
 #include "FORemoveSidecar.h"
 #include "FileBatch.h"
 #include "FileBatchController.h"
@@ -230,6 +231,8 @@ int FileManager::kindOf(const QObject* operation)
         return FileOpDeleteList;
     if (qobject_cast<const FOExport*>(operation))
         return FileOpExport;
+    if (qobject_cast<const FORemoveBookmarks*>(operation))
+        return FileOpRemoveBookmarks;
     if (qobject_cast<const FORemoveSidecar*>(operation))
         return FileOpRemoveSidecar;
     if (qobject_cast<const ImageIOWriteThreadWorker*>(operation))
@@ -331,6 +334,28 @@ QList<FileOp*> FileManager::createCardCopy(const FileCopyList& jobs, const QStri
         connect(delegate, &IngestProgressAbortDelegate::abortRequested, writer, &FileOp::cancel, Qt::DirectConnection);
     }
     return {copier, writer};
+}
+
+FORemoveBookmarks* FileManager::createRemoveBookmarks(const QStringList& bookmarks, const QStringList& excluded)
+{
+    return new FORemoveBookmarks(bookmarks, excluded);
+}
+
+void FileManager::removeBookmarks(QStringList bookmarks, QStringList excluded)
+{
+    QStringList excludedFolders;
+    for (const QString& path : qAsConst(excluded))
+        excludedFolders << toFolderPath(path);
+    // Folder paths end with "/", so a prefix is a whole folder; names that
+    // differ only in case are different folders here.
+    for (const QString& bookmark : qAsConst(bookmarks)) {
+        const QString folder = toFolderPath(bookmark);
+        for (const QString& kept : qAsConst(excludedFolders)) {
+            if (folder.startsWith(kept))
+                return;
+        }
+    }
+    startFileOp(createRemoveBookmarks(bookmarks, excluded));
 }
 
 FOExport* FileManager::createExport(const ImageSaveOptions& options, const ExportBatch& batch)

@@ -27,6 +27,7 @@ class DirRenameThreadWorker;
 class FileOperationMinder;
 class DiskArrivalHelper;
 class FOExport;
+class FORemoveBookmarks;
 class IngestProgressAbortDelegate;
 class VirtualPath;
 class FORemoveSidecar;
@@ -106,6 +107,7 @@ public:
     static QList<FileOp*> createCardCopy(const FileCopyList& jobs, const QString& backupFolder,
                                          std::shared_ptr<FileBatch> batch, const VirtualPath& collection,
                                          IngestProgressAbortDelegate* delegate);
+    static FORemoveBookmarks* createRemoveBookmarks(const QStringList& bookmarks, const QStringList& excluded);
     static FOExport* createExport(const ImageSaveOptions& options, const ExportBatch& batch);
     static ImageIOWriteThreadWorker* createImageWriter(const QString& readPath, const QString& writePath,
                                                        const ImageSaveOptions& options,
@@ -118,6 +120,9 @@ public slots:
     void deleteItemFiles(MediaList mis);
     void duplicateItems(MediaList mis);
     void copyFilesToDir(QFileInfoList files, QString dst, bool move);
+    // Takes the bookmarks' folders out of the catalog, unless one of them
+    // lies in an excluded folder: then nothing is removed.
+    void removeBookmarks(QStringList bookmarks, QStringList excluded);
 
 signals:
     // Right before an operation that changes files starts.

@@ -55,7 +55,7 @@ public:
     ScanningTreadmill* treadmill() const { return treadmill_.get(); }
 
     void addTreadmillPath(const QString& folder);
-    void bookmarkRemoved(const QString& folder, const QStringList& otherFolders);
+    void bookmarkRemoved(const QString& folder, const QStringList& otherFolders) override;
     // A recursive rescan with a watcher the caller owns. A service that
     // cannot scan answers a watcher that reports allDone at once.
     ReconcileRequestWatcher* scanFolderWithWatcher(const QString& folder);

@@ -58,3 +58,69 @@ TEST(FileManagerEject, OnlyOperationsThatMayEjectHandTheirCardsOver)
 }
 
 } // namespace
+
+#include "IScannerService.h"
+#include "Scanner.h"
+
+#include <QMutex>
+
+namespace {
+
+// Records the bookmark removals the scanner is asked for.
+class BookmarkRecorder : public IScannerService
+{
+public:
+    void onFileAdded(const FilePathString&) override {}
+    void onFileChanged(const FilePathString&) override {}
+    void onFileDeleted(const FilePathString&) override {}
+    void onFileRenamed(const FilePathString&, const FilePathString&) override {}
+    void onFolderAdded(const QString&, bool) override {}
+    void onFolderDeleted(const QString&) override {}
+    void onFolderRenamed(const QString&, const QString&) override {}
+    void onSidecarWritten(const QString&, const QDateTime&) override {}
+    void onUnknownPathChange(const QString&) override {}
+    void bookmarkRemoved(const QString& folder, const QStringList& otherFolders) override
+    {
+        QMutexLocker lock(&mutex);
+        calls << folder + " except " + otherFolders.join(',');
+    }
+    FileReconcilerThread* reconciler() const override { return nullptr; }
+    void start() override {}
+    void startInitialOverdrive() override {}
+    void stop() override {}
+    void shutdown() override {}
+    bool isRunning() const override { return false; }
+    QString stateText() const override { return QString(); }
+    QStringList stateDetails() const override { return {}; }
+
+    QStringList recorded()
+    {
+        QMutexLocker lock(&mutex);
+        return calls;
+    }
+
+    QMutex mutex;
+    QStringList calls;
+};
+
+TEST(FileManagerBookmarks, RemovedBookmarksAreReconciledUnlessOneLiesInAKeptFolder)
+{
+    auto recorder = std::make_shared<BookmarkRecorder>();
+    Scanner::installService(recorder);
+    {
+        FileManager manager(FileOpAllKinds, nullptr);
+        // Inside a kept folder: nothing is removed at all.
+        manager.removeBookmarks({"/photos/trips", "/photos/kept/2026"}, {"/photos/kept"});
+        EXPECT_FALSE(FileManager::hasActiveOperations());
+        // Names that differ only in case are other folders; a kept folder's
+        // name as a prefix of a longer name is another folder too.
+        manager.removeBookmarks({"/photos/Kept/a", "/photos/keptsake"}, {"/photos/kept"});
+        ASSERT_TRUE(waitFor([&recorder] { return recorder->recorded().size() == 2; }));
+        EXPECT_TRUE(waitFor([] { return !FileManager::hasActiveOperations(); }));
+    }
+    EXPECT_EQ(recorder->recorded(),
+              (QStringList{"/photos/Kept/a except /photos/kept", "/photos/keptsake except /photos/kept"}));
+    Scanner::installService(nullptr);
+}
+
+} // namespace

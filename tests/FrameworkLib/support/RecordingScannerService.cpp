@@ -67,3 +67,8 @@ void RecordingScannerService::onUnknownPathChange(const QString& path)
 {
     record(QStringLiteral("unknownPathChange ") + path);
 }
+
+void RecordingScannerService::bookmarkRemoved(const QString& folder, const QStringList& otherFolders)
+{
+    record(QStringLiteral("bookmarkRemoved ") + folder + QStringLiteral(" except ") + otherFolders.join(QLatin1Char(',')));
+}

@@ -23,6 +23,7 @@ public:
     void onFolderRenamed(const QString& oldFolder, const QString& newFolder) override;
     void onSidecarWritten(const QString& file, const QDateTime& modified) override;
     void onUnknownPathChange(const QString& path) override;
+    void bookmarkRemoved(const QString& folder, const QStringList& otherFolders) override;
     FileReconcilerThread* reconciler() const override { return nullptr; }
     // Scanning as a whole is recorded too ("start", "stop", "shutdown"); the
     // recorder never runs.
