@@ -98,6 +98,8 @@ public:
     // The same on the device input image, in place, on the run's device.
     bool camera_to_rlse_gpu(float ro, float go, float bo);
     bool camera_to_lcc_gpu(float ro, float go, float bo);
+    template <class Transfer>
+    bool convertCameraOnDevice(float ro, float go, float bo);
     bool lcc_to_rgb_gpu();
     bool rlse_to_camera_gpu();
     // Between 16-bit and float device images of one area.

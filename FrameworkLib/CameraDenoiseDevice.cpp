@@ -29,22 +29,26 @@ void fillCameraTo(CDN_CameraTo_struct& r, int const floors[3], bool applyMatrix,
 
 } // namespace
 
-bool CameraDenoise::camera_to_rlse_gpu(float ro, float go, float bo)
+// Camera values of the device input, in place, into codes of the transfer's
+// kind (RLSE or LCC): both share the floors, matrix and code range.
+template <class Transfer>
+bool CameraDenoise::convertCameraOnDevice(float ro, float go, float bo)
 {
     int floors[3];
     limitFloors(ro, go, bo, floors);
-    Xfer_CameraToRLSE transfer;
-    fillCameraTo(Xfer_CameraToRLSE::record(), floors, applyMatrix, cameraMatrix);
+    Transfer transfer;
+    fillCameraTo(Transfer::record(), floors, applyMatrix, cameraMatrix);
     return transfer.runOnDeviceImages(gpuInImg, gpuInImg, device) && tagDeviceInput(ColorSpaceConversion::RLSE_code_max);
+}
+
+bool CameraDenoise::camera_to_rlse_gpu(float ro, float go, float bo)
+{
+    return convertCameraOnDevice<Xfer_CameraToRLSE>(ro, go, bo);
 }
 
 bool CameraDenoise::camera_to_lcc_gpu(float ro, float go, float bo)
 {
-    int floors[3];
-    limitFloors(ro, go, bo, floors);
-    Xfer_CameraToLCC transfer;
-    fillCameraTo(Xfer_CameraToLCC::record(), floors, applyMatrix, cameraMatrix);
-    return transfer.runOnDeviceImages(gpuInImg, gpuInImg, device) && tagDeviceInput(ColorSpaceConversion::RLSE_code_max);
+    return convertCameraOnDevice<Xfer_CameraToLCC>(ro, go, bo);
 }
 
 bool CameraDenoise::lcc_to_rgb_gpu()

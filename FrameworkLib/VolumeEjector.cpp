@@ -48,14 +48,20 @@ QString VolumeEjector::mediumName(const QString& wholeDisk, const QString& sysfs
     return fallback;
 }
 
-QList<VolumeEjector::Command> VolumeEjector::commandsFor(const QString& root, const QList<Mount>& mounts,
-                                                         const QString& sysfsRoot)
+QString VolumeEjector::diskOf(const QString& root, const QList<Mount>& mounts, const QString& sysfsRoot)
 {
     QString disk;
     for (const Mount& mount : mounts) {
         if (mount.rootPath == root)
             disk = wholeDiskOf(mount.device, sysfsRoot);
     }
+    return disk;
+}
+
+QList<VolumeEjector::Command> VolumeEjector::commandsFor(const QString& root, const QList<Mount>& mounts,
+                                                         const QString& sysfsRoot)
+{
+    const QString disk = diskOf(root, mounts, sysfsRoot);
     if (disk.isEmpty())
         return {};
     QList<Command> commands;
@@ -88,7 +94,7 @@ bool VolumeEjector::eject(const QString& root, QString& name)
         LogToConsole(QStringLiteral("Eject: no disk found for %1").arg(root));
         return false;
     }
-    name = mediumName(commands.last().arguments.last(), sysfs, name);
+    name = mediumName(diskOf(root, mounts, sysfs), sysfs, name);
     if (QStandardPaths::findExecutable(QString::fromLatin1(kDiskClient)).isEmpty()) {
         LogToConsole(QStringLiteral("Eject: %1 is not installed; %2 stays mounted").arg(kDiskClient, root));
         return false;

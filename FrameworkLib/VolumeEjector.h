@@ -31,9 +31,13 @@ public:
     // The disk's model as the kernel reports it, else `fallback`.
     static QString mediumName(const QString& wholeDisk, const QString& sysfsRoot, const QString& fallback);
 
+    // The whole disk holding the mounted volume `root`; empty when `root` is
+    // not among the mounts or its disk is unknown.
+    static QString diskOf(const QString& root, const QList<Mount>& mounts, const QString& sysfsRoot);
+
     // The commands that eject the disk holding `root`: an unmount of every
     // mounted volume on that disk, then the power-off of the disk. Empty when
-    // `root` is not among the mounts or its disk is unknown.
+    // the disk is unknown.
     static QList<Command> commandsFor(const QString& root, const QList<Mount>& mounts, const QString& sysfsRoot);
 
     // The mounted volumes of the system.

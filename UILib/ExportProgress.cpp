@@ -84,22 +84,28 @@ void ExportProgress::showFailure(const QString& text)
 
 void ExportProgress::UpdateProgress(double fraction)
 {
-    if (total_ == 0)
+    const quint64 total = total_.load();
+    if (total == 0)
         return;
-    // The finished files and the share of the one being rendered.
-    const double value = (double(completed_) + fraction) / double(total_);
-    if (value > lastReported_) {
-        lastReported_ = value;
-        emit SetProgressValueOffThread(value);
+    // The finished files and the share of the one being rendered; of two
+    // threads reporting at once only a higher value goes out.
+    const double value = (double(completed_.load()) + fraction) / double(total);
+    double last = lastReported_.load();
+    while (value > last) {
+        if (lastReported_.compare_exchange_weak(last, value)) {
+            emit SetProgressValueOffThread(value);
+            return;
+        }
     }
 }
 
 void ExportProgress::advance()
 {
-    if (total_ == 0)
+    const quint64 total = total_.load();
+    if (total == 0)
         return;
-    const double value = double(completed_ + 1) / double(total_);
-    lastReported_ = value;
+    const double value = double(completed_.load() + 1) / double(total);
+    lastReported_.store(value);
     emit SetProgressValueOffThread(value);
     ++completed_;
     UpdateProgress(0);

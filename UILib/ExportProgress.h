@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <atomic>
+
 class NotificationManager;
 class QAction;
 
@@ -56,7 +58,8 @@ private:
     NotificationManager* manager_;
     QPointer<ProgressNotification> notification_;
     bool active_ = false;
-    quint64 total_ = 0;
-    quint64 completed_ = 0;
-    double lastReported_ = 0;
+    // Read by the render threads' progress reports.
+    std::atomic<quint64> total_{0};
+    std::atomic<quint64> completed_{0};
+    std::atomic<double> lastReported_{0};
 };
