@@ -31,7 +31,8 @@ bool FOExport::isCopiedAsOriginal(int fileType)
 
 QString FOExport::sidecarPathFor(const QFileInfo& destination)
 {
-    return BFXmpPathInfo::xmpPathForVersion(FilePathString(destination.absoluteFilePath()), BFXmpPathInfo::XmpBaseName)
+    return BFXmpPathInfo::xmpPathForVersion(FilePathString(destination.absoluteFilePath()),
+                                            BFXmpPathInfo::XmpCurrentVersion)
         .toString();
 }
 
@@ -167,6 +168,8 @@ FOExport::RawExportResult FOExport::writeSidecar(const RawExportJob& job)
     const QString sidecar = sidecarPathFor(job.destination);
     if (Util::pathExists(sidecar) && !moveToTrash(QFileInfo(sidecar)))
         return SidecarReplaceFailed;
+    if (!QDir().mkpath(QFileInfo(sidecar).absolutePath()))
+        return SidecarWriteFailed;
     // A private copy of the item, so the write reads values no other thread
     // changes meanwhile; the copy's virtual copies stay with the catalog.
     const VirtualMediaItem item(MediaList{MediaItem::detachedCopy(job.item)});

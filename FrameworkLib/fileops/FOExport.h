@@ -33,8 +33,9 @@ public:
 
     // Whether an original of this file type is copied as it is.
     static bool isCopiedAsOriginal(int fileType);
-    // The sidecar written beside an exported original: the base-name sidecar
-    // that the metadata reader finds for that file.
+    // The sidecar written beside an exported original: the product's own
+    // sidecar of that file, which the metadata reader looks for first and
+    // which no other file shares (IMG.CR2 and IMG.NEF would share IMG.xmp).
     static QString sidecarPathFor(const QFileInfo& destination);
 
 protected:

@@ -10,7 +10,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPair>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -104,32 +106,51 @@ TEST_F(FOExportTest, CopiesRawOriginalsUnchangedWithASidecarOfTheirEdit)
     EXPECT_DOUBLE_EQ(outcome.lastProgress, 1.0);
 
     QByteArray json;
-    ASSERT_TRUE(run("exiftool", {"-j", "-n", "-XMP-xmp:Rating", out + "deep/IMG_1.xmp"}, &json));
+    ASSERT_TRUE(run("exiftool", {"-j", "-n", "-XMP-xmp:Rating", FOExport::sidecarPathFor(QFileInfo(out + "deep/IMG_1.dng"))},
+                    &json));
     EXPECT_EQ(QJsonDocument::fromJson(json).array().first().toObject().value("Rating").toInt(), 4);
 }
 
-TEST_F(FOExportTest, TheSidecarIsTheOneTheReaderFindsForTheCopy)
+TEST_F(FOExportTest, EachCopyHasASidecarOfItsOwnThatTheReaderFinds)
 {
-    // A name with two dots keeps its whole base name, so the sidecar belongs
-    // to this copy and not to some photo.* beside it.
+    // photo.final.cr2 keeps its whole name; IMG.CR2 and IMG.NEF in one folder
+    // would share IMG.xmp, and an IMG.xmp already there holds the edit of
+    // another raw file of that name, which the export leaves alone.
+    writeFile(out + "IMG.xmp", "the edit of IMG.ORF");
     ExportBatch batch;
     batch.copyJobs << OriginalCopyJob{rawItem("photo.final.cr2", 2), out + "photo.final.cr2"};
-    runToEnd(exportOf(batch));
-    EXPECT_EQ(FOExport::sidecarPathFor(QFileInfo(out + "photo.final.cr2")), out + "photo.final.xmp");
-    ASSERT_TRUE(QFileInfo::exists(out + "photo.final.xmp"));
-    EXPECT_EQ(BFXmpPathInfo::mediaPathForSidecar(out + "photo.final.xmp"), out + "photo.final.cr2");
+    batch.copyJobs << OriginalCopyJob{rawItem("IMG.CR2", 1), out + "IMG.CR2"};
+    batch.copyJobs << OriginalCopyJob{rawItem("IMG.NEF", 5), out + "IMG.NEF"};
+    EXPECT_EQ(runToEnd(exportOf(batch)).failed, 0);
+    EXPECT_EQ(readFile(out + "IMG.xmp"), QByteArray("the edit of IMG.ORF"));
+    const QPair<QString, int> expected[] = {{"photo.final.cr2", 2}, {"IMG.CR2", 1}, {"IMG.NEF", 5}};
+    QSet<QString> sidecars;
+    for (const auto& copy : expected) {
+        const BFXmpPathInfo found(FilePathString(out + copy.first));
+        ASSERT_NE(found.version(), BFXmpPathInfo::XmpNone) << copy.first.toStdString();
+        const QString sidecar = found.xmpPath().toString();
+        EXPECT_EQ(sidecar, FOExport::sidecarPathFor(QFileInfo(out + copy.first)));
+        EXPECT_EQ(BFXmpPathInfo::mediaPathForSidecar(sidecar), out + copy.first);
+        sidecars.insert(sidecar);
+        QByteArray json;
+        ASSERT_TRUE(run("exiftool", {"-j", "-n", "-XMP-xmp:Rating", sidecar}, &json));
+        EXPECT_EQ(QJsonDocument::fromJson(json).array().first().toObject().value("Rating").toInt(), copy.second)
+            << copy.first.toStdString();
+    }
+    EXPECT_EQ(sidecars.size(), 3);
 }
 
 TEST_F(FOExportTest, AReplacedFileAndItsSidecarGoToTheTrash)
 {
     writeFile(out + "IMG_5.dng", "the earlier export");
-    writeFile(out + "IMG_5.xmp", "its sidecar");
+    const QString oldSidecar = FOExport::sidecarPathFor(QFileInfo(out + "IMG_5.dng"));
+    writeFile(oldSidecar, "its sidecar");
     ExportBatch batch;
     batch.copyJobs << OriginalCopyJob{rawItem("IMG_5.dng"), out + "IMG_5.dng"};
     const Outcome outcome = runToEnd(exportOf(batch));
     EXPECT_EQ(outcome.failed, 0);
     EXPECT_EQ(readFile(out + "IMG_5.dng"), readFile(source + "IMG_5.dng"));
-    EXPECT_NE(readFile(out + "IMG_5.xmp"), QByteArray("its sidecar"));
+    EXPECT_NE(readFile(oldSidecar), QByteArray("its sidecar"));
     const QDir trash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash/files");
     QStringList trashed;
     for (const QString& name : trash.entryList(QDir::Files))
