@@ -3,12 +3,15 @@
 #include "DiskArrivalHelper.h"
 #include "ExportProgress.h"
 #include "Exporter.h"
+#include "FileBatchController.h"
+#include "FileConflictDispositionView.h"
 #include "FileManager.h"
 #include "NotificationManager.h"
 #include "ProgressNotificationProxy.h"
 
 #include <QCloseEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -44,6 +47,8 @@ PlainMainWindow::PlainMainWindow(const QString& productName, const QStringList& 
 
 PlainMainWindow::~PlainMainWindow()
 {
+    if (fileManager_)
+        FileBatchController::setDialogs({});
     if (BaseGraphicsApplication* app = BaseGraphicsApplication::app()) {
         if (const std::shared_ptr<Exporter> exporter = app->exporter())
             exporter->setProgressProvider({});
@@ -74,6 +79,18 @@ void PlainMainWindow::createFileOperations()
     fileManager_ = new FileManager(FileOpAllKinds, nullptr, this);
     diskArrival_ = new DiskArrivalHelper(this);
     fileManager_->setDiskArrivalHelper(diskArrival_);
+
+    // The questions of the file commands are asked over this window.
+    FileBatchController::Dialogs dialogs;
+    dialogs.resolveConflict = [](const QFileInfo& incoming, const QFileInfo& existing, bool moves) {
+        FileConflictDispositionView view(incoming, existing, moves);
+        return view.askDisposition();
+    };
+    dialogs.confirm = [](QWidget* parent, const QString& text) {
+        QMessageBox box(QMessageBox::Question, QString(), text, QMessageBox::Yes | QMessageBox::No, parent);
+        return box.exec() == QMessageBox::Yes;
+    };
+    FileBatchController::setDialogs(dialogs);
 }
 
 void PlainMainWindow::createNotifications()

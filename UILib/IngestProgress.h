@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IngestRunProgress.h"
+
 #include <QFileInfo>
 #include <QObject>
 #include <QPointer>
@@ -14,16 +16,16 @@ class ProgressNotification;
 // delegate from their threads; everything reaches this object queued, on
 // the main thread. The bar never moves back; progress 1 ends the
 // notification's part in the copy and readies the delegate for the next.
-class IngestProgress : public QObject
+class IngestProgress : public QObject, public IngestRunProgress
 {
     Q_OBJECT
 
 public:
     IngestProgress(NotificationManager* manager, QObject* parent = nullptr);
 
-    IngestProgressAbortDelegate* abortDelegate() const { return delegate_; }
-    void setDestination(const QFileInfo& destination);
-    void showStatus(const QString& status);
+    IngestProgressAbortDelegate* abortDelegate() const override { return delegate_; }
+    void setDestination(const QFileInfo& destination) override;
+    void showStatus(const QString& status) override;
     ProgressNotification* notification() const { return notification_; }
 
 signals:

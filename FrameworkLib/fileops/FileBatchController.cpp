@@ -11,8 +11,15 @@
 #include "FileConflictDispositionCallback.h"
 #include "FileManager.h"
 #include "FilePathString.h"
+#include "CollectionManager.h"
+#include "DestinationPresetManager.h"
+#include "FileNamingPresetManager.h"
 #include "FileSystemWatcher.h"
+#include "FileTypes.h"
 #include "FolderPrompts.h"
+#include "ImageMediaItem.h"
+#include "IngestProgressAbortDelegate.h"
+#include "IngestRunProgress.h"
 #include "LogToConsole.h"
 #include "MediaCache.h"
 #include "SidecarFileOperations.h"
@@ -23,6 +30,9 @@
 #include <QFile>
 #include <QMutex>
 #include <QSet>
+#include <QThread>
+
+#include <stdexcept>
 
 
 namespace {
@@ -31,18 +41,13 @@ struct Messages
 {
     QMutex mutex;
     FileBatchController::MessageHandler handler;
-    FileBatchController::ConflictResolver resolver;
+    FileBatchController::Dialogs dialogs;
 };
 
 Messages& messages()
 {
     static Messages m;
     return m;
-}
-
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("FileBatchController", text);
 }
 
 void willChange(const FileOp::WatcherPtr& watcher, const QString& path)
@@ -68,44 +73,185 @@ QFileInfoList existingFilesOf(const MediaList& items)
     return files;
 }
 
-// Hands the planning's questions to the installed resolver.
-class ResolverCallback : public FileConflictDispositionCallback
-{
-public:
-    explicit ResolverCallback(FileBatchController::ConflictResolver resolver) : resolver_(std::move(resolver)) {}
-
-    FileConflictDisposition dispositionForConflict(const QFileInfo& incoming, const QFileInfo& existing) override
-    {
-        if (resolver_)
-            return resolver_(incoming, existing);
-        LogToConsole(QStringLiteral("Copy: %1 exists; the copy of %2 is kept beside it")
-                         .arg(existing.absoluteFilePath(), incoming.absoluteFilePath()));
-        return FileConflictDisposition();
-    }
-
-private:
-    FileBatchController::ConflictResolver resolver_;
-};
-
 } // namespace
 
-void FileBatchController::setConflictResolver(ConflictResolver resolver)
+FileBatchController::FileBatchController(std::shared_ptr<FileBatch> batch, CollectionManager* collections,
+                                         IngestRunProgress* progress)
+    : batch_(std::move(batch))
+    , collections_(collections)
+    , progress_(progress)
+{
+    if (!batch_)
+        throw std::runtime_error("bad model passed to ingest controller");
+}
+
+void FileBatchController::setDialogs(Dialogs dialogs)
 {
     QMutexLocker locker(&messages().mutex);
-    messages().resolver = std::move(resolver);
+    messages().dialogs = std::move(dialogs);
+}
+
+FileBatchController::Dialogs FileBatchController::dialogs()
+{
+    QMutexLocker locker(&messages().mutex);
+    return messages().dialogs;
+}
+
+FileConflictDisposition FileBatchController::dispositionForConflict(const QFileInfo& incoming,
+                                                                    const QFileInfo& existing)
+{
+    if (disposition_.applyToAll)
+        return disposition_;
+    const Dialogs installed = dialogs();
+    FileConflictDisposition answer;
+    if (installed.resolveConflict) {
+        answer = installed.resolveConflict(incoming, existing, batch_->deleteOriginals);
+        answer.text.clear();
+    } else {
+        LogToConsole(QStringLiteral("Copy: %1 exists and no one can be asked; the copy of %2 is kept beside it")
+                         .arg(existing.absoluteFilePath(), incoming.absoluteFilePath()));
+    }
+    disposition_ = answer;
+    return disposition_;
+}
+
+bool FileBatchController::copyOrMove()
+{
+    const FileCopyList jobs = batch_->buildCopyList(this);
+    if (!jobs.isEmpty())
+        start(FileManager::createCopyOrMove(jobs, batch_));
+    return false;
 }
 
 void FileBatchController::runBatch(const std::shared_ptr<FileBatch>& batch)
 {
-    ConflictResolver resolver;
-    {
-        QMutexLocker locker(&messages().mutex);
-        resolver = messages().resolver;
+    FileBatchController(batch).copyOrMove();
+}
+
+bool FileBatchController::promptNaming(const ImageMediaItem& sample, bool rename, FileNamingSettings* naming,
+                                       DestinationSettings* destination, QWidget* parent)
+{
+    const Dialogs installed = dialogs();
+    if (installed.promptNaming)
+        return installed.promptNaming(sample, rename, naming, destination, parent);
+    if (!naming || !destination)
+        return false;
+    const bool asks = (rename && naming->needsPrompting()) || destination->needsPrompting()
+                      || destination->baseLocation() == DestinationSettings::DestinationPromptedLocation;
+    if (asks)
+        LogToConsole(QStringLiteral("Copy: the naming or destination asks for answers and no one can be asked; "
+                                    "nothing is copied"));
+    return !asks;
+}
+
+bool FileBatchController::copyFromCard(bool* stopped, QWidget* parent)
+{
+    batch_->setMarkersEnabled(true);
+    if (batch_->deleteOriginals) {
+        const Dialogs installed = dialogs();
+        if (!installed.confirm) {
+            LogToConsole(QStringLiteral("Copy from card: deleting the originals was not confirmed; they stay"));
+            batch_->deleteOriginals = false;
+        } else if (!installed.confirm(parent, tr("Files will be deleted after copying. Are you sure?"))) {
+            batch_->deleteOriginals = false;
+        }
     }
-    ResolverCallback callback(resolver);
-    const FileCopyList jobs = batch->buildCopyList(&callback);
-    if (!jobs.isEmpty())
-        start(FileManager::createCopyOrMove(jobs, batch));
+    disposition_ = FileConflictDisposition();
+
+    std::shared_ptr<ImageMediaItem> sample = FileNamingSettings::exampleMediaItem();
+    for (const QFileInfo& entry : batch_->collectSources()) {
+        if (entry.isDir()) {
+            const QFileInfoList files =
+                QDir(entry.absoluteFilePath()).entryInfoList(supportedFileNameFilters(), QDir::Files, QDir::NoSort);
+            if (files.isEmpty())
+                continue;
+            sample->setFileName(files.first().fileName());
+        } else {
+            sample->setFileName(entry.fileName());
+        }
+        break;
+    }
+    if (!promptNaming(*sample, batch_->shouldRename, &batch_->fileNamingSettings, &batch_->destinationSettings,
+                      parent))
+        return false;
+
+    QString backupFolder;
+    if (batch_->destinationSettings.backupCopies()) {
+        backupFolder = batch_->destinationSettings.nextBackupDirectory(parent);
+        if (backupFolder.isEmpty())
+            return false;
+    }
+
+    const FileCopyList jobs = batch_->buildCopyList(this);
+    if (stopped)
+        *stopped = disposition_.option == FileConflictDisposition::Stop;
+    if (jobs.isEmpty()) {
+        // A progress already on screen ends as cancelled.
+        if (progress_ && progress_->abortDelegate()) {
+            IngestProgressAbortDelegate* delegate = progress_->abortDelegate();
+            delegate->UpdateProgress(1.0);
+            delegate->SetAbortRequested(true);
+        }
+        disposition_ = FileConflictDisposition();
+        return false;
+    }
+
+    // A card volume may take a moment to accept the new folder.
+    const QString destination = batch_->destinationFolder().absoluteFilePath();
+    for (int attempt = 0; attempt < 9 && !destination.isEmpty() && !QFileInfo(destination).isDir(); ++attempt) {
+        if (attempt > 0)
+            QThread::msleep(125);
+        QDir().mkpath(destination);
+    }
+    if (progress_) {
+        progress_->setDestination(batch_->destinationFolder());
+        progress_->showStatus(tr("Copying %1 files...").arg(jobs.size()));
+    }
+    VirtualPath collection;
+    if (collections_) {
+        collection = collections_->lastCopyFromCardCollection();
+        // The collection holds what the latest copy adds to it.
+        if (collections_->containsCollection(collection))
+            collections_->deleteCollection(collection);
+    }
+    const QList<FileOp*> workers = FileManager::createCardCopy(jobs, backupFolder, batch_, collection,
+                                                               progress_ ? progress_->abortDelegate() : nullptr);
+    if (FileManager* manager = FileManager::instance()) {
+        manager->startFileOps(workers);
+    } else {
+        for (FileOp* worker : workers)
+            FileManager::startDetached(worker);
+    }
+    disposition_ = FileConflictDisposition();
+    return true;
+}
+
+bool FileBatchController::renameItemsWithDialog(const MediaList& items, FileNamingPresetManager* namingPresets,
+                                                DestinationPresetManager* destinationPresets)
+{
+    if (items.isEmpty())
+        return false;
+    std::shared_ptr<FileBatch> batch(FileBatch::createRenameBatch(items));
+    if (namingPresets)
+        batch->fileNamingSettings.setSequenceGenerator(namingPresets->sequenceGenerator());
+    if (destinationPresets)
+        batch->destinationSettings.setSequenceGenerator(destinationPresets->sequenceGenerator());
+    const Dialogs installed = dialogs();
+    if (installed.stopFolderMonitoring)
+        installed.stopFolderMonitoring();
+    if (!installed.bulkRename) {
+        LogToConsole(QStringLiteral("Rename: there is no rename dialog to ask in; nothing is renamed"));
+        return false;
+    }
+    if (!installed.bulkRename(batch.get(), namingPresets, destinationPresets))
+        return false;
+    const auto* first = dynamic_cast<const ImageMediaItem*>(items.first().get());
+    const ImageMediaItem empty(QUuid(), 0, 1, QSize(-1, -1));
+    if (!promptNaming(first ? *first : empty, true, &batch->fileNamingSettings, &batch->destinationSettings, nullptr))
+        return false;
+    runBatch(batch);
+    batch->saveNamingAndDestination();
+    return true;
 }
 
 bool FileBatchController::copyFilesToFolder(const QFileInfoList& files, const QDir& destination, bool move)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileConflictDisposition.h"
+#include "FileConflictDispositionCallback.h"
 #include "FileOp.h"
 #include "FolderFileOperations.h"
 #include "MediaFileOperations.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileInfoList>
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -19,21 +21,76 @@ class Exporter;
 struct ExportBatch;
 struct ImageSaveOptions;
 
+class CollectionManager;
+class DestinationPresetManager;
+class DestinationSettings;
+class FileNamingPresetManager;
+class FileNamingSettings;
+class ImageMediaItem;
+class IngestRunProgress;
+class QWidget;
+
 struct FileBatch;
 
-// The file commands behind the browser, the folder tree and the file
-// reconciler: they check names, tell the media cache what is about to go,
-// and start the file manager's workers. Refusals are shown through the
+// Runs one batch of copies: it is the batch's conflict callback, asking the
+// user what to do with targets that exist (an answer for all conflicts holds
+// for the rest of the run), and it runs the copy from a memory card.
+//
+// Beside it, the file commands behind the browser, the folder tree and the
+// file reconciler: they check names, tell the media cache what is about to
+// go, and start the file manager's workers. Refusals are shown through the
 // message handler (message boxes unless replaced, as tests do).
-class FileBatchController
+class FileBatchController : public QObject, public FileConflictDispositionCallback
 {
+    Q_OBJECT
+
 public:
+    // Throws std::runtime_error for an empty batch. The collections and the
+    // progress are only needed for a card copy.
+    FileBatchController(std::shared_ptr<FileBatch> batch, CollectionManager* collections = nullptr,
+                        IngestRunProgress* progress = nullptr);
+
+    FileConflictDisposition dispositionForConflict(const QFileInfo& incoming, const QFileInfo& existing) override;
+
+    // Confirms deleting the originals, prompts for naming answers, finds the
+    // backup folder, plans the copies and starts the card copy with its
+    // metadata writer. True when a copy started; *stopped tells whether the
+    // user answered Stop to a conflict.
+    bool copyFromCard(bool* stopped, QWidget* parent);
+    // Plans the copies and starts the copy or move. False.
+    bool copyOrMove();
+
     using MessageHandler = std::function<void(const QString& title, const QString& text)>;
     static void setMessageHandler(MessageHandler handler);
-    // Answers what to do with a target that exists (incoming, existing).
-    // Without one every such copy is kept beside the existing file.
-    using ConflictResolver = std::function<FileConflictDisposition(const QFileInfo&, const QFileInfo&)>;
-    static void setConflictResolver(ConflictResolver resolver);
+
+    // The dialogs the commands need, installed by the main window (tests
+    // install their own answers). Without one: a conflict keeps the copy
+    // beside the existing file, deleting originals is not confirmed (they
+    // stay), naming that needs answers is not run, and renaming without its
+    // dialog does nothing; each with a log line.
+    struct Dialogs
+    {
+        // Incoming and existing file, and whether the batch moves files.
+        std::function<FileConflictDisposition(const QFileInfo&, const QFileInfo&, bool moves)> resolveConflict;
+        // A Yes/No question; true for Yes.
+        std::function<bool(QWidget* parent, const QString& text)> confirm;
+        // Asks for the prompted texts and folder; false when cancelled.
+        std::function<bool(const ImageMediaItem& sample, bool rename, FileNamingSettings* naming,
+                           DestinationSettings* destination, QWidget* parent)>
+            promptNaming;
+        // Lets the user edit the batch's naming and destination; true to go on.
+        std::function<bool(FileBatch* batch, FileNamingPresetManager* naming, DestinationPresetManager* destination)>
+            bulkRename;
+        // Stops the main window's folder monitor while files are renamed.
+        std::function<void()> stopFolderMonitoring;
+    };
+    static void setDialogs(Dialogs dialogs);
+    static Dialogs dialogs();
+
+    // Renames the items' files by the naming and destination the user sets
+    // in the rename dialog; true when a rename started.
+    static bool renameItemsWithDialog(const MediaList& items, FileNamingPresetManager* namingPresets,
+                                      DestinationPresetManager* destinationPresets);
 
     // Copies (or, within one volume and with `move`, moves) the files or the
     // items' files into the folder. True.
@@ -80,9 +137,16 @@ public:
     static MediaFileOperations mediaFileOperations();
 
 private:
+    static bool promptNaming(const ImageMediaItem& sample, bool rename, FileNamingSettings* naming,
+                             DestinationSettings* destination, QWidget* parent);
     static void showMessage(const QString& title, const QString& text);
     static void start(FileOp* operation);
     // Plans the batch's copies, asking about existing targets, and starts
     // the copy or move.
     static void runBatch(const std::shared_ptr<FileBatch>& batch);
+
+    std::shared_ptr<FileBatch> batch_;
+    CollectionManager* collections_;
+    IngestRunProgress* progress_;
+    FileConflictDisposition disposition_;
 };

@@ -1,9 +1,13 @@
 // The file commands: name checks with their messages, sidecars following
 // renames, and the file manager's bookkeeping of the workers they start.
 #include "DirRenameThreadWorker.h"
+#include "FileBatch.h"
 #include "FileBatchController.h"
 #include "FileManager.h"
 #include "FileOperationMinder.h"
+#include "ImageMediaItem.h"
+#include "IngestProgressAbortDelegate.h"
+#include "IngestRunProgress.h"
 #include "TestFiles.h"
 #include "WaitFor.h"
 
@@ -13,6 +17,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace {
 
@@ -171,6 +177,199 @@ TEST(FileManager, KeepsTheOperationsThatRunAndOnlyAllowedKinds)
     ASSERT_EQ(minded.count(), 2);
     EXPECT_EQ(minded.at(0).at(1).toString(), "FODirRenameThreadWorker");
     EXPECT_FALSE(manager.minder()->inProgress());
+}
+
+// A batch of the files of one folder copied into another.
+class CopyRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char* name : {"IMG_1.JPG", "IMG_2.JPG", "IMG_3.JPG"})
+            writeFile(path(QStringLiteral("card/DCIM/100CANON/") + name), name);
+        QDir().mkpath(path("photos"));
+        batch = std::make_shared<FileBatch>(QList<QFileInfo>{QFileInfo(path("card/DCIM/100CANON"))});
+        batch->destinationSettings.setBaseLocation(DestinationSettings::DestinationOtherLocation);
+        batch->destinationSettings.setDestinationPath(path("photos"));
+        batch->setIncremental(false);
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(waitFor([] { return !FileManager::hasActiveOperations(); }));
+        FileBatchController::setDialogs({});
+    }
+    QString path(const QString& relative) const { return dir.path() + "/" + relative; }
+    // Answers every conflict with the option, counting the questions.
+    void answerConflicts(int option, bool applyToAll)
+    {
+        FileBatchController::Dialogs dialogs = FileBatchController::dialogs();
+        dialogs.resolveConflict = [this, option, applyToAll](const QFileInfo& incoming, const QFileInfo& existing,
+                                                             bool moves) {
+            questions << incoming.fileName() + " onto " + existing.fileName() + (moves ? " (move)" : "");
+            FileConflictDisposition answer;
+            answer.text = "ignored";
+            answer.option = option;
+            answer.applyToAll = applyToAll;
+            return answer;
+        };
+        FileBatchController::setDialogs(dialogs);
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<FileBatch> batch;
+    QStringList questions;
+    FileManager manager{FileOpAllKinds, nullptr};
+};
+
+// What the controller tells the progress before the workers report.
+struct RecordingProgress : IngestRunProgress
+{
+    IngestProgressAbortDelegate* abortDelegate() const override { return const_cast<IngestProgressAbortDelegate*>(&delegate); }
+    void setDestination(const QFileInfo& destination) override { this->destination = destination.absoluteFilePath(); }
+    void showStatus(const QString& status) override { statuses << status; }
+
+    IngestProgressAbortDelegate delegate;
+    QString destination;
+    QStringList statuses;
+};
+
+TEST_F(CopyRun, AnEmptyBatchIsRefused)
+{
+    try {
+        FileBatchController controller(nullptr);
+        FAIL() << "constructed without a batch";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "bad model passed to ingest controller");
+    }
+}
+
+TEST_F(CopyRun, AnAnswerForAllConflictsHoldsForOneRunOnly)
+{
+    writeFile(path("photos/IMG_1.JPG"), "older one");
+    writeFile(path("photos/IMG_2.JPG"), "older two");
+    answerConflicts(FileConflictDisposition::Skip, true);
+    {
+        FileBatchController controller(batch);
+        const FileCopyList jobs = batch->buildCopyList(&controller);
+        ASSERT_EQ(jobs.size(), 1);
+        EXPECT_EQ(jobs.first().targetPath, path("photos/IMG_3.JPG"));
+        // The second conflict took the stored answer; the text is always empty.
+        EXPECT_EQ(questions.size(), 1);
+        EXPECT_TRUE(controller.dispositionForConflict(QFileInfo(), QFileInfo()).text.isEmpty());
+    }
+    FileBatchController next(batch);
+    batch->buildCopyList(&next);
+    EXPECT_EQ(questions.size(), 2);
+
+    // One answer without "for all" is asked for each conflict; a move says so.
+    questions.clear();
+    answerConflicts(FileConflictDisposition::KeepBoth, false);
+    batch->deleteOriginals = true;
+    FileBatchController asking(batch);
+    const FileCopyList both = batch->buildCopyList(&asking);
+    EXPECT_EQ(questions, QStringList({"IMG_1.JPG onto IMG_1.JPG (move)", "IMG_2.JPG onto IMG_2.JPG (move)"}));
+    ASSERT_EQ(both.size(), 3);
+    EXPECT_EQ(both.at(0).targetPath, path("photos/IMG_1 (1).JPG"));
+}
+
+TEST_F(CopyRun, DecliningTheDeletionCopiesAndKeepsTheCardsFiles)
+{
+    batch->deleteOriginals = true;
+    QStringList asked;
+    FileBatchController::Dialogs dialogs;
+    dialogs.confirm = [&asked](QWidget*, const QString& text) {
+        asked << text;
+        return false;
+    };
+    FileBatchController::setDialogs(dialogs);
+    RecordingProgress progress;
+    FileBatchController controller(batch, nullptr, &progress);
+    bool stopped = true;
+    EXPECT_TRUE(controller.copyFromCard(&stopped, nullptr));
+    EXPECT_FALSE(stopped);
+    EXPECT_EQ(asked, QStringList{"Files will be deleted after copying. Are you sure?"});
+    EXPECT_EQ(progress.destination, path("photos"));
+    EXPECT_EQ(progress.statuses, QStringList{"Copying 3 files..."});
+    ASSERT_TRUE(waitFor([] { return !FileManager::hasActiveOperations(); }));
+    EXPECT_EQ(readFile(path("photos/IMG_3.JPG")), "IMG_3.JPG");
+    EXPECT_TRUE(QFileInfo::exists(path("card/DCIM/100CANON/IMG_1.JPG")));
+    EXPECT_TRUE(QFileInfo::exists(path("card/DCIM/100CANON/IMG_3.JPG")));
+}
+
+TEST_F(CopyRun, ConfirmedDeletionRemovesOnlyTheCopiedFilesFromTheCard)
+{
+    writeFile(path("photos/IMG_2.JPG"), "older two");
+    batch->deleteOriginals = true;
+    answerConflicts(FileConflictDisposition::Skip, false);
+    FileBatchController::Dialogs dialogs = FileBatchController::dialogs();
+    dialogs.confirm = [](QWidget*, const QString&) { return true; };
+    FileBatchController::setDialogs(dialogs);
+    FileBatchController controller(batch);
+    EXPECT_TRUE(controller.copyFromCard(nullptr, nullptr));
+    ASSERT_TRUE(waitFor([] { return !FileManager::hasActiveOperations(); }));
+    EXPECT_EQ(readFile(path("photos/IMG_1.JPG")), "IMG_1.JPG");
+    EXPECT_FALSE(QFileInfo::exists(path("card/DCIM/100CANON/IMG_1.JPG")));
+    // The skipped file stays on the card, and the older copy stays too.
+    EXPECT_EQ(readFile(path("card/DCIM/100CANON/IMG_2.JPG")), "IMG_2.JPG");
+    EXPECT_EQ(readFile(path("photos/IMG_2.JPG")), "older two");
+}
+
+TEST_F(CopyRun, ACopyWithNothingLeftStartsNoWorkerAndEndsTheProgress)
+{
+    for (const char* name : {"IMG_1.JPG", "IMG_2.JPG", "IMG_3.JPG"})
+        writeFile(path(QStringLiteral("photos/") + name), "older");
+    struct Case
+    {
+        int option;
+        bool stopped;
+    };
+    for (const Case& c : {Case{FileConflictDisposition::Skip, false}, Case{FileConflictDisposition::Stop, true}}) {
+        questions.clear();
+        answerConflicts(c.option, false);
+        RecordingProgress progress;
+        QSignalSpy updates(&progress.delegate, &IngestProgressAbortDelegate::updateRequested);
+        FileBatchController controller(batch, nullptr, &progress);
+        bool stopped = !c.stopped;
+        EXPECT_FALSE(controller.copyFromCard(&stopped, nullptr));
+        EXPECT_EQ(stopped, c.stopped);
+        EXPECT_FALSE(FileManager::hasActiveOperations());
+        ASSERT_EQ(updates.count(), 1);
+        EXPECT_EQ(updates.at(0).at(0).toDouble(), 1.0);
+        EXPECT_TRUE(progress.delegate.AbortRequested());
+        EXPECT_TRUE(progress.statuses.isEmpty());
+        // Stop ends the questions at the first conflict.
+        EXPECT_EQ(questions.size(), c.option == FileConflictDisposition::Stop ? 1 : 3);
+    }
+    EXPECT_EQ(readFile(path("photos/IMG_1.JPG")), "older");
+}
+
+TEST_F(CopyRun, NamingThatAsksForAnswersNeedsItsPrompt)
+{
+    batch->shouldRename = true;
+    batch->useNamingSettings = true;
+    batch->fileNamingSettings.appendComponent(FileNamingSettings::customTextComponent("Trip", true));
+    RecordingProgress progress;
+    {
+        // No one to ask: nothing is copied.
+        FileBatchController controller(batch, nullptr, &progress);
+        EXPECT_FALSE(controller.copyFromCard(nullptr, nullptr));
+    }
+    QString sample;
+    FileBatchController::Dialogs dialogs;
+    dialogs.promptNaming = [&sample](const ImageMediaItem& item, bool rename, FileNamingSettings*,
+                                     DestinationSettings*, QWidget*) {
+        sample = item.fileName() + (rename ? " renamed" : "");
+        return false;
+    };
+    FileBatchController::setDialogs(dialogs);
+    FileBatchController controller(batch, nullptr, &progress);
+    EXPECT_FALSE(controller.copyFromCard(nullptr, nullptr));
+    // The sample is a file of the first source folder.
+    EXPECT_TRUE(sample.startsWith("IMG_")) << sample.toStdString();
+    EXPECT_TRUE(sample.endsWith(".JPG renamed")) << sample.toStdString();
+    EXPECT_TRUE(progress.statuses.isEmpty());
+    EXPECT_FALSE(progress.delegate.AbortRequested());
+    EXPECT_TRUE(QDir(path("photos")).isEmpty());
 }
 
 } // namespace
