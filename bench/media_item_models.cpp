@@ -7,6 +7,7 @@
 #include "GroupedMediaItemsModel.h"
 #include "ImageMediaItem.h"
 #include "MediaItemPropertyID.h"
+#include "MediaItemsPool.h"
 
 #include <benchmark/benchmark.h>
 
@@ -46,7 +47,17 @@ const MediaList& items()
 class BenchModel : public GroupedMediaItemsModel
 {
 protected:
-    MediaList loadSourceItems(const UniPath&) override { return items(); }
+    OrderedMediaCollection watchSource(const VirtualPath& path, bool recursive, bool* complete) override
+    {
+        if (complete)
+            *complete = true;
+        if (path.fragments().isEmpty())
+            return OrderedMediaCollection();
+        // The pool hands its answer out sorted by folder, as here.
+        static const OrderedMediaCollection answer
+            = buildCollection(pathCollectionParams(MPR_Path, UniPath(path, recursive ? 1 : 0)), items());
+        return answer;
+    }
 };
 
 void showAll(BenchModel& model)

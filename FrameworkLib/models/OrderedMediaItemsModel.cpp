@@ -43,6 +43,11 @@ OrderedMediaItemsModel::OrderedMediaItemsModel(QObject* parent)
     , m_collection(paramsFromSettings())
 {
     connectSettings();
+    // The last batch of a failed load does not make the source complete.
+    connect(pool(), &MediaItemsPool::virtualPathLoadFailed, this, [this](const VirtualPath& path) {
+        if (path == sourcePath())
+            m_loadFailed = true;
+    });
 }
 
 OrderedMediaItemsModel::~OrderedMediaItemsModel()
@@ -234,6 +239,15 @@ OrderedMediaCollection OrderedMediaItemsModel::buildCollection(const MediaCollec
     return fromSortedEntries(params, entries);
 }
 
+OrderedMediaCollection OrderedMediaItemsModel::buildCollection(const MediaCollectionParams& params,
+                                                               const OrderedMediaCollection& source)
+{
+    MediaList items;
+    items.reserve(source.size());
+    forEachStored(source, [&](const MediaItemPtr& item) { items.append(item); });
+    return buildCollection(params, items);
+}
+
 OrderedMediaCollection OrderedMediaItemsModel::restricted(const OrderedMediaCollection& source,
                                                           const MediaCollectionParams& params,
                                                           const std::function<bool(const MediaItemPtr&)>& keep)
@@ -248,10 +262,11 @@ OrderedMediaCollection OrderedMediaItemsModel::restricted(const OrderedMediaColl
     return fromSortedEntries(params, entries);
 }
 
-OrderedMediaCollection OrderedMediaItemsModel::targetFor(const MediaCollectionParams& params) const
+OrderedMediaCollection OrderedMediaItemsModel::targetFor(const MediaCollectionParams& params,
+                                                         const OrderedMediaCollection& source) const
 {
     if (!sameOrdering(params, m_collection.params()))
-        return buildCollection(params, m_sourceItems);
+        return buildCollection(params, source);
     // The shown items keep their order: the ones that still pass, merged
     // with the sorted newcomers.
     QSet<const MediaItem*> shown;
@@ -263,9 +278,10 @@ OrderedMediaCollection OrderedMediaItemsModel::targetFor(const MediaCollectionPa
             staying.push_back(entryOf(params, item));
     });
     std::vector<SortEntry> arriving;
-    for (const MediaItemPtr& item : m_sourceItems)
+    forEachStored(source, [&](const MediaItemPtr& item) {
         if (!shown.contains(item.get()) && !rejects(params, *item))
             arriving.push_back(entryOf(params, item));
+    });
     std::vector<SortEntry> merged;
     merged.reserve(staying.size() + arriving.size());
     merged.insert(merged.end(), staying.begin(), staying.end());
@@ -277,20 +293,43 @@ OrderedMediaCollection OrderedMediaItemsModel::targetFor(const MediaCollectionPa
     return fromSortedEntries(params, merged);
 }
 
-MediaList OrderedMediaItemsModel::loadSourceItems(const UniPath& source)
+VirtualPath OrderedMediaItemsModel::sourcePath() const
 {
-    if (source.kind() == UniPath::FolderPath) {
-        bool more = false;
-        return pool()->watchFolderMediaItems(source.folder(), source.flag() != 0, &more);
-    }
-    // A path source (or none, which only stops the listing before): what
-    // the pool holds now; the rest arrives as batches of the path.
-    bool complete = false;
-    const OrderedMediaCollection held = pool()->watchPath(source.virtualPath(), false, &complete);
-    MediaList items;
-    for (int i = 0; i < held.size(); ++i)
-        items << held.atFlat(i);
-    return items;
+    if (m_source.kind() == UniPath::FolderPath)
+        return VirtualPath::parseFolder(m_source.folder());
+    return m_source.virtualPath();
+}
+
+OrderedMediaCollection OrderedMediaItemsModel::watchSource(const VirtualPath& path, bool recursive, bool* complete)
+{
+    return pool()->watchPath(path, recursive, complete);
+}
+
+OrderedMediaCollection OrderedMediaItemsModel::poolItemsForSource(const VirtualPath& path, bool recursive,
+                                                                  bool* complete)
+{
+    return pool()->mediaItemsForPath(path, recursive, complete);
+}
+
+OrderedMediaCollection OrderedMediaItemsModel::fullSourceCollection(bool* complete)
+{
+    if (complete)
+        *complete = m_sourceComplete;
+    if (m_sourceComplete || m_source.kind() == UniPath::NoPath)
+        return m_sourceCollection;
+    return poolItemsForSource(sourcePath(), m_source.flag() != 0, complete);
+}
+
+void OrderedMediaItemsModel::absorbSourceItems(const OrderedMediaCollection& items, bool complete)
+{
+    const int before = m_sourceCollection.size();
+    forEachStored(items, [&](const MediaItemPtr& item) {
+        if (item && !item->isNull() && inSourceScope(*item))
+            addSourceItem(item);
+    });
+    if (m_sourceCollection.size() != before)
+        updateTotal();
+    m_sourceComplete = complete && !m_loadFailed;
 }
 
 bool OrderedMediaItemsModel::inSourceScope(const MediaItem& item) const
@@ -303,23 +342,18 @@ void OrderedMediaItemsModel::addSourceItem(const MediaItemPtr& item)
     if (m_sourceSet.contains(item.get()))
         return;
     m_sourceSet.insert(item.get());
-    m_sourceItems.append(item);
+    m_sourceCollection.addMediaItem(item);
 }
 
 void OrderedMediaItemsModel::removeSourceItem(const MediaItemPtr& item)
 {
-    if (!m_sourceSet.remove(item.get()))
-        return;
-    for (int i = m_sourceItems.size() - 1; i >= 0; --i)
-        if (m_sourceItems.at(i).get() == item.get()) {
-            m_sourceItems.removeAt(i);
-            break;
-        }
+    if (m_sourceSet.remove(item.get()))
+        m_sourceCollection.removeMediaItem(item, true);
 }
 
 void OrderedMediaItemsModel::updateTotal()
 {
-    setTotalMediaItemsCount(m_sourceItems.size());
+    setTotalMediaItemsCount(m_sourceCollection.size());
 }
 
 // ---------------------------------------------------------------- reset
@@ -336,23 +370,56 @@ void OrderedMediaItemsModel::reload()
     m_scopeParams = MediaCollectionParams();
     if (m_source.kind() != UniPath::NoPath)
         m_scopeParams.setPathFilter(m_source);
-    m_sourceItems.clear();
-    m_sourceSet.clear();
     clearSearch();
-    for (const MediaItemPtr& item : loadSourceItems(m_source))
-        if (item && !item->isNull() && inSourceScope(*item))
-            addSourceItem(item);
-    installCollection(buildCollection(paramsFromSettings(), m_sourceItems));
+    // The listing of the source before stops first (an empty path does only
+    // that); then the pool answers for the new source, folders with their
+    // subfolders when the settings ask for them.
+    watchSource(VirtualPath(), true, nullptr);
+    m_sourceSet.clear();
+    m_sourceComplete = false;
+    m_loadFailed = false;
+    m_sourceCollection = OrderedMediaCollection(pathCollectionParams(MPR_Path, m_source));
+    if (m_source.kind() != UniPath::NoPath) {
+        bool complete = false;
+        // The answer is kept as it came: a collection of the source's path,
+        // whose own path filter admitted only items of the source.
+        m_sourceCollection = watchSource(sourcePath(), m_source.flag() != 0, &complete);
+        m_sourceComplete = complete;
+    }
+    MediaList items;
+    items.reserve(m_sourceCollection.size());
+    forEachStored(m_sourceCollection, [&](const MediaItemPtr& item) {
+        m_sourceSet.insert(item.get());
+        items.append(item);
+    });
+    installCollection(buildCollection(paramsFromSettings(), items));
     updateTotal();
-    m_hasItems = !m_sourceItems.isEmpty();
+    m_hasItems = m_sourceCollection.size() > 0;
     m_defaultOrderCheck = !m_hasItems;
     if (m_source.kind() != UniPath::NoPath && isSearchActive())
         startSearch(m_source);
 }
 
+bool OrderedMediaItemsModel::isAtLeastAsNarrow(const MediaCollectionParams& a, const MediaCollectionParams& b)
+{
+    for (auto it = b.filters.cbegin(); it != b.filters.cend(); ++it) {
+        const auto own = a.filters.constFind(it.key());
+        if (own == a.filters.cend() || !own->filter || !it->filter || !own->filter->isSubsetOf(*it->filter))
+            return false;
+    }
+    return true;
+}
+
 void OrderedMediaItemsModel::applyParams(const MediaCollectionParams& params)
 {
-    syncRows(targetFor(params));
+    // Only a widened filter needs items that are not shown; while the
+    // source is still loading, the pool holds more of them than the model.
+    if (!m_sourceComplete && !isAtLeastAsNarrow(params, m_collection.params())) {
+        bool complete = false;
+        const OrderedMediaCollection full = fullSourceCollection(&complete);
+        absorbSourceItems(full, complete);
+    }
+    syncRows(targetFor(params, m_sourceCollection));
 }
 
 void OrderedMediaItemsModel::onSortRoleChanged(int)
@@ -393,7 +460,7 @@ void OrderedMediaItemsModel::applySearchResults(const UniPath&, const QSet<QUuid
 
 // ---------------------------------------------------------------- items arriving and leaving
 
-void OrderedMediaItemsModel::addMoreMediaItems(const VirtualPath& path, const MediaList& items, bool)
+void OrderedMediaItemsModel::addMoreMediaItems(const VirtualPath& path, const MediaList& items, bool more)
 {
     // Answers still queued for an earlier source are not this source's items.
     const bool current = m_source.kind() == UniPath::FolderPath
@@ -408,6 +475,9 @@ void OrderedMediaItemsModel::addMoreMediaItems(const VirtualPath& path, const Me
     if (!items.isEmpty())
         m_hasItems = true;
     addMediaItems(items);
+    // The last batch of the load: the model holds the whole source now.
+    if (!more)
+        m_sourceComplete = !m_loadFailed;
 }
 
 void OrderedMediaItemsModel::addMediaItems(const MediaList& items)
@@ -445,7 +515,7 @@ void OrderedMediaItemsModel::checkDefaultOrder()
     settings->setGroupBy(MediaCollectionParams::ByDay);
     settings->setSortOrder(Qt::AscendingOrder);
     connectSettings();
-    installCollection(buildCollection(paramsFromSettings(), m_sourceItems));
+    installCollection(buildCollection(paramsFromSettings(), m_sourceCollection));
     endResetModel();
 }
 
@@ -459,9 +529,10 @@ void OrderedMediaItemsModel::removeMediaItems(const MediaList& items)
         return;
     QVector<Index> shown;
     MediaList gone;
-    for (const MediaItemPtr& item : qAsConst(m_sourceItems))
+    forEachStored(m_sourceCollection, [&](const MediaItemPtr& item) {
         if (ids.contains(item->id()))
             gone.append(item);
+    });
     for (const MediaItemPtr& item : gone) {
         const Index index = m_collection.indexOf(item);
         if (std::get<0>(index) >= 0)
@@ -542,6 +613,8 @@ void OrderedMediaItemsModel::mediaItemPropertyChanged(int, const MediaItemPtr& i
     for (int role : roles)
         if (!m_pending[at].roles.contains(role))
             m_pending[at].roles.append(role);
+    if (property == MPR_Path || property == MPR_FilePath || property == MPR_FileName)
+        m_pending[at].moves = true;
 }
 
 bool OrderedMediaItemsModel::standsInOrder(const Index& index, const MediaItemPtr& item) const
@@ -595,6 +668,10 @@ void OrderedMediaItemsModel::mediaItemsUpdated(int, const MediaList& items)
         } else if (!inScope && m_sourceSet.contains(change.item.get())) {
             removeSourceItem(change.item);
             sourceChanged = true;
+        } else if (inScope && change.moves) {
+            // Renamed or moved inside the source: filed anew under its key.
+            removeSourceItem(change.item);
+            addSourceItem(change.item);
         }
         const bool passes = inScope && !rejects(params, *change.item);
         if (shown) {

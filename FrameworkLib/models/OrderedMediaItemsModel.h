@@ -34,7 +34,10 @@ public:
     ~OrderedMediaItemsModel() override;
 
     const OrderedMediaCollection& collection() const { return m_collection; }
-    const MediaList& sourceItems() const { return m_sourceItems; }
+    // Every item the pool gave for the current source, unfiltered, and
+    // whether that is all of the source.
+    const OrderedMediaCollection& sourceCollection() const { return m_sourceCollection; }
+    bool isSourceComplete() const { return m_sourceComplete; }
     const QSet<QUuid>& searchResultIds() const { return m_searchResultIds; }
     // The source of the settings' paths filter: a folder (kind 1) with the
     // recursive flag, a virtual path (kind 2), or none.
@@ -44,6 +47,8 @@ public:
     // The collection of the items that pass the parameters, built in one
     // sort (items outside the filters are left out).
     static OrderedMediaCollection buildCollection(const MediaCollectionParams& params, const MediaList& items);
+    static OrderedMediaCollection buildCollection(const MediaCollectionParams& params,
+                                                  const OrderedMediaCollection& source);
     // The items of a collection that keep passes, in its order, under
     // parameters of the same sort property and grouping.
     static OrderedMediaCollection restricted(const OrderedMediaCollection& source, const MediaCollectionParams& params,
@@ -69,8 +74,15 @@ public slots:
     void onSearchQueryChanged();
 
 protected:
-    // The items the pool holds for a source now.
-    virtual MediaList loadSourceItems(const UniPath& source);
+    // The pool's answer for a source (watched from now on: further items
+    // arrive as batches of the path), and what the pool holds for it now
+    // without watching; *complete tells whether that is all of it.
+    virtual OrderedMediaCollection watchSource(const VirtualPath& path, bool recursive, bool* complete);
+    virtual OrderedMediaCollection poolItemsForSource(const VirtualPath& path, bool recursive, bool* complete);
+    // The unfiltered items of the current source: the model's own
+    // collection while it is complete, else the pool's current answer
+    // (*complete: whether that is all of the source).
+    OrderedMediaCollection fullSourceCollection(bool* complete = nullptr);
 
     // Row operations of the concrete model; each changes m_collection and
     // announces exactly what changed.
@@ -100,14 +112,24 @@ private:
         MediaItemPtr item;
         Index from { -1, -1 };
         QVector<int> roles;
+        // The change moves the item to another place of the source.
+        bool moves = false;
     };
 
     void connectSettings();
     void applyParams(const MediaCollectionParams& params);
+    // Whether every filter of b has a counterpart in a that lets no more
+    // through (filters of a alone are not looked at).
+    static bool isAtLeastAsNarrow(const MediaCollectionParams& a, const MediaCollectionParams& b);
+    // Takes the items of the pool's answer that the model has not heard of
+    // yet into the source, so that their batches, still on the way, are
+    // not shown twice.
+    void absorbSourceItems(const OrderedMediaCollection& items, bool complete);
+    VirtualPath sourcePath() const;
     // What the rows become under new parameters: with the same sort
     // property and grouping the shown order is kept and newcomers merged in;
     // otherwise the source is sorted anew.
-    OrderedMediaCollection targetFor(const MediaCollectionParams& params) const;
+    OrderedMediaCollection targetFor(const MediaCollectionParams& params, const OrderedMediaCollection& source) const;
     // The notice is about the smart collection this model shows.
     bool isDynamicSource(const UniPath& path) const;
     bool inSourceScope(const MediaItem& item) const;
@@ -121,8 +143,12 @@ private:
 
     UniPath m_source;
     MediaCollectionParams m_scopeParams;
-    MediaList m_sourceItems;
+    OrderedMediaCollection m_sourceCollection;
+    // The source's items by identity, for the membership tests of every
+    // notice (an item whose folder changed is no longer where its key says).
     QSet<const MediaItem*> m_sourceSet;
+    bool m_sourceComplete = false;
+    bool m_loadFailed = false;
     QSet<QUuid> m_searchResultIds;
     QVector<Pending> m_pending;
     QHash<const MediaItem*, int> m_pendingOf;

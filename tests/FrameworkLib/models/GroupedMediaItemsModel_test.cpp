@@ -2,6 +2,7 @@
 #include "FilterSortSettings.h"
 #include "GroupedMediaItemsModel.h"
 #include "MediaItemPropertyID.h"
+#include "MediaItemsPool.h"
 #include "MediaItemsUpdaterPrivate.h"
 #include "TemporaryHome.h"
 #include "SharedSettings.h"
@@ -25,14 +26,32 @@ class ScriptedGroupedModel : public GroupedMediaItemsModel
 public:
     explicit ScriptedGroupedModel(const MediaList* pool) : m_pool(pool) {}
 
+    using GroupedMediaItemsModel::addMoreMediaItems;
     using GroupedMediaItemsModel::removeShownItemsAt;
     int loads = 0;
+    int poolAsks = 0;
+    // What the first answer for a source holds (all of the list when
+    // negative), and whether the pool calls that complete.
+    int answered = -1;
+    bool complete = true;
 
 protected:
-    MediaList loadSourceItems(const UniPath&) override
+    OrderedMediaCollection watchSource(const VirtualPath& path, bool recursive, bool* done) override
     {
+        if (path.fragments().isEmpty())
+            return OrderedMediaCollection();
         ++loads;
-        return *m_pool;
+        const MediaList held = answered < 0 ? *m_pool : m_pool->mid(0, answered);
+        if (done)
+            *done = complete;
+        return buildCollection(pathCollectionParams(MPR_Path, UniPath(path, recursive ? 1 : 0)), held);
+    }
+    OrderedMediaCollection poolItemsForSource(const VirtualPath& path, bool recursive, bool* done) override
+    {
+        ++poolAsks;
+        if (done)
+            *done = complete;
+        return buildCollection(pathCollectionParams(MPR_Path, UniPath(path, recursive ? 1 : 0)), *m_pool);
     }
 
 private:
@@ -161,6 +180,39 @@ TEST_F(GroupedModelTest, NarrowingRemovesRowsAndWideningBringsThemBackWithoutThe
     EXPECT_EQ(model.loads, loads);
     EXPECT_EQ(resets.count(), 0);
     EXPECT_EQ(model.totalMediaItemsCount(), 12);
+}
+
+TEST_F(GroupedModelTest, WhileTheSourceLoadsWideningTakesWhatThePoolHoldsAndLaterBatchesAreNotShownTwice)
+{
+    for (int i = 0; i < 6; ++i)
+        pool.append(browserItem(QStringLiteral("/p/%1.jpg").arg(i), i));
+    ScriptedGroupedModel model(&pool);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.answered = 3; // ratings 0, 1, 2 are in memory, the rest on the way
+    model.complete = false;
+    show(model);
+    EXPECT_EQ(model.mediaItemCount(), 3);
+    EXPECT_FALSE(model.isSourceComplete());
+    // Narrowing needs nothing that is not shown.
+    model.filterSortSettings()->setRating(2);
+    EXPECT_EQ(model.mediaItemCount(), 1);
+    EXPECT_EQ(model.poolAsks, 0);
+    // Widening asks the pool, which holds the whole folder by now.
+    model.filterSortSettings()->setRating(0);
+    EXPECT_EQ(model.poolAsks, 1);
+    EXPECT_EQ(model.mediaItemCount(), 6);
+    EXPECT_EQ(model.totalMediaItemsCount(), 6);
+    // The load's last batch brings what is shown already.
+    model.addMoreMediaItems(VirtualPath::parseFolder(QStringLiteral("/p/")), pool.mid(3), false);
+    EXPECT_EQ(model.mediaItemCount(), 6);
+    EXPECT_EQ(model.totalMediaItemsCount(), 6);
+    EXPECT_TRUE(model.isSourceComplete());
+    EXPECT_EQ(model.sourceCollection().size(), 6);
+    // Complete now: widening is served by the model.
+    model.filterSortSettings()->setRating(4);
+    model.filterSortSettings()->setRating(0);
+    EXPECT_EQ(model.poolAsks, 1);
+    EXPECT_EQ(rowsOf(model), freshRows(model));
 }
 
 TEST_F(GroupedModelTest, ANewSortFieldIsOneLayoutChangeThatKeepsTheCurrentItem)

@@ -1,6 +1,7 @@
 // A browser model over a real catalog shows a keyword's images, which the
-// pool loads first, and a smart collection that follows edits the catalog
-// has not written yet; the watcher the model hands over sees the loads. Its
+// pool loads first, a smart collection that follows edits the catalog has
+// not written yet, and a folder with or without its subfolders; the
+// watcher the model hands over sees the loads. Its
 // own program, since the media items pool of a process is made once.
 #include "CatalogMemberships.h"
 #include "AbstractMediaItemHandler.h"
@@ -97,6 +98,25 @@ TEST(PathSourcesOverTheCatalog, KeywordsAndSmartCollectionsShowTheirImages)
     AbstractMediaItemHandler::notifyItemsUpdated(99, { third });
     ASSERT_TRUE(waitFor([&] { return shownNames(model) == QStringList { "1.jpg" }; }))
         << shownNames(model).join(' ').toStdString();
+
+    // A folder shows its subfolders' images while the settings ask for them.
+    FilterSortSettings* settings = model.filterSortSettings();
+    settings->setRecursive(true);
+    settings->setPathsFilter({ VirtualPath::parseFolder(QStringLiteral("/k/")) });
+    ASSERT_TRUE(waitFor([&] { return shownNames(model) == QStringList { "1.jpg", "2.jpg", "3.jpg" }; }))
+        << shownNames(model).join(' ').toStdString();
+    EXPECT_EQ(model.totalMediaItemsCount(), 3);
+    settings->setRecursive(false);
+    EXPECT_TRUE(shownNames(model).isEmpty()) << shownNames(model).join(' ').toStdString();
+    settings->setPathsFilter({ VirtualPath::parseFolder(QStringLiteral("/k/a/")) });
+    ASSERT_TRUE(waitFor([&] { return shownNames(model) == QStringList { "1.jpg", "3.jpg" }; }))
+        << shownNames(model).join(' ').toStdString();
+    // Narrowed and widened again over the pool's items.
+    settings->setRating(5);
+    EXPECT_EQ(shownNames(model), QStringList { "1.jpg" });
+    settings->setRating(0);
+    EXPECT_EQ(shownNames(model), (QStringList { "1.jpg", "3.jpg" }));
+    EXPECT_EQ(model.totalMediaItemsCount(), 2);
     DBManager::shutdown();
 }
 
