@@ -437,7 +437,11 @@ bool FolderKeyOrderedPool::trash(const FilePathString& path, MediaFile* moved)
     MediaFile taken;
     if (!takeFile(path, &taken))
         return false;
-    entry(path.folder())->trash.append(taken);
+    QList<MediaFile>& trashed = entry(path.folder())->trash;
+    trashed.erase(std::remove_if(trashed.begin(), trashed.end(), [&](const MediaFile& record) {
+        return record.path().fileName() == path.fileName() && record.hash() == taken.hash();
+    }), trashed.end());
+    trashed.append(taken);
     if (moved)
         *moved = taken;
     return true;
@@ -548,6 +552,65 @@ MediaList FolderKeyOrderedPool::takeFileItems(const FilePathString& path)
             taken.prepend(folder->items.takeAt(i));
     }
     return taken;
+}
+
+bool FolderKeyOrderedPool::trashFileItems(const FilePathString& path, MediaList* trashed, MediaList* pushedOut)
+{
+    if (!entry(path.folder())) {
+        fail(QStringLiteral("FolderKeyOrderedPool::trashFileItems: no key %1.").arg(path.folder()));
+        return false;
+    }
+    const MediaList taken = takeFileItems(path);
+    QSet<QUuid> hashes;
+    for (const MediaItemPtr& item : taken) {
+        const QUuid hash = item->mediaFile().hash();
+        if (hash.isNull())
+            continue;
+        if (!hashes.contains(hash)) {
+            hashes.insert(hash);
+            *pushedOut += takeDeletedItems(path, hash);
+        }
+        addDeletedItem(item);
+    }
+    *trashed += taken;
+    return true;
+}
+
+bool FolderKeyOrderedPool::trashFolderItems(const QString& folder, const QStringList& excluded, MediaList* trashed,
+                                            MediaList* pushedOut)
+{
+    if (!entry(folder)) {
+        fail(QStringLiteral("FolderKeyOrderedPool::trashFolderItems: no key %1.").arg(folder));
+        return false;
+    }
+    for (auto& key : m_keys) {
+        if (!isAtOrBelow(key.first, folder))
+            continue;
+        if (std::any_of(excluded.begin(), excluded.end(), [&](const QString& e) { return isAtOrBelow(key.first, e); }))
+            continue;
+        QStringList names;
+        for (const MediaItemPtr& item : qAsConst(key.second.items)) {
+            if (names.isEmpty() || names.last() != item->filePath().fileName())
+                names << item->filePath().fileName();
+        }
+        for (const QString& name : qAsConst(names))
+            trashFileItems(FilePathString(key.first, name), trashed, pushedOut);
+    }
+    return true;
+}
+
+bool FolderKeyOrderedPool::takeFolderItems(const QString& folder, MediaList* items, MediaList* deletedItems)
+{
+    Entry* found = entry(folder);
+    if (!found) {
+        fail(QStringLiteral("FolderKeyOrderedPool::takeFolderItems: no key %1.").arg(folder));
+        return false;
+    }
+    *items = found->items;
+    *deletedItems = found->deletedItems;
+    found->items.clear();
+    found->deletedItems.clear();
+    return true;
 }
 
 bool FolderKeyOrderedPool::takeItem(const MediaItemPtr& item)

@@ -116,7 +116,8 @@ public:
     bool insert(const MediaFile& file);
     bool takeFile(const FilePathString& path, MediaFile* taken);
     bool replace(const MediaFile& file);
-    // Moves the live record into the folder's trash.
+    // Moves the live record into the folder's trash, where it replaces a
+    // record of the same name and content deleted before.
     bool trash(const FilePathString& path, MediaFile* moved);
     bool isDeleted(const FilePathString& path, const QUuid& hash) const;
     bool takeDeleted(const FilePathString& path, const QUuid& hash, MediaFile* taken);
@@ -133,6 +134,19 @@ public:
     bool addItem(const MediaItemPtr& item);
     void addItems(const MediaList& items);
     MediaList takeFileItems(const FilePathString& path);
+    // Deletes a file's items: they leave the folder's live items (into
+    // trashed) and are kept as its deleted items, filed by file name and
+    // their file's content hash; the deleted items filed there before under
+    // the same name and content come back in pushedOut. Items of a file
+    // without a content hash are not kept. False, with the error set, when
+    // the folder has no key.
+    bool trashFileItems(const FilePathString& path, MediaList* trashed, MediaList* pushedOut);
+    // The same for every file of the folder and of the keys below it, but
+    // not of those at or below an excluded folder.
+    bool trashFolderItems(const QString& folder, const QStringList& excluded, MediaList* trashed,
+                          MediaList* pushedOut);
+    // Takes a key's own live and deleted items; its records stay.
+    bool takeFolderItems(const QString& folder, MediaList* items, MediaList* deletedItems);
     bool takeItem(const MediaItemPtr& item);
     // Takes the whole entry of a key (items, records, trash); the key stays.
     Entry takeContents(const QString& folder);

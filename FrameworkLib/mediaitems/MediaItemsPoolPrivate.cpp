@@ -52,13 +52,20 @@ MediaItemPtr copyOf(const MediaItemPtr& item)
     return MediaItem::detachedCopy(item);
 }
 
-void setItemFile(const MediaItemPtr& item, const MediaFile& file)
+FolderStringList toFolderList(const QStringList& folders)
 {
-    item->setMediaFile(file);
-    if (auto image = std::dynamic_pointer_cast<ImageMediaItem>(item)) {
-        image->setFolder(file.path().folder());
-        image->setFileName(file.path().fileName());
-    }
+    FolderStringList list;
+    for (const QString& folder : folders)
+        list << FolderString(folder);
+    return list;
+}
+
+QStringList toStringList(const FolderStringList& folders)
+{
+    QStringList list;
+    for (const FolderString& folder : folders)
+        list << folder.toString();
+    return list;
 }
 
 // Sidecar time, scanner version and sidecar validity: what the catalog's
@@ -95,25 +102,33 @@ MediaItemsPoolPrivate::MediaItemsPoolPrivate(const std::shared_ptr<DBThread>& th
 
     // The item halves run on the updater's thread, right after its do signal.
     const auto direct = Qt::DirectConnection;
-    connect(m_updater, &MediaItemsUpdaterPrivate::doAddMediaItems, this, &MediaItemsPoolPrivate::addMediaItemsCallback, direct);
-    connect(m_updater, &MediaItemsUpdaterPrivate::doDelMediaItems, this, &MediaItemsPoolPrivate::delMediaItemsCallback, direct);
-    connect(m_updater, &MediaItemsUpdaterPrivate::doPurgeMediaItems, this, &MediaItemsPoolPrivate::purgeMediaItemsCallback, direct);
-    connect(m_updater, &MediaItemsUpdaterPrivate::doMoveMediaItems, this, &MediaItemsPoolPrivate::moveMediaItemsCallback, direct);
-    connect(m_updater, &MediaItemsUpdaterPrivate::doRestoreMediaItem, this, &MediaItemsPoolPrivate::restoreMediaItemCallback,
-            direct);
-    connect(m_updater, &MediaItemsUpdaterPrivate::doUpdateSidecarFile, this,
-            &MediaItemsPoolPrivate::updateSidecarFileCallback, direct);
-    connect(m_updater, &MediaItemsUpdaterPrivate::doUpdateMediaItem, this, &MediaItemsPoolPrivate::updateMediaItemCallback, direct);
-    connect(m_updater, &MediaItemsUpdaterPrivate::doCopyMediaItem, this, &MediaItemsPoolPrivate::copyMediaItemCallback, direct);
-    connect(m_updater, &MediaItemsUpdaterPrivate::doFillMediaItem, this, &MediaItemsPoolPrivate::fillMediaItemCallback, direct);
-    connect(m_updater, &MediaItemsUpdaterPrivate::doUpdateMediaItemProperty, this,
-            &MediaItemsPoolPrivate::updateMediaItemPropertyCallback, direct);
-    connect(m_updater, &MediaItemsUpdaterPrivate::doDelFolder, this, &MediaItemsPoolPrivate::delFolderCallback, direct);
-    connect(m_updater, &MediaItemsUpdaterPrivate::doMoveFolder, this, &MediaItemsPoolPrivate::moveFolderCallback, direct);
-    connect(m_updater, &MediaItemsUpdaterPrivate::doUpdateChangedMediaItems, this,
-            &MediaItemsPoolPrivate::updateChangedMediaItemsCallback, direct);
-
-    // Paths that appear on items reach the virtual-path store.
+    using U = MediaItemsUpdaterPrivate;
+    using P = MediaItemsPoolPrivate;
+    connect(m_updater, &U::doAddMediaItems, this, &P::addMediaItemsCallback, direct);
+    connect(m_updater, &U::doDelMediaItems, this, &P::delMediaItemsCallback, direct);
+    connect(m_updater, &U::doPurgeMediaItems, this, &P::purgeMediaItemsCallback, direct);
+    connect(m_updater, &U::doMoveMediaItems, this, &P::moveMediaItemsCallback, direct);
+    connect(m_updater, &U::doRestoreMediaItem, this, &P::restoreMediaItemCallback, direct);
+    connect(m_updater, &U::doUpdateMediaItem, this, &P::updateMediaItemCallback, direct);
+    connect(m_updater, &U::doCopyMediaItem, this, &P::copyMediaItemCallback, direct);
+    connect(m_updater, &U::doUpdateSidecarFile, this, &P::updateSidecarFileCallback, direct);
+    connect(m_updater, &U::doDelFolder, this, &P::delFolderCallback, direct);
+    connect(m_updater, &U::doMoveFolder, this, &P::moveFolderCallback, direct);
+    connect(m_updater, &U::doUpdateMediaItemProperty, this, &P::updateMediaItemPropertyCallback, direct);
+    connect(m_updater, &U::doUpdateChangedMediaItems, this, &P::updateChangedMediaItemsCallback, direct);
+    connect(m_updater, &U::doFillMediaItem, this, &P::fillMediaItemCallback, direct);
+    connect(m_updater, &U::doPrepareDeleteFolder, this, &P::prepareFolderDeleteCallback, direct);
+    connect(m_updater, &U::doPrepareDeleteFile, this, &P::prepareFileDeleteCallback, direct);
+    connect(m_updater, &U::doPrepareMediaItemsFilePath, this, &P::prepareMediaItemsFilePathCallback, direct);
+    connect(m_updater, &U::doPrepareMediaItemsPath, this, &P::prepareMediaItemsPathCallback, direct);
+    connect(m_updater, &U::doFileAboutToBeDeleted, this, &P::fileAboutToBeDeletedCallback, direct);
+    connect(m_updater, &U::doFolderAboutToBeDeleted, this, &P::folderAboutToBeDeletedCallback, direct);
+    connect(m_updater, &U::doMediaItemsFilePathAboutToChange, this, &P::mediaItemsFilePathAboutToChangeCallback, direct);
+    connect(m_updater, &U::doMediaItemsPathAboutToChange, this, &P::mediaItemsPathAboutToChangeCallback, direct);
+    connect(m_updater, &U::doFileDeleted, this, &P::fileDeletedCallback, direct);
+    connect(m_updater, &U::doFolderDeleted, this, &P::folderDeletedCallback, direct);
+    connect(m_updater, &U::doMediaItemsFilePathChanged, this, &P::mediaItemsFilePathChangedCallback, direct);
+    connect(m_updater, &U::doMediaItemsPathChanged, this, &P::mediaItemsPathChangedCallback, direct);
     connect(m_virtualPathsUpdater, &VirtualPathsUpdaterPrivate::doUpdateVPSForAdded, this,
             &MediaItemsPoolPrivate::updateVPSForAddedCallback, direct);
     connect(m_virtualPathsUpdater, &VirtualPathsUpdaterPrivate::doUpdateVPSForChanged, this,
@@ -924,18 +939,16 @@ void MediaItemsPoolPrivate::delFolder(const QString& folder, const QStringList& 
         deleted = m_folderPool.trashFolder(key, excluded).size();
     }
     if (deleted > 0 || purge)
-        emit prepareDelFolder(key, excluded, deleted, purge);
+        emit prepareDelFolder(key, toFolderList(excluded), deleted, purge);
 }
 
 void MediaItemsPoolPrivate::moveFolder(const QString& from, const QString& to)
 {
     const QString source = toFolderPath(from);
     const QString target = toFolderPath(to);
-    if (source.isEmpty() || target.isEmpty() || source == target || target.startsWith(source))
+    if (source.isEmpty() || target.isEmpty() || source == target || FolderString(source).contains(target))
         return;
     MediaFileList collisions;
-    QStringList fromKeys;
-    QStringList toKeys;
     int moved = 0;
     {
         QWriteLocker locker(&m_foldersLock);
@@ -954,14 +967,20 @@ void MediaItemsPoolPrivate::moveFolder(const QString& from, const QString& to)
             FolderKeyOrderedPool::Entry left;
             left.state = contents.state;
             left.items = contents.items;
+            left.deletedItems = contents.deletedItems;
             m_folderPool.setContents(key, left);
             // Only a file that collides with one at the destination replaces
-            // it; the destination's other files stay as they are.
-            for (const MediaFile& record : contents.files + contents.trash) {
+            // it; the destination's other files stay as they are. A deleted
+            // file replaces only a deleted one.
+            for (const MediaFile& record : qAsConst(contents.files)) {
                 const FilePathString newPath(newKey, record.path().fileName());
                 MediaFile old;
                 if (m_folderPool.takeFile(newPath, &old))
                     collisions << old;
+            }
+            for (const MediaFile& record : contents.files + contents.trash) {
+                const FilePathString newPath(newKey, record.path().fileName());
+                MediaFile old;
                 while (m_folderPool.takeTrashed(newPath, &old))
                     collisions << old;
             }
@@ -976,10 +995,9 @@ void MediaItemsPoolPrivate::moveFolder(const QString& from, const QString& to)
                 MediaFile changed = record;
                 changed.setPath(FilePathString(newKey, record.path().fileName()));
                 m_folderPool.putInTrash(changed);
+                ++moved;
             }
             m_folderPool.takeError();
-            fromKeys << key;
-            toKeys << newKey;
         }
         for (const MediaFile& old : qAsConst(collisions))
             m_mediaFiles->remove(old);
@@ -987,7 +1005,7 @@ void MediaItemsPoolPrivate::moveFolder(const QString& from, const QString& to)
     if (!collisions.isEmpty())
         emit preparePurgeMediaItems(collisions);
     if (moved > 0)
-        emit prepareMoveFolder(fromKeys, toKeys, moved);
+        emit prepareMoveFolder(source, target, moved);
 }
 
 // Item halves (updater's thread) -----------------------------------------
@@ -1011,22 +1029,24 @@ void MediaItemsPoolPrivate::addMediaItemsCallback(MediaList mis)
 
 void MediaItemsPoolPrivate::delMediaItemsCallback(MediaFileList mfs)
 {
-    MediaList removed;
-    {
-        QWriteLocker locker(&m_foldersLock);
-        for (const MediaFile& file : qAsConst(mfs)) {
-            // Filed beside the trashed record: a file that comes back with
-            // the same content gets its edits back from them.
-            for (const MediaItemPtr& item : m_folderPool.takeFileItems(file.path())) {
-                item->setDeleted(true);
-                m_folderPool.addDeletedItem(item);
-                removed << item;
-            }
+    MediaList deleted;
+    MediaList purged;
+    for (const MediaFile& file : qAsConst(mfs)) {
+        if (file.path().fileName().isEmpty())
+            continue;
+        {
+            QReadLocker locker(&m_foldersLock);
+            if (!m_folderPool.isInMemory(file.path().folder()))
+                continue;
         }
-        m_folderPool.takeError();
+        m_changeContexts.append(ChangeContext(ChangeContext::FileDelete));
+        m_updater->deleteMediaItemsFile(file.path());
+        const ChangeContext context = m_changeContexts.takeLast();
+        deleted += context.items;
+        purged += context.purgeItems;
     }
-    AbstractMediaItemHandler::notifyBatch(kHandlerOrigin, removed, AbstractMediaItemHandler::ItemsRemoved);
-    addChange(DBOpMarkDeleted, removed);
+    addChange(DBOpDeleteEdit, purged);
+    addChange(DBOpMarkDeleted, deleted);
 }
 
 void MediaItemsPoolPrivate::purgeMediaItemsCallback(MediaFileList mfs)
@@ -1055,19 +1075,25 @@ void MediaItemsPoolPrivate::purgeMediaItemsCallback(MediaFileList mfs)
 
 void MediaItemsPoolPrivate::moveMediaItemsCallback(MediaFileList fromMfs, MediaFileList toMfs)
 {
+    if (fromMfs.isEmpty() || fromMfs.size() != toMfs.size())
+        return;
     MediaList moved;
-    {
-        QWriteLocker locker(&m_foldersLock);
-        for (int i = 0; i < fromMfs.size() && i < toMfs.size(); ++i) {
-            for (const MediaItemPtr& item : m_folderPool.takeFileItems(fromMfs.at(i).path())) {
-                setItemFile(item, toMfs.at(i));
-                if (m_folderPool.addItem(item))
-                    moved << item;
-            }
+    for (int i = 0; i < fromMfs.size(); ++i) {
+        const MediaFile& from = fromMfs.at(i);
+        const MediaFile& to = toMfs.at(i);
+        if (from.path().fileName().isEmpty() || to.path().fileName().isEmpty())
+            continue;
+        {
+            QReadLocker locker(&m_foldersLock);
+            if (!m_folderPool.isInMemory(from.path().folder()) || !m_folderPool.isInMemory(to.path().folder()))
+                continue;
         }
-        m_folderPool.takeError();
+        m_changeContexts.append(ChangeContext(ChangeContext::FileMove));
+        m_updater->moveMediaItemsFile(from.path(), to.path());
+        const ChangeContext context = m_changeContexts.takeLast();
+        m_updater->setMediaFiles(context.items, to);
+        moved += context.items;
     }
-    AbstractMediaItemHandler::notifyItemsUpdated(kHandlerOrigin, moved);
     addChange(DBOpMove, moved);
 }
 
@@ -1286,70 +1312,252 @@ void MediaItemsPoolPrivate::updateMediaItemPropertyCallback(MediaItemPtr src, in
     addChange(property == MPR_FileValidity ? DBOpUpdateFile : DBOpUpdateMedia, { poolItem });
 }
 
-void MediaItemsPoolPrivate::delFolderCallback(QString folder, QStringList excluded, int, bool purge)
+void MediaItemsPoolPrivate::delFolderCallback(FolderString folder, FolderStringList excluded, int deletedCount,
+                                              bool hard)
 {
-    MediaList removed;
+    if (folder.isEmpty() || (deletedCount == 0 && !hard))
+        return;
     {
-        QWriteLocker locker(&m_foldersLock);
-        QStringList keys = m_folderPool.subtreeKeys(folder);
-        keys.prepend(folder);
-        for (const QString& key : qAsConst(keys)) {
-            if (std::any_of(excluded.begin(), excluded.end(), [&](const QString& e) { return key.startsWith(e); }))
-                continue;
-            FolderKeyOrderedPool::Entry contents = m_folderPool.takeContents(key);
-            for (const MediaItemPtr& item : qAsConst(contents.items))
-                item->setDeleted(true);
-            removed += contents.items;
-            if (purge) {
-                contents.trash.clear();
-                contents.deletedItems.clear();
-            } else {
-                contents.deletedItems += contents.items;
-            }
-            contents.items.clear();
-            m_folderPool.setContents(key, contents);
+        QReadLocker locker(&m_foldersLock);
+        // A folder only partly in memory is left to its next load.
+        if (!m_folderPool.isFullyInMemory(folder))
+            return;
+    }
+    m_changeContexts.append(ChangeContext(ChangeContext::FolderDelete));
+    m_updater->deleteMediaItemsFolder(folder, excluded, hard);
+    const ChangeContext context = m_changeContexts.takeLast();
+    if (!hard) {
+        addChange(DBOpDeleteEdit, context.purgeItems);
+        addChange(DBOpMarkDeleted, context.items);
+        return;
+    }
+    // Every item is in the catalog from its add on, filled or not.
+    if (context.items.isEmpty())
+        return;
+    flushPendingUpdates(context.items);
+    m_dbOpsBuffer->queueChange(DBOpPurge, detachedCopies(context.items), QVariant(true));
+}
+
+void MediaItemsPoolPrivate::moveFolderCallback(FolderString from, FolderString to, int movedCount)
+{
+    if (from.isEmpty() || to.isEmpty() || movedCount == 0)
+        return;
+    QStringList keys;
+    {
+        QReadLocker locker(&m_foldersLock);
+        if (!m_folderPool.isFullyInMemory(from) || !m_folderPool.isFullyInMemory(to))
+            return;
+        // What stood at the destination stays: the files that collide with
+        // moved ones were purged before; the others are merged with them.
+        for (const QString& key : m_folderPool.keys()) {
+            if (from.contains(key))
+                keys << key;
         }
     }
-    AbstractMediaItemHandler::notifyBatch(kHandlerOrigin, removed, AbstractMediaItemHandler::ItemsRemoved);
-    if (purge) {
-        flushPendingUpdates(removed);
-        m_dbOpsBuffer->queueChange(DBOpPurge, detachedCopies(removed), QVariant(true));
-    } else {
-        addChange(DBOpMarkDeleted, removed);
+    QVector<QString> sources;
+    QVector<QString> destinations;
+    MediaList moved;
+    // Deepest keys first, the moved folder itself last.
+    for (int i = keys.size() - 1; i >= 0; --i) {
+        const QString newKey = FolderKeyOrderedPool::rebaseKey(keys.at(i), from, to);
+        if (newKey.isEmpty())
+            continue;
+        m_changeContexts.append(ChangeContext(ChangeContext::FolderMove));
+        m_updater->moveMediaItemsFolder(keys.at(i), newKey);
+        ChangeContext context = m_changeContexts.takeLast();
+        if (context.items.isEmpty() && context.deletedListsMoved == 0) {
+            // Without live items no phase ran; the deleted ones still follow.
+            QWriteLocker locker(&m_foldersLock);
+            takeMovedFolderItems(keys.at(i), newKey, &context);
+            placeMovedFolderItems(newKey, context);
+        }
+        if (!context.items.isEmpty() || context.deletedListsMoved != 0) {
+            sources << keys.at(i);
+            destinations << newKey;
+            moved += context.items;
+        }
+    }
+    if (sources.isEmpty())
+        return;
+    flushPendingUpdates(moved);
+    DBOpMoveAllParamsType params;
+    params.fromFolders = sources;
+    params.toFolders = destinations;
+    params.flag = true;
+    m_dbOpsBuffer->queueChange(DBOpMoveAll, QVariant::fromValue(params));
+}
+
+// The phases of deletes and moves (updater's thread) -----------------------
+
+void MediaItemsPoolPrivate::prepareFileDeleteCallback(FilePathString filePath, MediaList& mis)
+{
+    QReadLocker locker(&m_foldersLock);
+    mis = m_folderPool.isInMemory(filePath.folder()) ? m_folderPool.fileItems(filePath) : MediaList();
+}
+
+void MediaItemsPoolPrivate::prepareFolderDeleteCallback(FolderString path, FolderStringList excluded, bool, bool& empty)
+{
+    QReadLocker locker(&m_foldersLock);
+    const MediaList items = m_folderPool.items(path, true);
+    empty = std::none_of(items.cbegin(), items.cend(), [&](const MediaItemPtr& item) {
+        return std::none_of(excluded.cbegin(), excluded.cend(), [&](const FolderString& e) {
+            return e.contains(item->filePath().folder());
+        });
+    });
+}
+
+void MediaItemsPoolPrivate::prepareMediaItemsFilePathCallback(FilePathString from, FilePathString, MediaList& mis)
+{
+    prepareFileDeleteCallback(from, mis);
+}
+
+void MediaItemsPoolPrivate::prepareMediaItemsPathCallback(FolderString from, FolderString, MediaList& mis)
+{
+    QReadLocker locker(&m_foldersLock);
+    mis = m_folderPool.isInMemory(from) ? m_folderPool.items(from, false) : MediaList();
+}
+
+void MediaItemsPoolPrivate::fileAboutToBeDeletedCallback(FilePathString filePath)
+{
+    if (m_changeContexts.isEmpty())
+        return;
+    ChangeContext context = m_changeContexts.takeLast();
+    {
+        QWriteLocker locker(&m_foldersLock);
+        if (!m_folderPool.trashFileItems(filePath, &context.items, &context.purgeItems))
+            m_folderPool.takeError();
+    }
+    m_changeContexts.append(context);
+}
+
+void MediaItemsPoolPrivate::folderAboutToBeDeletedCallback(FolderString path, FolderStringList excluded, bool,
+                                                           MediaList& mis)
+{
+    if (m_changeContexts.isEmpty())
+        return;
+    ChangeContext context = m_changeContexts.takeLast();
+    {
+        QWriteLocker locker(&m_foldersLock);
+        if (!m_folderPool.trashFolderItems(path, toStringList(excluded), &context.items, &context.purgeItems))
+            m_folderPool.takeError();
+    }
+    mis = context.items;
+    m_changeContexts.append(context);
+}
+
+void MediaItemsPoolPrivate::mediaItemsFilePathAboutToChangeCallback(FilePathString from, FilePathString)
+{
+    if (m_changeContexts.isEmpty())
+        return;
+    ChangeContext context = m_changeContexts.takeLast();
+    {
+        QWriteLocker locker(&m_foldersLock);
+        context.items = m_folderPool.takeFileItems(from);
+    }
+    m_changeContexts.append(context);
+}
+
+void MediaItemsPoolPrivate::takeMovedFolderItems(const QString& from, const QString& to, ChangeContext* context)
+{
+    MediaList deleted;
+    if (!m_folderPool.takeFolderItems(from, &context->items, &deleted)) {
+        m_folderPool.takeError();
+        return;
+    }
+    for (const MediaItemPtr& item : qAsConst(deleted)) {
+        MediaFile file = item->mediaFile();
+        file.setFolder(to);
+        MediaItemsUpdaterPrivate::setItemMediaFile(item, file);
+        MediaList& list = context->deletedItems[file.path().fileName()][file.hash()];
+        if (list.isEmpty())
+            ++context->deletedListsMoved;
+        list << item;
     }
 }
 
-void MediaItemsPoolPrivate::moveFolderCallback(QStringList fromFolders, QStringList toFolders, int)
+void MediaItemsPoolPrivate::mediaItemsPathAboutToChangeCallback(FolderString from, FolderString to)
 {
-    MediaList moved;
+    if (m_changeContexts.isEmpty())
+        return;
+    ChangeContext context = m_changeContexts.takeLast();
     {
         QWriteLocker locker(&m_foldersLock);
-        for (int i = 0; i < fromFolders.size() && i < toFolders.size(); ++i) {
-            FolderKeyOrderedPool::Entry contents = m_folderPool.takeContents(fromFolders.at(i));
-            for (const MediaItemPtr& item : qAsConst(contents.items)) {
-                const FilePathString newPath(toFolders.at(i), item->filePath().fileName());
-                bool found = false;
-                MediaFile record = m_folderPool.file(newPath, &found);
-                if (!found) {
-                    record = item->mediaFile();
-                    record.setPath(newPath);
-                }
-                setItemFile(item, record);
-                if (m_folderPool.addItem(item))
-                    moved << item;
-            }
-            contents.items.clear();
-            m_folderPool.setContents(fromFolders.at(i), contents);
+        takeMovedFolderItems(from, to, &context);
+    }
+    m_changeContexts.append(context);
+}
+
+void MediaItemsPoolPrivate::fileDeletedCallback(FilePathString)
+{
+    if (m_changeContexts.isEmpty())
+        return;
+    ChangeContext context = m_changeContexts.takeLast();
+    for (const MediaItemPtr& item : qAsConst(context.items))
+        item->setDeleted(true);
+    m_changeContexts.append(context);
+}
+
+void MediaItemsPoolPrivate::folderDeletedCallback(FolderString, bool hard)
+{
+    if (m_changeContexts.isEmpty())
+        return;
+    ChangeContext context = m_changeContexts.takeLast();
+    for (const MediaItemPtr& item : qAsConst(context.items))
+        item->setDeleted(true);
+    if (hard) {
+        // The catalog drops the folders of these items for good, and with
+        // them whatever could have come back from there.
+        QSet<QString> folders;
+        for (const MediaItemPtr& item : qAsConst(context.items))
+            folders.insert(item->filePath().folder());
+        QWriteLocker locker(&m_foldersLock);
+        for (const QString& folder : qAsConst(folders)) {
+            FolderKeyOrderedPool::Entry contents = m_folderPool.takeContents(folder);
+            contents.trash.clear();
+            contents.deletedItems.clear();
+            m_folderPool.setContents(folder, contents);
         }
+    }
+    m_changeContexts.append(context);
+}
+
+void MediaItemsPoolPrivate::mediaItemsFilePathChangedCallback(FilePathString)
+{
+    if (m_changeContexts.isEmpty())
+        return;
+    ChangeContext context = m_changeContexts.takeLast();
+    {
+        QWriteLocker locker(&m_foldersLock);
+        m_folderPool.addItems(context.items);
         m_folderPool.takeError();
     }
-    AbstractMediaItemHandler::notifyItemsUpdated(kHandlerOrigin, moved);
-    flushPendingUpdates(moved);
-    DBOpMoveAllParamsType params;
-    params.fromFolders = fromFolders.toVector();
-    params.toFolders = toFolders.toVector();
-    params.flag = true;
-    m_dbOpsBuffer->queueChange(DBOpMoveAll, QVariant::fromValue(params));
+    m_changeContexts.append(context);
+}
+
+void MediaItemsPoolPrivate::mediaItemsPathChangedCallback(FolderString path)
+{
+    if (m_changeContexts.isEmpty())
+        return;
+    ChangeContext context = m_changeContexts.takeLast();
+    if (!context.items.isEmpty() || context.deletedListsMoved != 0) {
+        QWriteLocker locker(&m_foldersLock);
+        placeMovedFolderItems(path, context);
+    }
+    m_changeContexts.append(context);
+}
+
+void MediaItemsPoolPrivate::placeMovedFolderItems(const QString& to, const ChangeContext& context)
+{
+    // Merged with what the destination holds: nothing of either is lost.
+    m_folderPool.insertEmptyKey(to, FolderKeyOrderedPool::DeepLoaded);
+    m_folderPool.addItems(context.items);
+    for (const QHash<QUuid, MediaList>& lists : context.deletedItems) {
+        for (const MediaList& items : lists) {
+            for (const MediaItemPtr& item : items)
+                m_folderPool.addDeletedItem(item);
+        }
+    }
+    m_folderPool.takeError();
 }
 
 // Edits --------------------------------------------------------------------

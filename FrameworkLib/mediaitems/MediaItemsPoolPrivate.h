@@ -3,9 +3,11 @@
 #include "AbstractDBThreadController.h"
 #include "AbstractMediaItemHandler.h"
 #include "AbstractMediaItemsPoolPrivate.h"
+#include "ChangeContext.h"
 #include "DBIdProvider.h"
 #include "DBOperationType.h"
 #include "FolderKeyOrderedPool.h"
+#include "FolderString.h"
 #include "MediaItemsRequest.h"
 #include "PoolRequestPrivate.h"
 #include "UniPath.h"
@@ -15,6 +17,7 @@
 #include <QMutex>
 #include <QReadWriteLock>
 #include <QSet>
+#include <QVector>
 #include <QWaitCondition>
 
 #include <atomic>
@@ -153,8 +156,8 @@ signals:
     void prepareUpdateMediaItemProperty(MediaItemPtr mi, int property);
     void prepareCopyMediaItem(MediaFile toMf, MediaFile fromMf);
     void prepareFillMediaItem(VirtualMediaItem vmi);
-    void prepareDelFolder(QString folder, QStringList excluded, int deletedCount, bool purge);
-    void prepareMoveFolder(QStringList fromFolders, QStringList toFolders, int movedCount);
+    void prepareDelFolder(FolderString folder, FolderStringList excluded, int deletedCount, bool purge);
+    void prepareMoveFolder(FolderString from, FolderString to, int movedCount);
     // A smart collection someone lists: the uncommitted-change cache
     // follows it from now on.
     void watchDynamicVirtualPath(VirtualPath vp);
@@ -196,9 +199,24 @@ private slots:
     void copyMediaItemCallback(MediaFile dst, MediaFile src);
     void fillMediaItemCallback(VirtualMediaItem src);
     void updateMediaItemPropertyCallback(MediaItemPtr src, int property);
-    void delFolderCallback(QString folder, QStringList excluded, int deletedCount, bool purge);
-    void moveFolderCallback(QStringList fromFolders, QStringList toFolders, int movedCount);
+    void delFolderCallback(FolderString folder, FolderStringList excluded, int deletedCount, bool hard);
+    void moveFolderCallback(FolderString from, FolderString to, int movedCount);
     void updateChangedMediaItemsCallback(MediaList mis);
+    // The phases of the updater's deletes and moves. The operation callback
+    // that starts one pushes a change context; the about-to and changed
+    // notices work on the top context and change nothing without one.
+    void prepareFileDeleteCallback(FilePathString filePath, MediaList& mis);
+    void prepareFolderDeleteCallback(FolderString path, FolderStringList excluded, bool hard, bool& empty);
+    void prepareMediaItemsFilePathCallback(FilePathString from, FilePathString to, MediaList& mis);
+    void prepareMediaItemsPathCallback(FolderString from, FolderString to, MediaList& mis);
+    void fileAboutToBeDeletedCallback(FilePathString filePath);
+    void folderAboutToBeDeletedCallback(FolderString path, FolderStringList excluded, bool hard, MediaList& mis);
+    void mediaItemsFilePathAboutToChangeCallback(FilePathString from, FilePathString to);
+    void mediaItemsPathAboutToChangeCallback(FolderString from, FolderString to);
+    void fileDeletedCallback(FilePathString filePath);
+    void folderDeletedCallback(FolderString path, bool hard);
+    void mediaItemsFilePathChangedCallback(FilePathString filePath);
+    void mediaItemsPathChangedCallback(FolderString path);
     // Paths that items brought in or were given go to the virtual-path
     // store (on the thread that changed the items).
     void updateVPSForAddedCallback(MediaList mis);
@@ -231,6 +249,11 @@ private:
     // On the updater's thread: true when the edit was made.
     bool runPathEdit(const PoolRequestPrivate& request);
     void flushPendingUpdates(const MediaList& items);
+    // Takes a moved folder's own live and deleted items into the context,
+    // the deleted ones given the new folder at once (nobody shows them).
+    void takeMovedFolderItems(const QString& from, const QString& to, ChangeContext* context);
+    // Puts them into the destination folder beside what it holds.
+    void placeMovedFolderItems(const QString& to, const ChangeContext& context);
     // Reports the pool's own items among those a filter let in (out), per
     // folder; a search's only once each.
     void reportFiltered(const UniPath& path, const MediaList& mis, const QVariant& data, bool in);
@@ -268,6 +291,8 @@ private:
     VirtualPathKeyOrderedPool m_virtualPathPool;
     mutable QMutex m_virtualPathsMutex;
     MediaItemsUpdaterPrivate* m_updater;
+    // The deletes and moves under way, innermost last (updater's thread).
+    QVector<ChangeContext> m_changeContexts;
     VirtualPathsUpdaterPrivate* m_virtualPathsUpdater;
     // The thread running one of the pool's own path edits, while it runs.
     std::atomic<QThread*> m_pathEditThread { nullptr };

@@ -162,14 +162,118 @@ void MediaItemsUpdaterPrivate::copyItemProperty(const MediaItemPtr& poolItem, co
         updateMediaItemProperty(nullptr, poolItem, property, source->property(property));
 }
 
-void MediaItemsUpdaterPrivate::prepareDelFolder(QString folder, QStringList excluded, int deletedCount, bool purge)
+void MediaItemsUpdaterPrivate::prepareDelFolder(FolderString folder, FolderStringList excluded, int deletedCount,
+                                                bool purge)
 {
     emit doDelFolder(folder, excluded, deletedCount, purge);
 }
 
-void MediaItemsUpdaterPrivate::prepareMoveFolder(QStringList fromFolders, QStringList toFolders, int movedCount)
+void MediaItemsUpdaterPrivate::prepareMoveFolder(FolderString from, FolderString to, int movedCount)
 {
-    emit doMoveFolder(fromFolders, toFolders, movedCount);
+    emit doMoveFolder(from, to, movedCount);
+}
+
+void MediaItemsUpdaterPrivate::prepareProcessRequest(PoolRequestPrivate request)
+{
+    emit doProcessRequest(request);
+}
+
+void MediaItemsUpdaterPrivate::setItemMediaFile(const MediaItemPtr& item, const MediaFile& file)
+{
+    item->setMediaFile(file);
+    if (auto image = std::dynamic_pointer_cast<ImageMediaItem>(item)) {
+        image->setFolder(file.path().folder());
+        image->setFileName(file.path().fileName());
+    }
+}
+
+void MediaItemsUpdaterPrivate::setMediaFile(const MediaItemPtr& item, const MediaFile& file)
+{
+    if (!item)
+        return;
+    const MediaFile held = item->mediaFile();
+    // Names and folders are told apart as the file system does, by case too.
+    QVector<int> changed;
+    if (held.path().fileName() != file.path().fileName())
+        changed << MPR_FileName;
+    if (held.path().folder() != file.path().folder())
+        changed << MPR_Path;
+    if (held.lastModified() != file.lastModified())
+        changed << MPR_FileModificationTime;
+    if (held.fileSize() != file.fileSize())
+        changed << MPR_FileSize;
+    if (held.hash() != file.hash())
+        changed << MPR_FileHash;
+    if (!changed.isEmpty())
+        AbstractMediaItemHandler::notifyMediaFileChanged(originId(), item, file, changed);
+    setItemMediaFile(item, file);
+    if (!changed.isEmpty())
+        AbstractMediaItemHandler::notifyItemsUpdated(originId(), { item });
+}
+
+void MediaItemsUpdaterPrivate::setMediaFiles(const MediaList& items, const MediaFile& file)
+{
+    for (const MediaItemPtr& item : items)
+        setMediaFile(item, file);
+}
+
+void MediaItemsUpdaterPrivate::moveMediaItemsFile(const FilePathString& from, const FilePathString& to)
+{
+    MediaList items;
+    emit doPrepareMediaItemsFilePath(from, to, items);
+    if (items.isEmpty())
+        return;
+    AbstractMediaItemHandler::notifyItemsPropertyChanged(originId(), items, MPR_FilePath, QVariant::fromValue(to));
+    emit doMediaItemsFilePathAboutToChange(from, to);
+    for (const MediaItemPtr& item : qAsConst(items)) {
+        MediaFile file = item->mediaFile();
+        file.setPath(to);
+        setItemMediaFile(item, file);
+    }
+    emit doMediaItemsFilePathChanged(to);
+    AbstractMediaItemHandler::notifyItemsUpdated(originId(), items);
+}
+
+void MediaItemsUpdaterPrivate::moveMediaItemsFolder(const FolderString& from, const FolderString& to)
+{
+    MediaList items;
+    emit doPrepareMediaItemsPath(from, to, items);
+    if (items.isEmpty())
+        return;
+    AbstractMediaItemHandler::notifyItemsPropertyChanged(originId(), items, MPR_Path, to.toString());
+    emit doMediaItemsPathAboutToChange(from, to);
+    for (const MediaItemPtr& item : qAsConst(items)) {
+        MediaFile file = item->mediaFile();
+        file.setFolder(to);
+        setItemMediaFile(item, file);
+    }
+    emit doMediaItemsPathChanged(to);
+    AbstractMediaItemHandler::notifyItemsUpdated(originId(), items);
+}
+
+void MediaItemsUpdaterPrivate::deleteMediaItemsFile(const FilePathString& filePath)
+{
+    MediaList items;
+    emit doPrepareDeleteFile(filePath, items);
+    if (items.isEmpty())
+        return;
+    emit doFileAboutToBeDeleted(filePath);
+    emit doFileDeleted(filePath);
+    AbstractMediaItemHandler::notifyBatch(originId(), items, ItemsRemoved);
+}
+
+void MediaItemsUpdaterPrivate::deleteMediaItemsFolder(const FolderString& folder, const FolderStringList& excluded,
+                                                      bool hard)
+{
+    bool empty = false;
+    emit doPrepareDeleteFolder(folder, excluded, hard, empty);
+    if (empty)
+        return;
+    MediaList items;
+    emit doFolderAboutToBeDeleted(folder, excluded, hard, items);
+    emit doFolderDeleted(folder, hard);
+    if (!items.isEmpty())
+        AbstractMediaItemHandler::notifyBatch(originId(), items, ItemsRemoved);
 }
 
 void MediaItemsUpdaterPrivate::mediaItemsUpdated(int, const MediaList& items)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "AbstractMediaItemHandler.h"
+#include "FolderString.h"
 #include "MediaFilesPoolPrivate.h"
 #include "MediaList.h"
+#include "PoolRequestPrivate.h"
 #include "VirtualMediaItem.h"
 
 #include <QObject>
@@ -15,6 +17,13 @@
 // reaches the pool's callback directly; new files become new items here. As
 // a change handler (origin 1) it hands the items that other handlers report
 // changed to the pool, whose edits it collects for the catalog.
+//
+// Deletes and moves of a file's or a folder's items run in three phases,
+// each a direct do signal the pool answers: prepare (which items are
+// concerned; none ends the operation), about to change (the pool takes them
+// out) and changed (the pool puts them back at their new place or keeps
+// them as deleted). The handlers hear of a move before it is made and of
+// the updated items after; of a delete once it is made.
 class MediaItemsUpdaterPrivate : public QObject, public MediaItemHandler<1>
 {
     Q_OBJECT
@@ -44,6 +53,21 @@ public:
     static void copyItemProperty(const MediaItemPtr& poolItem, const MediaItemPtr& source, int property);
     // Writes one value without telling anyone; the previous value.
     static QVariant setMediaItemProperty(const MediaItemPtr& item, int id, const QVariant& value);
+    // The item takes the media file and the folder and file name it names;
+    // nobody is told.
+    static void setItemMediaFile(const MediaItemPtr& item, const MediaFile& file);
+
+    // The item takes the media file; when its name, folder, time, size or
+    // content differ from those it had, the handlers hear which of them
+    // changed and the item is announced updated.
+    void setMediaFile(const MediaItemPtr& item, const MediaFile& file);
+    void setMediaFiles(const MediaList& items, const MediaFile& file);
+
+    // The three-phase operations; the pool calls them from its callbacks.
+    void moveMediaItemsFile(const FilePathString& from, const FilePathString& to);
+    void moveMediaItemsFolder(const FolderString& from, const FolderString& to);
+    void deleteMediaItemsFile(const FilePathString& filePath);
+    void deleteMediaItemsFolder(const FolderString& folder, const FolderStringList& excluded, bool hard);
 
 public slots:
     void prepareAddMediaItems(MediaFileList mfs);
@@ -56,8 +80,9 @@ public slots:
     void prepareUpdateMediaItemProperty(MediaItemPtr mi, int property);
     void prepareCopyMediaItem(MediaFile toMf, MediaFile fromMf);
     void prepareFillMediaItem(VirtualMediaItem vmi);
-    void prepareDelFolder(QString folder, QStringList excluded, int deletedCount, bool purge);
-    void prepareMoveFolder(QStringList fromFolders, QStringList toFolders, int movedCount);
+    void prepareDelFolder(FolderString folder, FolderStringList excluded, int deletedCount, bool purge);
+    void prepareMoveFolder(FolderString from, FolderString to, int movedCount);
+    void prepareProcessRequest(PoolRequestPrivate request);
 
 signals:
     void doAddMediaItems(MediaList mis);
@@ -70,9 +95,24 @@ signals:
     void doUpdateMediaItemProperty(MediaItemPtr mi, int property);
     void doCopyMediaItem(MediaFile toMf, MediaFile fromMf);
     void doFillMediaItem(VirtualMediaItem vmi);
-    void doDelFolder(QString folder, QStringList excluded, int deletedCount, bool purge);
-    void doMoveFolder(QStringList fromFolders, QStringList toFolders, int movedCount);
+    void doDelFolder(FolderString folder, FolderStringList excluded, int deletedCount, bool hard);
+    void doMoveFolder(FolderString from, FolderString to, int movedCount);
     void doUpdateChangedMediaItems(MediaList mis);
+    void doProcessRequest(PoolRequestPrivate& request);
+    // The phases of deletes and moves; the lists and the flag are filled in
+    // by the receiver.
+    void doPrepareDeleteFile(FilePathString filePath, MediaList& mis);
+    void doPrepareDeleteFolder(FolderString path, FolderStringList excluded, bool hard, bool& empty);
+    void doPrepareMediaItemsFilePath(FilePathString from, FilePathString to, MediaList& mis);
+    void doPrepareMediaItemsPath(FolderString from, FolderString to, MediaList& mis);
+    void doFolderAboutToBeDeleted(FolderString path, FolderStringList excluded, bool hard, MediaList& mis);
+    void doFileAboutToBeDeleted(FilePathString filePath);
+    void doMediaItemsFilePathAboutToChange(FilePathString from, FilePathString to);
+    void doMediaItemsPathAboutToChange(FolderString from, FolderString to);
+    void doFolderDeleted(FolderString path, bool hard);
+    void doFileDeleted(FilePathString filePath);
+    void doMediaItemsFilePathChanged(FilePathString filePath);
+    void doMediaItemsPathChanged(FolderString path);
 
 protected:
     void mediaItemsUpdated(int origin, const MediaList& items) override;

@@ -1118,3 +1118,208 @@ TEST_F(MediaItemsPoolPrivateTest, AKeywordsItemsComeWithTheirFoldersAndStayInSte
     EXPECT_EQ(idsOf(itemsOf(m_pool->cachedVirtualPathItems(trips, false, &loading))), idsOf({ child }));
     EXPECT_FALSE(loading);
 }
+
+namespace {
+
+// What the other handlers hear of deletes and moves, in order: a property
+// about to change (with the folder the first item is at then and the new
+// value), removed items (with their deleted flag) and updated items (with
+// the folder they are at).
+struct ChangeRecorder : MediaItemHandler<78>
+{
+    void mediaItemsPropertyChanged(int, const MediaList& items, int property, const QVariant& value) override
+    {
+        const QString shown = property == MPR_FilePath ? value.value<FilePathString>().toString() : value.toString();
+        heard << QStringLiteral("%1 %2 at %3 to %4")
+                     .arg(property == MPR_FilePath ? "file" : property == MPR_Path ? "folder" : "other")
+                     .arg(items.size())
+                     .arg(items.first()->filePath().folder(), shown);
+    }
+    void mediaItemsBatch(int, const MediaList& items, int kind) override
+    {
+        if (kind != ItemsRemoved)
+            return;
+        const bool allDeleted =
+            std::all_of(items.cbegin(), items.cend(), [](const MediaItemPtr& item) { return item->isDeleted(); });
+        heard << QStringLiteral("removed %1%2").arg(items.size()).arg(allDeleted ? " deleted" : "");
+    }
+    void mediaItemsUpdated(int origin, const MediaList& items) override
+    {
+        if (origin == MediaItemsPoolPrivate::kHandlerOrigin)
+            heard << QStringLiteral("updated %1 at %2").arg(items.size()).arg(items.first()->filePath().folder());
+    }
+    QStringList heard;
+};
+
+QVariant deletedMark(Catalog& catalog, const MediaItemPtr& item)
+{
+    return catalog.column(QStringLiteral("SELECT Deleted FROM Edits WHERE Id = ?"), { item->id().toString() }).value(0);
+}
+
+} // namespace
+
+TEST_F(MediaItemsPoolPrivateTest, AFileIsDeletedInPhasesAndDeletingItsContentAgainPurgesTheFirstDelete)
+{
+    const auto first = cameraItem("/d/", "a.jpg");
+    const auto stays = cameraItem("/d/", "b.jpg");
+    seed({ first, stays });
+    startPool();
+    ASSERT_EQ(load("/d/", false).size(), 2);
+    ChangeRecorder recorder;
+    const MediaFile file = first->mediaFile();
+    m_pool->delMediaItem(file);
+    Catalog catalog;
+    ASSERT_TRUE(waitFor([&] { return deletedMark(catalog, first).toInt() == 1; }));
+    // The handlers hear of the items once they are marked deleted.
+    EXPECT_EQ(recorder.heard, QStringList { "removed 1 deleted" });
+    EXPECT_EQ(idsOf(m_pool->folderMediaItems("/d/", false, false, nullptr).first), idsOf({ stays }));
+
+    // The file comes back with the same content and goes again: its new
+    // item is kept as deleted, and the first one leaves the catalog.
+    m_pool->addMediaItems("/d/", { file });
+    ASSERT_TRUE(waitFor([&] { return m_pool->folderMediaItems("/d/", false, false, nullptr).first.size() == 2; }));
+    MediaItemPtr second;
+    for (const MediaItemPtr& item : m_pool->folderMediaItems("/d/", false, false, nullptr).first) {
+        if (item->filePath().fileName() == QStringLiteral("a.jpg"))
+            second = item;
+    }
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(waitFor([&] { return deletedMark(catalog, second).isValid(); }));
+    m_pool->delMediaItem(file);
+    ASSERT_TRUE(waitFor([&] { return deletedMark(catalog, second).toInt() == 1; }));
+    EXPECT_TRUE(waitFor([&] { return !deletedMark(catalog, first).isValid(); }));
+    EXPECT_EQ(allEditsIn(catalog, "/d/"), idsOf({ second, stays }));
+    EXPECT_TRUE(m_pool->isMediaFileDeleted(file));
+}
+
+TEST_F(MediaItemsPoolPrivateTest, AMovedFileIsAnnouncedBeforeAndAfterItsItemsMove)
+{
+    const auto photo = cameraItem("/f/from/", "p.jpg");
+    seed({ photo, cameraItem("/f/to/", "q.jpg") });
+    startPool();
+    ASSERT_EQ(load("/f/", true).size(), 2);
+    ChangeRecorder recorder;
+    MediaFile to = photo->mediaFile();
+    to.setPath(FilePathString("/f/to/", "p.jpg"));
+    to.setFileSize(2000);
+    int fileChanges = 0;
+    struct FileRecorder : MediaItemHandler<79>
+    {
+        explicit FileRecorder(int* count)
+            : count(count)
+        {
+        }
+        void mediaItemFileChanged(int, const MediaItemPtr&, const MediaFile&, const QVector<int>& ids) override
+        {
+            if (ids == QVector<int> { MPR_FileSize })
+                ++*count;
+        }
+        int* count;
+    } fileRecorder(&fileChanges);
+    m_pool->moveMediaItem(photo->mediaFile(), to);
+    Catalog catalog;
+    ASSERT_TRUE(waitFor([&] { return catalog.editsIn("/f/to/").contains(photo->id().toString()); }));
+    // The item then takes the destination's record, which differs in size.
+    EXPECT_EQ(recorder.heard, (QStringList { "file 1 at /f/from/ to /f/to/p.jpg", "updated 1 at /f/to/",
+                                             "updated 1 at /f/to/" }));
+    EXPECT_EQ(fileChanges, 1);
+    const MediaList there = m_pool->folderMediaItems("/f/to/", false, false, nullptr).first;
+    ASSERT_EQ(there.size(), 2);
+    EXPECT_EQ(there.first()->id(), photo->id());
+    EXPECT_EQ(there.first()->mediaFile().fileSize(), 2000);
+    EXPECT_TRUE(m_pool->folderMediaItems("/f/from/", false, false, nullptr).first.isEmpty());
+}
+
+TEST_F(MediaItemsPoolPrivateTest, AMovedTreeGoesDeepestFolderFirstWithItsDeletedItems)
+{
+    const MediaList top { cameraItem("/t/a/", "1.jpg"), cameraItem("/t/a/", "2.jpg") };
+    const auto middle = cameraItem("/t/a/x/", "3.jpg");
+    const auto deep = cameraItem("/t/a/x/y/", "4.jpg");
+    const auto gone = cameraItem("/t/a/", "gone.jpg");
+    const auto neighbour = cameraItem("/t/ab/", "5.jpg");
+    seed(top + MediaList { middle, deep, gone, neighbour });
+    Catalog catalog;
+    ASSERT_TRUE(catalog.exec(QStringLiteral("UPDATE Edits SET Deleted = 1 WHERE Id = '%1'").arg(gone->id().toString())));
+    startPool();
+    ASSERT_EQ(load("/t/", true).size(), 5);
+    ChangeRecorder recorder;
+    m_pool->moveFolder("/t/a/", "/t/b/");
+    ASSERT_TRUE(waitFor([&] { return catalog.editsIn("/t/b/").size() == 2; }));
+    EXPECT_EQ(recorder.heard, (QStringList { "folder 1 at /t/a/x/y/ to /t/b/x/y/", "updated 1 at /t/b/x/y/",
+                                             "folder 1 at /t/a/x/ to /t/b/x/", "updated 1 at /t/b/x/",
+                                             "folder 2 at /t/a/ to /t/b/", "updated 2 at /t/b/" }))
+        << recorder.heard.join('\n').toStdString();
+    EXPECT_EQ(catalog.editsIn("/t/b/x/y/"), idsOf({ deep }));
+    EXPECT_EQ(catalog.editsIn("/t/ab/"), idsOf({ neighbour }));
+    EXPECT_EQ(allEditsIn(catalog, "/t/b/"), idsOf(top + MediaList { gone }));
+    EXPECT_EQ(idsOf(m_pool->folderMediaItems("/t/b/", true, false, nullptr).first), idsOf(top + MediaList { middle, deep }));
+    EXPECT_EQ(idsOf(m_pool->folderMediaItems("/t/ab/", false, false, nullptr).first), idsOf({ neighbour }));
+    // The deleted file's edit followed: its content coming back at the new
+    // place finds it there.
+    MediaFile back = gone->mediaFile();
+    back.setPath(FilePathString("/t/b/", "gone.jpg"));
+    EXPECT_TRUE(m_pool->isMediaFileDeleted(back));
+    m_pool->addMediaItems("/t/b/", { back });
+    MediaItemPtr fresh;
+    ASSERT_TRUE(waitFor([&] {
+        for (const MediaItemPtr& item : m_pool->folderMediaItems("/t/b/", false, false, nullptr).first)
+            if (item->filePath().fileName() == QStringLiteral("gone.jpg"))
+                fresh = item;
+        return fresh != nullptr;
+    }));
+    gone->setStarRating(3);
+    m_pool->restoreMediaItem(VirtualMediaItem({ fresh }), true);
+    EXPECT_TRUE(waitFor([&] { return !deletedMark(catalog, gone).isValid(); }));
+}
+
+TEST_F(MediaItemsPoolPrivateTest, AFolderDeleteMarksItsTreeDeletedAndAHardOneKeepsNothingToRestore)
+{
+    const auto a = cameraItem("/x/k/", "a.jpg");
+    const auto b = cameraItem("/x/k/sub/", "b.jpg");
+    const auto kept = cameraItem("/x/k/keep/", "c.jpg");
+    const auto hardA = cameraItem("/x/h/", "d.jpg");
+    seed({ a, b, kept, hardA });
+    startPool();
+    ASSERT_EQ(load("/x/", true).size(), 4);
+    ChangeRecorder recorder;
+    m_pool->delFolder("/x/k/", { "/x/k/keep/" }, false);
+    Catalog catalog;
+    ASSERT_TRUE(waitFor([&] { return deletedMark(catalog, a).toInt() == 1 && deletedMark(catalog, b).toInt() == 1; }));
+    EXPECT_EQ(recorder.heard, QStringList { "removed 2 deleted" });
+    EXPECT_EQ(deletedMark(catalog, kept).toInt(), 0);
+    EXPECT_EQ(idsOf(m_pool->folderMediaItems("/x/k/", true, false, nullptr).first), idsOf({ kept }));
+    EXPECT_TRUE(m_pool->isMediaFileDeleted(a->mediaFile()));
+
+    // A hard delete marks the whole folder in the catalog and keeps nothing
+    // of it in memory to come back.
+    recorder.heard.clear();
+    m_pool->delFolder("/x/h/", {}, true);
+    ASSERT_TRUE(waitFor([&] { return deletedMark(catalog, hardA).toInt() == 1; }));
+    EXPECT_EQ(recorder.heard, QStringList { "removed 1 deleted" });
+    EXPECT_FALSE(m_pool->isMediaFileDeleted(hardA->mediaFile()));
+    // Deleting what is already gone tells nobody anything.
+    recorder.heard.clear();
+    m_pool->delFolder("/x/h/", {}, true);
+    EXPECT_TRUE(m_pool->waitForFlush(5000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(recorder.heard.isEmpty());
+}
+
+TEST_F(MediaItemsPoolPrivateTest, NoticesOfAPhaseWithoutAChangeUnderWayChangeNothing)
+{
+    const auto photo = cameraItem("/n/", "a.jpg");
+    seed({ photo });
+    startPool();
+    ASSERT_EQ(load("/n/", false).size(), 1);
+    const FilePathString path = photo->mediaFile().path();
+    ASSERT_TRUE(QMetaObject::invokeMethod(m_pool.get(), "fileAboutToBeDeletedCallback", Qt::DirectConnection,
+                                          Q_ARG(FilePathString, path)));
+    ASSERT_TRUE(QMetaObject::invokeMethod(m_pool.get(), "mediaItemsFilePathAboutToChangeCallback", Qt::DirectConnection,
+                                          Q_ARG(FilePathString, path), Q_ARG(FilePathString, FilePathString("/n/", "b.jpg"))));
+    ASSERT_TRUE(QMetaObject::invokeMethod(m_pool.get(), "folderDeletedCallback", Qt::DirectConnection,
+                                          Q_ARG(FolderString, FolderString("/n/")), Q_ARG(bool, true)));
+    const MediaList held = m_pool->folderMediaItems("/n/", false, false, nullptr).first;
+    ASSERT_EQ(held.size(), 1);
+    EXPECT_FALSE(held.first()->isDeleted());
+    EXPECT_FALSE(m_pool->isMediaFileDeleted(photo->mediaFile()));
+}

@@ -73,4 +73,114 @@ TEST(MediaItemsUpdaterPrivate, AHistoryWithAnotherEditCarriesItsEdit)
     EXPECT_EQ(recorder.heard, (QStringList { "changed 16 while 0", "updated 0" }));
 }
 
+// The phases of the updater's deletes and moves as a pool answering them
+// sees them; found is what its prepare answers.
+struct PhaseLog
+{
+    PhaseLog(MediaItemsUpdaterPrivate& updater, const MediaList& found)
+    {
+        using U = MediaItemsUpdaterPrivate;
+        QObject::connect(&updater, &U::doPrepareDeleteFile, [=](FilePathString, MediaList& mis) {
+            heard << "prepare file";
+            mis = found;
+        });
+        QObject::connect(&updater, &U::doPrepareDeleteFolder, [=](FolderString, FolderStringList, bool, bool& empty) {
+            heard << "prepare folder";
+            empty = found.isEmpty();
+        });
+        QObject::connect(&updater, &U::doPrepareMediaItemsFilePath, [=](FilePathString, FilePathString, MediaList& mis) {
+            heard << "prepare file path";
+            mis = found;
+        });
+        QObject::connect(&updater, &U::doPrepareMediaItemsPath, [=](FolderString, FolderString, MediaList& mis) {
+            heard << "prepare path";
+            mis = found;
+        });
+        QObject::connect(&updater, &U::doFileAboutToBeDeleted, [=](FilePathString) { heard << "file going"; });
+        QObject::connect(&updater, &U::doFolderAboutToBeDeleted,
+                         [=](FolderString, FolderStringList, bool, MediaList& mis) {
+                             heard << "folder going";
+                             mis = found;
+                         });
+        QObject::connect(&updater, &U::doMediaItemsFilePathAboutToChange, [=](FilePathString, FilePathString) {
+            heard << "file path changing";
+        });
+        QObject::connect(&updater, &U::doMediaItemsPathAboutToChange, [=](FolderString, FolderString) {
+            heard << "path changing";
+        });
+        QObject::connect(&updater, &U::doFileDeleted, [=](FilePathString) { heard << "file gone"; });
+        QObject::connect(&updater, &U::doFolderDeleted, [=](FolderString, bool) { heard << "folder gone"; });
+        QObject::connect(&updater, &U::doMediaItemsFilePathChanged, [=](FilePathString path) {
+            heard << "file path changed to " + path.toString() + " where the item is at "
+                    + found.first()->mediaFile().path().toString();
+        });
+        QObject::connect(&updater, &U::doMediaItemsPathChanged, [=](FolderString path) {
+            heard << "path changed to " + path.toString() + " where the item is at " + found.first()->filePath().folder();
+        });
+    }
+    std::shared_ptr<QStringList> log = std::make_shared<QStringList>();
+    QStringList& heard = *log;
+};
+
+TEST(MediaItemsUpdaterPrivate, DeletesAndMovesRunTheirPhasesInOrderAndNothingWithoutItems)
+{
+    MediaItemsUpdaterPrivate idle;
+    PhaseLog none(idle, {});
+    idle.moveMediaItemsFile(FilePathString("/a/", "1.jpg"), FilePathString("/b/", "1.jpg"));
+    idle.moveMediaItemsFolder(FolderString("/a/"), FolderString("/b/"));
+    idle.deleteMediaItemsFile(FilePathString("/a/", "1.jpg"));
+    idle.deleteMediaItemsFolder(FolderString("/a/"), {}, false);
+    EXPECT_EQ(none.heard, (QStringList { "prepare file path", "prepare path", "prepare file", "prepare folder" }));
+
+    MediaItemsUpdaterPrivate updater;
+    auto item = image();
+    MediaFile file(FilePathString("/a/", "1.jpg"));
+    item->setMediaFile(file);
+    item->setFolder("/a/");
+    item->setFileName("1.jpg");
+    PhaseLog phases(updater, { item });
+    updater.moveMediaItemsFile(FilePathString("/a/", "1.jpg"), FilePathString("/b/", "2.jpg"));
+    updater.moveMediaItemsFolder(FolderString("/b/"), FolderString("/c/"));
+    updater.deleteMediaItemsFile(FilePathString("/c/", "2.jpg"));
+    updater.deleteMediaItemsFolder(FolderString("/c/"), {}, true);
+    EXPECT_EQ(phases.heard, (QStringList { "prepare file path", "file path changing",
+                                           "file path changed to /b/2.jpg where the item is at /b/2.jpg",
+                                           "prepare path", "path changing",
+                                           "path changed to /c/ where the item is at /c/",
+                                           "prepare file", "file going", "file gone",
+                                           "prepare folder", "folder going", "folder gone" }));
+}
+
+TEST(MediaItemsUpdaterPrivate, AnItemGivenAnotherFileHearsWhichOfItsFieldsChanged)
+{
+    MediaItemsUpdaterPrivate updater;
+    struct FileLog : MediaItemHandler<76>
+    {
+        void mediaItemFileChanged(int, const MediaItemPtr&, const MediaFile&, const QVector<int>& ids) override
+        {
+            changed << ids;
+        }
+        void mediaItemsUpdated(int, const MediaList&) override { ++updated; }
+        QList<QVector<int>> changed;
+        int updated = 0;
+    } log;
+    auto item = image();
+    MediaFile file(FilePathString("/a/", "x.jpg"));
+    file.setFileSize(10);
+    item->setMediaFile(file);
+    // The same file: nothing to tell, the record is still taken.
+    MediaFile same = file;
+    updater.setMediaFile(item, same);
+    EXPECT_TRUE(log.changed.isEmpty());
+    // Another case of the name is another name; a new size and content.
+    MediaFile other(FilePathString("/a/", "X.jpg"));
+    other.setFileSize(20);
+    other.setHash(QUuid::createUuid());
+    updater.setMediaFiles({ item }, other);
+    EXPECT_EQ(log.changed, (QList<QVector<int>> { { MPR_FileName, MPR_FileSize, MPR_FileHash } }));
+    EXPECT_EQ(log.updated, 1);
+    EXPECT_EQ(item->mediaFile().path().fileName(), QStringLiteral("X.jpg"));
+    EXPECT_EQ(item->fileName(), QStringLiteral("X.jpg"));
+}
+
 } // namespace
