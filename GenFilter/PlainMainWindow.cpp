@@ -3,6 +3,7 @@
 #include "DiskArrivalHelper.h"
 #include "ExportProgress.h"
 #include "Exporter.h"
+#include "BulkRename.h"
 #include "FileBatchController.h"
 #include "FileConflictDispositionView.h"
 #include "FileManager.h"
@@ -89,6 +90,10 @@ void PlainMainWindow::createFileOperations()
     dialogs.confirm = [](QWidget* parent, const QString& text) {
         QMessageBox box(QMessageBox::Question, QString(), text, QMessageBox::Yes | QMessageBox::No, parent);
         return box.exec() == QMessageBox::Yes;
+    };
+    dialogs.bulkRename = [](FileBatch* batch, FileNamingPresetManager* naming, DestinationPresetManager* destination) {
+        BulkRename dialog(batch, naming, destination, nullptr);
+        return dialog.exec() == QDialog::Accepted;
     };
     FileBatchController::setDialogs(dialogs);
 }

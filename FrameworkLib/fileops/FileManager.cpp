@@ -126,6 +126,11 @@ void FileManager::deleteItemFiles(MediaList mis)
     FileBatchController::deleteItems(mis);
 }
 
+void FileManager::renameItems(MediaList mis, FileNamingPresetManager* fnpm, DestinationPresetManager* dpm)
+{
+    FileBatchController::renameItemsWithDialog(mis, fnpm, dpm);
+}
+
 void FileManager::duplicateItems(MediaList mis)
 {
     FileBatchController::duplicateItemFiles(mis);

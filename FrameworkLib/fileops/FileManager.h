@@ -24,6 +24,8 @@ class DeleteListThreadWorker;
 class DirCopyThreadWorker;
 class DirDeleteThreadWorker;
 class DirRenameThreadWorker;
+class DestinationPresetManager;
+class FileNamingPresetManager;
 class FileOperationMinder;
 class DiskArrivalHelper;
 class FOExport;
@@ -118,6 +120,8 @@ public slots:
     void duplicateSingleItem(MediaItemPtr mi);
     void copyItemsToDir(MediaList mis, QString dst, bool move);
     void deleteItemFiles(MediaList mis);
+    // Renames the items' files by what the user sets in the rename dialog.
+    void renameItems(MediaList mis, FileNamingPresetManager* fnpm, DestinationPresetManager* dpm);
     void duplicateItems(MediaList mis);
     void copyFilesToDir(QFileInfoList files, QString dst, bool move);
     // Takes the bookmarks' folders out of the catalog, unless one of them

@@ -5,7 +5,10 @@
 #include "FileBatchController.h"
 #include "FileManager.h"
 #include "FileOperationMinder.h"
+#include "FilePathString.h"
 #include "ImageMediaItem.h"
+#include "MediaFile.h"
+#include "SharedSettings.h"
 #include "IngestProgressAbortDelegate.h"
 #include "IngestRunProgress.h"
 #include "TestFiles.h"
@@ -13,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -370,6 +374,64 @@ TEST_F(CopyRun, NamingThatAsksForAnswersNeedsItsPrompt)
     EXPECT_TRUE(progress.statuses.isEmpty());
     EXPECT_FALSE(progress.delegate.AbortRequested());
     EXPECT_TRUE(QDir(path("photos")).isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+std::shared_ptr<ImageMediaItem> itemOf(const QString& file)
+{
+    auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(40, 30));
+    item->setFolder(QFileInfo(file).absolutePath());
+    item->setFileName(QFileInfo(file).fileName());
+    item->setMediaFile(MediaFile(FilePathString(file)));
+    return item;
+}
+
+TEST_F(CopyRun, RenamingGoesOnlyAsTheRenameDialogSays)
+{
+    // The naming is kept in the shared settings file of the test's home.
+    SharedSettings::updateFilePath();
+    writeFile(path("shots/a.jpg"), "a");
+    writeFile(path("shots/b.jpg"), "b");
+    const MediaList items{itemOf(path("shots/a.jpg")), itemOf(path("shots/b.jpg"))};
+    EXPECT_FALSE(FileBatchController::renameItemsWithDialog(MediaList(), nullptr, nullptr));
+    // Without its dialog nothing is renamed.
+    EXPECT_FALSE(FileBatchController::renameItemsWithDialog(items, nullptr, nullptr));
+
+    FileNamingSettings trip;
+    trip.appendComponent(FileNamingSettings::originalNameComponent());
+    trip.appendComponent(FileNamingSettings::customTextComponent("_trip"));
+    bool accept = false;
+    int shown = 0;
+    FileBatchController::Dialogs dialogs;
+    dialogs.bulkRename = [&](FileBatch* batch, FileNamingPresetManager*, DestinationPresetManager*) {
+        ++shown;
+        EXPECT_EQ(batch->mediaItems.size(), 2);
+        EXPECT_TRUE(batch->shouldRename);
+        EXPECT_TRUE(batch->deleteOriginals);
+        batch->useNamingSettings = true;
+        batch->fileNamingSettings.setJson(trip.toJson());
+        batch->destinationSettings.setBaseLocation(DestinationSettings::DestinationOriginalLocation);
+        return accept;
+    };
+    FileBatchController::setDialogs(dialogs);
+    EXPECT_FALSE(FileBatchController::renameItemsWithDialog(items, nullptr, nullptr));
+    EXPECT_EQ(shown, 1);
+    ASSERT_TRUE(waitFor([] { return !FileManager::hasActiveOperations(); }));
+    EXPECT_EQ(QDir(path("shots")).entryList(QDir::Files), QStringList({"a.jpg", "b.jpg"}));
+
+    accept = true;
+    EXPECT_TRUE(FileBatchController::renameItemsWithDialog(items, nullptr, nullptr));
+    ASSERT_TRUE(waitFor([this] { return QFileInfo::exists(path("shots/b_trip.jpg")); }));
+    ASSERT_TRUE(waitFor([] { return !FileManager::hasActiveOperations(); }));
+    EXPECT_EQ(QDir(path("shots")).entryList(QDir::Files), QStringList({"a_trip.jpg", "b_trip.jpg"}));
+    EXPECT_EQ(readFile(path("shots/a_trip.jpg")), "a");
+    // The next rename starts from the template used.
+    std::unique_ptr<FileBatch> next(FileBatch::createRenameBatch(items));
+    EXPECT_EQ(next->fileNamingSettings.createName("c.jpg", *itemOf(path("shots/c.jpg"))), "c_trip.jpg")
+        << QJsonDocument(next->fileNamingSettings.toJson()).toJson().toStdString();
 }
 
 } // namespace

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+class FileNamingPresetManager;
+class FileNamingSettings;
+class FileNamingSettingsModel;
+class ImageMediaItem;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QListView;
+class QMenu;
+class QToolButton;
+
+// Edits one file-naming template in place: its components (listed with
+// their example texts, added from a menu, removed, reordered by dragging),
+// the extension style and what happens when a name is taken, with the name
+// the template gives a sample item. The gear button offers the presets of
+// the naming preset manager. The widget holds no naming data of its own.
+class FileNamingWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit FileNamingWidget(QWidget* parent = nullptr);
+    ~FileNamingWidget() override;
+
+    // Null detaches.
+    void setFileNamingSettings(FileNamingSettings* settings);
+    FileNamingSettings* fileNamingSettings() const { return settings_; }
+    // Shows the gear button; the manager edits the settings attached after.
+    void setPresetManager(FileNamingPresetManager* manager);
+    FileNamingPresetManager* presetManager() const { return presetManager_; }
+    void setExampleMediaItem(const ImageMediaItem& item);
+    const ImageMediaItem& exampleMediaItem() const { return *example_; }
+    void setConflictOptionsVisible(bool visible);
+    // Whether the template can be used; the settings warn over the parent.
+    bool validate(const QString& prefix, QWidget* parent);
+
+public slots:
+    void updateExample();
+    void onUpperCaseExtensionsChanged(bool upperCaseExtensions);
+    void onLongExtensionsChanged(bool longExtensions);
+    void onFileNamingConflictOptionChanged(int fileNamingConflictOption);
+    void onAboutToBeReset();
+    void onReset();
+    void onFileNamingMenuAboutToShow();
+    void onFileNamingMenuAboutToHide();
+    void onAddComponentTriggered(QAction* action);
+    void onUpperCaseExtensionsCheckBoxClicked(bool checked);
+    void onLongExtensionsPicklistEdited(int index);
+    void onConflictOptionsPicklistEdited(int index);
+
+private:
+    void connectSettings();
+    void removeSelectedComponents();
+
+    FileNamingSettings* settings_ = nullptr;
+    FileNamingPresetManager* presetManager_ = nullptr;
+    std::shared_ptr<ImageMediaItem> example_;
+    QMenu* presetMenu_;
+    QToolButton* fileNamingPresetButton_;
+    QLabel* exampleLabel_;
+    FileNamingSettingsModel* componentsModel_;
+    QListView* componentsView_;
+    QToolButton* addComponentButton_;
+    QToolButton* removeComponentButton_;
+    QCheckBox* upperCaseCheckBox_;
+    QComboBox* longExtensionsPicklist_;
+    QWidget* conflictOptionHolder_;
+    QComboBox* conflictOptionsPicklist_;
+};

@@ -1,0 +1,94 @@
+// The destination editor: the choices it writes into its settings, the
+// card-copy layout and the checks before a card copy.
+#include "DestinationSettings.h"
+#include "DestinationWidget.h"
+
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DestinationWidgetTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        DestinationWidget::setMessages({[this](QWidget*, const QString& title, const QString& text) {
+                                            asked << title + ": " + text;
+                                            return answer;
+                                        },
+                                        [this](QWidget*, const QString& title, const QString& text) {
+                                            asked << title + ": " + text;
+                                        }});
+        settings.setBaseLocation(DestinationSettings::DestinationStandardLocation);
+        widget.setDestinationSettings(&settings);
+    }
+    void TearDown() override
+    {
+        widget.setDestinationSettings(nullptr);
+        DestinationWidget::setMessages({});
+    }
+    template <typename T>
+    T* child(const char* name) const
+    {
+        return widget.findChild<T*>(name);
+    }
+
+    DestinationSettings settings;
+    DestinationWidget widget;
+    QStringList asked;
+    bool answer = false;
+};
+
+TEST_F(DestinationWidgetTest, TheChoicesWriteTheBaseLocation)
+{
+    EXPECT_TRUE(child<QRadioButton>("standardLocationRadioButton")->isChecked());
+    // The other folder starts as the standard location's folder, as listed.
+    child<QRadioButton>("newFolderRadioButton")->click();
+    EXPECT_EQ(settings.baseLocation(), DestinationSettings::DestinationOtherLocation);
+    EXPECT_EQ(settings.destinationPath(), QStandardPaths::standardLocations(settings.standardLocation()).value(0));
+    child<QRadioButton>("sameFolderRadioButton")->click();
+    EXPECT_EQ(settings.baseLocation(), DestinationSettings::DestinationOriginalLocation);
+    EXPECT_TRUE(settings.destinationPath().isEmpty());
+
+    // The settings drive the buttons back.
+    settings.setBaseLocation(DestinationSettings::DestinationPromptedLocation);
+    EXPECT_TRUE(child<QRadioButton>("askLaterRadioButton")->isChecked());
+}
+
+TEST_F(DestinationWidgetTest, TheCardCopyLayoutChecksBackupsAndTheConverter)
+{
+    settings.setBaseLocation(DestinationSettings::DestinationOriginalLocation);
+    widget.setCopyMode(true);
+    // A card's own folder is no destination for its copies.
+    EXPECT_EQ(settings.baseLocation(), DestinationSettings::DestinationStandardLocation);
+    EXPECT_TRUE(child<QWidget>("sameFolderWidget")->isHidden());
+    EXPECT_FALSE(child<QWidget>("backupWidget")->isHidden());
+
+    QTemporaryDir dir;
+    const QString backup = dir.path() + "/backups/cards";
+    settings.setBackupCopies(true);
+    settings.setBackupDirectory(backup);
+    EXPECT_FALSE(widget.validate(QString(), nullptr));
+    EXPECT_EQ(asked, QStringList{"Create Directory: The backup directory does not exist. Would you like to create it?"});
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/backups"));
+
+    asked.clear();
+    answer = true;
+    settings.setConvertToDng(true);
+    widget.setDNGConverterFound(false);
+    EXPECT_FALSE(child<QWidget>("dngConverterWarningWidget")->isHidden());
+    EXPECT_FALSE(widget.validate(QString(), nullptr));
+    EXPECT_TRUE(QFileInfo(backup).isDir());
+    EXPECT_EQ(asked.last(), "Convert to DNG: DNG Converter not found. Configure it or turn off conversion.");
+
+    settings.setConvertToDng(false);
+    EXPECT_TRUE(child<QWidget>("dngConverterWarningWidget")->isHidden());
+    EXPECT_TRUE(widget.validate(QString(), nullptr));
+}
+
+} // namespace

@@ -1,0 +1,46 @@
+// The naming editor: the example name and the extension choices.
+#include "FileNamingSettings.h"
+#include "FileNamingWidget.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(FileNamingWidget, TheExampleFollowsTheTemplateAndItsExtensions)
+{
+    FileNamingSettings settings;
+    settings.appendComponent(FileNamingSettings::originalNameComponent());
+    settings.appendComponent(FileNamingSettings::customTextComponent("_trip"));
+    FileNamingWidget widget;
+    auto* example = widget.findChild<QLabel*>("exampleLabel");
+    auto* extensions = widget.findChild<QComboBox*>("longExtensionsPicklist");
+    EXPECT_TRUE(widget.findChild<QToolButton*>("fileNamingPresetButton")->isHidden());
+    widget.setFileNamingSettings(&settings);
+    EXPECT_EQ(example->text(), "Example: Photo_001_trip.jpg");
+
+    // The user's choice of the long form is stored and named by.
+    extensions->setCurrentIndex(1);
+    emit extensions->activated(1);
+    EXPECT_TRUE(settings.longExtensions());
+    EXPECT_EQ(example->text(), "Example: Photo_001_trip.jpeg");
+    settings.setUpperCaseExtensions(true);
+    EXPECT_TRUE(widget.findChild<QCheckBox*>("upperCaseCheckBox")->isChecked());
+    EXPECT_EQ(extensions->itemText(0), ".JPG / .TIF");
+    EXPECT_EQ(extensions->currentIndex(), 1);
+    EXPECT_EQ(example->text(), "Example: Photo_001_trip.JPEG");
+    settings.setUpperCaseExtensions(false);
+    EXPECT_EQ(extensions->itemText(1), ".jpeg / .tiff");
+
+    // Detached, it shows the sample's own name and writes nothing.
+    widget.setFileNamingSettings(nullptr);
+    EXPECT_EQ(example->text(), "Example: Photo_001.jpg");
+    widget.findChild<QCheckBox*>("upperCaseCheckBox")->click();
+    EXPECT_FALSE(settings.upperCaseExtensions());
+}
+
+} // namespace
