@@ -1,11 +1,19 @@
 #include "PresetEditor.h"
 
-#include "LogToConsole.h"
+#include "EditPresetDialog.h"
+#include "LvMessageBox.h"
+#include "ManagePresetsDialog.h"
 #include "Preset.h"
 #include "PresetManager.h"
 
-#include <QMessageBox>
+#include <QPointer>
 #include <QWidget>
+
+namespace {
+
+const QString kOwnerName = QStringLiteral("PresetEditor");
+
+} // namespace
 
 PresetEditor::PresetEditor(QObject* parent) : QObject(parent) {}
 
@@ -37,8 +45,11 @@ void PresetEditor::onSaveNewRequested()
     PresetManager* manager = requestingManager();
     if (!manager)
         return;
-    LogToConsole(QStringLiteral("PresetEditor: no new %1 is saved, the edit-preset dialog is not part of this program")
-                     .arg(manager->name()));
+    EditPresetDialog dialog(kOwnerName, dialogParent());
+    dialog.setPresetManager(manager, false);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    emit saveNewRequested(manager->name(), dialog.presetName(), dialog.presetCategory(), dialog.presetDescription());
 }
 
 Preset* PresetEditor::selectedUserPreset(PresetManager* manager)
@@ -49,11 +60,22 @@ Preset* PresetEditor::selectedUserPreset(PresetManager* manager)
 
 void PresetEditor::onEditRequested()
 {
-    Preset* preset = selectedUserPreset(requestingManager());
+    PresetManager* manager = requestingManager();
+    QPointer<Preset> preset = selectedUserPreset(manager);
     if (!preset)
         return;
-    LogToConsole(QStringLiteral("PresetEditor: %1 is not edited, the edit-preset dialog is not part of this program")
-                     .arg(preset->presetName()));
+    EditPresetDialog dialog(kOwnerName, dialogParent());
+    dialog.setPresetManager(manager, false);
+    dialog.showSelectedPreset();
+    // The preset may have been deleted elsewhere while the dialog was open.
+    if (dialog.exec() != QDialog::Accepted || !preset)
+        return;
+    // One bracket: the store is written once for the three changes.
+    manager->beginUpdate();
+    preset->setPresetName(dialog.presetName());
+    preset->setPresetCategory(dialog.presetCategory());
+    preset->setPresetDescription(dialog.presetDescription());
+    manager->endUpdate();
 }
 
 void PresetEditor::onDeleteRequested()
@@ -71,16 +93,14 @@ void PresetEditor::onManageRequested()
     PresetManager* manager = requestingManager();
     if (!manager)
         return;
-    LogToConsole(QStringLiteral("PresetEditor: the %1 presets cannot be managed, the manage-presets dialog is not "
-                                "part of this program")
-                     .arg(manager->name()));
+    ManagePresetsDialog dialog(dialogParent());
+    dialog.setPresetManager(manager);
+    dialog.exec();
 }
 
 bool PresetEditor::confirmDelete(QWidget* parent, Preset* preset)
 {
-    QMessageBox box(QMessageBox::Question, tr("Confirm Deletion"),
-                    tr("Delete '%1': are you sure?").arg(preset->presetName()), QMessageBox::Yes | QMessageBox::No,
-                    parent);
-    box.setDefaultButton(QMessageBox::Yes);
-    return box.exec() == QMessageBox::Yes;
+    return LvMessageBox::question(parent, tr("Confirm Deletion"),
+                                  tr("Delete '%1': are you sure?").arg(preset->presetName()),
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
 }

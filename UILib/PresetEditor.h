@@ -8,11 +8,9 @@ class PresetManager;
 class QWidget;
 
 // Answers the requests of the preset managers attached to it with the preset
-// dialogs, and passes a newly named preset on through saveNewRequested to
-// the owner of its family (the manager whose name is the identifier).
-//
-// The edit-preset and manage-presets dialogs are not part of this program
-// yet: until they are, the requests that need them are logged and refused.
+// dialogs (each modal, for the length of the request), and passes a newly
+// named preset on through saveNewRequested to the owner of its family (the
+// manager whose name is the identifier). It holds no state of its own.
 class PresetEditor : public QObject
 {
     Q_OBJECT
