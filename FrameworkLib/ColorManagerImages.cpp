@@ -71,10 +71,14 @@ void convertStagedRows(const ColorManager::ColorTransformWrapper& transform, con
     const float outMax = maximumOf(destination);
     const int width = area.Width();
     const int threads = ColorSpaceConversion::instance().threadsForArea(area, 8, kMinimumParallelPixels);
+    // Integer results take the tables; float results keep Little CMS's
+    // values outside 0..1, as do the pixels the tables leave over.
+    const MatrixShaperRows* tables = destination.bytesPerSample != 4 ? transform.floatRows() : nullptr;
 #pragma omp parallel num_threads(threads)
     {
         std::vector<float> in(size_t(width) * size_t(inStep));
         std::vector<float> out(size_t(width) * size_t(outStep));
+        std::vector<int> leftOver;
         // Rows in small chunks as threads come free, as in the engine.
 #pragma omp for schedule(dynamic, 4)
         for (int y = area.top; y < area.bottom; ++y) {
@@ -94,7 +98,14 @@ void convertStagedRows(const ColorManager::ColorTransformWrapper& transform, con
                     for (int c = 0; c < channels; ++c)
                         p[c] = p[c] * a + (1.0f - a);
                 }
-            transform.runFloat(in.data(), out.data(), width);
+            if (tables) {
+                leftOver.clear();
+                tables->run(in.data(), inStep, out.data(), outStep, width, leftOver);
+                for (const int k : leftOver)
+                    transform.runFloat(&in[size_t(k) * size_t(inStep)], &out[size_t(k) * size_t(outStep)], 1);
+            } else {
+                transform.runFloat(in.data(), out.data(), width);
+            }
             for (int k = 0; k < width; ++k) {
                 for (int c = 0; c < channels; ++c)
                     storeAt(d, destination.bytesPerSample, int64_t(k) * outStep + c, out[size_t(k) * outStep + size_t(c)],

@@ -85,6 +85,8 @@ ColorManager::ColorTransformWrapper::ColorTransformWrapper(void* handle, ColorPr
     m_description.destinationColorSpace =
         m_destination ? m_destination->colorSpace() : PixelOrganization::kColorSpaceUnassigned;
     describe();
+    if (m_sourceFormat.staged)
+        makeFloatRows();
 }
 
 ColorManager::ColorTransformWrapper::~ColorTransformWrapper()
@@ -100,6 +102,14 @@ void ColorManager::ColorTransformWrapper::setFloatHandle(void* handle)
     if (m_floatHandle)
         cmsDeleteTransform(static_cast<cmsHTRANSFORM>(m_floatHandle));
     m_floatHandle = handle;
+    if (m_floatHandle && !m_floatRows)
+        makeFloatRows();
+}
+
+void ColorManager::ColorTransformWrapper::makeFloatRows()
+{
+    if (m_colorModel == 0 && m_source && m_destination && m_source->hasProfile() && m_destination->hasProfile())
+        m_floatRows = MatrixShaperRows::make(m_source->handle(), m_destination->handle());
 }
 
 void ColorManager::ColorTransformWrapper::runFloat(const float* source, float* destination, int count) const

@@ -2,8 +2,10 @@
 
 #include "ColorManager.h"
 #include "MatrixShaperDescription.h"
+#include "MatrixShaperRows.h"
 
 #include <array>
+#include <memory>
 #include <vector>
 
 // One Little CMS transform between two pixel formats, with the formats it
@@ -54,11 +56,15 @@ public:
     bool convertsThroughFloats() const { return m_sourceFormat.staged || m_floatHandle; }
     // Packed float pixels 0..1 with the formats' alpha flags.
     void runFloat(const float* source, float* destination, int count) const;
+    // The float form from tables, for rows that end in integer samples; null
+    // unless both profiles are RGB matrix-shaper profiles.
+    const MatrixShaperRows* floatRows() const { return m_floatRows.get(); }
 
 private:
     // The description from both profiles' colorant and tone-curve tags, when
     // both are RGB matrix-shaper profiles.
     void describe();
+    void makeFloatRows();
 
     void* m_handle;
     void* m_floatHandle = nullptr;
@@ -75,4 +81,5 @@ private:
     std::array<std::vector<float>, 3> m_inputFloat;
     std::array<std::vector<float>, 3> m_outputFloat;
     std::array<double, 9> m_matrix{};
+    std::unique_ptr<MatrixShaperRows> m_floatRows;
 };

@@ -1,7 +1,9 @@
 // Colour conversion of a 24 MP ProPhoto RGB float image into 8-bit sRGB
 // through ColorManager::transformImage (the conversion engine's tables),
 // beside Little CMS's cmsDoTransform on the same pixels in the same run, on
-// one and eight threads; a 33-point 3-D LUT through each LUT kernel beside
+// one and eight threads; the same for a 16-bit image (maximum 32767, as the
+// render steps carry) into 16-bit sRGB, through the float path's tables
+// beside Little CMS's float transform on the same rows; a 33-point 3-D LUT through each LUT kernel beside
 // Little CMS evaluating a 33-point float CLUT stage; and the cold start of a
 // process to its first profileFor answer and to the engine's tables, beside
 // a process that only builds Little CMS's sRGB profile and one transform.
@@ -12,18 +14,22 @@
 #include "ColorLutTransform.h"
 #include "ColorManager.h"
 #include "ColorSpaceConversion.h"
+#include "ColorTransformWrapper.h"
 #include "CubeLUT.h"
 #include "PixelOrganization.h"
 
 #include <lcms2.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -94,6 +100,77 @@ void BM_LittleCMS(benchmark::State& state)
             ColorManager::doTransform(transform, TypedSample<float>(source, 0, y, 0),
                                       TypedSample<uint8_t>(destination, 0, y, 0), kArea.Width());
         benchmark::DoNotOptimize(destination.data);
+    }
+    setPixels(state);
+}
+
+const BFImageBuffer& sixteenBitProPhotoImage()
+{
+    static const BFImageBuffer image = [] {
+        PixelOrganization org(ColorModelRGB, 3, false);
+        org.SetColorSpace(ColorManager::kProPhotoRGB);
+        BFImageBuffer img(org, kArea, 2);
+        img.maxValue = 32767;
+        for (int y = 0; y < kArea.bottom; ++y) {
+            uint16_t* row = TypedSample<uint16_t>(img, 0, y, 0);
+            for (int x = 0; x < kArea.right; ++x)
+                for (int c = 0; c < 3; ++c)
+                    row[x * 3 + c] = uint16_t((x * 7 + y * 3 + c * 101) % 4096 * 8);
+        }
+        return img;
+    }();
+    return image;
+}
+
+ColorManager::ColorTransformPtr sixteenBitProPhotoToSRGB()
+{
+    ColorManager& colors = ColorManager::instance();
+    return colors.getColorTransform(colors.standardProfile(ColorManager::kProPhotoRGB), 2, 32767, false,
+                                    colors.standardProfile(ColorManager::kSRGB), 2, 65535, false, 0, true);
+}
+
+void BM_SixteenBitTransformImage(benchmark::State& state)
+{
+    const BFImageBuffer& source = sixteenBitProPhotoImage();
+    PixelOrganization org(ColorModelRGB, 3, false);
+    org.SetColorSpace(ColorManager::kSRGB);
+    BFImageBuffer destination(org, kArea, 2);
+    destination.maxValue = 65535;
+    const auto transform = sixteenBitProPhotoToSRGB();
+    ColorSpaceConversion& engine = ColorSpaceConversion::instance();
+    engine.setThreadLimit(int(state.range(0)));
+    for (auto _ : state) {
+        if (!ColorManager::transformImage(transform, source, destination))
+            state.SkipWithError("transformImage refused the buffers");
+        benchmark::DoNotOptimize(destination.data);
+    }
+    engine.setThreadLimit(0);
+    setPixels(state);
+}
+
+// The same rows scaled to floats and through Little CMS's float transform.
+void BM_SixteenBitLittleCMSFloats(benchmark::State& state)
+{
+    const BFImageBuffer& source = sixteenBitProPhotoImage();
+    std::vector<uint16_t> destination(size_t(kArea.Width()) * size_t(kArea.Height()) * 3);
+    const auto transform = sixteenBitProPhotoToSRGB();
+    const int threads = int(state.range(0));
+    for (auto _ : state) {
+#pragma omp parallel num_threads(threads)
+        {
+            std::vector<float> in(size_t(kArea.Width()) * 3), out(in.size());
+#pragma omp for schedule(dynamic, 4)
+            for (int y = kArea.top; y < kArea.bottom; ++y) {
+                const uint16_t* row = TypedSample<uint16_t>(source, 0, y, 0);
+                for (size_t i = 0; i < in.size(); ++i)
+                    in[i] = float(row[i]) / 32767.0f;
+                transform->runFloat(in.data(), out.data(), kArea.Width());
+                uint16_t* d = destination.data() + size_t(y) * in.size();
+                for (size_t i = 0; i < out.size(); ++i)
+                    d[i] = uint16_t(std::min(65535.0f, std::max(0.0f, std::floor(out[i] * 65535.0f + 0.5f))));
+            }
+        }
+        benchmark::DoNotOptimize(destination.data());
     }
     setPixels(state);
 }
@@ -230,6 +307,8 @@ void BM_ColdStartLittleCMS(benchmark::State& state)
 // add and how much is cores the machine did not give.
 BENCHMARK(BM_TransformImage)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_LittleCMS)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_SixteenBitTransformImage)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_SixteenBitLittleCMSFloats)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_LutKernel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LittleCMSClut)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_ColdStartProfileFor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -1,0 +1,162 @@
+#include "MatrixShaperRows.h"
+
+#include <lcms2.h>
+
+#include <cmath>
+
+namespace {
+
+bool colorants(cmsHPROFILE profile, double* matrix)
+{
+    const cmsTagSignature tags[3] = {cmsSigRedColorantTag, cmsSigGreenColorantTag, cmsSigBlueColorantTag};
+    for (int c = 0; c < 3; ++c) {
+        const auto* xyz = static_cast<const cmsCIEXYZ*>(cmsReadTag(profile, tags[c]));
+        if (!xyz)
+            return false;
+        matrix[c] = xyz->X;
+        matrix[3 + c] = xyz->Y;
+        matrix[6 + c] = xyz->Z;
+    }
+    return true;
+}
+
+bool inverted(const double* m, double* out)
+{
+    const double det = m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6])
+                       + m[2] * (m[3] * m[7] - m[4] * m[6]);
+    if (!(std::fabs(det) > 1e-12))
+        return false;
+    out[0] = (m[4] * m[8] - m[5] * m[7]) / det;
+    out[1] = (m[2] * m[7] - m[1] * m[8]) / det;
+    out[2] = (m[1] * m[5] - m[2] * m[4]) / det;
+    out[3] = (m[5] * m[6] - m[3] * m[8]) / det;
+    out[4] = (m[0] * m[8] - m[2] * m[6]) / det;
+    out[5] = (m[2] * m[3] - m[0] * m[5]) / det;
+    out[6] = (m[3] * m[7] - m[4] * m[6]) / det;
+    out[7] = (m[1] * m[6] - m[0] * m[7]) / det;
+    out[8] = (m[0] * m[4] - m[1] * m[3]) / det;
+    return true;
+}
+
+// A curve evaluated in double: Little CMS's own evaluation of its
+// parametric curves, else its float evaluation.
+double evaluate(const cmsToneCurve* curve, double x)
+{
+    const int type = cmsGetToneCurveParametricType(curve);
+    if (type == 1 || type == 4) {
+        const cmsFloat64Number* p = cmsGetToneCurveParams(curve);
+        if (type == 1)
+            return std::pow(x, p[0]);
+        if (type == 4)
+            return x >= p[4] ? std::pow(p[1] * x + p[2], p[0]) : p[3] * x;
+    }
+    return cmsEvalToneCurveFloat(curve, cmsFloat32Number(x));
+}
+
+// The curve at u^4 for u on an even grid of `intervals` over 0..1, with the
+// last entry twice, so that 1.0 interpolates without a test. The fourth root
+// keeps the steps small where curves rise steeply from black or start flat.
+template <typename T>
+std::vector<T> tabulate(const cmsToneCurve* curve, int intervals)
+{
+    std::vector<T> table(size_t(intervals) + 2);
+    for (int i = 0; i <= intervals; ++i) {
+        const double u = double(i) / intervals;
+        table[size_t(i)] = T(evaluate(curve, u * u * u * u));
+    }
+    table.back() = table[size_t(intervals)];
+    return table;
+}
+
+template <typename T>
+inline T lookUp(const std::vector<T>& table, int intervals, float x)
+{
+    const T position = std::sqrt(std::sqrt(T(x))) * T(intervals);
+    const int i = int(position);
+    const T t = position - T(i);
+    return table[size_t(i)] + t * (table[size_t(i) + 1] - table[size_t(i)]);
+}
+
+inline bool inUnitRange(float v)
+{
+    return v >= 0.0f && v <= 1.0f;
+}
+
+// Within a float step of 0..1 after the matrix (white comes out a hair over
+// 1): pulled in, which moves the result by far less than a 16-bit code even
+// where a curve rises 13 times as fast as its input.
+inline bool pullIn(float& v)
+{
+    constexpr float kSlack = 1e-7f;
+    if (inUnitRange(v))
+        return true;
+    if (v < 0.0f && v >= -kSlack) {
+        v = 0.0f;
+        return true;
+    }
+    if (v > 1.0f && v <= 1.0f + kSlack) {
+        v = 1.0f;
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::unique_ptr<MatrixShaperRows> MatrixShaperRows::make(void* sourceProfile, void* destinationProfile)
+{
+    auto* in = static_cast<cmsHPROFILE>(sourceProfile);
+    auto* out = static_cast<cmsHPROFILE>(destinationProfile);
+    if (!in || !out || cmsGetColorSpace(in) != cmsSigRgbData || cmsGetColorSpace(out) != cmsSigRgbData
+        || !cmsIsMatrixShaper(in) || !cmsIsMatrixShaper(out))
+        return nullptr;
+    double toXYZ[9], destinationToXYZ[9], fromXYZ[9];
+    if (!colorants(in, toXYZ) || !colorants(out, destinationToXYZ) || !inverted(destinationToXYZ, fromXYZ))
+        return nullptr;
+
+    std::unique_ptr<MatrixShaperRows> rows(new MatrixShaperRows);
+    const cmsTagSignature curves[3] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
+    for (int c = 0; c < 3; ++c) {
+        const auto* decode = static_cast<const cmsToneCurve*>(cmsReadTag(in, curves[c]));
+        const auto* encode = static_cast<const cmsToneCurve*>(cmsReadTag(out, curves[c]));
+        if (!decode || !encode)
+            return nullptr;
+        // The same inverse Little CMS builds for an output matrix-shaper.
+        cmsToneCurve* inverse = cmsReverseToneCurve(encode);
+        if (!inverse)
+            return nullptr;
+        rows->m_input[size_t(c)] = tabulate<double>(decode, kInputIntervals);
+        rows->m_output[size_t(c)] = tabulate<float>(inverse, kOutputIntervals);
+        cmsFreeToneCurve(inverse);
+    }
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            rows->m_matrix[size_t(r * 3 + c)] = fromXYZ[r * 3] * toXYZ[c] + fromXYZ[r * 3 + 1] * toXYZ[3 + c]
+                                                + fromXYZ[r * 3 + 2] * toXYZ[6 + c];
+    return rows;
+}
+
+void MatrixShaperRows::run(const float* in, int inStep, float* out, int outStep, int count,
+                           std::vector<int>& leftOver) const
+{
+    const double* m = m_matrix.data();
+    for (int k = 0; k < count; ++k, in += inStep, out += outStep) {
+        if (!inUnitRange(in[0]) || !inUnitRange(in[1]) || !inUnitRange(in[2])) {
+            leftOver.push_back(k);
+            continue;
+        }
+        const double r = lookUp(m_input[0], kInputIntervals, in[0]);
+        const double g = lookUp(m_input[1], kInputIntervals, in[1]);
+        const double b = lookUp(m_input[2], kInputIntervals, in[2]);
+        float x = float(m[0] * r + m[1] * g + m[2] * b);
+        float y = float(m[3] * r + m[4] * g + m[5] * b);
+        float z = float(m[6] * r + m[7] * g + m[8] * b);
+        if (!pullIn(x) || !pullIn(y) || !pullIn(z)) {
+            leftOver.push_back(k);
+            continue;
+        }
+        out[0] = lookUp(m_output[0], kOutputIntervals, x);
+        out[1] = lookUp(m_output[1], kOutputIntervals, y);
+        out[2] = lookUp(m_output[2], kOutputIntervals, z);
+    }
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <vector>
+
+// Float rows between two RGB matrix-shaper profiles: the source's curves, one
+// 3x3 matrix, the destination's inverse curves, as Little CMS's float
+// transform runs them, but from tables instead of a power function per sample.
+// The tables are indexed by the fourth root of the value, which keeps their
+// steps small where curves rise steeply from black or start flat. The source's
+// curves are held in double: saturated colours that end near black after the
+// matrix keep only the difference of nearly equal products, which float values
+// would leave a 16-bit code off. Results stay far below a 16-bit code from
+// exact arithmetic. Immutable once made.
+class MatrixShaperRows
+{
+public:
+    // Null unless both profiles (cmsHPROFILE) are RGB matrix-shaper profiles.
+    static std::unique_ptr<MatrixShaperRows> make(void* sourceProfile, void* destinationProfile);
+
+    // Converts `count` pixels of three floats at `inStep` and `outStep` floats
+    // apart. Pixels with a value outside 0..1 before or after the matrix are
+    // left for the caller, whose index goes into `leftOver`.
+    void run(const float* in, int inStep, float* out, int outStep, int count, std::vector<int>& leftOver) const;
+
+    static constexpr int kInputIntervals = 65536;
+    static constexpr int kOutputIntervals = 16384;
+
+private:
+    MatrixShaperRows() = default;
+
+    std::array<std::vector<double>, 3> m_input;
+    std::array<std::vector<float>, 3> m_output;
+    std::array<double, 9> m_matrix{};
+};

@@ -1,0 +1,237 @@
+#include "MatrixShaperRows.h"
+
+#include "BFImageBuffer.h"
+#include "ColorManager.h"
+#include "ColorProfileWrapper.h"
+#include "ColorTransformWrapper.h"
+
+#include <gtest/gtest.h>
+
+#include <lcms2.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace {
+
+using Profile = ColorManager::ColorProfilePtr;
+
+struct Space
+{
+    const char* name;
+    Profile (*make)();
+};
+
+const std::vector<Space>& spaces()
+{
+    static const std::vector<Space> all = {{"sRGB", &ColorManager::createSRGBProfile},
+                                           {"AdobeRGB", &ColorManager::createAdobeRGBProfile},
+                                           {"ProPhoto", &ColorManager::createProPhotoProfile},
+                                           {"LinearProPhoto", &ColorManager::createLinearProPhotoProfile}};
+    return all;
+}
+
+// Every 16-bit code on a grey ramp and along each channel alone, colours near
+// black (where the curves are steepest) and anywhere in the cube.
+std::vector<float> testPixels()
+{
+    std::vector<float> pixels;
+    for (int code = 0; code <= 65535; ++code) {
+        const float v = float(code) / 65535.0f;
+        pixels.insert(pixels.end(), {v, v, v, v, 0.0f, 0.0f, 0.0f, v, 0.0f, 0.0f, 0.0f, v});
+    }
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (int i = 0; i < 100000; ++i) {
+        const float a = unit(random), b = unit(random), c = unit(random);
+        pixels.insert(pixels.end(), {a, b, c, a * a * a * a * 0.01f, b * b * b * b * 0.01f, c * c * c * c * 0.01f});
+    }
+    return pixels;
+}
+
+} // namespace
+
+// A profile's curves and colorants in double precision, from the parameters
+// of its power-law (type 1) or sRGB-like (type 4) curves.
+struct ExactProfile
+{
+    std::vector<std::vector<double>> curves;
+    double toXYZ[9];
+
+    explicit ExactProfile(void* handle)
+    {
+        auto* profile = static_cast<cmsHPROFILE>(handle);
+        const cmsTagSignature trc[3] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
+        const cmsTagSignature colorant[3] = {cmsSigRedColorantTag, cmsSigGreenColorantTag, cmsSigBlueColorantTag};
+        for (int c = 0; c < 3; ++c) {
+            const auto* curve = static_cast<const cmsToneCurve*>(cmsReadTag(profile, trc[c]));
+            const int type = cmsGetToneCurveParametricType(curve);
+            EXPECT_TRUE(type == 1 || type == 4) << type;
+            const cmsFloat64Number* p = cmsGetToneCurveParams(curve);
+            curves.push_back({double(type), p[0], p[1], p[2], p[3], p[4]});
+            const auto* xyz = static_cast<const cmsCIEXYZ*>(cmsReadTag(profile, colorant[c]));
+            toXYZ[c] = xyz->X;
+            toXYZ[3 + c] = xyz->Y;
+            toXYZ[6 + c] = xyz->Z;
+        }
+    }
+
+    double decode(int c, double x) const
+    {
+        const std::vector<double>& p = curves[size_t(c)];
+        if (p[0] == 1)
+            return std::pow(x, p[1]);
+        return x >= p[5] ? std::pow(p[2] * x + p[3], p[1]) : p[4] * x;
+    }
+
+    double encode(int c, double y) const
+    {
+        const std::vector<double>& p = curves[size_t(c)];
+        if (p[0] == 1)
+            return std::pow(y, 1.0 / p[1]);
+        const double knee = p[4] * p[5];
+        return y >= knee ? (std::pow(y, 1.0 / p[1]) - p[3]) / p[2] : y / p[4];
+    }
+};
+
+void invert(const double* m, double* out)
+{
+    const double det = m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6])
+                       + m[2] * (m[3] * m[7] - m[4] * m[6]);
+    out[0] = (m[4] * m[8] - m[5] * m[7]) / det;
+    out[1] = (m[2] * m[7] - m[1] * m[8]) / det;
+    out[2] = (m[1] * m[5] - m[2] * m[4]) / det;
+    out[3] = (m[5] * m[6] - m[3] * m[8]) / det;
+    out[4] = (m[0] * m[8] - m[2] * m[6]) / det;
+    out[5] = (m[2] * m[3] - m[0] * m[5]) / det;
+    out[6] = (m[3] * m[7] - m[4] * m[6]) / det;
+    out[7] = (m[1] * m[6] - m[0] * m[7]) / det;
+    out[8] = (m[0] * m[4] - m[1] * m[3]) / det;
+}
+
+TEST(MatrixShaperRows, AgreeWithExactArithmeticFarBelowASixteenBitCode)
+{
+    const std::vector<float> pixels = testPixels();
+    const int count = int(pixels.size() / 3);
+    for (const Space& from : spaces()) {
+        for (const Space& to : spaces()) {
+            SCOPED_TRACE(std::string(from.name) + " to " + to.name);
+            const Profile source = from.make();
+            const Profile destination = to.make();
+            const auto rows = MatrixShaperRows::make(source->handle(), destination->handle());
+            ASSERT_TRUE(rows);
+            const ExactProfile in(source->handle());
+            const ExactProfile out(destination->handle());
+            double fromXYZ[9];
+            invert(out.toXYZ, fromXYZ);
+
+            std::vector<float> ours(pixels.size(), -1.0f);
+            std::vector<int> leftOver;
+            rows->run(pixels.data(), 3, ours.data(), 3, count, leftOver);
+            std::vector<bool> left(size_t(count), false);
+            for (const int k : leftOver)
+                left[size_t(k)] = true;
+            double worst = 0.0;
+            int outside = 0;
+            for (int k = 0; k < count; ++k) {
+                double linear[3], xyz[3] = {0, 0, 0}, target[3] = {0, 0, 0};
+                for (int c = 0; c < 3; ++c)
+                    linear[c] = in.decode(c, double(pixels[size_t(k * 3 + c)]));
+                for (int r = 0; r < 3; ++r)
+                    for (int c = 0; c < 3; ++c)
+                        xyz[r] += in.toXYZ[r * 3 + c] * linear[c];
+                for (int r = 0; r < 3; ++r)
+                    for (int c = 0; c < 3; ++c)
+                        target[r] += fromXYZ[r * 3 + c] * xyz[c];
+                const bool inside = target[0] >= -1e-6 && target[0] <= 1 + 1e-6 && target[1] >= -1e-6
+                                    && target[1] <= 1 + 1e-6 && target[2] >= -1e-6 && target[2] <= 1 + 1e-6;
+                if (left[size_t(k)]) {
+                    ++outside;
+                    continue;
+                }
+                // A pixel the tables keep lies inside the destination's cube.
+                ASSERT_TRUE(inside) << k;
+                for (int c = 0; c < 3; ++c) {
+                    const double expected = out.encode(c, std::min(1.0, std::max(0.0, target[c])));
+                    const double d = std::fabs(double(ours[size_t(k * 3 + c)]) - expected);
+                    worst = std::max(worst, d);
+                }
+            }
+            // Half a 16-bit code is 7.6e-6.
+            EXPECT_LT(worst, 2e-6);
+            // Nothing leaves the cube within a space or from sRGB into ProPhoto.
+            if (std::string(from.name) == to.name
+                || (std::string(from.name) == "sRGB" && std::string(to.name).find("ProPhoto") != std::string::npos)) {
+                EXPECT_EQ(outside, 0);
+            }
+        }
+    }
+}
+
+TEST(MatrixShaperRows, ValuesOutsideTheUnitRangeAreLeftToTheCaller)
+{
+    const Profile srgb = ColorManager::createSRGBProfile();
+    const Profile prophoto = ColorManager::createProPhotoProfile();
+    const auto rows = MatrixShaperRows::make(prophoto->handle(), srgb->handle());
+    ASSERT_TRUE(rows);
+    // Two out of range on the way in, a saturated ProPhoto green outside
+    // sRGB, and a grey the tables convert.
+    const std::vector<float> in = {-0.1f, 0.5f, 0.5f, 0.5f, 1.2f, 0.5f, 0.0f, 1.0f, 0.0f, 0.5f, 0.5f, 0.5f};
+    std::vector<float> out(in.size(), 0.0f);
+    std::vector<int> leftOver;
+    rows->run(in.data(), 3, out.data(), 3, 4, leftOver);
+    EXPECT_EQ(leftOver, (std::vector<int>{0, 1, 2}));
+    // ProPhoto grey 0.5 is linear 0.5^1.8; sRGB encodes that linear value.
+    const double linear = std::pow(0.5, 1.8);
+    const double encoded = 1.055 * std::pow(linear, 1.0 / 2.4) - 0.055;
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(out[size_t(9 + c)], encoded, 2e-4);
+}
+
+TEST(MatrixShaperRows, SixteenBitImagesConvertAsLittleCMSFloatsDoOutOfGamutToo)
+{
+    ColorManager& colors = ColorManager::instance();
+    const Profile from = colors.standardProfile(ColorManager::kProPhotoRGB);
+    const Profile to = colors.standardProfile(ColorManager::kSRGB);
+    const auto transform = colors.getColorTransform(from, 2, 32767, false, to, 2, 65535, false, 0, false);
+    ASSERT_TRUE(transform);
+    ASSERT_TRUE(transform->floatRows());
+    PixelOrganization inOrg(ColorModelRGB, 3, false);
+    inOrg.SetColorSpace(ColorManager::kProPhotoRGB);
+    PixelOrganization outOrg(ColorModelRGB, 3, false);
+    outOrg.SetColorSpace(ColorManager::kSRGB);
+    const IntRect area(0, 0, 256, 64);
+    BFImageBuffer source(inOrg, area, 2);
+    source.maxValue = 32767;
+    BFImageBuffer ours(outOrg, area, 2);
+    ours.maxValue = 65535;
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> code(0, 32767);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 256; ++x)
+            for (int c = 0; c < 3; ++c)
+                *static_cast<uint16_t*>(source(Vector2<int>(x, y), c)) = uint16_t(code(random));
+    ASSERT_TRUE(ColorManager::transformImage(transform, source, ours));
+
+    cmsHTRANSFORM reference = cmsCreateTransform(from->handle(), TYPE_RGB_FLT, to->handle(), TYPE_RGB_FLT,
+                                                 INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE);
+    ASSERT_TRUE(reference);
+    int differing = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 256; ++x) {
+            float in[3], out[3];
+            for (int c = 0; c < 3; ++c)
+                in[c] = float(*static_cast<const uint16_t*>(source(Vector2<int>(x, y), c))) / 32767.0f;
+            cmsDoTransform(reference, in, out, 1);
+            for (int c = 0; c < 3; ++c) {
+                const double expected = std::floor(std::min(65535.0, std::max(0.0, double(out[c]) * 65535.0)) + 0.5);
+                const double got = *static_cast<const uint16_t*>(ours(Vector2<int>(x, y), c));
+                // Rounding may fall either side of a half code.
+                EXPECT_LE(std::fabs(got - expected), 1.0) << x << "," << y;
+                differing += got != expected ? 1 : 0;
+            }
+        }
+    cmsDeleteTransform(reference);
+    EXPECT_LT(differing, 64 * 256 * 3 / 100);
+}
