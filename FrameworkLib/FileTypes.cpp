@@ -130,6 +130,26 @@ QSet<QString> supportedExtensionSet()
     return kExtensionSet;
 }
 
+QString fileFormatExtension(int type)
+{
+    switch (type) {
+    case 3:
+        return QStringLiteral("jpg");
+    case 4:
+        return QStringLiteral("tiff");
+    case 5:
+        return QStringLiteral("png");
+    case 7:
+        return QStringLiteral("dng");
+    case 9:
+        return QStringLiteral("psd");
+    case 10:
+        return QStringLiteral("heic");
+    default:
+        return QStringLiteral("???");
+    }
+}
+
 QStringList metadataSuffixExceptions()
 {
     return kMetadataSuffixExceptions;

@@ -16,6 +16,10 @@ int fileTypeForPath(const QString& path);
 // The code of an extension given without the dot; 0 when it is not in the table.
 int fileTypeForExtension(const QString& extension);
 
+// The extension a file written as this type gets: 3 "jpg", 4 "tiff",
+// 5 "png", 7 "dng", 9 "psd", 10 "heic"; "???" for any other code.
+QString fileFormatExtension(int type);
+
 // Whether two extensions (with or without one leading '.', any case) name the
 // same type of file: equal, or "jpg"/"jpeg", or "tif"/"tiff".
 bool extensionsEquivalent(const QString& first, const QString& second);

@@ -5,8 +5,10 @@
 #include "Exporter.h"
 #include "BulkRename.h"
 #include "FileBatchController.h"
+#include "FileConflictDispositionCallback.h"
 #include "FileConflictDispositionView.h"
 #include "FileManager.h"
+#include "FileNamingPrompt.h"
 #include "NotificationManager.h"
 #include "ProgressNotificationProxy.h"
 
@@ -50,10 +52,7 @@ PlainMainWindow::~PlainMainWindow()
 {
     if (fileManager_)
         FileBatchController::setDialogs({});
-    if (BaseGraphicsApplication* app = BaseGraphicsApplication::app()) {
-        if (const std::shared_ptr<Exporter> exporter = app->exporter())
-            exporter->setProgressProvider({});
-    }
+    removeExportServices();
     // Lookups from elsewhere go back to the empty library before this one goes.
     if (settingsLibrary_ && SettingsManager::instance() == settingsLibrary_)
         SettingsManager::setInstance(nullptr);
@@ -87,6 +86,10 @@ void PlainMainWindow::createFileOperations()
         FileConflictDispositionView view(incoming, existing, moves);
         return view.askDisposition();
     };
+    dialogs.promptNaming = [](const ImageMediaItem& sample, bool rename, FileNamingSettings* naming,
+                              DestinationSettings* destination, QWidget* parent) {
+        return FileNamingPrompt::prompt(sample, rename, naming, destination, 0, parent);
+    };
     dialogs.confirm = [](QWidget* parent, const QString& text) {
         QMessageBox box(QMessageBox::Question, QString(), text, QMessageBox::Yes | QMessageBox::No, parent);
         return box.exec() == QMessageBox::Yes;
@@ -106,17 +109,7 @@ void PlainMainWindow::createNotifications()
     fileManager_->setProgressNotifier([this](FileOp* operation) {
         return ProgressNotificationProxy::followOperation(notifications_, operation);
     });
-    if (BaseGraphicsApplication* app = BaseGraphicsApplication::app()) {
-        if (const std::shared_ptr<Exporter> exporter = app->exporter())
-            exporter->setProgressProvider([this] { return std::static_pointer_cast<ExportRunProgress>(exportProgress()); });
-    }
-}
-
-std::shared_ptr<ExportProgress> PlainMainWindow::exportProgress()
-{
-    if (!exportProgress_ && notifications_)
-        exportProgress_ = std::make_shared<ExportProgress>(notifications_);
-    return exportProgress_;
+    installExportServices();
 }
 
 void PlainMainWindow::initScanningStatus()

@@ -11,6 +11,7 @@ class DockMaster;
 class ExportPresetManager;
 class ExportProgress;
 class ExternalEditorModel;
+class FileConflictDispositionCallback;
 class FileManager;
 class NotificationManager;
 class PanelMaster;
@@ -97,6 +98,11 @@ private:
     void initControls();
     void createFileOperations();
     void createNotifications();
+    // The export dialog, the prompt, the warnings, the watermark presets and
+    // the export progress the application's exporter uses while the window
+    // lives; the progress tells the file operation minder of each export.
+    void installExportServices();
+    void removeExportServices();
     // Follows the first scan into a fresh catalog: the reconciler works in its
     // initial overdrive and the status line says that folders are being read.
     void initScanningStatus();
@@ -122,6 +128,7 @@ private:
     DiskArrivalHelper* diskArrival_ = nullptr;
     NotificationManager* notifications_ = nullptr;
     std::shared_ptr<ExportProgress> exportProgress_;
+    std::unique_ptr<FileConflictDispositionCallback> exportConflicts_;
     SettingsManager* settingsLibrary_ = nullptr;
     ScanningStatus* scanningStatus_ = nullptr;
     QLabel* scanningLabel_ = nullptr;

@@ -253,6 +253,16 @@ void StandaloneHostApplication::createHostAdapter()
     if (const std::shared_ptr<Exporter> exporter = this->exporter()) {
         exporter->setLaunchModeQuery([this] { return hostAdapter() ? hostAdapter()->launchMode() : 0; });
         exporter->setMainWindowQuery([this] { return mainWindow() != nullptr; });
+        exporter->setPluginHostQuery([this] {
+            Exporter::PluginHost host;
+            if (auto* remote = qobject_cast<RemoteHostAdapter*>(hostAdapter())) {
+                host.notifier = remote;
+                host.progress = remote;
+                host.bytesPerChannel = [remote] { return remote->hostBytesPerChannel(); };
+                host.finished = [remote](int result) { remote->onFinishedRendering(0, result); };
+            }
+            return host;
+        });
     }
     if (const std::shared_ptr<Importer> importer = this->importer())
         importer->setStandaloneQuery([this] { return hostAdapter() && hostAdapter()->isStandalone(); });

@@ -1,10 +1,15 @@
 #include "Exporter.h"
 
+#include "Analytics.h"
 #include "BFImageBuffer.h"
+#include "BFXmpPathInfo.h"
+#include "DisplayParams.h"
+#include "DualFolderLockData.h"
 #include "BFImageBufferMetaType.h"
 #include "ExportRunProgress.h"
 #include "FileBatchController.h"
 #include "FileManager.h"
+#include "FilePathString.h"
 #include "FileTypes.h"
 #include "ImageIO2.h"
 #include "ImageIOWriteThreadWorker.h"
@@ -12,7 +17,10 @@
 #include "LogToConsole.h"
 #include "MediaCache.h"
 #include "MediaCacheRequest.h"
+#include "MediaLock.h"
+#include "MetaDataIO.h"
 #include "ProgressAbortDelegate.h"
+#include "Scanner.h"
 #include "SequenceGenerator.h"
 #include "UniqueFilePath.h"
 
@@ -31,6 +39,13 @@ bool isCameraRawType(int type)
 {
     return type == 1 || type == 2;
 }
+
+bool isRawOrDngType(int type)
+{
+    return type == 1 || type == 2 || type == 7;
+}
+
+constexpr int kFolderLockWaitMs = 60000;
 
 } // namespace
 
@@ -139,7 +154,9 @@ bool Exporter::startRun(int files)
     exportedPaths_.clear();
     failedPaths_.clear();
     const int mode = launchMode();
-    if (mode != Standalone && mode != ExternalEditor && mode != PluginServer) {
+    if (mode == PluginServer)
+        return startPluginRun();
+    if (mode != Standalone && mode != ExternalEditor) {
         LogToConsole(QStringLiteral("Export: no launch mode; nothing exported"));
         return false;
     }
@@ -156,6 +173,22 @@ bool Exporter::startRun(int files)
     progress_->reset(quint64(qMax(files, 0)));
     progress_->setCancelHandler([this] { OnCancelExport(); });
     delegate_ = progress_;
+    return true;
+}
+
+bool Exporter::startPluginRun()
+{
+    progress_.reset();
+    runHost_ = pluginHost_ ? pluginHost_() : PluginHost();
+    if (!runHost_.progress) {
+        LogToConsole(QStringLiteral("Export: no plug-in host to report the run to; nothing exported"));
+        runHost_ = PluginHost();
+        return false;
+    }
+    if (runHost_.notifier)
+        connect(runHost_.notifier, SIGNAL(cancelled()), this, SLOT(OnCancelExport()));
+    // The host's own part, held without ownership: the host outlives the run.
+    delegate_ = std::shared_ptr<ProgressAbortDelegate>(runHost_.progress, [](ProgressAbortDelegate*) {});
     return true;
 }
 
@@ -177,16 +210,24 @@ bool Exporter::exportItems(const QList<MediaItemPtr>& items, bool quiet)
         valid.append(item);
     }
     if (valid.isEmpty()) {
-        endEmptyRun(QStringLiteral("Can't export any of those files"));
+        if (mode == Standalone || mode == ExternalEditor)
+            failRun(tr("Can't export any of those files"));
+        else
+            endEmptyRun(QStringLiteral("Can't export any of those files"));
         return false;
     }
-    if (invalid > 0)
-        LogToConsole(QStringLiteral("Export: %1 of the selected images are invalid and cannot be exported; they have "
-                                    "been removed from the list.")
-                         .arg(invalid));
-    if (!quiet || mode == Standalone) {
-        // The export dialog belongs to the main window, which this build lacks.
-        endEmptyRun(QStringLiteral("the export dialog is not available; nothing exported"));
+    if (invalid > 0 && (mode == Standalone || mode == ExternalEditor)) {
+        const QString text = tr("%1 of the selected images are invalid and cannot be exported; they have been "
+                                "removed from the list.")
+                                 .arg(invalid);
+        LogToConsole(QStringLiteral("Export: %1").arg(text));
+        if (warner_)
+            warner_(tr("Invalid Files"), text);
+    }
+    if (mode == Standalone || (!quiet && (mode == ExternalEditor || mode == PluginServer)))
+        return exportWithSaveDialog(valid);
+    if (mode != ExternalEditor && mode != PluginServer) {
+        endEmptyRun(QStringLiteral("no launch mode; nothing exported"));
         return false;
     }
     // A write-back: the options start from their defaults, keep the colour
@@ -207,6 +248,60 @@ bool Exporter::exportItems(const QList<MediaItemPtr>& items, bool quiet)
     return runRenders(batch);
 }
 
+bool Exporter::exportWithSaveDialog(const QList<MediaItemPtr>& items)
+{
+    if (Analytics* analytics = Analytics::instance())
+        analytics->trackEvent(QStringLiteral("Export"), QStringLiteral("Opened"));
+    if (!saveDialog_) {
+        endEmptyRun(QStringLiteral("the export dialog is not available; nothing exported"));
+        return false;
+    }
+    ImageSaveOptions chosen = options_;
+    if (!saveDialog_(items, chosen)) {
+        endEmptyRun(QStringLiteral("the export dialog was closed; nothing exported"));
+        return false;
+    }
+    options_ = chosen;
+    QList<ExportBatch> batches{ExportBatch()};
+    batches[0].items = items;
+    QList<ImageSaveOptions> planned{options_};
+    if (!planExportJobs(items, planned, batches)) {
+        endEmptyRun(QStringLiteral("nothing exported: the export was not planned"));
+        return false;
+    }
+    // The answers to the prompts stay with the options of the run.
+    options_ = planned.first();
+    if (Analytics* analytics = Analytics::instance())
+        analytics->trackEvent(QStringLiteral("Export"), QStringLiteral("Export Run"));
+    return runBatch(batches.first());
+}
+
+bool Exporter::runBatch(const ExportBatch& planned)
+{
+    ExportBatch copies;
+    for (int i = 0; i < planned.copyJobs.size(); ++i) {
+        if (!planned.skippedCopyJobs.contains(i))
+            copies.copyJobs.append(planned.copyJobs.at(i));
+    }
+    if (planned.renderJobs.isEmpty()) {
+        if (copies.copyJobs.isEmpty()) {
+            endEmptyRun(QStringLiteral("No files were exported."));
+            return false;
+        }
+        copyOriginals(copies);
+        endEmptyRun(QStringLiteral("the originals are copied; nothing is rendered"));
+        return true;
+    }
+    if (!runRenders(planned))
+        return false;
+    // The originals are copied once the last render has been written.
+    if (delegate_)
+        storedBatch_ = copies;
+    else if (!copies.copyJobs.isEmpty())
+        copyOriginals(copies);
+    return true;
+}
+
 bool Exporter::exportItemsToPaths(const QList<MediaItemPtr>& items, const QStringList& paths,
                                   const ImageSaveOptions& options)
 {
@@ -218,6 +313,7 @@ bool Exporter::exportItemsToPaths(const QList<MediaItemPtr>& items, const QStrin
     }
     options_ = options;
     ExportBatch batch;
+    createRawSidecars(items);
     for (int i = 0; i < items.size(); ++i) {
         if (!isUsable(items.at(i)))
             continue;
@@ -238,6 +334,8 @@ bool Exporter::exportItemsToPaths(const QList<MediaItemPtr>& items, const QStrin
 
 bool Exporter::runRenders(const ExportBatch& batch)
 {
+    if (watermarkCannotBeDrawn(options_))
+        return false;
     pending_ = quint64(batch.renderJobs.size());
     done_ = 0;
     if (!startRun(int(pending_))) {
@@ -253,7 +351,7 @@ bool Exporter::exportItemToPath(const MediaItemPtr& item, const QString& path)
     return exportItemsToPaths({item}, {path}, options_);
 }
 
-bool Exporter::exportWithOptionsList(const QList<MediaItemPtr>& items, const QList<ImageSaveOptions>& optionsList)
+bool Exporter::exportWithOptionsList(const QList<MediaItemPtr>& items, QList<ImageSaveOptions> optionsList)
 {
     storedBatch_.clear();
     delegate_.reset();
@@ -282,6 +380,10 @@ bool Exporter::exportWithOptionsList(const QList<MediaItemPtr>& items, const QLi
         endEmptyRun(QStringLiteral("No files were exported."));
         return false;
     }
+    for (int i = 0; i < batches.size(); ++i) {
+        if (!batches.at(i).renderJobs.isEmpty() && watermarkCannotBeDrawn(optionsList.at(i)))
+            return false;
+    }
     if (!startRun(int(total))) {
         endEmptyRun(QStringLiteral("no export run could be started"));
         return false;
@@ -293,27 +395,37 @@ bool Exporter::exportWithOptionsList(const QList<MediaItemPtr>& items, const QLi
         options_ = optionsList.at(i);
         if (!batches.at(i).renderJobs.isEmpty())
             submitRenders(batches.at(i), i == batches.size() - 1);
+        unlockFolder();
     }
     if (delegate_ && pending_ == 0)
         endEmptyRun(QStringLiteral("No files were exported."));
     return true;
 }
 
-bool Exporter::planExportJobs(const QList<MediaItemPtr>& items, const QList<ImageSaveOptions>& optionsList,
+bool Exporter::planExportJobs(const QList<MediaItemPtr>& items, QList<ImageSaveOptions>& optionsList,
                               QList<ExportBatch>& batches)
 {
     if (items.isEmpty() || optionsList.size() != batches.size())
         return false;
     QSet<QString> taken;
     for (int entry = 0; entry < optionsList.size(); ++entry) {
-        const ImageSaveOptions& options = optionsList.at(entry);
-        // The prompts for folder and texts belong to the export dialogs; a
-        // plan that needs them cannot be made without them.
-        if (options.naming.needsPrompting() || options.destination.needsPrompting()
-            || (options.destination.baseLocation() == DestinationSettings::DestinationPromptedLocation
-                && options.destination.promptedDestinationPath().isEmpty())) {
-            LogToConsole(QStringLiteral("Export: the naming or destination asks for an answer; nothing exported"));
-            return false;
+        ImageSaveOptions& options = optionsList[entry];
+        const bool asks = options.naming.needsPrompting() || options.destination.needsPrompting()
+                          || options.destination.baseLocation() == DestinationSettings::DestinationPromptedLocation;
+        if (asks) {
+            // The example is the first item when it can be exported.
+            MediaItemPtr sample = items.first();
+            if (!isUsable(sample))
+                sample = std::make_shared<ImageMediaItem>(QUuid(), 0, 1, QSize());
+            if (!prompter_) {
+                LogToConsole(QStringLiteral("Export: the naming or destination asks for an answer and there is no "
+                                            "one to ask; nothing exported"));
+                return false;
+            }
+            if (!prompter_(sample, options)) {
+                LogToConsole(QStringLiteral("Export: the prompt was cancelled; nothing exported"));
+                return false;
+            }
         }
         ExportBatch& batch = batches[entry];
         const QList<MediaItemPtr> batchItems = batch.items;
@@ -375,6 +487,9 @@ bool Exporter::planExportJobs(const QList<MediaItemPtr>& items, const QList<Imag
                 generator->revert();
         }
     }
+    // Sidecars only for a plan that will be carried out.
+    if (resolved)
+        createRawSidecars(items);
     return resolved;
 }
 
@@ -461,6 +576,14 @@ void Exporter::submitRenders(const ExportBatch& batch, bool last)
     if (!isAttachedTo(cache))
         attachServer(cache);
     const int mode = launchMode();
+    if (hasMainWindow())
+        lockFolder(batch);
+    const DisplayParams overlays = overlayRecord(options_);
+    int hostMaximum = -1;
+    if (mode == PluginServer && runHost_.bytesPerChannel) {
+        const int bytes = runHost_.bytesPerChannel();
+        hostMaximum = bytes == 2 ? 32768 : bytes == 1 ? 255 : -1;
+    }
     for (int i = 0; i < batch.renderJobs.size(); ++i) {
         if (delegate_->AbortRequested())
             break;
@@ -488,6 +611,8 @@ void Exporter::submitRenders(const ExportBatch& batch, bool last)
         // An 8-bit source gives an 8-bit file unless 16 bits were asked for.
         if ((mode == Standalone || mode == ExternalEditor) && sourceType == 3 && options_.bytesPerChannel != 2)
             request.maxChannelValue = 255;
+        if (mode == PluginServer)
+            request.maxChannelValue = hostMaximum;
         const QSize box = targetSize(options_, image->croppedSize());
         request.targetSize = box;
         request.targetArea = IntRect(0, 0, box.width(), box.height());
@@ -495,7 +620,7 @@ void Exporter::submitRenders(const ExportBatch& batch, bool last)
         request.outputPath = job.writePath;
         request.dropAlpha = true;
         auto copy = std::dynamic_pointer_cast<ImageMediaItem>(MediaItem::detachedCopy(image));
-        if (!copy || !cache->submitRequest(copy, image->params().displayParams(), request, this,
+        if (!copy || !cache->submitRequest(copy, overlays, request, this,
                                            QVariant::fromValue(job), delegate_)) {
             LogToConsole(QStringLiteral("Export: the render of %1 could not be requested").arg(job.readPath));
             --pending_;
@@ -600,6 +725,7 @@ void Exporter::writeThreadFinished(QString read_path, QString write_path, MediaI
     ++done_;
     if (mi && result) {
         exportedPaths_.append(write_path);
+        informScannerNewFile(write_path);
     } else {
         failedPaths_.append(write_path);
         writeFailed_ = true;
@@ -649,6 +775,8 @@ void Exporter::finishRun()
 {
     if (!delegate_)
         return;
+    // The host hears of a failed write as a failure, never as success.
+    const int hostResult = delegate_->AbortRequested() ? 1 : writeFailed_ ? -1 : 0;
     pending_ = 0;
     done_ = 0;
     writeFailed_ = false;
@@ -657,8 +785,109 @@ void Exporter::finishRun()
         progress_->finish();
         progress_.reset();
     }
+    const PluginHost host = runHost_;
+    runHost_ = PluginHost();
     delegate_.reset();
     lastFailedPaths_ = failedPaths_;
+    if (hasMainWindow())
+        unlockFolder();
+    if (host.progress) {
+        if (host.notifier)
+            disconnect(host.notifier, SIGNAL(cancelled()), this, SLOT(OnCancelExport()));
+        if (host.finished)
+            host.finished(hostResult);
+    }
+}
+
+void Exporter::failRun(const QString& text)
+{
+    LogToConsole(QStringLiteral("Export: %1").arg(text));
+    if (hasMainWindow() && progressProvider_) {
+        if (const std::shared_ptr<ExportRunProgress> progress = progressProvider_()) {
+            progress->showFailure(text);
+            progress->finish();
+        }
+    }
+    endEmptyRun(text);
+}
+
+bool Exporter::watermarkCannotBeDrawn(const ImageSaveOptions& options)
+{
+    // Without a main window there are no watermark presets to draw from.
+    if (options.watermarkPreset.isNull() || !hasMainWindow() || !watermarkLookup_
+        || !watermarkLookup_(options.watermarkPreset))
+        return false;
+    // The render cannot draw watermarks; an export without the one asked for
+    // is not what the user chose.
+    failRun(tr("Watermarks cannot be drawn; nothing was exported."));
+    return true;
+}
+
+DisplayParams Exporter::overlayRecord(const ImageSaveOptions& options)
+{
+    DisplayParams record;
+    DisplayParams::OutputSharpening sharpening;
+    sharpening.level = options.sharpenAmount;
+    sharpening.radius = options.sharpenRadius;
+    record.setOutputSharpening(sharpening);
+    return record;
+}
+
+void Exporter::lockFolder(const ExportBatch& batch)
+{
+    if (folderLocked_)
+        return;
+    QString folder = options_.destination.destinationPath();
+    if (folder.isEmpty() && !batch.renderJobs.isEmpty())
+        folder = QFileInfo(batch.renderJobs.first().writePath).absolutePath();
+    if (folder.isEmpty())
+        return;
+    if (!folderLock_)
+        folderLock_ = new MediaLock(MediaLock::FileReconcilerTarget | MediaLock::MediaCacheTarget, this);
+    DualFolderLockData data;
+    data.sourceFolder = toFolderPath(folder);
+    folderLocked_ = folderLock_->tryLock(data, kFolderLockWaitMs);
+    if (folderLocked_)
+        lockedFolder_ = data.sourceFolder;
+    else
+        LogToConsole(QStringLiteral("Export: %1 could not be locked; exporting without the lock").arg(folder));
+}
+
+void Exporter::unlockFolder()
+{
+    if (!folderLocked_)
+        return;
+    folderLock_->tryUnlock(-1);
+    folderLocked_ = false;
+    lockedFolder_.clear();
+}
+
+void Exporter::informScannerNewFile(QString path)
+{
+    if (!hasMainWindow())
+        return;
+    Scanner().onFileAdded(FilePathString(QFileInfo(path).absoluteFilePath()));
+}
+
+void Exporter::createRawSidecars(const QList<MediaItemPtr>& items)
+{
+    // Only a standalone export of the user's own photos records their edit
+    // beside them; batch runs and write-backs leave the originals' folders
+    // as they are.
+    if (launchMode() != Standalone || !hasMainWindow())
+        return;
+    for (const MediaItemPtr& item : items) {
+        if (!isUsable(item) || !isRawOrDngType(fileTypeForPath(item->filePath().toString())))
+            continue;
+        if (BFXmpPathInfo(item->filePath()).version() != BFXmpPathInfo::XmpNone)
+            continue;
+        const int status = MetaDataIO::WriteSideCarFromItemData(MediaItem::detachedCopy(item),
+                                                                FileManager::currentWatcher());
+        if (status != MetaDataIO::SideCarWritten)
+            LogToConsole(QStringLiteral("Export: no sidecar could be made for %1 (%2)")
+                             .arg(item->filePath().toString())
+                             .arg(status));
+    }
 }
 
 void Exporter::endEmptyRun(const QString& why)

@@ -18,7 +18,9 @@
 #include <memory>
 
 class BFImageBuffer;
+class DisplayParams;
 class ExportRunProgress;
+class MediaLock;
 class ProgressAbortDelegate;
 class RequestServer;
 
@@ -47,12 +49,13 @@ public:
     bool exportItemsToPaths(const QList<MediaItemPtr>& items, const QStringList& paths, const ImageSaveOptions& options);
     bool exportItemToPath(const MediaItemPtr& item, const QString& path);
     // The same items once for every options entry (several presets at once).
-    bool exportWithOptionsList(const QList<MediaItemPtr>& items, const QList<ImageSaveOptions>& optionsList);
+    bool exportWithOptionsList(const QList<MediaItemPtr>& items, QList<ImageSaveOptions> optionsList);
 
     // Names every output of every entry and settles clashes with existing
     // files; each batch's items are set before. False when the user stopped
-    // (the sequences drawn are given back) or nothing can be planned.
-    bool planExportJobs(const QList<MediaItemPtr>& items, const QList<ImageSaveOptions>& optionsList,
+    // or cancelled a prompt (the sequences drawn are given back) or nothing
+    // can be planned. The prompts' answers are kept in the options.
+    bool planExportJobs(const QList<MediaItemPtr>& items, QList<ImageSaveOptions>& optionsList,
                         QList<ExportBatch>& batches);
     // Who answers conflicts; without one an existing file is skipped (the
     // question cannot be asked, and nothing is overwritten unasked).
@@ -89,6 +92,39 @@ public:
     // none without one.
     void setFinishDelayMs(int ms) { finishDelayMs_ = ms; }
 
+    // The side of a plug-in host in a run: its progress and abort flag (not
+    // owned), an object whose cancelled() signal cancels the run, its bytes
+    // per channel, and where the end of a run is reported (1 when the run was
+    // aborted, else 0).
+    struct PluginHost
+    {
+        QObject* notifier = nullptr;
+        ProgressAbortDelegate* progress = nullptr;
+        std::function<int()> bytesPerChannel;
+        std::function<void(int result)> finished;
+    };
+    void setPluginHostQuery(std::function<PluginHost()> query) { pluginHost_ = std::move(query); }
+
+    // What the main window lends a run. The export dialog fills the options
+    // from the items and answers whether the user chose to export; the
+    // prompt asks for the folder and texts the destination and naming leave
+    // open (false: the user cancelled); the warner shows a warning box; the
+    // watermark lookup tells whether a watermark preset exists.
+    using SaveDialogRunner = std::function<bool(const QList<MediaItemPtr>& items, ImageSaveOptions& options)>;
+    using Prompter = std::function<bool(const MediaItemPtr& sample, ImageSaveOptions& options)>;
+    using Warner = std::function<void(const QString& title, const QString& text)>;
+    void setSaveDialogRunner(SaveDialogRunner runner) { saveDialog_ = std::move(runner); }
+    void setPrompter(Prompter prompter) { prompter_ = std::move(prompter); }
+    void setWarner(Warner warner) { warner_ = std::move(warner); }
+    void setWatermarkLookup(std::function<bool(const QUuid&)> lookup) { watermarkLookup_ = std::move(lookup); }
+
+    // Whether the run holds the lock of its destination folder, and which.
+    bool folderLocked() const { return folderLocked_; }
+    QString lockedFolder() const { return lockedFolder_; }
+    // What the render of each item of a run is drawn with beside its edit:
+    // the output sharpening of the options.
+    static DisplayParams overlayRecord(const ImageSaveOptions& options);
+
     void requestFinished(const QVariant& result, const QVariant& identifier, const QVariant& information) override;
 
 signals:
@@ -101,12 +137,30 @@ public slots:
     void delayedEmitFinishedRendering();
     void writeThreadFinished(QString read_path, QString write_path, MediaItemPtr mi,
                              std::shared_ptr<BFImageBuffer> image_buffer, bool result);
+    // Tells the folder scanner of a written file (with a main window).
+    void informScannerNewFile(QString path);
 
 private:
     int launchMode() const;
     bool hasMainWindow() const;
     RequestServer* server();
     bool startRun(int files);
+    bool startPluginRun();
+    // The dialog road: the dialog's options, the prompts and the plan.
+    bool exportWithSaveDialog(const QList<MediaItemPtr>& items);
+    // Renders the batch's render jobs and copies its originals after them (or
+    // at once when nothing is rendered).
+    bool runBatch(const ExportBatch& batch);
+    // Sidecars for raw items that have none, written once a plan was made
+    // in a standalone launch with a main window (never in batch mode).
+    void createRawSidecars(const QList<MediaItemPtr>& items);
+    // True (and the run failed) when the options ask for a watermark preset
+    // that exists: watermarks cannot be drawn on renders yet.
+    bool watermarkCannotBeDrawn(const ImageSaveOptions& options);
+    // Shows a run's failure in the window's export progress and ends the run.
+    void failRun(const QString& text);
+    void lockFolder(const ExportBatch& batch);
+    void unlockFolder();
     // Starts a run for the batch's render jobs and submits them.
     bool runRenders(const ExportBatch& batch);
     // Submits the batch's renders; `last` ends a run that got nothing to do.
@@ -142,4 +196,14 @@ private:
     RequestServer* server_ = nullptr;
     int finishDelayMs_ = -1;
     FileConflictDispositionCallback* conflictCallback_ = nullptr;
+    std::function<PluginHost()> pluginHost_;
+    // The plug-in host of the run under way.
+    PluginHost runHost_;
+    SaveDialogRunner saveDialog_;
+    Prompter prompter_;
+    Warner warner_;
+    std::function<bool(const QUuid&)> watermarkLookup_;
+    MediaLock* folderLock_ = nullptr;
+    bool folderLocked_ = false;
+    QString lockedFolder_;
 };

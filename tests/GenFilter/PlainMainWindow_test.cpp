@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -220,6 +222,7 @@ TEST_F(StartedSession, ANewPresetNamedInTheEditorGoesToTheManagerOfItsStoreOnly)
 #include "ExportProgress.h"
 #include "FOExport.h"
 #include "FileManager.h"
+#include "FileOperationMinder.h"
 #include "NotificationManager.h"
 #include "WaitFor.h"
 
@@ -242,6 +245,20 @@ TEST_F(StartedSession, TheWindowRunsFileOperationsWithProgressNotifications)
     const std::shared_ptr<ExportProgress> progress = window->exportProgress();
     ASSERT_NE(progress, nullptr);
     EXPECT_EQ(window->exportProgress(), progress);
+
+    // Views learn from the minder that an export runs, from its first
+    // status to its end.
+    FileOperationMinder* minder = window->fileManager()->minder();
+    QSignalSpy minded(minder, &FileOperationMinder::inProgressChanged);
+    progress->reset(2);
+    progress->setStatus("Exporting 2 files...");
+    EXPECT_TRUE(minder->inProgress());
+    progress->advance();
+    progress->finish();
+    EXPECT_FALSE(minder->inProgress());
+    ASSERT_EQ(minded.count(), 2);
+    EXPECT_EQ(minded[0], (QVariantList{true, QString("export")}));
+    EXPECT_EQ(minded[1], (QVariantList{false, QString("export")}));
 }
 
 } // namespace

@@ -63,7 +63,7 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
 
-    bool plan(const QList<MediaItemPtr>& items, const QList<ImageSaveOptions>& list, QList<ExportBatch>& batches)
+    bool plan(const QList<MediaItemPtr>& items, QList<ImageSaveOptions> list, QList<ExportBatch>& batches)
     {
         batches.clear();
         for (int i = 0; i < list.size(); ++i) {

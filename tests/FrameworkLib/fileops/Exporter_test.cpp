@@ -5,7 +5,7 @@
 #include "ImageIO2.h"
 #include "ImageMediaItem.h"
 #include "MediaCacheRequest.h"
-#include "RequestServer.h"
+#include "RecordingRenderServer.h"
 #include "WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -18,52 +18,6 @@
 #include <cstring>
 
 namespace {
-
-// Keeps what the exporter asks for; the test hands results back.
-class RecordingServer : public RequestServer
-{
-public:
-    struct Submitted
-    {
-        std::shared_ptr<ImageMediaItem> item;
-        MediaCacheRequest request;
-        QVariant identifier;
-        RequestClient* client;
-    };
-
-    bool submitRequest(const std::shared_ptr<ImageMediaItem>& item, const DisplayParams&, MediaCacheRequest& request,
-                       RequestClient* client, const QVariant& identifier, std::shared_ptr<ProgressAbortDelegate>) override
-    {
-        submitted.append({item, request, identifier, client});
-        return true;
-    }
-    void clientDestroyed(RequestClient*) override {}
-    void cancelRequests(RequestClient*) override { ++cancels; }
-    void removeQueuedRequests(RequestClient*) override {}
-    void cancelRequest(RequestClient*, const QVariant&) override {}
-    void cancelRequestsExcept(RequestClient*, const QList<QVariant>&) override {}
-    bool isRequestPending(RequestClient*, const QVariant&) override { return false; }
-    void prioritizeRequest(RequestClient*, const QVariant&) override {}
-
-    void deliver(int index, const BFImageBufferPtr& image)
-    {
-        const Submitted& s = submitted.at(index);
-        s.client->requestFinished(QVariant::fromValue(image), s.identifier, QVariant());
-    }
-
-    QList<Submitted> submitted;
-    int cancels = 0;
-};
-
-BFImageBufferPtr greyImage(int width, int height)
-{
-    PixelOrganization organization(ColorModelRGB, 3, false);
-    organization.SetColorSpace(1000);
-    auto image = std::make_shared<BFImageBuffer>(organization, IntRect(0, 0, width, height), 1, false);
-    image->maxValue = 255;
-    std::memset(image->data, 120, image->bufferSize);
-    return image;
-}
 
 class ExporterTest : public ::testing::Test
 {
@@ -85,7 +39,7 @@ protected:
     QString out(const QString& name) const { return QDir(folder.path()).filePath(name); }
 
     QTemporaryDir folder;
-    RecordingServer server;
+    RecordingRenderServer server;
     Exporter exporter;
 };
 
@@ -174,7 +128,7 @@ TEST_F(ExporterTest, RendersAreWrittenAndAFailedRenderIsAFailedFile)
     EXPECT_NE(server.submitted[0].item.get(), items[0].get());
 
     for (int i = 0; i < 5; ++i)
-        server.deliver(i, i == 2 ? BFImageBufferPtr() : greyImage(40, 30));
+        server.deliver(i, i == 2 ? BFImageBufferPtr() : RecordingRenderServer::greyImage(40, 30));
     ASSERT_TRUE(waitFor([&] { return finished.count() > 0; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(finished.count(), 1);
@@ -198,7 +152,7 @@ TEST_F(ExporterTest, CancellingEndsAtOnceAndLaterResultsAreDropped)
     exporter.OnCancelExport();
     EXPECT_EQ(finished.count(), 1);
     EXPECT_EQ(server.cancels, 1);
-    server.deliver(0, greyImage(40, 30));
+    server.deliver(0, RecordingRenderServer::greyImage(40, 30));
     waitFor([] { return false; }, 200);
     EXPECT_EQ(finished.count(), 1);
     EXPECT_FALSE(QFile::exists(out("a.tif")));
@@ -224,8 +178,8 @@ TEST_F(ExporterTest, SeveralOptionsEntriesExportTheSameItemsOnce)
     EXPECT_EQ(first.options.fileType, 3);
     EXPECT_EQ(second.writePath, out("shot.tif"));
     EXPECT_EQ(second.options.fileType, 4);
-    server.deliver(0, greyImage(40, 30));
-    server.deliver(1, greyImage(40, 30));
+    server.deliver(0, RecordingRenderServer::greyImage(40, 30));
+    server.deliver(1, RecordingRenderServer::greyImage(40, 30));
     ASSERT_TRUE(waitFor([&] { return finished.count() > 0; }));
     EXPECT_TRUE(QFile::exists(out("shot.jpg")));
     EXPECT_TRUE(QFile::exists(out("shot.tif")));

@@ -59,7 +59,7 @@ TEST(FileManagerEject, OnlyOperationsThatMayEjectHandTheirCardsOver)
 
 } // namespace
 
-#include "IScannerService.h"
+#include "IdleScannerService.h"
 #include "Scanner.h"
 
 #include <QMutex>
@@ -67,31 +67,14 @@ TEST(FileManagerEject, OnlyOperationsThatMayEjectHandTheirCardsOver)
 namespace {
 
 // Records the bookmark removals the scanner is asked for.
-class BookmarkRecorder : public IScannerService
+class BookmarkRecorder : public IdleScannerService
 {
 public:
-    void onFileAdded(const FilePathString&) override {}
-    void onFileChanged(const FilePathString&) override {}
-    void onFileDeleted(const FilePathString&) override {}
-    void onFileRenamed(const FilePathString&, const FilePathString&) override {}
-    void onFolderAdded(const QString&, bool) override {}
-    void onFolderDeleted(const QString&) override {}
-    void onFolderRenamed(const QString&, const QString&) override {}
-    void onSidecarWritten(const QString&, const QDateTime&) override {}
-    void onUnknownPathChange(const QString&) override {}
     void bookmarkRemoved(const QString& folder, const QStringList& otherFolders) override
     {
         QMutexLocker lock(&mutex);
         calls << folder + " except " + otherFolders.join(',');
     }
-    FileReconcilerThread* reconciler() const override { return nullptr; }
-    void start() override {}
-    void startInitialOverdrive() override {}
-    void stop() override {}
-    void shutdown() override {}
-    bool isRunning() const override { return false; }
-    QString stateText() const override { return QString(); }
-    QStringList stateDetails() const override { return {}; }
 
     QStringList recorded()
     {

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "ImageSaveOptions.h"
+#include "MediaList.h"
+
+#include <QDialog>
+#include <QHash>
+
+class DestinationPresetManager;
+class FileNamingPresetManager;
+class FileTypePresetManager;
+class ImageSizingPresetManager;
+class MetadataExportPresetManager;
+class QLabel;
+class QPushButton;
+class WatermarkPresetManager;
+
+// The "Export to Folder" dialog: the output options of one export run, in
+// five sections (destination, file naming, file settings, metadata, image
+// sizing). It opens with the options of the last export and stores them
+// again when the user exports. Each section shows a one-line summary of its
+// options; the sections' own editors are not part of this dialog yet, so
+// the options are changed through the export presets.
+class SaveDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    SaveDialog(QWidget* parent, const MediaList& items, DestinationPresetManager* destinationPresets,
+               FileTypePresetManager* fileTypePresets, MetadataExportPresetManager* metadataPresets,
+               WatermarkPresetManager* watermarkPresets, ImageSizingPresetManager* sizingPresets,
+               FileNamingPresetManager* fileNamingPresets);
+    ~SaveDialog() override;
+
+    // Valid while the dialog lives; read after it was accepted.
+    const ImageSaveOptions& saveOptions() const { return m_saveOptions; }
+    // The summary shown for a section ("Destination", "File Naming", "File
+    // Settings", "Metadata", "Image Sizing").
+    QString summary(const QString& identity) const;
+
+public slots:
+    void OnSaveClicked(bool checked = false);
+    void OnCancelClicked(bool checked = false);
+
+private:
+    void addSection(const QString& identity, const QString& title);
+    void restoreSettings();
+    void saveSettings();
+    void updateSummaries();
+    QString fileSettingsSummary() const;
+    QString metadataSummary() const;
+    QString imageSizingSummary() const;
+    // The first item under the name an export of it gets (its own type, or
+    // TIFF for a raw original).
+    std::shared_ptr<ImageMediaItem> sampleItem() const;
+
+    ImageSaveOptions m_saveOptions;
+    MediaList m_items;
+    WatermarkPresetManager* m_watermarkPresetManager;
+    QHash<QString, QLabel*> m_summaries;
+    QWidget* m_sections = nullptr;
+    QPushButton* m_exportButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
+};

@@ -1,0 +1,317 @@
+// The roads into an export run: the export dialog with its prompts, the
+// plug-in host, the folder lock, the overlay record, the scanner notice and
+// the sidecars of raw originals.
+#include "Exporter.h"
+
+#include "BFImageBufferMetaType.h"
+#include "BFXmpPathInfo.h"
+#include "DisplayParams.h"
+#include "ExportJob.h"
+#include "FileConflictDispositionCallback.h"
+#include "FilePathString.h"
+#include "IdleScannerService.h"
+#include "ImageMediaItem.h"
+#include "MediaCacheRequest.h"
+#include "ProgressAbortDelegate.h"
+#include "RecordingRenderServer.h"
+#include "Scanner.h"
+#include "TestFiles.h"
+#include "WaitFor.h"
+#include "XMPLibInitContainer.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+namespace {
+
+// The files the scanner is told of.
+class AddedFiles : public IdleScannerService
+{
+public:
+    void onFileAdded(const FilePathString& file) override
+    {
+        QMutexLocker lock(&mutex);
+        added << file.toString();
+    }
+
+    QStringList files()
+    {
+        QMutexLocker lock(&mutex);
+        return added;
+    }
+
+    QMutex mutex;
+    QStringList added;
+};
+
+// A plug-in host: its own progress and abort flag, a cancel signal and the
+// results of the runs it was told of.
+class FakeHost : public QObject, public ProgressAbortDelegate
+{
+    Q_OBJECT
+
+public:
+    QList<int> results;
+
+signals:
+    void cancelled();
+};
+
+class StopAnswer : public FileConflictDispositionCallback
+{
+public:
+    FileConflictDisposition dispositionForConflict(const QFileInfo&, const QFileInfo&) override
+    {
+        return FileConflictDisposition{QString(), FileConflictDisposition::Stop, false};
+    }
+};
+
+class ExportRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        static XMPLibInitContainer xmp;
+        ASSERT_TRUE(dir.isValid());
+        source = dir.path() + QStringLiteral("/shots/");
+        out = dir.path() + QStringLiteral("/out");
+        QDir().mkpath(source);
+        QDir().mkpath(out);
+        exporter.setRenderServer(&server);
+        exporter.setFinishDelayMs(0);
+        setLaunch(Exporter::Standalone, true);
+        scanner = std::make_shared<AddedFiles>();
+        Scanner::installService(scanner);
+    }
+
+    void TearDown() override { Scanner::installService(nullptr); }
+
+    void setLaunch(int mode, bool window)
+    {
+        exporter.setLaunchModeQuery([mode] { return mode; });
+        exporter.setMainWindowQuery([window] { return window; });
+    }
+
+    // A real file (TIFF structure, so its metadata can be read and written)
+    // under the given name.
+    std::shared_ptr<ImageMediaItem> item(const QString& name)
+    {
+        const QString path = source + name;
+        QProcess convert;
+        convert.start("convert", {"-size", "16x12", "xc:#405060", "tiff:" + path});
+        EXPECT_TRUE(convert.waitForFinished(60000) && convert.exitCode() == 0);
+        auto image = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(16, 12));
+        image->setMasterId(image->id());
+        image->setFolder(source);
+        image->setFileName(name);
+        image->setFilePath(FilePathString(path));
+        image->mediaFile().setHash(QUuid::createUuid());
+        image->mediaFile().setFileSize(QFileInfo(path).size());
+        return image;
+    }
+
+    ImageSaveOptions toOut(int fileType) const
+    {
+        ImageSaveOptions o;
+        o.fileType = fileType;
+        o.destination.setBaseLocation(DestinationSettings::DestinationOtherLocation);
+        o.destination.setDestinationPath(out);
+        o.naming.appendComponent(FileNamingSettings::originalNameComponent());
+        return o;
+    }
+
+    static bool hasSidecar(const MediaItemPtr& item)
+    {
+        return BFXmpPathInfo(item->filePath()).version() != BFXmpPathInfo::XmpNone;
+    }
+
+    QTemporaryDir dir;
+    QString source;
+    QString out;
+    RecordingRenderServer server;
+    Exporter exporter;
+    std::shared_ptr<AddedFiles> scanner;
+};
+
+} // namespace
+
+TEST_F(ExportRun, TheDialogsChoiceIsRenderedUnderTheFolderLockAndTheRawOriginalCopiedAfterwards)
+{
+    QStringList warnings;
+    exporter.setWarner([&warnings](const QString& title, const QString& text) { warnings << title << text; });
+    int shownItems = -1;
+    exporter.setSaveDialogRunner([&](const QList<MediaItemPtr>& items, ImageSaveOptions& options) {
+        shownItems = items.size();
+        options = toOut(0);
+        options.sharpenAmount = 2;
+        options.sharpenRadius = 0.8f;
+        return true;
+    });
+    QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
+    const auto raw = item("IMG_1.dng");
+    const auto invalid = std::make_shared<ImageMediaItem>(QUuid(), 3, 1, QSize(16, 12));
+    ASSERT_TRUE(exporter.exportItems({item("shot.jpg"), invalid, raw}, false));
+
+    EXPECT_EQ(warnings, (QStringList{"Invalid Files", "1 of the selected images are invalid and cannot be exported; "
+                                                      "they have been removed from the list."}));
+    EXPECT_EQ(shownItems, 2);
+    // With the original format the JPEG is rendered under its own suffix and
+    // the raw file is copied as it is.
+    ASSERT_EQ(server.submitted.size(), 1);
+    EXPECT_EQ(server.writePath(0), out + "/shot.jpg");
+    const DisplayParams::OutputSharpening sharpening = server.submitted[0].overlays.outputSharpening();
+    EXPECT_EQ(sharpening.level, 2);
+    EXPECT_FLOAT_EQ(sharpening.radius, 0.8f);
+    EXPECT_TRUE(exporter.folderLocked());
+    EXPECT_EQ(exporter.lockedFolder(), out + "/");
+    EXPECT_FALSE(QFileInfo::exists(out + "/IMG_1.dng"));
+
+    server.deliver(0, RecordingRenderServer::greyImage(16, 12));
+    ASSERT_TRUE(waitFor([&] { return finished.count() > 0; }));
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(out + "/IMG_1.dng"); }));
+    EXPECT_EQ(readFile(out + "/IMG_1.dng"), readFile(raw->filePath()));
+    EXPECT_TRUE(QFileInfo::exists(out + "/shot.jpg"));
+    EXPECT_FALSE(exporter.folderLocked());
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_TRUE(scanner->files().contains(out + "/shot.jpg"));
+}
+
+TEST_F(ExportRun, WithoutTheDialogOrItsYesNothingIsExportedAndTheRunStillEnds)
+{
+    QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
+    EXPECT_FALSE(exporter.exportItems({item("a.jpg")}, false));
+    exporter.setSaveDialogRunner([](const QList<MediaItemPtr>&, ImageSaveOptions&) { return false; });
+    EXPECT_FALSE(exporter.exportItems({item("b.jpg")}, false));
+    EXPECT_TRUE(server.submitted.isEmpty());
+    EXPECT_EQ(finished.count(), 2);
+    EXPECT_FALSE(exporter.isExporting());
+}
+
+TEST_F(ExportRun, APromptedFolderReceivesTheFilesAndACancelledPromptExportsNothing)
+{
+    ImageSaveOptions asked = toOut(3);
+    asked.destination.setBaseLocation(DestinationSettings::DestinationPromptedLocation);
+    exporter.setSaveDialogRunner([&asked](const QList<MediaItemPtr>&, ImageSaveOptions& options) {
+        options = asked;
+        return true;
+    });
+    QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
+    // Nobody to ask: the plan cannot be made.
+    EXPECT_FALSE(exporter.exportItems({item("a.png")}, false));
+    exporter.setPrompter([](const MediaItemPtr&, ImageSaveOptions&) { return false; });
+    EXPECT_FALSE(exporter.exportItems({item("b.png")}, false));
+    EXPECT_TRUE(server.submitted.isEmpty());
+    EXPECT_EQ(finished.count(), 2);
+
+    const QString chosen = dir.path() + "/chosen/";
+    QDir().mkpath(chosen);
+    QString sample;
+    exporter.setPrompter([&](const MediaItemPtr& item, ImageSaveOptions& options) {
+        sample = item->filePath().fileName();
+        options.destination.setPromptedDestinationPath(chosen);
+        return true;
+    });
+    ASSERT_TRUE(exporter.exportItems({item("c.png"), item("d.png")}, false));
+    EXPECT_EQ(sample, "c.png");
+    ASSERT_EQ(server.submitted.size(), 2);
+    EXPECT_EQ(server.writePath(0), chosen + "c.jpg");
+    EXPECT_EQ(server.writePath(1), chosen + "d.jpg");
+    exporter.OnCancelExport();
+}
+
+TEST_F(ExportRun, RawOriginalsWithoutASidecarGetOneOnlyFromAStandaloneExportThatGoesAhead)
+{
+    // A batch run (no window) never writes beside the user's originals.
+    setLaunch(Exporter::ExternalEditor, false);
+    const auto batchRaw = item("batch.dng");
+    ASSERT_TRUE(exporter.exportItemsToPaths({batchRaw}, {out + "/batch.tif"}, toOut(4)));
+    exporter.OnCancelExport();
+    EXPECT_FALSE(hasSidecar(batchRaw));
+
+    // A plan the user stops at a conflict writes nothing either.
+    setLaunch(Exporter::Standalone, true);
+    StopAnswer stop;
+    exporter.setConflictCallback(&stop);
+    writeFile(out + "/stopped.tif");
+    const auto stoppedRaw = item("stopped.dng");
+    QList<ImageSaveOptions> options{toOut(4)};
+    QList<ExportBatch> batches{ExportBatch()};
+    batches[0].items = {stoppedRaw};
+    EXPECT_FALSE(exporter.planExportJobs({stoppedRaw}, options, batches));
+    EXPECT_FALSE(hasSidecar(stoppedRaw));
+
+    const auto planned = item("planned.dng");
+    batches = {ExportBatch()};
+    batches[0].items = {planned};
+    EXPECT_TRUE(exporter.planExportJobs({planned}, options, batches));
+    EXPECT_TRUE(hasSidecar(planned));
+    exporter.setConflictCallback(nullptr);
+}
+
+TEST_F(ExportRun, APlugInRunReportsToTheHostAndItsCancelEndsTheRun)
+{
+    setLaunch(Exporter::PluginServer, false);
+    QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
+    // Without a host to report to nothing is rendered.
+    EXPECT_FALSE(exporter.exportItems({item("a.png")}, true));
+    EXPECT_TRUE(server.submitted.isEmpty());
+
+    FakeHost host;
+    int bytes = 2;
+    exporter.setPluginHostQuery([&] {
+        Exporter::PluginHost link;
+        link.notifier = &host;
+        link.progress = &host;
+        link.bytesPerChannel = [&bytes] { return bytes; };
+        link.finished = [&host](int result) { host.results << result; };
+        return link;
+    });
+    ASSERT_TRUE(exporter.exportItems({item("b.png")}, true));
+    ASSERT_EQ(server.submitted.size(), 1);
+    // A write-back in place at the host's depth.
+    EXPECT_EQ(server.submitted[0].request.maxChannelValue, 32768);
+    EXPECT_EQ(server.writePath(0), source + "b.png");
+    server.deliver(0, RecordingRenderServer::greyImage(16, 12));
+    ASSERT_TRUE(waitFor([&] { return !host.results.isEmpty(); }));
+    EXPECT_EQ(host.results, QList<int>{0});
+
+    bytes = 1;
+    ASSERT_TRUE(exporter.exportItems({item("c.png")}, true));
+    EXPECT_EQ(server.submitted.last().request.maxChannelValue, 255);
+    // The host's user cancels.
+    host.SetAbortRequested(true);
+    emit host.cancelled();
+    EXPECT_EQ(server.cancels, 1);
+    EXPECT_EQ(host.results, (QList<int>{0, 1}));
+    EXPECT_FALSE(exporter.isExporting());
+    // Once over, the host's cancel no longer reaches the exporter.
+    emit host.cancelled();
+    EXPECT_EQ(server.cancels, 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(finished.count(), 3);
+}
+
+TEST_F(ExportRun, AWatermarkThatCannotBeDrawnFailsTheRunInsteadOfBeingLeftOut)
+{
+    ImageSaveOptions options = toOut(3);
+    options.watermarkPreset = QUuid::createUuid();
+    bool exists = true;
+    exporter.setWatermarkLookup([&exists](const QUuid&) { return exists; });
+    QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
+    EXPECT_FALSE(exporter.exportItemsToPaths({item("a.png")}, {out + "/a.jpg"}, options));
+    EXPECT_TRUE(server.submitted.isEmpty());
+    EXPECT_EQ(finished.count(), 1);
+    // A preset that is gone names no watermark.
+    exists = false;
+    EXPECT_TRUE(exporter.exportItemsToPaths({item("b.png")}, {out + "/b.jpg"}, options));
+    EXPECT_EQ(server.submitted.size(), 1);
+    exporter.OnCancelExport();
+}
+
+#include "ExportRun_test.moc"

@@ -1,0 +1,158 @@
+#include "SaveDialog.h"
+
+#include "DestinationSettings.h"
+#include "ImageMediaItem.h"
+#include "SharedSettings.h"
+#include "StyleManager.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+
+namespace {
+
+class SaveDialogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SharedSettings::updateFilePath();
+        QSettings().remove("SaveDialog");
+        SharedSettings().remove("SaveDialog");
+        DestinationSettings::setWarner([](QWidget*, const QString& title, const QString& text) {
+            warnings() << title + ": " + text;
+        });
+        warnings().clear();
+    }
+    void TearDown() override { DestinationSettings::setWarner(nullptr); }
+
+    static QStringList& warnings()
+    {
+        static QStringList list;
+        return list;
+    }
+
+    static void store(const QVariantMap& values)
+    {
+        SharedSettings shared;
+        shared.beginGroup("SaveDialog");
+        for (auto it = values.begin(); it != values.end(); ++it)
+            shared.setValue(it.key(), it.value());
+    }
+
+    static MediaList items()
+    {
+        auto image = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(40, 30));
+        image->setFolder("/photos");
+        image->setFileName("IMG_1.CR2");
+        return {image};
+    }
+
+    static std::unique_ptr<SaveDialog> open()
+    {
+        return std::make_unique<SaveDialog>(nullptr, items(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
+};
+
+} // namespace
+
+TEST_F(SaveDialogTest, AFirstOpenShowsTheDefaultOptions)
+{
+    auto dialog = open();
+    EXPECT_EQ(dialog->windowTitle(), "Export to Folder");
+    EXPECT_EQ(dialog->objectName(), "SaveDialog");
+    const ImageSaveOptions& o = dialog->saveOptions();
+    EXPECT_EQ(o.fileType, 4);
+    EXPECT_EQ(o.bytesPerChannel, 2);
+    EXPECT_EQ(o.jpegQuality, 80);
+    EXPECT_TRUE(o.noEnlarge);
+    EXPECT_EQ(o.naming.numComponents(), 3);
+    EXPECT_EQ(dialog->summary("File Settings"), "TIFF / ZIP / Bit Depth: 16 / sRGB");
+    EXPECT_EQ(dialog->summary("Metadata"), "Remove location info");
+    EXPECT_EQ(dialog->summary("Image Sizing"), "300 ppi");
+    // A raw first item is named as the TIFF its export becomes.
+    EXPECT_EQ(dialog->summary("File Naming"), "IMG_1-Lumivane.tif");
+    auto* exportButton = dialog->findChild<QPushButton*>("exportButton");
+    ASSERT_TRUE(exportButton);
+    EXPECT_TRUE(exportButton->isDefault());
+    if (!qEnvironmentVariableIsEmpty("TEST_SCREENSHOT_DIR")) {
+        QTemporaryDir base;
+        StyleManager style(base.path());
+        qApp->setStyleSheet(style.styleSheet());
+        dialog->grab().save(qEnvironmentVariable("TEST_SCREENSHOT_DIR") + "/save-dialog.png");
+        qApp->setStyleSheet(QString());
+    }
+}
+
+TEST_F(SaveDialogTest, StoredOptionsAreReadWithinTheirRanges)
+{
+    struct Case
+    {
+        QVariantMap stored;
+        QString sizing;
+        QString fileSettings;
+    };
+    const Case cases[] = {
+        {{{"Enable Resize", true}, {"ResizeType", 1}, {"Resize Width", 2000}}, "Long Edge 2000 @ 300 ppi", ""},
+        {{{"Enable Resize", true}, {"ResizeType", 0}, {"ResizeMatchOrientation", false}}, "H 480 W 640 @ 300 ppi", ""},
+        {{{"Enable Resize", true}, {"ResizeType", 0}}, "640 x 480 @ 300 ppi", ""},
+        {{{"Enable Resize", true}, {"ResizeType", 4}, {"ResizePercentage", 50}}, "50% @ 300 ppi", ""},
+        {{{"Enable Resize", true}, {"ResizeType", 4}, {"ResizePercentage", 250}}, "100% @ 300 ppi", ""},
+        {{{"Enable Resize", true}, {"ResizeType", 4}, {"ResizePercentage", -5}}, "0% @ 300 ppi", ""},
+        // Out of range: the field keeps its value.
+        {{{"Enable Resize", true}, {"ResizeType", 9}, {"ResolutionUnit", 2}}, "640 x 480 @ 300 ppi", ""},
+        {{{"Resolution", 118}, {"ResolutionUnit", 1}}, "118 ppcm", ""},
+        {{{"File Type", 3}, {"JPEG Compression Level", 80}, {"Export ColorSpace", 1000}}, "300 ppi",
+         "JPEG / Quality 80 / sRGB"},
+        {{{"File Type", 4}, {"TIFF Compression Type", "ORIGINAL"}, {"Export Bytes Per Channel", 1},
+          {"Export ColorSpace", 9999}},
+         "300 ppi", "TIFF / Bit Depth: 8"},
+        {{{"File Type", 0}, {"Export ColorSpace", 9999}}, "300 ppi", ""},
+    };
+    for (const Case& c : cases) {
+        SharedSettings().remove("SaveDialog");
+        store(c.stored);
+        auto dialog = open();
+        EXPECT_EQ(dialog->summary("Image Sizing"), c.sizing) << c.sizing.toStdString();
+        if (c.stored.contains("File Type")) {
+            EXPECT_EQ(dialog->summary("File Settings"), c.fileSettings) << c.fileSettings.toStdString();
+        }
+    }
+}
+
+TEST_F(SaveDialogTest, ExportStoresTheOptionsAndOnlyAUsableDestinationAccepts)
+{
+    QTemporaryDir folder;
+    QJsonObject destination{{"baseLocation", 2}, {"destinationPath", folder.path() + "/missing"}};
+    {
+        QSettings settings;
+        settings.beginGroup("SaveDialog");
+        settings.setValue("DestinationSettings", QJsonDocument(destination).toJson(QJsonDocument::Compact));
+    }
+    store({{"File Type", 9}, {"Export Bytes Per Channel", 1}});
+    {
+        auto dialog = open();
+        dialog->OnSaveClicked();
+        EXPECT_NE(dialog->result(), QDialog::Accepted);
+        EXPECT_EQ(warnings(), QStringList{"Destination: The destination folder does not exist"});
+        EXPECT_EQ(dialog->summary("File Settings"), "PSD / Bit Depth: 8 / sRGB");
+    }
+    // The refused export still left its options for the next open.
+    EXPECT_EQ(SharedSettings().value("SaveDialog/JPEG Compression Level").toInt(), 80);
+    destination["destinationPath"] = folder.path();
+    {
+        QSettings settings;
+        settings.setValue("SaveDialog/DestinationSettings", QJsonDocument(destination).toJson(QJsonDocument::Compact));
+    }
+    auto dialog = open();
+    EXPECT_EQ(dialog->saveOptions().destination.destinationPath(), folder.path());
+    dialog->OnSaveClicked();
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(dialog->saveOptions().fileType, 9);
+}
