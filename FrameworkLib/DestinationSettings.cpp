@@ -1,18 +1,21 @@
 #include "DestinationSettings.h"
 
+#include "ChooseApplication.h"
 #include "FileNamingSettings.h"
 #include "LogToConsole.h"
+#include "LvMessageBox.h"
 #include "PlatformHelpers.h"
 #include "SafeFileName.h"
 #include "Util.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QUrl>
@@ -82,7 +85,7 @@ void warn(QWidget* parent, const QString& title, const QString& text)
     if (DestinationSettings::Warner w = warner.load())
         w(parent, title, text);
     else if (parent)
-        QMessageBox::warning(parent, title, text, QMessageBox::Ok, QMessageBox::NoButton);
+        LvMessageBox::warning(parent, title, text, QMessageBox::Ok, QMessageBox::NoButton);
 }
 
 QString firstStandardPath(int location)
@@ -511,9 +514,30 @@ bool DestinationSettings::validate(const QString& prefix, bool checkCompletion, 
             return false;
         }
         if (!QFile::exists(completionApp())) {
-            // The question with Find / Ignore / Cancel belongs to the message
-            // boxes of the user interface; without them the answer is Cancel.
-            warn(parent, trD("Completion Application"), prefix + trD("The completion application could not be found!"));
+            const QString title = trD("Completion Application");
+            const QString text = prefix + trD("The completion application could not be found!");
+            LogToConsole(QStringLiteral("%1: %2").arg(title, text));
+            // Without a user interface nobody can be asked: the run does not start.
+            if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+                return false;
+            LvMessageBox box(QMessageBox::Warning, title, text);
+            box.setInformativeText(trD("You can Ignore it, or Find the application on disk."));
+            QPushButton* find = box.addButton(trD("Find"), QMessageBox::RejectRole);
+            QPushButton* ignore = box.addButton(trD("Ignore"), QMessageBox::DestructiveRole);
+            QPushButton* cancel = box.addButton(trD("Cancel"), QMessageBox::AcceptRole);
+            box.setDefaultButton(cancel);
+            box.exec();
+            if (box.clickedButton() == ignore) {
+                setCompletionAction(DestinationNoAction);
+                return true;
+            }
+            if (box.clickedButton() == find) {
+                const QString chosen = chooseApplication();
+                if (chosen.isEmpty())
+                    return false;
+                setCompletionApp(chosen);
+                return true;
+            }
             return false;
         }
     }

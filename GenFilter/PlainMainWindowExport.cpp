@@ -13,12 +13,12 @@
 #include "FileTypePresetManager.h"
 #include "ImageMediaItem.h"
 #include "ImageSizingPresetManager.h"
+#include "LvMessageBox.h"
 #include "MetadataExportPresetManager.h"
 #include "ProgressNotificationProxy.h"
 #include "SaveDialog.h"
 #include "WatermarkPresetManager.h"
 
-#include <QMessageBox>
 
 namespace {
 
@@ -59,7 +59,7 @@ void PlainMainWindow::installExportServices()
                                                  options.fileType, window());
     });
     exporter->setWarner([this](const QString& title, const QString& text) {
-        QMessageBox::warning(window(), title, text, QMessageBox::Ok, QMessageBox::NoButton);
+        LvMessageBox::warning(window(), title, text, QMessageBox::Ok, QMessageBox::NoButton);
     });
     // Clashes with files already there are asked in the conflict dialog; an
     // export never moves its sources.

@@ -5,6 +5,8 @@
 #include "FileTypes.h"
 #include "ImageMediaItem.h"
 #include "LogToConsole.h"
+#include "LvMessageBox.h"
+#include "LvPushButton.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -13,8 +15,6 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QSettings>
 #include <QStandardPaths>
@@ -38,21 +38,6 @@ FileNamingPrompt::DialogRunner& dialogRunner()
     return runner;
 }
 
-FileNamingPrompt::Warner& warner()
-{
-    static FileNamingPrompt::Warner w;
-    return w;
-}
-
-void warn(QWidget* parent, const QString& title, const QString& text)
-{
-    LogToConsole(QStringLiteral("%1: %2").arg(title, text));
-    if (warner())
-        warner()(parent, title, text);
-    else
-        QMessageBox::warning(parent, title, text, QMessageBox::Ok, QMessageBox::NoButton);
-}
-
 QString firstStandardFolder(int location)
 {
     const QStringList folders = QStandardPaths::standardLocations(QStandardPaths::StandardLocation(location));
@@ -69,11 +54,6 @@ void FileNamingPrompt::setFolderChooser(FolderChooser chooser)
 void FileNamingPrompt::setDialogRunner(DialogRunner runner)
 {
     dialogRunner() = std::move(runner);
-}
-
-void FileNamingPrompt::setWarner(Warner w)
-{
-    warner() = std::move(w);
 }
 
 bool FileNamingPrompt::prompt(const ImageMediaItem& item, bool promptFileNaming, FileNamingSettings* fileNaming,
@@ -193,11 +173,11 @@ FileNamingPrompt::FileNamingPrompt(const ImageMediaItem& item, bool promptFileNa
     hint->setProperty("Information", true);
     buttons->addWidget(hint);
     buttons->addStretch(1);
-    auto* cancelButton = new QPushButton(tr("Cancel"), buttonHolder);
+    auto* cancelButton = new LvPushButton(tr("Cancel"), buttonHolder);
     cancelButton->setObjectName(QStringLiteral("cancelButton"));
     cancelButton->setFlat(true);
     cancelButton->setAutoDefault(false);
-    auto* okButton = new QPushButton(tr("OK"), buttonHolder);
+    auto* okButton = new LvPushButton(tr("OK"), buttonHolder);
     okButton->setObjectName(QStringLiteral("okButton"));
     okButton->setFlat(true);
     okButton->setDefault(true);
@@ -244,8 +224,8 @@ FileNamingPrompt::FileNamingPrompt(const ImageMediaItem& item, bool promptFileNa
     if (!edits.isEmpty())
         edits.first()->setFocus();
 
-    connect(okButton, &QPushButton::clicked, this, &FileNamingPrompt::accept);
-    connect(cancelButton, &QPushButton::clicked, this, &FileNamingPrompt::reject);
+    connect(okButton, &LvPushButton::clicked, this, &FileNamingPrompt::accept);
+    connect(cancelButton, &LvPushButton::clicked, this, &FileNamingPrompt::reject);
     QSettings settings;
     settings.beginGroup(QLatin1String(kGroup));
     const QByteArray geometry = settings.value(QStringLiteral("geometry")).toByteArray();
@@ -324,7 +304,8 @@ void FileNamingPrompt::accept()
                           .arg(invalid.join(QLatin1Char(' ')));
         }
         if (!refusal.isEmpty()) {
-            warn(this, title, refusal);
+            LogToConsole(QStringLiteral("%1: %2").arg(title, refusal));
+            LvMessageBox::warning(this, title, refusal, QMessageBox::Ok);
             field->setFocus();
             return;
         }

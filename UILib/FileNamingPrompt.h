@@ -36,11 +36,8 @@ public:
     // dialog and exec unless set (tests set both).
     using FolderChooser = std::function<QString(QWidget* parent, const QString& caption, const QString& start)>;
     using DialogRunner = std::function<int(FileNamingPrompt& dialog)>;
-    // How the warnings of refused fields reach the user; a warning box unless set.
-    using Warner = std::function<void(QWidget* parent, const QString& title, const QString& text)>;
     static void setFolderChooser(FolderChooser chooser);
     static void setDialogRunner(DialogRunner runner);
-    static void setWarner(Warner warner);
 
     // The fields of the rows, destination rows first.
     QList<QLineEdit*> fields() const;

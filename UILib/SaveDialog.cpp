@@ -4,6 +4,7 @@
 #include "FileNamingPresetManager.h"
 #include "FileTypes.h"
 #include "ImageMediaItem.h"
+#include "LvPushButton.h"
 #include "Preset.h"
 #include "SharedSettings.h"
 #include "WatermarkPresetManager.h"
@@ -112,11 +113,11 @@ SaveDialog::SaveDialog(QWidget* parent, const MediaList& items, DestinationPrese
     statusLabel->setObjectName(QStringLiteral("statusLabel"));
     buttons->addWidget(statusLabel);
     buttons->addStretch(1);
-    m_cancelButton = new QPushButton(tr("Cancel"), buttonHolder);
+    m_cancelButton = new LvPushButton(tr("Cancel"), buttonHolder);
     m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
     m_cancelButton->setFlat(true);
     m_cancelButton->setAutoDefault(false);
-    m_exportButton = new QPushButton(tr("Export"), buttonHolder);
+    m_exportButton = new LvPushButton(tr("Export"), buttonHolder);
     m_exportButton->setObjectName(QStringLiteral("exportButton"));
     m_exportButton->setFlat(true);
     m_exportButton->setDefault(true);

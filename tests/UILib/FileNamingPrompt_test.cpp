@@ -3,6 +3,7 @@
 #include "DestinationSettings.h"
 #include "FileNamingSettings.h"
 #include "ImageMediaItem.h"
+#include "LvMessageBox.h"
 #include "StyleManager.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +27,9 @@ protected:
             asked << caption;
             return folderAnswer;
         });
-        FileNamingPrompt::setWarner([this](QWidget*, const QString& title, const QString& text) {
-            warnings << title + ": " + text;
+        LvMessageBox::setAnswerer([this](LvMessageBox& box) {
+            warnings << box.windowTitle() + ": " + box.text();
+            box.done(QMessageBox::Ok);
         });
         FileNamingPrompt::setDialogRunner([this](FileNamingPrompt& dialog) {
             ++dialogs;
@@ -39,7 +41,7 @@ protected:
     void TearDown() override
     {
         FileNamingPrompt::setFolderChooser(nullptr);
-        FileNamingPrompt::setWarner(nullptr);
+        LvMessageBox::setAnswerer({});
         FileNamingPrompt::setDialogRunner(nullptr);
     }
 
