@@ -5,6 +5,7 @@
 #include "BaseGraphicsApplication.h"
 #include "BrushPresetManager.h"
 #include "CameraPresetManager.h"
+#include "CameraProfileManager.h"
 #include "DockMaster.h"
 #include "ColorConstraintPresetManager.h"
 #include "ColorEditPresetManager.h"
@@ -173,8 +174,14 @@ void PlainMainWindow::createPresetManagers(const QString& user, const QString& s
 
     auto* camera = new CameraPresetManager(this);
     addPresetManager(camera, false, user, system, false);
-    addPresetManager(new DCPPresetManager(this), false, user, system, false);
-    LogToConsole(QStringLiteral("InitControls: the camera profile manager takes no camera-profile presets yet"));
+    auto* dcp = new DCPPresetManager(this);
+    addPresetManager(dcp, false, user, system, false);
+    // The camera profile manager finds the profiles of the camera-profile
+    // presets in the preset manager's folders.
+    if (CameraProfileManager* profiles = CameraProfileManager::applicationManager())
+        profiles->setDcpPresetFolders(dcp->factoryDcpFolder(), dcp->userDcpFolder());
+    else
+        LogToConsole(QStringLiteral("InitControls: there is no camera profile manager for the camera-profile presets"));
     addPresetManager(new LUTPresetManager(this), false, user, system, false);
     addPresetManager(new RangePresetManager(this), false, user, system, false);
     camera->registerPartialPresetManagers(lens, defringe, sharpening, noiseReduction);

@@ -13,6 +13,10 @@
 #include <QThread>
 
 #include "BaseGraphicsApplication.h"
+#include "CameraProfileFiles.h"
+#include "CameraProfileManager.h"
+#include "DCPPresetManager.h"
+#include "DngCameraProfile.h"
 #include "ExportPreset.h"
 #include "ExportPresetManager.h"
 #include "FileReconcilerThread.h"
@@ -87,6 +91,40 @@ protected:
     UserInterfaceSession session;
     QPointer<PlainMainWindow> window;
 };
+
+// The application's camera profile manager, there before the window starts.
+class StartedSessionWithProfiles : public StartedSession
+{
+protected:
+    void SetUp() override
+    {
+        CameraProfileManager* installed = &profiles;
+        CameraProfileManager::setApplicationManagerAccessor([installed] { return installed; });
+        StartedSession::SetUp();
+    }
+
+    void TearDown() override
+    {
+        StartedSession::TearDown();
+        CameraProfileManager::setApplicationManagerAccessor(nullptr);
+    }
+
+    CameraProfileManager profiles{QStringLiteral("window")};
+};
+
+TEST_F(StartedSessionWithProfiles, TheCameraProfilePresetsAreFoundInTheirPresetFolders)
+{
+    ASSERT_TRUE(window);
+    auto* dcp = qobject_cast<DCPPresetManager*>(window->presetManager(QStringLiteral("DCPPreset")));
+    ASSERT_NE(dcp, nullptr);
+    ASSERT_FALSE(dcp->userDcpFolder().isEmpty());
+    ASSERT_TRUE(CameraProfileFiles::writeFile(dcp->userDcpFolder() + QStringLiteral("/Portrait.dcp"),
+                                              CameraProfileFiles::dcpBytes(QStringLiteral("Nikon D1"),
+                                                                           QStringLiteral("Portrait"))));
+    const CameraProfilePtr profile = profiles.profileForDcp(QStringLiteral("Portrait.dcp"));
+    ASSERT_TRUE(profile);
+    EXPECT_EQ(profile->dngProfile()->name, "Portrait");
+}
 
 TEST_F(StartedSession, TheWindowMakesLoadsAndRegistersItsPresetManagers)
 {
