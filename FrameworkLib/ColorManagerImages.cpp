@@ -74,6 +74,8 @@ void convertStagedRows(const ColorManager::ColorTransformWrapper& transform, con
     // Integer results take the tables; float results keep Little CMS's
     // values outside 0..1, as do the pixels the tables leave over.
     const MatrixShaperRows* tables = destination.bytesPerSample != 4 ? transform.floatRows() : nullptr;
+    // Samples clip at the maximum unless it is below the sample type's top.
+    const bool clipHigh = outMax >= (destination.bytesPerSample == 1 ? 255.0f : 65535.0f);
 #pragma omp parallel num_threads(threads)
     {
         std::vector<float> in(size_t(width) * size_t(inStep));
@@ -100,7 +102,7 @@ void convertStagedRows(const ColorManager::ColorTransformWrapper& transform, con
                 }
             if (tables) {
                 leftOver.clear();
-                tables->run(in.data(), inStep, out.data(), outStep, width, leftOver);
+                tables->run(in.data(), inStep, out.data(), outStep, width, clipHigh, leftOver);
                 for (const int k : leftOver)
                     transform.runFloat(&in[size_t(k) * size_t(inStep)], &out[size_t(k) * size_t(outStep)], 1);
             } else {

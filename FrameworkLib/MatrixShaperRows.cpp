@@ -82,24 +82,10 @@ inline bool inUnitRange(float v)
     return v >= 0.0f && v <= 1.0f;
 }
 
-// Within a float step of 0..1 after the matrix (white comes out a hair over
-// 1): pulled in, which moves the result by far less than a 16-bit code even
-// where a curve rises 13 times as fast as its input.
-inline bool pullIn(float& v)
-{
-    constexpr float kSlack = 1e-7f;
-    if (inUnitRange(v))
-        return true;
-    if (v < 0.0f && v >= -kSlack) {
-        v = 0.0f;
-        return true;
-    }
-    if (v > 1.0f && v <= 1.0f + kSlack) {
-        v = 1.0f;
-        return true;
-    }
-    return false;
-}
+// Float results a hair outside 0..1 after the matrix (white comes out one
+// step over 1) count as inside: pulling them in moves the result by far less
+// than a 16-bit code even where a curve rises 13 times as fast as its input.
+constexpr float kSlack = 1e-7f;
 
 } // namespace
 
@@ -133,10 +119,32 @@ std::unique_ptr<MatrixShaperRows> MatrixShaperRows::make(void* sourceProfile, vo
         for (int c = 0; c < 3; ++c)
             rows->m_matrix[size_t(r * 3 + c)] = fromXYZ[r * 3] * toXYZ[c] + fromXYZ[r * 3 + 1] * toXYZ[3 + c]
                                                 + fromXYZ[r * 3 + 2] * toXYZ[6 + c];
+    rows->m_blackAtZero = true;
+    rows->m_fullAtOne = true;
+    for (int c = 0; c < 3; ++c) {
+        rows->m_blackAtZero = rows->m_blackAtZero && rows->m_output[size_t(c)].front() == 0.0f;
+        rows->m_fullAtOne = rows->m_fullAtOne && rows->m_output[size_t(c)].back() >= 1.0f - 1e-6f;
+    }
     return rows;
 }
 
-void MatrixShaperRows::run(const float* in, int inStep, float* out, int outStep, int count,
+// A value after the matrix brought into 0..1, or false when it must be left
+// to the caller.
+inline bool MatrixShaperRows::bringIn(float& v, bool clipHigh) const
+{
+    if (v < 0.0f) {
+        if (v < -kSlack && !m_blackAtZero)
+            return false;
+        v = 0.0f;
+    } else if (v > 1.0f) {
+        if (v > 1.0f + kSlack && !(clipHigh && m_fullAtOne))
+            return false;
+        v = 1.0f;
+    }
+    return true;
+}
+
+void MatrixShaperRows::run(const float* in, int inStep, float* out, int outStep, int count, bool clipHigh,
                            std::vector<int>& leftOver) const
 {
     const double* m = m_matrix.data();
@@ -151,7 +159,7 @@ void MatrixShaperRows::run(const float* in, int inStep, float* out, int outStep,
         float x = float(m[0] * r + m[1] * g + m[2] * b);
         float y = float(m[3] * r + m[4] * g + m[5] * b);
         float z = float(m[6] * r + m[7] * g + m[8] * b);
-        if (!pullIn(x) || !pullIn(y) || !pullIn(z)) {
+        if (!bringIn(x, clipHigh) || !bringIn(y, clipHigh) || !bringIn(z, clipHigh)) {
             leftOver.push_back(k);
             continue;
         }

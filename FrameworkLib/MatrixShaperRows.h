@@ -20,17 +20,26 @@ public:
     static std::unique_ptr<MatrixShaperRows> make(void* sourceProfile, void* destinationProfile);
 
     // Converts `count` pixels of three floats at `inStep` and `outStep` floats
-    // apart. Pixels with a value outside 0..1 before or after the matrix are
-    // left for the caller, whose index goes into `leftOver`.
-    void run(const float* in, int inStep, float* out, int outStep, int count, std::vector<int>& leftOver) const;
+    // apart, for results that end as integer samples clipped at 0. Colours
+    // below 0 after the matrix end at 0, as Little CMS's results would once
+    // clipped; above 1 they end at 1 when `clipHigh` (the samples are clipped
+    // at the maximum too). Any other pixel outside 0..1 before or after the
+    // matrix is left for the caller, its index put into `leftOver`.
+    void run(const float* in, int inStep, float* out, int outStep, int count, bool clipHigh,
+             std::vector<int>& leftOver) const;
 
     static constexpr int kInputIntervals = 65536;
     static constexpr int kOutputIntervals = 16384;
 
 private:
     MatrixShaperRows() = default;
+    bool bringIn(float& v, bool clipHigh) const;
 
     std::array<std::vector<double>, 3> m_input;
     std::array<std::vector<float>, 3> m_output;
     std::array<double, 9> m_matrix{};
+    // The destination's curves give 0 at 0 and 1 at 1, so values beyond the
+    // ends may be clipped before them rather than after.
+    bool m_blackAtZero = false;
+    bool m_fullAtOne = false;
 };

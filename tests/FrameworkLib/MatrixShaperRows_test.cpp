@@ -128,7 +128,7 @@ TEST(MatrixShaperRows, AgreeWithExactArithmeticFarBelowASixteenBitCode)
 
             std::vector<float> ours(pixels.size(), -1.0f);
             std::vector<int> leftOver;
-            rows->run(pixels.data(), 3, ours.data(), 3, count, leftOver);
+            rows->run(pixels.data(), 3, ours.data(), 3, count, false, leftOver);
             std::vector<bool> left(size_t(count), false);
             for (const int k : leftOver)
                 left[size_t(k)] = true;
@@ -144,14 +144,13 @@ TEST(MatrixShaperRows, AgreeWithExactArithmeticFarBelowASixteenBitCode)
                 for (int r = 0; r < 3; ++r)
                     for (int c = 0; c < 3; ++c)
                         target[r] += fromXYZ[r * 3 + c] * xyz[c];
-                const bool inside = target[0] >= -1e-6 && target[0] <= 1 + 1e-6 && target[1] >= -1e-6
-                                    && target[1] <= 1 + 1e-6 && target[2] >= -1e-6 && target[2] <= 1 + 1e-6;
                 if (left[size_t(k)]) {
                     ++outside;
                     continue;
                 }
-                // A pixel the tables keep lies inside the destination's cube.
-                ASSERT_TRUE(inside) << k;
+                // A pixel the tables keep does not pass the destination's white;
+                // below black it ends at black.
+                ASSERT_TRUE(target[0] <= 1 + 1e-6 && target[1] <= 1 + 1e-6 && target[2] <= 1 + 1e-6) << k;
                 for (int c = 0; c < 3; ++c) {
                     const double expected = out.encode(c, std::min(1.0, std::max(0.0, target[c])));
                     const double d = std::fabs(double(ours[size_t(k * 3 + c)]) - expected);
@@ -169,34 +168,48 @@ TEST(MatrixShaperRows, AgreeWithExactArithmeticFarBelowASixteenBitCode)
     }
 }
 
-TEST(MatrixShaperRows, ValuesOutsideTheUnitRangeAreLeftToTheCaller)
+TEST(MatrixShaperRows, ColoursBeyondTheCubeEndAtItsFacesOrAreLeftToTheCaller)
 {
     const Profile srgb = ColorManager::createSRGBProfile();
     const Profile prophoto = ColorManager::createProPhotoProfile();
     const auto rows = MatrixShaperRows::make(prophoto->handle(), srgb->handle());
     ASSERT_TRUE(rows);
-    // Two out of range on the way in, a saturated ProPhoto green outside
-    // sRGB, and a grey the tables convert.
-    const std::vector<float> in = {-0.1f, 0.5f, 0.5f, 0.5f, 1.2f, 0.5f, 0.0f, 1.0f, 0.0f, 0.5f, 0.5f, 0.5f};
-    std::vector<float> out(in.size(), 0.0f);
-    std::vector<int> leftOver;
-    rows->run(in.data(), 3, out.data(), 3, 4, leftOver);
-    EXPECT_EQ(leftOver, (std::vector<int>{0, 1, 2}));
+    // Two out of range on the way in; ProPhoto's full green, below sRGB's
+    // black in red and blue and above its white in green; a dark ProPhoto
+    // green only below black; and a grey.
+    const std::vector<float> in = {-0.1f, 0.5f, 0.5f, 0.5f, 1.2f, 0.5f, 0.0f, 1.0f, 0.0f,
+                                   0.0f, 0.3f, 0.0f,  0.5f, 0.5f, 0.5f};
     // ProPhoto grey 0.5 is linear 0.5^1.8; sRGB encodes that linear value.
     const double linear = std::pow(0.5, 1.8);
-    const double encoded = 1.055 * std::pow(linear, 1.0 / 2.4) - 0.055;
-    for (int c = 0; c < 3; ++c)
-        EXPECT_NEAR(out[size_t(9 + c)], encoded, 2e-4);
+    const double grey = 1.055 * std::pow(linear, 1.0 / 2.4) - 0.055;
+    for (const bool clipHigh : {false, true}) {
+        SCOPED_TRACE(clipHigh);
+        std::vector<float> out(in.size(), -1.0f);
+        std::vector<int> leftOver;
+        rows->run(in.data(), 3, out.data(), 3, 5, clipHigh, leftOver);
+        const std::vector<int> expected = clipHigh ? std::vector<int>{0, 1} : std::vector<int>{0, 1, 2};
+        EXPECT_EQ(leftOver, expected);
+        if (clipHigh) {
+            EXPECT_EQ(out[6], 0.0f);
+            EXPECT_NEAR(out[7], 1.0f, 1e-6);
+            EXPECT_EQ(out[8], 0.0f);
+        }
+        EXPECT_EQ(out[9], 0.0f);
+        EXPECT_GT(out[10], 0.1f);
+        EXPECT_LT(out[10], 1.0f);
+        EXPECT_EQ(out[11], 0.0f);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(out[size_t(12 + c)], grey, 2e-4);
+    }
 }
 
-TEST(MatrixShaperRows, SixteenBitImagesConvertAsLittleCMSFloatsDoOutOfGamutToo)
+// Saturated colours too, into 16-bit images whose samples clip at their
+// maximum (65535) or may pass it (32768).
+TEST(MatrixShaperRows, SixteenBitImagesConvertAsLittleCMSFloatsDo)
 {
     ColorManager& colors = ColorManager::instance();
     const Profile from = colors.standardProfile(ColorManager::kProPhotoRGB);
     const Profile to = colors.standardProfile(ColorManager::kSRGB);
-    const auto transform = colors.getColorTransform(from, 2, 32767, false, to, 2, 65535, false, 0, false);
-    ASSERT_TRUE(transform);
-    ASSERT_TRUE(transform->floatRows());
     PixelOrganization inOrg(ColorModelRGB, 3, false);
     inOrg.SetColorSpace(ColorManager::kProPhotoRGB);
     PixelOrganization outOrg(ColorModelRGB, 3, false);
@@ -204,34 +217,48 @@ TEST(MatrixShaperRows, SixteenBitImagesConvertAsLittleCMSFloatsDoOutOfGamutToo)
     const IntRect area(0, 0, 256, 64);
     BFImageBuffer source(inOrg, area, 2);
     source.maxValue = 32767;
-    BFImageBuffer ours(outOrg, area, 2);
-    ours.maxValue = 65535;
     std::mt19937 random(11);
     std::uniform_int_distribution<int> code(0, 32767);
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 256; ++x)
             for (int c = 0; c < 3; ++c)
                 *static_cast<uint16_t*>(source(Vector2<int>(x, y), c)) = uint16_t(code(random));
-    ASSERT_TRUE(ColorManager::transformImage(transform, source, ours));
-
     cmsHTRANSFORM reference = cmsCreateTransform(from->handle(), TYPE_RGB_FLT, to->handle(), TYPE_RGB_FLT,
                                                  INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE);
     ASSERT_TRUE(reference);
-    int differing = 0;
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 256; ++x) {
-            float in[3], out[3];
-            for (int c = 0; c < 3; ++c)
-                in[c] = float(*static_cast<const uint16_t*>(source(Vector2<int>(x, y), c))) / 32767.0f;
-            cmsDoTransform(reference, in, out, 1);
-            for (int c = 0; c < 3; ++c) {
-                const double expected = std::floor(std::min(65535.0, std::max(0.0, double(out[c]) * 65535.0)) + 0.5);
-                const double got = *static_cast<const uint16_t*>(ours(Vector2<int>(x, y), c));
-                // Rounding may fall either side of a half code.
-                EXPECT_LE(std::fabs(got - expected), 1.0) << x << "," << y;
-                differing += got != expected ? 1 : 0;
+
+    for (const int maximum : {65535, 32768}) {
+        SCOPED_TRACE(maximum);
+        const auto transform = colors.getColorTransform(from, 2, 32767, false, to, 2, maximum, false, 0, false);
+        ASSERT_TRUE(transform);
+        ASSERT_TRUE(transform->floatRows());
+        BFImageBuffer ours(outOrg, area, 2);
+        ours.maxValue = maximum;
+        ASSERT_TRUE(ColorManager::transformImage(transform, source, ours));
+        int differing = 0;
+        int beyond = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 256; ++x) {
+                float in[3], out[3];
+                for (int c = 0; c < 3; ++c)
+                    in[c] = float(*static_cast<const uint16_t*>(source(Vector2<int>(x, y), c))) / 32767.0f;
+                cmsDoTransform(reference, in, out, 1);
+                for (int c = 0; c < 3; ++c) {
+                    // Clipped to the sample type, as stored.
+                    const double expected =
+                        std::floor(std::min(65535.0, std::max(0.0, double(out[c]) * maximum)) + 0.5);
+                    const double got = *static_cast<const uint16_t*>(ours(Vector2<int>(x, y), c));
+                    // Rounding may fall either side of a half code.
+                    EXPECT_LE(std::fabs(got - expected), 1.0) << x << "," << y;
+                    differing += got != expected ? 1 : 0;
+                    beyond += expected > maximum ? 1 : 0;
+                }
             }
+        EXPECT_LT(differing, 64 * 256 * 3 / 100);
+        // Samples past a maximum of 32768 keep Little CMS's values beyond white.
+        if (maximum == 32768) {
+            EXPECT_GT(beyond, 100);
         }
+    }
     cmsDeleteTransform(reference);
-    EXPECT_LT(differing, 64 * 256 * 3 / 100);
 }
