@@ -2,6 +2,7 @@
 
 #include "DBManager.h"
 #include "LiteMediaItemsPoolPrivate.h"
+#include "FolderString.h"
 #include "LogToConsole.h"
 #include "MediaItemsPoolPrivate.h"
 #include "MediaItemsWatcher.h"
@@ -81,6 +82,10 @@ void AbstractMediaItemsPoolPrivate::registerMetaTypes()
     qRegisterMetaType<VirtualMediaItem>("VirtualMediaItem");
     qRegisterMetaType<QSet<QUuid>>("QSet<QUuid>");
     qRegisterMetaType<UniPath>("UniPath");
+    qRegisterMetaType<MediaItemsRequest>("MediaItemsRequest");
+    // A set of folders read through a QVariant as any sequence is.
+    qRegisterMetaType<QSet<FolderString>>("QSet<FolderString>");
+    qRegisterMetaType<PoolRequestPrivate>("PoolRequestPrivate");
 }
 
 QPair<MediaFileList, bool> AbstractMediaItemsPoolPrivate::folderMediaFiles(const QString&, MediaItemsWatcher*)

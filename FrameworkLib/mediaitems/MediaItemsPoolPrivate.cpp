@@ -117,6 +117,7 @@ MediaItemsPoolPrivate::MediaItemsPoolPrivate(const std::shared_ptr<DBThread>& th
     connect(m_updater, &U::doUpdateMediaItemProperty, this, &P::updateMediaItemPropertyCallback, direct);
     connect(m_updater, &U::doUpdateChangedMediaItems, this, &P::updateChangedMediaItemsCallback, direct);
     connect(m_updater, &U::doFillMediaItem, this, &P::fillMediaItemCallback, direct);
+    connect(m_updater, &U::doProcessRequest, this, &P::processRequestCallback, direct);
     connect(m_updater, &U::doPrepareDeleteFolder, this, &P::prepareFolderDeleteCallback, direct);
     connect(m_updater, &U::doPrepareDeleteFile, this, &P::prepareFileDeleteCallback, direct);
     connect(m_updater, &U::doPrepareMediaItemsFilePath, this, &P::prepareMediaItemsFilePathCallback, direct);
@@ -129,6 +130,8 @@ MediaItemsPoolPrivate::MediaItemsPoolPrivate(const std::shared_ptr<DBThread>& th
     connect(m_updater, &U::doFolderDeleted, this, &P::folderDeletedCallback, direct);
     connect(m_updater, &U::doMediaItemsFilePathChanged, this, &P::mediaItemsFilePathChangedCallback, direct);
     connect(m_updater, &U::doMediaItemsPathChanged, this, &P::mediaItemsPathChangedCallback, direct);
+    connect(m_virtualPathsUpdater, &VirtualPathsUpdaterPrivate::doProcessRequest, this, &P::processRequestCallback,
+            direct);
     connect(m_virtualPathsUpdater, &VirtualPathsUpdaterPrivate::doUpdateVPSForAdded, this,
             &MediaItemsPoolPrivate::updateVPSForAddedCallback, direct);
     connect(m_virtualPathsUpdater, &VirtualPathsUpdaterPrivate::doUpdateVPSForChanged, this,
@@ -161,10 +164,11 @@ MediaItemsPoolPrivate::MediaItemsPoolPrivate(const std::shared_ptr<DBThread>& th
 
     // The loader's results arrive on the database thread.
     connect(m_loader, &MediaItemsPoolLoader::hashesLoadFinished, this, &MediaItemsPoolPrivate::onHashesLoadFinished, direct);
-    connect(m_loader, &MediaItemsPoolLoader::virtualPathLoaded, this, &MediaItemsPoolPrivate::onFolderLoaded, direct);
-    connect(m_loader, &MediaItemsPoolLoader::virtualPathLoadFinished, this, &MediaItemsPoolPrivate::onFolderLoadFinished, direct);
+    connect(m_loader, &MediaItemsPoolLoader::virtualPathLoaded, this, &MediaItemsPoolPrivate::onVirtualPathLoaded, direct);
+    connect(m_loader, &MediaItemsPoolLoader::virtualPathLoadFinished, this, &MediaItemsPoolPrivate::onVirtualPathLoadFinished, direct);
     connect(m_loader, &MediaItemsPoolLoader::aboutToProcessRequest, this,
             &MediaItemsPoolPrivate::onAboutToProcessLoadRequest, direct);
+    connect(m_loader, &MediaItemsPoolLoader::requestProcessed, this, &MediaItemsPoolPrivate::onLoadRequestProcessed, direct);
     connect(m_loader, &MediaItemsPoolLoader::requestAbandoned, this, &MediaItemsPoolPrivate::onLoadRequestAbandoned, direct);
     connect(m_loader, &MediaItemsPoolLoader::mediaFoldersLoadFinished, this,
             &MediaItemsPoolPrivate::onMediaFoldersLoadFinished, direct);
@@ -183,7 +187,7 @@ MediaItemsPoolPrivate::MediaItemsPoolPrivate(const std::shared_ptr<DBThread>& th
         moveToThread(thread.get());
         connect(thread.get(), &DBThread::aboutToFinish, this, &MediaItemsPoolPrivate::flushChanges, direct);
         connect(thread.get(), &QThread::finished, this, &MediaItemsPoolPrivate::cleanup, direct);
-        QMetaObject::invokeMethod(this, "startUp", Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { startUp(); }, Qt::QueuedConnection);
         thread->start(QThread::InheritPriority);
     } else {
         LogToConsole(QStringLiteral("MediaItemsPoolPrivate: made without a database thread; nothing is loaded or written."));
@@ -376,7 +380,7 @@ void MediaItemsPoolPrivate::onHashesLoadFinished(MediaItemsRequest req, QHash<QU
     m_mediaFiles->load(files);
 }
 
-void MediaItemsPoolPrivate::onFolderLoaded(MediaItemsRequest req, QString folder, MediaList mis)
+void MediaItemsPoolPrivate::onVirtualPathLoaded(MediaItemsRequest req, QString folder, MediaList mis)
 {
     if (req.kind == MediaItemsRequest::VirtualPathLoad) {
         holdVirtualPathItems(VirtualPath(folder), mis);
@@ -406,7 +410,7 @@ void MediaItemsPoolPrivate::onFolderLoaded(MediaItemsRequest req, QString folder
     emit virtualPathLoaded(folderPath(folder), req.recursive, reported);
 }
 
-void MediaItemsPoolPrivate::onFolderLoadFinished(MediaItemsRequest req, bool success)
+void MediaItemsPoolPrivate::onVirtualPathLoadFinished(MediaItemsRequest req, bool success)
 {
     if (req.kind == MediaItemsRequest::VirtualPathLoad) {
         finishVirtualPathLoad(req, success);
@@ -423,7 +427,6 @@ void MediaItemsPoolPrivate::onFolderLoadFinished(MediaItemsRequest req, bool suc
     if (!success) {
         // The folder stays unloaded, so the next read loads it again.
         emit virtualPathLoadFailed(folderPath(req.folder), req.recursive);
-        completeLoadRequest(req);
         return;
     }
     if (req.recursive) {
@@ -433,7 +436,6 @@ void MediaItemsPoolPrivate::onFolderLoadFinished(MediaItemsRequest req, bool suc
         m_folderPool.insertEmptyKey(req.folder, FolderKeyOrderedPool::Loaded);
     }
     emit virtualPathLoadFinished(folderPath(req.folder), req.recursive);
-    completeLoadRequest(req);
 }
 
 void MediaItemsPoolPrivate::onAboutToProcessLoadRequest(MediaItemsRequest& req)
@@ -453,6 +455,11 @@ void MediaItemsPoolPrivate::onAboutToProcessLoadRequest(MediaItemsRequest& req)
         if (!virtualPathNeedsLoad(req.path, req.recursive))
             req.abandoned = 1;
     }
+}
+
+void MediaItemsPoolPrivate::onLoadRequestProcessed(MediaItemsRequest req, bool success)
+{
+    completeLoadRequest(req, success);
 }
 
 void MediaItemsPoolPrivate::onLoadRequestAbandoned(MediaItemsRequest req)
@@ -1132,7 +1139,7 @@ void MediaItemsPoolPrivate::restoreMediaItemCallback(VirtualMediaItem vmi, bool 
     addChange(DBOpUpdateEdit, { live.item() });
 }
 
-void MediaItemsPoolPrivate::updateSidecarFileCallback(MediaFile mf, QDateTime timestamp)
+void MediaItemsPoolPrivate::updateSidecarFileCallback(MediaFile& mf, QDateTime timestamp)
 {
     MediaList items;
     {
@@ -1145,7 +1152,7 @@ void MediaItemsPoolPrivate::updateSidecarFileCallback(MediaFile mf, QDateTime ti
     addChange(DBOpUpdateSidecar, items);
 }
 
-void MediaItemsPoolPrivate::updateMediaItemCallback(MediaFile dst, VirtualMediaItem src, bool updateMediaFile)
+void MediaItemsPoolPrivate::updateMediaItemCallback(MediaFile& dst, VirtualMediaItem src, bool updateMediaFile)
 {
     if (dst.path().fileName().isEmpty() || !src.isValid())
         return;
@@ -1259,7 +1266,7 @@ void MediaItemsPoolPrivate::fillMediaItemCallback(VirtualMediaItem src)
     addChange(DBOpAdd, created);
 }
 
-void MediaItemsPoolPrivate::copyMediaItemCallback(MediaFile dst, MediaFile src)
+void MediaItemsPoolPrivate::copyMediaItemCallback(MediaFile& dst, MediaFile src)
 {
     if (dst.path().fileName().isEmpty() || src.path().fileName().isEmpty())
         return;
@@ -1287,7 +1294,7 @@ void MediaItemsPoolPrivate::copyMediaItemCallback(MediaFile dst, MediaFile src)
         addChange(DBOpUpdateSidecar, { target });
 }
 
-void MediaItemsPoolPrivate::updateMediaItemPropertyCallback(MediaItemPtr src, int property)
+void MediaItemsPoolPrivate::updateMediaItemPropertyCallback(MediaItemPtr& src, MediaItemPropertyID property)
 {
     if (!src || src->isNull() || src->mediaFile().path().isEmpty())
         return;
@@ -1618,7 +1625,7 @@ void MediaItemsPoolPrivate::addChange(DBOperationType kind, const MediaList& ite
     m_dbOpsBuffer->queueChange(kind, detachedCopies(items));
 }
 
-void MediaItemsPoolPrivate::flushPendingUpdates(const MediaList& items)
+void MediaItemsPoolPrivate::flushPendingUpdates(MediaList items)
 {
     if (items.isEmpty())
         return;
@@ -2026,7 +2033,6 @@ void MediaItemsPoolPrivate::finishVirtualPathLoad(const MediaItemsRequest& req, 
     }
     if (!success) {
         emit virtualPathLoadFailed(req.path, req.recursive);
-        completeLoadRequest(req, false);
         return;
     }
     if (req.recursive) {
@@ -2038,7 +2044,6 @@ void MediaItemsPoolPrivate::finishVirtualPathLoad(const MediaItemsRequest& req, 
             m_virtualPathPool.insert(req.path, {});
     }
     emit virtualPathLoadFinished(req.path, req.recursive);
-    completeLoadRequest(req);
 }
 
 MediaList MediaItemsPoolPrivate::itemsCarrying(const VirtualPath& path) const
@@ -2257,8 +2262,7 @@ void MediaItemsPoolPrivate::processNextRequest()
     while (!m_requests.isEmpty()) {
         const PoolRequestPrivate request = m_requests.takeFirst();
         locker.unlock();
-        if (!loadRequest(request))
-            executeRequest(request);
+        processRequest(request);
         locker.relock();
         if (request.state() != PoolRequestPrivate::Done && request.state() != PoolRequestPrivate::Failed) {
             m_requests.prepend(request);
@@ -2267,7 +2271,13 @@ void MediaItemsPoolPrivate::processNextRequest()
     }
 }
 
-bool MediaItemsPoolPrivate::loadRequest(const PoolRequestPrivate& request)
+void MediaItemsPoolPrivate::processRequest(PoolRequestPrivate request)
+{
+    if (!loadRequest(request))
+        executeRequest(request);
+}
+
+bool MediaItemsPoolPrivate::loadRequest(PoolRequestPrivate request)
 {
     PoolRequestPrivate::Private* d = request.d();
     if (d->state == PoolRequestPrivate::Populating)
@@ -2335,7 +2345,7 @@ void MediaItemsPoolPrivate::loadPathRequest(const PoolRequestPrivate& request)
     }
 }
 
-bool MediaItemsPoolPrivate::executeRequest(const PoolRequestPrivate& request)
+bool MediaItemsPoolPrivate::executeRequest(PoolRequestPrivate request)
 {
     PoolRequestPrivate::Private* d = request.d();
     if (d->state == PoolRequestPrivate::Executing)
@@ -2347,43 +2357,73 @@ bool MediaItemsPoolPrivate::executeRequest(const PoolRequestPrivate& request)
     if (d->state == PoolRequestPrivate::Executing && d->kind == PoolRequestPrivate::VirtualPathRequest) {
         // The items change on the updater's thread; the queue goes on when
         // the edit has ended.
-        QMetaObject::invokeMethod(m_updater, [this, request] {
-            m_pathEditThread = QThread::currentThread();
-            const bool made = runPathEdit(request);
-            m_pathEditThread = nullptr;
-            request.d()->setState(made ? PoolRequestPrivate::Done : PoolRequestPrivate::Failed);
-            QMetaObject::invokeMethod(this, "processNextRequest", Qt::QueuedConnection);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(m_updater, "prepareProcessRequest", Qt::QueuedConnection,
+                                  Q_ARG(PoolRequestPrivate, request));
     }
     return d->state == PoolRequestPrivate::Executing;
 }
 
-bool MediaItemsPoolPrivate::runPathEdit(const PoolRequestPrivate& request)
+void MediaItemsPoolPrivate::processRequestCallback(PoolRequestPrivate& request)
 {
-    auto* d = static_cast<PRPVirtualPath::Private*>(request.d());
-    const VirtualPath first = d->virtualPaths.value(0);
-    const VirtualPath second = d->virtualPaths.value(1);
-    switch (d->type) {
-    case PoolRequestPrivate::DeleteVirtualPath: {
-        VirtualPathMembers members;
-        const bool made = deletePathInMemory(first, &members);
-        d->setMembers(members);
-        return made;
-    }
-    case PoolRequestPrivate::MoveVirtualPath:
-        return movePathInMemory(first, second);
+    if (request.d()->kind != PoolRequestPrivate::VirtualPathRequest)
+        return;
+    const PRPVirtualPath path = PRPVirtualPath::of(request);
+    m_pathEditThread = QThread::currentThread();
+    switch (request.type()) {
     case PoolRequestPrivate::CopyVirtualPath:
-        return copyPathInMemory(first, second, d->recursive);
-    case PoolRequestPrivate::RestoreVirtualPathMembers: {
-        int missing = 0;
-        const bool made = restoreMembersInMemory(d->members(), &missing);
-        d->setMissing(missing);
-        return made;
-    }
+        copyVirtualPathCallback(path);
+        break;
+    case PoolRequestPrivate::MoveVirtualPath:
+        moveVirtualPathCallback(path);
+        break;
+    case PoolRequestPrivate::DeleteVirtualPath:
+        delVirtualPathCallback(path);
+        break;
+    case PoolRequestPrivate::RestoreVirtualPathMembers:
+        restoreMembersCallback(path);
+        break;
     default:
-        LogToConsole(QStringLiteral("MediaItemsPoolPrivate: path requests of type %1 cannot be run.").arg(d->type));
-        return false;
+        LogToConsole(QStringLiteral("MediaItemsPoolPrivate: path requests of type %1 cannot be run.").arg(request.type()));
+        request.d()->setState(PoolRequestPrivate::Failed);
+        break;
     }
+    m_pathEditThread = nullptr;
+    // An edit that was refused has failed the request already.
+    if (request.state() != PoolRequestPrivate::Failed)
+        request.d()->setState(PoolRequestPrivate::Done);
+    QMetaObject::invokeMethod(this, "processNextRequest", Qt::QueuedConnection);
+}
+
+void MediaItemsPoolPrivate::delVirtualPathCallback(PRPVirtualPath request)
+{
+    VirtualPathMembers members;
+    const bool made = deletePathInMemory(request.path()->virtualPaths.value(0), &members);
+    request.path()->setMembers(members);
+    if (!made)
+        request.d()->setState(PoolRequestPrivate::Failed);
+}
+
+void MediaItemsPoolPrivate::moveVirtualPathCallback(PRPVirtualPath request)
+{
+    const QList<VirtualPath>& paths = request.path()->virtualPaths;
+    if (!movePathInMemory(paths.value(0), paths.value(1)))
+        request.d()->setState(PoolRequestPrivate::Failed);
+}
+
+void MediaItemsPoolPrivate::copyVirtualPathCallback(PRPVirtualPath request)
+{
+    const QList<VirtualPath>& paths = request.path()->virtualPaths;
+    if (!copyPathInMemory(paths.value(0), paths.value(1), request.path()->recursive))
+        request.d()->setState(PoolRequestPrivate::Failed);
+}
+
+void MediaItemsPoolPrivate::restoreMembersCallback(PRPVirtualPath request)
+{
+    int missing = 0;
+    const bool made = restoreMembersInMemory(request.path()->members(), &missing);
+    request.path()->setMissing(missing);
+    if (!made)
+        request.d()->setState(PoolRequestPrivate::Failed);
 }
 
 void MediaItemsPoolPrivate::completeLoadRequest(const MediaItemsRequest& load, bool success)

@@ -8,6 +8,7 @@
 #include "DBOperationType.h"
 #include "FolderKeyOrderedPool.h"
 #include "FolderString.h"
+#include "MediaItemPropertyID.h"
 #include "MediaItemsRequest.h"
 #include "PoolRequestPrivate.h"
 #include "UniPath.h"
@@ -150,58 +151,49 @@ signals:
     void prepareDelMediaItems(MediaFileList mfs);
     void preparePurgeMediaItems(MediaFileList mfs);
     void prepareMoveMediaItems(MediaFileList fromMfs, MediaFileList toMfs);
-    void prepareRestoreMediaItem(VirtualMediaItem vmi, bool update);
     void prepareUpdateMediaItem(MediaFile dst, VirtualMediaItem src, bool mediaFileChanged);
     void prepareUpdateSidecarFile(MediaFile mf, QDateTime timestamp);
-    void prepareUpdateMediaItemProperty(MediaItemPtr mi, int property);
-    void prepareCopyMediaItem(MediaFile toMf, MediaFile fromMf);
-    void prepareFillMediaItem(VirtualMediaItem vmi);
     void prepareDelFolder(FolderString folder, FolderStringList excluded, int deletedCount, bool purge);
     void prepareMoveFolder(FolderString from, FolderString to, int movedCount);
+    void prepareUpdateMediaItemProperty(MediaItemPtr mi, int property);
+    void prepareFillMediaItem(VirtualMediaItem vmi);
+    void prepareCopyMediaItem(MediaFile toMf, MediaFile fromMf);
+    void prepareRestoreMediaItem(VirtualMediaItem vmi, bool update);
     // A smart collection someone lists: the uncommitted-change cache
     // follows it from now on.
     void watchDynamicVirtualPath(VirtualPath vp);
 
 private slots:
-    void startUp();
-    // Runs the queued requests in order, each to its end; one that waits for
-    // a load stays first and holds the others back.
-    void processNextRequest();
-    void processPendingUpdates();
-    void processPendingUpdatesTimeout();
-    void flushChanges();
-    void cleanup();
-    // Items that enter or leave watched searches and smart collections
-    // through changes the catalog has not committed yet.
-    void onFilteredIns(UniPath path, MediaList mis, QVariant data);
-    void onFilteredOuts(UniPath path, MediaList mis, QVariant data);
-
-    void onDBOpStarted(DBOperationType dbOpType, DBOp* dbOp);
-    void onDBOpDone(DBOp* dbOp);
-    void onHashesLoadFinished(MediaItemsRequest req, QHash<QUuid, int> hashes, bool success);
-    void onFolderLoaded(MediaItemsRequest req, QString folder, MediaList mis);
-    void onFolderLoadFinished(MediaItemsRequest req, bool success);
+    // Load results, on the database thread. The loader's own argument
+    // types are kept: folders as text, the hash counts by content.
     void onAboutToProcessLoadRequest(MediaItemsRequest& req);
+    // The end of every load that ran: a pool request waiting for it goes
+    // on (a path request fails with a failed load).
+    void onLoadRequestProcessed(MediaItemsRequest req, bool success);
     void onLoadRequestAbandoned(MediaItemsRequest req);
+    void onHashesLoadFinished(MediaItemsRequest req, QHash<QUuid, int> hashes, bool success);
+    void onVirtualPathsLoadFinished(MediaItemsRequest req, VirtualPathSet virtualPaths, bool success);
     void onMediaFoldersLoadFinished(MediaItemsRequest req, QStringList subfolders, bool success);
     void onMediaFilesLoadFinished(MediaItemsRequest req, MediaFileList mfs, QSet<QString> folders, bool success);
     void onSearchMediaItemsFinished(MediaItemsRequest req, QSet<QUuid> mis, bool success);
-    void onVirtualPathsLoadFinished(MediaItemsRequest req, VirtualPathSet virtualPaths, bool success);
+    // The items of one folder (its text) or keyword path (its encoded text).
+    void onVirtualPathLoaded(MediaItemsRequest req, QString virtualPath, MediaList mis);
     void onAboutToLoadVirtualPath(VirtualPath path, bool& proceed);
+    void onVirtualPathLoadFinished(MediaItemsRequest req, bool success);
 
     void addMediaItemsCallback(MediaList mis);
     void delMediaItemsCallback(MediaFileList mfs);
     void purgeMediaItemsCallback(MediaFileList mfs);
     void moveMediaItemsCallback(MediaFileList fromMfs, MediaFileList toMfs);
     void restoreMediaItemCallback(VirtualMediaItem vmi, bool update);
-    void updateSidecarFileCallback(MediaFile mf, QDateTime timestamp);
-    void updateMediaItemCallback(MediaFile dst, VirtualMediaItem src, bool updateMediaFile);
-    void copyMediaItemCallback(MediaFile dst, MediaFile src);
-    void fillMediaItemCallback(VirtualMediaItem src);
-    void updateMediaItemPropertyCallback(MediaItemPtr src, int property);
+    void updateMediaItemCallback(MediaFile& dst, VirtualMediaItem src, bool updateMediaFile);
+    void copyMediaItemCallback(MediaFile& dst, MediaFile src);
+    void updateSidecarFileCallback(MediaFile& dst, QDateTime timestamp);
+    void updateMediaItemPropertyCallback(MediaItemPtr& src, MediaItemPropertyID property);
     void delFolderCallback(FolderString folder, FolderStringList excluded, int deletedCount, bool hard);
     void moveFolderCallback(FolderString from, FolderString to, int movedCount);
     void updateChangedMediaItemsCallback(MediaList mis);
+    void fillMediaItemCallback(VirtualMediaItem src);
     // The phases of the updater's deletes and moves. The operation callback
     // that starts one pushes a change context; the about-to and changed
     // notices work on the top context and change nothing without one.
@@ -222,7 +214,37 @@ private slots:
     void updateVPSForAddedCallback(MediaList mis);
     void updateVPSForChangedCallback(VirtualPathsUpdaterPrivate::ChangedItems mis);
 
+    void processPendingUpdates();
+    void processPendingUpdatesTimeout();
+    void cleanup();
+    void flushChanges();
+    // Writes the pending edit copies of these items now.
+    void flushPendingUpdates(MediaList mis);
+    void onDBOpStarted(DBOperationType dbOpType, DBOp* dbOp);
+    void onDBOpDone(DBOp* dbOp);
+    // Items that enter or leave watched searches and smart collections
+    // through changes the catalog has not committed yet.
+    void onFilteredIns(UniPath path, MediaList mis, QVariant data);
+    void onFilteredOuts(UniPath path, MediaList mis, QVariant data);
+
+    // One queued request: its load, then, once loaded, its execution.
+    void processRequest(PoolRequestPrivate request);
+    // True while the request waits for a load.
+    bool loadRequest(PoolRequestPrivate request);
+    // True while an execution started here is still under way.
+    bool executeRequest(PoolRequestPrivate request);
+    // Runs the queued requests in order, each to its end; one that waits for
+    // a load stays first and holds the others back.
+    void processNextRequest();
+    // On the updater's thread: a path request's edit. It ends done when the
+    // edit was made, failed when it was refused.
+    void processRequestCallback(PoolRequestPrivate& request);
+    void delVirtualPathCallback(PRPVirtualPath request);
+    void moveVirtualPathCallback(PRPVirtualPath request);
+    void copyVirtualPathCallback(PRPVirtualPath request);
+
 private:
+    void startUp();
     bool isOwnerThread() const;
     // The origin of a caller's notices: its handler's id, else the pool's.
     static int originOf(QObject* handler);
@@ -237,18 +259,12 @@ private:
     bool isCurrentSearch(const MediaItemsRequest& req) const;
     // Queues a catalog change of items, their pending edit copies first.
     void addChange(DBOperationType kind, const MediaList& items);
-    // True while the request waits for a load.
-    bool loadRequest(const PoolRequestPrivate& request);
-    // True while an execution started here is still under way.
-    bool executeRequest(const PoolRequestPrivate& request);
     // A load made for a request has ended: the request goes on (a path
     // request fails with a failed load).
     void completeLoadRequest(const MediaItemsRequest& load, bool success = true);
     // Queues the loads of a path request's paths that the pool lacks.
     void loadPathRequest(const PoolRequestPrivate& request);
-    // On the updater's thread: true when the edit was made.
-    bool runPathEdit(const PoolRequestPrivate& request);
-    void flushPendingUpdates(const MediaList& items);
+    void restoreMembersCallback(PRPVirtualPath request);
     // Takes a moved folder's own live and deleted items into the context,
     // the deleted ones given the new folder at once (nobody shows them).
     void takeMovedFolderItems(const QString& from, const QString& to, ChangeContext* context);

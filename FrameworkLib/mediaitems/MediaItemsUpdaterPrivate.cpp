@@ -108,7 +108,7 @@ void MediaItemsUpdaterPrivate::prepareUpdateMediaItem(MediaFile dst, VirtualMedi
 
 void MediaItemsUpdaterPrivate::prepareUpdateMediaItemProperty(MediaItemPtr mi, int property)
 {
-    emit doUpdateMediaItemProperty(mi, property);
+    emit doUpdateMediaItemProperty(mi, MediaItemPropertyID(property));
 }
 
 void MediaItemsUpdaterPrivate::prepareCopyMediaItem(MediaFile toMf, MediaFile fromMf)

@@ -3,6 +3,7 @@
 #include "AbstractMediaItemHandler.h"
 #include "FolderString.h"
 #include "MediaFilesPoolPrivate.h"
+#include "MediaItemPropertyID.h"
 #include "MediaList.h"
 #include "PoolRequestPrivate.h"
 #include "VirtualMediaItem.h"
@@ -90,10 +91,10 @@ signals:
     void doPurgeMediaItems(MediaFileList mfs);
     void doMoveMediaItems(MediaFileList fromMfs, MediaFileList toMfs);
     void doRestoreMediaItem(VirtualMediaItem vmi, bool update);
-    void doUpdateMediaItem(MediaFile dst, VirtualMediaItem src, bool mediaFileChanged);
-    void doUpdateSidecarFile(MediaFile mf, QDateTime timestamp);
-    void doUpdateMediaItemProperty(MediaItemPtr mi, int property);
-    void doCopyMediaItem(MediaFile toMf, MediaFile fromMf);
+    void doUpdateMediaItem(MediaFile& dst, VirtualMediaItem src, bool mediaFileChanged);
+    void doUpdateSidecarFile(MediaFile& mf, QDateTime timestamp);
+    void doUpdateMediaItemProperty(MediaItemPtr& mi, MediaItemPropertyID property);
+    void doCopyMediaItem(MediaFile& toMf, MediaFile fromMf);
     void doFillMediaItem(VirtualMediaItem vmi);
     void doDelFolder(FolderString folder, FolderStringList excluded, int deletedCount, bool hard);
     void doMoveFolder(FolderString from, FolderString to, int movedCount);

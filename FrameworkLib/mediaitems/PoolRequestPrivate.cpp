@@ -161,6 +161,12 @@ PRPVirtualPath::PRPVirtualPath(std::shared_ptr<Private> d)
 {
 }
 
+PRPVirtualPath PRPVirtualPath::of(const PoolRequestPrivate& request)
+{
+    Q_ASSERT(request.d()->kind == VirtualPathRequest);
+    return PRPVirtualPath(std::static_pointer_cast<Private>(request.m_d));
+}
+
 PRPVirtualPath PRPVirtualPath::deletion(const VirtualPath& path)
 {
     return PRPVirtualPath(std::make_shared<Private>(DeleteVirtualPath, QList<VirtualPath> { path }, true));

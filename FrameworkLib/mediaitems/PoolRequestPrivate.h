@@ -91,6 +91,7 @@ protected:
     explicit PoolRequestPrivate(std::shared_ptr<Private> d);
 
 private:
+    friend class PRPVirtualPath;
     std::shared_ptr<Private> m_d;
 };
 
@@ -130,6 +131,9 @@ public:
     static PRPVirtualPath copy(const VirtualPath& from, const VirtualPath& to, bool recursive);
     // Nothing to load: the items are looked up when it runs.
     static PRPVirtualPath restore(const VirtualPathMembers& members);
+    // The same request under its own type; the handle's kind must be
+    // VirtualPathRequest.
+    static PRPVirtualPath of(const PoolRequestPrivate& request);
 
     Private* path() const { return static_cast<Private*>(d()); }
 

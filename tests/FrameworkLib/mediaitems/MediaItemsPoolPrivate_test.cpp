@@ -21,6 +21,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMap>
+#include <QMetaMethod>
+#include <QSequentialIterable>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QThread>
@@ -1322,4 +1324,83 @@ TEST_F(MediaItemsPoolPrivateTest, NoticesOfAPhaseWithoutAChangeUnderWayChangeNot
     ASSERT_EQ(held.size(), 1);
     EXPECT_FALSE(held.first()->isDeleted());
     EXPECT_FALSE(m_pool->isMediaFileDeleted(photo->mediaFile()));
+}
+
+TEST(MediaItemsPoolPrivateInterface, SignalsAndSlotsAreDeclaredUnderTheirNamesInOrder)
+{
+    // Queued connections and calls by name find members by these texts.
+    const QStringList expected {
+        "prepareAddMediaItems(MediaFileList)", "prepareDelMediaItems(MediaFileList)",
+        "preparePurgeMediaItems(MediaFileList)", "prepareMoveMediaItems(MediaFileList,MediaFileList)",
+        "prepareUpdateMediaItem(MediaFile,VirtualMediaItem,bool)", "prepareUpdateSidecarFile(MediaFile,QDateTime)",
+        "prepareDelFolder(FolderString,FolderStringList,int,bool)", "prepareMoveFolder(FolderString,FolderString,int)",
+        "prepareUpdateMediaItemProperty(MediaItemPtr,int)", "prepareFillMediaItem(VirtualMediaItem)",
+        "prepareCopyMediaItem(MediaFile,MediaFile)", "prepareRestoreMediaItem(VirtualMediaItem,bool)",
+        "watchDynamicVirtualPath(VirtualPath)",
+        "onAboutToProcessLoadRequest(MediaItemsRequest&)", "onLoadRequestProcessed(MediaItemsRequest,bool)",
+        "onLoadRequestAbandoned(MediaItemsRequest)", "onHashesLoadFinished(MediaItemsRequest,QHash<QUuid,int>,bool)",
+        "onVirtualPathsLoadFinished(MediaItemsRequest,VirtualPathSet,bool)",
+        "onMediaFoldersLoadFinished(MediaItemsRequest,QStringList,bool)",
+        "onMediaFilesLoadFinished(MediaItemsRequest,MediaFileList,QSet<QString>,bool)",
+        "onSearchMediaItemsFinished(MediaItemsRequest,QSet<QUuid>,bool)",
+        "onVirtualPathLoaded(MediaItemsRequest,QString,MediaList)", "onAboutToLoadVirtualPath(VirtualPath,bool&)",
+        "onVirtualPathLoadFinished(MediaItemsRequest,bool)",
+        "addMediaItemsCallback(MediaList)", "delMediaItemsCallback(MediaFileList)",
+        "purgeMediaItemsCallback(MediaFileList)", "moveMediaItemsCallback(MediaFileList,MediaFileList)",
+        "restoreMediaItemCallback(VirtualMediaItem,bool)", "updateMediaItemCallback(MediaFile&,VirtualMediaItem,bool)",
+        "copyMediaItemCallback(MediaFile&,MediaFile)", "updateSidecarFileCallback(MediaFile&,QDateTime)",
+        "updateMediaItemPropertyCallback(MediaItemPtr&,MediaItemPropertyID)",
+        "delFolderCallback(FolderString,FolderStringList,int,bool)", "moveFolderCallback(FolderString,FolderString,int)",
+        "updateChangedMediaItemsCallback(MediaList)", "fillMediaItemCallback(VirtualMediaItem)",
+        "prepareFileDeleteCallback(FilePathString,MediaList&)",
+        "prepareFolderDeleteCallback(FolderString,FolderStringList,bool,bool&)",
+        "prepareMediaItemsFilePathCallback(FilePathString,FilePathString,MediaList&)",
+        "prepareMediaItemsPathCallback(FolderString,FolderString,MediaList&)",
+        "fileAboutToBeDeletedCallback(FilePathString)",
+        "folderAboutToBeDeletedCallback(FolderString,FolderStringList,bool,MediaList&)",
+        "mediaItemsFilePathAboutToChangeCallback(FilePathString,FilePathString)",
+        "mediaItemsPathAboutToChangeCallback(FolderString,FolderString)", "fileDeletedCallback(FilePathString)",
+        "folderDeletedCallback(FolderString,bool)", "mediaItemsFilePathChangedCallback(FilePathString)",
+        "mediaItemsPathChangedCallback(FolderString)", "updateVPSForAddedCallback(MediaList)",
+        "updateVPSForDeletedCallback(MediaList)", "updateVPSForChangedCallback(VirtualPathsUpdaterPrivate::ChangedItems)",
+        "processPendingUpdates()", "processPendingUpdatesTimeout()", "cleanup()", "flushChanges()",
+        "flushPendingUpdates(MediaList)", "onDBOpStarted(DBOperationType,DBOp*)", "onDBOpDone(DBOp*)",
+        "onFilteredIns(UniPath,MediaList,QVariant)", "onFilteredOuts(UniPath,MediaList,QVariant)",
+        "processRequest(PoolRequestPrivate)", "loadRequest(PoolRequestPrivate)", "executeRequest(PoolRequestPrivate)",
+        "processNextRequest()", "processRequestCallback(PoolRequestPrivate&)",
+        "delVirtualPathCallback(PRPVirtualPath)", "moveVirtualPathCallback(PRPVirtualPath)",
+        "copyVirtualPathCallback(PRPVirtualPath)",
+    };
+    const QMetaObject& meta = MediaItemsPoolPrivate::staticMetaObject;
+    QStringList declared;
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i)
+        declared << QString::fromLatin1(meta.method(i).methodSignature());
+    QStringList wanted = expected;
+    // The callback of deleted items' paths comes with the path sets' work.
+    if (!declared.contains("updateVPSForDeletedCallback(MediaList)"))
+        wanted.removeOne("updateVPSForDeletedCallback(MediaList)");
+    EXPECT_EQ(declared, wanted) << declared.join('\n').toStdString();
+    const int executeRequest = meta.indexOfMethod("executeRequest(PoolRequestPrivate)");
+    ASSERT_GE(executeRequest, 0);
+    EXPECT_EQ(meta.method(executeRequest).returnType(), int(QMetaType::Bool));
+}
+
+TEST_F(MediaItemsPoolPrivateTest, SlotsAskedForByNameAndQueuedArgumentsReachThePool)
+{
+    startPool();
+    for (const char* name : { "processNextRequest", "processPendingUpdates", "flushChanges" })
+        EXPECT_TRUE(QMetaObject::invokeMethod(m_pool.get(), name, Qt::QueuedConnection)) << name;
+    const bool queued = QMetaObject::invokeMethod(
+        m_pool.get(), "onFilteredIns", Qt::QueuedConnection, Q_ARG(UniPath, UniPath(VirtualPath::parseFolder("/q/"), 0)),
+        Q_ARG(MediaList, MediaList { cameraItem("/q/", "a.jpg") }), Q_ARG(QVariant, QVariant(QUuid::createUuid())));
+    EXPECT_TRUE(queued);
+    // A set of folders reads through a variant as a sequence.
+    const QVariant folders = QVariant::fromValue(QSet<FolderString> { FolderString("/a/"), FolderString("/b/") });
+    ASSERT_TRUE(folders.canConvert<QVariantList>());
+    QStringList read;
+    for (const QVariant& folder : folders.value<QSequentialIterable>())
+        read << folder.value<FolderString>().toString();
+    read.sort();
+    EXPECT_EQ(read, (QStringList { "/a/", "/b/" }));
+    EXPECT_TRUE(m_pool->waitForFlush(5000));
 }
