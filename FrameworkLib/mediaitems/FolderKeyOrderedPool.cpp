@@ -338,6 +338,26 @@ MediaItemPtr FolderKeyOrderedPool::item(const FilePathString& path, const QUuid&
     return nullptr;
 }
 
+QHash<QUuid, MediaItemPtr> FolderKeyOrderedPool::itemsById(const QSet<QUuid>& ids) const
+{
+    QHash<QUuid, MediaItemPtr> found;
+    if (ids.isEmpty())
+        return found;
+    for (const auto& key : m_keys) {
+        for (const MediaItemPtr& item : key.second.items) {
+            if (ids.contains(item->id()))
+                found.insert(item->id(), item);
+        }
+    }
+    for (const auto& key : m_keys) {
+        for (const MediaItemPtr& item : key.second.deletedItems) {
+            if (ids.contains(item->id()) && !found.contains(item->id()))
+                found.insert(item->id(), item);
+        }
+    }
+    return found;
+}
+
 QStringList FolderKeyOrderedPool::subtreeKeys(const QString& folder) const
 {
     QStringList result;

@@ -3,7 +3,9 @@
 #include "MediaFile.h"
 #include "MediaList.h"
 
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -103,6 +105,9 @@ public:
     // The items of one file (the master and its virtual copies).
     MediaList fileItems(const FilePathString& path) const;
     MediaItemPtr item(const FilePathString& path, const QUuid& id) const;
+    // The items of any folder whose ids are asked for, by id: live ones,
+    // else deleted ones. A walk over the whole pool.
+    QHash<QUuid, MediaItemPtr> itemsById(const QSet<QUuid>& ids) const;
     // Keys strictly below folder, deepest first.
     QStringList subtreeKeys(const QString& folder) const;
     QStringList subfolders(const QString& folder) const;

@@ -2168,19 +2168,33 @@ bool MediaItemsPoolPrivate::restoreMembersInMemory(const VirtualPathMembers& mem
             entry.second << it.key();
         }
     }
+    // An image moved since is found under its id elsewhere; one deleted
+    // since gets the paths back among its folder's deleted items, so that
+    // they come back with its file.
+    QHash<QUuid, MediaItemPtr> held;
+    {
+        QReadLocker locker(&m_foldersLock);
+        QSet<QUuid> elsewhere;
+        for (const auto& entry : qAsConst(byId)) {
+            if (const MediaItemPtr item = m_folderPool.item(entry.first->filePath(), entry.first->id()))
+                held.insert(item->id(), item);
+            else
+                elsewhere.insert(entry.first->id());
+        }
+        const QHash<QUuid, MediaItemPtr> found = m_folderPool.itemsById(elsewhere);
+        for (auto it = found.cbegin(); it != found.cend(); ++it)
+            held.insert(it.key(), it.value());
+    }
     QList<QPair<MediaItemPtr, VirtualPaths>> changes;
+    MediaList deleted;
     int lost = 0;
     for (const auto& entry : qAsConst(byId)) {
-        MediaItemPtr held;
-        {
-            QReadLocker locker(&m_foldersLock);
-            held = m_folderPool.item(entry.first->filePath(), entry.first->id());
-        }
-        if (!held) {
+        const MediaItemPtr item = held.value(entry.first->id());
+        if (!item) {
             ++lost;
             continue;
         }
-        VirtualPaths paths = held->virtualPaths();
+        VirtualPaths paths = item->virtualPaths();
         bool added = false;
         for (const VirtualPath& path : entry.second) {
             if (!paths.contains(path)) {
@@ -2188,9 +2202,17 @@ bool MediaItemsPoolPrivate::restoreMembersInMemory(const VirtualPathMembers& mem
                 added = true;
             }
         }
-        if (added)
-            changes.append({ held, paths });
+        if (!added)
+            continue;
+        if (item->isDeleted()) {
+            // Nobody shows a deleted item: it only keeps the paths.
+            item->setVirtualPaths(paths);
+            deleted << item;
+        } else {
+            changes.append({ item, paths });
+        }
     }
+    addChange(DBOpUpdateEdit, deleted);
     rewritePaths(changes);
     if (missing)
         *missing = lost;

@@ -1404,3 +1404,53 @@ TEST_F(MediaItemsPoolPrivateTest, SlotsAskedForByNameAndQueuedArgumentsReachTheP
     EXPECT_EQ(read, (QStringList { "/a/", "/b/" }));
     EXPECT_TRUE(m_pool->waitForFlush(5000));
 }
+
+TEST_F(MediaItemsPoolPrivateTest, PathsPutBackFollowImagesMovedOrDeletedSinceTheirPathWasDeleted)
+{
+    const VirtualPath keyword(VirtualPath::KeywordScheme, QStringList { "trip" });
+    const auto moved = cameraItem("/v/a/", "1.jpg");
+    const auto deleted = cameraItem("/v/a/", "2.jpg");
+    const auto stays = cameraItem("/v/a/", "3.jpg");
+    for (const auto& item : { moved, deleted, stays })
+        item->setVirtualPaths(VirtualPaths(QSet<VirtualPath> { keyword }));
+    seed({ moved, deleted, stays, cameraItem("/v/b/", "4.jpg") });
+    startPool();
+    ASSERT_EQ(load("/v/", true).size(), 4);
+
+    VirtualPathMembers members;
+    PoolRequest* deletion = m_pool->deleteVirtualPath(keyword);
+    QObject::connect(deletion, &PoolRequest::done,
+                     [&] { members = PRPVirtualPath::of(deletion->data()).path()->members(); });
+    ASSERT_TRUE(waitFor([&] { return !members.isEmpty(); }));
+    ASSERT_EQ(members.value(keyword).size(), 3);
+
+    MediaFile to = moved->mediaFile();
+    to.setPath(FilePathString("/v/b/", "1.jpg"));
+    m_pool->moveMediaItem(moved->mediaFile(), to);
+    m_pool->delMediaItem(deleted->mediaFile());
+    auto itemAt = [&](const QString& folder, const QString& name) {
+        for (const MediaItemPtr& item : m_pool->folderMediaItems(folder, false, false, nullptr).first) {
+            if (item->filePath().fileName() == name)
+                return item;
+        }
+        return MediaItemPtr();
+    };
+    ASSERT_TRUE(waitFor([&] { return itemAt("/v/b/", "1.jpg") && !itemAt("/v/a/", "2.jpg"); }));
+
+    int missing = -1;
+    PoolRequest* restore = m_pool->restoreVirtualPathMembers(members);
+    QObject::connect(restore, &PoolRequest::done,
+                     [&] { missing = PRPVirtualPath::of(restore->data()).path()->missing(); });
+    ASSERT_TRUE(waitFor([&] { return missing >= 0; }));
+    EXPECT_EQ(missing, 0);
+    EXPECT_TRUE(itemAt("/v/b/", "1.jpg")->virtualPaths().contains(keyword));
+    EXPECT_TRUE(itemAt("/v/a/", "3.jpg")->virtualPaths().contains(keyword));
+    // The deleted image's file comes back with its content: so does the path.
+    m_pool->addMediaItems("/v/a/", { deleted->mediaFile() });
+    ASSERT_TRUE(waitFor([&] { return itemAt("/v/a/", "2.jpg") != nullptr; }));
+    const MediaItemPtr back = itemAt("/v/a/", "2.jpg");
+    EXPECT_FALSE(back->virtualPaths().contains(keyword));
+    m_pool->restoreMediaItem(VirtualMediaItem({ back }), true);
+    EXPECT_TRUE(waitFor([&] { return back->virtualPaths().contains(keyword); }));
+    EXPECT_TRUE(m_pool->waitForFlush(5000));
+}
