@@ -5,16 +5,20 @@
 #include "Exporter.h"
 #include "BulkRename.h"
 #include "FileBatchController.h"
+#include "DestinationPresetManager.h"
 #include "FileConflictDispositionCallback.h"
 #include "FileConflictDispositionView.h"
+#include "FileCopyDialog.h"
+#include "FileNamingPresetManager.h"
+#include "IngestProgress.h"
 #include "FileManager.h"
 #include "FileNamingPrompt.h"
 #include "NotificationManager.h"
 #include "ProgressNotificationProxy.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QLabel>
-#include <QMessageBox>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -90,15 +94,33 @@ void PlainMainWindow::createFileOperations()
                               DestinationSettings* destination, QWidget* parent) {
         return FileNamingPrompt::prompt(sample, rename, naming, destination, 0, parent);
     };
-    dialogs.confirm = [](QWidget* parent, const QString& text) {
-        QMessageBox box(QMessageBox::Question, QString(), text, QMessageBox::Yes | QMessageBox::No, parent);
-        return box.exec() == QMessageBox::Yes;
-    };
     dialogs.bulkRename = [](FileBatch* batch, FileNamingPresetManager* naming, DestinationPresetManager* destination) {
         BulkRename dialog(batch, naming, destination, nullptr);
         return dialog.exec() == QDialog::Accepted;
     };
     FileBatchController::setDialogs(dialogs);
+
+    copyPhotosFromCardAction_ = new QAction(tr("Copy Photos From Card..."), this);
+    copyPhotosFromCardAction_->setObjectName(QStringLiteral("copyPhotosFromCardAction"));
+    addAction(copyPhotosFromCardAction_);
+    connect(copyPhotosFromCardAction_, &QAction::triggered, this, [this] { copyPhotosFromCard(QStringList()); });
+    // A card that arrives with camera folders opens the copy dialog for them,
+    // after the arrival's own handling.
+    connect(diskArrival_, &DiskArrivalHelper::DrivesAdded, this, [this](const QFileInfoList& drives) {
+        QStringList folders;
+        for (const QFileInfo& drive : drives)
+            folders << FileCopyDialog::findCameraFolders(drive);
+        if (!folders.isEmpty())
+            QMetaObject::invokeMethod(this, [this, folders] { copyPhotosFromCard(folders); }, Qt::QueuedConnection);
+    });
+}
+
+void PlainMainWindow::copyPhotosFromCard(const QStringList& folders)
+{
+    auto* destinations = qobject_cast<DestinationPresetManager*>(presetManager(QStringLiteral("DestinationPreset")));
+    auto* naming = qobject_cast<FileNamingPresetManager*>(presetManager(QStringLiteral("FileNamingPreset")));
+    // The plain window keeps no collections: nothing gathers the copies.
+    FileCopyDialog::copyFromCard(folders, destinations, naming, nullptr, diskArrival_, ingestProgress_, this);
 }
 
 void PlainMainWindow::createNotifications()
@@ -106,6 +128,7 @@ void PlainMainWindow::createNotifications()
     if (notifications_)
         return;
     notifications_ = new NotificationManager(windowConfiguration_, this);
+    ingestProgress_ = new IngestProgress(notifications_, this);
     fileManager_->setProgressNotifier([this](FileOp* operation) {
         return ProgressNotificationProxy::followOperation(notifications_, operation);
     });

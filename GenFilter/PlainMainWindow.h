@@ -13,6 +13,8 @@ class ExportProgress;
 class ExternalEditorModel;
 class FileConflictDispositionCallback;
 class FileManager;
+class IngestProgress;
+class QAction;
 class NotificationManager;
 class PanelMaster;
 class PresetEditor;
@@ -72,6 +74,11 @@ public:
     FileManager* fileManager() const { return fileManager_; }
     DiskArrivalHelper* diskArrivalHelper() const { return diskArrival_; }
     NotificationManager* notificationManager() const { return notifications_; }
+    // Shows the progress of copies from cards; made with the notifications.
+    IngestProgress* ingestProgress() const { return ingestProgress_; }
+    // Opens the copy dialog for the folders (none: the camera folders of the
+    // drives present).
+    QAction* copyPhotosFromCardAction() const { return copyPhotosFromCardAction_; }
     // Made the first time an export needs it; kept for the window's life.
     std::shared_ptr<ExportProgress> exportProgress();
     // The library of edit presets, installed as the process-wide one while
@@ -83,6 +90,7 @@ public slots:
     // Closes the window as cancelled.
     void reject();
     void cancelAllProcessingNoWait();
+    void copyPhotosFromCard(const QStringList& folders);
 
 signals:
     void mainWindowClosed();
@@ -127,6 +135,8 @@ private:
     FileManager* fileManager_ = nullptr;
     DiskArrivalHelper* diskArrival_ = nullptr;
     NotificationManager* notifications_ = nullptr;
+    IngestProgress* ingestProgress_ = nullptr;
+    QAction* copyPhotosFromCardAction_ = nullptr;
     std::shared_ptr<ExportProgress> exportProgress_;
     std::unique_ptr<FileConflictDispositionCallback> exportConflicts_;
     SettingsManager* settingsLibrary_ = nullptr;

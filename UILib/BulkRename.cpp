@@ -1,28 +1,17 @@
 #include "BulkRename.h"
 
 #include "DestinationWidget.h"
+#include "DialogForm.h"
 #include "FileBatch.h"
 #include "FileNamingWidget.h"
 #include "ImageMediaItem.h"
+#include "LvPushButton.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QSettings>
 #include <QVBoxLayout>
-
-namespace {
-
-QLabel* sectionLabel(const QString& text, const char* name, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setProperty("Section", true);
-    return label;
-}
-
-} // namespace
 
 BulkRename::BulkRename(FileBatch* batch, FileNamingPresetManager* namingPresets,
                        DestinationPresetManager* destinationPresets, QWidget* parent)
@@ -43,7 +32,7 @@ BulkRename::BulkRename(FileBatch* batch, FileNamingPresetManager* namingPresets,
     holder->setProperty("BulkRename", true);
     auto* verticalLayout_2 = new QVBoxLayout(holder);
     verticalLayout_2->setSpacing(8);
-    verticalLayout_2->addWidget(sectionLabel(tr("Rename Multiple Files"), "label", holder));
+    verticalLayout_2->addWidget(makeSectionLabel(tr("Rename Multiple Files"), QStringLiteral("label"), holder));
 
     auto* settingsScrollArea = new QScrollArea(holder);
     settingsScrollArea->setObjectName(QStringLiteral("settingsScrollArea"));
@@ -55,12 +44,12 @@ BulkRename::BulkRename(FileBatch* batch, FileNamingPresetManager* namingPresets,
     verticalLayout_3->setSpacing(8);
     const QMargins margins = verticalLayout_3->contentsMargins();
     verticalLayout_3->setContentsMargins(20, margins.top(), 40, 20);
-    verticalLayout_3->addWidget(sectionLabel(tr("File Naming"), "label_2", settingsHolder));
+    verticalLayout_3->addWidget(makeSectionLabel(tr("File Naming"), QStringLiteral("label_2"), settingsHolder));
     fileNamingWidget_ = new FileNamingWidget(settingsHolder);
     fileNamingWidget_->setObjectName(QStringLiteral("fileNamingWidget"));
     verticalLayout_3->addWidget(fileNamingWidget_);
     verticalLayout_3->addSpacing(16);
-    verticalLayout_3->addWidget(sectionLabel(tr("Destination"), "label_3", settingsHolder));
+    verticalLayout_3->addWidget(makeSectionLabel(tr("Destination"), QStringLiteral("label_3"), settingsHolder));
     destinationWidget_ = new DestinationWidget(settingsHolder);
     destinationWidget_->setObjectName(QStringLiteral("destinationWidget"));
     verticalLayout_3->addWidget(destinationWidget_);
@@ -72,26 +61,12 @@ BulkRename::BulkRename(FileBatch* batch, FileNamingPresetManager* namingPresets,
     settingsHolder->setAutoFillBackground(false);
     verticalLayout_2->addWidget(settingsScrollArea);
 
-    auto* buttonHolder = new QWidget(holder);
-    buttonHolder->setObjectName(QStringLiteral("buttonHolder"));
-    auto* horizontalLayout_12 = new QHBoxLayout(buttonHolder);
-    horizontalLayout_12->setSpacing(8);
-    horizontalLayout_12->setContentsMargins(0, 0, 0, 0);
-    countLabel_ = new QLabel(buttonHolder);
-    countLabel_->setObjectName(QStringLiteral("countLabel"));
-    horizontalLayout_12->addWidget(countLabel_);
-    horizontalLayout_12->addStretch();
-    cancelButton_ = new QPushButton(tr("Cancel"), buttonHolder);
-    cancelButton_->setObjectName(QStringLiteral("cancelButton"));
-    cancelButton_->setFlat(true);
-    cancelButton_->setAutoDefault(false);
-    horizontalLayout_12->addWidget(cancelButton_);
-    renameButton_ = new QPushButton(tr("Rename"), buttonHolder);
-    renameButton_->setObjectName(QStringLiteral("renameButton"));
-    renameButton_->setFlat(true);
-    renameButton_->setDefault(true);
-    horizontalLayout_12->addWidget(renameButton_);
-    verticalLayout_2->addWidget(buttonHolder);
+    const DialogButtonRow buttons = makeDialogButtonRow(holder, QStringLiteral("countLabel"), tr("Cancel"),
+                                                        tr("Rename"), QStringLiteral("renameButton"));
+    countLabel_ = buttons.label;
+    cancelButton_ = buttons.cancelButton;
+    renameButton_ = buttons.acceptButton;
+    verticalLayout_2->addWidget(buttons.holder);
     verticalLayout->addWidget(holder);
 
     connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);

@@ -6,6 +6,8 @@
 #include "FileNamingSettings.h"
 #include "GearButton.h"
 #include "ImageMediaItem.h"
+#include "LvMessageBox.h"
+#include "LvPushButton.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -16,33 +18,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
-#include <QMutex>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
-
-struct MessageHooks
-{
-    QMutex mutex;
-    DestinationWidget::Messages messages;
-};
-
-MessageHooks& hooks()
-{
-    static MessageHooks h;
-    return h;
-}
-
-DestinationWidget::Messages installedMessages()
-{
-    QMutexLocker locker(&hooks().mutex);
-    return hooks().messages;
-}
 
 QWidget* row(QWidget* parent, const char* name, int spacing, QHBoxLayout** layout)
 {
@@ -61,12 +42,6 @@ QString firstStandardFolder(int location)
 }
 
 } // namespace
-
-void DestinationWidget::setMessages(Messages messages)
-{
-    QMutexLocker locker(&hooks().mutex);
-    hooks().messages = std::move(messages);
-}
 
 DestinationWidget::DestinationWidget(QWidget* parent)
     : QWidget(parent)
@@ -109,7 +84,7 @@ DestinationWidget::DestinationWidget(QWidget* parent)
     newFolderRadioButton_ = new QRadioButton(otherFolderWidget);
     newFolderRadioButton_->setObjectName(QStringLiteral("newFolderRadioButton"));
     otherFolderLayout->addWidget(newFolderRadioButton_);
-    browseButton_ = new QPushButton(tr("Other Folder"), otherFolderWidget);
+    browseButton_ = new LvPushButton(tr("Other Folder"), otherFolderWidget);
     browseButton_->setObjectName(QStringLiteral("browseButton"));
     browseButton_->setFlat(true);
     browseButton_->setAutoDefault(false);
@@ -401,30 +376,21 @@ bool DestinationWidget::validate(const QString& prefix, QWidget* parent)
     if (!settings_)
         return false;
     if (copyMode_) {
-        const Messages messages = installedMessages();
-        const auto warn = [&](const QString& title, const QString& text) {
-            if (messages.warning)
-                messages.warning(parent, title, text);
-            else
-                QMessageBox::warning(parent, title, text, QMessageBox::Ok);
-        };
         if (settings_->backupCopies() && !QFileInfo(settings_->backupDirectory()).isDir()) {
-            const QString title = tr("Create Directory");
-            const QString text = tr("The backup directory does not exist. Would you like to create it?");
-            const bool yes = messages.question ? messages.question(parent, title, text)
-                                               : QMessageBox::question(parent, title, text,
-                                                                       QMessageBox::Yes | QMessageBox::No,
-                                                                       QMessageBox::Yes) == QMessageBox::Yes;
-            if (!yes)
+            if (LvMessageBox::question(parent, tr("Create Directory"),
+                                       tr("The backup directory does not exist. Would you like to create it?"),
+                                       QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+                != QMessageBox::Yes)
                 return false;
-            if (settings_->backupDirectory().isEmpty() || !QDir::isAbsolutePath(settings_->backupDirectory())
-                || !QDir().mkpath(settings_->backupDirectory())) {
-                warn(tr("Backup Directory"), tr("The backup directory could not be created."));
+            if (!QDir::isAbsolutePath(settings_->backupDirectory()) || !QDir().mkpath(settings_->backupDirectory())) {
+                LvMessageBox::warning(parent, tr("Backup Directory"), tr("The backup directory could not be created."),
+                                      QMessageBox::Ok);
                 return false;
             }
         }
         if (settings_->convertToDng() && !dngConverterFound_) {
-            warn(tr("Convert to DNG"), tr("DNG Converter not found. Configure it or turn off conversion."));
+            LvMessageBox::warning(parent, tr("Convert to DNG"),
+                                  tr("DNG Converter not found. Configure it or turn off conversion."), QMessageBox::Ok);
             return false;
         }
     }

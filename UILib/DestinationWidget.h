@@ -2,7 +2,6 @@
 
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 
 class DestinationPresetManager;
@@ -52,15 +51,6 @@ public:
 
     // Whether a run may start with this destination; warns over the parent.
     bool validate(const QString& prefix, QWidget* parent);
-
-    // How validate asks to create a missing backup folder (Yes/No) and
-    // warns; message boxes unless replaced, as tests do.
-    struct Messages
-    {
-        std::function<bool(QWidget* parent, const QString& title, const QString& text)> question;
-        std::function<void(QWidget* parent, const QString& title, const QString& text)> warning;
-    };
-    static void setMessages(Messages messages);
 
 signals:
     void configureDNGConverter();

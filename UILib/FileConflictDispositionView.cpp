@@ -1,12 +1,13 @@
 #include "FileConflictDispositionView.h"
 
+#include "LvPushButton.h"
+
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
@@ -106,7 +107,7 @@ void FileConflictDispositionView::buildForm()
     horizontalLayout_18->setSpacing(8);
     horizontalLayout_18->setContentsMargins(0, 0, 0, 0);
     const auto button = [buttonHolder](const char* name, const char* text, const char* toolTip) {
-        auto* b = new QPushButton(formText(text), buttonHolder);
+        auto* b = new LvPushButton(formText(text), buttonHolder);
         b->setObjectName(QLatin1String(name));
         b->setFlat(true);
         b->setAutoDefault(false);

@@ -21,6 +21,7 @@
 #include "IngestProgressAbortDelegate.h"
 #include "IngestRunProgress.h"
 #include "LogToConsole.h"
+#include "LvMessageBox.h"
 #include "MediaCache.h"
 #include "SidecarFileOperations.h"
 #include "Util.h"
@@ -148,13 +149,10 @@ bool FileBatchController::copyFromCard(bool* stopped, QWidget* parent)
 {
     batch_->setMarkersEnabled(true);
     if (batch_->deleteOriginals) {
-        const Dialogs installed = dialogs();
-        if (!installed.confirm) {
-            LogToConsole(QStringLiteral("Copy from card: deleting the originals was not confirmed; they stay"));
+        LvMessageBox box(QMessageBox::Question, QString(), tr("Files will be deleted after copying. Are you sure?"),
+                         QMessageBox::Yes | QMessageBox::No, parent);
+        if (box.exec() != QMessageBox::Yes)
             batch_->deleteOriginals = false;
-        } else if (!installed.confirm(parent, tr("Files will be deleted after copying. Are you sure?"))) {
-            batch_->deleteOriginals = false;
-        }
     }
     disposition_ = FileConflictDisposition();
 

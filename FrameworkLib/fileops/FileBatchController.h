@@ -65,15 +65,12 @@ public:
 
     // The dialogs the commands need, installed by the main window (tests
     // install their own answers). Without one: a conflict keeps the copy
-    // beside the existing file, deleting originals is not confirmed (they
-    // stay), naming that needs answers is not run, and renaming without its
-    // dialog does nothing; each with a log line.
+    // beside the existing file, naming that needs answers is not run, and
+    // renaming without its dialog does nothing; each with a log line.
     struct Dialogs
     {
         // Incoming and existing file, and whether the batch moves files.
         std::function<FileConflictDisposition(const QFileInfo&, const QFileInfo&, bool moves)> resolveConflict;
-        // A Yes/No question; true for Yes.
-        std::function<bool(QWidget* parent, const QString& text)> confirm;
         // Asks for the prompted texts and folder; false when cancelled.
         std::function<bool(const ImageMediaItem& sample, bool rename, FileNamingSettings* naming,
                            DestinationSettings* destination, QWidget* parent)>

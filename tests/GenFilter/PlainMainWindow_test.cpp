@@ -7,16 +7,25 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QLabel>
+#include <QAction>
 #include <QPixmap>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QPointer>
 #include <QThread>
 
 #include "BaseGraphicsApplication.h"
+#include "BulkRename.h"
 #include "CameraProfileFiles.h"
 #include "CameraProfileManager.h"
 #include "DCPPresetManager.h"
 #include "DngCameraProfile.h"
+#include "FileBatch.h"
+#include "FileBatchController.h"
+#include "FileConflictDispositionView.h"
+#include "FileCopyDialog.h"
+#include "IngestProgress.h"
+#include "WhenModal.h"
 #include "ExportPreset.h"
 #include "ExportPresetManager.h"
 #include "FileReconcilerThread.h"
@@ -297,6 +306,40 @@ TEST_F(StartedSession, TheWindowRunsFileOperationsWithProgressNotifications)
     ASSERT_EQ(minded.count(), 2);
     EXPECT_EQ(minded[0], (QVariantList{true, QString("export")}));
     EXPECT_EQ(minded[1], (QVariantList{false, QString("export")}));
+}
+
+TEST_F(StartedSession, TheWindowAsksTheFileQuestionsInItsDialogs)
+{
+    ASSERT_TRUE(window);
+    ASSERT_NE(window->ingestProgress(), nullptr);
+    const FileBatchController::Dialogs dialogs = FileBatchController::dialogs();
+    ASSERT_TRUE(dialogs.resolveConflict && dialogs.bulkRename);
+
+    // A conflict is asked in the conflict question.
+    whenModal<FileConflictDispositionView>(
+        [](FileConflictDispositionView* view) { view->findChild<QPushButton*>("skipButton")->click(); });
+    EXPECT_EQ(dialogs.resolveConflict(QFileInfo("/card/a.jpg"), QFileInfo("/photos/a.jpg"), false).option,
+              FileConflictDisposition::Skip);
+
+    // A rename in the rename dialog; cancelled, nothing goes on.
+    std::unique_ptr<FileBatch> batch(FileBatch::createRenameBatch(MediaList()));
+    bool renameShown = false;
+    whenModal<BulkRename>([&renameShown](BulkRename* dialog) {
+        renameShown = true;
+        dialog->findChild<QPushButton*>("cancelButton")->click();
+    });
+    EXPECT_FALSE(dialogs.bulkRename(batch.get(), nullptr, nullptr));
+    EXPECT_TRUE(renameShown);
+
+    // The window's command opens the copy dialog over the window.
+    QWidget* copyParent = nullptr;
+    whenModal<FileCopyDialog>([&copyParent](FileCopyDialog* dialog) {
+        copyParent = dialog->parentWidget();
+        dialog->findChild<QPushButton*>("cancelButton")->click();
+    });
+    window->copyPhotosFromCardAction()->trigger();
+    EXPECT_EQ(copyParent, window.data());
+    EXPECT_FALSE(FileCopyDialog::isOpen());
 }
 
 } // namespace

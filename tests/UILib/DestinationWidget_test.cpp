@@ -2,9 +2,12 @@
 // card-copy layout and the checks before a card copy.
 #include "DestinationSettings.h"
 #include "DestinationWidget.h"
+#include "LvMessageBox.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QRadioButton>
+#include <QDir>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -17,20 +20,18 @@ class DestinationWidgetTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        DestinationWidget::setMessages({[this](QWidget*, const QString& title, const QString& text) {
-                                            asked << title + ": " + text;
-                                            return answer;
-                                        },
-                                        [this](QWidget*, const QString& title, const QString& text) {
-                                            asked << title + ": " + text;
-                                        }});
+        previous = LvMessageBox::setAnswerer([this](LvMessageBox& box) {
+            asked << box.windowTitle() + ": " + box.text();
+            QAbstractButton* yes = box.button(QMessageBox::Yes);
+            box.button(yes && answer ? QMessageBox::Yes : yes ? QMessageBox::No : QMessageBox::Ok)->click();
+        });
         settings.setBaseLocation(DestinationSettings::DestinationStandardLocation);
         widget.setDestinationSettings(&settings);
     }
     void TearDown() override
     {
         widget.setDestinationSettings(nullptr);
-        DestinationWidget::setMessages({});
+        LvMessageBox::setAnswerer(previous);
     }
     template <typename T>
     T* child(const char* name) const
@@ -42,6 +43,7 @@ protected:
     DestinationWidget widget;
     QStringList asked;
     bool answer = false;
+    LvMessageBox::Answerer previous;
 };
 
 TEST_F(DestinationWidgetTest, TheChoicesWriteTheBaseLocation)
@@ -89,6 +91,21 @@ TEST_F(DestinationWidgetTest, TheCardCopyLayoutChecksBackupsAndTheConverter)
     settings.setConvertToDng(false);
     EXPECT_TRUE(child<QWidget>("dngConverterWarningWidget")->isHidden());
     EXPECT_TRUE(widget.validate(QString(), nullptr));
+}
+
+TEST_F(DestinationWidgetTest, ARelativeBackupFolderIsNotCreated)
+{
+    QTemporaryDir work;
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work.path()));
+    widget.setCopyMode(true);
+    settings.setBackupCopies(true);
+    settings.setBackupDirectory("cards/backup");
+    answer = true;
+    EXPECT_FALSE(widget.validate(QString(), nullptr));
+    QDir::setCurrent(before);
+    EXPECT_EQ(asked.last(), "Backup Directory: The backup directory could not be created.");
+    EXPECT_TRUE(QDir(work.path()).isEmpty());
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "FileOperationMinder.h"
 #include "FilePathString.h"
 #include "ImageMediaItem.h"
+#include "LvMessageBox.h"
 #include "MediaFile.h"
 #include "SharedSettings.h"
 #include "IngestProgressAbortDelegate.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -280,17 +282,16 @@ TEST_F(CopyRun, DecliningTheDeletionCopiesAndKeepsTheCardsFiles)
 {
     batch->deleteOriginals = true;
     QStringList asked;
-    FileBatchController::Dialogs dialogs;
-    dialogs.confirm = [&asked](QWidget*, const QString& text) {
-        asked << text;
-        return false;
-    };
-    FileBatchController::setDialogs(dialogs);
+    const LvMessageBox::Answerer before = LvMessageBox::setAnswerer([&asked](LvMessageBox& box) {
+        asked << box.text();
+        box.button(QMessageBox::No)->click();
+    });
     RecordingProgress progress;
     FileBatchController controller(batch, nullptr, &progress);
     bool stopped = true;
     EXPECT_TRUE(controller.copyFromCard(&stopped, nullptr));
     EXPECT_FALSE(stopped);
+    LvMessageBox::setAnswerer(before);
     EXPECT_EQ(asked, QStringList{"Files will be deleted after copying. Are you sure?"});
     EXPECT_EQ(progress.destination, path("photos"));
     EXPECT_EQ(progress.statuses, QStringList{"Copying 3 files..."});
@@ -305,11 +306,11 @@ TEST_F(CopyRun, ConfirmedDeletionRemovesOnlyTheCopiedFilesFromTheCard)
     writeFile(path("photos/IMG_2.JPG"), "older two");
     batch->deleteOriginals = true;
     answerConflicts(FileConflictDisposition::Skip, false);
-    FileBatchController::Dialogs dialogs = FileBatchController::dialogs();
-    dialogs.confirm = [](QWidget*, const QString&) { return true; };
-    FileBatchController::setDialogs(dialogs);
+    const LvMessageBox::Answerer before =
+        LvMessageBox::setAnswerer([](LvMessageBox& box) { box.button(QMessageBox::Yes)->click(); });
     FileBatchController controller(batch);
     EXPECT_TRUE(controller.copyFromCard(nullptr, nullptr));
+    LvMessageBox::setAnswerer(before);
     ASSERT_TRUE(waitFor([] { return !FileManager::hasActiveOperations(); }));
     EXPECT_EQ(readFile(path("photos/IMG_1.JPG")), "IMG_1.JPG");
     EXPECT_FALSE(QFileInfo::exists(path("card/DCIM/100CANON/IMG_1.JPG")));

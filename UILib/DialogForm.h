@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+class LvPushButton;
+class QLabel;
+class QWidget;
+
+// Parts the program's dialogs build their forms from.
+
+// A section title, drawn as such by the style sheet.
+QLabel* makeSectionLabel(const QString& text, const QString& objectName, QWidget* parent);
+
+// The bottom row "buttonHolder": an information label on the left, then
+// Cancel and the default button on the right.
+struct DialogButtonRow
+{
+    QWidget* holder = nullptr;
+    QLabel* label = nullptr;
+    LvPushButton* cancelButton = nullptr;
+    LvPushButton* acceptButton = nullptr;
+};
+DialogButtonRow makeDialogButtonRow(QWidget* parent, const QString& labelName, const QString& cancelText,
+                                    const QString& acceptText, const QString& acceptName);
