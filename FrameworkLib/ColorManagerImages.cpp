@@ -71,11 +71,15 @@ void convertStagedRows(const ColorManager::ColorTransformWrapper& transform, con
     const float outMax = maximumOf(destination);
     const int width = area.Width();
     const int threads = ColorSpaceConversion::instance().threadsForArea(area, 8, kMinimumParallelPixels);
-    // Integer results take the tables; float results keep Little CMS's
-    // values outside 0..1, as do the pixels the tables leave over.
-    const MatrixShaperRows* tables = destination.bytesPerSample != 4 ? transform.floatRows() : nullptr;
-    // Samples clip at the maximum unless it is below the sample type's top.
-    const bool clipHigh = outMax >= (destination.bytesPerSample == 1 ? 255.0f : 65535.0f);
+    // Rows take the tables; the pixels they leave over take Little CMS,
+    // whose float results keep values outside 0..1. Integer samples clip at
+    // their maximum unless it is below the sample type's top.
+    const MatrixShaperRows* tables = transform.floatRows();
+    using Clipping = MatrixShaperRows::Clipping;
+    const Clipping clipping = destination.bytesPerSample == 4 ? Clipping::None
+                              : outMax >= (destination.bytesPerSample == 1 ? 255.0f : 65535.0f)
+                                  ? Clipping::AtBlackAndWhite
+                                  : Clipping::AtBlack;
 #pragma omp parallel num_threads(threads)
     {
         std::vector<float> in(size_t(width) * size_t(inStep));
@@ -102,7 +106,7 @@ void convertStagedRows(const ColorManager::ColorTransformWrapper& transform, con
                 }
             if (tables) {
                 leftOver.clear();
-                tables->run(in.data(), inStep, out.data(), outStep, width, clipHigh, leftOver);
+                tables->run(in.data(), inStep, out.data(), outStep, width, clipping, leftOver);
                 for (const int k : leftOver)
                     transform.runFloat(&in[size_t(k) * size_t(inStep)], &out[size_t(k) * size_t(outStep)], 1);
             } else {

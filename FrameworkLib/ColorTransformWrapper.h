@@ -56,8 +56,8 @@ public:
     bool convertsThroughFloats() const { return m_sourceFormat.staged || m_floatHandle; }
     // Packed float pixels 0..1 with the formats' alpha flags.
     void runFloat(const float* source, float* destination, int count) const;
-    // The float form from tables, for rows that end in integer samples; null
-    // unless both profiles are RGB matrix-shaper profiles.
+    // The float form from tables; null unless both profiles are RGB
+    // matrix-shaper profiles.
     const MatrixShaperRows* floatRows() const { return m_floatRows.get(); }
 
 private:

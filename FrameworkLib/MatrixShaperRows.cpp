@@ -130,21 +130,21 @@ std::unique_ptr<MatrixShaperRows> MatrixShaperRows::make(void* sourceProfile, vo
 
 // A value after the matrix brought into 0..1, or false when it must be left
 // to the caller.
-inline bool MatrixShaperRows::bringIn(float& v, bool clipHigh) const
+inline bool MatrixShaperRows::bringIn(float& v, Clipping clipping) const
 {
     if (v < 0.0f) {
-        if (v < -kSlack && !m_blackAtZero)
+        if (v < -kSlack && !(clipping != Clipping::None && m_blackAtZero))
             return false;
         v = 0.0f;
     } else if (v > 1.0f) {
-        if (v > 1.0f + kSlack && !(clipHigh && m_fullAtOne))
+        if (v > 1.0f + kSlack && !(clipping == Clipping::AtBlackAndWhite && m_fullAtOne))
             return false;
         v = 1.0f;
     }
     return true;
 }
 
-void MatrixShaperRows::run(const float* in, int inStep, float* out, int outStep, int count, bool clipHigh,
+void MatrixShaperRows::run(const float* in, int inStep, float* out, int outStep, int count, Clipping clipping,
                            std::vector<int>& leftOver) const
 {
     const double* m = m_matrix.data();
@@ -159,7 +159,7 @@ void MatrixShaperRows::run(const float* in, int inStep, float* out, int outStep,
         float x = float(m[0] * r + m[1] * g + m[2] * b);
         float y = float(m[3] * r + m[4] * g + m[5] * b);
         float z = float(m[6] * r + m[7] * g + m[8] * b);
-        if (!bringIn(x, clipHigh) || !bringIn(y, clipHigh) || !bringIn(z, clipHigh)) {
+        if (!bringIn(x, clipping) || !bringIn(y, clipping) || !bringIn(z, clipping)) {
             leftOver.push_back(k);
             continue;
         }

@@ -19,13 +19,17 @@ public:
     // Null unless both profiles (cmsHPROFILE) are RGB matrix-shaper profiles.
     static std::unique_ptr<MatrixShaperRows> make(void* sourceProfile, void* destinationProfile);
 
+    // Where the results end up clipped: float results keep values outside
+    // 0..1; integer samples clip at black and, unless their maximum lies
+    // below the sample type's top, at white.
+    enum class Clipping { None, AtBlack, AtBlackAndWhite };
+
     // Converts `count` pixels of three floats at `inStep` and `outStep` floats
-    // apart, for results that end as integer samples clipped at 0. Colours
-    // below 0 after the matrix end at 0, as Little CMS's results would once
-    // clipped; above 1 they end at 1 when `clipHigh` (the samples are clipped
-    // at the maximum too). Any other pixel outside 0..1 before or after the
-    // matrix is left for the caller, its index put into `leftOver`.
-    void run(const float* in, int inStep, float* out, int outStep, int count, bool clipHigh,
+    // apart. Colours beyond a clipped end after the matrix end there, as
+    // Little CMS's results would once clipped. Any other pixel outside 0..1
+    // before or after the matrix is left for the caller, its index put into
+    // `leftOver`.
+    void run(const float* in, int inStep, float* out, int outStep, int count, Clipping clipping,
              std::vector<int>& leftOver) const;
 
     static constexpr int kInputIntervals = 65536;
@@ -33,7 +37,7 @@ public:
 
 private:
     MatrixShaperRows() = default;
-    bool bringIn(float& v, bool clipHigh) const;
+    bool bringIn(float& v, Clipping clipping) const;
 
     std::array<std::vector<double>, 3> m_input;
     std::array<std::vector<float>, 3> m_output;

@@ -128,11 +128,12 @@ TEST(MatrixShaperRows, AgreeWithExactArithmeticFarBelowASixteenBitCode)
 
             std::vector<float> ours(pixels.size(), -1.0f);
             std::vector<int> leftOver;
-            rows->run(pixels.data(), 3, ours.data(), 3, count, false, leftOver);
+            rows->run(pixels.data(), 3, ours.data(), 3, count, MatrixShaperRows::Clipping::AtBlack, leftOver);
             std::vector<bool> left(size_t(count), false);
             for (const int k : leftOver)
                 left[size_t(k)] = true;
             double worst = 0.0;
+            double worstShare = 0.0;
             int outside = 0;
             for (int k = 0; k < count; ++k) {
                 double linear[3], xyz[3] = {0, 0, 0}, target[3] = {0, 0, 0};
@@ -158,7 +159,11 @@ TEST(MatrixShaperRows, AgreeWithExactArithmeticFarBelowASixteenBitCode)
                 }
             }
             // Half a 16-bit code is 7.6e-6.
-            EXPECT_LT(worst, 2e-6);
+            EXPECT_LT(worst, 1e-6);
+            // Linear float results stay exact in their own terms down to black.
+            if (std::string(to.name) == "LinearProPhoto") {
+                EXPECT_LT(worstShare, 1e-4);
+            }
             // Nothing leaves the cube within a space or from sRGB into ProPhoto.
             if (std::string(from.name) == to.name
                 || (std::string(from.name) == "sRGB" && std::string(to.name).find("ProPhoto") != std::string::npos)) {
@@ -182,22 +187,30 @@ TEST(MatrixShaperRows, ColoursBeyondTheCubeEndAtItsFacesOrAreLeftToTheCaller)
     // ProPhoto grey 0.5 is linear 0.5^1.8; sRGB encodes that linear value.
     const double linear = std::pow(0.5, 1.8);
     const double grey = 1.055 * std::pow(linear, 1.0 / 2.4) - 0.055;
-    for (const bool clipHigh : {false, true}) {
-        SCOPED_TRACE(clipHigh);
+    using Clipping = MatrixShaperRows::Clipping;
+    struct Case
+    {
+        Clipping clipping;
+        std::vector<int> leftOver;
+    };
+    for (const Case& k : {Case{Clipping::None, {0, 1, 2, 3}}, Case{Clipping::AtBlack, {0, 1, 2}},
+                          Case{Clipping::AtBlackAndWhite, {0, 1}}}) {
+        SCOPED_TRACE(int(k.clipping));
         std::vector<float> out(in.size(), -1.0f);
         std::vector<int> leftOver;
-        rows->run(in.data(), 3, out.data(), 3, 5, clipHigh, leftOver);
-        const std::vector<int> expected = clipHigh ? std::vector<int>{0, 1} : std::vector<int>{0, 1, 2};
-        EXPECT_EQ(leftOver, expected);
-        if (clipHigh) {
+        rows->run(in.data(), 3, out.data(), 3, 5, k.clipping, leftOver);
+        EXPECT_EQ(leftOver, k.leftOver);
+        if (k.clipping == Clipping::AtBlackAndWhite) {
             EXPECT_EQ(out[6], 0.0f);
             EXPECT_NEAR(out[7], 1.0f, 1e-6);
             EXPECT_EQ(out[8], 0.0f);
         }
-        EXPECT_EQ(out[9], 0.0f);
-        EXPECT_GT(out[10], 0.1f);
-        EXPECT_LT(out[10], 1.0f);
-        EXPECT_EQ(out[11], 0.0f);
+        if (k.clipping != Clipping::None) {
+            EXPECT_EQ(out[9], 0.0f);
+            EXPECT_GT(out[10], 0.1f);
+            EXPECT_LT(out[10], 1.0f);
+            EXPECT_EQ(out[11], 0.0f);
+        }
         for (int c = 0; c < 3; ++c)
             EXPECT_NEAR(out[size_t(12 + c)], grey, 2e-4);
     }
@@ -260,5 +273,27 @@ TEST(MatrixShaperRows, SixteenBitImagesConvertAsLittleCMSFloatsDo)
             EXPECT_GT(beyond, 100);
         }
     }
+
+    // Float results keep values beyond black and white as Little CMS gives them.
+    const auto toFloats = colors.getColorTransform(from, 2, 32767, false, to, 4, 1, false, 0, false);
+    ASSERT_TRUE(toFloats && toFloats->floatRows());
+    BFImageBuffer floats(outOrg, area, 4);
+    ASSERT_TRUE(ColorManager::transformImage(toFloats, source, floats));
+    double worst = 0.0;
+    int beyond = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 256; ++x) {
+            float in[3], out[3];
+            for (int c = 0; c < 3; ++c)
+                in[c] = float(*static_cast<const uint16_t*>(source(Vector2<int>(x, y), c))) / 32767.0f;
+            cmsDoTransform(reference, in, out, 1);
+            for (int c = 0; c < 3; ++c) {
+                const float got = *static_cast<const float*>(floats(Vector2<int>(x, y), c));
+                worst = std::max(worst, double(std::fabs(got - out[c])));
+                beyond += out[c] < -0.01f || out[c] > 1.01f ? 1 : 0;
+            }
+        }
+    EXPECT_LT(worst, 1e-5);
+    EXPECT_GT(beyond, 100);
     cmsDeleteTransform(reference);
 }
