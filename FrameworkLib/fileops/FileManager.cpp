@@ -322,6 +322,8 @@ QList<FileOp*> FileManager::createCardCopy(const FileCopyList& jobs, const QStri
     auto* writer = new BatchMetadataThreadWorker(currentWatcher(), jobs, batch->ingestMetadata, collection);
     connect(writer, &BatchMetadataThreadWorker::NoMetadataForFile, copier, &IngestCopyThreadWorker::NoMetadataForFile,
             Qt::QueuedConnection);
+    connect(writer, &FileOp::finished, copier, &IngestCopyThreadWorker::metadataWriterFinished,
+            Qt::DirectConnection);
     // Converting raw copies to DNG belongs to the main window's converter.
     connect(copier, &IngestCopyThreadWorker::convertToDng, copier, [](const QStringList& paths) {
         LogToConsole(QStringLiteral("Copy from card: no DNG converter; %1 raw copies stay as they are").arg(paths.size()));

@@ -205,6 +205,8 @@ void IngestCopyThreadWorker::announcePendingFiles()
 {
     QElapsedTimer sinceLastSidecar;
     sinceLastSidecar.start();
+    // Once the writer has ended, one more look finds the sidecars it wrote last.
+    bool finishedWriterLooked = false;
     while (!pendingFiles_.isEmpty()) {
         if (isCanceled())
             return;
@@ -220,16 +222,18 @@ void IngestCopyThreadWorker::announcePendingFiles()
         processThreadEvents();
         if (pendingFiles_.isEmpty())
             break;
-        // A metadata writer that stopped answering must not hold the copy
-        // forever: the catalog hears of the copies without their sidecars.
-        if (sinceLastSidecar.elapsed() > kSidecarWaitLimitMs) {
+        // A metadata writer that ended, or that stopped answering, must not
+        // hold the copy: the catalog hears of the copies without sidecars.
+        const bool writerEnded = finishedWriterLooked;
+        finishedWriterLooked = writerFinished_.load();
+        if (writerEnded || sinceLastSidecar.elapsed() > kSidecarWaitLimitMs) {
             LogToConsole(QStringLiteral("Copy from card: no sidecar came for %1 copies; they are added without one")
                              .arg(pendingFiles_.size()));
             for (const QFileInfo& file : std::exchange(pendingFiles_, {}))
                 scanner_.onFileAdded(FilePathString(file.absoluteFilePath()));
             return;
         }
-        QThread::msleep(2);
+        QThread::msleep(kSidecarPollMs);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QPair>
 #include <QSet>
 
+#include <atomic>
 #include <memory>
 
 class FileCopyThread;
@@ -32,6 +33,8 @@ public:
 
     // How long the copy waits for the metadata writer's next sidecar.
     static constexpr int kSidecarWaitLimitMs = 60000;
+    // How often it looks for them meanwhile.
+    static constexpr int kSidecarPollMs = 10;
 
     // m:ss.zzz of a run's length, for the debug status line.
     static QString elapsedText(qint64 milliseconds);
@@ -41,6 +44,9 @@ signals:
 
 public slots:
     void NoMetadataForFile(QString image_file);
+    // The metadata writer has ended: no further sidecar will come, so the
+    // copies still waiting for theirs are announced at once. Any thread.
+    void metadataWriterFinished() { writerFinished_ = true; }
 
 protected:
     void execute() override;
@@ -62,4 +68,5 @@ private:
     std::shared_ptr<FileBatch> batch_;
     QString backupFolder_;
     Scanner scanner_;
+    std::atomic<bool> writerFinished_{false};
 };

@@ -210,4 +210,19 @@ TEST_F(BatchMetadataTest, ACardCopyAnnouncesItsCopiesOnceTheirSidecarsAreWritten
     ASSERT_TRUE(waitFor([&progress] { return !progress.isEmpty() && progress.last().at(0).toDouble() == 1.0; }));
 }
 
+TEST_F(BatchMetadataTest, ACardCopyWhoseMetadataWriterEndedWaitsNoLongerForSidecars)
+{
+    // The writer is stopped before it writes anything: the copy must end on
+    // its own instead of waiting out the sidecar limit.
+    auto batch = std::make_shared<FileBatch>(QList<QFileInfo>{QFileInfo(card)});
+    batch->ingestMetadata = metadata(true);
+    FileManager manager(FileOpAllKinds, nullptr);
+    const QList<FileOp*> pair = FileManager::createCardCopy(jobs, QString(), batch, kLastCopy, nullptr);
+    pair.at(1)->cancel();
+    manager.startFileOps(pair);
+    ASSERT_TRUE(waitFor([] { return !FileManager::hasActiveOperations(); }, 10000));
+    EXPECT_EQ(readFile(out + "Trip_0001.jpg"), readFile(card + "IMG_1.JPG"));
+    EXPECT_FALSE(QFileInfo::exists(sidecarOf(out + "Trip_0001.jpg")));
+}
+
 } // namespace
