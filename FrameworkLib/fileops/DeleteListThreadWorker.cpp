@@ -32,11 +32,12 @@ void DeleteListThreadWorker::execute()
             if (folderLock && folderLock->state() == MediaLock::Locked)
                 folderLock->tryUnlock();
             folderLock = std::make_unique<MediaLock>(MediaLock::FileReconcilerTarget | MediaLock::MediaCacheTarget);
-            folderLock->tryLockFolders(toFolderPath(folder), false, false, QString(), false, false);
+            lockFolders(*folderLock, toFolderPath(folder), false, false, QString(), false, false);
             lockedFolder = folder;
         }
         PathLock pathLock(file.absoluteFilePath());
-        pathLock.tryLock(-1);
+        if (!lockPath(pathLock))
+            break;
         if (renderJobsCancelled_) {
             renderJobsCancelled_ = false;
             reportStatus(tr("Deleting..."));
@@ -73,7 +74,8 @@ void DeleteListThreadWorker::trashSidecarOf(const QFileInfo& file)
         return;
     const QString path = sidecar.metadataReadPath();
     PathLock lock(path);
-    lock.tryLock(-1);
+    if (!lockPath(lock))
+        return;
     suspendWatching(path);
     // A sidecar the trash refuses is left in place: it is found again with
     // the image should that come back.

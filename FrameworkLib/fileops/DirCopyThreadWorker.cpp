@@ -51,9 +51,13 @@ void DirCopyThreadWorker::execute()
 
     reportStatus(move_ ? tr("Moving...") : tr("Copying..."));
     MediaLock lock(MediaLock::FileReconcilerTarget | MediaLock::MediaCacheTarget);
-    const bool locked = move_ ? lock.tryLockFolders(toFolderPath(QFileInfo(source).absolutePath()), true, false,
-                                                    toFolderPath(destination_), true, false)
-                              : lock.tryLockFolders(toFolderPath(destination_), true, false, QString(), false, false);
+    const bool locked = move_ ? lockFolders(lock, toFolderPath(QFileInfo(source).absolutePath()), true, false,
+                                            toFolderPath(destination_), true, false)
+                              : lockFolders(lock, toFolderPath(destination_), true, false, QString(), false, false);
+    if (!locked && isCanceled()) {
+        reportCanceled(tr("Cancelled"));
+        return;
+    }
 
     bool renamed = false;
     if (move_ && !Util::pathExists(target)) {

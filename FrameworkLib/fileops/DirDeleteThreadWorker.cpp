@@ -21,7 +21,11 @@ void DirDeleteThreadWorker::execute()
     const QString trash = tr("Trash");
     reportStatus(renderJobsCancelled_ ? tr("Cancelling render jobs...") : tr("Moving to %1").arg(trash));
     MediaLock lock(MediaLock::FileReconcilerTarget | MediaLock::MediaCacheTarget);
-    const bool locked = lock.tryLockFolders(toFolderPath(path_), true, false, QString(), false, false);
+    const bool locked = lockFolders(lock, toFolderPath(path_), true, false, QString(), false, false);
+    if (!locked && isCanceled()) {
+        reportCanceled(tr("Cancelled"));
+        return;
+    }
     if (renderJobsCancelled_)
         reportStatus(tr("Moving to %1").arg(trash));
 

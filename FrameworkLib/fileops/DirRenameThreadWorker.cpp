@@ -21,7 +21,7 @@ void DirRenameThreadWorker::execute()
 {
     reportStatus(renderJobsCancelled_ ? tr("Cancelling render jobs...") : tr("Renaming..."));
     MediaLock lock(MediaLock::FileReconcilerTarget | MediaLock::MediaCacheTarget);
-    const bool locked = lock.tryLockFolders(toFolderPath(oldPath_), true, false, QString(), false, false);
+    const bool locked = lockFolders(lock, toFolderPath(oldPath_), true, false, QString(), false, false);
     if (renderJobsCancelled_)
         reportStatus(tr("Renaming..."));
     if (!locked)

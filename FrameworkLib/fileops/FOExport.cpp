@@ -112,7 +112,7 @@ bool FOExport::collectJobs(QList<RawExportJob>& jobs)
 FOExport::RawExportResult FOExport::exportOne(const RawExportJob& job, QFileDevice::FileError& error)
 {
     const QFileInfo source(job.item->filePath().toString());
-    if (!mediaLock_->tryLockFolders(toFolderPath(source.absolutePath()), false, true, QString(), false, false)) {
+    if (!lockFolders(*mediaLock_, toFolderPath(source.absolutePath()), false, true, QString(), false, false)) {
         mediaLock_->tryUnlock();
         return LockFailed;
     }
@@ -147,9 +147,11 @@ FOExport::RawExportResult FOExport::copyToDestination(const QFileInfo& source, c
         result = CopyFailed;
     } else {
         PathLock lock(target);
-        lock.tryLock(-1);
         // A file the export replaces stays recoverable from the trash.
-        if (Util::pathExists(target) && !moveToTrash(destination)) {
+        if (!lockPath(lock)) {
+            QFile::remove(temporary);
+            result = LockFailed;
+        } else if (Util::pathExists(target) && !moveToTrash(destination)) {
             error = QFileDevice::RemoveError;
             QFile::remove(temporary);
             result = ReplaceFailed;

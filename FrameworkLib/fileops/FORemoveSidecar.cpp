@@ -69,12 +69,13 @@ void FORemoveSidecar::removeSidecarsInFolder(const QString& folder, const MediaL
         moves.append({source, target});
     }
     Scanner scanner;
-    if (!folderLock_->tryLockFolders(toFolderPath(folder), false, true, QString(), false, false))
+    if (!lockFolders(*folderLock_, toFolderPath(folder), false, true, QString(), false, false))
         return;
     muteWatcher();
     for (const auto& move : qAsConst(moves)) {
         PathLock lock(move.first);
-        lock.tryLock(-1);
+        if (!lockPath(lock))
+            break;
         // Without a backup folder the sidecar goes to the trash.
         QFileDevice::FileError error = QFileDevice::NoError;
         const bool gone = move.second.isEmpty() ? moveToTrash(QFileInfo(move.first))

@@ -1,11 +1,15 @@
 #include "FileOp.h"
 
+#include "DualFolderLockData.h"
 #include "FileSystemWatcher.h"
+#include "MediaLock.h"
+#include "PathLock.h"
 #include "PlatformHelpers.h"
 #include "Util.h"
 
 #include <QAbstractEventDispatcher>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QThread>
 
 FileOp::FileOp(const QString& name, QThread* thread, WatcherPtr watcher)
@@ -114,4 +118,36 @@ void FileOp::processThreadEvents()
 {
     if (QAbstractEventDispatcher* dispatcher = QThread::currentThread()->eventDispatcher())
         dispatcher->processEvents(QEventLoop::AllEvents);
+}
+
+bool FileOp::lockFolders(MediaLock& lock, const QString& sourceFolder, bool sourceRecursive, bool sourceShared,
+                         const QString& destinationFolder, bool destinationRecursive, bool destinationShared)
+{
+    DualFolderLockData data;
+    data.sourceFolder = sourceFolder;
+    data.sourceRecursive = sourceRecursive;
+    data.sourceShared = sourceShared;
+    data.destinationFolder = destinationFolder;
+    data.destinationRecursive = destinationRecursive;
+    data.destinationShared = destinationShared;
+    while (!isCanceled()) {
+        QElapsedTimer attempt;
+        attempt.start();
+        if (lock.tryLock(data, kLockStepMs))
+            return true;
+        // A refusal answers before the step is over; only a wait that ran
+        // out is tried again.
+        if (attempt.elapsed() < kLockStepMs)
+            return false;
+    }
+    return false;
+}
+
+bool FileOp::lockPath(PathLock& lock)
+{
+    while (!isCanceled()) {
+        if (lock.tryLock(kLockStepMs))
+            return true;
+    }
+    return false;
 }

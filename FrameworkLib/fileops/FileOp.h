@@ -10,6 +10,8 @@
 #include <atomic>
 #include <memory>
 
+class MediaLock;
+class PathLock;
 class QThread;
 
 namespace Brackenfold {
@@ -81,6 +83,13 @@ protected:
     static void processThreadEvents();
     // Sleeps in short steps; false when cancelled meanwhile.
     bool sleepUnlessCanceled(int milliseconds);
+    // Wait for a folder pair or a path as long as it is held elsewhere, in
+    // steps of kLockStepMs: false when the operation is cancelled meanwhile
+    // (or a target refuses the folders), so a cancel never waits on a lock.
+    static constexpr int kLockStepMs = 250;
+    bool lockFolders(MediaLock& lock, const QString& sourceFolder, bool sourceRecursive, bool sourceShared,
+                     const QString& destinationFolder, bool destinationRecursive, bool destinationShared);
+    bool lockPath(PathLock& lock);
     // Moves the file or folder to the trash; when that fails and it is still
     // there, tries once more after 500 ms, and, when `removeAsLastResort`,
     // then removes the file. True when the path is gone.

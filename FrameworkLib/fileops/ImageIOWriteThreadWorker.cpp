@@ -105,10 +105,9 @@ bool ImageIOWriteThreadWorker::write(int type)
     const bool toHost = writePath_ == ImageIO2::kHostImagePath;
     PathLock writeLock(writePath_);
     PathLock readLock(readPath_);
-    if (!toHost) {
-        writeLock.tryLock(-1);
-        if (readPath_ != writePath_)
-            readLock.tryLock(-1);
+    if (!toHost && (!lockPath(writeLock) || (readPath_ != writePath_ && !lockPath(readLock)))) {
+        LogToConsole(QStringLiteral("Writing %1: cancelled while the file was in use").arg(writePath_));
+        return false;
     }
     suspendWatching(readPath_);
     suspendWatching(writePath_);

@@ -69,7 +69,8 @@ void IngestCopyThreadWorker::execute()
     const QFileInfo destinationFolder = batch_->destinationFolder();
     MediaLock destinationLock(MediaLock::FileReconcilerTarget | MediaLock::MediaCacheTarget);
     const QString destinationFolderPath = toFolderPath(destinationFolder.absolutePath());
-    const bool destinationLocked = destinationLock.tryLockFolders(destinationFolderPath, true, true, QString(), false, false);
+    const bool destinationLocked =
+        lockFolders(destinationLock, destinationFolderPath, true, true, QString(), false, false);
     MediaLock backupLock(MediaLock::FileReconcilerTarget | MediaLock::MediaCacheTarget);
     bool backupLocked = false;
 
@@ -88,7 +89,7 @@ void IngestCopyThreadWorker::execute()
             // another folder.
             const bool inside = !destinationFolderPath.isEmpty() && backupPath.startsWith(destinationFolderPath);
             if (!inside && !backupPath.isEmpty())
-                backupLocked = backupLock.tryLockFolders(backupPath, true, true, QString(), false, false);
+                backupLocked = lockFolders(backupLock, backupPath, true, true, QString(), false, false);
         }
         resumeWatching(backupFolder_);
     }
@@ -103,7 +104,10 @@ void IngestCopyThreadWorker::execute()
         const FileCopyEntry& job = jobs_.at(i);
         const QFileInfo destination(job.targetPath);
         PathLock pathLock(destination.absoluteFilePath());
-        pathLock.tryLock(-1);
+        if (!lockPath(pathLock)) {
+            loopCompleted = false;
+            break;
+        }
         if (!QDir(destination.absolutePath()).exists()) {
             if (!QDir().mkpath(destination.absolutePath())) {
                 emit fatalError(tr("Cannot create folder for copying photos from card."));

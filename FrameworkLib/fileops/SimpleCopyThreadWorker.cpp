@@ -44,7 +44,7 @@ void SimpleCopyThreadWorker::execute()
     reportStatus(QStringLiteral("Copying %1 files").arg(count));
     MediaLock lock(MediaLock::FileReconcilerTarget | MediaLock::MediaCacheTarget);
     const bool locked =
-        lock.tryLockFolders(toFolderPath(destinationFolder.absolutePath()), false, true, QString(), false, false);
+        lockFolders(lock, toFolderPath(destinationFolder.absolutePath()), false, true, QString(), false, false);
 
     for (int i = 0; i < count; ++i) {
         if (isCanceled())
@@ -92,7 +92,11 @@ bool SimpleCopyThreadWorker::copyOne(const FileCopyEntry& job)
         return false;
     }
     PathLock pathLock(destination.absoluteFilePath());
-    pathLock.tryLock(-1);
+    if (!lockPath(pathLock)) {
+        QFile::remove(temporary);
+        fail(job, QFileDevice::AbortError);
+        return false;
+    }
     const bool existed = Util::pathExists(destination.absoluteFilePath());
     // The replaced file stays recoverable.
     if (existed && !moveToTrash(destination)) {
@@ -126,7 +130,8 @@ void SimpleCopyThreadWorker::copySidecar(const QFileInfo& source, const QFileInf
     const QString temporary = FileTransfer::temporaryPath(target);
     QDir().mkpath(QFileInfo(temporary).absolutePath());
     PathLock lock(temporary);
-    lock.tryLock(-1);
+    if (!lockPath(lock))
+        return;
     for (const QString& path : {sourceSidecar, target, temporary})
         suspendWatching(path);
     bool written = batch_->stripVirtualCopies && writeSidecarWithoutVirtualCopies(sourceSidecar, temporary);

@@ -79,8 +79,8 @@ void SimpleMoveThreadWorker::moveOne(const FileCopyEntry& job)
     suspendWatching(sourcePath);
     suspendWatching(destinationPath);
     MediaLock lock(MediaLock::FileReconcilerTarget | MediaLock::MediaCacheTarget);
-    const bool locked = lock.tryLockFolders(toFolderPath(source.absolutePath()), true, false,
-                                            toFolderPath(destination.absolutePath()), true, false);
+    const bool locked = lockFolders(lock, toFolderPath(source.absolutePath()), true, false,
+                                    toFolderPath(destination.absolutePath()), true, false);
     QDir folder(destination.absolutePath());
     for (int look = 0; look < 25 && !folder.exists(); ++look) {
         if (look == 24)
@@ -100,12 +100,11 @@ void SimpleMoveThreadWorker::moveOne(const FileCopyEntry& job)
         emit folderAdded(destination.absolutePath());
         PathLock sourceLock(sourcePath);
         PathLock destinationLock(destinationPath);
-        sourceLock.tryLock(-1);
-        if (destinationPath != sourcePath)
-            destinationLock.tryLock(-1);
+        // A cancel while either path is held elsewhere leaves both as they are.
+        const bool held = lockPath(sourceLock) && (destinationPath == sourcePath || lockPath(destinationLock));
         const bool itself = Util::isSameFile(sourcePath, destinationPath);
-        bool ready = true;
-        if (Util::pathExists(destinationPath) && !itself) {
+        bool ready = held;
+        if (held && Util::pathExists(destinationPath) && !itself) {
             // The batch chose to replace it; it stays recoverable.
             ready = moveToTrash(destination);
             if (ready)
@@ -113,7 +112,7 @@ void SimpleMoveThreadWorker::moveOne(const FileCopyEntry& job)
         }
         QFileDevice::FileError error = QFileDevice::NoError;
         if (!ready) {
-            fail(QFileDevice::RemoveError);
+            fail(held ? QFileDevice::RemoveError : QFileDevice::AbortError);
         } else if (sourcePath == destinationPath) {
             // Nothing to do.
         } else if (!FileTransfer::moveFile(sourcePath, destinationPath, error)) {
@@ -144,9 +143,10 @@ void SimpleMoveThreadWorker::moveSidecar(const QFileInfo& source, const QFileInf
     QDir().mkpath(QFileInfo(to).absolutePath());
     PathLock fromLock(from);
     PathLock toLock(to);
-    fromLock.tryLock(-1);
-    if (to != from)
-        toLock.tryLock(-1);
+    if (!lockPath(fromLock) || (to != from && !lockPath(toLock))) {
+        LogToConsole(QStringLiteral("Move: the sidecar %1 stays; the move was cancelled").arg(from));
+        return;
+    }
     suspendWatching(from);
     suspendWatching(to);
     if (Util::pathExists(to) && !sameFile)

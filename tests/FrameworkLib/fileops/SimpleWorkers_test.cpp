@@ -2,6 +2,7 @@
 #include "FileBatch.h"
 #include "FileManager.h"
 #include "MetaDataIO.h"
+#include "PathLock.h"
 #include "SimpleCopyThreadWorker.h"
 #include "SimpleMoveThreadWorker.h"
 #include "TestFiles.h"
@@ -170,3 +171,39 @@ TEST(SimpleMoveThreadWorker, MovesRenamesAndTakesProductSidecarsAlong)
 }
 
 } // namespace
+
+TEST(FileOpLocks, ACancelEndsTheWaitForAFileInUseAndLeavesEveryFileAsItWas)
+{
+    QTemporaryDir dir;
+    const QString in = dir.path() + "/in/";
+    const QString out = dir.path() + "/out/";
+    writeFile(in + "a.jpg", "new");
+    writeFile(out + "a.jpg", "old");
+    writeFile(in + "b.jpg", "moving");
+    struct Case
+    {
+        QString held;
+        FileOp* op;
+    };
+    const Case cases[] = {
+        // The copy waits for the file it would replace, the move for its source.
+        {out + "a.jpg", new SimpleCopyThreadWorker({{QFileInfo(in + "a.jpg"), out + "a.jpg"}}, batchInto(out), nullptr)},
+        {in + "b.jpg", new SimpleMoveThreadWorker({{QFileInfo(in + "b.jpg"), out + "b.jpg"}}, batchInto(out), nullptr)},
+    };
+    for (const Case& c : cases) {
+        PathLock held(c.held);
+        ASSERT_TRUE(held.tryLock(0));
+        bool finished = false;
+        QObject::connect(c.op, &FileOp::finished, [&finished] { finished = true; });
+        FileManager::startDetached(c.op);
+        EXPECT_FALSE(waitFor([&finished] { return finished; }, 300)) << c.held.toStdString();
+        c.op->cancel();
+        EXPECT_TRUE(waitFor([&finished] { return finished; }, 5000)) << c.held.toStdString();
+    }
+    EXPECT_EQ(readFile(out + "a.jpg"), QByteArray("old"));
+    EXPECT_EQ(readFile(in + "a.jpg"), QByteArray("new"));
+    EXPECT_EQ(readFile(in + "b.jpg"), QByteArray("moving"));
+    EXPECT_FALSE(QFileInfo::exists(out + "b.jpg"));
+    EXPECT_FALSE(anyTemporaryLeft(dir.path()));
+    EXPECT_TRUE(trashedNames().filter("a.jpg").isEmpty());
+}

@@ -5,6 +5,7 @@
 #include "ExportJob.h"
 #include "ImageMediaItem.h"
 #include "MediaCacheRequest.h"
+#include "RequestClient.h"
 #include "RequestServer.h"
 
 #include <QList>
