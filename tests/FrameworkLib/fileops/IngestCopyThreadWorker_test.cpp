@@ -6,9 +6,13 @@
 #include "TestFiles.h"
 #include "WaitFor.h"
 
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -112,3 +116,56 @@ TEST_F(CardCopyTest, ABackupFolderThatExistsStopsTheCopy)
 }
 
 } // namespace
+
+// A card whose folder and file became unreadable after they were listed (a
+// card pulled or failing mid-copy): their copies fail, nothing half-copied is
+// left, and the card keeps every file. Root reads everything, so under root
+// the test runs itself again without the capabilities that pass over file
+// permissions.
+TEST_F(CardCopyTest, FilesThatCannotBeReadFailAndTheCardKeepsEverything)
+{
+    const char* const kChild = "LV_CARD_TEST_WITHOUT_OVERRIDE";
+    if (::geteuid() == 0 && !qEnvironmentVariableIsSet(kChild)) {
+        const QString setpriv = QStandardPaths::findExecutable("setpriv");
+        if (setpriv.isEmpty())
+            GTEST_SKIP() << "root passes over permissions and setpriv is not here to drop that";
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(kChild, "1");
+        child.setProcessEnvironment(environment);
+        child.start(setpriv, {"--inh-caps=-dac_override,-dac_read_search",
+                              "--bounding-set=-dac_override,-dac_read_search", QCoreApplication::applicationFilePath(),
+                              "--gtest_filter=CardCopyTest.FilesThatCannotBeReadFailAndTheCardKeepsEverything"});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        const QByteArray output = child.readAllStandardOutput() + child.readAllStandardError();
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+        return;
+    }
+    writeFile(path("card/DCIM/101/IMG_5.JPG"), "five");
+    writeFile(path("card/DCIM/IMG_6.JPG"), "six");
+    FileCopyList list = jobs();
+    list.append({QFileInfo(path("card/DCIM/101/IMG_5.JPG")), path("photos/Trip_5.JPG")});
+    list.append({QFileInfo(path("card/DCIM/IMG_6.JPG")), path("photos/Trip_6.JPG")});
+    ASSERT_TRUE(QFile::setPermissions(path("card/DCIM/101"), QFileDevice::Permissions()));
+    ASSERT_TRUE(QFile::setPermissions(path("card/DCIM/IMG_6.JPG"), QFileDevice::Permissions()));
+    QFile probe(path("card/DCIM/IMG_6.JPG"));
+    ASSERT_FALSE(probe.open(QIODevice::ReadOnly)) << "the file can still be read";
+
+    batch->deleteOriginals = true;
+    batch->deleteOption = 1;
+    CardCopy copy;
+    copy.run(new IngestCopyThreadWorker(list, QString(), batch, nullptr));
+    QFile::setPermissions(path("card/DCIM/101"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(path("card/DCIM/IMG_6.JPG"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    EXPECT_EQ(copy.fatal, QStringList{"Lumivane could not copy some of your photos. 2 photos Could not be copied"});
+    EXPECT_EQ(readFile(path("photos/Trip_1.CR2")), "raw one");
+    EXPECT_EQ(readFile(path("photos/Trip_2.JPG")), "jpeg two");
+    QStringList written = QDir(path("photos")).entryList(QDir::Files | QDir::Hidden);
+    written.sort();
+    EXPECT_EQ(written, (QStringList{"Trip_1.CR2", "Trip_2.JPG"}));
+    for (const char* name : {"IMG_1.CR2", "IMG_2.JPG", "101/IMG_5.JPG", "IMG_6.JPG"})
+        EXPECT_TRUE(QFileInfo::exists(path("card/DCIM/") + name)) << name;
+}
