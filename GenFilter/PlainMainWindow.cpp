@@ -15,6 +15,7 @@
 #include "FileNamingPrompt.h"
 #include "NotificationManager.h"
 #include "ProgressNotificationProxy.h"
+#include "WorkspacePresetManager.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -120,7 +121,8 @@ void PlainMainWindow::copyPhotosFromCard(const QStringList& folders)
     auto* destinations = qobject_cast<DestinationPresetManager*>(presetManager(QStringLiteral("DestinationPreset")));
     auto* naming = qobject_cast<FileNamingPresetManager*>(presetManager(QStringLiteral("FileNamingPreset")));
     // The plain window keeps no collections: nothing gathers the copies.
-    FileCopyDialog::copyFromCard(folders, destinations, naming, nullptr, diskArrival_, ingestProgress_, this);
+    FileCopyDialog::copyFromCard(folders, destinations, naming, workspaces_, nullptr, diskArrival_, ingestProgress_,
+                                 this);
 }
 
 void PlainMainWindow::createNotifications()

@@ -16,6 +16,8 @@
 #include "ImageMediaItem.h"
 #include "LvPushButton.h"
 #include "PlatformHelpers.h"
+#include "Preset.h"
+#include "PresetManager.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -116,12 +118,14 @@ QVBoxLayout* column(QWidget* holder, int minimumWidth)
 } // namespace
 
 FileCopyDialog::FileCopyDialog(DestinationPresetManager* destinationPresets, FileNamingPresetManager* namingPresets,
-                               FileItemsProxyModel* items, FileCopySettings* copySettings, QWidget* parent)
+                               PresetManager* workspacePresets, FileItemsProxyModel* items,
+                               FileCopySettings* copySettings, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
     , sourceActions(new QActionGroup(this))
     , dirModel(new QFileSystemModel(this))
     , destinationPresetManager(destinationPresets)
     , fileNamingPresetManager(namingPresets)
+    , workspacePresetManager(workspacePresets)
     , itemsProxyModel(items)
     , checkMarks_(new CheckMarkProxy(this))
     , settings(copySettings)
@@ -157,6 +161,7 @@ FileCopyDialog::FileCopyDialog(DestinationPresetManager* destinationPresets, Fil
     recursiveCheckBox_->setChecked(model->recursive());
     connect(model, &FileItemsModel::recursiveChanged, recursiveCheckBox_, &QCheckBox::setChecked);
     connect(recursiveCheckBox_, &QCheckBox::clicked, this, [model] { model->setRecursive(!model->recursive()); });
+    setUpWorkspaces();
     deleteOriginalsCheckBox_->setChecked(settings->deleteOriginals);
     connect(deleteOriginalsCheckBox_, &QCheckBox::clicked, this, [this](bool checked) {
         settings->deleteOriginals = checked;
@@ -282,6 +287,17 @@ void FileCopyDialog::buildForm()
     dirTreeView_->setSelectionBehavior(QAbstractItemView::SelectItems);
     dirTreeView_->setHeaderHidden(true);
     verticalLayout_3->addWidget(dirTreeView_);
+    row = buttonRow(sourceHolder, "buttonHolder_8", 4, &rowLayout);
+    workspaceCheckBox_ = new QCheckBox(tr("Switch Workspace:"), row);
+    workspaceCheckBox_->setObjectName(QStringLiteral("workspaceCheckBox"));
+    rowLayout->addWidget(workspaceCheckBox_);
+    workspacePicklist_ = new QToolButton(row);
+    workspacePicklist_->setObjectName(QStringLiteral("workspacePicklist"));
+    workspacePicklist_->setPopupMode(QToolButton::InstantPopup);
+    workspacePicklist_->setAutoRaise(true);
+    rowLayout->addWidget(workspacePicklist_);
+    rowLayout->addStretch();
+    verticalLayout_3->addWidget(row);
     row = buttonRow(sourceHolder, "buttonHolder_7", 8, &rowLayout);
     deleteOriginalsCheckBox_ = new QCheckBox(tr("Delete After Copying"), row);
     deleteOriginalsCheckBox_->setObjectName(QStringLiteral("deleteOriginalsCheckBox"));
@@ -373,6 +389,41 @@ void FileCopyDialog::buildForm()
     okButton_ = buttons.acceptButton;
     verticalLayout_9->addWidget(buttons.holder);
     verticalLayout->addWidget(holder);
+}
+
+void FileCopyDialog::setUpWorkspaces()
+{
+    workspaceCheckBox_->setChecked(!settings->workspacePreset.isNull());
+    auto* menu = new QMenu(workspacePicklist_);
+    auto* group = new QActionGroup(this);
+    if (workspacePresetManager)
+        workspacePresetManager->addActionsTo(*menu, group);
+    const QList<QAction*> actions = group->actions();
+    if (!actions.isEmpty()) {
+        actions.first()->setText(tr("None"));
+        actions.first()->setChecked(true);
+    }
+    for (QAction* action : actions) {
+        if (action->data().toUuid() == settings->workspacePreset && !settings->workspacePreset.isNull()) {
+            action->setChecked(true);
+            break;
+        }
+    }
+    const auto showChoice = [this, group] {
+        workspacePicklist_->setText(group->checkedAction() ? group->checkedAction()->text() : QString());
+        workspacePicklist_->setEnabled(!settings->workspacePreset.isNull());
+    };
+    connect(group, &QActionGroup::triggered, this, [this, showChoice](QAction* action) {
+        settings->workspacePreset = action->data().toUuid();
+        showChoice();
+    });
+    connect(workspaceCheckBox_, &QCheckBox::clicked, this, [this, actions](bool checked) {
+        if (!checked && !actions.isEmpty())
+            actions.first()->trigger();
+        workspacePicklist_->setEnabled(checked);
+    });
+    workspacePicklist_->setMenu(menu);
+    showChoice();
 }
 
 QString FileCopyDialog::folderOf(const QModelIndex& treeIndex) const
@@ -561,7 +612,8 @@ QStringList FileCopyDialog::findCameraFolders(const QFileInfo& volume,
 }
 
 void FileCopyDialog::copyFromCard(const QStringList& sources, DestinationPresetManager* destinationPresets,
-                                  FileNamingPresetManager* namingPresets, CollectionManager* collections,
+                                  FileNamingPresetManager* namingPresets, PresetManager* workspacePresets,
+                                  CollectionManager* collections,
                                   DiskArrivalHelper* diskArrivalHelper, IngestRunProgress* progress, QWidget* parent)
 {
     if (openDialog) {
@@ -583,7 +635,7 @@ void FileCopyDialog::copyFromCard(const QStringList& sources, DestinationPresetM
         copySettings.fileNamingSettings.setSequenceGenerator(namingPresets->sequenceGenerator());
     copySettings.load();
 
-    FileCopyDialog dialog(destinationPresets, namingPresets, &proxy, &copySettings, parent);
+    FileCopyDialog dialog(destinationPresets, namingPresets, workspacePresets, &proxy, &copySettings, parent);
     QStringList pending = sources;
     if (pending.isEmpty() && diskArrivalHelper) {
         for (const QFileInfo& drive : diskArrivalHelper->drives())
@@ -617,5 +669,10 @@ void FileCopyDialog::copyFromCard(const QStringList& sources, DestinationPresetM
         FileBatchController controller(batch, collections, progress);
         Analytics::instance()->trackEvent(QStringLiteral("File Copy"), QStringLiteral("Copy Run"));
         controller.copyFromCard(&reopen, parent);
+        // The chosen workspace, also when no copy started.
+        if (!copySettings.workspacePreset.isNull() && workspacePresets) {
+            if (Preset* workspace = workspacePresets->findPreset(copySettings.workspacePreset))
+                workspace->action()->trigger();
+        }
     }
 }

@@ -16,6 +16,7 @@ class FileNamingWidget;
 class FileCopySettings;
 class FileSystemProxyModel;
 class IngestRunProgress;
+class PresetManager;
 class QAbstractProxyModel;
 class QActionGroup;
 class QCheckBox;
@@ -37,7 +38,8 @@ class FileCopyDialog : public QDialog
 
 public:
     FileCopyDialog(DestinationPresetManager* destinationPresets, FileNamingPresetManager* namingPresets,
-                   FileItemsProxyModel* items, FileCopySettings* settings, QWidget* parent = nullptr);
+                   PresetManager* workspacePresets, FileItemsProxyModel* items, FileCopySettings* settings,
+                   QWidget* parent = nullptr);
     ~FileCopyDialog() override;
 
     // True while a copy dialog exists.
@@ -46,8 +48,10 @@ public:
     // Runs the dialog for the folders (or, without any, the camera folders
     // of the drives the helper lists) and starts each accepted copy; the
     // dialog comes back after a copy that the user stopped at a conflict.
+    // After each run the chosen workspace, if any, becomes the window's.
     static void copyFromCard(const QStringList& sources, DestinationPresetManager* destinationPresets,
-                             FileNamingPresetManager* namingPresets, CollectionManager* collections,
+                             FileNamingPresetManager* namingPresets, PresetManager* workspacePresets,
+                             CollectionManager* collections,
                              DiskArrivalHelper* diskArrivalHelper, IngestRunProgress* progress, QWidget* parent);
     // The DCF camera folders ("DCIM/100CANON") of a removable volume.
     static QStringList findCameraFolders(const QFileInfo& volume,
@@ -72,6 +76,7 @@ private slots:
 
 private:
     void buildForm();
+    void setUpWorkspaces();
     void fillLocationsMenu();
     void updateRecents();
     void readState();
@@ -86,6 +91,7 @@ private:
     FileSystemProxyModel* dirProxyModel;
     DestinationPresetManager* destinationPresetManager;
     FileNamingPresetManager* fileNamingPresetManager;
+    PresetManager* workspacePresetManager;
     FileItemsProxyModel* itemsProxyModel;
     QAbstractProxyModel* checkMarks_;
     FileCopySettings* settings;
@@ -93,6 +99,8 @@ private:
     QToolButton* recentsButton_ = nullptr;
     QCheckBox* recursiveCheckBox_ = nullptr;
     QTreeView* dirTreeView_ = nullptr;
+    QCheckBox* workspaceCheckBox_ = nullptr;
+    QToolButton* workspacePicklist_ = nullptr;
     QCheckBox* deleteOriginalsCheckBox_ = nullptr;
     QCheckBox* ejectDeviceCheckBox_ = nullptr;
     QCheckBox* onlyNewCheckBox_ = nullptr;

@@ -9,6 +9,8 @@
 #include "FileItemsModel.h"
 #include "FileItemsProxyModel.h"
 #include "FileManager.h"
+#include "FileNamingPresetManager.h"
+#include "Preset.h"
 #include "StyleManager.h"
 #include "TestFiles.h"
 #include "WaitFor.h"
@@ -23,7 +25,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QMenu>
 #include <QSettings>
+#include <QSignalSpy>
+#include <QUuid>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeView>
@@ -86,7 +91,7 @@ TEST_F(FileCopyDialogTest, TheStatusLineCountsTheTickedFilesAndOkNeedsOne)
     FileItemsProxyModel proxy(&model);
     FileCopySettings settings;
     settings.load();
-    FileCopyDialog dialog(nullptr, nullptr, &proxy, &settings);
+    FileCopyDialog dialog(nullptr, nullptr, nullptr, &proxy, &settings);
     EXPECT_TRUE(FileCopyDialog::isOpen());
     EXPECT_EQ(dialog.windowTitle(), "Copy Photos From Card");
     EXPECT_TRUE(dialog.findChild<QLabel*>("statusLabel")->isHidden());
@@ -157,7 +162,8 @@ TEST_F(FileCopyDialogTest, TheEntryCopiesTheTickedFilesAndComesBackAfterAStop)
     };
     plan = QStringList{"okButton", "cancelButton"};
     whenModal<FileCopyDialog>(answer);
-    FileCopyDialog::copyFromCard({path("card/DCIM/100CANON")}, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    FileCopyDialog::copyFromCard({path("card/DCIM/100CANON")}, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                 nullptr);
     // A stop copies nothing and shows the dialog again.
     EXPECT_EQ(shown, 2);
     EXPECT_FALSE(FileCopyDialog::isOpen());
@@ -168,7 +174,8 @@ TEST_F(FileCopyDialogTest, TheEntryCopiesTheTickedFilesAndComesBackAfterAStop)
     shown = 0;
     plan = QStringList{"okButton"};
     whenModal<FileCopyDialog>(answer);
-    FileCopyDialog::copyFromCard({path("card/DCIM/100CANON")}, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    FileCopyDialog::copyFromCard({path("card/DCIM/100CANON")}, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                 nullptr);
     EXPECT_EQ(shown, 1);
     ASSERT_TRUE(waitFor([this] { return QFileInfo::exists(path("photos/IMG_3.JPG")); }));
     ASSERT_TRUE(waitFor([] { return !FileManager::hasActiveOperations(); }));
@@ -178,6 +185,59 @@ TEST_F(FileCopyDialogTest, TheEntryCopiesTheTickedFilesAndComesBackAfterAStop)
     // The chosen folder heads the recent folders.
     EXPECT_EQ(QSettings().value("FileCopyDialog/recents").toStringList().value(0),
               QFileInfo(path("card/DCIM/100CANON")).canonicalFilePath());
+}
+
+TEST_F(FileCopyDialogTest, TheChosenWorkspaceIsSwitchedToAfterTheRun)
+{
+    QTemporaryDir presetFolder;
+    FileNamingPresetManager workspaces(nullptr);
+    workspaces.load(true, presetFolder.path(), QString());
+    Preset* editing = workspaces.createPreset(true);
+    editing->setPresetName("Editing");
+    {
+        // A stored workspace that no preset carries leaves "None" chosen.
+        QSettings().setValue("FileCopySettings/WorkspacePreset", QUuid::createUuid().toString());
+        FileItemsModel model;
+        FileItemsProxyModel proxy(&model);
+        FileCopySettings settings;
+        settings.load();
+        FileCopyDialog dialog(nullptr, nullptr, &workspaces, &proxy, &settings);
+        auto* picklist = dialog.findChild<QToolButton*>("workspacePicklist");
+        EXPECT_TRUE(dialog.findChild<QCheckBox*>("workspaceCheckBox")->isChecked());
+        EXPECT_EQ(picklist->text(), "None");
+        for (QAction* action : picklist->menu()->actions()) {
+            if (action->text() == "Editing")
+                action->trigger();
+        }
+        EXPECT_EQ(settings.workspacePreset, editing->uuid());
+        EXPECT_EQ(picklist->text(), "Editing");
+        settings.save();
+    }
+    // The run ends without a copy; the workspace is chosen all the same.
+    QSignalSpy switched(editing->action(), &QAction::triggered);
+    whenModal<FileCopyDialog>([](FileCopyDialog* dialog) {
+        EXPECT_TRUE(waitFor([dialog] { return ok(dialog)->isEnabled(); }));
+        dialog->findChild<QToolButton*>("uncheckAllButton")->click();
+        dialog->findChild<QTreeView*>("fileListView")
+            ->model()
+            ->setData(dialog->findChild<QTreeView*>("fileListView")->model()->index(0, 0), Qt::Checked,
+                      Qt::CheckStateRole);
+        ok(dialog)->click();
+    });
+    writeFile(path("photos/IMG_1.JPG"), "older");
+    writeFile(path("photos/IMG_2.JPG"), "older");
+    writeFile(path("photos/IMG_3.JPG"), "older");
+    FileBatchController::Dialogs dialogs;
+    dialogs.resolveConflict = [](const QFileInfo&, const QFileInfo&, bool) {
+        FileConflictDisposition skip;
+        skip.option = FileConflictDisposition::Skip;
+        return skip;
+    };
+    FileBatchController::setDialogs(dialogs);
+    FileCopyDialog::copyFromCard({path("card/DCIM/100CANON")}, nullptr, nullptr, &workspaces, nullptr, nullptr,
+                                 nullptr, nullptr);
+    EXPECT_EQ(switched.count(), 1);
+    EXPECT_EQ(readFile(path("photos/IMG_1.JPG")), "older");
 }
 
 } // namespace
