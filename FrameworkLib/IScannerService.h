@@ -29,6 +29,8 @@ public:
     // A root folder left the bookmarks: its catalog entries go, except those
     // below the other folders, which stay bookmarked.
     virtual void bookmarkRemoved(const QString& folder, const QStringList& otherFolders) = 0;
+    // A new root folder: the background scan visits it from now on.
+    virtual void addPath(const QString& folder) = 0;
 
     // The reconciler thread, or null when scanning is disabled.
     virtual FileReconcilerThread* reconciler() const = 0;

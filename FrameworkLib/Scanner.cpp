@@ -2,6 +2,7 @@
 
 #include "FilePathString.h"
 #include "IScannerService.h"
+#include "LogToConsole.h"
 
 #include <QObject>
 
@@ -117,6 +118,16 @@ void Scanner::bookmarkRemoved(const QString& folder, const QStringList& otherFol
 {
     if (service_)
         service_->bookmarkRemoved(folder, otherFolders);
+}
+
+void Scanner::addPath(const QString& folder) const
+{
+    if (service_)
+        service_->addPath(toFolderPath(folder));
+    else
+        LogToConsole(QStringLiteral("[Warning] - Scanner::addPath: no folder scanner; %1 is not scanned in the "
+                                    "background")
+                         .arg(folder));
 }
 
 void Scanner::startInitialOverdrive() const

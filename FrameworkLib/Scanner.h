@@ -39,6 +39,9 @@ public:
     void onUnknownPathChange(const QString& path) const;
     // Also on a handle whose notifications are off.
     void bookmarkRemoved(const QString& folder, const QStringList& otherFolders) const;
+    // Hands a new root folder to the background scan; without a service the
+    // folder is only logged. The mute flag does not apply here.
+    void addPath(const QString& folder) const;
 
     // Asks the service's reconciler for its initial overdrive; the mute flag
     // does not apply here.

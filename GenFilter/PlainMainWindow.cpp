@@ -55,6 +55,7 @@ PlainMainWindow::PlainMainWindow(const QString& productName, const QStringList& 
 
 PlainMainWindow::~PlainMainWindow()
 {
+    removeBrowserServices();
     if (fileManager_)
         FileBatchController::setDialogs({});
     removeExportServices();
@@ -74,6 +75,7 @@ void PlainMainWindow::Init()
     createFileOperations();
     initControls();
     createNotifications();
+    installBrowserServices();
     initScanningStatus();
 }
 
@@ -131,6 +133,7 @@ void PlainMainWindow::createNotifications()
         return;
     notifications_ = new NotificationManager(windowConfiguration_, this);
     ingestProgress_ = new IngestProgress(notifications_, this);
+    registerTips();
     fileManager_->setProgressNotifier([this](FileOp* operation) {
         return ProgressNotificationProxy::followOperation(notifications_, operation);
     });

@@ -24,6 +24,7 @@ class QLabel;
 class ScanningStatus;
 class SequenceGenerator;
 class SettingsManager;
+class TipManager;
 class WindowConfiguration;
 class WorkspacePresetManager;
 class QMoveEvent;
@@ -79,6 +80,10 @@ public:
     // Opens the copy dialog for the folders (none: the camera folders of the
     // drives present).
     QAction* copyPhotosFromCardAction() const { return copyPhotosFromCardAction_; }
+    // Made with the notifications; the browser's models show their tips
+    // through it while the window lives.
+    TipManager* tipManager() const { return tips_; }
+    void showTip(const QString& identifier);
     // Made the first time an export needs it; kept for the window's life.
     std::shared_ptr<ExportProgress> exportProgress();
     // The library of edit presets, installed as the process-wide one while
@@ -111,6 +116,12 @@ private:
     // lives; the progress tells the file operation minder of each export.
     void installExportServices();
     void removeExportServices();
+    // The window's tips, registered once and read back from the settings.
+    void registerTips();
+    // What the browser's item models ask of the program: the message boxes
+    // over this window, its tips and the file manager's file operations.
+    void installBrowserServices();
+    void removeBrowserServices();
     // Follows the first scan into a fresh catalog: the reconciler works in its
     // initial overdrive and the status line says that folders are being read.
     void initScanningStatus();
@@ -137,6 +148,8 @@ private:
     NotificationManager* notifications_ = nullptr;
     IngestProgress* ingestProgress_ = nullptr;
     QAction* copyPhotosFromCardAction_ = nullptr;
+    TipManager* tips_ = nullptr;
+    bool browserServicesInstalled_ = false;
     std::shared_ptr<ExportProgress> exportProgress_;
     std::unique_ptr<FileConflictDispositionCallback> exportConflicts_;
     SettingsManager* settingsLibrary_ = nullptr;

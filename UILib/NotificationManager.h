@@ -28,6 +28,8 @@ public:
     ProgressNotification* createProgressNotification();
     void show(Notification* notification);
     QWidget* primaryWindow() const;
+    // The window new notifications go over: the secondary one while both show.
+    QWidget* notificationParent() const { return currentWindow(); }
     void close(const QString& identifier);
     void closeAll();
     void setIdentifierEnabled(const QString& identifier, bool enabled);

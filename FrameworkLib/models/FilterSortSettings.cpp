@@ -289,6 +289,20 @@ void FilterSortSettings::setThumbnailTaggingAllowed(bool allowed)
     emit thumbnailTaggingAllowedChanged(allowed);
 }
 
+ThumbnailControlState* FilterSortSettings::thumbnailControlState(const QString& name) const
+{
+    for (ThumbnailControlState* state : { m_editBarState, m_centerGridState, m_filmstripState })
+        if (state->name() == name)
+            return state;
+    return nullptr;
+}
+
+void FilterSortSettings::resetThumbnailControls()
+{
+    m_centerGridState->restoreDefaultVisibility();
+    m_filmstripState->restoreDefaultVisibility();
+}
+
 VirtualPath FilterSortSettings::selectedPath() const
 {
     return m_pathsFilter.isEmpty() ? VirtualPath() : *m_pathsFilter.constBegin();

@@ -110,6 +110,12 @@ public:
     ThumbnailControlState* editBarState() const { return m_editBarState; }
     ThumbnailControlState* centerGridState() const { return m_centerGridState; }
     ThumbnailControlState* filmstripState() const { return m_filmstripState; }
+    // The state of that name ("EditBar", "CenterGrid", "Filmstrip"); null
+    // for any other.
+    ThumbnailControlState* thumbnailControlState(const QString& name) const;
+    // The centre grid's and the filmstrip's controls back to their default
+    // choice; the edit bar keeps its own.
+    void resetThumbnailControls();
     // Applies the default filter/sort preset.
     void resetToDefaults();
 

@@ -2,6 +2,7 @@
 
 #include "AbstractFolderScanner.h"
 #include "FolderScannerThread.h"
+#include "AbstractMediaItemsPoolPrivate.h"
 #include "DBOpGetFolders.h"
 #include "LogToConsole.h"
 #include "util/FilePathString.h"
@@ -30,6 +31,9 @@ QStringList pathParts(const QString& path)
     return path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
 }
 
+// How long a folder move waits for the pool's writes.
+constexpr int kFlushLimitMs = 5000;
+
 } // namespace
 
 FolderItemsModel::FolderItemsModel(QObject* parent, int launchFlags, AbstractFolderScanner* scanner)
@@ -45,6 +49,7 @@ FolderItemsModel::FolderItemsModel(QObject* parent, int launchFlags, AbstractFol
     root_.setFetchable(false);
     operationTimer_.setSingleShot(true);
     connect(&operationTimer_, &QTimer::timeout, this, &FolderItemsModel::processOperations);
+    connect(this, &FolderItemsModel::flushChangesForFolder, this, &FolderItemsModel::flushPoolChanges);
 
     if (launchFlags & CatalogInUse) {
         catalogLoaded_ = false;
@@ -709,4 +714,19 @@ void FolderItemsModel::updateMovedFolder(const QString& oldFolderPath, const QSt
         emit requestAddRootFolder(path);
     queueFolderUpdate(oldFolderPath, RefreshParent);
     queueFolderUpdate(newParent, Refresh);
+}
+
+void FolderItemsModel::flushPoolChanges(const QString& path)
+{
+    const AbstractMediaItemsPoolPrivate::Ptr pool = AbstractMediaItemsPoolPrivate::instance();
+    if (!pool) {
+        LogToConsole(QStringLiteral("[Warning] - FolderItemsModel: no media items pool to write its changes before "
+                                    "%1 changes place")
+                         .arg(path));
+        return;
+    }
+    if (!pool->waitForFlush(kFlushLimitMs))
+        LogToConsole(QStringLiteral("[Warning] - FolderItemsModel: the pool's changes were not all written before "
+                                    "%1 changes place")
+                         .arg(path));
 }

@@ -158,6 +158,9 @@ private slots:
     void onFolderScanned(const QString& path, const QStringList& subfolders);
     void onDBOpDone(DBOp* dbOp);
     void processOperations();
+    // Before a folder is moved or copied the pool writes what it holds back
+    // for the catalog, so that nothing is written under the old paths later.
+    void flushPoolChanges(const QString& path);
 
 private:
     void requestScan(FolderTreeNode* node);

@@ -4,6 +4,7 @@
 
 #include "CollectionManager.h"
 #include "LogToConsole.h"
+#include "Scanner.h"
 #include "VolumeInfo.h"
 #include "util/FilePathString.h"
 
@@ -93,8 +94,8 @@ QModelIndex FolderItemsModel::addRootFolder(const QModelIndex& volumeIndex, cons
     // Catalog folders outside every root folder are passed over.
     addCatalogFolders(catalogFolders_);
     requestScan(node);
-    LogToConsole(QStringLiteral("FolderItemsModel::addRootFolder: handing root folders to the catalog scanner is not built; '%1' not handed over")
-                     .arg(toFolderPath(path)));
+    // The catalog's background scan visits the new root from now on.
+    Scanner().addPath(path);
     return indexForNode(node);
 }
 
@@ -222,6 +223,10 @@ void FolderItemsModel::initialize(CollectionManager* collectionManager, QObject*
         connect(this, &FolderItemsModel::requestCopyCollection, collectionManager, &CollectionManager::copyCollection);
         connect(this, &FolderItemsModel::requestDeleteCollection, collectionManager, &CollectionManager::deleteCollection);
     }
+    // The file monitor of the folder panel is not part of the program yet:
+    // the monitored folder's icon follows setMonitoredFolder alone.
+    LogToConsole(QStringLiteral("[Warning] - FolderItemsModel::initialize: no folder monitor; the monitored folder is "
+                                "shown only when set on the model"));
     if (exporter) {
         if (exporter->metaObject()->indexOfSignal("folderAdded(QString)") >= 0)
             connect(exporter, SIGNAL(folderAdded(QString)), this, SLOT(updateAddedFolder(QString)));

@@ -20,6 +20,7 @@
 
 class DestinationPresetManager;
 class FileNamingPresetManager;
+class QWidget;
 class FilterSortSettings;
 class MediaItemsCountTracker;
 class MediaItemsPool;
@@ -296,8 +297,17 @@ public:
     };
     // Answers a request with the index of the button clicked (-1: closed).
     using MessageAsker = std::function<int(const MessageRequest&)>;
-    // Without an asker the model runs a modal QMessageBox.
+    // Without an asker of its own the model asks the program's (installed
+    // by the main window), and without that runs a modal QMessageBox.
     void setMessageAsker(MessageAsker asker);
+    static void setProgramMessageAsker(MessageAsker asker);
+    // The request as a modal message box over the parent.
+    static int runMessageBox(const MessageRequest& request, QWidget* parent);
+    // Shows a tip of the main window by its identifier; installed by the
+    // main window (none: the tip is only logged).
+    using TipShower = std::function<void(const QString& tip)>;
+    static void setTipShower(TipShower shower);
+    static TipShower tipShower();
 
     // --- file operations (the file manager follows the signals) ---
     static bool removalOrderLess(const QModelIndex& a, const QModelIndex& b);
@@ -323,7 +333,10 @@ public:
     bool deleteSelectedVirtualCopies();
     void setFileNamingPresetManager(FileNamingPresetManager* manager) { m_fileNamingPresetManager = manager; }
     void setDestinationPresetManager(DestinationPresetManager* manager) { m_destinationPresetManager = manager; }
-    void setFileOperations(const MediaFileOperations& operations) { m_fileOperations = operations; }
+    // The model's own file operations; without them the program's, which
+    // the main window installs from the file manager's library.
+    void setFileOperations(const MediaFileOperations& operations);
+    static void setProgramFileOperations(const MediaFileOperations& operations);
 
 signals:
     void mediaFileAboutToChange(MediaItemPtr mi);
@@ -383,6 +396,7 @@ private:
     void emitUndoable(int role);
     int limitedLayer(int layer) const;
     void showTip(const QString& tip) const;
+    const MediaFileOperations& fileOperations() const;
     void refuseVirtualCopies(int verb) const;
     MediaList mastersForIndexes(const QModelIndexList& indexes, int verb) const;
     MediaList selectedMasters(int verb) const;
@@ -413,7 +427,8 @@ private:
     MessageAsker m_messageAsker;
     FileNamingPresetManager* m_fileNamingPresetManager = nullptr;
     DestinationPresetManager* m_destinationPresetManager = nullptr;
-    MediaFileOperations m_fileOperations = MediaFileOperations::unavailable();
+    MediaFileOperations m_fileOperations;
+    bool m_hasFileOperations = false;
 };
 
 Q_DECLARE_OPAQUE_POINTER(FileNamingPresetManager*)

@@ -25,12 +25,30 @@ void track(const QString& category, const QString& name)
         analytics->trackEvent(category, name);
 }
 
-// The box of a request, run modally; the index of the clicked button.
-int askWithMessageBox(const MediaItemsModel::MessageRequest& request)
+const char kVirtualCopiesIgnored[] = "VirtualCopiesIgnored";
+
+// What the main window installs for every model of the program (GUI thread).
+struct ProgramServices
+{
+    MediaItemsModel::MessageAsker asker;
+    MediaItemsModel::TipShower tips;
+    MediaFileOperations fileOperations = MediaFileOperations::unavailable();
+};
+
+ProgramServices& program()
+{
+    static ProgramServices services;
+    return services;
+}
+
+} // namespace
+
+int MediaItemsModel::runMessageBox(const MessageRequest& request, QWidget* parent)
 {
     static const QMessageBox::Icon icons[] = { QMessageBox::Information, QMessageBox::Warning,
                                                QMessageBox::Question };
-    QMessageBox box(icons[qBound(0, request.kind, 2)], request.title, request.text);
+    QMessageBox box(icons[qBound(0, request.kind, 2)], request.title, request.text, QMessageBox::NoButton, parent,
+                    Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     QList<QAbstractButton*> buttons;
     for (const QString& text : request.buttons)
         buttons << box.addButton(text, QMessageBox::AcceptRole);
@@ -40,26 +58,60 @@ int askWithMessageBox(const MediaItemsModel::MessageRequest& request)
     return int(buttons.indexOf(box.clickedButton()));
 }
 
-const char kVirtualCopiesIgnored[] = "VirtualCopiesIgnored";
-
-} // namespace
-
 void MediaItemsModel::setMessageAsker(MessageAsker asker)
 {
     m_messageAsker = std::move(asker);
 }
 
+void MediaItemsModel::setProgramMessageAsker(MessageAsker asker)
+{
+    program().asker = std::move(asker);
+}
+
 int MediaItemsModel::ask(const MessageRequest& request) const
 {
-    return m_messageAsker ? m_messageAsker(request) : askWithMessageBox(request);
+    if (m_messageAsker)
+        return m_messageAsker(request);
+    if (program().asker)
+        return program().asker(request);
+    return runMessageBox(request, nullptr);
+}
+
+void MediaItemsModel::setTipShower(TipShower shower)
+{
+    program().tips = std::move(shower);
+}
+
+MediaItemsModel::TipShower MediaItemsModel::tipShower()
+{
+    return program().tips;
 }
 
 void MediaItemsModel::showTip(const QString& tip) const
 {
-    // The main window's tip manager is not part of the program yet.
-    LogToConsole(QStringLiteral("[Warning] - MediaItemsModel: the tip \"%1\" cannot be shown: there is no tip "
-                                "manager")
+    if (program().tips) {
+        program().tips(tip);
+        return;
+    }
+    LogToConsole(QStringLiteral("[Warning] - MediaItemsModel: the tip \"%1\" cannot be shown: no main window "
+                                "shows tips")
                      .arg(tip));
+}
+
+void MediaItemsModel::setFileOperations(const MediaFileOperations& operations)
+{
+    m_fileOperations = operations;
+    m_hasFileOperations = true;
+}
+
+void MediaItemsModel::setProgramFileOperations(const MediaFileOperations& operations)
+{
+    program().fileOperations = operations;
+}
+
+const MediaFileOperations& MediaItemsModel::fileOperations() const
+{
+    return m_hasFileOperations ? m_fileOperations : program().fileOperations;
 }
 
 bool MediaItemsModel::removalOrderLess(const QModelIndex& a, const QModelIndex& b)
@@ -129,7 +181,8 @@ bool MediaItemsModel::renameItemFile(const QModelIndex& index, const QString& ne
         return false;
     track(QStringLiteral("Filesystem"), QStringLiteral("Rename File"));
     emit mediaFileAboutToChange(item);
-    return m_fileOperations.renameItemFile && m_fileOperations.renameItemFile(*item, newName);
+    const MediaFileOperations& operations = fileOperations();
+    return operations.renameItemFile && operations.renameItemFile(*item, newName);
 }
 
 void MediaItemsModel::renameItem(const QModelIndex& index)
@@ -221,7 +274,8 @@ bool MediaItemsModel::pasteFiles(const QStringList& paths, const QString& destin
     if (files.isEmpty())
         return false;
     track(QStringLiteral("Filesystem"), QStringLiteral("Paste File"));
-    return m_fileOperations.copyFiles && m_fileOperations.copyFiles(files, destination, move);
+    const MediaFileOperations& operations = fileOperations();
+    return operations.copyFiles && operations.copyFiles(files, destination, move);
 }
 
 // ---------------------------------------------------------------- Trash

@@ -56,6 +56,7 @@ public:
 
     void addTreadmillPath(const QString& folder);
     void bookmarkRemoved(const QString& folder, const QStringList& otherFolders) override;
+    void addPath(const QString& folder) override { addTreadmillPath(folder); }
     // A recursive rescan with a watcher the caller owns. A service that
     // cannot scan answers a watcher that reports allDone at once.
     ReconcileRequestWatcher* scanFolderWithWatcher(const QString& folder);

@@ -45,6 +45,15 @@
 #include "DockMaster.h"
 #include "PanelMaster.h"
 #include "WorkspacePresetManager.h"
+#include "ImageMediaItem.h"
+#include "Notification.h"
+#include "NotificationManager.h"
+#include "SimpleMediaItemsModel.h"
+#include "Tip.h"
+#include "TipManager.h"
+
+#include <QItemSelectionModel>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -340,6 +349,50 @@ TEST_F(StartedSession, TheWindowAsksTheFileQuestionsInItsDialogs)
     window->copyPhotosFromCardAction()->trigger();
     EXPECT_EQ(copyParent, window.data());
     EXPECT_FALSE(FileCopyDialog::isOpen());
+TEST_F(StartedSession, TheBrowsersModelsShowTheWindowsTipsAndRenameThroughTheFileManager)
+{
+    ASSERT_TRUE(window);
+    ASSERT_NE(window->tipManager(), nullptr);
+    EXPECT_TRUE(window->tipManager()->shouldShowTip("VirtualCopiesIgnored"));
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.path() + "/";
+    SimpleMediaItemsModel model;
+    while (model.rowCount() > 0)
+        model.removeMediaItemAt(model.index(0, 0));
+    for (const QString name : {"a.jpg", "b.jpg"}) {
+        QFile file(folder + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 1, 1, QSize(60, 40));
+        item->setMediaFile(MediaFile(FilePathString(folder, name)));
+        item->setFilled(true);
+        model.appendMediaItem(item);
+    }
+    model.appendMediaItem(model.mediaItem(model.index(0, 0))->createVirtualCopy());
+    for (int row = 0; row < 3; ++row)
+        model.selectionModel()->select(model.index(row, 0), QItemSelectionModel::Select);
+
+    // Copying a selection with a virtual copy leaves it out, and says so.
+    model.copySelectedToDir(dir.path() + "/elsewhere/");
+    const Tip* shown = nullptr;
+    for (Notification* notification : window->notificationManager()->shownNotifications())
+        if (auto* tip = qobject_cast<Tip*>(notification->widget()))
+            shown = tip;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->identifier(), "VirtualCopiesIgnored");
+    EXPECT_EQ(shown->text(), "Virtual copies are ignored when performing file operations.");
+    EXPECT_TRUE(window->tipManager()->isTipOpen("VirtualCopiesIgnored"));
+
+    // Renaming goes to the file on disk.
+    EXPECT_TRUE(model.renameItemFile(model.index(1, 0), "c.jpg"));
+    EXPECT_TRUE(QFile::exists(folder + "c.jpg"));
+    EXPECT_FALSE(QFile::exists(folder + "b.jpg"));
+
+    // Once the window is gone the models have no tips to show.
+    window->close();
+    session.releaseMainWindow();
+    EXPECT_FALSE(MediaItemsModel::tipShower());
 }
 
 } // namespace

@@ -213,4 +213,58 @@ TEST(MediaItemCommands, PastingOnlyMissingFilesDoesNothing)
     Analytics::instance()->setTrackingAllowed(false);
 }
 
+TEST(MediaItemCommands, ModelsWithoutTheirOwnUseTheProgramsBoxesTipsAndFileOperations)
+{
+    QStringList tips;
+    QVector<Model::MessageRequest> programAsked;
+    QStringList renamed;
+    Model::setTipShower([&](const QString& tip) { tips << tip; });
+    Model::setProgramMessageAsker([&](const Model::MessageRequest& request) {
+        programAsked << request;
+        return 0;
+    });
+    MediaFileOperations operations;
+    operations.renameItemFile = [&](const MediaItem& item, const QString& name) {
+        renamed << item.filePath().fileName() + QStringLiteral(">") + name;
+        return true;
+    };
+    Model::setProgramFileOperations(operations);
+
+    // A selection with a virtual copy: the copy is left out and the tip says so.
+    Commands mixed(2, 1);
+    mixed.select({ 0, 1, 2 }, 0);
+    mixed.model.copySelectedToDir("/dst/");
+    EXPECT_EQ(tips, QStringList { "VirtualCopiesIgnored" });
+    // Moving chosen rows never shows it.
+    mixed.model.moveIndexesToDir({ mixed.model.index(0, 0), mixed.model.index(2, 0) }, "/dst/");
+    EXPECT_EQ(tips.size(), 1);
+    EXPECT_TRUE(mixed.model.renameItemFile(mixed.model.index(1, 0), "n.jpg"));
+    EXPECT_EQ(renamed, QStringList { "m1.jpg>n.jpg" });
+    // A model's own asker stays its own.
+    EXPECT_TRUE(programAsked.isEmpty());
+
+    SimpleMediaItemsModel plain;
+    while (plain.rowCount() > 0)
+        plain.removeMediaItemAt(plain.index(0, 0));
+    const MediaItemPtr master = browserItem("/a/m.jpg");
+    plain.appendMediaItem(master);
+    plain.appendMediaItem(master->createVirtualCopy());
+    plain.selectionModel()->select(plain.index(1, 0), QItemSelectionModel::Select);
+    plain.duplicateSelectedItems();
+    ASSERT_EQ(programAsked.size(), 1);
+    EXPECT_EQ(programAsked.first().text, "Only master files can be duplicated.");
+
+    // A model's own file operations win over the program's.
+    MediaFileOperations own;
+    own.renameItemFile = [](const MediaItem&, const QString&) { return false; };
+    plain.setFileOperations(own);
+    EXPECT_FALSE(plain.renameItemFile(plain.index(0, 0), "n.jpg"));
+    EXPECT_EQ(renamed.size(), 1);
+
+    Model::setTipShower({});
+    Model::setProgramMessageAsker({});
+    Model::setProgramFileOperations(MediaFileOperations::unavailable());
+    EXPECT_FALSE(mixed.model.renameItemFile(mixed.model.index(1, 0), "n.jpg"));
+}
+
 } // namespace

@@ -75,4 +75,31 @@ TEST(ThumbnailControlState, TriggersReportChangesAndPermissionsHideWithoutLosing
     }
 }
 
+TEST(ThumbnailControlState, TheSettingsFindAStateByNameAndResetOnlyTheGridAndFilmstrip)
+{
+    FilterSortSettings settings;
+    EXPECT_EQ(settings.thumbnailControlState("EditBar"), settings.editBarState());
+    EXPECT_EQ(settings.thumbnailControlState("CenterGrid"), settings.centerGridState());
+    EXPECT_EQ(settings.thumbnailControlState("Filmstrip"), settings.filmstripState());
+    for (const char* other : {"", "centergrid", "Browser"})
+        EXPECT_EQ(settings.thumbnailControlState(other), nullptr) << other;
+
+    // The user hides the grid's rating, the filmstrip's scrollbar and shows
+    // the edit bar's flag; the grid's colour is not allowed at the moment.
+    settings.centerGridState()->actions().at(3)->trigger();
+    settings.centerGridState()->actions().at(4)->trigger();
+    settings.centerGridState()->actions().at(4)->setEnabled(false);
+    settings.filmstripState()->actions().at(6)->trigger();
+    settings.editBarState()->actions().at(2)->trigger();
+    QSignalSpy grid(settings.centerGridState(), &ThumbnailControlState::controlVisibilityChanged);
+    QSignalSpy editBar(settings.editBarState(), &ThumbnailControlState::controlVisibilityChanged);
+    settings.resetThumbnailControls();
+    EXPECT_TRUE(settings.centerGridState()->isControlVisible(3));
+    EXPECT_FALSE(settings.centerGridState()->actions().at(4)->isChecked());
+    EXPECT_TRUE(settings.filmstripState()->isControlVisible(6));
+    EXPECT_TRUE(settings.editBarState()->isControlVisible(2));
+    EXPECT_EQ(grid.count(), 1);
+    EXPECT_EQ(editBar.count(), 0);
+}
+
 } // namespace

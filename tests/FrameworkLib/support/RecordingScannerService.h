@@ -24,6 +24,7 @@ public:
     void onSidecarWritten(const QString& file, const QDateTime& modified) override;
     void onUnknownPathChange(const QString& path) override;
     void bookmarkRemoved(const QString& folder, const QStringList& otherFolders) override;
+    void addPath(const QString& folder) override { record(QStringLiteral("addPath ") + folder); }
     FileReconcilerThread* reconciler() const override { return nullptr; }
     // Scanning as a whole is recorded too ("start", "stop", "shutdown"); the
     // recorder never runs.

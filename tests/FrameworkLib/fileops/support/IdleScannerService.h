@@ -20,6 +20,7 @@ public:
     void onSidecarWritten(const QString&, const QDateTime&) override {}
     void onUnknownPathChange(const QString&) override {}
     void bookmarkRemoved(const QString&, const QStringList&) override {}
+    void addPath(const QString&) override {}
     FileReconcilerThread* reconciler() const override { return nullptr; }
     void start() override {}
     void startInitialOverdrive() override {}
