@@ -224,34 +224,85 @@ bool sameOrdering(const MediaCollectionParams& a, const MediaCollectionParams& b
     return a.sortProperty == b.sortProperty && a.groupBy == b.groupBy && a.fixedKeyValue == b.fixedKeyValue;
 }
 
-} // namespace
+// The groups of a collection as they stand, each with the items kept, for
+// parameters that sort and group alike (no key is worked out again).
+OrderedMediaCollection keptByGroup(const OrderedMediaCollection& source, const MediaCollectionParams& params,
+                                   const std::function<bool(const MediaItemPtr&)>& keep)
+{
+    OrderedMediaCollection result(params);
+    const int keys = source.keyCount();
+    const bool descending = source.params().isDescending();
+    const bool mirrored = source.params().isMirrored();
+    for (int s = 0; s < keys; ++s) {
+        const int g = descending ? keys - 1 - s : s;
+        const int n = source.itemCount(g);
+        QList<MediaItemPtr> items;
+        items.reserve(n);
+        for (int p = 0; p < n; ++p) {
+            MediaItemPtr item = source.at(OrderedMediaCollection::Index(g, mirrored ? n - 1 - p : p));
+            if (!keep || keep(item))
+                items.append(std::move(item));
+        }
+        result.appendKey(source.keyAt(g), items);
+    }
+    return result;
+}
 
-OrderedMediaCollection OrderedMediaItemsModel::buildCollection(const MediaCollectionParams& params,
-                                                               const MediaList& items)
+// The filters left to test on items of the source: its own path filters
+// admitted them already.
+MediaCollectionParams withoutSourceFilters(const MediaCollectionParams& params)
+{
+    MediaCollectionParams tests = params;
+    for (MediaItemPropertyID property : { MPR_Path, MPR_VirtualPaths, MPR_Query })
+        tests.filters.remove(property);
+    return tests;
+}
+
+// The items that pass the tests, sorted and grouped under the parameters.
+OrderedMediaCollection sortedCollection(const MediaCollectionParams& params, const MediaList& items,
+                                        const MediaCollectionParams& tests)
 {
     std::vector<SortEntry> entries;
     entries.reserve(size_t(items.size()));
     for (const MediaItemPtr& item : items)
-        if (item && !rejects(params, *item))
+        if (item && !OrderedMediaItemsModel::rejects(tests, *item))
             entries.push_back(entryOf(params, item));
     rankKeys(entries);
     std::sort(entries.begin(), entries.end(), entryLess);
     return fromSortedEntries(params, entries);
 }
 
+} // namespace
+
 OrderedMediaCollection OrderedMediaItemsModel::buildCollection(const MediaCollectionParams& params,
-                                                               const OrderedMediaCollection& source)
+                                                               const MediaList& items)
 {
-    MediaList items;
-    items.reserve(source.size());
-    forEachStored(source, [&](const MediaItemPtr& item) { items.append(item); });
-    return buildCollection(params, items);
+    return sortedCollection(params, items, params);
+}
+
+OrderedMediaCollection OrderedMediaItemsModel::collectionFromSource(const MediaCollectionParams& params,
+                                                                    const OrderedMediaCollection& source)
+{
+    const MediaCollectionParams tests = withoutSourceFilters(params);
+    if (!sameOrdering(params, source.params())) {
+        MediaList items;
+        items.reserve(source.size());
+        forEachStored(source, [&](const MediaItemPtr& item) { items.append(item); });
+        return sortedCollection(params, items, tests);
+    }
+    // Sorted and grouped alike: the source's groups as they stand, each with
+    // the items the other filters let through.
+    if (tests.filters.isEmpty())
+        return keptByGroup(source, params, {});
+    return keptByGroup(source, params, [&](const MediaItemPtr& item) { return !rejects(tests, *item); });
 }
 
 OrderedMediaCollection OrderedMediaItemsModel::restricted(const OrderedMediaCollection& source,
                                                           const MediaCollectionParams& params,
                                                           const std::function<bool(const MediaItemPtr&)>& keep)
 {
+    if (sameOrdering(params, source.params()))
+        return keptByGroup(source, params, keep);
     std::vector<SortEntry> entries;
     entries.reserve(size_t(source.size()));
     forEachStored(source, [&](const MediaItemPtr& item) {
@@ -266,7 +317,11 @@ OrderedMediaCollection OrderedMediaItemsModel::targetFor(const MediaCollectionPa
                                                          const OrderedMediaCollection& source) const
 {
     if (!sameOrdering(params, m_collection.params()))
-        return buildCollection(params, source);
+        return collectionFromSource(params, source);
+    const MediaCollectionParams tests = withoutSourceFilters(params);
+    // Only narrowed: the shown items that still pass, nothing comes in.
+    if (isAtLeastAsNarrow(params, m_collection.params()))
+        return keptByGroup(m_collection, params, [&](const MediaItemPtr& item) { return !rejects(tests, *item); });
     // The shown items keep their order: the ones that still pass, merged
     // with the sorted newcomers.
     QSet<const MediaItem*> shown;
@@ -274,12 +329,12 @@ OrderedMediaCollection OrderedMediaItemsModel::targetFor(const MediaCollectionPa
     staying.reserve(size_t(m_collection.size()));
     forEachStored(m_collection, [&](const MediaItemPtr& item) {
         shown.insert(item.get());
-        if (!rejects(params, *item))
+        if (!rejects(tests, *item))
             staying.push_back(entryOf(params, item));
     });
     std::vector<SortEntry> arriving;
     forEachStored(source, [&](const MediaItemPtr& item) {
-        if (!shown.contains(item.get()) && !rejects(params, *item))
+        if (!shown.contains(item.get()) && !rejects(tests, *item))
             arriving.push_back(entryOf(params, item));
     });
     std::vector<SortEntry> merged;
@@ -386,13 +441,9 @@ void OrderedMediaItemsModel::reload()
         m_sourceCollection = watchSource(sourcePath(), m_source.flag() != 0, &complete);
         m_sourceComplete = complete;
     }
-    MediaList items;
-    items.reserve(m_sourceCollection.size());
-    forEachStored(m_sourceCollection, [&](const MediaItemPtr& item) {
-        m_sourceSet.insert(item.get());
-        items.append(item);
-    });
-    installCollection(buildCollection(paramsFromSettings(), items));
+    m_sourceSet.reserve(m_sourceCollection.size());
+    forEachStored(m_sourceCollection, [&](const MediaItemPtr& item) { m_sourceSet.insert(item.get()); });
+    installCollection(collectionFromSource(paramsFromSettings(), m_sourceCollection));
     updateTotal();
     m_hasItems = m_sourceCollection.size() > 0;
     m_defaultOrderCheck = !m_hasItems;
@@ -515,7 +566,7 @@ void OrderedMediaItemsModel::checkDefaultOrder()
     settings->setGroupBy(MediaCollectionParams::ByDay);
     settings->setSortOrder(Qt::AscendingOrder);
     connectSettings();
-    installCollection(buildCollection(paramsFromSettings(), m_sourceCollection));
+    installCollection(collectionFromSource(paramsFromSettings(), m_sourceCollection));
     endResetModel();
 }
 

@@ -47,8 +47,10 @@ public:
     // The collection of the items that pass the parameters, built in one
     // sort (items outside the filters are left out).
     static OrderedMediaCollection buildCollection(const MediaCollectionParams& params, const MediaList& items);
-    static OrderedMediaCollection buildCollection(const MediaCollectionParams& params,
-                                                  const OrderedMediaCollection& source);
+    // The same for the items of the source collection, which its own path
+    // filters admitted; a source sorted and grouped alike keeps its order.
+    static OrderedMediaCollection collectionFromSource(const MediaCollectionParams& params,
+                                                       const OrderedMediaCollection& source);
     // The items of a collection that keep passes, in its order, under
     // parameters of the same sort property and grouping.
     static OrderedMediaCollection restricted(const OrderedMediaCollection& source, const MediaCollectionParams& params,

@@ -1,4 +1,6 @@
 #include "FolderItemsModel.h"
+#include "IScannerService.h"
+#include "Scanner.h"
 #include "ListingFolderScanner.h"
 #include "TemporaryHome.h"
 #include "VolumeInfo.h"
@@ -27,6 +29,33 @@ inline void PrintTo(const QString& text, std::ostream* out)
 QT_END_NAMESPACE
 
 namespace {
+
+// The background scan of the catalog: records the root folders it is given.
+class RootRecorder : public IScannerService
+{
+public:
+    void onFileAdded(const FilePathString&) override {}
+    void onFileChanged(const FilePathString&) override {}
+    void onFileDeleted(const FilePathString&) override {}
+    void onFileRenamed(const FilePathString&, const FilePathString&) override {}
+    void onFolderAdded(const QString&, bool) override {}
+    void onFolderDeleted(const QString&) override {}
+    void onFolderRenamed(const QString&, const QString&) override {}
+    void onSidecarWritten(const QString&, const QDateTime&) override {}
+    void onUnknownPathChange(const QString&) override {}
+    void bookmarkRemoved(const QString&, const QStringList&) override {}
+    void addPath(const QString& folder) override { added << folder; }
+    FileReconcilerThread* reconciler() const override { return nullptr; }
+    void start() override {}
+    void startInitialOverdrive() override {}
+    void stop() override {}
+    void shutdown() override {}
+    bool isRunning() const override { return false; }
+    QString stateText() const override { return QString(); }
+    QStringList stateDetails() const override { return {}; }
+
+    QStringList added;
+};
 
 // A folder tree over real folders in a temporary directory, with the real
 // volume that holds them and a scanner that lists them.
@@ -176,6 +205,19 @@ TEST_F(FolderTreeTest, RevealQueuedTwiceLeavesOnePairAndRunsLastInFirstOut)
         { FolderOperation::RefreshRootFolder, path("a") },
     };
     EXPECT_EQ(model->pendingOperations(), expected);
+}
+
+TEST_F(FolderTreeTest, ANewRootFolderGoesToTheBackgroundScanOnce)
+{
+    mkdirs({ "lib/a" });
+    auto recorder = std::make_shared<RootRecorder>();
+    Scanner::installService(recorder);
+    makeModel();
+    addRoot("lib");
+    // The same folder again is no new root.
+    EXPECT_FALSE(model->addRootFolder(volumeIndex, path("lib")).isValid());
+    Scanner::installService(nullptr);
+    EXPECT_EQ(recorder->added, QStringList { toFolderPath(path("lib")) });
 }
 
 TEST_F(FolderTreeTest, RevealWalksDownAsScansArrive)
