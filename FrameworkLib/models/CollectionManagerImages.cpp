@@ -3,6 +3,7 @@
 // of the model per call), with the short notices that confirm them.
 #include "CollectionManager.h"
 
+#include "LvMessageBox.h"
 #include "MediaItemsModel.h"
 
 #include <QItemSelectionModel>
@@ -21,8 +22,7 @@ QSet<VirtualPath> collectionsAt(const MediaItemsModel* model, const QModelIndex&
 
 bool askBeforeRemoving(const QString& title, const QString& message)
 {
-    QMessageBox box(QMessageBox::Question, title, message, QMessageBox::NoButton, nullptr,
-                    Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    LvMessageBox box(QMessageBox::Question, title, message, QMessageBox::NoButton, nullptr);
     box.addButton(CollectionManager::tr("Cancel"), QMessageBox::NoRole);
     QPushButton* remove = box.addButton(title, QMessageBox::YesRole);
     box.setDefaultButton(remove);

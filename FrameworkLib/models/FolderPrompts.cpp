@@ -1,5 +1,6 @@
 #include "FolderPrompts.h"
 
+#include "LvMessageBox.h"
 #include "ShowInShell.h"
 
 #include <QApplication>
@@ -12,11 +13,11 @@ FolderPrompts FolderPrompts::messageBoxes()
 {
     FolderPrompts prompts;
     prompts.warn = [](const QString& title, const QString& text) {
-        QMessageBox::warning(nullptr, title, text, QMessageBox::Ok, QMessageBox::NoButton);
+        LvMessageBox::warning(nullptr, title, text, QMessageBox::Ok, QMessageBox::NoButton);
     };
     prompts.confirmDelete = [](const DeleteQuestion& question) {
-        QMessageBox box(QMessageBox::Question, question.title, question.text, QMessageBox::NoButton,
-                        QApplication::activeWindow(), Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+        LvMessageBox box(QMessageBox::Question, question.title, question.text, QMessageBox::NoButton,
+                         QApplication::activeWindow());
         if (QDialogButtonBox* buttons = box.findChild<QDialogButtonBox*>())
             buttons->setMinimumWidth(350);
         QPushButton* reveal = nullptr;

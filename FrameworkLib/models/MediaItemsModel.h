@@ -294,6 +294,9 @@ public:
         QString text;
         QStringList buttons;
         int defaultButton;
+        // The role of each button (QMessageBox::ButtonRole); accepting
+        // when missing.
+        QList<int> roles = {};
     };
     // Answers a request with the index of the button clicked (-1: closed).
     using MessageAsker = std::function<int(const MessageRequest&)>;

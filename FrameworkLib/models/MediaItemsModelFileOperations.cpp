@@ -8,6 +8,7 @@
 
 #include "Analytics.h"
 #include "LogToConsole.h"
+#include "LvMessageBox.h"
 #include "MediaItemsPool.h"
 
 #include <QFileInfo>
@@ -47,11 +48,12 @@ int MediaItemsModel::runMessageBox(const MessageRequest& request, QWidget* paren
 {
     static const QMessageBox::Icon icons[] = { QMessageBox::Information, QMessageBox::Warning,
                                                QMessageBox::Question };
-    QMessageBox box(icons[qBound(0, request.kind, 2)], request.title, request.text, QMessageBox::NoButton, parent,
-                    Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    LvMessageBox box(icons[qBound(0, request.kind, 2)], request.title, request.text, QMessageBox::NoButton, parent);
     QList<QAbstractButton*> buttons;
-    for (const QString& text : request.buttons)
-        buttons << box.addButton(text, QMessageBox::AcceptRole);
+    for (int i = 0; i < request.buttons.size(); ++i) {
+        const int role = i < request.roles.size() ? request.roles.at(i) : int(QMessageBox::AcceptRole);
+        buttons << box.addButton(request.buttons.at(i), QMessageBox::ButtonRole(role));
+    }
     if (request.defaultButton >= 0 && request.defaultButton < buttons.size())
         box.setDefaultButton(qobject_cast<QPushButton*>(buttons.at(request.defaultButton)));
     box.exec();
@@ -283,7 +285,9 @@ bool MediaItemsModel::pasteFiles(const QStringList& paths, const QString& destin
 bool MediaItemsModel::confirmTrash(const QString& text) const
 {
     // Buttons: 0 "Cancel", 1 "Move to Trash" (the default).
-    return ask({ 2, tr("Confirm Move to Trash"), text, { tr("Cancel"), tr("Move to Trash") }, 1 }) == 1;
+    return ask({ 2, tr("Confirm Move to Trash"), text, { tr("Cancel"), tr("Move to Trash") }, 1,
+                 { QMessageBox::NoRole, QMessageBox::YesRole } })
+        == 1;
 }
 
 void MediaItemsModel::moveItemToTrash(const QModelIndex& index)

@@ -1,8 +1,10 @@
 #include "Analytics.h"
 #include "BrowserTestItems.h"
+#include "LvMessageBox.h"
 #include "SimpleMediaItemsModel.h"
 
 #include <QAbstractItemModelTester>
+#include <QPushButton>
 #include <QItemSelectionModel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -265,6 +267,38 @@ TEST(MediaItemCommands, ModelsWithoutTheirOwnUseTheProgramsBoxesTipsAndFileOpera
     Model::setProgramMessageAsker({});
     Model::setProgramFileOperations(MediaFileOperations::unavailable());
     EXPECT_FALSE(mixed.model.renameItemFile(mixed.model.index(1, 0), "n.jpg"));
+}
+
+TEST(MediaItemCommands, WithoutAnyAskerTheProgramsMessageBoxAsksWithTheButtonsRoles)
+{
+    SimpleMediaItemsModel model;
+    while (model.rowCount() > 0)
+        model.removeMediaItemAt(model.index(0, 0));
+    model.appendMediaItem(browserItem("/a/m.jpg"));
+    QStringList roles;
+    QString title, defaultText;
+    const LvMessageBox::Answerer before = LvMessageBox::setAnswerer([&](LvMessageBox& box) {
+        QAbstractButton* moveButton = nullptr;
+        for (QAbstractButton* button : box.buttons()) {
+            roles << QStringLiteral("%1:%2").arg(button->text()).arg(int(box.buttonRole(button)));
+            if (button->text() == "Move to Trash")
+                moveButton = button;
+        }
+        title = box.windowTitle();
+        defaultText = box.defaultButton() ? box.defaultButton()->text() : QString();
+        ASSERT_TRUE(moveButton);
+        moveButton->click();
+    });
+    QSignalSpy deleted(&model, &Model::deleteItemFiles);
+    model.moveItemToTrash(model.index(0, 0));
+    LvMessageBox::setAnswerer(before);
+    EXPECT_EQ(deleted.count(), 1);
+    EXPECT_EQ(title, "Confirm Move to Trash");
+    EXPECT_EQ(defaultText, "Move to Trash");
+    // The button box orders the buttons by the platform's rule.
+    roles.sort();
+    EXPECT_EQ(roles, (QStringList { QStringLiteral("Cancel:%1").arg(int(QMessageBox::NoRole)),
+                                    QStringLiteral("Move to Trash:%1").arg(int(QMessageBox::YesRole)) }));
 }
 
 } // namespace

@@ -1,0 +1,80 @@
+// Before the folder tree moves or copies a folder, the pool writes the edits
+// it still holds back for the catalog, so that none is written under the
+// folder's old path afterwards. Its own program, since the pool of a
+// process is made once.
+#include "DBManager.h"
+#include "FolderItemsModel.h"
+#include "MediaItemPropertyID.h"
+#include "MediaItemsPool.h"
+#include "MediaItemsPoolPrivate.h"
+#include "MediaItemsUpdaterPrivate.h"
+#include "ProductFolders.h"
+#include "TemporaryHome.h"
+#include "WaitFor.h"
+
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList editTimes()
+{
+    QStringList times;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
+        db.setDatabaseName(QDir(defaultProductDataFolder()).filePath(QStringLiteral("db/lumivane.db")));
+        if (db.open()) {
+            QSqlQuery query(QStringLiteral("SELECT EditTime FROM Edits"), db);
+            while (query.next())
+                times << query.value(0).toString();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+    return times;
+}
+
+} // namespace
+
+TEST(FolderMoveWritesPendingEdits, TheTreeHasThePoolWriteBeforeAFolderMoves)
+{
+    TemporaryHome home;
+    qputenv("TZ", "UTC");
+    ASSERT_TRUE(DBManager::initialize(DBManager::WaitForThreads));
+    const auto pool = AbstractMediaItemsPoolPrivate::instance();
+    auto* catalogPool = dynamic_cast<MediaItemsPoolPrivate*>(pool.get());
+    ASSERT_TRUE(catalogPool);
+    // Left to its timer, the edit would wait far longer than the test.
+    catalogPool->setPendingUpdatesInterval(600000);
+    MediaItemsPool facade(QStringLiteral("Default"));
+    bool more = false;
+    facade.folderMediaItems(QStringLiteral("/shots/"), false, &more);
+    ASSERT_TRUE(waitFor([&] {
+        facade.folderMediaItems(QStringLiteral("/shots/"), false, &more);
+        return !more;
+    }));
+    MediaFile file(FilePathString(QStringLiteral("/shots/"), QStringLiteral("a.jpg")));
+    file.setFileType(1);
+    file.setHash(QUuid::createUuid());
+    file.setValidity(0);
+    file.setFileSize(1000);
+    file.setLastModified(QDateTime(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC));
+    pool->addMediaItems(QStringLiteral("/shots/"), { file });
+    MediaList items;
+    ASSERT_TRUE(waitFor([&] {
+        items = facade.folderMediaItems(QStringLiteral("/shots/"), false);
+        return items.size() == 1;
+    }));
+    ASSERT_TRUE(waitFor([] { return editTimes().size() == 1; }));
+
+    MediaItemsUpdaterPrivate::updateMediaItemProperty(nullptr, items.first(), MPR_EditTime,
+                                                      QDateTime(QDate(2031, 5, 6), QTime(7, 8), Qt::UTC));
+    ASSERT_TRUE(pool->hasPendingChanges());
+    FolderItemsModel tree(nullptr, FolderItemsModel::ScanningOff);
+    emit tree.flushChangesForFolder(QStringLiteral("/shots/"));
+    EXPECT_TRUE(waitFor([] { return editTimes().value(0).startsWith(QStringLiteral("2031-05-06T07:08")); }, 5000))
+        << editTimes().join(' ').toStdString();
+    DBManager::shutdown();
+}
