@@ -358,8 +358,56 @@ void GroupedMediaItemsModel::syncRows(const OrderedMediaCollection& target)
         m_collection = staying;
     else
         relayoutTo(staying);
-    forEachItem(target, [&](const Index&, const MediaItemPtr& item) {
-        if (!shown.contains(item.get()))
-            insertShownItem(item);
-    });
+    // The newcomers, group by group in the target's order: the shown groups
+    // are those of the target that hold a staying item, in the same order.
+    int group = 0;
+    for (int g = 0; g < target.keyCount(); ++g) {
+        const int n = target.itemCount(g);
+        const MediaCollectionKey key = target.keyAt(g);
+        const bool present = group < m_collection.keyCount() && !(m_collection.keyAt(group) < key)
+            && !(key < m_collection.keyAt(group));
+        QList<MediaItemPtr> run;
+        if (!present) {
+            for (int r = 0; r < n; ++r)
+                run.append(target.at(Index(g, r)));
+            insertGroup(group++, key, run);
+            continue;
+        }
+        int row = 0;
+        for (int r = 0; r < n; ++r) {
+            MediaItemPtr item = target.at(Index(g, r));
+            if (!shown.contains(item.get())) {
+                run.append(std::move(item));
+                continue;
+            }
+            if (!run.isEmpty()) {
+                insertRun(group, row, run);
+                row += run.size();
+                run.clear();
+            }
+            ++row;
+        }
+        if (!run.isEmpty())
+            insertRun(group, row, run);
+        ++group;
+    }
+}
+
+void GroupedMediaItemsModel::insertRun(int group, int row, const QList<MediaItemPtr>& items)
+{
+    beginInsertRows(index(group, 0), row, row + items.size() - 1);
+    m_collection.insertMisAt(OrderedMediaCollection::makeFutureIndex(group, row, false), items);
+    endInsertRows();
+}
+
+void GroupedMediaItemsModel::insertGroup(int group, const MediaCollectionKey& key, const QList<MediaItemPtr>& items)
+{
+    if (items.isEmpty())
+        return;
+    beginInsertRows(QModelIndex(), group, group);
+    m_collection.insertKey(group, key.value);
+    m_collection.insertMisAt(OrderedMediaCollection::makeFutureIndex(group, 0, false), items);
+    m_cells.insert(m_cells.begin() + group, std::make_unique<int>(group));
+    refreshCells();
+    endInsertRows();
 }

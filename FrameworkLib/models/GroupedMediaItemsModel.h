@@ -53,6 +53,10 @@ private:
     void refreshCells();
     void relayoutTo(const OrderedMediaCollection& target);
     void removeRun(int group, int first, int last);
+    // Items shown one after the other from a row of a group, announced as
+    // one insertion; a new group at a group row with its items.
+    void insertRun(int group, int row, const QList<MediaItemPtr>& items);
+    void insertGroup(int group, const MediaCollectionKey& key, const QList<MediaItemPtr>& items);
 
     // One cell per group row, in row order; each holds its own row.
     std::vector<std::unique_ptr<int>> m_cells;

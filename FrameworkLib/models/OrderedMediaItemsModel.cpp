@@ -316,7 +316,8 @@ OrderedMediaCollection OrderedMediaItemsModel::restricted(const OrderedMediaColl
 OrderedMediaCollection OrderedMediaItemsModel::targetFor(const MediaCollectionParams& params,
                                                          const OrderedMediaCollection& source) const
 {
-    if (!sameOrdering(params, m_collection.params()))
+    // A source sorted and grouped like the rows gives them as they stand.
+    if (!sameOrdering(params, m_collection.params()) || sameOrdering(params, source.params()))
         return collectionFromSource(params, source);
     const MediaCollectionParams tests = withoutSourceFilters(params);
     // Only narrowed: the shown items that still pass, nothing comes in.

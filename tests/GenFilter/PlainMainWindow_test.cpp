@@ -349,6 +349,8 @@ TEST_F(StartedSession, TheWindowAsksTheFileQuestionsInItsDialogs)
     window->copyPhotosFromCardAction()->trigger();
     EXPECT_EQ(copyParent, window.data());
     EXPECT_FALSE(FileCopyDialog::isOpen());
+}
+
 TEST_F(StartedSession, TheBrowsersModelsShowTheWindowsTipsAndRenameThroughTheFileManager)
 {
     ASSERT_TRUE(window);
