@@ -11,38 +11,6 @@ namespace {
 constexpr int kInputEntries = 4096;
 constexpr int kOutputEntries = 65536;
 
-// The three colorants of a matrix-shaper profile as the columns of a matrix
-// from linear RGB to XYZ D50.
-bool colorantMatrix(cmsHPROFILE profile, double* matrix)
-{
-    const cmsTagSignature tags[3] = {cmsSigRedColorantTag, cmsSigGreenColorantTag, cmsSigBlueColorantTag};
-    for (int c = 0; c < 3; ++c) {
-        const auto* xyz = static_cast<const cmsCIEXYZ*>(cmsReadTag(profile, tags[c]));
-        if (!xyz)
-            return false;
-        matrix[0 * 3 + c] = xyz->X;
-        matrix[1 * 3 + c] = xyz->Y;
-        matrix[2 * 3 + c] = xyz->Z;
-    }
-    return true;
-}
-
-bool invert3(const double* m, double* out)
-{
-    const double c00 = m[4] * m[8] - m[7] * m[5];
-    const double c01 = m[5] * m[6] - m[3] * m[8];
-    const double c02 = m[3] * m[7] - m[4] * m[6];
-    const double det = m[0] * c00 + m[1] * c01 + m[2] * c02;
-    if (!(det != 0.0))
-        return false;
-    const double adj[9] = {c00, m[2] * m[7] - m[1] * m[8], m[1] * m[5] - m[2] * m[4],
-                           c01, m[0] * m[8] - m[2] * m[6], m[2] * m[3] - m[0] * m[5],
-                           c02, m[1] * m[6] - m[0] * m[7], m[0] * m[4] - m[1] * m[3]};
-    for (int i = 0; i < 9; ++i)
-        out[i] = adj[i] / det;
-    return true;
-}
-
 void sample(const cmsToneCurve* curve, std::vector<uint16_t>& table, int entries)
 {
     table.resize(size_t(entries));
@@ -128,8 +96,7 @@ void ColorManager::ColorTransformWrapper::describe()
     if (cmsGetColorSpace(in) != cmsSigRgbData || cmsGetColorSpace(out) != cmsSigRgbData || !cmsIsMatrixShaper(in)
         || !cmsIsMatrixShaper(out))
         return;
-    double toXYZ[9], fromXYZ[9], destinationToXYZ[9];
-    if (!colorantMatrix(in, toXYZ) || !colorantMatrix(out, destinationToXYZ) || !invert3(destinationToXYZ, fromXYZ))
+    if (!MatrixShaperRows::linearMatrix(in, out, m_matrix.data()))
         return;
     const cmsTagSignature curves[3] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
     for (int c = 0; c < 3; ++c) {
@@ -148,10 +115,6 @@ void ColorManager::ColorTransformWrapper::describe()
         recordParameters(decode, m_description.inputCurveParameters[c]);
         recordParameters(encode, m_description.outputCurveParameters[c]);
     }
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            m_matrix[size_t(r * 3 + c)] = fromXYZ[r * 3] * toXYZ[c] + fromXYZ[r * 3 + 1] * toXYZ[3 + c]
-                                          + fromXYZ[r * 3 + 2] * toXYZ[6 + c];
     for (int c = 0; c < 3; ++c) {
         m_description.inputCurveUsed[c] = 1;
         m_description.inputCurveTable[c] = m_inputTables[size_t(c)].data();

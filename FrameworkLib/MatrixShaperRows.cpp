@@ -89,6 +89,20 @@ constexpr float kSlack = 1e-7f;
 
 } // namespace
 
+bool MatrixShaperRows::linearMatrix(void* sourceProfile, void* destinationProfile, double* matrix)
+{
+    double toXYZ[9], destinationToXYZ[9], fromXYZ[9];
+    if (!colorants(static_cast<cmsHPROFILE>(sourceProfile), toXYZ)
+        || !colorants(static_cast<cmsHPROFILE>(destinationProfile), destinationToXYZ)
+        || !inverted(destinationToXYZ, fromXYZ))
+        return false;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            matrix[r * 3 + c] = fromXYZ[r * 3] * toXYZ[c] + fromXYZ[r * 3 + 1] * toXYZ[3 + c]
+                                + fromXYZ[r * 3 + 2] * toXYZ[6 + c];
+    return true;
+}
+
 std::unique_ptr<MatrixShaperRows> MatrixShaperRows::make(void* sourceProfile, void* destinationProfile)
 {
     auto* in = static_cast<cmsHPROFILE>(sourceProfile);
@@ -96,11 +110,9 @@ std::unique_ptr<MatrixShaperRows> MatrixShaperRows::make(void* sourceProfile, vo
     if (!in || !out || cmsGetColorSpace(in) != cmsSigRgbData || cmsGetColorSpace(out) != cmsSigRgbData
         || !cmsIsMatrixShaper(in) || !cmsIsMatrixShaper(out))
         return nullptr;
-    double toXYZ[9], destinationToXYZ[9], fromXYZ[9];
-    if (!colorants(in, toXYZ) || !colorants(out, destinationToXYZ) || !inverted(destinationToXYZ, fromXYZ))
-        return nullptr;
-
     std::unique_ptr<MatrixShaperRows> rows(new MatrixShaperRows);
+    if (!linearMatrix(in, out, rows->m_matrix.data()))
+        return nullptr;
     const cmsTagSignature curves[3] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
     for (int c = 0; c < 3; ++c) {
         const auto* decode = static_cast<const cmsToneCurve*>(cmsReadTag(in, curves[c]));
@@ -115,10 +127,6 @@ std::unique_ptr<MatrixShaperRows> MatrixShaperRows::make(void* sourceProfile, vo
         rows->m_output[size_t(c)] = tabulate<float>(inverse, kOutputIntervals);
         cmsFreeToneCurve(inverse);
     }
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            rows->m_matrix[size_t(r * 3 + c)] = fromXYZ[r * 3] * toXYZ[c] + fromXYZ[r * 3 + 1] * toXYZ[3 + c]
-                                                + fromXYZ[r * 3 + 2] * toXYZ[6 + c];
     rows->m_blackAtZero = true;
     rows->m_fullAtOne = true;
     for (int c = 0; c < 3; ++c) {

@@ -19,6 +19,11 @@ public:
     // Null unless both profiles (cmsHPROFILE) are RGB matrix-shaper profiles.
     static std::unique_ptr<MatrixShaperRows> make(void* sourceProfile, void* destinationProfile);
 
+    // The matrix (row by row) from the source's linear RGB to the
+    // destination's through their colorants in XYZ; false unless both
+    // profiles have colorants and the destination's matrix inverts.
+    static bool linearMatrix(void* sourceProfile, void* destinationProfile, double* matrix);
+
     // Where the results end up clipped: float results keep values outside
     // 0..1; integer samples clip at black and, unless their maximum lies
     // below the sample type's top, at white.
