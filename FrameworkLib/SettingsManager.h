@@ -67,6 +67,7 @@ public:
     // The preset browser (not owned; null detaches) and the dialogs.
     void setBrowser(SettingsSceneInterface *scene);
     void setPrompter(SettingsPrompter *prompter) { m_prompter = prompter; }
+    SettingsPrompter *prompter() const { return m_prompter; }
     // The main window's models, handed over once (not owned). The browser
     // renders its preset thumbnails with the display parameters of the
     // media items model.

@@ -32,6 +32,7 @@
 #include "ProductFolders.h"
 #include "RangePresetManager.h"
 #include "SequenceGenerator.h"
+#include "SettingsLibraryPrompter.h"
 #include "SettingsManager.h"
 #include "SharpeningPresetManager.h"
 #include "ShortcutManager.h"
@@ -80,6 +81,7 @@ void PlainMainWindow::initControls()
     settingsLibrary_ = new SettingsManager(SettingsManager::defaultFactorySettingsFolder(),
                                            SettingsManager::defaultUserSettingsFolder(), this);
     SettingsManager::setInstance(settingsLibrary_);
+    settingsLibrary_->setPrompter(new SettingsLibraryPrompter(settingsLibrary_, this, settingsLibrary_));
     LogToConsole(QStringLiteral("InitControls: no media items model, undo model or undoer for the settings library"));
     workspaces_->recordDefaultPanelStates();
 }

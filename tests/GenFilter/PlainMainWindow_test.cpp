@@ -40,6 +40,7 @@
 #include "Scanner.h"
 #include "ScanningService.h"
 #include "ScanningStatus.h"
+#include "SettingsLibraryPrompter.h"
 #include "SettingsManager.h"
 #include "UserInterfaceSession.h"
 #include "DockMaster.h"
@@ -182,6 +183,8 @@ TEST_F(StartedSession, TheWindowsSettingsLibraryIsTheProcessWideOneWhileTheWindo
     EXPECT_EQ(SettingsManager::instance(), library);
     EXPECT_EQ(library->userSettingsFolder(), SettingsManager::defaultUserSettingsFolder());
     EXPECT_EQ(library->factorySettingsFolder(), SettingsManager::defaultFactorySettingsFolder());
+    // The library asks its questions with the window's dialogs.
+    EXPECT_NE(dynamic_cast<SettingsLibraryPrompter*>(library->prompter()), nullptr);
     window->close();
     session.releaseMainWindow();
     EXPECT_FALSE(window);

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "SettingsPrompter.h"
+
+#include <QObject>
+#include <QPointer>
+
+class SettingsManager;
+class QWidget;
+
+// Answers the settings library's questions with the program's dialogs: the
+// edit preset dialog for a preset's details, message boxes for questions and
+// messages, and the folder dialog. Its dialogs are parented to the window.
+class SettingsLibraryPrompter : public QObject, public SettingsPrompter
+{
+    Q_OBJECT
+
+public:
+    // The library gives the categories offered; the window parents dialogs.
+    SettingsLibraryPrompter(SettingsManager* library, QWidget* window, QObject* parent = nullptr);
+
+    // A changed text replaces the edit's texts of every language.
+    bool editSettingInfo(QString& name, QString& category, QString& description, MediaParams& edit,
+                         bool selectSettings) override;
+    bool confirmReplace(const QString& path, const QString& name) override;
+    bool confirm(const QString& question) override;
+    void critical(const QString& message) override;
+    void warning(const QString& message) override;
+    void information(const QString& message) override;
+    QString chooseFolder(const QString& startFolder) override;
+
+private:
+    QPointer<SettingsManager> m_library;
+    QPointer<QWidget> m_window;
+};
