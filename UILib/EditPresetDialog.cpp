@@ -1,10 +1,10 @@
 #include "EditPresetDialog.h"
 
-#include "LogToConsole.h"
 #include "LvMessageBox.h"
 #include "LvPushButton.h"
 #include "PlatformHelpers.h"
 #include "PresetWidget.h"
+#include "SelectSettingsWidget.h"
 #include "SharedSettings.h"
 
 #include <QFileInfo>
@@ -42,6 +42,7 @@ struct EditPresetDialog::Form {
     QScrollArea* settingsScrollArea = nullptr;
     QWidget* scrollAreaWidgetContents = nullptr;
     QVBoxLayout* scrollAreaContentsLayout = nullptr;
+    SelectSettingsWidget* selectSettingsWidget = nullptr;
     QWidget* spacerWidget = nullptr;
     QVBoxLayout* verticalLayout_2 = nullptr;
     QWidget* buttonHolder = nullptr;
@@ -99,6 +100,9 @@ struct EditPresetDialog::Form {
         scrollAreaContentsLayout->setSpacing(8);
         const QMargins margins = scrollAreaContentsLayout->contentsMargins();
         scrollAreaContentsLayout->setContentsMargins(20, margins.top(), 40, margins.bottom());
+        selectSettingsWidget = new SelectSettingsWidget(scrollAreaWidgetContents);
+        selectSettingsWidget->setObjectName(QStringLiteral("selectSettingsWidget"));
+        scrollAreaContentsLayout->addWidget(selectSettingsWidget);
         settingsScrollArea->setWidget(scrollAreaWidgetContents);
         verticalLayout_4->addWidget(settingsScrollArea);
         holderLayout->addWidget(settingsHolder);
@@ -147,6 +151,10 @@ EditPresetDialog::EditPresetDialog(const QString& ownerName, QWidget* parent)
     m_form->spacerWidget->hide();
     m_form->selectAllButton->hide();
     m_form->selectNoneButton->hide();
+    connect(m_form->selectAllButton, &QPushButton::clicked, m_form->selectSettingsWidget,
+            &SelectSettingsWidget::selectAll);
+    connect(m_form->selectNoneButton, &QPushButton::clicked, m_form->selectSettingsWidget,
+            &SelectSettingsWidget::selectNone);
     connect(m_form->okButton, &QPushButton::clicked, this, &EditPresetDialog::onOk);
     connect(m_form->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -208,11 +216,26 @@ void EditPresetDialog::setDefaultCategory(const QString& text)
     m_form->presetWidget->setDefaultCategory(text);
 }
 
-bool EditPresetDialog::setMediaParams(const MediaParams&, int)
+void EditPresetDialog::setMediaParams(const MediaParams& params, int fileType)
 {
-    LogToConsole(QStringLiteral("EditPresetDialog: the choice of settings cannot be offered, the settings chooser is "
-                                "not part of this program"));
-    return false;
+    Form& f = *m_form;
+    f.presetWidget->fixDescriptionHeight();
+    f.selectSettingsWidget->setMediaParams(params, fileType);
+    f.holderLayout->setStretch(1, 1);
+    f.settingsHolder->show();
+    f.spacerWidget->show();
+    f.selectAllButton->setVisible(m_settingsExpanded);
+    f.selectNoneButton->setVisible(m_settingsExpanded);
+    f.settingsButton->setChecked(m_settingsExpanded);
+    onSettingsButtonClicked();
+    if (!m_settingsUsed)
+        connect(f.settingsButton, &QPushButton::clicked, this, &EditPresetDialog::onSettingsButtonClicked);
+    m_settingsUsed = true;
+}
+
+MediaParams EditPresetDialog::selectedMediaParams() const
+{
+    return m_form->selectSettingsWidget->selectedMediaParams();
 }
 
 QString EditPresetDialog::presetName() const
@@ -257,7 +280,8 @@ void EditPresetDialog::onOk()
             return;
         }
     }
-    // The settings section is never in use until the settings chooser exists.
+    if (m_settingsUsed && !m_form->selectSettingsWidget->validateSelection())
+        return;
     widget->rememberCategory();
     accept();
 }

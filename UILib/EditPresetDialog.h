@@ -33,16 +33,17 @@ public:
                        const QStringList& protectedCategories = QStringList());
     void setPresetDetails(const QString& name, const QString& category, const QString& description);
     void setDefaultCategory(const QString& text);
-    // Choosing which adjustments the preset holds needs the settings
-    // chooser, which this program does not have yet: logs and returns false,
-    // leaving the section off.
-    bool setMediaParams(const MediaParams& params, int fileType);
+    // Offers the choice of the edit's adjustments the preset is to hold;
+    // OK then also checks that choice.
+    void setMediaParams(const MediaParams& params, int fileType);
 
     // Trimmed; the category is empty for "None".
     QString presetName() const;
     QString presetCategory() const;
     // As typed, not trimmed.
     QString presetDescription() const;
+    // The edit reduced to the chosen adjustments (after setMediaParams).
+    MediaParams selectedMediaParams() const;
 
     PresetWidget* presetWidget() const;
 

@@ -29,12 +29,14 @@ bool SettingsLibraryPrompter::editSettingInfo(QString& name, QString& category, 
     dialog.setDefaultCategory(tr("My Presets"));
     dialog.setCategories(categories, true, {tr("Recently Used")});
     dialog.setPresetDetails(name, category, description);
-    // Without the settings chooser (the dialog says so in the log) the
-    // preset keeps the whole edit.
+    // The image's file type is not known here: automatic lens-correction
+    // modes stay automatic in the preset.
     if (selectSettings)
         dialog.setMediaParams(edit, 0);
     if (dialog.exec() != QDialog::Accepted)
         return false;
+    if (selectSettings)
+        edit = dialog.selectedMediaParams();
     const struct {
         QString chosen;
         QString* text;

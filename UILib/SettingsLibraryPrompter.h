@@ -19,7 +19,8 @@ public:
     // The library gives the categories offered; the window parents dialogs.
     SettingsLibraryPrompter(SettingsManager* library, QWidget* window, QObject* parent = nullptr);
 
-    // A changed text replaces the edit's texts of every language.
+    // A changed text replaces the edit's texts of every language; with
+    // selectSettings the edit is reduced to the adjustments chosen.
     bool editSettingInfo(QString& name, QString& category, QString& description, MediaParams& edit,
                          bool selectSettings) override;
     bool confirmReplace(const QString& path, const QString& name) override;

@@ -9,7 +9,10 @@
 #include "PresetWidget.h"
 #include "Screenshot.h"
 
+#include <QCheckBox>
 #include <QDir>
+#include <QRadioButton>
+#include <QRegularExpression>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -115,9 +118,38 @@ TEST_F(EditPresetDialogTest, TheCallerGetsTrimmedNamesAndTheDescriptionAsTyped)
     EXPECT_EQ(dialog.presetCategory(), QStringLiteral("Brushes"));
     EXPECT_EQ(dialog.presetDescription(), QStringLiteral("  two\nlines "));
     EXPECT_EQ(manager.previousCategory(), QStringLiteral("Brushes")); // remembered for the next one
-    // The choice of settings needs a chooser this program does not have.
-    EXPECT_FALSE(dialog.setMediaParams(MediaParams(), 0));
     EXPECT_TRUE(dialog.findChild<QWidget*>(QStringLiteral("settingsHolder"))->isHidden());
+}
+
+TEST_F(EditPresetDialogTest, WithAnEditTheChoiceOfAdjustmentsIsOfferedAndChecked)
+{
+    EditPresetDialog dialog(QStringLiteral("Settings"));
+    dialog.setCategories({QStringLiteral("Looks")}, true);
+    dialog.presetWidget()->nameEdit()->setText(QStringLiteral("Look"));
+    MediaParams edit;
+    edit.appendLayer();
+    dialog.setMediaParams(edit, 0);
+    EXPECT_FALSE(dialog.findChild<QWidget*>(QStringLiteral("settingsHolder"))->isHidden());
+    EXPECT_EQ(dialog.presetWidget()->descriptionEdit()->height(), 75);
+    auto* settingsButton = dialog.findChild<QPushButton*>(QStringLiteral("settingsButton"));
+    auto* selectAll = dialog.findChild<QPushButton*>(QStringLiteral("selectAllButton"));
+    EXPECT_FALSE(settingsButton->isChecked()); // collapsed until the user opens it
+    settingsButton->click();
+    EXPECT_FALSE(selectAll->isHidden());
+    saveScreenshot(dialog, QStringLiteral("edit-preset-dialog-settings"));
+
+    // Per layer with no layer included, OK tells the user and stays open.
+    dialog.findChild<QRadioButton*>(QStringLiteral("perLayerRadioButton"))->click();
+    for (QCheckBox* include : dialog.findChildren<QCheckBox*>(QRegularExpression(QStringLiteral("^Include\\d+CheckBox$"))))
+        include->click();
+    dialog.onOk();
+    ASSERT_FALSE(warnings.isEmpty());
+    EXPECT_EQ(warnings.last().title, QStringLiteral("Error"));
+    EXPECT_NE(dialog.result(), int(QDialog::Accepted));
+    selectAll->click();
+    dialog.onOk();
+    EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
+    EXPECT_GE(dialog.selectedMediaParams().layerCount(), 1);
 }
 
 TEST_F(EditPresetDialogTest, ClosingRejectsAndTheGeometryIsRememberedPerOwner)
