@@ -14,6 +14,7 @@
 #include "FileNamingWidget.h"
 #include "FileSystemProxyModel.h"
 #include "ImageMediaItem.h"
+#include "LogToConsole.h"
 #include "LvPushButton.h"
 #include "PlatformHelpers.h"
 #include "Preset.h"
@@ -201,6 +202,10 @@ FileCopyDialog::FileCopyDialog(DestinationPresetManager* destinationPresets, Fil
     destinationWidget_->setPromptVisible(false);
     // No DNG converter is installed with this program.
     destinationWidget_->setDNGConverterFound(false);
+    connect(destinationWidget_, &DestinationWidget::configureDNGConverter, this, [this] {
+        dngConfigurationRequested_ = true;
+        reject();
+    });
     fileNamingWidget_->setPresetManager(fileNamingPresetManager);
     fileNamingWidget_->setFileNamingSettings(&settings->fileNamingSettings);
     std::shared_ptr<ImageMediaItem> example = FileNamingSettings::exampleMediaItem();
@@ -674,5 +679,12 @@ void FileCopyDialog::copyFromCard(const QStringList& sources, DestinationPresetM
             if (Preset* workspace = workspacePresets->findPreset(copySettings.workspacePreset))
                 workspace->action()->trigger();
         }
+    }
+    if (dialog.dngConfigurationRequested()) {
+        // Once the entry has returned.
+        QTimer::singleShot(0, [] {
+            LogToConsole(QStringLiteral("Copy from card: the preferences are not part of this program; the DNG "
+                                        "converter cannot be configured"));
+        });
     }
 }

@@ -59,8 +59,9 @@ public:
 
     void selectSourceFolder(const QString& path);
     void setPendingSources(const QStringList& sources) { pendingSources = sources; }
-    // The source folders chosen when OK was pressed, in the settings' order.
-    QStringList sourceFolders() const { return sourceFolders_; }
+    // Set when the user asked to configure the DNG converter, which closes
+    // the dialog.
+    bool dngConfigurationRequested() const { return dngConfigurationRequested_; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -85,7 +86,7 @@ private:
 
     QStringList pendingSources;
     QStringList recents;
-    QStringList sourceFolders_;
+    bool dngConfigurationRequested_ = false;
     QActionGroup* sourceActions;
     QFileSystemModel* dirModel;
     FileSystemProxyModel* dirProxyModel;

@@ -125,6 +125,16 @@ TEST_F(FileCopyDialogTest, TheStatusLineCountsTheTickedFilesAndOkNeedsOne)
     dialog.findChild<QToolButton*>("uncheckAllButton")->click();
     EXPECT_FALSE(ok(&dialog)->isEnabled());
     EXPECT_EQ(status(&dialog), "0 Source Files / 0 To Be Copied / 0 To Be Deleted");
+
+    // Asking to configure the DNG converter closes the dialog.
+    dialog.findChild<DestinationWidget*>("destinationWidget")->setConvertToDngEnabled(true);
+    settings.destinationSettings.setConvertToDng(true);
+    auto* configure = dialog.findChild<QToolButton*>("dngConverterWarningWidget");
+    ASSERT_FALSE(configure->isHidden());
+    configure->click();
+    EXPECT_TRUE(dialog.dngConfigurationRequested());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_FALSE(dialog.isVisible());
 }
 
 TEST_F(FileCopyDialogTest, TheEntryCopiesTheTickedFilesAndComesBackAfterAStop)
