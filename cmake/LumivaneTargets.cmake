@@ -37,12 +37,17 @@ function(lv_add_test_executable target)
   add_executable(${target} ${ARG_SOURCES})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  # The thread tests of a ThreadSanitizer build (LV_TSAN) are labelled tsan.
+  set(labels)
+  if(target IN_LIST LV_TSAN_TESTS)
+    set(labels LABELS tsan)
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_TIMEOUT 60
     # One variable only: gtest_discover_tests splits a list value and keeps its
     # first entry. scripts/test exports the rest (POCL_CACHE_DIR); helper
     # programs are found beside the test executable.
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${labels})
 endfunction()
 
 # lv_add_folder_tests(<prefix> LIBS ...)

@@ -16,6 +16,7 @@
 #include "MediaItemsPoolLoader.h"
 #include "MediaItemsUpdaterPrivate.h"
 #include "MediaItemsWatcher.h"
+#include "PoolItemsLock.h"
 #include "PoolRequest.h"
 #include "VirtualPathsPoolPrivate.h"
 
@@ -49,6 +50,7 @@ MediaItemsRequest folderLoad(const QString& folder, bool recursive)
 
 MediaItemPtr copyOf(const MediaItemPtr& item)
 {
+    QReadLocker locker(&PoolItemsLock::get());
     return MediaItem::detachedCopy(item);
 }
 
@@ -268,14 +270,16 @@ QPair<MediaList, bool> MediaItemsPoolPrivate::folderMediaItems(const QString& fo
     MediaList items;
     bool loading = false;
     {
+        // Copies for another thread are taken while the pool's callbacks
+        // cannot change the items.
         QReadLocker locker(&m_foldersLock);
         loading = m_folderPool.needsLoad(key, recursive);
-        items = m_folderPool.items(key, recursive);
+        items = handOut(m_folderPool.items(key, recursive));
         watch(watcher, folderPath(key), recursive, loading);
     }
     if (loading)
         queueLoad(key, recursive, urgent);
-    return { handOut(items), loading };
+    return { items, loading };
 }
 
 bool MediaItemsPoolPrivate::loadFolder(const QString& folder, bool recursive, bool urgent, MediaItemsWatcher* watcher)
@@ -1920,7 +1924,7 @@ OrderedMediaCollection MediaItemsPoolPrivate::virtualPathItems(const VirtualPath
         queueVirtualPathLoad(path, recursive, urgent);
     if (loading)
         *loading = needsLoad;
-    return pathCollection(path, recursive, handOut(itemsOfPath(path, recursive)));
+    return pathCollection(path, recursive, itemsOfPath(path, recursive));
 }
 
 OrderedMediaCollection MediaItemsPoolPrivate::cachedVirtualPathItems(const VirtualPath& path, bool recursive,
@@ -1938,7 +1942,7 @@ OrderedMediaCollection MediaItemsPoolPrivate::cachedVirtualPathItems(const Virtu
             QMutexLocker locker(&m_virtualPathsMutex);
             needsLoad = virtualPathNeedsLoad(path, recursive);
         }
-        items = handOut(itemsOfPath(path, recursive));
+        items = itemsOfPath(path, recursive);
     }
     if (loading)
         *loading = needsLoad;
@@ -1966,11 +1970,14 @@ MediaList MediaItemsPoolPrivate::itemsOfPath(const VirtualPath& path, bool recur
     const PathFilterOfProperty filter = virtualPathFilter(path, recursive);
     MediaList result;
     QReadLocker locker(&m_foldersLock);
-    for (const MediaItemPtr& item : m_folderPool.items(QStringLiteral("/"), true)) {
-        if (!filter.second->filtersOut(item->property(filter.first)))
-            result << item;
+    {
+        QReadLocker values(&PoolItemsLock::get());
+        for (const MediaItemPtr& item : m_folderPool.items(QStringLiteral("/"), true)) {
+            if (!filter.second->filtersOut(item->property(filter.first)))
+                result << item;
+        }
     }
-    return result;
+    return handOut(result);
 }
 
 void MediaItemsPoolPrivate::queueVirtualPathLoad(const VirtualPath& path, bool recursive, bool urgent)
@@ -2267,15 +2274,18 @@ VirtualMediaItem MediaItemsPoolPrivate::itemAtFilePath(const MediaItemPtr& item,
 VirtualMediaItem MediaItemsPoolPrivate::virtualMediaItem(const MediaItemPtr& item, bool* notFound)
 {
     MediaList items;
+    bool found = false;
     if (item && !item->isNull()) {
         QReadLocker locker(&m_foldersLock);
         items = m_folderPool.fileItems(item->mediaFile().path());
+        found = std::any_of(items.cbegin(), items.cend(),
+                            [&](const MediaItemPtr& held) { return held->id() == item->id(); });
+        if (found)
+            items = detachedCopies(items);
     }
-    const bool found =
-        std::any_of(items.cbegin(), items.cend(), [&](const MediaItemPtr& held) { return held->id() == item->id(); });
     if (notFound)
         *notFound = !found;
-    return found ? VirtualMediaItem(detachedCopies(items)) : VirtualMediaItem();
+    return found ? VirtualMediaItem(items) : VirtualMediaItem();
 }
 
 void MediaItemsPoolPrivate::processNextRequest()

@@ -276,7 +276,8 @@ private:
     // A collection of the path over the given items (those its filter keeps).
     static OrderedMediaCollection pathCollection(const VirtualPath& path, bool recursive, const MediaList& items);
     MediaList itemsCarrying(const VirtualPath& path) const;
-    // The folder pool's items that a path's filter keeps.
+    // The folder pool's items that a path's filter keeps, as handed out to
+    // the calling thread.
     MediaList itemsOfPath(const VirtualPath& path, bool recursive) const;
     bool virtualPathNeedsLoad(const VirtualPath& path, bool recursive) const;
     void queueVirtualPathLoad(const VirtualPath& path, bool recursive, bool urgent);

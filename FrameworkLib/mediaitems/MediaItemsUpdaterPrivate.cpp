@@ -3,6 +3,7 @@
 #include "DoubleVector2.h"
 #include "ImageMediaItem.h"
 #include "MediaItemPropertyID.h"
+#include "PoolItemsLock.h"
 
 namespace {
 
@@ -285,6 +286,8 @@ QVariant MediaItemsUpdaterPrivate::setMediaItemProperty(const MediaItemPtr& item
 {
     if (!item)
         return QVariant();
+    // Other threads may be taking copies of this very item.
+    QWriteLocker locker(&PoolItemsLock::get());
     if (id == MPR_RenderParams) {
         auto image = std::dynamic_pointer_cast<ImageMediaItem>(item);
         if (!image)

@@ -1,0 +1,7 @@
+#include "PoolItemsLock.h"
+
+QReadWriteLock& PoolItemsLock::get()
+{
+    static QReadWriteLock lock;
+    return lock;
+}
