@@ -3,6 +3,7 @@
 #include "FourCharCode.h"
 
 #include <QDataStream>
+#include <QDebug>
 #include <QIODevice>
 
 class DisplayParams::GlobalPart : public QSharedData
@@ -10,17 +11,10 @@ class DisplayParams::GlobalPart : public QSharedData
 public:
     // Grain renders unless a window turns it off (the preference to hide it).
     bool grain = true;
+    bool outputLayer = false;
     float clipBlackThreshold = 0.5f / 255.0f;
     float clipWhiteThreshold = 254.5f / 255.0f;
     ColorRangeOverlay colorRangeOverlay;
-};
-
-class DisplayParams::PreviewPart : public QSharedData
-{
-public:
-    int displayMode = 0;
-    int layerToShow = 0;
-    int itemToShow = 0;
 };
 
 class DisplayParams::OutputSharpeningPart : public QSharedData
@@ -30,21 +24,6 @@ public:
 };
 
 namespace {
-struct ModePurpose
-{
-    int mode;
-    int purpose;
-};
-
-// 16384 ("PVti") is answered for the mode but not taken back by setValues.
-const ModePurpose kModes[] = {
-    {1, fourCharCode("BKpd")},     {32, fourCharCode("BKpv")},   {64, fourCharCode("LyMk")},
-    {128, fourCharCode("PVbo")},   {256, fourCharCode("PVow")},  {384, fourCharCode("PVob")},
-    {512, fourCharCode("PVsb")},   {1024, fourCharCode("PVsw")}, {2048, fourCharCode("PVsm")},
-    {4096, fourCharCode("PVsr")},  {8192, fourCharCode("PVsa")}, {16384, fourCharCode("PVti")},
-    {32768, fourCharCode("PVce")},
-};
-
 const int kDisplayMode = fourCharCode("BKpm");
 const int kLayerToShow = fourCharCode("PDls");
 const int kItemToShow = fourCharCode("PDli");
@@ -52,8 +31,6 @@ const int kItemToShow = fourCharCode("PDli");
 QString sharpeningLevelName(int level)
 {
     switch (level) {
-    case 0:
-        return QStringLiteral("none");
     case 1:
         return QStringLiteral("low");
     case 2:
@@ -61,7 +38,7 @@ QString sharpeningLevelName(int level)
     case 3:
         return QStringLiteral("high");
     default:
-        return QString();
+        return QStringLiteral("none");
     }
 }
 } // namespace
@@ -78,7 +55,7 @@ bool DisplayParams::OutputSharpening::operator==(const OutputSharpening &other) 
 }
 
 DisplayParams::DisplayParams()
-    : m_global(new GlobalPart), m_preview(new PreviewPart), m_outputSharpening(new OutputSharpeningPart)
+    : m_global(new GlobalPart), m_preview(new PreviewDisplayParams), m_outputSharpening(new OutputSharpeningPart)
 {
 }
 DisplayParams::DisplayParams(const DisplayParams &other) = default;
@@ -132,28 +109,10 @@ QString DisplayParams::outputSharpeningText() const
     return QStringLiteral("sharpen amount: %1 sharpen radius %2").arg(sharpeningLevelName(s.level)).arg(double(s.radius));
 }
 
-int DisplayParams::purposeForMode(int mode)
-{
-    for (const ModePurpose &entry : kModes) {
-        if (entry.mode == mode)
-            return entry.purpose;
-    }
-    return fourCharCode("BKpp");
-}
-
-int DisplayParams::modeForPurpose(int purpose)
-{
-    for (const ModePurpose &entry : kModes) {
-        if (entry.purpose == purpose && entry.mode != 16384)
-            return entry.mode;
-    }
-    return 0;
-}
-
 QVariant DisplayParams::value(int key) const
 {
     if (key == kDisplayMode)
-        return purposeForMode(m_preview->displayMode);
+        return m_preview->displayModeParameter();
     if (key == kLayerToShow)
         return m_preview->layerToShow;
     if (key == kItemToShow)
@@ -163,12 +122,22 @@ QVariant DisplayParams::value(int key) const
 
 void DisplayParams::setValues(const QHash<int, QVariant> &values)
 {
-    if (values.contains(kDisplayMode))
-        m_preview->displayMode = modeForPurpose(values.value(kDisplayMode).toInt());
-    if (values.contains(kLayerToShow))
-        m_preview->layerToShow = values.value(kLayerToShow).toInt();
-    if (values.contains(kItemToShow))
-        m_preview->itemToShow = values.value(kItemToShow).toInt();
+    // A part shared with other edits is copied only for a value it lacks.
+    if (values.contains(kDisplayMode)) {
+        const int mode = PreviewDisplayParams::displayModeFromParameter(values.value(kDisplayMode).toInt());
+        if (m_preview.constData()->displayMode != mode)
+            m_preview->displayMode = mode;
+    }
+    if (values.contains(kLayerToShow)) {
+        const int layer = values.value(kLayerToShow).toInt();
+        if (m_preview.constData()->layerToShow != layer)
+            m_preview->layerToShow = layer;
+    }
+    if (values.contains(kItemToShow)) {
+        const int item = values.value(kItemToShow).toInt();
+        if (m_preview.constData()->itemToShow != item)
+            m_preview->itemToShow = item;
+    }
 }
 
 QByteArray DisplayParams::hashBytes() const
@@ -184,4 +153,14 @@ void DisplayParams::detach()
     m_global.detach();
     m_preview.detach();
     m_outputSharpening.detach();
+}
+
+QDebug operator<<(QDebug debug, const DisplayParams &params)
+{
+    const DisplayParams::GlobalPart &global = *params.m_global.constData();
+    debug << "global  display params:" << "_d:" << static_cast<const void *>(&global) << "grain:" << global.grain
+          << "output layer:" << global.outputLayer << "clip black threshold" << global.clipBlackThreshold
+          << "clip white threshold" << global.clipWhiteThreshold << "\n"
+          << "preview display params:" << *params.m_preview.constData();
+    return debug;
 }

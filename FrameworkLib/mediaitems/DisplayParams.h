@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PreviewDisplayParams.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QSharedDataPointer>
@@ -67,10 +69,13 @@ public:
     // "sharpen amount: <none|low|medium|high> sharpen radius <radius>".
     QString outputSharpeningText() const;
 
-    // "BKpm" (the render-purpose code of the display mode), "PDls", "PDli";
+    const PreviewDisplayParams &preview() const { return *m_preview; }
+
+    // "BKpm" (the parameter code of the display mode), "PDls", "PDli";
     // an invalid value for any other key.
     QVariant value(int key) const;
-    // Takes "BKpm", "PDls" and "PDli" from the hash; other keys are ignored.
+    // Takes "BKpm", "PDls" and "PDli" from the hash; other keys are ignored,
+    // and so is a value the part holds already.
     void setValues(const QHash<int, QVariant> &values);
 
     // Render-hash input: the display mode and the grain flag.
@@ -78,16 +83,17 @@ public:
 
     void detach();
 
-    static int purposeForMode(int mode);
-    static int modeForPurpose(int purpose);
-
 private:
     class GlobalPart;
-    class PreviewPart;
     class OutputSharpeningPart;
+    friend QDebug operator<<(QDebug debug, const DisplayParams &params);
     QSharedDataPointer<GlobalPart> m_global;
-    QSharedDataPointer<PreviewPart> m_preview;
+    QSharedDataPointer<PreviewDisplayParams> m_preview;
     QSharedDataPointer<OutputSharpeningPart> m_outputSharpening;
 };
+
+// The global and preview parts, labelled, for diagnostics; the output
+// sharpening has its own text (outputSharpeningText).
+QDebug operator<<(QDebug debug, const DisplayParams &params);
 
 Q_DECLARE_METATYPE(DisplayParams)

@@ -138,6 +138,8 @@ MediaItemsPoolPrivate::MediaItemsPoolPrivate(const std::shared_ptr<DBThread>& th
             &MediaItemsPoolPrivate::updateVPSForAddedCallback, direct);
     connect(m_virtualPathsUpdater, &VirtualPathsUpdaterPrivate::doUpdateVPSForChanged, this,
             &MediaItemsPoolPrivate::updateVPSForChangedCallback, direct);
+    connect(m_virtualPathsUpdater, &VirtualPathsUpdaterPrivate::doUpdateVPSForDeleted, this,
+            &MediaItemsPoolPrivate::updateVPSForDeletedCallback, direct);
 
     const auto queued = Qt::QueuedConnection;
     connect(this, &MediaItemsPoolPrivate::prepareAddMediaItems, m_updater, &MediaItemsUpdaterPrivate::prepareAddMediaItems, queued);
@@ -582,7 +584,7 @@ void MediaItemsPoolPrivate::registerPaths(const VirtualPathSet& paths)
     VirtualPathList keywords;
     VirtualPathList collections;
     for (const VirtualPath& path : paths) {
-        if (!path.isValid() || path.isEmpty() || path.isDynamic())
+        if (!isStorePath(path))
             continue;
         if (path.schemeType() == VirtualPath::KeywordScheme)
             keywords << path;
@@ -595,27 +597,65 @@ void MediaItemsPoolPrivate::registerPaths(const VirtualPathSet& paths)
         VirtualPathsPoolPrivate::addVirtualPaths(collections, VirtualPathsPoolPrivate::allPathsPresetId());
 }
 
+bool MediaItemsPoolPrivate::isStorePath(const VirtualPath& path)
+{
+    return path.isValid() && !path.isEmpty() && !path.isDynamic()
+           && (path.schemeType() == VirtualPath::KeywordScheme || path.schemeType() == VirtualPath::CollectionScheme);
+}
+
 void MediaItemsPoolPrivate::updateVPSForAddedCallback(MediaList mis)
 {
-    VirtualPathSet paths;
+    QMutexLocker locker(&m_virtualPathsMutex);
+    VirtualPathSet all;
     for (const MediaItemPtr& item : qAsConst(mis)) {
-        if (item)
-            paths.unite(item->virtualPaths().toSet());
+        if (!item)
+            continue;
+        const VirtualPathSet paths = item->virtualPaths().toSet();
+        for (const VirtualPath& path : paths)
+            m_virtualPathPool.addItem(path, item);
+        all.unite(paths);
     }
-    registerPaths(paths);
+    registerPaths(all);
+}
+
+void MediaItemsPoolPrivate::updateVPSForDeletedCallback(MediaList mis)
+{
+    QMutexLocker locker(&m_virtualPathsMutex);
+    for (const MediaItemPtr& item : qAsConst(mis)) {
+        if (!item)
+            continue;
+        for (const VirtualPath& path : item->virtualPaths().toSet())
+            m_virtualPathPool.removeItem(path, item);
+    }
 }
 
 void MediaItemsPoolPrivate::updateVPSForChangedCallback(VirtualPathsUpdaterPrivate::ChangedItems mis)
 {
-    // The pool's own path edits leave the store to the client that asked.
-    if (m_pathEditThread.load() == QThread::currentThread())
-        return;
+    // The pool's own path edits leave the store to the client that asked,
+    // and the load states of their paths to the edit.
+    const bool ownEdit = m_pathEditThread.load() == QThread::currentThread();
+    QMutexLocker locker(&m_virtualPathsMutex);
     VirtualPathSet added;
     for (const auto& change : qAsConst(mis)) {
-        if (change.first && change.second)
-            added.unite(change.first->virtualPaths().toSet() - change.second->virtualPaths().toSet());
+        if (!change.first || !change.second)
+            continue;
+        const VirtualPathSet now = change.first->virtualPaths().toSet();
+        const VirtualPathSet before = change.second->virtualPaths().toSet();
+        for (const VirtualPath& path : before - now)
+            m_virtualPathPool.removeItem(path, change.first);
+        for (const VirtualPath& path : now - before) {
+            // A path the catalog has never held has no items beyond those in
+            // memory: it is fully loaded. One the store knows may have items
+            // the pool has not loaded.
+            const bool unknown = !ownEdit && isStorePath(path)
+                                 && !VirtualPathsPoolPrivate::contains(path, VirtualPathsPoolPrivate::allPathsPresetId());
+            m_virtualPathPool.addItem(path, change.first,
+                                      unknown ? VirtualPathKeyOrderedPool::DeepLoaded : VirtualPathKeyOrderedPool::NotLoaded);
+            added.insert(path);
+        }
     }
-    registerPaths(added);
+    if (!ownEdit)
+        registerPaths(added);
 }
 
 void MediaItemsPoolPrivate::onAboutToLoadVirtualPath(VirtualPath path, bool& proceed)
@@ -633,6 +673,15 @@ bool MediaItemsPoolPrivate::isPathLoaded(const VirtualPath& path)
     QReadLocker locker(&m_foldersLock);
     const QString folder = toFolderPath(path.toFolder());
     return m_folderPool.hasKey(folder) && m_folderPool.state(folder) != FolderKeyOrderedPool::NotLoaded;
+}
+
+bool MediaItemsPoolPrivate::virtualPathEntry(const VirtualPath& path, VirtualPathKeyOrderedPool::Entry* entry) const
+{
+    QMutexLocker locker(&m_virtualPathsMutex);
+    const VirtualPathKeyOrderedPool::Entry* held = m_virtualPathPool.entry(path);
+    if (held && entry)
+        *entry = *held;
+    return held != nullptr;
 }
 
 void MediaItemsPoolPrivate::markPathDeepLoaded(const VirtualPath& path)

@@ -84,6 +84,9 @@ public:
     // Whether the pool holds this very path (no ancestor asked) as Loaded
     // or DeepLoaded.
     bool isPathLoaded(const VirtualPath& path);
+    // A copy of what the pool holds for a keyword or collection path: its
+    // load state, its items and the items that left it (none: false).
+    bool virtualPathEntry(const VirtualPath& path, VirtualPathKeyOrderedPool::Entry* entry) const;
     // Marks the path and everything held below it DeepLoaded.
     void markPathDeepLoaded(const VirtualPath& path);
     // The pool's own items matching the given ones (by file and id); items
@@ -209,9 +212,11 @@ private slots:
     void folderDeletedCallback(FolderString path, bool hard);
     void mediaItemsFilePathChangedCallback(FilePathString filePath);
     void mediaItemsPathChangedCallback(FolderString path);
-    // Paths that items brought in or were given go to the virtual-path
-    // store (on the thread that changed the items).
+    // The items of the pool's virtual paths follow items added, deleted or
+    // given other paths, and paths that items brought in or were given go
+    // to the virtual-path store (on the thread that changed the items).
     void updateVPSForAddedCallback(MediaList mis);
+    void updateVPSForDeletedCallback(MediaList mis);
     void updateVPSForChangedCallback(VirtualPathsUpdaterPrivate::ChangedItems mis);
 
     void processPendingUpdates();
@@ -295,6 +300,8 @@ private:
     bool movePathInMemory(const VirtualPath& from, const VirtualPath& to);
     bool copyPathInMemory(const VirtualPath& from, const VirtualPath& to, bool recursive);
     void rewritePaths(const QList<QPair<MediaItemPtr, VirtualPaths>>& changes);
+    // Keyword and collection paths, which the virtual-path store holds.
+    static bool isStorePath(const VirtualPath& path);
     // Adds the keyword and collection paths to the store's all-paths preset.
     static void registerPaths(const VirtualPathSet& paths);
 

@@ -66,7 +66,14 @@ QVariant MediaParams::Layer::value(int key) const
     return registry().defaultValue(key);
 }
 
-bool MediaParams::Layer::isEmpty() const
+bool MediaParams::Layer::isEmptyGlobal() const
+{
+    if (!name.isNull() || autoName || !uuid.isNull())
+        return false;
+    return values.isEmpty() || (values.size() == 1 && values.contains(EditKey::ResetMarker));
+}
+
+bool MediaParams::Layer::isEmptyLayer() const
 {
     return autoName && uuid.isEmpty() && values.isEmpty();
 }
@@ -100,7 +107,7 @@ bool MediaParams::Layer::hasSameEdits(const Layer &other) const
     return true;
 }
 
-bool MediaParams::Layer::setInfo(int key, const QVariant &value)
+bool MediaParams::Layer::setJsonValue(int key, const QVariant &value)
 {
     if (key == EditKey::LayerAutoName) {
         autoName = value.toBool();
@@ -117,11 +124,11 @@ bool MediaParams::Layer::setInfo(int key, const QVariant &value)
     return false;
 }
 
-void MediaParams::Layer::writeInfo(QJsonObject &object) const
+void MediaParams::Layer::writeJson(QJsonObject &object) const
 {
-    object.insert(keyToString(EditKey::LayerName), name);
-    object.insert(keyToString(EditKey::LayerAutoName), autoName);
-    object.insert(keyToString(EditKey::LayerUuid), uuid);
+    object.insert(keyToString(EditKey::LayerName), QJsonValue::fromVariant(name));
+    object.insert(keyToString(EditKey::LayerAutoName), QJsonValue::fromVariant(autoName));
+    object.insert(keyToString(EditKey::LayerUuid), QJsonValue::fromVariant(uuid));
 }
 
 bool MediaParams::Layer::isModified() const
@@ -493,12 +500,9 @@ int MediaParams::transformLayerIndex() const
 
 bool MediaParams::isEmpty() const
 {
-    const bool globalEmpty = m_global.name.isNull() && m_global.uuid.isNull() && !m_global.autoName
-        && (m_global.values.isEmpty()
-            || (m_global.values.size() == 1 && m_global.values.contains(EditKey::ResetMarker)));
-    if (!globalEmpty)
+    if (!m_global.isEmptyGlobal())
         return false;
-    return m_layers.isEmpty() || (m_layers.size() == 1 && m_layers.first().isEmpty());
+    return m_layers.isEmpty() || (m_layers.size() == 1 && m_layers.first().isEmptyLayer());
 }
 
 bool MediaParams::hasEdits() const
@@ -576,11 +580,15 @@ bool MediaParams::hasTextureVignetteOrBokeh() const
 
 // ---------------------------------------------------------------- diagnostics
 
+QDebug operator<<(QDebug debug, const MediaParams::Layer &layer)
+{
+    debug << layer.displayName() << ":" << layer.values;
+    return debug;
+}
+
 QDebug operator<<(QDebug debug, const MediaParams &edit)
 {
-    const auto writeLayer = [&debug](const MediaParams::Layer &layer) {
-        debug << layer.displayName() << ":" << layer.values;
-    };
+    const auto writeLayer = [&debug](const MediaParams::Layer &layer) { debug << layer; };
     debug << "MediaParams. Version:" << edit.version() << " CurrentLayer:" << edit.currentLayerIndex()
           << "\n"
           << "Base layer: \n";

@@ -40,16 +40,25 @@ public:
 
         // The stored value, else the registered default (invalid when unregistered).
         QVariant value(int key) const;
-        bool isEmpty() const;
+        // The emptiness of the edit's global layer: no name, uuid or automatic
+        // name, and no values but perhaps the reset marker.
+        bool isEmptyGlobal() const;
+        // The emptiness of the single layer of an otherwise empty edit: an
+        // automatic name, no uuid and no values.
+        bool isEmptyLayer() const;
         bool hasAdjustments() const;
+        // Equal names, and equal values key by key with defaults standing in
+        // for missing keys; the automatic name and the uuid do not count.
         bool hasSameEdits(const Layer &other) const;
         // "pLNa", "pLNA" and "pLUU" address the record's fields; false for other keys.
-        bool setInfo(int key, const QVariant &value);
-        void writeInfo(QJsonObject &object) const;
+        bool setJsonValue(int key, const QVariant &value);
+        void writeJson(QJsonObject &object) const;
         QString displayName() const;
         bool isModified() const;
         void resetName(int index);
 
+        // Every field as it is held (an edit whose layer was renamed or got
+        // its uuid has changed).
         bool operator==(const Layer &other) const;
         bool operator!=(const Layer &other) const { return !(*this == other); }
 
@@ -216,6 +225,8 @@ private:
 using MediaParamsPtr = std::shared_ptr<MediaParams>;
 
 QDebug operator<<(QDebug debug, const MediaParams &edit);
+// The layer's shown name, ":" and its values.
+QDebug operator<<(QDebug debug, const MediaParams::Layer &layer);
 
 Q_DECLARE_METATYPE(MediaParams)
 Q_DECLARE_METATYPE(MediaParamsPtr)

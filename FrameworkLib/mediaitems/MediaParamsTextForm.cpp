@@ -312,7 +312,7 @@ bool MediaParams::TextReader::readLayerElement(int index, const QJsonValue &elem
                 return false;
             }
             edit.setValue(index, code, value);
-        } else if (!edit.m_layers[index].setInfo(code, it.value().toVariant())) {
+        } else if (!edit.m_layers[index].setJsonValue(code, it.value().toVariant())) {
             unknownKeys.append(it.key());
         }
     }
@@ -593,7 +593,7 @@ QByteArray MediaParams::toJson(const QString &filterName, bool forFile) const
             if (forFile)
                 insertLabel(values, it.key());
         }
-        layer.writeInfo(values);
+        layer.writeJson(values);
         document.append(QJsonObject{{layerKey(i), QJsonArray{settings, values}}});
     }
     return QJsonDocument(document).toJson(forFile ? QJsonDocument::Indented : QJsonDocument::Compact);

@@ -223,7 +223,7 @@ void OrderedMediaCollection::addMediaItem(const MediaItemPtr& item)
     changed();
 }
 
-void OrderedMediaCollection::appendGroup(const QString& folder, const QList<MediaItemPtr>& items)
+void OrderedMediaCollection::addGroup(const QString& folder, const QList<MediaItemPtr>& items)
 {
     if (items.isEmpty())
         return;

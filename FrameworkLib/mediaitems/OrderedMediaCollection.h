@@ -50,7 +50,7 @@ public:
     void addMediaItem(const MediaItemPtr& item);
     // Appends a folder's key with its items, as they are: the caller gives
     // keys in storage order and lists in item order.
-    void appendGroup(const QString& folder, const QList<MediaItemPtr>& items);
+    void addGroup(const QString& folder, const QList<MediaItemPtr>& items);
     // Appends a key after every key held, with its items: the caller gives
     // keys in key order and each list in item order (compareItems).
     void appendKey(const MediaCollectionKey& key, const QList<MediaItemPtr>& items);

@@ -2,6 +2,8 @@
 
 QReadWriteLock& PoolItemsLock::get()
 {
-    static QReadWriteLock lock;
-    return lock;
+    // Never destroyed: threads that end after the program's static objects
+    // may still take copies.
+    static QReadWriteLock* const lock = new QReadWriteLock;
+    return *lock;
 }

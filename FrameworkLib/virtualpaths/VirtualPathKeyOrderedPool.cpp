@@ -229,7 +229,31 @@ bool VirtualPathKeyOrderedPool::set(const VirtualPath& key, ItemSet& items)
     return true;
 }
 
+void VirtualPathKeyOrderedPool::addItem(const VirtualPath& key, const MediaItemPtr& item, State stateOfNewKey)
+{
+    auto it = m_keys.find(key);
+    if (it == m_keys.end()) {
+        it = m_keys.emplace(key, Entry()).first;
+        it->second.state = stateOfNewKey;
+    }
+    it->second.trash.erase(item);
+    it->second.items.insert(item);
+}
+
+void VirtualPathKeyOrderedPool::removeItem(const VirtualPath& key, const MediaItemPtr& item)
+{
+    Entry& entry = m_keys[key];
+    entry.items.erase(item);
+    entry.trash.insert(item);
+}
+
 VirtualPathKeyOrderedPool::Entry* VirtualPathKeyOrderedPool::entry(const VirtualPath& key)
+{
+    const auto it = m_keys.find(key);
+    return it == m_keys.end() ? nullptr : &it->second;
+}
+
+const VirtualPathKeyOrderedPool::Entry* VirtualPathKeyOrderedPool::entry(const VirtualPath& key) const
 {
     const auto it = m_keys.find(key);
     return it == m_keys.end() ? nullptr : &it->second;

@@ -61,8 +61,18 @@ public:
     // Puts items into a path that has none; the caller's set is emptied.
     bool set(const VirtualPath& key, ItemSet& items);
 
+    // The item carries the key now: it joins the key's items and leaves
+    // those that left the key. A key without an entry gets one, in the given
+    // state with empty sets.
+    void addItem(const VirtualPath& key, const MediaItemPtr& item, State stateOfNewKey = NotLoaded);
+    // The item no longer carries the key (or is gone): it leaves the key's
+    // items and is kept among those that left, so that a load still under
+    // way does not bring it back.
+    void removeItem(const VirtualPath& key, const MediaItemPtr& item);
+
     // Keeping the entries of loaded items in step.
     Entry* entry(const VirtualPath& key);
+    const Entry* entry(const VirtualPath& key) const;
     bool contains(const VirtualPath& key) const { return m_keys.count(key) > 0; }
     int keyCount() const { return int(m_keys.size()); }
 

@@ -1,32 +1,83 @@
 #include "DisplayParams.h"
 #include "FourCharCode.h"
 
+#include <QDebug>
+
 #include <gtest/gtest.h>
 
 namespace {
 const int BKpm = fourCharCode("BKpm");
 
-TEST(DisplayParams, ModesAndPurposes)
+TEST(DisplayParams, DisplayModesAndTheirParameterCodes)
 {
+    // 128 and 256 are the shadow and highlight clipping displays, 384 both.
     const struct
     {
         int mode;
-        int purpose;
-    } cases[] = {{1, fourCharCode("BKpd")},     {32, fourCharCode("BKpv")}, {64, fourCharCode("LyMk")},
-                 {384, fourCharCode("PVob")},   {32768, fourCharCode("PVce")}, {0, fourCharCode("BKpp")},
-                 {3, fourCharCode("BKpp")}};
+        const char *code;
+        int modeBack;
+    } cases[] = {{1, "BKpd", 1},         {32, "BKpv", 32},       {64, "LyMk", 64},     {128, "PVob", 128},
+                 {256, "PVow", 256},     {384, "PVbo", 384},     {512, "PVsb", 512},   {1024, "PVsw", 1024},
+                 {2048, "PVsm", 2048},   {4096, "PVsr", 4096},   {8192, "PVsa", 8192}, {0x4000, "PVit", 0},
+                 {0x8000, "PVce", 0x8000}, {0, "BKpp", 0},       {3, "BKpp", 0}};
     for (const auto &c : cases) {
         DisplayParams display;
         display.setDisplayMode(c.mode);
-        EXPECT_EQ(display.value(BKpm), QVariant(c.purpose)) << c.mode;
+        const int code = fourCharCode(*reinterpret_cast<const char(*)[5]>(c.code));
+        EXPECT_EQ(display.value(BKpm), QVariant(code)) << c.mode;
+        EXPECT_EQ(display.preview().displayModeParameter(), code) << c.mode;
+        // Set back through the parameter values.
+        DisplayParams back;
+        back.setDisplayMode(77);
+        back.setValues({{BKpm, code}});
+        EXPECT_EQ(back.displayMode(), c.modeBack) << c.code;
     }
+    EXPECT_EQ(PreviewDisplayParams::displayModeFromParameter(fourCharCode("zzzz")), 0);
+
     DisplayParams display;
     display.setValues({{BKpm, fourCharCode("PVsb")}, {fourCharCode("PDls"), 2}, {fourCharCode("zzzz"), 1}});
     EXPECT_EQ(display.displayMode(), 512);
     EXPECT_EQ(display.layerToShow(), 2);
-    // The thumbnail purpose is answered but not taken back.
-    display.setValues({{BKpm, fourCharCode("PVti")}});
-    EXPECT_EQ(display.displayMode(), 0);
+    EXPECT_EQ(display.value(fourCharCode("PDls")), QVariant(2));
+    EXPECT_EQ(display.value(fourCharCode("PDli")), QVariant(0));
+    EXPECT_FALSE(display.value(fourCharCode("zzzz")).isValid());
+    EXPECT_FALSE(display.value(fourCharCode("PDlx")).isValid());
+
+    EXPECT_EQ(PreviewDisplayParams::keyName(BKpm), QStringLiteral("keyPreviewDisplayMode"));
+    EXPECT_EQ(PreviewDisplayParams::keyName(fourCharCode("PDli")), QStringLiteral("keyPreviewDisplayItemToShow"));
+    EXPECT_EQ(PreviewDisplayParams::keyName(fourCharCode("PDls")), QStringLiteral("keyPreviewDisplayLayerToShow"));
+    EXPECT_EQ(PreviewDisplayParams::keyName(fourCharCode("BKpd")), QStringLiteral("Unknown"));
+}
+
+TEST(DisplayParams, ValuesAlreadyHeldLeaveASharedPartShared)
+{
+    DisplayParams a;
+    a.setValues({{BKpm, fourCharCode("LyMk")}, {fourCharCode("PDli"), 4}});
+    DisplayParams b = a;
+    b.setValues({{BKpm, fourCharCode("LyMk")}, {fourCharCode("PDli"), 4}, {fourCharCode("PDls"), 0}});
+    EXPECT_EQ(&a.preview(), &b.preview());
+    b.setValues({{fourCharCode("PDls"), 1}});
+    EXPECT_NE(&a.preview(), &b.preview());
+    EXPECT_EQ(a.layerToShow(), 0);
+    EXPECT_EQ(b.layerToShow(), 1);
+    EXPECT_EQ(b.displayMode(), 64);
+    EXPECT_EQ(b.itemToShow(), 4);
+}
+
+TEST(DisplayParams, DebugTextLabelsTheGlobalAndPreviewParts)
+{
+    DisplayParams display;
+    display.setDisplayMode(384);
+    display.setValues({{fourCharCode("PDls"), 2}, {fourCharCode("PDli"), 5}});
+    QString text;
+    QDebug(&text) << display;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("global  display params: _d: 0x"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("grain: true output layer: false clip black threshold 0.00196078 "
+                                             "clip white threshold 0.998039")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("preview display params: _d: 0x"))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("display mode: QFlags(0x80|0x100) layer to show: 2 item to show: 5 ")))
+        << text.toStdString();
 }
 
 TEST(DisplayParams, CopiesShareUntilChanged)
@@ -90,6 +141,7 @@ TEST(DisplayParams, OutputSharpeningText)
         int level;
         const char *text;
     } cases[] = {{0, "sharpen amount: none sharpen radius 1.75"},
+                 {7, "sharpen amount: none sharpen radius 1.75"},
                  {1, "sharpen amount: low sharpen radius 1.75"},
                  {2, "sharpen amount: medium sharpen radius 1.75"},
                  {3, "sharpen amount: high sharpen radius 1.75"}};

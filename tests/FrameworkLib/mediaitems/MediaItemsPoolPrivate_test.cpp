@@ -16,6 +16,7 @@
 #include "SearchTextParser.h"
 #include "TemporaryHome.h"
 #include "TestItems.h"
+#include "VirtualPathsPoolPrivate.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -1453,4 +1454,84 @@ TEST_F(MediaItemsPoolPrivateTest, PathsPutBackFollowImagesMovedOrDeletedSinceThe
     m_pool->restoreMediaItem(VirtualMediaItem({ back }), true);
     EXPECT_TRUE(waitFor([&] { return back->virtualPaths().contains(keyword); }));
     EXPECT_TRUE(m_pool->waitForFlush(5000));
+}
+
+namespace {
+
+// The ids of the items of a set, sorted.
+QStringList idsOfSet(const VirtualPathKeyOrderedPool::ItemSet& items)
+{
+    return idsOf(MediaList(items.cbegin(), items.cend()));
+}
+
+} // namespace
+
+TEST_F(MediaItemsPoolPrivateTest, ThePathsItemsCarryFollowTheirChangesAndTheirCopiesComingAndGoing)
+{
+    using Entry = VirtualPathKeyOrderedPool::Entry;
+    const VirtualPath known = kw("Known");
+    const VirtualPath fresh = kw("Fresh|New");
+    auto tagged = cameraItem("/s/", "1.jpg");
+    tagged->setVirtualPaths(VirtualPaths(QSet<VirtualPath> { known }));
+    auto plain = cameraItem("/s/", "2.jpg");
+    seed({ tagged, plain });
+    startPool();
+    const MediaList held = load("/s/", false);
+    ASSERT_EQ(held.size(), 2);
+    const MediaItemPtr heldTagged = held.first()->id() == tagged->id() ? held.first() : held.last();
+    const MediaItemPtr heldPlain = held.first()->id() == tagged->id() ? held.last() : held.first();
+    // The catalog's paths reach the store as the pool starts.
+    ASSERT_TRUE(waitFor([&] { return VirtualPathsPoolPrivate::contains(known, VirtualPathsPoolPrivate::allPathsPresetId()); }));
+    EXPECT_FALSE(m_pool->virtualPathEntry(known, nullptr));
+
+    // A path no item had before, and one the catalog holds already.
+    MediaItemsUpdaterPrivate::updateMediaItemProperty(
+        nullptr, heldPlain, MPR_VirtualPaths, QVariant::fromValue(VirtualPaths(QSet<VirtualPath> { known, fresh })));
+    Entry entry;
+    ASSERT_TRUE(m_pool->virtualPathEntry(fresh, &entry));
+    EXPECT_EQ(entry.state, VirtualPathKeyOrderedPool::DeepLoaded);
+    EXPECT_EQ(idsOfSet(entry.items), idsOf({ heldPlain }));
+    EXPECT_TRUE(VirtualPathsPoolPrivate::contains(fresh, VirtualPathsPoolPrivate::allPathsPresetId()));
+    EXPECT_TRUE(VirtualPathsPoolPrivate::contains(kw("Fresh"), VirtualPathsPoolPrivate::allPathsPresetId()));
+    EXPECT_FALSE(m_pool->virtualPathEntry(kw("Fresh"), nullptr));
+    // The catalog may hold more items of the known path than memory does:
+    // asking for it still loads them.
+    ASSERT_TRUE(m_pool->virtualPathEntry(known, &entry));
+    EXPECT_EQ(entry.state, VirtualPathKeyOrderedPool::NotLoaded);
+    EXPECT_EQ(idsOfSet(entry.items), idsOf({ heldPlain }));
+    EXPECT_FALSE(m_pool->isPathLoaded(known));
+    bool loading = false;
+    m_pool->cachedVirtualPathItems(known, false, &loading);
+    EXPECT_TRUE(loading);
+
+    // Another change that leaves the paths as they are moves nothing.
+    MediaItemsUpdaterPrivate::updateMediaItemProperty(nullptr, heldPlain, MPR_StarRating, 3);
+    ASSERT_TRUE(m_pool->virtualPathEntry(fresh, &entry));
+    EXPECT_EQ(idsOfSet(entry.items), idsOf({ heldPlain }));
+    EXPECT_TRUE(entry.trash.empty());
+    // A path given up: the item leaves it and is kept among those that left.
+    MediaItemsUpdaterPrivate::updateMediaItemProperty(nullptr, heldPlain, MPR_VirtualPaths,
+                                                      QVariant::fromValue(VirtualPaths(QSet<VirtualPath> { known })));
+    ASSERT_TRUE(m_pool->virtualPathEntry(fresh, &entry));
+    EXPECT_TRUE(entry.items.empty());
+    EXPECT_EQ(idsOfSet(entry.trash), idsOf({ heldPlain }));
+
+    // A virtual copy carries its master's paths: it joins them when added,
+    // leaves them when removed and comes back when restored.
+    auto copy = std::make_shared<ImageMediaItem>(*std::dynamic_pointer_cast<ImageMediaItem>(heldTagged));
+    copy->setId(QUuid::createUuid());
+    copy->setMasterId(heldTagged->id());
+    VirtualFileId parent = heldTagged->virtualFileId();
+    copy->setVirtualFileId(parent.makeChild());
+    m_pool->addVirtualCopies(nullptr, { copy });
+    ASSERT_TRUE(m_pool->virtualPathEntry(known, &entry));
+    EXPECT_EQ(idsOfSet(entry.items), idsOf({ heldPlain, copy }));
+    ASSERT_EQ(m_pool->removeVirtualCopies(nullptr, { copy }).size(), 1);
+    ASSERT_TRUE(m_pool->virtualPathEntry(known, &entry));
+    EXPECT_EQ(idsOfSet(entry.items), idsOf({ heldPlain }));
+    EXPECT_EQ(idsOfSet(entry.trash), idsOf({ copy }));
+    m_pool->restoreVirtualCopies(nullptr, { copy });
+    ASSERT_TRUE(m_pool->virtualPathEntry(known, &entry));
+    EXPECT_EQ(idsOfSet(entry.items), idsOf({ heldPlain, copy }));
+    EXPECT_TRUE(entry.trash.empty());
 }

@@ -2,6 +2,9 @@
 #include "FourCharCode.h"
 #include "MediaParams.h"
 
+#include <QDebug>
+#include <QJsonObject>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -275,6 +278,102 @@ TEST(MediaParams, WholeLayerOperations)
     EXPECT_TRUE(edit.removeValueFromAllLayers(EXva));
     EXPECT_FALSE(edit.removeValueFromAllLayers(EXva));
     EXPECT_FALSE(edit.removeValue(EXva, 5));
+}
+
+TEST(MediaParamsLayer, NamesModificationAndAdjustments)
+{
+    using Layer = MediaParams::Layer;
+    const int SEna = fourCharCode("SEna");
+    const int PRbr = fourCharCode("PRbr");
+    const struct
+    {
+        bool autoName;
+        QHash<int, QVariant> values;
+        const char *shown;
+        bool modified;
+    } cases[] = {
+        {true, {{SEna, "Warm"}, {SEmo, true}}, "Warm (modified)", true},
+        {false, {{SEna, "Warm"}, {SEmo, true}}, "Mine", true},
+        {true, {{SEna, "Warm"}}, "Warm", false},
+        // A brush preset decides alone.
+        {true, {{PRbr, "Custom 2"}, {SEmo, false}, {SEna, "Soft"}}, "Soft (modified)", true},
+        {true, {{PRbr, "Factory: soft"}, {SEmo, true}, {SEna, "Soft"}}, "Soft", false},
+        {true, {{PRbr, "custom"}}, "Mine", false},
+        {true, {{SEmo, true}}, "Mine", false},
+    };
+    for (const auto &c : cases) {
+        Layer layer;
+        layer.name = QStringLiteral("Mine");
+        layer.autoName = c.autoName;
+        layer.values = c.values;
+        EXPECT_EQ(layer.displayName(), QString::fromUtf8(c.shown)) << c.shown;
+        EXPECT_EQ(layer.isModified(), c.modified) << c.shown;
+    }
+
+    Layer strokes;
+    strokes.values = {{SEmo, true}, {fourCharCode("BRst"), QStringLiteral("[]")}, {fourCharCode("BRls"), 1}};
+    EXPECT_FALSE(strokes.hasAdjustments());
+    strokes.values.insert(EXva, 0.5);
+    EXPECT_TRUE(strokes.hasAdjustments());
+
+    QString text;
+    Layer named;
+    named.name = QStringLiteral("Sky");
+    named.autoName = false;
+    named.values.insert(EXva, 1);
+    QDebug(&text) << named;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("\"Sky\" : QHash("))) << text.toStdString();
+}
+
+TEST(MediaParamsLayer, EmptinessEqualityAndJsonFields)
+{
+    using Layer = MediaParams::Layer;
+    Layer global = Layer::emptyRecord();
+    EXPECT_TRUE(global.isEmptyGlobal());
+    global.values.insert(Rmkr, 2);
+    EXPECT_TRUE(global.isEmptyGlobal());
+    global.values.insert(EXva, 0.5);
+    EXPECT_FALSE(global.isEmptyGlobal());
+    Layer named = Layer::emptyRecord();
+    named.name = QStringLiteral("");
+    EXPECT_FALSE(named.isEmptyGlobal());
+    Layer automatic = Layer::emptyRecord();
+    automatic.autoName = true;
+    EXPECT_FALSE(automatic.isEmptyGlobal());
+
+    Layer layer;
+    EXPECT_TRUE(layer.isEmptyLayer());
+    layer.uuid = QStringLiteral("{a}");
+    EXPECT_FALSE(layer.isEmptyLayer());
+
+    // A key at its default and a missing key make the same edit; names
+    // count, the automatic name and the uuid do not.
+    Layer a;
+    Layer b;
+    b.values.insert(EXva, a.value(EXva));
+    b.uuid = QStringLiteral("{b}");
+    b.autoName = false;
+    EXPECT_TRUE(a.hasSameEdits(b));
+    EXPECT_TRUE(b.hasSameEdits(a));
+    EXPECT_FALSE(a == b);
+    b.name = QStringLiteral("Other");
+    EXPECT_FALSE(a.hasSameEdits(b));
+
+    Layer fields;
+    fields.name = QStringLiteral("Sky");
+    fields.autoName = false;
+    fields.uuid = QStringLiteral("{u}");
+    QJsonObject object;
+    fields.writeJson(object);
+    EXPECT_EQ(object.value(QStringLiteral("pLNa")).toString(), QStringLiteral("Sky"));
+    EXPECT_EQ(object.value(QStringLiteral("pLNA")), QJsonValue(false));
+    EXPECT_EQ(object.value(QStringLiteral("pLUU")).toString(), QStringLiteral("{u}"));
+    Layer read;
+    EXPECT_TRUE(read.setJsonValue(pLNa, QStringLiteral("Sky")));
+    EXPECT_TRUE(read.setJsonValue(fourCharCode("pLNA"), false));
+    EXPECT_TRUE(read.setJsonValue(pLUU, QStringLiteral("{u}")));
+    EXPECT_FALSE(read.setJsonValue(EXva, 1));
+    EXPECT_TRUE(read == fields);
 }
 
 } // namespace

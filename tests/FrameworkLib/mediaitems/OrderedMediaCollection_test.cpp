@@ -771,8 +771,8 @@ TEST(OrderedMediaCollection, DebugTextsNameIndexesAndNeighboursOutOfOrder)
               "{ ([ 4 , 0 ], false ) <- [ 2 , 1 ] }");
 
     Collection c(paramsFor(MPR_Path, false));
-    c.appendGroup(QStringLiteral("/a/"), itemsAt({ "/a/m", "/a/n" }));
-    c.appendGroup(QStringLiteral("/b/"), itemsAt({ "/b/z", "/b/y" }));
+    c.addGroup(QStringLiteral("/a/"), itemsAt({ "/a/m", "/a/n" }));
+    c.addGroup(QStringLiteral("/b/"), itemsAt({ "/b/z", "/b/y" }));
     g_debugLines.clear();
     const QtMessageHandler previous = qInstallMessageHandler(collectDebug);
     c.checkOrder();
@@ -824,7 +824,7 @@ TEST(OrderedMediaCollection, FlatIndexesFollowChangesOfTheGroups)
     for (bool descending : { false, true }) {
         Collection c(paramsFor(MPR_Path, descending));
         const QList<MediaItemPtr> first = itemsAt({ "/a/x", "/a/y" }), second = itemsAt({ "/b/z" });
-        c.appendGroup(QStringLiteral("/a/"), first);
+        c.addGroup(QStringLiteral("/a/"), first);
         EXPECT_EQ(c.atFlat(1), descending ? first[0] : first[1]);
         c.appendKey(MediaCollectionKey(c.params(), QStringLiteral("/b/")), second);
         EXPECT_EQ(c.atFlat(descending ? 0 : 2), second[0]) << descending;

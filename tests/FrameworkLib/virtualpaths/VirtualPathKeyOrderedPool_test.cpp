@@ -146,4 +146,37 @@ TEST(VirtualPathKeyOrderedPool, TakeEmptiesTheBranchInKeyOrder)
     EXPECT_TRUE(text.contains(QStringLiteral("Key:kywd:||a| State:<Loaded>"))) << text.toStdString();
 }
 
+TEST(VirtualPathKeyOrderedPool, ItemsJoinAndLeaveKeysAndALoadKeepsOutThoseThatLeft)
+{
+    Pool pool;
+    const MediaItemPtr stays = makeItem("/a/", "1.jpg");
+    const MediaItemPtr goes = makeItem("/a/", "2.jpg");
+    pool.addItem(kw("a|b"), stays);
+    pool.addItem(kw("a|b"), goes, Pool::DeepLoaded);
+    // A key new to the pool takes the given state, alone: no ancestor is added.
+    EXPECT_FALSE(pool.isLoaded(kw("a|b"), false));
+    EXPECT_FALSE(pool.contains(kw("a")));
+    pool.addItem(kw("c"), stays, Pool::DeepLoaded);
+    EXPECT_TRUE(pool.isLoaded(kw("c"), true));
+
+    pool.removeItem(kw("a|b"), goes);
+    const Pool::Entry* entry = pool.entry(kw("a|b"));
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->items, (Pool::ItemSet { stays }));
+    EXPECT_EQ(entry->trash, (Pool::ItemSet { goes }));
+    // A load that still brings the item that left does not put it back.
+    EXPECT_TRUE(pool.insert(kw("a|b"), { stays, goes }));
+    EXPECT_EQ(entry->items, (Pool::ItemSet { stays }));
+    // Added again, it comes back from among those that left.
+    pool.addItem(kw("a|b"), goes);
+    EXPECT_EQ(entry->items, (Pool::ItemSet { stays, goes }));
+    EXPECT_TRUE(entry->trash.empty());
+    // Leaving a key the pool did not hold makes an empty, unloaded entry.
+    pool.removeItem(kw("elsewhere"), goes);
+    ASSERT_TRUE(pool.entry(kw("elsewhere")));
+    EXPECT_FALSE(pool.isLoaded(kw("elsewhere"), false));
+    EXPECT_TRUE(pool.entry(kw("elsewhere"))->items.empty());
+    EXPECT_EQ(pool.entry(kw("elsewhere"))->trash, (Pool::ItemSet { goes }));
+}
+
 } // namespace
