@@ -1,6 +1,8 @@
 #include "SaveDialog.h"
 
 #include "DestinationPresetManager.h"
+#include "DestinationWidget.h"
+#include "FileNamingWidget.h"
 #include "FileNamingPresetManager.h"
 #include "FileTypes.h"
 #include "ImageMediaItem.h"
@@ -97,8 +99,12 @@ SaveDialog::SaveDialog(QWidget* parent, const MediaList& items, DestinationPrese
     m_sections->setAutoFillBackground(false);
     holderLayout->addWidget(scrollArea);
 
-    addSection(QStringLiteral("Destination"), tr("Destination"));
-    addSection(QStringLiteral("File Naming"), tr("File Naming"));
+    m_destinationWidget = new DestinationWidget;
+    m_destinationWidget->setObjectName(QStringLiteral("destinationWidget"));
+    m_fileNamingWidget = new FileNamingWidget;
+    m_fileNamingWidget->setObjectName(QStringLiteral("fileNamingWidget"));
+    addSection(QStringLiteral("Destination"), tr("Destination"), m_destinationWidget);
+    addSection(QStringLiteral("File Naming"), tr("File Naming"), m_fileNamingWidget);
     addSection(QStringLiteral("File Settings"), tr("File Settings"));
     addSection(QStringLiteral("Metadata"), tr("Metadata"));
     addSection(QStringLiteral("Image Sizing"), tr("Image Sizing"));
@@ -137,6 +143,15 @@ SaveDialog::SaveDialog(QWidget* parent, const MediaList& items, DestinationPrese
     settings.endGroup();
 
     restoreSettings();
+    // The two editors work on the record itself and are listened to once
+    // they hold it.
+    const std::shared_ptr<ImageMediaItem> sample = sampleItem();
+    m_destinationWidget->setPresetManager(destinationPresets);
+    m_destinationWidget->setDestinationSettings(&m_saveOptions.destination);
+    m_destinationWidget->setExampleMediaItem(*sample);
+    m_fileNamingWidget->setPresetManager(fileNamingPresets);
+    m_fileNamingWidget->setFileNamingSettings(&m_saveOptions.naming);
+    m_fileNamingWidget->setExampleMediaItem(*sample);
     connect(&m_saveOptions.destination, &DestinationSettings::dataChanged, this, &SaveDialog::updateSummaries);
     connect(&m_saveOptions.naming, &FileNamingSettings::dataChanged, this, &SaveDialog::updateSummaries);
     updateSummaries();
@@ -144,12 +159,14 @@ SaveDialog::SaveDialog(QWidget* parent, const MediaList& items, DestinationPrese
 
 SaveDialog::~SaveDialog()
 {
+    m_destinationWidget->setDestinationSettings(nullptr);
+    m_fileNamingWidget->setFileNamingSettings(nullptr);
     QSettings settings;
     settings.beginGroup(QLatin1String(kGroup));
     settings.setValue(QStringLiteral("geometry"), saveGeometry());
 }
 
-void SaveDialog::addSection(const QString& identity, const QString& title)
+void SaveDialog::addSection(const QString& identity, const QString& title, QWidget* editor)
 {
     auto* container = new QWidget(m_sections);
     QString name = identity;
@@ -168,6 +185,10 @@ void SaveDialog::addSection(const QString& identity, const QString& title)
     summaryLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(titleLabel);
     layout->addWidget(summaryLabel);
+    if (editor) {
+        editor->setParent(container);
+        layout->addWidget(editor);
+    }
     m_sections->layout()->addWidget(container);
     m_summaries.insert(identity, summaryLabel);
 }
@@ -310,8 +331,7 @@ void SaveDialog::updateSummaries()
 {
     const std::shared_ptr<ImageMediaItem> sample = sampleItem();
     QString destination = m_saveOptions.destination.description();
-    const QString subfolders =
-        m_saveOptions.destination.subdirectoryPath(QFileInfo(sample->fileName()).completeBaseName(), *sample);
+    const QString subfolders = m_destinationWidget->exampleSubdirectoryPath();
     if (!subfolders.isEmpty())
         destination += QLatin1Char('/') + subfolders;
     m_summaries.value(QStringLiteral("Destination"))->setText(QDir::toNativeSeparators(destination));

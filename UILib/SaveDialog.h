@@ -7,7 +7,9 @@
 #include <QHash>
 
 class DestinationPresetManager;
+class DestinationWidget;
 class FileNamingPresetManager;
+class FileNamingWidget;
 class FileTypePresetManager;
 class ImageSizingPresetManager;
 class MetadataExportPresetManager;
@@ -19,8 +21,8 @@ class WatermarkPresetManager;
 // five sections (destination, file naming, file settings, metadata, image
 // sizing). It opens with the options of the last export and stores them
 // again when the user exports. Each section shows a one-line summary of its
-// options; the sections' own editors are not part of this dialog yet, so
-// the options are changed through the export presets.
+// options; the destination and the naming are edited in their sections,
+// the other options through the export presets for now.
 class SaveDialog : public QDialog
 {
     Q_OBJECT
@@ -43,7 +45,8 @@ public slots:
     void OnCancelClicked(bool checked = false);
 
 private:
-    void addSection(const QString& identity, const QString& title);
+    // A titled section with its summary and, when given, its editor.
+    void addSection(const QString& identity, const QString& title, QWidget* editor = nullptr);
     void restoreSettings();
     void saveSettings();
     void updateSummaries();
@@ -59,6 +62,8 @@ private:
     WatermarkPresetManager* m_watermarkPresetManager;
     QHash<QString, QLabel*> m_summaries;
     QWidget* m_sections = nullptr;
+    DestinationWidget* m_destinationWidget = nullptr;
+    FileNamingWidget* m_fileNamingWidget = nullptr;
     QPushButton* m_exportButton = nullptr;
     QPushButton* m_cancelButton = nullptr;
 };

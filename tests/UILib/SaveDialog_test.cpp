@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -155,4 +156,25 @@ TEST_F(SaveDialogTest, ExportStoresTheOptionsAndOnlyAUsableDestinationAccepts)
     dialog->OnSaveClicked();
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(dialog->saveOptions().fileType, 9);
+}
+
+TEST_F(SaveDialogTest, TheDestinationAndTheNamingAreEditedInTheirSections)
+{
+    auto dialog = open();
+    auto* destination = dialog->findChild<QWidget*>("destinationWidget");
+    ASSERT_TRUE(destination && dialog->findChild<QWidget*>("fileNamingWidget"));
+    QRadioButton* sameFolder = nullptr;
+    for (QRadioButton* button : destination->findChildren<QRadioButton*>()) {
+        if (button->text().startsWith("Same folder"))
+            sameFolder = button;
+    }
+    ASSERT_TRUE(sameFolder);
+    sameFolder->click();
+    EXPECT_EQ(dialog->saveOptions().destination.baseLocation(), DestinationSettings::DestinationOriginalLocation);
+    EXPECT_EQ(dialog->summary("Destination"), "Same folder");
+    // What the sections set is what an export stores.
+    dialog->OnSaveClicked();
+    ASSERT_EQ(dialog->result(), QDialog::Accepted);
+    dialog.reset();
+    EXPECT_EQ(open()->saveOptions().destination.baseLocation(), DestinationSettings::DestinationOriginalLocation);
 }
