@@ -112,7 +112,8 @@ int MediaLock::targetCount() const
 }
 
 bool MediaLock::tryLockFolders(const QString& sourceFolder, bool sourceRecursive, bool sourceShared,
-                               const QString& destinationFolder, bool destinationRecursive, bool destinationShared)
+                               const QString& destinationFolder, bool destinationRecursive, bool destinationShared,
+                               int timeout)
 {
     DualFolderLockData d;
     d.sourceFolder = sourceFolder;
@@ -121,7 +122,7 @@ bool MediaLock::tryLockFolders(const QString& sourceFolder, bool sourceRecursive
     d.destinationFolder = destinationFolder;
     d.destinationRecursive = destinationRecursive;
     d.destinationShared = destinationShared;
-    return tryLock(d, -1);
+    return tryLock(d, timeout);
 }
 
 bool MediaLock::tryLock(const DualFolderLockData& d)

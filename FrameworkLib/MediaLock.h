@@ -65,9 +65,10 @@ public:
     explicit MediaLock(const QVector<Target>& targets, QObject* parent = nullptr);
     ~MediaLock() override;
 
-    // Builds the lock data and calls tryLock without a time limit.
+    // Builds the lock data and calls tryLock, by default without a time limit.
     bool tryLockFolders(const QString& sourceFolder, bool sourceRecursive, bool sourceShared,
-                        const QString& destinationFolder, bool destinationRecursive, bool destinationShared);
+                        const QString& destinationFolder, bool destinationRecursive, bool destinationShared,
+                        int timeout = -1);
 
     State state() const { return static_cast<State>(state_); }
     int targetCount() const;

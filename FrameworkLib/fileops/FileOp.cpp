@@ -1,6 +1,5 @@
 #include "FileOp.h"
 
-#include "DualFolderLockData.h"
 #include "FileSystemWatcher.h"
 #include "MediaLock.h"
 #include "PathLock.h"
@@ -123,17 +122,11 @@ void FileOp::processThreadEvents()
 bool FileOp::lockFolders(MediaLock& lock, const QString& sourceFolder, bool sourceRecursive, bool sourceShared,
                          const QString& destinationFolder, bool destinationRecursive, bool destinationShared)
 {
-    DualFolderLockData data;
-    data.sourceFolder = sourceFolder;
-    data.sourceRecursive = sourceRecursive;
-    data.sourceShared = sourceShared;
-    data.destinationFolder = destinationFolder;
-    data.destinationRecursive = destinationRecursive;
-    data.destinationShared = destinationShared;
     while (!isCanceled()) {
         QElapsedTimer attempt;
         attempt.start();
-        if (lock.tryLock(data, kLockStepMs))
+        if (lock.tryLockFolders(sourceFolder, sourceRecursive, sourceShared, destinationFolder, destinationRecursive,
+                                destinationShared, kLockStepMs))
             return true;
         // A refusal answers before the step is over; only a wait that ran
         // out is tried again.
