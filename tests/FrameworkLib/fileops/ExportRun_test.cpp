@@ -8,6 +8,7 @@
 #include "DisplayParams.h"
 #include "ExportJob.h"
 #include "FileConflictDispositionCallback.h"
+#include "FileManager.h"
 #include "FilePathString.h"
 #include "IdleScannerService.h"
 #include "ImageMediaItem.h"
@@ -153,6 +154,9 @@ TEST_F(ExportRun, TheDialogsChoiceIsRenderedUnderTheFolderLockAndTheRawOriginalC
         options.sharpenRadius = 0.8f;
         return true;
     });
+    // The originals are copied by an operation of the file manager, which the
+    // test waits for before it ends.
+    FileManager manager(FileOpAllKinds, nullptr);
     QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
     const auto raw = item("IMG_1.dng");
     const auto invalid = std::make_shared<ImageMediaItem>(QUuid(), 3, 1, QSize(16, 12));
@@ -174,7 +178,7 @@ TEST_F(ExportRun, TheDialogsChoiceIsRenderedUnderTheFolderLockAndTheRawOriginalC
 
     server.deliver(0, RecordingRenderServer::greyImage(16, 12));
     ASSERT_TRUE(waitFor([&] { return finished.count() > 0; }));
-    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(out + "/IMG_1.dng"); }));
+    ASSERT_TRUE(waitFor([] { return !FileManager::hasActiveOperations(); }, 30000));
     EXPECT_EQ(readFile(out + "/IMG_1.dng"), readFile(raw->filePath()));
     EXPECT_TRUE(QFileInfo::exists(out + "/shot.jpg"));
     EXPECT_FALSE(exporter.folderLocked());
