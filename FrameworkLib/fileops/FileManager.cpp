@@ -25,6 +25,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPointer>
+#include <QSet>
 #include <QThread>
 
 namespace {
@@ -42,6 +43,39 @@ WatcherSource& watcherSource()
 }
 
 FileManager* theInstance = nullptr;
+
+// Threads of operations started without a manager that have not finished.
+// The application waits for them as it ends, before the process takes down
+// what they still use (path locks, the metadata library).
+struct DetachedThreads
+{
+    QMutex mutex;
+    QSet<QThread*> running;
+    bool routineAdded = false;
+};
+
+DetachedThreads& detachedThreads()
+{
+    static DetachedThreads* threads = new DetachedThreads; // outlives every other static
+    return *threads;
+}
+
+void waitForDetachedThreads()
+{
+    DetachedThreads& detached = detachedThreads();
+    QSet<QThread*> running;
+    {
+        QMutexLocker lock(&detached.mutex);
+        running = detached.running;
+    }
+    // The main thread is here, so none of them is deleted meanwhile. An
+    // operation's end asks the main thread to quit its thread, which it can
+    // no longer do: the thread is quit here, once its work returns.
+    for (QThread* thread : qAsConst(running)) {
+        thread->quit();
+        thread->wait();
+    }
+}
 
 } // namespace
 
@@ -63,6 +97,8 @@ FileManager::~FileManager()
         operation->cancel();
     for (FileOp* operation : qAsConst(active_)) {
         QThread* thread = operation->operationThread();
+        // Its end would ask this thread to quit it, which waits here.
+        thread->quit();
         thread->wait();
         delete operation;
         delete thread;
@@ -266,6 +302,23 @@ void FileManager::setWatcherProvider(std::function<FileOp::WatcherPtr()> provide
 void FileManager::startDetached(FileOp* operation)
 {
     QThread* thread = operation->operationThread();
+    DetachedThreads& detached = detachedThreads();
+    {
+        QMutexLocker lock(&detached.mutex);
+        detached.running.insert(thread);
+        if (!detached.routineAdded && QCoreApplication::instance()) {
+            qAddPostRoutine(&waitForDetachedThreads);
+            detached.routineAdded = true;
+        }
+    }
+    QObject::connect(
+        thread, &QThread::finished, thread,
+        [thread] {
+            DetachedThreads& threads = detachedThreads();
+            QMutexLocker lock(&threads.mutex);
+            threads.running.remove(thread);
+        },
+        Qt::DirectConnection);
     QObject::connect(thread, &QThread::finished, operation, &QObject::deleteLater);
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     operation->start();

@@ -90,7 +90,8 @@ public:
     static void setWatcherProvider(std::function<FileOp::WatcherPtr()> provider);
 
     // Starts an operation without a manager; operation and thread are
-    // deleted later once the thread has finished.
+    // deleted later once the thread has finished. The application waits for
+    // it to finish as it ends.
     static void startDetached(FileOp* operation);
 
     static SimpleMoveThreadWorker* createSimpleMove(const FileCopyList& jobs, std::shared_ptr<FileBatch> batch);

@@ -6,6 +6,8 @@
 #include "WaitFor.h"
 
 #include <QSignalSpy>
+
+#include <atomic>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -55,6 +57,43 @@ TEST(FileManagerEject, OnlyOperationsThatMayEjectHandTheirCardsOver)
     }
     EXPECT_EQ(finished.count(), 1);
     VolumePaths::setPrefixes({});
+}
+
+// Works until it is cancelled, at most 20 s.
+class PatientOp : public FileOp
+{
+public:
+    PatientOp(std::atomic<bool>& running, std::atomic<bool>& sawCancel)
+        : FileOp("FOTestPatient", new QThread, nullptr)
+        , running_(running)
+        , sawCancel_(sawCancel)
+    {
+    }
+
+protected:
+    void execute() override
+    {
+        running_ = true;
+        sawCancel_ = !sleepUnlessCanceled(20000);
+    }
+
+private:
+    std::atomic<bool>& running_;
+    std::atomic<bool>& sawCancel_;
+};
+
+TEST(FileManagerEnd, AManagerEndingWhileAnOperationRunsCancelsAndJoinsIt)
+{
+    std::atomic<bool> running{false};
+    std::atomic<bool> sawCancel{false};
+    {
+        FileManager manager(FileOpAllKinds | FileOpUnknown, nullptr);
+        manager.startFileOp(new PatientOp(running, sawCancel));
+        ASSERT_TRUE(waitFor([&running] { return running.load(); }));
+        // Ending the manager returns once the operation's thread has ended,
+        // though the operation's own end cannot reach this thread meanwhile.
+    }
+    EXPECT_TRUE(sawCancel);
 }
 
 } // namespace
