@@ -153,16 +153,22 @@ TEST(FacadeVirtualPaths, KeywordsAndSmartCollectionsAnswerAsCollectionsOfThePath
     inspected.removeDuplicates();
     EXPECT_EQ(inspected, (QStringList { "/f/a/1.jpg", "/f/b/2.jpg" }));
 
-    // Folders of a path in memory come at once; of another, after a load.
+    // Folders of a path in memory come at once; of another, after a load,
+    // unless the pool's own loads have brought them in meanwhile.
     EXPECT_EQ(facade.virtualPathFolders(family, false, &more), QSet<QString> { "/f/b/" });
     EXPECT_FALSE(more);
     QList<VirtualPath> foldersLoaded;
     QObject::connect(&facade, &MediaItemsPool::virtualPathFoldersLoaded, [&](VirtualPath vp) { foldersLoaded << vp; });
-    EXPECT_TRUE(facade.virtualPathFolders(places, false, &more).isEmpty());
-    EXPECT_TRUE(more);
-    ASSERT_TRUE(waitFor([&] { return !foldersLoaded.isEmpty(); }));
-    waitFor([] { return false; }, 200);
-    EXPECT_EQ(foldersLoaded, QList<VirtualPath> { places });
+    const QSet<QString> first = facade.virtualPathFolders(places, false, &more);
+    if (first.isEmpty()) {
+        EXPECT_TRUE(more);
+        ASSERT_TRUE(waitFor([&] { return !foldersLoaded.isEmpty(); }));
+        waitFor([] { return false; }, 200);
+        EXPECT_EQ(foldersLoaded, QList<VirtualPath> { places });
+    } else {
+        EXPECT_EQ(first, QSet<QString> { "/f/c/" });
+        EXPECT_FALSE(more);
+    }
     EXPECT_EQ(facade.virtualPathFolders(places, false, &more), QSet<QString> { "/f/c/" });
     EXPECT_FALSE(more);
 
