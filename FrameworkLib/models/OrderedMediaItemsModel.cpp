@@ -129,6 +129,9 @@ struct SortEntry
     qint64 time;
     MediaItemPtr item;
     int rank = 0; // the key's place among the keys of one sort
+    // The item's place in a list already in compareItems' order after the
+    // time (folder, name, copy); -1 when unknown.
+    int tie = -1;
 };
 
 bool isTimeSort(MediaItemPropertyID property)
@@ -167,6 +170,8 @@ bool entryLess(const SortEntry& a, const SortEntry& b)
         return a.rank < b.rank;
     if (a.time != b.time)
         return a.time < b.time;
+    if (a.tie >= 0 && b.tie >= 0)
+        return a.tie < b.tie;
     return OrderedMediaCollection::compareItems(*a.item, *b.item, MPR_FileName) < 0;
 }
 
@@ -258,15 +263,32 @@ MediaCollectionParams withoutSourceFilters(const MediaCollectionParams& params)
     return tests;
 }
 
-// The items that pass the tests, sorted and grouped under the parameters.
+// Whether the items of a collection, in storage order, stand in the order of
+// folder, name and copy: a collection of a path, whose keys are folders in
+// that order or one fixed key.
+bool isInPathOrder(const MediaCollectionParams& params)
+{
+    return params.sortProperty == MPR_Path
+        || ((params.sortProperty == MPR_VirtualPaths || params.sortProperty == MPR_Query)
+            && params.fixedKeyValue.isValid());
+}
+
+// The items that pass the tests, sorted and grouped under the parameters;
+// with inPathOrder the list's own order breaks ties, sparing the comparison
+// of paths.
 OrderedMediaCollection sortedCollection(const MediaCollectionParams& params, const MediaList& items,
-                                        const MediaCollectionParams& tests)
+                                        const MediaCollectionParams& tests, bool inPathOrder = false)
 {
     std::vector<SortEntry> entries;
     entries.reserve(size_t(items.size()));
-    for (const MediaItemPtr& item : items)
-        if (item && !OrderedMediaItemsModel::rejects(tests, *item))
+    for (int i = 0; i < items.size(); ++i) {
+        const MediaItemPtr& item = items.at(i);
+        if (item && !OrderedMediaItemsModel::rejects(tests, *item)) {
             entries.push_back(entryOf(params, item));
+            if (inPathOrder)
+                entries.back().tie = i;
+        }
+    }
     rankKeys(entries);
     std::sort(entries.begin(), entries.end(), entryLess);
     return fromSortedEntries(params, entries);
@@ -288,7 +310,7 @@ OrderedMediaCollection OrderedMediaItemsModel::collectionFromSource(const MediaC
         MediaList items;
         items.reserve(source.size());
         forEachStored(source, [&](const MediaItemPtr& item) { items.append(item); });
-        return sortedCollection(params, items, tests);
+        return sortedCollection(params, items, tests, isInPathOrder(source.params()));
     }
     // Sorted and grouped alike: the source's groups as they stand, each with
     // the items the other filters let through.

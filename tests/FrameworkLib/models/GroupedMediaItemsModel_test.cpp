@@ -80,6 +80,22 @@ QStringList rowsOf(const QAbstractItemModel& model)
     return lines;
 }
 
+// Whether every group lists its items in the collection's item order, asked
+// of compareItems pair by pair (a mirrored group shows it reversed).
+bool itemsInOrder(const OrderedMediaCollection& collection)
+{
+    const MediaCollectionParams& params = collection.params();
+    const int sign = params.isMirrored() ? -1 : 1;
+    for (int g = 0; g < collection.keyCount(); ++g)
+        for (int r = 0; r + 1 < collection.itemCount(g); ++r)
+            if (OrderedMediaCollection::compareItems(*collection.at(Index(g, r)), *collection.at(Index(g, r + 1)),
+                                                     params.sortProperty)
+                    * sign
+                >= 0)
+                return false;
+    return true;
+}
+
 void copySettings(const FilterSortSettings& from, FilterSortSettings& to)
 {
     to.setSortField(from.sortField());
@@ -389,6 +405,7 @@ TEST_F(GroupedModelTest, AfterRandomChangesTheRowsEqualAFreshReset)
             }
             }
             ASSERT_EQ(rowsOf(model), freshRows(model));
+            ASSERT_TRUE(itemsInOrder(model.collection()));
         }
     }
 }
