@@ -17,6 +17,12 @@ public:
     ColorRangeOverlay colorRangeOverlay;
 };
 
+class DisplayParams::WatermarkPart : public QSharedData
+{
+public:
+    QList<WatermarkItemSettings> items;
+};
+
 class DisplayParams::OutputSharpeningPart : public QSharedData
 {
 public:
@@ -27,6 +33,43 @@ namespace {
 const int kDisplayMode = fourCharCode("BKpm");
 const int kLayerToShow = fourCharCode("PDls");
 const int kItemToShow = fourCharCode("PDli");
+
+const char *watermarkTypeName(int type)
+{
+    switch (type) {
+    case WatermarkText:
+        return "Text";
+    case WatermarkImage:
+        return "Image";
+    case WatermarkMetadata:
+        return "Metadata";
+    default:
+        return "";
+    }
+}
+
+QString styleName(const WatermarkTextStyle &style)
+{
+    if (style.bold && style.italics)
+        return QStringLiteral("Bold Italic");
+    if (style.bold)
+        return QStringLiteral("Bold");
+    return style.italics ? QStringLiteral("Italic") : QStringLiteral("Regular");
+}
+
+void writeItem(QDebug &debug, const WatermarkItemSettings &item)
+{
+    debug << "Type:" << watermarkTypeName(item.type) << "Shared: {color:" << item.styleInUse().color
+          << "sizeMode:" << item.sizeMode << "size:" << item.size << "opacity:" << item.opacity
+          << "anchor:" << qPrintable(PreviewDisplayParams::flagsText(item.anchor)) << "anchorOffset:"
+          << qPrintable(QStringLiteral("%1 %2").arg(item.offsetX).arg(item.offsetY)) << "angle:" << item.angle << "}";
+    if (item.type == WatermarkText)
+        debug << "Text: {family:" << item.textStyle.font << "style:" << styleName(item.textStyle) << "}";
+    else if (item.type == WatermarkImage)
+        debug << "Image: {filepath:" << item.image << "}";
+    else if (item.type == WatermarkMetadata)
+        debug << "Metadata: {" << "}";
+}
 
 QString sharpeningLevelName(int level)
 {
@@ -54,8 +97,18 @@ bool DisplayParams::OutputSharpening::operator==(const OutputSharpening &other) 
     return level == other.level && radius == other.radius;
 }
 
+// Every new edit shares one empty watermark part until it sets items.
+const QSharedDataPointer<DisplayParams::WatermarkPart> &DisplayParams::noWatermark()
+{
+    static const QSharedDataPointer<WatermarkPart> none(new WatermarkPart);
+    return none;
+}
+
 DisplayParams::DisplayParams()
-    : m_global(new GlobalPart), m_preview(new PreviewDisplayParams), m_outputSharpening(new OutputSharpeningPart)
+    : m_global(new GlobalPart)
+    , m_preview(new PreviewDisplayParams)
+    , m_watermark(noWatermark())
+    , m_outputSharpening(new OutputSharpeningPart)
 {
 }
 DisplayParams::DisplayParams(const DisplayParams &other) = default;
@@ -148,10 +201,14 @@ QByteArray DisplayParams::hashBytes() const
     return bytes;
 }
 
+const QList<WatermarkItemSettings> &DisplayParams::watermarkItems() const { return m_watermark->items; }
+void DisplayParams::setWatermarkItems(const QList<WatermarkItemSettings> &items) { m_watermark->items = items; }
+
 void DisplayParams::detach()
 {
     m_global.detach();
     m_preview.detach();
+    m_watermark.detach();
     m_outputSharpening.detach();
 }
 
@@ -162,5 +219,10 @@ QDebug operator<<(QDebug debug, const DisplayParams &params)
           << "output layer:" << global.outputLayer << "clip black threshold" << global.clipBlackThreshold
           << "clip white threshold" << global.clipWhiteThreshold << "\n"
           << "preview display params:" << *params.m_preview.constData();
+    const QList<WatermarkItemSettings> &items = params.m_watermark->items;
+    debug << "watermark display params:" << "Count:" << items.size() << "[";
+    for (const WatermarkItemSettings &item : items)
+        writeItem(debug, item);
+    debug << "]";
     return debug;
 }

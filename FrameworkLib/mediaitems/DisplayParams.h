@@ -1,9 +1,11 @@
 #pragma once
 
 #include "PreviewDisplayParams.h"
+#include "WatermarkItemSettings.h"
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QSharedDataPointer>
 #include <QString>
 #include <QMetaType>
@@ -71,6 +73,10 @@ public:
 
     const PreviewDisplayParams &preview() const { return *m_preview; }
 
+    // The watermark items shown over the preview; none by default.
+    const QList<WatermarkItemSettings> &watermarkItems() const;
+    void setWatermarkItems(const QList<WatermarkItemSettings> &items);
+
     // "BKpm" (the parameter code of the display mode), "PDls", "PDli";
     // an invalid value for any other key.
     QVariant value(int key) const;
@@ -85,15 +91,18 @@ public:
 
 private:
     class GlobalPart;
+    class WatermarkPart;
     class OutputSharpeningPart;
+    static const QSharedDataPointer<WatermarkPart> &noWatermark();
     friend QDebug operator<<(QDebug debug, const DisplayParams &params);
     QSharedDataPointer<GlobalPart> m_global;
     QSharedDataPointer<PreviewDisplayParams> m_preview;
+    QSharedDataPointer<WatermarkPart> m_watermark;
     QSharedDataPointer<OutputSharpeningPart> m_outputSharpening;
 };
 
-// The global and preview parts, labelled, for diagnostics; the output
-// sharpening has its own text (outputSharpeningText).
+// The global, preview and watermark parts, labelled, for diagnostics; the
+// output sharpening has its own text (outputSharpeningText).
 QDebug operator<<(QDebug debug, const DisplayParams &params);
 
 Q_DECLARE_METATYPE(DisplayParams)

@@ -223,13 +223,26 @@ void OrderedMediaCollection::addMediaItem(const MediaItemPtr& item)
     changed();
 }
 
+void OrderedMediaCollection::Data::appendGroup(const QVariant& value, const QList<MediaItemPtr>& items)
+{
+    if (!items.isEmpty())
+        appendGroup(MediaCollectionKey(params, value), items);
+}
+
+void OrderedMediaCollection::Data::appendGroup(const MediaCollectionKey& key, const QList<MediaItemPtr>& items)
+{
+    if (items.isEmpty())
+        return;
+    keys.append(key);
+    lists.append(items);
+    count += items.size();
+}
+
 void OrderedMediaCollection::addGroup(const QString& folder, const QList<MediaItemPtr>& items)
 {
     if (items.isEmpty())
         return;
-    d->keys.append(MediaCollectionKey(d->params, folder));
-    d->lists.append(items);
-    d->count += items.size();
+    d->appendGroup(QVariant(folder), items);
     changed();
 }
 
@@ -237,9 +250,7 @@ void OrderedMediaCollection::appendKey(const MediaCollectionKey& key, const QLis
 {
     if (items.isEmpty())
         return;
-    d->keys.append(key);
-    d->lists.append(items);
-    d->count += items.size();
+    d->appendGroup(key, items);
     changed();
 }
 

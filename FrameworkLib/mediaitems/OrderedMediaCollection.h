@@ -131,6 +131,10 @@ private:
         {
         }
 
+        // A group of the key of params and value; nothing for no items.
+        void appendGroup(const QVariant& value, const QList<MediaItemPtr>& items);
+        void appendGroup(const MediaCollectionKey& key, const QList<MediaItemPtr>& items);
+
         MediaCollectionParams params;
         int count = 0;
         QVector<QList<MediaItemPtr>> lists;

@@ -23,8 +23,9 @@ const ModeParameter kModes[] = {
     { 0x8000, fourCharCode("PVce"), true },
 };
 
-// "QFlags(0x80|0x100)": the set bits, lowest first.
-QString flagsText(int flags)
+} // namespace
+
+QString PreviewDisplayParams::flagsText(int flags)
 {
     QStringList bits;
     for (int bit = 0; bit < 32; ++bit) {
@@ -34,8 +35,6 @@ QString flagsText(int flags)
     }
     return QStringLiteral("QFlags(%1)").arg(bits.join(QLatin1Char('|')));
 }
-
-} // namespace
 
 int PreviewDisplayParams::displayModeParameter() const
 {
@@ -69,7 +68,7 @@ QString PreviewDisplayParams::keyName(int key)
 QDebug operator<<(QDebug debug, const PreviewDisplayParams& preview)
 {
     debug << "_d:" << static_cast<const void*>(&preview) << "display mode:"
-          << qPrintable(flagsText(preview.displayMode)) << "layer to show:" << preview.layerToShow
+          << qPrintable(PreviewDisplayParams::flagsText(preview.displayMode)) << "layer to show:" << preview.layerToShow
           << "item to show:" << preview.itemToShow;
     return debug;
 }

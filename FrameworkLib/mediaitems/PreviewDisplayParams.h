@@ -24,6 +24,8 @@ public:
     // "keyPreviewDisplayMode" ("BKpm"), "keyPreviewDisplayItemToShow"
     // ("PDli"), "keyPreviewDisplayLayerToShow" ("PDls"), else "Unknown".
     static QString keyName(int key);
+    // "QFlags(0x80|0x100)": the set bits, lowest first.
+    static QString flagsText(int flags);
 };
 
 QDebug operator<<(QDebug debug, const PreviewDisplayParams& preview);

@@ -76,8 +76,47 @@ TEST(DisplayParams, DebugTextLabelsTheGlobalAndPreviewParts)
                                              "clip white threshold 0.998039")))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("preview display params: _d: 0x"))) << text.toStdString();
-    EXPECT_TRUE(text.endsWith(QStringLiteral("display mode: QFlags(0x80|0x100) layer to show: 2 item to show: 5 ")))
+    EXPECT_TRUE(text.endsWith(QStringLiteral("display mode: QFlags(0x80|0x100) layer to show: 2 item to show: 5 "
+                                             "watermark display params: Count: 0 [ ] ")))
         << text.toStdString();
+}
+
+TEST(DisplayParams, WatermarkItemsAreSharedEmptyUntilSetAndWrittenOneByOne)
+{
+    DisplayParams a;
+    DisplayParams b;
+    EXPECT_TRUE(a.watermarkItems().isEmpty());
+    // New edits share one empty part.
+    EXPECT_EQ(&a.watermarkItems(), &b.watermarkItems());
+
+    WatermarkItemSettings text;
+    text.textStyle.font = QStringLiteral("Sans");
+    text.textStyle.bold = true;
+    text.textStyle.color = QColor(255, 0, 0);
+    text.anchor = 1 | 32;
+    text.offsetX = 4;
+    text.offsetY = -2;
+    text.angle = 12.5f;
+    WatermarkItemSettings image;
+    image.type = WatermarkImage;
+    image.image = QStringLiteral("/marks/logo.png");
+    WatermarkItemSettings metadata;
+    metadata.type = WatermarkMetadata;
+    b.setWatermarkItems({text, image, metadata});
+    EXPECT_TRUE(a.watermarkItems().isEmpty());
+    ASSERT_EQ(b.watermarkItems().size(), 3);
+
+    QString written;
+    QDebug(&written) << b;
+    const QString part = written.mid(written.indexOf(QStringLiteral("watermark display params:")));
+    EXPECT_EQ(part.toStdString(),
+              "watermark display params: Count: 3 [ "
+              "Type: Text Shared: {color: QColor(ARGB 1, 1, 0, 0) sizeMode: 0 size: 0 opacity: 100 anchor: "
+              "QFlags(0x1|0x20) anchorOffset: 4 -2 angle: 12.5 } Text: {family: \"Sans\" style: \"Bold\" } "
+              "Type: Image Shared: {color: QColor(ARGB 1, 0, 0, 0) sizeMode: 0 size: 0 opacity: 100 anchor: "
+              "QFlags(0x1|0x20) anchorOffset: 0 0 angle: 0 } Image: {filepath: \"/marks/logo.png\" } "
+              "Type: Metadata Shared: {color: QColor(ARGB 1, 0, 0, 0) sizeMode: 0 size: 0 opacity: 100 anchor: "
+              "QFlags(0x1|0x20) anchorOffset: 0 0 angle: 0 } Metadata: { } ] ");
 }
 
 TEST(DisplayParams, CopiesShareUntilChanged)
