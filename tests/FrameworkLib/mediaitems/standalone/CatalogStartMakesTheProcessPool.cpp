@@ -3,6 +3,7 @@
 // still waiting for the pending-updates timer. Its own program, since the
 // pool of a process is made once.
 #include "WaitFor.h"
+#include "CatalogEditTimes.h"
 #include "DBManager.h"
 #include "MediaItemPropertyID.h"
 #include "MediaItemsPool.h"
@@ -20,26 +21,6 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
-
-namespace {
-
-QStringList editTimes()
-{
-    QStringList times;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
-        db.setDatabaseName(QDir(defaultProductDataFolder()).filePath(QStringLiteral("db/lumivane.db")));
-        if (db.open()) {
-            QSqlQuery query(QStringLiteral("SELECT EditTime FROM Edits"), db);
-            while (query.next())
-                times << query.value(0).toString();
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("reader"));
-    return times;
-}
-
-} // namespace
 
 TEST(ProcessPool, TheCatalogStartMakesThePoolAndItsCloseWritesWhatIsPending)
 {
@@ -80,7 +61,7 @@ TEST(ProcessPool, TheCatalogStartMakesThePoolAndItsCloseWritesWhatIsPending)
         items = facade.folderMediaItems(QStringLiteral("/shots/"), false);
         return items.size() == 1;
     }));
-    ASSERT_TRUE(waitFor([] { return editTimes().size() == 1; }));
+    ASSERT_TRUE(waitFor([] { return catalogEditTimes().size() == 1; }));
     // The facade hands requests to the same pool.
     PoolRequest* request = facade.submitRequest(items.first());
     ASSERT_TRUE(request);
@@ -93,7 +74,7 @@ TEST(ProcessPool, TheCatalogStartMakesThePoolAndItsCloseWritesWhatIsPending)
     EXPECT_TRUE(pool->hasPendingChanges());
     DBManager::shutdown();
     EXPECT_FALSE(pool->isDBThreadRunning());
-    const QStringList times = editTimes();
+    const QStringList times = catalogEditTimes();
     ASSERT_EQ(times.size(), 1);
     EXPECT_TRUE(times.first().startsWith(QStringLiteral("2031-05-06T07:08"))) << times.first().toStdString();
 }

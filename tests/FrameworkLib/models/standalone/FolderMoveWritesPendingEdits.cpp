@@ -2,6 +2,7 @@
 // it still holds back for the catalog, so that none is written under the
 // folder's old path afterwards. Its own program, since the pool of a
 // process is made once.
+#include "CatalogEditTimes.h"
 #include "DBManager.h"
 #include "FolderItemsModel.h"
 #include "MediaItemPropertyID.h"
@@ -17,26 +18,6 @@
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
-
-namespace {
-
-QStringList editTimes()
-{
-    QStringList times;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
-        db.setDatabaseName(QDir(defaultProductDataFolder()).filePath(QStringLiteral("db/lumivane.db")));
-        if (db.open()) {
-            QSqlQuery query(QStringLiteral("SELECT EditTime FROM Edits"), db);
-            while (query.next())
-                times << query.value(0).toString();
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("reader"));
-    return times;
-}
-
-} // namespace
 
 TEST(FolderMoveWritesPendingEdits, TheTreeHasThePoolWriteBeforeAFolderMoves)
 {
@@ -67,14 +48,14 @@ TEST(FolderMoveWritesPendingEdits, TheTreeHasThePoolWriteBeforeAFolderMoves)
         items = facade.folderMediaItems(QStringLiteral("/shots/"), false);
         return items.size() == 1;
     }));
-    ASSERT_TRUE(waitFor([] { return editTimes().size() == 1; }));
+    ASSERT_TRUE(waitFor([] { return catalogEditTimes().size() == 1; }));
 
     MediaItemsUpdaterPrivate::updateMediaItemProperty(nullptr, items.first(), MPR_EditTime,
                                                       QDateTime(QDate(2031, 5, 6), QTime(7, 8), Qt::UTC));
     ASSERT_TRUE(pool->hasPendingChanges());
     FolderItemsModel tree(nullptr, FolderItemsModel::ScanningOff);
     emit tree.flushChangesForFolder(QStringLiteral("/shots/"));
-    EXPECT_TRUE(waitFor([] { return editTimes().value(0).startsWith(QStringLiteral("2031-05-06T07:08")); }, 5000))
-        << editTimes().join(' ').toStdString();
+    EXPECT_TRUE(waitFor([] { return catalogEditTimes().value(0).startsWith(QStringLiteral("2031-05-06T07:08")); }, 5000))
+        << catalogEditTimes().join(' ').toStdString();
     DBManager::shutdown();
 }
