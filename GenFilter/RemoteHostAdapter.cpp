@@ -594,8 +594,8 @@ void RemoteHostAdapter::ProcessRenderAll(msgBase*)
         failRenderAll(QStringLiteral("no exporter"));
         return;
     }
-    // This build has no media items pool holding the host image; the
-    // exporter takes the image from this adapter.
+    // No media item holds the host image yet, so the exporter finds nothing
+    // to render: the run ends as failed and the host hears so.
     if (!exporter->exportItems(QList<MediaItemPtr>(), true))
         failRenderAll(QStringLiteral("the exporter could not start"));
 }
