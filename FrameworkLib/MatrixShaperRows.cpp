@@ -148,6 +148,8 @@ inline bool MatrixShaperRows::bringIn(float& v, Clipping clipping) const
         if (v > 1.0f + kSlack && !(clipping == Clipping::AtBlackAndWhite && m_fullAtOne))
             return false;
         v = 1.0f;
+    } else if (!(v >= 0.0f)) {
+        return false; // not a number
     }
     return true;
 }

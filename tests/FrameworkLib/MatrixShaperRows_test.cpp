@@ -181,9 +181,9 @@ TEST(MatrixShaperRows, ColoursBeyondTheCubeEndAtItsFacesOrAreLeftToTheCaller)
     ASSERT_TRUE(rows);
     // Two out of range on the way in; ProPhoto's full green, below sRGB's
     // black in red and blue and above its white in green; a dark ProPhoto
-    // green only below black; and a grey.
+    // green only below black; a grey; and a sample that is not a number.
     const std::vector<float> in = {-0.1f, 0.5f, 0.5f, 0.5f, 1.2f, 0.5f, 0.0f, 1.0f, 0.0f,
-                                   0.0f, 0.3f, 0.0f,  0.5f, 0.5f, 0.5f};
+                                   0.0f, 0.3f, 0.0f,  0.5f, 0.5f, 0.5f, std::nanf(""), 0.5f, 0.5f};
     // ProPhoto grey 0.5 is linear 0.5^1.8; sRGB encodes that linear value.
     const double linear = std::pow(0.5, 1.8);
     const double grey = 1.055 * std::pow(linear, 1.0 / 2.4) - 0.055;
@@ -193,12 +193,12 @@ TEST(MatrixShaperRows, ColoursBeyondTheCubeEndAtItsFacesOrAreLeftToTheCaller)
         Clipping clipping;
         std::vector<int> leftOver;
     };
-    for (const Case& k : {Case{Clipping::None, {0, 1, 2, 3}}, Case{Clipping::AtBlack, {0, 1, 2}},
-                          Case{Clipping::AtBlackAndWhite, {0, 1}}}) {
+    for (const Case& k : {Case{Clipping::None, {0, 1, 2, 3, 5}}, Case{Clipping::AtBlack, {0, 1, 2, 5}},
+                          Case{Clipping::AtBlackAndWhite, {0, 1, 5}}}) {
         SCOPED_TRACE(int(k.clipping));
         std::vector<float> out(in.size(), -1.0f);
         std::vector<int> leftOver;
-        rows->run(in.data(), 3, out.data(), 3, 5, k.clipping, leftOver);
+        rows->run(in.data(), 3, out.data(), 3, 6, k.clipping, leftOver);
         EXPECT_EQ(leftOver, k.leftOver);
         if (k.clipping == Clipping::AtBlackAndWhite) {
             EXPECT_EQ(out[6], 0.0f);
