@@ -53,8 +53,6 @@ ColorManager::ColorTransformWrapper::ColorTransformWrapper(void* handle, ColorPr
     m_description.destinationColorSpace =
         m_destination ? m_destination->colorSpace() : PixelOrganization::kColorSpaceUnassigned;
     describe();
-    if (m_sourceFormat.staged)
-        makeFloatRows();
 }
 
 ColorManager::ColorTransformWrapper::~ColorTransformWrapper()
@@ -70,13 +68,18 @@ void ColorManager::ColorTransformWrapper::setFloatHandle(void* handle)
     if (m_floatHandle)
         cmsDeleteTransform(static_cast<cmsHTRANSFORM>(m_floatHandle));
     m_floatHandle = handle;
-    if (m_floatHandle && !m_floatRows)
-        makeFloatRows();
 }
 
-void ColorManager::ColorTransformWrapper::makeFloatRows()
+const MatrixShaperRows* ColorManager::ColorTransformWrapper::floatRows() const
 {
-    if (m_colorModel == 0 && m_source && m_destination && m_source->hasProfile() && m_destination->hasProfile())
+    std::call_once(m_floatRowsMade, [this] { makeFloatRows(); });
+    return m_floatRows.get();
+}
+
+void ColorManager::ColorTransformWrapper::makeFloatRows() const
+{
+    if (convertsThroughFloats() && m_colorModel == 0 && m_source && m_destination && m_source->hasProfile()
+        && m_destination->hasProfile())
         m_floatRows = MatrixShaperRows::make(m_source->handle(), m_destination->handle());
 }
 

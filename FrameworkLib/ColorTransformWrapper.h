@@ -6,6 +6,7 @@
 
 #include <array>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 // One Little CMS transform between two pixel formats, with the formats it
@@ -56,15 +57,16 @@ public:
     bool convertsThroughFloats() const { return m_sourceFormat.staged || m_floatHandle; }
     // Packed float pixels 0..1 with the formats' alpha flags.
     void runFloat(const float* source, float* destination, int count) const;
-    // The float form from tables; null unless both profiles are RGB
-    // matrix-shaper profiles.
-    const MatrixShaperRows* floatRows() const { return m_floatRows.get(); }
+    // The float form from tables, made on first use; null unless the
+    // transform converts through floats between two RGB matrix-shaper
+    // profiles.
+    const MatrixShaperRows* floatRows() const;
 
 private:
     // The description from both profiles' colorant and tone-curve tags, when
     // both are RGB matrix-shaper profiles.
     void describe();
-    void makeFloatRows();
+    void makeFloatRows() const;
 
     void* m_handle;
     void* m_floatHandle = nullptr;
@@ -81,5 +83,6 @@ private:
     std::array<std::vector<float>, 3> m_inputFloat;
     std::array<std::vector<float>, 3> m_outputFloat;
     std::array<double, 9> m_matrix{};
-    std::unique_ptr<MatrixShaperRows> m_floatRows;
+    mutable std::once_flag m_floatRowsMade;
+    mutable std::unique_ptr<MatrixShaperRows> m_floatRows;
 };
