@@ -1,5 +1,5 @@
 #include "FolderItemsModel.h"
-#include "IScannerService.h"
+#include "IdleScannerService.h"
 #include "Scanner.h"
 #include "ListingFolderScanner.h"
 #include "TemporaryHome.h"
@@ -31,28 +31,10 @@ QT_END_NAMESPACE
 namespace {
 
 // The background scan of the catalog: records the root folders it is given.
-class RootRecorder : public IScannerService
+class RootRecorder : public IdleScannerService
 {
 public:
-    void onFileAdded(const FilePathString&) override {}
-    void onFileChanged(const FilePathString&) override {}
-    void onFileDeleted(const FilePathString&) override {}
-    void onFileRenamed(const FilePathString&, const FilePathString&) override {}
-    void onFolderAdded(const QString&, bool) override {}
-    void onFolderDeleted(const QString&) override {}
-    void onFolderRenamed(const QString&, const QString&) override {}
-    void onSidecarWritten(const QString&, const QDateTime&) override {}
-    void onUnknownPathChange(const QString&) override {}
-    void bookmarkRemoved(const QString&, const QStringList&) override {}
     void addPath(const QString& folder) override { added << folder; }
-    FileReconcilerThread* reconciler() const override { return nullptr; }
-    void start() override {}
-    void startInitialOverdrive() override {}
-    void stop() override {}
-    void shutdown() override {}
-    bool isRunning() const override { return false; }
-    QString stateText() const override { return QString(); }
-    QStringList stateDetails() const override { return {}; }
 
     QStringList added;
 };
