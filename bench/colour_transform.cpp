@@ -71,11 +71,10 @@ void setPixels(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kArea.Width()) * kArea.Height());
 }
 
-void BM_TransformImage(benchmark::State& state)
+// transformImage on as many threads as the benchmark's argument says.
+void runTransformImage(benchmark::State& state, const ColorManager::ColorTransformPtr& transform,
+                       const BFImageBuffer& source, BFImageBuffer& destination)
 {
-    const BFImageBuffer& source = proPhotoImage();
-    BFImageBuffer destination = sRGBImage();
-    const auto transform = proPhotoToSRGB();
     ColorSpaceConversion& engine = ColorSpaceConversion::instance();
     engine.setThreadLimit(int(state.range(0)));
     for (auto _ : state) {
@@ -85,6 +84,12 @@ void BM_TransformImage(benchmark::State& state)
     }
     engine.setThreadLimit(0);
     setPixels(state);
+}
+
+void BM_TransformImage(benchmark::State& state)
+{
+    BFImageBuffer destination = sRGBImage();
+    runTransformImage(state, proPhotoToSRGB(), proPhotoImage(), destination);
 }
 
 void BM_LittleCMS(benchmark::State& state)
@@ -136,16 +141,7 @@ void BM_SixteenBitTransformImage(benchmark::State& state)
     org.SetColorSpace(ColorManager::kSRGB);
     BFImageBuffer destination(org, kArea, 2);
     destination.maxValue = 65535;
-    const auto transform = sixteenBitProPhotoToSRGB();
-    ColorSpaceConversion& engine = ColorSpaceConversion::instance();
-    engine.setThreadLimit(int(state.range(0)));
-    for (auto _ : state) {
-        if (!ColorManager::transformImage(transform, source, destination))
-            state.SkipWithError("transformImage refused the buffers");
-        benchmark::DoNotOptimize(destination.data);
-    }
-    engine.setThreadLimit(0);
-    setPixels(state);
+    runTransformImage(state, sixteenBitProPhotoToSRGB(), source, destination);
 }
 
 // The same rows scaled to floats and through Little CMS's float transform.
