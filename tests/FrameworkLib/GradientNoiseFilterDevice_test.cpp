@@ -9,6 +9,7 @@
 #include "NoisyCameraPicture.h"
 #include "opencl/OpenCLDevice.h"
 #include "OpenCLTestDevice.h"
+#include "OwnOpenCLDevice.h"
 #include "TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -71,20 +72,6 @@ public:
     }
     std::atomic<int> launches{0};
 };
-
-std::shared_ptr<LaunchFailingDevice> launchFailingDevice()
-{
-    cl_platform_id platform = nullptr;
-    cl_device_id id = nullptr;
-    if (clGetPlatformIDs(1, &platform, nullptr) != CL_SUCCESS ||
-        clGetDeviceIDs(platform, CL_DEVICE_TYPE_ALL, 1, &id, nullptr) != CL_SUCCESS)
-        return nullptr;
-    OpenCLUtil handles;
-    handles.platform = platform;
-    handles.device = id;
-    auto device = std::make_shared<LaunchFailingDevice>(handles);
-    return device->hasQueue() ? device : nullptr;
-}
 
 class GradientNoiseFilterDevice : public ::testing::Test
 {
@@ -199,7 +186,7 @@ TEST_F(GradientNoiseFilterDevice, RefusalsLeaveTheWorkToTheProcessor)
 
 TEST_F(GradientNoiseFilterDevice, AFailedLaunchRetriesOnTheProcessorWithTheSamePicture)
 {
-    std::shared_ptr<LaunchFailingDevice> failing = launchFailingDevice();
+    std::shared_ptr<LaunchFailingDevice> failing = ownOpenCLDevice<LaunchFailingDevice>();
     ASSERT_TRUE(failing);
     EnabledDevice enabled(failing);
     for (Case const& s : {kCases[1], kCases[4]})

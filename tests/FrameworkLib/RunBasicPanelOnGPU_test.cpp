@@ -20,6 +20,7 @@
 #include "Dng1dFunction.h"
 #include "OpenCLDevice.h"
 #include "OpenCLTestDevice.h"
+#include "OwnOpenCLDevice.h"
 #include "RenderParameters.h"
 #include "TemporaryHome.h"
 #include "ToneCurveStep.h"
@@ -306,20 +307,6 @@ public:
     int refused = 0;
 };
 
-std::shared_ptr<ToneScaleFailingDevice> toneScaleFailingDevice()
-{
-    cl_platform_id platform = nullptr;
-    cl_device_id id = nullptr;
-    if (clGetPlatformIDs(1, &platform, nullptr) != CL_SUCCESS ||
-        clGetDeviceIDs(platform, CL_DEVICE_TYPE_ALL, 1, &id, nullptr) != CL_SUCCESS)
-        return nullptr;
-    OpenCLUtil handles;
-    handles.platform = platform;
-    handles.device = id;
-    auto device = std::make_shared<ToneScaleFailingDevice>(handles);
-    return device->hasQueue() ? device : nullptr;
-}
-
 }  // namespace
 
 // The tone step's device work fails half way through the run: the step renders
@@ -328,7 +315,7 @@ TEST(RunBasicPanelOnGPU, AToneStepTheDeviceFailsRendersOnTheProcessor)
 {
     TemporaryHome home;
     REQUIRE_OPENCL_DEVICE(any);
-    std::shared_ptr<ToneScaleFailingDevice> const failing = toneScaleFailingDevice();
+    std::shared_ptr<ToneScaleFailingDevice> const failing = ownOpenCLDevice<ToneScaleFailingDevice>();
     ASSERT_NE(failing, nullptr);
     EnabledDevice enabled(failing);
     BFImageBufferPtr const input = linearBuiltInPicture();
