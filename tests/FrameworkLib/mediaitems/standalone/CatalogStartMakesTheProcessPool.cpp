@@ -4,6 +4,7 @@
 // pool of a process is made once.
 #include "WaitFor.h"
 #include "CatalogEditTimes.h"
+#include "CatalogFolderFile.h"
 #include "DBManager.h"
 #include "MediaItemPropertyID.h"
 #include "MediaItemsPool.h"
@@ -43,24 +44,8 @@ TEST(ProcessPool, TheCatalogStartMakesThePoolAndItsCloseWritesWhatIsPending)
     ASSERT_TRUE(catalogPool);
     // The timer would write only long after the catalog closes.
     catalogPool->setPendingUpdatesInterval(600000);
-    bool more = false;
-    facade.folderMediaItems(QStringLiteral("/shots/"), false, &more);
-    ASSERT_TRUE(waitFor([&] {
-        facade.folderMediaItems(QStringLiteral("/shots/"), false, &more);
-        return !more;
-    }));
-    MediaFile file(FilePathString(QStringLiteral("/shots/"), QStringLiteral("a.jpg")));
-    file.setFileType(1);
-    file.setHash(QUuid::createUuid());
-    file.setValidity(0);
-    file.setFileSize(1000);
-    file.setLastModified(QDateTime(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC));
-    pool->addMediaItems(QStringLiteral("/shots/"), { file });
-    MediaList items;
-    ASSERT_TRUE(waitFor([&] {
-        items = facade.folderMediaItems(QStringLiteral("/shots/"), false);
-        return items.size() == 1;
-    }));
+    const MediaList items = addCatalogFolderFile(facade, *pool, QStringLiteral("/shots/"), QStringLiteral("a.jpg"));
+    ASSERT_EQ(items.size(), 1);
     ASSERT_TRUE(waitFor([] { return catalogEditTimes().size() == 1; }));
     // The facade hands requests to the same pool.
     PoolRequest* request = facade.submitRequest(items.first());

@@ -3,6 +3,7 @@
 // folder's old path afterwards. Its own program, since the pool of a
 // process is made once.
 #include "CatalogEditTimes.h"
+#include "CatalogFolderFile.h"
 #include "DBManager.h"
 #include "FolderItemsModel.h"
 #include "MediaItemPropertyID.h"
@@ -30,24 +31,8 @@ TEST(FolderMoveWritesPendingEdits, TheTreeHasThePoolWriteBeforeAFolderMoves)
     // Left to its timer, the edit would wait far longer than the test.
     catalogPool->setPendingUpdatesInterval(600000);
     MediaItemsPool facade(QStringLiteral("Default"));
-    bool more = false;
-    facade.folderMediaItems(QStringLiteral("/shots/"), false, &more);
-    ASSERT_TRUE(waitFor([&] {
-        facade.folderMediaItems(QStringLiteral("/shots/"), false, &more);
-        return !more;
-    }));
-    MediaFile file(FilePathString(QStringLiteral("/shots/"), QStringLiteral("a.jpg")));
-    file.setFileType(1);
-    file.setHash(QUuid::createUuid());
-    file.setValidity(0);
-    file.setFileSize(1000);
-    file.setLastModified(QDateTime(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC));
-    pool->addMediaItems(QStringLiteral("/shots/"), { file });
-    MediaList items;
-    ASSERT_TRUE(waitFor([&] {
-        items = facade.folderMediaItems(QStringLiteral("/shots/"), false);
-        return items.size() == 1;
-    }));
+    const MediaList items = addCatalogFolderFile(facade, *pool, QStringLiteral("/shots/"), QStringLiteral("a.jpg"));
+    ASSERT_EQ(items.size(), 1);
     ASSERT_TRUE(waitFor([] { return catalogEditTimes().size() == 1; }));
 
     MediaItemsUpdaterPrivate::updateMediaItemProperty(nullptr, items.first(), MPR_EditTime,
