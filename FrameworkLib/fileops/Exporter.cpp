@@ -269,6 +269,8 @@ bool Exporter::exportWithSaveDialog(const QList<MediaItemPtr>& items)
         endEmptyRun(QStringLiteral("nothing exported: the export was not planned"));
         return false;
     }
+    if (!watermarksCanBeDrawn(planned, batches))
+        return false;
     // The answers to the prompts stay with the options of the run.
     options_ = planned.first();
     if (Analytics* analytics = Analytics::instance())
@@ -365,6 +367,8 @@ bool Exporter::exportWithOptionsList(const QList<MediaItemPtr>& items, QList<Ima
         endEmptyRun(QStringLiteral("nothing exported: the export was not planned"));
         return false;
     }
+    if (!watermarksCanBeDrawn(optionsList, batches))
+        return false;
     quint64 total = 0;
     ExportBatch copies;
     for (const ExportBatch& batch : qAsConst(batches)) {
@@ -380,10 +384,6 @@ bool Exporter::exportWithOptionsList(const QList<MediaItemPtr>& items, QList<Ima
         endEmptyRun(QStringLiteral("No files were exported."));
         return false;
     }
-    for (int i = 0; i < batches.size(); ++i) {
-        if (!batches.at(i).renderJobs.isEmpty() && watermarkCannotBeDrawn(optionsList.at(i)))
-            return false;
-    }
     if (!startRun(int(total))) {
         endEmptyRun(QStringLiteral("no export run could be started"));
         return false;
@@ -395,7 +395,6 @@ bool Exporter::exportWithOptionsList(const QList<MediaItemPtr>& items, QList<Ima
         options_ = optionsList.at(i);
         if (!batches.at(i).renderJobs.isEmpty())
             submitRenders(batches.at(i), i == batches.size() - 1);
-        unlockFolder();
     }
     if (delegate_ && pending_ == 0)
         endEmptyRun(QStringLiteral("No files were exported."));
@@ -487,8 +486,9 @@ bool Exporter::planExportJobs(const QList<MediaItemPtr>& items, QList<ImageSaveO
                 generator->revert();
         }
     }
-    // Sidecars only for a plan that will be carried out.
-    if (resolved)
+    // Sidecars only for a plan that will be carried out: not for one whose
+    // watermark fails the run.
+    if (resolved && !rendersAskForWatermark(optionsList, batches))
         createRawSidecars(items);
     return resolved;
 }
@@ -811,16 +811,44 @@ void Exporter::failRun(const QString& text)
     endEmptyRun(text);
 }
 
-bool Exporter::watermarkCannotBeDrawn(const ImageSaveOptions& options)
+bool Exporter::asksForWatermark(const ImageSaveOptions& options) const
 {
     // Without a main window there are no watermark presets to draw from.
-    if (options.watermarkPreset.isNull() || !hasMainWindow() || !watermarkLookup_
-        || !watermarkLookup_(options.watermarkPreset))
+    return !options.watermarkPreset.isNull() && hasMainWindow() && watermarkLookup_
+           && watermarkLookup_(options.watermarkPreset);
+}
+
+bool Exporter::rendersAskForWatermark(const QList<ImageSaveOptions>& optionsList,
+                                      const QList<ExportBatch>& batches) const
+{
+    for (int i = 0; i < batches.size() && i < optionsList.size(); ++i) {
+        if (!batches.at(i).renderJobs.isEmpty() && asksForWatermark(optionsList.at(i)))
+            return true;
+    }
+    return false;
+}
+
+bool Exporter::watermarksCanBeDrawn(const QList<ImageSaveOptions>& optionsList, const QList<ExportBatch>& batches)
+{
+    if (!rendersAskForWatermark(optionsList, batches))
+        return true;
+    failWatermarkedRun();
+    return false;
+}
+
+bool Exporter::watermarkCannotBeDrawn(const ImageSaveOptions& options)
+{
+    if (!asksForWatermark(options))
         return false;
+    failWatermarkedRun();
+    return true;
+}
+
+void Exporter::failWatermarkedRun()
+{
     // The render cannot draw watermarks; an export without the one asked for
     // is not what the user chose.
     failRun(tr("Watermarks cannot be drawn; nothing was exported."));
-    return true;
 }
 
 DisplayParams Exporter::overlayRecord(const ImageSaveOptions& options)
@@ -835,30 +863,33 @@ DisplayParams Exporter::overlayRecord(const ImageSaveOptions& options)
 
 void Exporter::lockFolder(const ExportBatch& batch)
 {
-    if (folderLocked_)
-        return;
     QString folder = options_.destination.destinationPath();
     if (folder.isEmpty() && !batch.renderJobs.isEmpty())
         folder = QFileInfo(batch.renderJobs.first().writePath).absolutePath();
     if (folder.isEmpty())
         return;
-    if (!folderLock_)
-        folderLock_ = new MediaLock(MediaLock::FileReconcilerTarget | MediaLock::MediaCacheTarget, this);
     DualFolderLockData data;
     data.sourceFolder = toFolderPath(folder);
-    folderLocked_ = folderLock_->tryLock(data, kFolderLockWaitMs);
-    if (folderLocked_)
-        lockedFolder_ = data.sourceFolder;
-    else
+    if (folderLocks_.contains(data.sourceFolder))
+        return;
+    auto* lock = new MediaLock(MediaLock::FileReconcilerTarget | MediaLock::MediaCacheTarget, this);
+    if (!lock->tryLock(data, kFolderLockWaitMs)) {
+        delete lock;
         LogToConsole(QStringLiteral("Export: %1 could not be locked; exporting without the lock").arg(folder));
+        return;
+    }
+    if (folderLocks_.isEmpty())
+        lockedFolder_ = data.sourceFolder;
+    folderLocks_.insert(data.sourceFolder, lock);
 }
 
 void Exporter::unlockFolder()
 {
-    if (!folderLocked_)
-        return;
-    folderLock_->tryUnlock(-1);
-    folderLocked_ = false;
+    for (MediaLock* lock : qAsConst(folderLocks_)) {
+        lock->tryUnlock(-1);
+        delete lock;
+    }
+    folderLocks_.clear();
     lockedFolder_.clear();
 }
 

@@ -6,6 +6,7 @@
 #include "MediaItem.h"
 #include "RequestClient.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -119,7 +120,7 @@ public:
     void setWatermarkLookup(std::function<bool(const QUuid&)> lookup) { watermarkLookup_ = std::move(lookup); }
 
     // Whether the run holds the lock of its destination folder, and which.
-    bool folderLocked() const { return folderLocked_; }
+    bool folderLocked() const { return !folderLocks_.isEmpty(); }
     QString lockedFolder() const { return lockedFolder_; }
     // What the render of each item of a run is drawn with beside its edit:
     // the output sharpening of the options.
@@ -157,6 +158,11 @@ private:
     // True (and the run failed) when the options ask for a watermark preset
     // that exists: watermarks cannot be drawn on renders yet.
     bool watermarkCannotBeDrawn(const ImageSaveOptions& options);
+    // False, with the run failed, when a batch that renders asks for a watermark.
+    bool watermarksCanBeDrawn(const QList<ImageSaveOptions>& optionsList, const QList<ExportBatch>& batches);
+    bool asksForWatermark(const ImageSaveOptions& options) const;
+    bool rendersAskForWatermark(const QList<ImageSaveOptions>& optionsList, const QList<ExportBatch>& batches) const;
+    void failWatermarkedRun();
     // Shows a run's failure in the window's export progress and ends the run.
     void failRun(const QString& text);
     void lockFolder(const ExportBatch& batch);
@@ -203,7 +209,8 @@ private:
     Prompter prompter_;
     Warner warner_;
     std::function<bool(const QUuid&)> watermarkLookup_;
-    MediaLock* folderLock_ = nullptr;
-    bool folderLocked_ = false;
+    // The run's destination folders, each locked until the run ends; the
+    // first one locked is lockedFolder_.
+    QHash<QString, MediaLock*> folderLocks_;
     QString lockedFolder_;
 };
