@@ -2119,7 +2119,10 @@ void MediaItemsPoolPrivate::rewritePaths(const QList<QPair<MediaItemPtr, Virtual
     for (const auto& change : changes) {
         AbstractMediaItemHandler::notifyPropertyChanged(kHandlerOrigin, change.first, MPR_VirtualPaths,
                                                         QVariant::fromValue(change.second));
-        change.first->setVirtualPaths(change.second);
+        {
+            QWriteLocker values(&PoolItemsLock::get());
+            change.first->setVirtualPaths(change.second);
+        }
         changed << change.first;
     }
     AbstractMediaItemHandler::notifyItemsUpdated(kHandlerOrigin, changed);
@@ -2262,6 +2265,7 @@ bool MediaItemsPoolPrivate::restoreMembersInMemory(const VirtualPathMembers& mem
             continue;
         if (item->isDeleted()) {
             // Nobody shows a deleted item: it only keeps the paths.
+            QWriteLocker values(&PoolItemsLock::get());
             item->setVirtualPaths(paths);
             deleted << item;
         } else {

@@ -181,6 +181,8 @@ void MediaItemsUpdaterPrivate::prepareProcessRequest(PoolRequestPrivate request)
 
 void MediaItemsUpdaterPrivate::setItemMediaFile(const MediaItemPtr& item, const MediaFile& file)
 {
+    // Other threads may be taking copies of this very item.
+    QWriteLocker locker(&PoolItemsLock::get());
     item->setMediaFile(file);
     if (auto image = std::dynamic_pointer_cast<ImageMediaItem>(item)) {
         image->setFolder(file.path().folder());

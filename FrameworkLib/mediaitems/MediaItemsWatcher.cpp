@@ -148,7 +148,6 @@ bool MediaItemsWatcher::acceptsFilterNotice(const UniPath& path, const QVariant&
     // watchers hear the pool's notices. A listing's pending load goes on
     // (its last batch must still arrive).
     if (m_mode == Search) {
-        m_pending = false;
         return !m_searchId.isNull() && data.canConvert<QUuid>() && data.value<QUuid>() == m_searchId;
     }
     return m_mode == Listing && m_path.isDynamic() && path.kind() == UniPath::VirtualPathKind
