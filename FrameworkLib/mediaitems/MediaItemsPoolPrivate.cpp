@@ -1391,6 +1391,25 @@ void MediaItemsPoolPrivate::delFolderCallback(FolderString folder, FolderStringL
         addChange(DBOpMarkDeleted, context.items);
         return;
     }
+    // The catalog drops the folders for good, and with them whatever could
+    // have come back from there: also where no live item was left.
+    {
+        QWriteLocker locker(&m_foldersLock);
+        QStringList keys = m_folderPool.subtreeKeys(folder);
+        if (!keys.contains(folder))
+            keys << folder;
+        for (const QString& key : qAsConst(keys)) {
+            bool kept = false;
+            for (const FolderString& other : excluded)
+                kept = kept || key.startsWith(other);
+            if (kept || !m_folderPool.isInMemory(key))
+                continue;
+            FolderKeyOrderedPool::Entry contents = m_folderPool.takeContents(key);
+            contents.trash.clear();
+            contents.deletedItems.clear();
+            m_folderPool.setContents(key, contents);
+        }
+    }
     // Every item is in the catalog from its add on, filled or not.
     if (context.items.isEmpty())
         return;
@@ -1557,27 +1576,13 @@ void MediaItemsPoolPrivate::fileDeletedCallback(FilePathString)
     m_changeContexts.append(context);
 }
 
-void MediaItemsPoolPrivate::folderDeletedCallback(FolderString, bool hard)
+void MediaItemsPoolPrivate::folderDeletedCallback(FolderString, bool)
 {
     if (m_changeContexts.isEmpty())
         return;
     ChangeContext context = m_changeContexts.takeLast();
     for (const MediaItemPtr& item : qAsConst(context.items))
         item->setDeleted(true);
-    if (hard) {
-        // The catalog drops the folders of these items for good, and with
-        // them whatever could have come back from there.
-        QSet<QString> folders;
-        for (const MediaItemPtr& item : qAsConst(context.items))
-            folders.insert(item->filePath().folder());
-        QWriteLocker locker(&m_foldersLock);
-        for (const QString& folder : qAsConst(folders)) {
-            FolderKeyOrderedPool::Entry contents = m_folderPool.takeContents(folder);
-            contents.trash.clear();
-            contents.deletedItems.clear();
-            m_folderPool.setContents(folder, contents);
-        }
-    }
     m_changeContexts.append(context);
 }
 

@@ -1306,6 +1306,12 @@ TEST_F(MediaItemsPoolPrivateTest, AFolderDeleteMarksItsTreeDeletedAndAHardOneKee
     EXPECT_TRUE(m_pool->waitForFlush(5000));
     QCoreApplication::processEvents();
     EXPECT_TRUE(recorder.heard.isEmpty());
+
+    // A hard delete of a folder deleted before, with no live item left,
+    // still drops what could have come back from it.
+    m_pool->delFolder("/x/k/sub/", {}, true);
+    EXPECT_TRUE(waitFor([&] { return !m_pool->isMediaFileDeleted(b->mediaFile()); }));
+    EXPECT_TRUE(m_pool->isMediaFileDeleted(a->mediaFile()));
 }
 
 TEST_F(MediaItemsPoolPrivateTest, NoticesOfAPhaseWithoutAChangeUnderWayChangeNothing)
