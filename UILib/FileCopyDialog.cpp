@@ -482,6 +482,8 @@ void FileCopyDialog::onOkClicked()
         return;
     if (settings->shouldRename && !fileNamingWidget_->validate(QString(), this))
         return;
+    // The folders of this round only: the dialog may open again after a stop.
+    settings->devicePaths.clear();
     for (const QModelIndex& index : dirTreeView_->selectionModel()->selectedIndexes())
         settings->devicePaths << folderOf(index);
     updateRecents();

@@ -716,17 +716,25 @@ void FolderItemsModel::updateMovedFolder(const QString& oldFolderPath, const QSt
     queueFolderUpdate(newParent, Refresh);
 }
 
-void FolderItemsModel::flushPoolChanges(const QString& path)
+bool FolderItemsModel::flushPoolChanges(const QString& path)
+{
+    poolChangesWritten_ = writePoolChanges(path);
+    return poolChangesWritten_;
+}
+
+bool FolderItemsModel::writePoolChanges(const QString& path) const
 {
     const AbstractMediaItemsPoolPrivate::Ptr pool = AbstractMediaItemsPoolPrivate::instance();
     if (!pool) {
         LogToConsole(QStringLiteral("[Warning] - FolderItemsModel: no media items pool to write its changes before "
                                     "%1 changes place")
                          .arg(path));
-        return;
+        return true;
     }
-    if (!pool->waitForFlush(kFlushLimitMs))
-        LogToConsole(QStringLiteral("[Warning] - FolderItemsModel: the pool's changes were not all written before "
-                                    "%1 changes place")
-                         .arg(path));
+    if (pool->waitForFlush(kFlushLimitMs))
+        return true;
+    LogToConsole(QStringLiteral("[Warning] - FolderItemsModel: the pool's changes were not all written before "
+                                "%1 changes place")
+                     .arg(path));
+    return false;
 }

@@ -160,9 +160,12 @@ private slots:
     void processOperations();
     // Before a folder is moved or copied the pool writes what it holds back
     // for the catalog, so that nothing is written under the old paths later.
-    void flushPoolChanges(const QString& path);
+    // True once the pool has written what it held back (or there is no pool);
+    // the answer is also kept for the command that asked.
+    bool flushPoolChanges(const QString& path);
 
 private:
+    bool writePoolChanges(const QString& path) const;
     void requestScan(FolderTreeNode* node);
     QList<FolderTreeNode*> rootFolderNodes() const;
     FolderTreeNode* rootFolderNodeFor(const QString& path) const;
@@ -208,4 +211,5 @@ private:
     QPointer<CollectionManager> collectionManager_;
     FolderPrompts prompts_;
     FolderFileOperations fileOperations_;
+    bool poolChangesWritten_ = true;
 };

@@ -156,7 +156,13 @@ bool FolderItemsModel::transferItem(const QModelIndex& source, const QModelIndex
         return false;
     const QString from = s->fullPath();
     const QString to = t->fullPath();
+    // Edits held back would otherwise be written under the old paths.
     emit flushChangesForFolder(from);
+    if (!poolChangesWritten_) {
+        warn(move ? tr("Folder Move Failed") : tr("Folder Copy Failed"),
+             tr("The catalog's pending changes could not be written first. Try again in a moment."));
+        return false;
+    }
     trackEvent(QStringLiteral("Filesystem"), move ? QStringLiteral("Folder Move") : QStringLiteral("Folder Copy"));
     return fileOperations_.moveFolder && fileOperations_.moveFolder(from, to, move);
 }

@@ -462,7 +462,7 @@ void OrderedMediaItemsModel::reload()
         // The answer is kept as it came: a collection of the source's path,
         // whose own path filter admitted only items of the source.
         m_sourceCollection = watchSource(sourcePath(), m_source.flag() != 0, &complete);
-        m_sourceComplete = complete;
+        m_sourceComplete = complete && !m_loadFailed;
     }
     m_sourceSet.reserve(m_sourceCollection.size());
     forEachStored(m_sourceCollection, [&](const MediaItemPtr& item) { m_sourceSet.insert(item.get()); });
