@@ -11,6 +11,9 @@
 #include "SharedSettings.h"
 #include "WatermarkPresetManager.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -28,7 +31,7 @@ namespace {
 
 const char kGroup[] = "SaveDialog";
 
-// The extension an export of this file type gets.
+// The name of an export colour space; empty for any other code.
 QString colorSpaceName(int colorSpace)
 {
     switch (colorSpace) {
@@ -227,6 +230,12 @@ void SaveDialog::restoreSettings()
         const int value = shared.value(QLatin1String(key), current).toInt(&valid);
         return valid && value >= low && value <= high ? value : current;
     };
+    // One of the values the options know; anything else keeps the default.
+    auto readChoice = [&shared](const char* key, int current, std::initializer_list<int> choices) {
+        bool valid = false;
+        const int value = shared.value(QLatin1String(key), current).toInt(&valid);
+        return valid && std::find(choices.begin(), choices.end(), value) != choices.end() ? value : current;
+    };
     o.resolution = readInt("Resolution", o.resolution, 1, INT_MAX);
     o.resolutionUnit = readInt("ResolutionUnit", o.resolutionUnit, 0, 1);
     o.resizeType = readInt("ResizeType", o.resizeType, 0, 6);
@@ -242,15 +251,15 @@ void SaveDialog::restoreSettings()
     o.stripGps = shared.value(QStringLiteral("Strip GPS metadata"), o.stripGps).toBool();
     o.keywordStrip = shared.value(QStringLiteral("KeywordStrip"), o.keywordStrip).toBool();
     o.keywordStripSets = shared.value(QStringLiteral("KeywordStripSets"), o.keywordStripSets).toStringList();
-    o.metadataStripping = shared.value(QStringLiteral("MetaData Stripping"), o.metadataStripping).toInt();
+    o.metadataStripping = readInt("MetaData Stripping", o.metadataStripping, 0, 4);
     o.watermarkPreset = QUuid(shared.value(QStringLiteral("WatermarkPreset")).toString());
-    o.bytesPerChannel = shared.value(QStringLiteral("Export Bytes Per Channel"), 2).toInt();
+    o.bytesPerChannel = readChoice("Export Bytes Per Channel", 2, {1, 2});
     o.tiffCompression = shared.value(QStringLiteral("TIFF Compression Type"), QStringLiteral("ZIP")).toString();
     o.colorSpace = shared.value(QStringLiteral("Export ColorSpace"), o.colorSpace).toInt();
-    o.jpegQuality = shared.value(QStringLiteral("JPEG Compression Level"), 80).toInt();
-    o.fileType = shared.value(QStringLiteral("File Type"), 4).toInt();
+    o.jpegQuality = readInt("JPEG Compression Level", 80, 0, 100);
+    o.fileType = readChoice("File Type", 4, {0, 3, 4, 9});
     o.sharpenRadius = float(shared.value(QStringLiteral("SharpenRadius"), double(o.sharpenRadius)).toDouble());
-    o.sharpenAmount = shared.value(QStringLiteral("SharpenAmount"), o.sharpenAmount).toInt();
+    o.sharpenAmount = readInt("SharpenAmount", o.sharpenAmount, 0, 3);
 }
 
 void SaveDialog::saveSettings()
