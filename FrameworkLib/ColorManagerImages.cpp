@@ -59,6 +59,23 @@ void storeAt(void* row, int bytes, int64_t i, float v, float maximum)
         static_cast<uint16_t*>(row)[i] = uint16_t(scaled);
 }
 
+// The pixels the tables left over, gathered so that Little CMS converts them
+// in one call, and put back.
+void runLeftOver(const ColorManager::ColorTransformWrapper& transform, const std::vector<float>& in, int inStep,
+                 std::vector<float>& out, int outStep, const std::vector<int>& leftOver, std::vector<float>& spareIn,
+                 std::vector<float>& spareOut)
+{
+    if (leftOver.empty())
+        return;
+    spareIn.resize(leftOver.size() * size_t(inStep));
+    spareOut.resize(leftOver.size() * size_t(outStep));
+    for (size_t i = 0; i < leftOver.size(); ++i)
+        std::copy_n(&in[size_t(leftOver[i]) * size_t(inStep)], inStep, &spareIn[i * size_t(inStep)]);
+    transform.runFloat(spareIn.data(), spareOut.data(), int(leftOver.size()));
+    for (size_t i = 0; i < leftOver.size(); ++i)
+        std::copy_n(&spareOut[i * size_t(outStep)], outStep, &out[size_t(leftOver[i]) * size_t(outStep)]);
+}
+
 // Rows through float samples 0..1 on both sides of a float transform.
 void convertStagedRows(const ColorManager::ColorTransformWrapper& transform, const BFImageBuffer& source,
                        BFImageBuffer& destination, const IntRect& area, int channels)
@@ -85,6 +102,8 @@ void convertStagedRows(const ColorManager::ColorTransformWrapper& transform, con
         std::vector<float> in(size_t(width) * size_t(inStep));
         std::vector<float> out(size_t(width) * size_t(outStep));
         std::vector<int> leftOver;
+        std::vector<float> spareIn;
+        std::vector<float> spareOut;
         // Rows in small chunks as threads come free, as in the engine.
 #pragma omp for schedule(dynamic, 4)
         for (int y = area.top; y < area.bottom; ++y) {
@@ -107,8 +126,7 @@ void convertStagedRows(const ColorManager::ColorTransformWrapper& transform, con
             if (tables) {
                 leftOver.clear();
                 tables->run(in.data(), inStep, out.data(), outStep, width, clipping, leftOver);
-                for (const int k : leftOver)
-                    transform.runFloat(&in[size_t(k) * size_t(inStep)], &out[size_t(k) * size_t(outStep)], 1);
+                runLeftOver(transform, in, inStep, out, outStep, leftOver, spareIn, spareOut);
             } else {
                 transform.runFloat(in.data(), out.data(), width);
             }
