@@ -55,8 +55,8 @@ SidecarWriter::WriteResult SidecarWriter::composeSidecar(const VirtualMediaItem&
 SidecarWriter::SidecarWriter(std::shared_ptr<Brackenfold::FileSystemWatcher> watcher)
     : SidecarWriter(std::move(watcher), nullptr, composeSidecar)
 {
-    pool_ = new MediaItemsPool(QStringLiteral("SidecarWriterPool"), 1, this);
-    MediaItemsPool* pool = pool_;
+    pool_.reset(new MediaItemsPool(QStringLiteral("SidecarWriterPool"), 1));
+    MediaItemsPool* pool = pool_.get();
     resolver_ = [pool](const MediaItemPtr& item, bool* notLoaded) { return pool->itemAtFilePath(item, notLoaded); };
     requester_ = [pool](const MediaItemPtr& item) { return pool->requestItemAtFilePath(item); };
 }
@@ -81,8 +81,10 @@ SidecarWriter::~SidecarWriter()
     if (thread_->isRunning()) {
         stopThread();
         if (!thread_->wait(kStopWaitMs)) {
-            // Deleting a running thread would end the program; leave it.
+            // Deleting a running thread would end the program; leave it, and
+            // the pool it may still ask.
             LogToConsole(QStringLiteral("SidecarWriter: the writer thread did not stop within %1 ms").arg(kStopWaitMs));
+            (void)pool_.release();
             return;
         }
     }

@@ -127,7 +127,9 @@ private:
     Resolver resolver_;
     WriteFunction write_;
     Requester requester_;
-    MediaItemsPool* pool_ = nullptr;
+    // The writer's own facade of the pool (made on the creating thread, so it
+    // has no parent here); goes once the writer thread has ended.
+    std::unique_ptr<MediaItemsPool> pool_;
     // Quitting waits for running loads at most until then.
     qint64 quitDeadline_ = 0;
     int timerId_ = 0;
