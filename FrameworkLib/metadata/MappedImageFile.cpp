@@ -1,5 +1,7 @@
 #include "MappedImageFile.h"
 
+#include "MappedFileGuard.h"
+
 #include <QFile>
 
 #include <limits>
@@ -58,8 +60,13 @@ MappedImageFile::MappedImageFile(const QString& path)
         } else {
             void* mapping = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
             if (mapping != MAP_FAILED) {
-                data_ = static_cast<unsigned char*>(mapping);
-                mapped_ = true;
+                guardSlot_ = MappedFileGuard::watch(mapping, size);
+                if (guardSlot_ >= 0) {
+                    data_ = static_cast<unsigned char*>(mapping);
+                    mapped_ = true;
+                } else {
+                    ::munmap(mapping, size);
+                }
             }
         }
         if (data_) {
@@ -73,6 +80,13 @@ MappedImageFile::MappedImageFile(const QString& path)
 
 MappedImageFile::~MappedImageFile()
 {
-    if (mapped_)
+    if (mapped_) {
+        MappedFileGuard::release(guardSlot_);
         ::munmap(data_, size_t(size_));
+    }
+}
+
+bool MappedImageFile::wasCutShort() const
+{
+    return mapped_ && MappedFileGuard::wasCut(guardSlot_);
 }

@@ -9,9 +9,11 @@
 // One opening of an image file for everything a metadata read takes from
 // it: the file held in memory, with its size and times taken from the same
 // open file. Small files are read whole, in one read; larger ones are mapped
-// read-only, so that only the parts the read looks at are fetched. Only non-empty regular files are mapped; a FIFO
-// or device named like an image is never waited on. Nothing is mapped when
-// the file cannot be opened or mapped, and callers then read by path.
+// read-only, so that only the parts the read looks at are fetched. Only
+// non-empty regular files are mapped; a FIFO or device named like an image is
+// never waited on. Nothing is mapped when the file cannot be opened or mapped,
+// and callers then read by path. A mapped file that another program cuts
+// shorter meanwhile reads as zeros past its new end, and wasCutShort() says so.
 class MappedImageFile
 {
 public:
@@ -29,6 +31,9 @@ public:
     // system keeps no birth time. Invalid when nothing is mapped.
     QDateTime lastModified() const { return lastModified_; }
     QDateTime birthTime() const { return birthTime_; }
+    // The file got shorter while it was mapped: what was read of it is not
+    // the file's content.
+    bool wasCutShort() const;
 
     // Files up to this size are read rather than mapped: mapping costs more
     // than reading them.
@@ -37,6 +42,7 @@ public:
 private:
     std::unique_ptr<unsigned char[]> read_;
     bool mapped_ = false;
+    int guardSlot_ = -1;
     unsigned char* data_ = nullptr;
     qint64 size_ = 0;
     QDateTime lastModified_;

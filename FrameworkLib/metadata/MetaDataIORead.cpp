@@ -613,6 +613,8 @@ int MetaDataIO::PushMetaData(VirtualMediaItem& item, BFXmpPathInfo& info)
 
 namespace {
 
+int readHeldSource(VirtualMediaItem& virtualItem, Read& read, ReadSource& source);
+
 int pushMetaData(VirtualMediaItem& virtualItem, ReadSource& source)
 {
     Read read;
@@ -633,6 +635,20 @@ int pushMetaData(VirtualMediaItem& virtualItem, ReadSource& source)
 
     const MappedImageFile imageFile(MetaDataIO::ReadsInBlocks(source.imagePath) ? QString() : source.imagePath);
     read.imageFile = &imageFile;
+    const int result = readHeldSource(virtualItem, read, source);
+    if (imageFile.wasCutShort()) {
+        // Another program cut the file shorter while it was read; the next
+        // scan of the changed file reads it again.
+        LogToConsole(QStringLiteral("PushMetaData: %1 got shorter while it was read").arg(source.imagePath));
+        return 0;
+    }
+    return result;
+}
+
+// The read itself, once the files are locked and the image is in memory.
+int readHeldSource(VirtualMediaItem& virtualItem, Read& read, ReadSource& source)
+{
+    const MappedImageFile& imageFile = *read.imageFile;
     try {
         MediaFile& file = read.item->mediaFile();
         const QUuid contentHash = imageFile.isMapped() ? MetaDataIO::ComputeImageHash(imageFile.data(), imageFile.size())

@@ -9,8 +9,14 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -61,6 +67,53 @@ TEST(MappedImageFile, HoldsNothingButNonEmptyRegularFiles)
         EXPECT_EQ(file.size(), 0);
         EXPECT_FALSE(file.lastModified().isValid());
     }
+}
+
+TEST(MappedImageFile, AFileCutShorterWhileMappedReadsAsZerosAndSaysSo)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cut.dng");
+    const qint64 size = 4 * 1024 * 1024;
+    ASSERT_TRUE(MetadataTestFiles::writeFile(path, pattern(size)));
+    const MappedImageFile file(path);
+    ASSERT_TRUE(file.isMapped());
+    EXPECT_FALSE(file.wasCutShort());
+    const unsigned char first = file.data()[100];
+    EXPECT_EQ(first, (unsigned char)((100 * 31 + 100 / 7) % 251));
+
+    // Another program truncates the file in place.
+    ASSERT_TRUE(QFile::resize(path, 8192));
+    const volatile unsigned char* bytes = file.data();
+    EXPECT_EQ(bytes[size - 1], 0);
+    EXPECT_EQ(bytes[3 * 1024 * 1024], 0);
+    EXPECT_TRUE(file.wasCutShort());
+    // What is still in the file reads as before.
+    EXPECT_EQ(bytes[100], first);
+
+    // A second mapping of the file, made after the cut, is whole and not cut.
+    const MappedImageFile again(path);
+    EXPECT_TRUE(again.isMapped());
+    EXPECT_EQ(again.size(), 8192);
+    EXPECT_FALSE(again.wasCutShort());
+}
+
+TEST(MappedImageFileDeathTest, ABusErrorOutsideItsMappingsStillEndsTheProgram)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("other.bin");
+    ASSERT_TRUE(MetadataTestFiles::writeFile(path, pattern(2 * 1024 * 1024)));
+    // The guard is in place once any file has been mapped.
+    const MappedImageFile mapped(path);
+    ASSERT_TRUE(mapped.isMapped());
+    EXPECT_EXIT(
+        {
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR);
+            void* own = ::mmap(nullptr, 2 * 1024 * 1024, PROT_READ, MAP_SHARED, fd, 0);
+            if (::ftruncate(fd, 0) == 0)
+                std::fprintf(stderr, "%d\n", int(static_cast<const volatile unsigned char*>(own)[1024 * 1024]));
+            std::exit(0);
+        },
+        ::testing::KilledBySignal(SIGBUS), "");
 }
 
 } // namespace
