@@ -338,21 +338,31 @@ int OrderedMediaCollection::itemCount(int keyIndex) const
     return d->lists.at(storageKey(keyIndex)).size();
 }
 
-MediaItemPtr OrderedMediaCollection::at(const Index& index) const
+namespace {
+
+const MediaItemPtr& noItem()
+{
+    static const MediaItemPtr none;
+    return none;
+}
+
+} // namespace
+
+const MediaItemPtr& OrderedMediaCollection::at(const Index& index) const
 {
     const Place place = toStorage(index);
     if (place.key < 0) {
         LogToConsole(QStringLiteral("OrderedMediaCollection: no item at [%1,%2]").arg(std::get<0>(index)).arg(std::get<1>(index)));
-        return MediaItemPtr();
+        return noItem();
     }
     return d->lists.at(place.key).at(place.item);
 }
 
-MediaItemPtr OrderedMediaCollection::atFlat(int flatIndex) const
+const MediaItemPtr& OrderedMediaCollection::atFlat(int flatIndex) const
 {
     if (flatIndex < 0 || flatIndex >= d->count) {
         LogToConsole(QStringLiteral("OrderedMediaCollection: no item at flat index %1").arg(flatIndex));
-        return MediaItemPtr();
+        return noItem();
     }
     const QVector<int>& s = starts();
     int p = 0, rest = 0;
@@ -664,6 +674,31 @@ OrderedMediaCollection::moveIndexes(const QList<MediaItemPtr>& from, const QList
         case MoveUndoStep::RemoveKey: removeKeyAt(step.place.key); break;
         case MoveUndoStep::InsertKey: insertKeyAt(step.place.key, step.key); break;
         }
+    }
+    return result;
+}
+
+OrderedMediaCollection OrderedMediaCollection::keptByGroup(const MediaCollectionParams& params,
+                                                           const std::function<bool(const MediaItemPtr&)>& keep) const
+{
+    // Storage order does not depend on the order shown: keys and lists are
+    // taken as stored.
+    OrderedMediaCollection result(params);
+    Data& target = *result.d;
+    target.keys.reserve(d->keys.size());
+    target.lists.reserve(d->lists.size());
+    for (int p = 0; p < d->lists.size(); ++p) {
+        const QList<MediaItemPtr>& list = d->lists.at(p);
+        if (!keep) {
+            target.appendGroup(d->keys.at(p), list);
+            continue;
+        }
+        QList<MediaItemPtr> kept;
+        kept.reserve(list.size());
+        for (const MediaItemPtr& item : list)
+            if (keep(item))
+                kept.append(item);
+        target.appendGroup(d->keys.at(p), kept.size() == list.size() ? list : kept);
     }
     return result;
 }

@@ -10,6 +10,7 @@
 #include <QVector>
 
 #include <atomic>
+#include <functional>
 #include <tuple>
 #include <utility>
 
@@ -60,9 +61,10 @@ public:
     int flatIndexOf(const MediaItemPtr& item) const;
     int indexToFlatIndex(const Index& index) const;
     int futureIndexToFlatIndex(const FutureIndex& index) const;
-    // The item at an index; null for an index that addresses none.
-    MediaItemPtr at(const Index& index) const;
-    MediaItemPtr atFlat(int flatIndex) const;
+    // The item at an index; null for an index that addresses none. The
+    // reference holds until the collection changes.
+    const MediaItemPtr& at(const Index& index) const;
+    const MediaItemPtr& atFlat(int flatIndex) const;
     static Index makeIndex(int keyIndex, int itemIndex) { return Index(keyIndex, itemIndex); }
     static FutureIndex makeFutureIndex(int keyIndex, int itemIndex, bool newKey) { return FutureIndex(Index(keyIndex, itemIndex), newKey); }
 
@@ -100,6 +102,13 @@ public:
     // pair whose item stays put moves nothing. The collection is left as it
     // was. Lists of different lengths give two empty lists.
     std::pair<QVector<Index>, QVector<FutureIndex>> moveIndexes(const QList<MediaItemPtr>& from, const QList<MediaItemPtr>& to);
+
+    // The groups as they stand under parameters that sort and group alike
+    // (their order and filters may differ), each with the items keep passes,
+    // every item without keep; groups left empty go. No key is worked out
+    // again, and a group that keeps all its items shares its list.
+    OrderedMediaCollection keptByGroup(const MediaCollectionParams& params,
+                                       const std::function<bool(const MediaItemPtr&)>& keep) const;
 
     // Equal keys in the same order holding the very same items in the same
     // order; parameters are not compared.

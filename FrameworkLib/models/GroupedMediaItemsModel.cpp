@@ -52,6 +52,22 @@ bool sameRows(const OrderedMediaCollection& a, const OrderedMediaCollection& b)
     return true;
 }
 
+// Items told apart by identity, kept sorted for binary searches: one
+// allocation for all of them, where a hash set makes one per item.
+class ItemSet
+{
+public:
+    void reserve(int size) { m_items.reserve(size_t(size)); }
+    void add(const MediaItem* item) { m_items.push_back(item); }
+    // After the last add, before the first contains.
+    void seal() { std::sort(m_items.begin(), m_items.end()); }
+    bool contains(const MediaItem* item) const { return std::binary_search(m_items.cbegin(), m_items.cend(), item); }
+    int size() const { return int(m_items.size()); }
+
+private:
+    std::vector<const MediaItem*> m_items;
+};
+
 } // namespace
 
 GroupedMediaItemsModel::GroupedMediaItemsModel(QObject* parent)
@@ -339,25 +355,34 @@ void GroupedMediaItemsModel::relayoutTo(const OrderedMediaCollection& target)
 
 void GroupedMediaItemsModel::syncRows(const OrderedMediaCollection& target)
 {
-    QSet<const MediaItem*> wanted;
-    forEachItem(target, [&](const Index&, const MediaItemPtr& item) { wanted.insert(item.get()); });
+    ItemSet wanted;
+    wanted.reserve(target.size());
+    forEachItem(target, [&](const Index&, const MediaItemPtr& item) { wanted.add(item.get()); });
+    wanted.seal();
     QVector<Index> leaving;
-    QSet<const MediaItem*> shown;
+    ItemSet shown;
+    shown.reserve(std::min(target.size(), m_collection.size()));
     forEachItem(m_collection, [&](const Index& at, const MediaItemPtr& item) {
         if (wanted.contains(item.get()))
-            shown.insert(item.get());
+            shown.add(item.get());
         else
             leaving.append(at);
     });
+    shown.seal();
     if (!leaving.isEmpty())
         removeShownItemsAt(leaving);
+    // Every item of the target is shown already: no newcomers.
+    const bool allShown = shown.size() == target.size();
     // The items that stay, in the target's order and grouping.
-    const OrderedMediaCollection staying
-        = restricted(target, target.params(), [&](const MediaItemPtr& item) { return shown.contains(item.get()); });
+    const OrderedMediaCollection staying = allShown
+        ? target
+        : restricted(target, target.params(), [&](const MediaItemPtr& item) { return shown.contains(item.get()); });
     if (sameRows(staying, m_collection))
         m_collection = staying;
     else
         relayoutTo(staying);
+    if (allShown)
+        return;
     // The newcomers, group by group in the target's order: the shown groups
     // are those of the target that hold a staying item, in the same order.
     int group = 0;
@@ -375,9 +400,9 @@ void GroupedMediaItemsModel::syncRows(const OrderedMediaCollection& target)
         }
         int row = 0;
         for (int r = 0; r < n; ++r) {
-            MediaItemPtr item = target.at(Index(g, r));
+            const MediaItemPtr& item = target.at(Index(g, r));
             if (!shown.contains(item.get())) {
-                run.append(std::move(item));
+                run.append(item);
                 continue;
             }
             if (!run.isEmpty()) {

@@ -234,23 +234,7 @@ bool sameOrdering(const MediaCollectionParams& a, const MediaCollectionParams& b
 OrderedMediaCollection keptByGroup(const OrderedMediaCollection& source, const MediaCollectionParams& params,
                                    const std::function<bool(const MediaItemPtr&)>& keep)
 {
-    OrderedMediaCollection result(params);
-    const int keys = source.keyCount();
-    const bool descending = source.params().isDescending();
-    const bool mirrored = source.params().isMirrored();
-    for (int s = 0; s < keys; ++s) {
-        const int g = descending ? keys - 1 - s : s;
-        const int n = source.itemCount(g);
-        QList<MediaItemPtr> items;
-        items.reserve(n);
-        for (int p = 0; p < n; ++p) {
-            MediaItemPtr item = source.at(OrderedMediaCollection::Index(g, mirrored ? n - 1 - p : p));
-            if (!keep || keep(item))
-                items.append(std::move(item));
-        }
-        result.appendKey(source.keyAt(g), items);
-    }
-    return result;
+    return source.keptByGroup(params, keep);
 }
 
 // The filters left to test on items of the source: its own path filters

@@ -168,6 +168,28 @@ TEST(OrderedMediaCollection, RatingAndLabelKeysOrderByRankAndKeepItemOrderWhenDe
               (QStringList { "/c/x", "/c/Redx", "/c/Yellowx", "/c/Greenx", "/c/Bluex", "/c/Purplex" }));
 }
 
+TEST(OrderedMediaCollection, KeptByGroupShowsTheKeptItemsInTheOrderOfTheNewParameters)
+{
+    const auto a1 = item("/aa/a1", 1), a2 = item("/aa/a2", 3), a3 = item("/aa/a3", 3), b1 = item("/bb/b1", 1),
+               c1 = item("/cc/c1", 3), c2 = item("/cc/c2", 3);
+    const auto threeStars = [](const MediaItemPtr& mi) { return mi->starRating() >= 3; };
+    const Collection folders = collectionOf(paramsFor(MPR_Path, false), { c2, b1, a3, a1, c1, a2 });
+    // Descending folders show keys and items reversed; a group left empty goes.
+    const Collection down = folders.keptByGroup(paramsFor(MPR_Path, true), threeStars);
+    EXPECT_EQ(shown(down), (QStringList { "/cc/c2", "/cc/c1", "/aa/a3", "/aa/a2" }));
+    EXPECT_EQ(down.keyCount(), 2);
+    EXPECT_EQ(down.indexOf(a2), Collection::makeIndex(1, 1));
+    EXPECT_EQ(shown(folders.keptByGroup(paramsFor(MPR_Path, true), {})),
+              (QStringList { "/cc/c2", "/cc/c1", "/bb/b1", "/aa/a3", "/aa/a2", "/aa/a1" }));
+    EXPECT_EQ(shown(folders), (QStringList { "/aa/a1", "/aa/a2", "/aa/a3", "/bb/b1", "/cc/c1", "/cc/c2" }));
+    // Descending ratings reverse the groups only: one star first.
+    const Collection stars = collectionOf(paramsFor(MPR_StarRating, false), { c2, b1, a3, a1, c1, a2 });
+    EXPECT_EQ(shown(stars.keptByGroup(paramsFor(MPR_StarRating, true), {})),
+              (QStringList { "/aa/a1", "/bb/b1", "/aa/a2", "/aa/a3", "/cc/c1", "/cc/c2" }));
+    EXPECT_EQ(shown(stars.keptByGroup(paramsFor(MPR_StarRating, true), threeStars)),
+              (QStringList { "/aa/a2", "/aa/a3", "/cc/c1", "/cc/c2" }));
+}
+
 TEST(OrderedMediaCollection, RemovalsKeepOrLeaveEmptyKeys)
 {
     const auto aa = item("/aa/mi_aa"), bb = item("/aa/mi_bb"), cc = item("/aa/mi_cc"), dd = item("/bb/mi_dd");
