@@ -25,17 +25,6 @@ bool testedByParams(int property)
         || property == MPR_StarRating || property == MPR_Uuid;
 }
 
-bool isScopeProperty(int property)
-{
-    return property == MPR_Path || property == MPR_FilePath || property == MPR_VirtualPaths
-        || property == MPR_Keywords || property == MPR_Collections;
-}
-
-bool sameKey(const MediaCollectionKey& a, const MediaCollectionKey& b)
-{
-    return !(a < b) && !(b < a);
-}
-
 } // namespace
 
 OrderedMediaItemsModel::OrderedMediaItemsModel(QObject* parent)
@@ -422,8 +411,8 @@ void OrderedMediaItemsModel::updateTotal()
 
 void OrderedMediaItemsModel::reload()
 {
-    m_pending.clear();
-    m_pendingOf.clear();
+    clearPendingChanges();
+    m_stashedChanges.clear();
     m_searchResultIds.clear();
     setTotalMediaItemsCount(0);
     if (m_source.kind() != UniPath::NoPath)
@@ -591,15 +580,16 @@ void OrderedMediaItemsModel::removeMediaItems(const MediaList& items)
         if (ids.contains(item->id()))
             gone.append(item);
     });
+    QSet<const MediaItem*> goneItems;
     for (const MediaItemPtr& item : gone) {
         const Index index = m_collection.indexOf(item);
         if (std::get<0>(index) >= 0)
             shown.append(index);
         removeSourceItem(item);
-        const int pending = m_pendingOf.value(item.get(), -1);
-        if (pending >= 0)
-            m_pending[pending].from = Index(-1, -1);
+        goneItems.insert(item.get());
     }
+    // A deleted item's pending change has nothing left to apply.
+    forgetPendingItems(goneItems);
     if (!shown.isEmpty())
         removeShownItemsAt(shown);
     if (!gone.isEmpty())
@@ -645,117 +635,4 @@ bool OrderedMediaItemsModel::isDynamicSource(const UniPath& path) const
 {
     return m_source.kind() == UniPath::VirtualPathKind && m_source.virtualPath().isDynamic()
         && path.kind() == UniPath::VirtualPathKind && path.virtualPath() == m_source.virtualPath();
-}
-
-// ---------------------------------------------------------------- item changes
-
-void OrderedMediaItemsModel::mediaItemPropertyChanged(int, const MediaItemPtr& item, int property,
-                                                      const QVariant& value)
-{
-    if (!item || !onModelThread())
-        return;
-    const bool known = m_sourceSet.contains(item.get());
-    if (!known && !(isScopeProperty(property) && m_source.kind() != UniPath::NoPath))
-        return;
-    const QVector<int> roles = rolesForNotice(item, property, value);
-    int at = m_pendingOf.value(item.get(), -1);
-    if (at < 0) {
-        Pending pending;
-        pending.item = item;
-        if (known)
-            pending.from = m_collection.indexOf(item);
-        at = m_pending.size();
-        m_pending.append(pending);
-        m_pendingOf.insert(item.get(), at);
-    }
-    for (int role : roles)
-        if (!m_pending[at].roles.contains(role))
-            m_pending[at].roles.append(role);
-    if (property == MPR_Path || property == MPR_FilePath || property == MPR_FileName)
-        m_pending[at].moves = true;
-}
-
-bool OrderedMediaItemsModel::standsInOrder(const Index& index, const MediaItemPtr& item) const
-{
-    const MediaCollectionParams& params = m_collection.params();
-    const int group = std::get<0>(index);
-    const int row = std::get<1>(index);
-    if (!sameKey(MediaCollectionKey(params, item->property(params.sortProperty)), m_collection.keyAt(group)))
-        return false;
-    // Lists are kept ascending; a mirrored group shows its list reversed.
-    const int sign = params.isMirrored() ? -1 : 1;
-    const MediaItemPropertyID property = params.sortProperty;
-    if (row > 0) {
-        const MediaItemPtr before = m_collection.at(Index(group, row - 1));
-        if (OrderedMediaCollection::compareItems(*before, *item, property) * sign >= 0)
-            return false;
-    }
-    if (row + 1 < m_collection.itemCount(group)) {
-        const MediaItemPtr after = m_collection.at(Index(group, row + 1));
-        if (OrderedMediaCollection::compareItems(*item, *after, property) * sign >= 0)
-            return false;
-    }
-    return true;
-}
-
-void OrderedMediaItemsModel::mediaItemsUpdated(int, const MediaList& items)
-{
-    if (!onModelThread()) {
-        QMetaObject::invokeMethod(this, [this, items] { itemsChangedElsewhere(items); }, Qt::QueuedConnection);
-        return;
-    }
-    if (m_pending.isEmpty())
-        return;
-    const QVector<Pending> pending = std::move(m_pending);
-    m_pending.clear();
-    m_pendingOf.clear();
-    const MediaCollectionParams params = m_collection.params();
-    QVector<Index> removals;
-    MediaList insertions;
-    bool reorder = false;
-    bool sourceChanged = false;
-    // Data changes first, while every recorded index still holds its item.
-    for (const Pending& change : pending) {
-        const bool shown = std::get<0>(change.from) >= 0 && std::get<0>(change.from) < m_collection.keyCount()
-            && std::get<1>(change.from) < m_collection.itemCount(std::get<0>(change.from))
-            && m_collection.at(change.from) == change.item;
-        const bool inScope = inSourceScope(*change.item);
-        if (inScope && !m_sourceSet.contains(change.item.get())) {
-            addSourceItem(change.item);
-            sourceChanged = true;
-        } else if (!inScope && m_sourceSet.contains(change.item.get())) {
-            removeSourceItem(change.item);
-            sourceChanged = true;
-        } else if (inScope && change.moves) {
-            // Renamed or moved inside the source: filed anew under its key.
-            removeSourceItem(change.item);
-            addSourceItem(change.item);
-        }
-        const bool passes = inScope && !rejects(params, *change.item);
-        if (shown) {
-            notifyShownItemChanged(change.from, change.roles);
-            if (!passes)
-                removals.append(change.from);
-            else if (!standsInOrder(change.from, change.item))
-                reorder = true;
-        } else if (passes) {
-            insertions.append(change.item);
-        }
-    }
-    // Then the rows that go, from the last up; then a re-sort; then arrivals.
-    if (!removals.isEmpty())
-        removeShownItemsAt(removals);
-    if (reorder)
-        relayoutShown();
-    for (const MediaItemPtr& item : qAsConst(insertions))
-        if (std::get<0>(m_collection.indexOf(item)) < 0)
-            insertShownItem(item);
-    if (sourceChanged)
-        updateTotal();
-    Q_UNUSED(items)
-}
-
-void OrderedMediaItemsModel::itemsChangedElsewhere(const MediaList&)
-{
-    applyParams(m_collection.params());
 }

@@ -3,6 +3,7 @@
 #include "MediaCollectionParams.h"
 #include "MediaItemsModel.h"
 #include "OrderedMediaCollection.h"
+#include "PendingChanges.h"
 
 #include <QHash>
 
@@ -17,18 +18,23 @@
 // asking the pool again, and the shown collection, whose rows the concrete
 // model announces.
 //
-// Item changes: the changing notice records where a shown item stands
-// (its values are still the old ones); the updated notice announces the
-// data changes first, then removes the rows of items the filters now
-// reject (from the last row up), re-sorts when an item no longer stands in
-// order, and inserts items that now pass. Batches of a source other than
-// the current one (answers still queued for a previous folder) are dropped.
+// Item changes: the changing notice works out, while the item still holds
+// its old values, what the change does to the rows (a pending change of one
+// item, or a batch; a nested attribute change puts the pending one aside
+// until it is applied). The updated notice applies it: data changes first,
+// then removals (from the last row up), one re-sort for moves, then
+// arrivals; rows the records could not account for (records of mixed
+// kinds, values that order items in ways the records did not foresee) are
+// settled against the items' new values in the same steps. Batches of a
+// source other than the current one (answers still queued for a previous
+// folder) are dropped.
 class OrderedMediaItemsModel : public MediaItemsModel
 {
     Q_OBJECT
 
 public:
     using Index = OrderedMediaCollection::Index;
+    using FutureIndex = OrderedMediaCollection::FutureIndex;
 
     explicit OrderedMediaItemsModel(QObject* parent = nullptr);
     ~OrderedMediaItemsModel() override;
@@ -99,9 +105,51 @@ protected:
     // Re-sorts the shown items under the current parameters in one layout change.
     virtual void relayoutShown() = 0;
 
+    // Handler notices: the changing ones record, the updated ones apply.
+    void mediaItemAboutToBeFilled(int origin, const MediaItemPtr& item, const MediaItemPtr& source) override;
     void mediaItemPropertyChanged(int origin, const MediaItemPtr& item, int property, const QVariant& value) override;
+    void mediaItemEditValueChanged(int origin, const MediaItemPtr& item, int number, const QVariant& value) override;
+    void mediaItemPropertiesChanged(int origin, const MediaItemPtr& item, const QVector<int>& properties,
+                                    const QVector<QVariant>& values) override;
+    void mediaItemRenderParamsChanged(int origin, const MediaItemPtr& item, const MediaParams& params) override;
+    void mediaItemRenderParamChanged(int origin, const MediaItemPtr& item, int key, const QVariant& value) override;
+    void mediaItemFileChanged(int origin, const MediaItemPtr& item, const MediaFile& file,
+                              const QVector<int>& changedProperties) override;
+    void mediaItemUpdated(int origin, const MediaItemPtr& item) override;
+    void mediaItemRenderParamsUpdated(int origin, const MediaItemPtr& item) override;
+    void mediaItemsPropertyChanged(int origin, const MediaList& items, int property, const QVariant& value) override;
+    void mediaItemsEditValueChanged(int origin, const MediaList& items, int number, const QVariant& value) override;
+    void mediaItemsPropertyValuesChanged(int origin, const MediaList& items, int property,
+                                         const QVector<QVariant>& values) override;
     void mediaItemsUpdated(int origin, const MediaList& items) override;
+    void mediaItemsRenderParamsChanged(int origin, const MediaList& items, const MediaParams& params) override;
+    void mediaItemsRenderParamChanged(int origin, const MediaList& items, int key, const QVariant& value) override;
+    void mediaItemsRenderParamValuesChanged(int origin, const MediaList& items, const QVector<int>& keys,
+                                            const QVector<QVariant>& values) override;
+    void mediaItemsRenderParamsUpdated(int origin, const MediaList& items) override;
     void itemsChangedElsewhere(const MediaList& items) override;
+
+    // The pending change. A nested change stashes it and restores it once
+    // applied; clearing leaves the stash as it is.
+    const PendingChanges& pendingChanges() const { return m_pending; }
+    const QVector<PendingChanges>& stashedChanges() const { return m_stashedChanges; }
+    void stashPendingChanges();
+    void restorePendingChanges();
+    void clearPendingChanges();
+    // Sorts the items into those outside and inside the source before their
+    // change, so that the update can follow them into or out of it.
+    void classifyScope(const MediaList& items);
+    // Where the item will be shown once the property holds the value;
+    // invalid when the filters will reject it.
+    FutureIndex targetPositionFor(const MediaItemPtr& item, int property, const QVariant& value) const;
+    // For the items as they are and as they will be with the property set
+    // to the value: where each stands and where it goes, in the order a
+    // view hears single moves.
+    std::pair<QVector<Index>, QVector<FutureIndex>> planBatchMoves(const MediaList& items, int property,
+                                                                   const QVariant& value);
+    PendingChangeRecord makeChange(const Index& from, const FutureIndex& to) const;
+    bool isValidIndex(const Index& index) const;
+    bool isValidInsertIndex(const FutureIndex& index) const;
 
     // Whether a shown item at this index still stands in order.
     bool standsInOrder(const Index& index, const MediaItemPtr& item) const;
@@ -109,17 +157,46 @@ protected:
     OrderedMediaCollection m_collection;
 
 private:
-    struct Pending
-    {
-        MediaItemPtr item;
-        Index from { -1, -1 };
-        QVector<int> roles;
-        // The change moves the item to another place of the source.
-        bool moves = false;
-    };
-
     void connectSettings();
     void applyParams(const MediaCollectionParams& params);
+
+    // Recording changes (OrderedMediaItemsModelChanges.cpp).
+    PendingChangeRecord dataChange(const Index& at) const;
+    // Where the item is shown: only items of the source that the filters
+    // let through are looked up.
+    Index shownIndexOf(const MediaItemPtr& item) const;
+    // A copy of the item holding the new values.
+    static MediaItemPtr changedCopy(const MediaItemPtr& item, const QVector<int>& properties,
+                                    const QVector<QVariant>& values);
+    FutureIndex targetPositionOf(const MediaItemPtr& changed) const;
+    // Whether a change of the property can move the item, or take it into
+    // or out of the rows.
+    bool needsFullEvaluation(int property) const;
+    // The items of a notice this model follows (those of the source, and
+    // with scope any item), with where each is shown; positions: their
+    // places in the notice's list.
+    QVector<PendingChanges::ChangedItem> followedItems(const MediaList& items, bool scope,
+                                                       QVector<int>* positions = nullptr) const;
+    void forgetPendingItems(const QSet<const MediaItem*>& items);
+    // Turns the pending change into a batch; a single change pending so far
+    // becomes its first record.
+    void beginBatch();
+    // The records of a batch notice: a fresh batch takes them as they are,
+    // one joining a pending change merges them in.
+    void pushBatch(const QVector<PendingChangeRecord>& records, const QVector<int>& roles, bool fresh);
+    void recordBatchData(const QVector<PendingChanges::ChangedItem>& changed, const QVector<int>& roles, bool fresh);
+    void recordRenderParamsBatch(const MediaList& items, const QVector<int>& roles);
+    void recordItemChange(const MediaItemPtr& item, const Index& from, const PendingChangeRecord& record,
+                          const QVector<int>& roles);
+    // One item's change of these properties; changed: a copy already
+    // holding the new values (else one is made).
+    void recordItemValues(const MediaItemPtr& item, const QVector<int>& properties, const QVector<QVariant>& values,
+                          const QVector<int>& roles, MediaItemPtr changed = MediaItemPtr());
+    // Applying changes.
+    void applyPendingChanges();
+    void settleRows(const PendingChanges& pending, QSet<const MediaItem*> announced, QVector<Index> removals,
+                    bool relayout);
+    void updateTotalForScopeChanges(const PendingChanges& pending);
     // Whether every filter of b has a counterpart in a that lets no more
     // through (filters of a alone are not looked at).
     static bool isAtLeastAsNarrow(const MediaCollectionParams& a, const MediaCollectionParams& b);
@@ -152,8 +229,8 @@ private:
     bool m_sourceComplete = false;
     bool m_loadFailed = false;
     QSet<QUuid> m_searchResultIds;
-    QVector<Pending> m_pending;
-    QHash<const MediaItem*, int> m_pendingOf;
+    PendingChanges m_pending;
+    QVector<PendingChanges> m_stashedChanges;
     QSet<UniPath> m_visitedSources;
     bool m_hasItems = false;
     bool m_defaultOrderCheck = false;

@@ -1,4 +1,5 @@
 #include "BFDebugUtil.h"
+#include "ConsoleLines.h"
 #include "DBStatementCache.h"
 #include "DBThread.h"
 
@@ -13,34 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// The console log lines written from here on, in the run's own home folder.
-class ConsoleLines
-{
-public:
-    ConsoleLines()
-        : m_path(QDir::home().filePath(QStringLiteral("lumivane.log")))
-    {
-        QFile file(m_path);
-        file.open(QIODevice::Append);
-        m_offset = file.size();
-        file.close();
-        DebugUtil::instance().OpenConsoleLogIfExists();
-    }
-
-    int count(const QString& text) const
-    {
-        QFile file(m_path);
-        if (!file.open(QIODevice::ReadOnly))
-            return -1;
-        file.seek(m_offset);
-        return QString::fromUtf8(file.readAll()).count(text);
-    }
-
-private:
-    QString m_path;
-    qint64 m_offset = 0;
-};
 
 QSqlDatabase openFile(const QString& name, const QString& file, const QString& options = QString())
 {

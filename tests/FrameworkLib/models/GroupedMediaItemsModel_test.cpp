@@ -27,7 +27,9 @@ public:
     explicit ScriptedGroupedModel(const MediaList* pool) : m_pool(pool) {}
 
     using GroupedMediaItemsModel::addMoreMediaItems;
+    using GroupedMediaItemsModel::pendingChanges;
     using GroupedMediaItemsModel::removeShownItemsAt;
+    using GroupedMediaItemsModel::stashedChanges;
     int loads = 0;
     int poolAsks = 0;
     // What the first answer for a source holds (all of the list when
@@ -293,6 +295,111 @@ TEST_F(GroupedModelTest, OneBatchBothChangesDataAndRemovesRows)
         staysAnnounced |= model.mediaItem(args.at(0).toModelIndex()) == stays;
     EXPECT_TRUE(staysAnnounced);
     EXPECT_EQ(rowsOf(model), freshRows(model));
+}
+
+TEST_F(GroupedModelTest, AnAttributeChangeWhileAnotherIsPendingIsAnnouncedAndLeavesTheOtherPending)
+{
+    const auto leaving = browserItem("/p/a.jpg", 3);
+    const auto layered = browserItem("/p/b.jpg", 3);
+    pool = { leaving, layered };
+    ScriptedGroupedModel model(&pool);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    show(model);
+    model.filterSortSettings()->setRating(2);
+    ASSERT_EQ(model.mediaItemCount(), 2);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    // a's new rating takes it out of the filter once stored; meanwhile b's
+    // current layer changes and is applied on its own.
+    AbstractMediaItemHandler::notifyPropertyChanged(9, leaving, MPR_StarRating, 1);
+    ASSERT_EQ(int(model.pendingChanges().pendingType), int(ChangeType::Removed));
+    AbstractMediaItemHandler::notifyEditValueChanged(9, layered, 1, 2);
+    EXPECT_EQ(int(model.pendingChanges().pendingType), int(ChangeType::AttributeChanged));
+    EXPECT_EQ(model.stashedChanges().size(), 1);
+    AbstractMediaItemHandler::notifyItemsUpdated(9, { layered });
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(model.mediaItem(changed.at(0).at(0).toModelIndex()), layered);
+    EXPECT_EQ(changed.at(0).at(2).value<QVector<int>>(), QVector<int> { Model::CurrentLayerRole });
+    EXPECT_EQ(removed.count(), 0);
+    // The interrupted change is pending again and goes on with a's update.
+    EXPECT_TRUE(model.stashedChanges().isEmpty());
+    EXPECT_EQ(int(model.pendingChanges().pendingType), int(ChangeType::Removed));
+    MediaItemsUpdaterPrivate::setMediaItemProperty(leaving, MPR_StarRating, 1);
+    AbstractMediaItemHandler::notifyItemsUpdated(9, { leaving });
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_FALSE(model.indexOfMediaItem(leaving).isValid());
+    EXPECT_TRUE(model.indexOfMediaItem(layered).isValid());
+    EXPECT_TRUE(model.pendingChanges().isEmpty());
+    EXPECT_EQ(rowsOf(model), freshRows(model));
+}
+
+TEST_F(GroupedModelTest, ABatchOfMovesIsAppliedInOneLayoutChange)
+{
+    // Ratings 0, 1, 2, 0, 1, 2, sorted by rating: one group per rating.
+    for (int i = 0; i < 6; ++i)
+        pool.append(browserItem(QStringLiteral("/p/%1.jpg").arg(i), i % 3));
+    ScriptedGroupedModel model(&pool);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.filterSortSettings()->setSortField(Model::StarRatingRole);
+    show(model);
+    ASSERT_EQ(model.rowCount(), 3);
+    QPersistentModelIndex current = model.indexOfMediaItem(pool.at(3));
+    QSignalSpy layout(&model, &QAbstractItemModel::layoutChanged);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    const MediaList moving { pool.at(0), pool.at(3), pool.at(4) };
+    AbstractMediaItemHandler::notifyItemsPropertyChanged(9, moving, MPR_StarRating, 2);
+    EXPECT_EQ(int(model.pendingChanges().pendingType), int(ChangeType::Moved));
+    EXPECT_EQ(model.pendingChanges().moveFrom.size(), 3);
+    for (const MediaItemPtr& item : moving)
+        MediaItemsUpdaterPrivate::setMediaItemProperty(item, MPR_StarRating, 2);
+    AbstractMediaItemHandler::notifyItemsUpdated(9, moving);
+    EXPECT_EQ(layout.count(), 1);
+    EXPECT_EQ(inserted.count(), 0);
+    EXPECT_EQ(removed.count(), 0);
+    // Each moved item is announced once, with the rating among the roles.
+    ASSERT_EQ(changed.count(), 3);
+    for (const auto& args : changed)
+        EXPECT_TRUE(args.at(2).value<QVector<int>>().contains(Model::StarRatingRole));
+    // Higher ratings first: rating 2, the others by name; rating 1: item 1.
+    ASSERT_EQ(model.rowCount(), 2);
+    QStringList names;
+    for (int g = 0; g < model.rowCount(); ++g) {
+        QStringList group;
+        for (int r = 0; r < model.rowCount(model.index(g, 0)); ++r)
+            group << model.index(r, 0, model.index(g, 0)).data(Model::FileNameTextRole).toString();
+        names << group.join(QLatin1Char(','));
+    }
+    EXPECT_EQ(names, (QStringList { "0.jpg,2.jpg,3.jpg,4.jpg,5.jpg", "1.jpg" }));
+    EXPECT_EQ(model.mediaItem(current), pool.at(3));
+    EXPECT_TRUE(model.pendingChanges().isEmpty());
+}
+
+// The updater tells a file move as a batch and a rename as a file change;
+// the rows follow both.
+TEST_F(GroupedModelTest, FilesMovedOrRenamedByTheUpdaterLeaveOrMoveTheirRows)
+{
+    pool = { browserItem("/p/a.jpg"), browserItem("/p/b.jpg"), browserItem("/p/c.jpg") };
+    ScriptedGroupedModel model(&pool);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    show(model);
+    ASSERT_EQ(model.mediaItemCount(), 3);
+    MediaItemsUpdaterPrivate updater;
+    const MediaItemPtr moved = pool.at(1);
+    QObject::connect(&updater, &MediaItemsUpdaterPrivate::doPrepareMediaItemsFilePath,
+                     [&](FilePathString, FilePathString, MediaList& items) { items = { moved }; });
+    updater.moveMediaItemsFile(FilePathString("/p/", "b.jpg"), FilePathString("/q/", "b.jpg"));
+    EXPECT_FALSE(model.indexOfMediaItem(moved).isValid());
+    EXPECT_EQ(model.totalMediaItemsCount(), 2);
+    pool.removeOne(moved);
+    EXPECT_EQ(rowsOf(model), freshRows(model));
+
+    const MediaItemPtr renamed = pool.at(1);
+    updater.setMediaFile(renamed, MediaFile(FilePathString("/p/", "0.jpg")));
+    EXPECT_EQ(rowsOf(model), (QStringList { "/p/: /p/0.jpg,/p/a.jpg" }));
+    EXPECT_EQ(rowsOf(model), freshRows(model));
+    EXPECT_TRUE(model.pendingChanges().isEmpty());
 }
 
 TEST_F(GroupedModelTest, BatchesOfAnEarlierSourceAreDropped)
