@@ -1,0 +1,63 @@
+// The copy-from-card metadata as the settings file holds it (INI text): only
+// well-formed keyword and collection paths are kept, no empty preset key, and
+// what was read, written back and read again is the same.
+#include "FuzzSupport.h"
+#include "IngestMetadata.h"
+
+#include <QSettings>
+
+#include <cstdlib>
+
+namespace {
+
+IngestMetadata loaded(const QString& path)
+{
+    QSettings settings(path, QSettings::IniFormat);
+    settings.beginGroup(QStringLiteral("FileCopySettings"));
+    IngestMetadata metadata;
+    metadata.load(settings);
+    return metadata;
+}
+
+bool same(const IngestMetadata& a, const IngestMetadata& b)
+{
+    return a.copyright == b.copyright && a.name == b.name && a.address == b.address && a.email == b.email
+           && a.keywords == b.keywords && a.collections == b.collections && a.presets == b.presets
+           && a.title == b.title && a.description == b.description && a.alterMetadata == b.alterMetadata;
+}
+
+bool allOfScheme(const QSet<VirtualPath>& paths, VirtualPath::SchemeType scheme)
+{
+    for (const VirtualPath& path : paths) {
+        if (!path.isValid() || path.isEmpty() || path.schemeType() != scheme)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    FuzzSupport::initialize();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const IngestMetadata first = loaded(FuzzSupport::inputFile(data, size, QStringLiteral("copy.ini")));
+    if (!allOfScheme(first.keywords, VirtualPath::KeywordScheme)
+        || !allOfScheme(first.collections, VirtualPath::CollectionScheme) || first.presets.contains(QString()))
+        std::abort();
+
+    const QString again = FuzzSupport::privateFolder().filePath(QStringLiteral("again.ini"));
+    QFile::remove(again);
+    {
+        QSettings settings(again, QSettings::IniFormat);
+        settings.beginGroup(QStringLiteral("FileCopySettings"));
+        first.save(settings);
+    }
+    if (!same(loaded(again), first))
+        std::abort();
+    return 0;
+}
