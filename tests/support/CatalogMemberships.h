@@ -5,6 +5,7 @@
 #include "DBOpsBuffer.h"
 #include "MediaList.h"
 #include "ProductFolders.h"
+#include "VirtualPathsPoolPrivate.h"
 #include "WaitFor.h"
 
 #include <QDir>
@@ -75,4 +76,14 @@ inline QStringList catalogMemberships(const MediaList& items)
     QSqlDatabase::removeDatabase(QStringLiteral("membership-reader"));
     rows.sort();
     return rows;
+}
+
+// The collections the virtual-path store holds, each as its levels joined
+// by "|", in the store's order.
+inline QStringList heldCollections()
+{
+    QStringList texts;
+    for (const VirtualPath& path : VirtualPathsPoolPrivate::paths(VirtualPath::CollectionScheme, QString()))
+        texts << path.fragments().join(QLatin1Char('|'));
+    return texts;
 }

@@ -21,14 +21,6 @@
 
 namespace {
 
-QStringList held()
-{
-    QStringList texts;
-    for (const VirtualPath& path : VirtualPathsPoolPrivate::paths(VirtualPath::CollectionScheme, QString()))
-        texts << path.fragments().join(QLatin1Char('|'));
-    return texts;
-}
-
 QString lastStep(const Undoer& undoer, const QUuid& id)
 {
     const UndoStateFragment fragment = undoer.redoStack().last().fragments.value(id);
@@ -51,7 +43,7 @@ TEST(CollectionsOverTheCatalog, CreateRenameAndDeleteAreUndoneAndRedone)
         return catalogMemberships(items);
     };
     // The catalog's collections reach the store as the pool starts.
-    ASSERT_TRUE(waitFor([] { return held() == QStringList { "A", "A|B" }; })) << held().join(' ').toStdString();
+    ASSERT_TRUE(waitFor([] { return heldCollections() == QStringList { "A", "A|B" }; })) << heldCollections().join(' ').toStdString();
     {
         CollectionManager manager(folder.path(), nullptr);
         Undoer undoer;
@@ -65,7 +57,7 @@ TEST(CollectionsOverTheCatalog, CreateRenameAndDeleteAreUndoneAndRedone)
         manager.addCollection(coll("A|B"));
         EXPECT_EQ(undoer.undoCount(), 0);
         manager.addCollection(coll("N"));
-        EXPECT_EQ(held(), (QStringList { "A", "A|B", "N" }));
+        EXPECT_EQ(heldCollections(), (QStringList { "A", "A|B", "N" }));
         EXPECT_EQ(undoer.undoCount(), 1);
         EXPECT_EQ(lastStep(undoer, manager.id()), QStringLiteral("create collection"));
         manager.setQuickCollection(coll("A"));
@@ -75,7 +67,7 @@ TEST(CollectionsOverTheCatalog, CreateRenameAndDeleteAreUndoneAndRedone)
         // The step comes when the catalog has moved it.
         EXPECT_EQ(undoer.undoCount(), 1);
         ASSERT_TRUE(waitFor([&] { return undoer.undoCount() == 2; }));
-        EXPECT_EQ(held(), (QStringList { "C", "C|B", "N" }));
+        EXPECT_EQ(heldCollections(), (QStringList { "C", "C|B", "N" }));
         EXPECT_EQ(manager.quickCollection(), coll("C"));
         EXPECT_EQ(lastStep(undoer, manager.id()), QStringLiteral("rename collection"));
         const QStringList renamed { "1.jpg coll:||C|B|", "2.jpg coll:||C|", "2.jpg kywd:||keep|" };
@@ -85,11 +77,11 @@ TEST(CollectionsOverTheCatalog, CreateRenameAndDeleteAreUndoneAndRedone)
         manager.moveCollection(coll("C"), coll("C|B|D"));
         QCoreApplication::processEvents();
         EXPECT_EQ(undoer.undoCount(), 2);
-        EXPECT_EQ(held(), (QStringList { "C", "C|B", "N" }));
+        EXPECT_EQ(heldCollections(), (QStringList { "C", "C|B", "N" }));
 
         manager.deleteCollection(coll("C"));
         ASSERT_TRUE(waitFor([&] { return undoer.undoCount() == 3; }));
-        EXPECT_EQ(held(), (QStringList { "N" }));
+        EXPECT_EQ(heldCollections(), (QStringList { "N" }));
         EXPECT_EQ(manager.quickCollection(), manager.defaultQuickCollection());
         EXPECT_EQ(lastStep(undoer, manager.id()), QStringLiteral("delete collection"));
         const QStringList deleted { "2.jpg kywd:||keep|" };
@@ -98,7 +90,7 @@ TEST(CollectionsOverTheCatalog, CreateRenameAndDeleteAreUndoneAndRedone)
         // Back through every step, then forward again.
         notices.clear();
         ASSERT_TRUE(undoer.undo());
-        EXPECT_EQ(held(), (QStringList { "C", "C|B", "N" }));
+        EXPECT_EQ(heldCollections(), (QStringList { "C", "C|B", "N" }));
         EXPECT_EQ(manager.quickCollection(), coll("C"));
         // The images it held are back in it and in the collection below it.
         EXPECT_TRUE(waitFor([&] { return memberships() == renamed; })) << memberships().join(", ").toStdString();
@@ -106,24 +98,24 @@ TEST(CollectionsOverTheCatalog, CreateRenameAndDeleteAreUndoneAndRedone)
         // A redone delete takes them again, and its undo puts them back again.
         ASSERT_TRUE(undoer.redo());
         EXPECT_TRUE(waitFor([&] { return memberships() == deleted; })) << memberships().join(", ").toStdString();
-        EXPECT_EQ(held(), (QStringList { "N" }));
+        EXPECT_EQ(heldCollections(), (QStringList { "N" }));
         ASSERT_TRUE(undoer.undo());
         EXPECT_TRUE(waitFor([&] { return memberships() == renamed; })) << memberships().join(", ").toStdString();
-        EXPECT_EQ(held(), (QStringList { "C", "C|B", "N" }));
+        EXPECT_EQ(heldCollections(), (QStringList { "C", "C|B", "N" }));
         ASSERT_TRUE(undoer.undo());
-        EXPECT_TRUE(waitFor([] { return held() == QStringList { "A", "A|B", "N" }; })) << held().join(' ').toStdString();
+        EXPECT_TRUE(waitFor([] { return heldCollections() == QStringList { "A", "A|B", "N" }; })) << heldCollections().join(' ').toStdString();
         EXPECT_TRUE(waitFor([&] { return memberships() == QStringList { "1.jpg coll:||A|B|", "2.jpg coll:||A|", "2.jpg kywd:||keep|" }; }))
             << memberships().join(", ").toStdString();
         ASSERT_TRUE(undoer.undo());
-        EXPECT_TRUE(waitFor([] { return held() == QStringList { "A", "A|B" }; })) << held().join(' ').toStdString();
+        EXPECT_TRUE(waitFor([] { return heldCollections() == QStringList { "A", "A|B" }; })) << heldCollections().join(' ').toStdString();
         EXPECT_EQ(undoer.undoCount(), 0);
 
         ASSERT_TRUE(undoer.redo());
-        EXPECT_EQ(held(), (QStringList { "A", "A|B", "N" }));
+        EXPECT_EQ(heldCollections(), (QStringList { "A", "A|B", "N" }));
         ASSERT_TRUE(undoer.redo());
-        EXPECT_TRUE(waitFor([] { return held() == QStringList { "C", "C|B", "N" }; })) << held().join(' ').toStdString();
+        EXPECT_TRUE(waitFor([] { return heldCollections() == QStringList { "C", "C|B", "N" }; })) << heldCollections().join(' ').toStdString();
         ASSERT_TRUE(undoer.redo());
-        EXPECT_TRUE(waitFor([] { return held() == QStringList { "N" }; })) << held().join(' ').toStdString();
+        EXPECT_TRUE(waitFor([] { return heldCollections() == QStringList { "N" }; })) << heldCollections().join(' ').toStdString();
         // Replaying recorded no steps of its own.
         EXPECT_EQ(undoer.undoCount(), 3);
         EXPECT_EQ(undoer.redoCount(), 0);
