@@ -10,16 +10,6 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-namespace {
-
-ExtendedMessageBox::Answerer& currentAnswerer()
-{
-    static ExtendedMessageBox::Answerer answerer;
-    return answerer;
-}
-
-} // namespace
-
 struct ExtendedMessageBox::Form {
     QVBoxLayout* verticalLayout = nullptr;
     QWidget* holder = nullptr;
@@ -131,19 +121,12 @@ ExtendedMessageBox::ExtendedMessageBox(const QString& title, const QString& text
 
 ExtendedMessageBox::~ExtendedMessageBox() = default;
 
-ExtendedMessageBox::Answerer ExtendedMessageBox::setAnswerer(Answerer answerer)
-{
-    Answerer previous = std::move(currentAnswerer());
-    currentAnswerer() = std::move(answerer);
-    return previous;
-}
-
 void ExtendedMessageBox::warning(const QString& title, const QString& text, const QString& detail, QWidget* parent)
 {
     // On the heap: a parent destroyed while the box runs takes it along.
     QPointer<ExtendedMessageBox> box = new ExtendedMessageBox(title, text, detail, parent);
-    if (currentAnswerer())
-        currentAnswerer()(*box);
+    if (DialogAnswerer<ExtendedMessageBox>::isSet())
+        DialogAnswerer<ExtendedMessageBox>::answer(*box);
     else
         box->exec();
     delete box;

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "DialogAnswerer.h"
+
 #include <QDialog>
 
-#include <functional>
 #include <memory>
 
 class LvPushButton;
@@ -17,9 +18,9 @@ class ExtendedMessageBox : public QDialog
     Q_OBJECT
 
 public:
-    // Answers a box in place of the user (it clicks "OK" or closes the box);
-    // tests set one, the program never does.
-    using Answerer = std::function<void(ExtendedMessageBox& box)>;
+    // Answers a box in place of the user (see DialogAnswerer): it clicks
+    // "OK" or closes the box.
+    using Answerer = DialogAnswerer<ExtendedMessageBox>::Answer;
 
     ExtendedMessageBox(const QString& title, const QString& text, const QString& detail, QWidget* parent = nullptr);
     ~ExtendedMessageBox() override;
@@ -28,7 +29,10 @@ public:
     static void warning(const QString& title, const QString& text, const QString& detail, QWidget* parent = nullptr);
 
     // Returns the previous answerer; an empty one lets the user answer.
-    static Answerer setAnswerer(Answerer answerer);
+    static Answerer setAnswerer(Answerer answerer)
+    {
+        return DialogAnswerer<ExtendedMessageBox>::set(std::move(answerer));
+    }
 
 private:
     struct Form;

@@ -1,26 +1,8 @@
 #include "LvInputDialog.h"
 
-#include <QPointer>
 #include <QPushButton>
 
-namespace {
-
-LvInputDialog::Answerer& currentAnswerer()
-{
-    static LvInputDialog::Answerer answerer;
-    return answerer;
-}
-
-} // namespace
-
 LvInputDialog::LvInputDialog(QWidget* parent, Qt::WindowFlags flags) : QInputDialog(parent, flags) {}
-
-LvInputDialog::Answerer LvInputDialog::setAnswerer(Answerer answerer)
-{
-    Answerer previous = std::move(currentAnswerer());
-    currentAnswerer() = std::move(answerer);
-    return previous;
-}
 
 int LvInputDialog::exec()
 {
@@ -29,10 +11,7 @@ int LvInputDialog::exec()
     (void)sizeHint();
     for (QPushButton* button : findChildren<QPushButton*>())
         button->setFlat(true);
-    if (!currentAnswerer())
+    if (!DialogAnswerer<LvInputDialog>::isSet())
         return QDialog::exec();
-    QPointer<LvInputDialog> self(this);
-    setResult(0);
-    currentAnswerer()(*this);
-    return self ? result() : -1;
+    return DialogAnswerer<LvInputDialog>::answer(*this);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QInputDialog>
+#include "DialogAnswerer.h"
 
-#include <functional>
+#include <QInputDialog>
 
 // The program's input dialog: a QInputDialog whose push buttons are all
 // flat. Callers pass the flags Qt::Window | Qt::FramelessWindowHint, set the
@@ -13,15 +13,15 @@ class LvInputDialog : public QInputDialog
     Q_OBJECT
 
 public:
-    // Answers a dialog in place of the user, as LvMessageBox::Answerer does:
-    // it sets a value and calls accept() or reject(); exec then returns the
-    // dialog's result. Tests set one; the program never does.
-    using Answerer = std::function<void(LvInputDialog& dialog)>;
+    // Answers a dialog in place of the user (see DialogAnswerer): called by
+    // exec, it sets a value and calls accept() or reject(); exec then
+    // returns the dialog's result.
+    using Answerer = DialogAnswerer<LvInputDialog>::Answer;
 
     explicit LvInputDialog(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
 
     // Returns the previous answerer; an empty one lets the user answer.
-    static Answerer setAnswerer(Answerer answerer);
+    static Answerer setAnswerer(Answerer answerer) { return DialogAnswerer<LvInputDialog>::set(std::move(answerer)); }
 
 public slots:
     // Flattens every push button inside the dialog, then runs it. -1 when

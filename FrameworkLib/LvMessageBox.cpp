@@ -4,16 +4,6 @@
 #include <QPointer>
 #include <QPushButton>
 
-namespace {
-
-LvMessageBox::Answerer& currentAnswerer()
-{
-    static LvMessageBox::Answerer answerer;
-    return answerer;
-}
-
-} // namespace
-
 LvMessageBox::LvMessageBox(QWidget* parent) : QMessageBox(parent) {}
 
 LvMessageBox::LvMessageBox(Icon icon, const QString& title, const QString& text, StandardButtons buttons,
@@ -22,23 +12,13 @@ LvMessageBox::LvMessageBox(Icon icon, const QString& title, const QString& text,
 {
 }
 
-LvMessageBox::Answerer LvMessageBox::setAnswerer(Answerer answerer)
-{
-    Answerer previous = std::move(currentAnswerer());
-    currentAnswerer() = std::move(answerer);
-    return previous;
-}
-
 int LvMessageBox::exec()
 {
     for (QPushButton* button : findChildren<QPushButton*>())
         button->setFlat(true);
-    if (!currentAnswerer())
+    if (!DialogAnswerer<LvMessageBox>::isSet())
         return QDialog::exec();
-    QPointer<LvMessageBox> self(this);
-    setResult(0);
-    currentAnswerer()(*this);
-    return self ? result() : -1;
+    return DialogAnswerer<LvMessageBox>::answer(*this);
 }
 
 QMessageBox::StandardButton LvMessageBox::information(QWidget* parent, const QString& title, const QString& text,

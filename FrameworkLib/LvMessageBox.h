@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QMessageBox>
+#include "DialogAnswerer.h"
 
-#include <functional>
+#include <QMessageBox>
 
 // The program's message box: a QMessageBox whose push buttons are all flat,
 // so the application style sheet draws them. The whole program tells and
@@ -16,11 +16,10 @@ class LvMessageBox : public QMessageBox
     Q_OBJECT
 
 public:
-    // Answers a box in place of the user: called by exec instead of running
-    // the dialog's event loop, it clicks one of the box's buttons or calls
-    // done(); exec then returns the box's result. Tests set one so that no
-    // box waits for a user; the program never does.
-    using Answerer = std::function<void(LvMessageBox& box)>;
+    // Answers a box in place of the user (see DialogAnswerer): called by
+    // exec, it clicks one of the box's buttons or calls done(); exec then
+    // returns the box's result.
+    using Answerer = DialogAnswerer<LvMessageBox>::Answer;
 
     explicit LvMessageBox(QWidget* parent = nullptr);
     LvMessageBox(Icon icon, const QString& title, const QString& text, StandardButtons buttons = NoButton,
@@ -46,7 +45,7 @@ public:
                                          StandardButtons buttons, StandardButton defaultButton);
 
     // Returns the previous answerer; an empty one lets the user answer.
-    static Answerer setAnswerer(Answerer answerer);
+    static Answerer setAnswerer(Answerer answerer) { return DialogAnswerer<LvMessageBox>::set(std::move(answerer)); }
 
 public slots:
     // Flattens every push button inside the box (those added before this
