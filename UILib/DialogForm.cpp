@@ -14,6 +14,15 @@ QLabel* makeSectionLabel(const QString& text, const QString& objectName, QWidget
     return label;
 }
 
+LvPushButton* makeFlatButton(const QString& text, const QString& objectName, QWidget* parent, bool autoDefault)
+{
+    auto* button = new LvPushButton(text, parent);
+    button->setObjectName(objectName);
+    if (!autoDefault)
+        button->setAutoDefault(false);
+    return button;
+}
+
 DialogButtonRow makeDialogButtonRow(QWidget* parent, const QString& labelName, const QString& cancelText,
                                     const QString& acceptText, const QString& acceptName)
 {
@@ -28,14 +37,9 @@ DialogButtonRow makeDialogButtonRow(QWidget* parent, const QString& labelName, c
     row.label->setObjectName(labelName);
     layout->addWidget(row.label);
     layout->addStretch();
-    row.cancelButton = new LvPushButton(cancelText, row.holder);
-    row.cancelButton->setObjectName(QStringLiteral("cancelButton"));
-    row.cancelButton->setFlat(true);
-    row.cancelButton->setAutoDefault(false);
+    row.cancelButton = makeFlatButton(cancelText, QStringLiteral("cancelButton"), row.holder, false);
     layout->addWidget(row.cancelButton);
-    row.acceptButton = new LvPushButton(acceptText, row.holder);
-    row.acceptButton->setObjectName(acceptName);
-    row.acceptButton->setFlat(true);
+    row.acceptButton = makeFlatButton(acceptText, acceptName, row.holder);
     row.acceptButton->setDefault(true);
     layout->addWidget(row.acceptButton);
     return row;

@@ -11,6 +11,11 @@ class QWidget;
 // A section title, drawn as such by the style sheet.
 QLabel* makeSectionLabel(const QString& text, const QString& objectName, QWidget* parent);
 
+// A flat push button. Without autoDefault, Enter pressed while the button
+// has the focus presses the dialog's default button, not this one.
+LvPushButton* makeFlatButton(const QString& text, const QString& objectName, QWidget* parent,
+                             bool autoDefault = true);
+
 // The bottom row "buttonHolder": an information label on the left, then
 // Cancel and the default button on the right.
 struct DialogButtonRow

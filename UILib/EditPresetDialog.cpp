@@ -1,5 +1,6 @@
 #include "EditPresetDialog.h"
 
+#include "DialogForm.h"
 #include "LvMessageBox.h"
 #include "LvPushButton.h"
 #include "PlatformHelpers.h"
@@ -19,13 +20,6 @@ namespace {
 
 const QString kGeometry = QStringLiteral("geometry");
 const QString kSettingsChecked = QStringLiteral("initialSettingsChecked");
-
-LvPushButton* flatButton(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* button = new LvPushButton(text, parent);
-    button->setObjectName(name);
-    return button;
-}
 
 } // namespace
 
@@ -81,7 +75,7 @@ struct EditPresetDialog::Form {
         horizontalLayout = new QHBoxLayout(widget);
         horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
         horizontalLayout->setContentsMargins(0, 0, 0, 0);
-        settingsButton = flatButton(QStringLiteral("settingsButton"), EditPresetDialog::tr("Settings"), widget);
+        settingsButton = makeFlatButton(EditPresetDialog::tr("Settings"), QStringLiteral("settingsButton"), widget);
         settingsButton->setFocusPolicy(Qt::NoFocus);
         settingsButton->setCheckable(true);
         settingsButton->setProperty("LeftExpander", true);
@@ -122,11 +116,12 @@ struct EditPresetDialog::Form {
         horizontalLayout_12->setObjectName(QStringLiteral("horizontalLayout_12"));
         horizontalLayout_12->setSpacing(8);
         horizontalLayout_12->setContentsMargins(0, 0, 0, 0);
-        selectAllButton = flatButton(QStringLiteral("selectAllButton"), EditPresetDialog::tr("Select All"), buttonHolder);
+        selectAllButton =
+            makeFlatButton(EditPresetDialog::tr("Select All"), QStringLiteral("selectAllButton"), buttonHolder);
         selectNoneButton =
-            flatButton(QStringLiteral("selectNoneButton"), EditPresetDialog::tr("Select None"), buttonHolder);
-        cancelButton = flatButton(QStringLiteral("cancelButton"), EditPresetDialog::tr("Cancel"), buttonHolder);
-        okButton = flatButton(QStringLiteral("okButton"), EditPresetDialog::tr("OK"), buttonHolder);
+            makeFlatButton(EditPresetDialog::tr("Select None"), QStringLiteral("selectNoneButton"), buttonHolder);
+        cancelButton = makeFlatButton(EditPresetDialog::tr("Cancel"), QStringLiteral("cancelButton"), buttonHolder);
+        okButton = makeFlatButton(EditPresetDialog::tr("OK"), QStringLiteral("okButton"), buttonHolder);
         okButton->setDefault(true);
         horizontalLayout_12->addWidget(selectAllButton);
         horizontalLayout_12->addWidget(selectNoneButton);

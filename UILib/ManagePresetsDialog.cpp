@@ -1,5 +1,6 @@
 #include "ManagePresetsDialog.h"
 
+#include "DialogForm.h"
 #include "LvMessageBox.h"
 #include "LvPushButton.h"
 #include "PicklistWidget.h"
@@ -50,14 +51,6 @@ ManagePresetsDialog::FileChooser& currentFileChooser()
 {
     static ManagePresetsDialog::FileChooser chooser;
     return chooser;
-}
-
-LvPushButton* flatButton(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* button = new LvPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
 }
 
 QVBoxLayout* vertical(const QString& name, QWidget* on, int spacing)
@@ -129,8 +122,10 @@ struct ManagePresetsDialog::Form {
         horizontalLayout->setSpacing(0);
         horizontalLayout->setContentsMargins(0, 0, 0, 0);
         exportButton =
-            flatButton(QStringLiteral("exportButton"), ManagePresetsDialog::tr("Export Selected"), importExportHolder);
-        importButton = flatButton(QStringLiteral("importButton"), ManagePresetsDialog::tr("Import"), importExportHolder);
+            makeFlatButton(ManagePresetsDialog::tr("Export Selected"), QStringLiteral("exportButton"),
+                           importExportHolder, false);
+        importButton = makeFlatButton(ManagePresetsDialog::tr("Import"), QStringLiteral("importButton"),
+                                      importExportHolder, false);
         horizontalLayout->addWidget(exportButton);
         // No width of its own: the pane's first share is just wide enough for
         // both buttons under the style sheet.
@@ -184,9 +179,12 @@ struct ManagePresetsDialog::Form {
         horizontalLayout_2->setSpacing(8);
         horizontalLayout_2->setContentsMargins(0, 0, 0, 0);
         horizontalLayout_2->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-        deleteButton = flatButton(QStringLiteral("deleteButton"), ManagePresetsDialog::tr("Delete"), buttonHolder);
-        revertButton = flatButton(QStringLiteral("revertButton"), ManagePresetsDialog::tr("Revert"), buttonHolder);
-        applyButton = flatButton(QStringLiteral("applyButton"), ManagePresetsDialog::tr("Apply"), buttonHolder);
+        deleteButton =
+            makeFlatButton(ManagePresetsDialog::tr("Delete"), QStringLiteral("deleteButton"), buttonHolder, false);
+        revertButton =
+            makeFlatButton(ManagePresetsDialog::tr("Revert"), QStringLiteral("revertButton"), buttonHolder, false);
+        applyButton =
+            makeFlatButton(ManagePresetsDialog::tr("Apply"), QStringLiteral("applyButton"), buttonHolder, false);
         applyButton->setDefault(true);
         horizontalLayout_2->addWidget(deleteButton);
         horizontalLayout_2->addWidget(revertButton);
