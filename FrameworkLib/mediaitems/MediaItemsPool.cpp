@@ -44,10 +44,22 @@ AbstractMediaItemsPoolPrivate::Ptr MediaItemsPool::pool()
                 &MediaItemsPool::mediaFilesLoadFinished, queued);
         connect(m_pool.get(), &AbstractMediaItemsPoolPrivate::mediaFilesLoadFailed, this,
                 &MediaItemsPool::mediaFilesLoadFailed, queued);
-        connect(m_pool.get(), &AbstractMediaItemsPoolPrivate::virtualPathLoaded, this,
-                &MediaItemsPool::onAnyVirtualPathLoaded, queued);
+        followLoadsForInspector();
     }
     return m_pool;
+}
+
+void MediaItemsPool::followLoadsForInspector()
+{
+    // Every path load of the pool reaches every facade that listens, so only
+    // a facade with an inspector listens.
+    if (!m_inspector) {
+        disconnect(m_inspection);
+        m_inspection = QMetaObject::Connection();
+    } else if (m_pool && !m_inspection) {
+        m_inspection = connect(m_pool.get(), &AbstractMediaItemsPoolPrivate::virtualPathLoaded, this,
+                               &MediaItemsPool::onAnyVirtualPathLoaded, Qt::QueuedConnection);
+    }
 }
 
 MediaItemsWatcher* MediaItemsPool::singleWatcher(int mode)
@@ -286,6 +298,7 @@ void MediaItemsPool::setInspector(QObject* inspector)
     m_inspector = inspector;
     if (inspector)
         inspector->setParent(this);
+    followLoadsForInspector();
 }
 
 void MediaItemsPool::onAnyVirtualPathLoaded(VirtualPath, bool, MediaList mis)

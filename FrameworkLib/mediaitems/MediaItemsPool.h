@@ -129,6 +129,8 @@ private:
     // A path the pool can answer for: a scheme and levels, and a query
     // when it is a smart collection.
     static bool isUsable(const VirtualPath& vp);
+    // Connects the pool's path loads to the inspector while there is one.
+    void followLoadsForInspector();
 
     QString m_name;
     int m_urgent;
@@ -137,6 +139,7 @@ private:
     QPointer<MediaItemsWatcher> m_searchWatcher;
     QPointer<MediaItemsWatcher> m_foldersWatcher;
     QPointer<QObject> m_inspector;
+    QMetaObject::Connection m_inspection;
 };
 
 // The text from the last "." on, the dot included; empty without a dot.
