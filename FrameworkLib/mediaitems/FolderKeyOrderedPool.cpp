@@ -233,7 +233,31 @@ void FolderKeyOrderedPool::setSubtreeState(const QString& folder, State state)
         fail(QStringLiteral("FolderKeyOrderedPool::setSubtreeState: Failed to find root key %1.").arg(folder));
 }
 
-QStringList FolderKeyOrderedPool::checkVsFS(const QString& folder) const
+bool FolderKeyOrderedPool::PathLess::operator()(const FilePathString& a, const FilePathString& b) const
+{
+    const int byFolder = compareNames(a.folder(), b.folder());
+    return byFolder != 0 ? byFolder < 0 : compareNames(a.fileName(), b.fileName()) < 0;
+}
+
+FolderKeyOrderedPool::FilesOnDisk FolderKeyOrderedPool::filesOnDisk(const QString& folder)
+{
+    // Breadth first.
+    FilesOnDisk onDisk;
+    const FileExtensionFilter filter(false);
+    QStringList queue { folder };
+    while (!queue.isEmpty()) {
+        const QDir dir(queue.takeFirst());
+        for (const QFileInfo& sub : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name))
+            queue << sub.absoluteFilePath();
+        for (const QFileInfo& file : dir.entryInfoList(QDir::Files, QDir::Name)) {
+            if (filter.acceptsExtension(file.suffix()))
+                onDisk.insert(FilePathString(toFolderPath(file.absolutePath()), file.fileName()));
+        }
+    }
+    return onDisk;
+}
+
+QStringList FolderKeyOrderedPool::checkVsFS(const QString& folder, FilesOnDisk onDisk) const
 {
     const QString separator(96, QLatin1Char('='));
     QStringList report;
@@ -257,23 +281,6 @@ QStringList FolderKeyOrderedPool::checkVsFS(const QString& folder) const
         report << QStringLiteral("%1 records, %2 items").arg(records.size()).arg(masters.size()) << separator << QString();
         return finish();
     }
-    // The disk, breadth first, in the pool's order of folders and names.
-    const auto pathLess = [](const FilePathString& a, const FilePathString& b) {
-        const int byFolder = compareNames(a.folder(), b.folder());
-        return byFolder != 0 ? byFolder < 0 : compareNames(a.fileName(), b.fileName()) < 0;
-    };
-    std::map<FilePathString, bool, decltype(pathLess)> onDisk(pathLess);
-    const FileExtensionFilter filter(false);
-    QStringList queue { folder };
-    while (!queue.isEmpty()) {
-        const QDir dir(queue.takeFirst());
-        for (const QFileInfo& sub : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name))
-            queue << sub.absoluteFilePath();
-        for (const QFileInfo& file : dir.entryInfoList(QDir::Files, QDir::Name)) {
-            if (filter.acceptsExtension(file.suffix()))
-                onDisk.emplace(FilePathString(toFolderPath(file.absolutePath()), file.fileName()), true);
-        }
-    }
     if (int(onDisk.size()) != records.size())
         report << QStringLiteral("%1 records, %2 files on disk").arg(records.size()).arg(onDisk.size()) << separator
                << QString();
@@ -289,7 +296,7 @@ QStringList FolderKeyOrderedPool::checkVsFS(const QString& folder) const
     for (const QString& path : qAsConst(missing))
         report << QStringLiteral("missing on disk: %1").arg(path);
     for (const auto& file : onDisk)
-        report << QStringLiteral("not in the pool: %1").arg(file.first.toString());
+        report << QStringLiteral("not in the pool: %1").arg(file.toString());
     return finish();
 }
 

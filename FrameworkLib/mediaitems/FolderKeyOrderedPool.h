@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <map>
+#include <set>
 
 // The media items and file records of the pool, per folder key (a folder in
 // the form of toFolderPath). Every key has a load state: NotLoaded, Loaded
@@ -94,10 +95,20 @@ public:
     // Marks the key and every key below it (that exists) with state; with
     // no such key the error is set and nothing changes.
     void setSubtreeState(const QString& folder, State state);
+    // Paths in the pool's order: by folder, then by file name.
+    struct PathLess
+    {
+        bool operator()(const FilePathString& a, const FilePathString& b) const;
+    };
+    using FilesOnDisk = std::set<FilePathString, PathLess>;
+    // The files at and below the folder on disk that the supported-extensions
+    // filter passes. Reads only the disk.
+    static FilesOnDisk filesOnDisk(const QString& folder);
     // Compares what the pool holds at and below the folder with the folder
-    // on disk (files the supported-extensions filter passes): the findings,
-    // also written to the debug output. Changes nothing.
-    QStringList checkVsFS(const QString& folder) const;
+    // on disk: the findings, also written to the debug output. Changes
+    // nothing. The second form takes the disk as filesOnDisk listed it.
+    QStringList checkVsFS(const QString& folder) const { return checkVsFS(folder, filesOnDisk(folder)); }
+    QStringList checkVsFS(const QString& folder, FilesOnDisk onDisk) const;
 
     // The items of the folder and, recursive, of every key below it.
     MediaList items(const QString& folder, bool recursive) const;

@@ -1850,8 +1850,12 @@ void MediaItemsPoolPrivate::reportFiltered(const UniPath& path, const MediaList&
 
 void MediaItemsPoolPrivate::checkPoolVsFS(const QString& folder)
 {
+    // The disk is read before the lock is taken: a walk of a large tree
+    // would keep every writer of the pool waiting.
+    const QString key = toFolderPath(folder);
+    FolderKeyOrderedPool::FilesOnDisk onDisk = FolderKeyOrderedPool::filesOnDisk(key);
     QReadLocker locker(&m_foldersLock);
-    m_folderPool.checkVsFS(toFolderPath(folder));
+    m_folderPool.checkVsFS(key, std::move(onDisk));
 }
 
 bool MediaItemsPoolPrivate::isDBThreadRunning()
