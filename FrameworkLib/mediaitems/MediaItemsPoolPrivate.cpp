@@ -1500,13 +1500,12 @@ void MediaItemsPoolPrivate::fileAboutToBeDeletedCallback(FilePathString filePath
 {
     if (m_changeContexts.isEmpty())
         return;
-    ChangeContext context = m_changeContexts.takeLast();
+    ChangeContext& context = m_changeContexts.last();
     {
         QWriteLocker locker(&m_foldersLock);
         if (!m_folderPool.trashFileItems(filePath, &context.items, &context.purgeItems))
             m_folderPool.takeError();
     }
-    m_changeContexts.append(context);
 }
 
 void MediaItemsPoolPrivate::folderAboutToBeDeletedCallback(FolderString path, FolderStringList excluded, bool,
@@ -1514,26 +1513,24 @@ void MediaItemsPoolPrivate::folderAboutToBeDeletedCallback(FolderString path, Fo
 {
     if (m_changeContexts.isEmpty())
         return;
-    ChangeContext context = m_changeContexts.takeLast();
+    ChangeContext& context = m_changeContexts.last();
     {
         QWriteLocker locker(&m_foldersLock);
         if (!m_folderPool.trashFolderItems(path, toStringList(excluded), &context.items, &context.purgeItems))
             m_folderPool.takeError();
     }
     mis = context.items;
-    m_changeContexts.append(context);
 }
 
 void MediaItemsPoolPrivate::mediaItemsFilePathAboutToChangeCallback(FilePathString from, FilePathString)
 {
     if (m_changeContexts.isEmpty())
         return;
-    ChangeContext context = m_changeContexts.takeLast();
+    ChangeContext& context = m_changeContexts.last();
     {
         QWriteLocker locker(&m_foldersLock);
         context.items = m_folderPool.takeFileItems(from);
     }
-    m_changeContexts.append(context);
 }
 
 void MediaItemsPoolPrivate::takeMovedFolderItems(const QString& from, const QString& to, ChangeContext* context)
@@ -1558,57 +1555,52 @@ void MediaItemsPoolPrivate::mediaItemsPathAboutToChangeCallback(FolderString fro
 {
     if (m_changeContexts.isEmpty())
         return;
-    ChangeContext context = m_changeContexts.takeLast();
+    ChangeContext& context = m_changeContexts.last();
     {
         QWriteLocker locker(&m_foldersLock);
         takeMovedFolderItems(from, to, &context);
     }
-    m_changeContexts.append(context);
 }
 
 void MediaItemsPoolPrivate::fileDeletedCallback(FilePathString)
 {
     if (m_changeContexts.isEmpty())
         return;
-    ChangeContext context = m_changeContexts.takeLast();
+    const ChangeContext& context = m_changeContexts.constLast();
     for (const MediaItemPtr& item : qAsConst(context.items))
         item->setDeleted(true);
-    m_changeContexts.append(context);
 }
 
 void MediaItemsPoolPrivate::folderDeletedCallback(FolderString, bool)
 {
     if (m_changeContexts.isEmpty())
         return;
-    ChangeContext context = m_changeContexts.takeLast();
+    const ChangeContext& context = m_changeContexts.constLast();
     for (const MediaItemPtr& item : qAsConst(context.items))
         item->setDeleted(true);
-    m_changeContexts.append(context);
 }
 
 void MediaItemsPoolPrivate::mediaItemsFilePathChangedCallback(FilePathString)
 {
     if (m_changeContexts.isEmpty())
         return;
-    ChangeContext context = m_changeContexts.takeLast();
+    const ChangeContext& context = m_changeContexts.constLast();
     {
         QWriteLocker locker(&m_foldersLock);
         m_folderPool.addItems(context.items);
         m_folderPool.takeError();
     }
-    m_changeContexts.append(context);
 }
 
 void MediaItemsPoolPrivate::mediaItemsPathChangedCallback(FolderString path)
 {
     if (m_changeContexts.isEmpty())
         return;
-    ChangeContext context = m_changeContexts.takeLast();
+    const ChangeContext& context = m_changeContexts.constLast();
     if (!context.items.isEmpty() || context.deletedListsMoved != 0) {
         QWriteLocker locker(&m_foldersLock);
         placeMovedFolderItems(path, context);
     }
-    m_changeContexts.append(context);
 }
 
 void MediaItemsPoolPrivate::placeMovedFolderItems(const QString& to, const ChangeContext& context)
