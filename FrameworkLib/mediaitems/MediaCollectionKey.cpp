@@ -1,6 +1,7 @@
 #include "MediaCollectionKey.h"
 
 #include "FolderKeyOrderedPool.h"
+#include "LocalDates.h"
 #include "VariantComparison.h"
 
 #include <QDateTime>
@@ -17,27 +18,40 @@ int colorLabelRank(const QString& label)
     return 0;
 }
 
-MediaCollectionKey::MediaCollectionKey(const MediaCollectionParams& params, const QVariant& value)
-    : property(params.sortProperty), value(value)
+namespace {
+
+// The key value of an item's value: the fixed value of a virtual path or
+// query, date-times cut to the grouping's day, month or year (local dates
+// from dates, else read one by one), other values as they are.
+QVariant keyValueOf(const MediaCollectionParams& params, const QVariant& value, const LocalDates* dates)
 {
-    if (property == MPR_VirtualPaths || property == MPR_Query) {
-        this->value = params.fixedKeyValue;
-        return;
-    }
+    if (params.sortProperty == MPR_VirtualPaths || params.sortProperty == MPR_Query)
+        return params.fixedKeyValue;
     if (value.userType() != QMetaType::QDateTime)
-        return;
+        return value;
     const QDateTime time = value.toDateTime();
-    if (!time.isValid()) {
-        this->value = QDate();
-        return;
-    }
-    const QDate date = time.toLocalTime().date();
+    if (!time.isValid())
+        return QDate();
+    const QDate date = dates ? dates->dateOf(time) : time.toLocalTime().date();
     switch (params.groupBy) {
-    case MediaCollectionParams::ByDay: this->value = date; break;
-    case MediaCollectionParams::ByMonth: this->value = QDate(date.year(), date.month(), 1); break;
-    case MediaCollectionParams::ByYear: this->value = QDate(date.year(), 1, 1); break;
-    default: break;
+    case MediaCollectionParams::ByDay: return date;
+    case MediaCollectionParams::ByMonth: return QDate(date.year(), date.month(), 1);
+    case MediaCollectionParams::ByYear: return QDate(date.year(), 1, 1);
+    default: return value;
     }
+}
+
+} // namespace
+
+MediaCollectionKey::MediaCollectionKey(const MediaCollectionParams& params, const QVariant& value)
+    : property(params.sortProperty), value(keyValueOf(params, value, nullptr))
+{
+}
+
+MediaCollectionKey::MediaCollectionKey(const MediaCollectionParams& params, const QVariant& value,
+                                       const LocalDates& dates)
+    : property(params.sortProperty), value(keyValueOf(params, value, &dates))
+{
 }
 
 namespace {

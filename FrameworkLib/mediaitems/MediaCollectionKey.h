@@ -4,6 +4,8 @@
 
 #include <QVariant>
 
+class LocalDates;
+
 // The group an item of an ordered collection belongs to: the collection's
 // sort property and the item's value of it, date-times cut to the day, month
 // or year the parameters ask for.
@@ -11,6 +13,9 @@ struct MediaCollectionKey
 {
     MediaCollectionKey() = default;
     MediaCollectionKey(const MediaCollectionParams& params, const QVariant& value);
+    // The same, the local dates of times taken from dates: many keys made in
+    // a row read the time zone once.
+    MediaCollectionKey(const MediaCollectionParams& params, const QVariant& value, const LocalDates& dates);
 
     // The key order; keys are equal when neither comes first.
     bool operator<(const MediaCollectionKey& other) const;

@@ -2,6 +2,7 @@
 
 #include "BrowserPropertyFilters.h"
 #include "FilterSortSettings.h"
+#include "LocalDates.h"
 #include "LogToConsole.h"
 #include "MediaCollectionKey.h"
 #include "MediaItemPropertyID.h"
@@ -110,17 +111,17 @@ bool OrderedMediaItemsModel::rejects(const MediaCollectionParams& params, const 
 
 namespace {
 
-// An item with its group key and, for the time sorts, its sort time read
-// once: sorting then reads no item values.
+// An item with its group key's number and, for the time sorts, its sort
+// time read once: sorting then reads no item values. The item is the one
+// the list or collection sorted holds, which outlives the sort.
 struct SortEntry
 {
-    MediaCollectionKey key;
-    qint64 time;
-    MediaItemPtr item;
     int rank = 0; // the key's place among the keys of one sort
     // The item's place in a list already in compareItems' order after the
     // time (folder, name, copy); -1 when unknown.
     int tie = -1;
+    qint64 time = 0;
+    const MediaItemPtr* item = nullptr;
 };
 
 bool isTimeSort(MediaItemPropertyID property)
@@ -143,13 +144,6 @@ qint64 sortTimeOf(const MediaItem& item, MediaItemPropertyID property)
     return time.isValid() ? time.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
 }
 
-SortEntry entryOf(const MediaCollectionParams& params, const MediaItemPtr& item)
-{
-    const bool timed = isTimeSort(params.sortProperty);
-    return { MediaCollectionKey(params, item->property(params.sortProperty)),
-             timed ? sortTimeOf(*item, params.sortProperty) : 0, item };
-}
-
 // The order of an ordered collection: key, then item order, where the
 // tie-break after the time is compareItems' own (asked for a property
 // without a time).
@@ -161,41 +155,79 @@ bool entryLess(const SortEntry& a, const SortEntry& b)
         return a.time < b.time;
     if (a.tie >= 0 && b.tie >= 0)
         return a.tie < b.tie;
-    return OrderedMediaCollection::compareItems(*a.item, *b.item, MPR_FileName) < 0;
+    return OrderedMediaCollection::compareItems(**a.item, **b.item, MPR_FileName) < 0;
 }
 
-// Numbers the keys of entries in key order, so that sorting compares
-// numbers, not key values; a sort has few keys and many items.
-void rankKeys(std::vector<SortEntry>& entries)
+// The entries of one sort and their keys, numbered as they are first met
+// and in key order once ranked, so that sorting compares numbers, not key
+// values: a sort has few keys and many items.
+class SortEntries
 {
-    std::map<MediaCollectionKey, int> ranks;
-    for (const SortEntry& entry : entries)
-        ranks.emplace(entry.key, 0);
-    int next = 0;
-    for (auto& rank : ranks)
-        rank.second = next++;
-    for (SortEntry& entry : entries)
-        entry.rank = ranks.find(entry.key)->second;
-}
-
-// A collection from entries already in storage order.
-OrderedMediaCollection fromSortedEntries(const MediaCollectionParams& params, const std::vector<SortEntry>& entries)
-{
-    OrderedMediaCollection result(params);
-    size_t first = 0;
-    while (first < entries.size()) {
-        size_t last = first + 1;
-        while (last < entries.size() && entries[last].rank == entries[first].rank)
-            ++last;
-        QList<MediaItemPtr> items;
-        items.reserve(int(last - first));
-        for (size_t i = first; i < last; ++i)
-            items.append(entries[i].item);
-        result.appendKey(entries[first].key, items);
-        first = last;
+public:
+    explicit SortEntries(const MediaCollectionParams& params)
+        : m_params(params), m_timed(isTimeSort(params.sortProperty))
+    {
     }
-    return result;
-}
+
+    void reserve(int size) { m_entries.reserve(size_t(size)); }
+    // The item must stay where it is until the collection is made.
+    void add(const MediaItemPtr& item, int tie = -1)
+    {
+        const MediaCollectionKey key(m_params, item->property(m_params.sortProperty), m_dates);
+        // Neighbours mostly share their key (a folder's items by day).
+        if (m_last < 0 || *m_keys[size_t(m_last)] < key || key < *m_keys[size_t(m_last)]) {
+            const auto found = m_numbers.try_emplace(key, int(m_keys.size()));
+            if (found.second)
+                m_keys.push_back(&found.first->first);
+            m_last = found.first->second;
+        }
+        m_entries.push_back({ m_last, tie, m_timed ? sortTimeOf(*item, m_params.sortProperty) : 0, &item });
+    }
+    size_t size() const { return m_entries.size(); }
+    std::vector<SortEntry>& entries() { return m_entries; }
+
+    // Numbers the keys in key order; once, after the last add.
+    void rankKeys()
+    {
+        std::vector<int> rankOf(m_keys.size());
+        int rank = 0;
+        for (auto& number : m_numbers) {
+            rankOf[size_t(number.second)] = rank;
+            m_keys[size_t(rank)] = &number.first;
+            number.second = rank++;
+        }
+        for (SortEntry& entry : m_entries)
+            entry.rank = rankOf[size_t(entry.rank)];
+    }
+
+    // The collection of the entries once they stand in storage order.
+    OrderedMediaCollection collection() const
+    {
+        OrderedMediaCollection result(m_params);
+        size_t first = 0;
+        while (first < m_entries.size()) {
+            size_t last = first + 1;
+            while (last < m_entries.size() && m_entries[last].rank == m_entries[first].rank)
+                ++last;
+            QList<MediaItemPtr> items;
+            items.reserve(int(last - first));
+            for (size_t i = first; i < last; ++i)
+                items.append(*m_entries[i].item);
+            result.appendKey(*m_keys[size_t(m_entries[first].rank)], items);
+            first = last;
+        }
+        return result;
+    }
+
+private:
+    const MediaCollectionParams& m_params;
+    const bool m_timed;
+    const LocalDates m_dates;
+    std::vector<SortEntry> m_entries;
+    std::map<MediaCollectionKey, int> m_numbers;
+    std::vector<const MediaCollectionKey*> m_keys; // by number
+    int m_last = -1; // the number of the key added last
+};
 
 // The items of a collection in storage order: keys ascending, each list as
 // stored (a descending collection shows both reversed).
@@ -246,25 +278,12 @@ bool isInPathOrder(const MediaCollectionParams& params)
             && params.fixedKeyValue.isValid());
 }
 
-// The items that pass the tests, sorted and grouped under the parameters;
-// with inPathOrder the list's own order breaks ties, sparing the comparison
-// of paths.
-OrderedMediaCollection sortedCollection(const MediaCollectionParams& params, const MediaList& items,
-                                        const MediaCollectionParams& tests, bool inPathOrder = false)
+// The entries sorted and grouped under their parameters.
+OrderedMediaCollection sortedCollection(SortEntries& entries)
 {
-    std::vector<SortEntry> entries;
-    entries.reserve(size_t(items.size()));
-    for (int i = 0; i < items.size(); ++i) {
-        const MediaItemPtr& item = items.at(i);
-        if (item && !OrderedMediaItemsModel::rejects(tests, *item)) {
-            entries.push_back(entryOf(params, item));
-            if (inPathOrder)
-                entries.back().tie = i;
-        }
-    }
-    rankKeys(entries);
-    std::sort(entries.begin(), entries.end(), entryLess);
-    return fromSortedEntries(params, entries);
+    entries.rankKeys();
+    std::sort(entries.entries().begin(), entries.entries().end(), entryLess);
+    return entries.collection();
 }
 
 } // namespace
@@ -272,7 +291,12 @@ OrderedMediaCollection sortedCollection(const MediaCollectionParams& params, con
 OrderedMediaCollection OrderedMediaItemsModel::buildCollection(const MediaCollectionParams& params,
                                                                const MediaList& items)
 {
-    return sortedCollection(params, items, params);
+    SortEntries entries(params);
+    entries.reserve(items.size());
+    for (const MediaItemPtr& item : items)
+        if (item && !rejects(params, *item))
+            entries.add(item);
+    return sortedCollection(entries);
 }
 
 OrderedMediaCollection OrderedMediaItemsModel::collectionFromSource(const MediaCollectionParams& params,
@@ -280,10 +304,18 @@ OrderedMediaCollection OrderedMediaItemsModel::collectionFromSource(const MediaC
 {
     const MediaCollectionParams tests = withoutSourceFilters(params);
     if (!sameOrdering(params, source.params())) {
-        MediaList items;
-        items.reserve(source.size());
-        forEachStored(source, [&](const MediaItemPtr& item) { items.append(item); });
-        return sortedCollection(params, items, tests, isInPathOrder(source.params()));
+        // With the source in path order its own order breaks ties, sparing
+        // the comparison of paths.
+        const bool inPathOrder = isInPathOrder(source.params());
+        SortEntries entries(params);
+        entries.reserve(source.size());
+        int place = 0;
+        forEachStored(source, [&](const MediaItemPtr& item) {
+            if (item && !rejects(tests, *item))
+                entries.add(item, inPathOrder ? place : -1);
+            ++place;
+        });
+        return sortedCollection(entries);
     }
     // Sorted and grouped alike: the source's groups as they stand, each with
     // the items the other filters let through.
@@ -298,14 +330,14 @@ OrderedMediaCollection OrderedMediaItemsModel::restricted(const OrderedMediaColl
 {
     if (sameOrdering(params, source.params()))
         return keptByGroup(source, params, keep);
-    std::vector<SortEntry> entries;
-    entries.reserve(size_t(source.size()));
+    SortEntries entries(params);
+    entries.reserve(source.size());
     forEachStored(source, [&](const MediaItemPtr& item) {
         if (keep(item))
-            entries.push_back({ MediaCollectionKey(params, item->property(params.sortProperty)), 0, item });
+            entries.add(item);
     });
-    rankKeys(entries);
-    return fromSortedEntries(params, entries);
+    entries.rankKeys();
+    return entries.collection();
 }
 
 OrderedMediaCollection OrderedMediaItemsModel::targetFor(const MediaCollectionParams& params,
@@ -321,27 +353,24 @@ OrderedMediaCollection OrderedMediaItemsModel::targetFor(const MediaCollectionPa
     // The shown items keep their order: the ones that still pass, merged
     // with the sorted newcomers.
     QSet<const MediaItem*> shown;
-    std::vector<SortEntry> staying;
-    staying.reserve(size_t(m_collection.size()));
+    shown.reserve(m_collection.size());
+    SortEntries entries(params);
+    entries.reserve(source.size());
     forEachStored(m_collection, [&](const MediaItemPtr& item) {
         shown.insert(item.get());
         if (!rejects(tests, *item))
-            staying.push_back(entryOf(params, item));
+            entries.add(item);
     });
-    std::vector<SortEntry> arriving;
+    const auto split = std::ptrdiff_t(entries.size());
     forEachStored(source, [&](const MediaItemPtr& item) {
         if (!shown.contains(item.get()) && !rejects(tests, *item))
-            arriving.push_back(entryOf(params, item));
+            entries.add(item);
     });
-    std::vector<SortEntry> merged;
-    merged.reserve(staying.size() + arriving.size());
-    merged.insert(merged.end(), staying.begin(), staying.end());
-    merged.insert(merged.end(), arriving.begin(), arriving.end());
-    rankKeys(merged);
-    const auto split = merged.begin() + std::ptrdiff_t(staying.size());
-    std::sort(split, merged.end(), entryLess);
-    std::inplace_merge(merged.begin(), split, merged.end(), entryLess);
-    return fromSortedEntries(params, merged);
+    entries.rankKeys();
+    std::vector<SortEntry>& merged = entries.entries();
+    std::sort(merged.begin() + split, merged.end(), entryLess);
+    std::inplace_merge(merged.begin(), merged.begin() + split, merged.end(), entryLess);
+    return entries.collection();
 }
 
 VirtualPath OrderedMediaItemsModel::sourcePath() const
