@@ -1,4 +1,5 @@
 #include "BrowserTestItems.h"
+#include "ConsoleLines.h"
 #include "FilterSortSettings.h"
 #include "GroupedMediaItemsModel.h"
 #include "MediaItemPropertyID.h"
@@ -284,9 +285,13 @@ TEST_F(GroupedModelTest, OneBatchBothChangesDataAndRemovesRows)
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
     QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
     // One changing/updated pair for both: a's new rating keeps it in the
-    // filter, b's takes it out. Both kinds of change are applied.
+    // filter, b's takes it out. The batch cannot hold both kinds and says
+    // so, yet both kinds of change are applied.
+    ConsoleLines console;
     ASSERT_TRUE(model.setItemsProperty({ model.indexOfMediaItem(stays), model.indexOfMediaItem(leaves) }, { 4, 1 },
                                        Model::StarRatingRole));
+    EXPECT_EQ(console.count(QStringLiteral("OrderedMediaItemsModel::pushChanges: Mixed change types. ct1: 1 ct2: 3")),
+              1);
     EXPECT_EQ(model.mediaItemCount(), 2);
     EXPECT_FALSE(model.indexOfMediaItem(leaves).isValid());
     EXPECT_EQ(removed.count(), 1);
