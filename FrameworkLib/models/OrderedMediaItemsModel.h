@@ -192,7 +192,8 @@ private:
     // holding the new values (else one is made).
     void recordItemValues(const MediaItemPtr& item, const QVector<int>& properties, const QVector<QVariant>& values,
                           const QVector<int>& roles, MediaItemPtr changed = MediaItemPtr());
-    // Applying changes.
+    // Applying changes: on an update that names an item of the pending change.
+    bool concernsPendingChange(const MediaList& items) const;
     void applyPendingChanges();
     void settleRows(const PendingChanges& pending, QSet<const MediaItem*> announced, QVector<Index> removals,
                     bool relayout);

@@ -625,7 +625,23 @@ void OrderedMediaItemsModel::mediaItemsUpdated(int, const MediaList& items)
         QMetaObject::invokeMethod(this, [this, items] { itemsChangedElsewhere(items); }, Qt::QueuedConnection);
         return;
     }
+    // The update of another item's change (one this model did not follow)
+    // leaves the pending change waiting for its own.
+    if (m_pending.isEmpty() || !concernsPendingChange(items))
+        return;
     applyPendingChanges();
+}
+
+bool OrderedMediaItemsModel::concernsPendingChange(const MediaList& items) const
+{
+    if (m_pending.changedItems.isEmpty())
+        return true;
+    QSet<const MediaItem*> pending;
+    pending.reserve(m_pending.changedItems.size());
+    for (const PendingChanges::ChangedItem& entry : m_pending.changedItems)
+        pending.insert(entry.item.get());
+    return std::any_of(items.cbegin(), items.cend(),
+                       [&](const MediaItemPtr& item) { return item && pending.contains(item.get()); });
 }
 
 void OrderedMediaItemsModel::itemsChangedElsewhere(const MediaList&)

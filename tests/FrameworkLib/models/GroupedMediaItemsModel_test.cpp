@@ -522,6 +522,100 @@ TEST_F(GroupedModelTest, AfterRandomChangesTheRowsEqualAFreshReset)
     }
 }
 
+// Changes told as batches (one value for all, a value each), renames, and
+// layer changes nested inside another pending change, in any sequence, leave
+// the rows a freshly reset model shows, with nothing left pending.
+TEST_F(GroupedModelTest, AfterRandomBatchAndNestedChangesTheRowsEqualAFreshReset)
+{
+    const QStringList folders { "/p/", "/p/sub/", "/q/" };
+    const QStringList labels { "", "Red", "Blue" };
+    const int sortFields[] = { 258, 260, 278, 279, 281 };
+    auto tell = [](const MediaList& items, int property, const QVector<QVariant>& values) {
+        if (values.size() == 1)
+            AbstractMediaItemHandler::notifyItemsPropertyChanged(9, items, property, values.at(0));
+        else
+            AbstractMediaItemHandler::notifyItemsPropertyValuesChanged(9, items, property, values);
+        for (int i = 0; i < items.size(); ++i)
+            MediaItemsUpdaterPrivate::setMediaItemProperty(items.at(i), property, values.at(values.size() == 1 ? 0 : i));
+        AbstractMediaItemHandler::notifyItemsUpdated(9, items);
+    };
+    MediaItemsUpdaterPrivate updater;
+    for (unsigned seed : { 3u, 11u, 58u }) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        auto pick = [&](int n) { return int(random() % unsigned(n)); };
+        pool.clear();
+        for (int i = 0; i < 16; ++i)
+            pool.append(timedItem(folders.at(pick(3)) + QStringLiteral("%1.jpg").arg(i), pick(6), labels.at(pick(3)),
+                                  pick(60)));
+        ScriptedGroupedModel model(&pool);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        show(model);
+        model.filterSortSettings()->setRecursive(true);
+        int next = 100;
+        for (int step = 0; step < 100; ++step) {
+            SCOPED_TRACE(step);
+            MediaList some;
+            for (int i = 1 + pick(4); i > 0; --i) {
+                const MediaItemPtr item = pool.at(pick(pool.size()));
+                if (!some.contains(item))
+                    some.append(item);
+            }
+            QVector<QVariant> each;
+            FilterSortSettings* settings = model.filterSortSettings();
+            switch (pick(7)) {
+            case 0:
+                tell(some, MPR_StarRating, { pick(6) });
+                break;
+            case 1: {
+                const bool stars = pick(2);
+                for (int i = 0; i < some.size(); ++i)
+                    each << (stars ? QVariant(pick(6)) : QVariant(labels.at(pick(3))));
+                tell(some, stars ? MPR_StarRating : MPR_ColorLabel, each);
+                break;
+            }
+            case 2:
+                for (int i = 0; i < some.size(); ++i)
+                    each << QVariant::fromValue(QDateTime(QDate(2024, 1, 1).addDays(pick(60)), QTime(8, i), Qt::UTC));
+                tell(some, MPR_EditedCaptureTime, each);
+                break;
+            case 3:
+                for (const MediaItemPtr& item : some)
+                    each << QVariant::fromValue(FilePathString(folders.at(pick(3)), item->filePath().fileName()));
+                tell(some, MPR_FilePath, each);
+                break;
+            case 4:
+                updater.setMediaFile(some.at(0), MediaFile(FilePathString(folders.at(pick(3)),
+                                                                          QStringLiteral("%1.jpg").arg(next++))));
+                break;
+            case 5: {
+                // A layer change arrives between another item's changing and
+                // updated notices.
+                const MediaItemPtr rated = some.at(0);
+                const MediaItemPtr layered = pool.at(pick(pool.size()));
+                const int stars = pick(6);
+                AbstractMediaItemHandler::notifyPropertyChanged(9, rated, MPR_StarRating, stars);
+                AbstractMediaItemHandler::notifyEditValueChanged(9, layered, 1, pick(3));
+                AbstractMediaItemHandler::notifyItemsUpdated(9, { layered });
+                MediaItemsUpdaterPrivate::setMediaItemProperty(rated, MPR_StarRating, stars);
+                AbstractMediaItemHandler::notifyItemsUpdated(9, { rated });
+                break;
+            }
+            case 6:
+                settings->setSortField(sortFields[pick(5)]);
+                settings->setSortOrder(pick(2) ? Qt::AscendingOrder : Qt::DescendingOrder);
+                settings->setRatingComparison(pick(3));
+                settings->setRating(pick(6));
+                break;
+            }
+            ASSERT_EQ(rowsOf(model), freshRows(model));
+            ASSERT_TRUE(itemsInOrder(model.collection()));
+            ASSERT_TRUE(model.pendingChanges().isEmpty());
+            ASSERT_TRUE(model.stashedChanges().isEmpty());
+        }
+    }
+}
+
 TEST_F(GroupedModelTest, SearchResultsNarrowTheRowsAndStayWhileAnySearchRuns)
 {
     pool = { browserItem("/p/a.jpg"), browserItem("/p/b.jpg"), browserItem("/p/c.jpg") };
