@@ -1,8 +1,9 @@
 // The browser's grouped model over 100,000 items of one folder tree: a
-// reset, a re-sort (one layout change), narrowing a rating filter and
-// tagging 5,000 selected items, beside a plain std::sort of the same keys
-// (capture day, folder, file name) as the reference. BENCH_FIXED_TZ=1 sets
-// TZ so that local times do not read the zone file again.
+// reset, a re-sort each way (one layout change), narrowing and widening a
+// rating filter and tagging 5,000 selected items, beside a plain std::sort
+// of the same keys (capture day, folder, file name) as the reference.
+// BENCH_FIXED_TZ=1 sets TZ so that local times do not read the zone file
+// again.
 #include "FilterSortSettings.h"
 #include "GroupedMediaItemsModel.h"
 #include "ImageMediaItem.h"
@@ -78,16 +79,29 @@ void BM_GroupedModelResetsHundredThousand(benchmark::State& state)
     state.counters["items"] = model.mediaItemCount();
 }
 
-void BM_GroupedModelResortsHundredThousand(benchmark::State& state)
+// One re-sort each way, by capture day from folder order and back, each
+// timed alone (the way back is set up outside the timing).
+void resortFrom(benchmark::State& state, int from, int to)
 {
     BenchModel model;
     showAll(model);
-    bool byTime = false;
     for (auto _ : state) {
-        byTime = !byTime;
-        model.filterSortSettings()->setSortField(byTime ? MediaItemsModel::CaptureTimeRole : MediaItemsModel::PathRole);
+        state.PauseTiming();
+        model.filterSortSettings()->setSortField(from);
+        state.ResumeTiming();
+        model.filterSortSettings()->setSortField(to);
         benchmark::DoNotOptimize(model.rowCount());
     }
+}
+
+void BM_GroupedModelResortsHundredThousandByDay(benchmark::State& state)
+{
+    resortFrom(state, MediaItemsModel::PathRole, MediaItemsModel::CaptureTimeRole);
+}
+
+void BM_GroupedModelResortsHundredThousandByFolder(benchmark::State& state)
+{
+    resortFrom(state, MediaItemsModel::CaptureTimeRole, MediaItemsModel::PathRole);
 }
 
 void BM_ReferenceStdSortOfTheKeys(benchmark::State& state)
@@ -144,7 +158,8 @@ void BM_GroupedModelTagsFiveThousandSelected(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_GroupedModelResetsHundredThousand)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GroupedModelResortsHundredThousand)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GroupedModelResortsHundredThousandByDay)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GroupedModelResortsHundredThousandByFolder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReferenceStdSortOfTheKeys)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GroupedModelNarrowsARatingFilter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GroupedModelWidensARatingFilter)->Unit(benchmark::kMillisecond);

@@ -667,4 +667,37 @@ TEST_F(GroupedModelTest, TheFirstItemsOfANewFolderSwitchToFolderOrderOnce)
     EXPECT_EQ(model.mediaItemCount(), 1);
 }
 
+// Day keys met in another order than their own while sorting, times that
+// tie (broken by folder, then name) and a time that goes before names.
+TEST_F(GroupedModelTest, ASortByDayOrdersKeysTimesAndTiesAsWorkedOutByHand)
+{
+    pool = { timedItem("/p/sub/b.jpg", 0, QString(), 1), timedItem("/p/c.jpg", 4, QString(), 2),
+             timedItem("/p/a.jpg", 5, QString(), 1), timedItem("/p/0.jpg", 0, QString(), 3),
+             timedItem("/p/d.jpg", 0, QString(), 1), timedItem("/p/sub/a.jpg", 3, QString(), 2),
+             timedItem("/p/b.jpg", 0, QString(), 2), timedItem("/p/z.jpg", 0, QString(), 2) };
+    pool.last()->setProperty(MPR_CaptureTime, QDateTime(QDate(2024, 1, 3), QTime(6, 0), Qt::UTC));
+    ScriptedGroupedModel model(&pool);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    FilterSortSettings* settings = model.filterSortSettings();
+    show(model);
+    settings->setSortField(Model::CaptureTimeRole);
+    const QStringList byDay { "2024-01-02: /p/a.jpg,/p/d.jpg,/p/sub/b.jpg",
+                              "2024-01-03: /p/z.jpg,/p/b.jpg,/p/c.jpg,/p/sub/a.jpg", "2024-01-04: /p/0.jpg" };
+    EXPECT_EQ(rowsOf(model), byDay);
+    // Narrowed to three stars and more, then widened: the newcomers merge
+    // back in their places.
+    settings->setRating(3);
+    EXPECT_EQ(rowsOf(model), (QStringList { "2024-01-02: /p/a.jpg", "2024-01-03: /p/c.jpg,/p/sub/a.jpg" }));
+    settings->setRating(0);
+    EXPECT_EQ(rowsOf(model), byDay);
+    settings->setSortOrder(Qt::DescendingOrder);
+    EXPECT_EQ(rowsOf(model), (QStringList { "2024-01-04: /p/0.jpg", "2024-01-03: /p/sub/a.jpg,/p/c.jpg,/p/b.jpg,/p/z.jpg",
+                                            "2024-01-02: /p/sub/b.jpg,/p/d.jpg,/p/a.jpg" }));
+    settings->setSortOrder(Qt::AscendingOrder);
+    settings->setGroupBy(1);
+    EXPECT_EQ(rowsOf(model),
+              (QStringList { "2024-01-01: /p/a.jpg,/p/d.jpg,/p/sub/b.jpg,/p/z.jpg,/p/b.jpg,/p/c.jpg,/p/sub/a.jpg,/p/0.jpg" }));
+    EXPECT_EQ(rowsOf(model), freshRows(model));
+}
+
 } // namespace
