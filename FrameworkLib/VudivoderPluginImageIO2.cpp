@@ -25,6 +25,18 @@ IHostImageSource* currentAdapter()
     return accessorSlot() ? accessorSlot()() : nullptr;
 }
 
+// The host's pixels sit at the layer's place in its document; a read image
+// starts at the origin, as every file's does. A second header on the same
+// memory, so the host pixels are still read once.
+BFImageBufferPtr atOrigin(const BFImageBufferPtr& image)
+{
+    if (!image || (image->area.left == 0 && image->area.top == 0))
+        return image;
+    auto moved = std::make_shared<BFImageBuffer>(*image);
+    moved->area.Offset(Vector2<int>(-image->area.left, -image->area.top));
+    return moved;
+}
+
 }  // namespace
 
 void VudivoderPluginImageIO2::setHostSourceAccessor(HostSourceAccessor accessor)
@@ -59,7 +71,7 @@ ReadImageResult VudivoderPluginImageIO2::readImage(BFImageBufferPtr& output, con
         return result;
     }
     // Shared with every other read of the run; the host pixels are upright as they are.
-    output = adapter->hostImage();
+    output = atOrigin(adapter->hostImage());
     if (!output || output->area.IsEmpty()) {
         output.reset();
         result.fail(ReadImageFailReason::Unavailable, ReadImageFailInfo::EmptyImage);
@@ -84,7 +96,7 @@ ReadImageResult VudivoderPluginImageIO2::readMask(BFImageBufferPtr& output, cons
         result.fail(ReadImageFailReason::Unavailable);
         return result;
     }
-    output = adapter->hostMask();
+    output = atOrigin(adapter->hostMask());
     if (output && !output->area.IsEmpty())
         result.set(GenericResultCode::Succeeded);
     else

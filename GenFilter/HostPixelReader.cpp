@@ -1,5 +1,7 @@
 #include "HostPixelReader.h"
 
+#include "AbortTester.h"
+
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
@@ -33,9 +35,14 @@ void fillFullValue(BFImageBuffer& mask)
 
 } // namespace
 
-HostPixelReader::HostPixelReader(ProxyBase& proxy, std::string bufferSuffix)
-    : m_proxy(proxy), m_suffix(std::move(bufferSuffix))
+HostPixelReader::HostPixelReader(ProxyBase& proxy, std::string bufferSuffix, AbortTester* abort)
+    : m_proxy(proxy), m_suffix(std::move(bufferSuffix)), m_abort(abort)
 {
+}
+
+bool HostPixelReader::aborted() const
+{
+    return m_abort && m_abort->AbortRequested();
 }
 
 int HostPixelReader::largestBlockSide(std::vector<IntRect> const& blocks)
@@ -59,6 +66,8 @@ int HostPixelReader::readImage(BFImageBuffer& destination, int rate)
     PixelOrganization const& org = destination.organization;
     try {
         for (size_t i = 0; i < tiles.size(); ++i) {
+            if (aborted())
+                return ReadFailed;
             IntRect const& tile = tiles[i];
             BFImageBuffer wrapped(buffer.GetAddress(), uint64_t(buffer.GetSize()), tile, int(rowBytes),
                                   destination.bytesPerSample, org);
@@ -104,6 +113,8 @@ void HostPixelReader::readMask(BFImageBuffer& mask, IntRect const& bounds)
     IPCMemoryBuffer buffer("MaskBuffer", m_suffix, int64_t(largest) * rowBytes, true);
     try {
         for (size_t i = 0; i < tiles.size(); ++i) {
+            if (aborted())
+                return;
             IntRect const& tile = tiles[i];
             BFImageBuffer wrapped(buffer.GetAddress(), uint64_t(buffer.GetSize()), tile, int(rowBytes),
                                   mask.bytesPerSample, mask.organization);

@@ -4,6 +4,7 @@
 
 #include "BFImageBuffer.h"
 
+class AbortTester;
 class ProxyBase;
 
 // Reads the host layer and the host mask from the plug-in, tile by tile, through
@@ -27,21 +28,29 @@ public:
     };
 
     // bufferSuffix: the channel name, which makes the buffer names ours.
-    HostPixelReader(ProxyBase& proxy, std::string bufferSuffix);
+    // Once abort (when given) reports an abort, no further tile is asked
+    // for: a host whose user cancelled may stop answering, and a request
+    // left open would be waited for without end.
+    HostPixelReader(ProxyBase& proxy, std::string bufferSuffix, AbortTester* abort = nullptr);
 
     // Fills destination (its area in host coordinates) from the host layer at
-    // the given sampling rate. Channel failures end the read with ReadFailed;
+    // the given sampling rate. Channel failures and an abort end the read
+    // with ReadFailed;
     // a shared buffer that cannot be made throws InterProcessException.
     int readImage(BFImageBuffer& destination, int rate);
 
     // Fills mask (one channel) within bounds from the host mask. When the host
-    // has no mask, or the exchange fails, the whole mask is set to full value.
+    // has no mask, or the exchange fails, the whole mask is set to full value;
+    // an abort leaves the rest of the mask as it is.
     void readMask(BFImageBuffer& mask, IntRect const& bounds);
 
     // Largest of kTileSize and every block's sides.
     static int largestBlockSide(std::vector<IntRect> const& blocks);
 
 private:
+    bool aborted() const;
+
     ProxyBase& m_proxy;
     std::string m_suffix;
+    AbortTester* m_abort = nullptr;
 };

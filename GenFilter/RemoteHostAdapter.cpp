@@ -12,15 +12,21 @@
 #include <stdexcept>
 
 #include "BaseGraphicsApplication.h"
+#include "EditParameterKeys.h"
 #include "Exporter.h"
 #include "FourCharCode.h"
 #include "HostPixelReader.h"
 #include "HostPixelWriter.h"
 #include "IPCMemoryBuffer.h"
 #include "IPCNameRules.h"
+#include "ImageMediaItem.h"
+#include "Importer.h"
 #include "InterProcessException.h"
 #include "LogToConsole.h"
+#include "MediaCache.h"
+#include "MediaItemsPool.h"
 #include "MediaParams.h"
+#include "MediaParamsHistory.h"
 #include "MessageText.h"
 #include "ProcessLifecycle.h"
 #include "ProxyChannel.h"
@@ -261,6 +267,36 @@ int RemoteHostAdapter::filterMode()
 void RemoteHostAdapter::setExporter(std::shared_ptr<Exporter> exporter)
 {
     m_exporter = std::move(exporter);
+}
+
+void RemoteHostAdapter::setImporter(std::shared_ptr<Importer> importer)
+{
+    m_importer = std::move(importer);
+}
+
+std::shared_ptr<Exporter> RemoteHostAdapter::exporter() const
+{
+    if (m_exporter)
+        return m_exporter;
+    auto* app = qobject_cast<BaseGraphicsApplication*>(QCoreApplication::instance());
+    return app ? app->exporter() : std::shared_ptr<Exporter>();
+}
+
+std::shared_ptr<Importer> RemoteHostAdapter::importer() const
+{
+    if (m_importer)
+        return m_importer;
+    auto* app = qobject_cast<BaseGraphicsApplication*>(QCoreApplication::instance());
+    return app ? app->importer() : std::shared_ptr<Importer>();
+}
+
+MediaItemPtr RemoteHostAdapter::firstPoolItem()
+{
+    AbstractMediaItemsPoolPrivate::Ptr pool = mediaItemsPool()->pool();
+    if (!pool)
+        return MediaItemPtr();
+    MediaList const items = pool->folderMediaItems(QStringLiteral("*"), false, false, nullptr).first;
+    return items.isEmpty() ? MediaItemPtr() : items.first();
 }
 
 // ---------------------------------------------------------------- progress and abort
@@ -508,6 +544,14 @@ void RemoteHostAdapter::ProcessSendOneImage(msgBase* mb)
     }
     m_imageReadFailed.store(!d.has_value());
     resetForNewWork();
+    if (!d)
+        return;
+    // The pool's item for this image; the render reads its pixels through
+    // the host image reader, which asks hostImage() and hostMask().
+    if (std::shared_ptr<Importer> taker = importer())
+        taker->addHostImage(d->layerArea, d->hasHostMask ? &d->layerArea : nullptr);
+    else
+        logLine(QStringLiteral("no importer: the host image has no media item, so nothing can render it"));
 }
 
 void RemoteHostAdapter::ProcessReattachImage(msgBase* mb)
@@ -585,19 +629,19 @@ void RemoteHostAdapter::ProcessRenderAll(msgBase*)
         failRenderAll(QStringLiteral("the host image could not be read"));
         return;
     }
-    std::shared_ptr<Exporter> exporter = m_exporter;
-    if (!exporter) {
-        if (auto* app = qobject_cast<BaseGraphicsApplication*>(QCoreApplication::instance()))
-            exporter = app->exporter();
-    }
-    if (!exporter) {
+    std::shared_ptr<Exporter> const renderer = exporter();
+    if (!renderer) {
         failRenderAll(QStringLiteral("no exporter"));
         return;
     }
-    // No media item holds the host image yet, so the exporter finds nothing
-    // to render: the run ends as failed and the host hears so.
-    if (!exporter->exportItems(QList<MediaItemPtr>(), true))
-        failRenderAll(QStringLiteral("the exporter could not start"));
+    if (MediaCache* cache = MediaCache::instance())
+        cache->resume();
+    MediaList const items = mediaItemsPool()->watchAllMediaItems();
+    // A run that does not start has told the host nothing yet; one that
+    // started reports its own end.
+    if (!renderer->exportItems(items, true))
+        failRenderAll(items.isEmpty() ? QStringLiteral("the pool holds no item for the host image")
+                                      : QStringLiteral("the exporter could not start"));
 }
 
 void RemoteHostAdapter::ProcessApplyingInNewLayer(msgBase* mb)
@@ -608,6 +652,10 @@ void RemoteHostAdapter::ProcessApplyingInNewLayer(msgBase* mb)
 QByteArray RemoteHostAdapter::flattenedParameters()
 {
     MediaParams edit;
+    if (auto image = std::dynamic_pointer_cast<ImageMediaItem>(firstPoolItem())) {
+        if (!image->id().isNull())
+            edit = image->params();
+    }
     for (int key : {fourCharCode("CrRt"), fourCharCode("CrTx"), fourCharCode("CrAr"), fourCharCode("CRtE")})
         edit.removeValue(key);
     SharedSettings settings;
@@ -679,15 +727,29 @@ void RemoteHostAdapter::ProcessSetParameters(msgBase* mb)
         sendResponse(answer);
         return;
     }
+    // A text of a version that knew only plain setting texts gets the
+    // localised ones built from them.
+    static constexpr std::array<std::pair<int, int>, 3> kLocalisedTexts{{
+        {EditKey::SettingMultiName, fourCharCode("SEna")},
+        {EditKey::SettingMultiCategory, fourCharCode("SEca")},
+        {EditKey::SettingMultiDescription, fourCharCode("SEde")},
+    }};
+    for (auto const& [localised, plain] : kLocalisedTexts) {
+        if (!edit.currentLayer().values.contains(localised) && !edit.global().values.contains(localised))
+            edit.setValue(localised, QVariantMap{{QStringLiteral("en-us"), edit.value(plain).toString()}});
+    }
     SharedSettings settings;
     settings.beginGroup(QStringLiteral("FilterDialog"));
     bool const autoApply = settings.value(QStringLiteral("AutoApplyPrevious"), true).toBool();
     settings.endGroup();
     if (autoApply || inSmartLayer()) {
-        // No media item holds the host image in this build, so there is
-        // nothing to give the parameters to.
-        logLine(QStringLiteral("no media item to apply the parameters to"));
-        answer.value = -1;
+        auto image = std::dynamic_pointer_cast<ImageMediaItem>(firstPoolItem());
+        if (image) {
+            image->setHistory(MediaParamsHistory(edit, QString()));
+        } else {
+            logLine(QStringLiteral("no media item to apply the parameters to"));
+            answer.value = -1;
+        }
     }
     sendResponse(answer);
 }
@@ -711,11 +773,13 @@ void RemoteHostAdapter::ProcessWriteOutputPixelsResponse(msgBase* mb)
 
 void RemoteHostAdapter::ProcessProgressAndAbort(msgBase*)
 {
+    // The flag holds at once, so that a write under way on this thread stops
+    // at its next tile; the signal belongs to the main thread.
+    SetAbortRequested(true);
     if (!onMainThread()) {
         QMetaObject::invokeMethod(this, [this]() { ProcessProgressAndAbort(nullptr); }, Qt::QueuedConnection);
         return;
     }
-    SetAbortRequested(true);
     emit cancelled();
 }
 
@@ -723,7 +787,7 @@ void RemoteHostAdapter::ProcessProgressAndAbort(msgBase*)
 
 int RemoteHostAdapter::readScaledInputPixels(BFImageBuffer& destination, int rate)
 {
-    HostPixelReader reader(*this, m_channelName.toUtf8().toStdString());
+    HostPixelReader reader(*this, m_channelName.toUtf8().toStdString(), this);
     int const result = reader.readImage(destination, rate);
     if (result == HostPixelReader::ReadCancelled)
         QTimer::singleShot(0, this, &RemoteHostAdapter::requestCancel);
@@ -760,8 +824,15 @@ void RemoteHostAdapter::readHostImage()
     if (image->data != nullptr)
         std::memset(image->data, 0, size_t(image->bufferSize));
     m_cachedImage = image;
-    if (readScaledInputPixels(*image, 1) != HostPixelReader::ReadDone)
-        m_imageReadFailed.store(true);
+    if (readScaledInputPixels(*image, 1) == HostPixelReader::ReadDone)
+        return;
+    if (AbortRequested()) {
+        // The run was cancelled while the image came in: nothing of it is
+        // kept, and the next run reads it again.
+        m_cachedImage.reset();
+        return;
+    }
+    m_imageReadFailed.store(true);
 }
 
 void RemoteHostAdapter::loadHostMask()
@@ -784,8 +855,10 @@ void RemoteHostAdapter::loadHostMask()
     if (mask->data != nullptr)
         std::memset(mask->data, 0, size_t(mask->bufferSize));
     m_cachedMask = mask;
-    HostPixelReader reader(*this, m_channelName.toUtf8().toStdString());
+    HostPixelReader reader(*this, m_channelName.toUtf8().toStdString(), this);
     reader.readMask(*mask, d.selectionBounds);
+    if (AbortRequested())
+        m_cachedMask.reset();
 }
 
 BFImageBufferPtr RemoteHostAdapter::hostImage()
@@ -814,5 +887,19 @@ int RemoteHostAdapter::writeOutputPixels(BFImageBufferPtr source)
         logLine(QStringLiteral("output not written: the host image was never read completely"));
         return HostPixelWriter::WriteFailed;
     }
-    return m_writer->write(*source, hostPixelOrganization(), *this);
+    // A render has its own origin; the host takes the pixels at the layer's.
+    IntRect const layer = layerArea();
+    BFImageBuffer placed(*source);
+    if (source->area != layer) {
+        if (source->Width() != layer.Width() || source->Height() != layer.Height()) {
+            logLine(QStringLiteral("output not written: %1 x %2 pixels do not fit the host layer of %3 x %4")
+                        .arg(source->Width())
+                        .arg(source->Height())
+                        .arg(layer.Width())
+                        .arg(layer.Height()));
+            return HostPixelWriter::WriteFailed;
+        }
+        placed.area.Offset(Vector2<int>(layer.left - source->area.left, layer.top - source->area.top));
+    }
+    return m_writer->write(placed, hostPixelOrganization(), *this);
 }

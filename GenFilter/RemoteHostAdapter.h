@@ -15,11 +15,14 @@
 #include "ClientProxy.h"
 #include "HostImageDescription.h"
 #include "IHostAdapter.h"
+#include "MediaItem.h"
+#include "MediaItemsPoolClient.h"
 #include "PluginMessages.h"
 #include "ProgressAbortDelegate.h"
 
 class Exporter;
 class HostPixelWriter;
+class Importer;
 class MediaParams;
 
 // The host adapter of the plug-in server mode. It talks to the host filter
@@ -30,7 +33,10 @@ class MediaParams;
 //
 // Everything the plug-in sends is checked before it is used; a plug-in that
 // goes away ends the session instead of leaving the application waiting.
-class RemoteHostAdapter : public IHostAdapter, public ClientProxy, public ProgressAbortDelegate
+class RemoteHostAdapter : public IHostAdapter,
+                          public ClientProxy,
+                          public ProgressAbortDelegate,
+                          public MediaItemsPoolClient
 {
     Q_OBJECT
 
@@ -92,11 +98,15 @@ public:
     // The application's exporter, which renders everything on the render-all
     // message. Without one a render-all is answered as failed.
     void setExporter(std::shared_ptr<Exporter> exporter);
+    // The application's importer, which takes each host image into the
+    // pool. Unless set, the application's own are used.
+    void setImporter(std::shared_ptr<Importer> importer);
 
     // Current poll interval in milliseconds; 0 when polling stopped.
     int pollInterval() const;
 
-    // The parameter text the plug-in stores with the host document.
+    // The parameter text the plug-in stores with the host document: the
+    // edit of the pool's first item.
     QByteArray flattenedParameters();
 
 signals:
@@ -132,6 +142,11 @@ private:
     bool sendToPlugin(std::function<void()> const& send);
     void resetForNewWork();
     void failRenderAll(QString const& reason);
+    std::shared_ptr<Exporter> exporter() const;
+    std::shared_ptr<Importer> importer() const;
+    // The pool's first item, whose edit the plug-in reads and sets; empty
+    // while the pool holds none.
+    MediaItemPtr firstPoolItem();
 
     void ProcessSendEnvironment(msgBase* mb);
     void ProcessShowUI(msgBase* mb);
@@ -179,6 +194,7 @@ private:
     QMutex m_progressLock;
     HostImageDescription m_description;
     std::shared_ptr<Exporter> m_exporter;
+    std::shared_ptr<Importer> m_importer;
     bool m_sessionEnded = false;
     // Identifier of the last image the plug-in sent, also when it was rejected.
     std::atomic<int> m_lastImageId{0};

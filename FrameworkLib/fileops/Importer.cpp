@@ -7,6 +7,8 @@
 #include "LogToConsole.h"
 #include "MediaFile.h"
 #include "MediaItemsPool.h"
+#include "MediaParamsHistory.h"
+#include "FourCharCode.h"
 #include "SharedSettings.h"
 
 #include <QDateTime>
@@ -159,7 +161,17 @@ std::shared_ptr<ImageMediaItem> Importer::itemForFile(const QFileInfo& file)
 
 void Importer::addHostImage(const IntRect& imageBounds, const IntRect* maskBounds)
 {
-    addItem(hostItem(ImageIO2::kHostImagePath, imageBounds));
+    auto image = hostItem(ImageIO2::kHostImagePath, imageBounds);
+    if (hostImage_) {
+        MediaParams edit = hostImage_->params();
+        for (int key : {fourCharCode("CrRt"), fourCharCode("CrTx"), fourCharCode("CrAr"), fourCharCode("CRtE")})
+            edit.removeValueFromAllLayers(key);
+        image->setHistory(MediaParamsHistory(edit, QString()));
+        if (auto pool = mediaItemsPool()->pool())
+            pool->removeVirtualCopies(nullptr, MediaList{hostImage_});
+    }
+    hostImage_ = image;
+    addItem(image);
     auto mask = hostItem(ImageIO2::kHostImageMaskPath, maskBounds ? *maskBounds : imageBounds);
     HostMask& shared = hostMask();
     QMutexLocker locker(&shared.mutex);

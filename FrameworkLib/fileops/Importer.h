@@ -36,8 +36,12 @@ public:
     // The host's single image, of the bounds the host sent; its mask (of
     // the mask's bounds, or the image's when the host sent no mask) becomes
     // hostMaskItem(). The host link passes the bounds, as this library sits
-    // below it.
+    // below it. The host has one image at a time: the item of the image
+    // before leaves the pool, and the new one starts from its edit without
+    // crop and rotation, which belonged to the old pixels.
     void addHostImage(const IntRect& imageBounds, const IntRect* maskBounds);
+    // The item of the host image sent last; empty before the first.
+    std::shared_ptr<ImageMediaItem> hostImageItem() const { return hostImage_; }
 
     // The items added so far, in the order they were added.
     MediaList items();
@@ -63,4 +67,5 @@ public slots:
 
 private:
     std::function<bool()> standalone_;
+    std::shared_ptr<ImageMediaItem> hostImage_;
 };

@@ -1,5 +1,7 @@
 #include "LiteMediaItemsPoolPrivate.h"
 
+#include <QSet>
+
 LiteMediaItemsPoolPrivate::LiteMediaItemsPoolPrivate()
 {
     s_noDatabase = true;
@@ -29,4 +31,20 @@ void LiteMediaItemsPoolPrivate::addVirtualCopies(QObject*, const MediaList& copi
 {
     for (const MediaItemPtr& copy : copies)
         addVirtualCopy(nullptr, copy);
+}
+
+MediaList LiteMediaItemsPoolPrivate::removeVirtualCopies(QObject*, const MediaList& copies)
+{
+    QSet<QUuid> ids;
+    for (const MediaItemPtr& copy : copies) {
+        if (copy)
+            ids.insert(copy->id());
+    }
+    MediaList removed;
+    QWriteLocker locker(&m_itemsLock);
+    for (int i = m_items.size() - 1; i >= 0; --i) {
+        if (m_items.at(i) && ids.contains(m_items.at(i)->id()))
+            removed.prepend(m_items.takeAt(i));
+    }
+    return removed;
 }

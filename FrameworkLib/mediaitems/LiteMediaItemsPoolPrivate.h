@@ -21,6 +21,8 @@ public:
     void moveFolder(const QString&, const QString&) override {}
     void addVirtualCopy(QObject* handler, const MediaItemPtr& copy) override;
     void addVirtualCopies(QObject* handler, const MediaList& copies) override;
+    // Takes the items of the copies' ids out of the list; answers those taken.
+    MediaList removeVirtualCopies(QObject* handler, const MediaList& copies) override;
     MediaFileList mediaFilesByHash(const QUuid&, bool*) override { return {}; }
     bool containsHash(const QUuid&) override { return false; }
     bool isMediaFileDeleted(const MediaFile&) override { return false; }

@@ -24,11 +24,25 @@
 //   paramtext=X    text sent back in place of the one read
 //   profile=N      hand over an N-byte colour profile (bytes 0, 1, 2, ...)
 //   profilename=X  name the profile buffer X without making one
+//   launch=PROGRAM start PROGRAM as the plug-in's server (-server:CHANNEL
+//                  -clientpid:own pid), as the host's plug-in does, and talk
+//                  to it instead of the parent; applog=PATH takes its output
+//   pattern=gradient  the host pixels are a gradient across the layer
+//                  (gradientValue) instead of the pattern of patternValue
+//   dump=PATH      write the pixels written back as raw samples (the
+//                  layer's rows, interleaved channels, native byte order)
+//   paramsout=PATH after setting the parameters, read them again into PATH
+//   secondimage=l,t,r,b  after the parameters, send a second image (id 2)
+//   cancelatread=N    the host's user cancels after the N-th input tile
+//   cancelatwrite=N   the host's user cancels on the N-th output tile
 //
 // Every event is printed as one line as it happens: "read i first",
 // "write i created name", "mismatch i", "finished id result", "progress n",
 // "cancel", "mask i"; at the end "done". Exit code 0, 2 on a time-out.
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,11 +50,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "IPCMemoryBuffer.h"
 #include "MessageText.h"
@@ -79,6 +95,15 @@ struct Options
     bool paramTextSet = false;
     int profile = 0;
     std::string profileName;
+    std::string launch;
+    std::string appLog;
+    bool gradient = false;
+    std::string dump;
+    std::string paramsOut;
+    int secondImage[4] = {0, 0, 0, 0};
+    bool secondImageSet = false;
+    int cancelAtRead = 0;
+    int cancelAtWrite = 0;
 };
 
 void parseRect(const std::string& text, int* out)
@@ -146,6 +171,21 @@ Options parse(int argc, char** argv)
         o.maskAnswer = kv["maskanswer"];
     if (kv.count("waitfor"))
         o.waitFor = kv["waitfor"];
+    if (kv.count("launch"))
+        o.launch = kv["launch"];
+    if (kv.count("applog"))
+        o.appLog = kv["applog"];
+    o.gradient = kv.count("pattern") && kv["pattern"] == "gradient";
+    if (kv.count("dump"))
+        o.dump = kv["dump"];
+    if (kv.count("paramsout"))
+        o.paramsOut = kv["paramsout"];
+    if (kv.count("secondimage")) {
+        parseRect(kv["secondimage"], o.secondImage);
+        o.secondImageSet = true;
+    }
+    number("cancelatread", o.cancelAtRead);
+    number("cancelatwrite", o.cancelAtWrite);
     return o;
 }
 
@@ -155,6 +195,17 @@ unsigned patternValue(int x, int y, int c, int bpc)
 {
     unsigned const v = unsigned(x * 7 + y * 13 + c * 31);
     return bpc == 1 ? (v & 0xFF) : (v % 32769);
+}
+
+// The gradient of pattern=gradient, for the host's range (255 or 32768): it
+// rises from left to right from 5 % to 50 % of the range, less steeply in the
+// later channels (factors 1, 0.8, 0.6, 0.4).
+unsigned gradientValue(int x, int width, int c, int bpc)
+{
+    double const range = bpc == 1 ? 255.0 : 32768.0;
+    double const t = width > 1 ? double(x) / double(width - 1) : 0.0;
+    double const factor = 1.0 - 0.2 * (c % 4);
+    return unsigned(range * (0.05 + 0.45 * t) * factor + 0.5);
 }
 
 void say(const std::string& line)
@@ -172,6 +223,54 @@ public:
         createOwnChannel(processId());
     }
 
+    // Starts the application as the host's plug-in does; it talks to us.
+    bool launchApplication()
+    {
+        // Made before the fork: in the child, processId() is the child's.
+        std::string const server = "-server:" + channelName();
+        std::string const client = "-clientpid:" + std::to_string(processId());
+        pid_t const child = fork();
+        if (child < 0)
+            return false;
+        if (child == 0) {
+            int const out = open(o.appLog.empty() ? "/dev/null" : o.appLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (out >= 0) {
+                dup2(out, 1);
+                dup2(out, 2);
+            }
+            execl(o.launch.c_str(), o.launch.c_str(), server.c_str(), client.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        application = child;
+        setPeerProcessId(int(child));
+        return true;
+    }
+
+    ~Peer() override
+    {
+        // Never left behind, also when the session failed.
+        if (application > 0) {
+            kill(application, SIGKILL);
+            waitpid(application, nullptr, 0);
+        }
+    }
+
+    // After the session: the launched application ends on the quit message.
+    int awaitApplication()
+    {
+        if (application <= 0)
+            return 0;
+        for (int i = 0; i < 200; ++i) {
+            int status = 0;
+            if (waitpid(application, &status, WNOHANG) == application) {
+                application = 0;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+            }
+            usleep(50000);
+        }
+        return 2;
+    }
+
     void connect()
     {
         callRemoteFunction<msgPing, msgPingResponse>(msgPing(), 60000, true);
@@ -181,6 +280,7 @@ public:
         mapSelectorToFunction(selWriteOutputPixels, [this](msgBase* m) { onWrite(m); });
         mapSelectorToFunction(selFinishedRenderingImage, [this](msgBase* m) {
             auto f = messageAs<msgFinishedRenderingImage>(m);
+            writeDump();
             say("finished " + std::to_string(f.imageId) + " " + std::to_string(f.result));
             if (o.waitFor == "finished")
                 done = true;
@@ -240,6 +340,13 @@ public:
         }
         if (o.params)
             exchangeParameters();
+        if (o.secondImageSet) {
+            image.imageId = 2;
+            image.layerArea = WireRect::fromLTRB(o.secondImage[0], o.secondImage[1], o.secondImage[2], o.secondImage[3]);
+            image.documentArea = image.layerArea;
+            image.selectionBounds = image.layerArea;
+            sendMessage(image);
+        }
         if (o.showUI)
             sendMessage(msgShowUI());
         if (o.detach >= 0) {
@@ -265,16 +372,30 @@ public:
         say("getparams " + std::to_string(got->value) + " " + std::to_string(size->value) + " " + text.substr(0, 1));
 
         // The same text back, followed by padding as a host's buffer has it.
-        IPCMemoryBuffer back("ParamsBack", std::to_string(processId()), int64_t(text.size()) + 16, true);
+        size_t const sent = o.paramTextSet ? o.paramText.size() : text.size();
+        IPCMemoryBuffer back("ParamsBack", std::to_string(processId()), int64_t(sent) + 16, true);
         std::memset(back.GetAddress(), 0, size_t(back.GetSize()));
         if (o.paramTextSet)
-            std::memcpy(back.GetAddress(), o.paramText.data(), std::min(o.paramText.size(), text.size()));
+            std::memcpy(back.GetAddress(), o.paramText.data(), o.paramText.size());
         else
             std::memcpy(back.GetAddress(), text.data() + 1, text.size() - 1);
         msgSetParameters set;
         MessageText::writeName(set.bufferName, o.paramName.empty() ? back.currentName() : o.paramName);
         auto result = callRemoteFunction<msgSetParameters, msgSetParametersResponse>(set, 10000, false);
         say("setparams " + std::to_string(result->value));
+        if (!o.paramsOut.empty())
+            readParametersInto(o.paramsOut);
+    }
+
+    void readParametersInto(const std::string& path)
+    {
+        auto size = callRemoteFunction<msgGetParametersSize, msgGetParametersSizeResponse>(msgGetParametersSize(),
+                                                                                          10000, false);
+        IPCMemoryBuffer buffer("ParamsAgain", std::to_string(processId()), std::max<int64_t>(size->value, 1), true);
+        msgGetParameters get;
+        MessageText::writeName(get.bufferName, buffer.currentName());
+        callRemoteFunction<msgGetParameters, msgGetParametersResponse>(get, 10000, false);
+        std::ofstream(path, std::ios::binary).write(static_cast<const char*>(buffer.GetAddress()), size->value);
     }
 
     int serve(int timeoutMs)
@@ -330,7 +451,10 @@ private:
             unsigned char* row = base + y * r.rowBytes;
             for (int64_t x = 0; x < width; ++x) {
                 for (int c = 0; c < r.totalChannels; ++c) {
-                    unsigned const v = patternValue(int(r.tile.left + x), int(r.tile.top + y), c, r.bytesPerChannel);
+                    unsigned const v =
+                        o.gradient ? gradientValue(int(r.tile.left + x - o.area[0]), o.area[2] - o.area[0], c,
+                                                   r.bytesPerChannel)
+                                   : patternValue(int(r.tile.left + x), int(r.tile.top + y), c, r.bytesPerChannel);
                     size_t const at = size_t((x * r.totalChannels + c) * r.bytesPerChannel);
                     if (r.bytesPerChannel == 1)
                         row[at] = uint8_t(v);
@@ -340,6 +464,23 @@ private:
             }
         }
         sendResponse(answer);
+        if (reads == o.cancelAtRead)
+            cancelAsTheUser();
+    }
+
+    // The host's progress bar was cancelled by its user.
+    void cancelAsTheUser()
+    {
+        say("usercancel");
+        sendMessage(msgProgressAndAbort());
+    }
+
+    void writeDump()
+    {
+        if (o.dump.empty())
+            return;
+        std::ofstream(o.dump, std::ios::binary).write(reinterpret_cast<const char*>(written.data()),
+                                                      std::streamsize(written.size()));
     }
 
     void onMask(msgBase* m)
@@ -399,6 +540,9 @@ private:
         }
         if (!same)
             say("mismatch " + std::to_string(writes));
+        keepWritten(w, base);
+        if (writes == o.cancelAtWrite)
+            cancelAsTheUser();
         if (writes == 1 && o.showUIAtWrite)
             sendMessage(msgShowUI());
         msgWriteOutputPixelsResponse answer;
@@ -406,7 +550,32 @@ private:
         sendMessage(answer);
     }
 
+    // Copies a written tile into the image of the layer kept for dump=.
+    void keepWritten(msgWriteOutputPixels const& w, const unsigned char* base)
+    {
+        if (o.dump.empty())
+            return;
+        int64_t const width = o.area[2] - o.area[0];
+        int64_t const height = o.area[3] - o.area[1];
+        int64_t const pixelBytes = int64_t(w.totalChannels) * w.bytesPerChannel;
+        if (written.empty())
+            written.assign(size_t(width * height * pixelBytes), 0);
+        if (int64_t(written.size()) != width * height * pixelBytes || w.tile.left < o.area[0] ||
+            w.tile.top < o.area[1] || w.tile.right > o.area[2] || w.tile.bottom > o.area[3] ||
+            int64_t(w.rowBytes) * w.tile.height() > output.GetSize()) {
+            say("baddump " + std::to_string(w.tile.left) + "," + std::to_string(w.tile.top) + "," +
+                std::to_string(w.tile.right) + "," + std::to_string(w.tile.bottom));
+            return;
+        }
+        for (int64_t y = 0; y < w.tile.height(); ++y) {
+            int64_t const at = ((w.tile.top - o.area[1] + y) * width + (w.tile.left - o.area[0])) * pixelBytes;
+            std::memcpy(written.data() + at, base + y * w.rowBytes, size_t(w.tile.width() * pixelBytes));
+        }
+    }
+
     const Options& o;
+    std::vector<unsigned char> written;
+    pid_t application = 0;
     std::unique_ptr<IPCMemoryBuffer> profileBuffer;
     IPCMemoryBuffer input{true};
     IPCMemoryBuffer maskBuffer{true};
@@ -427,13 +596,20 @@ int main(int argc, char** argv)
     }
     Options const options = parse(argc, argv);
     try {
-        Peer peer(argv[1], int(getppid()), options);
+        Peer peer(argv[1], options.launch.empty() ? int(getppid()) : 0, options);
+        if (!options.launch.empty() && !peer.launchApplication()) {
+            say("error launch");
+            return 1;
+        }
         say("ready");
         peer.connect();
         peer.describeImage();
-        int const result = peer.serve(20000);
+        int const result = peer.serve(options.launch.empty() ? 20000 : 120000);
         say("done");
         peer.quit();
+        int const application = peer.awaitApplication();
+        if (!options.launch.empty())
+            say("exit " + std::to_string(application));
         return result;
     } catch (std::exception const& e) {
         say(std::string("error ") + e.what());
