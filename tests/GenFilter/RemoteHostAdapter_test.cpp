@@ -16,8 +16,14 @@
 #include <thread>
 
 #include "BFImageBuffer.h"
+#include "EditParameterTable.h"
+#include "FourCharCode.h"
 #include "IPCGetSharedMemoryDir.h"
 #include "Exporter.h"
+#include "ImageIO2.h"
+#include "ImageMediaItem.h"
+#include "Importer.h"
+#include "MediaParams.h"
 #include "QtTestPrinters.h"
 #include "RemoteHostAdapter.h"
 #include "RemoteHostImageSource.h"
@@ -591,6 +597,100 @@ TEST(RemoteHostAdapter, UnreadableParameterTextIsRefused)
     ASSERT_TRUE(s.peer.waitForLine(QStringLiteral("setparams")));
     EXPECT_EQ(s.peer.linesStartingWith(QStringLiteral("setparams")), QStringList{QStringLiteral("setparams -1")});
     SharedSettings().remove(QStringLiteral("FilterDialog/AutoApplyPrevious"));
+    s.adapter->onCancel();
+    EXPECT_TRUE(s.peer.waitForLine(QStringLiteral("done")));
+}
+
+// An edit text as the plug-in keeps it with the host document.
+QString editText(QString const& values)
+{
+    return QStringLiteral("[{\"header\": {\"bfxml_version\": \"20210901\", \"filter\": \"\", \"set\": \"Lumivane X7\"}},"
+                          "{\"layer0\": [[], {%1}]}]")
+        .arg(values);
+}
+
+// The value of key in whichever layer holds it; invalid when none does.
+QVariant valueOf(MediaParams const& edit, char const (&key)[5])
+{
+    int const layer = edit.findLayerWithKey(fourCharCode(key));
+    return layer >= 0 ? edit.value(fourCharCode(key), layer) : QVariant();
+}
+
+TEST(RemoteHostAdapter, ParametersTheHostSetsBecomeTheEditOfThePoolsHostItem)
+{
+    registerEditParameters();
+    Session s({QStringLiteral("renderall=0"), QStringLiteral("waitfor=cancel"), QStringLiteral("params=1"),
+               QStringLiteral("paramtext=") + editText(QStringLiteral("\"CFex\": 1.5, \"SEna\": \"Bright\"")),
+               QStringLiteral("area=10,20,110,220")});
+    ASSERT_TRUE(s.adapter);
+    auto importer = std::make_shared<Importer>();
+    s.adapter->setImporter(importer);
+    ASSERT_TRUE(s.peer.waitForLine(QStringLiteral("setparams")));
+    EXPECT_EQ(s.peer.linesStartingWith(QStringLiteral("setparams")), QStringList{QStringLiteral("setparams 0")});
+
+    std::shared_ptr<ImageMediaItem> item = importer->hostImageItem();
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->fileName(), ImageIO2::kHostImagePath);
+    EXPECT_EQ(QSize(item->pixelWidth(), item->pixelHeight()), QSize(100, 200));
+    EXPECT_EQ(valueOf(item->params(), "CFex").toDouble(), 1.5);
+    // A text with the plain setting name only gets the localised one too.
+    EXPECT_EQ(item->params().value(fourCharCode("SEls")).toMap().value(QStringLiteral("en-us")).toString(),
+              QStringLiteral("Bright"));
+
+    // What the plug-in reads back is that edit.
+    QString const text = QString::fromLocal8Bit(s.adapter->flattenedParameters());
+    MediaParams back;
+    ASSERT_TRUE(MediaParams::fromXmlString(text.mid(1), back, 2));
+    EXPECT_EQ(valueOf(back, "CFex").toDouble(), 1.5);
+    s.adapter->onCancel();
+    EXPECT_TRUE(s.peer.waitForLine(QStringLiteral("done")));
+}
+
+TEST(RemoteHostAdapter, UnreadableParametersLeaveThePoolItemAsItWas)
+{
+    registerEditParameters();
+    Session s({QStringLiteral("renderall=0"), QStringLiteral("waitfor=cancel"), QStringLiteral("params=1"),
+               QStringLiteral("paramtext={[not an edit]")});
+    ASSERT_TRUE(s.adapter);
+    auto importer = std::make_shared<Importer>();
+    s.adapter->setImporter(importer);
+    ASSERT_TRUE(s.waitFor([&] { return importer->hostImageItem() != nullptr; }));
+    MediaParams before;
+    before.setValue(fourCharCode("CFex"), 0.7);
+    importer->hostImageItem()->setParams(before);
+    ASSERT_TRUE(s.peer.waitForLine(QStringLiteral("setparams")));
+    EXPECT_EQ(s.peer.linesStartingWith(QStringLiteral("setparams")), QStringList{QStringLiteral("setparams -1")});
+    EXPECT_EQ(importer->hostImageItem()->params(), before);
+    s.adapter->onCancel();
+    EXPECT_TRUE(s.peer.waitForLine(QStringLiteral("done")));
+}
+
+TEST(RemoteHostAdapter, ANewHostImageTakesThePlaceOfTheOneBeforeWithItsEditButNotItsCrop)
+{
+    registerEditParameters();
+    Session s({QStringLiteral("renderall=0"), QStringLiteral("waitfor=cancel"), QStringLiteral("params=1"),
+               QStringLiteral("paramtext=") + editText(QStringLiteral("\"CFex\": 1, \"CRtE\": false")),
+               QStringLiteral("area=0,0,300,200"), QStringLiteral("secondimage=0,0,640,480")});
+    ASSERT_TRUE(s.adapter);
+    auto importer = std::make_shared<Importer>();
+    s.adapter->setImporter(importer);
+    ASSERT_TRUE(s.waitFor([&] { return importer->hostImageItem() != nullptr; }));
+    QUuid const first = importer->hostImageItem()->id();
+    ASSERT_TRUE(s.waitFor([&] { return importer->hostImageItem()->pixelWidth() == 640; }));
+
+    std::shared_ptr<ImageMediaItem> item = importer->hostImageItem();
+    EXPECT_NE(item->id(), first);
+    EXPECT_EQ(item->pixelHeight(), 480);
+    EXPECT_EQ(valueOf(item->params(), "CFex").toDouble(), 1.0);
+    EXPECT_FALSE(valueOf(item->params(), "CRtE").isValid());
+    // The pool holds the new image only: a render-all renders it once.
+    int hostItems = 0;
+    for (MediaItemPtr const& held : importer->items()) {
+        EXPECT_NE(held->id(), first);
+        if (auto image = std::dynamic_pointer_cast<ImageMediaItem>(held); image && image->fileName() == ImageIO2::kHostImagePath)
+            ++hostItems;
+    }
+    EXPECT_EQ(hostItems, 1);
     s.adapter->onCancel();
     EXPECT_TRUE(s.peer.waitForLine(QStringLiteral("done")));
 }
