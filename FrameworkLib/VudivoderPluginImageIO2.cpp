@@ -3,6 +3,8 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <cstring>
+
 #include "IHostImageSource.h"
 
 namespace {
@@ -35,6 +37,29 @@ BFImageBufferPtr atOrigin(const BFImageBufferPtr& image)
     auto moved = std::make_shared<BFImageBuffer>(*image);
     moved->area.Offset(Vector2<int>(-image->area.left, -image->area.top));
     return moved;
+}
+
+// The colours of the host's pixels without their transparency: a filter
+// changes the layer's colours, and its alpha goes back with the result as
+// it came. A packed copy, as the render takes no gaps between pixels; the
+// image itself when it has no alpha.
+BFImageBufferPtr coloursOnly(const BFImageBufferPtr& image)
+{
+    if (!image || !image->organization.hasAlpha || image->IsPlanar())
+        return image;
+    const PixelOrganization& from = image->organization;
+    auto colours = std::make_shared<BFImageBuffer>(PixelOrganization(from, false), image->area, image->bytesPerSample);
+    colours->maxValue = image->maxValue;
+    const int start = from.ColorStart();
+    const size_t sampleBytes = size_t(image->bytesPerSample);
+    for (int y = image->area.top; y < image->area.bottom; ++y) {
+        for (int x = image->area.left; x < image->area.right; ++x) {
+            const auto* in = static_cast<const unsigned char*>((*image)(Vector2<int>(x, y), start));
+            auto* out = static_cast<unsigned char*>((*colours)(Vector2<int>(x, y), 0));
+            std::memcpy(out, in, sampleBytes * size_t(from.colorChannels));
+        }
+    }
+    return colours;
 }
 
 }  // namespace
@@ -71,7 +96,7 @@ ReadImageResult VudivoderPluginImageIO2::readImage(BFImageBufferPtr& output, con
         return result;
     }
     // Shared with every other read of the run; the host pixels are upright as they are.
-    output = atOrigin(adapter->hostImage());
+    output = coloursOnly(atOrigin(adapter->hostImage()));
     if (!output || output->area.IsEmpty()) {
         output.reset();
         result.fail(ReadImageFailReason::Unavailable, ReadImageFailInfo::EmptyImage);

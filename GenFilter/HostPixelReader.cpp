@@ -67,7 +67,7 @@ int HostPixelReader::readImage(BFImageBuffer& destination, int rate)
     try {
         for (size_t i = 0; i < tiles.size(); ++i) {
             if (aborted())
-                return ReadFailed;
+                return ReadAborted;
             IntRect const& tile = tiles[i];
             BFImageBuffer wrapped(buffer.GetAddress(), uint64_t(buffer.GetSize()), tile, int(rowBytes),
                                   destination.bytesPerSample, org);
@@ -99,22 +99,22 @@ int HostPixelReader::readImage(BFImageBuffer& destination, int rate)
     return ReadDone;
 }
 
-void HostPixelReader::readMask(BFImageBuffer& mask, IntRect const& bounds)
+bool HostPixelReader::readMask(BFImageBuffer& mask, IntRect const& bounds)
 {
     // Tiles outside the mask would not fit its rows in the shared buffer.
     IntRect const area = bounds.Intersection(mask.area);
     std::vector<IntRect> const tiles = area.IsEmpty() ? std::vector<IntRect>() : area.DivideIntoBlocks(kTileSize);
     if (tiles.empty())
-        return;
+        return true;
     int64_t const rowBytes = mask.rowStride;
     if (rowBytes <= 0 || rowBytes > INT32_MAX)
-        return;
+        return true;
     int const largest = largestBlockSide(tiles);
     IPCMemoryBuffer buffer("MaskBuffer", m_suffix, int64_t(largest) * rowBytes, true);
     try {
         for (size_t i = 0; i < tiles.size(); ++i) {
             if (aborted())
-                return;
+                return false;
             IntRect const& tile = tiles[i];
             BFImageBuffer wrapped(buffer.GetAddress(), uint64_t(buffer.GetSize()), tile, int(rowBytes),
                                   mask.bytesPerSample, mask.organization);
@@ -129,11 +129,12 @@ void HostPixelReader::readMask(BFImageBuffer& mask, IntRect const& bounds)
                 request, kRequestWaitMs, true);
             if (answer->maskPixelsWritten == 0) {
                 fillFullValue(mask);
-                return;
+                return true;
             }
             mask.CopyFrom(tile, wrapped);
         }
     } catch (std::runtime_error const&) {
         fillFullValue(mask);
     }
+    return true;
 }

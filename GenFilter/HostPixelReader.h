@@ -24,6 +24,8 @@ public:
     {
         ReadDone = 0,
         ReadCancelled = 1,
+        // The run was aborted before the last tile; nothing failed.
+        ReadAborted = 2,
         ReadFailed = -1
     };
 
@@ -34,15 +36,15 @@ public:
     HostPixelReader(ProxyBase& proxy, std::string bufferSuffix, AbortTester* abort = nullptr);
 
     // Fills destination (its area in host coordinates) from the host layer at
-    // the given sampling rate. Channel failures and an abort end the read
-    // with ReadFailed;
+    // the given sampling rate. An abort ends the read with ReadAborted,
+    // channel failures with ReadFailed;
     // a shared buffer that cannot be made throws InterProcessException.
     int readImage(BFImageBuffer& destination, int rate);
 
     // Fills mask (one channel) within bounds from the host mask. When the host
     // has no mask, or the exchange fails, the whole mask is set to full value;
-    // an abort leaves the rest of the mask as it is.
-    void readMask(BFImageBuffer& mask, IntRect const& bounds);
+    // an abort leaves the rest of the mask as it is and answers false.
+    bool readMask(BFImageBuffer& mask, IntRect const& bounds);
 
     // Largest of kTileSize and every block's sides.
     static int largestBlockSide(std::vector<IntRect> const& blocks);

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <stdexcept>
 
 #include "BaseGraphicsApplication.h"
@@ -41,6 +42,77 @@ void logLine(QString const& text)
 
 // Largest parameter text either way; the text of one edit is far smaller.
 constexpr int64_t kMaxParameterBytes = 64 << 20;
+
+template <typename T>
+T fullValue(int bytesPerChannel)
+{
+    return bytesPerChannel == 1 ? T(255) : bytesPerChannel == 2 ? T(32768) : T(1);
+}
+
+template <typename T>
+void shapeForHost(BFImageBuffer const& render, BFImageBuffer& out, BFImageBuffer const* hostPixels)
+{
+    PixelOrganization const& from = render.organization;
+    PixelOrganization const& to = out.organization;
+    bool const grey = to.colorChannels == 1 && from.colorChannels == 3;
+    for (int y = 0; y < render.Height(); ++y) {
+        for (int x = 0; x < render.Width(); ++x) {
+            auto in = [&](int c) { return *TypedSample<T>(render, render.area.left + x, render.area.top + y,
+                                                          from.ColorStart() + c); };
+            T* const pixel = TypedSample<T>(out, out.area.left + x, out.area.top + y, 0);
+            if (grey) {
+                // Rec. 709 weights: a grey host sees the brightness of the colours.
+                double const luma = 0.2126 * double(in(0)) + 0.7152 * double(in(1)) + 0.0722 * double(in(2));
+                pixel[to.ColorStart() * out.channelStep] = std::is_floating_point<T>::value ? T(luma) : T(luma + 0.5);
+            } else {
+                for (int c = 0; c < to.colorChannels; ++c)
+                    pixel[(to.ColorStart() + c) * out.channelStep] = in(c);
+            }
+            if (to.hasAlpha) {
+                // The render has no transparency: the layer keeps its own.
+                T const alpha = hostPixels ? *TypedSample<T>(*hostPixels, hostPixels->area.left + x,
+                                                             hostPixels->area.top + y, hostPixels->organization.AlphaIndex())
+                                           : fullValue<T>(int(sizeof(T)));
+                pixel[to.AlphaIndex() * out.channelStep] = alpha;
+            }
+        }
+    }
+}
+
+// The render in the host's channel layout: grey layers get the brightness of
+// the rendered colours, layers with transparency their own alpha. The render
+// itself when it already matches; empty, with the reason, when it cannot be
+// matched.
+BFImageBufferPtr inHostLayout(BFImageBufferPtr const& render, PixelOrganization const& host, int hostBytes,
+                              BFImageBufferPtr const& hostPixels, QString& why)
+{
+    PixelOrganization const& from = render->organization;
+    if (render->bytesPerSample != hostBytes) {
+        why = QStringLiteral("%1-byte samples for a host of %2-byte samples").arg(render->bytesPerSample).arg(hostBytes);
+        return nullptr;
+    }
+    if (from.colorChannels == host.colorChannels && from.hasAlpha == host.hasAlpha &&
+        from.ColorStart() == host.ColorStart())
+        return render;
+    if (from.colorChannels != host.colorChannels && !(from.colorChannels == 3 && host.colorChannels == 1)) {
+        why = QStringLiteral("%1 colour channels for a host of %2").arg(from.colorChannels).arg(host.colorChannels);
+        return nullptr;
+    }
+    BFImageBuffer const* alphaSource = nullptr;
+    if (host.hasAlpha && hostPixels && hostPixels->organization.hasAlpha &&
+        hostPixels->bytesPerSample == hostBytes && hostPixels->Width() == render->Width() &&
+        hostPixels->Height() == render->Height())
+        alphaSource = hostPixels.get();
+    auto out = std::make_shared<BFImageBuffer>(host, render->area, hostBytes);
+    out->maxValue = render->maxValue;
+    if (hostBytes == 1)
+        shapeForHost<uint8_t>(*render, *out, alphaSource);
+    else if (hostBytes == 2)
+        shapeForHost<uint16_t>(*render, *out, alphaSource);
+    else
+        shapeForHost<float>(*render, *out, alphaSource);
+    return out;
+}
 
 } // namespace
 
@@ -824,9 +896,10 @@ void RemoteHostAdapter::readHostImage()
     if (image->data != nullptr)
         std::memset(image->data, 0, size_t(image->bufferSize));
     m_cachedImage = image;
-    if (readScaledInputPixels(*image, 1) == HostPixelReader::ReadDone)
+    int const result = readScaledInputPixels(*image, 1);
+    if (result == HostPixelReader::ReadDone)
         return;
-    if (AbortRequested()) {
+    if (result == HostPixelReader::ReadAborted) {
         // The run was cancelled while the image came in: nothing of it is
         // kept, and the next run reads it again.
         m_cachedImage.reset();
@@ -856,8 +929,8 @@ void RemoteHostAdapter::loadHostMask()
         std::memset(mask->data, 0, size_t(mask->bufferSize));
     m_cachedMask = mask;
     HostPixelReader reader(*this, m_channelName.toUtf8().toStdString(), this);
-    reader.readMask(*mask, d.selectionBounds);
-    if (AbortRequested())
+    // A mask cut short by a cancel is not kept; the next run reads it again.
+    if (!reader.readMask(*mask, d.selectionBounds))
         m_cachedMask.reset();
 }
 
@@ -887,9 +960,23 @@ int RemoteHostAdapter::writeOutputPixels(BFImageBufferPtr source)
         logLine(QStringLiteral("output not written: the host image was never read completely"));
         return HostPixelWriter::WriteFailed;
     }
+    if (AbortRequested())
+        return HostPixelWriter::WriteAborted;
+    PixelOrganization const host = hostPixelOrganization();
+    BFImageBufferPtr hostPixels;
+    if (host.hasAlpha) {
+        QMutexLocker locker(&m_cacheLock);
+        hostPixels = m_cachedImage;
+    }
+    QString why;
+    BFImageBufferPtr const shaped = inHostLayout(source, host, hostBytesPerChannel(), hostPixels, why);
+    if (!shaped) {
+        logLine(QStringLiteral("output not written: ") + why);
+        return HostPixelWriter::WriteFailed;
+    }
     // A render has its own origin; the host takes the pixels at the layer's.
     IntRect const layer = layerArea();
-    BFImageBuffer placed(*source);
+    BFImageBuffer placed(*shaped);
     if (source->area != layer) {
         if (source->Width() != layer.Width() || source->Height() != layer.Height()) {
             logLine(QStringLiteral("output not written: %1 x %2 pixels do not fit the host layer of %3 x %4")
@@ -901,5 +988,5 @@ int RemoteHostAdapter::writeOutputPixels(BFImageBufferPtr source)
         }
         placed.area.Offset(Vector2<int>(layer.left - source->area.left, layer.top - source->area.top));
     }
-    return m_writer->write(placed, hostPixelOrganization(), *this);
+    return m_writer->write(placed, host, *this);
 }

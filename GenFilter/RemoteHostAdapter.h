@@ -91,7 +91,8 @@ public:
     BFImageBufferPtr hostImage();
     // The host mask, read on first use and kept; empty without a host mask.
     BFImageBufferPtr hostMask();
-    // 0 success, 1 cancelled by the host's user, -1 failure.
+    // 0 success, 1 cancelled by the host's user, 2 stopped by an abort of
+    // the run, -1 failure.
     int readScaledInputPixels(BFImageBuffer& destination, int rate);
     bool imageReadFailed() const { return m_imageReadFailed.load(); }
 

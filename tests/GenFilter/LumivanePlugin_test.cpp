@@ -40,13 +40,13 @@ double linearFromEncoded(double e)
     return e <= 0.04045 ? e / 12.92 : std::pow((e + 0.055) / 1.055, 2.4);
 }
 
-// The host pixels of the peer's pattern=gradient in a 16-bit layer: 5 % to
-// 50 % of the host's range 32768 from left to right, the channels scaled by
-// 1, 0.8 and 0.6.
-double gradientEncoded(int x, int width, int channel)
+// The host pixels of the peer's pattern=gradient: 5 % to 50 % of the host's
+// range (255, or 32768 for 16 bits) from left to right, the channels scaled
+// by 1, 0.8, 0.6 and 0.4 (the last one is the alpha of a layer that has one).
+double gradientCode(int x, int width, int channel, double range)
 {
     const double t = double(x) / double(width - 1);
-    return std::floor(32768.0 * (0.05 + 0.45 * t) * (1.0 - 0.2 * channel) + 0.5) / 32768.0;
+    return std::floor(range * (0.05 + 0.45 * t) * (1.0 - 0.2 * channel) + 0.5);
 }
 
 class LumivanePlugin : public ::testing::Test
@@ -105,33 +105,43 @@ protected:
     QProcess peer;
 };
 
-// The written-back layer of one run of the peer with pattern=gradient over
-// (100, 50, 1300, 750) and the given exposure, as linear values per channel;
-// empty (after failures) when the run did not succeed.
-struct Returned
+struct RenderCase
 {
-    static constexpr int width = 1200;
-    static constexpr int height = 700;
-    std::vector<double> linear;
-    double at(int x, int y, int c) const { return linear[(size_t(y) * width + x) * 3 + c]; }
+    double exposure;
+    QStringList options;
+    int channels;
+    int bytes;
 };
 
 TEST_F(LumivanePlugin, TheHostGetsItsLayerBackRenderedWithTheEditItSet)
 {
     registerEditParameters();
-    for (const double exposure : {0.0, 1.0}) {
-        SCOPED_TRACE(exposure);
-        const QStringList lines = run({QStringLiteral("area=100,50,1300,750"), QStringLiteral("bpc=2"),
-                                       QStringLiteral("pattern=gradient"), QStringLiteral("params=1"),
-                                       QStringLiteral("paramtext=") + exposureText(exposure),
-                                       QStringLiteral("paramsout=") + file(QStringLiteral("params.txt")),
-                                       QStringLiteral("dump=") + file(QStringLiteral("out.raw"))});
+    const int width = 1200;
+    const int height = 700;
+    // Without an edit the layer comes back as it went, in every layout a host
+    // may have; one stop more exposure brightens it.
+    const QList<RenderCase> cases = {
+        {0.0, {QStringLiteral("bpc=2")}, 3, 2},
+        {0.0, {QStringLiteral("bpc=1")}, 3, 1},
+        {0.0, {QStringLiteral("bpc=2"), QStringLiteral("alpha=1")}, 4, 2},
+        {0.0, {QStringLiteral("bpc=2"), QStringLiteral("channels=1")}, 1, 2},
+        {1.0, {QStringLiteral("bpc=2")}, 3, 2},
+    };
+    for (const RenderCase& c : cases) {
+        SCOPED_TRACE((QString::number(c.exposure) + QLatin1Char(' ') + c.options.join(QLatin1Char(' '))).toStdString());
+        const QStringList lines = run(QStringList{QStringLiteral("area=100,50,1300,750"),
+                                                  QStringLiteral("pattern=gradient"), QStringLiteral("params=1"),
+                                                  QStringLiteral("paramtext=") + exposureText(c.exposure),
+                                                  QStringLiteral("paramsout=") + file(QStringLiteral("params.txt")),
+                                                  QStringLiteral("dump=") + file(QStringLiteral("out.raw"))}
+                                      + c.options);
         ASSERT_FALSE(lines.isEmpty()) << "the peer did not end; " << log().toStdString();
         const std::string context = (lines.join(QLatin1Char('|')) + QStringLiteral("\n") + log()).toStdString();
         EXPECT_EQ(startingWith(lines, QStringLiteral("setparams")), QStringList{QStringLiteral("setparams 0")})
             << context;
         ASSERT_EQ(startingWith(lines, QStringLiteral("finished")), QStringList{QStringLiteral("finished 0 0")})
             << context;
+        EXPECT_FALSE(startingWith(lines, QStringLiteral("progress")).isEmpty()) << context;
         EXPECT_TRUE(startingWith(lines, QStringLiteral("baddump")).isEmpty()) << context;
         EXPECT_EQ(startingWith(lines, QStringLiteral("exit")), QStringList{QStringLiteral("exit 0")}) << context;
 
@@ -144,45 +154,44 @@ TEST_F(LumivanePlugin, TheHostGetsItsLayerBackRenderedWithTheEditItSet)
         QString error;
         ASSERT_TRUE(MediaParams::fromXmlString(stored.mid(1), edit, 2, &error)) << error.toStdString();
         const int layer = edit.findLayerWithKey(fourCharCode("CFex"));
-        EXPECT_DOUBLE_EQ(layer >= 0 ? edit.value(fourCharCode("CFex"), layer).toDouble() : 0.0, exposure)
+        EXPECT_DOUBLE_EQ(layer >= 0 ? edit.value(fourCharCode("CFex"), layer).toDouble() : 0.0, c.exposure)
             << stored.toStdString();
 
         QFile out(file(QStringLiteral("out.raw")));
         ASSERT_TRUE(out.open(QIODevice::ReadOnly));
         const QByteArray bytes = out.readAll();
-        ASSERT_EQ(bytes.size(), Returned::width * Returned::height * 3 * 2);
-        const auto* samples = reinterpret_cast<const uint16_t*>(bytes.constData());
-        Returned back;
-        for (int i = 0; i < Returned::width * Returned::height * 3; ++i)
-            back.linear.push_back(linearFromEncoded(samples[i] / 32768.0));
-
-        double sumIn[3] = {0, 0, 0};
-        double sumOut[3] = {0, 0, 0};
+        ASSERT_EQ(bytes.size(), width * height * c.channels * c.bytes);
+        const double range = c.bytes == 2 ? 32768.0 : 255.0;
+        auto code = [&](int x, int y, int channel) {
+            const size_t at = (size_t(y) * width + x) * c.channels + channel;
+            return c.bytes == 2 ? double(reinterpret_cast<const uint16_t*>(bytes.constData())[at])
+                                : double(uint8_t(bytes.constData()[at]));
+        };
+        double sumIn[4] = {0, 0, 0, 0};
+        double sumOut[4] = {0, 0, 0, 0};
         double worstCodes = 0;
         bool rising = true;
-        for (int y = 0; y < Returned::height; y += 7) {
-            for (int x = 0; x < Returned::width; ++x) {
-                for (int c = 0; c < 3; ++c) {
-                    const double in = gradientEncoded(x, Returned::width, c);
-                    sumIn[c] += linearFromEncoded(in);
-                    sumOut[c] += back.at(x, y, c);
-                    const double got = samples[(size_t(y) * Returned::width + x) * 3 + c];
-                    worstCodes = std::max(worstCodes, std::abs(got - in * 32768.0));
-                    if (x > 0 && back.at(x, y, c) < back.at(x - 1, y, c))
+        for (int y = 0; y < height; y += 7) {
+            for (int x = 0; x < width; ++x) {
+                for (int channel = 0; channel < c.channels; ++channel) {
+                    const double sent = gradientCode(x, width, channel, range);
+                    sumIn[channel] += linearFromEncoded(sent / range);
+                    sumOut[channel] += linearFromEncoded(code(x, y, channel) / range);
+                    worstCodes = std::max(worstCodes, std::abs(code(x, y, channel) - sent));
+                    if (x > 0 && code(x, y, channel) < code(x - 1, y, channel))
                         rising = false;
                 }
             }
         }
-        if (exposure == 0.0) {
-            // Without an edit the host's pixels come back where they were,
-            // within the rounding of the colour conversions.
-            EXPECT_LE(worstCodes, 2.0);
+        if (c.exposure == 0.0) {
+            // Within the rounding of the colour conversions.
+            EXPECT_LE(worstCodes, c.bytes == 2 ? 2.0 : 1.0);
         } else {
             // One stop doubles the mean linear value, within the same band
             // as the batch runs (the exposure eases into the highlights).
-            for (int c = 0; c < 3; ++c) {
-                EXPECT_GT(sumOut[c] / sumIn[c], 1.8) << "channel " << c;
-                EXPECT_LT(sumOut[c] / sumIn[c], 3.5) << "channel " << c;
+            for (int channel = 0; channel < c.channels; ++channel) {
+                EXPECT_GT(sumOut[channel] / sumIn[channel], 1.8) << "channel " << channel;
+                EXPECT_LT(sumOut[channel] / sumIn[channel], 3.5) << "channel " << channel;
             }
         }
         // The gradient still rises from left to right.

@@ -23,6 +23,7 @@
 #include "ImageIO2.h"
 #include "ImageMediaItem.h"
 #include "Importer.h"
+#include "MediaItemsPool.h"
 #include "MediaParams.h"
 #include "QtTestPrinters.h"
 #include "RemoteHostAdapter.h"
@@ -616,6 +617,16 @@ QVariant valueOf(MediaParams const& edit, char const (&key)[5])
     return layer >= 0 ? edit.value(fourCharCode(key), layer) : QVariant();
 }
 
+// The pool is the process's; what tests before left in it goes, so that the
+// host image is its first item.
+std::shared_ptr<Importer> importerOfAnEmptyPool()
+{
+    auto importer = std::make_shared<Importer>();
+    if (auto pool = importer->mediaItemsPool()->pool())
+        pool->removeVirtualCopies(nullptr, importer->items());
+    return importer;
+}
+
 TEST(RemoteHostAdapter, ParametersTheHostSetsBecomeTheEditOfThePoolsHostItem)
 {
     registerEditParameters();
@@ -623,7 +634,7 @@ TEST(RemoteHostAdapter, ParametersTheHostSetsBecomeTheEditOfThePoolsHostItem)
                QStringLiteral("paramtext=") + editText(QStringLiteral("\"CFex\": 1.5, \"SEna\": \"Bright\"")),
                QStringLiteral("area=10,20,110,220")});
     ASSERT_TRUE(s.adapter);
-    auto importer = std::make_shared<Importer>();
+    std::shared_ptr<Importer> importer = importerOfAnEmptyPool();
     s.adapter->setImporter(importer);
     ASSERT_TRUE(s.peer.waitForLine(QStringLiteral("setparams")));
     EXPECT_EQ(s.peer.linesStartingWith(QStringLiteral("setparams")), QStringList{QStringLiteral("setparams 0")});
@@ -652,7 +663,7 @@ TEST(RemoteHostAdapter, UnreadableParametersLeaveThePoolItemAsItWas)
     Session s({QStringLiteral("renderall=0"), QStringLiteral("waitfor=cancel"), QStringLiteral("params=1"),
                QStringLiteral("paramtext={[not an edit]")});
     ASSERT_TRUE(s.adapter);
-    auto importer = std::make_shared<Importer>();
+    std::shared_ptr<Importer> importer = importerOfAnEmptyPool();
     s.adapter->setImporter(importer);
     ASSERT_TRUE(s.waitFor([&] { return importer->hostImageItem() != nullptr; }));
     MediaParams before;
@@ -672,7 +683,7 @@ TEST(RemoteHostAdapter, ANewHostImageTakesThePlaceOfTheOneBeforeWithItsEditButNo
                QStringLiteral("paramtext=") + editText(QStringLiteral("\"CFex\": 1, \"CRtE\": false")),
                QStringLiteral("area=0,0,300,200"), QStringLiteral("secondimage=0,0,640,480")});
     ASSERT_TRUE(s.adapter);
-    auto importer = std::make_shared<Importer>();
+    std::shared_ptr<Importer> importer = importerOfAnEmptyPool();
     s.adapter->setImporter(importer);
     ASSERT_TRUE(s.waitFor([&] { return importer->hostImageItem() != nullptr; }));
     QUuid const first = importer->hostImageItem()->id();
