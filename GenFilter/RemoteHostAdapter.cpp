@@ -691,8 +691,15 @@ void RemoteHostAdapter::ProcessRenderAll(msgBase*)
 {
     logStartupTiming("RemoteHostAdapter::ProcessRenderAll()");
     restartPoll(kPollRenderingMs);
-    resetForNewWork();
     m_workRequested.store(true);
+    std::shared_ptr<Exporter> const renderer = exporter();
+    // A second request while the first one renders would take over its run,
+    // whose end the host then never heard of; it is refused instead.
+    if (renderer && renderer->isExporting()) {
+        failRenderAll(QStringLiteral("a render of everything is under way"));
+        return;
+    }
+    resetForNewWork();
     if (!description().isValid()) {
         failRenderAll(QStringLiteral("no usable host image"));
         return;
@@ -701,7 +708,6 @@ void RemoteHostAdapter::ProcessRenderAll(msgBase*)
         failRenderAll(QStringLiteral("the host image could not be read"));
         return;
     }
-    std::shared_ptr<Exporter> const renderer = exporter();
     if (!renderer) {
         failRenderAll(QStringLiteral("no exporter"));
         return;

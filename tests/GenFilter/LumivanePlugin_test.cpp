@@ -224,4 +224,18 @@ TEST_F(LumivanePlugin, ARunThatIsCancelledOrCannotReadTheHostImageIsNotReportedA
     }
 }
 
+TEST_F(LumivanePlugin, ASecondRenderRequestDuringARunIsRefusedAndTheRunEndsOnce)
+{
+    const QStringList lines = run({QStringLiteral("area=0,0,1200,700"), QStringLiteral("bpc=2"),
+                                   QStringLiteral("pattern=gradient"), QStringLiteral("renderall=2")});
+    ASSERT_FALSE(lines.isEmpty()) << "the peer did not end; " << log().toStdString();
+    const std::string context = (lines.join(QLatin1Char('|')) + QStringLiteral("\n") + log()).toStdString();
+    EXPECT_EQ(startingWith(lines, QStringLiteral("finished")),
+              (QStringList{QStringLiteral("finished 1 -1"), QStringLiteral("finished 0 0")}))
+        << context;
+    // The layer went back once: one message per block of 500 pixels.
+    EXPECT_EQ(startingWith(lines, QStringLiteral("write ")).size(), 2) << context;
+    EXPECT_EQ(startingWith(lines, QStringLiteral("exit")), QStringList{QStringLiteral("exit 0")}) << context;
+}
+
 } // namespace

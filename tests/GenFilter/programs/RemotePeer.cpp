@@ -9,7 +9,8 @@
 //   bpc=N          bytes per channel (1); channels=N (3); alpha=0|1 (0)
 //   mask=0|1       the plug-in has a mask (0); maskanswer=none|pixels
 //   readresult=N   host result for the first input tile (0)
-//   renderall=0|1  ask to render everything after the image (1)
+//   renderall=N    ask N times to render everything after the image (1);
+//                  waitfor=finished then waits for N finished messages
 //   dieatread=N    end abruptly on the N-th input tile request (0 = never)
 //   dieatwrite=N   end abruptly on the N-th output tile, unacknowledged
 //   rejectwrite=N  answer the N-th output tile with a host error
@@ -282,7 +283,7 @@ public:
             auto f = messageAs<msgFinishedRenderingImage>(m);
             writeDump();
             say("finished " + std::to_string(f.imageId) + " " + std::to_string(f.result));
-            if (o.waitFor == "finished")
+            if (o.waitFor == "finished" && ++finished >= std::max(o.renderAll, 1))
                 done = true;
         });
         mapSelectorToFunction(selProgressAndAbort, [this](msgBase* m) {
@@ -356,7 +357,7 @@ public:
             detaching.value = o.detach;
             sendMessage(detaching);
         }
-        if (o.renderAll)
+        for (int i = 0; i < o.renderAll; ++i)
             sendMessage(msgRenderAll());
     }
 
@@ -583,6 +584,7 @@ private:
     int reads = 0;
     int maskReads = 0;
     int writes = 0;
+    int finished = 0;
     bool done = false;
 };
 
