@@ -358,14 +358,14 @@ void OrderedMediaItemsModel::mediaItemAboutToBeFilled(int, const MediaItemPtr& i
 void OrderedMediaItemsModel::mediaItemPropertyChanged(int, const MediaItemPtr& item, int property,
                                                       const QVariant& value)
 {
-    if (item)
+    if (item && onModelThread())
         recordItemValues(item, { property }, { value }, rolesForNotice(item, property, value));
 }
 
 void OrderedMediaItemsModel::mediaItemPropertiesChanged(int, const MediaItemPtr& item, const QVector<int>& properties,
                                                         const QVector<QVariant>& values)
 {
-    if (!item || properties.size() != values.size())
+    if (!item || properties.size() != values.size() || !onModelThread())
         return;
     QVector<int> roles;
     for (int i = 0; i < properties.size(); ++i)
@@ -376,7 +376,7 @@ void OrderedMediaItemsModel::mediaItemPropertiesChanged(int, const MediaItemPtr&
 void OrderedMediaItemsModel::mediaItemFileChanged(int, const MediaItemPtr& item, const MediaFile& file,
                                                   const QVector<int>& changedProperties)
 {
-    if (!item || changedProperties.isEmpty())
+    if (!item || changedProperties.isEmpty() || !onModelThread())
         return;
     MediaItemPtr changed = item->deepCopy();
     changed->setMediaFile(file);

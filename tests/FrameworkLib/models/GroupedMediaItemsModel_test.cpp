@@ -407,6 +407,48 @@ TEST_F(GroupedModelTest, FilesMovedOrRenamedByTheUpdaterLeaveOrMoveTheirRows)
     EXPECT_TRUE(model.pendingChanges().isEmpty());
 }
 
+// One virtual-paths value per item: one item stays in the collection shown
+// with changed data, the other leaves it. The batch holds both without a
+// mixed-kinds line: the data change is announced, the other row goes.
+TEST_F(GroupedModelTest, ABatchOfVirtualPathsKeepsOneItemAndTakesAnotherOutOfTheCollection)
+{
+    const VirtualPath trip(VirtualPath::CollectionScheme, QStringList { "Trip" });
+    const VirtualPath home(VirtualPath::CollectionScheme, QStringList { "Home" });
+    for (const char* name : { "/p/a.jpg", "/p/b.jpg", "/p/c.jpg" }) {
+        const auto item = browserItem(name);
+        item->setVirtualPaths(VirtualPaths(VirtualPathList { trip }));
+        pool.append(item);
+    }
+    // No model tester here: the group row of a collection shows the path
+    // itself as its display value, which the tester does not take as text.
+    ScriptedGroupedModel model(&pool);
+    model.filterSortSettings()->setPathsFilter({ trip });
+    ASSERT_EQ(model.mediaItemCount(), 3);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    ConsoleLines console;
+    const MediaList both { pool.at(0), pool.at(1) };
+    const QVector<VirtualPaths> values { VirtualPaths(VirtualPathList { trip, home }),
+                                         VirtualPaths(VirtualPathList { home }) };
+    AbstractMediaItemHandler::notifyItemsPropertyValuesChanged(
+        9, both, MPR_VirtualPaths, { QVariant::fromValue(values.at(0)), QVariant::fromValue(values.at(1)) });
+    EXPECT_EQ(int(model.pendingChanges().pendingType), int(ChangeType::Removed));
+    EXPECT_EQ(model.pendingChanges().pendingFromList.size(), 2);
+    EXPECT_EQ(model.pendingChanges().pendingFromSorted.size(), 1);
+    for (int i = 0; i < 2; ++i)
+        both.at(i)->setVirtualPaths(values.at(i));
+    AbstractMediaItemHandler::notifyItemsUpdated(9, both);
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_FALSE(model.indexOfMediaItem(pool.at(1)).isValid());
+    bool keptAnnounced = false;
+    for (const auto& args : changed)
+        keptAnnounced |= model.mediaItem(args.at(0).toModelIndex()) == pool.at(0);
+    EXPECT_TRUE(keptAnnounced);
+    EXPECT_EQ(console.count(QStringLiteral("Mixed change types")), 0);
+    EXPECT_EQ(model.totalMediaItemsCount(), 2);
+    EXPECT_EQ(rowsOf(model), freshRows(model));
+}
+
 TEST_F(GroupedModelTest, BatchesOfAnEarlierSourceAreDropped)
 {
     pool = { browserItem("/p/a.jpg") };
