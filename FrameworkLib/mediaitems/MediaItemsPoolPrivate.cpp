@@ -1303,6 +1303,7 @@ void MediaItemsPoolPrivate::fillMediaItemCallback(VirtualMediaItem src)
     const MediaList sources = src.items();
     for (int i = 0; i < poolItems.size() && i < sources.size(); ++i) {
         const MediaItemPtr& item = poolItems.at(i);
+        AbstractMediaItemHandler::notifyMediaItemAboutToBeFilled(kHandlerOrigin, item, sources.at(i));
         if (item != sources.at(i))
             item->copyFileAndEditData(*sources.at(i));
         item->setFilled(true);

@@ -30,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QMutex>
+
 #include <atomic>
 #include <thread>
 
@@ -545,9 +547,24 @@ TEST_F(MediaItemsPoolPrivateTest, ValuesReadFromAFileFillItsNewItemOnce)
     read->setFilled(true);
     const MediaItemPtr readCopy = read->virtualCopy(VirtualFileId());
     readCopy->setStarRating(3);
+    // Handlers hear of each fill before the values are in, with what fills it.
+    struct FillRecorder : MediaItemHandler<43>
+    {
+        void mediaItemAboutToBeFilled(int, const MediaItemPtr& item, const MediaItemPtr& source) override
+        {
+            QMutexLocker locker(&lock);
+            heard << qMakePair(item->isFilled() || item->property(MPR_CameraMake).toString() == "Fujifilm", source);
+        }
+        QMutex lock;
+        QList<QPair<bool, MediaItemPtr>> heard;
+    } fills;
     EXPECT_TRUE(m_pool->fillMediaItem(VirtualMediaItem({ read, readCopy })));
     ASSERT_TRUE(waitFor([&] { return m_pool->folderMediaItems("/n/", false, false, nullptr).first.size() == 2; }));
     EXPECT_TRUE(held->isFilled());
+    {
+        QMutexLocker locker(&fills.lock);
+        EXPECT_EQ(fills.heard, (QList<QPair<bool, MediaItemPtr>> { { false, read }, { false, readCopy } }));
+    }
     EXPECT_EQ(held->property(MPR_CameraMake).toString(), QStringLiteral("Fujifilm"));
     const MediaList both = m_pool->folderMediaItems("/n/", false, false, nullptr).first;
     EXPECT_EQ(both.at(1)->virtualFileId(), readCopy->virtualFileId());
