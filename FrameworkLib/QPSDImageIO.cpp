@@ -149,11 +149,13 @@ std::vector<uint8_t> planeOf(const BFImageBuffer& image, int channel, double max
     const int height = image.Height();
     const int pixelSamples = image.organization.totalChannels;
     std::vector<uint8_t> plane(size_t(width) * size_t(height) * sizeof(T));
-    T* out = reinterpret_cast<T*>(plane.data());
+    T* const first = reinterpret_cast<T*>(plane.data());
     const bool exact = maximum == full;
+#pragma omp parallel for schedule(static)
     for (int y = 0; y < height; ++y) {
         const T* pixel =
             reinterpret_cast<const T*>(static_cast<const unsigned char*>(image.data) + int64_t(y) * image.rowStride);
+        T* out = first + size_t(y) * size_t(width);
         for (int x = 0; x < width; ++x, pixel += pixelSamples) {
             const T v = pixel[channel];
             if (exact) {
@@ -187,6 +189,7 @@ BFImageBufferPtr thumbnailOf(const BFImageBuffer& image)
     const double maximum = sampleMaximum(image);
     const int colors = image.organization.colorChannels;
     const int pixelSamples = image.organization.totalChannels;
+#pragma omp parallel for schedule(static)
     for (int ty = 0; ty < th; ++ty) {
         const int y0 = int(int64_t(ty) * height / th);
         const int y1 = std::max(y0 + 1, int(int64_t(ty + 1) * height / th));

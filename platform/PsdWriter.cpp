@@ -7,6 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <functional>
+#include <system_error>
+#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -146,6 +150,49 @@ bool zipPlane(const PsdDocument& document, const std::vector<uint8_t>& samples, 
     return PsdZip::deflate(differences.data(), differences.size(), coded);
 }
 
+// Runs a handful of independent jobs at once, each on a thread of its own,
+// and waits for all of them. An exception from a job (memory running out)
+// reaches the caller of run() after every job has ended.
+class ParallelTasks
+{
+public:
+    void add(std::function<void()> job) { jobs_.push_back(std::move(job)); }
+
+    void run()
+    {
+        std::vector<std::exception_ptr> errors(jobs_.size());
+        auto job = [this, &errors](size_t i) {
+            try {
+                jobs_[i]();
+            } catch (...) {
+                errors[i] = std::current_exception();
+            }
+        };
+        std::vector<std::thread> threads;
+        threads.reserve(jobs_.size());
+        // The first job runs here; one that gets no thread runs here too.
+        for (size_t i = 1; i < jobs_.size(); ++i) {
+            try {
+                threads.emplace_back(job, i);
+            } catch (const std::system_error&) {
+                job(i);
+            }
+        }
+        if (!jobs_.empty())
+            job(0);
+        for (std::thread& thread : threads)
+            thread.join();
+        jobs_.clear();
+        for (const std::exception_ptr& error : errors) {
+            if (error)
+                std::rethrow_exception(error);
+        }
+    }
+
+private:
+    std::vector<std::function<void()>> jobs_;
+};
+
 bool consistent(const PsdDocument& document)
 {
     const int colors = document.colorChannelCount();
@@ -175,14 +222,89 @@ bool PsdWriter::encode(const PsdDocument& document, std::vector<uint8_t>& output
     const size_t rowBytes = size_t(document.width) * size_t(document.bytesPerSample());
     const int colors = document.colorChannelCount();
     const bool alpha = document.channels.size() > size_t(colors);
+    const size_t channelCount = document.channels.size();
+
+    // The layer keeps straight colour; the composite is matted with white
+    // where it has transparency. Every plane is coded on its own thread: the
+    // codings do not depend on each other, so the bytes are those of coding
+    // them one after the other.
+    std::vector<std::vector<uint8_t>> planes(channelCount);
+    std::vector<std::vector<uint8_t>> matted(alpha ? channelCount : 0);
+    {
+        ParallelTasks tasks;
+        for (size_t c = 0; c < channelCount; ++c)
+            tasks.add([&, c] { planes[c] = fileOrder(document, document.channels[c]); });
+        if (alpha) {
+            tasks.add([&] {
+                matted = PsdWhiteMatte::applied(document.channels, colors, document.bytesPerSample());
+                for (std::vector<uint8_t>& plane : matted)
+                    plane = fileOrder(document, plane);
+            });
+        }
+        tasks.run();
+    }
+    const std::vector<std::vector<uint8_t>>& compositePlanes = alpha ? matted : planes;
+
+    const bool layered = !document.layerName.empty();
+    std::vector<std::vector<uint8_t>> layerCoded(layered ? channelCount : 0);
+    std::vector<char> layerCodedOk(layerCoded.size(), 0);
+    std::vector<std::vector<uint16_t>> rowCounts(channelCount);
+    std::vector<std::vector<uint8_t>> rowCoded(channelCount);
+    std::vector<uint8_t> compositeCoded;
+    bool compositeOk = true;
+    {
+        ParallelTasks tasks;
+        // Layer channels are stored with deflate and prediction.
+        for (size_t c = 0; c < layerCoded.size(); ++c) {
+            tasks.add([&, c] {
+                layerCodedOk[c] = zipPlane(document, planes[c], kLayerCompression, layerCoded[c]) &&
+                                  layerCoded[c].size() <= 0x7FFFFFF0;
+            });
+        }
+        if (document.compositeCompression == 1) {
+            for (size_t c = 0; c < channelCount; ++c)
+                tasks.add([&, c] { codeRows(compositePlanes[c], rowBytes, document.height, rowCounts[c], rowCoded[c]); });
+        } else if (document.compositeCompression >= 2) {
+            tasks.add([&] {
+                // One stream holds all the channels.
+                std::vector<uint8_t> samples;
+                samples.reserve(channelCount * document.planeBytes());
+                for (const std::vector<uint8_t>& plane : compositePlanes) {
+                    const size_t at = samples.size();
+                    samples.insert(samples.end(), plane.begin(), plane.end());
+                    if (document.compositeCompression == 3)
+                        PsdZip::predict(samples.data() + at, document.width, document.height,
+                                        document.bytesPerSample());
+                }
+                compositeOk = PsdZip::deflate(samples.data(), samples.size(), compositeCoded);
+            });
+        }
+        tasks.run();
+    }
+    for (char ok : layerCodedOk) {
+        if (!ok)
+            return false;
+    }
+    if (!compositeOk)
+        return false;
+
+    size_t codedBytes = compositeCoded.size();
+    for (size_t c = 0; c < channelCount; ++c) {
+        codedBytes += rowCoded[c].size() + rowCounts[c].size() * 2;
+        if (layered)
+            codedBytes += layerCoded[c].size();
+    }
+    if (document.compositeCompression == 0)
+        codedBytes += channelCount * document.planeBytes();
 
     std::vector<uint8_t> bytes;
+    bytes.reserve(codedBytes + document.iccProfile.size() + document.thumbnailJpeg.size() + 4096);
     Output out(bytes);
     out.text("8BPS");
     out.u16(1);
     for (int i = 0; i < 6; ++i)
         out.u8(0);
-    out.u16(uint16_t(document.channels.size()));
+    out.u16(uint16_t(channelCount));
     out.u32(document.height);
     out.u32(document.width);
     out.u16(document.depth);
@@ -198,31 +320,9 @@ bool PsdWriter::encode(const PsdDocument& document, std::vector<uint8_t>& output
     resource(out, kResourceVersionInfo, versionResource());
     out.patch(resourcesLength, uint32_t(out.size() - resourcesStart));
 
-    // The layer keeps straight colour; the composite is matted with white
-    // where it has transparency.
-    std::vector<std::vector<uint8_t>> planes;
-    std::vector<std::vector<uint8_t>> compositePlanes;
-    planes.reserve(document.channels.size());
-    for (const std::vector<uint8_t>& plane : document.channels)
-        planes.push_back(fileOrder(document, plane));
-    if (alpha) {
-        for (const std::vector<uint8_t>& plane :
-             PsdWhiteMatte::applied(document.channels, colors, document.bytesPerSample()))
-            compositePlanes.push_back(fileOrder(document, plane));
-    } else {
-        compositePlanes = planes;
-    }
-
     const size_t layerSectionLength = out.placeholder();
     const size_t layerSectionStart = out.size();
-    if (!document.layerName.empty()) {
-        // Layer channels are stored with deflate and prediction.
-        std::vector<std::vector<uint8_t>> coded(planes.size());
-        for (size_t c = 0; c < planes.size(); ++c) {
-            if (!zipPlane(document, planes[c], kLayerCompression, coded[c]) || coded[c].size() > 0x7FFFFFF0)
-                return false;
-        }
-
+    if (layered) {
         const size_t layerInfoLength = out.placeholder();
         const size_t layerInfoStart = out.size();
         out.u16(alpha ? uint16_t(-1) : uint16_t(1));
@@ -230,11 +330,11 @@ bool PsdWriter::encode(const PsdDocument& document, std::vector<uint8_t>& output
         out.u32(0);  // left
         out.u32(document.height);
         out.u32(document.width);
-        out.u16(uint16_t(planes.size()));
-        for (size_t c = 0; c < planes.size(); ++c) {
+        out.u16(uint16_t(channelCount));
+        for (size_t c = 0; c < channelCount; ++c) {
             const bool isAlpha = c == size_t(colors);
             out.u16(isAlpha ? uint16_t(-1) : uint16_t(c));
-            out.u32(uint32_t(2 + coded[c].size()));
+            out.u32(uint32_t(2 + layerCoded[c].size()));
         }
         out.text("8BIM");
         out.text("norm");
@@ -252,9 +352,9 @@ bool PsdWriter::encode(const PsdDocument& document, std::vector<uint8_t>& output
         out.padTo(extraStart + 8, 4);
         out.patch(extraLength, uint32_t(out.size() - extraStart));
 
-        for (size_t c = 0; c < planes.size(); ++c) {
+        for (size_t c = 0; c < channelCount; ++c) {
             out.u16(kLayerCompression);
-            out.raw(coded[c].data(), coded[c].size());
+            out.raw(layerCoded[c].data(), layerCoded[c].size());
         }
         out.padTo(layerInfoStart, 2);
         out.patch(layerInfoLength, uint32_t(out.size() - layerInfoStart));
@@ -267,26 +367,15 @@ bool PsdWriter::encode(const PsdDocument& document, std::vector<uint8_t>& output
         for (const std::vector<uint8_t>& plane : compositePlanes)
             out.raw(plane.data(), plane.size());
     } else if (document.compositeCompression >= 2) {
-        // One stream holds all the channels.
-        std::vector<uint8_t> samples;
-        for (const std::vector<uint8_t>& plane : compositePlanes) {
-            const size_t at = samples.size();
-            samples.insert(samples.end(), plane.begin(), plane.end());
-            if (document.compositeCompression == 3)
-                PsdZip::predict(samples.data() + at, document.width, document.height, document.bytesPerSample());
-        }
-        std::vector<uint8_t> coded;
-        if (!PsdZip::deflate(samples.data(), samples.size(), coded))
-            return false;
-        out.raw(coded.data(), coded.size());
+        out.raw(compositeCoded.data(), compositeCoded.size());
     } else {
-        std::vector<uint16_t> counts;
-        std::vector<uint8_t> coded;
-        for (const std::vector<uint8_t>& plane : compositePlanes)
-            codeRows(plane, rowBytes, document.height, counts, coded);
-        for (uint16_t n : counts)
-            out.u16(n);
-        out.raw(coded.data(), coded.size());
+        // All the row lengths of all the planes, then all their codings.
+        for (const std::vector<uint16_t>& counts : rowCounts) {
+            for (uint16_t n : counts)
+                out.u16(n);
+        }
+        for (const std::vector<uint8_t>& coded : rowCoded)
+            out.raw(coded.data(), coded.size());
     }
     output.swap(bytes);
     return true;
