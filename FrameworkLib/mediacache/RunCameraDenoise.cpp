@@ -1,6 +1,7 @@
 #include "RunCameraDenoise.h"
 
 #include "CameraDenoise.h"
+#include "CopyImageRows.h"
 #include "CropRotateValue.h"
 #include "FourCharCode.h"
 #include "ImageMediaItem.h"
@@ -40,7 +41,7 @@ void RunCameraDenoise(BFImageBufferPtr& out, const ImageMediaItem& item, const B
         auto copy = std::make_shared<BFImageBuffer>(image->organization, image->area, image->bytesPerSample,
                                                     image->userFlag);
         copy->maxValue = image->maxValue;
-        copy->CopyFrom(image->area, *image);
+        CopyImageRows(*copy, *image, image->area);
         image = copy;
     }
     // The denoise of the raster as it is now: its own area gives the scale

@@ -9,6 +9,7 @@
 #include "BasicPanelToneFill.h"
 #include "ClarityTask.h"
 #include "ColourMatrices.h"
+#include "CopyImageRows.h"
 #include "Dehaze.h"
 #include "Dng1dConcatenate.h"
 #include "Dng1dIdentity.h"
@@ -349,7 +350,7 @@ BFResult BasicPanelStage::RunClarity(RenderParameters& p, std::shared_ptr<Progre
     // a snapshot of the pixel result, so that no square sees another's output.
     auto snapshot = std::make_shared<BFImageBuffer>(p.currentOutput->organization, p.currentOutput->area, 4,
                                                     p.currentOutput->userFlag);
-    snapshot->CopyFrom(snapshot->area, *p.currentOutput);
+    CopyImageRows(*snapshot, *p.currentOutput, snapshot->area);
     std::vector<std::shared_ptr<RenderStageTask>> tasks =
         DivideIntoClarityTasks(ClaritySquareCount(p.currentOutput->area), &p, p.currentOutput.get());
     for (auto const& task : tasks)
