@@ -79,13 +79,36 @@ void shapeForHost(BFImageBuffer const& render, BFImageBuffer& out, BFImageBuffer
     }
 }
 
-// The render in the host's channel layout: grey layers get the brightness of
-// the rendered colours, layers with transparency their own alpha. The render
+// A float host takes samples from 0 to 1; a render of integer samples is
+// scaled from its own range.
+BFImageBufferPtr asFloatSamples(BFImageBuffer const& render)
+{
+    int const top = render.maxValue > 0 ? render.maxValue : (render.bytesPerSample == 1 ? 255 : 65535);
+    auto out = std::make_shared<BFImageBuffer>(render.organization, render.area, 4);
+    out->maxValue = 1;
+    int const channels = render.organization.totalChannels;
+    for (int y = render.area.top; y < render.area.bottom; ++y) {
+        for (int x = render.area.left; x < render.area.right; ++x) {
+            for (int c = 0; c < channels; ++c) {
+                double const v = render.bytesPerSample == 1 ? double(*TypedSample<uint8_t>(render, x, y, c))
+                                                            : double(*TypedSample<uint16_t>(render, x, y, c));
+                *TypedSample<float>(*out, x, y, c) = float(v / top);
+            }
+        }
+    }
+    return out;
+}
+
+// The render in the host's channel layout and sample size: grey layers get the
+// brightness of the rendered colours, layers with transparency their own
+// alpha, float layers samples from 0 to 1. The render
 // itself when it already matches; empty, with the reason, when it cannot be
 // matched.
-BFImageBufferPtr inHostLayout(BFImageBufferPtr const& render, PixelOrganization const& host, int hostBytes,
+BFImageBufferPtr inHostLayout(BFImageBufferPtr render, PixelOrganization const& host, int hostBytes,
                               BFImageBufferPtr const& hostPixels, QString& why)
 {
+    if (hostBytes == 4 && (render->bytesPerSample == 1 || render->bytesPerSample == 2) && !render->IsPlanar())
+        render = asFloatSamples(*render);
     PixelOrganization const& from = render->organization;
     if (render->bytesPerSample != hostBytes) {
         why = QStringLiteral("%1-byte samples for a host of %2-byte samples").arg(render->bytesPerSample).arg(hostBytes);

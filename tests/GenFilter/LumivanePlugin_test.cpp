@@ -125,6 +125,7 @@ TEST_F(LumivanePlugin, TheHostGetsItsLayerBackRenderedWithTheEditItSet)
         {0.0, {QStringLiteral("bpc=1")}, 3, 1},
         {0.0, {QStringLiteral("bpc=2"), QStringLiteral("alpha=1")}, 4, 2},
         {0.0, {QStringLiteral("bpc=2"), QStringLiteral("channels=1")}, 1, 2},
+        {0.0, {QStringLiteral("bpc=4")}, 3, 4},
         {1.0, {QStringLiteral("bpc=2")}, 3, 2},
     };
     for (const RenderCase& c : cases) {
@@ -161,9 +162,12 @@ TEST_F(LumivanePlugin, TheHostGetsItsLayerBackRenderedWithTheEditItSet)
         ASSERT_TRUE(out.open(QIODevice::ReadOnly));
         const QByteArray bytes = out.readAll();
         ASSERT_EQ(bytes.size(), width * height * c.channels * c.bytes);
-        const double range = c.bytes == 2 ? 32768.0 : 255.0;
+        // Float hosts count in 65536ths of 1 here.
+        const double range = c.bytes == 4 ? 65536.0 : c.bytes == 2 ? 32768.0 : 255.0;
         auto code = [&](int x, int y, int channel) {
             const size_t at = (size_t(y) * width + x) * c.channels + channel;
+            if (c.bytes == 4)
+                return double(reinterpret_cast<const float*>(bytes.constData())[at]) * range;
             return c.bytes == 2 ? double(reinterpret_cast<const uint16_t*>(bytes.constData())[at])
                                 : double(uint8_t(bytes.constData()[at]));
         };
@@ -185,7 +189,7 @@ TEST_F(LumivanePlugin, TheHostGetsItsLayerBackRenderedWithTheEditItSet)
         }
         if (c.exposure == 0.0) {
             // Within the rounding of the colour conversions.
-            EXPECT_LE(worstCodes, c.bytes == 2 ? 2.0 : 1.0);
+            EXPECT_LE(worstCodes / range, c.bytes == 1 ? 1.0 / 255 : c.bytes == 2 ? 2.0 / 32768 : 1e-4);
         } else {
             // One stop doubles the mean linear value, within the same band
             // as the batch runs (the exposure eases into the highlights).
@@ -199,18 +203,22 @@ TEST_F(LumivanePlugin, TheHostGetsItsLayerBackRenderedWithTheEditItSet)
     }
 }
 
-TEST_F(LumivanePlugin, ARunThatIsCancelledOrCannotReadTheHostImageIsNotReportedAsDone)
+TEST_F(LumivanePlugin, ARunThatIsCancelledOrFailsIsNotReportedAsDone)
 {
     struct Case
     {
         QString option;
         QString finished;
+        QString logged;
     };
     // The host's user cancels while the image is read, or once the first
-    // tile of the result has arrived; or the host cannot give its pixels.
-    for (const Case& c : {Case{QStringLiteral("cancelatread=2"), QStringLiteral("finished 0 1")},
-                          Case{QStringLiteral("cancelatwrite=1"), QStringLiteral("finished 0 1")},
-                          Case{QStringLiteral("readresult=-1"), QStringLiteral("finished 0 -1")}}) {
+    // tile of the result has arrived; or the host cannot give its pixels; or
+    // it has four colour channels, which the render does not take (and says so).
+    for (const Case& c : {Case{QStringLiteral("cancelatread=2"), QStringLiteral("finished 0 1"), QString()},
+                          Case{QStringLiteral("cancelatwrite=1"), QStringLiteral("finished 0 1"), QString()},
+                          Case{QStringLiteral("readresult=-1"), QStringLiteral("finished 0 -1"), QString()},
+                          Case{QStringLiteral("channels=4"), QStringLiteral("finished 0 -1"),
+                               QStringLiteral("could not be rendered")}}) {
         SCOPED_TRACE(c.option.toStdString());
         const QStringList lines = run({QStringLiteral("area=0,0,1200,1100"), QStringLiteral("bpc=2"),
                                        QStringLiteral("pattern=gradient"), c.option});
@@ -221,6 +229,7 @@ TEST_F(LumivanePlugin, ARunThatIsCancelledOrCannotReadTheHostImageIsNotReportedA
         EXPECT_LE(startingWith(lines, QStringLiteral("write ")).size(), c.option == QLatin1String("cancelatwrite=1") ? 1 : 0)
             << context;
         EXPECT_EQ(startingWith(lines, QStringLiteral("exit")), QStringList{QStringLiteral("exit 0")}) << context;
+        EXPECT_TRUE(log().contains(c.logged)) << context;
     }
 }
 

@@ -198,12 +198,13 @@ unsigned patternValue(int x, int y, int c, int bpc)
     return bpc == 1 ? (v & 0xFF) : (v % 32769);
 }
 
-// The gradient of pattern=gradient, for the host's range (255 or 32768): it
+// The gradient of pattern=gradient, for the host's range (255 or 32768; a
+// float host gets it in 65536ths of 1): it
 // rises from left to right from 5 % to 50 % of the range, less steeply in the
 // later channels (factors 1, 0.8, 0.6, 0.4).
 unsigned gradientValue(int x, int width, int c, int bpc)
 {
-    double const range = bpc == 1 ? 255.0 : 32768.0;
+    double const range = bpc == 1 ? 255.0 : bpc == 2 ? 32768.0 : 65536.0;
     double const t = width > 1 ? double(x) / double(width - 1) : 0.0;
     double const factor = 1.0 - 0.2 * (c % 4);
     return unsigned(range * (0.05 + 0.45 * t) * factor + 0.5);
@@ -459,8 +460,12 @@ private:
                     size_t const at = size_t((x * r.totalChannels + c) * r.bytesPerChannel);
                     if (r.bytesPerChannel == 1)
                         row[at] = uint8_t(v);
-                    else
+                    else if (r.bytesPerChannel == 2)
                         reinterpret_cast<uint16_t*>(row + at)[0] = uint16_t(v);
+                    else {
+                        float const sample = float(v / 65536.0);
+                        std::memcpy(row + at, &sample, sizeof sample);
+                    }
                 }
             }
         }
