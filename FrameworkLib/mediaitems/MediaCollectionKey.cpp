@@ -22,7 +22,7 @@ namespace {
 
 // The key value of an item's value: the fixed value of a virtual path or
 // query, date-times cut to the grouping's day, month or year (local dates
-// from dates, else read one by one), other values as they are.
+// from dates, else read for this one), other values as they are.
 QVariant keyValueOf(const MediaCollectionParams& params, const QVariant& value, const LocalDates* dates)
 {
     if (params.sortProperty == MPR_VirtualPaths || params.sortProperty == MPR_Query)
@@ -32,7 +32,7 @@ QVariant keyValueOf(const MediaCollectionParams& params, const QVariant& value, 
     const QDateTime time = value.toDateTime();
     if (!time.isValid())
         return QDate();
-    const QDate date = dates ? dates->dateOf(time) : time.toLocalTime().date();
+    const QDate date = dates ? dates->dateOf(time) : LocalDates().dateOf(time);
     switch (params.groupBy) {
     case MediaCollectionParams::ByDay: return date;
     case MediaCollectionParams::ByMonth: return QDate(date.year(), date.month(), 1);
