@@ -890,8 +890,12 @@ int RemoteHostAdapter::readScaledInputPixels(BFImageBuffer& destination, int rat
 {
     HostPixelReader reader(*this, m_channelName.toUtf8().toStdString(), this);
     int const result = reader.readImage(destination, rate);
-    if (result == HostPixelReader::ReadCancelled)
+    if (result == HostPixelReader::ReadCancelled) {
+        // The host's user cancelled: the run that asked for the pixels stops
+        // and ends as cancelled, as on the host's abort message.
+        ProcessProgressAndAbort(nullptr);
         QTimer::singleShot(0, this, &RemoteHostAdapter::requestCancel);
+    }
     return result;
 }
 

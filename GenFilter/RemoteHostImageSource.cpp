@@ -6,7 +6,9 @@ RemoteHostImageSource::RemoteHostImageSource(RemoteHostAdapter& adapter) : m_ada
 
 BFImageBufferPtr RemoteHostImageSource::hostImage()
 {
-    return m_adapter.hostImage();
+    // Pixels of a read that failed are no image: the render stops at once.
+    BFImageBufferPtr image = m_adapter.hostImage();
+    return m_adapter.imageReadFailed() ? BFImageBufferPtr() : image;
 }
 
 BFImageBufferPtr RemoteHostImageSource::hostMask()

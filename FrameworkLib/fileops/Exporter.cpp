@@ -645,8 +645,21 @@ void Exporter::requestFinished(const QVariant& result, const QVariant& identifie
     Q_UNUSED(information);
     if (!identifier.canConvert<ExportJob>())
         return;
-    if (!delegate_ || delegate_->AbortRequested()) {
+    if (!delegate_) {
         waiting_.clear();
+        return;
+    }
+    if (delegate_->AbortRequested()) {
+        // An abort that did not come through OnCancelExport (requestAbort, a
+        // host that refused the pixels): the run ends here, or no one would
+        // end it once its results are dropped.
+        waiting_.clear();
+        if (RequestServer* cache = server_)
+            cache->cancelRequests(this);
+        if (writesUnderWay_.load() == 0) {
+            finishRun();
+            scheduleFinishedRendering();
+        }
         return;
     }
     if (writersInFlight_.load() < kMaxWriters)

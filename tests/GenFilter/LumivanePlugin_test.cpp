@@ -212,11 +212,13 @@ TEST_F(LumivanePlugin, ARunThatIsCancelledOrFailsIsNotReportedAsDone)
         QString logged;
     };
     // The host's user cancels while the image is read, or once the first
-    // tile of the result has arrived; or the host cannot give its pixels; or
+    // tile of the result has arrived, or the host answers a tile with its
+    // user's cancel; or the host cannot give its pixels; or
     // it has four colour channels, which the render does not take (and says so).
     for (const Case& c : {Case{QStringLiteral("cancelatread=2"), QStringLiteral("finished 0 1"), QString()},
                           Case{QStringLiteral("cancelatwrite=1"), QStringLiteral("finished 0 1"), QString()},
                           Case{QStringLiteral("readresult=-1"), QStringLiteral("finished 0 -1"), QString()},
+                          Case{QStringLiteral("readresult=-128"), QStringLiteral("finished 0 1"), QString()},
                           Case{QStringLiteral("channels=4"), QStringLiteral("finished 0 -1"),
                                QStringLiteral("could not be rendered")}}) {
         SCOPED_TRACE(c.option.toStdString());

@@ -158,6 +158,23 @@ TEST_F(ExporterTest, CancellingEndsAtOnceAndLaterResultsAreDropped)
     EXPECT_FALSE(QFile::exists(out("a.tif")));
 }
 
+TEST_F(ExporterTest, AnAbortRequestedOutsideTheCancelEndsTheRunOnceItsResultsAreDropped)
+{
+    QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
+    ASSERT_TRUE(exporter.exportItemsToPaths({item("a.jpg"), item("b.jpg")}, {out("a.tif"), out("b.tif")},
+                                            ImageSaveOptions()));
+    exporter.requestAbort();
+    server.deliver(0, RecordingRenderServer::greyImage(40, 30));
+    ASSERT_TRUE(waitFor([&] { return finished.count() > 0; }));
+    EXPECT_EQ(server.cancels, 1);
+    EXPECT_FALSE(exporter.isExporting());
+    server.deliver(1, RecordingRenderServer::greyImage(40, 30));
+    waitFor([] { return false; }, 200);
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_FALSE(QFile::exists(out("a.tif")));
+    EXPECT_FALSE(QFile::exists(out("b.tif")));
+}
+
 TEST_F(ExporterTest, SeveralOptionsEntriesExportTheSameItemsOnce)
 {
     QList<ImageSaveOptions> list;
