@@ -29,14 +29,6 @@ void forEachItem(const OrderedMediaCollection& collection, Visit&& visit)
         }
 }
 
-MediaList itemsOf(const OrderedMediaCollection& collection)
-{
-    MediaList items;
-    items.reserve(collection.size());
-    forEachItem(collection, [&](const Index&, const MediaItemPtr& item) { items.append(item); });
-    return items;
-}
-
 bool sameRows(const OrderedMediaCollection& a, const OrderedMediaCollection& b)
 {
     if (a.keyCount() != b.keyCount() || a.size() != b.size())
@@ -248,47 +240,60 @@ void GroupedMediaItemsModel::rebuildCells()
 
 // ---------------------------------------------------------------- row operations
 
-void GroupedMediaItemsModel::installCollection(const OrderedMediaCollection& collection)
+void GroupedMediaItemsModel::clearGroupRows()
 {
-    m_collection = collection;
-    rebuildCells();
-    // Inside a reset no index survives: the retired cells can go.
+    // Inside a reset no index survives: the retired cells can go too.
+    m_cells.clear();
     m_retiredCells.clear();
 }
 
-bool GroupedMediaItemsModel::insertShownItem(const MediaItemPtr& item)
+void GroupedMediaItemsModel::rebuildGroupRows()
 {
-    if (!item || rejects(m_collection.params(), *item))
-        return false;
-    const OrderedMediaCollection::FutureIndex place = m_collection.insertIndex(item);
-    const Index at = std::get<0>(place);
-    const bool newGroup = std::get<1>(place);
-    if (groupOf(at) < 0)
-        return false;
-    if (newGroup) {
-        beginInsertRows(QModelIndex(), groupOf(at), groupOf(at));
-        const bool inserted = m_collection.insertMiAt(place, item);
-        if (inserted)
-            m_cells.insert(m_cells.begin() + groupOf(at), std::make_unique<int>(groupOf(at)));
-        refreshCells();
-        endInsertRows();
-        return inserted;
-    }
-    beginInsertRows(index(groupOf(at), 0), rowOf(at), rowOf(at));
-    const bool inserted = m_collection.insertMiAt(place, item);
+    rebuildCells();
+}
+
+void GroupedMediaItemsModel::insertGroupAt(int group, const QVariant& value)
+{
+    beginInsertRows(QModelIndex(), group, group);
+    m_collection.insertKey(group, value);
+    m_cells.insert(m_cells.begin() + group, std::make_unique<int>(group));
+    refreshCells();
     endInsertRows();
-    return inserted;
+}
+
+void GroupedMediaItemsModel::removeGroupAt(int group)
+{
+    beginRemoveRows(QModelIndex(), group, group);
+    m_collection.removeKey(group);
+    m_retiredCells.push_back(std::move(m_cells[size_t(group)]));
+    m_cells.erase(m_cells.begin() + group);
+    refreshCells();
+    endRemoveRows();
+}
+
+bool GroupedMediaItemsModel::insertMediaItemAt(const MediaCollectionInsertIndex& to, const MediaItemPtr& item)
+{
+    if (!item || item->isNull() || !isValidInsertIndex(to))
+        return false;
+    const int group = groupOf(std::get<0>(to));
+    const int row = rowOf(std::get<0>(to));
+    if (std::get<1>(to)) {
+        // The group row comes with its item: an empty group would be a row
+        // of a model that holds no item.
+        insertGroup(group, MediaCollectionKey(m_collection.params(), item->property(m_collection.params().sortProperty)),
+                    { item });
+        return true;
+    }
+    beginInsertRows(index(group, 0), row, row);
+    m_collection.insertMisAt(OrderedMediaCollection::makeFutureIndex(group, row, false), { item });
+    endInsertRows();
+    return true;
 }
 
 void GroupedMediaItemsModel::removeRun(int group, int first, int last)
 {
     if (last - first + 1 == m_collection.itemCount(group)) {
-        beginRemoveRows(QModelIndex(), group, group);
-        m_collection.removeKey(group);
-        m_retiredCells.push_back(std::move(m_cells[size_t(group)]));
-        m_cells.erase(m_cells.begin() + group);
-        refreshCells();
-        endRemoveRows();
+        removeGroupAt(group);
         return;
     }
     beginRemoveRows(index(group, 0), first, last);
@@ -297,20 +302,30 @@ void GroupedMediaItemsModel::removeRun(int group, int first, int last)
     endRemoveRows();
 }
 
-void GroupedMediaItemsModel::removeShownItemsAt(QVector<Index> indexes)
+MediaItemPtr GroupedMediaItemsModel::takeMediaItemAt(const MediaCollectionIndex& at)
 {
+    if (!isValidIndex(at))
+        return std::make_shared<MediaItem>();
+    const MediaItemPtr item = m_collection.at(at);
+    removeRun(groupOf(at), rowOf(at), rowOf(at));
+    return item;
+}
+
+MediaList GroupedMediaItemsModel::removeMediaItemsAt(const QVector<MediaCollectionIndex>& positions)
+{
+    // From the last position up, so that no removal shifts one still to come.
+    QVector<Index> indexes = positions;
     std::sort(indexes.begin(), indexes.end(), [](const Index& a, const Index& b) { return b < a; });
     indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
     int i = 0;
     while (i < indexes.size()) {
-        const int group = groupOf(indexes.at(i));
-        if (group < 0 || group >= m_collection.keyCount() || rowOf(indexes.at(i)) < 0
-            || rowOf(indexes.at(i)) >= m_collection.itemCount(group)) {
+        if (!isValidIndex(indexes.at(i))) {
             ++i;
             continue;
         }
         // A run of adjacent rows of one group, from its last row down.
-        int last = rowOf(indexes.at(i));
+        const int group = groupOf(indexes.at(i));
+        const int last = rowOf(indexes.at(i));
         int first = last;
         int j = i + 1;
         while (j < indexes.size() && groupOf(indexes.at(j)) == group && rowOf(indexes.at(j)) == first - 1) {
@@ -320,18 +335,131 @@ void GroupedMediaItemsModel::removeShownItemsAt(QVector<Index> indexes)
         removeRun(group, first, last);
         i = j;
     }
+    return MediaList();
 }
 
-void GroupedMediaItemsModel::notifyShownItemChanged(const Index& at, const QVector<int>& roles)
+bool GroupedMediaItemsModel::moveMediaItem(const MediaCollectionIndex& from, const MediaCollectionInsertIndex& to,
+                                           const MediaItemPtr& item)
+{
+    if (!item || !isValidIndex(from) || !isValidInsertIndex(to))
+        return false;
+    int sourceGroup = groupOf(from);
+    const int sourceRow = rowOf(from);
+    const int group = groupOf(std::get<0>(to));
+    const int row = rowOf(std::get<0>(to));
+    if (std::get<1>(to)) {
+        insertGroupAt(group, item->property(m_collection.params().sortProperty));
+        if (sourceGroup >= group)
+            ++sourceGroup;
+    } else if (group == sourceGroup && (row == sourceRow || row == sourceRow + 1)) {
+        // Before or after itself: the item stays where it is.
+        return false;
+    }
+    beginMoveRows(index(sourceGroup, 0), sourceRow, sourceRow, index(group, 0), row);
+    const auto place = [](int g, int r) { return OrderedMediaCollection::makeFutureIndex(g, r, false); };
+    if (group == sourceGroup && sourceRow < row) {
+        // Further down its own group: inserted first, so that the target
+        // row still counts the item.
+        m_collection.insertMisAt(place(group, row), { item });
+        m_collection.removeIndex(Index(sourceGroup, sourceRow), false);
+    } else {
+        const MediaItemPtr taken = m_collection.removeIndex(Index(sourceGroup, sourceRow), false);
+        m_collection.insertMisAt(place(group, row), { taken ? taken : item });
+    }
+    endMoveRows();
+    if (m_collection.itemCount(sourceGroup) == 0)
+        removeGroupAt(sourceGroup);
+    return true;
+}
+
+MediaCollectionInsertIndex GroupedMediaItemsModel::placeFor(const MediaCollectionIndex& at,
+                                                            const MediaItemPtr& item) const
+{
+    // Looked up without the item, whose new values would mislead the
+    // search where it stands; its group stays, even when it held it alone.
+    OrderedMediaCollection rest = m_collection;
+    rest.removeIndex(at, false);
+    MediaCollectionInsertIndex to = rest.insertIndex(item);
+    Index& target = std::get<0>(to);
+    if (!std::get<1>(to) && groupOf(target) == groupOf(at) && rowOf(target) >= rowOf(at))
+        target = Index(groupOf(target), rowOf(target) + 1);
+    return to;
+}
+
+MediaList GroupedMediaItemsModel::repositionMediaItems(const QVector<MediaCollectionIndex>& positions)
+{
+    QVector<Index> entries = positions;
+    MediaList moved;
+    for (int i = 0; i < entries.size(); ++i) {
+        const Index from = entries.at(i);
+        if (!isValidIndex(from))
+            continue;
+        const MediaItemPtr item = m_collection.at(from);
+        const MediaCollectionInsertIndex to = placeFor(from, item);
+        const bool alone = m_collection.itemCount(groupOf(from)) == 1;
+        if (!isValidInsertIndex(to) || !moveMediaItem(from, to, item))
+            continue;
+        moved.append(item);
+        // The later entries follow the rows the move shifted, step by step:
+        // a new group, the item leaving, the item arriving, an emptied
+        // group going.
+        const bool newGroup = std::get<1>(to);
+        const int group = groupOf(std::get<0>(to));
+        const int row = rowOf(std::get<0>(to));
+        const int sourceRow = rowOf(from);
+        const int sourceGroup = newGroup && groupOf(from) >= group ? groupOf(from) + 1 : groupOf(from);
+        const int arrival = !newGroup && group == sourceGroup && sourceRow < row ? row - 1 : row;
+        for (int j = i + 1; j < entries.size(); ++j) {
+            int g = groupOf(entries.at(j));
+            int r = rowOf(entries.at(j));
+            if (newGroup && g >= group)
+                ++g;
+            if (g == sourceGroup && r > sourceRow)
+                --r;
+            if (!newGroup && g == group && r >= arrival)
+                ++r;
+            if (alone && g > sourceGroup)
+                --g;
+            entries[j] = Index(g, r);
+        }
+    }
+    return moved;
+}
+
+MediaList GroupedMediaItemsModel::moveMediaItems(const QVector<MediaCollectionIndex>& from,
+                                                 const QVector<MediaCollectionInsertIndex>& to,
+                                                 const QVector<int>& roles)
+{
+    MediaList moved;
+    if (from.size() != to.size())
+        return moved;
+    for (int i = 0; i < from.size(); ++i) {
+        if (!isValidIndex(from.at(i)) || !isValidInsertIndex(to.at(i)))
+            continue;
+        if (!roles.isEmpty())
+            notifyMediaItemChanged(from.at(i), roles);
+        const MediaItemPtr item = m_collection.at(from.at(i));
+        if (moveMediaItem(from.at(i), to.at(i), item))
+            moved.append(item);
+    }
+    return moved;
+}
+
+bool GroupedMediaItemsModel::notifyMediaItemChanged(const MediaCollectionIndex& at, const QVector<int>& roles)
 {
     const QModelIndex item = itemIndex(at);
-    if (item.isValid())
-        emit dataChanged(item, item, roles);
+    if (!item.isValid())
+        return false;
+    emit dataChanged(item, item, roles);
+    return true;
 }
 
-void GroupedMediaItemsModel::relayoutShown()
+bool GroupedMediaItemsModel::notifyMediaItemsChanged(const QVector<MediaCollectionIndex>& positions,
+                                                     const QVector<int>& roles)
 {
-    relayoutTo(buildCollection(m_collection.params(), itemsOf(m_collection)));
+    for (const Index& at : positions)
+        notifyMediaItemChanged(at, roles);
+    return true;
 }
 
 void GroupedMediaItemsModel::relayoutTo(const OrderedMediaCollection& target)
@@ -370,7 +498,7 @@ void GroupedMediaItemsModel::syncRows(const OrderedMediaCollection& target)
     });
     shown.seal();
     if (!leaving.isEmpty())
-        removeShownItemsAt(leaving);
+        removeMediaItemsAt(leaving);
     // Every item of the target is shown already: no newcomers.
     const bool allShown = shown.size() == target.size();
     // The items that stay, in the target's order and grouping.

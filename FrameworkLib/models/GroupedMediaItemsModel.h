@@ -9,9 +9,10 @@
 // group row at the top level and its items are the rows below it, one
 // column. Item indexes carry a pointer to a cell that holds their group's
 // row, so that a parent costs one read and stays right when groups come
-// and go. Rows change only through begin/end pairs; a new sort field,
-// grouping or order is one layout change that keeps the persistent
-// indexes of the items, never a reset.
+// and go. Rows change only through begin/end pairs; an item whose values
+// give it another place is moved as a row (groups made and removed around
+// it); a new sort field, grouping or order is one layout change that keeps
+// the persistent indexes of the items, never a reset.
 class GroupedMediaItemsModel : public OrderedMediaItemsModel
 {
     Q_OBJECT
@@ -40,19 +41,34 @@ public:
     QModelIndex indexOfMediaItem(const MediaItemPtr& item) const override;
 
 protected:
-    void installCollection(const OrderedMediaCollection& collection) override;
+    void clearGroupRows() override;
+    void rebuildGroupRows() override;
     void syncRows(const OrderedMediaCollection& target) override;
-    bool insertShownItem(const MediaItemPtr& item) override;
-    void removeShownItemsAt(QVector<Index> indexes) override;
-    void notifyShownItemChanged(const Index& index, const QVector<int>& roles) override;
-    void relayoutShown() override;
+    bool insertMediaItemAt(const MediaCollectionInsertIndex& to, const MediaItemPtr& item) override;
+    MediaItemPtr takeMediaItemAt(const MediaCollectionIndex& at) override;
+    MediaList removeMediaItemsAt(const QVector<MediaCollectionIndex>& positions) override;
+    bool moveMediaItem(const MediaCollectionIndex& from, const MediaCollectionInsertIndex& to,
+                       const MediaItemPtr& item) override;
+    MediaList repositionMediaItems(const QVector<MediaCollectionIndex>& positions) override;
+    MediaList moveMediaItems(const QVector<MediaCollectionIndex>& from, const QVector<MediaCollectionInsertIndex>& to,
+                             const QVector<int>& roles) override;
+    bool notifyMediaItemChanged(const MediaCollectionIndex& at, const QVector<int>& roles) override;
+    bool notifyMediaItemsChanged(const QVector<MediaCollectionIndex>& positions, const QVector<int>& roles) override;
 
 private:
     QModelIndex itemIndex(const Index& index) const;
     void rebuildCells();
     void refreshCells();
     void relayoutTo(const OrderedMediaCollection& target);
+    // Rows first … last of a group; the group row itself when they are all
+    // of it.
     void removeRun(int group, int first, int last);
+    void removeGroupAt(int group);
+    // A new, empty group at a group row, its key made from the value.
+    void insertGroupAt(int group, const QVariant& value);
+    // Where the item at a position goes under its current values, counted
+    // as the rows stand with it still in place; invalid when nowhere.
+    MediaCollectionInsertIndex placeFor(const MediaCollectionIndex& at, const MediaItemPtr& item) const;
     // Items shown one after the other from a row of a group, announced as
     // one insertion; a new group at a group row with its items.
     void insertRun(int group, int row, const QList<MediaItemPtr>& items);

@@ -468,7 +468,9 @@ void OrderedMediaItemsModel::reload()
     }
     m_sourceSet.reserve(m_sourceCollection.size());
     forEachStored(m_sourceCollection, [&](const MediaItemPtr& item) { m_sourceSet.insert(item.get()); });
-    installCollection(collectionFromSource(paramsFromSettings(), m_sourceCollection));
+    clearGroupRows();
+    m_collection = collectionFromSource(paramsFromSettings(), m_sourceCollection);
+    rebuildGroupRows();
     updateTotal();
     m_hasItems = m_sourceCollection.size() > 0;
     m_defaultOrderCheck = !m_hasItems;
@@ -565,7 +567,7 @@ void OrderedMediaItemsModel::addMediaItems(const MediaList& items)
         addSourceItem(item);
         added = true;
         if (!rejects(m_collection.params(), *item))
-            insertShownItem(item);
+            insertMediaItemAt(m_collection.insertIndex(item), item);
     }
     if (added) {
         updateTotal();
@@ -591,7 +593,9 @@ void OrderedMediaItemsModel::checkDefaultOrder()
     settings->setGroupBy(MediaCollectionParams::ByDay);
     settings->setSortOrder(Qt::AscendingOrder);
     connectSettings();
-    installCollection(collectionFromSource(paramsFromSettings(), m_sourceCollection));
+    clearGroupRows();
+    m_collection = collectionFromSource(paramsFromSettings(), m_sourceCollection);
+    rebuildGroupRows();
     endResetModel();
 }
 
@@ -619,8 +623,9 @@ void OrderedMediaItemsModel::removeMediaItems(const MediaList& items)
     }
     // A deleted item's pending change has nothing left to apply.
     forgetPendingItems(goneItems);
+    std::sort(shown.begin(), shown.end());
     if (!shown.isEmpty())
-        removeShownItemsAt(shown);
+        removeMediaItemsAt(shown);
     if (!gone.isEmpty())
         updateTotal();
 }

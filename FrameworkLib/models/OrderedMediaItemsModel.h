@@ -11,6 +11,11 @@
 #include <QSet>
 #include <QVector>
 
+// Positions of the shown collection: (group row, item row), and a place to
+// insert at with whether the item opens a new group there.
+using MediaCollectionIndex = OrderedMediaCollection::Index;
+using MediaCollectionInsertIndex = OrderedMediaCollection::FutureIndex;
+
 // The browser's ordered model: the items of one source (a folder with or
 // without its subfolders, or a virtual path) filtered, sorted and grouped
 // as the model's filter and sort settings ask. It keeps every item the
@@ -22,12 +27,11 @@
 // its old values, what the change does to the rows (a pending change of one
 // item, or a batch; a nested attribute change puts the pending one aside
 // until it is applied). The updated notice applies it: data changes first,
-// then removals (from the last row up), one re-sort for moves, then
-// arrivals; rows the records could not account for (records of mixed
-// kinds, values that order items in ways the records did not foresee) are
-// settled against the items' new values in the same steps. Batches of a
-// source other than the current one (answers still queued for a previous
-// folder) are dropped.
+// then removals, row moves, then arrivals; rows the records could not
+// account for (records of mixed kinds, values that order items in ways the
+// records did not foresee) are settled against the items' new values in
+// the same steps. Batches of a source other than the current one (answers
+// still queued for a previous folder) are dropped.
 class OrderedMediaItemsModel : public MediaItemsModel
 {
     Q_OBJECT
@@ -93,17 +97,32 @@ protected:
     OrderedMediaCollection fullSourceCollection(bool* complete = nullptr);
 
     // Row operations of the concrete model; each changes m_collection and
-    // announces exactly what changed.
-    // Inside a model reset: the collection becomes the shown one.
-    virtual void installCollection(const OrderedMediaCollection& collection) = 0;
+    // announces exactly what changed. Positions are those shown.
+    // Around a model reset that replaces the collection: the group rows go
+    // before, and are made for the new collection after.
+    virtual void clearGroupRows() = 0;
+    virtual void rebuildGroupRows() = 0;
     // Makes the rows equal to the target: removals, one layout change when
     // the order differs, then insertions.
     virtual void syncRows(const OrderedMediaCollection& target) = 0;
-    virtual bool insertShownItem(const MediaItemPtr& item) = 0;
-    virtual void removeShownItemsAt(QVector<Index> indexes) = 0;
-    virtual void notifyShownItemChanged(const Index& index, const QVector<int>& roles) = 0;
-    // Re-sorts the shown items under the current parameters in one layout change.
-    virtual void relayoutShown() = 0;
+    virtual bool insertMediaItemAt(const MediaCollectionInsertIndex& to, const MediaItemPtr& item) = 0;
+    // The item taken out; an empty item when the position holds none.
+    virtual MediaItemPtr takeMediaItemAt(const MediaCollectionIndex& at) = 0;
+    // Positions in ascending order; returns nothing.
+    virtual MediaList removeMediaItemsAt(const QVector<MediaCollectionIndex>& positions) = 0;
+    // False when nothing moved. The target counts the rows as they stand
+    // before the move.
+    virtual bool moveMediaItem(const MediaCollectionIndex& from, const MediaCollectionInsertIndex& to,
+                               const MediaItemPtr& item) = 0;
+    // Moves each item to where its current values put it; the items moved.
+    virtual MediaList repositionMediaItems(const QVector<MediaCollectionIndex>& positions) = 0;
+    // Pairs applied one after the other, each target counting the rows as
+    // the moves before it left them; the roles of each item announced
+    // before it moves. The items moved.
+    virtual MediaList moveMediaItems(const QVector<MediaCollectionIndex>& from,
+                                     const QVector<MediaCollectionInsertIndex>& to, const QVector<int>& roles) = 0;
+    virtual bool notifyMediaItemChanged(const MediaCollectionIndex& at, const QVector<int>& roles) = 0;
+    virtual bool notifyMediaItemsChanged(const QVector<MediaCollectionIndex>& positions, const QVector<int>& roles) = 0;
 
     // Handler notices: the changing ones record, the updated ones apply.
     void mediaItemAboutToBeFilled(int origin, const MediaItemPtr& item, const MediaItemPtr& source) override;
@@ -195,8 +214,10 @@ private:
     // Applying changes: on an update that names an item of the pending change.
     bool concernsPendingChange(const MediaList& items) const;
     void applyPendingChanges();
-    void settleRows(const PendingChanges& pending, QSet<const MediaItem*> announced, QVector<Index> removals,
-                    bool relayout);
+    void settleRows(const PendingChanges& pending, QSet<const MediaItem*> announced, QVector<Index> removals);
+    // Moves shown items that no longer stand in order to their places.
+    void placeMisplaced(const MediaList& items);
+    MediaList shownItems() const;
     void updateTotalForScopeChanges(const PendingChanges& pending);
     // Whether every filter of b has a counterpart in a that lets no more
     // through (filters of a alone are not looked at).

@@ -672,14 +672,13 @@ void OrderedMediaItemsModel::applyPendingChanges()
         if (!holds(at) || announced.contains(recorded[at]))
             return;
         announced.insert(recorded[at]);
-        notifyShownItemChanged(at, pending.pendingRoles);
+        notifyMediaItemChanged(at, pending.pendingRoles);
     };
     auto announceAll = [&](const QVector<Index>& positions) {
         for (const Index& at : positions)
             announce(at);
     };
     QVector<Index> removals;
-    bool relayout = false;
     if (!pending.batch) {
         switch (pending.pendingType) {
         case ChangeType::AttributeChanged:
@@ -696,7 +695,8 @@ void OrderedMediaItemsModel::applyPendingChanges()
             break;
         case ChangeType::Moved:
             announce(pending.pendingFrom);
-            relayout = holds(pending.pendingFrom) && isValidInsertIndex(pending.pendingTo);
+            if (holds(pending.pendingFrom) && isValidInsertIndex(pending.pendingTo))
+                moveMediaItem(pending.pendingFrom, pending.pendingTo, m_collection.at(pending.pendingFrom));
             break;
         default:
             // Arrivals and items filled again are placed with the settling below.
@@ -717,15 +717,21 @@ void OrderedMediaItemsModel::applyPendingChanges()
                     removals.append(at);
             break;
         case ChangeType::Moved:
-            // All moves in one re-sort, the roles announced first.
-            announceAll(pending.moveFrom);
-            relayout = true;
+            // The plan counts every move after those before it, from the rows
+            // as they were announced: it holds while they still are.
+            if (std::all_of(recorded.cbegin(), recorded.cend(),
+                            [&](const std::pair<const Index, const MediaItem*>& entry) { return holds(entry.first); })) {
+                const MediaList moved = moveMediaItems(pending.moveFrom, pending.moveTo, pending.pendingRoles);
+                if (!pending.pendingRoles.isEmpty())
+                    for (const MediaItemPtr& item : moved)
+                        announced.insert(item.get());
+            }
             break;
         default:
             break;
         }
     }
-    settleRows(pending, announced, removals, relayout);
+    settleRows(pending, announced, removals);
     // A change that began while another was pending interrupted it: that
     // one is pending again.
     if (!m_stashedChanges.isEmpty())
@@ -733,7 +739,7 @@ void OrderedMediaItemsModel::applyPendingChanges()
 }
 
 void OrderedMediaItemsModel::settleRows(const PendingChanges& pending, QSet<const MediaItem*> announced,
-                                        QVector<Index> removals, bool relayout)
+                                        QVector<Index> removals)
 {
     // What the records did not foresee (records dropped as mixed kinds,
     // values that order or filter the items otherwise): each changed item
@@ -744,6 +750,7 @@ void OrderedMediaItemsModel::settleRows(const PendingChanges& pending, QSet<cons
         leaving.insert(m_collection.at(at).get());
     QSet<const MediaItem*> seen;
     MediaList arrivals;
+    MediaList misplaced;
     for (const PendingChanges::ChangedItem& entry : pending.changedItems) {
         const MediaItemPtr& item = entry.item;
         if (seen.contains(item.get()))
@@ -761,29 +768,59 @@ void OrderedMediaItemsModel::settleRows(const PendingChanges& pending, QSet<cons
             continue;
         }
         if (!announced.contains(item.get()))
-            notifyShownItemChanged(at, pending.pendingRoles);
+            notifyMediaItemChanged(at, pending.pendingRoles);
         if (!passes) {
             if (!leaving.contains(item.get())) {
                 leaving.insert(item.get());
                 removals.append(at);
             }
-        } else if (leaving.contains(item.get())) {
+            continue;
+        }
+        if (leaving.contains(item.get())) {
             // Recorded as leaving, yet it passes with all its new values.
             leaving.remove(item.get());
             removals.removeAll(at);
-            relayout = relayout || !standsInOrder(at, item);
-        } else if (!relayout && !standsInOrder(at, item)) {
-            relayout = true;
         }
+        if (!standsInOrder(at, item))
+            misplaced.append(item);
     }
+    std::sort(removals.begin(), removals.end());
     if (!removals.isEmpty())
-        removeShownItemsAt(removals);
-    if (relayout)
-        relayoutShown();
+        removeMediaItemsAt(removals);
+    if (!misplaced.isEmpty())
+        placeMisplaced(misplaced);
     for (const MediaItemPtr& item : qAsConst(arrivals))
         if (!isValidIndex(m_collection.indexOf(item)))
-            insertShownItem(item);
+            insertMediaItemAt(m_collection.insertIndex(item), item);
     updateTotalForScopeChanges(pending);
+}
+
+void OrderedMediaItemsModel::placeMisplaced(const MediaList& items)
+{
+    QVector<Index> positions;
+    positions.reserve(items.size());
+    for (const MediaItemPtr& item : items)
+        positions.append(m_collection.indexOf(item));
+    std::sort(positions.begin(), positions.end());
+    repositionMediaItems(positions);
+    // Each move looks for its place among the others; should one of them
+    // still have misled it, the rows are sorted anew in one layout change.
+    const bool settled = std::all_of(items.cbegin(), items.cend(), [this](const MediaItemPtr& item) {
+        const Index at = m_collection.indexOf(item);
+        return isValidIndex(at) && standsInOrder(at, item);
+    });
+    if (!settled)
+        syncRows(buildCollection(m_collection.params(), shownItems()));
+}
+
+MediaList OrderedMediaItemsModel::shownItems() const
+{
+    MediaList items;
+    items.reserve(m_collection.size());
+    for (int g = 0; g < m_collection.keyCount(); ++g)
+        for (int r = 0, n = m_collection.itemCount(g); r < n; ++r)
+            items.append(m_collection.at(Index(g, r)));
+    return items;
 }
 
 void OrderedMediaItemsModel::updateTotalForScopeChanges(const PendingChanges& pending)

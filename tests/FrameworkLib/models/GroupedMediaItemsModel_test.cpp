@@ -29,7 +29,8 @@ public:
 
     using GroupedMediaItemsModel::addMoreMediaItems;
     using GroupedMediaItemsModel::pendingChanges;
-    using GroupedMediaItemsModel::removeShownItemsAt;
+    using GroupedMediaItemsModel::removeMediaItemsAt;
+    using GroupedMediaItemsModel::repositionMediaItems;
     using GroupedMediaItemsModel::stashedChanges;
     int loads = 0;
     int poolAsks = 0;
@@ -263,7 +264,7 @@ TEST_F(GroupedModelTest, RemovalsAreAnnouncedInRunsFromTheLastRowUp)
     show(model);
     ASSERT_EQ(model.rowCount(), 1);
     QSignalSpy removing(&model, &QAbstractItemModel::rowsAboutToBeRemoved);
-    model.removeShownItemsAt({ Index(0, 3), Index(0, 9), Index(0, 4), Index(0, 5) });
+    model.removeMediaItemsAt({ Index(0, 3), Index(0, 4), Index(0, 5), Index(0, 9) });
     ASSERT_EQ(removing.count(), 2);
     EXPECT_EQ(removing.at(0).at(1).toInt(), 9);
     EXPECT_EQ(removing.at(0).at(2).toInt(), 9);
@@ -338,9 +339,35 @@ TEST_F(GroupedModelTest, AnAttributeChangeWhileAnotherIsPendingIsAnnouncedAndLea
     EXPECT_EQ(rowsOf(model), freshRows(model));
 }
 
-TEST_F(GroupedModelTest, ABatchOfMovesIsAppliedInOneLayoutChange)
+// A row move as a spy saw it: source group row and item row, target group
+// row and the row it goes before (counted before the move).
+QVector<int> moveOf(const QList<QVariant>& args)
 {
-    // Ratings 0, 1, 2, 0, 1, 2, sorted by rating: one group per rating.
+    return { args.at(0).toModelIndex().row(), args.at(1).toInt(), args.at(3).toModelIndex().row(), args.at(4).toInt() };
+}
+
+QVector<QVector<int>> movesOf(const QSignalSpy& spy)
+{
+    QVector<QVector<int>> moves;
+    for (const auto& args : spy)
+        moves << moveOf(args);
+    return moves;
+}
+
+// Group rows taken from or put into the top level, as (first, last) pairs.
+QVector<QVector<int>> topLevelRows(const QSignalSpy& spy)
+{
+    QVector<QVector<int>> rows;
+    for (const auto& args : spy)
+        if (!args.at(0).toModelIndex().isValid())
+            rows << QVector<int> { args.at(1).toInt(), args.at(2).toInt() };
+    return rows;
+}
+
+TEST_F(GroupedModelTest, ABatchOfMovesIsAnnouncedAsRowMovesAndAnEmptiedGroupGoes)
+{
+    // Ratings 0, 1, 2, 0, 1, 2, sorted by rating: one group per rating,
+    // higher ratings first, each by name: {2, 5}, {1, 4}, {0, 3}.
     for (int i = 0; i < 6; ++i)
         pool.append(browserItem(QStringLiteral("/p/%1.jpg").arg(i), i % 3));
     ScriptedGroupedModel model(&pool);
@@ -352,22 +379,30 @@ TEST_F(GroupedModelTest, ABatchOfMovesIsAppliedInOneLayoutChange)
     QSignalSpy layout(&model, &QAbstractItemModel::layoutChanged);
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy moving(&model, &QAbstractItemModel::rowsAboutToBeMoved);
+    QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
-    const MediaList moving { pool.at(0), pool.at(3), pool.at(4) };
-    AbstractMediaItemHandler::notifyItemsPropertyChanged(9, moving, MPR_StarRating, 2);
+    const MediaList raised { pool.at(0), pool.at(3), pool.at(4) };
+    AbstractMediaItemHandler::notifyItemsPropertyChanged(9, raised, MPR_StarRating, 2);
     EXPECT_EQ(int(model.pendingChanges().pendingType), int(ChangeType::Moved));
     EXPECT_EQ(model.pendingChanges().moveFrom.size(), 3);
-    for (const MediaItemPtr& item : moving)
+    for (const MediaItemPtr& item : raised)
         MediaItemsUpdaterPrivate::setMediaItemProperty(item, MPR_StarRating, 2);
-    AbstractMediaItemHandler::notifyItemsUpdated(9, moving);
-    EXPECT_EQ(layout.count(), 1);
+    AbstractMediaItemHandler::notifyItemsUpdated(9, raised);
+    // One move each, in turn: 0 to the front of {2, 5}; 3, now first of
+    // its group, between 2 and 5 of {0, 2, 5}; its group is empty and goes;
+    // 4 from {1, 4} before 5 of {0, 2, 3, 5}.
+    const QVector<QVector<int>> expected { { 2, 0, 0, 0 }, { 2, 0, 0, 2 }, { 1, 1, 0, 3 } };
+    EXPECT_EQ(movesOf(moving), expected);
+    EXPECT_EQ(movesOf(moved), expected);
+    EXPECT_EQ(topLevelRows(removed), (QVector<QVector<int>> { { 2, 2 } }));
+    EXPECT_EQ(removed.count(), 1);
     EXPECT_EQ(inserted.count(), 0);
-    EXPECT_EQ(removed.count(), 0);
+    EXPECT_EQ(layout.count(), 0);
     // Each moved item is announced once, with the rating among the roles.
     ASSERT_EQ(changed.count(), 3);
     for (const auto& args : changed)
         EXPECT_TRUE(args.at(2).value<QVector<int>>().contains(Model::StarRatingRole));
-    // Higher ratings first: rating 2, the others by name; rating 1: item 1.
     ASSERT_EQ(model.rowCount(), 2);
     QStringList names;
     for (int g = 0; g < model.rowCount(); ++g) {
@@ -379,6 +414,106 @@ TEST_F(GroupedModelTest, ABatchOfMovesIsAppliedInOneLayoutChange)
     EXPECT_EQ(names, (QStringList { "0.jpg,2.jpg,3.jpg,4.jpg,5.jpg", "1.jpg" }));
     EXPECT_EQ(model.mediaItem(current), pool.at(3));
     EXPECT_TRUE(model.pendingChanges().isEmpty());
+    EXPECT_EQ(rowsOf(model), freshRows(model));
+}
+
+// One item's new time moves its row: inside its day, to another day, out
+// of a day it was alone in (the day's row goes), into a day of its own
+// (the day's row comes first).
+QDateTime dayAndTime(int day, int hour, int minute = 0)
+{
+    return QDateTime(QDate(2024, 1, day), QTime(hour, minute), Qt::UTC);
+}
+
+// a, b, c on 1 January at 9, 10 and 11, d on the 2nd, e on the 3rd.
+MediaList fiveTimedItems()
+{
+    const MediaList items { browserItem("/p/a.jpg"), browserItem("/p/b.jpg"), browserItem("/p/c.jpg"),
+                            browserItem("/p/d.jpg"), browserItem("/p/e.jpg") };
+    const QVector<QDateTime> times { dayAndTime(1, 9), dayAndTime(1, 10), dayAndTime(1, 11), dayAndTime(2, 12),
+                                     dayAndTime(3, 12) };
+    for (int i = 0; i < items.size(); ++i)
+        items.at(i)->setProperty(MPR_CaptureTime, times.at(i));
+    return items;
+}
+
+void showByDay(ScriptedGroupedModel& model)
+{
+    model.filterSortSettings()->setSortField(Model::CaptureTimeRole);
+    model.filterSortSettings()->setGroupBy(MediaCollectionParams::ByDay);
+    model.filterSortSettings()->setPathsFilter({ VirtualPath::parseFolder("/p/") });
+}
+
+TEST_F(GroupedModelTest, AnItemsNewTimeMovesItsRowAndOpensOrEmptiesGroups)
+{
+    const auto at = [](int day, int hour, int minute = 0) { return dayAndTime(day, hour, minute); };
+    pool = fiveTimedItems();
+    ScriptedGroupedModel model(&pool);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    showByDay(model);
+    ASSERT_EQ(rowsOf(model), (QStringList { "2024-01-01: /p/a.jpg,/p/b.jpg,/p/c.jpg", "2024-01-02: /p/d.jpg",
+                                            "2024-01-03: /p/e.jpg" }));
+    struct Step
+    {
+        int item;
+        QDateTime time;
+        QVector<int> move;
+        QVector<QVector<int>> groupsRemoved;
+        QVector<QVector<int>> groupsInserted;
+        QStringList rows;
+    };
+    const Step steps[] = {
+        // a after b, before c: row 2 as counted before the move.
+        { 0, at(1, 10, 30), { 0, 0, 0, 2 }, {}, {},
+          { "2024-01-01: /p/b.jpg,/p/a.jpg,/p/c.jpg", "2024-01-02: /p/d.jpg", "2024-01-03: /p/e.jpg" } },
+        { 2, at(2, 8), { 0, 2, 1, 0 }, {}, {},
+          { "2024-01-01: /p/b.jpg,/p/a.jpg", "2024-01-02: /p/c.jpg,/p/d.jpg", "2024-01-03: /p/e.jpg" } },
+        { 4, at(1, 9, 30), { 2, 0, 0, 0 }, { { 2, 2 } }, {},
+          { "2024-01-01: /p/e.jpg,/p/b.jpg,/p/a.jpg", "2024-01-02: /p/c.jpg,/p/d.jpg" } },
+        { 1, at(5, 7), { 0, 1, 2, 0 }, {}, { { 2, 2 } },
+          { "2024-01-01: /p/e.jpg,/p/a.jpg", "2024-01-02: /p/c.jpg,/p/d.jpg", "2024-01-05: /p/b.jpg" } },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.item);
+        QSignalSpy moving(&model, &QAbstractItemModel::rowsAboutToBeMoved);
+        QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy layout(&model, &QAbstractItemModel::layoutChanged);
+        MediaItemsUpdaterPrivate::updateMediaItemProperty(nullptr, pool.at(step.item), MPR_EditedCaptureTime,
+                                                          step.time);
+        EXPECT_EQ(movesOf(moving), QVector<QVector<int>> { step.move });
+        EXPECT_EQ(movesOf(moved), QVector<QVector<int>> { step.move });
+        EXPECT_EQ(topLevelRows(removed), step.groupsRemoved);
+        EXPECT_EQ(removed.count(), step.groupsRemoved.size());
+        EXPECT_EQ(topLevelRows(inserted), step.groupsInserted);
+        EXPECT_EQ(inserted.count(), step.groupsInserted.size());
+        EXPECT_EQ(layout.count(), 0);
+        EXPECT_EQ(rowsOf(model), step.rows);
+        EXPECT_TRUE(model.pendingChanges().isEmpty());
+    }
+    EXPECT_EQ(rowsOf(model), freshRows(model));
+}
+
+// Items whose values changed unheard go where their values put them, one
+// row move each; a later entry follows the rows the moves before it shifted.
+TEST_F(GroupedModelTest, RepositionedItemsMoveToWhereTheirValuesPutThem)
+{
+    pool = fiveTimedItems();
+    ScriptedGroupedModel model(&pool);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    showByDay(model);
+    pool.at(0)->setProperty(MPR_EditedCaptureTime, dayAndTime(1, 11, 30));
+    pool.at(2)->setProperty(MPR_EditedCaptureTime, dayAndTime(3, 13));
+    QSignalSpy moving(&model, &QAbstractItemModel::rowsAboutToBeMoved);
+    // a between b and c (row 2 before the move); c, then at row 2 still,
+    // after e.
+    const MediaList moved = model.repositionMediaItems({ Index(0, 0), Index(0, 2) });
+    EXPECT_EQ(moved, (MediaList { pool.at(0), pool.at(2) }));
+    EXPECT_EQ(movesOf(moving), (QVector<QVector<int>> { { 0, 0, 0, 2 }, { 0, 2, 2, 1 } }));
+    EXPECT_EQ(rowsOf(model), (QStringList { "2024-01-01: /p/b.jpg,/p/a.jpg", "2024-01-02: /p/d.jpg",
+                                            "2024-01-03: /p/e.jpg,/p/c.jpg" }));
+    EXPECT_EQ(rowsOf(model), freshRows(model));
 }
 
 // The updater tells a file move as a batch and a rename as a file change;
