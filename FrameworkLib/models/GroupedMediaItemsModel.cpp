@@ -1,5 +1,7 @@
 #include "GroupedMediaItemsModel.h"
 
+#include "VirtualPath.h"
+
 #include <QSet>
 
 #include <algorithm>
@@ -123,8 +125,16 @@ QVariant GroupedMediaItemsModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.model() != this)
         return QVariant();
-    if (!index.internalPointer())
-        return role == Qt::DisplayRole ? m_collection.keyAt(index.row()).value : QVariant();
+    if (!index.internalPointer()) {
+        if (role != Qt::DisplayRole)
+            return QVariant();
+        const QVariant key = m_collection.keyAt(index.row()).value;
+        // Views take the display value as text: a collection or keyword shows
+        // its levels.
+        if (key.userType() == qMetaTypeId<VirtualPath>())
+            return key.value<VirtualPath>().displayString();
+        return key;
+    }
     if (role == Qt::DisplayRole) {
         const MediaItemPtr item = mediaItem(index);
         return item ? QVariant(item->filePath().fileName()) : QVariant();

@@ -554,11 +554,12 @@ TEST_F(GroupedModelTest, ABatchOfVirtualPathsKeepsOneItemAndTakesAnotherOutOfThe
         item->setVirtualPaths(VirtualPaths(VirtualPathList { trip }));
         pool.append(item);
     }
-    // No model tester here: the group row of a collection shows the path
-    // itself as its display value, which the tester does not take as text.
     ScriptedGroupedModel model(&pool);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     model.filterSortSettings()->setPathsFilter({ trip });
     ASSERT_EQ(model.mediaItemCount(), 3);
+    // The collection's group row shows its name as text.
+    EXPECT_EQ(model.index(0, 0).data(), QVariant(QStringLiteral("Trip")));
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
     QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
     ConsoleLines console;
