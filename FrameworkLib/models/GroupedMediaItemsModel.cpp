@@ -556,6 +556,33 @@ void GroupedMediaItemsModel::syncRows(const OrderedMediaCollection& target)
     }
 }
 
+void GroupedMediaItemsModel::mergeMediaItems(const OrderedMediaCollection& items, int skipPresent)
+{
+    const QVector<OrderedMediaCollection::MergeIndex> plan = m_collection.mergeIndexes(
+        items, skipPresent ? OrderedMediaCollection::Expand : OrderedMediaCollection::Merge);
+    // Each step counts the rows the steps before it inserted: steps of one
+    // group on consecutive rows are one insertion.
+    auto targetOf = [&](int i) { return std::get<0>(std::get<0>(plan.at(i))); };
+    int i = 0;
+    while (i < plan.size()) {
+        const int group = groupOf(targetOf(i));
+        const int row = rowOf(targetOf(i));
+        const bool newGroup = std::get<1>(std::get<0>(plan.at(i)));
+        QList<MediaItemPtr> run { items.at(std::get<1>(plan.at(i))) };
+        int j = i + 1;
+        while (j < plan.size() && !std::get<1>(std::get<0>(plan.at(j))) && groupOf(targetOf(j)) == group
+               && rowOf(targetOf(j)) == row + (j - i)) {
+            run.append(items.at(std::get<1>(plan.at(j))));
+            ++j;
+        }
+        if (newGroup)
+            insertGroup(group, items.keyAt(groupOf(std::get<1>(plan.at(i)))), run);
+        else
+            insertRun(group, row, run);
+        i = j;
+    }
+}
+
 void GroupedMediaItemsModel::insertRun(int group, int row, const QList<MediaItemPtr>& items)
 {
     beginInsertRows(index(group, 0), row, row + items.size() - 1);

@@ -44,6 +44,7 @@ protected:
     void clearGroupRows() override;
     void rebuildGroupRows() override;
     void syncRows(const OrderedMediaCollection& target) override;
+    void mergeMediaItems(const OrderedMediaCollection& items, int skipPresent) override;
     bool insertMediaItemAt(const MediaCollectionInsertIndex& to, const MediaItemPtr& item) override;
     MediaItemPtr takeMediaItemAt(const MediaCollectionIndex& at) override;
     MediaList removeMediaItemsAt(const QVector<MediaCollectionIndex>& positions) override;

@@ -561,14 +561,17 @@ void OrderedMediaItemsModel::addMoreMediaItems(const VirtualPath& path, const Me
 void OrderedMediaItemsModel::addMediaItems(const MediaList& items)
 {
     bool added = false;
+    MediaList shown;
     for (const MediaItemPtr& item : items) {
         if (!item || item->isNull() || m_sourceSet.contains(item.get()) || !inSourceScope(*item))
             continue;
         addSourceItem(item);
         added = true;
         if (!rejects(m_collection.params(), *item))
-            insertMediaItemAt(m_collection.insertIndex(item), item);
+            shown.append(item);
     }
+    if (!shown.isEmpty())
+        mergeMediaItems(buildCollection(m_collection.params(), shown), 0);
     if (added) {
         updateTotal();
         checkDefaultOrder();

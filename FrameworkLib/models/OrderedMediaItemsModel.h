@@ -105,6 +105,10 @@ protected:
     // Makes the rows equal to the target: removals, one layout change when
     // the order differs, then insertions.
     virtual void syncRows(const OrderedMediaCollection& target) = 0;
+    // Shows the items of a collection ordered like the shown one that are
+    // not shown yet; skipPresent: a group of items as many as the shown
+    // group is taken to be shown already.
+    virtual void mergeMediaItems(const OrderedMediaCollection& items, int skipPresent) = 0;
     virtual bool insertMediaItemAt(const MediaCollectionInsertIndex& to, const MediaItemPtr& item) = 0;
     // The item taken out; an empty item when the position holds none.
     virtual MediaItemPtr takeMediaItemAt(const MediaCollectionIndex& at) = 0;

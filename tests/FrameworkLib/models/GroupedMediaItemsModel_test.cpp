@@ -495,6 +495,33 @@ TEST_F(GroupedModelTest, AnItemsNewTimeMovesItsRowAndOpensOrEmptiesGroups)
     EXPECT_EQ(rowsOf(model), freshRows(model));
 }
 
+// Items added together are inserted in runs: a new group with all its
+// items at once, neighbours in a shown group as one insertion.
+TEST_F(GroupedModelTest, AddedItemsAreInsertedInRunsPerGroup)
+{
+    pool = { browserItem("/p/a.jpg", 1), browserItem("/p/d.jpg", 1) };
+    ScriptedGroupedModel model(&pool);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.filterSortSettings()->setSortField(Model::StarRatingRole);
+    show(model);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    const MediaList added { browserItem("/p/f.jpg", 3), browserItem("/p/c.jpg", 1), browserItem("/p/e.jpg", 3),
+                            browserItem("/p/b.jpg", 1) };
+    pool << added;
+    AbstractMediaItemHandler::notifyBatch(9, added, AbstractMediaItemHandler::ItemsAdded);
+    // Three stars first: its group row with e and f; then b and c between
+    // a and d, rows 1 to 2 of the one-star group, now group row 1.
+    ASSERT_EQ(inserted.count(), 2);
+    EXPECT_FALSE(inserted.at(0).at(0).toModelIndex().isValid());
+    EXPECT_EQ(inserted.at(0).at(1).toInt(), 0);
+    EXPECT_EQ(inserted.at(0).at(2).toInt(), 0);
+    EXPECT_EQ(inserted.at(1).at(0).toModelIndex().row(), 1);
+    EXPECT_EQ(inserted.at(1).at(1).toInt(), 1);
+    EXPECT_EQ(inserted.at(1).at(2).toInt(), 2);
+    EXPECT_EQ(rowsOf(model), (QStringList { "3: /p/e.jpg,/p/f.jpg", "1: /p/a.jpg,/p/b.jpg,/p/c.jpg,/p/d.jpg" }));
+    EXPECT_EQ(rowsOf(model), freshRows(model));
+}
+
 // Items whose values changed unheard go where their values put them, one
 // row move each; a later entry follows the rows the moves before it shifted.
 TEST_F(GroupedModelTest, RepositionedItemsMoveToWhereTheirValuesPutThem)
