@@ -387,11 +387,7 @@ std::shared_ptr<Importer> RemoteHostAdapter::importer() const
 
 MediaItemPtr RemoteHostAdapter::firstPoolItem()
 {
-    AbstractMediaItemsPoolPrivate::Ptr pool = mediaItemsPool()->pool();
-    if (!pool)
-        return MediaItemPtr();
-    MediaList const items = pool->folderMediaItems(QStringLiteral("*"), false, false, nullptr).first;
-    return items.isEmpty() ? MediaItemPtr() : items.first();
+    return mediaItemsPool()->firstItem();
 }
 
 // ---------------------------------------------------------------- progress and abort
@@ -753,10 +749,7 @@ void RemoteHostAdapter::ProcessApplyingInNewLayer(msgBase* mb)
 QByteArray RemoteHostAdapter::flattenedParameters()
 {
     MediaParams edit;
-    if (auto image = std::dynamic_pointer_cast<ImageMediaItem>(firstPoolItem())) {
-        if (!image->id().isNull())
-            edit = image->params();
-    }
+    mediaItemsPool()->firstItemParameters(edit);
     for (int key : {fourCharCode("CrRt"), fourCharCode("CrTx"), fourCharCode("CrAr"), fourCharCode("CRtE")})
         edit.removeValue(key);
     SharedSettings settings;

@@ -1,27 +1,8 @@
 #include "MediaItemsPool.h"
 
+#include "ImageMediaItem.h"
 #include "LogToConsole.h"
 #include "MediaItemsWatcher.h"
-
-#include <QHash>
-#include <QMutex>
-#include <QMutexLocker>
-
-namespace {
-
-struct Pools
-{
-    QMutex mutex;
-    QHash<QString, QList<MediaParams>> items;
-};
-
-Pools& pools()
-{
-    static Pools instance;
-    return instance;
-}
-
-} // namespace
 
 MediaItemsPool::MediaItemsPool(const QString& name, int urgent, QObject* parent)
     : QObject(parent)
@@ -316,36 +297,22 @@ MediaItemsPool* MediaItemsPool::instance()
     return &facade;
 }
 
-int MediaItemsPool::itemCount() const
+MediaItemPtr MediaItemsPool::firstItem()
 {
-    Pools& all = pools();
-    QMutexLocker locker(&all.mutex);
-    return all.items.value(m_name).size();
+    AbstractMediaItemsPoolPrivate::Ptr held = pool();
+    if (!held)
+        return MediaItemPtr();
+    const MediaList items = held->folderMediaItems(QStringLiteral("*"), false, false, nullptr).first;
+    return items.isEmpty() ? MediaItemPtr() : items.first();
 }
 
-bool MediaItemsPool::firstItemParameters(MediaParams& params) const
+bool MediaItemsPool::firstItemParameters(MediaParams& params)
 {
-    Pools& all = pools();
-    QMutexLocker locker(&all.mutex);
-    const auto it = all.items.constFind(m_name);
-    if (it == all.items.constEnd() || it->isEmpty())
+    const auto image = std::dynamic_pointer_cast<ImageMediaItem>(firstItem());
+    if (!image || image->id().isNull())
         return false;
-    params = it->first();
+    params = image->params();
     return true;
-}
-
-void MediaItemsPool::addItem(const QString& name, const MediaParams& params)
-{
-    Pools& all = pools();
-    QMutexLocker locker(&all.mutex);
-    all.items[name].append(params);
-}
-
-void MediaItemsPool::clear(const QString& name)
-{
-    Pools& all = pools();
-    QMutexLocker locker(&all.mutex);
-    all.items.remove(name);
 }
 
 MediaCollectionParams pathCollectionParams(MediaItemPropertyID property, const UniPath& path)

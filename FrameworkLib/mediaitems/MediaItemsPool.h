@@ -20,9 +20,6 @@ class PoolRequest;
 // pool private and call it on the caller's thread. Answers that need a load
 // arrive later on the facade's own thread, through its watchers, as
 // moreMediaItems batches whose last one says more = false.
-//
-// It also keeps, per name, the edits of the images a host plug-in handed
-// over (the static functions), which the plug-in server reads.
 class MediaItemsPool : public QObject
 {
     Q_OBJECT
@@ -91,13 +88,11 @@ public:
     // A facade of the process's own, made on first use.
     static MediaItemsPool* instance();
 
-    // The edits the host handed over under this facade's name.
-    int itemCount() const;
-    bool hasItems() const { return itemCount() > 0; }
-    // The first item's edit; false, nothing written, when there is none.
-    bool firstItemParameters(MediaParams& params) const;
-    static void addItem(const QString& name, const MediaParams& params);
-    static void clear(const QString& name);
+    // The first item the pool holds (in a plug-in launch, the host's
+    // image); null when it holds none.
+    MediaItemPtr firstItem();
+    // That item's edit; false, nothing written, when there is no such item.
+    bool firstItemParameters(MediaParams& params);
 
 signals:
     void mediaItemAdded(MediaItemPtr mi);

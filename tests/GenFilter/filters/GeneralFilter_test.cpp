@@ -6,6 +6,7 @@
 #include "EditParameterTable.h"
 #include "FakeFilterHost.h"
 #include "FourCharCode.h"
+#include "ImageMediaItem.h"
 #include "MediaItemsPool.h"
 #include "ProductFolders.h"
 #include "StubFilter.h"
@@ -59,12 +60,10 @@ protected:
         // The "User Folder" setting goes to the test's own settings file.
         QSettings().setValue(QStringLiteral("User Folder"), m_folder.path() + "/user");
         FilterHost::install(&m_host);
-        MediaItemsPool::clear(QStringLiteral("Default"));
     }
     void TearDown() override
     {
         FilterHost::install(nullptr);
-        MediaItemsPool::clear(QStringLiteral("Default"));
         QSettings().remove(QStringLiteral("User Folder"));
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
@@ -154,11 +153,22 @@ TEST_F(GeneralFilterTest, PluginModeReadsTheFirstPoolItem)
     auto service = makeService();
     m_host.mode = FilterHost::PluginServer;
     m_host.params = std::make_shared<MediaParams>(namedEdit(QStringLiteral("Window"), 77));
-    MediaItemsPool::addItem(QStringLiteral("Default"), namedEdit(QStringLiteral("First"), 5));
-    MediaItemsPool::addItem(QStringLiteral("Default"), namedEdit(QStringLiteral("Second"), 6));
+    // The pool is the process's: what tests before left in it goes first.
+    MediaItemsPool facade(QStringLiteral("Default"));
+    const AbstractMediaItemsPoolPrivate::Ptr pool = facade.pool();
+    ASSERT_TRUE(pool);
+    const auto held = [&] { return pool->folderMediaItems(QStringLiteral("*"), true, false, nullptr).first; };
+    pool->removeVirtualCopies(nullptr, held());
+    EXPECT_EQ(service->currentSettingTitle(), QString());
+    for (const auto& [name, mode] : {std::pair<QString, int>{"First", 5}, {"Second", 6}}) {
+        auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(40, 30));
+        item->setParams(namedEdit(name, mode));
+        pool->addVirtualCopy(nullptr, item);
+    }
     EXPECT_EQ(service->currentSettingTitle(), productNameForVersion(-1) + " - First");
     service->filterModeCode();
     EXPECT_EQ(m_filter->askedMode, 5);
+    pool->removeVirtualCopies(nullptr, held());
 }
 
 TEST(GeneralFilter, CreatesTheWholeEditFilter)
