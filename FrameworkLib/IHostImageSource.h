@@ -19,6 +19,10 @@ public:
     virtual IntRect imageRect() = 0;
     // True when a host environment was received and it announces a mask.
     virtual bool hasMask() = 0;
+    // Whether the host document has a selection, and the document's
+    // rectangle (empty without a document).
+    virtual bool selectionExists() = 0;
+    virtual IntRect documentArea() = 0;
     // Sends rendered pixels to the host document; 0 on success, else the error.
     virtual int writeOutputPixels(BFImageBufferPtr image) = 0;
 };

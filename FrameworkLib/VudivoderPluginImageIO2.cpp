@@ -70,6 +70,11 @@ void VudivoderPluginImageIO2::setHostSourceAccessor(HostSourceAccessor accessor)
     accessorSlot() = std::move(accessor);
 }
 
+IHostImageSource* VudivoderPluginImageIO2::hostSource()
+{
+    return currentAdapter();
+}
+
 VudivoderPluginImageIO2::VudivoderPluginImageIO2(const QString& p) : ImageIO2(p) {}
 
 bool VudivoderPluginImageIO2::isMaskPath() const

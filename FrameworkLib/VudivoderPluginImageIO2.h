@@ -17,6 +17,8 @@ public:
     // runs as the plug-in's server. Without one every operation fails.
     using HostSourceAccessor = std::function<IHostImageSource*()>;
     static void setHostSourceAccessor(HostSourceAccessor accessor);
+    // The installed host source, or null.
+    static IHostImageSource* hostSource();
 
     explicit VudivoderPluginImageIO2(const QString& path);
 

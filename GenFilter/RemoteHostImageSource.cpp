@@ -26,6 +26,16 @@ bool RemoteHostImageSource::hasMask()
     return m_adapter.hasHostMask();
 }
 
+bool RemoteHostImageSource::selectionExists()
+{
+    return m_adapter.selectionExists();
+}
+
+IntRect RemoteHostImageSource::documentArea()
+{
+    return m_adapter.documentArea();
+}
+
 int RemoteHostImageSource::writeOutputPixels(BFImageBufferPtr image)
 {
     return m_adapter.writeOutputPixels(std::move(image));

@@ -16,6 +16,8 @@ public:
     BFImageBufferPtr hostMask() override;
     IntRect imageRect() override;
     bool hasMask() override;
+    bool selectionExists() override;
+    IntRect documentArea() override;
     int writeOutputPixels(BFImageBufferPtr image) override;
 
 private:

@@ -13,6 +13,7 @@
 #include "DiskCache.h"
 #include "Exporter.h"
 #include "FourCharCode.h"
+#include "HostSelectionMask.h"
 #include "ImageMediaItem.h"
 #include "Importer.h"
 #include "FilterHost.h"
@@ -149,6 +150,7 @@ StandaloneHostApplication::StandaloneHostApplication(int& argc, char** argv)
 StandaloneHostApplication::~StandaloneHostApplication()
 {
     VudivoderPluginImageIO2::setHostSourceAccessor(nullptr);
+    HostSelectionMask::setItemAccessor(nullptr);
     QPSDImageIO::setLaunchModeQuery(nullptr);
     CameraProfileManager::setApplicationManagerAccessor(nullptr);
     FilterHost::install(nullptr);
@@ -228,6 +230,7 @@ void StandaloneHostApplication::createHostAdapter()
             hostImageSource_ = std::make_unique<RemoteHostImageSource>(*remote);
             RemoteHostImageSource* source = hostImageSource_.get();
             VudivoderPluginImageIO2::setHostSourceAccessor([source] { return source; });
+            HostSelectionMask::setItemAccessor(&Importer::hostMaskItem);
         } catch (const std::exception& e) {
             // startAsServer reports the launch as impossible.
             LogToConsole(QStringLiteral("Startup: plug-in channel '%1' could not be opened: %2")

@@ -44,5 +44,8 @@ public:
     std::shared_ptr<BFImageBuffer> source;
     std::shared_ptr<BFImageBuffer> destination;
     std::shared_ptr<void> extra;
+    // The selection the stages keep their effect to, over its own area in
+    // output-frame coordinates; empty: everything is selected.
+    std::shared_ptr<BFImageBuffer> selectionMask;
     ActiveItemRenderCacheInterface* cache = nullptr;  // not owned
 };

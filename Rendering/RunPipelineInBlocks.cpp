@@ -419,6 +419,7 @@ int Run(PipelineRunRequest& request, RenderPipeline& pipeline)
     p.requestValue = request.requestValue;
     p.taskCount = request.taskCount;
     p.extra = request.extra;
+    p.selectionMask = request.selectionMask;
     p.params = params.get();
     p.abortTester = request.progressAbort ? static_cast<AbortTester*>(request.progressAbort.get()) : &NeverAborts();
     p.inverseScale = inverseScale;

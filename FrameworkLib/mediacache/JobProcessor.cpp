@@ -6,13 +6,16 @@
 #include "AutoAnalysis.h"
 #include "CaptureInfo.h"
 #include "IlluminantEstimator.h"
+#include "LogToConsole.h"
 #include "BFImageBufferMetaType.h"
 #include "CameraColorModel.h"
 #include "DngColorRender.h"
 #include "DummyAbortTester.h"
 #include "FourCharCode.h"
 #include "HistogramData.h"
+#include "HostSelectionMask.h"
 #include "MediaCache.h"
+#include "MediaCacheActiveItems.h"
 #include "MediaCacheMetaTypes.h"
 #include "MediaParams.h"
 #include "NoiseReductionParameters.h"
@@ -28,6 +31,7 @@
 #include "TempTintUtils.h"
 #include "TransformParameters.h"
 #include "Transformer.h"
+#include "VudivoderPluginImageIO2.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -534,6 +538,24 @@ BFImageBufferPtr JobProcessor::renderEdit(MediaCacheJobEntry& entry, const BFIma
     if (render && kind == MediaCacheRequest::AutoAnalyze)
         render = reference.currentLayerIndex() > 0;
 
+    // Serving the host plug-in, the host's selection limits the edit; a
+    // render without the mask would change pixels outside it.
+    BFImageBufferPtr selection;
+    if (m_cache->pluginLaunch()) {
+        QString why;
+        const HostSelectionMask::Outcome outcome = HostSelectionMask::read(
+            m_cache->activeItems(), VudivoderPluginImageIO2::hostSource(), geometry.frame,
+            entry.item->croppedSize().width(), kind, entry.abortDelegate.get(), request.countsAsPrecache, selection,
+            why);
+        if (outcome == HostSelectionMask::Failed) {
+            if (!entry.aborted()) {
+                LogToConsole(QStringLiteral("MediaCache: render of %1 stopped: %2").arg(entry.item->filePath(), why));
+                recordFailure(entry, why);
+            }
+            return nullptr;
+        }
+    }
+
     if (!render) {
         const IntRect area = geometry.output.IsEmpty() ? source->area : geometry.output;
         auto copy = std::make_shared<BFImageBuffer>(source->organization, area, source->bytesPerSample,
@@ -564,7 +586,7 @@ BFImageBufferPtr JobProcessor::renderEdit(MediaCacheJobEntry& entry, const BFIma
         resetPreviewDisplay(edit);
 
     BFImageBufferPtr rendered = RunCreativePipeline(entry.abortDelegate, threads, edit, source->area, geometry.frame,
-                                                    0, kind, source, nullptr, geometry.output, &renderCache,
+                                                    0, kind, source, selection, geometry.output, &renderCache,
                                                     entry.item);
     const bool storable = kind != MediaCacheRequest::FinalRendering && kind != MediaCacheRequest::SettingThumbnail
         && kind != MediaCacheRequest::PixelPickingRequest && kind != MediaCacheRequest::CalculateHistogram
@@ -719,7 +741,7 @@ QVariant JobProcessor::runJob(MediaCacheJobEntry& entry)
                 raster = renderEdit(entry, source, edit, reference, geometry, threads, renderCache);
                 for (auto it = renderCache.jobValues.constBegin(); it != renderCache.jobValues.constEnd(); ++it)
                     entry.results.insert(it.key(), it.value());
-                if (!raster && !entry.aborted())
+                if (!raster && !entry.aborted() && !entry.results.contains(MediaCacheJobEntry::ErrorResult))
                     recordFailure(entry, QStringLiteral("render failed"));
             } else if (!entry.aborted()) {
                 recordFailure(entry, read ? QStringLiteral("lens correction failed")

@@ -67,7 +67,8 @@ std::shared_ptr<BFImageBuffer> RunCreativePipeline(const std::shared_ptr<Progres
                                                    const IntRect& sourceArea, const IntRect& targetFrame,
                                                    int randomSeed, int kind,
                                                    const std::shared_ptr<BFImageBuffer>& source,
-                                                   const std::shared_ptr<void>& extra, const IntRect& targetArea,
+                                                   const std::shared_ptr<BFImageBuffer>& selectionMask,
+                                                   const IntRect& targetArea,
                                                    ActiveItemRenderCacheInterface* cache,
                                                    const ImageMediaItemPtr& item)
 {
@@ -90,7 +91,7 @@ std::shared_ptr<BFImageBuffer> RunCreativePipeline(const std::shared_ptr<Progres
     {
         PipelineRunRequest request(std::make_shared<ProgressAbortDelegate>(), orientation, 0, &itemSize, taskCount,
                                    MediaParams(), false, false, true, sourceArea, sourceArea, sourceArea,
-                                   targetFrame, randomSeed, kind, source, extra, destination, cache);
+                                   targetFrame, randomSeed, kind, source, nullptr, destination, cache);
         auto statisticsPipeline = std::make_shared<ComputeBasicStatisticsPipeline>();
         std::shared_ptr<RenderPipeline> pipeline = statisticsPipeline;
         if (RunPipelineInBlocks(request, pipeline) != 0)
@@ -102,8 +103,9 @@ std::shared_ptr<BFImageBuffer> RunCreativePipeline(const std::shared_ptr<Progres
 
     PipelineRunRequest request(progress, 1, 0, &itemSize, taskCount, CreativeRenderParameters(params, kind), false,
                                false, true, sourceArea, sourceArea, sourceArea, targetFrame, randomSeed, kind,
-                               source, extra, destination, cache);
+                               source, nullptr, destination, cache);
     request.item = item;
+    request.selectionMask = selectionMask;
     auto fullEdit = std::make_shared<LumivaneRenderPipeline>(randomSeed);
     fullEdit->globalStatistics = statistics;
     std::shared_ptr<RenderPipeline> pipeline = fullEdit;

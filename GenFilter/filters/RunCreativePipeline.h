@@ -13,7 +13,8 @@ class ProgressAbortDelegate;
 // The media cache's render of an item's whole edit: first the statistics run
 // over the source, then the full edit, into a new 16-bit ProPhoto RGB image
 // over targetArea (maximum 32768). Empty when either run does not succeed or
-// yields no statistics. progress and item may be empty; cache may be null.
+// yields no statistics. progress, selectionMask and item may be empty; cache
+// may be null. The full edit's stages see selectionMask as the selection.
 // Lives beside the full-edit pipeline rather than with the other run helpers
 // because the generic pipelines' library must not depend on the full edit.
 std::shared_ptr<BFImageBuffer> RunCreativePipeline(const std::shared_ptr<ProgressAbortDelegate>& progress,
@@ -21,7 +22,8 @@ std::shared_ptr<BFImageBuffer> RunCreativePipeline(const std::shared_ptr<Progres
                                                    const IntRect& sourceArea, const IntRect& targetFrame,
                                                    int randomSeed, int kind,
                                                    const std::shared_ptr<BFImageBuffer>& source,
-                                                   const std::shared_ptr<void>& extra, const IntRect& targetArea,
+                                                   const std::shared_ptr<BFImageBuffer>& selectionMask,
+                                                   const IntRect& targetArea,
                                                    ActiveItemRenderCacheInterface* cache,
                                                    const ImageMediaItemPtr& item);
 

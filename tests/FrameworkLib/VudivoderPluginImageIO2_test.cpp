@@ -27,6 +27,8 @@ public:
     BFImageBufferPtr hostMask() override { return mask; }
     IntRect imageRect() override { return rect; }
     bool hasMask() override { return mask != nullptr; }
+    bool selectionExists() override { return false; }
+    IntRect documentArea() override { return rect; }
     int writeOutputPixels(BFImageBufferPtr rendered) override
     {
         written = rendered;

@@ -250,3 +250,27 @@ TEST_F(LumivanePlugin, ASecondRenderRequestDuringARunIsRefusedAndTheRunEndsOnce)
 }
 
 } // namespace
+
+TEST_F(LumivanePlugin, TheHostMaskIsReadOnlyWhenTheHostHasASelection)
+{
+    struct Case
+    {
+        QStringList options;
+        bool maskRead;
+    };
+    // A host that answers the mask request without pixels selects everything.
+    for (const Case& c : {Case{{QStringLiteral("sel=100,50,600,400"), QStringLiteral("maskanswer=pixels")}, true},
+                          Case{{QStringLiteral("sel=100,50,600,400"), QStringLiteral("maskanswer=none")}, true},
+                          Case{{}, false}}) {
+        SCOPED_TRACE(c.options.join(QLatin1Char(' ')).toStdString());
+        const QStringList lines = run(QStringList{QStringLiteral("area=0,0,1200,700"), QStringLiteral("doc=0,0,1200,700"),
+                                                  QStringLiteral("mask=1"), QStringLiteral("bpc=2"),
+                                                  QStringLiteral("pattern=gradient")}
+                                      + c.options);
+        ASSERT_FALSE(lines.isEmpty()) << "the peer did not end; " << log().toStdString();
+        const std::string context = (lines.join(QLatin1Char('|')) + QStringLiteral("\n") + log()).toStdString();
+        EXPECT_EQ(!startingWith(lines, QStringLiteral("mask ")).isEmpty(), c.maskRead) << context;
+        EXPECT_EQ(startingWith(lines, QStringLiteral("finished")), QStringList{QStringLiteral("finished 0 0")})
+            << context;
+    }
+}

@@ -409,10 +409,23 @@ public:
                            IntRect& inputArea) override
     {
         seen.push_back(parameters.orientedArea);
+        masks.push_back(parameters.selectionMask);
         OffsetStage::RequiredInputArea(outputArea, requestedArea, parameters, inputImageSize, inputArea);
     }
     std::vector<IntRect> seen;
+    std::vector<BFImageBufferPtr> masks;
 };
+
+// One run of request through a single probing stage; null when it fails.
+std::shared_ptr<OrientedAreaProbe> RunThroughProbe(PipelineRunRequest& request)
+{
+    std::shared_ptr<OrientedAreaProbe> probe;
+    TestPipeline pipeline([&](TestPipeline& self, const MediaParams&) {
+        probe = std::make_shared<OrientedAreaProbe>(&self, "Offset", kOffset, 0, false);
+        self.stages = {probe};
+    });
+    return RunTest(&pipeline, request) == 0 ? probe : nullptr;
+}
 
 }  // namespace
 
@@ -428,17 +441,31 @@ TEST(RunPipelineInBlocks, TheOrientedAreaIsTheOutputFrameTurned)
     {
         auto source = MakePatternImage(IntRect(0, 0, 8, 4));
         auto destination = MakeFloatImage(IntRect(0, 0, 8, 4));
-        std::shared_ptr<OrientedAreaProbe> probe;
-        TestPipeline pipeline([&](TestPipeline& self, const MediaParams&) {
-            probe = std::make_shared<OrientedAreaProbe>(&self, "Offset", kOffset, 0, false);
-            self.stages = {probe};
-        });
         ActiveItemRenderCacheInterface cache;
         PipelineRunRequest request(nullptr, c.orientation, 0, nullptr, 1, TestEdit(), false, false, true,
                                    IntRect(0, 0, 8, 4), IntRect(0, 0, 8, 4), IntRect(0, 0, 8, 4), IntRect(0, 0, 8, 4),
                                    1, 1, source, nullptr, destination, &cache);
-        ASSERT_EQ(RunTest(&pipeline, request), 0) << c.orientation;
+        std::shared_ptr<OrientedAreaProbe> const probe = RunThroughProbe(request);
+        ASSERT_TRUE(probe) << c.orientation;
         ASSERT_FALSE(probe->seen.empty());
         EXPECT_EQ(probe->seen.front(), c.oriented) << c.orientation;
+    }
+}
+
+TEST(RunPipelineInBlocks, StagesSeeTheRequestsSelectionMask)
+{
+    auto const selection = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelGray, 1, false),
+                                                           IntRect(2, 1, 6, 3), 1);
+    for (BFImageBufferPtr const& mask : {selection, BFImageBufferPtr()}) {
+        auto source = MakePatternImage(IntRect(0, 0, 8, 4));
+        auto destination = MakeFloatImage(IntRect(0, 0, 8, 4));
+        ActiveItemRenderCacheInterface cache;
+        PipelineRunRequest request = MakeRunRequest(source, destination, &cache, 1, TestEdit());
+        request.selectionMask = mask;
+        std::shared_ptr<OrientedAreaProbe> const probe = RunThroughProbe(request);
+        ASSERT_TRUE(probe);
+        ASSERT_FALSE(probe->masks.empty());
+        for (BFImageBufferPtr const& seen : probe->masks)
+            EXPECT_EQ(seen, mask);
     }
 }
