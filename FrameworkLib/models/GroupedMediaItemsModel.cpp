@@ -2,6 +2,7 @@
 
 #include "VirtualPath.h"
 
+#include <QItemSelectionModel>
 #include <QSet>
 
 #include <algorithm>
@@ -273,6 +274,7 @@ void GroupedMediaItemsModel::insertGroupAt(int group, const QVariant& value)
 
 void GroupedMediaItemsModel::removeGroupAt(int group)
 {
+    moveCurrentOffGroups(group, group);
     beginRemoveRows(QModelIndex(), group, group);
     m_collection.removeKey(group);
     m_retiredCells.push_back(std::move(m_cells[size_t(group)]));
@@ -306,6 +308,7 @@ void GroupedMediaItemsModel::removeRun(int group, int first, int last)
         removeGroupAt(group);
         return;
     }
+    moveCurrentOffItems(group, first, last);
     beginRemoveRows(index(group, 0), first, last);
     for (int r = last; r >= first; --r)
         m_collection.removeIndex(Index(group, r), false);
@@ -317,7 +320,9 @@ MediaItemPtr GroupedMediaItemsModel::takeMediaItemAt(const MediaCollectionIndex&
     if (!isValidIndex(at))
         return std::make_shared<MediaItem>();
     const MediaItemPtr item = m_collection.at(at);
+    rememberCurrent();
     removeRun(groupOf(at), rowOf(at), rowOf(at));
+    forgetCurrent();
     return item;
 }
 
@@ -327,6 +332,7 @@ MediaList GroupedMediaItemsModel::removeMediaItemsAt(const QVector<MediaCollecti
     QVector<Index> indexes = positions;
     std::sort(indexes.begin(), indexes.end(), [](const Index& a, const Index& b) { return b < a; });
     indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+    rememberCurrent();
     int i = 0;
     while (i < indexes.size()) {
         if (!isValidIndex(indexes.at(i))) {
@@ -345,6 +351,7 @@ MediaList GroupedMediaItemsModel::removeMediaItemsAt(const QVector<MediaCollecti
         removeRun(group, first, last);
         i = j;
     }
+    forgetCurrent();
     return MediaList();
 }
 
@@ -377,9 +384,92 @@ bool GroupedMediaItemsModel::moveMediaItem(const MediaCollectionIndex& from, con
         m_collection.insertMisAt(place(group, row), { taken ? taken : item });
     }
     endMoveRows();
-    if (m_collection.itemCount(sourceGroup) == 0)
+    if (m_collection.itemCount(sourceGroup) == 0) {
+        rememberCurrent();
         removeGroupAt(sourceGroup);
+        forgetCurrent();
+    }
     return true;
+}
+
+// ---------------------------------------------------------------- the current item
+
+void GroupedMediaItemsModel::rememberCurrent()
+{
+    forgetCurrent();
+    const QItemSelectionModel* selection = selectionModel();
+    if (!selection)
+        return;
+    const QModelIndex current = selection->currentIndex();
+    if (current.isValid() && current.parent().isValid()) {
+        m_trackedCurrentGroupRow = current.parent().row();
+        m_trackedCurrentItemRow = current.row();
+    }
+}
+
+void GroupedMediaItemsModel::forgetCurrent()
+{
+    m_trackedCurrentGroupRow = -1;
+    m_trackedCurrentItemRow = -1;
+}
+
+void GroupedMediaItemsModel::setCurrentItem(int group, int row)
+{
+    QItemSelectionModel* selection = selectionModel();
+    if (!selection)
+        return;
+    const QModelIndex parent = index(group, 0);
+    selection->setCurrentIndex(parent.isValid() ? index(row, 0, parent) : QModelIndex(), QItemSelectionModel::NoUpdate);
+}
+
+void GroupedMediaItemsModel::moveCurrentOffGroups(int lo, int hi)
+{
+    if (m_trackedCurrentGroupRow < 0)
+        return;
+    if (m_trackedCurrentGroupRow > hi) {
+        m_trackedCurrentGroupRow -= hi - lo + 1;
+        return;
+    }
+    if (m_trackedCurrentGroupRow < lo)
+        return;
+    // The first item of the group after the range, which takes row lo.
+    if (hi + 1 < m_collection.keyCount() && m_collection.itemCount(hi + 1) > 0) {
+        setCurrentItem(hi + 1, 0);
+        m_trackedCurrentGroupRow = lo;
+        m_trackedCurrentItemRow = 0;
+    } else {
+        setCurrentItem(-1, -1);
+        forgetCurrent();
+    }
+}
+
+void GroupedMediaItemsModel::moveCurrentOffItems(int group, int lo, int hi)
+{
+    if (group != m_trackedCurrentGroupRow || m_trackedCurrentItemRow < lo)
+        return;
+    if (m_trackedCurrentItemRow > hi) {
+        m_trackedCurrentItemRow -= hi - lo + 1;
+        return;
+    }
+    const int size = m_collection.itemCount(group);
+    if (hi + 1 < size) {
+        // The item right after the range, which takes row lo.
+        setCurrentItem(group, hi + 1);
+        m_trackedCurrentItemRow = lo;
+    } else if (lo == 0) {
+        // The whole group goes: the first item of the next one, if any.
+        const bool next = group + 1 < m_collection.keyCount() && m_collection.itemCount(group + 1) > 0;
+        setCurrentItem(next ? group + 1 : -1, 0);
+        if (next) {
+            m_trackedCurrentGroupRow = group + 1;
+            m_trackedCurrentItemRow = 0;
+        } else {
+            forgetCurrent();
+        }
+    } else {
+        setCurrentItem(group, lo - 1);
+        m_trackedCurrentItemRow = lo - 1;
+    }
 }
 
 MediaCollectionInsertIndex GroupedMediaItemsModel::placeFor(const MediaCollectionIndex& at,

@@ -75,8 +75,25 @@ private:
     void insertRun(int group, int row, const QList<MediaItemPtr>& items);
     void insertGroup(int group, const MediaCollectionKey& key, const QList<MediaItemPtr>& items);
 
+    // While rows that may hold the selection's current item go, its place
+    // is remembered, and before its rows go the current moves to the next
+    // item (else the first item of the next group, else the one before),
+    // never to a group row. The selection itself is left as it is.
+    void rememberCurrent();
+    void forgetCurrent();
+    // Before group rows lo … hi go.
+    void moveCurrentOffGroups(int lo, int hi);
+    // Before item rows lo … hi of a group go.
+    void moveCurrentOffItems(int group, int lo, int hi);
+    // Current becomes the item at the rows as they stand; invalid when none.
+    void setCurrentItem(int group, int row);
+
     // One cell per group row, in row order; each holds its own row.
     std::vector<std::unique_ptr<int>> m_cells;
     // Cells of groups that went, kept until no index can point at them.
     std::vector<std::unique_ptr<int>> m_retiredCells;
+    // Where the current item stands, counted after the removals announced
+    // so far; -1 when nothing is remembered.
+    int m_trackedCurrentGroupRow = -1;
+    int m_trackedCurrentItemRow = -1;
 };

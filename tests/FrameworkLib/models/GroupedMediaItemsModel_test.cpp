@@ -32,6 +32,7 @@ public:
     using GroupedMediaItemsModel::removeMediaItemsAt;
     using GroupedMediaItemsModel::repositionMediaItems;
     using GroupedMediaItemsModel::stashedChanges;
+    using GroupedMediaItemsModel::takeMediaItemAt;
     int loads = 0;
     int poolAsks = 0;
     // What the first answer for a source holds (all of the list when
@@ -271,6 +272,74 @@ TEST_F(GroupedModelTest, RemovalsAreAnnouncedInRunsFromTheLastRowUp)
     EXPECT_EQ(removing.at(1).at(1).toInt(), 3);
     EXPECT_EQ(removing.at(1).at(2).toInt(), 5);
     EXPECT_EQ(model.mediaItemCount(), 8);
+}
+
+TEST_F(GroupedModelTest, WhenTheCurrentItemsRowsGoTheCurrentMovesToANeighbourAndTheSelectionStays)
+{
+    // Rated 3: a0 … a3; rated 2: b0, b1; rated 1: c0.
+    for (const char* name : { "a0", "a1", "a2", "a3" })
+        pool.append(browserItem(QStringLiteral("/p/%1.jpg").arg(QLatin1String(name)), 3));
+    pool.append(browserItem("/p/b0.jpg", 2));
+    pool.append(browserItem("/p/b1.jpg", 2));
+    pool.append(browserItem("/p/c0.jpg", 1));
+    const auto nameOf = [](const QModelIndex& index) {
+        return index.data(Model::FileNameTextRole).toString().section(QLatin1Char('.'), 0, 0);
+    };
+    struct Case
+    {
+        const char* current;
+        QVector<Index> removed;
+        bool take; // one row, through takeMediaItemAt
+        const char* selected;
+        const char* expected; // empty: no current item
+    };
+    const Case cases[] = {
+        { "a1", { Index(0, 1), Index(0, 2) }, false, "c0", "a3" }, // the item after the run
+        { "a3", { Index(0, 2), Index(0, 3) }, false, "b0", "a1" }, // the group's end: the item before
+        { "b1", { Index(1, 0), Index(1, 1) }, false, "a0", "c0" }, // the whole group: the next group's first
+        { "c0", { Index(2, 0) }, false, "a0", "" }, // the last group: nothing after it
+        { "a3", { Index(0, 0) }, false, "b1", "a3" }, // rows before it in its group
+        { "a2", { Index(0, 0), Index(0, 2) }, false, "b0", "a3" }, // two runs, one holding it
+        { "b0", { Index(0, 0), Index(0, 1), Index(0, 2), Index(0, 3) }, false, "c0", "b0" }, // a group before
+        { "b1", { Index(1, 1) }, true, "a2", "b0" },
+        { "c0", { Index(2, 0) }, true, "b1", "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.current) + " of " + std::to_string(c.removed.size()) + " removed, expecting "
+                     + c.expected);
+        ScriptedGroupedModel model(&pool);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        model.filterSortSettings()->setSortField(Model::StarRatingRole);
+        show(model);
+        ASSERT_EQ(rowsOf(model),
+                  (QStringList { "3: /p/a0.jpg,/p/a1.jpg,/p/a2.jpg,/p/a3.jpg", "2: /p/b0.jpg,/p/b1.jpg",
+                                 "1: /p/c0.jpg" }));
+        const auto byName = [&](const char* name) {
+            for (const MediaItemPtr& item : pool)
+                if (nameOf(model.indexOfMediaItem(item)) == QLatin1String(name))
+                    return model.indexOfMediaItem(item);
+            return QModelIndex();
+        };
+        QItemSelectionModel* selection = model.selectionModel();
+        const QPersistentModelIndex selected = byName(c.selected);
+        selection->select(selected, QItemSelectionModel::ClearAndSelect);
+        selection->setCurrentIndex(byName(c.current), QItemSelectionModel::NoUpdate);
+        QSignalSpy selectionChanges(selection, &QItemSelectionModel::selectionChanged);
+        if (c.take)
+            model.takeMediaItemAt(c.removed.first());
+        else
+            model.removeMediaItemsAt(c.removed);
+        const QModelIndex current = selection->currentIndex();
+        if (*c.expected) {
+            EXPECT_TRUE(current.parent().isValid());
+            EXPECT_EQ(nameOf(current), QLatin1String(c.expected));
+        } else {
+            EXPECT_FALSE(current.isValid());
+        }
+        EXPECT_EQ(selectionChanges.count(), 0);
+        EXPECT_EQ(selection->selectedIndexes(), (QModelIndexList { selected }));
+        EXPECT_EQ(nameOf(selected), QLatin1String(c.selected));
+    }
 }
 
 TEST_F(GroupedModelTest, OneBatchBothChangesDataAndRemovesRows)
