@@ -3,6 +3,7 @@
 #include "DcpFile.h"
 #include "DngCameraProfile.h"
 #include "FactoryCameraProfiles.h"
+#include "InstalledAccessor.h"
 #include "LogToConsole.h"
 #include "ProductFolders.h"
 #include "ProfileChangeDetector.h"
@@ -36,15 +37,9 @@ const char kPackageDirectoryKey[] = "packageCameraProfileDirectory";
 // Deeper DCP folders than this are not scanned.
 constexpr int kMaxDcpFolderDepth = 16;
 
-QMutex& accessorMutex()
+InstalledAccessor<CameraProfileManager*>& installedAccessor()
 {
-    static QMutex mutex;
-    return mutex;
-}
-
-CameraProfileManager::Accessor& accessorSlot()
-{
-    static CameraProfileManager::Accessor accessor;
+    static InstalledAccessor<CameraProfileManager*> accessor;
     return accessor;
 }
 
@@ -710,18 +705,12 @@ bool CameraProfileManager::importCameraProfileCommand(const QString& commandPath
 
 void CameraProfileManager::setApplicationManagerAccessor(Accessor accessor)
 {
-    QMutexLocker lock(&accessorMutex());
-    accessorSlot() = std::move(accessor);
+    installedAccessor().install(std::move(accessor));
 }
 
 CameraProfileManager* CameraProfileManager::applicationManager()
 {
-    Accessor accessor;
-    {
-        QMutexLocker lock(&accessorMutex());
-        accessor = accessorSlot();
-    }
-    return accessor ? accessor() : nullptr;
+    return installedAccessor().get();
 }
 
 CameraProfilePtr CameraProfileManager::applicationProfileFor(const QString& make, const QString& model)

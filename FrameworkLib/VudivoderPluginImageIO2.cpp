@@ -1,30 +1,21 @@
 #include "VudivoderPluginImageIO2.h"
 
-#include <QMutex>
-#include <QMutexLocker>
+#include "IHostImageSource.h"
+#include "InstalledAccessor.h"
 
 #include <cstring>
 
-#include "IHostImageSource.h"
-
 namespace {
 
-QMutex& accessorMutex()
+InstalledAccessor<IHostImageSource*>& installedAccessor()
 {
-    static QMutex mutex;
-    return mutex;
-}
-
-VudivoderPluginImageIO2::HostSourceAccessor& accessorSlot()
-{
-    static VudivoderPluginImageIO2::HostSourceAccessor accessor;
+    static InstalledAccessor<IHostImageSource*> accessor;
     return accessor;
 }
 
 IHostImageSource* currentAdapter()
 {
-    QMutexLocker lock(&accessorMutex());
-    return accessorSlot() ? accessorSlot()() : nullptr;
+    return installedAccessor().get();
 }
 
 // The host's pixels sit at the layer's place in its document; a read image
@@ -66,8 +57,7 @@ BFImageBufferPtr coloursOnly(const BFImageBufferPtr& image)
 
 void VudivoderPluginImageIO2::setHostSourceAccessor(HostSourceAccessor accessor)
 {
-    QMutexLocker lock(&accessorMutex());
-    accessorSlot() = std::move(accessor);
+    installedAccessor().install(std::move(accessor));
 }
 
 IHostImageSource* VudivoderPluginImageIO2::hostSource()

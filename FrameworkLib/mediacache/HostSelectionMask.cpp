@@ -1,39 +1,30 @@
 #include "HostSelectionMask.h"
 
 #include "IHostImageSource.h"
+#include "InstalledAccessor.h"
 #include "MediaCacheInterface.h"
 #include "MediaParams.h"
 #include "PixelOrganization.h"
 
-#include <QMutex>
-#include <QMutexLocker>
 
 namespace {
 
-QMutex& accessorMutex()
+InstalledAccessor<ImageMediaItemPtr>& installedAccessor()
 {
-    static QMutex mutex;
-    return mutex;
-}
-
-HostSelectionMask::ItemAccessor& accessorSlot()
-{
-    static HostSelectionMask::ItemAccessor accessor;
+    static InstalledAccessor<ImageMediaItemPtr> accessor;
     return accessor;
 }
 
 ImageMediaItemPtr maskItem()
 {
-    QMutexLocker lock(&accessorMutex());
-    return accessorSlot() ? accessorSlot()() : nullptr;
+    return installedAccessor().get();
 }
 
 }  // namespace
 
 void HostSelectionMask::setItemAccessor(ItemAccessor accessor)
 {
-    QMutexLocker lock(&accessorMutex());
-    accessorSlot() = std::move(accessor);
+    installedAccessor().install(std::move(accessor));
 }
 
 IntRect HostSelectionMask::area(const IntRect& documentArea, const IntRect& frame, int croppedWidth)
