@@ -1,5 +1,6 @@
 #include "PsdWriter.h"
 
+#include "ParallelTasks.h"
 #include "PsdPackBits.h"
 #include "PsdWhiteMatte.h"
 #include "PsdZip.h"
@@ -7,10 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
-#include <functional>
-#include <system_error>
-#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -149,49 +146,6 @@ bool zipPlane(const PsdDocument& document, const std::vector<uint8_t>& samples, 
     PsdZip::predict(differences.data(), document.width, document.height, document.bytesPerSample());
     return PsdZip::deflate(differences.data(), differences.size(), coded);
 }
-
-// Runs a handful of independent jobs at once, each on a thread of its own,
-// and waits for all of them. An exception from a job (memory running out)
-// reaches the caller of run() after every job has ended.
-class ParallelTasks
-{
-public:
-    void add(std::function<void()> job) { jobs_.push_back(std::move(job)); }
-
-    void run()
-    {
-        std::vector<std::exception_ptr> errors(jobs_.size());
-        auto job = [this, &errors](size_t i) {
-            try {
-                jobs_[i]();
-            } catch (...) {
-                errors[i] = std::current_exception();
-            }
-        };
-        std::vector<std::thread> threads;
-        threads.reserve(jobs_.size());
-        // The first job runs here; one that gets no thread runs here too.
-        for (size_t i = 1; i < jobs_.size(); ++i) {
-            try {
-                threads.emplace_back(job, i);
-            } catch (const std::system_error&) {
-                job(i);
-            }
-        }
-        if (!jobs_.empty())
-            job(0);
-        for (std::thread& thread : threads)
-            thread.join();
-        jobs_.clear();
-        for (const std::exception_ptr& error : errors) {
-            if (error)
-                std::rethrow_exception(error);
-        }
-    }
-
-private:
-    std::vector<std::function<void()>> jobs_;
-};
 
 bool consistent(const PsdDocument& document)
 {

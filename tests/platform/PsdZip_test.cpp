@@ -1,6 +1,7 @@
 #include "PsdZip.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <vector>
@@ -103,6 +104,48 @@ TEST(PsdZip, HostileStreamsAreRefused)
         Bytes output(4096);
         const size_t keep = c.total < output.size() ? c.total : output.size();
         EXPECT_FALSE(PsdZip::inflateExact(c.stream.data(), c.stream.size(), output.data(), keep, c.total)) << c.name;
+    }
+}
+
+// Random bytes that repeat after a stretch shorter than deflate's window,
+// with a changed byte now and then: a coder that forgets what came before a
+// point codes the next stretch as new bytes.
+Bytes repeating(size_t size)
+{
+    constexpr size_t kPeriod = 30011;
+    Bytes bytes(size);
+    uint32_t state = 12345;
+    for (size_t i = 0; i < size; ++i) {
+        if (i < kPeriod || i % 997 == 0) {
+            state = state * 1103515245u + 12345u;
+            bytes[i] = uint8_t(state >> 24);
+        } else {
+            bytes[i] = bytes[i - kPeriod];
+        }
+    }
+    return bytes;
+}
+
+// Large inputs, one piece past a boundary, exactly two pieces and a ragged
+// end: zlib's own inflate reads back every byte, and the stream is no larger
+// than zlib's single stream at the same level but for the joins.
+TEST(PsdZip, LargeInputsAreOneStreamThatZlibReads)
+{
+    constexpr size_t kMiB = size_t(1) << 20;
+    for (const size_t size : {4 * kMiB + 1, 8 * kMiB, 13 * kMiB + 12345}) {
+        SCOPED_TRACE(size);
+        const Bytes samples = repeating(size);
+        const Bytes coded = deflated(samples);
+        Bytes output(size);
+        uLongf length = uLongf(output.size());
+        ASSERT_EQ(uncompress(output.data(), &length, coded.data(), uLong(coded.size())), Z_OK);
+        ASSERT_EQ(length, uLongf(size));
+        EXPECT_TRUE(output == samples);
+
+        Bytes whole(compressBound(uLong(size)));
+        uLongf wholeLength = uLongf(whole.size());
+        ASSERT_EQ(compress2(whole.data(), &wholeLength, samples.data(), uLong(size), Z_DEFAULT_COMPRESSION), Z_OK);
+        EXPECT_LE(coded.size(), size_t(wholeLength) + size_t(wholeLength) / 100 + 1024);
     }
 }
 
