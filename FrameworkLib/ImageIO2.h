@@ -66,6 +66,9 @@ public:
                                                         std::shared_ptr<ProgressAbortDelegate> progress);
 
     virtual bool hasMask();
+    // Whether the writer stores the thumbnails it is handed; one that makes
+    // its own (or stores none) is not handed any.
+    virtual bool usesThumbnails() const { return true; }
     // Writers keep a copy; the base ignores it.
     virtual void setSaveOptions(const ImageSaveOptions& options);
     // Raw colour facts; the base knows none: false, outputs untouched.

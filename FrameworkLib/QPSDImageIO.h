@@ -55,6 +55,8 @@ public:
                                                 const ThumbnailDataList& thumbnails,
                                                 const QString& destination,
                                                 std::shared_ptr<ProgressAbortDelegate> progress) override;
+    // The document's thumbnail is made from the image itself.
+    bool usesThumbnails() const override { return false; }
     void setSaveOptions(const ImageSaveOptions& options) override;
 
     // The application's launch mode, asked before every read; while it says

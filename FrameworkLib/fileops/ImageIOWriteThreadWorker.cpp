@@ -100,7 +100,9 @@ bool ImageIOWriteThreadWorker::write(int type)
         return false;
     }
     writer->setSaveOptions(options_);
-    const ThumbnailDataList previews = type == kHostImageType ? ThumbnailDataList() : makePreview(image_, options_);
+    const ThumbnailDataList previews = type == kHostImageType || !writer->usesThumbnails()
+                                           ? ThumbnailDataList()
+                                           : makePreview(image_, options_);
 
     const bool toHost = writePath_ == ImageIO2::kHostImagePath;
     PathLock writeLock(writePath_);
