@@ -600,6 +600,13 @@ BFImageBufferPtr BFImageBuffer::changeType(BFImageBufferPtr source, int bps)
 
 BFImageBufferPtr BFImageBuffer::toStandarizedImage(BFImageBufferPtr source)
 {
+    return toStandarizedImage(std::move(source), [](int rows, std::function<void(int, int)> const& work) {
+        work(0, rows);
+    });
+}
+
+BFImageBufferPtr BFImageBuffer::toStandarizedImage(BFImageBufferPtr source, RowRunner const& runRows)
+{
     if (!source)
         return nullptr;
     bool const gray = source->organization.colorChannels == 1;
@@ -609,7 +616,16 @@ BFImageBufferPtr BFImageBuffer::toStandarizedImage(BFImageBufferPtr source)
         return nullptr;
     PixelOrganization org = gray ? PixelOrganization(source->organization, 3, ColorModelRGB) : source->organization;
     auto target = std::make_shared<BFImageBuffer>(org, source->area, 2, source->userFlag);
-    Convert(*source, *target, gray);
+    IntRect const& a = source->area;
+    // Rows convert on their own: views of a range of rows convert as the whole would.
+    runRows(source->Height(), [&](int top, int bottom) {
+        IntRect const rows(a.left, a.top + top, a.right, a.top + bottom);
+        if (rows.IsEmpty())
+            return;
+        BFImageBuffer const from(*source, rows);
+        BFImageBuffer to(*target, rows);
+        Convert(from, to, gray);
+    });
     return target;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "IntRect.h"
@@ -112,6 +113,11 @@ public:
     // 16-bit samples and at least three colour channels (grey becomes RGB); the
     // source itself when already so; empty for an empty or unsupported source.
     static BFImageBufferPtr toStandarizedImage(BFImageBufferPtr source);
+    // Hands work row ranges [top, bottom) of 0..rows that together cover
+    // them once, in any order, at the same time if it likes.
+    using RowRunner = std::function<void(int rows, std::function<void(int top, int bottom)> const& work)>;
+    // The same, with the conversion done over the row ranges runRows gives.
+    static BFImageBufferPtr toStandarizedImage(BFImageBufferPtr source, RowRunner const& runRows);
     // An 8-bit copy, grey expanded to RGB; empty for an unsupported sample size.
     static BFImageBufferPtr toByteImage(BFImageBuffer const& source);
 

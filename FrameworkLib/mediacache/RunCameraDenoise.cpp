@@ -12,12 +12,23 @@
 #include <QDebug>
 #include <QElapsedTimer>
 
+#include <algorithm>
+#include <functional>
+
 void RunCameraDenoise(BFImageBufferPtr& out, const ImageMediaItem& item, const BFImageBufferPtr& source,
                       const IntRect& sourceArea, const IntRect& frame, const IntRect& targetArea,
                       const MediaParams& edit, int threadCount, const std::shared_ptr<ProgressAbortDelegate>& abort)
 {
     out.reset();
-    const BFImageBufferPtr working = BFImageBuffer::toStandarizedImage(source);
+    // A decoded 8-bit file is widened on all the cores, in bands of rows.
+    const BFImageBufferPtr working =
+        BFImageBuffer::toStandarizedImage(source, [](int rows, const std::function<void(int, int)>& work) {
+            constexpr int kBand = 64;
+            const int bands = (rows + kBand - 1) / kBand;
+#pragma omp parallel for schedule(static)
+            for (int band = 0; band < bands; ++band)
+                work(band * kBand, std::min(rows, (band + 1) * kBand));
+        });
     if (!working)
         return;
     const QVariant crop = edit.value(fourCharCode("CrRt"));

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -94,6 +95,50 @@ TEST(ToStandarizedImage, SixteenBitGrayIsExpandedAndClamped)
     EXPECT_NE(result, source);
     EXPECT_EQ(Samples<unsigned short>(*result),
               (std::vector<unsigned short>{100, 100, 100, 32768, 32768, 32768, 32768, 32768, 32768}));
+}
+
+// Row ranges handed out of order and of uneven sizes give the very image the
+// whole conversion gives, row padding included.
+TEST(ToStandarizedImage, RowRangesInAnyOrderGiveTheWholeConversion)
+{
+    struct Case
+    {
+        const char* name;
+        PixelOrganization organization;
+        int bytesPerSample;
+    };
+    const Case cases[] = {{"rgb bytes", Rgb(), 1}, {"grey with alpha", Gray(true), 1}, {"rgba floats", Rgba(), 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto source = std::make_shared<BFImageBuffer>(c.organization, IntRect(3, 2, 8, 9), c.bytesPerSample);
+        source->maxValue = c.bytesPerSample == 4 ? 1 : 255;
+        for (int y = 2; y < 9; ++y)
+            for (int x = 3; x < 8; ++x)
+                for (int ch = 0; ch < c.organization.totalChannels; ++ch) {
+                    const int v = (x * 37 + y * 11 + ch * 5) % 256;
+                    if (c.bytesPerSample == 4)
+                        At<float>(*source, x, y, ch) = float(v) / 200.0f;
+                    else
+                        At<unsigned char>(*source, x, y, ch) = static_cast<unsigned char>(v);
+                }
+        const auto whole = BFImageBuffer::toStandarizedImage(source);
+        std::vector<int> covered(7, 0);
+        const auto banded = BFImageBuffer::toStandarizedImage(
+            source, [&](int rows, const std::function<void(int, int)>& work) {
+                ASSERT_EQ(rows, 7);
+                for (const auto& range : {std::make_pair(4, 7), std::make_pair(1, 4), std::make_pair(0, 1)}) {
+                    for (int y = range.first; y < range.second; ++y)
+                        ++covered[size_t(y)];
+                    work(range.first, range.second);
+                }
+            });
+        ASSERT_TRUE(whole && banded);
+        EXPECT_EQ(covered, std::vector<int>(7, 1));
+        ASSERT_EQ(banded->bufferSize, whole->bufferSize);
+        EXPECT_EQ(banded->organization.totalChannels, whole->organization.totalChannels);
+        const size_t used = size_t(banded->rowStride) * size_t(banded->Height());
+        EXPECT_EQ(std::memcmp(banded->data, whole->data, used), 0);
+    }
 }
 
 TEST(ToStandarizedImage, EmptyAndUnsupportedGiveNothing)
