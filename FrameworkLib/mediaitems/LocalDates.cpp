@@ -24,7 +24,7 @@ QDate LocalDates::dateOf(const QDateTime& time) const
     if (time.timeSpec() == Qt::LocalTime)
         return time.date();
     const qint64 msecs = time.toMSecsSinceEpoch();
-    if (msecs < 0 || msecs / 1000 > kLastLibrarySecond)
+    if (msecs < 0 || msecs > kLastLibrarySecond * 1000)
         return time.toLocalTime().date();
     // localtime_r, unlike localtime and mktime, does not read the zone again.
     const time_t seconds = time_t(msecs / 1000);

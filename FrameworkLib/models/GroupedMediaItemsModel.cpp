@@ -456,16 +456,6 @@ void GroupedMediaItemsModel::moveCurrentOffItems(int group, int lo, int hi)
         // The item right after the range, which takes row lo.
         setCurrentItem(group, hi + 1);
         m_trackedCurrentItemRow = lo;
-    } else if (lo == 0) {
-        // The whole group goes: the first item of the next one, if any.
-        const bool next = group + 1 < m_collection.keyCount() && m_collection.itemCount(group + 1) > 0;
-        setCurrentItem(next ? group + 1 : -1, 0);
-        if (next) {
-            m_trackedCurrentGroupRow = group + 1;
-            m_trackedCurrentItemRow = 0;
-        } else {
-            forgetCurrent();
-        }
     } else {
         setCurrentItem(group, lo - 1);
         m_trackedCurrentItemRow = lo - 1;

@@ -271,7 +271,7 @@ void OrderedMediaItemsModel::recordBatchData(const QVector<PendingChanges::Chang
         if (!isValidIndex(entry.from))
             continue;
         if (fresh)
-            m_pending.pendingFromSorted.append(entry.from);
+            m_pending.insertSorted(entry.from);
         else
             m_pending.addRecord(dataChange(entry.from));
     }
@@ -463,7 +463,11 @@ void OrderedMediaItemsModel::mediaItemsPropertyChanged(int, const MediaList& ite
             if (record.type != ChangeType::NoChange)
                 kept.append(record);
         }
-        if (decisive == ChangeType::Moved) {
+        if (decisive == ChangeType::Moved && !fresh) {
+            // The plan would count from rows that moves pending already
+            // change: the rows' settling places these items instead.
+            m_pending.pendingRoles = joined(m_pending.pendingRoles, roles);
+        } else if (decisive == ChangeType::Moved) {
             const auto plan = planBatchMoves(itemsOf(followed), property, value);
             QVector<PendingChangeRecord> moves;
             if (plan.first.size() == followed.size() && plan.second.size() == followed.size()) {
@@ -776,14 +780,15 @@ void OrderedMediaItemsModel::settleRows(const PendingChanges& pending, QSet<cons
             }
             continue;
         }
-        if (leaving.contains(item.get())) {
-            // Recorded as leaving, yet it passes with all its new values.
-            leaving.remove(item.get());
-            removals.removeAll(at);
-        }
+        // Recorded as leaving, yet it passes with all its new values.
+        leaving.remove(item.get());
         if (!standsInOrder(at, item))
             misplaced.append(item);
     }
+    // Only the rows of the items still leaving go.
+    removals.erase(std::remove_if(removals.begin(), removals.end(),
+                                  [&](const Index& at) { return !leaving.contains(m_collection.at(at).get()); }),
+                   removals.end());
     std::sort(removals.begin(), removals.end());
     if (!removals.isEmpty())
         removeMediaItemsAt(removals);

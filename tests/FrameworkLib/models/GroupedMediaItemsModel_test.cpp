@@ -486,6 +486,47 @@ TEST_F(GroupedModelTest, ABatchOfMovesIsAnnouncedAsRowMovesAndAnEmptiedGroupGoes
     EXPECT_EQ(rowsOf(model), freshRows(model));
 }
 
+TEST_F(GroupedModelTest, TwoBatchesOfMovesBeforeOneUpdateMoveOnlyTheirItems)
+{
+    // Ratings 0, 1, 2, 0, 1, 2 as groups {2, 5}, {1, 4}, {0, 3}.
+    for (int i = 0; i < 6; ++i)
+        pool.append(browserItem(QStringLiteral("/p/%1.jpg").arg(i), i % 3));
+    ScriptedGroupedModel model(&pool);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.filterSortSettings()->setSortField(Model::StarRatingRole);
+    show(model);
+    ASSERT_EQ(model.rowCount(), 3);
+    MediaList movedItems;
+    QObject::connect(&model, &QAbstractItemModel::rowsAboutToBeMoved,
+                     [&](const QModelIndex& parent, int first, int last) {
+                         for (int r = first; r <= last; ++r)
+                             movedItems << model.mediaItem(model.index(r, 0, parent));
+                     });
+    const MediaList raised { pool.at(0), pool.at(3) };
+    const MediaList lowered { pool.at(1), pool.at(5) };
+    AbstractMediaItemHandler::notifyItemsPropertyChanged(9, raised, MPR_StarRating, 2);
+    AbstractMediaItemHandler::notifyItemsPropertyChanged(9, lowered, MPR_StarRating, 0);
+    for (const MediaItemPtr& item : raised)
+        MediaItemsUpdaterPrivate::setMediaItemProperty(item, MPR_StarRating, 2);
+    for (const MediaItemPtr& item : lowered)
+        MediaItemsUpdaterPrivate::setMediaItemProperty(item, MPR_StarRating, 0);
+    AbstractMediaItemHandler::notifyItemsUpdated(9, raised + lowered);
+    const MediaList changedItems = raised + lowered;
+    for (const MediaItemPtr& item : qAsConst(movedItems))
+        EXPECT_TRUE(changedItems.contains(item));
+    // Ratings 2, 0, 2, 2, 1, 0: {0, 2, 3}, {4}, {1, 5}.
+    QStringList names;
+    for (int g = 0; g < model.rowCount(); ++g) {
+        QStringList group;
+        for (int r = 0; r < model.rowCount(model.index(g, 0)); ++r)
+            group << model.index(r, 0, model.index(g, 0)).data(Model::FileNameTextRole).toString();
+        names << group.join(QLatin1Char(','));
+    }
+    EXPECT_EQ(names, (QStringList { "0.jpg,2.jpg,3.jpg", "4.jpg", "1.jpg,5.jpg" }));
+    EXPECT_TRUE(model.pendingChanges().isEmpty());
+    EXPECT_EQ(rowsOf(model), freshRows(model));
+}
+
 // One item's new time moves its row: inside its day, to another day, out
 // of a day it was alone in (the day's row goes), into a day of its own
 // (the day's row comes first).
