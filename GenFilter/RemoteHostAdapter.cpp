@@ -126,6 +126,11 @@ BFImageBufferPtr inHostLayout(BFImageBufferPtr render, PixelOrganization const& 
         hostPixels->bytesPerSample == hostBytes && hostPixels->Width() == render->Width() &&
         hostPixels->Height() == render->Height())
         alphaSource = hostPixels.get();
+    if (host.hasAlpha && !from.hasAlpha && !alphaSource) {
+        // Full alpha would make a transparent layer opaque.
+        why = QStringLiteral("the layer's transparency is not at hand");
+        return nullptr;
+    }
     auto out = std::make_shared<BFImageBuffer>(host, render->area, hostBytes);
     out->maxValue = render->maxValue;
     if (hostBytes == 1)
@@ -640,7 +645,7 @@ void RemoteHostAdapter::ProcessSendOneImage(msgBase* mb)
     // The pool's item for this image; the render reads its pixels through
     // the host image reader, which asks hostImage() and hostMask().
     if (std::shared_ptr<Importer> taker = importer())
-        taker->addHostImage(d->layerArea, d->hasHostMask ? &d->layerArea : nullptr);
+        taker->addHostImage(d->layerArea, nullptr);
     else
         logLine(QStringLiteral("no importer: the host image has no media item, so nothing can render it"));
 }
@@ -750,8 +755,7 @@ QByteArray RemoteHostAdapter::flattenedParameters()
 {
     MediaParams edit;
     mediaItemsPool()->firstItemParameters(edit);
-    for (int key : {fourCharCode("CrRt"), fourCharCode("CrTx"), fourCharCode("CrAr"), fourCharCode("CRtE")})
-        edit.removeValue(key);
+    Importer::removeCropAndRotation(edit);
     SharedSettings settings;
     settings.beginGroup(QStringLiteral("FilterDialog"));
     bool const newLayer = settings.value(QStringLiteral("Output On New Layer"), 1).toInt() != 0;
@@ -829,7 +833,8 @@ void RemoteHostAdapter::ProcessSetParameters(msgBase* mb)
         {EditKey::SettingMultiDescription, fourCharCode("SEde")},
     }};
     for (auto const& [localised, plain] : kLocalisedTexts) {
-        if (!edit.currentLayer().values.contains(localised) && !edit.global().values.contains(localised))
+        if (!edit.currentLayer().values.contains(localised) && !edit.global().values.contains(localised)
+            && edit.value(plain).isValid())
             edit.setValue(localised, QVariantMap{{QStringLiteral("en-us"), edit.value(plain).toString()}});
     }
     SharedSettings settings;
@@ -871,7 +876,9 @@ void RemoteHostAdapter::ProcessProgressAndAbort(msgBase*)
     // at its next tile; the signal belongs to the main thread.
     SetAbortRequested(true);
     if (!onMainThread()) {
-        QMetaObject::invokeMethod(this, [this]() { ProcessProgressAndAbort(nullptr); }, Qt::QueuedConnection);
+        // Only the signal waits for the main thread: setting the flag again
+        // there could abort a run the host started meanwhile.
+        QMetaObject::invokeMethod(this, [this]() { emit cancelled(); }, Qt::QueuedConnection);
         return;
     }
     emit cancelled();
@@ -994,25 +1001,23 @@ int RemoteHostAdapter::writeOutputPixels(BFImageBufferPtr source)
         QMutexLocker locker(&m_cacheLock);
         hostPixels = m_cachedImage;
     }
+    // A render has its own origin; the host takes the pixels at the layer's.
+    IntRect const layer = layerArea();
+    if (source->Width() != layer.Width() || source->Height() != layer.Height()) {
+        logLine(QStringLiteral("output not written: %1 x %2 pixels do not fit the host layer of %3 x %4")
+                    .arg(source->Width())
+                    .arg(source->Height())
+                    .arg(layer.Width())
+                    .arg(layer.Height()));
+        return HostPixelWriter::WriteFailed;
+    }
     QString why;
     BFImageBufferPtr const shaped = inHostLayout(source, host, hostBytesPerChannel(), hostPixels, why);
     if (!shaped) {
         logLine(QStringLiteral("output not written: ") + why);
         return HostPixelWriter::WriteFailed;
     }
-    // A render has its own origin; the host takes the pixels at the layer's.
-    IntRect const layer = layerArea();
     BFImageBuffer placed(*shaped);
-    if (source->area != layer) {
-        if (source->Width() != layer.Width() || source->Height() != layer.Height()) {
-            logLine(QStringLiteral("output not written: %1 x %2 pixels do not fit the host layer of %3 x %4")
-                        .arg(source->Width())
-                        .arg(source->Height())
-                        .arg(layer.Width())
-                        .arg(layer.Height()));
-            return HostPixelWriter::WriteFailed;
-        }
-        placed.area.Offset(Vector2<int>(layer.left - source->area.left, layer.top - source->area.top));
-    }
+    placed.area.Offset(Vector2<int>(layer.left - source->area.left, layer.top - source->area.top));
     return m_writer->write(placed, host, *this);
 }

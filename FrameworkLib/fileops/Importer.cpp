@@ -159,13 +159,18 @@ std::shared_ptr<ImageMediaItem> Importer::itemForFile(const QFileInfo& file)
     return item;
 }
 
+void Importer::removeCropAndRotation(MediaParams& edit)
+{
+    for (int key : {fourCharCode("CrRt"), fourCharCode("CrTx"), fourCharCode("CrAr"), fourCharCode("CRtE")})
+        edit.removeValueFromAllLayers(key);
+}
+
 void Importer::addHostImage(const IntRect& imageBounds, const IntRect* maskBounds)
 {
     auto image = hostItem(ImageIO2::kHostImagePath, imageBounds);
     if (hostImage_) {
         MediaParams edit = hostImage_->params();
-        for (int key : {fourCharCode("CrRt"), fourCharCode("CrTx"), fourCharCode("CrAr"), fourCharCode("CRtE")})
-            edit.removeValueFromAllLayers(key);
+        removeCropAndRotation(edit);
         image->setHistory(MediaParamsHistory(edit, QString()));
         if (auto pool = mediaItemsPool()->pool())
             pool->removeVirtualCopies(nullptr, MediaList{hostImage_});

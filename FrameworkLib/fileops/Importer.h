@@ -5,6 +5,7 @@
 #include "MediaItem.h"
 #include "MediaItemsPoolClient.h"
 #include "MediaList.h"
+#include "MediaParams.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -40,6 +41,9 @@ public:
     // before leaves the pool, and the new one starts from its edit without
     // crop and rotation, which belonged to the old pixels.
     void addHostImage(const IntRect& imageBounds, const IntRect* maskBounds);
+    // Crop and rotation stay with the host's image: they are not carried
+    // from one host image to the next, nor handed to the host.
+    static void removeCropAndRotation(MediaParams& edit);
     // The item of the host image sent last; empty before the first.
     std::shared_ptr<ImageMediaItem> hostImageItem() const { return hostImage_; }
 
