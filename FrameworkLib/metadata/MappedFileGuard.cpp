@@ -22,23 +22,34 @@ struct Slot
 Slot g_slots[MappedFileGuard::kSlots];
 std::mutex g_claimLock;
 struct sigaction g_previous;
+uintptr_t g_pageSize = 4096;
 std::once_flag g_installed;
+
+// Puts zeros in place of the rest of a guarded mapping from the faulting page
+// on: every page after it lies past the file's new end too.
+bool zeroRestOfMapping(uintptr_t address)
+{
+    for (Slot& slot : g_slots) {
+        const uintptr_t begin = slot.begin.load(std::memory_order_acquire);
+        const uintptr_t end = slot.end.load(std::memory_order_acquire);
+        if (begin == 0 || address < begin || address >= end)
+            continue;
+        const uintptr_t page = address & ~(g_pageSize - 1);
+        const size_t length = size_t(end - page);
+        if (::mmap(reinterpret_cast<void*>(page), length, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0)
+            == MAP_FAILED)
+            return false;
+        slot.cut.store(true, std::memory_order_release);
+        return true;
+    }
+    return false;
+}
 
 void onBusError(int signal, siginfo_t* info, void* context)
 {
-    const uintptr_t address = reinterpret_cast<uintptr_t>(info->si_addr);
-    for (Slot& slot : g_slots) {
-        const uintptr_t begin = slot.begin.load(std::memory_order_acquire);
-        if (begin == 0 || address < begin || address >= slot.end.load(std::memory_order_acquire))
-            continue;
-        const uintptr_t pageSize = uintptr_t(::sysconf(_SC_PAGESIZE));
-        void* page = reinterpret_cast<void*>(address & ~(pageSize - 1));
-        if (::mmap(page, pageSize, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED) {
-            slot.cut.store(true, std::memory_order_release);
-            return;
-        }
-        break;
-    }
+    // Only a fault on a page past a file's end is ours to mend.
+    if (info && info->si_code == BUS_ADRERR && zeroRestOfMapping(reinterpret_cast<uintptr_t>(info->si_addr)))
+        return;
     // Not ours: hand it to the handler before us, or end as without us.
     if (g_previous.sa_flags & SA_SIGINFO) {
         if (g_previous.sa_sigaction) {
@@ -50,15 +61,21 @@ void onBusError(int signal, siginfo_t* info, void* context)
         return;
     }
     ::signal(SIGBUS, SIG_DFL);
+    // A fault comes back by itself once the handler returns; a sent signal
+    // would be lost.
+    if (!info || info->si_code <= 0)
+        ::raise(SIGBUS);
 }
 
 void install()
 {
+    g_pageSize = uintptr_t(::sysconf(_SC_PAGESIZE));
+    ::sigaction(SIGBUS, nullptr, &g_previous);
     struct sigaction action {};
     action.sa_sigaction = onBusError;
-    action.sa_flags = SA_SIGINFO | SA_NODEFER;
+    action.sa_flags = SA_SIGINFO;
     sigemptyset(&action.sa_mask);
-    ::sigaction(SIGBUS, &action, &g_previous);
+    ::sigaction(SIGBUS, &action, nullptr);
 }
 
 } // namespace

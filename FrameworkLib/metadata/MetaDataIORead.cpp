@@ -637,9 +637,11 @@ int pushMetaData(VirtualMediaItem& virtualItem, ReadSource& source)
     read.imageFile = &imageFile;
     const int result = readHeldSource(virtualItem, read, source);
     if (imageFile.wasCutShort()) {
-        // Another program cut the file shorter while it was read; the next
-        // scan of the changed file reads it again.
+        // Another program cut the file shorter while it was read; without a
+        // content hash the scan drops what was read, and the next scan of the
+        // changed file reads it again.
         LogToConsole(QStringLiteral("PushMetaData: %1 got shorter while it was read").arg(source.imagePath));
+        read.item->mediaFile().setHash(QUuid());
         return 0;
     }
     return result;

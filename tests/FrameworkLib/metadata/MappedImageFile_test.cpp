@@ -114,6 +114,13 @@ TEST(MappedImageFileDeathTest, ABusErrorOutsideItsMappingsStillEndsTheProgram)
             std::exit(0);
         },
         ::testing::KilledBySignal(SIGBUS), "");
+    // So does a bus error signal sent to the program.
+    EXPECT_EXIT(
+        {
+            ::raise(SIGBUS);
+            std::exit(0);
+        },
+        ::testing::KilledBySignal(SIGBUS), "");
 }
 
 } // namespace
