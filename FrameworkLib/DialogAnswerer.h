@@ -32,7 +32,9 @@ public:
     {
         QPointer<Dialog> self(&dialog);
         dialog.setResult(0);
-        current()(dialog);
+        // A copy, so that an answer may install another one.
+        const Answer respond = current();
+        respond(dialog);
         return self ? dialog.result() : -1;
     }
 

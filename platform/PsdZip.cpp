@@ -87,6 +87,9 @@ bool deflatePiece(const uint8_t* data, size_t begin, size_t end, bool last, std:
     }
     deflateEnd(&stream);
     coded.resize(good ? produced : 0);
+    // The pieces of one channel are all held until they are joined: keep
+    // only what each produced, not its worst-case room.
+    coded.shrink_to_fit();
     return good;
 }
 }  // namespace

@@ -20,12 +20,12 @@ void RunCameraDenoise(BFImageBufferPtr& out, const ImageMediaItem& item, const B
                       const MediaParams& edit, int threadCount, const std::shared_ptr<ProgressAbortDelegate>& abort)
 {
     out.reset();
-    // A decoded 8-bit file is widened on all the cores, in bands of rows.
+    // A decoded 8-bit file is widened on the job's threads, in bands of rows.
     const BFImageBufferPtr working =
-        BFImageBuffer::toStandarizedImage(source, [](int rows, const std::function<void(int, int)>& work) {
+        BFImageBuffer::toStandarizedImage(source, [threadCount](int rows, const std::function<void(int, int)>& work) {
             constexpr int kBand = 64;
             const int bands = (rows + kBand - 1) / kBand;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) num_threads(std::max(1, threadCount))
             for (int band = 0; band < bands; ++band)
                 work(band * kBand, std::min(rows, (band + 1) * kBand));
         });
