@@ -25,9 +25,13 @@ ScannerThread::~ScannerThread()
 
 void ScannerThread::stopAndJoin()
 {
-    if (threadLeaked_ || !thread_->isRunning())
+    if (threadLeaked_)
         return;
-    quit();
+    // Not isRunning(): it is already false while the thread announces its
+    // end, and the slots on that announcement still use our members. wait()
+    // returns at once for a thread that never ran or has wholly ended.
+    if (thread_->isRunning())
+        quit();
     if (!thread_->wait(kStopWaitMs)) {
         // Deleting a running thread would end the program; leave it be.
         LogToConsole(QStringLiteral("ScannerThread: %1 did not stop within %2 ms")
