@@ -6,6 +6,25 @@
 #include <system_error>
 #include <thread>
 
+namespace {
+
+// Helper threads of every run in the process, so that runs started inside
+// jobs of another run (or by several threads at once) stay within the cores.
+std::atomic<size_t> g_helpersInFlight{0};
+
+size_t claimHelpers(size_t wanted, size_t cores)
+{
+    size_t inFlight = g_helpersInFlight.load();
+    for (;;) {
+        const size_t room = inFlight < cores ? cores - inFlight : 0;
+        const size_t take = std::min(wanted, room);
+        if (take == 0 || g_helpersInFlight.compare_exchange_weak(inFlight, inFlight + take))
+            return take;
+    }
+}
+
+} // namespace
+
 void ParallelTasks::add(std::function<void()> job)
 {
     jobs_.push_back(std::move(job));
@@ -26,8 +45,11 @@ void ParallelTasks::run()
             }
         }
     };
+    // The calling thread always works; helpers come only while the process
+    // has fewer helpers than cores besides its callers.
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t helpers = std::min(jobs.size(), cores) - (jobs.empty() ? 0 : 1);
+    const size_t wanted = jobs.empty() ? 0 : std::min(jobs.size(), cores) - 1;
+    const size_t helpers = claimHelpers(wanted, cores - 1);
     std::vector<std::thread> threads;
     threads.reserve(helpers);
     // Jobs a thread could not be had for are done by the threads there are.
@@ -39,6 +61,7 @@ void ParallelTasks::run()
     work();
     for (std::thread& thread : threads)
         thread.join();
+    g_helpersInFlight -= helpers;
     for (const std::exception_ptr& error : errors) {
         if (error)
             std::rethrow_exception(error);
