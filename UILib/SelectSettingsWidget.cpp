@@ -22,22 +22,25 @@ constexpr int kColumns = 5;
 constexpr int kCropAndRotate = 1;
 constexpr int kTransform = 4;
 
-QVBoxLayout* vertical(const QString& name, QWidget* on, int spacing)
+// A named box layout on the widget, without margins.
+template <typename Box>
+Box* box(const QString& name, QWidget* on, int spacing)
 {
-    auto* layout = new QVBoxLayout(on);
+    auto* layout = new Box(on);
     layout->setObjectName(name);
     layout->setSpacing(spacing);
     layout->setContentsMargins(0, 0, 0, 0);
     return layout;
 }
 
+QVBoxLayout* vertical(const QString& name, QWidget* on, int spacing)
+{
+    return box<QVBoxLayout>(name, on, spacing);
+}
+
 QHBoxLayout* horizontal(const QString& name, QWidget* on, int spacing)
 {
-    auto* layout = new QHBoxLayout(on);
-    layout->setObjectName(name);
-    layout->setSpacing(spacing);
-    layout->setContentsMargins(0, 0, 0, 0);
-    return layout;
+    return box<QHBoxLayout>(name, on, spacing);
 }
 
 QFrame* line(QWidget* parent)

@@ -7,6 +7,7 @@
 #include "LogToConsole.h"
 #include "MediaFile.h"
 #include "MediaItemsPool.h"
+#include "MediaItemsWatcher.h"
 #include "MediaParamsHistory.h"
 #include "FourCharCode.h"
 #include "SharedSettings.h"
@@ -73,7 +74,7 @@ void Importer::addItem(MediaItemPtr mi)
 MediaList Importer::items()
 {
     auto pool = mediaItemsPool()->pool();
-    return pool ? pool->folderMediaItems(QStringLiteral("*"), true, false, nullptr).first : MediaList();
+    return pool ? pool->folderMediaItems(MediaItemsWatcher::allFolders(), true, false, nullptr).first : MediaList();
 }
 
 void Importer::addFiles(const QStringList& paths, ImportReport* report)

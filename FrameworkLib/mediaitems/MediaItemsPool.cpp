@@ -84,7 +84,7 @@ MediaList MediaItemsPool::watchAllMediaItems()
     auto current = pool();
     if (!current)
         return {};
-    return current->folderMediaItems(QStringLiteral("*"), false, m_urgent != 0, replaceItemsWatcher(false)).first;
+    return current->folderMediaItems(MediaItemsWatcher::allFolders(), false, m_urgent != 0, replaceItemsWatcher(false)).first;
 }
 
 MediaList MediaItemsPool::folderMediaItems(const QString& folder, bool recursive, bool* more)
@@ -302,7 +302,7 @@ MediaItemPtr MediaItemsPool::firstItem()
     AbstractMediaItemsPoolPrivate::Ptr held = pool();
     if (!held)
         return MediaItemPtr();
-    const MediaList items = held->folderMediaItems(QStringLiteral("*"), false, false, nullptr).first;
+    const MediaList items = held->folderMediaItems(MediaItemsWatcher::allFolders(), false, false, nullptr).first;
     return items.isEmpty() ? MediaItemPtr() : items.first();
 }
 
