@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QMetaType>
 
 #include <memory>
 
@@ -46,3 +47,5 @@ private:
 };
 
 using RenderAllLayersResultPtr = std::shared_ptr<RenderAllLayersResult>;
+
+Q_DECLARE_METATYPE(RenderAllLayersResultPtr)

@@ -1,1 +1,1 @@
-target_link_libraries(bench_ComputeDevicePaths PRIVATE RenderingOps RenderingLegacy PlatformOpenCL FrameworkLib GenFilterFilters Kernels)
+target_link_libraries(bench_ComputeDevicePaths PRIVATE GenFilterFilters PlatformOpenCL Kernels)

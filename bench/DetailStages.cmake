@@ -1,1 +1,1 @@
-target_link_libraries(bench_${name} PRIVATE GenFilterFilters opencv_core opencv_imgproc)
+target_link_libraries(bench_${name} PRIVATE GenFilterFilters PlatformOpenCL opencv_core opencv_imgproc)

@@ -1,1 +1,1 @@
-target_link_libraries(bench_${name} PRIVATE GenFilterFilters)
+target_link_libraries(bench_${name} PRIVATE GenFilterFilters PlatformOpenCL)

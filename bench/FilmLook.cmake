@@ -1,1 +1,1 @@
-target_link_libraries(bench_${name} PRIVATE GenFilterFilters FrameworkLib)
+target_link_libraries(bench_${name} PRIVATE GenFilterFilters PlatformOpenCL)

@@ -1,2 +1,2 @@
-target_link_libraries(bench_${name} PRIVATE GenFilterFilters FrameworkLib opencv_core opencv_imgproc)
-target_link_libraries(bench_ImageAnalysis PRIVATE PlatformOpenCL Kernels)
+target_link_libraries(bench_${name} PRIVATE GenFilterFilters PlatformOpenCL opencv_core opencv_imgproc)
+target_link_libraries(bench_ImageAnalysis PRIVATE GenFilterFilters PlatformOpenCL Kernels)

@@ -1,1 +1,1 @@
-target_link_libraries(bench_${name} PRIVATE FrameworkModels)
+target_link_libraries(bench_${name} PRIVATE FrameworkVirtualPaths)

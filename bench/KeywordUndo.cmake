@@ -1,1 +1,1 @@
-target_link_libraries(bench_${name} PRIVATE FrameworkVirtualPaths)
+target_link_libraries(bench_${name} PRIVATE FrameworkUndo PlatformOpenCL)

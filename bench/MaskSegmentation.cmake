@@ -1,1 +1,1 @@
-target_link_libraries(bench_MaskSegmentation PRIVATE PlatformOpenCL Kernels)
+target_link_libraries(bench_MaskSegmentation PRIVATE FrameworkSegmentation PlatformOpenCL Kernels)

@@ -1,1 +1,1 @@
-target_link_libraries(bench_${name} PRIVATE FrameworkMediaCache)
+target_link_libraries(bench_${name} PRIVATE FrameworkMediaCache PlatformOpenCL)

@@ -1,1 +1,1 @@
-target_link_libraries(bench_${name} PRIVATE FrameworkLib ZLIB::ZLIB)
+target_link_libraries(bench_${name} PRIVATE FrameworkMediaCache PlatformOpenCL ZLIB::ZLIB)

@@ -1,1 +1,1 @@
-target_link_libraries(bench_${name} PRIVATE FrameworkMetadata)
+target_link_libraries(bench_${name} PRIVATE FrameworkMetadata PlatformOpenCL FrameworkDevelop)

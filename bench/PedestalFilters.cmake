@@ -1,1 +1,1 @@
-target_link_libraries(bench_${name} PRIVATE GenFilterFilters FrameworkLib opencv_core opencv_imgproc)
+target_link_libraries(bench_${name} PRIVATE FrameworkFilters PlatformOpenCL opencv_core opencv_imgproc)

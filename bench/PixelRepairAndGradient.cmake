@@ -1,1 +1,1 @@
-target_link_libraries(bench_${name} PRIVATE FrameworkMediaCache Kernels opencv_core opencv_imgproc)
+target_link_libraries(bench_${name} PRIVATE FrameworkFilters PlatformOpenCL Kernels opencv_core opencv_imgproc)

@@ -1,1 +1,1 @@
-target_link_libraries(bench_SegmentationLabels PRIVATE FrameworkLib PlatformOpenCL Kernels opencv_imgproc)
+target_link_libraries(bench_SegmentationLabels PRIVATE FrameworkSegmentation PlatformOpenCL Kernels opencv_imgproc)

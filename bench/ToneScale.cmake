@@ -1,1 +1,1 @@
-target_link_libraries(bench_${name} PRIVATE FrameworkModels FrameworkLib Kernels opencv_core opencv_imgproc)
+target_link_libraries(bench_${name} PRIVATE FrameworkModels PlatformOpenCL FrameworkDevelop Kernels opencv_core opencv_imgproc)

@@ -1,1 +1,1 @@
-target_link_libraries(bench_${name} PRIVATE FrameworkLib PkgConfig::LCMS2 OpenMP::OpenMP_CXX)
+target_link_libraries(bench_${name} PRIVATE FrameworkColour PlatformOpenCL PkgConfig::LCMS2 OpenMP::OpenMP_CXX)

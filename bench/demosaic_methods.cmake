@@ -1,1 +1,1 @@
-target_link_libraries(bench_${name} PRIVATE GenFilterFilters FrameworkLib TIFF::TIFF PkgConfig::LIBRAW)
+target_link_libraries(bench_${name} PRIVATE GenFilterFilters PlatformOpenCL TIFF::TIFF PkgConfig::LIBRAW)

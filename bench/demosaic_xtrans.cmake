@@ -1,1 +1,1 @@
-target_link_libraries(bench_${name} PRIVATE FrameworkLib)
+target_link_libraries(bench_${name} PRIVATE FrameworkRaw PlatformOpenCL)

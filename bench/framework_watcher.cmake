@@ -1,1 +1,1 @@
-target_link_libraries(bench_${name} PRIVATE FrameworkLib Qt5::Core)
+target_link_libraries(bench_${name} PRIVATE FrameworkSystem Qt5::Core)

@@ -1,4 +1,4 @@
-target_link_libraries(bench_${name} PRIVATE GenFilterFilters)
+target_link_libraries(bench_${name} PRIVATE GenFilterFilters PlatformOpenCL)
 # The test pipeline of the full edit's two ends is the reference measured beside it.
 target_include_directories(bench_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/GenFilter/filters/support)
-target_link_libraries(bench_${name} PRIVATE FrameworkLib Qt5::Concurrent)
+target_link_libraries(bench_${name} PRIVATE GenFilterFilters PlatformOpenCL Qt5::Concurrent)

@@ -1,1 +1,1 @@
-target_link_libraries(bench_${name} PRIVATE FrameworkLib Kernels)
+target_link_libraries(bench_${name} PRIVATE FrameworkCamera FrameworkColour PlatformOpenCL Kernels)

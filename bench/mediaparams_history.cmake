@@ -1,1 +1,1 @@
-target_link_libraries(bench_${name} PRIVATE FrameworkMediaItems)
+target_link_libraries(bench_${name} PRIVATE FrameworkParams PlatformOpenCL)

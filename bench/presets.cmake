@@ -1,1 +1,1 @@
-target_link_libraries(bench_${name} PRIVATE FrameworkModels FrameworkLib Qt5::Widgets)
+target_link_libraries(bench_${name} PRIVATE FrameworkModels PlatformOpenCL FrameworkDevelop Qt5::Widgets)

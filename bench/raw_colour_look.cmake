@@ -1,2 +1,2 @@
-target_link_libraries(bench_${name} PRIVATE GenFilterFilters bflib opencv_core opencv_imgproc)
+target_link_libraries(bench_${name} PRIVATE GenFilterFilters PlatformOpenCL bflib opencv_core opencv_imgproc)
 target_include_directories(bench_${name} PRIVATE /usr/include/opencv4)

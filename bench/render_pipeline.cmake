@@ -1,1 +1,1 @@
-target_link_libraries(bench_${name} PRIVATE Rendering)
+target_link_libraries(bench_${name} PRIVATE Rendering PlatformOpenCL FrameworkMetadata FrameworkDevelop FrameworkDb)

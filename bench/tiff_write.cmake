@@ -1,1 +1,1 @@
-target_link_libraries(bench_${name} PRIVATE FrameworkLib TIFF::TIFF)
+target_link_libraries(bench_${name} PRIVATE FrameworkImageIO PlatformOpenCL FrameworkMetadata FrameworkDevelop FrameworkDb TIFF::TIFF)

@@ -2,6 +2,7 @@
 # scripts/install-deps installs all of them from Debian's packages.
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)  # the layer check
 
 find_package(Qt5 5.15 REQUIRED COMPONENTS
   Core Gui Widgets Sql Network Concurrent Xml PrintSupport Multimedia MultimediaWidgets Svg Test LinguistTools)

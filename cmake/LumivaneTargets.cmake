@@ -30,6 +30,19 @@ function(lv_add_folder_library target)
   endif()
 endfunction()
 
+# lv_add_startup_files(<target> files...)
+# Files that install the library's implementations of interfaces owned by the
+# libraries below it (the OpenCL engine in the compute engine, say). They are
+# compiled into every program and plug-in that links the library, never into
+# libraries, so that the installation runs at start in exactly the programs
+# that hold the implementation.
+function(lv_add_startup_files target)
+  foreach(file IN LISTS ARGN)
+    target_sources(${target} INTERFACE
+      "$<$<IN_LIST:$<TARGET_PROPERTY:TYPE>,EXECUTABLE;SHARED_LIBRARY;MODULE_LIBRARY>:${CMAKE_CURRENT_SOURCE_DIR}/${file}>")
+  endforeach()
+endfunction()
+
 # lv_add_test_executable(<target> SOURCES ... LIBS ...)
 # A GoogleTest executable registered with ctest through gtest_discover_tests.
 function(lv_add_test_executable target)
@@ -50,17 +63,35 @@ function(lv_add_test_executable target)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${labels})
 endfunction()
 
-# lv_add_folder_tests(<prefix> LIBS ...)
+# lv_add_folder_tests(<prefix> LIBS ... [SUPPORT files...] [SUPPORT_FIRST files...] [INCLUDES dirs...])
 # Every *_test.cpp of the current test folder goes into <prefix>_tests. Every
 # .cpp under standalone/ becomes its own executable <prefix>_<name>, for tests
-# that need a fresh process (process-wide singletons, environment).
+# that need a fresh process (process-wide singletons, environment). Each of
+# them also gets the folder's support/ files, the SUPPORT and SUPPORT_FIRST
+# files of other test folders (paths from the top of the tree) and the
+# INCLUDES folders.
 function(lv_add_folder_tests prefix)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;SUPPORT;SUPPORT_FIRST;INCLUDES" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
-  file(GLOB support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/support/*.h)
+  # Files of SUPPORT_FIRST come before the folder's own: test environments are
+  # set up in that order, and a later one keeps the application an earlier
+  # one made.
+  set(support)
+  foreach(file IN LISTS ARG_SUPPORT_FIRST)
+    list(APPEND support ${CMAKE_SOURCE_DIR}/${file})
+  endforeach()
+  file(GLOB own_support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/support/*.h)
+  list(APPEND support ${own_support})
+  foreach(file IN LISTS ARG_SUPPORT)
+    list(APPEND support ${CMAKE_SOURCE_DIR}/${file})
+  endforeach()
+  set(includes ${CMAKE_CURRENT_SOURCE_DIR}/support)
+  foreach(dir IN LISTS ARG_INCLUDES)
+    list(APPEND includes ${CMAKE_SOURCE_DIR}/${dir})
+  endforeach()
   if(tests)
     lv_add_test_executable(${prefix}_tests SOURCES ${tests} ${support} LIBS ${ARG_LIBS})
-    target_include_directories(${prefix}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
+    target_include_directories(${prefix}_tests PRIVATE ${includes})
     lv_track_files_for_moc(${prefix}_tests ${tests} ${support})
   endif()
   # Each programs/NAME.cpp is a helper program the tests start (a peer process,
@@ -71,6 +102,7 @@ function(lv_add_folder_tests prefix)
   foreach(src IN LISTS programs)
     get_filename_component(name ${src} NAME_WE)
     add_executable(${prefix}_${name} ${src})
+    target_include_directories(${prefix}_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support ${includes})
     target_link_libraries(${prefix}_${name} PRIVATE ${ARG_LIBS} Threads::Threads)
     list(APPEND program_targets ${prefix}_${name})
   endforeach()
@@ -81,6 +113,6 @@ function(lv_add_folder_tests prefix)
   foreach(src IN LISTS standalone)
     get_filename_component(name ${src} NAME_WE)
     lv_add_test_executable(${prefix}_${name} SOURCES ${src} ${support} LIBS ${ARG_LIBS})
-    target_include_directories(${prefix}_${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
+    target_include_directories(${prefix}_${name} PRIVATE ${includes})
   endforeach()
 endfunction()

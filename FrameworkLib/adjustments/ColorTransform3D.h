@@ -6,7 +6,7 @@
 #include "LCHpod.h"
 #include "LumPoints.h"
 #include "SatPoints.h"
-#include "models/ColorEditList.h"
+#include "ColorEditList.h"
 
 // The colour-edit transform: moves the colours that fall inside a source
 // region of lightness, chroma and hue towards a target region, for a list of

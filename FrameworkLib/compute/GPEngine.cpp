@@ -3,12 +3,9 @@
 #include "AlgorithmSwitchboard.h"
 #include "CPUEngine.h"
 #include "GPDevice.h"
-#include "GPUProfiler.h"
 #include "LogToConsole.h"
 
 #include <QApplication>
-#include "OpenCLEngine.h"
-
 #include <QMutexLocker>
 #include <QSysInfo>
 
@@ -28,6 +25,20 @@ std::atomic<uint32_t>& choiceCounter()
 {
     static std::atomic<uint32_t> counter{0};
     return counter;
+}
+
+struct InstalledParts
+{
+    QMutex mutex;
+    GPEngine::SubEngineMaker makers[4];
+    GPEngine::Detector detector;
+};
+
+// A function-local static: installs run while static objects are made.
+InstalledParts& installed()
+{
+    static InstalledParts parts;
+    return parts;
 }
 
 bool isMacOS(QString const& productType)
@@ -62,7 +73,15 @@ void GPEngine::initialise()
     try
     {
         slots_[CPUSlot] = std::make_shared<CPUEngine>();
-        slots_[OpenCLSlot] = std::make_shared<OpenCLEngine>();
+        SubEngineMaker openCL;
+        {
+            QMutexLocker lock(&installed().mutex);
+            openCL = installed().makers[OpenCLSlot];
+        }
+        if (openCL)
+            slots_[OpenCLSlot] = openCL();
+        else
+            LogToConsole(QStringLiteral("GPEngine: this program has no OpenCL devices; kernels run on the CPU"));
     }
     catch (std::bad_alloc const&)
     {
@@ -163,8 +182,29 @@ QJsonObject GPEngine::autoDetect(QString& report)
         LogToConsole(QStringLiteral("GPU detection skipped: the program runs without a user interface"));
         return QJsonObject();
     }
-    GPUProfiler profiler(this);
-    return profiler.detect(report);
+    Detector detector;
+    {
+        QMutexLocker lock(&installed().mutex);
+        detector = installed().detector;
+    }
+    if (!detector)
+    {
+        LogToConsole(QStringLiteral("GPU detection skipped: this program has no detection dialog"));
+        return QJsonObject();
+    }
+    return detector(this, report);
+}
+
+void GPEngine::installSubEngine(Slot slot, SubEngineMaker maker)
+{
+    QMutexLocker lock(&installed().mutex);
+    installed().makers[slot] = std::move(maker);
+}
+
+void GPEngine::installDetector(Detector detector)
+{
+    QMutexLocker lock(&installed().mutex);
+    installed().detector = std::move(detector);
 }
 
 QString GPEngine::deviceTypeName(std::shared_ptr<GPDevice> device)

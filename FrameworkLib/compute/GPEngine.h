@@ -5,6 +5,7 @@
 #include <QMutex>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class GPDevice;
@@ -45,6 +46,17 @@ public:
     // Runs the GPU detection dialog over this engine's devices; the record of
     // an accepted run, else an empty object.
     QJsonObject autoDetect(QString& report);
+
+    // The engines of device kinds built above this library (the OpenCL
+    // devices): each installs its maker at start, before the process-wide
+    // engine is first asked for. A slot without a maker stays empty.
+    using SubEngineMaker = std::function<std::shared_ptr<GPEngine>()>;
+    static void installSubEngine(Slot slot, SubEngineMaker maker);
+
+    // The GPU detection dialog, which the user-interface library installs at
+    // start; without it autoDetect finds nothing and says so in the log.
+    using Detector = std::function<QJsonObject(GPEngine* engine, QString& report)>;
+    static void installDetector(Detector detector);
 
     static QString deviceTypeName(std::shared_ptr<GPDevice> device);
     static QString deviceTypeName(int type);

@@ -9,9 +9,24 @@
 
 #include <QCoreApplication>
 
+#include <mutex>
+
 namespace {
 
 DBManagerPrivate* g_manager = nullptr;
+
+struct InstalledStarter
+{
+    std::mutex mutex;
+    DBManager::PoolStarter starter;
+};
+
+// A function-local static: the install runs while static objects are made.
+InstalledStarter& installedStarter()
+{
+    static InstalledStarter installed;
+    return installed;
+}
 
 Database& emptyDatabase()
 {
@@ -148,4 +163,16 @@ QString DBManager::state()
 QStringList DBManager::details()
 {
     return g_manager ? g_manager->details() : QStringList();
+}
+
+void DBManager::installPoolStarter(PoolStarter starter)
+{
+    std::lock_guard<std::mutex> lock(installedStarter().mutex);
+    installedStarter().starter = std::move(starter);
+}
+
+DBManager::PoolStarter DBManager::poolStarter()
+{
+    std::lock_guard<std::mutex> lock(installedStarter().mutex);
+    return installedStarter().starter;
 }

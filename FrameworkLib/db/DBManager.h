@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class AbstractMediaItemsPoolPrivate;
 class Database;
 class DBQuery;
 class DBQueryGroup;
@@ -55,4 +56,13 @@ public:
     static QString stateName();
     static QString state();
     static QStringList details();
+
+    // Starts the process's media items pool over its catalog thread (null
+    // when the catalog did not open) and tells whether the pool it gives
+    // works with the catalog. The pool library installs it at start; without
+    // it the catalog start-up fails with a log line.
+    using PoolStarter = std::function<std::shared_ptr<AbstractMediaItemsPoolPrivate>(
+        const std::shared_ptr<DBThread>& thread, bool& withCatalog)>;
+    static void installPoolStarter(PoolStarter starter);
+    static PoolStarter poolStarter();
 };

@@ -1,7 +1,7 @@
 #include "DBManagerPrivate.h"
 
-#include "AbstractMediaItemsPoolPrivate.h"
 #include "CatalogFileSet.h"
+#include "DBManager.h"
 #include "DBConnection.h"
 #include "DBStatus.h"
 #include "DBThread.h"
@@ -185,8 +185,14 @@ bool DBManagerPrivate::initMediaItemsPool()
         return true;
     // The first caller in the process decides the kind of pool: a facade made
     // before the catalog opened may already have chosen the one without it.
-    pool = AbstractMediaItemsPoolPrivate::instance(createMediaItemsPoolThread());
-    if (!pool || AbstractMediaItemsPoolPrivate::hasNoDatabase()) {
+    const DBManager::PoolStarter start = DBManager::poolStarter();
+    if (!start) {
+        LogToConsole(QStringLiteral("DBManager: this program has no media items pool; the catalog start-up fails."));
+        return false;
+    }
+    bool withCatalog = false;
+    pool = start(createMediaItemsPoolThread(), withCatalog);
+    if (!pool || !withCatalog) {
         LogToConsole(QStringLiteral("DBManager: the media items pool of this process works without the catalog; "
                                     "the catalog start-up fails."));
         return false;

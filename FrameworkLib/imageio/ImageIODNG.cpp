@@ -1,4 +1,5 @@
 #include "ImageIODNG.h"
+#include "IImageMetadata.h"
 #include "ColorManager.h"
 
 #include "CreateLibRawProcessor.h"
@@ -23,14 +24,12 @@
 #include "DngTagReader.h"
 #include "DngTiffDirectory.h"
 #include "EarlyRawOutputArea.h"
-#include "EarlyRawRenderPipeline.h"
+#include "IRawDevelopment.h"
 #include "ImageOrientation.h"
 #include "LensCorrection.h"
 #include "LibRawEmbeddedPreview.h"
-#include "MetaDataIO.h"
 #include "ProgressAbortDelegate.h"
 #include "RawImageIO.h"
-#include "RunEarlyRawPipeline.h"
 
 namespace {
 
@@ -264,7 +263,7 @@ bool prepareOwnDevelopment(const std::shared_ptr<LibRaw>& raw, const DngTagReade
     const DngTiffDirectory& directory = tags.rawDirectory();
     int layout = 0;
     if (!mosaicPattern(directory, own.pattern, layout) || layout != EarlyRawOutputArea::kRectangularLayout ||
-        !EarlyRawRenderPipeline::isDevelopablePattern(own.pattern))
+        !IRawDevelopment::installed()->isDevelopablePattern(own.pattern))
         return false;
     own.mosaic = mosaicBuffer(raw);
     if (!own.mosaic)
@@ -318,9 +317,10 @@ BFImageBufferPtr decodeDng(const QString& path, const DngTagReader& tags, int re
             lens = RawImageIO::BuiltInLensCorrection(makeOf(data), modelOf(data), lensOf(data), data.other.focal_len,
                                                      QSize(own.crop.Width(), own.crop.Height()));
         BFImageBufferPtr developed;
-        RunEarlyRawPipeline(developed, own.mosaic, QSize(requestedWidth, requestedHeight), own.crop,
-                            options.threadCount, nullptr, own.pattern, EarlyRawOutputArea::kRectangularLayout, 0, 0,
-                            {0, 0}, own.linearization, lens, false, options.progress);
+        IRawDevelopment::installed()->develop(developed, own.mosaic, QSize(requestedWidth, requestedHeight),
+                                              own.crop, options.threadCount, nullptr, own.pattern,
+                                              EarlyRawOutputArea::kRectangularLayout, 0, 0, {0, 0},
+                                              own.linearization, lens, false, options.progress);
         if (developed)
             attachColorState(tags, data.other.iso_speed, *developed);
         return developed;
@@ -431,7 +431,7 @@ ReadImageResult ImageIODNG::readImage(BFImageBufferPtr& output, const ReadImageO
         if (options.allowThumbnail && options.requestedWidth != -1 && options.requestedHeight != -1) {
             ReadImageOptions previewOptions = options;
             previewOptions.allowTiffPreview = true;
-            if (MetaDataIO().readEmbeddedPreview(path, output, previewOptions)) {
+            if (IImageMetadata::installed()->readEmbeddedPreview(path, output, previewOptions)) {
                 result.set(GenericResultCode::SucceededWithInfo, ReadImageSuccessInfo::FromThumbnail);
                 return result;
             }

@@ -1,4 +1,5 @@
 #include "JpegImageIO2.h"
+#include "IImageMetadata.h"
 #include "ColorManager.h"
 
 #include "EmbeddedProfile.h"
@@ -7,7 +8,6 @@
 #include "JpegIccMarkers.h"
 #include "JpegMetadata.h"
 #include "LogToConsole.h"
-#include "MetaDataIO.h"
 #include "PathLock.h"
 #include "ProgressAbortDelegate.h"
 #include "libjpegException.h"
@@ -137,12 +137,12 @@ struct DecodingMonitor {
 
 // The Exif of a file or of bytes, through the metadata layer; null when
 // there is none to read.
-MetaDataIO::ImagePtr openMetadata(const QVariant& source)
+IImageMetadata::ImagePtr openMetadata(const QVariant& source)
 {
     if (source.type() != QVariant::ByteArray)
-        return MetaDataIO::OpenExiv(source.toString());
+        return IImageMetadata::installed()->openExiv(source.toString());
     const QByteArray bytes = source.toByteArray();
-    return OpenExivFromMemory(reinterpret_cast<const unsigned char*>(bytes.constData()), long(bytes.size()));
+    return IImageMetadata::installed()->openExivFromMemory(reinterpret_cast<const unsigned char*>(bytes.constData()), long(bytes.size()));
 }
 
 } // namespace
@@ -168,7 +168,7 @@ ReadImageResult JpegImageIO2::readImage(BFImageBufferPtr& output, const ReadImag
 
     // A preview says so in the result as well as in the buffer, so that no
     // caller keeps it as the decoded picture.
-    if (options.allowThumbnail && options.hasRequestedSize() && MetaDataIO().readEmbeddedPreview(path, output, options)) {
+    if (options.allowThumbnail && options.hasRequestedSize() && IImageMetadata::installed()->readEmbeddedPreview(path, output, options)) {
         result.set(GenericResultCode::SucceededWithInfo, ReadImageSuccessInfo::FromThumbnail);
     } else {
         result = decodeFile(output, options);
@@ -223,7 +223,7 @@ ReadImageResult JpegImageIO2::decodeJpeg(const QVariant& source,
     // Orientation and colour space from the Exif data.
     int orientation = options.orientation;
     int colorSpace = ColorManager::kSRGB;
-    if (MetaDataIO::ImagePtr metadata = openMetadata(source)) {
+    if (IImageMetadata::ImagePtr metadata = openMetadata(source)) {
         try {
             if (orientation == 0)
                 orientation = JpegMetadata::orientation(metadata->exifData());
@@ -509,7 +509,7 @@ ReadImageResult JpegImageIO2::readImageSize(QSize& size, bool applyOrientation)
     result.set(GenericResultCode::Succeeded);
 
     if (applyOrientation) {
-        if (MetaDataIO::ImagePtr metadata = MetaDataIO::OpenExiv(path)) {
+        if (IImageMetadata::ImagePtr metadata = IImageMetadata::installed()->openExiv(path)) {
             try {
                 const Exiv2::ExifData& exif = metadata->exifData();
                 const auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));

@@ -1,5 +1,6 @@
 // The writing side of JpegImageIO2.
 #include "JpegImageIO2.h"
+#include "IImageMetadata.h"
 
 #include "ColorManager.h"
 #include "ColorProfileWrapper.h"
@@ -9,9 +10,6 @@
 #include "JpegIccMarkers.h"
 #include "JpegMetadata.h"
 #include "LogToConsole.h"
-#include "MediaItem.h"
-#include "MetaDataIO.h"
-#include "OutputMetadata.h"
 #include "ProductFolders.h"
 #include "ProgressAbortDelegate.h"
 
@@ -286,8 +284,8 @@ WriteImageResult JpegImageIO2::writeImageWithFileMetadata(BFImageBufferPtr image
                                                           const QString& destination,
                                                           std::shared_ptr<ProgressAbortDelegate> progress)
 {
-    MetaDataIO::ImagePtr metadata = PrepareOutputMetadataFromFile(source, saveOptions_, 0);
-    FinishOutputMetadata(metadata.get(), thumbnails, false);
+    IImageMetadata::ImagePtr metadata = IImageMetadata::installed()->prepareOutputMetadataFromFile(source, saveOptions_, 0);
+    IImageMetadata::installed()->finishOutputMetadata(metadata.get(), thumbnails, false);
     return writeJpegFile(image, destination, source.toString(), metadata.get(), saveOptions_, progress);
 }
 
@@ -297,9 +295,9 @@ WriteImageResult JpegImageIO2::writeImageWithItemMetadata(BFImageBufferPtr image
                                                           const QString& destination,
                                                           std::shared_ptr<ProgressAbortDelegate> progress)
 {
-    MetaDataIO::ImagePtr metadata = PrepareOutputMetadataForItem(source, saveOptions_, 0);
-    FinishOutputMetadata(metadata.get(), thumbnails, false);
-    return writeJpegFile(image, destination, SourceFileOfItem(source).toString(), metadata.get(), saveOptions_, progress);
+    IImageMetadata::ImagePtr metadata = IImageMetadata::installed()->prepareOutputMetadataForItem(source, saveOptions_, 0);
+    IImageMetadata::installed()->finishOutputMetadata(metadata.get(), thumbnails, false);
+    return writeJpegFile(image, destination, IImageMetadata::installed()->sourceFileOfItem(source).toString(), metadata.get(), saveOptions_, progress);
 }
 
 WriteImageResult JpegImageIO2::writeJpegFile(const BFImageBufferPtr& image,
@@ -402,7 +400,7 @@ WriteImageResult JpegImageIO2::writeJpegFile(const BFImageBufferPtr& image,
     std::string withMetadata;
     if (metadata && metadata->good()) {
         try {
-            MetaDataIO::ImagePtr compressed = OpenExivFromMemory(c.data, long(c.size));
+            IImageMetadata::ImagePtr compressed = IImageMetadata::installed()->openExivFromMemory(c.data, long(c.size));
             if (!compressed) {
                 result.fail(WriteReason::OutputFile, WriteInfo::NoInfo);
                 return result;

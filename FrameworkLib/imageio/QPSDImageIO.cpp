@@ -1,11 +1,12 @@
 #include "QPSDImageIO.h"
 
+#include "AppEnvironment.h"
+#include "IImageMetadata.h"
+
 #include "ColorManager.h"
 #include "EmbeddedProfile.h"
 #include "ImageOrientation.h"
 #include "JpegImageIO2.h"
-#include "MediaItem.h"
-#include "OutputMetadata.h"
 #include "ProgressAbortDelegate.h"
 #include "PsdDocument.h"
 #include "PsdReader.h"
@@ -271,31 +272,16 @@ bool aborted(const std::shared_ptr<ProgressAbortDelegate>& progress)
 }
 }  // namespace
 
-namespace
-{
-std::mutex launchModeMutex;
-QPSDImageIO::LaunchModeQuery launchModeQuery;
-
-bool inHostMode()
-{
-    QPSDImageIO::LaunchModeQuery query;
-    {
-        std::lock_guard<std::mutex> lock(launchModeMutex);
-        query = launchModeQuery;
-    }
-    return query && query() == QPSDImageIO::kHostLaunchMode;
-}
-}  // namespace
-
+// The launch mode is the application environment's, which the media items
+// below this library read too.
 bool QPSDImageIO::inHostLaunchMode()
 {
-    return inHostMode();
+    return AppEnvironment::instance().launchMode() == kHostLaunchMode;
 }
 
 void QPSDImageIO::setLaunchModeQuery(LaunchModeQuery query)
 {
-    std::lock_guard<std::mutex> lock(launchModeMutex);
-    launchModeQuery = std::move(query);
+    AppEnvironment::instance().setLaunchModeQuery(std::move(query));
 }
 
 QPSDImageIO::QPSDImageIO(const QString& p) : ImageIO2(p) {}
@@ -305,7 +291,7 @@ QPSDImageIO::~QPSDImageIO() = default;
 ReadImageResult QPSDImageIO::readImage(BFImageBufferPtr& output, const ReadImageOptions& options)
 {
     output.reset();
-    if (inHostMode())
+    if (inHostLaunchMode())
         return readFailure(ReadImageFailReason::Unavailable, ReadImageFailInfo::RefusedInHostMode);
     if (!QFileInfo::exists(path))
         return readFailure(ReadImageFailReason::Unavailable, ReadImageFailInfo::FileNotFound);
@@ -370,7 +356,7 @@ WriteImageResult QPSDImageIO::writeImageWithItemMetadata(BFImageBufferPtr image,
                                                          const QString& destination,
                                                          std::shared_ptr<ProgressAbortDelegate> progress)
 {
-    return writeImageWithFileMetadata(image, SourceFileOfItem(source), thumbnails, destination, progress);
+    return writeImageWithFileMetadata(image, IImageMetadata::installed()->sourceFileOfItem(source), thumbnails, destination, progress);
 }
 
 WriteImageResult QPSDImageIO::writeImage(BFImageBufferPtr image, const QString& destination,

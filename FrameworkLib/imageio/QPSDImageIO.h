@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "AppEnvironment.h"
 #include "ImageIO2.h"
 #include "ImageSaveOptions.h"
 
@@ -64,7 +65,7 @@ public:
     // Without a query the program is not in host mode.
     using LaunchModeQuery = std::function<int()>;
     static void setLaunchModeQuery(LaunchModeQuery query);
-    static constexpr int kHostLaunchMode = 2;
+    static constexpr int kHostLaunchMode = AppEnvironment::kHostLaunchMode;
     // Whether the query says the program runs as a host's external editor.
     static bool inHostLaunchMode();
 

@@ -1,7 +1,7 @@
 #include "RawImageIO2.h"
+#include "IImageMetadata.h"
 
 #include "LibRawEmbeddedPreview.h"
-#include "MetaDataIO.h"
 #include "ProgressAbortDelegate.h"
 #include "RawImageIO.h"
 #include "RenderAbortException.h"
@@ -52,7 +52,7 @@ ReadImageResult RawImageIO2::readImage(BFImageBufferPtr& output, const ReadImage
                 return result;
             result = ReadImageResult();
         }
-        if (MetaDataIO().readEmbeddedPreview(path, output, options)) {
+        if (IImageMetadata::installed()->readEmbeddedPreview(path, output, options)) {
             result.set(GenericResultCode::SucceededWithInfo, ReadImageSuccessInfo::FromThumbnail);
             return result;
         }

@@ -14,7 +14,7 @@
 #include "LensCorrection.h"
 #include "ProgressAbortDelegate.h"
 #include "RawDevelopProfile.h"
-#include "RunEarlyRawPipeline.h"
+#include "IRawDevelopment.h"
 
 #include <QDir>
 #include <QFile>
@@ -425,10 +425,11 @@ ReadImageResult RawImageIO::ReadRawImage(const QString& path, BFImageBufferPtr& 
     if (!out) {
         try {
             BFImageBufferPtr developed;
-            RunEarlyRawPipeline(developed, inputs.source, inputs.targetSize, inputs.crop, options.threadCount, nullptr,
-                                inputs.pattern, inputs.kind, inputs.fujiLayout, inputs.fujiWidth, inputs.fujiSize,
-                                inputs.linearization, inputs.lensCorrection, inputs.useDataMaximum,
-                                options.progress);
+            IRawDevelopment::installed()->develop(developed, inputs.source, inputs.targetSize, inputs.crop,
+                                                  options.threadCount, nullptr, inputs.pattern, inputs.kind,
+                                                  inputs.fujiLayout, inputs.fujiWidth, inputs.fujiSize,
+                                                  inputs.linearization, inputs.lensCorrection,
+                                                  inputs.useDataMaximum, options.progress);
             out = developed;
         } catch (...) {
             result.fail(Reason::CorruptData, Info::DecoderError);

@@ -1,4 +1,5 @@
 #include "TiffImageIO2.h"
+#include "IImageMetadata.h"
 
 #include "AbortTester.h"
 #include "ColorManager.h"
@@ -7,9 +8,6 @@
 #include "EmbeddedProfile.h"
 #include "ImageOrientation.h"
 #include "LogToConsole.h"
-#include "MediaItem.h"
-#include "MetaDataIO.h"
-#include "OutputMetadata.h"
 #include "PathLock.h"
 #include "ProductFolders.h"
 #include "ProgressAbortDelegate.h"
@@ -216,7 +214,7 @@ ReadImageResult TiffImageIO2::readImage(BFImageBufferPtr& output, const ReadImag
     if (options.allowThumbnail && options.hasRequestedSize()) {
         ReadImageOptions previewOptions = options;
         previewOptions.allowTiffPreview = true;
-        if (MetaDataIO().readEmbeddedPreview(path, output, previewOptions)) {
+        if (IImageMetadata::installed()->readEmbeddedPreview(path, output, previewOptions)) {
             result.set(GenericResultCode::SucceededWithInfo, ReadImageSuccessInfo::FromThumbnail);
             finishRead(result, output, options);
             return result;
@@ -589,9 +587,9 @@ WriteImageResult TiffImageIO2::writeImageWithItemMetadata(BFImageBufferPtr image
                                                           const QString& destination,
                                                           std::shared_ptr<ProgressAbortDelegate> progress)
 {
-    MetaDataIO::ImagePtr metadata = PrepareOutputMetadataForItem(source, m_saveOptions, kOutputMetadataForTiff);
-    FinishOutputMetadata(metadata.get(), thumbnails, true);
-    return writeTiffFile(image, destination, SourceFileOfItem(source).toString(), metadata.get(), m_saveOptions,
+    IImageMetadata::ImagePtr metadata = IImageMetadata::installed()->prepareOutputMetadataForItem(source, m_saveOptions, kOutputMetadataForTiff);
+    IImageMetadata::installed()->finishOutputMetadata(metadata.get(), thumbnails, true);
+    return writeTiffFile(image, destination, IImageMetadata::installed()->sourceFileOfItem(source).toString(), metadata.get(), m_saveOptions,
                          progress.get());
 }
 
@@ -606,8 +604,8 @@ WriteImageResult TiffImageIO2::writeImageWithFileMetadata(BFImageBufferPtr image
                                                           const QString& destination,
                                                           std::shared_ptr<ProgressAbortDelegate> progress)
 {
-    MetaDataIO::ImagePtr metadata = PrepareOutputMetadataFromFile(source, m_saveOptions, kOutputMetadataForTiff);
-    FinishOutputMetadata(metadata.get(), thumbnails, true);
+    IImageMetadata::ImagePtr metadata = IImageMetadata::installed()->prepareOutputMetadataFromFile(source, m_saveOptions, kOutputMetadataForTiff);
+    IImageMetadata::installed()->finishOutputMetadata(metadata.get(), thumbnails, true);
     return writeTiffFile(image, destination, source.toString(), metadata.get(), m_saveOptions, progress.get());
 }
 

@@ -1,12 +1,11 @@
 #include "TiffMetadataCarrier.h"
+#include "IImageMetadata.h"
 
 #include "ExifTagsForFormat.h"
 #include "FilePathString.h"
 #include "ImageIO2.h"
 #include "ImageSaveOptions.h"
 #include "LogToConsole.h"
-#include "MetaDataIO.h"
-#include "OutputMetadata.h"
 
 #include <QFile>
 
@@ -77,7 +76,7 @@ std::shared_ptr<Exiv2::Image> TiffMetadataCarrier::openForExport(const QString& 
         return nullptr;
     try {
         std::shared_ptr<Exiv2::Image> image(
-            PrepareOutputMetadataFromFile(FilePathString(sourcePath), options, kOutputMetadataForTiff).release());
+            IImageMetadata::installed()->prepareOutputMetadataFromFile(FilePathString(sourcePath), options, kOutputMetadataForTiff).release());
         if (!image)
             return nullptr;
         Exiv2::ExifData& exif = image->exifData();
@@ -171,8 +170,8 @@ bool TiffMetadataCarrier::copyIntoMemory(Exiv2::Image* source, const QByteArray&
     if (!isGood(source) || tiff.isEmpty())
         return false;
     try {
-        MetaDataIO::ImagePtr target =
-            OpenExivFromMemory(reinterpret_cast<const unsigned char*>(tiff.constData()), static_cast<long>(tiff.size()));
+        IImageMetadata::ImagePtr target =
+            IImageMetadata::installed()->openExivFromMemory(reinterpret_cast<const unsigned char*>(tiff.constData()), static_cast<long>(tiff.size()));
         if (!target)
             return false;
         copyMetadata(*target, *source, iccProfile);

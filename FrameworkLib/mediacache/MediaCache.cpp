@@ -11,9 +11,7 @@
 #include "JobProcessor.h"
 #include "LayerComposition.h"
 #include "LogToConsole.h"
-#include "GPUProfiler.h"
 #include "MediaCacheActiveItems.h"
-#include "ProfilerTestRender.h"
 #include "MediaLock.h"
 #include "MediaCacheMetaTypes.h"
 #include "ParameterRegistry.h"
@@ -96,11 +94,6 @@ MediaCache* MediaCache::instance()
             MediaCache* const current = processCache.load();
             if (image && current)
                 current->invalidate(*image);
-        });
-        // GPU detection times its test render through this cache.
-        GPUProfiler::setTestRenderSubmitter([](RequestClient* client, QSize target) {
-            MediaCache* const current = processCache.load();
-            return current && ProfilerTestRender::submit(*current, client, target);
         });
         // Overlay layers read their texture files through this cache.
         LayerComposition::setDefaultLoader([](const QString& path, int fit, int width, int height, int keep,

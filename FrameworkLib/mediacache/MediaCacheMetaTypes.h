@@ -7,8 +7,6 @@
 #include <QList>
 #include <QMetaType>
 
-Q_DECLARE_METATYPE(RenderAllLayersResultPtr)
-
 // Registers, once per process and from any thread, the names under which job
 // results and item values travel in QVariants and queued signals:
 // "BFImageBufferPtr", "QList<BFImageBufferPtr>" (iterable as a sequence),

@@ -2,8 +2,8 @@
 // thumbnail: one table for both.
 #include "MediaItem.h"
 
+#include "AppEnvironment.h"
 #include "FileTypes.h"
-#include "QPSDImageIO.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -48,7 +48,7 @@ Verdict verdictOf(const MediaItem& item)
 {
     const MediaFile& file = item.mediaFile();
     const QString fileName = file.path().fileName();
-    if (file.fileType() == kLayeredDocument && QPSDImageIO::inHostLaunchMode())
+    if (file.fileType() == kLayeredDocument && AppEnvironment::instance().launchMode() == AppEnvironment::kHostLaunchMode)
         return { tr("Vudivoder files not supported as an external editor"), QString::fromLatin1(kUnsupportedPsd) };
     const int validity = file.validity();
     const bool fileUsable = validity == MediaFile::kValid || validity == MediaFile::kValidityUnchecked;

@@ -1,7 +1,38 @@
 #include "StrictQuery.h"
 
-#include "DBUtil.h"
 #include "ImageMediaItem.h"
+#include "LogToConsole.h"
+
+#include <mutex>
+
+namespace {
+
+struct InstalledWords
+{
+    std::mutex mutex;
+    StrictQuery::CatalogWords words;
+};
+
+// A function-local static: the install runs while static objects are made.
+InstalledWords& installedWords()
+{
+    static InstalledWords installed;
+    return installed;
+}
+
+StrictQuery::CatalogWords catalogWords()
+{
+    std::lock_guard<std::mutex> lock(installedWords().mutex);
+    return installedWords().words;
+}
+
+}  // namespace
+
+void StrictQuery::installCatalogWords(CatalogWords words)
+{
+    std::lock_guard<std::mutex> lock(installedWords().mutex);
+    installedWords().words = std::move(words);
+}
 
 StrictQuery::StrictQuery(const MediaItemPtr& item)
     : m_item(item ? item : std::make_shared<MediaItem>())
@@ -33,11 +64,10 @@ const QHash<int, QVariant>& StrictQuery::propertyValues() const
     m_cache.insert(MPR_Keywords, QVariant::fromValue(keywords));
     m_cache.insert(MPR_Collections, QVariant::fromValue(collections));
     if (const auto* image = dynamic_cast<const ImageMediaItem*>(m_item.get())) {
-        // The words the catalog's search table holds for the item.
-        const QStringList words { DBUtil::searchPathString(image->property(MPR_Path).toString()),
-                                  DBUtil::searchFileNameString(image->property(MPR_FileName).toString()),
-                                  DBUtil::searchAttributesString(*image), DBUtil::searchVirtualPathsString(*image) };
-        m_cache.insert(MPR_FullText, words.join(QLatin1Char(' ')));
+        if (const CatalogWords words = catalogWords())
+            m_cache.insert(MPR_FullText, words(*image));
+        else
+            LogToConsole(QStringLiteral("StrictQuery: this program has no catalog; an item's search words are unknown"));
         const QSize uncropped = image->imageSize();
         const QSize cropped = image->croppedSize();
         m_cache.insert(MPR_IsCropped, uncropped.width() > cropped.width() || uncropped.height() > cropped.height());

@@ -5,6 +5,10 @@
 #include <QHash>
 #include <QVariant>
 
+#include <functional>
+
+class ImageMediaItem;
+
 // The query that stands for one media item: it equals only a query of the
 // very same item, and other queries are matched against its property
 // values. The values are read on first use and kept, so a strict query is
@@ -26,6 +30,12 @@ public:
     const MediaItemPtr& item() const { return m_item; }
     // The item's searchable values, with its search words as MPR_FullText.
     const QHash<int, QVariant>& propertyValues() const;
+
+    // The words the catalog's search table holds for an image item. The
+    // catalog library installs them at start; without them an image's values
+    // have no MPR_FullText and a log line says so.
+    using CatalogWords = std::function<QString(const ImageMediaItem& image)>;
+    static void installCatalogWords(CatalogWords words);
 
 private:
     MediaItemPtr m_item;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FilePathString.h"
+#include "IImageMetadata.h"
 #include "MetaDataIO.h"
 #include "ThumbnailData.h"
 
@@ -18,10 +19,6 @@ class XmpData;
 // save's options, with fresh thumbnails. Every function catches Exiv2
 // errors; a source whose metadata cannot be read or prepared gives null,
 // and the writer then stores only its own stamps.
-
-// Output flag of the TIFF writer: the source's layer data (ImageSourceData)
-// does not describe the written pixels.
-constexpr int kOutputMetadataForTiff = 1;
 
 // The item's media file. Image items that only name their folder and file
 // name give those.

@@ -1,7 +1,7 @@
 #include "FolderFileOperations.h"
 
 #include "LogToConsole.h"
-#include "util/PlatformHelpers.h"
+#include "PlatformHelpers.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -5,8 +5,8 @@
 #include "AbstractMediaItemsPoolPrivate.h"
 #include "DBOpGetFolders.h"
 #include "LogToConsole.h"
-#include "util/FilePathString.h"
-#include "util/StringUtils.h"
+#include "FilePathString.h"
+#include "StringUtils.h"
 
 #include <QDir>
 #include <QFileInfo>

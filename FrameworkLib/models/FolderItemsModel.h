@@ -5,8 +5,8 @@
 #include "FolderOperation.h"
 #include "FolderPrompts.h"
 #include "FolderTreeNode.h"
-#include "util/FolderStringSet.h"
-#include "virtualpaths/VirtualPath.h"
+#include "FolderStringSet.h"
+#include "VirtualPath.h"
 
 #include <QHash>
 #include <QIcon>

@@ -7,7 +7,7 @@
 #include "FileTypes.h"
 #include "LogToConsole.h"
 #include "MediaItemsQuery.h"
-#include "util/FilePathString.h"
+#include "FilePathString.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -6,7 +6,7 @@
 #include "LogToConsole.h"
 #include "Scanner.h"
 #include "VolumeInfo.h"
-#include "util/FilePathString.h"
+#include "FilePathString.h"
 
 #include <QAction>
 #include <QActionGroup>

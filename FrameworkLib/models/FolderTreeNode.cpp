@@ -1,8 +1,8 @@
 #include "FolderTreeNode.h"
 
 #include "VolumeInfo.h"
-#include "util/StringUtils.h"
-#include "util/Util.h"
+#include "StringUtils.h"
+#include "Util.h"
 
 #include <QDebug>
 #include <QDir>

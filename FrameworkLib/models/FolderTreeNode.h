@@ -1,6 +1,6 @@
 #pragma once
 
-#include "virtualpaths/VirtualPath.h"
+#include "VirtualPath.h"
 
 #include <QDateTime>
 #include <QList>

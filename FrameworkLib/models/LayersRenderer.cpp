@@ -1,6 +1,6 @@
 #include "LayersRenderer.h"
 
-#include "MediaCacheMetaTypes.h"
+#include "RenderAllLayersResult.h"
 #include "RenderManager.h"
 
 LayersRenderer::LayersRenderer(RenderManager *renderManager, QObject *parent)

@@ -1,11 +1,13 @@
 #include "Transformer.h"
 
-#include "ImageIO2.h"
 #include "TransformParameters.h"
 
 #include <opencv2/imgproc.hpp>
 
+#include <QImage>
+
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -84,6 +86,19 @@ cv::Scalar fillValue(const QColor& colour, int depth, double white)
 double whiteOf(int depth)
 {
     return depth == CV_16U ? 65535.0 : 255.0;
+}
+
+// The transformed buffer as an image of the source's layout (8-bit RGBA,
+// interleaved), sharing the buffer's rows; null when there are none. This is
+// what the image readers' toQImage gives for that layout: they sit above this
+// library.
+QImage imageOfBuffer(const BFImageBufferPtr& buffer)
+{
+    if (!buffer || buffer->area.IsEmpty() || buffer->IsPlanar() || !buffer->data || buffer->rowStride > INT32_MAX)
+        return QImage();
+    return QImage(static_cast<uchar*>(buffer->Values(0)), buffer->Width(), buffer->Height(), int(buffer->rowStride),
+                  QImage::Format_RGBA8888, [](void* info) { delete static_cast<BFImageBufferPtr*>(info); },
+                  new BFImageBufferPtr(buffer));
 }
 
 } // namespace
@@ -335,8 +350,9 @@ void Transformer::transformImage(const TransformParameters& params, int o, const
     const QSize s = params.transformedSize(o, imageSize, src.size());
     auto out = std::make_shared<BFImageBuffer>(in->organization, IntRect(0, 0, s.width(), s.height()), 1);
     transformBuffer(params, o, imageSize, *in, *out);
-    if (const std::shared_ptr<QImage> image = ImageIO2::toQImage(out))
-        dst = *image;
+    const QImage image = imageOfBuffer(out);
+    if (!image.isNull())
+        dst = image;
 }
 
 void Transformer::transformTile(const TransformParameters& params, int o, const QSize& imageSize,

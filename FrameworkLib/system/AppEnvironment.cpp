@@ -126,3 +126,19 @@ QString AppEnvironment::normalizeLocaleName(const QString &name)
 {
     return name.toLower().replace(QLatin1Char('_'), QLatin1Char('-'));
 }
+
+void AppEnvironment::setLaunchModeQuery(LaunchModeQuery query)
+{
+    QMutexLocker lock(&m_launchModeMutex);
+    m_launchModeQuery = std::move(query);
+}
+
+int AppEnvironment::launchMode() const
+{
+    LaunchModeQuery query;
+    {
+        QMutexLocker lock(&m_launchModeMutex);
+        query = m_launchModeQuery;
+    }
+    return query ? query() : 0;
+}

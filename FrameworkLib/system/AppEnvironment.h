@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The application environment: the locale name and the application-support
 // folders, and folder creation that refuses to create folders for a
 // removable volume that is not mounted. One object per process, created on
@@ -50,6 +52,13 @@ public:
     // "en_US" gives "en-us"; a name without "_" is only lower-cased.
     static QString normalizeLocaleName(const QString &name);
 
+    // How the program was launched, as the application tells it (2: as a
+    // host's external editor); 0 while it has told nothing.
+    static constexpr int kHostLaunchMode = 2;
+    using LaunchModeQuery = std::function<int()>;
+    void setLaunchModeQuery(LaunchModeQuery query);
+    int launchMode() const;
+
 private:
     AppEnvironment();
 
@@ -59,5 +68,7 @@ private:
     QString m_localeName;
     QStringList m_removableMountPatterns;
     mutable QMutex m_userPathMutex;
+    mutable QMutex m_launchModeMutex;
+    LaunchModeQuery m_launchModeQuery;
     mutable QString m_userApplicationSupportPath;
 };

@@ -1,7 +1,7 @@
 #include "VolumeInfo.h"
 
 #include "VolumePaths.h"
-#include "util/Util.h"
+#include "Util.h"
 
 #include <QDir>
 #include <QFileInfo>

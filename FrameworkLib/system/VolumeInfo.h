@@ -1,6 +1,6 @@
 #pragma once
 
-#include "util/StorageVolume.h"
+#include "StorageVolume.h"
 
 #include <QObject>
 #include <QStorageInfo>

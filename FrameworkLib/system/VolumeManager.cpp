@@ -6,9 +6,9 @@
 #include "SystemVolumeSource.h"
 #include "VolumeInfo.h"
 #include "VolumePaths.h"
-#include "util/StorageVolume.h"
-#include "util/StringUtils.h"
-#include "util/Util.h"
+#include "StorageVolume.h"
+#include "StringUtils.h"
+#include "Util.h"
 
 #include <QApplication>
 #include <QDir>

@@ -7,7 +7,7 @@
 #include "HermiteCurve.h"
 #include "HermiteCurve3.h"
 #include "ProgressUpdateSink.h"
-#include "models/ColorEditList.h"
+#include "ColorEditList.h"
 
 #include <algorithm>
 #include <array>

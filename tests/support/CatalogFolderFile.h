@@ -4,7 +4,7 @@
 #include "MediaFile.h"
 #include "MediaItemsPool.h"
 #include "WaitFor.h"
-#include "util/FilePathString.h"
+#include "FilePathString.h"
 
 #include <QDateTime>
 #include <QUuid>

@@ -10,8 +10,8 @@
 #include "ImageMediaItem.h"
 #include "MediaParams.h"
 #include "OpenCLTestDevice.h"
-#include "support/NoiseCameraProfile.h"
-#include "support/RawTestFiles.h"
+#include "NoiseCameraProfile.h"
+#include "RawTestFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "FourCharCode.h"
 #include "ImageMediaItem.h"
 #include "MediaParams.h"
-#include "support/RawTestFiles.h"
+#include "RawTestFiles.h"
 
 #include <gtest/gtest.h>
 

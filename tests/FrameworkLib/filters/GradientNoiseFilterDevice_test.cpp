@@ -7,7 +7,7 @@
 
 #include "GPImage.h"
 #include "NoisyCameraPicture.h"
-#include "opencl/OpenCLDevice.h"
+#include "OpenCLDevice.h"
 #include "OpenCLTestDevice.h"
 #include "OwnOpenCLDevice.h"
 #include "TemporaryHome.h"

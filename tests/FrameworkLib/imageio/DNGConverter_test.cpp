@@ -8,7 +8,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
-#include "support/TestWaiting.h"
+#include "TestWaiting.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "TiffImageIO2.h"
 
-#include "support/TiffTestFiles.h"
+#include "TiffTestFiles.h"
 
 #include <QTemporaryDir>
 

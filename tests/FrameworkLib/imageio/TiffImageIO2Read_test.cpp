@@ -6,7 +6,7 @@
 #include "ImageOrientation.h"
 #include "ProgressAbortDelegate.h"
 #include "TiffHandle.h"
-#include "support/TiffTestFiles.h"
+#include "TiffTestFiles.h"
 
 #include <QFile>
 #include <QProcess>

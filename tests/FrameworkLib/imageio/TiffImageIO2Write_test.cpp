@@ -5,7 +5,7 @@
 #include "FilePathString.h"
 #include "JpegImageIO2.h"
 #include "ProgressAbortDelegate.h"
-#include "support/TiffTestFiles.h"
+#include "TiffTestFiles.h"
 
 #include <QDir>
 #include <QFile>

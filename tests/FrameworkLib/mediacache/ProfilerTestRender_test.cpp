@@ -4,7 +4,6 @@
 #include "MediaCacheFixture.h"
 
 #include "FourCharCode.h"
-#include "GPUProfiler.h"
 #include "ProfilerTestRender.h"
 #include "CameraProfileManager.h"
 #include "RawTestFiles.h"

@@ -1,7 +1,7 @@
 // Identity, virtual copies, private copies and validity texts of items.
 #include "ImageMediaItem.h"
 #include "MediaItemPropertyID.h"
-#include "QPSDImageIO.h"
+#include "AppEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -172,10 +172,10 @@ TEST(MediaItem, ValidityTextsAndBadges)
     layered.setFileType(2);
     document->setMediaFile(layered);
     EXPECT_TRUE(document->validityMessage().isEmpty());
-    QPSDImageIO::setLaunchModeQuery([] { return QPSDImageIO::kHostLaunchMode; });
+    AppEnvironment::instance().setLaunchModeQuery([] { return AppEnvironment::kHostLaunchMode; });
     EXPECT_EQ(document->validityMessage(), QStringLiteral("Vudivoder files not supported as an external editor"));
     EXPECT_EQ(document->validityBadgePath(), psd);
-    QPSDImageIO::setLaunchModeQuery(nullptr);
+    AppEnvironment::instance().setLaunchModeQuery(nullptr);
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 #include "ColorProfileWrapper.h"
 #include "FilePathString.h"
 #include "XMPLibInitContainer.h"
-#include "support/TiffTestFiles.h"
+#include "TiffTestFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>

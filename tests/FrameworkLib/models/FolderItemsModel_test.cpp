@@ -4,7 +4,7 @@
 #include "ListingFolderScanner.h"
 #include "TemporaryHome.h"
 #include "VolumeInfo.h"
-#include "util/FilePathString.h"
+#include "FilePathString.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "ImageMediaItem.h"
 #include "LayerClipboard.h"
 #include "LayersRenderer.h"
-#include "MediaCacheMetaTypes.h"
+#include "RenderAllLayersResult.h"
 #include "StrokeList.h"
 
 #include <QSignalSpy>

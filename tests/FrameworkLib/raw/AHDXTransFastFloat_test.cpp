@@ -10,7 +10,7 @@
 #include "BFImageBuffer.h"
 #include "DemosaicToneTables.h"
 #include "RenderAbortException.h"
-#include "support/XTransTestImages.h"
+#include "XTransTestImages.h"
 
 using namespace xtranstest;
 

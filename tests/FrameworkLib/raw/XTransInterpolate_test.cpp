@@ -11,7 +11,7 @@
 #include "RenderAbortException.h"
 #include "XTransCielab.h"
 #include "XTransWorkImage.h"
-#include "support/XTransTestImages.h"
+#include "XTransTestImages.h"
 
 using namespace xtranstest;
 

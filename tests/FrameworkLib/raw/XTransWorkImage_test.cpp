@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "BFImageBuffer.h"
-#include "support/XTransTestImages.h"
+#include "XTransTestImages.h"
 
 using namespace xtranstest;
 

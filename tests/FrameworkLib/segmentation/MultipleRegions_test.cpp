@@ -3,7 +3,7 @@
 #include "PlanarRegion.h"
 #include "RadialRegion.h"
 
-#include "support/RegionTestImage.h"
+#include "RegionTestImage.h"
 
 #include <gtest/gtest.h>
 

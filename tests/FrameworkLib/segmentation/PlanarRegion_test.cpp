@@ -1,6 +1,6 @@
 #include "PlanarRegion.h"
 
-#include "support/RegionTestImage.h"
+#include "RegionTestImage.h"
 
 #include <gtest/gtest.h>
 

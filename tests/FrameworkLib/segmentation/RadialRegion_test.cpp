@@ -2,7 +2,7 @@
 
 #include "PlanarRegion.h"
 
-#include "support/RegionTestImage.h"
+#include "RegionTestImage.h"
 
 #include <gtest/gtest.h>
 

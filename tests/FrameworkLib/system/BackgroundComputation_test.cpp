@@ -1,7 +1,7 @@
 #include "BackgroundComputation.h"
 #include "BackgroundComputationManager.h"
 
-#include "support/TestWaiting.h"
+#include "TestWaiting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "DualFolderLockData.h"
 #include "MediaLock.h"
 
-#include "support/FakeLockTarget.h"
-#include "support/TestWaiting.h"
+#include "FakeLockTarget.h"
+#include "TestWaiting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "BasicPanelClarity.h"
 
-#include "support/CreativeTestImages.h"
+#include "CreativeTestImages.h"
 
 #include "FourCharCode.h"
 

@@ -11,8 +11,8 @@
 #include "OpenCLTestDevice.h"
 #include "ParameterRegistry.h"
 
-#include "support/CreativeTestImages.h"
-#include "support/DetailTestImages.h"
+#include "CreativeTestImages.h"
+#include "DetailTestImages.h"
 
 #include <gtest/gtest.h>
 

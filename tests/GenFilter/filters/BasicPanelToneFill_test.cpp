@@ -6,7 +6,7 @@
 #include "DngColorRender.h"
 #include "GlobalStatistics.h"
 
-#include "support/CreativeTestImages.h"
+#include "CreativeTestImages.h"
 
 #include "FourCharCode.h"
 

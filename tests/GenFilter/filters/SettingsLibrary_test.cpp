@@ -25,7 +25,7 @@
 #include <gtest/gtest.h>
 
 #include "TestWaiting.h"
-#include "models/support/BrowserTestItems.h"
+#include "BrowserTestItems.h"
 
 namespace {
 

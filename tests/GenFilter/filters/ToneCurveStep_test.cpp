@@ -5,7 +5,7 @@
 #include "BFImageBuffer.h"
 #include "FourCharCode.h"
 
-#include "support/CreativeTestImages.h"
+#include "CreativeTestImages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "FakeRenderManager.h"
 
-#include "MediaCacheMetaTypes.h"
+#include "RenderAllLayersResult.h"
 
 FakeRenderManager::FakeRenderManager()
     : FakeRenderManagerServer()
