@@ -3,6 +3,7 @@
 #include "AlgorithmSwitchboard.h"
 #include "CPUEngine.h"
 #include "GPDevice.h"
+#include "InstalledAccessor.h"
 #include "LogToConsole.h"
 
 #include <QApplication>
@@ -27,18 +28,17 @@ std::atomic<uint32_t>& choiceCounter()
     return counter;
 }
 
-struct InstalledParts
+// Function-local statics: installs run while static objects are made.
+InstalledAccessor<GPEngine::SubEngineMaker>& installedMaker(GPEngine::Slot slot)
 {
-    QMutex mutex;
-    GPEngine::SubEngineMaker makers[4];
-    GPEngine::Detector detector;
-};
+    static InstalledAccessor<GPEngine::SubEngineMaker> makers[4];
+    return makers[slot];
+}
 
-// A function-local static: installs run while static objects are made.
-InstalledParts& installed()
+InstalledAccessor<GPEngine::Detector>& installedDetector()
 {
-    static InstalledParts parts;
-    return parts;
+    static InstalledAccessor<GPEngine::Detector> detector;
+    return detector;
 }
 
 bool isMacOS(QString const& productType)
@@ -73,12 +73,7 @@ void GPEngine::initialise()
     try
     {
         slots_[CPUSlot] = std::make_shared<CPUEngine>();
-        SubEngineMaker openCL;
-        {
-            QMutexLocker lock(&installed().mutex);
-            openCL = installed().makers[OpenCLSlot];
-        }
-        if (openCL)
+        if (const SubEngineMaker openCL = installedMaker(OpenCLSlot).get())
             slots_[OpenCLSlot] = openCL();
         else
             LogToConsole(QStringLiteral("GPEngine: this program has no OpenCL devices; kernels run on the CPU"));
@@ -182,11 +177,7 @@ QJsonObject GPEngine::autoDetect(QString& report)
         LogToConsole(QStringLiteral("GPU detection skipped: the program runs without a user interface"));
         return QJsonObject();
     }
-    Detector detector;
-    {
-        QMutexLocker lock(&installed().mutex);
-        detector = installed().detector;
-    }
+    const Detector detector = installedDetector().get();
     if (!detector)
     {
         LogToConsole(QStringLiteral("GPU detection skipped: this program has no detection dialog"));
@@ -197,14 +188,12 @@ QJsonObject GPEngine::autoDetect(QString& report)
 
 void GPEngine::installSubEngine(Slot slot, SubEngineMaker maker)
 {
-    QMutexLocker lock(&installed().mutex);
-    installed().makers[slot] = std::move(maker);
+    installedMaker(slot).install([maker] { return maker; });
 }
 
 void GPEngine::installDetector(Detector detector)
 {
-    QMutexLocker lock(&installed().mutex);
-    installed().detector = std::move(detector);
+    installedDetector().install([detector] { return detector; });
 }
 
 QString GPEngine::deviceTypeName(std::shared_ptr<GPDevice> device)

@@ -7,25 +7,19 @@
 #include "DBThread.h"
 #include "LogToConsole.h"
 
-#include <QCoreApplication>
+#include "InstalledAccessor.h"
 
-#include <mutex>
+#include <QCoreApplication>
 
 namespace {
 
 DBManagerPrivate* g_manager = nullptr;
 
-struct InstalledStarter
-{
-    std::mutex mutex;
-    DBManager::PoolStarter starter;
-};
-
 // A function-local static: the install runs while static objects are made.
-InstalledStarter& installedStarter()
+InstalledAccessor<DBManager::PoolStarter>& installedStarter()
 {
-    static InstalledStarter installed;
-    return installed;
+    static InstalledAccessor<DBManager::PoolStarter> accessor;
+    return accessor;
 }
 
 Database& emptyDatabase()
@@ -167,12 +161,10 @@ QStringList DBManager::details()
 
 void DBManager::installPoolStarter(PoolStarter starter)
 {
-    std::lock_guard<std::mutex> lock(installedStarter().mutex);
-    installedStarter().starter = std::move(starter);
+    installedStarter().install([starter] { return starter; });
 }
 
 DBManager::PoolStarter DBManager::poolStarter()
 {
-    std::lock_guard<std::mutex> lock(installedStarter().mutex);
-    return installedStarter().starter;
+    return installedStarter().get();
 }

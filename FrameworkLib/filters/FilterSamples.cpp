@@ -3,6 +3,14 @@
 // The row loops of the float filters, compiled for AVX2 as well where the
 // processor has it. Products are rounded before they are added (no fused
 // multiply-add), so both forms give the same sums.
+//
+// Clang 14 names the chooser of the two forms so that calls from other files
+// miss it: clang builds (the fuzz and sanitizer builds) keep the plain form.
+#if defined(__clang__)
+#define LV_ROW_CLONES
+#else
+#define LV_ROW_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
 
 namespace
 {
@@ -58,7 +66,7 @@ __attribute__((always_inline)) inline void sumRow(TapRow const& tapRow, float co
 
 }  // namespace
 
-__attribute__((target_clones("avx2", "default"))) void FilterSamples::correlateFloatRow(float const* src, int64_t n,
+LV_ROW_CLONES void FilterSamples::correlateFloatRow(float const* src, int64_t n,
                                                                                         int64_t const* offsets,
                                                                                         float const* weights, int taps,
                                                                                         float* sums)
@@ -66,14 +74,14 @@ __attribute__((target_clones("avx2", "default"))) void FilterSamples::correlateF
     sumRow([src, offsets](int t) { return src + offsets[t]; }, weights, taps, n, sums);
 }
 
-__attribute__((target_clones("avx2", "default"))) void FilterSamples::correlateRows(float const* const* rows,
+LV_ROW_CLONES void FilterSamples::correlateRows(float const* const* rows,
                                                                                     float const* weights, int taps,
                                                                                     int64_t n, float* sums)
 {
     sumRow([rows](int t) { return rows[t]; }, weights, taps, n, sums);
 }
 
-__attribute__((target_clones("avx2", "default"))) void FilterSamples::maximumRow(float const* src, int64_t n,
+LV_ROW_CLONES void FilterSamples::maximumRow(float const* src, int64_t n,
                                                                                  int64_t const* offsets,
                                                                                  float const* weights, int taps,
                                                                                  float* acc)
@@ -108,7 +116,7 @@ __attribute__((target_clones("avx2", "default"))) void FilterSamples::maximumRow
     }
 }
 
-__attribute__((target_clones("avx2", "default"))) void FilterSamples::minimumRow(
+LV_ROW_CLONES void FilterSamples::minimumRow(
     float const* src, int64_t n, int64_t const* offsets, float const* weights, float const* lifts, int taps, float* acc)
 {
     int64_t j = 0;
@@ -142,7 +150,7 @@ __attribute__((target_clones("avx2", "default"))) void FilterSamples::minimumRow
     }
 }
 
-__attribute__((target_clones("avx2", "default"))) void FilterSamples::largerOfRows(float const* a, float const* b,
+LV_ROW_CLONES void FilterSamples::largerOfRows(float const* a, float const* b,
                                                                                    int64_t n, float* out)
 {
 #pragma omp simd
@@ -150,7 +158,7 @@ __attribute__((target_clones("avx2", "default"))) void FilterSamples::largerOfRo
         out[j] = a[j] < b[j] ? b[j] : a[j];
 }
 
-__attribute__((target_clones("avx2", "default"))) void FilterSamples::smallerOfRows(float const* a, float const* b,
+LV_ROW_CLONES void FilterSamples::smallerOfRows(float const* a, float const* b,
                                                                                     int64_t n, float* out)
 {
 #pragma omp simd

@@ -1,11 +1,9 @@
 #include "IImageMetadata.h"
 
+#include "InstalledAccessor.h"
 #include "LogToConsole.h"
 
 #include <exiv2/exiv2.hpp>
-
-#include <QMutex>
-#include <QMutexLocker>
 
 namespace {
 
@@ -54,33 +52,23 @@ public:
     }
 };
 
-struct Installed
-{
-    QMutex mutex;
-    std::shared_ptr<const IImageMetadata> metadata;
-};
-
 // A function-local static: the install runs while static objects are made.
-Installed& installedMetadata()
+InstalledAccessor<std::shared_ptr<const IImageMetadata>>& installedMetadata()
 {
-    static Installed installed;
-    return installed;
+    static InstalledAccessor<std::shared_ptr<const IImageMetadata>> accessor;
+    return accessor;
 }
 
 }  // namespace
 
 std::shared_ptr<const IImageMetadata> IImageMetadata::installed()
 {
-    Installed& slot = installedMetadata();
-    QMutexLocker lock(&slot.mutex);
-    if (!slot.metadata)
-        return std::make_shared<NoImageMetadata>();
-    return slot.metadata;
+    if (std::shared_ptr<const IImageMetadata> metadata = installedMetadata().get())
+        return metadata;
+    return std::make_shared<NoImageMetadata>();
 }
 
 void IImageMetadata::install(std::shared_ptr<const IImageMetadata> metadata)
 {
-    Installed& slot = installedMetadata();
-    QMutexLocker lock(&slot.mutex);
-    slot.metadata = std::move(metadata);
+    installedMetadata().install([metadata] { return metadata; });
 }

@@ -1,9 +1,7 @@
 #include "IRawDevelopment.h"
 
+#include "InstalledAccessor.h"
 #include "LogToConsole.h"
-
-#include <QMutex>
-#include <QMutexLocker>
 
 namespace {
 
@@ -26,33 +24,23 @@ public:
     }
 };
 
-struct Installed
-{
-    QMutex mutex;
-    std::shared_ptr<const IRawDevelopment> development;
-};
-
 // A function-local static: the install runs while static objects are made.
-Installed& installedDevelopment()
+InstalledAccessor<std::shared_ptr<const IRawDevelopment>>& installedDevelopment()
 {
-    static Installed installed;
-    return installed;
+    static InstalledAccessor<std::shared_ptr<const IRawDevelopment>> accessor;
+    return accessor;
 }
 
 }  // namespace
 
 std::shared_ptr<const IRawDevelopment> IRawDevelopment::installed()
 {
-    Installed& slot = installedDevelopment();
-    QMutexLocker lock(&slot.mutex);
-    if (!slot.development)
-        return std::make_shared<NoRawDevelopment>();
-    return slot.development;
+    if (std::shared_ptr<const IRawDevelopment> development = installedDevelopment().get())
+        return development;
+    return std::make_shared<NoRawDevelopment>();
 }
 
 void IRawDevelopment::install(std::shared_ptr<const IRawDevelopment> development)
 {
-    Installed& slot = installedDevelopment();
-    QMutexLocker lock(&slot.mutex);
-    slot.development = std::move(development);
+    installedDevelopment().install([development] { return development; });
 }

@@ -1,37 +1,28 @@
 #include "StrictQuery.h"
 
 #include "ImageMediaItem.h"
+#include "InstalledAccessor.h"
 #include "LogToConsole.h"
-
-#include <mutex>
 
 namespace {
 
-struct InstalledWords
-{
-    std::mutex mutex;
-    StrictQuery::CatalogWords words;
-};
-
 // A function-local static: the install runs while static objects are made.
-InstalledWords& installedWords()
+InstalledAccessor<StrictQuery::CatalogWords>& installedWords()
 {
-    static InstalledWords installed;
-    return installed;
+    static InstalledAccessor<StrictQuery::CatalogWords> accessor;
+    return accessor;
 }
 
 StrictQuery::CatalogWords catalogWords()
 {
-    std::lock_guard<std::mutex> lock(installedWords().mutex);
-    return installedWords().words;
+    return installedWords().get();
 }
 
 }  // namespace
 
 void StrictQuery::installCatalogWords(CatalogWords words)
 {
-    std::lock_guard<std::mutex> lock(installedWords().mutex);
-    installedWords().words = std::move(words);
+    installedWords().install([words] { return words; });
 }
 
 StrictQuery::StrictQuery(const MediaItemPtr& item)
