@@ -33,14 +33,19 @@ endfunction()
 # lv_add_startup_files(<target> files...)
 # Files that install the library's implementations of interfaces owned by the
 # libraries below it (the OpenCL engine in the compute engine, say). They are
-# compiled into every program and plug-in that links the library, never into
-# libraries, so that the installation runs at start in exactly the programs
-# that hold the implementation.
+# compiled once, into <target>Startup, and linked into every program and
+# plug-in that links the library, never into libraries, so that the
+# installation runs at start in exactly the programs that hold the
+# implementation.
 function(lv_add_startup_files target)
+  set(files)
   foreach(file IN LISTS ARGN)
-    target_sources(${target} INTERFACE
-      "$<$<IN_LIST:$<TARGET_PROPERTY:TYPE>,EXECUTABLE;SHARED_LIBRARY;MODULE_LIBRARY>:${CMAKE_CURRENT_SOURCE_DIR}/${file}>")
+    list(APPEND files ${CMAKE_CURRENT_SOURCE_DIR}/${file})
   endforeach()
+  add_library(${target}Startup OBJECT ${files})
+  target_link_libraries(${target}Startup PRIVATE ${target})
+  target_sources(${target} INTERFACE
+    "$<$<IN_LIST:$<TARGET_PROPERTY:TYPE>,EXECUTABLE;SHARED_LIBRARY;MODULE_LIBRARY>:$<TARGET_OBJECTS:${target}Startup>>")
 endfunction()
 
 # lv_add_test_executable(<target> SOURCES ... LIBS ...)
