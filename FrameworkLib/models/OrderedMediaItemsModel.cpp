@@ -552,13 +552,32 @@ void OrderedMediaItemsModel::addMoreMediaItems(const VirtualPath& path, const Me
     // Loads of the source itself keep the order the user chose.
     if (!items.isEmpty())
         m_hasItems = true;
-    addMediaItems(items);
+    admitMediaItems(items);
     // The last batch of the load: the model holds the whole source now.
     if (!more)
         m_sourceComplete = !m_loadFailed;
 }
 
 void OrderedMediaItemsModel::addMediaItems(const MediaList& items)
+{
+    // Items new to the catalog. A smart collection takes its images from the
+    // pool's verdicts alone (filtered in and out). A keyword or collection
+    // takes new virtual copies here; a new master joins it once it is filled,
+    // when its keywords and collections are known.
+    if (items.isEmpty() || isDynamicSource(m_source))
+        return;
+    if (m_source.kind() != UniPath::VirtualPathKind) {
+        admitMediaItems(items);
+        return;
+    }
+    MediaList copies;
+    for (const MediaItemPtr& item : items)
+        if (item && !item->isMaster())
+            copies.append(item);
+    admitMediaItems(copies);
+}
+
+void OrderedMediaItemsModel::admitMediaItems(const MediaList& items)
 {
     bool added = false;
     MediaList shown;
@@ -640,7 +659,7 @@ void OrderedMediaItemsModel::addFilteredInMediaItems(const UniPath& path, const 
         // Images that entered the smart collection shown, before the
         // catalog has their change.
         if (isDynamicSource(path))
-            addMediaItems(items);
+            admitMediaItems(items);
         return;
     }
     if (!isSearchActive())
@@ -648,7 +667,7 @@ void OrderedMediaItemsModel::addFilteredInMediaItems(const UniPath& path, const 
     for (const MediaItemPtr& item : items)
         if (item)
             m_searchResultIds.insert(item->id());
-    addMediaItems(items);
+    admitMediaItems(items);
     updateFilter();
 }
 

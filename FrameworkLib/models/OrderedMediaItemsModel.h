@@ -239,6 +239,9 @@ private:
     bool isDynamicSource(const UniPath& path) const;
     bool inSourceScope(const MediaItem& item) const;
     bool isSearchActive() const;
+    // Takes the items of the source that it does not hold yet into it, and
+    // shows those the filters let through.
+    void admitMediaItems(const MediaList& items);
     void addSourceItem(const MediaItemPtr& item);
     void removeSourceItem(const MediaItemPtr& item);
     void updateTotal();
