@@ -78,16 +78,10 @@ bool OrderedMediaItemsModel::isSearchActive() const
 MediaCollectionParams OrderedMediaItemsModel::paramsFromSettings() const
 {
     const FilterSortSettings* settings = filterSortSettings();
-    MediaCollectionParams params;
-    const UniPath source = currentSource();
-    params.sortProperty = MediaItemPropertyID(propertyForRole(settings->sortField()));
-    if (source.kind() == UniPath::VirtualPathKind && params.sortProperty == MPR_Path) {
-        // A keyword or collection has no folders of its own: one group.
-        params.sortProperty = MPR_VirtualPaths;
-        params.fixedKeyValue = QVariant::fromValue(source.virtualPath());
-    }
-    if (source.kind() != UniPath::NoPath)
-        params.setPathFilter(source);
+    // Sorted by folder, a keyword, collection or smart collection has no
+    // folders of its own: one group, ordered as the pool answers for it.
+    MediaCollectionParams params =
+        pathCollectionParams(MediaItemPropertyID(propertyForRole(settings->sortField())), currentSource());
     params.groupBy = settings->groupBy();
     params.setSortOrder(settings->sortOrder());
     BrowserPropertyFilters::setRatingFilter(params, settings->ratingComparison(), settings->rating());

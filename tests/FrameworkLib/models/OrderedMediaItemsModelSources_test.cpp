@@ -150,3 +150,39 @@ TEST_F(OrderedSourcesTest, ASmartCollectionTakesItemsInAndLetsThemGoOnlyOnThePoo
     EXPECT_FALSE(shown(model, master));
     EXPECT_EQ(model.totalMediaItemsCount(), 2);
 }
+
+// Sorted by folder, a source without folders of its own is one group keyed
+// by its path: a keyword or collection sorted on its virtual paths ('exiy'),
+// a smart collection on its query ('exi|'). Other sort fields stay.
+TEST_F(OrderedSourcesTest, ASourceWithoutFoldersSortedByFolderIsOneGroupOfItsPath)
+{
+    const VirtualPath best = fiveStars();
+    struct Case
+    {
+        VirtualPath source;
+        int sortField;
+        quint32 property;
+        bool keyedByPath;
+    };
+    const Case cases[] = {
+        { VirtualPath::parseFolder(QStringLiteral("/p/")), Model::PathRole, 0x65786968, false },
+        { kPeople, Model::PathRole, 0x65786979, true },
+        { kTrip, Model::PathRole, 0x65786979, true },
+        { best, Model::PathRole, 0x6578697C, true },
+        { best, Model::StarRatingRole, 0x65786982, false },
+    };
+    pool << itemIn("/p/a.jpg", kPeople, 5) << itemIn("/p/b.jpg", kTrip, 5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source.toString().toStdString() + " by role " + std::to_string(c.sortField));
+        ScriptedGroupedModel model(&pool);
+        model.filterSortSettings()->setSortField(c.sortField);
+        model.filterSortSettings()->setPathsFilter({ c.source });
+        const MediaCollectionParams& params = model.collection().params();
+        EXPECT_EQ(quint32(params.sortProperty), c.property);
+        EXPECT_EQ(params.fixedKeyValue.isValid(), c.keyedByPath);
+        if (c.keyedByPath) {
+            EXPECT_EQ(params.fixedKeyValue.value<VirtualPath>(), c.source);
+            EXPECT_EQ(model.rowCount(), 1);
+        }
+    }
+}
