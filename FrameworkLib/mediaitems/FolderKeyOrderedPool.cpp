@@ -405,6 +405,7 @@ QList<MediaFile> FolderKeyOrderedPool::add(const QString& folder, const QList<Me
         target->files.insert(int(at - target->files.begin()), file);
         inserted << file;
     }
+    target->changeCount += inserted.size();
     return inserted;
 }
 
@@ -430,6 +431,7 @@ bool FolderKeyOrderedPool::insert(const MediaFile& file)
     }
     const auto at = std::lower_bound(target->files.begin(), target->files.end(), file, recordLess);
     target->files.insert(int(at - target->files.begin()), file);
+    ++target->changeCount;
     return true;
 }
 
@@ -456,6 +458,7 @@ bool FolderKeyOrderedPool::replace(const MediaFile& file)
         return false;
     }
     folder->files[at] = file;
+    ++folder->changeCount;
     return true;
 }
 
@@ -464,7 +467,9 @@ bool FolderKeyOrderedPool::trash(const FilePathString& path, MediaFile* moved)
     MediaFile taken;
     if (!takeFile(path, &taken))
         return false;
-    QList<MediaFile>& trashed = entry(path.folder())->trash;
+    Entry* folder = entry(path.folder());
+    ++folder->changeCount;
+    QList<MediaFile>& trashed = folder->trash;
     trashed.erase(std::remove_if(trashed.begin(), trashed.end(), [&](const MediaFile& record) {
         return record.path().fileName() == path.fileName() && record.hash() == taken.hash();
     }), trashed.end());
@@ -538,6 +543,7 @@ QList<MediaFile> FolderKeyOrderedPool::trashFolder(const QString& folder, const 
         if (std::any_of(excluded.begin(), excluded.end(), [&](const QString& e) { return isAtOrBelow(key.first, e); }))
             continue;
         moved += key.second.files;
+        key.second.changeCount += key.second.files.size();
         key.second.trash += key.second.files;
         key.second.files.clear();
     }
@@ -588,6 +594,9 @@ bool FolderKeyOrderedPool::trashFileItems(const FilePathString& path, MediaList*
         return false;
     }
     const MediaList taken = takeFileItems(path);
+    // The items follow the record that went to the trash.
+    if (!taken.isEmpty())
+        --entry(path.folder())->changeCount;
     QSet<QUuid> hashes;
     for (const MediaItemPtr& item : taken) {
         const QUuid hash = item->mediaFile().hash();
@@ -652,6 +661,26 @@ bool FolderKeyOrderedPool::takeItem(const MediaItemPtr& item)
         }
     }
     return false;
+}
+
+bool FolderKeyOrderedPool::change(const MediaList& items, int n)
+{
+    if (items.isEmpty() || !items.first())
+        return false;
+    const QString folder = items.first()->filePath().folder();
+    Entry* found = entry(folder);
+    if (!found) {
+        fail(QStringLiteral("FolderKeyOrderedPool::change: Key %1 was not loaded.").arg(folder));
+        return false;
+    }
+    found->changeCount -= n;
+    return true;
+}
+
+int FolderKeyOrderedPool::changeCount(const QString& folder) const
+{
+    const Entry* found = entry(folder);
+    return found ? found->changeCount : 0;
 }
 
 FolderKeyOrderedPool::Entry FolderKeyOrderedPool::takeContents(const QString& folder)

@@ -30,6 +30,10 @@ public:
     struct Entry
     {
         State state = NotLoaded;
+        // Record changes the folder's items have not followed yet: raised by
+        // the record operations, lowered by the pool's item callbacks
+        // (change). Zero whenever both halves agree.
+        int changeCount = 0;
         QList<MediaFile> files;
         QList<MediaFile> trash;
         MediaList items;
@@ -164,6 +168,10 @@ public:
     // Takes a key's own live and deleted items; its records stay.
     bool takeFolderItems(const QString& folder, MediaList* items, MediaList* deletedItems);
     bool takeItem(const MediaItemPtr& item);
+    // The items of the first item's folder followed n record changes; false,
+    // with the error set, when that folder has no key.
+    bool change(const MediaList& items, int n);
+    int changeCount(const QString& folder) const;
     // Takes the whole entry of a key (items, records, trash); the key stays.
     Entry takeContents(const QString& folder);
     void setContents(const QString& folder, const Entry& contents);

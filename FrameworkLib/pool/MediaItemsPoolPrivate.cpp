@@ -256,6 +256,12 @@ void MediaItemsPoolPrivate::dumpPool()
         qDebug() << key << m_folderPool.state(key) << m_folderPool.items(key, false).size();
 }
 
+int MediaItemsPoolPrivate::folderChangeCount(const QString& folder) const
+{
+    QReadLocker locker(&m_foldersLock);
+    return m_folderPool.changeCount(toFolderPath(folder));
+}
+
 // Reading ---------------------------------------------------------------
 
 QPair<MediaList, bool> MediaItemsPoolPrivate::folderMediaItems(const QString& folder, bool recursive, bool urgent,
@@ -1072,19 +1078,27 @@ void MediaItemsPoolPrivate::moveFolder(const QString& from, const QString& to)
 
 void MediaItemsPoolPrivate::addMediaItemsCallback(MediaList mis)
 {
+    if (mis.isEmpty() || !mis.first())
+        return;
     MediaList added;
     {
         QWriteLocker locker(&m_foldersLock);
+        if (!m_folderPool.isInMemory(mis.first()->filePath().folder()))
+            return;
         for (const MediaItemPtr& item : qAsConst(mis)) {
             if (m_folderPool.addItem(item))
                 added << item;
         }
         m_folderPool.takeError();
+        if (!added.isEmpty())
+            m_folderPool.change(added, added.size());
     }
     AbstractMediaItemHandler::notifyBatch(kHandlerOrigin, added, AbstractMediaItemHandler::ItemsAdded);
     for (const MediaItemPtr& item : qAsConst(added))
         emit mediaItemAdded(item);
-    addChange(DBOpAdd, added);
+    // Nothing reaches the catalog yet: a new file's rows are written once
+    // its values were read (fillMediaItemCallback), so the catalog never
+    // holds an item that was not read from its file.
 }
 
 void MediaItemsPoolPrivate::delMediaItemsCallback(MediaFileList mfs)
@@ -1194,13 +1208,20 @@ void MediaItemsPoolPrivate::restoreMediaItemCallback(VirtualMediaItem vmi, bool 
 
 void MediaItemsPoolPrivate::updateSidecarFileCallback(MediaFile& mf, QDateTime timestamp)
 {
+    if (mf.path().fileName().isNull() || (mf.path().folder().isEmpty() && mf.path().fileName().isEmpty()))
+        return;
     MediaList items;
     {
-        QReadLocker locker(&m_foldersLock);
+        QWriteLocker locker(&m_foldersLock);
+        if (!m_folderPool.isInMemory(mf.path().folder()))
+            return;
         items = m_folderPool.fileItems(mf.path());
+        if (items.isEmpty())
+            return;
+        if (!m_folderPool.change(items, 1))
+            m_folderPool.takeError();
     }
-    for (const MediaItemPtr& item : qAsConst(items))
-        item->mediaFile().setSidecarLastModified(timestamp);
+    MediaItemsUpdaterPrivate::setItemsSidecarTime(items, timestamp);
     AbstractMediaItemHandler::notifyItemsUpdated(kHandlerOrigin, items);
     addChange(DBOpUpdateSidecar, items);
 }
@@ -1249,6 +1270,7 @@ void MediaItemsPoolPrivate::updateMediaItemCallback(MediaFile& dst, VirtualMedia
         for (const MediaItemPtr& item : targets + created)
             m_folderPool.addItem(item);
         m_folderPool.takeError();
+        m_folderPool.change(targets, 1);
     }
     const bool sidecarChanged =
         !updateMediaFile && sidecarFieldsDiffer(existing.item()->mediaFile(), src.item()->mediaFile());
@@ -1295,9 +1317,14 @@ void MediaItemsPoolPrivate::fillMediaItemCallback(VirtualMediaItem src)
         for (const MediaItemPtr& item : fillable ? poolItems : taken)
             m_folderPool.addItem(item);
         m_folderPool.takeError();
+        if (fillable)
+            m_folderPool.change(poolItems, 1);
     }
     if (poolItems.isEmpty())
         return;
+    // An item the catalog gave the pool (a file never read, from an older
+    // catalog) already has its rows: they take the values read.
+    const bool inCatalog = m_ids.registeredItem(poolItems.first()->id()) != nullptr;
     if (!created.isEmpty())
         AbstractMediaItemHandler::notifyBatch(kHandlerOrigin, created, AbstractMediaItemHandler::ItemsAdded);
     const MediaList sources = src.items();
@@ -1311,13 +1338,15 @@ void MediaItemsPoolPrivate::fillMediaItemCallback(VirtualMediaItem src)
         if (auto image = std::dynamic_pointer_cast<ImageMediaItem>(item))
             m_ids.registerItem(image);
     }
-    // The file's item was written when its file was added: its rows take
-    // the values read, its file's row the content hash, size and times the
-    // scan found; the new copies are added.
-    addChange(DBOpUpdateFile, { poolItems.first() });
-    addChange(DBOpUpdateMedia, { poolItems.first() });
-    addChange(DBOpUpdateEdit, { poolItems.first() });
-    addChange(DBOpAdd, created);
+    if (inCatalog) {
+        addChange(DBOpUpdateFile, { poolItems.first() });
+        addChange(DBOpUpdateMedia, { poolItems.first() });
+        addChange(DBOpUpdateEdit, { poolItems.first() });
+        addChange(DBOpAdd, created);
+        return;
+    }
+    // The file's item and its copies enter the catalog whole, as read.
+    addChange(DBOpAdd, poolItems);
 }
 
 void MediaItemsPoolPrivate::copyMediaItemCallback(MediaFile& dst, MediaFile src)
@@ -1590,6 +1619,9 @@ void MediaItemsPoolPrivate::mediaItemsFilePathChangedCallback(FilePathString)
         QWriteLocker locker(&m_foldersLock);
         m_folderPool.addItems(context.items);
         m_folderPool.takeError();
+        // They follow their record's insert at the new path.
+        if (!context.items.isEmpty())
+            m_folderPool.change(context.items, 1);
     }
 }
 

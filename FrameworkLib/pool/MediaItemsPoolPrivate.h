@@ -62,6 +62,9 @@ public:
     void setPendingUpdatesInterval(int ms);
 
     void dumpPool() override;
+    // The record changes of a folder its items have not followed yet (0 when
+    // both halves agree).
+    int folderChangeCount(const QString& folder) const;
     QPair<MediaList, bool> folderMediaItems(const QString& folder, bool recursive, bool urgent,
                                             MediaItemsWatcher* watcher) override;
     QPair<MediaFileList, bool> folderMediaFiles(const QString& folder, MediaItemsWatcher* watcher) override;

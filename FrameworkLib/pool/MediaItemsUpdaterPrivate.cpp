@@ -190,6 +190,13 @@ void MediaItemsUpdaterPrivate::setItemMediaFile(const MediaItemPtr& item, const 
     }
 }
 
+void MediaItemsUpdaterPrivate::setItemsSidecarTime(const MediaList& items, const QDateTime& time)
+{
+    QWriteLocker locker(&PoolItemsLock::get());
+    for (const MediaItemPtr& item : items)
+        item->mediaFile().setSidecarLastModified(time);
+}
+
 void MediaItemsUpdaterPrivate::setMediaFile(const MediaItemPtr& item, const MediaFile& file)
 {
     if (!item)

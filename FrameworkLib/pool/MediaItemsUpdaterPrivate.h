@@ -57,6 +57,8 @@ public:
     // The item takes the media file and the folder and file name it names;
     // nobody is told.
     static void setItemMediaFile(const MediaItemPtr& item, const MediaFile& file);
+    // Each item's media file takes the sidecar time.
+    static void setItemsSidecarTime(const MediaList& items, const QDateTime& time);
 
     // The item takes the media file; when its name, folder, time, size or
     // content differ from those it had, the handlers hear which of them

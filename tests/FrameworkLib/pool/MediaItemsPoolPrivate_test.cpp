@@ -260,6 +260,18 @@ TEST_F(MediaItemsPoolPrivateTest, AFailedLoadReachesTheWatcherAndIsTriedAgain)
     EXPECT_EQ(load("/f/", false).size(), 1);
 }
 
+// What the file's reader makes of a new item: its values, its content hash,
+// and the filled mark.
+VirtualMediaItem readFrom(const MediaItemPtr& held, const QString& make)
+{
+    auto read = std::static_pointer_cast<ImageMediaItem>(held->deepCopy());
+    read->setProperty(MPR_CameraMake, make);
+    if (read->mediaFile().hash().isNull())
+        read->mediaFile().setHash(QUuid::createUuid());
+    read->setFilled(true);
+    return VirtualMediaItem({ read });
+}
+
 TEST_F(MediaItemsPoolPrivateTest, FilesAreAddedAndDeletedInTwoPhases)
 {
     startPool();
@@ -271,16 +283,40 @@ TEST_F(MediaItemsPoolPrivateTest, FilesAreAddedAndDeletedInTwoPhases)
     bool notLoaded = true;
     EXPECT_EQ(m_pool->mediaFile(one.path(), notLoaded).hash(), one.hash());
     EXPECT_TRUE(m_pool->folderMediaItems("/new/", false, false, nullptr).first.isEmpty());
+    EXPECT_EQ(m_pool->folderChangeCount("/new/"), 2);
     ASSERT_TRUE(waitFor([&] { return m_pool->folderMediaItems("/new/", false, false, nullptr).first.size() == 2; }));
+    // The items caught up with their two records.
+    EXPECT_EQ(m_pool->folderChangeCount("/new/"), 0);
+    // Items not read from their files yet are not in the catalog: a new
+    // file's rows are added when it is filled.
     Catalog catalog;
+    ASSERT_TRUE(m_pool->waitForFlush(5000));
+    EXPECT_TRUE(catalog.editsIn("/new/").isEmpty());
+    for (const MediaItemPtr& held : m_pool->folderMediaItems("/new/", false, false, nullptr).first) {
+        ASSERT_TRUE(m_pool->fillMediaItem(readFrom(held, QStringLiteral("Leica"))));
+    }
     ASSERT_TRUE(waitFor([&] { return catalog.editsIn("/new/").size() == 2; }));
+    EXPECT_EQ(m_pool->folderChangeCount("/new/"), 0);
+    // Each as read, in one row of each kind.
+    EXPECT_EQ(catalog.column(QStringLiteral("SELECT COUNT(*) FROM MediaFiles WHERE FileName IN ('one.jpg', 'two.jpg') "
+                                            "AND Hash IS NOT NULL"))
+                  .value(0)
+                  .toInt(),
+              2);
 
     // A name already present is skipped and the others still come.
     const MediaFile three = cameraItem("/new/", "three.jpg")->mediaFile();
     m_pool->addMediaItems("/new/", { two, three });
+    ASSERT_TRUE(waitFor([&] { return m_pool->folderMediaItems("/new/", false, false, nullptr).first.size() == 3; }));
+    for (const MediaItemPtr& held : m_pool->folderMediaItems("/new/", false, false, nullptr).first) {
+        if (!held->isFilled()) {
+            ASSERT_TRUE(m_pool->fillMediaItem(readFrom(held, QStringLiteral("Leica"))));
+        }
+    }
     ASSERT_TRUE(waitFor([&] { return catalog.editsIn("/new/").size() == 3; }));
 
-    // A new sidecar time: the record at once, the catalog a moment later.
+    // A new sidecar time: the record at once, the items and the catalog a
+    // moment later.
     const QDateTime sidecar(QDate(2027, 4, 5), QTime(6, 7, 8), Qt::UTC);
     m_pool->updateSidecarFile(two, sidecar);
     EXPECT_EQ(m_pool->mediaFile(two.path(), notLoaded).sidecarLastModified(), sidecar);
@@ -289,11 +325,42 @@ TEST_F(MediaItemsPoolPrivateTest, FilesAreAddedAndDeletedInTwoPhases)
             .value(0).toString().startsWith(QStringLiteral("2027-04-05T06:07:08"));
     })) << catalog.column(QStringLiteral("SELECT SidecarLastModified FROM MediaFiles WHERE FileName = ?"), { "two.jpg" })
                .value(0).toString().toStdString();
+    EXPECT_EQ(m_pool->folderChangeCount("/new/"), 0);
+    for (const MediaItemPtr& held : m_pool->folderMediaItems("/new/", false, false, nullptr).first) {
+        if (held->filePath().fileName() == QStringLiteral("two.jpg")) {
+            EXPECT_EQ(held->mediaFile().sidecarLastModified(), sidecar);
+        }
+    }
 
-    m_pool->delMediaItem(one);
-    EXPECT_TRUE(m_pool->isMediaFileDeleted(one));
+    // The record as the fill left it, with the content hash read.
+    const MediaFile filledOne = m_pool->mediaFile(one.path(), notLoaded);
+    m_pool->delMediaItem(filledOne);
+    EXPECT_TRUE(m_pool->isMediaFileDeleted(filledOne));
     ASSERT_TRUE(waitFor([&] { return catalog.editsIn("/new/").size() == 2; }));
     EXPECT_EQ(m_pool->folderMediaItems("/new/", false, false, nullptr).first.size(), 2);
+    EXPECT_EQ(m_pool->folderChangeCount("/new/"), 0);
+}
+
+TEST_F(MediaItemsPoolPrivateTest, AFileTheCatalogHoldsUnreadTakesTheValuesReadInItsOwnRows)
+{
+    // An older catalog's row of a file that was never read: no content hash.
+    auto unread = cameraItem("/old/", "1.jpg");
+    unread->mediaFile().setHash(QUuid());
+    seed({ unread });
+    startPool();
+    const MediaList held = load("/old/", false);
+    ASSERT_EQ(held.size(), 1);
+    ASSERT_FALSE(held.first()->isFilled());
+    ASSERT_TRUE(m_pool->fillMediaItem(readFrom(held.first(), QStringLiteral("Ricoh"))));
+    Catalog catalog;
+    const QString hash = QStringLiteral("SELECT MF.Hash FROM MediaFiles MF JOIN Edits E ON E.MediaFileId = MF.Id "
+                                        "WHERE E.Id = ?");
+    ASSERT_TRUE(waitFor([&] { return !catalog.column(hash, { unread->id().toString() }).value(0).toString().isEmpty(); }));
+    ASSERT_TRUE(m_pool->waitForFlush(5000));
+    // Still its one edit and its one file row, now with the values read.
+    EXPECT_EQ(catalog.editsIn("/old/"), QStringList({ unread->id().toString() }));
+    EXPECT_EQ(catalog.column(QStringLiteral("SELECT COUNT(*) FROM Edits")).value(0).toInt(), 1);
+    EXPECT_EQ(catalog.column(QStringLiteral("SELECT COUNT(*) FROM MediaFiles")).value(0).toInt(), 1);
 }
 
 TEST_F(MediaItemsPoolPrivateTest, AFolderMovedOntoAFullOneReplacesOnlyTheFilesThatCollide)
@@ -629,6 +696,8 @@ TEST_F(MediaItemsPoolPrivateTest, AFileBackWithTheContentOfADeletedOneGetsItsEdi
     const MediaItemPtr back = itemAt("a.jpg");
     ASSERT_NE(back->id(), gone->id());
     EXPECT_EQ(back->starRating(), 0);
+    // Read first, as the reconciler does before it restores.
+    ASSERT_TRUE(m_pool->fillMediaItem(readFrom(back, QStringLiteral("Nikon"))));
     m_pool->restoreMediaItem(VirtualMediaItem({ back }), true);
     EXPECT_FALSE(m_pool->isMediaFileDeleted(gone->mediaFile()));
     ASSERT_TRUE(waitFor([&] { return back->starRating() == 4; }));
@@ -646,6 +715,7 @@ TEST_F(MediaItemsPoolPrivateTest, AFileBackWithTheContentOfADeletedOneGetsItsEdi
     m_pool->addMediaItems("/r/", { otherFile });
     ASSERT_TRUE(waitFor([&] { return itemAt("b.jpg") != nullptr; }));
     const MediaItemPtr fresh = itemAt("b.jpg");
+    ASSERT_TRUE(m_pool->fillMediaItem(readFrom(fresh, QStringLiteral("Nikon"))));
     m_pool->restoreMediaItem(VirtualMediaItem({ fresh }), false);
     EXPECT_TRUE(waitFor([&] { return allEditsIn(catalog, "/r/") == idsOf({ back, fresh }); }))
         << allEditsIn(catalog, "/r/").join(' ').toStdString();
@@ -1204,6 +1274,7 @@ TEST_F(MediaItemsPoolPrivateTest, AFileIsDeletedInPhasesAndDeletingItsContentAga
             second = item;
     }
     ASSERT_TRUE(second);
+    ASSERT_TRUE(m_pool->fillMediaItem(readFrom(second, QStringLiteral("Canon"))));
     ASSERT_TRUE(waitFor([&] { return deletedMark(catalog, second).isValid(); }));
     m_pool->delMediaItem(file);
     ASSERT_TRUE(waitFor([&] { return deletedMark(catalog, second).toInt() == 1; }));
