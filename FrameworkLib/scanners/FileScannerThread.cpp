@@ -47,6 +47,7 @@ bool FileScannerThread::isPathLocked(const QString& folder) const
 
 void FileScannerThread::answerIncomplete(const FileScanRequest& request)
 {
+    emit canceled(request);
     FileScanRequest answer = request;
     answer.setComplete(false);
     emit scanned(answer);

@@ -15,7 +15,8 @@
 // first. Every folder asked for is answered with scanned: a folder that could
 // not be listed whole, or that is locked, is answered with an incomplete
 // listing (FileScanRequest::complete false), from which nothing may be
-// concluded about files that are not in it.
+// concluded about files that are not in it. A request dropped that way is
+// announced with canceled first.
 class FileScannerThread : public ScannerThread
 {
     Q_OBJECT
@@ -35,8 +36,10 @@ public slots:
 
 signals:
     void scanned(FileScanRequest req);
+    void canceled(FileScanRequest req);
 
-protected:
+private slots:
+    // Reachable by name, so a queued call runs this scanner's own extract.
     void extract() override;
 
 private:

@@ -52,6 +52,11 @@ void ScannerThread::quit()
     thread_->quit();
 }
 
+void ScannerThread::wait()
+{
+    thread_->wait();
+}
+
 bool ScannerThread::wait(int milliseconds)
 {
     return thread_->wait(milliseconds < 0 ? ULONG_MAX : static_cast<unsigned long>(milliseconds));

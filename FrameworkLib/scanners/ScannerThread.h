@@ -45,19 +45,22 @@ public:
 signals:
     void hotPathChanged(FolderString newHotPath);
 
+public:
+    // Waits for the thread to end, at most `milliseconds` (negative: no
+    // limit); whether it ended.
+    bool wait(int milliseconds);
+
 public slots:
     void start();
     void quit();
-    // Waits for the thread to end, at most `milliseconds` (negative: no
-    // limit); whether it ended.
-    bool wait(int milliseconds = -1);
+    // Waits for the thread to end, without a time limit.
+    void wait();
     void setHotPath(FolderString fk);
 
-protected slots:
+protected:
+    // Run on the worker thread as it starts and as it ends.
     virtual void initialize();
     virtual void cleanup();
-
-protected:
     virtual void beforeExtract() {}
     virtual void afterExtract() {}
     virtual void idleChanged() {}

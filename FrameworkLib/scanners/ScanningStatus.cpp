@@ -57,8 +57,10 @@ void ScanningStatus::onVirtualPathsAdded(QUuid, VirtualPathList)
 
 void ScanningStatus::onVPSPopulatingTimeout()
 {
-    if (virginScan_)
-        setVirginScan(false);
+    if (!virginScan_)
+        return;
+    setVirginScan(false);
+    emit scanningFinished();
 }
 
 void ScanningStatus::setTimeout(int seconds)

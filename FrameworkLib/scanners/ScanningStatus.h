@@ -14,7 +14,8 @@ class VirtualPathsPool;
 // phase after a start in which the catalog had to create its extra database,
 // while the folders are read into the fresh catalog. It begins when the
 // catalog is ready and reports its extra database created in this run, and
-// ends once no new virtual paths have arrived for the quiet time.
+// ends once no new virtual paths have arrived for the quiet time, which is
+// also announced with scanningFinished.
 class ScanningStatus : public QObject
 {
     Q_OBJECT
@@ -32,6 +33,7 @@ public:
 
 signals:
     void virginScanChanged(bool virginScan);
+    void scanningFinished();
 
 private slots:
     void updateDBStatus();

@@ -43,13 +43,13 @@ public:
     bool contains(const FolderString& folder) const { return lastVisit_.contains(folder); }
     // The time of the folder's last visit; null when never visited.
     QDateTime lastVisit(const FolderString& folder) const { return lastVisit_.value(folder); }
+    // One tick: submits the folder that is due, if any.
+    void advance();
 
 public slots:
     void removePaths(QStringList paths, QStringList exclude);
     void addPath(FolderString path);
     void removePath(FolderString path);
-    // One tick: submits the folder that is due, if any.
-    void advance();
 
 private slots:
     void onRequestReconciled(ReconcileRequest req);

@@ -107,6 +107,11 @@ void SidecarWriter::quit()
     stopThread();
 }
 
+void SidecarWriter::wait()
+{
+    thread_->wait();
+}
+
 bool SidecarWriter::wait(int milliseconds)
 {
     return thread_->wait(milliseconds < 0 ? ULONG_MAX : static_cast<unsigned long>(milliseconds));
@@ -178,19 +183,36 @@ void SidecarWriter::requestItem(int lane, const MediaItemPtr& item)
         return;
     }
     ++pendingRequests_;
-    const QString path = item->mediaFile().path().toString();
-    connect(request, &PoolRequest::done, this, [this, request, lane] {
-        --pendingRequests_;
-        const PRPVmi::Private* d = PRPVmi::of(request->data());
-        const VirtualMediaItem entry = d ? d->result() : VirtualMediaItem();
-        if (entry.isValid())
-            queue_.add(lane, {entry});
-    });
-    connect(request, &PoolRequest::failed, this, [this, path] {
-        --pendingRequests_;
-        LogToConsole(QStringLiteral("SidecarWriter: the items of %1 could not be loaded; its sidecar is not written")
-                         .arg(path));
-    });
+    const QString id = request->data().id().toString();
+    itemRequests_.insert(id, ItemRequest{request, lane, item->mediaFile().path().toString()});
+    connect(request, &PoolRequest::done, this, [this, id] { onPoolRequestDone(id); });
+    connect(request, &PoolRequest::failed, this, [this, id] { onPoolRequestFailed(id); });
+}
+
+void SidecarWriter::onPoolRequestDone(QString id)
+{
+    const auto it = itemRequests_.find(id);
+    if (it == itemRequests_.end())
+        return;
+    const ItemRequest pending = it.value();
+    itemRequests_.erase(it);
+    --pendingRequests_;
+    const PRPVmi::Private* d = PRPVmi::of(pending.request->data());
+    const VirtualMediaItem entry = d ? d->result() : VirtualMediaItem();
+    if (entry.isValid())
+        queue_.add(pending.lane, {entry});
+}
+
+void SidecarWriter::onPoolRequestFailed(QString id)
+{
+    const auto it = itemRequests_.find(id);
+    if (it == itemRequests_.end())
+        return;
+    const QString path = it->path;
+    itemRequests_.erase(it);
+    --pendingRequests_;
+    LogToConsole(QStringLiteral("SidecarWriter: the items of %1 could not be loaded; its sidecar is not written")
+                     .arg(path));
 }
 
 void SidecarWriter::requestDump(const MediaList& items, bool wait)

@@ -98,10 +98,21 @@ public:
     // A failed write is tried again once, after this lane's delay.
     static constexpr int kRetryLane = 1;
 
+    // Waits for the thread to end, at most `milliseconds` (negative: no
+    // limit); whether it ended.
+    bool wait(int milliseconds);
+
 public slots:
     void start();
     void quit();
-    bool wait(int milliseconds = kStopWaitMs);
+    // Waits for the thread to end, without a time limit.
+    void wait();
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
+private slots:
+    // Reached through the thread's start and end, or by name as queued calls.
     void initialize();
     void cleanup();
     void internalQuit();
@@ -109,11 +120,17 @@ public slots:
     void dump(MediaList mis, bool block);
     void beginBlockingWrite();
     void endBlockingWrite();
-
-protected:
-    void timerEvent(QTimerEvent* event) override;
+    // The end of a load of an item's file (requestItem), by the request's id.
+    void onPoolRequestDone(QString id);
+    void onPoolRequestFailed(QString id);
 
 private:
+    struct ItemRequest
+    {
+        PoolRequest* request = nullptr;
+        int lane = 0;
+        QString path;
+    };
     void writeBatch(QList<VirtualMediaItem> batch, bool block);
     WriteResult writeOne(const VirtualMediaItem& entry);
     // The items as the pool has them; those whose folder is not in memory
@@ -142,6 +159,9 @@ private:
     int blockingCount_ = 0;
     // Items whose last write failed: the next failure is final.
     QSet<QUuid> retried_;
+
+    // Loads of items whose folder was not in memory, by request id.
+    QHash<QString, ItemRequest> itemRequests_;
 
     std::atomic<bool> writing_{false};
     std::atomic<int> pendingEnqueues_{0};

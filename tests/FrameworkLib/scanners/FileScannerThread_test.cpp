@@ -100,6 +100,10 @@ TEST_F(FileScannerThreadTest, LockedFoldersAreAnsweredIncompleteAndTheHotPathGoe
         makeFile(f);
     FileScannerThread scanner; // not started: the calls below queue up
     Answers spy(scanner);
+    QStringList canceled;
+    QObject::connect(&scanner, &FileScannerThread::canceled, &scanner,
+                     [&](FileScanRequest r) { canceled << r.folder().toString().mid(root.toString().size()); },
+                     Qt::DirectConnection);
     for (const char* f : {"a/", "a/x/", "a/b/c/", "z/", "A/", "a/"})
         scanner.scan(FolderString(root.toString() + f));
     EXPECT_EQ(scanner.pendingCount(), 5);
@@ -112,6 +116,9 @@ TEST_F(FileScannerThreadTest, LockedFoldersAreAnsweredIncompleteAndTheHotPathGoe
     for (const FileScanRequest& answer : spy.received)
         EXPECT_FALSE(answer.complete());
     spy.received.clear();
+    // Each dropped request was announced as such before its answer.
+    canceled.sort();
+    EXPECT_EQ(canceled, QStringList({"a/", "a/b/c/", "a/x/"}));
 
     scanner.lockPath(FolderString(), FolderString(), false, false);
     scanner.scan(FolderString(root.toString() + "a/b/c/"));

@@ -48,6 +48,9 @@ TEST_F(ScanningStatusTest, ThePhaseEndsAQuietTimeAfterTheLastNewPaths)
     ScanningStatus status(&db, nullptr);
     status.setTimeout(2);
     QSignalSpy changes(&status, &ScanningStatus::virginScanChanged);
+    // Watchers find the end of the phase by the signal's name.
+    QSignalSpy finished(&status, SIGNAL(scanningFinished()));
+    ASSERT_TRUE(finished.isValid());
     db.addStatus(DBStatus::Initialized | DBStatus::ExtraCreated);
     ASSERT_TRUE(status.virginScan());
 
@@ -63,4 +66,5 @@ TEST_F(ScanningStatusTest, ThePhaseEndsAQuietTimeAfterTheLastNewPaths)
     EXPECT_FALSE(status.virginScan());
     EXPECT_GE(clock.elapsed(), 3900);
     EXPECT_EQ(changes.count(), 2);
+    EXPECT_EQ(finished.count(), 1);
 }
