@@ -40,6 +40,9 @@ bool DBConnection::open()
     applySynchronous();
     applyJournalMode();
     applyForeignKeys();
+    // Statement journals and sorts stay off the disk.
+    if (m_params.temp_store >= 0)
+        DBUtil::setDBOperationParam(m_database, QStringLiteral("temp_store"), m_params.temp_store);
     if (!registerTokenizer(m_database, 1)) {
         LogToConsole(QStringLiteral("Initializing tokenizers failed."));
         m_database.close();

@@ -8,5 +8,6 @@ DBOperationParams DBOperationParams::catalogParams()
     params.synchronous = 1;
     params.journal_mode = QStringLiteral("WAL");
     params.foreign_keys = true;
+    params.temp_store = 2;
     return params;
 }

@@ -12,8 +12,11 @@ struct DBOperationParams
     QString journal_mode;
     bool foreign_keys = false;
     QString auto_vacuum;
+    // 2 keeps temporary tables and statement journals in memory.
+    int temp_store = -1;
 
     // The settings every catalog file opens with: cache_size 10000 pages,
-    // synchronous 1 (NORMAL), WAL journal, foreign keys on.
+    // synchronous 1 (NORMAL), WAL journal, foreign keys on, temporary data
+    // in memory.
     static DBOperationParams catalogParams();
 };

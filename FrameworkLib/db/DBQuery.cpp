@@ -162,6 +162,7 @@ bool DBQuery::exec(const QHash<QString, QVariant>& values)
     const int count = d->prepared.size();
     bool lastResult = true;
     bool canceled = false;
+    int ranIndex = -1;
     for (;;) {
         if (d->queryLogic) {
             d->currentIndex = d->queryLogic(d->prepared, d->currentIndex, d->values);
@@ -177,6 +178,7 @@ bool DBQuery::exec(const QHash<QString, QVariant>& values)
         if (d->currentIndex < 0 || d->currentIndex >= count)
             break;
         d->current = d->prepared[d->currentIndex];
+        ranIndex = d->currentIndex;
         lastResult = d->current.exec();
         {
             QMutexLocker lock(&d->mutex);
@@ -197,6 +199,14 @@ bool DBQuery::exec(const QHash<QString, QVariant>& values)
         success = true;
         if (d->current.next())
             d->state |= HasRows;
+    }
+    // Statements left active keep their cursors open until the query is
+    // reset, and every cursor the connection opens walks all open ones: a
+    // transaction of many queries would grow quadratically. Only the one
+    // whose rows are still to be fetched stays active.
+    for (int i = 0; i < count; ++i) {
+        if (i != ranIndex || !(d->state & HasRows))
+            d->prepared[i].finish();
     }
     d->post(DBQueryCallOutEvent::Finished, d->state & HasRows);
     return success;

@@ -108,7 +108,7 @@ bool DBQueryProcessor::processNextQueryGroup()
             thread->setIdle(true);
             return false;
         }
-        group = m_queue.takeFirst();
+        group = takeNextGroup();
         remaining = m_queue.size();
         thread->setIdle(false);
     }
@@ -122,6 +122,11 @@ bool DBQueryProcessor::processNextQueryGroup()
                        .arg(remaining) +
                    tail);
     return true;
+}
+
+DBQueryGroup DBQueryProcessor::takeNextGroup()
+{
+    return m_queue.takeFirst();
 }
 
 int DBQueryProcessor::runQueryGroup(const DBQueryGroup& group)

@@ -48,6 +48,9 @@ protected:
     // Takes the head of the queue and runs it; false when the queue is empty
     // (the thread is then marked idle).
     bool processNextQueryGroup();
+    // Takes what the next turn runs out of the queue (not empty; queue
+    // mutex held): the head group.
+    virtual DBQueryGroup takeNextGroup();
     // Runs one group and asks for the next extract(); the group's errors.
     int runQueryGroup(const DBQueryGroup& group);
     DBStatementCache connection();

@@ -105,22 +105,55 @@ bool DBWriter::endTransaction(bool commit)
     return done;
 }
 
-int DBWriter::execQueryGroup(const DBQueryGroup& group)
+DBQueryGroup DBWriter::takeNextGroup()
 {
-    int errors = 0;
-    beginTransaction();
-    QList<DBQuery> ran;
-    QList<bool> succeeded;
+    DBQueryGroup batch = m_queue.takeFirst();
+    while (!m_queue.isEmpty() && batch.size() + m_queue.first().size() <= kBatchQueries) {
+        const DBQueryGroup next = m_queue.takeFirst();
+        batch.queries += next.queries;
+    }
+    return batch;
+}
+
+bool DBWriter::prepareOrFail(DBQuery& query, int& errors)
+{
+    if (query.prepare(connection()))
+        return true;
+    ++errors;
+    LogToConsole(QStringLiteral("DBWriter::execQueryGroup() could not prepare: %1")
+                     .arg(query.statements().join(QStringLiteral(" ;; "))));
+    query.markFailed();
+    query.reset();
+    return false;
+}
+
+bool DBWriter::runWhole(const DBQueryGroup& group, QList<DBQuery>& ran, QSet<const void*>& settled, int& errors)
+{
     for (const auto& entry : group.queries) {
         DBQuery query = entry.first;
-        if (!query.prepare(connection())) {
-            ++errors;
-            LogToConsole(QStringLiteral("DBWriter::execQueryGroup() could not prepare: %1")
-                             .arg(query.statements().join(QStringLiteral(" ;; "))));
-            query.markFailed();
-            query.reset();
+        if (!prepareOrFail(query, errors)) {
+            settled.insert(query.identity());
             continue;
         }
+        ran.append(query);
+        if (!query.exec(entry.second)) {
+            if (query.isCanceled())
+                settled.insert(query.identity());
+            return false;
+        }
+    }
+    return true;
+}
+
+void DBWriter::runEachInSavepoint(const DBQueryGroup& group, const QSet<const void*>& settled, QList<DBQuery>& ran,
+                                  QList<bool>& succeeded, int& errors)
+{
+    for (const auto& entry : group.queries) {
+        DBQuery query = entry.first;
+        if (settled.contains(query.identity()))
+            continue;
+        if (!prepareOrFail(query, errors))
+            continue;
         runStatement(QStringLiteral("SAVEPOINT dbquery"));
         bool ok = query.exec(entry.second);
         if (ok) {
@@ -136,6 +169,42 @@ int DBWriter::execQueryGroup(const DBQueryGroup& group)
         }
         ran.append(query);
         succeeded.append(ok);
+    }
+}
+
+int DBWriter::execQueryGroup(const DBQueryGroup& group)
+{
+    int errors = 0;
+    beginTransaction();
+    QList<DBQuery> ran;
+    QList<bool> succeeded;
+    QSet<const void*> settled;
+    if (runWhole(group, ran, settled, errors)) {
+        for (DBQuery& query : ran) {
+            extractResults(query);
+            succeeded.append(true);
+        }
+    } else {
+        // One failed: nothing of this pass is kept, and each query runs
+        // again in a savepoint of its own, so the others still commit. A
+        // canceled one stays canceled.
+        endTransaction(false);
+        for (DBQuery& query : ran) {
+            if (settled.contains(query.identity())) {
+                query.markFailed();
+                succeeded.append(false);
+                continue;
+            }
+            query.reset();
+        }
+        QList<DBQuery> canceled;
+        for (const DBQuery& query : qAsConst(ran)) {
+            if (settled.contains(query.identity()))
+                canceled.append(query);
+        }
+        ran = canceled;
+        beginTransaction();
+        runEachInSavepoint(group, settled, ran, succeeded, errors);
     }
     const bool committed = endTransaction(true);
     for (int i = 0; i < ran.size(); ++i) {

@@ -2,18 +2,25 @@
 
 #include "DBQueryProcessor.h"
 
+#include <QSet>
 #include <QSqlQuery>
 
-// Runs every group that writes, each in one transaction. Each query runs
-// inside a savepoint of its own: a query that fails is rolled back alone and
-// its watchers hear failed(); the others are committed together. Nothing
-// queued is dropped: a quit request waits until the queue is empty, and a
-// thread ended at once runs what is left, in queue order, before it closes.
+// Runs every group that writes, each in one transaction; groups that wait in
+// the queue behind it join that transaction, up to kBatchQueries queries.
+// A query that fails is rolled back alone and its watchers hear failed();
+// the others are committed together. The queries first run without a
+// savepoint each (a savepoint per query costs a flush of the search index
+// every time); when one of them fails, the transaction is rolled back and
+// run again with each query in a savepoint of its own. Nothing queued is
+// dropped: a quit request waits until the queue is empty, and a thread ended
+// at once runs what is left, in queue order, before it closes.
 class DBWriter : public DBQueryProcessor
 {
     Q_OBJECT
 public:
     explicit DBWriter(std::shared_ptr<DBThread> thread);
+
+    static constexpr int kBatchQueries = 2000;
 
     bool queueQueryGroup(const DBQueryGroup& group) override;
     int execQueryGroup(const DBQueryGroup& group) override;
@@ -25,7 +32,16 @@ protected:
     QString stateSuffix() const override { return QStringLiteral(" "); }
 
 private:
+    DBQueryGroup takeNextGroup() override;
     int insertionPoint(const DBQueryGroup& group) const;
+    // Runs every query of the group in the open transaction without
+    // savepoints; false, with nothing kept, at the first that fails.
+    // Queries that could not be prepared or were canceled go to `settled`.
+    bool runWhole(const DBQueryGroup& group, QList<DBQuery>& ran, QSet<const void*>& settled, int& errors);
+    // Runs each query but the settled ones in a savepoint of its own.
+    void runEachInSavepoint(const DBQueryGroup& group, const QSet<const void*>& settled, QList<DBQuery>& ran,
+                            QList<bool>& succeeded, int& errors);
+    bool prepareOrFail(DBQuery& query, int& errors);
     bool runStatement(const QString& sql);
     bool beginTransaction();
     bool endTransaction(bool commit);
