@@ -1,12 +1,20 @@
-// The file reconciler over a folder of 10,000 small JPEGs with Exif, with the
-// real catalog and scanner threads at the fastest background speed: the first
-// scan, until every file is in the catalog with its content hash, beside
-// Exiv2 reading the Exif of the same files and `exiftool -fast` reading them
-// in one process; and a rescan with nothing changed, beside listing the
-// folder with a stat of each file.
+// The file reconciler over 10,000 small JPEGs with Exif, with the real
+// catalog and scanner threads at the fastest background speed: the first
+// scan, until every file is in the catalog with its content hash, of 10,000
+// files in one folder and of 10,000 over 100 folders, each with the files'
+// pages in the page cache (warm) and dropped from it (cold: each file is
+// synced and its cached pages dropped with posix_fadvise, which needs no
+// privilege; the kernel-wide drop_caches is not writable here). Beside them,
+// in the same run: Exiv2 reading the Exif of the same files, bare SQLite
+// inserting the rows the first scan wrote (the same rows, the search table
+// with SQLite's own tokenizer) in one transaction, and `exiftool -fast`
+// reading the files in one process; and a rescan with nothing changed,
+// beside listing the folder with a stat of each file.
 //
-// The media-file scanner reads each file with the program's metadata reader.
-// LV_BENCH_FILES sets another number of files (for profiling).
+// Each scan reports its wall time, the process's CPU time (every thread) and
+// the files per second. The media-file scanner reads each file with the
+// program's metadata reader. LV_BENCH_FILES sets another number of files
+// (for profiling).
 #include "AbstractMediaItemsPoolPrivate.h"
 #include "DBManager.h"
 #include "FileReconcilerThread.h"
@@ -14,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
@@ -25,13 +34,33 @@
 
 #include <benchmark/benchmark.h>
 #include <exiv2/exiv2.hpp>
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 namespace {
 
 const int kFiles = qEnvironmentVariableIsSet("LV_BENCH_FILES") ? qEnvironmentVariableIntValue("LV_BENCH_FILES") : 10000;
+
+// User and system time of every thread of the process, in seconds.
+double processCpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+QString catalogPath()
+{
+    return QDir(QDir(defaultProductDataFolder()).filePath(QStringLiteral("db"))).filePath(QStringLiteral("lumivane.db"));
+}
 
 void waitFor(const std::function<bool()>& condition)
 {
@@ -47,8 +76,7 @@ int hashedFilesInCatalog()
     const QString name = QStringLiteral("bench_catalog_count");
     if (!QSqlDatabase::contains(name)) {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(QDir(QDir(defaultProductDataFolder()).filePath(QStringLiteral("db")))
-                               .filePath(QStringLiteral("lumivane.db")));
+        db.setDatabaseName(catalogPath());
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         if (!db.open())
             qFatal("the catalog file cannot be read");
@@ -61,6 +89,14 @@ int hashedFilesInCatalog()
     return query.value(0).toInt();
 }
 
+// One set of files for one first scan: all in one folder (layout 0) or 100
+// to a folder in 100 folders (layout 1).
+struct Tree
+{
+    QString root;
+    QStringList files;
+};
+
 class Setup
 {
 public:
@@ -70,26 +106,32 @@ public:
         return setup;
     }
 
-    QString folder() const { return toFolderPath(dir.path()); }
+    QString folder() const { return trees.at(0).root; }
+    const Tree& tree(int layout, bool cold) const { return trees.at(layout * 2 + (cold ? 1 : 0)); }
     FileReconcilerThread* reconciler() { return running.get(); }
     std::atomic<int> fills{0};
     std::atomic<int> reconciledScans{0};
+    int scannedFiles = 0;
 
-    // The folder has been scanned into the catalog once.
-    void firstScan()
+    // The tree has been scanned into the catalog once.
+    void firstScan(const Tree& tree)
     {
-        running = std::make_unique<FileReconcilerThread>(QStringLiteral("7.0.bench"));
-        QObject::connect(running.get(), &FileReconcilerThread::fillFinished, running.get(),
-                         [this] { ++fills; }, Qt::DirectConnection);
-        QObject::connect(running.get(), &FileReconcilerThread::reconciled, running.get(),
-                         [this](ReconcileRequest req) {
-                             if (req.target() == ReconcileRequest::TargetFolder)
-                                 ++reconciledScans;
-                         },
-                         Qt::DirectConnection);
-        running->start();
-        running->enqueueRequest(FolderReconcileRequest(ReconcileRequest::CauseScan, folder()));
-        waitFor([this] { return fills.load() >= kFiles; });
+        if (!running) {
+            running = std::make_unique<FileReconcilerThread>(QStringLiteral("7.0.bench"));
+            QObject::connect(running.get(), &FileReconcilerThread::fillFinished, running.get(),
+                             [this] { ++fills; }, Qt::DirectConnection);
+            QObject::connect(running.get(), &FileReconcilerThread::reconciled, running.get(),
+                             [this](ReconcileRequest req) {
+                                 if (req.target() == ReconcileRequest::TargetFolder)
+                                     ++reconciledScans;
+                             },
+                             Qt::DirectConnection);
+            running->start();
+        }
+        const int before = fills.load();
+        running->enqueueRequest(FolderReconcileRequest(ReconcileRequest::CauseScan, tree.root));
+        waitFor([&] { return fills.load() >= before + tree.files.size(); });
+        scannedFiles += tree.files.size();
         settle();
     }
 
@@ -102,7 +144,7 @@ public:
     }
 
     // The reconciler has nothing left to do and the catalog's file holds
-    // every file with its content hash.
+    // every file scanned with its content hash.
     void settle()
     {
         waitFor([this] {
@@ -111,9 +153,22 @@ public:
         });
         // Looked at now and then: a reader that never stops would keep the
         // catalog from folding its log back into the file.
-        while (hashedFilesInCatalog() < kFiles) {
+        while (hashedFilesInCatalog() < scannedFiles) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             QThread::msleep(50);
+        }
+    }
+
+    // Syncs the files and drops their pages from the page cache.
+    static void dropFromPageCache(const Tree& tree)
+    {
+        for (const QString& path : tree.files) {
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+            if (fd < 0)
+                continue;
+            ::fdatasync(fd);
+            ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+            ::close(fd);
         }
     }
 
@@ -139,33 +194,160 @@ private:
         source.close();
         QFile::remove(model);
         // Each copy ends in bytes of its own, so each has a content of its own.
-        for (int i = 0; i < kFiles; ++i) {
-            QFile copy(dir.filePath(QStringLiteral("IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0'))));
-            copy.open(QIODevice::WriteOnly);
-            copy.write(bytes);
-            copy.write(QByteArray::number(i));
+        int serial = 0;
+        for (int layout = 0; layout < 2; ++layout) {
+            for (int cold = 0; cold < 2; ++cold) {
+                Tree tree;
+                tree.root = toFolderPath(dir.filePath(QStringLiteral("case%1%2").arg(layout).arg(cold)));
+                const int folders = layout == 0 ? 1 : 100;
+                for (int f = 0; f < folders; ++f) {
+                    const QString folder = layout == 0 ? tree.root : tree.root + QStringLiteral("f%1/").arg(f, 3, 10, QLatin1Char('0'));
+                    QDir().mkpath(folder);
+                    for (int i = f * kFiles / folders; i < (f + 1) * kFiles / folders; ++i) {
+                        const QString path = folder + QStringLiteral("IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0'));
+                        QFile copy(path);
+                        copy.open(QIODevice::WriteOnly);
+                        copy.write(bytes);
+                        copy.write(QByteArray::number(++serial));
+                        tree.files << path;
+                    }
+                }
+                trees << tree;
+            }
         }
     }
 
     QTemporaryDir dir;
+    QList<Tree> trees;
     std::unique_ptr<FileReconcilerThread> running;
 };
 
+// The rows of one catalog table, as SQLite holds them.
+struct TableRows
+{
+    QString name;
+    int columns = 0;
+    std::vector<std::vector<sqlite3_value*>> rows;
+};
+
+// What the first scan wrote, read back from the catalog file: every table
+// but the search table's own (its text comes from its content table).
+std::vector<TableRows> catalogRows(sqlite3* catalog)
+{
+    std::vector<TableRows> tables;
+    for (const char* name : {"Attributes", "Folders", "MediaFiles", "Media", "Edits", "FolderEdits", "RenderParams",
+                             "AttributeValues", "MediaAttribs", "EditAttribs", "EditsSearch_content"}) {
+        TableRows table;
+        table.name = QString::fromLatin1(name);
+        sqlite3_stmt* select = nullptr;
+        sqlite3_prepare_v2(catalog, QStringLiteral("SELECT * FROM %1").arg(table.name).toUtf8().constData(), -1,
+                           &select, nullptr);
+        table.columns = sqlite3_column_count(select);
+        while (sqlite3_step(select) == SQLITE_ROW) {
+            std::vector<sqlite3_value*> row;
+            for (int c = 0; c < table.columns; ++c)
+                row.push_back(sqlite3_value_dup(sqlite3_column_value(select, c)));
+            table.rows.push_back(std::move(row));
+        }
+        sqlite3_finalize(select);
+        tables.push_back(std::move(table));
+    }
+    return tables;
+}
+
 void BM_FirstScanIntoTheCatalog(benchmark::State& state)
 {
+    Setup& setup = Setup::instance();
+    const Tree& tree = setup.tree(int(state.range(0)), state.range(1) != 0);
+    if (state.range(1) != 0)
+        Setup::dropFromPageCache(tree);
+    const double cpuBefore = processCpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
     for (auto _ : state)
-        Setup::instance().firstScan();
-    state.counters["files"] = kFiles;
+        setup.firstScan(tree);
+    const double seconds = wall.elapsed() / 1000.0;
+    state.counters["files"] = tree.files.size();
+    state.counters["process_cpu_s"] = processCpuSeconds() - cpuBefore;
+    state.counters["files_per_s"] = tree.files.size() / seconds;
+}
+
+// The rows the first scan of one tree wrote, inserted by bare SQLite into a
+// new file with the catalog's tables (its pragmas: WAL, synchronous NORMAL,
+// foreign keys) in one transaction.
+void BM_BareSqliteInsertsTheSameRows(benchmark::State& state)
+{
+    Setup& setup = Setup::instance();
+    if (setup.scannedFiles == 0)
+        setup.firstScan(setup.tree(0, false));
+    sqlite3* catalog = nullptr;
+    sqlite3_open_v2(QFile::encodeName(catalogPath()).constData(), &catalog, SQLITE_OPEN_READONLY, nullptr);
+    const std::vector<TableRows> tables = catalogRows(catalog);
+    QStringList schema;
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(catalog, "SELECT sql FROM sqlite_master WHERE sql IS NOT NULL AND name NOT LIKE 'EditsSearch%'",
+                       -1, &select, nullptr);
+    while (sqlite3_step(select) == SQLITE_ROW)
+        schema << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)));
+    sqlite3_finalize(select);
+    sqlite3_close(catalog);
+    schema << QStringLiteral("CREATE VIRTUAL TABLE EditsSearch USING fts5(EditId UNINDEXED, Path, FileName, "
+                             "Attributes, VirtualPaths, prefix='1 3')");
+    QTemporaryDir dir;
+    int run = 0;
+    long inserted = 0;
+    for (auto _ : state) {
+        inserted = 0;
+        state.PauseTiming();
+        sqlite3* bare = nullptr;
+        sqlite3_open(QFile::encodeName(dir.filePath(QStringLiteral("bare%1.db").arg(run++))).constData(), &bare);
+        sqlite3_exec(bare, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON", nullptr,
+                     nullptr, nullptr);
+        for (const QString& create : schema)
+            sqlite3_exec(bare, create.toUtf8().constData(), nullptr, nullptr, nullptr);
+        state.ResumeTiming();
+        sqlite3_exec(bare, "BEGIN", nullptr, nullptr, nullptr);
+        for (const TableRows& table : tables) {
+            const bool search = table.name == QLatin1String("EditsSearch_content");
+            // The content table holds the row id first, then the five columns.
+            QStringList marks;
+            for (int c = search ? 1 : 0; c < table.columns; ++c)
+                marks << QStringLiteral("?");
+            const QString insert = QStringLiteral("INSERT INTO %1 VALUES (%2)")
+                                       .arg(search ? QStringLiteral("EditsSearch") : table.name, marks.join(','));
+            sqlite3_stmt* statement = nullptr;
+            sqlite3_prepare_v2(bare, insert.toUtf8().constData(), -1, &statement, nullptr);
+            for (const auto& row : table.rows) {
+                for (int c = search ? 1 : 0; c < table.columns; ++c)
+                    sqlite3_bind_value(statement, c + (search ? 0 : 1), row[size_t(c)]);
+                inserted += sqlite3_step(statement) == SQLITE_DONE ? 1 : 0;
+                sqlite3_reset(statement);
+            }
+            sqlite3_finalize(statement);
+        }
+        sqlite3_exec(bare, "COMMIT", nullptr, nullptr, nullptr);
+        state.PauseTiming();
+        sqlite3_close(bare);
+        state.ResumeTiming();
+    }
+    for (const TableRows& table : tables) {
+        for (const auto& row : table.rows) {
+            for (sqlite3_value* value : row)
+                sqlite3_value_free(value);
+        }
+    }
+    state.counters["files"] = setup.tree(0, false).files.size();
+    // Every row went in (a failed insert would make the reference too cheap).
+    state.counters["rows"] = double(inserted);
 }
 
 void BM_Exiv2ReadsTheSameFiles(benchmark::State& state)
 {
-    const QDir folder(Setup::instance().folder());
-    const QStringList names = folder.entryList({QStringLiteral("*.jpg")}, QDir::Files);
+    const QStringList& paths = Setup::instance().tree(0, false).files;
     for (auto _ : state) {
         long tags = 0;
-        for (const QString& name : names) {
-            auto image = Exiv2::ImageFactory::open(QFile::encodeName(folder.filePath(name)).toStdString());
+        for (const QString& path : paths) {
+            auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
             image->readMetadata();
             tags += long(image->exifData().count());
         }
@@ -188,8 +370,8 @@ void BM_ExiftoolFastReadsTheSameFiles(benchmark::State& state)
 void BM_RescanWithNothingChanged(benchmark::State& state)
 {
     Setup& setup = Setup::instance();
-    if (setup.fills.load() < kFiles)
-        setup.firstScan();
+    if (setup.scannedFiles == 0)
+        setup.firstScan(setup.tree(0, false));
     for (auto _ : state)
         setup.rescan();
 }
@@ -205,8 +387,13 @@ void BM_ListingWithAStatOfEachFile(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_FirstScanIntoTheCatalog)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Arguments: layout (0 one folder, 1 a hundred folders), cache (0 warm, 1 cold).
+BENCHMARK(BM_FirstScanIntoTheCatalog)->Args({0, 0})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareSqliteInsertsTheSameRows)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Exiv2ReadsTheSameFiles)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstScanIntoTheCatalog)->Args({0, 1})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstScanIntoTheCatalog)->Args({1, 0})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstScanIntoTheCatalog)->Args({1, 1})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ExiftoolFastReadsTheSameFiles)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RescanWithNothingChanged)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ListingWithAStatOfEachFile)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
