@@ -3,15 +3,17 @@
 #include "AbstractMediaItemsPoolPrivate.h"
 #include "MediaFile.h"
 #include "MediaItemsPool.h"
+#include "VirtualMediaItem.h"
 #include "WaitFor.h"
 #include "FilePathString.h"
 
 #include <QDateTime>
 #include <QUuid>
 
-// Loads a folder into the pool, adds one JPEG file to it and waits until the
-// facade shows its item; the folder's items (one), or none when that did not
-// happen in time.
+// Loads a folder into the pool, adds one JPEG file to it, fills its item as
+// the file's reader would (which puts it in the catalog) and waits until the
+// facade shows it filled; the folder's items (one), or none when that did
+// not happen in time.
 inline MediaList addCatalogFolderFile(MediaItemsPool& facade, AbstractMediaItemsPoolPrivate& pool,
                                       const QString& folder, const QString& name)
 {
@@ -34,5 +36,15 @@ inline MediaList addCatalogFolderFile(MediaItemsPool& facade, AbstractMediaItems
         items = facade.folderMediaItems(folder, false);
         return items.size() == 1;
     });
-    return items.size() == 1 ? items : MediaList();
+    if (items.size() != 1)
+        return {};
+    const MediaItemPtr read = items.first()->deepCopy();
+    read->setFilled(true);
+    if (!pool.fillMediaItem(VirtualMediaItem({ read })))
+        return {};
+    waitFor([&] {
+        items = facade.folderMediaItems(folder, false);
+        return items.size() == 1 && items.first()->isFilled();
+    });
+    return items.size() == 1 && items.first()->isFilled() ? items : MediaList();
 }

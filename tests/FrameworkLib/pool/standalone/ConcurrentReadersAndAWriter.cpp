@@ -14,6 +14,7 @@
 #include "ProductFolders.h"
 #include "TemporaryHome.h"
 #include "TestItems.h"
+#include "VirtualMediaItem.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -113,6 +114,21 @@ TEST(ConcurrentPool, ReadersOnOtherThreadsRunBesideEditsFileChangesAndFlushes)
         held = pool->folderMediaItems(folder, false, false, nullptr).first;
         return held.size() == kItems;
     }));
+    // Read from their files, as the reconciler has them filled: in the
+    // catalog from then on.
+    for (const MediaItemPtr& item : held) {
+        const MediaItemPtr read = item->deepCopy();
+        read->setFilled(true);
+        ASSERT_TRUE(pool->fillMediaItem(VirtualMediaItem({ read })));
+    }
+    ASSERT_TRUE(waitFor([&] {
+        for (const MediaItemPtr& item : pool->folderMediaItems(folder, false, false, nullptr).first) {
+            if (!item->isFilled())
+                return false;
+        }
+        return true;
+    }));
+    held = pool->folderMediaItems(folder, false, false, nullptr).first;
     ASSERT_TRUE(pool->waitForFlush());
 
     const VirtualPath tagged = kw("Tagged");
