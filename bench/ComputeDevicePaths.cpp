@@ -249,7 +249,10 @@ void BM_DemosaicProgramBuild(benchmark::State& state)
 
 // A raw base layer with gain curves, soft clip and saturation; with colour
 // (1) also dehaze and vibrance; with the tone sliders (2) also the split path
-// of engine 5 with blacks, shadows, highlights, whites and dynamic contrast.
+// of engine 5 with blacks, shadows, highlights, whites and dynamic contrast;
+// with a camera profile (3) colour and the profile's hue/saturation map (90
+// hues by 30 saturations) and look table (36 by 8 by 16 values, sRGB-encoded),
+// the sizes of common profiles.
 struct BasicPanelSetup
 {
     BasicToneParameters tone{std::make_shared<std::vector<int>>(65536), nullptr};
@@ -274,6 +277,21 @@ struct BasicPanelSetup
             dng.dehazeEnabled = true;
             dng.dehazeStrength = 0.05f;
             SetVibranceAndSaturation(tone, 0.4f, tone.saturation);
+        }
+        if (kind == 3)
+        {
+            dng.hueSatMap.setDivisions(90, 30, 1);
+            for (int h = 0; h < 90; ++h)
+                for (int s = 1; s < 30; ++s)
+                    dng.hueSatMap.setDelta(h, s, 0, {float(h % 7) - 3.0f, 1.0f + 0.01f * float(s % 5), 1.0f});
+            dng.lookTable.setDivisions(36, 8, 16);
+            for (int v = 0; v < 16; ++v)
+                for (int h = 0; h < 36; ++h)
+                    for (int s = 1; s < 8; ++s)
+                        dng.lookTable.setDelta(h, s, v, {float(h % 5) - 2.0f, 0.95f + 0.01f * float(s), 1.0f});
+            dng.lookEncodeTable = std::make_unique<Dng1dTable>();
+            dng.lookDecodeTable = std::make_unique<Dng1dTable>();
+            DngHueSatMap::buildEncodingTables(DngHueSatMap::Srgb, *dng.lookEncodeTable, *dng.lookDecodeTable);
         }
         if (toneSliders)
         {
@@ -523,8 +541,8 @@ void BM_ToneStep_Device(benchmark::State& state)
 
 BENCHMARK(BM_ToneStep_CPU)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ToneStep_Device)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_BasicPanelPass24MP_CPU)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_BasicPanelPass24MP_Device)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BasicPanelPass24MP_CPU)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BasicPanelPass24MP_Device)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BasicPanelClarity24MP_CPU)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_BasicPanelClarity24MP_Device)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_BayerDemosaic24MP_CPU)->Unit(benchmark::kMillisecond)->UseRealTime();

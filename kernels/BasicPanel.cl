@@ -7,9 +7,11 @@
 // ratios and unit, (raw) the exposure ramp, dehaze, saturation, then (raw,
 // linear) the RGB tone table with kept ratios and the baseline table, or
 // (rendered) the 16-bit tone curve and (linear) the baseline table. A launch
-// runs any of three groups of steps: those up to dehaze, saturation, and
-// those from the tone tables on, so that the tone scale can run after the
-// first group and vibrancy after saturation.
+// runs any of four groups of steps: the soft clip and the gain curves, the
+// exposure ramp and dehaze, saturation, and those from the tone tables on, so
+// that a camera profile's hue/saturation map can run after the first group,
+// the tone scale and the profile's look table after the second, and
+// vibrancy after saturation.
 
 #ifndef LV_BASIC_PANEL_CL
 #define LV_BASIC_PANEL_CL
@@ -28,7 +30,8 @@ typedef struct __gpu_packed__ BasicPanelPass_Struct_
     int baselineActive;     // the baseline table is not the identity
     int inAlpha;            // input alpha channel, or -1
     int outAlpha;           // output alpha channel, or -1
-    int steps;              // bits: 1 up to dehaze (with alpha), 4 saturation, 2 from the tone tables on
+    int steps;              // bits: 1 soft clip and gain curves (with alpha), 8 ramp and dehaze, 4 saturation,
+                            // 2 from the tone tables on
     int dehazeActive;       // the veil is lifted or laid
     float dehazeStrength;   // positive lifts a veil, negative lays one
     float dehazeMax;        // the input's full scale
@@ -321,7 +324,10 @@ __kernel void BasicPanelColor_Pass(BasicPanelPass_Struct s, __global const float
             v[1] = bpClamp(G, 0.0f, 1.0f);
             v[2] = bpClamp(B, 0.0f, 1.0f);
         }
+    }
 
+    if (s.steps & 8)
+    {
         if (s.raw && s.rampActive)
             for (int c = 0; c < 3; ++c)
                 v[c] = bpDngTable(ramp, v[c]);
@@ -1020,7 +1026,11 @@ __kernel void BasicPanelColor_Vibrancy(BasicPanel_VibrancyStruct s, __global flo
     p[2] = clamp(feather * m2 + (1.0f - feather) * c2, 0.0f, 1.0f);
 }
 
-// Hue/saturation/value maps: the map's shifts at one table position.
+// Hue/saturation/value maps, the processor's map step for step: HSV, the
+// table's shifts interpolated at the colour's position, back to RGB. The
+// value axis is looked up (and scaled) in the map's encoding when the two
+// encoding tables are given; values are held to 1, except that a colour
+// brighter than 1 reads the top of the grid and keeps its excess as a ratio.
 void bpHsvEntry(__global const HSBModify_GPU* table, uint index, float w, float* hue, float* sat, float* val)
 {
     *hue += w * table[index].fHueShift;
@@ -1028,37 +1038,41 @@ void bpHsvEntry(__global const HSBModify_GPU* table, uint index, float w, float*
     *val += w * table[index].fValScale;
 }
 
-void bpHsvMap(BasicPanel_HSVParameters s, __global const HSBModify_GPU* table, uint tableBytes, bool full,
-              __global float* p)
+void bpHsvMap(BasicPanel_HSVParameters s, __global const HSBModify_GPU* table, uint tableBytes,
+              __global const float* encode, uint encodeBytes, __global const float* decode, uint decodeBytes,
+              bool full, __global float* p)
 {
-    float const r = p[0], g = p[1], b = p[2];
-    float const v = max(r, max(g, b));
-    float const gap = v - min(r, min(g, b));
-    float h = 0.0f, sat = 0.0f;
-    if (gap > 0.0f)
-    {
-        if (r == v)
-        {
-            h = (g - b) / gap;
-            if (h < 0.0f)
-                h += 6.0f;
-        }
-        else if (g == v)
-            h = 2.0f + (b - r) / gap;
-        else
-            h = 4.0f + (r - g) / gap;
-        sat = gap / v;
-    }
     uint const hueN = s.hueDivisions;
     uint const satN = s.satDivisions;
     uint const valN = full ? s.valDivisions : 1;
     if (hueN == 0 || satN < 2 || valN == 0 || (full && valN < 2) ||
         (ulong)hueN * satN * valN * sizeof(HSBModify_GPU) > tableBytes)
         return;
+    bool const encoded =
+        encodeBytes >= (DNG_TABLE_SIZE + 1) * sizeof(float) && decodeBytes >= (DNG_TABLE_SIZE + 1) * sizeof(float);
+
+    float const r = p[0], g = p[1], b = p[2];
+    float const v = max(r, max(g, b));
+    float const gap = v - min(r, min(g, b));
+    float h = 0.0f, sat = 0.0f;
+    if (gap > 0.0f && v > 0.0f)
+    {
+        sat = gap / v;
+        if (r == v)
+            h = (g - b) / gap;
+        else if (g == v)
+            h = 2.0f + (b - r) / gap;
+        else
+            h = 4.0f + (r - g) / gap;
+        if (h < 0.0f)
+            h += 6.0f;
+    }
+    float vIn = min(max(v, 0.0f), 1.0f);
+    if (encoded)
+        vIn = bpDngTable(encode, vIn);
+
     float const hs = h * s.hScale;
-    float const ss = sat * s.sScale;
     int hi = (int)hs;
-    int si = min((int)ss, (int)satN - 2);
     int hj = hi + 1;
     if (hi >= (int)hueN - 1)
     {
@@ -1066,50 +1080,49 @@ void bpHsvMap(BasicPanel_HSVParameters s, __global const HSBModify_GPU* table, u
         hj = 0;
     }
     float const hf = hs - (float)hi;
+    float const ss = min(sat, 1.0f) * s.sScale;
+    int const si = min((int)ss, (int)satN - 2);
     float const sf = ss - (float)si;
+    float const vs = vIn * s.vScale;
+    int const vi = full ? min((int)vs, (int)valN - 2) : 0;
+    float const vf = full ? vs - (float)vi : 0.0f;
+    uint const plane = hueN * satN;
+
+    // Value, then hue, then saturation, as the processor sums them.
     float hueShift = 0.0f, satScale = 0.0f, valScale = 0.0f;
-    if (full)
+    for (int dv = 0; dv < 2; ++dv)
     {
-        float const vs = v * s.vScale;
-        int const vi = min((int)vs, (int)valN - 2);
-        float const vf = vs - (float)vi;
-        uint const plane = hueN * satN;
-        // Hue and value first for each saturation index, then saturation.
-        for (int k = 0; k < 2; ++k)
+        float const wv = dv == 0 ? 1.0f - vf : vf;
+        if (wv == 0.0f)
+            continue;
+        uint const vIndex = (uint)(dv == 0 ? vi : vi + 1);
+        for (int dh = 0; dh < 2; ++dh)
         {
-            float const ws = k == 0 ? 1.0f - sf : sf;
-            uint const sIndex = (uint)(si + k);
-            bpHsvEntry(table, (uint)vi * plane + (uint)hi * satN + sIndex, ws * (1.0f - hf) * (1.0f - vf), &hueShift,
-                       &satScale, &valScale);
-            bpHsvEntry(table, (uint)vi * plane + (uint)hj * satN + sIndex, ws * hf * (1.0f - vf), &hueShift,
-                       &satScale, &valScale);
-            bpHsvEntry(table, (uint)(vi + 1) * plane + (uint)hi * satN + sIndex, ws * (1.0f - hf) * vf, &hueShift,
-                       &satScale, &valScale);
-            bpHsvEntry(table, (uint)(vi + 1) * plane + (uint)hj * satN + sIndex, ws * hf * vf, &hueShift, &satScale,
-                       &valScale);
+            float const wh = dh == 0 ? 1.0f - hf : hf;
+            uint const hIndex = (uint)(dh == 0 ? hi : hj);
+            for (int ds = 0; ds < 2; ++ds)
+            {
+                float const w = wv * wh * (ds == 0 ? 1.0f - sf : sf);
+                bpHsvEntry(table, vIndex * plane + hIndex * satN + (uint)(si + ds), w, &hueShift, &satScale,
+                           &valScale);
+            }
         }
     }
-    else
-    {
-        for (int k = 0; k < 2; ++k)
-        {
-            float const ws = k == 0 ? 1.0f - sf : sf;
-            uint const sIndex = (uint)(si + k);
-            bpHsvEntry(table, (uint)hi * satN + sIndex, ws * (1.0f - hf), &hueShift, &satScale, &valScale);
-            bpHsvEntry(table, (uint)hj * satN + sIndex, ws * hf, &hueShift, &satScale, &valScale);
-        }
-    }
-    h += hueShift * 6.0f / 360.0f;
+    h += hueShift * (6.0f / 360.0f);
     sat = min(sat * satScale, 1.0f);
-    float const value = v * valScale;
+    float value = min(vIn * valScale, 1.0f);
+    if (encoded)
+        value = bpDngTable(decode, value);
+    if (v > 1.0f)
+        value *= v;
+
     float R = value, G = value, B = value;
     if (sat > 0.0f)
     {
+        h = fmod(h, 6.0f);
         if (h < 0.0f)
             h += 6.0f;
-        if (h >= 6.0f)
-            h -= 6.0f;
-        int const i = (int)h;
+        int const i = min((int)h, 5);
         float const f = h - (float)i;
         float const pp = value * (1.0f - sat);
         float const q = value * (1.0f - sat * f);
@@ -1130,17 +1143,19 @@ void bpHsvMap(BasicPanel_HSVParameters s, __global const HSBModify_GPU* table, u
 }
 
 __kernel void BasicPanel_HSVMap25D(BasicPanel_HSVParameters s, __global const HSBModify_GPU* table, uint tableBytes,
-                                   __global float* image, imgDesc desc)
+                                   __global const float* encode, uint encodeBytes, __global const float* decode,
+                                   uint decodeBytes, __global float* image, imgDesc desc)
 {
     BP_PIXEL_OR_RETURN(desc)
-    bpHsvMap(s, table, tableBytes, false, image + memIndexPixel(x, y, desc));
+    bpHsvMap(s, table, tableBytes, encode, encodeBytes, decode, decodeBytes, false, image + memIndexPixel(x, y, desc));
 }
 
 __kernel void BasicPanel_HSVMapFull(BasicPanel_HSVParameters s, __global const HSBModify_GPU* table, uint tableBytes,
-                                    __global float* image, imgDesc desc)
+                                    __global const float* encode, uint encodeBytes, __global const float* decode,
+                                    uint decodeBytes, __global float* image, imgDesc desc)
 {
     BP_PIXEL_OR_RETURN(desc)
-    bpHsvMap(s, table, tableBytes, true, image + memIndexPixel(x, y, desc));
+    bpHsvMap(s, table, tableBytes, encode, encodeBytes, decode, decodeBytes, true, image + memIndexPixel(x, y, desc));
 }
 
 // ---- Clarity: four one-channel images of the work image's area, addressed

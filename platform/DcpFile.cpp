@@ -136,24 +136,31 @@ DngMatrix readMatrix(const DngTiffDirectory& d, uint16_t tag, int rows, int colu
     return DngMatrix(rows, columns, values);
 }
 
-// A map of the given dimensions tag and data tag; invalid when either is
-// missing, out of bounds or holds the wrong count.
+// A map of the given dimensions tag and data tag; empty when either is
+// missing, out of bounds or holds the wrong count. Divisions that make no
+// grid give an invalid map that keeps them, so that its user can tell that
+// the file's map is skipped.
 DngHueSatMap readMap(const DngTiffDirectory& d, uint16_t dimsTag, uint16_t dataTag)
 {
     DngHueSatMap map;
     std::vector<double> dims;
     std::vector<double> data;
-    if (!d.numbers(dimsTag, dims) || dims.size() != 3)
+    const DngTiffDirectory::Entry* entry = d.find(dataTag);
+    if (!entry || !d.numbers(dimsTag, dims) || dims.size() != 3)
         return map;
     for (double x : dims)
-        if (!(x >= 1.0 && x <= kMaxDivisions))
+        if (!(x >= 0.0 && x <= kMaxDivisions))
             return map;
     int const hues = int(dims[0]);
     int const sats = int(dims[1]);
     int const vals = int(dims[2]);
+    if (hues < 1 || sats < 2 || vals < 1)
+    {
+        map.setDivisions(hues, sats, vals);
+        return map;
+    }
     uint64_t const entries = uint64_t(hues) * uint64_t(sats) * uint64_t(vals);
-    const DngTiffDirectory::Entry* entry = d.find(dataTag);
-    if (entries > kMaxMapEntries || !entry || entry->count != entries * 3 || !d.numbers(dataTag, data))
+    if (entries > kMaxMapEntries || entry->count != entries * 3 || !d.numbers(dataTag, data))
         return map;
     map.setDivisions(hues, sats, vals);
     size_t i = 0;

@@ -59,13 +59,11 @@ void hsvToRgb(float h, float s, float v, float& r, float& g, float& b)
 void DngHueSatMap::setDivisions(int hueDivisions, int satDivisions, int valDivisions)
 {
     m_deltas.clear();
-    if (hueDivisions < 1 || satDivisions < 2 || valDivisions < 1) {
-        m_hue = m_sat = m_val = 0;
+    m_hue = std::max(hueDivisions, 0);
+    m_sat = std::max(satDivisions, 0);
+    m_val = std::max(valDivisions, 0);
+    if (m_hue < 1 || m_sat < 2 || m_val < 1)
         return;
-    }
-    m_hue = hueDivisions;
-    m_sat = satDivisions;
-    m_val = valDivisions;
     m_deltas.assign(size_t(m_hue) * size_t(m_sat) * size_t(m_val), Delta());
 }
 
@@ -130,9 +128,9 @@ void DngHueSatMap::applyRows(float* red, float* green, float* blue, int64_t n, c
     for (int64_t i = 0; i < n; ++i) {
         float h, s, v;
         rgbToHsv(red[i], green[i], blue[i], h, s, v);
-        const bool overRange = v > 1.0f;
         // The map covers values 0..1; brighter pixels use the top of the
-        // grid and keep their excess.
+        // grid and keep their excess as a ratio, so that the result does not
+        // jump where a value crosses 1.
         float vIn = std::min(std::max(v, 0.0f), 1.0f);
         if (encoded)
             vIn = encode->interpolate(vIn);
@@ -167,14 +165,11 @@ void DngHueSatMap::applyRows(float* red, float* green, float* blue, int64_t n, c
         }
         h += hueShift * (6.0f / 360.0f);
         s = std::min(s * sat, 1.0f);
-        float vOut;
-        if (overRange) {
-            vOut = v * val;
-        } else {
-            vOut = std::min(vIn * val, 1.0f);
-            if (encoded)
-                vOut = decode->interpolate(vOut);
-        }
+        float vOut = std::min(vIn * val, 1.0f);
+        if (encoded)
+            vOut = decode->interpolate(vOut);
+        if (v > 1.0f)
+            vOut *= v;
         hsvToRgb(h, s, vOut, red[i], green[i], blue[i]);
     }
 }

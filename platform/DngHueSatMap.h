@@ -25,8 +25,10 @@ public:
 
     DngHueSatMap() = default;
 
-    // A grid of identity deltas; an invalid map (no deltas) when hue < 1,
-    // sat < 2 or val < 1.
+    // A grid of identity deltas. Divisions that make no grid (hue < 1,
+    // sat < 2 or val < 1) give an invalid map without deltas that still
+    // tells its divisions, so that a reader can say what it skips; negative
+    // ones count as 0.
     void setDivisions(int hueDivisions, int satDivisions, int valDivisions = 1);
 
     int hueDivisions() const { return m_hue; }
@@ -35,6 +37,12 @@ public:
     // Hue divisions >= 1, saturation divisions >= 2, value divisions >= 1
     // and the deltas present.
     bool isValid() const;
+    // No divisions at all: no map, as opposed to a map that is invalid.
+    bool isEmpty() const { return m_hue == 0 && m_sat == 0 && m_val == 0; }
+
+    // The deltas value by value, hue by hue within a value, saturation
+    // within a hue; empty for an invalid map.
+    const std::vector<Delta>& deltas() const { return m_deltas; }
 
     Delta delta(int hue, int sat, int val) const;
     void setDelta(int hue, int sat, int val, const Delta& delta);
@@ -49,7 +57,9 @@ public:
 
     // Applies the map to n pixels of planar RGB in place. encode and decode
     // (both or neither) map the value axis into the map's encoding and back.
-    // Nothing for an invalid map.
+    // Values come out held to 1, except that a colour brighter than 1 reads
+    // the top of the grid and keeps its excess as a ratio. Nothing for an
+    // invalid map.
     void applyRows(float* red, float* green, float* blue, int64_t n, const Dng1dTable* encode,
                    const Dng1dTable* decode) const;
 

@@ -5,7 +5,9 @@
 #include "BasicPanel.cl"
 
 // A hue/saturation/value map of ":kernels/BasicPanel.cl" with its parameter
-// record: table buffer, image. Automatic work groups are square.
+// record: table buffer, the value encoding's encode and decode tables (4097
+// floats each; a shorter buffer means a linear encoding), image. Automatic
+// work groups are square.
 class BasicPanelHSVMapOp : public GPOperation
 {
 public:

@@ -111,17 +111,15 @@ QByteArray xyForm(double x, double y)
 }
 
 // Divisions, then the deltas hue by hue, saturation within hue, value
-// within saturation; the deltas only for a map of three non-zero divisions.
+// within saturation; the deltas only for a valid map. An invalid map keeps
+// its divisions, so that the render can say which map it skips.
 QByteArray mapForm(const DngHueSatMap& map)
 {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
-    if (!map.isValid())
-    {
-        out << qint32(0) << qint32(0) << qint32(0);
-        return bytes;
-    }
     out << qint32(map.hueDivisions()) << qint32(map.satDivisions()) << qint32(map.valDivisions());
+    if (!map.isValid())
+        return bytes;
     for (int h = 0; h < map.hueDivisions(); ++h)
         for (int s = 0; s < map.satDivisions(); ++s)
             for (int v = 0; v < map.valDivisions(); ++v)
@@ -141,8 +139,16 @@ DngHueSatMap readMap(const QByteArray& bytes)
     qint32 val = 0;
     in >> hue >> sat >> val;
     DngHueSatMap map;
-    if (hue <= 0 || sat <= 0 || val <= 0 || hue > kMaxMapDivisions || sat > kMaxMapDivisions ||
-        val > kMaxMapDivisions || qint64(hue) * sat * val > kMaxMapEntries)
+    if (in.status() != QDataStream::Ok || hue < 0 || sat < 0 || val < 0 || hue > kMaxMapDivisions ||
+        sat > kMaxMapDivisions || val > kMaxMapDivisions)
+        return map;
+    // Divisions that make no grid carry no deltas.
+    if (hue < 1 || sat < 2 || val < 1)
+    {
+        map.setDivisions(hue, sat, val);
+        return map;
+    }
+    if (qint64(hue) * sat * val > kMaxMapEntries)
         return map;
     // Three floats of 8 bytes each per entry must be there before anything
     // is allocated for them.

@@ -52,6 +52,15 @@ void DehazeStep(float* r, float* g, float* b, int w, BasicDngTables const& dng, 
         Dehaze::dehazeRows(r, g, b, w, float(input.maxValue), dng.dehazeStrength, 1.5f);
 }
 
+// A raw base layer's camera profile map (its hue/saturation map or its look
+// table) through its value encoding; nothing for an invalid map.
+void ProfileMap(float* r, float* g, float* b, int w, DngHueSatMap const& map, Dng1dTable const* encode,
+                Dng1dTable const* decode)
+{
+    if (map.isValid())
+        map.applyRows(r, g, b, w, encode, decode);
+}
+
 bool IsLinearProPhoto(BFImageBuffer const& input)
 {
     return input.organization.colorSpace == ColorManager::kLinearProPhotoRGB;
@@ -73,6 +82,7 @@ void BeforeToneScaleRaw(float* r, float* g, float* b, int w, BasicDngTables cons
     if (clip)
         SoftClipRows(tone.whiteLevel, r, g, b, w, tone.softClipTable);
     GainCurveTone(r, g, b, w, tone);
+    ProfileMap(r, g, b, w, dng.hueSatMap, dng.hueSatEncodeTable.get(), dng.hueSatDecodeTable.get());
     BasicPanelRows::mapPlanes(r, g, b, w, dng.exposureRampTable);
     DehazeStep(r, g, b, w, dng, input);
 }
@@ -89,6 +99,7 @@ void BeforeToneScale(float* r, float* g, float* b, int w, BasicDngTables const& 
 void AfterToneScaleRaw(float* r, float* g, float* b, int w, BasicDngTables const& dng,
                        BasicToneParameters const& tone, BFImageBuffer const& input)
 {
+    ProfileMap(r, g, b, w, dng.lookTable, dng.lookEncodeTable.get(), dng.lookDecodeTable.get());
     BasicPanelRows::saturationAndVibrance(r, g, b, w, tone);
     if (IsLinearProPhoto(input))
     {

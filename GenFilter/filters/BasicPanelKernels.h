@@ -27,12 +27,14 @@ void ApplyBasicPanel(BFImageBuffer const* input, BasicDngTables const* dng, Basi
                      BFImageBuffer* tile, AbortTester* abort);
 
 // Before the tone-scale step: soft clip (only while the gain curves darken the
-// quarter level), gain-curve tone, (raw) the exposure ramp, dehaze.
+// quarter level), gain-curve tone, (raw) the camera profile's hue/saturation
+// map and the exposure ramp, dehaze.
 void ApplyBeforeShadowHighlightRaw(BFImageBuffer const* input, BasicDngTables const* dng,
                                    BasicToneParameters const* tone, BFImageBuffer* tile, AbortTester* abort);
 void ApplyBeforeShadowHighlight(BFImageBuffer const* input, BasicDngTables const* dng, BasicToneParameters const* tone,
                                 BFImageBuffer* tile, AbortTester* abort);
-// After it: saturation and vibrance, the RGB tone, the baseline table.
+// After it: (raw) the camera profile's look table, saturation and vibrance,
+// the RGB tone, the baseline table.
 void ApplyAfterShadowHighlightRaw(BFImageBuffer const* input, BasicDngTables const* dng,
                                   BasicToneParameters const* tone, BFImageBuffer* tile, AbortTester* abort);
 void ApplyAfterShadowHighlight(BFImageBuffer const* input, BasicDngTables const* dng, BasicToneParameters const* tone,

@@ -19,12 +19,14 @@
 #include "DngFunctionExposureRamp.h"
 #include "DngFunctionExposureTone.h"
 #include "DngNegative.h"
+#include "DngSplineSolver.h"
 #include "DngTemperature.h"
 #include "DngToneCurveAcr3Default.h"
 #include "EditValue.h"
 #include "FilmSimulatorWhiteBalance.h"
 #include "IsotemperatureTable.h"
 #include "LensDefringe.h"
+#include "LogToConsole.h"
 #include "LumivaneRenderPipeline.h"
 #include "MakeStripTasks.h"
 #include "MakeTileTasks.h"
@@ -301,6 +303,7 @@ void BasicPanelStage::PrepareRaw(RenderParameters& p, DngColorRender& render, Pa
         DngColorSpec const spec(negative, profile);
         if (spec.isValid())
             dng.colorMatrix = CameraToProPhoto(spec, x, y);
+        PrepareProfileMaps(profile, x, y);
     }
 
     double const exposure = render.doubleValue(QStringLiteral("BExp"));
@@ -312,12 +315,48 @@ void BasicPanelStage::PrepareRaw(RenderParameters& p, DngColorRender& render, Pa
     gpuArguments.expRamp_fRadius = float(ramp.radius());
     gpuArguments.expRamp_fQScale = float(ramp.qScale());
 
-    // Our camera profiles carry no tone curve of their own.
-    Dng1dFunction const& curve = negative.colorimetricReference == 0
-                                     ? static_cast<Dng1dFunction const&>(DngToneCurveAcr3Default::instance())
-                                     : static_cast<Dng1dFunction const&>(Dng1dIdentity::instance());
+    // The profile's own tone curve, else the default curve for scene-referred
+    // data.
+    DngSplineSolver profileCurve;
+    for (auto const& point : profile.toneCurve)
+        profileCurve.add(point.first, point.second);
+    Dng1dFunction const* curve = &Dng1dIdentity::instance();
+    if (profile.hasValidToneCurve() && profileCurve.solve())
+        curve = &profileCurve;
+    else if (negative.colorimetricReference == 0)
+        curve = &DngToneCurveAcr3Default::instance();
     DngFunctionExposureTone const exposureTone(exposure);
-    dng.toneTable.initialize(Dng1dConcatenate(exposureTone, curve));
+    dng.toneTable.initialize(Dng1dConcatenate(exposureTone, *curve));
+}
+
+void BasicPanelStage::PrepareProfileMaps(DngCameraProfile const& profile, double whiteX, double whiteY)
+{
+    std::pair<DngHueSatMap const*, char const*> const maps[] = {{&profile.hueSatMap1, "hue/saturation map 1"},
+                                                                {&profile.hueSatMap2, "hue/saturation map 2"},
+                                                                {&profile.lookTable, "look table"}};
+    for (auto const& map : maps)
+        if (!map.first->isEmpty() && !map.first->isValid())
+            LogToConsole(QStringLiteral("Basic panel: the camera profile's %1 has %2 x %3 x %4 divisions (hue, "
+                                        "saturation, value), which make no valid grid; it is skipped")
+                             .arg(QLatin1String(map.second))
+                             .arg(map.first->hueDivisions())
+                             .arg(map.first->satDivisions())
+                             .arg(map.first->valDivisions()));
+
+    dng.hueSatMap = profile.hueSatMapForWhite(whiteX, whiteY);
+    dng.lookTable = profile.lookTable;
+    auto encodingTables = [](int encoding, std::unique_ptr<Dng1dTable>& encode, std::unique_ptr<Dng1dTable>& decode) {
+        auto in = std::make_unique<Dng1dTable>();
+        auto out = std::make_unique<Dng1dTable>();
+        if (!DngHueSatMap::buildEncodingTables(encoding, *in, *out))
+            return;
+        encode = std::move(in);
+        decode = std::move(out);
+    };
+    if (dng.hueSatMap.isValid())
+        encodingTables(profile.hueSatMapEncoding, dng.hueSatEncodeTable, dng.hueSatDecodeTable);
+    if (dng.lookTable.isValid())
+        encodingTables(profile.lookTableEncoding, dng.lookEncodeTable, dng.lookDecodeTable);
 }
 
 void BasicPanelStage::PrepareRendered(RenderParameters& p)

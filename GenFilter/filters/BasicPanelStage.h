@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+class DngCameraProfile;
 class DngColorRender;
 class LumivaneRenderPipeline;
 
@@ -90,6 +91,10 @@ private:
     bool Prepare(RenderParameters& parameters, DngColorRender& render, Path path);
     void PrepareRaw(RenderParameters& parameters, DngColorRender& render, Path path);
     void PrepareRendered(RenderParameters& parameters);
+    // The profile's hue/saturation map for the white (x, y) and its look
+    // table, with their encoding tables; a map that makes no grid is logged
+    // and skipped.
+    void PrepareProfileMaps(DngCameraProfile const& profile, double whiteX, double whiteY);
     // The clarity squares over the output, reading a snapshot of it.
     BFResult RunClarity(RenderParameters& parameters, std::shared_ptr<ProgressUpdateSink> progress,
                         ActiveItemRenderCacheInterface& cache);

@@ -104,6 +104,45 @@ GPBufferPtr uploadTable(GPDevice& device, Dng1dTable const& table)
     return upload(device, table.values(), size_t(Dng1dTable::kTableSize) + 1);
 }
 
+static_assert(sizeof(DngHueSatMap::Delta) == sizeof(HSBModify_GPU), "a map's deltas are the device's table entries");
+
+// A camera profile map on the device: its deltas and its value encoding's
+// tables (a single zero for a linear encoding, which the kernel reads as
+// none).
+struct DeviceMap
+{
+    GPBufferPtr table;
+    GPBufferPtr encode;
+    GPBufferPtr decode;
+
+    DeviceMap(GPDevice& device, DngHueSatMap const& map, Dng1dTable const* encodeTable, Dng1dTable const* decodeTable)
+        : table(upload(device, map.deltas().data(), map.deltas().size())),
+          encode(encodeTable && decodeTable ? uploadTable(device, *encodeTable) : upload<float>(device, nullptr, 0)),
+          decode(encodeTable && decodeTable ? uploadTable(device, *decodeTable) : upload<float>(device, nullptr, 0))
+    {
+    }
+    bool uploaded() const { return table && encode && decode; }
+};
+
+// The map over the work image in place: the 2.5-D kernel for one value
+// division, the full one otherwise.
+bool runMap(BasicPanelGPUOps& ops, std::shared_ptr<GPDevice>& device, DngHueSatMap const& map,
+            DeviceMap const& onDevice, GPImagePtr const& work)
+{
+    bool const full = map.valDivisions() > 1;
+    BasicPanelHSVMapOp& op = full ? static_cast<BasicPanelHSVMapOp&>(*ops.hsvMapFull)
+                                  : static_cast<BasicPanelHSVMapOp&>(*ops.hsvMap25);
+    op.record.hueDivisions = unsigned(map.hueDivisions());
+    op.record.satDivisions = unsigned(map.satDivisions());
+    op.record.valDivisions = full ? unsigned(map.valDivisions()) : 1u;
+    op.record.hScale = map.hueDivisions() > 1 ? float(map.hueDivisions()) / 6.0f : 0.0f;
+    op.record.sScale = float(map.satDivisions() - 1);
+    op.record.vScale = float(map.valDivisions() - 1);
+    QList<QVariant> arguments{QVariant::fromValue(onDevice.table), QVariant::fromValue(onDevice.encode),
+                              QVariant::fromValue(onDevice.decode), QVariant::fromValue(work)};
+    return op.run(device, arguments, 3, &arguments, nullptr);
+}
+
 // The step operations (or the clarity kernels) of a device, built once; a
 // set whose build failed stays incomplete, so the device is not tried again.
 // Callers hold the run lock.
@@ -196,6 +235,19 @@ int RunBasicPanelOnGPU(RenderParameters& p, BasicPanelGPUParams const&, int laye
     GPImagePtr const work = device->createImageFor(1, target, kind);
     if (!softClip || !low || !high || !ramp || !toneTable || !baseline || !curve16 || !source || !work)
         return -1;
+    // A raw base layer's camera profile maps.
+    bool const hueSatMap = raw && dng.hueSatMap.isValid();
+    bool const lookTable = raw && dng.lookTable.isValid();
+    std::unique_ptr<DeviceMap> const hueSatOnDevice =
+        hueSatMap ? std::make_unique<DeviceMap>(*device, dng.hueSatMap, dng.hueSatEncodeTable.get(),
+                                                dng.hueSatDecodeTable.get())
+                  : nullptr;
+    std::unique_ptr<DeviceMap> const lookOnDevice =
+        lookTable ? std::make_unique<DeviceMap>(*device, dng.lookTable, dng.lookEncodeTable.get(),
+                                                dng.lookDecodeTable.get())
+                  : nullptr;
+    if ((hueSatOnDevice && !hueSatOnDevice->uploaded()) || (lookOnDevice && !lookOnDevice->uploaded()))
+        return -1;
 
     BasicPanelPassTransfer transfer;
     BasicPanelPass_Struct& record = transfer.record();
@@ -225,26 +277,43 @@ int RunBasicPanelOnGPU(RenderParameters& p, BasicPanelGPUParams const&, int laye
         return transfer.runWithArguments(arguments, false, {}, device);
     };
 
-    // The step groups of the pass kernel.
-    constexpr int kUpToDehaze = 1;
+    // The step groups of the pass kernel. Steps that run between them (the
+    // profile maps, the tone scale, vibrancy) end a launch; the next one
+    // goes on from the work image.
+    constexpr int kSoftClipAndGain = 1;
     constexpr int kFromToneTables = 2;
     constexpr int kSaturation = 4;
+    constexpr int kRampAndDehaze = 8;
     GPImagePtr from = source;
-    int steps = kUpToDehaze;
+    int steps = kSoftClipAndGain | kRampAndDehaze;
+    if (hueSatMap)
+    {
+        // Between the gain curves and the exposure ramp.
+        if (!pass(from, kSoftClipAndGain) || !runMap(*ops, device, dng.hueSatMap, *hueSatOnDevice, work))
+            return -1;
+        from = work;
+        steps = kRampAndDehaze;
+    }
+    if (toneStep || lookTable)
+    {
+        if (!pass(from, steps))
+            return -1;
+        from = work;
+        steps = 0;
+    }
     if (toneStep)
     {
         // The tone scale works in place on the work image, between dehaze and
         // saturation; a device failure inside it renders the tile on the
         // processor and writes it back, and any other failure declines.
-        if (!pass(source, kUpToDehaze))
-            return -1;
         ToneCurveStep step(new AutoAnalysis);
         ActiveItemRenderCacheInterface cache;
         if (!step.Run(p, nullptr, cache, device, work))
             return -1;
-        from = work;
-        steps = 0;
     }
+    // The look table opens the processor's second half, before saturation.
+    if (lookTable && !runMap(*ops, device, dng.lookTable, *lookOnDevice, work))
+        return -1;
     if (vibrance)
     {
         // Vibrance runs between saturation and the tone tables.

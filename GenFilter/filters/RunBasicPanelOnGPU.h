@@ -16,7 +16,8 @@ using BasicPanelColorData = BasicToneParameters;
 
 // Renders the pixel passes of one layer of the basic panel on a compute
 // device, with the processor passes' steps and tables (soft clip, gain
-// curves, exposure ramp, dehaze, saturation, vibrance, tone tables), and then
+// curves, a raw base layer's profile hue/saturation map, exposure ramp,
+// dehaze, the profile's look table, saturation, vibrance, tone tables), and then
 // its clarity in the processor's squares, so that the stage's gamma encoding
 // follows as after its own passes. Process engines 3 and later take the split
 // path, whose soft clip runs only while the gain curves darken the quarter

@@ -33,10 +33,16 @@ TEST(DngHueSatMap, ValidityNeedsAFullGrid)
 {
     DngHueSatMap map;
     EXPECT_FALSE(map.isValid());
+    EXPECT_TRUE(map.isEmpty());
     map.setDivisions(6, 1, 1);
     EXPECT_FALSE(map.isValid());
+    // An invalid map still tells the divisions it was given.
+    EXPECT_FALSE(map.isEmpty());
+    EXPECT_EQ(map.satDivisions(), 1);
+    EXPECT_TRUE(map.deltas().empty());
     map.setDivisions(6, 2, 1);
     EXPECT_TRUE(map.isValid());
+    EXPECT_EQ(map.deltas().size(), 12u);
     // An invalid map changes nothing.
     Pixel p{0.2f, 0.5f, 0.1f};
     const Pixel q = apply(DngHueSatMap(), p);
@@ -75,6 +81,35 @@ TEST(DngHueSatMap, ShiftsHueAndScalesSaturationAndValue)
     const Pixel dull = apply(uniform(6, 2, 1, grey), {0.8f, 0.2f, 0.2f});
     EXPECT_NEAR(dull.r, 0.4f, 1e-6f);
     EXPECT_NEAR(dull.g, 0.4f, 1e-6f);
+}
+
+// Values are held to 1; a colour brighter than 1 reads the top of the grid
+// and keeps its excess as a ratio, so nothing jumps where the value crosses
+// 1, whether the map brightens or darkens and whatever its encoding.
+TEST(DngHueSatMap, ValuesCrossOneWithoutAJump)
+{
+    Dng1dTable encode, decode;
+    ASSERT_TRUE(DngHueSatMap::buildEncodingTables(DngHueSatMap::Srgb, encode, decode));
+    for (float scale : {1.1f, 0.8f})
+        for (bool srgb : {false, true})
+        {
+            DngHueSatMap::Delta d;
+            d.valScale = scale;
+            const DngHueSatMap map = uniform(6, 2, 2, d);
+            const Dng1dTable* in = srgb ? &encode : nullptr;
+            const Dng1dTable* out = srgb ? &decode : nullptr;
+            const Pixel below = apply(map, {0.99999f, 0.5f, 0.5f}, in, out);
+            const Pixel above = apply(map, {1.00001f, 0.5f, 0.5f}, in, out);
+            EXPECT_NEAR(below.r, above.r, 1e-4f) << scale << " " << srgb;
+            EXPECT_NEAR(below.g, above.g, 1e-4f) << scale << " " << srgb;
+        }
+    // Twice the top: the top's result (0.8 x 1) doubled, hue and saturation kept.
+    DngHueSatMap::Delta darker;
+    darker.valScale = 0.8f;
+    const Pixel bright = apply(uniform(6, 2, 2, darker), {2.0f, 1.0f, 1.0f});
+    EXPECT_NEAR(bright.r, 1.6f, 1e-5f);
+    EXPECT_NEAR(bright.g, 0.8f, 1e-5f);
+    EXPECT_NEAR(bright.b, 0.8f, 1e-5f);
 }
 
 TEST(DngHueSatMap, InterpolatesBetweenTwoMaps)

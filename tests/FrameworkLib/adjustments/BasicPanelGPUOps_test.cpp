@@ -325,7 +325,8 @@ void dehaze(Pixel& p, float amount)
 }
 
 // A hue/saturation/value map by its definition: HSV, the table's shifts
-// interpolated at the colour's position, back to RGB.
+// interpolated at the colour's position (the value axis in the map's
+// encoding when it has one), back to RGB with the value held to 1.
 struct HsvTable
 {
     unsigned hues, sats, vals;
@@ -333,7 +334,25 @@ struct HsvTable
     HSBModify_GPU at(unsigned v, unsigned h, unsigned s) const { return entries[v * hues * sats + h * sats + s]; }
 };
 
-void hsvMap(Pixel& p, HsvTable const& t)
+// A 4097-entry table over [0, 1] of f, read with linear interpolation.
+struct EncodingTable
+{
+    std::vector<float> values;
+    explicit EncodingTable(std::function<double(double)> const& f) : values(4097)
+    {
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = float(f(double(i) / 4096.0));
+    }
+    float at(float x) const
+    {
+        float const y = std::min(std::max(x, 0.0f), 1.0f) * 4096.0f;
+        size_t const i = std::min(size_t(y), size_t(4095));
+        return values[i] + (values[i + 1] - values[i]) * (y - float(i));
+    }
+};
+
+void hsvMap(Pixel& p, HsvTable const& t, EncodingTable const* encode = nullptr,
+            EncodingTable const* decode = nullptr)
 {
     float const v = std::max({p[0], p[1], p[2]});
     float const gap = v - std::min({p[0], p[1], p[2]});
@@ -348,9 +367,10 @@ void hsvMap(Pixel& p, HsvTable const& t)
             h = 4.0f + (p[0] - p[1]) / gap;
         s = gap / v;
     }
+    float const axis = encode ? encode->at(std::min(v, 1.0f)) : std::min(v, 1.0f);
     float const hs = h * (t.hues > 1 ? float(t.hues) / 6.0f : 0.0f);
     float const ss = s * float(t.sats - 1);
-    float const vs = v * float(t.vals - 1);
+    float const vs = axis * float(t.vals - 1);
     int hi = int(hs), hj = hi + 1;
     if (hi >= int(t.hues) - 1)
     {
@@ -373,7 +393,9 @@ void hsvMap(Pixel& p, HsvTable const& t)
             }
     h += shift * 6.0f / 360.0f;
     s = std::min(s * satScale, 1.0f);
-    float const value = v * valScale;
+    float value = std::min(axis * valScale, 1.0f);
+    if (decode)
+        value = decode->at(value);
     if (s <= 0.0f)
     {
         p = {value, value, value};
@@ -474,6 +496,15 @@ TEST_F(BasicPanelSteps, EachStepGivesItsCurve)
     };
     HsvTable const map25 = makeHsvTable(6, 4, 1);
     HsvTable const mapFull = makeHsvTable(8, 3, 4);
+    // The sRGB transfer function and its inverse; a one-value table is none.
+    EncodingTable const srgbEncode([](double x) {
+        return x <= 0.0031308 ? 12.92 * x : 1.055 * std::pow(x, 1.0 / 2.4) - 0.055;
+    });
+    EncodingTable const srgbDecode([](double y) {
+        return y <= 0.04045 ? y / 12.92 : std::pow((y + 0.055) / 1.055, 2.4);
+    });
+    float const noEncoding = 0.0f;
+    std::pair<void const*, size_t> const linear{&noEncoding, sizeof noEncoding};
     ExposureCoefficients const darker{1, -0.8f, 0.6f, 0.2f, 0.3f, 1.4f, 0.25f, 0.29f, 0.55f, 1.3f, 0.7f, 0.4f, 0.4f, 0, 0};
     ExposureCoefficients const brighter{0, 0.9f, 1.7f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2.2f, 3.1f};
     ExposureCoefficients const brighterRaw{1, 0.9f, 1.7f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2.2f, 3.1f};
@@ -620,12 +651,24 @@ TEST_F(BasicPanelSteps, EachStepGivesItsCurve)
          false, {}, [](Pixel const&, Pixel& w) { vibrancy(w, -0.5f); }, 2e-4f},
         {"hue/saturation map, one value division", ops.hsvMap25.get(),
          [&] { ops.hsvMap25->record = {6, 4, 1, 1.0f, 3.0f, 0.0f}; }, false,
-         {{map25.entries.data(), map25.entries.size() * sizeof(HSBModify_GPU)}},
+         {{map25.entries.data(), map25.entries.size() * sizeof(HSBModify_GPU)}, linear, linear},
          [&](Pixel const&, Pixel& w) { hsvMap(w, map25); }, 2e-5f},
         {"hue/saturation/value map", ops.hsvMapFull.get(),
          [&] { ops.hsvMapFull->record = {8, 3, 4, 8.0f / 6.0f, 2.0f, 3.0f}; }, false,
-         {{mapFull.entries.data(), mapFull.entries.size() * sizeof(HSBModify_GPU)}},
+         {{mapFull.entries.data(), mapFull.entries.size() * sizeof(HSBModify_GPU)}, linear, linear},
          [&](Pixel const&, Pixel& w) { hsvMap(w, mapFull); }, 2e-5f},
+        {"hue/saturation/value map, sRGB-encoded values", ops.hsvMapFull.get(),
+         [&] { ops.hsvMapFull->record = {8, 3, 4, 8.0f / 6.0f, 2.0f, 3.0f}; }, false,
+         {{mapFull.entries.data(), mapFull.entries.size() * sizeof(HSBModify_GPU)},
+          {srgbEncode.values.data(), 4097 * sizeof(float)},
+          {srgbDecode.values.data(), 4097 * sizeof(float)}},
+         [&](Pixel const&, Pixel& w) { hsvMap(w, mapFull, &srgbEncode, &srgbDecode); }, 2e-5f},
+        {"hue/saturation map, one value division, sRGB-encoded values", ops.hsvMap25.get(),
+         [&] { ops.hsvMap25->record = {6, 4, 1, 1.0f, 3.0f, 0.0f}; }, false,
+         {{map25.entries.data(), map25.entries.size() * sizeof(HSBModify_GPU)},
+          {srgbEncode.values.data(), 4097 * sizeof(float)},
+          {srgbDecode.values.data(), 4097 * sizeof(float)}},
+         [&](Pixel const&, Pixel& w) { hsvMap(w, map25, &srgbEncode, &srgbDecode); }, 2e-5f},
     };
 
     std::vector<Pixel> const input = pixels(11, -0.1f, 1.4f);

@@ -70,6 +70,34 @@ struct Fixture
         dng.exposureRampTable.initialize(Curve(0.8));
         dng.toneTable.initialize(Curve(0.6));
     }
+
+    // A camera profile's maps: a hue/saturation map over hue, saturation and
+    // value and a look table over hue and saturation, with uneven shifts and
+    // scales (values scaled past 1 too), their value axes sRGB-encoded or
+    // linear. At saturation 0, where a colour's hue means nothing, the value
+    // scale is the same for every hue, as in any usable map: near grey a
+    // last-digit difference can turn the hue anywhere.
+    void setProfileMaps(bool srgb)
+    {
+        dng.hueSatMap.setDivisions(7, 3, 4);
+        for (int v = 0; v < 4; ++v)
+            for (int h = 0; h < 7; ++h)
+                for (int s = 0; s < 3; ++s)
+                    dng.hueSatMap.setDelta(h, s, v, {float((h * 5 + s * 3 + v * 7) % 13) - 6.0f,
+                                                     0.85f + 0.06f * float((h + s) % 5),
+                                                     0.92f + 0.05f * float((v + h * s) % 4)});
+        dng.lookTable.setDivisions(5, 4, 1);
+        for (int h = 0; h < 5; ++h)
+            for (int s = 0; s < 4; ++s)
+                dng.lookTable.setDelta(h, s, 0,
+                                       {float(h * 3 - s * 2), 0.7f + 0.1f * float(s), 1.1f - 0.04f * float(h * s % 5)});
+        if (!srgb)
+            return;
+        for (auto* tables : {&dng.hueSatEncodeTable, &dng.hueSatDecodeTable, &dng.lookEncodeTable, &dng.lookDecodeTable})
+            *tables = std::make_unique<Dng1dTable>();
+        DngHueSatMap::buildEncodingTables(DngHueSatMap::Srgb, *dng.hueSatEncodeTable, *dng.hueSatDecodeTable);
+        DngHueSatMap::buildEncodingTables(DngHueSatMap::Srgb, *dng.lookEncodeTable, *dng.lookDecodeTable);
+    }
 };
 
 BFImageBufferPtr floatImage(IntRect const& area, bool alpha, unsigned seed)
@@ -130,7 +158,7 @@ TEST(RunBasicPanelOnGPU, TheDeviceGivesTheProcessorPasses)
 {
     TemporaryHome home;
     REQUIRE_OPENCL_DEVICE(device);
-    struct
+    struct Case
     {
         char const* what;
         bool raw;
@@ -141,6 +169,8 @@ TEST(RunBasicPanelOnGPU, TheDeviceGivesTheProcessorPasses)
         float dehaze;
         float vibrance;
         float tolerance;
+        // The camera profile's maps, none, linear or sRGB-encoded.
+        enum { None, Linear, Srgb } maps = None;
     } const cases[] = {
         {"raw base layer", true, false, false, false, false, 0.0f, 0.0f, 1e-5f},
         {"rendered layer with transparency", false, true, false, false, false, 0.0f, 0.0f, 1e-5f},
@@ -153,10 +183,18 @@ TEST(RunBasicPanelOnGPU, TheDeviceGivesTheProcessorPasses)
         {"raw base layer, vibrance raised", true, false, false, false, false, 0.0f, 0.6f, 1e-4f},
         {"rendered layer with transparency, vibrance lowered, veil lifted, split path", false, true, true, false, true,
          0.03f, -0.5f, 1e-4f},
+        {"raw base layer, profile maps", true, false, false, false, false, 0.0f, 0.0f, 1e-5f, Case::Linear},
+        {"raw base layer, sRGB-encoded profile maps, veil lifted", true, true, false, false, false, 0.04f, 0.0f, 1e-5f,
+         Case::Srgb},
+        {"raw base layer, profile maps, split path", true, true, true, false, true, 0.0f, 0.0f, 1e-5f, Case::Linear},
+        {"raw base layer, sRGB-encoded profile maps, vibrance raised, split path", true, false, true, false, true, 0.0f,
+         0.5f, 1e-4f, Case::Srgb},
     };
     for (auto const& c : cases)
     {
         Fixture f;
+        if (c.maps != Case::None)
+            f.setProfileMaps(c.maps == Case::Srgb);
         f.dng.whiteBalanceMatrixActive = c.whiteBalance;
         f.dng.dehazeEnabled = c.dehaze != 0.0f;
         f.dng.dehazeStrength = c.dehaze;
@@ -249,6 +287,7 @@ TEST(RunBasicPanelOnGPU, TheToneSlidersRenderOnTheDeviceAsOnTheProcessor)
         std::vector<std::pair<char const*, double>> sliders;
         float vibrance;
         float tolerance;
+        bool profileMaps = false;
     } const cases[] = {
         {"shadows raised, highlights lowered", true, {{"20sh", 60}, {"20hi", -70}}, 0.0f, 1e-4f},
         {"whites and blacks, rendered layer", false, {{"20wh", 40}, {"20bl", -30}}, 0.0f, 1e-4f},
@@ -257,6 +296,8 @@ TEST(RunBasicPanelOnGPU, TheToneSlidersRenderOnTheDeviceAsOnTheProcessor)
         {"all four and dynamic contrast, vibrance", true,
          {{"20sh", -40}, {"20hi", 50}, {"20wh", -20}, {"20bl", 25}, {"DynC", 45}}, 0.5f, 3e-4f},
         {"dynamic contrast lowered", false, {{"DynC", -60}}, 0.0f, 1e-4f},
+        // The hue/saturation map before the tone step, the look table after it.
+        {"shadows raised, highlights lowered, profile maps", true, {{"20sh", 60}, {"20hi", -70}}, 0.0f, 1e-4f, true},
     };
     IntRect const tile(16, 12, area.right - 20, area.bottom - 8);
     for (auto const& c : cases)
@@ -265,6 +306,8 @@ TEST(RunBasicPanelOnGPU, TheToneSlidersRenderOnTheDeviceAsOnTheProcessor)
         // just over 1, its channel limits turn a difference of 1e-6 into
         // another colour, on either side.
         Fixture f;
+        if (c.profileMaps)
+            f.setProfileMaps(true);
         SetVibranceAndSaturation(f.tone, c.vibrance, 1.0f);
         std::unique_ptr<MediaParams> const edit = editOfEngine(5);
         edit->setValue(fourCharCode("BScn"), true);
