@@ -1,0 +1,97 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+#include "AbortTester.h"
+#include "GaussianBlur.h"
+#include "GreyPlaneFromImage.h"
+#include "Image.h"
+#include "ProgressRange.h"
+#include "SampleTraits.h"
+#include "SingleChannelImage.h"
+
+namespace amplon {
+
+// Narrows soft edges of an enlarged strip: every destination pixel is
+// resampled (bilinear, rounded) from a position moved along the gradient of a
+// blurred edge-strength map, so pixels on an edge's flanks are taken from
+// nearer its flat sides. source is a copy of destination (same area and
+// layout); factors are the horizontal and vertical enlargement factors. A
+// source under 2 x 2 pixels is copied unchanged.
+template <typename T>
+void EdgeWarpSharpen(Image<T> const& source, Image<T>& destination, double const factors[2],
+                     ProgressUpdateSink& progress, AbortTester& abort, float amount)
+{
+    IntRect const& sa = source.area;
+    if (sa.Width() < 2 || sa.Height() < 2)
+    {
+        destination.CopyFrom(source, destination.area);
+        return;
+    }
+    ProgressRange mapRange(progress, 0.0, 0.5);
+    float const s = float(std::max(factors[0], factors[1]));
+    SingleChannelImage<T> L(sa);
+    GreyPlaneFromImage(source, L, abort);
+    float const e = std::sqrt(amount) * std::sqrt(s) * 0.9f;
+    int const margin = std::max(1, int(std::ceil(4.0f * e)));
+    IntRect const gArea = destination.area.Expanded(margin);
+    SingleChannelImage<T> G(gArea);
+    int const m = int(std::floor(s + 0.5f));
+    auto lum = [&L](int x, int y) {
+        Vector2<int> const p = L.area.NearestInside(Vector2<int>(x, y));
+        return float(*L.SampleAt(p.x, p.y));
+    };
+    float const full = float(SampleTraits<T>::kFullScale);
+    double const total = double(gArea.Width()) * gArea.Height();
+    for (int y = gArea.top; y < gArea.bottom; ++y)
+    {
+        abort.ThrowIfAbortRequested();
+        int const cy = std::clamp(y, sa.top, sa.bottom - 1);
+        T* out = G.SampleAt(gArea.left, y);
+        for (int x = gArea.left; x < gArea.right; ++x, ++out)
+        {
+            int const cx = std::clamp(x, sa.left, sa.right - 1);
+            float const v = std::trunc(std::fabs(lum(x + m, cy) - lum(x - m, cy)) * 0.5f +
+                                       std::fabs(lum(cx, y + m) - lum(cx, y - m)) * 0.5f);
+            *out = static_cast<T>(v >= full ? full : (v <= 0.0f ? 0.0f : v));
+        }
+        mapRange.UpdateProgress(double(y - gArea.top + 1) * gArea.Width() / total);
+    }
+    GaussianBlur(G, abort, true, nullptr, double(e), 0.0, 1.0);
+
+    float const k = s * amount * 4.0f / full;
+    int const channels = destination.organization.totalChannels;
+    IntRect const& d = destination.area;
+    if (d.IsEmpty() || channels < 1)
+        return;
+    float const maxX = float(sa.right) - 1.1f, maxY = float(sa.bottom) - 1.1f;
+    for (int y = d.top; y < d.bottom; ++y)
+    {
+        T* out = destination.PixelAt(d.left, y);
+        for (int x = d.left; x < d.right; ++x, out += destination.pixelStep)
+        {
+            float const gx = float(*G.SampleAt(x + 1, y)) - float(*G.SampleAt(x - 1, y));
+            float const gy = float(*G.SampleAt(x, y + 1)) - float(*G.SampleAt(x, y - 1));
+            float sx = float(x) - k * gx;
+            sx = sx < float(sa.left) ? float(sa.left) : std::min(sx, maxX);
+            float sy = float(y) - k * gy;
+            sy = sy < float(sa.top) ? float(sa.top) : std::min(sy, maxY);
+            int const x0 = int(sx), y0 = int(sy);
+            float const fx = sx - float(x0), fy = sy - float(y0);
+            T const* p00 = source.PixelAt(x0, y0);
+            T const* p01 = p00 + source.rowStep;
+            T const* p10 = p00 + source.pixelStep;
+            T const* p11 = p01 + source.pixelStep;
+            float const gx0 = 1.0f - fx, gy0 = 1.0f - fy;
+            for (int c = 0; c < channels; ++c)
+            {
+                float const v = ((float(p00[c]) * gx0 * gy0 + float(p01[c]) * gx0 * fy) + float(p10[c]) * fx * gy0) +
+                                float(p11[c]) * fx * fy;
+                out[c] = SampleTraits<T>::FromReal(double(v));
+            }
+        }
+    }
+}
+
+} // namespace amplon

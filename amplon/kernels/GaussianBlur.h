@@ -1,0 +1,136 @@
+#pragma once
+
+#include <algorithm>
+#include <vector>
+
+#include "AbortTester.h"
+#include "GaussianBlurSmall.h"
+#include "Image.h"
+#include "ProgressUpdateSink.h"
+#include "RecursiveGaussian.h"
+#include "RenderAbortException.h"
+#include "SampleTraits.h"
+#include "SingleChannelImage.h"
+#include "SmallGaussianKernel.h"
+
+namespace amplon {
+
+namespace detail {
+
+// One pass of the recursive blur over every row (direction 0) or column (1).
+// progress(i) is the fraction reported before line i.
+template <typename T, typename Progress>
+void RecursivePass(SingleChannelImage<T>& image, RecursiveGaussian const& g, AbortTester& abort, bool extendEdges,
+                   int direction, bool divide, Progress progress)
+{
+    IntRect const& r = image.area;
+    int const W = r.Width(), H = r.Height();
+    int const P = g.padding;
+    int const lines = direction == 0 ? H : W;
+    int const length = direction == 0 ? W : H;
+    std::vector<float> f(size_t(2 * P + std::max(W, H)), 0.0f);
+    std::vector<float> b(f.size(), 0.0f);
+    for (int line = 0; line < lines; ++line)
+    {
+        progress(line);
+        if (abort.AbortRequested())
+            throw RenderAbortException();
+        T* first = direction == 0 ? image.SampleAt(r.left, r.top + line) : image.SampleAt(r.left + line, r.top);
+        int64_t const step = direction == 0 ? image.pixelStep : image.rowStep;
+        float const lead = extendEdges ? float(first[0]) : 0.0f;
+        float const trail = extendEdges ? float(first[(length - 1) * step]) : 0.0f;
+        for (int k = 0; k < P; ++k)
+        {
+            f[size_t(k)] = lead;
+            f[size_t(P + length + k)] = trail;
+        }
+        for (int k = 0; k < length; ++k)
+            f[size_t(P + k)] = float(first[k * step]);
+        g.Filter(f.data(), b.data(), length, divide);
+        for (int k = 0; k < length; ++k)
+            first[k * step] = SampleTraits<T>::FromReal(double(b[size_t(P + k)]));
+    }
+}
+
+} // namespace detail
+
+// Gaussian blur of a one-channel image in place: nothing below sigma 0.01
+// (negative and NaN sigmas included), the 5 x 5 window below 0.5, else the
+// recursive filter, rows then columns (nothing for an area under 4 x 4).
+// Results rounded and limited to full scale. An abort request throws
+// RenderAbortException; the image then holds the lines finished so far.
+template <typename T>
+void GaussianBlur(SingleChannelImage<T>& image, AbortTester& abort, bool extendEdges, ProgressUpdateSink* progress,
+                  double sigma, double from, double to)
+{
+    if (!(sigma >= 0.01))
+        return;
+    if (sigma < 0.5)
+    {
+        GaussianBlurSmall(SmallGaussianKernel::Square(sigma), image, abort, extendEdges, progress, from, to);
+        return;
+    }
+    int const W = image.area.Width(), H = image.area.Height();
+    if (W < 4 || H < 4)
+        return;
+    RecursiveGaussian const g(sigma, extendEdges);
+    double const mid = (from + to) * 0.5;
+    detail::RecursivePass(image, g, abort, extendEdges, 0, false, [&](int y) {
+        if (progress)
+            progress->UpdateProgress(from + double(y) / H * (mid - from));
+    });
+    detail::RecursivePass(image, g, abort, extendEdges, 1, false, [&](int x) {
+        if (progress)
+            progress->UpdateProgress(mid + double(x) / W * (to - mid));
+    });
+}
+
+namespace detail {
+
+template <typename T>
+void GaussianBlurOneDirection(SingleChannelImage<T>& image, AbortTester& abort, bool extendEdges,
+                              ProgressUpdateSink* progress, double sigma, double from, double to, int direction)
+{
+    if (!(sigma > 0.0))
+        return;
+    if (sigma < 0.5)
+    {
+        SmallGaussianKernel kernel = SmallGaussianKernel::ThreeTap(sigma);
+        Image<T> view(image);
+        if (direction == 0)
+            GaussianBlurRowsSmall(kernel, view, abort, extendEdges, progress, from, to);
+        else
+            GaussianBlurColumnsSmall(kernel, view, abort, extendEdges, progress, from, to);
+        return;
+    }
+    int const W = image.area.Width(), H = image.area.Height();
+    if (W <= 3 || H <= 3)
+        return;
+    RecursiveGaussian const g(sigma, extendEdges);
+    int const lines = direction == 0 ? H : W;
+    RecursivePass(image, g, abort, extendEdges, direction, true, [&](int i) {
+        if (progress)
+            progress->UpdateProgress(from + double(i) / lines * (to - from));
+    });
+}
+
+} // namespace detail
+
+// The horizontal half of the blur: 3 taps below sigma 0.5, else the
+// recursive filter along every row. Sigma 0 or below leaves the image alone.
+template <typename T>
+void GaussianBlurRows(SingleChannelImage<T>& image, AbortTester& abort, bool extendEdges, ProgressUpdateSink* progress,
+                      double sigma, double from, double to)
+{
+    detail::GaussianBlurOneDirection(image, abort, extendEdges, progress, sigma, from, to, 0);
+}
+
+// The vertical half, likewise along every column.
+template <typename T>
+void GaussianBlurColumns(SingleChannelImage<T>& image, AbortTester& abort, bool extendEdges,
+                         ProgressUpdateSink* progress, double sigma, double from, double to)
+{
+    detail::GaussianBlurOneDirection(image, abort, extendEdges, progress, sigma, from, to, 1);
+}
+
+} // namespace amplon

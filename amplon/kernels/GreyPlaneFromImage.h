@@ -1,0 +1,53 @@
+#pragma once
+
+#include <algorithm>
+
+#include "AbortTester.h"
+#include "GrayValue.h"
+#include "Image.h"
+#include "SampleTraits.h"
+#include "SingleChannelImage.h"
+
+namespace amplon {
+
+// The grey plane (the kernels' luminance guide) over the plane's own area from
+// the image at the same coordinates. Premultiplied pixels are divided by their
+// alpha fraction first (rounded, limited to full scale), so the guide follows
+// the straight colour; alpha 0 keeps the plain grey value. Abort is tested
+// before every row and once at the end.
+template <typename T>
+void GreyPlaneFromImage(Image<T> const& image, SingleChannelImage<T>& grey, AbortTester& abort)
+{
+    PixelOrganization const& org = image.organization;
+    bool const divide = org.hasAlpha && org.alphaMode == 0;
+    int const alpha = org.AlphaIndex();
+    IntRect const& r = grey.area;
+    for (int y = r.top; y < r.bottom; ++y)
+    {
+        abort.ThrowIfAbortRequested();
+        T const* p = image.PixelAt(r.left, y);
+        T* out = grey.SampleAt(r.left, y);
+        for (int x = r.left; x < r.right; ++x, p += image.pixelStep, out += grey.pixelStep)
+        {
+            T const g = GrayValue(org, p);
+            if (divide && p[alpha] != T(0))
+            {
+                if constexpr (SampleTraits<T>::kInteger)
+                {
+                    double const full = SampleTraits<T>::kFullScale;
+                    double const a = double(p[alpha]) / full;
+                    *out = static_cast<T>(std::min(full, double(g) / a + 0.5));
+                }
+                else
+                {
+                    *out = g / p[alpha];
+                }
+                continue;
+            }
+            *out = g;
+        }
+    }
+    abort.ThrowIfAbortRequested();
+}
+
+} // namespace amplon

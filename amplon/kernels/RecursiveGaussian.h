@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cmath>
+#include <vector>
+
+namespace amplon {
+
+// Young and van Vliet's recursive Gaussian: a third-order forward and
+// backward recursion per line, coefficients from sigma, lines padded by P
+// samples at each end.
+struct RecursiveGaussian
+{
+    float b0 = 0, b1 = 0, b2 = 0, b3 = 0, B = 0;
+    int padding = 0;
+
+    RecursiveGaussian(double s, bool extendEdges)
+    {
+        float const q = float(s >= 2.5 ? 0.98711 * s - 0.96330 : 3.97156 - 4.14554 * std::sqrt(1.0 - 0.26891 * s));
+        float const q2 = q * q, q3 = q2 * q;
+        b0 = 1.57825f + 2.44413f * q + 1.4281f * q2 + 0.422205f * q3;
+        b1 = 2.44413f * q + 2.85619f * q2 + 1.26661f * q3;
+        b2 = -(1.4281f * q2 + 1.26661f * q3);
+        b3 = 0.422205f * q3;
+        B = 1.0f - (b1 + b2 + b3) / b0;
+        padding = extendEdges ? std::max(int(std::floor(6.0 * s + 0.5)), 10) : std::max(int(std::floor(3.0 * s + 0.5)), 3);
+    }
+
+    // Filters f[0 .. 2P + n) forward in place and backward into g; the
+    // backward recursion starts from the forward results at the line's end.
+    // divide: divide by b0 (the one-direction blurs) instead of multiplying
+    // by its reciprocal.
+    void Filter(float* f, float* g, int n, bool divide) const
+    {
+        int const P = padding;
+        int const end = 2 * P + n;
+        float const inverse = 1.0f / b0;
+        for (int k = P; k < end; ++k)
+        {
+            float const sum = b3 * f[k - 3] + (b2 * f[k - 2] + b1 * f[k - 1]);
+            f[k] = (divide ? sum / b0 : sum * inverse) + B * f[k];
+        }
+        for (int k = end - 3; k < end; ++k)
+            g[k] = f[k];
+        for (int k = end - 4; k >= P; --k)
+        {
+            float const sum = b3 * g[k + 3] + (b2 * g[k + 2] + b1 * g[k + 1]);
+            g[k] = (divide ? sum / b0 : sum * inverse) + B * f[k];
+        }
+    }
+};
+
+} // namespace amplon

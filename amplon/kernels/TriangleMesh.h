@@ -1,0 +1,425 @@
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <numeric>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "AbortTester.h"
+#include "GrayValue.h"
+#include "GreyPlaneFromImage.h"
+#include "Image.h"
+#include "IntRect.h"
+#include "ProgressRange.h"
+#include "ProgressUpdateSink.h"
+#include "RenderException.h"
+#include "SampleTraits.h"
+#include "SingleChannelImage.h"
+#include "Vector2.h"
+
+namespace amplon {
+
+template <typename T>
+class TriangleMeshChecker;
+
+// The data-dependent triangulation of one source tile: a vertex on every
+// pixel, two triangles per cell between four neighbouring pixels, and edges
+// turned so that they run along the image's structures instead of across
+// them. Triangulate builds it; RenderScanline (TriangleMeshRender.h) fills
+// the enlarged output from it.
+//
+// Numbering: vertex v is pixel (v mod W, v div W) of the tile, whose area must
+// start at (0, 0). Cell k = x + y (W - 1) holds triangles 2k and 2k + 1. Edges
+// come in three blocks: horizontal x + y (W - 1), vertical verticalEdgeStart
+// + x + y W, diagonal diagonalEdgeStart + k. An edge keeps its number when it
+// is turned. After every public operation each triangle's edges join its
+// vertices, every interior edge lists both its triangles and edgeVertices
+// holds the smaller vertex first (TriangleMeshChecker tests exactly this).
+//
+// One mesh per tile and thread; only the swap-call counter is shared.
+template <typename T>
+class TriangleMesh
+{
+public:
+    using Triple = std::array<int32_t, 3>;
+    using Pair = std::array<int32_t, 2>;
+
+    // source and guide are not owned and must outlive the mesh. Throws
+    // RenderException for an empty area or one not starting at (0, 0).
+    TriangleMesh(Image<T> const& sourceImage, SingleChannelImage<T> const& guideImage, IntRect const& tileArea)
+        : source(sourceImage), guide(guideImage), area(tileArea)
+    {
+        if (area.IsEmpty() || !area.AtOrigin())
+            throw RenderException();
+        BuildGrid();
+    }
+
+    TriangleMesh(TriangleMesh const&) = delete;
+    TriangleMesh& operator=(TriangleMesh const&) = delete;
+
+    void BuildGrid();
+    void Triangulate(int level, int passes, ProgressUpdateSink& progress, AbortTester& abort);
+    void ComputeEdgeCosts(ProgressUpdateSink& progress, AbortTester& abort);
+    void OptimizeEdges(int level, int passes, ProgressUpdateSink& progress, AbortTester& abort);
+    void MarkAllEdgesDirty(AbortTester& abort);
+    void ChooseCellDiagonals(int level, ProgressUpdateSink& progress, AbortTester& abort);
+    void TrySwapEdge(int edge, AbortTester& abort);
+
+    // ---- Measures (TriangleMeshMeasures.h)
+    void BuildLuminanceImage(AbortTester& abort);
+    static void FillLuminanceFromSource(Image<float> const& from, SingleChannelImage<float>& target, AbortTester& abort);
+    static bool IsStrictlyConvex(Vector2<int> const* corners);
+    // Cost of edge b-d between the triangles (a, b, d) and (d, b, c): the bend
+    // |g1| |g2| - g1 . g2 of the two planes over the luminance.
+    double EdgeCost(Vector2<int> const& a, Vector2<int> const& b, Vector2<int> const& c, Vector2<int> const& d) const;
+    static double DiagonalWeight(Vector2<double> const& v);
+
+    // ---- Rendering (TriangleMeshRender.h)
+    // Fills output (every pixel inside its bounds) from the mesh: tileArea
+    // places grid point (0, 0) in source coordinates, sourceRect is mapped onto
+    // destRect about their centres. A tile under 2 pixels on a side has no
+    // triangles and is filled nearest-neighbour. Outputs with more than six
+    // channels are refused with RenderException.
+    void RenderScanline(Image<T>& output, IntRect const& tileArea, IntRect const& sourceRect, IntRect const& destRect,
+                        ProgressUpdateSink& progress, AbortTester& abort) const;
+    // The same through any span sink (see ImageSpanSink).
+    template <typename Sink>
+    void RenderScanlineInto(Sink& sink, IntRect const& tileArea, IntRect const& sourceRect, IntRect const& destRect,
+                            ProgressUpdateSink& progress, AbortTester& abort) const;
+    // Corner-aligned double-precision rendering, one channel at a time.
+    void RenderPlanar(Image<T>& output, IntRect const& tileArea, IntRect const& sourceRect, IntRect const& destRect,
+                      ProgressUpdateSink& progress, AbortTester& abort) const;
+
+    // ---- Helpers shared with the checker
+    Vector2<int> Point(int v) const { return Vector2<int>(v % vertexStride, v / vertexStride); }
+    bool IsBorderEdge(int e) const { return edgeTriangles[e][1] < 0; }
+    // The vertex of triangle t that is not on edge e.
+    int FarVertex(int t, int e) const
+    {
+        Triple const& tv = triangleVertices[t];
+        Pair const& ev = edgeVertices[e];
+        if (tv[0] != ev[0] && tv[0] != ev[1])
+            return tv[0];
+        if (tv[1] != ev[0] && tv[1] != ev[1])
+            return tv[1];
+        return tv[2];
+    }
+    // The triangle across e other than t; -1 when there is none.
+    int OtherTriangle(int e, int t) const
+    {
+        Pair const& et = edgeTriangles[e];
+        return et[0] == t ? et[1] : et[0];
+    }
+    // The cost edge e has between the triangles it separates now: 0 on the border.
+    double CurrentEdgeCost(int e) const
+    {
+        Pair const& et = edgeTriangles[e];
+        if (et[1] < 0)
+            return 0.0;
+        Pair const& ev = edgeVertices[e];
+        return EdgeCost(Point(FarVertex(et[0], e)), Point(ev[0]), Point(FarVertex(et[1], e)), Point(ev[1]));
+    }
+    // Calls of TrySwapEdge by all meshes of this sample type; only spaces the abort tests.
+    static uint32_t SwapCalls() { return swapCalls.load(std::memory_order_relaxed); }
+
+    // ---- Data (the renderer and the checker read it)
+    float diagonalContrastThreshold = 0.0f;
+    float swapGradientThreshold = 0.0f;
+    bool lookAhead = false;
+    bool sortedOrder = false;
+    bool costsReady = false;
+    bool gridBuilt = false;
+    Image<T> const& source;
+    SingleChannelImage<T> const& guide;
+    std::shared_ptr<SingleChannelImage<T>> luminance;
+    IntRect area;
+    int32_t width = 0;
+    int32_t cellColumns = 0;
+    int32_t height = 0;
+    int32_t cellRows = 0;
+    int32_t verticalEdgeStart = 0;
+    int32_t diagonalEdgeStart = 0;
+    int32_t triangleCount = 0;
+    int32_t edgeCount = 0;
+    int32_t vertexCount = 0;
+    std::vector<Triple> triangleVertices;
+    std::vector<Triple> triangleEdges;
+    std::vector<Pair> edgeTriangles;
+    std::vector<Pair> edgeVertices;
+    std::vector<double> edgeCosts;
+    std::vector<bool> dirtyEdges;
+    int32_t vertexStride = 0;
+    // Swaps accepted by this mesh: single, then double by candidate S, V, U, W.
+    std::array<int64_t, 5> acceptedSwaps{};
+
+private:
+    // What a turn of one edge changed, to put it back.
+    struct FlipRecord
+    {
+        int edge;
+        int tA, tB;
+        Triple verticesA, verticesB, edgesA, edgesB;
+        Pair edgeVerticesBefore;
+        int movedToA, movedToB;
+    };
+
+    // The working luminance of Triangulate: the grey plane (premultiplied
+    // colour divided out) for integer samples, the float fill for floats.
+    void MakeLuminance(AbortTester& abort);
+    std::shared_ptr<SingleChannelImage<T>> InstallLuminance();
+    double Luminance(int x, int y) const { return double(lumData[int64_t(y) * lumStride + x]); }
+    double GuideGradient(int x, int y) const;
+    bool SwapGateOpen(int a, int p, int b, int q) const;
+    bool QuadStrictlyConvex(int v0, int v1, int v2, int v3) const
+    {
+        Vector2<int> const corners[4] = {Point(v0), Point(v1), Point(v2), Point(v3)};
+        return IsStrictlyConvex(corners);
+    }
+    // Turns interior edge e to the other diagonal of its two triangles.
+    FlipRecord Flip(int e);
+    void Undo(FlipRecord const& r);
+    void Mark(int e)
+    {
+        if (e >= 0)
+            dirtyEdges[size_t(e)] = true;
+    }
+    // The two edges other than z of the triangle across z other than m.
+    void MarkBeyond(int z, int m);
+    void MarkAfterSingleSwap(std::array<int, 4> const& sides, std::array<int, 4> const& neighbours);
+    void MarkAfterDoubleSwap(int candidate, std::array<int, 4> const& sides, std::array<int, 4> const& neighbours, std::array<int, 2> const& ringOfX,
+                             std::array<int, 2> const& newTriangles);
+    void CheckAfterSwap() const;
+
+    T const* lumData = nullptr;
+    int64_t lumStride = 0;
+
+    static inline std::atomic<uint32_t> swapCalls{0};
+
+    friend class TriangleMeshChecker<T>;
+};
+
+template <typename T>
+void TriangleMesh<T>::BuildGrid()
+{
+    int const W = area.Width();
+    int const H = area.Height();
+    width = W;
+    height = H;
+    cellColumns = W - 1;
+    cellRows = H - 1;
+    vertexStride = W;
+    vertexCount = W * H;
+    verticalEdgeStart = (W - 1) * H;
+    diagonalEdgeStart = verticalEdgeStart + W * (H - 1);
+    triangleCount = 2 * (W - 1) * (H - 1);
+    edgeCount = diagonalEdgeStart + (W - 1) * (H - 1);
+
+    edgeVertices.assign(size_t(edgeCount), Pair{-1, -1});
+    edgeTriangles.assign(size_t(edgeCount), Pair{-1, -1});
+    dirtyEdges.assign(size_t(edgeCount), false);
+    triangleVertices.assign(size_t(triangleCount), Triple{0, 0, 0});
+    triangleEdges.assign(size_t(triangleCount), Triple{0, 0, 0});
+    edgeCosts.clear();
+
+    for (int y = 0; y + 1 < H; ++y)
+        for (int x = 0; x + 1 < W; ++x)
+        {
+            int const k = x + y * (W - 1);
+            int const u = x + y * W;
+            triangleVertices[2 * k] = Triple{u, u + 1, u + W};
+            triangleEdges[2 * k] = Triple{k, diagonalEdgeStart + k, verticalEdgeStart + x + y * W};
+            triangleVertices[2 * k + 1] = Triple{u + 1, u + W + 1, u + W};
+            triangleEdges[2 * k + 1] =
+                Triple{verticalEdgeStart + x + 1 + y * W, x + (y + 1) * (W - 1), diagonalEdgeStart + k};
+            edgeVertices[size_t(diagonalEdgeStart + k)] = Pair{u + 1, u + W};
+            edgeTriangles[size_t(diagonalEdgeStart + k)] = Pair{2 * k, 2 * k + 1};
+        }
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x + 1 < W; ++x)
+        {
+            int const e = x + y * (W - 1);
+            int const u = x + y * W;
+            edgeVertices[size_t(e)] = Pair{u, u + 1};
+            int const above = y >= 1 ? 2 * (x + (y - 1) * (W - 1)) + 1 : -1;
+            int const below = y < H - 1 ? 2 * (x + y * (W - 1)) : -1;
+            edgeTriangles[size_t(e)] = above >= 0 ? Pair{above, below} : Pair{below, -1};
+        }
+    for (int y = 0; y + 1 < H; ++y)
+        for (int x = 0; x < W; ++x)
+        {
+            int const e = verticalEdgeStart + x + y * W;
+            int const u = x + y * W;
+            edgeVertices[size_t(e)] = Pair{u, u + W};
+            int const left = x >= 1 ? 2 * (x + y * (W - 1)) - 1 : -1;
+            int const right = x < W - 1 ? 2 * (x + y * (W - 1)) : -1;
+            edgeTriangles[size_t(e)] = left >= 0 ? Pair{left, right} : Pair{right, -1};
+        }
+    gridBuilt = true;
+}
+
+template <typename T>
+void TriangleMesh<T>::Triangulate(int level, int passes, ProgressUpdateSink& progress, AbortTester& abort)
+{
+    abort.ThrowIfAbortRequested();
+    ProgressRange diagonalRange(progress, 0.0, 0.1);
+    ProgressRange optimiseRange(progress, 0.1, 1.0);
+    MakeLuminance(abort);
+    ChooseCellDiagonals(level, diagonalRange, abort);
+    if (level >= 3)
+    {
+        OptimizeEdges(level, passes, optimiseRange, abort);
+        return;
+    }
+    abort.ThrowIfAbortRequested();
+    std::fill(dirtyEdges.begin(), dirtyEdges.end(), true);
+    costsReady = true;
+    ProgressRange costRange(progress, 0.1, 0.2);
+    ComputeEdgeCosts(costRange, abort);
+}
+
+template <typename T>
+void TriangleMesh<T>::ComputeEdgeCosts(ProgressUpdateSink& progress, AbortTester& abort)
+{
+    edgeCosts.assign(size_t(edgeCount), 0.0);
+    for (int i = 0; i < edgeCount; ++i)
+    {
+        if (i % 1000 == 0)
+        {
+            progress.UpdateProgress(double(i) / double(edgeCount));
+            abort.ThrowIfAbortRequested();
+        }
+        edgeCosts[size_t(i)] = CurrentEdgeCost(i);
+    }
+}
+
+template <typename T>
+void TriangleMesh<T>::OptimizeEdges(int level, int passes, ProgressUpdateSink& progress, AbortTester& abort)
+{
+    abort.ThrowIfAbortRequested();
+    ProgressRange costRange(progress, 0.1, 0.2);
+    ProgressRange passRange(progress, 0.2, 1.0);
+    lookAhead = level >= 4;
+    sortedOrder = level >= 5;
+    abort.ThrowIfAbortRequested();
+    std::fill(dirtyEdges.begin(), dirtyEdges.end(), true);
+    costsReady = true;
+    ComputeEdgeCosts(costRange, abort);
+
+    std::vector<int32_t> order;
+    for (int p = 0; p < passes; ++p)
+    {
+        double const t0 = double(p) / passes;
+        double const t1 = double(p + 1) / passes;
+        order.clear();
+        for (int i = 0; i < edgeCount; ++i)
+            if (dirtyEdges[size_t(i)])
+                order.push_back(i);
+        std::fill(dirtyEdges.begin(), dirtyEdges.end(), false);
+        if (sortedOrder)
+        {
+            order.resize(size_t(edgeCount));
+            std::iota(order.begin(), order.end(), 0);
+            std::vector<double> const costs = edgeCosts;
+            std::stable_sort(order.begin(), order.end(), [&costs](int32_t a, int32_t b) { return costs[a] > costs[b]; });
+        }
+        size_t const n = order.size();
+        for (size_t k = 0; k < n; ++k)
+        {
+            if (k % 1000 == 0)
+                passRange.UpdateProgress(t0 + (t1 - t0) * double(k) / double(n));
+            TrySwapEdge(order[k], abort);
+        }
+    }
+}
+
+template <typename T>
+void TriangleMesh<T>::MarkAllEdgesDirty(AbortTester& abort)
+{
+    abort.ThrowIfAbortRequested();
+    std::fill(dirtyEdges.begin(), dirtyEdges.end(), true);
+    costsReady = true;
+}
+
+template <typename T>
+void TriangleMesh<T>::ChooseCellDiagonals(int level, ProgressUpdateSink& progress, AbortTester& abort)
+{
+    int const W = width;
+    int const H = height;
+    if (level == 0 || H < 2 || W < 2)
+        return;
+    auto L = [this](int x, int y) { return float(lumData[int64_t(y) * lumStride + x]); };
+    for (int y = 0; y <= H - 2; ++y)
+    {
+        progress.UpdateProgress(double(y) / double(H - 1));
+        abort.ThrowIfAbortRequested();
+        for (int x = 0; x <= W - 2; ++x)
+        {
+            double sumMain = 0.0;
+            double sumAnti = 0.0;
+            int count = 0;
+            float centreMax = 0.0f;
+            float neighbourhoodMax = 0.0f;
+            for (int p = 0; p < 9; ++p)
+            {
+                int const cx = x - 1 + p % 3;
+                int const cy = y - 1 + p / 3;
+                if (cx < 0 || cx > W - 2 || cy < 0 || cy > H - 2)
+                    continue;
+                float const M = std::fabs(L(cx, cy) - L(cx + 1, cy + 1));
+                float const A = std::fabs(L(cx + 1, cy) - L(cx, cy + 1));
+                if (!(double(std::fabs(A - M)) > 0.0001))
+                    continue;
+                if (A > M)
+                    ++count;
+                if (p == 1 || p == 3 || p == 5 || p == 7)
+                {
+                    sumMain += M;
+                    sumAnti += A;
+                }
+                if (p == 4)
+                {
+                    sumMain += 2.0f * M;
+                    sumAnti += 2.0f * A;
+                    centreMax = std::max(M, A);
+                }
+                if (p != 2 && p != 6)
+                    neighbourhoodMax = std::max(neighbourhoodMax, A);
+            }
+            bool const turn = sumAnti > sumMain && (centreMax > diagonalContrastThreshold || count > 5 ||
+                                                    neighbourhoodMax > diagonalContrastThreshold);
+            if (!turn)
+                continue;
+            int const k = x + y * (W - 1);
+            int const u = x + y * W;
+            int const top = k;
+            int const bottom = x + (y + 1) * (W - 1);
+            int const leftEdge = verticalEdgeStart + x + y * W;
+            int const rightEdge = leftEdge + 1;
+            int const diagonal = diagonalEdgeStart + k;
+            edgeVertices[size_t(diagonal)] = Pair{u, u + W + 1};
+            triangleVertices[2 * k] = Triple{u, u + 1, u + W + 1};
+            triangleEdges[2 * k] = Triple{top, rightEdge, diagonal};
+            triangleVertices[2 * k + 1] = Triple{u, u + W + 1, u + W};
+            triangleEdges[2 * k + 1] = Triple{diagonal, bottom, leftEdge};
+            for (int32_t& t : edgeTriangles[size_t(leftEdge)])
+                if (t == 2 * k)
+                    t = 2 * k + 1;
+            for (int32_t& t : edgeTriangles[size_t(rightEdge)])
+                if (t == 2 * k + 1)
+                    t = 2 * k;
+        }
+    }
+}
+
+} // namespace amplon
+
+#include "TriangleMeshMeasures.h"
+#include "TriangleMeshSwap.h"
+#include "TriangleMeshRender.h"

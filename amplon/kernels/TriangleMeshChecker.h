@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cmath>
+#include <cstring>
+#include <sstream>
+#include <string>
+
+namespace amplon {
+
+template <typename T>
+class TriangleMesh;
+
+// The mesh's invariants, checked in full: each triangle's edges join exactly
+// its vertices, every edge lists the triangles that hold it (both, inside the
+// area), the smaller vertex comes first, and once costs are computed every
+// stored cost equals the cost recomputed from the current triangles. Debug
+// builds and the tests run it after every accepted swap.
+template <typename T>
+class TriangleMeshChecker
+{
+public:
+    // The first broken invariant in words; empty when the mesh is sound.
+    static std::string FirstViolation(TriangleMesh<T> const& mesh)
+    {
+        std::ostringstream out;
+        for (int e = 0; e < mesh.edgeCount; ++e)
+        {
+            auto const& ev = mesh.edgeVertices[size_t(e)];
+            if (!(ev[0] < ev[1]))
+            {
+                out << "edge " << e << " holds its larger vertex first";
+                return out.str();
+            }
+            auto const& et = mesh.edgeTriangles[size_t(e)];
+            for (int t : et)
+                if (t >= 0 && !Holds(mesh, t, e))
+                {
+                    out << "edge " << e << " lists triangle " << t << " that does not hold it";
+                    return out.str();
+                }
+            if (et[0] >= 0 && et[0] == et[1])
+            {
+                out << "edge " << e << " lists triangle " << et[0] << " twice";
+                return out.str();
+            }
+        }
+        for (int t = 0; t < mesh.triangleCount; ++t)
+        {
+            auto const& tv = mesh.triangleVertices[size_t(t)];
+            auto const& te = mesh.triangleEdges[size_t(t)];
+            for (int i = 0; i < 3; ++i)
+            {
+                int const p = std::min(tv[size_t(i)], tv[size_t((i + 1) % 3)]);
+                int const q = std::max(tv[size_t(i)], tv[size_t((i + 1) % 3)]);
+                bool found = false;
+                for (int e : te)
+                    found = found || (mesh.edgeVertices[size_t(e)][0] == p && mesh.edgeVertices[size_t(e)][1] == q);
+                if (!found)
+                {
+                    out << "triangle " << t << " has no edge joining " << p << " and " << q;
+                    return out.str();
+                }
+            }
+            for (int e : te)
+            {
+                auto const& et = mesh.edgeTriangles[size_t(e)];
+                if (et[0] != t && et[1] != t)
+                {
+                    out << "triangle " << t << " holds edge " << e << " that does not list it";
+                    return out.str();
+                }
+            }
+        }
+        if (mesh.costsReady && mesh.edgeCosts.size() == size_t(mesh.edgeCount))
+            for (int e = 0; e < mesh.edgeCount; ++e)
+            {
+                double const stored = mesh.edgeCosts[size_t(e)];
+                double const fresh = mesh.CurrentEdgeCost(e);
+                if (std::memcmp(&stored, &fresh, sizeof(double)) != 0 && !(std::isnan(stored) && std::isnan(fresh)))
+                {
+                    out.precision(17);
+                    out << "edge " << e << " stores cost " << stored << " but its triangles give " << fresh;
+                    return out.str();
+                }
+            }
+        return std::string();
+    }
+
+private:
+    static bool Holds(TriangleMesh<T> const& mesh, int t, int e)
+    {
+        for (int z : mesh.triangleEdges[size_t(t)])
+            if (z == e)
+                return true;
+        return false;
+    }
+};
+
+} // namespace amplon

@@ -1,0 +1,309 @@
+#pragma once
+
+// Members of TriangleMesh<T> (TriangleMesh.h): the edge swap with look-ahead.
+
+#include "TriangleMeshChecker.h"
+
+namespace amplon {
+
+template <typename T>
+typename TriangleMesh<T>::FlipRecord TriangleMesh<T>::Flip(int e)
+{
+    FlipRecord r;
+    r.edge = e;
+    r.tA = edgeTriangles[size_t(e)][0];
+    r.tB = edgeTriangles[size_t(e)][1];
+    r.verticesA = triangleVertices[size_t(r.tA)];
+    r.verticesB = triangleVertices[size_t(r.tB)];
+    r.edgesA = triangleEdges[size_t(r.tA)];
+    r.edgesB = triangleEdges[size_t(r.tB)];
+    r.edgeVerticesBefore = edgeVertices[size_t(e)];
+    int const x0 = r.edgeVerticesBefore[0];
+    int const x1 = r.edgeVerticesBefore[1];
+    int const pA = FarVertex(r.tA, e);
+    int const pB = FarVertex(r.tB, e);
+    // Sides: A0 joins pA and x0, A1 pA and x1; B0, B1 likewise for pB.
+    auto sides = [this, e, x0](Triple const& edges, int& s0, int& s1) {
+        for (int z : edges)
+        {
+            if (z == e)
+                continue;
+            Pair const& zv = edgeVertices[size_t(z)];
+            (zv[0] == x0 || zv[1] == x0 ? s0 : s1) = z;
+        }
+    };
+    int A0 = -1, A1 = -1, B0 = -1, B1 = -1;
+    sides(r.edgesA, A0, A1);
+    sides(r.edgesB, B0, B1);
+    triangleVertices[size_t(r.tA)] = Triple{pA, x0, pB};
+    triangleEdges[size_t(r.tA)] = Triple{A0, B0, e};
+    triangleVertices[size_t(r.tB)] = Triple{pA, pB, x1};
+    triangleEdges[size_t(r.tB)] = Triple{e, B1, A1};
+    edgeVertices[size_t(e)] = Pair{std::min(pA, pB), std::max(pA, pB)};
+    for (int32_t& t : edgeTriangles[size_t(B0)])
+        if (t == r.tB)
+            t = r.tA;
+    for (int32_t& t : edgeTriangles[size_t(A1)])
+        if (t == r.tA)
+            t = r.tB;
+    r.movedToA = B0;
+    r.movedToB = A1;
+    return r;
+}
+
+template <typename T>
+void TriangleMesh<T>::Undo(FlipRecord const& r)
+{
+    triangleVertices[size_t(r.tA)] = r.verticesA;
+    triangleVertices[size_t(r.tB)] = r.verticesB;
+    triangleEdges[size_t(r.tA)] = r.edgesA;
+    triangleEdges[size_t(r.tB)] = r.edgesB;
+    edgeVertices[size_t(r.edge)] = r.edgeVerticesBefore;
+    for (int32_t& t : edgeTriangles[size_t(r.movedToA)])
+        if (t == r.tA)
+            t = r.tB;
+    for (int32_t& t : edgeTriangles[size_t(r.movedToB)])
+        if (t == r.tB)
+            t = r.tA;
+}
+
+template <typename T>
+double TriangleMesh<T>::GuideGradient(int x, int y) const
+{
+    auto g = [this](int px, int py) { return *guide.SampleAt(px, py); };
+    if constexpr (std::is_same_v<T, float>)
+        return double(std::fabs(g(x + 1, y) - g(x - 1, y))) + double(std::fabs(g(x, y + 1) - g(x, y - 1)));
+    else
+        return std::fabs(double(g(x + 1, y)) - double(g(x - 1, y))) + std::fabs(double(g(x, y + 1)) - double(g(x, y - 1)));
+}
+
+// False when all four corners lie at least one pixel inside the guide and its
+// gradient is below the threshold at each of them: flat regions keep their
+// triangles unless a swap lowers the cost below zero.
+template <typename T>
+bool TriangleMesh<T>::SwapGateOpen(int a, int p, int b, int q) const
+{
+    IntRect const inner = guide.area.Expanded(-1);
+    double largest = 0.0;
+    for (int v : {a, p, b, q})
+    {
+        Vector2<int> const pt = Point(v);
+        if (pt.x < inner.left || pt.x >= inner.right || pt.y < inner.top || pt.y >= inner.bottom)
+            return true;
+        largest = std::max(largest, GuideGradient(pt.x, pt.y));
+    }
+    return !(largest < double(swapGradientThreshold));
+}
+
+template <typename T>
+void TriangleMesh<T>::MarkBeyond(int z, int m)
+{
+    if (z < 0)
+        return;
+    int const t = OtherTriangle(z, m);
+    if (t < 0)
+        return;
+    for (int edge : triangleEdges[size_t(t)])
+        if (edge != z)
+            Mark(edge);
+}
+
+template <typename T>
+void TriangleMesh<T>::MarkAfterSingleSwap(std::array<int, 4> const& sides, std::array<int, 4> const& neighbours)
+{
+    for (int s : sides)
+        Mark(s);
+    for (int i = 0; i < 4; ++i)
+    {
+        int const m = neighbours[size_t(i)];
+        if (m < 0)
+            continue;
+        for (int z : triangleEdges[size_t(m)])
+            if (z != sides[size_t(i)])
+            {
+                Mark(z);
+                if (lookAhead)
+                    MarkBeyond(z, m);
+            }
+    }
+}
+
+template <typename T>
+void TriangleMesh<T>::MarkAfterDoubleSwap(int candidate, std::array<int, 4> const& sides, std::array<int, 4> const& neighbours,
+                                          std::array<int, 2> const& ringOfX, std::array<int, 2> const& newTriangles)
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        int const m = neighbours[size_t(i)];
+        if (i == candidate || m < 0)
+            continue;
+        int const side = sides[size_t(i)];
+        for (int z : triangleEdges[size_t(m)])
+            if (z != side)
+                MarkBeyond(z, m);
+    }
+    for (int z : ringOfX)
+    {
+        Pair const& zt = edgeTriangles[size_t(z)];
+        int const k = (zt[0] == newTriangles[0] || zt[0] == newTriangles[1]) ? zt[1] : zt[0];
+        if (k < 0)
+            continue;
+        for (int other : triangleEdges[size_t(k)])
+            if (other != z)
+            {
+                Mark(other);
+                MarkBeyond(other, k);
+            }
+    }
+}
+
+template <typename T>
+void TriangleMesh<T>::CheckAfterSwap() const
+{
+#ifdef AMPLON_MESH_CHECKS
+    std::string const problem = TriangleMeshChecker<T>::FirstViolation(*this);
+    if (!problem.empty())
+        throw std::logic_error("mesh broken by a swap: " + problem);
+#endif
+}
+
+template <typename T>
+void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
+{
+    if (swapCalls.fetch_add(1, std::memory_order_relaxed) % 1000 == 0)
+        abort.ThrowIfAbortRequested();
+    Pair const et = edgeTriangles[size_t(e)];
+    if (et[1] < 0)
+        return;
+    int const t1 = et[0];
+    int const t2 = et[1];
+    int const P = edgeVertices[size_t(e)][0];
+    int const Q = edgeVertices[size_t(e)][1];
+    int const a = FarVertex(t1, e);
+    int const b = FarVertex(t2, e);
+    if (!QuadStrictlyConvex(a, P, b, Q))
+        return;
+
+    // Sides in the order S, V, U, W: S joins a-P, U a-Q (in t1); V b-P, W b-Q (in t2).
+    auto split = [this, e, Q](int t, int& withoutQ, int& withQ) {
+        for (int z : triangleEdges[size_t(t)])
+        {
+            if (z == e)
+                continue;
+            Pair const& zv = edgeVertices[size_t(z)];
+            (zv[0] == Q || zv[1] == Q ? withQ : withoutQ) = z;
+        }
+    };
+    int S = -1, U = -1, V = -1, W = -1;
+    split(t1, S, U);
+    split(t2, V, W);
+    enum { kS, kV, kU, kW };
+    std::array<int, 4> const sides{S, V, U, W};
+    std::array<int, 4> const holders{t1, t2, t1, t2};
+    std::array<int, 4> neighbours{};
+    std::array<int, 4> far{};
+    std::array<std::array<int, 2>, 4> rings{};
+    std::array<double, 4> pairs{};
+    for (int i = 0; i < 4; ++i)
+    {
+        int const n = OtherTriangle(sides[size_t(i)], holders[size_t(i)]);
+        neighbours[size_t(i)] = n;
+        far[size_t(i)] = n >= 0 ? FarVertex(n, sides[size_t(i)]) : -1;
+        rings[size_t(i)] = {-1, -1};
+        pairs[size_t(i)] = 0.0;
+        if (n < 0)
+            continue;
+        int j = 0;
+        for (int z : triangleEdges[size_t(n)])
+            if (z != sides[size_t(i)])
+            {
+                rings[size_t(i)][size_t(j++)] = z;
+                if (!IsBorderEdge(z))
+                    pairs[size_t(i)] += edgeCosts[size_t(z)];
+            }
+    }
+
+    double old5 = edgeCosts[size_t(e)] + edgeCosts[size_t(S)] + edgeCosts[size_t(V)] + edgeCosts[size_t(W)] +
+                  edgeCosts[size_t(U)];
+    FlipRecord const first = Flip(e);
+    // Now t1 = (a, P, b) with S, V, e and t2 = (a, b, Q) with e, W, U.
+    double const cS = CurrentEdgeCost(S);
+    double const cU = CurrentEdgeCost(U);
+    double const ce = CurrentEdgeCost(e);
+    double const cV = CurrentEdgeCost(V);
+    double const cW = CurrentEdgeCost(W);
+    double const new5 = cS + cU + ce + cV + cW;
+    if (!SwapGateOpen(a, P, b, Q))
+        old5 = 0.0;
+
+    auto commitFirst = [&] {
+        edgeCosts[size_t(e)] = ce;
+        edgeCosts[size_t(S)] = cS;
+        edgeCosts[size_t(V)] = cV;
+        edgeCosts[size_t(W)] = cW;
+        edgeCosts[size_t(U)] = cU;
+    };
+    if (old5 > new5)
+    {
+        commitFirst();
+        ++acceptedSwaps[0];
+        MarkAfterSingleSwap(sides, neighbours);
+        CheckAfterSwap();
+        return;
+    }
+    if (!lookAhead)
+    {
+        Undo(first);
+        return;
+    }
+
+    double const ring = pairs[kS] + pairs[kV] + pairs[kW] + pairs[kU];
+    double const oldExt = old5 + ring;
+    double const restSV = (cU + ring) + cW;
+    double const restUW = (ring + cS) + cV;
+    for (int i : {int(kS), int(kV), int(kU), int(kW)})
+    {
+        int const f = far[size_t(i)];
+        if (f < 0)
+            continue;
+        bool convex = false;
+        switch (i)
+        {
+        case kS: convex = QuadStrictlyConvex(a, f, P, b); break;
+        case kV: convex = QuadStrictlyConvex(a, P, f, b); break;
+        case kU: convex = QuadStrictlyConvex(a, b, Q, f); break;
+        default: convex = QuadStrictlyConvex(a, b, f, Q); break;
+        }
+        if (!convex)
+            continue;
+        int const X = sides[size_t(i)];
+        int const Y = sides[size_t(i ^ 1)];  // the other side of the same triangle: S-V, U-W
+        int const Xp = rings[size_t(i)][0];
+        int const Xq = rings[size_t(i)][1];
+        FlipRecord const second = Flip(X);
+        double const ce2 = CurrentEdgeCost(e);
+        double const cX = CurrentEdgeCost(X);
+        double const cY = CurrentEdgeCost(Y);
+        double const cp = CurrentEdgeCost(Xp);
+        double const cq = CurrentEdgeCost(Xq);
+        double const sum5 = ce2 + cX + cY + cp + cq;
+        double const newExt = (sum5 + (i == kS || i == kV ? restSV : restUW)) - pairs[size_t(i)];
+        if (oldExt > newExt)
+        {
+            commitFirst();
+            edgeCosts[size_t(e)] = ce2;
+            edgeCosts[size_t(X)] = cX;
+            edgeCosts[size_t(Y)] = cY;
+            edgeCosts[size_t(Xp)] = cp;
+            edgeCosts[size_t(Xq)] = cq;
+            ++acceptedSwaps[size_t(1 + i)];
+            MarkAfterDoubleSwap(i, sides, neighbours, rings[size_t(i)], {second.tA, second.tB});
+            CheckAfterSwap();
+            return;
+        }
+        Undo(second);
+    }
+    Undo(first);
+}
+
+} // namespace amplon

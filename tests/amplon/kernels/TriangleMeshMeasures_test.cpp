@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "GrayValue.h"
+#include "SyntheticImages.h"
+#include "TriangleMesh.h"
+#include "TriangleMeshChecker.h"
+
+using namespace amplon;
+using namespace amplon::test;
+
+namespace {
+
+using Mesh16 = TriangleMesh<unsigned short>;
+
+struct GreyTile16
+{
+    explicit GreyTile16(int w, int h, std::function<double(int, int)> const& f)
+        : image(MakeImage<unsigned short>(Grey(), IntRect(0, 0, w, h), [&](int x, int y, int) { return f(x, y); })),
+          guide(image.area)
+    {
+        NoAbort abort;
+        GreyPlaneFromImage(image, guide, abort);
+    }
+    Image<unsigned short> image;
+    SingleChannelImage<unsigned short> guide;
+};
+
+} // namespace
+
+TEST(MeshMeasures, StrictConvexity)
+{
+    using V = Vector2<int>;
+    struct Case { V c[4]; bool convex; };
+    Case const cases[] = {
+        {{V(0, 0), V(1, 0), V(1, 1), V(0, 1)}, true},    // square
+        {{V(0, 1), V(1, 1), V(1, 0), V(0, 0)}, true},    // the other way round
+        {{V(0, 0), V(1, 0), V(2, 0), V(1, 1)}, false},   // three corners on a line
+        {{V(0, 0), V(4, 0), V(1, 1), V(0, 4)}, false},   // arrow-head
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(Mesh16::IsStrictlyConvex(c.c), c.convex);
+}
+
+TEST(MeshMeasures, CostIsZeroOnAPlaneAndPositiveAcrossABend)
+{
+    NoAbort abort;
+    NoProgress progress;
+    using V = Vector2<int>;
+    GreyTile16 plane(3, 3, [](int x, int y) { return 100 + 300 * x + 700 * y; });
+    Mesh16 flat(plane.image, plane.guide, plane.image.area);
+    flat.Triangulate(0, 0, progress, abort);
+    EXPECT_DOUBLE_EQ(flat.EdgeCost(V(0, 0), V(1, 0), V(1, 1), V(0, 1)), 0.0);
+    EXPECT_DOUBLE_EQ(flat.EdgeCost(V(1, 0), V(1, 1), V(0, 1), V(0, 0)), 0.0);
+
+    GreyTile16 ridge(3, 3, [](int x, int y) { return (x == 1 && y == 1) ? 1000 : 0; });
+    Mesh16 bent(ridge.image, ridge.guide, ridge.image.area);
+    bent.Triangulate(0, 0, progress, abort);
+    // Planes through (0,0,0),(1,0,0),(0,1,0) and (1,0,0),(1,1,1000),(0,1,0):
+    // gradients (0, 0) and (1000, 1000): |g1||g2| - g1.g2 = 0, and across the
+    // edge from (1,1) the other way the bend shows.
+    EXPECT_DOUBLE_EQ(bent.EdgeCost(V(0, 0), V(1, 0), V(1, 1), V(0, 1)), 0.0);
+    EXPECT_GT(bent.EdgeCost(V(1, 0), V(1, 1), V(0, 1), V(0, 0)), 0.0);
+}
+
+TEST(MeshMeasures, DiagonalWeight)
+{
+    struct Case { double x, y, w; };
+    for (Case c : {Case{1, 0, 0}, Case{0.6, 0.8, 0.96}, Case{1, 1, 1}})
+        EXPECT_NEAR(Mesh16::DiagonalWeight(Vector2<double>(c.x, c.y)), c.w, 1e-15);
+}
+
+TEST(MeshMeasures, GrayValueByColourModel)
+{
+    unsigned char const white[3] = {255, 255, 255};
+    EXPECT_EQ(GrayValue(Rgb(), white), 255);
+    unsigned short const grey16[3] = {32768, 0, 0};
+    EXPECT_EQ(GrayValue(Rgb(), grey16), (9798 * 32768 + 16384) >> 15);
+    PixelOrganization other(ColorModelSingleChannel, 1, false);
+    unsigned char const any[1] = {200};
+    EXPECT_EQ(GrayValue(other, any), 0);
+    float const rgbf[3] = {1.0f, 0.5f, 0.25f};
+    EXPECT_FLOAT_EQ(GrayValue(Rgb(), rgbf), (0.299f * 1.0f + 0.587f * 0.5f) + 0.114f * 0.25f);
+    // Alpha first is skipped.
+    PixelOrganization alphaFirst = Rgba();
+    alphaFirst.alphaLast = 0;
+    unsigned char const argb[4] = {0, 255, 255, 255};
+    EXPECT_EQ(GrayValue(alphaFirst, argb), 255);
+}
+
+TEST(MeshMeasures, LuminanceRowsArePaddedToFourBytes)
+{
+    NoAbort abort;
+    auto img8 = MakeImage<unsigned char>(Rgb(), IntRect(0, 0, 5, 2), [](int, int, int) { return 9; });
+    SingleChannelImage<unsigned char> g8(img8.area);
+    TriangleMesh<unsigned char> m8(img8, g8, img8.area);
+    m8.BuildLuminanceImage(abort);
+    EXPECT_EQ(m8.luminance->rowStride, 8);
+    auto img16 = MakeImage<unsigned short>(Rgb(), IntRect(0, 0, 5, 2), [](int, int, int) { return 9; });
+    SingleChannelImage<unsigned short> g16(img16.area);
+    Mesh16 m16(img16, g16, img16.area);
+    m16.BuildLuminanceImage(abort);
+    EXPECT_EQ(m16.luminance->rowStride, 12);
+}
+
+TEST(MeshMeasures, FloatLuminanceDividesPremultipliedColourExceptAtAlphaZero)
+{
+    NoAbort abort;
+    Image<float> img(Rgba(true), IntRect(0, 0, 2, 1));
+    float* p = img.PixelAt(0, 0);
+    p[0] = p[1] = p[2] = 0.25f;
+    p[3] = 0.5f;
+    p[4] = p[5] = p[6] = 0.3f;
+    p[7] = 0.0f;
+    SingleChannelImage<float> lum(img.area);
+    TriangleMesh<float>::FillLuminanceFromSource(img, lum, abort);
+    float const g = (0.299f * 0.25f + 0.587f * 0.25f) + 0.114f * 0.25f;
+    EXPECT_FLOAT_EQ(*lum.SampleAt(0, 0), g / 0.5f);
+    EXPECT_FLOAT_EQ(*lum.SampleAt(1, 0), (0.299f * 0.3f + 0.587f * 0.3f) + 0.114f * 0.3f);
+}
+
+TEST(FirstDiagonals, CellsAlongAnEdgeTakeTheDiagonalThatRunsWithIt)
+{
+    NoAbort abort;
+    NoProgress progress;
+    auto mainDiagonals = [&](std::function<double(int, int)> const& f, int level) {
+        GreyTile16 tile(10, 10, f);
+        Mesh16 mesh(tile.image, tile.guide, tile.image.area);
+        mesh.diagonalContrastThreshold = 3276.0f;
+        mesh.Triangulate(level, 0, progress, abort);
+        EXPECT_EQ(TriangleMeshChecker<unsigned short>::FirstViolation(mesh), "");
+        std::vector<bool> turned;
+        for (int k = 0; k < 81; ++k)
+        {
+            int const u = k % 9 + (k / 9) * 10;
+            turned.push_back(mesh.edgeVertices[size_t(mesh.diagonalEdgeStart + k)] ==
+                             Mesh16::Pair{u, u + 11});
+        }
+        return turned;
+    };
+    auto count = [](std::vector<bool> const& v) { return std::count(v.begin(), v.end(), true); };
+    EXPECT_EQ(count(mainDiagonals([](int, int) { return 5000; }, 3)), 0);
+    auto const alongMain = mainDiagonals([](int x, int y) { return x >= y ? 30000 : 0; }, 3);
+    for (int k = 0; k < 9; ++k)
+        EXPECT_TRUE(alongMain[size_t(k * 10)]) << "cell " << k << " on the edge";
+    EXPECT_EQ(count(mainDiagonals([](int x, int y) { return x + y >= 9 ? 30000 : 0; }, 3)), 0);
+    EXPECT_EQ(count(mainDiagonals([](int x, int y) { return x >= y ? 30000 : 0; }, 0)), 0);
+}

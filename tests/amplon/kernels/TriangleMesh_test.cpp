@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include "GreyPlaneFromImage.h"
+#include "SyntheticImages.h"
+#include "TriangleMesh.h"
+#include "TriangleMeshChecker.h"
+
+using namespace amplon;
+using namespace amplon::test;
+
+namespace {
+
+// A source tile with its grey guide, as a strip task holds them.
+template <typename T>
+struct Tile
+{
+    Tile(Image<T> img) : image(std::move(img)), guide(image.area)
+    {
+        NoAbort abort;
+        GreyPlaneFromImage(image, guide, abort);
+    }
+    Image<T> image;
+    SingleChannelImage<T> guide;
+};
+
+template <typename T>
+Tile<T> GreyTile(int w, int h, std::function<double(int, int)> const& f)
+{
+    return Tile<T>(MakeImage<T>(Grey(), IntRect(0, 0, w, h), [&](int x, int y, int) { return f(x, y); }));
+}
+
+} // namespace
+
+TEST(TriangleMeshGrid, TwoByTwoTileHasOneCellSplitAlongItsAntiDiagonal)
+{
+    auto tile = GreyTile<unsigned short>(2, 2, [](int, int) { return 0; });
+    TriangleMesh<unsigned short> mesh(tile.image, tile.guide, tile.image.area);
+    EXPECT_EQ(mesh.triangleCount, 2);
+    EXPECT_EQ(mesh.edgeCount, 5);
+    EXPECT_EQ(mesh.triangleVertices[0], (TriangleMesh<unsigned short>::Triple{0, 1, 2}));
+    EXPECT_EQ(mesh.triangleVertices[1], (TriangleMesh<unsigned short>::Triple{1, 3, 2}));
+    int interior = 0;
+    for (int e = 0; e < mesh.edgeCount; ++e)
+        if (!mesh.IsBorderEdge(e))
+        {
+            ++interior;
+            EXPECT_EQ(mesh.edgeVertices[size_t(e)], (TriangleMesh<unsigned short>::Pair{1, 2}));
+        }
+    EXPECT_EQ(interior, 1);
+    EXPECT_EQ(TriangleMeshChecker<unsigned short>::FirstViolation(mesh), "");
+}
+
+TEST(TriangleMeshGrid, EmptyAreaIsRefused)
+{
+    auto tile = GreyTile<unsigned char>(3, 3, [](int, int) { return 0; });
+    EXPECT_THROW(TriangleMesh<unsigned char>(tile.image, tile.guide, IntRect(0, 0, 0, 3)), RenderException);
+}
+
+TEST(TriangleMeshSwaps, InvariantsHoldAfterEverySwapOnRandomAndStructuredImages)
+{
+    NoAbort abort;
+    NoProgress progress;
+    for (int level : {3, 4})
+        for (unsigned seed : {1u, 2u, 3u})
+        {
+            auto tile = Tile<unsigned short>(RandomImage<unsigned short>(Rgb(), IntRect(0, 0, 17, 13), 32768, seed));
+            TriangleMesh<unsigned short> mesh(tile.image, tile.guide, tile.image.area);
+            mesh.swapGradientThreshold = 100.0f;
+            ASSERT_NO_THROW(mesh.Triangulate(level, 2, progress, abort)) << "level " << level << " seed " << seed;
+            EXPECT_EQ(TriangleMeshChecker<unsigned short>::FirstViolation(mesh), "");
+        }
+}
+
+TEST(TriangleMeshSwaps, EveryDoubleSwapCandidatePaysFirstOnSomeTileAndLeavesTheMeshSound)
+{
+    // Small random tiles, searched in a fixed order, until each of the four
+    // look-ahead candidates has been the first to pay; the checker runs after
+    // every accepted swap (it throws on a broken mesh).
+    NoAbort abort;
+    NoProgress progress;
+    std::array<unsigned, 4> foundOn{};
+    std::array<bool, 4> found{};
+    for (unsigned seed = 1; seed < 400 && !(found[0] && found[1] && found[2] && found[3]); ++seed)
+    {
+        auto tile = Tile<unsigned short>(RandomImage<unsigned short>(Grey(), IntRect(0, 0, 6, 5), 32768, seed));
+        TriangleMesh<unsigned short> mesh(tile.image, tile.guide, tile.image.area);
+        ASSERT_NO_THROW(mesh.Triangulate(4, 2, progress, abort)) << "seed " << seed;
+        ASSERT_EQ(TriangleMeshChecker<unsigned short>::FirstViolation(mesh), "") << "seed " << seed;
+        for (int c = 0; c < 4; ++c)
+            if (!found[size_t(c)] && mesh.acceptedSwaps[size_t(1 + c)] > 0)
+            {
+                found[size_t(c)] = true;
+                foundOn[size_t(c)] = seed;
+            }
+    }
+    EXPECT_TRUE(found[0]) << "no tile where S pays";
+    EXPECT_TRUE(found[1]) << "no tile where V pays";
+    EXPECT_TRUE(found[2]) << "no tile where U pays";
+    EXPECT_TRUE(found[3]) << "no tile where W pays";
+}
+
+TEST(TriangleMeshSwaps, StructuredImagesAtLevelsThreeAndFourStaySound)
+{
+    NoAbort abort;
+    NoProgress progress;
+    std::vector<std::function<double(int, int)>> const images = {
+        [](int x, int y) { return x >= y ? 30000 : 2000; },                          // diagonal step
+        [](int x, int y) { return ((x / 3 + y / 3) % 2) ? 25000 : 5000; },          // checkerboard
+        [](int x, int y) { return 1000.0 * x + 300.0 * y; },                        // ramp
+        [](int x, int y) { return (x - 9) * (x - 9) + (y - 7) * (y - 7) < 30 ? 32768 : 0; },  // disc
+    };
+    for (auto const& f : images)
+        for (int level : {3, 4})
+        {
+            auto tile = GreyTile<unsigned short>(19, 15, f);
+            TriangleMesh<unsigned short> mesh(tile.image, tile.guide, tile.image.area);
+            ASSERT_NO_THROW(mesh.Triangulate(level, 2, progress, abort));
+            EXPECT_EQ(TriangleMeshChecker<unsigned short>::FirstViolation(mesh), "");
+        }
+}
+
+TEST(TriangleMeshSwaps, SwapsFollowADiagonalEdge)
+{
+    // Anti-diagonal step: the grid's anti-diagonals already run along it in
+    // the cells it crosses, and no swap may cut across it.
+    NoAbort abort;
+    NoProgress progress;
+    auto tile = GreyTile<unsigned short>(12, 12, [](int x, int y) { return x + y >= 11 ? 30000 : 1000; });
+    TriangleMesh<unsigned short> mesh(tile.image, tile.guide, tile.image.area);
+    mesh.Triangulate(4, 2, progress, abort);
+    for (int e = 0; e < mesh.edgeCount; ++e)
+    {
+        auto const p = mesh.Point(mesh.edgeVertices[size_t(e)][0]);
+        auto const q = mesh.Point(mesh.edgeVertices[size_t(e)][1]);
+        bool const pBright = p.x + p.y >= 11, qBright = q.x + q.y >= 11;
+        if (pBright != qBright)
+        {
+            EXPECT_LE(std::abs((p.x + p.y) - (q.x + q.y)), 1) << "edge " << e << " cuts across the step";
+        }
+    }
+}
+
+TEST(TriangleMeshSwaps, BorderEdgesAreNeverSwapped)
+{
+    NoAbort abort;
+    NoProgress progress;
+    auto tile = Tile<unsigned short>(RandomImage<unsigned short>(Grey(), IntRect(0, 0, 4, 4), 32768, 7));
+    TriangleMesh<unsigned short> mesh(tile.image, tile.guide, tile.image.area);
+    mesh.Triangulate(0, 0, progress, abort);
+    auto const before = mesh.edgeVertices;
+    mesh.lookAhead = true;
+    for (int e : {0, 1, 2, mesh.verticalEdgeStart, mesh.verticalEdgeStart + 3})  // top row and left column
+        mesh.TrySwapEdge(e, abort);
+    EXPECT_EQ(mesh.edgeVertices, before);
+    EXPECT_EQ(mesh.acceptedSwaps[0] + mesh.acceptedSwaps[1] + mesh.acceptedSwaps[2] + mesh.acceptedSwaps[3] +
+                  mesh.acceptedSwaps[4],
+              0);
+}
+
+TEST(TriangleMeshSwaps, FlatGuideGateKeepsFlatRegions)
+{
+    NoAbort abort;
+    NoProgress progress;
+    // A bent luminance over a flat guide: with the gate shut (threshold above
+    // the guide's gradient) only swaps with a corner on the guide's outer ring
+    // remain, far fewer than with the gate open.
+    auto tile = Tile<unsigned short>(RandomImage<unsigned short>(Grey(), IntRect(0, 0, 12, 12), 32768, 8));
+    SingleChannelImage<unsigned short> flat = MakePlane<unsigned short>(tile.image.area, [](int, int) { return 100; });
+    TriangleMesh<unsigned short> gated(tile.image, flat, tile.image.area);
+    gated.swapGradientThreshold = 1.0f;
+    gated.Triangulate(3, 2, progress, abort);
+    TriangleMesh<unsigned short> open(tile.image, flat, tile.image.area);
+    open.swapGradientThreshold = 0.0f;
+    open.Triangulate(3, 2, progress, abort);
+    EXPECT_GT(open.acceptedSwaps[0], 2 * gated.acceptedSwaps[0]);
+    EXPECT_EQ(TriangleMeshChecker<unsigned short>::FirstViolation(gated), "");
+}
+
+TEST(TriangleMeshOptimisation, LevelZeroKeepsTheGridAndComputesEveryCost)
+{
+    NoAbort abort;
+    NoProgress progress;
+    auto tile = Tile<unsigned char>(RandomImage<unsigned char>(Rgb(), IntRect(0, 0, 9, 7), 255, 4));
+    TriangleMesh<unsigned char> mesh(tile.image, tile.guide, tile.image.area);
+    auto const grid = mesh.triangleVertices;
+    mesh.Triangulate(0, 0, progress, abort);
+    EXPECT_EQ(mesh.triangleVertices, grid);
+    ASSERT_EQ(mesh.edgeCosts.size(), size_t(mesh.edgeCount));
+    EXPECT_EQ(TriangleMeshChecker<unsigned char>::FirstViolation(mesh), "");
+}
+
+TEST(TriangleMeshOptimisation, ZeroPassesExamineNoEdge)
+{
+    NoAbort abort;
+    NoProgress progress;
+    auto tile = Tile<unsigned short>(RandomImage<unsigned short>(Grey(), IntRect(0, 0, 9, 7), 32768, 5));
+    for (int level : {3, 4})
+    {
+        TriangleMesh<unsigned short> mesh(tile.image, tile.guide, tile.image.area);
+        uint32_t const calls = TriangleMesh<unsigned short>::SwapCalls();
+        mesh.Triangulate(level, 0, progress, abort);
+        EXPECT_EQ(TriangleMesh<unsigned short>::SwapCalls(), calls);
+        EXPECT_TRUE(mesh.costsReady);
+    }
+}
+
+TEST(TriangleMeshOptimisation, AbortLeavesTheMeshSound)
+{
+    NoProgress progress;
+    auto tile = Tile<unsigned short>(RandomImage<unsigned short>(Grey(), IntRect(0, 0, 40, 40), 32768, 6));
+    TriangleMesh<unsigned short> mesh(tile.image, tile.guide, tile.image.area);
+    AbortAfter abort(60);
+    EXPECT_THROW(mesh.Triangulate(4, 2, progress, abort), RenderAbortException);
+    EXPECT_EQ(TriangleMeshChecker<unsigned short>::FirstViolation(mesh), "");
+}
