@@ -65,7 +65,10 @@ void EdgeWarpSharpen(Image<T> const& source, Image<T>& destination, double const
     IntRect const& d = destination.area;
     if (d.IsEmpty() || channels < 1)
         return;
-    float const maxX = float(sa.right) - 1.1f, maxY = float(sa.bottom) - 1.1f;
+    // Positions stay inside the source; the last column and row are read
+    // exactly (a limit below them would blend them with their neighbours
+    // even where nothing moves).
+    float const maxX = float(sa.right - 1), maxY = float(sa.bottom - 1);
     for (int y = d.top; y < d.bottom; ++y)
     {
         T* out = destination.PixelAt(d.left, y);
@@ -77,7 +80,7 @@ void EdgeWarpSharpen(Image<T> const& source, Image<T>& destination, double const
             sx = sx < float(sa.left) ? float(sa.left) : std::min(sx, maxX);
             float sy = float(y) - k * gy;
             sy = sy < float(sa.top) ? float(sa.top) : std::min(sy, maxY);
-            int const x0 = int(sx), y0 = int(sy);
+            int const x0 = std::min(int(sx), sa.right - 2), y0 = std::min(int(sy), sa.bottom - 2);
             float const fx = sx - float(x0), fy = sy - float(y0);
             T const* p00 = source.PixelAt(x0, y0);
             T const* p01 = p00 + source.rowStep;

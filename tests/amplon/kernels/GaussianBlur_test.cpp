@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include "GaussianBlur.h"
+#include "MirrorIndex.h"
+#include "SyntheticImages.h"
+
+using namespace amplon;
+using namespace amplon::test;
+
+namespace {
+
+template <typename T>
+bool SamePlane(SingleChannelImage<T> const& a, SingleChannelImage<T> const& b)
+{
+    for (int y = a.area.top; y < a.area.bottom; ++y)
+        for (int x = a.area.left; x < a.area.right; ++x)
+            if (*a.SampleAt(x, y) != *b.SampleAt(x, y))
+                return false;
+    return true;
+}
+
+SingleChannelImage<unsigned short> Noise(int w, int h, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> v(0, 32768);
+    return MakePlane<unsigned short>(IntRect(0, 0, w, h), [&](int, int) { return v(random); });
+}
+
+} // namespace
+
+TEST(GaussianBlur, RecursiveCoefficientsAndPadding)
+{
+    EXPECT_EQ(RecursiveGaussian(1.0, true).padding, 10);
+    EXPECT_EQ(RecursiveGaussian(3.0, true).padding, 18);
+    EXPECT_EQ(RecursiveGaussian(3.0, false).padding, 9);
+    // Sigma 2.5 takes the linear q.
+    float const q = float(0.98711 * 2.5 - 0.96330);
+    EXPECT_EQ(RecursiveGaussian(2.5, true).b3, 0.422205f * (q * q * q));
+    float const qs = float(3.97156 - 4.14554 * std::sqrt(1.0 - 0.26891 * 2.4));
+    EXPECT_EQ(RecursiveGaussian(2.4, true).b3, 0.422205f * (qs * qs * qs));
+}
+
+TEST(GaussianBlur, SizeAndSigmaLimits)
+{
+    NoAbort abort;
+    auto const original = Noise(3, 100, 1);
+    auto image = Noise(3, 100, 1);
+    GaussianBlur(image, abort, true, nullptr, 1.0, 0, 1);  // narrower than 4: unchanged
+    EXPECT_TRUE(SamePlane(image, original));
+    GaussianBlur(image, abort, true, nullptr, 0.005, 0, 1);  // below 0.01: unchanged
+    EXPECT_TRUE(SamePlane(image, original));
+    GaussianBlur(image, abort, true, nullptr, -1.0, 0, 1);
+    EXPECT_TRUE(SamePlane(image, original));
+    GaussianBlurRows(image, abort, true, nullptr, 0.0, 0, 1);  // sigma 0 or below: unchanged
+    GaussianBlurColumns(image, abort, true, nullptr, -2.0, 0, 1);
+    EXPECT_TRUE(SamePlane(image, original));
+    GaussianBlur(image, abort, true, nullptr, 0.3, 0, 1);  // the narrow window has no size limit
+    EXPECT_FALSE(SamePlane(image, original));
+}
+
+TEST(GaussianBlur, FlatPlanesStayFlatAtEveryWidth)
+{
+    // Normalised weights summing to slightly under 1 used to truncate 1000
+    // to 999 in the 5 x 5 window; results are rounded now.
+    NoAbort abort;
+    for (int level : {0, 1, 999, 1000, 16385, 32768})
+        for (double sigma : {0.3, 0.45, 1.0, 2.5, 6.0})
+        {
+            auto image = MakePlane<unsigned short>(IntRect(0, 0, 20, 12), [&](int, int) { return level; });
+            GaussianBlur(image, abort, true, nullptr, sigma, 0, 1);
+            EXPECT_TRUE(image.IsUniform(static_cast<unsigned short>(level))) << level << " at " << sigma;
+            GaussianBlurRows(image, abort, true, nullptr, sigma, 0, 1);
+            GaussianBlurColumns(image, abort, true, nullptr, sigma, 0, 1);
+            EXPECT_TRUE(image.IsUniform(static_cast<unsigned short>(level))) << level << " at " << sigma << " by halves";
+        }
+    auto image8 = MakePlane<unsigned char>(IntRect(0, 0, 9, 9), [](int, int) { return 128; });
+    GaussianBlur(image8, abort, true, nullptr, 0.3, 0, 1);
+    GaussianBlur(image8, abort, true, nullptr, 1.5, 0, 1);
+    EXPECT_TRUE(image8.IsUniform(128));
+}
+
+TEST(GaussianBlur, WithoutEdgeExtensionEdgesArePulledTowardZero)
+{
+    NoAbort abort;
+    auto image = MakePlane<unsigned short>(IntRect(0, 0, 30, 30), [](int, int) { return 20000; });
+    GaussianBlur(image, abort, false, nullptr, 2.0, 0, 1);
+    EXPECT_LT(*image.SampleAt(0, 15), 15000);
+    EXPECT_NEAR(*image.SampleAt(15, 15), 20000, 3);
+}
+
+TEST(GaussianBlur, AbortThrowsFromEveryPath)
+{
+    // The 5 x 5 window used to return a status its callers ignored.
+    for (double sigma : {0.3, 1.5})
+    {
+        auto image = Noise(16, 16, 2);
+        AbortAfter abort(3);
+        EXPECT_THROW(GaussianBlur(image, abort, true, nullptr, sigma, 0, 1), RenderAbortException) << sigma;
+    }
+    auto image = Noise(16, 16, 2);
+    AbortAfter rows(3), columns(3);
+    EXPECT_THROW(GaussianBlurRows(image, rows, true, nullptr, 0.3, 0, 1), RenderAbortException);
+    EXPECT_THROW(GaussianBlurColumns(image, columns, true, nullptr, 2.0, 0, 1), RenderAbortException);
+}
+
+TEST(GaussianBlur, ProgressRunsThroughTheRange)
+{
+    NoAbort abort;
+    RecordedProgress progress;
+    auto image = Noise(8, 6, 3);
+    GaussianBlur(image, abort, true, &progress, 1.0, 0.2, 0.6);
+    ASSERT_EQ(progress.reports.size(), 6u + 8u);
+    EXPECT_DOUBLE_EQ(progress.reports.front(), 0.2);
+    EXPECT_DOUBLE_EQ(progress.reports[6], 0.4);
+    RecordedProgress small;
+    GaussianBlur(image, abort, true, &small, 0.3, 0.2, 0.6);
+    ASSERT_EQ(small.reports.size(), 8u);
+    EXPECT_DOUBLE_EQ(small.reports.back(), 0.6);
+}
+
+TEST(MirrorIndex, RepeatsTheEdgeOnlyLeftwards)
+{
+    struct Case { int i, mirrored; };
+    for (Case c : {Case{-1, 0}, Case{-2, 1}, Case{0, 0}, Case{4, 4}, Case{5, 3}, Case{6, 2}})
+        EXPECT_EQ(MirrorIndex(c.i, 0, 5), c.mirrored) << c.i;
+    EXPECT_EQ(MirrorIndex(7, 7, 8), 7);
+}

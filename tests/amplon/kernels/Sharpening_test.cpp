@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include "ApplySharpenRatio.h"
+#include "ChannelAverageImage.h"
+#include "EdgeWarpSharpen.h"
+#include "LuminanceSharpen.h"
+#include "SyntheticImages.h"
+
+using namespace amplon;
+using namespace amplon::test;
+
+TEST(ApplySharpenRatio, RatioOfTheLuminanceDifference)
+{
+    NoProgress progress;
+    struct Case { int L, B; float amount; int colour, expected; };
+    // l = 10 at amount 1: ratio 1.1. l = 0: the soft weight 0.5 of a zero
+    // difference changes nothing. A black pixel is left alone. Every non-zero
+    // integer difference gets full weight.
+    for (Case c : {Case{100, 90, 1.0f, 1000, 1100}, Case{100, 100, 1.0f, 1000, 1000}, Case{0, 50, 2.0f, 777, 777},
+                   Case{100, 99, 1.0f, 1000, 1010}, Case{100, 110, 0.5f, 1000, 950}, Case{100, 50, 4.0f, 30000, 32768}})
+    {
+        Image<unsigned short> image(Rgba(), IntRect(0, 0, 1, 1));
+        unsigned short* p = image.PixelAt(0, 0);
+        p[0] = p[1] = p[2] = static_cast<unsigned short>(c.colour);
+        p[3] = 1234;
+        auto const L = MakePlane<unsigned short>(image.area, [&](int, int) { return c.L; });
+        auto const B = MakePlane<unsigned short>(image.area, [&](int, int) { return c.B; });
+        ApplySharpenRatio(image, L, B, image.area, progress, c.amount);
+        EXPECT_EQ(p[0], c.expected) << c.L << " " << c.B;
+        EXPECT_EQ(p[2], c.expected);
+        EXPECT_EQ(p[3], 1234);
+    }
+}
+
+TEST(ChannelAverageImage, MeanOfTheColourChannels)
+{
+    NoAbort abort;
+    Image<unsigned short> image(Rgba(true), IntRect(0, 0, 2, 1));
+    unsigned short const pixels[8] = {1000, 2000, 3000, 16384, 1000, 2000, 3001, 0};
+    std::copy_n(pixels, 8, image.PixelAt(0, 0));
+    SingleChannelImage<unsigned short> average(image.area);
+    ChannelAverageImage(image, average, abort);
+    EXPECT_EQ(*average.SampleAt(0, 0), 4000);  // divided by alpha 0.5
+    EXPECT_EQ(*average.SampleAt(1, 0), 2000);  // alpha 0: the plain mean, truncated
+}
+
+TEST(EdgeWarpSharpen, AmountZeroKeepsEveryPixelTheLastColumnAndRowIncluded)
+{
+    NoAbort abort;
+    NoProgress progress;
+    auto const source = RandomImage<unsigned short>(Rgb(), IntRect(0, 0, 12, 9), 32768, 9);
+    Image<unsigned short> destination(source.organization, source.area);
+    destination.CopyFrom(source, source.area);
+    double const factors[2] = {4.0, 4.0};
+    EdgeWarpSharpen(source, destination, factors, progress, abort, 0.0f);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 12; ++x)
+            for (int c = 0; c < 3; ++c)
+                ASSERT_EQ(destination.PixelAt(x, y)[c], source.PixelAt(x, y)[c]);
+}
+
+TEST(EdgeWarpSharpen, SoftEdgesBecomeSteeperWithoutLeavingTheirRange)
+{
+    NoAbort abort;
+    NoProgress progress;
+    // A soft vertical edge, as a 4x enlargement leaves it: 16 pixels wide.
+    auto const source = MakeImage<unsigned short>(Grey(), IntRect(0, 0, 64, 16), [](int x, int, int) {
+        return 4000 + 24000 * std::clamp((x - 24) / 16.0, 0.0, 1.0);
+    });
+    Image<unsigned short> destination(source.organization, source.area);
+    destination.CopyFrom(source, source.area);
+    double const factors[2] = {4.0, 4.0};
+    EdgeWarpSharpen(source, destination, factors, progress, abort, 1.0f);
+    auto steepest = [](Image<unsigned short> const& img) {
+        int best = 0;
+        for (int x = 0; x + 1 < 64; ++x)
+            best = std::max(best, std::abs(*img.PixelAt(x + 1, 8) - *img.PixelAt(x, 8)));
+        return best;
+    };
+    EXPECT_GT(steepest(destination), steepest(source) * 11 / 10);
+    for (int x = 0; x < 64; ++x)
+    {
+        EXPECT_GE(*destination.PixelAt(x, 8), 4000);
+        EXPECT_LE(*destination.PixelAt(x, 8), 28000);
+    }
+}
+
+TEST(EdgeWarpSharpen, SourcesUnderTwoByTwoAreCopied)
+{
+    NoAbort abort;
+    NoProgress progress;
+    auto const source = MakeImage<unsigned short>(Grey(), IntRect(0, 0, 5, 1), [](int x, int, int) { return 100 * x; });
+    Image<unsigned short> destination(source.organization, source.area);
+    destination.Fill(0, destination.area);
+    double const factors[2] = {2.0, 2.0};
+    EdgeWarpSharpen(source, destination, factors, progress, abort, 1.0f);
+    EXPECT_EQ(*destination.PixelAt(4, 0), 400);
+}
+
+TEST(LuminanceSharpen, FlatImagesStayFlatAndEdgesGainContrast)
+{
+    NoAbort abort;
+    NoProgress progress;
+    auto flat = MakeImage<unsigned short>(Rgb(), IntRect(0, 0, 16, 16), [](int, int, int c) { return 9000 + 1000 * c; });
+    LuminanceSharpen(flat, 0, progress, abort, 1.0f, 2.0f);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(flat.PixelAt(7, 7)[c], 9000 + 1000 * c);
+    auto step = MakeImage<unsigned short>(Grey(), IntRect(0, 0, 16, 8), [](int x, int, int) { return x < 8 ? 8000 : 16000; });
+    LuminanceSharpen(step, 1, progress, abort, 1.0f, 2.0f);
+    EXPECT_LT(*step.PixelAt(7, 4), 8000);
+    EXPECT_GT(*step.PixelAt(8, 4), 16000);
+}
