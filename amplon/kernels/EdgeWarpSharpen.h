@@ -38,9 +38,8 @@ void EdgeWarpSharpen(Image<T> const& source, Image<T>& destination, double const
     IntRect const gArea = destination.area.Expanded(margin);
     SingleChannelImage<T> G(gArea);
     int const m = int(std::floor(s + 0.5f));
-    auto lum = [&L](int x, int y) {
-        Vector2<int> const p = L.area.NearestInside(Vector2<int>(x, y));
-        return float(*L.SampleAt(p.x, p.y));
+    auto lum = [&L, &sa](int x, int y) {
+        return float(*TypedSample<T>(L, std::clamp(x, sa.left, sa.right - 1), std::clamp(y, sa.top, sa.bottom - 1), 0));
     };
     float const full = float(SampleTraits<T>::kFullScale);
     double const total = double(gArea.Width()) * gArea.Height();
@@ -48,7 +47,7 @@ void EdgeWarpSharpen(Image<T> const& source, Image<T>& destination, double const
     {
         abort.ThrowIfAbortRequested();
         int const cy = std::clamp(y, sa.top, sa.bottom - 1);
-        T* out = G.SampleAt(gArea.left, y);
+        T* out = TypedSample<T>(G, gArea.left, y, 0);
         for (int x = gArea.left; x < gArea.right; ++x, ++out)
         {
             int const cx = std::clamp(x, sa.left, sa.right - 1);
@@ -71,18 +70,21 @@ void EdgeWarpSharpen(Image<T> const& source, Image<T>& destination, double const
     float const maxX = float(sa.right - 1), maxY = float(sa.bottom - 1);
     for (int y = d.top; y < d.bottom; ++y)
     {
-        T* out = destination.PixelAt(d.left, y);
+        T* out = TypedSample<T>(destination, d.left, y, 0);
+        T const* gRow = TypedSample<T>(G, d.left, y, 0);
+        int64_t const gStride = G.rowStep;
         for (int x = d.left; x < d.right; ++x, out += destination.pixelStep)
         {
-            float const gx = float(*G.SampleAt(x + 1, y)) - float(*G.SampleAt(x - 1, y));
-            float const gy = float(*G.SampleAt(x, y + 1)) - float(*G.SampleAt(x, y - 1));
+            T const* g = gRow + (x - d.left);
+            float const gx = float(g[1]) - float(g[-1]);
+            float const gy = float(g[gStride]) - float(g[-gStride]);
             float sx = float(x) - k * gx;
             sx = sx < float(sa.left) ? float(sa.left) : std::min(sx, maxX);
             float sy = float(y) - k * gy;
             sy = sy < float(sa.top) ? float(sa.top) : std::min(sy, maxY);
             int const x0 = std::min(int(sx), sa.right - 2), y0 = std::min(int(sy), sa.bottom - 2);
             float const fx = sx - float(x0), fy = sy - float(y0);
-            T const* p00 = source.PixelAt(x0, y0);
+            T const* p00 = TypedSample<T>(source, x0, y0, 0);
             T const* p01 = p00 + source.rowStep;
             T const* p10 = p00 + source.pixelStep;
             T const* p11 = p01 + source.pixelStep;

@@ -28,27 +28,42 @@ void RecursivePass(SingleChannelImage<T>& image, RecursiveGaussian const& g, Abo
     int const P = g.padding;
     int const lines = direction == 0 ? H : W;
     int const length = direction == 0 ? W : H;
-    std::vector<float> f(size_t(2 * P + std::max(W, H)), 0.0f);
+    // Rows one at a time; columns in blocks of side-by-side lanes, so that
+    // the image is read and written row by row.
+    int const lanes = direction == 0 ? 1 : 32;
+    std::vector<float> f(size_t(2 * P + length) * size_t(lanes), 0.0f);
     std::vector<float> b(f.size(), 0.0f);
-    for (int line = 0; line < lines; ++line)
+    for (int first = 0; first < lines; first += lanes)
     {
-        progress(line);
-        if (abort.AbortRequested())
-            throw RenderAbortException();
-        T* first = direction == 0 ? image.SampleAt(r.left, r.top + line) : image.SampleAt(r.left + line, r.top);
-        int64_t const step = direction == 0 ? image.pixelStep : image.rowStep;
-        float const lead = extendEdges ? float(first[0]) : 0.0f;
-        float const trail = extendEdges ? float(first[(length - 1) * step]) : 0.0f;
-        for (int k = 0; k < P; ++k)
+        int const count = std::min(lanes, lines - first);
+        for (int line = first; line < first + count; ++line)
         {
-            f[size_t(k)] = lead;
-            f[size_t(P + length + k)] = trail;
+            progress(line);
+            if (abort.AbortRequested())
+                throw RenderAbortException();
+        }
+        auto sample = [&](int line, int k) -> T& {
+            return direction == 0 ? *TypedSample<T>(image, r.left + k, r.top + line, 0)
+                                  : *TypedSample<T>(image, r.left + line, r.top + k, 0);
+        };
+        size_t const L = size_t(lanes);
+        for (int c = 0; c < count; ++c)
+        {
+            float const lead = extendEdges ? float(sample(first + c, 0)) : 0.0f;
+            float const trail = extendEdges ? float(sample(first + c, length - 1)) : 0.0f;
+            for (int k = 0; k < P; ++k)
+            {
+                f[size_t(k) * L + size_t(c)] = lead;
+                f[size_t(P + length + k) * L + size_t(c)] = trail;
+            }
         }
         for (int k = 0; k < length; ++k)
-            f[size_t(P + k)] = float(first[k * step]);
-        g.Filter(f.data(), b.data(), length, divide);
+            for (int c = 0; c < count; ++c)
+                f[size_t(P + k) * L + size_t(c)] = float(sample(first + c, k));
+        g.FilterLanes(f.data(), b.data(), length, lanes, divide);
         for (int k = 0; k < length; ++k)
-            first[k * step] = SampleTraits<T>::FromReal(double(b[size_t(P + k)]));
+            for (int c = 0; c < count; ++c)
+                sample(first + c, k) = SampleTraits<T>::FromReal(double(b[size_t(P + k) * L + size_t(c)]));
     }
 }
 

@@ -20,7 +20,7 @@ public:
     }
     IntRect Bounds() const { return image.area; }
     int Channels() const { return image.organization.totalChannels; }
-    T* SpanStart(int x, int y, int /*count*/) { return image.PixelAt(x, y); }
+    T* SpanStart(int x, int y, int /*count*/) { return TypedSample<T>(image, x, y, 0); }
 
 private:
     Image<T>& image;

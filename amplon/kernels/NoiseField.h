@@ -74,15 +74,22 @@ public:
     Vector2<T> Frequency() const { return frequency; }
 
 protected:
+    // floor for positions well inside the int range, without a library call.
+    static int Floor(T v)
+    {
+        int const i = int(v);
+        return v < T(i) ? i - 1 : i;
+    }
+
     T Clamped(T v) const { return v < -amplitude ? -amplitude : (v > amplitude ? amplitude : v); }
 
     template <typename Fade>
     T Blend(Vector2<T> const& p, Fade fade) const
     {
-        T const fi = std::floor(p.x);
-        T const fj = std::floor(p.y);
-        int const i = int(fi);
-        int const j = int(fj);
+        int const i = Floor(p.x);
+        int const j = Floor(p.y);
+        T const fi = T(i);
+        T const fj = T(j);
         T const fx = p.x - fi;
         T const fy = p.y - fj;
         T const sx = fade(fx);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 namespace amplon {
@@ -29,22 +31,37 @@ struct RecursiveGaussian
     // backward recursion starts from the forward results at the line's end.
     // divide: divide by b0 (the one-direction blurs) instead of multiplying
     // by its reciprocal.
-    void Filter(float* f, float* g, int n, bool divide) const
+    void Filter(float* f, float* g, int n, bool divide) const { FilterLanes(f, g, n, 1, divide); }
+
+    // The same for several lines at once, interleaved: sample k of lane c at
+    // [k * lanes + c]. Each lane gets exactly the arithmetic of Filter; the
+    // lanes only let the loops run side by side.
+    void FilterLanes(float* f, float* g, int n, int lanes, bool divide) const
     {
         int const P = padding;
         int const end = 2 * P + n;
         float const inverse = 1.0f / b0;
+        ptrdiff_t const L = lanes;
         for (int k = P; k < end; ++k)
         {
-            float const sum = b3 * f[k - 3] + (b2 * f[k - 2] + b1 * f[k - 1]);
-            f[k] = (divide ? sum / b0 : sum * inverse) + B * f[k];
+            float* fk = f + k * L;
+            for (ptrdiff_t c = 0; c < L; ++c)
+            {
+                float const sum = b3 * fk[c - 3 * L] + (b2 * fk[c - 2 * L] + b1 * fk[c - L]);
+                fk[c] = (divide ? sum / b0 : sum * inverse) + B * fk[c];
+            }
         }
-        for (int k = end - 3; k < end; ++k)
-            g[k] = f[k];
+        for (ptrdiff_t i = (end - 3) * L; i < end * L; ++i)
+            g[i] = f[i];
         for (int k = end - 4; k >= P; --k)
         {
-            float const sum = b3 * g[k + 3] + (b2 * g[k + 2] + b1 * g[k + 1]);
-            g[k] = (divide ? sum / b0 : sum * inverse) + B * f[k];
+            float* gk = g + k * L;
+            float const* fk = f + k * L;
+            for (ptrdiff_t c = 0; c < L; ++c)
+            {
+                float const sum = b3 * gk[c + 3 * L] + (b2 * gk[c + 2 * L] + b1 * gk[c + L]);
+                gk[c] = (divide ? sum / b0 : sum * inverse) + B * fk[c];
+            }
         }
     }
 };

@@ -117,6 +117,15 @@ public:
         Pair const& et = edgeTriangles[e];
         return et[0] == t ? et[1] : et[0];
     }
+    // The cost of the edge joining v0 and v1 between the triangles whose far
+    // vertices are farA and farB (farB -1: a border edge, cost 0). The same
+    // whichever order the ends and the far vertices are given in.
+    double CostBetween(int v0, int v1, int farA, int farB) const
+    {
+        if (farA < 0 || farB < 0)
+            return 0.0;
+        return EdgeCost(Point(farA), Point(std::min(v0, v1)), Point(farB), Point(std::max(v0, v1)));
+    }
     // The cost edge e has between the triangles it separates now: 0 on the border.
     double CurrentEdgeCost(int e) const
     {
@@ -124,7 +133,7 @@ public:
         if (et[1] < 0)
             return 0.0;
         Pair const& ev = edgeVertices[e];
-        return EdgeCost(Point(FarVertex(et[0], e)), Point(ev[0]), Point(FarVertex(et[1], e)), Point(ev[1]));
+        return CostBetween(ev[0], ev[1], FarVertex(et[0], e), FarVertex(et[1], e));
     }
     // Calls of TrySwapEdge by all meshes of this sample type; only spaces the abort tests.
     static uint32_t SwapCalls() { return swapCalls.load(std::memory_order_relaxed); }
@@ -160,14 +169,10 @@ public:
     std::array<int64_t, 5> acceptedSwaps{};
 
 private:
-    // What a turn of one edge changed, to put it back.
+    // The triangles a turn of one edge rewrote.
     struct FlipRecord
     {
-        int edge;
         int tA, tB;
-        Triple verticesA, verticesB, edgesA, edgesB;
-        Pair edgeVerticesBefore;
-        int movedToA, movedToB;
     };
 
     // The working luminance of Triangulate: the grey plane (premultiplied
@@ -184,7 +189,6 @@ private:
     }
     // Turns interior edge e to the other diagonal of its two triangles.
     FlipRecord Flip(int e);
-    void Undo(FlipRecord const& r);
     void Mark(int e)
     {
         if (e >= 0)

@@ -87,7 +87,7 @@ void TriangleMesh<T>::RenderScanlineInto(Sink& sink, IntRect const& tileArea, In
         for (int k = 0; k < 3; ++k)
         {
             int const j = order[k];
-            corners[k] = source.PixelAt(gx[j], gy[j]);
+            corners[k] = TypedSample<T>(source, gx[j], gy[j], 0);
             positions[2 * k] = columnX[size_t(gx[j])];
             positions[2 * k + 1] = rowY[size_t(gy[j])];
         }

@@ -9,19 +9,12 @@ namespace amplon {
 template <typename T>
 typename TriangleMesh<T>::FlipRecord TriangleMesh<T>::Flip(int e)
 {
-    FlipRecord r;
-    r.edge = e;
-    r.tA = edgeTriangles[size_t(e)][0];
-    r.tB = edgeTriangles[size_t(e)][1];
-    r.verticesA = triangleVertices[size_t(r.tA)];
-    r.verticesB = triangleVertices[size_t(r.tB)];
-    r.edgesA = triangleEdges[size_t(r.tA)];
-    r.edgesB = triangleEdges[size_t(r.tB)];
-    r.edgeVerticesBefore = edgeVertices[size_t(e)];
-    int const x0 = r.edgeVerticesBefore[0];
-    int const x1 = r.edgeVerticesBefore[1];
-    int const pA = FarVertex(r.tA, e);
-    int const pB = FarVertex(r.tB, e);
+    int const tA = edgeTriangles[size_t(e)][0];
+    int const tB = edgeTriangles[size_t(e)][1];
+    int const x0 = edgeVertices[size_t(e)][0];
+    int const x1 = edgeVertices[size_t(e)][1];
+    int const pA = FarVertex(tA, e);
+    int const pB = FarVertex(tB, e);
     // Sides: A0 joins pA and x0, A1 pA and x1; B0, B1 likewise for pB.
     auto sides = [this, e, x0](Triple const& edges, int& s0, int& s1) {
         for (int z : edges)
@@ -33,44 +26,26 @@ typename TriangleMesh<T>::FlipRecord TriangleMesh<T>::Flip(int e)
         }
     };
     int A0 = -1, A1 = -1, B0 = -1, B1 = -1;
-    sides(r.edgesA, A0, A1);
-    sides(r.edgesB, B0, B1);
-    triangleVertices[size_t(r.tA)] = Triple{pA, x0, pB};
-    triangleEdges[size_t(r.tA)] = Triple{A0, B0, e};
-    triangleVertices[size_t(r.tB)] = Triple{pA, pB, x1};
-    triangleEdges[size_t(r.tB)] = Triple{e, B1, A1};
+    sides(triangleEdges[size_t(tA)], A0, A1);
+    sides(triangleEdges[size_t(tB)], B0, B1);
+    triangleVertices[size_t(tA)] = Triple{pA, x0, pB};
+    triangleEdges[size_t(tA)] = Triple{A0, B0, e};
+    triangleVertices[size_t(tB)] = Triple{pA, pB, x1};
+    triangleEdges[size_t(tB)] = Triple{e, B1, A1};
     edgeVertices[size_t(e)] = Pair{std::min(pA, pB), std::max(pA, pB)};
     for (int32_t& t : edgeTriangles[size_t(B0)])
-        if (t == r.tB)
-            t = r.tA;
+        if (t == tB)
+            t = tA;
     for (int32_t& t : edgeTriangles[size_t(A1)])
-        if (t == r.tA)
-            t = r.tB;
-    r.movedToA = B0;
-    r.movedToB = A1;
-    return r;
-}
-
-template <typename T>
-void TriangleMesh<T>::Undo(FlipRecord const& r)
-{
-    triangleVertices[size_t(r.tA)] = r.verticesA;
-    triangleVertices[size_t(r.tB)] = r.verticesB;
-    triangleEdges[size_t(r.tA)] = r.edgesA;
-    triangleEdges[size_t(r.tB)] = r.edgesB;
-    edgeVertices[size_t(r.edge)] = r.edgeVerticesBefore;
-    for (int32_t& t : edgeTriangles[size_t(r.movedToA)])
-        if (t == r.tA)
-            t = r.tB;
-    for (int32_t& t : edgeTriangles[size_t(r.movedToB)])
-        if (t == r.tB)
-            t = r.tA;
+        if (t == tA)
+            t = tB;
+    return FlipRecord{tA, tB};
 }
 
 template <typename T>
 double TriangleMesh<T>::GuideGradient(int x, int y) const
 {
-    auto g = [this](int px, int py) { return *guide.SampleAt(px, py); };
+    auto g = [this](int px, int py) { return *TypedSample<T>(guide, px, py, 0); };
     if constexpr (std::is_same_v<T, float>)
         return double(std::fabs(g(x + 1, y) - g(x - 1, y))) + double(std::fabs(g(x, y + 1) - g(x, y - 1)));
     else
@@ -225,18 +200,19 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
 
     double old5 = edgeCosts[size_t(e)] + edgeCosts[size_t(S)] + edgeCosts[size_t(V)] + edgeCosts[size_t(W)] +
                   edgeCosts[size_t(U)];
-    FlipRecord const first = Flip(e);
-    // Now t1 = (a, P, b) with S, V, e and t2 = (a, b, Q) with e, W, U.
-    double const cS = CurrentEdgeCost(S);
-    double const cU = CurrentEdgeCost(U);
-    double const ce = CurrentEdgeCost(e);
-    double const cV = CurrentEdgeCost(V);
-    double const cW = CurrentEdgeCost(W);
+    // Costs after the single swap, t1' = (a, P, b) and t2' = (a, b, Q),
+    // computed from the vertices alone; the mesh changes only on acceptance.
+    double const cS = CostBetween(a, P, b, far[kS]);
+    double const cU = CostBetween(a, Q, b, far[kU]);
+    double const ce = CostBetween(a, b, P, Q);
+    double const cV = CostBetween(b, P, a, far[kV]);
+    double const cW = CostBetween(b, Q, a, far[kW]);
     double const new5 = cS + cU + ce + cV + cW;
     if (!SwapGateOpen(a, P, b, Q))
         old5 = 0.0;
 
     auto commitFirst = [&] {
+        Flip(e);
         edgeCosts[size_t(e)] = ce;
         edgeCosts[size_t(S)] = cS;
         edgeCosts[size_t(V)] = cV;
@@ -252,15 +228,17 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
         return;
     }
     if (!lookAhead)
-    {
-        Undo(first);
         return;
-    }
 
     double const ring = pairs[kS] + pairs[kV] + pairs[kW] + pairs[kU];
     double const oldExt = old5 + ring;
     double const restSV = (cU + ring) + cW;
     double const restUW = (ring + cS) + cV;
+    // Per candidate: its ends, the far vertex of the triangle holding it
+    // after the first swap, and the far vertex across e on the other side.
+    int const ends[4][2] = {{a, P}, {b, P}, {a, Q}, {b, Q}};
+    int const holderFar[4] = {b, a, b, a};
+    int const acrossE[4] = {Q, Q, P, P};
     for (int i : {int(kS), int(kV), int(kU), int(kW)})
     {
         int const f = far[size_t(i)];
@@ -278,32 +256,38 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
             continue;
         int const X = sides[size_t(i)];
         int const Y = sides[size_t(i ^ 1)];  // the other side of the same triangle: S-V, U-W
-        int const Xp = rings[size_t(i)][0];
-        int const Xq = rings[size_t(i)][1];
-        FlipRecord const second = Flip(X);
-        double const ce2 = CurrentEdgeCost(e);
-        double const cX = CurrentEdgeCost(X);
-        double const cY = CurrentEdgeCost(Y);
-        double const cp = CurrentEdgeCost(Xp);
-        double const cq = CurrentEdgeCost(Xq);
-        double const sum5 = ce2 + cX + cY + cp + cq;
+        int const p = holderFar[i];
+        // The end of X that is not on e, hence on Y.
+        int const y = ends[i][0] == a || ends[i][0] == b ? ends[i][1] : ends[i][0];
+        // After the second swap X joins p and f, between (p, x0, f) and (p, f, x1).
+        double const ce2 = CostBetween(a, b, f, acrossE[i]);
+        double const cX = CostBetween(p, f, ends[i][0], ends[i][1]);
+        double const cY = CostBetween(p, y, f, far[size_t(i ^ 1)]);
+        double ringCosts[2];
+        for (int j = 0; j < 2; ++j)
+        {
+            int const z = rings[size_t(i)][size_t(j)];
+            int const beyond = OtherTriangle(z, neighbours[size_t(i)]);
+            ringCosts[j] = CostBetween(edgeVertices[size_t(z)][0], edgeVertices[size_t(z)][1], p,
+                                       beyond >= 0 ? FarVertex(beyond, z) : -1);
+        }
+        double const sum5 = ce2 + cX + cY + ringCosts[0] + ringCosts[1];
         double const newExt = (sum5 + (i == kS || i == kV ? restSV : restUW)) - pairs[size_t(i)];
         if (oldExt > newExt)
         {
             commitFirst();
+            FlipRecord const second = Flip(X);
             edgeCosts[size_t(e)] = ce2;
             edgeCosts[size_t(X)] = cX;
             edgeCosts[size_t(Y)] = cY;
-            edgeCosts[size_t(Xp)] = cp;
-            edgeCosts[size_t(Xq)] = cq;
+            edgeCosts[size_t(rings[size_t(i)][0])] = ringCosts[0];
+            edgeCosts[size_t(rings[size_t(i)][1])] = ringCosts[1];
             ++acceptedSwaps[size_t(1 + i)];
             MarkAfterDoubleSwap(i, sides, neighbours, rings[size_t(i)], {second.tA, second.tB});
             CheckAfterSwap();
             return;
         }
-        Undo(second);
     }
-    Undo(first);
 }
 
 } // namespace amplon

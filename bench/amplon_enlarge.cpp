@@ -1,0 +1,247 @@
+// The enlargement's strip chain (mesh, sharpening, grain) over a 12-megapixel
+// RGB image, 8- and 16-bit, 2x and 4x, on 1 and 8 threads, beside OpenCV's
+// Lanczos (cv::resize INTER_LANCZOS4) and libvips' lanczos3 (the vips command,
+// on .v files in a temporary folder, its load and save time subtracted) in the
+// same run. Reports wall time, output megapixels per second and peak memory.
+// Goal: 4x on 8 threads within twice OpenCV's Lanczos time.
+//
+// Each run of the chain also checks that no output pixel is left unwritten.
+
+#include <benchmark/benchmark.h>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <random>
+#include <string>
+
+#include "EnlargeInStrips.h"
+#include "Image.h"
+#include "NeverAbort.h"
+#include "PeakMemory.h"
+
+namespace
+{
+
+constexpr int kWidth = 4000;
+constexpr int kHeight = 3000;
+constexpr int kStripHeight = 256;
+
+template <typename T>
+constexpr double SampleTraitsFull() { return amplon::SampleTraits<T>::kFullScale; }
+
+// Photograph-like content: smooth shading, fine noise and a few straight
+// edges at odd angles, in 0 .. full.
+template <typename T>
+Image<T> const& Source()
+{
+    static Image<T> const image = [] {
+        double const full = SampleTraitsFull<T>();
+        Image<T> img(PixelOrganization(ColorModelRGB, 3, false), IntRect(0, 0, kWidth, kHeight));
+        std::mt19937 random(1);
+        std::normal_distribution<double> noise(0.0, 0.01);
+        for (int y = 0; y < kHeight; ++y)
+        {
+            T* p = img.PixelAt(0, y);
+            for (int x = 0; x < kWidth; ++x)
+            {
+                double edge = ((x * 3 + y * 5) / 401) % 2 ? 0.25 : 0.0;
+                edge += (x - 2 * y) / 997 % 2 ? 0.15 : 0.0;
+                for (int c = 0; c < 3; ++c)
+                {
+                    double const v = 0.3 + 0.2 * std::sin(0.002 * x + c) * std::cos(0.0015 * y - c) + edge + noise(random);
+                    *p++ = static_cast<T>(std::clamp(v, 0.0, 1.0) * full + 0.5);
+                }
+            }
+        }
+        return img;
+    }();
+    return image;
+}
+
+double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+void Report(benchmark::State& state, int W, int H, double seconds)
+{
+    state.SetIterationTime(seconds);
+    state.counters["wall_s"] = seconds;
+    state.counters["out_Mpx_per_s"] = double(W) * H / 1e6 / seconds;
+    state.counters["peak_MB"] = peakMemoryMB();
+}
+
+template <typename T>
+void BM_StripChain(benchmark::State& state)
+{
+    int const factor = int(state.range(0));
+    int const threads = int(state.range(1));
+    Image<T> const& input = Source<T>();
+    IntRect const output(0, 0, kWidth * factor, kHeight * factor);
+    amplon::StripSettings settings;
+    settings.area.outputImage = output;
+    settings.area.crop = input.area;
+    settings.area.textureAmount = 50;
+    settings.area.sharpeningMethod = 1;
+    settings.sharpenAmount = 25;
+    settings.grainAmount = 15;
+    NeverAbort abort;
+    for (auto _ : state)
+    {
+        resetPeakMemory();
+        Image<T> out(input.organization, output);
+        out.Fill(std::numeric_limits<T>::max(), output);
+        auto const start = std::chrono::steady_clock::now();
+        amplon::EnlargeInStrips(input, out, settings, threads, kStripHeight, abort);
+        double const seconds = Seconds(std::chrono::steady_clock::now() - start);
+        Report(state, output.Width(), output.Height(), seconds);
+        int64_t unwritten = 0;
+        for (int y = 0; y < output.bottom; ++y)
+        {
+            T const* p = out.PixelAt(0, y);
+            for (int x = 0; x < output.right; ++x, p += 3)
+                unwritten += p[0] == std::numeric_limits<T>::max();
+        }
+        state.counters["unwritten_px"] = double(unwritten);
+        if (unwritten != 0)
+            state.SkipWithError("output pixels left unwritten");
+    }
+}
+
+template <typename T>
+void BM_OpenCVLanczos4(benchmark::State& state)
+{
+    int const factor = int(state.range(0));
+    int const threads = int(state.range(1));
+    Image<T> const& input = Source<T>();
+    int const type = sizeof(T) == 1 ? CV_8UC3 : CV_16UC3;
+    cv::Mat const src(kHeight, kWidth, type, input.Values(0), size_t(input.rowStride));
+    cv::setNumThreads(threads);
+    for (auto _ : state)
+    {
+        resetPeakMemory();
+        cv::Mat dst;
+        auto const start = std::chrono::steady_clock::now();
+        cv::resize(src, dst, cv::Size(kWidth * factor, kHeight * factor), 0, 0, cv::INTER_LANCZOS4);
+        double const seconds = Seconds(std::chrono::steady_clock::now() - start);
+        Report(state, dst.cols, dst.rows, seconds);
+    }
+}
+
+// The vips command on .v files, or a skip when it is not installed.
+class Vips
+{
+public:
+    static bool Present() { return std::system("vips --version > /dev/null 2>&1") == 0; }
+
+    template <typename T>
+    static std::string const& Input()
+    {
+        static std::string const path = [] {
+            std::filesystem::path const dir = Folder();
+            std::string const ppm = (dir / (sizeof(T) == 1 ? "in8.ppm" : "in16.ppm")).string();
+            std::string const v = (dir / (sizeof(T) == 1 ? "in8.v" : "in16.v")).string();
+            Image<T> const& img = Source<T>();
+            std::ofstream out(ppm, std::ios::binary);
+            out << "P6\n" << kWidth << " " << kHeight << "\n" << (sizeof(T) == 1 ? 255 : 65535) << "\n";
+            for (int y = 0; y < kHeight; ++y)
+            {
+                T const* p = img.PixelAt(0, y);
+                for (int i = 0; i < kWidth * 3; ++i)
+                {
+                    if (sizeof(T) == 1)
+                        out.put(char(p[i]));
+                    else
+                    {
+                        out.put(char(p[i] >> 8));
+                        out.put(char(p[i] & 0xff));
+                    }
+                }
+            }
+            out.close();
+            Run("vips copy " + ppm + " " + v);
+            std::filesystem::remove(ppm);
+            return v;
+        }();
+        return path;
+    }
+
+    static std::filesystem::path const& Folder()
+    {
+        static std::filesystem::path const dir = [] {
+            std::string tmpl = (std::filesystem::temp_directory_path() / "amplon-bench-XXXXXX").string();
+            char* made = mkdtemp(tmpl.data());
+            return std::filesystem::path(made ? made : tmpl);
+        }();
+        return dir;
+    }
+
+    // Wall time of one command with the given thread count.
+    static double Run(std::string const& command, int threads = 0)
+    {
+        std::string const full = (threads > 0 ? "VIPS_CONCURRENCY=" + std::to_string(threads) + " " : std::string()) + command;
+        auto const start = std::chrono::steady_clock::now();
+        int const rc = std::system(full.c_str());
+        double const seconds = Seconds(std::chrono::steady_clock::now() - start);
+        return rc == 0 ? seconds : -1.0;
+    }
+
+    ~Vips() { std::filesystem::remove_all(Folder()); }
+};
+
+template <typename T>
+void BM_VipsLanczos3(benchmark::State& state)
+{
+    if (!Vips::Present())
+    {
+        state.SkipWithError("vips is not installed (scripts/install-deps installs libvips-tools)");
+        return;
+    }
+    static Vips cleanup;
+    int const factor = int(state.range(0));
+    int const threads = int(state.range(1));
+    std::string const& in = Vips::Input<T>();
+    std::string const out = (Vips::Folder() / "out.v").string();
+    std::string const f = std::to_string(factor);
+    for (auto _ : state)
+    {
+        // Load and save of an output of the same size, by pixel replication.
+        double const io = Vips::Run("vips zoom " + in + " " + out + " " + f + " " + f, threads);
+        std::filesystem::remove(out);
+        double const total = Vips::Run("vips resize " + in + " " + out + " " + f + " --kernel lanczos3", threads);
+        std::filesystem::remove(out);
+        if (io < 0 || total < 0)
+        {
+            state.SkipWithError("vips failed");
+            return;
+        }
+        double const seconds = std::max(total - io, 1e-6);
+        Report(state, kWidth * factor, kHeight * factor, seconds);
+        state.counters["vips_total_s"] = total;
+        state.counters["vips_io_s"] = io;
+    }
+}
+
+void Configurations(benchmark::internal::Benchmark* b)
+{
+    for (int factor : {2, 4})
+        for (int threads : {1, 8})
+            b->Args({factor, threads});
+    b->ArgNames({"factor", "threads"})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+} // namespace
+
+BENCHMARK_TEMPLATE(BM_StripChain, unsigned short)->Apply(Configurations);
+BENCHMARK_TEMPLATE(BM_OpenCVLanczos4, unsigned short)->Apply(Configurations);
+BENCHMARK_TEMPLATE(BM_VipsLanczos3, unsigned short)->Apply(Configurations);
+BENCHMARK_TEMPLATE(BM_StripChain, unsigned char)->Apply(Configurations);
+BENCHMARK_TEMPLATE(BM_OpenCVLanczos4, unsigned char)->Apply(Configurations);
+BENCHMARK_TEMPLATE(BM_VipsLanczos3, unsigned char)->Apply(Configurations);
+
+BENCHMARK_MAIN();
