@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <vector>
 
 #include "AbortTester.h"
 #include "FBMFieldFast.h"
@@ -39,13 +40,15 @@ void AddFilmGrain(Image<T>& image, int seedBase, ProgressUpdateSink& progress, A
     PixelOrganization const& org = image.organization;
     IntRect const& r = image.area;
     double const rows = r.Height();
+    std::vector<float> noiseRow(size_t(std::max(r.Width(), 0)));
     for (int y = r.top; y < r.bottom; ++y)
     {
         abort.ThrowIfAbortRequested();
+        field.OctaveSumRow(y, r.left, r.Width(), noiseRow.data());
         T* p = image.PixelAt(r.left, y);
         for (int x = r.left; x < r.right; ++x, p += image.pixelStep)
         {
-            float const noise = field.OctaveSum(float(x), float(y));
+            float const noise = noiseRow[size_t(x - r.left)];
             float const g = noise < -A ? -A : std::min(noise, A);
             for (int i = 0; i < org.colorChannels; ++i)
             {

@@ -38,21 +38,23 @@ void EdgeWarpSharpen(Image<T> const& source, Image<T>& destination, double const
     IntRect const gArea = destination.area.Expanded(margin);
     SingleChannelImage<T> G(gArea);
     int const m = int(std::floor(s + 0.5f));
-    auto lum = [&L, &sa](int x, int y) {
-        return float(*TypedSample<T>(L, std::clamp(x, sa.left, sa.right - 1), std::clamp(y, sa.top, sa.bottom - 1), 0));
-    };
+    auto lumRow = [&L, &sa](int y) { return TypedSample<T>(L, sa.left, std::clamp(y, sa.top, sa.bottom - 1), 0); };
+    auto column = [&sa](int x) { return std::clamp(x, sa.left, sa.right - 1) - sa.left; };
     float const full = float(SampleTraits<T>::kFullScale);
     double const total = double(gArea.Width()) * gArea.Height();
     for (int y = gArea.top; y < gArea.bottom; ++y)
     {
         abort.ThrowIfAbortRequested();
-        int const cy = std::clamp(y, sa.top, sa.bottom - 1);
+        T const* centre = lumRow(y);
+        T const* above = lumRow(y - m);
+        T const* below = lumRow(y + m);
         T* out = TypedSample<T>(G, gArea.left, y, 0);
         for (int x = gArea.left; x < gArea.right; ++x, ++out)
         {
-            int const cx = std::clamp(x, sa.left, sa.right - 1);
-            float const v = std::trunc(std::fabs(lum(x + m, cy) - lum(x - m, cy)) * 0.5f +
-                                       std::fabs(lum(cx, y + m) - lum(cx, y - m)) * 0.5f);
+            int const cx = column(x);
+            float const P = float(centre[column(x - m)]), J = float(centre[column(x + m)]);
+            float const N = float(above[cx]), R = float(below[cx]);
+            float const v = std::trunc(std::fabs(J - P) * 0.5f + std::fabs(R - N) * 0.5f);
             *out = static_cast<T>(v >= full ? full : (v <= 0.0f ? 0.0f : v));
         }
         mapRange.UpdateProgress(double(y - gArea.top + 1) * gArea.Width() / total);

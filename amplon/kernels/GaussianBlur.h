@@ -28,9 +28,9 @@ void RecursivePass(SingleChannelImage<T>& image, RecursiveGaussian const& g, Abo
     int const P = g.padding;
     int const lines = direction == 0 ? H : W;
     int const length = direction == 0 ? W : H;
-    // Rows one at a time; columns in blocks of side-by-side lanes, so that
-    // the image is read and written row by row.
-    int const lanes = direction == 0 ? 1 : 32;
+    // Lines in blocks of side-by-side lanes: the recursions of neighbouring
+    // lines run together, and columns are read and written row by row.
+    int const lanes = 32;
     std::vector<float> f(size_t(2 * P + length) * size_t(lanes), 0.0f);
     std::vector<float> b(f.size(), 0.0f);
     for (int first = 0; first < lines; first += lanes)

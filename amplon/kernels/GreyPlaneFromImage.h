@@ -27,6 +27,19 @@ void GreyPlaneFromImage(Image<T> const& image, SingleChannelImage<T>& grey, Abor
         abort.ThrowIfAbortRequested();
         T const* p = image.PixelAt(r.left, y);
         T* out = grey.SampleAt(r.left, y);
+        if (org.colorModel == ColorModelRGB && !divide && org.ColorStart() == 0 && grey.pixelStep == 1)
+        {
+            // The common case without the per-pixel choice of model.
+            int64_t const step = image.pixelStep;
+            for (int x = r.left; x < r.right; ++x, p += step, ++out)
+            {
+                if constexpr (SampleTraits<T>::kInteger)
+                    *out = static_cast<T>((9798u * p[0] + 19234u * p[1] + 3736u * p[2] + 16384u) >> 15);
+                else
+                    *out = (0.299f * p[0] + 0.587f * p[1]) + 0.114f * p[2];
+            }
+            continue;
+        }
         for (int x = r.left; x < r.right; ++x, p += image.pixelStep, out += grey.pixelStep)
         {
             T const g = GrayValue(org, p);

@@ -38,18 +38,24 @@ struct RecursiveGaussian
     // lanes only let the loops run side by side.
     void FilterLanes(float* f, float* g, int n, int lanes, bool divide) const
     {
+        if (divide)
+            Recurse(f, g, n, lanes, [this](float sum) { return sum / b0; });
+        else
+            Recurse(f, g, n, lanes, [inverse = 1.0f / b0](float sum) { return sum * inverse; });
+    }
+
+private:
+    template <typename Scale>
+    void Recurse(float* f, float* g, int n, int lanes, Scale scale) const
+    {
         int const P = padding;
         int const end = 2 * P + n;
-        float const inverse = 1.0f / b0;
         ptrdiff_t const L = lanes;
         for (int k = P; k < end; ++k)
         {
             float* fk = f + k * L;
             for (ptrdiff_t c = 0; c < L; ++c)
-            {
-                float const sum = b3 * fk[c - 3 * L] + (b2 * fk[c - 2 * L] + b1 * fk[c - L]);
-                fk[c] = (divide ? sum / b0 : sum * inverse) + B * fk[c];
-            }
+                fk[c] = scale(b3 * fk[c - 3 * L] + (b2 * fk[c - 2 * L] + b1 * fk[c - L])) + B * fk[c];
         }
         for (ptrdiff_t i = (end - 3) * L; i < end * L; ++i)
             g[i] = f[i];
@@ -58,10 +64,7 @@ struct RecursiveGaussian
             float* gk = g + k * L;
             float const* fk = f + k * L;
             for (ptrdiff_t c = 0; c < L; ++c)
-            {
-                float const sum = b3 * gk[c + 3 * L] + (b2 * gk[c + 2 * L] + b1 * gk[c + L]);
-                gk[c] = (divide ? sum / b0 : sum * inverse) + B * fk[c];
-            }
+                gk[c] = scale(b3 * gk[c + 3 * L] + (b2 * gk[c + 2 * L] + b1 * gk[c + L])) + B * fk[c];
         }
     }
 };

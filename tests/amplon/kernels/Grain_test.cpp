@@ -110,3 +110,15 @@ TEST(KernelRandom, MadeOnFirstUseOnce)
 {
     EXPECT_EQ(&KernelRandom(), &KernelRandom());
 }
+
+TEST(FBMFieldFast, RowEvaluationGivesThePointValues)
+{
+    FBMFieldFast const field(36, Vector2<float>(2.55f, 2.55f), 491.52f);
+    for (int y : {-7, 0, 13, 1999})
+    {
+        std::vector<float> row(50);
+        field.OctaveSumRow(y, -20, 50, row.data());
+        for (int n = 0; n < 50; ++n)
+            ASSERT_EQ(row[size_t(n)], field.OctaveSum(float(n - 20), float(y))) << n - 20 << ", " << y;
+    }
+}
