@@ -85,6 +85,27 @@ TEST(EdgeWarpSharpen, SoftEdgesBecomeSteeperWithoutLeavingTheirRange)
     }
 }
 
+TEST(EdgeWarpSharpen, FlatChannelsStayLevelWhereOthersAreMoved)
+{
+    // Bilinear sums of equal samples came out just under their level and were
+    // truncated one lower; they are rounded now.
+    NoAbort abort;
+    NoProgress progress;
+    for (int level : {1000, 1001, 777, 12345, 29999, 32767})
+    {
+        auto const source = MakeImage<unsigned short>(Rgba(), IntRect(0, 0, 48, 24), [level](int x, int y, int c) {
+            return c == 3 ? level : 4000 + 24000 * std::clamp((x + y / 3 - 16) / 12.0, 0.0, 1.0);
+        });
+        Image<unsigned short> destination(source.organization, source.area);
+        destination.CopyFrom(source, source.area);
+        double const factors[2] = {4.0, 4.0};
+        EdgeWarpSharpen(source, destination, factors, progress, abort, 2.0f);
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 48; ++x)
+                ASSERT_EQ(destination.PixelAt(x, y)[3], level) << x << ", " << y;
+    }
+}
+
 TEST(EdgeWarpSharpen, SourcesUnderTwoByTwoAreCopied)
 {
     NoAbort abort;

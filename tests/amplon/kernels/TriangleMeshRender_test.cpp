@@ -240,4 +240,18 @@ TEST(PlanarRender, OnePixelWideSourceAndEmptyMeshAreDefined)
     line.mesh.RenderPlanar(out, line.image.area, line.image.area, out.area, progress, abort);
     EXPECT_TRUE(progress.reports.empty());
     EXPECT_TRUE(SingleChannelImage<unsigned short>(out).IsUniform(1));
+
+    // A source rectangle one pixel wide inside a wider tile: the plain ratio
+    // of the sizes (3) instead of a division by zero.
+    MeshTile<unsigned short> tile(MakeImage<unsigned short>(Grey(), IntRect(0, 0, 3, 3), [](int x, int, int) { return 100 * x; }), 0);
+    Image<unsigned short> wide(Grey(), IntRect(0, 0, 7, 7));
+    wide.Fill(1, wide.area);
+    tile.mesh.RenderPlanar(wide, tile.image.area, IntRect(1, 0, 2, 3), IntRect(0, 0, 3, 7), progress, abort);
+    EXPECT_EQ(*wide.PixelAt(3, 0), 100);
+    EXPECT_EQ(*wide.PixelAt(6, 0), 200);
+    // An output one pixel wide maps every triangle onto a line: nothing drawn.
+    Image<unsigned short> thin(Grey(), IntRect(0, 0, 1, 5));
+    thin.Fill(1, thin.area);
+    tile.mesh.RenderPlanar(thin, tile.image.area, tile.image.area, thin.area, progress, abort);
+    EXPECT_TRUE(SingleChannelImage<unsigned short>(thin).IsUniform(1));
 }
