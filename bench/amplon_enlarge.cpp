@@ -32,7 +32,7 @@ namespace
 
 constexpr int kWidth = 4000;
 constexpr int kHeight = 3000;
-constexpr int kStripHeight = 256;
+constexpr int kStripHeight = 512;
 
 template <typename T>
 constexpr double SampleTraitsFull() { return amplon::SampleTraits<T>::kFullScale; }

@@ -82,11 +82,13 @@ public:
     static double DiagonalWeight(Vector2<double> const& v);
 
     // ---- Rendering (TriangleMeshRender.h)
-    // Fills output (every pixel inside its bounds) from the mesh: tileArea
-    // places grid point (0, 0) in source coordinates, sourceRect is mapped onto
-    // destRect about their centres. A tile under 2 pixels on a side has no
-    // triangles and is filled nearest-neighbour. Outputs with more than six
-    // channels are refused with RenderException.
+    // Fills output (every pixel inside its bounds, each exactly once) from the
+    // mesh: tileArea places grid point (0, 0) in source coordinates,
+    // sourceRect is mapped onto destRect about their centres. Pixels beyond the
+    // tile's outermost pixel centres continue its border. A tile under 2
+    // pixels on a side has no triangles and is filled nearest-neighbour.
+    // Outputs with more than six channels, and empty rectangles, are refused
+    // with RenderException.
     void RenderScanline(Image<T>& output, IntRect const& tileArea, IntRect const& sourceRect, IntRect const& destRect,
                         ProgressUpdateSink& progress, AbortTester& abort) const;
     // The same through any span sink (see ImageSpanSink).
