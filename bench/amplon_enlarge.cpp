@@ -210,17 +210,27 @@ void BM_VipsLanczos3(benchmark::State& state)
     std::string const f = std::to_string(factor);
     for (auto _ : state)
     {
-        // Load and save of an output of the same size, by pixel replication.
-        double const io = Vips::Run("vips zoom " + in + " " + out + " " + f + " " + f, threads);
-        std::filesystem::remove(out);
-        double const total = Vips::Run("vips resize " + in + " " + out + " " + f + " --kernel lanczos3", threads);
-        std::filesystem::remove(out);
-        if (io < 0 || total < 0)
+        // Load and save of an output of the same size, by pixel replication,
+        // and the resize itself; the fastest of three runs of each, since a
+        // single run of a process is noisy.
+        double io = 1e30, total = 1e30;
+        for (int run = 0; run < 3; ++run)
         {
-            state.SkipWithError("vips failed");
-            return;
+            double const z = Vips::Run("vips zoom " + in + " " + out + " " + f + " " + f, threads);
+            std::filesystem::remove(out);
+            double const r = Vips::Run("vips resize " + in + " " + out + " " + f + " --kernel lanczos3", threads);
+            std::filesystem::remove(out);
+            if (z < 0 || r < 0)
+            {
+                state.SkipWithError("vips failed");
+                return;
+            }
+            io = std::min(io, z);
+            total = std::min(total, r);
         }
-        double const seconds = std::max(total - io, 1e-6);
+        // Where the replication took as long as the resize, nothing is left
+        // to subtract: the resize's whole time stands.
+        double const seconds = total > io ? total - io : total;
         Report(state, kWidth * factor, kHeight * factor, seconds);
         state.counters["vips_total_s"] = total;
         state.counters["vips_io_s"] = io;
