@@ -40,5 +40,6 @@ QString BatchSpecification::outputFileName(const QString& outputFolder, const QS
                                            int sequence)
 {
     return QStringLiteral("%1/%2 - %3 %5.%4")
-        .arg(outputFolder, QFileInfo(itemFilePath).baseName(), presetFileName, formatText, QString::number(sequence));
+        .arg(outputFolder, QFileInfo(itemFilePath).completeBaseName(), presetFileName, formatText,
+             QString::number(sequence));
 }

@@ -22,7 +22,9 @@ struct BatchSpecification
     // (empty fields kept); exactly four fields are needed.
     static BatchSpecification parse(const QString& bulkArgument);
 
-    // "<folder>/<base name> - <preset file name> <sequence>.<format>".
+    // "<folder>/<name> - <preset file name> <sequence>.<format>", the name
+    // being the image's file name without its last extension ("x.y" of
+    // "x.y.jpg").
     static QString outputFileName(const QString& outputFolder, const QString& itemFilePath,
                                   const QString& presetFileName, const QString& formatText, int sequence);
 };

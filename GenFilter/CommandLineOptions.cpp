@@ -15,6 +15,24 @@ bool isSafeChannelName(const QString& name)
     return pattern.match(name).hasMatch();
 }
 
+// Qt's own options (QApplication takes them, with the value after the
+// value-taking ones, out of the line before the program reads it).
+bool isQtOption(const QString& argument, bool* takesValue)
+{
+    static const QStringList withValue{QStringLiteral("-platform"), QStringLiteral("-platformpluginpath"),
+                                       QStringLiteral("-platformtheme"), QStringLiteral("-plugin"),
+                                       QStringLiteral("-style"), QStringLiteral("-stylesheet"),
+                                       QStringLiteral("-session"), QStringLiteral("-qwindowgeometry"),
+                                       QStringLiteral("-qwindowtitle"), QStringLiteral("-qwindowicon"),
+                                       QStringLiteral("-display"), QStringLiteral("-geometry")};
+    static const QStringList flags{QStringLiteral("-reverse"), QStringLiteral("-widgetcount"),
+                                   QStringLiteral("-nograb"), QStringLiteral("-dograb"), QStringLiteral("-sync")};
+    *takesValue = withValue.contains(argument);
+    if (*takesValue || flags.contains(argument))
+        return true;
+    return argument.startsWith(QLatin1String("-style=")) || argument.startsWith(QLatin1String("-stylesheet="));
+}
+
 } // namespace
 
 CommandLineOptions CommandLineOptions::parse(const QStringList& arguments)
@@ -79,6 +97,17 @@ CommandLineOptions CommandLineOptions::parse(const QStringList& arguments)
             ++i; // its value goes with it
         } else if (a == QLatin1String("--restart")) {
             // main's hand-over has dealt with it
+        } else if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
+            o.helpRequested = true;
+        } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
+            bool takesValue = false;
+            if (!isQtOption(a, &takesValue)) {
+                o.error = QStringLiteral("unknown option '%1' (a file whose name starts with '-' is given as ./%1)")
+                              .arg(a);
+                return o;
+            }
+            if (takesValue)
+                ++i;
         } else {
             o.files.append(a);
         }

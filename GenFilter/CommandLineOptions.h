@@ -4,8 +4,11 @@
 #include <QStringList>
 
 // What the main program's command line asks for. Arguments are matched by
-// prefix, case-sensitively, and the first matching form decides; anything
-// unrecognised is a file to open.
+// prefix, case-sensitively, and the first matching form decides. "-h" and
+// "--help" ask for the forms (CommandLineUsage); any other argument that
+// starts with "-" and matches no form is an error, except Qt's own options,
+// which the application object takes out of the line. Everything else is a
+// file to open.
 struct CommandLineOptions
 {
     bool withUserInterface = true;
@@ -22,6 +25,7 @@ struct CommandLineOptions
     QString cameraProfileOutputFolder;
     QString startupTimingRecord;
     QStringList files;
+    bool helpRequested = false;
 
     // Empty when the command line is usable; otherwise why not.
     QString error;

@@ -5,6 +5,7 @@
 #include "BFThreadPool.h"
 #include "BackgroundComputation.h"
 #include "BackgroundComputationManager.h"
+#include "BatchRun.h"
 #include "BatchSpecification.h"
 #include "CameraProfileManager.h"
 #include "CreateGeneralFilter.h"
@@ -12,9 +13,7 @@
 #include "DebugFrontEnd.h"
 #include "DiskCache.h"
 #include "Exporter.h"
-#include "FourCharCode.h"
 #include "HostSelectionMask.h"
-#include "ImageMediaItem.h"
 #include "Importer.h"
 #include "FilterHost.h"
 #include "IGeneralFilter.h"
@@ -26,10 +25,8 @@
 #include "QPSDImageIO.h"
 #include "RemoteHostAdapter.h"
 #include "RemoteHostImageSource.h"
-#include "SafeFileName.h"
 #include "Scanner.h"
 #include "ScanningService.h"
-#include "SettingsManager.h"
 #include "SharedSettings.h"
 #include "ShortcutManager.h"
 #include "SourceLensCorrection.h"
@@ -37,7 +34,6 @@
 #include "StandaloneHostAdapter.h"
 #include "StandaloneProxyStyle.h"
 #include "TerminationSignalWatcher.h"
-#include "UniqueFilePath.h"
 #include "UserInterfaceSession.h"
 #include "VudivoderPluginImageIO2.h"
 
@@ -142,6 +138,11 @@ StandaloneHostApplication::StandaloneHostApplication(int& argc, char** argv)
     // Ended from outside (SIGTERM, Ctrl+C): the normal quit path and shutdown.
     terminationWatcher_ = new TerminationSignalWatcher(this);
     connect(terminationWatcher_, &TerminationSignalWatcher::terminationRequested, this, [this](int number) {
+        // A batch first ends its file in hand and tells what it did.
+        if (batch_ && batch_->isRunning()) {
+            batch_->interrupt(number);
+            return;
+        }
         LogToConsole(QStringLiteral("Signal %1 received: quitting").arg(number));
         onQuitApp();
     });
@@ -419,141 +420,16 @@ bool StandaloneHostApplication::startBatch()
                       kCannotRunExitCode);
         return false;
     }
-    batchOutputFolder_ = QDir::cleanPath(QFileInfo(spec.outputFolder).absoluteFilePath());
-    batchExportSettings_ = ImageSaveOptions();
-    batchExportSettings_.fileType = spec.fileFormat;
-    batchExportSettings_.tiffCompression = spec.compression;
-    batchExportSettings_.bytesPerChannel = spec.bitDepthChoice;
-    batchFormatText_ = spec.formatText;
-    if (!QFileInfo(batchOutputFolder_).isDir() && !QDir().mkpath(batchOutputFolder_)) {
-        quitWithError(QStringLiteral("Batch: the output folder %1 cannot be made; nothing was exported")
-                          .arg(batchOutputFolder_),
-                      kCannotRunExitCode);
-        return false;
-    }
-
-    ImportReport report;
-    importer->addPath(spec.input, &report);
-    if (report.problems) {
-        quitWithError(QStringLiteral("Batch: cannot import %1; nothing was exported")
-                          .arg(report.paths.join(QStringLiteral(", "))),
-                      kCannotRunExitCode);
-        return false;
-    }
-    if (importer->items().isEmpty()) {
-        quitWithError(QStringLiteral("Batch: no images found in %1; nothing was exported").arg(spec.input),
-                      kCannotRunExitCode);
-        return false;
-    }
-
-    batchPresets_.clear();
-    const QDir presetFolder(spec.presetFolder);
-    const QStringList names = presetFolder.entryList(QStringList{QStringLiteral("*.r1o")}, QDir::Files);
-    for (const QString& name : names) {
-        const QString path = presetFolder.absoluteFilePath(name);
-        MediaParams params;
-        QString error;
-        if (!MediaParams::loadFromFile(path, params, false, &error)) {
-            quitWithError(QStringLiteral("Batch: the preset %1 cannot be read (%2); nothing was exported")
-                              .arg(path, error),
-                          kCannotRunExitCode);
-            return false;
-        }
-        batchPresets_.append(qMakePair(path, params));
-    }
-    if (batchPresets_.isEmpty()) {
-        quitWithError(QStringLiteral("Batch: no *.r1o presets in %1; nothing was exported").arg(spec.presetFolder),
-                      kCannotRunExitCode);
-        return false;
-    }
-
-    // Queued: an export that ends at once must not re-enter the advance.
-    connect(exporter.get(), &Exporter::FinishedRendering, this, &StandaloneHostApplication::bulkAdvance,
+    batch_ = new BatchRun(importer, exporter, this);
+    // Queued: the code is handed to the event loop, which may not run yet.
+    connect(batch_, &BatchRun::finished, this, [](int code) { QCoreApplication::exit(code); },
             Qt::QueuedConnection);
-    batchItemIndex_ = 0;
-    batchPresetIndex_ = 0;
-    batchSequence_ = 1;
-    batchWritten_ = 0;
-    batchFailed_ = 0;
-    batchLastJob_.clear();
-    bulkAdvance();
+    QString error;
+    if (!batch_->start(spec, &error)) {
+        quitWithError(QStringLiteral("Batch: %1").arg(error), kCannotRunExitCode);
+        return false;
+    }
     return true;
-}
-
-void StandaloneHostApplication::bulkAdvance()
-{
-    const std::shared_ptr<Exporter> exporter = this->exporter();
-    if (!batchLastJob_.isEmpty()) {
-        LogToConsole(QStringLiteral("Time Taken %1^^%2 ms").arg(batchLastJob_).arg(batchTimer_.elapsed()));
-        const QStringList failed = exporter ? exporter->lastFailedPaths() : QStringList();
-        if (failed.isEmpty()) {
-            ++batchWritten_;
-        } else {
-            ++batchFailed_;
-            LogToConsole(QStringLiteral("Batch: %1 could not be written").arg(failed.join(QStringLiteral(", "))));
-        }
-    }
-    if (batchPresetIndex_ >= batchPresets_.size()) {
-        ++batchItemIndex_;
-        batchPresetIndex_ = 0;
-    }
-    const MediaList items = importer() ? importer()->items() : MediaList();
-    std::shared_ptr<ImageMediaItem> item;
-    while (batchItemIndex_ < items.size()) {
-        auto candidate = std::dynamic_pointer_cast<ImageMediaItem>(items.at(batchItemIndex_));
-        if (candidate && Exporter::isUsable(candidate) && candidate->sidecarValidity() == 0) {
-            item = candidate;
-            break;
-        }
-        LogToConsole(QStringLiteral("File %1 is invalid. Not rendering it.")
-                         .arg(candidate ? candidate->filePath() : QStringLiteral("?")));
-        ++batchFailed_;
-        ++batchItemIndex_;
-        batchPresetIndex_ = 0;
-    }
-    if (!item || !exporter) {
-        endBatch();
-        return;
-    }
-
-    const QPair<QString, MediaParams>& preset = batchPresets_.at(batchPresetIndex_);
-    batchLastJob_ = QStringLiteral("^^%1^^%2").arg(item->filePath(), preset.first);
-    item->setHistory(MediaParamsHistory(preset.second, QString()));
-    ++batchPresetIndex_;
-
-    // The name parts come from the image's file and the preset's own texts:
-    // they are kept to one plain file name inside the output folder, and an
-    // existing file there is never replaced.
-    const QString presetName = SettingsManager::presetFileName(preset.second.value(fourCharCode("SEca")).toString(),
-                                                               preset.second.value(fourCharCode("SEna")).toString());
-    const QString name = SafeFileName::capped(SafeFileName::plainName(
-        QFileInfo(BatchSpecification::outputFileName(batchOutputFolder_, item->filePath(), presetName,
-                                                     batchFormatText_, batchSequence_))
-            .fileName()));
-    ++batchSequence_;
-    QSet<QString> taken;
-    const QString path = uniqueFilePath(batchOutputFolder_ + QLatin1Char('/') + name, taken);
-    if (!SafeFileName::isDirectlyInside(path, batchOutputFolder_)) {
-        LogToConsole(QStringLiteral("Batch: the output name %1 leaves the output folder; not rendered").arg(name));
-        ++batchFailed_;
-        batchLastJob_.clear();
-        QTimer::singleShot(0, this, &StandaloneHostApplication::bulkAdvance);
-        return;
-    }
-    batchTimer_.restart();
-    exporter->exportItemsToPaths({item}, {path}, batchExportSettings_);
-}
-
-void StandaloneHostApplication::endBatch()
-{
-    const QString summary = QStringLiteral("Batch: %1 files written, %2 failed").arg(batchWritten_).arg(batchFailed_);
-    LogToConsole(summary);
-    if (batchFailed_ > 0 || batchWritten_ == 0) {
-        std::fprintf(stderr, "lumivane: %s\n", summary.toLocal8Bit().constData());
-        std::fflush(stderr);
-    }
-    const int code = batchFailed_ > 0 || batchWritten_ == 0 ? 1 : 0;
-    QTimer::singleShot(0, this, [code] { QCoreApplication::exit(code); });
 }
 
 void StandaloneHostApplication::RunUI()

@@ -2,18 +2,12 @@
 
 #include "BaseGraphicsApplication.h"
 #include "CommandLineOptions.h"
-#include "ImageSaveOptions.h"
-#include "MediaParams.h"
-
-#include <QElapsedTimer>
-
-#include <QList>
-#include <QPair>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 
+class BatchRun;
 class CameraProfileManager;
 class RemoteHostImageSource;
 
@@ -34,7 +28,9 @@ class StandaloneHostApplication : public BaseGraphicsApplication
     Q_OBJECT
 
 public:
-    // Exit codes of runs that could not do what the command line asked.
+    // Exit codes of runs that could not do what the command line asked; a
+    // batch that ran ends with its own (BatchRun: 5 files skipped or failed,
+    // 6 interrupted).
     static constexpr int kCommandLineErrorExitCode = 2;
     static constexpr int kCannotRunExitCode = 3; // batch, import or server mode not possible
     static constexpr int kAlreadyRunningExitCode = 4; // another run of this user holds the instance lock
@@ -94,11 +90,10 @@ public slots:
     void onBackgroundActivityDialogActionTriggered(bool checked);
     void onBackgroundActivityDialogClosed();
 
-    // Batch mode: prepares the batch and runs its first job. A batch that
-    // cannot start ends the program with kCannotRunExitCode.
+    // Batch mode: prepares the batch and runs its first job (BatchRun). A
+    // batch that cannot start ends the program with kCannotRunExitCode; one
+    // that ran ends it with the batch's own code.
     bool startBatch();
-    // Runs the next batch job, or ends the batch; follows every finished export.
-    void bulkAdvance();
 
 private:
     bool parseCommandLine();
@@ -108,7 +103,6 @@ private:
     // -no-file-reconciler), a disabled one in every other launch.
     void installScanningService();
     void quitWithError(const QString& message, int exitCode);
-    void endBatch();
 
     CommandLineOptions options_;
     bool useCatalogDatabase_ = false;
@@ -127,17 +121,6 @@ private:
     QString crashSentinelKey_ = QStringLiteral("crashSentinel");
     QString startError_;
 
-    // Batch mode: the presets in folder order, the current item and preset,
-    // the running number of the output names and the shared output options.
-    QList<QPair<QString, MediaParams>> batchPresets_;
-    int batchItemIndex_ = 0;
-    int batchPresetIndex_ = 0;
-    int batchSequence_ = 1;
-    QString batchOutputFolder_;
-    QString batchFormatText_;
-    ImageSaveOptions batchExportSettings_;
-    QString batchLastJob_;
-    QElapsedTimer batchTimer_;
-    int batchWritten_ = 0;
-    int batchFailed_ = 0;
+    // The batch of a "-bulk=" launch; null otherwise.
+    BatchRun* batch_ = nullptr;
 };

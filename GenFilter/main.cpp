@@ -4,6 +4,7 @@
 #include "BFDisplayAlert.h"
 #include "BlurRenderStage.h"
 #include "CommandLineOptions.h"
+#include "CommandLineUsage.h"
 #include "DebugFrontEnd.h"
 #include "EditParameterTable.h"
 #include "IHostAdapter.h"
@@ -88,12 +89,23 @@ int main(int argc, char** argv)
         tzset();
     }
 
+    // Answered before anything starts: no display, lock or log is needed.
+    const CommandLineOptions options = CommandLineOptions::parse(arguments.mid(1));
+    if (options.helpRequested) {
+        std::fputs(CommandLineUsage::text().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (!options.isValid()) {
+        std::fprintf(stderr, "lumivane: %s\n%s", options.error.toLocal8Bit().constData(),
+                     CommandLineUsage::text().toLocal8Bit().constData());
+        return StandaloneHostApplication::kCommandLineErrorExitCode;
+    }
+
     // Linux: a run without a window needs no display server, and one with a
     // window cannot start without one (Qt would abort without a word, since
     // its messages are discarded).
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        const CommandLineOptions options = CommandLineOptions::parse(arguments.mid(1));
         if (options.withUserInterface && !options.cameraProfileImportMode) {
             std::fprintf(stderr, "lumivane: no display (DISPLAY and WAYLAND_DISPLAY are unset); start it under a "
                                  "virtual display (xvfb-run -a lumivane ...) or without a window (-no-ui)\n");

@@ -594,6 +594,12 @@ void Exporter::submitRenders(const ExportBatch& batch, bool last)
         }
         ExportJob job = batch.renderJobs.at(i);
         job.options = options_;
+        // Only a file that was there when the run was planned is replaced
+        // (the user chose so, or the file is written back in place); a name
+        // taken after that belongs to someone else, and the writer then
+        // takes the next free one.
+        const QFileInfo target(job.writePath);
+        job.options.replaceExisting = options_.replaceExisting && (target.exists() || target.isSymLink());
         MediaCacheRequest request;
         request.kind = MediaCacheRequest::FinalRendering;
         request.applyCurrentEdit = true;
@@ -706,7 +712,8 @@ void Exporter::startWriter(const ExportJob& job, const std::shared_ptr<BFImageBu
     outcome->item = job.item;
     connect(
         writer, &ImageIOWriteThreadWorker::result, writer,
-        [outcome](QString, QString, MediaItemPtr, std::shared_ptr<BFImageBuffer>, bool success) {
+        [outcome](QString, QString writtenPath, MediaItemPtr, std::shared_ptr<BFImageBuffer>, bool success) {
+            outcome->writePath = writtenPath;
             outcome->success = success;
         },
         Qt::DirectConnection);
@@ -723,10 +730,10 @@ void Exporter::startWriter(const ExportJob& job, const std::shared_ptr<BFImageBu
 void Exporter::writeThreadFinished(QString read_path, QString write_path, MediaItemPtr mi,
                                    std::shared_ptr<BFImageBuffer> image_buffer, bool result)
 {
-    Q_UNUSED(read_path);
     Q_UNUSED(image_buffer);
     --writersInFlight_;
     --writesUnderWay_;
+    emit writeFinished(read_path, write_path, mi && result);
     if (!delegate_ || delegate_->AbortRequested()) {
         // The run ended (cancelled) and its FinishedRendering went out already.
         if (delegate_) {

@@ -131,6 +131,10 @@ public:
 signals:
     void FinishedRendering();
     void finishedRenderingPaths(QStringList rendered_path_list);
+    // Every write's outcome as it comes, also in a run that was cancelled
+    // meanwhile: the file rendered from readPath, the file made (or meant to
+    // be made, when written is false) and whether it was.
+    void writeFinished(QString readPath, QString writePath, bool written);
     void folderAdded(QString path);
 
 public slots:

@@ -88,7 +88,17 @@ void ImageIOWriteThreadWorker::execute()
     } catch (...) {
         LogToConsole(QStringLiteral("Writing %1 failed").arg(writePath_));
     }
-    emit result(readPath_, writePath_, item_, image_, success);
+    emit result(readPath_, success && !writtenPath_.isEmpty() ? writtenPath_ : writePath_, item_, image_, success);
+}
+
+QString ImageIOWriteThreadWorker::failureText(const WriteImageResult& written)
+{
+    if (written.code == GenericResultCode::Aborted)
+        return QStringLiteral("cancelled");
+    if (written.failReason == WriteImageFailReason::Encoder)
+        return QStringLiteral("the encoder failed");
+    return written.failInfo == WriteImageFailInfo::NotWritable ? QStringLiteral("the file cannot be written there")
+                                                                : QStringLiteral("the file cannot be made there");
 }
 
 bool ImageIOWriteThreadWorker::write(int type)
@@ -122,10 +132,14 @@ bool ImageIOWriteThreadWorker::write(int type)
             emit folderAdded(destination.absolutePath());
         const WriteImageResult written = writer->writeImageWithItemMetadata(image_, *item_, previews, writePath_, nullptr);
         success = written.Succeeded();
+        writtenPath_ = written.writtenPath;
         // File creation times cannot be set on this platform's file systems,
         // so the written file keeps the time of writing.
         if (!success)
-            LogToConsole(QStringLiteral("Writing %1 failed (reason %2)").arg(writePath_).arg(int(written.failReason)));
+            LogToConsole(QStringLiteral("Writing %1 failed: %2").arg(writePath_, failureText(written)));
+        else if (!writtenPath_.isEmpty() && writtenPath_ != writePath_)
+            LogToConsole(QStringLiteral("Writing %1: the name was taken meanwhile; written as %2")
+                             .arg(writePath_, writtenPath_));
     }
     resumeWatching(writePath_);
     resumeWatching(readPath_);

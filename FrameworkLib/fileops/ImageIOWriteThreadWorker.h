@@ -4,6 +4,7 @@
 #include "ImageSaveOptions.h"
 #include "MediaItem.h"
 #include "ThumbnailData.h"
+#include "WriteImageResult.h"
 
 #include <QString>
 
@@ -13,7 +14,9 @@ class BFImageBuffer;
 
 // Writes one rendered image to one file through the writer of the file's
 // type, with the item's metadata and, for large images, an embedded JPEG
-// preview. The outcome goes back only through `result`.
+// preview. The outcome goes back only through `result`, whose write path is
+// the file the writer made: the one asked for, or the next free name beside
+// it when the options keep existing files and the name was taken meanwhile.
 class ImageIOWriteThreadWorker : public FileOp
 {
     Q_OBJECT
@@ -47,9 +50,12 @@ protected:
 
 private:
     bool write(int type);
+    // The words of a write failure for the log.
+    static QString failureText(const WriteImageResult& written);
 
     QString readPath_;
     QString writePath_;
+    QString writtenPath_;
     ImageSaveOptions options_;
     std::shared_ptr<BFImageBuffer> image_;
     MediaItemPtr item_;

@@ -2,9 +2,13 @@
 
 #include <QStringList>
 
-// What an import could not take: missing folders and files of unsupported types.
+// What an import could not take: missing folders and files of unsupported
+// types named as such (problems), and the files of a walked folder that are
+// of no supported type (passedOver; sidecars and hidden files are not
+// counted: they belong beside the images).
 struct ImportReport
 {
     bool problems = false;
     QStringList paths;
+    QStringList passedOver;
 };

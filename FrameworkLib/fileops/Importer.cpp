@@ -1,5 +1,6 @@
 #include "Importer.h"
 
+#include "BFXmpPathInfo.h"
 #include "FileTypes.h"
 #include "FileUtils.h"
 #include "ImageIO2.h"
@@ -9,6 +10,7 @@
 #include "MediaItemsPool.h"
 #include "MediaItemsWatcher.h"
 #include "MediaParamsHistory.h"
+#include "MetaDataIO.h"
 #include "FourCharCode.h"
 #include "SharedSettings.h"
 
@@ -45,6 +47,18 @@ std::shared_ptr<ImageMediaItem> hostItem(const QString& name, const IntRect& bou
     metadata.captureTime = QDateTime::currentDateTimeUtc();
     item->setMetadata(metadata);
     return item;
+}
+
+// Whether a file is the sidecar of an image: a plain XMP file, or one of the
+// forms this program's versions write.
+bool isSidecarName(const QString& fileName)
+{
+    for (int version = BFXmpPathInfo::XmpBaseName; version <= BFXmpPathInfo::XmpCurrentVersion; ++version) {
+        const QString suffix = BFXmpPathInfo::xmpExtensionForVersion(BFXmpPathInfo::BFXmpVersion(version));
+        if (!suffix.isEmpty() && fileName.endsWith(QLatin1Char('.') + suffix, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -102,9 +116,14 @@ void Importer::addFolder(const QDir& folder, QStringList& added, ImportReport* r
         }
         return;
     }
-    const QFileInfoList files = folder.entryInfoList(nameFilters(), QDir::Files, QDir::NoSort);
-    for (const QFileInfo& file : files)
-        addFile(file, added, report);
+    const QFileInfoList files = folder.entryInfoList(QDir::Files, QDir::NoSort);
+    const QSet<QString> supported = supportedExtensionSet();
+    for (const QFileInfo& file : files) {
+        if (supported.contains(file.suffix().toLower()))
+            addFile(file, added, report);
+        else if (report && !isSidecarName(file.fileName()))
+            report->passedOver.append(file.absoluteFilePath());
+    }
     const QFileInfoList folders = folder.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
     for (const QFileInfo& sub : folders) {
         if (sub.isSymLink())
@@ -147,7 +166,9 @@ std::shared_ptr<ImageMediaItem> Importer::itemForFile(const QFileInfo& file)
         readable = reader->readImageSize(size, true).Succeeded() && size.width() > 0 && size.height() > 0;
     auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), type, 1, readable ? size : QSize(-1, -1));
     item->setMasterId(item->id());
-    MediaFile media{FilePathString(file.absolutePath(), file.fileName())};
+    // The folder part ends in '/': metadata reads and the written files'
+    // metadata go by folder and name joined.
+    MediaFile media{FilePathString(toFolderPath(file.absolutePath()), file.fileName())};
     media.setFileType(type);
     media.setLastModified(file.lastModified());
     media.setFileSize(file.size());
@@ -155,7 +176,20 @@ std::shared_ptr<ImageMediaItem> Importer::itemForFile(const QFileInfo& file)
     item->setMediaFile(media);
     item->setFolder(file.absolutePath());
     item->setFileName(file.fileName());
-    item->setMediaFileValidity(media.validity());
+    if (readable) {
+        // Orientation, capture data, texts, rating, keywords and edit, from
+        // the sidecar or the file, as a catalog scan reads them; also what
+        // makes the file unusable (an unsupported colour model, say). A file
+        // whose metadata alone cannot be read still renders: the image
+        // reader has read it, with the size it gave.
+        MetaDataIO reader;
+        const bool read = reader.PushMetaData(std::static_pointer_cast<MediaItem>(item)) == 1;
+        if (!read || !item->imageSize().isValid())
+            item->setImageSize(size);
+        if (item->mediaFile().validity() == 1)
+            item->mediaFile().setValidity(MediaFile::kValid);
+    }
+    item->setMediaFileValidity(item->mediaFile().validity());
     item->setSidecarValidity(MediaFile::kValid);
     return item;
 }

@@ -31,7 +31,8 @@ public:
     // A folder with everything below it, or one file.
     void addPath(const QString& path, ImportReport* report);
     // The folder's supported files, then its subfolders. Links to folders
-    // are not followed, so a link cycle cannot make the walk endless.
+    // are not followed, so a link cycle cannot make the walk endless. Other
+    // files (sidecars and hidden files aside) go to the report's passedOver.
     void addFolder(const QDir& folder, QStringList& added, ImportReport* report);
     void addFile(const QFileInfo& file, QStringList& added, ImportReport* report);
     // The host's single image, of the bounds the host sent; its mask (of
@@ -53,7 +54,9 @@ public:
     // "*." before every supported extension.
     static QStringList nameFilters();
     // The item of an image file: folder, name, modification time, type and
-    // pixel size; a file whose size cannot be read is marked invalid.
+    // pixel size, with its metadata read (orientation, capture data, texts,
+    // rating, keywords, edit); a file whose size cannot be read is marked
+    // invalid, and so is one the metadata reader finds unusable.
     static std::shared_ptr<ImageMediaItem> itemForFile(const QFileInfo& file);
 
     // The mask handed over with the host's image; empty before the first one.

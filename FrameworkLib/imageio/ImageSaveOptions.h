@@ -45,6 +45,11 @@ struct ImageSaveOptions
     int sharpenAmount = 0;
     // The default radius of the default output medium.
     float sharpenRadius = 1.75f;
+    // Whether a file already at the destination is replaced. When false the
+    // writer takes the name only if it is still free as the finished file
+    // goes there, else the next free "name (n).ext" (WriteImageResult's
+    // writtenPath): a file someone else made meanwhile is never replaced.
+    bool replaceExisting = true;
 
     // The destination check, then (only when it passed) the naming check,
     // which refuses an empty template.

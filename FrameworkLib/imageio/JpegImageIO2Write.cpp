@@ -10,11 +10,12 @@
 #include "JpegIccMarkers.h"
 #include "JpegMetadata.h"
 #include "LogToConsole.h"
+#include "OutputFileClaim.h"
 #include "ProductFolders.h"
 #include "ProgressAbortDelegate.h"
+#include "XmpNamespaceUris.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <exiv2/exiv2.hpp>
 #include <lcms2.h>
@@ -246,17 +247,20 @@ void stampSoftware(Exiv2::Image& metadata, const std::string& software)
     xmp["Xmp.brackenfoldlumivane.AlreadyApplied"] = std::string("True");
 }
 
-WriteImageResult writeDestination(const QString& destination, const char* data, qint64 size)
+WriteImageResult writeDestination(const QString& destination, const char* data, qint64 size, bool replaceExisting)
 {
     WriteImageResult result;
-    QSaveFile file(destination);
-    if (!file.open(QIODevice::WriteOnly)) {
-        result.fail(WriteReason::OutputFile, file.error() == QFileDevice::PermissionsError ? WriteInfo::NotWritable
-                                                                                            : WriteInfo::NoInfo);
+    OutputFileClaim file(destination, replaceExisting ? OutputFileClaim::Existing::Replace : OutputFileClaim::Existing::Keep);
+    if (!file.isOpen()) {
+        result.fail(WriteReason::OutputFile, file.wasRefused() ? WriteInfo::NotWritable : WriteInfo::NoInfo);
         return result;
     }
-    if (file.write(data, size) != size || !file.commit()) {
-        file.cancelWriting();
+    if (!file.write(data, size)) {
+        result.fail(WriteReason::OutputFile, WriteInfo::NotWritable);
+        return result;
+    }
+    result.writtenPath = file.commit();
+    if (result.writtenPath.isEmpty()) {
         result.fail(WriteReason::OutputFile, WriteInfo::NotWritable);
         return result;
     }
@@ -412,6 +416,7 @@ WriteImageResult JpegImageIO2::writeJpegFile(const BFImageBufferPtr& image,
                 exif.erase(it);
             JpegMetadata::reduceXmp(*metadata, kXmpLimit);
             compressed->setMetadata(*metadata);
+            XmpNamespaceUris::prepareForWriting(*compressed);
             compressed->writeMetadata();
             Exiv2::BasicIo& io = compressed->io();
             io.open();
@@ -425,9 +430,9 @@ WriteImageResult JpegImageIO2::writeJpegFile(const BFImageBufferPtr& image,
             result.fail(WriteReason::OutputFile, WriteInfo::NoInfo);
             return result;
         }
-        return writeDestination(destination, withMetadata.data(), qint64(withMetadata.size()));
+        return writeDestination(destination, withMetadata.data(), qint64(withMetadata.size()), options.replaceExisting);
     }
-    return writeDestination(destination, reinterpret_cast<const char*>(c.data), qint64(c.size));
+    return writeDestination(destination, reinterpret_cast<const char*>(c.data), qint64(c.size), options.replaceExisting);
 }
 
 WriteImageResult JpegImageIO2::encodeJpegToMemory(QByteArray& output, const BFImageBufferPtr& image, int quality)

@@ -7,21 +7,23 @@
 #include "EmbeddedProfile.h"
 #include "ImageOrientation.h"
 #include "JpegImageIO2.h"
+#include "OutputFileClaim.h"
 #include "ProgressAbortDelegate.h"
 #include "PsdDocument.h"
 #include "PsdReader.h"
 #include "PsdWriter.h"
 #include "TiffImageIO2.h"
 #include "TiffMetadataCarrier.h"
+#include "XmpNamespaceUris.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSize>
 
 #include <exiv2/exiv2.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -220,6 +222,27 @@ BFImageBufferPtr thumbnailOf(const BFImageBuffer& image)
 
 // The metadata of source written into the document in bytes, with the
 // document's own profile kept. Unchanged when Exiv2 cannot update it.
+uint32_t bigEndian32(const std::vector<uint8_t>& bytes, size_t at)
+{
+    return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+}
+
+// The XMP packet's namespaces in the readers' form, within the image
+// resources: after the 26-byte header and the colour-mode data, each
+// section led by its length.
+void rewriteXmpNamespaces(std::vector<uint8_t>& document)
+{
+    if (document.size() < 30)
+        return;
+    const uint64_t resourcesAt = 30 + uint64_t(bigEndian32(document, 26));
+    if (resourcesAt + 4 > document.size())
+        return;
+    const uint64_t length = bigEndian32(document, size_t(resourcesAt));
+    if (resourcesAt + 4 + length > document.size())
+        return;
+    XmpNamespaceUris::rewrite(reinterpret_cast<char*>(document.data()) + resourcesAt + 4, size_t(length));
+}
+
 void addMetadata(std::vector<uint8_t>& bytes, Exiv2::Image& source, const QByteArray& iccProfile)
 {
     try {
@@ -250,6 +273,7 @@ void addMetadata(std::vector<uint8_t>& bytes, Exiv2::Image& source, const QByteA
         io.close();
         if (read != size || size < 26)
             return;
+        rewriteXmpNamespaces(written);
         // Only a document that still parses replaces the one without metadata.
         PsdDocument check;
         PsdReader::Options options;
@@ -447,16 +471,19 @@ WriteImageResult QPSDImageIO::writeImageWithFileMetadata(BFImageBufferPtr image,
         return result;
     }
 
-    QSaveFile file(destination);
-    if (!file.open(QIODevice::WriteOnly)) {
-        result.fail(WriteImageFailReason::OutputFile, file.error() == QFileDevice::OpenError
-                                                          ? WriteImageFailInfo::NoInfo
-                                                          : WriteImageFailInfo::NotWritable);
+    OutputFileClaim file(destination, saveOptions_.replaceExisting ? OutputFileClaim::Existing::Replace
+                                                                    : OutputFileClaim::Existing::Keep);
+    if (!file.isOpen()) {
+        result.fail(WriteImageFailReason::OutputFile,
+                    file.wasRefused() ? WriteImageFailInfo::NotWritable : WriteImageFailInfo::NoInfo);
         return result;
     }
-    const qint64 size = qint64(bytes.size());
-    if (file.write(reinterpret_cast<const char*>(bytes.data()), size) != size || !file.commit()) {
-        file.cancelWriting();
+    if (!file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()))) {
+        result.fail(WriteImageFailReason::OutputFile, WriteImageFailInfo::NotWritable);
+        return result;
+    }
+    result.writtenPath = file.commit();
+    if (result.writtenPath.isEmpty()) {
         result.fail(WriteImageFailReason::OutputFile, WriteImageFailInfo::NotWritable);
         return result;
     }

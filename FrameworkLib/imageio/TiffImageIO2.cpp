@@ -8,6 +8,7 @@
 #include "EmbeddedProfile.h"
 #include "ImageOrientation.h"
 #include "LogToConsole.h"
+#include "OutputFileClaim.h"
 #include "PathLock.h"
 #include "ProductFolders.h"
 #include "ProgressAbortDelegate.h"
@@ -18,9 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSize>
-#include <QTemporaryFile>
 
 #include <lcms2.h>
 
@@ -30,7 +29,6 @@
 #pragma GCC diagnostic pop
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -139,51 +137,6 @@ void unpremultiply(BFImageBuffer& image)
 }
 
 enum class ReadPath { Lines, Rgba };
-
-// Where a temporary file beside the destination is made, renamed over it
-// once complete, and removed on every other way out.
-class TemporaryBeside
-{
-public:
-    explicit TemporaryBeside(const QString& destination)
-    {
-        const QFileInfo info(destination);
-        QTemporaryFile file(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                            QStringLiteral(".XXXXXX"));
-        file.setAutoRemove(false);
-        if (file.open()) {
-            m_path = file.fileName();
-            file.close();
-        }
-    }
-    ~TemporaryBeside()
-    {
-        if (!m_path.isEmpty())
-            QFile::remove(m_path);
-    }
-    TemporaryBeside(const TemporaryBeside&) = delete;
-    TemporaryBeside& operator=(const TemporaryBeside&) = delete;
-
-    const QString& path() const { return m_path; }
-
-    // Replaces the destination in one step; the temporary name is gone afterwards.
-    bool commit(const QString& destination)
-    {
-        if (m_path.isEmpty())
-            return false;
-        const QFile::Permissions permissions =
-            QFile::exists(destination) ? QFile::permissions(destination)
-                                       : (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-        QFile::setPermissions(m_path, permissions);
-        if (std::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(destination).constData()) != 0)
-            return false;
-        m_path.clear();
-        return true;
-    }
-
-private:
-    QString m_path;
-};
 
 // Samples of one row scaled from the buffer's maximum to the full range of
 // the written sample size.
@@ -670,15 +623,22 @@ WriteImageResult TiffImageIO2::writeTiffFile(const BFImageBufferPtr& image, cons
 
     QByteArray memoryBytes;
     QBuffer memory(&memoryBytes);
-    std::unique_ptr<TemporaryBeside> temporary;
+    // Made before the pixels are encoded: a folder that takes no files fails
+    // the write at once.
+    OutputFileClaim claim(destination, options.replaceExisting ? OutputFileClaim::Existing::Replace
+                                                                : OutputFileClaim::Existing::Keep);
+    if (!claim.isOpen()) {
+        result.fail(WriteImageFailReason::OutputFile,
+                    claim.wasRefused() ? WriteImageFailInfo::NotWritable : WriteImageFailInfo::NoInfo);
+        return result;
+    }
     TiffHandle handle;
     if (inMemory) {
         if (!memory.open(QIODevice::ReadWrite) || !handle.openDevice(&memory, "MemTIFF", "wm"))
             return result;
     } else {
-        temporary.reset(new TemporaryBeside(destination));
         const char* mode = imageBytes >= kBigTiffThreshold ? "w8" : "w";
-        if (temporary->path().isEmpty() || !handle.openFile(temporary->path(), mode))
+        if (!handle.openFile(claim.temporaryPath(), mode))
             return result;
     }
     TIFF* tif = handle.tiff();
@@ -788,7 +748,7 @@ WriteImageResult TiffImageIO2::writeTiffFile(const BFImageBufferPtr& image, cons
                                  .arg(destination));
         }
     } else if (metadataGood) {
-        if (!TiffMetadataCarrier::copyIntoFile(metadata, temporary->path(), iccProfile))
+        if (!TiffMetadataCarrier::copyIntoFile(metadata, claim.temporaryPath(), iccProfile))
             LogToConsole(QStringLiteral("TiffImageIO2::writeTiffFile: metadata not carried over to %1")
                              .arg(destination));
     }
@@ -798,24 +758,12 @@ WriteImageResult TiffImageIO2::writeTiffFile(const BFImageBufferPtr& image, cons
         return result;
     }
 
-    if (!inMemory) {
-        if (!temporary->commit(destination)) {
-            result.fail(WriteImageFailReason::OutputFile, WriteImageFailInfo::NotWritable);
-            return result;
-        }
-        result.set(GenericResultCode::Succeeded);
+    if (inMemory && !claim.write(finished.constData(), finished.size())) {
+        result.fail(WriteImageFailReason::OutputFile, WriteImageFailInfo::NotWritable);
         return result;
     }
-
-    QSaveFile file(destination);
-    if (!file.open(QIODevice::WriteOnly)) {
-        result.fail(WriteImageFailReason::OutputFile, file.error() == QFileDevice::OpenError
-                                                          ? WriteImageFailInfo::NoInfo
-                                                          : WriteImageFailInfo::NotWritable);
-        return result;
-    }
-    if (file.write(finished) != finished.size() || !file.commit()) {
-        file.cancelWriting();
+    result.writtenPath = claim.commit();
+    if (result.writtenPath.isEmpty()) {
         result.fail(WriteImageFailReason::OutputFile, WriteImageFailInfo::NotWritable);
         return result;
     }

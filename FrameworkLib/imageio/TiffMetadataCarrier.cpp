@@ -6,6 +6,7 @@
 #include "ImageIO2.h"
 #include "ImageSaveOptions.h"
 #include "LogToConsole.h"
+#include "XmpNamespaceUris.h"
 
 #include <QFile>
 
@@ -64,6 +65,7 @@ void copyMetadata(Exiv2::Image& target, Exiv2::Image& source, const QByteArray& 
 {
     target.setMetadata(source);
     setProfile(target, iccProfile);
+    XmpNamespaceUris::prepareForWriting(target);
     target.writeMetadata();
 }
 }  // namespace
@@ -155,6 +157,8 @@ void TiffMetadataCarrier::stamp(Exiv2::Image* image, int width, int length, int 
         if (!software.isEmpty()) {
             Exiv2::XmpData& xmp = image->xmpData();
             const std::string text = software.toStdString();
+            // The source's first directory replaces the one the writer made.
+            exif["Exif.Image.Software"] = text;
             setXmpText(xmp, "Xmp.xmp.CreatorTool", text);
             setXmpText(xmp, "Xmp.brackenfoldlumivane.AlreadyApplied", "True");
             setXmpText(xmp, "Xmp.crs.AlreadyApplied", "True");

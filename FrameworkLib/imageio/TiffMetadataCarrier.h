@@ -36,8 +36,8 @@ public:
     static int compression(Exiv2::Image* image);
 
     // Orientation 1, the written size and resolution (unit 2 inch, 3
-    // centimetre) and, when software is not empty, the creator tool and the
-    // two "already applied" marks.
+    // centimetre) and, when software is not empty, the software tag, the
+    // creator tool and the two "already applied" marks.
     static void stamp(Exiv2::Image* image, int width, int length, int resolution, int resolutionUnit,
                       const QString& software);
 

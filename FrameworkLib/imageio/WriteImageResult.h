@@ -6,10 +6,17 @@
 #include "WriteImageFailInfo.h"
 #include "WriteImageFailReason.h"
 
+#include <QString>
+
 // The outcome of an image write; the success information table is shared with reads.
 class WriteImageResult : public ReturnResult<GenericResultCode::ResultCode, ReadImageSuccessInfo::Info,
                                              WriteImageFailReason::Reason, WriteImageFailInfo::Info>
 {
 public:
     using ReturnResult::ReturnResult;
+
+    // The file a successful write made: the destination asked for, or the
+    // next free name beside it when the options keep existing files and the
+    // name was taken meanwhile. Empty when the writer did not say.
+    QString writtenPath;
 };

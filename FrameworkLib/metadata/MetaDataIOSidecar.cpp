@@ -4,6 +4,7 @@
 #include "FileSystemWatcher.h"
 #include "LogToConsole.h"
 #include "PathLock.h"
+#include "XmpNamespaceUris.h"
 
 #include <QDir>
 #include <QFile>
@@ -94,7 +95,8 @@ std::string sidecarPacket(const MetaDataIO::ImagePtr& source, const QString& tem
     written.open();
     const Exiv2::DataBuf bytes = written.read(long(written.size()));
     written.close();
-    std::string packet(reinterpret_cast<const char*>(bytes.pData_), size_t(bytes.size_));
+    std::string packet =
+        XmpNamespaceUris::withReadersForm(std::string(reinterpret_cast<const char*>(bytes.pData_), size_t(bytes.size_)));
     // A file that is not empty, so that it never reads as a lost write.
     if (packet.empty())
         packet = "\n";

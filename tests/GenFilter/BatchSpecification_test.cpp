@@ -70,11 +70,21 @@ INSTANTIATE_TEST_SUITE_P(Table, BatchFormat,
                                     std::to_string(info.index);
                          });
 
-TEST(BatchSpecification, OutputNamesCarryPresetAndRunningNumber)
+TEST(BatchSpecification, OutputNamesKeepTheWholeNameBeforeTheExtension)
 {
-    EXPECT_EQ(BatchSpecification::outputFileName(QStringLiteral("/out"), QStringLiteral("/in/IMG_1.tar.jpg"),
-                                                 QStringLiteral("Warm__Look.r1o"), QStringLiteral("JPG"), 6),
-              QStringLiteral("/out/IMG_1 - Warm__Look.r1o 6.JPG"));
+    struct Case
+    {
+        const char* input;
+        const char* output;
+    };
+    for (const Case& c : {Case{"/in/IMG_1.tar.jpg", "/out/IMG_1.tar - Warm__Look.r1o 6.JPG"},
+                          Case{"/in/x.y.z.tif", "/out/x.y.z - Warm__Look.r1o 6.JPG"},
+                          Case{"/in/plain", "/out/plain - Warm__Look.r1o 6.JPG"}}) {
+        EXPECT_EQ(BatchSpecification::outputFileName(QStringLiteral("/out"), QString::fromLatin1(c.input),
+                                                     QStringLiteral("Warm__Look.r1o"), QStringLiteral("JPG"), 6),
+                  QString::fromLatin1(c.output))
+            << c.input;
+    }
 }
 
 } // namespace

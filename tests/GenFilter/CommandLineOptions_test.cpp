@@ -161,16 +161,38 @@ TEST(CommandLineOptions, DocumentRevisionsSwitchTakesItsValueAlong)
 
 TEST(CommandLineOptions, OtherArgumentsAreFilesInOrder)
 {
-    const CommandLineOptions o = parse({"/b.jpg", "--restart", "/a.jpg", "-no-ui", "--restartX"});
-    EXPECT_EQ(o.files, (QStringList{"/b.jpg", "/a.jpg", "--restartX"}));
+    const CommandLineOptions o = parse({"/b.jpg", "--restart", "/a.jpg", "-no-ui", "./-c.jpg", "-"});
+    EXPECT_TRUE(o.isValid()) << o.error.toStdString();
+    EXPECT_EQ(o.files, (QStringList{"/b.jpg", "/a.jpg", "./-c.jpg", "-"}));
     EXPECT_FALSE(o.withUserInterface);
 }
 
-TEST(CommandLineOptions, MatchingIsCaseSensitive)
+TEST(CommandLineOptions, HelpIsAskedForInEitherForm)
 {
-    const CommandLineOptions o = parse({"-NO-UI", "-Bulk=x"});
-    EXPECT_TRUE(o.withUserInterface);
-    EXPECT_EQ(o.files, (QStringList{"-NO-UI", "-Bulk=x"}));
+    for (const char* form : {"-h", "--help"}) {
+        const CommandLineOptions o = parse({"-no-ui", form});
+        EXPECT_TRUE(o.isValid()) << form;
+        EXPECT_TRUE(o.helpRequested) << form;
+        EXPECT_TRUE(o.files.isEmpty()) << form;
+    }
+    EXPECT_FALSE(parse({"/a.jpg"}).helpRequested);
+}
+
+TEST(CommandLineOptions, AnUnknownOptionIsAnErrorThatNamesIt)
+{
+    // Matching stays case-sensitive: the capitals are no form of the program.
+    for (const char* option : {"-NO-UI", "-Bulk=x", "--restartX", "-x", "--bulk=a-=-b-=-c-=-jpg"}) {
+        const CommandLineOptions o = parse({"/a.jpg", option});
+        EXPECT_FALSE(o.isValid()) << option;
+        EXPECT_TRUE(o.error.contains(QString::fromLatin1(option))) << o.error.toStdString();
+    }
+}
+
+TEST(CommandLineOptions, QtsOwnOptionsAreLeftToQt)
+{
+    const CommandLineOptions o = parse({"-platform", "offscreen", "-style=fusion", "-reverse", "/a.jpg"});
+    EXPECT_TRUE(o.isValid()) << o.error.toStdString();
+    EXPECT_EQ(o.files, QStringList{"/a.jpg"});
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // Batch mode of the built main program, end to end: images made by
-// ImageMagick and a small DNG go through "-bulk=" with presets on disk, and
-// the written files are opened again by ImageMagick.
+// ImageMagick and exiftool and a small DNG go through "-bulk=" with presets
+// on disk, and the written files are checked with ImageMagick and exiftool.
 
 #include "ChildProgram.h"
 #include "ExternalTools.h"
@@ -8,16 +8,23 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QProcess>
 #include <QSet>
 #include <QSize>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <cmath>
+#include <utime.h>
 
 namespace {
 
@@ -58,6 +65,42 @@ Facts factsOf(const QString& path)
     return facts;
 }
 
+// The peak signal-to-noise ratio of b against a, in dB, as ImageMagick's
+// compare measures it; infinity for equal images, -1 when it cannot say.
+double psnr(const QString& a, const QString& b)
+{
+    QProcess compare;
+    compare.start("compare", {"-metric", "PSNR", a, b, "null:"});
+    if (!compare.waitForFinished(60000))
+        return -1;
+    // compare ends with 1 when the images differ and writes the figure to stderr.
+    const QString text = QString::fromLatin1(compare.readAllStandardError()).trimmed();
+    if (text == "inf")
+        return INFINITY;
+    bool ok = false;
+    const double value = text.section(' ', 0, 0).toDouble(&ok);
+    return ok ? value : -1;
+}
+
+// The tags of a file as exiftool reads them, by their plain names.
+QJsonObject exiftoolTags(const QString& path)
+{
+    QByteArray output;
+    if (!ExternalTools::run("exiftool", {"-j", "-n", path}, &output))
+        return QJsonObject();
+    const QJsonArray rows = QJsonDocument::fromJson(output).array();
+    return rows.isEmpty() ? QJsonObject() : rows.first().toObject();
+}
+
+// Whether ImageMagick reads the whole file as an image.
+bool isCompleteImage(const QString& path)
+{
+    QProcess identify;
+    identify.start("identify", {"-regard-warnings", path});
+    return identify.waitForFinished(60000) && identify.exitStatus() == QProcess::NormalExit &&
+           identify.exitCode() == 0;
+}
+
 class LumivaneBatch : public ::testing::Test
 {
 protected:
@@ -66,8 +109,8 @@ protected:
         program = ChildProgram::lumivane();
         if (!QFileInfo(program).isExecutable())
             GTEST_SKIP() << "main program not built: " << program.toStdString();
-        if (!ExternalTools::present("convert"))
-            GTEST_SKIP() << "ImageMagick's convert is not installed";
+        if (!ExternalTools::present("convert") || !ExternalTools::present("exiftool"))
+            GTEST_SKIP() << "ImageMagick's convert and exiftool are needed";
         process.setProcessEnvironment(ChildProgram::environmentIn(root.path()));
         QFile log(root.filePath("lumivane.log"));
         ASSERT_TRUE(log.open(QIODevice::WriteOnly));
@@ -97,13 +140,26 @@ protected:
         ASSERT_TRUE(ExternalTools::run("convert", arguments)) << arguments.join(' ').toStdString();
     }
 
-    // Runs one batch; false when the program did not end in time.
-    bool runBatch(const QString& input, const QString& output, const QString& format)
+    QString bulk(const QString& input, const QString& output, const QString& format,
+                 const QString& presets = QString()) const
     {
-        const QString bulk =
-            QStringLiteral("-bulk=%1-=-%2-=-%3-=-%4").arg(input, base().filePath("presets"), output, format);
-        process.start(program, {"-no-ui", bulk});
+        return QStringLiteral("-bulk=%1-=-%2-=-%3-=-%4")
+            .arg(input, presets.isEmpty() ? base().filePath("presets") : presets, output, format);
+    }
+
+    // Runs one batch; false when the program did not end in time.
+    bool runBatch(const QString& input, const QString& output, const QString& format,
+                  const QString& presets = QString())
+    {
+        process.start(program, {"-no-ui", bulk(input, output, format, presets)});
         return process.waitForFinished(120000);
+    }
+
+    // A photograph-like picture: smooth structure with some fine detail.
+    void makePhoto(const QString& path, const QString& size, int seed)
+    {
+        makeImage({"-size", size, "-seed", QString::number(seed), "plasma:fractal", "-blur", "0x1", "-depth", "8",
+                   path});
     }
 
     QString log() const
@@ -115,6 +171,11 @@ protected:
     QString error() { return QString::fromLocal8Bit(process.readAllStandardError()); }
 
     QStringList written(const QString& folder) const { return QDir(folder).entryList(QDir::Files, QDir::Name); }
+    // Hidden files too: the temporaries of writers.
+    QStringList everything(const QString& folder) const
+    {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    }
 
     QTemporaryDir root;
     QString program;
@@ -177,7 +238,7 @@ TEST_F(LumivaneBatch, EveryImageWithEveryPresetInEachFormat)
     }
     const QString text = log();
     EXPECT_EQ(text.count("Time Taken ^^"), 18);
-    EXPECT_EQ(text.count("Batch: 6 files written, 0 failed"), 3);
+    EXPECT_EQ(text.count("Batch: 6 files written, 0 skipped, 0 failed"), 3);
     // Nothing was written beside the originals.
     EXPECT_EQ(written(in()), (QStringList{"dark.jpg", "deep.tif", "sensor.dng"}));
 }
@@ -212,8 +273,11 @@ TEST_F(LumivaneBatch, AnInvalidImageIsSkippedAndTheRunSaysSo)
     const QString out = base().filePath("out");
 
     ASSERT_TRUE(runBatch(in(), out, "tif"));
-    EXPECT_EQ(process.exitCode(), 1);
-    EXPECT_TRUE(error().contains("1 files written, 1 failed"));
+    EXPECT_EQ(process.exitCode(), 5);
+    const QString text = error();
+    EXPECT_TRUE(text.contains("lumivane: skipped " + in("broken.jpg") + ": unreadable: not a valid jpg file\n"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("lumivane: Batch: 1 files written, 1 skipped, 0 failed\n")) << text.toStdString();
     EXPECT_EQ(log().count("broken.jpg is invalid. Not rendering it."), 1);
     const QStringList files = written(out);
     ASSERT_EQ(files.size(), 1);
@@ -223,7 +287,15 @@ TEST_F(LumivaneBatch, AnInvalidImageIsSkippedAndTheRunSaysSo)
 TEST_F(LumivaneBatch, ABatchThatCannotStartWritesNothingAndEnds)
 {
     makeImage({"-size", "64x48", "xc:gray40", in("a.jpg")});
-    const QString out = base().filePath("out");
+    const QString out = base().filePath("out/made/by/the/run");
+
+    // A missing input, a missing preset folder.
+    ASSERT_TRUE(runBatch(base().filePath("nowhere"), out, "jpg"));
+    EXPECT_EQ(process.exitCode(), 3);
+    EXPECT_TRUE(error().contains("the input " + base().filePath("nowhere") + " does not exist"));
+    ASSERT_TRUE(runBatch(in(), out, "jpg", base().filePath("no-presets")));
+    EXPECT_EQ(process.exitCode(), 3);
+    EXPECT_TRUE(error().contains("the preset folder " + base().filePath("no-presets") + " does not exist"));
 
     // No presets at all.
     ASSERT_TRUE(runBatch(in(), out, "jpg"));
@@ -253,7 +325,230 @@ TEST_F(LumivaneBatch, ABatchThatCannotStartWritesNothingAndEnds)
     text.close();
     ASSERT_TRUE(runBatch(base().filePath("notes.txt"), out, "jpg"));
     EXPECT_EQ(process.exitCode(), 3);
-    EXPECT_TRUE(error().contains("cannot import"));
+    EXPECT_TRUE(error().contains("cannot import " + base().filePath("notes.txt") + ": unsupported format"));
 
-    EXPECT_TRUE(written(out).isEmpty());
+    // The output folders the runs made are gone again.
+    EXPECT_FALSE(QFileInfo::exists(base().filePath("out")));
+}
+
+TEST_F(LumivaneBatch, EveryOrientationComesOutUprightAsImageMagickTurnsIt)
+{
+    // A landscape picture stored in each of the eight orientations, as JPEG
+    // and as TIFF; what is shown of each is what auto-orient makes of it.
+    makePhoto(base().filePath("photo.png"), "120x80", 7);
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        for (const char* format : {"jpg", "tif"}) {
+            const QString path = in(QStringLiteral("%1%2.%3")
+                                        .arg(QLatin1Char(format[0]))
+                                        .arg(orientation)
+                                        .arg(QLatin1String(format)));
+            makeImage({base().filePath("photo.png"), "-quality", "95", path});
+            ASSERT_TRUE(ExternalTools::exiftoolWrite(path, {QStringLiteral("-Orientation#=%1").arg(orientation)}));
+        }
+    }
+    addPreset("same.r1o", 0.0, "Same");
+
+    for (const char* outputFormat : {"jpg", "tif"}) {
+        SCOPED_TRACE(outputFormat);
+        const QString out = base().filePath(QStringLiteral("out-%1").arg(QLatin1String(outputFormat)));
+        ASSERT_TRUE(runBatch(in(), out, outputFormat));
+        EXPECT_EQ(process.exitCode(), 0) << error().toStdString();
+        const QStringList files = written(out);
+        ASSERT_EQ(files.size(), 16) << files.join(", ").toStdString();
+        for (const QString& name : files) {
+            SCOPED_TRACE(name.toStdString());
+            // "j3 - ..." comes from j3.jpg, "t3 - ..." from t3.tif.
+            const QString source = in(name.section(" - ", 0, 0) + (name.startsWith('j') ? ".jpg" : ".tif"));
+            const int orientation = name.mid(1, 1).toInt();
+            const QString output = QDir(out).filePath(name);
+            const QString reference = base().filePath("reference.png");
+            makeImage({source, "-auto-orient", reference});
+            const Facts facts = factsOf(output);
+            EXPECT_EQ(QSize(facts.width, facts.height), orientation >= 5 ? QSize(80, 120) : QSize(120, 80));
+            EXPECT_GT(psnr(reference, output), 35.0);
+            // Upright pixels: the output's own orientation is normal, or absent.
+            const QJsonValue tag = exiftoolTags(output).value("Orientation");
+            EXPECT_TRUE(tag.isUndefined() || tag.toInt() == 1) << tag.toInt();
+        }
+    }
+}
+
+TEST_F(LumivaneBatch, TheSourcesMetadataGoesIntoEveryFormatWithoutTheLocation)
+{
+    makePhoto(in("tagged.jpg"), "90x60", 3);
+    ASSERT_TRUE(ExternalTools::exiftoolWrite(
+        in("tagged.jpg"),
+        {"-Make=Canon", "-Model=EOS R5", "-DateTimeOriginal=2023:01:02 03:04:05", "-XMP-dc:Subject=tree",
+         "-XMP-dc:Subject=lake", "-XMP-xmp:Rating=4", "-XMP-xmp:Label=Red", "-Artist=Ana Lima",
+         "-Copyright=(c) Ana Lima", "-GPSLatitude=48.1", "-GPSLatitudeRef=N", "-GPSLongitude=11.5",
+         "-GPSLongitudeRef=E"}));
+    addPreset("same.r1o", 0.0, "Same");
+
+    for (const char* format : {"jpg", "tif", "psd"}) {
+        SCOPED_TRACE(format);
+        const QString out = base().filePath(QStringLiteral("out-%1").arg(QLatin1String(format)));
+        ASSERT_TRUE(runBatch(in(), out, format));
+        EXPECT_EQ(process.exitCode(), 0) << error().toStdString();
+        ASSERT_EQ(written(out).size(), 1);
+        const QJsonObject tags = exiftoolTags(QDir(out).filePath(written(out).first()));
+        EXPECT_EQ(tags.value("Make").toString(), "Canon");
+        EXPECT_EQ(tags.value("Model").toString(), "EOS R5");
+        EXPECT_EQ(tags.value("DateTimeOriginal").toString(), "2023:01:02 03:04:05");
+        // A bag: the order is not kept.
+        QStringList subject;
+        for (const QJsonValue& keyword : tags.value("Subject").toArray())
+            subject << keyword.toString();
+        subject.sort();
+        EXPECT_EQ(subject, (QStringList{"lake", "tree"}));
+        EXPECT_EQ(tags.value("Rating").toInt(), 4);
+        EXPECT_EQ(tags.value("Label").toString(), "Red");
+        EXPECT_EQ(tags.value("Artist").toString(), "Ana Lima");
+        EXPECT_EQ(tags.value("Copyright").toString(), "(c) Ana Lima");
+        EXPECT_EQ(tags.value("Software").toString(), "Lumivane Software Lumivane X7");
+        // The export dialog's default: the location stays behind.
+        EXPECT_FALSE(tags.contains("GPSLatitude"));
+        EXPECT_FALSE(tags.contains("GPSLongitude"));
+    }
+}
+
+TEST_F(LumivaneBatch, TheTerminalNamesEveryFileSkippedOrFailedWithItsReason)
+{
+    makePhoto(in("good.jpg"), "200x150", 5);
+    QFile whole(in("good.jpg"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    whole.close();
+    QFile cut(in("cut.jpg"));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(bytes.left(bytes.size() / 2));
+    cut.close();
+    QFile(in("empty.jpg")).open(QIODevice::WriteOnly);
+    QFile notes(in("notes.txt"));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("what the shoot was about\n");
+    notes.close();
+    makeImage({"-size", "32x32", "xc:red", in("web.webp")});
+    // Beside the images, not reported: their sidecars and hidden files.
+    QFile(in("good.xmp")).open(QIODevice::WriteOnly);
+    QFile(in(".DS_Store")).open(QIODevice::WriteOnly);
+    addPreset("same.r1o", 0.0, "Same");
+    const QString out = base().filePath("out");
+
+    ASSERT_TRUE(runBatch(in(), out, "jpg"));
+    EXPECT_EQ(process.exitCode(), 5);
+    QStringList lines = error().split('\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    const QString summary = lines.takeLast();
+    lines.sort();
+    EXPECT_EQ(lines, (QStringList{"lumivane: failed " + in("cut.jpg") + ": truncated",
+                                  "lumivane: skipped " + in("empty.jpg") + ": unreadable: the file is empty",
+                                  "lumivane: skipped " + in("notes.txt") + ": unsupported format (plain text document)",
+                                  "lumivane: skipped " + in("web.webp") + ": unsupported format (WebP image)"}));
+    EXPECT_EQ(summary, "lumivane: Batch: 1 files written, 3 skipped, 1 failed");
+    // Its running number depends on the order the folder lists the files.
+    ASSERT_EQ(written(out).size(), 1);
+    EXPECT_TRUE(written(out).first().startsWith("good - Tests__Same.r1o ")) << written(out).first().toStdString();
+}
+
+TEST_F(LumivaneBatch, ARunThatWritesNothingLeavesNoOutputFolder)
+{
+    QFile(in("empty.jpg")).open(QIODevice::WriteOnly);
+    addPreset("same.r1o", 0.0, "Same");
+    ASSERT_TRUE(runBatch(in(), base().filePath("new/out"), "tif"));
+    EXPECT_EQ(process.exitCode(), 5);
+    EXPECT_TRUE(error().contains("Batch: 0 files written, 1 skipped, 0 failed"));
+    EXPECT_FALSE(QFileInfo::exists(base().filePath("new")));
+}
+
+TEST_F(LumivaneBatch, NamesKeepEveryDotOfTheImagesName)
+{
+    makeImage({"-size", "40x30", "xc:gray50", in("x.y.z.jpg")});
+    addPreset("same.r1o", 0.0, "Same");
+    ASSERT_TRUE(runBatch(in(), base().filePath("out"), "jpg"));
+    EXPECT_EQ(process.exitCode(), 0) << error().toStdString();
+    EXPECT_EQ(written(base().filePath("out")), QStringList{"x.y.z - Tests__Same.r1o 1.jpg"});
+}
+
+TEST_F(LumivaneBatch, TwoBatchesIntoOneFolderKeepEveryFileOfBoth)
+{
+    for (int i = 1; i <= 6; ++i)
+        makePhoto(in(QStringLiteral("shot%1.jpg").arg(i)), "400x300", i);
+    addPreset("same.r1o", 0.0, "Same");
+    const QString out = base().filePath("shared");
+
+    // Another user's run (one home runs one copy at a time).
+    QTemporaryDir otherHome;
+    QProcess other;
+    other.setProcessEnvironment(ChildProgram::environmentIn(otherHome.path()));
+    process.start(program, {"-no-ui", bulk(in(), out, "jpg")});
+    other.start(program, {"-no-ui", bulk(in(), out, "jpg")});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    ASSERT_TRUE(other.waitForFinished(120000));
+    EXPECT_EQ(process.exitCode(), 0) << error().toStdString();
+    EXPECT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
+
+    const QStringList files = everything(out);
+    EXPECT_EQ(files.size(), 12) << files.join(", ").toStdString();
+    for (const QString& name : files)
+        EXPECT_TRUE(isCompleteImage(QDir(out).filePath(name))) << name.toStdString();
+    for (int i = 1; i <= 6; ++i) {
+        EXPECT_EQ(QDir(out).entryList({QStringLiteral("shot%1 - *").arg(i)}, QDir::Files).size(), 2) << i;
+    }
+}
+
+TEST_F(LumivaneBatch, SigtermEndsTheBatchAfterTheFileInHandWithItsSummary)
+{
+    for (int i = 1; i <= 8; ++i)
+        makePhoto(in(QStringLiteral("big%1.tif").arg(i)), "1800x1200", i);
+    addPreset("same.r1o", 0.0, "Same");
+    const QString out = base().filePath("out");
+    process.start(program, {"-no-ui", bulk(in(), out, "tif")});
+    ASSERT_TRUE(process.waitForStarted());
+    QDeadlineTimer deadline(120000);
+    while (written(out).isEmpty() && !deadline.hasExpired() && process.state() == QProcess::Running)
+        QThread::msleep(10);
+    ASSERT_FALSE(written(out).isEmpty());
+    process.terminate(); // SIGTERM
+    ASSERT_TRUE(process.waitForFinished(120000));
+
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 6);
+    const QString text = error();
+    const QStringList files = everything(out);
+    ASSERT_LT(files.size(), 8) << "the batch ended before the signal";
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("lumivane: Batch interrupted by SIGTERM: %1 files written, 0 skipped, 0 failed; %2 left undone")
+            .arg(files.size())
+            .arg(8 - files.size())))
+        << text.toStdString();
+    // Whole files only, and no temporaries.
+    for (const QString& name : files) {
+        EXPECT_FALSE(name.startsWith('.')) << name.toStdString();
+        EXPECT_TRUE(isCompleteImage(QDir(out).filePath(name))) << name.toStdString();
+    }
+}
+
+TEST_F(LumivaneBatch, TheTemporaryOfAKilledWriteIsClearedByTheNextOne)
+{
+    makeImage({"-size", "40x30", "xc:gray50", in("a.jpg")});
+    addPreset("same.r1o", 0.0, "Same");
+    const QString out = base().filePath("out");
+    ASSERT_TRUE(base().mkpath("out"));
+    // What a write killed two days ago left, and one of a write still going
+    // elsewhere (an hour old).
+    const auto leave = [&](const QString& name, qint64 ageSeconds) {
+        QFile file(QDir(out).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("II*\0", 4);
+        file.close();
+        const time_t when = time_t(QDateTime::currentSecsSinceEpoch() - ageSeconds);
+        const struct utimbuf times = {when, when};
+        ASSERT_EQ(::utime(QFile::encodeName(file.fileName()).constData(), &times), 0);
+    };
+    leave(".old - P.r1o 1.tif.Ab12Cd", 2 * 24 * 3600);
+    leave(".young - P.r1o 2.tif.Xy34Zw", 3600);
+
+    ASSERT_TRUE(runBatch(in(), out, "tif"));
+    EXPECT_EQ(process.exitCode(), 0) << error().toStdString();
+    EXPECT_EQ(everything(out), (QStringList{".young - P.r1o 2.tif.Xy34Zw", "a - Tests__Same.r1o 1.tif"}));
 }

@@ -260,6 +260,34 @@ TEST_F(LumivaneProgram, BadCommandLinesEndWithAMessageAndCodeTwo)
     }
 }
 
+TEST_F(LumivaneProgram, HelpAndUnknownOptionsAnswerWithTheForms)
+{
+    const QStringList forms{"-bulk=INPUT-=-PRESETS-=-OUTPUT-=-FORMAT", "-no-ui", "-server:CHANNEL -clientpid:PID",
+                            "--importCameraProfiles=FOLDER", "--cameraProfileOutputDir=FOLDER"};
+    // Without a display, too: nothing needs one.
+    QProcessEnvironment env = process.processEnvironment();
+    env.remove("QT_QPA_PLATFORM");
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    process.setProcessEnvironment(env);
+    for (const char* help : {"--help", "-h"}) {
+        ASSERT_TRUE(runToEnd({help}));
+        EXPECT_EQ(process.exitCode(), 0) << help;
+        const QString text = QString::fromLocal8Bit(process.readAllStandardOutput());
+        for (const QString& form : forms)
+            EXPECT_TRUE(text.contains(form)) << help << " lacks " << form.toStdString();
+    }
+    for (const char* unknown : {"--version", "-x", "--bulk=a-=-b-=-c-=-jpg"}) {
+        ASSERT_TRUE(runToEnd({unknown}));
+        EXPECT_EQ(process.exitCode(), 2) << unknown;
+        const QString text = QString::fromLocal8Bit(process.readAllStandardError());
+        EXPECT_TRUE(text.startsWith(QStringLiteral("lumivane: unknown option '%1'").arg(unknown))) << text.toStdString();
+        EXPECT_TRUE(text.contains(forms.first())) << text.toStdString();
+        EXPECT_FALSE(text.contains("File not found")) << text.toStdString();
+    }
+    EXPECT_TRUE(sentinels().isEmpty());
+}
+
 TEST_F(LumivaneProgram, ProfileImportBuildsTheFactoryDatabaseOrSaysWhyNot)
 {
     const QString profiles = root.filePath("profiles");

@@ -318,4 +318,43 @@ TEST_F(ExportRun, AWatermarkThatCannotBeDrawnFailsTheRunInsteadOfBeingLeftOut)
     exporter.OnCancelExport();
 }
 
+TEST_F(ExportRun, ANameTakenAfterPlanningIsLeftToWhoeverTookItAndAPlannedReplaceReplaces)
+{
+    ImageSaveOptions options = toOut(3);
+    options.naming.setFileNamingConflictOption(FileNamingSettings::ConflictReplace);
+    exporter.setSaveDialogRunner([&options](const QList<MediaItemPtr>&, ImageSaveOptions& chosen) {
+        chosen = options;
+        return true;
+    });
+    QSignalSpy finished(&exporter, &Exporter::FinishedRendering);
+    QSignalSpy written(&exporter, &Exporter::writeFinished);
+    QFile there(out + "/old.jpg");
+    ASSERT_TRUE(there.open(QIODevice::WriteOnly));
+    there.write("replace me");
+    there.close();
+
+    ASSERT_TRUE(exporter.exportItems({item("new.jpg"), item("old.jpg")}, false));
+    ASSERT_EQ(server.submitted.size(), 2);
+    // Another program makes the first name after the run was planned.
+    QFile other(out + "/new.jpg");
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("someone else's");
+    other.close();
+    server.deliver(0, RecordingRenderServer::greyImage(16, 12));
+    server.deliver(1, RecordingRenderServer::greyImage(16, 12));
+    ASSERT_TRUE(waitFor([&] { return finished.count() > 0; }));
+
+    EXPECT_EQ(readFile(out + "/new.jpg"), QByteArray("someone else's"));
+    EXPECT_TRUE(readFile(out + "/new (1).jpg").startsWith("\xFF\xD8"));
+    EXPECT_TRUE(readFile(out + "/old.jpg").startsWith("\xFF\xD8"));
+    QStringList paths;
+    for (const QList<QVariant>& signal : qAsConst(written)) {
+        EXPECT_TRUE(signal.at(2).toBool());
+        paths << signal.at(1).toString();
+    }
+    paths.sort();
+    EXPECT_EQ(paths, (QStringList{out + "/new (1).jpg", out + "/old.jpg"}));
+    EXPECT_TRUE(scanner->files().contains(out + "/new (1).jpg"));
+}
+
 #include "ExportRun_test.moc"

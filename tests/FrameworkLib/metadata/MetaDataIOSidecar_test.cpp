@@ -63,6 +63,7 @@ TEST_F(MetaDataIOSidecarTest, OtherProgramsReadTheMetadataAsXmp)
     image->xmpData()["Xmp.brackenfoldlumivane.bf_version"] = "20210901";
     image->xmpData()["Xmp.xmp.Rating"] = "3";
     image->xmpData()["Xmp.dc.source"] = "written by another program";
+    image->xmpData()["Xmp.MicrosoftPhoto.Rating"] = "60";
 
     const QString sidecar = path("IMG_1.xmp");
     ASSERT_TRUE(write(image, sidecar));
@@ -74,6 +75,9 @@ TEST_F(MetaDataIOSidecarTest, OtherProgramsReadTheMetadataAsXmp)
     EXPECT_EQ(tags.value("XMP-xmp:Rating").toInt(), 3);
     EXPECT_EQ(tags.value("XMP-dc:Source").toString(), "written by another program");
     EXPECT_EQ(tags.value("XMP-brackenfoldlumivane:Bf_version").toVariant().toString(), "20210901");
+    // Declared as Microsoft and ExifTool write it: nothing for exiftool to fix.
+    EXPECT_EQ(tags.value("XMP-microsoft:RatingPercent").toInt(), 60);
+    EXPECT_FALSE(tags.contains("ExifTool:Warning")) << tags.value("ExifTool:Warning").toString().toStdString();
     EXPECT_TRUE(leftovers().isEmpty());
 }
 

@@ -71,6 +71,7 @@ struct Written {
     bool hasGps = false;
     bool hasXmpGps = false;
     std::string artist;
+    std::string software;
     std::string creatorTool;
     std::string crsApplied;
     std::string ownApplied;
@@ -91,6 +92,9 @@ Written inspect(const QString& path)
         auto exif = image->exifData().findKey(Exiv2::ExifKey("Exif.Image.Artist"));
         if (exif != image->exifData().end())
             w.artist = exif->toString();
+        auto software = image->exifData().findKey(Exiv2::ExifKey("Exif.Image.Software"));
+        if (software != image->exifData().end())
+            w.software = software->toString();
         auto orientation = image->exifData().findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
         if (orientation != image->exifData().end())
             w.orientation = orientation->toLong();
@@ -130,6 +134,9 @@ TEST_F(TiffMetadataTest, ExportKeepsMetadataDropsGpsAndStampsTheProgram)
     EXPECT_FALSE(w.hasGps);
     EXPECT_FALSE(w.hasXmpGps);
     EXPECT_EQ(w.orientation, 1);
+    // The source's first directory replaces the writer's: the stamp carries
+    // the program's name into it.
+    EXPECT_EQ(w.software, "Lumivane Software Lumivane X7");
     EXPECT_EQ(w.creatorTool, "Lumivane Software Lumivane X7");
     EXPECT_EQ(w.crsApplied, "True");
     EXPECT_EQ(w.ownApplied, "True");

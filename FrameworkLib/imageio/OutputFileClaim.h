@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+
+// Where a writer puts a new image file. The bytes go into a hidden
+// temporary beside the destination, ".NAME.XXXXXX", which this object holds
+// locked (flock) while it lives, and which becomes the destination in one
+// step once complete: the destination name never shows a half-written file.
+//
+// A claim that keeps existing files takes the destination name only when
+// nothing is there at the moment of the commit (no check-then-write gap),
+// else the next free "NAME (n).EXT": a writer never replaces a file that
+// someone else made meanwhile, another run of the program included. A claim
+// that replaces renames over the destination and keeps its permissions.
+//
+// The temporary is removed on every way out but a commit. Before it is made,
+// the stale temporaries of earlier, killed writes in the folder are removed
+// (StaleOutputTemporaries). One object per write, on one thread.
+class OutputFileClaim
+{
+public:
+    enum class Existing { Keep, Replace };
+
+    OutputFileClaim(const QString& destination, Existing existing);
+    ~OutputFileClaim();
+    OutputFileClaim(const OutputFileClaim&) = delete;
+    OutputFileClaim& operator=(const OutputFileClaim&) = delete;
+
+    // Whether the temporary was made.
+    bool isOpen() const { return fd_ >= 0; }
+    // The temporary, for writers that open it by name (libtiff); empty when
+    // it could not be made.
+    const QString& temporaryPath() const { return temporary_; }
+
+    // Appends the bytes to the temporary; false on any short write.
+    bool write(const char* data, qint64 size);
+
+    // Puts the temporary's data on disk and gives it its final name: the
+    // path it now has, or empty on failure (the temporary is then removed
+    // with the object, and nothing under the destination names changed).
+    QString commit();
+
+    // The errno of the last failure; 0 while there was none.
+    int error() const { return error_; }
+    // Whether the last failure was a refusal to write there (permissions, a
+    // read-only file system) rather than, say, a missing folder.
+    bool wasRefused() const;
+
+    // The temporary name of a destination's file name with the six
+    // characters given, cut so that it stays a legal name: the destination's
+    // extension is kept, so that StaleOutputTemporaries can recognise it.
+    static QString temporaryName(const QString& fileName, const QString& suffix);
+
+private:
+    bool open();
+    bool moveWithoutReplacing(const QString& target, bool& taken);
+    void syncFolder() const;
+
+    QString destination_;
+    Existing existing_;
+    QString temporary_;
+    int fd_ = -1;
+    int error_ = 0;
+    bool committed_ = false;
+};

@@ -1,0 +1,356 @@
+#include "BatchRun.h"
+
+#include "BatchInputProblem.h"
+#include "Exporter.h"
+#include "FileTypes.h"
+#include "FourCharCode.h"
+#include "ImageMediaItem.h"
+#include "Importer.h"
+#include "LogToConsole.h"
+#include "MediaParamsHistory.h"
+#include "SafeFileName.h"
+#include "SettingsManager.h"
+#include "UniqueFilePath.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <cstdio>
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+
+// How long an interrupted batch waits for a cancelled render or a running
+// writer before it ends anyway.
+constexpr qint64 kIdleWaitLimitMs = 60000;
+constexpr int kIdlePollMs = 20;
+constexpr int kVideoFileType = 8;
+
+void printLine(const QString& text)
+{
+    LogToConsole(text);
+    std::fprintf(stderr, "lumivane: %s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+QString signalName(int number)
+{
+    switch (number) {
+    case SIGTERM:
+        return QStringLiteral("SIGTERM");
+    case SIGINT:
+        return QStringLiteral("SIGINT");
+    case SIGHUP:
+        return QStringLiteral("SIGHUP");
+    default:
+        return QStringLiteral("signal %1").arg(number);
+    }
+}
+
+} // namespace
+
+BatchRun::BatchRun(std::shared_ptr<Importer> importer, std::shared_ptr<Exporter> exporter, QObject* parent)
+    : QObject(parent)
+    , importer_(std::move(importer))
+    , exporter_(std::move(exporter))
+{
+}
+
+BatchRun::~BatchRun() = default;
+
+bool BatchRun::start(const BatchSpecification& spec, QString* error)
+{
+    spec_ = spec;
+    const QFileInfo input(spec.input);
+    if (spec.input.isEmpty() || !input.exists()) {
+        *error = QStringLiteral("the input %1 does not exist; nothing was exported").arg(spec.input);
+        return false;
+    }
+    if (!prepareOutputFolder(error))
+        return false;
+
+    exportSettings_ = ImageSaveOptions();
+    exportSettings_.fileType = spec.fileFormat;
+    exportSettings_.tiffCompression = spec.compression;
+    exportSettings_.bytesPerChannel = spec.bitDepthChoice;
+    // A name taken by another run after it was chosen here is left to that
+    // run: the writer takes the next free one.
+    exportSettings_.replaceExisting = false;
+
+    ImportReport report;
+    importer_->addPath(input.absoluteFilePath(), &report);
+    if (report.problems) {
+        QStringList reasons;
+        for (const QString& path : qAsConst(report.paths))
+            reasons.append(QStringLiteral("%1: %2").arg(path, BatchInputProblem::of(path)));
+        *error = QStringLiteral("cannot import %1; nothing was exported").arg(reasons.join(QStringLiteral(", ")));
+        removeMadeFolders();
+        return false;
+    }
+    items_ = importer_->items();
+    if (items_.isEmpty() && report.passedOver.isEmpty()) {
+        *error = QStringLiteral("no images found in %1; nothing was exported").arg(spec.input);
+        removeMadeFolders();
+        return false;
+    }
+    if (!loadPresets(spec.presetFolder, error)) {
+        removeMadeFolders();
+        return false;
+    }
+
+    running_ = true;
+    for (const QString& path : qAsConst(report.passedOver))
+        reportSkipped(path, BatchInputProblem::unsupportedFormat(path));
+
+    // Queued: an export that ends at once must not re-enter the advance.
+    connect(exporter_.get(), &Exporter::FinishedRendering, this, &BatchRun::advance, Qt::QueuedConnection);
+    connect(exporter_.get(), &Exporter::writeFinished, this, &BatchRun::onWriteFinished);
+    itemIndex_ = 0;
+    presetIndex_ = 0;
+    sequence_ = 1;
+    advance();
+    return true;
+}
+
+bool BatchRun::loadPresets(const QString& folder, QString* error)
+{
+    const QFileInfo info(folder);
+    if (folder.isEmpty() || !info.exists()) {
+        *error = QStringLiteral("the preset folder %1 does not exist; nothing was exported").arg(folder);
+        return false;
+    }
+    if (!info.isDir()) {
+        *error = QStringLiteral("the preset folder %1 is not a folder; nothing was exported").arg(folder);
+        return false;
+    }
+    const QDir presetFolder(folder);
+    const QStringList names = presetFolder.entryList(QStringList{QStringLiteral("*.r1o")}, QDir::Files);
+    for (const QString& name : names) {
+        const QString path = presetFolder.absoluteFilePath(name);
+        MediaParams params;
+        QString why;
+        if (!MediaParams::loadFromFile(path, params, false, &why)) {
+            *error = QStringLiteral("the preset %1 cannot be read (%2); nothing was exported").arg(path, why);
+            return false;
+        }
+        presets_.append(qMakePair(path, params));
+    }
+    if (presets_.isEmpty()) {
+        *error = QStringLiteral("no *.r1o presets in %1; nothing was exported").arg(folder);
+        return false;
+    }
+    return true;
+}
+
+bool BatchRun::prepareOutputFolder(QString* error)
+{
+    outputFolder_ = QDir::cleanPath(QFileInfo(spec_.outputFolder).absoluteFilePath());
+    if (spec_.outputFolder.isEmpty()) {
+        *error = QStringLiteral("no output folder given; nothing was exported");
+        return false;
+    }
+    // The folders this run makes, deepest first, to be removed again when it
+    // writes nothing.
+    for (QString folder = outputFolder_; !QFileInfo::exists(folder);) {
+        madeFolders_.append(folder);
+        const QString parent = QFileInfo(folder).absolutePath();
+        if (parent == folder)
+            break;
+        folder = parent;
+    }
+    if (!QFileInfo(outputFolder_).isDir() && !QDir().mkpath(outputFolder_)) {
+        madeFolders_.clear();
+        *error = QStringLiteral("the output folder %1 cannot be made; nothing was exported").arg(outputFolder_);
+        return false;
+    }
+    if (::access(QFile::encodeName(outputFolder_).constData(), W_OK | X_OK) != 0) {
+        *error = QStringLiteral("the output folder %1 is not writable; nothing was exported").arg(outputFolder_);
+        removeMadeFolders();
+        return false;
+    }
+    return true;
+}
+
+void BatchRun::removeMadeFolders()
+{
+    // rmdir refuses a folder that is not empty: files someone else put there stay.
+    for (const QString& folder : qAsConst(madeFolders_)) {
+        if (!QDir().rmdir(folder))
+            break;
+    }
+    madeFolders_.clear();
+}
+
+void BatchRun::advance()
+{
+    // After an interruption only finishWhenIdle ends the batch.
+    if (!running_ || interruptedBy_ != 0)
+        return;
+    if (job_.inFlight)
+        settleJob();
+
+    if (presetIndex_ >= presets_.size()) {
+        ++itemIndex_;
+        presetIndex_ = 0;
+    }
+    for (; itemIndex_ < items_.size(); ++itemIndex_, presetIndex_ = 0) {
+        auto item = std::dynamic_pointer_cast<ImageMediaItem>(items_.at(itemIndex_));
+        const QString path = item ? item->filePath() : QString();
+        // An input that failed to read once fails with every preset.
+        if (unreadable_.contains(path) || skipped_.contains(path))
+            continue;
+        // The export renders still images; a video would give its first frame.
+        if (fileTypeForPath(path) == kVideoFileType) {
+            reportSkipped(path, BatchInputProblem::of(path));
+            continue;
+        }
+        if (item && Exporter::isUsable(item) && item->sidecarValidity() == 0) {
+            if (startJob(item))
+                return;
+            continue;
+        }
+        LogToConsole(QStringLiteral("File %1 is invalid. Not rendering it.").arg(item ? path : QStringLiteral("?")));
+        const QString reason = item ? BatchInputProblem::of(path) : QString();
+        reportSkipped(path, reason.isEmpty() ? QStringLiteral("unreadable") : reason);
+    }
+    end();
+}
+
+bool BatchRun::startJob(const std::shared_ptr<ImageMediaItem>& item)
+{
+    const QPair<QString, MediaParams>& preset = presets_.at(presetIndex_);
+    job_ = Job();
+    job_.input = item->filePath();
+    job_.preset = preset.first;
+    item->setHistory(MediaParamsHistory(preset.second, QString()));
+    ++presetIndex_;
+
+    // The name parts come from the image's file and the preset's own texts:
+    // they are kept to one plain file name inside the output folder.
+    const QString presetName = SettingsManager::presetFileName(preset.second.value(fourCharCode("SEca")).toString(),
+                                                               preset.second.value(fourCharCode("SEna")).toString());
+    const QString name = SafeFileName::capped(SafeFileName::plainName(
+        QFileInfo(BatchSpecification::outputFileName(outputFolder_, job_.input, presetName, spec_.formatText,
+                                                     sequence_))
+            .fileName()));
+    ++sequence_;
+    QSet<QString> taken;
+    job_.output = uniqueFilePath(outputFolder_ + QLatin1Char('/') + name, taken);
+    if (!SafeFileName::isDirectlyInside(job_.output, outputFolder_)) {
+        reportFailed(job_.input, QStringLiteral("the output name %1 leaves the output folder").arg(name));
+        return false;
+    }
+    job_.inFlight = true;
+    jobTimer_.restart();
+    exporter_->exportItemsToPaths({item}, {job_.output}, exportSettings_);
+    return true;
+}
+
+void BatchRun::onWriteFinished(const QString& readPath, const QString& writePath, bool written)
+{
+    if (!job_.inFlight || readPath != job_.input)
+        return;
+    if (written)
+        job_.written = writePath;
+}
+
+void BatchRun::settleJob()
+{
+    job_.inFlight = false;
+    LogToConsole(QStringLiteral("Time Taken ^^%1^^%2^^%3 ms").arg(job_.input, job_.preset).arg(jobTimer_.elapsed()));
+    if (!job_.written.isEmpty()) {
+        ++written_;
+        LogToConsole(QStringLiteral("Batch: wrote %1").arg(job_.written));
+        return;
+    }
+    const QString problem = BatchInputProblem::of(job_.input);
+    if (!problem.isEmpty()) {
+        unreadable_.insert(job_.input);
+        reportFailed(job_.input, problem);
+        return;
+    }
+    reportFailed(job_.input, QStringLiteral("%1 could not be rendered or written (the log tells why)")
+                                 .arg(QFileInfo(job_.output).fileName()));
+}
+
+void BatchRun::reportSkipped(const QString& path, const QString& reason)
+{
+    skipped_.insert(path);
+    printLine(QStringLiteral("skipped %1: %2").arg(path, reason));
+}
+
+void BatchRun::reportFailed(const QString& path, const QString& reason)
+{
+    failed_.insert(path);
+    printLine(QStringLiteral("failed %1: %2").arg(path, reason));
+}
+
+void BatchRun::interrupt(int signalNumber)
+{
+    if (!running_ || interruptedBy_ != 0) {
+        LogToConsole(QStringLiteral("Batch: %1 received while the batch ends").arg(signalName(signalNumber)));
+        return;
+    }
+    interruptedBy_ = signalNumber;
+    LogToConsole(QStringLiteral("Batch: %1 received; ending after the file in hand").arg(signalName(signalNumber)));
+    if (job_.inFlight)
+        exporter_->OnCancelExport();
+    QTimer::singleShot(0, this, &BatchRun::finishWhenIdle);
+}
+
+void BatchRun::finishWhenIdle()
+{
+    if (ending_)
+        return;
+    if (!idleWait_.isValid())
+        idleWait_.start();
+    // A writer under way finishes its file before the batch may end.
+    if (exporter_->isExporting() && idleWait_.elapsed() < kIdleWaitLimitMs) {
+        QTimer::singleShot(kIdlePollMs, this, &BatchRun::finishWhenIdle);
+        return;
+    }
+    if (exporter_->isExporting())
+        LogToConsole(QStringLiteral("Batch: the export still runs after %1 ms; ending anyway").arg(kIdleWaitLimitMs));
+    if (job_.inFlight && !job_.written.isEmpty()) {
+        job_.inFlight = false;
+        ++written_;
+        LogToConsole(QStringLiteral("Batch: wrote %1").arg(job_.written));
+    }
+    end();
+}
+
+int BatchRun::jobsLeft() const
+{
+    if (itemIndex_ >= items_.size())
+        return 0;
+    const int current = job_.inFlight ? 1 : 0;
+    return current + (presets_.size() - presetIndex_) + (items_.size() - itemIndex_ - 1) * presets_.size();
+}
+
+void BatchRun::end()
+{
+    if (ending_)
+        return;
+    ending_ = true;
+    running_ = false;
+    const QString counts = QStringLiteral("%1 files written, %2 skipped, %3 failed")
+                               .arg(written_)
+                               .arg(skipped_.size())
+                               .arg(failed_.size());
+    int code = 0;
+    if (interruptedBy_ != 0) {
+        printLine(QStringLiteral("Batch interrupted by %1: %2; %3 left undone")
+                      .arg(signalName(interruptedBy_), counts)
+                      .arg(jobsLeft()));
+        code = kInterruptedExitCode;
+    } else {
+        printLine(QStringLiteral("Batch: %1").arg(counts));
+        if (!skipped_.isEmpty() || !failed_.isEmpty() || written_ == 0)
+            code = kSkippedOrFailedExitCode;
+    }
+    if (written_ == 0)
+        removeMadeFolders();
+    emit finished(code);
+}

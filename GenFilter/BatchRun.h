@@ -1,0 +1,110 @@
+#pragma once
+
+#include "BatchSpecification.h"
+#include "ImageSaveOptions.h"
+#include "MediaList.h"
+#include "MediaParams.h"
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class Exporter;
+class ImageMediaItem;
+class Importer;
+
+// One run of batch mode ("-bulk="): every image of the input with every
+// "*.r1o" preset of the preset folder, in folder order, exported one job at
+// a time through the exporter into the output folder; each finished export
+// brings the next job. Standard error gets one line for every input file
+// that was skipped or failed, with its reason, and a summary at the end;
+// `finished` then carries the exit code of the outcome. Main thread only.
+class BatchRun : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Exit codes beside the program's others (StandaloneHostApplication).
+    static constexpr int kSkippedOrFailedExitCode = 5;
+    static constexpr int kInterruptedExitCode = 6;
+
+    BatchRun(std::shared_ptr<Importer> importer, std::shared_ptr<Exporter> exporter, QObject* parent = nullptr);
+    ~BatchRun() override;
+
+    // Checks the request, imports the input, loads the presets and hands the
+    // first job to the exporter. False, with the reason in *error, when the
+    // batch cannot start: nothing was exported, and an output folder it made
+    // is gone again. Input files of types the program does not read are
+    // reported as skipped (and a batch of nothing else ends at once).
+    bool start(const BatchSpecification& spec, QString* error);
+
+    bool isRunning() const { return running_; }
+
+    // SIGTERM or SIGINT: the render in hand is cancelled, a file already
+    // being written is completed (a writer never leaves half a file), and the
+    // batch ends with its summary and kInterruptedExitCode. A second signal
+    // changes nothing.
+    void interrupt(int signalNumber);
+
+    // The counts of the summary: files written; input files skipped (never
+    // rendered) and failed (an output could not be made).
+    int writtenCount() const { return written_; }
+    int skippedCount() const { return skipped_.size(); }
+    int failedCount() const { return failed_.size(); }
+
+signals:
+    void finished(int exitCode);
+
+private:
+    struct Job
+    {
+        QString input;
+        QString preset;
+        QString output;
+        QString written;
+        bool inFlight = false;
+    };
+
+    bool prepareOutputFolder(QString* error);
+    bool loadPresets(const QString& folder, QString* error);
+    void removeMadeFolders();
+    void advance();
+    void settleJob();
+    bool startJob(const std::shared_ptr<ImageMediaItem>& item);
+    void onWriteFinished(const QString& readPath, const QString& writePath, bool written);
+    void reportSkipped(const QString& path, const QString& reason);
+    void reportFailed(const QString& path, const QString& reason);
+    void finishWhenIdle();
+    void end();
+    int jobsLeft() const;
+
+    std::shared_ptr<Importer> importer_;
+    std::shared_ptr<Exporter> exporter_;
+    BatchSpecification spec_;
+    QString outputFolder_;
+    QStringList madeFolders_;
+    QList<QPair<QString, MediaParams>> presets_;
+    MediaList items_;
+    ImageSaveOptions exportSettings_;
+    int itemIndex_ = 0;
+    int presetIndex_ = 0;
+    int sequence_ = 1;
+    Job job_;
+    QElapsedTimer jobTimer_;
+    int written_ = 0;
+    QSet<QString> skipped_;
+    QSet<QString> failed_;
+    // Inputs whose render failed for what is in the file: their other
+    // presets are not tried.
+    QSet<QString> unreadable_;
+    bool running_ = false;
+    bool ending_ = false;
+    int interruptedBy_ = 0;
+    QElapsedTimer idleWait_;
+};

@@ -1,0 +1,28 @@
+#include "CommandLineUsage.h"
+
+QString CommandLineUsage::text()
+{
+    return QStringLiteral(
+        "Usage:\n"
+        "  lumivane [FILE...]\n"
+        "      Open the window (a display is needed), with the files named.\n"
+        "  lumivane -no-ui\n"
+        "      Run without a window until ended by SIGTERM or SIGINT (Ctrl+C).\n"
+        "  lumivane -no-ui \"-bulk=INPUT-=-PRESETS-=-OUTPUT-=-FORMAT\"\n"
+        "      Batch mode: render every image of INPUT (an image file, or a folder with\n"
+        "      everything below it) with every *.r1o preset of the folder PRESETS into\n"
+        "      the folder OUTPUT, as FORMAT: jpg, tif or psd (in any letter case).\n"
+        "  lumivane -server:CHANNEL -clientpid:PID\n"
+        "      Serve the host filter plug-in over the channel CHANNEL (letters, digits\n"
+        "      and _) to the plug-in process PID.\n"
+        "  lumivane --importCameraProfiles=FOLDER [--dcpdir=FOLDER] [--lensdir=FOLDER]\n"
+        "           --cameraProfileOutputDir=FOLDER\n"
+        "  lumivane --lensdir=FOLDER --cameraProfileOutputDir=FOLDER\n"
+        "      Build the camera-profile (and lens-profile) databases into the output\n"
+        "      folder; %20 in a folder stands for a space.\n"
+        "Options:\n"
+        "  -launchmode:standalone|external|plugin   how the program was launched\n"
+        "  -no-file-reconciler  -no-folder-scanner  -show-db-folders\n"
+        "  -h, --help           print these forms\n"
+        "A file whose name starts with '-' is given as ./NAME. Exit codes: see README.md.\n");
+}
