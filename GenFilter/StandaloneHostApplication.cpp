@@ -138,8 +138,9 @@ StandaloneHostApplication::StandaloneHostApplication(int& argc, char** argv)
     // Ended from outside (SIGTERM, Ctrl+C): the normal quit path and shutdown.
     terminationWatcher_ = new TerminationSignalWatcher(this);
     connect(terminationWatcher_, &TerminationSignalWatcher::terminationRequested, this, [this](int number) {
-        // A batch first ends its file in hand and tells what it did.
-        if (batch_ && batch_->isRunning()) {
+        // A batch first ends its file in hand and tells what it did; one that
+        // has ended already has its exit code on the way.
+        if (batch_) {
             batch_->interrupt(number);
             return;
         }

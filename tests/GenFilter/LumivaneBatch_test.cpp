@@ -428,6 +428,9 @@ TEST_F(LumivaneBatch, TheTerminalNamesEveryFileSkippedOrFailedWithItsReason)
     notes.write("what the shoot was about\n");
     notes.close();
     makeImage({"-size", "32x32", "xc:red", in("web.webp")});
+    // Refused by the readers: no CMYK road here.
+    makeImage({"-size", "32x32", "plasma:", "-colorspace", "CMYK", in("print.jpg")});
+    makeImage({"-size", "32x32", "plasma:", "-colorspace", "CMYK", in("print.tif")});
     // Beside the images, not reported: their sidecars and hidden files.
     QFile(in("good.xmp")).open(QIODevice::WriteOnly);
     QFile(in(".DS_Store")).open(QIODevice::WriteOnly);
@@ -443,8 +446,10 @@ TEST_F(LumivaneBatch, TheTerminalNamesEveryFileSkippedOrFailedWithItsReason)
     EXPECT_EQ(lines, (QStringList{"lumivane: failed " + in("cut.jpg") + ": truncated",
                                   "lumivane: skipped " + in("empty.jpg") + ": unreadable: the file is empty",
                                   "lumivane: skipped " + in("notes.txt") + ": unsupported format (plain text document)",
+                                  "lumivane: skipped " + in("print.jpg") + ": CMYK images are not supported",
+                                  "lumivane: skipped " + in("print.tif") + ": CMYK images are not supported",
                                   "lumivane: skipped " + in("web.webp") + ": unsupported format (WebP image)"}));
-    EXPECT_EQ(summary, "lumivane: Batch: 1 files written, 3 skipped, 1 failed");
+    EXPECT_EQ(summary, "lumivane: Batch: 1 files written, 5 skipped, 1 failed");
     // Its running number depends on the order the folder lists the files.
     ASSERT_EQ(written(out).size(), 1);
     EXPECT_TRUE(written(out).first().startsWith("good - Tests__Same.r1o ")) << written(out).first().toStdString();
