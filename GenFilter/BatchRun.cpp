@@ -89,8 +89,14 @@ bool BatchRun::start(const BatchSpecification& spec, QString* error)
         removeMadeFolders();
         return false;
     }
+    if (report.unreadableFolders.contains(input.absoluteFilePath())) {
+        *error = QStringLiteral("the input folder %1 cannot be read (permission denied); nothing was exported")
+                     .arg(spec.input);
+        removeMadeFolders();
+        return false;
+    }
     items_ = importer_->items();
-    if (items_.isEmpty() && report.passedOver.isEmpty()) {
+    if (items_.isEmpty() && report.passedOver.isEmpty() && report.unreadableFolders.isEmpty()) {
         *error = QStringLiteral("no images found in %1; nothing was exported").arg(spec.input);
         removeMadeFolders();
         return false;
@@ -103,6 +109,9 @@ bool BatchRun::start(const BatchSpecification& spec, QString* error)
     running_ = true;
     for (const QString& path : qAsConst(report.passedOver))
         reportSkipped(path, BatchInputProblem::unsupportedFormat(path));
+    unreadableFolders_ = report.unreadableFolders.size();
+    for (const QString& folder : qAsConst(report.unreadableFolders))
+        printLine(QStringLiteral("skipped folder %1: permission denied; none of its files was looked at").arg(folder));
 
     // Queued: an export that ends at once must not re-enter the advance.
     connect(exporter_.get(), &Exporter::FinishedRendering, this, &BatchRun::advance, Qt::QueuedConnection);
@@ -335,10 +344,12 @@ void BatchRun::end()
         return;
     ending_ = true;
     running_ = false;
-    const QString counts = QStringLiteral("%1 files written, %2 skipped, %3 failed")
-                               .arg(written_)
-                               .arg(skipped_.size())
-                               .arg(failed_.size());
+    QString counts = QStringLiteral("%1 files written, %2 skipped, %3 failed")
+                         .arg(written_)
+                         .arg(skipped_.size())
+                         .arg(failed_.size());
+    if (unreadableFolders_ > 0)
+        counts += QStringLiteral(", %1 folders not read").arg(unreadableFolders_);
     int code = 0;
     if (interruptedBy_ != 0) {
         printLine(QStringLiteral("Batch interrupted by %1: %2; %3 left undone")
@@ -347,7 +358,7 @@ void BatchRun::end()
         code = kInterruptedExitCode;
     } else {
         printLine(QStringLiteral("Batch: %1").arg(counts));
-        if (!skipped_.isEmpty() || !failed_.isEmpty() || written_ == 0)
+        if (!skipped_.isEmpty() || !failed_.isEmpty() || unreadableFolders_ > 0 || written_ == 0)
             code = kSkippedOrFailedExitCode;
     }
     if (written_ == 0)

@@ -100,6 +100,8 @@ private:
     int written_ = 0;
     QSet<QString> skipped_;
     QSet<QString> failed_;
+    // Folders of the input that could not be listed.
+    int unreadableFolders_ = 0;
     // Inputs whose render failed for what is in the file: their other
     // presets are not tried.
     QSet<QString> unreadable_;

@@ -5,10 +5,12 @@
 // What an import could not take: missing folders and files of unsupported
 // types named as such (problems), and the files of a walked folder that are
 // of no supported type (passedOver; sidecars and hidden files are not
-// counted: they belong beside the images).
+// counted: they belong beside the images), and the folders under it that
+// could not be listed (unreadableFolders; none of their files was seen).
 struct ImportReport
 {
     bool problems = false;
     QStringList paths;
     QStringList passedOver;
+    QStringList unreadableFolders;
 };

@@ -15,9 +15,12 @@
 #include "SharedSettings.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QThread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -114,6 +117,13 @@ void Importer::addFolder(const QDir& folder, QStringList& added, ImportReport* r
             report->problems = true;
             report->paths.append(folder.absolutePath());
         }
+        return;
+    }
+    // QDir lists an unreadable folder as empty: say so instead of passing
+    // over its files without a word.
+    if (::access(QFile::encodeName(folder.absolutePath()).constData(), R_OK | X_OK) != 0) {
+        if (report)
+            report->unreadableFolders.append(folder.absolutePath());
         return;
     }
     const QFileInfoList files = folder.entryInfoList(QDir::Files, QDir::NoSort);

@@ -20,10 +20,12 @@
 #include <QProcess>
 #include <QSet>
 #include <QSize>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <cmath>
+#include <unistd.h>
 #include <utime.h>
 
 namespace {
@@ -453,6 +455,61 @@ TEST_F(LumivaneBatch, TheTerminalNamesEveryFileSkippedOrFailedWithItsReason)
     // Its running number depends on the order the folder lists the files.
     ASSERT_EQ(written(out).size(), 1);
     EXPECT_TRUE(written(out).first().startsWith("good - Tests__Same.r1o ")) << written(out).first().toStdString();
+}
+
+// Root reads every file whatever its mode: the program then runs without the
+// capabilities that let it, as a user's batch would.
+TEST_F(LumivaneBatch, FilesAndFoldersItMayNotReadAreNamedAsSuch)
+{
+    QStringList prefix;
+    if (::geteuid() == 0) {
+        const QString setpriv = QStandardPaths::findExecutable("setpriv");
+        if (setpriv.isEmpty())
+            GTEST_SKIP() << "root passes over permissions and setpriv is not here to drop that";
+        prefix = QStringList{setpriv, "--inh-caps=-dac_override,-dac_read_search",
+                             "--bounding-set=-dac_override,-dac_read_search", program};
+    }
+    auto runAsUser = [&](const QString& input, const QString& output) {
+        QStringList arguments = prefix.mid(1);
+        arguments << "-no-ui" << bulk(input, output, "jpg");
+        process.start(prefix.isEmpty() ? program : prefix.first(), arguments);
+        return process.waitForFinished(120000);
+    };
+    makePhoto(in("open.jpg"), "120x90", 1);
+    makePhoto(in("locked.jpg"), "120x90", 2);
+    ASSERT_TRUE(base().mkpath("in/private"));
+    makePhoto(in("private/inside.jpg"), "120x90", 3);
+    addPreset("same.r1o", 0.0, "Same");
+    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    ASSERT_TRUE(QFile::setPermissions(in("locked.jpg"), QFileDevice::Permissions()));
+    ASSERT_TRUE(QFile::setPermissions(in("private"), QFileDevice::Permissions()));
+    const QString out = base().filePath("out");
+
+    const bool ended = runAsUser(in(), out);
+    QFile::setPermissions(in("locked.jpg"), owner);
+    QFile::setPermissions(in("private"), owner);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(process.exitCode(), 5);
+    QStringList lines = error().split('\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    const QString summary = lines.takeLast();
+    lines.sort();
+    EXPECT_EQ(lines, (QStringList{"lumivane: skipped " + in("locked.jpg") + ": permission denied",
+                                  "lumivane: skipped folder " + base().filePath("in/private") +
+                                      ": permission denied; none of its files was looked at"}));
+    EXPECT_EQ(summary, "lumivane: Batch: 1 files written, 1 skipped, 0 failed, 1 folders not read");
+    ASSERT_EQ(written(out).size(), 1);
+    EXPECT_TRUE(written(out).first().startsWith("open - ")) << written(out).first().toStdString();
+
+    // An input folder it may not list at all cannot start.
+    ASSERT_TRUE(QFile::setPermissions(in("private"), QFileDevice::Permissions()));
+    const bool endedToo = runAsUser(base().filePath("in/private"), base().filePath("out2"));
+    QFile::setPermissions(in("private"), owner);
+    ASSERT_TRUE(endedToo);
+    EXPECT_EQ(process.exitCode(), 3);
+    EXPECT_TRUE(error().contains("the input folder " + base().filePath("in/private") +
+                                 " cannot be read (permission denied); nothing was exported"));
+    EXPECT_FALSE(QFileInfo::exists(base().filePath("out2")));
 }
 
 TEST_F(LumivaneBatch, ARunThatWritesNothingLeavesNoOutputFolder)
