@@ -15,6 +15,7 @@
 #include "FileNamingPrompt.h"
 #include "NotificationManager.h"
 #include "ProgressNotificationProxy.h"
+#include "WindowConfiguration.h"
 #include "WorkspacePresetManager.h"
 
 #include <QAction>

@@ -103,6 +103,8 @@ void PlainMainWindow::createWorkspaces(const QString& user, const QString& syste
     // The docks take the window's middle; its contents move to their centre.
     QWidget* contents = takeCentralWidget();
     dockMaster_ = new DockMaster(QStringLiteral("MainWindow"), tr("Main Window"), this);
+    // The docks of unlatched sides open and close as the pointer hovers.
+    setAttribute(Qt::WA_Hover);
     dockMaster_->setCenterWidget(contents);
     panelMaster_ = new PanelMaster(dockMaster_, customizeWorkspaces, this);
 

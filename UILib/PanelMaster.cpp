@@ -1,38 +1,44 @@
 #include "PanelMaster.h"
 
 #include "ControlPanel.h"
+#include "Dock.h"
+#include "LogToConsole.h"
+#include "PanelDock.h"
+#include "PanelGroup.h"
 #include "PanelGroupSplitter.h"
 #include "WorkspacePresetManager.h"
 
-#include <QScrollArea>
 #include <QSet>
-#include <QVBoxLayout>
 
 PanelMaster::PanelMaster(DockMaster* dockMaster, QAction* customizeWorkspacesAction, QObject* parent)
     : QObject(parent), m_dockMaster(dockMaster), m_customizeWorkspaces(customizeWorkspacesAction)
 {
-    for (const DockMaster::DockSide side : {DockMaster::DockLeft, DockMaster::DockRight}) {
-        auto* splitter = new PanelGroupSplitter(dockMaster->dock(side));
-        splitter->setObjectName(QStringLiteral("PanelGroupSplitter-%1").arg(DockMaster::dockSideName(side)));
-        const QList<DockMaster::DockCorner> corners =
-            side == DockMaster::DockLeft
-                ? QList<DockMaster::DockCorner>{DockMaster::DockTopLeft, DockMaster::DockBottomLeft}
-                : QList<DockMaster::DockCorner>{DockMaster::DockTopRight, DockMaster::DockBottomRight};
-        for (const DockMaster::DockCorner corner : corners) {
-            auto* group = new QWidget;
-            group->setObjectName(QStringLiteral("PanelGroup-%1").arg(DockMaster::dockCornerName(corner)));
-            auto* layout = new QVBoxLayout(group);
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->addStretch(1);
-            auto* scroll = new QScrollArea(splitter);
-            scroll->setWidgetResizable(true);
-            scroll->setFrameShape(QFrame::NoFrame);
-            scroll->setWidget(group);
-            splitter->addWidget(scroll);
-            m_groupLayouts.insert(corner, layout);
+    const struct
+    {
+        DockSide side;
+        const char* name;
+        DockCorner top;
+        DockCorner bottom;
+        double topShare;
+    } sides[] = {{DockSide::DockLeft, "Left", DockTopLeft, DockBottomLeft, 0.25},
+                 {DockSide::DockRight, "Right", DockTopRight, DockBottomRight, 0.75}};
+    for (const auto& entry : sides) {
+        const QString displayName = dockMaster->displayName() + QLatin1Char(' ') +
+                                    (entry.side == DockSide::DockLeft ? tr("Left") : tr("Right"));
+        auto* dock = new PanelDock(dockMaster->identifier() + QLatin1String(entry.name), displayName,
+                                   dockMaster->dock(entry.side));
+        dock->setObjectName(QStringLiteral("Panels"));
+        PanelGroupSplitter* splitter = dock->splitter();
+        splitter->setRightSide(entry.side == DockSide::DockRight);
+        splitter->setTopShare(entry.topShare);
+        for (PanelGroup* group : {splitter->topGroup(), splitter->bottomGroup()}) {
+            group->setCustomizeAction(customizeWorkspacesAction);
+            group->updateScrollbarSide();
         }
-        dockMaster->setDockWidget(side, splitter);
-        m_splitters.insert(side, splitter);
+        m_groups.insert(entry.top, splitter->topGroup());
+        m_groups.insert(entry.bottom, splitter->bottomGroup());
+        dockMaster->setDockWidget(entry.side, dock);
+        m_docks.insert(int(entry.side), dock);
     }
 }
 
@@ -40,14 +46,18 @@ PanelMaster::~PanelMaster() = default;
 
 int PanelMaster::sideOfCorner(int corner)
 {
-    return corner == DockMaster::DockTopLeft || corner == DockMaster::DockBottomLeft ? DockMaster::DockLeft
-                                                                                     : DockMaster::DockRight;
+    return corner == DockTopLeft || corner == DockBottomLeft ? int(DockSide::DockLeft) : int(DockSide::DockRight);
 }
 
-void PanelMaster::addPanel(ControlPanel* panel, DockMaster::DockCorner corner)
+void PanelMaster::addPanel(ControlPanel* panel, DockCorner corner)
 {
     if (!panel || m_registered.contains(panel))
         return;
+    if (this->panel(panel->identifier())) {
+        LogToConsole(QStringLiteral("PanelMaster: a panel \"%1\" is registered already; the second is refused")
+                         .arg(panel->identifier()));
+        return;
+    }
     m_registered.append(panel);
     m_current[corner].append(panel->identifier());
     placePanels();
@@ -64,7 +74,7 @@ ControlPanel* PanelMaster::panel(const QString& identifier) const
 QStringList PanelMaster::panelOrder(int corner, bool desired) const
 {
     if (desired)
-        return corner == DockMaster::DockNone ? QStringList() : m_desired.value(corner);
+        return corner == DockNone ? QStringList() : m_desired.value(corner);
     return m_current.value(corner);
 }
 
@@ -85,7 +95,7 @@ void PanelMaster::placePanels()
 {
     QMap<int, QStringList> placed;
     QSet<QString> taken;
-    for (const DockMaster::DockCorner corner : DockMaster::dockCorners()) {
+    for (const DockCorner corner : allDockCorners()) {
         for (const QString& identifier : m_desired.value(corner)) {
             if (panel(identifier) && !taken.contains(identifier)) {
                 placed[corner].append(identifier);
@@ -104,42 +114,43 @@ void PanelMaster::placePanels()
     }
     m_current = placed;
 
-    for (QVBoxLayout* layout : qAsConst(m_groupLayouts))
-        for (ControlPanel* registered : qAsConst(m_registered))
-            layout->removeWidget(registered);
-    for (auto it = m_groupLayouts.cbegin(); it != m_groupLayouts.cend(); ++it) {
-        QVBoxLayout* layout = it.value();
+    // Out of every group first, so that a panel moving between corners is
+    // never in two groups.
+    for (PanelGroup* group : qAsConst(m_groups)) {
+        for (const QString& identifier : group->panelIdentifiers())
+            group->removePanel(identifier);
+    }
+    for (auto it = m_groups.cbegin(); it != m_groups.cend(); ++it) {
+        PanelGroup* group = it.value();
         const QStringList identifiers = m_current.value(it.key());
-        for (int index = 0; index < identifiers.size(); ++index) {
-            ControlPanel* shown = panel(identifiers.at(index));
-            layout->insertWidget(index, shown);
-            shown->show();
+        for (const QString& identifier : identifiers) {
+            ControlPanel* shown = panel(identifier);
+            shown->setParent(group->contentsWidget());
+            group->addPanel(shown);
         }
+        group->updateScrollbarSide();
     }
-    for (const QString& identifier : m_current.value(DockMaster::DockNone)) {
-        ControlPanel* unplaced = panel(identifier);
-        unplaced->hide();
-    }
-    for (auto it = m_splitters.cbegin(); it != m_splitters.cend(); ++it) {
+    for (const QString& identifier : m_current.value(DockNone))
+        panel(identifier)->hide();
+    for (auto it = m_docks.cbegin(); it != m_docks.cend(); ++it) {
         bool holdsPanels = false;
-        for (const DockMaster::DockCorner corner : DockMaster::dockCorners())
+        for (const DockCorner corner : allDockCorners())
             if (sideOfCorner(corner) == it.key() && !m_current.value(corner).isEmpty())
                 holdsPanels = true;
-        m_dockMaster->setDockVisible(static_cast<DockMaster::DockSide>(it.key()), holdsPanels);
+        m_dockMaster->setDockVisible(DockSide(it.key()), holdsPanels);
     }
 }
 
 PanelGroupSplitter* PanelMaster::groupSplitter(int side) const
 {
-    return m_splitters.value(side);
+    PanelDock* dock = m_docks.value(side);
+    return dock ? dock->splitter() : nullptr;
 }
 
 void PanelMaster::resetSplitters()
 {
-    for (PanelGroupSplitter* splitter : qAsConst(m_splitters)) {
-        splitter->setSizes({1, 1});
-        splitter->preferredPosition = -1;
-    }
+    for (PanelDock* dock : qAsConst(m_docks))
+        dock->splitter()->reset();
 }
 
 WorkspacePresetManager* PanelMaster::workspacePresetManager() const
@@ -149,6 +160,9 @@ WorkspacePresetManager* PanelMaster::workspacePresetManager() const
 
 void PanelMaster::setWorkspacePresetManager(WorkspacePresetManager* manager)
 {
-    if (!m_workspaces && manager)
-        m_workspaces = manager;
+    if (m_workspaces || !manager)
+        return;
+    m_workspaces = manager;
+    for (PanelGroup* group : qAsConst(m_groups))
+        group->setWorkspaceManager(manager);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DockMaster.h"
+#include "DockTypes.h"
 
 #include <QMap>
 #include <QObject>
@@ -8,15 +9,18 @@
 #include <QStringList>
 
 class ControlPanel;
+class NavigationWorkspaces;
+class PanelDock;
+class PanelGroup;
 class PanelGroupSplitter;
 class QAction;
-class QVBoxLayout;
 class WorkspacePresetManager;
 
 // The side panels of the primary window: every panel is registered under its
-// identifier and placed in one of the four dock corners, the upper or lower
-// panel group of the left or right dock, whose two groups a splitter divides.
-// A desired order per corner decides where panels go when they are placed.
+// identifier and placed in one of the four dock corners, the top or bottom
+// panel group of the left or right panel dock. A desired order per corner
+// decides where panels go when they are placed; a panel named in two corners
+// goes to the first.
 class PanelMaster : public QObject
 {
     Q_OBJECT
@@ -32,7 +36,8 @@ public:
 
     // Registers the panel and places it at the end of the corner's group;
     // DockNone keeps it in no group (hidden).
-    void addPanel(ControlPanel* panel, DockMaster::DockCorner corner);
+    // A second panel with a taken identifier is refused (and logged).
+    void addPanel(ControlPanel* panel, DockCorner corner);
     // The registered panel of the identifier, or null.
     ControlPanel* panel(const QString& identifier) const;
     // desired: the desired order kept for the corner; otherwise the panels
@@ -44,7 +49,11 @@ public:
     void setDesiredOrder(const QMap<int, QStringList>& order);
     // The splitter of the left or right panel dock; null for other sides.
     PanelGroupSplitter* groupSplitter(int side) const;
-    // Even division and no preferred position for both splitters.
+    // The panel group of a corner; null for DockNone.
+    PanelGroup* group(int corner) const { return m_groups.value(corner); }
+    PanelDock* panelDock(int side) const { return m_docks.value(side); }
+    // Both splitters start over: all panels shown, no solo mode, no chosen
+    // position, the top group fitted to its panels.
     void resetSplitters();
     // Kept for the panel groups; the first manager handed over stays.
     void setWorkspacePresetManager(WorkspacePresetManager* manager);
@@ -61,8 +70,8 @@ private:
 
     DockMaster* m_dockMaster;
     QAction* m_customizeWorkspaces;
-    QMap<int, PanelGroupSplitter*> m_splitters;  // by dock side
-    QMap<int, QVBoxLayout*> m_groupLayouts;      // by corner
+    QMap<int, PanelDock*> m_docks;       // by dock side
+    QMap<int, PanelGroup*> m_groups;     // by corner
     QList<ControlPanel*> m_registered;
     QMap<int, QStringList> m_current;            // by corner, DockNone included
     QMap<int, QStringList> m_desired;

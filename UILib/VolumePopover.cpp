@@ -63,7 +63,7 @@ VolumePopover::VolumePopover(QMediaPlayer* player, QWidget* parent)
 VolumePopover::~VolumePopover()
 {
     // The slider uses the style object, so it goes first.
-    setWidget(nullptr);
+    delete widget();
 }
 
 namespace {

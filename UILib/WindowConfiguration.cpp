@@ -56,3 +56,18 @@ void WindowConfiguration::setMainWidget(MainWidget* widget)
 {
     m_mainWidget = widget;
 }
+
+QWidget* WindowConfiguration::notificationPrimaryWindow() const
+{
+    return primaryWindow();
+}
+
+QWidget* WindowConfiguration::notificationSecondaryWindow() const
+{
+    return secondaryWindow();
+}
+
+bool WindowConfiguration::showsSecondaryDisplay() const
+{
+    return m_dualWindowsAction->isChecked();
+}

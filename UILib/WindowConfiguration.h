@@ -1,5 +1,7 @@
 #pragma once
 
+#include "NotificationWindows.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -14,7 +16,7 @@ class QMainWindow;
 // This form holds the five secondary-display actions and the windows; the
 // full-screen actions, the full-screen preview and keeping the choices
 // between runs come with the secondary display itself.
-class WindowConfiguration : public QObject
+class WindowConfiguration : public QObject, public NotificationWindows
 {
     Q_OBJECT
 
@@ -35,6 +37,10 @@ public:
     QAction* bottomDockAction() const { return m_bottomDockAction; }
     QAction* leftDockAction() const { return m_leftDockAction; }
     QAction* rightDockAction() const { return m_rightDockAction; }
+
+    QWidget* notificationPrimaryWindow() const override;
+    QWidget* notificationSecondaryWindow() const override;
+    bool showsSecondaryDisplay() const override;
 
 private:
     QAction* makeAction(const QString& text, const QString& toolTip);

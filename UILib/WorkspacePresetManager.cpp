@@ -213,7 +213,7 @@ void WorkspacePresetManager::captureState()
     }
     DockMaster* docks = m_panelMaster->dockMaster();
     for (int side : m_dockSides) {
-        const auto dockSide = static_cast<DockMaster::DockSide>(side);
+        const auto dockSide = static_cast<DockSide>(side);
         state->dockState.insert(side, {docks->isLatched(dockSide), docks->dockDimension(dockSide)});
         if (secondaryDocks)
             state->secondaryDockState.insert(
@@ -221,7 +221,7 @@ void WorkspacePresetManager::captureState()
     }
     for (int side : m_splitterSides) {
         if (PanelGroupSplitter* splitter = m_panelMaster->groupSplitter(side))
-            state->splitterState.insert(side, {splitter->saveState(), splitter->preferredPosition});
+            state->splitterState.insert(side, {splitter->saveState(), splitter->preferredPosition()});
     }
     MainWidget* preview = m_windowConfiguration->mainWidget();
     if (preview && preview->hasInfoOverlay())
@@ -267,19 +267,19 @@ void WorkspacePresetManager::restoreState()
     DockMaster* docks = m_panelMaster->dockMaster();
     DockMaster* secondaryDocks = dockMasterOf(m_windowConfiguration->secondaryWindow());
     QMap<int, int> shrink, grow, secondaryShrink, secondaryGrow;
-    const auto sortDock = [](DockMaster* master, DockMaster::DockSide side, const WorkspaceState::DockState& entry,
+    const auto sortDock = [](DockMaster* master, DockSide side, const WorkspaceState::DockState& entry,
                              bool wantedLatch, QMap<int, int>& smaller, QMap<int, int>& larger) {
         if (master->isLatched(side) != wantedLatch)
             master->toggleLatch(side);
         if (!master->isDockVisible(side))
             return;
         if (entry.dimension < master->dockDimension(side))
-            smaller.insert(side, entry.dimension);
+            smaller.insert(int(side), entry.dimension);
         else if (entry.dimension > master->dockDimension(side))
-            larger.insert(side, entry.dimension);
+            larger.insert(int(side), entry.dimension);
     };
     for (int side : m_dockSides) {
-        const auto dockSide = static_cast<DockMaster::DockSide>(side);
+        const auto dockSide = static_cast<DockSide>(side);
         if (state->dockState.contains(side)) {
             const WorkspaceState::DockState entry = state->dockState.value(side);
             sortDock(docks, dockSide, entry, defaults || entry.latch, shrink, grow);
@@ -291,7 +291,7 @@ void WorkspacePresetManager::restoreState()
     }
     const auto resize = [](DockMaster* master, const QMap<int, int>& dimensions) {
         for (auto it = dimensions.cbegin(); it != dimensions.cend(); ++it)
-            master->setDockDimension(static_cast<DockMaster::DockSide>(it.key()), it.value());
+            master->setDockDimension(static_cast<DockSide>(it.key()), it.value());
     };
     resize(docks, shrink);
     resize(docks, grow);
@@ -314,7 +314,7 @@ void WorkspacePresetManager::restoreState()
                 if (!splitter)
                     return;
                 splitter->restoreState(entry.saveState);
-                splitter->preferredPosition = entry.preferredPosition;
+                splitter->setPreferredPosition(entry.preferredPosition);
             });
         }
     }
@@ -432,7 +432,27 @@ void WorkspacePresetManager::recordDefaultPanelStates()
         for (const QString& identifier : m_panelMaster->panelOrder(location, true)) {
             ControlPanel* panel = m_panelMaster->panel(identifier);
             if (panel && panel->isCollapsible())
-                m_defaultState.panelExpanded.insert(identifier, panel->initiallyExpanded());
+                m_defaultState.panelExpanded.insert(identifier, panel->defaultExpanded());
         }
     }
+}
+
+QList<NavigationWorkspaces::Workspace> WorkspacePresetManager::navigationWorkspaces() const
+{
+    QList<Workspace> workspaces;
+    QObject owner;
+    for (QAction* action : workspaceActions(&owner)) {
+        if (Preset* preset = findPreset(action->data().toUuid()))
+            workspaces.append({preset->uuid(), preset->displayName(), preset->action() && preset->action()->isChecked()});
+    }
+    return workspaces;
+}
+
+bool WorkspacePresetManager::applyNavigationWorkspace(const QUuid& uuid)
+{
+    Preset* preset = findPreset(uuid);
+    if (!preset || !preset->action())
+        return false;
+    preset->action()->activate(QAction::Trigger);
+    return true;
 }

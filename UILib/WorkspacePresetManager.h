@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NavigationWorkspaces.h"
 #include "PresetManager.h"
 #include "WorkspaceState.h"
 
@@ -21,7 +22,7 @@ class WorkspacePreset;
 // info overlay and the secondary window); saving copies the window's
 // arrangement into a workspace. The remembered geometry of every workspace
 // is kept in the application's native settings, in the manager's group.
-class WorkspacePresetManager : public PresetManager
+class WorkspacePresetManager : public PresetManager, public NavigationWorkspaces
 {
     Q_OBJECT
 
@@ -39,6 +40,10 @@ public:
     // One action per workspace (not "Defaults"), in menu order, each holding
     // its workspace's uuid; the actions belong to the parent.
     QList<QAction*> workspaceActions(QObject* parent) const;
+    // The workspaces as the navigation popover lists them; applying one
+    // triggers its action.
+    QList<Workspace> navigationWorkspaces() const override;
+    bool applyNavigationWorkspace(const QUuid& uuid) override;
 
     // The workspace whose geometry the window shows now (null: "Defaults").
     QUuid currentWorkspace() const { return m_currentWorkspace; }

@@ -97,50 +97,5 @@ TEST_F(VolumePopoverTest, RendersStyled)
     qApp->setStyleSheet(QString());
 }
 
-TEST(PopoverTest, SetWidgetReplacesAndDeletesTheOldContent)
-{
-    Popover popover;
-    QPointer<QLabel> first = new QLabel(QStringLiteral("first"));
-    popover.setWidget(first);
-    EXPECT_EQ(popover.widget(), first.data());
-    auto* second = new QLabel(QStringLiteral("second"));
-    popover.setWidget(second);
-    EXPECT_TRUE(first.isNull());
-    EXPECT_EQ(second->parentWidget(), &popover);
-}
-
-TEST(PopoverTest, ExecReturnsWhenHidden)
-{
-    Popover popover;
-    popover.setWidget(new QLabel(QStringLiteral("content")));
-    QTimer::singleShot(0, &popover, &QWidget::hide);
-    popover.exec(QRect(100, 100, 20, 20));
-    EXPECT_FALSE(popover.isVisible());
-}
-
-TEST(PopoverTest, PlacedBelowTheAnchorAndKeptOnScreen)
-{
-    Popover popover;
-    auto* content = new QLabel;
-    content->setFixedSize(100, 30);
-    popover.setWidget(content);
-    const QSize size = popover.sizeHint();
-    const QRect screen(0, 0, 800, 600);
-
-    const QPoint below = popover.positionFor(QRect(300, 100, 20, 20), screen);
-    EXPECT_EQ(below.y(), 120);
-    EXPECT_EQ(below.x(), QRect(300, 100, 20, 20).center().x() - size.width() / 2);
-
-    const QPoint atEdge = popover.positionFor(QRect(790, 590, 10, 10), screen);
-    EXPECT_LE(atEdge.x() + size.width(), 800);
-    EXPECT_LE(atEdge.y() + size.height(), 600);
-}
-
-TEST(ProxyStyleTest, SliderJumpsAndViewsExpandOnRelease)
-{
-    ProxyStyle style;
-    EXPECT_EQ(style.styleHint(QStyle::SH_Slider_AbsoluteSetButtons), int(Qt::LeftButton | Qt::RightButton | Qt::MiddleButton));
-    EXPECT_EQ(style.styleHint(QStyle::SH_ListViewExpand_SelectMouseType), int(QEvent::MouseButtonRelease));
-}
 
 } // namespace

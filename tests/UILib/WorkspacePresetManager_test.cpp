@@ -2,6 +2,7 @@
 #include "DockMaster.h"
 #include "FilterSortSettings.h"
 #include "MainWidget.h"
+#include "PanelGroup.h"
 #include "PanelGroupSplitter.h"
 #include "PanelMaster.h"
 #include "Preset.h"
@@ -40,10 +41,10 @@ protected:
         preview = new MainWidget;
         docks->setCenterWidget(preview);
         panels = std::make_unique<PanelMaster>(docks, &customize);
-        addPanel("Navigator", true, true, DockMaster::DockTopLeft);
-        addPanel("Basic", true, true, DockMaster::DockTopRight);
-        addPanel("Detail", false, true, DockMaster::DockTopRight);
-        addPanel("Layers", true, false, DockMaster::DockBottomRight);
+        addPanel("Navigator", true, true, DockTopLeft);
+        addPanel("Basic", true, true, DockTopRight);
+        addPanel("Detail", false, true, DockTopRight);
+        addPanel("Layers", true, false, DockBottomRight);
         configuration.setPrimaryWindow(&window);
         configuration.setMainWidget(preview);
         window.resize(1200, 800);
@@ -53,12 +54,14 @@ protected:
 
     void TearDown() override { QSettings().remove(kGroup); }
 
-    void addPanel(const char* identifier, bool expanded, bool collapsible, DockMaster::DockCorner corner)
+    void addPanel(const char* identifier, bool expanded, bool collapsible, DockCorner corner)
     {
-        auto* panel = new ControlPanel(identifier, identifier, expanded, collapsible);
+        auto* panel = new ControlPanel(identifier, identifier, nullptr, expanded);
         auto* content = new QLabel(QStringLiteral("%1 controls").arg(identifier));
         content->setMinimumHeight(60);
-        panel->setContent(content);
+        panel->setContentWidget(content);
+        if (!collapsible)
+            panel->setControlBarVisible(false);
         panels->addPanel(panel, corner);
     }
 
@@ -90,9 +93,9 @@ TEST_F(WorkspaceTest, LeavingAWorkspaceAndComingBackBringsItsGeometryBack)
     auto manager = makeManager();
     manager->setFilterSortSettings(&settings);
     // The default states follow the desired order of the panels.
-    panels->setDesiredOrder({{DockMaster::DockTopLeft, {"Navigator"}},
-                             {DockMaster::DockTopRight, {"Basic", "Detail"}},
-                             {DockMaster::DockBottomRight, {"Layers"}}});
+    panels->setDesiredOrder({{DockTopLeft, {"Navigator"}},
+                             {DockTopRight, {"Basic", "Detail"}},
+                             {DockBottomRight, {"Layers"}}});
     manager->recordDefaultPanelStates();
     EXPECT_EQ(manager->defaultState().panelExpanded,
               (QHash<QString, bool>{{"Navigator", true}, {"Basic", true}, {"Detail", false}}));
@@ -100,38 +103,38 @@ TEST_F(WorkspaceTest, LeavingAWorkspaceAndComingBackBringsItsGeometryBack)
     EXPECT_EQ(manager->currentWorkspace(), first->uuid());
 
     // The window as the user leaves "First".
-    docks->setDockDimension(DockMaster::DockRight, 300);
-    docks->toggleLatch(DockMaster::DockLeft);
+    docks->setDockDimension(DockSide::DockRight, 300);
+    docks->toggleLatch(DockSide::DockLeft);
     panels->panel("Detail")->setExpanded(true, false);
-    panels->groupSplitter(DockMaster::DockRight)->setSizes({500, 200});
-    panels->groupSplitter(DockMaster::DockRight)->preferredPosition = 500;
+    panels->groupSplitter(int(DockSide::DockRight))->setSizes({500, 200});
+    panels->groupSplitter(int(DockSide::DockRight))->setPreferredPosition(500);
     QCoreApplication::processEvents();
-    const QList<int> firstSizes = panels->groupSplitter(DockMaster::DockRight)->sizes();
+    const QList<int> firstSizes = panels->groupSplitter(int(DockSide::DockRight))->sizes();
 
     Preset* second = saveNew(*manager, "Second");
     EXPECT_EQ(manager->currentWorkspace(), second->uuid());
     // Never left, so "Second" gets the default state: panels as they were made.
     EXPECT_FALSE(panels->panel("Detail")->isExpanded());
     EXPECT_TRUE(panels->panel("Basic")->isExpanded());
-    EXPECT_EQ(docks->dockDimension(DockMaster::DockRight), 300);
-    docks->setDockDimension(DockMaster::DockRight, 200);
-    docks->toggleLatch(DockMaster::DockLeft);
+    EXPECT_EQ(docks->dockDimension(DockSide::DockRight), 300);
+    docks->setDockDimension(DockSide::DockRight, 200);
+    docks->toggleLatch(DockSide::DockLeft);
 
     first->action()->trigger();
     EXPECT_EQ(manager->currentWorkspace(), first->uuid());
-    EXPECT_EQ(docks->dockDimension(DockMaster::DockRight), 300);
-    EXPECT_FALSE(docks->isLatched(DockMaster::DockLeft));
-    EXPECT_TRUE(docks->isLatched(DockMaster::DockRight));
+    EXPECT_EQ(docks->dockDimension(DockSide::DockRight), 300);
+    EXPECT_FALSE(docks->isLatched(DockSide::DockLeft));
+    EXPECT_TRUE(docks->isLatched(DockSide::DockRight));
     EXPECT_TRUE(panels->panel("Detail")->isExpanded());
     // The splitter is restored on the next pass of the event loop.
     QCoreApplication::processEvents();
-    EXPECT_EQ(panels->groupSplitter(DockMaster::DockRight)->sizes(), firstSizes);
-    EXPECT_EQ(panels->groupSplitter(DockMaster::DockRight)->preferredPosition, 500);
+    EXPECT_EQ(panels->groupSplitter(int(DockSide::DockRight))->sizes(), firstSizes);
+    EXPECT_EQ(panels->groupSplitter(int(DockSide::DockRight))->preferredPosition(), 500);
 
     WorkspaceState* left = manager->rememberedState(second->uuid());
     ASSERT_NE(left, nullptr);
-    EXPECT_EQ(left->dockState.value(DockMaster::DockRight).dimension, 200);
-    EXPECT_TRUE(left->dockState.value(DockMaster::DockLeft).latch);
+    EXPECT_EQ(left->dockState.value(int(DockSide::DockRight)).dimension, 200);
+    EXPECT_TRUE(left->dockState.value(int(DockSide::DockLeft)).latch);
     // The non-collapsible panel is not remembered.
     EXPECT_FALSE(left->panelExpanded.contains("Layers"));
 
@@ -188,9 +191,9 @@ TEST_F(WorkspaceTest, DefaultsResetsTheWindowsChoicesAndLatchesEveryDock)
     for (int control : {0, 3})
         settings.editBarState()->actions().at(control)->trigger();
     settings.ratingAction()->trigger();
-    docks->toggleLatch(DockMaster::DockRight);
-    panels->groupSplitter(DockMaster::DockRight)->setSizes({600, 100});
-    panels->groupSplitter(DockMaster::DockRight)->preferredPosition = 600;
+    docks->toggleLatch(DockSide::DockRight);
+    panels->groupSplitter(int(DockSide::DockRight))->setSizes({600, 100});
+    panels->groupSplitter(int(DockSide::DockRight))->setPreferredPosition(600);
     ASSERT_FALSE(settings.showRating());
 
     manager->defaultPreset()->action()->trigger();
@@ -203,14 +206,17 @@ TEST_F(WorkspaceTest, DefaultsResetsTheWindowsChoicesAndLatchesEveryDock)
         EXPECT_FALSE(settings.editBarState()->actions().at(control)->isChecked()) << control;
     EXPECT_TRUE(settings.showFlag() && settings.showRating() && settings.showColorLabel() && settings.showKeywords() &&
                 settings.showSearchText() && settings.showCounter());
-    EXPECT_TRUE(docks->isLatched(DockMaster::DockRight));
-    EXPECT_TRUE(docks->isLatched(DockMaster::DockLeft));
-    EXPECT_EQ(panels->groupSplitter(DockMaster::DockRight)->preferredPosition, -1);
-    const QList<int> sizes = panels->groupSplitter(DockMaster::DockRight)->sizes();
+    EXPECT_TRUE(docks->isLatched(DockSide::DockRight));
+    EXPECT_TRUE(docks->isLatched(DockSide::DockLeft));
+    PanelGroupSplitter* splitter = panels->groupSplitter(int(DockSide::DockRight));
+    EXPECT_EQ(splitter->preferredPosition(), -1);
+    // The top group is as tall as its panels again.
+    QCoreApplication::processEvents();
+    const QList<int> sizes = splitter->sizes();
     ASSERT_EQ(sizes.size(), 2);
-    EXPECT_LE(std::abs(sizes.at(0) - sizes.at(1)), 1);
+    EXPECT_EQ(sizes.at(0), splitter->topGroup()->fitHeight());
     // Its panel order is empty, so the panels stay where they are.
-    EXPECT_EQ(panels->panelOrder(DockMaster::DockTopRight, false), (QStringList{"Basic", "Detail"}));
+    EXPECT_EQ(panels->panelOrder(DockTopRight, false), (QStringList{"Basic", "Detail"}));
 }
 
 TEST_F(WorkspaceTest, SavingCapturesTheWindowOnlyWithFilterSettingsAndOnlyForItsOwnStore)
@@ -232,8 +238,8 @@ TEST_F(WorkspaceTest, SavingCapturesTheWindowOnlyWithFilterSettingsAndOnlyForIts
     settings.editBarState()->actions().at(2)->trigger();
     configuration.topDockAction()->trigger();
     manager->saveExisting();
-    EXPECT_EQ(bare->desiredOrder().value(DockMaster::DockTopRight), (QStringList{"Basic", "Detail"}));
-    EXPECT_EQ(bare->desiredOrder().value(DockMaster::DockBottomRight), QStringList{"Layers"});
+    EXPECT_EQ(bare->desiredOrder().value(DockTopRight), (QStringList{"Basic", "Detail"}));
+    EXPECT_EQ(bare->desiredOrder().value(DockBottomRight), QStringList{"Layers"});
     EXPECT_TRUE(bare->editControlVisible(2));
     EXPECT_FALSE(bare->editControlVisible(0));
     EXPECT_TRUE(bare->secondaryTopDock());
@@ -241,15 +247,15 @@ TEST_F(WorkspaceTest, SavingCapturesTheWindowOnlyWithFilterSettingsAndOnlyForIts
 
     // A new workspace's panel order is put into effect when it is picked.
     QMap<int, QStringList> order = bare->desiredOrder();
-    order[DockMaster::DockTopRight] = QStringList{"Detail", "Basic"};
-    order[DockMaster::DockTopLeft] = QStringList{"Navigator", "Layers"};
-    order.remove(DockMaster::DockBottomRight);
+    order[DockTopRight] = QStringList{"Detail", "Basic"};
+    order[DockTopLeft] = QStringList{"Navigator", "Layers"};
+    order.remove(DockBottomRight);
     bare->setDesiredOrder(order);
     manager->defaultPreset()->action()->trigger();
     bare->action()->trigger();
-    EXPECT_EQ(panels->panelOrder(DockMaster::DockTopRight, false), (QStringList{"Detail", "Basic"}));
-    EXPECT_EQ(panels->panelOrder(DockMaster::DockTopLeft, false), (QStringList{"Navigator", "Layers"}));
-    EXPECT_TRUE(panels->panelOrder(DockMaster::DockBottomRight, false).isEmpty());
+    EXPECT_EQ(panels->panelOrder(DockTopRight, false), (QStringList{"Detail", "Basic"}));
+    EXPECT_EQ(panels->panelOrder(DockTopLeft, false), (QStringList{"Navigator", "Layers"}));
+    EXPECT_TRUE(panels->panelOrder(DockBottomRight, false).isEmpty());
 }
 
 TEST_F(WorkspaceTest, RememberedGeometryOutlivesTheManagerButNotItsWorkspace)
@@ -259,7 +265,7 @@ TEST_F(WorkspaceTest, RememberedGeometryOutlivesTheManagerButNotItsWorkspace)
     {
         auto manager = makeManager();
         kept = saveNew(*manager, "Kept")->uuid();
-        docks->setDockDimension(DockMaster::DockLeft, 180);
+        docks->setDockDimension(DockSide::DockLeft, 180);
         dropped = saveNew(*manager, "Dropped")->uuid();
         saveNew(*manager, "Last");
     }
@@ -271,7 +277,7 @@ TEST_F(WorkspaceTest, RememberedGeometryOutlivesTheManagerButNotItsWorkspace)
     {
         auto manager = makeManager();
         ASSERT_NE(manager->rememberedState(kept), nullptr);
-        EXPECT_EQ(manager->rememberedState(kept)->dockState.value(DockMaster::DockLeft).dimension, 180);
+        EXPECT_EQ(manager->rememberedState(kept)->dockState.value(int(DockSide::DockLeft)).dimension, 180);
         manager->deletePreset(manager->findPreset(dropped));
     }
     auto manager = makeManager();

@@ -1,0 +1,143 @@
+#include "CustomSlider.h"
+
+#include "ProxyStyle.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPainter>
+#include <QStyleOptionSlider>
+
+#include <cmath>
+
+CustomSlider::CustomSlider(QWidget* parent) : QSlider(parent)
+{
+    init();
+}
+
+CustomSlider::CustomSlider(Qt::Orientation orientation, QWidget* parent) : QSlider(orientation, parent)
+{
+    init();
+}
+
+namespace {
+
+// One for every slider: a style that a widget's own children destroy would be
+// gone while the widget still draws with it.
+ProxyStyle* sharedStyle()
+{
+    static QPointer<ProxyStyle> style;
+    if (!style) {
+        style = new ProxyStyle;
+        style->setParent(QCoreApplication::instance());
+    }
+    return style;
+}
+
+} // namespace
+
+void CustomSlider::init()
+{
+    setStyle(sharedStyle());
+    setFocusPolicy(Qt::NoFocus);
+    setTickPosition(QSlider::TicksAbove);
+    setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Maximum);
+}
+
+void CustomSlider::setCentred(bool centred)
+{
+    if (centred_ == centred)
+        return;
+    centred_ = centred;
+    update();
+}
+
+QSize CustomSlider::sizeHint() const
+{
+    QSize size = QSlider::sizeHint();
+    size.setWidth(40);
+    return size;
+}
+
+void CustomSlider::enterEvent(QEvent* event)
+{
+    QSlider::enterEvent(event);
+    emit entered();
+}
+
+void CustomSlider::leaveEvent(QEvent* event)
+{
+    QSlider::leaveEvent(event);
+    emit left();
+}
+
+void CustomSlider::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        emit mouseWentDown(event);
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        const QRect groove = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+        const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+        const bool horizontal = orientation() == Qt::Horizontal;
+        const int half = ((horizontal ? handle.width() : handle.height()) + 1) / 2;
+        const int start = (horizontal ? groove.left() : groove.top()) + half;
+        const int end = (horizontal ? groove.right() : groove.bottom()) - half;
+        const int pointer = int(std::lround(horizontal ? event->localPos().x() : event->localPos().y()));
+        setValue(QStyle::sliderValueFromPosition(minimum(), maximum(), pointer - start, end - start,
+                                                 option.upsideDown));
+        event->accept();
+    }
+    QSlider::mousePressEvent(event);
+}
+
+void CustomSlider::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!(event->buttons() & Qt::LeftButton)) {
+        emit mouseWasReleased(event);
+        emit AddUndoStep(QVariant());
+    }
+    QSlider::mouseReleaseEvent(event);
+}
+
+void CustomSlider::mouseMoveEvent(QMouseEvent* event)
+{
+    if (zeroCatch_ && maximum() == -minimum() && (event->buttons() & Qt::LeftButton)) {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        const QRect groove = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+        const int middle = (groove.left() + groove.right()) / 2;
+        if (std::abs(event->pos().x() - middle) <= 4) {
+            setValue(0);
+            event->accept();
+            return;
+        }
+    }
+    QSlider::mouseMoveEvent(event);
+}
+
+void CustomSlider::mouseDoubleClickEvent(QMouseEvent*)
+{
+    emit doubleClicked();
+}
+
+void CustomSlider::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    option.subControls = QStyle::SC_SliderGroove;
+    style()->drawComplexControl(QStyle::CC_Slider, &option, &painter, this);
+    if (centred_) {
+        const double x = width() / 2 + (width() % 2 == 0 ? 0.5 : 0.0);
+        painter.setPen(QPen(Qt::black, 1.0));
+        painter.drawLine(QPointF(x, 3), QPointF(x, height() / 2 - 5));
+    }
+    option.subControls = QStyle::SC_SliderHandle;
+    style()->drawComplexControl(QStyle::CC_Slider, &option, &painter, this);
+}
+
+void CustomSlider::wheelEvent(QWheelEvent* event)
+{
+    event->ignore();
+}

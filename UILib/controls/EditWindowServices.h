@@ -1,0 +1,37 @@
+#pragma once
+
+#include "MediaParams.h"
+
+#include <QString>
+
+#include <functional>
+
+class ParameterControl;
+
+// What the parameter controls and their panels need of the editing window:
+// registering a control for its keys, the hover preview of a choice, the
+// current image's parameters and a short notice. The editing window
+// implements it and installs itself; the controls never see the window.
+class EditWindowServices
+{
+public:
+    virtual ~EditWindowServices() = default;
+
+    // Records the control under its keys, pushes their values into it from
+    // now on and applies its changes and undo steps to the edit. shared: a
+    // value is also shown on the other controls holding the key.
+    virtual void registerParameterControl(ParameterControl* control, bool shared) = 0;
+    // A hover preview: begin saves the selected items' parameters, end puts
+    // them back, accept keeps what was previewed.
+    virtual void beginParameterPreview() = 0;
+    virtual void endParameterPreview() = 0;
+    virtual void acceptParameterPreview() = 0;
+    // A copy of the current image's parameters.
+    virtual MediaParams currentParameters() const = 0;
+    // A short notice (identifier "UIAction") that replaces the previous one.
+    virtual void showUIActionNotification(const QString& text, int milliseconds) = 0;
+
+    // The window's services; null while no editing window exists.
+    static EditWindowServices* installed();
+    static void install(std::function<EditWindowServices*()> accessor);
+};

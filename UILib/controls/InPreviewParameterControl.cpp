@@ -1,0 +1,3 @@
+#include "InPreviewParameterControl.h"
+
+InPreviewParameterControl::InPreviewParameterControl(QWidget* parent) : ParameterControl(parent) {}

@@ -1,0 +1,39 @@
+#include "ParameterBatch.h"
+
+ParameterBatch::ParameterBatch(QObject* parent) : QObject(parent) {}
+
+void ParameterBatch::beginBatch()
+{
+    batching_ = true;
+}
+
+void ParameterBatch::addValue(int key, const QVariant& value)
+{
+    pending_.append({key, value});
+}
+
+void ParameterBatch::setUndoRequested(bool requested)
+{
+    undoRequested_ = requested;
+}
+
+void ParameterBatch::endBatch(const QVariant& description)
+{
+    batching_ = false;
+    if (pending_.isEmpty())
+        return;
+    const QList<QPair<int, QVariant> > values = pending_;
+    pending_.clear();
+    emit ValuesChanged(values);
+    if (undoRequested_) {
+        undoRequested_ = false;
+        emit AddUndoStep(description);
+    }
+}
+
+void ParameterBatch::cancelBatch()
+{
+    pending_.clear();
+    batching_ = false;
+    undoRequested_ = false;
+}

@@ -1,0 +1,20 @@
+#include "ContextGrabberTable.h"
+
+#include "ContextGrabber.h"
+
+ContextGrabberTable& ContextGrabberTable::instance()
+{
+    static ContextGrabberTable table;
+    return table;
+}
+
+void ContextGrabberTable::setGrabber(ContextGrabber* grabber)
+{
+    if (grabber)
+        grabbers_.insert(grabber->context(), grabber);
+}
+
+void ContextGrabberTable::removeGrabber(const QString& context)
+{
+    grabbers_.remove(context);
+}
