@@ -72,6 +72,16 @@ void PicklistWidget::clear()
     }
 }
 
+void PicklistWidget::clearCurrent()
+{
+    // An exclusive group keeps its checked action.
+    m_group->setExclusive(false);
+    for (QAction* action : m_group->actions())
+        action->setChecked(false);
+    m_group->setExclusive(true);
+    updateText();
+}
+
 QString PicklistWidget::itemText(int index) const
 {
     QAction* action = actionAt(index);

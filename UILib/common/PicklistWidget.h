@@ -26,6 +26,8 @@ public:
     void addSeparator();
     // Empties the menu; the caption stays until it is next refreshed.
     void clear();
+    // No item is current and the caption is empty; nothing is emitted.
+    void clearCurrent();
     QString itemText(int index) const;
     QVariant itemData(int index) const;
     void setItemText(int index, const QString& text);

@@ -107,9 +107,7 @@ void PicklistParameterControl::SetValueWithKey(int key, QVariant value)
     if (index < 0) {
         // No choice holds the value: an empty caption, not the previous
         // choice, which the image no longer has.
-        if (QAction* checked = picklist_->checkedAction())
-            checked->setChecked(false);
-        picklist_->updateText();
+        picklist_->clearCurrent();
         return;
     }
     picklist_->setCurrentIndex(index);

@@ -192,6 +192,9 @@ void SliderEditBox::adjustValue(int delta)
     if (validator_->validate(shown, position) != QValidator::Acceptable)
         return;
     setText(shown);
+    // Stored as well: leaving the box afterwards must not report the same
+    // value (and its undo step) a second time.
+    intValue_ = value;
     emit valueChanged(value);
 }
 
@@ -211,7 +214,8 @@ void SliderEditBox::adjustValue(double delta)
     if (validator_->validate(shown, position) != QValidator::Acceptable)
         return;
     setText(shown);
-    emit valueChanged(shown.toDouble());
+    doubleValue_ = shown.toDouble();
+    emit valueChanged(doubleValue_);
 }
 
 void SliderEditBox::stepUp()

@@ -38,8 +38,7 @@ public:
     // stored value (by 0.01 or more in decimal mode); else shows the stored
     // value and emits it.
     void commitText();
-    // Moves the shown number by a delta and emits valueChanged; the stored
-    // value stays until the value comes back through setValue.
+    // Moves the shown and stored number by a delta and emits valueChanged.
     void adjustValue(int delta);
     void adjustValue(double delta);
     void stepUp();

@@ -15,3 +15,16 @@ int LvInputDialog::exec()
         return QDialog::exec();
     return DialogAnswerer<LvInputDialog>::answer(*this);
 }
+
+void LvInputDialog::showEvent(QShowEvent* event)
+{
+    QInputDialog::showEvent(event);
+    // Without a frame the window manager places nothing and some never give
+    // it the focus: it goes over the middle of its parent and asks for it.
+    if (QWidget* parent = parentWidget()) {
+        const QRect over = parent->window()->frameGeometry();
+        move(over.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
+    }
+    raise();
+    activateWindow();
+}

@@ -5,7 +5,7 @@
 #include <QInputDialog>
 
 // The program's input dialog: a QInputDialog whose push buttons are all
-// flat. Callers pass the flags Qt::Window | Qt::FramelessWindowHint, set the
+// flat, centred on its parent, raised and activated when shown. Callers pass the flags Qt::Window | Qt::FramelessWindowHint, set the
 // label and the first value with QInputDialog's setters, and read the value
 // when exec returns Accepted. Main thread only.
 class LvInputDialog : public QInputDialog
@@ -27,4 +27,7 @@ public slots:
     // Flattens every push button inside the dialog, then runs it. -1 when
     // the dialog was destroyed meanwhile.
     int exec() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 };

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include "UiGrab.h"
+
 namespace {
 
 QStringList warnings;
@@ -83,14 +85,8 @@ TEST_F(BulkRenameTest, ShowsTheBatchAndRenamesWithReturn)
     EXPECT_FALSE(dialog.findChild<QWidget*>("completionActionWidget"));
     bool shot = false;
     whenModal<BulkRename>([&shot](BulkRename* shown) {
-        if (!qEnvironmentVariableIsEmpty("TEST_SCREENSHOT_DIR")) {
-            QTemporaryDir base;
-            StyleManager style(base.path());
-            qApp->setStyleSheet(style.styleSheet());
-            shown->grab().save(qEnvironmentVariable("TEST_SCREENSHOT_DIR") + "/bulk-rename.png");
-            qApp->setStyleSheet(QString());
-            shot = true;
-        }
+        UiGrab::of(*shown, QStringLiteral("bulk-rename"));
+        shot = true;
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(shown, &enter);
         if (shown->isVisible())

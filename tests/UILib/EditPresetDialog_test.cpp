@@ -7,7 +7,7 @@
 #include "PicklistWidget.h"
 #include "Preset.h"
 #include "PresetWidget.h"
-#include "Screenshot.h"
+#include "UiGrab.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -111,7 +111,7 @@ TEST_F(EditPresetDialogTest, TheCallerGetsTrimmedNamesAndTheDescriptionAsTyped)
     PicklistWidget* picklist = widget->categoryPicklist();
     picklist->editCurrentIndex(picklist->findText(QStringLiteral("Brushes")));
     widget->descriptionEdit()->setPlainText(QStringLiteral("  two\nlines "));
-    saveScreenshot(dialog, QStringLiteral("edit-preset-dialog"));
+    UiGrab::of(dialog, QStringLiteral("edit-preset-dialog"));
     dialog.onOk();
     ASSERT_EQ(dialog.result(), int(QDialog::Accepted));
     EXPECT_EQ(dialog.presetName(), QStringLiteral("Hard edge"));
@@ -136,7 +136,7 @@ TEST_F(EditPresetDialogTest, WithAnEditTheChoiceOfAdjustmentsIsOfferedAndChecked
     EXPECT_FALSE(settingsButton->isChecked()); // collapsed until the user opens it
     settingsButton->click();
     EXPECT_FALSE(selectAll->isHidden());
-    saveScreenshot(dialog, QStringLiteral("edit-preset-dialog-settings"));
+    UiGrab::of(dialog, QStringLiteral("edit-preset-dialog-settings"));
 
     // Per layer with no layer included, OK tells the user and stays open.
     dialog.findChild<QRadioButton*>(QStringLiteral("perLayerRadioButton"))->click();

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "UiGrab.h"
+
 namespace {
 
 struct Asked
@@ -34,13 +36,8 @@ Asked ask(const QFileInfo& incoming, const QFileInfo& existing, bool sameFileFor
                 asked.visibleButtons << name;
         }
         view->findChild<QCheckBox*>("applyToAllCheckBox")->setChecked(all);
-        if (!screenshot.isEmpty() && !qEnvironmentVariableIsEmpty("TEST_SCREENSHOT_DIR")) {
-            QTemporaryDir base;
-            StyleManager style(base.path());
-            qApp->setStyleSheet(style.styleSheet());
-            view->grab().save(qEnvironmentVariable("TEST_SCREENSHOT_DIR") + "/" + screenshot);
-            qApp->setStyleSheet(QString());
-        }
+        if (!screenshot.isEmpty())
+            UiGrab::of(*view, screenshot);
         view->findChild<QPushButton*>(button)->click();
     });
     FileConflictDispositionView view(incoming, existing, sameFileForm);

@@ -35,6 +35,8 @@
 
 #include <gtest/gtest.h>
 
+#include "UiGrab.h"
+
 namespace {
 
 class FileCopyDialogTest : public ::testing::Test
@@ -115,13 +117,7 @@ TEST_F(FileCopyDialogTest, TheStatusLineCountsTheTickedFilesAndOkNeedsOne)
     EXPECT_EQ(folder.data(Qt::CheckStateRole).toInt(), Qt::PartiallyChecked);
     EXPECT_EQ(status(&dialog), "2 Source Files / 2 To Be Copied / 2 To Be Deleted");
 
-    if (!qEnvironmentVariableIsEmpty("TEST_SCREENSHOT_DIR")) {
-        QTemporaryDir base;
-        StyleManager style(base.path());
-        qApp->setStyleSheet(style.styleSheet());
-        dialog.grab().save(qEnvironmentVariable("TEST_SCREENSHOT_DIR") + "/file-copy-dialog.png");
-        qApp->setStyleSheet(QString());
-    }
+    UiGrab::of(dialog, QStringLiteral("file-copy-dialog"));
     dialog.findChild<QToolButton*>("uncheckAllButton")->click();
     EXPECT_FALSE(ok(&dialog)->isEnabled());
     EXPECT_EQ(status(&dialog), "0 Source Files / 0 To Be Copied / 0 To Be Deleted");

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "UiGrab.h"
+
 #include <QHBoxLayout>
 #include <QApplication>
 #include <QLabel>
@@ -107,13 +109,7 @@ TEST_F(FileNamingPromptTest, TheNamingRowShowsTheFieldsBetweenTheTextsAndTheAnsw
         EXPECT_TRUE(dialog.findChild<QWidget*>("destinationHolder")->isHidden());
         const QList<QLineEdit*> fields = dialog.fields();
         EXPECT_EQ(fields.size(), 2);
-        if (!qEnvironmentVariableIsEmpty("TEST_SCREENSHOT_DIR")) {
-            QTemporaryDir base;
-            StyleManager style(base.path());
-            qApp->setStyleSheet(style.styleSheet());
-            dialog.grab().save(qEnvironmentVariable("TEST_SCREENSHOT_DIR") + "/file-naming-prompt.png");
-            qApp->setStyleSheet(QString());
-        }
+        UiGrab::of(dialog, QStringLiteral("file-naming-prompt"));
         // A blank field and one with a slash are refused; the dialog stays.
         fields[0]->setText("Rome");
         dialog.accept();

@@ -9,7 +9,7 @@
 #include "PresetItemModel.h"
 #include "PresetItemNode.h"
 #include "PresetWidget.h"
-#include "Screenshot.h"
+#include "UiGrab.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -175,7 +175,7 @@ TEST_F(ManagePresetsDialogTest, OpensOnTheSelectedUserPresetAndOnNothingForTheDe
     EXPECT_TRUE(dialog->findChild<QWidget*>(QStringLiteral("buttonHolder"))->isVisible());
     EXPECT_TRUE(button("exportButton")->isEnabled());
     EXPECT_FALSE(button("applyButton")->isEnabled());
-    saveScreenshot(*dialog, QStringLiteral("manage-presets-dialog"));
+    UiGrab::of(*dialog, QStringLiteral("manage-presets-dialog"));
 
     manager.selectPreset(manager.defaultPreset()->uuid());
     ManagePresetsDialog second;

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include "UiGrab.h"
+
 namespace {
 
 class NotificationsTest : public ::testing::Test
@@ -120,13 +122,7 @@ TEST_F(NotificationsTest, AProgressNotificationEndsOnceAndItsProxyOutlivesIt)
     progress->updateProgress(0.999);
     EXPECT_EQ(bar->value(), 99);
     EXPECT_TRUE(progress->isRunning());
-    if (!qEnvironmentVariableIsEmpty("TEST_SCREENSHOT_DIR")) {
-        QTemporaryDir base;
-        StyleManager style(base.path());
-        qApp->setStyleSheet(style.styleSheet());
-        notification->grab().save(qEnvironmentVariable("TEST_SCREENSHOT_DIR") + "/progress-notification.png");
-        qApp->setStyleSheet(QString());
-    }
+    UiGrab::of(*notification, QStringLiteral("progress-notification"));
 
     QSignalSpy cancel(progress.data(), &ProgressNotification::cancelRequested);
     button->click();

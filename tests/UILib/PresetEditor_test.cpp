@@ -10,7 +10,7 @@
 #include "PresetEditor.h"
 #include "PresetValuesEditor.h"
 #include "PresetWidget.h"
-#include "Screenshot.h"
+#include "UiGrab.h"
 #include "WhenModal.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +59,7 @@ protected:
             title = box->windowTitle();
             defaultIsYes = box->defaultButton() == box->button(QMessageBox::Yes);
             if (shotName.size()) {
-                box->grab().save(QDir::current().filePath(shotName));
+                UiGrab::of(*box, shotName);
                 shotName.clear();
             }
             box->button(answer)->click();
@@ -74,7 +74,7 @@ protected:
     QString question;
     QString title;
     bool defaultIsYes = false;
-    QString shotName = QStringLiteral("preset-editor-confirm-delete.png");
+    QString shotName = QStringLiteral("confirm-delete");
 };
 
 TEST_F(PresetEditorTest, DeletingAsksFirstAndKeepsThePresetOnNo)
@@ -189,7 +189,7 @@ TEST_F(PresetEditorTest, ANewPresetIsNamedForItsFamilyAndItsOwnerStoresIt)
         picklist->editCurrentIndex(picklist->findText(QStringLiteral("New Category...")));
         QTest::keyClicks(widget->categoryEdit(), QStringLiteral("Export "));
         widget->descriptionEdit()->setPlainText(QStringLiteral(" small files "));
-        saveScreenshot(*dialog, QStringLiteral("edit-preset-dialog-new"));
+        UiGrab::of(*dialog, QStringLiteral("edit-preset-dialog-new"));
         dialog->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
     });
     fileTypes.saveNewAction()->trigger();

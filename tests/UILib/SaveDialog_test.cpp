@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "UiGrab.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QApplication>
@@ -82,13 +84,7 @@ TEST_F(SaveDialogTest, AFirstOpenShowsTheDefaultOptions)
     auto* exportButton = dialog->findChild<QPushButton*>("exportButton");
     ASSERT_TRUE(exportButton);
     EXPECT_TRUE(exportButton->isDefault());
-    if (!qEnvironmentVariableIsEmpty("TEST_SCREENSHOT_DIR")) {
-        QTemporaryDir base;
-        StyleManager style(base.path());
-        qApp->setStyleSheet(style.styleSheet());
-        dialog->grab().save(qEnvironmentVariable("TEST_SCREENSHOT_DIR") + "/save-dialog.png");
-        qApp->setStyleSheet(QString());
-    }
+    UiGrab::of(*dialog, QStringLiteral("save-dialog"));
 }
 
 TEST_F(SaveDialogTest, StoredOptionsAreReadWithinTheirRanges)

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include "UiGrab.h"
+
 namespace {
 
 const QStringList kTips = { "NeutralBrush", "EmptyMask", "VideoEdit" };
@@ -80,9 +82,7 @@ TEST_F(TipManagerTest, ATipShowsUntilClosedAndDontShowAgainIsRememberedAtTheEnd)
     EXPECT_TRUE(tip->findChild<QWidget*>("holder")->property("Tip").toBool());
     EXPECT_FALSE(tip->findChild<QLabel*>("tipIcon")->pixmap(Qt::ReturnByValue).isNull());
     EXPECT_TRUE(tips->isTipOpen("VideoEdit"));
-    if (!qEnvironmentVariableIsEmpty("TEST_SCREENSHOT_DIR"))
-        tip->grab().save(qEnvironmentVariable("TEST_SCREENSHOT_DIR") + "/tip.png");
-    qApp->setStyleSheet(QString());
+    UiGrab::of(*tip, QStringLiteral("tip"));
 
     // Ticking and unticking changes the choice each time; the tip stays.
     tip->dontShowAgainCheckBox()->click();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "UiGrab.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFontInfo>
@@ -149,10 +151,6 @@ TEST(VolumeInfoWidgetToolTip, MountedVolumeListsPathsThenUsage)
 // sheet applied, into /tmp/volume-info-widget.png for a visual check.
 TEST(VolumeInfoWidgetPicture, RendersStyledRows)
 {
-    QTemporaryDir base;
-    StyleManager style(base.path());
-    qApp->setStyleSheet(style.styleSheet());
-
     const VolumeInfo mounted(tempStorage(QStringLiteral("Card"), QStringLiteral("/media/me/Card")));
     const VolumeInfo offline(QStringLiteral("Backup"), QStringLiteral("/media/me/Backup"));
     struct Row {
@@ -190,9 +188,7 @@ TEST(VolumeInfoWidgetPicture, RendersStyledRows)
     const QString family = QFontInfo(widget.findChild<QLabel*>(QStringLiteral("volumeLabel"))->font()).family();
     EXPECT_TRUE(family == QLatin1String("Source Sans Pro") || family == QLatin1String("DejaVu Sans")) << family.toStdString();
     painter.end();
-    // Kept for a look in the test's build folder, not in the temporary one.
-    EXPECT_TRUE(sheet.save(QDir::current().filePath(QStringLiteral("volume-info-widget.png"))));
-    qApp->setStyleSheet(QString());
+    UiGrab::ofImage(sheet, QStringLiteral("rows"));
 }
 
 } // namespace

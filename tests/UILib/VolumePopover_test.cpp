@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "UiGrab.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -84,17 +86,11 @@ TEST_F(VolumePopoverTest, MuteButtonMutesThePlayer)
 // Renders the popover into /tmp/volume-popover.png for a visual check.
 TEST_F(VolumePopoverTest, RendersStyled)
 {
-    QTemporaryDir base;
-    StyleManager style(base.path());
-    qApp->setStyleSheet(style.styleSheet());
     player_.setVolume(60);
     VolumePopover popover(&player_);
     popover.adjustSize();
-    const QImage image = popover.grab().toImage();
-    EXPECT_GT(image.width(), 200);
-    // Kept for a look in the test's build folder, not in the temporary one.
-    EXPECT_TRUE(image.save(QDir::current().filePath(QStringLiteral("volume-popover.png"))));
-    qApp->setStyleSheet(QString());
+    const UiGrab grab = UiGrab::of(popover);
+    EXPECT_GT(grab.size().width(), 200);
 }
 
 

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "UiGrab.h"
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
@@ -138,7 +140,7 @@ TEST_F(WorkspaceTest, LeavingAWorkspaceAndComingBackBringsItsGeometryBack)
     // The non-collapsible panel is not remembered.
     EXPECT_FALSE(left->panelExpanded.contains("Layers"));
 
-    window.grab().save(QDir::current().filePath(QStringLiteral("workspace-window.png")));
+    UiGrab::of(window);
 }
 
 TEST_F(WorkspaceTest, StepsGoRoundTheListedWorkspacesAndNeverReachDefaults)

@@ -1,52 +1,87 @@
 #pragma once
 
-// A private X server (Xvfb) for tests that need a real display: started on
-// the first free display number from :117, with one 64x64 screen, and ended
-// with the object. running() is false when Xvfb cannot be started.
+// A private X server (Xvfb) for tests that need a real display. It picks a
+// free display number itself and reports it through -displayfd, so two test
+// processes never race for one. The default is one 64x64 screen; layouts of
+// several screens side by side are joined with Xinerama (one desktop, one
+// QScreen each). running() is false when Xvfb cannot be started: a test then
+// skips, or fails when the CI variable is set (LV_REQUIRE_XVFB).
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <string>
-#include <sys/stat.h>
+#include <vector>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 class XvfbServer
 {
 public:
-    XvfbServer()
+    struct Screen
     {
-        for (int display = 117; display < 140 && m_pid <= 0; ++display) {
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
-            struct stat info;
-            if (stat(socket.c_str(), &info) == 0)
-                continue;
-            const std::string name = ":" + std::to_string(display);
-            const pid_t pid = fork();
-            if (pid == 0) {
-                // Without -noreset the server would forget the properties as each
-                // client disconnects.
-                execlp("Xvfb", "Xvfb", name.c_str(), "-noreset", "-nolisten", "tcp", "-screen", "0", "64x64x24",
-                       static_cast<char*>(nullptr));
-                _exit(127);
-            }
-            for (int i = 0; i < 100 && pid > 0; ++i) {
-                if (stat(socket.c_str(), &info) == 0) {
-                    m_pid = pid;
-                    m_display = name;
-                    break;
-                }
-                int status = 0;
-                if (waitpid(pid, &status, WNOHANG) == pid)
-                    break;
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
-            if (m_pid <= 0 && pid > 0) {
-                kill(pid, SIGTERM);
-                waitpid(pid, nullptr, 0);
-            }
+        int width;
+        int height;
+    };
+
+    XvfbServer() : XvfbServer({{64, 64}}) {}
+
+    explicit XvfbServer(const std::vector<Screen>& screens)
+    {
+        int pipeFds[2];
+        if (pipe(pipeFds) != 0)
+            return;
+        std::vector<std::string> arguments{"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-noreset", "-nolisten",
+                                           "tcp"};
+        for (size_t index = 0; index < screens.size(); ++index) {
+            arguments.push_back("-screen");
+            arguments.push_back(std::to_string(index));
+            arguments.push_back(std::to_string(screens[index].width) + "x" + std::to_string(screens[index].height) +
+                                "x24");
         }
+        if (screens.size() > 1)
+            arguments.push_back("+xinerama");
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(pipeFds[0]);
+            std::vector<char*> argv;
+            for (std::string& argument : arguments)
+                argv.push_back(argument.data());
+            argv.push_back(nullptr);
+            execvp("Xvfb", argv.data());
+            _exit(127);
+        }
+        close(pipeFds[1]);
+        if (pid < 0) {
+            close(pipeFds[0]);
+            return;
+        }
+        std::string number;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        pollfd poller{pipeFds[0], POLLIN, 0};
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (poll(&poller, 1, 100) <= 0)
+                continue;
+            char c = 0;
+            const ssize_t got = read(pipeFds[0], &c, 1);
+            if (got <= 0 || c == '\n')
+                break;
+            number += c;
+        }
+        close(pipeFds[0]);
+        if (number.empty()) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+            return;
+        }
+        m_pid = pid;
+        m_display = ":" + number;
     }
+
+    // The layout of the placement tests: two 1280x800 screens side by side.
+    static std::vector<Screen> twoScreens() { return {{1280, 800}, {1280, 800}}; }
+
     ~XvfbServer()
     {
         if (m_pid > 0) {
@@ -54,10 +89,27 @@ public:
             waitpid(m_pid, nullptr, 0);
         }
     }
+
+    XvfbServer(const XvfbServer&) = delete;
+    XvfbServer& operator=(const XvfbServer&) = delete;
+
     bool running() const { return m_pid > 0; }
     const std::string& display() const { return m_display; }
+
+    // Under CI a missing Xvfb is a failure, elsewhere a reason to skip.
+    static bool required() { return std::getenv("CI") != nullptr; }
 
 private:
     pid_t m_pid = -1;
     std::string m_display;
 };
+
+// In a test: skip without a server, fail without one under CI.
+#define LV_REQUIRE_XVFB(server)                                                                                 \
+    do {                                                                                                         \
+        if (!(server).running()) {                                                                               \
+            if (XvfbServer::required())                                                                          \
+                FAIL() << "Xvfb could not be started (it is needed under CI)";                                   \
+            GTEST_SKIP() << "no Xvfb";                                                                           \
+        }                                                                                                        \
+    } while (false)

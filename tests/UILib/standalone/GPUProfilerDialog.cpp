@@ -19,20 +19,9 @@
 namespace
 {
 
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "GPUProfilerDialog";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: widgets of other statics may outlive any exit order.
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
 class GPUProfilerDialog : public ::testing::Test
 {
 protected:
-    GPUProfilerDialog() { application(); }
     ~GPUProfilerDialog() override { GPUProfiler::setTestRenderSubmitter(nullptr); }
 
     std::shared_ptr<FakeComputeDevice> addDevice(QString const& name)

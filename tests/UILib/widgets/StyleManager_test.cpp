@@ -1,4 +1,5 @@
 #include "StyleManager.h"
+#include "UiTestApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,9 @@ TEST_F(StyleManagerTest, ReloadPicksUpChangedFiles)
 
 TEST_F(StyleManagerTest, ProcessInstanceIsCreatedOnce)
 {
+    // The test application's own goes for the test and comes back after it.
+    const bool hadOne = StyleManager::instance() != nullptr;
+    destroyStyleManager();
     ASSERT_EQ(StyleManager::instance(), nullptr);
     initStyleManager(base_.path());
     StyleManager* first = StyleManager::instance();
@@ -134,6 +138,8 @@ TEST_F(StyleManagerTest, ProcessInstanceIsCreatedOnce)
     EXPECT_EQ(StyleManager::instance(), first);
     destroyStyleManager();
     EXPECT_EQ(StyleManager::instance(), nullptr);
+    if (hadOne)
+        initStyleManager(UiTestApplication::testHome());
 }
 
 } // namespace

@@ -5,7 +5,8 @@
 #include "LvInputDialog.h"
 #include "LvMessageBox.h"
 #include "LvPushButton.h"
-#include "StyleManager.h"
+#include "UiGrab.h"
+#include "UiTestApplication.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -22,27 +23,6 @@
 #include <functional>
 
 namespace {
-
-// Saves a picture of the widget under the program's style sheet when the
-// run asks for pictures.
-void saveScreenshot(QWidget& widget, const QString& name)
-{
-    if (qEnvironmentVariableIsEmpty("TEST_SCREENSHOT_DIR"))
-        return;
-    QTemporaryDir base;
-    StyleManager style(base.path());
-    qApp->setStyleSheet(style.styleSheet());
-    widget.show();
-    QCoreApplication::processEvents();
-    widget.grab().save(qEnvironmentVariable("TEST_SCREENSHOT_DIR") + "/" + name + ".png");
-    qApp->setStyleSheet(QString());
-}
-
-// Runs fn on the modal widget once it is up; the real dialog loop runs.
-void whenModal(std::function<void(QWidget*)> fn)
-{
-    QTimer::singleShot(0, qApp, [fn] { fn(QApplication::activeModalWidget()); });
-}
 
 struct SeenBox {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -150,14 +130,22 @@ TEST_F(LvMessageBoxTest, TheRealBoxIsModalWithFlatButtonsAndAnswersTheClick)
     QWidget window;
     window.show();
     bool seenModal = false;
-    whenModal([&seenModal](QWidget* modal) {
-        auto* box = qobject_cast<LvMessageBox*>(modal);
-        ASSERT_NE(box, nullptr);
+    UiTestApplication::answerNextModal<LvMessageBox>([&seenModal](LvMessageBox* box) {
         seenModal = box->isVisible() && box->isModal();
         for (QAbstractButton* b : box->buttons())
             EXPECT_TRUE(static_cast<QPushButton*>(b)->isFlat());
-        saveScreenshot(*box, "message-box-question");
-        box->button(QMessageBox::No)->click();
+        // The style sheet draws the default button in the action colour and
+        // the other one in the plain button colour, without a bevel.
+        const UiGrab grab = UiGrab::of(*box, QStringLiteral("question"));
+        QAbstractButton* yes = box->button(QMessageBox::Yes);
+        QAbstractButton* no = box->button(QMessageBox::No);
+        const QPoint yesAt = yes->mapTo(box, QPoint(4, yes->height() / 2));
+        const QPoint noAt = no->mapTo(box, QPoint(4, no->height() / 2));
+        EXPECT_TRUE(UiGrab::near(grab.colorAt(yesAt), QColor(0x01, 0x73, 0xa7), 2)) << grab.path().toStdString();
+        EXPECT_TRUE(UiGrab::near(grab.colorAt(noAt), QColor(0x46, 0x46, 0x46), 2)) << grab.path().toStdString();
+        EXPECT_EQ(yes->height(), 20);
+        EXPECT_GE(no->width(), 65);
+        no->click();
     });
     EXPECT_EQ(LvMessageBox::question(&window, "Confirm Deletion", "Delete 'Soft': are you sure?"), QMessageBox::No);
     EXPECT_TRUE(seenModal);
@@ -203,19 +191,22 @@ TEST_F(LvMessageBoxTest, APushButtonIsFlatAndPressedAnywhereInItsRectangle)
 
 TEST_F(LvMessageBoxTest, TheInputDialogFlattensItsButtonsAndGivesTheTypedValue)
 {
-    LvInputDialog dialog(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    QWidget parent;
+    parent.setGeometry(100, 100, 600, 400);
+    parent.show();
+    LvInputDialog dialog(&parent, Qt::Window | Qt::FramelessWindowHint);
     EXPECT_EQ(int(dialog.windowFlags() & (Qt::Window | Qt::FramelessWindowHint)), 0x801);
     dialog.setLabelText("Collection name:");
     dialog.setTextValue("Untitled");
-    whenModal([](QWidget* modal) {
-        auto* shown = qobject_cast<LvInputDialog*>(modal);
-        ASSERT_NE(shown, nullptr);
+    UiTestApplication::answerNextModal<LvInputDialog>([&parent](LvInputDialog* shown) {
+        // Frameless, so placed by itself: over the middle of its parent.
+        EXPECT_LE((shown->frameGeometry().center() - parent.frameGeometry().center()).manhattanLength(), 2);
         const auto buttons = shown->findChildren<QPushButton*>();
         EXPECT_EQ(buttons.size(), 2);
         for (QPushButton* b : buttons)
             EXPECT_TRUE(b->isFlat());
         EXPECT_EQ(shown->textValue(), QStringLiteral("Untitled"));
-        saveScreenshot(*shown, "input-dialog");
+        UiGrab::of(*shown, QStringLiteral("input-dialog"));
         shown->setTextValue("Holidays");
         shown->accept();
     });
@@ -250,15 +241,13 @@ TEST_F(LvMessageBoxTest, TheExtendedWarningShowsItsDetailAsPlainTextUntilClosed)
     EXPECT_EQ(edit->toPlainText(), detail); // the file names, not markup
     EXPECT_TRUE(ok->isDefault() && ok->isFlat());
     EXPECT_EQ(ok->text(), QStringLiteral("OK"));
-    saveScreenshot(box, "extended-message-box");
+    UiGrab::of(box, QStringLiteral("extended-message-box"));
     box.hide();
 
     // "OK" and the window's close button both end the modal run.
     for (bool viaOk : {true, false}) {
         bool seen = false;
-        whenModal([&seen, viaOk](QWidget* modal) {
-            auto* shown = qobject_cast<ExtendedMessageBox*>(modal);
-            ASSERT_NE(shown, nullptr);
+        UiTestApplication::answerNextModal<ExtendedMessageBox>([&seen, viaOk](ExtendedMessageBox* shown) {
             auto* shownEdit = shown->findChild<QTextEdit*>("detailTextEdit");
             seen = shownEdit->isVisible() && shownEdit->toPlainText().isEmpty();
             if (viaOk)
@@ -272,14 +261,3 @@ TEST_F(LvMessageBoxTest, TheExtendedWarningShowsItsDetailAsPlainTextUntilClosed)
 }
 
 } // namespace
-
-// Widgets need the GUI application, made before any test runs.
-int main(int argc, char** argv)
-{
-    // Test discovery runs the program without the tests' environment.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "UiGrab.h"
+
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -108,7 +110,7 @@ TEST(HoverMenu, APresetMenuGetsHoverSubMenusThatReportToTheTopMenu)
     painter.drawImage(0, 0, top);
     painter.drawImage(top.width(), 0, sub);
     painter.end();
-    EXPECT_TRUE(sheet.save(QDir::current().filePath(QStringLiteral("hover-preset-menu.png"))));
+    UiGrab::ofImage(sheet, QStringLiteral("hover-preset-menu"));
     subMenus.at(0)->hide();
     menu.hide();
 }

@@ -1,0 +1,464 @@
+// The slider control with real input: its value flow, the edit box's
+// commits, wheel coalescing, hover, clicks and undo steps, keys and the
+// Alt-drag parameter.
+#include "ClickableLabel.h"
+#include "CustomSlider.h"
+#include "DoubleSliderControl.h"
+#include "IntSliderControl.h"
+#include "RecordingWindowServices.h"
+#include "SharedSettings.h"
+#include "SliderEditBox.h"
+#include "UiGrab.h"
+#include "UiInput.h"
+#include "UiTestApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QStyleOptionSlider>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+using namespace TestParameters;
+
+QList<QVariant> valuesOf(const QSignalSpy& spy, int column = 1)
+{
+    QList<QVariant> values;
+    for (const QList<QVariant>& call : spy)
+        values << call.at(column);
+    return values;
+}
+
+// The control inside a panel-like holder, shown.
+class SliderControlTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        registerAll();
+        holder.resize(300, 60);
+        holder.setProperty("PanelContents", true);
+        layout = new QVBoxLayout(&holder);
+    }
+
+    template <class Control>
+    Control* place(Control* control)
+    {
+        layout->addWidget(control);
+        holder.show();
+        holder.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&holder));
+        return control;
+    }
+
+    // The slider's pixel for a value of its positions.
+    static QPoint pixelFor(CustomSlider* slider, int position)
+    {
+        QStyleOptionSlider option;
+        option.initFrom(slider);
+        option.subControls = QStyle::SC_All;
+        option.minimum = slider->minimum();
+        option.maximum = slider->maximum();
+        option.sliderPosition = slider->sliderPosition();
+        option.sliderValue = slider->value();
+        option.singleStep = slider->singleStep();
+        option.pageStep = slider->pageStep();
+        option.tickPosition = slider->tickPosition();
+        option.tickInterval = slider->tickInterval();
+        option.orientation = Qt::Horizontal;
+        option.state |= QStyle::State_Horizontal;
+        const QRect groove = slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, slider);
+        const QRect handle = slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+        const int half = (handle.width() + 1) / 2;
+        const int start = groove.left() + half;
+        const int span = groove.right() - half - start;
+        return QPoint(start + QStyle::sliderPositionFromValue(slider->minimum(), slider->maximum(), position, span),
+                      slider->height() / 2);
+    }
+
+    // Hovered long enough for the wheel to apply.
+    static void rest(SliderControl* control)
+    {
+        control->setHoverDelay(1);
+        UiInput::enter(control->slider());
+        ASSERT_TRUE(UiTestApplication::waitUntil([control] { return control->isHighlighted(); }, 2000));
+    }
+
+    QWidget holder;
+    QVBoxLayout* layout = nullptr;
+};
+
+TEST_F(SliderControlTest, PushedValuesAreShownAndNeverEmitted)
+{
+    auto* control = place(new IntSliderControl(Amount, "Amount", "", -100, 100, -1));
+    QSignalSpy changed(control, &ParameterControl::ValueChanged);
+    control->SetValueWithKey(Offset, 50);
+    EXPECT_EQ(control->editBox()->text(), QStringLiteral("0"));
+    control->SetValueWithKey(Amount, 40);
+    EXPECT_EQ(control->slider()->value(), 40);
+    EXPECT_EQ(control->editBox()->text(), QStringLiteral("40"));
+    // The silent show of other panels' callers, and the emitting form.
+    control->showValue(-20);
+    EXPECT_EQ(control->editBox()->text(), QStringLiteral("-20"));
+    EXPECT_EQ(control->slider()->value(), -20);
+    EXPECT_EQ(changed.count(), 0);
+    control->setValueQuietly(30);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(1), QVariant(30));
+    EXPECT_EQ(control->slider()->value(), 30);
+
+    // A drag reports every position as a value.
+    changed.clear();
+    control->slider()->setValue(-5);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toInt(), Amount);
+    EXPECT_EQ(changed.at(0).at(1), QVariant(-5));
+    EXPECT_EQ(control->editBox()->text(), QStringLiteral("-5"));
+}
+
+TEST_F(SliderControlTest, TheEditBoxCommitsClampedNumbersInTheCLocale)
+{
+    struct Commit
+    {
+        const char* typed;
+        QList<QVariant> emitted;
+        const char* shown;
+    };
+    // An integer box over 0..100 holding 20.
+    const Commit integers[] = {
+        {"500", {100}, "100"},     // intermediate for the validator: clamped
+        {"", {20}, "20"},          // nothing typed: the stored value again
+        {"abc", {20}, "20"},
+        {"1e5", {20}, "20"},
+        {"35", {35}, "35"},
+        {"20", {}, "20"},          // unchanged: nothing
+    };
+    for (const Commit& c : integers) {
+        SliderEditBox box;
+        box.setIntRange(0, 100);
+        box.setValue(20);
+        QSignalSpy emitted(&box, qOverload<int>(&SliderEditBox::valueChanged));
+        box.setText(QString::fromLatin1(c.typed));
+        box.commitText();
+        EXPECT_EQ(valuesOf(emitted, 0), c.emitted) << c.typed;
+        EXPECT_EQ(box.text(), QString::fromLatin1(c.shown)) << c.typed;
+    }
+    // A 3-decimal box holding 1.000: a change below 0.01 is stored but not
+    // emitted; commas are not decimal points here.
+    const Commit decimals[] = {
+        {"1.005", {}, "1.005"},
+        {"1.5", {1.5}, "1.500"},
+        {"1,5", {1.0}, "1.000"},
+        {"-7", {-2.0}, "-2.000"},
+        {"nan", {1.0}, "1.000"},
+    };
+    for (const Commit& c : decimals) {
+        SliderEditBox box;
+        box.setDoubleRange(3, -2.0, 2.0);
+        box.setValue(1.0);
+        QSignalSpy emitted(&box, qOverload<double>(&SliderEditBox::valueChanged));
+        box.setText(QString::fromLatin1(c.typed));
+        box.commitText();
+        EXPECT_EQ(valuesOf(emitted, 0), c.emitted) << c.typed;
+        EXPECT_EQ(box.text(), QString::fromLatin1(c.shown)) << c.typed;
+    }
+    SliderEditBox stored;
+    stored.setDoubleRange(3, 0.0, 2.0);
+    stored.setValue(1.0);
+    stored.setText(QStringLiteral("1.005"));
+    stored.commitText();
+    EXPECT_DOUBLE_EQ(stored.value(), 1.005);
+
+    // Typing Return in the control's box: the value and one undo step.
+    auto* control = place(new IntSliderControl(Amount, "Amount", "", 0, 100, -1));
+    QSignalSpy changed(control, &ParameterControl::ValueChanged);
+    QSignalSpy undo(control, &SliderControl::AddUndoStep);
+    control->editBox()->setFocus();
+    control->editBox()->selectAll();
+    QTest::keyClicks(control->editBox(), QStringLiteral("250"));
+    EXPECT_EQ(control->slider()->value(), 100); // typing moves the slider only
+    EXPECT_EQ(changed.count(), 0);
+    QTest::keyClick(control->editBox(), Qt::Key_Return);
+    EXPECT_EQ(valuesOf(changed), (QList<QVariant>{100}));
+    ASSERT_EQ(undo.count(), 1);
+    EXPECT_EQ(undo.at(0).at(0), QVariant(Amount));
+}
+
+TEST_F(SliderControlTest, WheelTurnsWaitForTheHoverAndCoalesceIntoSteps)
+{
+    auto* control = place(new IntSliderControl(Amount, "Amount", "", -100, 100, -1));
+    QSignalSpy changed(control, &ParameterControl::ValueChanged);
+    // Not rested on yet: the wheel goes to the panel.
+    EXPECT_FALSE(UiInput::wheel(control->slider(), QPoint(5, 5), QPoint(0, 120)));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changed.count(), 0);
+    rest(control);
+    EXPECT_EQ(control->slider()->property("FocusedSlider"), QVariant(true));
+
+    // A touch pad's 12 (4 units) with Shift: one large step, one unit left;
+    // 6 more (2 units) complete the next step.
+    EXPECT_TRUE(UiInput::wheel(control->slider(), QPoint(5, 5), QPoint(0, 12), Qt::ShiftModifier));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(valuesOf(changed), (QList<QVariant>{15}));
+    UiInput::wheel(control->slider(), QPoint(5, 5), QPoint(0, 6));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(valuesOf(changed), (QList<QVariant>{15, 20}));
+    // Two units alone wait for more.
+    UiInput::wheel(control->slider(), QPoint(5, 5), QPoint(0, 6));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changed.count(), 2);
+
+    // Several events in one pass of the event loop make one step; a notch
+    // with three scroll lines is three units.
+    changed.clear();
+    UiInput::wheel(control->slider(), QPoint(5, 5), QPoint(0, 120));
+    UiInput::wheel(control->slider(), QPoint(5, 5), QPoint(0, 120));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(changed.count(), 1);
+    // The 2 waiting units and 6 more: two steps, 2 units left.
+    EXPECT_EQ(changed.at(0).at(1).toInt(), 30);
+    // Natural scrolling arrives inverted and turns the other way: 2 - 6
+    // units, one step down.
+    changed.clear();
+    UiInput::wheel(control->slider(), QPoint(5, 5), QPoint(0, 120), Qt::NoModifier, true);
+    UiInput::wheel(control->slider(), QPoint(5, 5), QPoint(0, 120), Qt::NoModifier, true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(valuesOf(changed), (QList<QVariant>{25}));
+
+    // Leaving takes the highlight away.
+    UiInput::leave(control->slider());
+    EXPECT_FALSE(control->isHighlighted());
+    EXPECT_EQ(SliderControl::hoveredSlider(), nullptr);
+}
+
+TEST_F(SliderControlTest, WithoutHoverToAdjustOnlyAPressEnablesTheWheel)
+{
+    {
+        SharedSettings settings;
+        settings.setValue(QStringLiteral("FilterDialog/hoverSliderToAdjustEnabled"), false);
+    }
+    auto* control = place(new IntSliderControl(Amount, "Amount", "", -100, 100, -1));
+    control->setHoverDelay(1);
+    UiInput::enter(control->slider());
+    QTest::qWait(30);
+    EXPECT_FALSE(control->isHighlighted());
+    UiInput::click(control->slider(), pixelFor(control->slider(), 0));
+    EXPECT_TRUE(control->isHighlighted());
+    UiInput::leave(control->slider());
+    EXPECT_FALSE(control->isHighlighted());
+    SharedSettings().remove(QStringLiteral("FilterDialog/hoverSliderToAdjustEnabled"));
+}
+
+TEST_F(SliderControlTest, ClicksDoubleClicksAndReleasesMakeTheRightUndoSteps)
+{
+    // Few values over many pixels: every click lands on its value.
+    auto* control = place(new IntSliderControl(Amount, "Amount", "", -10, 10, -1));
+    QSignalSpy undo(control, &SliderControl::AddUndoStep);
+    QSignalSpy changed(control, &ParameterControl::ValueChanged);
+    CustomSlider* slider = control->slider();
+
+    // A click that leaves the handle where it was: no undo step, not even
+    // when the focus goes.
+    const QPoint atZero = pixelFor(slider, 0);
+    UiInput::click(slider, atZero);
+    ASSERT_EQ(slider->value(), 0);
+    QTest::qWait(QApplication::doubleClickInterval() / 2 + 50);
+    control->setFocus();
+    control->clearFocus();
+    EXPECT_EQ(undo.count(), 0);
+
+    // A drag: one undo step half a double-click interval after the release.
+    UiInput::drag(slider, atZero, pixelFor(slider, 6));
+    EXPECT_EQ(slider->value(), 6);
+    EXPECT_EQ(undo.count(), 0);
+    ASSERT_TRUE(UiTestApplication::waitUntil([&undo] { return undo.count() == 1; }));
+    EXPECT_EQ(undo.at(0).at(0), QVariant(Amount));
+
+    // A double-click on the handle resets and makes one undo step; again at
+    // the default, the reset makes none.
+    undo.clear();
+    changed.clear();
+    UiInput::doubleClick(slider, pixelFor(slider, slider->value()));
+    QTest::qWait(QApplication::doubleClickInterval() / 2 + 50);
+    EXPECT_EQ(slider->value(), 0);
+    EXPECT_EQ(changed.last().at(1), QVariant(0));
+    EXPECT_EQ(undo.count(), 1);
+    undo.clear();
+    control->sliderWasDoubleClicked();
+    EXPECT_EQ(undo.count(), 0);
+
+    // A value pushed from the image is the edit's own: resetting it is a step.
+    control->SetValueWithKey(Amount, 25);
+    control->sliderWasDoubleClicked();
+    EXPECT_EQ(undo.count(), 1);
+
+    // A pending click gives its step at once when the focus goes.
+    undo.clear();
+    control->setFocus();
+    UiInput::drag(slider, pixelFor(slider, 0), pixelFor(slider, -5));
+    control->clearFocus();
+    EXPECT_EQ(undo.count(), 1);
+    QTest::qWait(QApplication::doubleClickInterval() / 2 + 50);
+    EXPECT_EQ(undo.count(), 1);
+
+    // undo-on-any-release: even a click in place.
+    undo.clear();
+    control->setUndoOnAnyRelease(true);
+    UiInput::click(slider, pixelFor(slider, slider->value()));
+    ASSERT_TRUE(UiTestApplication::waitUntil([&undo] { return undo.count() == 1; }));
+}
+
+TEST_F(SliderControlTest, AnUnregisteredCentredStyleFreeSliderAsksItsOwnerToReset)
+{
+    auto* control = place(new IntSliderControl(0, "Free", "", -100, 100, -1));
+    QSignalSpy reset(control, &SliderControl::resetRequested);
+    QSignalSpy changed(control, &ParameterControl::ValueChanged);
+    control->setCenteredStyleDisabled(true);
+    UiInput::doubleClick(control->label(), QPoint(3, 3));
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(changed.count(), 0);
+
+    // With the style on, it moves to its fallback default.
+    control->setCenteredStyleDisabled(false);
+    control->setFallbackDefault(10);
+    control->slider()->setValue(50);
+    changed.clear();
+    control->ResetToDefaults();
+    EXPECT_EQ(control->slider()->value(), 10);
+    EXPECT_EQ(valuesOf(changed), (QList<QVariant>{10}));
+}
+
+TEST_F(SliderControlTest, TheCentreMarkShowsOnlyForAMiddleDefault)
+{
+    auto* centred = place(new IntSliderControl(0, "Centred", "", -100, 100, -1));
+    EXPECT_TRUE(centred->slider()->centred());
+    centred->setFallbackDefault(10);
+    EXPECT_FALSE(centred->slider()->centred());
+    centred->setFallbackDefault(0);
+    centred->setCenteredStyleDisabled(true);
+    EXPECT_FALSE(centred->slider()->centred());
+    centred->setCenteredStyleDisabled(false);
+    // The mark: a black line from y 3 at the middle of the slider.
+    const UiGrab grab = UiGrab::of(*centred->slider());
+    const int width = centred->slider()->width();
+    const int x = width / 2;
+    const QColor mark = grab.colorAt(QPoint(x, 4));
+    EXPECT_TRUE(mark.alpha() > 200 && UiGrab::near(mark, Qt::black, 40)) << grab.path().toStdString();
+    const QColor beside = grab.colorAt(QPoint(x - 6, 4));
+    EXPECT_FALSE(beside.alpha() > 200 && UiGrab::near(beside, Qt::black, 40));
+}
+
+TEST_F(SliderControlTest, KeysStepTheBoxAndTheirReleaseIsTheUndoStep)
+{
+    auto* control = place(new IntSliderControl(Amount, "Amount", "", -100, 100, -1));
+    QSignalSpy changed(control, &ParameterControl::ValueChanged);
+    QSignalSpy undo(control, &SliderControl::AddUndoStep);
+    control->setFocus();
+    QTest::keyPress(control, Qt::Key_Right);
+    QTest::keyPress(control, Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(valuesOf(changed), (QList<QVariant>{1, 11}));
+    const int stepsSoFar = undo.count();
+    QTest::keyRelease(control, Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(undo.count(), stepsSoFar + 1);
+
+    // The main window's key filter: Alt small, Shift large, keypad ignored.
+    control->setStepSizes(1, 5, 15);
+    changed.clear();
+    QKeyEvent alt(QEvent::KeyPress, Qt::Key_Left, Qt::AltModifier);
+    QKeyEvent shift(QEvent::KeyPress, Qt::Key_Right, Qt::ShiftModifier | Qt::KeypadModifier);
+    QKeyEvent plain(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Up, Qt::NoModifier);
+    QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+    EXPECT_TRUE(control->handleArrowKey(&alt));
+    EXPECT_TRUE(control->handleArrowKey(&shift));
+    EXPECT_TRUE(control->handleArrowKey(&plain));
+    EXPECT_TRUE(control->handleArrowKey(&release));
+    EXPECT_FALSE(control->handleArrowKey(&other));
+    EXPECT_EQ(valuesOf(changed), (QList<QVariant>{10, 25, 30}));
+    control->setEnabled(false);
+    control->shortcutLargeStepUp();
+    EXPECT_EQ(changed.count(), 3);
+}
+
+TEST_F(SliderControlTest, EditingShortcutsGoToThePanelAroundTheControl)
+{
+    // panel > holder > control: the control hands Ctrl+Z to the panel.
+    class Panel : public QWidget
+    {
+    public:
+        void keyPressEvent(QKeyEvent* event) override
+        {
+            if (event->key() != Qt::Key_Control)
+                keys << event->key();
+        }
+        QList<int> keys;
+    } panel;
+    auto* inner = new QWidget(&panel);
+    auto* innerLayout = new QVBoxLayout(inner);
+    auto* control = new IntSliderControl(Amount, "Amount", "", -100, 100, -1);
+    innerLayout->addWidget(control);
+    panel.show();
+    QTest::keyClick(control, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(control, Qt::Key_BracketLeft);
+    QTest::keyClick(control, Qt::Key_Space);
+    EXPECT_EQ(panel.keys, (QList<int>{Qt::Key_Z, Qt::Key_BracketLeft, Qt::Key_Space}));
+}
+
+TEST_F(SliderControlTest, AnAltDragSwitchesTheSecondParameterForItsLength)
+{
+    const int preview = fourCharCode("tsPv");
+    auto* control = place(new IntSliderControl(Amount, "Amount", "", -100, 100, -1));
+    control->setAltDragParameter(preview, 0, 1);
+    control->setSignalsAltDragging(true);
+    QSignalSpy changed(control, &ParameterControl::ValueChanged);
+    QSignalSpy dragging(control, &SliderControl::isAltDraggingChanged);
+    CustomSlider* slider = control->slider();
+    UiInput::mouse(slider, QEvent::MouseButtonPress, pixelFor(slider, 0), Qt::LeftButton, Qt::LeftButton,
+                   Qt::AltModifier);
+    UiInput::mouse(slider, QEvent::MouseButtonRelease, pixelFor(slider, 0), Qt::LeftButton, Qt::NoButton);
+    QList<QVariant> previewValues;
+    for (const QList<QVariant>& call : changed)
+        if (call.at(0).toInt() == preview)
+            previewValues << call.at(1);
+    EXPECT_EQ(previewValues, (QList<QVariant>{1, 0}));
+    EXPECT_EQ(valuesOf(dragging, 0), (QList<QVariant>{true, false}));
+
+    // Alt pressed during a plain drag switches too, and its release back.
+    changed.clear();
+    UiInput::mouse(slider, QEvent::MouseButtonPress, pixelFor(slider, 0), Qt::LeftButton, Qt::LeftButton);
+    QTest::keyPress(&holder, Qt::Key_Alt);
+    QTest::keyRelease(&holder, Qt::Key_Alt);
+    UiInput::mouse(slider, QEvent::MouseButtonRelease, pixelFor(slider, 0), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(valuesOf(dragging, 0), (QList<QVariant>{true, false, true, false}));
+}
+
+TEST_F(SliderControlTest, SlidersOfOneGroupShareTheirLabelWidthAndAHoveredGrooveLightsUp)
+{
+    const int width = 90;
+    QList<SliderControl*> sliders;
+    for (const char* label : {"Exposure", "Highlights", "Whites"})
+        sliders << place(new IntSliderControl(0, label, "", -100, 100, width));
+    holder.resize(320, 120);
+    QCoreApplication::processEvents();
+    for (SliderControl* slider : sliders) {
+        EXPECT_EQ(slider->label()->width(), width);
+        EXPECT_EQ(slider->slider()->x(), sliders.first()->slider()->x());
+    }
+    rest(sliders.first());
+    sliders.first()->slider()->setValue(80);
+    const UiGrab grab = UiGrab::of(holder);
+    // The groove left of the handle of the hovered slider is in ActionActive.
+    CustomSlider* lit = sliders.first()->slider();
+    const QPoint inGroove = lit->mapTo(&holder, QPoint(pixelFor(lit, -90).x(), lit->height() / 2));
+    EXPECT_TRUE(grab.count(QColor(0x00, 0x8e, 0xcf), 8, QRect(inGroove - QPoint(4, 6), QSize(9, 13))) > 0)
+        << grab.path().toStdString();
+    CustomSlider* plain = sliders.at(1)->slider();
+    const QPoint plainGroove = plain->mapTo(&holder, QPoint(pixelFor(plain, -90).x(), plain->height() / 2));
+    EXPECT_EQ(grab.count(QColor(0x00, 0x8e, 0xcf), 8, QRect(plainGroove - QPoint(4, 6), QSize(9, 13))), 0);
+}
+
+} // namespace

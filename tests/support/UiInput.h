@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QHoverEvent>
+#include <QMouseEvent>
+#include <QTest>
+#include <QWheelEvent>
+#include <QWidget>
+
+// Real input events for widget tests, sent the way the window system would
+// deliver them where the offscreen platform does not: enter and leave with
+// the under-mouse state, hover moves, wheel turns, and drags whose moves
+// carry the held button.
+namespace UiInput {
+
+inline void enter(QWidget* widget, const QPoint& position = QPoint(2, 2))
+{
+    widget->setAttribute(Qt::WA_UnderMouse, true);
+    QEnterEvent event(position, widget->mapTo(widget->window(), position), widget->mapToGlobal(position));
+    QApplication::sendEvent(widget, &event);
+}
+
+inline void leave(QWidget* widget)
+{
+    widget->setAttribute(Qt::WA_UnderMouse, false);
+    QEvent event(QEvent::Leave);
+    QApplication::sendEvent(widget, &event);
+}
+
+inline void hover(QWidget* widget, const QPoint& position, QEvent::Type type = QEvent::HoverMove,
+                  Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QHoverEvent event(type, QPointF(position), QPointF(position), modifiers);
+    QApplication::sendEvent(widget, &event);
+}
+
+// One wheel event at the position; angleDelta in eighths of a degree (120 a
+// notch). As the window system's would, an ignored event goes on to the
+// parents (Qt passes on only spontaneous ones itself). True when a widget
+// took it.
+inline bool wheel(QWidget* widget, const QPoint& position, const QPoint& angleDelta,
+                  Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool inverted = false)
+{
+    QPoint at = position;
+    for (QWidget* target = widget; target; target = target->parentWidget()) {
+        QWheelEvent event(QPointF(at), QPointF(target->mapToGlobal(at)), QPoint(), angleDelta, Qt::NoButton,
+                          modifiers, Qt::NoScrollPhase, inverted);
+        QApplication::sendEvent(target, &event);
+        if (event.isAccepted())
+            return true;
+        if (target->isWindow())
+            break;
+        at = target->mapToParent(at);
+    }
+    return false;
+}
+
+inline void mouse(QWidget* widget, QEvent::Type type, const QPoint& position, Qt::MouseButton button,
+                  Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QMouseEvent event(type, QPointF(position), QPointF(widget->mapTo(widget->window(), position)),
+                      QPointF(widget->mapToGlobal(position)), button, buttons, modifiers);
+    QApplication::sendEvent(widget, &event);
+}
+
+// Press at `from`, moves in steps with the button held, release at `to`.
+inline void drag(QWidget* widget, const QPoint& from, const QPoint& to, int steps = 4,
+                 Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    mouse(widget, QEvent::MouseButtonPress, from, button, button, modifiers);
+    for (int step = 1; step <= steps; ++step) {
+        const QPoint at = from + (to - from) * step / steps;
+        mouse(widget, QEvent::MouseMove, at, Qt::NoButton, button, modifiers);
+    }
+    mouse(widget, QEvent::MouseButtonRelease, to, button, Qt::NoButton, modifiers);
+}
+
+inline void click(QWidget* widget, const QPoint& position, Qt::MouseButton button = Qt::LeftButton,
+                  Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    mouse(widget, QEvent::MouseButtonPress, position, button, button, modifiers);
+    mouse(widget, QEvent::MouseButtonRelease, position, button, Qt::NoButton, modifiers);
+}
+
+// Press, release, double-click and release, as the window system sends a
+// double click.
+inline void doubleClick(QWidget* widget, const QPoint& position, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    click(widget, position, Qt::LeftButton, modifiers);
+    mouse(widget, QEvent::MouseButtonDblClick, position, Qt::LeftButton, Qt::LeftButton, modifiers);
+    mouse(widget, QEvent::MouseButtonRelease, position, Qt::LeftButton, Qt::NoButton, modifiers);
+}
+
+} // namespace UiInput
