@@ -3,6 +3,7 @@
 #include "PanelGroup.h"
 
 #include <QEvent>
+#include <QResizeEvent>
 #include <QSettings>
 #include <QSplitterHandle>
 
@@ -58,8 +59,10 @@ void PanelGroupSplitter::loadState()
     const QByteArray state = settings.value(kSaveStateKey).toByteArray();
     // Bytes from an edited or damaged file that the splitter cannot read give
     // the first start's equal halves.
-    if (state.isEmpty() || !QSplitter::restoreState(state))
+    if (state.isEmpty() || !QSplitter::restoreState(state)) {
         setSizes({1, 1});
+        halvesPending_ = true;
+    }
     bool parsed = false;
     const int position = settings.value(kPreferredPositionKey, -1).toInt(&parsed);
     preferredPosition_ = parsed && position >= -1 ? position : -1;
@@ -83,6 +86,19 @@ bool PanelGroupSplitter::event(QEvent* event)
         return true;
     }
     return QSplitter::event(event);
+}
+
+void PanelGroupSplitter::resizeEvent(QResizeEvent* event)
+{
+    QSplitter::resizeEvent(event);
+    // Halves set before the splitter had a height would be lost: the bottom
+    // group takes all growth.
+    if (halvesPending_ && height() > 0) {
+        halvesPending_ = false;
+        setSizes({1, 1});
+        const int half = (height() - handleWidth()) / 2;
+        setSizes({half, height() - handleWidth() - half});
+    }
 }
 
 void PanelGroupSplitter::setRightSide(bool right)
@@ -118,6 +134,7 @@ void PanelGroupSplitter::collapseTopGroup()
 
 void PanelGroupSplitter::reset()
 {
+    halvesPending_ = false;
     topGroup_->reset();
     bottomGroup_->reset();
     setSizes({1, 1});
@@ -133,6 +150,7 @@ void PanelGroupSplitter::refit()
 
 void PanelGroupSplitter::onSplitterMoved(int pos, int)
 {
+    halvesPending_ = false;
     if (!movingHandle_)
         preferredPosition_ = pos;
 }

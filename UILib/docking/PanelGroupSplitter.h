@@ -53,6 +53,7 @@ protected slots:
 protected:
     // Its tool tip (the object name) is never shown.
     bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void storeState();
@@ -71,4 +72,6 @@ private:
     bool topScrollbarDisabled_ = false;
     bool lastPanelAnimating_ = false;
     int topSizeAtAnimationStart_ = -1;
+    // Nothing was restored: the halves wait for the first real height.
+    bool halvesPending_ = false;
 };

@@ -56,24 +56,35 @@ inline bool wheel(QWidget* widget, const QPoint& position, const QPoint& angleDe
     return false;
 }
 
-inline void mouse(QWidget* widget, QEvent::Type type, const QPoint& position, Qt::MouseButton button,
-                  Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+// A mouse event at a point of the screen (which a widget that moves under
+// the pointer sees at another place of its own each time).
+inline void mouseAtScreen(QWidget* widget, QEvent::Type type, const QPoint& global, Qt::MouseButton button,
+                          Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
-    QMouseEvent event(type, QPointF(position), QPointF(widget->mapTo(widget->window(), position)),
-                      QPointF(widget->mapToGlobal(position)), button, buttons, modifiers);
+    const QPoint local = widget->mapFromGlobal(global);
+    QMouseEvent event(type, QPointF(local), QPointF(widget->window()->mapFromGlobal(global)), QPointF(global), button,
+                      buttons, modifiers);
     QApplication::sendEvent(widget, &event);
 }
 
-// Press at `from`, moves in steps with the button held, release at `to`.
+inline void mouse(QWidget* widget, QEvent::Type type, const QPoint& position, Qt::MouseButton button,
+                  Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    mouseAtScreen(widget, type, widget->mapToGlobal(position), button, buttons, modifiers);
+}
+
+// Press at `from`, moves in steps with the button held, release at `to`:
+// the pointer's path is fixed on the screen, whether the widget follows it
+// (a splitter handle, say) or not.
 inline void drag(QWidget* widget, const QPoint& from, const QPoint& to, int steps = 4,
                  Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
-    mouse(widget, QEvent::MouseButtonPress, from, button, button, modifiers);
-    for (int step = 1; step <= steps; ++step) {
-        const QPoint at = from + (to - from) * step / steps;
-        mouse(widget, QEvent::MouseMove, at, Qt::NoButton, button, modifiers);
-    }
-    mouse(widget, QEvent::MouseButtonRelease, to, button, Qt::NoButton, modifiers);
+    const QPoint start = widget->mapToGlobal(from);
+    const QPoint delta = to - from;
+    mouseAtScreen(widget, QEvent::MouseButtonPress, start, button, button, modifiers);
+    for (int step = 1; step <= steps; ++step)
+        mouseAtScreen(widget, QEvent::MouseMove, start + delta * step / steps, Qt::NoButton, button, modifiers);
+    mouseAtScreen(widget, QEvent::MouseButtonRelease, start + delta, button, Qt::NoButton, modifiers);
 }
 
 inline void click(QWidget* widget, const QPoint& position, Qt::MouseButton button = Qt::LeftButton,

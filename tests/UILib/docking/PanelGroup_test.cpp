@@ -1,0 +1,270 @@
+// The panel group: adopting panels, its commands and their counts, solo
+// mode, the fit height, its scroll bars and its scrolling.
+#include "ControlPanel.h"
+#include "PanelGroup.h"
+#include "SharedSettings.h"
+#include "StubPanel.h"
+#include "UiTestApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <QPropertyAnimation>
+
+#include <QAction>
+#include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+QStringList menuTexts(PanelGroup& group)
+{
+    QMenu menu;
+    group.populateMenu(&menu);
+    QStringList texts;
+    for (QAction* action : menu.actions())
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return texts;
+}
+
+class PanelGroupTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SharedSettings().clear();
+        group = std::make_unique<PanelGroup>(QStringLiteral("LeftTop"), QStringLiteral("Left Top"), false);
+        group->resize(260, 400);
+        group->show();
+    }
+    void TearDown() override
+    {
+        group.reset();
+        SharedSettings().clear();
+    }
+
+    ControlPanel* add(const QString& identifier, bool expanded = true, int height = 60)
+    {
+        ControlPanel* panel = makeStubPanel(identifier, height, expanded, group->contentsWidget());
+        group->addPanel(panel);
+        return panel;
+    }
+
+    static bool settled(ControlPanel* panel)
+    {
+        return panel->animation()->state() != QAbstractAnimation::Running;
+    }
+
+    std::unique_ptr<PanelGroup> group;
+};
+
+TEST_F(PanelGroupTest, AnEmptyGroupOffersOnlySoloMode)
+{
+    for (QAction* action : {group->showAllAction(), group->hideAllAction(), group->expandAllAction(),
+                            group->collapseAllAction()})
+        EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+    EXPECT_EQ(menuTexts(*group), QStringList{"Solo Mode"});
+    QAction customize(QStringLiteral("Customize..."));
+    group->setCustomizeAction(&customize);
+    EXPECT_EQ(menuTexts(*group), (QStringList{"Solo Mode", "-", "Customize..."}));
+    EXPECT_EQ(group->objectName(), QStringLiteral("PanelGroup-LeftTop"));
+}
+
+TEST_F(PanelGroupTest, CommandsFollowThePanelsAndTheirFlagsEvenWhenChangedQuietly)
+{
+    ControlPanel* a = add(QStringLiteral("A"));
+    EXPECT_EQ(menuTexts(*group), QStringList{"Solo Mode"});
+    ControlPanel* b = add(QStringLiteral("B"), false);
+    EXPECT_EQ(menuTexts(*group), (QStringList{"Expand All", "Collapse All", "-", "Solo Mode"}));
+    EXPECT_EQ(group->panelIdentifiers(), (QStringList{"A", "B"}));
+    EXPECT_EQ(a->panelGroup(), group.get());
+    EXPECT_TRUE(group->expandAllAction()->isEnabled());
+    EXPECT_TRUE(group->collapseAllAction()->isEnabled());
+    EXPECT_FALSE(group->showAllAction()->isEnabled());
+    EXPECT_TRUE(group->hideAllAction()->isEnabled());
+
+    // Flags changed without a signal: the commands still follow.
+    b->setExpandsWithAll(false);
+    a->setHideable(false);
+    b->setHideable(false);
+    group->removePanel(QStringLiteral("A"));
+    EXPECT_EQ(group->hideableCount(), 0);
+    EXPECT_EQ(group->expandsWithAllCount(), 0);
+    EXPECT_FALSE(group->expandAllAction()->isEnabled());
+    EXPECT_FALSE(group->hideAllAction()->isEnabled());
+    EXPECT_EQ(a->panelGroup(), nullptr);
+    EXPECT_FALSE(a->isVisible());
+    delete a;
+
+    // A panel added unavailable is neither shown nor counted until it is.
+    ControlPanel* c = makeStubPanel(QStringLiteral("C"), 40, true, group->contentsWidget());
+    c->setAvailable(false);
+    group->addPanel(c);
+    EXPECT_FALSE(c->isVisible());
+    EXPECT_EQ(group->collapsibleCount(), 1);
+    c->setAvailable(true);
+    EXPECT_EQ(group->collapsibleCount(), 2);
+    EXPECT_EQ(group->availablePanelCount(), 2);
+}
+
+TEST_F(PanelGroupTest, DuplicatesAndUnknownIdentifiersAreRefused)
+{
+    ControlPanel* a = add(QStringLiteral("A"));
+    add(QStringLiteral("B"));
+    auto* twin = makeStubPanel(QStringLiteral("A"), 40, true);
+    EXPECT_FALSE(group->addPanel(twin));
+    EXPECT_EQ(group->panel(QStringLiteral("A")), a);
+    delete twin;
+    PanelGroup other(QStringLiteral("Other"), QStringLiteral("Other"), false);
+    EXPECT_FALSE(other.addPanel(a));
+
+    group->setPanelOrder({QStringLiteral("Z"), QStringLiteral("B"), QStringLiteral("B")});
+    // The unknown one is skipped, the repeat too, and A follows.
+    EXPECT_EQ(group->panelIdentifiers(), (QStringList{"B", "A"}));
+    QCoreApplication::processEvents();
+    EXPECT_LT(group->panel(QStringLiteral("B"))->y(), a->y());
+    group->removePanel(QStringLiteral("nobody"));
+    EXPECT_EQ(group->panelIdentifiers().size(), 2);
+}
+
+TEST_F(PanelGroupTest, SoloModeKeepsOneSoloPanelExpanded)
+{
+    ControlPanel* b = add(QStringLiteral("B"));
+    ControlPanel* a = add(QStringLiteral("A"));
+    ControlPanel* free = add(QStringLiteral("Free"));
+    free->setSoloEnabled(false);
+    // On, with B above A and both expanded: B stays.
+    group->soloModeAction()->trigger();
+    EXPECT_TRUE(b->expanded());
+    EXPECT_FALSE(a->expanded());
+    EXPECT_TRUE(free->expanded());
+    EXPECT_EQ(SharedSettings().value(QStringLiteral("PanelGroup-LeftTop/soloMode")), QVariant(true));
+    // Expanding A collapses B, never the panel that takes no part.
+    a->setExpanded(true, false);
+    EXPECT_TRUE(a->expanded());
+    EXPECT_FALSE(b->expanded());
+    EXPECT_TRUE(free->expanded());
+
+    // "Expand All" switches solo mode off first.
+    group->expandAll();
+    EXPECT_FALSE(group->soloModeAction()->isChecked());
+    EXPECT_TRUE(b->expanded() && a->expanded());
+    EXPECT_EQ(SharedSettings().value(QStringLiteral("PanelGroup-LeftTop/soloMode")), QVariant(false));
+
+    // "Show All" under solo mode collapses a hidden expanded panel first and
+    // expands nothing.
+    group->soloModeAction()->trigger();
+    b->setShown(false, false);
+    a->setExpanded(true, false);
+    b->setExpanded(true, false);
+    group->showAll();
+    EXPECT_TRUE(b->isShown());
+    EXPECT_FALSE(b->expanded());
+}
+
+TEST_F(PanelGroupTest, AnExpandedPanelLeavesCollapsedAndSaysSoFirst)
+{
+    add(QStringLiteral("A"));
+    QSignalSpy expanded(group.get(), &PanelGroup::panelExpandedChanged);
+    group->removePanel(QStringLiteral("A"));
+    ASSERT_EQ(expanded.count(), 1);
+    EXPECT_EQ(expanded.at(0).at(0), QVariant(false));
+    EXPECT_EQ(expanded.at(0).at(1), QVariant(QStringLiteral("A")));
+}
+
+TEST(PanelGroupFit, TheTopGroupIsAtLeast40HighAndFollowsItsPanels)
+{
+    SharedSettings().clear();
+    PanelGroup group(QStringLiteral("FitTop"), QStringLiteral("Fit"), true);
+    group.resize(260, 600);
+    group.show();
+    QSignalSpy fit(&group, &PanelGroup::fitHeightChanged);
+    // A panel without header over a tiny content: a fit below 40.
+    ControlPanel* panel = makeStubPanel(QStringLiteral("Tiny"), 2, true, group.contentsWidget());
+    panel->setControlBarVisible(false);
+    group.addPanel(panel);
+    QCoreApplication::processEvents();
+    ASSERT_GT(fit.count(), 0);
+    EXPECT_EQ(group.fitHeight(), panel->height());
+    EXPECT_EQ(group.maximumHeight(), std::max(40, panel->height()));
+    ControlPanel* tall = makeStubPanel(QStringLiteral("Tall"), 200, true, group.contentsWidget());
+    group.addPanel(tall);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(group.fitHeight(), panel->height() + tall->height());
+    EXPECT_EQ(group.maximumHeight(), group.fitHeight());
+}
+
+TEST_F(PanelGroupTest, TheVisibleScrollBarFollowsThePositionAndTheSide)
+{
+    struct Case
+    {
+        int position;
+        bool right;
+        bool leftShows;
+    };
+    for (const Case& c : {Case{0, false, true}, Case{0, true, false}, Case{1, false, false}, Case{1, true, true},
+                          Case{2, true, true}, Case{3, false, false}}) {
+        group->setOnRightSide(c.right);
+        group->setScrollbarPosition(c.position);
+        group->updateScrollbarSide();
+        EXPECT_EQ(group->leftScrollBar()->property("Invisible").toBool(), !c.leftShows) << c.position << c.right;
+        EXPECT_EQ(group->rightScrollBar()->property("Invisible").toBool(), c.leftShows) << c.position << c.right;
+    }
+    ControlPanel* panel = add(QStringLiteral("A"));
+    group->setOnRightSide(false);
+    EXPECT_FALSE(panel->expanderOnRight());
+    group->setOnRightSide(true);
+    EXPECT_TRUE(panel->expanderOnRight());
+}
+
+TEST(PanelGroupScroll, AStoredPositionComesBackAfterTheFirstLayoutUnlessAScrollCameFirst)
+{
+    SharedSettings().clear();
+    SharedSettings().setValue(QStringLiteral("PanelGroup-Scroll/scrollPosition"), 300);
+    {
+        PanelGroup group(QStringLiteral("Scroll"), QStringLiteral("Scroll"), false);
+        EXPECT_EQ(group.pendingScrollPosition(), 300);
+        group.resize(260, 300);
+        group.show();
+        for (int index = 0; index < 4; ++index)
+            group.addPanel(makeStubPanel(QStringLiteral("P%1").arg(index), 200, true, group.contentsWidget()));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(group.pendingScrollPosition(), -1);
+        QScrollBar* bar = group.scrollArea()->verticalScrollBar();
+        ASSERT_TRUE(UiTestApplication::waitUntil([bar] { return bar->value() == std::min(300, bar->maximum()); }));
+        EXPECT_GT(bar->value(), 0);
+    }
+    // Kept at the end, and a scroll to a panel's top cancels the wait.
+    EXPECT_GT(SharedSettings().value(QStringLiteral("PanelGroup-Scroll/scrollPosition")).toInt(), 0);
+    PanelGroup group(QStringLiteral("Scroll"), QStringLiteral("Scroll"), false);
+    ASSERT_GT(group.pendingScrollPosition(), 0);
+    group.resize(260, 300);
+    group.show();
+    ControlPanel* first = makeStubPanel(QStringLiteral("First"), 200, true, group.contentsWidget());
+    group.addPanel(first);
+    first->requestScrollToTop();
+    EXPECT_EQ(group.pendingScrollPosition(), -1);
+    SharedSettings().clear();
+}
+
+TEST_F(PanelGroupTest, APanelScrolledToTheTopGlidesThere)
+{
+    for (int index = 0; index < 5; ++index)
+        add(QStringLiteral("P%1").arg(index), true, 150);
+    QCoreApplication::processEvents();
+    ControlPanel* fourth = group->panel(QStringLiteral("P3"));
+    fourth->requestScrollToTop();
+    QScrollBar* bar = group->scrollArea()->verticalScrollBar();
+    const int wanted = std::min(fourth->y(), bar->maximum());
+    ASSERT_TRUE(UiTestApplication::waitUntil([bar, wanted] { return bar->value() == wanted; }, 2000));
+    // Into view with a margin.
+    bar->setValue(0);
+    fourth->requestScrollIntoView(QRect(0, 100, 50, 40), 10);
+    EXPECT_GT(bar->value(), 0);
+}
+
+} // namespace
