@@ -1,6 +1,7 @@
 // The control base's resets, the batch, the signaller, and the contract
 // that no control emits anything for a value pushed into it.
 #include "DoubleSliderControl.h"
+#include "InPreviewParameterControl.h"
 #include "IntSliderControl.h"
 #include "ParameterBatch.h"
 #include "ParameterControlSignaller.h"
@@ -181,6 +182,28 @@ TEST_F(ParameterControlTest, NoControlEmitsForAPushedValue)
         if (c.control != picklist.get())
             delete c.control;
     }
+}
+
+// A control over the preview: one object, a widget and a graphics item.
+class MarkerControl : public InPreviewParameterControl
+{
+public:
+    QVector<int> GetParameterKeys() const override { return {Amount}; }
+    void SetValueWithKey(int, QVariant) override {}
+    QRectF boundingRect() const override { return QRectF(0, 0, 10, 10); }
+    void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
+};
+
+TEST_F(ParameterControlTest, AnInPreviewControlIsAlsoItsGraphicsItem)
+{
+    MarkerControl control;
+    EXPECT_EQ(control.qt_metacast("QGraphicsItem"), static_cast<void*>(static_cast<QGraphicsItem*>(&control)));
+    QSignalSpy active(&control, &InPreviewParameterControl::activeChanged);
+    emit control.activeChanged(true);
+    EXPECT_EQ(active.count(), 1);
+    QSignalSpy changed(&control, &ParameterControl::ValueChanged);
+    control.ResetToDefaults();
+    EXPECT_EQ(changed.count(), 1);
 }
 
 } // namespace

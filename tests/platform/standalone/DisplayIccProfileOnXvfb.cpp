@@ -19,8 +19,7 @@ TEST(DisplayIccProfile, NoDisplayGivesNothing)
 TEST(DisplayIccProfile, ReadsTheRootWindowProperties)
 {
     XvfbServer server;
-    if (!server.running())
-        GTEST_SKIP() << "no Xvfb";
+    LV_REQUIRE_XVFB(server);
     setenv("DISPLAY", server.display().c_str(), 1);
     EXPECT_TRUE(DisplayIccProfile::read(0).empty());
     const std::vector<unsigned char> first(3000, 0x5a);

@@ -18,8 +18,7 @@ namespace {
 TEST(DisplayProfileForView, WindowOnAnX11Screen)
 {
     XvfbServer server;
-    if (!server.running())
-        GTEST_SKIP() << "Xvfb could not be started";
+    LV_REQUIRE_XVFB(server);
     setenv("DISPLAY", server.display().c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     int argc = 1;
