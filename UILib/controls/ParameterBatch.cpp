@@ -1,6 +1,11 @@
 #include "ParameterBatch.h"
 
-ParameterBatch::ParameterBatch(QObject* parent) : QObject(parent) {}
+ParameterBatch::ParameterBatch(QObject* parent) : QObject(parent)
+{
+    // Its list travels through queued connections as a control's does.
+    static const int registered = qRegisterMetaType<QList<QPair<int, QVariant> > >();
+    Q_UNUSED(registered)
+}
 
 void ParameterBatch::beginBatch()
 {

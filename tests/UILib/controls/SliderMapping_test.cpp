@@ -3,11 +3,14 @@
 #include "IntSliderControl.h"
 #include "ClickableLabel.h"
 #include "CustomSlider.h"
+#include "Slider.h"
 #include "SliderMapping.h"
+#include "UiInput.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QSignalSpy>
 #include <QSlider>
 
 #include <climits>
@@ -103,6 +106,20 @@ TEST(SliderControlDescription, TheFormsBuildTheirSliderRanges)
     DoubleSliderControl huge(0, "Huge", "", -1, 4, 0.0, 1e7, 1.0);
     EXPECT_LE(huge.slider()->maximum() - huge.slider()->minimum(), 1000000);
     EXPECT_EQ(huge.positionForValue(1e7), huge.slider()->maximum());
+}
+
+TEST(Slider, ADoubleClickIsReportedAndLeavesTheHandleWhereItWas)
+{
+    Slider slider;
+    slider.setOrientation(Qt::Horizontal);
+    slider.setRange(0, 100);
+    slider.setValue(50);
+    slider.resize(200, 20);
+    slider.show();
+    QSignalSpy doubled(&slider, &Slider::doubleClicked);
+    UiInput::mouse(&slider, QEvent::MouseButtonDblClick, QPoint(2, 10), Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(doubled.count(), 1);
+    EXPECT_EQ(slider.value(), 50);
 }
 
 } // namespace
