@@ -62,7 +62,13 @@ TEST_F(StyleManagerTest, EveryImageOfTheSheetIsBuiltIn)
     }
     EXPECT_GT(images, 0);
     for (const char* name : {"folder.png", "collection.png", "volume-normal.png", "volume-active.png",
-                             "volume-muted-normal.png", "volume-muted-active.png"})
+                             "volume-muted-normal.png", "volume-muted-active.png",
+                             // the window frame's latches, resizers and navigation gear
+                             "manage_preset.png", "manage_preset_disabled.png", "manage_preset_active.png",
+                             "U-Arrow-Side-Passive.png", "U-Arrow-Side-Hover.png", "D-Arrow-Side-Passive.png",
+                             "D-Arrow-Side-Hover.png", "L-Arrow-Side-Passive.png", "L-Arrow-Side-Hover.png",
+                             "R-Arrow-Side-Passive.png", "R-Arrow-Side-Hover.png", "resizer-horizontal.png",
+                             "resizer-vertical.png", "gear_normal.png", "gear_active.png", "tip.png", "warning.png"})
         EXPECT_TRUE(QFileInfo::exists(QStringLiteral(":/res/") + QLatin1String(name))) << name;
 }
 
