@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QPropertyAnimation>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -74,6 +75,16 @@ TEST(PanelPictures, EveryKindOfControlIsDrawnInItsOwnRow)
     PicklistWidget* picklist = mode->picklist();
     EXPECT_EQ(picklist->currentText(), QStringLiteral("Natural"));
     EXPECT_LE(picklist->mapTo(&panel, QPoint(picklist->width(), 0)).x(), panel.width());
+
+    // Its menu, open under it, with the current choice checked.
+    QMenu* menu = picklist->menu();
+    ASSERT_NE(menu, nullptr);
+    menu->popup(picklist->mapToGlobal(QPoint(0, picklist->height())));
+    const UiGrab open = UiGrab::of(*menu, QStringLiteral("picklist-menu"));
+    EXPECT_TRUE(menu->actions().at(0)->isChecked());
+    EXPECT_FALSE(menu->actions().at(1)->isChecked());
+    EXPECT_FALSE(open.drawnBounds(open.colorAt(QPoint(0, 0)), 16).isNull());
+    menu->hide();
     SharedSettings().clear();
 }
 
