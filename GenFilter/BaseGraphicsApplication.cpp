@@ -16,6 +16,7 @@
 #include <cstdlib>
 
 #include "BFDebugUtil.h"
+#include "ContextGrabberTable.h"
 #include "Exporter.h"
 #include "Importer.h"
 #include "IHostAdapter.h"
@@ -342,17 +343,17 @@ void BaseGraphicsApplication::setShowOriginalActivated(bool activated)
 
 ContextGrabber* BaseGraphicsApplication::contextGrabber(const QString& context) const
 {
-    return contextGrabbers_.value(context, nullptr);
+    return ContextGrabberTable::instance().grabber(context);
 }
 
 void BaseGraphicsApplication::setContextGrabber(const QString& context, ContextGrabber* grabber)
 {
-    contextGrabbers_.insert(context, grabber);
+    ContextGrabberTable::instance().setGrabber(context, grabber);
 }
 
 int BaseGraphicsApplication::removeContextGrabber(const QString& context)
 {
-    return contextGrabbers_.remove(context);
+    return ContextGrabberTable::instance().removeGrabber(context);
 }
 
 bool BaseGraphicsApplication::exportItems(const QList<MediaItemPtr>& items)

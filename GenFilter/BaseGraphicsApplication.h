@@ -114,7 +114,8 @@ public:
     bool isShowOriginalActivated() const { return showOriginalActivated_; }
     void setShowOriginalActivated(bool activated);
 
-    // Grabbers are not owned. The caller names the grabber's context.
+    // Grabbers are not owned. The caller names the grabber's context. The
+    // table is the one grabbers register themselves in.
     ContextGrabber* contextGrabber(const QString& context) const;
     void setContextGrabber(const QString& context, ContextGrabber* grabber);
     int removeContextGrabber(const QString& context);
@@ -178,7 +179,6 @@ private:
     float devicePixelRatio_ = 1.0f;
     std::shared_ptr<Exporter> exporter_;
     std::shared_ptr<Importer> importer_;
-    QHash<QString, ContextGrabber*> contextGrabbers_;
     bool safeModeRequested_ = false;
     bool debugMenuRequested_ = false;
     QStringList productNames_;

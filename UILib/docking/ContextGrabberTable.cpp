@@ -14,7 +14,13 @@ void ContextGrabberTable::setGrabber(ContextGrabber* grabber)
         grabbers_.insert(grabber->context(), grabber);
 }
 
-void ContextGrabberTable::removeGrabber(const QString& context)
+void ContextGrabberTable::setGrabber(const QString& context, ContextGrabber* grabber)
 {
-    grabbers_.remove(context);
+    if (grabber)
+        grabbers_.insert(context, grabber);
+}
+
+int ContextGrabberTable::removeGrabber(const QString& context)
+{
+    return grabbers_.remove(context);
 }

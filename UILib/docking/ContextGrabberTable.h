@@ -18,7 +18,10 @@ public:
     ContextGrabber* grabber(const QString& context) const { return grabbers_.value(context); }
     // Replaces whoever held the grabber's context.
     void setGrabber(ContextGrabber* grabber);
-    void removeGrabber(const QString& context);
+    // The same under a context the caller names.
+    void setGrabber(const QString& context, ContextGrabber* grabber);
+    // How many entries went (0 or 1).
+    int removeGrabber(const QString& context);
 
 private:
     QHash<QString, ContextGrabber*> grabbers_;

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include "BaseGraphicsApplication.h"
+#include "ContextGrabber.h"
 #include "PlainMainWindow.h"
 #include "RadialRegion.h"
 #include "StyleManager.h"
@@ -131,6 +132,14 @@ TEST(BaseGraphicsApplication, ContextGrabberTable)
     EXPECT_EQ(app().contextGrabber("Browser"), nullptr);
     EXPECT_EQ(app().removeContextGrabber("Preview"), 1);
     EXPECT_EQ(app().contextGrabber("Preview"), nullptr);
+
+    // A panel's grabber and the application ask one table.
+    {
+        ContextGrabber panel(nullptr, QStringLiteral("Delete"), nullptr);
+        panel.grab();
+        EXPECT_EQ(app().contextGrabber("Delete"), &panel);
+    }
+    EXPECT_EQ(app().contextGrabber("Delete"), nullptr);
 }
 
 TEST(BaseGraphicsApplication, RequestFlagsOnlyGoFromFalseToTrue)
