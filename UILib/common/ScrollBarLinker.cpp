@@ -7,15 +7,15 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 
-ScrollBarLinker::ScrollBarLinker(QAbstractScrollArea* area) : QObject(area), area_(area)
+ScrollBarLinker::ScrollBarLinker(QAbstractScrollArea* area) : QObject(area), area_(area), watched_(area)
 {
     area->installEventFilter(this);
 }
 
 ScrollBarLinker::~ScrollBarLinker()
 {
-    if (area_)
-        area_->removeEventFilter(this);
+    if (watched_)
+        watched_->removeEventFilter(this);
 }
 
 void ScrollBarLinker::addScrollBar(QAbstractSlider* slider)
@@ -39,7 +39,7 @@ void ScrollBarLinker::addScrollBar(QAbstractSlider* slider)
 
 bool ScrollBarLinker::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == area_ && event->type() == QEvent::Resize) {
+    if (watched == watched_.data() && event->type() == QEvent::Resize) {
         const QSize size = static_cast<QResizeEvent*>(event)->size();
         for (const QPointer<QAbstractSlider>& slider : qAsConst(sliders_)) {
             if (slider)

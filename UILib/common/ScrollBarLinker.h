@@ -27,5 +27,8 @@ protected:
 
 private:
     QPointer<QAbstractScrollArea> area_;
+    // The same object for comparing and unhooking: the area may be half
+    // destroyed (only its QObject left) when those happen.
+    QPointer<QObject> watched_;
     QList<QPointer<QAbstractSlider>> sliders_;
 };

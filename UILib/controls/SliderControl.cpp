@@ -68,6 +68,12 @@ SliderControl::SliderControl(int key, const QString& label, const QString& toolT
 
 SliderControl::~SliderControl()
 {
+    // The children go after this part of the control: a focus-out commit of
+    // the edit box then must not reach its slots.
+    if (editBox_)
+        editBox_->blockSignals(true);
+    if (slider_)
+        slider_->blockSignals(true);
     if (theHoveredSlider() == this)
         theHoveredSlider() = nullptr;
     if (altFilterInstalled_)

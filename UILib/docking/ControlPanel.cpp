@@ -151,6 +151,9 @@ ControlPanel::ControlPanel(const QString& identifier, const QString& displayName
 
 ControlPanel::~ControlPanel()
 {
+    // A slide still running ends when its animation goes with the children,
+    // after this part of the panel is gone: it must not call back.
+    animation_->disconnect(this);
     saveState();
     delete form_;
 }

@@ -34,7 +34,7 @@ QPoint rounded(const QPointF& point)
 } // namespace
 
 DockMaster::DockMaster(const QString& identifier, const QString& displayName, QMainWindow* window)
-    : QWidget(window), window_(window), identifier_(identifier), displayName_(displayName),
+    : QWidget(window), window_(window), watchedWindow_(window), identifier_(identifier), displayName_(displayName),
       sides_{DockSide::DockLeft, DockSide::DockRight, DockSide::DockTop, DockSide::DockBottom}
 {
     static const int registered = qRegisterMetaType<DockSide>() + qRegisterMetaType<DockCorner>();
@@ -75,8 +75,8 @@ DockMaster::DockMaster(const QString& identifier, const QString& displayName, QM
 
 DockMaster::~DockMaster()
 {
-    if (window_)
-        window_->removeEventFilter(this);
+    if (watchedWindow_)
+        watchedWindow_->removeEventFilter(this);
     for (const DockSide side : qAsConst(sides_)) {
         if (docks_.value(side)->widget())
             setDockWidget(side, nullptr);
@@ -413,7 +413,7 @@ void DockMaster::handleEdgeRelease(const QPoint& windowPosition)
 
 bool DockMaster::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == window_) {
+    if (watched == watchedWindow_.data()) {
         switch (event->type()) {
         case QEvent::HoverMove:
         case QEvent::HoverLeave: {

@@ -93,6 +93,9 @@ private:
     int centerMinimum(DockSide side) const;
 
     QPointer<QMainWindow> window_;
+    // The window as the filter sees it: events still come while the window
+    // is half destroyed, when it is no QMainWindow any more.
+    QPointer<QObject> watchedWindow_;
     QString identifier_;
     QString displayName_;
     QList<DockSide> sides_;

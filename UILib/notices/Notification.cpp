@@ -25,6 +25,8 @@ Notification::Notification(QWidget* parent)
 
 Notification::~Notification()
 {
+    if (animation_)
+        animation_->disconnect(this);
     delete animation_;
 }
 

@@ -188,6 +188,26 @@ TEST_F(SliderControlTest, TheEditBoxCommitsClampedNumbersInTheCLocale)
     EXPECT_EQ(undo.at(0).at(0), QVariant(Amount));
 }
 
+// A window closing while a number is typed in a box: the box's focus-out
+// commit comes while the control is half gone, and must not reach it.
+TEST_F(SliderControlTest, AControlDestroyedWithATypedNumberReportsNothing)
+{
+    // A window of its own, so that its going takes the focus from the box.
+    auto* control = new IntSliderControl(Amount, "Amount", "", -100, 100, -1);
+    control->show();
+    control->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(control));
+    control->editBox()->setFocus();
+    ASSERT_TRUE(UiTestApplication::waitUntil([control] { return control->editBox()->hasFocus(); }));
+    QTest::keyClicks(control->editBox(), QStringLiteral("42"));
+    bool reported = false;
+    QObject::connect(control, &ParameterControl::ValueChanged, [&reported] { reported = true; });
+    QObject::connect(control, &SliderControl::AddUndoStep, [&reported] { reported = true; });
+    delete control;
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(reported);
+}
+
 TEST_F(SliderControlTest, WheelTurnsWaitForTheHoverAndCoalesceIntoSteps)
 {
     auto* control = place(new IntSliderControl(Amount, "Amount", "", -100, 100, -1));

@@ -126,6 +126,25 @@ TEST_F(ControlPanelTest, ContentSlidesUnderAMaskAndComesBackIntoTheLayout)
     delete panel;
 }
 
+// Closing a window while a panel slides: the slide ends as its animation
+// goes with the panel's children, and must not call back into the panel,
+// whose own parts are gone by then. A slide turned round at once (expanded,
+// then collapsed again, as solo mode does) stands at its end when it goes.
+TEST_F(ControlPanelTest, APanelDestroyedBeforeItsSlideEndsCallsNothingBack)
+{
+    ControlPanel* panel = makeStubPanel(QStringLiteral("Gone"), 80, false);
+    panel->show();
+    QCoreApplication::processEvents();
+    bool calledBack = false;
+    QObject::connect(panel, &ControlPanel::animationFinished, [&calledBack] { calledBack = true; });
+    panel->setExpanded(true, true);
+    panel->setExpanded(false, true);
+    ASSERT_FALSE(calledBack);
+    delete panel;
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(calledBack);
+}
+
 TEST_F(ControlPanelTest, AClickOnTheHeaderFollowsItsRules)
 {
     struct Case
