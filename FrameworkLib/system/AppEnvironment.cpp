@@ -13,8 +13,24 @@ AppEnvironment &AppEnvironment::instance()
     return environment;
 }
 
+namespace {
+
+// The install rules put the data folder at <prefix>/share beside <prefix>/bin,
+// so the folder follows wherever the program was installed (a package's /usr,
+// a user's ~/.local).
+QString dataFolderOfInstallPrefix()
+{
+    const QFileInfo program(QStringLiteral("/proc/self/exe"));
+    const QString folder = QFileInfo(program.canonicalFilePath()).absolutePath();
+    if (folder.isEmpty() || !program.exists())
+        return QStringLiteral("/usr/local/share");
+    return QDir::cleanPath(folder + QStringLiteral("/../share"));
+}
+
+} // namespace
+
 AppEnvironment::AppEnvironment()
-    : m_systemApplicationSupportPath(QStringLiteral("/usr/local/share"))
+    : m_systemApplicationSupportPath(dataFolderOfInstallPrefix())
     , m_localeName(normalizeLocaleName(QLocale::system().name()))
     // Where udisks, the desktop and older mounters put removable volumes.
     , m_removableMountPatterns({QStringLiteral("/media/*"), QStringLiteral("/media/*/*"),

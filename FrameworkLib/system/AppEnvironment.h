@@ -12,8 +12,9 @@
 // removable volume that is not mounted. One object per process, created on
 // first use; read from any thread, the locale set once at start-up.
 //
-// On this platform the system-wide support folder is /usr/local/share unless
-// set otherwise, and the user's is the XDG data home.
+// On this platform the system-wide support folder is the install prefix's
+// "share" folder (the program's own folder + "/../share") unless set
+// otherwise, and the user's is the XDG data home.
 class AppEnvironment
 {
 public:

@@ -1,0 +1,36 @@
+# The install step. Every deliverable is staged by the install rules of its
+# folder; this file adds what spans folders:
+# - the sister program Amplon 3, installed when the build has it and otherwise
+#   left out with a message;
+# - the external-editor table in the main program's data folder;
+# - the per-user installer's payload (build/installer/files/HD), the same tree.
+
+set(LV_DATA_FOLDER "${CMAKE_INSTALL_DATADIR}/Lumivane Software/Lumivane X7")
+
+if(TARGET amplon3)
+  install(TARGETS amplon3 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
+  install(FILES ${CMAKE_SOURCE_DIR}/res/desktop/amplon3.desktop
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT Runtime)
+  set(LV_HAVE_AMPLON3 TRUE)
+else()
+  set(LV_HAVE_AMPLON3 FALSE)
+  install(CODE "message(STATUS \"Amplon 3 is not part of this build: its program and menu entry are left out\")"
+    COMPONENT Runtime)
+endif()
+
+# One row per sibling program, eight fields, the last one a single space:
+# path, name, format (4 TIFF), bit depth (2: 16 bits), colour space (1003
+# ProPhoto RGB), JPEG quality, TIFF compression, arguments. With no row there
+# is no table. The path is the installed program's, below the final prefix
+# (not the staging folder).
+install(CODE "
+  set(folder \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${LV_DATA_FOLDER}\")
+  set(table \"\${folder}/ExternalEditors.csv\")
+  if(${LV_HAVE_AMPLON3})
+    file(MAKE_DIRECTORY \"\${folder}\")
+    file(WRITE \"\${table}\" \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/amplon3,Amplon 3,4,2,1003,100,ORIGINAL, \\n\")
+    message(STATUS \"Installing: \${table}\")
+  else()
+    message(STATUS \"Amplon 3 is not part of this build: ExternalEditors.csv has no row and is not installed\")
+  endif()
+" COMPONENT Runtime)

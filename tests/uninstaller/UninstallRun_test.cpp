@@ -1,0 +1,191 @@
+#include "UninstallRun.h"
+
+#include "FileChecksum.h"
+#include "HelperCommand.h"
+#include "InstallRecord.h"
+#include "PlugInFilesModel.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+namespace {
+
+using Kind = InstallRecord::Kind;
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList tree(const QString& folder)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << it.next().mid(folder.size());
+    found.sort();
+    return found;
+}
+
+// A prefix as a user's ~/.local is, with what one install run put into it
+// and its record.
+class UninstallRunTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        base = QFileInfo(root.path()).canonicalFilePath();
+        prefix = base + "/local";
+        for (const char* top : {"/bin", "/lib", "/share"})
+            QDir().mkpath(prefix + top);
+        writeFile(prefix + "/bin/other-program", "someone else's");
+        writeFile(base + "/outside/secret", "keep me");
+        before = tree(prefix);
+
+        record.prefix = prefix;
+        folder(prefix + "/lib/lumivane");
+        file(prefix + "/lib/lumivane/UninstallerHelper", "helper");
+        file(prefix + "/bin/lumivane", "program");
+        folder(prefix + "/share/Lumivane Software");
+        folder(prefix + "/share/Lumivane Software/Lumivane X7");
+        file(prefix + "/share/Lumivane Software/Lumivane X7/ExternalEditors.csv", "row\n");
+        QFile::link(prefix + "/bin/lumivane", prefix + "/bin/lumivane-x7");
+        record.add(Kind::Link, prefix + "/bin/lumivane-x7");
+    }
+
+    void folder(const QString& path)
+    {
+        QDir().mkpath(path);
+        record.add(Kind::Folder, path);
+    }
+    void file(const QString& path, const QByteArray& bytes)
+    {
+        writeFile(path, bytes);
+        record.add(Kind::File, path, fileChecksum(path));
+    }
+    void writeRecord()
+    {
+        const PlugInFilesModel files(prefix);
+        QString error;
+        ASSERT_TRUE(record.write(files.installerLogPath(), files.checksumListPath(), &error)) << error.toStdString();
+    }
+    QString logPath() const { return PlugInFilesModel(prefix).installerLogPath(); }
+
+    QTemporaryDir root;
+    QString base;
+    QString prefix;
+    QStringList before;
+    InstallRecord record;
+};
+
+TEST_F(UninstallRunTest, RemovesWhatItInstalledAndRestoresThePrefix)
+{
+    writeRecord();
+    UninstallRun run(logPath());
+    run.setRunningAsRoot(false);
+    ASSERT_TRUE(run.run()) << run.failureText().toStdString();
+    EXPECT_EQ(tree(prefix), before);
+    EXPECT_TRUE(run.kept().isEmpty()) << run.kept().join('\n').toStdString();
+    EXPECT_TRUE(run.refused().isEmpty());
+}
+
+TEST_F(UninstallRunTest, KeepsAChangedFileAndNamesIt)
+{
+    writeRecord();
+    const QString table = prefix + "/share/Lumivane Software/Lumivane X7/ExternalEditors.csv";
+    writeFile(table, "my own editor row\n");
+    UninstallRun run(logPath());
+    run.setRunningAsRoot(false);
+    ASSERT_TRUE(run.run());
+    EXPECT_EQ(readFile(table), "my own editor row\n");
+    EXPECT_EQ(run.kept(), QStringList({table + ": changed since it was installed",
+                                       prefix + "/share/Lumivane Software/Lumivane X7: not empty",
+                                       prefix + "/share/Lumivane Software: not empty"}));
+    EXPECT_FALSE(QFile::exists(prefix + "/bin/lumivane"));
+    EXPECT_FALSE(QFile::exists(logPath()));
+}
+
+// The record lies where the user may write: lines added to it by anyone of
+// that user reach nothing outside the prefix, and links are not followed.
+TEST_F(UninstallRunTest, LinesAddedToTheRecordReachNothingOutsideThePrefix)
+{
+    QFile::link(base + "/outside", prefix + "/share/out");
+    record.add(Kind::File, base + "/outside/secret", fileChecksum(base + "/outside/secret"));
+    record.add(Kind::File, prefix + "/share/out/secret", fileChecksum(base + "/outside/secret"));
+    record.add(Kind::File, prefix + "/bin/../../outside/secret", fileChecksum(base + "/outside/secret"));
+    record.add(Kind::Folder, prefix + "/share");
+    record.add(Kind::Folder, prefix);
+    writeRecord();
+    UninstallRun run(logPath());
+    run.setRunningAsRoot(false);
+    ASSERT_TRUE(run.run());
+    EXPECT_EQ(readFile(base + "/outside/secret"), "keep me");
+    EXPECT_TRUE(QFileInfo(prefix + "/share").isDir());
+    EXPECT_EQ(run.refused().size(), 5) << run.refused().join('\n').toStdString();
+    // The installed link went as a link: what it pointed to stays until its own line.
+    EXPECT_FALSE(QFileInfo(prefix + "/bin/lumivane-x7").isSymLink());
+}
+
+TEST_F(UninstallRunTest, RefusesRootAndARecordNamingAnotherPrefix)
+{
+    writeRecord();
+    UninstallRun asRoot(logPath());
+    asRoot.setRunningAsRoot(true);
+    EXPECT_FALSE(asRoot.run());
+    EXPECT_EQ(asRoot.failure(), UninstallRun::RunAsRoot);
+    EXPECT_TRUE(QFile::exists(prefix + "/bin/lumivane"));
+
+    record.prefix = "/";
+    writeRecord();
+    UninstallRun elsewhere(logPath());
+    elsewhere.setRunningAsRoot(false);
+    EXPECT_FALSE(elsewhere.run());
+    EXPECT_EQ(elsewhere.failure(), UninstallRun::PrefixMismatch);
+    EXPECT_TRUE(QFile::exists(prefix + "/bin/lumivane"));
+
+    UninstallRun missing(base + "/nowhere/share/Lumivane Software/Lumivane X7 Installer.log");
+    missing.setRunningAsRoot(false);
+    EXPECT_FALSE(missing.run());
+    EXPECT_EQ(missing.failure(), UninstallRun::LogUnreadable);
+}
+
+TEST_F(UninstallRunTest, TheHelperKeepsItsArgumentsAndResultLines)
+{
+    QByteArray out;
+    EXPECT_EQ(HelperCommand::run({"UninstallLogFile", "Brackenfold"}, &out), HelperCommand::kBadArguments);
+    EXPECT_TRUE(out.endsWith("UninstallerHelperFailure 64\n")) << out.toStdString();
+
+    writeRecord();
+    writeFile(prefix + "/bin/lumivane", "changed");
+    out.clear();
+    const int status = HelperCommand::run({"UninstallLogFile", "Brackenfold", "Lumivane Software", logPath()}, &out);
+    if (::geteuid() == 0) {
+        // Run as root (as CI is), the helper refuses before it reads anything.
+        EXPECT_EQ(status, UninstallRun::RunAsRoot);
+        EXPECT_TRUE(out.endsWith("UninstallerHelperFailure 1\n")) << out.toStdString();
+        return;
+    }
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(out.contains("kept " + prefix.toUtf8() + "/bin/lumivane: changed since it was installed\n"));
+    EXPECT_TRUE(out.endsWith("UninstallerHelperSuccess\n")) << out.toStdString();
+}
+
+} // namespace

@@ -1,0 +1,49 @@
+#include "HelperResult.h"
+#include "PlugInFilesModel.h"
+#include "UninstallerWindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <cstdio>
+#include <unistd.h>
+
+// lumivane-uninstaller [--quiet] [--prefix=DIR]
+// The prefix is the one the uninstaller was installed into (<prefix>/bin).
+int main(int argc, char** argv)
+{
+    if (::geteuid() == 0) {
+        std::fprintf(stderr, "lumivane-uninstaller: refuses to run as root; a package is removed with apt remove\n");
+        return 3;
+    }
+    QApplication application(argc, argv);
+    QString prefix = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/.."));
+    bool quiet = false;
+    for (const QString& argument : QCoreApplication::arguments().mid(1)) {
+        if (argument == QLatin1String("--quiet")) {
+            quiet = true;
+        } else if (argument.startsWith(QLatin1String("--prefix="))) {
+            prefix = argument.mid(9);
+        } else {
+            std::fprintf(stderr, "lumivane-uninstaller: unknown argument '%s' (usage: lumivane-uninstaller "
+                                 "[--quiet] [--prefix=DIR])\n", argument.toLocal8Bit().constData());
+            return 2;
+        }
+    }
+    prefix = QFileInfo(prefix).canonicalFilePath();
+    const QString helper = prefix + QStringLiteral("/lib/lumivane/UninstallerHelper");
+    if (quiet) {
+        QProcess process;
+        process.start(helper, {QStringLiteral("UninstallLogFile"), PlugInFilesModel::legacyCompanyName(),
+                               PlugInFilesModel::companyName(), PlugInFilesModel(prefix).installerLogPath()});
+        process.waitForFinished(-1);
+        const QByteArray output = process.readAllStandardOutput();
+        std::fwrite(output.constData(), 1, static_cast<size_t>(output.size()), stdout);
+        return HelperResult::parse(output).succeeded() ? 0 : 1;
+    }
+    UninstallerWindow window(prefix, helper);
+    window.show();
+    return application.exec();
+}

@@ -1,0 +1,66 @@
+#include "RemovalGuard.h"
+
+#include "FileChecksum.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+RemovalGuard::RemovalGuard(const QString& prefix) : prefix_(prefix) {}
+
+bool RemovalGuard::isUsablePrefix(const QString& prefix)
+{
+    if (prefix.isEmpty() || !QDir::isAbsolutePath(prefix) || prefix == QLatin1String("/"))
+        return false;
+    const QFileInfo info(prefix);
+    return info.isDir() && info.canonicalFilePath() == prefix;
+}
+
+RemovalGuard::Decision RemovalGuard::decide(const InstallRecord::Entry& entry) const
+{
+    const QString& path = entry.path;
+    // Lexically clean first: no ".", "..", doubled or trailing "/".
+    if (!QDir::isAbsolutePath(path) || QDir::cleanPath(path) != path)
+        return {Verdict::Refuse, QStringLiteral("not a plain absolute path")};
+    if (path == prefix_)
+        return {Verdict::Refuse, QStringLiteral("the install prefix itself")};
+    if (!path.startsWith(prefix_ + QLatin1Char('/')))
+        return {Verdict::Refuse, QStringLiteral("outside the install prefix")};
+    const QString relative = path.mid(prefix_.size() + 1);
+    if (!relative.contains(QLatin1Char('/')))
+        return {Verdict::Refuse, QStringLiteral("a top-level folder of the install prefix")};
+
+    const QString parent = QFileInfo(path).absolutePath();
+    if (!QFileInfo(parent).isDir())
+        return {Verdict::Gone, QString()};
+    // A link among the folders on the way could lead anywhere.
+    if (QFileInfo(parent).canonicalFilePath() != parent)
+        return {Verdict::Refuse, QStringLiteral("its folder passes through a link")};
+
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return {Verdict::Gone, QString()};
+    const bool isLink = S_ISLNK(status.st_mode);
+    switch (entry.kind) {
+    case InstallRecord::Kind::Link:
+        if (isLink)
+            return {Verdict::Remove, QString()};
+        return {Verdict::Keep, QStringLiteral("no longer the link that was installed")};
+    case InstallRecord::Kind::Folder:
+        if (S_ISDIR(status.st_mode))
+            return {Verdict::Remove, QString()};
+        return {Verdict::Keep, QStringLiteral("no longer the folder that was made")};
+    case InstallRecord::Kind::Generated:
+        if (S_ISREG(status.st_mode))
+            return {Verdict::Remove, QString()};
+        return {Verdict::Keep, QStringLiteral("no longer a plain file")};
+    case InstallRecord::Kind::File:
+        if (!S_ISREG(status.st_mode))
+            return {Verdict::Keep, QStringLiteral("no longer the file that was installed")};
+        if (fileChecksum(path) != entry.checksum)
+            return {Verdict::Keep, QStringLiteral("changed since it was installed")};
+        return {Verdict::Remove, QString()};
+    }
+    return {Verdict::Refuse, QStringLiteral("unknown kind")};
+}

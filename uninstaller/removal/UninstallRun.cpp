@@ -1,0 +1,182 @@
+#include "UninstallRun.h"
+
+#include "InstallRecord.h"
+#include "PlugInFilesModel.h"
+#include "RemovalGuard.h"
+#include "ToolRun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <unistd.h>
+
+namespace {
+
+const QStringList kOurDesktopFiles = {QStringLiteral("lumivane.desktop"),
+                                      QStringLiteral("lumivane-settings-router.desktop"),
+                                      QStringLiteral("amplon3.desktop")};
+
+bool removeItem(const InstallRecord::Entry& entry)
+{
+    if (entry.kind == InstallRecord::Kind::Folder)
+        return QDir().rmdir(entry.path);
+    // unlink: a link goes as a link.
+    return ::unlink(QFile::encodeName(entry.path).constData()) == 0;
+}
+
+} // namespace
+
+UninstallRun::UninstallRun(const QString& logPath) : logPath_(logPath), root_(::geteuid() == 0) {}
+
+bool UninstallRun::fail(Failure failure, const QString& text)
+{
+    failure_ = failure;
+    failureText_ = text;
+    return false;
+}
+
+bool UninstallRun::run()
+{
+    if (root_)
+        return fail(RunAsRoot, QStringLiteral("refuses to run as root: a per-user install is removed by its user, "
+                                              "a package by the package manager"));
+    const QString logFolder = QFileInfo(logPath_).absolutePath();
+    const QString canonicalFolder = QFileInfo(logFolder).canonicalFilePath();
+    // <prefix>/share/Lumivane Software/<log>
+    const QString prefix = QDir::cleanPath(canonicalFolder + QStringLiteral("/../.."));
+    const PlugInFilesModel files(prefix);
+    InstallRecord record;
+    QString error;
+    if (canonicalFolder.isEmpty()
+        || !InstallRecord::read(files.installerLogPath(), files.checksumListPath(), &record, &notes_, &error))
+        return fail(LogUnreadable, error.isEmpty() ? logPath_ + QStringLiteral(": no such folder") : error);
+    if (record.prefix != prefix || !RemovalGuard::isUsablePrefix(prefix))
+        return fail(PrefixMismatch, QStringLiteral("the install record names the prefix '%1', but lies in '%2'")
+                                        .arg(record.prefix, prefix));
+
+    const RemovalGuard guard(prefix);
+    QList<InstallRecord::Entry> foldersLeft;
+    QStringList generated;
+    for (int i = record.entries.size() - 1; i >= 0; --i) {
+        const InstallRecord::Entry& entry = record.entries.at(i);
+        if (entry.kind == InstallRecord::Kind::Generated) {
+            generated.append(entry.path);
+            continue;
+        }
+        const RemovalGuard::Decision decision = guard.decide(entry);
+        switch (decision.verdict) {
+        case RemovalGuard::Verdict::Gone: break;
+        case RemovalGuard::Verdict::Refuse: refused_.append(entry.path + QStringLiteral(": ") + decision.reason); break;
+        case RemovalGuard::Verdict::Keep: kept_.append(entry.path + QStringLiteral(": ") + decision.reason); break;
+        case RemovalGuard::Verdict::Remove:
+            if (removeItem(entry))
+                removed_.append(entry.path);
+            else if (entry.kind == InstallRecord::Kind::Folder)
+                foldersLeft.append(entry);
+            else
+                kept_.append(entry.path + QStringLiteral(": could not be removed"));
+            break;
+        }
+    }
+
+    refreshDatabase(prefix, QStringLiteral("share/mime"), QStringLiteral("share/mime/packages"),
+                    QStringLiteral("*.xml"), QStringLiteral("update-mime-database"), generated);
+    refreshDatabase(prefix, QStringLiteral("share/applications"), QStringLiteral("share/applications"),
+                    QStringLiteral("*.desktop"), QStringLiteral("update-desktop-database"), generated);
+    removeDefaultApplications();
+
+    QFile::remove(files.installerLogPath());
+    QFile::remove(files.checksumListPath());
+    // Folders that held generated files or the record itself, deepest first.
+    for (const InstallRecord::Entry& entry : foldersLeft) {
+        const RemovalGuard::Decision decision = guard.decide(entry);
+        if (decision.verdict != RemovalGuard::Verdict::Remove)
+            continue;
+        if (removeItem(entry))
+            removed_.append(entry.path);
+        else
+            kept_.append(entry.path + QStringLiteral(": not empty"));
+    }
+    return true;
+}
+
+void UninstallRun::refreshDatabase(const QString& prefix, const QString& folder, const QString& packages,
+                                   const QString& packagePattern, const QString& tool, const QStringList& generated)
+{
+    const QString database = prefix + QLatin1Char('/') + folder;
+    QStringList ours;
+    for (const QString& path : generated)
+        if (path.startsWith(database + QLatin1Char('/')))
+            ours.append(path);
+    if (ours.isEmpty() || !QFileInfo(database).isDir())
+        return;
+    const bool othersLeft = !QDir(prefix + QLatin1Char('/') + packages)
+                                 .entryList({packagePattern}, QDir::Files | QDir::NoDotAndDotDot)
+                                 .isEmpty();
+    if (othersLeft) {
+        // Other software's entries remain: rebuild the database without ours.
+        ToolRun refresh(tool, {database});
+        if (!refresh.run())
+            notes_.append(refresh.failure());
+        return;
+    }
+    // The database held only what we installed: it goes with it.
+    const RemovalGuard guard(prefix);
+    QList<InstallRecord::Entry> folders;
+    for (const QString& path : ours) {
+        const InstallRecord::Entry entry{InstallRecord::Kind::Generated, path, QByteArray()};
+        const RemovalGuard::Decision decision = guard.decide(entry);
+        if (decision.verdict == RemovalGuard::Verdict::Remove && removeItem(entry))
+            removed_.append(path);
+        else if (decision.verdict == RemovalGuard::Verdict::Refuse)
+            refused_.append(path + QStringLiteral(": ") + decision.reason);
+    }
+}
+
+void UninstallRun::removeDefaultApplications()
+{
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                         + QStringLiteral("/mimeapps.list");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    file.close();
+    QByteArray kept;
+    bool changed = false;
+    bool anyEntry = false;
+    for (const QByteArray& line : lines) {
+        const int equals = line.indexOf('=');
+        if (equals > 0) {
+            QList<QByteArray> values = line.mid(equals + 1).split(';');
+            QList<QByteArray> left;
+            for (const QByteArray& value : values)
+                if (!value.isEmpty() && !kOurDesktopFiles.contains(QString::fromUtf8(value.trimmed())))
+                    left.append(value);
+            if (left.size() != values.size() - values.count(QByteArray())) {
+                changed = true;
+                if (left.isEmpty())
+                    continue;
+                kept += line.left(equals + 1) + left.join(';') + ";\n";
+                anyEntry = true;
+                continue;
+            }
+            anyEntry = true;
+        }
+        kept += line + '\n';
+    }
+    if (!changed)
+        return;
+    if (!anyEntry) {
+        // Nothing but group headers is left of a file the registration made.
+        QFile::remove(path);
+        return;
+    }
+    kept.chop(1);
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(kept) != kept.size() || !out.commit())
+        notes_.append(path + QStringLiteral(": ") + out.errorString());
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// One per-user uninstall: removes what the install record beside `logPath`
+// lists, as the user who runs it, never as root. The record's prefix must be
+// the one the log lies in (<prefix>/share/Lumivane Software/...), so a log
+// cannot name a prefix of its own choosing. Afterwards the desktop's MIME
+// and menu databases below the prefix are refreshed, or removed with the
+// last package they held, our default-application lines leave the user's
+// mimeapps.list, and the record itself goes.
+class UninstallRun
+{
+public:
+    enum Failure {
+        None = 0,
+        RunAsRoot = 1,
+        LogUnreadable = 2,
+        PrefixMismatch = 3,
+    };
+
+    explicit UninstallRun(const QString& logPath);
+
+    // Stand-in for geteuid() == 0, for the tests.
+    void setRunningAsRoot(bool root) { root_ = root; }
+
+    bool run();
+
+    Failure failure() const { return failure_; }
+    QString failureText() const { return failureText_; }
+    QStringList removed() const { return removed_; }
+    // "<path>: <reason>" for each listed path left in place.
+    QStringList kept() const { return kept_; }
+    QStringList refused() const { return refused_; }
+    // Log lines that could not be read, and database tools that failed.
+    QStringList notes() const { return notes_; }
+
+private:
+    bool fail(Failure failure, const QString& text);
+    void refreshDatabase(const QString& prefix, const QString& folder, const QString& packages,
+                         const QString& packagePattern, const QString& tool, const QStringList& generated);
+    void removeDefaultApplications();
+
+    QString logPath_;
+    bool root_;
+    Failure failure_ = None;
+    QString failureText_;
+    QStringList removed_;
+    QStringList kept_;
+    QStringList refused_;
+    QStringList notes_;
+};
