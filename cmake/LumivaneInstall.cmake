@@ -34,3 +34,22 @@ install(CODE "
     message(STATUS \"Amplon 3 is not part of this build: ExternalEditors.csv has no row and is not installed\")
   endif()
 " COMPONENT Runtime)
+
+# The per-user installer's payload: the same install step into
+# build/installer/files/HD, the programs' prefix-relative tree that the
+# installer copies below the user's prefix. Remade at every build.
+if(TARGET lumivane-installer)
+  set(LV_PAYLOAD ${CMAKE_BINARY_DIR}/installer/files/HD)
+  add_custom_target(installer_payload ALL
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${LV_PAYLOAD}
+    COMMAND ${CMAKE_COMMAND} --install ${CMAKE_BINARY_DIR} --prefix ${LV_PAYLOAD} --component Runtime
+    COMMAND ${CMAKE_COMMAND} --install ${CMAKE_BINARY_DIR} --prefix ${LV_PAYLOAD} --component PerUser
+    COMMENT "Staging the installer's payload in ${LV_PAYLOAD}"
+    VERBATIM)
+  foreach(program lumivane lumivane-settings-router lumivane-uninstaller UninstallerHelper amplon3)
+    if(TARGET ${program})
+      add_dependencies(installer_payload ${program})
+    endif()
+  endforeach()
+  add_dependencies(lumivane-installer installer_payload)
+endif()

@@ -8,6 +8,8 @@
 #include <QProcess>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <unistd.h>
 
 // lumivane-uninstaller [--quiet] [--prefix=DIR]
@@ -18,7 +20,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "lumivane-uninstaller: refuses to run as root; a package is removed with apt remove\n");
         return 3;
     }
-    QApplication application(argc, argv);
+    // Quiet mode needs no display.
+    bool quietStart = false;
+    for (int i = 1; i < argc; ++i)
+        quietStart = quietStart || std::strcmp(argv[i], "--quiet") == 0;
+    std::unique_ptr<QCoreApplication> application(quietStart ? new QCoreApplication(argc, argv)
+                                                             : new QApplication(argc, argv));
     QString prefix = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/.."));
     bool quiet = false;
     for (const QString& argument : QCoreApplication::arguments().mid(1)) {
@@ -45,5 +52,5 @@ int main(int argc, char** argv)
     }
     UninstallerWindow window(prefix, helper);
     window.show();
-    return application.exec();
+    return application->exec();
 }

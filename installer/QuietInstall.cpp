@@ -1,0 +1,43 @@
+#include "QuietInstall.h"
+
+#include "InstallFilesController.h"
+
+#include <QDir>
+
+#include <cstdio>
+
+QuietInstall QuietInstall::parse(const QStringList& arguments, const QString& home, const QString& installerFolder)
+{
+    QuietInstall install;
+    install.prefix = home + QStringLiteral("/.local");
+    install.payload = installerFolder + QStringLiteral("/files/HD");
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (argument == QLatin1String("--quiet") || (i == 0 && argument == QLatin1String("-quiet"))) {
+            install.quiet = true;
+        } else if (argument.startsWith(QLatin1String("--prefix=")) && argument.size() > 9) {
+            install.prefix = QDir::cleanPath(argument.mid(9));
+        } else if (argument.startsWith(QLatin1String("--payload=")) && argument.size() > 10) {
+            install.payload = QDir::cleanPath(argument.mid(10));
+        } else {
+            install.error = QStringLiteral("unknown argument '%1'").arg(argument);
+            return install;
+        }
+    }
+    if (!QDir::isAbsolutePath(install.prefix))
+        install.error = QStringLiteral("the prefix '%1' is not an absolute path").arg(install.prefix);
+    return install;
+}
+
+int QuietInstall::run() const
+{
+    InstallFilesController controller(payload, prefix);
+    controller.setReporter([](const QString& text) {
+        std::printf("lumivane-installer: %s\n", text.toLocal8Bit().constData());
+        std::fflush(stdout);
+    });
+    const InstallFilesController::Outcome outcome = controller.install();
+    if (outcome != InstallFilesController::Installed)
+        std::fprintf(stderr, "lumivane-installer: failed at step %s\n", controller.failure().toLocal8Bit().constData());
+    return outcome;
+}

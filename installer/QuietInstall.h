@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QStringList>
+
+// The installer's command line:
+//
+//     lumivane-installer [-quiet | --quiet] [--prefix=DIR] [--payload=DIR]
+//
+// The prefix defaults to ~/.local, the payload to files/HD beside the
+// installer. Quiet mode installs without a window and exits with the run's
+// outcome (InstallFilesController::Outcome).
+struct QuietInstall {
+    bool quiet = false;
+    QString prefix;
+    QString payload;
+    QString error; // non-empty: a bad command line
+
+    static QuietInstall parse(const QStringList& arguments, const QString& home, const QString& installerFolder);
+    // Runs the install, each message a line on standard output, a failure on
+    // standard error; the exit code.
+    int run() const;
+};

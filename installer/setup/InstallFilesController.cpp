@@ -1,0 +1,365 @@
+#include "InstallFilesController.h"
+
+#include "DesktopEntryText.h"
+#include "ExternalEditorTable.h"
+#include "FileChecksum.h"
+#include "PlugInFilesModel.h"
+#include "SystemLog.h"
+#include "ToolRun.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+#include <QStandardPaths>
+#include <QUuid>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QStringList treeBelow(const QString& folder)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found.append(it.next());
+    found.sort();
+    return found;
+}
+
+bool existsAsEntry(const QString& path)
+{
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
+}
+
+} // namespace
+
+InstallFilesController::InstallFilesController(const QString& payload, const QString& prefix)
+    : payload_(QDir::cleanPath(payload)), prefix_(QDir::cleanPath(prefix)), root_(::geteuid() == 0)
+{
+}
+
+QList<InstallFilesController::Deliverable> InstallFilesController::deliverables()
+{
+    return {
+        {QStringLiteral("Lumivane X7"), QStringLiteral("bin/lumivane"), true},
+        {QStringLiteral("Lumivane Software Vozezeve Dozove"), QStringLiteral("bin/lumivane-settings-router"), true},
+        {QStringLiteral("the uninstaller"), QStringLiteral("bin/lumivane-uninstaller"), true},
+        {QStringLiteral("the uninstaller's helper"), QStringLiteral("lib/lumivane/UninstallerHelper"), true},
+        {QStringLiteral("Amplon 3"), QStringLiteral("bin/amplon3"), false},
+    };
+}
+
+void InstallFilesController::report(const QString& text)
+{
+    messages_.append(text);
+    SystemLog::Write(("lumivane-installer: " + text).toStdString());
+    if (reporter_)
+        reporter_(text);
+}
+
+InstallFilesController::Outcome InstallFilesController::fail(Outcome outcome, const QString& step, const QString& why)
+{
+    outcome_ = outcome;
+    failure_ = step + QStringLiteral(": ") + why;
+    report(QStringLiteral("failed at step ") + failure_);
+    // What was written so far stays removable.
+    if (!record_.entries.isEmpty() && outcome != LogFailed) {
+        const QString failure = failure_;
+        writeRecord();
+        outcome_ = outcome;
+        failure_ = failure;
+    }
+    return outcome;
+}
+
+InstallFilesController::Outcome InstallFilesController::install()
+{
+    outcome_ = Installed;
+    failure_.clear();
+    record_ = InstallRecord();
+    if (root_)
+        return fail(Refused, QStringLiteral("start"),
+                    QStringLiteral("refuses to run as root: a per-user install is made by its user; for a "
+                                   "system-wide install use the package (apt install ./lumivane_*.deb)"));
+    if (!QDir::isAbsolutePath(prefix_))
+        return fail(BadCommandLine, QStringLiteral("target"), prefix_ + QStringLiteral(" is not an absolute path"));
+    if (!QDir().mkpath(prefix_) || ::access(QFile::encodeName(prefix_).constData(), W_OK | X_OK) != 0)
+        return fail(Refused, QStringLiteral("target"),
+                    prefix_ + QStringLiteral(" may not be written by this user; for a system-wide install use "
+                                             "the package (apt install ./lumivane_*.deb)"));
+    prefix_ = QFileInfo(prefix_).canonicalFilePath();
+    record_.prefix = prefix_;
+    const PlugInFilesModel files(prefix_);
+    InstallRecord::read(files.installerLogPath(), files.checksumListPath(), &earlier_, nullptr, &failure_);
+    failure_.clear();
+
+    if (!checkPayload())
+        return outcome_;
+    if (!copyPayload() || !writeIdentifier())
+        return outcome_;
+    if (configureEditors_ && !writeExternalEditors())
+        return outcome_;
+    cleanManifests();
+    if (!runDatabaseTool(QStringLiteral("mime database"), QStringLiteral("update-mime-database"),
+                         prefix_ + QStringLiteral("/share/mime"))
+        || !runDatabaseTool(QStringLiteral("desktop database"), QStringLiteral("update-desktop-database"),
+                            prefix_ + QStringLiteral("/share/applications"))
+        || !setDefaultApplications())
+        return outcome_;
+    if (!writeRecord())
+        return outcome_;
+    report(QStringLiteral("installed into %1").arg(prefix_));
+    return Installed;
+}
+
+bool InstallFilesController::checkPayload()
+{
+    if (!QFileInfo(payload_).isDir()) {
+        fail(PayloadIncomplete, QStringLiteral("payload"), payload_ + QStringLiteral(" is not a folder"));
+        return false;
+    }
+    for (const Deliverable& deliverable : deliverables()) {
+        if (QFileInfo(payload_ + QLatin1Char('/') + deliverable.file).isFile())
+            continue;
+        if (deliverable.required) {
+            fail(PayloadIncomplete, QStringLiteral("payload"),
+                 QStringLiteral("%1 (%2) is missing from the payload").arg(deliverable.name, deliverable.file));
+            return false;
+        }
+        report(QStringLiteral("%1 is not part of this installer's payload: left out").arg(deliverable.name));
+    }
+    return true;
+}
+
+bool InstallFilesController::ensureFolder(const QString& folder)
+{
+    if (folder == prefix_ || QFileInfo(folder).isDir())
+        return true;
+    if (!folder.startsWith(prefix_ + QLatin1Char('/')))
+        return false;
+    if (!ensureFolder(QFileInfo(folder).absolutePath()))
+        return false;
+    if (!QDir().mkdir(folder))
+        return false;
+    record_.add(InstallRecord::Kind::Folder, folder);
+    return true;
+}
+
+bool InstallFilesController::copyPayload()
+{
+    QStringList sources;
+    QDirIterator it(payload_, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        sources.append(it.next());
+    // Parents sort before what they hold.
+    sources.sort();
+    for (const QString& source : sources) {
+        const QFileInfo info(source);
+        const QString destination = prefix_ + source.mid(payload_.size());
+        // The external-editor table is this run's own, for this prefix.
+        if (destination == PlugInFilesModel(prefix_).externalEditorTablePath())
+            continue;
+        QString problem;
+        if (info.isSymLink()) {
+            if (!ensureFolder(QFileInfo(destination).absolutePath())) {
+                problem = QStringLiteral("cannot make the folder of ") + destination;
+            } else {
+                if (existsAsEntry(destination) && !QFileInfo(destination).isDir())
+                    QFile::remove(destination);
+                if (QFile::link(info.symLinkTarget(), destination))
+                    record_.add(InstallRecord::Kind::Link, destination);
+                else
+                    problem = QStringLiteral("cannot make the link ") + destination;
+            }
+        } else if (info.isDir()) {
+            if (!ensureFolder(destination))
+                problem = QStringLiteral("cannot make the folder ") + destination;
+        } else if (!copyFile(source, destination)) {
+            return false;
+        }
+        if (!problem.isEmpty()) {
+            fail(CopyFailed, QStringLiteral("copy"), problem);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool InstallFilesController::copyFile(const QString& source, const QString& destination)
+{
+    report(QStringLiteral("installing ") + destination);
+    if (!ensureFolder(QFileInfo(destination).absolutePath())) {
+        fail(CopyFailed, QStringLiteral("copy"), QStringLiteral("cannot make the folder of ") + destination);
+        return false;
+    }
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        fail(CopyFailed, QStringLiteral("copy"), source + QStringLiteral(": ") + in.errorString());
+        return false;
+    }
+    // Written under a temporary name beside it; the name is taken only once
+    // everything is on disk, so an existing copy is replaced in one step.
+    QSaveFile out(destination);
+    if (!out.open(QIODevice::WriteOnly)) {
+        fail(CopyFailed, QStringLiteral("copy"), destination + QStringLiteral(": ") + out.errorString());
+        return false;
+    }
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    bool written = true;
+    if (destination.startsWith(prefix_ + QStringLiteral("/share/applications/")) && destination.endsWith(".desktop")) {
+        const QByteArray entry = desktopEntryForPrefix(in.readAll(), prefix_ + QStringLiteral("/bin"));
+        hash.addData(entry);
+        written = out.write(entry) == entry.size();
+    } else {
+        while (written && !in.atEnd()) {
+            const QByteArray chunk = in.read(1 << 20);
+            hash.addData(chunk);
+            written = !chunk.isEmpty() && out.write(chunk) == chunk.size();
+        }
+    }
+    out.setPermissions(in.permissions());
+    if (!written || !out.commit()) {
+        out.cancelWriting();
+        fail(CopyFailed, QStringLiteral("copy"), destination + QStringLiteral(": ") + out.errorString());
+        return false;
+    }
+    const QByteArray checksum = hash.result().toHex();
+    if (fileChecksum(destination) != checksum) {
+        fail(CopyFailed, QStringLiteral("copy"), destination + QStringLiteral(" does not read back as written"));
+        return false;
+    }
+    record_.add(InstallRecord::Kind::File, destination, checksum);
+    return true;
+}
+
+bool InstallFilesController::writeIdentifier()
+{
+    const QString path = PlugInFilesModel(prefix_).identifierPath();
+    if (QFileInfo::exists(path))
+        return true;
+    QSaveFile file(path);
+    const QByteArray text = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toLatin1() + '\n';
+    if (!ensureFolder(QFileInfo(path).absolutePath()) || !file.open(QIODevice::WriteOnly)
+        || file.write(text) != text.size() || !file.commit()) {
+        fail(CopyFailed, QStringLiteral("identifier"), path + QStringLiteral(": ") + file.errorString());
+        return false;
+    }
+    record_.add(InstallRecord::Kind::File, path, fileChecksum(path));
+    return true;
+}
+
+bool InstallFilesController::writeExternalEditors()
+{
+    const QString path = PlugInFilesModel(prefix_).externalEditorTablePath();
+    const QString amplon = prefix_ + QStringLiteral("/bin/amplon3");
+    const bool haveAmplon = QFileInfo(amplon).isExecutable();
+    if (!haveAmplon)
+        report(QStringLiteral("Amplon 3 is not installed: the external-editor table has no Amplon 3 row"));
+    const ExternalEditorTable table(QStandardPaths::findExecutable(QStringLiteral("canvora4")),
+                                    haveAmplon ? amplon : QString());
+    if (table.isEmpty()) {
+        // The table is rebuilt at every run: an older one goes.
+        if (QFileInfo::exists(path))
+            QFile::remove(path);
+        report(QStringLiteral("no external editor found: no ExternalEditors.csv written"));
+        return true;
+    }
+    QSaveFile file(path);
+    if (!ensureFolder(QFileInfo(path).absolutePath()) || !file.open(QIODevice::WriteOnly)
+        || file.write(table.text()) != table.text().size() || !file.commit()) {
+        fail(CopyFailed, QStringLiteral("external editors"), path + QStringLiteral(": ") + file.errorString());
+        return false;
+    }
+    record_.add(InstallRecord::Kind::File, path, fileChecksum(path));
+    return true;
+}
+
+void InstallFilesController::cleanManifests()
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    for (const QString& company : {PlugInFilesModel::legacyCompanyName(), PlugInFilesModel::companyName()}) {
+        for (const QString& product : {QStringLiteral("Lumivane X7"), QStringLiteral("Canvora 4")}) {
+            QDirIterator it(data + QLatin1Char('/') + company + QLatin1Char('/') + product, {QStringLiteral("manifest.xml")},
+                            QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QFileInfo file(it.next());
+                if (!file.isSymLink() && file.fileName() == QLatin1String("manifest.xml"))
+                    QFile::remove(file.filePath());
+            }
+        }
+    }
+}
+
+bool InstallFilesController::runDatabaseTool(const QString& step, const QString& tool, const QString& folder)
+{
+    if (!ensureFolder(folder)) {
+        fail(ToolFailed, step, QStringLiteral("cannot make the folder ") + folder);
+        return false;
+    }
+    const QStringList before = treeBelow(folder);
+    ToolRun run(tool, {folder});
+    if (!run.run()) {
+        fail(ToolFailed, step, run.failure());
+        return false;
+    }
+    const QSet<QString> known(before.begin(), before.end());
+    for (const QString& path : treeBelow(folder)) {
+        if (known.contains(path) || record_.contains(path))
+            continue;
+        record_.add(QFileInfo(path).isDir() ? InstallRecord::Kind::Folder : InstallRecord::Kind::Generated, path);
+    }
+    return true;
+}
+
+bool InstallFilesController::setDefaultApplications()
+{
+    const QStringList dataFolders = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
+    if (!dataFolders.contains(prefix_ + QStringLiteral("/share")))
+        report(QStringLiteral("%1/share is not among the desktop's data folders (XDG_DATA_HOME, XDG_DATA_DIRS): "
+                              "menus and file managers will not find the programs")
+                   .arg(prefix_));
+    const QList<QStringList> defaults = {
+        {QStringLiteral("lumivane.desktop"), QStringLiteral("application/x-lumivane-command")},
+        {QStringLiteral("lumivane-settings-router.desktop"), QStringLiteral("application/x-lumivane-settings")},
+    };
+    for (const QStringList& pair : defaults) {
+        ToolRun run(QStringLiteral("xdg-mime"), {QStringLiteral("default"), pair.at(0), pair.at(1)});
+        if (!run.run()) {
+            fail(ToolFailed, QStringLiteral("default applications"), run.failure());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool InstallFilesController::writeRecord()
+{
+    // What an earlier run made and this one found in place (its folders, the
+    // identifier) stays listed, so the uninstaller still removes it.
+    const PlugInFilesModel files(prefix_);
+    QString error;
+    if (!ensureFolder(files.companyAppSupportPath())) {
+        fail(LogFailed, QStringLiteral("log"), QStringLiteral("cannot make the folder ") + files.companyAppSupportPath());
+        return false;
+    }
+    InstallRecord merged;
+    merged.prefix = prefix_;
+    for (const InstallRecord::Entry& entry : earlier_.entries)
+        if (!record_.contains(entry.path) && !merged.contains(entry.path) && existsAsEntry(entry.path))
+            merged.entries.append(entry);
+    merged.entries += record_.entries;
+    if (!merged.write(files.installerLogPath(), files.checksumListPath(), &error)) {
+        fail(LogFailed, QStringLiteral("log"), error);
+        return false;
+    }
+    record_ = merged;
+    return true;
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "InstallRecord.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// One per-user install run, as the user and without elevation: the payload
+// (a staged install tree, "files/HD") is copied below the prefix, each file
+// through a temporary name and checked before it takes its name; then the
+// installation identifier, the main program's external-editor table, the
+// stale manifests, the desktop's MIME and menu databases below the prefix
+// and the default applications of the settings and command types. Every
+// tool's exit status is checked, and the first failing step ends the run.
+// The record then lists exactly what was written.
+class InstallFilesController
+{
+public:
+    // The exit codes of the installer's quiet mode.
+    enum Outcome {
+        Installed = 0,
+        BadCommandLine = 2,
+        Refused = 3,           // run as root, or a prefix this user may not write
+        PayloadIncomplete = 4, // no payload, or a required program missing from it
+        CopyFailed = 5,
+        ToolFailed = 6,        // a desktop database tool or xdg-mime
+        LogFailed = 7,
+    };
+
+    InstallFilesController(const QString& payload, const QString& prefix);
+
+    // Stand-in for geteuid() == 0, for the tests.
+    void setRunningAsRoot(bool root) { root_ = root; }
+    // Whether to write the external-editor table (the wizard's tick box).
+    void setConfigureExternalEditors(bool configure) { configureEditors_ = configure; }
+    // Told each progress text and each message (also written to the system log).
+    void setReporter(std::function<void(const QString&)> reporter) { reporter_ = std::move(reporter); }
+
+    Outcome install();
+
+    Outcome outcome() const { return outcome_; }
+    // The failed step's name and why: "mime database: update-mime-database exited with status 1".
+    QString failure() const { return failure_; }
+    QStringList messages() const { return messages_; }
+    const InstallRecord& record() const { return record_; }
+
+private:
+    struct Deliverable {
+        QString name;
+        QString file; // relative to the payload
+        bool required;
+    };
+    static QList<Deliverable> deliverables();
+
+    Outcome fail(Outcome outcome, const QString& step, const QString& why);
+    void report(const QString& text);
+    bool checkPayload();
+    bool copyPayload();
+    bool copyFile(const QString& source, const QString& destination);
+    bool ensureFolder(const QString& folder);
+    bool writeIdentifier();
+    bool writeExternalEditors();
+    void cleanManifests();
+    bool runDatabaseTool(const QString& step, const QString& tool, const QString& folder);
+    bool setDefaultApplications();
+    bool writeRecord();
+
+    QString payload_;
+    QString prefix_;
+    bool root_;
+    bool configureEditors_ = true;
+    std::function<void(const QString&)> reporter_;
+    Outcome outcome_ = Installed;
+    QString failure_;
+    QStringList messages_;
+    InstallRecord record_;
+    InstallRecord earlier_;
+};

@@ -1,0 +1,96 @@
+#include "SettingsRouterApplication.h"
+
+#include "SettingsRouter.h"
+
+#include <QFileOpenEvent>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+const char kTitle[] = "Vezevidi Davudure Rivuzi";
+
+bool isSettingsFile(const QString& path)
+{
+    return path.endsWith(QLatin1String(".r1o"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+SettingsRouterApplication::SettingsRouterApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    setOrganizationName(QStringLiteral("Lumivane Software"));
+    setApplicationName(QStringLiteral("Lumivane Software Vozezeve Dozove"));
+    for (const QString& argument : arguments().mid(1)) {
+        if (argument == QLatin1String("--quiet")) {
+            quiet_ = true;
+        } else if (argument.startsWith(QLatin1Char('-'))) {
+            std::fprintf(stderr, "lumivane-settings-router: unknown argument '%s' (usage: lumivane-settings-router "
+                                 "[--quiet] FILE.r1o...)\n", argument.toLocal8Bit().constData());
+            status_ = 2;
+            QTimer::singleShot(0, this, &QCoreApplication::quit);
+            return;
+        } else if (isSettingsFile(argument)) {
+            files_.append(argument);
+        } else {
+            std::fprintf(stderr, "lumivane-settings-router: %s is not a settings file (.r1o): passed over\n",
+                         argument.toLocal8Bit().constData());
+        }
+    }
+    if (!files_.isEmpty()) {
+        QTimer::singleShot(0, this, &SettingsRouterApplication::processAll);
+        return;
+    }
+    // No file on the command line: a file-open event may still come.
+    QTimer::singleShot(4000, Qt::CoarseTimer, this, [this] {
+        if (!processing_)
+            quit();
+    });
+}
+
+bool SettingsRouterApplication::event(QEvent* e)
+{
+    if (e->type() == QEvent::FileOpen) {
+        if (auto* open = dynamic_cast<QFileOpenEvent*>(e)) {
+            if (isSettingsFile(open->file()))
+                process(open->file());
+            return true;
+        }
+    }
+    return QApplication::event(e);
+}
+
+void SettingsRouterApplication::processAll()
+{
+    for (const QString& file : files_)
+        process(file);
+    quit();
+}
+
+bool SettingsRouterApplication::process(const QString& path)
+{
+    processing_ = true;
+    const bool quiet = quiet_;
+    SettingsRouter router(
+        [quiet](const QString& question) {
+            if (quiet)
+                return false;
+            return QMessageBox::question(nullptr, QString::fromLatin1(kTitle), question,
+                                         QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
+        },
+        [quiet](SettingsRouter::Tone tone, const QString& text) {
+            if (quiet)
+                std::fprintf(stderr, "lumivane-settings-router: %s\n", text.toLocal8Bit().constData());
+            else if (tone == SettingsRouter::Tone::Information)
+                QMessageBox::information(nullptr, QString::fromLatin1(kTitle), text);
+            else
+                QMessageBox::warning(nullptr, QString::fromLatin1(kTitle), text);
+        });
+    const bool ok = router.process(path);
+    if (!ok)
+        status_ = 1;
+    processing_ = false;
+    return ok;
+}

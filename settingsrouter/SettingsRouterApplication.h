@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QApplication>
+#include <QStringList>
+
+// The settings router: started by the desktop with the settings files the
+// user opened (Exec=... %F), it routes every ".r1o" argument and quits when
+// done. Started with none, it waits 4 s for a file-open event, then quits.
+// With --quiet the messages go to standard error and a file of the same name
+// is never replaced.
+class SettingsRouterApplication : public QApplication
+{
+    Q_OBJECT
+
+public:
+    SettingsRouterApplication(int& argc, char** argv);
+
+    // 0, or 1 when a file was refused or a copy failed, or 2 for an unknown
+    // argument (nothing routed then).
+    int status() const { return status_; }
+
+protected:
+    bool event(QEvent* e) override;
+
+private:
+    void processAll();
+    bool process(const QString& path);
+
+    QStringList files_;
+    bool quiet_ = false;
+    bool processing_ = false;
+    int status_ = 0;
+};

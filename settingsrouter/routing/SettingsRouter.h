@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QFileInfo>
+#include <QString>
+
+#include <functional>
+
+// Routes settings files into the folders their set and filter name below the
+// user folder, asking before a file of the same name is replaced and telling
+// the outcome of each copy. The questions and messages go through hooks, so
+// the program shows message boxes and its tests answer them.
+class SettingsRouter
+{
+public:
+    enum class Tone { Information, Warning };
+    using Ask = std::function<bool(const QString& question)>;
+    using Tell = std::function<void(Tone tone, const QString& text)>;
+
+    SettingsRouter(Ask ask, Tell tell);
+
+    // Routes one file; false when it was refused or a copy failed.
+    bool process(const QString& path);
+
+private:
+    enum class CopyResult { Copied, AlreadyThere, Declined, Failed };
+    CopyResult copy(const QFileInfo& file, const QString& folder) const;
+    bool route(const QFileInfo& file, const QString& folder, const QString& userFolder);
+
+    Ask ask_;
+    Tell tell_;
+};

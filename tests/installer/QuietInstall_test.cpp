@@ -1,0 +1,141 @@
+#include "UserInstall.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace {
+
+const QString kInstaller = QStringLiteral(LV_INSTALLER_PROGRAM);
+const QString kPayload = QStringLiteral(LV_INSTALLER_PAYLOAD);
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Append));
+    file.write(bytes);
+}
+
+class QuietInstallTest : public ::testing::Test
+{
+protected:
+    UserInstall::Run install(const QString& extraPath = QString())
+    {
+        return user.run(kInstaller, {"--quiet", "--prefix=" + user.prefix(), "--payload=" + kPayload}, extraPath);
+    }
+    UserInstall::Run uninstall() { return user.run(user.prefix() + "/bin/lumivane-uninstaller", {"--quiet"}); }
+    QString query(const QStringList& arguments)
+    {
+        return QString::fromUtf8(user.run("xdg-mime", QStringList{"query"} + arguments).out).trimmed();
+    }
+
+    UserInstall user;
+};
+
+TEST_F(QuietInstallTest, InstallsRegistersAndUninstallsKeepingOnlyAFileTheUserChanged)
+{
+    const QStringList before = user.tree();
+    const UserInstall::Run installed = install();
+    ASSERT_EQ(installed.code, 0) << installed.out.toStdString() << installed.err.toStdString();
+    std::printf("quiet install: %.2f s\n", installed.seconds);
+    // The sister program is not part of this build yet: said, not passed over.
+    EXPECT_TRUE(installed.out.contains("Amplon 3 is not part of this installer's payload: left out"));
+
+    EXPECT_TRUE(QFileInfo(user.prefix() + "/bin/lumivane").isExecutable());
+    EXPECT_EQ(user.run(user.prefix() + "/bin/lumivane", {"--help"}).code, 0);
+    EXPECT_EQ(query({"default", "application/x-lumivane-command"}), "lumivane.desktop");
+    EXPECT_EQ(query({"default", "application/x-lumivane-settings"}), "lumivane-settings-router.desktop");
+    // The types by their globs, in the database below the prefix.
+    const QByteArray globs = readFile(user.prefix() + "/share/mime/globs2");
+    EXPECT_TRUE(globs.contains(":application/x-lumivane-settings:*.r1o\n")) << globs.toStdString();
+    EXPECT_TRUE(globs.contains(":application/x-lumivane-command:*.lumivanecommand")) << globs.toStdString();
+
+    // One absolute path a line, each there, each described beside it.
+    const QString records = user.prefix() + "/share/Lumivane Software/Lumivane X7 Installer";
+    const QList<QByteArray> lines = readFile(records + ".log").split('\n');
+    ASSERT_GT(lines.size(), 10);
+    EXPECT_TRUE(lines.last().isEmpty());
+    const QByteArray checksums = readFile(records + ".sha256");
+    EXPECT_TRUE(checksums.startsWith("prefix " + user.prefix().toUtf8() + "\n"));
+    for (int i = 0; i + 1 < lines.size(); ++i) {
+        const QString path = QString::fromUtf8(lines.at(i));
+        EXPECT_TRUE(path.startsWith(user.prefix() + "/")) << path.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+        EXPECT_TRUE(checksums.contains(" " + lines.at(i) + "\n")) << path.toStdString();
+    }
+    EXPECT_TRUE(checksums.contains(" " + user.prefix().toUtf8() + "/bin/lumivane\n"));
+
+    const QString changed = user.prefix() + "/share/icons/hicolor/48x48/apps/lumivane.png";
+    writeFile(changed, "the user's own touch");
+    const UserInstall::Run removed = uninstall();
+    ASSERT_EQ(removed.code, 0) << removed.out.toStdString() << removed.err.toStdString();
+    std::printf("uninstall: %.2f s\n", removed.seconds);
+    EXPECT_TRUE(removed.out.contains("kept " + changed.toUtf8() + ": changed since it was installed\n"))
+        << removed.out.toStdString();
+
+    QStringList expected = before;
+    for (QString path = changed.mid(user.root().size()); path != "/home/.local/share"; path = QFileInfo(path).path())
+        expected << path;
+    expected.sort();
+    EXPECT_EQ(user.tree(), expected);
+}
+
+TEST_F(QuietInstallTest, AFailingDatabaseToolFailsTheInstallNamingTheStepAndLogsOnlyWhatWasWritten)
+{
+    const QStringList before = user.tree();
+    const QString standIns = user.root() + "/stand-ins";
+    writeFile(standIns + "/update-mime-database", "#!/bin/sh\necho 'stand-in refuses' >&2\nexit 1\n");
+    QFile::setPermissions(standIns + "/update-mime-database",
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    user.giveToUser();
+    const UserInstall::Run failed = install(standIns);
+    EXPECT_EQ(failed.code, 6);
+    EXPECT_TRUE(failed.err.contains(
+        "failed at step mime database: update-mime-database exited with status 1: stand-in refuses"))
+        << failed.err.toStdString();
+    // No default application was set, and the log lists what was copied.
+    EXPECT_FALSE(QFile::exists(user.config() + "/mimeapps.list"));
+    const QByteArray log = readFile(user.prefix() + "/share/Lumivane Software/Lumivane X7 Installer.log");
+    EXPECT_TRUE(log.contains(user.prefix().toUtf8() + "/bin/lumivane\n"));
+    for (const QByteArray& line : log.split('\n')) {
+        if (!line.isEmpty()) {
+            EXPECT_TRUE(QFileInfo::exists(QString::fromUtf8(line))) << line.toStdString();
+        }
+    }
+
+    const UserInstall::Run removed = uninstall();
+    EXPECT_EQ(removed.code, 0) << removed.out.toStdString();
+    QStringList expected = before + QStringList{"/stand-ins", "/stand-ins/update-mime-database"};
+    expected.sort();
+    EXPECT_EQ(user.tree(), expected);
+}
+
+TEST_F(QuietInstallTest, RefusesRootAndAPrefixTheUserMayNotWrite)
+{
+    const QStringList before = user.tree();
+    if (user.asRoot()) {
+        const UserInstall::Run asRoot = user.run(kInstaller, {"--quiet", "--prefix=" + user.prefix(),
+                                                              "--payload=" + kPayload}, QString(), true);
+        EXPECT_EQ(asRoot.code, 3);
+        EXPECT_TRUE(asRoot.err.contains("refuses to run as root")) << asRoot.err.toStdString();
+        EXPECT_EQ(user.tree(), before);
+    }
+    const UserInstall::Run system = user.run(kInstaller, {"--quiet", "--prefix=/usr/lumivane-installer-test",
+                                                          "--payload=" + kPayload});
+    EXPECT_EQ(system.code, 3);
+    EXPECT_TRUE(system.err.contains("apt install")) << system.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists("/usr/lumivane-installer-test"));
+
+    EXPECT_EQ(user.run(kInstaller, {"--quiet", "--prefix=relative"}).code, 2);
+    EXPECT_EQ(user.run(kInstaller, {"--quiet", "--frobnicate"}).code, 2);
+    EXPECT_EQ(user.run(kInstaller, {"--quiet", "--prefix=" + user.prefix(), "--payload=" + user.root()}).code, 4);
+}
+
+} // namespace
