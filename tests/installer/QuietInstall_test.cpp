@@ -87,6 +87,29 @@ TEST_F(QuietInstallTest, InstallsRegistersAndUninstallsKeepingOnlyAFileTheUserCh
     EXPECT_EQ(user.tree(), expected);
 }
 
+TEST_F(QuietInstallTest, TheInstalledRoutersMenuEntryRoutesAPresetAndAnAmplonSetting)
+{
+    ASSERT_EQ(install().code, 0);
+    const QByteArray entry = readFile(user.prefix() + "/share/applications/lumivane-settings-router.desktop");
+    const int exec = entry.indexOf("\nExec=");
+    ASSERT_GE(exec, 0);
+    const QList<QByteArray> command = entry.mid(exec + 6, entry.indexOf('\n', exec + 1) - exec - 6).split(' ');
+    ASSERT_EQ(command.size(), 2);
+    EXPECT_EQ(command.at(1), "%F");
+    const QString router = QString::fromUtf8(command.at(0));
+    EXPECT_EQ(router, user.prefix() + "/bin/lumivane-settings-router");
+
+    writeFile(user.root() + "/in/Look.r1o", R"([{"header": {"set": "Lumivane X7", "filter": "Lumivane"}}])");
+    writeFile(user.root() + "/in/Sharp.r1o", R"(<s><setting set="Amplon 3" filter="Amplon"/></s>)");
+    user.giveToUser();
+    // %F: every file the user opened; --quiet in place of the message boxes.
+    const UserInstall::Run routed = user.run(router, {"--quiet", user.root() + "/in/Look.r1o", user.root() + "/in/Sharp.r1o"});
+    EXPECT_EQ(routed.code, 0) << routed.err.toStdString();
+    // No "User Folder" set: the user's data folder.
+    EXPECT_TRUE(QFile::exists(user.prefix() + "/share/Lumivane Software/Lumivane X7/Lumivane/Look.r1o"));
+    EXPECT_TRUE(QFile::exists(user.prefix() + "/share/Brackenfold/Amplon 3/Amplon/Sharp.r1o"));
+}
+
 TEST_F(QuietInstallTest, AFailingDatabaseToolFailsTheInstallNamingTheStepAndLogsOnlyWhatWasWritten)
 {
     const QStringList before = user.tree();
