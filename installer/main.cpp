@@ -1,5 +1,6 @@
 #include "InstallFilesController.h"
 #include "QuietInstall.h"
+#include "SetupWizard.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,6 +27,7 @@ int main(int argc, char** argv)
     }
     if (install.quiet)
         return install.run();
-    std::fprintf(stderr, "lumivane-installer: the wizard is not part of this build; use --quiet\n");
-    return InstallFilesController::BadCommandLine;
+    SetupWizard wizard(install.prefix, install.payload);
+    wizard.show();
+    return application->exec();
 }

@@ -1,0 +1,180 @@
+#include "SetupWizard.h"
+
+#include "InstallFilesPage.h"
+#include "LicensePage.h"
+#include "RegisterPage.h"
+#include "RunningPrograms.h"
+#include "RunningProgramsPage.h"
+#include "SetupViewModel.h"
+#include "StepIndicator.h"
+#include "TargetPage.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+SetupWizard::SetupWizard(const QString& prefix, const QString& payload, QWidget* parent)
+    : QWizard(parent), prefix_(prefix), payload_(payload), runningCheck_(::runningPrograms)
+{
+    setWindowTitle(tr("%1 Installer").arg(tr("Lumivane X7")));
+    setWizardStyle(QWizard::ClassicStyle);
+    setOption(QWizard::NoCancelButton, true);
+    setOption(QWizard::HaveCustomButton1, true);
+    setOption(QWizard::HaveCustomButton2, true);
+    setButtonLayout({QWizard::Stretch, QWizard::CustomButton1, QWizard::CustomButton2});
+    connect(this, &QWizard::customButtonClicked, this, [this](int which) {
+        if (which == QWizard::CustomButton1)
+            goBackward();
+        else if (which == QWizard::CustomButton2)
+            goForward();
+    });
+
+    license_ = new LicensePage(this);
+    target_ = new TargetPage(this);
+    running_ = new RunningProgramsPage(this);
+    install_ = new InstallFilesPage(this);
+    register_ = new RegisterPage(this);
+    pages_ = {license_, target_, running_, install_, register_};
+    auto* column = new QWidget;
+    auto* columnLayout = new QVBoxLayout(column);
+    for (int step = 0; step < pages_.size(); ++step) {
+        setPage(step, pages_.at(step));
+        connect(pages_.at(step), &SetupStepPage::buttonsChanged, this, &SetupWizard::updateButtons);
+        indicators_.append(new StepIndicator(pages_.at(step)->stepName(), column));
+        columnLayout->addWidget(indicators_.last());
+    }
+    columnLayout->addStretch();
+    setSideWidget(column);
+    setStartId(0);
+    resize(720, 460);
+
+    connect(&states_, &InstallStateController::stateDidChange, this, &SetupWizard::stateDidChange);
+    states_.gotoStartingState();
+}
+
+SetupStepPage* SetupWizard::stepPage(int step) const
+{
+    return step >= 0 && step < pages_.size() ? pages_.at(step) : nullptr;
+}
+
+StepIndicator* SetupWizard::indicator(int step) const
+{
+    return step >= 0 && step < indicators_.size() ? indicators_.at(step) : nullptr;
+}
+
+bool SetupWizard::ask(const QString& question, const QString& detail, const QString& yes, const QString& no) const
+{
+    if (ask_)
+        return ask_(question, detail, yes, no);
+    QMessageBox box(QMessageBox::Information, windowTitle(), question, QMessageBox::NoButton, nullptr);
+    box.setInformativeText(detail);
+    QPushButton* agree = box.addButton(yes, QMessageBox::AcceptRole);
+    box.addButton(no, QMessageBox::RejectRole);
+    box.exec();
+    return box.clickedButton() == agree;
+}
+
+QStringList SetupWizard::runningPrograms() const
+{
+    QStringList programs;
+    for (const char* name : {"lumivane", "lumivane-settings-router", "amplon3"})
+        programs << prefix_ + QStringLiteral("/bin/") + QLatin1String(name);
+    return runningCheck_(programs);
+}
+
+void SetupWizard::prepareController(InstallFilesController& controller) const
+{
+    if (prepare_)
+        prepare_(controller);
+}
+
+bool SetupWizard::configureExternalEditors() const
+{
+    return target_->configureExternalEditors();
+}
+
+QString SetupWizard::customPath() const
+{
+    return target_->customPath();
+}
+
+bool SetupWizard::successfulInstall() const
+{
+    return install_->successfulInstall();
+}
+
+QString SetupWizard::failure() const
+{
+    return install_->failure();
+}
+
+QStringList SetupWizard::notes() const
+{
+    QStringList notes;
+    for (const QString& message : install_->messages())
+        if (!message.startsWith(QLatin1String("installing ")) && !message.startsWith(QLatin1String("installed into ")))
+            notes << message;
+    return notes;
+}
+
+void SetupWizard::goForward()
+{
+    SetupStepPage* page = stepPage(step());
+    if (!page || !page->enableForward())
+        return;
+    states_.advance([page](int direction) { return page->canProceed(direction); });
+}
+
+void SetupWizard::goBackward()
+{
+    SetupStepPage* page = stepPage(step());
+    if (!page || !page->enableBackward())
+        return;
+    if (page->overrideBackButton())
+        return;
+    states_.retreat([page](int direction) { return page->canProceed(direction); });
+}
+
+void SetupWizard::stateDidChange(int oldState)
+{
+    const int now = step();
+    if (now == -1 || now == 5) {
+        close();
+        return;
+    }
+    if (SetupStepPage* old = stepPage(oldState))
+        old->didProceed(now - oldState);
+    if (StepIndicator* old = indicator(oldState))
+        old->setCurrentStep(false);
+    indicator(now)->setCurrentStep(true);
+    // QWizard keeps the pages visited; back walks that history.
+    if (currentId() == -1 || now > currentId()) {
+        while (currentId() != now && currentId() < now) {
+            const int before = currentId();
+            if (before == -1)
+                restart();
+            else
+                next();
+            if (currentId() == before)
+                break;
+        }
+    } else {
+        while (currentId() > now)
+            back();
+    }
+    stepPage(now)->didEnter(now - oldState);
+    updateButtons();
+}
+
+void SetupWizard::updateButtons()
+{
+    const int now = step();
+    SetupStepPage* page = stepPage(now);
+    if (!page)
+        return;
+    setButtonText(QWizard::CustomButton2, SetupViewModel::goForwardText(now));
+    setButtonText(QWizard::CustomButton1, SetupViewModel::goBackwardsText(now));
+    forwardButton()->setEnabled(page->enableForward());
+    backwardButton()->setEnabled(page->enableBackward());
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "InstallStateController.h"
+
+#include <QList>
+#include <QStringList>
+#include <QWizard>
+
+#include <functional>
+
+class InstallFilesController;
+class InstallFilesPage;
+class LicensePage;
+class RegisterPage;
+class RunningProgramsPage;
+class SetupStepPage;
+class StepIndicator;
+class TargetPage;
+
+// The installer's window: five pages moved through by the state machine of
+// InstallStateController, its own two buttons titled by step, and the column
+// of step indicators beside the pages. Questions go through a hook, so tests
+// answer them.
+class SetupWizard : public QWizard
+{
+    Q_OBJECT
+
+public:
+    // (question, detail, yes text, no text) -> yes?
+    using Ask = std::function<bool(const QString&, const QString&, const QString&, const QString&)>;
+    using RunningCheck = std::function<QStringList(const QStringList& programs)>;
+
+    SetupWizard(const QString& prefix, const QString& payload, QWidget* parent = nullptr);
+
+    QString prefix() const { return prefix_; }
+    QString payload() const { return payload_; }
+    int step() const { return states_.currentState(); }
+    SetupStepPage* stepPage(int step) const;
+    StepIndicator* indicator(int step) const;
+    TargetPage* targetPage() const { return target_; }
+    QAbstractButton* forwardButton() const { return button(QWizard::CustomButton2); }
+    QAbstractButton* backwardButton() const { return button(QWizard::CustomButton1); }
+
+    void setAsk(Ask ask) { ask_ = std::move(ask); }
+    void setRunningCheck(RunningCheck check) { runningCheck_ = std::move(check); }
+    // Lets tests adjust the install run before it starts.
+    void setControllerPreparation(std::function<void(InstallFilesController&)> prepare) { prepare_ = std::move(prepare); }
+
+    // For the pages.
+    bool ask(const QString& question, const QString& detail, const QString& yes, const QString& no) const;
+    QStringList runningPrograms() const;
+    void prepareController(InstallFilesController& controller) const;
+    bool configureExternalEditors() const;
+    QString customPath() const;
+    bool successfulInstall() const;
+    QString failure() const;
+    // What the final page names: steps left out, programs not installed, the failure.
+    QStringList notes() const;
+
+    void goForward();
+    void goBackward();
+
+private:
+    void stateDidChange(int oldState);
+    void updateButtons();
+
+    QString prefix_;
+    QString payload_;
+    InstallStateController states_;
+    LicensePage* license_;
+    TargetPage* target_;
+    RunningProgramsPage* running_;
+    InstallFilesPage* install_;
+    RegisterPage* register_;
+    QList<SetupStepPage*> pages_;
+    QList<StepIndicator*> indicators_;
+    Ask ask_;
+    RunningCheck runningCheck_;
+    std::function<void(InstallFilesController&)> prepare_;
+};

@@ -1,0 +1,153 @@
+#include "TargetPage.h"
+
+#include "SetupWizard.h"
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QSettings installerSettings()
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Lumivane Software"),
+                     QStringLiteral("Lumivane X7 Installer"));
+}
+
+} // namespace
+
+TargetPage::TargetPage(SetupWizard* wizard) : SetupStepPage(wizard, tr("Where to install"), tr("Install folder"))
+{
+    screens_ = new QStackedWidget(this);
+
+    auto* list = new QWidget;
+    auto* prefix = new QLabel(tr("The programs go into %1 (bin, lib and share), for you alone.").arg(wizard->prefix()));
+    prefix->setWordWrap(true);
+    hosts_ = new QListWidget;
+    hosts_->setObjectName(QStringLiteral("hosts"));
+    editors_ = new QCheckBox(tr("Set up external editors for Lumivane X7"));
+    editors_->setObjectName(QStringLiteral("configureEditors"));
+    editors_->setChecked(true);
+    auto* custom = new QPushButton(tr("Custom Install..."));
+    custom->setObjectName(QStringLiteral("customInstall"));
+    auto* listLayout = new QVBoxLayout(list);
+    listLayout->addWidget(prefix);
+    listLayout->addWidget(new QLabel(tr("No host image editor was found. A plug-in folder of your own can be added:")));
+    listLayout->addWidget(hosts_);
+    listLayout->addWidget(editors_);
+    listLayout->addWidget(custom, 0, Qt::AlignLeft);
+
+    auto* customScreen = new QWidget;
+    folder_ = new QLineEdit;
+    folder_->setObjectName(QStringLiteral("customFolder"));
+    folder_->setReadOnly(true);
+    auto* browse = new QPushButton(tr("Browse..."));
+    browse->setObjectName(QStringLiteral("browse"));
+    plugin_ = new QCheckBox(tr("Install the filter plug-ins into this folder"));
+    plugin_->setObjectName(QStringLiteral("installPlugin"));
+    plugin_->setChecked(true);
+    scripts_ = new QCheckBox(tr("Install scripts and panels"));
+    scripts_->setObjectName(QStringLiteral("installScripts"));
+    auto* folderRow = new QHBoxLayout;
+    folderRow->addWidget(new QLabel(tr("Folder:")));
+    folderRow->addWidget(folder_, 1);
+    folderRow->addWidget(browse);
+    auto* customLayout = new QVBoxLayout(customScreen);
+    customLayout->addLayout(folderRow);
+    customLayout->addWidget(plugin_);
+    customLayout->addWidget(scripts_);
+    customLayout->addStretch();
+
+    screens_->addWidget(list);
+    screens_->addWidget(customScreen);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(screens_);
+
+    connect(custom, &QPushButton::clicked, this, &TargetPage::goToCustomScreen);
+    connect(plugin_, &QCheckBox::toggled, this, &SetupStepPage::buttonsChanged);
+    connect(scripts_, &QCheckBox::toggled, this, &SetupStepPage::buttonsChanged);
+    connect(browse, &QPushButton::clicked, this, [this] {
+        const QString start = folder_->text().isEmpty() ? QDir::homePath() : folder_->text();
+        const QString chosen = QFileDialog::getExistingDirectory(this, tr("Choose a plug-in folder"), start);
+        if (!chosen.isEmpty())
+            setCustomFolder(chosen);
+    });
+}
+
+bool TargetPage::onCustomScreen() const
+{
+    return screens_->currentIndex() == 1;
+}
+
+bool TargetPage::configureExternalEditors() const
+{
+    return editors_->isChecked();
+}
+
+QString TargetPage::customPath() const
+{
+    return customEntry_ && plugin_->isChecked() ? folder_->text() : QString();
+}
+
+bool TargetPage::enableForward() const
+{
+    if (!onCustomScreen())
+        return true;
+    if (plugin_->isChecked() && folder_->text().isEmpty())
+        return false;
+    return plugin_->isChecked() || scripts_->isChecked();
+}
+
+void TargetPage::didEnter(int)
+{
+    screens_->setCurrentIndex(0);
+    emit buttonsChanged();
+}
+
+void TargetPage::goToCustomScreen()
+{
+    if (!customEntry_) {
+        customEntry_ = true;
+        folder_->setText(installerSettings().value(QStringLiteral("customPath")).toString());
+        auto* item = new QListWidgetItem(tr("Plug-in folder of your own"), hosts_);
+        item->setCheckState(Qt::Checked);
+    }
+    screens_->setCurrentIndex(1);
+    emit buttonsChanged();
+}
+
+void TargetPage::setCustomFolder(const QString& folder)
+{
+    folder_->setText(folder);
+    emit buttonsChanged();
+}
+
+void TargetPage::leaveCustomScreen()
+{
+    customEntry_ = false;
+    hosts_->clear();
+    screens_->setCurrentIndex(0);
+    emit buttonsChanged();
+}
+
+bool TargetPage::overrideBackButton()
+{
+    if (!onCustomScreen())
+        return false;
+    leaveCustomScreen();
+    return true;
+}
+
+void TargetPage::didProceed(int)
+{
+    if (customEntry_ && !folder_->text().isEmpty())
+        installerSettings().setValue(QStringLiteral("customPath"), folder_->text());
+    screens_->setCurrentIndex(0);
+}

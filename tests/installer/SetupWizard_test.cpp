@@ -1,0 +1,169 @@
+#include "InstallFilesController.h"
+#include "InstallStateController.h"
+#include "RegisterPage.h"
+#include "RunningProgramsPage.h"
+#include "SetupWizard.h"
+#include "StepIndicator.h"
+#include "TargetPage.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString kPayload = QStringLiteral(LV_INSTALLER_PAYLOAD);
+
+TEST(InstallStateController, MovesByTheStepsTableWhenThePageAgrees)
+{
+    InstallStateController states;
+    QList<int> announced;
+    QObject::connect(&states, &InstallStateController::stateDidChange, [&](int old) { announced << old; });
+    EXPECT_EQ(states.currentState(), -1);
+    states.gotoStartingState();
+    EXPECT_EQ(states.currentState(), 0);
+    const auto yes = [](int) { return true; };
+    const auto no = [](int) { return false; };
+    EXPECT_FALSE(states.advance(no));
+    EXPECT_EQ(states.currentState(), 0);
+    for (int step = 1; step <= 4; ++step) {
+        ASSERT_TRUE(states.advance(yes));
+        EXPECT_EQ(states.currentState(), step);
+    }
+    // Back from the final page leads to the install target.
+    ASSERT_TRUE(states.retreat(yes));
+    EXPECT_EQ(states.currentState(), 1);
+    ASSERT_TRUE(states.retreat(yes));
+    EXPECT_EQ(states.currentState(), 0);
+    ASSERT_TRUE(states.retreat(yes));
+    EXPECT_EQ(states.currentState(), -1);
+    // A refused move announces nothing.
+    EXPECT_EQ(announced, QList<int>({-1, 0, 1, 2, 3, 4, 1, 0}));
+}
+
+class SetupWizardTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(target.isValid()); }
+
+    std::unique_ptr<SetupWizard> makeWizard(const QString& payload)
+    {
+        auto wizard = std::make_unique<SetupWizard>(target.path() + "/local", payload);
+        wizard->setAsk([this](const QString& question, const QString&, const QString&, const QString&) {
+            questions << question;
+            return !answers.isEmpty() && answers.takeFirst();
+        });
+        wizard->setRunningCheck([this](const QStringList&) { return running; });
+        // The tests may run as root (CI): the run is told it is not.
+        wizard->setControllerPreparation([](InstallFilesController& c) { c.setRunningAsRoot(false); });
+        wizard->show();
+        return wizard;
+    }
+    static void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    // On the box itself: a tick box stretched over the page takes clicks only on its box and text.
+    static void tick(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
+
+    QTemporaryDir target;
+    QList<bool> answers;
+    QStringList questions;
+    QStringList running;
+};
+
+TEST_F(SetupWizardTest, AWalkThroughAgreesInstallsAndFinishes)
+{
+    auto wizard = makeWizard(kPayload);
+    EXPECT_EQ(wizard->step(), 0);
+    EXPECT_EQ(wizard->forwardButton()->text(), "Continue");
+    EXPECT_EQ(wizard->backwardButton()->text(), "Quit");
+    EXPECT_TRUE(wizard->indicator(0)->isCurrentStep());
+
+    answers = {false, true};
+    click(wizard->forwardButton());
+    EXPECT_EQ(wizard->step(), 0) << "disagreeing keeps the licence page";
+    click(wizard->forwardButton());
+    EXPECT_EQ(wizard->step(), 1);
+    EXPECT_EQ(questions.size(), 2);
+    EXPECT_EQ(wizard->backwardButton()->text(), "Go Back");
+    EXPECT_FALSE(wizard->indicator(0)->isCurrentStep());
+    EXPECT_TRUE(wizard->indicator(1)->isCurrentStep());
+    // Back and forward again: agreed once, not asked again.
+    click(wizard->backwardButton());
+    EXPECT_EQ(wizard->step(), 0);
+    click(wizard->forwardButton());
+    EXPECT_EQ(questions.size(), 2);
+
+    // Nothing runs: the check passes by itself, the copy starts and ends.
+    click(wizard->forwardButton());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wizard->step() == 4; }, 60000));
+    auto* finalPage = static_cast<RegisterPage*>(wizard->stepPage(4));
+    EXPECT_FALSE(finalPage->indicatesFailure()) << finalPage->text().toStdString();
+    EXPECT_TRUE(finalPage->text().contains("Amplon 3 is not part of this installer's payload: left out"));
+    EXPECT_TRUE(QFileInfo(target.path() + "/local/bin/lumivane").isExecutable());
+    EXPECT_EQ(wizard->forwardButton()->text(), "Finish");
+    EXPECT_FALSE(wizard->backwardButton()->isEnabled());
+    if (!qEnvironmentVariableIsEmpty("LV_WIZARD_SCREENSHOT")) {
+        QTest::qWait(50);
+        wizard->grab().save(qEnvironmentVariable("LV_WIZARD_SCREENSHOT"));
+    }
+
+    click(wizard->forwardButton());
+    EXPECT_EQ(wizard->step(), 5);
+    EXPECT_FALSE(wizard->isVisible());
+}
+
+TEST_F(SetupWizardTest, WaitsForRunningProgramsAndReportsAFailedInstall)
+{
+    auto wizard = makeWizard(target.path() + "/no-payload");
+    answers = {true};
+    click(wizard->forwardButton());
+    running = QStringList{target.path() + "/local/bin/lumivane"};
+    click(wizard->forwardButton());
+    ASSERT_EQ(wizard->step(), 2);
+    EXPECT_FALSE(wizard->forwardButton()->isEnabled());
+    auto* page = static_cast<RunningProgramsPage*>(wizard->stepPage(2));
+    EXPECT_TRUE(page->text().contains("quit lumivane")) << page->text().toStdString();
+    running.clear();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wizard->forwardButton()->isEnabled(); }, 5000));
+    EXPECT_EQ(page->title(), "Thank you");
+    click(wizard->forwardButton());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wizard->step() == 4; }, 60000));
+    auto* finalPage = static_cast<RegisterPage*>(wizard->stepPage(4));
+    EXPECT_TRUE(finalPage->indicatesFailure());
+    EXPECT_TRUE(finalPage->text().contains("payload")) << finalPage->text().toStdString();
+}
+
+TEST_F(SetupWizardTest, TheCustomScreenNeedsAFolderOrScriptsAndBackReturnsToTheList)
+{
+    auto wizard = makeWizard(kPayload);
+    answers = {true};
+    click(wizard->forwardButton());
+    TargetPage* page = wizard->targetPage();
+    click(page->findChild<QPushButton*>("customInstall"));
+    ASSERT_TRUE(page->onCustomScreen());
+    // First run: no folder yet, the plug-in tick box on.
+    EXPECT_FALSE(wizard->forwardButton()->isEnabled());
+    tick(page->pluginBox());
+    EXPECT_FALSE(wizard->forwardButton()->isEnabled()) << "both tick boxes off";
+    tick(page->scriptsBox());
+    EXPECT_TRUE(wizard->forwardButton()->isEnabled());
+    tick(page->pluginBox());
+    page->setCustomFolder(target.path() + "/plugins");
+    EXPECT_TRUE(wizard->forwardButton()->isEnabled());
+    EXPECT_EQ(page->customPath(), target.path() + "/plugins");
+    // Back on the custom screen returns to the list and drops the entry.
+    click(wizard->backwardButton());
+    EXPECT_EQ(wizard->step(), 1);
+    EXPECT_FALSE(page->onCustomScreen());
+    EXPECT_TRUE(page->customPath().isEmpty());
+    click(wizard->backwardButton());
+    EXPECT_EQ(wizard->step(), 0);
+    click(wizard->backwardButton());
+    EXPECT_EQ(wizard->step(), -1);
+    EXPECT_FALSE(wizard->isVisible());
+}
+
+} // namespace
