@@ -42,8 +42,8 @@ if(TARGET lumivane-installer)
   set(LV_PAYLOAD ${CMAKE_BINARY_DIR}/installer/files/HD)
   add_custom_target(installer_payload ALL
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${LV_PAYLOAD}
-    COMMAND ${CMAKE_COMMAND} --install ${CMAKE_BINARY_DIR} --prefix ${LV_PAYLOAD} --component Runtime
-    COMMAND ${CMAKE_COMMAND} --install ${CMAKE_BINARY_DIR} --prefix ${LV_PAYLOAD} --component PerUser
+    COMMAND ${CMAKE_COMMAND} --install ${CMAKE_BINARY_DIR} --prefix ${LV_PAYLOAD} --component Runtime --strip
+    COMMAND ${CMAKE_COMMAND} --install ${CMAKE_BINARY_DIR} --prefix ${LV_PAYLOAD} --component PerUser --strip
     COMMENT "Staging the installer's payload in ${LV_PAYLOAD}"
     VERBATIM)
   foreach(program lumivane lumivane-settings-router lumivane-uninstaller UninstallerHelper amplon3)
@@ -53,3 +53,24 @@ if(TARGET lumivane-installer)
   endforeach()
   add_dependencies(lumivane-installer installer_payload)
 endif()
+
+# The Debian package, from the same install step (component Runtime) under
+# /usr. dpkg keeps its file list, so it carries no installer log and no
+# uninstaller; shared-mime-info's and desktop-file-utils' triggers refresh
+# the databases, and no maintainer script touches a home folder.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME lumivane)
+set(CPACK_PACKAGE_VENDOR "Lumivane Software")
+set(CPACK_PACKAGE_CONTACT "Lumivane Software <support@lumivanesoftware.com>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Lumivane X7 photo editor and organiser")
+set(CPACK_PACKAGE_DESCRIPTION "Browses folders of photographs and videos, keeps a catalog with full-text search and edits non-destructively.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "shared-mime-info, desktop-file-utils, xdg-utils")
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL Runtime)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+set(CPACK_STRIP_FILES ON)
+include(CPack)
