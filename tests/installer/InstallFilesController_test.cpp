@@ -1,0 +1,184 @@
+#include "FileChecksum.h"
+#include "InstallFilesController.h"
+#include "InstallRecord.h"
+#include "PlugInFilesModel.h"
+#include "RunningPrograms.h"
+#include "ToolRun.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString kResources = QStringLiteral(LV_SOURCE_DIR "/res");
+
+void writeFile(const QString& path, const QByteArray& bytes, bool executable = false)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+    if (executable)
+        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A payload as the install step stages it, with small stand-in programs.
+class InstallFilesControllerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        root = QFileInfo(dir.path()).canonicalFilePath();
+        payload = root + "/files/HD";
+        prefix = root + "/local";
+        for (const char* program : {"bin/lumivane", "bin/lumivane-settings-router", "bin/lumivane-uninstaller",
+                                    "lib/lumivane/UninstallerHelper"})
+            writeFile(payload + "/" + program, "#!/bin/sh\nexit 0\n", true);
+        for (const char* entry : {"lumivane.desktop", "lumivane-settings-router.desktop"})
+            QFile::copy(kResources + "/desktop/" + entry, payload + "/share/applications/" + entry);
+        QDir().mkpath(payload + "/share/mime/packages");
+        QFile::copy(kResources + "/mime/lumivane.xml", payload + "/share/mime/packages/lumivane.xml");
+    }
+
+    InstallFilesController::Outcome install(bool editors = true)
+    {
+        InstallFilesController controller(payload, prefix);
+        controller.setRunningAsRoot(false);
+        controller.setConfigureExternalEditors(editors);
+        const InstallFilesController::Outcome outcome = controller.install();
+        messages = controller.messages();
+        failure = controller.failure();
+        return outcome;
+    }
+
+    QTemporaryDir dir;
+    QString root;
+    QString payload;
+    QString prefix;
+    QStringList messages;
+    QString failure;
+};
+
+TEST_F(InstallFilesControllerTest, WritesAndListsTheEditorTableWhenAmplon3IsInstalled)
+{
+    writeFile(payload + "/bin/amplon3", "#!/bin/sh\nexit 0\n", true);
+    ASSERT_EQ(install(), InstallFilesController::Installed) << failure.toStdString();
+    const QString table = prefix + "/share/Lumivane Software/Lumivane X7/ExternalEditors.csv";
+    EXPECT_EQ(readFile(table), (prefix + "/bin/amplon3,Amplon 3,4,2,1003,100,ORIGINAL, \n").toUtf8());
+    const QByteArray log = readFile(PlugInFilesModel(prefix).installerLogPath());
+    EXPECT_TRUE(log.contains(table.toUtf8() + "\n"));
+    EXPECT_FALSE(messages.join("\n").contains("left out"));
+    // Copied with their modes: the programs stay programs.
+    EXPECT_TRUE(QFileInfo(prefix + "/bin/amplon3").isExecutable());
+    // The identifier: 36 characters and a line feed, written once.
+    const QByteArray identifier = readFile(PlugInFilesModel(prefix).identifierPath());
+    EXPECT_EQ(identifier.size(), 37);
+    ASSERT_EQ(install(), InstallFilesController::Installed);
+    EXPECT_EQ(readFile(PlugInFilesModel(prefix).identifierPath()), identifier);
+}
+
+TEST_F(InstallFilesControllerTest, WithTheEditorsStepOffAnExistingTableStaysAndIsNotListed)
+{
+    const QString table = prefix + "/share/Lumivane Software/Lumivane X7/ExternalEditors.csv";
+    writeFile(table, "/opt/mine,Mine,4,2,1003,100,ORIGINAL, \n");
+    ASSERT_EQ(install(false), InstallFilesController::Installed) << failure.toStdString();
+    EXPECT_EQ(readFile(table), "/opt/mine,Mine,4,2,1003,100,ORIGINAL, \n");
+    EXPECT_FALSE(readFile(PlugInFilesModel(prefix).installerLogPath()).contains("ExternalEditors.csv"));
+}
+
+// A second install finds the folders of the first in place; they stay in the
+// record, so uninstalling still removes them.
+TEST_F(InstallFilesControllerTest, AReinstallKeepsTheFirstRunsFoldersInTheRecord)
+{
+    ASSERT_EQ(install(), InstallFilesController::Installed) << failure.toStdString();
+    const QByteArray first = readFile(PlugInFilesModel(prefix).checksumListPath());
+    ASSERT_TRUE(first.contains("folder " + prefix.toUtf8() + "/bin\n"));
+    ASSERT_EQ(install(), InstallFilesController::Installed);
+    InstallRecord record;
+    QString error;
+    ASSERT_TRUE(InstallRecord::read(PlugInFilesModel(prefix).installerLogPath(),
+                                    PlugInFilesModel(prefix).checksumListPath(), &record, nullptr, &error));
+    for (const char* folder : {"/bin", "/lib/lumivane", "/share/applications", "/share/Lumivane Software"})
+        EXPECT_TRUE(record.contains(prefix + folder)) << folder;
+    EXPECT_EQ(record.entries.size(), InstallRecord::parse(readFile(PlugInFilesModel(prefix).installerLogPath()),
+                                                          first, nullptr).entries.size());
+}
+
+TEST_F(InstallFilesControllerTest, StaleManifestsOfTheUsersProductFoldersGo)
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QString product = data + "/Lumivane Software/Lumivane X7";
+    writeFile(product + "/Looks/manifest.xml", "stale");
+    writeFile(product + "/Looks/Manifest.xml", "other case");
+    writeFile(data + "/Brackenfold/Canvora 4/manifest.xml", "stale");
+    writeFile(product + "/.hidden/manifest.xml", "hidden");
+    ASSERT_EQ(install(), InstallFilesController::Installed) << failure.toStdString();
+    EXPECT_FALSE(QFile::exists(product + "/Looks/manifest.xml"));
+    EXPECT_FALSE(QFile::exists(data + "/Brackenfold/Canvora 4/manifest.xml"));
+    EXPECT_TRUE(QFile::exists(product + "/Looks/Manifest.xml"));
+    EXPECT_TRUE(QFile::exists(product + "/.hidden/manifest.xml"));
+}
+
+TEST_F(InstallFilesControllerTest, RefusesRootAndAPayloadWithoutTheMainProgram)
+{
+    InstallFilesController asRoot(payload, prefix);
+    asRoot.setRunningAsRoot(true);
+    EXPECT_EQ(asRoot.install(), InstallFilesController::Refused);
+    EXPECT_FALSE(QFileInfo::exists(prefix));
+    QFile::remove(payload + "/bin/lumivane");
+    EXPECT_EQ(install(), InstallFilesController::PayloadIncomplete);
+    EXPECT_EQ(failure, "payload: Lumivane X7 (bin/lumivane) is missing from the payload");
+    EXPECT_FALSE(QFileInfo::exists(PlugInFilesModel(prefix).installerLogPath()));
+}
+
+TEST(ToolRun, AToolCountsOnlyWhenItEndsByItselfWithStatusZero)
+{
+    ToolRun ok("sh", {"-c", "exit 0"});
+    EXPECT_TRUE(ok.run());
+    ToolRun failing("sh", {"-c", "echo broken >&2; exit 3"});
+    EXPECT_FALSE(failing.run());
+    EXPECT_EQ(failing.failure(), "sh exited with status 3: broken");
+    ToolRun killed("sh", {"-c", "kill -9 $$"});
+    EXPECT_FALSE(killed.run());
+    EXPECT_EQ(killed.failure(), "sh crashed");
+    ToolRun missing("lumivane-no-such-tool", {});
+    EXPECT_FALSE(missing.run());
+    EXPECT_EQ(missing.failure(), "lumivane-no-such-tool was not found (install its Debian package)");
+}
+
+// By the process's executable, not its name: a program of the same name
+// elsewhere does not count.
+TEST(RunningPrograms, MatchesTheExecutableNotTheName)
+{
+    QTemporaryDir dir;
+    const QString copy = dir.path() + "/sleep";
+    ASSERT_TRUE(QFile::copy(QStandardPaths::findExecutable("sleep"), copy));
+    QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::ExeOwner);
+    QProcess other;
+    other.start(QStandardPaths::findExecutable("sleep"), {"30"});
+    ASSERT_TRUE(other.waitForStarted());
+    EXPECT_TRUE(runningPrograms({copy}).isEmpty());
+    QProcess ours;
+    ours.start(copy, {"30"});
+    ASSERT_TRUE(ours.waitForStarted());
+    EXPECT_EQ(runningPrograms({copy, dir.path() + "/missing"}), QStringList{QFileInfo(copy).canonicalFilePath()});
+    other.kill();
+    ours.kill();
+    other.waitForFinished();
+    ours.waitForFinished();
+}
+
+} // namespace
