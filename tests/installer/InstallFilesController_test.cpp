@@ -1,3 +1,5 @@
+#include "AppEnvironment.h"
+#include "ExternalEditorModel.h"
 #include "FileChecksum.h"
 #include "InstallFilesController.h"
 #include "InstallRecord.h"
@@ -7,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -88,6 +91,26 @@ TEST_F(InstallFilesControllerTest, WritesAndListsTheEditorTableWhenAmplon3IsInst
     EXPECT_EQ(identifier.size(), 37);
     ASSERT_EQ(install(), InstallFilesController::Installed);
     EXPECT_EQ(readFile(PlugInFilesModel(prefix).identifierPath()), identifier);
+}
+
+// What crosses from the installer to the main program: the table goes where
+// the program installed in that prefix reads it.
+TEST_F(InstallFilesControllerTest, TheMainProgramReadsTheEditorTableWhereTheInstallerWritesIt)
+{
+    writeFile(payload + "/bin/amplon3", "#!/bin/sh\nexit 0\n", true);
+    ASSERT_EQ(install(), InstallFilesController::Installed) << failure.toStdString();
+    AppEnvironment& environment = AppEnvironment::instance();
+    const QString saved = environment.systemApplicationSupportPath();
+    // A program in <prefix>/bin finds its data in <prefix>/share.
+    EXPECT_EQ(saved, QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../share"));
+    environment.setSystemApplicationSupportPath(prefix + "/share");
+    ExternalEditorModel model;
+    model.load();
+    environment.setSystemApplicationSupportPath(saved);
+    QStringList names;
+    for (int row = 0; row < model.rowCount(); ++row)
+        names << model.name(row);
+    EXPECT_TRUE(names.contains("Amplon 3")) << names.join(", ").toStdString();
 }
 
 TEST_F(InstallFilesControllerTest, WithTheEditorsStepOffAnExistingTableStaysAndIsNotListed)

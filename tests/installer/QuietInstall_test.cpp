@@ -69,6 +69,9 @@ TEST_F(QuietInstallTest, InstallsRegistersAndUninstallsKeepingOnlyAFileTheUserCh
         EXPECT_TRUE(path.startsWith(user.prefix() + "/")) << path.toStdString();
         EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
         EXPECT_TRUE(checksums.contains(" " + lines.at(i) + "\n")) << path.toStdString();
+        // The payload's own modes: nothing made writable for the group or others.
+        EXPECT_FALSE(QFileInfo(path).permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther))
+            << path.toStdString();
     }
     EXPECT_TRUE(checksums.contains(" " + user.prefix().toUtf8() + "/bin/lumivane\n"));
 

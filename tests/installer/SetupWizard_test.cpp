@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -154,6 +155,25 @@ TEST_F(SetupWizardTest, TheCustomScreenNeedsAFolderOrScriptsAndBackReturnsToTheL
     page->setCustomFolder(target.path() + "/plugins");
     EXPECT_TRUE(wizard->forwardButton()->isEnabled());
     EXPECT_EQ(page->customPath(), target.path() + "/plugins");
+    // Left with the custom entry: the folder is kept for the next run, whose
+    // custom screen starts with it and lets the user go on at once.
+    running = QStringList{target.path() + "/local/bin/lumivane"};
+    click(wizard->forwardButton());
+    ASSERT_EQ(wizard->step(), 2);
+    EXPECT_EQ(QSettings(QSettings::NativeFormat, QSettings::UserScope, "Lumivane Software", "Lumivane X7 Installer")
+                  .value("customPath")
+                  .toString(),
+              target.path() + "/plugins");
+    {
+        auto next = makeWizard(kPayload);
+        answers = {true};
+        click(next->forwardButton());
+        click(next->targetPage()->findChild<QPushButton*>("customInstall"));
+        EXPECT_TRUE(next->forwardButton()->isEnabled());
+    }
+    click(wizard->backwardButton());
+    ASSERT_EQ(wizard->step(), 1);
+    click(page->findChild<QPushButton*>("customInstall"));
     // Back on the custom screen returns to the list and drops the entry.
     click(wizard->backwardButton());
     EXPECT_EQ(wizard->step(), 1);
