@@ -4,6 +4,7 @@
 #include "PlugInFilesModel.h"
 #include "RunningPrograms.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -77,6 +78,15 @@ void UninstallerWindow::setState(State state)
     if (state != State::HostsRunning)
         poll_.stop();
     emit stateChanged(state);
+}
+
+void UninstallerWindow::closeEvent(QCloseEvent* event)
+{
+    if (state_ == State::Removing) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void UninstallerWindow::previous()

@@ -38,6 +38,10 @@ public:
 signals:
     void stateChanged(State state);
 
+protected:
+    // The window stays while the helper removes.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void setState(State state);
     void previous();

@@ -10,6 +10,7 @@
 #include "TargetPage.h"
 
 #include <QAbstractButton>
+#include <QCloseEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -165,6 +166,15 @@ void SetupWizard::stateDidChange(int oldState)
     }
     stepPage(now)->didEnter(now - oldState);
     updateButtons();
+}
+
+void SetupWizard::closeEvent(QCloseEvent* event)
+{
+    if (step() == 3 && !install_->enableForward()) {
+        event->ignore();
+        return;
+    }
+    QWizard::closeEvent(event);
 }
 
 void SetupWizard::updateButtons()

@@ -60,6 +60,10 @@ public:
     void goForward();
     void goBackward();
 
+protected:
+    // The window stays while files are being copied.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void stateDidChange(int oldState);
     void updateButtons();

@@ -97,8 +97,13 @@ TEST_F(SetupWizardTest, AWalkThroughAgreesInstallsAndFinishes)
     click(wizard->forwardButton());
     EXPECT_EQ(questions.size(), 2);
 
-    // Nothing runs: the check passes by itself, the copy starts and ends.
+    // Nothing runs: the check passes by itself, the copy starts and ends;
+    // the window does not close under it.
     click(wizard->forwardButton());
+    if (wizard->step() == 3) {
+        wizard->close();
+        EXPECT_TRUE(wizard->isVisible());
+    }
     EXPECT_TRUE(QTest::qWaitFor([&] { return wizard->step() == 4; }, 60000));
     auto* finalPage = static_cast<RegisterPage*>(wizard->stepPage(4));
     EXPECT_FALSE(finalPage->indicatesFailure()) << finalPage->text().toStdString();
