@@ -1,0 +1,185 @@
+#include "Amplon.h"
+
+#include <QMetaType>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <cmath>
+
+#include "EnlargementGeometry.h"
+#include "FilterParameterRegistry.h"
+#include "ParameterKeys.h"
+#include "ParameterReaders.h"
+#include "PresetIdentifier.h"
+
+namespace amplon {
+
+namespace {
+
+// The marker the automation plug-in writes under "Shhhhhhh".
+constexpr int kScriptMarker = FourCharCode("ShSh");
+
+} // namespace
+
+Amplon::Amplon() : pipeline8(this), pipeline16(this) {}
+
+Amplon::~Amplon() = default;
+
+int Amplon::Answer(int slot) const
+{
+    switch (slot)
+    {
+    case 2:
+    case 7:
+    case 18:
+    case 30:
+        return 1;
+    case 4:
+        return 0;
+    case 13:
+        return 4;
+    default:
+        return Filter::Answer(slot);
+    }
+}
+
+void Amplon::DefaultParameters(ParameterMap& parameters) const
+{
+    parameters.clear();
+    Filter::DefaultParameters(parameters);
+}
+
+void Amplon::OutputAreaForRequest(IntRect const& area, ParameterMap const&, IntRect& out) const
+{
+    out = area.Expanded(1000000);
+}
+
+void Amplon::OutputSize(int mode, ParameterMap const& parameters, Vector2<int> const& sourceSize,
+                        Vector2<int>& out) const
+{
+    out = EnlargementOutputSize(mode, parameters, sourceSize);
+}
+
+QString Amplon::ProductName() const
+{
+    return QStringLiteral("Brackenfold Amplon 3");
+}
+
+QString Amplon::FilterName() const
+{
+    return QStringLiteral("Amplon");
+}
+
+void Amplon::RegisterParameters()
+{
+    FilterParameterRegistry& r = FilterParameterRegistry::Instance();
+    struct Entry
+    {
+        int key;
+        int type;
+        QVariant value;
+        char const* name;
+        bool stored;
+    };
+    Entry const entries[] = {
+        {keys::RenderRun, QMetaType::Bool, false, "Render Run", false},
+        {keys::AutoRotate, QMetaType::Bool, true, "Auto Rotate", true},
+        {keys::Scripted, QMetaType::Bool, false, "Scripted", false},
+        {keys::ValidScriptParameters, QMetaType::Bool, false, "Valid PS parameters", false},
+        {keys::DuplicateImage, QMetaType::Bool, true, "Duplicate Image", false},
+        {keys::ScriptMarker, QMetaType::Int, kScriptMarker, "Shhhhhhh", false},
+        {keys::OriginalWidth, QMetaType::Int, -1, "Original Width", false},
+        {keys::OriginalHeight, QMetaType::Int, -1, "Original Height", false},
+        {keys::OriginalResolution, QMetaType::Double, 300.0, "Original Resolution", false},
+        {keys::WidthLastTouched, QMetaType::Bool, true, "Width Last touched", true},
+        {keys::RetargetMethod, QMetaType::Int, keys::RetargetCrop, "Retarget Method", true},
+        {keys::Width, QMetaType::Double, -1.0, "Width", true},
+        {keys::Height, QMetaType::Double, -1.0, "Height", true},
+        {keys::ResizedResolution, QMetaType::Double, 300.0, "Resized Resolution", true},
+        {keys::ResizeUnit, QMetaType::Int, 0, "Resize Unit", true},
+        {keys::HeightPercentage, QMetaType::Double, 100.0, "Resized Height Percentage", true},
+        {keys::WidthPercentage, QMetaType::Double, 100.0, "Resized Width Percentage", true},
+        {keys::SharpenAmount, QMetaType::Int, 25, "Sharpen Amount", true},
+        {keys::GrainAmount, QMetaType::Int, 15, "Grain Amount", true},
+        {keys::TextureAmount, QMetaType::Int, 50, "Texture Amount", true},
+        {keys::JpegRepairAmount, QMetaType::Int, 0, "JPEG Repair Amount", true},
+        {keys::OutputSharpeningRadius, QMetaType::Double, 0.85, "Output Sharpening Radius", true},
+        {keys::OutputSharpeningMethod, QMetaType::Int, 1, "Output Sharpening Method", true},
+        {keys::OutputSharpeningAmount, QMetaType::Int, 0, "Output Sharpening Amount", true},
+        {keys::DocumentSize, QMetaType::QString, PresetIdentifier(PresetKind::Factory, QStringLiteral("Default")),
+         "document size", true},
+        {keys::SizeDisclosure, QMetaType::Bool, false, "size disclosure", true},
+        {keys::SmartCropCenterX, QMetaType::Double, -1.0, "Smart Crop Center X", false},
+        {keys::SmartCropCenterY, QMetaType::Double, -1.0, "Smart Crop Center Y", false},
+    };
+    for (Entry const& e : entries)
+    {
+        r.Add(e.key, e.type, e.value, QString::fromLatin1(e.name));
+        if (!e.stored)
+            r.Tag(e.key, keys::DoNotStore);
+    }
+    RegisterBaseParameters();
+}
+
+bool Amplon::ReadSettings(QString const& text, ParameterMap& parameters, QString& errors)
+{
+    parameters.insert(keys::LegacyConstrainProportions, 123);
+    if (!Filter::ReadSettings(text, parameters, errors))
+        return false;
+    auto recode = [&parameters](int key, std::initializer_list<std::pair<int, int>> codes) {
+        int const v = parameterAsInt(parameters, key);
+        for (auto const& code : codes)
+            if (v == code.first)
+                parameters.insert(key, code.second);
+    };
+    recode(keys::OutputSharpeningMethod, {{FourCharCode("SSmn"), 0},
+                                          {FourCharCode("SSms"), 1},
+                                          {FourCharCode("SSmm"), 2},
+                                          {FourCharCode("SSml"), 3},
+                                          {FourCharCode("SSmg"), 4},
+                                          {FourCharCode("SScu"), 5}});
+    recode(keys::OutputSharpeningAmount, {{FourCharCode("SSlo"), 0}, {FourCharCode("SSmd"), 1}, {FourCharCode("SShi"), 2}});
+    int const unit = parameterAsInt(parameters, keys::ResizeUnit);
+    if (unit == FourCharCode("#Pxl"))
+        parameters.insert(keys::ResizeUnit, 0);
+    else if (unit == FourCharCode("#Prc"))
+    {
+        parameters.insert(keys::ResizeUnit, 1);
+        parameters.insert(keys::WidthPercentage, parameterAsDouble(parameters, keys::Width));
+        parameters.insert(keys::HeightPercentage, parameterAsDouble(parameters, keys::Height));
+    }
+    else if (unit == FourCharCode("#Rlt"))
+    {
+        parameters.insert(keys::ResizeUnit, 2);
+        double const f = parameterAsDouble(parameters, keys::ResizedResolution) / 72.0;
+        parameters.insert(keys::Width, parameterAsDouble(parameters, keys::Width) * f);
+        parameters.insert(keys::Height, parameterAsDouble(parameters, keys::Height) * f);
+    }
+    int const retarget = parameterAsInt(parameters, keys::RetargetMethod);
+    if (retarget == keys::RetargetWhole || retarget == keys::RetargetCrop)
+    {
+        bool const constrained = parameterAsInt(parameters, keys::LegacyConstrainProportions) == 1;
+        parameters.insert(keys::RetargetMethod, constrained ? keys::RetargetWhole : keys::RetargetCrop);
+        parameters.remove(keys::LegacyConstrainProportions);
+    }
+    auto doubled = [&parameters](int key) {
+        double const v = std::floor(parameterAsDouble(parameters, key) * 2.0 + 0.5);
+        parameters.insert(key, int(std::clamp(v, 0.0, 100.0)));
+    };
+    doubled(keys::SharpenAmount);
+    doubled(keys::GrainAmount);
+    parameters.insert(keys::TextureAmount, 50);
+    parameters.insert(keys::JpegRepairAmount, 0);
+    return true;
+}
+
+QString Amplon::LegacySettingsFolder() const
+{
+    QString const support = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    QString folder = support + QStringLiteral("\\Brackenfold\\Amplon 2\\") + QStringLiteral("Amplonia") +
+                     QStringLiteral("\\");
+    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return folder;
+}
+
+} // namespace amplon

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "AmplonRenderPipeline.h"
+#include "Filter.h"
+
+namespace amplon {
+
+// The enlargement filter: its 28 parameters, the output size and area, the
+// product texts, the conversion of the previous version's settings, and its
+// two pipelines (8-bit and 16-bit samples).
+class Amplon : public Filter
+{
+public:
+    Amplon();
+    ~Amplon() override;
+
+    int Answer(int slot) const override;
+    void DefaultParameters(ParameterMap& parameters) const override;
+    // The whole output, whatever is asked: the area grown by 1,000,000 on
+    // every side, which the driver clips to the output.
+    void OutputAreaForRequest(IntRect const& area, ParameterMap const& parameters, IntRect& out) const override;
+    void OutputSize(int mode, ParameterMap const& parameters, Vector2<int> const& sourceSize,
+                    Vector2<int>& out) const override;
+    QString ProductName() const override;
+    void RegisterParameters() override;
+    QString FilterName() const override;
+    RenderPipeline<unsigned char>* Pipeline8() override { return &pipeline8; }
+    RenderPipeline<unsigned short>* Pipeline16() override { return &pipeline16; }
+    // The base reader, then the previous major version's values converted.
+    bool ReadSettings(QString const& text, ParameterMap& parameters, QString& errors) override;
+    QString LegacySettingsFolder() const override;
+
+    AmplonRenderPipeline<unsigned char> pipeline8;
+    AmplonRenderPipeline<unsigned short> pipeline16;
+};
+
+} // namespace amplon

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QDateTime>
+
+#include <memory>
+
+#include "AmplonSettings.h"
+#include "RenderPipeline.h"
+#include "ResizeRenderStage.h"
+#include "TileSizeForMemory.h"
+#include "WholeImageAnalysisRenderStage.h"
+#include "WholeImageAnalysisResult.h"
+
+namespace amplon {
+
+class Filter;
+
+// The enlargement's one pipeline: the whole-image analysis, then the resize,
+// over blocks whose side follows the memory the user lets the render take.
+template <typename T>
+class AmplonRenderPipeline : public RenderPipeline<T>
+{
+public:
+    explicit AmplonRenderPipeline(Filter* owner) : filter(owner)
+    {
+        this->stages.push_back(std::make_shared<WholeImageAnalysisRenderStage<T>>(this));
+        this->stages.push_back(std::make_shared<ResizeRenderStage<T>>(this));
+        InvalidateCachedResults(true);
+        creationSeed = int(QDateTime::currentMSecsSinceEpoch() % 1000);
+    }
+
+    void InvalidateCachedResults(bool invalidate) override
+    {
+        if (invalidate)
+            analysis.valid = false;
+    }
+
+    std::vector<IntRect> DivideIntoBlocks(IntRect const& area) override
+    {
+        return BlocksFromBottom(area, blockSide > 0 ? blockSide : BlockSide());
+    }
+
+    // The block side: a reference block of 2000 pixels needs 360 MB; the
+    // render may take 5 % to 75 % of memory by "Favor Speed Factor".
+    static int BlockSide()
+    {
+        double const factor = AmplonSettings::FavorSpeedFactor() * 0.01;
+        return tileSizeForMemory(2000, 360, factor, 0.05f, 0.75f, PhysicalMemoryBytes());
+    }
+
+    Filter* filter;
+    int creationSeed = 0;
+    // A fixed block side in place of the memory-based one (0: from memory).
+    int blockSide = 0;
+    WholeImageAnalysisResult analysis;
+};
+
+} // namespace amplon

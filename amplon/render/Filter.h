@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+
+#include "IntRect.h"
+#include "ParameterMap.h"
+#include "RenderPipeline.h"
+#include "Vector2.h"
+
+namespace amplon {
+
+// The base of the enlargement application's filters: the filter's parameter
+// map, its queries with the base answers, output size and area, product
+// texts, parameter registration, its two pipelines and the settings reader.
+class Filter
+{
+public:
+    Filter() = default;
+    Filter(Filter const&) = delete;
+    Filter& operator=(Filter const&) = delete;
+    virtual ~Filter() = default;
+
+    // The framework's plain queries by their slot (2 .. 15, 18 and 30); the
+    // base answers are false, false, true, false, true, true, true, false,
+    // false, true, 3, 0, false, false for 2 .. 15, false for 18 and 30, and
+    // 0 for any other slot.
+    virtual int Answer(int slot) const;
+    // The output mode (slot 13).
+    int OutputMode() const { return Answer(13); }
+
+    // Sets every registered parameter's default into parameters.
+    virtual void DefaultParameters(ParameterMap& parameters) const;
+    virtual void OutputAreaForRequest(IntRect const& area, ParameterMap const& parameters, IntRect& out) const;
+    virtual void OutputSize(int mode, ParameterMap const& parameters, Vector2<int> const& sourceSize,
+                            Vector2<int>& out) const;
+    virtual QString ProductName() const = 0;
+    // "%1 - %2" of the layer name ("NLfn") and the setting name ("SEna") of
+    // the current parameter set, which the caller (the general filter) holds.
+    virtual QString SettingTitle(ParameterMap const& current) const;
+    virtual void RegisterParameters() = 0;
+    virtual QString FilterName() const = 0;
+    virtual RenderPipeline<unsigned char>* Pipeline8() = 0;
+    virtual RenderPipeline<unsigned short>* Pipeline16() = 0;
+    // Parses a settings text into parameters by the registry's value types;
+    // false when it is no settings text of this filter. Messages go to errors.
+    virtual bool ReadSettings(QString const& text, ParameterMap& parameters, QString& errors);
+    virtual QString LegacySettingsFolder() const = 0;
+    virtual QStringList FilterNames() const { return QStringList{FilterName()}; }
+
+    // A render of this filter's pipelines is running: they and the analysis
+    // they keep serve one render at a time.
+    bool TryBeginRender() { return !rendering.exchange(true); }
+    void EndRender() { rendering.store(false); }
+    bool Rendering() const { return rendering.load(); }
+
+    ParameterMap parameters;
+    int factoryValue = 0;
+
+protected:
+    // The framework's own parameters: new layer, layer name, setting texts
+    // and multi-language maps, filter mode and the crop edges.
+    static void RegisterBaseParameters();
+
+private:
+    std::atomic<bool> rendering{false};
+};
+
+} // namespace amplon

@@ -1,0 +1,70 @@
+#include "FilterParameterRegistry.h"
+
+#include "ParameterKeys.h"
+#include "ParameterReaders.h"
+
+namespace amplon {
+
+FilterParameterRegistry& FilterParameterRegistry::Instance()
+{
+    static FilterParameterRegistry registry;
+    return registry;
+}
+
+void FilterParameterRegistry::Add(int key, int type, QVariant const& defaultValue, QString const& name)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    entries.insert(key, Entry{type, defaultValue, name});
+}
+
+void FilterParameterRegistry::Tag(int key, int tag)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    tags[key].append(tag);
+}
+
+int FilterParameterRegistry::TypeOf(int key) const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    auto it = entries.constFind(key);
+    return it == entries.constEnd() ? 0 : it->type;
+}
+
+QString FilterParameterRegistry::NameOf(int key) const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    auto it = entries.constFind(key);
+    return it == entries.constEnd() ? QString() : it->name;
+}
+
+bool FilterParameterRegistry::IsRegistered(int key) const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return entries.contains(key);
+}
+
+ParameterMap FilterParameterRegistry::Defaults() const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    ParameterMap map;
+    for (auto it = entries.constBegin(); it != entries.constEnd(); ++it)
+        map.insert(it.key(), it->defaultValue);
+    return map;
+}
+
+ParameterMap FilterParameterRegistry::FilteredCopy(ParameterMap const& parameters) const
+{
+    int const mode = parameterAsInt(parameters, keys::FilterMode);
+    std::lock_guard<std::mutex> guard(lock);
+    ParameterMap copy;
+    for (auto it = parameters.constBegin(); it != parameters.constEnd(); ++it)
+    {
+        QList<int> const keyTags = tags.value(it.key());
+        bool const dropped = keyTags.contains(keys::DoNotStore) || (mode != 0 && keyTags.contains(mode));
+        if (!dropped)
+            copy.insert(it.key(), it.value());
+    }
+    return copy;
+}
+
+} // namespace amplon

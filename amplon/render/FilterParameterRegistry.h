@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QVariant>
+
+#include <mutex>
+
+#include "ParameterMap.h"
+
+namespace amplon {
+
+// The process-wide list of the filters' parameters: key, value type (the
+// QVariant type number), default and display name, and a table of tags per
+// key. The tag "DNSe" marks a key that is never stored; any other tag is a
+// filter mode ("FiMO") in which the key is not stored. Adding a key again
+// replaces its entry. Safe to use from several threads.
+class FilterParameterRegistry
+{
+public:
+    static FilterParameterRegistry& Instance();
+
+    void Add(int key, int type, QVariant const& defaultValue, QString const& name);
+    void Tag(int key, int tag);
+
+    // 0 when the key is not registered.
+    int TypeOf(int key) const;
+    // Empty when the key is not registered.
+    QString NameOf(int key) const;
+    bool IsRegistered(int key) const;
+    // Every registered key with its default.
+    ParameterMap Defaults() const;
+    // parameters without the keys that are not stored in its filter mode.
+    ParameterMap FilteredCopy(ParameterMap const& parameters) const;
+
+private:
+    struct Entry
+    {
+        int type = 0;
+        QVariant defaultValue;
+        QString name;
+    };
+
+    mutable std::mutex lock;
+    QMap<int, Entry> entries;
+    QMap<int, QList<int>> tags;
+};
+
+} // namespace amplon

@@ -1,0 +1,7 @@
+#include "FinalRenderingAbort.h"
+
+namespace amplon {
+
+std::atomic<bool> FinalRenderingAbort::flag{false};
+
+} // namespace amplon

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <vector>
+
+#include "IntRect.h"
+
+namespace amplon {
+
+// The rectangle rules of the enlargement's own framework (they differ from
+// the main program's).
+
+// Squares of side x side in rows from the bottom edge upwards, each row from
+// left to right; the top row and the rightmost column cut at the edges.
+// Empty for an empty area or a side below 1.
+std::vector<IntRect> BlocksFromBottom(IntRect const& area, int side);
+
+// n full-width strips (n below 1 counts as 1): strip i covers rows
+// top + i h .. top + (i + 1) h with h = height / n, the last one the rest, so
+// an area lower than n gives empty strips first.
+std::vector<IntRect> HorizontalStrips(IntRect const& area, int n);
+
+// Every edge e becomes (e + n - 1) / n, truncated toward zero.
+IntRect DividedRoundingUp(IntRect const& r, int n);
+
+} // namespace amplon

@@ -1,0 +1,306 @@
+#include "RenderJob.h"
+
+#include <QThread>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BFDebugUtil.h"
+#include "BFImageUtilsScaling.h"
+#include "FinalRenderingAbort.h"
+#include "FinalRenderingProgress.h"
+#include "Image.h"
+#include "ProgressRange.h"
+#include "RunStageTasks.h"
+#include "SingleChannelImage.h"
+#include "TileSizeForMemory.h"
+
+namespace amplon {
+
+namespace {
+
+void Log(std::string const& text)
+{
+    BF_WriteToConsole("Amplon render: " + text);
+}
+
+// The 8-bit form of a 16-bit image over the same area: (v 255 + 16384) >> 15.
+Image<unsigned char> EightBitCopy(BFImageBuffer const& source)
+{
+    Image<unsigned short> const from(source);
+    Image<unsigned char> to(from.organization, from.area);
+    int const channels = from.organization.totalChannels;
+    IntRect const& r = from.area;
+    for (int y = r.top; y < r.bottom; ++y)
+    {
+        unsigned short const* p = from.PixelAt(r.left, y);
+        unsigned char* q = to.PixelAt(r.left, y);
+        for (int x = r.left; x < r.right; ++x, p += from.pixelStep, q += to.pixelStep)
+            for (int c = 0; c < channels; ++c)
+                q[c] = static_cast<unsigned char>((uint32_t(p[c]) * 255u + 16384u) >> 15);
+    }
+    return to;
+}
+
+template <typename T>
+void CopyOrScale(Image<T>& destination, Image<T> const& source, Vector2<int> const& wholeSize)
+{
+    if (source.area == IntRect(0, 0, wholeSize.x, wholeSize.y))
+    {
+        destination.CopyFrom(source, destination.area);
+        return;
+    }
+    BFImageUtils::ScaleImage(destination, source, source.area, IntRect(0, 0, wholeSize.x, wholeSize.y),
+                             BFImageUtils::Bilinear);
+}
+
+// Frees the filter for the next render on every way out.
+class RenderGuard
+{
+public:
+    explicit RenderGuard(Filter& f) : filter(f), held(f.TryBeginRender()) {}
+    ~RenderGuard()
+    {
+        if (held)
+            filter.EndRender();
+    }
+    bool Held() const { return held; }
+
+private:
+    Filter& filter;
+    bool held;
+};
+
+} // namespace
+
+BFResult RenderJob::Render()
+{
+    if (!filter)
+    {
+        Log("no filter to render with");
+        return BFResult(BFResult::kFailure);
+    }
+    // The wait loop turns the event loop, from where a second render could
+    // reach the same pipelines and analysis.
+    RenderGuard guard(*filter);
+    if (!guard.Held())
+    {
+        Log("refused: this filter is already rendering");
+        return BFResult(BFResult::kFailure);
+    }
+    switch (BytesPerChannel())
+    {
+    case 1:
+        return RenderWith<unsigned char>(*filter->Pipeline8());
+    case 2:
+        return RenderWith<unsigned short>(*filter->Pipeline16());
+    default:
+        Log("unsupported sample size");
+        return BFResult(BFResult::kFailure);
+    }
+}
+
+int RenderJob::BytesPerChannel()
+{
+    if (host)
+        return host->bytesPerChannel();
+    return source ? source->bytesPerSample : 0;
+}
+
+bool RenderJob::AbortRequested()
+{
+    return delegate ? delegate->AbortRequested() : false;
+}
+
+void RenderJob::UpdateProgress(double fraction)
+{
+    if (delegate)
+        delegate->UpdateProgress(fraction);
+}
+
+bool RenderJob::HasMask()
+{
+    if (host)
+        return host->hasMask();
+    return bool(scaledMaskSource);
+}
+
+BFResult RenderJob::ReadSourcePixels(BFImageBuffer& buffer, Vector2<int> const& wholeSize)
+{
+    if (host)
+        return host->readScaledInputPixels(buffer, wholeSize);
+    if (!source)
+        return BFResult(BFResult::kFailure);
+    if (buffer.bytesPerSample == 1)
+    {
+        Image<unsigned char> to(buffer);
+        if (source->bytesPerSample == 2)
+            CopyOrScale(to, EightBitCopy(*source), wholeSize);
+        else if (source->bytesPerSample == 1)
+            CopyOrScale(to, Image<unsigned char>(*source), wholeSize);
+        else
+            return BFResult(BFResult::kFailure);
+        return BFResult(BFResult::kSuccess);
+    }
+    if (buffer.bytesPerSample == 2 && source->bytesPerSample == 2)
+    {
+        Image<unsigned short> to(buffer);
+        CopyOrScale(to, Image<unsigned short>(*source), wholeSize);
+        return BFResult(BFResult::kSuccess);
+    }
+    return BFResult(BFResult::kFailure);
+}
+
+BFResult RenderJob::WriteOutputPixels(BFImageBuffer& rendered)
+{
+    // A block finished while the user asked to stop is not delivered, and the
+    // render says so: aborted, never done.
+    if (FinalRenderingAbort::IsSet())
+        return BFResult(BFResult::kAborted);
+    if (host)
+        return host->writeOutputPixels(rendered);
+    if (!outputBuffer)
+        return BFResult(BFResult::kFailure);
+    outputBuffer->CopyFrom(rendered.area, rendered);
+    return BFResult(BFResult::kSuccess);
+}
+
+BFResult RenderJob::ReadMaskPixels(IntRect const& area, BFImageBuffer& buffer)
+{
+    if (host)
+        return host->readMaskPixels(area, buffer);
+    if (!maskSource)
+        return BFResult(BFResult::kFailure);
+    buffer.CopyFrom(area, *maskSource);
+    return BFResult(BFResult::kSuccess);
+}
+
+template <typename T>
+BFResult RenderJob::RenderWith(RenderPipeline<T>& pipeline)
+{
+    IntRect const scaledSourceArea = sourceArea.ScaledWithRounding(scale);
+    IntRect const scaledRenderArea = renderArea.ScaledWithRounding(scale);
+    Vector2<int> outputSize;
+    if (outputBuffer)
+        outputSize = outputBuffer->area.Size();
+    else
+        filter->OutputSize(mode, parameters, scaledSourceArea.Size(), outputSize);
+
+    // Sizes come from settings files and the host: refuse what no machine
+    // holds before anything is allocated.
+    if (outputSize.x > kLargestOutputSide || outputSize.y > kLargestOutputSide)
+    {
+        Log("refused: an output side above " + std::to_string(kLargestOutputSide) + " pixels");
+        return BFResult(BFResult::kOutOfMemory);
+    }
+    double const outputBytes = double(std::max(outputSize.x, 0)) * double(std::max(outputSize.y, 0)) *
+                               double(pixelOrganization.totalChannels) * double(sizeof(T));
+    if (!outputBuffer && outputBytes > double(memoryBytes ? memoryBytes : PhysicalMemoryBytes()))
+    {
+        Log("refused: the output needs more memory than the machine has");
+        return BFResult(BFResult::kOutOfMemory);
+    }
+
+    IntRect requested;
+    filter->OutputAreaForRequest(scaledRenderArea, parameters, requested);
+    IntRect const area = requested.Intersection(IntRect(0, 0, outputSize.x, outputSize.y));
+    std::vector<IntRect> const blocks = area.IsEmpty() ? std::vector<IntRect>() : pipeline.DivideIntoBlocks(area);
+    FinalRenderingProgress progress(blocks);
+    FinalRenderingAbort::Clear();
+
+    std::unique_ptr<SingleChannelImage<T>> mask, scaledMask;
+    if (HasMask())
+    {
+        mask = std::make_unique<SingleChannelImage<T>>(renderArea);
+        BFResult const read = ReadMaskPixels(renderArea, *mask);
+        if (!read.Succeeded())
+            return read;
+        if (scaledMaskSource)
+        {
+            scaledMask = std::make_unique<SingleChannelImage<T>>(scaledRenderArea);
+            scaledMask->CopyFrom(scaledRenderArea, *scaledMaskSource);
+        }
+        else
+            scaledMask = std::make_unique<SingleChannelImage<T>>(*mask);
+    }
+
+    FinalRenderingAbort abortTester;
+    RenderContext<T> context;
+    context.sourceArea = sourceArea;
+    context.renderArea = renderArea;
+    context.wholeSourceArea = wholeSourceArea;
+    context.scaledSourceArea = scaledSourceArea;
+    context.outputArea = IntRect(0, 0, outputSize.x, outputSize.y);
+    context.scaledRenderArea = scaledRenderArea;
+    context.scaledMask = scaledMask.get();
+    context.mask = mask.get();
+    context.parameters = &parameters;
+    context.abortTester = &abortTester;
+    context.inverseScale = 1.0 / scale;
+    context.jobFlag = jobFlag;
+    context.mode = mode;
+    context.randomSeed = randomSeed;
+    context.blockCount = int(blocks.size());
+
+    pipeline.InvalidateCachedResults(true);
+    pipeline.Prepare(parameters);
+
+    int const tasks = multiThreaded ? (taskCount > 0 ? taskCount : QThread::idealThreadCount()) : 1;
+    for (size_t i = 0; i < blocks.size(); ++i)
+    {
+        context.blockIndex = int(i);
+        auto output = std::make_shared<Image<T>>(pixelOrganization, blocks[i]);
+        double total = 0.0;
+        for (auto const& stage : pipeline.stages)
+            total += stage->RelativeCost(context);
+        double start = 0.0;
+        for (auto const& stage : pipeline.stages)
+        {
+            double const share = total > 0.0 ? stage->RelativeCost(context) / total : 0.0;
+            ProgressRange stageRange(progress, start, start + share);
+            start += share;
+            Vector2<int> inputSize = scaledSourceArea.Size();
+            IntRect inputArea;
+            stage->RequiredInputArea(blocks[i], scaledRenderArea, context, inputSize, inputArea);
+            IntRect const read = IntRect(0, 0, inputSize.x, inputSize.y).Intersection(inputArea);
+            if (!read.IsEmpty())
+            {
+                auto input = std::make_shared<Image<T>>(pixelOrganization, read);
+                BFResult const r = ReadSourcePixels(*input, inputSize);
+                if (!r.Succeeded())
+                    return r;
+                context.input = input;
+                output->CopyFrom(*input, input->area);
+            }
+            if (BFImageBuffer* extra = stage->AdditionalInputBuffer(pixelOrganization, context))
+            {
+                BFResult const r = ReadSourcePixels(*extra, extra->area.Size());
+                if (!r.Succeeded())
+                    return r;
+            }
+            context.output = output;
+            BFResult const result =
+                RunStageTasks<T>(stage->DivideIntoTasks(tasks, context), stageRange, progress, delegate);
+            if (!result.Succeeded())
+                return result;
+        }
+        // The block is handed over whole; nothing of the render touches it
+        // afterwards.
+        context.output.reset();
+        BFResult const written = WriteOutputPixels(*output);
+        output.reset();
+        if (!written.Succeeded())
+            return written;
+        progress.FinishBlock(int(i));
+    }
+    context.input.reset();
+    filter->parameters = parameters;
+    return BFResult(BFResult::kSuccess);
+}
+
+template BFResult RenderJob::RenderWith<unsigned char>(RenderPipeline<unsigned char>&);
+template BFResult RenderJob::RenderWith<unsigned short>(RenderPipeline<unsigned short>&);
+
+} // namespace amplon

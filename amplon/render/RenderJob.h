@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "BFImageBuffer.h"
+#include "BFResult.h"
+#include "Filter.h"
+#include "IntRect.h"
+#include "ParameterMap.h"
+#include "PixelOrganization.h"
+#include "ProgressAbortDelegate.h"
+#include "RenderHost.h"
+
+namespace amplon {
+
+// One render: where the pixels come from and go to (a host, or the job's
+// own buffers), the filter and its parameters, the areas, the scale and the
+// mode. Render runs the filter's 8- or 16-bit pipeline block by block on the
+// calling thread, its tasks on Qt's global thread pool, turning the calling
+// thread's event loop while they run.
+class RenderJob
+{
+public:
+    // The longest output side a render accepts.
+    static constexpr int kLargestOutputSide = 300000;
+
+    BFResult Render();
+
+    BFResult ReadSourcePixels(BFImageBuffer& buffer, Vector2<int> const& wholeSize);
+    // The render no longer uses rendered after this call.
+    BFResult WriteOutputPixels(BFImageBuffer& rendered);
+    BFResult ReadMaskPixels(IntRect const& area, BFImageBuffer& buffer);
+    bool HasMask();
+    int BytesPerChannel();
+    bool AbortRequested();
+    void UpdateProgress(double fraction);
+
+    RenderHost* host = nullptr;
+    ProgressAbortDelegate* delegate = nullptr;
+    std::shared_ptr<Filter> filter;
+    double scale = 1.0;
+    // Split every stage into as many tasks as threads (taskCount), else one.
+    bool multiThreaded = false;
+    bool secondFlag = false;
+    bool jobFlag = false;
+    ParameterMap parameters;
+    PixelOrganization pixelOrganization;
+    IntRect sourceArea;
+    IntRect renderArea;
+    IntRect wholeSourceArea;
+    int randomSeed = 0;
+    int mode = 0;
+    std::shared_ptr<BFImageBuffer> source;
+    std::shared_ptr<BFImageBuffer> outputBuffer;
+    std::shared_ptr<BFImageBuffer> scaledMaskSource;
+    std::shared_ptr<BFImageBuffer> maskSource;
+    // Tasks per stage when multi-threaded; 0: QThread::idealThreadCount().
+    int taskCount = 0;
+    // The memory an output may take; 0: the machine's (cgroup limit included).
+    uint64_t memoryBytes = 0;
+
+private:
+    template <typename T>
+    BFResult RenderWith(RenderPipeline<T>& pipeline);
+};
+
+} // namespace amplon

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "IntRect.h"
+#include "ParameterMap.h"
+#include "RectDivision.h"
+#include "RenderStage.h"
+
+namespace amplon {
+
+// An ordered list of stages, run block after block.
+template <typename T>
+class RenderPipeline
+{
+public:
+    virtual ~RenderPipeline() = default;
+
+    // Called once per render before the first block.
+    virtual void Prepare(ParameterMap const&) {}
+    // Drops what an earlier render left behind when the flag is set.
+    virtual void InvalidateCachedResults(bool) {}
+    // The blocks rendered one after another: squares of 1000 pixels, the
+    // bottom row first, each row from left to right.
+    virtual std::vector<IntRect> DivideIntoBlocks(IntRect const& area) { return BlocksFromBottom(area, 1000); }
+
+    std::vector<std::shared_ptr<RenderStage<T>>> stages;
+};
+
+} // namespace amplon

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "RectDivision.h"
+#include "RenderStage.h"
+#include "ResizeRenderStageTask.h"
+#include "ResizeRequiredInputArea.h"
+
+namespace amplon {
+
+template <typename T>
+class AmplonRenderPipeline;
+
+// The second stage: the block cut into full-width strips, one task each,
+// every task rendering its strip with a margin of its own so that the strips
+// meet without seams.
+template <typename T>
+class ResizeRenderStage : public RenderStage<T>
+{
+public:
+    explicit ResizeRenderStage(AmplonRenderPipeline<T>* owner) : RenderStage<T>(owner), amplon(owner) {}
+
+    std::vector<std::shared_ptr<RenderStageTask<T>>> DivideIntoTasks(int taskCount, RenderContext<T>& context) override
+    {
+        std::vector<std::shared_ptr<RenderStageTask<T>>> tasks;
+        Image<T>& output = *context.output;
+        for (IntRect const& strip : HorizontalStrips(output.area, taskCount))
+        {
+            auto task = std::make_shared<ResizeRenderStageTask<T>>(this, &context);
+            task->tile = std::make_shared<BFImageBuffer>(output, strip);
+            if (strip.IsEmpty())
+                task->tile->area = strip;
+            tasks.push_back(task);
+        }
+        return tasks;
+    }
+
+    void RequiredInputArea(IntRect const& block, IntRect const&, RenderContext<T>& context, Vector2<int>&,
+                           IntRect& inputArea) override
+    {
+        inputArea = ResizeRequiredInputArea(block, context, amplon->analysis);
+    }
+
+    double RelativeCost(RenderContext<T>&) override { return 1.0; }
+
+    AmplonRenderPipeline<T>* amplon;
+};
+
+} // namespace amplon

@@ -1,0 +1,223 @@
+#pragma once
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <memory>
+
+#include "AddFilmGrain.h"
+#include "EdgeWarpSharpen.h"
+#include "EnlargeToOutput.h"
+#include "EnlargementGeometry.h"
+#include "Filter.h"
+#include "GreyPlaneFromImage.h"
+#include "LuminanceSharpen.h"
+#include "NearestNeighbourTile.h"
+#include "ParameterKeys.h"
+#include "ParameterReaders.h"
+#include "PremultiplyAlpha.h"
+#include "ProgressRange.h"
+#include "ReduceToOutput.h"
+#include "RenderException.h"
+#include "ResizeRequiredInputArea.h"
+#include "TextureBlend.h"
+#include "TextureMask.h"
+#include "TileRenderStageTask.h"
+#include "UnpremultiplyAlpha.h"
+
+namespace amplon {
+
+template <typename T>
+class ResizeRenderStage;
+
+// The enlargement of one strip of the block: all steps run in a private
+// working buffer over the strip grown by a margin (so that every filter sees
+// real neighbours across the strip's edges), and only the strip's own rows
+// are copied out at the end. Steps in order: texture mask, reduction or
+// mesh enlargement, texture blend, sharpening, output sharpening,
+// un-premultiplication, grain.
+template <typename T>
+class ResizeRenderStageTask : public TileRenderStageTask<T>
+{
+public:
+    ResizeRenderStageTask(ResizeRenderStage<T>* owner, RenderContext<T>* context)
+        : TileRenderStageTask<T>(owner, context), resizeStage(owner)
+    {
+    }
+
+    // Whether the final full-size result enlarges the original image, and by
+    // how much ("Original Width" and "Original Height" recorded).
+    static bool FullSizeEnlargementFactor(Filter const& filter, ParameterMap const& parameters, double& factor)
+    {
+        auto size = [&parameters](int key) {
+            double const v = parameterAsDouble(parameters, key);
+            return v >= 1.0 && v < double(INT_MAX) ? int(v) : 0;
+        };
+        int const w = size(keys::OriginalWidth), h = size(keys::OriginalHeight);
+        factor = 0.0;
+        if (w <= 0 || h <= 0)
+            return false;
+        IntRect const area = CroppedSourceArea(parameters, IntRect(0, 0, w, h), 0, Vector2<double>(0.5, 0.5));
+        Vector2<int> out;
+        filter.OutputSize(0, parameters, Vector2<int>(w, h), out);
+        factor = std::max(double(out.x) / std::max(area.Width(), 1), double(out.y) / std::max(area.Height(), 1));
+        return factor > 1.0;
+    }
+
+    // The output-sharpening radius of a method at a resolution, for the full
+    // size.
+    static float OutputRadius(ParameterMap const& parameters, int method)
+    {
+        float const q = std::clamp(parameterAsFloat(parameters, keys::ResizedResolution) / 240.0f, 0.5f, 2.0f);
+        switch (method)
+        {
+        case 0:
+        case 1:
+            return 0.85f;
+        case 2:
+            return q * 3.25f;
+        case 3:
+            return q * 2.25f;
+        case 4:
+            return q * 1.75f;
+        case 5:
+            return std::clamp(parameterAsFloat(parameters, keys::OutputSharpeningRadius), 0.0f,
+                              kLargestSharpeningRadius);
+        default:
+            return 1.0f;
+        }
+    }
+
+    // The amount of output sharpening by level and method (before the
+    // division by the inverse scale); 0 for unknown levels.
+    static float OutputAmount(int level, int method)
+    {
+        static float const screen[] = {0.3f, 0.6f, 0.9f};
+        static float const other[] = {0.18f, 0.35f, 0.5f};
+        if (level < 0 || level > 2)
+            return 0.0f;
+        return method == 1 ? screen[level] : other[level];
+    }
+
+    void Run() override
+    {
+        RenderContext<T>& context = *this->context;
+        AbortTester& abort = *context.abortTester;
+        ProgressUpdateSink& progress = *this->progressSink;
+        abort.ThrowIfAbortRequested();
+        Image<T> tile(*this->tile);
+        if (tile.area.IsEmpty())
+        {
+            progress.UpdateProgress(1.0);
+            return;
+        }
+        if (!context.input || context.input->area.IsEmpty())
+            throw RenderException();
+        Image<T> const& input = *context.input;
+        ParameterMap const& parameters = *context.parameters;
+        WholeImageAnalysisResult const& analysis = resizeStage->amplon->analysis;
+        IntRect const& outputArea = context.outputArea;
+        IntRect const sourceArea =
+            CroppedSourceArea(parameters, context.scaledSourceArea, context.mode, ResizeFocus(analysis));
+        double const sx = double(outputArea.Width()) / std::max(sourceArea.Width(), 1);
+        double const sy = double(outputArea.Height()) / std::max(sourceArea.Height(), 1);
+        if (tile.area.Width() < 4 || tile.area.Height() < 4 || sourceArea.Width() < 4 || sourceArea.Height() < 4)
+        {
+            NearestNeighbourTile(tile, input, sourceArea, outputArea);
+            return;
+        }
+
+        double const s = std::max(sx, sy);
+        int const sharpenAmount = parameterAsAmount(parameters, keys::SharpenAmount);
+        int const grainAmount = parameterAsAmount(parameters, keys::GrainAmount);
+        int const textureAmount = parameterAsAmount(parameters, keys::TextureAmount);
+        int const method = parameterAsInt(parameters, keys::OutputSharpeningMethod);
+        int const level = parameterAsInt(parameters, keys::OutputSharpeningAmount);
+        double const inverseScale = context.inverseScale;
+        bool const up = s > 1.0;
+        bool const inputUsable = input.area.Width() >= 2 && input.area.Height() >= 2;
+        double fullFactor = 0.0;
+        bool const grain =
+            grainAmount >= 1 && FullSizeEnlargementFactor(*resizeStage->amplon->filter, parameters, fullFactor);
+        bool const sharpen = up && inputUsable;
+        bool const outputSharpen = inputUsable && (s <= 1.0 || method != 0);
+        bool const texture = up && textureAmount >= 1;
+        bool const down = s <= 1.0 && std::min(sx, sy) < 1.0;
+
+        double const tx = texture ? 0.1 : 0.0, sh = sharpen ? 0.1 : 0.0;
+        double const os = outputSharpen ? 0.1 : 0.0, gr = grain ? 0.1 : 0.0;
+        double const m = 1.0 - sh - os - gr;
+        ProgressRange resampleRange(progress, tx, m);
+        ProgressRange sharpenRange(progress, m, m + sh);
+        ProgressRange outputSharpenRange(progress, m + sh, m + sh + os);
+        ProgressRange grainRange(progress, 1.0 - gr, 1.0);
+
+        float const radius = OutputRadius(parameters, method);
+        int const margin = int(std::floor(std::ceil(std::max({8.0, 4.0 * std::sqrt(s), double(radius)})) / inverseScale));
+        IntRect const grown = tile.area.Expanded(margin).Intersection(outputArea);
+        Image<T> work(tile.organization, grown);
+        if (sx == 1.0 && sy == 1.0)
+            work.CopyFrom(input, input.area);
+
+        SingleChannelImage<T> grey(input.area);
+        GreyPlaneFromImage(input, grey, abort);
+        std::shared_ptr<SingleChannelImage<T>> mask;
+        if (texture)
+        {
+            mask = std::make_shared<SingleChannelImage<T>>(input.area);
+            TextureMask(grey, *mask, abort, float(textureAmount * 0.01));
+        }
+
+        if (down)
+            ReduceToOutput(context, analysis, input, work, sourceArea, outputArea, resampleRange);
+        else
+        {
+            ProgressRange meshRange(resampleRange, 0.0, texture ? 0.8 : 1.0);
+            EnlargeToOutput(context, analysis, work, input, grey, sourceArea, outputArea, meshRange, abort);
+            if (texture)
+                TextureBlend(input, *mask, work, sourceArea, outputArea, abort);
+        }
+        mask.reset();
+
+        PixelOrganization const& org = work.organization;
+        if (sharpen)
+        {
+            abort.ThrowIfAbortRequested();
+            if (org.hasAlpha && org.alphaMode != 0)
+                PremultiplyAlpha(work);
+            Image<T> copy(work.organization, work.area);
+            copy.CopyFrom(work, work.area);
+            double const a = sharpenAmount * 0.01;
+            double const factors[2] = {sx, sy};
+            ProgressRange warpRange(sharpenRange, 0.0, 0.5);
+            EdgeWarpSharpen(copy, work, factors, warpRange, abort, float((a * a * 4.9 + 0.1) / inverseScale));
+            ProgressRange lumaRange(sharpenRange, 0.5, 1.0);
+            LuminanceSharpen(work, 0, lumaRange, abort, float((a * a * 1.35 + 0.15) / inverseScale),
+                             float(s * 0.4 / inverseScale));
+        }
+        if (outputSharpen)
+        {
+            if (org.hasAlpha && org.alphaMode != 0)
+                PremultiplyAlpha(work);
+            bool const known = method >= 0 && method <= 5;
+            float const r = known ? float(radius / inverseScale) : radius;
+            float amount = OutputAmount(level, method);
+            if (level >= 0 && level <= 2)
+                amount = float(amount / inverseScale);
+            if (down)
+                LuminanceSharpen(work, 1, outputSharpenRange, abort, method != 0 ? amount * 1.75f : 0.45f, r);
+            else
+                LuminanceSharpen(work, 0, outputSharpenRange, abort, amount, r);
+        }
+        if (org.hasAlpha && org.alphaMode == 0)
+            UnpremultiplyAlpha(work);
+        if (grain)
+            AddFilmGrain(work, context.randomSeed, grainRange, abort, parameterAsFloat(parameters, keys::ResizedResolution),
+                         float(grainAmount * 0.01), inverseScale);
+        tile.CopyFrom(work, work.area);
+    }
+
+    ResizeRenderStage<T>* resizeStage;
+};
+
+} // namespace amplon

@@ -1,0 +1,91 @@
+#include "TileSizeForMemory.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace amplon {
+
+int tileSizeForMemory(int referenceSide, int referenceMB, double factor, float smallestShare, float largestShare,
+                      uint64_t memoryBytes)
+{
+    if (referenceMB <= 0 || referenceSide <= 0)
+        return 512;
+    float const share = float(smallestShare + (largestShare - smallestShare) * factor);
+    float const perByte = float(referenceSide) * float(referenceSide) / (float(referenceMB) * 1048576.0f);
+    float const side = std::sqrt(perByte * share * float(memoryBytes));
+    if (!(side > 512.0f) || !(side < 1.0e9f))
+        return 512;
+    int const rounded = (int(side) + 15) / 16 * 16;
+    return rounded <= 512 ? 512 : rounded;
+}
+
+uint64_t CgroupMemoryLimit(std::string const& text)
+{
+    std::istringstream in(text);
+    std::string word;
+    if (!(in >> word) || word.empty() || word.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    try
+    {
+        return std::stoull(word);
+    }
+    catch (...)
+    {
+        return 0;
+    }
+}
+
+namespace {
+
+std::string ReadText(std::string const& path)
+{
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The tightest limit of this process's cgroups.
+uint64_t CgroupLimit()
+{
+    uint64_t limit = 0;
+    auto take = [&limit](uint64_t v) {
+        if (v > 0 && (limit == 0 || v < limit))
+            limit = v;
+    };
+    std::istringstream lines(ReadText("/proc/self/cgroup"));
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        // hierarchy-id:controllers:path
+        size_t const first = line.find(':');
+        size_t const second = first == std::string::npos ? first : line.find(':', first + 1);
+        if (second == std::string::npos)
+            continue;
+        std::string const controllers = line.substr(first + 1, second - first - 1);
+        std::string const path = line.substr(second + 1);
+        if (controllers.empty())
+            take(CgroupMemoryLimit(ReadText("/sys/fs/cgroup" + path + "/memory.max")));
+        else if (controllers.find("memory") != std::string::npos)
+            take(CgroupMemoryLimit(ReadText("/sys/fs/cgroup/memory" + path + "/memory.limit_in_bytes")));
+    }
+    return limit;
+}
+
+} // namespace
+
+uint64_t PhysicalMemoryBytes()
+{
+    long const pages = sysconf(_SC_PHYS_PAGES);
+    long const pageSize = sysconf(_SC_PAGESIZE);
+    uint64_t memory = pages > 0 && pageSize > 0 ? uint64_t(pages) * uint64_t(pageSize) : 0;
+    uint64_t const limit = CgroupLimit();
+    if (limit > 0 && (memory == 0 || limit < memory))
+        memory = limit;
+    return memory;
+}
+
+} // namespace amplon

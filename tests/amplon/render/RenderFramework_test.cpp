@@ -1,0 +1,282 @@
+// The enlargement's own render framework: results folded worst first,
+// progress over blocks, the block order, and a render driven block by block
+// through a job, with abort and the guard against a second render.
+
+#include <gtest/gtest.h>
+
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+#include <stdexcept>
+
+#include "CombineResults.h"
+#include "Filter.h"
+#include "FinalRenderingAbort.h"
+#include "FinalRenderingProgress.h"
+#include "ParameterKeys.h"
+#include "ProcessTask.h"
+#include "ProgressRange.h"
+#include "RenderJob.h"
+#include "RenderPipeline.h"
+#include "RenderTestSupport.h"
+#include "RunStageTasks.h"
+#include "SyntheticImages.h"
+#include "TileRenderStageTask.h"
+
+using namespace amplon;
+using namespace amplon::test;
+
+namespace {
+
+BFResult Fold(std::initializer_list<int> results)
+{
+    BFResult a;
+    for (int r : results)
+        CombineResults(a, BFResult(r));
+    return a;
+}
+
+// Fills its block with the block's index + 1 (8-bit), or waits for the abort
+// in the block it is told to.
+class FillTask : public TileRenderStageTask<unsigned char>
+{
+public:
+    FillTask(RenderStage<unsigned char>* stage, RenderContext<unsigned char>* context, int waitInBlock)
+        : TileRenderStageTask(stage, context), waitIn(waitInBlock)
+    {
+    }
+    void Run() override
+    {
+        RenderContext<unsigned char>& c = *context;
+        c.abortTester->ThrowIfAbortRequested();
+        if (c.blockIndex == waitIn)
+            for (;;)
+            {
+                c.abortTester->ThrowIfAbortRequested();
+                progressSink->UpdateProgress(0.5);
+                QThread::msleep(2);
+            }
+        c.output->Fill(static_cast<unsigned char>(c.blockIndex + 1), c.output->area);
+        progressSink->UpdateProgress(1.0);
+    }
+    int waitIn;
+};
+
+class FillStage : public RenderStage<unsigned char>
+{
+public:
+    using RenderStage::RenderStage;
+    std::vector<std::shared_ptr<RenderStageTask<unsigned char>>> DivideIntoTasks(int, RenderContext<unsigned char>& c) override
+    {
+        return {std::make_shared<FillTask>(this, &c, waitInBlock)};
+    }
+    void RequiredInputArea(IntRect const&, IntRect const&, RenderContext<unsigned char>&, Vector2<int>&, IntRect&) override {}
+    double RelativeCost(RenderContext<unsigned char>&) override { return 1.0; }
+    int waitInBlock = -1;
+};
+
+// A filter whose 8-bit pipeline is the framework's base one (blocks of
+// 1000) with one filling stage; its output is the source size.
+class FillFilter : public Filter
+{
+public:
+    FillFilter()
+    {
+        auto stage = std::make_shared<FillStage>(&pipeline);
+        fill = stage.get();
+        pipeline.stages.push_back(stage);
+    }
+    QString ProductName() const override { return QStringLiteral("Fill"); }
+    void RegisterParameters() override {}
+    QString FilterName() const override { return QStringLiteral("Fill"); }
+    RenderPipeline<unsigned char>* Pipeline8() override { return &pipeline; }
+    RenderPipeline<unsigned short>* Pipeline16() override { return nullptr; }
+    QString LegacySettingsFolder() const override { return QString(); }
+
+    RenderPipeline<unsigned char> pipeline;
+    FillStage* fill = nullptr;
+};
+
+struct FillRender
+{
+    explicit FillRender(IntRect const& area)
+    {
+        filter = std::make_shared<FillFilter>();
+        auto source = std::make_shared<Image<unsigned char>>(Rgb(), area);
+        source->Fill(0, area);
+        output = std::make_shared<Image<unsigned char>>(Rgb(), area);
+        output->Fill(0, area);
+        host = std::make_unique<RecordingHost>(source, output);
+        job.host = host.get();
+        job.delegate = &delegate;
+        job.filter = filter;
+        job.pixelOrganization = Rgb();
+        job.sourceArea = job.renderArea = job.wholeSourceArea = area;
+        job.parameters.insert(keys::SharpenAmount, 40);
+    }
+
+    std::shared_ptr<FillFilter> filter;
+    std::shared_ptr<Image<unsigned char>> output;
+    std::unique_ptr<RecordingHost> host;
+    RecordingDelegate delegate;
+    RenderJob job;
+};
+
+} // namespace
+
+TEST(CombineResults, TheMostSevereResultWinsWhateverTheOrder)
+{
+    EXPECT_EQ(Fold({}).code, 0);
+    EXPECT_EQ(Fold({0, 0}).code, 0);
+    EXPECT_EQ(Fold({1, -108}).code, -108);
+    EXPECT_EQ(Fold({-108, 1}).code, -108);
+    EXPECT_EQ(Fold({1, -1}).code, -1);
+    EXPECT_EQ(Fold({-1, 1, 0}).code, -1);
+    EXPECT_EQ(Fold({0, 1, 0}).code, 1);
+    // Codes outside the four leave the fold alone.
+    EXPECT_EQ(Fold({1, 7}).code, 1);
+}
+
+TEST(ProcessTask, TurnsHowATaskEndsIntoItsCode)
+{
+    struct Throws : RenderStageTask<unsigned char>
+    {
+        explicit Throws(int k) : RenderStageTask(nullptr, nullptr), kind(k) {}
+        void Run() override
+        {
+            if (kind == 1)
+                throw RenderAbortException();
+            if (kind == 2)
+                throw std::bad_alloc();
+            if (kind == 3)
+                throw std::runtime_error("no");
+        }
+        int kind;
+    };
+    ProcessTask<unsigned char> process;
+    EXPECT_EQ(process(std::make_shared<Throws>(0)).code, 0);
+    EXPECT_EQ(process(std::make_shared<Throws>(1)).code, 1);
+    EXPECT_EQ(process(std::make_shared<Throws>(2)).code, -108);
+    EXPECT_EQ(process(std::make_shared<Throws>(3)).code, -1);
+}
+
+TEST(FinalRenderingProgress, WeightsBlocksByAreaAndNeverGoesBack)
+{
+    // Blocks of areas 3 and 1: 0.5 of the first is floor(1000 x 0.5 x 0.75 + 0.5) = 375.
+    FinalRenderingProgress progress({IntRect(0, 0, 3, 1), IntRect(3, 0, 4, 1)});
+    progress.UpdateProgress(0.5);
+    EXPECT_EQ(progress.Reported(), 375);
+    progress.UpdateProgress(0.4);
+    EXPECT_EQ(progress.Reported(), 375);
+    // The second block starts from the first's 750: 750 + 0.5 x 250 = 875.
+    progress.FinishBlock(0);
+    progress.UpdateProgress(0.5);
+    EXPECT_EQ(progress.Reported(), 875);
+    progress.UpdateProgress(1.0);
+    EXPECT_EQ(progress.Reported(), 1000);
+}
+
+TEST(RenderPipeline, BaseBlocksRunFromTheBottomRowUp)
+{
+    RenderPipeline<unsigned char> pipeline;
+    std::vector<IntRect> const expected = {IntRect(0, 200, 1000, 1200), IntRect(1000, 200, 2000, 1200),
+                                           IntRect(2000, 200, 2500, 1200), IntRect(0, 0, 1000, 200),
+                                           IntRect(1000, 0, 2000, 200), IntRect(2000, 0, 2500, 200)};
+    EXPECT_EQ(pipeline.DivideIntoBlocks(IntRect(0, 0, 2500, 1200)), expected);
+}
+
+TEST(RunStageTasks, NoTasksFinishWithSuccess)
+{
+    FinalRenderingProgress progress({IntRect(0, 0, 1, 1)});
+    ProgressRange range(progress, 0.0, 1.0);
+    EXPECT_EQ(RunStageTasks<unsigned char>({}, range, progress, nullptr).code, 0);
+}
+
+TEST(RenderJob, WritesTheSixBlocksInOrderWithProgressThatNeverDecreases)
+{
+    FillRender r(IntRect(0, 0, 2500, 1200));
+    ASSERT_EQ(r.job.Render().code, 0);
+    std::vector<IntRect> const expected = {IntRect(0, 200, 1000, 1200), IntRect(1000, 200, 2000, 1200),
+                                           IntRect(2000, 200, 2500, 1200), IntRect(0, 0, 1000, 200),
+                                           IntRect(1000, 0, 2000, 200), IntRect(2000, 0, 2500, 200)};
+    EXPECT_EQ(r.host->written, expected);
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(*r.output->PixelAt(expected[i].left, expected[i].top), i + 1) << i;
+    for (size_t i = 1; i < r.delegate.reports.size(); ++i)
+        EXPECT_GE(r.delegate.reports[i], r.delegate.reports[i - 1]);
+    // A successful render leaves its parameters in the filter.
+    EXPECT_EQ(r.filter->parameters.value(keys::SharpenAmount).toInt(), 40);
+}
+
+TEST(RenderJob, AbortInTheSecondBlockReturnsAbortedWithTheFirstBlockWritten)
+{
+    FillRender r(IntRect(0, 0, 2500, 1200));
+    r.filter->fill->waitInBlock = 1;
+    // The first block's stage is asked once or more; ask to stop soon after.
+    r.delegate.abortFromQuestion = 3;
+    r.filter->parameters.insert(keys::SharpenAmount, 10);
+    EXPECT_EQ(r.job.Render().code, 1);
+    ASSERT_EQ(r.host->written.size(), 1u);
+    EXPECT_EQ(r.host->written[0], IntRect(0, 200, 1000, 1200));
+    EXPECT_EQ(*r.output->PixelAt(0, 200), 1);
+    EXPECT_EQ(*r.output->PixelAt(1000, 200), 0);
+    EXPECT_EQ(r.filter->parameters.value(keys::SharpenAmount).toInt(), 10);
+    // The flag stays set until the next render clears it.
+    EXPECT_TRUE(FinalRenderingAbort::IsSet());
+    r.filter->fill->waitInBlock = -1;
+    r.delegate.abortFromQuestion = 0;
+    r.host->written.clear();
+    EXPECT_EQ(r.job.Render().code, 0);
+    EXPECT_EQ(r.host->written.size(), 6u);
+}
+
+TEST(RenderJob, RefusesASecondRenderOfTheSameFilterFromTheWaitLoop)
+{
+    FillRender r(IntRect(0, 0, 1200, 100));
+    struct Reentering : RecordingDelegate
+    {
+        void UpdateProgress(double f) override
+        {
+            RecordingDelegate::UpdateProgress(f);
+            if (inner && innerResult == 99)
+                innerResult = inner->Render().code;
+        }
+        RenderJob* inner = nullptr;
+        int innerResult = 99;
+    } delegate;
+    FillRender second(IntRect(0, 0, 1200, 100));
+    second.job.filter = r.filter;
+    delegate.inner = &second.job;
+    r.job.delegate = &delegate;
+    // Slow the first block down so that the wait loop turns.
+    struct SlowTask : TileRenderStageTask<unsigned char>
+    {
+        using TileRenderStageTask::TileRenderStageTask;
+        void Run() override { QThread::msleep(120); }
+    };
+    struct SlowStage : RenderStage<unsigned char>
+    {
+        using RenderStage::RenderStage;
+        std::vector<std::shared_ptr<RenderStageTask<unsigned char>>> DivideIntoTasks(int, RenderContext<unsigned char>& c) override
+        {
+            return {std::make_shared<SlowTask>(this, &c)};
+        }
+        void RequiredInputArea(IntRect const&, IntRect const&, RenderContext<unsigned char>&, Vector2<int>&, IntRect&) override {}
+        double RelativeCost(RenderContext<unsigned char>&) override { return 1.0; }
+    };
+    r.filter->pipeline.stages.push_back(std::make_shared<SlowStage>(&r.filter->pipeline));
+    EXPECT_EQ(r.job.Render().code, 0);
+    EXPECT_EQ(delegate.innerResult, -1);
+    EXPECT_TRUE(second.host->written.empty());
+    // Once the first render is over the filter renders again.
+    EXPECT_EQ(second.job.Render().code, 0);
+}
+
+TEST(RenderJob, AnUnknownSampleSizeRendersNothing)
+{
+    FillRender r(IntRect(0, 0, 10, 10));
+    r.job.host = nullptr;
+    r.job.source = std::make_shared<BFImageBuffer>(Rgb(), IntRect(0, 0, 10, 10), 4);
+    EXPECT_EQ(r.job.Render().code, -1);
+}
