@@ -1,0 +1,273 @@
+// The enlargement filter: its parameters and their readers, the output size
+// and crop, the previous version's settings, the block side from memory and
+// the sizes a render refuses.
+
+#include <gtest/gtest.h>
+
+#include <QVariantMap>
+
+#include <cmath>
+#include <limits>
+
+#include "Amplon.h"
+#include "CreateFilter.h"
+#include "EnlargementGeometry.h"
+#include "FilterParameterRegistry.h"
+#include "ParameterKeys.h"
+#include "ParameterReaders.h"
+#include "RenderJob.h"
+#include "RenderTestSupport.h"
+#include "SyntheticImages.h"
+#include "TileSizeForMemory.h"
+
+using namespace amplon;
+using namespace amplon::test;
+
+namespace {
+
+std::shared_ptr<Filter> NewAmplon()
+{
+    auto filter = CreateFilter();
+    EXPECT_TRUE(filter);
+    return filter;
+}
+
+QString SettingsText(QString const& params)
+{
+    return QStringLiteral("<setting set=\"Amplon 3\" filter=\"Amplon\" bfxml_version=\"1\"><parameters>") + params +
+           QStringLiteral("</parameters></setting>");
+}
+
+QString Param(int key, QString const& value)
+{
+    return QStringLiteral("<param keyid=\"%1\">%2</param>").arg(key).arg(value);
+}
+
+Vector2<int> OutputOf(Filter const& f, int mode, ParameterMap const& p, Vector2<int> source)
+{
+    Vector2<int> out;
+    f.OutputSize(mode, p, source, out);
+    return out;
+}
+
+} // namespace
+
+TEST(Amplon, RegistersItsParametersWithDefaultsAndLeavesTheUnstoredOnesOut)
+{
+    auto filter = NewAmplon();
+    ParameterMap p;
+    p.insert(FourCharCode("zzzz"), 5);
+    filter->DefaultParameters(p);
+    EXPECT_FALSE(p.contains(FourCharCode("zzzz")));
+    EXPECT_EQ(p.value(keys::SharpenAmount).toInt(), 25);
+    EXPECT_EQ(p.value(keys::GrainAmount).toInt(), 15);
+    EXPECT_EQ(p.value(keys::TextureAmount).toInt(), 50);
+    EXPECT_EQ(p.value(keys::RetargetMethod).toInt(), keys::RetargetCrop);
+    EXPECT_EQ(p.value(keys::DocumentSize).toString(), QStringLiteral("Factory: Default"));
+    EXPECT_DOUBLE_EQ(p.value(keys::CropRight).toDouble(), 1.0);
+    FilterParameterRegistry const& registry = FilterParameterRegistry::Instance();
+    EXPECT_EQ(registry.NameOf(keys::GrainAmount), QStringLiteral("Grain Amount"));
+    EXPECT_EQ(registry.TypeOf(keys::Width), int(QMetaType::Double));
+    ParameterMap const stored = registry.FilteredCopy(p);
+    for (int key : {keys::RenderRun, keys::Scripted, keys::ValidScriptParameters, keys::DuplicateImage,
+                    keys::ScriptMarker, keys::OriginalWidth, keys::OriginalHeight, keys::OriginalResolution,
+                    keys::SmartCropCenterX, keys::SmartCropCenterY})
+        EXPECT_FALSE(stored.contains(key)) << key;
+    EXPECT_TRUE(stored.contains(keys::SharpenAmount));
+    EXPECT_EQ(filter->OutputMode(), 4);
+    EXPECT_EQ(filter->ProductName(), QStringLiteral("Brackenfold Amplon 3"));
+    EXPECT_EQ(filter->FilterNames(), QStringList{QStringLiteral("Amplon")});
+    EXPECT_FALSE(CreateFilter(QStringLiteral("Other")));
+}
+
+TEST(Amplon, OutputSizeFollowsWidthHeightAndTheCropBox)
+{
+    auto filter = NewAmplon();
+    ParameterMap p;
+    filter->DefaultParameters(p);
+    for (int mode : {0, 1, 2, 4})
+        EXPECT_EQ(OutputOf(*filter, mode, p, Vector2<int>(640, 480)), Vector2<int>(640, 480)) << mode;
+    // Crop 0.1 .. 0.6 x 0 .. 1 of 2000 x 1000 to 1000 x 500: max(0.5, 1.0) = 1
+    // leaves 1000 x 500, then h = 1000 x 1000 / 2000 = 500.
+    p.insert(keys::CropLeft, 0.1);
+    p.insert(keys::CropRight, 0.6);
+    p.insert(keys::Width, 1000.0);
+    p.insert(keys::Height, 500.0);
+    EXPECT_EQ(OutputOf(*filter, 1, p, Vector2<int>(2000, 1000)), Vector2<int>(1000, 500));
+    // Mode 0 ignores the crop box: the asked size itself.
+    p.insert(keys::Height, 700.0);
+    EXPECT_EQ(OutputOf(*filter, 0, p, Vector2<int>(2000, 1000)), Vector2<int>(1000, 700));
+    // A width that is not a number reads as missing: the source's.
+    p.insert(keys::Width, std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(OutputOf(*filter, 0, p, Vector2<int>(2000, 1000)), Vector2<int>(2000, 700));
+
+    IntRect requested;
+    filter->OutputAreaForRequest(IntRect(10, 10, 20, 20), p, requested);
+    EXPECT_EQ(requested, IntRect(-999990, -999990, 1000020, 1000020));
+}
+
+TEST(Amplon, CroppedSourceAreaIsNeverEmpty)
+{
+    ParameterMap p;
+    p.insert(keys::RetargetMethod, keys::RetargetCrop);
+    p.insert(keys::CropLeft, 0.25);
+    p.insert(keys::CropRight, 0.25001);
+    p.insert(keys::CropTop, 0.0);
+    p.insert(keys::CropBottom, 0.5);
+    IntRect const source(0, 0, 100, 80);
+    EXPECT_EQ(CroppedSourceArea(p, source, 0, Vector2<double>(0.5, 0.5)), IntRect(25, 0, 26, 40));
+    // Modes 1 and 2 (the dialog's crop preview) take the whole source.
+    EXPECT_EQ(CroppedSourceArea(p, source, 1, Vector2<double>(0.5, 0.5)), source);
+    p.insert(keys::RetargetMethod, keys::RetargetWhole);
+    EXPECT_EQ(CroppedSourceArea(p, source, 0, Vector2<double>(0.5, 0.5)), source);
+}
+
+TEST(Amplon, SmallSizeRules)
+{
+    Vector2<double> const f = ScaleFactors(Vector2<int>(100, 0), Vector2<int>(150, 80));
+    EXPECT_DOUBLE_EQ(f.x, 1.5);
+    EXPECT_DOUBLE_EQ(f.y, 80.0);
+    double m = 0;
+    EXPECT_TRUE(IsEnlargement(Vector2<double>(1.5, 0.8), m));
+    EXPECT_DOUBLE_EQ(m, 1.5);
+    EXPECT_FALSE(IsReduction(Vector2<double>(1.5, 0.8), m));
+    EXPECT_TRUE(IsReduction(Vector2<double>(1.0, 0.8), m));
+    EXPECT_DOUBLE_EQ(m, 0.8);
+    EXPECT_FLOAT_EQ(OutputSharpeningRadiusForMethod(0), 0.85f);
+    EXPECT_FLOAT_EQ(OutputSharpeningRadiusForMethod(2), 3.25f);
+    EXPECT_FLOAT_EQ(OutputSharpeningRadiusForMethod(4), 1.75f);
+    EXPECT_FLOAT_EQ(OutputSharpeningRadiusForMethod(5), 1.0f);
+    EXPECT_FLOAT_EQ(OutputSharpeningRadiusForMethod(-1), 1.0f);
+}
+
+TEST(Amplon, ReadsThePreviousVersionsSettings)
+{
+    auto filter = NewAmplon();
+    QString errors;
+    ParameterMap p;
+    // "#Rlt" at 300 ppi: a width of 72 becomes 72 x 300 / 72 = 300 pixels;
+    // amounts double (60 -> 120, limited to 100; 15 -> 30), texture and
+    // repair take this version's defaults.
+    QString const text = SettingsText(Param(keys::ResizeUnit, QString::number(FourCharCode("#Rlt"))) +
+                                      Param(keys::Width, QStringLiteral("72")) +
+                                      Param(keys::ResizedResolution, QStringLiteral("300")) +
+                                      Param(keys::SharpenAmount, QStringLiteral("60")) +
+                                      Param(keys::GrainAmount, QStringLiteral("15")) +
+                                      Param(keys::TextureAmount, QStringLiteral("10")) +
+                                      Param(keys::OutputSharpeningMethod, QString::number(FourCharCode("SSml"))) +
+                                      Param(keys::OutputSharpeningAmount, QString::number(FourCharCode("SShi"))) +
+                                      Param(keys::RetargetMethod, QString::number(keys::RetargetWhole)));
+    ASSERT_TRUE(filter->ReadSettings(text, p, errors)) << errors.toStdString();
+    EXPECT_EQ(p.value(keys::ResizeUnit).toInt(), 2);
+    EXPECT_DOUBLE_EQ(p.value(keys::Width).toDouble(), 300.0);
+    EXPECT_EQ(p.value(keys::SharpenAmount).toInt(), 100);
+    EXPECT_EQ(p.value(keys::GrainAmount).toInt(), 30);
+    EXPECT_EQ(p.value(keys::TextureAmount).toInt(), 50);
+    EXPECT_EQ(p.value(keys::JpegRepairAmount).toInt(), 0);
+    EXPECT_EQ(p.value(keys::OutputSharpeningMethod).toInt(), 3);
+    EXPECT_EQ(p.value(keys::OutputSharpeningAmount).toInt(), 2);
+    // No constrain flag in the text: the crop method, and the flag is gone.
+    EXPECT_EQ(p.value(keys::RetargetMethod).toInt(), keys::RetargetCrop);
+    EXPECT_FALSE(p.contains(keys::LegacyConstrainProportions));
+
+    ParameterMap q;
+    QString const percent = SettingsText(Param(keys::ResizeUnit, QString::number(FourCharCode("#Prc"))) +
+                                         Param(keys::Width, QStringLiteral("250")) +
+                                         Param(keys::Height, QStringLiteral("150")) +
+                                         Param(keys::LegacyConstrainProportions, QStringLiteral("1")) +
+                                         Param(keys::RetargetMethod, QString::number(keys::RetargetCrop)));
+    ASSERT_TRUE(filter->ReadSettings(percent, q, errors));
+    EXPECT_EQ(q.value(keys::ResizeUnit).toInt(), 1);
+    EXPECT_DOUBLE_EQ(q.value(keys::WidthPercentage).toDouble(), 250.0);
+    EXPECT_DOUBLE_EQ(q.value(keys::HeightPercentage).toDouble(), 150.0);
+    EXPECT_EQ(q.value(keys::RetargetMethod).toInt(), keys::RetargetWhole);
+
+    ParameterMap broken;
+    errors.clear();
+    EXPECT_FALSE(filter->ReadSettings(QStringLiteral("<other/>"), broken, errors));
+    EXPECT_FALSE(errors.isEmpty());
+}
+
+TEST(ParameterReaders, MissingUnconvertibleAndNonFiniteValuesReadAsMissing)
+{
+    ParameterMap p;
+    int const k = FourCharCode("test");
+    auto with = [&](QVariant const& v) {
+        p.insert(k, v);
+        return p;
+    };
+    EXPECT_DOUBLE_EQ(parameterAsDouble(with(240), k), 240.0);
+    EXPECT_DOUBLE_EQ(parameterAsDouble(with(QStringLiteral("0.85")), k), 0.85);
+    EXPECT_DOUBLE_EQ(parameterAsDouble(with(QStringLiteral("abc")), k), 0.0);
+    EXPECT_DOUBLE_EQ(parameterAsDouble(with(std::numeric_limits<double>::infinity()), k), 0.0);
+    EXPECT_DOUBLE_EQ(parameterAsDouble(with(std::nan("")), k), 0.0);
+    EXPECT_DOUBLE_EQ(parameterAsDouble(ParameterMap(), k), 0.0);
+    EXPECT_FLOAT_EQ(parameterAsFloat(ParameterMap(), k), 0.0f);
+    EXPECT_FLOAT_EQ(parameterAsFloat(with(QVariant::fromValue(1.5f)), k), 1.5f);
+    EXPECT_FLOAT_EQ(parameterAsFloat(with(std::nan("")), k), 0.0f);
+    EXPECT_EQ(parameterAsInt(with(1e20), k), 0);
+    EXPECT_EQ(parameterAsInt(with(std::nan("")), k), 0);
+    EXPECT_EQ(parameterAsInt(with(QStringLiteral("12")), k), 12);
+    EXPECT_FALSE(parameterAsBool(with(std::nan("")), k));
+    EXPECT_TRUE(parameterAsBool(with(true), k));
+    EXPECT_EQ(parameterAsString(with(QVariantMap()), k), QString());
+    // Amounts are held to 0 .. 100 whatever a file or the host says.
+    EXPECT_EQ(parameterAsAmount(with(150), k), 100);
+    EXPECT_EQ(parameterAsAmount(with(-5), k), 0);
+    EXPECT_EQ(parameterAsAmount(with(1e300), k), 0);
+
+    ParameterMap const empty = emptySettingParameters();
+    ASSERT_EQ(empty.size(), 3);
+    for (int key : {keys::SettingNames, keys::SettingCategories, keys::SettingDescriptions})
+    {
+        ASSERT_TRUE(empty.value(key).isValid());
+        EXPECT_TRUE(empty.value(key).toMap().isEmpty());
+    }
+}
+
+TEST(TileSizeForMemory, BlockSideFollowsTheShareOfMemory)
+{
+    uint64_t const MiB = 1048576;
+    // share 0.05 + 0.7 x 0.5 = 0.4; sqrt(4e6 / 377487360 x 0.4 x 2^32) = 4266.67 -> 4272.
+    EXPECT_EQ(tileSizeForMemory(2000, 360, 0.5, 0.05f, 0.75f, 4096 * MiB), 4272);
+    // Factor 0 on 256 MB computes below 512: the floor.
+    EXPECT_EQ(tileSizeForMemory(2000, 360, 0.0, 0.05f, 0.75f, 256 * MiB), 512);
+    EXPECT_EQ(tileSizeForMemory(2000, 360, 0.5, 0.05f, 0.75f, 0), 512);
+    EXPECT_EQ(CgroupMemoryLimit("max\n"), 0u);
+    EXPECT_EQ(CgroupMemoryLimit("1073741824\n"), 1073741824u);
+    EXPECT_EQ(CgroupMemoryLimit("-5"), 0u);
+    EXPECT_EQ(CgroupMemoryLimit(""), 0u);
+    EXPECT_GT(PhysicalMemoryBytes(), 0u);
+}
+
+TEST(AmplonRenderPipeline, BlockSideReadsFavorSpeedFactorEachTime)
+{
+    int const usual = AmplonRenderPipeline<unsigned char>::BlockSide();
+    ScopedAmplonSetting slow(QStringLiteral("Favor Speed Factor"), 0);
+    int const least = AmplonRenderPipeline<unsigned char>::BlockSide();
+    EXPECT_LE(least, usual);
+    EXPECT_EQ(least % 16, 0);
+    EXPECT_GE(least, 512);
+}
+
+TEST(RenderJob, RefusesOutputsNoMachineHoldsBeforeAllocating)
+{
+    auto source = std::make_shared<Image<unsigned char>>(MakeImage<unsigned char>(
+        Rgb(), IntRect(0, 0, 10, 10), [](int, int, int) { return 100; }));
+    RenderJob job;
+    job.filter = NewAmplon();
+    job.filter->DefaultParameters(job.parameters);
+    job.pixelOrganization = Rgb();
+    job.sourceArea = job.renderArea = job.wholeSourceArea = source->area;
+    job.source = source;
+    job.outputBuffer = nullptr;
+    job.parameters.insert(keys::Width, 300001.0);
+    job.parameters.insert(keys::Height, 20.0);
+    // No output buffer: the size would be the filter's; the job has no place
+    // to write either, but the size is refused first.
+    EXPECT_EQ(job.Render().code, -108);
+    job.parameters.insert(keys::Width, 200000.0);
+    job.parameters.insert(keys::Height, 200000.0);
+    job.memoryBytes = uint64_t(1) << 30;
+    EXPECT_EQ(job.Render().code, -108);
+}
