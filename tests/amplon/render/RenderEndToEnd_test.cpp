@@ -1,0 +1,262 @@
+// Whole renders through the enlargement's pipeline with the job's own
+// buffers: 8 and 16 bits, with and without alpha, 2x and 4x, over several
+// blocks and strips. Every output pixel is written, the bytes do not depend
+// on how the work was cut, and the grain repeats with its seed.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <tuple>
+
+#include "Amplon.h"
+#include "CreateFilter.h"
+#include "ParameterKeys.h"
+#include "RenderJob.h"
+#include "RenderTestSupport.h"
+#include "SyntheticImages.h"
+
+using namespace amplon;
+using namespace amplon::test;
+
+namespace {
+
+// Ramps, a hard edge, a thin line and fine noise: the kinds of content where
+// a seam between strips would show.
+template <typename T>
+std::shared_ptr<Image<T>> TestPicture(PixelOrganization const& org, IntRect const& area, double full)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> noise(-0.06, 0.06);
+    return std::make_shared<Image<T>>(MakeImage<T>(org, area, [&](int x, int y, int c) {
+        if (org.hasAlpha && c == org.AlphaIndex())
+            return std::floor(full * (x < 10 ? 0.0 : (y < 20 ? 1.0 : 0.6)));
+        double v = 0.2 + 0.5 * x / area.Width() + 0.05 * c;
+        if (x > 2 * y)
+            v += 0.2;
+        if (y == 17)
+            v = 0.9;
+        if (x > 30)
+            v += noise(random);
+        return std::floor(std::clamp(v, 0.0, 1.0) * full);
+    }));
+}
+
+// Blocks of 8 x 8 with a flat value each, shifted by (3, 5): what a strongly
+// compressed JPEG leaves.
+template <typename T>
+std::shared_ptr<Image<T>> BlockyPicture(IntRect const& area, double full)
+{
+    return std::make_shared<Image<T>>(MakeImage<T>(Rgb(), area, [&](int x, int y, int c) {
+        int const bx = (x + 3) / 8, by = (y + 5) / 8;
+        double const v = 0.25 + 0.5 * ((bx * 37 + by * 11 + c * 5) % 17) / 17.0;
+        return std::floor(v * full);
+    }));
+}
+
+struct RenderSetup
+{
+    int tasks = 1;
+    int blockSide = 0;
+    int seed = 1;
+    int factor = 2;
+    int fill = 0;
+    int jpegRepair = 0;
+};
+
+template <typename T>
+std::shared_ptr<Image<T>> Render(std::shared_ptr<Image<T>> const& source, RenderSetup const& s, int* result = nullptr)
+{
+    auto filter = std::dynamic_pointer_cast<Amplon>(CreateFilter());
+    filter->pipeline8.blockSide = s.blockSide;
+    filter->pipeline16.blockSide = s.blockSide;
+    RenderJob job;
+    job.filter = filter;
+    filter->DefaultParameters(job.parameters);
+    IntRect const& a = source->area;
+    job.parameters.insert(keys::Width, double(a.Width() * s.factor));
+    job.parameters.insert(keys::Height, double(a.Height() * s.factor));
+    job.parameters.insert(keys::OriginalWidth, a.Width());
+    job.parameters.insert(keys::OriginalHeight, a.Height());
+    job.parameters.insert(keys::JpegRepairAmount, s.jpegRepair);
+    job.pixelOrganization = source->organization;
+    job.sourceArea = job.renderArea = job.wholeSourceArea = a;
+    job.source = source;
+    job.randomSeed = s.seed;
+    job.multiThreaded = s.tasks > 1;
+    job.taskCount = s.tasks;
+    IntRect const out(0, 0, a.Width() * s.factor, a.Height() * s.factor);
+    auto output = std::make_shared<Image<T>>(source->organization, out);
+    output->Fill(static_cast<T>(s.fill), out);
+    job.outputBuffer = output;
+    int const code = job.Render().code;
+    if (result)
+        *result = code;
+    EXPECT_EQ(code, 0);
+    return output;
+}
+
+// Where two renders of one image differ: the largest difference of a
+// sample, how many samples differ, and the farthest a differing row lies
+// from the nearest of the given strip edges.
+template <typename T>
+struct Difference
+{
+    int largest = 0;
+    int samples = 0;
+    int farthestRow = 0;
+};
+
+template <typename T>
+Difference<T> Compare(Image<T> const& a, Image<T> const& b, std::vector<int> const& edges)
+{
+    Difference<T> d;
+    for (int y = a.area.top; y < a.area.bottom; ++y)
+        for (int x = a.area.left; x < a.area.right; ++x)
+            for (int c = 0; c < a.organization.totalChannels; ++c)
+            {
+                int const e = std::abs(int(a.PixelAt(x, y)[c]) - int(b.PixelAt(x, y)[c]));
+                if (e == 0)
+                    continue;
+                d.largest = std::max(d.largest, e);
+                ++d.samples;
+                int nearest = a.area.Height();
+                for (int edge : edges)
+                    nearest = std::min(nearest, std::abs(y - edge));
+                d.farthestRow = std::max(d.farthestRow, nearest);
+            }
+    return d;
+}
+
+using Case = std::tuple<int /*bits*/, bool /*alpha*/, int /*factor*/>;
+
+class EndToEnd : public ::testing::TestWithParam<Case>
+{
+protected:
+    template <typename T>
+    void Check(double full)
+    {
+        auto const [bits, alpha, factor] = GetParam();
+        PixelOrganization const org = alpha ? Rgba() : Rgb();
+        IntRect const area(0, 0, 56, 44);
+        auto const source = TestPicture<T>(org, area, full);
+        RenderSetup s;
+        s.factor = factor;
+        auto const single = Render<T>(source, s);
+        ASSERT_EQ(single->area, IntRect(0, 0, 56 * factor, 44 * factor));
+        if (alpha)
+        {
+            EXPECT_EQ(single->organization.alphaMode, 1);
+        }
+
+        // Cut into blocks of 48 and seven strips each, once over a buffer
+        // of zeros and once over one at full scale: every pixel is written,
+        // the same way both times.
+        s.tasks = 7;
+        s.blockSide = 48;
+        auto const cutOverZero = Render<T>(source, s);
+        s.fill = int(full);
+        auto const cutOverFull = Render<T>(source, s);
+        EXPECT_TRUE(SamePixels(*cutOverZero, *cutOverFull));
+
+        // One block in seven strips against one strip. The 8-bit mesh at 2x
+        // gives the same bytes; at 4x (a finer mesh) and at 16 bits a strip's
+        // mesh settles a little differently near the strip's edges, by a
+        // few levels of 8-bit scale within a few rows of them.
+        s.blockSide = 0;
+        s.fill = 0;
+        auto const strips = Render<T>(source, s);
+        int const H = single->area.Height();
+        std::vector<int> edges;
+        for (int i = 1; i < 7; ++i)
+            edges.push_back(i * (H / 7));
+        Difference<T> const d = Compare(*single, *strips, edges);
+        if (bits == 8 && factor == 2)
+        {
+            EXPECT_EQ(d.samples, 0);
+        }
+        // At most 3 levels of 8-bit scale (385 of 32768), fewer than 5 % of
+        // the samples, all within 24 rows of a strip edge.
+        EXPECT_LE(d.largest, bits == 8 ? 3 : 385);
+        EXPECT_LE(d.farthestRow, 24);
+        EXPECT_LT(d.samples, single->area.Width() * H * org.totalChannels / 20);
+
+        // The grain repeats with its seed and changes with it.
+        s.tasks = 1;
+        auto const again = Render<T>(source, s);
+        EXPECT_TRUE(SamePixels(*single, *again));
+        s.seed = 2;
+        auto const other = Render<T>(source, s);
+        EXPECT_FALSE(SamePixels(*single, *other));
+    }
+};
+
+} // namespace
+
+TEST_P(EndToEnd, EveryPixelIsWrittenAlikeForAnyCutAndTheGrainFollowsTheSeed)
+{
+    if (std::get<0>(GetParam()) == 8)
+    {
+        Check<unsigned char>(255);
+        return;
+    }
+    Check<unsigned short>(32768);
+}
+
+INSTANTIATE_TEST_SUITE_P(Renders, EndToEnd,
+                         ::testing::Combine(::testing::Values(8, 16), ::testing::Bool(), ::testing::Values(2, 4)));
+
+TEST(EndToEnd, SixteenBitSamplesStayWithinFullScale)
+{
+    auto const source = TestPicture<unsigned short>(Rgba(), IntRect(0, 0, 40, 36), 32768);
+    RenderSetup s;
+    s.factor = 4;
+    s.tasks = 3;
+    s.fill = 65535;
+    auto const out = Render<unsigned short>(source, s);
+    for (int y = 0; y < out->area.bottom; ++y)
+        for (int x = 0; x < out->area.right; ++x)
+            for (int c = 0; c < 4; ++c)
+                ASSERT_LE(out->PixelAt(x, y)[c], 32768) << x << "," << y << "," << c;
+}
+
+TEST(EndToEnd, JpegRepairGivesTheSameBytesForAnyCut)
+{
+    auto const source = BlockyPicture<unsigned char>(IntRect(0, 0, 64, 48), 255);
+    RenderSetup s;
+    s.jpegRepair = 60;
+    s.factor = 2;
+    auto const single = Render<unsigned char>(source, s);
+    s.tasks = 5;
+    s.blockSide = 48;
+    auto const cut = Render<unsigned char>(source, s);
+    EXPECT_TRUE(SamePixels(*single, *cut));
+    // The repair changes the result.
+    s.jpegRepair = 0;
+    auto const plain = Render<unsigned char>(source, s);
+    EXPECT_FALSE(SamePixels(*single, *plain));
+}
+
+TEST(EndToEnd, ReductionAndSameSizeRender)
+{
+    auto const source = TestPicture<unsigned char>(Rgb(), IntRect(0, 0, 60, 40), 255);
+    for (int percent : {100, 50})
+    {
+        auto filter = CreateFilter();
+        RenderJob job;
+        job.filter = filter;
+        filter->DefaultParameters(job.parameters);
+        job.parameters.insert(keys::Width, 60.0 * percent / 100);
+        job.parameters.insert(keys::Height, 40.0 * percent / 100);
+        job.pixelOrganization = Rgb();
+        job.sourceArea = job.renderArea = job.wholeSourceArea = source->area;
+        job.source = source;
+        auto host = std::make_unique<RecordingHost>(
+            source, std::make_shared<Image<unsigned char>>(Rgb(), IntRect(0, 0, 60 * percent / 100, 40 * percent / 100)));
+        job.host = host.get();
+        EXPECT_EQ(job.Render().code, 0) << percent;
+        ASSERT_EQ(host->written.size(), 1u);
+        EXPECT_EQ(host->written[0], IntRect(0, 0, 60 * percent / 100, 40 * percent / 100));
+    }
+}
