@@ -43,14 +43,14 @@ std::shared_ptr<Image<T>> TestPicture(PixelOrganization const& org, IntRect cons
     }));
 }
 
-// Blocks of 8 x 8 with a flat value each, shifted by (3, 5): what a strongly
+// Blocks of 8 x 8 with a level each and a gentle slope inside, shifted by (3, 5): what a strongly
 // compressed JPEG leaves.
 template <typename T>
 std::shared_ptr<Image<T>> BlockyPicture(IntRect const& area, double full)
 {
     return std::make_shared<Image<T>>(MakeImage<T>(Rgb(), area, [&](int x, int y, int c) {
         int const bx = (x + 3) / 8, by = (y + 5) / 8;
-        double const v = 0.25 + 0.5 * ((bx * 37 + by * 11 + c * 5) % 17) / 17.0;
+        double const v = 0.25 + 0.5 * ((bx * 37 + by * 11 + c * 5) % 7) / 7.0 + 0.004 * ((x + 3) % 8 + (y + 5) % 8);
         return std::floor(v * full);
     }));
 }

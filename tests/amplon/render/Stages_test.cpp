@@ -1,0 +1,273 @@
+// The two stages of the enlargement's pipeline and the pieces of the resize
+// task: strips, the analysis stage's input and findings, the texture mask,
+// the nearest-neighbour path for tiny areas and the alpha helpers.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <random>
+
+#include "Amplon.h"
+#include "CreateFilter.h"
+#include "FinalRenderingAbort.h"
+#include "ParameterKeys.h"
+#include "PremultiplyAlpha.h"
+#include "RectDivision.h"
+#include "RenderJob.h"
+#include "RenderTestSupport.h"
+#include "SyntheticImages.h"
+#include "TextureMask.h"
+#include "UnpremultiplyAlpha.h"
+
+using namespace amplon;
+using namespace amplon::test;
+
+namespace {
+
+struct StageFixture
+{
+    StageFixture()
+    {
+        filter = std::dynamic_pointer_cast<Amplon>(CreateFilter());
+        filter->DefaultParameters(parameters);
+        context.parameters = &parameters;
+        context.abortTester = &abortTester;
+        context.wholeSourceArea = context.sourceArea = context.scaledSourceArea = IntRect(0, 0, 4000, 3000);
+        context.outputArea = IntRect(0, 0, 8000, 6000);
+    }
+    RenderStage<unsigned char>& Analysis() { return *filter->pipeline8.stages[0]; }
+    RenderStage<unsigned char>& Resize() { return *filter->pipeline8.stages[1]; }
+    // The input the analysis stage asks for, with the driver's presets.
+    std::pair<Vector2<int>, IntRect> AnalysisInput()
+    {
+        Vector2<int> size = context.scaledSourceArea.Size();
+        IntRect area;
+        Analysis().RequiredInputArea(IntRect(0, 0, 100, 100), IntRect(), context, size, area);
+        return {size, area};
+    }
+
+    std::shared_ptr<Amplon> filter;
+    ParameterMap parameters;
+    NoAbort abortTester;
+    RenderContext<unsigned char> context;
+};
+
+std::vector<int> Heights(std::vector<IntRect> const& strips)
+{
+    std::vector<int> h;
+    for (IntRect const& s : strips)
+        h.push_back(s.IsEmpty() ? 0 : s.Height());
+    return h;
+}
+
+} // namespace
+
+TEST(ResizeStage, CutsABlockIntoFullWidthStripsTheLastTakingTheRest)
+{
+    EXPECT_EQ(Heights(HorizontalStrips(IntRect(0, 10, 50, 20), 4)), (std::vector<int>{2, 2, 2, 4}));
+    EXPECT_EQ(Heights(HorizontalStrips(IntRect(0, 0, 50, 3), 4)), (std::vector<int>{0, 0, 0, 3}));
+
+    StageFixture f;
+    auto output = std::make_shared<Image<unsigned char>>(Rgb(), IntRect(100, 10, 150, 20));
+    f.context.output = output;
+    auto tasks = f.Resize().DivideIntoTasks(4, f.context);
+    ASSERT_EQ(tasks.size(), 4u);
+    int top = 10;
+    for (size_t i = 0; i < tasks.size(); ++i)
+    {
+        auto tile = std::dynamic_pointer_cast<TileRenderStageTask<unsigned char>>(tasks[i])->tile;
+        ASSERT_TRUE(tile);
+        EXPECT_EQ(tile->area, IntRect(100, top, 150, i == 3 ? 20 : top + 2));
+        // A view into the block's output, owning nothing of its own.
+        EXPECT_EQ(tile->data, output->PixelAt(100, top));
+        top += 2;
+    }
+    auto one = f.Resize().DivideIntoTasks(1, f.context);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(std::dynamic_pointer_cast<TileRenderStageTask<unsigned char>>(one[0])->tile->area, output->area);
+
+    EXPECT_DOUBLE_EQ(f.Resize().RelativeCost(f.context), 1.0);
+    Vector2<int> size(123, 45);
+    IntRect area;
+    f.Resize().RequiredInputArea(IntRect(0, 0, 800, 600), IntRect(), f.context, size, area);
+    EXPECT_EQ(size, Vector2<int>(123, 45));
+    EXPECT_FALSE(area.IsEmpty());
+}
+
+TEST(ResizeStage, AnEmptyStripOnlyReportsCompletion)
+{
+    StageFixture f;
+    auto output = std::make_shared<Image<unsigned char>>(Rgb(), IntRect(0, 0, 20, 3));
+    f.context.output = output;
+    auto tasks = f.Resize().DivideIntoTasks(4, f.context);
+    auto sink = std::make_shared<RecordedProgress>();
+    tasks[0]->SetProgressSink(sink);
+    tasks[0]->Run();
+    EXPECT_EQ(sink->reports, std::vector<double>{1.0});
+}
+
+TEST(AnalysisStage, AsksForTheWholeSourceOnlyWhileItHasWorkToDo)
+{
+    StageFixture f;
+    // Mode 1 with repair and a scripted run: nothing to analyse.
+    f.context.mode = 1;
+    f.parameters.insert(keys::JpegRepairAmount, 50);
+    f.parameters.insert(keys::Scripted, true);
+    EXPECT_TRUE(f.AnalysisInput().second.IsEmpty());
+    EXPECT_DOUBLE_EQ(f.Analysis().RelativeCost(f.context), 0.0);
+
+    // The focus analysis reads the source reduced to 1024 on its long side:
+    // 4000 x 3000 / 3.90625 = 1024 x 768.
+    f.context.mode = 0;
+    f.parameters.insert(keys::JpegRepairAmount, 0);
+    EXPECT_EQ(f.AnalysisInput().first, Vector2<int>(1024, 768));
+    EXPECT_EQ(f.AnalysisInput().second, IntRect(0, 0, 1024, 768));
+    EXPECT_DOUBLE_EQ(f.Analysis().RelativeCost(f.context), 0.1);
+    {
+        ScopedAmplonSetting crop(QStringLiteral("FilterDialog/Crop Mode"), 1);
+        EXPECT_TRUE(f.AnalysisInput().second.IsEmpty());
+    }
+    f.context.wholeSourceArea = IntRect(0, 0, 1000, 800);
+    EXPECT_EQ(f.AnalysisInput().first, Vector2<int>(1000, 800));
+
+    // The repair's analysis reads it at full size.
+    f.context.mode = 2;
+    f.parameters.insert(keys::JpegRepairAmount, 1);
+    EXPECT_EQ(f.AnalysisInput().second, IntRect(0, 0, 1000, 800));
+    // Once the analysis of this render is done, later blocks read nothing.
+    f.filter->pipeline8.analysis.valid = true;
+    EXPECT_TRUE(f.AnalysisInput().second.IsEmpty());
+    EXPECT_DOUBLE_EQ(f.Analysis().RelativeCost(f.context), 0.0);
+}
+
+TEST(AnalysisStage, FindsTheJpegGridOnceAndLeavesTheFocusCentred)
+{
+    StageFixture f;
+    f.context.mode = 2;
+    f.parameters.insert(keys::JpegRepairAmount, 1);
+    f.parameters.insert(keys::Scripted, true);
+    // Flat 8 x 8 blocks whose edges fall after columns 4, 12, ... and rows 2, 10, ...
+    f.context.input = std::make_shared<Image<unsigned char>>(
+        MakeImage<unsigned char>(Rgb(), IntRect(0, 0, 64, 48), [](int x, int y, int c) {
+            // A level per block and a gentle slope inside it.
+            return 40 + ((x + 3) / 8 * 37 + (y + 5) / 8 * 11 + c * 5) % 7 * 20 + (x + 3) % 8 + (y + 5) % 8;
+        }));
+    auto tasks = f.Analysis().DivideIntoTasks(8, f.context);
+    ASSERT_EQ(tasks.size(), 1u);
+    tasks[0]->SetProgressSink(std::make_shared<NoProgress>());
+    tasks[0]->Run();
+    WholeImageAnalysisResult& result = f.filter->pipeline8.analysis;
+    EXPECT_TRUE(result.valid);
+    EXPECT_EQ(result.blockGridOffset[0], 4);
+    EXPECT_EQ(result.blockGridOffset[1], 2);
+    EXPECT_GE(result.blockiness, 1.5f);
+    EXPECT_EQ(result.focusPoint, Vector2<double>(0.5, 0.5));
+    // A second block leaves the finding alone.
+    result.blockiness = 99.0f;
+    tasks[0]->Run();
+    EXPECT_EQ(result.blockiness, 99.0f);
+}
+
+TEST(AnalysisStage, FindsTheFocusOfAScriptedRun)
+{
+    StageFixture f;
+    f.parameters.insert(keys::Scripted, true);
+    // Detail only in the lower right quarter.
+    f.context.input = std::make_shared<Image<unsigned char>>(
+        MakeImage<unsigned char>(Rgb(), IntRect(0, 0, 80, 60), [](int x, int y, int) {
+            return x >= 60 && y >= 45 ? ((x + y) % 2) * 200 : 100;
+        }));
+    auto tasks = f.Analysis().DivideIntoTasks(1, f.context);
+    tasks[0]->SetProgressSink(std::make_shared<NoProgress>());
+    tasks[0]->Run();
+    WholeImageAnalysisResult const& result = f.filter->pipeline8.analysis;
+    EXPECT_TRUE(result.valid);
+    EXPECT_GT(result.focusPoint.x, 0.7);
+    EXPECT_GT(result.focusPoint.y, 0.7);
+}
+
+TEST(TextureMask, MarksNothingOnFlatPlanesAndZeroesPlanesTooSmallToMeasure)
+{
+    NoAbort abort;
+    auto const flat = MakePlane<unsigned char>(IntRect(0, 0, 20, 20), [](int, int) { return 90; });
+    SingleChannelImage<unsigned char> mask(flat.area);
+    TextureMask(flat, mask, abort, 0.5f);
+    EXPECT_TRUE(mask.IsUniform(0));
+
+    // Under 3 x 3 there is no inner pixel: the mask is cleared, never left
+    // as the memory held it.
+    auto const tiny = MakePlane<unsigned short>(IntRect(5, 5, 7, 7), [](int x, int y) { return x * 1000 + y; });
+    SingleChannelImage<unsigned short> small(tiny.area);
+    std::memset(small.data, 0xAB, size_t(small.rowStride) * 2);
+    TextureMask(tiny, small, abort, 1.0f);
+    EXPECT_TRUE(small.IsUniform(0));
+
+    // Fine texture is marked; the 16-bit mask stays within full scale.
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> grain(0, 3000);
+    auto const busy = MakePlane<unsigned short>(IntRect(0, 0, 32, 32), [&](int x, int) {
+        return 10000 + (x < 16 ? grain(random) * x / 16 : 0);
+    });
+    SingleChannelImage<unsigned short> marks(busy.area);
+    TextureMask(busy, marks, abort, 1.0f);
+    int largest = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            largest = std::max(largest, int(*marks.SampleAt(x, y)));
+    EXPECT_GT(largest, 0);
+    EXPECT_LE(largest, 32768);
+}
+
+TEST(ResizeTask, TinySourcesTakeTheNearestPixel)
+{
+    // A source 3 pixels wide, doubled: rx = (3 - 1) / (6 - 1) = 0.4, so
+    // output columns 0 .. 5 take source columns 0, 0, 1, 1, 2, 2.
+    auto source = std::make_shared<Image<unsigned char>>(
+        MakeImage<unsigned char>(Rgb(), IntRect(0, 0, 3, 20), [](int x, int y, int c) { return x * 50 + y + c; }));
+    auto filter = CreateFilter();
+    RenderJob job;
+    job.filter = filter;
+    filter->DefaultParameters(job.parameters);
+    job.parameters.insert(keys::Width, 6.0);
+    job.parameters.insert(keys::Height, 40.0);
+    job.parameters.insert(keys::OriginalWidth, 3);
+    job.parameters.insert(keys::OriginalHeight, 20);
+    job.pixelOrganization = Rgb();
+    job.sourceArea = job.renderArea = job.wholeSourceArea = source->area;
+    job.source = source;
+    job.outputBuffer = std::make_shared<Image<unsigned char>>(Rgb(), IntRect(0, 0, 6, 40));
+    ASSERT_EQ(job.Render().code, 0);
+    Image<unsigned char> const out(*job.outputBuffer);
+    int const columns[] = {0, 0, 1, 1, 2, 2};
+    // ry = 19 / 39: row 10 takes floor(10 x 19 / 39 + 0.5) = 5.
+    for (int x = 0; x < 6; ++x)
+        EXPECT_EQ(out.PixelAt(x, 10)[1], columns[x] * 50 + 5 + 1) << x;
+}
+
+TEST(AlphaHelpers, PremultiplyAndBackLeaveImagesWithoutAlphaAlone)
+{
+    auto rgb = MakeImage<unsigned char>(Rgb(), IntRect(0, 0, 1, 1), [](int, int, int) { return 200; });
+    rgb.organization.alphaMode = 1;
+    PremultiplyAlpha(rgb);
+    UnpremultiplyAlpha(rgb);
+    EXPECT_EQ(rgb.PixelAt(0, 0)[0], 200);
+    EXPECT_EQ(rgb.organization.alphaMode, 1);
+
+    // 200 under alpha 100, premultiplied: (200 x 255 + 50) / 100 = 510 -> 255.
+    auto rgba = MakeImage<unsigned char>(Rgba(true), IntRect(0, 0, 2, 1),
+                                         [](int x, int, int c) { return c == 3 ? (x == 0 ? 100 : 0) : 200; });
+    UnpremultiplyAlpha(rgba);
+    EXPECT_EQ(rgba.PixelAt(0, 0)[0], 255);
+    EXPECT_EQ(rgba.PixelAt(1, 0)[0], 200);
+    EXPECT_EQ(rgba.organization.alphaMode, 1);
+    // Straight 200 under 128: (200 x 128 + 127) / 255 = 100; 16-bit
+    // (20000 x 16384 + 16384) >> 15 = 10000.
+    auto straight = MakeImage<unsigned char>(Rgba(), IntRect(0, 0, 1, 1), [](int, int, int c) { return c == 3 ? 128 : 200; });
+    PremultiplyAlpha(straight);
+    EXPECT_EQ(straight.PixelAt(0, 0)[0], 100);
+    EXPECT_EQ(straight.organization.alphaMode, 0);
+    auto wide = MakeImage<unsigned short>(Rgba(), IntRect(0, 0, 1, 1), [](int, int, int c) { return c == 3 ? 16384 : 20000; });
+    PremultiplyAlpha(wide);
+    EXPECT_EQ(wide.PixelAt(0, 0)[0], 10000);
+}
