@@ -43,6 +43,37 @@ std::vector<IntRect> HorizontalStrips(IntRect const& area, int n)
     return strips;
 }
 
+std::vector<IntRect> SquareBlocks(IntRect const& area, unsigned n)
+{
+    std::vector<IntRect> blocks;
+    if (n == 0 || area.IsEmpty())
+        return blocks;
+    int64_t const W = area.Width(), H = area.Height();
+    int64_t columns = 1, rows = 1;
+    // How far from square a block of the grid is: the larger side over the smaller.
+    auto skew = [W, H](int64_t c, int64_t r) {
+        double const w = double(W) / double(c), h = double(H) / double(r);
+        return std::max(w, h) / std::max(std::min(w, h), 1e-9);
+    };
+    for (;;)
+    {
+        bool const canWiden = (columns + 1) * rows <= int64_t(n) && columns < W;
+        bool const canDeepen = columns * (rows + 1) <= int64_t(n) && rows < H;
+        if (!canWiden && !canDeepen)
+            break;
+        if (canWiden && (!canDeepen || skew(columns + 1, rows) <= skew(columns, rows + 1)))
+            ++columns;
+        else
+            ++rows;
+    }
+    blocks.reserve(size_t(columns * rows));
+    for (int64_t r = 0; r < rows; ++r)
+        for (int64_t c = 0; c < columns; ++c)
+            blocks.emplace_back(int(area.left + c * W / columns), int(area.top + r * H / rows),
+                                int(area.left + (c + 1) * W / columns), int(area.top + (r + 1) * H / rows));
+    return blocks;
+}
+
 IntRect DividedRoundingUp(IntRect const& r, int n)
 {
     if (n == 0)

@@ -19,6 +19,13 @@ std::vector<IntRect> BlocksFromBottom(IntRect const& area, int side);
 // an area lower than n gives empty strips first.
 std::vector<IntRect> HorizontalStrips(IntRect const& area, int n);
 
+// A grid of columns x rows <= n blocks covering the area without overlap:
+// from 1 x 1, a column or a row is added at a time, whichever keeps the
+// blocks nearer to square, while the product stays within n. Column i spans
+// left + i W / columns .. left + (i + 1) W / columns (rows likewise). Empty
+// for n 0 or an empty area.
+std::vector<IntRect> SquareBlocks(IntRect const& area, unsigned n);
+
 // Every edge e becomes (e + n - 1) / n, truncated toward zero.
 IntRect DividedRoundingUp(IntRect const& r, int n);
 

@@ -1,0 +1,200 @@
+#include "ImagePyramid.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QtConcurrentMap>
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "BFDebugUtil.h"
+#include "MakeScaleTiles.h"
+#include "RectDivision.h"
+#include "ReduceResult.h"
+#include "ScaleTile.h"
+
+namespace amplon {
+
+namespace {
+
+constexpr float kLn2 = 0.6931472f;
+
+float Log2(int side)
+{
+    return std::log(float(side)) / kLn2;
+}
+
+int ShorterSide(IntRect const& r)
+{
+    return std::min(r.Width(), r.Height());
+}
+
+} // namespace
+
+ImagePyramid::ImagePyramid()
+{
+    reset();
+    connect(&watcher, &QFutureWatcher<BFResult>::finished, this, &ImagePyramid::advancePyramid);
+}
+
+ImagePyramid::~ImagePyramid() = default;
+
+int ImagePyramid::LevelCount(int shorterSide)
+{
+    if (shorterSide < 1)
+        return 1;
+    int const L = int(std::floor(Log2(shorterSide)));
+    return std::max(L, 5) - 4;
+}
+
+BFResult ImagePyramid::buildPyramid(std::shared_ptr<Image<unsigned char>> source,
+                                    std::shared_ptr<Image<unsigned char>> mask)
+{
+    if (!source)
+        return BFResult(BFResult::kFailure);
+    // A build over a running one would have the old run write freed levels.
+    if (watcher.isRunning())
+        reset();
+    try
+    {
+        hasMask = bool(mask);
+        int const n = LevelCount(ShorterSide(source->area));
+        levels.resize(size_t(n));
+        if (hasMask)
+            maskLevels.resize(size_t(n));
+        levels[0] = source;
+        if (hasMask)
+        {
+            maskLevels[0] = std::make_shared<Image<unsigned char>>(PixelOrganization::SingleChannel(), source->area);
+            maskLevels[0]->Fill(0, source->area);
+            maskLevels[0]->CopyFrom(*mask, mask->area);
+        }
+        IntRect r = source->area;
+        for (int i = 1; i < n; ++i)
+        {
+            r = DividedRoundingUp(r, 2);
+            levels[size_t(i)] = std::make_shared<Image<unsigned char>>(source->organization, r);
+            if (hasMask)
+                maskLevels[size_t(i)] =
+                    std::make_shared<Image<unsigned char>>(PixelOrganization::SingleChannel(), r);
+        }
+        // A finished run of an earlier build must not be read as this one's.
+        future = QFuture<BFResult>();
+        readyLevels = 0;
+        advancePyramid();
+        return BFResult(BFResult::kSuccess);
+    }
+    catch (std::bad_alloc const&)
+    {
+        reset();
+        return BFResult(BFResult::kOutOfMemory);
+    }
+    catch (...)
+    {
+        reset();
+        return BFResult(BFResult::kFailure);
+    }
+}
+
+void ImagePyramid::advancePyramid()
+{
+    // A late report of a run that a reset stopped, or of an earlier build,
+    // is not this build's.
+    if (levels.empty() || (sender() == &watcher && watcher.future() != future))
+        return;
+    int const k = ++readyLevels;
+    int const t = std::max(1, QThread::idealThreadCount() / 2);
+    if (future.resultCount() > 0)
+    {
+        future.waitForFinished();
+        BFResult const previous = future.result();
+        if (!previous.Succeeded())
+        {
+            BF_WriteToConsole("Amplon: a pyramid level failed (" + std::to_string(previous.code) + ")");
+            reset();
+            return;
+        }
+    }
+    int const n = int(levels.size());
+    if (n == 0)
+        return;
+    if (k > n)
+    {
+        readyLevels = n;
+        return;
+    }
+    if (k < n && !future.isRunning())
+    {
+        size_t const i = size_t(k);
+        tiles = ImageResize::MakeScaleTiles<unsigned char>(levels[i], levels[i - 1], levels[i - 1]->area,
+                                                            levels[i]->area, 1, t);
+        if (hasMask)
+        {
+            maskTiles = ImageResize::MakeScaleTiles<unsigned char>(maskLevels[i], maskLevels[i - 1],
+                                                                    maskLevels[i - 1]->area, maskLevels[i]->area, 1, t);
+            tiles.insert(tiles.end(), maskTiles.begin(), maskTiles.end());
+        }
+        future = QtConcurrent::mappedReduced<BFResult>(tiles, ImageResize::ScaleTile<unsigned char>(),
+                                                       ImageResize::ReduceResult,
+                                                       QtConcurrent::UnorderedReduce | QtConcurrent::SequentialReduce);
+        if (future.isFinished())
+        {
+            advancePyramid();
+            return;
+        }
+        if (watcher.future() != future)
+            watcher.setFuture(future);
+        return;
+    }
+    if (k < n)
+        return;
+    emit PyramidCompleted();
+    tiles.clear();
+    maskTiles.clear();
+}
+
+void ImagePyramid::reset()
+{
+    while (watcher.isRunning())
+    {
+        watcher.cancel();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    readyLevels = 0;
+    levels.clear();
+    maskLevels.clear();
+    tiles.clear();
+    maskTiles.clear();
+    hasMask = false;
+}
+
+int ImagePyramid::IndexFor(IntRect const& area) const
+{
+    if (levels.empty() || readyLevels < 1 || !area.EnclosedBy(levels[0]->area))
+        return 0;
+    double const x0 = Log2(ShorterSide(levels[0]->area));
+    double const xa = area.IsEmpty() ? 0.0 : Log2(ShorterSide(area));
+    double const d = std::floor(x0 - xa);
+    if (d < 0.0)
+        return 0;
+    if (d < readyLevels)
+        return int(d);
+    return readyLevels - 1;
+}
+
+std::shared_ptr<Image<unsigned char>> ImagePyramid::levelFor(IntRect const& area) const
+{
+    if (levels.empty())
+        return nullptr;
+    return levels[size_t(std::min(IndexFor(area), int(levels.size()) - 1))];
+}
+
+std::shared_ptr<Image<unsigned char>> ImagePyramid::maskLevelFor(IntRect const& area) const
+{
+    if (maskLevels.empty())
+        return nullptr;
+    return maskLevels[size_t(std::min(IndexFor(area), int(maskLevels.size()) - 1))];
+}
+
+} // namespace amplon

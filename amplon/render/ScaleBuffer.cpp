@@ -1,0 +1,48 @@
+#include "ScaleBuffer.h"
+
+#include <QtConcurrentMap>
+
+#include <memory>
+#include <string>
+
+#include "BFDebugUtil.h"
+#include "MakeScaleTiles.h"
+#include "ReduceResult.h"
+#include "ScaleTile.h"
+
+namespace amplon::ImageResize {
+
+namespace {
+
+template <typename T>
+void ScaleInTiles(BFImageBuffer& destination, BFImageBuffer const& source, PixelOrganization const& organization,
+                  IntRect const& sourceArea, IntRect const& destinationArea, int tileCount)
+{
+    auto to = std::make_shared<Image<T>>(BFImageBuffer(destination));
+    auto from = std::make_shared<Image<T>>(BFImageBuffer(source));
+    to->organization = organization;
+    from->organization = organization;
+    auto const tiles = MakeScaleTiles<T>(to, from, sourceArea, destinationArea, 1, tileCount);
+    if (tiles.empty())
+        return;
+    BFResult const result = QtConcurrent::blockingMappedReduced<BFResult>(
+        tiles, ScaleTile<T>(), ReduceResult, QtConcurrent::UnorderedReduce | QtConcurrent::SequentialReduce);
+    if (!result.Succeeded())
+        BF_WriteToConsole("Amplon: a tile of a scaled read failed (" + std::to_string(result.code) + ")");
+}
+
+} // namespace
+
+void ScaleBuffer(BFImageBuffer& destination, BFImageBuffer const& source, int bytesPerSample,
+                 PixelOrganization const& organization, IntRect const& sourceArea, IntRect const& destinationArea,
+                 int tileCount)
+{
+    if (destination.bytesPerSample != bytesPerSample || source.bytesPerSample != bytesPerSample)
+        return;
+    if (bytesPerSample == 1)
+        ScaleInTiles<unsigned char>(destination, source, organization, sourceArea, destinationArea, tileCount);
+    else if (bytesPerSample == 2)
+        ScaleInTiles<unsigned short>(destination, source, organization, sourceArea, destinationArea, tileCount);
+}
+
+} // namespace amplon::ImageResize
