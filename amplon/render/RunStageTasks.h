@@ -1,24 +1,19 @@
 #pragma once
 
-#include <QThread>
-#include <QFuture>
-#include <QtConcurrentMap>
-
 #include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
 
 #include "BFResult.h"
-#include "CombineResults.h"
 #include "EventTurns.h"
 #include "FinalRenderingAbort.h"
 #include "FinalRenderingProgress.h"
-#include "ProcessTask.h"
 #include "ProgressAbortDelegate.h"
 #include "ProgressUpdateSink.h"
 #include "RenderStageTask.h"
 #include "RenderStageTaskProgress.h"
+#include "StageTaskRun.h"
 
 namespace amplon {
 
@@ -40,19 +35,17 @@ BFResult RunStageTasks(std::vector<std::shared_ptr<RenderStageTask<T>>> tasks, P
         task->SetProgressSink(sink);
         sinks.push_back(sink);
     }
-    QFuture<BFResult> future = QtConcurrent::mappedReduced<BFResult>(
-        tasks, ProcessTask<T>(), CombineResults, QtConcurrent::UnorderedReduce | QtConcurrent::SequentialReduce);
-    tasks.clear();
+    if (tasks.empty())
+        return BFResult(BFResult::kSuccess);
+    auto run = std::make_shared<StageTaskRun<T>>(std::move(tasks));
+    run->Start();
     EventTurns turns;
-    auto const period = std::chrono::milliseconds(33);
-    while (!future.isFinished())
+    for (;;)
     {
         turns.Now();
-        // Short naps, so that a stage that finishes early does not wait out
-        // the whole period.
-        auto const until = std::chrono::steady_clock::now() + period;
-        while (!future.isFinished() && std::chrono::steady_clock::now() < until)
-            QThread::usleep(500);
+        // Wakes at once when the last task ends, else after the period.
+        if (run->WaitFor(std::chrono::milliseconds(33)))
+            break;
         if (FinalRenderingAbort::IsSet())
             continue;
         try
@@ -71,7 +64,9 @@ BFResult RunStageTasks(std::vector<std::shared_ptr<RenderStageTask<T>>> tasks, P
             FinalRenderingAbort::Set();
         }
     }
-    return future.result();
+    BFResult const result = run->Result();
+    run->Release();
+    return result;
 }
 
 } // namespace amplon
