@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "CombineResults.h"
+#include "CreateFilter.h"
 #include "Filter.h"
 #include "FinalRenderingAbort.h"
 #include "FinalRenderingProgress.h"
@@ -279,4 +280,52 @@ TEST(RenderJob, AnUnknownSampleSizeRendersNothing)
     r.job.host = nullptr;
     r.job.source = std::make_shared<BFImageBuffer>(Rgb(), IntRect(0, 0, 10, 10), 4);
     EXPECT_EQ(r.job.Render().code, -1);
+}
+
+TEST(RenderJob, AWriteSkippedForAnAbortCountsAsAborted)
+{
+    FillRender r(IntRect(0, 0, 10, 10));
+    Image<unsigned char> block(Rgb(), IntRect(0, 0, 10, 10));
+    block.Fill(7, block.area);
+    FinalRenderingAbort::Set();
+    EXPECT_EQ(r.job.WriteOutputPixels(block).code, 1);
+    EXPECT_TRUE(r.host->written.empty());
+    FinalRenderingAbort::Clear();
+    EXPECT_EQ(r.job.WriteOutputPixels(block).code, 0);
+    EXPECT_EQ(r.host->written.size(), 1u);
+}
+
+TEST(RenderJob, AWriterMayUseTheBlockItIsHandedAsItLikes)
+{
+    // A host that converts what it is handed in place (as a 16-bit writer
+    // scaling to its file's range does): the render must not read a block
+    // again once handed over.
+    struct Scribbling : RecordingHost
+    {
+        using RecordingHost::RecordingHost;
+        BFResult writeOutputPixels(BFImageBuffer& rendered) override
+        {
+            BFResult const r = RecordingHost::writeOutputPixels(rendered);
+            Image<unsigned char>(rendered).Fill(0xEE, rendered.area);
+            return r;
+        }
+    };
+    auto const source = std::make_shared<Image<unsigned char>>(
+        MakeImage<unsigned char>(Rgb(), IntRect(0, 0, 30, 20), [](int x, int y, int c) { return x * 5 + y * 3 + c; }));
+    auto render = [&](bool scribble) {
+        auto out = std::make_shared<Image<unsigned char>>(Rgb(), IntRect(0, 0, 60, 40));
+        std::unique_ptr<RecordingHost> host = scribble ? std::make_unique<Scribbling>(source, out)
+                                                       : std::make_unique<RecordingHost>(source, out);
+        RenderJob job;
+        job.filter = CreateFilter();
+        job.filter->DefaultParameters(job.parameters);
+        job.parameters.insert(keys::Width, 60.0);
+        job.parameters.insert(keys::Height, 40.0);
+        job.pixelOrganization = Rgb();
+        job.sourceArea = job.renderArea = job.wholeSourceArea = source->area;
+        job.host = host.get();
+        EXPECT_EQ(job.Render().code, 0);
+        return out;
+    };
+    EXPECT_TRUE(SamePixels(*render(false), *render(true)));
 }

@@ -11,6 +11,7 @@
 #include "Amplon.h"
 #include "CreateFilter.h"
 #include "FinalRenderingAbort.h"
+#include "GaussianBlur.h"
 #include "ParameterKeys.h"
 #include "PremultiplyAlpha.h"
 #include "RectDivision.h"
@@ -270,4 +271,21 @@ TEST(AlphaHelpers, PremultiplyAndBackLeaveImagesWithoutAlphaAlone)
     auto wide = MakeImage<unsigned short>(Rgba(), IntRect(0, 0, 1, 1), [](int, int, int c) { return c == 3 ? 16384 : 20000; });
     PremultiplyAlpha(wide);
     EXPECT_EQ(wide.PixelAt(0, 0)[0], 10000);
+}
+
+TEST(Blurs, SmallSigmaFallbacksThrowOnAbortLikeTheRecursiveOnes)
+{
+    // The direct 5 x 5 and 3-tap forms used to return their abort as a flag
+    // that callers dropped; now every form leaves by the abort exception.
+    auto plane = MakePlane<unsigned char>(IntRect(0, 0, 16, 16), [](int x, int y) { return (x * 31 + y * 17) % 256; });
+    AbortAfter abort(1);
+    EXPECT_THROW(GaussianBlur(plane, abort, true, nullptr, 0.3, 0.0, 1.0), RenderAbortException);
+    AbortAfter rows(1);
+    EXPECT_THROW(GaussianBlurRows(plane, rows, true, nullptr, 0.3, 0.0, 1.0), RenderAbortException);
+    AbortAfter recursive(1);
+    EXPECT_THROW(GaussianBlur(plane, recursive, true, nullptr, 2.0, 0.0, 1.0), RenderAbortException);
+    // Below sigma 0.01 nothing is done, not even a test.
+    AbortAfter idle(1);
+    GaussianBlur(plane, idle, true, nullptr, 0.005, 0.0, 1.0);
+    EXPECT_EQ(idle.left, 1);
 }
