@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -80,8 +81,30 @@ constexpr int Factor()
     return sizeof(T) == 1 ? 2 : 4;
 }
 
-// Times the calls of the render's wait loop (each follows an event turn) and
-// asks to stop once cancelAfter has passed.
+// The longest time between two turns of the calling thread's event loop: a
+// timer that fires at every turn.
+class EventGapMeter
+{
+public:
+    EventGapMeter() : last(Clock::now())
+    {
+        timer.setInterval(0);
+        QObject::connect(&timer, &QTimer::timeout, [this] { Turned(); });
+        timer.start();
+    }
+    void Turned()
+    {
+        auto const now = Clock::now();
+        longest = std::max(longest, Seconds(now - last));
+        last = now;
+    }
+
+    QTimer timer;
+    Clock::time_point last;
+    double longest = 0.0;
+};
+
+// Asks to stop once cancelAfter has passed, and notes when.
 class TimingDelegate : public ProgressAbortDelegate
 {
 public:
@@ -146,11 +169,12 @@ void BM_RenderJob(benchmark::State& state)
         TimingDelegate delegate(0.0);
         amplon::RenderJob job = Job<T>(source, tasks, &delegate);
         job.outputBuffer = std::make_shared<Image<T>>(source->organization, out);
+        EventGapMeter gaps;
         auto const begin = Clock::now();
-        delegate.start = delegate.last = begin;
+        gaps.last = begin;
         int const result = job.Render().code;
         double const seconds = Seconds(Clock::now() - begin);
-        delegate.Turned();
+        gaps.Turned();
         if (result != 0)
         {
             state.SkipWithError("the render failed");
@@ -159,7 +183,7 @@ void BM_RenderJob(benchmark::State& state)
         state.SetIterationTime(seconds);
         state.counters["s_per_out_MP"] = seconds / (double(out.Area()) / 1e6);
         state.counters["peak_MB"] = peakMemoryMB();
-        state.counters["longest_event_gap_ms"] = delegate.longestGap * 1000.0;
+        state.counters["longest_event_gap_ms"] = gaps.longest * 1000.0;
     }
 }
 

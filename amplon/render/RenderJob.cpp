@@ -9,6 +9,7 @@
 
 #include "BFDebugUtil.h"
 #include "BFImageUtilsScaling.h"
+#include "BandedScale.h"
 #include "FinalRenderingAbort.h"
 #include "FinalRenderingProgress.h"
 #include "Image.h"
@@ -26,35 +27,58 @@ void Log(std::string const& text)
     BF_WriteToConsole("Amplon render: " + text);
 }
 
-// The 8-bit form of a 16-bit image over the same area: (v 255 + 16384) >> 15.
-Image<unsigned char> EightBitCopy(BFImageBuffer const& source)
+// Copies and conversions of whole blocks take long enough to be felt: they
+// go in bands of rows, with the event loop turned between them.
+constexpr int kBandRows = 64;
+
+template <typename Work>
+void InBands(IntRect const& area, EventTurns& turns, Work work)
 {
-    Image<unsigned short> const from(source);
-    Image<unsigned char> to(from.organization, from.area);
-    int const channels = from.organization.totalChannels;
-    IntRect const& r = from.area;
-    for (int y = r.top; y < r.bottom; ++y)
+    for (int top = area.top; top < area.bottom; top += kBandRows)
     {
-        unsigned short const* p = from.PixelAt(r.left, y);
-        unsigned char* q = to.PixelAt(r.left, y);
-        for (int x = r.left; x < r.right; ++x, p += from.pixelStep, q += to.pixelStep)
-            for (int c = 0; c < channels; ++c)
-                q[c] = static_cast<unsigned char>((uint32_t(p[c]) * 255u + 16384u) >> 15);
+        work(IntRect(area.left, top, area.right, std::min(area.bottom, top + kBandRows)));
+        turns.Maybe();
     }
-    return to;
 }
 
 template <typename T>
-void CopyOrScale(Image<T>& destination, Image<T> const& source, Vector2<int> const& wholeSize)
+void CopyInBands(Image<T>& to, Image<T> const& from, IntRect const& area, EventTurns& turns)
+{
+    InBands(area.Intersection(to.area).Intersection(from.area), turns,
+            [&](IntRect const& band) { to.CopyFrom(from, band); });
+}
+
+// 16-bit samples to 8: (v 255 + 16384) >> 15.
+void ConvertInBands(Image<unsigned char>& to, Image<unsigned short> const& from, IntRect const& area, EventTurns& turns)
+{
+    int const channels = std::min(from.organization.totalChannels, to.organization.totalChannels);
+    InBands(area.Intersection(to.area).Intersection(from.area), turns, [&](IntRect const& band) {
+        for (int y = band.top; y < band.bottom; ++y)
+        {
+            unsigned short const* p = from.PixelAt(band.left, y);
+            unsigned char* q = to.PixelAt(band.left, y);
+            for (int x = band.left; x < band.right; ++x, p += from.pixelStep, q += to.pixelStep)
+                for (int c = 0; c < channels; ++c)
+                    q[c] = static_cast<unsigned char>((uint32_t(p[c]) * 255u + 16384u) >> 15);
+        }
+    });
+}
+
+template <typename T>
+void CopyOrScale(Image<T>& destination, Image<T> const& source, Vector2<int> const& wholeSize, EventTurns& turns)
 {
     if (source.area == IntRect(0, 0, wholeSize.x, wholeSize.y))
     {
-        destination.CopyFrom(source, destination.area);
+        CopyInBands(destination, source, destination.area, turns);
         return;
     }
-    BFImageUtils::ScaleImage(destination, source, source.area, IntRect(0, 0, wholeSize.x, wholeSize.y),
-                             BFImageUtils::Bilinear);
+    BandedScale(destination, source, source.area, IntRect(0, 0, wholeSize.x, wholeSize.y), BFImageUtils::Bilinear,
+                kBandRows, [&turns] { turns.Maybe(); });
 }
+
+} // namespace
+
+namespace {
 
 // Frees the filter for the next render on every way out.
 class RenderGuard
@@ -133,21 +157,32 @@ BFResult RenderJob::ReadSourcePixels(BFImageBuffer& buffer, Vector2<int> const& 
         return host->readScaledInputPixels(buffer, wholeSize);
     if (!source)
         return BFResult(BFResult::kFailure);
-    if (buffer.bytesPerSample == 1)
+    if (buffer.bytesPerSample == 1 && source->bytesPerSample == 2)
+    {
+        // Only what the buffer holds is converted when no scaling is asked.
+        Image<unsigned char> to(buffer);
+        Image<unsigned short> const from(*source);
+        bool const sameSize = from.area == IntRect(0, 0, wholeSize.x, wholeSize.y);
+        if (sameSize)
+        {
+            ConvertInBands(to, from, to.area, turns);
+            return BFResult(BFResult::kSuccess);
+        }
+        Image<unsigned char> eight(from.organization, from.area);
+        ConvertInBands(eight, from, eight.area, turns);
+        CopyOrScale(to, eight, wholeSize, turns);
+        return BFResult(BFResult::kSuccess);
+    }
+    if (buffer.bytesPerSample == 1 && source->bytesPerSample == 1)
     {
         Image<unsigned char> to(buffer);
-        if (source->bytesPerSample == 2)
-            CopyOrScale(to, EightBitCopy(*source), wholeSize);
-        else if (source->bytesPerSample == 1)
-            CopyOrScale(to, Image<unsigned char>(*source), wholeSize);
-        else
-            return BFResult(BFResult::kFailure);
+        CopyOrScale(to, Image<unsigned char>(*source), wholeSize, turns);
         return BFResult(BFResult::kSuccess);
     }
     if (buffer.bytesPerSample == 2 && source->bytesPerSample == 2)
     {
         Image<unsigned short> to(buffer);
-        CopyOrScale(to, Image<unsigned short>(*source), wholeSize);
+        CopyOrScale(to, Image<unsigned short>(*source), wholeSize, turns);
         return BFResult(BFResult::kSuccess);
     }
     return BFResult(BFResult::kFailure);
@@ -163,7 +198,7 @@ BFResult RenderJob::WriteOutputPixels(BFImageBuffer& rendered)
         return host->writeOutputPixels(rendered);
     if (!outputBuffer)
         return BFResult(BFResult::kFailure);
-    outputBuffer->CopyFrom(rendered.area, rendered);
+    InBands(rendered.area, turns, [&](IntRect const& band) { outputBuffer->CopyFrom(band, rendered); });
     return BFResult(BFResult::kSuccess);
 }
 
@@ -272,7 +307,7 @@ BFResult RenderJob::RenderWith(RenderPipeline<T>& pipeline)
                 if (!r.Succeeded())
                     return r;
                 context.input = input;
-                output->CopyFrom(*input, input->area);
+                CopyInBands(*output, *input, input->area, turns);
             }
             if (BFImageBuffer* extra = stage->AdditionalInputBuffer(pixelOrganization, context))
             {

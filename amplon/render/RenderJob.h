@@ -5,6 +5,7 @@
 
 #include "BFImageBuffer.h"
 #include "BFResult.h"
+#include "EventTurns.h"
 #include "Filter.h"
 #include "IntRect.h"
 #include "ParameterMap.h"
@@ -61,6 +62,9 @@ public:
     uint64_t memoryBytes = 0;
 
 private:
+    // Turns the calling thread's event loop during the render's own copies.
+    EventTurns turns;
+
     template <typename T>
     BFResult RenderWith(RenderPipeline<T>& pipeline);
 };

@@ -7,6 +7,7 @@
 #include "RenderStage.h"
 #include "ResizeRenderStageTask.h"
 #include "ResizeRequiredInputArea.h"
+#include "SourcePlanes.h"
 
 namespace amplon {
 
@@ -26,9 +27,11 @@ public:
     {
         std::vector<std::shared_ptr<RenderStageTask<T>>> tasks;
         Image<T>& output = *context.output;
+        auto planes = std::make_shared<SourcePlanes<T>>();
         for (IntRect const& strip : HorizontalStrips(output.area, taskCount))
         {
             auto task = std::make_shared<ResizeRenderStageTask<T>>(this, &context);
+            task->planes = planes;
             task->tile = std::make_shared<BFImageBuffer>(output, strip);
             if (strip.IsEmpty())
                 task->tile->area = strip;

@@ -20,6 +20,7 @@
 #include "ReduceToOutput.h"
 #include "RenderException.h"
 #include "ResizeRequiredInputArea.h"
+#include "SourcePlanes.h"
 #include "TextureBlend.h"
 #include "TextureMask.h"
 #include "TileRenderStageTask.h"
@@ -159,14 +160,12 @@ public:
         if (sx == 1.0 && sy == 1.0)
             work.CopyFrom(input, input.area);
 
-        SingleChannelImage<T> grey(input.area);
-        GreyPlaneFromImage(input, grey, abort);
-        std::shared_ptr<SingleChannelImage<T>> mask;
-        if (texture)
-        {
-            mask = std::make_shared<SingleChannelImage<T>>(input.area);
-            TextureMask(grey, *mask, abort, float(textureAmount * 0.01));
-        }
+        // A task made outside a stage has planes of its own.
+        if (!planes)
+            planes = std::make_shared<SourcePlanes<T>>();
+        planes->Make(input, texture, float(textureAmount * 0.01), abort);
+        SingleChannelImage<T> const& grey = *planes->grey;
+        std::shared_ptr<SingleChannelImage<T>> mask = planes->mask;
 
         if (down)
             ReduceToOutput(context, analysis, input, work, sourceArea, outputArea, resampleRange);
@@ -218,6 +217,8 @@ public:
     }
 
     ResizeRenderStage<T>* resizeStage;
+    // The block's grey plane and texture mask, shared with its other tasks.
+    std::shared_ptr<SourcePlanes<T>> planes;
 };
 
 } // namespace amplon

@@ -17,7 +17,8 @@ namespace amplon {
 // positive responses give 1 and flat areas, edges (negative) and corners (at
 // half the largest response or more) 0, blurred with sigma 2. The mask is
 // written over its own area, which equals the grey plane's. A plane under
-// 3 x 3 has no inner pixels and gives an all-zero mask.
+// 3 x 3 has no inner pixels and gives an all-zero mask. Abort is tested
+// before every row of every pass (a block's input is large).
 template <typename T>
 void TextureMask(SingleChannelImage<T> const& grey, SingleChannelImage<T>& mask, AbortTester& abort,
                  float textureFraction)
@@ -36,6 +37,7 @@ void TextureMask(SingleChannelImage<T> const& grey, SingleChannelImage<T>& mask,
     auto g = [&grey](int x, int y) { return float(*grey.SampleAt(x, y)); };
     for (int y = I.top; y < I.bottom; ++y)
     {
+        abort.ThrowIfAbortRequested();
         float* px = X.SampleAt(I.left, y);
         float* py = Y.SampleAt(I.left, y);
         for (int x = I.left; x < I.right; ++x)
@@ -52,6 +54,7 @@ void TextureMask(SingleChannelImage<T> const& grey, SingleChannelImage<T>& mask,
     float largest = 0.05f;
     for (int y = I.top; y < I.bottom; ++y)
     {
+        abort.ThrowIfAbortRequested();
         float* out = R.SampleAt(I.left, y);
         for (int x = I.left; x < I.right; ++x)
         {
@@ -84,6 +87,7 @@ void TextureMask(SingleChannelImage<T> const& grey, SingleChannelImage<T>& mask,
     float const t0 = 0.001f * largest, t1 = 0.4f * largest, t2 = 0.5f * largest;
     for (int y = G.top; y < G.bottom; ++y)
     {
+        abort.ThrowIfAbortRequested();
         float* v = R.SampleAt(G.left, y);
         for (int x = G.left; x < G.right; ++x, ++v)
         {

@@ -329,3 +329,27 @@ TEST(RenderJob, AWriterMayUseTheBlockItIsHandedAsItLikes)
     };
     EXPECT_TRUE(SamePixels(*render(false), *render(true)));
 }
+
+TEST(RenderJob, ReadsItsOwnSourceAtTheAskedSizeAndSampleSize)
+{
+    auto source = std::make_shared<Image<unsigned short>>(MakeImage<unsigned short>(
+        Rgb(), IntRect(0, 0, 40, 30), [](int x, int, int c) { return c == 0 ? 32768 : (c == 1 ? 16384 : x * 800); }));
+    RenderJob job;
+    job.source = source;
+    // 16-bit to 8: 32768 -> 255, 16384 -> (16384 x 255 + 16384) >> 15 = 128.
+    Image<unsigned char> eight(Rgb(), IntRect(5, 5, 15, 10));
+    ASSERT_EQ(job.ReadSourcePixels(eight, Vector2<int>(40, 30)).code, 0);
+    EXPECT_EQ(eight.PixelAt(5, 5)[0], 255);
+    EXPECT_EQ(eight.PixelAt(5, 5)[1], 128);
+    // At half size the source is scaled into the buffer's rectangle.
+    Image<unsigned short> half(Rgb(), IntRect(0, 0, 20, 15));
+    ASSERT_EQ(job.ReadSourcePixels(half, Vector2<int>(20, 15)).code, 0);
+    EXPECT_EQ(half.PixelAt(10, 7)[0], 32768);
+    EXPECT_NEAR(half.PixelAt(10, 7)[2], 20.5 * 800, 800);
+    Image<unsigned char> halfEight(Rgb(), IntRect(0, 0, 20, 15));
+    ASSERT_EQ(job.ReadSourcePixels(halfEight, Vector2<int>(20, 15)).code, 0);
+    EXPECT_EQ(halfEight.PixelAt(10, 7)[1], 128);
+    // Without a source there is nothing to read.
+    job.source = nullptr;
+    EXPECT_EQ(job.ReadSourcePixels(half, Vector2<int>(20, 15)).code, -1);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+
+#include "AbortTester.h"
+#include "GreyPlaneFromImage.h"
+#include "Image.h"
+#include "SingleChannelImage.h"
+#include "TextureMask.h"
+
+namespace amplon {
+
+// The grey plane and the texture mask of a block's input, shared by the
+// block's resize tasks: both cover the whole input, so the first task that
+// asks makes them and the others wait for it, instead of each making its
+// own copy. An abort while making them leaves them to the next task that
+// asks (which then stops at its own abort test).
+template <typename T>
+class SourcePlanes
+{
+public:
+    void Make(Image<T> const& input, bool texture, float textureFraction, AbortTester& abort)
+    {
+        // A plain lock rather than std::call_once: an abort leaves by an
+        // exception, which must not unwind through pthread_once.
+        std::lock_guard<std::mutex> guard(lock);
+        if (grey)
+            return;
+        auto g = std::make_shared<SingleChannelImage<T>>(input.area);
+        GreyPlaneFromImage(input, *g, abort);
+        if (texture)
+        {
+            auto m = std::make_shared<SingleChannelImage<T>>(input.area);
+            TextureMask(*g, *m, abort, textureFraction);
+            mask = m;
+        }
+        grey = g;
+    }
+
+    std::shared_ptr<SingleChannelImage<T>> grey;
+    std::shared_ptr<SingleChannelImage<T>> mask;
+
+private:
+    std::mutex lock;
+};
+
+} // namespace amplon
