@@ -13,6 +13,7 @@
 #include "FinalRenderingAbort.h"
 #include "FinalRenderingProgress.h"
 #include "Image.h"
+#include "PoolWorkQueue.h"
 #include "ProgressRange.h"
 #include "RunStageTasks.h"
 #include "SingleChannelImage.h"
@@ -62,6 +63,17 @@ void ConvertInBands(Image<unsigned char>& to, Image<unsigned short> const& from,
                     q[c] = static_cast<unsigned char>((uint32_t(p[c]) * 255u + 16384u) >> 15);
         }
     });
+}
+
+// Freeing a block's pages takes tens of milliseconds for large blocks: it
+// is left to a thread of the pool, away from the event loop.
+template <typename Buffer>
+void ReleaseElsewhere(std::shared_ptr<Buffer>& buffer)
+{
+    if (!buffer)
+        return;
+    PoolWorkQueue::Post([held = std::move(buffer)]() mutable { held.reset(); });
+    buffer.reset();
 }
 
 template <typename T>
@@ -306,6 +318,7 @@ BFResult RenderJob::RenderWith(RenderPipeline<T>& pipeline)
                 BFResult const r = ReadSourcePixels(*input, inputSize);
                 if (!r.Succeeded())
                     return r;
+                ReleaseElsewhere(context.input);
                 context.input = input;
                 CopyInBands(*output, *input, input->area, turns);
             }
@@ -325,12 +338,12 @@ BFResult RenderJob::RenderWith(RenderPipeline<T>& pipeline)
         // afterwards.
         context.output.reset();
         BFResult const written = WriteOutputPixels(*output);
-        output.reset();
+        ReleaseElsewhere(output);
         if (!written.Succeeded())
             return written;
         progress.FinishBlock(int(i));
     }
-    context.input.reset();
+    ReleaseElsewhere(context.input);
     filter->parameters = parameters;
     return BFResult(BFResult::kSuccess);
 }
