@@ -10,16 +10,19 @@ namespace amplon {
 
 namespace {
 
+// The queue and its lock are never destroyed: the global pool outlives the
+// program's other statics, and work it still runs as the program ends (a
+// block being freed, say) must find them.
 std::mutex& QueueLock()
 {
-    static std::mutex lock;
-    return lock;
+    static std::mutex* lock = new std::mutex;
+    return *lock;
 }
 
 std::deque<std::function<void()>>& Queue()
 {
-    static std::deque<std::function<void()>> queue;
-    return queue;
+    static auto* queue = new std::deque<std::function<void()>>;
+    return *queue;
 }
 
 // Every start of it runs the oldest queued work; it holds no state.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -288,4 +289,57 @@ TEST(Blurs, SmallSigmaFallbacksThrowOnAbortLikeTheRecursiveOnes)
     AbortAfter idle(1);
     GaussianBlur(plane, idle, true, nullptr, 0.005, 0.0, 1.0);
     EXPECT_EQ(idle.left, 1);
+}
+
+TEST(ResizeTask, ProgressSharesOfItsSteps)
+{
+    // All four optional steps on: texture mask [0, 0.1], resampling
+    // [0.1, 0.7] of which the mesh reports within [0.1, 0.58] and the
+    // texture blend nothing, sharpening [0.7, 0.8], output sharpening
+    // [0.8, 0.9], grain [0.9, 1].
+    auto reportsOf = [](bool allSteps) {
+        StageFixture f;
+        f.parameters.insert(keys::Width, 96.0);
+        f.parameters.insert(keys::Height, 80.0);
+        f.parameters.insert(keys::OriginalWidth, 48);
+        f.parameters.insert(keys::OriginalHeight, 40);
+        if (!allSteps)
+        {
+            f.parameters.insert(keys::TextureAmount, 0);
+            f.parameters.insert(keys::GrainAmount, 0);
+            f.parameters.insert(keys::OutputSharpeningMethod, 0);
+        }
+        f.context.scaledSourceArea = f.context.wholeSourceArea = IntRect(0, 0, 48, 40);
+        f.context.outputArea = IntRect(0, 0, 96, 80);
+        f.context.input = std::make_shared<Image<unsigned char>>(MakeImage<unsigned char>(
+            Rgb(), IntRect(0, 0, 48, 40), [](int x, int y, int c) { return (x * 13 + y * 7 + c * 29) % 200 + 20; }));
+        f.context.output = std::make_shared<Image<unsigned char>>(Rgb(), IntRect(0, 0, 96, 80));
+        auto tasks = f.Resize().DivideIntoTasks(1, f.context);
+        auto sink = std::make_shared<RecordedProgress>();
+        tasks[0]->SetProgressSink(sink);
+        tasks[0]->Run();
+        return sink->reports;
+    };
+    std::vector<double> const all = reportsOf(true);
+    ASSERT_FALSE(all.empty());
+    EXPECT_DOUBLE_EQ(all.back(), 1.0);
+    for (size_t i = 1; i < all.size(); ++i)
+        EXPECT_GE(all[i] + 1e-12, all[i - 1]);
+    auto within = [&all](double lo, double hi) {
+        return std::count_if(all.begin(), all.end(), [=](double v) { return v > lo && v < hi; });
+    };
+    EXPECT_GT(within(0.1, 0.58 + 1e-9), 0);
+    EXPECT_EQ(within(0.58 + 1e-9, 0.7 - 1e-9), 0);
+    EXPECT_GT(within(0.7 - 1e-9, 0.8 + 1e-9), 0);
+    EXPECT_GT(within(0.8 - 1e-9, 0.9 + 1e-9), 0);
+    EXPECT_GT(within(0.9 - 1e-9, 1.0 + 1e-9), 0);
+
+    // Sharpening alone (Sharpen Amount's default) besides resampling: the
+    // mesh spans [0, 0.9] and sharpening [0.9, 1] (its ratio transfer
+    // reports nothing, so the last report is short of 1).
+    std::vector<double> const few = reportsOf(false);
+    ASSERT_FALSE(few.empty());
+    EXPECT_GT(std::count_if(few.begin(), few.end(), [](double v) { return v > 0.58 && v < 0.9; }), 0);
+    EXPECT_GT(std::count_if(few.begin(), few.end(), [](double v) { return v > 0.9 && v <= 1.0; }), 0);
+    EXPECT_LE(*std::max_element(few.begin(), few.end()), 1.0);
 }
