@@ -10,11 +10,13 @@
 #include <limits>
 
 #include "Amplon.h"
+#include "CentredCropBox.h"
 #include "CreateFilter.h"
 #include "EnlargementGeometry.h"
 #include "FilterParameterRegistry.h"
 #include "ParameterKeys.h"
 #include "ParameterReaders.h"
+#include "PresetIdentifier.h"
 #include "RenderJob.h"
 #include "RenderTestSupport.h"
 #include "SyntheticImages.h"
@@ -270,4 +272,32 @@ TEST(RenderJob, RefusesOutputsNoMachineHoldsBeforeAllocating)
     job.parameters.insert(keys::Height, 200000.0);
     job.memoryBytes = uint64_t(1) << 30;
     EXPECT_EQ(job.Render().code, -108);
+}
+
+TEST(Amplon, AScriptedCropTakesTheTargetsProportionsAboutTheFocus)
+{
+    // A square target from a 2:1 source: the box is half as wide as the
+    // source and whole in height; centred on x = 0.9 it would reach past the
+    // right edge, so it moves in to start at 0.5.
+    CropBox const box = CentredCropBox(Vector2<int>(2000, 1000), Vector2<int>(1000, 1000), Vector2<double>(0.9, 0.5));
+    EXPECT_DOUBLE_EQ(box.width, 0.5);
+    EXPECT_DOUBLE_EQ(box.height, 1.0);
+    EXPECT_DOUBLE_EQ(box.left, 0.5);
+    EXPECT_DOUBLE_EQ(box.top, 0.0);
+    CropBox const wide = CentredCropBox(Vector2<int>(1000, 1000), Vector2<int>(400, 100), Vector2<double>(0.5, 0.1));
+    EXPECT_DOUBLE_EQ(wide.height, 0.25);
+    EXPECT_DOUBLE_EQ(wide.top, 0.0);
+
+    ParameterMap p;
+    p.insert(keys::RetargetMethod, keys::RetargetCrop);
+    p.insert(keys::Scripted, true);
+    p.insert(keys::OriginalWidth, 2000);
+    p.insert(keys::OriginalHeight, 1000);
+    p.insert(keys::Width, 1000.0);
+    p.insert(keys::Height, 1000.0);
+    EXPECT_EQ(CroppedSourceArea(p, IntRect(0, 0, 2000, 1000), 0, Vector2<double>(0.9, 0.5)), IntRect(1000, 0, 2000, 1000));
+
+    EXPECT_EQ(PresetIdentifier(PresetKind::User, QStringLiteral("Mine")), QStringLiteral("User: Mine"));
+    EXPECT_EQ(PresetIdentifier(PresetKind::CustomFactory, QStringLiteral("A")), QStringLiteral("Custom_Factory: A"));
+    EXPECT_EQ(PresetIdentifier(PresetKind::Custom, QStringLiteral("B")), QStringLiteral("Custom: B"));
 }
