@@ -353,3 +353,41 @@ TEST(RenderJob, ReadsItsOwnSourceAtTheAskedSizeAndSampleSize)
     job.source = nullptr;
     EXPECT_EQ(job.ReadSourcePixels(half, Vector2<int>(20, 15)).code, -1);
 }
+
+TEST(RenderJob, AFailedWriteEndsTheRenderWithTheWritersResult)
+{
+    struct FailsSecond : RecordingHost
+    {
+        using RecordingHost::RecordingHost;
+        BFResult writeOutputPixels(BFImageBuffer& rendered) override
+        {
+            if (written.size() == 1)
+                return BFResult(BFResult::kOutOfMemory);
+            return RecordingHost::writeOutputPixels(rendered);
+        }
+    };
+    FillRender r(IntRect(0, 0, 2500, 1200));
+    FailsSecond host(r.host->source, r.output);
+    r.job.host = &host;
+    EXPECT_EQ(r.job.Render().code, -108);
+    EXPECT_EQ(host.written.size(), 1u);
+    EXPECT_FALSE(r.filter->parameters.contains(keys::SharpenAmount));
+}
+
+TEST(RenderJob, AMaskWithoutItsFullSizeSourceFailsBeforeAnyBlock)
+{
+    FillRender r(IntRect(0, 0, 1200, 100));
+    auto source = std::make_shared<Image<unsigned char>>(Rgb(), IntRect(0, 0, 1200, 100));
+    source->Fill(5, source->area);
+    r.job.host = nullptr;
+    r.job.source = source;
+    r.job.outputBuffer = r.output;
+    auto mask = std::make_shared<SingleChannelImage<unsigned char>>(
+        MakePlane<unsigned char>(IntRect(0, 0, 1200, 100), [](int, int) { return 255; }));
+    r.job.scaledMaskSource = mask;
+    EXPECT_EQ(r.job.Render().code, -1);
+    EXPECT_EQ(*r.output->PixelAt(0, 0), 0);
+    r.job.maskSource = mask;
+    EXPECT_EQ(r.job.Render().code, 0);
+    EXPECT_EQ(*r.output->PixelAt(0, 0), 1);
+}
