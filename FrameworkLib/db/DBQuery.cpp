@@ -208,6 +208,16 @@ bool DBQuery::exec(const QHash<QString, QVariant>& values)
         if (i != ranIndex || !(d->state & HasRows))
             d->prepared[i].finish();
     }
+    // A query that ran through and has no rows to read needs its statements
+    // no more: they go back to the connection's cache at once, so the next
+    // query of a long transaction takes them instead of preparing its own.
+    // A failed one keeps them until its reset, for its error.
+    if (success && !(d->state & HasRows)) {
+        for (QSqlQuery& statement : d->prepared)
+            d->connection.release(statement);
+        d->prepared.clear();
+        d->current = QSqlQuery();
+    }
     d->post(DBQueryCallOutEvent::Finished, d->state & HasRows);
     return success;
 }

@@ -48,6 +48,22 @@ int recordIndex(const QList<MediaFile>& files, const QString& fileName)
     return -1;
 }
 
+// The run of a folder's items (sorted by itemLess) whose file is named
+// fileName: a binary search, so a fill in a folder of many files does not
+// walk them all.
+std::pair<MediaList::const_iterator, MediaList::const_iterator> fileRange(const MediaList& items,
+                                                                           const QString& fileName)
+{
+    const auto before = [](const MediaItemPtr& item, const QString& name) {
+        return FolderKeyOrderedPool::compareNames(item->filePath().fileName(), name) < 0;
+    };
+    const auto first = std::lower_bound(items.begin(), items.end(), fileName, before);
+    auto last = first;
+    while (last != items.end() && (*last)->filePath().fileName() == fileName)
+        ++last;
+    return {first, last};
+}
+
 bool isAtOrBelow(const QString& key, const QString& folder)
 {
     return key.startsWith(folder);
@@ -328,10 +344,9 @@ MediaList FolderKeyOrderedPool::fileItems(const FilePathString& path) const
 {
     MediaList result;
     if (const Entry* found = entry(path.folder())) {
-        for (const MediaItemPtr& item : found->items) {
-            if (item->filePath().fileName() == path.fileName())
-                result << item;
-        }
+        const auto range = fileRange(found->items, path.fileName());
+        for (auto it = range.first; it != range.second; ++it)
+            result << *it;
     }
     return result;
 }
@@ -580,10 +595,11 @@ MediaList FolderKeyOrderedPool::takeFileItems(const FilePathString& path)
     Entry* folder = entry(path.folder());
     if (!folder)
         return taken;
-    for (int i = folder->items.size() - 1; i >= 0; --i) {
-        if (folder->items.at(i)->filePath().fileName() == path.fileName())
-            taken.prepend(folder->items.takeAt(i));
-    }
+    const auto range = fileRange(folder->items, path.fileName());
+    const int first = int(range.first - folder->items.cbegin());
+    const int count = int(range.second - range.first);
+    for (int i = 0; i < count; ++i)
+        taken << folder->items.takeAt(first);
     return taken;
 }
 

@@ -340,8 +340,18 @@ QByteArray MediaParamsHistory::pack(bool compress) const
     inner.insert(kIndexKey, entries.index - first);
     inner.insert(kStepsKey, steps);
     QByteArray innerBytes = QJsonDocument(inner).toJson(QJsonDocument::Compact);
-    if (compress)
-        innerBytes = qCompress(innerBytes, kCompressionLevel);
+    if (compress) {
+        // A scan packs the same empty history for every new item: the last
+        // result is kept per thread rather than compressed again (each
+        // compression sets up a deflate state of a quarter megabyte).
+        thread_local QByteArray lastInner;
+        thread_local QByteArray lastCompressed;
+        if (innerBytes != lastInner) {
+            lastInner = innerBytes;
+            lastCompressed = qCompress(innerBytes, kCompressionLevel);
+        }
+        innerBytes = lastCompressed;
+    }
 
     QJsonObject outer;
     outer.insert(kVersionKey, QStringLiteral("2"));
