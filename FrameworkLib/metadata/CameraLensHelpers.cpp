@@ -1,6 +1,7 @@
 #include "CameraLensHelpers.h"
 
 #include "CreateLibRawProcessor.h"
+#include "ExifEasyAccess.h"
 #include "FileTypes.h"
 #include "MetadataLookup.h"
 
@@ -104,7 +105,7 @@ QString readCameraMaker(const Exiv2::XmpData& xmp, const Exiv2::ExifData& exif)
 {
     QString make;
     if (!exif.empty()) {
-        const auto it = Exiv2::make(exif);
+        const auto it = ExifEasyAccess::make(exif);
         if (it != exif.end() && it->size() != 0)
             make = normalizedMakerName(datumText(*it).trimmed());
     }
@@ -122,7 +123,7 @@ QPair<QString, QString> readCameraMakeAndModel(const Exiv2::XmpData& xmp, const 
     QString make = readCameraMaker(xmp, exif);
     QString model;
     if (!exif.empty()) {
-        const auto it = Exiv2::model(exif);
+        const auto it = ExifEasyAccess::model(exif);
         if (it != exif.end() && it->size() != 0) {
             model = datumText(*it).trimmed();
             if (!make.isEmpty())

@@ -3,6 +3,7 @@
 #include "BFXmpPathInfo.h"
 #include "CameraLensHelpers.h"
 #include "CameraProfileManager.h"
+#include "ExifEasyAccess.h"
 #include "MetaDataIO.h"
 #include "MetadataLookup.h"
 #include "PixelSizeAndOrientation.h"
@@ -29,7 +30,7 @@ int exifOrientation(const Exiv2::Image& image)
     if (exif.empty())
         return 0;
     try {
-        const auto it = Exiv2::orientation(exif);
+        const auto it = ExifEasyAccess::orientation(exif);
         if (it == exif.end() || it->size() == 0)
             return 0;
         return validOrientation(datumLong(*it));

@@ -2,6 +2,7 @@
 
 #include "BFXmpPathInfo.h"
 #include "CameraLensHelpers.h"
+#include "ExifEasyAccess.h"
 #include "ImageMediaItem.h"
 #include "MetadataLookup.h"
 #include "NikonLensTable.h"
@@ -66,7 +67,7 @@ QString libraryLensName(const Exiv2::ExifData& exif)
     if (exif.empty())
         return QString();
     try {
-        const auto it = Exiv2::lensName(exif);
+        const auto it = ExifEasyAccess::lensName(exif);
         if (it == exif.end() || it->size() == 0 || !namesALens(*it))
             return QString();
         const QString name = printed(*it, exif);

@@ -3,6 +3,7 @@
 #include "BlockFileIo.h"
 #include "CameraLensHelpers.h"
 #include "CanUseBlockIO.h"
+#include "ExifEasyAccess.h"
 #include "FileTypes.h"
 #include "FileUtils.h"
 #include "ImageOrientation.h"
@@ -77,7 +78,7 @@ bool isReadableFile(const QString& path)
 
 int fileOrientation(const Exiv2::ExifData& exif)
 {
-    const auto it = Exiv2::orientation(exif);
+    const auto it = ExifEasyAccess::orientation(exif);
     if (it == exif.end() || it->count() == 0 || it->toString().empty())
         return 0;
     return validOrientation(it->toLong());

@@ -7,6 +7,7 @@
 #include "CaptureDataFromMetadata.h"
 #include "CaptureFieldReaders.h"
 #include "CropRotateValue.h"
+#include "ExifEasyAccess.h"
 #include "FileTypes.h"
 #include "HEIFImageIO2.h"
 #include "ImageDimensions.h"
@@ -327,7 +328,7 @@ void readCaptureData(Read& read, const Exiv2::Image& source)
         values.brightness = number;
         values.hasBrightness = true;
     }
-    if (const Exiv2::Exifdatum* focal = lookUp(exif, Exiv2::focalLength))
+    if (const Exiv2::Exifdatum* focal = lookUp(exif, ExifEasyAccess::focalLength))
         values.focalLength = datumFloat(*focal);
     else if (raw.ok)
         values.focalLength = raw.focalLength;
@@ -362,12 +363,12 @@ void readCaptureData(Read& read, const Exiv2::Image& source)
     read.item->setEditTime(modified);
     values.captureTime = original;
 
-    if (const Exiv2::Exifdatum* exposure = lookUp(exif, Exiv2::exposureTime))
+    if (const Exiv2::Exifdatum* exposure = lookUp(exif, ExifEasyAccess::exposureTime))
         values.exposureTime = exposureTimeFromPrinted(printedExif(*exposure, exif));
     else if (raw.ok)
         values.exposureTime = exposureTimeFromShutter(raw.shutter);
 
-    if (const Exiv2::Exifdatum* iso = lookUp(exif, Exiv2::isoSpeed)) {
+    if (const Exiv2::Exifdatum* iso = lookUp(exif, ExifEasyAccess::isoSpeed)) {
         // The printed value may carry words after the number.
         static const QRegularExpression digits(QStringLiteral("^\\s*(\\d{1,9})"));
         const QRegularExpressionMatch match = digits.match(printedExif(*iso, exif));
@@ -378,14 +379,14 @@ void readCaptureData(Read& read, const Exiv2::Image& source)
         values.iso = int(raw.iso);
     }
 
-    if (const Exiv2::Exifdatum* fNumber = lookUp(exif, Exiv2::fNumber))
+    if (const Exiv2::Exifdatum* fNumber = lookUp(exif, ExifEasyAccess::fNumber))
         values.fNumber = datumFloat(*fNumber);
     else if (raw.ok && raw.fNumber > 0.1f)
         values.fNumber = raw.fNumber;
     else if (const Exiv2::Exifdatum* apex = presentExif(exif, "Exif.Photo.ApertureValue"))
         values.fNumber = fNumberFromApertureValue(double(datumFloat(*apex)));
 
-    if (const Exiv2::Exifdatum* serial = lookUp(exif, Exiv2::serialNumber)) {
+    if (const Exiv2::Exifdatum* serial = lookUp(exif, ExifEasyAccess::serialNumber)) {
         QString text = datumText(*serial);
         if (values.cameraMake == QLatin1String("Canon") && text.contains(QLatin1Char(' ')))
             text = text.left(text.indexOf(QLatin1Char(' ')));

@@ -1,6 +1,7 @@
 // Writing sidecars: the file-system side of MetaDataIO.
 #include "MetaDataIO.h"
 
+#include "ExifEasyAccess.h"
 #include "FileSystemWatcher.h"
 #include "LogToConsole.h"
 #include "PathLock.h"
@@ -60,7 +61,7 @@ bool jumboIso(const Exiv2::ExifData& exif, float& iso)
 {
     if (exif.empty())
         return false;
-    const auto it = Exiv2::isoSpeed(exif);
+    const auto it = ExifEasyAccess::isoSpeed(exif);
     if (it == exif.end() || it->size() == 0)
         return false;
     bool ok = false;

@@ -3,6 +3,7 @@
 #include "BFXmpPathInfo.h"
 #include "CameraLensHelpers.h"
 #include "CatalogFieldWriters.h"
+#include "ExifEasyAccess.h"
 #include "FileTypes.h"
 #include "LogToConsole.h"
 #include "MetadataLookup.h"
@@ -98,7 +99,7 @@ PixelSizeAndOrientation ReadPixelSizeAndOrientation(const Exiv2::Image& image, c
         result.height = image.pixelHeight();
         const Exiv2::ExifData& exif = image.exifData();
         if (!exif.empty()) {
-            const auto it = Exiv2::orientation(exif);
+            const auto it = ExifEasyAccess::orientation(exif);
             if (it != exif.end() && it->count() > 0)
                 result.orientation = NormaliseOrientation(clampedInt(it->toLong(0)));
         }
