@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QSqlDatabase>
@@ -87,6 +88,25 @@ int hashedFilesInCatalog()
         !query.next())
         return 0;
     return query.value(0).toInt();
+}
+
+// A passive checkpoint through a connection of its own: the frames of the
+// catalog's log it could not fold back into the file (a connection of the
+// program that holds an old snapshot keeps them there).
+int walFramesLeft()
+{
+    sqlite3* db = nullptr;
+    int log = -1;
+    int folded = -1;
+    if (sqlite3_open_v2(QFile::encodeName(catalogPath()).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &folded);
+    sqlite3_close(db);
+    return log - folded;
+}
+
+qint64 walBytes()
+{
+    return QFileInfo(catalogPath() + QStringLiteral("-wal")).size();
 }
 
 // One set of files for one first scan: all in one folder (layout 0) or 100
@@ -270,6 +290,8 @@ void BM_FirstScanIntoTheCatalog(benchmark::State& state)
     state.counters["files"] = tree.files.size();
     state.counters["process_cpu_s"] = processCpuSeconds() - cpuBefore;
     state.counters["files_per_s"] = tree.files.size() / seconds;
+    state.counters["wal_MB"] = walBytes() / 1e6;
+    state.counters["wal_frames_left"] = walFramesLeft();
 }
 
 // The rows the first scan of one tree wrote, inserted by bare SQLite into a
