@@ -92,16 +92,21 @@ int hashedFilesInCatalog()
 
 // A passive checkpoint through a connection of its own: the frames of the
 // catalog's log it could not fold back into the file (a connection of the
-// program that holds an old snapshot keeps them there).
+// program that holds an old snapshot keeps them there); -1 when it could
+// not checkpoint at all.
 int walFramesLeft()
 {
     sqlite3* db = nullptr;
     int log = -1;
     int folded = -1;
-    if (sqlite3_open_v2(QFile::encodeName(catalogPath()).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
-        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &folded);
+    int rc = SQLITE_CANTOPEN;
+    // A connection opens the log on its first read; before that a checkpoint
+    // has nothing to look at.
+    if (sqlite3_open_v2(QFile::encodeName(catalogPath()).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+        sqlite3_exec(db, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK)
+        rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &folded);
     sqlite3_close(db);
-    return log - folded;
+    return rc == SQLITE_OK ? log - folded : -1;
 }
 
 qint64 walBytes()
@@ -195,7 +200,15 @@ public:
 private:
     Setup()
     {
+        // A home of the run's own: the catalog in the shared test folder
+        // would be opened, or removed, by any other bench running meanwhile.
+        qputenv("HOME", QFile::encodeName(home.path()));
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+            qunsetenv(name);
         QStandardPaths::setTestModeEnabled(true);
+        const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config);
         QSettings().setValue(QStringLiteral("Background Reconciling Speed"), 0);
         QDir(QDir(defaultProductDataFolder()).filePath(QStringLiteral("db"))).removeRecursively();
         if (!DBManager::initialize(DBManager::WaitForThreads))
@@ -237,6 +250,7 @@ private:
         }
     }
 
+    QTemporaryDir home;
     QTemporaryDir dir;
     QList<Tree> trees;
     std::unique_ptr<FileReconcilerThread> running;
@@ -291,6 +305,7 @@ void BM_FirstScanIntoTheCatalog(benchmark::State& state)
     state.counters["process_cpu_s"] = processCpuSeconds() - cpuBefore;
     state.counters["files_per_s"] = tree.files.size() / seconds;
     state.counters["wal_MB"] = walBytes() / 1e6;
+    state.counters["catalog_MB"] = QFileInfo(catalogPath()).size() / 1e6;
     state.counters["wal_frames_left"] = walFramesLeft();
 }
 

@@ -4,7 +4,20 @@
 #include "DBUtil.h"
 #include "LogToConsole.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
+
+namespace {
+
+sqlite3* handleOf(const QSqlDatabase& database)
+{
+    const QVariant handle = database.driver() ? database.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.data());
+}
+
+} // namespace
 
 DBConnection::DBConnection(const QString& connectionName, const DBOperationParams& params)
     : m_connectionName(connectionName)
@@ -40,6 +53,9 @@ bool DBConnection::open()
     applySynchronous();
     applyJournalMode();
     applyForeignKeys();
+    if (m_params.journal_mode.compare(QLatin1String("WAL"), Qt::CaseInsensitive) == 0 &&
+        !m_logLimit.install(handleOf(m_database)))
+        LogToConsole(QStringLiteral("The catalog's log has no size limit on %1.").arg(m_connectionName));
     // Statement journals and sorts stay off the disk.
     if (m_params.temp_store >= 0)
         DBUtil::setDBOperationParam(m_database, QStringLiteral("temp_store"), m_params.temp_store);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CatalogLogLimit.h"
 #include "DBOperationParams.h"
 
 #include <QSqlDatabase>
@@ -22,7 +23,8 @@ public:
     void setFilePath(const QString& path);
 
     // Opens the file, applies cache_size, synchronous, journal_mode and
-    // foreign_keys, and registers the "synonym" tokenizer.
+    // foreign_keys, and registers the "synonym" tokenizer. A connection
+    // with a write-ahead log keeps it bounded when it commits.
     bool open();
     void close();
     bool isOpen() const { return m_database.isValid() && m_database.isOpen(); }
@@ -55,4 +57,5 @@ private:
     QString m_connectOptions;
     QString m_filePath;
     DBOperationParams m_params;
+    CatalogLogLimit m_logLimit;
 };

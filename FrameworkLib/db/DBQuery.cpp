@@ -290,12 +290,20 @@ bool DBQuery::beginExtraction()
 bool DBQuery::endExtraction()
 {
     QMutexLocker lock(&d->mutex);
-    if ((d->state & Extracting) && !(d->state & Canceled)) {
-        d->state = (d->state & ~(HasRows | Extracting)) | Fetched;
-        d->post(DBQueryCallOutEvent::ResultsFetched);
-        return true;
+    if (!(d->state & Extracting))
+        return false;
+    if (d->state & Canceled) {
+        // The rows left unread are dropped and the cursor closed: an open
+        // one would hold the connection's snapshot, and with it every frame
+        // written to the catalog's log since, for as long as anyone keeps
+        // the query.
+        d->state &= ~(HasRows | Extracting);
+        d->current.finish();
+        return false;
     }
-    return false;
+    d->state = (d->state & ~(HasRows | Extracting)) | Fetched;
+    d->post(DBQueryCallOutEvent::ResultsFetched);
+    return true;
 }
 
 bool DBQuery::markCommitted()

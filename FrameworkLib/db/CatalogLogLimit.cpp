@@ -1,0 +1,51 @@
+#include "CatalogLogLimit.h"
+
+#include "LogToConsole.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <sqlite3.h>
+
+bool CatalogLogLimit::install(sqlite3* connection)
+{
+    if (!connection)
+        return false;
+    const QByteArray limit = QByteArray("PRAGMA journal_size_limit=") + QByteArray::number(kFileBytes);
+    if (sqlite3_exec(connection, limit.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
+    sqlite3_wal_hook(connection, &CatalogLogLimit::afterCommit, this);
+    return true;
+}
+
+int CatalogLogLimit::afterCommit(void* self, sqlite3* connection, const char* database, int frames)
+{
+    static_cast<CatalogLogLimit*>(self)->checkpoint(connection, database, frames);
+    return SQLITE_OK;
+}
+
+void CatalogLogLimit::checkpoint(sqlite3* connection, const char* database, int frames)
+{
+    if (frames < kFoldFrames)
+        return;
+    int log = 0;
+    int folded = 0;
+    if (frames < m_nextRestart) {
+        sqlite3_wal_checkpoint_v2(connection, database, SQLITE_CHECKPOINT_PASSIVE, &log, &folded);
+        return;
+    }
+    // Waits through the connection's busy handler, then starts the log again
+    // itself: left to the next write, a reader that came meanwhile could
+    // keep it going on.
+    const int rc = sqlite3_wal_checkpoint_v2(connection, database, SQLITE_CHECKPOINT_TRUNCATE, &log, &folded);
+    if (rc == SQLITE_OK) {
+        m_nextRestart = kRestartFrames;
+        return;
+    }
+    m_nextRestart = frames + kRestartFrames;
+    LogToConsole(QStringLiteral("The catalog's log holds %1 frames, %2 folded back: a reader kept it from starting "
+                                "again (%3).")
+                     .arg(log)
+                     .arg(folded)
+                     .arg(QString::fromUtf8(sqlite3_errstr(rc))));
+}

@@ -1,0 +1,161 @@
+// The catalog's write-ahead log over a long run of writes while other
+// connections keep reading, as the pool and the browser do during a scan.
+#include "CatalogTestSupport.h"
+#include "DBQuery.h"
+#include "DBQueryGroup.h"
+#include "DBStatementCache.h"
+#include "Database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+TEST(CatalogLog, StaysBoundedWhileReadersComeAndGo)
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("lumivane.db"));
+    Database database(QStringLiteral("main_db"), DBOperationParams::catalogParams());
+    database.setFilePath(path);
+    database.setScripts(QStringLiteral(":/sql/main_init.sql"), QStringLiteral(":/sql/main_preload.sql"));
+    ASSERT_TRUE(database.initialize(false));
+    database.createWriter(QStringLiteral("main_dbWriter"));
+
+    // Short reads one after another on a connection of their own: at almost
+    // any moment one of them holds a snapshot.
+    std::atomic<bool> reading{true};
+    std::atomic<int> reads{0};
+    std::thread reader([&] {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* count = nullptr;
+        sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM Folders", -1, &count, nullptr);
+        while (reading) {
+            while (sqlite3_step(count) == SQLITE_ROW) {
+            }
+            sqlite3_reset(count);
+            ++reads;
+        }
+        sqlite3_finalize(count);
+        sqlite3_close(db);
+    });
+
+    // About 90 MB of rows and as much of their index in groups of 50
+    // queries; the writer joins waiting groups into transactions of a few MB.
+    const QString padding(300, QLatin1Char('p'));
+    const int kGroups = 3000;
+    const int kRowsPerGroup = 50;
+    for (int g = 0; g < kGroups; ++g) {
+        DBQueryGroup group;
+        for (int r = 0; r < kRowsPerGroup; ++r) {
+            DBQuery insert(QStringLiteral("INSERT INTO Folders(Path) VALUES ('/%1/%2/%3')").arg(g).arg(r).arg(padding));
+            group.addQuery(insert);
+        }
+        database.execQueryGroup(group);
+    }
+    qint64 largest = 0;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            largest = std::max(largest, QFileInfo(path + QStringLiteral("-wal")).size());
+            CatalogInspector file(path);
+            return file.value(QStringLiteral("SELECT COUNT(*) FROM Folders WHERE Path LIKE '/%'")).toInt() ==
+                   kGroups * kRowsPerGroup;
+        },
+        120000));
+    reading = false;
+    reader.join();
+    database.shutdown();
+    EXPECT_GT(reads.load(), 100);
+    // The log is emptied past 16 MB, or at the next step when a reader held
+    // it then; without that it grows while any reader is inside it (70 to
+    // 115 MB here).
+    EXPECT_LT(largest, qint64(40) << 20) << "largest log: " << largest;
+}
+
+// The frames of a catalog's log a passive checkpoint through a connection
+// of its own could not fold back into the file; -1 when it could not
+// checkpoint at all.
+int framesLeftInLog(const QString& path)
+{
+    sqlite3* db = nullptr;
+    int log = -1;
+    int folded = -1;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    // A connection opens the log on its first read; before that a
+    // checkpoint has nothing to look at.
+    sqlite3_exec(db, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    const int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &folded);
+    sqlite3_close(db);
+    return rc == SQLITE_OK ? log - folded : -1;
+}
+
+// A read whose rows were being fetched when it was canceled closes its
+// cursor: its connection holds no snapshot, so the rows written after it
+// fold back into the file. An open cursor would keep every later frame in
+// the log for as long as anyone holds the query.
+TEST(CatalogLog, ACanceledReadLetsTheLogFoldBack)
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("log.db"));
+    {
+        QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("log_reader"));
+        reader.setDatabaseName(path);
+        ASSERT_TRUE(reader.open());
+        QSqlQuery setup(reader);
+        ASSERT_TRUE(setup.exec(QStringLiteral("PRAGMA journal_mode=WAL")));
+        setup.finish();
+        ASSERT_TRUE(setup.exec(QStringLiteral("CREATE TABLE Rows(Id INTEGER PRIMARY KEY, Text TEXT)")));
+        ASSERT_TRUE(setup.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                              "WHERE i < 200) INSERT INTO Rows(Text) SELECT 'row' FROM n")));
+        setup.finish();
+        DBStatementCache cache(reader);
+
+        // As a reader thread drives it: a batch of rows, then the cancel.
+        DBQuery read(QStringLiteral("SELECT Id, Text FROM Rows"));
+        read.setBatchSize(10);
+        ASSERT_TRUE(read.prepare(cache));
+        ASSERT_TRUE(read.exec({}));
+        ASSERT_TRUE(read.beginExtraction());
+        EXPECT_TRUE(read.fetch(DBQuery::FetchBatch));
+        read.cancel();
+        EXPECT_FALSE(read.fetch(DBQuery::FetchBatch));
+        read.endExtraction();
+        EXPECT_TRUE(read.reset());
+
+        // Written through another connection while the canceled query is
+        // still held.
+        sqlite3* writer = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &writer, SQLITE_OPEN_READWRITE, nullptr),
+                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(writer, "INSERT INTO Rows(Text) SELECT Text FROM Rows", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(writer);
+        EXPECT_EQ(framesLeftInLog(path), 0);
+
+        // The connection's cache got the statement back, ready for the next read.
+        bool ok = false;
+        QSqlQuery again = cache.prepare(QStringLiteral("SELECT Id, Text FROM Rows"), &ok);
+        ASSERT_TRUE(ok);
+        ASSERT_TRUE(again.exec());
+        int rows = 0;
+        while (again.next())
+            ++rows;
+        EXPECT_EQ(rows, 400);
+        again.finish();
+        cache = DBStatementCache();
+        reader.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("log_reader"));
+}
+
+} // namespace
