@@ -103,8 +103,15 @@ int walFramesLeft()
     // A connection opens the log on its first read; before that a checkpoint
     // has nothing to look at.
     if (sqlite3_open_v2(QFile::encodeName(catalogPath()).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-        sqlite3_exec(db, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK)
-        rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &folded);
+        sqlite3_exec(db, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        // Busy while the catalog's writer folds the log back itself.
+        for (int tries = 0; tries < 50; ++tries) {
+            rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &folded);
+            if (rc != SQLITE_BUSY)
+                break;
+            QThread::msleep(10);
+        }
+    }
     sqlite3_close(db);
     return rc == SQLITE_OK ? log - folded : -1;
 }

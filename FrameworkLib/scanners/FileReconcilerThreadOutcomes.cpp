@@ -32,7 +32,7 @@ void FileReconcilerThread::connectMediaFileScanQueue()
     connect(queue, &MediaFileScannerQueue::ondemandScanFinished, this, &FileReconcilerThread::ondemandScanFinished,
             queued);
     connect(queue, &MediaFileScannerQueue::scanMediaFile, mediaFileScanner_,
-            QOverload<MediaFile, QUuid>::of(&MediaFileScannerThread::scan), queued);
+            &MediaFileScannerThread::scanInTurn, queued);
     connect(mediaFileScanner_, &MediaFileScannerThread::scanned, queue, &MediaFileScannerQueue::onMediaFileScanned,
             queued);
     connect(mediaFileScanner_, &MediaFileScannerThread::scanFailed, queue,

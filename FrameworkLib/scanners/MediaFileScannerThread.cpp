@@ -7,7 +7,10 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRunnable>
 #include <QThread>
+
+#include <algorithm>
 
 namespace {
 
@@ -42,6 +45,7 @@ MediaFileScannerThread::~MediaFileScannerThread()
 
 void MediaFileScannerThread::lockPath(FolderString src, FolderString dst, bool recursive, bool canScan)
 {
+    drainReads();
     locked_.source = src;
     locked_.destination = dst;
     locked_.recursive = recursive;
@@ -61,17 +65,15 @@ bool MediaFileScannerThread::fail(const MediaFile& mf, int reason)
     return false;
 }
 
-bool MediaFileScannerThread::scan(MediaFile mf, QUuid id)
+int MediaFileScannerThread::prepare(MediaFile& mf, QUuid id, VirtualMediaItem& vmi)
 {
     if (workerThread()->isInterruptionRequested())
-        return fail(mf, MediaFileScanRequest::FailStopping);
+        return MediaFileScanRequest::FailStopping;
     if (mf.path().fileName().isNull())
-        return fail(mf, MediaFileScanRequest::FailNoName);
+        return MediaFileScanRequest::FailNoName;
     if (isPathLocked(mf.path().folder()))
-        return fail(mf, MediaFileScanRequest::FailLocked);
+        return MediaFileScanRequest::FailLocked;
 
-    QElapsedTimer elapsed;
-    elapsed.start();
     const QString fullPath = mf.path().toString();
     setStatusLine(QStringLiteral("Start scanning file: %1").arg(fullPath));
 
@@ -79,7 +81,7 @@ bool MediaFileScannerThread::scan(MediaFile mf, QUuid id)
     // the read for ever.
     const QFileInfo info(fullPath);
     if (!info.exists() || !info.isFile())
-        return fail(mf, MediaFileScanRequest::FailMissing);
+        return MediaFileScanRequest::FailMissing;
 
     mf.setLastModified(info.lastModified().toUTC());
     mf.setFileSize(info.size());
@@ -90,11 +92,15 @@ bool MediaFileScannerThread::scan(MediaFile mf, QUuid id)
     item->setMediaFile(mf);
     item->setFolder(mf.path().folder());
     item->setFileName(mf.path().fileName());
-    VirtualMediaItem vmi(MediaList{item});
+    vmi = VirtualMediaItem(MediaList{item});
     for (const MediaItemPtr& each : vmi.items())
         each->mediaFile().setValidity(MediaFile::kValid);
+    return -1;
+}
 
-    const bool read = reader_(vmi);
+bool MediaFileScannerThread::finish(const MediaFile& mf, VirtualMediaItem& vmi, bool read, qint64 ms)
+{
+    const QString fullPath = mf.path().toString();
     setStatusLine(QStringLiteral("Finished scanning file: %1 success: %2")
                       .arg(fullPath, read ? QStringLiteral("Yes") : QStringLiteral("No")));
     for (const MediaItemPtr& each : vmi.items()) {
@@ -102,7 +108,6 @@ bool MediaFileScannerThread::scan(MediaFile mf, QUuid id)
             image->setLoaded(true);
     }
 
-    const qint64 ms = elapsed.elapsed();
     if (ms > kSlowScanMs)
         LogToConsole(QStringLiteral("MediaFileScannerThread::scan: Elapsed(>2000ms): %1 File: %2").arg(ms).arg(fullPath));
 
@@ -114,4 +119,86 @@ bool MediaFileScannerThread::scan(MediaFile mf, QUuid id)
     }
     emit scanned(mf, vmi);
     return true;
+}
+
+bool MediaFileScannerThread::scan(MediaFile mf, QUuid id)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    VirtualMediaItem vmi;
+    const int failure = prepare(mf, id, vmi);
+    if (failure >= 0)
+        return fail(mf, failure);
+    const bool read = reader_(vmi);
+    return finish(mf, vmi, read, elapsed.elapsed());
+}
+
+void MediaFileScannerThread::scanInTurn(MediaFile mf, QUuid id)
+{
+    auto pending = std::make_shared<Pending>();
+    pending->failure = prepare(mf, id, pending->vmi);
+    pending->mf = mf;
+    if (pending->failure >= 0)
+        pending->done = true;
+    inTurn_.push_back(pending);
+    startReads();
+    reportDone();
+}
+
+void MediaFileScannerThread::startReads()
+{
+    if (readers_.maxThreadCount() != kParallelReads)
+        readers_.setMaxThreadCount(kParallelReads);
+    const size_t ahead = std::min(inTurn_.size(), size_t(kReadsAhead));
+    for (size_t i = 0; i < ahead; ++i) {
+        const std::shared_ptr<Pending> pending = inTurn_[i];
+        if (pending->started || pending->failure >= 0)
+            continue;
+        pending->started = true;
+        readers_.start(QRunnable::create([this, pending] {
+            QElapsedTimer elapsed;
+            elapsed.start();
+            pending->read = reader_(pending->vmi);
+            pending->ms = elapsed.elapsed();
+            pending->done.store(true, std::memory_order_release);
+            QMetaObject::invokeMethod(this, [this] { reportInTurn(); }, Qt::QueuedConnection);
+        }));
+    }
+}
+
+void MediaFileScannerThread::reportDone()
+{
+    while (!inTurn_.empty() && inTurn_.front()->done.load(std::memory_order_acquire)) {
+        const std::shared_ptr<Pending> pending = inTurn_.front();
+        inTurn_.pop_front();
+        if (pending->failure >= 0)
+            fail(pending->mf, pending->failure);
+        else
+            finish(pending->mf, pending->vmi, pending->read, pending->ms);
+    }
+}
+
+void MediaFileScannerThread::reportInTurn()
+{
+    reportDone();
+    startReads();
+}
+
+void MediaFileScannerThread::drainReads()
+{
+    while (!inTurn_.empty()) {
+        startReads();
+        readers_.waitForDone();
+        reportDone();
+    }
+}
+
+void MediaFileScannerThread::cleanup()
+{
+    readers_.waitForDone();
+    reportDone();
+    for (const std::shared_ptr<Pending>& pending : inTurn_)
+        fail(pending->mf, MediaFileScanRequest::FailStopping);
+    inTurn_.clear();
+    ScannerThread::cleanup();
 }

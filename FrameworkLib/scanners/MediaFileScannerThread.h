@@ -6,16 +6,21 @@
 #include "LockedFolderPair.h"
 #include "VirtualMediaItem.h"
 
+#include <QThreadPool>
 #include <QUuid>
 
+#include <atomic>
+#include <deque>
 #include <functional>
+#include <memory>
 
 // Turns one media file into a fresh catalog item, on its own thread: checks
 // that the file may be read, refreshes its record (time, size, the version of
 // the program that scanned it), builds a new image item and reads the
 // metadata of the file and its sidecar into it. Reports the item with
 // scanned, or a reason (MediaFileScanRequest::Failure) with scanFailed.
-// Driven by its scan slot alone.
+// Driven by its scan slots alone: scan reads on the scanner's thread,
+// scanInTurn on a few threads at once, answering in the order asked.
 class MediaFileScannerThread : public ScannerThread
 {
     Q_OBJECT
@@ -35,10 +40,19 @@ public:
     static constexpr qint64 kSlowScanMs = 2000;
     // The media-file validity code of a file the read could not use.
     static constexpr int kValidityUnreadable = 4;
+    // Reads of scanInTurn running at once: a card or disk reads faster with
+    // a few requests queued, and the pool and the catalog work meanwhile.
+    static constexpr int kParallelReads = 4;
+    // Requests read ahead of the one answered next.
+    static constexpr int kReadsAhead = 32;
 
 public slots:
     bool scan(MediaFile mf, QUuid id);
     bool scan(MediaFile mf) { return scan(mf, QUuid()); }
+    // As scan, with the read on the scanner's pool of reading threads; every
+    // request is answered, in the order of the requests.
+    void scanInTurn(MediaFile mf, QUuid id);
+    // Reads asked for before the lock are read and answered first.
     void lockPath(FolderString src, FolderString dst, bool recursive, bool canScan);
 
 signals:
@@ -47,13 +61,38 @@ signals:
 
 protected:
     void extract() override {}
+    // Reads in flight are waited for and answered; those not started fail
+    // as stopping.
+    void cleanup() override;
 
 private:
+    struct Pending {
+        MediaFile mf;
+        VirtualMediaItem vmi;
+        int failure = -1;
+        bool started = false;
+        bool read = false;
+        qint64 ms = 0;
+        std::atomic<bool> done{false};
+    };
+
     bool isPathLocked(const QString& folder) const;
     bool fail(const MediaFile& mf, int reason);
+    // The checks before a read and the item it reads into; a failure
+    // reason, or -1.
+    int prepare(MediaFile& mf, QUuid id, VirtualMediaItem& vmi);
+    // Reports a read that ran.
+    bool finish(const MediaFile& mf, VirtualMediaItem& vmi, bool read, qint64 ms);
+    void startReads();
+    // Answers the leading requests whose reads are done.
+    void reportDone();
+    void reportInTurn();
+    void drainReads();
 
     LockedFolderPair locked_;
     bool canScan_ = false;
     QString scannerVersion_;
     MetadataReader reader_;
+    std::deque<std::shared_ptr<Pending>> inTurn_;
+    QThreadPool readers_;
 };

@@ -4,13 +4,18 @@
 #include "ImageMediaItem.h"
 #include "MediaItem.h"
 #include "ScannerTestApplication.h"
+#include "WaitFor.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QMutex>
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 #include <sys/stat.h>
 
@@ -195,4 +200,68 @@ TEST_F(MediaFileScannerThreadTest, QueueAndScannerThreadReportAcrossThreads)
 
     scanner.quit();
     EXPECT_TRUE(scanner.wait(10000));
+}
+
+// Reads in turn run on several threads, the earlier files slowest, yet every
+// request is answered in the order asked, a failure in its place among the
+// reads; a lock waits for the reads asked before it.
+TEST_F(MediaFileScannerThreadTest, ReadsInTurnRunTogetherAndAnswerInOrder)
+{
+    std::atomic<int> reading{0};
+    std::atomic<int> mostAtOnce{0};
+    MediaFileScannerThread scanner("1", [&](VirtualMediaItem& vmi) {
+        const int now = ++reading;
+        int most = mostAtOnce.load();
+        while (now > most && !mostAtOnce.compare_exchange_weak(most, now)) {
+        }
+        // f0 sleeps 24 ms, f11 2 ms: left alone they would finish backwards.
+        const int index = vmi.item()->mediaFile().path().fileName().mid(1).section('.', 0, 0).toInt();
+        QThread::msleep(2 * (12 - index));
+        vmi.item()->mediaFile().setHash(QUuid::createUuid());
+        --reading;
+        return true;
+    });
+    QMutex mutex;
+    QStringList answers;
+    QObject::connect(&scanner, &MediaFileScannerThread::scanned, &scanner, [&](MediaFile mf, VirtualMediaItem) {
+        QMutexLocker lock(&mutex);
+        answers << mf.path().fileName();
+    }, Qt::DirectConnection);
+    QObject::connect(&scanner, &MediaFileScannerThread::scanFailed, &scanner, [&](MediaFile mf, int reason) {
+        QMutexLocker lock(&mutex);
+        answers << mf.path().fileName() + QStringLiteral(":") + QString::number(reason);
+    }, Qt::DirectConnection);
+    scanner.start();
+
+    QStringList asked;
+    for (int i = 0; i < 12; ++i) {
+        const QString name = QStringLiteral("f%1.jpg").arg(i);
+        // f5 is not there: it fails as missing (3) between f4 and f6.
+        const MediaFile mf = i == 5 ? MediaFile(FilePathString(folder.toString(), name)) : fileWith(name, "data");
+        asked << (i == 5 ? name + QStringLiteral(":3") : name);
+        QMetaObject::invokeMethod(&scanner, "scanInTurn", Qt::QueuedConnection, Q_ARG(MediaFile, mf),
+                                  Q_ARG(QUuid, QUuid()));
+    }
+    // Blocks until the twelve reads before it have answered.
+    QMetaObject::invokeMethod(&scanner, "lockPath", Qt::BlockingQueuedConnection, Q_ARG(FolderString, folder),
+                              Q_ARG(FolderString, FolderString()), Q_ARG(bool, false), Q_ARG(bool, false));
+    {
+        QMutexLocker lock(&mutex);
+        EXPECT_EQ(answers, asked);
+    }
+    EXPECT_GE(mostAtOnce.load(), 2);
+    EXPECT_LE(mostAtOnce.load(), MediaFileScannerThread::kParallelReads);
+
+    // Asked after the lock: refused as locked (2), still in turn.
+    const MediaFile locked = fileWith("g.jpg", "data");
+    QMetaObject::invokeMethod(&scanner, "scanInTurn", Qt::QueuedConnection, Q_ARG(MediaFile, locked),
+                              Q_ARG(QUuid, QUuid()));
+    EXPECT_TRUE(waitFor([&] {
+        QMutexLocker lock(&mutex);
+        return answers.size() == 13;
+    }));
+    scanner.quit();
+    EXPECT_TRUE(scanner.wait(10000));
+    QMutexLocker lock(&mutex);
+    EXPECT_EQ(answers.mid(12), QStringList{QStringLiteral("g.jpg:2")});
 }

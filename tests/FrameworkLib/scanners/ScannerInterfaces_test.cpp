@@ -50,7 +50,7 @@ TEST(ScannerInterfaces, SignalsAndSlotsAreDeclaredUnderTheirNamesInOrder)
             "lockPath(FolderString,FolderString,bool,bool)", "private extract()" } },
         { &MediaFileScannerThread::staticMetaObject,
           { "scanned(MediaFile,VirtualMediaItem)", "scanFailed(MediaFile,int)", "scan(MediaFile,QUuid)",
-            "scan(MediaFile)", "lockPath(FolderString,FolderString,bool,bool)" } },
+            "scan(MediaFile)", "scanInTurn(MediaFile,QUuid)", "lockPath(FolderString,FolderString,bool,bool)" } },
         { &MediaFileScannerQueue::staticMetaObject,
           { "mediaItemFill(MediaFile,VirtualMediaItem)", "mediaItemChanged(MediaFile,VirtualMediaItem,bool)",
             "mediaFileMissing(MediaFileScanRequest)", "mediaFileLocked(MediaFileScanRequest)",
