@@ -11,7 +11,8 @@
 // reading the files in one process; and a rescan with nothing changed,
 // beside listing the folder with a stat of each file.
 //
-// Each scan reports its wall time, the process's CPU time (every thread) and
+// Each scan reports its wall time, the process's CPU time (every thread),
+// that of the catalog's writer, of the pool and of the metadata readers, and
 // the files per second. The media-file scanner reads each file with the
 // program's metadata reader. LV_BENCH_FILES sets another number of files
 // (for profiling).
@@ -56,6 +57,29 @@ double processCpuSeconds()
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// User and system time of the process's threads whose name begins with
+// `name`, in seconds.
+double threadCpuSeconds(const QString& name)
+{
+    double seconds = 0;
+    const long ticks = sysconf(_SC_CLK_TCK);
+    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (!comm.open(QIODevice::ReadOnly) || !QString::fromUtf8(comm.readAll()).startsWith(name))
+            continue;
+        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(task));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // The fields after the name in parentheses; utime and stime are the
+        // 14th and 15th of the line.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 12)
+            seconds += double(fields.at(11).toLongLong() + fields.at(12).toLongLong()) / double(ticks);
+    }
+    return seconds;
 }
 
 QString catalogPath()
@@ -303,6 +327,9 @@ void BM_FirstScanIntoTheCatalog(benchmark::State& state)
     if (state.range(1) != 0)
         Setup::dropFromPageCache(tree);
     const double cpuBefore = processCpuSeconds();
+    const double writerBefore = threadCpuSeconds(QStringLiteral("main_dbWriter"));
+    const double poolBefore = threadCpuSeconds(QStringLiteral("MediaItemsPool"));
+    const double readersBefore = threadCpuSeconds(QStringLiteral("Thread (pooled)"));
     QElapsedTimer wall;
     wall.start();
     for (auto _ : state)
@@ -310,6 +337,10 @@ void BM_FirstScanIntoTheCatalog(benchmark::State& state)
     const double seconds = wall.elapsed() / 1000.0;
     state.counters["files"] = tree.files.size();
     state.counters["process_cpu_s"] = processCpuSeconds() - cpuBefore;
+    // The catalog's writer, the pool and the metadata readers.
+    state.counters["writer_cpu_s"] = threadCpuSeconds(QStringLiteral("main_dbWriter")) - writerBefore;
+    state.counters["pool_cpu_s"] = threadCpuSeconds(QStringLiteral("MediaItemsPool")) - poolBefore;
+    state.counters["readers_cpu_s"] = threadCpuSeconds(QStringLiteral("Thread (pooled)")) - readersBefore;
     state.counters["files_per_s"] = tree.files.size() / seconds;
     state.counters["wal_MB"] = walBytes() / 1e6;
     state.counters["catalog_MB"] = QFileInfo(catalogPath()).size() / 1e6;

@@ -24,7 +24,7 @@ void DBOpMultiUpdate::start()
         DBQuery query(statements, logic, priority());
         const QHash<QString, QVariant> values = queryValues(item);
         const QString id = item->id().toString();
-        auto* watcher = new DBQueryWatcher(query, this);
+        auto* watcher = new DBQueryWatcher(query, DBQueryWatcher::OutcomesOnly, this);
         connect(watcher, &DBQueryWatcher::commited, this, [this, id] { onQueryCommited(id); });
         connect(watcher, &DBQueryWatcher::canceled, this, [this, id] { onQueryCanceled(id); });
         connect(watcher, &DBQueryWatcher::failed, this, [this, id] { onQueryFailed(id); });

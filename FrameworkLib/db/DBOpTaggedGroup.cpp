@@ -10,7 +10,7 @@ DBOpTaggedGroup::DBOpTaggedGroup(QObject* parent)
 void DBOpTaggedGroup::addTaggedQuery(DBQueryGroup& group, const DBQuery& query, const DBQueryValues& values,
                                      const QString& tag)
 {
-    auto* watcher = new DBQueryWatcher(query, this);
+    auto* watcher = new DBQueryWatcher(query, DBQueryWatcher::OutcomesOnly, this);
     connect(watcher, &DBQueryWatcher::commited, this, [this, tag] { finish(tag, true); });
     connect(watcher, &DBQueryWatcher::failed, this, [this, tag] { finish(tag, false); });
     connect(watcher, &DBQueryWatcher::canceled, this, [this] { notifyCanceled(); });

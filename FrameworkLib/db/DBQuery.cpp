@@ -21,7 +21,8 @@ public:
     int currentIndex = -1;
     QHash<QString, QVariant> values;
     QSqlQuery current;
-    QList<QObject*> watchers;
+    // Each watcher with the kinds of call-out it takes (bits of 1 << Kind).
+    QList<QPair<QObject*, int>> watchers;
     mutable QMutex mutex;
     int state = DBQuery::Created;
     int priority = 50;
@@ -44,8 +45,10 @@ public:
     // Mutex held.
     void post(DBQueryCallOutEvent::Kind kind, bool hasResults = false)
     {
-        for (QObject* watcher : qAsConst(watchers))
-            postTo(watcher, kind, hasResults);
+        for (const auto& watcher : qAsConst(watchers)) {
+            if (watcher.second & (1 << kind))
+                postTo(watcher.first, kind, hasResults);
+        }
     }
 
     void postTo(QObject* watcher, DBQueryCallOutEvent::Kind kind, bool hasResults = false)
@@ -366,36 +369,43 @@ void DBQuery::cancel()
     d->post(DBQueryCallOutEvent::Canceled);
 }
 
-void DBQuery::addWatcher(QObject* watcher)
+void DBQuery::addWatcher(QObject* watcher, int kinds)
 {
+    const auto post = [&](DBQueryCallOutEvent::Kind kind, bool hasResults) {
+        if (kinds & (1 << kind))
+            d->postTo(watcher, kind, hasResults);
+    };
     QMutexLocker lock(&d->mutex);
     const int s = d->state;
     if (s & Started)
-        d->postTo(watcher, DBQueryCallOutEvent::Started);
+        post(DBQueryCallOutEvent::Started, false);
     if (s & Canceled)
-        d->postTo(watcher, DBQueryCallOutEvent::Canceled);
+        post(DBQueryCallOutEvent::Canceled, false);
     if (s & Finished)
-        d->postTo(watcher, DBQueryCallOutEvent::Finished, false);
+        post(DBQueryCallOutEvent::Finished, false);
     bool pending = false;
     {
         QMutexLocker rowsLock(&d->rowsMutex);
         pending = !d->pendingRows.isEmpty();
     }
     if ((s & Extracting) && pending)
-        d->postTo(watcher, DBQueryCallOutEvent::ResultsAvailable);
+        post(DBQueryCallOutEvent::ResultsAvailable, false);
     else if (s & Fetched)
-        d->postTo(watcher, DBQueryCallOutEvent::ResultsFetched);
+        post(DBQueryCallOutEvent::ResultsFetched, false);
     else if (s & Committed)
-        d->postTo(watcher, DBQueryCallOutEvent::Commited);
+        post(DBQueryCallOutEvent::Commited, false);
     else if (s & Failed)
-        d->postTo(watcher, DBQueryCallOutEvent::Failed);
-    d->watchers.append(watcher);
+        post(DBQueryCallOutEvent::Failed, false);
+    d->watchers.append({ watcher, kinds });
 }
 
 void DBQuery::removeWatcher(QObject* watcher)
 {
     QMutexLocker lock(&d->mutex);
-    d->watchers.removeAll(watcher);
+    for (int i = d->watchers.size() - 1; i >= 0; --i) {
+        if (d->watchers.at(i).first == watcher)
+            d->watchers.removeAt(i);
+    }
 }
 
 QVector<QList<QVariant>> DBQuery::takeResults()

@@ -84,7 +84,9 @@ public:
 
     // Any thread.
     void cancel();
-    void addWatcher(QObject* watcher);
+    // kinds: the call-outs the watcher takes, bits of 1 << DBQueryCallOutEvent::Kind.
+    static constexpr int kEveryCallOut = 0x7f;
+    void addWatcher(QObject* watcher, int kinds = kEveryCallOut);
     void removeWatcher(QObject* watcher);
     QVector<QList<QVariant>> takeResults();
 

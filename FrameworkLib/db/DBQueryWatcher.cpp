@@ -9,11 +9,29 @@ DBQueryWatcher::DBQueryWatcher(QObject* parent)
 {
 }
 
+namespace {
+
+int kindsHeard(DBQueryWatcher::Hearing hearing)
+{
+    if (hearing == DBQueryWatcher::EverySignal)
+        return DBQuery::kEveryCallOut;
+    return (1 << DBQueryCallOutEvent::Canceled) | (1 << DBQueryCallOutEvent::Commited) |
+           (1 << DBQueryCallOutEvent::Failed);
+}
+
+} // namespace
+
 DBQueryWatcher::DBQueryWatcher(const DBQuery& query, QObject* parent)
+    : DBQueryWatcher(query, EverySignal, parent)
+{
+}
+
+DBQueryWatcher::DBQueryWatcher(const DBQuery& query, Hearing hearing, QObject* parent)
     : QObject(parent)
     , m_query(query)
+    , m_kinds(kindsHeard(hearing))
 {
-    m_query.addWatcher(this);
+    m_query.addWatcher(this, m_kinds);
 }
 
 DBQueryWatcher::~DBQueryWatcher()
@@ -27,7 +45,7 @@ void DBQueryWatcher::setQuery(const DBQuery& query)
         return;
     m_query.removeWatcher(this);
     m_query = query;
-    m_query.addWatcher(this);
+    m_query.addWatcher(this, m_kinds);
 }
 
 bool DBQueryWatcher::event(QEvent* event)

@@ -14,8 +14,14 @@ class DBQueryWatcher : public QObject
 {
     Q_OBJECT
 public:
+    // What the watcher hears: every signal, or only how the query ended
+    // (canceled, commited, failed). A watcher of a writer's statement that
+    // needs no more is posted one event per statement instead of three.
+    enum Hearing { EverySignal, OutcomesOnly };
+
     explicit DBQueryWatcher(QObject* parent = nullptr);
     DBQueryWatcher(const DBQuery& query, QObject* parent = nullptr);
+    DBQueryWatcher(const DBQuery& query, Hearing hearing, QObject* parent = nullptr);
     ~DBQueryWatcher() override;
 
     DBQuery query() const { return m_query; }
@@ -37,4 +43,5 @@ protected:
 
 private:
     DBQuery m_query;
+    int m_kinds = DBQuery::kEveryCallOut;
 };

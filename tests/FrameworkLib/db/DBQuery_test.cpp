@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 // One query driven by hand on an in-memory database, as a processor drives
@@ -118,6 +120,60 @@ TEST_F(DBQueryTest, AWatcherFollowsOnlyItsCurrentQuery)
     ASSERT_TRUE(second.exec({}));
     deliver();
     EXPECT_EQ(heard, (QStringList { "started", "finished(rows)" }));
+}
+
+// A watcher of the outcome alone hears how the query ended and nothing of
+// its run, whether it watched from the start or came late; one of every
+// signal beside it hears the whole run.
+TEST_F(DBQueryTest, AWatcherOfTheOutcomeHearsOnlyTheEnd)
+{
+    struct Case {
+        const char* name;
+        bool cancel;
+        bool late;
+        QStringList outcome;
+        QStringList everything;
+    };
+    const QList<Case> cases {
+        { "committed", false, false, { "commited" }, { "started", "finished", "commited" } },
+        { "committed, watched late", false, true, { "commited" }, { "started", "finished", "commited" } },
+        { "canceled after its run", true, false, { "canceled" }, { "started", "finished", "canceled" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DBQuery query(QStringLiteral("CREATE TABLE IF NOT EXISTS T(x)"));
+        QStringList outcome;
+        QStringList everything;
+        auto listen = [](DBQueryWatcher& watcher, QStringList& heard) {
+            QObject::connect(&watcher, &DBQueryWatcher::started, [&] { heard << QStringLiteral("started"); });
+            QObject::connect(&watcher, &DBQueryWatcher::finished, [&](bool) { heard << QStringLiteral("finished"); });
+            QObject::connect(&watcher, &DBQueryWatcher::canceled, [&] { heard << QStringLiteral("canceled"); });
+            QObject::connect(&watcher, &DBQueryWatcher::commited, [&] { heard << QStringLiteral("commited"); });
+            QObject::connect(&watcher, &DBQueryWatcher::failed, [&] { heard << QStringLiteral("failed"); });
+        };
+        std::unique_ptr<DBQueryWatcher> outcomeWatcher;
+        std::unique_ptr<DBQueryWatcher> everyWatcher;
+        auto watch = [&] {
+            outcomeWatcher = std::make_unique<DBQueryWatcher>(query, DBQueryWatcher::OutcomesOnly);
+            everyWatcher = std::make_unique<DBQueryWatcher>(query);
+            listen(*outcomeWatcher, outcome);
+            listen(*everyWatcher, everything);
+        };
+        if (!c.late)
+            watch();
+        ASSERT_TRUE(query.prepare(m_cache));
+        ASSERT_TRUE(query.exec({}));
+        if (c.cancel)
+            query.cancel();
+        else
+            ASSERT_TRUE(query.markCommitted());
+        if (c.late)
+            watch();
+        deliver();
+        EXPECT_EQ(outcome, c.outcome);
+        EXPECT_EQ(everything, c.everything);
+        EXPECT_TRUE(query.reset());
+    }
 }
 
 } // namespace
