@@ -37,12 +37,20 @@ bool bindNextEditLink(BasicQueryGroup& statements, Values& values, int index, co
 
 QVariant takeFirst(Values& values, const char* key)
 {
-    const QString name = QString::fromLatin1(key);
-    QVariantList list = values.value(name).toList();
+    const auto found = values.find(QString::fromLatin1(key));
+    if (found == values.end())
+        return QVariant();
+    // Taken from the list in place: a copy put back for every element would
+    // copy a long list once per element.
+    if (found->userType() == QMetaType::QVariantList) {
+        auto* list = static_cast<QVariantList*>(found->data());
+        return list->isEmpty() ? QVariant() : list->takeFirst();
+    }
+    QVariantList list = found->toList();
     if (list.isEmpty())
         return QVariant();
     const QVariant first = list.takeFirst();
-    values.insert(name, list);
+    *found = list;
     return first;
 }
 

@@ -1,5 +1,9 @@
 #include "DBStatementCache.h"
 
+namespace {
+const int kKnownTexts = 256;
+} // namespace
+
 DBStatementCache::DBStatementCache()
     : d(new Data)
 {
@@ -22,7 +26,7 @@ QSqlQuery DBStatementCache::prepare(const QString& sql, bool* ok)
         *ok = false;
     if (!isOpen())
         return QSqlQuery(QSqlDatabase());
-    const QString key = sql.trimmed().toLower();
+    const QString key = keyOf(sql);
     auto found = d->cache.find(key);
     if (found != d->cache.end() && !found->isEmpty()) {
         if (ok)
@@ -42,5 +46,20 @@ void DBStatementCache::release(QSqlQuery& query)
     if (!isOpen())
         return;
     query.finish();
-    d->cache[query.lastQuery().trimmed().toLower()].append(query);
+    d->cache[keyOf(query.lastQuery())].append(query);
+}
+
+QString DBStatementCache::keyOf(const QString& sql)
+{
+    // The same few texts come again for every statement of a long
+    // transaction: each is trimmed and lowered once.
+    auto known = d->keys.constFind(sql);
+    if (known != d->keys.constEnd())
+        return known.value();
+    const QString key = sql.trimmed().toLower();
+    // Texts made for one use (with ids written in) would pile up.
+    if (d->keys.size() >= kKnownTexts)
+        d->keys.clear();
+    d->keys.insert(sql, key);
+    return key;
 }

@@ -25,10 +25,14 @@ public:
     QSqlDatabase database() const { return d->database; }
 
 private:
+    QString keyOf(const QString& sql);
+
     struct Data : QSharedData
     {
         QSqlDatabase database;
         QHash<QString, BasicQueryGroup> cache;
+        // Each text as given, with its key.
+        QHash<QString, QString> keys;
     };
     QExplicitlySharedDataPointer<Data> d;
 };
