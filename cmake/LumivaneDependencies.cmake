@@ -5,7 +5,7 @@ find_package(Threads REQUIRED)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)  # the layer check
 
 find_package(Qt5 5.15 REQUIRED COMPONENTS
-  Core Gui Widgets Sql Network Concurrent Xml PrintSupport Multimedia MultimediaWidgets Svg Test LinguistTools)
+  Core Gui Widgets DBus Sql Network Concurrent Xml PrintSupport Multimedia MultimediaWidgets Svg Test LinguistTools)
 set(CMAKE_AUTOMOC OFF)
 
 find_package(GTest REQUIRED)

@@ -1,12 +1,261 @@
 #include "FilterWindow.h"
 
 #include "EditParameterKeys.h"
+#include "EditParameterTable.h"
+#include "FourCharCode.h"
+#include "ImageMediaItem.h"
+#include "MediaItemsSelectionModel.h"
+#include "ParameterRegistry.h"
+#include "RecordingParameterControl.h"
+#include "SimpleMediaItemsModel.h"
+#include "TestItems.h"
 
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QMetaObject>
+#include <QScreen>
+#include <QSettings>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+constexpr int Exposure = fourCharCode("CFex");
+constexpr int Contrast = fourCharCode("CFbc");
+
+void deliverEvents(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+MediaParams editOf(const MediaItemPtr& item)
+{
+    return std::dynamic_pointer_cast<ImageMediaItem>(item)->params();
+}
+
+// A window over a model of three items (no catalog) with the first current.
+class FilterWindowControls : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { registerEditParameters(); }
+
+    void SetUp() override
+    {
+        while (model_.rowCount() > 0)
+            model_.removeMediaItemAt(model_.index(0, 0));
+        for (const char* name : { "1.jpg", "2.jpg", "3.jpg" }) {
+            auto item = makeItem(QStringLiteral("/fw/"), QLatin1String(name));
+            item->setFilled(true);
+            items_ << item;
+            model_.appendMediaItem(items_.last());
+        }
+        window_.setMediaItemsModel(&model_);
+        model_.selectionModel()->setCurrentIndex(model_.index(0, 0), QItemSelectionModel::ClearAndSelect);
+    }
+
+    SimpleMediaItemsModel model_;
+    MediaList items_;
+    FilterWindow window_ { nullptr, nullptr };
+};
+
+TEST_F(FilterWindowControls, PushesAreSilentCachedAndForcedWithDefaultsButNotTheDisplayKeys)
+{
+    RecordingParameterControl slider({ Exposure, Contrast });
+    RecordingParameterControl display({ EditKey::DisplayMode, EditKey::ItemToShow, EditKey::LayerToShow });
+    QSignalSpy emitted(&slider, &ParameterControl::ValueChanged);
+    window_.registerParameterControl(&slider, true);
+    window_.registerParameterControl(&display, true);
+
+    // A new current image: a forced push sets every control, each key once,
+    // with the registered default where the edit holds none.
+    model_.selectionModel()->setCurrentIndex(model_.index(1, 0), QItemSelectionModel::ClearAndSelect);
+    QHash<int, QVariant> pushed;
+    for (const auto& push : slider.pushes) {
+        EXPECT_FALSE(pushed.contains(push.first));
+        pushed.insert(push.first, push.second);
+    }
+    EXPECT_EQ(pushed.value(Exposure), ParameterRegistry::instance().defaultValue(Exposure));
+    EXPECT_EQ(pushed.value(Contrast), ParameterRegistry::instance().defaultValue(Contrast));
+    EXPECT_EQ(emitted.count(), 0);
+    // "BKpm" comes from the display parameters; "PDli" and "PDls" are never
+    // filled from defaults.
+    QList<int> displayKeys;
+    for (const auto& push : display.pushes)
+        displayKeys << push.first;
+    EXPECT_EQ(displayKeys, QList<int>({ EditKey::DisplayMode }));
+
+    // The window's own change comes back from the model without force: only
+    // the changed key reaches the controls.
+    slider.pushes.clear();
+    slider.change(Contrast, 12);
+    slider.change(Exposure, 0.25);
+    QList<int> keys;
+    for (const auto& push : slider.pushes)
+        keys << push.first;
+    EXPECT_EQ(keys.count(Exposure), 1);
+    EXPECT_EQ(keys.count(Contrast), 1);
+}
+
+TEST_F(FilterWindowControls, AChangeIsWrittenIntoTheEditBeforeTheSelectionAndMarksEveryItemModified)
+{
+    RecordingParameterControl slider({ Exposure });
+    window_.registerParameterControl(&slider, true);
+    QItemSelection both(model_.index(0, 0), model_.index(1, 0));
+    model_.selectionModel()->select(both, QItemSelectionModel::ClearAndSelect);
+    // When the model announces the change, the window's edit already holds it.
+    QVariant seenByModel;
+    QObject::connect(&model_, &QAbstractItemModel::dataChanged, &window_,
+                     [&] { seenByModel = window_.currentParams().value(Exposure); });
+    slider.change(Exposure, 0.75);
+    EXPECT_EQ(seenByModel, QVariant(0.75));
+    EXPECT_TRUE(window_.isSettingModified());
+    EXPECT_EQ(editOf(items_.at(0)).value(Exposure), QVariant(0.75));
+    EXPECT_EQ(editOf(items_.at(1)).value(Exposure), QVariant(0.75));
+    EXPECT_TRUE(editOf(items_.at(1)).value(EditKey::SettingModified).toBool());
+    // Not selected, not touched.
+    EXPECT_EQ(editOf(items_.at(2)).value(Exposure).toDouble(), 0.0);
+    EXPECT_FALSE(editOf(items_.at(2)).value(EditKey::SettingModified).toBool());
+}
+
+TEST_F(FilterWindowControls, SharedControlsFollowEachOtherQuietly)
+{
+    RecordingParameterControl first({ Exposure }, true);
+    RecordingParameterControl second({ Exposure }, true);
+    window_.registerParameterControl(&first, false);
+    window_.registerParameterControl(&second, false);
+    EXPECT_EQ(window_.lookupControlsForKey(Exposure).size(), 2);
+    first.pushes.clear();
+    second.pushes.clear();
+    model_.selectionModel()->setCurrentIndex(model_.index(2, 0), QItemSelectionModel::ClearAndSelect);
+    // Through the key's list, then again through the hook: twice each, and
+    // no echo reached the items.
+    EXPECT_EQ(first.pushes.count(qMakePair(Exposure, QVariant(0.0))), 2);
+    EXPECT_EQ(second.pushes.count(qMakePair(Exposure, QVariant(0.0))), 2);
+    for (const MediaItemPtr& item : items_)
+        EXPECT_FALSE(editOf(item).value(EditKey::SettingModified).toBool());
+    // A primary registration replaces the lookup entry.
+    RecordingParameterControl primary({ Exposure });
+    window_.registerParameterControl(&primary, true);
+    EXPECT_EQ(window_.lookupControlsForKey(Exposure), QList<ParameterControl*>({ &primary }));
+    EXPECT_EQ(window_.controlsForKey(Exposure).size(), 3);
+}
+
+TEST_F(FilterWindowControls, CopyAndPasteCarryTheCurrentEditToTheSelection)
+{
+    RecordingParameterControl slider({ Exposure });
+    window_.registerParameterControl(&slider, true);
+    slider.change(Exposure, 1.25);
+    window_.copySetting();
+    model_.selectionModel()->setCurrentIndex(model_.index(1, 0), QItemSelectionModel::ClearAndSelect);
+    model_.selectionModel()->select(model_.index(2, 0), QItemSelectionModel::Select);
+    window_.pasteSetting();
+    EXPECT_EQ(editOf(items_.at(1)).value(Exposure), QVariant(1.25));
+    EXPECT_EQ(editOf(items_.at(2)).value(Exposure), QVariant(1.25));
+    EXPECT_EQ(slider.shown(Exposure), QVariant(1.25));
+    // The previous image's edit is kept for "Previous".
+    EXPECT_EQ(window_.previousItemParams().value(Exposure), QVariant(1.25));
+}
+
+// A worker that never stops: the close cancels once, polls, and closes
+// after the bound with a log line; "Continue Working" restarts the work.
+TEST(FilterWindowClose, CancelsOncePollsAndClosesAfterTheBound)
+{
+    FilterWindow window(nullptr, nullptr);
+    int cancels = 0;
+    int resumes = 0;
+    window.setBackgroundWork({ { [&] { ++cancels; }, [] { return true; }, [&] { ++resumes; } } });
+    window.setCloseWaitBound(300);
+    QSignalSpy closed(&window, &FilterWindow::mainWindowClosed);
+    window.show();
+    QElapsedTimer clock;
+    clock.start();
+    window.close();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.isProcessing());
+    ASSERT_TRUE(closed.wait(2000));
+    EXPECT_GE(clock.elapsed(), 300);
+    EXPECT_EQ(cancels, 1);
+    EXPECT_EQ(resumes, 0);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(window.wasRejected());
+}
+
+TEST(FilterWindowClose, ContinueWorkingRestartsWhatTheCloseStopped)
+{
+    FilterWindow window(nullptr, nullptr);
+    bool busy = true;
+    int cancels = 0;
+    int resumes = 0;
+    window.setBackgroundWork({ { [&] { ++cancels; }, [&] { return busy; }, [&] { ++resumes; } } });
+    int asked = 0;
+    window.setCloseQuestion([&] { return ++asked == 1 ? FilterWindow::ContinueWorking : FilterWindow::DiscardChanges; });
+    QSignalSpy closed(&window, &FilterWindow::mainWindowClosed);
+    window.show();
+    window.close();
+    deliverEvents(200);
+    busy = false;
+    deliverEvents(200);
+    // The work stopped, the question was asked and answered "Continue Working".
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(resumes, 1);
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_TRUE(window.isVisible());
+    // The next close cancels again.
+    window.close();
+    EXPECT_EQ(cancels, 2);
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_EQ(asked, 2);
+}
+
+TEST(FilterWindowState, StoredGeometryIsCheckedAndClampedToTheScreens)
+{
+    // Worked by hand against one 1000×800 screen at the origin.
+    const QList<QRect> one { QRect(0, 0, 1000, 800) };
+    struct Case
+    {
+        QRect stored;
+        QRect expected;
+    } cases[] = {
+        { QRect(100, 100, 600, 400), QRect(100, 100, 600, 400) },  // fits
+        { QRect(700, 500, 600, 400), QRect(400, 400, 600, 400) },  // pushed back inside
+        { QRect(-50, 10, 2000, 900), QRect(0, 0, 1000, 800) },     // larger than the screen
+        { QRect(1500, 100, 600, 400), QRect(0, 0, 1000, 800) },    // on a screen that is gone
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FilterWindow::clampedToScreens(c.stored, one), c.expected) << c.stored.x();
+    // On the second of two screens side by side.
+    const QList<QRect> two { QRect(0, 0, 1000, 800), QRect(1000, 0, 1000, 800) };
+    EXPECT_EQ(FilterWindow::clampedToScreens(QRect(1500, 100, 600, 400), two), QRect(1400, 100, 600, 400));
+
+    // A damaged screens blob opens the window on the primary screen.
+    {
+        QSettings settings;
+        settings.beginGroup(QStringLiteral("FilterDialog"));
+        settings.setValue(QStringLiteral("screens"), QByteArray("\x7f\xff", 2));
+        settings.setValue(QStringLiteral("window_pos"), QPoint(10, 10));
+        settings.setValue(QStringLiteral("window_size"), QSize(900, 700));
+    }
+    FilterWindow window(nullptr, nullptr);
+    window.RestoreSettings();
+    EXPECT_EQ(window.geometry(), QGuiApplication::primaryScreen()->availableGeometry());
+    QSettings().remove(QStringLiteral("FilterDialog"));
+}
+
+TEST(FilterWindow, IsTheMainWindowTheApplicationFindsByName)
+{
+    FilterWindow window(nullptr, nullptr);
+    EXPECT_EQ(window.objectName(), QStringLiteral("FilterWindow"));
+    EXPECT_EQ(EditWindowServices::installed(), &window);
+    for (const char* method : { "Init()", "reject()", "cancelAllProcessingNoWait()", "isProcessing()",
+                                "batchImportFiles(QStringList)", "wasRejected()" })
+        EXPECT_GE(window.metaObject()->indexOfMethod(method), 0) << method;
+    EXPECT_GE(window.metaObject()->indexOfSignal("mainWindowClosed()"), 0);
+}
 
 TEST(FilterWindow, TheModifiedFlagFollowsIntoTheCurrentEdit)
 {
@@ -19,7 +268,7 @@ TEST(FilterWindow, TheModifiedFlagFollowsIntoTheCurrentEdit)
     window.setModifiedFlag(false);
     EXPECT_FALSE(window.isSettingModified());
     // Removed, not stored as false.
-    EXPECT_FALSE(window.currentParams().value(EditKey::SettingModified).isValid());
+    EXPECT_FALSE(window.currentParams().currentLayer().values.contains(EditKey::SettingModified));
 }
 
 } // namespace

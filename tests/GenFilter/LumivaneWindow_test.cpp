@@ -4,23 +4,12 @@
 #include "EditParameterTable.h"
 #include "FourCharCode.h"
 
-#include <QApplication>
-
 #include <gtest/gtest.h>
-
-#include "RunTemporaryFolder.h"
 
 namespace {
 
 TEST(LumivaneWindow, StartsInTheRegisteredFilterModeWithARollUpMonitor)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "LumivaneWindow_test";
-    static char* argv[] = {name, nullptr};
-    qputenv("XDG_RUNTIME_DIR", RunTemporaryFolder::runtimeFolder().toLocal8Bit());
-    QApplication application(argc, argv);
     registerEditParameters();
 
     auto shared = std::make_shared<QObject>();

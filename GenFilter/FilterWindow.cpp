@@ -1,0 +1,283 @@
+#include "FilterWindow.h"
+
+#include "BaseGraphicsApplication.h"
+#include "DisplayColourService.h"
+#include "EditParameterKeys.h"
+#include "IHostAdapter.h"
+#include "ImageMediaItem.h"
+#include "LogToConsole.h"
+#include "MediaCache.h"
+#include "MediaItemsModel.h"
+#include "NotificationManager.h"
+#include "ParameterControl.h"
+#include "ProcessLifecycle.h"
+#include "Scanner.h"
+#include "TipManager.h"
+#include "Undoer.h"
+
+#include <QApplication>
+#include <QItemSelectionModel>
+#include <QTimer>
+
+namespace {
+
+FilterWindow*& installedWindow()
+{
+    static FilterWindow* window = nullptr;
+    return window;
+}
+
+} // namespace
+
+FilterWindow::FilterWindow(QWidget* parent, std::shared_ptr<QObject> shared)
+    : QMainWindow(parent, Qt::Window)
+    , m_shared(std::move(shared))
+{
+    logStartupTiming("FilterWindow::FilterWindow Begin ");
+    setObjectName(QStringLiteral("FilterWindow"));
+    m_batchImportTimer = new QTimer(this);
+    m_batchImportTimer->setSingleShot(true);
+    m_batchImportTimer->setInterval(200);
+    connect(m_batchImportTimer, &QTimer::timeout, this, [this] {
+        const QStringList files = m_pendingBatchImportFiles;
+        m_pendingBatchImportFiles.clear();
+        // The importer comes with the library window; until then say so.
+        LogToConsole(QStringLiteral("[Warning] - FilterWindow: %1 handed-over files not imported: the importer "
+                                    "is not built yet (%2)")
+                         .arg(files.size())
+                         .arg(files.join(QStringLiteral(", "))));
+    });
+    m_displayColour = new DisplayColourService(this);
+    m_closePollTimer = new QTimer(this);
+    m_closePollTimer->setInterval(CloseWaitPollMs);
+    connect(m_closePollTimer, &QTimer::timeout, this, &FilterWindow::pollClose);
+
+    auto* app = BaseGraphicsApplication::app();
+    IHostAdapter* host = app ? app->hostAdapter() : nullptr;
+    // Outside the standalone program the host owns the window's life.
+    if (host && host->launchMode() != IHostAdapter::Standalone)
+        setWindowFlag(Qt::WindowMinimizeButtonHint, false);
+    setAcceptDrops(true);
+
+    // The media cache and the folder scanner are what run behind the window
+    // today; "Continue Working" restarts what the close stopped.
+    auto scannerWasRunning = std::make_shared<bool>(false);
+    m_work = {
+        { [] { MediaCache::instance()->stopAll(); }, [] { return MediaCache::instance()->isBusy(); },
+          [] { MediaCache::instance()->resume(); } },
+        { [scannerWasRunning] {
+             *scannerWasRunning = Scanner::isRunning();
+             Scanner::stop();
+         },
+          [] { return Scanner::isRunning(); },
+          [scannerWasRunning] {
+              if (*scannerWasRunning)
+                  Scanner::start();
+          } },
+    };
+
+    installedWindow() = this;
+    EditWindowServices::install([] { return static_cast<EditWindowServices*>(installedWindow()); });
+    logStartupTiming("FilterWindow::FilterWindow End ");
+}
+
+FilterWindow::~FilterWindow()
+{
+    // No window slot may run while the models go away.
+    disconnectModelSignals();
+    for (const QMetaObject::Connection& connection : qAsConst(m_lifeConnections))
+        disconnect(connection);
+    if (installedWindow() == this)
+        installedWindow() = nullptr;
+}
+
+void FilterWindow::Init()
+{
+    logStartupTiming("FilterWindow::Init begins");
+    QTimer::singleShot(0, this, &FilterWindow::Init2);
+    m_initialised = true;
+    logStartupTiming("FilterWindow::Init() before InitControls()");
+    InitControls();
+    logStartupTiming("FilterWindow::Init() Before RestoreSettings() ");
+    RestoreSettings();
+    logStartupTiming("FilterWindow::Init() After RestoreSettings() ");
+}
+
+void FilterWindow::Init2()
+{
+    logStartupTiming("FilterWindow::Init2");
+    logStartupTiming("FilterWindow::Init2 done");
+}
+
+void FilterWindow::InitControls()
+{
+    // The window is brought up to date once before any change arrives.
+    onCurrentChanged(m_model && m_model->selectionModel() ? m_model->selectionModel()->currentIndex() : QModelIndex(),
+                     QModelIndex());
+}
+
+void FilterWindow::setMediaItemsModel(MediaItemsModel* model)
+{
+    disconnectModelSignals();
+    m_model = model;
+    if (model)
+        m_lifeConnections << connect(model, &QObject::destroyed, this, [this, model] {
+            if (m_model == model) {
+                m_modelConnections.clear();
+                m_model = nullptr;
+            }
+        });
+    connectModelSignals();
+}
+
+void FilterWindow::setUndoer(Undoer* undoer)
+{
+    m_undoer = undoer;
+    if (undoer)
+        m_lifeConnections << connect(undoer, &QObject::destroyed, this, [this, undoer] {
+            if (m_undoer == undoer)
+                m_undoer = nullptr;
+        });
+}
+
+void FilterWindow::setNotificationManager(NotificationManager* manager)
+{
+    m_notifications = manager;
+    if (manager)
+        m_lifeConnections << connect(manager, &QObject::destroyed, this, [this, manager] {
+            if (m_notifications == manager)
+                m_notifications = nullptr;
+        });
+}
+
+void FilterWindow::setTipManager(TipManager* tips)
+{
+    m_tips = tips;
+    if (tips)
+        m_lifeConnections << connect(tips, &QObject::destroyed, this, [this, tips] {
+            if (m_tips == tips)
+                m_tips = nullptr;
+        });
+}
+
+void FilterWindow::connectModelSignals()
+{
+    if (!m_model)
+        return;
+    QItemSelectionModel* selection = m_model->selectionModel();
+    if (selection) {
+        m_modelConnections << connect(selection, &QItemSelectionModel::currentChanged, this,
+                                      &FilterWindow::onCurrentChanged);
+        m_modelConnections << connect(selection, &QItemSelectionModel::selectionChanged, this,
+                                      &FilterWindow::onSelectionChanged);
+    }
+    m_modelConnections << connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this,
+                                  &FilterWindow::onModelAboutToBeReset);
+    m_modelConnections << connect(m_model, &QAbstractItemModel::modelReset, this, &FilterWindow::onModelReset);
+    m_modelConnections << connect(m_model, &QAbstractItemModel::rowsInserted, this, &FilterWindow::onRowsInserted);
+    m_modelConnections << connect(m_model, &QAbstractItemModel::dataChanged, this,
+                                  [this](const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                         const QVector<int>& roles) { onDataChanged(topLeft, bottomRight, roles); });
+}
+
+void FilterWindow::disconnectModelSignals()
+{
+    for (const QMetaObject::Connection& connection : qAsConst(m_modelConnections))
+        disconnect(connection);
+    m_modelConnections.clear();
+}
+
+QModelIndexList FilterWindow::selectedIndexes() const
+{
+    if (!m_model || !m_model->selectionModel())
+        return {};
+    return m_model->selectionModel()->selectedIndexes();
+}
+
+MediaList FilterWindow::selectedMediaItems() const
+{
+    MediaList items;
+    if (!m_model || !m_model->selectionModel())
+        return items;
+    const QModelIndex current = m_model->selectionModel()->currentIndex();
+    MediaItemPtr first;
+    for (const QModelIndex& index : selectedIndexes()) {
+        const MediaItemPtr item = m_model->data(index, MediaItemsModel::MediaItemRole).value<MediaItemPtr>();
+        if (!item)
+            continue;
+        if (index == current)
+            first = item;
+        else
+            items << item;
+    }
+    if (first)
+        items.prepend(first);
+    return items;
+}
+
+MediaItemPtr FilterWindow::currentMediaItem() const
+{
+    if (m_model && m_model->selectionModel()) {
+        const QModelIndex current = m_model->selectionModel()->currentIndex();
+        if (current.isValid()) {
+            const MediaItemPtr item = m_model->data(current, MediaItemsModel::MediaItemRole).value<MediaItemPtr>();
+            if (item)
+                return item;
+        }
+    }
+    return std::make_shared<ImageMediaItem>(QUuid(), 1, 1, QSize());
+}
+
+void FilterWindow::showUIActionNotification(const QString& text, int milliseconds)
+{
+    if (m_notifications)
+        m_notifications->showNotification(QStringLiteral("UIAction"), text, milliseconds);
+    else
+        LogToConsole(QStringLiteral("FilterWindow: notice without the notifications: %1").arg(text));
+}
+
+void FilterWindow::currentImageChanged(const MediaItemPtr&)
+{
+}
+
+void FilterWindow::batchImportFile(const QString& file)
+{
+    batchImportFiles({ file });
+}
+
+void FilterWindow::batchImportFiles(const QStringList& files)
+{
+    m_pendingBatchImportFiles += files;
+    if (!m_batchImportTimer->isActive())
+        m_batchImportTimer->start();
+}
+
+void FilterWindow::Undo()
+{
+    if (!m_undoer) {
+        LogToConsole(QStringLiteral("[Warning] - FilterWindow: undo without the catalog undo"));
+        return;
+    }
+    m_undoReplay = true;
+    const bool undone = m_undoer->undo();
+    m_undoReplay = false;
+    if (undone) {
+        refreshFromCurrentItem();
+        showUIActionNotification(tr("Undo %1").arg(m_undoer->lastMessage()), 2000);
+    }
+}
+
+void FilterWindow::Redo()
+{
+    if (!m_undoer) {
+        LogToConsole(QStringLiteral("[Warning] - FilterWindow: redo without the catalog undo"));
+        return;
+    }
+    m_undoReplay = true;
+    const bool redone = m_undoer->redo();
+    m_undoReplay = false;
+    if (redone) {
+        refreshFromCurrentItem();
+        showUIActionNotification(tr("Redo %1").arg(m_undoer->lastMessage()), 2000);
+    }
+}

@@ -1,0 +1,260 @@
+#pragma once
+
+#include "EditWindowServices.h"
+#include "MediaItem.h"
+#include "MediaList.h"
+#include "MediaParams.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QItemSelection>
+#include <QList>
+#include <QMainWindow>
+#include <QMap>
+#include <QModelIndex>
+#include <QPair>
+#include <QSet>
+#include <QUuid>
+#include <QVariant>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+
+class DisplayColourService;
+class MediaItemsModel;
+class NotificationManager;
+class ParameterControl;
+class QCloseEvent;
+class QMoveEvent;
+class QResizeEvent;
+class QShowEvent;
+class QTimer;
+class SettingsManager;
+class TipManager;
+class Undoer;
+
+// The main window of every launch with a user interface: the hub between the
+// parameter controls and the edit of the selected images. Control changes
+// are written into every selected item at once with one undo step; whenever
+// the current image or its edit changes wholesale the values are pushed back
+// into every control. Components that are not built yet are null members,
+// checked at every use. The application reaches Init, reject,
+// cancelAllProcessingNoWait, isProcessing, batchImportFiles, wasRejected and
+// the mainWindowClosed signal by name.
+class FilterWindow : public QMainWindow, public EditWindowServices
+{
+    Q_OBJECT
+
+public:
+    FilterWindow(QWidget* parent, std::shared_ptr<QObject> shared);
+    ~FilterWindow() override;
+
+    std::shared_ptr<QObject> sharedObject() const { return m_shared; }
+    const MediaParams& currentParams() const { return m_currentParams; }
+    bool isSettingModified() const { return m_settingModified; }
+    bool isInitialised() const { return m_initialised; }
+
+    // The browser's item model and the catalog-wide undo. The window follows
+    // the model's current item and selection from then on; the model and the
+    // undoer stay owned by the caller and must outlive the window's use.
+    void setMediaItemsModel(MediaItemsModel* model);
+    MediaItemsModel* mediaItemsModel() const { return m_model; }
+    void setUndoer(Undoer* undoer);
+    Undoer* undoer() const { return m_undoer; }
+    void setNotificationManager(NotificationManager* manager);
+    void setTipManager(TipManager* tips);
+
+    // The selected items, the current one first.
+    MediaList selectedMediaItems() const;
+    // The current item, or a new empty image item without a current index.
+    MediaItemPtr currentMediaItem() const;
+
+    // --- EditWindowServices ---
+    void registerParameterControl(ParameterControl* control, bool primary) override;
+    void beginParameterPreview() override;
+    void endParameterPreview() override;
+    void acceptParameterPreview() override;
+    MediaParams currentParameters() const override { return m_currentParams; }
+    void showUIActionNotification(const QString& text, int milliseconds) override;
+
+    // The controls of a key in registration order, and those of the lookup
+    // (primary replaces, secondary adds).
+    QList<ParameterControl*> controlsForKey(int key) const { return m_controlListsByKey.value(key); }
+    QList<ParameterControl*> lookupControlsForKey(int key) const { return m_controlsByKey.values(key); }
+    bool isPushing() const { return m_pushing; }
+    bool isPreviewing() const { return !m_previewSaved.isEmpty(); }
+
+    // Writes a whole setting into the items of the indexes with the role;
+    // the number of items written.
+    int applyParamsToIndexes(const QModelIndexList& indexes, const MediaParams& params, int role);
+
+    // The colour profile of the screen that shows the window; images bound
+    // for the screen are converted through it.
+    DisplayColourService* displayColour() const { return m_displayColour; }
+
+    // The parameters last copied; empty before the first copy.
+    const MediaParams& copiedParams() const { return m_copiedParams; }
+    const MediaParams& previousItemParams() const { return m_previousItemParams; }
+
+    // Closing waits for background work: the bound after which the window
+    // closes anyway (and logs it), and the poll interval.
+    void setCloseWaitBound(int milliseconds) { m_closeWaitBoundMs = milliseconds; }
+    static constexpr int CloseWaitPollMs = 75;
+    static constexpr int DefaultCloseWaitBoundMs = 120000;
+    // What the window asks to stop and restart; by default the media cache
+    // and the exporter. Tests give their own.
+    struct BackgroundWork
+    {
+        std::function<void()> cancel;
+        std::function<bool()> busy;
+        std::function<void()> resume;
+    };
+    void setBackgroundWork(const QList<BackgroundWork>& work) { m_work = work; }
+    // The answers of the unsaved-changes question of a close.
+    enum CloseAnswer { ContinueWorking = 0, DiscardChanges = 1, SaveAndExit = 2 };
+    // Replaces the question (asked outside a standalone launch when the edit
+    // was changed by hand); once set it is asked on every close.
+    void setCloseQuestion(std::function<int()> question) { m_closeQuestion = std::move(question); }
+
+    // Window state under the settings group "FilterDialog": geometry with
+    // the layout of the screens it was taken on.
+    virtual void SaveSettings(bool full);
+    virtual void RestoreSettings();
+    // The rectangle kept inside the available screens (the first screen when
+    // it meets none); a size larger than that screen is shrunk.
+    static QRect clampedToScreens(const QRect& frame, const QList<QRect>& screens);
+
+public slots:
+    void Init();
+    void Init2();
+    void reject();
+    Q_INVOKABLE bool wasRejected() const { return m_closeResult == 1; }
+    Q_INVOKABLE bool isProcessing() const;
+    void cancelAllProcessingNoWait();
+    void resumeProcessing();
+    void batchImportFile(const QString& file);
+    void batchImportFiles(const QStringList& files);
+    void OnOk();
+    void OnCancel();
+
+    void OnUIParameterChanged(int key, QVariant value);
+    void OnUIParametersChanged(QList<QPair<int, QVariant>> parameters);
+    void onPreviewParameterChanged(int key, QVariant value);
+    void AddStepToUndoStack(QVariant description, bool force = false);
+    void setModifiedFlag(bool val);
+    void Undo();
+    void Redo();
+
+    void onCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
+    void onSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
+    void onModelAboutToBeReset();
+    void onModelReset();
+    void onRowsInserted(const QModelIndex& parent, int first, int last);
+    void onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QVector<int>& roles = {});
+    void onNewParametersFromSettingsManager(const MediaParams& params, bool layerHandled = false,
+                                            bool userSelected = false);
+
+    void copySetting();
+    void pasteSetting();
+    void pastePreviousSetting();
+
+    void onTotalReset();
+    void onReset();
+    // Applies the named settings of the library to the items: one setting
+    // goes into each item; with several settings or for items edited by hand
+    // the settings go into virtual copies. One undo step a setting.
+    void onSelectSetting(const QModelIndexList& modelIndexes, const QSet<QString>& settingIds,
+                         bool asVirtualCopy = false, bool applyName = false);
+
+protected slots:
+    void CopyCurrentParametersToControls(bool force = true);
+    virtual void LoadNeutralSettings(bool addUndo = true);
+
+signals:
+    void mainWindowClosed();
+    void enteringPushParameters();
+    void itemInvalidated(QUuid uuid);
+    // The edit the preview area shows while a hover preview runs, and once
+    // more when it ends.
+    void previewParametersChanged(const MediaParams& params);
+
+protected:
+    // Called for every key pushed into the controls; the base keeps the
+    // controls of a shared key in step, their signals blocked.
+    virtual void parameterPushedToControls(int key, const QVariant& value);
+    virtual void afterReset() {}
+    virtual void currentImageChanged(const MediaItemPtr& currentImage);
+    virtual void InitControls();
+    virtual void prepareParametersForPaste(const MediaParams& source, MediaParams& target) { target = source; }
+
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct PreviewSavedItem
+    {
+        MediaItemPtr item;
+        MediaParams params;
+    };
+
+    void connectModelSignals();
+    void disconnectModelSignals();
+    void pushParameter(int key, const QVariant& value, bool force);
+    void resetParameters(bool total);
+    void pasteParams(const MediaParams& params, const QVariant& description);
+    QModelIndexList selectedIndexes() const;
+    void refreshFromCurrentItem();
+    // The close's poll while work still runs.
+    void pollClose();
+    void finishClose();
+    int askAboutUnsavedChanges();
+
+    std::shared_ptr<QObject> m_shared;
+    MediaParams m_currentParams;
+    MediaParams m_copiedParams;
+    MediaParams m_previousItemParams;
+    bool m_settingModified = false;
+    bool m_initialised = false;
+
+    // Not owned; each is cleared when its object goes.
+    MediaItemsModel* m_model = nullptr;
+    Undoer* m_undoer = nullptr;
+    NotificationManager* m_notifications = nullptr;
+    TipManager* m_tips = nullptr;
+    QList<QMetaObject::Connection> m_lifeConnections;
+    QList<QMetaObject::Connection> m_modelConnections;
+
+    QMap<int, QList<ParameterControl*>> m_controlListsByKey;
+    QMultiMap<int, ParameterControl*> m_controlsByKey;
+    QHash<int, QVariant> m_pushedValues;
+    QList<ParameterControl*> m_inPreviewControls;
+    bool m_pushing = false;
+    bool m_applying = false;
+    bool m_resetting = false;
+    bool m_undoReplay = false;
+    bool m_undoRecording = true;
+
+    QHash<QUuid, PreviewSavedItem> m_previewSaved;
+    MediaParams m_previewSavedCurrent;
+    bool m_previewSavedModified = false;
+    QList<QPair<int, QVariant>> m_previewChanges;
+
+    DisplayColourService* m_displayColour = nullptr;
+    bool m_followsScreen = false;
+
+    QTimer* m_batchImportTimer = nullptr;
+    QStringList m_pendingBatchImportFiles;
+
+    QList<BackgroundWork> m_work;
+    std::function<int()> m_closeQuestion;
+    QTimer* m_closePollTimer = nullptr;
+    QElapsedTimer m_closeWaitClock;
+    int m_closeWaitBoundMs = DefaultCloseWaitBoundMs;
+    bool m_cancelled = false;
+    bool m_closing = false;
+    bool m_closed = false;
+    int m_closeResult = 1;
+};

@@ -1,0 +1,151 @@
+// Stopping the background work and closing: the work is asked to stop once,
+// the close polls until it has, and after a bound the window closes anyway
+// and says so in the log. "Continue Working" restarts everything it stopped.
+#include "FilterWindow.h"
+
+#include "BaseGraphicsApplication.h"
+#include "IHostAdapter.h"
+#include "LogToConsole.h"
+#include "NotificationManager.h"
+#include "SharedSettings.h"
+
+#include <QCloseEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+bool isStandaloneLaunch()
+{
+    auto* app = BaseGraphicsApplication::app();
+    IHostAdapter* host = app ? app->hostAdapter() : nullptr;
+    return !host || host->launchMode() == IHostAdapter::Standalone;
+}
+
+} // namespace
+
+bool FilterWindow::isProcessing() const
+{
+    for (const BackgroundWork& work : m_work)
+        if (work.busy && work.busy())
+            return true;
+    return false;
+}
+
+void FilterWindow::cancelAllProcessingNoWait()
+{
+    // Once: repeating the cancel on every poll would restart what the
+    // workers are already winding down.
+    if (m_cancelled)
+        return;
+    m_cancelled = true;
+    m_closeWaitClock.start();
+    for (const BackgroundWork& work : qAsConst(m_work))
+        if (work.cancel)
+            work.cancel();
+}
+
+void FilterWindow::resumeProcessing()
+{
+    m_closePollTimer->stop();
+    if (!m_cancelled)
+        return;
+    m_cancelled = false;
+    for (const BackgroundWork& work : qAsConst(m_work))
+        if (work.resume)
+            work.resume();
+}
+
+void FilterWindow::reject()
+{
+    m_closeResult = 1;
+    close();
+}
+
+void FilterWindow::OnOk()
+{
+    m_closeResult = 0;
+    close();
+}
+
+void FilterWindow::OnCancel()
+{
+    reject();
+}
+
+void FilterWindow::pollClose()
+{
+    if (!isProcessing() || m_closeWaitClock.elapsed() >= m_closeWaitBoundMs) {
+        m_closePollTimer->stop();
+        close();
+    }
+}
+
+void FilterWindow::closeEvent(QCloseEvent* event)
+{
+    if (m_closed) {
+        event->accept();
+        return;
+    }
+    cancelAllProcessingNoWait();
+    if (isProcessing()) {
+        if (m_closeWaitClock.elapsed() < m_closeWaitBoundMs) {
+            if (!m_closePollTimer->isActive())
+                m_closePollTimer->start();
+            event->ignore();
+            return;
+        }
+        LogToConsole(QStringLiteral("[Warning] - FilterWindow: closing with background work still running after "
+                                    "%1 ms")
+                         .arg(m_closeWaitClock.elapsed()));
+    }
+    m_closePollTimer->stop();
+    const bool ask = !isStandaloneLaunch() && m_closeResult == 1 && m_settingModified
+        && SharedSettings().value(QStringLiteral("FilterDialog/UsnavedWarningEnabled"), true).toBool();
+    if (ask || m_closeQuestion) {
+        const int answer = m_closeQuestion ? m_closeQuestion() : askAboutUnsavedChanges();
+        if (answer != DiscardChanges) {
+            resumeProcessing();
+            event->ignore();
+            if (answer == SaveAndExit)
+                QTimer::singleShot(0, this, &FilterWindow::OnOk);
+            return;
+        }
+    }
+    finishClose();
+    event->accept();
+}
+
+int FilterWindow::askAboutUnsavedChanges()
+{
+    QMessageBox box(QMessageBox::Warning, tr("Lumivane"),
+                    tr("There are unsaved changes. Are you sure you want to exit? (You can turn off this warning "
+                       "in the Preferences panel.)"));
+    box.setObjectName(QStringLiteral("warningMessageBox"));
+    box.setMinimumWidth(550);
+    QPushButton* keep = box.addButton(tr("Continue Working"), QMessageBox::RejectRole);
+    keep->setObjectName(QStringLiteral("continueWorkingButton"));
+    QPushButton* discard = box.addButton(tr("Discard Changes"), QMessageBox::AcceptRole);
+    discard->setObjectName(QStringLiteral("discardChangesButton"));
+    QPushButton* save = box.addButton(tr("%1 and Exit").arg(tr("OK")), QMessageBox::ApplyRole);
+    save->setObjectName(QStringLiteral("saveAndExitButton"));
+    box.setDefaultButton(keep);
+    box.setEscapeButton(keep);
+    box.exec();
+    if (box.clickedButton() == discard)
+        return DiscardChanges;
+    if (box.clickedButton() == save)
+        return SaveAndExit;
+    return ContinueWorking;
+}
+
+void FilterWindow::finishClose()
+{
+    if (m_notifications)
+        m_notifications->closeAll();
+    SaveSettings(m_closeResult == 0);
+    m_initialised = false;
+    m_closed = true;
+    emit mainWindowClosed();
+}

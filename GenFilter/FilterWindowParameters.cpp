@@ -1,0 +1,243 @@
+// The control registry, the push of the current edit into the controls and
+// the road from a control's change to the edit of every selected item.
+#include "FilterWindow.h"
+
+#include "EditParameterKeys.h"
+#include "EditValue.h"
+#include "LogToConsole.h"
+#include "MediaItemsModel.h"
+#include "ParameterControl.h"
+#include "ParameterRegistry.h"
+
+#include <QGuiApplication>
+#include <QItemSelectionModel>
+
+namespace {
+
+bool isDisplayOnlyKey(int key)
+{
+    return key == EditKey::DisplayMode || key == EditKey::ItemToShow || key == EditKey::LayerToShow;
+}
+
+// Pushes with the control's signals blocked, restoring what it was.
+void setQuietly(ParameterControl* control, int key, const QVariant& value)
+{
+    const bool wasBlocked = control->blockSignals(true);
+    control->SetValueWithKey(key, value);
+    control->blockSignals(wasBlocked);
+}
+
+} // namespace
+
+void FilterWindow::registerParameterControl(ParameterControl* control, bool primary)
+{
+    if (!control)
+        return;
+    const QVector<int> keys = control->GetParameterKeys();
+    for (int key : keys)
+        m_controlListsByKey[key].append(control);
+    connect(control, &ParameterControl::ValueChanged, this, &FilterWindow::OnUIParameterChanged);
+    connect(control, &ParameterControl::ValuesChanged, this, &FilterWindow::OnUIParametersChanged);
+    // Subclasses declare the undo signal themselves.
+    if (control->metaObject()->indexOfSignal("AddUndoStep(QVariant)") >= 0)
+        connect(control, SIGNAL(AddUndoStep(QVariant)), this, SLOT(AddStepToUndoStack(QVariant)));
+    for (int key : keys) {
+        if (primary)
+            m_controlsByKey.remove(key);
+        m_controlsByKey.insert(key, control);
+    }
+}
+
+void FilterWindow::CopyCurrentParametersToControls(bool force)
+{
+    m_pushing = true;
+    MediaParams source = m_currentParams;
+    if (force) {
+        // Every control is set, also those whose keys the edit does not hold.
+        const MediaParams::Layer global = source.global();
+        const MediaParams::Layer layer = source.currentLayer();
+        const int current = source.currentLayerIndex();
+        for (int key : ParameterRegistry::instance().parameterIds()) {
+            if (isDisplayOnlyKey(key) || global.values.contains(key) || layer.values.contains(key))
+                continue;
+            source.setValue(current, key, ParameterRegistry::instance().defaultValue(key));
+        }
+    }
+    const QHash<int, QVariant> globals = source.global().values;
+    for (auto it = globals.cbegin(); it != globals.cend(); ++it)
+        if (it.key() != EditKey::CropAndRotation)
+            pushParameter(it.key(), it.value(), force);
+    const QHash<int, QVariant> layerValues = source.currentLayer().values;
+    for (auto it = layerValues.cbegin(); it != layerValues.cend(); ++it)
+        pushParameter(it.key(), it.value(), force);
+    if (m_model) {
+        const QVariant mode = m_model->displayParamValue(MediaItemsModel::DisplayModeRole);
+        pushParameter(EditKey::DisplayMode, QVariant(mode.toInt()), force);
+    }
+    m_pushing = false;
+}
+
+void FilterWindow::pushParameter(int key, const QVariant& value, bool force)
+{
+    if (!force) {
+        const auto cached = m_pushedValues.constFind(key);
+        if (cached != m_pushedValues.cend() && cached.value() == value)
+            return;
+    }
+    const QList<ParameterControl*> controls = m_controlListsByKey.value(key);
+    for (ParameterControl* control : controls)
+        setQuietly(control, key, value);
+    parameterPushedToControls(key, value);
+    m_pushedValues.insert(key, value);
+}
+
+void FilterWindow::parameterPushedToControls(int key, const QVariant& value)
+{
+    const QList<ParameterControl*> shared = m_controlsByKey.values(key);
+    if (shared.size() < 2)
+        return;
+    // Blocked too: a control that echoed here would write the current
+    // image's value into every selected image.
+    for (ParameterControl* control : shared)
+        setQuietly(control, key, value);
+}
+
+void FilterWindow::OnUIParameterChanged(int key, QVariant value)
+{
+    if (isDisplayOnlyKey(key)) {
+        onPreviewParameterChanged(key, value);
+        return;
+    }
+    OnUIParametersChanged({ qMakePair(key, value) });
+}
+
+void FilterWindow::OnUIParametersChanged(QList<QPair<int, QVariant>> parameters)
+{
+    if (parameters.size() == 1 && parameters.first().first == EditKey::DisplayMode)
+        return;
+    // A change that arrives while the controls are filled is an echo of the
+    // current image's values, not the user's: it must reach no item.
+    if (m_pushing)
+        return;
+    if (!EditValue::toBool(m_currentParams.value(EditKey::SettingModified))) {
+        m_settingModified = true;
+        m_currentParams.setValue(EditKey::SettingModified, QVariant(true));
+    }
+    for (const auto& pair : qAsConst(parameters))
+        m_currentParams.setValue(pair.first, pair.second);
+    for (const auto& pair : qAsConst(parameters))
+        parameterPushedToControls(pair.first, pair.second);
+    if (isPreviewing()) {
+        m_previewChanges += parameters;
+        emit previewParametersChanged(m_currentParams);
+        return;
+    }
+    QList<QPair<int, QVariant>> forModel = parameters;
+    forModel << qMakePair(EditKey::SettingModified, QVariant(true));
+    if (m_model) {
+        m_applying = true;
+        m_model->setSelectedParamValues(forModel);
+        m_applying = false;
+    } else {
+        LogToConsole(QStringLiteral("[Warning] - FilterWindow: a control change without the item model"));
+    }
+    for (const auto& pair : qAsConst(parameters)) {
+        const QList<ParameterControl*> inPreview = m_inPreviewControls;
+        for (ParameterControl* control : inPreview)
+            control->SetValueWithKey(pair.first, pair.second);
+    }
+}
+
+void FilterWindow::onPreviewParameterChanged(int key, QVariant value)
+{
+    parameterPushedToControls(key, value);
+    if (m_model && m_model->selectionModel()) {
+        const QModelIndex current = m_model->selectionModel()->currentIndex();
+        if (key == EditKey::ItemToShow)
+            m_model->setDisplayParam(current, value, MediaItemsModel::ItemToShowRole);
+        else if (key == EditKey::LayerToShow)
+            m_model->setDisplayParam(current, value, MediaItemsModel::LayerToShowRole);
+        else if (key == EditKey::DisplayMode)
+            m_model->setDisplayParam(current, value, MediaItemsModel::DisplayModeRole);
+    }
+    const QList<ParameterControl*> inPreview = m_inPreviewControls;
+    for (ParameterControl* control : inPreview)
+        control->SetValueWithKey(key, value);
+}
+
+void FilterWindow::AddStepToUndoStack(QVariant description, bool force)
+{
+    if (m_undoReplay || m_pushing || !m_undoRecording)
+        return;
+    if (!m_model) {
+        LogToConsole(QStringLiteral("[Warning] - FilterWindow: undo step \"%1\" without the item model")
+                         .arg(description.toString()));
+        return;
+    }
+    QModelIndexList indexes;
+    for (const MediaItemPtr& item : selectedMediaItems()) {
+        const QModelIndex index = m_model->indexOfMediaItem(item);
+        if (index.isValid())
+            indexes << index;
+    }
+    m_model->setRenderParamsAt(indexes, description, force);
+}
+
+void FilterWindow::setModifiedFlag(bool val)
+{
+    m_settingModified = val;
+    if (val)
+        m_currentParams.setValue(EditKey::SettingModified, QVariant(true));
+    else
+        m_currentParams.removeValue(EditKey::SettingModified);
+}
+
+void FilterWindow::LoadNeutralSettings(bool addUndo)
+{
+    // The neutral edit keeps the crop: only the look is reset.
+    MediaParams neutral;
+    const QVariant crop = m_currentParams.value(EditKey::CropAndRotation);
+    if (m_currentParams.global().values.contains(EditKey::CropAndRotation))
+        neutral.setValue(EditKey::CropAndRotation, crop);
+    m_currentParams = neutral;
+    m_settingModified = false;
+    if (m_model) {
+        m_applying = true;
+        m_model->setSelectedData(QVariant::fromValue(m_currentParams), MediaItemsModel::ReplaceParamsRole);
+        m_applying = false;
+    }
+    CopyCurrentParametersToControls(true);
+    if (addUndo)
+        AddStepToUndoStack(QVariant(tr("Reset")), false);
+}
+
+void FilterWindow::onReset()
+{
+    if (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier) {
+        resetParameters(true);
+        return;
+    }
+    resetParameters(false);
+}
+
+void FilterWindow::onTotalReset()
+{
+    resetParameters(true);
+}
+
+void FilterWindow::resetParameters(bool total)
+{
+    m_resetting = true;
+    LoadNeutralSettings(!total);
+    if (total) {
+        m_currentParams.setValue(EditKey::ResetMarker, QVariant(1));
+        if (m_model) {
+            m_applying = true;
+            m_model->setSelectedData(QVariant::fromValue(m_currentParams), MediaItemsModel::MediaParamsRole);
+            m_applying = false;
+        }
+        AddStepToUndoStack(QVariant(tr("Total Reset")), true);
+    }
+    afterReset();
+    m_resetting = false;
+}

@@ -1,0 +1,79 @@
+// The window follows the browser: a new current item fills the controls,
+// the current item's changes come back into them, and the previous item's
+// edit is kept for "Paste Settings from Previous".
+#include "FilterWindow.h"
+
+#include "EditParameterKeys.h"
+#include "EditValue.h"
+#include "MediaItemsModel.h"
+
+#include <QItemSelectionModel>
+
+namespace {
+
+MediaParams editAt(const MediaItemsModel* model, const QModelIndex& index)
+{
+    return model->data(index, MediaItemsModel::MediaParamsRole).value<MediaParams>();
+}
+
+} // namespace
+
+void FilterWindow::onCurrentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    currentImageChanged(currentMediaItem());
+    if (m_model && current.isValid()) {
+        m_currentParams = editAt(m_model, current);
+        m_settingModified = EditValue::toBool(m_currentParams.value(EditKey::SettingModified));
+        CopyCurrentParametersToControls(true);
+    }
+    if (m_model && previous.isValid())
+        m_previousItemParams = editAt(m_model, previous);
+}
+
+void FilterWindow::onSelectionChanged(const QItemSelection&, const QItemSelection&)
+{
+    // The sidecar writer that flushes deselected items comes with the
+    // catalog library; the pool writes them on its own timer until then.
+}
+
+void FilterWindow::onModelAboutToBeReset()
+{
+    if (m_model && m_model->selectionModel())
+        onCurrentChanged(m_model->selectionModel()->currentIndex(), QModelIndex());
+}
+
+void FilterWindow::onModelReset()
+{
+}
+
+void FilterWindow::onRowsInserted(const QModelIndex&, int, int)
+{
+}
+
+void FilterWindow::onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QVector<int>& roles)
+{
+    if (!m_model || !m_model->selectionModel())
+        return;
+    const QModelIndex current = m_model->selectionModel()->currentIndex();
+    if (!current.isValid() || current.parent() != topLeft.parent() || current.row() < topLeft.row()
+        || current.row() > bottomRight.row())
+        return;
+    if (!MediaItemsModel::rolesAffectImage(roles) && !roles.contains(MediaItemsModel::CurrentLayerRole))
+        return;
+    m_currentParams = editAt(m_model, current);
+    // The window's own write needs only the changed values pushed.
+    CopyCurrentParametersToControls(!m_applying);
+    m_settingModified = EditValue::toBool(m_currentParams.value(EditKey::SettingModified));
+}
+
+void FilterWindow::refreshFromCurrentItem()
+{
+    if (!m_model || !m_model->selectionModel())
+        return;
+    const QModelIndex current = m_model->selectionModel()->currentIndex();
+    if (!current.isValid())
+        return;
+    m_currentParams = editAt(m_model, current);
+    m_settingModified = EditValue::toBool(m_currentParams.value(EditKey::SettingModified));
+    CopyCurrentParametersToControls(true);
+}

@@ -1,0 +1,189 @@
+// Whole settings arriving in the selection: library settings, copy and
+// paste, the previous image's edit, and the hover preview of a choice.
+#include "FilterWindow.h"
+
+#include "EditParameterKeys.h"
+#include "EditValue.h"
+#include "LogToConsole.h"
+#include "MediaItemsModel.h"
+#include "SettingsManager.h"
+
+#include <QItemSelectionModel>
+#include <QPersistentModelIndex>
+
+#include <algorithm>
+
+int FilterWindow::applyParamsToIndexes(const QModelIndexList& indexes, const MediaParams& params, int role)
+{
+    if (!m_model)
+        return 0;
+    int written = 0;
+    m_applying = true;
+    for (const QModelIndex& index : indexes) {
+        if (!index.isValid())
+            continue;
+        if (m_model->setData(index, QVariant::fromValue(params), role))
+            ++written;
+    }
+    m_applying = false;
+    return written;
+}
+
+void FilterWindow::onNewParametersFromSettingsManager(const MediaParams& params, bool, bool)
+{
+    if (!m_model || !m_model->selectionModel() || !m_model->selectionModel()->currentIndex().isValid())
+        return;
+    applyParamsToIndexes(selectedIndexes(), params, MediaItemsModel::MergeFromCurrentLayerRole);
+    refreshFromCurrentItem();
+    AddStepToUndoStack(QVariant(params.value(EditKey::SettingName).toString()), false);
+}
+
+void FilterWindow::onSelectSetting(const QModelIndexList& modelIndexes, const QSet<QString>& settingIds,
+                                   bool asVirtualCopy, bool applyName)
+{
+    if (modelIndexes.isEmpty() || settingIds.isEmpty() || (settingIds.size() > 1 && !asVirtualCopy))
+        return;
+    if (!m_model) {
+        LogToConsole(QStringLiteral("[Warning] - FilterWindow: settings chosen without the item model"));
+        return;
+    }
+    SettingsManager* library = SettingsManager::instance();
+    struct Kept
+    {
+        QString name;
+        MediaParams params;
+    };
+    QList<Kept> kept;
+    for (const QString& id : settingIds) {
+        MediaParams params;
+        if (!library || !library->loadSetting(id, params))
+            continue;
+        params.setValue(EditKey::SettingModified, QVariant(false));
+        const QString name = params.value(EditKey::SettingName).toString();
+        if (!name.isEmpty())
+            kept.append({ name, params });
+    }
+    if (kept.isEmpty())
+        return;
+    // Z before A, case ignored.
+    std::stable_sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) {
+        return QString::compare(a.name, b.name, Qt::CaseInsensitive) > 0;
+    });
+    QList<QPersistentModelIndex> targets;
+    for (const QModelIndex& index : modelIndexes)
+        targets << QPersistentModelIndex(index);
+    for (Kept& setting : kept) {
+        QModelIndexList stepIndexes;
+        for (const QPersistentModelIndex& target : qAsConst(targets)) {
+            if (!target.isValid())
+                continue;
+            QModelIndex index = target;
+            const MediaParams edit = m_model->data(index, MediaItemsModel::MediaParamsRole).value<MediaParams>();
+            // A hand-made edit is never overwritten: a copy takes the setting.
+            if (asVirtualCopy || EditValue::toBool(edit.value(EditKey::SettingModified))) {
+                const MediaItemPtr copy = m_model->createVirtualCopy(index, false);
+                if (!copy) {
+                    LogToConsole(QStringLiteral("[Warning] - FilterWindow: no virtual copy for \"%1\"; the "
+                                                "setting \"%2\" was not applied to it")
+                                     .arg(m_model->data(index, MediaItemsModel::FileNameRole).toString(),
+                                          setting.name));
+                    continue;
+                }
+                index = m_model->indexOfMediaItem(copy);
+                m_model->setData(index, setting.name, MediaItemsModel::CopyNameRole);
+            }
+            stepIndexes << index;
+        }
+        if (!applyName)
+            setting.params.clearSettingInfo(0);
+        applyParamsToIndexes(stepIndexes, setting.params, MediaItemsModel::MergeFromCurrentLayerRole);
+        if (!stepIndexes.isEmpty())
+            m_model->setRenderParamsAt(stepIndexes, setting.name, false);
+        if (asVirtualCopy && !stepIndexes.isEmpty() && m_model->selectionModel()) {
+            QItemSelection selection;
+            for (const QModelIndex& index : qAsConst(stepIndexes))
+                selection.select(index, index);
+            m_model->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+            m_model->selectionModel()->setCurrentIndex(stepIndexes.first(), QItemSelectionModel::NoUpdate);
+        }
+    }
+    refreshFromCurrentItem();
+}
+
+void FilterWindow::copySetting()
+{
+    if (!m_model || !m_model->selectionModel())
+        return;
+    const QModelIndex current = m_model->selectionModel()->currentIndex();
+    if (!current.isValid())
+        return;
+    m_copiedParams = m_model->data(current, MediaItemsModel::MediaParamsRole).value<MediaParams>();
+}
+
+void FilterWindow::pasteSetting()
+{
+    pasteParams(m_copiedParams, QVariant(tr("Settings Pasted")));
+}
+
+void FilterWindow::pastePreviousSetting()
+{
+    pasteParams(m_previousItemParams, QVariant(tr("Previous")));
+}
+
+void FilterWindow::pasteParams(const MediaParams& params, const QVariant& description)
+{
+    if (!m_model || !m_model->selectionModel())
+        return;
+    const QModelIndex current = m_model->selectionModel()->currentIndex();
+    if (!current.isValid())
+        return;
+    MediaParams prepared;
+    prepareParametersForPaste(params, prepared);
+    applyParamsToIndexes(selectedIndexes(), prepared, MediaItemsModel::MergeFromCurrentLayerRole);
+    m_currentParams = m_model->data(current, MediaItemsModel::MediaParamsRole).value<MediaParams>();
+    CopyCurrentParametersToControls(true);
+    setModifiedFlag(EditValue::toBool(m_currentParams.value(EditKey::SettingModified)));
+    AddStepToUndoStack(description, false);
+}
+
+// The hover preview stays in the window: the controls and the window's edit
+// show the hovered choice, the items and with them the catalog and the
+// sidecars never see it, so ending it has no item to put back, selected or
+// not. Only a chosen entry is written, with its undo step.
+void FilterWindow::beginParameterPreview()
+{
+    emit enteringPushParameters();
+    m_previewSaved.clear();
+    for (const MediaItemPtr& item : selectedMediaItems()) {
+        const QModelIndex index = m_model ? m_model->indexOfMediaItem(item) : QModelIndex();
+        m_previewSaved.insert(item->id(),
+                              { item, m_model->data(index, MediaItemsModel::MediaParamsRole).value<MediaParams>() });
+    }
+    m_previewSavedCurrent = m_currentParams;
+    m_previewSavedModified = m_settingModified;
+    m_previewChanges.clear();
+}
+
+void FilterWindow::endParameterPreview()
+{
+    if (m_previewSaved.isEmpty())
+        return;
+    m_currentParams = m_previewSavedCurrent;
+    m_settingModified = EditValue::toBool(m_currentParams.value(EditKey::SettingModified));
+    m_previewSaved.clear();
+    m_previewChanges.clear();
+    CopyCurrentParametersToControls(true);
+    emit previewParametersChanged(m_currentParams);
+}
+
+void FilterWindow::acceptParameterPreview()
+{
+    if (m_previewSaved.isEmpty())
+        return;
+    const QList<QPair<int, QVariant>> chosen = m_previewChanges;
+    m_previewSaved.clear();
+    m_previewChanges.clear();
+    m_currentParams = m_previewSavedCurrent;
+    if (!chosen.isEmpty())
+        OnUIParametersChanged(chosen);
+}

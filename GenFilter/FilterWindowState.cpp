@@ -1,0 +1,135 @@
+// What the window keeps across launches: its geometry, stored with the
+// layout of the screens it was taken on and checked against today's.
+#include "FilterWindow.h"
+
+#include "BaseGraphicsApplication.h"
+#include "IHostAdapter.h"
+#include "LogToConsole.h"
+
+#include <QDataStream>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSettings>
+
+namespace {
+
+// A stored screen list longer than this is not a real one.
+constexpr int MaximumStoredScreens = 64;
+
+QList<QRect> screenGeometries()
+{
+    QList<QRect> out;
+    for (QScreen* screen : QGuiApplication::screens())
+        out << screen->geometry();
+    return out;
+}
+
+QList<QRect> availableGeometries()
+{
+    QList<QRect> out;
+    for (QScreen* screen : QGuiApplication::screens())
+        out << screen->availableGeometry();
+    return out;
+}
+
+QRect primaryAvailable()
+{
+    QScreen* primary = QGuiApplication::primaryScreen();
+    return primary ? primary->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+// The stored screens, or false when the blob is damaged.
+bool readScreens(const QByteArray& blob, QList<QRect>& screens)
+{
+    QDataStream stream(blob);
+    int count = 0;
+    stream >> count;
+    if (stream.status() != QDataStream::Ok || count < 0 || count > MaximumStoredScreens)
+        return false;
+    for (int i = 0; i < count; ++i) {
+        QRect rect;
+        stream >> rect;
+        if (stream.status() != QDataStream::Ok)
+            return false;
+        screens << rect;
+    }
+    return true;
+}
+
+} // namespace
+
+void FilterWindow::SaveSettings(bool)
+{
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("FilterDialog"));
+    QByteArray blob;
+    {
+        QDataStream stream(&blob, QIODevice::WriteOnly);
+        const QList<QRect> screens = screenGeometries();
+        stream << int(screens.size());
+        for (const QRect& rect : screens)
+            stream << rect;
+    }
+    settings.setValue(QStringLiteral("screens"), blob);
+    settings.setValue(QStringLiteral("geometry"), saveGeometry());
+    settings.setValue(QStringLiteral("window_pos"), pos());
+    settings.setValue(QStringLiteral("window_size"), size());
+}
+
+void FilterWindow::RestoreSettings()
+{
+    auto* app = BaseGraphicsApplication::app();
+    IHostAdapter* host = app ? app->hostAdapter() : nullptr;
+    const bool standalone = !host || host->isStandalone();
+    setMinimumSize(standalone ? QSize(780, 600) : QSize(850, 600));
+
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("FilterDialog"));
+    QRect frame = primaryAvailable();
+    const QList<QRect> now = screenGeometries();
+    QList<QRect> stored;
+    if (!settings.contains(QStringLiteral("screens"))) {
+        // First run: the primary screen.
+    } else if (!readScreens(settings.value(QStringLiteral("screens")).toByteArray(), stored)) {
+        LogToConsole(QStringLiteral("[Warning] - FilterWindow: the stored screen layout is damaged; the window "
+                                    "opens on the primary screen"));
+    } else {
+        bool same = stored.size() <= now.size();
+        for (int i = 0; same && i < stored.size(); ++i)
+            same = now.at(i).contains(stored.at(i));
+        const QVariant pos = settings.value(QStringLiteral("window_pos"));
+        const QVariant size = settings.value(QStringLiteral("window_size"));
+        if (same && pos.canConvert<QPoint>() && size.canConvert<QSize>())
+            frame = clampedToScreens(QRect(pos.toPoint(), size.toSize()), availableGeometries());
+    }
+    // Never below the minimum, never beyond the screen it lands on.
+    setGeometry(frame);
+}
+
+QRect FilterWindow::clampedToScreens(const QRect& frame, const QList<QRect>& screens)
+{
+    if (screens.isEmpty() || frame.isEmpty())
+        return screens.isEmpty() ? frame : screens.first();
+    QRect screen = screens.first();
+    bool found = false;
+    for (const QRect& candidate : screens) {
+        if (candidate.contains(frame.topLeft()) || candidate.contains(frame.bottomRight())) {
+            screen = candidate;
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        return screen;
+    const QSize size = frame.size().boundedTo(screen.size());
+    QRect out(frame.topLeft(), size);
+    if (out.right() > screen.right())
+        out.moveRight(screen.right());
+    if (out.bottom() > screen.bottom())
+        out.moveBottom(screen.bottom());
+    if (out.left() < screen.left())
+        out.moveLeft(screen.left());
+    if (out.top() < screen.top())
+        out.moveTop(screen.top());
+    return out;
+}
