@@ -12,6 +12,7 @@
 #include "ParameterControl.h"
 #include "ProcessLifecycle.h"
 #include "Scanner.h"
+#include "SharedSettings.h"
 #include "TipManager.h"
 #include "Undoer.h"
 
@@ -41,12 +42,12 @@ FilterWindow::FilterWindow(QWidget* parent, std::shared_ptr<QObject> shared)
     connect(m_batchImportTimer, &QTimer::timeout, this, [this] {
         const QStringList files = m_pendingBatchImportFiles;
         m_pendingBatchImportFiles.clear();
-        // The importer comes with the library window; until then say so.
-        LogToConsole(QStringLiteral("[Warning] - FilterWindow: %1 handed-over files not imported: the importer "
-                                    "is not built yet (%2)")
-                         .arg(files.size())
-                         .arg(files.join(QStringLiteral(", "))));
+        importFiles(files);
     });
+    m_tooltipsEnabled = SharedSettings().value(QStringLiteral("FilterDialog/TooltipsEnabled"), true).toBool();
+    m_keyThrottle = new QTimer(this);
+    m_keyThrottle->setSingleShot(true);
+    m_keyThrottle->setInterval(150);
     m_displayColour = new DisplayColourService(this);
     m_closePollTimer = new QTimer(this);
     m_closePollTimer->setInterval(CloseWaitPollMs);
@@ -58,6 +59,7 @@ FilterWindow::FilterWindow(QWidget* parent, std::shared_ptr<QObject> shared)
     if (host && host->launchMode() != IHostAdapter::Standalone)
         setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     setAcceptDrops(true);
+    qApp->installEventFilter(this);
 
     // The media cache and the folder scanner are what run behind the window
     // today; "Continue Working" restarts what the close stopped.
@@ -84,6 +86,7 @@ FilterWindow::FilterWindow(QWidget* parent, std::shared_ptr<QObject> shared)
 FilterWindow::~FilterWindow()
 {
     // No window slot may run while the models go away.
+    qApp->removeEventFilter(this);
     disconnectModelSignals();
     for (const QMetaObject::Connection& connection : qAsConst(m_lifeConnections))
         disconnect(connection);

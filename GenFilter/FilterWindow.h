@@ -14,6 +14,7 @@
 #include <QModelIndex>
 #include <QPair>
 #include <QSet>
+#include <QStringList>
 #include <QUuid>
 #include <QVariant>
 #include <QVector>
@@ -23,9 +24,11 @@
 
 class DisplayColourService;
 class MediaItemsModel;
+class MediaItemsSelectionModel;
 class NotificationManager;
 class ParameterControl;
 class QCloseEvent;
+class QKeyEvent;
 class QMoveEvent;
 class QResizeEvent;
 class QShowEvent;
@@ -117,6 +120,19 @@ public:
     // was changed by hand); once set it is asked on every close.
     void setCloseQuestion(std::function<int()> question) { m_closeQuestion = std::move(question); }
 
+    // What a list of handed-over files asks for: the first real folder is
+    // shown for import; otherwise the supported files in the folder of the
+    // first file are imported (files of other folders are passed over), and
+    // command files are run instead of any import.
+    struct ImportPlan
+    {
+        bool isFolder = false;
+        QString folder;
+        QStringList files;
+        QStringList commands;
+    };
+    static ImportPlan importPlan(const QStringList& files);
+
     // Window state under the settings group "FilterDialog": geometry with
     // the layout of the screens it was taken on.
     virtual void SaveSettings(bool full);
@@ -135,6 +151,7 @@ public slots:
     void resumeProcessing();
     void batchImportFile(const QString& file);
     void batchImportFiles(const QStringList& files);
+    bool importFiles(const QStringList& files);
     void OnOk();
     void OnCancel();
 
@@ -161,6 +178,16 @@ public slots:
 
     void onTotalReset();
     void onReset();
+
+    // The pick flag (0 none, 1 pick, 2 reject; the flag every selected item
+    // has already is removed), the star rating and the colour label (1 red to
+    // 5 purple; likewise removed) of the selection.
+    void setFlag(int flag);
+    void setRating(int rating);
+    void setColorLabel(int label);
+    void selectByFlag(int flag);
+    void selectByRating(int rating);
+    void selectByColorLabel(int label);
     // Applies the named settings of the library to the items: one setting
     // goes into each item; with several settings or for items edited by hand
     // the settings go into virtual copies. One undo step a setting.
@@ -178,6 +205,8 @@ signals:
     // The edit the preview area shows while a hover preview runs, and once
     // more when it ends.
     void previewParametersChanged(const MediaParams& params);
+    // Tab outside text fields: the docks' latches open or close.
+    void toggleLatches();
 
 protected:
     // Called for every key pushed into the controls; the base keeps the
@@ -189,6 +218,7 @@ protected:
     virtual void prepareParametersForPaste(const MediaParams& source, MediaParams& target) { target = source; }
 
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -200,6 +230,11 @@ private:
         MediaParams params;
     };
 
+    bool filterKeyPress(QKeyEvent* key);
+    // Makes the next or previous item current, alone selected.
+    void stepCurrent(Qt::Orientation orientation, bool forward);
+    MediaItemsSelectionModel* taggableSelection() const;
+    void selectByRole(int role, int value);
     void connectModelSignals();
     void disconnectModelSignals();
     void pushParameter(int key, const QVariant& value, bool force);
@@ -244,6 +279,9 @@ private:
 
     DisplayColourService* m_displayColour = nullptr;
     bool m_followsScreen = false;
+
+    QTimer* m_keyThrottle = nullptr;
+    bool m_tooltipsEnabled = true;
 
     QTimer* m_batchImportTimer = nullptr;
     QStringList m_pendingBatchImportFiles;

@@ -161,6 +161,44 @@ TEST_F(FilterWindowControls, CopyAndPasteCarryTheCurrentEditToTheSelection)
     EXPECT_EQ(window_.previousItemParams().value(Exposure), QVariant(1.25));
 }
 
+TEST_F(FilterWindowControls, AFlagEverySelectedImageHasIsRemovedAndALabelLikewise)
+{
+    model_.selectionModel()->select(QItemSelection(model_.index(0, 0), model_.index(2, 0)),
+                                    QItemSelectionModel::ClearAndSelect);
+    items_.at(0)->setPickFlag(1);
+    items_.at(1)->setPickFlag(1);
+    const auto flags = [&] {
+        QList<int> out;
+        for (const MediaItemPtr& item : items_)
+            out << item->pickFlag();
+        return out;
+    };
+    window_.setFlag(1);
+    EXPECT_EQ(flags(), QList<int>({ 1, 1, 1 }));
+    window_.setFlag(1);
+    EXPECT_EQ(flags(), QList<int>({ 0, 0, 0 }));
+    window_.setFlag(2);
+    window_.setFlag(0);
+    EXPECT_EQ(flags(), QList<int>({ 0, 0, 0 }));
+
+    window_.setRating(3);
+    window_.setRating(3);
+    for (const MediaItemPtr& item : items_)
+        EXPECT_EQ(item->starRating(), 3);
+    window_.setColorLabel(2);
+    window_.setColorLabel(2);
+    for (const MediaItemPtr& item : items_)
+        EXPECT_TRUE(item->colorLabel().isEmpty() || item->colorLabel() == QLatin1String("0")) << item->colorLabel().toStdString();
+
+    // Selecting by a rating; with nothing selected nothing is tagged.
+    items_.at(1)->setStarRating(5);
+    window_.selectByRating(3);
+    EXPECT_EQ(model_.selectionModel()->selectedIndexes().size(), 2);
+    model_.selectionModel()->clearSelection();
+    window_.setRating(1);
+    EXPECT_EQ(items_.at(0)->starRating(), 3);
+}
+
 // A worker that never stops: the close cancels once, polls, and closes
 // after the bound with a log line; "Continue Working" restarts the work.
 TEST(FilterWindowClose, CancelsOncePollsAndClosesAfterTheBound)

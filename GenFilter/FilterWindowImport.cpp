@@ -1,0 +1,66 @@
+// Files handed to the window (command line, batch import, drops): a folder
+// is shown for import, otherwise the supported files of the first file's
+// folder are imported and selected once they appear.
+#include "FilterWindow.h"
+
+#include "BaseGraphicsApplication.h"
+#include "FileTypes.h"
+#include "IHostAdapter.h"
+#include "LogToConsole.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+FilterWindow::ImportPlan FilterWindow::importPlan(const QStringList& files)
+{
+    ImportPlan plan;
+    for (const QString& entry : files) {
+        const QFileInfo info(entry);
+        if (info.isDir() && !info.isSymLink()) {
+            plan.folder = info.canonicalFilePath();
+            plan.isFolder = true;
+            return plan;
+        }
+    }
+    QStringList extensions;
+    for (const QString& extension : supportedFileExtensions())
+        extensions << extension.toLower();
+    for (const QString& entry : files) {
+        const QFileInfo info(entry);
+        if (entry.endsWith(QLatin1String(".lumivaneCommand"), Qt::CaseInsensitive)) {
+            plan.commands << entry;
+            continue;
+        }
+        const QString folder = info.absoluteDir().canonicalPath();
+        if (plan.folder.isEmpty())
+            plan.folder = folder;
+        else if (folder != plan.folder)
+            continue;
+        // Case ignored: the table names some extensions in capitals.
+        if (extensions.contains(info.suffix().toLower()))
+            plan.files << info.absoluteFilePath();
+    }
+    if (!plan.commands.isEmpty())
+        plan.files.clear();
+    return plan;
+}
+
+bool FilterWindow::importFiles(const QStringList& files)
+{
+    auto* app = BaseGraphicsApplication::app();
+    IHostAdapter* host = app ? app->hostAdapter() : nullptr;
+    if (host && host->launchMode() != IHostAdapter::Standalone)
+        return false;
+    const ImportPlan plan = importPlan(files);
+    for (const QString& command : plan.commands)
+        LogToConsole(QStringLiteral("[Warning] - FilterWindow: the command file %1 was not run: command files are "
+                                    "not built yet")
+                         .arg(command));
+    if (!plan.isFolder && (plan.folder.isEmpty() || plan.files.isEmpty()))
+        return false;
+    // The folder view that shows a folder for import comes with the library.
+    LogToConsole(QStringLiteral("[Warning] - FilterWindow: %1 not imported: the folder view is not built yet")
+                     .arg(plan.isFolder ? QStringLiteral("the folder %1").arg(plan.folder)
+                                        : QStringLiteral("%1 files of %2").arg(plan.files.size()).arg(plan.folder)));
+    return false;
+}

@@ -1,0 +1,95 @@
+// Flags, ratings and colour labels of the selection, each confirmed with a
+// short notice, and selecting by them.
+#include "FilterWindow.h"
+
+#include "LogToConsole.h"
+#include "MediaItemsModel.h"
+#include "MediaItemsSelectionModel.h"
+
+namespace {
+
+QString flagName(int flag)
+{
+    return flag == 1 ? FilterWindow::tr("Pick") : flag == 2 ? FilterWindow::tr("Reject") : QString();
+}
+
+QString labelName(int label)
+{
+    static const char* const names[] = { "Red", "Yellow", "Green", "Blue", "Purple" };
+    return label >= 1 && label <= 5 ? FilterWindow::tr(names[label - 1]) : FilterWindow::tr("None");
+}
+
+} // namespace
+
+MediaItemsSelectionModel* FilterWindow::taggableSelection() const
+{
+    auto* selection = m_model ? qobject_cast<MediaItemsSelectionModel*>(m_model->selectionModel()) : nullptr;
+    return selection && selection->hasSelection() ? selection : nullptr;
+}
+
+void FilterWindow::setFlag(int flag)
+{
+    MediaItemsSelectionModel* selection = taggableSelection();
+    if (!selection)
+        return;
+    if (flag == 0 || selection->allSelectedHaveFlagState(flag)) {
+        selection->setFlagState(0, true);
+        showUIActionNotification(tr("Remove Flag"), 2000);
+    } else {
+        selection->setFlagState(flag, true);
+        showUIActionNotification(tr("Set Flag to %1").arg(flagName(flag)), 2000);
+    }
+}
+
+void FilterWindow::setRating(int rating)
+{
+    MediaItemsSelectionModel* selection = taggableSelection();
+    if (!selection)
+        return;
+    selection->setStarRating(rating, true);
+    showUIActionNotification(tr("Set Rating to %1").arg(rating), 2000);
+}
+
+void FilterWindow::setColorLabel(int label)
+{
+    MediaItemsSelectionModel* selection = taggableSelection();
+    if (!selection)
+        return;
+    if (selection->allSelectedHaveColorLabel(label)) {
+        selection->setColorLabel(0, true);
+        showUIActionNotification(tr("Remove Label"), 2000);
+    } else {
+        selection->setColorLabel(label, true);
+        showUIActionNotification(tr("Set Label to %1").arg(labelName(label)), 2000);
+    }
+}
+
+void FilterWindow::selectByRole(int role, int value)
+{
+    if (!m_model || !m_model->selectionModel())
+        return;
+    // A hover preview ends before the selection it belongs to changes.
+    endParameterPreview();
+    QItemSelection chosen;
+    for (int position = 0; position < m_model->mediaItemCount(); ++position) {
+        const QModelIndex index = m_model->indexForFlatRow(position);
+        if (index.isValid() && m_model->data(index, role).toInt() == value)
+            chosen.select(index, index);
+    }
+    m_model->selectionModel()->select(chosen, QItemSelectionModel::ClearAndSelect);
+}
+
+void FilterWindow::selectByFlag(int flag)
+{
+    selectByRole(MediaItemsModel::PickFlagRole, flag);
+}
+
+void FilterWindow::selectByRating(int rating)
+{
+    selectByRole(MediaItemsModel::StarRatingRole, rating);
+}
+
+void FilterWindow::selectByColorLabel(int label)
+{
+    selectByRole(MediaItemsModel::ColorLabelRole, label);
+}

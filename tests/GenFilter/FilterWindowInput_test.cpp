@@ -1,0 +1,168 @@
+// What reaches the main window from outside: handed-over files and the
+// application's events, which pass the window's filter first.
+#include "FilterWindow.h"
+
+#include "EditParameterTable.h"
+#include "SimpleMediaItemsModel.h"
+#include "TestItems.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void touch(const QString& path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+}
+
+TEST(FilterWindowImport, HandedOverFilesFollowTheImportRules)
+{
+    QTemporaryDir root;
+    const QString a = root.path() + QStringLiteral("/a");
+    const QString b = root.path() + QStringLiteral("/b");
+    ASSERT_TRUE(QDir().mkpath(a) && QDir().mkpath(b));
+    for (const char* name : { "1.jpg", "2.CR2", "3.txt", "4.r3d" })
+        touch(a + QLatin1Char('/') + QLatin1String(name));
+    touch(b + QStringLiteral("/5.jpg"));
+    touch(a + QStringLiteral("/run.LumivaneCommand"));
+    ASSERT_TRUE(QFile::link(b, root.path() + QStringLiteral("/link")));
+    const QString canonicalA = QDir(a).canonicalPath();
+
+    struct Case
+    {
+        const char* what;
+        QStringList files;
+        bool isFolder;
+        QString folder;
+        QStringList imported;
+        int commands;
+    } cases[] = {
+        { "a folder wins wherever it stands", { a + "/1.jpg", b }, true, QDir(b).canonicalPath(), {}, 0 },
+        { "a link to a folder is no folder", { root.path() + "/link" }, false, QDir(root.path()).canonicalPath(), {}, 0 },
+        { "the first file fixes the folder; other folders and unsupported files are passed over",
+          { a + "/1.jpg", b + "/5.jpg", a + "/3.txt", a + "/2.CR2" }, false, canonicalA,
+          { a + "/1.jpg", a + "/2.CR2" }, 0 },
+        { "extensions in any case", { a + "/4.r3d" }, false, canonicalA, { a + "/4.r3d" }, 0 },
+        { "a command file stops the import", { a + "/1.jpg", a + "/run.LumivaneCommand" }, false, canonicalA, {}, 1 },
+        { "nothing", {}, false, QString(), {}, 0 },
+    };
+    for (const Case& c : cases) {
+        const FilterWindow::ImportPlan plan = FilterWindow::importPlan(c.files);
+        EXPECT_EQ(plan.isFolder, c.isFolder) << c.what;
+        EXPECT_EQ(plan.folder, c.folder) << c.what;
+        EXPECT_EQ(plan.files, c.imported) << c.what;
+        EXPECT_EQ(plan.commands.size(), c.commands) << c.what;
+    }
+}
+
+class FilterWindowEvents : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { registerEditParameters(); }
+
+    void SetUp() override
+    {
+        while (model_.rowCount() > 0)
+            model_.removeMediaItemAt(model_.index(0, 0));
+        for (const char* name : { "1.jpg", "2.jpg", "3.jpg" }) {
+            auto item = makeItem(QStringLiteral("/events/"), QLatin1String(name));
+            item->setFilled(true);
+            model_.appendMediaItem(item);
+        }
+        window_.setMediaItemsModel(&model_);
+        model_.selectionModel()->setCurrentIndex(model_.index(0, 0), QItemSelectionModel::ClearAndSelect);
+        window_.show();
+        window_.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+    }
+
+    int currentRow() const { return model_.selectionModel()->currentIndex().row(); }
+
+    // Sent to the application, as the window system delivers it.
+    bool press(QObject* to, int key, bool repeat = false, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers, QString(), repeat);
+        QApplication::sendEvent(to, &event);
+        return event.isAccepted();
+    }
+
+    SimpleMediaItemsModel model_;
+    FilterWindow window_ { nullptr, nullptr };
+};
+
+TEST_F(FilterWindowEvents, ArrowsStepThroughTheImagesOncePerThrottleWhileHeld)
+{
+    press(&window_, Qt::Key_Right);
+    EXPECT_EQ(currentRow(), 1);
+    // Held: the repeats within 150 ms do nothing.
+    press(&window_, Qt::Key_Right, true);
+    press(&window_, Qt::Key_Right, true);
+    EXPECT_EQ(currentRow(), 1);
+    QTest::qWait(200);
+    press(&window_, Qt::Key_Right, true);
+    EXPECT_EQ(currentRow(), 2);
+    // Stops at the end; Up goes back.
+    QTest::qWait(200);
+    press(&window_, Qt::Key_Down);
+    EXPECT_EQ(currentRow(), 2);
+    QTest::qWait(200);
+    press(&window_, Qt::Key_Up);
+    EXPECT_EQ(currentRow(), 1);
+    EXPECT_EQ(model_.selectionModel()->selectedIndexes().size(), 1);
+
+    // Typed into a field, the arrow moves the text cursor, not the image.
+    QLineEdit field(&window_);
+    field.setText(QStringLiteral("abc"));
+    field.show();
+    field.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field.hasFocus(); }));
+    QTest::qWait(200);
+    QTest::keyClick(&field, Qt::Key_Left);
+    EXPECT_EQ(currentRow(), 1);
+    EXPECT_EQ(field.cursorPosition(), 2);
+}
+
+TEST_F(FilterWindowEvents, TabTogglesTheLatchesButNotInAField)
+{
+    QSignalSpy latches(&window_, &FilterWindow::toggleLatches);
+    press(&window_, Qt::Key_Tab);
+    press(&window_, Qt::Key_Backtab, false, Qt::ShiftModifier);
+    EXPECT_EQ(latches.count(), 2);
+    press(&window_, Qt::Key_Tab, false, Qt::ControlModifier);
+    EXPECT_EQ(latches.count(), 2);
+}
+
+TEST_F(FilterWindowEvents, TheWheelOverAComboBoxLeavesItAndQuittingAsksTheWindow)
+{
+    QComboBox choices(&window_);
+    choices.addItems({ QStringLiteral("one"), QStringLiteral("two") });
+    choices.show();
+    QWheelEvent wheel(QPointF(5, 5), choices.mapToGlobal(QPoint(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&choices, &wheel);
+    EXPECT_EQ(choices.currentIndex(), 0);
+
+    // A close of the application does not quit: the window's cancel decides.
+    window_.setBackgroundWork({});
+    QSignalSpy closed(&window_, &FilterWindow::mainWindowClosed);
+    QCloseEvent close;
+    QApplication::sendEvent(qApp, &close);
+    EXPECT_FALSE(close.isAccepted());
+    ASSERT_TRUE(closed.wait(2000));
+    EXPECT_TRUE(window_.wasRejected());
+}
+
+} // namespace
