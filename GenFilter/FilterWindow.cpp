@@ -8,6 +8,7 @@
 #include "LogToConsole.h"
 #include "MediaCache.h"
 #include "MediaItemsModel.h"
+#include "MediaItemsSelectionModel.h"
 #include "NotificationManager.h"
 #include "ParameterControl.h"
 #include "ProcessLifecycle.h"
@@ -109,11 +110,16 @@ void FilterWindow::Init()
 void FilterWindow::Init2()
 {
     logStartupTiming("FilterWindow::Init2");
+    auto* app = BaseGraphicsApplication::app();
+    IHostAdapter* host = app ? app->hostAdapter() : nullptr;
+    if (host && host->launchMode() == IHostAdapter::ExternalEditor)
+        QTimer::singleShot(6000, Qt::CoarseTimer, this, &FilterWindow::beginExternalEditorChecks);
     logStartupTiming("FilterWindow::Init2 done");
 }
 
 void FilterWindow::InitControls()
 {
+    registerTips();
     // The window is brought up to date once before any change arrives.
     onCurrentChanged(m_model && m_model->selectionModel() ? m_model->selectionModel()->currentIndex() : QModelIndex(),
                      QModelIndex());
@@ -173,6 +179,9 @@ void FilterWindow::connectModelSignals()
                                       &FilterWindow::onCurrentChanged);
         m_modelConnections << connect(selection, &QItemSelectionModel::selectionChanged, this,
                                       &FilterWindow::onSelectionChanged);
+        if (auto* items = qobject_cast<MediaItemsSelectionModel*>(selection))
+            m_modelConnections << connect(items, &MediaItemsSelectionModel::selectAllFailed, this,
+                                          &FilterWindow::onSelectAllFailed);
     }
     m_modelConnections << connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this,
                                   &FilterWindow::onModelAboutToBeReset);

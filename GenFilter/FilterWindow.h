@@ -68,6 +68,20 @@ public:
     void setNotificationManager(NotificationManager* manager);
     void setTipManager(TipManager* tips);
 
+    // The window's six tips, once its tip manager is set.
+    void registerTips();
+    // Replaces the warning boxes (title, text); tests answer them.
+    void setWarningShower(std::function<void(const QString&, const QString&)> shower)
+    {
+        m_warningShower = std::move(shower);
+    }
+    bool rawWarningShown() const { return m_rawWarningShown; }
+    bool psdWarningShown() const { return m_psdWarningShown; }
+
+    // "Lumivane X7 | IMG_0042.CR2 | Warm Fade (modified)".
+    QString titleText() const;
+    void updateWindowTitle();
+
     // The selected items, the current one first.
     MediaList selectedMediaItems() const;
     // The current item, or a new empty image item without a current index.
@@ -165,6 +179,13 @@ public slots:
 
     void onCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
     void onSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
+    void onSelectAllFailed(int numUnselectable);
+    // Raw and PSD files cannot go back to an external editor's host: each
+    // warning comes once.
+    void externalEditorCheckRowsInserted(const QModelIndex& parent, int first, int last);
+    void beginExternalEditorChecks();
+    // Drops every render of the item.
+    void invalidateThisItem(QUuid itemID);
     void onModelAboutToBeReset();
     void onModelReset();
     void onRowsInserted(const QModelIndex& parent, int first, int last);
@@ -235,6 +256,7 @@ private:
     void stepCurrent(Qt::Orientation orientation, bool forward);
     MediaItemsSelectionModel* taggableSelection() const;
     void selectByRole(int role, int value);
+    void warn(const QString& title, const QString& text);
     void connectModelSignals();
     void disconnectModelSignals();
     void pushParameter(int key, const QVariant& value, bool force);
@@ -280,6 +302,9 @@ private:
     DisplayColourService* m_displayColour = nullptr;
     bool m_followsScreen = false;
 
+    std::function<void(const QString&, const QString&)> m_warningShower;
+    bool m_rawWarningShown = false;
+    bool m_psdWarningShown = false;
     QTimer* m_keyThrottle = nullptr;
     bool m_tooltipsEnabled = true;
 

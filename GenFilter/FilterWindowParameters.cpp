@@ -194,21 +194,19 @@ void FilterWindow::setModifiedFlag(bool val)
 
 void FilterWindow::LoadNeutralSettings(bool addUndo)
 {
-    // The neutral edit keeps the crop: only the look is reset.
-    MediaParams neutral;
-    const QVariant crop = m_currentParams.value(EditKey::CropAndRotation);
-    if (m_currentParams.global().values.contains(EditKey::CropAndRotation))
-        neutral.setValue(EditKey::CropAndRotation, crop);
-    m_currentParams = neutral;
-    m_settingModified = false;
+    // A hover preview is forgotten, not restored.
+    m_previewSaved.clear();
+    m_previewChanges.clear();
+    m_currentParams = MediaParams();
     if (m_model) {
         m_applying = true;
-        m_model->setSelectedData(QVariant::fromValue(m_currentParams), MediaItemsModel::ReplaceParamsRole);
+        m_model->setSelectedData(QVariant::fromValue(m_currentParams), MediaItemsModel::MediaParamsRole);
         m_applying = false;
     }
     CopyCurrentParametersToControls(true);
+    setModifiedFlag(false);
     if (addUndo)
-        AddStepToUndoStack(QVariant(tr("Reset")), false);
+        AddStepToUndoStack(QVariant(tr("Reset")), true);
 }
 
 void FilterWindow::onReset()

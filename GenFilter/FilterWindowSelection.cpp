@@ -28,12 +28,22 @@ void FilterWindow::onCurrentChanged(const QModelIndex& current, const QModelInde
     }
     if (m_model && previous.isValid())
         m_previousItemParams = editAt(m_model, previous);
+    updateWindowTitle();
 }
 
 void FilterWindow::onSelectionChanged(const QItemSelection&, const QItemSelection&)
 {
     // The sidecar writer that flushes deselected items comes with the
     // catalog library; the pool writes them on its own timer until then.
+}
+
+void FilterWindow::onSelectAllFailed(int numUnselectable)
+{
+    showUIActionNotification(numUnselectable == 1
+                                 ? tr("1 image could not be selected because it is still being processed")
+                                 : tr("%1 images could not be selected because they are still being processed")
+                                       .arg(numUnselectable),
+                             2000);
 }
 
 void FilterWindow::onModelAboutToBeReset()
@@ -58,12 +68,16 @@ void FilterWindow::onDataChanged(const QModelIndex& topLeft, const QModelIndex& 
     if (!current.isValid() || current.parent() != topLeft.parent() || current.row() < topLeft.row()
         || current.row() > bottomRight.row())
         return;
-    if (!MediaItemsModel::rolesAffectImage(roles) && !roles.contains(MediaItemsModel::CurrentLayerRole))
+    if (!MediaItemsModel::rolesAffectImage(roles) && !roles.contains(MediaItemsModel::CurrentLayerRole)) {
+        if (roles.contains(MediaItemsModel::FileNameRole) || roles.contains(MediaItemsModel::CopyNameRole))
+            updateWindowTitle();
         return;
+    }
     m_currentParams = editAt(m_model, current);
     // The window's own write needs only the changed values pushed.
     CopyCurrentParametersToControls(!m_applying);
     m_settingModified = EditValue::toBool(m_currentParams.value(EditKey::SettingModified));
+    updateWindowTitle();
 }
 
 void FilterWindow::refreshFromCurrentItem()

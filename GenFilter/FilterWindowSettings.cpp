@@ -10,6 +10,7 @@
 
 #include <QItemSelectionModel>
 #include <QPersistentModelIndex>
+#include <QUuid>
 
 #include <algorithm>
 
@@ -33,9 +34,17 @@ void FilterWindow::onNewParametersFromSettingsManager(const MediaParams& params,
 {
     if (!m_model || !m_model->selectionModel() || !m_model->selectionModel()->currentIndex().isValid())
         return;
-    applyParamsToIndexes(selectedIndexes(), params, MediaItemsModel::MergeFromCurrentLayerRole);
+    MediaParams arriving = params;
+    arriving.setValue(EditKey::SettingModified, QVariant(false));
+    // Every layer is a new one in each image.
+    for (int layer = 0; layer < arriving.layerCount(); ++layer) {
+        MediaParams::Layer record = arriving.layer(layer);
+        record.uuid = QUuid::createUuid().toString();
+        arriving.setLayer(layer, record);
+    }
+    applyParamsToIndexes(selectedIndexes(), arriving, MediaItemsModel::MergeFromCurrentLayerRole);
     refreshFromCurrentItem();
-    AddStepToUndoStack(QVariant(params.value(EditKey::SettingName).toString()), false);
+    setModifiedFlag(EditValue::toBool(m_currentParams.value(EditKey::SettingModified)));
 }
 
 void FilterWindow::onSelectSetting(const QModelIndexList& modelIndexes, const QSet<QString>& settingIds,

@@ -199,6 +199,61 @@ TEST_F(FilterWindowControls, AFlagEverySelectedImageHasIsRemovedAndALabelLikewis
     EXPECT_EQ(items_.at(0)->starRating(), 3);
 }
 
+TEST_F(FilterWindowControls, TheTitleNamesTheImageAndItsModifiedSetting)
+{
+    auto item = makeItem(QStringLiteral("/fw/"), QStringLiteral("IMG_0042.CR2"));
+    item->setFilled(true);
+    MediaParams edit;
+    edit.setValue(EditKey::SettingName, QStringLiteral("Warm Fade"));
+    edit.setValue(EditKey::SettingModified, true);
+    item->setParams(edit);
+    model_.appendMediaItem(item);
+    model_.selectionModel()->setCurrentIndex(model_.indexOfMediaItem(item), QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(window_.windowTitle(), QStringLiteral("Lumivane X7 | IMG_0042.CR2 | Warm Fade (modified)"));
+    model_.selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
+    EXPECT_EQ(window_.titleText(), QStringLiteral("Lumivane X7"));
+}
+
+TEST_F(FilterWindowControls, AResetTakesTheSelectionBackToNeutralAndATotalResetMarksIt)
+{
+    RecordingParameterControl slider({ Exposure });
+    window_.registerParameterControl(&slider, true);
+    QItemSelection both(model_.index(0, 0), model_.index(1, 0));
+    model_.selectionModel()->select(both, QItemSelectionModel::ClearAndSelect);
+    slider.change(Exposure, 0.6);
+    window_.onReset();
+    for (int row : { 0, 1 }) {
+        EXPECT_EQ(editOf(items_.at(row)).value(Exposure).toDouble(), 0.0);
+        EXPECT_FALSE(editOf(items_.at(row)).value(EditKey::SettingModified).toBool());
+    }
+    EXPECT_EQ(slider.shown(Exposure).toDouble(), 0.0);
+    EXPECT_FALSE(window_.isSettingModified());
+
+    slider.change(Exposure, 0.6);
+    window_.onTotalReset();
+    for (int row : { 0, 1 }) {
+        EXPECT_EQ(editOf(items_.at(row)).value(Exposure).toDouble(), 0.0);
+        EXPECT_EQ(editOf(items_.at(row)).value(EditKey::ResetMarker).toInt(), 1);
+    }
+    EXPECT_EQ(editOf(items_.at(2)).value(EditKey::ResetMarker).toInt(), 0);
+}
+
+TEST_F(FilterWindowControls, RawAndPsdFilesAreEachWarnedAboutOnce)
+{
+    QStringList warnings;
+    window_.setWarningShower([&](const QString& title, const QString&) { warnings << title; });
+    window_.beginExternalEditorChecks();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(warnings.isEmpty());
+    for (const char* name : { "a.CR2", "b.psd", "c.NEF", "d.PSD" }) {
+        auto item = makeItem(QStringLiteral("/fw/"), QLatin1String(name));
+        item->setFilled(true);
+        model_.appendMediaItem(item);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(warnings, QStringList({ "RAW Files Warning", "PSD Files Warning" }));
+}
+
 // A worker that never stops: the close cancels once, polls, and closes
 // after the bound with a log line; "Continue Working" restarts the work.
 TEST(FilterWindowClose, CancelsOncePollsAndClosesAfterTheBound)

@@ -1,0 +1,88 @@
+// Small services of the window: its tips, the warnings of an external-editor
+// launch about files that cannot go back to the host, and dropping what was
+// rendered of one item.
+#include "FilterWindow.h"
+
+#include "FileTypes.h"
+#include "ImageMediaItem.h"
+#include "LvMessageBox.h"
+#include "MediaCache.h"
+#include "MediaItemsModel.h"
+#include "TipManager.h"
+
+#include <QTimer>
+
+void FilterWindow::registerTips()
+{
+    if (!m_tips)
+        return;
+    m_tips->registerTip(QStringLiteral("NeutralBrush"),
+                        tr("You are using an empty brush! Select a preset or make adjustments in any editing panel."));
+    m_tips->registerTip(QStringLiteral("EmptyMask"),
+                        tr("Adjustments will not be visible with an empty mask. Invert the mask or add brush strokes."));
+    m_tips->registerTip(QStringLiteral("BlendBaseBlackAndWhite"),
+                        tr("When Blend Base is set to Black & White, your adjustments are blended with a Black & White "
+                           "rendition of the base image. If this is not what you intend, change Blend Base to Color."));
+    m_tips->registerTip(QStringLiteral("VirtualCopiesIgnored"),
+                        tr("Virtual copies are ignored when performing file operations."));
+    m_tips->registerTip(QStringLiteral("VideoEdit"), tr("Adjustments cannot be applied to videos."));
+    // The total reset is held with Alt on this desktop.
+    m_tips->registerTip(QStringLiteral("CameraProfileReset"),
+                        tr("Camera Preset applied. Hold '%1' while clicking Reset for a total reset.").arg(tr("Alt")));
+    m_tips->restoreSettings();
+}
+
+void FilterWindow::beginExternalEditorChecks()
+{
+    if (!m_model)
+        return;
+    const int rows = m_model->rowCount(QModelIndex());
+    if (rows > 0)
+        externalEditorCheckRowsInserted(QModelIndex(), 0, rows - 1);
+    m_modelConnections << connect(m_model, &QAbstractItemModel::rowsInserted, this,
+                                  &FilterWindow::externalEditorCheckRowsInserted);
+}
+
+void FilterWindow::externalEditorCheckRowsInserted(const QModelIndex& parent, int first, int last)
+{
+    if (!m_model || last < first)
+        return;
+    bool raw = false;
+    bool psd = false;
+    for (int row = first; row <= last; ++row) {
+        const int type
+            = fileTypeForPath(m_model->data(m_model->index(row, 0, parent), MediaItemsModel::FileNameRole).toString());
+        raw = raw || type == 1 || type == 2 || type == 7;
+        psd = psd || type == 9;
+    }
+    if (raw && !m_rawWarningShown) {
+        m_rawWarningShown = true;
+        QTimer::singleShot(0, this, [this] {
+            warn(tr("RAW Files Warning"), tr("RAW files cannot be exported back to the host program"));
+        });
+    }
+    if (psd && !m_psdWarningShown) {
+        m_psdWarningShown = true;
+        QTimer::singleShot(0, this, [this] {
+            warn(tr("PSD Files Warning"), tr("PSD files cannot be exported back to the host program - use TIFF or "
+                                             "JPEG instead, or edit in Lumivane as a standalone application"));
+        });
+    }
+}
+
+void FilterWindow::warn(const QString& title, const QString& text)
+{
+    if (m_warningShower)
+        m_warningShower(title, text);
+    else
+        LvMessageBox::warning(this, title, text);
+}
+
+void FilterWindow::invalidateThisItem(QUuid itemID)
+{
+    const QModelIndex index = m_model ? m_model->indexForUuid(itemID) : QModelIndex();
+    const MediaItemPtr item = index.isValid() ? m_model->mediaItem(index) : MediaItemPtr();
+    if (const auto image = std::dynamic_pointer_cast<ImageMediaItem>(item))
+        MediaCache::instance()->invalidate(*image);
+    emit itemInvalidated(itemID);
+}
