@@ -15,6 +15,7 @@
 #include <QPair>
 #include <QSet>
 #include <QStringList>
+#include <QUrl>
 #include <QUuid>
 #include <QVariant>
 #include <QVector>
@@ -28,6 +29,8 @@ class MediaItemsSelectionModel;
 class NotificationManager;
 class ParameterControl;
 class QCloseEvent;
+class QDragEnterEvent;
+class QDropEvent;
 class QKeyEvent;
 class QMoveEvent;
 class QResizeEvent;
@@ -166,6 +169,8 @@ public slots:
     void batchImportFile(const QString& file);
     void batchImportFiles(const QStringList& files);
     bool importFiles(const QStringList& files);
+    // Imports the local files of the list; other addresses are passed over.
+    bool urlsDropped(const QList<QUrl>& urls);
     void OnOk();
     void OnCancel();
 
@@ -240,6 +245,8 @@ protected:
 
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -257,6 +264,9 @@ private:
     MediaItemsSelectionModel* taggableSelection() const;
     void selectByRole(int role, int value);
     void warn(const QString& title, const QString& text);
+    // Edits do not reach videos: said once a run, at the first edit that
+    // has one selected.
+    void showVideoTipOnce();
     void connectModelSignals();
     void disconnectModelSignals();
     void pushParameter(int key, const QVariant& value, bool force);
@@ -303,6 +313,7 @@ private:
     bool m_followsScreen = false;
 
     std::function<void(const QString&, const QString&)> m_warningShower;
+    bool m_videoTipShown = false;
     bool m_rawWarningShown = false;
     bool m_psdWarningShown = false;
     QTimer* m_keyThrottle = nullptr;

@@ -9,6 +9,10 @@
 #include "LogToConsole.h"
 
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QFileInfo>
 
 FilterWindow::ImportPlan FilterWindow::importPlan(const QStringList& files)
@@ -63,4 +67,33 @@ bool FilterWindow::importFiles(const QStringList& files)
                      .arg(plan.isFolder ? QStringLiteral("the folder %1").arg(plan.folder)
                                         : QStringLiteral("%1 files of %2").arg(plan.files.size()).arg(plan.folder)));
     return false;
+}
+
+bool FilterWindow::urlsDropped(const QList<QUrl>& urls)
+{
+    // Only files of this machine: a remote address names nothing to import.
+    QStringList files;
+    for (const QUrl& url : urls) {
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+        else
+            LogToConsole(QStringLiteral("FilterWindow: a dropped address that is no local file was passed over: %1")
+                             .arg(url.toDisplayString()));
+    }
+    return !files.isEmpty() && importFiles(files);
+}
+
+void FilterWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    bool local = false;
+    for (const QUrl& url : event->mimeData()->urls())
+        local = local || url.isLocalFile();
+    if (local)
+        event->acceptProposedAction();
+}
+
+void FilterWindow::dropEvent(QDropEvent* event)
+{
+    if (urlsDropped(event->mimeData()->urls()))
+        event->acceptProposedAction();
 }

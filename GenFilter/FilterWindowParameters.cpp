@@ -8,6 +8,7 @@
 #include "MediaItemsModel.h"
 #include "ParameterControl.h"
 #include "ParameterRegistry.h"
+#include "TipManager.h"
 
 #include <QGuiApplication>
 #include <QItemSelectionModel>
@@ -119,6 +120,8 @@ void FilterWindow::OnUIParametersChanged(QList<QPair<int, QVariant>> parameters)
     // current image's values, not the user's: it must reach no item.
     if (m_pushing)
         return;
+    if (!isPreviewing())
+        showVideoTipOnce();
     if (!EditValue::toBool(m_currentParams.value(EditKey::SettingModified))) {
         m_settingModified = true;
         m_currentParams.setValue(EditKey::SettingModified, QVariant(true));
@@ -145,6 +148,20 @@ void FilterWindow::OnUIParametersChanged(QList<QPair<int, QVariant>> parameters)
         const QList<ParameterControl*> inPreview = m_inPreviewControls;
         for (ParameterControl* control : inPreview)
             control->SetValueWithKey(pair.first, pair.second);
+    }
+}
+
+void FilterWindow::showVideoTipOnce()
+{
+    if (m_videoTipShown || !m_tips || !m_model || !m_tips->shouldShowTip(QStringLiteral("VideoEdit")))
+        return;
+    for (const QModelIndex& index : selectedIndexes()) {
+        // File type 8 is a video.
+        if (m_model->data(index, MediaItemsModel::FileTypeRole).toInt() == 8) {
+            m_videoTipShown = true;
+            m_tips->showTip(QStringLiteral("VideoEdit"));
+            return;
+        }
     }
 }
 

@@ -7,6 +7,8 @@
 #include "LogToConsole.h"
 #include "MediaItemsModel.h"
 #include "SettingsManager.h"
+#include "Undoable.h"
+#include "Undoer.h"
 
 #include <QItemSelectionModel>
 #include <QPersistentModelIndex>
@@ -81,7 +83,11 @@ void FilterWindow::onSelectSetting(const QModelIndexList& modelIndexes, const QS
     QList<QPersistentModelIndex> targets;
     for (const QModelIndex& index : modelIndexes)
         targets << QPersistentModelIndex(index);
+    // One undo step a setting, however many copies and writes it takes.
+    const QUuid undoId = m_model->undoable() ? m_model->undoable()->id() : QUuid();
     for (Kept& setting : kept) {
+        if (m_undoer && !undoId.isNull())
+            m_undoer->beginBundling(undoId);
         QModelIndexList stepIndexes;
         for (const QPersistentModelIndex& target : qAsConst(targets)) {
             if (!target.isValid())
@@ -115,6 +121,8 @@ void FilterWindow::onSelectSetting(const QModelIndexList& modelIndexes, const QS
             m_model->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
             m_model->selectionModel()->setCurrentIndex(stepIndexes.first(), QItemSelectionModel::NoUpdate);
         }
+        if (m_undoer && !undoId.isNull())
+            m_undoer->endBundling(undoId, setting.name, !stepIndexes.isEmpty());
     }
     refreshFromCurrentItem();
 }

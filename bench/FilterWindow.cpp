@@ -180,6 +180,34 @@ void BM_150ControlsSetDirectly_Reference(benchmark::State& state)
 }
 BENCHMARK(BM_150ControlsSetDirectly_Reference)->Unit(benchmark::kMillisecond)->Iterations(200);
 
+// Every event of the process passes the window's filter: the common path,
+// an event no rule wants, beside a filter that looks at nothing.
+class Passer : public QObject
+{
+public:
+    bool eventFilter(QObject*, QEvent*) override { return false; }
+};
+
+void BM_EventFilterCommonPath(benchmark::State& state)
+{
+    FilterWindow window(nullptr, nullptr);
+    QObject target;
+    QEvent event(QEvent::UpdateRequest);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(static_cast<QObject&>(window).eventFilter(&target, &event));
+}
+BENCHMARK(BM_EventFilterCommonPath);
+
+void BM_EmptyEventFilter_Reference(benchmark::State& state)
+{
+    Passer passer;
+    QObject target;
+    QEvent event(QEvent::UpdateRequest);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(passer.eventFilter(&target, &event));
+}
+BENCHMARK(BM_EmptyEventFilter_Reference);
+
 struct AdobeDisplay : DisplayProfileSource
 {
     QByteArray profileFor(const QScreen*, int) const override

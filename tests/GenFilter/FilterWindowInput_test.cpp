@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -66,6 +67,23 @@ TEST(FilterWindowImport, HandedOverFilesFollowTheImportRules)
         EXPECT_EQ(plan.files, c.imported) << c.what;
         EXPECT_EQ(plan.commands.size(), c.commands) << c.what;
     }
+}
+
+TEST(FilterWindowImport, OnlyLocalFilesAreTakenFromADrop)
+{
+    FilterWindow window(nullptr, nullptr);
+    const auto enter = [&](const QList<QUrl>& urls) {
+        QMimeData data;
+        data.setUrls(urls);
+        QDragEnterEvent event(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        event.setAccepted(false);
+        QApplication::sendEvent(&window, &event);
+        return event.isAccepted();
+    };
+    EXPECT_FALSE(enter({ QUrl(QStringLiteral("https://example.org/a.jpg")) }));
+    EXPECT_TRUE(enter({ QUrl(QStringLiteral("https://example.org/a.jpg")), QUrl::fromLocalFile("/tmp/b.jpg") }));
+    // No local file, nothing to import.
+    EXPECT_FALSE(window.urlsDropped({ QUrl(QStringLiteral("ftp://example.org/c.jpg")) }));
 }
 
 class FilterWindowEvents : public ::testing::Test

@@ -4,6 +4,8 @@
 #include "EditParameterTable.h"
 #include "FourCharCode.h"
 #include "ImageMediaItem.h"
+#include "NotificationManager.h"
+#include "TipManager.h"
 #include "MediaItemsSelectionModel.h"
 #include "ParameterRegistry.h"
 #include "RecordingParameterControl.h"
@@ -17,6 +19,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -252,6 +255,27 @@ TEST_F(FilterWindowControls, RawAndPsdFilesAreEachWarnedAboutOnce)
         QCoreApplication::processEvents();
     }
     EXPECT_EQ(warnings, QStringList({ "RAW Files Warning", "PSD Files Warning" }));
+}
+
+TEST_F(FilterWindowControls, TheFirstEditWithAVideoSelectedSaysOnceThatVideosTakeNoAdjustments)
+{
+    NotificationManager notifications(nullptr);
+    TipManager tips(&notifications);
+    window_.setTipManager(&tips);
+    window_.registerTips();
+    RecordingParameterControl slider({ Exposure });
+    window_.registerParameterControl(&slider, true);
+    slider.change(Exposure, 0.1);
+    EXPECT_FALSE(tips.isTipOpen(QStringLiteral("VideoEdit")));
+    auto video = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 8, 1, QSize(64, 36));
+    video->setMediaFile(MediaFile(FilePathString(QStringLiteral("/fw/"), QStringLiteral("clip.mov"))));
+    video->setFilled(true);
+    model_.appendMediaItem(video);
+    model_.selectionModel()->select(model_.indexOfMediaItem(video), QItemSelectionModel::Select);
+    slider.change(Exposure, 0.2);
+    EXPECT_TRUE(tips.isTipOpen(QStringLiteral("VideoEdit")));
+    tips.hideTip(QStringLiteral("VideoEdit"));
+    QTest::qWait(50);
 }
 
 // A worker that never stops: the close cancels once, polls, and closes

@@ -234,6 +234,7 @@ TEST_F(FilterWindowOverTheCatalog, TwoSettingsAsVirtualCopiesMakeSixCopiesEnding
     TwoSettings library;
     SettingsManager::setInstance(&library);
     const int rows = model_.rowCount();
+    const int stepsBefore = undoer_.undoCount();
     window_.onSelectSetting({ at(0), at(1), at(2) }, { QStringLiteral("cool"), QStringLiteral("warm"), QStringLiteral("unknown") },
                             true);
     ASSERT_TRUE(waitFor([&] { return model_.rowCount() == rows + 6; }, 5000)) << model_.rowCount();
@@ -252,6 +253,10 @@ TEST_F(FilterWindowOverTheCatalog, TwoSettingsAsVirtualCopiesMakeSixCopiesEnding
     // The originals keep their edits.
     for (const MediaItemPtr& item : items_)
         EXPECT_EQ(exposureOf(item).toDouble(), 0.0);
+    // One step a setting.
+    EXPECT_EQ(undoer_.undoCount(), stepsBefore + 2);
+    window_.Undo();
+    EXPECT_EQ(undoer_.lastMessage(), QStringLiteral("cool"));
     SettingsManager::setInstance(nullptr);
 }
 
