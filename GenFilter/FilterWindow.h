@@ -267,6 +267,10 @@ private:
     // Edits do not reach videos: said once a run, at the first edit that
     // has one selected.
     void showVideoTipOnce();
+    // Read against the edit as it was before the change.
+    void showContextTips(const QList<QPair<int, QVariant>>& pairs);
+    bool wantsEmptyMaskTip(const QList<QPair<int, QVariant>>& pairs) const;
+    bool wantsBlendBaseTip(const QList<QPair<int, QVariant>>& pairs) const;
     void connectModelSignals();
     void disconnectModelSignals();
     void pushParameter(int key, const QVariant& value, bool force);
@@ -314,6 +318,8 @@ private:
 
     std::function<void(const QString&, const QString&)> m_warningShower;
     bool m_videoTipShown = false;
+    bool m_emptyMaskTipShown = false;
+    bool m_blendBaseTipShown = false;
     bool m_rawWarningShown = false;
     bool m_psdWarningShown = false;
     QTimer* m_keyThrottle = nullptr;

@@ -120,8 +120,10 @@ void FilterWindow::OnUIParametersChanged(QList<QPair<int, QVariant>> parameters)
     // current image's values, not the user's: it must reach no item.
     if (m_pushing)
         return;
-    if (!isPreviewing())
+    if (!isPreviewing()) {
+        showContextTips(parameters);
         showVideoTipOnce();
+    }
     if (!EditValue::toBool(m_currentParams.value(EditKey::SettingModified))) {
         m_settingModified = true;
         m_currentParams.setValue(EditKey::SettingModified, QVariant(true));
@@ -253,6 +255,8 @@ void FilterWindow::resetParameters(bool total)
         }
         AddStepToUndoStack(QVariant(tr("Total Reset")), true);
     }
+    m_emptyMaskTipShown = false;
+    m_blendBaseTipShown = false;
     afterReset();
     m_resetting = false;
 }

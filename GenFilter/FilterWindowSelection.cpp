@@ -28,6 +28,8 @@ void FilterWindow::onCurrentChanged(const QModelIndex& current, const QModelInde
     }
     if (m_model && previous.isValid())
         m_previousItemParams = editAt(m_model, previous);
+    m_emptyMaskTipShown = false;
+    m_blendBaseTipShown = false;
     updateWindowTitle();
 }
 

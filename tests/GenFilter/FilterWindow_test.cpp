@@ -10,6 +10,7 @@
 #include "ParameterRegistry.h"
 #include "RecordingParameterControl.h"
 #include "SimpleMediaItemsModel.h"
+#include "StrokeList.h"
 #include "TestItems.h"
 
 #include <QCloseEvent>
@@ -275,6 +276,41 @@ TEST_F(FilterWindowControls, TheFirstEditWithAVideoSelectedSaysOnceThatVideosTak
     slider.change(Exposure, 0.2);
     EXPECT_TRUE(tips.isTipOpen(QStringLiteral("VideoEdit")));
     tips.hideTip(QStringLiteral("VideoEdit"));
+    QTest::qWait(50);
+}
+
+TEST_F(FilterWindowControls, AnEditOnAnEmptyMaskOrAGreyBlendBaseSaysSoOnceAnImage)
+{
+    NotificationManager notifications(nullptr);
+    TipManager tips(&notifications);
+    window_.setTipManager(&tips);
+    window_.registerTips();
+    RecordingParameterControl slider({ Exposure, EditKey::LayerIntensity });
+    window_.registerParameterControl(&slider, true);
+
+    // A layer whose mask has no strokes and is not inverted.
+    MediaParams masked;
+    masked.setValue(EditKey::BrushStrokes, QVariant::fromValue(StrokeList(false)));
+    std::static_pointer_cast<ImageMediaItem>(items_.at(1))->setParams(masked);
+    model_.selectionModel()->setCurrentIndex(model_.index(1, 0), QItemSelectionModel::ClearAndSelect);
+    slider.change(Exposure, 0.0); // the default shows nothing either way
+    EXPECT_FALSE(tips.isTipOpen(QStringLiteral("EmptyMask")));
+    slider.change(Exposure, 0.5);
+    EXPECT_TRUE(tips.isTipOpen(QStringLiteral("EmptyMask")));
+    tips.hideTip(QStringLiteral("EmptyMask"));
+    QTest::qWait(50);
+
+    // Black and white with a black-and-white blend base, at full intensity:
+    // lowering the layer's intensity blends towards grey.
+    MediaParams grey;
+    grey.setValue(EditKey::FilterMode, int(fourCharCode("e4bw")));
+    grey.setValue(fourCharCode("BnBW"), true);
+    grey.setValue(EditKey::LayerIntensity, 100);
+    std::static_pointer_cast<ImageMediaItem>(items_.at(2))->setParams(grey);
+    model_.selectionModel()->setCurrentIndex(model_.index(2, 0), QItemSelectionModel::ClearAndSelect);
+    slider.change(EditKey::LayerIntensity, 50);
+    EXPECT_TRUE(tips.isTipOpen(QStringLiteral("BlendBaseBlackAndWhite")));
+    tips.hideTip(QStringLiteral("BlendBaseBlackAndWhite"));
     QTest::qWait(50);
 }
 
