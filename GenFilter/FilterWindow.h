@@ -204,6 +204,9 @@ public slots:
 
     void onTotalReset();
     void onReset();
+    // Takes back what was changed by hand after a setting, keeping the crop,
+    // the rotation and the spot fixes.
+    void onResetRendering();
 
     // The pick flag (0 none, 1 pick, 2 reject; the flag every selected item
     // has already is removed), the star rating and the colour label (1 red to

@@ -242,6 +242,36 @@ void FilterWindow::onTotalReset()
     resetParameters(true);
 }
 
+void FilterWindow::onResetRendering()
+{
+    // Only an applied setting changed by hand has rendering to take back.
+    if (!EditValue::toBool(m_currentParams.value(EditKey::SettingModified)))
+        return;
+    static const QList<int> kept { EditKey::CropAndRotation, EditKey::AspectRatio, EditKey::CropEnable,
+                                   EditKey::SpotHeal };
+    bool keepsSome = false;
+    for (int key : kept)
+        keepsSome = keepsSome || m_currentParams.global().values.contains(key);
+    m_previewSaved.clear();
+    m_previewChanges.clear();
+    // One default base layer; crop, rotation and spot fixes stay.
+    MediaParams rendering;
+    for (int key : kept)
+        if (m_currentParams.global().values.contains(key))
+            rendering.setValue(key, m_currentParams.global().values.value(key));
+    m_currentParams = rendering;
+    m_settingModified = keepsSome;
+    if (keepsSome)
+        m_currentParams.setValue(EditKey::SettingModified, QVariant(true));
+    if (m_model) {
+        m_applying = true;
+        m_model->setSelectedData(QVariant::fromValue(m_currentParams), MediaItemsModel::ReplaceParamsRole);
+        m_applying = false;
+    }
+    CopyCurrentParametersToControls(true);
+    AddStepToUndoStack(QVariant(tr("Reset Rendering Only")), false);
+}
+
 void FilterWindow::resetParameters(bool total)
 {
     m_resetting = true;

@@ -314,6 +314,35 @@ TEST_F(FilterWindowControls, AnEditOnAnEmptyMaskOrAGreyBlendBaseSaysSoOnceAnImag
     QTest::qWait(50);
 }
 
+TEST_F(FilterWindowControls, ResetRenderingOnlyKeepsTheCropAndNeedsAHandMadeChange)
+{
+    RecordingParameterControl slider({ Exposure });
+    window_.registerParameterControl(&slider, true);
+    // Not changed by hand: nothing at all happens.
+    std::static_pointer_cast<ImageMediaItem>(items_.at(1))->setParams([] {
+        MediaParams edit;
+        edit.setValue(Exposure, 0.3);
+        return edit;
+    }());
+    model_.selectionModel()->setCurrentIndex(model_.index(1, 0), QItemSelectionModel::ClearAndSelect);
+    window_.onResetRendering();
+    EXPECT_EQ(editOf(items_.at(1)).value(Exposure), QVariant(0.3));
+
+    // Cropped, then changed by hand: the look goes, the crop stays, and the
+    // result still differs from the setting.
+    MediaParams cropped;
+    cropped.setValue(EditKey::CropAndRotation, QStringLiteral("0.1,0.1,0.8,0.8,0"));
+    std::static_pointer_cast<ImageMediaItem>(items_.at(2))->setParams(cropped);
+    model_.selectionModel()->setCurrentIndex(model_.index(2, 0), QItemSelectionModel::ClearAndSelect);
+    slider.change(Exposure, 0.8);
+    window_.onResetRendering();
+    const MediaParams after = editOf(items_.at(2));
+    EXPECT_EQ(after.value(Exposure).toDouble(), 0.0);
+    EXPECT_EQ(after.value(EditKey::CropAndRotation), QVariant(QStringLiteral("0.1,0.1,0.8,0.8,0")));
+    EXPECT_TRUE(after.value(EditKey::SettingModified).toBool());
+    EXPECT_EQ(slider.shown(Exposure).toDouble(), 0.0);
+}
+
 // A worker that never stops: the close cancels once, polls, and closes
 // after the bound with a log line; "Continue Working" restarts the work.
 TEST(FilterWindowClose, CancelsOncePollsAndClosesAfterTheBound)
