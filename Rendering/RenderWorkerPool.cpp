@@ -5,24 +5,13 @@
 #include <QCoreApplication>
 
 #include <algorithm>
-#include <chrono>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
 #if defined(__linux__)
 #include <pthread.h>
 #endif
 
 namespace {
 
-// How long an idle worker watches for the next batch, and a caller for the
-// end of its batch, before sleeping: well above the gap between two stages
-// of a block, well below anything that shows as load.
-constexpr std::chrono::microseconds kWatchTime(1000);
-// The first part of a watch spins; after it the thread yields between
-// looks, leaving the core to other work.
-constexpr std::chrono::microseconds kSpinTime(50);
 // Far above any thread-count cap of the application's pools.
 constexpr int kMaxWorkers = 256;
 
@@ -35,37 +24,6 @@ struct ShutdownAtExit
 {
     ~ShutdownAtExit() { RenderWorkerPool::Shutdown(); }
 };
-
-inline void CpuRelax()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    _mm_pause();
-#else
-    std::this_thread::yield();
-#endif
-}
-
-// Polls until seen() holds or kWatchTime has passed; true when it held.
-template <typename Condition>
-bool Watch(Condition seen)
-{
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point const start = Clock::now();
-    for (;;)
-    {
-        for (int look = 0; look < 32; ++look)
-        {
-            if (seen())
-                return true;
-            CpuRelax();
-        }
-        Clock::duration const watched = Clock::now() - start;
-        if (watched >= kWatchTime)
-            return false;
-        if (watched >= kSpinTime)
-            std::this_thread::yield();
-    }
-}
 
 }  // namespace
 
@@ -99,9 +57,9 @@ bool RenderWorkerPool::IsShutDown()
 
 void RenderWorkerPool::Stop()
 {
-    stopRequested.store(true);
     {
-        std::lock_guard<std::mutex> lock(sleepMutex);
+        std::lock_guard<std::mutex> lock(openMutex);
+        stopRequested.store(true);
         wake.notify_all();
     }
     std::unique_lock<std::mutex> lock(threadsMutex);
@@ -137,7 +95,10 @@ BFResult RenderWorkerPool::Run(RenderTaskBatch& batch, int helpers, int limit)
     bool opened = false;
     if (helpers > 0 && !stopRequested.load(std::memory_order_relaxed))
     {
-        activeLimit.store(limit, std::memory_order_relaxed);
+        {
+            std::lock_guard<std::mutex> lock(openMutex);
+            activeLimit = limit;
+        }
         if (StartWorkers(limit))
             opened = Open(batch, helpers);
     }
@@ -178,98 +139,66 @@ bool RenderWorkerPool::StartWorkers(int wanted)
 
 bool RenderWorkerPool::Open(RenderTaskBatch& batch, int helpers)
 {
-    LockOpenList();
+    std::lock_guard<std::mutex> lock(openMutex);
     try
     {
         openBatches.push_back(OpenBatch{&batch, helpers});
     }
     catch (...)
     {
-        UnlockOpenList();
         return false;  // the caller runs the batch alone
     }
-    seatsOpen.fetch_add(helpers);
-    UnlockOpenList();
-    // Pairs with the sleeping worker's count-then-look: either it sees the
-    // seats or this sees it sleeping.
-    if (sleepers.load() > 0)
-    {
-        std::lock_guard<std::mutex> lock(sleepMutex);
-        wake.notify_all();
-    }
+    seatsOpen += helpers;
+    wake.notify_all();
     return true;
 }
 
 void RenderWorkerPool::Close(RenderTaskBatch& batch)
 {
-    LockOpenList();
+    std::lock_guard<std::mutex> lock(openMutex);
     auto const it = std::find_if(openBatches.begin(), openBatches.end(),
                                  [&batch](const OpenBatch& open) { return open.batch == &batch; });
     if (it != openBatches.end())
     {
-        seatsOpen.fetch_sub(it->seatsLeft);
+        seatsOpen -= it->seatsLeft;
         openBatches.erase(it);
     }
-    UnlockOpenList();
 }
 
 void RenderWorkerPool::WaitUntilDone(const RenderTaskBatch& batch)
 {
-    if (Watch([&batch] { return batch.IsDone(); }))
+    if (batch.IsDone())
         return;
-    std::unique_lock<std::mutex> lock(doneMutex);
-    waitingCallers.fetch_add(1);
+    std::unique_lock<std::mutex> lock(openMutex);
+    ++waitingCallers;
     batchDone.wait(lock, [&batch] { return batch.IsDone(); });
-    waitingCallers.fetch_sub(1);
+    --waitingCallers;
 }
 
 RenderTaskBatch* RenderWorkerPool::JoinOpenBatch()
 {
-    RenderTaskBatch* joined = nullptr;
-    LockOpenList();
     for (OpenBatch& open : openBatches)
     {
         if (open.seatsLeft <= 0)
             continue;
         if (!open.batch->HasTasksLeft())
         {
-            // Nothing left to help with: watchers need not see seats here.
-            seatsOpen.fetch_sub(open.seatsLeft);
+            // Nothing left to help with: no worker need wake for these seats.
+            seatsOpen -= open.seatsLeft;
             open.seatsLeft = 0;
             continue;
         }
         --open.seatsLeft;
-        seatsOpen.fetch_sub(1);
+        --seatsOpen;
         open.batch->Enter();
-        joined = open.batch;
-        break;
+        return open.batch;
     }
-    UnlockOpenList();
-    return joined;
+    return nullptr;
 }
 
 bool RenderWorkerPool::HasSeatFor(int index) const
 {
-    return index < activeLimit.load(std::memory_order_relaxed) && seatsOpen.load() > 0;
-}
-
-void RenderWorkerPool::LockOpenList()
-{
-    for (int tries = 0;; ++tries)
-    {
-        if (!openListLocked.load(std::memory_order_relaxed) &&
-            !openListLocked.exchange(true, std::memory_order_acquire))
-            return;
-        if (tries < 64)
-            CpuRelax();
-        else
-            std::this_thread::yield();  // the holder may have lost its core
-    }
-}
-
-void RenderWorkerPool::UnlockOpenList()
-{
-    openListLocked.store(false, std::memory_order_release);
+    return index < activeLimit && seatsOpen > 0;
 }
 
 void RenderWorkerPool::WorkerLoop(int index)
@@ -278,29 +207,23 @@ void RenderWorkerPool::WorkerLoop(int index)
     pthread_setname_np(pthread_self(), "lv-render");
 #endif
     onWorker = true;
-    while (!stopRequested.load())
+    std::unique_lock<std::mutex> lock(openMutex);
+    for (;;)
     {
-        if (HasSeatFor(index))
-        {
-            if (RenderTaskBatch* const batch = JoinOpenBatch())
-            {
-                batch->RunTasks(index + 1);
-                batch->Leave();
-                // The batch may be gone now; only the pool is touched. Pairs
-                // with the caller's count-then-look in WaitUntilDone.
-                if (waitingCallers.load() > 0)
-                {
-                    std::lock_guard<std::mutex> lock(doneMutex);
-                    batchDone.notify_all();
-                }
-                continue;
-            }
-        }
-        if (Watch([this, index] { return stopRequested.load(std::memory_order_relaxed) || HasSeatFor(index); }))
-            continue;
-        std::unique_lock<std::mutex> lock(sleepMutex);
-        sleepers.fetch_add(1);
         wake.wait(lock, [this, index] { return stopRequested.load() || HasSeatFor(index); });
-        sleepers.fetch_sub(1);
+        if (stopRequested.load())
+            return;
+        RenderTaskBatch* const batch = JoinOpenBatch();
+        if (!batch)
+            continue;
+        lock.unlock();
+        batch->RunTasks(index + 1);
+        batch->Leave();
+        // The batch may be gone now; only the pool is touched. The caller
+        // looks at its batch under the lock, so this notice cannot slip
+        // between its look and its sleep.
+        lock.lock();
+        if (waitingCallers > 0)
+            batchDone.notify_all();
     }
 }

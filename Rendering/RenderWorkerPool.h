@@ -10,11 +10,10 @@
 
 class RenderTaskBatch;
 
-// The render framework's own threads for task batches. Stages follow one
-// another quickly, so an idle worker first watches briefly for the next
-// batch and only then sleeps, and a caller watches briefly for its batch's
-// end before it sleeps: waking threads for every stage would cost more than
-// cheap stages themselves. The workers are plain threads that make no Qt
+// The render framework's own threads for task batches. An idle worker
+// sleeps on a condition until a batch opens a seat for it, and a caller
+// whose tasks are all claimed sleeps until the workers in its batch have
+// left: no thread burns a core while it waits. The workers are plain threads that make no Qt
 // calls of their own (only the tasks they run do). They are started on first
 // use and joined by Shutdown, which runs when the application object is
 // destroyed (the start of the program's exit) and, for a process without
@@ -62,28 +61,20 @@ private:
     void WaitUntilDone(const RenderTaskBatch& batch);
     void WorkerLoop(int index);
     // The first open batch a worker may help with, entered; null when none.
+    // Under openMutex.
     RenderTaskBatch* JoinOpenBatch();
     bool HasSeatFor(int index) const;
-    void LockOpenList();
-    void UnlockOpenList();
 
-    // The open batches, behind a spin lock: workers reach for a new batch
-    // all at once, and a sleeping lock would put most of them to sleep.
-    std::atomic<bool> openListLocked{false};
-    std::vector<OpenBatch> openBatches;
-    std::atomic<int> seatsOpen{0};
-    std::atomic<int> activeLimit{0};
-    std::atomic<bool> stopRequested{false};
-
-    // Idle workers sleep here after watching.
-    std::mutex sleepMutex;
+    // The open batches, the seats and the limit; idle workers sleep on wake,
+    // callers whose batch still has workers in it on batchDone.
+    std::mutex openMutex;
     std::condition_variable wake;
-    std::atomic<int> sleepers{0};
-
-    // Callers whose batch takes long sleep here.
-    std::mutex doneMutex;
     std::condition_variable batchDone;
-    std::atomic<int> waitingCallers{0};
+    std::vector<OpenBatch> openBatches;
+    int seatsOpen = 0;
+    int activeLimit = 0;
+    int waitingCallers = 0;
+    std::atomic<bool> stopRequested{false};
 
     std::mutex threadsMutex;
     std::condition_variable allJoined;

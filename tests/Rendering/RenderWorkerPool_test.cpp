@@ -63,6 +63,23 @@ int LiveWorkers()
     return count;
 }
 
+// Nanoseconds on a core of every thread of this process that carries the
+// workers' name.
+long long WorkersCpuTime()
+{
+    long long total = 0;
+    QDir const threads(QStringLiteral("/proc/self/task"));
+    for (QString const& id : threads.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+    {
+        QFile comm(threads.filePath(id + QStringLiteral("/comm")));
+        QFile stat(threads.filePath(id + QStringLiteral("/schedstat")));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "lv-render" &&
+            stat.open(QIODevice::ReadOnly))
+            total += stat.readAll().split(' ').value(0).toLongLong();
+    }
+    return total;
+}
+
 // Runs one batch; true when every task ran once and, with onCaller, all of
 // them on the calling thread.
 bool RunBatch(bool onCaller)
@@ -204,6 +221,35 @@ int ShutdownFromAWorker()
 TEST_F(RenderWorkerPoolDeathTest, AShutdownFromATaskOnAWorkerLetsItsBatchFinish)
 {
     EXPECT_EXIT(std::exit(ShutdownFromAWorker()), ::testing::ExitedWithCode(0), "");
+}
+
+// Batches whose tasks only sleep, with pauses between them: the workers'
+// time on a core is then what they spend waiting, which must be next to none.
+int IdleWorkersSleep()
+{
+    if (!StartWorkers())
+        return 1;
+    int const workers = LiveWorkers();
+    long long const before = WorkersCpuTime();
+    auto const start = std::chrono::steady_clock::now();
+    for (int batch = 0; batch < 60; ++batch)
+    {
+        if (!RunBatch(false))
+            return 2;
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+    long long const elapsed =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+    // Watching for work between batches would hold each worker on a core
+    // for about a third of the time.
+    if (WorkersCpuTime() - before > elapsed * workers / 20)
+        return 3;
+    return 0;
+}
+
+TEST_F(RenderWorkerPoolDeathTest, IdleWorkersWaitWithoutHoldingACore)
+{
+    EXPECT_EXIT(std::exit(IdleWorkersSleep()), ::testing::ExitedWithCode(0), "");
 }
 
 // Ending the process with idle workers and no shutdown before: the static
