@@ -127,6 +127,16 @@ BFImageBufferPtr raster(int w, int h, float iso, bool noisy)
     return b;
 }
 
+// A copy with samples of its own: the copy constructor shares them, and the
+// denoise works in place.
+BFImageBufferPtr copyOf(BFImageBuffer const& image)
+{
+    auto copy = std::make_shared<BFImageBuffer>(image.organization, image.area, image.bytesPerSample, false);
+    copy->maxValue = image.maxValue;
+    copy->CopyFrom(image.area, image);
+    return copy;
+}
+
 // The display form: linear / 65535 with a 1/2.2 gamma, 8-bit BGR.
 cv::Mat display(BFImageBuffer const& b)
 {
@@ -217,7 +227,7 @@ void BM_CameraDenoiseQuality(benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        work = std::make_shared<BFImageBuffer>(*in.noisyRaster);
+        work = copyOf(*in.noisyRaster);
         state.ResumeTiming();
         CameraDenoise d;
         if (!d.denoise_image(item, e.edit, 0, work->area, work->area, work, kThreads, false))
@@ -279,7 +289,7 @@ void speedRun(benchmark::State& state, bool onDevice)
     for (auto _ : state)
     {
         state.PauseTiming();
-        work = std::make_shared<BFImageBuffer>(*source);
+        work = copyOf(*source);
         state.ResumeTiming();
         CameraDenoise d;
         if (!d.denoise_image(item, e.edit, 0, work->area, work->area, work, kThreads, onDevice))
@@ -290,7 +300,7 @@ void speedRun(benchmark::State& state, bool onDevice)
         return;
     GPEngine::instance()->disableDevice(device);
     device->enabled = true;
-    BFImageBufferPtr const reference = std::make_shared<BFImageBuffer>(*source);
+    BFImageBufferPtr const reference = copyOf(*source);
     CameraDenoise d;
     if (!d.denoise_image(item, e.edit, 0, reference->area, reference->area, reference, kThreads, false))
         return;

@@ -231,6 +231,30 @@ TEST_F(CameraDenoiseRunTest, RetryAfterTheDeviceAndThreadCountsGiveTheSamePictur
     EXPECT_TRUE(sameSamples(*fresh, *oneThread));
 }
 
+// Every stage on, at two noise levels: one thread and eight, and the eight
+// again on a fresh copy, give the same bytes.
+TEST_F(CameraDenoiseRunTest, EveryThreadCountAndRunGivesTheSameBytes)
+{
+    edit.setValue(fourCharCode("NPns"), 0.5);
+    edit.setValue(fourCharCode("NPhp"), 0.5);
+    edit.setValue(fourCharCode("NPfg"), 0.5);
+    for (int iso : {800, 6400})
+    {
+        SCOPED_TRACE(iso);
+        BFImageBufferPtr const source = noisyRaster(640, 480, float(iso), 9);
+        ImageMediaItem const i = item(640, 480, iso);
+        BFImageBufferPtr const one = copyOf(*source);
+        BFImageBufferPtr const eight = copyOf(*source);
+        BFImageBufferPtr const again = copyOf(*source);
+        ASSERT_TRUE(run(i, one, false, 1));
+        ASSERT_TRUE(run(i, eight, false, 8));
+        ASSERT_TRUE(run(i, again, false, 8));
+        EXPECT_FALSE(sameSamples(*one, *source));
+        EXPECT_TRUE(sameSamples(*one, *eight));
+        EXPECT_TRUE(sameSamples(*eight, *again));
+    }
+}
+
 TEST_F(CameraDenoiseRunTest, HotPixelsAreRepairedInTheRun)
 {
     // Hot-pixel repair alone: a planted bright and a planted dark pixel in the
