@@ -5,6 +5,7 @@
 #include "BFImageBuffer.h"
 #include "DenoiseTask.h"
 #include "DetailPanelSharpenTask.h"
+#include "DetailSharpenSettings.h"
 #include "EditValue.h"
 #include "FastGaussianBlur.h"
 #include "MakeTileTasks.h"
@@ -81,6 +82,39 @@ std::vector<std::shared_ptr<RenderStageTask>> MakeSharpenTasks(int stripCount, R
     return MakeDetailTasks<DetailPanelSharpenTask>(stripCount, parameters, image, stage);
 }
 
+bool SharpensStraightFromInput(RenderParameters const& parameters, bool rawFlag)
+{
+    MediaParams const& params = *parameters.params;
+    bool const reduces = EditValue::readBool(params, fourCharCode("CFnr")) &&
+                         EditValue::readInt(params, fourCharCode("CFtp")) == 2;
+    DenoiseParameters const settings = DenoiseSettingsFor(parameters, rawFlag);
+    if (reduces && settings.lumaAmount + settings.chromaAmount > 0.0f)
+        return false;
+    DetailSharpenSettings const sharpen = DetailSharpenSettings::Read(params);
+    return DetailPanelPreviewMode(params) == 0 && sharpen.enabled && sharpen.amount > 0.0f;
+}
+
+namespace {
+
+// The sharpening pass alone: each tile converts its own part of the input
+// (cut to the area the denoised image would have covered), which gives the
+// same working images as the copy of the denoised image would.
+BFResult RunSharpenPass(RenderStage* stage, RenderParameters& parameters, bool rawFlag, IntRect const& inputArea,
+                        std::shared_ptr<ProgressUpdateSink> progress, ActiveItemRenderCacheInterface& cache)
+{
+    std::vector<std::shared_ptr<RenderStageTask>> tasks =
+        MakeSharpenTasks(parameters.taskCount, parameters, *parameters.currentOutput, stage);
+    for (auto& task : tasks)
+    {
+        auto* sharpen = static_cast<DetailPanelSharpenTask*>(task.get());
+        sharpen->rawFlag = rawFlag;
+        sharpen->rgbInputArea = inputArea;
+    }
+    return RenderStage::ProcessTasks(progress, cache, tasks);
+}
+
+}  // namespace
+
 BFResult RunDetailPanel(RenderStage* stage, RenderParameters& parameters, bool rawFlag,
                         std::vector<float> const* levels, std::shared_ptr<ProgressUpdateSink> progress,
                         ActiveItemRenderCacheInterface& cache)
@@ -99,6 +133,8 @@ BFResult RunDetailPanel(RenderStage* stage, RenderParameters& parameters, bool r
     org.iccProfile.reset();
     org.auxData.clear();
     IntRect const denoisedArea = parameters.currentOutput->area.Expanded(margin).Intersection(source.area);
+    if (SharpensStraightFromInput(parameters, rawFlag))
+        return RunSharpenPass(stage, parameters, rawFlag, denoisedArea, progress, cache);
     auto denoised = std::make_shared<BFImageBuffer>(org, denoisedArea, source.bytesPerSample);
 
     std::vector<std::shared_ptr<RenderStageTask>> tasks =

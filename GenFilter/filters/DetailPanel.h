@@ -47,6 +47,11 @@ bool DetailPanelIsActive(RenderParameters const& parameters, bool rawFlag);
 // The input area the step needs for an output area.
 IntRect DetailPanelRequiredArea(IntRect const& outputArea, RenderParameters const& parameters, bool rawFlag);
 
+// Whether the noise reduction leaves the image as it is while the tiles are
+// sharpened (no preview): the sharpening then reads the input itself, and
+// the denoised image, a YUV copy of the whole input, is not made.
+bool SharpensStraightFromInput(RenderParameters const& parameters, bool rawFlag);
+
 // Runs both passes; 0, or 1 (aborted), -108 (out of memory), -1. The run's
 // current input is swapped for the denoised image during the second pass and
 // restored afterwards, also on failure.

@@ -27,7 +27,7 @@ void SharpenKernelFor(DetailSharpenSettings const& settings, int longSide, doubl
 }
 
 void SharpenDetailTile(BFImageBuffer const& denoised, BFImageBuffer& tile, RenderParameters const& parameters,
-                       bool, ProgressUpdateSink& progress, AbortTester& abort)
+                       bool, ProgressUpdateSink& progress, AbortTester& abort, bool rgbInput)
 {
     progress.UpdateProgress(0.0);
     abort.ThrowIfAbortRequested();
@@ -52,7 +52,10 @@ void SharpenDetailTile(BFImageBuffer const& denoised, BFImageBuffer& tile, Rende
         org.hasAlpha = false;
         org.totalChannels = org.colorChannels;
         BFImageBuffer work(org, area, 4);
-        DetailWorkingImage::CopyWorkingImage(denoised, work, IntRect());
+        if (rgbInput)
+            DetailWorkingImage::ConvertRgbToYuv(denoised, work);
+        else
+            DetailWorkingImage::CopyWorkingImage(denoised, work, IntRect());
         abort.ThrowIfAbortRequested();
         progress.UpdateProgress(0.1);
 
@@ -77,8 +80,10 @@ void DetailPanelSharpenTask::Run()
     ProgressRange range(progressSink ? static_cast<ProgressUpdateSink*>(progressSink.get()) : &ignored, 0.0, 1.0);
     AbortTester& abort = *renderParameters->abortTester;
     abort.ThrowIfAbortRequested();
-    BFImageBuffer const denoised(*renderParameters->currentInput);
+    bool const rgbInput = !rgbInputArea.IsEmpty();
+    BFImageBuffer const denoised = rgbInput ? BFImageBuffer(*renderParameters->currentInput, rgbInputArea)
+                                            : BFImageBuffer(*renderParameters->currentInput);
     BFImageBuffer target(*tile);
-    SharpenDetailTile(denoised, target, *renderParameters, rawFlag, range, abort);
+    SharpenDetailTile(denoised, target, *renderParameters, rawFlag, range, abort, rgbInput);
     abort.ThrowIfAbortRequested();
 }

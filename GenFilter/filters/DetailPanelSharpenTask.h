@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DetailSharpenSettings.h"
+#include "IntRect.h"
 #include "TileRenderStageTask.h"
 
 class AbortTester;
@@ -19,6 +20,9 @@ public:
     void Run() override;
 
     bool rawFlag = false;  // the layer's source is camera-native data
+    // Not empty: the run's current input is the RGB input itself, of which
+    // the tile reads this area.
+    IntRect rgbInputArea;
 };
 
 // The unsharp kernel for the settings at a render whose full image has the
@@ -27,6 +31,8 @@ public:
 void SharpenKernelFor(DetailSharpenSettings const& settings, int longSide, double renderScale, int& kernelRadius,
                       float& sigma);
 
-// The per-tile work of DetailPanelSharpenTask.
+// The per-tile work of DetailPanelSharpenTask. With rgbInput, `denoised` is
+// float RGB, converted to YUV where the working image needs it; only for
+// the plain sharpening (no preview).
 void SharpenDetailTile(BFImageBuffer const& denoised, BFImageBuffer& tile, RenderParameters const& parameters,
-                       bool rawFlag, ProgressUpdateSink& progress, AbortTester& abort);
+                       bool rawFlag, ProgressUpdateSink& progress, AbortTester& abort, bool rgbInput = false);

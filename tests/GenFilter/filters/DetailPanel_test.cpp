@@ -399,3 +399,42 @@ TEST(SharpenPreview, MaskThresholdAndOffsetFollowTheMasking)
         EXPECT_NEAR(offset, c.offset, 1e-5f) << c.masking;
     }
 }
+
+// Without noise reduction the sharpening reads the input itself; the bytes
+// are those of the two passes: the YUV image of the input over the output
+// area and its sharpening margin, sharpened as one tile.
+TEST(DetailPanel, SharpeningWithoutNoiseReductionSkipsTheDenoisedImage)
+{
+    for (bool raw : {false, true})
+    {
+        TestRun run(kFull, 1);
+        run.set("CFnr", true);
+        run.set("CFtp", 2);
+        run.set("CFsh", true);
+        run.set("CFdg", 60);
+        run.set("CFdh", 10);
+        // A raw source always has colour noise to reduce.
+        ASSERT_EQ(SharpensStraightFromInput(run.parameters, raw), !raw);
+        if (raw)
+            continue;
+        IntRect const output(7, 5, 90, 77);
+        BFImageBufferPtr const input = MakeTextured(kFull);
+        run.parameters.currentInput = input;
+        run.parameters.currentOutput = MakeFloat(output);
+        ASSERT_EQ(RunDetailPanel(&run.stage, run.parameters, raw, nullptr, std::make_shared<DummyProgressUpdateSink>(),
+                                 run.cache)
+                      .code,
+                  0);
+        EXPECT_EQ(run.parameters.currentInput, input);
+
+        auto denoised = MakeFloat(output.Expanded(SharpenMargin(run.params)).Intersection(kFull));
+        DetailWorkingImage::ConvertRgbToYuv(*input, *denoised);
+        auto expected = MakeFloat(output);
+        DummyProgressUpdateSink progress;
+        SharpenDetailTile(*denoised, *expected, run.parameters, raw, progress, run.never);
+        for (int y = output.top; y < output.bottom; ++y)
+            for (int x = output.left; x < output.right; ++x)
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_EQ(At(*run.parameters.currentOutput, x, y, c), At(*expected, x, y, c)) << x << "," << y;
+    }
+}
