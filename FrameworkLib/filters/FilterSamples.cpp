@@ -81,6 +81,38 @@ LV_ROW_CLONES void FilterSamples::correlateRows(float const* const* rows,
     sumRow([rows](int t) { return rows[t]; }, weights, taps, n, sums);
 }
 
+LV_ROW_CLONES void FilterSamples::pairedSums(float const* centre, float const* const* before,
+                                             float const* const* after, float const* half, int r, int64_t n,
+                                             float* sums)
+{
+    int64_t j = 0;
+    for (; j + kBlock <= n; j += kBlock)
+    {
+        float block[kBlock];
+        float const w0 = half[0];
+#pragma omp simd
+        for (int64_t i = 0; i < kBlock; ++i)
+            block[i] = w0 * centre[j + i];
+        for (int k = 1; k <= r; ++k)
+        {
+            float const* __restrict a = before[k - 1] + j;
+            float const* __restrict b = after[k - 1] + j;
+            float const w = half[k];
+#pragma omp simd
+            for (int64_t i = 0; i < kBlock; ++i)
+                block[i] += w * (a[i] + b[i]);
+        }
+        std::copy(block, block + kBlock, sums + j);
+    }
+    for (; j < n; ++j)
+    {
+        float s = half[0] * centre[j];
+        for (int k = 1; k <= r; ++k)
+            s += half[k] * (before[k - 1][j] + after[k - 1][j]);
+        sums[j] = s;
+    }
+}
+
 LV_ROW_CLONES void FilterSamples::maximumRow(float const* src, int64_t n,
                                                                                  int64_t const* offsets,
                                                                                  float const* weights, int taps,

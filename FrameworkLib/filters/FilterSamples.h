@@ -40,6 +40,12 @@ public:
     // sums[j] = sum over the taps, in order, of rows[t][j] x weights[t].
     static void correlateRows(float const* const* rows, float const* weights, int taps, int64_t n, float* sums);
 
+    // Symmetric kernels with one product per pair of taps: sums[j] =
+    // half[0] x centre[j] + sum over k = 1..r, in order, of half[k] x
+    // (before[k - 1][j] + after[k - 1][j]).
+    static void pairedSums(float const* centre, float const* const* before, float const* const* after,
+                           float const* half, int r, int64_t n, float* sums);
+
     // acc[j] = the largest of src[j] and src[j + offsets[t]] x weights[t]
     // (dilation), or the smallest of src[j] and src[j + offsets[t]] x
     // weights[t] + lifts[t] (erosion).

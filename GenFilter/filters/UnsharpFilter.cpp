@@ -2,6 +2,7 @@
 
 #include "BFImageBuffer.h"
 #include "DetailWorkingImage.h"
+#include "FilterSamples.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,13 +36,13 @@ void UnsharpFilter::BuildKernel()
 
 namespace {
 
-// One line through the symmetric kernel half (weights[0] at the centre),
-// neighbours mirrored about the sample at the line's ends.
-void BlurLine(float const* line, int n, float* out, std::vector<float> const& half)
+// The first and last r samples of one line through the symmetric kernel
+// half (weights[0] at the centre), neighbours mirrored about the sample at
+// the line's ends; the line holds at least 2 r + 1 samples.
+void BlurEnds(float const* line, int n, float* out, std::vector<float> const& half)
 {
     int const r = int(half.size()) - 1;
-    for (int i = 0; i < n; ++i)
-    {
+    auto blur = [&](int i) {
         float s = half[0] * line[i];
         for (int k = 1; k <= r; ++k)
         {
@@ -50,7 +51,11 @@ void BlurLine(float const* line, int n, float* out, std::vector<float> const& ha
             s += half[size_t(k)] * (line[a] + line[b]);
         }
         out[i] = s;
-    }
+    };
+    for (int i = 0; i < r; ++i)
+        blur(i);
+    for (int i = std::max(r, n - r); i < n; ++i)
+        blur(i);
 }
 
 }  // namespace
@@ -80,22 +85,35 @@ void UnsharpFilter::BlurPlane(std::vector<float> const& in, std::vector<float>& 
         for (float& w : half)
             w /= sum;
 
-    int const longest = std::max(width, height);
-    std::vector<float> line(static_cast<size_t>(longest));
-    std::vector<float> result(static_cast<size_t>(longest));
-    for (int x = 0; x < width; ++x)
+    // Whole rows at a time, each sample's sum built pair by pair in the
+    // order of the one-line form, so the vector loops give its very bits.
+    std::vector<float const*> before(static_cast<size_t>(r));
+    std::vector<float const*> after(static_cast<size_t>(r));
+    for (int y = 0; y < height; ++y)
     {
-        for (int y = 0; y < height; ++y)
-            line[size_t(y)] = in[size_t(y) * size_t(width) + size_t(x)];
-        BlurLine(line.data(), height, result.data(), half);
-        for (int y = 0; y < height; ++y)
-            out[size_t(y) * size_t(width) + size_t(x)] = result[size_t(y)];
+        for (int k = 1; k <= r; ++k)
+        {
+            int const a = y - k >= 0 ? y - k : y + k;
+            int const b = y + k < height ? y + k : y - k;
+            before[size_t(k - 1)] = in.data() + size_t(a) * size_t(width);
+            after[size_t(k - 1)] = in.data() + size_t(b) * size_t(width);
+        }
+        FilterSamples::pairedSums(in.data() + size_t(y) * size_t(width), before.data(), after.data(), half.data(), r,
+                                  width, out.data() + size_t(y) * size_t(width));
+    }
+    std::vector<float> line(static_cast<size_t>(width));
+    for (int k = 1; k <= r; ++k)
+    {
+        before[size_t(k - 1)] = line.data() + r - k;
+        after[size_t(k - 1)] = line.data() + r + k;
     }
     for (int y = 0; y < height; ++y)
     {
         float* row = out.data() + size_t(y) * size_t(width);
         std::copy(row, row + width, line.begin());
-        BlurLine(line.data(), width, row, half);
+        FilterSamples::pairedSums(line.data() + r, before.data(), after.data(), half.data(), r, width - 2 * r,
+                                  row + r);
+        BlurEnds(line.data(), width, row, half);
     }
 }
 

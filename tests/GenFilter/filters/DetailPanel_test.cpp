@@ -438,3 +438,76 @@ TEST(DetailPanel, SharpeningWithoutNoiseReductionSkipsTheDenoisedImage)
                     ASSERT_EQ(At(*run.parameters.currentOutput, x, y, c), At(*expected, x, y, c)) << x << "," << y;
     }
 }
+
+namespace {
+
+// The blur of one line as the sharpening defines it: half[0] x[i] plus
+// half[k] (x[i - k] + x[i + k]) for k = 1..r, neighbours mirrored at the ends.
+std::vector<float> BlurLineByDefinition(std::vector<float> const& x, std::vector<float> const& half)
+{
+    int const n = int(x.size());
+    int const r = int(half.size()) - 1;
+    std::vector<float> out(x.size());
+    for (int i = 0; i < n; ++i)
+    {
+        float s = half[0] * x[size_t(i)];
+        for (int k = 1; k <= r; ++k)
+            s += half[size_t(k)] * (x[size_t(i - k >= 0 ? i - k : i + k)] + x[size_t(i + k < n ? i + k : i - k)]);
+        out[size_t(i)] = s;
+    }
+    return out;
+}
+
+}  // namespace
+
+// Columns first, then rows, each line by the definition: the same bits for
+// every radius, also where the kernel is shortened to fit a small side.
+TEST(DetailPanelSharpening, BlurPlaneGivesTheBitsOfTheLineByLineDefinition)
+{
+    struct Size
+    {
+        int width, height;
+    };
+    for (Size const size : {Size{101, 67}, Size{9, 40}, Size{70, 5}})
+        for (int radius = 1; radius <= 10; ++radius)
+        {
+            SCOPED_TRACE(testing::Message() << size.width << "x" << size.height << " r " << radius);
+            UnsharpFilter const filter(80.0f, radius, 0.4f * float(radius), 0.0f, 1.0f);
+            int const w = size.width, h = size.height;
+            std::vector<float> plane(size_t(w) * size_t(h));
+            for (size_t i = 0; i < plane.size(); ++i)
+                plane[i] = float((i * 7919) % 1000) / 999.0f;
+            std::vector<float> blurred;
+            filter.BlurPlane(plane, blurred, w, h);
+
+            int const r = std::min(radius, (std::min(w, h) - 1) / 2);
+            std::vector<float> half(size_t(r) + 1);
+            float sum = filter.taps[size_t(filter.kernelRadius)];
+            half[0] = sum;
+            for (int k = 1; k <= r; ++k)
+            {
+                half[size_t(k)] = filter.taps[size_t(filter.kernelRadius + k)];
+                sum += 2.0f * half[size_t(k)];
+            }
+            if (r != filter.kernelRadius)
+                for (float& t : half)
+                    t /= sum;
+            std::vector<float> expected(plane.size());
+            for (int x = 0; x < w; ++x)
+            {
+                std::vector<float> column(static_cast<size_t>(h));
+                for (int y = 0; y < h; ++y)
+                    column[size_t(y)] = plane[size_t(y * w + x)];
+                column = BlurLineByDefinition(column, half);
+                for (int y = 0; y < h; ++y)
+                    expected[size_t(y * w + x)] = column[size_t(y)];
+            }
+            for (int y = 0; y < h; ++y)
+            {
+                std::vector<float> row(expected.begin() + y * w, expected.begin() + (y + 1) * w);
+                row = BlurLineByDefinition(row, half);
+                std::copy(row.begin(), row.end(), expected.begin() + y * w);
+            }
+            ASSERT_EQ(blurred, expected);
+        }
+}
