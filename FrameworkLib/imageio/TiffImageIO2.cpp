@@ -9,6 +9,7 @@
 #include "ImageOrientation.h"
 #include "LogToConsole.h"
 #include "OutputFileClaim.h"
+#include "ParallelDeflate.h"
 #include "PathLock.h"
 #include "ProductFolders.h"
 #include "ProgressAbortDelegate.h"
@@ -698,9 +699,13 @@ WriteImageResult TiffImageIO2::writeTiffFile(const BFImageBufferPtr& image, cons
     const int fullScale = bytesPerSample == 1 ? 255 : 65535;
     const bool rescale = bytesPerSample != 4 && image->maxValue > 0 && image->maxValue != fullScale;
     const double factor = rescale ? double(fullScale) / double(image->maxValue) : 1.0;
-    std::vector<unsigned char> line;
+    // Deflated strips are gathered whole and coded on all the cores into one
+    // zlib stream each, which libtiff takes as it is; other codecs get rows.
+    const bool deflating = compression == COMPRESSION_ADOBE_DEFLATE || compression == COMPRESSION_DEFLATE;
+    std::vector<unsigned char> rows;
+    std::vector<uint8_t> coded;
     try {
-        line.resize(size_t(rowBytes));
+        rows.resize(size_t(rowBytes) * (deflating ? std::min(stripRows, length) : 1));
     } catch (const std::bad_alloc&) {
         return result;
     }
@@ -710,14 +715,28 @@ WriteImageResult TiffImageIO2::writeTiffFile(const BFImageBufferPtr& image, cons
     for (uint32_t row = 0; row < length; ++row) {
         const unsigned char* source = base + int64_t(row) * image->rowStride;
         // Rows go through a copy: libtiff may change the data it is given.
+        unsigned char* target = rows.data() + (deflating ? size_t(row % stripRows) * size_t(rowBytes) : 0);
         if (rescale && bytesPerSample == 1)
-            scaleRow(source, line.data(), rowBytes, factor, 255.0);
+            scaleRow(source, target, rowBytes, factor, 255.0);
         else if (rescale)
-            scaleRow(reinterpret_cast<const uint16_t*>(source), reinterpret_cast<uint16_t*>(line.data()),
-                     rowBytes / 2, factor, 65535.0);
+            scaleRow(reinterpret_cast<const uint16_t*>(source), reinterpret_cast<uint16_t*>(target), rowBytes / 2,
+                     factor, 65535.0);
         else
-            std::memcpy(line.data(), source, size_t(rowBytes));
-        if (TIFFWriteScanline(tif, line.data(), row, 0) < 0) {
+            std::memcpy(target, source, size_t(rowBytes));
+        bool written = true;
+        if (!deflating) {
+            written = TIFFWriteScanline(tif, target, row, 0) >= 0;
+        } else if ((row + 1) % stripRows == 0 || row + 1 == length) {
+            coded.clear();
+            const size_t bytes = size_t(row % stripRows + 1) * size_t(rowBytes);
+            try {
+                written = ParallelDeflate::deflate(rows.data(), bytes, coded) &&
+                          TIFFWriteRawStrip(tif, row / stripRows, coded.data(), tmsize_t(coded.size())) >= 0;
+            } catch (const std::bad_alloc&) {
+                written = false;
+            }
+        }
+        if (!written) {
             result.fail(WriteImageFailReason::Encoder);
             return result;
         }

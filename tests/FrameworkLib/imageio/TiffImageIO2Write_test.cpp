@@ -15,6 +15,8 @@
 #include <lcms2.h>
 #include <tiffio.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 using namespace TiffTestFiles;
@@ -188,6 +190,34 @@ INSTANTIATE_TEST_SUITE_P(Layouts, TiffRoundTrip,
                                            RoundTripCase{3, true, 2, "LZW"}, RoundTripCase{1, false, 2, "ZIP"},
                                            RoundTripCase{3, false, 4, ""}, RoundTripCase{3, true, 4, "ZIP"},
                                            RoundTripCase{1, false, 4, "LZW"}));
+
+// Strips larger than one deflate piece, the last one short: each strip is
+// one stream that libtiff decodes to the very rows, at the strip layout of
+// single-threaded writing.
+TEST_F(TiffWriterTest, LargeDeflatedStripsReadBackThroughLibtiff)
+{
+    const int width = 4000, height = 2700;
+    const BFImageBufferPtr image = patternImage(3, false, 1, width, height);
+    const QString path = file("large.tif");
+    ASSERT_TRUE(write(image, path, "ZIP").Succeeded());
+    WrittenTiff tiff(path);
+    ASSERT_TRUE(tiff.isOpen());
+    EXPECT_EQ(tiff.u16(TIFFTAG_COMPRESSION), COMPRESSION_ADOBE_DEFLATE);
+    const uint32_t stripRows = 31457280 / (width * 3);
+    EXPECT_EQ(tiff.u32(TIFFTAG_ROWSPERSTRIP), stripRows);
+    ASSERT_EQ(TIFFNumberOfStrips(tiff.tiff()), 2u);
+    std::vector<unsigned char> strip(size_t(TIFFStripSize(tiff.tiff())));
+    for (uint32_t s = 0; s < 2; ++s) {
+        const uint32_t rows = std::min<uint32_t>(stripRows, uint32_t(height) - s * stripRows);
+        ASSERT_EQ(TIFFReadEncodedStrip(tiff.tiff(), s, strip.data(), tmsize_t(strip.size())),
+                  tmsize_t(rows) * width * 3);
+        for (uint32_t r = 0; r < rows; ++r) {
+            const auto* expected = static_cast<const unsigned char*>(image->Values(0)) + (s * stripRows + r) * image->rowStride;
+            ASSERT_EQ(std::memcmp(strip.data() + size_t(r) * width * 3, expected, size_t(width) * 3), 0)
+                << "row " << s * stripRows + r;
+        }
+    }
+}
 
 TEST_F(TiffWriterTest, SixteenBitBelowFullScaleIsScaledNotWrapped)
 {
