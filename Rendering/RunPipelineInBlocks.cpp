@@ -333,7 +333,9 @@ int BlockRun::Render(int b, const IntRect& block)
             p.currentInput = PrivateCopy(*p.currentInput);
             inputIsCached = false;
         }
-        std::shared_ptr<BFImageBuffer> const input = p.currentInput;
+        // Held only to tell whether the output hands a cached input on: an
+        // input nothing else holds may go as soon as the stage lets it go.
+        std::shared_ptr<BFImageBuffer> const input = inputIsCached ? p.currentInput : nullptr;
 
         BFResult const r = stage.Process(p, sink, cache);
         if (r.code != BFResult::kSuccess)

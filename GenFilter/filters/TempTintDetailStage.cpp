@@ -129,7 +129,7 @@ BFResult TempTintDetailStage::Process(RenderParameters& parameters, std::shared_
 {
     MediaParams& params = *parameters.params;
     params.setCurrentLayer(layer);
-    std::shared_ptr<BFImageBuffer> const input = parameters.currentInput;
+    std::shared_ptr<BFImageBuffer> input = parameters.currentInput;
     if (!input)
         return BFResult(BFResult::kFailure);
     bool const camera = input->organization.colorSpace == ColorManager::kCameraNative;
@@ -236,8 +236,11 @@ BFResult TempTintDetailStage::Process(RenderParameters& parameters, std::shared_
     if (owner() && !owner()->globalStatistics.isEmpty())
         histogramPercentiles(owner()->globalStatistics.first().table, levels);
     PixelOrganization const org = balanced->organization;
+    bool const userFlag = input->userFlag;
+    // The step reads the balanced image only: the input may go now.
     parameters.currentInput = balanced;
-    parameters.currentOutput = std::make_shared<BFImageBuffer>(org, parameters.stageOutputArea, 4, input->userFlag);
+    input.reset();
+    parameters.currentOutput = std::make_shared<BFImageBuffer>(org, parameters.stageOutputArea, 4, userFlag);
     auto detailRange = std::make_shared<ProgressRange>(progress, split, 1.0);
     result = RunDetailPanel(this, parameters, camera, levels.empty() ? nullptr : &levels, detailRange, cache);
     if (result.Succeeded())
