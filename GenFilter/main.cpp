@@ -33,6 +33,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <exception>
+#include <malloc.h>
 #include <memory>
 #include <new>
 #include <optional>
@@ -80,6 +81,13 @@ int main(int argc, char** argv)
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     RestartLock::takeHandOver(arguments);
+
+    // Render tiles and rows of a few megabytes come and go on many threads.
+    // Left to itself the C library raises its mapping threshold to the
+    // largest block freed so far, and from then on keeps such blocks in
+    // every thread's heap after they are freed: a batch grows by a file's
+    // worth of memory with every file. A fixed threshold gives them back.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
 
     // Without TZ the C library looks at /etc/localtime again on every local
     // time conversion; sorting a large folder by capture day makes hundreds of
