@@ -1,5 +1,7 @@
 #include "BFImageBuffer.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -306,9 +308,17 @@ void* BFImageBuffer::Allocate(uint64_t size)
 {
     if (size == 0 || size > kMaxLayoutBytes)
         return nullptr;
+    // Whole images are asked for in huge pages: the kernel then maps and
+    // clears them 2 MiB at a time instead of taking a fault for every 4 KiB.
+    constexpr uint64_t kHugePage = uint64_t(2) << 20;
+    bool const huge = size >= 4 * kHugePage;
     void* memory = nullptr;
-    if (posix_memalign(&memory, size_t(kPageSize), size_t(size)) != 0)
+    if (posix_memalign(&memory, size_t(huge ? kHugePage : kPageSize), size_t(size)) != 0)
         return nullptr;
+#if defined(MADV_HUGEPAGE)
+    if (huge)
+        madvise(memory, size_t(size / kHugePage * kHugePage), MADV_HUGEPAGE);
+#endif
     return memory;
 }
 
