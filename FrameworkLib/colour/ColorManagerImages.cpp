@@ -97,10 +97,17 @@ void convertStagedRows(const ColorManager::ColorTransformWrapper& transform, con
                               : outMax >= (destination.bytesPerSample == 1 ? 255.0f : 65535.0f)
                                   ? Clipping::AtBlackAndWhite
                                   : Clipping::AtBlack;
+    // Integer samples look their source curves up by code; a blend over
+    // white first makes values of its own.
+    const MatrixShaperRows::Codes* codes =
+        tables && !(sourceAlpha && !destinationAlpha) && source.bytesPerSample != 4 ? transform.decodedCodes() : nullptr;
+    if (codes && codes->scale != inScale)
+        codes = nullptr;
 #pragma omp parallel num_threads(threads)
     {
         std::vector<float> in(size_t(width) * size_t(inStep));
         std::vector<float> out(size_t(width) * size_t(outStep));
+        std::vector<double> linear(codes ? size_t(width) * 3 : 0);
         std::vector<int> leftOver;
         std::vector<float> spareIn;
         std::vector<float> spareOut;
@@ -123,7 +130,15 @@ void convertStagedRows(const ColorManager::ColorTransformWrapper& transform, con
                     for (int c = 0; c < channels; ++c)
                         p[c] = p[c] * a + (1.0f - a);
                 }
-            if (tables) {
+            if (codes) {
+                leftOver.clear();
+                for (int k = 0; k < width; ++k)
+                    for (int c = 0; c < 3; ++c)
+                        linear[size_t(k) * 3 + size_t(c)] =
+                            codes->linear[size_t(c)][size_t(sampleAt(s, source.bytesPerSample, int64_t(k) * inStep + c))];
+                tables->runLinear(linear.data(), out.data(), outStep, width, clipping, leftOver);
+                runLeftOver(transform, in, inStep, out, outStep, leftOver, spareIn, spareOut);
+            } else if (tables) {
                 leftOver.clear();
                 tables->run(in.data(), inStep, out.data(), outStep, width, clipping, leftOver);
                 runLeftOver(transform, in, inStep, out, outStep, leftOver, spareIn, spareOut);

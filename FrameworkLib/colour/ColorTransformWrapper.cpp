@@ -1,5 +1,6 @@
 #include "ColorTransformWrapper.h"
 
+#include "BFImageBuffer.h"
 #include "ColorProfileWrapper.h"
 
 #include <lcms2.h>
@@ -74,6 +75,19 @@ const MatrixShaperRows* ColorManager::ColorTransformWrapper::floatRows() const
 {
     std::call_once(m_floatRowsMade, [this] { makeFloatRows(); });
     return m_floatRows.get();
+}
+
+const MatrixShaperRows::Codes* ColorManager::ColorTransformWrapper::decodedCodes() const
+{
+    std::call_once(m_codesMade, [this] {
+        const MatrixShaperRows* rows = floatRows();
+        const int bytes = m_sourceFormat.bytesPerSample;
+        if (!rows || (bytes != 1 && bytes != 2))
+            return;
+        const int maximum = m_sourceFormat.maxValue > 0 ? m_sourceFormat.maxValue : GetDefaultMaxChannelValue(bytes);
+        m_codes.reset(new MatrixShaperRows::Codes(rows->decodeCodes(bytes == 1 ? 256 : 65536, 1.0f / float(maximum))));
+    });
+    return m_codes.get();
 }
 
 void ColorManager::ColorTransformWrapper::makeFloatRows() const

@@ -61,6 +61,9 @@ public:
     // transform converts through floats between two RGB matrix-shaper
     // profiles.
     const MatrixShaperRows* floatRows() const;
+    // floatRows()'s source curves at every code of an 8- or 16-bit source
+    // format, made on first use; null for other sources or without rows.
+    const MatrixShaperRows::Codes* decodedCodes() const;
 
 private:
     // The description from both profiles' colorant and tone-curve tags, when
@@ -85,4 +88,6 @@ private:
     std::array<double, 9> m_matrix{};
     mutable std::once_flag m_floatRowsMade;
     mutable std::unique_ptr<MatrixShaperRows> m_floatRows;
+    mutable std::once_flag m_codesMade;
+    mutable std::unique_ptr<MatrixShaperRows::Codes> m_codes;
 };

@@ -2,6 +2,7 @@
 
 #include <lcms2.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -154,10 +155,23 @@ inline bool MatrixShaperRows::bringIn(float& v, Clipping clipping) const
     return true;
 }
 
+inline bool MatrixShaperRows::finish(double r, double g, double b, float* out, Clipping clipping) const
+{
+    const double* m = m_matrix.data();
+    float x = float(m[0] * r + m[1] * g + m[2] * b);
+    float y = float(m[3] * r + m[4] * g + m[5] * b);
+    float z = float(m[6] * r + m[7] * g + m[8] * b);
+    if (!bringIn(x, clipping) || !bringIn(y, clipping) || !bringIn(z, clipping))
+        return false;
+    out[0] = lookUp(m_output[0], kOutputIntervals, x);
+    out[1] = lookUp(m_output[1], kOutputIntervals, y);
+    out[2] = lookUp(m_output[2], kOutputIntervals, z);
+    return true;
+}
+
 void MatrixShaperRows::run(const float* in, int inStep, float* out, int outStep, int count, Clipping clipping,
                            std::vector<int>& leftOver) const
 {
-    const double* m = m_matrix.data();
     for (int k = 0; k < count; ++k, in += inStep, out += outStep) {
         if (!inUnitRange(in[0]) || !inUnitRange(in[1]) || !inUnitRange(in[2])) {
             leftOver.push_back(k);
@@ -166,15 +180,32 @@ void MatrixShaperRows::run(const float* in, int inStep, float* out, int outStep,
         const double r = lookUp(m_input[0], kInputIntervals, in[0]);
         const double g = lookUp(m_input[1], kInputIntervals, in[1]);
         const double b = lookUp(m_input[2], kInputIntervals, in[2]);
-        float x = float(m[0] * r + m[1] * g + m[2] * b);
-        float y = float(m[3] * r + m[4] * g + m[5] * b);
-        float z = float(m[6] * r + m[7] * g + m[8] * b);
-        if (!bringIn(x, clipping) || !bringIn(y, clipping) || !bringIn(z, clipping)) {
+        if (!finish(r, g, b, out, clipping))
             leftOver.push_back(k);
-            continue;
+    }
+}
+
+MatrixShaperRows::Codes MatrixShaperRows::decodeCodes(int codeCount, float scale) const
+{
+    Codes codes;
+    codes.scale = scale;
+    for (int c = 0; c < 3; ++c) {
+        std::vector<double>& linear = codes.linear[size_t(c)];
+        linear.resize(size_t(std::max(codeCount, 0)));
+        for (int code = 0; code < codeCount; ++code) {
+            const float x = float(code) * scale;
+            linear[size_t(code)] = inUnitRange(x) ? lookUp(m_input[size_t(c)], kInputIntervals, x) : std::nan("");
         }
-        out[0] = lookUp(m_output[0], kOutputIntervals, x);
-        out[1] = lookUp(m_output[1], kOutputIntervals, y);
-        out[2] = lookUp(m_output[2], kOutputIntervals, z);
+    }
+    return codes;
+}
+
+void MatrixShaperRows::runLinear(const double* linear, float* out, int outStep, int count, Clipping clipping,
+                                 std::vector<int>& leftOver) const
+{
+    for (int k = 0; k < count; ++k, linear += 3, out += outStep) {
+        if (std::isnan(linear[0]) || std::isnan(linear[1]) || std::isnan(linear[2]) ||
+            !finish(linear[0], linear[1], linear[2], out, clipping))
+            leftOver.push_back(k);
     }
 }

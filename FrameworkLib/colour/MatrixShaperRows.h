@@ -37,12 +37,29 @@ public:
     void run(const float* in, int inStep, float* out, int outStep, int count, Clipping clipping,
              std::vector<int>& leftOver) const;
 
+    // The source's curves at every sample code of an integer image, for
+    // codes scaled by `scale` into 0..1: what run() looks up for them, NaN
+    // for codes it leaves over.
+    struct Codes
+    {
+        float scale = 0.0f;
+        std::array<std::vector<double>, 3> linear;
+    };
+    Codes decodeCodes(int codeCount, float scale) const;
+
+    // run() from the looked-up source values (three a pixel, NaN for a pixel
+    // to leave over) on: the same results for the same pixels.
+    void runLinear(const double* linear, float* out, int outStep, int count, Clipping clipping,
+                   std::vector<int>& leftOver) const;
+
     static constexpr int kInputIntervals = 65536;
     static constexpr int kOutputIntervals = 16384;
 
 private:
     MatrixShaperRows() = default;
     bool bringIn(float& v, Clipping clipping) const;
+    // The matrix and the destination's curves; false when the pixel is left over.
+    bool finish(double r, double g, double b, float* out, Clipping clipping) const;
 
     std::array<std::vector<double>, 3> m_input;
     std::array<std::vector<float>, 3> m_output;

@@ -10,6 +10,7 @@
 #include <lcms2.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -296,4 +297,51 @@ TEST(MatrixShaperRows, SixteenBitImagesConvertAsLittleCMSFloatsDo)
     EXPECT_LT(worst, 1e-5);
     EXPECT_GT(beyond, 100);
     cmsDeleteTransform(reference);
+}
+
+// Codes of 8- and 16-bit images (the 16-bit ones at both maxima, codes
+// beyond the maximum included) looked up once give the float run's bits and
+// leave over the same pixels.
+TEST(MatrixShaperRows, CodeTablesGiveTheBitsOfTheFloatRun)
+{
+    const Profile srgb = ColorManager::createSRGBProfile();
+    const Profile prophoto = ColorManager::createProPhotoProfile();
+    struct Case
+    {
+        Profile from, to;
+        int codes;
+        int maximum;
+    };
+    std::mt19937 random(3);
+    for (const Case& k : {Case{srgb, prophoto, 256, 255}, Case{prophoto, srgb, 65536, 32768},
+                          Case{prophoto, srgb, 65536, 65535}, Case{srgb, ColorManager::createLinearProPhotoProfile(),
+                                                                   65536, 32768}}) {
+        SCOPED_TRACE(k.maximum);
+        const auto rows = MatrixShaperRows::make(k.from->handle(), k.to->handle());
+        ASSERT_TRUE(rows);
+        const float scale = 1.0f / float(k.maximum);
+        const MatrixShaperRows::Codes codes = rows->decodeCodes(k.codes, scale);
+        std::uniform_int_distribution<int> code(0, k.codes - 1);
+        const int count = 50000;
+        std::vector<int> samples(size_t(count) * 3);
+        for (int i = 0; i < count * 3; ++i)
+            samples[size_t(i)] = i < 3 * 256 ? (i / 3) * (k.codes / 256) : code(random);
+        std::vector<float> in(samples.size());
+        std::vector<double> linear(samples.size());
+        for (size_t i = 0; i < samples.size(); ++i) {
+            in[i] = float(samples[i]) * scale;
+            linear[i] = codes.linear[i % 3][size_t(samples[i])];
+        }
+        for (const auto clipping : {MatrixShaperRows::Clipping::None, MatrixShaperRows::Clipping::AtBlackAndWhite}) {
+            std::vector<float> expected(in.size(), -1.0f), ours(in.size(), -1.0f);
+            std::vector<int> expectedLeft, ourLeft;
+            rows->run(in.data(), 3, expected.data(), 3, count, clipping, expectedLeft);
+            rows->runLinear(linear.data(), ours.data(), 3, count, clipping, ourLeft);
+            EXPECT_EQ(ourLeft, expectedLeft);
+            EXPECT_EQ(0, std::memcmp(ours.data(), expected.data(), ours.size() * sizeof(float)));
+            if (k.maximum == 32768) {
+                EXPECT_FALSE(expectedLeft.empty());  // codes above the maximum
+            }
+        }
+    }
 }
