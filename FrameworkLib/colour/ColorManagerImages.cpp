@@ -278,7 +278,11 @@ bool ColorManager::transformImage(const ColorTransformPtr& transform, const BFIm
         return true;
     // 16-bit samples and 16-bit maxima without a format of their own go
     // through float rows.
-    if (transform->convertsThroughFloats()) {
+    // Float images between two RGB matrix-shaper profiles take the tables
+    // too; what they leave over (values outside 0..1) stays with Little CMS.
+    const bool floatTables = source.bytesPerSample == 4 && destination.bytesPerSample == 4
+                             && transform->floatRows() != nullptr;
+    if (transform->convertsThroughFloats() || floatTables) {
         convertStagedRows(*transform, source, destination, area, channels);
         return true;
     }

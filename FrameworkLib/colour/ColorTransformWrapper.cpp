@@ -92,7 +92,8 @@ const MatrixShaperRows::Codes* ColorManager::ColorTransformWrapper::decodedCodes
 
 void ColorManager::ColorTransformWrapper::makeFloatRows() const
 {
-    if (convertsThroughFloats() && m_colorModel == 0 && m_source && m_destination && m_source->hasProfile()
+    const bool floats = m_sourceFormat.bytesPerSample == 4 && m_destinationFormat.bytesPerSample == 4;
+    if ((convertsThroughFloats() || floats) && m_colorModel == 0 && m_source && m_destination && m_source->hasProfile()
         && m_destination->hasProfile())
         m_floatRows = MatrixShaperRows::make(m_source->handle(), m_destination->handle());
 }
