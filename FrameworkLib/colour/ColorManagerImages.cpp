@@ -252,6 +252,13 @@ void convertRows(const ColorManager::ColorTransformWrapper& transform, const BFI
     }
 }
 
+void copyRows(const BFImageBuffer& source, BFImageBuffer& destination, const IntRect& area)
+{
+    const size_t bytes = size_t(area.Width()) * size_t(source.pixelStep) * sizeof(float);
+    for (int y = area.top; y < area.bottom; ++y)
+        std::memcpy(rowStart<float>(destination, area, y), rowStart<float>(source, area, y), bytes);
+}
+
 } // namespace
 
 bool ColorManager::transformImage(const ColorTransformPtr& transform, const BFImageBuffer& source,
@@ -273,6 +280,13 @@ bool ColorManager::transformImage(const ColorTransformPtr& transform, const BFIm
     // white is Little CMS's path only, so that an image converts the same
     // whichever path takes it.
     const bool composite = source.organization.hasAlpha && !destination.organization.hasAlpha;
+    // Float to float of one layout without a profile is a copy of the rows,
+    // as Little CMS's own format-only transform gives them.
+    if (transform->changesFormatOnly() && source.bytesPerSample == 4 && destination.bytesPerSample == 4
+        && source.organization.hasAlpha == destination.organization.hasAlpha) {
+        copyRows(source, destination, area);
+        return true;
+    }
     if (transform->isMatrixShaper() && !composite && destination.bytesPerSample == 1
         && ColorSpaceConversion::instance().convertMatrixShaper(source, destination, transform->description()))
         return true;

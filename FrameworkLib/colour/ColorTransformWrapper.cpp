@@ -71,6 +71,11 @@ void ColorManager::ColorTransformWrapper::setFloatHandle(void* handle)
     m_floatHandle = handle;
 }
 
+bool ColorManager::ColorTransformWrapper::changesFormatOnly() const
+{
+    return !m_source || !m_destination || !m_source->hasProfile() || !m_destination->hasProfile();
+}
+
 const MatrixShaperRows* ColorManager::ColorTransformWrapper::floatRows() const
 {
     std::call_once(m_floatRowsMade, [this] { makeFloatRows(); });

@@ -45,6 +45,8 @@ public:
     int colorChannels() const { return m_colorModel == 4 ? 1 : 3; }
 
     bool isMatrixShaper() const { return m_isMatrixShaper; }
+    // Made without a profile on one side: only the sample format changes.
+    bool changesFormatOnly() const;
     int sourceColorSpace() const { return m_description.sourceColorSpace; }
     int destinationColorSpace() const { return m_description.destinationColorSpace; }
     const MatrixShaperDescription& description() const { return m_description; }

@@ -101,7 +101,7 @@ bool isPlainCopy(ColorManager::ColorTransformWrapper const& transform, BFImageBu
 {
     PixelOrganization const& from = input.organization;
     PixelOrganization const& to = output.organization;
-    return !transform.handle() && input.bytesPerSample == 4 && output.bytesPerSample == 4 &&
+    return transform.changesFormatOnly() && input.bytesPerSample == 4 && output.bytesPerSample == 4 &&
            input.pixelStep == output.pixelStep && from.colorChannels == to.colorChannels &&
            from.hasAlpha == to.hasAlpha && from.totalChannels == to.totalChannels &&
            from.alphaLast == to.alphaLast && !from.IsPlanar() && !to.IsPlanar() && output.area.EnclosedBy(input.area);

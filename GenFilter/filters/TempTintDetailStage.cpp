@@ -162,6 +162,14 @@ BFResult TempTintDetailStage::Process(RenderParameters& parameters, std::shared_
         area = input->area;
     else if (detail)
         area = input->area.Intersection(DetailPanelRequiredArea(parameters.stageOutputArea, parameters, camera));
+    // The detail step only reads the balanced image: an input that the
+    // balance would copy unchanged is read where it is.
+    bool const unchanged = !camera && !computeStatistics && neutral && detail &&
+                           input->organization.colorSpace == ColorManager::kLinearProPhotoRGB &&
+                           input->bytesPerSample == 4 && input->organization.colorChannels == 3 &&
+                           area.EnclosedBy(input->area);
+    if (unchanged)
+        return RunDetailStep(parameters, input, std::make_shared<BFImageBuffer>(*input, area), progress, cache, 0.0);
     auto balanced =
         std::make_shared<BFImageBuffer>(WorkingOrganization(input->organization), area, 4, input->userFlag);
     parameters.currentOutput = balanced;
@@ -230,19 +238,28 @@ BFResult TempTintDetailStage::Process(RenderParameters& parameters, std::shared_
     }
     if (!detail)
         return result;
+    return RunDetailStep(parameters, std::move(input), balanced, progress, cache, split);
+}
 
+BFResult TempTintDetailStage::RunDetailStep(RenderParameters& parameters, std::shared_ptr<BFImageBuffer> input,
+                                            std::shared_ptr<BFImageBuffer> const& balanced,
+                                            std::shared_ptr<ProgressUpdateSink> const& progress,
+                                            ActiveItemRenderCacheInterface& cache, double start)
+{
+    bool const camera = input->organization.colorSpace == ColorManager::kCameraNative;
     // The noise reduction reads the noise medians of the image's statistics.
     std::vector<float> levels;
     if (owner() && !owner()->globalStatistics.isEmpty())
         histogramPercentiles(owner()->globalStatistics.first().table, levels);
-    PixelOrganization const org = balanced->organization;
+    PixelOrganization const org = WorkingOrganization(balanced->organization);
     bool const userFlag = input->userFlag;
     // The step reads the balanced image only: the input may go now.
     parameters.currentInput = balanced;
     input.reset();
     parameters.currentOutput = std::make_shared<BFImageBuffer>(org, parameters.stageOutputArea, 4, userFlag);
-    auto detailRange = std::make_shared<ProgressRange>(progress, split, 1.0);
-    result = RunDetailPanel(this, parameters, camera, levels.empty() ? nullptr : &levels, detailRange, cache);
+    auto detailRange = std::make_shared<ProgressRange>(progress, start, 1.0);
+    BFResult const result =
+        RunDetailPanel(this, parameters, camera, levels.empty() ? nullptr : &levels, detailRange, cache);
     if (result.Succeeded())
         CopyAlpha(*balanced, *parameters.currentOutput);
     return result;

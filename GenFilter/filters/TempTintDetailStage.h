@@ -45,4 +45,12 @@ public:
     static QList<int> const& NoiseKeys();
 
     bool computeStatistics = false;
+
+private:
+    // The detail step from the balanced image (a view of the input when the
+    // balance changes nothing), its progress from start to 1.
+    BFResult RunDetailStep(RenderParameters& parameters, std::shared_ptr<BFImageBuffer> input,
+                           std::shared_ptr<BFImageBuffer> const& balanced,
+                           std::shared_ptr<ProgressUpdateSink> const& progress, ActiveItemRenderCacheInterface& cache,
+                           double start);
 };

@@ -305,6 +305,54 @@ TEST(ColorManagerImages, OnlyTheCommonAreaIsWritten)
     }
 }
 
+// Images without profiles on either side: the transform only changes the
+// format, and float to float keeps every colour sample, also beyond 0..1, as
+// Little CMS's own format-only transform does, and the alpha, on the common
+// area alone.
+TEST(ColorManagerImages, FloatsWithoutProfilesKeepEverySample)
+{
+    ColorManager& colors = ColorManager::instance();
+    const float values[] = {0.0f, 1.0f, -0.25f, 1.75f, 0.123456f, 3e-8f, 40.0f};
+    for (bool alpha : {false, true}) {
+        SCOPED_TRACE(alpha);
+        const auto transform = colors.getColorTransform(CM::makeEmptyColorProfile(), 4, 1, alpha,
+                                                        CM::makeEmptyColorProfile(), 4, 1, alpha, 0, false);
+        ASSERT_TRUE(transform);
+        ASSERT_TRUE(transform->changesFormatOnly());
+        const int channels = alpha ? 4 : 3;
+        BFImageBuffer source = makeImage(PixelOrganization::kColorSpaceUnassigned, Format{4, 1}, alpha,
+                                         IntRect(1, 0, 8, 3));
+        int n = 0;
+        for (int y = 0; y < 3; ++y)
+            for (int x = 1; x < 8; ++x)
+                for (int c = 0; c < channels; ++c)
+                    set(source, x, y, c, values[n++ % 7]);
+        BFImageBuffer out = makeImage(PixelOrganization::kColorSpaceUnassigned, Format{4, 1}, alpha,
+                                      IntRect(0, 1, 6, 5));
+        for (int y = 1; y < 5; ++y)
+            for (int x = 0; x < 6; ++x)
+                for (int c = 0; c < channels; ++c)
+                    set(out, x, y, c, -7.0);
+        BFImageBuffer expected = makeImage(PixelOrganization::kColorSpaceUnassigned, Format{4, 1}, alpha,
+                                           source.area);
+        expected = throughLittleCMS(transform, source, std::move(expected));
+        ASSERT_TRUE(ColorManager::transformImage(transform, source, out));
+        for (int y = 1; y < 5; ++y) {
+            for (int x = 0; x < 6; ++x) {
+                for (int c = 0; c < channels; ++c) {
+                    const bool common = y < 3 && x >= 1;
+                    // Little CMS converts the colours; alpha is copied, as on every path.
+                    const double want = !common ? -7.0 : c < 3 ? get(expected, x, y, c) : get(source, x, y, c);
+                    EXPECT_EQ(get(out, x, y, c), want) << x << "," << y << "," << c;
+                    if (common) {
+                        EXPECT_EQ(get(out, x, y, c), get(source, x, y, c));
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(ColorManagerImages, ParallelRowsEqualOneThread)
 {
     ColorManager& colors = ColorManager::instance();

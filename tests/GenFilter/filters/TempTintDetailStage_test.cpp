@@ -147,6 +147,49 @@ TEST(TempTintDetailStage, OutputIsIdenticalAtEveryStripCount)
     }
 }
 
+// An input already in linear ProPhoto with nothing to balance is sharpened
+// where it is: the output is the detail step's on a copy of the input, to
+// the bit, and the input keeps its samples.
+TEST(TempTintDetailStage, UnbalancedLinearInputIsSharpenedInPlace)
+{
+    for (bool alpha : {false, true})
+    {
+        SCOPED_TRACE(alpha);
+        TestRun run(kFull, 3);
+        run.set("BScn", true);
+        run.set("CFsh", true);
+        run.set("CFdg", 60);
+        IntRect const out(6, 5, 70, 60);
+        run.parameters.stageOutputArea = out;
+        BFImageBufferPtr const input = MakeTextured(kFull, alpha ? 4 : 3, alpha);
+        input->organization.SetColorSpace(1103);
+        BFImageBufferPtr const untouched = MakeFloat(kFull, alpha ? 4 : 3, alpha);
+        untouched->CopyFrom(kFull, *input);
+        TempTintDetailStage stage(nullptr, 0, false);
+        ASSERT_EQ(Render(run, stage, input).code, 0);
+        BFImageBufferPtr const result = run.parameters.currentOutput;
+        ASSERT_TRUE(result);
+        ASSERT_EQ(result->area, out);
+        EXPECT_EQ(result->organization.colorSpace, 1103);
+        EXPECT_EQ(LargestDifference(*input, *untouched, alpha ? 4 : 3), 0.0f);
+
+        TestRun direct(kFull, 3);
+        direct.set("CFsh", true);
+        direct.set("CFdg", 60);
+        IntRect const read = DetailPanelRequiredArea(out, direct.parameters, false).Intersection(kFull);
+        BFImageBufferPtr const copy = MakeFloat(read, alpha ? 4 : 3, alpha);
+        copy->CopyFrom(read, *input);
+        direct.parameters.currentInput = copy;
+        direct.parameters.currentOutput = MakeFloat(out);
+        ASSERT_EQ(RunDetailPanel(&direct.stage, direct.parameters, false, nullptr,
+                                 std::make_shared<DummyProgressUpdateSink>(), direct.cache)
+                      .code,
+                  0);
+        EXPECT_EQ(LargestDifference(*result, *direct.parameters.currentOutput, 3), 0.0f);
+        EXPECT_GT(LargestDifference(*result, *untouched, 3), 1e-3f);
+    }
+}
+
 TEST(TempTintDetailStage, AbortAndOutOfMemory)
 {
     TestRun run(kFull, 8);
