@@ -26,6 +26,23 @@ void SharpenKernelFor(DetailSharpenSettings const& settings, int longSide, doubl
     sigma = (settings.detail / 50.0f + 1.0f) * o / 3.0f;
 }
 
+std::vector<IntRect> SharpenBands(IntRect const& tile)
+{
+    if (tile.IsEmpty())
+        return {};
+    // Bands of kSharpenBandRows, the last one taking the remainder.
+    int const count = std::max(1, tile.Height() / kSharpenBandRows);
+    std::vector<IntRect> bands;
+    bands.reserve(size_t(count));
+    for (int i = 0; i < count; ++i)
+    {
+        int const top = tile.top + i * kSharpenBandRows;
+        int const bottom = i + 1 == count ? tile.bottom : top + kSharpenBandRows;
+        bands.emplace_back(tile.left, top, tile.right, bottom);
+    }
+    return bands;
+}
+
 void SharpenDetailTile(BFImageBuffer const& denoised, BFImageBuffer& tile, RenderParameters const& parameters,
                        bool, ProgressUpdateSink& progress, AbortTester& abort, bool rgbInput)
 {
@@ -46,29 +63,49 @@ void SharpenDetailTile(BFImageBuffer const& denoised, BFImageBuffer& tile, Rende
     }
     else
     {
-        int const m = int(std::floor(float(kDetailMargin) + 0.5f));
-        IntRect const area = tile.area.Expanded(m).Intersection(denoised.area);
-        PixelOrganization org = denoised.organization;
-        org.hasAlpha = false;
-        org.totalChannels = org.colorChannels;
-        BFImageBuffer work(org, area, 4);
-        if (rgbInput)
-            DetailWorkingImage::ConvertRgbToYuv(denoised, work);
-        else
-            DetailWorkingImage::CopyWorkingImage(denoised, work, IntRect());
-        abort.ThrowIfAbortRequested();
-        progress.UpdateProgress(0.1);
-
         int kernelRadius = 1;
         float sigma = 1.0f;
         IntRect const& full = parameters.fullSourceArea;
         SharpenKernelFor(settings, std::max(full.Width(), full.Height()), parameters.inverseScale, kernelRadius, sigma);
-        UnsharpFilter filter(settings.amount, kernelRadius, sigma, settings.masking / 4000.0f,
-                             1.0f - settings.detail / 400.0f);
-        filter.Apply(work);
-        abort.ThrowIfAbortRequested();
-        progress.UpdateProgress(0.9);
-        DetailWorkingImage::WriteWorkingImage(work, tile, IntRect(), false);
+        UnsharpFilter const filter(settings.amount, kernelRadius, sigma, settings.masking / 4000.0f,
+                                   1.0f - settings.detail / 400.0f);
+
+        // Band after band of the tile, each with the margin on both sides, in
+        // one working image and one pair of planes: the blur reaches at most
+        // 10 rows, well inside the margin, so every band gives the rows the
+        // whole tile would, while the memory a tile holds stays small.
+        int const m = int(std::floor(float(kDetailMargin) + 0.5f));
+        PixelOrganization org = denoised.organization;
+        org.hasAlpha = false;
+        org.totalChannels = org.colorChannels;
+        std::vector<IntRect> const bands = SharpenBands(tile.area);
+        IntRect largest;
+        for (IntRect const& band : bands)
+        {
+            IntRect const area = band.Expanded(m).Intersection(denoised.area);
+            if (area.Height() > largest.Height())
+                largest = area;
+        }
+        if (largest.IsEmpty())
+            largest = tile.area.Expanded(m).Intersection(denoised.area);
+        BFImageBuffer arena(org, largest, 4);
+        std::vector<float> yIn;
+        std::vector<float> yBlur;
+        for (size_t i = 0; i < bands.size(); ++i)
+        {
+            IntRect const area = bands[i].Expanded(m).Intersection(denoised.area);
+            BFImageBuffer work(arena.data, arena.bufferSize, area, int(arena.rowStride), 4, org);
+            if (rgbInput)
+                DetailWorkingImage::ConvertRgbToYuv(denoised, work);
+            else
+                DetailWorkingImage::CopyWorkingImage(denoised, work, IntRect());
+            abort.ThrowIfAbortRequested();
+            filter.Apply(work, yIn, yBlur);
+            abort.ThrowIfAbortRequested();
+            BFImageBuffer target(tile, bands[i]);
+            DetailWorkingImage::WriteWorkingImage(work, target, IntRect(), false);
+            progress.UpdateProgress(0.1 + 0.8 * double(i + 1) / double(bands.size()));
+        }
     }
     progress.UpdateProgress(1.0);
     abort.ThrowIfAbortRequested();

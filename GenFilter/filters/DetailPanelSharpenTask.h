@@ -4,6 +4,8 @@
 #include "IntRect.h"
 #include "TileRenderStageTask.h"
 
+#include <vector>
+
 class AbortTester;
 class BFImageBuffer;
 class ProgressUpdateSink;
@@ -30,6 +32,11 @@ public:
 // radius (before the filter's own clamp to 1..10) and sigma (before 0.1..5).
 void SharpenKernelFor(DetailSharpenSettings const& settings, int longSide, double renderScale, int& kernelRadius,
                       float& sigma);
+
+// A tile is sharpened in bands of this many rows (the last one up to twice
+// as many), each read with the detail margin around it.
+constexpr int kSharpenBandRows = 128;
+std::vector<IntRect> SharpenBands(IntRect const& tile);
 
 // The per-tile work of DetailPanelSharpenTask. With rgbInput, `denoised` is
 // float RGB, converted to YUV where the working image needs it; only for

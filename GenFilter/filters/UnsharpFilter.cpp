@@ -133,13 +133,20 @@ float UnsharpFilter::Lift(float e, float y) const
 
 void UnsharpFilter::Apply(BFImageBuffer& work) const
 {
+    std::vector<float> yIn;
+    std::vector<float> yBlur;
+    Apply(work, yIn, yBlur);
+}
+
+void UnsharpFilter::Apply(BFImageBuffer& work, std::vector<float>& yIn, std::vector<float>& yBlur) const
+{
     int const width = work.Width();
     int const height = work.Height();
     if (width <= 0 || height <= 0 || work.bytesPerSample != 4 || work.organization.totalChannels < 3)
         return;
     size_t const n = size_t(width) * size_t(height);
-    std::vector<float> yIn(n);
-    std::vector<float> yBlur(n, 0.0f);
+    // The blur writes every sample of its output.
+    yIn.resize(n);
     for (int y = 0; y < height; ++y)
     {
         float const* p = TypedSample<float>(work, work.area.left, work.area.top + y, 0);

@@ -22,6 +22,9 @@ public:
     // Sharpens a float image of three interleaved samples (Y, U, V) in place
     // over its area and writes R, G, B (clamped below at 0) in their place.
     void Apply(BFImageBuffer& work) const;
+    // The same with the luminance planes in the caller's vectors, which a
+    // caller sharpening piece after piece keeps from one piece to the next.
+    void Apply(BFImageBuffer& work, std::vector<float>& yIn, std::vector<float>& yBlur) const;
 
     // Separable blur of a row-major plane: columns into out, then rows of
     // out in place; a neighbour beyond a line's end is mirrored about the

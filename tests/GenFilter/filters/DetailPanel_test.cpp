@@ -511,3 +511,70 @@ TEST(DetailPanelSharpening, BlurPlaneGivesTheBitsOfTheLineByLineDefinition)
             ASSERT_EQ(blurred, expected);
         }
 }
+
+TEST(DetailPanelSharpening, BandsCoverTheTileWithTheRemainderInTheLast)
+{
+    struct Case
+    {
+        int height;
+        std::vector<int> heights;
+    };
+    // 300 rows: 300 / 128 = 2 bands, 128 and the remaining 172.
+    Case const cases[] = {{0, {}}, {1, {1}}, {127, {127}}, {128, {128}}, {255, {255}}, {256, {128, 128}},
+                          {300, {128, 172}}, {400, {128, 128, 144}}};
+    for (Case const& c : cases)
+    {
+        IntRect const tile(3, 10, 50, 10 + c.height);
+        std::vector<IntRect> const bands = SharpenBands(tile);
+        ASSERT_EQ(bands.size(), c.heights.size()) << c.height;
+        int top = tile.top;
+        for (size_t i = 0; i < bands.size(); ++i)
+        {
+            EXPECT_EQ(bands[i], IntRect(3, top, 50, top + c.heights[i])) << c.height << " band " << i;
+            top += c.heights[i];
+        }
+    }
+}
+
+// A tile several bands tall, at the image's top edge and inside it, with the
+// widest kernel: the bands give the bits of the whole tile sharpened at once
+// (its working image over the tile and the margin, converted, filtered and
+// written back).
+TEST(DetailPanelSharpening, BandsGiveTheBitsOfTheWholeTile)
+{
+    IntRect const full(0, 0, 64, 700);
+    TestRun run(full, 1);
+    run.set("CFsh", true);
+    run.set("CFdg", 90);
+    run.set("CFdr", 3.0);
+    run.set("CFdh", 30);
+    // A render of a 7000-pixel-wide picture at full scale: the kernel's
+    // radius comes out at 15, which the filter caps at 10.
+    run.parameters.fullSourceArea = IntRect(0, 0, 7000, 4000);
+    BFImageBufferPtr const input = MakeTextured(full);
+    for (IntRect const tile : {IntRect(0, 0, 64, 300), IntRect(5, 250, 60, 690)})
+    {
+        SCOPED_TRACE(tile.top);
+        ASSERT_GT(SharpenBands(tile).size(), 1u);
+        auto banded = MakeFloat(tile);
+        DummyProgressUpdateSink progress;
+        SharpenDetailTile(*input, *banded, run.parameters, false, progress, run.never, true);
+
+        DetailSharpenSettings const settings = DetailSharpenSettings::Read(run.params);
+        int radius = 1;
+        float sigma = 1.0f;
+        SharpenKernelFor(settings, 7000, 1.0, radius, sigma);
+        UnsharpFilter const filter(settings.amount, radius, sigma, settings.masking / 4000.0f,
+                                   1.0f - settings.detail / 400.0f);
+        ASSERT_EQ(filter.kernelRadius, 10);
+        BFImageBuffer work(input->organization, tile.Expanded(kDetailMargin).Intersection(full), 4);
+        DetailWorkingImage::ConvertRgbToYuv(*input, work);
+        filter.Apply(work);
+        auto whole = MakeFloat(tile);
+        DetailWorkingImage::WriteWorkingImage(work, *whole, IntRect(), false);
+        for (int y = tile.top; y < tile.bottom; ++y)
+            for (int x = tile.left; x < tile.right; ++x)
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_EQ(At(*banded, x, y, c), At(*whole, x, y, c)) << x << "," << y << "," << c;
+    }
+}
