@@ -827,6 +827,20 @@ bool ColorSpaceConversion::convertMatrixShaper(const BFImageBuffer& S, BFImageBu
     const float inScale = codesIn ? 1.0f : 65535.0f / maximumOf(S);
     const float dMax = codesOut ? 1.0f : maximumOf(D);
     const int width = area.Width();
+    // Integer samples of a large image look their source curve up once per
+    // code, with the very arithmetic of the per-sample form.
+    const int64_t pixels = int64_t(width) * int64_t(std::max(area.Height(), 0));
+    const int codeCount = S.bytesPerSample == 1 ? 256 : S.bytesPerSample == 2 ? 65536 : 0;
+    std::vector<float> decoded;
+    if (inputFloat && codeCount > 0 && pixels >= 16 * int64_t(codeCount)) {
+        decoded.resize(size_t(codeCount) * 3);
+        for (int c = 0; c < 3; ++c)
+            for (int code = 0; code < codeCount; ++code)
+                decoded[size_t(c) * size_t(codeCount) + size_t(code)] =
+                    interpolateTable(description.inputCurveFloat[c], description.inputCurveFloatEntries,
+                                     float(code) * inScale / 65535.0f)
+                    * 65535.0f;
+    }
     forRows(*this, area, 8, [&](int y) {
         thread_local std::vector<float> row;
         row.resize(size_t(std::max(width, 1)) * 3);
@@ -839,7 +853,9 @@ bool ColorSpaceConversion::convertMatrixShaper(const BFImageBuffer& S, BFImageBu
             float* v = &row[size_t(k) * 3];
             for (int c = 0; c < 3; ++c) {
                 const float u = v[c] * inScale;
-                if (inputFloat)
+                if (!decoded.empty())
+                    v[c] = decoded[size_t(c) * size_t(codeCount) + size_t(v[c])];
+                else if (inputFloat)
                     v[c] = interpolateTable(description.inputCurveFloat[c], description.inputCurveFloatEntries,
                                             u / 65535.0f) * 65535.0f;
                 else if (inputCurves)

@@ -353,6 +353,43 @@ TEST(ColorManagerImages, FloatsWithoutProfilesKeepEverySample)
     }
 }
 
+// Large integer images look each code's source curve up once: the bits of
+// the same rows converted one at a time, sample by sample.
+TEST(ColorManagerImages, LargeIntegerImagesGiveTheBitsOfSingleRows)
+{
+    ColorManager& colors = ColorManager::instance();
+    struct Case
+    {
+        Format in;
+        int width, height;
+    };
+    // 8 bits: 64 x 64 = 16 x 256 pixels; 16 bits: 1024 x 1024 = 16 x 65536.
+    for (Case const& c : {Case{k8, 64, 64}, Case{k15, 1024, 1024}, Case{k16, 1024, 1024}}) {
+        SCOPED_TRACE(c.in.maxValue);
+        const auto transform = colors.getColorTransform(colors.standardProfile(CM::kProPhotoRGB), c.in.bytes,
+                                                        c.in.maxValue, false, colors.standardProfile(CM::kSRGB), 1,
+                                                        255, false, 0, false);
+        ASSERT_TRUE(transform && transform->isMatrixShaper());
+        const IntRect area(0, 0, c.width, c.height);
+        BFImageBuffer source = makeImage(CM::kProPhotoRGB, c.in, false, area);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                for (int ch = 0; ch < 3; ++ch)
+                    set(source, x, y, ch, double((x * 131 + y * 977 + ch * 4099) % (c.in.maxValue + 1)));
+        BFImageBuffer whole = makeImage(CM::kSRGB, k8, false, area);
+        ASSERT_TRUE(ColorManager::transformImage(transform, source, whole));
+        for (int y = 0; y < c.height; y += 37) {
+            const IntRect line(0, y, c.width, y + 1);
+            BFImageBuffer row(source, line);
+            BFImageBuffer single = makeImage(CM::kSRGB, k8, false, line);
+            ASSERT_TRUE(ColorManager::transformImage(transform, row, single));
+            for (int x = 0; x < c.width; ++x)
+                for (int ch = 0; ch < 3; ++ch)
+                    ASSERT_EQ(get(whole, x, y, ch), get(single, x, y, ch)) << x << "," << y << "," << ch;
+        }
+    }
+}
+
 TEST(ColorManagerImages, ParallelRowsEqualOneThread)
 {
     ColorManager& colors = ColorManager::instance();
