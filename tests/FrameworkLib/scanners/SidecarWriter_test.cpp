@@ -75,11 +75,12 @@ TEST_F(SidecarWriterTest, TheTickWritesADueLane)
 {
     auto writer = startWriter(60000, 1000);
     writer->enqueue(1, {itemIn(folder, "tick.jpg")});
-    // A loaded machine may run the one-second tick late.
-    for (int i = 0; i < 400 && sidecars.writes.load() == 0; ++i)
+    // A loaded machine may run the one-second tick late. The count goes up
+    // as the write starts, so the wait is for its file: the rename ends it.
+    for (int i = 0; i < 400 && !QFile::exists(folder + "tick.jpg.xmp"); ++i)
         QThread::msleep(50);
-    EXPECT_EQ(sidecars.writes.load(), 1);
     EXPECT_TRUE(QFile::exists(folder + "tick.jpg.xmp"));
+    EXPECT_EQ(sidecars.writes.load(), 1);
 }
 
 TEST_F(SidecarWriterTest, LockingAPathDoesNotWaitForAWriteAndStopsItsCommit)
@@ -161,7 +162,7 @@ TEST_F(SidecarWriterTest, AWaitingCallerIsServedBeforeTheRestOfABatch)
     EXPECT_TRUE(served.load());
     EXPECT_TRUE(QFile::exists(folder + "urgent.jpg.xmp"));
     // The rest of the batch was set aside and follows after the caller.
-    for (int i = 0; i < 100 && sidecars.writes.load() < 21; ++i)
+    for (int i = 0; i < 100 && (sidecars.writes.load() < 21 || !QFile::exists(folder + "batch19.jpg.xmp")); ++i)
         QThread::msleep(50);
     EXPECT_EQ(sidecars.writes.load(), 21);
     EXPECT_TRUE(QFile::exists(folder + "batch19.jpg.xmp"));
