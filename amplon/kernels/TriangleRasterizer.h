@@ -92,8 +92,9 @@ public:
                 int64_t const d2 = SampleTraits<T>::ToWorking(corner[2][c]) - s0;
                 int32_t const nx = int32_t((d1 * dY2) >> 12) - int32_t((d2 * dY1) >> 12);
                 int32_t const ny = int32_t((d2 * dX1) >> 12) - int32_t((d1 * dX2) >> 12);
-                gx[c] = int32_t((int64_t(nx) << 12) / den);
-                gy[c] = int32_t((int64_t(ny) << 12) / den);
+                // Scaled by multiplying: a left shift of a negative gradient is undefined.
+                gx[c] = int32_t(int64_t(nx) * 4096 / den);
+                gy[c] = int32_t(int64_t(ny) * 4096 / den);
             }
         }
         else
