@@ -100,7 +100,16 @@ public:
                       ProgressUpdateSink& progress, AbortTester& abort) const;
 
     // ---- Helpers shared with the checker
-    Vector2<int> Point(int v) const { return Vector2<int>(v % vertexStride, v / vertexStride); }
+    Vector2<int> Point(int v) const
+    {
+        int const y = RowOf(v);
+        return Vector2<int>(v - y * vertexStride, y);
+    }
+    // v div W by a multiplication: (v + 1/2) / W lies at least 1/(2W) from
+    // any integer, far beyond the product's rounding, so the floor is exact
+    // for every vertex number. (The costs take four rows each, and a
+    // hardware division per row was a good part of the swap's time.)
+    int RowOf(int v) const { return int((double(v) + 0.5) * inverseStride); }
     bool IsBorderEdge(int e) const { return edgeTriangles[e][1] < 0; }
     // The vertex of triangle t that is not on edge e.
     int FarVertex(int t, int e) const
@@ -137,7 +146,9 @@ public:
         Pair const& ev = edgeVertices[e];
         return CostBetween(ev[0], ev[1], FarVertex(et[0], e), FarVertex(et[1], e));
     }
-    // Calls of TrySwapEdge by all meshes of this sample type; only spaces the abort tests.
+    // Calls of TrySwapEdge by all meshes of this sample type, counted in
+    // batches of up to 1000 per mesh (the rest when a pass ends). It only
+    // spaces the abort tests: each mesh tests every 1000th call of its own.
     static uint32_t SwapCalls() { return swapCalls.load(std::memory_order_relaxed); }
 
     // ---- Data (the renderer and the checker read it)
@@ -167,6 +178,7 @@ public:
     std::vector<double> edgeCosts;
     std::vector<bool> dirtyEdges;
     int32_t vertexStride = 0;
+    double inverseStride = 0.0;
     // Swaps accepted by this mesh: single, then double by candidate S, V, U, W.
     std::array<int64_t, 5> acceptedSwaps{};
 
@@ -203,8 +215,19 @@ private:
                              std::array<int, 2> const& newTriangles);
     void CheckAfterSwap() const;
 
+    // Adds this mesh's calls not yet counted to the shared counter.
+    void FlushSwapCalls()
+    {
+        swapCalls.fetch_add(uncountedSwapCalls, std::memory_order_relaxed);
+        uncountedSwapCalls = 0;
+    }
+
     T const* lumData = nullptr;
     int64_t lumStride = 0;
+    // Calls of this mesh since the last abort test. The shared counter is
+    // added to only in batches: one atomic every call, on one cache line for
+    // all threads, cost more than the swap's arithmetic on eight threads.
+    uint32_t uncountedSwapCalls = 0;
 
     static inline std::atomic<uint32_t> swapCalls{0};
 
@@ -221,6 +244,7 @@ void TriangleMesh<T>::BuildGrid()
     cellColumns = W - 1;
     cellRows = H - 1;
     vertexStride = W;
+    inverseStride = 1.0 / double(W);
     vertexCount = W * H;
     verticalEdgeStart = (W - 1) * H;
     diagonalEdgeStart = verticalEdgeStart + W * (H - 1);
@@ -342,6 +366,7 @@ void TriangleMesh<T>::OptimizeEdges(int level, int passes, ProgressUpdateSink& p
                 passRange.UpdateProgress(t0 + (t1 - t0) * double(k) / double(n));
             TrySwapEdge(order[k], abort);
         }
+        FlushSwapCalls();
     }
 }
 

@@ -79,8 +79,8 @@ void TriangleMesh<T>::RenderScanlineInto(Sink& sink, IntRect const& tileArea, In
         int gx[3], gy[3];
         for (int k = 0; k < 3; ++k)
         {
-            gx[k] = tv[size_t(k)] % vertexStride;
-            gy[k] = tv[size_t(k)] / vertexStride;
+            gy[k] = RowOf(tv[size_t(k)]);
+            gx[k] = tv[size_t(k)] - gy[k] * vertexStride;
         }
         int const o = (gx[2] - gx[1]) * (gy[0] - gy[1]) + (gy[2] - gy[1]) * (gx[1] - gx[0]);
         int const order[3] = {o <= 0 ? 1 : 0, o <= 0 ? 0 : 1, 2};

@@ -145,8 +145,11 @@ void TriangleMesh<T>::CheckAfterSwap() const
 template <typename T>
 void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
 {
-    if (swapCalls.fetch_add(1, std::memory_order_relaxed) % 1000 == 0)
+    // The first call of every batch of 1000 tests for an abort.
+    if (uncountedSwapCalls == 0)
         abort.ThrowIfAbortRequested();
+    if (++uncountedSwapCalls == 1000)
+        FlushSwapCalls();
     Pair const et = edgeTriangles[size_t(e)];
     if (et[1] < 0)
         return;
