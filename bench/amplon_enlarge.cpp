@@ -5,13 +5,16 @@
 // same run. Reports wall time, output megapixels per second and peak memory.
 // Goal: 4x on 8 threads within twice OpenCV's Lanczos time.
 //
-// Each run of the chain also checks that no output pixel is left unwritten.
+// Each run of the chain also checks that no output pixel is left unwritten
+// and that an edge of the scene comes out with a smaller staircase than in a
+// bilinear enlargement.
 
 #include <benchmark/benchmark.h>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -21,6 +24,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "EnlargeInStrips.h"
 #include "Image.h"
@@ -64,6 +68,79 @@ Image<T> const& Source()
         return img;
     }();
     return image;
+}
+
+// A window of the input crossed by exactly one edge of the scene, the line
+// 3x + 5y = 4010 (bright to its left, 0.25 of full scale brighter), far
+// from every other edge.
+constexpr int kWindowLeft = 620, kWindowTop = 385, kWindowRight = 720, kWindowBottom = 415;
+
+// Staircase measure of the edge in the green channel of an enlargement by
+// factor over the window: per output row the sub-pixel column where the
+// row crosses the level halfway between the window's two sides, and the RMS
+// distance of those crossings from their least-squares line. sample(x, y)
+// gives the green sample at an output position.
+template <typename Sample>
+double WindowStaircase(int factor, Sample const& sample)
+{
+    int const left = kWindowLeft * factor, right = kWindowRight * factor;
+    int const top = kWindowTop * factor, bottom = kWindowBottom * factor;
+    double bright = 0.0, dark = 0.0;
+    int const side = 4 * factor;
+    for (int y = top; y < bottom; ++y)
+        for (int k = 0; k < side; ++k)
+        {
+            bright += sample(left + k, y);
+            dark += sample(right - 1 - k, y);
+        }
+    double const middle = (bright + dark) / (2.0 * side * (bottom - top));
+    std::vector<double> ys, xs;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x + 1 < right; ++x)
+        {
+            double const v0 = sample(x, y), v1 = sample(x + 1, y);
+            if ((v0 - middle) * (v1 - middle) <= 0 && v0 != v1)
+            {
+                ys.push_back(y);
+                xs.push_back(x + (middle - v0) / (v1 - v0));
+                break;
+            }
+        }
+    double const n = double(ys.size());
+    if (n < 2)
+        return std::numeric_limits<double>::infinity();
+    double my = 0, mx = 0;
+    for (size_t i = 0; i < ys.size(); ++i)
+    {
+        my += ys[i] / n;
+        mx += xs[i] / n;
+    }
+    double sxy = 0, syy = 0;
+    for (size_t i = 0; i < ys.size(); ++i)
+    {
+        sxy += (ys[i] - my) * (xs[i] - mx);
+        syy += (ys[i] - my) * (ys[i] - my);
+    }
+    double sum = 0;
+    for (size_t i = 0; i < ys.size(); ++i)
+    {
+        double const r = xs[i] - (mx + sxy / syy * (ys[i] - my));
+        sum += r * r;
+    }
+    return std::sqrt(sum / n);
+}
+
+// The green sample of a centre-aligned bilinear enlargement of the input.
+template <typename T>
+double BilinearGreen(Image<T> const& input, int factor, int x, int y)
+{
+    double const fx = std::clamp((x - (kWidth * factor - 1) * 0.5) / factor + (kWidth - 1) * 0.5, 0.0, kWidth - 1.0);
+    double const fy = std::clamp((y - (kHeight * factor - 1) * 0.5) / factor + (kHeight - 1) * 0.5, 0.0, kHeight - 1.0);
+    int const x0 = std::min(int(fx), kWidth - 2), y0 = std::min(int(fy), kHeight - 2);
+    double const ax = fx - x0, ay = fy - y0;
+    auto s = [&](int px, int py) { return double(input.PixelAt(px, py)[1]); };
+    return std::floor((1 - ay) * ((1 - ax) * s(x0, y0) + ax * s(x0 + 1, y0)) +
+                      ay * ((1 - ax) * s(x0, y0 + 1) + ax * s(x0 + 1, y0 + 1)) + 0.5);
 }
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
@@ -110,6 +187,13 @@ void BM_StripChain(benchmark::State& state)
         state.counters["unwritten_px"] = double(unwritten);
         if (unwritten != 0)
             state.SkipWithError("output pixels left unwritten");
+        // The edges must come out sharper than a bilinear enlargement's.
+        double const staircase = WindowStaircase(factor, [&](int x, int y) { return double(out.PixelAt(x, y)[1]); });
+        double const bilinear = WindowStaircase(factor, [&](int x, int y) { return BilinearGreen(input, factor, x, y); });
+        state.counters["staircase_px"] = staircase;
+        state.counters["staircase_bilinear_px"] = bilinear;
+        if (!(staircase < bilinear))
+            state.SkipWithError("edges no sharper than bilinear");
     }
 }
 
