@@ -2,7 +2,8 @@
 // RGB image, 8- and 16-bit, 2x and 4x, on 1 and 8 threads, beside OpenCV's
 // Lanczos (cv::resize INTER_LANCZOS4) and libvips' lanczos3 (the vips command,
 // on .v files in a temporary folder, its load and save time subtracted) in the
-// same run. Reports wall time, output megapixels per second and peak memory.
+// same run. Reports wall time, output megapixels per second, peak memory and
+// the processor time of all threads.
 // Goal: 4x on 8 threads within twice OpenCV's Lanczos time.
 //
 // Each run of the chain also checks that no output pixel is left unwritten
@@ -25,6 +26,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "EnlargeInStrips.h"
 #include "Image.h"
@@ -145,6 +148,16 @@ double BilinearGreen(Image<T> const& input, int factor, int x, int y)
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+// Processor time of the whole process, all threads, user and system: on a
+// shared machine it varies less than the wall time.
+double ProcessSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](timeval const& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 void Report(benchmark::State& state, int W, int H, double seconds)
 {
     state.SetIterationTime(seconds);
@@ -173,10 +186,12 @@ void BM_StripChain(benchmark::State& state)
         resetPeakMemory();
         Image<T> out(input.organization, output);
         out.Fill(std::numeric_limits<T>::max(), output);
+        double const cpuStart = ProcessSeconds();
         auto const start = std::chrono::steady_clock::now();
         amplon::EnlargeInStrips(input, out, settings, threads, kStripHeight, abort);
         double const seconds = Seconds(std::chrono::steady_clock::now() - start);
         Report(state, output.Width(), output.Height(), seconds);
+        state.counters["cpu_s"] = ProcessSeconds() - cpuStart;
         int64_t unwritten = 0;
         for (int y = 0; y < output.bottom; ++y)
         {
@@ -210,10 +225,12 @@ void BM_OpenCVLanczos4(benchmark::State& state)
     {
         resetPeakMemory();
         cv::Mat dst;
+        double const cpuStart = ProcessSeconds();
         auto const start = std::chrono::steady_clock::now();
         cv::resize(src, dst, cv::Size(kWidth * factor, kHeight * factor), 0, 0, cv::INTER_LANCZOS4);
         double const seconds = Seconds(std::chrono::steady_clock::now() - start);
         Report(state, dst.cols, dst.rows, seconds);
+        state.counters["cpu_s"] = ProcessSeconds() - cpuStart;
     }
 }
 

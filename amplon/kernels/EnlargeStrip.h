@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "AbortTester.h"
-#include "AddFilmGrain.h"
+#include "FilmGrainRows.h"
 #include "EdgeWarpSharpen.h"
 #include "EnlargeWithMesh.h"
 #include "GreyPlaneFromImage.h"
@@ -71,7 +71,14 @@ void EnlargeStrip(Image<T> const& input, Image<T>& strip, StripSettings const& s
     ProgressRange meshRange(progress, 0.0, 0.7);
     EnlargeWithMesh(settings.area.textureAmount, work, source, guide, crop, outputImage, inputArea, meshRange, abort);
 
-    if (f > 1.0 && inputArea.Width() >= 2 && inputArea.Height() >= 2)
+    // The luminance sharpening's planes over the whole working area (the
+    // blur needs the margin); the per-pixel steps after it are needed on the
+    // strip's rows only, and run row by row while the row is in the cache.
+    bool const sharpen = f > 1.0 && inputArea.Width() >= 2 && inputArea.Height() >= 2;
+    float sharpenAmount = 0.0f;
+    SingleChannelImage<T> L(sharpen ? workArea : IntRect());
+    SingleChannelImage<T> B(sharpen ? workArea : IntRect());
+    if (sharpen)
     {
         double const a = settings.sharpenAmount * 0.01;
         double const d = settings.scaleDivisor;
@@ -80,16 +87,30 @@ void EnlargeStrip(Image<T> const& input, Image<T>& strip, StripSettings const& s
         ProgressRange warpRange(progress, 0.7, 0.8);
         EdgeWarpSharpen(copy, work, factors, warpRange, abort, float((a * a * 4.9 + 0.1) / d));
         ProgressRange lumaRange(progress, 0.8, 0.9);
-        LuminanceSharpen(work, 0, lumaRange, abort, float((a * a * 1.35 + 0.15) / d), float(f * 0.4 / d));
+        LuminanceSharpenPlanes(work, 0, lumaRange, abort, float(f * 0.4 / d), L, B);
+        sharpenAmount = float((a * a * 1.35 + 0.15) / d);
     }
-    UnpremultiplyAlpha(work);
-    if (settings.grainAmount >= 1 && f > 1.0)
+    bool const grain = settings.grainAmount >= 1 && f > 1.0;
+    FilmGrainRows<T> grainRows(settings.seedBase, settings.area.resolution, float(settings.grainAmount * 0.01),
+                               settings.scaleDivisor);
+    PixelOrganization const premultiplied = work.organization;
+    if (work.organization.hasAlpha)
+        work.organization.alphaMode = 1;
+    IntRect const& r = strip.area;
+    ProgressRange finishRange(progress, 0.9, 1.0);
+    for (int y = r.top; y < r.bottom; ++y)
     {
-        ProgressRange grainRange(progress, 0.9, 1.0);
-        AddFilmGrain(work, settings.seedBase, grainRange, abort, settings.area.resolution,
-                     float(settings.grainAmount * 0.01), settings.scaleDivisor);
+        abort.ThrowIfAbortRequested();
+        IntRect const row(r.left, y, r.right, y + 1);
+        if (sharpen)
+            ApplySharpenRatio(work, L, B, row, finishRange, sharpenAmount);
+        T* p = work.PixelAt(r.left, y);
+        UnpremultiplyRow(premultiplied, p, work.pixelStep, r.Width());
+        if (grain)
+            grainRows.AddToRow(work.organization, p, work.pixelStep, r.left, y, r.Width());
+        strip.CopyFrom(work, row);
+        finishRange.UpdateProgress(double(y - r.top + 1) / r.Height());
     }
-    strip.CopyFrom(work, strip.area);
 }
 
 } // namespace amplon

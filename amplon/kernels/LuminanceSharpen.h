@@ -11,6 +11,21 @@
 
 namespace amplon {
 
+// The two planes of the luminance sharpening: L the luminance (the grey
+// plane, or the channel mean when useChannelAverage is 1) and B its blur,
+// both over the image's area.
+template <typename T>
+void LuminanceSharpenPlanes(Image<T> const& image, int useChannelAverage, ProgressUpdateSink& progress,
+                            AbortTester& abort, float sigma, SingleChannelImage<T>& L, SingleChannelImage<T>& B)
+{
+    if (useChannelAverage == 1)
+        ChannelAverageImage(image, L, abort);
+    else
+        GreyPlaneFromImage(image, L, abort);
+    B.CopyFrom(L);
+    GaussianBlur(B, abort, true, &progress, sigma, 0.0, 1.0);
+}
+
 // Unsharp mask on a one-channel luminance (the grey plane, or the channel
 // mean when useChannelAverage is 1) applied to the colour as a ratio, which
 // keeps hue and saturation. In place.
@@ -21,13 +36,8 @@ void LuminanceSharpen(Image<T>& image, int useChannelAverage, ProgressUpdateSink
     ProgressRange blurRange(progress, 0.0, 0.2);
     ProgressRange ratioRange(progress, 0.2, 1.0);
     SingleChannelImage<T> L(image.area);
-    if (useChannelAverage == 1)
-        ChannelAverageImage(image, L, abort);
-    else
-        GreyPlaneFromImage(image, L, abort);
     SingleChannelImage<T> B(image.area);
-    B.CopyFrom(L);
-    GaussianBlur(B, abort, true, &blurRange, sigma, 0.0, 1.0);
+    LuminanceSharpenPlanes(image, useChannelAverage, blurRange, abort, sigma, L, B);
     ApplySharpenRatio(image, L, B, image.area, ratioRange, amount);
 }
 

@@ -5,10 +5,26 @@
 
 namespace amplon {
 
-// Premultiplied colour back to straight colour: each colour sample c of a
-// pixel with alpha a > 0 becomes min((c * full + a / 2) / a, full); pixels
-// with alpha 0 keep their samples. The image is then marked straight. Nothing
-// happens to an image without alpha.
+// Premultiplied colour back to straight colour in count pixels from p on,
+// pixelStep samples apart: each colour sample c of a pixel with alpha a > 0
+// becomes min((c * full + a / 2) / a, full); pixels with alpha 0 keep their
+// samples. Nothing happens without alpha.
+template <typename T>
+void UnpremultiplyRow(PixelOrganization const& org, T* p, int64_t pixelStep, int count)
+{
+    if (!org.hasAlpha)
+        return;
+    for (int x = 0; x < count; ++x, p += pixelStep)
+    {
+        T const a = p[org.AlphaIndex()];
+        if (a == T(0))
+            continue;
+        for (int i = 0; i < org.colorChannels; ++i)
+            p[org.ColorStart() + i] = Unpremultiplied(p[org.ColorStart() + i], a);
+    }
+}
+
+// The same over the image's area; the image is then marked straight.
 template <typename T>
 void UnpremultiplyAlpha(Image<T>& image)
 {
@@ -17,17 +33,7 @@ void UnpremultiplyAlpha(Image<T>& image)
         return;
     IntRect const& r = image.area;
     for (int y = r.top; y < r.bottom; ++y)
-    {
-        T* p = image.PixelAt(r.left, y);
-        for (int x = r.left; x < r.right; ++x, p += image.pixelStep)
-        {
-            T const a = p[org.AlphaIndex()];
-            if (a == T(0))
-                continue;
-            for (int i = 0; i < org.colorChannels; ++i)
-                p[org.ColorStart() + i] = Unpremultiplied(p[org.ColorStart() + i], a);
-        }
-    }
+        UnpremultiplyRow(org, image.PixelAt(r.left, y), image.pixelStep, r.Width());
     org.alphaMode = 1;
 }
 
