@@ -41,7 +41,7 @@ void ApplySharpenRatio(Image<T>& image, SingleChannelImage<T> const& luminance, 
             for (int i = 0; i < org.colorChannels; ++i)
             {
                 T& c = p[org.ColorStart() + i];
-                c = SampleTraits<T>::FromReal(double(float(c) * ratio));
+                c = SampleTraits<T>::FromFloat(float(c) * ratio);
             }
         }
     }

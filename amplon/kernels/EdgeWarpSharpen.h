@@ -13,6 +13,54 @@
 
 namespace amplon {
 
+namespace detail {
+
+// What the resampling of every row shares: the shift per unit of map
+// gradient, the limits of the positions and of the top-left sample.
+struct WarpGeometry
+{
+    float k;
+    float left, top, maxX, maxY;
+    int lastX0, lastY0;
+};
+
+// One destination row of the warp, columns x0 .. x1, N channels known at
+// compile time (0: the run-time count).
+template <typename T, int N>
+void WarpRow(Image<T> const& source, WarpGeometry const& w, T const* gRow, int64_t gStride, int y, int x0, int x1,
+             T* out, int64_t outStep, int channels)
+{
+    int const n = N > 0 ? N : channels;
+    int64_t const rowStep = source.rowStep, pixelStep = source.pixelStep;
+    T const* const origin = TypedSample<T>(source, source.area.left, source.area.top, 0);
+    for (int x = x0; x < x1; ++x, out += outStep)
+    {
+        T const* g = gRow + (x - x0);
+        float const gx = float(g[1]) - float(g[-1]);
+        float const gy = float(g[gStride]) - float(g[-gStride]);
+        float sx = float(x) - w.k * gx;
+        sx = sx < w.left ? w.left : std::min(sx, w.maxX);
+        float sy = float(y) - w.k * gy;
+        sy = sy < w.top ? w.top : std::min(sy, w.maxY);
+        int const ix = std::min(int(sx), w.lastX0), iy = std::min(int(sy), w.lastY0);
+        float const fx = sx - float(ix), fy = sy - float(iy);
+        T const* p00 = origin + int64_t(iy - source.area.top) * rowStep + int64_t(ix - source.area.left) * pixelStep;
+        T const* p01 = p00 + rowStep;
+        T const* p10 = p00 + pixelStep;
+        T const* p11 = p01 + pixelStep;
+        float const gx0 = 1.0f - fx, gy0 = 1.0f - fy;
+        for (int c = 0; c < n; ++c)
+        {
+            // Each sample times its two weights in turn (not their product: other bits).
+            float const v = ((float(p00[c]) * gx0 * gy0 + float(p01[c]) * gx0 * fy) + float(p10[c]) * fx * gy0) +
+                            float(p11[c]) * fx * fy;
+            out[c] = SampleTraits<T>::FromFloat(v);
+        }
+    }
+}
+
+} // namespace detail
+
 // Narrows soft edges of an enlarged strip: every destination pixel is
 // resampled (bilinear, rounded) from a position moved along the gradient of a
 // blurred edge-strength map, so pixels on an edge's flanks are taken from
@@ -69,34 +117,18 @@ void EdgeWarpSharpen(Image<T> const& source, Image<T>& destination, double const
     // Positions stay inside the source; the last column and row are read
     // exactly (a limit below them would blend them with their neighbours
     // even where nothing moves).
-    float const maxX = float(sa.right - 1), maxY = float(sa.bottom - 1);
+    detail::WarpGeometry const geometry{k, float(sa.left), float(sa.top), float(sa.right - 1), float(sa.bottom - 1),
+                                        sa.right - 2, sa.bottom - 2};
     for (int y = d.top; y < d.bottom; ++y)
     {
         T* out = TypedSample<T>(destination, d.left, y, 0);
         T const* gRow = TypedSample<T>(G, d.left, y, 0);
-        int64_t const gStride = G.rowStep;
-        for (int x = d.left; x < d.right; ++x, out += destination.pixelStep)
+        switch (channels)
         {
-            T const* g = gRow + (x - d.left);
-            float const gx = float(g[1]) - float(g[-1]);
-            float const gy = float(g[gStride]) - float(g[-gStride]);
-            float sx = float(x) - k * gx;
-            sx = sx < float(sa.left) ? float(sa.left) : std::min(sx, maxX);
-            float sy = float(y) - k * gy;
-            sy = sy < float(sa.top) ? float(sa.top) : std::min(sy, maxY);
-            int const x0 = std::min(int(sx), sa.right - 2), y0 = std::min(int(sy), sa.bottom - 2);
-            float const fx = sx - float(x0), fy = sy - float(y0);
-            T const* p00 = TypedSample<T>(source, x0, y0, 0);
-            T const* p01 = p00 + source.rowStep;
-            T const* p10 = p00 + source.pixelStep;
-            T const* p11 = p01 + source.pixelStep;
-            float const gx0 = 1.0f - fx, gy0 = 1.0f - fy;
-            for (int c = 0; c < channels; ++c)
-            {
-                float const v = ((float(p00[c]) * gx0 * gy0 + float(p01[c]) * gx0 * fy) + float(p10[c]) * fx * gy0) +
-                                float(p11[c]) * fx * fy;
-                out[c] = SampleTraits<T>::FromReal(double(v));
-            }
+        case 1: detail::WarpRow<T, 1>(source, geometry, gRow, G.rowStep, y, d.left, d.right, out, destination.pixelStep, channels); break;
+        case 3: detail::WarpRow<T, 3>(source, geometry, gRow, G.rowStep, y, d.left, d.right, out, destination.pixelStep, channels); break;
+        case 4: detail::WarpRow<T, 4>(source, geometry, gRow, G.rowStep, y, d.left, d.right, out, destination.pixelStep, channels); break;
+        default: detail::WarpRow<T, 0>(source, geometry, gRow, G.rowStep, y, d.left, d.right, out, destination.pixelStep, channels); break;
         }
     }
 }

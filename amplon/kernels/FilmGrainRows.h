@@ -53,7 +53,7 @@ public:
             for (int i = 0; i < channels; ++i)
             {
                 T& c = p[first + i];
-                c = SampleTraits<T>::FromReal(double(float(c) + g));
+                c = SampleTraits<T>::FromFloat(float(c) + g);
             }
         }
     }

@@ -63,7 +63,7 @@ void RecursivePass(SingleChannelImage<T>& image, RecursiveGaussian const& g, Abo
         g.FilterLanes(f.data(), b.data(), length, lanes, divide);
         for (int k = 0; k < length; ++k)
             for (int c = 0; c < count; ++c)
-                sample(first + c, k) = SampleTraits<T>::FromReal(double(b[size_t(P + k) * L + size_t(c)]));
+                sample(first + c, k) = SampleTraits<T>::FromFloat(b[size_t(P + k) * L + size_t(c)]);
     }
 }
 

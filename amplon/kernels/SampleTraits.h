@@ -17,6 +17,19 @@ inline double RoundedInRange(double v, double full)
     return r < full ? r : full;
 }
 
+// FromReal(double(v)) of an integer sample type with the given full scale,
+// in single precision: below -0.5 (and NaN) 0, from full - 0.5 on full,
+// else floor(v + 0.5) as the truncation plus whether the (exact) fraction
+// reaches one half. No double and no branch, so loops over it vectorise.
+template <int Full>
+inline int RoundedFloatInRange(float v)
+{
+    float const low = v > -0.5f ? v : -0.5f;
+    float const c = low < float(Full) - 0.5f ? low : float(Full) - 0.5f;
+    int const i = int(c);
+    return i + int(c - float(i) >= 0.5f);
+}
+
 // What the kernels need to know of a sample type: its full scale, how it
 // enters and leaves the rasterizer's 12-bit working range, premultiplication
 // and how a real result is written back. The 8-bit and 16-bit kernels are one
@@ -38,6 +51,8 @@ struct SampleTraits<unsigned char>
     static int Premultiply(uint32_t c, uint32_t a) { return int((a * c + 127u) / 255u); }
     // trunc(clamp(v + 0.5, 0, 255)); NaN gives 0.
     static unsigned char FromReal(double v) { return static_cast<unsigned char>(RoundedInRange(v, 255.0)); }
+    // FromReal(double(v)), the same bits.
+    static unsigned char FromFloat(float v) { return static_cast<unsigned char>(RoundedFloatInRange<255>(v)); }
 };
 
 template <>
@@ -55,6 +70,8 @@ struct SampleTraits<unsigned short>
     static int Premultiply(uint32_t c, uint32_t a) { return int((a * c + 16384u) >> 15); }
     // trunc(clamp(v + 0.5, 0, 32768)); NaN gives 0.
     static unsigned short FromReal(double v) { return static_cast<unsigned short>(RoundedInRange(v, 32768.0)); }
+    // FromReal(double(v)), the same bits.
+    static unsigned short FromFloat(float v) { return static_cast<unsigned short>(RoundedFloatInRange<32768>(v)); }
 };
 
 template <>
@@ -66,6 +83,7 @@ struct SampleTraits<float>
 
     static float Premultiply(float c, float a) { return c * a; }
     static float FromReal(double v) { return static_cast<float>(v); }
+    static float FromFloat(float v) { return v; }
 };
 
 // Straight colour from colour premultiplied by alpha a > 0, limited to full
