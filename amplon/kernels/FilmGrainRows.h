@@ -5,6 +5,7 @@
 
 #include "FBMFieldFast.h"
 #include "PixelOrganization.h"
+#include "RoundedSamples.h"
 #include "SampleTraits.h"
 
 namespace amplon {
@@ -47,6 +48,23 @@ public:
         field.OctaveSumRow(y, x0, count, noise.data());
         float const A = amplitude;
         int const first = org.ColorStart(), channels = org.colorChannels;
+        if constexpr (SampleTraits<T>::kInteger)
+        {
+            // Packed colour without alpha: one vector loop over the row's samples.
+            if (!org.hasAlpha && pixelStep == channels && channels >= 1)
+            {
+                terms.resize(size_t(count) * size_t(channels));
+                float* t = terms.data();
+                for (int n = 0; n < count; ++n)
+                {
+                    float const g = noise[size_t(n)] < -A ? -A : std::min(noise[size_t(n)], A);
+                    for (int i = 0; i < channels; ++i)
+                        *t++ = g;
+                }
+                RoundedSamples::Add(p, terms.data(), int64_t(terms.size()));
+                return;
+            }
+        }
         for (int n = 0; n < count; ++n, p += pixelStep)
         {
             float const g = noise[size_t(n)] < -A ? -A : std::min(noise[size_t(n)], A);
@@ -62,6 +80,7 @@ private:
     float amplitude;
     FBMFieldFast field;
     std::vector<float> noise;
+    std::vector<float> terms;
 };
 
 } // namespace amplon

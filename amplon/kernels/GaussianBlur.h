@@ -42,28 +42,64 @@ void RecursivePass(SingleChannelImage<T>& image, RecursiveGaussian const& g, Abo
             if (abort.AbortRequested())
                 throw RenderAbortException();
         }
-        auto sample = [&](int line, int k) -> T& {
-            return direction == 0 ? *TypedSample<T>(image, r.left + k, r.top + line, 0)
-                                  : *TypedSample<T>(image, r.left + line, r.top + k, 0);
-        };
+        // Sample k of line i sits at base + i * across + k * along.
+        T* const base = TypedSample<T>(image, r.left, r.top, 0);
+        int64_t const across = direction == 0 ? image.rowStep : image.pixelStep;
+        int64_t const along = direction == 0 ? image.pixelStep : image.rowStep;
+        T* const firstLine = base + int64_t(first) * across;
         size_t const L = size_t(lanes);
         for (int c = 0; c < count; ++c)
         {
-            float const lead = extendEdges ? float(sample(first + c, 0)) : 0.0f;
-            float const trail = extendEdges ? float(sample(first + c, length - 1)) : 0.0f;
+            float const lead = extendEdges ? float(firstLine[c * across]) : 0.0f;
+            float const trail = extendEdges ? float(firstLine[c * across + int64_t(length - 1) * along]) : 0.0f;
             for (int k = 0; k < P; ++k)
             {
                 f[size_t(k) * L + size_t(c)] = lead;
                 f[size_t(P + length + k) * L + size_t(c)] = trail;
             }
         }
-        for (int k = 0; k < length; ++k)
+        // Rows are read along each line; columns a row of lanes at a time.
+        if (direction == 0)
+        {
             for (int c = 0; c < count; ++c)
-                f[size_t(P + k) * L + size_t(c)] = float(sample(first + c, k));
+            {
+                T const* line = firstLine + c * across;
+                float* to = f.data() + size_t(P) * L + size_t(c);
+                for (int k = 0; k < length; ++k)
+                    to[size_t(k) * L] = float(line[k * along]);
+            }
+        }
+        else
+        {
+            for (int k = 0; k < length; ++k)
+            {
+                T const* row = firstLine + k * along;
+                float* to = f.data() + size_t(P + k) * L;
+                for (int c = 0; c < count; ++c)
+                    to[c] = float(row[c * across]);
+            }
+        }
         g.FilterLanes(f.data(), b.data(), length, lanes, divide);
-        for (int k = 0; k < length; ++k)
+        if (direction == 0)
+        {
             for (int c = 0; c < count; ++c)
-                sample(first + c, k) = SampleTraits<T>::FromFloat(b[size_t(P + k) * L + size_t(c)]);
+            {
+                T* line = firstLine + c * across;
+                float const* from = b.data() + size_t(P) * L + size_t(c);
+                for (int k = 0; k < length; ++k)
+                    line[k * along] = SampleTraits<T>::FromFloat(from[size_t(k) * L]);
+            }
+        }
+        else
+        {
+            for (int k = 0; k < length; ++k)
+            {
+                T* row = firstLine + k * along;
+                float const* from = b.data() + size_t(P + k) * L;
+                for (int c = 0; c < count; ++c)
+                    row[c * across] = SampleTraits<T>::FromFloat(from[c]);
+            }
+        }
     }
 }
 

@@ -196,6 +196,11 @@ private:
     double Luminance(int x, int y) const { return double(lumData[int64_t(y) * lumStride + x]); }
     double GuideGradient(int x, int y) const;
     bool SwapGateOpen(int a, int p, int b, int q) const;
+    // Whether vertex v alone opens the gate: it lies on the guide's border
+    // or its gradient reaches the threshold.
+    bool OpensGate(int v) const;
+    // OpensGate of every vertex at the current threshold, for the passes.
+    void MarkGateVertices();
     bool QuadStrictlyConvex(int v0, int v1, int v2, int v3) const
     {
         Vector2<int> const corners[4] = {Point(v0), Point(v1), Point(v2), Point(v3)};
@@ -228,6 +233,9 @@ private:
     // added to only in batches: one atomic every call, on one cache line for
     // all threads, cost more than the swap's arithmetic on eight threads.
     uint32_t uncountedSwapCalls = 0;
+    // OpensGate per vertex, valid while the threshold is gateThreshold.
+    std::vector<uint8_t> gateVertices;
+    float gateThreshold = 0.0f;
 
     static inline std::atomic<uint32_t> swapCalls{0};
 
@@ -342,6 +350,8 @@ void TriangleMesh<T>::OptimizeEdges(int level, int passes, ProgressUpdateSink& p
     costsReady = true;
     ComputeEdgeCosts(costRange, abort);
 
+    if (passes > 0)
+        MarkGateVertices();
     std::vector<int32_t> order;
     for (int p = 0; p < passes; ++p)
     {

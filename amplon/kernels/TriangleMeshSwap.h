@@ -52,22 +52,38 @@ double TriangleMesh<T>::GuideGradient(int x, int y) const
         return std::fabs(double(g(x + 1, y)) - double(g(x - 1, y))) + std::fabs(double(g(x, y + 1)) - double(g(x, y - 1)));
 }
 
+template <typename T>
+bool TriangleMesh<T>::OpensGate(int v) const
+{
+    IntRect const inner = guide.area.Expanded(-1);
+    Vector2<int> const pt = Point(v);
+    if (pt.x < inner.left || pt.x >= inner.right || pt.y < inner.top || pt.y >= inner.bottom)
+        return true;
+    // A NaN gradient (float guides) opens nothing, as in a running maximum.
+    return GuideGradient(pt.x, pt.y) >= double(swapGradientThreshold);
+}
+
+template <typename T>
+void TriangleMesh<T>::MarkGateVertices()
+{
+    gateVertices.resize(size_t(vertexCount));
+    for (int v = 0; v < vertexCount; ++v)
+        gateVertices[size_t(v)] = OpensGate(v);
+    gateThreshold = swapGradientThreshold;
+}
+
 // False when all four corners lie at least one pixel inside the guide and its
 // gradient is below the threshold at each of them: flat regions keep their
-// triangles unless a swap lowers the cost below zero.
+// triangles unless a swap lowers the cost below zero. (The largest gradient
+// starts from 0, so a threshold at or below 0, or NaN, always opens it.)
 template <typename T>
 bool TriangleMesh<T>::SwapGateOpen(int a, int p, int b, int q) const
 {
-    IntRect const inner = guide.area.Expanded(-1);
-    double largest = 0.0;
-    for (int v : {a, p, b, q})
-    {
-        Vector2<int> const pt = Point(v);
-        if (pt.x < inner.left || pt.x >= inner.right || pt.y < inner.top || pt.y >= inner.bottom)
-            return true;
-        largest = std::max(largest, GuideGradient(pt.x, pt.y));
-    }
-    return !(largest < double(swapGradientThreshold));
+    if (!(double(swapGradientThreshold) > 0.0))
+        return true;
+    if (gateVertices.size() == size_t(vertexCount) && gateThreshold == swapGradientThreshold)
+        return gateVertices[size_t(a)] | gateVertices[size_t(p)] | gateVertices[size_t(b)] | gateVertices[size_t(q)];
+    return OpensGate(a) || OpensGate(p) || OpensGate(b) || OpensGate(q);
 }
 
 template <typename T>

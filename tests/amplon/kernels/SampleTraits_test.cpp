@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <vector>
 
+#include "RoundedSamples.h"
 #include "SampleTraits.h"
 
 using namespace amplon;
@@ -53,4 +55,46 @@ TEST(SampleTraits, FloatConversionMatchesTheDoubleOneEverywhere)
     }
     check(32767.5f);
     check(std::nextafter(32767.5f, 0.0f));
+}
+
+// The eight-lane loops against the per-sample rule, at every length up to
+// three blocks (the tail included) and with factors and terms that reach
+// both limits, halves, infinities and NaN.
+TEST(RoundedSamples, VectorLoopsGiveThePerSampleRule)
+{
+    float const inf = std::numeric_limits<float>::infinity();
+    float const values[] = {1.0f, 0.5f, 1.00003f, -1.0f, 2.0f, inf, -inf, std::nanf(""), 0.99998f, 1.5f, 0.0f, 3.7f, 0.25f};
+    auto sample = [](int j, int full) { return (j * 7919 + 13) % (full + 1); };
+    for (int64_t n = 0; n <= 24; ++n)
+    {
+        std::vector<float> v(size_t(n) + 1);
+        std::vector<unsigned short> s16(size_t(n) + 1), e16(size_t(n) + 1);
+        std::vector<unsigned char> s8(size_t(n) + 1), e8(size_t(n) + 1);
+        for (bool multiply : {true, false})
+        {
+            for (int64_t j = 0; j <= n; ++j)
+            {
+                v[size_t(j)] = multiply ? values[j % 13] : (values[j % 13] - 1.0f) * 300.5f;
+                s16[size_t(j)] = static_cast<unsigned short>(sample(int(j), 32768));
+                s8[size_t(j)] = static_cast<unsigned char>(sample(int(j), 255));
+                float const x16 = multiply ? float(s16[size_t(j)]) * v[size_t(j)] : float(s16[size_t(j)]) + v[size_t(j)];
+                float const x8 = multiply ? float(s8[size_t(j)]) * v[size_t(j)] : float(s8[size_t(j)]) + v[size_t(j)];
+                // The sample past the end stays as it is.
+                e16[size_t(j)] = j < n ? SampleTraits<unsigned short>::FromReal(double(x16)) : s16[size_t(j)];
+                e8[size_t(j)] = j < n ? SampleTraits<unsigned char>::FromReal(double(x8)) : s8[size_t(j)];
+            }
+            if (multiply)
+            {
+                RoundedSamples::Scale(s16.data(), v.data(), n);
+                RoundedSamples::Scale(s8.data(), v.data(), n);
+            }
+            else
+            {
+                RoundedSamples::Add(s16.data(), v.data(), n);
+                RoundedSamples::Add(s8.data(), v.data(), n);
+            }
+            EXPECT_EQ(s16, e16) << n << (multiply ? " scaled" : " added");
+            EXPECT_EQ(s8, e8) << n << (multiply ? " scaled" : " added");
+        }
+    }
 }
