@@ -78,7 +78,10 @@ public:
     static bool IsStrictlyConvex(Vector2<int> const* corners);
     // Cost of edge b-d between the triangles (a, b, d) and (d, b, c): the bend
     // |g1| |g2| - g1 . g2 of the two planes over the luminance.
-    double EdgeCost(Vector2<int> const& a, Vector2<int> const& b, Vector2<int> const& c, Vector2<int> const& d) const;
+    // Inlined where the costs are compared, so that the square roots and
+    // divisions of neighbouring costs overlap.
+    [[gnu::always_inline]] inline double EdgeCost(Vector2<int> const& a, Vector2<int> const& b, Vector2<int> const& c,
+                                                  Vector2<int> const& d) const;
     static double DiagonalWeight(Vector2<double> const& v);
 
     // ---- Rendering (TriangleMeshRender.h)

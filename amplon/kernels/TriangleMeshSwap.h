@@ -196,25 +196,11 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
     std::array<int, 4> const holders{t1, t2, t1, t2};
     std::array<int, 4> neighbours{};
     std::array<int, 4> far{};
-    std::array<std::array<int, 2>, 4> rings{};
-    std::array<double, 4> pairs{};
     for (int i = 0; i < 4; ++i)
     {
         int const n = OtherTriangle(sides[size_t(i)], holders[size_t(i)]);
         neighbours[size_t(i)] = n;
         far[size_t(i)] = n >= 0 ? FarVertex(n, sides[size_t(i)]) : -1;
-        rings[size_t(i)] = {-1, -1};
-        pairs[size_t(i)] = 0.0;
-        if (n < 0)
-            continue;
-        int j = 0;
-        for (int z : triangleEdges[size_t(n)])
-            if (z != sides[size_t(i)])
-            {
-                rings[size_t(i)][size_t(j++)] = z;
-                if (!IsBorderEdge(z))
-                    pairs[size_t(i)] += edgeCosts[size_t(z)];
-            }
     }
 
     double old5 = edgeCosts[size_t(e)] + edgeCosts[size_t(S)] + edgeCosts[size_t(V)] + edgeCosts[size_t(W)] +
@@ -248,6 +234,29 @@ void TriangleMesh<T>::TrySwapEdge(int e, AbortTester& abort)
     }
     if (!lookAhead)
         return;
+
+    // The other two edges of each neighbour and their summed costs, needed
+    // only by the look-ahead (the mesh is still as it was).
+    std::array<std::array<int, 2>, 4> rings{};
+    std::array<double, 4> pairs{};
+    for (int i = 0; i < 4; ++i)
+    {
+        int const n = neighbours[size_t(i)];
+        rings[size_t(i)] = {-1, -1};
+        double pair = 0.0;
+        if (n >= 0)
+        {
+            int j = 0;
+            for (int z : triangleEdges[size_t(n)])
+                if (z != sides[size_t(i)])
+                {
+                    rings[size_t(i)][size_t(j++)] = z;
+                    if (!IsBorderEdge(z))
+                        pair += edgeCosts[size_t(z)];
+                }
+        }
+        pairs[size_t(i)] = pair;
+    }
 
     double const ring = pairs[kS] + pairs[kV] + pairs[kW] + pairs[kU];
     double const oldExt = old5 + ring;
