@@ -94,8 +94,13 @@ void EnlargeStrip(Image<T> const& input, Image<T>& strip, StripSettings const& s
     FilmGrainRows<T> grainRows(settings.seedBase, settings.area.resolution, float(settings.grainAmount * 0.01),
                                settings.scaleDivisor);
     PixelOrganization const premultiplied = work.organization;
+    // The result is straight colour; a strip that holds premultiplied colour
+    // gets it premultiplied again, with its alpha (a copy between the two
+    // arrangements would write the colour only and leave alpha unwritten).
+    bool const premultiplyOut = premultiplied.hasAlpha && strip.organization.hasAlpha &&
+                                strip.organization.alphaMode == 0;
     if (work.organization.hasAlpha)
-        work.organization.alphaMode = 1;
+        work.organization.alphaMode = premultiplyOut ? 0 : 1;
     IntRect const& r = strip.area;
     ProgressRange finishRange(progress, 0.9, 1.0);
     for (int y = r.top; y < r.bottom; ++y)
@@ -108,6 +113,8 @@ void EnlargeStrip(Image<T> const& input, Image<T>& strip, StripSettings const& s
         UnpremultiplyRow(premultiplied, p, work.pixelStep, r.Width());
         if (grain)
             grainRows.AddToRow(work.organization, p, work.pixelStep, r.left, y, r.Width());
+        if (premultiplyOut)
+            PremultiplyRow(premultiplied, p, work.pixelStep, r.Width());
         strip.CopyFrom(work, row);
         finishRange.UpdateProgress(double(y - r.top + 1) / r.Height());
     }

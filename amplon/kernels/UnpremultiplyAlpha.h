@@ -24,7 +24,23 @@ void UnpremultiplyRow(PixelOrganization const& org, T* p, int64_t pixelStep, int
     }
 }
 
-// The same over the image's area; the image is then marked straight.
+// Straight colour to premultiplied in count pixels from p on: each colour
+// sample c of a pixel with alpha a becomes Premultiply(c, a). Nothing
+// happens without alpha.
+template <typename T>
+void PremultiplyRow(PixelOrganization const& org, T* p, int64_t pixelStep, int count)
+{
+    if (!org.hasAlpha)
+        return;
+    for (int x = 0; x < count; ++x, p += pixelStep)
+    {
+        T const a = p[org.AlphaIndex()];
+        for (int i = 0; i < org.colorChannels; ++i)
+            p[org.ColorStart() + i] = T(SampleTraits<T>::Premultiply(p[org.ColorStart() + i], a));
+    }
+}
+
+// UnpremultiplyRow over the image's area; the image is then marked straight.
 template <typename T>
 void UnpremultiplyAlpha(Image<T>& image)
 {

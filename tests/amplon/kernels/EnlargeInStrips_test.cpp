@@ -128,3 +128,44 @@ TEST(EnlargeInStrips, AnAbortStopsEveryThreadAndIsRethrown)
     } abort;
     EXPECT_THROW(EnlargeInStrips(input, out, Settings(input, output), 4, 16, abort), RenderAbortException);
 }
+
+// An output that holds premultiplied colour gets every sample written: its
+// alpha as a straight output's, its colour that output's colour times alpha.
+// (Copied between the two arrangements, the alpha had kept whatever the
+// output held before.)
+template <typename T>
+void CheckPremultipliedOutput(double full)
+{
+    NoAbort abort;
+    for (bool premultipliedInput : {false, true})
+    {
+        auto const input = MakeImage<T>(Rgba(premultipliedInput), IntRect(0, 0, 40, 30), [&](int x, int y, int c) {
+            double const a = std::clamp((x + y - 8) / 40.0, 0.0, 1.0);
+            double const colour = (2 * x >= 3 * y ? 0.75 : 0.2) + 0.05 * c;
+            return std::floor((c == 3 ? a : (premultipliedInput ? colour * a : colour)) * full);
+        });
+        IntRect const output(0, 0, 120, 90);
+        Image<T> straight(Rgba(false), output), premultiplied(Rgba(true), output);
+        straight.Fill(std::numeric_limits<T>::max(), output);
+        premultiplied.Fill(std::numeric_limits<T>::max(), output);
+        EnlargeInStrips(input, straight, Settings(input, output), 2, 20, abort);
+        EnlargeInStrips(input, premultiplied, Settings(input, output), 2, 20, abort);
+        int64_t wrong = 0;
+        for (int y = 0; y < output.bottom; ++y)
+            for (int x = 0; x < output.right; ++x)
+            {
+                T const* s = straight.PixelAt(x, y);
+                T const* p = premultiplied.PixelAt(x, y);
+                wrong += p[3] != s[3];
+                for (int c = 0; c < 3; ++c)
+                    wrong += p[c] != T(SampleTraits<T>::Premultiply(s[c], s[3]));
+            }
+        EXPECT_EQ(wrong, 0) << (premultipliedInput ? "premultiplied" : "straight") << " input";
+    }
+}
+
+TEST(EnlargeInStrips, PremultipliedOutputsGetTheirAlphaAndPremultipliedColour)
+{
+    CheckPremultipliedOutput<unsigned short>(32768);
+    CheckPremultipliedOutput<unsigned char>(255);
+}

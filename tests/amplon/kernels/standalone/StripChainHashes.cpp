@@ -127,10 +127,12 @@ TEST(StripChainHashes, SixteenBitOneAndAHalfTimesAnisotropic)
     EXPECT_EQ(Hex(OutputHash<unsigned short>(k)), "12a249fc46b13c0a");
 }
 
+// Re-pinned when premultiplied outputs began to receive their alpha and
+// premultiplied colour (before, only the straight colour reached them).
 TEST(StripChainHashes, SixteenBitPremultipliedAlphaThreeTimes)
 {
     Case const k{Rgba(0), IntRect(0, 0, 90, 70), IntRect(0, 0, 90, 70), IntRect(0, 0, 270, 210), 2, 64, 50, 25, 15, 0, 240.0f};
-    EXPECT_EQ(Hex(OutputHash<unsigned short>(k)), "74c2e070a58d73ae");
+    EXPECT_EQ(Hex(OutputHash<unsigned short>(k)), "07c6f858ebda3990");
 }
 
 TEST(StripChainHashes, EightBitStraightAlphaFourTimes)
