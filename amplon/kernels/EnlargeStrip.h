@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "AbortTester.h"
 #include "FilmGrainRows.h"
@@ -76,10 +77,11 @@ void EnlargeStrip(Image<T> const& input, Image<T>& strip, StripSettings const& s
     // strip's rows only, and run row by row while the row is in the cache.
     bool const sharpen = f > 1.0 && inputArea.Width() >= 2 && inputArea.Height() >= 2;
     float sharpenAmount = 0.0f;
-    SingleChannelImage<T> L(sharpen ? workArea : IntRect());
-    SingleChannelImage<T> B(sharpen ? workArea : IntRect());
+    std::unique_ptr<SingleChannelImage<T>> L, B;
     if (sharpen)
     {
+        L = std::make_unique<SingleChannelImage<T>>(workArea);
+        B = std::make_unique<SingleChannelImage<T>>(workArea);
         double const a = settings.sharpenAmount * 0.01;
         double const d = settings.scaleDivisor;
         Image<T> copy(work.organization, work.area);
@@ -87,7 +89,7 @@ void EnlargeStrip(Image<T> const& input, Image<T>& strip, StripSettings const& s
         ProgressRange warpRange(progress, 0.7, 0.8);
         EdgeWarpSharpen(copy, work, factors, warpRange, abort, float((a * a * 4.9 + 0.1) / d));
         ProgressRange lumaRange(progress, 0.8, 0.9);
-        LuminanceSharpenPlanes(work, 0, lumaRange, abort, float(f * 0.4 / d), L, B);
+        LuminanceSharpenPlanes(work, 0, lumaRange, abort, float(f * 0.4 / d), *L, *B);
         sharpenAmount = float((a * a * 1.35 + 0.15) / d);
     }
     bool const grain = settings.grainAmount >= 1 && f > 1.0;
@@ -108,7 +110,7 @@ void EnlargeStrip(Image<T> const& input, Image<T>& strip, StripSettings const& s
         abort.ThrowIfAbortRequested();
         IntRect const row(r.left, y, r.right, y + 1);
         if (sharpen)
-            ApplySharpenRatio(work, L, B, row, finishRange, sharpenAmount);
+            ApplySharpenRatio(work, *L, *B, row, finishRange, sharpenAmount);
         T* p = work.PixelAt(r.left, y);
         UnpremultiplyRow(premultiplied, p, work.pixelStep, r.Width());
         if (grain)

@@ -57,7 +57,9 @@ TEST(EnlargeInStrips, EveryPixelWrittenAndThreadsDoNotChangeTheResult)
 {
     NoAbort abort;
     auto const input = Scene<unsigned short>(48, 40, 32768);
-    for (IntRect output : {IntRect(0, 0, 192, 160), IntRect(0, 0, 96, 80), IntRect(0, 0, 130, 97)})
+    // 4x, 2x, anisotropic, the same size (no sharpening or grain) and a reduction.
+    for (IntRect output : {IntRect(0, 0, 192, 160), IntRect(0, 0, 96, 80), IntRect(0, 0, 130, 97), IntRect(0, 0, 48, 40),
+                           IntRect(0, 0, 30, 25)})
     {
         auto const settings = Settings(input, output);
         auto one = Unwritten<unsigned short>(output);
