@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "AbortTester.h"
@@ -31,8 +32,10 @@ void RecursivePass(SingleChannelImage<T>& image, RecursiveGaussian const& g, Abo
     // Lines in blocks of side-by-side lanes: the recursions of neighbouring
     // lines run together, and columns are read and written row by row.
     int const lanes = 32;
-    std::vector<float> f(size_t(2 * P + length) * size_t(lanes), 0.0f);
-    std::vector<float> b(f.size(), 0.0f);
+    size_t const bufferSize = size_t(2 * P + length) * size_t(lanes);
+    std::unique_ptr<float[]> const forward(new float[bufferSize]()), backward(new float[bufferSize]());
+    float* const f = forward.get();
+    float* const b = backward.get();
     for (int first = 0; first < lines; first += lanes)
     {
         int const count = std::min(lanes, lines - first);
@@ -64,7 +67,7 @@ void RecursivePass(SingleChannelImage<T>& image, RecursiveGaussian const& g, Abo
             for (int c = 0; c < count; ++c)
             {
                 T const* line = firstLine + c * across;
-                float* to = f.data() + size_t(P) * L + size_t(c);
+                float* to = f + size_t(P) * L + size_t(c);
                 for (int k = 0; k < length; ++k)
                     to[size_t(k) * L] = float(line[k * along]);
             }
@@ -74,18 +77,18 @@ void RecursivePass(SingleChannelImage<T>& image, RecursiveGaussian const& g, Abo
             for (int k = 0; k < length; ++k)
             {
                 T const* row = firstLine + k * along;
-                float* to = f.data() + size_t(P + k) * L;
+                float* to = f + size_t(P + k) * L;
                 for (int c = 0; c < count; ++c)
                     to[c] = float(row[c * across]);
             }
         }
-        g.FilterLanes(f.data(), b.data(), length, lanes, divide);
+        g.FilterLanes(f, b, length, lanes, divide);
         if (direction == 0)
         {
             for (int c = 0; c < count; ++c)
             {
                 T* line = firstLine + c * across;
-                float const* from = b.data() + size_t(P) * L + size_t(c);
+                float const* from = b + size_t(P) * L + size_t(c);
                 for (int k = 0; k < length; ++k)
                     line[k * along] = SampleTraits<T>::FromFloat(from[size_t(k) * L]);
             }
@@ -95,7 +98,7 @@ void RecursivePass(SingleChannelImage<T>& image, RecursiveGaussian const& g, Abo
             for (int k = 0; k < length; ++k)
             {
                 T* row = firstLine + k * along;
-                float const* from = b.data() + size_t(P + k) * L;
+                float const* from = b + size_t(P + k) * L;
                 for (int c = 0; c < count; ++c)
                     row[c * across] = SampleTraits<T>::FromFloat(from[c]);
             }
