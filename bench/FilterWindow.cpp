@@ -4,6 +4,7 @@
 // directly), and a 24 MP preview converted for a display with an Adobe RGB
 // profile (beside a bare Little CMS transform of the same pixels). The
 // main-thread steps report their 95th percentile in milliseconds as p95_ms.
+#include "BenchHome.h"
 #include "ColorManager.h"
 #include "DisplayColourService.h"
 #include "DisplayProfileSource.h"
@@ -14,13 +15,10 @@
 #include "ParameterControl.h"
 #include "ParameterRegistry.h"
 #include "SimpleMediaItemsModel.h"
-#include "SharedSettings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <lcms2.h>
 
@@ -261,14 +259,9 @@ BENCHMARK(BM_BareLittleCmsTransform24MP_Reference)->Unit(benchmark::kMillisecond
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QStandardPaths::setTestModeEnabled(true);
+    BenchHome home;
     QApplication application(argc, argv);
-    QCoreApplication::setOrganizationName("LumivaneBench");
-    QCoreApplication::setApplicationName("LumivaneBench");
-    SharedSettings::updateFilePath();
+    home.settle();
     registerEditParameters();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -4,6 +4,7 @@
 // out with them (beside repainting the still window), and opening a message
 // box and a popover (beside a plain dialog). Each reports its 95th
 // percentile in milliseconds as p95_ms.
+#include "BenchHome.h"
 #include "ControlPanel.h"
 #include "CustomSlider.h"
 #include "Dock.h"
@@ -14,7 +15,6 @@
 #include "PanelGroup.h"
 #include "PanelGroupSplitter.h"
 #include "Popover.h"
-#include "SharedSettings.h"
 #include "StyleManager.h"
 
 #include <QApplication>
@@ -26,8 +26,6 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QSlider>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -319,14 +317,9 @@ BENCHMARK(BM_OpenPopover)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QStandardPaths::setTestModeEnabled(true);
+    BenchHome home;
     QApplication application(argc, argv);
-    QCoreApplication::setOrganizationName("LumivaneBench");
-    QCoreApplication::setApplicationName("LumivaneBench");
-    SharedSettings::updateFilePath();
+    home.settle();
     {
         // The program's style sheet: the frames are painted as the user sees them.
         StyleManager style(home.path());

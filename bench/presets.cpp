@@ -3,20 +3,19 @@
 // a preset menu of 1,000 presets (beside adding as many plain actions), and
 // one store write of 1,000 presets (beside writing the same bytes with a
 // plain file).
+#include "BenchHome.h"
 #include "EditParameterTable.h"
 #include "MediaParams.h"
 #include "Preset.h"
 #include "PresetManager.h"
 #include "SettingsManager.h"
 #include "SettingsSceneInterface.h"
-#include "SharedSettings.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
 #include <QMenu>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -194,14 +193,9 @@ BENCHMARK(BM_PlainFileWrite_Reference)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QStandardPaths::setTestModeEnabled(true);
+    BenchHome home;
     QApplication application(argc, argv);
-    QCoreApplication::setOrganizationName("LumivaneBench");
-    QCoreApplication::setApplicationName("LumivaneBench");
-    SharedSettings::updateFilePath();
+    home.settle();
     registerEditParameters();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

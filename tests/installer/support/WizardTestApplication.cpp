@@ -1,40 +1,7 @@
 // The installer's tests run with a widget application (offscreen) in a home
 // of their own; the end-to-end tests set their programs' environment themselves.
-#include "TemporaryHome.h"
-
-#include <gtest/gtest.h>
-
-#include <QApplication>
-
-#include <memory>
+#include "WidgetHomeEnvironment.h"
 
 namespace {
-
-class WizardTestEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        home_ = std::make_unique<TemporaryHome>();
-        ASSERT_TRUE(home_->isValid());
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        app_ = std::make_unique<QApplication>(argc_, argv_);
-    }
-    void TearDown() override
-    {
-        app_.reset();
-        home_.reset();
-    }
-
-private:
-    int argc_ = 1;
-    char name_[16] = "installer_test";
-    char* argv_[2] = {name_, nullptr};
-    std::unique_ptr<TemporaryHome> home_;
-    std::unique_ptr<QApplication> app_;
-};
-
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new WizardTestEnvironment);
-
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new WidgetHomeEnvironment("installer_test"));
 } // namespace

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "SharedSettings.h"
+
+#include <QCoreApplication>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+// A widget benchmark's own home and settings, offscreen: made before the
+// application object, settled once it exists.
+class BenchHome
+{
+public:
+    BenchHome()
+    {
+        qputenv("HOME", home_.path().toLocal8Bit());
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QStandardPaths::setTestModeEnabled(true);
+    }
+
+    // Names the application's settings file, which needs the application.
+    void settle()
+    {
+        QCoreApplication::setOrganizationName("LumivaneBench");
+        QCoreApplication::setApplicationName("LumivaneBench");
+        SharedSettings::updateFilePath();
+    }
+
+    QString path() const { return home_.path(); }
+
+private:
+    QTemporaryDir home_;
+};
