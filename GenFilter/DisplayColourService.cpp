@@ -33,6 +33,13 @@ ColorManager::ColorProfilePtr openProfile(const QByteArray& bytes)
     return profile && profile->hasProfile() ? profile : ColorManager::ColorProfilePtr();
 }
 
+QScreen* screenUnder(const QRect& frame)
+{
+    const QPoint centre((frame.left() + frame.right()) / 2, (frame.top() + frame.bottom()) / 2);
+    QScreen* screen = QGuiApplication::screenAt(centre);
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
+
 } // namespace
 
 DisplayColourService::DisplayColourService(QObject* parent)
@@ -57,12 +64,16 @@ void DisplayColourService::update(const QWidget* window)
         updateForFrame(window->frameGeometry());
 }
 
+void DisplayColourService::updateIfScreenChanged(const QWidget* window)
+{
+    if (window && screenUnder(window->frameGeometry()) != m_lastScreen)
+        update(window);
+}
+
 void DisplayColourService::updateForFrame(const QRect& frame)
 {
-    const QPoint centre((frame.left() + frame.right()) / 2, (frame.top() + frame.bottom()) / 2);
-    QScreen* screen = QGuiApplication::screenAt(centre);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
+    QScreen* screen = screenUnder(frame);
+    m_lastScreen = screen;
     const int index = QGuiApplication::screens().indexOf(screen);
     QByteArray bytes;
     ColorManager::ColorProfilePtr profile;

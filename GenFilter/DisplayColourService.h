@@ -6,12 +6,14 @@
 #include <QImage>
 #include <QMutex>
 #include <QObject>
+#include <QPointer>
 #include <QRect>
 
 #include <memory>
 #include <vector>
 
 class DisplayProfileSource;
+class QScreen;
 class QWidget;
 
 // The colour profile of the screen that shows the main window, and the one
@@ -35,6 +37,9 @@ public:
     void update(const QWidget* window);
     // The same for a frame rectangle in desktop coordinates.
     void updateForFrame(const QRect& frame);
+    // Looks again only when the frame's centre is over another screen than
+    // at the last look: a move or resize within one screen asks no source.
+    void updateIfScreenChanged(const QWidget* window);
 
     bool isSRGB() const;
     // Grows by one with every change of profile.
@@ -61,4 +66,6 @@ private:
     QByteArray m_digest;
     QString m_sourceName;
     int m_generation = 0;
+    // The screen of the last look; the GUI thread's alone.
+    QPointer<QScreen> m_lastScreen;
 };

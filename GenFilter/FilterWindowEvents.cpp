@@ -26,11 +26,11 @@ void FilterWindow::showEvent(QShowEvent* event)
 void FilterWindow::moveEvent(QMoveEvent* event)
 {
     QMainWindow::moveEvent(event);
-    m_displayColour->update(this);
+    m_displayColour->updateIfScreenChanged(this);
 }
 
 void FilterWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    m_displayColour->update(this);
+    m_displayColour->updateIfScreenChanged(this);
 }
