@@ -170,12 +170,7 @@ bool OutputFileClaim::moveWithoutReplacing(const QString& target, bool& taken)
     taken = false;
     if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
         return true;
-    error_ = errno;
-    if (error_ == EEXIST) {
-        taken = true;
-        return false;
-    }
-    if (!notSupportedHere(error_))
+    if (nameTaken(taken) || !notSupportedHere(error_))
         return false;
     // File systems without that rename: a second name that cannot replace,
     // then the temporary one goes.
@@ -183,19 +178,13 @@ bool OutputFileClaim::moveWithoutReplacing(const QString& target, bool& taken)
         ::unlink(from.constData());
         return true;
     }
-    error_ = errno;
-    if (error_ == EEXIST) {
-        taken = true;
-        return false;
-    }
-    if (!notSupportedHere(error_))
+    if (nameTaken(taken) || !notSupportedHere(error_))
         return false;
     // Nor links (FAT, some network shares): the name is taken by an empty
     // file of our own, which the finished one then replaces.
     const int placeholder = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (placeholder < 0) {
-        error_ = errno;
-        taken = error_ == EEXIST;
+        nameTaken(taken);
         return false;
     }
     ::close(placeholder);
@@ -205,6 +194,13 @@ bool OutputFileClaim::moveWithoutReplacing(const QString& target, bool& taken)
         return false;
     }
     return true;
+}
+
+bool OutputFileClaim::nameTaken(bool& taken)
+{
+    error_ = errno;
+    taken = error_ == EEXIST;
+    return taken;
 }
 
 void OutputFileClaim::syncFolder() const

@@ -55,6 +55,8 @@ public:
 private:
     bool open();
     bool moveWithoutReplacing(const QString& target, bool& taken);
+    // Keeps errno of the step that just failed; true when another file holds the name.
+    bool nameTaken(bool& taken);
     void syncFolder() const;
 
     QString destination_;

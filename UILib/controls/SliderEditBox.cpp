@@ -103,13 +103,8 @@ QString SliderEditBox::format(double value) const
 void SliderEditBox::setValue(int value)
 {
     const int clamped = int(clampToRange(value));
-    if (clamped == intValue_)
+    if (clamped == intValue_ || !showText(clamped))
         return;
-    QString text = format(clamped);
-    int position = 0;
-    if (validator_->validate(text, position) != QValidator::Acceptable)
-        return;
-    setText(text);
     intValue_ = clamped;
 }
 
@@ -120,14 +115,19 @@ void SliderEditBox::setValue(double value)
         return;
     }
     const double clamped = clampToRange(std::isfinite(value) ? value : 0.0);
-    if (clamped == doubleValue_)
+    if (clamped == doubleValue_ || !showText(clamped))
         return;
-    QString text = format(clamped);
+    doubleValue_ = clamped;
+}
+
+bool SliderEditBox::showText(double value)
+{
+    QString text = format(value);
     int position = 0;
     if (validator_->validate(text, position) != QValidator::Acceptable)
-        return;
+        return false;
     setText(text);
-    doubleValue_ = clamped;
+    return true;
 }
 
 void SliderEditBox::setIntStep(int step)

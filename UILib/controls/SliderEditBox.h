@@ -62,6 +62,8 @@ protected:
 
 private:
     QString format(double value) const;
+    // Shows the value's text when the box's validator takes it.
+    bool showText(double value);
     double clampToRange(double value) const;
     void replaceValidator(QValidator* validator);
 
