@@ -176,8 +176,11 @@ protected:
         return k == it->constEnd() ? nullptr : &k.value();
     }
 
-    // The same for changing the list; write lock held.
-    EntryList* findList(const QUuid& item, const QString& key)
+    // The same for changing the list; write lock held. Named apart from
+    // findList so that a read path in a non-const method never takes it: a
+    // non-const find detaches the shared tables, and two readers detaching at
+    // once free the same nodes twice.
+    EntryList* findListToChange(const QUuid& item, const QString& key)
     {
         const auto it = m_entries.find(item);
         if (it == m_entries.end())

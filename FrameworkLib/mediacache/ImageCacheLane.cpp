@@ -40,7 +40,7 @@ ImageCacheLane::ImageCacheLane(const QString& name) : CacheLane<ImageCacheEntry>
 
 void ImageCacheLane::dropEntry(const QUuid& item, const QString& key, const EntryPtr& entry)
 {
-    EntryList* const list = findList(item, key);
+    EntryList* const list = findListToChange(item, key);
     if (list && list->removeOne(entry))
         detach(entry);
 }
@@ -71,7 +71,7 @@ void ImageCacheLane::insert(const QUuid& item, const QString& key, const ImageCa
         QWriteLocker locker(&m_lock);
         if (abortRequested(abort))
             return;
-        if (EntryList* const list = findList(item, key)) {
+        if (EntryList* const list = findListToChange(item, key)) {
             const IntRect frame = entry->frameRect;
             const IntRect raster = entry->rasterRect;
             dropWhere(*list, [&](const ImageCacheEntry& held) { return sameRects(held, frame, raster); });
@@ -390,7 +390,7 @@ void ImageCacheLane::prune(uint64_t target, const std::shared_ptr<AbortTester>& 
         if (!record.preCache)
             continue;
         QWriteLocker locker(&m_lock);
-        EntryList* const k = findList(record.item, record.key);
+        EntryList* const k = findListToChange(record.item, record.key);
         if (!k)
             continue;
         for (int i = 0; i < k->size();) {
@@ -470,7 +470,7 @@ void ImageCacheLane::prune(uint64_t target, const std::shared_ptr<AbortTester>& 
             break;
         const CacheEntryRecord& record = stamped.second;
         QWriteLocker locker(&m_lock);
-        EntryList* const k = findList(record.item, record.key);
+        EntryList* const k = findListToChange(record.item, record.key);
         if (!k)
             continue;
         for (int i = 0; i < k->size();) {

@@ -378,4 +378,33 @@ TEST_F(ImageCacheLaneTest, ConcurrentUseKeepsTheTotalExact)
     EXPECT_EQ(lane.totalSize(), sizeOfEntries(lane));
 }
 
+// A lane that is empty, or was just cleared, holds Qt's shared empty table;
+// a lookup that could change the table would copy it on every reader's
+// thread at once and free the same nodes twice.
+TEST_F(ImageCacheLaneTest, ReadersNeverChangeTheTablesTheyShare)
+{
+    ImageCacheLane lane("SourceLane");
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 6; ++r) {
+        readers.emplace_back([&] {
+            const IntRect f(0, 0, 48, 30);
+            IntRect found;
+            while (!stop)
+                lane.findRaster(a, "Preview", f, f, true, found, true);
+        });
+    }
+    const IntRect f(0, 0, 48, 30);
+    for (int i = 0; i < 3000; ++i) {
+        if (i % 3 == 0)
+            lane.insert(b, "Preview", makeEntry(b, f, f));
+        lane.clear();
+        std::this_thread::yield();
+    }
+    stop = true;
+    for (std::thread& reader : readers)
+        reader.join();
+    EXPECT_EQ(lane.totalSize(), 0u);
+}
+
 }  // namespace
