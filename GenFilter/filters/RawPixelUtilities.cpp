@@ -20,13 +20,13 @@ uint16_t SampleAt(BFImageBuffer const& b, int x, int y, int c)
 
 }  // namespace
 
-float NoiseSigma(NoiseModel const& model, float level)
+float NoiseSigma(GainOffsetNoiseModel const& model, float level)
 {
     float const l = std::min(std::max(level, 0.0f), 1.0f);
     return std::sqrt(model.gain * l + model.offset);
 }
 
-bool IsBelowNoiseFloor(NoiseModel const& model, float value)
+bool IsBelowNoiseFloor(GainOffsetNoiseModel const& model, float value)
 {
     return std::sqrt(0.1f * model.gain + model.offset) / 0.1f > value;
 }

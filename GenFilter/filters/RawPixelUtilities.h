@@ -1,15 +1,15 @@
 #pragma once
 
 #include "DemosaicOptions.h"
-#include "NoiseModel.h"
+#include "GainOffsetNoiseModel.h"
 
 class BFImageBuffer;
 
 // sqrt(gain x clamp(level, 0, 1) + offset).
-float NoiseSigma(NoiseModel const& model, float level);
+float NoiseSigma(GainOffsetNoiseModel const& model, float level);
 
 // True when the noise at level 0.1, relative to that level, exceeds value.
-bool IsBelowNoiseFloor(NoiseModel const& model, float value);
+bool IsBelowNoiseFloor(GainOffsetNoiseModel const& model, float value);
 
 // Every sample of channels 0..2 of the destination becomes the source's sample
 // at the same place limited to the range of its four direct neighbours (a

@@ -14,7 +14,7 @@ using rawtest::Rgb;
 
 TEST(NoiseSigma, LevelIsClampedToTheUnitRange)
 {
-    NoiseModel const m{0.5f, 0.04f};
+    GainOffsetNoiseModel const m{0.5f, 0.04f};
     EXPECT_FLOAT_EQ(NoiseSigma(m, 2.0f), NoiseSigma(m, 1.0f));
     EXPECT_FLOAT_EQ(NoiseSigma(m, -1.0f), 0.2f);
     EXPECT_FLOAT_EQ(NoiseSigma(m, 0.5f), std::sqrt(0.29f));
@@ -22,7 +22,7 @@ TEST(NoiseSigma, LevelIsClampedToTheUnitRange)
 
 TEST(IsBelowNoiseFloor, ComparesRelativeNoiseAtTenPercent)
 {
-    NoiseModel const m{0.0f, 0.01f};
+    GainOffsetNoiseModel const m{0.0f, 0.01f};
     EXPECT_TRUE(IsBelowNoiseFloor(m, 0.99f));
     EXPECT_FALSE(IsBelowNoiseFloor(m, 1.01f));
 }
