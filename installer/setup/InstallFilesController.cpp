@@ -4,6 +4,7 @@
 #include "ExternalEditorTable.h"
 #include "FileChecksum.h"
 #include "PlugInFilesModel.h"
+#include "ReplaceRules.h"
 #include "SystemLog.h"
 #include "ToolRun.h"
 
@@ -17,6 +18,7 @@
 #include <QStandardPaths>
 #include <QUuid>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,6 +39,15 @@ bool existsAsEntry(const QString& path)
 {
     struct stat status {};
     return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
+}
+
+void keepModificationTime(const QString& source, const QString& destination)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(source).constData(), &status) != 0)
+        return;
+    const struct timespec times[2] = {{0, UTIME_OMIT}, status.st_mtim};
+    ::utimensat(AT_FDCWD, QFile::encodeName(destination).constData(), times, 0);
 }
 
 } // namespace
@@ -195,6 +206,10 @@ bool InstallFilesController::copyPayload()
 
 bool InstallFilesController::copyFile(const QString& source, const QString& destination)
 {
+    if (replace_ == Replace::WhenNotNewer && !ReplaceRules::okToInstallByModificationTime(source, destination)) {
+        report(QStringLiteral("kept %1: it is newer than the installer's copy").arg(destination));
+        return true;
+    }
     report(QStringLiteral("installing ") + destination);
     if (!ensureFolder(QFileInfo(destination).absolutePath())) {
         fail(CopyFailed, QStringLiteral("copy"), QStringLiteral("cannot make the folder of ") + destination);
@@ -231,6 +246,8 @@ bool InstallFilesController::copyFile(const QString& source, const QString& dest
         fail(CopyFailed, QStringLiteral("copy"), destination + QStringLiteral(": ") + out.errorString());
         return false;
     }
+    // The copy keeps the payload's time, as the replace rule by time compares it.
+    keepModificationTime(source, destination);
     const QByteArray checksum = hash.result().toHex();
     if (fileChecksum(destination) != checksum) {
         fail(CopyFailed, QStringLiteral("copy"), destination + QStringLiteral(" does not read back as written"));

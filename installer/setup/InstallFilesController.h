@@ -29,12 +29,17 @@ public:
         LogFailed = 7,
     };
 
+    // Which items already in place a run replaces: all of them (the
+    // default), or those not newer than the payload's copy.
+    enum class Replace { Always, WhenNotNewer };
+
     InstallFilesController(const QString& payload, const QString& prefix);
 
     // Stand-in for geteuid() == 0, for the tests.
     void setRunningAsRoot(bool root) { root_ = root; }
     // Whether to write the external-editor table (the wizard's tick box).
     void setConfigureExternalEditors(bool configure) { configureEditors_ = configure; }
+    void setReplace(Replace replace) { replace_ = replace; }
     // Told each progress text and each message (also written to the system log).
     void setReporter(std::function<void(const QString&)> reporter) { reporter_ = std::move(reporter); }
 
@@ -71,6 +76,7 @@ private:
     QString prefix_;
     bool root_;
     bool configureEditors_ = true;
+    Replace replace_ = Replace::Always;
     std::function<void(const QString&)> reporter_;
     Outcome outcome_ = Installed;
     QString failure_;

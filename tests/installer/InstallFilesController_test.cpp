@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -165,6 +166,39 @@ TEST_F(InstallFilesControllerTest, RefusesRootAndAPayloadWithoutTheMainProgram)
     EXPECT_EQ(install(), InstallFilesController::PayloadIncomplete);
     EXPECT_EQ(failure, "payload: Lumivane X7 (bin/lumivane) is missing from the payload");
     EXPECT_FALSE(QFileInfo::exists(PlugInFilesModel(prefix).installerLogPath()));
+}
+
+// Told to replace only what is not newer, a run keeps a program the user
+// put in place after the install, and replaces the rest, whose copies keep
+// the payload's times.
+TEST_F(InstallFilesControllerTest, ReplacingByTimeKeepsANewerInstalledFile)
+{
+    ASSERT_EQ(install(), InstallFilesController::Installed) << failure.toStdString();
+    const QString program = prefix + "/bin/lumivane";
+    const QString router = prefix + "/bin/lumivane-settings-router";
+    EXPECT_EQ(QFileInfo(router).lastModified(), QFileInfo(payload + "/bin/lumivane-settings-router").lastModified());
+    writeFile(program, "#!/bin/sh\necho mine\n", true);
+    {
+        QFile newer(program);
+        ASSERT_TRUE(newer.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(newer.setFileTime(QDateTime::currentDateTime().addDays(1), QFileDevice::FileModificationTime));
+    }
+    writeFile(router, "stale", true);
+    {
+        QFile older(router);
+        ASSERT_TRUE(older.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(older.setFileTime(QDateTime::currentDateTime().addYears(-1), QFileDevice::FileModificationTime));
+    }
+    InstallFilesController byTime(payload, prefix);
+    byTime.setRunningAsRoot(false);
+    byTime.setReplace(InstallFilesController::Replace::WhenNotNewer);
+    ASSERT_EQ(byTime.install(), InstallFilesController::Installed) << byTime.failure().toStdString();
+    EXPECT_EQ(readFile(program), "#!/bin/sh\necho mine\n");
+    EXPECT_TRUE(byTime.messages().contains("kept " + program + ": it is newer than the installer's copy"));
+    EXPECT_EQ(readFile(router), readFile(payload + "/bin/lumivane-settings-router"));
+    // Replacing everything, as the wizard and quiet mode do, takes it back.
+    ASSERT_EQ(install(), InstallFilesController::Installed);
+    EXPECT_EQ(readFile(program), readFile(payload + "/bin/lumivane"));
 }
 
 TEST(ToolRun, AToolCountsOnlyWhenItEndsByItselfWithStatusZero)
