@@ -1,5 +1,6 @@
 #include "QuietInstall.h"
 
+#include "HostsModel.h"
 #include "InstallFilesController.h"
 
 #include <QDir>
@@ -9,6 +10,7 @@
 QuietInstall QuietInstall::parse(const QStringList& arguments, const QString& home, const QString& installerFolder)
 {
     QuietInstall install;
+    install.home = home;
     install.prefix = home + QStringLiteral("/.local");
     install.payload = installerFolder + QStringLiteral("/files/HD");
     for (int i = 0; i < arguments.size(); ++i) {
@@ -31,11 +33,17 @@ QuietInstall QuietInstall::parse(const QStringList& arguments, const QString& ho
 
 int QuietInstall::run() const
 {
-    InstallFilesController controller(payload, prefix);
-    controller.setReporter([](const QString& text) {
+    const auto say = [](const QString& text) {
         std::printf("lumivane-installer: %s\n", text.toLocal8Bit().constData());
         std::fflush(stdout);
-    });
+    };
+    const HostsModel hosts(HostFolders::forUser(home));
+    for (const InstallerHostModel* host : hosts.foundHosts())
+        say(HostsModel::installNote(*host));
+    InstallFilesController controller(payload, prefix);
+    if (const InstallerHostModel* newest = hosts.newestVudivoder())
+        controller.setHostEditor(newest->appPath(), newest->hostName());
+    controller.setReporter(say);
     const InstallFilesController::Outcome outcome = controller.install();
     if (outcome != InstallFilesController::Installed)
         std::fprintf(stderr, "lumivane-installer: failed at step %s\n", controller.failure().toLocal8Bit().constData());

@@ -13,10 +13,11 @@ struct QuietInstall {
     bool quiet = false;
     QString prefix;
     QString payload;
+    QString home; // where host discovery looks
     QString error; // non-empty: a bad command line
 
     static QuietInstall parse(const QStringList& arguments, const QString& home, const QString& installerFolder);
-    // Runs the install, each message a line on standard output, a failure on
-    // standard error; the exit code.
+    // Runs the install for every host found, each message a line on
+    // standard output, a failure on standard error; the exit code.
     int run() const;
 };

@@ -280,8 +280,11 @@ bool InstallFilesController::writeExternalEditors()
     const bool haveAmplon = QFileInfo(amplon).isExecutable();
     if (!haveAmplon)
         report(QStringLiteral("Amplon 3 is not installed: the external-editor table has no Amplon 3 row"));
-    const ExternalEditorTable table(QStandardPaths::findExecutable(QStringLiteral("canvora4")),
+    const ExternalEditorTable table(hostAppPath_, hostName_, QStandardPaths::findExecutable(QStringLiteral("canvora4")),
                                     haveAmplon ? amplon : QString());
+    for (const QString& name : table.leftOut())
+        report(QStringLiteral("%1 left out of the external-editor table: its name or path holds a comma or a line "
+                              "break").arg(name));
     if (table.isEmpty()) {
         // The table is rebuilt at every run: an older one goes.
         if (QFileInfo::exists(path))

@@ -40,6 +40,13 @@ public:
     // Whether to write the external-editor table (the wizard's tick box).
     void setConfigureExternalEditors(bool configure) { configureEditors_ = configure; }
     void setReplace(Replace replace) { replace_ = replace; }
+    // The newest host image editor found, for the external-editor table's
+    // first row: its application folder and name (none by default).
+    void setHostEditor(const QString& appPath, const QString& name)
+    {
+        hostAppPath_ = appPath;
+        hostName_ = name;
+    }
     // Told each progress text and each message (also written to the system log).
     void setReporter(std::function<void(const QString&)> reporter) { reporter_ = std::move(reporter); }
 
@@ -77,6 +84,8 @@ private:
     bool root_;
     bool configureEditors_ = true;
     Replace replace_ = Replace::Always;
+    QString hostAppPath_;
+    QString hostName_;
     std::function<void(const QString&)> reporter_;
     Outcome outcome_ = Installed;
     QString failure_;

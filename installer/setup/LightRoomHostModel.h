@@ -1,0 +1,19 @@
+#pragma once
+
+#include "InstallerHostModel.h"
+
+// The photo-library host: no application or plug-in folder of its own,
+// installed when its external-editor presets folder exists.
+class LightRoomHostModel : public InstallerHostModel
+{
+public:
+    LightRoomHostModel(const QString& hostName, const QString& presetsFolder);
+
+    QString hostName() const override { return name_; }
+    bool hostIsInstalled() const override { return installed_; }
+    quint64 displaySortOrder() const override { return 5000; }
+
+private:
+    QString name_;
+    bool installed_;
+};
