@@ -35,14 +35,11 @@ void InstallFilesPage::didEnter(int direction)
     controller->setConfigureExternalEditors(setup()->configureExternalEditors());
     setup()->prepareController(*controller);
     controller->setReporter([this](const QString& text) { emit progress(text); });
-    const QString customPath = setup()->customPath();
-    watcher_.setFuture(QtConcurrent::run([this, controller, customPath] {
+    const QStringList hostNotes = setup()->hostNotes();
+    watcher_.setFuture(QtConcurrent::run([this, controller, hostNotes] {
         const int outcome = controller->install();
-        messages_ = controller->messages();
+        messages_ = controller->messages() + hostNotes;
         failure_ = controller->failure();
-        if (!customPath.isEmpty())
-            messages_.append(tr("The filter plug-ins are not part of this installer: nothing was copied into %1")
-                                 .arg(customPath));
         return outcome;
     }));
 }

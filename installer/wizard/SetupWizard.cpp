@@ -1,5 +1,6 @@
 #include "SetupWizard.h"
 
+#include "InstallFilesController.h"
 #include "InstallFilesPage.h"
 #include "LicensePage.h"
 #include "RegisterPage.h"
@@ -8,15 +9,22 @@
 #include "SetupViewModel.h"
 #include "StepIndicator.h"
 #include "TargetPage.h"
+#include "UnknownHostModel.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
+#include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 SetupWizard::SetupWizard(const QString& prefix, const QString& payload, QWidget* parent)
-    : QWizard(parent), prefix_(prefix), payload_(payload), runningCheck_(::runningPrograms)
+    : SetupWizard(prefix, payload, HostFolders::forUser(QDir::homePath()), parent)
+{
+}
+
+SetupWizard::SetupWizard(const QString& prefix, const QString& payload, const HostFolders& folders, QWidget* parent)
+    : QWizard(parent), prefix_(prefix), payload_(payload), hosts_(folders), runningCheck_(::runningPrograms)
 {
     setWindowTitle(tr("%1 Installer").arg(tr("Lumivane X7")));
     setWizardStyle(QWizard::ClassicStyle);
@@ -86,6 +94,8 @@ QStringList SetupWizard::runningPrograms() const
 
 void SetupWizard::prepareController(InstallFilesController& controller) const
 {
+    if (const InstallerHostModel* newest = hosts_.newestVudivoder())
+        controller.setHostEditor(newest->appPath(), newest->hostName());
     if (prepare_)
         prepare_(controller);
 }
@@ -98,6 +108,15 @@ bool SetupWizard::configureExternalEditors() const
 QString SetupWizard::customPath() const
 {
     return target_->customPath();
+}
+
+QStringList SetupWizard::hostNotes() const
+{
+    QStringList notes;
+    for (const InstallerHostModel* host : hosts_.selectedHosts())
+        if (host->hostIsInstalled() && (host != target_->customHost() || !customPath().isEmpty()))
+            notes << HostsModel::installNote(*host);
+    return notes;
 }
 
 bool SetupWizard::successfulInstall() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HostsModel.h"
 #include "InstallStateController.h"
 
 #include <QList>
@@ -30,7 +31,9 @@ public:
     using Ask = std::function<bool(const QString&, const QString&, const QString&, const QString&)>;
     using RunningCheck = std::function<QStringList(const QStringList& programs)>;
 
+    // The host list is found in the user's host folders, or in `folders`.
     SetupWizard(const QString& prefix, const QString& payload, QWidget* parent = nullptr);
+    SetupWizard(const QString& prefix, const QString& payload, const HostFolders& folders, QWidget* parent = nullptr);
 
     QString prefix() const { return prefix_; }
     QString payload() const { return payload_; }
@@ -38,6 +41,8 @@ public:
     SetupStepPage* stepPage(int step) const;
     StepIndicator* indicator(int step) const;
     TargetPage* targetPage() const { return target_; }
+    HostsModel& hosts() { return hosts_; }
+    const HostsModel& hosts() const { return hosts_; }
     QAbstractButton* forwardButton() const { return button(QWizard::CustomButton2); }
     QAbstractButton* backwardButton() const { return button(QWizard::CustomButton1); }
 
@@ -52,6 +57,8 @@ public:
     void prepareController(InstallFilesController& controller) const;
     bool configureExternalEditors() const;
     QString customPath() const;
+    // What the final page says of each selected host row.
+    QStringList hostNotes() const;
     bool successfulInstall() const;
     QString failure() const;
     // What the final page names: steps left out, programs not installed, the failure.
@@ -70,6 +77,7 @@ private:
 
     QString prefix_;
     QString payload_;
+    HostsModel hosts_;
     InstallStateController states_;
     LicensePage* license_;
     TargetPage* target_;

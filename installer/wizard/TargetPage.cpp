@@ -1,6 +1,7 @@
 #include "TargetPage.h"
 
 #include "SetupWizard.h"
+#include "UnknownHostModel.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -12,6 +13,8 @@
 #include <QSettings>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
@@ -39,7 +42,9 @@ TargetPage::TargetPage(SetupWizard* wizard) : SetupStepPage(wizard, tr("Where to
     custom->setObjectName(QStringLiteral("customInstall"));
     auto* listLayout = new QVBoxLayout(list);
     listLayout->addWidget(prefix);
-    listLayout->addWidget(new QLabel(tr("No host image editor was found. A plug-in folder of your own can be added:")));
+    found_ = new QLabel;
+    found_->setWordWrap(true);
+    listLayout->addWidget(found_);
     listLayout->addWidget(hosts_);
     listLayout->addWidget(editors_);
     listLayout->addWidget(custom, 0, Qt::AlignLeft);
@@ -71,6 +76,14 @@ TargetPage::TargetPage(SetupWizard* wizard) : SetupStepPage(wizard, tr("Where to
     layout->addWidget(screens_);
 
     connect(custom, &QPushButton::clicked, this, &TargetPage::goToCustomScreen);
+    connect(hosts_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        if (filling_)
+            return;
+        auto* host = static_cast<InstallerHostModel*>(item->data(Qt::UserRole).value<void*>());
+        host->setHostIsSelected(item->checkState() == Qt::Checked);
+        emit buttonsChanged();
+    });
+    fillList();
     connect(plugin_, &QCheckBox::toggled, this, &SetupStepPage::buttonsChanged);
     connect(scripts_, &QCheckBox::toggled, this, &SetupStepPage::buttonsChanged);
     connect(browse, &QPushButton::clicked, this, [this] {
@@ -93,7 +106,34 @@ bool TargetPage::configureExternalEditors() const
 
 QString TargetPage::customPath() const
 {
-    return customEntry_ && plugin_->isChecked() ? folder_->text() : QString();
+    return custom_ && plugin_->isChecked() ? custom_->plugInPath() : QString();
+}
+
+void TargetPage::fillList()
+{
+    filling_ = true;
+    hosts_->clear();
+    const QList<InstallerHostModel*> found = setup()->hosts().foundHosts();
+    for (InstallerHostModel* host : found) {
+        auto* item = new QListWidgetItem(host == custom_ ? host->hostName()
+                                                         : host->hostName() + QStringLiteral(" \u2014 ") +
+                                                               (host->plugInPath().isEmpty() ? tr("external-editor presets")
+                                                                                             : host->plugInPath()),
+                                         hosts_);
+        item->setData(Qt::UserRole, QVariant::fromValue<void*>(host));
+        item->setCheckState(host->hostIsSelected() ? Qt::Checked : Qt::Unchecked);
+    }
+    found_->setText(found.size() > (custom_ ? 1 : 0)
+                        ? tr("Host image editors found; the ticked ones are installed for:")
+                        : tr("No host image editor was found. A plug-in folder of your own can be added:"));
+    filling_ = false;
+}
+
+void TargetPage::selectAllFound(bool selected)
+{
+    for (InstallerHostModel* host : setup()->hosts().foundHosts())
+        if (host != custom_)
+            host->setHostIsSelected(selected);
 }
 
 bool TargetPage::enableForward() const
@@ -113,11 +153,14 @@ void TargetPage::didEnter(int)
 
 void TargetPage::goToCustomScreen()
 {
-    if (!customEntry_) {
-        customEntry_ = true;
-        folder_->setText(installerSettings().value(QStringLiteral("customPath")).toString());
-        auto* item = new QListWidgetItem(tr("Plug-in folder of your own"), hosts_);
-        item->setCheckState(Qt::Checked);
+    if (!custom_) {
+        const QString stored = installerSettings().value(QStringLiteral("customPath")).toString();
+        selectAllFound(false);
+        custom_ = static_cast<UnknownHostModel*>(
+            setup()->hosts().addHostAtRuntime(std::make_unique<UnknownHostModel>(stored)));
+        custom_->setHostIsSelected(true);
+        folder_->setText(stored);
+        fillList();
     }
     screens_->setCurrentIndex(1);
     emit buttonsChanged();
@@ -126,13 +169,17 @@ void TargetPage::goToCustomScreen()
 void TargetPage::setCustomFolder(const QString& folder)
 {
     folder_->setText(folder);
+    if (custom_)
+        custom_->setPlugInPath(folder);
     emit buttonsChanged();
 }
 
 void TargetPage::leaveCustomScreen()
 {
-    customEntry_ = false;
-    hosts_->clear();
+    setup()->hosts().removeHostAtRuntime(custom_);
+    custom_ = nullptr;
+    selectAllFound(true);
+    fillList();
     screens_->setCurrentIndex(0);
     emit buttonsChanged();
 }
@@ -147,7 +194,7 @@ bool TargetPage::overrideBackButton()
 
 void TargetPage::didProceed(int)
 {
-    if (customEntry_ && !folder_->text().isEmpty())
-        installerSettings().setValue(QStringLiteral("customPath"), folder_->text());
+    if (custom_ && custom_->hostIsSelected() && !custom_->plugInPath().isEmpty())
+        installerSettings().setValue(QStringLiteral("customPath"), custom_->plugInPath());
     screens_->setCurrentIndex(0);
 }

@@ -7,11 +7,13 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QStackedWidget;
+class UnknownHostModel;
 
-// Step 1: where the programs go. No host image editor exists here to be
-// found, so the list holds only the custom entry, a plug-in folder of the
-// user's own, which the custom screen chooses; the folder last used is kept
-// as "customPath" in the installer's own settings.
+// Step 1: where the programs go. The list holds the host editors found,
+// each with a tick box, and the custom entry, a plug-in folder of the user's
+// own, which the custom screen chooses: going there deselects every host
+// found, going back selects them all again. The folder last used is kept as
+// "customPath" in the installer's own settings.
 class TargetPage : public SetupStepPage
 {
     Q_OBJECT
@@ -31,11 +33,16 @@ public:
 
     void goToCustomScreen();
     void setCustomFolder(const QString& folder);
+    QListWidget* hostList() const { return hosts_; }
+    // The custom entry while there is one.
+    UnknownHostModel* customHost() const { return custom_; }
     QCheckBox* pluginBox() const { return plugin_; }
     QCheckBox* scriptsBox() const { return scripts_; }
 
 private:
     void leaveCustomScreen();
+    void fillList();
+    void selectAllFound(bool selected);
 
     QStackedWidget* screens_;
     QListWidget* hosts_;
@@ -43,5 +50,7 @@ private:
     QLineEdit* folder_;
     QCheckBox* plugin_;
     QCheckBox* scripts_;
-    bool customEntry_ = false;
+    QLabel* found_;
+    UnknownHostModel* custom_ = nullptr;
+    bool filling_ = false;
 };

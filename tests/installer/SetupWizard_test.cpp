@@ -5,11 +5,15 @@
 #include "SetupWizard.h"
 #include "StepIndicator.h"
 #include "TargetPage.h"
+#include "UnknownHostModel.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -51,9 +55,10 @@ class SetupWizardTest : public ::testing::Test
 protected:
     void SetUp() override { ASSERT_TRUE(target.isValid()); }
 
-    std::unique_ptr<SetupWizard> makeWizard(const QString& payload)
+    std::unique_ptr<SetupWizard> makeWizard(const QString& payload, const HostFolders* folders = nullptr)
     {
-        auto wizard = std::make_unique<SetupWizard>(target.path() + "/local", payload);
+        auto wizard = folders ? std::make_unique<SetupWizard>(target.path() + "/local", payload, *folders)
+                              : std::make_unique<SetupWizard>(target.path() + "/local", payload);
         wizard->setAsk([this](const QString& question, const QString&, const QString&, const QString&) {
             questions << question;
             return !answers.isEmpty() && answers.takeFirst();
@@ -189,6 +194,57 @@ TEST_F(SetupWizardTest, TheCustomScreenNeedsAFolderOrScriptsAndBackReturnsToTheL
     click(wizard->backwardButton());
     EXPECT_EQ(wizard->step(), -1);
     EXPECT_FALSE(wizard->isVisible());
+}
+
+// Two host editors found: both ticked at first; the custom screen unticks
+// them, back ticks them all again; the newest heads the editor table.
+TEST_F(SetupWizardTest, TheFoundHostsAreTickedAndTheNewestIsTheTablesHost)
+{
+    HostFolders folders;
+    folders.preferences = target.path() + "/Preferences";
+    folders.applications = target.path() + "/Applications";
+    folders.sharedPlugIns = target.path() + "/Shared/CC";
+    for (const char* host : {"Adobe Vudivoder 2021", "Adobe Vudivoder 2023"}) {
+        QDir().mkpath(folders.preferences + "/" + host + " Settings");
+        QDir().mkpath(folders.applications + "/" + host + "/" + host + ".app");
+    }
+    auto wizard = makeWizard(kPayload, &folders);
+    answers = {true};
+    click(wizard->forwardButton());
+    TargetPage* page = wizard->targetPage();
+    QListWidget* list = page->hostList();
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_TRUE(list->item(0)->text().startsWith("Adobe Vudivoder 2023")) << "the newest first";
+    EXPECT_EQ(list->item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(list->item(1)->checkState(), Qt::Checked);
+    // Space on the current row toggles its tick box, and the host's selection.
+    list->setFocus();
+    list->setCurrentRow(1);
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(list->item(1)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(wizard->hosts().selectedHosts().size(), 1);
+
+    click(page->findChild<QPushButton*>("customInstall"));
+    ASSERT_EQ(list->count(), 3);
+    // Its key, 6000, sorts before the year-numbered hosts' (2^32 - year).
+    EXPECT_EQ(list->item(0)->text(), "Plug-in folder of your own");
+    EXPECT_EQ(wizard->hosts().selectedHosts().size(), 1) << "only the custom entry";
+    EXPECT_EQ(wizard->hosts().selectedHosts().first(), page->customHost());
+    click(wizard->backwardButton());
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(wizard->hosts().selectedHosts().size(), 2) << "every host found, whatever it was before";
+    EXPECT_EQ(list->item(1)->checkState(), Qt::Checked);
+
+    click(wizard->forwardButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wizard->step() == 4; }, 60000));
+    auto* finalPage = static_cast<RegisterPage*>(wizard->stepPage(4));
+    EXPECT_TRUE(finalPage->text().contains("Adobe Vudivoder 2021: the filter plug-ins are not part of this installer, "
+                                           "nothing was copied into " + folders.sharedPlugIns))
+        << finalPage->text().toStdString();
+    QFile table(target.path() + "/local/share/Lumivane Software/Lumivane X7/ExternalEditors.csv");
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+    const QString app = folders.applications + "/Adobe Vudivoder 2023";
+    EXPECT_EQ(table.readLine(), (app + "/Adobe Vudivoder 2023.app,Adobe Vudivoder 2023,9,2,1003,100,ORIGINAL, \n").toUtf8());
 }
 
 } // namespace
