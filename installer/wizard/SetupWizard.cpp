@@ -12,7 +12,9 @@
 #include "UnknownHostModel.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
@@ -60,6 +62,26 @@ SetupWizard::SetupWizard(const QString& prefix, const QString& payload, const Ho
 
     connect(&states_, &InstallStateController::stateDidChange, this, &SetupWizard::stateDidChange);
     states_.gotoStartingState();
+    // The key goes to the focused widget first, which may take it for itself.
+    qApp->installEventFilter(this);
+}
+
+SetupWizard::~SetupWizard()
+{
+    qApp->removeEventFilter(this);
+}
+
+bool SetupWizard::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return QWizard::eventFilter(watched, event);
+    auto* widget = static_cast<QWidget*>(watched);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if ((key != Qt::Key_Return && key != Qt::Key_Enter) || widget->window() != this
+        || qobject_cast<QAbstractButton*>(widget))
+        return QWizard::eventFilter(watched, event);
+    goForward();
+    return true;
 }
 
 SetupStepPage* SetupWizard::stepPage(int step) const

@@ -67,9 +67,14 @@ public:
     void goForward();
     void goBackward();
 
+    ~SetupWizard() override;
+
 protected:
     // The window stays while files are being copied.
     void closeEvent(QCloseEvent* event) override;
+    // Return (or Enter) anywhere in the window but on a button of its own
+    // presses the forward button; it never reaches a text view.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void stateDidChange(int oldState);

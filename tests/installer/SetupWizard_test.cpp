@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
+#include <QTextBrowser>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
@@ -245,6 +247,41 @@ TEST_F(SetupWizardTest, TheFoundHostsAreTickedAndTheNewestIsTheTablesHost)
     ASSERT_TRUE(table.open(QIODevice::ReadOnly));
     const QString app = folders.applications + "/Adobe Vudivoder 2023";
     EXPECT_EQ(table.readLine(), (app + "/Adobe Vudivoder 2023.app,Adobe Vudivoder 2023,9,2,1003,100,ORIGINAL, \n").toUtf8());
+}
+
+// Return presses the page's forward button, from whatever has the focus,
+// and never while that button is disabled.
+TEST_F(SetupWizardTest, ReturnMovesForwardAsTheForwardButtonDoes)
+{
+    auto wizard = makeWizard(kPayload);
+    QApplication::setActiveWindow(wizard.get());
+    auto* licence = wizard->findChild<QTextBrowser*>("licenseText");
+    ASSERT_NE(licence, nullptr);
+    const QString text = licence->toPlainText();
+    licence->setFocus();
+    answers = {false, true};
+    QTest::keyClick(licence, Qt::Key_Return);
+    EXPECT_EQ(questions.size(), 1) << "Return asks for agreement as forward does";
+    EXPECT_EQ(wizard->step(), 0);
+    QTest::keyClick(licence, Qt::Key_Enter);
+    EXPECT_EQ(wizard->step(), 1);
+    EXPECT_EQ(licence->toPlainText(), text) << "no line break goes into the text";
+
+    QListWidget* list = wizard->targetPage()->hostList();
+    list->setFocus();
+    running = QStringList{target.path() + "/local/bin/lumivane"};
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_EQ(wizard->step(), 2);
+    ASSERT_FALSE(wizard->forwardButton()->isEnabled());
+    QTest::keyClick(wizard->focusWidget() ? wizard->focusWidget() : wizard.get(), Qt::Key_Return);
+    EXPECT_EQ(wizard->step(), 2) << "forward is disabled while a program runs";
+    running.clear();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wizard->forwardButton()->isEnabled(); }, 5000));
+    QTest::keyClick(wizard->focusWidget() ? wizard->focusWidget() : wizard.get(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wizard->step() == 4; }, 60000));
+    QTest::keyClick(wizard->focusWidget() ? wizard->focusWidget() : wizard.get(), Qt::Key_Return);
+    EXPECT_EQ(wizard->step(), 5) << "Return on the final page finishes";
+    EXPECT_FALSE(wizard->isVisible());
 }
 
 } // namespace
