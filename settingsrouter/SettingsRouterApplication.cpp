@@ -26,9 +26,11 @@ SettingsRouterApplication::SettingsRouterApplication(int& argc, char** argv) : Q
     for (const QString& argument : arguments().mid(1)) {
         if (argument == QLatin1String("--quiet")) {
             quiet_ = true;
+        } else if (argument == QLatin1String("--replace")) {
+            replace_ = true;
         } else if (argument.startsWith(QLatin1Char('-'))) {
             std::fprintf(stderr, "lumivane-settings-router: unknown argument '%s' (usage: lumivane-settings-router "
-                                 "[--quiet] FILE.r1o...)\n", argument.toLocal8Bit().constData());
+                                 "[--quiet [--replace]] FILE.r1o...)\n", argument.toLocal8Bit().constData());
             status_ = 2;
             QTimer::singleShot(0, this, &QCoreApplication::quit);
             return;
@@ -73,10 +75,11 @@ bool SettingsRouterApplication::process(const QString& path)
 {
     processing_ = true;
     const bool quiet = quiet_;
+    const bool replace = replace_;
     SettingsRouter router(
-        [quiet](const QString& question) {
+        [quiet, replace](const QString& question) {
             if (quiet)
-                return false;
+                return replace;
             return QMessageBox::question(nullptr, QString::fromLatin1(kTitle), question,
                                          QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
         },

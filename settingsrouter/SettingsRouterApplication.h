@@ -7,7 +7,7 @@
 // user opened (Exec=... %F), it routes every ".r1o" argument and quits when
 // done. Started with none, it waits 4 s for a file-open event, then quits.
 // With --quiet the messages go to standard error and a file of the same name
-// is never replaced.
+// is never replaced, unless --replace is given too.
 class SettingsRouterApplication : public QApplication
 {
     Q_OBJECT
@@ -28,6 +28,7 @@ private:
 
     QStringList files_;
     bool quiet_ = false;
+    bool replace_ = false;
     bool processing_ = false;
     int status_ = 0;
 };

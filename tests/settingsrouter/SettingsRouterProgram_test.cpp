@@ -1,4 +1,5 @@
 #include "TemporaryHome.h"
+#include "UserInstall.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -72,6 +75,69 @@ TEST_F(SettingsRouterProgramTest, AnUnknownArgumentExitsWithTwoAndAMalformedFile
     EXPECT_TRUE(errors.contains("unknown argument '--frobnicate'"));
     EXPECT_EQ(run({"--quiet", file("bad.r1o", "[]")}), 1);
     EXPECT_TRUE(errors.contains("The file could not be read. It may not be a proper settings file."));
+}
+
+// A target folder that refuses files (made read-only by its owner, the
+// user the router runs as): the copy there fails and says so, the user's
+// file of that name stays as it was, nothing is left behind, and the other
+// target still gets its copy.
+TEST(SettingsRouterProgram, AFailedCopyKeepsTheUsersOldFileAndIsReported)
+{
+    UserInstall user;
+    const QString data = user.prefix() + "/share";
+    const QString refusing = data + "/Lumivane Software/Lumivane X7/Lumivane";
+    const QString newest = data + "/Lumivane Software/Lumivane X8/Lumivane";
+    QDir().mkpath(refusing);
+    QDir().mkpath(newest);
+    QFile old(refusing + "/Look.r1o");
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("the user's own look");
+    old.close();
+    QFile incoming(user.home() + "/Look.r1o");
+    ASSERT_TRUE(incoming.open(QIODevice::WriteOnly));
+    incoming.write(R"([{"header": {"set": "Lumivane X7", "filter": "Lumivane"}}])");
+    incoming.close();
+    user.giveToUser();
+    ASSERT_EQ(::chmod(QFile::encodeName(refusing).constData(), 0555), 0);
+
+    const UserInstall::Run run = user.run(LV_ROUTER_PROGRAM, {"--quiet", "--replace", incoming.fileName()});
+    EXPECT_EQ(run.code, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(("Failed to copy to directory '" + refusing + "'").toUtf8())) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(("The setting was successfully imported to '" + newest + "'").toUtf8()))
+        << run.err.toStdString();
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "the user's own look");
+    EXPECT_EQ(QDir(refusing).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{"Look.r1o"});
+    EXPECT_TRUE(QFile::exists(newest + "/Look.r1o"));
+    ::chmod(QFile::encodeName(refusing).constData(), 0755);
+}
+
+// Told to replace, a writable target takes the new file over the old one.
+TEST(SettingsRouterProgram, ReplaceTakesTheNewFileWhereTheFolderAllowsIt)
+{
+    UserInstall user;
+    const QString target = user.prefix() + "/share/Brackenfold/Amplon 3/Amplon";
+    QDir().mkpath(target);
+    QFile old(target + "/Sharp.r1o");
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    const QByteArray setting = R"(<s><setting set="Amplon 3" filter="Amplon"/></s>)";
+    QFile incoming(user.home() + "/Sharp.r1o");
+    ASSERT_TRUE(incoming.open(QIODevice::WriteOnly));
+    incoming.write(setting);
+    incoming.close();
+    user.giveToUser();
+    const UserInstall::Run keep = user.run(LV_ROUTER_PROGRAM, {"--quiet", incoming.fileName()});
+    EXPECT_EQ(keep.code, 0) << keep.err.toStdString();
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "old") << "without --replace the old file stays";
+    old.close();
+    const UserInstall::Run replace = user.run(LV_ROUTER_PROGRAM, {"--quiet", "--replace", incoming.fileName()});
+    EXPECT_EQ(replace.code, 0) << replace.err.toStdString();
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), setting);
 }
 
 } // namespace
