@@ -1,5 +1,6 @@
 #include "TargetPage.h"
 
+#include "PlugInFolderFilter.h"
 #include "SetupWizard.h"
 #include "UnknownHostModel.h"
 
@@ -87,9 +88,18 @@ TargetPage::TargetPage(SetupWizard* wizard) : SetupStepPage(wizard, tr("Where to
     connect(plugin_, &QCheckBox::toggled, this, &SetupStepPage::buttonsChanged);
     connect(scripts_, &QCheckBox::toggled, this, &SetupStepPage::buttonsChanged);
     connect(browse, &QPushButton::clicked, this, [this] {
-        const QString start = folder_->text().isEmpty() ? QDir::homePath() : folder_->text();
-        const QString chosen = QFileDialog::getExistingDirectory(this, tr("Choose a plug-in folder"), start);
-        if (!chosen.isEmpty())
+        QFileDialog dialog(this, tr("Choose a plug-in folder"),
+                           folder_->text().isEmpty() ? QDir::homePath() : folder_->text());
+        dialog.setFileMode(QFileDialog::Directory);
+        // Our own dialog: the system's would not take the filter.
+        dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+        dialog.setProxyModel(new PlugInFolderFilter(&dialog));
+        dialog.setLabelText(QFileDialog::Accept, tr("Choose"));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return;
+        // A typed-in path is held to the same rule.
+        const QString chosen = dialog.selectedFiles().first();
+        if (PlugInFolderFilter::shows(chosen))
             setCustomFolder(chosen);
     });
 }

@@ -2,6 +2,7 @@
 #include "InstallStateController.h"
 #include "RegisterPage.h"
 #include "RunningProgramsPage.h"
+#include "PlugInFolderFilter.h"
 #include "SetupWizard.h"
 #include "StepIndicator.h"
 #include "TargetPage.h"
@@ -14,6 +15,11 @@
 #include <QCheckBox>
 #include <QTextBrowser>
 #include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
+#include <QFileSystemModel>
+#include <QStandardItemModel>
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
@@ -282,6 +288,58 @@ TEST_F(SetupWizardTest, ReturnMovesForwardAsTheForwardButtonDoes)
     QTest::keyClick(wizard->focusWidget() ? wizard->focusWidget() : wizard.get(), Qt::Key_Return);
     EXPECT_EQ(wizard->step(), 5) << "Return on the final page finishes";
     EXPECT_FALSE(wizard->isVisible());
+}
+
+// The folder chooser shows folders only, and no package: a folder holding
+// an entry named "Contents" (an application bundle) cannot be chosen.
+TEST(PlugInFolderFilter, ShowsFoldersThatAreNoPackage)
+{
+    QTemporaryDir dir;
+    const QString d = dir.path();
+    QDir().mkpath(d + "/Plug-ins");
+    QDir().mkpath(d + "/Host.app/Contents");
+    QDir().mkpath(d + "/Odd");
+    QFile contents(d + "/Odd/Contents");
+    ASSERT_TRUE(contents.open(QIODevice::WriteOnly));
+    contents.close();
+    QFile file(d + "/notes.txt");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    QStandardItemModel model;
+    for (const char* name : {"Plug-ins", "Host.app", "Odd", "notes.txt", "missing"}) {
+        auto* item = new QStandardItem(name);
+        item->setData(d + "/" + name, QFileSystemModel::FilePathRole);
+        model.appendRow(item);
+    }
+    PlugInFolderFilter filter;
+    filter.setSourceModel(&model);
+    ASSERT_EQ(filter.rowCount(), 1);
+    EXPECT_EQ(filter.index(0, 0).data().toString(), "Plug-ins");
+}
+
+// Browsing: the chooser is answered as a user would, by typing a path and
+// accepting; a plain folder is taken, a bundle typed in after it is not.
+TEST_F(SetupWizardTest, TheBrowsedFolderMustBeNoPackage)
+{
+    QDir().mkpath(target.path() + "/Host.app/Contents");
+    QDir().mkpath(target.path() + "/Plug-ins");
+    auto wizard = makeWizard(kPayload);
+    answers = {true};
+    click(wizard->forwardButton());
+    TargetPage* page = wizard->targetPage();
+    click(page->findChild<QPushButton*>("customInstall"));
+    for (const QString& typed : {target.path() + "/Plug-ins", target.path() + "/Host.app"}) {
+        QTimer::singleShot(100, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(name, nullptr);
+            name->setText(typed);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        click(page->findChild<QPushButton*>("browse"));
+    }
+    EXPECT_EQ(page->customPath(), target.path() + "/Plug-ins");
 }
 
 } // namespace
