@@ -164,4 +164,25 @@ TEST_F(QuietInstallTest, RefusesRootAndAPrefixTheUserMayNotWrite)
     EXPECT_EQ(user.run(kInstaller, {"--quiet", "--prefix=" + user.prefix(), "--payload=" + user.root()}).code, 4);
 }
 
+// Quiet mode installs for every host editor found in the user's host
+// folders: here one, by its paths file, which heads the editor table.
+TEST_F(QuietInstallTest, AHostEditorFoundInTheHomeHeadsTheEditorTable)
+{
+    const QString app = user.root() + "/Apps/Adobe Vudivoder CC 2018";
+    QDir().mkpath(app + "/Adobe Vudivoder CC 2018.app");
+    writeFile(user.home() + "/Library/Preferences/Adobe Vudivoder CC 2018 Paths",
+              app.toUtf8() + '\0' + user.root().toUtf8() + "/Plug-ins" + '\0');
+    user.giveToUser();
+    const UserInstall::Run installed = install();
+    ASSERT_EQ(installed.code, 0) << installed.out.toStdString() << installed.err.toStdString();
+    // From 2015.5 on, the shared plug-in folder, whatever the file names.
+    EXPECT_TRUE(installed.out.contains("Adobe Vudivoder CC 2018: the filter plug-ins are not part of this installer, "
+                                       "nothing was copied into /Library/Application Support/Adobe/Plug-Ins/CC"))
+        << installed.out.toStdString();
+    const QList<QByteArray> rows =
+        readFile(user.prefix() + "/share/Lumivane Software/Lumivane X7/ExternalEditors.csv").split('\n');
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_EQ(rows.first(), (app + "/Adobe Vudivoder CC 2018.app,Adobe Vudivoder CC 2018,9,2,1003,100,ORIGINAL, ").toUtf8());
+}
+
 } // namespace
