@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QtConcurrent>
 
 SetupWizard::SetupWizard(const QString& prefix, const QString& payload, QWidget* parent)
     : SetupWizard(prefix, payload, HostFolders::forUser(QDir::homePath()), parent)
@@ -26,7 +27,7 @@ SetupWizard::SetupWizard(const QString& prefix, const QString& payload, QWidget*
 }
 
 SetupWizard::SetupWizard(const QString& prefix, const QString& payload, const HostFolders& folders, QWidget* parent)
-    : QWizard(parent), prefix_(prefix), payload_(payload), hosts_(folders), runningCheck_(::runningPrograms)
+    : QWizard(parent), prefix_(prefix), payload_(payload), runningCheck_(::runningPrograms)
 {
     setWindowTitle(tr("%1 Installer").arg(tr("Lumivane X7")));
     setWizardStyle(QWizard::ClassicStyle);
@@ -60,6 +61,14 @@ SetupWizard::SetupWizard(const QString& prefix, const QString& payload, const Ho
     setStartId(0);
     resize(720, 460);
 
+    connect(&discovery_, &QFutureWatcher<std::shared_ptr<HostsModel>>::finished, this, [this] {
+        hosts_ = std::move(*discovery_.result());
+        hostsReady_ = true;
+        target_->hostsFound();
+        updateButtons();
+    });
+    discovery_.setFuture(QtConcurrent::run([folders] { return std::make_shared<HostsModel>(folders); }));
+
     connect(&states_, &InstallStateController::stateDidChange, this, &SetupWizard::stateDidChange);
     states_.gotoStartingState();
     // The key goes to the focused widget first, which may take it for itself.
@@ -69,6 +78,7 @@ SetupWizard::SetupWizard(const QString& prefix, const QString& payload, const Ho
 SetupWizard::~SetupWizard()
 {
     qApp->removeEventFilter(this);
+    discovery_.waitForFinished();
 }
 
 bool SetupWizard::eventFilter(QObject* watched, QEvent* event)

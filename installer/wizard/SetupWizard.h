@@ -3,11 +3,13 @@
 #include "HostsModel.h"
 #include "InstallStateController.h"
 
+#include <QFutureWatcher>
 #include <QList>
 #include <QStringList>
 #include <QWizard>
 
 #include <functional>
+#include <memory>
 
 class InstallFilesController;
 class InstallFilesPage;
@@ -31,7 +33,8 @@ public:
     using Ask = std::function<bool(const QString&, const QString&, const QString&, const QString&)>;
     using RunningCheck = std::function<QStringList(const QStringList& programs)>;
 
-    // The host list is found in the user's host folders, or in `folders`.
+    // The host list is found in the user's host folders, or in `folders`,
+    // off the GUI thread (a host's paths file may take retries).
     SetupWizard(const QString& prefix, const QString& payload, QWidget* parent = nullptr);
     SetupWizard(const QString& prefix, const QString& payload, const HostFolders& folders, QWidget* parent = nullptr);
 
@@ -41,6 +44,8 @@ public:
     SetupStepPage* stepPage(int step) const;
     StepIndicator* indicator(int step) const;
     TargetPage* targetPage() const { return target_; }
+    // Whether host discovery is done; until then the host list is empty.
+    bool hostsReady() const { return hostsReady_; }
     HostsModel& hosts() { return hosts_; }
     const HostsModel& hosts() const { return hosts_; }
     QAbstractButton* forwardButton() const { return button(QWizard::CustomButton2); }
@@ -83,6 +88,8 @@ private:
     QString prefix_;
     QString payload_;
     HostsModel hosts_;
+    bool hostsReady_ = false;
+    QFutureWatcher<std::shared_ptr<HostsModel>> discovery_;
     InstallStateController states_;
     LicensePage* license_;
     TargetPage* target_;

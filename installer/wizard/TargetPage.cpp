@@ -84,7 +84,8 @@ TargetPage::TargetPage(SetupWizard* wizard) : SetupStepPage(wizard, tr("Where to
         host->setHostIsSelected(item->checkState() == Qt::Checked);
         emit buttonsChanged();
     });
-    fillList();
+    found_->setText(tr("Looking for host image editors..."));
+    screens_->setEnabled(false);
     connect(plugin_, &QCheckBox::toggled, this, &SetupStepPage::buttonsChanged);
     connect(scripts_, &QCheckBox::toggled, this, &SetupStepPage::buttonsChanged);
     connect(browse, &QPushButton::clicked, this, [this] {
@@ -139,6 +140,12 @@ void TargetPage::fillList()
     filling_ = false;
 }
 
+void TargetPage::hostsFound()
+{
+    fillList();
+    screens_->setEnabled(true);
+}
+
 void TargetPage::selectAllFound(bool selected)
 {
     for (InstallerHostModel* host : setup()->hosts().foundHosts())
@@ -148,6 +155,8 @@ void TargetPage::selectAllFound(bool selected)
 
 bool TargetPage::enableForward() const
 {
+    if (!setup()->hostsReady())
+        return false;
     if (!onCustomScreen())
         return true;
     if (plugin_->isChecked() && folder_->text().isEmpty())
@@ -163,6 +172,8 @@ void TargetPage::didEnter(int)
 
 void TargetPage::goToCustomScreen()
 {
+    if (!setup()->hostsReady())
+        return;
     if (!custom_) {
         const QString stored = installerSettings().value(QStringLiteral("customPath")).toString();
         selectAllFound(false);

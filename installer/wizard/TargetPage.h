@@ -31,6 +31,8 @@ public:
     // The custom entry's folder while its plug-in tick box is on, else "".
     QString customPath() const;
 
+    // Discovery is done: the list shows what it found.
+    void hostsFound();
     void goToCustomScreen();
     void setCustomFolder(const QString& folder);
     QListWidget* hostList() const { return hosts_; }

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QTextBrowser>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTimer>
@@ -63,7 +64,8 @@ class SetupWizardTest : public ::testing::Test
 protected:
     void SetUp() override { ASSERT_TRUE(target.isValid()); }
 
-    std::unique_ptr<SetupWizard> makeWizard(const QString& payload, const HostFolders* folders = nullptr)
+    std::unique_ptr<SetupWizard> makeWizard(const QString& payload, const HostFolders* folders = nullptr,
+                                            bool waitForHosts = true)
     {
         auto wizard = folders ? std::make_unique<SetupWizard>(target.path() + "/local", payload, *folders)
                               : std::make_unique<SetupWizard>(target.path() + "/local", payload);
@@ -75,6 +77,9 @@ protected:
         // The tests may run as root (CI): the run is told it is not.
         wizard->setControllerPreparation([](InstallFilesController& c) { c.setRunningAsRoot(false); });
         wizard->show();
+        if (waitForHosts) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return wizard->hostsReady(); }, 10000));
+        }
         return wizard;
     }
     static void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
@@ -340,6 +345,31 @@ TEST_F(SetupWizardTest, TheBrowsedFolderMustBeNoPackage)
         click(page->findChild<QPushButton*>("browse"));
     }
     EXPECT_EQ(page->customPath(), target.path() + "/Plug-ins");
+}
+
+// A paths file that will not open costs discovery three waits between its
+// four attempts; the window is up and answering meanwhile, and the host
+// page lets the user on once the list is there.
+TEST_F(SetupWizardTest, HostDiscoveryKeepsTheWindowLive)
+{
+    HostFolders folders;
+    folders.preferences = target.path() + "/Preferences";
+    folders.retryWaitMs = 400;
+    QDir().mkpath(folders.preferences);
+    QFile::link(target.path() + "/nowhere", folders.preferences + "/Adobe Vudivoder CS6 Paths");
+    QElapsedTimer clock;
+    clock.start();
+    auto wizard = makeWizard(kPayload, &folders, false);
+    answers = {true};
+    click(wizard->forwardButton());
+    ASSERT_EQ(wizard->step(), 1);
+    EXPECT_LT(clock.elapsed(), 1000) << "three waits of 400 ms would have passed on the GUI thread";
+    EXPECT_FALSE(wizard->hostsReady());
+    EXPECT_FALSE(wizard->forwardButton()->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wizard->hostsReady(); }, 10000));
+    EXPECT_GE(clock.elapsed(), 1200);
+    EXPECT_TRUE(wizard->forwardButton()->isEnabled());
+    EXPECT_EQ(wizard->hosts().messages().filter("Could not open paths file").size(), 4);
 }
 
 } // namespace
