@@ -2,7 +2,6 @@
 
 #include "SetupWizard.h"
 
-#include <QFileInfo>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -48,8 +47,8 @@ void RunningProgramsPage::check()
     } else {
         waited_ = true;
         setTitle(tr("Programs to quit"));
-        text_->setText(tr("Please quit %1 to go on: it runs from the folder the installation replaces.")
-                           .arg(QFileInfo(running_.first()).fileName()));
+        text_->setText(tr("Please quit %1 to go on: the installation waits until it has ended.")
+                           .arg(running_.first()));
     }
     emit buttonsChanged();
 }

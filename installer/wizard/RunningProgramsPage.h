@@ -7,9 +7,9 @@
 
 class QLabel;
 
-// Step 2: the programs this install replaces must not run. Passed by itself
-// when none runs; otherwise it names the first and waits, checking once a
-// second, until they have quit.
+// Step 2: the chosen hosts and the programs this install replaces must not
+// run. Passed by itself when none runs; otherwise it names the first and
+// waits, checking once a second, until they have quit.
 class RunningProgramsPage : public SetupStepPage
 {
     Q_OBJECT

@@ -16,6 +16,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -118,10 +119,29 @@ bool SetupWizard::ask(const QString& question, const QString& detail, const QStr
 
 QStringList SetupWizard::runningPrograms() const
 {
+    QStringList running;
+    // A chosen host runs when some process's executable lies in its
+    // application folder; the custom folder may be any host editor's.
+    QList<const InstallerHostModel*> hosts;
+    for (const InstallerHostModel* host : hosts_.selectedHosts()) {
+        if (host != target_->customHost()) {
+            hosts << host;
+            continue;
+        }
+        for (const InstallerHostModel* found : hosts_.foundHosts())
+            if (found->vudivoderVersionFromDisplayName())
+                hosts << found;
+    }
+    for (const InstallerHostModel* host : hosts)
+        if (!host->appPath().isEmpty() && !running.contains(host->hostName())
+            && !runningProgramsBelow({host->appPath()}).isEmpty())
+            running << host->hostName();
     QStringList programs;
     for (const char* name : {"lumivane", "lumivane-settings-router", "amplon3"})
         programs << prefix_ + QStringLiteral("/bin/") + QLatin1String(name);
-    return runningCheck_(programs);
+    for (const QString& program : runningCheck_(programs))
+        running << QFileInfo(program).fileName();
+    return running;
 }
 
 void SetupWizard::prepareController(InstallFilesController& controller) const

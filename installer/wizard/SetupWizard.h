@@ -58,6 +58,8 @@ public:
 
     // For the pages.
     bool ask(const QString& question, const QString& detail, const QString& yes, const QString& no) const;
+    // What must quit before the copy, by name: the chosen hosts that run,
+    // then this install's programs that run.
     QStringList runningPrograms() const;
     void prepareController(InstallFilesController& controller) const;
     bool configureExternalEditors() const;

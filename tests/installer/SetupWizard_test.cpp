@@ -15,6 +15,8 @@
 #include <QCheckBox>
 #include <QTextBrowser>
 #include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -370,6 +372,65 @@ TEST_F(SetupWizardTest, HostDiscoveryKeepsTheWindowLive)
     EXPECT_GE(clock.elapsed(), 1200);
     EXPECT_TRUE(wizard->forwardButton()->isEnabled());
     EXPECT_EQ(wizard->hosts().messages().filter("Could not open paths file").size(), 4);
+}
+
+// A chosen host runs when a process runs a program from its application
+// folder: the page names it and waits; a host not chosen does not count.
+// The host editor here is a copy of sleep in its application folder.
+TEST_F(SetupWizardTest, AChosenHostThatRunsIsWaitedFor)
+{
+    HostFolders folders;
+    folders.preferences = target.path() + "/Preferences";
+    folders.applications = target.path() + "/Applications";
+    folders.sharedPlugIns = target.path() + "/Shared/CC";
+    const QString host = "Adobe Vudivoder 2021";
+    QDir().mkpath(folders.preferences + "/" + host + " Settings");
+    QDir().mkpath(folders.applications + "/" + host + "/" + host + ".app");
+    const QString program = folders.applications + "/" + host + "/" + host + ".app/vudivoder";
+    ASSERT_TRUE(QFile::copy(QStandardPaths::findExecutable("sleep"), program));
+    QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
+    QProcess hostProcess;
+    hostProcess.start(program, {"30"});
+    ASSERT_TRUE(hostProcess.waitForStarted());
+
+    auto wizard = makeWizard(kPayload, &folders);
+    answers = {true};
+    click(wizard->forwardButton());
+    click(wizard->forwardButton());
+    ASSERT_EQ(wizard->step(), 2);
+    auto* page = static_cast<RunningProgramsPage*>(wizard->stepPage(2));
+    EXPECT_TRUE(page->text().contains("quit Adobe Vudivoder 2021")) << page->text().toStdString();
+    EXPECT_FALSE(wizard->forwardButton()->isEnabled());
+    hostProcess.kill();
+    hostProcess.waitForFinished();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wizard->forwardButton()->isEnabled(); }, 5000));
+    EXPECT_EQ(page->title(), "Thank you");
+
+    // A plug-in folder of the user's own may be any host's: a running host
+    // editor holds it up too.
+    hostProcess.start(program, {"30"});
+    ASSERT_TRUE(hostProcess.waitForStarted());
+    click(wizard->backwardButton());
+    ASSERT_EQ(wizard->step(), 1);
+    click(wizard->targetPage()->findChild<QPushButton*>("customInstall"));
+    wizard->targetPage()->setCustomFolder(target.path() + "/plugins");
+    click(wizard->forwardButton());
+    ASSERT_EQ(wizard->step(), 2);
+    EXPECT_TRUE(page->text().contains("quit Adobe Vudivoder 2021")) << page->text().toStdString();
+
+    // Running but not chosen: the page is passed by itself.
+    click(wizard->backwardButton());
+    ASSERT_EQ(wizard->step(), 1);
+    QListWidget* list = wizard->targetPage()->hostList();
+    ASSERT_EQ(list->item(0)->text(), "Plug-in folder of your own");
+    list->setFocus();
+    list->setCurrentRow(0);
+    QTest::keyClick(list, Qt::Key_Space);
+    ASSERT_TRUE(wizard->hosts().selectedHosts().isEmpty());
+    click(wizard->forwardButton());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wizard->step() == 4; }, 60000));
+    hostProcess.kill();
+    hostProcess.waitForFinished();
 }
 
 } // namespace
