@@ -24,7 +24,8 @@ void ExternalEditorTable::add(const QString& path, const QString& name, const ch
 {
     // The table has no quoting: the reader splits each line at every comma.
     for (const QString& field : {path, name}) {
-        if (field.contains(QLatin1Char(',')) || field.contains(QLatin1Char('\n')) || field.contains(QLatin1Char('\r'))) {
+        if (field.contains(QLatin1Char(',')) || field.contains(QLatin1Char('\n'))
+            || field.contains(QLatin1Char('\r'))) {
             leftOut_ << name;
             return;
         }

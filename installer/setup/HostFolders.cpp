@@ -7,6 +7,7 @@ HostFolders HostFolders::forUser(const QString& home)
     folders.makerSupport = home + QStringLiteral("/Library/Application Support/Adobe");
     folders.applications = QStringLiteral("/Applications");
     folders.sharedPlugIns = QStringLiteral("/Library/Application Support/Adobe/Plug-Ins/CC");
-    folders.lightRoomPresets = home + QStringLiteral("/Library/Application Support/Adobe/Lightroom/External Editor Presets");
+    folders.lightRoomPresets =
+        home + QStringLiteral("/Library/Application Support/Adobe/Lightroom/External Editor Presets");
     return folders;
 }

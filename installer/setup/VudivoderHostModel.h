@@ -48,7 +48,7 @@ public:
     static bool parsePathsFile(const QByteArray& bytes, QString* appPath, QString* plugInPath);
 
 private:
-    VudivoderHostModel(const QString& name) : InstallerHostModel(true), name_(name) {}
+    explicit VudivoderHostModel(const QString& name) : InstallerHostModel(true), name_(name) {}
     void readPathsFile(const QString& path, const HostFolders& folders);
     void findApplication();
 

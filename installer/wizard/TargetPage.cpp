@@ -126,11 +126,11 @@ void TargetPage::fillList()
     hosts_->clear();
     const QList<InstallerHostModel*> found = setup()->hosts().foundHosts();
     for (InstallerHostModel* host : found) {
-        auto* item = new QListWidgetItem(host == custom_ ? host->hostName()
-                                                         : host->hostName() + QStringLiteral(" \u2014 ") +
-                                                               (host->plugInPath().isEmpty() ? tr("external-editor presets")
-                                                                                             : host->plugInPath()),
-                                         hosts_);
+        QString text = host->hostName();
+        if (host != custom_)
+            text += QStringLiteral(" \u2014 ")
+                    + (host->plugInPath().isEmpty() ? tr("external-editor presets") : host->plugInPath());
+        auto* item = new QListWidgetItem(text, hosts_);
         item->setData(Qt::UserRole, QVariant::fromValue<void*>(host));
         item->setCheckState(host->hostIsSelected() ? Qt::Checked : Qt::Unchecked);
     }

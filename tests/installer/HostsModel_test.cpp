@@ -127,7 +127,8 @@ TEST_F(HostsModelTest, OffersInstalledHostsFromSixOnInSortOrderWithTheCustomRowL
                                                          "Adobe Vudivoder CC 2018"}));
     // From 2015.5 on, the plug-ins go into the shared folder whatever the file says.
     EXPECT_EQ(model.foundHosts().last()->plugInPath(), folders.sharedPlugIns);
-    EXPECT_TRUE(model.messages().contains("Found path file " + folders.makerSupport + "/Adobe Vudivoder CC 2018 Paths"));
+    EXPECT_TRUE(
+        model.messages().contains("Found path file " + folders.makerSupport + "/Adobe Vudivoder CC 2018 Paths"));
 }
 
 TEST_F(HostsModelTest, YearNumberedHostsComeFromSettingsFoldersUnlessAPathsFileNamedTheirYear)
@@ -166,7 +167,8 @@ TEST_F(HostsModelTest, AnUnreadableOrShortPathsFileGivesNoRow)
     HostsModel model(folders);
     EXPECT_TRUE(model.foundHosts().isEmpty());
     // Four attempts at the unreadable one, then it is given up.
-    EXPECT_EQ(model.messages().filter("Could not open paths file: " + folders.preferences + "/Adobe Vudivoder CS6 Paths").size(), 4);
+    const QString unreadable = folders.preferences + "/Adobe Vudivoder CS6 Paths";
+    EXPECT_EQ(model.messages().filter("Could not open paths file: " + unreadable).size(), 4);
     EXPECT_TRUE(model.messages().contains("Could not parse paths file: too short: " + folders.preferences +
                                           "/Adobe Vudivoder CS5 Paths"));
 }

@@ -182,7 +182,8 @@ TEST_F(QuietInstallTest, AHostEditorFoundInTheHomeHeadsTheEditorTable)
     const QList<QByteArray> rows =
         readFile(user.prefix() + "/share/Lumivane Software/Lumivane X7/ExternalEditors.csv").split('\n');
     ASSERT_FALSE(rows.isEmpty());
-    EXPECT_EQ(rows.first(), (app + "/Adobe Vudivoder CC 2018.app,Adobe Vudivoder CC 2018,9,2,1003,100,ORIGINAL, ").toUtf8());
+    EXPECT_EQ(rows.first(),
+              (app + "/Adobe Vudivoder CC 2018.app,Adobe Vudivoder CC 2018,9,2,1003,100,ORIGINAL, ").toUtf8());
 }
 
 } // namespace

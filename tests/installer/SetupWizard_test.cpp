@@ -259,7 +259,8 @@ TEST_F(SetupWizardTest, TheFoundHostsAreTickedAndTheNewestIsTheTablesHost)
     QFile table(target.path() + "/local/share/Lumivane Software/Lumivane X7/ExternalEditors.csv");
     ASSERT_TRUE(table.open(QIODevice::ReadOnly));
     const QString app = folders.applications + "/Adobe Vudivoder 2023";
-    EXPECT_EQ(table.readLine(), (app + "/Adobe Vudivoder 2023.app,Adobe Vudivoder 2023,9,2,1003,100,ORIGINAL, \n").toUtf8());
+    EXPECT_EQ(table.readLine(),
+              (app + "/Adobe Vudivoder 2023.app,Adobe Vudivoder 2023,9,2,1003,100,ORIGINAL, \n").toUtf8());
 }
 
 // Return presses the page's forward button, from whatever has the focus,
