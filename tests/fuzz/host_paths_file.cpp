@@ -1,8 +1,9 @@
 // A host's paths file and a host's name, as host discovery reads them from
 // the user's folders, then the external-editor row made of them, which must
-// keep its eight fields.
+// keep its eight fields; and the same text as a bundle's dotted version.
 #include "ExternalEditorTable.h"
 #include "FuzzSupport.h"
+#include "ReplaceRules.h"
 #include "VudivoderHostModel.h"
 
 #include <cstdlib>
@@ -20,6 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     VudivoderHostModel::version(name);
     VudivoderHostModel::minorVersion(name);
     VudivoderHostModel::displaySortOrder(name);
+    ReplaceRules::versionNumber(name);
+    // A version equals itself, and the comparison is antisymmetric.
+    const QString other = QStringLiteral("7.1");
+    if (ReplaceRules::compareVersions(name, name) != 0
+        || ReplaceRules::compareVersions(name, other) != -ReplaceRules::compareVersions(other, name))
+        std::abort();
     QString app;
     QString plugins;
     if (!VudivoderHostModel::parsePathsFile(bytes, &app, &plugins))
