@@ -128,6 +128,13 @@ VudivoderHostModel VudivoderHostModel::fromPathsFile(const QString& path, const 
 void VudivoderHostModel::readPathsFile(const QString& path, const HostFolders& folders)
 {
     installed_ = false;
+    // A folder or a pipe of that name is no paths file: opening a pipe would
+    // wait for a writer for ever.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        messages_ << QStringLiteral("Could not open paths file: %1: not a regular file").arg(path);
+        return;
+    }
     QFile file(path);
     // The host may be writing it just now: four attempts.
     for (int attempt = 0; !file.open(QIODevice::ReadOnly); ++attempt) {
@@ -138,7 +145,8 @@ void VudivoderHostModel::readPathsFile(const QString& path, const HostFolders& f
     }
     QString application;
     QString plugIns;
-    if (!parsePathsFile(file.readAll(), &application, &plugIns)) {
+    // Two folder paths: anything past the first 64 KiB is not read.
+    if (!parsePathsFile(file.read(64 * 1024), &application, &plugIns)) {
         messages_ << QStringLiteral("Could not parse paths file: too short: %1").arg(path);
         return;
     }

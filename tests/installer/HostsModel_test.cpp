@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 namespace {
 
 TEST(VudivoderHostModel, TheVersionAndSortKeyComeFromTheName)
@@ -164,8 +166,14 @@ TEST_F(HostsModelTest, AnUnreadableOrShortPathsFileGivesNoRow)
     ASSERT_TRUE(shortFile.open(QIODevice::WriteOnly));
     shortFile.write("/a\0/b\0\0", 7);
     shortFile.close();
+    // A pipe and a folder of a paths file's name are passed over at once,
+    // without retries (opening the pipe would wait for a writer for ever).
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folders.makerSupport + "/Adobe Vudivoder CS6 Paths").constData(), 0600), 0);
+    QDir().mkpath(folders.makerSupport + "/Adobe Vudivoder CC 2018 Paths");
     HostsModel model(folders);
     EXPECT_TRUE(model.foundHosts().isEmpty());
+    for (const char* name : {"Adobe Vudivoder CS6 Paths", "Adobe Vudivoder CC 2018 Paths"})
+        EXPECT_EQ(model.messages().filter(folders.makerSupport + "/" + name + ": not a regular file").size(), 1) << name;
     // Four attempts at the unreadable one, then it is given up.
     const QString unreadable = folders.preferences + "/Adobe Vudivoder CS6 Paths";
     EXPECT_EQ(model.messages().filter("Could not open paths file: " + unreadable).size(), 4);
