@@ -82,7 +82,7 @@ BFResult ImagePyramid::buildPyramid(std::shared_ptr<Image<unsigned char>> source
         // A finished run of an earlier build must not be read as this one's.
         future = QFuture<BFResult>();
         readyLevels = 0;
-        advancePyramid();
+        advanceLevel();
         return BFResult(BFResult::kSuccess);
     }
     catch (std::bad_alloc const&)
@@ -101,7 +101,17 @@ void ImagePyramid::advancePyramid()
 {
     // A late report of a run that a reset stopped, or of an earlier build,
     // is not this build's.
-    if (levels.empty() || (sender() == &watcher && watcher.future() != future))
+    if (sender() == &watcher && watcher.future() != future)
+        return;
+    advanceLevel();
+}
+
+// Not the slot itself: a run that finishes before it is watched continues
+// here at once, and inside the watcher's slot sender() would still name the
+// watcher, whose future is the finished run's, and drop this one.
+void ImagePyramid::advanceLevel()
+{
+    if (levels.empty())
         return;
     int const k = ++readyLevels;
     int const t = std::max(1, QThread::idealThreadCount() / 2);
@@ -140,7 +150,7 @@ void ImagePyramid::advancePyramid()
                                                        QtConcurrent::UnorderedReduce | QtConcurrent::SequentialReduce);
         if (future.isFinished())
         {
-            advancePyramid();
+            advanceLevel();
             return;
         }
         if (watcher.future() != future)

@@ -56,6 +56,7 @@ public slots:
     void advancePyramid();
 
 private:
+    void advanceLevel();
     int IndexFor(IntRect const& area) const;
 
     std::vector<std::shared_ptr<Image<unsigned char>>> levels;

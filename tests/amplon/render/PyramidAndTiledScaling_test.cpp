@@ -93,6 +93,29 @@ TEST(ImagePyramid, BuildsLevelByLevelAndPicksTheSmallestLargeEnough)
     EXPECT_FALSE(pyramid.levelFor(IntRect(0, 0, 10, 10)));
 }
 
+// Small levels often finish before the pyramid starts watching them; each
+// such level must still lead to the next, so every build completes.
+TEST(ImagePyramid, EveryBuildCompletesWhenLevelsFinishBeforeTheyAreWatched)
+{
+    Application();
+    auto const source = Picture(IntRect(0, 0, 256, 256));
+    int stalled = 0;
+    for (int run = 0; run < 300 && stalled == 0; ++run)
+    {
+        ImagePyramid pyramid;
+        int completed = 0;
+        QObject::connect(&pyramid, &ImagePyramid::PyramidCompleted, [&completed] { ++completed; });
+        ASSERT_EQ(pyramid.buildPyramid(source).code, 0);
+        QElapsedTimer timer;
+        timer.start();
+        while (completed == 0 && timer.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (completed != 1 || pyramid.readyLevels != 4)
+            ++stalled;
+    }
+    EXPECT_EQ(stalled, 0);
+}
+
 TEST(ImagePyramid, LevelAreasHalveRoundingUpAndAOneLevelBuildCompletesAtOnce)
 {
     EXPECT_EQ(DividedRoundingUp(IntRect(0, 0, 1001, 750), 2), IntRect(0, 0, 501, 375));
