@@ -36,7 +36,11 @@ VideoIO2::VideoIO2(const QString& p)
 {
     try {
         const QByteArray name = path.toUtf8();
-        capture_ = std::make_unique<cv::VideoCapture>(std::string(name.constData(), size_t(name.size())));
+        // FFmpeg alone where it is there: when it refuses a damaged file, the
+        // catch-all order goes on to GStreamer, whose pipeline can wait for
+        // ever on a cut file.
+        const int api = cv::videoio_registry::hasBackend(cv::CAP_FFMPEG) ? int(cv::CAP_FFMPEG) : int(cv::CAP_ANY);
+        capture_ = std::make_unique<cv::VideoCapture>(std::string(name.constData(), size_t(name.size())), api);
     } catch (...) {
         capture_.reset();
     }
