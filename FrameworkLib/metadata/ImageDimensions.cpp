@@ -16,7 +16,6 @@
 #include <exiv2/exiv2.hpp>
 #pragma GCC diagnostic pop
 
-#include <limits>
 
 namespace {
 
@@ -39,13 +38,17 @@ int exifOrientation(const Exiv2::Image& image)
     }
 }
 
-// A stored side: a positive number that fits 32 bits, else -1.
+// No camera or scan makes a side longer than this; a sidecar that says so
+// is not believed and the image is read instead.
+constexpr long long kLongestStoredSide = 1000000;
+
+// A stored side: 1..kLongestStoredSide, else -1.
 int storedSide(const Exiv2::Xmpdatum* datum)
 {
     if (!datum)
         return -1;
     const long long value = datumLong(*datum);
-    return value > 0 && value <= std::numeric_limits<int>::max() ? int(value) : -1;
+    return value > 0 && value <= kLongestStoredSide ? int(value) : -1;
 }
 
 bool isFresh(const QString& sidecarPath, const QString& imagePath)

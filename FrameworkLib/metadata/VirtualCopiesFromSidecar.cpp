@@ -2,11 +2,14 @@
 
 #include "CameraLensHelpers.h"
 #include "ImageMediaItem.h"
+#include "LogToConsole.h"
 #include "MetadataLookup.h"
 #include "OwnPropertyKeys.h"
 #include "VirtualCopyFields.h"
 
 #include <QHash>
+
+#include <algorithm>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -15,8 +18,11 @@
 
 namespace {
 
-// A sidecar holding more copies than this is not one the program wrote.
-constexpr int kMostCopies = 10000;
+// A sidecar holding more copies than this is not one the program wrote; the
+// copies after the bound are not read.
+constexpr int kMostCopies = 1000;
+// What all copies of one sidecar may bring into the catalog's trees.
+constexpr int kMostPathsOfAllCopies = 10000;
 
 bool hasKey(const Exiv2::XmpData& xmp, const QByteArray& key)
 {
@@ -37,7 +43,7 @@ int storedCopyCount(const Exiv2::XmpData& xmp)
     return count;
 }
 
-void readCopy(const Exiv2::XmpData& xmp, int n, ImageMediaItem& copy)
+void readCopy(const Exiv2::XmpData& xmp, int n, ImageMediaItem& copy, int& pathsLeft)
 {
     ImageMediaItemMetadata values = copy.metadata();
     QString text;
@@ -88,8 +94,10 @@ void readCopy(const Exiv2::XmpData& xmp, int n, ImageMediaItem& copy)
     }
 
     VirtualPaths paths;
-    if (GetVirtualCopyVirtualPaths(xmp, n, paths))
+    if (pathsLeft > 0 && GetVirtualCopyVirtualPaths(xmp, n, paths, std::min(pathsLeft, kMaxVirtualPathsRead))) {
+        pathsLeft -= paths.toSet().size();
         copy.setVirtualPaths(paths);
+    }
 }
 
 } // namespace
@@ -109,14 +117,20 @@ MediaList readVirtualCopies(const Exiv2::XmpData& xmp, const MediaItemPtr& maste
     MediaList copies;
     if (!master || master->isNull())
         return copies;
+    int pathsLeft = kMostPathsOfAllCopies;
     try {
-        for (int n = storedCopyCount(xmp); n >= 1; --n) {
+        const int count = storedCopyCount(xmp);
+        if (count == kMostCopies && hasKey(xmp, VirtualCopyEntryKey(count + 1)))
+            LogToConsole(QStringLiteral("[Warning] - a sidecar holds more than %1 virtual copies; the others are "
+                                        "not read")
+                             .arg(kMostCopies));
+        for (int n = count; n >= 1; --n) {
             MediaItemPtr copy = master->virtualCopy(VirtualFileId());
             auto* image = dynamic_cast<ImageMediaItem*>(copy.get());
             if (!image || copy->isNull())
                 break;
             copy->resetEdits();
-            readCopy(xmp, n, *image);
+            readCopy(xmp, n, *image, pathsLeft);
             copies.append(copy);
         }
     } catch (...) {

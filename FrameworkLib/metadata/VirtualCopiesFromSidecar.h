@@ -17,5 +17,7 @@ QString normalizedColorLabel(const QString& label);
 // master's file with a default edit and the stored fields that are present
 // and fit: texts, label, pick flag (0..2, else 0), rating (0..5, clamped),
 // edited capture time, edit, orientation and keywords. Entries are counted
-// from 1 up to the first missing one; the copy stored last comes first.
+// from 1 up to the first missing one, at most 1000 of them, and all copies
+// together bring at most 10000 virtual paths; the copy stored last comes
+// first.
 MediaList readVirtualCopies(const Exiv2::XmpData& xmp, const MediaItemPtr& master);

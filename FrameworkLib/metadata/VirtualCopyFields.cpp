@@ -9,6 +9,7 @@
 #include <exiv2/exiv2.hpp>
 #pragma GCC diagnostic pop
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <limits>
@@ -69,11 +70,18 @@ bool GetVirtualCopyInt(const Exiv2::XmpData& xmp, int n, MediaItemPropertyID pro
     const Exiv2::Xmpdatum* datum = findField(xmp, n, property);
     if (!datum)
         return false;
-    bool ok = false;
-    const qlonglong value = QString::fromStdString(datum->toString(0)).trimmed().toLongLong(&ok);
-    if (!ok || value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+    const QString text = QString::fromStdString(datum->toString(0)).trimmed();
+    static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]+$"));
+    if (!decimal.match(text).hasMatch())
         return false;
-    out = int(value);
+    bool ok = false;
+    const qlonglong value = text.toLongLong(&ok);
+    if (!ok) {
+        // More digits than a long long holds: the sign says which end.
+        out = text.startsWith(QLatin1Char('-')) ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
+        return true;
+    }
+    out = int(qBound<qlonglong>(std::numeric_limits<int>::min(), value, std::numeric_limits<int>::max()));
     return true;
 }
 
@@ -98,22 +106,35 @@ bool GetVirtualCopyRenderParamsHistory(const Exiv2::XmpData& xmp, int n, QByteAr
     return true;
 }
 
-bool GetVirtualCopyVirtualPaths(const Exiv2::XmpData& xmp, int n, VirtualPaths& out)
+VirtualPath boundedVirtualPath(const QString& encoded)
+{
+    if (encoded.size() > kMaxVirtualPathLength)
+        return VirtualPath();
+    const VirtualPath path(encoded);
+    if (!path.isValid() || path.fragments().size() > kMaxVirtualPathDepth)
+        return VirtualPath();
+    return path;
+}
+
+bool GetVirtualCopyVirtualPaths(const Exiv2::XmpData& xmp, int n, VirtualPaths& out, int limit)
 {
     const Exiv2::Xmpdatum* datum = findField(xmp, n, MPR_VirtualPaths);
     if (!datum)
         return false;
     int taken = 0;
     for (const QString& text : XmpArrayItems(*datum)) {
-        if (taken == kMaxVirtualPathsRead)
+        if (taken >= limit)
             break;
-        if (text.size() > kMaxVirtualPathLength)
-            continue;
-        const VirtualPath path(text);
-        if (!path.isValid() || path.fragments().size() > kMaxVirtualPathDepth)
+        const VirtualPath path = boundedVirtualPath(text);
+        if (!path.isValid())
             continue;
         out.insert(path);
         ++taken;
     }
     return true;
+}
+
+bool GetVirtualCopyVirtualPaths(const Exiv2::XmpData& xmp, int n, VirtualPaths& out)
+{
+    return GetVirtualCopyVirtualPaths(xmp, n, out, kMaxVirtualPathsRead);
 }

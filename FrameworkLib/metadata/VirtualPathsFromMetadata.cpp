@@ -1,6 +1,7 @@
 #include "VirtualPathsFromMetadata.h"
 
 #include "MetadataLookup.h"
+#include "VirtualCopyFields.h"
 #include "VirtualPathsPoolPrivate.h"
 
 #include <QRegularExpression>
@@ -95,7 +96,7 @@ VirtualPaths readVirtualPaths(const Exiv2::XmpData& xmp, const Exiv2::IptcData& 
     const PathCollector collector(registration);
     VirtualPaths result;
     for (const QString& encoded : arrayTexts(xmp, "Xmp.brackenfoldlumivane.virtualpaths")) {
-        const VirtualPath parsed(encoded);
+        const VirtualPath parsed = boundedVirtualPath(encoded);
         if (!isTreePath(parsed))
             continue;
         const VirtualPath stored = collector.add(parsed);

@@ -20,6 +20,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -264,6 +265,49 @@ TEST_F(MetaDataIORead, DamagedSidecarGivesWayToTheImage)
     EXPECT_EQ(item->mediaFile().sidecarState(), MediaFile::kNoSidecar);
     // The damaged sidecar is left as it was.
     EXPECT_EQ(MetadataTestFiles::readFile(sidecar), QByteArray("<x:xmpmeta broken"));
+}
+
+// The program's own sidecar may say the size (the image need not be opened),
+// but only a side of 1..1000000 pixels is believed; any other makes the read
+// fall back to the 60x40 of the image itself. Nothing is written to either
+// file.
+TEST_F(MetaDataIORead, StoredSizesOutsideTheirBoundsGiveWayToTheImage)
+{
+    const QString sidecar = dir_.filePath(QStringLiteral("photo.jpg.lumivane"));
+    const QByteArray imageBytes = MetadataTestFiles::readFile(image_);
+    const struct {
+        const char* x;
+        const char* y;
+        QSize size;
+    } cases[] = {
+        {"1000000", "1", QSize(1000000, 1)},
+        {"300", "200", QSize(300, 200)},
+        {"1000001", "40", QSize(60, 40)},
+        {"60", "2147483647", QSize(60, 40)},
+        {"99999999999", "40", QSize(60, 40)},
+        {"0", "40", QSize(60, 40)},
+        {"-60", "40", QSize(60, 40)},
+        {"sixty", "40", QSize(60, 40)},
+    };
+    for (const auto& c : cases) {
+        const QByteArray text =
+            ownSidecar(QStringLiteral("brackenfoldlumivane:bf_version=\"20210901\" xmp:Rating=\"3\" "
+                                      "brackenfoldlumivane:dimension_x=\"%1\" brackenfoldlumivane:dimension_y=\"%2\"")
+                           .arg(QLatin1String(c.x), QLatin1String(c.y)))
+                .toUtf8();
+        ASSERT_TRUE(MetadataTestFiles::writeFile(sidecar, text));
+        // A sidecar a minute or more newer than its image is trusted for the size.
+        QFile file(sidecar);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QFileInfo(image_).lastModified().addSecs(120), QFileDevice::FileModificationTime));
+        file.close();
+        auto item = newItem();
+        EXPECT_EQ(readWithSidecar(item, sidecar, BFXmpPathInfo::XmpVersion7), 1) << c.x << " " << c.y;
+        EXPECT_EQ(item->imageSize(), c.size) << c.x << " " << c.y;
+        EXPECT_EQ(item->starRating(), 3) << c.x << " " << c.y;
+        EXPECT_EQ(MetadataTestFiles::readFile(sidecar), text);
+        EXPECT_EQ(MetadataTestFiles::readFile(image_), imageBytes);
+    }
 }
 
 TEST_F(MetaDataIORead, DamagedAndTruncatedImagesGiveNothing)

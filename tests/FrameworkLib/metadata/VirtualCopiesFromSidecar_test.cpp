@@ -96,4 +96,43 @@ TEST_F(VirtualCopiesFromSidecar, CountingStopsAtTheFirstMissingEntry)
     EXPECT_EQ(image(copies[0]).metadata().name, QStringLiteral("Only"));
 }
 
+// A hostile sidecar cannot fill the catalog: 1001 stored copies give the
+// first 1000 (the last of them first), and 11 keywords each would be 11000
+// paths, of which the 10000 of the first copies read are kept: the copies
+// read first (stored 1000 down to 92, 909 copies, 9999 paths) take 11 each,
+// copy 91 takes the one left and copies 90..1 take none.
+TEST_F(VirtualCopiesFromSidecar, HostileCountsAreCutAtTheirBounds)
+{
+    QStringList entries;
+    for (int n = 1; n <= 1001; ++n) {
+        QString paths;
+        for (int k = 0; k < 11; ++k)
+            paths += QStringLiteral("<rdf:li>kywd:||C%1|K%2|</rdf:li>").arg(n).arg(k);
+        entries << copy(QStringLiteral("<stVC:name>%1</stVC:name><stVC:virtualpaths><rdf:Bag>%2</rdf:Bag>"
+                                       "</stVC:virtualpaths>")
+                            .arg(n)
+                            .arg(paths)
+                            .toUtf8()
+                            .constData());
+    }
+    const QString path = dir_.filePath(QStringLiteral("hostile.xmp"));
+    const QByteArray bytes = sidecarWithCopies(entries);
+    ASSERT_TRUE(MetadataTestFiles::writeFile(path, bytes));
+    MetaDataIO::ImagePtr opened = MetaDataIO::OpenExiv(path);
+    ASSERT_TRUE(opened);
+    const MediaList copies = readVirtualCopies(opened->xmpData(), master_);
+    ASSERT_EQ(copies.size(), 1000);
+    EXPECT_EQ(image(copies.first()).metadata().name, QStringLiteral("1000"));
+    EXPECT_EQ(image(copies.last()).metadata().name, QStringLiteral("1"));
+    int total = 0;
+    for (const MediaItemPtr& item : copies)
+        total += item->virtualPaths().toSet().size();
+    EXPECT_EQ(total, 10000);
+    EXPECT_EQ(copies[0]->virtualPaths().toSet().size(), 11);
+    EXPECT_EQ(copies[909]->virtualPaths().toSet().size(), 1);
+    EXPECT_TRUE(copies[910]->virtualPaths().toSet().isEmpty());
+    // Reading leaves the file as it was.
+    EXPECT_EQ(MetadataTestFiles::readFile(path), bytes);
+}
+
 } // namespace

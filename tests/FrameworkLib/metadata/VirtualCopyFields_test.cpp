@@ -82,17 +82,29 @@ TEST_F(VirtualCopyFieldsTest, KeysFollowThePropertyTables)
     EXPECT_TRUE(xmp_.empty());
 }
 
-TEST_F(VirtualCopyFieldsTest, ValuesThatDoNotFitAreRefusedAndLeaveTheOutValue)
+TEST_F(VirtualCopyFieldsTest, NumbersBeyondAnIntAreClampedAndOtherTextsRefused)
 {
     struct Case {
         const char* stored;
         bool accepted;
         int value;
     };
+    // Out of range a number takes the nearer end of int; 2^31 - 1 =
+    // 2147483647 and -2^31 = -2147483648.
     const Case cases[] = {
-        {"-3", true, -3},          {" 42 ", true, 42},      {"2147483647", true, 2147483647},
-        {"2147483648", false, 7},  {"99999999999", false, 7}, {"4.5", false, 7},
-        {"abc", false, 7},         {"", false, 7},
+        {"-3", true, -3},
+        {" 42 ", true, 42},
+        {"+8", true, 8},
+        {"2147483647", true, 2147483647},
+        {"2147483648", true, 2147483647},
+        {"99999999999", true, 2147483647},
+        {"-99999999999", true, -2147483647 - 1},
+        {"123456789012345678901234567890", true, 2147483647},
+        {"-123456789012345678901234567890", true, -2147483647 - 1},
+        {"4.5", false, 7},
+        {"abc", false, 7},
+        {"12abc", false, 7},
+        {"", false, 7},
     };
     for (const Case& c : cases) {
         xmp_.clear();
