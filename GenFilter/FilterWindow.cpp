@@ -13,6 +13,7 @@
 #include "ParameterControl.h"
 #include "ProcessLifecycle.h"
 #include "Scanner.h"
+#include "SidecarUpdater.h"
 #include "SharedSettings.h"
 #include "TipManager.h"
 #include "Undoer.h"
@@ -93,28 +94,6 @@ FilterWindow::~FilterWindow()
         disconnect(connection);
     if (installedWindow() == this)
         installedWindow() = nullptr;
-}
-
-void FilterWindow::Init()
-{
-    logStartupTiming("FilterWindow::Init begins");
-    QTimer::singleShot(0, this, &FilterWindow::Init2);
-    m_initialised = true;
-    logStartupTiming("FilterWindow::Init() before InitControls()");
-    InitControls();
-    logStartupTiming("FilterWindow::Init() Before RestoreSettings() ");
-    RestoreSettings();
-    logStartupTiming("FilterWindow::Init() After RestoreSettings() ");
-}
-
-void FilterWindow::Init2()
-{
-    logStartupTiming("FilterWindow::Init2");
-    auto* app = BaseGraphicsApplication::app();
-    IHostAdapter* host = app ? app->hostAdapter() : nullptr;
-    if (host && host->launchMode() == IHostAdapter::ExternalEditor)
-        QTimer::singleShot(6000, Qt::CoarseTimer, this, &FilterWindow::beginExternalEditorChecks);
-    logStartupTiming("FilterWindow::Init2 done");
 }
 
 void FilterWindow::InitControls()

@@ -6,6 +6,7 @@
 #include "MediaParams.h"
 
 #include <QElapsedTimer>
+#include <QFileInfoList>
 #include <QHash>
 #include <QItemSelection>
 #include <QList>
@@ -23,7 +24,13 @@
 #include <functional>
 #include <memory>
 
+namespace Brackenfold {
+class FileSystemWatcher;
+}
+class DiskArrivalHelper;
 class DisplayColourService;
+class FileManager;
+class IHostAdapter;
 class MediaItemsModel;
 class MediaItemsSelectionModel;
 class NotificationManager;
@@ -36,7 +43,9 @@ class QMoveEvent;
 class QResizeEvent;
 class QShowEvent;
 class QTimer;
+class ScanningStatus;
 class SettingsManager;
+class SidecarUpdater;
 class TipManager;
 class Undoer;
 
@@ -70,6 +79,34 @@ public:
     Undoer* undoer() const { return m_undoer; }
     void setNotificationManager(NotificationManager* manager);
     void setTipManager(TipManager* tips);
+
+    // Made by Init: the file operations (every kind in a standalone launch,
+    // else only writing), the volumes coming and going and, in a standalone
+    // launch only, the folder watcher, the sidecar updater and the first
+    // scan's status. Null before Init and where the launch has none.
+    FileManager* fileManager() const { return m_fileManager; }
+    DiskArrivalHelper* diskArrivalHelper() const { return m_diskArrival; }
+    SidecarUpdater* sidecarUpdater() const { return m_sidecarUpdater.get(); }
+    ScanningStatus* scanningStatus() const { return m_scanningStatus; }
+    bool isStandaloneLaunch() const { return m_standaloneLaunch; }
+    // The start-up steps passed over because their component is not built
+    // yet, in the order they came; each is logged once.
+    QStringList skippedStartupSteps() const { return m_skippedSteps; }
+    // Whether the camera or the lens profiles changed since the last run (a
+    // missing manager is no change). Both are asked, whatever the first one
+    // answers.
+    static bool profilesChanged(const std::function<bool()>& cameras, const std::function<bool()>& lenses);
+    // Replaces the report of the start-up timing test (title, text).
+    void setInformationShower(std::function<void(const QString&, const QString&)> shower)
+    {
+        m_informationShower = std::move(shower);
+    }
+
+    // What a card offer does with the camera folders found (by default the
+    // copy-from-card dialog), and how a volume is known to be removable (by
+    // default the system's answer). Tests give their own.
+    void setCardOffer(std::function<void(const QStringList&)> offer) { m_cardOffer = std::move(offer); }
+    void setRemovableTest(std::function<bool(const QString&)> test) { m_removableTest = std::move(test); }
 
     // The window's six tips, once its tip manager is set.
     void registerTips();
@@ -161,6 +198,14 @@ public:
 public slots:
     void Init();
     void Init2();
+    // The parameters last used, when the user keeps them from run to run;
+    // rows that arrive later take them too (once).
+    virtual void LoadLastSettings();
+    void onSourceEjectFinished(bool success, QString sourceName);
+    // Volumes just mounted: in a standalone launch, unless copying from
+    // cards is turned off, their camera folders are offered for copying.
+    void OnDiskArrival(QFileInfoList fileInfoList);
+    void copyPhotosFromCard(const QStringList& folders);
     void reject();
     Q_INVOKABLE bool wasRejected() const { return m_closeResult == 1; }
     Q_INVOKABLE bool isProcessing() const;
@@ -244,6 +289,8 @@ protected:
     virtual void afterReset() {}
     virtual void currentImageChanged(const MediaItemPtr& currentImage);
     virtual void InitControls();
+    // The controls built once the panels are deployed; none here.
+    virtual void InitParameterControls2() {}
     virtual void prepareParametersForPaste(const MediaParams& source, MediaParams& target) { target = source; }
 
     void closeEvent(QCloseEvent* event) override;
@@ -261,6 +308,21 @@ private:
         MediaParams params;
     };
 
+    // Logs once that a start-up step is passed over, and notes it.
+    void skipStartupStep(const QString& step, const QString& component);
+    // Brings the camera and the lens profiles up to date; true when either
+    // changed since the last run.
+    bool refreshProfiles();
+    void createStandaloneServices();
+    void runInit2Test();
+    // Writes the parameters waiting for rows into the item rows and forgets
+    // them.
+    void applyPendingRowParams(const QModelIndexList& rows);
+    // What the controls show once the window state is back: the last used
+    // settings in a plug-in launch without stored parameters, else neutral.
+    void loadStartSettings(IHostAdapter* host);
+    // The host adapter's launch mode; standalone without a host.
+    static int launchMode();
     bool filterKeyPress(QKeyEvent* key);
     // Makes the next or previous item current, alone selected.
     void stepCurrent(Qt::Orientation orientation, bool forward);
@@ -330,6 +392,19 @@ private:
 
     QTimer* m_batchImportTimer = nullptr;
     QStringList m_pendingBatchImportFiles;
+
+    std::shared_ptr<Brackenfold::FileSystemWatcher> m_watcher;
+    std::unique_ptr<SidecarUpdater> m_sidecarUpdater;
+    ScanningStatus* m_scanningStatus = nullptr;
+    FileManager* m_fileManager = nullptr;
+    DiskArrivalHelper* m_diskArrival = nullptr;
+    bool m_standaloneLaunch = true;
+    QStringList m_skippedSteps;
+    std::function<void(const QString&, const QString&)> m_informationShower;
+    std::function<void(const QStringList&)> m_cardOffer;
+    std::function<bool(const QString&)> m_removableTest;
+    // A copy, never the live edit: written into the rows that arrive next.
+    std::unique_ptr<MediaParams> m_pendingRowParams;
 
     QList<BackgroundWork> m_work;
     std::function<int()> m_closeQuestion;

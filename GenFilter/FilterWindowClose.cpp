@@ -16,7 +16,7 @@
 
 namespace {
 
-bool isStandaloneLaunch()
+bool launchedStandalone()
 {
     auto* app = BaseGraphicsApplication::app();
     IHostAdapter* host = app ? app->hostAdapter() : nullptr;
@@ -40,6 +40,8 @@ void FilterWindow::cancelAllProcessingNoWait()
     if (m_cancelled)
         return;
     m_cancelled = true;
+    // No card is offered while the window winds down.
+    m_standaloneLaunch = false;
     m_closeWaitClock.start();
     for (const BackgroundWork& work : qAsConst(m_work))
         if (work.cancel)
@@ -52,6 +54,7 @@ void FilterWindow::resumeProcessing()
     if (!m_cancelled)
         return;
     m_cancelled = false;
+    m_standaloneLaunch = launchedStandalone();
     for (const BackgroundWork& work : qAsConst(m_work))
         if (work.resume)
             work.resume();
@@ -101,7 +104,7 @@ void FilterWindow::closeEvent(QCloseEvent* event)
                          .arg(m_closeWaitClock.elapsed()));
     }
     m_closePollTimer->stop();
-    const bool ask = !isStandaloneLaunch() && m_closeResult == 1 && m_settingModified
+    const bool ask = !launchedStandalone() && m_closeResult == 1 && m_settingModified
         && SharedSettings().value(QStringLiteral("FilterDialog/UsnavedWarningEnabled"), true).toBool();
     if (ask || m_closeQuestion) {
         const int answer = m_closeQuestion ? m_closeQuestion() : askAboutUnsavedChanges();

@@ -56,10 +56,22 @@ void FilterWindow::onModelAboutToBeReset()
 
 void FilterWindow::onModelReset()
 {
+    if (!m_pendingRowParams || !m_model)
+        return;
+    QModelIndexList rows;
+    for (int position = 0; position < m_model->mediaItemCount(); ++position)
+        rows << m_model->indexForFlatRow(position);
+    applyPendingRowParams(rows);
 }
 
-void FilterWindow::onRowsInserted(const QModelIndex&, int, int)
+void FilterWindow::onRowsInserted(const QModelIndex& parent, int first, int last)
 {
+    if (!m_pendingRowParams || !m_model)
+        return;
+    QModelIndexList rows;
+    for (int row = first; row <= last; ++row)
+        rows << m_model->index(row, 0, parent);
+    applyPendingRowParams(rows);
 }
 
 void FilterWindow::onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QVector<int>& roles)

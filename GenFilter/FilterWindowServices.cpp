@@ -1,13 +1,15 @@
 // Small services of the window: its tips, the warnings of an external-editor
-// launch about files that cannot go back to the host, and dropping what was
-// rendered of one item.
+// launch about files that cannot go back to the host, dropping what was
+// rendered of one item, and the offer to copy from a card just mounted.
 #include "FilterWindow.h"
 
+#include "FileCopyDialog.h"
 #include "FileTypes.h"
 #include "ImageMediaItem.h"
 #include "LvMessageBox.h"
 #include "MediaCache.h"
 #include "MediaItemsModel.h"
+#include "SharedSettings.h"
 #include "TipManager.h"
 
 #include <QTimer>
@@ -85,4 +87,30 @@ void FilterWindow::invalidateThisItem(QUuid itemID)
     if (const auto image = std::dynamic_pointer_cast<ImageMediaItem>(item))
         MediaCache::instance()->invalidate(*image);
     emit itemInvalidated(itemID);
+}
+
+void FilterWindow::OnDiskArrival(QFileInfoList fileInfoList)
+{
+    // A card that arrives while the window closes, or outside the catalog
+    // program, is left alone.
+    if (!m_standaloneLaunch)
+        return;
+    if (SharedSettings().value(QStringLiteral("FilterDialog/DisableIngest"), false).toBool())
+        return;
+    QStringList folders;
+    for (const QFileInfo& volume : qAsConst(fileInfoList))
+        folders << FileCopyDialog::findCameraFolders(volume, m_removableTest);
+    if (folders.isEmpty())
+        return;
+    if (m_cardOffer)
+        m_cardOffer(folders);
+    else
+        copyPhotosFromCard(folders);
+}
+
+void FilterWindow::copyPhotosFromCard(const QStringList& folders)
+{
+    // The destination, naming and workspace presets come with the window's
+    // assembly; until then the dialog works from its own settings.
+    FileCopyDialog::copyFromCard(folders, nullptr, nullptr, nullptr, nullptr, m_diskArrival, nullptr, this);
 }

@@ -4,9 +4,12 @@
 
 #include "EditParameterKeys.h"
 #include "EditValue.h"
+#include "IGeneralFilter.h"
+#include "IHostAdapter.h"
 #include "LogToConsole.h"
 #include "MediaItemsModel.h"
 #include "SettingsManager.h"
+#include "SharedSettings.h"
 #include "Undoable.h"
 #include "Undoer.h"
 
@@ -203,4 +206,48 @@ void FilterWindow::acceptParameterPreview()
     m_currentParams = m_previewSavedCurrent;
     if (!chosen.isEmpty())
         OnUIParametersChanged(chosen);
+}
+
+void FilterWindow::LoadLastSettings()
+{
+    SharedSettings settings;
+    settings.beginGroup(QStringLiteral("FilterDialog"));
+    QString text;
+    if (settings.value(QStringLiteral("AutoApplyPrevious"), true).toBool()) {
+        const IGeneralFilter* filter = IGeneralFilter::current();
+        if (filter)
+            settings.beginGroup(filter->filterIdentifier());
+        text = settings.value(QStringLiteral("last used")).toString();
+    }
+    if (!text.isEmpty()) {
+        MediaParams last;
+        if (MediaParams::fromBytes(text.toUtf8(), last, MediaParams::DetectText, false))
+            m_currentParams = last;
+        else
+            LogToConsole(QStringLiteral("[Warning] - FilterWindow: the last used settings could not be read"));
+        CopyCurrentParametersToControls(true);
+        if (launchMode() == IHostAdapter::PluginServer && m_model && m_model->mediaItemCount() > 0) {
+            m_applying = true;
+            m_model->setData(m_model->indexForFlatRow(0), QVariant::fromValue(m_currentParams),
+                             MediaItemsModel::MediaParamsRole);
+            m_applying = false;
+        }
+    }
+    // A copy: the rows that arrive later take the edit as it is now, and
+    // later edits of the current image never reach them.
+    m_pendingRowParams = std::make_unique<MediaParams>(m_currentParams);
+}
+
+void FilterWindow::applyPendingRowParams(const QModelIndexList& rows)
+{
+    if (!m_pendingRowParams || !m_model)
+        return;
+    const std::unique_ptr<MediaParams> params = std::move(m_pendingRowParams);
+    m_applying = true;
+    for (const QModelIndex& row : rows) {
+        // Group rows hold no item of their own.
+        if (m_model->data(row, MediaItemsModel::MediaItemRole).value<MediaItemPtr>())
+            m_model->setData(row, QVariant::fromValue(*params), MediaItemsModel::MediaParamsRole);
+    }
+    m_applying = false;
 }

@@ -3,8 +3,10 @@
 #include "FilterWindow.h"
 
 #include "BaseGraphicsApplication.h"
+#include "IGeneralFilter.h"
 #include "IHostAdapter.h"
 #include "LogToConsole.h"
+#include "SharedSettings.h"
 
 #include <QDataStream>
 #include <QGuiApplication>
@@ -74,6 +76,15 @@ void FilterWindow::SaveSettings(bool)
     settings.setValue(QStringLiteral("geometry"), saveGeometry());
     settings.setValue(QStringLiteral("window_pos"), pos());
     settings.setValue(QStringLiteral("window_size"), size());
+    settings.endGroup();
+    // The edit of this run, for a plug-in launch of the next.
+    if (const IGeneralFilter* filter = IGeneralFilter::current()) {
+        SharedSettings shared;
+        shared.beginGroup(QStringLiteral("FilterDialog"));
+        shared.beginGroup(filter->filterIdentifier());
+        shared.setValue(QStringLiteral("last used"),
+                        QString::fromUtf8(m_currentParams.toJson(filter->filterIdentifier(), false)));
+    }
 }
 
 void FilterWindow::RestoreSettings()
@@ -104,6 +115,26 @@ void FilterWindow::RestoreSettings()
     }
     // Never below the minimum, never beyond the screen it lands on.
     setGeometry(frame);
+    settings.endGroup();
+    loadStartSettings(host);
+}
+
+void FilterWindow::loadStartSettings(IHostAdapter* host)
+{
+    if (launchMode() == IHostAdapter::PluginServer) {
+        // The host's stored parameters, when it has them, arrive with its image.
+        if (!host || !host->hasParameterBlock())
+            LoadLastSettings();
+        return;
+    }
+    // Items already selected keep their edits: the neutral start is only the
+    // window's own.
+    if (!selectedIndexes().isEmpty())
+        return;
+    const bool recording = m_undoRecording;
+    m_undoRecording = false;
+    LoadNeutralSettings(true);
+    m_undoRecording = recording;
 }
 
 QRect FilterWindow::clampedToScreens(const QRect& frame, const QList<QRect>& screens)

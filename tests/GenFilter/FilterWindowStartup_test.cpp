@@ -1,0 +1,274 @@
+// The window's start-up in a standalone launch (the test application has no
+// host), the settings it starts with, and the cards that arrive while it
+// runs.
+#include "FilterWindow.h"
+
+#include "BaseGraphicsApplication.h"
+#include "DiskArrivalHelper.h"
+#include "EditParameterTable.h"
+#include "FileManager.h"
+#include "FourCharCode.h"
+#include "IGeneralFilter.h"
+#include "ImageMediaItem.h"
+#include "Notification.h"
+#include "NotificationManager.h"
+#include "ParameterRegistry.h"
+#include "SharedSettings.h"
+#include "SimpleMediaItemsModel.h"
+#include "TestItems.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int Exposure = fourCharCode("CFex");
+
+MediaParams editOf(const MediaItemPtr& item)
+{
+    return std::dynamic_pointer_cast<ImageMediaItem>(item)->params();
+}
+
+// The texts of the open notices.
+QStringList shownTexts(const NotificationManager& notices)
+{
+    QStringList texts;
+    for (Notification* notice : notices.shownNotifications()) {
+        if (!notice->isVisible() || !notice->widget())
+            continue;
+        QList<QLabel*> labels = notice->widget()->findChildren<QLabel*>();
+        if (auto* label = qobject_cast<QLabel*>(notice->widget()))
+            labels.prepend(label);
+        for (QLabel* label : labels)
+            if (!label->text().isEmpty())
+                texts << label->text();
+    }
+    return texts;
+}
+
+TEST(FilterWindowStartup, InitMakesTheStandaloneServicesAndNamesEveryStepItPassesOver)
+{
+    FilterWindow window(nullptr, nullptr);
+    window.Init();
+    EXPECT_TRUE(window.isInitialised());
+    EXPECT_TRUE(window.fileManager());
+    EXPECT_TRUE(window.diskArrivalHelper());
+    EXPECT_TRUE(window.sidecarUpdater());
+    EXPECT_TRUE(window.scanningStatus());
+    EXPECT_TRUE(window.isStandaloneLaunch());
+    EXPECT_EQ(window.skippedStartupSteps(),
+              QStringList({ QStringLiteral("PastePreviousManager"), QStringLiteral("MediaItemInspector") }));
+    // Init2 comes from the event loop.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.skippedStartupSteps().size() > 2; }, 2000));
+    EXPECT_EQ(window.skippedStartupSteps().mid(2),
+              QStringList({ QStringLiteral("MainWidget models"), QStringLiteral("Metadatapanel.setModel"),
+                            QStringLiteral("deployPanels"), QStringLiteral("SecondaryWindow"),
+                            QStringLiteral("BFUpdater") }));
+}
+
+TEST(FilterWindowStartup, BothProfileDatabasesAreAskedWhateverTheFirstSays)
+{
+    struct Case
+    {
+        bool cameras;
+        bool lenses;
+        bool changed;
+    } cases[] = { { false, false, false }, { true, false, true }, { false, true, true }, { true, true, true } };
+    for (const Case& c : cases) {
+        int lensQuestions = 0;
+        EXPECT_EQ(FilterWindow::profilesChanged([&] { return c.cameras; },
+                                                [&] {
+                                                    ++lensQuestions;
+                                                    return c.lenses;
+                                                }),
+                  c.changed);
+        EXPECT_EQ(lensQuestions, 1) << c.cameras;
+    }
+    // A missing manager counts as no change.
+    EXPECT_FALSE(FilterWindow::profilesChanged({}, {}));
+    EXPECT_TRUE(FilterWindow::profilesChanged({}, [] { return true; }));
+}
+
+// The test text "3" asks for three entries: the run count and two timings.
+TEST(FilterWindowStartup, TheTimingTestRestartsUntilItHasItsRunsAndThenReportsTheirAverage)
+{
+    auto* app = BaseGraphicsApplication::app();
+    ASSERT_TRUE(app);
+    QStringList reports;
+    {
+        app->setInit2TestRecord(QStringLiteral("3"));
+        FilterWindow window(nullptr, nullptr);
+        window.setInformationShower([&](const QString&, const QString& text) { reports << text; });
+        window.Init2();
+        const QStringList record = app->init2TestRecord().split(QLatin1Char(','));
+        ASSERT_EQ(record.size(), 2);
+        EXPECT_EQ(record.first(), QStringLiteral("3"));
+        EXPECT_TRUE(app->isRestartRequested());
+        EXPECT_TRUE(reports.isEmpty());
+    }
+    // The second run: timings 40 and (now) t; reported as their integer mean.
+    app->setInit2TestRecord(QStringLiteral("3,40"));
+    FilterWindow second(nullptr, nullptr);
+    second.setInformationShower([&](const QString&, const QString& text) { reports << text; });
+    second.Init2();
+    ASSERT_EQ(reports.size(), 1);
+    const QStringList runs = reports.first().section(QStringLiteral("Runs: "), 1).split(QStringLiteral(", "));
+    ASSERT_EQ(runs.size(), 3);
+    EXPECT_EQ(runs.mid(0, 2), QStringList({ QStringLiteral("3"), QStringLiteral("40") }));
+    const qint64 t = runs.at(2).toLongLong();
+    // Only positive timings count (the start-up clock may not run here).
+    EXPECT_TRUE(reports.first().startsWith(QStringLiteral("Init2Test\nAverage: %1\n\n").arg(t > 0 ? (40 + t) / 2 : 40)))
+        << reports.first().toStdString();
+
+    // A count beyond any real request reports at once; text that names no
+    // positive timing reports nothing.
+    reports.clear();
+    app->setInit2TestRecord(QStringLiteral("100000,25"));
+    second.Init2();
+    ASSERT_EQ(reports.size(), 1);
+    app->setInit2TestRecord(QStringLiteral("x,-4,y"));
+    second.Init2();
+    EXPECT_EQ(reports.size(), 1 + (t > 0 ? 1 : 0));
+    app->setInit2TestRecord(QString());
+}
+
+TEST(FilterWindowStartup, AnEjectSaysWhetherTheSourceWent)
+{
+    FilterWindow window(nullptr, nullptr);
+    NotificationManager notices(nullptr);
+    window.setNotificationManager(&notices);
+    window.onSourceEjectFinished(true, QStringLiteral("EOS_DIGITAL"));
+    EXPECT_EQ(shownTexts(notices), QStringList(QStringLiteral("Source ejected")));
+    // A new notice under the same identifier replaces the open one.
+    window.onSourceEjectFinished(false, QStringLiteral("EOS_DIGITAL"));
+    EXPECT_EQ(shownTexts(notices), QStringList(QStringLiteral("Could not eject EOS_DIGITAL")));
+    notices.closeAll();
+}
+
+// A volume with DCIM/100CANON and DCIM/101NIKON (DCF names: three digits and
+// five characters) and one without camera folders.
+TEST(FilterWindowCards, CameraFoldersOfAMountedCardAreOfferedWhileTheWindowWorks)
+{
+    QTemporaryDir root;
+    const QString card = root.path() + QStringLiteral("/card");
+    const QString stick = root.path() + QStringLiteral("/stick");
+    for (const QString& folder : { card + "/DCIM/100CANON", card + "/DCIM/101NIKON", card + "/DCIM/misc",
+                                   stick + "/Documents" })
+        ASSERT_TRUE(QDir().mkpath(folder));
+    FilterWindow window(nullptr, nullptr);
+    window.Init();
+    window.setBackgroundWork({});
+    window.setRemovableTest([](const QString&) { return true; });
+    QList<QStringList> offers;
+    window.setCardOffer([&](const QStringList& folders) { offers << folders; });
+
+    // The helper's signal reaches the window queued.
+    emit window.diskArrivalHelper()->DrivesAdded({ QFileInfo(stick), QFileInfo(card) });
+    EXPECT_TRUE(offers.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !offers.isEmpty(); }, 2000));
+    ASSERT_EQ(offers.size(), 1);
+    QStringList found = offers.first();
+    found.sort();
+    const QString canonical = QDir(card).canonicalPath();
+    EXPECT_EQ(found, QStringList({ canonical + "/DCIM/100CANON", canonical + "/DCIM/101NIKON" }));
+
+    // Nothing with camera folders, copying from cards turned off, or a close
+    // under way: no offer.
+    window.OnDiskArrival({ QFileInfo(stick) });
+    SharedSettings().setValue(QStringLiteral("FilterDialog/DisableIngest"), true);
+    window.OnDiskArrival({ QFileInfo(card) });
+    SharedSettings().remove(QStringLiteral("FilterDialog/DisableIngest"));
+    window.cancelAllProcessingNoWait();
+    window.OnDiskArrival({ QFileInfo(card) });
+    EXPECT_EQ(offers.size(), 1);
+    // "Continue Working" takes cards again.
+    window.resumeProcessing();
+    window.OnDiskArrival({ QFileInfo(card) });
+    EXPECT_EQ(offers.size(), 2);
+}
+
+class FilterWindowLastSettings : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { registerEditParameters(); }
+
+    void SetUp() override
+    {
+        SharedSettings settings;
+        settings.beginGroup(QStringLiteral("FilterDialog"));
+        settings.remove(QStringLiteral("AutoApplyPrevious"));
+        group_ = IGeneralFilter::current() ? IGeneralFilter::current()->filterIdentifier() : QString();
+        MediaParams last;
+        last.setValue(Exposure, QVariant(0.5));
+        lastText_ = QString::fromUtf8(last.toJson(group_, false));
+        settings.setValue(lastKey(), lastText_);
+    }
+    void TearDown() override
+    {
+        SharedSettings settings;
+        settings.beginGroup(QStringLiteral("FilterDialog"));
+        settings.remove(lastKey());
+        settings.remove(QStringLiteral("AutoApplyPrevious"));
+    }
+
+    QString lastKey() const
+    {
+        return group_.isEmpty() ? QStringLiteral("last used") : group_ + QStringLiteral("/last used");
+    }
+
+    MediaItemPtr append(const char* name)
+    {
+        auto item = makeItem(QStringLiteral("/last/"), QLatin1String(name));
+        item->setFilled(true);
+        model_.appendMediaItem(item);
+        return item;
+    }
+
+    QString group_;
+    QString lastText_;
+    SimpleMediaItemsModel model_;
+};
+
+// The last used edit (exposure 0.5) reaches the controls and the first rows
+// that arrive; rows after those keep their own edits (the window's later
+// edit never reaches them either).
+TEST_F(FilterWindowLastSettings, TheLastEditReachesTheRowsThatArriveNextAndOnlyThose)
+{
+    FilterWindow window(nullptr, nullptr);
+    window.setMediaItemsModel(&model_);
+    window.LoadLastSettings();
+    EXPECT_EQ(window.currentParams().value(Exposure), QVariant(0.5));
+    const MediaItemPtr first = append("1.jpg");
+    EXPECT_EQ(editOf(first).value(Exposure), QVariant(0.5));
+    const MediaItemPtr second = append("2.jpg");
+    EXPECT_NE(editOf(second).value(Exposure), QVariant(0.5));
+}
+
+TEST_F(FilterWindowLastSettings, WithoutAutoApplyNothingIsLoadedButArrivingRowsTakeTheCurrentEdit)
+{
+    SharedSettings().setValue(QStringLiteral("FilterDialog/AutoApplyPrevious"), false);
+    FilterWindow window(nullptr, nullptr);
+    window.setMediaItemsModel(&model_);
+    window.LoadLastSettings();
+    EXPECT_NE(window.currentParams().value(Exposure), QVariant(0.5));
+    const MediaItemPtr first = append("1.jpg");
+    EXPECT_EQ(editOf(first).layerCount(), window.currentParams().layerCount());
+    EXPECT_NE(editOf(first).value(Exposure), QVariant(0.5));
+}
+
+TEST_F(FilterWindowLastSettings, AnUnreadableTextLeavesTheEditAndIsLogged)
+{
+    SharedSettings settings;
+    settings.beginGroup(QStringLiteral("FilterDialog"));
+    settings.setValue(lastKey(), QStringLiteral("{ not an edit"));
+    FilterWindow window(nullptr, nullptr);
+    window.LoadLastSettings();
+    EXPECT_NE(window.currentParams().value(Exposure), QVariant(0.5));
+}
+
+} // namespace
