@@ -20,6 +20,8 @@
 
 #include <QApplication>
 #include <QItemSelectionModel>
+#include <QSettings>
+#include <QTextStream>
 #include <QTimer>
 
 namespace {
@@ -50,6 +52,11 @@ FilterWindow::FilterWindow(QWidget* parent, std::shared_ptr<QObject> shared)
     m_keyThrottle = new QTimer(this);
     m_keyThrottle->setSingleShot(true);
     m_keyThrottle->setInterval(150);
+    m_typingTimer = new QTimer(this);
+    m_typingTimer->setSingleShot(true);
+    m_typingTimer->setInterval(150);
+    setKeystrokeLog(QSettings().value(QStringLiteral("Debug/LogKeystrokes"), false).toBool(),
+                    defaultKeystrokeLogPath());
     m_displayColour = new DisplayColourService(this);
     m_closePollTimer = new QTimer(this);
     m_closePollTimer->setInterval(CloseWaitPollMs);
@@ -217,6 +224,11 @@ MediaItemPtr FilterWindow::currentMediaItem() const
         }
     }
     return std::make_shared<ImageMediaItem>(QUuid(), 1, 1, QSize());
+}
+
+bool FilterWindow::isTyping() const
+{
+    return m_typingTimer->isActive();
 }
 
 void FilterWindow::showUIActionNotification(const QString& text, int milliseconds)

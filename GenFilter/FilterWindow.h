@@ -6,6 +6,7 @@
 #include "MediaParams.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfoList>
 #include <QHash>
 #include <QItemSelection>
@@ -42,6 +43,7 @@ class QKeyEvent;
 class QMoveEvent;
 class QResizeEvent;
 class QShowEvent;
+class QTextStream;
 class QTimer;
 class ScanningStatus;
 class SettingsManager;
@@ -107,6 +109,19 @@ public:
     // default the system's answer). Tests give their own.
     void setCardOffer(std::function<void(const QStringList&)> offer) { m_cardOffer = std::move(offer); }
     void setRemovableTest(std::function<bool(const QString&)> test) { m_removableTest = std::move(test); }
+
+    // The keystroke log for debugging: every key pressed, repeated and
+    // released, and every shortcut, one line each, in the file (emptied at
+    // the first line of a run). Keys typed into password fields are left out.
+    void setKeystrokeLog(bool on, const QString& path);
+    bool logsKeystrokes() const { return m_logKeystrokes; }
+    // The console log's name with "_key.log" for ".log".
+    static QString defaultKeystrokeLogPath();
+    // True for 150 ms after each key typed into a line edit.
+    bool isTyping() const;
+    // An in-preview tool in the middle of a drag keeps Space and Backslash
+    // from showing the original; none of those tools is built yet.
+    bool isInPreviewToolBusy() const { return false; }
 
     // The window's six tips, once its tip manager is set.
     void registerTips();
@@ -324,6 +339,9 @@ private:
     // The host adapter's launch mode; standalone without a host.
     static int launchMode();
     bool filterKeyPress(QKeyEvent* key);
+    bool filterKeyRelease(QKeyEvent* key);
+    // One line of the keystroke log for a key or shortcut event.
+    void logKeystroke(QObject* watched, QEvent* event);
     // Makes the next or previous item current, alone selected.
     void stepCurrent(Qt::Orientation orientation, bool forward);
     MediaItemsSelectionModel* taggableSelection() const;
@@ -388,6 +406,11 @@ private:
     bool m_rawWarningShown = false;
     bool m_psdWarningShown = false;
     QTimer* m_keyThrottle = nullptr;
+    QTimer* m_typingTimer = nullptr;
+    bool m_logKeystrokes = false;
+    QFile m_keystrokeLogFile;
+    std::unique_ptr<QTextStream> m_keystrokeLogStream;
+    bool m_keystrokeLogFailed = false;
     bool m_tooltipsEnabled = true;
 
     QTimer* m_batchImportTimer = nullptr;

@@ -1,18 +1,29 @@
 // The window filters every event of the application: touches on native
-// windows, arrow keys that step through the images (one step per 150 ms
-// while a key is held), Tab for the docks' latches, the wheel over buttons,
-// a close of the application and tooltips while they are off. Every rule
-// tests the event type first: the common path allocates nothing.
+// windows, the keystroke log, arrow keys that step through the images (one
+// step per 150 ms while a key is held) or go to the widget that claimed
+// them, Space and Backslash showing the original while held, Tab for the
+// docks' latches, the wheel over buttons, a close of the application and
+// tooltips while they are off. Every rule tests the event type first: the
+// common path allocates nothing.
 #include "FilterWindow.h"
 
+#include "BFDebugUtil.h"
+#include "BaseGraphicsApplication.h"
+#include "ContextGrabber.h"
 #include "LogToConsole.h"
 #include "MediaItemsModel.h"
 #include "SliderEditBox.h"
 
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
+#include <QGraphicsProxyWidget>
+#include <QLocale>
+#include <QShortcutEvent>
+#include <QTextStream>
 #include <QGraphicsTextItem>
 #include <QGraphicsView>
 #include <QItemSelectionModel>
@@ -47,6 +58,50 @@ bool isArrow(int key)
     return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
 }
 
+bool isShowOriginalKey(int key)
+{
+    return key == Qt::Key_Space || key == Qt::Key_Backslash;
+}
+
+// Where typed characters go: Space and Backslash are theirs.
+bool takesText(const QWidget* focus)
+{
+    if (focus && (qobject_cast<const QLineEdit*>(focus) || qobject_cast<const QTextEdit*>(focus)))
+        return true;
+    if (const auto* combo = qobject_cast<const QComboBox*>(focus))
+        return combo->isEditable();
+    const auto* view = qobject_cast<const QGraphicsView*>(focus);
+    if (!view || !view->scene())
+        return false;
+    QGraphicsItem* item = view->scene()->focusItem();
+    return item && (item->type() == QGraphicsTextItem::Type || item->isWidget());
+}
+
+// A password typed into a field is never written down.
+bool isSecretField(const QWidget* focus)
+{
+    const auto* field = qobject_cast<const QLineEdit*>(focus);
+    return field && field->echoMode() != QLineEdit::Normal;
+}
+
+bool isModifierKey(int key)
+{
+    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Meta || key == Qt::Key_Alt
+        || key == Qt::Key_AltGr;
+}
+
+void setShowOriginal(bool on)
+{
+    if (auto* app = BaseGraphicsApplication::app())
+        app->setShowOriginalActivated(on);
+}
+
+bool showOriginalActive()
+{
+    auto* app = BaseGraphicsApplication::app();
+    return app && app->isShowOriginalActivated();
+}
+
 } // namespace
 
 bool FilterWindow::eventFilter(QObject* watched, QEvent* event)
@@ -63,7 +118,22 @@ bool FilterWindow::eventFilter(QObject* watched, QEvent* event)
         event->ignore();
         return false;
     case QEvent::KeyPress:
+        if (m_logKeystrokes)
+            logKeystroke(watched, event);
         return filterKeyPress(static_cast<QKeyEvent*>(event));
+    case QEvent::KeyRelease:
+        if (m_logKeystrokes)
+            logKeystroke(watched, event);
+        return filterKeyRelease(static_cast<QKeyEvent*>(event));
+    case QEvent::Shortcut:
+        if (m_logKeystrokes)
+            logKeystroke(watched, event);
+        return false;
+    case QEvent::ApplicationDeactivate:
+        // Letting go of Space in another window must not leave the original up.
+        if (!isInPreviewToolBusy() && showOriginalActive())
+            setShowOriginal(false);
+        return false;
     case QEvent::ShortcutOverride: {
         auto* key = static_cast<QKeyEvent*>(event);
         QWidget* focus = QApplication::focusWidget();
@@ -98,9 +168,19 @@ bool FilterWindow::eventFilter(QObject* watched, QEvent* event)
 bool FilterWindow::filterKeyPress(QKeyEvent* key)
 {
     QWidget* focus = QApplication::focusWidget();
+    if (qobject_cast<QLineEdit*>(focus))
+        m_typingTimer->start();
     const bool textFocus = isTextInput(focus) || focusItemTakesText(focus) || qobject_cast<QMenu*>(focus);
     const bool dialogUp = QApplication::activeModalWidget() || QApplication::activePopupWidget();
     const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    // A widget that claimed the arrows (a list being edited) gets them.
+    if (!textFocus && !dialogUp && isArrow(key->key()) && QApplication::activeWindow() == this) {
+        auto* app = BaseGraphicsApplication::app();
+        if (ContextGrabber* grabber = app ? app->contextGrabber(QStringLiteral("Arrows")) : nullptr) {
+            emit grabber->actionRequested(key->key(), modifiers);
+            return true;
+        }
+    }
     if (!textFocus && !dialogUp && modifiers == Qt::NoModifier) {
         if (key->isAutoRepeat() && m_keyThrottle->isActive())
             return true;
@@ -112,6 +192,16 @@ bool FilterWindow::filterKeyPress(QKeyEvent* key)
             return true;
         }
     }
+    if (isShowOriginalKey(key->key())) {
+        const bool typed = takesText(focus) && !qobject_cast<SliderEditBox*>(focus);
+        if (key->isAutoRepeat())
+            return !takesText(focus);
+        if (!typed) {
+            if (!isInPreviewToolBusy())
+                setShowOriginal(true);
+            return true;
+        }
+    }
     if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && (modifiers & ~Qt::ShiftModifier) == 0
         && !dialogUp && !qobject_cast<SliderEditBox*>(focus) && !qobject_cast<QAbstractSpinBox*>(focus)
         && !qobject_cast<QMenu*>(focus)) {
@@ -119,6 +209,84 @@ bool FilterWindow::filterKeyPress(QKeyEvent* key)
         return true;
     }
     return false;
+}
+
+bool FilterWindow::filterKeyRelease(QKeyEvent* key)
+{
+    if (!isShowOriginalKey(key->key()))
+        return false;
+    QWidget* focus = QApplication::focusWidget();
+    if (key->isAutoRepeat())
+        return !takesText(focus);
+    if (takesText(focus) && !qobject_cast<SliderEditBox*>(focus))
+        return false;
+    if (!isInPreviewToolBusy() && showOriginalActive())
+        setShowOriginal(false);
+    return true;
+}
+
+void FilterWindow::setKeystrokeLog(bool on, const QString& path)
+{
+    m_logKeystrokes = on;
+    if (path != m_keystrokeLogFile.fileName()) {
+        m_keystrokeLogStream.reset();
+        m_keystrokeLogFile.close();
+        m_keystrokeLogFile.setFileName(path);
+        m_keystrokeLogFailed = false;
+    }
+}
+
+QString FilterWindow::defaultKeystrokeLogPath()
+{
+    QString path = QString::fromStdString(ConsoleLogFilePath());
+    if (path.endsWith(QLatin1String(".log")))
+        path.chop(4);
+    return path.isEmpty() ? QString() : path + QStringLiteral("_key.log");
+}
+
+void FilterWindow::logKeystroke(QObject* watched, QEvent* event)
+{
+    const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+    // Each key reaches the native window first; shortcuts their action.
+    if (key ? !watched->isWindowType() : !qobject_cast<QAction*>(watched))
+        return;
+    if (key && isSecretField(QApplication::focusWidget()))
+        return;
+    if (!m_keystrokeLogStream) {
+        if (m_keystrokeLogFailed || m_keystrokeLogFile.fileName().isEmpty())
+            return;
+        if (!m_keystrokeLogFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+            m_keystrokeLogFailed = true;
+            LogToConsole(QStringLiteral("[Warning] - FilterWindow: the keystroke log %1 cannot be written")
+                             .arg(m_keystrokeLogFile.fileName()));
+            return;
+        }
+        m_keystrokeLogStream = std::make_unique<QTextStream>(&m_keystrokeLogFile);
+        *m_keystrokeLogStream << QLocale::system().toString(QDateTime::currentDateTime(), QLocale::LongFormat)
+                              << '\n';
+    }
+    QTextStream& out = *m_keystrokeLogStream;
+    if (key) {
+        const auto* press = static_cast<QKeyEvent*>(event);
+        const int modifiers = int(press->modifiers() & ~Qt::KeypadModifier);
+        const char* kind = event->type() == QEvent::KeyRelease ? "[released] "
+                           : press->isAutoRepeat()              ? "[repeated] "
+                                                                : "[pressed ] ";
+        QString sequence;
+        if (isModifierKey(press->key())) {
+            // The modifiers alone, in the order Qt writes them ("Ctrl+Shift").
+            sequence = QKeySequence(modifiers | Qt::Key_A).toString(QKeySequence::PortableText);
+            sequence.chop(2);
+        } else {
+            sequence = QKeySequence(modifiers | press->key()).toString(QKeySequence::PortableText);
+        }
+        out << kind << sequence << '\n';
+    } else {
+        const auto* shortcut = static_cast<QShortcutEvent*>(event);
+        out << "[shortcut] " << shortcut->key().toString(QKeySequence::PortableText) << " \""
+            << qobject_cast<QAction*>(watched)->text() << "\"\n";
+    }
+    out.flush();
 }
 
 void FilterWindow::stepCurrent(Qt::Orientation, bool forward)

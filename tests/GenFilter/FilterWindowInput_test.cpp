@@ -2,7 +2,10 @@
 // application's events, which pass the window's filter first.
 #include "FilterWindow.h"
 
+#include "BaseGraphicsApplication.h"
+#include "ContextGrabber.h"
 #include "EditParameterTable.h"
+#include "SliderEditBox.h"
 #include "SimpleMediaItemsModel.h"
 #include "TestItems.h"
 
@@ -15,6 +18,8 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QAction>
+#include <QShortcutEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
@@ -112,10 +117,21 @@ protected:
     // Sent to the application, as the window system delivers it.
     bool press(QObject* to, int key, bool repeat = false, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QKeyEvent event(QEvent::KeyPress, key, modifiers, QString(), repeat);
+        return send(QEvent::KeyPress, to, key, repeat, modifiers);
+    }
+    bool release(QObject* to, int key, bool repeat = false)
+    {
+        return send(QEvent::KeyRelease, to, key, repeat, Qt::NoModifier);
+    }
+    // Whether the event came back accepted; the filter's "consumed" leaves
+    // a key event accepted without any receiver seeing it.
+    bool send(QEvent::Type type, QObject* to, int key, bool repeat, Qt::KeyboardModifiers modifiers)
+    {
+        QKeyEvent event(type, key, modifiers, QString(), repeat);
         QApplication::sendEvent(to, &event);
         return event.isAccepted();
     }
+    static bool showingOriginal() { return BaseGraphicsApplication::app()->isShowOriginalActivated(); }
 
     SimpleMediaItemsModel model_;
     FilterWindow window_ { nullptr, nullptr };
@@ -181,6 +197,104 @@ TEST_F(FilterWindowEvents, TheWheelOverAComboBoxLeavesItAndQuittingAsksTheWindow
     EXPECT_FALSE(close.isAccepted());
     ASSERT_TRUE(closed.wait(2000));
     EXPECT_TRUE(window_.wasRejected());
+}
+
+TEST_F(FilterWindowEvents, SpaceAndBackslashShowTheOriginalWhileHeldButNotInAField)
+{
+    QSignalSpy changes(BaseGraphicsApplication::app(), &BaseGraphicsApplication::ShowOriginalActivatedChanged);
+    for (int key : { Qt::Key_Space, Qt::Key_Backslash }) {
+        press(&window_, key);
+        EXPECT_TRUE(showingOriginal()) << key;
+        // Held: the repeats change nothing.
+        QTest::qWait(200);
+        press(&window_, key, true);
+        release(&window_, key, true);
+        EXPECT_TRUE(showingOriginal()) << key;
+        release(&window_, key);
+        EXPECT_FALSE(showingOriginal()) << key;
+    }
+    EXPECT_EQ(changes.count(), 4);
+
+    // Typed into a field, Space is a character; in a slider's number box it
+    // still shows the original.
+    QLineEdit field(&window_);
+    field.show();
+    field.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field.hasFocus(); }));
+    QTest::keyClick(&field, Qt::Key_Space);
+    EXPECT_EQ(field.text(), QStringLiteral(" "));
+    EXPECT_FALSE(showingOriginal());
+    EXPECT_TRUE(window_.isTyping());
+    SliderEditBox box(&window_);
+    box.show();
+    box.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box.hasFocus(); }));
+    QTest::qWait(200);
+    press(&box, Qt::Key_Space);
+    EXPECT_TRUE(showingOriginal());
+    // Leaving the program with Space held puts the edit back.
+    QEvent away(QEvent::ApplicationDeactivate);
+    QApplication::sendEvent(qApp, &away);
+    EXPECT_FALSE(showingOriginal());
+}
+
+TEST_F(FilterWindowEvents, ArrowsGoToTheWidgetThatClaimedThem)
+{
+    QObject owner;
+    auto* grabber = new ContextGrabber(nullptr, QStringLiteral("Arrows"), &owner);
+    grabber->grab();
+    QSignalSpy requested(grabber, &ContextGrabber::actionRequested);
+    press(&window_, Qt::Key_Right);
+    ASSERT_EQ(requested.count(), 1);
+    EXPECT_EQ(requested.at(0).at(0).toInt(), int(Qt::Key_Right));
+    EXPECT_EQ(currentRow(), 0);
+    grabber->release();
+    QTest::qWait(200);
+    press(&window_, Qt::Key_Right);
+    EXPECT_EQ(currentRow(), 1);
+    EXPECT_EQ(requested.count(), 1);
+}
+
+// One line a key event of the native window and a shortcut, after a date
+// line; a modifier alone is written as the modifier, and nothing typed into
+// a password field is written.
+TEST_F(FilterWindowEvents, TheKeystrokeLogHoldsOneLineAnEventAndNoPasswords)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lumivane_key.log"));
+    ASSERT_TRUE(QFile(path).open(QIODevice::WriteOnly));
+    window_.setKeystrokeLog(true, path);
+    QWindow* native = window_.windowHandle();
+    ASSERT_TRUE(native);
+    window_.setFocus();
+    press(native, Qt::Key_A, false, Qt::ControlModifier);
+    QTest::qWait(200);
+    press(native, Qt::Key_A, true, Qt::ControlModifier);
+    release(native, Qt::Key_A);
+    // The window system sends Shift's press with the state before it; the
+    // event then reports Shift held.
+    press(native, Qt::Key_Shift);
+    // Events of widgets are the native window's events once more.
+    press(&window_, Qt::Key_B);
+    QAction exportAction(QStringLiteral("Export"));
+    QShortcutEvent shortcut(QKeySequence(QStringLiteral("Ctrl+E")), 1);
+    QApplication::sendEvent(&exportAction, &shortcut);
+    QLineEdit secret(&window_);
+    secret.setEchoMode(QLineEdit::Password);
+    secret.show();
+    secret.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return secret.hasFocus(); }));
+    press(native, Qt::Key_S);
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 6) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(lines.at(0).startsWith(QLatin1Char('[')));
+    EXPECT_EQ(lines.mid(1), QStringList({ QStringLiteral("[pressed ] Ctrl+A"), QStringLiteral("[repeated] Ctrl+A"),
+                                          QStringLiteral("[released] A"), QStringLiteral("[pressed ] Shift"),
+                                          QStringLiteral("[shortcut] Ctrl+E \"Export\"") }));
+    window_.setKeystrokeLog(false, path);
 }
 
 } // namespace
