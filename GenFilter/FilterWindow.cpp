@@ -57,6 +57,7 @@ FilterWindow::FilterWindow(QWidget* parent, std::shared_ptr<QObject> shared)
     m_typingTimer->setInterval(150);
     setKeystrokeLog(QSettings().value(QStringLiteral("Debug/LogKeystrokes"), false).toBool(),
                     defaultKeystrokeLogPath());
+    createPages();
     m_displayColour = new DisplayColourService(this);
     m_closePollTimer = new QTimer(this);
     m_closePollTimer->setInterval(CloseWaitPollMs);

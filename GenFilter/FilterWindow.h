@@ -14,6 +14,7 @@
 #include <QMainWindow>
 #include <QMap>
 #include <QModelIndex>
+#include <QPointF>
 #include <QPair>
 #include <QSet>
 #include <QStringList>
@@ -44,6 +45,8 @@ class QMoveEvent;
 class QResizeEvent;
 class QShowEvent;
 class QTextStream;
+class QAction;
+class QStackedWidget;
 class QTimer;
 class ScanningStatus;
 class SettingsManager;
@@ -91,9 +94,10 @@ public:
     SidecarUpdater* sidecarUpdater() const { return m_sidecarUpdater.get(); }
     ScanningStatus* scanningStatus() const { return m_scanningStatus; }
     bool isStandaloneLaunch() const { return m_standaloneLaunch; }
-    // The start-up steps passed over because their component is not built
-    // yet, in the order they came; each is logged once.
-    QStringList skippedStartupSteps() const { return m_skippedSteps; }
+    // The steps (of start-up and of commands) passed over because their
+    // component is not built yet, in the order they came; each is logged
+    // once.
+    QStringList passedOverSteps() const { return m_skippedSteps; }
     // Whether the camera or the lens profiles changed since the last run (a
     // missing manager is no change). Both are asked, whatever the first one
     // answers.
@@ -122,6 +126,22 @@ public:
     // An in-preview tool in the middle of a drag keeps Space and Backslash
     // from showing the original; none of those tools is built yet.
     bool isInPreviewToolBusy() const { return false; }
+
+    // The central pages: 0 the library grid, 1 the preview, 2 getting
+    // started. The grid and the preview show their views once those exist.
+    enum CentralPage { GridPage = 0, PreviewPage = 1, GetStartedPage = 2 };
+    int centralPage() const;
+    // "Fit" and "1:1" (one of them checked at most) and "Grid"; Escape backs
+    // out of the innermost open state.
+    QAction* fitAction() const { return m_fitAction; }
+    QAction* oneToOneAction() const { return m_oneToOneAction; }
+    QAction* gridAction() const { return m_gridAction; }
+    QAction* backOutAction() const { return m_backOutAction; }
+    // Leaves the preview for the grid; false when the window was not on the
+    // preview page.
+    bool switchToGrid();
+    // Shows the preview page.
+    void activatePreview();
 
     // The window's six tips, once its tip manager is set.
     void registerTips();
@@ -234,6 +254,21 @@ public slots:
     void OnOk();
     void OnCancel();
 
+    void ZoomIn();
+    void ZoomOut();
+    void ZoomFit(bool animate = true);
+    void ZoomOneToOne();
+    void ZoomCustom(QPointF pos, double scale);
+    // The preview's scale changed: "1:1" stays checked only at scale 1.
+    void ZoomStepped(double new_zoom);
+    void ZoomGrid();
+    void ensurePreview();
+    bool isGrid() const { return centralPage() == GridPage; }
+    bool isFit() const;
+    // Escape: closes the open menu or popover, leaves a plug-in launch's
+    // preview zoom for fit and then the window, or goes back to the grid.
+    void backOut();
+
     void OnUIParameterChanged(int key, QVariant value);
     void OnUIParametersChanged(QList<QPair<int, QVariant>> parameters);
     void onPreviewParameterChanged(int key, QVariant value);
@@ -323,8 +358,8 @@ private:
         MediaParams params;
     };
 
-    // Logs once that a start-up step is passed over, and notes it.
-    void skipStartupStep(const QString& step, const QString& component);
+    // Logs once that a step is passed over, and notes it.
+    void passOver(const QString& step, const QString& component);
     // Brings the camera and the lens profiles up to date; true when either
     // changed since the last run.
     bool refreshProfiles();
@@ -415,6 +450,17 @@ private:
 
     QTimer* m_batchImportTimer = nullptr;
     QStringList m_pendingBatchImportFiles;
+
+    // The command half of reaching the preview for a zoom; false without a
+    // current item.
+    bool reachPreview();
+    void createPages();
+
+    QStackedWidget* m_pages = nullptr;
+    QAction* m_fitAction = nullptr;
+    QAction* m_oneToOneAction = nullptr;
+    QAction* m_gridAction = nullptr;
+    QAction* m_backOutAction = nullptr;
 
     std::shared_ptr<Brackenfold::FileSystemWatcher> m_watcher;
     std::unique_ptr<SidecarUpdater> m_sidecarUpdater;

@@ -41,7 +41,7 @@ constexpr int kMostInit2TestRuns = 100;
 
 } // namespace
 
-void FilterWindow::skipStartupStep(const QString& step, const QString& component)
+void FilterWindow::passOver(const QString& step, const QString& component)
 {
     if (m_skippedSteps.contains(step))
         return;
@@ -81,7 +81,7 @@ void FilterWindow::Init()
     m_initialised = true;
 
     logStartupTiming("FilterWindow::Init PastePreviousManager");
-    skipStartupStep(QStringLiteral("PastePreviousManager"), QStringLiteral("the paste-previous choice"));
+    passOver(QStringLiteral("PastePreviousManager"), QStringLiteral("the paste-previous choice"));
 
     logStartupTiming("FilterWindow::Init DiskArrivalHelper");
     m_diskArrival = new DiskArrivalHelper(this);
@@ -108,7 +108,7 @@ void FilterWindow::Init()
     connect(qApp, &QGuiApplication::screenAdded, this, screensChanged);
     connect(qApp, &QGuiApplication::screenRemoved, this, screensChanged);
 
-    skipStartupStep(QStringLiteral("MediaItemInspector"), QStringLiteral("the profile databases' state text"));
+    passOver(QStringLiteral("MediaItemInspector"), QStringLiteral("the profile databases' state text"));
     if (m_standaloneLaunch)
         Scanner::start();
 }
@@ -135,19 +135,19 @@ void FilterWindow::createStandaloneServices()
 void FilterWindow::Init2()
 {
     logStartupTiming("FilterWindow::Init2");
-    skipStartupStep(QStringLiteral("MainWidget models"), QStringLiteral("the preview area"));
+    passOver(QStringLiteral("MainWidget models"), QStringLiteral("the preview area"));
     const int mode = launchMode();
     if (mode != IHostAdapter::PluginServer) {
-        skipStartupStep(QStringLiteral("Metadatapanel.setModel"), QStringLiteral("the metadata panel"));
+        passOver(QStringLiteral("Metadatapanel.setModel"), QStringLiteral("the metadata panel"));
         logStartupTiming("FilterWindow::Init2 After  Metadatapanel.setModel");
     }
     logStartupTiming("FilterWindow::Init2 before deployPanels");
-    skipStartupStep(QStringLiteral("deployPanels"), QStringLiteral("the window's docks and panels"));
+    passOver(QStringLiteral("deployPanels"), QStringLiteral("the window's docks and panels"));
     logStartupTiming("FilterWindow::Init2 before SecondaryWindow");
-    skipStartupStep(QStringLiteral("SecondaryWindow"), QStringLiteral("the secondary display"));
+    passOver(QStringLiteral("SecondaryWindow"), QStringLiteral("the secondary display"));
     logStartupTiming("FilterWindow::Init2 before InitParameterControls2");
     InitParameterControls2();
-    skipStartupStep(QStringLiteral("BFUpdater"), QStringLiteral("the update check"));
+    passOver(QStringLiteral("BFUpdater"), QStringLiteral("the update check"));
     if (mode == IHostAdapter::ExternalEditor)
         QTimer::singleShot(6000, Qt::CoarseTimer, this, &FilterWindow::beginExternalEditorChecks);
     logStartupTiming("FilterWindow::Init2 done");

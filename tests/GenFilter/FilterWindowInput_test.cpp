@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QStackedWidget>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QAction>
@@ -295,6 +297,68 @@ TEST_F(FilterWindowEvents, TheKeystrokeLogHoldsOneLineAnEventAndNoPasswords)
                                           QStringLiteral("[released] A"), QStringLiteral("[pressed ] Shift"),
                                           QStringLiteral("[shortcut] Ctrl+E \"Export\"") }));
     window_.setKeystrokeLog(false, path);
+}
+
+TEST_F(FilterWindowEvents, ZoomCommandsReachThePreviewOnlyWithACurrentImage)
+{
+    auto* pages = window_.findChild<QStackedWidget*>(QStringLiteral("centralPages"));
+    ASSERT_TRUE(pages);
+    EXPECT_TRUE(window_.isGrid());
+    EXPECT_FALSE(window_.switchToGrid());
+
+    model_.selectionModel()->clear();
+    window_.ZoomFit(false);
+    window_.ZoomOneToOne();
+    EXPECT_EQ(window_.centralPage(), int(FilterWindow::GridPage));
+    model_.selectionModel()->setCurrentIndex(model_.index(1, 0), QItemSelectionModel::ClearAndSelect);
+    window_.ZoomFit(true);
+    EXPECT_EQ(window_.centralPage(), int(FilterWindow::PreviewPage));
+    EXPECT_FALSE(window_.gridAction()->isChecked());
+    // The getting-started page stays where it is.
+    pages->setCurrentIndex(FilterWindow::GetStartedPage);
+    window_.ZoomOneToOne();
+    EXPECT_EQ(window_.centralPage(), int(FilterWindow::GetStartedPage));
+
+    // At scale 1 only "1:1" is checked, in between neither (1 - 0.99999999 =
+    // 1e-8 is within 1e-7 of 1).
+    const struct
+    {
+        double scale;
+        bool oneToOne;
+    } steps[] = { { 1.0, true }, { 0.5, false }, { 0.99999999, true }, { 1.000001, false } };
+    for (const auto& step : steps) {
+        window_.ZoomStepped(step.scale);
+        EXPECT_FALSE(window_.fitAction()->isChecked()) << step.scale;
+        EXPECT_EQ(window_.oneToOneAction()->isChecked(), step.oneToOne) << step.scale;
+    }
+}
+
+TEST_F(FilterWindowEvents, EscapeClosesTheMenuThenGoesBackToTheGridButNotFromAField)
+{
+    window_.ZoomFit(false);
+    ASSERT_EQ(window_.centralPage(), int(FilterWindow::PreviewPage));
+
+    QLineEdit field(&window_);
+    field.show();
+    field.setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field.hasFocus(); }));
+    window_.backOut();
+    EXPECT_EQ(window_.centralPage(), int(FilterWindow::PreviewPage));
+    field.hide();
+    window_.setFocus();
+
+    QMenu menu(&window_);
+    menu.addAction(QStringLiteral("One"));
+    menu.popup(window_.mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == &menu; }));
+    window_.backOut();
+    EXPECT_FALSE(menu.isVisible());
+    EXPECT_EQ(window_.centralPage(), int(FilterWindow::PreviewPage));
+
+    // The key itself, through the window's shortcut.
+    QTest::keyClick(&window_, Qt::Key_Escape);
+    EXPECT_EQ(window_.centralPage(), int(FilterWindow::GridPage));
+    EXPECT_TRUE(window_.gridAction()->isChecked());
 }
 
 } // namespace

@@ -61,11 +61,11 @@ TEST(FilterWindowStartup, InitMakesTheStandaloneServicesAndNamesEveryStepItPasse
     EXPECT_TRUE(window.sidecarUpdater());
     EXPECT_TRUE(window.scanningStatus());
     EXPECT_TRUE(window.isStandaloneLaunch());
-    EXPECT_EQ(window.skippedStartupSteps(),
+    EXPECT_EQ(window.passedOverSteps(),
               QStringList({ QStringLiteral("PastePreviousManager"), QStringLiteral("MediaItemInspector") }));
     // Init2 comes from the event loop.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.skippedStartupSteps().size() > 2; }, 2000));
-    EXPECT_EQ(window.skippedStartupSteps().mid(2),
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.passedOverSteps().size() > 2; }, 2000));
+    EXPECT_EQ(window.passedOverSteps().mid(2),
               QStringList({ QStringLiteral("MainWidget models"), QStringLiteral("Metadatapanel.setModel"),
                             QStringLiteral("deployPanels"), QStringLiteral("SecondaryWindow"),
                             QStringLiteral("BFUpdater") }));

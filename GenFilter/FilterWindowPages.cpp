@@ -1,0 +1,175 @@
+// The central pages (grid, preview, getting started), the zoom commands that
+// reach the preview, and Escape. The grid view and the preview area come
+// with the library and preview windows; until then the pages are empty and
+// the zoom itself is passed over with a log line.
+#include "FilterWindow.h"
+
+#include "IHostAdapter.h"
+#include "MediaItemsModel.h"
+#include "Popover.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QGraphicsView>
+#include <QGraphicsItem>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QStackedWidget>
+
+#include <cmath>
+
+void FilterWindow::createPages()
+{
+    m_pages = new QStackedWidget(this);
+    m_pages->setObjectName(QStringLiteral("centralPages"));
+    for (const char* name : { "gridPage", "previewPage", "getStartedPage" }) {
+        auto* page = new QWidget(m_pages);
+        page->setObjectName(QLatin1String(name));
+        m_pages->addWidget(page);
+    }
+    setCentralWidget(m_pages);
+
+    auto* zoomGroup = new QActionGroup(this);
+    m_fitAction = new QAction(tr("Fit"), zoomGroup);
+    m_fitAction->setObjectName(QStringLiteral("fitAction"));
+    m_oneToOneAction = new QAction(tr("1:1"), zoomGroup);
+    m_oneToOneAction->setObjectName(QStringLiteral("oneToOneAction"));
+    // Either may be unchecked too: a scale in between checks neither.
+    zoomGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    for (QAction* action : { m_fitAction, m_oneToOneAction })
+        action->setCheckable(true);
+    m_fitAction->setChecked(true);
+    connect(m_fitAction, &QAction::triggered, this, [this] { ZoomFit(true); });
+    connect(m_oneToOneAction, &QAction::triggered, this, &FilterWindow::ZoomOneToOne);
+
+    m_gridAction = new QAction(tr("Grid"), this);
+    m_gridAction->setObjectName(QStringLiteral("gridAction"));
+    m_gridAction->setCheckable(true);
+    m_gridAction->setChecked(true);
+    connect(m_gridAction, &QAction::triggered, this, [this] {
+        switchToGrid();
+        m_gridAction->setChecked(isGrid());
+    });
+
+    m_backOutAction = new QAction(tr("Back Out"), this);
+    m_backOutAction->setObjectName(QStringLiteral("backOut"));
+    m_backOutAction->setShortcut(QKeySequence(Qt::Key_Escape));
+    m_backOutAction->setShortcutContext(Qt::WindowShortcut);
+    connect(m_backOutAction, &QAction::triggered, this, &FilterWindow::backOut);
+    addActions({ m_fitAction, m_oneToOneAction, m_gridAction, m_backOutAction });
+}
+
+int FilterWindow::centralPage() const
+{
+    return m_pages->currentIndex();
+}
+
+bool FilterWindow::isFit() const
+{
+    return m_fitAction->isChecked();
+}
+
+void FilterWindow::activatePreview()
+{
+    m_pages->setCurrentIndex(PreviewPage);
+    m_gridAction->setChecked(false);
+    passOver(QStringLiteral("MainWidget activate"), QStringLiteral("the preview area"));
+}
+
+bool FilterWindow::switchToGrid()
+{
+    if (centralPage() != PreviewPage)
+        return false;
+    m_pages->setCurrentIndex(GridPage);
+    passOver(QStringLiteral("MainWidget deactivate"), QStringLiteral("the preview area"));
+    return true;
+}
+
+void FilterWindow::ensurePreview()
+{
+    if (centralPage() != PreviewPage)
+        activatePreview();
+}
+
+bool FilterWindow::reachPreview()
+{
+    if (!m_model || !m_model->selectionModel() || !m_model->selectionModel()->currentIndex().isValid())
+        return false;
+    // The getting-started page keeps its place.
+    if (centralPage() == GridPage)
+        activatePreview();
+    return true;
+}
+
+void FilterWindow::ZoomIn()
+{
+    passOver(QStringLiteral("MainWidget zoomIn"), QStringLiteral("the preview area"));
+}
+
+void FilterWindow::ZoomOut()
+{
+    passOver(QStringLiteral("MainWidget zoomOut"), QStringLiteral("the preview area"));
+}
+
+void FilterWindow::ZoomFit(bool)
+{
+    if (reachPreview())
+        passOver(QStringLiteral("MainWidget zoomFit"), QStringLiteral("the preview area"));
+}
+
+void FilterWindow::ZoomOneToOne()
+{
+    if (reachPreview())
+        passOver(QStringLiteral("MainWidget zoomOneToOne"), QStringLiteral("the preview area"));
+}
+
+void FilterWindow::ZoomCustom(QPointF, double)
+{
+    if (reachPreview())
+        passOver(QStringLiteral("MainWidget zoomCustom"), QStringLiteral("the preview area"));
+}
+
+void FilterWindow::ZoomStepped(double new_zoom)
+{
+    m_fitAction->setChecked(false);
+    m_oneToOneAction->setChecked(std::abs(1.0 - new_zoom) < 1e-7);
+}
+
+void FilterWindow::ZoomGrid()
+{
+    if (switchToGrid())
+        m_gridAction->setChecked(true);
+}
+
+void FilterWindow::backOut()
+{
+    // A text field keeps Escape for itself.
+    QWidget* focus = QApplication::focusWidget();
+    if (qobject_cast<QLineEdit*>(focus))
+        return;
+    if (const auto* view = qobject_cast<QGraphicsView*>(focus)) {
+        const QGraphicsItem* item = view->scene() ? view->scene()->focusItem() : nullptr;
+        if (item && (item->isWidget() || item->type() == QGraphicsTextItem::Type))
+            return;
+    }
+    QWidget* popup = QApplication::activePopupWidget();
+    if (popup && (qobject_cast<QMenu*>(popup) || qobject_cast<Popover*>(popup)
+                  || qstrcmp(popup->metaObject()->className(), "TextureSwitchPopup") == 0)) {
+        popup->close();
+        return;
+    }
+    if (QApplication::activeModalWidget())
+        return;
+    if (launchMode() == IHostAdapter::PluginServer) {
+        // The first Escape fits the image, the next one leaves the window.
+        if (!m_fitAction->isChecked())
+            m_fitAction->trigger();
+        else
+            reject();
+        return;
+    }
+    if (m_gridAction->isEnabled())
+        m_gridAction->trigger();
+}
