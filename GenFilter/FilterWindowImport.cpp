@@ -56,16 +56,25 @@ bool FilterWindow::importFiles(const QStringList& files)
     if (host && host->launchMode() != IHostAdapter::Standalone)
         return false;
     const ImportPlan plan = importPlan(files);
-    for (const QString& command : plan.commands)
+    for (const QString& command : plan.commands) {
         LogToConsole(QStringLiteral("[Warning] - FilterWindow: the command file %1 was not run: command files are "
                                     "not built yet")
                          .arg(command));
+        showUIActionNotification(tr("%1 was not run: this version cannot run command files")
+                                     .arg(QFileInfo(command).fileName()),
+                                 6000);
+    }
     if (!plan.isFolder && (plan.folder.isEmpty() || plan.files.isEmpty()))
         return false;
     // The folder view that shows a folder for import comes with the library.
     LogToConsole(QStringLiteral("[Warning] - FilterWindow: %1 not imported: the folder view is not built yet")
                      .arg(plan.isFolder ? QStringLiteral("the folder %1").arg(plan.folder)
                                         : QStringLiteral("%1 files of %2").arg(plan.files.size()).arg(plan.folder)));
+    showUIActionNotification(plan.isFolder ? tr("The folder %1 was not imported: this version has no folder view")
+                                                 .arg(QDir::toNativeSeparators(plan.folder))
+                                           : tr("%n file(s) not imported: this version has no folder view", nullptr,
+                                                plan.files.size()),
+                             6000);
     return false;
 }
 

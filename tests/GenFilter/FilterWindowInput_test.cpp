@@ -5,6 +5,7 @@
 #include "BaseGraphicsApplication.h"
 #include "ContextGrabber.h"
 #include "EditParameterTable.h"
+#include "NoticeTexts.h"
 #include "SliderEditBox.h"
 #include "SimpleMediaItemsModel.h"
 #include "TestItems.h"
@@ -74,6 +75,29 @@ TEST(FilterWindowImport, HandedOverFilesFollowTheImportRules)
         EXPECT_EQ(plan.files, c.imported) << c.what;
         EXPECT_EQ(plan.commands.size(), c.commands) << c.what;
     }
+}
+
+// The folder view that imports is not there yet: nothing is taken, and the
+// user is told so.
+TEST(FilterWindowImport, WithoutTheFolderViewAnImportFailsInTheOpen)
+{
+    QTemporaryDir root;
+    touch(root.filePath(QStringLiteral("1.jpg")));
+    touch(root.filePath(QStringLiteral("2.jpg")));
+    touch(root.filePath(QStringLiteral("run.lumivaneCommand")));
+    FilterWindow window(nullptr, nullptr);
+    NotificationManager notices(nullptr);
+    window.setNotificationManager(&notices);
+    EXPECT_FALSE(window.importFiles({ root.filePath(QStringLiteral("1.jpg")), root.filePath(QStringLiteral("2.jpg")) }));
+    EXPECT_EQ(shownNoticeTexts(notices), QStringList(QStringLiteral("2 file(s) not imported: this version has no folder view")));
+    EXPECT_FALSE(window.importFiles({ root.path() }));
+    EXPECT_EQ(shownNoticeTexts(notices),
+              QStringList(QStringLiteral("The folder %1 was not imported: this version has no folder view")
+                              .arg(QDir::toNativeSeparators(QDir(root.path()).canonicalPath()))));
+    EXPECT_FALSE(window.importFiles({ root.filePath(QStringLiteral("run.lumivaneCommand")) }));
+    EXPECT_EQ(shownNoticeTexts(notices),
+              QStringList(QStringLiteral("run.lumivaneCommand was not run: this version cannot run command files")));
+    notices.closeAll();
 }
 
 TEST(FilterWindowImport, OnlyLocalFilesAreTakenFromADrop)

@@ -10,15 +10,13 @@
 #include "FourCharCode.h"
 #include "IGeneralFilter.h"
 #include "ImageMediaItem.h"
-#include "Notification.h"
-#include "NotificationManager.h"
+#include "NoticeTexts.h"
 #include "ParameterRegistry.h"
 #include "SharedSettings.h"
 #include "SimpleMediaItemsModel.h"
 #include "TestItems.h"
 
 #include <QDir>
-#include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,23 +30,6 @@ constexpr int Exposure = fourCharCode("CFex");
 MediaParams editOf(const MediaItemPtr& item)
 {
     return std::dynamic_pointer_cast<ImageMediaItem>(item)->params();
-}
-
-// The texts of the open notices.
-QStringList shownTexts(const NotificationManager& notices)
-{
-    QStringList texts;
-    for (Notification* notice : notices.shownNotifications()) {
-        if (!notice->isVisible() || !notice->widget())
-            continue;
-        QList<QLabel*> labels = notice->widget()->findChildren<QLabel*>();
-        if (auto* label = qobject_cast<QLabel*>(notice->widget()))
-            labels.prepend(label);
-        for (QLabel* label : labels)
-            if (!label->text().isEmpty())
-                texts << label->text();
-    }
-    return texts;
 }
 
 TEST(FilterWindowStartup, InitMakesTheStandaloneServicesAndNamesEveryStepItPassesOver)
@@ -143,10 +124,10 @@ TEST(FilterWindowStartup, AnEjectSaysWhetherTheSourceWent)
     NotificationManager notices(nullptr);
     window.setNotificationManager(&notices);
     window.onSourceEjectFinished(true, QStringLiteral("EOS_DIGITAL"));
-    EXPECT_EQ(shownTexts(notices), QStringList(QStringLiteral("Source ejected")));
+    EXPECT_EQ(shownNoticeTexts(notices), QStringList(QStringLiteral("Source ejected")));
     // A new notice under the same identifier replaces the open one.
     window.onSourceEjectFinished(false, QStringLiteral("EOS_DIGITAL"));
-    EXPECT_EQ(shownTexts(notices), QStringList(QStringLiteral("Could not eject EOS_DIGITAL")));
+    EXPECT_EQ(shownNoticeTexts(notices), QStringList(QStringLiteral("Could not eject EOS_DIGITAL")));
     notices.closeAll();
 }
 
