@@ -98,6 +98,10 @@ public:
     // component is not built yet, in the order they came; each is logged
     // once.
     QStringList passedOverSteps() const { return m_skippedSteps; }
+    // Where damaged sidecars go ("CorruptedSidecarBackupPath"; by default a
+    // folder in the user's data). Created by the removal when absent; a
+    // sidecar whose backup fails stays where it is.
+    static QString corruptedSidecarBackupFolder();
     // Whether the camera or the lens profiles changed since the last run (a
     // missing manager is no change). Both are asked, whatever the first one
     // answers.
@@ -371,6 +375,10 @@ private:
     // What the controls show once the window state is back: the last used
     // settings in a plug-in launch without stored parameters, else neutral.
     void loadStartSettings(IHostAdapter* host);
+    // Part of every reset in a standalone launch: unread files of the
+    // selection are scanned again and damaged sidecars moved to the backup
+    // folder.
+    void cleanUpSelectionInCatalog();
     // The host adapter's launch mode; standalone without a host.
     static int launchMode();
     bool filterKeyPress(QKeyEvent* key);

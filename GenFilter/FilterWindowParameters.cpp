@@ -2,14 +2,21 @@
 // the road from a control's change to the edit of every selected item.
 #include "FilterWindow.h"
 
+#include "BaseGraphicsApplication.h"
 #include "EditParameterKeys.h"
 #include "EditValue.h"
+#include "FileManager.h"
+#include "FORemoveSidecar.h"
+#include "IHostAdapter.h"
 #include "LogToConsole.h"
 #include "MediaItemsModel.h"
 #include "ParameterControl.h"
 #include "ParameterRegistry.h"
+#include "Scanner.h"
+#include "SharedSettings.h"
 #include "TipManager.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 
@@ -272,9 +279,53 @@ void FilterWindow::onResetRendering()
     AddStepToUndoStack(QVariant(tr("Reset Rendering Only")), false);
 }
 
+void FilterWindow::cleanUpSelectionInCatalog()
+{
+    if (launchMode() != IHostAdapter::Standalone)
+        return;
+    // Files the catalog could not read (4) or read only in part (3) are
+    // scanned again; damaged sidecars are taken out, into a backup folder.
+    QList<FilePathString> unread;
+    QList<FilePathString> partlyRead;
+    MediaList damaged;
+    for (const MediaItemPtr& item : selectedMediaItems()) {
+        const MediaFile& file = item->mediaFile();
+        if (file.validity() == 4)
+            unread << file.path();
+        else if (file.validity() == 3)
+            partlyRead << file.path();
+        else if (file.sidecarState() == 2 || file.sidecarValidity() == 2)
+            damaged << item;
+    }
+    const Scanner scanner;
+    for (const QList<FilePathString>* files : { &unread, &partlyRead })
+        for (const FilePathString& path : *files)
+            scanner.onFileChanged(path);
+    if (damaged.isEmpty())
+        return;
+    if (!m_fileManager) {
+        LogToConsole(QStringLiteral("[Warning] - FilterWindow: %1 damaged sidecars stay: the window's file "
+                                    "operations have not started")
+                         .arg(damaged.size()));
+        return;
+    }
+    m_fileManager->startFileOp(FileManager::createRemoveSidecar(damaged, corruptedSidecarBackupFolder()));
+}
+
+QString FilterWindow::corruptedSidecarBackupFolder()
+{
+    // The desktop may not exist here: the default lies in the user's data.
+    const QString fallback = QDir(BaseGraphicsApplication::userProductFolder())
+                                 .filePath(QStringLiteral("Corrupted Sidecar Backups"));
+    const QString chosen =
+        SharedSettings().value(QStringLiteral("FilterDialog/CorruptedSidecarBackupPath")).toString().trimmed();
+    return QDir::cleanPath(chosen.isEmpty() ? fallback : QDir(chosen).absolutePath());
+}
+
 void FilterWindow::resetParameters(bool total)
 {
     m_resetting = true;
+    cleanUpSelectionInCatalog();
     LoadNeutralSettings(!total);
     if (total) {
         m_currentParams.setValue(EditKey::ResetMarker, QVariant(1));

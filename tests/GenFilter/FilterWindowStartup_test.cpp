@@ -14,6 +14,7 @@
 #include "ParameterRegistry.h"
 #include "SharedSettings.h"
 #include "SimpleMediaItemsModel.h"
+#include "TestFiles.h"
 #include "TestItems.h"
 
 #include <QDir>
@@ -250,6 +251,62 @@ TEST_F(FilterWindowLastSettings, AnUnreadableTextLeavesTheEditAndIsLogged)
     FilterWindow window(nullptr, nullptr);
     window.LoadLastSettings();
     EXPECT_NE(window.currentParams().value(Exposure), QVariant(0.5));
+}
+
+// A reset in the catalog program takes the selection's damaged sidecars out
+// into the backup folder, which it makes; two "IMG.jpg.xmp" of different
+// folders get names of their own there. A sidecar that is fine stays.
+TEST(FilterWindowReset, DamagedSidecarsOfTheSelectionGoToTheBackupFolder)
+{
+    registerEditParameters();
+    QTemporaryDir dir;
+    const QString a = dir.path() + "/A/";
+    const QString b = dir.path() + "/B/";
+    const QString backup = dir.path() + "/backups/damaged";
+    for (const QString& folder : { a, b }) {
+        writeFile(folder + "IMG.jpg");
+        writeFile(folder + "IMG.jpg.xmp", "broken " + folder.toUtf8());
+    }
+    writeFile(a + "OK.jpg");
+    writeFile(a + "OK.jpg.xmp", "fine");
+    SharedSettings().setValue(QStringLiteral("FilterDialog/CorruptedSidecarBackupPath"), backup);
+
+    SimpleMediaItemsModel model;
+    for (const auto& entry : { std::make_pair(a, "IMG.jpg"), std::make_pair(b, "IMG.jpg"), std::make_pair(a, "OK.jpg") }) {
+        auto item = makeItem(entry.first, QLatin1String(entry.second));
+        item->setFilled(true);
+        if (QLatin1String(entry.second) == QLatin1String("IMG.jpg"))
+            item->mediaFile().setSidecarValidity(2);
+        model.appendMediaItem(item);
+    }
+    FilterWindow window(nullptr, nullptr);
+    window.Init();
+    window.setMediaItemsModel(&model);
+    model.selectionModel()->select(QItemSelection(model.index(0, 0), model.index(2, 0)), QItemSelectionModel::Select);
+    model.selectionModel()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::Current);
+    window.onReset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QDir(backup).entryList(QDir::Files).size() == 2; }, 5000));
+    EXPECT_EQ(QDir(backup).entryList(QDir::Files, QDir::Name),
+              QStringList({ QStringLiteral("IMG.jpg.xmp (1).bck"), QStringLiteral("IMG.jpg.xmp.bck") }));
+    QStringList contents = { QString::fromUtf8(readFile(backup + "/IMG.jpg.xmp.bck")),
+                             QString::fromUtf8(readFile(backup + "/IMG.jpg.xmp (1).bck")) };
+    contents.sort();
+    EXPECT_EQ(contents, QStringList({ "broken " + a, "broken " + b }));
+    EXPECT_FALSE(QFileInfo::exists(a + "IMG.jpg.xmp"));
+    EXPECT_FALSE(QFileInfo::exists(b + "IMG.jpg.xmp"));
+    EXPECT_EQ(readFile(a + "OK.jpg.xmp"), QByteArray("fine"));
+    EXPECT_TRUE(QFileInfo::exists(a + "IMG.jpg"));
+    SharedSettings().remove(QStringLiteral("FilterDialog/CorruptedSidecarBackupPath"));
+}
+
+TEST(FilterWindowReset, TheBackupFolderDefaultsToTheUsersData)
+{
+    SharedSettings().remove(QStringLiteral("FilterDialog/CorruptedSidecarBackupPath"));
+    const QString folder = FilterWindow::corruptedSidecarBackupFolder();
+    EXPECT_TRUE(folder.startsWith(BaseGraphicsApplication::userProductFolder())) << folder.toStdString();
+    SharedSettings().setValue(QStringLiteral("FilterDialog/CorruptedSidecarBackupPath"), QStringLiteral("/tmp/x/../y"));
+    EXPECT_EQ(FilterWindow::corruptedSidecarBackupFolder(), QStringLiteral("/tmp/y"));
+    SharedSettings().remove(QStringLiteral("FilterDialog/CorruptedSidecarBackupPath"));
 }
 
 } // namespace
