@@ -177,6 +177,7 @@ void FilterWindow::connectModelSignals()
     m_modelConnections << connect(m_model, &QAbstractItemModel::dataChanged, this,
                                   [this](const QModelIndex& topLeft, const QModelIndex& bottomRight,
                                          const QVector<int>& roles) { onDataChanged(topLeft, bottomRight, roles); });
+    connectSidecarFlushes();
 }
 
 void FilterWindow::disconnectModelSignals()

@@ -98,6 +98,13 @@ public:
     // component is not built yet, in the order they came; each is logged
     // once.
     QStringList passedOverSteps() const { return m_skippedSteps; }
+    // Writes the items' pending sidecar changes before their files change,
+    // waiting at most the bound; false (and a log line) when the writer did
+    // not finish in time. On the writer's own thread it writes there and
+    // then, since waiting would hold up the very thread that writes.
+    bool flushSidecarsAndWait(const MediaList& items, int boundMs = DefaultSidecarFlushBoundMs);
+    static constexpr int DefaultSidecarFlushBoundMs = 5000;
+
     // Where damaged sidecars go ("CorruptedSidecarBackupPath"; by default a
     // folder in the user's data). Created by the removal when absent; a
     // sidecar whose backup fails stays where it is.
@@ -398,6 +405,8 @@ private:
     bool wantsEmptyMaskTip(const QList<QPair<int, QVariant>>& pairs) const;
     bool wantsBlendBaseTip(const QList<QPair<int, QVariant>>& pairs) const;
     void connectModelSignals();
+    // Direct: the model announces file changes on the thread that makes them.
+    void connectSidecarFlushes();
     void disconnectModelSignals();
     void pushParameter(int key, const QVariant& value, bool force);
     void resetParameters(bool total);

@@ -126,6 +126,7 @@ void FilterWindow::createStandaloneServices()
         service->setFileSystemWatcher(m_watcher);
     const bool quick = SharedSettings().value(QStringLiteral("FilterDialog/ForceQuickSidecarFlush"), false).toBool();
     m_sidecarUpdater = std::make_unique<SidecarUpdater>(m_watcher, quick ? 2 : 60);
+    connectSidecarFlushes();
     m_scanningStatus = new ScanningStatus(this);
     m_scanningStatus->setTimeout(30);
     if (m_scanningStatus->virginScan())

@@ -13,16 +13,22 @@
 #include "NoticeTexts.h"
 #include "ParameterRegistry.h"
 #include "SharedSettings.h"
+#include "SidecarUpdater.h"
+#include "SidecarWriter.h"
 #include "SimpleMediaItemsModel.h"
 #include "TestFiles.h"
 #include "TestItems.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace {
 
@@ -307,6 +313,32 @@ TEST(FilterWindowReset, TheBackupFolderDefaultsToTheUsersData)
     SharedSettings().setValue(QStringLiteral("FilterDialog/CorruptedSidecarBackupPath"), QStringLiteral("/tmp/x/../y"));
     EXPECT_EQ(FilterWindow::corruptedSidecarBackupFolder(), QStringLiteral("/tmp/y"));
     SharedSettings().remove(QStringLiteral("FilterDialog/CorruptedSidecarBackupPath"));
+}
+
+// The writer's thread is held up for 1.5 s: a flush before a file change
+// gives up after its bound (100 ms) and says so; once the writer is free the
+// flush completes, and on the writer's own thread it never waits.
+TEST(FilterWindowSidecars, AFlushBeforeAFileChangeWaitsABoundedTime)
+{
+    FilterWindow window(nullptr, nullptr);
+    window.Init();
+    ASSERT_TRUE(window.sidecarUpdater());
+    SidecarWriter* writer = window.sidecarUpdater()->writer();
+    const MediaList items { makeItem(QStringLiteral("/flush/"), QStringLiteral("1.jpg")) };
+    EXPECT_TRUE(window.flushSidecarsAndWait(items, 2000));
+
+    QMetaObject::invokeMethod(writer, [] { QThread::msleep(1500); }, Qt::QueuedConnection);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(window.flushSidecarsAndWait(items, 100));
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_TRUE(window.flushSidecarsAndWait(items, 5000));
+
+    std::atomic<int> onWriterThread { -1 };
+    QMetaObject::invokeMethod(
+        writer, [&] { onWriterThread = window.flushSidecarsAndWait(items, 100000) ? 1 : 0; }, Qt::QueuedConnection);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return onWriterThread >= 0; }, 5000));
+    EXPECT_EQ(onWriterThread, 1);
 }
 
 } // namespace
