@@ -154,6 +154,13 @@ public:
     // Shows the preview page.
     void activatePreview();
 
+    // The widest size hint of a label showing each text, plus 3 (3 for no
+    // text): the common width of a panel's slider labels.
+    static int maxLabelWidth(const QStringList& texts);
+    bool outOfMemoryShown() const { return m_outOfMemoryShown; }
+    // Answers the restart question (true: restart now); tests give their own.
+    void setRestartQuestion(std::function<bool()> question) { m_restartQuestion = std::move(question); }
+
     // The window's six tips, once its tip manager is set.
     void registerTips();
     // Replaces the warning boxes (title, text); tests answer them.
@@ -252,6 +259,15 @@ public slots:
     // cards is turned off, their camera folders are offered for copying.
     void OnDiskArrival(QFileInfoList fileInfoList);
     void copyPhotosFromCard(const QStringList& folders);
+    // Once a run: the program ran out of memory opening a file.
+    void showOutOfMemoryMessage();
+    // A change that takes effect at the next start: the catalog program
+    // offers to restart now, other launches only say so.
+    void onRestartRequired();
+    // Rotates the selected images; a focused text field takes the request
+    // as a move of its cursor to the start (left) or end (right) instead.
+    void onRotateSelectedLeft();
+    void onRotateSelectedRight();
     void reject();
     Q_INVOKABLE bool wasRejected() const { return m_closeResult == 1; }
     Q_INVOKABLE bool isProcessing() const;
@@ -404,6 +420,8 @@ private:
     void showContextTips(const QList<QPair<int, QVariant>>& pairs);
     bool wantsEmptyMaskTip(const QList<QPair<int, QVariant>>& pairs) const;
     bool wantsBlendBaseTip(const QList<QPair<int, QVariant>>& pairs) const;
+    // The selected thumbnails of the grid or filmstrip turn by quarter turns.
+    void rotateSelected(bool left);
     void connectModelSignals();
     // Direct: the model announces file changes on the thread that makes them.
     void connectSidecarFlushes();
@@ -488,6 +506,8 @@ private:
     QStringList m_skippedSteps;
     std::function<void(const QString&, const QString&)> m_informationShower;
     std::function<void(const QStringList&)> m_cardOffer;
+    std::function<bool()> m_restartQuestion;
+    bool m_outOfMemoryShown = false;
     std::function<bool(const QString&)> m_removableTest;
     // A copy, never the live edit: written into the rows that arrive next.
     std::unique_ptr<MediaParams> m_pendingRowParams;

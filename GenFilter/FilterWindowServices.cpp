@@ -3,8 +3,11 @@
 // rendered of one item, and the offer to copy from a card just mounted.
 #include "FilterWindow.h"
 
+#include "Analytics.h"
+#include "BaseGraphicsApplication.h"
 #include "FileCopyDialog.h"
 #include "FileTypes.h"
+#include "IHostAdapter.h"
 #include "ImageMediaItem.h"
 #include "LvMessageBox.h"
 #include "MediaCache.h"
@@ -12,7 +15,17 @@
 #include "SharedSettings.h"
 #include "TipManager.h"
 
+#include <QApplication>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsTextItem>
+#include <QGraphicsView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextCursor>
 #include <QTimer>
+
+#include <algorithm>
 
 void FilterWindow::registerTips()
 {
@@ -113,4 +126,108 @@ void FilterWindow::copyPhotosFromCard(const QStringList& folders)
     // The destination, naming and workspace presets come with the window's
     // assembly; until then the dialog works from its own settings.
     FileCopyDialog::copyFromCard(folders, nullptr, nullptr, nullptr, nullptr, m_diskArrival, nullptr, this);
+}
+
+void FilterWindow::showOutOfMemoryMessage()
+{
+    if (m_outOfMemoryShown)
+        return;
+    Analytics::instance()->trackEvent(QStringLiteral("Error"), QStringLiteral("Out of Memory"));
+    m_outOfMemoryShown = true;
+    const QString title = tr("Out of memory");
+    const QString text =
+        tr("The program ran out of memory while opening a file. Some images will not be displayed properly.");
+    if (m_warningShower)
+        m_warningShower(title, text);
+    else
+        LvMessageBox::critical(this, title, text);
+}
+
+int FilterWindow::maxLabelWidth(const QStringList& texts)
+{
+    QLabel label;
+    int widest = 0;
+    for (const QString& text : texts) {
+        label.setText(text);
+        widest = std::max(widest, label.sizeHint().width());
+    }
+    return widest + 3;
+}
+
+void FilterWindow::onRestartRequired()
+{
+    const QString title = tr("Restart Required");
+    const QString text = tr("You must restart for this change to take effect");
+    if (launchMode() != IHostAdapter::Standalone) {
+        if (m_informationShower)
+            m_informationShower(title, text);
+        else
+            LvMessageBox::information(this, title, text);
+        return;
+    }
+    bool restartNow = false;
+    if (m_restartQuestion) {
+        restartNow = m_restartQuestion();
+    } else {
+        LvMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, this);
+        QPushButton* now = box.addButton(tr("Restart Now"), QMessageBox::YesRole);
+        QPushButton* later = box.addButton(tr("Restart Later"), QMessageBox::NoRole);
+        box.setDefaultButton(later);
+        box.exec();
+        restartNow = box.clickedButton() == now;
+    }
+    if (!restartNow)
+        return;
+    if (auto* app = BaseGraphicsApplication::app())
+        app->requestRestart();
+    close();
+}
+
+void FilterWindow::onRotateSelectedLeft()
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (auto* field = qobject_cast<QLineEdit*>(focus)) {
+        field->setCursorPosition(0);
+        return;
+    }
+    if (auto* view = qobject_cast<QGraphicsView*>(focus)) {
+        QGraphicsItem* item = view->scene() ? view->scene()->focusItem() : nullptr;
+        if (auto* proxy = qgraphicsitem_cast<QGraphicsProxyWidget*>(item)) {
+            if (auto* field = qobject_cast<QLineEdit*>(proxy->widget())) {
+                field->setCursorPosition(0);
+                return;
+            }
+        }
+        if (auto* text = qgraphicsitem_cast<QGraphicsTextItem*>(item)) {
+            QTextCursor cursor = text->textCursor();
+            cursor.movePosition(QTextCursor::Start);
+            text->setTextCursor(cursor);
+            return;
+        }
+    }
+    rotateSelected(true);
+}
+
+void FilterWindow::onRotateSelectedRight()
+{
+    // A line edit does not stop a turn to the right: only text items.
+    QWidget* focus = QApplication::focusWidget();
+    if (auto* view = qobject_cast<QGraphicsView*>(focus)) {
+        QGraphicsItem* item = view->scene() ? view->scene()->focusItem() : nullptr;
+        if (auto* text = qgraphicsitem_cast<QGraphicsTextItem*>(item)) {
+            QTextCursor cursor = text->textCursor();
+            cursor.movePosition(QTextCursor::End);
+            text->setTextCursor(cursor);
+            return;
+        }
+    }
+    rotateSelected(false);
+}
+
+void FilterWindow::rotateSelected(bool left)
+{
+    if (centralPage() != GridPage && centralPage() != PreviewPage)
+        return;
+    passOver(left ? QStringLiteral("rotate left") : QStringLiteral("rotate right"),
+             QStringLiteral("the thumbnail grid"));
 }

@@ -20,6 +20,7 @@
 #include "TestItems.h"
 
 #include <QDir>
+#include <QLineEdit>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QSignalSpy>
@@ -339,6 +340,62 @@ TEST(FilterWindowSidecars, AFlushBeforeAFileChangeWaitsABoundedTime)
         writer, [&] { onWriterThread = window.flushSidecarsAndWait(items, 100000) ? 1 : 0; }, Qt::QueuedConnection);
     ASSERT_TRUE(QTest::qWaitFor([&] { return onWriterThread >= 0; }, 5000));
     EXPECT_EQ(onWriterThread, 1);
+}
+
+TEST(FilterWindowServices, TheOutOfMemoryMessageComesOnceARun)
+{
+    FilterWindow window(nullptr, nullptr);
+    QStringList shown;
+    window.setWarningShower([&](const QString& title, const QString&) { shown << title; });
+    window.showOutOfMemoryMessage();
+    window.showOutOfMemoryMessage();
+    EXPECT_EQ(shown, QStringList(QStringLiteral("Out of memory")));
+    EXPECT_TRUE(window.outOfMemoryShown());
+}
+
+TEST(FilterWindowServices, LabelsShareTheWidthOfTheWidestTextPlusThree)
+{
+    EXPECT_EQ(FilterWindow::maxLabelWidth({}), 3);
+    const int wide = FilterWindow::maxLabelWidth({ QStringLiteral("Highlight Recovery") });
+    EXPECT_GT(wide, FilterWindow::maxLabelWidth({ QStringLiteral("Hue") }));
+    EXPECT_EQ(FilterWindow::maxLabelWidth({ QStringLiteral("Hue"), QStringLiteral("Highlight Recovery") }), wide);
+}
+
+TEST(FilterWindowServices, RestartLaterChangesNothingRestartNowClosesForTheRestart)
+{
+    auto* app = BaseGraphicsApplication::app();
+    FilterWindow window(nullptr, nullptr);
+    window.setBackgroundWork({});
+    window.show();
+    QSignalSpy closed(&window, &FilterWindow::mainWindowClosed);
+    window.setRestartQuestion([] { return false; });
+    window.onRestartRequired();
+    EXPECT_FALSE(app->isRestartRequested());
+    EXPECT_TRUE(window.isVisible());
+    window.setRestartQuestion([] { return true; });
+    window.onRestartRequired();
+    EXPECT_TRUE(app->isRestartRequested());
+    EXPECT_TRUE(closed.count() == 1 || closed.wait(2000));
+}
+
+TEST(FilterWindowServices, ATurnToTheLeftInATextFieldMovesItsCursorInstead)
+{
+    FilterWindow window(nullptr, nullptr);
+    window.show();
+    QLineEdit field(&window);
+    field.setText(QStringLiteral("abc"));
+    field.show();
+    field.setFocus();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field.hasFocus(); }));
+    field.setCursorPosition(3);
+    window.onRotateSelectedLeft();
+    EXPECT_EQ(field.cursorPosition(), 0);
+    EXPECT_FALSE(window.passedOverSteps().contains(QStringLiteral("rotate left")));
+    // To the right the field does not stop the turn.
+    window.onRotateSelectedRight();
+    EXPECT_EQ(field.cursorPosition(), 0);
+    EXPECT_TRUE(window.passedOverSteps().contains(QStringLiteral("rotate right")));
 }
 
 } // namespace
