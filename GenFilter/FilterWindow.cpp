@@ -1,8 +1,11 @@
 #include "FilterWindow.h"
 
+#include "BackgroundComputation.h"
 #include "BaseGraphicsApplication.h"
 #include "DisplayColourService.h"
 #include "EditParameterKeys.h"
+#include "Exporter.h"
+#include "FileManager.h"
 #include "IHostAdapter.h"
 #include "ImageMediaItem.h"
 #include "LogToConsole.h"
@@ -22,6 +25,7 @@
 #include <QItemSelectionModel>
 #include <QSettings>
 #include <QTextStream>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace {
@@ -71,10 +75,25 @@ FilterWindow::FilterWindow(QWidget* parent, std::shared_ptr<QObject> shared)
     setAcceptDrops(true);
     qApp->installEventFilter(this);
 
-    // The media cache and the folder scanner are what run behind the window
-    // today; "Continue Working" restarts what the close stopped.
+    // What runs behind the window today: file operations, exports, the
+    // media cache, the folder scanner and the background computations.
+    // "Continue Working" restarts what the close stopped; a cancelled file
+    // operation or export is over and stays so.
     auto scannerWasRunning = std::make_shared<bool>(false);
     m_work = {
+        { [] { FileManager::cancelAllOperations(); }, [] { return FileManager::hasActiveOperations(); }, {} },
+        { [] {
+             if (auto* app = BaseGraphicsApplication::app(); app && app->exporter())
+                 app->exporter()->requestAbort();
+         },
+          [] {
+              auto* app = BaseGraphicsApplication::app();
+              return app && app->exporter() && app->exporter()->isExporting();
+          },
+          [] {
+              if (auto* app = BaseGraphicsApplication::app(); app && app->exporter())
+                  app->exporter()->clearAbort();
+          } },
         { [] { MediaCache::instance()->stopAll(); }, [] { return MediaCache::instance()->isBusy(); },
           [] { MediaCache::instance()->resume(); } },
         { [scannerWasRunning] {
@@ -86,6 +105,7 @@ FilterWindow::FilterWindow(QWidget* parent, std::shared_ptr<QObject> shared)
               if (*scannerWasRunning)
                   Scanner::start();
           } },
+        { {}, [] { return BackgroundComputation::threadPool()->activeThreadCount() > 0; }, {} },
     };
 
     installedWindow() = this;

@@ -105,6 +105,8 @@ public:
     bool flushSidecarsAndWait(const MediaList& items, int boundMs = DefaultSidecarFlushBoundMs);
     static constexpr int DefaultSidecarFlushBoundMs = 5000;
 
+    // The shared setting of the last used edit, in the group "FilterDialog".
+    static QString lastUsedKey();
     // Where damaged sidecars go ("CorruptedSidecarBackupPath"; by default a
     // folder in the user's data). Created by the removal when absent; a
     // sidecar whose backup fails stays where it is.

@@ -183,6 +183,29 @@ void FilterWindow::onRestartRequired()
     close();
 }
 
+namespace {
+
+// The focus item of the scene of a focused graphics view.
+QGraphicsItem* focusedSceneItem(QWidget* focus)
+{
+    auto* view = qobject_cast<QGraphicsView*>(focus);
+    return view && view->scene() ? view->scene()->focusItem() : nullptr;
+}
+
+// Moves the cursor of a text item; false for any other item.
+bool moveTextCursor(QGraphicsItem* item, QTextCursor::MoveOperation where)
+{
+    auto* text = qgraphicsitem_cast<QGraphicsTextItem*>(item);
+    if (!text)
+        return false;
+    QTextCursor cursor = text->textCursor();
+    cursor.movePosition(where);
+    text->setTextCursor(cursor);
+    return true;
+}
+
+} // namespace
+
 void FilterWindow::onRotateSelectedLeft()
 {
     QWidget* focus = QApplication::focusWidget();
@@ -190,37 +213,23 @@ void FilterWindow::onRotateSelectedLeft()
         field->setCursorPosition(0);
         return;
     }
-    if (auto* view = qobject_cast<QGraphicsView*>(focus)) {
-        QGraphicsItem* item = view->scene() ? view->scene()->focusItem() : nullptr;
-        if (auto* proxy = qgraphicsitem_cast<QGraphicsProxyWidget*>(item)) {
-            if (auto* field = qobject_cast<QLineEdit*>(proxy->widget())) {
-                field->setCursorPosition(0);
-                return;
-            }
-        }
-        if (auto* text = qgraphicsitem_cast<QGraphicsTextItem*>(item)) {
-            QTextCursor cursor = text->textCursor();
-            cursor.movePosition(QTextCursor::Start);
-            text->setTextCursor(cursor);
+    QGraphicsItem* item = focusedSceneItem(focus);
+    if (auto* proxy = qgraphicsitem_cast<QGraphicsProxyWidget*>(item)) {
+        if (auto* field = qobject_cast<QLineEdit*>(proxy->widget())) {
+            field->setCursorPosition(0);
             return;
         }
     }
+    if (moveTextCursor(item, QTextCursor::Start))
+        return;
     rotateSelected(true);
 }
 
 void FilterWindow::onRotateSelectedRight()
 {
     // A line edit does not stop a turn to the right: only text items.
-    QWidget* focus = QApplication::focusWidget();
-    if (auto* view = qobject_cast<QGraphicsView*>(focus)) {
-        QGraphicsItem* item = view->scene() ? view->scene()->focusItem() : nullptr;
-        if (auto* text = qgraphicsitem_cast<QGraphicsTextItem*>(item)) {
-            QTextCursor cursor = text->textCursor();
-            cursor.movePosition(QTextCursor::End);
-            text->setTextCursor(cursor);
-            return;
-        }
-    }
+    if (moveTextCursor(focusedSceneItem(QApplication::focusWidget()), QTextCursor::End))
+        return;
     rotateSelected(false);
 }
 

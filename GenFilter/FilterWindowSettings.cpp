@@ -4,7 +4,6 @@
 
 #include "EditParameterKeys.h"
 #include "EditValue.h"
-#include "IGeneralFilter.h"
 #include "IHostAdapter.h"
 #include "LogToConsole.h"
 #include "MediaItemsModel.h"
@@ -213,12 +212,8 @@ void FilterWindow::LoadLastSettings()
     SharedSettings settings;
     settings.beginGroup(QStringLiteral("FilterDialog"));
     QString text;
-    if (settings.value(QStringLiteral("AutoApplyPrevious"), true).toBool()) {
-        const IGeneralFilter* filter = IGeneralFilter::current();
-        if (filter)
-            settings.beginGroup(filter->filterIdentifier());
-        text = settings.value(QStringLiteral("last used")).toString();
-    }
+    if (settings.value(QStringLiteral("AutoApplyPrevious"), true).toBool())
+        text = settings.value(lastUsedKey()).toString();
     if (!text.isEmpty()) {
         MediaParams last;
         if (MediaParams::fromBytes(text.toUtf8(), last, MediaParams::DetectText, false))

@@ -60,7 +60,7 @@ bool readScreens(const QByteArray& blob, QList<QRect>& screens)
 
 } // namespace
 
-void FilterWindow::SaveSettings(bool)
+void FilterWindow::SaveSettings(bool full)
 {
     QSettings settings;
     settings.beginGroup(QStringLiteral("FilterDialog"));
@@ -77,14 +77,21 @@ void FilterWindow::SaveSettings(bool)
     settings.setValue(QStringLiteral("window_pos"), pos());
     settings.setValue(QStringLiteral("window_size"), size());
     settings.endGroup();
-    // The edit of this run, for a plug-in launch of the next.
-    if (const IGeneralFilter* filter = IGeneralFilter::current()) {
+    // The edit of a run that ended with OK, for a plug-in launch of the next.
+    if (full) {
+        const IGeneralFilter* filter = IGeneralFilter::current();
         SharedSettings shared;
         shared.beginGroup(QStringLiteral("FilterDialog"));
-        shared.beginGroup(filter->filterIdentifier());
-        shared.setValue(QStringLiteral("last used"),
-                        QString::fromUtf8(m_currentParams.toJson(filter->filterIdentifier(), false)));
+        shared.setValue(lastUsedKey(), QString::fromUtf8(m_currentParams.toJson(
+                                           filter ? filter->filterIdentifier() : QString(), false)));
     }
+}
+
+QString FilterWindow::lastUsedKey()
+{
+    // Under the whole-edit filter's own group when there is one.
+    const IGeneralFilter* filter = IGeneralFilter::current();
+    return filter ? filter->filterIdentifier() + QStringLiteral("/last used") : QStringLiteral("last used");
 }
 
 void FilterWindow::RestoreSettings()

@@ -3,12 +3,12 @@
 // runs.
 #include "FilterWindow.h"
 
+#include "BackgroundComputation.h"
 #include "BaseGraphicsApplication.h"
 #include "DiskArrivalHelper.h"
 #include "EditParameterTable.h"
 #include "FileManager.h"
 #include "FourCharCode.h"
-#include "IGeneralFilter.h"
 #include "ImageMediaItem.h"
 #include "NoticeTexts.h"
 #include "ParameterRegistry.h"
@@ -22,6 +22,8 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QElapsedTimer>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QThread>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -191,23 +193,17 @@ protected:
         SharedSettings settings;
         settings.beginGroup(QStringLiteral("FilterDialog"));
         settings.remove(QStringLiteral("AutoApplyPrevious"));
-        group_ = IGeneralFilter::current() ? IGeneralFilter::current()->filterIdentifier() : QString();
         MediaParams last;
         last.setValue(Exposure, QVariant(0.5));
-        lastText_ = QString::fromUtf8(last.toJson(group_, false));
-        settings.setValue(lastKey(), lastText_);
+        lastText_ = QString::fromUtf8(last.toJson(QString(), false));
+        settings.setValue(FilterWindow::lastUsedKey(), lastText_);
     }
     void TearDown() override
     {
         SharedSettings settings;
         settings.beginGroup(QStringLiteral("FilterDialog"));
-        settings.remove(lastKey());
+        settings.remove(FilterWindow::lastUsedKey());
         settings.remove(QStringLiteral("AutoApplyPrevious"));
-    }
-
-    QString lastKey() const
-    {
-        return group_.isEmpty() ? QStringLiteral("last used") : group_ + QStringLiteral("/last used");
     }
 
     MediaItemPtr append(const char* name)
@@ -218,7 +214,6 @@ protected:
         return item;
     }
 
-    QString group_;
     QString lastText_;
     SimpleMediaItemsModel model_;
 };
@@ -238,6 +233,30 @@ TEST_F(FilterWindowLastSettings, TheLastEditReachesTheRowsThatArriveNextAndOnlyT
     EXPECT_NE(editOf(second).value(Exposure), QVariant(0.5));
 }
 
+// The edit of a run that ended with OK comes back in the next; one that
+// was cancelled leaves what was stored.
+TEST_F(FilterWindowLastSettings, ARunEndedWithOkStoresItsEditForTheNext)
+{
+    {
+        FilterWindow window(nullptr, nullptr);
+        window.setMediaItemsModel(&model_);
+        const MediaItemPtr item = append("1.jpg");
+        model_.selectionModel()->setCurrentIndex(model_.index(0, 0), QItemSelectionModel::ClearAndSelect);
+        MediaParams edit;
+        edit.setValue(Exposure, QVariant(-0.75));
+        window.applyParamsToIndexes({ model_.index(0, 0) }, edit, MediaItemsModel::ReplaceParamsRole);
+        ASSERT_EQ(window.currentParams().value(Exposure), QVariant(-0.75));
+        window.SaveSettings(false);
+        FilterWindow unchanged(nullptr, nullptr);
+        unchanged.LoadLastSettings();
+        EXPECT_EQ(unchanged.currentParams().value(Exposure), QVariant(0.5));
+        window.SaveSettings(true);
+    }
+    FilterWindow next(nullptr, nullptr);
+    next.LoadLastSettings();
+    EXPECT_EQ(next.currentParams().value(Exposure), QVariant(-0.75));
+}
+
 TEST_F(FilterWindowLastSettings, WithoutAutoApplyNothingIsLoadedButArrivingRowsTakeTheCurrentEdit)
 {
     SharedSettings().setValue(QStringLiteral("FilterDialog/AutoApplyPrevious"), false);
@@ -254,7 +273,7 @@ TEST_F(FilterWindowLastSettings, AnUnreadableTextLeavesTheEditAndIsLogged)
 {
     SharedSettings settings;
     settings.beginGroup(QStringLiteral("FilterDialog"));
-    settings.setValue(lastKey(), QStringLiteral("{ not an edit"));
+    settings.setValue(FilterWindow::lastUsedKey(), QStringLiteral("{ not an edit"));
     FilterWindow window(nullptr, nullptr);
     window.LoadLastSettings();
     EXPECT_NE(window.currentParams().value(Exposure), QVariant(0.5));
@@ -396,6 +415,22 @@ TEST(FilterWindowServices, ATurnToTheLeftInATextFieldMovesItsCursorInstead)
     window.onRotateSelectedRight();
     EXPECT_EQ(field.cursorPosition(), 0);
     EXPECT_TRUE(window.passedOverSteps().contains(QStringLiteral("rotate right")));
+}
+
+// The window is busy while a background computation runs, whatever the
+// close asked.
+TEST(FilterWindowServices, ARunningBackgroundComputationKeepsTheWindowBusy)
+{
+    FilterWindow window(nullptr, nullptr);
+    EXPECT_FALSE(window.isProcessing());
+    QSemaphore release;
+    BackgroundComputation::threadPool()->start([&release] { release.acquire(); });
+    ASSERT_TRUE(QTest::qWaitFor([] { return BackgroundComputation::threadPool()->activeThreadCount() > 0; }, 2000));
+    window.cancelAllProcessingNoWait();
+    EXPECT_TRUE(window.isProcessing());
+    release.release();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isProcessing(); }, 2000));
+    window.resumeProcessing();
 }
 
 } // namespace
