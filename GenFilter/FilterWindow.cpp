@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QItemSelectionModel>
+#include <QMenu>
 #include <QSettings>
 #include <QTextStream>
 #include <QThreadPool>
@@ -117,6 +118,8 @@ FilterWindow::~FilterWindow()
 {
     // No window slot may run while the models go away.
     qApp->removeEventFilter(this);
+    if (m_monitoredMenu)
+        disconnect(m_monitoredMenu, nullptr, this, nullptr);
     disconnectModelSignals();
     for (const QMetaObject::Connection& connection : qAsConst(m_lifeConnections))
         disconnect(connection);

@@ -12,9 +12,11 @@
 #include <QItemSelection>
 #include <QList>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMap>
 #include <QModelIndex>
 #include <QPointF>
+#include <QPointer>
 #include <QPair>
 #include <QSet>
 #include <QStringList>
@@ -40,13 +42,13 @@ class ParameterControl;
 class QCloseEvent;
 class QDragEnterEvent;
 class QDropEvent;
+class QAction;
 class QKeyEvent;
 class QMoveEvent;
 class QResizeEvent;
 class QShowEvent;
-class QTextStream;
-class QAction;
 class QStackedWidget;
+class QTextStream;
 class QTimer;
 class ScanningStatus;
 class SettingsManager;
@@ -155,6 +157,11 @@ public:
     bool switchToGrid();
     // Shows the preview page.
     void activatePreview();
+
+    // The popup menu whose showing and hiding the window reports (menuShown,
+    // menuHidden); the pointer leaves with the menu.
+    void trackMonitoredMenu(QMenu* menu);
+    QMenu* monitoredMenu() const { return m_monitoredMenu; }
 
     // The widest size hint of a label showing each text, plus 3 (3 for no
     // text): the common width of a panel's slider labels.
@@ -360,6 +367,8 @@ signals:
     void previewParametersChanged(const MediaParams& params);
     // Tab outside text fields: the docks' latches open or close.
     void toggleLatches();
+    void menuShown();
+    void menuHidden();
 
 protected:
     // Called for every key pushed into the controls; the base keeps the
@@ -379,6 +388,9 @@ protected:
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+
+private slots:
+    void onMonitoredMenuAboutToHide();
 
 private:
     struct PreviewSavedItem
@@ -509,6 +521,7 @@ private:
     std::function<void(const QString&, const QString&)> m_informationShower;
     std::function<void(const QStringList&)> m_cardOffer;
     std::function<bool()> m_restartQuestion;
+    QPointer<QMenu> m_monitoredMenu;
     bool m_outOfMemoryShown = false;
     std::function<bool(const QString&)> m_removableTest;
     // A copy, never the live edit: written into the rows that arrive next.

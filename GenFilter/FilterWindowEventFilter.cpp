@@ -160,6 +160,12 @@ bool FilterWindow::eventFilter(QObject* watched, QEvent* event)
         return false;
     case QEvent::ToolTip:
         return !m_tooltipsEnabled;
+    case QEvent::Leave:
+        // The mouse went from the window into a menu it opened.
+        if (watched == this)
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+                trackMonitoredMenu(menu);
+        return false;
     default:
         return false;
     }
@@ -305,4 +311,32 @@ void FilterWindow::stepCurrent(Qt::Orientation, bool forward)
     const QModelIndex next = m_model->indexForFlatRow(position);
     if (next.isValid() && next != current)
         selection->setCurrentIndex(next, QItemSelectionModel::ClearAndSelect);
+}
+
+void FilterWindow::trackMonitoredMenu(QMenu* menu)
+{
+    if (menu == m_monitoredMenu)
+        return;
+    if (m_monitoredMenu) {
+        disconnect(m_monitoredMenu, &QMenu::aboutToHide, this, &FilterWindow::onMonitoredMenuAboutToHide);
+        disconnect(m_monitoredMenu, &QObject::destroyed, this, &FilterWindow::onMonitoredMenuAboutToHide);
+        m_monitoredMenu = nullptr;
+        emit menuHidden();
+    }
+    m_monitoredMenu = menu;
+    if (!menu)
+        return;
+    connect(menu, &QMenu::aboutToHide, this, &FilterWindow::onMonitoredMenuAboutToHide);
+    connect(menu, &QObject::destroyed, this, &FilterWindow::onMonitoredMenuAboutToHide);
+    emit menuShown();
+}
+
+void FilterWindow::onMonitoredMenuAboutToHide()
+{
+    if (!m_monitoredMenu) {
+        // The menu is being destroyed: the guarded pointer is already null.
+        emit menuHidden();
+        return;
+    }
+    trackMonitoredMenu(nullptr);
 }

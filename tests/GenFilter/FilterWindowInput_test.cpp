@@ -385,4 +385,29 @@ TEST_F(FilterWindowEvents, EscapeClosesTheMenuThenGoesBackToTheGridButNotFromAFi
     EXPECT_TRUE(window_.gridAction()->isChecked());
 }
 
+TEST_F(FilterWindowEvents, AMenuTheMouseMovesIntoIsFollowedUntilItCloses)
+{
+    QSignalSpy shown(&window_, &FilterWindow::menuShown);
+    QSignalSpy hidden(&window_, &FilterWindow::menuHidden);
+    auto* menu = new QMenu(&window_);
+    menu->addAction(QStringLiteral("One"));
+    menu->popup(window_.mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == menu; }));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&window_, &leave);
+    QApplication::sendEvent(&window_, &leave);
+    EXPECT_EQ(window_.monitoredMenu(), menu);
+    EXPECT_EQ(shown.count(), 1);
+    menu->hide();
+    EXPECT_EQ(hidden.count(), 1);
+    EXPECT_EQ(window_.monitoredMenu(), nullptr);
+    // A followed menu that goes away is no longer followed.
+    menu->popup(window_.mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == menu; }));
+    window_.trackMonitoredMenu(menu);
+    delete menu;
+    EXPECT_EQ(window_.monitoredMenu(), nullptr);
+    EXPECT_EQ(hidden.count(), 2);
+}
+
 } // namespace
