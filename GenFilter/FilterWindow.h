@@ -418,6 +418,8 @@ private:
     void cleanUpSelectionInCatalog();
     // The host adapter's launch mode; standalone without a host.
     static int launchMode();
+    // True when a slider took an Up or Down key.
+    bool offerToSlider(QKeyEvent* key);
     bool filterKeyPress(QKeyEvent* key);
     bool filterKeyRelease(QKeyEvent* key);
     // One line of the keystroke log for a key or shortcut event.

@@ -12,6 +12,7 @@
 #include "ContextGrabber.h"
 #include "LogToConsole.h"
 #include "MediaItemsModel.h"
+#include "SliderControl.h"
 #include "SliderEditBox.h"
 
 #include <QAbstractSpinBox>
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QDateTime>
 #include <QGraphicsProxyWidget>
 #include <QLocale>
@@ -56,6 +58,15 @@ bool focusItemTakesText(const QWidget* focus)
 bool isArrow(int key)
 {
     return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
+}
+
+// The slider control the widget belongs to, if any.
+SliderControl* sliderOf(QWidget* widget)
+{
+    for (; widget; widget = widget->parentWidget())
+        if (auto* slider = qobject_cast<SliderControl*>(widget))
+            return slider;
+    return nullptr;
 }
 
 bool isShowOriginalKey(int key)
@@ -120,11 +131,11 @@ bool FilterWindow::eventFilter(QObject* watched, QEvent* event)
     case QEvent::KeyPress:
         if (m_logKeystrokes)
             logKeystroke(watched, event);
-        return filterKeyPress(static_cast<QKeyEvent*>(event));
+        return offerToSlider(static_cast<QKeyEvent*>(event)) || filterKeyPress(static_cast<QKeyEvent*>(event));
     case QEvent::KeyRelease:
         if (m_logKeystrokes)
             logKeystroke(watched, event);
-        return filterKeyRelease(static_cast<QKeyEvent*>(event));
+        return offerToSlider(static_cast<QKeyEvent*>(event)) || filterKeyRelease(static_cast<QKeyEvent*>(event));
     case QEvent::Shortcut:
         if (m_logKeystrokes)
             logKeystroke(watched, event);
@@ -169,6 +180,21 @@ bool FilterWindow::eventFilter(QObject* watched, QEvent* event)
     default:
         return false;
     }
+}
+
+bool FilterWindow::offerToSlider(QKeyEvent* key)
+{
+    // Up and Down adjust the slider in focus or under the mouse, outside the
+    // grid, where they move through the images.
+    if ((key->key() != Qt::Key_Up && key->key() != Qt::Key_Down) || centralPage() == GridPage)
+        return false;
+    QWidget* focus = QApplication::focusWidget();
+    if (isTextInput(focus) || focusItemTakesText(focus))
+        return false;
+    SliderControl* slider = sliderOf(focus);
+    if (!slider)
+        slider = sliderOf(QApplication::widgetAt(QCursor::pos()));
+    return slider && slider->isEnabled() && slider->handleArrowKey(key);
 }
 
 bool FilterWindow::filterKeyPress(QKeyEvent* key)

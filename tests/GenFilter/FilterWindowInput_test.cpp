@@ -5,6 +5,8 @@
 #include "BaseGraphicsApplication.h"
 #include "ContextGrabber.h"
 #include "EditParameterTable.h"
+#include "FourCharCode.h"
+#include "IntSliderControl.h"
 #include "NoticeTexts.h"
 #include "SliderEditBox.h"
 #include "SimpleMediaItemsModel.h"
@@ -13,6 +15,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -408,6 +411,37 @@ TEST_F(FilterWindowEvents, AMenuTheMouseMovesIntoIsFollowedUntilItCloses)
     delete menu;
     EXPECT_EQ(window_.monitoredMenu(), nullptr);
     EXPECT_EQ(hidden.count(), 2);
+}
+
+// Steps 1, 5 and 15 (Alt, none, Shift): outside the grid Up and Down step
+// the slider under the mouse; on the grid they move through the images.
+TEST_F(FilterWindowEvents, UpAndDownStepTheSliderUnderTheMouseOutsideTheGrid)
+{
+    auto* slider = new IntSliderControl(fourCharCode("TsAm"), QStringLiteral("Amount"), QString(), -100, 100, -1);
+    slider->setParent(&window_);
+    slider->setGeometry(20, 20, 300, 40);
+    slider->setStepSizes(1, 5, 15);
+    slider->show();
+    window_.setFocus();
+    QCursor::setPos(slider->mapToGlobal(slider->rect().center()));
+    ASSERT_EQ(QApplication::widgetAt(QCursor::pos()) ? QApplication::widgetAt(QCursor::pos())->window() : nullptr,
+              &window_);
+    QSignalSpy changed(slider, &ParameterControl::ValueChanged);
+
+    press(&window_, Qt::Key_Down);
+    EXPECT_EQ(currentRow(), 1);
+    EXPECT_EQ(changed.count(), 0);
+
+    window_.ZoomFit(false);
+    QTest::qWait(200);
+    press(&window_, Qt::Key_Down);
+    press(&window_, Qt::Key_Up, false, Qt::AltModifier);
+    press(&window_, Qt::Key_Up, false, Qt::ShiftModifier);
+    EXPECT_EQ(currentRow(), 1);
+    QList<int> values;
+    for (const QList<QVariant>& signal : changed)
+        values << signal.at(1).toInt();
+    EXPECT_EQ(values, QList<int>({ -5, -4, 11 }));
 }
 
 } // namespace
