@@ -289,6 +289,10 @@ public slots:
     bool urlsDropped(const QList<QUrl>& urls);
     void OnOk();
     void OnCancel();
+    // An external editor's launch exports the selection and stays open;
+    // any other launch ends with OK.
+    void onExport();
+    void onQuickExport();
 
     void ZoomIn();
     void ZoomOut();

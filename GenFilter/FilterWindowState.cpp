@@ -4,7 +4,9 @@
 
 #include "BaseGraphicsApplication.h"
 #include "IGeneralFilter.h"
+#include "Exporter.h"
 #include "IHostAdapter.h"
+#include "MediaItemsModel.h"
 #include "LogToConsole.h"
 #include "SharedSettings.h"
 
@@ -170,4 +172,24 @@ QRect FilterWindow::clampedToScreens(const QRect& frame, const QList<QRect>& scr
     if (out.top() < screen.top())
         out.moveTop(screen.top());
     return out;
+}
+
+void FilterWindow::onExport()
+{
+    if (launchMode() != IHostAdapter::ExternalEditor) {
+        OnOk();
+        return;
+    }
+    auto* app = BaseGraphicsApplication::app();
+    if (!app || !app->exporter() || !m_model) {
+        LogToConsole(QStringLiteral("[Warning] - FilterWindow: nothing exported: no exporter or item model"));
+        return;
+    }
+    app->exporter()->exportItems(m_model->selectedMediaItems(), false);
+}
+
+void FilterWindow::onQuickExport()
+{
+    passOver(QStringLiteral("quick export"), QStringLiteral("the quick-export dialog"));
+    showUIActionNotification(tr("Quick export is not available in this version"), 2000);
 }

@@ -433,4 +433,15 @@ TEST(FilterWindowServices, ARunningBackgroundComputationKeepsTheWindowBusy)
     window.resumeProcessing();
 }
 
+TEST(FilterWindowServices, OutsideAnExternalEditorExportEndsTheRunWithOk)
+{
+    FilterWindow window(nullptr, nullptr);
+    window.setBackgroundWork({});
+    window.show();
+    QSignalSpy closed(&window, &FilterWindow::mainWindowClosed);
+    window.onExport();
+    EXPECT_TRUE(closed.count() == 1 || closed.wait(2000));
+    EXPECT_FALSE(window.wasRejected());
+}
+
 } // namespace
