@@ -16,6 +16,9 @@
 #include "LogToConsole.h"
 #include "LvMessageBox.h"
 #include "MediaCache.h"
+#include "MediaItemInspector.h"
+#include "MediaItemsModel.h"
+#include "MediaItemsPool.h"
 #include "NotificationManager.h"
 #include "ProcessLifecycle.h"
 #include "Scanner.h"
@@ -108,7 +111,14 @@ void FilterWindow::Init()
     connect(qApp, &QGuiApplication::screenAdded, this, screensChanged);
     connect(qApp, &QGuiApplication::screenRemoved, this, screensChanged);
 
-    passOver(QStringLiteral("MediaItemInspector"), QStringLiteral("the profile databases' state text"));
+    // Items read before the camera profiles changed are read again.
+    auto* app = BaseGraphicsApplication::app();
+    CameraProfileManager* cameras = app ? app->cameraProfileManager() : nullptr;
+    if (cameras && m_model && m_model->pool())
+        m_model->pool()->setInspector(new MediaItemInspector(cameras->profileChecksums(), this));
+    else
+        passOver(QStringLiteral("MediaItemInspector"),
+                 cameras ? QStringLiteral("the item model") : QStringLiteral("the camera profile manager"));
     if (m_standaloneLaunch)
         Scanner::start();
 }
