@@ -163,6 +163,14 @@ public:
     void trackMonitoredMenu(QMenu* menu);
     QMenu* monitoredMenu() const { return m_monitoredMenu; }
 
+    // Whether a folder change may go ahead: only an audition in the preview
+    // can hold it up, and the preview area is not built yet.
+    bool confirmEndAuditioning();
+    void auditionSetting(const QString& settingId);
+    // The point under the screen position, relative to the image shown
+    // there; (-1, -1) where no image is shown.
+    QPair<double, double> imagePointAtGlobalPosition(bool flag, double x, double y);
+
     // The widest size hint of a label showing each text, plus 3 (3 for no
     // text): the common width of a panel's slider labels.
     static int maxLabelWidth(const QStringList& texts);
@@ -333,6 +341,10 @@ public slots:
     void onNewParametersFromSettingsManager(const MediaParams& params, bool layerHandled = false,
                                             bool userSelected = false);
 
+    // The coming series of changes redraws the preview once.
+    void startBatchedChange();
+    // Brings in the settings of the user's earlier versions.
+    void runUserSettingsImport();
     void copySetting();
     void pasteSetting();
     void pastePreviousSetting();

@@ -240,3 +240,33 @@ void FilterWindow::rotateSelected(bool left)
     passOver(left ? QStringLiteral("rotate left") : QStringLiteral("rotate right"),
              QStringLiteral("the thumbnail grid"));
 }
+
+bool FilterWindow::confirmEndAuditioning()
+{
+    return true;
+}
+
+void FilterWindow::auditionSetting(const QString&)
+{
+    passOver(QStringLiteral("audition setting"), QStringLiteral("the preview area"));
+}
+
+QPair<double, double> FilterWindow::imagePointAtGlobalPosition(bool, double, double)
+{
+    // The grid and filmstrip views and the preview area answer once they
+    // exist; until then no page shows an image.
+    if (centralPage() == GridPage || centralPage() == PreviewPage)
+        passOver(QStringLiteral("image point"), QStringLiteral("the grid and the preview area"));
+    return { -1.0, -1.0 };
+}
+
+void FilterWindow::startBatchedChange()
+{
+    passOver(QStringLiteral("start batch"), QStringLiteral("the preview area"));
+}
+
+void FilterWindow::runUserSettingsImport()
+{
+    passOver(QStringLiteral("user settings import"), QStringLiteral("the general preferences"));
+    showUIActionNotification(tr("Settings of earlier versions cannot be imported in this version"), 6000);
+}

@@ -444,4 +444,14 @@ TEST(FilterWindowServices, OutsideAnExternalEditorExportEndsTheRunWithOk)
     EXPECT_FALSE(window.wasRejected());
 }
 
+TEST(FilterWindowServices, WithoutAPreviewNoImageIsUnderTheMouseAndNothingHoldsAFolderChange)
+{
+    FilterWindow window(nullptr, nullptr);
+    EXPECT_TRUE(window.confirmEndAuditioning());
+    EXPECT_EQ(window.imagePointAtGlobalPosition(false, 10, 10), qMakePair(-1.0, -1.0));
+    EXPECT_TRUE(window.passedOverSteps().contains(QStringLiteral("image point")));
+    window.runUserSettingsImport();
+    EXPECT_TRUE(window.passedOverSteps().contains(QStringLiteral("user settings import")));
+}
+
 } // namespace
