@@ -14,7 +14,9 @@ class TestGraphicsApplication : public BaseGraphicsApplication
 public:
     TestGraphicsApplication(int& argc, char** argv);
 
-    IHostAdapter* hostAdapter() const override { return nullptr; }
+    // None unless a test sets one (and takes it away again).
+    IHostAdapter* hostAdapter() const override { return host_; }
+    void setHostAdapter(IHostAdapter* host) { host_ = host; }
     CameraProfileManager* cameraProfileManager() const override { return nullptr; }
     LensProfileManager* lensProfileManager() const override { return nullptr; }
     QAction* backgroundActivityAction() const override { return nullptr; }
@@ -26,4 +28,5 @@ public:
 
 private:
     QString record_;
+    IHostAdapter* host_ = nullptr;
 };

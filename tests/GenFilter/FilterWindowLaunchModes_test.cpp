@@ -1,0 +1,130 @@
+// The window in an external editor's and a plug-in host's launch: no
+// catalog services, no imports or cards, Escape and the last used edit of a
+// plug-in run.
+#include "FilterWindow.h"
+
+#include "EditParameterTable.h"
+#include "FourCharCode.h"
+#include "ImageMediaItem.h"
+#include "SharedSettings.h"
+#include "SimpleMediaItemsModel.h"
+#include "StandaloneHostAdapter.h"
+#include "TestGraphicsApplication.h"
+#include "TestItems.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int Exposure = fourCharCode("CFex");
+
+// A host in the given launch mode, the application's while it lives.
+class LaunchModeHost : public StandaloneHostAdapter
+{
+public:
+    explicit LaunchModeHost(int mode) : StandaloneHostAdapter(Standalone), mode_(mode)
+    {
+        application()->setHostAdapter(this);
+    }
+    ~LaunchModeHost() override { application()->setHostAdapter(nullptr); }
+
+    int launchMode() override { return mode_; }
+    bool isStandalone() override { return mode_ == Standalone; }
+
+private:
+    static TestGraphicsApplication* application()
+    {
+        return static_cast<TestGraphicsApplication*>(BaseGraphicsApplication::app());
+    }
+    int mode_;
+};
+
+TEST(FilterWindowLaunchModes, APluginLaunchHasNoCatalogServicesImportsOrCards)
+{
+    LaunchModeHost host(IHostAdapter::PluginServer);
+    FilterWindow window(nullptr, nullptr);
+    window.Init();
+    EXPECT_FALSE(window.isStandaloneLaunch());
+    EXPECT_TRUE(window.fileManager());
+    EXPECT_TRUE(window.diskArrivalHelper());
+    EXPECT_FALSE(window.sidecarUpdater());
+    EXPECT_FALSE(window.scanningStatus());
+    window.Init2();
+    EXPECT_FALSE(window.passedOverSteps().contains(QStringLiteral("Metadatapanel.setModel")));
+
+    QTemporaryDir root;
+    ASSERT_TRUE(QDir().mkpath(root.filePath(QStringLiteral("card/DCIM/100CANON"))));
+    QFile command(root.filePath(QStringLiteral("run.lumivaneCommand")));
+    ASSERT_TRUE(command.open(QIODevice::WriteOnly));
+    command.close();
+    EXPECT_FALSE(window.importFiles({ root.path() }));
+    EXPECT_FALSE(window.importFiles({ command.fileName() }));
+    int offers = 0;
+    window.setRemovableTest([](const QString&) { return true; });
+    window.setCardOffer([&](const QStringList&) { ++offers; });
+    window.OnDiskArrival({ QFileInfo(root.filePath(QStringLiteral("card"))) });
+    EXPECT_EQ(offers, 0);
+}
+
+// The first Escape of a plug-in run fits the image, the second leaves the
+// window without an image.
+TEST(FilterWindowLaunchModes, InAPluginRunEscapeFitsAndThenCancels)
+{
+    LaunchModeHost host(IHostAdapter::PluginServer);
+    FilterWindow window(nullptr, nullptr);
+    window.setBackgroundWork({});
+    window.show();
+    window.ZoomStepped(2.0);
+    ASSERT_FALSE(window.fitAction()->isChecked());
+    QSignalSpy closed(&window, &FilterWindow::mainWindowClosed);
+    window.backOut();
+    EXPECT_TRUE(window.fitAction()->isChecked());
+    EXPECT_EQ(closed.count(), 0);
+    window.backOut();
+    EXPECT_TRUE(closed.count() == 1 || closed.wait(2000));
+    EXPECT_TRUE(window.wasRejected());
+}
+
+// Without stored parameters from its host a plug-in run starts from the
+// last used edit (exposure 0.5), written into the host's image.
+TEST(FilterWindowLaunchModes, APluginRunStartsFromTheLastUsedEdit)
+{
+    registerEditParameters();
+    LaunchModeHost host(IHostAdapter::PluginServer);
+    MediaParams last;
+    last.setValue(Exposure, QVariant(0.5));
+    SharedSettings settings;
+    settings.beginGroup(QStringLiteral("FilterDialog"));
+    settings.setValue(FilterWindow::lastUsedKey(), QString::fromUtf8(last.toJson(QString(), false)));
+    SimpleMediaItemsModel model;
+    auto item = makeItem(QStringLiteral("/host/"), QStringLiteral("layer.tif"));
+    item->setFilled(true);
+    model.appendMediaItem(item);
+    FilterWindow window(nullptr, nullptr);
+    window.setMediaItemsModel(&model);
+    window.RestoreSettings();
+    EXPECT_EQ(window.currentParams().value(Exposure), QVariant(0.5));
+    EXPECT_EQ(item->params().value(Exposure), QVariant(0.5));
+    settings.remove(FilterWindow::lastUsedKey());
+}
+
+// An external editor's export keeps the window open for more.
+TEST(FilterWindowLaunchModes, AnExternalEditorsExportKeepsTheWindowOpen)
+{
+    LaunchModeHost host(IHostAdapter::ExternalEditor);
+    FilterWindow window(nullptr, nullptr);
+    window.setBackgroundWork({});
+    window.show();
+    QSignalSpy closed(&window, &FilterWindow::mainWindowClosed);
+    window.onExport();
+    QTest::qWait(50);
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_TRUE(window.isVisible());
+}
+
+} // namespace
