@@ -4,8 +4,11 @@
 #include "FilterWindow.h"
 
 #include "BaseGraphicsApplication.h"
+#include "Exporter.h"
+#include "FileManager.h"
 #include "IHostAdapter.h"
 #include "LogToConsole.h"
+#include "MediaItemsModel.h"
 #include "NotificationManager.h"
 #include "SharedSettings.h"
 
@@ -68,6 +71,15 @@ void FilterWindow::reject()
 
 void FilterWindow::OnOk()
 {
+    // The catalog program's OK exports the selection and goes on.
+    if (launchedStandalone()) {
+        auto* app = BaseGraphicsApplication::app();
+        if (app && app->exporter() && m_model)
+            app->exporter()->exportItems(m_model->selectedMediaItems(), true);
+        else
+            LogToConsole(QStringLiteral("[Warning] - FilterWindow: nothing exported: no exporter or item model"));
+        return;
+    }
     m_closeResult = 0;
     close();
 }
@@ -89,6 +101,13 @@ void FilterWindow::closeEvent(QCloseEvent* event)
 {
     if (m_closed) {
         event->accept();
+        return;
+    }
+    // A file operation the user started is theirs to stop or see through;
+    // only a quit, which has cancelled it already, waits for its end.
+    if (!m_cancelled && FileManager::hasActiveOperations()) {
+        showUIActionNotification(tr("Before quitting, cancel the file operation or allow it to complete."), 2000);
+        event->ignore();
         return;
     }
     cancelAllProcessingNoWait();

@@ -127,4 +127,17 @@ TEST(FilterWindowLaunchModes, AnExternalEditorsExportKeepsTheWindowOpen)
     EXPECT_TRUE(window.isVisible());
 }
 
+// A plug-in run's OK (and its export) ends the run with the image.
+TEST(FilterWindowLaunchModes, APluginRunsExportEndsItWithOk)
+{
+    LaunchModeHost host(IHostAdapter::PluginServer);
+    FilterWindow window(nullptr, nullptr);
+    window.setBackgroundWork({});
+    window.show();
+    QSignalSpy closed(&window, &FilterWindow::mainWindowClosed);
+    window.onExport();
+    EXPECT_TRUE(closed.count() == 1 || closed.wait(2000));
+    EXPECT_FALSE(window.wasRejected());
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include "BaseGraphicsApplication.h"
 #include "DiskArrivalHelper.h"
 #include "EditParameterTable.h"
+#include "FORemoveSidecar.h"
 #include "FileManager.h"
 #include "FourCharCode.h"
 #include "ImageMediaItem.h"
@@ -433,15 +434,60 @@ TEST(FilterWindowServices, ARunningBackgroundComputationKeepsTheWindowBusy)
     window.resumeProcessing();
 }
 
-TEST(FilterWindowServices, OutsideAnExternalEditorExportEndsTheRunWithOk)
+// The catalog program's OK and export hand the selection to the exporter
+// and keep the window open.
+TEST(FilterWindowServices, TheCatalogProgramsExportKeepsTheWindowOpen)
 {
     FilterWindow window(nullptr, nullptr);
     window.setBackgroundWork({});
     window.show();
     QSignalSpy closed(&window, &FilterWindow::mainWindowClosed);
     window.onExport();
+    window.OnOk();
+    QTest::qWait(50);
+    EXPECT_EQ(closed.count(), 0);
+    EXPECT_TRUE(window.isVisible());
+}
+
+// A file operation that waits until told: the kind of a sidecar removal.
+class HeldFileOperation : public FORemoveSidecar
+{
+public:
+    HeldFileOperation() : FORemoveSidecar({}, QString(), nullptr) {}
+    std::atomic<bool> go { false };
+
+protected:
+    void execute() override
+    {
+        while (!go)
+            QThread::msleep(5);
+    }
+};
+
+// While a file operation runs the window will not close and says why; a
+// quit cancels it and waits for its end.
+TEST(FilterWindowServices, AClosingWindowLeavesARunningFileOperationToTheUser)
+{
+    FilterWindow window(nullptr, nullptr);
+    window.Init();
+    NotificationManager notices(nullptr);
+    window.setNotificationManager(&notices);
+    window.show();
+    auto* operation = new HeldFileOperation;
+    window.fileManager()->startFileOp(operation);
+    ASSERT_TRUE(QTest::qWaitFor([] { return FileManager::hasActiveOperations(); }, 2000));
+    QSignalSpy closed(&window, &FilterWindow::mainWindowClosed);
+    window.close();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(shownNoticeTexts(notices),
+              QStringList(QStringLiteral("Before quitting, cancel the file operation or allow it to complete.")));
+    EXPECT_EQ(closed.count(), 0);
+    operation->go = true;
+    ASSERT_TRUE(QTest::qWaitFor([] { return !FileManager::hasActiveOperations(); }, 5000));
+    window.setBackgroundWork({});
+    window.reject();
     EXPECT_TRUE(closed.count() == 1 || closed.wait(2000));
-    EXPECT_FALSE(window.wasRejected());
+    notices.closeAll();
 }
 
 TEST(FilterWindowServices, WithoutAPreviewNoImageIsUnderTheMouseAndNothingHoldsAFolderChange)
