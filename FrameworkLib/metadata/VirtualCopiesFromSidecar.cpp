@@ -33,14 +33,47 @@ bool hasKey(const Exiv2::XmpData& xmp, const QByteArray& key)
     }
 }
 
-int storedCopyCount(const Exiv2::XmpData& xmp)
+// The datums of each stored copy, by its index, gathered in one pass: a
+// field is then looked up among its own copy's few datums and not among
+// all of the sidecar's (Exiv2 looks keys up one by one).
+struct StoredCopies
 {
+    QHash<int, Exiv2::XmpData> byIndex;
+    bool beyondBound = false;
+
+    // Copies 1, 2, ... up to the first missing one.
+    int count() const
+    {
+        int n = 0;
+        while (n < kMostCopies && byIndex.contains(n + 1))
+            ++n;
+        return n;
+    }
+};
+
+StoredCopies storedCopies(const Exiv2::XmpData& xmp)
+{
+    StoredCopies copies;
     if (xmp.empty() || !hasKey(xmp, QByteArray(VirtualCopiesKey)))
-        return 0;
-    int count = 0;
-    while (count < kMostCopies && hasKey(xmp, VirtualCopyEntryKey(count + 1)))
-        ++count;
-    return count;
+        return copies;
+    const std::string prefix = std::string(VirtualCopiesKey) + '[';
+    for (const Exiv2::Xmpdatum& datum : xmp) {
+        const std::string key = datum.key();
+        if (key.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        size_t position = prefix.size();
+        long index = 0;
+        while (position < key.size() && key[position] >= '0' && key[position] <= '9' && index <= kMostCopies)
+            index = index * 10 + (key[position++] - '0');
+        if (position >= key.size() || key[position] != ']' || index < 1)
+            continue;
+        if (index > kMostCopies) {
+            copies.beyondBound = true;
+            continue;
+        }
+        copies.byIndex[int(index)].add(datum);
+    }
+    return copies;
 }
 
 void readCopy(const Exiv2::XmpData& xmp, int n, ImageMediaItem& copy, int& pathsLeft)
@@ -119,8 +152,9 @@ MediaList readVirtualCopies(const Exiv2::XmpData& xmp, const MediaItemPtr& maste
         return copies;
     int pathsLeft = kMostPathsOfAllCopies;
     try {
-        const int count = storedCopyCount(xmp);
-        if (count == kMostCopies && hasKey(xmp, VirtualCopyEntryKey(count + 1)))
+        const StoredCopies stored = storedCopies(xmp);
+        const int count = stored.count();
+        if (count == kMostCopies && stored.beyondBound)
             LogToConsole(QStringLiteral("[Warning] - a sidecar holds more than %1 virtual copies; the others are "
                                         "not read")
                              .arg(kMostCopies));
@@ -130,7 +164,7 @@ MediaList readVirtualCopies(const Exiv2::XmpData& xmp, const MediaItemPtr& maste
             if (!image || copy->isNull())
                 break;
             copy->resetEdits();
-            readCopy(xmp, n, *image, pathsLeft);
+            readCopy(stored.byIndex.value(n), n, *image, pathsLeft);
             copies.append(copy);
         }
     } catch (...) {
