@@ -1,0 +1,149 @@
+#include "CarriedMetadata.h"
+
+#include <QFile>
+
+#include <cmath>
+#include <mutex>
+
+// Exiv2 0.27 hands images out as std::auto_ptr.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+
+namespace amplon {
+
+namespace {
+
+std::mutex xmpLock;
+
+void LockXmp(void* mutex, bool lock)
+{
+    if (lock)
+        static_cast<std::mutex*>(mutex)->lock();
+    else
+        static_cast<std::mutex*>(mutex)->unlock();
+}
+
+void InitialiseOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        Exiv2::XmpParser::initialize(LockXmp, &xmpLock);
+    });
+}
+
+std::unique_ptr<Exiv2::Image> Open(QString const& path)
+{
+    return std::unique_ptr<Exiv2::Image>(Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString()).release());
+}
+
+// EXIF that describes the capture, not the source file's layout.
+bool IsCarried(Exiv2::Exifdatum const& datum)
+{
+    std::string const group = datum.groupName();
+    if (group == "Photo")
+        return datum.tagName() != "PixelXDimension" && datum.tagName() != "PixelYDimension";
+    if (group == "GPSInfo")
+        return true;
+    if (group == "Image")
+    {
+        static char const* const kept[] = {"Make", "Model", "DateTime", "Artist", "Copyright", "ImageDescription"};
+        for (char const* name : kept)
+            if (datum.tagName() == name)
+                return true;
+    }
+    return false;
+}
+
+int PositiveOrientation(long value)
+{
+    return value >= 1 && value <= 8 ? int(value) : 1;
+}
+
+} // namespace
+
+struct CarriedMetadata::Data
+{
+    Exiv2::ExifData exif;
+    Exiv2::IptcData iptc;
+    Exiv2::XmpData xmp;
+};
+
+CarriedMetadata::CarriedMetadata() : data(std::make_unique<Data>()) {}
+
+CarriedMetadata::~CarriedMetadata() = default;
+
+bool CarriedMetadata::Read(QString const& path)
+{
+    InitialiseOnce();
+    data = std::make_unique<Data>();
+    orientation = 1;
+    try
+    {
+        std::unique_ptr<Exiv2::Image> image = Open(path);
+        if (!image)
+            return false;
+        image->readMetadata();
+        data->exif = image->exifData();
+        data->iptc = image->iptcData();
+        data->xmp = image->xmpData();
+        auto const xmp = data->xmp.findKey(Exiv2::XmpKey("Xmp.tiff.Orientation"));
+        auto const exif = data->exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+        if (xmp != data->xmp.end())
+            orientation = PositiveOrientation(xmp->toLong());
+        else if (exif != data->exif.end())
+            orientation = PositiveOrientation(exif->toLong());
+        return true;
+    }
+    catch (Exiv2::AnyError const&)
+    {
+        data = std::make_unique<Data>();
+        return false;
+    }
+}
+
+bool CarriedMetadata::Write(QString const& path, int writtenOrientation, Vector2<int> size, double pixelsPerInch,
+                            QString const& creatorTool) const
+{
+    InitialiseOnce();
+    try
+    {
+        std::unique_ptr<Exiv2::Image> image = Open(path);
+        if (!image)
+            return false;
+        image->readMetadata();
+        Exiv2::ExifData& exif = image->exifData();
+        for (Exiv2::Exifdatum const& datum : data->exif)
+            if (IsCarried(datum))
+                exif[datum.key()].setValue(&datum.value());
+        exif["Exif.Image.Orientation"] = uint16_t(writtenOrientation);
+        if (data->exif.findKey(Exiv2::ExifKey("Exif.Photo.PixelXDimension")) != data->exif.end())
+        {
+            exif["Exif.Photo.PixelXDimension"] = uint32_t(size.x);
+            exif["Exif.Photo.PixelYDimension"] = uint32_t(size.y);
+        }
+        image->setIptcData(data->iptc);
+        Exiv2::XmpData xmp = data->xmp;
+        xmp["Xmp.xmp.CreatorTool"] = creatorTool.toStdString();
+        xmp["Xmp.tiff.Orientation"] = std::to_string(writtenOrientation);
+        if (pixelsPerInch > 0.0)
+        {
+            std::string const text = std::to_string(std::llround(pixelsPerInch * 10000.0)) + "/10000";
+            xmp["Xmp.tiff.XResolution"] = text;
+            xmp["Xmp.tiff.YResolution"] = text;
+            xmp["Xmp.tiff.ResolutionUnit"] = "2";
+        }
+        image->setXmpData(xmp);
+        image->writeMetadata();
+        return true;
+    }
+    catch (Exiv2::AnyError const&)
+    {
+        return false;
+    }
+}
+
+} // namespace amplon
+
+#pragma GCC diagnostic pop

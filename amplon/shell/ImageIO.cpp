@@ -1,0 +1,100 @@
+#include "ImageIO.h"
+
+#include <QDebug>
+#include <QFileInfo>
+
+#include <cmath>
+
+#include "CarriedMetadata.h"
+#include "DecodedImage.h"
+#include "ImageIOException.h"
+#include "ImageOrientation.h"
+#include "JpegFile.h"
+#include "ParameterKeys.h"
+#include "ParameterReaders.h"
+#include "ProductIdentity.h"
+#include "SiblingTemporaryFile.h"
+#include "TiffFile.h"
+
+namespace amplon {
+
+namespace {
+
+bool IsJpegSuffix(QString const& suffix)
+{
+    return suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
+}
+
+bool IsTiffSuffix(QString const& suffix)
+{
+    return suffix == QLatin1String("tif") || suffix == QLatin1String("tiff");
+}
+
+int IntentOf(QByteArray const& profile)
+{
+    if (profile.size() < 68)
+        return 0;
+    auto const* p = reinterpret_cast<unsigned char const*>(profile.constData()) + 64;
+    uint32_t const intent = (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+    return intent <= 3 ? int(intent) : 0;
+}
+
+} // namespace
+
+ImageIO::ImageIO() : metadata(std::make_unique<CarriedMetadata>()) {}
+
+ImageIO::~ImageIO() = default;
+
+QStringList ImageIO::supportedSuffixes()
+{
+    return {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("tif"), QStringLiteral("tiff")};
+}
+
+void ImageIO::read(QString const& path)
+{
+    QString const suffix = QFileInfo(path).suffix().toLower();
+    if (!IsJpegSuffix(suffix) && !IsTiffSuffix(suffix))
+        throw ImageIOException(ImageIOException::UnsupportedFormat, QString());
+    fileName = QFileInfo(path).fileName();
+    DecodedImage decoded = IsJpegSuffix(suffix) ? JpegFile::Read(path) : TiffFile::Read(path);
+    iccProfile = decoded.iccProfile;
+    renderingIntent = IntentOf(iccProfile);
+    metadata->Read(path);
+    orientation = metadata->Orientation();
+    image = ImageOrientation::Apply(decoded.image, orientation);
+    if (ImageOrientation::IsAppliedRotation(orientation))
+        orientation = 1;
+}
+
+void ImageIO::write(QString const&, QString const& outputPath, ParameterMap const& parameters,
+                    std::shared_ptr<BFImageBuffer>& pixels, float quality)
+{
+    std::shared_ptr<BFImageBuffer> const source = pixels ? pixels : output;
+    QString const suffix = QFileInfo(outputPath).suffix().toLower();
+    if (!IsJpegSuffix(suffix) && !IsTiffSuffix(suffix))
+        throw ImageIOException(ImageIOException::UnsupportedFormat, QString());
+    if (!source)
+        throw ImageIOException(ImageIOException::WriteError, QString());
+    double const pixelsPerInch =
+        parameters.contains(keys::ResizedResolution) ? parameterAsDouble(parameters, keys::ResizedResolution) : 0.0;
+    SiblingTemporaryFile file(outputPath);
+    if (!file.Create())
+        throw ImageIOException(ImageIOException::WriteError, QFileInfo(outputPath).absolutePath());
+    if (IsJpegSuffix(suffix))
+    {
+        int const jpegQuality = std::max(1, std::min(100, int(std::lround(double(quality) * 100.0))));
+        JpegFile::Write(file.path(), *source, jpegQuality, iccProfile, pixelsPerInch);
+    }
+    else
+    {
+        TiffFile::Write(file.path(), *source, iccProfile, pixelsPerInch);
+    }
+    if (!metadata->Write(file.path(), orientation, Vector2<int>(source->Width(), source->Height()), pixelsPerInch,
+                         ProductIdentity::creatorTool()))
+        qWarning().noquote() << "ImageIO: the metadata of" << outputPath << "could not be written";
+    if (!file.Commit())
+        throw ImageIOException(ImageIOException::WriteError, outputPath);
+    pixels.reset();
+}
+
+} // namespace amplon

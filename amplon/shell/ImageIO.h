@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+#include "BFImageBuffer.h"
+#include "ParameterMap.h"
+
+namespace amplon {
+
+class CarriedMetadata;
+
+// Reads one TIFF or JPEG file into 8- or 16-bit RGB (16-bit in the working
+// range 0 .. 32768), upright, and writes a result in the same style: its
+// ICC profile, EXIF, IPTC and XMP travel. Failures throw ImageIOException;
+// memory exhaustion passes as std::bad_alloc.
+class ImageIO : public QObject
+{
+    Q_OBJECT
+
+public:
+    ImageIO();
+    ~ImageIO() override;
+
+    // The suffixes read and written, lower case.
+    static QStringList supportedSuffixes();
+
+    void read(QString const& path);
+    // Writes image (the output buffer when image is empty) to outputPath in
+    // the format of its suffix, at quality 0 .. 1 for JPEG, with the
+    // resolution of "SSrr" when parameters hold it. The file appears whole
+    // or not at all: it is written beside outputPath and renamed over it.
+    // The caller's pixels are never changed; image is empty on return.
+    void write(QString const& sourcePath, QString const& outputPath, ParameterMap const& parameters,
+               std::shared_ptr<BFImageBuffer>& image, float quality);
+
+    std::shared_ptr<BFImageBuffer> image;
+    std::shared_ptr<BFImageBuffer> output;
+    QString fileName;
+    // 1 after a rotation was applied; a mirrored orientation stays as read.
+    int orientation = 1;
+    // The file's own profile bytes; empty: sRGB.
+    QByteArray iccProfile;
+    // From the profile's header; 0 (perceptual) without one.
+    int renderingIntent = 0;
+
+private:
+    std::unique_ptr<CarriedMetadata> metadata;
+};
+
+} // namespace amplon

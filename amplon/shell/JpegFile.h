@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include "BFImageBuffer.h"
+#include "DecodedImage.h"
+
+namespace amplon {
+
+// JPEG files through libjpeg-turbo, whose fatal errors come back here as
+// ImageIOException instead of ending the process.
+class JpegFile
+{
+public:
+    // RGB only: grey and CMYK files are refused.
+    static DecodedImage Read(QString const& path);
+    // An 8- or 16-bit RGB buffer at quality 1 .. 100 (16-bit samples are
+    // brought to 8 bits row by row; the buffer is not changed), with the
+    // profile and a resolution in pixels per inch (0: none).
+    static void Write(QString const& path, BFImageBuffer const& image, int quality, QByteArray const& iccProfile,
+                      double pixelsPerInch);
+};
+
+} // namespace amplon

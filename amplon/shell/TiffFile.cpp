@@ -1,0 +1,228 @@
+#include "TiffFile.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <tiffio.h>
+
+#include "FileSamples.h"
+#include "ImageIOException.h"
+#include "ImageSizeLimit.h"
+
+namespace amplon {
+
+namespace {
+
+// libtiff's first error of one file; warnings are dropped.
+struct Messages
+{
+    QString first;
+};
+
+int OnError(TIFF*, void* user, char const* module, char const* format, va_list arguments)
+{
+    auto* messages = static_cast<Messages*>(user);
+    if (messages->first.isEmpty())
+    {
+        char text[512];
+        std::vsnprintf(text, sizeof text, format, arguments);
+        messages->first = QString::fromLocal8Bit(module ? module : "") + QStringLiteral(": ") + QString::fromLocal8Bit(text);
+    }
+    return 1;
+}
+
+int OnWarning(TIFF*, void*, char const*, char const*, va_list)
+{
+    return 1;
+}
+
+struct OptionsDeleter
+{
+    void operator()(TIFFOpenOptions* o) const { TIFFOpenOptionsFree(o); }
+};
+struct TiffDeleter
+{
+    void operator()(TIFF* t) const { TIFFClose(t); }
+};
+using TiffHandle = std::unique_ptr<TIFF, TiffDeleter>;
+
+TiffHandle Open(QString const& path, char const* mode, Messages& messages)
+{
+    std::unique_ptr<TIFFOpenOptions, OptionsDeleter> options(TIFFOpenOptionsAlloc());
+    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), OnError, &messages);
+    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), OnWarning, &messages);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), tmsize_t(1) << 30);
+    return TiffHandle(TIFFOpenExt(QFile::encodeName(path).constData(), mode, options.get()));
+}
+
+[[noreturn]] void ThrowCorrupt(Messages const& messages)
+{
+    QString text = ImageIOException(ImageIOException::Corrupt, QString()).message;
+    if (!messages.first.isEmpty())
+        text += QStringLiteral(" (") + messages.first + QStringLiteral(")");
+    throw ImageIOException(text);
+}
+
+// One decoded row of file samples into the working buffer.
+void StoreRow(unsigned char const* file, int bitsPerSample, int width, void* row)
+{
+    if (bitsPerSample == 8)
+    {
+        std::memcpy(row, file, size_t(width) * 3);
+        return;
+    }
+    auto const* in = reinterpret_cast<uint16_t const*>(file);
+    auto* out = static_cast<uint16_t*>(row);
+    for (int i = 0; i < width * 3; ++i)
+        out[i] = WorkingFromFile(in[i]);
+}
+
+void ReadStrips(TIFF* tiff, BFImageBuffer& image, int bitsPerSample, Messages const& messages)
+{
+    int const width = image.Width();
+    tmsize_t const lineBytes = TIFFScanlineSize(tiff);
+    if (lineBytes < tmsize_t(width) * 3 * (bitsPerSample / 8))
+        ThrowCorrupt(messages);
+    std::vector<unsigned char> line(static_cast<size_t>(lineBytes));
+    for (int y = 0; y < image.Height(); ++y)
+    {
+        if (TIFFReadScanline(tiff, line.data(), uint32_t(y), 0) < 0)
+            ThrowCorrupt(messages);
+        StoreRow(line.data(), bitsPerSample, width, static_cast<unsigned char*>(image.data) + int64_t(y) * image.rowStride);
+    }
+}
+
+void ReadTiles(TIFF* tiff, BFImageBuffer& image, int bitsPerSample, Messages const& messages)
+{
+    uint32_t tileWidth = 0, tileHeight = 0;
+    TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth);
+    TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileHeight);
+    tmsize_t const tileBytes = TIFFTileSize(tiff);
+    int const sampleBytes = bitsPerSample / 8;
+    if (tileWidth == 0 || tileHeight == 0 || tileBytes < tmsize_t(tileWidth) * tileHeight * 3 * sampleBytes)
+        ThrowCorrupt(messages);
+    std::vector<unsigned char> tile(static_cast<size_t>(tileBytes));
+    uint32_t const width = uint32_t(image.Width()), height = uint32_t(image.Height());
+    for (uint32_t ty = 0; ty < height; ty += tileHeight)
+        for (uint32_t tx = 0; tx < width; tx += tileWidth)
+        {
+            if (TIFFReadTile(tiff, tile.data(), tx, ty, 0, 0) < 0)
+                ThrowCorrupt(messages);
+            uint32_t const w = std::min(tileWidth, width - tx), h = std::min(tileHeight, height - ty);
+            for (uint32_t y = 0; y < h; ++y)
+            {
+                auto* row = static_cast<unsigned char*>(image.data) + int64_t(ty + y) * image.rowStride +
+                            int64_t(tx) * 3 * sampleBytes;
+                StoreRow(tile.data() + size_t(y) * tileWidth * 3 * sampleBytes, bitsPerSample, int(w), row);
+            }
+        }
+}
+
+} // namespace
+
+DecodedImage TiffFile::Read(QString const& path)
+{
+    if (!QFileInfo(path).isReadable())
+        throw ImageIOException(QCoreApplication::translate("ImageIO", "Please check the filename and permissions."));
+    Messages messages;
+    TiffHandle tiff = Open(path, "r", messages);
+    if (!tiff)
+        ThrowCorrupt(messages);
+    uint32_t width = 0, height = 0;
+    uint16_t bits = 0, samples = 0, photometric = 0, planar = PLANARCONFIG_CONTIG, format = SAMPLEFORMAT_UINT;
+    uint16_t extraCount = 0;
+    uint16_t* extra = nullptr;
+    if (!TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height))
+        ThrowCorrupt(messages);
+    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_SAMPLEFORMAT, &format);
+    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
+    if (!TIFFGetField(tiff.get(), TIFFTAG_PHOTOMETRIC, &photometric))
+        ThrowCorrupt(messages);
+    if (extraCount > 0 && samples >= 4)
+        throw ImageIOException(QCoreApplication::translate("ImageIO", "Alpha channel images not supported"));
+    if (samples != 3 || photometric != PHOTOMETRIC_RGB || planar != PLANARCONFIG_CONTIG)
+        throw ImageIOException(ImageIOException::UnsupportedFormat, QString());
+    if ((bits != 8 && bits != 16) || format != SAMPLEFORMAT_UINT)
+        throw ImageIOException(
+            QCoreApplication::translate("ImageIO", "Unsupported bit depth: %1 bits per pixel").arg(int(bits) * samples));
+    ImageSizeLimit::Check(width, height);
+
+    DecodedImage decoded;
+    uint32_t iccLength = 0;
+    void* icc = nullptr;
+    if (TIFFGetField(tiff.get(), TIFFTAG_ICCPROFILE, &iccLength, &icc) && icc && iccLength > 0)
+        decoded.iccProfile = QByteArray(static_cast<char const*>(icc), int(iccLength));
+    decoded.image = std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, false),
+                                                    IntRect(0, 0, int(width), int(height)), bits / 8);
+    if (TIFFIsTiled(tiff.get()))
+        ReadTiles(tiff.get(), *decoded.image, bits, messages);
+    else
+        ReadStrips(tiff.get(), *decoded.image, bits, messages);
+    return decoded;
+}
+
+void TiffFile::Write(QString const& path, BFImageBuffer const& image, QByteArray const& iccProfile,
+                     double pixelsPerInch)
+{
+    int const channels = int(image.pixelStride / image.bytesPerSample);
+    if (image.Width() <= 0 || image.Height() <= 0 || channels < 3 ||
+        (image.bytesPerSample != 1 && image.bytesPerSample != 2))
+        throw ImageIOException(ImageIOException::WriteError, QString());
+    Messages messages;
+    TiffHandle tiff = Open(path, "w", messages);
+    if (!tiff)
+        throw ImageIOException(ImageIOException::WriteError, messages.first);
+    int const width = image.Width();
+    uint16_t const bits = uint16_t(image.bytesPerSample * 8);
+    TIFFSetField(tiff.get(), TIFFTAG_IMAGEWIDTH, uint32_t(width));
+    TIFFSetField(tiff.get(), TIFFTAG_IMAGELENGTH, uint32_t(image.Height()));
+    TIFFSetField(tiff.get(), TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
+    TIFFSetField(tiff.get(), TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
+    TIFFSetField(tiff.get(), TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+    TIFFSetField(tiff.get(), TIFFTAG_COMPRESSION, uint16_t(COMPRESSION_NONE));
+    TIFFSetField(tiff.get(), TIFFTAG_ORIENTATION, uint16_t(ORIENTATION_TOPLEFT));
+    TIFFSetField(tiff.get(), TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff.get(), 0));
+    if (pixelsPerInch > 0.0)
+    {
+        TIFFSetField(tiff.get(), TIFFTAG_XRESOLUTION, float(pixelsPerInch));
+        TIFFSetField(tiff.get(), TIFFTAG_YRESOLUTION, float(pixelsPerInch));
+        TIFFSetField(tiff.get(), TIFFTAG_RESOLUTIONUNIT, uint16_t(RESUNIT_INCH));
+    }
+    if (!iccProfile.isEmpty())
+        TIFFSetField(tiff.get(), TIFFTAG_ICCPROFILE, uint32_t(iccProfile.size()), iccProfile.constData());
+    std::vector<unsigned char> line(size_t(width) * 3 * image.bytesPerSample);
+    for (int y = 0; y < image.Height(); ++y)
+    {
+        auto const* row = static_cast<unsigned char const*>(image.data) + int64_t(y) * image.rowStride;
+        if (bits == 8)
+        {
+            for (int x = 0; x < width; ++x)
+                std::memcpy(&line[size_t(x) * 3], row + size_t(x) * channels, 3);
+        }
+        else
+        {
+            auto const* in = reinterpret_cast<uint16_t const*>(row);
+            auto* out = reinterpret_cast<uint16_t*>(line.data());
+            for (int x = 0; x < width; ++x)
+                for (int c = 0; c < 3; ++c)
+                    out[x * 3 + c] = FileFromWorking(in[size_t(x) * channels + c]);
+        }
+        if (TIFFWriteScanline(tiff.get(), line.data(), uint32_t(y), 0) < 0)
+            throw ImageIOException(ImageIOException::WriteError, messages.first);
+    }
+    if (!TIFFFlush(tiff.get()))
+        throw ImageIOException(ImageIOException::WriteError, messages.first);
+}
+
+} // namespace amplon

@@ -1,0 +1,291 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "ImageIO.h"
+#include "ImageIOException.h"
+#include "ParameterKeys.h"
+#include "ShellTestFiles.h"
+
+using namespace amplon;
+using namespace amplon::test;
+
+namespace {
+
+QString MessageOfRead(QString const& path)
+{
+    try
+    {
+        ImageIO io;
+        io.read(path);
+    }
+    catch (ImageIOException const& e)
+    {
+        return e.message;
+    }
+    return QStringLiteral("(read)");
+}
+
+std::shared_ptr<BFImageBuffer> Rgb16(int width, int height)
+{
+    return std::make_shared<BFImageBuffer>(PixelOrganization(ColorModelRGB, 3, false), IntRect(0, 0, width, height), 2);
+}
+
+// Left half red, right half blue: a layout whose turn is plain to see after
+// JPEG's losses.
+QString MakeHalvesJpeg(QString const& path, int width, int height)
+{
+    RunTool(QStringLiteral("convert"),
+            {QStringLiteral("-size"), QStringLiteral("%1x%2").arg(width / 2).arg(height), QStringLiteral("xc:red"),
+             QStringLiteral("-size"), QStringLiteral("%1x%2").arg(width / 2).arg(height), QStringLiteral("xc:blue"),
+             QStringLiteral("+append"), QStringLiteral("-quality"), QStringLiteral("95"), path});
+    return path;
+}
+
+bool IsRed(std::vector<int> const& p)
+{
+    return p[0] > 200 && p[2] < 60;
+}
+
+class ImageIOTest : public ::testing::Test
+{
+protected:
+    QString file(QString const& name) const { return dir.filePath(name); }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+// File samples map onto 0 .. 32768 and back: 65535 -> 32768, 32767 -> 16384,
+// 1 -> 1 on reading; 32768 -> 65535, 16384 -> 32768 on writing; and every
+// working value 0 .. 32768 comes back exactly.
+TEST_F(ImageIOTest, SixteenBitSamplesMapBothWaysAndRoundTripExactly)
+{
+    ASSERT_TRUE(WriteRawTiff16(file("vectors.tif"), 2, 1, {65535, 32767, 1, 0, 32768, 16384}));
+    ImageIO in;
+    in.read(file("vectors.tif"));
+    EXPECT_EQ(in.image->bytesPerSample, 2);
+    EXPECT_EQ(PixelOf<uint16_t>(*in.image, 0, 0), (std::vector<int>{32768, 16384, 1}));
+    EXPECT_EQ(PixelOf<uint16_t>(*in.image, 1, 0), (std::vector<int>{0, 16384, 8192}));
+
+    int const width = 10923; // 3 x 10923 = 32769 samples: every working value once
+    auto all = Rgb16(width, 2);
+    for (int y = 0; y < 2; ++y)
+    {
+        auto* row = reinterpret_cast<uint16_t*>(static_cast<char*>(all->data) + y * all->rowStride);
+        for (int i = 0; i < width * 3; ++i)
+            row[i] = uint16_t(y == 0 ? i : 32768 - i);
+    }
+    std::vector<uint16_t> const before(static_cast<uint16_t*>(all->data),
+                                       static_cast<uint16_t*>(all->data) + all->rowStride);
+    auto handed = all;
+    in.write(QString(), file("all.tif"), {}, handed, 1.0f);
+    EXPECT_FALSE(handed);
+    // The caller's pixels are untouched by the conversion to file samples.
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), static_cast<uint16_t*>(all->data)));
+    std::vector<uint16_t> const raw = ReadRawTiff16(file("all.tif"));
+    ASSERT_EQ(raw.size(), size_t(width) * 6);
+    EXPECT_EQ(raw[32768], 65535);
+    EXPECT_EQ(raw[16384], 32768);
+    EXPECT_EQ(raw[0], 0);
+
+    ImageIO back;
+    back.read(file("all.tif"));
+    for (int y = 0; y < 2; ++y)
+        for (int i = 0; i < width * 3; ++i)
+        {
+            auto const* row = reinterpret_cast<uint16_t const*>(static_cast<char const*>(back.image->data) +
+                                                                y * back.image->rowStride);
+            ASSERT_EQ(row[i], y == 0 ? i : 32768 - i) << i;
+        }
+}
+
+// Rotations are applied and the output says 1; a mirrored orientation is
+// carried unapplied. XMP wins over EXIF.
+TEST_F(ImageIOTest, RotationsAreAppliedAndWrittenAsUpright)
+{
+    // The source is 32 x 16, its left half red. Turning by 90 degrees
+    // clockwise (6) puts that half on top, counter-clockwise (8) at the
+    // bottom; 180 degrees (3) on the right; 2 stays as read.
+    struct Case
+    {
+        char const* tags;
+        int width, height; // after reading
+        int redX, redY;    // a pixel that is red
+        int otherX, otherY; // one that is not
+        int written;
+    } const cases[] = {
+        {"-EXIF:Orientation=6", 16, 32, 8, 4, 8, 28, 1},
+        {"-EXIF:Orientation=8", 16, 32, 8, 28, 8, 4, 1},
+        {"-EXIF:Orientation=3", 32, 16, 28, 8, 4, 8, 1},
+        {"-EXIF:Orientation=2", 32, 16, 4, 8, 28, 8, 2},
+        {"-XMP-tiff:Orientation=6", 16, 32, 8, 4, 8, 28, 1},
+    };
+    for (Case const& c : cases)
+    {
+        QString const path = MakeHalvesJpeg(file("turn.jpg"), 32, 16);
+        RunTool(QStringLiteral("exiftool"), {QStringLiteral("-n"), QStringLiteral("-overwrite_original"),
+                                             QString::fromLatin1(c.tags), path});
+        ImageIO io;
+        io.read(path);
+        ASSERT_EQ(io.image->Width(), c.width) << c.tags;
+        ASSERT_EQ(io.image->Height(), c.height) << c.tags;
+        EXPECT_TRUE(IsRed(PixelOf<uint8_t>(*io.image, c.redX, c.redY))) << c.tags;
+        EXPECT_FALSE(IsRed(PixelOf<uint8_t>(*io.image, c.otherX, c.otherY))) << c.tags;
+        auto pixels = io.image;
+        io.write(path, file("out.jpg"), {}, pixels, 0.9f);
+        EXPECT_EQ(ToolTag(file("out.jpg"), QStringLiteral("-XMP-tiff:Orientation")), QString::number(c.written))
+            << c.tags;
+        EXPECT_EQ(ToolTag(file("out.jpg"), QStringLiteral("-EXIF:Orientation")), QString::number(c.written)) << c.tags;
+    }
+}
+
+// The profile, the capture's EXIF and the IPTC reach the output; the writer
+// adds its creator tool and, from "SSrr" 240, the resolution 2400000/10000
+// per inch.
+TEST_F(ImageIOTest, ProfileAndMetadataTravelToBothFormats)
+{
+    QByteArray const profile = TestProfile();
+    {
+        QFile icc(file("p.icc"));
+        ASSERT_TRUE(icc.open(QIODevice::WriteOnly));
+        icc.write(profile);
+    }
+    for (char const* name : {"jpg", "tif"})
+    {
+        QString const suffix = QString::fromLatin1(name);
+        QString const source = file("source." + suffix);
+        RunTool(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("40x30"), QStringLiteral("xc:#804020"),
+                                            QStringLiteral("-profile"), file("p.icc"), source});
+        RunTool(QStringLiteral("exiftool"), {QStringLiteral("-overwrite_original"), QStringLiteral("-EXIF:Model=Testcam"),
+                                             QStringLiteral("-IPTC:Keywords=harbour"), source});
+        ImageIO io;
+        io.read(source);
+        EXPECT_EQ(io.iccProfile, profile) << suffix.toStdString();
+        auto pixels = io.image;
+        ParameterMap parameters{{keys::ResizedResolution, 240.0}};
+        QString const out = file("out." + suffix);
+        io.write(source, out, parameters, pixels, 0.9f);
+        ImageIO again;
+        again.read(out);
+        EXPECT_EQ(again.iccProfile, profile) << suffix.toStdString();
+        EXPECT_EQ(ToolTag(out, QStringLiteral("-EXIF:Model")), QStringLiteral("Testcam"));
+        EXPECT_EQ(ToolTag(out, QStringLiteral("-IPTC:Keywords")), QStringLiteral("harbour"));
+        EXPECT_EQ(ToolTag(out, QStringLiteral("-XMP-xmp:CreatorTool")), QStringLiteral("Lumivane Software Amplon 3"));
+        EXPECT_EQ(ToolTag(out, QStringLiteral("-XMP-tiff:XResolution")), QStringLiteral("240"));
+        EXPECT_EQ(ToolTag(out, QStringLiteral("-XMP-tiff:ResolutionUnit")), QStringLiteral("2"));
+        EXPECT_NE(FileBytes(out).indexOf("2400000/10000"), -1) << suffix.toStdString();
+    }
+}
+
+// Formats, layouts and depths outside 8/16-bit RGB are refused with their
+// messages; broken files throw instead of ending or hanging the process.
+TEST_F(ImageIOTest, RefusalsAndBrokenFilesThrowTheirMessages)
+{
+    auto make = [&](QString const& name, QStringList arguments) {
+        arguments.append(file(name));
+        RunTool(QStringLiteral("convert"), arguments);
+        return file(name);
+    };
+    QString const grey = make("grey.tif", {"-size", "8x8", "gradient:", "-colorspace", "Gray", "-depth", "8"});
+    QString const rgba = make("rgba.tif", {"-size", "8x8", "xc:red", "-alpha", "on", "-channel", "A", "-fx", "0.5"});
+    QString const cmyk = make("cmyk.jpg", {"-size", "8x8", "xc:red", "-colorspace", "CMYK"});
+    QString const floats = make("float.tif", {"-size", "8x8", "xc:red", "-depth", "32", "-define", "quantum:format=floating-point"});
+    QString const good = make("good.jpg", {"-size", "64x64", "plasma:", "-quality", "90"});
+    QString const goodTiff = make("good.tif", {"-size", "64x64", "xc:red", "-depth", "16"});
+    QByteArray const jpeg = FileBytes(good), tiff = FileBytes(goodTiff);
+    auto write = [&](QString const& name, QByteArray const& bytes) {
+        QFile f(file(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return file(name);
+    };
+    // A TIFF header announcing 100000 x 100000 pixels: refused before any
+    // pixel memory is taken.
+    QByteArray huge = tiff;
+    {
+        TIFF* t = TIFFOpen(QFile::encodeName(file("huge.tif")).constData(), "w");
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 100000u);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, 100000u);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(16));
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
+        TIFFSetField(t, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 1u);
+        std::vector<uint16_t> row(300000);
+        TIFFWriteScanline(t, row.data(), 0, 0);
+        TIFFClose(t);
+    }
+    struct Case
+    {
+        QString path;
+        QString message;   // the whole message, or its start
+    } const cases[] = {
+        {file("photo.png"), "Unsupported image format."},
+        {grey, "Unsupported image format."},
+        {cmyk, "Unsupported image format."},
+        {rgba, "Alpha channel images not supported"},
+        {floats, "Unsupported bit depth: 96 bits per pixel"},
+        {file("missing.jpg"), "Please check the filename and permissions."},
+        {write("cut.jpg", jpeg.left(jpeg.size() / 2)), "The image may be corrupt."},
+        {write("cut.tif", tiff.left(tiff.size() / 2)), "The image may be corrupt."},
+        {write("noise.jpg", QByteArray(4000, '\x5a')), "The image may be corrupt."},
+        {write("tiff-named.jpg", tiff), "The image may be corrupt."},
+        {write("empty.tif", QByteArray()), "The image may be corrupt."},
+        {file("huge.tif"), "The image is too large: 100000 x 100000 pixels."},
+    };
+    for (Case const& c : cases)
+        EXPECT_TRUE(MessageOfRead(c.path).startsWith(c.message))
+            << c.path.toStdString() << ": " << MessageOfRead(c.path).toStdString();
+    EXPECT_EQ(MessageOfRead(good), QStringLiteral("(read)"));
+}
+
+// A write that is killed part-way, or that fails, leaves the file it was to
+// replace as it was, and leaves no partial file under the target's name.
+TEST_F(ImageIOTest, AKilledOrFailedWriteLeavesTheOriginalIntact)
+{
+    QString const target = file("photo.tif");
+    RunTool(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("20x20"), QStringLiteral("xc:green"), target});
+    QByteArray const original = FileBytes(target);
+    ASSERT_FALSE(original.isEmpty());
+
+    pid_t const child = fork();
+    if (child == 0)
+    {
+        // A 10000 x 6000 16-bit result takes long enough to be caught writing.
+        ImageIO io;
+        auto pixels = Rgb16(10000, 6000);
+        for (int i = 0; i < 5; ++i)
+            io.write(QString(), target, {}, pixels = Rgb16(10000, 6000), 1.0f);
+        _exit(0);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    bool writing = false;
+    while (!writing && clock.elapsed() < 20000)
+    {
+        for (QFileInfo const& entry : QDir(dir.path()).entryInfoList(QDir::Files | QDir::Hidden))
+            if (entry.fileName().startsWith(QLatin1String(".photo.")) && entry.size() > 1000000)
+                writing = true;
+        usleep(2000);
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    ASSERT_TRUE(writing);
+    EXPECT_EQ(FileBytes(target), original);
+
+    // A failing write: the folder is gone.
+    ImageIO io;
+    auto pixels = Rgb16(4, 4);
+    EXPECT_THROW(io.write(QString(), file("no/such/folder/x.jpg"), {}, pixels, 0.9f), ImageIOException);
+    auto more = Rgb16(4, 4);
+    EXPECT_THROW(io.write(QString(), file("x.png"), {}, more, 0.9f), ImageIOException);
+    EXPECT_FALSE(QFile::exists(file("x.png")));
+}
