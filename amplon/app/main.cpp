@@ -1,0 +1,47 @@
+// amplon3: the enlargement program, standalone on image files or as the
+// server of its host plug-in.
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <new>
+#include <stdexcept>
+
+#include "BFDisplayAlert.h"
+#include "ProductIdentity.h"
+#include "StandaloneHostApplication.h"
+
+namespace {
+
+int Alert(QString const& text)
+{
+    DisplayAlert(amplon::ProductIdentity::companyName().toLocal8Bit().constData(), text.toLocal8Bit().constData());
+    return -1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    try
+    {
+        amplon::StandaloneHostApplication app(argc, argv);
+        return app.exec();
+    }
+    catch (std::runtime_error const& e)
+    {
+        return Alert(QString::fromLocal8Bit(e.what()) + QStringLiteral("   ") +
+                     QCoreApplication::translate("QObject", "A general error occurred at runtime. Please try again."));
+    }
+    catch (std::bad_alloc const&)
+    {
+        return Alert(QCoreApplication::translate(
+            "QObject", "Application ran out of memory. Please reduce the size of your image or install more memory. "
+                       "If you are using a 32-bit OS, upgrade to a 64-bit OS."));
+    }
+    catch (...)
+    {
+        return Alert(QCoreApplication::translate("QObject", "A general error occurred while starting the "
+                                                            "application.  Reinstalling may fix the problem."));
+    }
+}

@@ -1,0 +1,108 @@
+#include "CommandLine.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+namespace amplon {
+
+namespace {
+
+void Collect(QStringList& list, QString const& folder, QSet<QString>& seen)
+{
+    QDir const dir(folder);
+    if (!dir.exists())
+        return;
+    // A link that leads back into a folder being collected is not followed
+    // again.
+    QString const canonical = QFileInfo(folder).canonicalFilePath();
+    if (seen.contains(canonical))
+        return;
+    seen.insert(canonical);
+    QStringList const filters{QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")};
+    for (QFileInfo const& file : dir.entryInfoList(filters, QDir::Files, QDir::Unsorted))
+        list.append(file.absoluteFilePath());
+    for (QFileInfo const& sub : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted))
+        Collect(list, sub.absoluteFilePath(), seen);
+}
+
+} // namespace
+
+QStringList CommandLine::supportedExtensions()
+{
+    return {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("tif"), QStringLiteral("tiff")};
+}
+
+QString CommandLine::usage()
+{
+    return QStringLiteral("usage: amplon3 [-f:IMAGE] [-s:SETTINGS] [-no-ui] [IMAGE.jpg|IMAGE.tif|FOLDER ...]\n"
+                          "       amplon3 -server:CHANNEL -clientpid:PID");
+}
+
+void CommandLine::CollectImagesInFolder(QStringList& list, QString const& folder)
+{
+    QSet<QString> seen;
+    Collect(list, folder, seen);
+}
+
+CommandLine CommandLine::Parse(QStringList const& arguments)
+{
+    CommandLine line;
+    QStringList const extensions = supportedExtensions();
+    auto reject = [&line](QString const& why) {
+        line.accepted = false;
+        line.rejection = why;
+        return line;
+    };
+    for (QString const& argument : arguments)
+    {
+        if (argument.startsWith(QLatin1String("-f:")))
+            line.files.append(argument.mid(3));
+        else if (argument.startsWith(QLatin1String("-s:")))
+            line.settingsFiles.append(argument.mid(3));
+        else if (argument.startsWith(QLatin1String("-no-ui")))
+            line.uiEnabled = false;
+        else if (argument.startsWith(QLatin1String("-server:")))
+        {
+            line.channelName = argument.mid(8);
+            if (line.channelName.isEmpty())
+                return reject(QStringLiteral("-server: needs a channel name"));
+            line.uiEnabled = false;
+            line.serverMode = true;
+        }
+        else if (argument.startsWith(QLatin1String("-clientpid:")))
+        {
+            bool ok = false;
+            line.clientPid = argument.mid(11).toInt(&ok, 10);
+            if (!ok)
+                return reject(QStringLiteral("-clientpid: needs a decimal process id, not '%1'").arg(argument.mid(11)));
+            line.uiEnabled = false;
+            line.serverMode = true;
+        }
+        else
+        {
+            QFileInfo const info(argument);
+            if (!info.exists())
+                return reject(QStringLiteral("no such file or folder: %1").arg(argument));
+            if (info.isFile())
+            {
+                if (extensions.contains(info.suffix().toLower()))
+                    line.files.append(argument);
+                else
+                    line.wrongFormat += info.fileName() + QLatin1Char('\n');
+            }
+            else if (info.isDir())
+                CollectImagesInFolder(line.files, argument);
+        }
+    }
+    if (line.settingsFiles.size() > 1 && line.settingsFiles.size() != line.files.size())
+        return reject(QStringLiteral("%1 settings files for %2 images").arg(line.settingsFiles.size()).arg(line.files.size()));
+    if (!line.wrongFormat.isEmpty() && line.files.isEmpty())
+    {
+        line.accepted = false;
+        line.rejection = QStringLiteral("no JPEG or TIFF file to work on");
+    }
+    return line;
+}
+
+} // namespace amplon

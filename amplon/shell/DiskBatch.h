@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QList>
+
+namespace amplon {
+
+class GeneralFilter;
+
+// The standalone batch: a progress window, then every listed image rendered
+// and saved as the dialog chose (beside the original under the suffix, or
+// over it), failures reported at the end. Returns the last image's result.
+class DiskBatch
+{
+public:
+    static int Run(GeneralFilter& filter, QList<int> const& ids);
+};
+
+} // namespace amplon

@@ -1,0 +1,24 @@
+#include "IHostAdapter.h"
+
+#include <QApplication>
+#include <QColorDialog>
+
+namespace amplon {
+
+int IHostAdapter::pickColor(int& space, HostColour& colour)
+{
+    QColor start;
+    int16_t const* c = colour.components;
+    if (c[0] >= 0 && c[0] < 256 && c[1] >= 0 && c[1] < 256 && c[2] >= 0 && c[2] < 256)
+        start = QColor::fromRgba64(uint16_t(c[0] * 257), uint16_t(c[1] * 257), uint16_t(c[2] * 257));
+    QColor const chosen = QColorDialog::getColor(start, QApplication::activeWindow(), QString());
+    if (!chosen.isValid())
+        return 1;
+    space = 0;
+    colour.components[0] = int16_t(chosen.red());
+    colour.components[1] = int16_t(chosen.green());
+    colour.components[2] = int16_t(chosen.blue());
+    return 0;
+}
+
+} // namespace amplon

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+#include "BFImageBuffer.h"
+#include "HostColour.h"
+#include "Image.h"
+#include "IntRect.h"
+#include "ParameterMap.h"
+#include "PixelOrganization.h"
+#include "RenderHost.h"
+#include "Vector2.h"
+
+namespace amplon {
+
+using ImageID = int;
+
+// Where the application's images come from and where its results go: the
+// files of a standalone run, or the plug-in host. One per process. Queries
+// about an image that is not held give neutral answers; pixel operations
+// answer 0 success, 1 cancelled, -1 failure, -108 out of memory.
+class IHostAdapter : public QObject, public RenderHost
+{
+    Q_OBJECT
+
+public:
+    ~IHostAdapter() override = default;
+
+    // RenderHost: bytesPerChannel, readScaledInputPixels, writeOutputPixels,
+    // hasMask, readMaskPixels.
+    virtual IntRect documentArea() = 0;
+    virtual QString currentImageName() = 0;
+    virtual IntRect layerArea() = 0;
+    virtual IntRect selectionBounds() = 0;
+    virtual int readInputPixels(BFImageBuffer& out) = 0;
+    virtual int readScaledInputPixelsFromPyramid(Image<unsigned char>& out, Vector2<int> const& scaledSize,
+                                                 bool usePyramid) = 0;
+    virtual int readScaledMaskPixels(BFImageBuffer& out, Vector2<int> const& scaledSize) = 0;
+    virtual PixelOrganization inputPixelOrganization(BFImageBuffer const* image = nullptr) = 0;
+    virtual void convertColor(int fromSpace, HostColour const& in, int toSpace, HostColour& out) = 0;
+    // The system colour dialog; 1 when cancelled.
+    virtual int pickColor(int& space, HostColour& colour);
+    virtual void foregroundColor(int& space, HostColour& out) = 0;
+    virtual void backgroundColor(int& space, HostColour& out) = 0;
+    virtual bool outputOnNewLayerAvailable() = 0;
+    virtual bool maskFromLayerTransparency() = 0;
+    virtual void colorCorrect(Image<unsigned char>& pixels, Vector2<int> offset, void* out32) = 0;
+    bool hasMultipleImages() { return imageCount() > 1; }
+    virtual int imageCount() = 0;
+    virtual ImageID currentImageID() = 0;
+    virtual bool setCurrentImage(ImageID id, bool loadNow) = 0;
+    virtual void setImageParameters(ImageID id, ParameterMap const& parameters) = 0;
+    virtual ParameterMap imageParameters(ImageID id) = 0;
+    virtual QString imageName(ImageID id) = 0;
+    virtual int imageRandomSeed(ImageID id) = 0;
+    virtual bool isStandalone() = 0;
+    virtual bool playedBackInAction() = 0;
+    virtual void prepareOutputBuffer(IntRect const& outputArea) = 0;
+    virtual bool hasSelection() = 0;
+    // Reads one image for a batch; null when it cannot be read.
+    virtual std::shared_ptr<BFImageBuffer> loadImage(ImageID id, PixelOrganization& organization) = 0;
+    virtual QList<int> imageIDs() = 0;
+    virtual void removeImages(QList<int> const& ids) = 0;
+    virtual void addFiles(QStringList const& paths) = 0;
+
+signals:
+    void exitApplication();
+    void RenderFiles(QList<int> ids);
+    void showUI();
+    void hideUI();
+    void ImagePyramidDone();
+    void currentImageChanged(int id);
+    void FilesAdded(QList<int> ids);
+    void FilesRemoved(QList<int> ids);
+
+public slots:
+    virtual void onOK() = 0;
+    virtual void onCancel() = 0;
+    virtual void onFinishedRendering(amplon::ImageID id, int result) = 0;
+};
+
+} // namespace amplon

@@ -1,0 +1,166 @@
+#include "RenderAndSaveToDiskDelegate.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <new>
+
+#include "GeneralFilter.h"
+#include "IHostAdapter.h"
+#include "ImageIO.h"
+#include "ImageIOException.h"
+#include "ShellMessages.h"
+
+namespace amplon {
+
+namespace {
+
+QString Tr(char const* text)
+{
+    return QCoreApplication::translate("RenderAndSaveToDiskDelegate", text);
+}
+
+// The path itself when it is free or is the input (replacing was asked
+// for), else the first free "name (n).suffix".
+QString FreePath(QString const& path, QString const& input)
+{
+    if (!QFileInfo::exists(path) || QFileInfo(path).absoluteFilePath() == QFileInfo(input).absoluteFilePath())
+        return path;
+    QFileInfo const info(path);
+    for (int n = 2;; ++n)
+    {
+        QString const candidate = info.absolutePath() + QLatin1Char('/') + info.baseName() +
+                                  QStringLiteral(" (%1).").arg(n) + info.completeSuffix();
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+}
+
+} // namespace
+
+RenderAndSaveToDiskDelegate::RenderAndSaveToDiskDelegate(BatchProgress* progressObject, QString folder,
+                                                         QString suffix, int jpegQuality)
+    : progress(progressObject),
+      outputFolder(std::move(folder)),
+      nameSuffix(std::move(suffix)),
+      quality(jpegQuality),
+      imageIO(std::make_shared<ImageIO>())
+{
+}
+
+RenderAndSaveToDiskDelegate::~RenderAndSaveToDiskDelegate() = default;
+
+bool RenderAndSaveToDiskDelegate::AbortRequested()
+{
+    return progress && progress->AbortRequested();
+}
+
+void RenderAndSaveToDiskDelegate::UpdateProgress(double fraction)
+{
+    if (progress)
+        progress->UpdateProgress(fraction);
+}
+
+void RenderAndSaveToDiskDelegate::UpdateOverallProgress(double fraction)
+{
+    if (progress)
+        progress->UpdateOverallProgress(fraction);
+}
+
+bool RenderAndSaveToDiskDelegate::BeginBatch(QStringList const& paths)
+{
+    imageCount = paths.size();
+    doneCount = 0;
+    return true;
+}
+
+void RenderAndSaveToDiskDelegate::BeginImage(int index, QString const& path, ParameterMap const& settings)
+{
+    imageIndex = index;
+    inputPath = path;
+    UpdateOverallProgress(imageCount > 0 ? double(doneCount) / double(imageCount) : 0.0);
+    parameters = settings;
+}
+
+std::shared_ptr<BFImageBuffer> RenderAndSaveToDiskDelegate::LoadInputImage(QString& errors,
+                                                                           PixelOrganization& organization,
+                                                                           IntRect& layer, IntRect& document,
+                                                                           IntRect& selection)
+{
+    organization = PixelOrganization(ColorModelSingleChannel, 0, false);
+    organization.totalChannels = 0;
+    layer = document = selection = IntRect(0, 0, 0, 0);
+    try
+    {
+        imageIO->read(inputPath);
+    }
+    catch (ImageIOException const& e)
+    {
+        errors += Tr("Unable to load '%1': %2\n").arg(inputPath, e.message);
+        return nullptr;
+    }
+    catch (std::bad_alloc const&)
+    {
+        errors += Tr("Unable to load '%1': Ran out of memory.\n").arg(inputPath);
+        return nullptr;
+    }
+    catch (...)
+    {
+        errors += Tr("Unable to load '%1'. Please verify that it is a valid TIFF image.\n").arg(inputPath);
+        return nullptr;
+    }
+    GeneralFilter* filter = GeneralFilter::instance();
+    organization = filter && filter->adapter ? filter->adapter->inputPixelOrganization(imageIO->image.get())
+                                             : PixelOrganization(ColorModelRGB, 3, false);
+    layer = document = selection = imageIO->image->area;
+    return imageIO->image;
+}
+
+void RenderAndSaveToDiskDelegate::FinishImage(std::shared_ptr<BFImageBuffer> rendered, int result, QString& errors)
+{
+    ++doneCount;
+    UpdateOverallProgress(imageCount > 0 ? double(doneCount) / double(imageCount) : 1.0);
+    if (result != 0)
+    {
+        // A failed render is reported; an abort is the user's own doing.
+        if (result == -108)
+            errors += Tr("Unable to render '%1': Ran out of memory.\n").arg(inputPath);
+        else if (result != 1)
+            errors += Tr("Unable to render '%1'.\n").arg(inputPath);
+        return;
+    }
+    outputPath = FreePath(OutputPath(inputPath), inputPath);
+    try
+    {
+        imageIO->write(inputPath, outputPath, parameters, rendered, float(quality) / 100.0f);
+    }
+    catch (ImageIOException const& e)
+    {
+        errors += Tr("Unable to save '%1': %2\n").arg(inputPath, e.message);
+    }
+    catch (std::bad_alloc const&)
+    {
+        errors += Tr("Unable to save '%1': Ran out of memory.\n").arg(inputPath);
+    }
+    catch (...)
+    {
+        errors += Tr("Unable to save '%1'. Please verify that it is a valid TIFF image.\n").arg(inputPath);
+    }
+}
+
+void RenderAndSaveToDiskDelegate::EndBatch(QString const& errors)
+{
+    if (!errors.isEmpty())
+        ShellMessages::report(QApplication::activeWindow(), errors);
+}
+
+QString RenderAndSaveToDiskDelegate::OutputPath(QString const& input)
+{
+    QFileInfo const info(input);
+    QString const folder = outputFolder.isEmpty() ? info.dir().absolutePath() : outputFolder;
+    return folder + QLatin1Char('/') + info.baseName() + nameSuffix + QLatin1Char('.') + info.completeSuffix();
+}
+
+} // namespace amplon

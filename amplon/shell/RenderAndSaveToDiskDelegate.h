@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+
+#include "RenderDelegate.h"
+
+namespace amplon {
+
+class ImageIO;
+
+// Renders read from files and saved beside them: each result goes next to
+// its input under the name suffix, or over the input when the suffix is
+// empty (a choice the user confirmed). A result never replaces another
+// existing file: the name gets " (2)", " (3)" ... instead. Load, render and
+// save failures are collected and shown together at the end.
+class RenderAndSaveToDiskDelegate : public RenderDelegate
+{
+public:
+    // jpegQuality on libjpeg's scale 1 .. 100.
+    RenderAndSaveToDiskDelegate(BatchProgress* progress, QString outputFolder, QString nameSuffix,
+                                int jpegQuality = 90);
+    ~RenderAndSaveToDiskDelegate() override;
+
+    bool AbortRequested() override;
+    void UpdateProgress(double fraction) override;
+    void UpdateOverallProgress(double fraction) override;
+    bool BeginBatch(QStringList const& paths) override;
+    void BeginImage(int index, QString const& path, ParameterMap const& settings) override;
+    std::shared_ptr<BFImageBuffer> LoadInputImage(QString& errors, PixelOrganization& organization, IntRect& layer,
+                                                  IntRect& document, IntRect& selection) override;
+    void FinishImage(std::shared_ptr<BFImageBuffer> rendered, int result, QString& errors) override;
+    void EndBatch(QString const& errors) override;
+    // Folder (the input's own when empty) + base name + suffix + "." +
+    // complete suffix.
+    QString OutputPath(QString const& inputPath) override;
+
+    int doneCount = 0;
+    int imageCount = 0;
+    // Where the last result was saved.
+    QString outputPath;
+
+protected:
+    BatchProgress* progress;
+    QString outputFolder;
+    QString nameSuffix;
+    int quality;
+    QString inputPath;
+    int imageIndex = 0;
+    std::shared_ptr<ImageIO> imageIO;
+    ParameterMap parameters;
+};
+
+} // namespace amplon

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+#include "BFImageBuffer.h"
+#include "IntRect.h"
+#include "ParameterMap.h"
+#include "PixelOrganization.h"
+#include "BatchProgress.h"
+
+namespace amplon {
+
+// What a batch of renders asks of its caller: where inputs come from and
+// where results go, with progress and abort. The error text belongs to the
+// batch; delegates append to it.
+class RenderDelegate : public BatchProgress
+{
+public:
+    virtual bool BeginBatch(QStringList const& paths) = 0;
+    virtual void BeginImage(int index, QString const& path, ParameterMap const& settings) = 0;
+    virtual std::shared_ptr<BFImageBuffer> LoadInputImage(QString& errors, PixelOrganization& organization,
+                                                          IntRect& layer, IntRect& document, IntRect& selection) = 0;
+    // The longest side the input is scaled down to first; 0 or less: none.
+    virtual int LongestSideLimit() { return 0; }
+    virtual void FinishImage(std::shared_ptr<BFImageBuffer> rendered, int result, QString& errors) = 0;
+    virtual void EndBatch(QString const& errors) = 0;
+    virtual QString OutputPath(QString const& inputPath) = 0;
+};
+
+} // namespace amplon

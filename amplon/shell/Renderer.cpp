@@ -1,0 +1,121 @@
+#include "Renderer.h"
+
+#include <QThread>
+
+#include <new>
+
+#include "GeneralFilter.h"
+#include "IHostAdapter.h"
+#include "RenderDelegate.h"
+#include "RenderJob.h"
+#include "ScaleBuffer.h"
+
+namespace amplon {
+
+namespace {
+
+std::shared_ptr<BFImageBuffer> Limited(std::shared_ptr<BFImageBuffer> image, int limit)
+{
+    int const longest = std::max(image->Width(), image->Height());
+    if (limit < 1 || longest <= limit)
+        return image;
+    double const f = double(limit) / longest;
+    IntRect const area(0, 0, std::max(1, int(image->Width() * f + 0.5)), std::max(1, int(image->Height() * f + 0.5)));
+    auto out = std::make_shared<BFImageBuffer>(image->organization, area, image->bytesPerSample);
+    ImageResize::ScaleBuffer(*out, *image, image->bytesPerSample, image->organization, image->area, area,
+                             QThread::idealThreadCount());
+    return out;
+}
+
+} // namespace
+
+int Renderer::renderFiles(RenderDelegate& delegate, QList<int> const& ids)
+{
+    return renderBatch(delegate, ids, false);
+}
+
+int Renderer::renderFilesForHost(RenderDelegate& delegate, QList<int> const& ids)
+{
+    return renderBatch(delegate, ids, true);
+}
+
+int Renderer::renderBatch(RenderDelegate& delegate, QList<int> const& ids, bool fromHost)
+{
+    GeneralFilter* general = GeneralFilter::instance();
+    if (!general || !general->adapter || !general->filter)
+        return -1;
+    IHostAdapter& adapter = *general->adapter;
+    QStringList paths;
+    for (int id : ids)
+        paths.append(adapter.imageName(id));
+    if (!delegate.BeginBatch(paths))
+        return -1;
+    QString errors;
+    int result = -1;
+    for (int index = 0; index < ids.size(); ++index)
+    {
+        int const id = ids[index];
+        ParameterMap parameters = adapter.imageParameters(id);
+        if (parameters.isEmpty())
+            parameters = general->parameters;
+        delegate.BeginImage(index, paths[index], parameters);
+        RenderJob job;
+        job.filter = general->filter;
+        job.delegate = &delegate;
+        job.multiThreaded = true;
+        job.scale = 1.0;
+        job.mode = 0;
+        job.randomSeed = adapter.imageRandomSeed(id);
+        std::shared_ptr<BFImageBuffer> rendered;
+        if (fromHost)
+        {
+            job.host = &adapter;
+            job.pixelOrganization = adapter.inputPixelOrganization();
+            job.sourceArea = job.renderArea = job.wholeSourceArea = adapter.layerArea();
+            job.parameters = parameters;
+        }
+        else
+        {
+            PixelOrganization organization;
+            IntRect layer, document, selection;
+            std::shared_ptr<BFImageBuffer> source =
+                delegate.LoadInputImage(errors, organization, layer, document, selection);
+            if (!source)
+            {
+                result = -1;
+                continue;
+            }
+            source = Limited(source, delegate.LongestSideLimit());
+            job.source = source;
+            job.pixelOrganization = organization;
+            job.sourceArea = job.renderArea = job.wholeSourceArea = source->area;
+            job.parameters = general->sizeChoice.Applied(parameters, source->area.Size());
+            try
+            {
+                Vector2<int> size;
+                general->filter->OutputSize(0, job.parameters, source->area.Size(), size);
+                rendered = std::make_shared<BFImageBuffer>(organization, IntRect(0, 0, size.x, size.y),
+                                                           source->bytesPerSample);
+                job.outputBuffer = rendered;
+            }
+            catch (std::exception const&)
+            {
+                delegate.FinishImage(nullptr, -108, errors);
+                result = -108;
+                continue;
+            }
+        }
+        result = job.Render().code;
+        if (result == 0)
+            general->filter->parameters = job.parameters;
+        job.source.reset();
+        job.outputBuffer.reset();
+        delegate.FinishImage(std::move(rendered), result, errors);
+        if (result == 1)
+            break;
+    }
+    delegate.EndBatch(errors);
+    return result;
+}
+
+} // namespace amplon

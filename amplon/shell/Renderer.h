@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+
+namespace amplon {
+
+class RenderDelegate;
+
+// Renders a batch of the host adapter's images one after another with the
+// current filter, through a delegate that supplies inputs and takes results.
+class Renderer : public QObject
+{
+public:
+    // Images read by the delegate (standalone files). An image that does
+    // not load counts as a failure (-1). Returns the last image's result;
+    // -1 when the delegate refuses the batch or nothing was rendered.
+    int renderFiles(RenderDelegate& delegate, QList<int> const& ids);
+    // The plug-in host's images, read through the adapter.
+    int renderFilesForHost(RenderDelegate& delegate, QList<int> const& ids);
+
+private:
+    int renderBatch(RenderDelegate& delegate, QList<int> const& ids, bool fromHost);
+};
+
+} // namespace amplon

@@ -1,0 +1,64 @@
+#include "ShellMessages.h"
+
+#include <QDebug>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include "ProductIdentity.h"
+
+namespace amplon {
+
+namespace {
+
+ShellMessages::Handler& Installed()
+{
+    static ShellMessages::Handler handler;
+    return handler;
+}
+
+} // namespace
+
+void ShellMessages::setHandler(Handler handler)
+{
+    Installed() = std::move(handler);
+}
+
+bool ShellMessages::show(Kind kind, QWidget* parent, QString const& text)
+{
+    qInfo().noquote() << "Amplon message:" << text;
+    if (Installed())
+        return Installed()(kind, text);
+    QString const title = ProductIdentity::productFamilyName();
+    switch (kind)
+    {
+    case Warning:
+        return QMessageBox::warning(parent, title, text, QMessageBox::Ok) == QMessageBox::Ok;
+    case Critical:
+        return QMessageBox::critical(parent, title, text, QMessageBox::Ok) == QMessageBox::Ok;
+    case Report:
+    {
+        QDialog dialog(parent, Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
+        dialog.setWindowTitle(title);
+        auto* layout = new QVBoxLayout(&dialog);
+        auto* ok = new QPushButton(QObject::tr("OK"), &dialog);
+        QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+        layout->addWidget(ok, 0, Qt::AlignRight);
+        auto* view = new QTextEdit(&dialog);
+        view->setReadOnly(true);
+        view->setPlainText(text);
+        view->setMinimumWidth(450);
+        layout->addWidget(view);
+        return dialog.exec() == QDialog::Accepted;
+    }
+    case Question:
+        return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+               QMessageBox::Yes;
+    }
+    return false;
+}
+
+} // namespace amplon

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace amplon {
+
+// The shell's message boxes: modal, titled "Amplon", one OK button (or Yes
+// and No for a question). Tests and headless runs install a handler that
+// answers in their place.
+class ShellMessages
+{
+public:
+    enum Kind
+    {
+        Warning,
+        Critical,
+        Question,
+        // A batch's failures, one a line, in a dialog of their own.
+        Report,
+    };
+    // Answers true for OK or Yes.
+    using Handler = std::function<bool(Kind kind, QString const& text)>;
+
+    static bool warning(QWidget* parent, QString const& text) { return show(Warning, parent, text); }
+    static bool critical(QWidget* parent, QString const& text) { return show(Critical, parent, text); }
+    static bool question(QWidget* parent, QString const& text) { return show(Question, parent, text); }
+    static bool report(QWidget* parent, QString const& text) { return show(Report, parent, text); }
+    // Every message also goes to the log. A null handler restores the boxes.
+    static void setHandler(Handler handler);
+
+private:
+    static bool show(Kind kind, QWidget* parent, QString const& text);
+};
+
+} // namespace amplon

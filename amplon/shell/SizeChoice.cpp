@@ -1,0 +1,49 @@
+#include "SizeChoice.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ParameterKeys.h"
+
+namespace amplon {
+
+namespace {
+
+int Side(double v)
+{
+    return std::max(1, int(std::lround(std::min(v, 300000.0))));
+}
+
+} // namespace
+
+Vector2<int> SizeChoice::For(Vector2<int> imageSize) const
+{
+    double const w = std::max(imageSize.x, 1), h = std::max(imageSize.y, 1);
+    if (unit == Percent)
+    {
+        double const leading = widthLeads ? width : height;
+        double const pw = linked ? leading : width, ph = linked ? leading : height;
+        return Vector2<int>(Side(w * pw / 100.0), Side(h * ph / 100.0));
+    }
+    if (!linked)
+        return Vector2<int>(Side(width), Side(height));
+    if (widthLeads)
+        return Vector2<int>(Side(width), Side(width * h / w));
+    return Vector2<int>(Side(height * w / h), Side(height));
+}
+
+ParameterMap SizeChoice::Applied(ParameterMap parameters, Vector2<int> imageSize) const
+{
+    Vector2<int> const out = For(imageSize);
+    parameters.insert(keys::Width, double(out.x));
+    parameters.insert(keys::Height, double(out.y));
+    parameters.insert(keys::ResizeUnit, int(unit));
+    parameters.insert(keys::WidthPercentage, 100.0 * out.x / std::max(imageSize.x, 1));
+    parameters.insert(keys::HeightPercentage, 100.0 * out.y / std::max(imageSize.y, 1));
+    parameters.insert(keys::WidthLastTouched, widthLeads);
+    parameters.insert(keys::OriginalWidth, imageSize.x);
+    parameters.insert(keys::OriginalHeight, imageSize.y);
+    return parameters;
+}
+
+} // namespace amplon

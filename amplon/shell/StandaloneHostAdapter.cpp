@@ -1,0 +1,439 @@
+#include "StandaloneHostAdapter.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QEventLoop>
+#include <QThread>
+
+#include <lcms2.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "EightBitCopy.h"
+#include "GeneralFilter.h"
+#include "ImageIO.h"
+#include "ImageIOException.h"
+#include "MinimalStandardRandom.h"
+#include "ScaleBuffer.h"
+#include "ShellMessages.h"
+
+namespace amplon {
+
+namespace {
+
+QString LoadFailure(QString const& path, std::exception_ptr failure)
+{
+    try
+    {
+        std::rethrow_exception(failure);
+    }
+    catch (ImageIOException const& e)
+    {
+        return StandaloneHostAdapter::tr("Unable to load '%1': %2").arg(path, e.message);
+    }
+    catch (std::bad_alloc const&)
+    {
+        return StandaloneHostAdapter::tr("Unable to load '%1': Ran out of memory.").arg(path);
+    }
+    catch (...)
+    {
+        return StandaloneHostAdapter::tr("Unable to load '%1'. Please verify that it is a valid TIFF image.").arg(path);
+    }
+}
+
+PixelOrganization RgbOrganization(bool alpha)
+{
+    PixelOrganization o(ColorModelRGB, 3, alpha);
+    o.alphaMode = 1;
+    o.alphaLast = 1;
+    return o;
+}
+
+} // namespace
+
+StandaloneHostAdapter::StandaloneHostAdapter()
+{
+    connect(&pyramid, &ImagePyramid::PyramidCompleted, this, &StandaloneHostAdapter::PyramidCompleted);
+}
+
+StandaloneHostAdapter::~StandaloneHostAdapter()
+{
+    DestroyImagePyramid();
+}
+
+int StandaloneHostAdapter::bytesPerChannel()
+{
+    return currentInput ? currentInput->bytesPerSample : 0;
+}
+
+IntRect StandaloneHostAdapter::documentArea()
+{
+    return currentInput ? currentInput->area : IntRect(0, 0, 0, 0);
+}
+
+QString StandaloneHostAdapter::currentImageName()
+{
+    return imageIO ? imageIO->fileName : QString();
+}
+
+void StandaloneHostAdapter::addFiles(QStringList const& paths)
+{
+    MinimalStandardRandom random(int(QDateTime::currentMSecsSinceEpoch() % 2147483646) + 1);
+    QList<int> added;
+    for (QString const& path : paths)
+    {
+        ImageEntry entry;
+        entry.path = path;
+        entry.randomSeed = random.NextInt(2147483647);
+        images.insert(nextID, entry);
+        added.append(nextID);
+        ++nextID;
+    }
+    emit FilesAdded(added);
+}
+
+void StandaloneHostAdapter::removeImages(QList<int> const& ids)
+{
+    QList<int> removed;
+    for (int id : ids)
+        if (images.remove(id) > 0)
+            removed.append(id);
+    if (!removed.isEmpty())
+        emit FilesRemoved(removed);
+}
+
+bool StandaloneHostAdapter::setCurrentImage(ImageID id, bool loadNow)
+{
+    auto const entry = images.constFind(id);
+    if (entry == images.constEnd())
+        return false;
+    QString const path = entry->path;
+    auto reader = std::make_shared<ImageIO>();
+    try
+    {
+        reader->read(path);
+    }
+    catch (...)
+    {
+        QString const message = LoadFailure(path, std::current_exception());
+        removeImages({id});
+        if (loadNow)
+            ShellMessages::warning(nullptr, message);
+        return false;
+    }
+    currentID = id;
+    DestroyImagePyramid();
+    imageIO = reader;
+    workingImage.reset();
+    currentInput = reader->image;
+    if (loadNow)
+    {
+        BuildWorkingImage();
+        BuildImagePyramid();
+    }
+    return true;
+}
+
+void StandaloneHostAdapter::BuildWorkingImage()
+{
+    if (!currentInput)
+        return;
+    PixelOrganization const organization = inputPixelOrganization();
+    if (currentInput->bytesPerSample == 2)
+        workingImage = std::make_shared<Image<unsigned char>>(*EightBitCopy::Of(*currentInput));
+    else if (currentInput->bytesPerSample == 1)
+        workingImage = std::make_shared<Image<unsigned char>>(BFImageBuffer(currentInput, organization));
+}
+
+void StandaloneHostAdapter::BuildImagePyramid()
+{
+    if (workingImage)
+        pyramid.buildPyramid(workingImage);
+}
+
+void StandaloneHostAdapter::DestroyImagePyramid()
+{
+    // The background levels read the working image: wait them out before it
+    // may go.
+    pyramid.reset();
+}
+
+void StandaloneHostAdapter::PyramidCompleted()
+{
+    emit ImagePyramidDone();
+}
+
+void StandaloneHostAdapter::setImageParameters(ImageID id, ParameterMap const& parameters)
+{
+    auto entry = images.find(id);
+    if (entry != images.end())
+        entry->parameters = parameters;
+}
+
+ParameterMap StandaloneHostAdapter::imageParameters(ImageID id)
+{
+    auto const entry = images.constFind(id);
+    if (entry != images.constEnd())
+        return entry->parameters;
+    GeneralFilter* filter = GeneralFilter::instance();
+    return filter ? filter->parameters : ParameterMap();
+}
+
+QString StandaloneHostAdapter::imageName(ImageID id)
+{
+    auto const entry = images.constFind(id);
+    return entry != images.constEnd() ? entry->path : QString();
+}
+
+int StandaloneHostAdapter::imageRandomSeed(ImageID id)
+{
+    auto const entry = images.constFind(id);
+    return entry != images.constEnd() ? entry->randomSeed : 0;
+}
+
+PixelOrganization StandaloneHostAdapter::inputPixelOrganization(BFImageBuffer const* image)
+{
+    BFImageBuffer const* of = image ? image : currentInput.get();
+    bool const alpha = of && of->pixelStride / std::max(1, of->bytesPerSample) == 4;
+    return RgbOrganization(alpha);
+}
+
+int StandaloneHostAdapter::readInputPixels(BFImageBuffer& out)
+{
+    if (!currentInput || out.area.IsEmpty())
+        return currentInput ? 0 : -1;
+    if (out.bytesPerSample == currentInput->bytesPerSample)
+    {
+        IntRect const area = out.area.Intersection(currentInput->area);
+        if (!area.IsEmpty())
+            out.CopyFrom(area, *currentInput);
+        return 0;
+    }
+    if (out.bytesPerSample == 1)
+    {
+        EightBitCopy::Into(out, *currentInput);
+        return 0;
+    }
+    return -1;
+}
+
+BFResult StandaloneHostAdapter::readScaledInputPixels(BFImageBuffer& out, Vector2<int> const& scaledSize)
+{
+    if (!currentInput)
+        return BFResult(BFResult::kFailure);
+    if (out.area.IsEmpty())
+        return BFResult(BFResult::kSuccess);
+    IntRect const layer = layerArea();
+    if (scaledSize.x == layer.Width() && scaledSize.y == layer.Height())
+        return BFResult(readInputPixels(out));
+    IntRect const whole(0, 0, scaledSize.x, scaledSize.y);
+    if (out.bytesPerSample == currentInput->bytesPerSample)
+    {
+        ImageResize::ScaleBuffer(out, *currentInput, currentInput->bytesPerSample, inputPixelOrganization(),
+                                 documentArea(), whole, QThread::idealThreadCount());
+        return BFResult(BFResult::kSuccess);
+    }
+    if (out.bytesPerSample == 1)
+    {
+        std::shared_ptr<BFImageBuffer> const eight = EightBitCopy::Of(*currentInput);
+        ImageResize::ScaleBuffer(out, *eight, 1, inputPixelOrganization(), documentArea(), whole,
+                                 QThread::idealThreadCount());
+        return BFResult(BFResult::kSuccess);
+    }
+    return BFResult(BFResult::kFailure);
+}
+
+int StandaloneHostAdapter::readScaledInputPixelsFromPyramid(Image<unsigned char>& out, Vector2<int> const& scaledSize,
+                                                            bool usePyramid)
+{
+    if (out.area.IsEmpty())
+        return 0;
+    IntRect const whole(0, 0, scaledSize.x, scaledSize.y);
+    if (pyramid.readyLevels != 0 && usePyramid)
+    {
+        std::shared_ptr<Image<unsigned char>> const level = pyramid.levelFor(whole);
+        if (level)
+        {
+            ImageResize::ScaleBuffer(out, *level, 1, inputPixelOrganization(), level->area, whole,
+                                     QThread::idealThreadCount());
+            return 0;
+        }
+    }
+    return readScaledInputPixels(out, scaledSize).code;
+}
+
+BFResult StandaloneHostAdapter::readMaskPixels(IntRect const&, BFImageBuffer& buffer)
+{
+    if (buffer.bytesPerSample == 1)
+    {
+        Image<unsigned char>(buffer).Fill(255, buffer.area);
+        return BFResult(BFResult::kSuccess);
+    }
+    if (buffer.bytesPerSample == 2)
+    {
+        Image<unsigned short>(buffer).Fill(32768, buffer.area);
+        return BFResult(BFResult::kSuccess);
+    }
+    return BFResult(BFResult::kFailure);
+}
+
+std::shared_ptr<BFImageBuffer> StandaloneHostAdapter::outputBufferFor(IntRect const& area)
+{
+    if (!imageIO || !imageIO->image)
+        return nullptr;
+    BFImageBuffer const& input = *imageIO->image;
+    if (area.IsEmpty())
+    {
+        if (!imageIO->output)
+            imageIO->output = std::make_shared<BFImageBuffer>(input.organization, input.area, input.bytesPerSample);
+    }
+    else
+    {
+        imageIO->output = std::make_shared<BFImageBuffer>(input.organization, area, input.bytesPerSample);
+    }
+    return imageIO->output;
+}
+
+void StandaloneHostAdapter::prepareOutputBuffer(IntRect const& outputArea)
+{
+    try
+    {
+        outputBufferFor(outputArea);
+    }
+    catch (std::exception const&)
+    {
+        imageIO->output.reset();
+    }
+}
+
+BFResult StandaloneHostAdapter::writeOutputPixels(BFImageBuffer& rendered)
+{
+    try
+    {
+        std::shared_ptr<BFImageBuffer> const output = outputBufferFor(IntRect());
+        if (!output || output->bytesPerSample != rendered.bytesPerSample || output->pixelStride != rendered.pixelStride)
+            return BFResult(BFResult::kOutOfMemory);
+        IntRect const area = rendered.area.Intersection(output->area);
+        if (!area.IsEmpty())
+            output->CopyFrom(area, rendered);
+        return BFResult(BFResult::kSuccess);
+    }
+    catch (...)
+    {
+        return BFResult(BFResult::kOutOfMemory);
+    }
+}
+
+std::shared_ptr<BFImageBuffer> StandaloneHostAdapter::loadImage(ImageID id, PixelOrganization& organization)
+{
+    auto const entry = images.constFind(id);
+    if (entry == images.constEnd())
+        return nullptr;
+    QString const path = entry->path;
+    try
+    {
+        ImageIO reader;
+        reader.read(path);
+        organization = inputPixelOrganization(reader.image.get());
+        return reader.image;
+    }
+    catch (...)
+    {
+        QString const message = LoadFailure(path, std::current_exception());
+        removeImages({id});
+        ShellMessages::warning(nullptr, message);
+        return nullptr;
+    }
+}
+
+void StandaloneHostAdapter::convertColor(int fromSpace, HostColour const& in, int toSpace, HostColour& out)
+{
+    int16_t const* c = in.components;
+    if (fromSpace == toSpace)
+    {
+        out = in;
+    }
+    else if (fromSpace == 0 && toSpace == 4)
+    {
+        int16_t const grey = int16_t((int(c[0]) + c[1] + c[2] + 1) / 3);
+        std::fill(std::begin(out.components), std::end(out.components), grey);
+    }
+    else if (fromSpace == 2 && toSpace == 0)
+    {
+        double const k = (255.0 - c[3]) / 255.0;
+        for (int i = 0; i < 3; ++i)
+        {
+            double const v = (255.0 - c[i]) / 255.0;
+            double const sum = std::max(0.0, v * (1.0 - k) + k);
+            out.components[i] = int16_t((1.0 - std::min(1.0, sum)) * 255.0);
+        }
+        out.components[3] = 255;
+    }
+}
+
+void StandaloneHostAdapter::foregroundColor(int& space, HostColour& out)
+{
+    space = 0;
+    out = HostColour{{170, 170, 170, 0}};
+}
+
+void StandaloneHostAdapter::backgroundColor(int& space, HostColour& out)
+{
+    space = 0;
+    out = HostColour{{85, 85, 85, 0}};
+}
+
+void StandaloneHostAdapter::colorCorrect(Image<unsigned char>& pixels, Vector2<int>, void* out32)
+{
+    if (!imageIO || pixels.area.IsEmpty())
+        return;
+    // The file's profile to the display's; the display is taken as sRGB.
+    QByteArray const& icc = imageIO->iccProfile;
+    cmsHPROFILE source = icc.isEmpty() ? cmsCreate_sRGBProfile() : cmsOpenProfileFromMem(icc.constData(), icc.size());
+    if (!source)
+        return;
+    cmsHPROFILE display = cmsCreate_sRGBProfile();
+    cmsHTRANSFORM transform = cmsCreateTransform(source, TYPE_RGB_8, display, out32 ? TYPE_BGRA_8 : TYPE_RGB_8,
+                                                 cmsUInt32Number(imageIO->renderingIntent), 0);
+    cmsCloseProfile(source);
+    cmsCloseProfile(display);
+    if (!transform)
+        return;
+    int const width = pixels.Width();
+    int const channels = int(pixels.pixelStride);
+    std::vector<unsigned char> row(size_t(width) * 3);
+    for (int y = 0; y < pixels.Height(); ++y)
+    {
+        unsigned char* in = pixels.PixelAt(pixels.area.left, pixels.area.top + y);
+        for (int x = 0; x < width; ++x)
+            std::memcpy(&row[size_t(x) * 3], in + size_t(x) * channels, 3);
+        if (out32)
+        {
+            unsigned char* out = static_cast<unsigned char*>(out32) + size_t(y) * width * 4;
+            cmsDoTransform(transform, row.data(), out, cmsUInt32Number(width));
+            for (int x = 0; x < width; ++x)
+                out[x * 4 + 3] = 255;
+        }
+        else
+        {
+            cmsDoTransform(transform, row.data(), row.data(), cmsUInt32Number(width));
+            for (int x = 0; x < width; ++x)
+                std::memcpy(in + size_t(x) * channels, &row[size_t(x) * 3], 3);
+        }
+    }
+    cmsDeleteTransform(transform);
+}
+
+void StandaloneHostAdapter::onOK()
+{
+    emit RenderFiles(imageIDs());
+}
+
+void StandaloneHostAdapter::onCancel()
+{
+    emit exitApplication();
+}
+
+} // namespace amplon

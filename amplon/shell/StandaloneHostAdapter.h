@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QMap>
+
+#include <memory>
+
+#include "IHostAdapter.h"
+#include "ImagePyramid.h"
+
+namespace amplon {
+
+class ImageIO;
+
+// The host adapter of a standalone run: image files on disk. It keeps the
+// list of images with their settings and seeds, loads the current one
+// through ImageIO, serves its pixels at full size, scaled or from the
+// pyramid, keeps the output buffer and answers the host services itself.
+// Before an image is loaded the pixel operations answer -1 (or nothing).
+class StandaloneHostAdapter : public IHostAdapter
+{
+    Q_OBJECT
+
+public:
+    struct ImageEntry
+    {
+        QString path;
+        ParameterMap parameters;
+        int randomSeed = 0;
+    };
+
+    StandaloneHostAdapter();
+    ~StandaloneHostAdapter() override;
+
+    int bytesPerChannel() override;
+    BFResult readScaledInputPixels(BFImageBuffer& buffer, Vector2<int> const& wholeSize) override;
+    BFResult writeOutputPixels(BFImageBuffer& rendered) override;
+    bool hasMask() override { return false; }
+    BFResult readMaskPixels(IntRect const& area, BFImageBuffer& buffer) override;
+
+    IntRect documentArea() override;
+    QString currentImageName() override;
+    IntRect layerArea() override { return documentArea(); }
+    IntRect selectionBounds() override { return documentArea(); }
+    int readInputPixels(BFImageBuffer& out) override;
+    int readScaledInputPixelsFromPyramid(Image<unsigned char>& out, Vector2<int> const& scaledSize,
+                                         bool usePyramid) override;
+    int readScaledMaskPixels(BFImageBuffer&, Vector2<int> const&) override { return 0; }
+    PixelOrganization inputPixelOrganization(BFImageBuffer const* image = nullptr) override;
+    void convertColor(int fromSpace, HostColour const& in, int toSpace, HostColour& out) override;
+    void foregroundColor(int& space, HostColour& out) override;
+    void backgroundColor(int& space, HostColour& out) override;
+    bool outputOnNewLayerAvailable() override { return false; }
+    bool maskFromLayerTransparency() override { return false; }
+    void colorCorrect(Image<unsigned char>& pixels, Vector2<int> offset, void* out32) override;
+    int imageCount() override { return images.size(); }
+    ImageID currentImageID() override { return currentID; }
+    bool setCurrentImage(ImageID id, bool loadNow) override;
+    void setImageParameters(ImageID id, ParameterMap const& parameters) override;
+    ParameterMap imageParameters(ImageID id) override;
+    QString imageName(ImageID id) override;
+    int imageRandomSeed(ImageID id) override;
+    bool isStandalone() override { return true; }
+    bool playedBackInAction() override { return false; }
+    void prepareOutputBuffer(IntRect const& outputArea) override;
+    bool hasSelection() override { return false; }
+    std::shared_ptr<BFImageBuffer> loadImage(ImageID id, PixelOrganization& organization) override;
+    QList<int> imageIDs() override { return images.keys(); }
+    void removeImages(QList<int> const& ids) override;
+    void addFiles(QStringList const& paths) override;
+
+    // The output buffer of the current image: for an empty area the one held
+    // (made over the input's bounds when there is none), else a new one.
+    std::shared_ptr<BFImageBuffer> outputBufferFor(IntRect const& area);
+
+public slots:
+    void onOK() override;
+    void onCancel() override;
+    void onFinishedRendering(amplon::ImageID, int) override {}
+    void BuildImagePyramid();
+    void DestroyImagePyramid();
+    void PyramidCompleted();
+
+private:
+    void BuildWorkingImage();
+
+    ImagePyramid pyramid;
+    std::shared_ptr<BFImageBuffer> currentInput;
+    std::shared_ptr<Image<unsigned char>> workingImage;
+    std::shared_ptr<ImageIO> imageIO;
+    QMap<ImageID, ImageEntry> images;
+    ImageID currentID = -1;
+    int nextID = 0;
+};
+
+} // namespace amplon

@@ -1,0 +1,190 @@
+#include "StandaloneHostApplication.h"
+
+#include <QDebug>
+#include <QFileInfo>
+#include <QFileOpenEvent>
+#include <QMetaType>
+#include <QTimer>
+
+#include <cstdio>
+
+#include "DiskBatch.h"
+#include "FilterWindow.h"
+#include "GeneralFilter.h"
+#include "RemoteRenderDelegate.h"
+#include "Renderer.h"
+#include "ShellMessages.h"
+#include "StandaloneHostAdapter.h"
+
+namespace amplon {
+
+namespace {
+
+// The window's close is announced while it is still visible; 2000 checks of
+// 5 ms are the most it may take to go.
+constexpr int kLargestCloseChecks = 2000;
+
+void WriteError(QString const& text)
+{
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+} // namespace
+
+StandaloneHostApplication::StandaloneHostApplication(int& argc, char** argv) : BaseGraphicsApplication(argc, argv)
+{
+    qRegisterMetaType<QList<int>>("QList<int>");
+    qRegisterMetaType<ImageID>("ImageID");
+    // Without a screen nobody reads a message box: messages go to stderr.
+    if (platformName() == QLatin1String("offscreen") || platformName() == QLatin1String("minimal"))
+        ShellMessages::setHandler([](ShellMessages::Kind, QString const& text) {
+            WriteError(QStringLiteral("amplon3: ") + text);
+            return false;
+        });
+    setQuitOnLastWindowClosed(false);
+
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+    line = CommandLine::Parse(arguments);
+    if (!line.wrongFormat.isEmpty())
+        ShellMessages::critical(
+            nullptr,
+            tr("Cannot process these files, they are in the wrong file format:\n\n%1").arg(line.wrongFormat));
+    if (!line.accepted)
+    {
+        WriteError(QStringLiteral("amplon3: ") + line.rejection + QLatin1Char('\n') + CommandLine::usage());
+        QTimer::singleShot(0, this, [] { QCoreApplication::exit(2); });
+    }
+    else if (line.serverMode)
+        QTimer::singleShot(0, this, &StandaloneHostApplication::startAsServer);
+    else
+        QTimer::singleShot(0, this, &StandaloneHostApplication::startAsStandAlone);
+}
+
+StandaloneHostApplication::~StandaloneHostApplication()
+{
+    mainWindow.reset();
+    filter.reset();
+    adapter.reset();
+}
+
+void StandaloneHostApplication::fail(QString const& message, int status)
+{
+    WriteError(QStringLiteral("amplon3: ") + message);
+    QCoreApplication::exit(status);
+}
+
+void StandaloneHostApplication::startAsServer()
+{
+    fail(QStringLiteral("serving the plug-in (-server:%1 -clientpid:%2) is not part of this build")
+             .arg(line.channelName)
+             .arg(line.clientPid),
+         4);
+}
+
+void StandaloneHostApplication::startAsStandAlone()
+{
+    auto* standalone = new StandaloneHostAdapter;
+    adapter.reset(standalone);
+    filter.reset(createGeneralFilter(adapter.get(), 0));
+    adapter->addFiles(line.files);
+    connect(this, &StandaloneHostApplication::filterDialogCanceled, this, &QCoreApplication::quit);
+    connect(this, &StandaloneHostApplication::filterDialogAccepted, standalone, &StandaloneHostAdapter::onOK);
+    connect(this, &StandaloneHostApplication::filterDialogCanceled, standalone, &StandaloneHostAdapter::onCancel);
+    connect(standalone, &IHostAdapter::exitApplication, this, &QCoreApplication::quit);
+    connect(standalone, &IHostAdapter::RenderFiles, this, &StandaloneHostApplication::RenderFilesToDisk);
+    if (line.uiEnabled)
+        QTimer::singleShot(0, this, &StandaloneHostApplication::RunUI);
+    else
+        QTimer::singleShot(0, this, &StandaloneHostApplication::doCommandLineProcessing);
+}
+
+void StandaloneHostApplication::doCommandLineProcessing()
+{
+    // Batch work without a window is not offered: say so instead of idling.
+    fail(QStringLiteral("-no-ui: there is nothing to do without a window; start amplon3 with images to open them"),
+         3);
+}
+
+void StandaloneHostApplication::RunUI()
+{
+    if (!filter)
+    {
+        ShellMessages::critical(nullptr, tr("General error processing image.  Reinstalling the product may fix the "
+                                            "problem. (2)"));
+        emit filterDialogFailed();
+        return;
+    }
+    try
+    {
+        mainWindow = createMainWindow(nullptr, 0);
+        closeChecks = 0;
+        connect(mainWindow.get(), &FilterWindow::mainWindowClosed, this, &StandaloneHostApplication::onMainWindowClose,
+                Qt::QueuedConnection);
+        mainWindow->prepareToShow();
+        mainWindow->show();
+    }
+    catch (std::exception const& e)
+    {
+        qWarning().noquote() << "The window could not be shown:" << e.what();
+        ShellMessages::critical(nullptr, tr("The operation failed."));
+        emit filterDialogFailed();
+    }
+}
+
+void StandaloneHostApplication::onMainWindowClose()
+{
+    if (!mainWindow)
+        return;
+    if (mainWindow->isVisible() && ++closeChecks < kLargestCloseChecks)
+    {
+        QTimer::singleShot(5, this, &StandaloneHostApplication::onMainWindowClose);
+        return;
+    }
+    bool const cancelled = mainWindow->cancelled();
+    // Reached through a queued call, never inside the window's own signal.
+    mainWindow->hide();
+    mainWindow.reset();
+    if (cancelled)
+        emit filterDialogCanceled();
+    else
+        emit filterDialogAccepted();
+}
+
+void StandaloneHostApplication::RenderFilesToDisk(QList<int> filesToRender)
+{
+    if (filter)
+        DiskBatch::Run(*filter, filesToRender);
+    quit();
+}
+
+void StandaloneHostApplication::RenderFilesToHost(QList<int> ids)
+{
+    RemoteRenderDelegate delegate(dynamic_cast<BatchProgress*>(adapter.get()), QString(), QString());
+    Renderer renderer;
+    int const result = renderer.renderFilesForHost(delegate, ids);
+    adapter->onFinishedRendering(ids.isEmpty() ? -1 : ids.first(), result);
+}
+
+bool StandaloneHostApplication::event(QEvent* e)
+{
+    if (e->type() != QEvent::FileOpen)
+        return BaseGraphicsApplication::event(e);
+    if (!adapter)
+        return true;
+    QString const path = static_cast<QFileOpenEvent*>(e)->file();
+    QStringList list;
+    QFileInfo const info(path);
+    if (info.isDir())
+        CommandLine::CollectImagesInFolder(list, path);
+    else if (supportedExtensions().contains(info.suffix().toLower()))
+        list.append(path);
+    else
+        ShellMessages::critical(activeWindow(),
+                                tr("Cannot process this file, wrong file format:\n\n%1").arg(info.fileName()));
+    adapter->addFiles(list);
+    return true;
+}
+
+} // namespace amplon

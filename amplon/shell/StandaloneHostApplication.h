@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+#include "BaseGraphicsApplication.h"
+#include "CommandLine.h"
+
+namespace amplon {
+
+class FilterWindow;
+class GeneralFilter;
+class IHostAdapter;
+
+// The application of both modes: from the command line it becomes the
+// plug-in's server, or works standalone on the files it names, shows the
+// dialog, and renders the chosen images to disk or to the host.
+// Exit statuses: 0 done, 2 a rejected command line (with a usage line),
+// 3 nothing to do (-no-ui without anything to work on), 4 a mode that this
+// build cannot serve.
+class StandaloneHostApplication : public BaseGraphicsApplication
+{
+    Q_OBJECT
+
+public:
+    StandaloneHostApplication(int& argc, char** argv);
+    ~StandaloneHostApplication() override;
+
+    IHostAdapter* hostAdapter() const { return adapter.get(); }
+    GeneralFilter* generalFilter() const { return filter.get(); }
+    std::shared_ptr<FilterWindow> window() const { return mainWindow; }
+    CommandLine const& commandLine() const { return line; }
+
+signals:
+    void filterDialogAccepted();
+    void filterDialogCanceled();
+    void filterDialogFailed();
+
+public slots:
+    void startAsServer();
+    void startAsStandAlone();
+    void RunUI();
+    void doCommandLineProcessing();
+    void RenderFilesToDisk(QList<int> filesToRender);
+    void RenderFilesToHost(QList<int> ids);
+    void onMainWindowClose();
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void fail(QString const& message, int status);
+
+    CommandLine line;
+    std::unique_ptr<IHostAdapter> adapter;
+    std::unique_ptr<GeneralFilter> filter;
+    std::shared_ptr<FilterWindow> mainWindow;
+    int closeChecks = 0;
+};
+
+} // namespace amplon
