@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QSettings>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -107,6 +108,8 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     okButton->setObjectName(QStringLiteral("okButton"));
     cancelButton = buttons->addButton(QDialogButtonBox::Cancel);
     cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    okButton->setText(tr("&OK"));
+    cancelButton->setText(tr("&Cancel"));
     okButton->setDefault(true);
     layout->addWidget(buttons);
     setCentralWidget(central);
@@ -114,12 +117,14 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
 
     connect(okButton, &QPushButton::clicked, this, &AmplonDialog::onOK);
     connect(cancelButton, &QPushButton::clicked, this, &FilterWindow::onCancel);
+    connect(new QShortcut(QKeySequence::Cancel, this), &QShortcut::activated, this, &FilterWindow::onCancel);
     connect(imageList, &QListWidget::currentRowChanged, this, &AmplonDialog::makeCurrent);
     connect(unitBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &AmplonDialog::unitChanged);
     connect(widthBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, &AmplonDialog::widthEdited);
     connect(heightBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, &AmplonDialog::heightEdited);
     connect(linkBox, &QCheckBox::toggled, this, &AmplonDialog::showResult);
     connect(suffixButton, &QRadioButton::toggled, suffixEdit, &QLineEdit::setEnabled);
+    showUnit();
     showResult();
 }
 
@@ -219,6 +224,7 @@ void AmplonDialog::unitChanged()
     before.unit = shownUnit;
     Vector2<int> const image = currentSize();
     shownUnit = SizeChoice::Unit(unitBox->currentData().toInt());
+    showUnit();
     if (image.x > 0 && image.y > 0)
     {
         Vector2<int> const out = before.For(image);
@@ -228,6 +234,13 @@ void AmplonDialog::unitChanged()
         updating = false;
     }
     showResult();
+}
+
+void AmplonDialog::showUnit()
+{
+    QString const suffix = shownUnit == SizeChoice::Percent ? QStringLiteral(" %") : tr(" px");
+    widthBox->setSuffix(suffix);
+    heightBox->setSuffix(suffix);
 }
 
 void AmplonDialog::widthEdited()

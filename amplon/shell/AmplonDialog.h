@@ -51,6 +51,7 @@ public slots:
 private:
     void makeCurrent(int row);
     void unitChanged();
+    void showUnit();
     void widthEdited();
     void heightEdited();
     void showResult();

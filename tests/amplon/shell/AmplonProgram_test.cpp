@@ -1,0 +1,115 @@
+// The amplon3 program as a user starts it: its exit codes, and under a real
+// X server the whole road from opening a photograph to the enlarged file,
+// pressed with real key events.
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "ShellTestFiles.h"
+#include "XvfbServer.h"
+
+using namespace amplon::test;
+
+namespace {
+
+QProcessEnvironment ProgramEnvironment(QString const& home, QString const& platform, QString const& display = {})
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home);
+    env.remove("XDG_CONFIG_HOME");
+    env.remove("XDG_DATA_HOME");
+    env.insert("QT_QPA_PLATFORM", platform);
+    if (!display.isEmpty())
+        env.insert("DISPLAY", display);
+    return env;
+}
+
+struct Outcome
+{
+    int status;
+    QString errors;
+};
+
+Outcome RunProgram(QStringList const& arguments, QString const& home)
+{
+    QProcess program;
+    program.setProcessEnvironment(ProgramEnvironment(home, "offscreen"));
+    program.start(AMPLON3_PROGRAM, arguments);
+    if (!program.waitForFinished(30000))
+    {
+        program.kill();
+        program.waitForFinished();
+        return {-100, "did not end"};
+    }
+    return {program.exitCode(), QString::fromLocal8Bit(program.readAllStandardError())};
+}
+
+} // namespace
+
+TEST(AmplonProgram, ExitCodes)
+{
+    QTemporaryDir home;
+    QString const png = home.filePath("photo.png");
+    RunTool("convert", {"-size", "4x4", "xc:red", png});
+    struct Case
+    {
+        QStringList arguments;
+        int status;
+        char const* says;
+    } const cases[] = {
+        {{"-server:"}, 2, "usage: amplon3"},
+        {{"-clientpid:12a"}, 2, "usage: amplon3"},
+        {{home.filePath("missing.jpg")}, 2, "no such file or folder"},
+        {{png}, 2, "wrong file format"},
+        {{"-no-ui"}, 3, "nothing to do without a window"},
+    };
+    for (auto const& c : cases)
+    {
+        Outcome const o = RunProgram(c.arguments, home.path());
+        EXPECT_EQ(o.status, c.status) << c.arguments.join(' ').toStdString() << "\n" << o.errors.toStdString();
+        EXPECT_TRUE(o.errors.contains(c.says)) << o.errors.toStdString();
+    }
+}
+
+// A user opens a photograph, types twice its size into the width (the
+// height follows), presses OK (Alt+O) and finds the enlarged file beside
+// it; the program then ends. Keys go through the X server (XTEST).
+TEST(AmplonProgram, OpenEnlargeTwiceAndSaveUnderARealXServer)
+{
+    XvfbServer server({{1024, 768}});
+    LV_REQUIRE_XVFB(server);
+    QTemporaryDir home;
+    QString const photo = home.filePath("photo.jpg");
+    RunTool("convert", {"-size", "320x240", "plasma:", photo});
+    QProcess program;
+    program.setProcessEnvironment(ProgramEnvironment(home.path(), "xcb", QString::fromStdString(server.display())));
+    program.start(AMPLON3_PROGRAM, {photo});
+    ASSERT_TRUE(program.waitForStarted());
+
+    QProcess tool;
+    QProcessEnvironment toolEnv = QProcessEnvironment::systemEnvironment();
+    toolEnv.insert("DISPLAY", QString::fromStdString(server.display()));
+    tool.setProcessEnvironment(toolEnv);
+    tool.start("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Amplon 3$"});
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    QString const window = QString::fromLatin1(tool.readAllStandardOutput()).split('\n').first().trimmed();
+    ASSERT_FALSE(window.isEmpty()) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
+    // Let the window take its first paint before the keys come.
+    QThread::msleep(500);
+    tool.start("xdotool", {"windowfocus", "--sync", window});
+    tool.waitForFinished(10000);
+    // Tab twice from the image list reaches the width.
+    for (QStringList const& keys : {QStringList{"key", "Tab", "Tab", "ctrl+a"}, QStringList{"type", "200"},
+                                    QStringList{"key", "Tab", "alt+o"}})
+    {
+        tool.start("xdotool", keys);
+        ASSERT_TRUE(tool.waitForFinished(10000));
+    }
+
+    ASSERT_TRUE(program.waitForFinished(60000)) << "amplon3 did not end after OK";
+    EXPECT_EQ(program.exitCode(), 0) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
+    EXPECT_EQ(ToolTag(home.filePath("photo_enlarged.jpg"), "-ImageSize"), QStringLiteral("640 480"));
+}
