@@ -11,13 +11,15 @@ if(TARGET amplon3)
   install(TARGETS amplon3 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
   install(FILES ${CMAKE_SOURCE_DIR}/res/desktop/amplon3.desktop
     DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT Runtime)
-  set(LV_HAVE_AMPLON3 TRUE)
+  set(LV_HAVE_AMPLON3 1)
 else()
-  set(LV_HAVE_AMPLON3 FALSE)
+  set(LV_HAVE_AMPLON3 0)
   install(CODE "message(STATUS \"Amplon 3 is not part of this build: its program and menu entry are left out\")"
     COMPONENT Runtime)
 endif()
 
+# LV_HAVE_AMPLON3 is 1 or 0: the install script runs without a policy
+# version, where if(TRUE) reads TRUE as an unset variable.
 # One row per sibling program, eight fields, the last one a single space:
 # path, name, format (4 TIFF), bit depth (2: 16 bits), colour space (1003
 # ProPhoto RGB), JPEG quality, TIFF compression, arguments. With no row there

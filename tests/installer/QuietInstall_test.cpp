@@ -45,8 +45,12 @@ TEST_F(QuietInstallTest, InstallsRegistersAndUninstallsKeepingOnlyAFileTheUserCh
     const UserInstall::Run installed = install();
     ASSERT_EQ(installed.code, 0) << installed.out.toStdString() << installed.err.toStdString();
     std::printf("quiet install: %.2f s\n", installed.seconds);
-    // The sister program is not part of this build yet: said, not passed over.
-    EXPECT_TRUE(installed.out.contains("Amplon 3 is not part of this installer's payload: left out"));
+    // Without the sister program in the payload its absence is said, not
+    // passed over; with it, it is installed.
+    if (QFileInfo::exists(kPayload + "/bin/amplon3"))
+        EXPECT_TRUE(QFileInfo(user.prefix() + "/bin/amplon3").isExecutable());
+    else
+        EXPECT_TRUE(installed.out.contains("Amplon 3 is not part of this installer's payload: left out"));
 
     EXPECT_TRUE(QFileInfo(user.prefix() + "/bin/lumivane").isExecutable());
     EXPECT_EQ(user.run(user.prefix() + "/bin/lumivane", {"--help"}).code, 0);

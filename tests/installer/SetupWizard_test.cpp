@@ -127,7 +127,10 @@ TEST_F(SetupWizardTest, AWalkThroughAgreesInstallsAndFinishes)
     EXPECT_TRUE(QTest::qWaitFor([&] { return wizard->step() == 4; }, 60000));
     auto* finalPage = static_cast<RegisterPage*>(wizard->stepPage(4));
     EXPECT_FALSE(finalPage->indicatesFailure()) << finalPage->text().toStdString();
-    EXPECT_TRUE(finalPage->text().contains("Amplon 3 is not part of this installer's payload: left out"));
+    if (!QFileInfo::exists(kPayload + "/bin/amplon3"))
+        EXPECT_TRUE(finalPage->text().contains("Amplon 3 is not part of this installer's payload: left out"));
+    else
+        EXPECT_TRUE(QFileInfo(target.path() + "/local/bin/amplon3").isExecutable());
     EXPECT_TRUE(QFileInfo(target.path() + "/local/bin/lumivane").isExecutable());
     EXPECT_EQ(wizard->forwardButton()->text(), "Finish");
     EXPECT_FALSE(wizard->backwardButton()->isEnabled());

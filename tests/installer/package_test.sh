@@ -27,6 +27,6 @@ grep -q "^Depends: .*libqt5core5a" "$out/control/control" || { echo "no dependen
 dpkg-deb -x "${deb[0]}" "$out/root"
 for entry in "$out"/root/usr/share/applications/*.desktop; do
   desktop-file-validate "$entry"
-  grep -q "^Exec=lumivane" "$entry" || { echo "$entry: Exec does not name the program in PATH"; exit 1; }
+  grep -qE "^Exec=(lumivane|amplon3)" "$entry" || { echo "$entry: Exec does not name the program in PATH"; exit 1; }
 done
 echo "package: ${deb[0]##*/}, $(wc -l <"$out/contents.txt") entries"
