@@ -11,6 +11,7 @@
 #include "DiskBatch.h"
 #include "FilterWindow.h"
 #include "GeneralFilter.h"
+#include "RemoteHostAdapter.h"
 #include "RemoteRenderDelegate.h"
 #include "Renderer.h"
 #include "ShellMessages.h"
@@ -77,10 +78,27 @@ void StandaloneHostApplication::fail(QString const& message, int status)
 
 void StandaloneHostApplication::startAsServer()
 {
-    fail(QStringLiteral("serving the plug-in (-server:%1 -clientpid:%2) is not part of this build")
-             .arg(line.channelName)
-             .arg(line.clientPid),
-         4);
+    RemoteHostAdapter* remote = nullptr;
+    try
+    {
+        remote = new RemoteHostAdapter(line.channelName, line.clientPid);
+    }
+    catch (std::exception const& e)
+    {
+        fail(QStringLiteral("the plug-in's channel %1 of process %2 cannot be opened: %3")
+                 .arg(line.channelName)
+                 .arg(line.clientPid)
+                 .arg(QString::fromLocal8Bit(e.what())),
+             4);
+        return;
+    }
+    adapter.reset(remote);
+    filter.reset(createGeneralFilter(adapter.get(), 0));
+    connect(remote, &IHostAdapter::exitApplication, this, &QCoreApplication::quit);
+    connect(remote, &IHostAdapter::showUI, this, &StandaloneHostApplication::RunUI);
+    connect(this, &StandaloneHostApplication::filterDialogCanceled, remote, &RemoteHostAdapter::onCancel);
+    connect(this, &StandaloneHostApplication::filterDialogAccepted, remote, &RemoteHostAdapter::onOK);
+    connect(remote, &IHostAdapter::RenderFiles, this, &StandaloneHostApplication::RenderFilesToHost);
 }
 
 void StandaloneHostApplication::startAsStandAlone()
@@ -164,7 +182,14 @@ void StandaloneHostApplication::RenderFilesToHost(QList<int> ids)
     RemoteRenderDelegate delegate(dynamic_cast<BatchProgress*>(adapter.get()), QString(), QString());
     Renderer renderer;
     int const result = renderer.renderFilesForHost(delegate, ids);
-    adapter->onFinishedRendering(ids.isEmpty() ? -1 : ids.first(), result);
+    try
+    {
+        adapter->onFinishedRendering(ids.isEmpty() ? -1 : ids.first(), result);
+    }
+    catch (std::exception const& e)
+    {
+        qWarning().noquote() << "The render's end could not be told to the plug-in:" << e.what();
+    }
 }
 
 bool StandaloneHostApplication::event(QEvent* e)

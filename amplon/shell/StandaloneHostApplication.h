@@ -19,8 +19,8 @@ class IHostAdapter;
 // plug-in's server, or works standalone on the files it names, shows the
 // dialog, and renders the chosen images to disk or to the host.
 // Exit statuses: 0 done, 2 a rejected command line (with a usage line),
-// 3 nothing to do (-no-ui without anything to work on), 4 a mode that this
-// build cannot serve.
+// 3 nothing to do (-no-ui without anything to work on), 4 a plug-in channel
+// that cannot be opened, 1 a plug-in that went away.
 class StandaloneHostApplication : public BaseGraphicsApplication
 {
     Q_OBJECT

@@ -1,0 +1,782 @@
+#include "RemoteHostAdapter.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QSettings>
+#include <QThread>
+#include <QWidget>
+
+#include <cstring>
+#include <stdexcept>
+
+#include "EightBitCopy.h"
+#include "FlattenedSettings.h"
+#include "FourCharCode.h"
+#include "GeneralFilter.h"
+#include "InterProcessException.h"
+#include "MessageText.h"
+#include "ProxyChannel.h"
+#include "ScaleBuffer.h"
+#include "ShellMessages.h"
+
+namespace amplon {
+
+namespace {
+
+constexpr int kRemoteSeed = 10075;
+
+WireRect ToWire(IntRect const& r)
+{
+    return WireRect::fromLTRB(r.left, r.top, r.right, r.bottom);
+}
+
+void Log(QString const& text)
+{
+    qWarning().noquote() << "plug-in link:" << text;
+}
+
+// The selectors served while a render runs: ping, write answers, abort.
+bool ServedDuringRender(int32_t selector)
+{
+    return selector == plugin::Ping || selector == plugin::WriteOutputPixelsResponse ||
+           selector == plugin::ProgressAndAbort;
+}
+
+template <class T>
+T const& As(msgBase* m)
+{
+    return *reinterpret_cast<T const*>(m);
+}
+
+// The named shared buffer of a request, opened; null (logged) when its
+// name is no name or it cannot be opened.
+std::unique_ptr<IPCMemoryBuffer> OpenNamed(char const (&field)[32])
+{
+    std::string const name = MessageText::readName(field);
+    auto buffer = std::make_unique<IPCMemoryBuffer>(false);
+    buffer->setCurrentName(name);
+    try
+    {
+        buffer->newBuffer();
+    }
+    catch (std::exception const& e)
+    {
+        Log(QStringLiteral("the shared buffer '%1' cannot be opened: %2").arg(QString::fromStdString(name), e.what()));
+        return nullptr;
+    }
+    return buffer;
+}
+
+} // namespace
+
+RemoteHostAdapter::RemoteHostAdapter(QString const& channelName, int clientPid)
+    : ClientProxy(channelName.toStdString(), clientPid),
+      outData("OutData", channelName.toStdString(), 0x200000, false)
+{
+    clock.start();
+    serve(plugin::SendEnvironment, &RemoteHostAdapter::onEnvironment, sizeof(plugin::Environment));
+    serve(plugin::ShowUI, &RemoteHostAdapter::onShowUI, 4);
+    serve(plugin::HideUI, &RemoteHostAdapter::onHideUI, 4);
+    serve(plugin::BringToFront, &RemoteHostAdapter::onBringToFront, 4);
+    serve(plugin::Quit, &RemoteHostAdapter::onQuit, 4);
+    serve(plugin::Detaching, &RemoteHostAdapter::onDetaching, 8);
+    serve(plugin::SendOneImage, &RemoteHostAdapter::onImage, sizeof(plugin::OneImage));
+    serve(plugin::RenderAll, &RemoteHostAdapter::onRenderAll, 4);
+    serve(plugin::SetParameters, &RemoteHostAdapter::onSetParameters, sizeof(plugin::BufferName));
+    serve(plugin::GetParameters, &RemoteHostAdapter::onGetParameters, sizeof(plugin::BufferName));
+    serve(plugin::GetParametersSize, &RemoteHostAdapter::onGetParametersSize, 4);
+    serve(plugin::GetNewLayerParameters, &RemoteHostAdapter::onGetNewLayerParameters, 4);
+    serve(plugin::WriteOutputPixelsResponse, &RemoteHostAdapter::onWriteAnswer, 8);
+    serve(plugin::ProgressAndAbort, &RemoteHostAdapter::onAbort, sizeof(plugin::Progress));
+    pollTimer.setInterval(kPollMs);
+    connect(&pollTimer, &QTimer::timeout, this, &RemoteHostAdapter::processClientMessage);
+    pollTimer.start();
+    lastContact.start();
+}
+
+RemoteHostAdapter::~RemoteHostAdapter() = default;
+
+void RemoteHostAdapter::serve(int32_t selector, Handler handler, std::size_t size)
+{
+    mapSelectorToFunction(selector, [this, selector, handler, size](msgBase* m) {
+        if (renderRunning && !ServedDuringRender(selector))
+        {
+            queued.append(QByteArray(reinterpret_cast<char const*>(m), int(size)));
+            return;
+        }
+        (this->*handler)(m);
+    });
+}
+
+void RemoteHostAdapter::serveQueued()
+{
+    if (renderRunning || queued.isEmpty())
+        return;
+    QByteArray message = queued.takeFirst();
+    message.resize(int(MessageSlotSize));
+    routeIncomingRequest(reinterpret_cast<msgBase*>(message.data()));
+    if (!queued.isEmpty())
+        QTimer::singleShot(0, this, &RemoteHostAdapter::serveQueued);
+}
+
+void RemoteHostAdapter::processClientMessage()
+{
+    bool const hadDeadline = detachDeadline.has_value();
+    bool served = false;
+    try
+    {
+        served = checkAndServeOneRequest(0);
+    }
+    catch (std::exception const& e)
+    {
+        Log(QStringLiteral("a request failed: %1").arg(e.what()));
+        served = true;
+    }
+    if (served)
+    {
+        lastContact.restart();
+        bool const setNow = !hadDeadline && detachDeadline.has_value();
+        if (!setNow)
+        {
+            if (hadDeadline)
+                abortFlag = false; // a new client
+            detachDeadline.reset();
+        }
+        return;
+    }
+    if (detachDeadline && clock.elapsed() >= *detachDeadline)
+    {
+        // Nobody came back: end through the event loop, so that the objects
+        // this side now owns are removed on the way out.
+        Log(QStringLiteral("no new client came after the plug-in detached; ending"));
+        pollTimer.stop();
+        QCoreApplication::exit(0);
+        return;
+    }
+    if (lastContact.elapsed() <= kPeerCheckMs)
+        return;
+    if (isRemoteProcessRunning())
+    {
+        lastContact.restart();
+        return;
+    }
+    peerLost();
+}
+
+void RemoteHostAdapter::peerLost()
+{
+    pollTimer.stop();
+    abortFlag = true;
+    Log(QStringLiteral("the plug-in's process %1 is gone").arg(peerProcessId()));
+    ShellMessages::critical(QApplication::activeWindow(),
+                            QCoreApplication::translate("RemoteHostAdapter", "An unexpected error has occurred.  The "
+                                                                             "filter will now exit."));
+    QCoreApplication::exit(1);
+}
+
+ImageRecord const* RemoteHostAdapter::current() const
+{
+    auto const it = records.constFind(currentImage);
+    return it == records.constEnd() ? nullptr : &it.value();
+}
+
+void RemoteHostAdapter::onEnvironment(msgBase* m)
+{
+    environment = As<plugin::Environment>(m);
+}
+
+void RemoteHostAdapter::onShowUI(msgBase*)
+{
+    pollTimer.start(kPollMs);
+    setCurrentImage(currentImage, true);
+    if (!inputFetchFailed && current())
+        emit showUI();
+}
+
+void RemoteHostAdapter::onHideUI(msgBase*)
+{
+    emit hideUI();
+}
+
+void RemoteHostAdapter::onBringToFront(msgBase*)
+{
+    if (QWidget* window = QApplication::activeWindow())
+    {
+        window->raise();
+        window->activateWindow();
+    }
+}
+
+void RemoteHostAdapter::onQuit(msgBase*)
+{
+    emit exitApplication();
+}
+
+void RemoteHostAdapter::onDetaching(msgBase* m)
+{
+    peerChannel()->setOwnership(true);
+    int32_t const seconds = As<plugin::SelectorAndValue<plugin::Detaching>>(m).value;
+    if (seconds >= 1)
+        detachDeadline = clock.elapsed() + qint64(seconds) * 1000;
+    else
+        detachDeadline.reset();
+}
+
+void RemoteHostAdapter::onImage(msgBase* m)
+{
+    ImageRecord record;
+    QString why;
+    if (!ImageRecord::FromMessage(As<plugin::OneImage>(m), record, why))
+    {
+        Log(QStringLiteral("an image message was refused: ") + why);
+        return;
+    }
+    records.insert(record.id, record);
+    settings.insert(record.id, ParameterMap());
+    seeds.insert(record.id, kRemoteSeed);
+    // Its pixels may differ from what is cached under the same id.
+    if (record.id == currentImage)
+    {
+        inputCache.reset();
+        eightBitInput.reset();
+        maskCache.reset();
+    }
+    setCurrentImage(record.id, false);
+}
+
+void RemoteHostAdapter::onRenderAll(msgBase*)
+{
+    pollTimer.start(kPollMs);
+    abortFlag = false;
+    renderRunning = true;
+    emit RenderFiles(imageIDs());
+    renderRunning = false;
+    QTimer::singleShot(0, this, &RemoteHostAdapter::serveQueued);
+}
+
+void RemoteHostAdapter::onSetParameters(msgBase* m)
+{
+    plugin::SetParametersAnswer answer;
+    answer.value = -1;
+    std::unique_ptr<IPCMemoryBuffer> buffer = OpenNamed(As<plugin::BufferName>(m).name);
+    if (buffer && buffer->GetSize() > kLargestSettingsBytes)
+        Log(QStringLiteral("a settings buffer of %1 bytes was refused").arg(buffer->GetSize()));
+    else if (buffer && current())
+    {
+        QByteArray const bytes(static_cast<char const*>(buffer->GetAddress()), int(buffer->GetSize()));
+        ParameterMap parameters;
+        QString why;
+        if (FlattenedSettings::Read(bytes, parameters, why))
+        {
+            setImageParameters(currentImage, parameters);
+            answer.value = 0;
+        }
+        else
+            Log(QStringLiteral("settings were refused: ") + why);
+    }
+    sendResponse(answer);
+}
+
+ParameterMap RemoteHostAdapter::parametersForPeer() const
+{
+    ParameterMap parameters = settings.value(currentImage);
+    QSettings store;
+    parameters.insert(FourCharCode("NLnl"), store.value(QStringLiteral("FilterDialog/Output On New Layer"), true).toBool());
+    return parameters;
+}
+
+void RemoteHostAdapter::onGetParameters(msgBase* m)
+{
+    plugin::GetParametersAnswer answer;
+    answer.value = -1;
+    std::unique_ptr<IPCMemoryBuffer> buffer = OpenNamed(As<plugin::BufferName>(m).name);
+    if (buffer)
+    {
+        QByteArray const bytes = FlattenedSettings::Write(parametersForPeer());
+        if (bytes.size() <= buffer->GetSize())
+        {
+            std::memcpy(buffer->GetAddress(), bytes.constData(), size_t(bytes.size()));
+            answer.value = 0;
+        }
+        else
+            Log(QStringLiteral("%1 bytes of settings do not fit the plug-in's %2").arg(bytes.size()).arg(buffer->GetSize()));
+    }
+    sendResponse(answer);
+}
+
+void RemoteHostAdapter::onGetParametersSize(msgBase*)
+{
+    plugin::GetParametersSizeAnswer answer;
+    answer.value = FlattenedSettings::Write(parametersForPeer()).size();
+    sendResponse(answer);
+}
+
+void RemoteHostAdapter::onGetNewLayerParameters(msgBase*)
+{
+    plugin::NewLayerParameters answer;
+    if (GeneralFilter* general = GeneralFilter::instance())
+    {
+        QByteArray const name = general->filterName().toUtf8().left(32);
+        QByteArray const title = general->filterTitle().toUtf8().left(32);
+        std::memcpy(answer.filterName, name.constData(), size_t(name.size()));
+        std::memcpy(answer.filterTitle, title.constData(), size_t(title.size()));
+        answer.outputModeIs3 = general->outputMode() == 3;
+        answer.outputModeIs4 = general->outputMode() == 4;
+        QString const description = general->settingsDescription().left(64);
+        for (int i = 0; i < description.size(); ++i)
+            answer.description[i] = description[i].unicode();
+    }
+    sendResponse(answer);
+}
+
+void RemoteHostAdapter::onWriteAnswer(msgBase* m)
+{
+    if (As<plugin::SelectorAndValue<plugin::WriteOutputPixelsResponse>>(m).value != 0)
+        abortFlag = true;
+    writePending = false;
+}
+
+void RemoteHostAdapter::onAbort(msgBase*)
+{
+    abortFlag = true;
+}
+
+bool RemoteHostAdapter::setCurrentImage(ImageID id, bool loadNow)
+{
+    if (!records.contains(id))
+        return false;
+    if (id != currentImage)
+    {
+        currentImage = id;
+        inputCache.reset();
+        eightBitInput.reset();
+        maskCache.reset();
+        emit currentImageChanged(id);
+    }
+    if (loadNow)
+        makeEightBit();
+    return true;
+}
+
+void RemoteHostAdapter::setImageParameters(ImageID id, ParameterMap const& parameters)
+{
+    if (settings.contains(id))
+        settings.insert(id, parameters);
+}
+
+void RemoteHostAdapter::removeImages(QList<int> const& ids)
+{
+    if (!environment || environment->imagesMayBeRemoved == 0)
+        return;
+    QList<int> removed;
+    for (int id : ids)
+        if (records.remove(id) > 0)
+        {
+            settings.remove(id);
+            seeds.remove(id);
+            removed.append(id);
+        }
+    if (!removed.isEmpty())
+        emit FilesRemoved(removed);
+}
+
+int RemoteHostAdapter::bytesPerChannel()
+{
+    return current() ? current()->bytesPerChannel : 0;
+}
+
+IntRect RemoteHostAdapter::documentArea()
+{
+    return current() ? current()->documentArea : IntRect(0, 0, 0, 0);
+}
+
+IntRect RemoteHostAdapter::layerArea()
+{
+    return current() ? current()->layerArea : IntRect(0, 0, 0, 0);
+}
+
+IntRect RemoteHostAdapter::selectionBounds()
+{
+    return current() ? current()->selectionBounds : IntRect(0, 0, 0, 0);
+}
+
+QString RemoteHostAdapter::currentImageName()
+{
+    return current() ? current()->name : QString();
+}
+
+QString RemoteHostAdapter::imageName(ImageID id)
+{
+    auto const it = records.constFind(id);
+    return it == records.constEnd() ? QString() : it->name;
+}
+
+bool RemoteHostAdapter::hasMask()
+{
+    return current() && current()->hasMask;
+}
+
+bool RemoteHostAdapter::hasSelection()
+{
+    return current() && current()->hasSelection;
+}
+
+PixelOrganization RemoteHostAdapter::inputPixelOrganization(BFImageBuffer const*)
+{
+    if (!current())
+    {
+        PixelOrganization none(ColorModelSingleChannel, 0, false);
+        none.totalChannels = 0;
+        return none;
+    }
+    return current()->Organization();
+}
+
+bool RemoteHostAdapter::isStandalone()
+{
+    return environment && environment->standalone != 0;
+}
+
+bool RemoteHostAdapter::outputOnNewLayerAvailable()
+{
+    return environment && environment->outputOnNewLayerAvailable != 0;
+}
+
+bool RemoteHostAdapter::maskFromLayerTransparency()
+{
+    return environment && environment->maskFromLayerTransparency != 0;
+}
+
+bool RemoteHostAdapter::playedBackInAction()
+{
+    return environment && environment->playedBackInAction != 0;
+}
+
+void RemoteHostAdapter::foregroundColor(int& space, HostColour& out)
+{
+    if (!environment)
+        return;
+    space = 0;
+    for (int i = 0; i < 4; ++i)
+        out.components[i] = int16_t(environment->foreground[i]);
+}
+
+void RemoteHostAdapter::backgroundColor(int& space, HostColour& out)
+{
+    if (!environment)
+        return;
+    space = 0;
+    for (int i = 0; i < 4; ++i)
+        out.components[i] = int16_t(environment->background[i]);
+}
+
+int RemoteHostAdapter::readBlocks(BFImageBuffer& target)
+{
+    int64_t const rowBytes = target.rowStride;
+    IPCMemoryBuffer shared("In", channelName(), rowBytes * kBlockSide, false);
+    int64_t const pixelBytes = target.pixelStride;
+    bool first = true;
+    for (IntRect const& block : target.area.DivideIntoBlocks(kBlockSide))
+    {
+        plugin::ReadInput request;
+        request.area = ToWire(block);
+        request.newBuffer = first ? 1 : 0;
+        first = false;
+        request.rowBytes = int32_t(rowBytes);
+        request.bytesPerChannel = target.bytesPerSample;
+        request.channels = int32_t(pixelBytes / target.bytesPerSample);
+        MessageText::writeName(request.bufferName, shared.currentName());
+        int32_t hostError = 0;
+        try
+        {
+            hostError = callRemoteFunction<plugin::ReadInput, plugin::ReadInputResponse>(request, kAnswerTimeoutMs, false)
+                            ->value;
+        }
+        catch (std::runtime_error const& e)
+        {
+            Log(QStringLiteral("reading the host image failed: %1").arg(e.what()));
+            return -1;
+        }
+        if (hostError == plugin::kHostCancelled)
+        {
+            QTimer::singleShot(0, this, &RemoteHostAdapter::requestCancel);
+            return 1;
+        }
+        if (hostError != 0)
+            return -1;
+        auto const* from = static_cast<unsigned char const*>(shared.GetAddress());
+        for (int y = block.top; y < block.bottom; ++y)
+            std::memcpy(target(Vector2<int>(block.left, y), 0), from + int64_t(y - block.top) * rowBytes,
+                        size_t(block.Width() * pixelBytes));
+    }
+    return 0;
+}
+
+bool RemoteHostAdapter::fetchInput()
+{
+    if (inputCache)
+        return true;
+    ImageRecord const* record = current();
+    if (!record)
+        return false;
+    inputFetchFailed = false;
+    try
+    {
+        inputCache = std::make_shared<BFImageBuffer>(record->Organization(), record->layerArea, record->bytesPerChannel);
+    }
+    catch (std::exception const& e)
+    {
+        Log(QStringLiteral("no memory for the host image: %1").arg(e.what()));
+        inputFetchFailed = true;
+        return false;
+    }
+    if (readBlocks(*inputCache) != 0)
+        inputFetchFailed = true;
+    return !inputFetchFailed;
+}
+
+bool RemoteHostAdapter::makeEightBit()
+{
+    if (eightBitInput)
+        return true;
+    if (!fetchInput())
+        return false;
+    eightBitInput = inputCache->bytesPerSample == 1 ? inputCache : EightBitCopy::Of(*inputCache);
+    return true;
+}
+
+int RemoteHostAdapter::readInputPixels(BFImageBuffer& out)
+{
+    if (out.area.IsEmpty())
+        return 0;
+    if (!fetchInput())
+        return -1;
+    if (out.bytesPerSample == inputCache->bytesPerSample)
+    {
+        IntRect const area = out.area.Intersection(inputCache->area);
+        if (!area.IsEmpty())
+            out.CopyFrom(area, *inputCache);
+        return 0;
+    }
+    if (out.bytesPerSample == 1 && makeEightBit())
+    {
+        IntRect const area = out.area.Intersection(eightBitInput->area);
+        if (!area.IsEmpty())
+            out.CopyFrom(area, *eightBitInput);
+        return 0;
+    }
+    return -1;
+}
+
+BFResult RemoteHostAdapter::readScaledInputPixels(BFImageBuffer& out, Vector2<int> const& scaledSize)
+{
+    IntRect const layer = layerArea();
+    if (scaledSize.x == layer.Width() && scaledSize.y == layer.Height())
+        return BFResult(readInputPixels(out));
+    if (!fetchInput())
+        return BFResult(BFResult::kFailure);
+    BFImageBuffer const* source = nullptr;
+    if (out.bytesPerSample == inputCache->bytesPerSample)
+        source = inputCache.get();
+    else if (out.bytesPerSample == 1 && makeEightBit())
+        source = eightBitInput.get();
+    if (!source)
+        return BFResult(BFResult::kFailure);
+    ImageResize::ScaleBuffer(out, *source, source->bytesPerSample, inputPixelOrganization(), layer,
+                             IntRect(0, 0, scaledSize.x, scaledSize.y), QThread::idealThreadCount());
+    return BFResult(BFResult::kSuccess);
+}
+
+int RemoteHostAdapter::readScaledInputPixelsFromPyramid(Image<unsigned char>& out, Vector2<int> const& scaledSize,
+                                                        bool)
+{
+    if (out.area.IsEmpty())
+        return 0;
+    return readScaledInputPixels(out, scaledSize).code;
+}
+
+bool RemoteHostAdapter::fetchMask()
+{
+    if (maskCache)
+        return true;
+    ImageRecord const* record = current();
+    if (!record)
+        return false;
+    maskCache = std::make_shared<BFImageBuffer>(PixelOrganization::SingleChannel(), record->selectionBounds,
+                                                record->bytesPerChannel);
+    int64_t const rowBytes = maskCache->rowStride;
+    IPCMemoryBuffer shared("MaskBuffer", channelName(), rowBytes * kBlockSide, false);
+    bool first = true;
+    for (IntRect const& block : maskCache->area.DivideIntoBlocks(kBlockSide))
+    {
+        plugin::ReadMask request;
+        request.area = ToWire(block);
+        request.newBuffer = first ? 1 : 0;
+        first = false;
+        request.rowBytes = int32_t(rowBytes);
+        request.bytesPerChannel = maskCache->bytesPerSample;
+        MessageText::writeName(request.bufferName, shared.currentName());
+        auto const answer = callRemoteFunction<plugin::ReadMask, plugin::ReadMaskResponse>(request, kAnswerTimeoutMs, false);
+        if (!answer->maskPresent)
+        {
+            // No mask: everything is selected.
+            if (maskCache->bytesPerSample == 1)
+                Image<unsigned char>(*maskCache).Fill(255, maskCache->area);
+            else
+                Image<unsigned short>(*maskCache).Fill(32768, maskCache->area);
+            return true;
+        }
+        auto const* from = static_cast<unsigned char const*>(shared.GetAddress());
+        for (int y = block.top; y < block.bottom; ++y)
+            std::memcpy((*maskCache)(Vector2<int>(block.left, y), 0), from + int64_t(y - block.top) * rowBytes,
+                        size_t(block.Width() * maskCache->bytesPerSample));
+    }
+    return true;
+}
+
+BFResult RemoteHostAdapter::readMaskPixels(IntRect const& area, BFImageBuffer& out)
+{
+    if (!fetchMask())
+        return BFResult(BFResult::kFailure);
+    if (out.bytesPerSample == maskCache->bytesPerSample)
+    {
+        IntRect const copied = area.Intersection(maskCache->area).Intersection(out.area);
+        if (!copied.IsEmpty())
+            out.CopyFrom(copied, *maskCache);
+        return BFResult(BFResult::kSuccess);
+    }
+    if (out.bytesPerSample == 1 && maskCache->bytesPerSample == 2)
+    {
+        EightBitCopy::Into(out, *maskCache);
+        return BFResult(BFResult::kSuccess);
+    }
+    return BFResult(BFResult::kFailure);
+}
+
+int RemoteHostAdapter::readScaledMaskPixels(BFImageBuffer& out, Vector2<int> const&)
+{
+    if (out.area.IsEmpty())
+        return 0;
+    // The preview's scaled mask is not offered yet: everything is selected.
+    Log(QStringLiteral("scaled mask reads are not built; answering a full selection"));
+    if (out.bytesPerSample == 1)
+        Image<unsigned char>(out).Fill(255, out.area);
+    return 0;
+}
+
+BFResult RemoteHostAdapter::writeOutputPixels(BFImageBuffer& rendered)
+{
+    // A write skipped for an abort says so.
+    if (abortFlag)
+        return BFResult(BFResult::kAborted);
+    try
+    {
+        checkAndServeOneRequest(0);
+        QElapsedTimer waiting;
+        waiting.start();
+        while (writePending)
+        {
+            if (waiting.elapsed() > 10000)
+            {
+                Log(QStringLiteral("the plug-in did not answer the last write within 10 s"));
+                return BFResult(BFResult::kFailure);
+            }
+            checkAndServeOneRequest(1000);
+        }
+        if (abortFlag)
+            return BFResult(BFResult::kAborted);
+        int64_t const packed = int64_t(CalcPaddedRowSize(uint64_t(rendered.Width()) * uint64_t(rendered.pixelStride)));
+        bool const renewed = outData.ResizeIfNeeded(packed * rendered.Height());
+        auto* to = static_cast<unsigned char*>(outData.GetAddress());
+        for (int y = 0; y < rendered.Height(); ++y)
+            std::memcpy(to + int64_t(y) * packed, rendered(Vector2<int>(rendered.area.left, rendered.area.top + y), 0),
+                        size_t(rendered.Width() * rendered.pixelStride));
+        PixelOrganization const organization = inputPixelOrganization();
+        plugin::WriteOutput message;
+        message.area = ToWire(rendered.area);
+        message.rowBytes = int32_t(packed);
+        message.bytesPerChannel = rendered.bytesPerSample;
+        message.channels = int32_t(rendered.pixelStride / rendered.bytesPerSample);
+        message.colorModel = int32_t(organization.colorModel);
+        message.colorChannels = organization.colorChannels;
+        message.alpha = organization.hasAlpha ? 1 : 0;
+        MessageText::writeName(message.bufferName, outData.currentName());
+        message.newBuffer = renewed ? 1 : 0;
+        writePending = true;
+        sendMessage(message);
+        return BFResult(BFResult::kSuccess);
+    }
+    catch (std::exception const& e)
+    {
+        Log(QStringLiteral("a write to the host failed: %1").arg(e.what()));
+        return BFResult(BFResult::kFailure);
+    }
+}
+
+void RemoteHostAdapter::convertColor(int fromSpace, HostColour const& in, int toSpace, HostColour& out)
+{
+    if (fromSpace == toSpace)
+    {
+        out = in;
+        return;
+    }
+    plugin::Colour request;
+    request.sourceSpace = uint8_t(fromSpace);
+    request.targetSpace = uint8_t(toSpace);
+    for (int i = 0; i < 4; ++i)
+        request.colour[i] = uint16_t(in.components[i]);
+    auto const answer = callRemoteFunction<plugin::Colour, plugin::Colour>(request, kAnswerTimeoutMs, false);
+    for (int i = 0; i < 4; ++i)
+        out.components[i] = int16_t(answer->colour[i]);
+}
+
+void RemoteHostAdapter::colorCorrect(Image<unsigned char>&, Vector2<int>, void*)
+{
+    // The dialog has no preview yet, so nothing asks for display pixels.
+    Log(QStringLiteral("display correction through the host is not built; pixels left as they are"));
+}
+
+bool RemoteHostAdapter::AbortRequested()
+{
+    // A broken channel stops the render rather than throwing through it.
+    if (abortFlag || isBroken())
+        return true;
+    plugin::Progress message;
+    message.progress = -1;
+    postMessage(message);
+    return abortFlag;
+}
+
+void RemoteHostAdapter::UpdateProgress(double fraction)
+{
+    if (abortFlag || isBroken())
+        return;
+    plugin::Progress message;
+    message.progress = int32_t(fraction * 1000.0);
+    postMessage(message);
+}
+
+void RemoteHostAdapter::onOK()
+{
+    sendMessage(plugin::SelectorOnly<plugin::OnOK>());
+}
+
+void RemoteHostAdapter::onCancel()
+{
+    sendMessage(plugin::SelectorOnly<plugin::OnCancel>());
+}
+
+void RemoteHostAdapter::onFinishedRendering(ImageID id, int result)
+{
+    plugin::FinishedRendering message;
+    message.imageId = id;
+    message.result = result;
+    sendMessage(message);
+}
+
+void RemoteHostAdapter::requestCancel()
+{
+    onCancel();
+}
+
+} // namespace amplon

@@ -1,0 +1,146 @@
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
+#include <QMap>
+#include <QTimer>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+#include "AmplonPluginMessages.h"
+#include "BatchProgress.h"
+#include "ClientProxy.h"
+#include "IHostAdapter.h"
+#include "IPCMemoryBuffer.h"
+#include "ImageRecord.h"
+
+namespace amplon {
+
+// The host adapter of server mode: the application end of the plug-in's
+// channel. It serves one plug-in request per 100 ms tick, keeps what the
+// plug-in sent, fetches the host image once in 500 x 500 blocks, and sends
+// results back. Every peer message is checked before it changes anything;
+// a bad one gets an error answer (or none, for a message without one) and a
+// log line. While a render runs only ping, write answers and abort are
+// served; the rest waits for the render's end. A call that waits for the
+// peer gives up after five minutes.
+class RemoteHostAdapter : public IHostAdapter, public ClientProxy, public BatchProgress
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kPollMs = 100;
+    static constexpr int kPeerCheckMs = 3000;
+    static constexpr int kBlockSide = 500;
+    static constexpr int kAnswerTimeoutMs = 5 * 60 * 1000;
+    // The largest settings buffer the peer may name.
+    static constexpr int64_t kLargestSettingsBytes = 1 << 20;
+
+    RemoteHostAdapter(QString const& channelName, int clientPid);
+    ~RemoteHostAdapter() override;
+
+    // RenderHost
+    int bytesPerChannel() override;
+    BFResult readScaledInputPixels(BFImageBuffer& buffer, Vector2<int> const& wholeSize) override;
+    BFResult writeOutputPixels(BFImageBuffer& rendered) override;
+    bool hasMask() override;
+    BFResult readMaskPixels(IntRect const& area, BFImageBuffer& buffer) override;
+
+    IntRect documentArea() override;
+    QString currentImageName() override;
+    IntRect layerArea() override;
+    IntRect selectionBounds() override;
+    int readInputPixels(BFImageBuffer& out) override;
+    int readScaledInputPixelsFromPyramid(Image<unsigned char>& out, Vector2<int> const& scaledSize,
+                                         bool usePyramid) override;
+    int readScaledMaskPixels(BFImageBuffer& out, Vector2<int> const& scaledSize) override;
+    PixelOrganization inputPixelOrganization(BFImageBuffer const* image = nullptr) override;
+    void convertColor(int fromSpace, HostColour const& in, int toSpace, HostColour& out) override;
+    void foregroundColor(int& space, HostColour& out) override;
+    void backgroundColor(int& space, HostColour& out) override;
+    bool outputOnNewLayerAvailable() override;
+    bool maskFromLayerTransparency() override;
+    void colorCorrect(Image<unsigned char>& pixels, Vector2<int> offset, void* out32) override;
+    int imageCount() override { return records.size(); }
+    ImageID currentImageID() override { return currentImage; }
+    bool setCurrentImage(ImageID id, bool loadNow) override;
+    void setImageParameters(ImageID id, ParameterMap const& parameters) override;
+    ParameterMap imageParameters(ImageID id) override { return settings.value(id); }
+    QString imageName(ImageID id) override;
+    int imageRandomSeed(ImageID id) override { return seeds.value(id, 0); }
+    bool isStandalone() override;
+    bool playedBackInAction() override;
+    void prepareOutputBuffer(IntRect const&) override {}
+    bool hasSelection() override;
+    std::shared_ptr<BFImageBuffer> loadImage(ImageID, PixelOrganization&) override { return nullptr; }
+    QList<int> imageIDs() override { return records.keys(); }
+    void removeImages(QList<int> const& ids) override;
+    void addFiles(QStringList const&) override {}
+
+    // BatchProgress
+    bool AbortRequested() override;
+    void UpdateProgress(double fraction) override;
+
+    bool rendering() const { return renderRunning; }
+
+public slots:
+    void onOK() override;
+    void onCancel() override;
+    void onFinishedRendering(amplon::ImageID id, int result) override;
+    void processClientMessage();
+    void requestCancel();
+
+private:
+    using Handler = void (RemoteHostAdapter::*)(msgBase*);
+    void serve(int32_t selector, Handler handler, std::size_t size);
+    void serveQueued();
+    void peerLost();
+
+    void onEnvironment(msgBase* m);
+    void onShowUI(msgBase* m);
+    void onHideUI(msgBase* m);
+    void onBringToFront(msgBase* m);
+    void onQuit(msgBase* m);
+    void onDetaching(msgBase* m);
+    void onImage(msgBase* m);
+    void onRenderAll(msgBase* m);
+    void onSetParameters(msgBase* m);
+    void onGetParameters(msgBase* m);
+    void onGetParametersSize(msgBase* m);
+    void onGetNewLayerParameters(msgBase* m);
+    void onWriteAnswer(msgBase* m);
+    void onAbort(msgBase* m);
+
+    ImageRecord const* current() const;
+    ParameterMap parametersForPeer() const;
+    bool fetchInput();
+    bool makeEightBit();
+    int readBlocks(BFImageBuffer& target);
+    bool fetchMask();
+
+    QMap<ImageID, ImageRecord> records;
+    QMap<ImageID, ParameterMap> settings;
+    QMap<ImageID, int> seeds;
+    ImageID currentImage = -1;
+    std::optional<plugin::Environment> environment;
+    QTimer pollTimer;
+    QElapsedTimer lastContact;
+    std::optional<qint64> detachDeadline;
+    QElapsedTimer clock;
+    IPCMemoryBuffer outData;
+    std::shared_ptr<BFImageBuffer> inputCache;
+    std::shared_ptr<BFImageBuffer> eightBitInput;
+    std::shared_ptr<BFImageBuffer> maskCache;
+    // Read by the render's threads too.
+    std::atomic<bool> abortFlag{false};
+    bool inputFetchFailed = false;
+    bool writePending = false;
+    bool renderRunning = false;
+    // Requests that came during a render, served after it.
+    QList<QByteArray> queued;
+};
+
+} // namespace amplon
