@@ -9,6 +9,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "BottomUpBlocks.h"
 #include "EightBitCopy.h"
 #include "FlattenedSettings.h"
 #include "FourCharCode.h"
@@ -476,7 +477,7 @@ int RemoteHostAdapter::readBlocks(BFImageBuffer& target)
     IPCMemoryBuffer shared("In", channelName(), rowBytes * kBlockSide, false);
     int64_t const pixelBytes = target.pixelStride;
     bool first = true;
-    for (IntRect const& block : target.area.DivideIntoBlocks(kBlockSide))
+    for (IntRect const& block : BottomUpBlocks::Of(target.area, kBlockSide))
     {
         plugin::ReadInput request;
         request.area = ToWire(block);
@@ -607,7 +608,7 @@ bool RemoteHostAdapter::fetchMask()
     int64_t const rowBytes = maskCache->rowStride;
     IPCMemoryBuffer shared("MaskBuffer", channelName(), rowBytes * kBlockSide, false);
     bool first = true;
-    for (IntRect const& block : maskCache->area.DivideIntoBlocks(kBlockSide))
+    for (IntRect const& block : BottomUpBlocks::Of(maskCache->area, kBlockSide))
     {
         plugin::ReadMask request;
         request.area = ToWire(block);

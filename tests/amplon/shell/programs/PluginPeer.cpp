@@ -1,0 +1,456 @@
+// Plays Amplon 3's host plug-in for the tests: creates its channel, starts
+// amplon3 in server mode with its own process id, and talks to it.
+//
+//   AmplonShell_PluginPeer MODE AMPLON3 STDERR_FILE
+//
+// MODE:
+//   show       environment, a 1200 x 700 16-bit image and settings, show:
+//              the six block reads must come bottom row first; then
+//              render-all at twice the size, the written pixels checked
+//              against the flat input; then quit.
+//   malformed  broken images and settings buffers, each refused with the
+//              state unchanged; then a good image and settings, and quit.
+//   midrender  a render during which show, an image and a second render-all
+//              arrive: none is served before the first render ends, then
+//              all are, in order; then quit.
+//   detach     detaching with 1 second: amplon3 must end by itself with 0
+//              and leave no shared object of the channel behind.
+//   die        a render, and at its first write this program prints
+//              "writing" and waits to be killed.
+// It prints "app PID" once amplon3 runs. Exit code 0 when all was right.
+
+#include <QByteArray>
+#include <QDir>
+#include <QString>
+#include <QtEndian>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "AmplonPluginMessages.h"
+#include "FlattenedSettings.h"
+#include "FourCharCode.h"
+#include "IPCGetSharedMemoryDir.h"
+#include "IPCMemoryBuffer.h"
+#include "MessageText.h"
+#include "ParameterKeys.h"
+#include "ProxyBase.h"
+
+using namespace amplon;
+using namespace amplon::plugin;
+
+namespace {
+
+constexpr int kWidth = 1200, kHeight = 700;
+constexpr uint16_t kColour[3] = {20000, 10000, 5000};
+
+class PeerProxy : public ProxyBase
+{
+public:
+    PeerProxy(std::string const& channel) : ProxyBase(channel, 0) { createOwnChannel(processId()); }
+    void connectTo(int pid)
+    {
+        setPeerProcessId(pid);
+        openPeerChannel();
+    }
+};
+
+struct Peer
+{
+    std::string channel;
+    std::unique_ptr<PeerProxy> proxy;
+    pid_t app = 0;
+    int failures = 0;
+    std::vector<WireRect> reads;
+    int writes = 0;
+    int64_t pixelsWritten = 0;
+    int progress = 0;
+    std::vector<int> finished; // results, in order
+    std::vector<std::string> events;
+    IPCMemoryBuffer input{false};
+    IPCMemoryBuffer output{false};
+    bool dieAtWrite = false;
+
+    void fail(std::string const& what)
+    {
+        std::fprintf(stderr, "peer: %s\n", what.c_str());
+        ++failures;
+    }
+
+    void onRead(msgBase* m)
+    {
+        auto const& r = *reinterpret_cast<ReadInput const*>(m);
+        reads.push_back(r.area);
+        events.push_back("read");
+        ReadInputResponse answer;
+        try
+        {
+            if (r.newBuffer)
+            {
+                input.setCurrentName(MessageText::readName(r.bufferName));
+                input.newBuffer();
+            }
+            if (r.bytesPerChannel != 2 || r.channels != 3 || r.area.isEmpty() ||
+                int64_t(r.rowBytes) * r.area.height() > input.GetSize())
+                fail("a read asks for a layout the image does not have: " + std::to_string(r.bytesPerChannel) + " bytes, " +
+                     std::to_string(r.channels) + " channels, " + std::to_string(r.rowBytes) + " row bytes x " +
+                     std::to_string(r.area.height()) + " rows in " + std::to_string(input.GetSize()));
+            else
+                for (int y = 0; y < r.area.height(); ++y)
+                {
+                    auto* row = reinterpret_cast<uint16_t*>(static_cast<char*>(input.GetAddress()) + int64_t(y) * r.rowBytes);
+                    for (int x = 0; x < r.area.width(); ++x)
+                        for (int c = 0; c < 3; ++c)
+                            row[x * 3 + c] = kColour[c];
+                }
+        }
+        catch (std::exception const& e)
+        {
+            fail(std::string("read: ") + e.what());
+            answer.value = -1;
+        }
+        proxy->sendResponse(answer);
+    }
+
+    void onWrite(msgBase* m)
+    {
+        auto const& w = *reinterpret_cast<WriteOutput const*>(m);
+        ++writes;
+        events.push_back("write");
+        if (dieAtWrite)
+        {
+            std::printf("writing\n");
+            std::fflush(stdout);
+            for (;;)
+                pause();
+        }
+        try
+        {
+            if (w.newBuffer)
+            {
+                output.setCurrentName(MessageText::readName(w.bufferName));
+                output.newBuffer();
+            }
+            if (w.bytesPerChannel != 2 || w.channels != 3 || int64_t(w.rowBytes) * w.area.height() > output.GetSize())
+                fail("a write of another layout or past its buffer");
+            else
+                for (int y = 0; y < w.area.height(); ++y)
+                {
+                    auto const* row = reinterpret_cast<uint16_t const*>(static_cast<char const*>(output.GetAddress()) +
+                                                                        int64_t(y) * w.rowBytes);
+                    for (int x = 0; x < w.area.width(); ++x)
+                        for (int c = 0; c < 3; ++c)
+                            if (std::abs(int(row[x * 3 + c]) - int(kColour[c])) > 2)
+                            {
+                                fail("a written pixel is " + std::to_string(row[x * 3 + c]) + " where the flat input is " +
+                                     std::to_string(kColour[c]));
+                                y = int(w.area.height());
+                                x = int(w.area.width());
+                                break;
+                            }
+                }
+            pixelsWritten += w.area.width() * w.area.height();
+        }
+        catch (std::exception const& e)
+        {
+            fail(std::string("write: ") + e.what());
+        }
+        proxy->sendMessage(SelectorAndValue<WriteOutputPixelsResponse>{});
+    }
+
+    void installHandlers()
+    {
+        proxy->mapSelectorToFunction(ReadScaledInputPixels, [this](msgBase* m) { onRead(m); });
+        proxy->mapSelectorToFunction(WriteOutputPixels, [this](msgBase* m) { onWrite(m); });
+        proxy->mapSelectorToFunction(ProgressAndAbort, [this](msgBase*) { ++progress; });
+        proxy->mapSelectorToFunction(FinishedRenderingImage, [this](msgBase* m) {
+            finished.push_back(reinterpret_cast<FinishedRendering const*>(m)->result);
+            events.push_back("finished");
+        });
+        proxy->mapSelectorToFunction(OnOK, [this](msgBase*) { events.push_back("ok"); });
+        proxy->mapSelectorToFunction(OnCancel, [this](msgBase*) { events.push_back("cancel"); });
+    }
+
+    // Serves amplon3's requests until the condition holds; false after the time.
+    template <class F>
+    bool serveUntil(F done, int ms)
+    {
+        for (int waited = 0; !done(); waited += 20)
+        {
+            if (waited > ms)
+                return false;
+            proxy->checkAndServeOneRequest(20);
+        }
+        return true;
+    }
+
+    void start(char const* program, char const* errors)
+    {
+        channel = "amplontest" + std::to_string(getpid());
+        proxy = std::make_unique<PeerProxy>(channel);
+        app = fork();
+        if (app == 0)
+        {
+            if (FILE* f = std::fopen(errors, "w"))
+                dup2(fileno(f), 2);
+            std::string const server = "-server:" + channel;
+            std::string const client = "-clientpid:" + std::to_string(getppid());
+            execl(program, program, server.c_str(), client.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        std::printf("app %d\n", int(app));
+        std::fflush(stdout);
+        // amplon3 answers pings once its poll runs; then its channel exists.
+        proxy->callRemoteFunction<SelectorOnly<Ping>, SelectorOnly<PingResponse>>(SelectorOnly<Ping>{}, 30000, false);
+        proxy->connectTo(int(app));
+        installHandlers();
+    }
+
+    void sendImage(int width, int height, int bytesPerChannel = 2)
+    {
+        OneImage image;
+        image.bytesPerChannel = uint8_t(bytesPerChannel);
+        std::u16string const name = u"Harbour.psd";
+        for (size_t i = 0; i < name.size(); ++i)
+            qToLittleEndian<uint16_t>(name[i], image.documentName + 2 * i);
+        image.layerArea = image.documentArea = image.selectionBounds = WireRect::fromLTRB(0, 0, width, height);
+        proxy->sendMessage(image);
+    }
+
+    // Settings through a shared buffer; the answer's value.
+    int sendSettings(QByteArray const& bytes, std::string const& nameOverride = {})
+    {
+        IPCMemoryBuffer buffer("Settings", channel, std::max<int64_t>(bytes.size(), 1), false);
+        std::memcpy(buffer.GetAddress(), bytes.constData(), size_t(bytes.size()));
+        BufferName message;
+        message.selector = SetParameters;
+        MessageText::writeName(message.name, nameOverride.empty() ? buffer.currentName() : nameOverride);
+        return proxy->callRemoteFunction<BufferName, SelectorAndValue<SetParametersResponse>>(message, 30000, false)->value;
+    }
+
+    static QByteArray Enlargement(double factor)
+    {
+        ParameterMap p;
+        p.insert(keys::Width, kWidth * factor);
+        p.insert(keys::Height, kHeight * factor);
+        p.insert(keys::GrainAmount, 0);
+        p.insert(keys::SharpenAmount, 0);
+        return FlattenedSettings::Write(p);
+    }
+
+    void begin(double factor)
+    {
+        Environment environment;
+        proxy->sendMessage(environment);
+        sendImage(kWidth, kHeight);
+        if (sendSettings(Enlargement(factor)) != 0)
+            fail("good settings were refused");
+    }
+
+    int endWithQuit()
+    {
+        proxy->sendMessage(SelectorOnly<Quit>{});
+        int status = 0;
+        waitpid(app, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            fail("amplon3 ended with status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1));
+        return failures == 0 ? 0 : 1;
+    }
+};
+
+int Show(Peer& peer)
+{
+    peer.begin(2.0);
+    peer.proxy->sendMessage(SelectorOnly<ShowUI>{});
+    if (!peer.serveUntil([&] { return peer.reads.size() >= 6; }, 30000))
+        peer.fail("show read " + std::to_string(peer.reads.size()) + " blocks, not 6");
+    else
+    {
+        // 1200 x 700 in 500-pixel blocks: the bottom 500 rows first, left to
+        // right, then the top 200.
+        WireRect const expected[6] = {WireRect::fromLTRB(0, 200, 500, 700),   WireRect::fromLTRB(500, 200, 1000, 700),
+                                      WireRect::fromLTRB(1000, 200, 1200, 700), WireRect::fromLTRB(0, 0, 500, 200),
+                                      WireRect::fromLTRB(500, 0, 1000, 200),  WireRect::fromLTRB(1000, 0, 1200, 200)};
+        for (int i = 0; i < 6; ++i)
+            if (std::memcmp(&peer.reads[size_t(i)], &expected[i], sizeof(WireRect)) != 0)
+                peer.fail("block " + std::to_string(i) + " is not the expected one");
+    }
+    peer.proxy->sendMessage(SelectorOnly<RenderAll>{});
+    if (!peer.serveUntil([&] { return !peer.finished.empty(); }, 120000))
+        peer.fail("the render did not finish");
+    else if (peer.finished[0] != 0)
+        peer.fail("the render ended with " + std::to_string(peer.finished[0]));
+    if (peer.pixelsWritten != int64_t(kWidth) * 2 * kHeight * 2)
+        peer.fail("written pixels: " + std::to_string(peer.pixelsWritten));
+    if (peer.reads.size() != 6)
+        peer.fail("the render read the host image again");
+    if (peer.progress == 0)
+        peer.fail("no progress came");
+    return peer.endWithQuit();
+}
+
+int Malformed(Peer& peer)
+{
+    Environment environment;
+    peer.proxy->sendMessage(environment);
+    // Refused images: 3 bytes per channel, an area no machine holds; the
+    // render-all after them finds no image.
+    peer.sendImage(64, 64, 3);
+    peer.sendImage(100000, 100000);
+    QByteArray negative(9, '\0');
+    qToLittleEndian<int32_t>(FourCharCode("SSrw"), negative.data());
+    qToLittleEndian<int32_t>(-5, negative.data() + 4);
+    negative[8] = 1;
+    QByteArray overrun = negative;
+    qToLittleEndian<int32_t>(1000, overrun.data() + 4);
+    QByteArray wrongSize = negative;
+    qToLittleEndian<int32_t>(3, wrongSize.data() + 4);
+    wrongSize.append("abc");
+    peer.sendImage(kWidth, kHeight);
+    for (QByteArray const& bad : {negative, overrun, wrongSize})
+        if (peer.sendSettings(bad) != -1)
+            peer.fail("broken settings were taken");
+    if (peer.sendSettings(Peer::Enlargement(1.0), "../../etc/passwd") != -1)
+        peer.fail("a buffer name that leaves the shared folder was opened");
+    if (peer.sendSettings(Peer::Enlargement(1.5)) != 0)
+        peer.fail("good settings were refused");
+    // The settings come back, with "NLnl", into a buffer of their size; a
+    // smaller buffer gets an error and nothing written.
+    int const size = peer.proxy
+                         ->callRemoteFunction<SelectorOnly<GetParametersSize>, SelectorAndValue<GetParametersSizeResponse>>(
+                             SelectorOnly<GetParametersSize>{}, 30000, false)
+                         ->value;
+    for (int bytes : {size - 1, size})
+    {
+        IPCMemoryBuffer buffer("Back", peer.channel, bytes, false);
+        std::memset(buffer.GetAddress(), 0x77, size_t(bytes));
+        BufferName message;
+        message.selector = GetParameters;
+        MessageText::writeName(message.name, buffer.currentName());
+        int const result =
+            peer.proxy->callRemoteFunction<BufferName, SelectorAndValue<GetParametersResponse>>(message, 30000, false)->value;
+        ParameterMap back;
+        QString why;
+        bool const read = FlattenedSettings::Read(
+            QByteArray(static_cast<char const*>(buffer.GetAddress()), bytes), back, why);
+        if (bytes < size && (result != -1 || static_cast<unsigned char*>(buffer.GetAddress())[0] != 0x77))
+            peer.fail("settings were written past a small buffer");
+        if (bytes == size && (result != 0 || !read || back.value(keys::Width).toDouble() != kWidth * 1.5 ||
+                              !back.value(FourCharCode("NLnl")).toBool()))
+            peer.fail("the settings did not come back: " + why.toStdString());
+    }
+    // Unknown selectors and short garbage do not stop it.
+    peer.proxy->sendMessage(SelectorOnly<21>{});
+    SelectorOnly<Ping> ping;
+    peer.proxy->callRemoteFunction<SelectorOnly<Ping>, SelectorOnly<PingResponse>>(ping, 30000, false);
+    return peer.endWithQuit();
+}
+
+int MidRender(Peer& peer)
+{
+    peer.begin(4.0);
+    peer.proxy->sendMessage(SelectorOnly<RenderAll>{});
+    if (!peer.serveUntil([&] { return peer.writes >= 1; }, 120000))
+        peer.fail("the render wrote nothing");
+    peer.proxy->sendMessage(SelectorOnly<ShowUI>{});
+    peer.sendImage(kWidth, kHeight);
+    peer.proxy->sendMessage(SelectorOnly<RenderAll>{});
+    if (!peer.serveUntil([&] { return peer.finished.size() >= 2; }, 240000))
+        peer.fail("the second render did not finish");
+    // The first render's reads (6), its writes, its end; only then the
+    // queued show's reads of the new image, and the second render.
+    std::vector<std::string> const& e = peer.events;
+    size_t const firstEnd = size_t(std::find(e.begin(), e.end(), "finished") - e.begin());
+    for (size_t i = 0; i < firstEnd; ++i)
+        if (e[i] == "read" && i > 6)
+            peer.fail("a read was served during the render");
+    if (std::count(e.begin() + long(firstEnd), e.end(), std::string("read")) != 6)
+        peer.fail("the queued show did not read the new image");
+    for (int result : peer.finished)
+        if (result != 0)
+            peer.fail("a render ended with " + std::to_string(result));
+    return peer.endWithQuit();
+}
+
+int Detach(Peer& peer)
+{
+    peer.begin(1.0);
+    QDir const shared(QString::fromStdString(IPCGetSharedMemoryDir()));
+    QStringList const pattern{QStringLiteral("*%1*").arg(QString::fromStdString(peer.channel))};
+    QStringList const before = shared.entryList(pattern, QDir::Files | QDir::System);
+    // amplon3's own queues and its output buffer are there while it runs.
+    if (before.filter(QString::number(peer.app)).isEmpty() || before.filter(QStringLiteral("OutData")).isEmpty())
+        peer.fail("the shared objects of the channel were not found: " + before.join(' ').toStdString());
+    peer.proxy->sendMessage(SelectorAndValue<Detaching>{Detaching, 1});
+    int status = 0;
+    for (int waited = 0; waited < 15000; waited += 50)
+    {
+        if (waitpid(peer.app, &status, WNOHANG) == peer.app)
+        {
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                peer.fail("amplon3 did not end with 0 after the deadline");
+            // Its own objects and the plug-in's channel, which it took over,
+            // are gone.
+            QStringList const left = shared.entryList(pattern, QDir::Files | QDir::System);
+            for (QString const& name : left)
+                peer.fail("left behind: " + name.toStdString());
+            return peer.failures == 0 ? 0 : 1;
+        }
+        usleep(50000);
+    }
+    peer.fail("amplon3 did not end after detaching");
+    kill(peer.app, SIGKILL);
+    return 1;
+}
+
+int Die(Peer& peer)
+{
+    peer.begin(4.0);
+    peer.dieAtWrite = true;
+    peer.proxy->sendMessage(SelectorOnly<RenderAll>{});
+    peer.serveUntil([] { return false; }, 120000);
+    peer.fail("no write came");
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 4)
+    {
+        std::fprintf(stderr, "usage: %s MODE AMPLON3 STDERR_FILE\n", argv[0]);
+        return 17;
+    }
+    std::string const mode = argv[1];
+    Peer peer;
+    try
+    {
+        peer.start(argv[2], argv[3]);
+        if (mode == "show")
+            return Show(peer);
+        if (mode == "malformed")
+            return Malformed(peer);
+        if (mode == "midrender")
+            return MidRender(peer);
+        if (mode == "detach")
+            return Detach(peer);
+        if (mode == "die")
+            return Die(peer);
+    }
+    catch (std::exception const& e)
+    {
+        std::fprintf(stderr, "peer: %s\n", e.what());
+        if (peer.app > 0)
+            kill(peer.app, SIGKILL);
+        return 16;
+    }
+    std::fprintf(stderr, "peer: unknown mode %s\n", mode.c_str());
+    return 17;
+}
