@@ -1,0 +1,270 @@
+#include "SettingsFile.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QSaveFile>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include "FilterParameterRegistry.h"
+#include "GeneralFilter.h"
+#include "ParameterKeys.h"
+#include "ProductIdentity.h"
+
+namespace amplon {
+
+namespace {
+
+bool VersionIsOne(QXmlStreamReader const& xml)
+{
+    bool ok = false;
+    double const version = xml.attributes().value(QLatin1String("bfxml_version")).toDouble(&ok);
+    return ok && version == 1.0;
+}
+
+void AddLanguage(QXmlStreamReader const& xml, ParameterMap& parameters)
+{
+    QString const locale = xml.attributes().value(QLatin1String("locale")).toString();
+    QString const name = xml.attributes().value(QLatin1String("name")).toString();
+    if (locale.isEmpty() || name.isEmpty())
+        return;
+    auto add = [&](int key, QString const& value) {
+        QVariantMap map = parameters.value(key).toMap();
+        map.insert(locale, value);
+        parameters.insert(key, map);
+    };
+    add(keys::SettingNames, name);
+    add(keys::SettingCategories, xml.attributes().value(QLatin1String("category")).toString());
+    add(keys::SettingDescriptions, xml.attributes().value(QLatin1String("desc")).toString());
+}
+
+ParameterMap EmptySettingParameters()
+{
+    return ParameterMap{{keys::SettingNames, QVariantMap()},
+                        {keys::SettingCategories, QVariantMap()},
+                        {keys::SettingDescriptions, QVariantMap()}};
+}
+
+} // namespace
+
+bool SettingsFile::readSettingsFileHeader(QString const& path, QString const& filterName, QString& name,
+                                          QString& category, QString& description)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QXmlStreamReader xml(&file);
+    return readSettingsHeader(xml, filterName, name, category, description);
+}
+
+bool SettingsFile::readSettingsHeader(QXmlStreamReader& xml, QString const& filterName, QString& name,
+                                      QString& category, QString& description)
+{
+    ParameterMap local = EmptySettingParameters();
+    while (!xml.atEnd() && !xml.hasError())
+    {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("setting"))
+        {
+            if (!VersionIsOne(xml))
+                return false;
+            if (xml.attributes().value(QLatin1String("set")) != ProductIdentity::productDisplayName() ||
+                xml.attributes().value(QLatin1String("filter")) != filterName)
+            {
+                name.clear();
+                category.clear();
+                return false;
+            }
+        }
+        else if (xml.name() == QLatin1String("lang"))
+            AddLanguage(xml, local);
+    }
+    name.clear();
+    category.clear();
+    if (xml.hasError() || !chooseSettingLanguage(local))
+        return false;
+    name = local.value(keys::SettingName).toString();
+    category = local.value(keys::SettingCategory).toString();
+    description = local.value(keys::SettingDescription).toString();
+    return true;
+}
+
+bool SettingsFile::readSettingsFileParameters(QString const& path, ParameterMap& parameters)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QXmlStreamReader xml(&file);
+    return readSettingsParameters(xml, parameters);
+}
+
+bool SettingsFile::readSettingsParametersFromText(QString const& text, ParameterMap& parameters)
+{
+    QXmlStreamReader xml(text);
+    return readSettingsParameters(xml, parameters);
+}
+
+bool SettingsFile::readSettingsParameters(QXmlStreamReader& xml, ParameterMap& parameters)
+{
+    FilterParameterRegistry const& registry = FilterParameterRegistry::Instance();
+    bool badKey = false;
+    while (!xml.atEnd() && !xml.hasError() && !badKey)
+    {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("setting"))
+        {
+            if (!VersionIsOne(xml))
+                return false;
+        }
+        else if (xml.name() == QLatin1String("lang"))
+            AddLanguage(xml, parameters);
+        else if (xml.name() == QLatin1String("param"))
+        {
+            bool ok = false;
+            // Written signed; read as a signed 32-bit key.
+            int const key = xml.attributes().value(QLatin1String("keyid")).toInt(&ok);
+            if (!ok)
+            {
+                badKey = true;
+                break;
+            }
+            if (xml.readNext() != QXmlStreamReader::Characters)
+                continue;
+            QString const text = xml.text().toString();
+            switch (registry.TypeOf(key))
+            {
+            case QMetaType::Bool:
+                parameters.insert(key, text == QLatin1String("true"));
+                break;
+            case QMetaType::Int:
+            {
+                double const v = text.toDouble(&ok);
+                if (ok && v > -2147483649.0 && v < 2147483648.0)
+                    parameters.insert(key, int(v));
+                break;
+            }
+            case QMetaType::Double:
+            {
+                double const v = text.toDouble(&ok);
+                if (ok)
+                    parameters.insert(key, v);
+                break;
+            }
+            case QMetaType::QString:
+                parameters.insert(key, text);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    if (badKey || xml.hasError())
+    {
+        parameters.clear();
+        return false;
+    }
+    return chooseSettingLanguage(parameters);
+}
+
+bool SettingsFile::chooseSettingLanguage(ParameterMap& parameters)
+{
+    parameters.insert(keys::SettingName, QString());
+    parameters.insert(keys::SettingCategory, QString());
+    QVariantMap const names = parameters.value(keys::SettingNames).toMap();
+    QVariantMap const categories = parameters.value(keys::SettingCategories).toMap();
+    QVariantMap const descriptions = parameters.value(keys::SettingDescriptions).toMap();
+    auto choose = [&](QString const& locale, bool withDescription) {
+        parameters.insert(keys::SettingName, names.value(locale).toString());
+        parameters.insert(keys::SettingCategory, categories.value(locale).toString());
+        if (withDescription)
+            parameters.insert(keys::SettingDescription, descriptions.value(locale).toString());
+    };
+    QString const current = QLocale().name();
+    if (names.contains(current))
+        choose(current, true);
+    else if (names.contains(QStringLiteral("en_US")))
+        // The description comes from the same language as the name.
+        choose(QStringLiteral("en_US"), true);
+    else if (names.isEmpty())
+        return false;
+    else
+        choose(names.firstKey(), true);
+    return true;
+}
+
+bool SettingsFile::writeSettingsFile(QString const& path, ParameterMap const& parameters, QString const& filterName)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QXmlStreamWriter xml(&file);
+    writeSettings(xml, parameters, filterName, true);
+    if (xml.hasError())
+    {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool SettingsFile::writeSettingsText(QString& out, ParameterMap const& parameters)
+{
+    QXmlStreamWriter xml(&out);
+    GeneralFilter* general = GeneralFilter::instance();
+    writeSettings(xml, parameters, general ? general->filter->FilterName() : QStringLiteral("Amplon"), false);
+    return true;
+}
+
+void SettingsFile::writeSettings(QXmlStreamWriter& xml, ParameterMap const& parameters, QString const& filterName,
+                                 bool leaveOutStateFlags)
+{
+    xml.setCodec("UTF-8");
+    xml.setAutoFormatting(true);
+    xml.writeStartDocument();
+    xml.writeStartElement(QStringLiteral("setting"));
+    xml.writeAttribute(QStringLiteral("set"), ProductIdentity::productDisplayName());
+    xml.writeAttribute(QStringLiteral("filter"), filterName);
+    xml.writeAttribute(QStringLiteral("bfxml_version"), QStringLiteral("1"));
+    xml.writeStartElement(QStringLiteral("languages"));
+    QVariantMap const names = parameters.value(keys::SettingNames).toMap();
+    QVariantMap const categories = parameters.value(keys::SettingCategories).toMap();
+    QVariantMap const descriptions = parameters.value(keys::SettingDescriptions).toMap();
+    for (auto it = names.constBegin(); it != names.constEnd(); ++it)
+    {
+        xml.writeEmptyElement(QStringLiteral("lang"));
+        xml.writeAttribute(QStringLiteral("locale"), it.key());
+        xml.writeAttribute(QStringLiteral("name"), it.value().toString());
+        xml.writeAttribute(QStringLiteral("category"), categories.value(it.key()).toString());
+        xml.writeAttribute(QStringLiteral("desc"), descriptions.value(it.key()).toString());
+    }
+    xml.writeEndElement();
+    xml.writeStartElement(QStringLiteral("parameters"));
+    FilterParameterRegistry const& registry = FilterParameterRegistry::Instance();
+    ParameterMap const stored = registry.FilteredCopy(parameters);
+    for (auto it = parameters.constBegin(); it != parameters.constEnd(); ++it)
+    {
+        int const key = it.key();
+        bool const languages = key == keys::SettingName || key == keys::SettingCategory ||
+                               key == keys::SettingNames || key == keys::SettingCategories ||
+                               key == keys::SettingDescriptions;
+        bool const stateFlag = key == keys::SettingModified || key == keys::SettingUserMade;
+        if (!stored.contains(key) || languages || (stateFlag && leaveOutStateFlags))
+            continue;
+        QString const name = registry.NameOf(key);
+        if (!name.isEmpty())
+            xml.writeComment(name);
+        xml.writeStartElement(QStringLiteral("param"));
+        xml.writeAttribute(QStringLiteral("keyid"), QString::number(key));
+        QVariant const& v = it.value();
+        xml.writeCharacters(v.type() == QVariant::Bool ? (v.toBool() ? QStringLiteral("true") : QStringLiteral("false"))
+                                                       : v.toString());
+        xml.writeEndElement();
+    }
+    xml.writeEndElement();
+    xml.writeEndElement();
+    xml.writeEndDocument();
+}
+
+} // namespace amplon

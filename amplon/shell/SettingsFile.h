@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+#include "ParameterMap.h"
+
+class QXmlStreamReader;
+class QXmlStreamWriter;
+
+namespace amplon {
+
+// Amplon 3's settings files (".r1o", XML): a setting's names, categories and
+// descriptions per language and its parameters by four-character key.
+// Files are written whole or not at all.
+class SettingsFile
+{
+public:
+    // The setting's name, category and description in the chosen language;
+    // false for a file of another product or filter, another format
+    // version, malformed XML or no usable language.
+    static bool readSettingsFileHeader(QString const& path, QString const& filterName, QString& name,
+                                       QString& category, QString& description);
+    static bool readSettingsHeader(QXmlStreamReader& xml, QString const& filterName, QString& name,
+                                   QString& category, QString& description);
+    // Adds the file's parameters to parameters, each by its registered type.
+    // A key that is not a number or malformed XML empties parameters.
+    static bool readSettingsFileParameters(QString const& path, ParameterMap& parameters);
+    static bool readSettingsParameters(QXmlStreamReader& xml, ParameterMap& parameters);
+    static bool readSettingsParametersFromText(QString const& text, ParameterMap& parameters);
+    // "SEna", "SEca", "SEde" from the current locale, else en_US, else the
+    // first language; false when there is none.
+    static bool chooseSettingLanguage(ParameterMap& parameters);
+    // False when the file cannot be written; an existing file is then left
+    // as it was.
+    static bool writeSettingsFile(QString const& path, ParameterMap const& parameters, QString const& filterName);
+    static bool writeSettingsText(QString& out, ParameterMap const& parameters);
+    static void writeSettings(QXmlStreamWriter& xml, ParameterMap const& parameters, QString const& filterName,
+                              bool leaveOutStateFlags);
+};
+
+} // namespace amplon

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+#include "CreateFilter.h"
+#include "FilterParameterRegistry.h"
+#include "FourCharCode.h"
+#include "ParameterKeys.h"
+#include "SettingsFile.h"
+
+using namespace amplon;
+
+namespace {
+
+QString Setting(QString const& version, QString const& languages, QString const& parameters,
+                QString const& set = "Amplon 3", QString const& filter = "Amplon")
+{
+    return QStringLiteral("<?xml version=\"1.0\"?><setting set=\"%1\" filter=\"%2\" %3><languages>%4</languages>"
+                          "<parameters>%5</parameters></setting>")
+        .arg(set, filter, version, languages, parameters);
+}
+
+QString Param(int key, QString const& text)
+{
+    return QStringLiteral("<param keyid=\"%1\">%2</param>").arg(key).arg(text);
+}
+
+QString const kEnglish = "<lang locale=\"en_US\" name=\"Big\" category=\"Mine\" desc=\"Twice\"/>";
+
+class SettingsFileTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        CreateFilter();
+        FilterParameterRegistry::Instance().Add(FourCharCode("Tmd3"), QMetaType::Int, 0, "Mode three only");
+        FilterParameterRegistry::Instance().Tag(FourCharCode("Tmd3"), 3);
+    }
+    void SetUp() override { QLocale::setDefault(QLocale(QStringLiteral("de_DE"))); }
+    void TearDown() override { QLocale::setDefault(QLocale::c()); }
+};
+
+} // namespace
+
+TEST_F(SettingsFileTest, VersionAndValuesByTheirRegisteredType)
+{
+    for (auto const& c : {std::make_pair("bfxml_version=\"1.0\"", true), std::make_pair("bfxml_version=\"1\"", true),
+                          std::make_pair("bfxml_version=\"1.5\"", false), std::make_pair("bfxml_version=\"2\"", false),
+                          std::make_pair("", false)})
+    {
+        ParameterMap map;
+        EXPECT_EQ(SettingsFile::readSettingsParametersFromText(Setting(c.first, kEnglish, ""), map), c.second) << c.first;
+    }
+    ParameterMap map;
+    ASSERT_TRUE(SettingsFile::readSettingsParametersFromText(
+        Setting("bfxml_version=\"1\"", kEnglish,
+                Param(keys::AutoRotate, "True") + Param(keys::SharpenAmount, "2.7") + Param(keys::GrainAmount, "-2.7") +
+                    Param(keys::TextureAmount, "lots") + Param(keys::Width, "2400.5") +
+                    Param(keys::LayerName, "Harbour")),
+        map));
+    EXPECT_EQ(map.value(keys::AutoRotate), QVariant(false));
+    EXPECT_EQ(map.value(keys::SharpenAmount), QVariant(2));
+    EXPECT_EQ(map.value(keys::GrainAmount), QVariant(-2));
+    EXPECT_FALSE(map.contains(keys::TextureAmount));
+    EXPECT_EQ(map.value(keys::Width), QVariant(2400.5));
+    EXPECT_EQ(map.value(keys::LayerName), QVariant(QStringLiteral("Harbour")));
+
+    // A key that is no number empties the map; so does malformed XML.
+    ParameterMap kept{{keys::Width, 5.0}};
+    EXPECT_FALSE(SettingsFile::readSettingsParametersFromText(
+        Setting("bfxml_version=\"1\"", kEnglish, "<param keyid=\"x\">1</param>"), kept));
+    EXPECT_TRUE(kept.isEmpty());
+    kept.insert(keys::Width, 5.0);
+    EXPECT_FALSE(SettingsFile::readSettingsParametersFromText("<setting bfxml_version=\"1\"><lang", kept));
+    EXPECT_TRUE(kept.isEmpty());
+}
+
+// With the locale de_DE: en_US wins over fr_FR; without en_US the first
+// language in order; languages without names give none.
+TEST_F(SettingsFileTest, HeaderAndItsLanguage)
+{
+    QTemporaryDir dir;
+    auto header = [&](QString const& text, QString& name, QString& category, QString& description) {
+        QFile f(dir.filePath("s.r1o"));
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(text.toUtf8());
+        f.close();
+        return SettingsFile::readSettingsFileHeader(f.fileName(), "Amplon", name, category, description);
+    };
+    QString const fr = "<lang locale=\"fr_FR\" name=\"Grand\" category=\"A moi\" desc=\"Deux fois\"/>";
+    QString const it = "<lang locale=\"it_IT\" name=\"Grande\" category=\"Mio\" desc=\"Doppio\"/>";
+    QString name, category, description;
+    ASSERT_TRUE(header(Setting("bfxml_version=\"1\"", fr + kEnglish, ""), name, category, description));
+    EXPECT_EQ(name, "Big");
+    EXPECT_EQ(category, "Mine");
+    ASSERT_TRUE(header(Setting("bfxml_version=\"1\"", it + fr, ""), name, category, description));
+    EXPECT_EQ(name, "Grand");
+    EXPECT_EQ(description, "Deux fois");
+    name = category = "old";
+    EXPECT_FALSE(header(Setting("bfxml_version=\"1\"", "<lang locale=\"en_US\" category=\"x\"/>", ""), name, category,
+                        description));
+    EXPECT_TRUE(name.isEmpty() && category.isEmpty());
+    name = "old";
+    EXPECT_FALSE(header(Setting("bfxml_version=\"1\"", kEnglish, "", "Amplon 2"), name, category, description));
+    EXPECT_TRUE(name.isEmpty());
+    EXPECT_FALSE(SettingsFile::readSettingsFileHeader(dir.filePath("missing.r1o"), "Amplon", name, category, description));
+}
+
+// Files leave out the state flags, text keeps them; "DNSe" keys never, a
+// key of mode 3 only in other modes; params in ascending key order, each
+// after a comment with its name; everything read back.
+TEST_F(SettingsFileTest, WritingLeavesOutWhatIsNotStoredAndReadsBack)
+{
+    ParameterMap map{{keys::Width, 2400.5},
+                     {keys::SharpenAmount, 40},
+                     {keys::AutoRotate, false},
+                     {keys::LayerName, QStringLiteral("Harbour")},
+                     {keys::SettingModified, true},
+                     {keys::RenderRun, true},
+                     {FourCharCode("Tmd3"), 7},
+                     {keys::SettingNames, QVariantMap{{"en_US", "Big"}}},
+                     {keys::SettingCategories, QVariantMap{{"en_US", "Mine"}}},
+                     {keys::SettingDescriptions, QVariantMap{{"en_US", "Twice"}}}};
+    QString text;
+    SettingsFile::writeSettingsText(text, map);
+    EXPECT_TRUE(text.contains(QStringLiteral("keyid=\"%1\"").arg(keys::SettingModified)));
+    EXPECT_FALSE(text.contains(QStringLiteral("keyid=\"%1\"").arg(keys::RenderRun)));
+    EXPECT_TRUE(text.contains("<!--Width-->")) << text.toStdString();
+    EXPECT_LT(text.indexOf(QStringLiteral("keyid=\"%1\"").arg(keys::SharpenAmount)),
+              text.indexOf(QStringLiteral("keyid=\"%1\"").arg(keys::Width)));
+    EXPECT_TRUE(text.contains(QStringLiteral("keyid=\"%1\"").arg(FourCharCode("Tmd3"))));
+    map.insert(keys::FilterMode, 3);
+    QString moded;
+    SettingsFile::writeSettingsText(moded, map);
+    EXPECT_FALSE(moded.contains(QStringLiteral("keyid=\"%1\"").arg(FourCharCode("Tmd3"))));
+    map.remove(keys::FilterMode);
+
+    QTemporaryDir dir;
+    QString const path = dir.filePath("Big.r1o");
+    ASSERT_TRUE(SettingsFile::writeSettingsFile(path, map, "Amplon"));
+    QByteArray const file = [&] {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    EXPECT_FALSE(file.contains(QStringLiteral("keyid=\"%1\"").arg(keys::SettingModified).toUtf8()));
+    ParameterMap back;
+    ASSERT_TRUE(SettingsFile::readSettingsFileParameters(path, back));
+    for (int key : {keys::Width, keys::SharpenAmount, keys::AutoRotate, keys::LayerName, keys::SettingNames})
+        EXPECT_EQ(back.value(key), map.value(key)) << key;
+    EXPECT_EQ(back.value(keys::SettingName), QVariant(QStringLiteral("Big")));
+
+    // A path the file cannot take (its folder is a file): false, and the
+    // file there is as it was.
+    EXPECT_FALSE(SettingsFile::writeSettingsFile(path + "/inside.r1o", ParameterMap{{keys::Width, 1.0}}, "Amplon"));
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    EXPECT_EQ(f.readAll(), file);
+}
