@@ -7,6 +7,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "AssertionRouting.h"
 #include "BFDisplayAlert.h"
 #include "ProductIdentity.h"
 #include "StandaloneHostApplication.h"
@@ -23,6 +24,7 @@ int Alert(QString const& text)
 
 int main(int argc, char** argv)
 {
+    amplon::AssertionRouting::Install();
     try
     {
         amplon::StandaloneHostApplication app(argc, argv);
