@@ -245,35 +245,32 @@ void AmplonDialog::showUnit()
 
 void AmplonDialog::widthEdited()
 {
-    if (updating)
-        return;
-    widthLeads = true;
-    if (linkBox->isChecked())
-    {
-        Vector2<int> const image = currentSize();
-        updating = true;
-        if (shownUnit == SizeChoice::Percent)
-            heightBox->setValue(widthBox->value());
-        else if (image.x > 0)
-            heightBox->setValue(std::round(widthBox->value() * image.y / image.x));
-        updating = false;
-    }
-    showResult();
+    sideEdited(true);
 }
 
 void AmplonDialog::heightEdited()
 {
+    sideEdited(false);
+}
+
+void AmplonDialog::sideEdited(bool width)
+{
     if (updating)
         return;
-    widthLeads = false;
+    widthLeads = width;
     if (linkBox->isChecked())
     {
+        // The other side follows: the same percentage, or the image's
+        // proportions in pixels.
+        QDoubleSpinBox* typed = width ? widthBox : heightBox;
+        QDoubleSpinBox* other = width ? heightBox : widthBox;
         Vector2<int> const image = currentSize();
+        double const along = width ? image.x : image.y, across = width ? image.y : image.x;
         updating = true;
         if (shownUnit == SizeChoice::Percent)
-            widthBox->setValue(heightBox->value());
-        else if (image.y > 0)
-            widthBox->setValue(std::round(heightBox->value() * image.x / image.y));
+            other->setValue(typed->value());
+        else if (along > 0)
+            other->setValue(std::round(typed->value() * across / along));
         updating = false;
     }
     showResult();

@@ -54,6 +54,7 @@ private:
     void showUnit();
     void widthEdited();
     void heightEdited();
+    void sideEdited(bool width);
     void showResult();
     Vector2<int> currentSize() const;
 

@@ -68,6 +68,24 @@ std::unique_ptr<IPCMemoryBuffer> OpenNamed(char const (&field)[32])
     return buffer;
 }
 
+// An RGB colour of the environment record.
+void EnvironmentColour(uint16_t const (&components)[4], int& space, HostColour& out)
+{
+    space = 0;
+    for (int i = 0; i < 4; ++i)
+        out.components[i] = int16_t(components[i]);
+}
+
+// One block the host wrote into the shared buffer, whose rows are the
+// target's row bytes apart from its start.
+void CopyBlock(IPCMemoryBuffer const& shared, IntRect const& block, BFImageBuffer& target)
+{
+    auto const* from = static_cast<unsigned char const*>(shared.GetAddress());
+    size_t const bytes = size_t(block.Width()) * size_t(target.pixelStride);
+    for (int y = block.top; y < block.bottom; ++y)
+        std::memcpy(target(Vector2<int>(block.left, y), 0), from + int64_t(y - block.top) * target.rowStride, bytes);
+}
+
 } // namespace
 
 RemoteHostAdapter::RemoteHostAdapter(QString const& channelName, int clientPid)
@@ -455,20 +473,14 @@ bool RemoteHostAdapter::playedBackInAction()
 
 void RemoteHostAdapter::foregroundColor(int& space, HostColour& out)
 {
-    if (!environment)
-        return;
-    space = 0;
-    for (int i = 0; i < 4; ++i)
-        out.components[i] = int16_t(environment->foreground[i]);
+    if (environment)
+        EnvironmentColour(environment->foreground, space, out);
 }
 
 void RemoteHostAdapter::backgroundColor(int& space, HostColour& out)
 {
-    if (!environment)
-        return;
-    space = 0;
-    for (int i = 0; i < 4; ++i)
-        out.components[i] = int16_t(environment->background[i]);
+    if (environment)
+        EnvironmentColour(environment->background, space, out);
 }
 
 int RemoteHostAdapter::readBlocks(BFImageBuffer& target)
@@ -505,10 +517,7 @@ int RemoteHostAdapter::readBlocks(BFImageBuffer& target)
         }
         if (hostError != 0)
             return -1;
-        auto const* from = static_cast<unsigned char const*>(shared.GetAddress());
-        for (int y = block.top; y < block.bottom; ++y)
-            std::memcpy(target(Vector2<int>(block.left, y), 0), from + int64_t(y - block.top) * rowBytes,
-                        size_t(block.Width() * pixelBytes));
+        CopyBlock(shared, block, target);
     }
     return 0;
 }
@@ -627,10 +636,7 @@ bool RemoteHostAdapter::fetchMask()
                 Image<unsigned short>(*maskCache).Fill(32768, maskCache->area);
             return true;
         }
-        auto const* from = static_cast<unsigned char const*>(shared.GetAddress());
-        for (int y = block.top; y < block.bottom; ++y)
-            std::memcpy((*maskCache)(Vector2<int>(block.left, y), 0), from + int64_t(y - block.top) * rowBytes,
-                        size_t(block.Width() * maskCache->bytesPerSample));
+        CopyBlock(shared, block, *maskCache);
     }
     return true;
 }
