@@ -40,7 +40,14 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     setObjectName(QStringLiteral("AmplonDialog"));
     // A finished pyramid does not reload the images here.
     if (IHostAdapter* adapter = Adapter())
+    {
         disconnect(adapter, &IHostAdapter::ImagePyramidDone, this, &FilterWindow::ForceReloadOfImages);
+        // OK is off while the host's render runs.
+        connect(adapter, &IHostAdapter::renderRunningChanged, this, [this](bool running) {
+            renderRunning = running;
+            okButton->setEnabled(!running && imageList->count() > 0);
+        });
+    }
     if (GeneralFilter* general = GeneralFilter::instance())
     {
         QSettings settings;
@@ -192,7 +199,7 @@ void AmplonDialog::updateImagesFromHost()
     updating = false;
     if (imageList->count() > 0 && imageList->currentRow() < 0)
         imageList->setCurrentRow(0);
-    okButton->setEnabled(imageList->count() > 0);
+    okButton->setEnabled(!renderRunning && imageList->count() > 0);
     showResult();
 }
 

@@ -59,6 +59,7 @@ private:
     Vector2<int> currentSize() const;
 
     bool widthLeads = true;
+    bool renderRunning = false;
     bool updating = false;
     SizeChoice::Unit shownUnit = SizeChoice::Percent;
 };

@@ -1,5 +1,10 @@
 #include "DiskBatch.h"
 
+#include <QEventLoop>
+#include <QThread>
+
+#include <memory>
+
 #include "GeneralFilter.h"
 #include "IHostAdapter.h"
 #include "RenderAndSaveToDiskDelegate.h"
@@ -15,8 +20,19 @@ int DiskBatch::Run(GeneralFilter& filter, QList<int> const& ids)
     SaveOptions const& options = filter.saveOptions;
     RenderAndSaveToDiskDelegate delegate(&progress, QString(), options.replaceOriginal ? QString() : options.nameSuffix,
                                          options.jpegQuality);
-    Renderer renderer;
-    return renderer.renderFiles(delegate, ids);
+    // Files are read, rendered and written on a thread of their own: the
+    // window stays live and Cancel is heard while they are.
+    int result = -1;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        Renderer renderer;
+        result = renderer.renderFiles(delegate, ids);
+    }));
+    QEventLoop loop;
+    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    worker->start();
+    loop.exec();
+    worker->wait();
+    return result;
 }
 
 } // namespace amplon

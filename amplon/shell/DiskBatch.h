@@ -8,7 +8,9 @@ class GeneralFilter;
 
 // The standalone batch: a progress window, then every listed image rendered
 // and saved as the dialog chose (beside the original under the suffix, or
-// over it), failures reported at the end. Returns the last image's result.
+// over it), failures reported at the end, on a worker thread while the
+// calling (main) thread turns its event loop. Returns the last image's
+// result.
 class DiskBatch
 {
 public:

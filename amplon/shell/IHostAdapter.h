@@ -79,6 +79,8 @@ signals:
     void currentImageChanged(int id);
     void FilesAdded(QList<int> ids);
     void FilesRemoved(QList<int> ids);
+    // A render for the host started (true) or ended: no second one may start.
+    void renderRunningChanged(bool running);
 
 public slots:
     virtual void onOK() = 0;

@@ -268,8 +268,10 @@ void RemoteHostAdapter::onRenderAll(msgBase*)
     pollTimer.start(kPollMs);
     abortFlag = false;
     renderRunning = true;
+    emit renderRunningChanged(true);
     emit RenderFiles(imageIDs());
     renderRunning = false;
+    emit renderRunningChanged(false);
     QTimer::singleShot(0, this, &RemoteHostAdapter::serveQueued);
 }
 

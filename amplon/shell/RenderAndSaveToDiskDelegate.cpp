@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 
 #include <new>
 
@@ -152,8 +153,15 @@ void RenderAndSaveToDiskDelegate::FinishImage(std::shared_ptr<BFImageBuffer> ren
 
 void RenderAndSaveToDiskDelegate::EndBatch(QString const& errors)
 {
-    if (!errors.isEmpty())
-        ShellMessages::report(QApplication::activeWindow(), errors);
+    if (errors.isEmpty())
+        return;
+    // The report is a window: the main thread shows it, also for a batch
+    // that runs on a worker.
+    auto show = [errors] { ShellMessages::report(QApplication::activeWindow(), errors); };
+    if (QThread::currentThread() == qApp->thread())
+        show();
+    else
+        QMetaObject::invokeMethod(qApp, show, Qt::BlockingQueuedConnection);
 }
 
 QString RenderAndSaveToDiskDelegate::OutputPath(QString const& input)

@@ -159,6 +159,19 @@ TEST_F(StandaloneFlowTest, ReplacingTheOriginalIsConfirmed)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"photo.jpg"});
 }
 
+// While a render for the host runs, OK is off and does nothing.
+TEST_F(StandaloneFlowTest, OkIsOffWhileARenderRuns)
+{
+    StandaloneRun run({photo});
+    emit run.adapter.renderRunningChanged(true);
+    EXPECT_FALSE(run.dialog->okButton->isEnabled());
+    QTest::mouseClick(run.dialog->okButton, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(run.closed);
+    emit run.adapter.renderRunningChanged(false);
+    EXPECT_TRUE(run.dialog->okButton->isEnabled());
+}
+
 TEST_F(StandaloneFlowTest, CancelWritesNothing)
 {
     StandaloneRun run({photo});
