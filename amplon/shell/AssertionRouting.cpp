@@ -1,8 +1,10 @@
 #include "AssertionRouting.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFile>
+#include <QMessageBox>
 #include <QMetaObject>
+#include <QPushButton>
 #include <QThread>
 
 #include <atomic>
@@ -19,44 +21,89 @@ namespace amplon {
 
 namespace {
 
+enum Answer
+{
+    Continue,
+    Silence,
+    Debugger,
+};
+
 std::atomic<int> waitMs{30000};
+std::atomic<bool> suppressed{false};
 std::mutex oneAtATime;
 
-QString Text(char const* file, uint32_t line, char const* function, char const* message)
+QString Text(char const* file, uint32_t line, char const* function)
 {
-    QString text = QCoreApplication::translate("AssertionRouting", "An internal check failed on line %1 of %2 (%3).")
-                       .arg(line)
-                       .arg(QString::fromLocal8Bit(file ? file : ""), QString::fromLocal8Bit(function ? function : ""));
-    if (message)
-        text += QLatin1Char('\n') + QString::fromLocal8Bit(message);
-    return text;
+    return QCoreApplication::translate("QObject", "Assertion failed on line %1 in file %2 (function %3).")
+        .arg(line)
+        .arg(QString::fromLatin1(file ? file : ""), QString::fromLatin1(function ? function : ""));
 }
 
-void Handle(char const* file, uint32_t line, char const* function, char const* message, int32_t* answer)
+Answer Ask(QString const& text)
 {
-    BasicAssertWithMessage(file, line, function, message, answer);
-    QString const text = Text(file, line, function, message);
+    BF_WriteToConsole(text.toStdString());
+    QString const question = QCoreApplication::translate("QObject", "Continue viewing failed assertions?");
+    bool const debugger = AssertionRouting::UnderDebugger();
+    if (ShellMessages::hasHandler() || !debugger)
+        return ShellMessages::question(QApplication::activeWindow(), text + QLatin1String("\n\n") + question) ? Continue
+                                                                                                            : Silence;
+    QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(), text, QMessageBox::Yes | QMessageBox::No,
+                    QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+    box.setInformativeText(question);
+    QPushButton* stop = box.addButton(QCoreApplication::translate("QObject", "Debugger"), QMessageBox::ActionRole);
+    box.exec();
+    if (box.clickedButton() == stop)
+        return Debugger;
+    return box.clickedButton() == box.button(QMessageBox::No) ? Silence : Continue;
+}
+
+void Apply(Answer answer)
+{
+    if (answer == Silence)
+        suppressed.store(true);
+    else if (answer == Debugger && AssertionRouting::UnderDebugger())
+        std::raise(SIGTRAP);
+}
+
+void Handle(char const* file, uint32_t line, char const* function, char const*, int32_t* answer)
+{
     if (answer)
         *answer = 0;
+    QString const text = Text(file, line, function);
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread())
+    bool const onMain = app && QThread::currentThread() == app->thread();
+    if (suppressed.load())
     {
-        AssertionRouting::AskOnMainThread(text);
+        if (!app || onMain)
+            BF_WriteToConsole(text.toStdString());
+        return;
+    }
+    if (!app)
+    {
+        BasicAssert(file, line, function, answer);
+        return;
+    }
+    if (onMain)
+    {
+        Apply(Ask(text));
         return;
     }
     std::lock_guard<std::mutex> lock(oneAtATime);
-    auto asked = std::make_shared<std::promise<void>>();
-    std::future<void> done = asked->get_future();
+    if (suppressed.load())
+        return;
+    auto asked = std::make_shared<std::promise<Answer>>();
+    std::future<Answer> given = asked->get_future();
     QMetaObject::invokeMethod(
-        app,
-        [asked, text] {
-            AssertionRouting::AskOnMainThread(text);
-            asked->set_value();
-        },
-        Qt::QueuedConnection);
-    if (done.wait_for(std::chrono::milliseconds(waitMs.load())) != std::future_status::ready)
-        BF_WriteToConsole("The main thread did not answer a failed check within " + std::to_string(waitMs.load()) +
+        app, [asked, text] { asked->set_value(Ask(text)); }, Qt::QueuedConnection);
+    if (given.wait_for(std::chrono::milliseconds(waitMs.load())) != std::future_status::ready)
+    {
+        BF_WriteToConsole("The main thread did not answer a failed assertion within " + std::to_string(waitMs.load()) +
                           " ms; the worker goes on.");
+        return;
+    }
+    Apply(given.get());
 }
 
 } // namespace
@@ -71,6 +118,11 @@ void AssertionRouting::setWaitMs(int ms)
     waitMs.store(ms);
 }
 
+void AssertionRouting::resetSuppression()
+{
+    suppressed.store(false);
+}
+
 bool AssertionRouting::UnderDebugger()
 {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -80,18 +132,6 @@ bool AssertionRouting::UnderDebugger()
         if (line.startsWith("TracerPid:"))
             return line.mid(10).trimmed().toInt() != 0;
     return false;
-}
-
-void AssertionRouting::AskOnMainThread(QString const& text)
-{
-    if (!UnderDebugger())
-    {
-        ShellMessages::warning(nullptr, text);
-        return;
-    }
-    if (ShellMessages::question(nullptr, text + QLatin1String("\n\n") +
-                                             QCoreApplication::translate("AssertionRouting", "Stop in the Debugger?")))
-        std::raise(SIGTRAP);
 }
 
 } // namespace amplon

@@ -27,6 +27,11 @@ void ShellMessages::setHandler(Handler handler)
     Installed() = std::move(handler);
 }
 
+bool ShellMessages::hasHandler()
+{
+    return bool(Installed());
+}
+
 bool ShellMessages::show(Kind kind, QWidget* parent, QString const& text)
 {
     qInfo().noquote() << "Amplon message:" << text;

@@ -31,6 +31,7 @@ public:
     static bool report(QWidget* parent, QString const& text) { return show(Report, parent, text); }
     // Every message also goes to the log. A null handler restores the boxes.
     static void setHandler(Handler handler);
+    static bool hasHandler();
 
 private:
     static bool show(Kind kind, QWidget* parent, QString const& text);
