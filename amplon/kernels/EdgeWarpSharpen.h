@@ -61,6 +61,22 @@ void WarpRow(Image<T> const& source, WarpGeometry const& w, T const* gRow, int64
 
 } // namespace detail
 
+// How far (in pixels) EdgeWarpSharpen's results can depend on where its
+// image ends: the edge map reads the grey plane step pixels out (clamped at
+// the edge) and is blurred, the warp reads the map one pixel out, and a
+// position moves by at most factor x amount x 4 pixels (the map's gradient
+// is at most full scale), clamped at the edge too.
+template <typename T>
+int EdgeWarpSharpenReach(double const factors[2], float amount)
+{
+    float const s = float(std::max(factors[0], factors[1]));
+    float const e = std::sqrt(amount) * std::sqrt(s) * 0.9f;
+    int const step = int(std::floor(s + 0.5f));
+    int const map = step + 1 + GaussianBlurReach(double(e), SampleTraits<T>::kFullScale);
+    int const shift = int(std::ceil(double(s) * amount * 4.0)) + 2;
+    return std::max(map, shift);
+}
+
 // Narrows soft edges of an enlarged strip: every destination pixel is
 // resampled (bilinear, rounded) from a position moved along the gradient of a
 // blurred edge-strength map, so pixels on an edge's flanks are taken from

@@ -33,9 +33,10 @@ void RecursivePass(SingleChannelImage<T>& image, RecursiveGaussian const& g, Abo
     // lines run together, and columns are read and written row by row.
     int const lanes = 32;
     size_t const bufferSize = size_t(2 * P + length) * size_t(lanes);
-    std::unique_ptr<float[]> const forward(new float[bufferSize]()), backward(new float[bufferSize]());
-    float* const f = forward.get();
-    float* const b = backward.get();
+    using Line = RecursiveGaussian::Sample;
+    std::unique_ptr<Line[]> const forward(new Line[bufferSize]()), backward(new Line[bufferSize]());
+    Line* const f = forward.get();
+    Line* const b = backward.get();
     for (int first = 0; first < lines; first += lanes)
     {
         int const count = std::min(lanes, lines - first);
@@ -53,8 +54,8 @@ void RecursivePass(SingleChannelImage<T>& image, RecursiveGaussian const& g, Abo
         size_t const L = size_t(lanes);
         for (int c = 0; c < count; ++c)
         {
-            float const lead = extendEdges ? float(firstLine[c * across]) : 0.0f;
-            float const trail = extendEdges ? float(firstLine[c * across + int64_t(length - 1) * along]) : 0.0f;
+            Line const lead = extendEdges ? Line(firstLine[c * across]) : 0.0;
+            Line const trail = extendEdges ? Line(firstLine[c * across + int64_t(length - 1) * along]) : 0.0;
             for (int k = 0; k < P; ++k)
             {
                 f[size_t(k) * L + size_t(c)] = lead;
@@ -67,9 +68,9 @@ void RecursivePass(SingleChannelImage<T>& image, RecursiveGaussian const& g, Abo
             for (int c = 0; c < count; ++c)
             {
                 T const* line = firstLine + c * across;
-                float* to = f + size_t(P) * L + size_t(c);
+                Line* to = f + size_t(P) * L + size_t(c);
                 for (int k = 0; k < length; ++k)
-                    to[size_t(k) * L] = float(line[k * along]);
+                    to[size_t(k) * L] = Line(line[k * along]);
             }
         }
         else
@@ -77,9 +78,9 @@ void RecursivePass(SingleChannelImage<T>& image, RecursiveGaussian const& g, Abo
             for (int k = 0; k < length; ++k)
             {
                 T const* row = firstLine + k * along;
-                float* to = f + size_t(P + k) * L;
+                Line* to = f + size_t(P + k) * L;
                 for (int c = 0; c < count; ++c)
-                    to[c] = float(row[c * across]);
+                    to[c] = Line(row[c * across]);
             }
         }
         g.FilterLanes(f, b, length, lanes, divide);
@@ -88,9 +89,9 @@ void RecursivePass(SingleChannelImage<T>& image, RecursiveGaussian const& g, Abo
             for (int c = 0; c < count; ++c)
             {
                 T* line = firstLine + c * across;
-                float const* from = b + size_t(P) * L + size_t(c);
+                Line const* from = b + size_t(P) * L + size_t(c);
                 for (int k = 0; k < length; ++k)
-                    line[k * along] = SampleTraits<T>::FromFloat(from[size_t(k) * L]);
+                    line[k * along] = SampleTraits<T>::FromReal(from[size_t(k) * L]);
             }
         }
         else
@@ -98,15 +99,27 @@ void RecursivePass(SingleChannelImage<T>& image, RecursiveGaussian const& g, Abo
             for (int k = 0; k < length; ++k)
             {
                 T* row = firstLine + k * along;
-                float const* from = b + size_t(P + k) * L;
+                Line const* from = b + size_t(P + k) * L;
                 for (int c = 0; c < count; ++c)
-                    row[c * across] = SampleTraits<T>::FromFloat(from[c]);
+                    row[c * across] = SampleTraits<T>::FromReal(from[c]);
             }
         }
     }
 }
 
 } // namespace detail
+
+// How far (in samples) the results of GaussianBlur can depend on what lies
+// beyond the image's edge: the 5 x 5 window's radius below sigma 0.5, else
+// the recursion's settling distance at the given full scale.
+inline int GaussianBlurReach(double sigma, double full)
+{
+    if (!(sigma >= 0.01))
+        return 0;
+    if (sigma < 0.5)
+        return 2;
+    return RecursiveGaussian(sigma, true).SettlingDistance(full);
+}
 
 // Gaussian blur of a one-channel image in place: nothing below sigma 0.01
 // (negative and NaN sigmas included), the 5 x 5 window below 0.5, else the

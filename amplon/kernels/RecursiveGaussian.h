@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <vector>
@@ -10,8 +11,18 @@ namespace amplon {
 // Young and van Vliet's recursive Gaussian: a third-order forward and
 // backward recursion per line, coefficients from sigma, lines padded by P
 // samples at each end.
+//
+// The coefficients are single precision, the recursion runs in double. A
+// line that starts or ends elsewhere (a strip's working buffer against the
+// whole block) differs only by the response to other starting values, which
+// falls off geometrically; in double it reaches the bits of the whole line
+// within SettlingDistance samples. In single precision the rounding noise of
+// the two runs stays a few units of the last place apart for good once sigma
+// is above about 2.5, so no margin gave strips the same bytes.
 struct RecursiveGaussian
 {
+    using Sample = double;
+
     float b0 = 0, b1 = 0, b2 = 0, b3 = 0, B = 0;
     int padding = 0;
 
@@ -31,40 +42,74 @@ struct RecursiveGaussian
     // backward recursion starts from the forward results at the line's end.
     // divide: divide by b0 (the one-direction blurs) instead of multiplying
     // by its reciprocal.
-    void Filter(float* f, float* g, int n, bool divide) const { FilterLanes(f, g, n, 1, divide); }
+    void Filter(Sample* f, Sample* g, int n, bool divide) const { FilterLanes(f, g, n, 1, divide); }
 
     // The same for several lines at once, interleaved: sample k of lane c at
     // [k * lanes + c]. Each lane gets exactly the arithmetic of Filter; the
     // lanes only let the loops run side by side.
-    void FilterLanes(float* f, float* g, int n, int lanes, bool divide) const
+    void FilterLanes(Sample* f, Sample* g, int n, int lanes, bool divide) const
     {
         if (divide)
-            Recurse(f, g, n, lanes, [this](float sum) { return sum / b0; });
+            Recurse(f, g, n, lanes, [d = Sample(b0)](Sample sum) { return sum / d; });
         else
-            Recurse(f, g, n, lanes, [inverse = 1.0f / b0](float sum) { return sum * inverse; });
+            Recurse(f, g, n, lanes, [inverse = Sample(1.0f / b0)](Sample sum) { return sum * inverse; });
+    }
+
+    // How many samples from a line's end its results can still depend on
+    // what lies beyond it: past this distance a difference of up to full in
+    // the three starting values has fallen below 1e-11 of a level, the
+    // double rounding's own size, in the forward pass and so in the backward
+    // one that adds it up (the recursion's response summed over all three
+    // starting values, bounded from then on by its slowest pole).
+    int SettlingDistance(double full) const
+    {
+        double const a1 = double(b1) / b0, a2 = double(b2) / b0, a3 = double(b3) / b0;
+        // Responses to a unit difference in each of the three starting values.
+        std::array<std::array<double, 3>, 3> h{};
+        for (int j = 0; j < 3; ++j)
+            h[size_t(j)][size_t(j)] = 1.0;
+        double const limit = 1e-11 / std::max(full, 1.0);
+        int quiet = 0;
+        for (int n = 1; n < 100000; ++n)
+        {
+            double sum = 0.0;
+            for (auto& r : h)
+            {
+                double const next = a1 * r[0] + a2 * r[1] + a3 * r[2];
+                r = {next, r[0], r[1]};
+                sum += std::fabs(next) + std::fabs(r[1]) + std::fabs(r[2]);
+            }
+            // Complex poles swing through zero: the sum must stay below the
+            // limit over a stretch longer than their period.
+            quiet = sum < limit ? quiet + 1 : 0;
+            if (quiet == 64)
+                return n - 63;
+        }
+        return 100000;
     }
 
 private:
     template <typename Scale>
-    void Recurse(float* f, float* g, int n, int lanes, Scale scale) const
+    void Recurse(Sample* f, Sample* g, int n, int lanes, Scale scale) const
     {
         int const P = padding;
         int const end = 2 * P + n;
         ptrdiff_t const L = lanes;
+        Sample const c1 = b1, c2 = b2, c3 = b3, cB = B;
         for (int k = P; k < end; ++k)
         {
-            float* fk = f + k * L;
+            Sample* fk = f + k * L;
             for (ptrdiff_t c = 0; c < L; ++c)
-                fk[c] = scale(b3 * fk[c - 3 * L] + (b2 * fk[c - 2 * L] + b1 * fk[c - L])) + B * fk[c];
+                fk[c] = scale(c3 * fk[c - 3 * L] + (c2 * fk[c - 2 * L] + c1 * fk[c - L])) + cB * fk[c];
         }
         for (ptrdiff_t i = (end - 3) * L; i < end * L; ++i)
             g[i] = f[i];
         for (int k = end - 4; k >= P; --k)
         {
-            float* gk = g + k * L;
-            float const* fk = f + k * L;
+            Sample* gk = g + k * L;
+            Sample const* fk = f + k * L;
             for (ptrdiff_t c = 0; c < L; ++c)
-                gk[c] = scale(b3 * gk[c + 3 * L] + (b2 * gk[c + 2 * L] + b1 * gk[c + L])) + B * fk[c];
+                gk[c] = scale(c3 * gk[c + 3 * L] + (c2 * gk[c + 2 * L] + c1 * gk[c + L])) + cB * fk[c];
         }
     }
 };

@@ -43,7 +43,17 @@ public:
     void RequiredInputArea(IntRect const& block, IntRect const&, RenderContext<T>& context, Vector2<int>&,
                            IntRect& inputArea) override
     {
-        inputArea = ResizeRequiredInputArea(block, context, amplon->analysis);
+        // Enough for the working buffers of the strips at the block's edges.
+        IntRect const crop = CroppedSourceArea(*context.parameters, context.scaledSourceArea, context.mode,
+                                               ResizeFocus(amplon->analysis));
+        double const sx = double(context.outputArea.Width()) / std::max(crop.Width(), 1);
+        double const sy = double(context.outputArea.Height()) / std::max(crop.Height(), 1);
+        int const method = parameterAsInt(*context.parameters, keys::OutputSharpeningMethod);
+        bool const up = std::max(sx, sy) > 1.0;
+        int const margin = ResizeRenderStageTask<T>::WorkingMargin(*context.parameters, sx, sy, context.inverseScale, up,
+                                                                  !up || method != 0);
+        inputArea = ResizeRequiredInputArea(block.Expanded(margin).Intersection(context.outputArea), context,
+                                            amplon->analysis);
     }
 
     double RelativeCost(RenderContext<T>&) override { return 1.0; }

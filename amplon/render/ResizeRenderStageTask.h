@@ -89,6 +89,17 @@ public:
         }
     }
 
+    // The warp's strength for a sharpening amount of 0 .. 1.
+    static float WarpAmount(double a, double inverseScale) { return float((a * a * 4.9 + 0.1) / inverseScale); }
+
+    // The output sharpening's blur radius at the render's scale; a method
+    // without a radius of its own keeps 1.0 whatever the scale.
+    static float OutputSharpeningSigma(float radius, int method, double inverseScale)
+    {
+        bool const known = method >= 0 && method <= 5;
+        return known ? float(radius / inverseScale) : radius;
+    }
+
     // The amount of output sharpening by level and method (before the
     // division by the inverse scale); 0 for unknown levels.
     static float OutputAmount(int level, int method)
@@ -98,6 +109,33 @@ public:
         if (level < 0 || level > 2)
             return 0.0f;
         return method == 1 ? screen[level] : other[level];
+    }
+
+    // The rows and columns the working buffer holds beyond the strip, so that
+    // the strip's pixels come out as those of the whole block: the
+    // resampling's margin (at least 8 full-size pixels, more for large
+    // factors or output-sharpening radii), or the reach of the sharpening
+    // steps where that is longer. Those read their buffer's edge: the warp's
+    // edge map and shift, and the blurs of both luminance sharpenings.
+    static int WorkingMargin(ParameterMap const& parameters, double sx, double sy, double inverseScale, bool sharpen,
+                             bool outputSharpen)
+    {
+        double const s = std::max(sx, sy);
+        int const method = parameterAsInt(parameters, keys::OutputSharpeningMethod);
+        float const radius = OutputRadius(parameters, method);
+        int const resampling = int(std::floor(std::ceil(std::max({8.0, 4.0 * std::sqrt(s), double(radius)})) / inverseScale));
+        double const full = SampleTraits<T>::kFullScale;
+        int reach = 0;
+        if (sharpen)
+        {
+            double const a = parameterAsAmount(parameters, keys::SharpenAmount) * 0.01;
+            double const factors[2] = {sx, sy};
+            reach += EdgeWarpSharpenReach<T>(factors, WarpAmount(a, inverseScale));
+            reach += GaussianBlurReach(double(float(s * 0.4 / inverseScale)), full);
+        }
+        if (outputSharpen)
+            reach += GaussianBlurReach(double(OutputSharpeningSigma(radius, method, inverseScale)), full);
+        return std::max(resampling, reach);
     }
 
     void Run() override
@@ -154,7 +192,7 @@ public:
         ProgressRange grainRange(progress, 1.0 - gr, 1.0);
 
         float const radius = OutputRadius(parameters, method);
-        int const margin = int(std::floor(std::ceil(std::max({8.0, 4.0 * std::sqrt(s), double(radius)})) / inverseScale));
+        int const margin = WorkingMargin(parameters, sx, sy, inverseScale, sharpen, outputSharpen);
         IntRect const grown = tile.area.Expanded(margin).Intersection(outputArea);
         Image<T> work(tile.organization, grown);
         if (sx == 1.0 && sy == 1.0)
@@ -189,7 +227,7 @@ public:
             double const a = sharpenAmount * 0.01;
             double const factors[2] = {sx, sy};
             ProgressRange warpRange(sharpenRange, 0.0, 0.5);
-            EdgeWarpSharpen(copy, work, factors, warpRange, abort, float((a * a * 4.9 + 0.1) / inverseScale));
+            EdgeWarpSharpen(copy, work, factors, warpRange, abort, WarpAmount(a, inverseScale));
             ProgressRange lumaRange(sharpenRange, 0.5, 1.0);
             LuminanceSharpen(work, 0, lumaRange, abort, float((a * a * 1.35 + 0.15) / inverseScale),
                              float(s * 0.4 / inverseScale));
@@ -198,8 +236,7 @@ public:
         {
             if (org.hasAlpha && org.alphaMode != 0)
                 PremultiplyAlpha(work);
-            bool const known = method >= 0 && method <= 5;
-            float const r = known ? float(radius / inverseScale) : radius;
+            float const r = OutputSharpeningSigma(radius, method, inverseScale);
             float amount = OutputAmount(level, method);
             if (level >= 0 && level <= 2)
                 amount = float(amount / inverseScale);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "GaussianBlur.h"
 #include "MirrorIndex.h"
 #include "SyntheticImages.h"
@@ -116,6 +118,46 @@ TEST(GaussianBlur, ProgressRunsThroughTheRange)
     GaussianBlur(image, abort, true, &small, 0.3, 0.2, 0.6);
     ASSERT_EQ(small.reports.size(), 8u);
     EXPECT_DOUBLE_EQ(small.reports.back(), 0.6);
+}
+
+// A plane cut short at the top and at the bottom (a strip's working buffer)
+// blurs to the bits of the whole plane from GaussianBlurReach rows inside the
+// cut on, for small sigmas (the 5 x 5 window) and large ones. Rows of
+// alternating bands and noise at full 16-bit scale give the largest
+// differences at the cut. (With the recursion in single precision, sigma 3
+// and above never settled: rows 200 and more inside the cut still differed.)
+TEST(GaussianBlur, APlaneCutShortSettlesToTheWholePlanesBitsWithinItsReach)
+{
+    NoAbort abort;
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> noise(0, 3000);
+    IntRect const whole(0, 0, 256, 700);
+    auto const source = MakePlane<unsigned short>(whole, [&](int, int y) { return (y % 37 < 18 ? 29000 : 1000) + noise(random); });
+    for (double sigma : {0.3, 0.85, 1.6, 3.0, 6.0})
+    {
+        int const reach = GaussianBlurReach(sigma, 32768);
+        ASSERT_LT(2 * reach, 600) << sigma;
+        SingleChannelImage<unsigned short> all(whole);
+        all.CopyFrom(source);
+        GaussianBlur(all, abort, true, nullptr, sigma, 0, 1);
+        IntRect const cut(0, 50, 256, 650);
+        SingleChannelImage<unsigned short> part(cut);
+        part.CopyFrom(source);
+        GaussianBlur(part, abort, true, nullptr, sigma, 0, 1);
+        for (int y = cut.top + reach; y < cut.bottom - reach; ++y)
+            for (int x = 0; x < 256; ++x)
+                ASSERT_EQ(*part.SampleAt(x, y), *all.SampleAt(x, y)) << "sigma " << sigma << " at " << x << "," << y;
+        // The cut does change the rows next to it.
+        bool differs = false;
+        for (int x = 0; x < 256; ++x)
+            differs = differs || *part.SampleAt(x, cut.top) != *all.SampleAt(x, cut.top);
+        EXPECT_TRUE(differs) << sigma;
+    }
+    // The reach grows with sigma and with the sample scale.
+    EXPECT_EQ(GaussianBlurReach(0.005, 32768), 0);
+    EXPECT_EQ(GaussianBlurReach(0.3, 32768), 2);
+    EXPECT_LT(GaussianBlurReach(1.0, 255), GaussianBlurReach(1.0, 32768));
+    EXPECT_LT(GaussianBlurReach(1.6, 32768), GaussianBlurReach(6.0, 32768));
 }
 
 TEST(MirrorIndex, RepeatsTheEdgeOnlyLeftwards)

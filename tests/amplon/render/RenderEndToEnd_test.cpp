@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
 #include <cmath>
 #include <memory>
 #include <random>
@@ -97,38 +101,6 @@ std::shared_ptr<Image<T>> Render(std::shared_ptr<Image<T>> const& source, Render
     return output;
 }
 
-// Where two renders of one image differ: the largest difference of a
-// sample, how many samples differ, and the farthest a differing row lies
-// from the nearest of the given strip edges.
-template <typename T>
-struct Difference
-{
-    int largest = 0;
-    int samples = 0;
-    int farthestRow = 0;
-};
-
-template <typename T>
-Difference<T> Compare(Image<T> const& a, Image<T> const& b, std::vector<int> const& edges)
-{
-    Difference<T> d;
-    for (int y = a.area.top; y < a.area.bottom; ++y)
-        for (int x = a.area.left; x < a.area.right; ++x)
-            for (int c = 0; c < a.organization.totalChannels; ++c)
-            {
-                int const e = std::abs(int(a.PixelAt(x, y)[c]) - int(b.PixelAt(x, y)[c]));
-                if (e == 0)
-                    continue;
-                d.largest = std::max(d.largest, e);
-                ++d.samples;
-                int nearest = a.area.Height();
-                for (int edge : edges)
-                    nearest = std::min(nearest, std::abs(y - edge));
-                d.farthestRow = std::max(d.farthestRow, nearest);
-            }
-    return d;
-}
-
 using Case = std::tuple<int /*bits*/, bool /*alpha*/, int /*factor*/>;
 
 class EndToEnd : public ::testing::TestWithParam<Case>
@@ -152,35 +124,20 @@ protected:
 
         // Cut into blocks of 48 and seven strips each, once over a buffer
         // of zeros and once over one at full scale: every pixel is written,
-        // the same way both times.
+        // the same way both times, and as in one piece.
         s.tasks = 7;
         s.blockSide = 48;
         auto const cutOverZero = Render<T>(source, s);
         s.fill = int(full);
         auto const cutOverFull = Render<T>(source, s);
         EXPECT_TRUE(SamePixels(*cutOverZero, *cutOverFull));
+        EXPECT_TRUE(SamePixels(*single, *cutOverZero));
 
-        // One block in seven strips against one strip. The 8-bit mesh at 2x
-        // gives the same bytes; at 4x (a finer mesh) and at 16 bits a strip's
-        // mesh settles a little differently near the strip's edges, by a
-        // few levels of 8-bit scale within a few rows of them.
+        // One block in seven strips against one strip: the same bytes.
         s.blockSide = 0;
         s.fill = 0;
         auto const strips = Render<T>(source, s);
-        int const H = single->area.Height();
-        std::vector<int> edges;
-        for (int i = 1; i < 7; ++i)
-            edges.push_back(i * (H / 7));
-        Difference<T> const d = Compare(*single, *strips, edges);
-        if (bits == 8 && factor == 2)
-        {
-            EXPECT_EQ(d.samples, 0);
-        }
-        // At most 3 levels of 8-bit scale (385 of 32768), fewer than 5 % of
-        // the samples, all within 24 rows of a strip edge.
-        EXPECT_LE(d.largest, bits == 8 ? 3 : 385);
-        EXPECT_LE(d.farthestRow, 24);
-        EXPECT_LT(d.samples, single->area.Width() * H * org.totalChannels / 20);
+        EXPECT_TRUE(SamePixels(*single, *strips));
 
         // The grain repeats with its seed and changes with it.
         s.tasks = 1;
@@ -206,6 +163,126 @@ TEST_P(EndToEnd, EveryPixelIsWrittenAlikeForAnyCutAndTheGrainFollowsTheSeed)
 
 INSTANTIATE_TEST_SUITE_P(Renders, EndToEnd,
                          ::testing::Combine(::testing::Values(8, 16), ::testing::Bool(), ::testing::Values(2, 4)));
+
+namespace {
+
+// Taller than two working margins and a strip, so that the strips in the
+// middle see neither end of the image: diagonal bands whose hard edges cross
+// every strip edge, a thin line every 29 rows, a ramp across and noise on
+// the right half; alpha in bands of half and full cover, clear at the left.
+template <typename T>
+std::shared_ptr<Image<T>> SeamPicture(PixelOrganization const& org, double full)
+{
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> noise(-0.06, 0.06);
+    IntRect const area(0, 0, 48, 160);
+    return std::make_shared<Image<T>>(MakeImage<T>(org, area, [&](int x, int y, int c) {
+        if (org.hasAlpha && c == org.AlphaIndex())
+            return x < 4 ? 0.0 : std::floor(full * ((x + y) / 17 % 2 ? 1.0 : 0.5));
+        double v = 0.15 + 0.6 * x / area.Width() + 0.04 * c;
+        if ((x + 2 * y) / 23 % 2)
+            v += 0.2;
+        if (y % 29 == 0)
+            v = 0.9;
+        if (x >= 24)
+            v += noise(random);
+        return std::floor(std::clamp(v, 0.0, 1.0) * full);
+    }));
+}
+
+// An 8-bit picture through ImageMagick's JPEG encoder at quality 30 and back:
+// real block artefacts. 16-bit samples take the levels at full scale 32768.
+template <typename T>
+std::shared_ptr<Image<T>> Quality30Jpeg()
+{
+    auto const picture = SeamPicture<unsigned char>(Rgb(), 255);
+    IntRect const& a = picture->area;
+    QTemporaryDir dir;
+    QString const in = dir.filePath(QStringLiteral("in.ppm")), jpeg = dir.filePath(QStringLiteral("q30.jpg"));
+    QString const back = dir.filePath(QStringLiteral("back.ppm"));
+    QFile file(in);
+    if (!file.open(QIODevice::WriteOnly))
+        return nullptr;
+    file.write(QStringLiteral("P6\n%1 %2\n255\n").arg(a.Width()).arg(a.Height()).toLatin1());
+    for (int y = 0; y < a.Height(); ++y)
+        file.write(reinterpret_cast<char const*>(picture->PixelAt(0, y)), a.Width() * 3);
+    file.close();
+    if (QProcess::execute(QStringLiteral("convert"), {in, QStringLiteral("-quality"), QStringLiteral("30"), jpeg}) != 0 ||
+        QProcess::execute(QStringLiteral("convert"), {jpeg, QStringLiteral("-depth"), QStringLiteral("8"), back}) != 0)
+        return nullptr;
+    QFile decoded(back);
+    if (!decoded.open(QIODevice::ReadOnly))
+        return nullptr;
+    QByteArray const bytes = decoded.readAll();
+    QByteArray const header = QStringLiteral("P6\n%1 %2\n255\n").arg(a.Width()).arg(a.Height()).toLatin1();
+    if (!bytes.startsWith(header) || bytes.size() != header.size() + a.Area() * 3)
+        return nullptr;
+    double const full = SampleTraits<T>::kFullScale;
+    auto const* levels = reinterpret_cast<unsigned char const*>(bytes.constData() + header.size());
+    return std::make_shared<Image<T>>(MakeImage<T>(Rgb(), a, [&](int x, int y, int c) {
+        return std::floor(levels[(y * a.Width() + x) * 3 + c] * full / 255.0 + 0.5);
+    }));
+}
+
+// One task over one block, seven tasks over one block and five tasks over
+// blocks of 64: the same bytes.
+template <typename T>
+void ExpectNoSeams(std::shared_ptr<Image<T>> const& source, RenderSetup s)
+{
+    auto const single = Render<T>(source, s);
+    s.tasks = 7;
+    auto const strips = Render<T>(source, s);
+    EXPECT_TRUE(SamePixels(*single, *strips)) << "seven strips";
+    s.tasks = 5;
+    s.blockSide = 64;
+    auto const blocks = Render<T>(source, s);
+    EXPECT_TRUE(SamePixels(*single, *blocks)) << "blocks of 64";
+}
+
+class NoSeams : public ::testing::TestWithParam<Case>
+{
+};
+
+} // namespace
+
+// Each strip's working buffer reaches far enough past its strip for the
+// warp's edge map, the sharpening blurs and the output sharpening to read
+// what they would read in one piece, so strips and blocks meet without a
+// seam: the bytes are those of one task over the whole image.
+TEST_P(NoSeams, StripsAndBlocksGiveTheBytesOfOnePiece)
+{
+    auto const [bits, alpha, factor] = GetParam();
+    PixelOrganization const org = alpha ? Rgba() : Rgb();
+    RenderSetup s;
+    s.factor = factor;
+    if (bits == 8)
+        ExpectNoSeams<unsigned char>(SeamPicture<unsigned char>(org, 255), s);
+    else
+        ExpectNoSeams<unsigned short>(SeamPicture<unsigned short>(org, 32768), s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Renders, NoSeams,
+                         ::testing::Combine(::testing::Values(8, 16), ::testing::Bool(), ::testing::Values(2, 4)));
+
+// A quality-30 JPEG with the block repair on, 2x and 4x, 8 and 16 bits.
+TEST(NoSeams, AQuality30JpegWithRepairOn)
+{
+    auto const jpeg8 = Quality30Jpeg<unsigned char>();
+    auto const jpeg16 = Quality30Jpeg<unsigned short>();
+    ASSERT_TRUE(jpeg8 && jpeg16) << "ImageMagick's convert made no JPEG";
+    for (int factor : {2, 4})
+    {
+        RenderSetup s;
+        s.factor = factor;
+        s.jpegRepair = 60;
+        ExpectNoSeams<unsigned char>(jpeg8, s);
+        ExpectNoSeams<unsigned short>(jpeg16, s);
+        // The repair found the blocks and changed the result.
+        RenderSetup plain = s;
+        plain.jpegRepair = 0;
+        EXPECT_FALSE(SamePixels(*Render<unsigned char>(jpeg8, s), *Render<unsigned char>(jpeg8, plain))) << factor;
+    }
+}
 
 TEST(EndToEnd, SixteenBitSamplesStayWithinFullScale)
 {

@@ -1,5 +1,8 @@
 // Hashes of whole strip-chain outputs, recorded before the chain was made
 // faster: any change to the kernels' arithmetic shows here as a changed hash.
+// All but the blur-free case were pinned again when the recursive blur moved
+// from single to double precision (outputs then changed by at most 1 level
+// in 3 of a million 8-bit samples and 2 of 32768 in 0.1 % of 16-bit ones).
 // Its own program, so that the mesh is not checked after every swap (the
 // checks change nothing but would take minutes at these sizes).
 
@@ -100,19 +103,19 @@ std::string Hex(uint64_t h)
 TEST(StripChainHashes, SixteenBitRgbFourTimes)
 {
     Case const k{Rgb(), IntRect(0, 0, 150, 110), IntRect(0, 0, 150, 110), IntRect(0, 0, 600, 440), 3, 128, 50, 25, 15, 0, 240.0f};
-    EXPECT_EQ(Hex(OutputHash<unsigned short>(k)), "607facfe1dcfee4c");
+    EXPECT_EQ(Hex(OutputHash<unsigned short>(k)), "72432b5d7ceef820");
 }
 
 TEST(StripChainHashes, EightBitRgbFourTimes)
 {
     Case const k{Rgb(), IntRect(0, 0, 150, 110), IntRect(0, 0, 150, 110), IntRect(0, 0, 600, 440), 4, 96, 50, 25, 15, 0, 240.0f};
-    EXPECT_EQ(Hex(OutputHash<unsigned char>(k)), "e85d9d5d99bb3858");
+    EXPECT_EQ(Hex(OutputHash<unsigned char>(k)), "ac5775cb26894a35");
 }
 
 TEST(StripChainHashes, SixteenBitCroppedTwoAndAHalfTimes)
 {
     Case const k{Rgb(), IntRect(0, 0, 160, 120), IntRect(13, 7, 133, 97), IntRect(0, 0, 300, 225), 2, 50, 80, 70, 40, 5, 300.0f};
-    EXPECT_EQ(Hex(OutputHash<unsigned short>(k)), "23c6bb726ee35174");
+    EXPECT_EQ(Hex(OutputHash<unsigned short>(k)), "a5412f1fb594576d");
 }
 
 TEST(StripChainHashes, EightBitTwiceWithoutTexture)
@@ -124,7 +127,7 @@ TEST(StripChainHashes, EightBitTwiceWithoutTexture)
 TEST(StripChainHashes, SixteenBitOneAndAHalfTimesAnisotropic)
 {
     Case const k{Rgb(), IntRect(0, 0, 120, 90), IntRect(0, 0, 120, 90), IntRect(0, 0, 180, 110), 2, 40, 100, 100, 0, 0, 240.0f};
-    EXPECT_EQ(Hex(OutputHash<unsigned short>(k)), "12a249fc46b13c0a");
+    EXPECT_EQ(Hex(OutputHash<unsigned short>(k)), "b2df3d100fe71d84");
 }
 
 // Re-pinned when premultiplied outputs began to receive their alpha and
@@ -132,29 +135,29 @@ TEST(StripChainHashes, SixteenBitOneAndAHalfTimesAnisotropic)
 TEST(StripChainHashes, SixteenBitPremultipliedAlphaThreeTimes)
 {
     Case const k{Rgba(0), IntRect(0, 0, 90, 70), IntRect(0, 0, 90, 70), IntRect(0, 0, 270, 210), 2, 64, 50, 25, 15, 0, 240.0f};
-    EXPECT_EQ(Hex(OutputHash<unsigned short>(k)), "07c6f858ebda3990");
+    EXPECT_EQ(Hex(OutputHash<unsigned short>(k)), "026307a383dfcc3f");
 }
 
 TEST(StripChainHashes, EightBitStraightAlphaFourTimes)
 {
     Case const k{Rgba(1), IntRect(0, 0, 90, 70), IntRect(0, 0, 90, 70), IntRect(0, 0, 360, 280), 3, 100, 50, 25, 15, 0, 240.0f};
-    EXPECT_EQ(Hex(OutputHash<unsigned char>(k)), "d4a15f5e9c7208ad");
+    EXPECT_EQ(Hex(OutputHash<unsigned char>(k)), "2902141d68bed6ca");
 }
 
 TEST(StripChainHashes, SixteenBitGreyFiveTimes)
 {
     Case const k{Grey(), IntRect(0, 0, 80, 60), IntRect(0, 0, 80, 60), IntRect(0, 0, 400, 300), 2, 77, 50, 25, 15, 0, 240.0f};
-    EXPECT_EQ(Hex(OutputHash<unsigned short>(k)), "8ee2c67a815d239c");
+    EXPECT_EQ(Hex(OutputHash<unsigned short>(k)), "967e265351d7b99b");
 }
 
 TEST(StripChainHashes, SixteenBitRgbFourTimesTallStrips)
 {
     Case const k{Rgb(), IntRect(0, 0, 300, 220), IntRect(0, 0, 300, 220), IntRect(0, 0, 1200, 880), 4, 512, 50, 25, 15, 0, 240.0f};
-    EXPECT_EQ(Hex(OutputHash<unsigned short>(k)), "c55fb98100bd6f9e");
+    EXPECT_EQ(Hex(OutputHash<unsigned short>(k)), "9a3bbfc1156cf1db");
 }
 
 TEST(StripChainHashes, EightBitRgbFourTimesEightThreads)
 {
     Case const k{Rgb(), IntRect(0, 0, 400, 300), IntRect(0, 0, 400, 300), IntRect(0, 0, 1600, 1200), 8, 512, 50, 25, 15, 0, 240.0f};
-    EXPECT_EQ(Hex(OutputHash<unsigned char>(k)), "9fccf40f0e125263");
+    EXPECT_EQ(Hex(OutputHash<unsigned char>(k)), "a62e0006ff1a7016");
 }
