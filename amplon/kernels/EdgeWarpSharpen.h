@@ -105,6 +105,7 @@ void EdgeWarpSharpen(Image<T> const& source, Image<T>& destination, double const
     auto lumRow = [&L, &sa](int y) { return TypedSample<T>(L, sa.left, std::clamp(y, sa.top, sa.bottom - 1), 0); };
     auto column = [&sa](int x) { return std::clamp(x, sa.left, sa.right - 1) - sa.left; };
     float const full = float(SampleTraits<T>::kFullScale);
+    int const fullLevel = int(SampleTraits<T>::kFullScale);
     double const total = double(gArea.Width()) * gArea.Height();
     for (int y = gArea.top; y < gArea.bottom; ++y)
     {
@@ -112,15 +113,35 @@ void EdgeWarpSharpen(Image<T> const& source, Image<T>& destination, double const
         T const* centre = lumRow(y);
         T const* above = lumRow(y - m);
         T const* below = lumRow(y + m);
-        T* out = TypedSample<T>(G, gArea.left, y, 0);
-        for (int x = gArea.left; x < gArea.right; ++x, ++out)
-        {
+        T* const out = TypedSample<T>(G, gArea.left, y, 0);
+        auto edge = [&](int x) {
             int const cx = column(x);
             float const P = float(centre[column(x - m)]), J = float(centre[column(x + m)]);
             float const N = float(above[cx]), R = float(below[cx]);
             float const v = std::trunc(std::fabs(J - P) * 0.5f + std::fabs(R - N) * 0.5f);
-            *out = static_cast<T>(v >= full ? full : (v <= 0.0f ? 0.0f : v));
+            out[x - gArea.left] = static_cast<T>(v >= full ? full : (v <= 0.0f ? 0.0f : v));
+        };
+        // Where no read is clamped the loop runs without the clamps, which
+        // lets it vectorise: v is not negative, so its truncation is the
+        // integer conversion.
+        int const first = std::clamp(sa.left + m, gArea.left, gArea.right);
+        int const end = std::clamp(sa.right - m, first, gArea.right);
+        for (int x = gArea.left; x < first; ++x)
+            edge(x);
+        {
+            T const* c = centre - sa.left;
+            T const* a = above - sa.left;
+            T const* b = below - sa.left;
+            T* o = out - gArea.left;
+            for (int x = first; x < end; ++x)
+            {
+                float const v = std::fabs(float(c[x + m]) - float(c[x - m])) * 0.5f + std::fabs(float(b[x]) - float(a[x])) * 0.5f;
+                int const i = int(v);
+                o[x] = static_cast<T>(i < fullLevel ? i : fullLevel);
+            }
         }
+        for (int x = end; x < gArea.right; ++x)
+            edge(x);
         mapRange.UpdateProgress(double(y - gArea.top + 1) * gArea.Width() / total);
     }
     GaussianBlur(G, abort, true, nullptr, double(e), 0.0, 1.0);

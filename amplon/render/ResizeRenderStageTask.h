@@ -89,6 +89,9 @@ public:
         }
     }
 
+    // The luminance sharpening's blur radius after the warp.
+    static float LuminanceSigma(double s, double inverseScale) { return float(s * 0.4 / inverseScale); }
+
     // The warp's strength for a sharpening amount of 0 .. 1.
     static float WarpAmount(double a, double inverseScale) { return float((a * a * 4.9 + 0.1) / inverseScale); }
 
@@ -111,12 +114,43 @@ public:
         return method == 1 ? screen[level] : other[level];
     }
 
+    // How far the results of the sharpening steps can depend on where their
+    // buffer ends: the warp (edge map and shift), the luminance sharpening
+    // after it and the output sharpening, in pixels at the render's scale.
+    struct SharpeningReach
+    {
+        int warp = 0;
+        int luminance = 0;
+        int output = 0;
+    };
+
+    static SharpeningReach ReachOfSharpening(ParameterMap const& parameters, double sx, double sy,
+                                             double inverseScale, bool sharpen, bool outputSharpen)
+    {
+        double const s = std::max(sx, sy);
+        double const full = SampleTraits<T>::kFullScale;
+        SharpeningReach reach;
+        if (sharpen)
+        {
+            double const a = parameterAsAmount(parameters, keys::SharpenAmount) * 0.01;
+            double const factors[2] = {sx, sy};
+            reach.warp = EdgeWarpSharpenReach<T>(factors, WarpAmount(a, inverseScale));
+            reach.luminance = GaussianBlurReach(double(LuminanceSigma(s, inverseScale)), full);
+        }
+        if (outputSharpen)
+        {
+            int const method = parameterAsInt(parameters, keys::OutputSharpeningMethod);
+            reach.output =
+                GaussianBlurReach(double(OutputSharpeningSigma(OutputRadius(parameters, method), method, inverseScale)), full);
+        }
+        return reach;
+    }
+
     // The rows and columns the working buffer holds beyond the strip, so that
     // the strip's pixels come out as those of the whole block: the
     // resampling's margin (at least 8 full-size pixels, more for large
     // factors or output-sharpening radii), or the reach of the sharpening
-    // steps where that is longer. Those read their buffer's edge: the warp's
-    // edge map and shift, and the blurs of both luminance sharpenings.
+    // steps one after the other where that is longer.
     static int WorkingMargin(ParameterMap const& parameters, double sx, double sy, double inverseScale, bool sharpen,
                              bool outputSharpen)
     {
@@ -124,18 +158,8 @@ public:
         int const method = parameterAsInt(parameters, keys::OutputSharpeningMethod);
         float const radius = OutputRadius(parameters, method);
         int const resampling = int(std::floor(std::ceil(std::max({8.0, 4.0 * std::sqrt(s), double(radius)})) / inverseScale));
-        double const full = SampleTraits<T>::kFullScale;
-        int reach = 0;
-        if (sharpen)
-        {
-            double const a = parameterAsAmount(parameters, keys::SharpenAmount) * 0.01;
-            double const factors[2] = {sx, sy};
-            reach += EdgeWarpSharpenReach<T>(factors, WarpAmount(a, inverseScale));
-            reach += GaussianBlurReach(double(float(s * 0.4 / inverseScale)), full);
-        }
-        if (outputSharpen)
-            reach += GaussianBlurReach(double(OutputSharpeningSigma(radius, method, inverseScale)), full);
-        return std::max(resampling, reach);
+        SharpeningReach const r = ReachOfSharpening(parameters, sx, sy, inverseScale, sharpen, outputSharpen);
+        return std::max(resampling, r.warp + r.luminance + r.output);
     }
 
     void Run() override
@@ -216,6 +240,12 @@ public:
         }
         mask.reset();
 
+        // Each step after the warp works only where a later one, or the copy
+        // into the strip, reads its result; pixels as far in as its own reach
+        // are as exact as in the whole buffer.
+        SharpeningReach const reach = ReachOfSharpening(parameters, sx, sy, inverseScale, sharpen, outputSharpen);
+        IntRect const outputSharpenArea = tile.area.Expanded(reach.output).Intersection(grown);
+        IntRect const luminanceArea = tile.area.Expanded(reach.output + reach.luminance).Intersection(grown);
         PixelOrganization const& org = work.organization;
         if (sharpen)
         {
@@ -229,8 +259,9 @@ public:
             ProgressRange warpRange(sharpenRange, 0.0, 0.5);
             EdgeWarpSharpen(copy, work, factors, warpRange, abort, WarpAmount(a, inverseScale));
             ProgressRange lumaRange(sharpenRange, 0.5, 1.0);
-            LuminanceSharpen(work, 0, lumaRange, abort, float((a * a * 1.35 + 0.15) / inverseScale),
-                             float(s * 0.4 / inverseScale));
+            Image<T> part = View(work, luminanceArea);
+            LuminanceSharpen(part, 0, lumaRange, abort, float((a * a * 1.35 + 0.15) / inverseScale),
+                             LuminanceSigma(s, inverseScale));
         }
         if (outputSharpen)
         {
@@ -240,18 +271,24 @@ public:
             float amount = OutputAmount(level, method);
             if (level >= 0 && level <= 2)
                 amount = float(amount / inverseScale);
+            Image<T> part = View(work, outputSharpenArea);
             if (down)
-                LuminanceSharpen(work, 1, outputSharpenRange, abort, method != 0 ? amount * 1.75f : 0.45f, r);
+                LuminanceSharpen(part, 1, outputSharpenRange, abort, method != 0 ? amount * 1.75f : 0.45f, r);
             else
-                LuminanceSharpen(work, 0, outputSharpenRange, abort, amount, r);
+                LuminanceSharpen(part, 0, outputSharpenRange, abort, amount, r);
         }
+        // Pixel by pixel from here on: the strip's own rows only.
+        Image<T> own = View(work, tile.area);
         if (org.hasAlpha && org.alphaMode == 0)
-            UnpremultiplyAlpha(work);
+            UnpremultiplyAlpha(own);
         if (grain)
-            AddFilmGrain(work, context.randomSeed, grainRange, abort, parameterAsFloat(parameters, keys::ResizedResolution),
+            AddFilmGrain(own, context.randomSeed, grainRange, abort, parameterAsFloat(parameters, keys::ResizedResolution),
                          float(grainAmount * 0.01), inverseScale);
-        tile.CopyFrom(work, work.area);
+        tile.CopyFrom(own, own.area);
     }
+
+    // A header on the pixels of image inside area (within its rectangle).
+    static Image<T> View(Image<T>& image, IntRect const& area) { return Image<T>(BFImageBuffer(image, area)); }
 
     ResizeRenderStage<T>* resizeStage;
     // The block's grey plane and texture mask, shared with its other tasks.
