@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "ApplySharpenRatio.h"
 #include "ChannelAverageImage.h"
 #include "EdgeWarpSharpen.h"
@@ -116,6 +118,42 @@ TEST(EdgeWarpSharpen, SourcesUnderTwoByTwoAreCopied)
     double const factors[2] = {2.0, 2.0};
     EdgeWarpSharpen(source, destination, factors, progress, abort, 1.0f);
     EXPECT_EQ(*destination.PixelAt(4, 0), 400);
+}
+
+// The warp of a buffer cut short at the top and bottom (a strip's working
+// buffer) gives the pixels of the whole buffer from EdgeWarpSharpenReach rows
+// inside the cut on: for the default strength at 2 and 4 times, and for the
+// strongest (amount 5, shifts of up to 80 pixels at 4 times), with hard
+// full-scale bands that give the largest edge maps and shifts.
+TEST(EdgeWarpSharpen, ABufferCutShortGivesTheWholeBuffersPixelsWithinItsReach)
+{
+    NoProgress progress;
+    NoAbort abort;
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> noise(0, 2000);
+    IntRect const whole(0, 0, 96, 600);
+    auto const source = MakeImage<unsigned short>(Rgb(), whole, [&](int x, int y, int c) {
+        return ((x + 3 * y) / 29 % 2 ? 30000 : 600) + 300 * c + noise(random);
+    });
+    struct Case { double factor; float amount; };
+    for (Case k : {Case{2.0, 0.40625f}, Case{4.0, 0.40625f}, Case{4.0, 5.0f}})
+    {
+        double const factors[2] = {k.factor, k.factor};
+        int const reach = EdgeWarpSharpenReach<unsigned short>(factors, k.amount);
+        ASSERT_LT(2 * reach, 500) << k.factor << " " << k.amount;
+        Image<unsigned short> all(Rgb(), whole);
+        EdgeWarpSharpen(source, all, factors, progress, abort, k.amount);
+        IntRect const cut(0, 50, 96, 550);
+        Image<unsigned short> part(Rgb(), cut);
+        part.CopyFrom(source, cut);
+        Image<unsigned short> warped(Rgb(), cut);
+        EdgeWarpSharpen(part, warped, factors, progress, abort, k.amount);
+        for (int y = cut.top + reach; y < cut.bottom - reach; ++y)
+            for (int x = 0; x < 96; ++x)
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_EQ(warped.PixelAt(x, y)[c], all.PixelAt(x, y)[c])
+                        << k.factor << " " << k.amount << " at " << x << "," << y;
+    }
 }
 
 TEST(LuminanceSharpen, FlatImagesStayFlatAndEdgesGainContrast)

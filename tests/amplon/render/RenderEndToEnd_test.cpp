@@ -13,6 +13,8 @@
 #include <memory>
 #include <random>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "Amplon.h"
 #include "CreateFilter.h"
@@ -67,6 +69,8 @@ struct RenderSetup
     int factor = 2;
     int fill = 0;
     int jpegRepair = 0;
+    // Parameters set beside the defaults.
+    std::vector<std::pair<int, QVariant>> extra;
 };
 
 template <typename T>
@@ -84,6 +88,8 @@ std::shared_ptr<Image<T>> Render(std::shared_ptr<Image<T>> const& source, Render
     job.parameters.insert(keys::OriginalWidth, a.Width());
     job.parameters.insert(keys::OriginalHeight, a.Height());
     job.parameters.insert(keys::JpegRepairAmount, s.jpegRepair);
+    for (auto const& [key, value] : s.extra)
+        job.parameters.insert(key, value);
     job.pixelOrganization = source->organization;
     job.sourceArea = job.renderArea = job.wholeSourceArea = a;
     job.source = source;
@@ -171,11 +177,11 @@ namespace {
 // every strip edge, a thin line every 29 rows, a ramp across and noise on
 // the right half; alpha in bands of half and full cover, clear at the left.
 template <typename T>
-std::shared_ptr<Image<T>> SeamPicture(PixelOrganization const& org, double full)
+std::shared_ptr<Image<T>> SeamPicture(PixelOrganization const& org, double full, int height = 160)
 {
     std::mt19937 random(3);
     std::uniform_real_distribution<double> noise(-0.06, 0.06);
-    IntRect const area(0, 0, 48, 160);
+    IntRect const area(0, 0, 48, height);
     return std::make_shared<Image<T>>(MakeImage<T>(org, area, [&](int x, int y, int c) {
         if (org.hasAlpha && c == org.AlphaIndex())
             return x < 4 ? 0.0 : std::floor(full * ((x + y) / 17 % 2 ? 1.0 : 0.5));
@@ -225,18 +231,18 @@ std::shared_ptr<Image<T>> Quality30Jpeg()
 }
 
 // One task over one block, seven tasks over one block and five tasks over
-// blocks of 64: the same bytes.
+// blocks of the given side: the same bytes.
 template <typename T>
-void ExpectNoSeams(std::shared_ptr<Image<T>> const& source, RenderSetup s)
+void ExpectNoSeams(std::shared_ptr<Image<T>> const& source, RenderSetup s, int blockSide = 64)
 {
     auto const single = Render<T>(source, s);
     s.tasks = 7;
     auto const strips = Render<T>(source, s);
     EXPECT_TRUE(SamePixels(*single, *strips)) << "seven strips";
     s.tasks = 5;
-    s.blockSide = 64;
+    s.blockSide = blockSide;
     auto const blocks = Render<T>(source, s);
-    EXPECT_TRUE(SamePixels(*single, *blocks)) << "blocks of 64";
+    EXPECT_TRUE(SamePixels(*single, *blocks)) << "blocks of " << blockSide;
 }
 
 class NoSeams : public ::testing::TestWithParam<Case>
@@ -263,6 +269,19 @@ TEST_P(NoSeams, StripsAndBlocksGiveTheBytesOfOnePiece)
 
 INSTANTIATE_TEST_SUITE_P(Renders, NoSeams,
                          ::testing::Combine(::testing::Values(8, 16), ::testing::Bool(), ::testing::Values(2, 4)));
+
+// The strongest sharpening, texture and grain, and the widest output
+// sharpening of a method (3.25 x 2 pixels at 600 ppi) reach farthest: at 4x
+// the working margin is about 390 rows, so the picture is 1600 rows high.
+TEST(NoSeams, StrongSharpeningTextureAndGrain)
+{
+    RenderSetup s;
+    s.factor = 4;
+    s.extra = {{keys::SharpenAmount, 100}, {keys::TextureAmount, 100}, {keys::GrainAmount, 100},
+               {keys::OutputSharpeningMethod, 2}, {keys::OutputSharpeningAmount, 2}, {keys::ResizedResolution, 600.0}};
+    ExpectNoSeams<unsigned char>(SeamPicture<unsigned char>(Rgba(), 255, 400), s, 512);
+    ExpectNoSeams<unsigned short>(SeamPicture<unsigned short>(Rgb(), 32768, 400), s, 512);
+}
 
 // A quality-30 JPEG with the block repair on, 2x and 4x, 8 and 16 bits.
 TEST(NoSeams, AQuality30JpegWithRepairOn)
