@@ -4,7 +4,10 @@
 #include "ProductFolders.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -25,6 +28,20 @@ QString companyFolderOf(int version)
 bool isMajorVersion(int version)
 {
     return version >= BFXmpPathInfo::XmpVersion1 && version <= BFXmpPathInfo::XmpCurrentVersion;
+}
+
+bool isUnderCompanyFolder(int version)
+{
+    return version == BFXmpPathInfo::XmpMigrationCurrent || version == BFXmpPathInfo::XmpMigrationFormer ||
+           isMajorVersion(version);
+}
+
+// A plain stat, following links as QFileInfo does, without its caching
+// object around each look.
+bool hasType(const QString& path, mode_t type)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && (info.st_mode & S_IFMT) == type;
 }
 
 // Raw, HEIF and unknown types may also keep their sidecar under the base name.
@@ -68,15 +85,34 @@ BFXmpPathInfo::BFXmpPathInfo(const FilePathString& mediaPath)
     : xmpPath_(mediaPath)
     , mediaPath_(mediaPath)
 {
+    // Most folders hold neither company folder: one look at each spares the
+    // stat of every candidate beneath a missing one.
+    QString lookedAt[2];
+    bool present[2] = {false, false};
+    const auto companyFolderPresent = [&](BFXmpVersion version) {
+        const QString name = companyFolderOf(version);
+        for (int i = 0; i < 2; ++i) {
+            if (lookedAt[i] == name)
+                return present[i];
+            if (lookedAt[i].isEmpty()) {
+                lookedAt[i] = name;
+                present[i] = hasType(mediaPath.folder() + name, S_IFDIR);
+                return present[i];
+            }
+        }
+        return hasType(mediaPath.folder() + name, S_IFDIR);
+    };
     FilePathString found;
     BFXmpVersion foundVersion = XmpNone;
-    forEachXmpPath(mediaPath, [&](const FilePathString& candidate, BFXmpVersion version) {
-        if (!QFileInfo(candidate.toString()).isFile())
-            return true;
-        found = candidate;
-        foundVersion = version;
-        return false;
-    });
+    walkCandidates(
+        mediaPath, [&](BFXmpVersion version) { return !isUnderCompanyFolder(version) || companyFolderPresent(version); },
+        [&](const FilePathString& candidate, BFXmpVersion version) {
+            if (!hasType(candidate.toString(), S_IFREG))
+                return true;
+            found = candidate;
+            foundVersion = version;
+            return false;
+        });
     if (foundVersion != XmpNone)
         setXmpPath(found.toString(), foundVersion);
 }
@@ -94,11 +130,17 @@ bool BFXmpPathInfo::isProductSidecar() const
 
 void BFXmpPathInfo::forEachXmpPath(const FilePathString& mediaPath, const Visitor& visitor)
 {
+    walkCandidates(mediaPath, [](BFXmpVersion) { return true; }, visitor);
+}
+
+void BFXmpPathInfo::walkCandidates(const FilePathString& mediaPath, const std::function<bool(BFXmpVersion)>& wanted,
+                                   const Visitor& visitor)
+{
     static const BFXmpVersion kOrder[] = {XmpVersion7,         XmpVersion6,        XmpVersion5, XmpVersion4,
                                           XmpVersion3,         XmpVersion2,        XmpVersion1, XmpMigrationCurrent,
                                           XmpMigrationFormer,  XmpFileName};
     for (BFXmpVersion version : kOrder) {
-        if (!visitor(xmpPathForVersion(mediaPath, version), version))
+        if (wanted(version) && !visitor(xmpPathForVersion(mediaPath, version), version))
             return;
     }
     if (mayUseBaseName(mediaPath.fileName()))

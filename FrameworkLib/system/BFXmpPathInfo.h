@@ -85,6 +85,10 @@ public:
     static bool isCurrentVersionFolder(const QFileInfo& info);
 
 private:
+    // The walk of forEachXmpPath over the kinds `wanted` lets through.
+    static void walkCandidates(const FilePathString& mediaPath, const std::function<bool(BFXmpVersion)>& wanted,
+                               const Visitor& visitor);
+
     BFXmpVersion version_ = XmpNone;
     FilePathString xmpPath_;
     FilePathString mediaPath_;

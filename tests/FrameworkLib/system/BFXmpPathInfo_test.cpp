@@ -116,6 +116,29 @@ TEST(BFXmpPathInfo, FindsTheFirstSidecarThatExists)
     EXPECT_EQ(BFXmpPathInfo(FilePathString(root + "IMG.jpg")).version(), BFXmpPathInfo::XmpNone);
 }
 
+// Each company folder is looked at once for all its candidates: a sidecar
+// under the older one alone is found, one under both takes the walk's order,
+// and a file named like a company folder hides nothing.
+TEST(BFXmpPathInfo, SidecarsUnderEitherCompanyFolder)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path() + "/";
+    const FilePathString jpeg(root + "IMG.jpg");
+    touch(root + "Brackenfold/lumivaneMigration/IMG.jpg.lumivaneMigration.xmp");
+    EXPECT_EQ(BFXmpPathInfo(jpeg).version(), BFXmpPathInfo::XmpMigrationFormer);
+    touch(root + "Brackenfold/Lumivane X3/IMG.jpg.lumivanex3");
+    EXPECT_EQ(BFXmpPathInfo(jpeg).version(), BFXmpPathInfo::XmpVersion3);
+    touch(root + "Lumivane Software/lumivaneMigration/IMG.jpg.lumivaneMigration.xmp");
+    EXPECT_EQ(BFXmpPathInfo(jpeg).version(), BFXmpPathInfo::XmpVersion3);
+    touch(root + "Lumivane Software/Lumivane X6/IMG.jpg.lumivanex6");
+    EXPECT_EQ(BFXmpPathInfo(jpeg).version(), BFXmpPathInfo::XmpVersion6);
+
+    const QString other = root + "other/";
+    touch(other + "Lumivane Software");
+    touch(other + "IMG.jpg.xmp");
+    EXPECT_EQ(BFXmpPathInfo(FilePathString(other + "IMG.jpg")).version(), BFXmpPathInfo::XmpFileName);
+}
+
 TEST(BFXmpPathInfo, OnlyRegularFilesAreSidecars)
 {
     QTemporaryDir dir;
