@@ -26,11 +26,13 @@ void storeLists(Values& values, const DBUtil::AttributeLists& lists)
     values.insert(QStringLiteral(":editvalueid"), lists.editValueIds);
 }
 
+// The text SQLite's Qt driver would make of the time when binding it, made
+// here on the thread that builds the values rather than on the writer's.
 QVariant utc(const QDateTime& time)
 {
     if (!time.isValid())
         return QVariant(QVariant::DateTime);
-    return time.toTimeSpec(Qt::UTC);
+    return time.toTimeSpec(Qt::UTC).toString(Qt::ISODateWithMs);
 }
 
 void addIdentity(Values& values, const MediaItem& item)

@@ -322,7 +322,7 @@ TEST_F(MediaItemsPoolPrivateTest, FilesAreAddedAndDeletedInTwoPhases)
     EXPECT_EQ(m_pool->mediaFile(two.path(), notLoaded).sidecarLastModified(), sidecar);
     ASSERT_TRUE(waitFor([&] {
         return catalog.column(QStringLiteral("SELECT SidecarLastModified FROM MediaFiles WHERE FileName = ?"), { "two.jpg" })
-            .value(0).toString().startsWith(QStringLiteral("2027-04-05T06:07:08"));
+            .value(0).toString() == QStringLiteral("2027-04-05T06:07:08.000Z");
     })) << catalog.column(QStringLiteral("SELECT SidecarLastModified FROM MediaFiles WHERE FileName = ?"), { "two.jpg" })
                .value(0).toString().toStdString();
     EXPECT_EQ(m_pool->folderChangeCount("/new/"), 0);
