@@ -7,9 +7,10 @@
 // privilege; the kernel-wide drop_caches is not writable here). Beside them,
 // in the same run: Exiv2 reading the Exif of the same files, bare SQLite
 // inserting the rows the first scan wrote (the same rows, the search table
-// with SQLite's own tokenizer) in one transaction, and `exiftool -fast`
-// reading the files in one process; and a rescan with nothing changed,
-// beside listing the folder with a stat of each file.
+// with SQLite's own tokenizer and, argument 1, with the catalog's) in one
+// transaction, and `exiftool -fast` reading the files in one process; and a
+// rescan with nothing changed, beside listing the folder with a stat of each
+// file.
 //
 // Each scan reports its wall time, the process's CPU time (every thread),
 // that of the catalog's writer, of the pool and of the metadata readers, and
@@ -18,6 +19,7 @@
 // (for profiling).
 #include "AbstractMediaItemsPoolPrivate.h"
 #include "DBManager.h"
+#include "DBTokenizers.h"
 #include "FileReconcilerThread.h"
 #include "ProductFolders.h"
 
@@ -366,8 +368,17 @@ void BM_BareSqliteInsertsTheSameRows(benchmark::State& state)
         schema << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)));
     sqlite3_finalize(select);
     sqlite3_close(catalog);
-    schema << QStringLiteral("CREATE VIRTUAL TABLE EditsSearch USING fts5(EditId UNINDEXED, Path, FileName, "
-                             "Attributes, VirtualPaths, prefix='1 3')");
+    // With argument 1 the search table is the catalog's own, with its
+    // tokenizer, which indexes every tail of every word.
+    const bool catalogTokenizer = state.range(0) != 0;
+    if (catalogTokenizer) {
+        schema << QStringLiteral("CREATE VIRTUAL TABLE EditsSearch USING fts5(EditId UNINDEXED, Path, FileName, "
+                                 "Attributes, VirtualPaths, prefix='1 3', tokenize=\"synonym tokenchars "
+                                 "'!@£$%^&()_-+={}[];:''|\\?/`~.,<>'\")");
+    } else {
+        schema << QStringLiteral("CREATE VIRTUAL TABLE EditsSearch USING fts5(EditId UNINDEXED, Path, FileName, "
+                                 "Attributes, VirtualPaths, prefix='1 3')");
+    }
     QTemporaryDir dir;
     int run = 0;
     long inserted = 0;
@@ -378,6 +389,8 @@ void BM_BareSqliteInsertsTheSameRows(benchmark::State& state)
         sqlite3_open(QFile::encodeName(dir.filePath(QStringLiteral("bare%1.db").arg(run++))).constData(), &bare);
         sqlite3_exec(bare, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON", nullptr,
                      nullptr, nullptr);
+        if (catalogTokenizer && !registerTokenizer(bare, 1))
+            qFatal("the catalog's search tokenizer did not register");
         for (const QString& create : schema)
             sqlite3_exec(bare, create.toUtf8().constData(), nullptr, nullptr, nullptr);
         state.ResumeTiming();
@@ -464,7 +477,7 @@ void BM_ListingWithAStatOfEachFile(benchmark::State& state)
 
 // Arguments: layout (0 one folder, 1 a hundred folders), cache (0 warm, 1 cold).
 BENCHMARK(BM_FirstScanIntoTheCatalog)->Args({0, 0})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_BareSqliteInsertsTheSameRows)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareSqliteInsertsTheSameRows)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Exiv2ReadsTheSameFiles)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FirstScanIntoTheCatalog)->Args({0, 1})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FirstScanIntoTheCatalog)->Args({1, 0})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
