@@ -29,6 +29,7 @@ void DBOpMultiUpdate::start()
         connect(watcher, &DBQueryWatcher::canceled, this, [this, id] { onQueryCanceled(id); });
         connect(watcher, &DBQueryWatcher::failed, this, [this, id] { onQueryFailed(id); });
         group.addQuery(query, values);
+        m_sentValues.append(values);
         m_pending.insert(id, item);
         const QVariantList newValues = values.value(QStringLiteral(":attribvalueid")).toList();
         if (!newValues.isEmpty()) {

@@ -44,4 +44,8 @@ private:
     QHash<QString, MediaItemPtr> m_pending;
     // The value ids whose rows each pending item's query writes.
     QHash<QString, QVariantList> m_newValues;
+    // The values handed to the writer, kept until the operation ends so
+    // that they are freed on this thread, where they were made: freed by
+    // the writer they would wait on this thread's allocator lock.
+    QList<QHash<QString, QVariant>> m_sentValues;
 };

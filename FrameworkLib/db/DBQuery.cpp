@@ -190,6 +190,9 @@ bool DBQuery::exec(const QHash<QString, QVariant>& values)
         if (canceled || !lastResult)
             break;
     }
+    // The values are freed on the thread that ran the query, which made
+    // their copy: the caller's own copy still holds what it shared.
+    d->values = QHash<QString, QVariant>();
     QMutexLocker lock(&d->mutex);
     d->state = (d->state & ~Executing) | Finished;
     if (canceled)
