@@ -1,6 +1,6 @@
 #include "ToneCurveData.h"
 
-#include "ToneCurveChannel.h"
+#include "BFColor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,15 +14,25 @@ float clamp01(float v)
 
 float fraction(double v)
 {
-    if (std::isnan(v))
+    if (!std::isfinite(v))
         return 0.0f;
     return float(std::max(-1.0, std::min(1.0, v)));
+}
+
+// The 8-bit red, green and blue components of a colour.
+void components(BFColor const& colour, int out[3])
+{
+    unsigned char r = 0, g = 0, b = 0;
+    colour.getRGB(r, g, b);
+    out[0] = r;
+    out[1] = g;
+    out[2] = b;
 }
 
 // Solves rows x unknowns in place by Gaussian elimination with partial
 // pivoting; afterwards rhs[m] holds unknown m. Stops eliminating at a pivot
 // below 1e-10 and uses the right-hand sides as they stand.
-void solve(std::vector<std::vector<float>>& rows, std::vector<float>& rhs)
+bool solve(std::vector<std::vector<float>>& rows, std::vector<float>& rhs)
 {
     int const n = int(rows.size());
     int solved = n;
@@ -62,6 +72,7 @@ void solve(std::vector<std::vector<float>>& rows, std::vector<float>& rhs)
             rows[r][j] = 0.0f;
             rhs[r] -= factor * rhs[j];
         }
+    return solved == n;
 }
 
 }  // namespace
@@ -137,20 +148,182 @@ void ToneCurveData::setChannelText(int channel, QString const& text)
     if (channel < 0 || channel > 3)
         return;
     reset(channel);
-    ToneCurveChannel read;
-    if (!readToneCurveChannel(read, channel, text))
-        return;
-    std::map<float, float> kept;
-    for (QPointF const& p : read.points)
+    ToneCurveRecord record;
+    record.parseChannel(channel, text);
+    fromRecord(record, channel);
+}
+
+float ToneCurveData::removePoint(int channel, bool keepTwo, float x)
+{
+    std::map<float, float>& p = points[channel];
+    auto const found = p.find(x);
+    float const output = found == p.end() ? 0.0f : found->second;
+    if (keepTwo && p.size() <= 2)
+        return output;
+    segmentsValid = false;
+    if (found != p.end())
+        p.erase(found);
+    if (selectedX[channel] == x)
+        selectedX[channel] = -1.0f;
+    return output;
+}
+
+int ToneCurveData::selectPoint(int channel, float x)
+{
+    if (x == -1.0f)
     {
-        float const x = std::isnan(p.x()) ? 0.0f : clamp01(float(p.x()));
-        float const y = std::isnan(p.y()) ? 0.0f : clamp01(float(p.y()));
-        kept[x] = y;
+        selectedX[channel] = -1.0f;
+        return 0;
     }
-    if (kept.size() >= 2)
-        points[channel] = kept;
-    setSliders(channel, fraction(read.midtones), fraction(read.contrast), fraction(read.shadows),
-               fraction(read.highlights));
+    if (points[channel].count(x) == 0)
+        return -1;
+    selectedX[channel] = x;
+    return 0;
+}
+
+bool ToneCurveData::isSelected(int channel, float x) const
+{
+    return selectedX[channel] == x;
+}
+
+std::pair<float, float> ToneCurveData::previousPoint(int channel, float x) const
+{
+    std::map<float, float> const& p = points[channel];
+    auto const found = p.find(x);
+    if (found == p.end() || found == p.begin())
+        return {0.0f, 0.0f};
+    return *std::prev(found);
+}
+
+void ToneCurveData::copyPoints(int channel, std::pair<float, float>* slots, int& position) const
+{
+    for (auto const& point : points[channel])
+    {
+        if (position >= ToneCurveRecord::kMaxPoints)
+        {
+            position = ToneCurveRecord::kMaxPoints + 1;
+            return;
+        }
+        slots[position++] = point;
+    }
+}
+
+void ToneCurveData::setWhitePoint(BFColor const& colour, bool gray)
+{
+    int rgb[3];
+    components(colour, rgb);
+    for (int c = gray ? 0 : 1; c <= (gray ? 0 : 3); ++c)
+    {
+        std::map<float, float>& p = points[c];
+        selectedX[c] = -1.0f;
+        if (p.empty())
+            p[0.0f] = 0.0f;
+        while (p.size() > 1)
+            p.erase(std::prev(p.end()));
+        float const w = std::max(float(rgb[gray ? 0 : c - 1]) / 255.0f, 0.05f);
+        auto const first = *p.begin();
+        if (first.first >= w)
+        {
+            p.clear();
+            p[std::max(w - 0.05f, 0.0f)] = first.second;
+        }
+        p[w] = 1.0f;
+    }
+    segmentsValid = false;
+}
+
+void ToneCurveData::setBlackPoint(BFColor const& colour, bool gray)
+{
+    int rgb[3];
+    components(colour, rgb);
+    int const grayValue = (rgb[0] + rgb[1] + rgb[2] + 1) / 3;
+    for (int c = gray ? 0 : 1; c <= (gray ? 0 : 3); ++c)
+    {
+        std::map<float, float>& p = points[c];
+        selectedX[c] = -1.0f;
+        if (p.empty())
+            p[1.0f] = 1.0f;
+        while (p.size() > 1)
+            p.erase(p.begin());
+        float const b = std::min(float(gray ? grayValue : rgb[c - 1]) / 255.0f, 0.95f);
+        auto const last = *p.begin();
+        if (b >= last.first)
+        {
+            p.clear();
+            p[std::min(b + 0.05f, 1.0f)] = last.second;
+        }
+        p[b] = 0.0f;
+    }
+    segmentsValid = false;
+}
+
+void ToneCurveData::setGrayPoint(BFColor const& colour)
+{
+    int rgb[3];
+    components(colour, rgb);
+    float const mean = float(rgb[0] + rgb[1] + rgb[2]) / 3.0f / 255.0f;
+    for (int c = 1; c <= 3; ++c)
+    {
+        std::map<float, float>& p = points[c];
+        selectedX[c] = -1.0f;
+        if (p.size() < 2)
+        {
+            p.clear();
+            p[0.0f] = 0.0f;
+            p[1.0f] = 1.0f;
+        }
+        while (p.size() > 2)
+            p.erase(std::next(p.begin()));
+        float const x0 = p.begin()->first, y0 = p.begin()->second;
+        float const x1 = p.rbegin()->first, y1 = p.rbegin()->second;
+        float const t = clamp01((float(rgb[c - 1]) / 255.0f - x0) / (x1 - x0));
+        float const l = std::min(0.95f, std::max(0.05f, y0 + t * (y1 - y0)));
+        p[x0 + (x1 - x0) * l] = y0 + (y1 - y0) * mean;
+    }
+    segmentsValid = false;
+}
+
+ToneCurveRecord ToneCurveData::toRecord() const
+{
+    ToneCurveRecord record;
+    for (int c = 0; c < 4; ++c)
+    {
+        int n = 0;
+        for (auto const& point : points[c])
+        {
+            if (n == ToneCurveRecord::kMaxPoints)
+                break;
+            record.points[c][n++] = {point.first, point.second};
+        }
+        record.count[c] = n;
+        record.midtones[c] = midtones[c];
+        record.contrast[c] = contrast[c];
+        record.shadows[c] = shadows[c];
+        record.highlights[c] = highlights[c];
+    }
+    record.normalise();
+    return record;
+}
+
+void ToneCurveData::fromRecord(ToneCurveRecord const& record, int channel)
+{
+    for (int c = 0; c < 4; ++c)
+    {
+        if (channel != -1 && channel != c)
+            continue;
+        // A record may come from anywhere: read a normalised copy, so a
+        // channel is never empty and never holds a point outside 0..1.
+        ToneCurvePoint channelPoints[ToneCurveRecord::kMaxPoints];
+        std::copy(record.points[c], record.points[c] + ToneCurveRecord::kMaxPoints, channelPoints);
+        int32_t n = record.count[c];
+        ToneCurveRecord::normaliseChannel(channelPoints, n);
+        points[c].clear();
+        segments[c].clear();
+        for (int i = 0; i < n; ++i)
+            points[c][channelPoints[i].x] = channelPoints[i].y;
+        setSliders(c, fraction(record.midtones[c]), fraction(record.contrast[c]), fraction(record.shadows[c]),
+                   fraction(record.highlights[c]));
+    }
     segmentsValid = false;
 }
 
@@ -212,11 +385,20 @@ void ToneCurveData::rebuildChannel(int channel)
         addRow(k - 1, {0.0f, 0.0f, -2.0f, -6.0f * x}, 0.0f, k, {0.0f, 0.0f, 2.0f, 6.0f * x});
     }
     addRow(n - 2, {0.0f, 0.0f, 2.0f, 6.0f * xs[std::size_t(n - 1)]}, 0.0f);
-    solve(rows, rhs);
+    bool const solved = solve(rows, rhs);
     for (int i = 0; i < n - 1; ++i)
     {
+        float const xa = xs[std::size_t(i)], xb = xs[std::size_t(i + 1)];
         std::size_t const b = std::size_t(4 * i);
-        out.push_back({xs[std::size_t(i)], xs[std::size_t(i + 1)], rhs[b], rhs[b + 1], rhs[b + 2], rhs[b + 3]});
+        if (solved)
+        {
+            out.push_back({xa, xb, rhs[b], rhs[b + 1], rhs[b + 2], rhs[b + 3]});
+            continue;
+        }
+        // Points too close for the solve to separate: join them straight
+        // rather than trust coefficients of an unfinished elimination.
+        float const slope = (ys[std::size_t(i + 1)] - ys[std::size_t(i)]) / (xb - xa);
+        out.push_back({xa, xb, ys[std::size_t(i)] - slope * xa, slope, 0.0f, 0.0f});
     }
 }
 
@@ -282,6 +464,11 @@ float ToneCurveData::applyHighlights(int channel, float y) const
     float const r = highlightsCurve[channel].clampedValue(d);
     float const w = (3.0f - 2.0f * d) * d * d;
     return clamp01(y + w * (0.5f + 0.5f * r - y));
+}
+
+QString ToneCurveData::channelText(int channel) const
+{
+    return toRecord().channelText(channel);
 }
 
 float ToneCurveData::evaluate(int channel, float x)

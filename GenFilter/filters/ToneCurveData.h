@@ -1,8 +1,11 @@
 #pragma once
 
+#include "ToneCurveRecord.h"
+
 #include <QString>
 
 #include <map>
+#include <utility>
 #include <vector>
 
 // One of the bending curves of the tone-curve sliders: R(x) = g / (1 - x - f)
@@ -35,6 +38,8 @@ struct CurveSegment
 // 3 blue): control points joined by a natural cubic spline, with contrast,
 // shadows, midtones and highlights bent on top. Evaluating rebuilds the
 // spline cache when points changed, so one instance serves one thread.
+class BFColor;
+
 class ToneCurveData
 {
 public:
@@ -47,6 +52,32 @@ public:
     void reset(int channel);
     // Inserts or overwrites the point at input x.
     void setPoint(int channel, float x, float y);
+    // With keepTwo and at most two points nothing is removed; otherwise the
+    // point at x goes (and its selection with it). Either way the output the
+    // point had is returned (0 when there was none).
+    float removePoint(int channel, bool keepTwo, float x);
+    // x = -1 clears the selection; 0 on success, -1 (selection kept) when no
+    // point has input x.
+    int selectPoint(int channel, float x);
+    bool isSelected(int channel, float x) const;
+    // The point just before the one at input x; (0, 0) when there is none.
+    std::pair<float, float> previousPoint(int channel, float x) const;
+    // Copies the channel's points from position on, never past the 25th
+    // slot; position ends one past the last slot written, or at 26 when
+    // points were left over.
+    void copyPoints(int channel, std::pair<float, float>* slots, int& position) const;
+
+    // The eyedroppers: colour's RGB components (0..255) set the white, black
+    // or gray point of the red, green and blue channels, or with gray the
+    // white or black point of the composite channel.
+    void setWhitePoint(BFColor const& colour, bool gray);
+    void setBlackPoint(BFColor const& colour, bool gray);
+    void setGrayPoint(BFColor const& colour);
+
+    ToneCurveRecord toRecord() const;
+    // Channel 0..3 or -1 for all; the selection stays as it was.
+    void fromRecord(ToneCurveRecord const& record, int channel);
+
     // The channel as its parameter text describes it ("RGBCurve: count
     // midtones contrast shadows highlights x0 y0 ..."): at most 25 points,
     // coordinates within 0..1, a repeated input keeping the later output,
@@ -54,6 +85,8 @@ public:
     // is not a curve of that channel, or that carries fewer than two points,
     // gives the identity channel.
     void setChannelText(int channel, QString const& text);
+    // The channel's text as a normalised record writes it.
+    QString channelText(int channel) const;
     // Sets the four slider fractions of a channel and its bending curves.
     void setSliders(int channel, float midtonesValue, float contrastValue, float shadowsValue,
                     float highlightsValue);
