@@ -1,0 +1,57 @@
+// A value the window pushes into a control is shown, never reported back:
+// every control of these panels, every key it holds, with a value that
+// differs from what the control shows.
+#include "ToneCurveControl.h"
+
+#include "FourCharCode.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+struct Push
+{
+    const char* name;
+    std::function<ParameterControl*()> make;
+    QList<QPair<int, QVariant>> values;
+};
+
+std::vector<Push> pushes()
+{
+    return {
+        {"tone curve",
+         [] { return new ToneCurveControl(false); },
+         {{fourCharCode("CErg"), QStringLiteral("RGBCurve: 3 0.1 0.2 0.3 0.4 0 0 0.5 0.7 1 1")},
+          {fourCharCode("CEre"), QStringLiteral("RedCurve: 2 -0.5 0 0 0 0.1 0 1 1")},
+          {fourCharCode("CEgr"), QStringLiteral("GreenCurve: 2 0 0 0 0 0 0 1 0.8")},
+          {fourCharCode("CEbl"), QStringLiteral("nonsense")}}},
+        {"gray tone curve",
+         [] { return new ToneCurveControl(true); },
+         {{fourCharCode("CErg"), QStringLiteral("RGBCurve: 2 0 -1 0 0 0 0.2 1 1")},
+          {fourCharCode("CEbl"), QStringLiteral("BlueCurve: 2 0 0 0 0 0 0 1 0.5")}}},
+    };
+}
+
+}  // namespace
+
+TEST(ParameterPush, NoControlReportsAPushedValue)
+{
+    for (const Push& push : pushes())
+    {
+        std::unique_ptr<ParameterControl> control(push.make());
+        control->show();
+        QSignalSpy value(control.get(), &ParameterControl::ValueChanged);
+        QSignalSpy values(control.get(), &ParameterControl::ValuesChanged);
+        QSignalSpy undo(control.get(), SIGNAL(AddUndoStep(QVariant)));
+        for (const auto& pushed : push.values)
+            control->SetValueWithKey(pushed.first, pushed.second);
+        EXPECT_EQ(value.count(), 0) << push.name;
+        EXPECT_EQ(values.count(), 0) << push.name;
+        EXPECT_EQ(undo.count(), 0) << push.name;
+    }
+}
