@@ -1,6 +1,7 @@
 #include "ToneCurveControl.h"
 
 #include "BFColor.h"
+#include "ClickableLabel.h"
 #include "CanvasBar.h"
 #include "ColorPickButton.h"
 #include "CurveCanvas.h"
@@ -23,6 +24,12 @@
 
 #include <cmath>
 
+// Outside any namespace, as the resource system asks.
+static void initCurveToolImages()
+{
+    Q_INIT_RESOURCE(curvetools);
+}
+
 namespace {
 
 QLabel* labelWithTip(const QString& text, const QString& tip)
@@ -38,6 +45,7 @@ ToneCurveControl::ToneCurveControl(bool gray, QWidget* parent)
     : ParameterControl(parent)
     , gray_(gray)
 {
+    initCurveToolImages();
     keys_ = {fourCharCode("CErg"), fourCharCode("CEre"), fourCharCode("CEgr"), fourCharCode("CEbl")};
     data_.reset(-1);
 
@@ -62,18 +70,24 @@ ToneCurveControl::ToneCurveControl(bool gray, QWidget* parent)
         tr("Increases or decreases the contrast of the image at the expense of detail in highlights and shadows"),
         tr("Brightens or darkens only the shadows"), tr("Brightens or darkens strongest in the midtones"),
         tr("Brightens or darkens only the highlights")};
-    int labelWidth = 0;
-    for (QString const& label : labels)
-        labelWidth = std::max(labelWidth, fontMetrics().horizontalAdvance(label));
     for (int i = 0; i < 4; ++i)
     {
-        sliders_[i] = new IntSliderControl(i, labels[i], tips[i], -100, 100, labelWidth);
+        sliders_[i] = new IntSliderControl(i, labels[i], tips[i], -100, 100, -1);
         sliders_[i]->setObjectName(QLatin1String(names[i]));
         connect(sliders_[i], &ParameterControl::ValueChanged, this, &ToneCurveControl::sliderChanged);
         connect(sliders_[i], &SliderControl::AddUndoStep, this, &ToneCurveControl::SendUndoStep);
         layout->addWidget(sliders_[i]);
     }
     layout->setSpacing(2);
+    // One width for the four labels, measured in the style's own font.
+    int labelWidth = 0;
+    for (IntSliderControl* slider : sliders_)
+    {
+        slider->label()->ensurePolished();
+        labelWidth = std::max(labelWidth, slider->label()->sizeHint().width());
+    }
+    for (IntSliderControl* slider : sliders_)
+        slider->label()->setFixedWidth(labelWidth);
     UpdateSlidersFromValues();
 }
 

@@ -14,6 +14,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -237,4 +238,16 @@ TEST(ColorPickButton, PicksThePreviewsPixelAsProPhoto)
     EXPECT_GT(qRed(picked), qGreen(picked));
     EXPECT_GT(qGreen(picked), qBlue(picked));
     EXPECT_EQ(qAlpha(picked), 255);
+}
+
+TEST(ToneCurveControl, EveryImageItNamesResolves)
+{
+    ToneCurveControl control(false);
+    for (int level = -1; level <= 1; ++level)
+        EXPECT_FALSE(control.eyedropper(level)->icon().isNull()) << level;
+    EXPECT_FALSE(control.expandButton()->icon().isNull());
+    for (const char* cursor : {"res:eyedropper_black_16_normal.png", "res:eyedropper_gray_16_normal.png",
+                               "res:eyedropper_white_16_normal.png", "res:expand-all-active.png",
+                               "res:collapse-all-normal.png", "res:collapse-all-active.png"})
+        EXPECT_FALSE(QPixmap(QLatin1String(cursor)).isNull()) << cursor;
 }
