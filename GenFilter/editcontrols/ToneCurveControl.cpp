@@ -1,7 +1,6 @@
 #include "ToneCurveControl.h"
 
 #include "BFColor.h"
-#include "ClickableLabel.h"
 #include "CanvasBar.h"
 #include "ColorPickButton.h"
 #include "CurveCanvas.h"
@@ -10,6 +9,7 @@
 #include "IntSliderControl.h"
 #include "LvMessageBox.h"
 #include "PicklistWidget.h"
+#include "SliderLabelWidth.h"
 #include "SquareLayout.h"
 #include "ToneCurveFile.h"
 
@@ -79,15 +79,7 @@ ToneCurveControl::ToneCurveControl(bool gray, QWidget* parent)
         layout->addWidget(sliders_[i]);
     }
     layout->setSpacing(2);
-    // One width for the four labels, measured in the style's own font.
-    int labelWidth = 0;
-    for (IntSliderControl* slider : sliders_)
-    {
-        slider->label()->ensurePolished();
-        labelWidth = std::max(labelWidth, slider->label()->sizeHint().width());
-    }
-    for (IntSliderControl* slider : sliders_)
-        slider->label()->setFixedWidth(labelWidth);
+    shareSliderLabelWidth({sliders_[0], sliders_[1], sliders_[2], sliders_[3]});
     UpdateSlidersFromValues();
 }
 

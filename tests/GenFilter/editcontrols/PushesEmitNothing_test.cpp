@@ -3,6 +3,8 @@
 // differs from what the control shows.
 #include "ToneCurveControl.h"
 
+#include "ColorConverterControl.h"
+
 #include "FourCharCode.h"
 
 #include <QSignalSpy>
@@ -34,6 +36,10 @@ std::vector<Push> pushes()
          [] { return new ToneCurveControl(true); },
          {{fourCharCode("CErg"), QStringLiteral("RGBCurve: 2 0 -1 0 0 0 0.2 1 1")},
           {fourCharCode("CEbl"), QStringLiteral("BlueCurve: 2 0 0 0 0 0 0 1 0.5")}}},
+        {"colour converter",
+         [] { return new ColorConverterControl(fourCharCode("BWcc")); },
+         {{fourCharCode("BWcc"), QStringLiteral("5 40 -10 0 -40 10 20 30")},
+          {fourCharCode("BWcc"), QStringLiteral("1 2 3 4 5 6")}}},
     };
 }
 
