@@ -4,6 +4,7 @@
 #include "ToneCurveControl.h"
 
 #include "ColorConverterControl.h"
+#include "DynamicColorControl.h"
 
 #include "FourCharCode.h"
 
@@ -40,6 +41,9 @@ std::vector<Push> pushes()
          [] { return new ColorConverterControl(fourCharCode("BWcc")); },
          {{fourCharCode("BWcc"), QStringLiteral("5 40 -10 0 -40 10 20 30")},
           {fourCharCode("BWcc"), QStringLiteral("1 2 3 4 5 6")}}},
+        {"dynamic colour",
+         [] { return new DynamicColorControl(fourCharCode("CFfc"), QStringLiteral("Filter"), QString(), 50); },
+         {{fourCharCode("CFfc"), QStringLiteral("RGB: 255 132 0 ")}, {fourCharCode("CFfc"), QString()}}},
     };
 }
 
