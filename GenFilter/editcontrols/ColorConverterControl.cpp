@@ -1,8 +1,9 @@
 #include "ColorConverterControl.h"
 
+#include "ClickableLabel.h"
 #include "IntSliderControl.h"
 #include "ParameterRegistry.h"
-#include "SliderLabelWidth.h"
+#include "LabelWidth.h"
 
 #include <QStringList>
 #include <QVBoxLayout>
@@ -47,7 +48,7 @@ ColorConverterControl::ColorConverterControl(int key, QWidget* parent)
                             tr("Amount that purple will impact the result")};
     QStringList const defaults =
         ParameterRegistry::instance().defaultValue(key).toString().split(QLatin1Char(' '));
-    QVector<SliderControl*> all;
+    QVector<QLabel*> labelsToAlign;
     for (int i = 0; i < kChannels; ++i)
     {
         sliders_[i] = new IntSliderControl(i, labels[i], tips[i], -100, 100, -1);
@@ -55,14 +56,14 @@ ColorConverterControl::ColorConverterControl(int key, QWidget* parent)
             sliders_[i]->setFallbackDefault(channelNumber(defaults.at(i)));
         connect(sliders_[i], &ParameterControl::ValueChanged, this, &ColorConverterControl::OnSliderValueChanged);
         connect(sliders_[i], &SliderControl::AddUndoStep, this, &ColorConverterControl::SendUndoStep);
-        all << sliders_[i];
+        labelsToAlign << sliders_[i]->label();
     }
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(2);
     layout->setContentsMargins(0, 0, 0, 0);
     for (int channel : kRowOrder)
         layout->addWidget(sliders_[channel]);
-    shareSliderLabelWidth(all);
+    shareLabelWidth(labelsToAlign);
 }
 
 int ColorConverterControl::channelValue(int channel) const

@@ -26,6 +26,7 @@ public:
 
     HueSlider* hueSlider() const { return hueSlider_; }
     ColorBar* colorBar() const { return colorBar_; }
+    QLabel* label() const { return label_; }
 
     // The parameter text of a colour: "RGB: r g b ".
     static QString colorText(const QColor& color);

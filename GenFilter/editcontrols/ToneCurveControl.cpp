@@ -5,11 +5,13 @@
 #include "ColorPickButton.h"
 #include "CurveCanvas.h"
 #include "DoubleSpinBox.h"
+#include "EditControlImages.h"
 #include "FourCharCode.h"
+#include "ClickableLabel.h"
 #include "IntSliderControl.h"
 #include "LvMessageBox.h"
 #include "PicklistWidget.h"
-#include "SliderLabelWidth.h"
+#include "LabelWidth.h"
 #include "SquareLayout.h"
 #include "ToneCurveFile.h"
 
@@ -23,12 +25,6 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-
-// Outside any namespace, as the resource system asks.
-static void initCurveToolImages()
-{
-    Q_INIT_RESOURCE(curvetools);
-}
 
 namespace {
 
@@ -45,7 +41,7 @@ ToneCurveControl::ToneCurveControl(bool gray, QWidget* parent)
     : ParameterControl(parent)
     , gray_(gray)
 {
-    initCurveToolImages();
+    initEditControlImages();
     keys_ = {fourCharCode("CErg"), fourCharCode("CEre"), fourCharCode("CEgr"), fourCharCode("CEbl")};
     data_.reset(-1);
 
@@ -79,7 +75,7 @@ ToneCurveControl::ToneCurveControl(bool gray, QWidget* parent)
         layout->addWidget(sliders_[i]);
     }
     layout->setSpacing(2);
-    shareSliderLabelWidth({sliders_[0], sliders_[1], sliders_[2], sliders_[3]});
+    shareLabelWidth({sliders_[0]->label(), sliders_[1]->label(), sliders_[2]->label(), sliders_[3]->label()});
     UpdateSlidersFromValues();
 }
 

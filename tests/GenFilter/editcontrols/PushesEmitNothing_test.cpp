@@ -5,10 +5,12 @@
 
 #include "ColorConverterControl.h"
 #include "DynamicColorControl.h"
+#include "SplitToning.h"
 
 #include "FourCharCode.h"
 
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +46,11 @@ std::vector<Push> pushes()
         {"dynamic colour",
          [] { return new DynamicColorControl(fourCharCode("CFfc"), QStringLiteral("Filter"), QString(), 50); },
          {{fourCharCode("CFfc"), QStringLiteral("RGB: 255 132 0 ")}, {fourCharCode("CFfc"), QString()}}},
+        {"split toning",
+         [] { return new SplitToning; },
+         {{fourCharCode("BW1s"), 40}, {fourCharCode("BW1c"), QStringLiteral("RGB: 252 202 0 ")},
+          {fourCharCode("BW1p"), 90}, {fourCharCode("BW2s"), 70}, {fourCharCode("BW2c"), QStringLiteral("RGB: 0 0 60 ")},
+          {fourCharCode("BW2p"), 15}}},
     };
 }
 
@@ -63,5 +70,8 @@ TEST(ParameterPush, NoControlReportsAPushedValue)
         EXPECT_EQ(value.count(), 0) << push.name;
         EXPECT_EQ(values.count(), 0) << push.name;
         EXPECT_EQ(undo.count(), 0) << push.name;
+        // Whatever the control schedules after a push says nothing either.
+        QTest::qWait(30);
+        EXPECT_EQ(value.count(), 0) << push.name;
     }
 }

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QVector>
+
+class QLabel;
+
+// Gives a group of labels one width, the widest one's in the style's own
+// font, so the controls beside them line up.
+void shareLabelWidth(const QVector<QLabel*>& labels);
