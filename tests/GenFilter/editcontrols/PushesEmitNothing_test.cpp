@@ -6,6 +6,7 @@
 #include "ColorConverterControl.h"
 #include "DynamicColorControl.h"
 #include "SplitToning.h"
+#include "ToolButtonControl.h"
 
 #include "FourCharCode.h"
 
@@ -51,6 +52,14 @@ std::vector<Push> pushes()
          {{fourCharCode("BW1s"), 40}, {fourCharCode("BW1c"), QStringLiteral("RGB: 252 202 0 ")},
           {fourCharCode("BW1p"), 90}, {fourCharCode("BW2s"), 70}, {fourCharCode("BW2c"), QStringLiteral("RGB: 0 0 60 ")},
           {fourCharCode("BW2p"), 15}}},
+        {"tool buttons",
+         [] {
+             auto* control = new ToolButtonControl(fourCharCode("FiMO"));
+             control->addButton(fourCharCode("e4cf"), QStringLiteral("Color"), QString(), QStringLiteral("colorButton"));
+             control->addButton(fourCharCode("e4bw"), QStringLiteral("Black && White"), QString(), QStringLiteral("bwButton"));
+             return control;
+         },
+         {{fourCharCode("FiMO"), fourCharCode("e4bw")}, {fourCharCode("FiMO"), fourCharCode("e4cf")}}},
     };
 }
 
