@@ -10,6 +10,7 @@
 #include "MediaParamsServices.h"
 #include "ParameterRegistry.h"
 #include "ProductFolders.h"
+#include "TestParameters.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -162,6 +163,7 @@ void LumivaneFilter::resetToDefaults(MediaParams& params)
 void LumivaneFilter::InitializeParameters()
 {
     registerEditParameters();
+    TestParameters::create();
     registerBaseParameters();
     ParameterRegistry const& registry = ParameterRegistry::instance();
     SetSettingName(registry.defaultValue(EditKey::SettingName).toString(), -1);
