@@ -3,6 +3,7 @@
 // worker (goal under 5 ms), beside the bare toning of the same row on the
 // calling thread. Both report their 95th percentile as p95_ms.
 #include "BenchHome.h"
+#include "FrameTimes.h"
 #include "ColorSplitToning.h"
 #include "FourCharCode.h"
 #include "SplitToning.h"
@@ -17,14 +18,6 @@
 #include <vector>
 
 namespace {
-
-void reportP95(benchmark::State& state, std::vector<double> milliseconds)
-{
-    if (milliseconds.empty())
-        return;
-    std::sort(milliseconds.begin(), milliseconds.end());
-    state.counters["p95_ms"] = milliseconds[std::min(milliseconds.size() - 1, size_t(milliseconds.size() * 0.95))];
-}
 
 void BM_SplitToningPreview300(benchmark::State& state)
 {
@@ -46,7 +39,7 @@ void BM_SplitToningPreview300(benchmark::State& state)
         control.startGradientUpdate();
         while (control.isBusy())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+        times.push_back(elapsedMs(clock));
     }
     benchmark::DoNotOptimize(control.bar()->gradient().constBits());
     reportP95(state, times);
@@ -64,7 +57,7 @@ void BM_ToneRowOnThisThread_Reference(benchmark::State& state)
         renderColorSplitToningStrip(50 + (position++ % 50), 15, 70, 60, QStringLiteral("RGB: 252 202 0 "),
                                     QStringLiteral("RGB: 0 0 160 "), 300, row.data());
         benchmark::DoNotOptimize(row.data());
-        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+        times.push_back(elapsedMs(clock));
     }
     reportP95(state, times);
 }

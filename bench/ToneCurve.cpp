@@ -3,6 +3,7 @@
 // painted) beside a frame that only paints the same control. Both report
 // their 95th percentile in milliseconds as p95_ms; a frame has 16 ms.
 #include "BenchHome.h"
+#include "FrameTimes.h"
 #include "CurveCanvas.h"
 #include "StyleManager.h"
 #include "ToneCurveControl.h"
@@ -18,19 +19,6 @@
 #include <vector>
 
 namespace {
-
-void reportP95(benchmark::State& state, std::vector<double> milliseconds)
-{
-    if (milliseconds.empty())
-        return;
-    std::sort(milliseconds.begin(), milliseconds.end());
-    state.counters["p95_ms"] = milliseconds[std::min(milliseconds.size() - 1, size_t(milliseconds.size() * 0.95))];
-}
-
-double elapsedMs(const QElapsedTimer& clock)
-{
-    return double(clock.nsecsElapsed()) / 1e6;
-}
 
 // A composite curve of 24 points with contrast, and three modified colour
 // channels drawn beneath it: the most a frame paints.

@@ -2,8 +2,8 @@
 
 #include "ClickableLabel.h"
 #include "IntSliderControl.h"
-#include "ParameterRegistry.h"
 #include "LabelWidth.h"
+#include "ParameterRegistry.h"
 
 #include <QStringList>
 #include <QVBoxLayout>

@@ -2,22 +2,21 @@
 
 #include "BFColor.h"
 #include "CanvasBar.h"
+#include "ClickableLabel.h"
 #include "ColorPickButton.h"
 #include "CurveCanvas.h"
 #include "DoubleSpinBox.h"
 #include "EditControlImages.h"
 #include "FourCharCode.h"
-#include "ClickableLabel.h"
 #include "IntSliderControl.h"
+#include "LabelWidth.h"
 #include "LvMessageBox.h"
 #include "PicklistWidget.h"
-#include "LabelWidth.h"
 #include "SquareLayout.h"
 #include "ToneCurveFile.h"
 
 #include <QFile>
 #include <QFileDialog>
-#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -264,8 +263,10 @@ void ToneCurveControl::OnmouseMoved(float x, float y, bool selected, bool readon
 void ToneCurveControl::SetValueWithKey(int key, QVariant value)
 {
     int const channel = keys_.indexOf(key);
-    // The window echoes what this control reports to every control of the key.
-    if (sending_ || channel < 0)
+    // The window echoes what this control reports to every control of the
+    // key; and a curve pushed in mid-drag would reset the point under the
+    // pointer, so the drag's own values stand until it ends.
+    if (sending_ || channel < 0 || canvas_->isDragging())
         return;
     ToneCurveRecord record;
     record.parseChannel(channel, value.toString());

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -192,8 +193,13 @@ TEST(TextureLibrary, FactoryFolderOnlyWhenTheInstallHasOne)
     ASSERT_TRUE(QDir(share.path()).mkpath(QStringLiteral("Lumivane Software/Lumivane X7")));
     EXPECT_EQ(factoryTextureFolder(), share.path() + QStringLiteral("/Lumivane Software/Lumivane X7/Textures/"));
     environment.setSystemApplicationSupportPath(before);
-    qputenv("XDG_DATA_DIRS", dataDirs);
-    qputenv("XDG_DATA_HOME", dataHome);
+    for (auto const& saved : {std::make_pair("XDG_DATA_DIRS", dataDirs), std::make_pair("XDG_DATA_HOME", dataHome)})
+    {
+        if (saved.second.isNull())
+            qunsetenv(saved.first);
+        else
+            qputenv(saved.first, saved.second);
+    }
 }
 
 TEST(TextureLibrary, LayerFileNamesResolveOnlyInsideTheFolders)

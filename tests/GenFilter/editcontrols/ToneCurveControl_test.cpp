@@ -71,7 +71,7 @@ TEST(ToneCurveControl, ASliderReportsOnlyItsChannelAndComesBackTheSame)
     EXPECT_FALSE(undo.at(1).at(0).isValid());
 }
 
-TEST(ToneCurveControl, EchoesOfItsOwnDragAreIgnored)
+TEST(ToneCurveControl, SetValueWithKeyIsIgnoredWhileDragging)
 {
     // The window hands every reported value back to the controls of the key.
     ToneCurveControl control(false);
@@ -85,9 +85,15 @@ TEST(ToneCurveControl, EchoesOfItsOwnDragAreIgnored)
     // Still selected, so the echo did not reset the channel under the drag.
     EXPECT_NE(control.data().selectedX[0], -1.0f);
     EXPECT_EQ(control.data().points[0].size(), 3u);
+    // Nor does a curve pushed from elsewhere while the point is held.
+    control.SetValueWithKey(kRgb, QStringLiteral("RGBCurve: 2 0 0 0 0 0 0.5 1 1"));
+    EXPECT_EQ(control.data().points[0].size(), 3u);
+    EXPECT_NE(control.data().selectedX[0], -1.0f);
     sendMouse(canvas, QEvent::MouseButtonRelease, QPoint(84, 63), Qt::NoButton);
+    control.SetValueWithKey(kRgb, QStringLiteral("RGBCurve: 2 0 0 0 0 0 0.5 1 1"));
+    EXPECT_EQ(control.data().points[0].begin()->second, 0.5f);
     ASSERT_GE(values.count(), 2);
-    EXPECT_TRUE(values.last().at(1).toString().startsWith(QStringLiteral("RGBCurve: 3 ")));
+    EXPECT_TRUE(values.at(values.count() - 1).at(1).toString().startsWith(QStringLiteral("RGBCurve: 3 ")));
 }
 
 TEST(ToneCurveControl, AValueForTheCurrentChannelClearsTheSelection)
