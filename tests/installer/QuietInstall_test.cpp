@@ -47,9 +47,14 @@ TEST_F(QuietInstallTest, InstallsRegistersAndUninstallsKeepingOnlyAFileTheUserCh
     std::printf("quiet install: %.2f s\n", installed.seconds);
     // Without the sister program in the payload its absence is said, not
     // passed over; with it, it is installed.
-    if (QFileInfo::exists(kPayload + "/bin/amplon3"))
+    if (QFileInfo::exists(kPayload + "/bin/amplon3")) {
         EXPECT_TRUE(QFileInfo(user.prefix() + "/bin/amplon3").isExecutable());
-    else
+        // It starts from the prefix: with nothing to open and no window it
+        // says so and ends with its own code, past Qt's start-up.
+        const UserInstall::Run started = user.run(user.prefix() + "/bin/amplon3", {"-no-ui"});
+        EXPECT_EQ(started.code, 3) << started.err.toStdString();
+        EXPECT_TRUE(started.err.contains("nothing to do without a window")) << started.err.toStdString();
+    } else
         EXPECT_TRUE(installed.out.contains("Amplon 3 is not part of this installer's payload: left out"));
 
     EXPECT_TRUE(QFileInfo(user.prefix() + "/bin/lumivane").isExecutable());
