@@ -1,0 +1,50 @@
+#include "PreviewHooks.h"
+
+namespace {
+
+struct Answers {
+    std::function<bool()> isFit;
+    std::function<bool()> alignmentGridShown;
+    std::function<bool()> cropToolActive;
+    std::function<QPixmap(const ImageMediaItem&)> statusIcon;
+};
+
+Answers& answers()
+{
+    static Answers installed;
+    return installed;
+}
+
+}  // namespace
+
+bool PreviewHooks::isFit()
+{
+    return answers().isFit ? answers().isFit() : false;
+}
+
+bool PreviewHooks::alignmentGridShown()
+{
+    return answers().alignmentGridShown ? answers().alignmentGridShown() : false;
+}
+
+bool PreviewHooks::cropToolActive()
+{
+    return answers().cropToolActive ? answers().cropToolActive() : false;
+}
+
+QPixmap PreviewHooks::statusIcon(const ImageMediaItem& item)
+{
+    return answers().statusIcon ? answers().statusIcon(item) : QPixmap();
+}
+
+void PreviewHooks::setIsFit(std::function<bool()> answer) { answers().isFit = std::move(answer); }
+void PreviewHooks::setAlignmentGridShown(std::function<bool()> answer)
+{
+    answers().alignmentGridShown = std::move(answer);
+}
+void PreviewHooks::setCropToolActive(std::function<bool()> answer) { answers().cropToolActive = std::move(answer); }
+void PreviewHooks::setStatusIcon(std::function<QPixmap(const ImageMediaItem&)> answer)
+{
+    answers().statusIcon = std::move(answer);
+}
+void PreviewHooks::reset() { answers() = Answers(); }

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QPixmap>
+
+#include <functional>
+
+class ImageMediaItem;
+
+// What the preview asks of the main window and the in-preview tools. The
+// window installs the answers; until it does the preview behaves as when no
+// tool is open: not fitted by the window, no alignment grid, no crop tool,
+// no status icon.
+class PreviewHooks
+{
+public:
+    static bool isFit();
+    static bool alignmentGridShown();
+    // The crop-and-rotate tool exists and has been started.
+    static bool cropToolActive();
+    static QPixmap statusIcon(const ImageMediaItem& item);
+
+    static void setIsFit(std::function<bool()> answer);
+    static void setAlignmentGridShown(std::function<bool()> answer);
+    static void setCropToolActive(std::function<bool()> answer);
+    static void setStatusIcon(std::function<QPixmap(const ImageMediaItem&)> answer);
+    // Back to the answers of a window without tools.
+    static void reset();
+};

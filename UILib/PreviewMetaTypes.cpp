@@ -1,0 +1,14 @@
+#include "PreviewMetaTypes.h"
+
+#include "MainScene.h"
+
+void PreviewMetaTypes::registerAll()
+{
+    static const bool registered = [] {
+        qRegisterMetaType<SharedImage>("std::shared_ptr<QImage>");
+        qRegisterMetaType<LayerMaskImages>();
+        qRegisterMetaType<MainScene::SPLITMODE>();
+        return true;
+    }();
+    (void)registered;
+}
