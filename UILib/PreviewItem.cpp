@@ -72,8 +72,10 @@ PreviewItem::PreviewItem(const std::shared_ptr<ImageMediaItem>& item, RequestSer
       m_transformMinder(transformMinder), m_clock(steadyMs)
 {
     m_geometryTimer = new QTimer(this);
+    m_geometryTimer->setTimerType(Qt::PreciseTimer);
     m_notificationTimer = new QTimer(this);
     m_notificationTimer->setSingleShot(true);
+    m_notificationTimer->setTimerType(Qt::PreciseTimer);
     m_notificationTimer->setInterval(kNotificationDelayMs);
     connect(m_notificationTimer, &QTimer::timeout, this, &PreviewItem::showSpinnyNow);
     m_originalSize = isRenderable() ? m_item->croppedSize() : QSize(64, 64);
@@ -142,6 +144,12 @@ QVariant PreviewItem::originalBackgroundId() const
 QVariant PreviewItem::originalDetailId() const
 {
     return QVariant::fromValue(static_cast<void*>(const_cast<QPixmap*>(&m_originalDetailPixmap)));
+}
+
+void PreviewItem::setClock(std::function<qint64()> clock)
+{
+    m_clock = std::move(clock);
+    m_geometryClockStart = -1;
 }
 
 void PreviewItem::setNotificationDelay(int ms)

@@ -113,7 +113,7 @@ public:
 
     // Time sources, replaceable in tests: the monotonic clock (ms) of the
     // geometry throttle and the delay of the rendering notice.
-    void setClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
+    void setClock(std::function<qint64()> clock);
     void setNotificationDelay(int ms);
     static constexpr int kGeometryThrottleMs = 51;
     static constexpr int kNotificationDelayMs = 2000;

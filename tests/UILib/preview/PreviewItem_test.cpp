@@ -1,0 +1,250 @@
+#include "PreviewFixture.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+class PreviewRenderCycle : public PreviewFixture
+{
+protected:
+    // Shown fitted and painted once: the first background request is out.
+    void showPainted(int w = 4000, int h = 3000)
+    {
+        show(w, h);
+        paintOnce();
+    }
+    // Places the item and lets the geometry throttle run at once.
+    void place(const QPointF& pos, double scale)
+    {
+        qint64 now = 0;
+        item()->setClock([&now] { return now; });
+        scene->setZoom(pos, scale);
+        now = 1000;
+        item()->geometryChanged();
+        item()->setClock([] { return qint64(0); });
+    }
+    int submittedWith(const QVariant& id) const
+    {
+        int n = 0;
+        for (const auto& s : server.submitted)
+            n += s.identifier == id ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(PreviewRenderCycle, NothingIsRequestedBeforeTheFirstPaint)
+{
+    scene->setMediaItem(image(4000, 3000), QPixmap());
+    EXPECT_TRUE(server.submitted.isEmpty());
+    // The view's first paint asks for the first render.
+    ASSERT_TRUE(waitFor([this] { return !server.submitted.isEmpty(); }));
+    paintOnce();
+    ASSERT_EQ(server.submitted.size(), 1);
+    const MediaCacheRequest& r = server.submitted.first().request;
+    EXPECT_EQ(server.submitted.first().identifier, item()->backgroundId());
+    // Fitted at 0.2375 (at most one-to-one): a FullResPreview of 950 x 712.5
+    // device pixels per unit ratio, rounded.
+    EXPECT_EQ(r.kind, int(MediaCacheRequest::FullResPreview));
+    EXPECT_EQ(r.targetArea.Width(), qRound(950 * d()));
+    EXPECT_TRUE(r.toImage);
+    EXPECT_TRUE(r.applyCurrentEdit);
+    EXPECT_EQ(r.maxChannelValue, 255);
+    EXPECT_EQ(r.devicePixelRatio, d());
+}
+
+TEST_F(PreviewRenderCycle, ZoomedInTheDetailComesFirstAndTheBackgroundAfterIt)
+{
+    showPainted();
+    server.answerWith(item()->backgroundId(), Qt::gray);
+    place(QPointF(-1500, -1100), 1);
+    ASSERT_TRUE(item()->geometry().isPartial);
+    const auto* detail = server.pending(item()->detailId());
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->request.kind, int(MediaCacheRequest::FullResPreview));
+    EXPECT_EQ(detail->request.targetArea, item()->geometry().desiredArea);
+    EXPECT_EQ(server.pending(item()->backgroundId()), nullptr);
+
+    ASSERT_TRUE(server.answerWith(item()->detailId(), Qt::red));
+    EXPECT_FALSE(item()->detailPixmap().isNull());
+    const auto* background = server.pending(item()->backgroundId());
+    ASSERT_NE(background, nullptr);
+    EXPECT_EQ(background->request.kind, int(MediaCacheRequest::FullResPreviewBackground));
+    EXPECT_EQ(background->request.targetArea, item()->geometry().fittedDesiredArea);
+
+    // Back to fit: the detail is dropped.
+    qint64 now = 0;
+    item()->setClock([&now] { return now; });
+    scene->zoomFit();
+    now = 1000;
+    item()->geometryChanged();
+    EXPECT_TRUE(item()->detailPixmap().isNull());
+}
+
+TEST_F(PreviewRenderCycle, ADragCostsOneRequestPerResult)
+{
+    showPainted();
+    const int before = server.submitted.size();
+    for (int i = 0; i < 5; ++i) {
+        item()->redraw();  // the slider moves while the render runs
+        EXPECT_EQ(server.submitted.size(), before);
+    }
+    server.answerWith(item()->backgroundId(), Qt::gray);
+    EXPECT_EQ(server.submitted.size(), before + 1);
+    server.answerWith(item()->backgroundId(), Qt::gray);
+    EXPECT_EQ(server.submitted.size(), before + 1);
+}
+
+TEST_F(PreviewRenderCycle, AThumbnailDataAnswerRedrawsExactlyOnceMore)
+{
+    showPainted();
+    auto thumbnailAnswer = [this] {
+        auto* pending = server.pending(item()->backgroundId());
+        QImage image = RecordingRequestServer::renderFor(pending->request, Qt::gray);
+        image.setText(QStringLiteral("fromThumbnailData"), QStringLiteral("true"));
+        return server.answer(item()->backgroundId(), image);
+    };
+    ASSERT_TRUE(thumbnailAnswer());
+    EXPECT_EQ(submittedWith(item()->backgroundId()), 2);
+    ASSERT_TRUE(thumbnailAnswer());
+    EXPECT_EQ(submittedWith(item()->backgroundId()), 2);
+    EXPECT_FALSE(server.submitted.last().request.countsAsPrecache);  // no more thumbnail data
+}
+
+TEST_F(PreviewRenderCycle, TheNoticeComesAfterTheDelayAndClosesWithTheResult)
+{
+    show(4000, 3000);
+    item()->setNotificationDelay(30);
+    QSignalSpy present(scene.get(), &MainScene::presentRenderingNotification);
+    QSignalSpy close(scene.get(), &MainScene::closeRenderingNotification);
+    paintOnce();
+    ASSERT_TRUE(present.wait(1000));
+    server.answerWith(item()->backgroundId(), Qt::gray);
+    EXPECT_EQ(close.count(), 1);
+    EXPECT_FALSE(item()->isNotificationShown());
+}
+
+TEST_F(PreviewRenderCycle, TheNoticeWaitsTwoSecondsInRealTime)
+{
+    QSignalSpy present(scene.get(), &MainScene::presentRenderingNotification);
+    scene->setMediaItem(image(4000, 3000), QPixmap());
+    QElapsedTimer clock;
+    clock.start();  // the view's first paint submits within this turn of the loop
+    ASSERT_TRUE(present.wait(3000));
+    EXPECT_GE(clock.elapsed(), 1990);
+    EXPECT_LT(clock.elapsed(), 2600);
+}
+
+// A failed render must not pass for the current edit.
+TEST_F(PreviewRenderCycle, AFailedRenderKeepsThePixmapAndMarksThePreview)
+{
+    show(4000, 3000);
+    item()->setNotificationDelay(10);
+    paintOnce();
+    server.answerWith(item()->backgroundId(), Qt::green);
+    const QImage good = item()->backgroundFittedPixmap().toImage();
+    QSignalSpy failed(scene.get(), &MainScene::renderFailedChanged);
+    QSignalSpy close(scene.get(), &MainScene::closeRenderingNotification);
+    item()->redraw();
+    QTest::qWait(30);  // the notice shows
+    ASSERT_TRUE(server.answer(item()->backgroundId(), QImage()));
+    EXPECT_EQ(item()->backgroundFittedPixmap().toImage(), good);
+    EXPECT_TRUE(item()->renderFailed());
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_TRUE(failed.first().first().toBool());
+    EXPECT_EQ(close.count(), 1);
+    item()->redraw();
+    server.answerWith(item()->backgroundId(), Qt::blue);
+    EXPECT_FALSE(item()->renderFailed());
+    EXPECT_EQ(failed.count(), 2);
+}
+
+TEST_F(PreviewRenderCycle, AnswersOfTheWrongSizeOrPlaceNeverReplaceAGoodPixmap)
+{
+    showPainted();
+    server.answerWith(item()->backgroundId(), Qt::green);
+    const QImage good = item()->backgroundFittedPixmap().toImage();
+    item()->redraw();
+    auto* pending = server.pending(item()->backgroundId());
+    QImage wrongSize(17, 9, QImage::Format_RGB32);
+    wrongSize.fill(Qt::red);
+    ASSERT_TRUE(server.answer(item()->backgroundId(), wrongSize));
+    EXPECT_EQ(item()->backgroundFittedPixmap().toImage(), good);
+    item()->redraw();
+    pending = server.pending(item()->backgroundId());
+    QImage elsewhere = RecordingRequestServer::renderFor(pending->request, Qt::red);
+    elsewhere.setOffset(QPoint(5, 5));
+    ASSERT_TRUE(server.answer(item()->backgroundId(), elsewhere));
+    EXPECT_EQ(item()->backgroundFittedPixmap().toImage(), good);
+    // Not a QImage at all, or an identifier of nobody: ignored.
+    item()->requestFinished(QVariant(42), item()->backgroundId(), QVariant());
+    item()->requestFinished(QVariant(good), QVariant(7), QVariant());
+    EXPECT_EQ(item()->backgroundFittedPixmap().toImage(), good);
+}
+
+TEST_F(PreviewRenderCycle, PlacementsBeyondTheScaleLimitsAreRefused)
+{
+    show(4000, 16);
+    QSignalSpy footprint(scene.get(), &MainScene::CurrentRectangleChanged);
+    const QPointF pos = item()->pos();
+    const double scale = item()->scale();
+    EXPECT_FALSE(item()->setPosAndScale(QPointF(0, 0), 51));
+    EXPECT_FALSE(item()->setPosAndScale(QPointF(0, 0), 0.5));  // 16 x 0.5 = 8 px < 10
+    EXPECT_EQ(item()->pos(), pos);
+    EXPECT_EQ(item()->scale(), scale);
+    EXPECT_EQ(footprint.count(), 0);
+    EXPECT_TRUE(item()->setPosAndScale(QPointF(0, 0), 50));
+}
+
+TEST_F(PreviewRenderCycle, GeometryChangesOfABurstAreProcessedOnceAboutFiftyMsLater)
+{
+    showPainted();
+    QTest::qWait(100);  // the placement's own burst is over
+    QSignalSpy updated(scene.get(), &MainScene::geometryUpdated);
+    QElapsedTimer clock;
+    clock.start();
+    item()->geometryChanged();
+    QTest::qWait(5);
+    item()->geometryChanged();
+    ASSERT_TRUE(updated.wait(500));
+    const qint64 at = clock.elapsed();
+    EXPECT_GE(at, 50);
+    EXPECT_LT(at, 90);
+    QTest::qWait(100);
+    EXPECT_EQ(updated.count(), 1);
+
+    // The same with the clock in the test's hand.
+    qint64 now = 0;
+    item()->setClock([&now] { return now; });
+    item()->geometryChanged();
+    now = 50;
+    item()->geometryChanged();
+    EXPECT_EQ(updated.count(), 1);
+    now = 51;
+    item()->geometryChanged();
+    EXPECT_EQ(updated.count(), 2);
+}
+
+TEST_F(PreviewRenderCycle, AnEmptyItemHasA64PixelSquareAndNeverRequests)
+{
+    scene->setMediaItem(std::make_shared<ImageMediaItem>(QUuid(), 0, 1, QSize(-1, -1)), QPixmap());
+    paintOnce();
+    item()->redraw();
+    EXPECT_EQ(item()->boundingRect(), QRectF(0, 0, 64, 64));
+    EXPECT_TRUE(server.submitted.isEmpty());
+}
+
+TEST_F(PreviewRenderCycle, AlphaInARenderTurnsTheGridOnForGood)
+{
+    showPainted();
+    auto* pending = server.pending(item()->backgroundId());
+    QImage image(pending->request.targetArea.Width(), pending->request.targetArea.Height(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    image.setDevicePixelRatio(d());
+    server.answer(item()->backgroundId(), image);
+    EXPECT_TRUE(item()->hasAlpha());
+    item()->redraw();
+    server.answerWith(item()->backgroundId(), Qt::gray);
+    EXPECT_TRUE(item()->hasAlpha());
+}
+
+}  // namespace
