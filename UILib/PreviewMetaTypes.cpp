@@ -8,6 +8,7 @@ void PreviewMetaTypes::registerAll()
         qRegisterMetaType<SharedImage>("std::shared_ptr<QImage>");
         qRegisterMetaType<LayerMaskImages>();
         qRegisterMetaType<MainScene::SPLITMODE>();
+        qRegisterMetaType<QRgb>("QRgb");
         return true;
     }();
     (void)registered;
