@@ -1,0 +1,86 @@
+#include "MainGraphicsView.h"
+#include "RealPreview.h"
+
+#include <QSignalSpy>
+#include <QStyleHints>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RealPreviewTest : public ::testing::TestWithParam<RealPreview::Kind>
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        files = new RealPreview;
+        if (!files->makeFiles())
+            skipWhy = files->error;
+    }
+    static void TearDownTestSuite()
+    {
+        delete files;
+        files = nullptr;
+    }
+    void TearDown() override
+    {
+        if (files)
+            files->stop();
+    }
+    static RealPreview* files;
+    static QString skipWhy;
+};
+
+RealPreview* RealPreviewTest::files = nullptr;
+QString RealPreviewTest::skipWhy;
+
+// Fit, then a slider step brightens the middle within one render, then a
+// click shows one-to-one detail at the pointer.
+TEST_P(RealPreviewTest, FollowsTheEditAndShowsDetailOnAClick)
+{
+    if (!skipWhy.isEmpty())
+        GTEST_SKIP() << skipWhy.toStdString();
+    RealPreview& p = *files;
+    p.start(GetParam());
+    MainScene* scene = p.scene();
+    ASSERT_NE(p.preview(), nullptr);
+    EXPECT_TRUE(scene->isInZoomFitMode());
+    QSignalSpy pixmaps(scene, &MainScene::mainPixmapChanged);
+    ASSERT_TRUE(p.waitFor([&] { return !p.preview()->backgroundFittedPixmap().isNull() && !p.cache->isBusy(); }));
+    ASSERT_FALSE(p.preview()->renderFailed());
+    // Fitted into 1000 x (800 - the view's bar): 6000 wide at most 950 scene pixels.
+    EXPECT_LE(p.preview()->scale() * RealPreview::kWidth, 950.0 + 1e-9);
+    const double before = p.probe();
+    ASSERT_GT(before, 0);
+
+    pixmaps.clear();
+    p.slider->setValue(100);  // +1 stop
+    ASSERT_TRUE(p.waitFor([&] { return pixmaps.count() >= 1; }));
+    const double after = p.probe();
+    EXPECT_GT(after, before * 1.3) << before << " -> " << after;
+
+    // A click in the middle asks for one-to-one there; the window answers
+    // as the main window does, by zooming to the asked place.
+    QObject::connect(scene, &MainScene::zoomOneToOneRequested, scene,
+                     [scene](QPointF pos) { scene->setZoom(pos, scene->oneToOne()); });
+    QWidget* viewport = p.view()->graphicsView()->viewport();
+    const QPoint at(viewport->width() / 2 + 40, viewport->height() / 2 + 30);
+    const QPointF imagePoint = p.preview()->mapFromScene(QPointF(at));
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_TRUE(p.waitFor([&] { return !p.preview()->detailPixmap().isNull(); }));
+    EXPECT_DOUBLE_EQ(p.preview()->scale(), scene->oneToOne());
+    EXPECT_TRUE(p.preview()->geometry().isPartial);
+    EXPECT_NEAR(p.preview()->mapFromScene(QPointF(at)).x(), imagePoint.x(), 8);
+    EXPECT_NEAR(p.preview()->mapFromScene(QPointF(at)).y(), imagePoint.y(), 8);
+    // The detail is the visible part at one device pixel per image pixel.
+    const QPixmap detail = p.preview()->detailPixmap();
+    EXPECT_EQ(detail.width(), p.preview()->geometry().desiredArea.Width());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RealPreviewTest, ::testing::Values(RealPreview::Jpeg, RealPreview::Dng),
+                         [](const ::testing::TestParamInfo<RealPreview::Kind>& info) {
+                             return info.param == RealPreview::Jpeg ? std::string("Jpeg") : std::string("Dng");
+                         });
+
+}  // namespace
