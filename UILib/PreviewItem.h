@@ -3,6 +3,8 @@
 #include "DisplayParams.h"
 #include "MediaCacheRequest.h"
 #include "PreviewGeometry.h"
+
+#include <QMediaPlayer>
 #include "RequestClient.h"
 #include "TransformMinder.h"
 
@@ -19,7 +21,7 @@ class ImageMediaItem;
 class MainScene;
 class QGraphicsPixmapItem;
 class QGraphicsVideoItem;
-class QMediaPlayer;
+
 class QTimer;
 class RequestServer;
 
@@ -226,6 +228,6 @@ private:
     bool m_showPlain = false;
     bool m_renderFailed = false;
     bool m_unknownMaskModeLogged = false;
-    QMediaPlayer* m_mediaPlayer = nullptr;
+    QPointer<QMediaPlayer> m_mediaPlayer;  // not owned; may go first
     QGraphicsVideoItem* m_videoItem = nullptr;
 };
