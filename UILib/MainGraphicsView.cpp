@@ -17,6 +17,8 @@ MainGraphicsView::MainGraphicsView(bool withInfoOverlay, QWidget* parent)
     setResizeAnchor(QGraphicsView::NoAnchor);
     setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
     setMouseTracking(true);
+    // Around the image the view stays dark, as the style's COLOR5.
+    setBackgroundBrush(QColor(0x1d, 0x1d, 0x1d));
 }
 
 QString MainGraphicsView::reverseSteppingKey()

@@ -83,6 +83,8 @@ public:
     void clearToolItems();
     Qt::CursorShape cursorShape() const;
     bool copyBackgroundRequest(MediaCacheRequest& target) const;
+    const MediaCacheRequest& backgroundRequest() const { return m_backgroundRequest; }
+    const MediaCacheRequest& detailRequest() const { return m_detailRequest; }
 
     // Crop and rotate hand-over.
     void beginCropRotate(bool withBackdrop, float backdropWidth);

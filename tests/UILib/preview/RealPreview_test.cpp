@@ -1,6 +1,7 @@
 #include "MainGraphicsView.h"
 #include "RealPreview.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QStyleHints>
 #include <QTest>
@@ -76,6 +77,11 @@ TEST_P(RealPreviewTest, FollowsTheEditAndShowsDetailOnAClick)
     // The detail is the visible part at one device pixel per image pixel.
     const QPixmap detail = p.preview()->detailPixmap();
     EXPECT_EQ(detail.width(), p.preview()->geometry().desiredArea.Width());
+    // The view as it stands, for a look: under the build tree.
+    const QString shots = QCoreApplication::applicationDirPath() + QStringLiteral("/artefacts");
+    QDir().mkpath(shots);
+    p.widget->grab().save(shots + (GetParam() == RealPreview::Jpeg ? QStringLiteral("/preview-jpeg-1to1.png")
+                                                                  : QStringLiteral("/preview-dng-1to1.png")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, RealPreviewTest, ::testing::Values(RealPreview::Jpeg, RealPreview::Dng),
