@@ -47,6 +47,7 @@ MainScene::MainScene(const QString& name, QObject* parent, RequestServer* server
     setItemIndexMethod(QGraphicsScene::NoIndex);
     setSceneRect(0, 0, 180, 180);
     m_redrawTimer.setSingleShot(true);
+    m_redrawTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_redrawTimer, &QTimer::timeout, this, &MainScene::redrawTimeout);
     QSettings settings;
     settings.beginGroup(objectName());

@@ -172,6 +172,7 @@ private:
     void fitPlacement(double& scale, QPointF& pos) const;
     QSize croppedSize() const;
     void startZoomAnimation(bool callDone, bool oneToOneAtEnd, bool fitAtEnd);
+    void startOverRect(const QRect& globalRect, const QPixmap& background);
     bool scrollToZoom() const;
     bool showOriginalInWidget() const;
     void applySavedZoom(const QPointF& pos, double scale);

@@ -189,11 +189,9 @@ void MainScene::zoomOneToOneAt(const QPointF& pos)
     zoomOneToOneFromRect(QRect(QPoint(0, 0), QPoint(-1, -1)), QPixmap());
 }
 
-void MainScene::zoomOneToOneFromRect(const QRect& globalRect, const QPixmap& background)
+void MainScene::startOverRect(const QRect& globalRect, const QPixmap& background)
 {
-    if (!m_item)
-        return;
-    m_fitMode = false;
+    // The image starts exactly over the thumbnail it was opened from.
     const QSize size = croppedSize();
     if (globalRect.right() >= globalRect.left() && globalRect.bottom() >= globalRect.top() && !views().isEmpty()
         && size.width() > 0 && size.height() > 0) {
@@ -207,6 +205,14 @@ void MainScene::zoomOneToOneFromRect(const QRect& globalRect, const QPixmap& bac
         m_backgroundItem = addPixmap(background);
         m_backgroundItem->setZValue(-1);
     }
+}
+
+void MainScene::zoomOneToOneFromRect(const QRect& globalRect, const QPixmap& background)
+{
+    if (!m_item)
+        return;
+    m_fitMode = false;
+    startOverRect(globalRect, background);
     zoomToScale(true, oneToOne());
     m_oneToOnePos = m_endPos;
 }
@@ -216,19 +222,7 @@ void MainScene::zoomFitFromRect(const QRect& globalRect, const QPixmap& backgrou
     if (!m_item)
         return;
     m_fitMode = true;
-    const QSize size = croppedSize();
-    if (globalRect.right() >= globalRect.left() && globalRect.bottom() >= globalRect.top() && !views().isEmpty()
-        && size.width() > 0 && size.height() > 0) {
-        QGraphicsView* view = views().first();
-        const QPointF start = view->mapToScene(view->mapFromGlobal(globalRect.topLeft()));
-        m_item->setPosAndScale(start, std::min(double(globalRect.width()) / size.width(),
-                                               double(globalRect.height()) / size.height()));
-    }
-    if (!background.isNull()) {
-        delete m_backgroundItem;
-        m_backgroundItem = addPixmap(background);
-        m_backgroundItem->setZValue(-1);
-    }
+    startOverRect(globalRect, background);
     m_startPos = m_item->pos();
     m_startScale = m_item->scale();
     fitPlacement(m_endScale, m_endPos);

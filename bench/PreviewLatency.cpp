@@ -96,22 +96,30 @@ bool prepare(RealPreview& p, benchmark::State& state)
     return true;
 }
 
+// The files made, the devices chosen, the item shown: false (skipped) otherwise.
+bool ready(RealPreview& p, benchmark::State& state)
+{
+    if (!p.error.isEmpty()) {
+        state.SkipWithError(p.error.toStdString().c_str());
+        return false;
+    }
+    if (!chooseDevices(state.range(2) == 1)) {
+        state.SkipWithError("no OpenCL device");
+        return false;
+    }
+    if (!prepare(p, state)) {
+        p.stop();
+        return false;
+    }
+    return true;
+}
+
 void BM_SliderToPreview(benchmark::State& state)
 {
     application();
     RealPreview& p = files();
-    if (!p.error.isEmpty()) {
-        state.SkipWithError(p.error.toStdString().c_str());
+    if (!ready(p, state))
         return;
-    }
-    if (!chooseDevices(state.range(2) == 1)) {
-        state.SkipWithError("no OpenCL device");
-        return;
-    }
-    if (!prepare(p, state)) {
-        p.stop();
-        return;
-    }
     QSignalSpy pixmaps(p.scene(), &MainScene::mainPixmapChanged);
     std::vector<double> ms;
     int step = 0;
@@ -137,18 +145,8 @@ void BM_SliderToPreviewDirectRender(benchmark::State& state)
 {
     application();
     RealPreview& p = files();
-    if (!p.error.isEmpty()) {
-        state.SkipWithError(p.error.toStdString().c_str());
+    if (!ready(p, state))
         return;
-    }
-    if (!chooseDevices(state.range(2) == 1)) {
-        state.SkipWithError("no OpenCL device");
-        return;
-    }
-    if (!prepare(p, state)) {
-        p.stop();
-        return;
-    }
     struct Client : RequestClient {
         int results = 0;
         void requestFinished(const QVariant&, const QVariant&, const QVariant&) override { ++results; }

@@ -172,6 +172,7 @@ TEST_F(MainSceneZoom, RedrawsMergeAndABatchWaitsFiftyMilliseconds)
 {
     show(4000, 3000);
     paintOnce();
+    QTest::qWait(100);  // the placement's geometry pass is over
     const int before = server.submitted.size();
     server.cancelRequests(item());
     scene->triggerRedraw();
