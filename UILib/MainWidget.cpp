@@ -5,6 +5,8 @@
 #include "MainView.h"
 #include "SharedSettings.h"
 
+#include <QAction>
+#include <QActionGroup>
 #include <QDebug>
 #include <QEvent>
 #include <QGraphicsScene>
@@ -26,6 +28,17 @@ MainWidget::MainWidget(QWidget* parent, RequestServer* server)
     connect(m_view->scene(), &MainScene::hoverLeft, this, &MainWidget::onHoverLeft);
     const int saved = SharedSettings().value(QStringLiteral("MainWidget/sampleSize"), 1).toInt();
     m_sampleSize = saved == 0 ? 0 : 1;
+    m_sampleSizeGroup = new QActionGroup(this);
+    m_sampleSizeGroup->setExclusive(true);
+    const QList<QPair<QString, int>> sizes = {{tr("Single Pixel"), 0}, {tr("5x5 Weighted Average"), 1}};
+    for (const auto& size : sizes) {
+        QAction* action = m_sampleSizeGroup->addAction(size.first);
+        action->setCheckable(true);
+        action->setData(size.second);
+        action->setChecked(size.second == m_sampleSize);
+    }
+    connect(m_sampleSizeGroup, &QActionGroup::triggered, this,
+            [this](QAction* action) { setSampleSize(action->data().toInt()); });
 }
 
 MainWidget::~MainWidget()
@@ -89,8 +102,12 @@ void MainWidget::showViewContextMenu(const QPoint& globalPos, const QPersistentM
 
 void MainWidget::setSampleSize(int size)
 {
-    if (size == 0 || size == 1)
-        m_sampleSize = size;
+    if (size != 0 && size != 1)
+        return;
+    m_sampleSize = size;
+    for (QAction* action : m_sampleSizeGroup->actions())
+        action->setChecked(action->data().toInt() == size);
+    SharedSettings().setValue(QStringLiteral("MainWidget/sampleSize"), size);
 }
 
 // ---- Display colour

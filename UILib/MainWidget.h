@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class MainView;
+class QActionGroup;
 class QGraphicsItem;
 class QPersistentModelIndex;
 class QTimer;
@@ -60,6 +61,8 @@ public:
     // Hover colour sampling: 0 one pixel, 1 a 5 x 5 weighted average.
     int sampleSize() const { return m_sampleSize; }
     void setSampleSize(int size);
+    // "Single Pixel" (data 0) and "5x5 Weighted Average" (data 1), for a menu.
+    QActionGroup* sampleSizeActionGroup() const { return m_sampleSizeGroup; }
     // How many scene renders the hover colour made (one per event-loop turn at most).
     int hoverSamplesTaken() const { return m_hoverSamples; }
 
@@ -100,6 +103,7 @@ private:
     QPointer<TransformMinder> m_transformMinder;
     bool m_showingOriginal = false;
     int m_sampleSize = 1;
+    QActionGroup* m_sampleSizeGroup = nullptr;
     QPointF m_hoverPos;
     QPointer<QObject> m_hoverScene;
     bool m_hoverPending = false;

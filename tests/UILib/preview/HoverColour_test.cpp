@@ -4,6 +4,10 @@
 #include "MainWidget.h"
 #include "RecordingRequestServer.h"
 
+#include "SharedSettings.h"
+
+#include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QGraphicsRectItem>
 #include <QSignalSpy>
@@ -55,6 +59,30 @@ TEST(MainWidgetHover, ManyMovesInOneTurnSampleOnce)
     EXPECT_EQ(widget.hoverSamplesTaken(), 1);
     ASSERT_EQ(hovered.count(), 1);
     EXPECT_EQ(hovered.first().first().toUInt(), 0xffff0000u) << hovered.first().first().typeName();
+}
+
+TEST(MainWidgetHover, TheSampleSizeComesBackFromTheSettingsWithItsAction)
+{
+    RecordingRequestServer server;
+    auto checkedText = [](const MainWidget& widget) {
+        for (QAction* action : widget.sampleSizeActionGroup()->actions())
+            if (action->isChecked())
+                return action->text();
+        return QString();
+    };
+    SharedSettings().setValue(QStringLiteral("MainWidget/sampleSize"), 1);
+    {
+        MainWidget widget(nullptr, &server);
+        EXPECT_EQ(checkedText(widget), QStringLiteral("5x5 Weighted Average"));
+        widget.sampleSizeActionGroup()->actions().first()->trigger();
+        EXPECT_EQ(widget.sampleSize(), 0);
+    }
+    MainWidget again(nullptr, &server);
+    EXPECT_EQ(checkedText(again), QStringLiteral("Single Pixel"));
+    // A stored value out of range is the default.
+    SharedSettings().setValue(QStringLiteral("MainWidget/sampleSize"), 9);
+    MainWidget defaulted(nullptr, &server);
+    EXPECT_EQ(defaulted.sampleSize(), 1);
 }
 
 }  // namespace
