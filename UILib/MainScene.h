@@ -173,6 +173,7 @@ private:
     QSize croppedSize() const;
     void startZoomAnimation(bool callDone, bool oneToOneAtEnd, bool fitAtEnd);
     void startOverRect(const QRect& globalRect, const QPixmap& background);
+    void startZoomAboutVisibleCentre(double scale);
     bool scrollToZoom() const;
     bool showOriginalInWidget() const;
     void applySavedZoom(const QPointF& pos, double scale);

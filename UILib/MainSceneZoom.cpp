@@ -68,20 +68,26 @@ void MainScene::zoomOut(bool animate)
         zoomBy(animate, 0.5);
 }
 
-void MainScene::zoomBy(bool animate, double factor)
+void MainScene::startZoomAboutVisibleCentre(double scale)
 {
-    if (!m_showing || !m_item)
-        return;
+    // The animation starts here; the centre of the visible part stays put.
     m_startPos = m_item->pos();
     m_startScale = m_item->scale();
     m_fitMode = false;
     const QPointF c = m_item->sceneBoundingRect().intersected(sceneRect()).center();
     const QPointF u0 = m_item->mapFromScene(c);
-    const double newScale = m_item->scale() * factor;
-    m_item->applyScale(newScale);
+    m_item->applyScale(scale);  // no limits: the placement below is checked
     const QPointF u1 = m_item->mapFromScene(c);
-    m_item->setPosAndScale(m_item->pos() + (u1 - u0) * newScale, newScale);
+    m_item->setPosAndScale(m_item->pos() + (u1 - u0) * scale, scale);
     BoundPreviewToView();
+}
+
+void MainScene::zoomBy(bool animate, double factor)
+{
+    if (!m_showing || !m_item)
+        return;
+    const double newScale = m_item->scale() * factor;
+    startZoomAboutVisibleCentre(newScale);
     m_endPos = m_item->pos();
     m_endScale = m_item->scale();
     m_item->setPos(m_startPos);
@@ -109,15 +115,7 @@ void MainScene::zoomToScale(bool animate, double target)
 {
     if (!m_showing || !m_item)
         return;
-    m_startPos = m_item->pos();
-    m_startScale = m_item->scale();
-    m_fitMode = false;
-    const QPointF c = m_item->sceneBoundingRect().intersected(sceneRect()).center();
-    const QPointF u0 = m_item->mapFromScene(c);
-    m_item->applyScale(target);
-    const QPointF u1 = m_item->mapFromScene(c);
-    m_item->setPosAndScale(m_item->pos() + (u1 - u0) * target, target);
-    BoundPreviewToView();
+    startZoomAboutVisibleCentre(target);
     const bool oneToOneTarget = target == oneToOne();
     if (!m_oneToOneEndPreset) {
         if (!oneToOneTarget) {

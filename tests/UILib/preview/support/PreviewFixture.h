@@ -4,6 +4,7 @@
 #include "MainScene.h"
 #include "PreviewItem.h"
 #include "RecordingRequestServer.h"
+#include "WaitFor.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -68,19 +69,6 @@ protected:
         target.fill(Qt::black);
         QPainter painter(&target);
         scene->render(&painter, QRectF(0, 0, 1000, 800), QRectF(0, 0, 1000, 800));
-    }
-
-    static bool waitFor(const std::function<bool()>& condition, int limitMs = 5000)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (!condition()) {
-            if (clock.elapsed() > limitMs)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            QTest::qWait(1);
-        }
-        return true;
     }
 
     RecordingRequestServer server;

@@ -12,6 +12,7 @@
 #include "PreviewItem.h"
 #include "RawTestFiles.h"
 #include "ThumbnailModel.h"
+#include "WaitFor.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -126,15 +127,7 @@ public:
 
     static bool waitFor(const std::function<bool()>& condition, int limitMs = 60000)
     {
-        QElapsedTimer clock;
-        clock.start();
-        while (!condition()) {
-            if (clock.elapsed() > limitMs)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            QThread::msleep(1);
-        }
-        return true;
+        return ::waitFor(condition, limitMs);
     }
 
     QString path(const QString& name) const { return QDir(folder.path()).filePath(name); }
