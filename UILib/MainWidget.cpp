@@ -24,8 +24,27 @@ MainWidget::MainWidget(QWidget* parent, RequestServer* server)
     layout->setContentsMargins(0, 0, 0, 0);
     m_view = new MainView(0, this, server);
     layout->addWidget(m_view);
-    connect(m_view->scene(), &MainScene::hoverMoved, this, &MainWidget::onHoverMoved);
-    connect(m_view->scene(), &MainScene::hoverLeft, this, &MainWidget::onHoverLeft);
+    MainScene* scene = m_view->scene();
+    connect(scene, &MainScene::hoverMoved, this, &MainWidget::onHoverMoved);
+    connect(scene, &MainScene::hoverLeft, this, &MainWidget::onHoverLeft);
+    // The scene asks; the area answers (for one view, until views are linked).
+    connect(scene, &MainScene::zoomAtRequested, this, [this, scene](QPointF at, double factor) {
+        scene->zoomAt(at, factor);
+        emit viewChangedByUser();
+    });
+    connect(scene, &MainScene::zoomFitRequested, this, [this, scene] {
+        scene->zoomFit();
+        scene->animationDone();  // the click's fit is not animated
+        emit viewChangedByUser();
+    });
+    connect(scene, &MainScene::zoomOneToOneRequested, this, [this, scene](QPointF pos) {
+        scene->zoomOneToOneAt(pos);
+        emit viewChangedByUser();
+    });
+    connect(scene, &MainScene::moveRequested, this, [this, scene](QPointF pos) {
+        scene->movePreviewTo(pos);
+        emit viewChangedByUser();
+    });
     const int saved = SharedSettings().value(QStringLiteral("MainWidget/sampleSize"), 1).toInt();
     m_sampleSize = saved == 0 ? 0 : 1;
     m_sampleSizeGroup = new QActionGroup(this);

@@ -1,7 +1,9 @@
 #include "MainGraphicsView.h"
 #include "RealPreview.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QStyleHints>
 #include <QTest>
@@ -61,22 +63,29 @@ TEST_P(RealPreviewTest, FollowsTheEditAndShowsDetailOnAClick)
     const double after = p.probe();
     EXPECT_GT(after, before * 1.3) << before << " -> " << after;
 
-    // A click in the middle asks for one-to-one there; the window answers
-    // as the main window does, by zooming to the asked place.
-    QObject::connect(scene, &MainScene::zoomOneToOneRequested, scene,
-                     [scene](QPointF pos) { scene->setZoom(pos, scene->oneToOne()); });
+    // A click in the middle zooms to one-to-one there (animated).
     QWidget* viewport = p.view()->graphicsView()->viewport();
     const QPoint at(viewport->width() / 2 + 40, viewport->height() / 2 + 30);
     const QPointF imagePoint = p.preview()->mapFromScene(QPointF(at));
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
     ASSERT_TRUE(p.waitFor([&] { return !p.preview()->detailPixmap().isNull(); }));
     EXPECT_DOUBLE_EQ(p.preview()->scale(), scene->oneToOne());
+    EXPECT_FALSE(scene->isInZoomFitMode());
     EXPECT_TRUE(p.preview()->geometry().isPartial);
     EXPECT_NEAR(p.preview()->mapFromScene(QPointF(at)).x(), imagePoint.x(), 8);
     EXPECT_NEAR(p.preview()->mapFromScene(QPointF(at)).y(), imagePoint.y(), 8);
     // The detail is the visible part at one device pixel per image pixel.
     const QPixmap detail = p.preview()->detailPixmap();
     EXPECT_EQ(detail.width(), p.preview()->geometry().desiredArea.Width());
+    // Dragging pans the detail with the pointer.
+    const QPointF before1to1 = p.preview()->pos();
+    QSignalSpy moves(scene, &MainScene::moveRequested);
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval());  // not a double click
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, at);
+    QMouseEvent drag(QEvent::MouseMove, QPointF(at + QPoint(-60, -40)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drag);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at + QPoint(-60, -40));
+    EXPECT_EQ(p.preview()->pos(), before1to1 + QPointF(-60, -40)) << moves.count();
     // The view as it stands, for a look: under the build tree.
     const QString shots = QCoreApplication::applicationDirPath() + QStringLiteral("/artefacts");
     QDir().mkpath(shots);
