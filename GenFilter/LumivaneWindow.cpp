@@ -9,7 +9,14 @@ LumivaneWindow::LumivaneWindow(QWidget* parent, std::shared_ptr<QObject> shared)
     : FilterWindow(parent, std::move(shared))
     , m_filterMode(EditValue::toInt(ParameterRegistry::instance().defaultValue(fourCharCode("FiMO"))))
 {
-    m_rollUpMonitor = new BFRollUpMonitor(this);
+    // Before any panel: every roll-up registers with it as it is built.
+    m_rollUpMonitor = BFRollUpMonitor::create(this);
 }
 
-LumivaneWindow::~LumivaneWindow() = default;
+LumivaneWindow::~LumivaneWindow()
+{
+    // Before the panels and their roll-ups go.
+    if (m_rollUpMonitor && BFRollUpMonitor::instance() == m_rollUpMonitor)
+        BFRollUpMonitor::destroy();
+    m_rollUpMonitor = nullptr;
+}

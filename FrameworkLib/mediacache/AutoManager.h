@@ -43,6 +43,8 @@ public:
     void setBias(AutoType autoType, float bias);
 
     AutoSettings settings() const { return m_settings; }
+    // The "Auto Enhance" shortcut action; the basic panel's Auto button runs it.
+    QAction *autoEnhanceAction() const { return m_autoEnhanceAction; }
     int inProgress() const { return m_pending.size(); }
 
 public slots:

@@ -2,6 +2,8 @@
 
 #include "InstalledAccessor.h"
 
+#include <QLabel>
+
 namespace {
 
 InstalledAccessor<EditWindowServices*>& accessor()
@@ -20,4 +22,15 @@ EditWindowServices* EditWindowServices::installed()
 void EditWindowServices::install(std::function<EditWindowServices*()> function)
 {
     accessor().install(std::move(function));
+}
+
+int EditWindowServices::maxLabelWidth(const QStringList& texts) const
+{
+    int widest = 0;
+    QLabel label;
+    for (const QString& text : texts) {
+        label.setText(text);
+        widest = qMax(widest, label.sizeHint().width());
+    }
+    return widest + 3;
 }

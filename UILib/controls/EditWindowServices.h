@@ -3,9 +3,11 @@
 #include "MediaParams.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
+class DCPPresetManager;
 class ParameterControl;
 
 // What the parameter controls and their panels need of the editing window:
@@ -30,6 +32,12 @@ public:
     virtual MediaParams currentParameters() const = 0;
     // A short notice (identifier "UIAction") that replaces the previous one.
     virtual void showUIActionNotification(const QString& text, int milliseconds) = 0;
+    // The window's camera-profile presets; null while it has none (the
+    // profile row then offers only the standard profile).
+    virtual DCPPresetManager* dcpPresetManager() const { return nullptr; }
+    // The widest label of the texts plus 3 px, so that a panel's slider
+    // labels share one width.
+    virtual int maxLabelWidth(const QStringList& texts) const;
 
     // The window's services; null while no editing window exists.
     static EditWindowServices* installed();

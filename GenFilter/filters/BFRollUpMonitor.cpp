@@ -1,8 +1,0 @@
-#include "BFRollUpMonitor.h"
-
-BFRollUpMonitor::BFRollUpMonitor(QObject* parent)
-    : QObject(parent)
-{
-}
-
-BFRollUpMonitor::~BFRollUpMonitor() = default;

@@ -1,0 +1,470 @@
+// The basic panel's camera-profile row: the profile of the current image,
+// a menu of the profiles made for its camera with recents and hover
+// preview, importing a profile file and restoring a missing one.
+#include "BasicPanel.h"
+
+#include "BFRollUpControl.h"
+#include "CameraProfileFile.h"
+#include "DCPPreset.h"
+#include "DCPPresetManager.h"
+#include "DngCameraProfile.h"
+#include "EditPresetDialog.h"
+#include "FileTypes.h"
+#include "FourCharCode.h"
+#include "HoverMenu.h"
+#include "ImageMediaItem.h"
+#include "LogToConsole.h"
+#include "LvMessageBox.h"
+#include "MediaCache.h"
+#include "MediaItemsModel.h"
+#include "ParameterControlSignaller.h"
+#include "Picklist.h"
+#include "SharedSettings.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStandardPaths>
+#include <QToolButton>
+
+namespace {
+
+constexpr int kProfile = fourCharCode("kDCP");
+constexpr int kMaximumRecents = 5;
+
+DCPPreset* asProfile(QObject* preset)
+{
+    return qobject_cast<DCPPreset*>(preset);
+}
+
+// The first existing one of Desktop, Pictures and home.
+QString defaultImportFolder()
+{
+    for (const auto location : { QStandardPaths::DesktopLocation, QStandardPaths::PicturesLocation }) {
+        const QString folder = QStandardPaths::writableLocation(location);
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return folder;
+    }
+    return QDir::homePath();
+}
+
+} // namespace
+
+void BasicPanel::buildProfileRows()
+{
+    profileLabel_ = new QLabel(tr("Profile:"), this);
+    profilePicklist_ = new Picklist(this);
+    auto* menu = new HoverMenu(this);
+    menu->setToolTipsVisible(true);
+    profilePicklist_->setMenu(menu);
+    profilePicklist_->setFlexibleWidth(true);
+    profilePicklist_->setToolTip(tr("Import and select alternative Camera Profiles (.DCP files)"));
+    connect(menu, &QMenu::aboutToShow, this, &BasicPanel::onDCPAboutToShow);
+    connect(menu, &QMenu::aboutToHide, this, &BasicPanel::onDCPAboutToHide);
+    connect(menu, &QMenu::hovered, this, &BasicPanel::onDCPActionHovered);
+    connect(menu, &HoverMenu::hoveringChanged, this, &BasicPanel::onDCPHoveringChanged);
+    connect(menu, &QMenu::triggered, this, &BasicPanel::onDCPActionTriggered);
+    profileActionGroup_ = new QActionGroup(this);
+    profileActionGroup_->setExclusive(true);
+
+    auto* browse = new QToolButton(this);
+    browse->setText(tr("Browse"));
+    browse->setObjectName(QStringLiteral("browseDCPsButton"));
+    // The profile browser comes with the looks import; until then no button.
+    browse->hide();
+    incompatibleProfileLabel_ = new QLabel(tr("Incompatible Profile"), this);
+    incompatibleProfileLabel_->setToolTip(tr("This Camera Profile cannot be used with this image"));
+    incompatibleProfileLabel_->setProperty("Information", true);
+    clearProfileButton_ = new QToolButton(this);
+    clearProfileButton_->setText(tr("Clear"));
+    clearProfileButton_->setToolTip(tr("Remove the incompatible Camera Profile"));
+    connect(clearProfileButton_, &QToolButton::clicked, this, &BasicPanel::resetProfile);
+    missingProfileButton_ = new QToolButton(this);
+    missingProfileButton_->setText(tr("Missing DCP File"));
+    missingProfileButton_->setProperty("Information", true);
+    missingProfileButton_->hide();
+    connect(missingProfileButton_, &QToolButton::clicked, this, &BasicPanel::restoreDCP);
+
+    auto* first = new QHBoxLayout;
+    first->setContentsMargins(0, 0, 0, 0);
+    first->setSpacing(4);
+    first->addWidget(profileLabel_);
+    first->addWidget(profilePicklist_, 10000);
+    first->addStretch();
+    first->addWidget(browse);
+    auto* second = new QHBoxLayout;
+    second->setContentsMargins(0, 0, 0, 0);
+    second->setSpacing(4);
+    second->addWidget(incompatibleProfileLabel_);
+    second->addStretch();
+    second->addWidget(clearProfileButton_);
+    rollUp_->addLayout(first);
+    rollUp_->addLayout(second);
+    rollUp_->addWidget(missingProfileButton_);
+}
+
+QMenu* BasicPanel::profileMenu() const
+{
+    return profilePicklist_->menu();
+}
+
+QString BasicPanel::cameraModel(const QModelIndex& index) const
+{
+    if (!isRawIndex(index))
+        return QString();
+    return index.data(MediaItemsModel::CameraModelRole).toString();
+}
+
+void BasicPanel::onDcpValueSignalled(int key, QVariant value)
+{
+    if (key != kProfile || !dcpPresetManager_)
+        return;
+    const QString name = value.toString();
+    DCPPreset* match = nullptr;
+    if (!name.isEmpty() && name != QLatin1String("None")) {
+        for (Preset* preset : dcpPresetManager_->presets()) {
+            if (DCPPreset* profile = asProfile(preset); profile && profile->filename() == name) {
+                match = profile;
+                break;
+            }
+        }
+    }
+    if (match && match->action())
+        match->action()->setChecked(true);
+    else
+        dcpPresetManager_->clearSelection();
+    updateCameraProfileDisplay();
+}
+
+void BasicPanel::updateCameraProfileDisplay()
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid()) {
+        for (QWidget* widget : std::initializer_list<QWidget*>{ profileLabel_, profilePicklist_,
+                                                                 incompatibleProfileLabel_, clearProfileButton_,
+                                                                 missingProfileButton_ })
+            widget->hide();
+        profilePicklist_->setEnabled(false);
+        return;
+    }
+    Preset* selected = dcpPresetManager_ ? dcpPresetManager_->selectedPreset() : nullptr;
+    if (selected && !asProfile(selected))
+        return;
+    const int type = fileTypeForPath(current.data(MediaItemsModel::FileNameRole).toString());
+    const bool raw = type == 1 || type == 2 || type == 7;
+    const bool dng = type == 7;
+    if (DCPPreset* profile = asProfile(selected)) {
+        profileLabel_->show();
+        QString name = profile->presetName();
+        profilePicklist_->setButtonText(name.replace(QLatin1Char('&'), QStringLiteral("&&")));
+        profilePicklist_->setVisible(true);
+        profilePicklist_->setEnabled(raw);
+        const bool matches = raw && cameraModel(current).toLower() == profile->cameraModel().toLower();
+        const bool warn = !(raw && matches) && !dng;
+        incompatibleProfileLabel_->setVisible(warn);
+        clearProfileButton_->setVisible(warn);
+        missingProfileButton_->setVisible(!dcpPresetManager_->dcpFileExists(profile->filename()));
+        return;
+    }
+    profileLabel_->setVisible(raw);
+    profilePicklist_->setButtonText(standardProfileAction_->text());
+    profilePicklist_->setEnabled(raw);
+    profilePicklist_->setVisible(raw);
+    incompatibleProfileLabel_->hide();
+    clearProfileButton_->hide();
+    missingProfileButton_->hide();
+}
+
+void BasicPanel::onDCPAboutToShow()
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || !isRawIndex(current))
+        return;
+    QMenu* menu = profileMenu();
+    menu->clear();
+    for (QAction* action : profileActionGroup_->actions())
+        profileActionGroup_->removeAction(action);
+    profileActionGroup_->addAction(standardProfileAction_);
+    menu->addAction(standardProfileAction_);
+    menu->addSeparator();
+    QAction* recentsPlace = menu->addSeparator();
+    const QString camera = cameraModel(current).toLower();
+    const bool dng = fileTypeForPath(current.data(MediaItemsModel::FileNameRole).toString()) == 7;
+    Preset* selected = nullptr;
+    if (dcpPresetManager_) {
+        dcpPresetManager_->addActionsTo(*menu, profileActionGroup_, [camera, dng](Preset* preset) {
+            DCPPreset* profile = asProfile(preset);
+            return !profile || (!dng && profile->cameraModel().toLower() != camera);
+        });
+        selected = dcpPresetManager_->selectedPreset();
+    }
+    if (selected) {
+        standardProfileAction_->setChecked(false);
+        if (QAction* action = Picklist::actionWithData(menu, QVariant(selected->uuid())))
+            action->setChecked(true);
+    } else {
+        standardProfileAction_->setChecked(true);
+    }
+    QList<QAction*> recents;
+    for (const QUuid& uuid : recentProfiles_.value(cameraModel(current)))
+        if (QAction* action = Picklist::actionWithData(menu, QVariant(uuid)))
+            recents << action;
+    if (!recents.isEmpty()) {
+        auto* title = new QAction(tr("Recents"), menu);
+        title->setEnabled(false);
+        menu->insertAction(recentsPlace, title);
+        for (QAction* action : recents) {
+            // A second entry of the same profile, so it stays in its category too.
+            auto* copy = new QAction(action->text(), menu);
+            copy->setData(action->data());
+            copy->setToolTip(action->toolTip());
+            menu->insertAction(recentsPlace, copy);
+        }
+    }
+    menu->addSeparator();
+    menu->addAction(importProfileAction_);
+    triggeredProfileAction_ = nullptr;
+}
+
+void BasicPanel::onDCPActionHovered(QAction* action)
+{
+    if (!action)
+        return;
+    if (!action->data().isValid()) {
+        endPreview();
+        return;
+    }
+    beginPreviewOnce();
+    if (!dcpPresetManager_)
+        return;
+    const QUuid uuid = action->data().toUuid();
+    Preset* selected = dcpPresetManager_->selectedPreset();
+    if (uuid == standardProfileId_) {
+        if (selected) {
+            dcpPresetManager_->clearSelection();
+            profileSignaller_->ResetToDefaults();
+        }
+        return;
+    }
+    if (selected && selected->uuid() == uuid)
+        return;
+    dcpPresetManager_->selectPreset(uuid);
+}
+
+void BasicPanel::onDCPActionTriggered(QAction* action)
+{
+    triggeredProfileAction_ = action;
+}
+
+void BasicPanel::onDCPHoveringChanged(bool hovering)
+{
+    if (hovering) {
+        beginPreviewOnce();
+        return;
+    }
+    QAction* triggered = triggeredProfileAction_;
+    triggeredProfileAction_ = nullptr;
+    if (!triggered) {
+        endPreview();
+        return;
+    }
+    const QUuid uuid = triggered->data().toUuid();
+    if (uuid == standardProfileId_) {
+        emit rollUp_->AddUndoStep(QVariant(tr("Reset Camera Profile")));
+    } else if (Preset* preset = dcpPresetManager_ ? dcpPresetManager_->findPreset(uuid) : nullptr) {
+        profileSignaller_->emitAddUndoStep(QStringLiteral("%1;;%3").arg(tr("DCP Selected"), preset->presetName()));
+        if (DCPPreset* profile = asProfile(preset))
+            addRecentDcp(profile->cameraModel(), uuid);
+    }
+    acceptPreview();
+}
+
+void BasicPanel::resetProfile()
+{
+    if (dcpPresetManager_)
+        dcpPresetManager_->clearSelection();
+    profileSignaller_->ResetToDefaults();
+    emit rollUp_->AddUndoStep(QVariant(tr("Reset Camera Profile")));
+}
+
+void BasicPanel::addRecentDcp(const QString& cameraModel, const QUuid& uuid)
+{
+    QList<QUuid>& list = recentProfiles_[cameraModel];
+    list.removeAll(uuid);
+    list.prepend(uuid);
+    while (list.size() > kMaximumRecents)
+        list.removeLast();
+}
+
+void BasicPanel::loadRecentProfiles()
+{
+    SharedSettings settings;
+    settings.beginGroup(objectName());
+    settings.beginGroup(QStringLiteral("recents"));
+    for (const QString& model : settings.childKeys()) {
+        QList<QUuid> list;
+        for (const QString& text : settings.value(model).toStringList()) {
+            const QUuid uuid(text);
+            if (uuid.isNull() || list.contains(uuid))
+                continue;
+            list << uuid;
+            if (list.size() == kMaximumRecents)
+                break;
+        }
+        if (!list.isEmpty())
+            recentProfiles_.insert(model, list);
+    }
+}
+
+void BasicPanel::saveRecentProfiles() const
+{
+    SharedSettings settings;
+    settings.beginGroup(objectName());
+    settings.beginGroup(QStringLiteral("recents"));
+    for (auto it = recentProfiles_.cbegin(); it != recentProfiles_.cend(); ++it) {
+        QStringList texts;
+        for (const QUuid& uuid : it.value())
+            texts << uuid.toString();
+        settings.setValue(it.key(), texts);
+    }
+}
+
+void BasicPanel::onPresetSaved(DCPPreset* preset)
+{
+    if (!preset)
+        return;
+    if (selectImportedProfile_) {
+        if (preset->action())
+            preset->action()->activate(QAction::Trigger);
+        profileSignaller_->emitAddUndoStep(QStringLiteral("%1;;%3").arg(tr("DCP Selected"), preset->presetName()));
+        addRecentDcp(preset->cameraModel(), preset->uuid());
+    }
+    updateCameraProfileDisplay();
+}
+
+void BasicPanel::applyDcpPreset(DCPPreset* preset)
+{
+    if (preset)
+        profileSignaller_->signalValue(kProfile, QVariant(preset->filename()));
+}
+
+QString BasicPanel::chooseFile(const QString& title)
+{
+    QSettings settings;
+    settings.beginGroup(objectName());
+    const QString folder = settings.value(QStringLiteral("ImportDirectory"), defaultImportFolder()).toString();
+    const QString filter = QStringLiteral("DCP (*.dcp)");
+    const QString path = fileChooser_ ? fileChooser_(this, title, folder, filter)
+                                      : QFileDialog::getOpenFileName(this, title, folder, filter);
+    if (!path.isEmpty())
+        settings.setValue(QStringLiteral("ImportDirectory"), QFileInfo(path).canonicalPath());
+    return path;
+}
+
+void BasicPanel::importDCP(bool singleSelect)
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || !dcpPresetManager_)
+        return;
+    // One file at a time: the several-file import dialog comes with the
+    // looks import.
+    const QString path = chooseFile(tr("Select Files"));
+    if (path.isEmpty())
+        return;
+    DngCameraProfile profile;
+    if (!CameraProfileFile::read(path, profile)) {
+        LvMessageBox::warning(this, tr("Error Reading File"), tr("Could not read file '%1'").arg(path));
+        return;
+    }
+    QString name = QFileInfo(path).completeBaseName();
+    QString category;
+    QString description = QString::fromStdString(profile.name) + tr(" for ")
+        + QString::fromStdString(profile.uniqueCameraModel);
+    bool accepted = false;
+    if (profileNamer_) {
+        accepted = profileNamer_(this, name, category, description);
+    } else {
+        EditPresetDialog dialog(QStringLiteral("DCPEditor"), this);
+        dialog.setCategories(dcpPresetManager_->categories(false), false);
+        dialog.setDefaultCategory(tr("My Camera Profiles"));
+        dialog.setWindowTitle(tr("Import DCP"));
+        dialog.setPresetDetails(name, QString(), description);
+        accepted = dialog.exec() == QDialog::Accepted;
+        name = dialog.presetName();
+        category = dialog.presetCategory();
+        description = dialog.presetDescription();
+    }
+    if (!accepted)
+        return;
+    const QString imageCamera = cameraModel(current);
+    const QString profileCamera = QString::fromStdString(profile.uniqueCameraModel);
+    const bool dng = fileTypeForPath(current.data(MediaItemsModel::FileNameRole).toString()) == 7;
+    const bool mismatch = imageCamera.toLower() != profileCamera.toLower() && !dng;
+    selectImportedProfile_ = singleSelect && !mismatch;
+    const bool copied = importDcpFile(path, name, category, description, profileCamera);
+    selectImportedProfile_ = false;
+    if (!copied)
+        LvMessageBox::warning(this, tr("Error Copying File"), tr("Could not copy file '%1'").arg(path));
+    else if (mismatch)
+        LvMessageBox::warning(this, tr("Camera Model Mismatch"),
+                              tr("The profile was successfully imported, but it is for a different camera model "
+                                 "('%1' instead of '%2')")
+                                  .arg(profileCamera, imageCamera));
+}
+
+bool BasicPanel::importDcpFile(const QString& path, const QString& name, const QString& category,
+                               const QString& description, const QString& cameraModel)
+{
+    const QString fileName = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".dcp");
+    if (!CameraProfileFile::copyInto(path, dcpPresetManager_->userDcpFolder(), fileName))
+        return false;
+    pendingProfileFile_ = fileName;
+    pendingProfileCamera_ = cameraModel;
+    dcpPresetManager_->saveNew(dcpPresetManager_->name(), name, category, description);
+    pendingProfileFile_.clear();
+    pendingProfileCamera_.clear();
+    return true;
+}
+
+void BasicPanel::restoreDCP()
+{
+    DCPPreset* preset = dcpPresetManager_ ? asProfile(dcpPresetManager_->selectedPreset()) : nullptr;
+    if (!preset)
+        return;
+    if (LvMessageBox::question(this, tr("Missing DCP File"),
+                               tr("If you have a copy of the missing DCP file, you can restore it by finding that "
+                                  "copy. Would you like to restore it?"),
+                               LvMessageBox::Yes | LvMessageBox::No, LvMessageBox::Yes)
+        != LvMessageBox::Yes)
+        return;
+    const QString path = chooseFile(tr("Select File"));
+    if (path.isEmpty())
+        return;
+    DngCameraProfile profile;
+    if (!CameraProfileFile::read(path, profile)) {
+        LvMessageBox::warning(this, tr("Error Reading File"), tr("Could not read file '%1'").arg(path));
+        return;
+    }
+    // The name comes from the preset store, which the user can edit: only a
+    // bare name inside the DCP folder is written.
+    if (!CameraProfileFile::copyInto(path, dcpPresetManager_->userDcpFolder(), preset->filename())) {
+        LvMessageBox::warning(this, tr("Error Copying File"), tr("Could not copy file '%1'").arg(path));
+        return;
+    }
+    profileSignaller_->signalValue(kProfile, QVariant(QString()));
+    profileSignaller_->emitAddUndoStep(QStringLiteral("%1;;%3").arg(tr("DCP Missing"), preset->presetName()));
+    const QModelIndex current = currentIndex();
+    if (current.isValid()) {
+        if (const auto image = std::dynamic_pointer_cast<ImageMediaItem>(itemsModel_->mediaItem(current)))
+            if (MediaCache* cache = MediaCache::existingInstance())
+                cache->invalidate(*image);
+    }
+    profileSignaller_->signalValue(kProfile, QVariant(preset->filename()));
+    profileSignaller_->emitAddUndoStep(QStringLiteral("%1;;%3").arg(tr("DCP Restored"), preset->presetName()));
+    missingProfileButton_->hide();
+    LvMessageBox::information(this, tr("DCP File Restored"), tr("The DCP file has been restored"));
+}
