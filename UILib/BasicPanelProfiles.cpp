@@ -307,13 +307,10 @@ void BasicPanel::loadRecentProfiles()
     settings.beginGroup(QStringLiteral("recents"));
     for (const QString& model : settings.childKeys()) {
         QList<QUuid> list;
-        for (const QString& text : settings.value(model).toStringList()) {
+        for (const QString& text : settings.value(model).toStringList().mid(0, kMaximumRecents)) {
             const QUuid uuid(text);
-            if (uuid.isNull() || list.contains(uuid))
-                continue;
-            list << uuid;
-            if (list.size() == kMaximumRecents)
-                break;
+            if (!uuid.isNull() && !list.contains(uuid))
+                list << uuid;
         }
         if (!list.isEmpty())
             recentProfiles_.insert(model, list);

@@ -206,6 +206,9 @@ void BasicPanel::onKelvinSliderChanged(int, QVariant value)
     const bool isTint = slider->property("TintSlider").toBool();
     const double temperature = isTemperature ? value.toInt() : kelvinTemperature_;
     const double tint = isTint ? value.toInt() : kelvinTint_;
+    // What the sliders show now; the undo step that follows is worded from it.
+    kelvinTemperature_ = temperature;
+    kelvinTint_ = tint;
     applyKelvinWhiteBalance(isTemperature, isTint, temperature, tint);
 }
 

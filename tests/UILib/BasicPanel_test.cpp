@@ -1,0 +1,554 @@
+// The basic panel over a real item model and a recording editing window:
+// the engine-generation swap, kelvin white balance and its presets, the
+// keyboard, the slider range, the Auto options and the camera profiles with
+// a real preset manager on temporary folders.
+#include "BFRollUpControl.h"
+#include "BFRollUpMonitor.h"
+#include "BasicPanel.h"
+#include "BasicPanelFocusRing.h"
+#include "CameraProfileFiles.h"
+#include "DCPPreset.h"
+#include "DCPPresetManager.h"
+#include "DcpFile.h"
+#include "DngCameraProfile.h"
+#include "DngTemperature.h"
+#include "EditParameterTable.h"
+#include "EditWindowServices.h"
+#include "FourCharCode.h"
+#include "HoverMenu.h"
+#include "ImageMediaItem.h"
+#include "KelvinWhiteBalance.h"
+#include "LvMessageBox.h"
+#include "MediaItemPropertyID.h"
+#include "ParameterControlSignaller.h"
+#include "Picklist.h"
+#include "SharedSettings.h"
+#include "SimpleMediaItemsModel.h"
+#include "SliderControl.h"
+#include "TestItems.h"
+#include "ToolButtonControl.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QGridLayout>
+#include <QItemSelectionModel>
+#include <QAbstractButton>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+using ValueList = QList<QPair<int, QVariant> >;
+
+// A key from text known only at run time, as fourCharCode makes it.
+int code(const char* text)
+{
+    const QByteArray bytes(text, 4);
+    return int((unsigned(uchar(bytes[0])) << 24) | (unsigned(uchar(bytes[1])) << 16) | (unsigned(uchar(bytes[2])) << 8)
+               | unsigned(uchar(bytes[3])));
+}
+
+// The editing window as the panel sees it, recording what it is asked.
+class RecordingWindow : public EditWindowServices
+{
+public:
+    void registerParameterControl(ParameterControl* control, bool) override { registered << control; }
+    void beginParameterPreview() override { calls << QStringLiteral("begin"); }
+    void endParameterPreview() override { calls << QStringLiteral("end"); }
+    void acceptParameterPreview() override { calls << QStringLiteral("accept"); }
+    MediaParams currentParameters() const override { return MediaParams(); }
+    void showUIActionNotification(const QString& text, int milliseconds) override
+    {
+        calls << QStringLiteral("notice %1 %2").arg(text).arg(milliseconds);
+    }
+    DCPPresetManager* dcpPresetManager() const override { return profiles; }
+
+    ParameterControlSignaller* signallerFor(int key) const
+    {
+        for (ParameterControl* control : registered)
+            if (auto* signaller = qobject_cast<ParameterControlSignaller*>(control))
+                if (signaller->GetParameterKeys().contains(key))
+                    return signaller;
+        return nullptr;
+    }
+
+    QList<ParameterControl*> registered;
+    QStringList calls;
+    DCPPresetManager* profiles = nullptr;
+};
+
+StatefulDoubleVector2 whiteOf(double temperature, double tint)
+{
+    StatefulDoubleVector2 white;
+    DngTemperature::xyToTemperatureTint(0.3, 0.3, white.x, white.y); // any values: overwritten
+    DngTemperature::temperatureTintToXY(temperature, tint, white.x, white.y);
+    white.state = 1;
+    return white;
+}
+
+class BasicPanelTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { registerEditParameters(); }
+
+    void SetUp() override
+    {
+        SharedSettings().clear();
+        BFRollUpMonitor::create(nullptr);
+        ASSERT_TRUE(folders_.isValid());
+        profiles_.load(false, folders_.filePath(QStringLiteral("user")), folders_.filePath(QStringLiteral("factory")));
+        window_.profiles = &profiles_;
+        // A raw shot at 5000 K, a raw without a usable white point, a JPEG.
+        addItem("a.CR2", whiteOf(5000, 0), "Canon EOS R5");
+        addItem("b.CR2", StatefulDoubleVector2(), "Canon EOS R5");
+        addItem("c.jpg", StatefulDoubleVector2(), "");
+        addItem("d.dng", whiteOf(6000, 5), "Other Camera");
+    }
+
+    void TearDown() override
+    {
+        panel_.reset();
+        BFRollUpMonitor::destroy();
+    }
+
+    void addItem(const char* name, const StatefulDoubleVector2& white, const char* camera)
+    {
+        auto item = makeItem(QStringLiteral("/panel/"), QLatin1String(name));
+        item->setFilled(true);
+        MediaParams edit;
+        edit.setValue(fourCharCode("DPve"), 3);
+        item->setParams(edit);
+        item->setProperty(MPR_WhitePoint, white.toVariant());
+        item->setProperty(MPR_CameraModel, QString::fromLatin1(camera));
+        items_ << item;
+        model_.appendMediaItem(item);
+    }
+
+    BasicPanel* panel()
+    {
+        if (!panel_)
+            panel_ = std::make_unique<BasicPanel>(&window_, &model_, nullptr, nullptr);
+        return panel_.get();
+    }
+
+    void makeCurrent(int row, QList<int> selected = {})
+    {
+        panel();
+        if (selected.isEmpty())
+            selected << row;
+        QItemSelection selection;
+        for (int r : selected)
+            selection.select(model_.index(r, 0), model_.index(r, 0));
+        model_.selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+        model_.selectionModel()->setCurrentIndex(model_.index(row, 0), QItemSelectionModel::NoUpdate);
+    }
+
+    QVariant stored(int row, const char* key) const { return items_.at(row)->params().value(code(key)); }
+
+    // The keys of the sliders a user sees with this label.
+    QList<int> shownKeys(const QString& label)
+    {
+        QList<int> keys;
+        for (SliderControl* slider : panel()->findChildren<SliderControl*>())
+            if (slider->labelText() == label && slider->isVisibleTo(panel()))
+                keys << slider->GetParameterKeys().value(0);
+        return keys;
+    }
+
+    QTemporaryDir folders_;
+    DCPPresetManager profiles_;
+    RecordingWindow window_;
+    SimpleMediaItemsModel model_;
+    QList<std::shared_ptr<ImageMediaItem> > items_;
+    std::unique_ptr<BasicPanel> panel_;
+};
+
+TEST_F(BasicPanelTest, PushingTheEngineVersionShowsThatGenerationsSliders)
+{
+    makeCurrent(2);
+    const struct
+    {
+        int version;
+        QList<int> highlights, whites;
+        bool hazeShown;
+    } cases[] = {
+        { 1, { fourCharCode("CFch") }, { fourCharCode("CFbw") }, false },
+        { 2, { fourCharCode("DPhb") }, { fourCharCode("CFbw") }, false },
+        { 2, { fourCharCode("DPhb") }, { fourCharCode("CFbw") }, false }, // the same again: nothing changes
+        { 5, { fourCharCode("20hi") }, { fourCharCode("20wh") }, true },
+    };
+    EXPECT_EQ(shownKeys(QStringLiteral("Highlights")), QList<int>{ fourCharCode("20hi") });
+    for (const auto& c : cases) {
+        MediaParams edit;
+        edit.setValue(fourCharCode("DPve"), c.version);
+        items_.at(2)->setParams(edit);
+        window_.signallerFor(fourCharCode("DPve"))->SetValueWithKey(fourCharCode("DPve"), c.version);
+        EXPECT_EQ(panel()->processEngineVersion(), c.version);
+        EXPECT_EQ(shownKeys(QStringLiteral("Highlights")), c.highlights) << c.version;
+        EXPECT_EQ(shownKeys(QStringLiteral("Whites")), c.whites) << c.version;
+        EXPECT_EQ(shownKeys(QStringLiteral("Haze Level")).size(), c.hazeShown ? 1 : 0) << c.version;
+        EXPECT_EQ(shownKeys(QStringLiteral("Dyn Contrast")).size(), c.hazeShown ? 1 : 0) << c.version;
+    }
+}
+
+TEST_F(BasicPanelTest, RawImagesShowKelvinAndAWhitePointThatIsNotSetDisablesItAll)
+{
+    makeCurrent(0);
+    BasicPanel* basic = panel();
+    ASSERT_TRUE(basic->isKelvinMode());
+    EXPECT_TRUE(basic->sliderForKey(fourCharCode("CFte"))->isHidden());
+    EXPECT_FALSE(basic->kelvinTemperatureSlider()->isHidden());
+    int row = 0, column = 0, rows = 0, columns = 0;
+    QGridLayout* grid = basic->whiteBalanceGrid();
+    grid->getItemPosition(grid->indexOf(basic->whiteBalanceMenuButton()), &row, &column, &rows, &columns);
+    EXPECT_EQ(row, 0);
+    grid->getItemPosition(grid->indexOf(basic->whiteBalanceButton()), &row, &column, &rows, &columns);
+    EXPECT_EQ(QList<int>({ row, rows }), QList<int>({ 1, 1 }));
+    EXPECT_EQ(basic->kelvinTemperatureSlider()->currentValue(), 5000);
+    EXPECT_TRUE(basic->whiteBalanceMenuButton()->isEnabled());
+
+    makeCurrent(1);
+    EXPECT_FALSE(basic->kelvinTemperatureSlider()->isEnabled());
+    EXPECT_FALSE(basic->kelvinTintSlider()->isEnabled());
+    EXPECT_FALSE(basic->whiteBalanceMenuButton()->isEnabled());
+
+    makeCurrent(2);
+    EXPECT_FALSE(basic->isKelvinMode());
+    EXPECT_TRUE(basic->whiteBalanceMenuButton()->isHidden());
+    grid->getItemPosition(grid->indexOf(basic->whiteBalanceButton()), &row, &column, &rows, &columns);
+    EXPECT_EQ(QList<int>({ row, rows }), QList<int>({ 0, 2 }));
+    // The eyedropper waits for the preview's pixel picking.
+    EXPECT_FALSE(basic->whiteBalanceButton()->isEnabled());
+}
+
+TEST_F(BasicPanelTest, APresetIsPreviewedByHoveringAndKeptOnlyWhenChosen)
+{
+    // A good raw, a raw without white point and a JPEG selected, the good
+    // raw current.
+    makeCurrent(0, { 0, 1, 2 });
+    HoverMenu* menu = panel()->whiteBalancePresetMenu();
+    const QList<QAction*> presets = menu->actions();
+    ASSERT_EQ(presets.size(), 8);
+    QSignalSpy undo(window_.signallerFor(fourCharCode("CFte")), &ParameterControlSignaller::AddUndoStep);
+
+    emit menu->aboutToShow();
+    EXPECT_TRUE(presets.first()->isChecked());
+    emit menu->hoveringChanged(true);
+    emit menu->hovered(presets.at(1)); // Daylight
+    EXPECT_TRUE(stored(0, "CFte").isValid());
+    // Nothing written into the raw without a white point, so no value that
+    // is not a number either.
+    EXPECT_DOUBLE_EQ(stored(1, "CFte").toDouble(), 0.0);
+    // The JPEG takes the current image's sliders.
+    EXPECT_EQ(stored(2, "CFte"), stored(0, "CFte"));
+    emit menu->hovered(presets.last()); // Custom: the image's own again
+    emit menu->hoveringChanged(false);
+    EXPECT_EQ(window_.calls, QStringList({ "begin", "end" }));
+    EXPECT_EQ(undo.count(), 0);
+
+    window_.calls.clear();
+    emit menu->aboutToShow();
+    emit menu->hoveringChanged(true);
+    emit menu->hovered(presets.at(4));
+    emit menu->triggered(presets.at(4));
+    emit menu->hoveringChanged(false);
+    EXPECT_EQ(window_.calls, QStringList({ "begin", "accept" }));
+    ASSERT_EQ(undo.count(), 1);
+    EXPECT_EQ(undo.at(0).at(0).toString(), QStringLiteral("White Balance Tungsten"));
+    const WhiteBalance reached = KelvinWhiteBalance::applyRelative(
+        WhiteBalance { 5000, 0 }, stored(0, "CFte").toDouble(), stored(0, "CFti").toDouble());
+    EXPECT_NEAR(reached.temperature, 2850, 2);
+    EXPECT_NEAR(reached.tint, 0, 0.5);
+}
+
+TEST_F(BasicPanelTest, KelvinStepsWriteTheImageAndNameTheChangeInTheUndoStep)
+{
+    makeCurrent(0);
+    SliderControl* kelvin = panel()->kelvinTemperatureSlider();
+    QSignalSpy undo(window_.signallerFor(fourCharCode("CFte")), &ParameterControlSignaller::AddUndoStep);
+    for (int step = 0; step < 5; ++step)
+        kelvin->shortcutStepUp(); // 100 K each
+    ASSERT_EQ(undo.count(), 5);
+    // 5000 K as shot, 5500 K now: "Temperature;+500;5500".
+    EXPECT_EQ(undo.last().at(0).toString(), QStringLiteral("Temperature;+500;5500"));
+    const WhiteBalance reached
+        = KelvinWhiteBalance::applyRelative(WhiteBalance { 5000, 0 }, stored(0, "CFte").toDouble(), 0.0);
+    EXPECT_NEAR(reached.temperature, 5500, 2);
+    EXPECT_FALSE(stored(0, "CFti").isValid() && stored(0, "CFti").toDouble() != 0.0);
+
+    // A reset of the kelvin slider asks for as shot through the signaller.
+    QSignalSpy changed(window_.signallerFor(fourCharCode("CFte")), &ParameterControl::ValueChanged);
+    kelvin->ResetToDefaults();
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toInt(), fourCharCode("CFte"));
+    EXPECT_EQ(changed.at(0).at(1), QVariant(0.0));
+}
+
+TEST(BasicPanelFocusRing, StepsRoundTheRingSkippingWhatOldEnginesHide)
+{
+    const struct
+    {
+        const char* from;
+        int version;
+        const char* next;
+        const char* previous;
+    } cases[] = {
+        { nullptr, 4, "CFte", "BAsa" }, { "CFbb", 4, "DynC", "CFbw" }, { "CFbb", 2, "CFcl", "CFbw" },
+        { "CFcl", 4, "CFvb", "Cdhz" },  { "CFcl", 1, "CFvb", "CFbb" }, { "BAsa", 4, "CFte", "CFvb" },
+        { "CFte", 4, "CFti", "BAsa" },
+    };
+    for (const auto& c : cases) {
+        const int from = c.from ? code(c.from) : -1;
+        EXPECT_EQ(BasicPanelFocusRing::next(from, c.version), code(c.next)) << (c.from ? c.from : "none");
+        EXPECT_EQ(BasicPanelFocusRing::previous(from, c.version), code(c.previous))
+            << (c.from ? c.from : "none");
+    }
+}
+
+TEST_F(BasicPanelTest, ShortcutsNameTheirKeysInTheToolTipsAndTheFocusRingAnnouncesItself)
+{
+    makeCurrent(2);
+    BasicPanel* basic = panel();
+    SliderControl* exposure = basic->sliderForKey(fourCharCode("CFex"));
+    const QString d = QKeySequence(Qt::Key_D).toString(QKeySequence::NativeText);
+    const QString f = QKeySequence(Qt::Key_F).toString(QKeySequence::NativeText);
+    EXPECT_EQ(exposure->toolTip(), QStringLiteral("Overall brightness (%1, %2)").arg(d, f));
+    basic->shortcutAction(QStringLiteral("exposureStepDown"))->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_K));
+    EXPECT_EQ(exposure->toolTip(), QStringLiteral("Overall brightness (%1, %2)")
+                                       .arg(QKeySequence(Qt::CTRL + Qt::Key_K).toString(QKeySequence::NativeText), f));
+    SliderControl* haze = basic->sliderForKey(fourCharCode("Cdhz"));
+    EXPECT_EQ(haze->toolTip(), QStringLiteral("Counteract the decrease in contrast caused by atmospheric haze"));
+    basic->shortcutAction(QStringLiteral("hazeLevelStepUp"))->setShortcut(QKeySequence(Qt::Key_J));
+    EXPECT_EQ(haze->toolTip(), QStringLiteral("Counteract the decrease in contrast caused by atmospheric haze (none, %1)")
+                                   .arg(QKeySequence(Qt::Key_J).toString(QKeySequence::NativeText)));
+
+    basic->focusNextSlider();
+    EXPECT_EQ(basic->focusedKey(), fourCharCode("CFte"));
+    EXPECT_TRUE(basic->focusedSlider()->property("FocusedSlider").toBool());
+    EXPECT_EQ(window_.calls.last(), QStringLiteral("notice Modifying Temp 2000"));
+    basic->focusNextSlider();
+    basic->focusNextSlider();
+    QSignalSpy changed(exposure, &ParameterControl::ValueChanged);
+    basic->increaseFocusedSlider();
+    basic->largeIncreaseFocusedSlider();
+    basic->smallIncreaseFocusedSlider();
+    ASSERT_EQ(changed.count(), 3);
+    EXPECT_NEAR(changed.at(0).at(1).toDouble(), 0.1, 1e-9);
+    EXPECT_NEAR(changed.at(1).at(1).toDouble(), 0.6, 1e-9);
+    EXPECT_NEAR(changed.at(2).at(1).toDouble(), 0.61, 1e-9);
+    // The highlight ends with its timer.
+    basic->focusPreviousSlider();
+    EXPECT_FALSE(exposure->property("FocusedSlider").toBool());
+}
+
+TEST_F(BasicPanelTest, TheSliderRangeWidensTheListedSlidersAndResetsThem)
+{
+    makeCurrent(2);
+    BasicPanel* basic = panel();
+    basic->sliderForKey(fourCharCode("CFbc"))->SetValueWithKey(fourCharCode("CFbc"), 40);
+    basic->setSliderRange(200);
+    EXPECT_EQ(basic->sliderForKey(fourCharCode("CFex"))->maximum(), 10.0);
+    EXPECT_EQ(basic->sliderForKey(fourCharCode("CFex"))->minimum(), -10.0);
+    for (const char* key : { "CFte", "CFti", "CFbc", "CFch", "CFcs", "CFcl", "CFvb" })
+        EXPECT_EQ(basic->sliderForKey(code(key))->maximum(), 200.0) << key;
+    for (const char* key : { "DPhb", "20hi", "CFbw", "20bl", "DynC", "Cdhz", "BAsa" })
+        EXPECT_EQ(basic->sliderForKey(code(key))->maximum(), 100.0) << key;
+    EXPECT_EQ(basic->sliderForKey(fourCharCode("CFbc"))->sliderValue(), 0.0);
+}
+
+TEST_F(BasicPanelTest, ColourModeTogglesAndTheResetLeavesItButTakesTheProfile)
+{
+    makeCurrent(2);
+    BasicPanel* basic = panel();
+    QSignalSpy mode(basic->filterModeControl(), &ParameterControl::ValueChanged);
+    basic->toggleFilterMode(); // neither checked: colour
+    basic->toggleFilterMode();
+    basic->toggleFilterMode();
+    ASSERT_EQ(mode.count(), 3);
+    EXPECT_EQ(mode.at(0).at(1).toInt(), fourCharCode("e4cf"));
+    EXPECT_EQ(mode.at(1).at(1).toInt(), fourCharCode("e4bw"));
+    EXPECT_EQ(mode.at(2).at(1).toInt(), fourCharCode("e4cf"));
+
+    QSignalSpy reset(basic->rollUp(), &ParameterControl::ValuesChanged);
+    basic->rollUp()->Reset();
+    ASSERT_EQ(reset.count(), 1);
+    QList<int> keys;
+    for (const auto& value : reset.at(0).at(0).value<ValueList>())
+        keys << value.first;
+    EXPECT_TRUE(keys.contains(fourCharCode("kDCP")));
+    EXPECT_TRUE(keys.contains(fourCharCode("CFex")));
+    EXPECT_TRUE(keys.contains(fourCharCode("CFch"))); // hidden sliders too
+    EXPECT_FALSE(keys.contains(fourCharCode("FiMO")));
+}
+
+TEST_F(BasicPanelTest, TheAutoOptionsOpenOnceUntilTheGuardTimeHasPassed)
+{
+    makeCurrent(1);
+    BasicPanel* basic = panel();
+    QList<bool> opened;
+    basic->setAutoPopoverRunner([&](BasicPanel*, bool raw) { opened << raw; });
+    basic->setAutoPopoverGuard(30);
+    basic->onAutoClicked();
+    basic->onAutoClicked();
+    EXPECT_EQ(opened, QList<bool>{ true });
+    QTest::qWait(60);
+    makeCurrent(2);
+    basic->onAutoClicked();
+    EXPECT_EQ(opened, QList<bool>({ true, false }));
+}
+
+TEST_F(BasicPanelTest, TheProfileManagerTalksToThePanelOnlyWhileItIsExpanded)
+{
+    makeCurrent(0);
+    QFile::remove(folders_.filePath(QStringLiteral("p.dcp")));
+    BasicPanel* basic = panel();
+    // The manager asks its responder for the file being imported.
+    basic->setExpanded(false);
+    profiles_.saveNew(profiles_.name(), QStringLiteral("Lost"), QString(), QString());
+    EXPECT_TRUE(profiles_.presets().isEmpty());
+    basic->setExpanded(true);
+    profiles_.saveNew(profiles_.name(), QStringLiteral("Found"), QString(), QString());
+    EXPECT_EQ(profiles_.presets().size(), 1);
+}
+
+QString writeProfile(const QString& path, const char* camera, const char* name)
+{
+    return CameraProfileFiles::writeFile(path, CameraProfileFiles::dcpBytes(QLatin1String(camera), QLatin1String(name)))
+        ? path
+        : QString();
+}
+
+TEST_F(BasicPanelTest, AnImportedProfileIsCopiedSelectedAndRecentAndAForeignOneOnlyImported)
+{
+    makeCurrent(0);
+    BasicPanel* basic = panel();
+    const QString mine = writeProfile(folders_.filePath(QStringLiteral("mine.dcp")), "Canon EOS R5", "Neutral");
+    const QString foreign = writeProfile(folders_.filePath(QStringLiteral("foreign.dcp")), "Nikon Z9", "Vivid");
+    const QString broken = folders_.filePath(QStringLiteral("broken.dcp"));
+    ASSERT_TRUE(CameraProfileFiles::writeFile(broken, "IIRC but nothing more"));
+    QString chosen;
+    basic->setFileChooser([&](QWidget*, const QString&, const QString&, const QString&) { return chosen; });
+    QStringList described;
+    basic->setProfileNamer([&](QWidget*, QString& name, QString&, QString& description) {
+        described << name + QLatin1Char('|') + description;
+        return true;
+    });
+    QStringList boxes;
+    const auto previous = LvMessageBox::setAnswerer([&](LvMessageBox& box) {
+        boxes << box.windowTitle();
+        box.button(QMessageBox::Ok)->click();
+    });
+    QSignalSpy applied(window_.signallerFor(fourCharCode("kDCP")), &ParameterControl::ValueChanged);
+
+    chosen = mine;
+    basic->importDCP(true);
+    ASSERT_EQ(profiles_.presets().size(), 1);
+    auto* preset = qobject_cast<DCPPreset*>(profiles_.presets().first());
+    ASSERT_NE(preset, nullptr);
+    EXPECT_EQ(described.first(), QStringLiteral("mine|Neutral for Canon EOS R5"));
+    EXPECT_EQ(preset->filename().size(), 40);
+    EXPECT_TRUE(QFileInfo::exists(profiles_.userDcpFolder() + QLatin1Char('/') + preset->filename()));
+    EXPECT_EQ(profiles_.selectedPreset(), preset);
+    ASSERT_EQ(applied.count(), 1);
+    EXPECT_EQ(applied.at(0).at(1).toString(), preset->filename());
+    EXPECT_EQ(basic->recentProfiles(QStringLiteral("Canon EOS R5")), QList<QUuid>{ preset->uuid() });
+    EXPECT_TRUE(boxes.isEmpty());
+
+    chosen = foreign;
+    basic->importDCP(true);
+    EXPECT_EQ(profiles_.presets().size(), 2);
+    EXPECT_EQ(profiles_.selectedPreset(), preset); // not chosen for this camera
+    EXPECT_EQ(boxes, QStringList{ QStringLiteral("Camera Model Mismatch") });
+    chosen = broken;
+    basic->importDCP(true);
+    EXPECT_EQ(profiles_.presets().size(), 2);
+    EXPECT_EQ(boxes.last(), QStringLiteral("Error Reading File"));
+
+    // The raw image's menu lists its own camera's profile, with recents.
+    emit basic->profileMenu()->aboutToShow();
+    QStringList texts;
+    for (QAction* action : basic->profileMenu()->actions())
+        if (!action->isSeparator())
+            texts << action->text();
+    EXPECT_EQ(texts, QStringList({ "Standard", "Recents", "mine", "mine", "Import..." }));
+    // A DNG lists every profile and never warns.
+    makeCurrent(3);
+    emit basic->profileMenu()->aboutToShow();
+    EXPECT_NE(Picklist::actionWithData(basic->profileMenu(), QVariant(profiles_.presets().at(1)->uuid())), nullptr);
+    EXPECT_TRUE(basic->incompatibleProfileLabel()->isHidden());
+    // A JPEG with a profile warns.
+    makeCurrent(2);
+    EXPECT_FALSE(basic->incompatibleProfileLabel()->isHidden());
+    EXPECT_FALSE(basic->profilePicklist()->isEnabled());
+    LvMessageBox::setAnswerer(previous);
+}
+
+TEST_F(BasicPanelTest, RestoringAMissingFileWritesOnlyInsideTheProfileFolder)
+{
+    makeCurrent(0);
+    BasicPanel* basic = panel();
+    const QString copy = writeProfile(folders_.filePath(QStringLiteral("copy.dcp")), "Canon EOS R5", "Neutral");
+    basic->setFileChooser([&](QWidget*, const QString&, const QString&, const QString&) { return copy; });
+    QStringList boxes;
+    const auto previous = LvMessageBox::setAnswerer([&](LvMessageBox& box) {
+        boxes << box.windowTitle();
+        box.button(box.standardButtons().testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok)->click();
+    });
+    QSignalSpy undo(window_.signallerFor(fourCharCode("kDCP")), &ParameterControlSignaller::AddUndoStep);
+    const auto presetNamed = [&](const QString& file) {
+        window_.signallerFor(fourCharCode("kDCP"))->SetValueWithKey(fourCharCode("kDCP"), QString());
+        basic->setExpanded(true);
+        profiles_.beginUpdate();
+        auto* preset = static_cast<DCPPreset*>(profiles_.createPreset(true));
+        preset->setPresetName(QStringLiteral("Kept"));
+        preset->setFilename(file);
+        preset->setCameraModel(QStringLiteral("Canon EOS R5"));
+        profiles_.endUpdate();
+        preset->action()->setChecked(true);
+        return preset;
+    };
+
+    // A name that climbs out of the folder is refused and nothing is written.
+    presetNamed(QStringLiteral("../escaped.dcp"));
+    basic->restoreDCP();
+    EXPECT_FALSE(QFileInfo::exists(QDir(profiles_.userDcpFolder()).filePath(QStringLiteral("../escaped.dcp"))));
+    EXPECT_EQ(boxes.last(), QStringLiteral("Error Copying File"));
+    EXPECT_EQ(undo.count(), 0);
+
+    DCPPreset* kept = presetNamed(QStringLiteral("KEPT.dcp"));
+    window_.signallerFor(fourCharCode("kDCP"))->SetValueWithKey(fourCharCode("kDCP"), kept->filename());
+    EXPECT_FALSE(basic->missingProfileButton()->isHidden());
+    basic->restoreDCP();
+    EXPECT_EQ(CameraProfileFiles::readFile(profiles_.userDcpFolder() + QStringLiteral("/KEPT.dcp")),
+              CameraProfileFiles::readFile(copy));
+    ASSERT_EQ(undo.count(), 2);
+    EXPECT_EQ(undo.at(0).at(0).toString(), QStringLiteral("DCP Missing;;Kept"));
+    EXPECT_EQ(undo.at(1).at(0).toString(), QStringLiteral("DCP Restored;;Kept"));
+    EXPECT_TRUE(basic->missingProfileButton()->isHidden());
+    EXPECT_EQ(boxes.last(), QStringLiteral("DCP File Restored"));
+    LvMessageBox::setAnswerer(previous);
+}
+
+TEST_F(BasicPanelTest, StoredRecentsAreCutToFiveValidOnesAndReadBackUnchanged)
+{
+    QStringList stored;
+    for (int i = 0; i < 7; ++i)
+        stored << (i == 1 ? QStringLiteral("not a uuid") : QUuid::createUuid().toString());
+    {
+        SharedSettings settings;
+        settings.setValue(QStringLiteral("BasicPanel-Basic/recents/Canon EOS R5"), stored);
+    }
+    QList<QUuid> expected;
+    for (const QString& text : { stored.at(0), stored.at(2), stored.at(3), stored.at(4) })
+        expected << QUuid(text);
+    EXPECT_EQ(panel()->recentProfiles(QStringLiteral("Canon EOS R5")), expected);
+    panel_.reset();
+    EXPECT_EQ(panel()->recentProfiles(QStringLiteral("Canon EOS R5")), expected);
+}
+
+} // namespace
