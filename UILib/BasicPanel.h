@@ -142,7 +142,6 @@ private:
     void buildShortcuts();
     void registerSliderShortcuts(const QList<SliderControl*>& sliders, const QString& name, int downKey,
                                  int upKey);
-    void updateSliderToolTip(SliderControl* slider, const QString& base, QAction* stepDown, QAction* stepUp);
     void highlightFocusedSlider();
     void clearFocusHighlight();
     void announceFocusedSlider();

@@ -7,6 +7,7 @@
 #include "FourCharCode.h"
 #include "ShortcutManager.h"
 #include "SliderControl.h"
+#include "SliderShortcuts.h"
 
 #include <QAction>
 #include <QLabel>
@@ -70,77 +71,17 @@ void BasicPanel::buildShortcuts()
 void BasicPanel::registerSliderShortcuts(const QList<SliderControl*>& sliders, const QString& name, int downKey,
                                          int upKey)
 {
-    if (sliders.isEmpty())
-        return;
-    const QString label = sliders.first()->labelText();
-    const QString baseToolTip = sliders.first()->toolTip();
-    const QStringList category { tr("Creative Editing"), tr("Basic Panel") };
-    const auto keys = [](int modifier, int key) {
-        return key == Qt::Key_unknown ? QList<QKeySequence>() : QList<QKeySequence>{ QKeySequence(modifier | key) };
-    };
-    const struct
-    {
-        const char* suffix;
-        const char* title;
-        QList<QKeySequence> defaults;
-        void (SliderControl::*slot)();
-    } actions[] = {
-        { "LargeStepDown", QT_TR_NOOP("%1 Large Step Down"), keys(Qt::SHIFT, downKey),
-          &SliderControl::shortcutLargeStepDown },
-        { "StepDown", QT_TR_NOOP("%1 Step Down"), keys(0, downKey), &SliderControl::shortcutStepDown },
-        { "SmallStepDown", QT_TR_NOOP("%1 Small Step Down"), keys(Qt::ALT, downKey),
-          &SliderControl::shortcutSmallStepDown },
-        { "LargeStepUp", QT_TR_NOOP("%1 Large Step Up"), keys(Qt::SHIFT, upKey), &SliderControl::shortcutLargeStepUp },
-        { "StepUp", QT_TR_NOOP("%1 Step Up"), keys(0, upKey), &SliderControl::shortcutStepUp },
-        { "SmallStepUp", QT_TR_NOOP("%1 Small Step Up"), keys(Qt::ALT, upKey), &SliderControl::shortcutSmallStepUp },
-        { "Reset", QT_TR_NOOP("%1 Reset"), {}, &SliderControl::sliderWasDoubleClicked },
-    };
-    ShortcutManager* shortcuts = ShortcutManager::instance();
-    for (const auto& entry : actions) {
-        const QString identifier = name + QLatin1String(entry.suffix);
-        // Owned by the panel, so that the keys go with it.
-        QAction* action = shortcuts->addAction(identifier, tr(entry.title).arg(label), entry.defaults, this);
-        if (!action)
-            continue;
-        addAction(action);
-        shortcuts->setDefaultCategory(identifier, category);
-        shortcutActions_.insert(identifier, action);
-        const auto slot = entry.slot;
-        // Of a set, only the slider the panel shows moves (the current
-        // engine generation's, or the kelvin or the relative one).
-        connect(action, &QAction::triggered, this, [this, sliders, slot] {
-            for (SliderControl* slider : sliders)
-                if (sliders.size() == 1 || slider->isVisibleTo(this))
-                    (slider->*slot)();
-        });
-    }
-    QAction* stepDown = shortcutActions_.value(name + QStringLiteral("StepDown"));
-    QAction* stepUp = shortcutActions_.value(name + QStringLiteral("StepUp"));
-    const auto refresh = [this, sliders, baseToolTip, stepDown, stepUp] {
-        for (SliderControl* slider : sliders)
-            updateSliderToolTip(slider, baseToolTip, stepDown, stepUp);
-    };
-    refresh();
-    for (QAction* action : { stepDown, stepUp })
-        if (action)
-            connect(action, &QAction::changed, this, refresh);
-}
-
-void BasicPanel::updateSliderToolTip(SliderControl* slider, const QString& base, QAction* stepDown, QAction* stepUp)
-{
-    if (!slider || !stepDown || !stepUp)
-        return;
-    QString down = stepDown->shortcut().toString(QKeySequence::NativeText);
-    QString up = stepUp->shortcut().toString(QKeySequence::NativeText);
-    if (down.isEmpty() && up.isEmpty()) {
-        slider->setControlToolTip(base);
-        return;
-    }
-    if (down.isEmpty())
-        down = tr("none");
-    if (up.isEmpty())
-        up = tr("none");
-    slider->setControlToolTip(base + QStringLiteral(" (%1, %2)").arg(down, up));
+    SliderShortcuts::Group group;
+    group.sliders = sliders;
+    group.identifier = name;
+    group.title = sliders.isEmpty() ? QString() : sliders.first()->labelText();
+    group.category = QStringList { tr("Creative Editing"), tr("Basic Panel") };
+    group.downKey = downKey;
+    group.upKey = upKey;
+    group.withReset = true;
+    const QHash<QString, QAction*> actions = SliderShortcuts::add(this, group);
+    for (auto it = actions.cbegin(); it != actions.cend(); ++it)
+        shortcutActions_.insert(it.key(), it.value());
 }
 
 QAction* BasicPanel::shortcutAction(const QString& identifier) const

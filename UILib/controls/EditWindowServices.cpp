@@ -26,8 +26,13 @@ void EditWindowServices::install(std::function<EditWindowServices*()> function)
 
 int EditWindowServices::maxLabelWidth(const QStringList& texts) const
 {
+    // Measured as the sliders' labels are drawn: with the style sheet's rules
+    // for them and the 6 px they keep to their right.
     int widest = 0;
     QLabel label;
+    label.setObjectName(QStringLiteral("SliderLabel"));
+    label.setContentsMargins(0, 0, 6, 0);
+    label.ensurePolished();
     for (const QString& text : texts) {
         label.setText(text);
         widest = qMax(widest, label.sizeHint().width());

@@ -552,3 +552,37 @@ TEST_F(BasicPanelTest, StoredRecentsAreCutToFiveValidOnesAndReadBackUnchanged)
 }
 
 } // namespace
+
+namespace {
+
+// The panel as drawn: kelvin rows differ from relative ones, and engine 1
+// from 4. LV_SCREENSHOT_DIR keeps the pictures for a look.
+TEST_F(BasicPanelTest, TheDrawnPanelShowsTheModeAndTheGeneration)
+{
+    BasicPanel* basic = panel();
+    basic->resize(300, 700);
+    basic->show();
+    const auto grabbed = [&](const char* name) {
+        QCoreApplication::processEvents();
+        const QImage image = basic->grab().toImage();
+        const QString folder = qEnvironmentVariable("LV_SCREENSHOT_DIR");
+        if (!folder.isEmpty())
+            image.save(QDir(folder).filePath(QLatin1String(name)));
+        return image;
+    };
+    makeCurrent(2);
+    const QImage relative = grabbed("basic-relative.png");
+    makeCurrent(0);
+    const QImage kelvin = grabbed("basic-kelvin.png");
+    EXPECT_NE(relative, kelvin);
+    MediaParams edit;
+    edit.setValue(fourCharCode("DPve"), 1);
+    items_.at(0)->setParams(edit);
+    window_.signallerFor(fourCharCode("DPve"))->SetValueWithKey(fourCharCode("DPve"), 1);
+    const QImage engine1 = grabbed("basic-engine1.png");
+    EXPECT_NE(engine1, kelvin);
+    // Version 1 has no dynamic contrast or haze rows: the content is shorter.
+    EXPECT_LT(basic->rollUp()->sizeHint().height(), kelvin.height());
+}
+
+} // namespace

@@ -1,0 +1,45 @@
+#include "VignetteCenterControl.h"
+
+#include "CenterPickButton.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+#include <cmath>
+
+VignetteCenterControl::VignetteCenterControl(int key, EditWindowServices*, const QString& label,
+                                             const QString& toolTip, QWidget* parent)
+    : ParameterControl(parent), key_(key)
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* text = new QLabel(label, this);
+    button_ = new CenterPickButton(this);
+    button_->setToolTip(toolTip);
+    layout->addWidget(text);
+    layout->addWidget(button_);
+    layout->addStretch();
+    connect(button_, &CenterPickButton::pickingChanged, this, &VignetteCenterControl::pickingCenterChanged);
+}
+
+void VignetteCenterControl::SetValueWithKey(int key, QVariant value)
+{
+    if (key != key_)
+        return;
+    const QStringList parts = value.toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    bool okX = false;
+    bool okY = false;
+    const float x = parts.size() == 2 ? parts.at(0).toFloat(&okX) : 0.5f;
+    const float y = parts.size() == 2 ? parts.at(1).toFloat(&okY) : 0.5f;
+    const bool usable = okX && okY && std::isfinite(x) && std::isfinite(y) && x >= 0 && x <= 1 && y >= 0 && y <= 1;
+    x_ = usable ? x : 0.5f;
+    y_ = usable ? y : 0.5f;
+}
+
+void VignetteCenterControl::setCenter(float x, float y)
+{
+    x_ = qBound(0.0f, x, 1.0f);
+    y_ = qBound(0.0f, y, 1.0f);
+    emit ValueChanged(key_, QStringLiteral("%1 %2").arg(double(x_)).arg(double(y_)));
+    emit AddUndoStep(QVariant(key_));
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "ParameterControl.h"
+
+class CenterPickButton;
+class EditWindowServices;
+class QLabel;
+
+// The vignette's centre: two fractions of the image's width and height,
+// stored as the text "x y", with the button that picks it in the preview.
+// A pushed value that is not two numbers within 0..1 shows the middle.
+class VignetteCenterControl : public ParameterControl
+{
+    Q_OBJECT
+
+public:
+    VignetteCenterControl(int key, EditWindowServices* window, const QString& label, const QString& toolTip,
+                          QWidget* parent = nullptr);
+
+    QVector<int> GetParameterKeys() const override { return { key_ }; }
+    float centerX() const { return x_; }
+    float centerY() const { return y_; }
+    CenterPickButton* pickButton() const { return button_; }
+    // A point picked in the preview: shown, reported and an undo step.
+    void setCenter(float x, float y);
+
+signals:
+    void pickingCenterChanged(bool pickingCenter);
+    void AddUndoStep(QVariant description);
+
+public slots:
+    void SetValueWithKey(int key, QVariant value) override;
+
+private:
+    int key_;
+    float x_ = 0.5f;
+    float y_ = 0.5f;
+    CenterPickButton* button_;
+};
