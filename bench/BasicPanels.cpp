@@ -1,0 +1,252 @@
+// What a user feels of the basic panel: building it (21 sliders and about
+// 100 shortcut actions; beside building 21 plain labelled QSliders), pushing
+// one image's edit into it (beside setting 21 plain QSliders), and the
+// roll-up monitor's refresh of 20 panels' reset buttons for the current
+// image (beside copying that image's edit alone). Each reports its 95th
+// percentile in milliseconds as p95_ms.
+#include "BFRollUpControl.h"
+#include "BFRollUpMonitor.h"
+#include "BasicPanel.h"
+#include "BenchHome.h"
+#include "EditParameterTable.h"
+#include "EditWindowServices.h"
+#include "FourCharCode.h"
+#include "ImageMediaItem.h"
+#include "IntSliderControl.h"
+#include "MediaItemPropertyID.h"
+#include "ParameterRegistry.h"
+#include "SimpleMediaItemsModel.h"
+#include "StyleManager.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+
+void reportP95(benchmark::State& state, std::vector<double> milliseconds)
+{
+    if (milliseconds.empty())
+        return;
+    std::sort(milliseconds.begin(), milliseconds.end());
+    state.counters["p95_ms"] = milliseconds[std::min(milliseconds.size() - 1, size_t(milliseconds.size() * 0.95))];
+}
+
+double elapsedMs(const QElapsedTimer& clock)
+{
+    return clock.nsecsElapsed() / 1e6;
+}
+
+// The window as a panel sees it: it keeps the registered controls, and a
+// push is what the window does for a new current image: every key of the
+// edit into every control registered for it, signals blocked.
+class PushingWindow : public EditWindowServices
+{
+public:
+    void registerParameterControl(ParameterControl* control, bool) override
+    {
+        for (int key : control->GetParameterKeys())
+            controls.insert(key, control);
+    }
+    void beginParameterPreview() override {}
+    void endParameterPreview() override {}
+    void acceptParameterPreview() override {}
+    MediaParams currentParameters() const override { return MediaParams(); }
+    void showUIActionNotification(const QString&, int) override {}
+
+    void push(const MediaParams& edit)
+    {
+        const ParameterRegistry& registry = ParameterRegistry::instance();
+        for (auto it = controls.cbegin(); it != controls.cend(); ++it) {
+            const QVariant stored = edit.value(it.key());
+            const QSignalBlocker blocker(it.value());
+            it.value()->SetValueWithKey(it.key(), stored.isValid() ? stored : registry.defaultValue(it.key()));
+        }
+    }
+
+    QMultiHash<int, ParameterControl*> controls;
+};
+
+// A raw image with an edit of the panel's keys, current in its model.
+struct RawImage
+{
+    RawImage()
+    {
+        auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 1, 1, QSize(6000, 4000));
+        item->setFileName(QStringLiteral("IMG_0001.CR2"));
+        edit.setValue(fourCharCode("DPve"), 3);
+        edit.setValue(fourCharCode("CFex"), 0.35);
+        edit.setValue(fourCharCode("CFte"), 12.5);
+        edit.setValue(fourCharCode("20hi"), -40.0);
+        edit.setValue(fourCharCode("CFvb"), 15);
+        item->setParams(edit);
+        StatefulDoubleVector2 white { 0.3457, 0.3585, 1 };
+        item->setProperty(MPR_WhitePoint, white.toVariant());
+        model.appendMediaItem(item);
+        model.selectionModel()->setCurrentIndex(model.index(0, 0), QItemSelectionModel::ClearAndSelect);
+    }
+
+    SimpleMediaItemsModel model;
+    MediaParams edit;
+};
+
+void BM_BuildBasicPanel(benchmark::State& state)
+{
+    RawImage image;
+    std::vector<double> times;
+    for (auto _ : state) {
+        BFRollUpMonitor::create(nullptr);
+        PushingWindow window;
+        QElapsedTimer clock;
+        clock.start();
+        auto panel = std::make_unique<BasicPanel>(&window, &image.model, nullptr, nullptr);
+        times.push_back(elapsedMs(clock));
+        panel.reset();
+        BFRollUpMonitor::destroy();
+    }
+    reportP95(state, times);
+}
+BENCHMARK(BM_BuildBasicPanel)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+void BM_BuildPlainSliders_Reference(benchmark::State& state)
+{
+    std::vector<double> times;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        auto panel = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(panel.get());
+        for (int row = 0; row < 21; ++row) {
+            auto* line = new QHBoxLayout;
+            line->addWidget(new QLabel(QStringLiteral("Slider %1").arg(row)));
+            line->addWidget(new QSlider(Qt::Horizontal));
+            line->addWidget(new QLabel(QStringLiteral("0")));
+            layout->addLayout(line);
+        }
+        times.push_back(elapsedMs(clock));
+    }
+    reportP95(state, times);
+}
+BENCHMARK(BM_BuildPlainSliders_Reference)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+void BM_PushEditIntoBasicPanel(benchmark::State& state)
+{
+    RawImage image;
+    BFRollUpMonitor::create(nullptr);
+    PushingWindow window;
+    {
+        BasicPanel panel(&window, &image.model, nullptr, nullptr);
+        panel.show();
+        QCoreApplication::processEvents();
+        std::vector<double> times;
+        MediaParams other = image.edit;
+        for (auto _ : state) {
+            // Alternate two edits so that every push changes what is shown.
+            other.setValue(fourCharCode("CFex"), -other.value(fourCharCode("CFex")).toDouble());
+            QElapsedTimer clock;
+            clock.start();
+            window.push(other);
+            times.push_back(elapsedMs(clock));
+        }
+        reportP95(state, times);
+    }
+    BFRollUpMonitor::destroy();
+}
+BENCHMARK(BM_PushEditIntoBasicPanel)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+void BM_SetPlainSliders_Reference(benchmark::State& state)
+{
+    QWidget panel;
+    auto* layout = new QVBoxLayout(&panel);
+    std::vector<QSlider*> sliders;
+    for (int row = 0; row < 21; ++row) {
+        sliders.push_back(new QSlider(Qt::Horizontal));
+        sliders.back()->setRange(-100, 100);
+        layout->addWidget(sliders.back());
+    }
+    panel.show();
+    QCoreApplication::processEvents();
+    std::vector<double> times;
+    int sign = 1;
+    for (auto _ : state) {
+        sign = -sign;
+        QElapsedTimer clock;
+        clock.start();
+        for (QSlider* slider : sliders)
+            slider->setValue(sign * 35);
+        times.push_back(elapsedMs(clock));
+    }
+    reportP95(state, times);
+}
+BENCHMARK(BM_SetPlainSliders_Reference)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// 20 roll-ups of 10 sliders each, as many as the editing window has panels.
+void BM_RollUpMonitorRefresh(benchmark::State& state)
+{
+    RawImage image;
+    BFRollUpMonitor* monitor = BFRollUpMonitor::create(nullptr);
+    monitor->setModel(&image.model);
+    std::vector<std::unique_ptr<BFRollUpControl> > rollUps;
+    const QList<int> keys = ParameterRegistry::instance().parameterIds();
+    for (int panel = 0; panel < 20; ++panel) {
+        rollUps.push_back(std::make_unique<BFRollUpControl>(QStringLiteral("Panel"), QStringLiteral("Panel"), nullptr,
+                                                            RollUpOptions()));
+        for (int slider = 0; slider < 10; ++slider)
+            rollUps.back()->addWidget(new IntSliderControl(keys.value((panel * 10 + slider) % keys.size()),
+                                                           QString(), QString(), -100, 100, -1));
+    }
+    std::vector<double> times;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        monitor->updateResetButtons();
+        times.push_back(elapsedMs(clock));
+    }
+    reportP95(state, times);
+    rollUps.clear();
+    BFRollUpMonitor::destroy();
+}
+BENCHMARK(BM_RollUpMonitorRefresh)->Unit(benchmark::kMillisecond)->Iterations(500);
+
+void BM_CopyCurrentEdit_Reference(benchmark::State& state)
+{
+    RawImage image;
+    std::vector<double> times;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        MediaParams copy = image.model.index(0, 0).data(MediaItemsModel::MediaParamsRole).value<MediaParams>();
+        copy.removeDefaultValues();
+        benchmark::DoNotOptimize(copy);
+        times.push_back(elapsedMs(clock));
+    }
+    reportP95(state, times);
+}
+BENCHMARK(BM_CopyCurrentEdit_Reference)->Unit(benchmark::kMillisecond)->Iterations(500);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    BenchHome home;
+    QApplication application(argc, argv);
+    home.settle();
+    registerEditParameters();
+    {
+        StyleManager style(home.path());
+        application.setStyleSheet(style.styleSheet());
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
