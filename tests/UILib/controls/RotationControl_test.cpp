@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QHBoxLayout>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -93,6 +94,22 @@ TEST(RotationControl, TheInclinationFormSwingsBetweenLevelAndUpright)
     EXPECT_EQ(changed.at(0).at(1).toInt(), 90);
     EXPECT_EQ(changed.at(1).at(1).toInt(), 0);
     EXPECT_EQ(control.canvas()->angle(), 0);
+    if (!qEnvironmentVariableIsEmpty("LV_SCREENSHOT_DIR")) {
+        RotationControl dial(kKey, QStringLiteral("Rotation"), QString(), false);
+        dial.SetValueWithKey(kKey, 30);
+        control.SetValueWithKey(kKey, 60);
+        QWidget both;
+        auto* layout = new QHBoxLayout(&both);
+        layout->addWidget(&dial);
+        layout->addWidget(&control);
+        both.setStyleSheet(QStringLiteral("background: #333333; color: #e0e0e0"));
+        both.show();
+        both.grab().save(qEnvironmentVariable("LV_SCREENSHOT_DIR") + QStringLiteral("/dials.png"));
+        layout->removeWidget(&dial);
+        layout->removeWidget(&control);
+        dial.setParent(nullptr);
+        control.setParent(nullptr);
+    }
 }
 
 } // namespace
