@@ -1,0 +1,8 @@
+#include "WheellessScrollArea.h"
+
+#include <QWheelEvent>
+
+void WheellessScrollArea::wheelEvent(QWheelEvent* event)
+{
+    event->ignore();
+}
