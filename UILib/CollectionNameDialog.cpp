@@ -1,0 +1,74 @@
+#include "CollectionNameDialog.h"
+
+#include "LvPushButton.h"
+#include "WindowUtils.h"
+
+#include <QCheckBox>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QVBoxLayout>
+
+CollectionNameDialog::CollectionNameDialog(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(tr("New Collection"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(tr("Collection Name:"), this));
+    name_ = new QLineEdit(this);
+    name_->setObjectName(QStringLiteral("nameLineEdit"));
+    layout->addWidget(name_);
+    checkBoxHolder_ = new QWidget(this);
+    checkBoxHolder_->setObjectName(QStringLiteral("checkBoxHolder"));
+    auto* row = new QHBoxLayout(checkBoxHolder_);
+    row->setContentsMargins(0, 0, 0, 0);
+    includeSelected_ = new QCheckBox(tr("Add selected images to collection"), checkBoxHolder_);
+    includeSelected_->setObjectName(QStringLiteral("includeSelectedCheckBox"));
+    row->addWidget(includeSelected_);
+    layout->addWidget(checkBoxHolder_);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* cancel = new LvPushButton(tr("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    cancel->setFlat(true);
+    auto* ok = new LvPushButton(tr("OK"), this);
+    ok->setObjectName(QStringLiteral("okButton"));
+    ok->setFlat(true);
+    ok->setDefault(true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(ok);
+    layout->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+QPoint CollectionNameDialog::placement(const QPoint& pointer, const QSize& size, const QRect& available)
+{
+    const QRect wanted(pointer.x() - size.width() / 2, pointer.y() - size.height(), size.width(), size.height());
+    return constrainToAvailableGeometry(wanted, available).topLeft();
+}
+
+bool CollectionNameDialog::getCollectionName(QWidget* parent, QString& name, bool* includeSelected)
+{
+    CollectionNameDialog dialog(parent);
+    dialog.name_->setText(name);
+    dialog.name_->selectAll();
+    if (includeSelected) {
+        dialog.includeSelected_->setChecked(*includeSelected);
+    } else {
+        dialog.checkBoxHolder_->hide();
+        dialog.setFixedHeight(125);
+    }
+    const QPoint pointer = QCursor::pos();
+    QScreen* screen = QGuiApplication::screenAt(pointer);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    dialog.move(placement(pointer, dialog.sizeHint(), screen ? screen->availableGeometry() : QRect()));
+    const int result = dialog.exec();
+    name = dialog.name_->text().trimmed();
+    if (includeSelected)
+        *includeSelected = dialog.includeSelected_->isChecked();
+    return result == QDialog::Accepted;
+}

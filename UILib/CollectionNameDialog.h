@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QLineEdit;
+class QWidget;
+
+// The name of a new collection, and whether the selected images go in.
+class CollectionNameDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit CollectionNameDialog(QWidget* parent = nullptr);
+
+    QLineEdit* nameLineEdit() const { return name_; }
+    QCheckBox* includeSelectedCheckBox() const { return includeSelected_; }
+    QWidget* checkBoxHolder() const { return checkBoxHolder_; }
+
+    // Runs the dialog just above the pointer, kept on its screen. name and
+    // includeSelected (may be null: no check box) go in as proposals and come
+    // back as entered, trimmed; true when accepted.
+    static bool getCollectionName(QWidget* parent, QString& name, bool* includeSelected);
+    // Where the dialog of that size goes: centred over the pointer, its
+    // bottom edge just above it, inside the available area.
+    static QPoint placement(const QPoint& pointer, const QSize& size, const QRect& available);
+
+private:
+    QLineEdit* name_;
+    QCheckBox* includeSelected_;
+    QWidget* checkBoxHolder_;
+};

@@ -1,0 +1,86 @@
+// The new-collection prompt and the clickable folder path.
+#include "CollectionNameDialog.h"
+#include "PathGraphicsWidget.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGraphicsScene>
+#include <QGraphicsSceneMouseEvent>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTimer>
+
+namespace {
+
+// Answers the next modal dialog: types the text, then OK or Cancel.
+void answerNext(const QString& typed, bool accept, bool* sawCheckBox = nullptr, int* height = nullptr)
+{
+    QTimer::singleShot(0, [=] {
+        auto* dialog = qobject_cast<CollectionNameDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        if (sawCheckBox)
+            *sawCheckBox = !dialog->checkBoxHolder()->isHidden();
+        if (height)
+            *height = dialog->height();
+        dialog->nameLineEdit()->setText(typed);
+        dialog->includeSelectedCheckBox()->setChecked(true);
+        accept ? dialog->accept() : dialog->reject();
+    });
+}
+
+TEST(CollectionNameDialog, HandsBackTheTrimmedNameEvenWhenCancelled)
+{
+    QString name = QStringLiteral("Untitled");
+    bool include = false;
+    bool shown = false;
+    answerNext(QStringLiteral("  Trip  "), true, &shown);
+    EXPECT_TRUE(CollectionNameDialog::getCollectionName(nullptr, name, &include));
+    EXPECT_EQ(name, QStringLiteral("Trip"));
+    EXPECT_TRUE(include);
+    EXPECT_TRUE(shown);
+    int height = 0;
+    answerNext(QStringLiteral(" Kept "), false, &shown, &height);
+    EXPECT_FALSE(CollectionNameDialog::getCollectionName(nullptr, name, nullptr));
+    EXPECT_EQ(name, QStringLiteral("Kept"));
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(height, 125);
+    // Centred over the pointer, just above it; moved onto the screen near an edge.
+    const QRect screen(0, 0, 1000, 800);
+    EXPECT_EQ(CollectionNameDialog::placement(QPoint(500, 400), QSize(300, 120), screen), QPoint(350, 280));
+    EXPECT_EQ(CollectionNameDialog::placement(QPoint(20, 50), QSize(300, 120), screen), QPoint(0, 0));
+}
+
+TEST(PathGraphicsWidget, SplitsTheFolderIntoNamesAndClicksOnlyOnAReleaseInside)
+{
+    PathGraphicsWidget path;
+    path.setPath(QStringLiteral("/srv/photos/2026/trip/"));
+    EXPECT_EQ(path.components(), QStringList({ "srv", "photos", "2026", "trip" }));
+    // Composed form: an e with a combining acute becomes one letter.
+    path.setPath(QStringLiteral("/srv/Cafe\u0301"));
+    EXPECT_EQ(path.components().last(), QStringLiteral("Caf\u00e9"));
+
+    QGraphicsScene scene;
+    scene.addItem(&path);
+    path.resize(200, 20);
+    QSignalSpy clicked(&path, &PathGraphicsWidget::clicked);
+    QGraphicsSceneMouseEvent press(QEvent::GraphicsSceneMousePress);
+    press.setButton(Qt::LeftButton);
+    press.setScenePos(QPointF(10, 10));
+    QApplication::sendEvent(&scene, &press);
+    QGraphicsSceneMouseEvent outside(QEvent::GraphicsSceneMouseRelease);
+    outside.setButton(Qt::LeftButton);
+    outside.setScenePos(QPointF(500, 10));
+    QApplication::sendEvent(&scene, &outside);
+    EXPECT_EQ(clicked.count(), 0);
+    QApplication::sendEvent(&scene, &press);
+    QGraphicsSceneMouseEvent inside(QEvent::GraphicsSceneMouseRelease);
+    inside.setButton(Qt::LeftButton);
+    inside.setScenePos(QPointF(10, 10));
+    QApplication::sendEvent(&scene, &inside);
+    EXPECT_EQ(clicked.count(), 1);
+    scene.removeItem(&path);
+}
+
+} // namespace
