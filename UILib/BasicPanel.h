@@ -19,6 +19,7 @@ class AutoPopover;
 class BFRollUpControl;
 class DCPPreset;
 class DCPPresetManager;
+class DngCameraProfile;
 class HoverMenu;
 class MediaItemsModel;
 class ParameterControlSignaller;
@@ -166,6 +167,9 @@ private:
     void loadRecentProfiles();
     void saveRecentProfiles() const;
     QString chooseFile(const QString& title);
+    // A chosen file read as a camera profile; false, after saying so, when
+    // it is none.
+    bool chooseProfile(const QString& title, QString& path, DngCameraProfile& profile);
     void resetProfile();
 
     MediaItemsModel* itemsModel_;

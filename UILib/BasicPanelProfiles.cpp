@@ -362,6 +362,17 @@ QString BasicPanel::chooseFile(const QString& title)
     return path;
 }
 
+bool BasicPanel::chooseProfile(const QString& title, QString& path, DngCameraProfile& profile)
+{
+    path = chooseFile(title);
+    if (path.isEmpty())
+        return false;
+    if (CameraProfileFile::read(path, profile))
+        return true;
+    LvMessageBox::warning(this, tr("Error Reading File"), tr("Could not read file '%1'").arg(path));
+    return false;
+}
+
 void BasicPanel::importDCP(bool singleSelect)
 {
     const QModelIndex current = currentIndex();
@@ -369,14 +380,10 @@ void BasicPanel::importDCP(bool singleSelect)
         return;
     // One file at a time: the several-file import dialog comes with the
     // looks import.
-    const QString path = chooseFile(tr("Select Files"));
-    if (path.isEmpty())
-        return;
+    QString path;
     DngCameraProfile profile;
-    if (!CameraProfileFile::read(path, profile)) {
-        LvMessageBox::warning(this, tr("Error Reading File"), tr("Could not read file '%1'").arg(path));
+    if (!chooseProfile(tr("Select Files"), path, profile))
         return;
-    }
     QString name = QFileInfo(path).completeBaseName();
     QString category;
     QString description = QString::fromStdString(profile.name) + tr(" for ")
@@ -438,14 +445,10 @@ void BasicPanel::restoreDCP()
                                LvMessageBox::Yes | LvMessageBox::No, LvMessageBox::Yes)
         != LvMessageBox::Yes)
         return;
-    const QString path = chooseFile(tr("Select File"));
-    if (path.isEmpty())
-        return;
+    QString path;
     DngCameraProfile profile;
-    if (!CameraProfileFile::read(path, profile)) {
-        LvMessageBox::warning(this, tr("Error Reading File"), tr("Could not read file '%1'").arg(path));
+    if (!chooseProfile(tr("Select File"), path, profile))
         return;
-    }
     // The name comes from the preset store, which the user can edit: only a
     // bare name inside the DCP folder is written.
     if (!CameraProfileFile::copyInto(path, dcpPresetManager_->userDcpFolder(), preset->filename())) {

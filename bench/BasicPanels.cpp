@@ -8,6 +8,7 @@
 #include "BFRollUpMonitor.h"
 #include "BasicPanel.h"
 #include "BenchHome.h"
+#include "Percentile95.h"
 #include "EditParameterTable.h"
 #include "EditWindowServices.h"
 #include "FourCharCode.h"
@@ -33,19 +34,6 @@
 #include <vector>
 
 namespace {
-
-void reportP95(benchmark::State& state, std::vector<double> milliseconds)
-{
-    if (milliseconds.empty())
-        return;
-    std::sort(milliseconds.begin(), milliseconds.end());
-    state.counters["p95_ms"] = milliseconds[std::min(milliseconds.size() - 1, size_t(milliseconds.size() * 0.95))];
-}
-
-double elapsedMs(const QElapsedTimer& clock)
-{
-    return clock.nsecsElapsed() / 1e6;
-}
 
 // The window as a panel sees it: it keeps the registered controls, and a
 // push is what the window does for a new current image: every key of the

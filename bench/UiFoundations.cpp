@@ -5,6 +5,7 @@
 // box and a popover (beside a plain dialog). Each reports its 95th
 // percentile in milliseconds as p95_ms.
 #include "BenchHome.h"
+#include "Percentile95.h"
 #include "ControlPanel.h"
 #include "CustomSlider.h"
 #include "Dock.h"
@@ -39,19 +40,6 @@ namespace {
 
 constexpr int kPanels = 20;
 constexpr int kFrameMs = 16;
-
-void reportP95(benchmark::State& state, std::vector<double> milliseconds)
-{
-    if (milliseconds.empty())
-        return;
-    std::sort(milliseconds.begin(), milliseconds.end());
-    state.counters["p95_ms"] = milliseconds[std::min(milliseconds.size() - 1, size_t(milliseconds.size() * 0.95))];
-}
-
-double elapsedMs(const QElapsedTimer& clock)
-{
-    return clock.nsecsElapsed() / 1e6;
-}
 
 ControlPanel* stubPanel(const QString& name, bool expanded, QWidget* parent)
 {

@@ -2,8 +2,10 @@
 // action-bound forms.
 #include "ActionCheckBox.h"
 #include "ActionPicklist.h"
+#include "MediaItemsModel.h"
 #include "Picklist.h"
 #include "PicklistWidget.h"
+#include "SortFieldPicklist.h"
 
 #include <gtest/gtest.h>
 
@@ -170,6 +172,45 @@ TEST(ActionCheckBox, ShowsItsActionAndTriggersIt)
     EXPECT_FALSE(box.isChecked());
     action.setEnabled(false);
     EXPECT_FALSE(box.isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+TEST(SortFieldPicklist, ChangesFollowEveryCheckAndClicksOnlyThePicks)
+{
+    SortFieldPicklist picklist;
+    EXPECT_EQ(picklist.sortField(), 260);
+    EXPECT_EQ(picklist.groupBy(), 0);
+    EXPECT_EQ(picklist.text(), MediaItemsModel::roleDisplayName(258));
+    QSignalSpy changed(&picklist, &SortFieldPicklist::sortFieldChanged);
+    QSignalSpy clicked(&picklist, &SortFieldPicklist::sortFieldClicked);
+    QSignalSpy grouping(&picklist, &SortFieldPicklist::groupByChanged);
+    QSignalSpy groupClicks(&picklist, &SortFieldPicklist::groupByClicked);
+    picklist.setSortField(281);
+    picklist.setSortField(281);
+    picklist.setSortField(258); // no entry sorts by it
+    EXPECT_EQ(picklist.sortField(), 281);
+    EXPECT_EQ(picklist.text(), MediaItemsModel::roleDisplayName(281));
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(clicked.count(), 0);
+
+    // A pick of the current field clicks without a change.
+    QAction* capture = Picklist::actionWithData(picklist.menu(), QVariant(281));
+    ASSERT_NE(capture, nullptr);
+    capture->trigger();
+    EXPECT_EQ(changed.count(), 1);
+    ASSERT_EQ(clicked.count(), 1);
+    EXPECT_EQ(clicked.at(0).at(0).toInt(), 281);
+
+    QAction* month = picklist.groupByMenu()->actions().at(1);
+    month->trigger();
+    month->trigger();
+    EXPECT_EQ(picklist.groupBy(), 1);
+    EXPECT_EQ(grouping.count(), 1);
+    EXPECT_EQ(groupClicks.count(), 2);
+    EXPECT_EQ(picklist.text(), MediaItemsModel::roleDisplayName(281));
 }
 
 } // namespace
