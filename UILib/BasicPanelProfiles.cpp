@@ -3,6 +3,7 @@
 // preview, importing a profile file and restoring a missing one.
 #include "BasicPanel.h"
 
+#include "Analytics.h"
 #include "BFRollUpControl.h"
 #include "CameraProfileFile.h"
 #include "DCPPreset.h"
@@ -298,6 +299,8 @@ void BasicPanel::addRecentDcp(const QString& cameraModel, const QUuid& uuid)
     list.prepend(uuid);
     while (list.size() > kMaximumRecents)
         list.removeLast();
+    if (Analytics* analytics = Analytics::instance())
+        analytics->trackEvent(QStringLiteral("DCP"), QStringLiteral("Applied"));
 }
 
 void BasicPanel::loadRecentProfiles()
@@ -426,6 +429,8 @@ bool BasicPanel::importDcpFile(const QString& path, const QString& name, const Q
     const QString fileName = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".dcp");
     if (!CameraProfileFile::copyInto(path, dcpPresetManager_->userDcpFolder(), fileName))
         return false;
+    if (Analytics* analytics = Analytics::instance())
+        analytics->trackEvent(QStringLiteral("DCP"), QStringLiteral("Imported"));
     pendingProfileFile_ = fileName;
     pendingProfileCamera_ = cameraModel;
     dcpPresetManager_->saveNew(dcpPresetManager_->name(), name, category, description);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMetaType>
+
 // The four values of a range with soft edges: its left and right ends and
 // the outer ends of the fall-offs beside them.
 struct QuadValues
@@ -16,3 +18,6 @@ struct QuadValues
     bool operator==(const QuadValues& other) const;
     bool operator!=(const QuadValues& other) const { return !(*this == other); }
 };
+
+Q_DECLARE_METATYPE(QuadValues::Handle)
+Q_DECLARE_METATYPE(QuadValues)

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "ParameterControl.h"
+#include "QuadRangeRules.h"
+
+#include <QHash>
+#include <QLocale>
+
+class QDoubleValidator;
+class QLineEdit;
+class QuadSlider;
+
+// A range with soft edges on a line (a luminance or saturation range): a
+// label, the quad slider and a value field per handle. Bound to no key: it
+// reports all four values through updateValues and undo points through
+// AddUndoStep, and shows what its owner pushes back through setValues.
+class QuadRangeParameterControl : public ParameterControl
+{
+    Q_OBJECT
+
+public:
+    QuadRangeParameterControl(const QString& panelName, const QString& name, const QString& label, int labelWidth,
+                              bool labelOnRight, double featherMinimum, double rangeMinimum, double rangeMaximum,
+                              double featherMaximum);
+
+    QVector<int> GetParameterKeys() const override { return {}; }
+    void setValues(const QuadValues& values);
+    QuadSlider* slider() const { return slider_; }
+    QLineEdit* field(QuadValues::Handle handle) const { return fields_.value(handle); }
+
+signals:
+    void updateValues(QuadValues values);
+    void AddUndoStep(QVariant description);
+
+public slots:
+    void SetValueWithKey(int, QVariant) override {}
+    void applyRange(double leftFeather, double left, double right, double rightFeather);
+    void invertRange();
+
+protected slots:
+    void onValueChangeRequested(QuadValues::Handle handle, double value, Qt::KeyboardModifiers modifiers,
+                                bool addUndoStep);
+    void onDragFinished(QuadValues::Handle handle);
+    void onDoubleClicked(QuadValues::Handle handle);
+    void onEditingFinished();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void recordChange(QuadValues::Handle handle, const QString& change, bool tracked);
+    QString currentText(QuadValues::Handle handle) const;
+
+    QString panelName_;
+    QString name_;
+    QString label_;
+    QuadRangeRules rules_;
+    QuadSlider* slider_;
+    QHash<int, QLineEdit*> fields_;
+    QLocale locale_;
+    QDoubleValidator* rangeValidator_;
+    QDoubleValidator* featherValidator_;
+};
