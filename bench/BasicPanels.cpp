@@ -2,8 +2,9 @@
 // 100 shortcut actions; beside building 21 plain labelled QSliders), pushing
 // one image's edit into it (beside setting 21 plain QSliders), and the
 // roll-up monitor's refresh of 20 panels' reset buttons for the current
-// image (beside copying that image's edit alone). Each reports its 95th
-// percentile in milliseconds as p95_ms.
+// image (beside copying that image's edit alone), and a 200 px hue wheel
+// repainted during a drag (beside repainting it unchanged). Each reports its
+// 95th percentile in milliseconds as p95_ms.
 #include "BFRollUpControl.h"
 #include "BFRollUpMonitor.h"
 #include "BasicPanel.h"
@@ -16,6 +17,7 @@
 #include "IntSliderControl.h"
 #include "MediaItemPropertyID.h"
 #include "ParameterRegistry.h"
+#include "QuadWheel.h"
 #include "SimpleMediaItemsModel.h"
 #include "StyleManager.h"
 
@@ -221,6 +223,47 @@ void BM_CopyCurrentEdit_Reference(benchmark::State& state)
     reportP95(state, times);
 }
 BENCHMARK(BM_CopyCurrentEdit_Reference)->Unit(benchmark::kMillisecond)->Iterations(500);
+
+// A 200 px hue wheel repainted as a drag moves its left handle: the overlay
+// is drawn again for every new value (beside repainting it unchanged).
+void repaintWheel(benchmark::State& state, bool moving)
+{
+    QWidget window;
+    auto* wheel = new QuadWheel(&window);
+    wheel->setPeriod(360);
+    wheel->setBackgroundMode(1);
+    wheel->resize(201, 201);
+    window.resize(210, 210);
+    window.show();
+    for (QuadValues::Handle handle : { QuadValues::LeftFeather, QuadValues::Left, QuadValues::Right,
+                                       QuadValues::RightFeather })
+        wheel->setValue(handle, 40.0 * handle);
+    wheel->grab();
+    std::vector<double> times;
+    double left = 80;
+    for (auto _ : state) {
+        if (moving)
+            wheel->setValue(QuadValues::Left, left = left >= 110 ? 80 : left + 0.5);
+        QElapsedTimer clock;
+        clock.start();
+        // Rendered at once: a grab paints the widget, caches and all.
+        benchmark::DoNotOptimize(wheel->grab());
+        times.push_back(elapsedMs(clock));
+    }
+    reportP95(state, times);
+}
+
+void BM_QuadWheelDragRepaint(benchmark::State& state)
+{
+    repaintWheel(state, true);
+}
+BENCHMARK(BM_QuadWheelDragRepaint)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+void BM_QuadWheelStillRepaint_Reference(benchmark::State& state)
+{
+    repaintWheel(state, false);
+}
+BENCHMARK(BM_QuadWheelStillRepaint_Reference)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 } // namespace
 
