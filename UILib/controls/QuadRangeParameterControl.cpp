@@ -2,12 +2,11 @@
 
 #include "Analytics.h"
 #include "QuadSlider.h"
+#include "QuadValueFields.h"
 
 #include <QDoubleValidator>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QVBoxLayout>
 
 QuadRangeParameterControl::QuadRangeParameterControl(const QString& panelName, const QString& name,
@@ -18,27 +17,17 @@ QuadRangeParameterControl::QuadRangeParameterControl(const QString& panelName, c
       rules_(featherMinimum, rangeMinimum, rangeMaximum, featherMaximum)
 {
     qRegisterMetaType<QuadValues>();
-    const int fieldWidth = QLabel(QStringLiteral(" 999.99")).sizeHint().width() + 2;
     rangeValidator_ = new QDoubleValidator(rangeMinimum, rangeMaximum, 2, this);
     featherValidator_ = new QDoubleValidator(featherMinimum, featherMaximum, 2, this);
     for (QDoubleValidator* validator : { rangeValidator_, featherValidator_ }) {
         validator->setNotation(QDoubleValidator::StandardNotation);
         validator->setLocale(locale_);
     }
-    for (QuadValues::Handle handle :
-         { QuadValues::LeftFeather, QuadValues::Left, QuadValues::Right, QuadValues::RightFeather }) {
-        auto* field = new QLineEdit(this);
-        field->setProperty("handle", int(handle));
-        field->setMaximumWidth(fieldWidth);
-        field->setFocusPolicy(Qt::StrongFocus);
-        if (handle == QuadValues::Right || handle == QuadValues::RightFeather)
-            field->setAlignment(Qt::AlignRight);
-        const bool feather = handle == QuadValues::LeftFeather || handle == QuadValues::RightFeather;
-        field->setValidator(feather ? featherValidator_ : rangeValidator_);
-        field->installEventFilter(this);
-        connect(field, &QLineEdit::editingFinished, this, &QuadRangeParameterControl::onEditingFinished);
-        fields_.insert(handle, field);
-    }
+    fields_ = new QuadValueFields(this, rangeValidator_, featherValidator_,
+                                  [this](QuadValues::Handle handle) { return slider_->value(handle); }, true);
+    connect(fields_, &QuadValueFields::requested, this, [this](QuadValues::Handle handle, double value) {
+        onValueChangeRequested(handle, value, Qt::NoModifier, true);
+    });
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -53,23 +42,12 @@ QuadRangeParameterControl::QuadRangeParameterControl(const QString& panelName, c
     auto* sliderColumn = new QVBoxLayout;
     sliderColumn->setContentsMargins(0, 0, 0, 0);
     sliderColumn->setSpacing(0);
-    const auto fieldRow = [&](QuadValues::Handle left, const QString& title, QuadValues::Handle right) {
-        auto* row = new QHBoxLayout;
-        row->setContentsMargins(2, 0, 2, 0);
-        row->setSpacing(4);
-        row->addWidget(fields_.value(left));
-        row->addStretch();
-        row->addWidget(new QLabel(title, this));
-        row->addStretch();
-        row->addWidget(fields_.value(right));
-        return row;
-    };
     slider_ = new QuadSlider(this);
     slider_->setMinimum(featherMinimum);
     slider_->setMaximum(featherMaximum);
-    sliderColumn->addLayout(fieldRow(QuadValues::Left, tr("Range"), QuadValues::Right));
+    sliderColumn->addLayout(fields_->rangeRow(this));
     sliderColumn->addWidget(slider_);
-    sliderColumn->addLayout(fieldRow(QuadValues::LeftFeather, tr("Feather"), QuadValues::RightFeather));
+    sliderColumn->addLayout(fields_->featherRow(this));
     slider_->setToolTip(tr("Move the top handles to specify a range of %1 values to include;\nmove the bottom "
                            "handles to create a gradual falloff for values at the edges;\ndrag anywhere on the "
                            "slider to move all values together")
@@ -94,7 +72,7 @@ void QuadRangeParameterControl::setValues(const QuadValues& values)
 {
     for (QuadValues::Handle handle :
          { QuadValues::LeftFeather, QuadValues::Left, QuadValues::Right, QuadValues::RightFeather }) {
-        fields_.value(handle)->setText(QString::number(values[handle], 'f', 2));
+        fields_->show(handle, values[handle]);
         slider_->setValue(handle, values[handle]);
     }
 }
@@ -145,60 +123,7 @@ void QuadRangeParameterControl::invertRange()
     recordChange(QuadValues::NoHandle, tr("Inverted"), true);
 }
 
-QString QuadRangeParameterControl::currentText(QuadValues::Handle handle) const
+QLineEdit* QuadRangeParameterControl::field(QuadValues::Handle handle) const
 {
-    return QString::number(slider_->value(handle), 'f', 2);
-}
-
-void QuadRangeParameterControl::onEditingFinished()
-{
-    auto* field = qobject_cast<QLineEdit*>(sender());
-    if (!field || !fields_.values().contains(field))
-        return;
-    const auto handle = QuadValues::Handle(field->property("handle").toInt());
-    if (field->text() == currentText(handle))
-        return;
-    bool parsed = false;
-    const double number = locale_.toDouble(field->text(), &parsed);
-    if (parsed)
-        onValueChangeRequested(handle, number, Qt::NoModifier, true);
-    else
-        field->setText(currentText(handle));
-}
-
-bool QuadRangeParameterControl::eventFilter(QObject* watched, QEvent* event)
-{
-    auto* field = qobject_cast<QLineEdit*>(watched);
-    if (!field || !fields_.values().contains(field))
-        return ParameterControl::eventFilter(watched, event);
-    const auto handle = QuadValues::Handle(field->property("handle").toInt());
-    if (event->type() == QEvent::FocusOut) {
-        QString text = field->text();
-        int position = 0;
-        if (field->validator()->validate(text, position) != QValidator::Acceptable)
-            field->setText(currentText(handle));
-    } else if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        double step = 0;
-        switch (key->key()) {
-        case Qt::Key_Left:
-        case Qt::Key_Down:
-            step = -1;
-            break;
-        case Qt::Key_Right:
-        case Qt::Key_Up:
-            step = 1;
-            break;
-        default:
-            break;
-        }
-        if (step != 0) {
-            if (key->modifiers() & Qt::ShiftModifier)
-                step *= 10;
-            else if (key->modifiers() & Qt::AltModifier)
-                step /= 10;
-            onValueChangeRequested(handle, slider_->value(handle) + step, Qt::NoModifier, true);
-        }
-    }
-    return ParameterControl::eventFilter(watched, event);
+    return fields_->field(handle);
 }

@@ -9,6 +9,7 @@
 class QDoubleValidator;
 class QLineEdit;
 class QuadSlider;
+class QuadValueFields;
 
 // A range with soft edges on a line (a luminance or saturation range): a
 // label, the quad slider and a value field per handle. Bound to no key: it
@@ -26,7 +27,7 @@ public:
     QVector<int> GetParameterKeys() const override { return {}; }
     void setValues(const QuadValues& values);
     QuadSlider* slider() const { return slider_; }
-    QLineEdit* field(QuadValues::Handle handle) const { return fields_.value(handle); }
+    QLineEdit* field(QuadValues::Handle handle) const;
 
 signals:
     void updateValues(QuadValues values);
@@ -42,21 +43,16 @@ protected slots:
                                 bool addUndoStep);
     void onDragFinished(QuadValues::Handle handle);
     void onDoubleClicked(QuadValues::Handle handle);
-    void onEditingFinished();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void recordChange(QuadValues::Handle handle, const QString& change, bool tracked);
-    QString currentText(QuadValues::Handle handle) const;
 
     QString panelName_;
     QString name_;
     QString label_;
     QuadRangeRules rules_;
     QuadSlider* slider_;
-    QHash<int, QLineEdit*> fields_;
+    QuadValueFields* fields_;
     QLocale locale_;
     QDoubleValidator* rangeValidator_;
     QDoubleValidator* featherValidator_;

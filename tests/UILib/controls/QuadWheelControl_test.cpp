@@ -109,3 +109,58 @@ TEST(QuadWheelParameterControl, TheCircularRulesReachTheOwner)
 }
 
 } // namespace
+
+#include "QuadValueFields.h"
+#include "QuadWheelDialog.h"
+
+#include <QLineEdit>
+#include <QSettings>
+#include <QVBoxLayout>
+
+namespace {
+
+TEST(QuadWheelDialog, FieldsFollowTheWheelAskForStepsAndGoWithTheContent)
+{
+    QSettings().remove(QStringLiteral("QuadWheelDialog"));
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    auto* wheel = new QuadWheel(content);
+    wheel->setPeriod(360);
+    layout->addWidget(wheel);
+    wheel->setValue(H::Left, 30);
+    auto dialog = std::make_unique<QuadWheelDialog>(8, content, nullptr, 360);
+    QLineEdit* left = dialog->fields()->field(H::Left);
+    EXPECT_EQ(left->text(), QStringLiteral("30.00"));
+    wheel->setValue(H::Left, 45);
+    EXPECT_EQ(left->text(), QStringLiteral("45.00"));
+    QList<QPair<int, double> > asked;
+    QObject::connect(dialog.get(), &QuadWheelDialog::valueChangeRequested,
+                     [&](QuadValues::Handle handle, double value, Qt::KeyboardModifiers) { asked << qMakePair(int(handle), value); });
+    dialog->show();
+    QTest::keyClick(left, Qt::Key_Up, Qt::ShiftModifier);
+    QTest::keyClick(left, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_DOUBLE_EQ(asked.at(0).second, 55.0);
+    EXPECT_NEAR(asked.at(1).second, 44.9, 1e-9);
+    // Above the period is never taken: leaving shows the value again.
+    left->selectAll();
+    QTest::keyClicks(left, QStringLiteral("400"));
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(left, &out);
+    EXPECT_EQ(left->text(), QStringLiteral("45.00"));
+    EXPECT_EQ(asked.size(), 2);
+    dialog->resize(300, 600);
+
+    QWidget* back = dialog->takeContent();
+    EXPECT_EQ(back, content);
+    EXPECT_EQ(back->parent(), nullptr);
+    EXPECT_EQ(back->findChild<QLineEdit*>(), nullptr);
+    // The wheel still changes; the dialog touches no field.
+    wheel->setValue(H::Left, 90);
+    dialog.reset();
+    QuadWheelDialog again(8, nullptr, nullptr, 360);
+    EXPECT_EQ(again.size(), QSize(300, 600));
+    delete back;
+}
+
+} // namespace
