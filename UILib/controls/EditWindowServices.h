@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BFColor.h"
 #include "MediaParams.h"
 
 #include <QString>
@@ -38,6 +39,10 @@ public:
     // The widest label of the texts plus 3 px, so that a panel's slider
     // labels share one width.
     virtual int maxLabelWidth(const QStringList& texts) const;
+    // The host's foreground and background colours; black and white where
+    // there is no host.
+    virtual BFColor foregroundColor() const { return BFColor(BFColor::RGB, 0, 0, 0); }
+    virtual BFColor backgroundColor() const { return BFColor(BFColor::RGB, 255, 255, 255); }
 
     // The window's services; null while no editing window exists.
     static EditWindowServices* installed();

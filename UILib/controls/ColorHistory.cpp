@@ -1,0 +1,31 @@
+#include "ColorHistory.h"
+
+#include "SharedSettings.h"
+
+ColorHistory::ColorHistory()
+{
+    SharedSettings settings;
+    settings.beginGroup(QStringLiteral("ColorHistory"));
+    for (int i = 0; i < kSize; ++i) {
+        BFColor colour;
+        const QString text = settings.value(QString::number(i)).toString();
+        if (!text.isEmpty())
+            colour.fromString(text);
+        colours_.append(colour);
+    }
+}
+
+BFColor ColorHistory::at(int index) const
+{
+    return colours_.value(index);
+}
+
+void ColorHistory::add(const BFColor& colour)
+{
+    colours_.prepend(colour);
+    colours_.resize(kSize);
+    SharedSettings settings;
+    settings.beginGroup(QStringLiteral("ColorHistory"));
+    for (int i = 0; i < kSize; ++i)
+        settings.setValue(QString::number(i), colours_.at(i).toString());
+}

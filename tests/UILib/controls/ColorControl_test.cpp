@@ -1,0 +1,124 @@
+// The colour control: its menu choices, the swatch dialog and the screen
+// eyedropper, which reads the colour under the pointer or picks nothing.
+#include "ColorControl.h"
+#include "ColorControlSwatch.h"
+#include "ColorHistory.h"
+#include "RecordingWindowServices.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+constexpr int kDye = 0x43466431; // "CFd1"
+
+QAction* entry(ColorControl& control, const QString& text)
+{
+    for (QAction* action : control.menu()->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+void releaseMouse()
+{
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(1, 1), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(qApp, &release);
+}
+
+TEST(ColorControl, MenuChoicesReportTheColourTextAndOnlyPicksReachTheHistory)
+{
+    ColorControl control(kDye, QStringLiteral("Dye Color 1:"), QString(), true);
+    QSignalSpy changed(&control, &ParameterControl::ValueChanged);
+    QSignalSpy undo(&control, &ColorControl::AddUndoStep);
+    control.SetValueWithKey(kDye, QStringLiteral("RGB: 255 0 0 "));
+    EXPECT_EQ(control.swatch()->color().toQColor(), QColor(255, 0, 0));
+    control.SetValueWithKey(kDye, QString());
+    EXPECT_EQ(control.swatch()->color().toQColor(), QColor(192, 192, 192));
+    EXPECT_EQ(changed.count(), 0);
+    const QColor firstBefore = ColorHistory().at(0).toQColor();
+    entry(control, QStringLiteral("White"))->trigger();
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(1).toString(), QStringLiteral("RGB: 255 255 255 "));
+    ASSERT_EQ(undo.count(), 1);
+    EXPECT_EQ(undo.at(0).at(0).toString(), QString());
+    EXPECT_EQ(ColorHistory().at(0).toQColor(), firstBefore);
+    EXPECT_NE(entry(control, QStringLiteral("History 5")), nullptr);
+    ColorControl plain(kDye, QString(), QString(), false);
+    EXPECT_EQ(entry(plain, QStringLiteral("Eyedropper")), nullptr);
+
+    // A colour accepted in the swatch's dialog goes first in the history,
+    // shared with the other control.
+    control.swatch()->setChooser([](QWidget*, QColor& colour) {
+        colour = QColor(10, 200, 30);
+        return true;
+    });
+    control.swatch()->pickColor();
+    EXPECT_EQ(ColorHistory().at(0).toQColor(), QColor(10, 200, 30));
+    EXPECT_EQ(ColorHistory().at(1).toQColor(), firstBefore);
+    plain.buildMenu();
+    EXPECT_EQ(entry(plain, QStringLiteral("History 0"))->icon().pixmap(16, 16).toImage().pixelColor(8, 8),
+              QColor(10, 200, 30));
+}
+
+TEST(ColorControl, TheEyedropperReadsTheScreenUnderThePointerOrPicksNothing)
+{
+    // A window of a known colour; the offscreen screen composes the
+    // program's windows.
+    QWidget target;
+    target.setStyleSheet(QStringLiteral("background: rgb(40, 90, 160)"));
+    target.setAttribute(Qt::WA_StyledBackground);
+    target.setGeometry(100, 100, 80, 80);
+    target.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&target));
+    ColorControl control(kDye, QStringLiteral("Dye"), QString(), true);
+    QSignalSpy selected(&control, &ColorControl::colorSelected);
+    QSignalSpy changed(&control, &ParameterControl::ValueChanged);
+
+    QCursor::setPos(140, 140);
+    ASSERT_EQ(QCursor::pos(), QPoint(140, 140));
+    const std::optional<QRgb> under = ColorControl::screenColorAt(140, 140);
+    ASSERT_TRUE(under.has_value());
+    EXPECT_EQ(QColor(*under), QColor(40, 90, 160));
+
+    entry(control, QStringLiteral("Eyedropper"))->trigger();
+    ASSERT_TRUE(control.isPicking());
+    EXPECT_NE(QApplication::overrideCursor(), nullptr);
+    releaseMouse();
+    EXPECT_FALSE(control.isPicking());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    ASSERT_EQ(selected.count(), 1);
+    EXPECT_EQ(QColor(selected.at(0).at(0).value<QRgb>()), QColor(40, 90, 160));
+    EXPECT_EQ(ColorHistory().at(0).toQColor(), QColor(40, 90, 160));
+
+    // Off every screen there is no colour: nothing applied or remembered.
+    const int changes = changed.count();
+    QCursor::setPos(-5000, -5000);
+    entry(control, QStringLiteral("Eyedropper"))->trigger();
+    releaseMouse();
+    EXPECT_FALSE(control.isPicking());
+    EXPECT_EQ(changed.count(), changes);
+    EXPECT_EQ(ColorHistory().at(0).toQColor(), QColor(40, 90, 160));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // Escape ends a pick without a colour; so does the control's end.
+    entry(control, QStringLiteral("Eyedropper"))->trigger();
+    QTest::keyClick(&target, Qt::Key_Escape);
+    EXPECT_FALSE(control.isPicking());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(changed.count(), changes);
+    {
+        ColorControl leaving(kDye, QString(), QString(), true);
+        entry(leaving, QStringLiteral("Eyedropper"))->trigger();
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+} // namespace
