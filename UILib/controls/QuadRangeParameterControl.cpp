@@ -1,22 +1,17 @@
 #include "QuadRangeParameterControl.h"
 
-#include "Analytics.h"
 #include "QuadSlider.h"
 #include "QuadValueFields.h"
 
 #include <QDoubleValidator>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QVBoxLayout>
 
 QuadRangeParameterControl::QuadRangeParameterControl(const QString& panelName, const QString& name,
                                                      const QString& label, int labelWidth, bool labelOnRight,
                                                      double featherMinimum, double rangeMinimum, double rangeMaximum,
                                                      double featherMaximum)
-    : panelName_(panelName), name_(name), label_(label),
-      rules_(featherMinimum, rangeMinimum, rangeMaximum, featherMaximum)
+    : QuadParameterControl(panelName, name, label), rules_(featherMinimum, rangeMinimum, rangeMaximum, featherMaximum)
 {
-    qRegisterMetaType<QuadValues>();
     rangeValidator_ = new QDoubleValidator(rangeMinimum, rangeMaximum, 2, this);
     featherValidator_ = new QDoubleValidator(featherMinimum, featherMaximum, 2, this);
     for (QDoubleValidator* validator : { rangeValidator_, featherValidator_ }) {
@@ -28,17 +23,6 @@ QuadRangeParameterControl::QuadRangeParameterControl(const QString& panelName, c
     connect(fields_, &QuadValueFields::requested, this, [this](QuadValues::Handle handle, double value) {
         onValueChangeRequested(handle, value, Qt::NoModifier, true);
     });
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* labelColumn = new QVBoxLayout;
-    labelColumn->setContentsMargins(0, 0, 0, 0);
-    labelColumn->setSpacing(4);
-    auto* text = new QLabel(label, this);
-    if (labelWidth > 0)
-        text->setFixedWidth(labelWidth);
-    labelColumn->addWidget(text);
-    labelColumn->addStretch();
     auto* sliderColumn = new QVBoxLayout;
     sliderColumn->setContentsMargins(0, 0, 0, 0);
     sliderColumn->setSpacing(0);
@@ -55,17 +39,7 @@ QuadRangeParameterControl::QuadRangeParameterControl(const QString& panelName, c
     connect(slider_, &QuadSlider::valueChangeRequested, this, &QuadRangeParameterControl::onValueChangeRequested);
     connect(slider_, &QuadSlider::dragFinished, this, &QuadRangeParameterControl::onDragFinished);
     connect(slider_, &QuadSlider::doubleClicked, this, &QuadRangeParameterControl::onDoubleClicked);
-    if (labelOnRight) {
-        text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        text->setContentsMargins(6, 0, 0, 0);
-        layout->addLayout(sliderColumn, 1);
-        layout->addLayout(labelColumn);
-    } else {
-        text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        text->setContentsMargins(0, 0, 6, 0);
-        layout->addLayout(labelColumn);
-        layout->addLayout(sliderColumn, 1);
-    }
+    placeBesideLabel(sliderColumn, labelWidth, labelOnRight);
 }
 
 void QuadRangeParameterControl::setValues(const QuadValues& values)
@@ -75,18 +49,6 @@ void QuadRangeParameterControl::setValues(const QuadValues& values)
         fields_->show(handle, values[handle]);
         slider_->setValue(handle, values[handle]);
     }
-}
-
-void QuadRangeParameterControl::recordChange(QuadValues::Handle handle, const QString& change, bool tracked)
-{
-    QString what = label_;
-    if (handle != QuadValues::NoHandle)
-        what += QLatin1Char(' ')
-            + (handle == QuadValues::LeftFeather || handle == QuadValues::RightFeather ? tr("Feather") : tr("Range"));
-    emit AddUndoStep(QVariant(QStringLiteral("%1;;%2").arg(what, change)));
-    if (tracked)
-        if (Analytics* analytics = Analytics::instance())
-            analytics->trackEvent(panelName_, QStringLiteral("%1 %2").arg(name_, change));
 }
 
 void QuadRangeParameterControl::onValueChangeRequested(QuadValues::Handle handle, double value,

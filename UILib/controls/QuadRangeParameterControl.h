@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ParameterControl.h"
+#include "QuadParameterControl.h"
 #include "QuadRangeRules.h"
 
 #include <QHash>
@@ -15,7 +15,7 @@ class QuadValueFields;
 // label, the quad slider and a value field per handle. Bound to no key: it
 // reports all four values through updateValues and undo points through
 // AddUndoStep, and shows what its owner pushes back through setValues.
-class QuadRangeParameterControl : public ParameterControl
+class QuadRangeParameterControl : public QuadParameterControl
 {
     Q_OBJECT
 
@@ -24,17 +24,11 @@ public:
                               bool labelOnRight, double featherMinimum, double rangeMinimum, double rangeMaximum,
                               double featherMaximum);
 
-    QVector<int> GetParameterKeys() const override { return {}; }
     void setValues(const QuadValues& values);
     QuadSlider* slider() const { return slider_; }
     QLineEdit* field(QuadValues::Handle handle) const;
 
-signals:
-    void updateValues(QuadValues values);
-    void AddUndoStep(QVariant description);
-
 public slots:
-    void SetValueWithKey(int, QVariant) override {}
     void applyRange(double leftFeather, double left, double right, double rightFeather);
     void invertRange();
 
@@ -45,11 +39,6 @@ protected slots:
     void onDoubleClicked(QuadValues::Handle handle);
 
 private:
-    void recordChange(QuadValues::Handle handle, const QString& change, bool tracked);
-
-    QString panelName_;
-    QString name_;
-    QString label_;
     QuadRangeRules rules_;
     QuadSlider* slider_;
     QuadValueFields* fields_;

@@ -1,13 +1,8 @@
 #include "QuadSlider.h"
 
-#include <QApplication>
 #include <QLinearGradient>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QTimer>
 
-#include <cmath>
-#include <limits>
 
 namespace {
 
@@ -24,16 +19,9 @@ const QPixmap& handleImage(bool mirrored)
 
 } // namespace
 
-QuadSlider::QuadSlider(QWidget* parent) : QWidget(parent), wheelTimer_(new QTimer(this))
+QuadSlider::QuadSlider(QWidget* parent) : QuadHandleWidget(parent)
 {
-    qRegisterMetaType<QuadValues::Handle>();
-    for (QuadHandle handle : { QuadValues::LeftFeather, QuadValues::Left, QuadValues::Right, QuadValues::RightFeather })
-        values_.insert(handle, 0.0);
-    wheelTimer_->setSingleShot(true);
-    wheelTimer_->setInterval(0);
-    connect(wheelTimer_, &QTimer::timeout, this, &QuadSlider::processWheelEvent);
     setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
-    setMouseTracking(true);
     handleImage(false);
 }
 
@@ -47,19 +35,6 @@ QSize QuadSlider::sizeHint() const
 {
     const QSizeF size = handleSize();
     return QSize(int(2 * size.width()), int(2 * size.height()) + rowGap_);
-}
-
-double QuadSlider::value(QuadHandle handle) const
-{
-    if (!values_.contains(handle))
-        return std::numeric_limits<double>::quiet_NaN();
-    return values_.value(handle);
-}
-
-QuadValues QuadSlider::quadValues() const
-{
-    return { values_.value(QuadValues::LeftFeather), values_.value(QuadValues::Left),
-             values_.value(QuadValues::Right), values_.value(QuadValues::RightFeather) };
 }
 
 void QuadSlider::setMinimum(double minimum)
@@ -97,20 +72,6 @@ QRectF QuadSlider::barRect() const
     return QRectF(handle.width() / 2, handle.height() + 0.5, width() - handle.width(), rowGap_ - 1);
 }
 
-void QuadSlider::setValue(QuadValues::Handle handle, double value)
-{
-    if (handle == QuadValues::WholeRange)
-        handle = QuadValues::Left;
-    if (!values_.contains(handle) || !std::isfinite(value))
-        return;
-    value = qBound(minimum_, value, maximum_);
-    if (value == values_.value(handle))
-        return;
-    values_.insert(handle, value);
-    emit valueChanged(handle, value);
-    update();
-}
-
 QuadSlider::QuadHandle QuadSlider::handleAt(const QPointF& point) const
 {
     const QSizeF handle = handleSize();
@@ -144,103 +105,6 @@ void QuadSlider::updateHoverCursor(const QPointF& point)
         unsetCursor();
     else
         setCursor(Qt::OpenHandCursor);
-}
-
-void QuadSlider::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton)
-        return;
-    const QuadHandle hit = handleAt(event->localPos());
-    wheelTarget_ = hit;
-    armed_ = hit != QuadValues::NoHandle;
-    if (!armed_)
-        return;
-    setCursor(Qt::ClosedHandCursor);
-    dragged_ = hit;
-    const double at = values_.value(hit == QuadValues::WholeRange ? QuadValues::Left : hit);
-    grabOffset_ = event->localPos().x() - (handleSize().width() / 2 + positionForValue(at));
-    dragStarted_ = false;
-    doubleClicked_ = false;
-}
-
-void QuadSlider::mouseMoveEvent(QMouseEvent* event)
-{
-    if (event->buttons() == Qt::NoButton) {
-        updateHoverCursor(event->localPos());
-        return;
-    }
-    if (!(event->buttons() & Qt::LeftButton) || dragged_ == QuadValues::NoHandle)
-        return;
-    const auto handle = QuadHandle(dragged_);
-    if (!dragStarted_) {
-        dragStarted_ = true;
-        emit dragStarted(handle, event->modifiers());
-    }
-    emit valueChangeRequested(handle, valueForPosition(event->localPos().x() - grabOffset_), event->modifiers(),
-                              false);
-}
-
-void QuadSlider::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (dragStarted_) {
-        if (doubleClicked_)
-            emit dragCancelled(QuadHandle(dragged_));
-        else
-            emit dragFinished(QuadHandle(dragged_));
-    }
-    dragStarted_ = false;
-    updateHoverCursor(event->localPos());
-    dragged_ = QuadValues::NoHandle;
-    grabOffset_ = 0.0;
-}
-
-void QuadSlider::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    doubleClicked_ = true;
-    emit doubleClicked(handleAt(event->localPos()));
-}
-
-void QuadSlider::wheelEvent(QWheelEvent* event)
-{
-    if (!armed_ || !underMouse()) {
-        event->ignore();
-        return;
-    }
-    int delta = event->angleDelta().y();
-    if (delta % 40 == 0)
-        delta = delta * QApplication::wheelScrollLines() / 120;
-    else
-        delta /= 3;
-    wheelAccumulator_ += event->inverted() ? -delta : delta;
-    wheelModifiers_ = int(event->modifiers());
-    if (!wheelTimer_->isActive())
-        wheelTimer_->start();
-    event->accept();
-}
-
-void QuadSlider::processWheelEvent()
-{
-    const int groups = wheelAccumulator_ / 3;
-    if (groups == 0 || wheelTarget_ == QuadValues::NoHandle)
-        return;
-    wheelAccumulator_ -= groups * 3;
-    double delta = groups * 0.5;
-    if (wheelModifiers_ == Qt::ShiftModifier)
-        delta *= 10;
-    else if (wheelModifiers_ == Qt::AltModifier)
-        delta /= 10;
-    const bool whole = wheelTarget_ == QuadValues::WholeRange;
-    const QuadHandle target = whole ? QuadValues::Left : QuadHandle(wheelTarget_);
-    emit valueChangeRequested(whole ? QuadValues::WholeRange : target, values_.value(target) + delta,
-                              whole ? Qt::ShiftModifier : Qt::NoModifier, true);
-}
-
-void QuadSlider::leaveEvent(QEvent* event)
-{
-    clearFocus();
-    armed_ = false;
-    wheelTarget_ = QuadValues::NoHandle;
-    QWidget::leaveEvent(event);
 }
 
 void QuadSlider::paintEvent(QPaintEvent*)

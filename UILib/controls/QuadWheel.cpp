@@ -2,12 +2,9 @@
 
 #include "CIELABColorWheel.h"
 
-#include <QApplication>
 #include <QConicalGradient>
 #include <QLineF>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QTimer>
 #include <QWindow>
 
 #include <cmath>
@@ -37,29 +34,9 @@ QImage toQImage(const BFImageBuffer& buffer)
 
 } // namespace
 
-QuadWheel::QuadWheel(QWidget* parent) : QWidget(parent), wheelTimer_(new QTimer(this))
+QuadWheel::QuadWheel(QWidget* parent) : QuadHandleWidget(parent)
 {
-    qRegisterMetaType<QuadValues::Handle>();
-    for (QuadHandle handle : handles())
-        values_.insert(handle, 0.0);
-    wheelTimer_->setSingleShot(true);
-    wheelTimer_->setInterval(0);
-    connect(wheelTimer_, &QTimer::timeout, this, &QuadWheel::processWheelEvent);
     setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
-    setMouseTracking(true);
-}
-
-double QuadWheel::value(QuadHandle handle) const
-{
-    if (!values_.contains(handle))
-        return std::numeric_limits<double>::quiet_NaN();
-    return values_.value(handle);
-}
-
-QuadValues QuadWheel::quadValues() const
-{
-    return { values_.value(QuadValues::LeftFeather), values_.value(QuadValues::Left),
-             values_.value(QuadValues::Right), values_.value(QuadValues::RightFeather) };
 }
 
 void QuadWheel::setPeriod(double period)
@@ -91,18 +68,18 @@ void QuadWheel::normalizeValue(QuadHandle handle, double& value) const
         value = period_;
 }
 
-void QuadWheel::setValue(QuadValues::Handle handle, double value)
+double QuadWheel::shownValue(QuadHandle handle, double value) const
 {
-    if (handle == QuadValues::WholeRange)
-        handle = QuadValues::Left;
-    if (!values_.contains(handle))
-        return;
     normalizeValue(handle, value);
-    if (value == values_.value(handle))
-        return;
-    values_.insert(handle, value);
-    emit valueChanged(handle, value);
-    update();
+    return value;
+}
+
+double QuadWheel::valueAtPoint(const QPointF& point) const
+{
+    double value = 0;
+    double distance = 0;
+    valueAt(point, value, distance);
+    return value;
 }
 
 QPoint QuadWheel::centre() const
@@ -179,117 +156,6 @@ void QuadWheel::updateHoverCursor(const QPointF& point)
     default:
         unsetCursor();
     }
-}
-
-void QuadWheel::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton)
-        return;
-    const QuadHandle hit = handleAt(event->localPos());
-    wheelTarget_ = hit;
-    armed_ = hit != QuadValues::NoHandle;
-    if (!armed_)
-        return;
-    setCursor(Qt::ClosedHandCursor);
-    dragged_ = hit;
-    double v = 0;
-    double d = 0;
-    valueAt(event->localPos(), v, d);
-    grabOffset_ = v - values_.value(hit == QuadValues::WholeRange ? QuadValues::Left : hit);
-    dragStarted_ = false;
-}
-
-void QuadWheel::mouseMoveEvent(QMouseEvent* event)
-{
-    if (event->buttons() == Qt::NoButton) {
-        updateHoverCursor(event->localPos());
-        return;
-    }
-    if (!(event->buttons() & Qt::LeftButton) || dragged_ == QuadValues::NoHandle)
-        return;
-    const auto handle = QuadHandle(dragged_);
-    if (!dragStarted_) {
-        dragStarted_ = true;
-        emit dragStarted(handle, event->modifiers());
-    }
-    double v = 0;
-    double d = 0;
-    valueAt(event->localPos(), v, d);
-    v -= grabOffset_;
-    normalizeValue(handle, v);
-    emit valueChangeRequested(handle, v, event->modifiers(), false);
-}
-
-void QuadWheel::mouseReleaseEvent(QMouseEvent* event)
-{
-    const bool doubled = doubleClicked_;
-    doubleClicked_ = false;
-    if (dragged_ == QuadValues::NoHandle)
-        return;
-    if (dragStarted_) {
-        dragStarted_ = false;
-        if (doubled)
-            emit dragCancelled(QuadHandle(dragged_));
-        else
-            emit dragFinished(QuadHandle(dragged_));
-    }
-    updateHoverCursor(event->localPos());
-    dragged_ = QuadValues::NoHandle;
-    grabOffset_ = 0.0;
-}
-
-void QuadWheel::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    doubleClicked_ = true;
-    emit doubleClicked(handleAt(event->localPos()));
-}
-
-void QuadWheel::wheelEvent(QWheelEvent* event)
-{
-    if (!armed_ || !underMouse()) {
-        event->ignore();
-        return;
-    }
-    int amount = event->angleDelta().y();
-    if (amount == 0 && event->modifiers() == Qt::AltModifier)
-        amount = event->angleDelta().x();
-    const int steps = amount % 40 == 0 ? amount * QApplication::wheelScrollLines() / 120 : amount / 3;
-    // Natural scrolling reaches us as already inverted deltas.
-    wheelAccumulator_ += event->inverted() ? -steps : steps;
-    wheelModifiers_ = int(event->modifiers());
-    if (!wheelTimer_->isActive())
-        wheelTimer_->start();
-    event->accept();
-}
-
-void QuadWheel::processWheelEvent()
-{
-    if (wheelAccumulator_ == 0) {
-        wheelModifiers_ = 0;
-        return;
-    }
-    if (!isEnabled() || wheelTarget_ == QuadValues::NoHandle || std::abs(wheelAccumulator_) < 3)
-        return;
-    const int groups = wheelAccumulator_ / 3;
-    double delta = groups;
-    if (wheelModifiers_ == Qt::ShiftModifier)
-        delta *= 10;
-    else if (wheelModifiers_ == Qt::AltModifier)
-        delta /= 10;
-    const bool whole = wheelTarget_ == QuadValues::WholeRange;
-    const QuadHandle target = whole ? QuadValues::Left : QuadHandle(wheelTarget_);
-    wheelAccumulator_ -= 3 * groups;
-    wheelModifiers_ = 0;
-    emit valueChangeRequested(whole ? QuadValues::WholeRange : target, values_.value(target) + delta,
-                              whole ? Qt::ShiftModifier : Qt::NoModifier, true);
-}
-
-void QuadWheel::leaveEvent(QEvent* event)
-{
-    clearFocus();
-    armed_ = false;
-    wheelTarget_ = QuadValues::NoHandle;
-    QWidget::leaveEvent(event);
 }
 
 void QuadWheel::refreshImages(int pixels, qreal ratio)

@@ -1,29 +1,15 @@
 #include "QuadWheelParameterControl.h"
 
-#include "Analytics.h"
 #include "QuadWheel.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QVBoxLayout>
 
 QuadWheelParameterControl::QuadWheelParameterControl(const QString& panelName, const QString& name,
                                                      const QString& label, int labelWidth, bool labelOnRight,
                                                      double period)
-    : panelName_(panelName), name_(name), label_(label), rules_(period)
+    : QuadParameterControl(panelName, name, label), rules_(period)
 {
-    qRegisterMetaType<QuadValues>();
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* labelColumn = new QVBoxLayout;
-    labelColumn->setContentsMargins(0, 0, 0, 0);
-    labelColumn->setSpacing(4);
-    auto* text = new QLabel(label, this);
-    if (labelWidth > 0)
-        text->setFixedWidth(labelWidth);
-    labelColumn->addWidget(text);
-    labelColumn->addStretch();
     auto* wheelColumn = new QVBoxLayout;
     wheelColumn->setContentsMargins(0, 0, 0, 0);
     wheelColumn->setSpacing(0);
@@ -48,17 +34,7 @@ QuadWheelParameterControl::QuadWheelParameterControl(const QString& panelName, c
     connect(wheel_, &QuadWheel::dragStarted, this, &QuadWheelParameterControl::onDragStarted);
     connect(wheel_, &QuadWheel::dragFinished, this, &QuadWheelParameterControl::onDragFinished);
     connect(wheel_, &QuadWheel::doubleClicked, this, &QuadWheelParameterControl::onDoubleClicked);
-    if (labelOnRight) {
-        text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        text->setContentsMargins(6, 0, 0, 0);
-        layout->addLayout(wheelColumn, 1);
-        layout->addLayout(labelColumn);
-    } else {
-        text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        text->setContentsMargins(0, 0, 6, 0);
-        layout->addLayout(labelColumn);
-        layout->addLayout(wheelColumn, 1);
-    }
+    placeBesideLabel(wheelColumn, labelWidth, labelOnRight);
 }
 
 void QuadWheelParameterControl::setValues(const QuadValues& values)
@@ -66,18 +42,6 @@ void QuadWheelParameterControl::setValues(const QuadValues& values)
     for (QuadValues::Handle handle :
          { QuadValues::LeftFeather, QuadValues::Left, QuadValues::Right, QuadValues::RightFeather })
         wheel_->setValue(handle, values[handle]);
-}
-
-void QuadWheelParameterControl::recordChange(QuadValues::Handle handle, const QString& change, bool tracked)
-{
-    QString what = label_;
-    if (handle != QuadValues::NoHandle)
-        what += QLatin1Char(' ')
-            + (handle == QuadValues::LeftFeather || handle == QuadValues::RightFeather ? tr("Feather") : tr("Range"));
-    emit AddUndoStep(QVariant(QStringLiteral("%1;;%2").arg(what, change)));
-    if (tracked)
-        if (Analytics* analytics = Analytics::instance())
-            analytics->trackEvent(panelName_, QStringLiteral("%1 %2").arg(name_, change));
 }
 
 void QuadWheelParameterControl::applyValueChange(QuadValues::Handle handle, double value,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ParameterControl.h"
+#include "QuadParameterControl.h"
 #include "QuadWheelRules.h"
 
 class QuadWheel;
@@ -9,7 +9,7 @@ class QuadWheel;
 // wheel on the CIELAB colours. Bound to no key: it reports all four values
 // through updateValues and undo points through AddUndoStep, and shows what
 // its owner pushes back through setValues.
-class QuadWheelParameterControl : public ParameterControl
+class QuadWheelParameterControl : public QuadParameterControl
 {
     Q_OBJECT
 
@@ -17,16 +17,10 @@ public:
     QuadWheelParameterControl(const QString& panelName, const QString& name, const QString& label, int labelWidth,
                               bool labelOnRight, double period);
 
-    QVector<int> GetParameterKeys() const override { return {}; }
     void setValues(const QuadValues& values);
     QuadWheel* wheel() const { return wheel_; }
 
-signals:
-    void updateValues(QuadValues values);
-    void AddUndoStep(QVariant description);
-
 public slots:
-    void SetValueWithKey(int, QVariant) override {}
     void applyValueChange(QuadValues::Handle handle, double value, Qt::KeyboardModifiers modifiers);
     void applyRange(double featherFrom, double from, double to, double featherTo);
     void invertRange();
@@ -39,11 +33,6 @@ protected slots:
     void onDoubleClicked(QuadValues::Handle handle);
 
 private:
-    void recordChange(QuadValues::Handle handle, const QString& change, bool tracked);
-
-    QString panelName_;
-    QString name_;
-    QString label_;
     QuadWheelRules rules_;
     QuadWheel* wheel_;
 };
