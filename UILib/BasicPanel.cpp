@@ -96,7 +96,7 @@ BasicPanel::BasicPanel(EditWindowServices* window, MediaItemsModel* itemsModel, 
     buildProfileRows();
 
     const int labelWidth = this->window()
-        ? this->window()->maxLabelWidth({ tr("Exposure"), tr("Clarity"), tr("Shadows"), tr("Highlights"),
+        ? this->window()->sliderLabelWidth({ tr("Exposure"), tr("Clarity"), tr("Shadows"), tr("Highlights"),
                                           tr("Whites"), tr("Blacks"), tr("Dyn Contrast"), tr("Saturation"),
                                           tr("Haze Level") })
         : 80;

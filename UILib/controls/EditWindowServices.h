@@ -38,7 +38,7 @@ public:
     virtual DCPPresetManager* dcpPresetManager() const { return nullptr; }
     // The widest label of the texts plus 3 px, so that a panel's slider
     // labels share one width.
-    virtual int maxLabelWidth(const QStringList& texts) const;
+    virtual int sliderLabelWidth(const QStringList& texts) const;
     // The host's foreground and background colours; black and white where
     // there is no host.
     virtual BFColor foregroundColor() const { return BFColor(BFColor::RGB, 0, 0, 0); }

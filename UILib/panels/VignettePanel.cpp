@@ -53,7 +53,7 @@ VignettePanel::VignettePanel(EditWindowServices* window, QWidget* parent)
     QStringList labels;
     for (const auto& slider : sliders)
         labels << tr(slider.label);
-    const int labelWidth = this->window() ? this->window()->maxLabelWidth(labels) : -1;
+    const int labelWidth = this->window() ? this->window()->sliderLabelWidth(labels) : -1;
     addControl(presets_, rollUp_->contentLayout(), false);
     for (const auto& slider : sliders) {
         const QByteArray key(slider.key);
