@@ -5,61 +5,78 @@
 #include <QSignalBlocker>
 #include <QToolButton>
 
-ToolButtonControl::ToolButtonControl(int key, QWidget* parent) : ParameterControl(parent), key_(key)
+ToolButtonControl::ToolButtonControl(int key, QWidget* parent)
+    : ParameterControl(parent)
+    , key_(key)
 {
     layout_ = new QHBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
-    layout_->setSpacing(0);
+    layout_->addStretch();
+    layout_->addStretch();
 }
 
 QToolButton* ToolButtonControl::addButton(int value, const QString& text, const QString& toolTip,
                                           const QString& objectName)
 {
-    auto* button = new QToolButton(this);
-    auto* action = new QAction(text, button);
-    action->setCheckable(true);
-    action->setToolTip(toolTip);
-    button->setDefaultAction(action);
+    auto* button = new QToolButton;
     button->setObjectName(objectName);
-    layout_->addWidget(button);
-    buttons_.insert(value, button);
-    connect(action, &QAction::triggered, this, [this, value] { onButtonClicked(value); });
+    button->setToolTip(toolTip);
+    button->setCheckable(true);
+    auto* action = new QAction(text, this);
+    action->setCheckable(true);
+    button->setDefaultAction(action);
+    connect(action, &QAction::triggered, this, &ToolButtonControl::selectionChanged);
+    buttons_[value] = button;
+    layout_->insertWidget(int(buttons_.size()), button, 0, Qt::AlignLeft | Qt::AlignVCenter);
     return button;
 }
 
-int ToolButtonControl::currentValue() const
+QToolButton* ToolButtonControl::button(int value) const
 {
-    for (auto it = buttons_.cbegin(); it != buttons_.cend(); ++it)
-        if (it.value()->isChecked())
-            return it.key();
-    return 0;
-}
-
-void ToolButtonControl::selectValue(int value)
-{
-    QToolButton* button = buttons_.value(value);
-    if (button && !button->isChecked())
-        button->defaultAction()->trigger();
+    auto const found = buttons_.find(value);
+    return found == buttons_.end() ? nullptr : found->second;
 }
 
 void ToolButtonControl::SetValueWithKey(int key, QVariant value)
 {
     if (key != key_)
         return;
-    const int shown = value.toInt();
-    for (auto it = buttons_.cbegin(); it != buttons_.cend(); ++it) {
-        const QSignalBlocker blocker(it.value()->defaultAction());
-        it.value()->defaultAction()->setChecked(it.key() == shown);
+    int const shown = value.toInt();
+    for (auto const& entry : buttons_)
+    {
+        QSignalBlocker const blocker(entry.second);
+        QSignalBlocker const actionBlocker(entry.second->defaultAction());
+        entry.second->setChecked(entry.first == shown);
     }
 }
 
-void ToolButtonControl::onButtonClicked(int value)
+void ToolButtonControl::selectionChanged()
 {
-    // The row is exclusive, and a click on the checked button keeps it on.
-    for (auto it = buttons_.cbegin(); it != buttons_.cend(); ++it) {
-        const QSignalBlocker blocker(it.value()->defaultAction());
-        it.value()->defaultAction()->setChecked(it.key() == value);
+    QObject* const action = sender();
+    int chosen = 0;
+    for (auto const& entry : buttons_)
+    {
+        QSignalBlocker const actionBlocker(entry.second->defaultAction());
+        bool const isIt = entry.second->actions().contains(static_cast<QAction*>(action));
+        entry.second->setChecked(isIt);
+        if (isIt)
+            chosen = entry.first;
     }
-    emit ValueChanged(key_, QVariant(value));
-    emit AddUndoStep(QVariant(key_));
+    emit ValueChanged(key_, chosen);
+    emit AddUndoStep(key_);
+}
+
+int ToolButtonControl::currentValue() const
+{
+    for (auto const& entry : buttons_)
+        if (entry.second->isChecked())
+            return entry.first;
+    return 0;
+}
+
+void ToolButtonControl::selectValue(int value)
+{
+    QToolButton* const target = button(value);
+    if (target && !target->isChecked())
+        target->defaultAction()->trigger();
 }

@@ -2,14 +2,14 @@
 
 #include "ParameterControl.h"
 
-#include <QHash>
+#include <map>
 
+class QAction;
 class QHBoxLayout;
 class QToolButton;
 
-// A row of checkable tool buttons, one per value of a code-valued parameter
-// (colour or black and white, say). A click reports the button's value and
-// an undo step; a pushed value checks its button and emits nothing.
+// One integer parameter as a centred row of exclusive tool buttons, one
+// per value (the film mode's "Color" and "Black && White").
 class ToolButtonControl : public ParameterControl
 {
     Q_OBJECT
@@ -17,24 +17,24 @@ class ToolButtonControl : public ParameterControl
 public:
     explicit ToolButtonControl(int key, QWidget* parent = nullptr);
 
-    QVector<int> GetParameterKeys() const override { return { key_ }; }
+    QVector<int> GetParameterKeys() const override { return {key_}; }
+    // Buttons stand in the order they are added.
     QToolButton* addButton(int value, const QString& text, const QString& toolTip, const QString& objectName);
-    // The value of the checked button; 0 when none is.
+    // The first checked button's value, in ascending values; 0 when none is.
     int currentValue() const;
-    // Clicks the value's button unless it is checked already.
+    // Clicks the value's button unless it is checked already or absent.
     void selectValue(int value);
-    QToolButton* button(int value) const { return buttons_.value(value); }
+    QToolButton* button(int value) const;
 
 signals:
-    void AddUndoStep(QVariant description);
+    void AddUndoStep(const QVariant& description);
 
 public slots:
     void SetValueWithKey(int key, QVariant value) override;
+    void selectionChanged();
 
 private:
-    void onButtonClicked(int value);
-
     int key_;
-    QHBoxLayout* layout_;
-    QHash<int, QToolButton*> buttons_;
+    QHBoxLayout* layout_ = nullptr;
+    std::map<int, QToolButton*> buttons_;
 };
