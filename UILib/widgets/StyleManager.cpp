@@ -11,6 +11,8 @@
 static void registerBuiltInResources()
 {
     Q_INIT_RESOURCE(res);
+    // The editing controls' images, which the panels use as well.
+    Q_INIT_RESOURCE(editcontrols);
 }
 
 namespace {
