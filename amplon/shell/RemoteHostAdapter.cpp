@@ -666,11 +666,10 @@ int RemoteHostAdapter::readScaledMaskPixels(BFImageBuffer& out, Vector2<int> con
 {
     if (out.area.IsEmpty())
         return 0;
-    // The preview's scaled mask is not offered yet: everything is selected.
-    Log(QStringLiteral("scaled mask reads are not built; answering a full selection"));
-    if (out.bytesPerSample == 1)
-        Image<unsigned char>(out).Fill(255, out.area);
-    return 0;
+    // Not offered yet: a made-up full selection would have a render ignore
+    // the host's, so the read fails and says why.
+    Log(QStringLiteral("scaled mask reads are not built; the read fails"));
+    return -1;
 }
 
 BFResult RemoteHostAdapter::writeOutputPixels(BFImageBuffer& rendered)
