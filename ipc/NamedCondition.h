@@ -10,8 +10,9 @@
 class IPCMemoryBuffer;
 
 // A condition between processes: a 32-bit counter in its own shared file
-// (payload 4 bytes, file named by the condition's name). notify_one adds 1;
-// waiters poll the counter for a change.
+// (payload 4 bytes, file named by the condition's name). notify_one adds 1
+// and wakes the waiters of every process through a futex on the counter;
+// waiters also look again every 7 ms, for a peer that only counts.
 class NamedCondition
 {
 public:
@@ -21,10 +22,9 @@ public:
     NamedCondition(const NamedCondition&) = delete;
     NamedCondition& operator=(const NamedCondition&) = delete;
 
-    // Unlocks mutex, polls every 250 microseconds until the counter changes,
-    // locks mutex again.
+    // Unlocks mutex, sleeps until the counter changes, locks mutex again.
     void wait(IMutex& mutex);
-    // Unlocks mutex, polls every 7 ms until the counter changes or ms have
+    // Unlocks mutex, sleeps until the counter changes or ms (at least 7) have
     // passed, locks mutex again. Answers whether the counter changed.
     bool timed_wait(int ms, IMutex& mutex);
     // Adds 1 to the counter; callers hold the queue's lock.
@@ -34,6 +34,7 @@ public:
     bool isOwner() const;
 
 private:
+    int32_t* word() const;
     int32_t counter() const;
 
     std::unique_ptr<IPCMemoryBuffer> m_buffer;
