@@ -1,5 +1,7 @@
 #include "ProcessLifecycle.h"
 
+#include "ProductFolders.h"
+
 #include "BFDebugUtil.h"
 #include "FileEntryListing.h"
 #include "FilePathString.h"
@@ -117,7 +119,7 @@ QStringList consoleLogBanner(const QString& build)
 
 QString buildNumber()
 {
-    return QStringLiteral("7.2.0.25");
+    return productBuildNumber();
 }
 
 void capThreadPool(QThreadPool& pool)

@@ -187,8 +187,7 @@ QStringList StandaloneHostApplication::filesToOpen() const
 
 QStringList StandaloneHostApplication::missingServices()
 {
-    return QStringList{QStringLiteral("crash handler"),
-                       QStringLiteral("camera-profile manager"),
+    return QStringList{QStringLiteral("camera-profile manager"),
                        QStringLiteral("lens-profile manager"),
                        QStringLiteral("catalog database"),
                        QStringLiteral("debug console"),

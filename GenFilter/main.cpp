@@ -5,6 +5,7 @@
 #include "BlurRenderStage.h"
 #include "CommandLineOptions.h"
 #include "CommandLineUsage.h"
+#include "CrashHandler.h"
 #include "DebugFrontEnd.h"
 #include "EditParameterTable.h"
 #include "IHostAdapter.h"
@@ -141,7 +142,7 @@ int main(int argc, char** argv)
 
     processElapsedTimer().start();
     updateCrashSentinels(true, productDataFolder());
-    // Crash reporting starts here once the crash handler is part of the build.
+    CrashHandler::create();
     trimConsoleLog(QString::fromStdString(ConsoleLogFilePath()), DebugUtil::instance().DebugLevel());
     for (const QString& line : consoleLogBanner(buildNumber()))
         LogToConsole(line);
@@ -268,6 +269,7 @@ int main(int argc, char** argv)
     // the build.
     LogToConsole(QStringLiteral("Shutting down"));
     updateCrashSentinels(false, productDataFolder());
+    CrashHandler::destroy();
     // A restart's successor takes the lock over.
     instance.release();
 

@@ -15,6 +15,11 @@ int productMajorVersion()
     return kCurrentMajorVersion;
 }
 
+QString productBuildNumber()
+{
+    return QStringLiteral("7.2.0.25");
+}
+
 QString productNameForVersion(int version)
 {
     if (version < 1 || version > kLastKnownVersion)

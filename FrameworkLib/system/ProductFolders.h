@@ -9,6 +9,9 @@
 // The running product's major version.
 int productMajorVersion();
 
+// The build's number, "7.2.0.25".
+QString productBuildNumber();
+
 // Display name of a major version ("Lumivane X2" for 2); "Lumivane X7" for
 // any number outside 1..9.
 QString productNameForVersion(int version);

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <csignal>
+
 namespace {
 
 class LumivaneProgram : public ::testing::Test
@@ -94,7 +96,27 @@ TEST_F(LumivaneProgram, HeadlessRunEndsCleanlyWhenTerminated)
     const QString text = log();
     EXPECT_TRUE(text.contains("Build 7.2.0.25"));
     EXPECT_TRUE(text.contains("Shutting down"));
-    EXPECT_TRUE(text.contains("MAIN_THREAD:Startup: crash handler not available"));
+    EXPECT_TRUE(text.contains("MAIN_THREAD:Startup: camera-profile manager not available"));
+}
+
+// A run that dies of a fault leaves its report and record for the next
+// start, and keeps its sentinel, so the next start knows it did not end
+// cleanly.
+TEST_F(LumivaneProgram, ARunKilledByAFaultLeavesACrashReport)
+{
+    enableLog();
+    process.start(program, {"-no-ui"});
+    ASSERT_TRUE(waitForLog("Starting run loop")) << log().toStdString();
+    ::kill(pid_t(process.processId()), SIGSEGV);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
+    const QDir reports(ChildProgram::productDataFolder(root.path()) + "/crashpad");
+    const QStringList written = reports.entryList({"*.crash", "*.json"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(written.size(), 2) << written.join(' ').toStdString();
+    QFile report(reports.filePath(written.first()));
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(report.readAll().startsWith("signal: 11\n"));
+    EXPECT_EQ(sentinels(), QStringList{"sentinel1"});
 }
 
 TEST_F(LumivaneProgram, WindowedRunEndsCleanlyWhenTerminated)
