@@ -193,8 +193,7 @@ QStringList StandaloneHostApplication::missingServices()
                        QStringLiteral("debug console"),
                        QStringLiteral("debug image viewer"),
                        QStringLiteral("system trace"),
-                       QStringLiteral("background-activity dialog"),
-                       QStringLiteral("shutdown cleaner")};
+                       QStringLiteral("background-activity dialog")};
 }
 
 bool StandaloneHostApplication::parseCommandLine()

@@ -17,6 +17,8 @@
 #include "ProcessLifecycle.h"
 #include "RestartLock.h"
 #include "ShadowHighlightDispatcher.h"
+#include "ShutdownCleaner.h"
+#include "ShutdownCleaning.h"
 #include "SingleInstanceLock.h"
 #include "SpotFixInfoList.h"
 #include "StartupTiming.h"
@@ -158,6 +160,9 @@ int main(int argc, char** argv)
     bool failed = false;
     QString failure;
     bool shutdownCleaning = false;
+    // What the clean-up at the very end removes, when it goes ahead.
+    ShutdownCleaningOptions cleaning;
+    bool cleaningGoesAhead = false;
     bool restart = false;
     QString program;
     QString startupRecord;
@@ -222,6 +227,10 @@ int main(int argc, char** argv)
         // Shutdown.
         shutdownCleaning = app->isShutdownCleaningRequested();
         restart = app->isRestartRequested();
+        if (shutdownCleaning) {
+            cleaning = ShutdownCleaningOptions::forThisProduct();
+            cleaning.restart = restart;
+        }
         program = QCoreApplication::applicationFilePath();
         startupRecord = app->init2TestRecord();
         stopMediaCache();
@@ -236,9 +245,20 @@ int main(int argc, char** argv)
         }
 
         if (shutdownCleaning) {
-            // Without the shutdown cleaner nothing is cleaned, and the restart
-            // that follows a cleaning does not happen either.
-            LogToConsole(QStringLiteral("Shutdown: shutdown cleaner not available; nothing cleaned"));
+            if (app->isDebugSettingsCleaningRequested()) {
+                // "Clear Debug Settings" asks nothing: it clears them and starts again.
+                cleaning.clearDebugSettings = true;
+                cleaning.restart = true;
+                cleaningGoesAhead = true;
+            } else {
+                ShutdownCleaner dialog;
+                cleaningGoesAhead = dialog.exec() == QDialog::Accepted;
+                if (cleaningGoesAhead)
+                    dialog.readOptions(cleaning);
+                else
+                    cleaning.restart = false;
+            }
+            restart = cleaning.restart;
         }
     } catch (const std::bad_alloc&) {
         failed = true;
@@ -270,6 +290,18 @@ int main(int argc, char** argv)
     LogToConsole(QStringLiteral("Shutting down"));
     updateCrashSentinels(false, productDataFolder());
     CrashHandler::destroy();
+
+    // Nothing runs any more that could use what the clean-up removes.
+    if (cleaningGoesAhead) {
+        const QStringList cleaned = runShutdownCleaning(cleaning);
+        LogToConsole(QStringLiteral("Shutdown cleaning: %1").arg(cleaned.join(QStringLiteral(", "))));
+        if (!restart && !cleaned.isEmpty())
+            DisplayAlert(BaseGraphicsApplication::companyFolderName(-1).toLocal8Bit().toStdString(),
+                         QStringLiteral("Shutdown cleaning finished: %1")
+                             .arg(cleaned.join(QStringLiteral(", ")))
+                             .toLocal8Bit()
+                             .toStdString());
+    }
     // A restart's successor takes the lock over.
     instance.release();
 

@@ -144,8 +144,9 @@ TEST_F(PreviewRenderCycle, AFailedRenderKeepsThePixmapAndMarksThePreview)
     const QImage good = item()->backgroundFittedPixmap().toImage();
     QSignalSpy failed(scene.get(), &MainScene::renderFailedChanged);
     QSignalSpy close(scene.get(), &MainScene::closeRenderingNotification);
+    QSignalSpy present(scene.get(), &MainScene::presentRenderingNotification);
     item()->redraw();
-    QTest::qWait(30);  // the notice shows
+    ASSERT_TRUE(present.wait(5000));  // the notice shows
     ASSERT_TRUE(server.answer(item()->backgroundId(), QImage()));
     EXPECT_EQ(item()->backgroundFittedPixmap().toImage(), good);
     EXPECT_TRUE(item()->renderFailed());
