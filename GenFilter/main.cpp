@@ -1,5 +1,6 @@
 // The main program: start-up, event loop and shutdown, in a fixed order.
 
+#include "BFColorDialog.h"
 #include "BFDebugUtil.h"
 #include "BFDisplayAlert.h"
 #include "BlurRenderStage.h"
@@ -204,6 +205,8 @@ int main(int argc, char** argv)
         halide_set_num_threads(QThreadPool::globalInstance()->maxThreadCount());
 
         logStartupTiming("Application Created");
+        // Ink values mean something only to a host editor.
+        BFColorDialog::setCmykFieldsShown(launchModeOf(app) == IHostAdapter::PluginServer);
         LogToConsole(QStringLiteral("Starting run loop"));
 
         std::unique_ptr<LauncherBase> launcher(LauncherBase::create(app->hostAdapter() != nullptr, launchModeOf(app)));

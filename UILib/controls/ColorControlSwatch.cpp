@@ -1,7 +1,8 @@
 #include "ColorControlSwatch.h"
 
+#include "BFColorDialog.h"
+
 #include <QApplication>
-#include <QColorDialog>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -21,20 +22,21 @@ void ColorControlSwatch::pickColor()
     if (dialogOpen_)
         return;
     dialogOpen_ = true;
-    QColor chosen = color_.toQColor();
     bool accepted = false;
+    BFColor chosen = color_;
     if (chooser_) {
-        accepted = chooser_(QApplication::activeWindow(), chosen);
+        QColor picked = color_.toQColor();
+        accepted = chooser_(QApplication::activeWindow(), picked);
+        chosen = BFColor(picked);
     } else {
-        // The program's own colour dialog comes with the notices; until then Qt's.
-        const QColor picked = QColorDialog::getColor(chosen, QApplication::activeWindow());
-        accepted = picked.isValid();
-        chosen = accepted ? picked : chosen;
+        BFColorDialog dialog(color_, QApplication::activeWindow());
+        chosen = dialog.getColor();
+        accepted = !dialog.wasRejected();
     }
     dialogOpen_ = false;
     if (!accepted)
         return;
-    color_ = BFColor(chosen);
+    color_ = chosen;
     emit ColorPicked(color_);
     update();
 }

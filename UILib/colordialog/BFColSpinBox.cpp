@@ -1,0 +1,6 @@
+#include "BFColSpinBox.h"
+
+BFColSpinBox::BFColSpinBox(QWidget* parent) : QSpinBox(parent)
+{
+    setRange(0, 255);
+}

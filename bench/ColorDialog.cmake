@@ -1,0 +1,1 @@
+target_link_libraries(bench_${name} PRIVATE UIColorDialog Qt5::Widgets)
