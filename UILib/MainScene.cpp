@@ -417,5 +417,5 @@ bool MainScene::scrollToZoom() const
 bool MainScene::showOriginalInWidget() const
 {
     MainWidget* widget = m_mainView ? m_mainView->mainWidget() : nullptr;
-    return widget && widget->isShowingOriginal();
+    return widget && widget->showOriginal();
 }

@@ -1,23 +1,65 @@
 #include "MainView.h"
 
 #include "ClickableWidget.h"
-#include "ThumbnailModel.h"
+#include "EngravedLabel.h"
 #include "ImageMediaItem.h"
 #include "MainGraphicsView.h"
 #include "MainScene.h"
 #include "MainWidget.h"
 #include "MediaItemsModel.h"
+#include "SettingsManager.h"
 #include "ThumbnailModel.h"
 
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QResizeEvent>
+#include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int kWholeItemRole = 320;
+constexpr int kBlinkInterval = 350;
+constexpr int kBlinkSteps = 5;
+
+// One clock for every view, so that start times compare across views.
+qint64 auditionClock()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return clock.elapsed();
+}
+
+enum class BarIcon { Audition, Pin };
+
+// The bar's two icons, drawn so that they follow the current view's colour.
+QIcon barIcon(BarIcon kind, bool current)
+{
+    QPixmap pixmap(40, 40);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor ink = current ? QColor(0x55, 0x55, 0x55) : QColor(0xd8, 0xd8, 0xd8);
+    painter.setPen(QPen(ink, 1.5));
+    if (kind == BarIcon::Pin) {
+        painter.setBrush(ink);
+        painter.drawEllipse(QPointF(10, 7), 4, 4);
+        painter.drawLine(QPointF(10, 11), QPointF(10, 18));
+    } else {
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(3, 5, 6, 10));
+        painter.drawRect(QRectF(11, 5, 6, 10));
+    }
+    return QIcon(pixmap);
+}
 
 }  // namespace
 
@@ -34,6 +76,7 @@ MainView::MainView(int index, MainWidget* parent, RequestServer* server)
     m_controls->setObjectName(QStringLiteral("controls"));
     m_controls->setProperty("MainViewControls", true);
     m_controls->setProperty("HighlightState", 0);
+    m_controls->setAutoFillBackground(true);
     m_layout->addWidget(m_controls);
     auto* bar = new QHBoxLayout(m_controls);
     bar->setContentsMargins(2, 2, 2, 2);
@@ -51,13 +94,39 @@ MainView::MainView(int index, MainWidget* parent, RequestServer* server)
     bar->addWidget(m_filenameLabel);
     bar->addWidget(m_presetLabel);
     bar->addStretch();
-    m_beforeAfterButton = new QToolButton(m_controls);
-    m_beforeAfterButton->setObjectName(QStringLiteral("beforeAfterButton"));
+    m_beforeAfterButton = addBarButton(QStringLiteral("beforeAfterButton"), QString(), tr("Before/After toggle"));
     m_beforeAfterButton->setCheckable(true);
-    m_beforeAfterButton->setToolTip(tr("Show Original"));
-    m_beforeAfterButton->hide();
-    bar->addWidget(m_beforeAfterButton);
+    m_auditionButton = addBarButton(QStringLiteral("auditionButton"), QString(), tr("Audition presets with this image"));
+    m_pinButton = addBarButton(QStringLiteral("pinButton"), QString(), tr("Pin this image to this view"));
+    m_pinButton->setCheckable(true);
+    m_cancelButton = addBarButton(QStringLiteral("cancelButton"), tr("Cancel"), QString());
+    m_applyButton = addBarButton(QStringLiteral("applyButton"), tr("Apply"), QString());
+    m_discardButton = addBarButton(QStringLiteral("discardButton"), tr("Discard"), QString());
+    connect(m_auditionButton, &QToolButton::clicked, this, &MainView::auditionClicked);
+    connect(m_pinButton, &QToolButton::toggled, this, &MainView::pinnedChanged);
+    connect(m_pinButton, &QToolButton::clicked, this, &MainView::pinnedEdited);
+    connect(m_cancelButton, &QToolButton::clicked, this, &MainView::cancelClicked);
+    connect(m_applyButton, &QToolButton::clicked, this, &MainView::applyClicked);
+    connect(m_discardButton, &QToolButton::clicked, this, &MainView::discardClicked);
     m_controls->hide();
+
+    m_dropPanel = new QWidget(this);
+    m_dropPanel->setObjectName(QStringLiteral("dropPanel"));
+    auto* dropColumn = new QVBoxLayout(m_dropPanel);
+    dropColumn->setContentsMargins(0, 0, 0, 0);
+    dropColumn->setSpacing(0);
+    auto* dropRow = new QHBoxLayout;
+    auto* dropLabel = new EngravedLabel(m_dropPanel);
+    dropLabel->setProperty("EmptyMessage", true);
+    dropLabel->setText(tr("Drop Preset Here"));
+    dropRow->addStretch();
+    dropRow->addWidget(dropLabel);
+    dropRow->addStretch();
+    dropColumn->addStretch();
+    dropColumn->addLayout(dropRow);
+    dropColumn->addStretch();
+    m_dropPanel->hide();
+    m_layout->addWidget(m_dropPanel);
 
     m_graphicsView = new MainGraphicsView(m_mainWidget && m_mainWidget->hasInfoOverlay(), this);
     m_graphicsView->setObjectName(QStringLiteral("graphicsView"));
@@ -80,6 +149,33 @@ MainView::MainView(int index, MainWidget* parent, RequestServer* server)
         m_failedNotice->setVisible(failed);
         placeFailedNotice();
     });
+
+    m_highlightTimer = new QTimer(this);
+    m_highlightTimer->setInterval(kBlinkInterval);
+    connect(m_highlightTimer, &QTimer::timeout, this, &MainView::highlightTimeout);
+    updateHighlightState();
+}
+
+QToolButton* MainView::addBarButton(const QString& name, const QString& text, const QString& toolTip)
+{
+    auto* button = new QToolButton(m_controls);
+    button->setObjectName(name);
+    if (text.isEmpty()) {
+        button->setAutoRaise(true);
+        button->setIconSize(QSize(20, 20));
+        button->setFixedSize(24, 24);
+    } else {
+        button->setText(text);
+    }
+    button->setToolTip(toolTip);
+    button->hide();
+    m_controls->layout()->addWidget(button);
+    return button;
+}
+
+QWidget* MainView::controls() const
+{
+    return m_controls;
 }
 
 void MainView::placeFailedNotice()
@@ -129,6 +225,7 @@ void MainView::load(ThumbnailModel* thumbnail, const QPixmap& placeholder)
     m_thumbnail = thumbnail;
     connect(thumbnail, &ThumbnailModel::currentChanged, this, &MainView::onCurrentChanged);
     connect(thumbnail, &ThumbnailModel::selectedChanged, this, &MainView::onSelectedChanged);
+    connect(thumbnail, &QObject::destroyed, this, [this] { unload(false); });
     if (m_hostsToolItems != thumbnail->isCurrent()) {
         if (m_hostsToolItems)
             releaseToolItems();
@@ -138,29 +235,36 @@ void MainView::load(ThumbnailModel* thumbnail, const QPixmap& placeholder)
     m_graphicsView->setIndex(index);
     m_scene->setMediaItem(image, placeholder);
     updateFilenameLabel();
-    if (!m_auditioningSettingId.isEmpty())
+    if (!m_auditioningSettingId.isEmpty()) {
         m_scene->setAuditionSettingId(m_auditioningSettingId);
-    else
-        m_beforeAfterButton->show();
+    } else if (!m_awaitingPreset && !m_auditionReference) {
+        showNormalButtons(true);
+    }
+    updateHighlightState();
 }
 
 void MainView::unload(bool keep)
 {
-    if (!m_thumbnail)
+    if (!m_thumbnail && !m_scene->isShowing())
         return;
     disconnectThumbnail();
     if (!keep && m_hostsToolItems)
         releaseToolItems();
     m_filenameLabel->clear();
     m_presetLabel->clear();
-    m_beforeAfterButton->hide();
+    showNormalButtons(false);
     if (!m_auditioningSettingId.isEmpty()) {
         m_auditioningSettingId.clear();
+        m_auditionStartTime = -1;
+        m_applyButton->hide();
+        m_discardButton->hide();
+        m_filenameLabel->show();
         emit auditioningSettingIdChanged(QString());
     }
     m_graphicsView->setIndex(QModelIndex());
     m_scene->clearMediaItem(keep);
     m_thumbnail = nullptr;
+    updateHighlightState();
 }
 
 void MainView::onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QVector<int>& roles)
@@ -198,19 +302,25 @@ void MainView::onCurrentChanged(bool current)
     } else if (m_hostsToolItems) {
         releaseToolItems();
     }
+    updateHighlightState();
 }
 
-void MainView::onSelectedChanged(bool) {}
+void MainView::onSelectedChanged(bool)
+{
+    updateHighlightState();
+}
 
 void MainView::takeToolItems()
 {
-    if (m_hostsToolItems)
+    if (m_hostsToolItems || !m_mainWidget)
         return;
-    const QList<QGraphicsItem*> items = m_mainWidget ? m_mainWidget->takeToolItems(this) : QList<QGraphicsItem*>();
-    if (items.isEmpty())
+    QList<QGraphicsItem*> items;
+    // An audition view being filled leaves the tools where they are.
+    if (!m_mainWidget->setToolView(this, items))
         return;
-    m_scene->setToolItems(items);
     m_hostsToolItems = true;
+    if (!items.isEmpty())
+        m_scene->setToolItems(items);
 }
 
 void MainView::releaseToolItems()
@@ -218,9 +328,9 @@ void MainView::releaseToolItems()
     if (!m_hostsToolItems)
         return;
     m_scene->clearToolItems();
+    m_hostsToolItems = false;
     if (m_mainWidget)
         m_mainWidget->clearToolView(this);
-    m_hostsToolItems = false;
 }
 
 void MainView::showContextMenu(const QPoint& globalPos)
@@ -235,4 +345,163 @@ void MainView::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     m_scene->setViewRect(QRect(QPoint(0, 0), m_graphicsView->size()));
     placeFailedNotice();
+}
+
+// ---- Controls bar
+
+void MainView::setControlsVisible(bool visible)
+{
+    if (visible == m_controlsVisible)
+        return;
+    m_controlsVisible = visible;
+    m_controls->setVisible(visible);
+}
+
+void MainView::setControlsPosition(int position)
+{
+    if (position == m_controlsPosition)
+        return;
+    m_controlsPosition = position;
+    m_layout->removeWidget(m_controls);
+    if (position == 0)
+        m_layout->insertWidget(0, m_controls);
+    else
+        m_layout->addWidget(m_controls);
+    m_controls->setVisible(m_controlsVisible);
+}
+
+bool MainView::isPinned() const
+{
+    return m_pinButton->isChecked();
+}
+
+void MainView::setPinned(bool pinned)
+{
+    if (pinned != m_pinButton->isChecked())
+        m_pinButton->setChecked(pinned);
+}
+
+void MainView::showNormalButtons(bool shown)
+{
+    m_beforeAfterButton->setVisible(shown);
+    m_auditionButton->setVisible(shown);
+    m_pinButton->setVisible(shown);
+}
+
+void MainView::setAwaitingPreset(bool awaiting)
+{
+    if (awaiting == m_awaitingPreset)
+        return;
+    m_awaitingPreset = awaiting;
+    m_cancelButton->hide();
+    m_graphicsView->setVisible(!awaiting);
+    m_dropPanel->setVisible(awaiting);
+    showNormalButtons(!awaiting);
+    if (!awaiting)
+        m_scene->setViewRect(QRect(QPoint(0, 0), m_graphicsView->size()));
+}
+
+void MainView::setAuditionReference(bool reference)
+{
+    if (reference == m_auditionReference)
+        return;
+    m_auditionReference = reference;
+    m_cancelButton->setVisible(reference);
+    showNormalButtons(!reference);
+}
+
+void MainView::setAuditioningSettingId(const QString& settingId)
+{
+    if (!m_thumbnail || settingId.isEmpty() || settingId == m_auditioningSettingId)
+        return;
+    m_auditioningSettingId = settingId;
+    m_auditionStartTime = auditionClock();
+    setAwaitingPreset(false);
+    if (m_auditionReference)
+        setAuditionReference(false);
+    m_filenameLabel->hide();
+    SettingsManager* presets = SettingsManager::instance();
+    m_presetLabel->setText(presets ? presets->settingName(settingId) : QString());
+    showNormalButtons(false);
+    m_cancelButton->hide();
+    m_applyButton->show();
+    m_discardButton->show();
+    m_scene->setAuditionSettingId(settingId);
+    emit auditioningSettingIdChanged(settingId);
+}
+
+void MainView::endAuditioning()
+{
+    if (m_auditioningSettingId.isEmpty())
+        return;
+    m_filenameLabel->show();
+    m_presetLabel->clear();
+    showNormalButtons(true);
+    m_cancelButton->hide();
+    m_applyButton->hide();
+    m_discardButton->hide();
+    m_auditioningSettingId.clear();
+    m_auditionStartTime = -1;
+    stopHighlight();
+    m_scene->setAuditionSettingId(QString());
+    emit auditioningSettingIdChanged(QString());
+}
+
+// ---- Highlight
+
+int MainView::highlightState() const
+{
+    return m_controls->property("HighlightState").toInt();
+}
+
+void MainView::repolishBar(bool labelsToo)
+{
+    QList<QWidget*> widgets = {m_controls};
+    if (labelsToo)
+        widgets << m_filenameLabel << m_presetLabel << m_cancelButton << m_applyButton << m_discardButton;
+    for (QWidget* widget : widgets) {
+        widget->style()->unpolish(widget);
+        widget->style()->polish(widget);
+    }
+    m_controls->update();
+}
+
+void MainView::updateHighlightState()
+{
+    int state = 0;
+    if (m_thumbnail)
+        state = m_thumbnail->isCurrent() ? 3 : m_thumbnail->isSelected() ? 2 : 1;
+    if (highlightState() != state) {
+        m_controls->setProperty("HighlightState", state);
+        repolishBar(true);
+    }
+    const bool current = m_thumbnail && m_thumbnail->isCurrent();
+    m_auditionButton->setIcon(barIcon(BarIcon::Audition, current));
+    m_pinButton->setIcon(barIcon(BarIcon::Pin, current));
+}
+
+void MainView::startHighlight()
+{
+    m_highlightCount = 0;
+    m_highlightTimer->start();
+}
+
+void MainView::stopHighlight()
+{
+    if (!m_highlightTimer->isActive())
+        return;
+    m_highlightCount = 0;
+    m_highlightTimer->stop();
+    updateHighlightState();
+}
+
+void MainView::highlightTimeout()
+{
+    if (++m_highlightCount == kBlinkSteps) {
+        m_highlightCount = 0;
+        m_highlightTimer->stop();
+        return;
+    }
+    m_controls->setProperty("HighlightState", m_highlightCount % 2 ? 2 : 3);
+    repolishBar(false);
 }

@@ -1,52 +1,27 @@
 #include "MainWidget.h"
 
-#include "HoverColourSampler.h"
 #include "MainScene.h"
 #include "MainView.h"
+#include "PreviewThumbnailList.h"
 #include "SharedSettings.h"
+#include "ThumbnailModel.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QDebug>
-#include <QEvent>
-#include <QGraphicsScene>
 #include <QGuiApplication>
-#include <QPainter>
-#include <QScreen>
-#include <QTimer>
-#include <QVBoxLayout>
-#include <QWindow>
+#include <QSet>
+
+namespace {
+
+const QString kGroup = QStringLiteral("MainWidget");
+
+}  // namespace
 
 MainWidget::MainWidget(QWidget* parent, RequestServer* server)
     : QWidget(parent), m_devicePixelRatio(qApp ? qApp->devicePixelRatio() : 1.0)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_view = new MainView(0, this, server);
-    layout->addWidget(m_view);
-    MainScene* scene = m_view->scene();
-    connect(scene, &MainScene::hoverMoved, this, &MainWidget::onHoverMoved);
-    connect(scene, &MainScene::hoverLeft, this, &MainWidget::onHoverLeft);
-    // The scene asks; the area answers (for one view, until views are linked).
-    connect(scene, &MainScene::zoomAtRequested, this, [this, scene](QPointF at, double factor) {
-        scene->zoomAt(at, factor);
-        emit viewChangedByUser();
-    });
-    connect(scene, &MainScene::zoomFitRequested, this, [this, scene] {
-        scene->zoomFit();
-        scene->animationDone();  // the click's fit is not animated
-        emit viewChangedByUser();
-    });
-    connect(scene, &MainScene::zoomOneToOneRequested, this, [this, scene](QPointF pos) {
-        scene->zoomOneToOneAt(pos);
-        emit viewChangedByUser();
-    });
-    connect(scene, &MainScene::moveRequested, this, [this, scene](QPointF pos) {
-        scene->movePreviewTo(pos);
-        emit viewChangedByUser();
-    });
-    const int saved = SharedSettings().value(QStringLiteral("MainWidget/sampleSize"), 1).toInt();
-    m_sampleSize = saved == 0 ? 0 : 1;
+    setObjectName(kGroup);
     m_sampleSizeGroup = new QActionGroup(this);
     m_sampleSizeGroup->setExclusive(true);
     const QList<QPair<QString, int>> sizes = {{tr("Single Pixel"), 0}, {tr("5x5 Weighted Average"), 1}};
@@ -54,57 +29,449 @@ MainWidget::MainWidget(QWidget* parent, RequestServer* server)
         QAction* action = m_sampleSizeGroup->addAction(size.first);
         action->setCheckable(true);
         action->setData(size.second);
-        action->setChecked(size.second == m_sampleSize);
     }
     connect(m_sampleSizeGroup, &QActionGroup::triggered, this,
             [this](QAction* action) { setSampleSize(action->data().toInt()); });
+    readSettings();
+    for (QAction* action : m_sampleSizeGroup->actions())
+        action->setChecked(action->data().toInt() == m_sampleSize);
+
+    for (int i = 0; i < kViewCount; ++i) {
+        auto* view = new MainView(i, this, server);
+        m_views.append(view);
+        connectView(view);
+        connectScene(view->scene());
+        view->scene()->setSplitMode(m_splitMode);
+        if (i > 0)
+            view->setControlsVisible(true);
+    }
+    // The stored layout is applied once the views can be filled (init).
+    const Layout restored = m_layout;
+    m_layout = Single;
+    arrangeViews();
+    if (restored != Single)
+        setLayout(restored, false);
 }
 
 MainWidget::~MainWidget()
 {
-    SharedSettings().setValue(QStringLiteral("MainWidget/sampleSize"), m_sampleSize);
+    writeSettings();
 }
 
-bool MainWidget::isZoomedToFit() const
+int MainWidget::viewCount(int layout)
 {
-    return m_view->scene()->isInZoomFitMode();
+    switch (layout) {
+    case Vertical:
+    case Horizontal:
+        return 2;
+    case Columns:
+    case Rows:
+        return 3;
+    case Quad:
+        return 4;
+    case Six:
+        return 6;
+    default:
+        return 1;
+    }
 }
 
-QPointF MainWidget::viewCenter() const
+void MainWidget::connectView(MainView* view)
 {
-    return m_view->scene()->viewCenter();
+    connect(view, &MainView::pinnedChanged, this, &MainWidget::onPinnedChanged);
+    connect(view, &MainView::thumbnailDropped, this, &MainWidget::onThumbnailDropped);
+    connect(view, &MainView::controlsClicked, this, [this] {
+        forwardGesture(nullptr);
+    });
+    connect(view, &MainView::controlsToggleClicked, this,
+            [this] { forwardGesture(&PreviewThumbnailList::toggleThumbnailSelection); });
+    connect(view, &MainView::controlsExtendClicked, this,
+            [this] { forwardGesture(&PreviewThumbnailList::extendSelectionTo); });
+    connect(view, &MainView::controlsDragStarted, this,
+            [this] { forwardGesture(&PreviewThumbnailList::startDrag); });
 }
 
-void MainWidget::recenterView(const QPointF& imagePoint)
+// A click on a view's bar is the grid's own gesture on the view's item; a
+// null gesture is the plain click, which makes the item current.
+void MainWidget::forwardGesture(void (PreviewThumbnailList::*gesture)(ThumbnailModel*))
 {
-    MainScene* scene = m_view->scene();
-    if (!scene->isShowing()) {
-        qWarning() << "MainWidget: no preview view to centre on" << imagePoint;
+    auto* view = qobject_cast<MainView*>(sender());
+    if (!view || !view->thumbnailModel() || !m_list)
+        return;
+    if (gesture)
+        (m_list->*gesture)(view->thumbnailModel());
+    else
+        m_list->setCurrentThumbnail(view->thumbnailModel(), false);
+}
+
+void MainWidget::init(QAbstractItemModel* model)
+{
+    if (!model || m_model)
+        return;
+    m_model = model;
+    for (MainView* view : m_views)
+        view->setModel(model);
+}
+
+void MainWidget::setThumbnailList(PreviewThumbnailList* list)
+{
+    if (list && !m_list)
+        m_list = list;
+}
+
+// ---- Settings
+
+void MainWidget::readSettings()
+{
+    SharedSettings settings;
+    settings.beginGroup(kGroup);
+    const QVariant brush = settings.value(QStringLiteral("backgroundBrush"), QBrush(QColor(0x22, 0x22, 0x22)));
+    m_backgroundBrush = brush.canConvert<QBrush>() ? brush.value<QBrush>() : QBrush();
+    // Unsigned comparisons: negatives are out of range too, and so is anything
+    // that is no number.
+    const auto below = [&settings](const QString& key, int fallback, uint end) {
+        bool ok = false;
+        const int value = settings.value(key, fallback).toInt(&ok);
+        return ok && uint(value) < end ? value : fallback;
+    };
+    m_sampleSize = below(QStringLiteral("sampleSize"), 1, 2);
+    m_layout = Layout(below(QStringLiteral("layout"), Single, 7));
+    m_displayState = below(QStringLiteral("displayState"), 0, 3);
+    m_viewsLinked = settings.value(QStringLiteral("viewsLinked"), true).toBool();
+    m_preferredLayout = Layout(below(QStringLiteral("preferredLayout"), Horizontal, 7));
+    settings.endGroup();
+    m_scrollToZoom = settings.value(QStringLiteral("FilterDialog/scrollToZoom"), true).toBool();
+}
+
+void MainWidget::writeSettings() const
+{
+    SharedSettings settings;
+    settings.beginGroup(kGroup);
+    settings.setValue(QStringLiteral("backgroundBrush"), m_backgroundBrush);
+    settings.setValue(QStringLiteral("sampleSize"), m_sampleSize);
+    settings.setValue(QStringLiteral("layout"), int(m_layout));
+    settings.setValue(QStringLiteral("displayState"), m_displayState);
+    settings.setValue(QStringLiteral("viewsLinked"), m_viewsLinked);
+    settings.setValue(QStringLiteral("preferredLayout"), int(m_preferredLayout));
+    settings.endGroup();
+}
+
+// ---- Activation
+
+void MainWidget::activate()
+{
+    if (m_active)
+        return;
+    m_active = true;
+    emit activeChanged(true);
+    if (m_list) {
+        PreviewThumbnailList* list = m_list;
+        m_listConnections = {
+            connect(list, &PreviewThumbnailList::selectionChanged, this, &MainWidget::onSelectionChanged),
+            connect(list, &PreviewThumbnailList::currentChanged, this, &MainWidget::onCurrentChanged),
+            connect(list, &PreviewThumbnailList::inserted, this, &MainWidget::onThumbnailModelListChanged),
+            connect(list, &PreviewThumbnailList::removed, this, &MainWidget::onThumbnailModelListChanged),
+            connect(list, &PreviewThumbnailList::moved, this, &MainWidget::onThumbnailModelListChanged),
+            connect(list, &PreviewThumbnailList::cleared, this, &MainWidget::onThumbnailModelListChanged),
+            connect(list, &PreviewThumbnailList::sorted, this, &MainWidget::onThumbnailModelListChanged),
+            connect(list, &PreviewThumbnailList::batchFinalized, this, &MainWidget::onBatchFinalized),
+        };
+        onSelectionChanged();
+        onCurrentChanged(list->currentIndex());
+    }
+    for (MainView* view : m_views)
+        view->scene()->skipZoomStateRestore();
+}
+
+void MainWidget::deactivate()
+{
+    if (!m_active)
+        return;
+    for (const auto& connection : m_listConnections)
+        disconnect(connection);
+    m_listConnections.clear();
+    m_multipleSelection = false;
+    m_current = m_previousCurrent = -1;
+    m_shownItems.clear();
+    for (MainView* view : m_views) {
+        view->unload(false);
+        view->setPinned(false);
+        view->setAwaitingPreset(false);
+        view->setAuditionReference(false);
+    }
+    if (m_showOriginal)
+        setShowOriginal(false);
+    m_active = false;
+    emit activeChanged(false);
+}
+
+QList<MainView*> MainWidget::layoutViews() const
+{
+    return m_views.mid(0, viewCount(m_layout));
+}
+
+int MainWidget::unpinnedViewCount() const
+{
+    int count = 0;
+    for (MainView* view : layoutViews())
+        count += view->isPinned() ? 0 : 1;
+    return count;
+}
+
+bool MainWidget::anyViewInAuditionState() const
+{
+    for (MainView* view : layoutViews()) {
+        if (view->isInAuditionState())
+            return true;
+    }
+    return false;
+}
+
+bool MainWidget::isSameItem(MainView* view, const QPersistentModelIndex& index) const
+{
+    return view->thumbnailModel() && view->thumbnailModel()->persistentIndex() == index;
+}
+
+MainView* MainWidget::firstViewShowingAnItem() const
+{
+    for (MainView* view : m_views) {
+        if (view->thumbnailModel())
+            return view;
+    }
+    return nullptr;
+}
+
+// ---- Following the current item and the selection
+
+void MainWidget::onCurrentChanged(int current)
+{
+    m_current = current;
+    if (current < 0 || !m_list)
+        return;
+    ThumbnailModel* thumbnail = m_list->at(current);
+    if (!thumbnail)
+        return;
+    const QList<MainView*> views = layoutViews();
+    for (MainView* view : views) {
+        if (view->isAuditionReference() || !view->auditioningSettingId().isEmpty())
+            view->load(thumbnail);
+    }
+    bool alreadyShown = false;
+    for (MainView* view : views)
+        alreadyShown = alreadyShown || isSameItem(view, thumbnail->persistentIndex());
+    const int unpinned = unpinnedViewCount();
+    if (alreadyShown) {
+        // Picking an item already on screen leaves the block where it is.
+        m_pageOffset = 0;
+        for (MainView* view : views) {
+            if (!view->thumbnailModel() || view->isPinned())
+                continue;
+            if (!m_shownItems.isEmpty()) {
+                const int a = m_shownItems.indexOf(view->thumbnailModel()->persistentIndex());
+                const int b = m_shownItems.indexOf(thumbnail->persistentIndex());
+                m_pageOffset = a - b;
+            }
+            break;
+        }
+    } else if (current < m_previousCurrent && unpinned != 0) {
+        // Stepping back: the new item becomes the last unpinned view's.
+        m_pageOffset = current < unpinned - 1 ? -current : 1 - unpinned;
+    } else {
+        m_pageOffset = 0;
+    }
+    computeShownItems();
+    updateViews(true);
+    m_previousCurrent = current;
+}
+
+void MainWidget::onSelectionChanged()
+{
+    if (!m_list)
+        return;
+    const bool multi = m_list->numSelected() >= 2;
+    if (!m_multipleSelection && !multi)
+        return;
+    if (multi != m_multipleSelection) {
+        if (multi) {
+            for (MainView* view : m_views) {
+                ThumbnailModel* shown = view->thumbnailModel();
+                if (!view->isPinned() && shown && !shown->isSelected())
+                    m_pageOffset = 0;
+            }
+        } else {
+            m_pageOffset = 0;
+        }
+    }
+    m_multipleSelection = multi;
+    computeShownItems();
+    updateViews(false);
+}
+
+void MainWidget::onThumbnailModelListChanged()
+{
+    if (!m_list)
+        return;
+    if (m_list->inBatch()) {
+        m_listChangePending = true;
         return;
     }
-    scene->recenterView(imagePoint.x(), imagePoint.y());
-    emit viewChangedByUser();
+    m_current = m_list->currentIndex();
+    m_previousCurrent = -1;
+    m_pageOffset = 0;
+    computeShownItems();
+    updateViews(false);
 }
 
-bool MainWidget::scrollToZoom() const
+void MainWidget::onBatchFinalized()
 {
-    return SharedSettings().value(QStringLiteral("FilterDialog/scrollToZoom"), true).toBool();
+    if (m_listChangePending && m_list && !m_list->inBatch())
+        onThumbnailModelListChanged();
+    m_listChangePending = false;
 }
 
-void MainWidget::setDisplayState(int state)
+void MainWidget::computeShownItems()
 {
-    if (state < 0 || state > 2 || state == m_displayState)
+    m_shownItems.clear();
+    if (m_current < 0 || !m_list)
         return;
-    m_displayState = state;
-    emit displayStateChanged(state);
+    const int unpinned = unpinnedViewCount();
+    QModelIndexList candidates;
+    int start = -1;
+    int size = 0;
+    if (m_multipleSelection) {
+        candidates = m_list->selectedIndexes();
+        m_list->sortInListOrder(candidates);
+        size = candidates.size();
+        ThumbnailModel* current = m_list->at(m_current);
+        const int j = current ? candidates.indexOf(current->persistentIndex()) : -1;
+        if (j >= 0) {
+            if (j + m_pageOffset + unpinned > size)
+                m_pageOffset = size - unpinned - j;
+            start = j + m_pageOffset;
+        }
+    } else {
+        size = m_list->count();
+        if (m_current + m_pageOffset + unpinned > size)
+            m_pageOffset = size - unpinned - m_current;
+        start = m_current + m_pageOffset;
+    }
+    if (size == 0)
+        return;
+    int idx = qBound(0, start, size - 1);
+    for (; idx < size && m_shownItems.size() < kViewCount; ++idx) {
+        if (m_multipleSelection) {
+            m_shownItems.append(QPersistentModelIndex(candidates.at(idx)));
+        } else if (ThumbnailModel* thumbnail = m_list->at(idx)) {
+            m_shownItems.append(thumbnail->persistentIndex());
+        }
+    }
 }
 
-QList<QGraphicsItem*> MainWidget::takeToolItems(MainView* view)
+void MainWidget::updateViews(bool currentChanged)
 {
+    const QList<MainView*> views = layoutViews();
+    QSet<QPersistentModelIndex> pinned;
+    int pinnedViews = 0;
+    for (MainView* view : views) {
+        if (!view->isPinned() || !view->auditioningSettingId().isEmpty())
+            continue;
+        ++pinnedViews;
+        if (ThumbnailModel* shown = view->thumbnailModel()) {
+            if (shown->persistentIndex().isValid())
+                pinned.insert(shown->persistentIndex());
+            else
+                view->setPinned(false);
+        }
+    }
+    // Every view pinned to one item: they all move to the new current item.
+    if (currentChanged && pinnedViews > 0 && pinnedViews == views.size() && pinned.size() == 1 && m_pageOffset == 0
+        && !m_shownItems.isEmpty()) {
+        ThumbnailModel* first = m_list ? m_list->find(m_shownItems.first()) : nullptr;
+        for (MainView* view : views) {
+            if (first && view->thumbnailModel() && !isSameItem(view, m_shownItems.first()))
+                view->load(first);
+        }
+        return;
+    }
+    QList<QPersistentModelIndex> queue = m_shownItems;
+    for (MainView* view : views) {
+        ThumbnailModel* candidate = nullptr;
+        while (!queue.isEmpty() && !candidate) {
+            const QPersistentModelIndex next = queue.takeFirst();
+            if (next.isValid() && !pinned.contains(next) && m_list)
+                candidate = m_list->find(next);
+        }
+        ThumbnailModel* shown = view->thumbnailModel();
+        if (!candidate) {
+            if (shown && !view->isPinned())
+                view->unload(false);
+            continue;
+        }
+        if (shown && isSameItem(view, candidate->persistentIndex()))
+            continue;
+        if (view->isPinned()) {
+            queue.prepend(candidate->persistentIndex());
+            continue;
+        }
+        MainView* zoomSource = !shown && m_viewsLinked ? firstViewShowingAnItem() : nullptr;
+        view->load(candidate);
+        copyViewZoom(zoomSource, view);
+    }
+}
+
+void MainWidget::copyViewZoom(MainView* from, MainView* to)
+{
+    if (!from || !to || from == to)
+        return;
+    MainScene* source = from->scene();
+    if (source->isInZoomFitMode())
+        to->scene()->zoomFit();
+    else
+        to->scene()->setZoom(source->previewPos(), source->previewScale());
+}
+
+// ---- Pinning and drops
+
+void MainWidget::onPinnedChanged(bool pinned)
+{
+    auto* view = qobject_cast<MainView*>(sender());
+    if (pinned || !view || !view->thumbnailModel())
+        return;
+    if (!m_active || !anyViewInAuditionState()) {
+        computeShownItems();
+        updateViews(false);
+    }
+}
+
+void MainWidget::onThumbnailDropped(ThumbnailModel* thumbnail)
+{
+    if (m_active && anyViewInAuditionState())
+        return;
+    auto* target = qobject_cast<MainView*>(sender());
+    if (!thumbnail || !target)
+        return;
+    for (MainView* view : m_views) {
+        if (isSameItem(view, thumbnail->persistentIndex()))
+            view->setPinned(true);
+    }
+    MainView* zoomSource = !target->thumbnailModel() && m_viewsLinked ? firstViewShowingAnItem() : nullptr;
+    target->setPinned(true);
+    target->load(thumbnail);
+    copyViewZoom(zoomSource, target);
+    updateViews(false);
+}
+
+// ---- Tool view
+
+bool MainWidget::setToolView(MainView* view, QList<QGraphicsItem*>& itemsOut)
+{
+    if (m_loadingAuditionView)
+        return false;
     if (m_toolView && m_toolView != view)
         m_toolView->releaseToolItems();
     m_toolView = view;
-    return m_toolItems;
+    itemsOut = m_toolItems;
+    return true;
 }
 
 void MainWidget::clearToolView(MainView* view)
@@ -115,8 +482,8 @@ void MainWidget::clearToolView(MainView* view)
 
 void MainWidget::showViewContextMenu(const QPoint& globalPos, const QPersistentModelIndex&, const QString&)
 {
-    // The view's menu comes with the thumbnail controls.
-    qWarning() << "MainWidget: no view context menu yet at" << globalPos;
+    // The view's menu is the thumbnail menu, which comes with the thumbnail controls.
+    qWarning() << "MainWidget: the thumbnail context menu is not built; no menu at" << globalPos;
 }
 
 void MainWidget::setSampleSize(int size)
@@ -127,98 +494,4 @@ void MainWidget::setSampleSize(int size)
     for (QAction* action : m_sampleSizeGroup->actions())
         action->setChecked(action->data().toInt() == size);
     SharedSettings().setValue(QStringLiteral("MainWidget/sampleSize"), size);
-}
-
-// ---- Display colour
-
-void MainWidget::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    updateWindow();
-}
-
-void MainWidget::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::ParentChange)
-        updateWindow();
-}
-
-void MainWidget::updateWindow()
-{
-    QWindow* handle = window() ? window()->windowHandle() : nullptr;
-    if (m_screenConnection)
-        disconnect(m_screenConnection);
-    m_windowHandle = handle;
-    if (!handle)
-        return;
-    m_screenConnection = connect(handle, &QWindow::screenChanged, this, &MainWidget::onScreenChanged);
-    updateColorProfile();
-}
-
-void MainWidget::onScreenChanged()
-{
-    updateColorProfile();
-    m_view->scene()->refreshPreview();
-}
-
-void MainWidget::updateColorProfile()
-{
-    if (!m_windowHandle)
-        return;
-    m_colorProfile = ColorManager::displayProfileForView(m_windowHandle->winId());
-    m_view->setWindowColorProfile(m_colorProfile);
-    m_hoverTransform = ColorManager::instance().getColorTransformSameFormat(
-        m_colorProfile, ColorManager::instance().standardProfile(1000), 1, 255, false, 0, true);
-    emit colorProfileChanged();
-    const double ratio = m_windowHandle->devicePixelRatio();
-    if (ratio != m_devicePixelRatio) {
-        m_devicePixelRatio = ratio;
-        emit devicePixelRatioChanged(ratio);
-    }
-}
-
-void MainWidget::onHoverMoved(QPointF scenePos)
-{
-    if (!m_windowHandle)
-        return;
-    m_hoverPos = scenePos;
-    m_hoverScene = sender();
-    // Pointer moves come faster than frames: one sample per event-loop turn.
-    if (m_hoverPending)
-        return;
-    m_hoverPending = true;
-    QTimer::singleShot(0, this, &MainWidget::sampleHover);
-}
-
-void MainWidget::sampleHover()
-{
-    m_hoverPending = false;
-    auto* scene = qobject_cast<QGraphicsScene*>(m_hoverScene.data());
-    if (!scene)
-        scene = m_view->scene();
-    const QRectF rect = scene->sceneRect();
-    const QSize viewSize(int(rect.width()), int(rect.height()));
-    // Only the neighbourhood is rendered, never the whole view.
-    const QRect area = HoverColourSampler::neighbourhood(m_hoverPos);
-    QImage patch(area.size(), QImage::Format_ARGB32);
-    patch.fill(Qt::black);
-    {
-        QPainter painter(&patch);
-        scene->render(&painter, QRectF(0, 0, area.width(), area.height()),
-                      QRectF(area.translated(rect.topLeft().toPoint())), Qt::IgnoreAspectRatio);
-    }
-    ++m_hoverSamples;
-    QRgb colour = 0;
-    if (!HoverColourSampler::sample(patch, area.topLeft(), viewSize, m_hoverPos, m_sampleSize, colour))
-        return;
-    uchar rgb[3] = {uchar(qRed(colour)), uchar(qGreen(colour)), uchar(qBlue(colour))};
-    if (m_hoverTransform)
-        ColorManager::doTransform(m_hoverTransform, rgb, rgb, 1);
-    emit colorHovered(0xff000000u | (uint(rgb[0]) << 16) | (uint(rgb[1]) << 8) | uint(rgb[2]));
-}
-
-void MainWidget::onHoverLeft()
-{
-    emit colorHoverLeft();
 }

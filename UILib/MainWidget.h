@@ -1,61 +1,126 @@
 #pragma once
 
 #include "ColorManager.h"
+#include "MainScene.h"
+#include "MainView.h"
+#include "PreviewThumbnailList.h"
 #include "TransformMinder.h"
 
+#include <QPersistentModelIndex>
 #include <QPointF>
 #include <QPointer>
 #include <QWidget>
 
-class MainView;
+class QAbstractItemModel;
 class QActionGroup;
 class QGraphicsItem;
-class QPersistentModelIndex;
 class QTimer;
 class QWindow;
 class RequestServer;
+class ThumbnailModel;
 
 
-// The central preview widget. For now it hosts one MainView (the six-view
-// area comes later). It follows the screen its window is on: the screen's
-// colour profile goes to the view, its device pixel ratio to the scenes, and
-// the colour under the pointer is reported in sRGB.
+// The central preview page: six views, of which the current layout shows one
+// to six side by side. A view either follows the thumbnail list (it shows the
+// current item or one after it) or is pinned to its item. The area keeps the
+// views in step with the grid's current item and selection, pages them
+// through the list, hands the in-preview tool items to the view of the
+// current item and carries zoom commands to one view or, linked, to all.
+// It follows the screen its window is on: the screen's colour profile goes to
+// the views, its device pixel ratio to the scenes, and the colour under the
+// pointer is reported in sRGB.
 class MainWidget : public QWidget
 {
     Q_OBJECT
     Q_PROPERTY(int displayState READ displayState WRITE setDisplayState NOTIFY displayStateChanged)
 
 public:
+    enum Layout { Single = 0, Vertical = 1, Horizontal = 2, Columns = 3, Rows = 4, Quad = 5, Six = 6 };
+    Q_ENUM(Layout)
+    static constexpr int kViewCount = 6;
+    // Views a layout shows; anything unknown shows one.
+    static int viewCount(int layout);
+
     // server: where the views' renders come from (null: the media cache).
     explicit MainWidget(QWidget* parent = nullptr, RequestServer* server = nullptr);
     ~MainWidget() override;
 
+    // Once: the items the views show, and the layout and choices from the settings.
+    void init(QAbstractItemModel* model);
+    // The grid's list the views follow (the first non-null one).
+    void setThumbnailList(PreviewThumbnailList* list);
+    PreviewThumbnailList* thumbnailList() const { return m_list; }
+
+    void activate();
+    void deactivate();
+    bool isActive() const { return m_active; }
+
+    const QList<MainView*>& views() const { return m_views; }
+    MainView* mainView() const { return m_views.first(); }
+    MainView* toolView() const { return m_toolView; }
+    Layout layout() const { return m_layout; }
+    Layout preferredLayout() const { return m_preferredLayout; }
+    int unpinnedViewCount() const;
+    // The items the unpinned views should show, in order (at most six).
+    const QList<QPersistentModelIndex>& shownItems() const { return m_shownItems; }
+    int pageOffset() const { return m_pageOffset; }
+    bool viewsLinked() const { return m_viewsLinked; }
+    void arrangeViews();
+    // Active, and a view of the layout takes part in an audition.
+    bool isAuditioning() const;
+    // Asks before auditioned presets are thrown away; true to go on.
+    bool confirmDiscardAuditions();
+    // An in-preview tool opened: the current item's view must be on screen.
+    void settleActiveView();
+
     // Whether the main view shows the whole image.
     virtual bool isZoomedToFit() const;
-    // The image point at the centre of the main view; (0, 0) when fitted.
+    // The image point at the centre of the current item's view; (0, 0) when fitted.
     virtual QPointF viewCenter() const;
-    // Centres every shown view on an image point.
+    // Centres the target views on an image point.
     virtual void recenterView(const QPointF& imagePoint);
+
+    // Zoom commands: on every view with an item when linked in a multi-view
+    // layout, else on the current item's view.
+    void zoomIn(bool animated);
+    void zoomOut(bool animated);
+    void zoomBy(bool animated, double factor);
+    void zoomFit();
+    void zoomFitFromRect(const QRect& startRect, const QPixmap& background);
+    void zoomOneToOne(const QRect& startRect, const QPixmap& background);
+    void zoomOneToOneAt(const QPointF& pos);
+    void setZoom(const QPointF& pos, double scale);
+    void zoomAt(const QPointF& scenePos, double percent);
+    void zoomToScale(bool animated, double scale);
+    void bringIntoView(const QPointF& scenePoint);
+    QPointF currentPreviewPos() const;
+    double currentPreviewScale() const;
+    double currentScale() const { return m_currentScale; }
+    void refreshViews();
+    void invalidateItem(const std::shared_ptr<ImageMediaItem>& item);
 
     // Whether the views carry an info overlay; none is placed yet.
     virtual bool hasInfoOverlay() const { return false; }
     // The info overlay's display state (0 to 2).
     int displayState() const { return m_displayState; }
+    MainScene::SPLITMODE splitMode() const { return m_splitMode; }
+    bool showOriginal() const { return m_showOriginal; }
 
-    MainView* mainView() const { return m_view; }
     double devicePixelRatio() const { return m_devicePixelRatio; }
     ColorManager::ColorProfilePtr colorProfile() const { return m_colorProfile; }
     TransformMinder* transformMinder() const { return m_transformMinder; }
     void setTransformMinder(TransformMinder* minder) { m_transformMinder = minder; }
     // The wheel zooms ("FilterDialog/scrollToZoom", on unless switched off).
-    bool scrollToZoom() const;
-    bool isShowingOriginal() const { return m_showingOriginal; }
-    void setShowingOriginal(bool show) { m_showingOriginal = show; }
+    bool scrollToZoom() const { return m_scrollToZoom; }
 
-    // The in-preview tool items move to the asking view.
+    // The in-preview tool items move to the view of the current item.
     void setToolItems(const QList<QGraphicsItem*>& items) { m_toolItems = items; }
-    QList<QGraphicsItem*> takeToolItems(MainView* view);
+    void addToolItem(QGraphicsItem* item) { m_toolItems.append(item); }
+    // A view that loads the current item asks for the tools; false while an
+    // audition view is being filled.
+    bool setToolView(MainView* view, QList<QGraphicsItem*>& itemsOut);
     void clearToolView(MainView* view);
+    bool hasToolView() const { return m_toolView; }
     void showViewContextMenu(const QPoint& globalPos, const QPersistentModelIndex& index, const QString& settingId);
 
     // Hover colour sampling: 0 one pixel, 1 a 5 x 5 weighted average.
@@ -67,41 +132,113 @@ public:
     int hoverSamplesTaken() const { return m_hoverSamples; }
 
 public slots:
+    bool setLayout(MainWidget::Layout layout, bool enteringAudition = false);
+    void togglePreferredLayout();
+    void pagePrevious();
+    void pageNext();
+    void setViewsLinked(bool linked);
+    void setSplitMode(MainScene::SPLITMODE splitMode);
+    void setScrollToZoom(bool scrollToZoom) { m_scrollToZoom = scrollToZoom; }
+    void setShowOriginal(bool showOriginal);
+    void toggleShowOriginal();
     void setDisplayState(int state);
+    void rotateDisplayState();
     void updateWindow();
     void onScreenChanged();
     void onHoverMoved(QPointF scenePos);
     void onHoverLeft();
 
 signals:
-    // The user panned or zoomed a view (a re-centring counts too).
-    void viewChangedByUser();
-    void displayStateChanged(int state);
+    void activeChanged(bool active);
     void colorProfileChanged();
     void devicePixelRatioChanged(double devicePixelRatio);
-    void drawingToolChanged(int currentDrawingTool, int previousDrawingTool);
     void colorHovered(QRgb rgb);
     void colorHoverLeft();
+    void layoutChanged(MainWidget::Layout layout);
+    void splitModeChanged(MainScene::SPLITMODE splitMode);
+    void displayStateChanged(int state);
+    void showOriginalChanged(bool showOriginal);
+    void drawingToolChanged(int currentDrawingTool, int previousDrawingTool);
+    void currentRectangleChanged(QRectF currentRectangle);
+    void currentGeometryWillChange();
+    void currentGeometryUpdated();
+    void currentScaleChanged(double scale);
+    void currentStepZoom(double newZoom);
+    void currentZoomWasFit(double newZoom);
+    void currentZoomWasSetToOneToOne();
+    void animationIsDone();
+    void currentAnimationStepHappened();
+    // The user panned or zoomed a view (a re-centring counts too).
+    void userPannedOrZoomed();
+    void presentRenderingNotification();
+    void closeRenderingNotification();
+    void mainPixmapChanged();
 
 protected:
+    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
 
+private slots:
+    void onCurrentChanged(int current);
+    void onSelectionChanged();
+    void onThumbnailModelListChanged();
+    void onBatchFinalized();
+    void onPinnedChanged(bool pinned);
+    void onThumbnailDropped(ThumbnailModel* thumbnail);
+
 private:
+    void connectView(MainView* view);
+    void connectScene(MainScene* scene);
+    void readSettings();
+    void writeSettings() const;
+    void computeShownItems();
+    void updateViews(bool currentChanged);
+    static void copyViewZoom(MainView* from, MainView* to);
+    MainView* firstViewShowingAnItem() const;
+    bool isSameItem(MainView* view, const QPersistentModelIndex& index) const;
+    QList<MainView*> layoutViews() const;
+    bool anyViewInAuditionState() const;
+    // Where a command goes: every view with an item, linked; else one view.
+    QList<MainView*> targets(MainScene* fromScene) const;
+    MainScene* senderScene() const;
+    bool fromCurrentScene() const;
+    void forwardGesture(void (PreviewThumbnailList::*gesture)(ThumbnailModel*));
     void updateColorProfile();
     void sampleHover();
 
-    int m_displayState = 0;
-    MainView* m_view = nullptr;
+    QList<MainView*> m_views;
+    QPointer<PreviewThumbnailList> m_list;
+    QList<QMetaObject::Connection> m_listConnections;
+    QAbstractItemModel* m_model = nullptr;
     QPointer<MainView> m_toolView;
     QList<QGraphicsItem*> m_toolItems;
+    bool m_loadingAuditionView = false;
+    bool m_discardQuestionShowing = false;
+    Layout m_layout = Single;
+    Layout m_preferredLayout = Horizontal;
+    bool m_active = false;
+    int m_current = -1;
+    int m_previousCurrent = -1;
+    int m_pageOffset = 0;
+    bool m_multipleSelection = false;
+    bool m_listChangePending = false;
+    QList<QPersistentModelIndex> m_shownItems;
+    MainScene::SPLITMODE m_splitMode = MainScene::NoSplit;
+    MainScene::SPLITMODE m_savedSplitMode = MainScene::NoSplit;
+    double m_currentScale = 1.0;
+    bool m_scrollToZoom = true;
+    bool m_showOriginal = false;
+    bool m_viewsLinked = true;
+    int m_displayState = 0;
+    QBrush m_backgroundBrush;
+
     QPointer<QWindow> m_windowHandle;
     QMetaObject::Connection m_screenConnection;
     double m_devicePixelRatio = 1.0;
     ColorManager::ColorProfilePtr m_colorProfile;
     std::shared_ptr<ColorManager::ColorTransformWrapper> m_hoverTransform;
     QPointer<TransformMinder> m_transformMinder;
-    bool m_showingOriginal = false;
     int m_sampleSize = 1;
     QActionGroup* m_sampleSizeGroup = nullptr;
     QPointF m_hoverPos;

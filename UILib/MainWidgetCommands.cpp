@@ -1,0 +1,314 @@
+#include "MainWidget.h"
+
+#include "MainScene.h"
+#include "MainView.h"
+#include "PreviewHooks.h"
+#include "PreviewThumbnailList.h"
+#include "ThumbnailModel.h"
+
+#include <QDebug>
+
+void MainWidget::connectScene(MainScene* scene)
+{
+    scene->setBackgroundBrush(m_backgroundBrush);
+    connect(scene, &MainScene::zoomFitRequested, this, [this, scene] {
+        for (MainView* view : targets(scene)) {
+            view->scene()->zoomFitFromRect(QRect(0, 0, -1, -1), QPixmap());
+            view->scene()->animationDone();  // the click's fit is not animated
+        }
+        emit userPannedOrZoomed();
+    });
+    connect(scene, &MainScene::zoomOneToOneRequested, this, [this, scene](QPointF pos) {
+        for (MainView* view : targets(scene))
+            view->scene()->zoomOneToOneAt(pos);
+        emit userPannedOrZoomed();
+    });
+    connect(scene, &MainScene::zoomAtRequested, this, [this, scene](QPointF at, double percent) {
+        for (MainView* view : targets(scene))
+            view->scene()->zoomAt(at, percent);
+        emit userPannedOrZoomed();
+    });
+    connect(scene, &MainScene::moveRequested, this, [this, scene](QPointF pos) {
+        for (MainView* view : targets(scene))
+            view->scene()->movePreviewTo(pos);
+        emit userPannedOrZoomed();
+    });
+    connect(scene, &MainScene::prevRequested, this, [this] {
+        if (m_list)
+            m_list->moveCurrent(Qt::Horizontal, false, false);
+    });
+    connect(scene, &MainScene::nextRequested, this, [this] {
+        if (m_list)
+            m_list->moveCurrent(Qt::Horizontal, true, false);
+    });
+    connect(scene, &MainScene::doubleClicked, this, [this] {
+        if (m_active && m_showOriginal)
+            setShowOriginal(false);
+    });
+    connect(scene, &MainScene::hoverMoved, this, &MainWidget::onHoverMoved);
+    connect(scene, &MainScene::hoverLeft, this, &MainWidget::onHoverLeft);
+    // Only the current item's scene speaks for the area.
+    connect(scene, &MainScene::CurrentRectangleChanged, this, [this](QRectF rect) {
+        if (fromCurrentScene())
+            emit currentRectangleChanged(rect);
+    });
+    connect(scene, &MainScene::geometryWillChange, this, [this] {
+        if (fromCurrentScene())
+            emit currentGeometryWillChange();
+    });
+    connect(scene, &MainScene::geometryUpdated, this, [this] {
+        if (fromCurrentScene())
+            emit currentGeometryUpdated();
+    });
+    connect(scene, &MainScene::scaleChanged, this, [this](double scale) {
+        if (!fromCurrentScene())
+            return;
+        m_currentScale = scale;
+        emit currentScaleChanged(scale);
+    });
+    connect(scene, &MainScene::StepZoom, this, [this](double zoom) {
+        if (fromCurrentScene())
+            emit currentStepZoom(zoom);
+    });
+    connect(scene, &MainScene::ZoomWasFit, this, [this](double zoom) {
+        if (fromCurrentScene())
+            emit currentZoomWasFit(zoom);
+    });
+    connect(scene, &MainScene::ZoomWasSetToOneToOne, this, [this] {
+        if (fromCurrentScene())
+            emit currentZoomWasSetToOneToOne();
+    });
+    connect(scene, &MainScene::animationIsDone, this, [this] {
+        if (fromCurrentScene())
+            emit animationIsDone();
+    });
+    connect(scene, &MainScene::animationStepHappened, this, [this] {
+        if (fromCurrentScene())
+            emit currentAnimationStepHappened();
+    });
+    connect(scene, &MainScene::presentRenderingNotification, this, &MainWidget::presentRenderingNotification);
+    connect(scene, &MainScene::closeRenderingNotification, this, &MainWidget::closeRenderingNotification);
+    connect(scene, &MainScene::mainPixmapChanged, this, &MainWidget::mainPixmapChanged);
+}
+
+MainScene* MainWidget::senderScene() const
+{
+    return qobject_cast<MainScene*>(sender());
+}
+
+bool MainWidget::fromCurrentScene() const
+{
+    MainScene* scene = senderScene();
+    MainView* view = scene ? scene->mainView() : nullptr;
+    return view && view->thumbnailModel() && view->thumbnailModel()->isCurrent();
+}
+
+QList<MainView*> MainWidget::targets(MainScene* fromScene) const
+{
+    QList<MainView*> views;
+    if (m_layout != Single && m_viewsLinked) {
+        for (MainView* view : m_views) {
+            if (view->thumbnailModel())
+                views.append(view);
+        }
+        return views;
+    }
+    MainView* one = fromScene ? fromScene->mainView() : m_toolView.data();
+    // Before the grid has made anything current, the first view stands in.
+    if (!one && !fromScene)
+        one = m_views.first();
+    if (one)
+        views.append(one);
+    return views;
+}
+
+// ---- Zoom commands
+
+void MainWidget::zoomIn(bool animated)
+{
+    for (MainView* view : targets(nullptr))
+        view->scene()->zoomIn(animated);
+}
+
+void MainWidget::zoomOut(bool animated)
+{
+    for (MainView* view : targets(nullptr))
+        view->scene()->zoomOut(animated);
+}
+
+void MainWidget::zoomBy(bool animated, double factor)
+{
+    for (MainView* view : targets(nullptr))
+        view->scene()->zoomBy(animated, factor);
+}
+
+void MainWidget::zoomFit()
+{
+    for (MainView* view : targets(nullptr))
+        view->scene()->zoomFit();
+}
+
+void MainWidget::zoomFitFromRect(const QRect& startRect, const QPixmap& background)
+{
+    const QList<MainView*> views = targets(nullptr);
+    // Linked views fit without the thumbnail they would grow from.
+    const bool linked = views.size() > 1 || (m_layout != Single && m_viewsLinked);
+    for (MainView* view : views)
+        view->scene()->zoomFitFromRect(linked ? QRect(0, 0, -1, -1) : startRect, linked ? QPixmap() : background);
+}
+
+void MainWidget::zoomOneToOne(const QRect& startRect, const QPixmap& background)
+{
+    const QList<MainView*> views = targets(nullptr);
+    const bool linked = views.size() > 1 || (m_layout != Single && m_viewsLinked);
+    for (MainView* view : views)
+        view->scene()->zoomOneToOneFromRect(linked ? QRect(0, 0, -1, -1) : startRect, linked ? QPixmap() : background);
+}
+
+void MainWidget::zoomOneToOneAt(const QPointF& pos)
+{
+    for (MainView* view : targets(nullptr))
+        view->scene()->zoomOneToOneAt(pos);
+}
+
+void MainWidget::setZoom(const QPointF& pos, double scale)
+{
+    for (MainView* view : targets(nullptr))
+        view->scene()->setZoom(pos, scale);
+}
+
+void MainWidget::zoomAt(const QPointF& scenePos, double percent)
+{
+    for (MainView* view : targets(nullptr))
+        view->scene()->zoomAt(scenePos, percent);
+}
+
+void MainWidget::zoomToScale(bool animated, double scale)
+{
+    for (MainView* view : targets(nullptr))
+        view->scene()->zoomToScale(animated, scale);
+}
+
+void MainWidget::recenterView(const QPointF& imagePoint)
+{
+    const QList<MainView*> views = targets(nullptr);
+    bool any = false;
+    for (MainView* view : views) {
+        if (!view->scene()->isShowing())
+            continue;
+        view->scene()->recenterView(imagePoint.x(), imagePoint.y());
+        any = true;
+    }
+    if (!any) {
+        qWarning() << "MainWidget: no preview view to centre on" << imagePoint;
+        return;
+    }
+    emit userPannedOrZoomed();
+}
+
+void MainWidget::bringIntoView(const QPointF& scenePoint)
+{
+    if (!m_toolView)
+        return;
+    MainScene* scene = m_toolView->scene();
+    const QRectF rect = scene->sceneRect();
+    if (rect.contains(scenePoint))
+        return;
+    const QPointF pos = scene->previewPos() + (rect.center() - scenePoint);
+    for (MainView* view : targets(nullptr))
+        view->scene()->movePreviewTo(pos);
+}
+
+QPointF MainWidget::currentPreviewPos() const
+{
+    return m_toolView ? m_toolView->scene()->previewPos() : QPointF(0.5, 0.5);
+}
+
+double MainWidget::currentPreviewScale() const
+{
+    return m_toolView ? m_toolView->scene()->previewScale() : 1.0;
+}
+
+bool MainWidget::isZoomedToFit() const
+{
+    const MainView* view = m_toolView ? m_toolView.data() : m_views.first();
+    return view->scene()->isInZoomFitMode();
+}
+
+QPointF MainWidget::viewCenter() const
+{
+    const MainView* view = m_toolView ? m_toolView.data() : m_views.first();
+    return view->scene()->viewCenter();
+}
+
+void MainWidget::refreshViews()
+{
+    for (MainView* view : m_views)
+        view->scene()->refreshPreview();
+}
+
+void MainWidget::invalidateItem(const std::shared_ptr<ImageMediaItem>& item)
+{
+    for (MainView* view : m_views)
+        view->scene()->mediaItemChanged(item);
+}
+
+// ---- Display modes
+
+void MainWidget::setViewsLinked(bool linked)
+{
+    if (linked == m_viewsLinked)
+        return;
+    m_viewsLinked = linked;
+    if (!linked)
+        return;
+    QList<MainView*> showing;
+    for (MainView* view : layoutViews()) {
+        if (view->thumbnailModel())
+            showing.append(view);
+    }
+    for (int i = 1; i < showing.size(); ++i)
+        copyViewZoom(showing.first(), showing.at(i));
+}
+
+void MainWidget::setShowOriginal(bool showOriginal)
+{
+    // The tools draw over the edited image; the original would mislead them.
+    if (showOriginal && PreviewHooks::cropToolActive())
+        return;
+    if (showOriginal == m_showOriginal)
+        return;
+    m_showOriginal = showOriginal;
+    for (MainView* view : m_views)
+        view->scene()->setShowOriginal(showOriginal);
+    emit showOriginalChanged(showOriginal);
+}
+
+void MainWidget::toggleShowOriginal()
+{
+    if (m_active)
+        setShowOriginal(!m_showOriginal);
+}
+
+void MainWidget::setSplitMode(MainScene::SPLITMODE splitMode)
+{
+    if (splitMode == m_splitMode)
+        return;
+    m_splitMode = splitMode;
+    for (MainView* view : m_views)
+        view->scene()->setSplitMode(splitMode);
+    emit splitModeChanged(splitMode);
+}
+
+void MainWidget::setDisplayState(int state)
+{
+    if (state < 0 || state > 2 || state == m_displayState)
+        return;
+    m_displayState = state;
+    emit displayStateChanged(state);
+}
+
+void MainWidget::rotateDisplayState()
+{
+    setDisplayState(m_displayState >= 0 && m_displayState < 2 ? m_displayState + 1 : 0);
+}
