@@ -1,6 +1,8 @@
 #include "PreviewMetaTypes.h"
 
 #include "MainScene.h"
+#include "MainWidget.h"
+#include "ThumbnailModel.h"
 
 void PreviewMetaTypes::registerAll()
 {
@@ -9,6 +11,8 @@ void PreviewMetaTypes::registerAll()
         qRegisterMetaType<LayerMaskImages>();
         qRegisterMetaType<MainScene::SPLITMODE>();
         qRegisterMetaType<QRgb>("QRgb");
+        qRegisterMetaType<MainWidget::Layout>();
+        qRegisterMetaType<ThumbnailModel*>();
         return true;
     }();
     (void)registered;

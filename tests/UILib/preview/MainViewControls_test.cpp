@@ -1,0 +1,153 @@
+#include "FakeThumbnailList.h"
+#include "MainGraphicsView.h"
+#include "MainView.h"
+#include "MainWidget.h"
+#include "RecordingRequestServer.h"
+#include "WaitFor.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// View 1 of a two-view area: its bar is shown, and it shows item 1 of a
+// fake grid of four.
+class MainViewControlsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        widget = std::make_unique<MainWidget>(nullptr, &server);
+        widget->resize(800, 600);
+        widget->init(&list.model);
+        widget->setThumbnailList(&list);
+        widget->setLayout(MainWidget::Vertical);
+        widget->show();
+        widget->activate();
+        list.click(0);
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override { widget.reset(); }
+
+    MainView* view() const { return widget->views().at(1); }
+    QToolButton* button(const char* name) const
+    {
+        return view()->findChild<QToolButton*>(QLatin1String(name));
+    }
+    // Which of the six bar buttons are shown, in bar order.
+    QStringList shownButtons() const
+    {
+        QStringList names;
+        for (const char* name :
+             {"beforeAfterButton", "auditionButton", "pinButton", "cancelButton", "applyButton", "discardButton"}) {
+            if (button(name)->isVisible())
+                names << QLatin1String(name);
+        }
+        return names;
+    }
+
+    RecordingRequestServer server;
+    FakeThumbnailList list{4};
+    std::unique_ptr<MainWidget> widget;
+};
+
+TEST_F(MainViewControlsTest, TheBarColourFollowsCurrentAndSelected)
+{
+    EXPECT_EQ(view()->highlightState(), 1);  // shown, neither current nor selected
+    list.select({0, 1});
+    EXPECT_EQ(view()->highlightState(), 2);
+    list.makeCurrent(1);
+    EXPECT_EQ(view()->highlightState(), 3);
+    EXPECT_EQ(widget->views().at(0)->highlightState(), 2);
+    view()->unload(false);
+    EXPECT_EQ(view()->highlightState(), 0);
+}
+
+TEST_F(MainViewControlsTest, ABlinkAlternatesFourTimesAndStopsOnTheCurrentColour)
+{
+    QList<int> states;
+    QList<qint64> times;
+    QElapsedTimer clock;
+    clock.start();
+    view()->startHighlight();
+    while (clock.elapsed() < 2500) {
+        QTest::qWait(10);
+        const int state = view()->highlightState();
+        if (states.isEmpty() || states.last() != state) {
+            states.append(state);
+            times.append(clock.elapsed());
+        }
+    }
+    // From state 1: 2, 3, 2, 3 at 350 ms steps, then it rests on 3.
+    EXPECT_EQ(states, (QList<int>{1, 2, 3, 2, 3}));
+    ASSERT_EQ(times.size(), 5);
+    EXPECT_NEAR(times.at(1), 350, 150);
+    EXPECT_NEAR(times.at(4), 1400, 300);
+    // Stopping a blink midway gives the true state back.
+    view()->startHighlight();
+    ASSERT_TRUE(waitFor([&] { return view()->highlightState() == 2; }, 1000));
+    view()->stopHighlight();
+    EXPECT_EQ(view()->highlightState(), 1);
+}
+
+TEST_F(MainViewControlsTest, OnlyTheUsersClickOnThePinIsAnEdit)
+{
+    QSignalSpy changed(view(), &MainView::pinnedChanged);
+    QSignalSpy edited(view(), &MainView::pinnedEdited);
+    view()->setPinned(true);
+    view()->setPinned(true);
+    EXPECT_EQ(changed.size(), 1);
+    EXPECT_EQ(edited.size(), 0);
+    QTest::mouseClick(button("pinButton"), Qt::LeftButton);
+    EXPECT_EQ(changed.size(), 2);
+    ASSERT_EQ(edited.size(), 1);
+    EXPECT_FALSE(edited.at(0).at(0).toBool());
+}
+
+TEST_F(MainViewControlsTest, TheBarGoesBelowForAnyPositionButZero)
+{
+    view()->setControlsPosition(5);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view()->controls()->geometry().bottom(), view()->height() - 1);
+    view()->setControlsPosition(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view()->controls()->geometry().top(), 0);
+    EXPECT_TRUE(view()->controls()->isVisible());
+}
+
+TEST_F(MainViewControlsTest, EachAuditionStateShowsItsButtons)
+{
+    EXPECT_EQ(shownButtons(), (QStringList{"beforeAfterButton", "auditionButton", "pinButton"}));
+    view()->setAuditionReference(true);
+    EXPECT_EQ(shownButtons(), QStringList{"cancelButton"});
+    view()->setAuditionReference(false);
+    view()->setAwaitingPreset(true);
+    EXPECT_EQ(shownButtons(), QStringList());
+    EXPECT_TRUE(view()->dropPanel()->isVisible());
+    EXPECT_FALSE(view()->graphicsView()->isVisible());
+
+    QSignalSpy ids(view(), &MainView::auditioningSettingIdChanged);
+    view()->setAuditioningSettingId(QStringLiteral("preset-1"));
+    view()->setAuditioningSettingId(QStringLiteral("preset-1"));
+    EXPECT_EQ(ids.size(), 1);
+    EXPECT_FALSE(view()->isAwaitingPreset());
+    EXPECT_FALSE(view()->dropPanel()->isVisible());
+    EXPECT_EQ(shownButtons(), (QStringList{"applyButton", "discardButton"}));
+    EXPECT_GE(view()->auditionStartTime(), 0);
+    view()->endAuditioning();
+    EXPECT_EQ(ids.size(), 2);
+    EXPECT_EQ(view()->auditionStartTime(), -1);
+    EXPECT_EQ(shownButtons(), (QStringList{"beforeAfterButton", "auditionButton", "pinButton"}));
+    // An empty view takes no preset.
+    view()->unload(false);
+    view()->setAuditioningSettingId(QStringLiteral("preset-2"));
+    EXPECT_TRUE(view()->auditioningSettingId().isEmpty());
+}
+
+}  // namespace
