@@ -93,6 +93,9 @@ public:
     void zoomAt(const QPointF& scenePos, double percent);
     void zoomToScale(bool animated, double scale);
     void bringIntoView(const QPointF& scenePoint);
+    // Where a screen point falls in the image of the view under it, 0..1
+    // across; (-1, -1) when no image lies there.
+    QPointF normalizedImagePosAt(const QPoint& global) const;
     QPointF currentPreviewPos() const;
     double currentPreviewScale() const;
     double currentScale() const { return m_currentScale; }

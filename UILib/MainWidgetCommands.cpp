@@ -219,6 +219,18 @@ void MainWidget::bringIntoView(const QPointF& scenePoint)
         view->scene()->movePreviewTo(pos);
 }
 
+QPointF MainWidget::normalizedImagePosAt(const QPoint& global) const
+{
+    for (MainView* view : layoutViews()) {
+        if (!view->isVisible() || !view->thumbnailModel())
+            continue;
+        if (!view->rect().contains(view->mapFromGlobal(global)))
+            continue;
+        return view->scene()->mapGlobalToImage(true, global.x(), global.y());
+    }
+    return QPointF(-1, -1);
+}
+
 QPointF MainWidget::currentPreviewPos() const
 {
     return m_toolView ? m_toolView->scene()->previewPos() : QPointF(0.5, 0.5);
