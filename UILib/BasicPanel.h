@@ -133,6 +133,9 @@ public slots:
     void importDCP(bool singleSelect);
     void restoreDCP();
     void onAutoClicked();
+    void onWhiteBalancePickerSelectionChanged(bool accepting);
+    void onWhiteBalancePickerFinished(bool accepted);
+    void onWhiteBalanceDelayTimerFired();
 
 private:
     SliderControl* addSlider(SliderControl* slider, bool shared, double small, double normal, double large,
@@ -155,6 +158,7 @@ private:
     void updateKelvinControls(const QModelIndex& index);
     void showKelvinValues(const StatefulDoubleVector2& white, double temperature, double tint);
     void applyKelvinWhiteBalance(bool setTemperature, bool setTint, double temperature, double tint);
+    void queueWhiteBalance(double temperature, double tint);
     void beginPreviewOnce();
     void endPreview();
     void acceptPreview();
@@ -179,6 +183,14 @@ private:
     double kelvinTint_ = 0.0;
     bool updatingFromItem_ = false;
     bool previewing_ = false;
+    // The eyedropper: the sliders when it started, whether the last sample
+    // was too bright, and the changes waiting for the delay timer.
+    double pickerStartTemperature_ = 0.0;
+    double pickerStartTint_ = 0.0;
+    bool pickerClipped_ = false;
+    bool pickerRetry_ = false;
+    QTimer* wbDelayTimer_ = nullptr;
+    QList<QPair<int, QVariant>> pendingWhiteBalance_;
     ParameterControlSignaller* tempTintSignaller_ = nullptr;
     ParameterControlSignaller* engineVersionSignaller_ = nullptr;
     BFRollUpControl* rollUp_ = nullptr;

@@ -16,11 +16,15 @@
 #include "MediaParamsHistory.h"
 #include "ParameterControlSignaller.h"
 #include "ParameterRegistry.h"
+#include "PixelPickHandler.h"
+#include "SliderControl.h"
+#include "TempTintUtils.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QGridLayout>
 #include <QItemSelectionModel>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -59,6 +63,11 @@ void BasicPanel::buildWhiteBalance(int labelWidth)
 {
     auto* block = new QWidget(rollUp_);
     wbGrid_ = new QGridLayout(block);
+    // Eyedropper samples come faster than renders: apply the newest every 400 ms.
+    wbDelayTimer_ = new QTimer(this);
+    wbDelayTimer_->setSingleShot(true);
+    wbDelayTimer_->setInterval(400);
+    connect(wbDelayTimer_, &QTimer::timeout, this, &BasicPanel::onWhiteBalanceDelayTimerFired);
     wbGrid_->setContentsMargins(0, 0, 0, 0);
     wbGrid_->setHorizontalSpacing(0);
     wbGrid_->setVerticalSpacing(2);
@@ -103,8 +112,6 @@ void BasicPanel::buildWhiteBalance(int labelWidth)
     whiteBalanceButton_->setToolTip(
         tr("Select a point in the preview window that will become the neutral color for white balance"));
     connect(whiteBalanceButton_, &QToolButton::clicked, this, &BasicPanel::beginWhiteBalancePicker);
-    // The preview's pixel picking is not built yet.
-    whiteBalanceButton_->setEnabled(false);
 
     const QString temperatureTip = tr("Lower shifts toward blue; higher shifts toward yellow");
     const QString tintTip = tr("Lower shifts toward green; higher shifts toward red");
@@ -368,8 +375,119 @@ void BasicPanel::onWBPresetMenuHoveringChanged(bool hovering)
 
 void BasicPanel::beginWhiteBalancePicker()
 {
-    // The preview's pixel picking is not built yet: say so instead of
-    // seeming to pick.
-    LogToConsole(QStringLiteral("[Warning] - BasicPanel: the white-balance eyedropper needs the preview's pixel "
-                                "picking, which is not built yet"));
+    EditWindowServices* services = this->window();
+    PixelPickHandler* handler = services ? services->pixelPickHandler() : nullptr;
+    if (!handler) {
+        LogToConsole(QStringLiteral("[Warning] - BasicPanel: the white-balance eyedropper has no preview to pick "
+                                    "from"));
+        return;
+    }
+    // A second click cancels.
+    if (handler->isPicking()) {
+        handler->cancelPicking();
+        return;
+    }
+    if (!currentIndex().isValid())
+        return;
+    pickerClipped_ = false;
+    pickerStartTemperature_ = temperatureSlider_->sliderValue();
+    pickerStartTint_ = tintSlider_->sliderValue();
+    connect(handler, &PixelPickHandler::finished, this, &BasicPanel::onWhiteBalancePickerFinished,
+            Qt::UniqueConnection);
+    connect(handler, &PixelPickHandler::selectionChanged, this, &BasicPanel::onWhiteBalancePickerSelectionChanged,
+            Qt::UniqueConnection);
+    handler->startPicking(PixelPickHandler::Eyedropper);
+    if (pickerRetry_) {
+        pickerRetry_ = false;
+        services->showUIActionNotification(tr("The selected area is blown out.\nSelect a darker neutral area."), 5000);
+    } else {
+        services->showUIActionNotification(tr("Pick a target neutral"), 2000);
+    }
+}
+
+void BasicPanel::onWhiteBalancePickerSelectionChanged(bool accepting)
+{
+    EditWindowServices* services = this->window();
+    PixelPickHandler* handler = services ? services->pixelPickHandler() : nullptr;
+    if (!accepting || !handler) {
+        queueWhiteBalance(pickerStartTemperature_, pickerStartTint_);
+        pickerClipped_ = false;
+        return;
+    }
+    const BFImageBuffer* picked = handler->pickedBuffer();
+    float temperature = 0, tint = 0;
+    if (picked && TempTintUtils::pickWhiteBalance(*picked, handler->colorRender(), temperature, tint)) {
+        queueWhiteBalance(temperature, tint);
+        pickerClipped_ = false;
+        return;
+    }
+    // Too bright (or nothing picked): the start values stay until the pick ends.
+    queueWhiteBalance(pickerStartTemperature_, pickerStartTint_);
+    pickerClipped_ = true;
+}
+
+void BasicPanel::onWhiteBalancePickerFinished(bool accepted)
+{
+    onWhiteBalancePickerSelectionChanged(accepted);
+    EditWindowServices* services = this->window();
+    if (PixelPickHandler* handler = services ? services->pixelPickHandler() : nullptr)
+        disconnect(handler, nullptr, this, nullptr);
+    wbDelayTimer_->stop();
+    onWhiteBalanceDelayTimerFired();
+    if (pickerClipped_) {
+        pickerClipped_ = false;
+        pickerRetry_ = true;
+        QTimer::singleShot(0, this, &BasicPanel::beginWhiteBalancePicker);
+        return;
+    }
+    if (accepted)
+        tempTintSignaller_->emitAddUndoStep(QStringLiteral("White Balance Changed"));
+}
+
+void BasicPanel::queueWhiteBalance(double temperature, double tint)
+{
+    // NaN never equals a slider value, so it counts as a change.
+    QList<QPair<int, QVariant>> changes;
+    if (!(temperature == temperatureSlider_->sliderValue()))
+        changes.append({kTemperature, temperature});
+    if (!(tint == tintSlider_->sliderValue()))
+        changes.append({kTint, tint});
+    if (changes.isEmpty())
+        return;
+    pendingWhiteBalance_ = changes;
+    if (!wbDelayTimer_->isActive())
+        wbDelayTimer_->start();
+}
+
+void BasicPanel::onWhiteBalanceDelayTimerFired()
+{
+    if (pendingWhiteBalance_.isEmpty())
+        return;
+    const QList<QPair<int, QVariant>> pending = pendingWhiteBalance_;
+    pendingWhiteBalance_.clear();
+    if (kelvinMode_) {
+        double temperature = temperatureSlider_->sliderValue();
+        double tint = tintSlider_->sliderValue();
+        bool setTemperature = false, setTint = false;
+        for (const auto& change : pending) {
+            if (change.first == kTemperature) {
+                temperature = change.second.toDouble();
+                setTemperature = true;
+            } else {
+                tint = change.second.toDouble();
+                setTint = true;
+            }
+        }
+        WhiteBalance asShot;
+        if (!KelvinWhiteBalance::asShot(asShotWhitePoint(currentIndex()), asShot))
+            return;
+        const WhiteBalance target = KelvinWhiteBalance::applyRelative(asShot, temperature, tint);
+        applyKelvinWhiteBalance(setTemperature, setTint, target.temperature, target.tint);
+        return;
+    }
+    for (const auto& change : pending) {
+        SliderControl* slider = change.first == kTemperature ? temperatureSlider_ : tintSlider_;
+        slider->SetValueWithKey(change.first, change.second);
+    }
+    tempTintSignaller_->signalValues(pending);
 }

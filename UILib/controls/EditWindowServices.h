@@ -10,6 +10,7 @@
 
 class DCPPresetManager;
 class ParameterControl;
+class PixelPickHandler;
 
 // What the parameter controls and their panels need of the editing window:
 // registering a control for its keys, the hover preview of a choice, the
@@ -43,6 +44,9 @@ public:
     // there is no host.
     virtual BFColor foregroundColor() const { return BFColor(BFColor::RGB, 0, 0, 0); }
     virtual BFColor backgroundColor() const { return BFColor(BFColor::RGB, 255, 255, 255); }
+    // The preview's eyedropper, shared by every panel; null while the
+    // window has no preview to pick from.
+    virtual PixelPickHandler* pixelPickHandler() const { return nullptr; }
 
     // The window's services; null while no editing window exists.
     static EditWindowServices* installed();

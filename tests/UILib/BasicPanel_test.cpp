@@ -19,6 +19,16 @@
 #include "ImageMediaItem.h"
 #include "KelvinWhiteBalance.h"
 #include "LvMessageBox.h"
+#include "ImageIO2.h"
+#include "MainGraphicsView.h"
+#include "MainScene.h"
+#include "MainView.h"
+#include "MainWidget.h"
+#include "PixelPickHandler.h"
+#include "PreviewItem.h"
+#include "RequestServer.h"
+#include "TempTintUtils.h"
+#include "ThumbnailModel.h"
 #include "MediaItemPropertyID.h"
 #include "ParameterControlSignaller.h"
 #include "Picklist.h"
@@ -34,6 +44,7 @@
 #include <QDir>
 #include <QGridLayout>
 #include <QItemSelectionModel>
+#include <QMouseEvent>
 #include <QAbstractButton>
 #include <QLabel>
 #include <QSignalSpy>
@@ -67,6 +78,7 @@ public:
         calls << QStringLiteral("notice %1 %2").arg(text).arg(milliseconds);
     }
     DCPPresetManager* dcpPresetManager() const override { return profiles; }
+    PixelPickHandler* pixelPickHandler() const override { return picker; }
 
     ParameterControlSignaller* signallerFor(int key) const
     {
@@ -80,7 +92,38 @@ public:
     QList<ParameterControl*> registered;
     QStringList calls;
     DCPPresetManager* profiles = nullptr;
+    PixelPickHandler* picker = nullptr;
 };
+
+// A render server that keeps what it is asked and answers nothing itself.
+class HeldRequests : public RequestServer
+{
+public:
+    bool submitRequest(const std::shared_ptr<ImageMediaItem>&, const DisplayParams&, MediaCacheRequest&,
+                       RequestClient*, const QVariant& identifier, std::shared_ptr<ProgressAbortDelegate>) override
+    {
+        ids << identifier;
+        return true;
+    }
+    void clientDestroyed(RequestClient*) override {}
+    void cancelRequests(RequestClient*) override {}
+    void removeQueuedRequests(RequestClient*) override {}
+    void cancelRequest(RequestClient*, const QVariant&) override {}
+    void cancelRequestsExcept(RequestClient*, const QList<QVariant>&) override {}
+    bool isRequestPending(RequestClient*, const QVariant&) override { return false; }
+    void prioritizeRequest(RequestClient*, const QVariant&) override {}
+    QList<QVariant> ids;
+};
+
+// An 8-bit sRGB buffer of one colour.
+BFImageBufferPtr flatBuffer(int w, int h, QRgb colour)
+{
+    PixelOrganization org(ColorModelRGB, 3, false);
+    org.colorSpace = ColorManager::kSRGB;
+    auto buffer = std::make_shared<BFImageBuffer>(org, IntRect(0, 0, w, h), 1);
+    ImageIO2::toQImage(buffer)->fill(colour);  // the same memory
+    return buffer;
+}
 
 StatefulDoubleVector2 whiteOf(double temperature, double tint)
 {
@@ -146,6 +189,13 @@ protected:
             selection.select(model_.index(r, 0), model_.index(r, 0));
         model_.selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
         model_.selectionModel()->setCurrentIndex(model_.index(row, 0), QItemSelectionModel::NoUpdate);
+    }
+
+    // The current item changes and comes back, so the eyedropper renders anew.
+    void selectionHop()
+    {
+        makeCurrent(0);
+        makeCurrent(2);
     }
 
     QVariant stored(int row, const char* key) const { return items_.at(row)->params().value(code(key)); }
@@ -222,8 +272,8 @@ TEST_F(BasicPanelTest, RawImagesShowKelvinAndAWhitePointThatIsNotSetDisablesItAl
     EXPECT_TRUE(basic->whiteBalanceMenuButton()->isHidden());
     grid->getItemPosition(grid->indexOf(basic->whiteBalanceButton()), &row, &column, &rows, &columns);
     EXPECT_EQ(QList<int>({ row, rows }), QList<int>({ 0, 2 }));
-    // The eyedropper waits for the preview's pixel picking.
-    EXPECT_FALSE(basic->whiteBalanceButton()->isEnabled());
+    // The eyedropper picks on every kind of file.
+    EXPECT_TRUE(basic->whiteBalanceButton()->isEnabled());
 }
 
 TEST_F(BasicPanelTest, APresetIsPreviewedByHoveringAndKeptOnlyWhenChosen)
@@ -586,3 +636,113 @@ TEST_F(BasicPanelTest, TheDrawnPanelShowsTheModeAndTheGeneration)
 }
 
 } // namespace
+
+namespace {
+
+// The preview shows the JPEG; the eyedropper picks from it.
+class BasicPanelPickerTest : public BasicPanelTest
+{
+protected:
+    void SetUp() override
+    {
+        BasicPanelTest::SetUp();
+        preview = std::make_unique<MainWidget>(nullptr, &previewServer);
+        preview->resize(800, 600);
+        preview->init(&model_);
+        preview->show();
+        handler = std::make_unique<PixelPickHandler>(&pickServer, model_.selectionModel(), preview.get());
+        window_.picker = handler.get();
+        makeCurrent(2);
+        panel()->setExpanded(true);
+        panel()->resize(320, 800);
+        panel()->show();
+        QCoreApplication::processEvents();
+        thumbnail = std::make_unique<ThumbnailModel>(QPersistentModelIndex(model_.index(2, 0)));
+        preview->mainView()->load(thumbnail.get());
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        window_.picker = nullptr;
+        handler.reset();
+        preview.reset();
+        thumbnail.reset();
+        BasicPanelTest::TearDown();
+    }
+    QWidget* viewport() const { return preview->mainView()->graphicsView()->viewport(); }
+    // The eyedropper button clicked, the rendering answered with one colour,
+    // the pointer moved onto the image's middle and clicked there.
+    void pick(QRgb colour)
+    {
+        ASSERT_TRUE(panel()->whiteBalanceButton()->isVisible());
+        QTest::mouseClick(panel()->whiteBalanceButton(), Qt::LeftButton);
+        ASSERT_TRUE(handler->isPicking());
+        ASSERT_FALSE(pickServer.ids.isEmpty());
+        const QVariantList result = {QVariant::fromValue(flatBuffer(600, 400, colour)),
+                                     QVariant::fromValue(flatBuffer(600, 400, colour))};
+        handler->requestFinished(QVariant(result), pickServer.ids.last(), QVariant());
+        const QPoint local = viewport()->rect().center();
+        QCursor::setPos(viewport()->mapToGlobal(local));
+        QMouseEvent move(QEvent::MouseMove, local, viewport()->mapToGlobal(local), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(viewport(), &move);
+        ASSERT_TRUE(handler->isMagnifierShown());
+        QTest::mouseClick(viewport(), Qt::LeftButton, Qt::NoModifier, local);
+    }
+    // What the picked area of that colour sets, by the white-balance algorithm itself.
+    static QPair<float, float> slidersFor(QRgb colour)
+    {
+        float temperature = 0, tint = 0;
+        EXPECT_TRUE(TempTintUtils::pickWhiteBalance(*flatBuffer(11, 11, colour), DngColorRender(), temperature, tint));
+        return {temperature, tint};
+    }
+
+    HeldRequests previewServer;
+    HeldRequests pickServer;
+    std::unique_ptr<MainWidget> preview;
+    std::unique_ptr<PixelPickHandler> handler;
+    std::unique_ptr<ThumbnailModel> thumbnail;
+};
+
+TEST_F(BasicPanelPickerTest, TheEyedropperSetsTheWhiteBalanceThatMakesThePickedAreaNeutral)
+{
+    ParameterControlSignaller* signaller = window_.signallerFor(fourCharCode("CFte"));
+    ASSERT_NE(signaller, nullptr);
+    QSignalSpy values(signaller, &ParameterControl::ValuesChanged);
+    QSignalSpy undo(signaller, &ParameterControlSignaller::AddUndoStep);
+    pick(qRgb(200, 150, 110));  // a warm cast
+    EXPECT_FALSE(handler->isPicking());
+    ASSERT_FALSE(values.isEmpty());
+    const ValueList warm = values.last().first().value<ValueList>();
+    const QPair<float, float> expected = slidersFor(qRgb(200, 150, 110));
+    ASSERT_EQ(warm.size(), 2);
+    EXPECT_EQ(warm.at(0).first, fourCharCode("CFte"));
+    EXPECT_NEAR(warm.at(0).second.toDouble(), expected.first, 1e-4);
+    EXPECT_NEAR(warm.at(1).second.toDouble(), expected.second, 1e-4);
+    ASSERT_EQ(undo.size(), 1);
+    EXPECT_EQ(undo.first().first().toString(), QStringLiteral("White Balance Changed"));
+    EXPECT_TRUE(window_.calls.contains(QStringLiteral("notice Pick a target neutral 2000")));
+    // A cool cast asks for a warmer white balance than the warm one.
+    selectionHop();
+    pick(qRgb(110, 150, 200));
+    const ValueList cool = values.last().first().value<ValueList>();
+    EXPECT_GT(cool.at(0).second.toDouble(), warm.at(0).second.toDouble());
+}
+
+TEST_F(BasicPanelPickerTest, ABlownOutPickRestartsTheEyedropperWithTheBrightnessNotice)
+{
+    ParameterControlSignaller* signaller = window_.signallerFor(fourCharCode("CFte"));
+    QSignalSpy undo(signaller, &ParameterControlSignaller::AddUndoStep);
+    pick(qRgb(250, 250, 250));
+    EXPECT_TRUE(undo.isEmpty());
+    QCoreApplication::processEvents();  // the restart is queued
+    EXPECT_TRUE(handler->isPicking());
+    EXPECT_TRUE(window_.calls.contains(
+        QStringLiteral("notice The selected area is blown out.\nSelect a darker neutral area. 5000")));
+    // A second click on the eyedropper cancels, adding no undo step.
+    QTest::mouseClick(panel()->whiteBalanceButton(), Qt::LeftButton);
+    EXPECT_FALSE(handler->isPicking());
+    EXPECT_TRUE(undo.isEmpty());
+}
+
+}  // namespace

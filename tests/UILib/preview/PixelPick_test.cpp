@@ -76,6 +76,7 @@ protected:
     }
     void moveTo(const QPoint& global)
     {
+        QCursor::setPos(global);
         QMouseEvent move(QEvent::MouseMove, viewport()->mapFromGlobal(global), global, Qt::NoButton, Qt::NoButton,
                          Qt::NoModifier);
         QApplication::sendEvent(viewport(), &move);
