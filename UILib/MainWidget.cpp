@@ -39,6 +39,7 @@ MainWidget::MainWidget(QWidget* parent, RequestServer* server)
     for (int i = 0; i < kViewCount; ++i) {
         auto* view = new MainView(i, this, server);
         m_views.append(view);
+        m_auditionSettingIds.append(QString());
         connectView(view);
         connectScene(view->scene());
         view->scene()->setSplitMode(m_splitMode);
@@ -80,6 +81,13 @@ void MainWidget::connectView(MainView* view)
 {
     connect(view, &MainView::pinnedChanged, this, &MainWidget::onPinnedChanged);
     connect(view, &MainView::thumbnailDropped, this, &MainWidget::onThumbnailDropped);
+    connect(view, &MainView::auditionClicked, this, &MainWidget::onAuditionClicked);
+    connect(view, &MainView::cancelClicked, this, &MainWidget::onCancelClicked);
+    connect(view, &MainView::applyClicked, this, &MainWidget::onApplyClicked);
+    connect(view, &MainView::discardClicked, this, &MainWidget::onDiscardClicked);
+    connect(view, &MainView::pinnedEdited, this, &MainWidget::onPinnedEdited);
+    connect(view, &MainView::presetDropped, this, &MainWidget::onPresetDropped);
+    connect(view, &MainView::auditioningSettingIdChanged, this, &MainWidget::onAuditioningSettingIdChanged);
     connect(view, &MainView::controlsClicked, this, [this] {
         forwardGesture(nullptr);
     });
@@ -139,6 +147,7 @@ void MainWidget::readSettings()
     m_displayState = below(QStringLiteral("displayState"), 0, 3);
     m_viewsLinked = settings.value(QStringLiteral("viewsLinked"), true).toBool();
     m_preferredLayout = Layout(below(QStringLiteral("preferredLayout"), Horizontal, 7));
+    m_preferredAuditionLayout = Layout(below(QStringLiteral("preferredAuditionLayout"), Horizontal, 7));
     settings.endGroup();
     m_scrollToZoom = settings.value(QStringLiteral("FilterDialog/scrollToZoom"), true).toBool();
 }
@@ -153,6 +162,7 @@ void MainWidget::writeSettings() const
     settings.setValue(QStringLiteral("displayState"), m_displayState);
     settings.setValue(QStringLiteral("viewsLinked"), m_viewsLinked);
     settings.setValue(QStringLiteral("preferredLayout"), int(m_preferredLayout));
+    settings.setValue(QStringLiteral("preferredAuditionLayout"), int(m_preferredAuditionLayout));
     settings.endGroup();
 }
 

@@ -70,6 +70,16 @@ public:
     bool isAuditioning() const;
     // Asks before auditioned presets are thrown away; true to go on.
     bool confirmDiscardAuditions();
+
+    // Auditioning presets on the current image: one view shows it as it is,
+    // the others are drop targets or show it with a preset each. An empty
+    // setting id only starts auditioning.
+    void auditionSetting(const QString& settingId, bool highlight);
+    void endAuditioning();
+    // The preset of the view whose audition began last; empty when none.
+    QString latestAuditionedSettingId() const;
+    void replaceLatestAudition(const QString& settingId);
+    Layout preferredAuditionLayout() const { return m_preferredAuditionLayout; }
     // An in-preview tool opened: the current item's view must be on screen.
     void settleActiveView();
 
@@ -176,6 +186,11 @@ signals:
     void presentRenderingNotification();
     void closeRenderingNotification();
     void mainPixmapChanged();
+    void auditioningStarted();
+    void auditioningSettingBegan(QString settingId);
+    void auditioningSettingEnded(QString settingId);
+    void auditioningFinished();
+    void presetApplied(QString settingId);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -189,9 +204,19 @@ private slots:
     void onBatchFinalized();
     void onPinnedChanged(bool pinned);
     void onThumbnailDropped(ThumbnailModel* thumbnail);
+    void onAuditionClicked();
+    void onCancelClicked() { endAuditioning(); }
+    void onApplyClicked();
+    void onDiscardClicked();
+    void onPinnedEdited(bool pinned);
+    void onPresetDropped(QString settingId);
+    void onAuditioningSettingIdChanged(QString auditioningSettingId);
 
 private:
     void connectView(MainView* view);
+    void startAudition(MainView* view);
+    // The view takes the preset, first loading the current item when it waits for one.
+    void auditionIn(MainView* view, const QString& settingId, bool highlight);
     void connectScene(MainScene* scene);
     void readSettings();
     void writeSettings() const;
@@ -220,6 +245,9 @@ private:
     bool m_discardQuestionShowing = false;
     Layout m_layout = Single;
     Layout m_preferredLayout = Horizontal;
+    Layout m_layoutBeforeAudition = Single;
+    Layout m_preferredAuditionLayout = Horizontal;
+    QStringList m_auditionSettingIds;
     bool m_active = false;
     int m_current = -1;
     int m_previousCurrent = -1;

@@ -95,8 +95,10 @@ bool MainWidget::setLayout(MainWidget::Layout newLayout, bool enteringAudition)
     emit layoutChanged(m_layout);
     if (newLayout != Single && !enteringAudition && !wasAuditioning)
         m_preferredLayout = newLayout;
-    if (wasAuditioning && !isAuditioning())
+    if (wasAuditioning && !isAuditioning()) {
         m_preferredLayout = newLayout;
+        emit auditioningFinished();
+    }
     return true;
 }
 
