@@ -10,7 +10,12 @@
 #include "SettingsManager.h"
 #include "ThumbnailModel.h"
 
+#include <QDataStream>
+#include <QDragEnterEvent>
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMimeData>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -23,6 +28,11 @@
 namespace {
 
 constexpr int kWholeItemRole = 320;
+const QString kDragTypeFormat = QStringLiteral("x-lumivane/type");
+const QString kThumbnailsFormat = QStringLiteral("serializedThumbnailModelPointers");
+const QString kJsonFormat = QStringLiteral("application/json");
+// More ids than any selection holds mean a damaged or hostile payload.
+constexpr int kMaxDroppedIds = 1000000;
 constexpr int kBlinkInterval = 350;
 constexpr int kBlinkSteps = 5;
 
@@ -504,4 +514,94 @@ void MainView::highlightTimeout()
     }
     m_controls->setProperty("HighlightState", m_highlightCount % 2 ? 2 : 3);
     repolishBar(false);
+}
+
+// ---- Drops
+
+bool MainView::droppedPresetId(const QMimeData* data, QString& settingId)
+{
+    if (!data || !data->hasFormat(kJsonFormat))
+        return false;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(data->data(kJsonFormat), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return false;
+    const QJsonObject object = document.object();
+    if (object.value(QStringLiteral("dragType")).toString() != QStringLiteral("preset")
+        || !object.contains(QStringLiteral("settingId")))
+        return false;
+    settingId = object.value(QStringLiteral("settingId")).toString();
+    return !settingId.isEmpty();
+}
+
+QList<QUuid> MainView::droppedItemIds(const QMimeData* data)
+{
+    QList<QUuid> ids;
+    if (!data)
+        return ids;
+    QDataStream stream(data->data(kThumbnailsFormat));
+    while (!stream.atEnd() && ids.size() < kMaxDroppedIds) {
+        QUuid id;
+        stream >> id;
+        if (stream.status() != QDataStream::Ok)
+            return {};
+        ids.append(id);
+    }
+    return stream.atEnd() ? ids : QList<QUuid>();
+}
+
+bool MainView::acceptsDrop(const QMimeData* data, const QObject* source) const
+{
+    if (!data)
+        return false;
+    const QString type = QString::fromUtf8(data->data(kDragTypeFormat));
+    // Thumbnails only from this program's own widgets: an id list from
+    // elsewhere names nothing of ours.
+    if ((type == QStringLiteral("selectedImages") || type == QStringLiteral("specifiedImages")) && source
+        && m_controlsVisible && !isInAuditionState())
+        return true;
+    QString settingId;
+    return droppedPresetId(data, settingId);
+}
+
+void MainView::handleDrop(const QMimeData* data)
+{
+    const QString type = QString::fromUtf8(data->data(kDragTypeFormat));
+    if (type == QStringLiteral("selectedImages") || type == QStringLiteral("specifiedImages")) {
+        const QList<QUuid> ids = droppedItemIds(data);
+        ThumbnailModel* first = ids.isEmpty() || !m_mainWidget ? nullptr : m_mainWidget->thumbnailForId(ids.first());
+        if (first)
+            emit thumbnailDropped(first);
+        return;
+    }
+    QString settingId;
+    if (droppedPresetId(data, settingId))
+        emit presetDropped(settingId);
+}
+
+void MainView::dragEnterEvent(QDragEnterEvent* event)
+{
+    // Anything else goes on to the window, which takes files.
+    if (acceptsDrop(event->mimeData(), event->source()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void MainView::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (acceptsDrop(event->mimeData(), event->source()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void MainView::dropEvent(QDropEvent* event)
+{
+    if (!acceptsDrop(event->mimeData(), event->source())) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    handleDrop(event->mimeData());
 }

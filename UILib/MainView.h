@@ -13,6 +13,7 @@ class MainScene;
 class MainWidget;
 class QAbstractItemModel;
 class QLabel;
+class QMimeData;
 class QTimer;
 class QToolButton;
 class QVBoxLayout;
@@ -77,6 +78,14 @@ public:
         return m_awaitingPreset || m_auditionReference || !m_auditioningSettingId.isEmpty();
     }
 
+    // Thumbnail drags (from this program's own views) and preset drags.
+    bool acceptsDrop(const QMimeData* data, const QObject* source) const;
+    void handleDrop(const QMimeData* data);
+    // True and the id for a preset drag with a setting id.
+    static bool droppedPresetId(const QMimeData* data, QString& settingId);
+    // The item ids a thumbnail drag carries; empty for anything unreadable.
+    static QList<QUuid> droppedItemIds(const QMimeData* data);
+
     // 0 no thumbnail, 1 shown only, 2 selected, 3 current.
     int highlightState() const;
     void startHighlight();
@@ -106,6 +115,9 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private slots:
     void highlightTimeout();

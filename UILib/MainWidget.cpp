@@ -2,6 +2,7 @@
 
 #include "MainScene.h"
 #include "MainView.h"
+#include "MediaItemsModel.h"
 #include "PreviewThumbnailList.h"
 #include "SharedSettings.h"
 #include "ThumbnailModel.h"
@@ -488,6 +489,21 @@ void MainWidget::clearToolView(MainView* view)
 {
     if (m_toolView == view)
         m_toolView = nullptr;
+}
+
+ThumbnailModel* MainWidget::thumbnailForId(const QUuid& id) const
+{
+    if (!m_list || id.isNull())
+        return nullptr;
+    for (int i = 0; i < m_list->count(); ++i) {
+        ThumbnailModel* thumbnail = m_list->at(i);
+        const MediaItemPtr item = thumbnail ? thumbnail->persistentIndex().data(MediaItemsModel::MediaItemRole)
+                                                  .value<MediaItemPtr>()
+                                            : MediaItemPtr();
+        if (item && item->id() == id)
+            return thumbnail;
+    }
+    return nullptr;
 }
 
 void MainWidget::showViewContextMenu(const QPoint& globalPos, const QPersistentModelIndex&, const QString&)

@@ -134,6 +134,8 @@ public:
     bool setToolView(MainView* view, QList<QGraphicsItem*>& itemsOut);
     void clearToolView(MainView* view);
     bool hasToolView() const { return m_toolView; }
+    // The followed list's thumbnail of an item; null when the list has none.
+    ThumbnailModel* thumbnailForId(const QUuid& id) const;
     void showViewContextMenu(const QPoint& globalPos, const QPersistentModelIndex& index, const QString& settingId);
 
     // Hover colour sampling: 0 one pixel, 1 a 5 x 5 weighted average.
