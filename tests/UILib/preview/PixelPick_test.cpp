@@ -170,8 +170,9 @@ TEST_F(PixelPickTest, TheMagnifierShowsThePixelsAroundTheHotSpot)
     moveTo(global);
     ASSERT_TRUE(handler->isMagnifierShown());
     EXPECT_EQ(handler->magnifier()->pos(), global + QPoint(16, 16));
-    ASSERT_EQ(selections.size(), 1);
-    EXPECT_TRUE(selections.first().first().toBool());
+    // Every move over the image with data reports the live sample.
+    ASSERT_GE(selections.size(), 1);
+    EXPECT_TRUE(selections.last().first().toBool());
     // x0 = int(200 * u - 5): the sample's pixel (i, j) is image pixel (x0 + i, y0 + j).
     const QPointF at = handler->position();
     const int x0 = int(200 * at.x() - 5);
@@ -201,10 +202,17 @@ TEST_F(PixelPickTest, LeavingTheImageHidesTheMagnifierOnce)
     EXPECT_FALSE(handler->isMagnifierShown());
     EXPECT_EQ(handler->pickedBuffer(), nullptr);
     moveTo(globalAtImage(0.4, 0.5));
+    // Moves over the image repeat true; leaving says false once.
     QList<bool> seen;
-    for (const auto& signal : selections)
-        seen.append(signal.first().toBool());
+    for (const auto& signal : selections) {
+        if (seen.isEmpty() || seen.last() != signal.first().toBool())
+            seen.append(signal.first().toBool());
+    }
     EXPECT_EQ(seen, (QList<bool>{true, false, true}));
+    int falses = 0;
+    for (const auto& signal : selections)
+        falses += signal.first().toBool() ? 0 : 1;
+    EXPECT_EQ(falses, 1);
     handler->cancelPicking();
 }
 
