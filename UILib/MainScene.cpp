@@ -67,6 +67,7 @@ MainScene::~MainScene()
 {
     if (m_item)
         m_item->clearToolItems();
+    writeZoomState();
     QSettings settings;
     settings.beginGroup(objectName());
     settings.setValue(QStringLiteral("PreviousOneToOnePos"), m_oneToOnePos);
@@ -241,12 +242,27 @@ void MainScene::mediaItemChanged(const std::shared_ptr<ImageMediaItem>& item)
 
 void MainScene::saveZoomState()
 {
+    // Kept here and written once, when the scene goes: a settings write per
+    // image change would put a file write on the GUI thread.
+    m_zoomStateSaved = true;
+    m_savedFitMode = m_fitMode;
+    m_savedHasItem = m_item != nullptr;
+    if (m_item) {
+        m_savedPos = m_item->pos();
+        m_savedScale = m_item->scale();
+    }
+}
+
+void MainScene::writeZoomState() const
+{
+    if (!m_zoomStateSaved)
+        return;
     QSettings settings;
     settings.beginGroup(objectName());
-    settings.setValue(QStringLiteral("isInZoomFitMode"), m_fitMode);
-    if (m_item) {
-        settings.setValue(QStringLiteral("pos"), m_item->pos());
-        settings.setValue(QStringLiteral("scale"), m_item->scale());
+    settings.setValue(QStringLiteral("isInZoomFitMode"), m_savedFitMode);
+    if (m_savedHasItem) {
+        settings.setValue(QStringLiteral("pos"), m_savedPos);
+        settings.setValue(QStringLiteral("scale"), m_savedScale);
     } else {
         settings.remove(QStringLiteral("pos"));
         settings.remove(QStringLiteral("scale"));

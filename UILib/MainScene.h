@@ -99,6 +99,7 @@ public:
 
     void saveZoomState();
     void restoreZoomState();
+    void writeZoomState() const;
 
 public slots:
     void triggerRedraw();
@@ -182,6 +183,11 @@ private:
     RequestServer* m_server = nullptr;
     bool m_showing = false;
     bool m_restorePending = true;
+    bool m_zoomStateSaved = false;
+    bool m_savedFitMode = false;
+    bool m_savedHasItem = false;
+    QPointF m_savedPos;
+    double m_savedScale = 1;
     ColorManager::ColorProfilePtr m_profile;
     PreviewItem* m_item = nullptr;
     QGraphicsPixmapItem* m_backgroundItem = nullptr;

@@ -1,0 +1,2 @@
+target_include_directories(bench_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/UILib/preview/support)
+target_link_libraries(bench_${name} PRIVATE UILib PlatformOpenCL Qt5::Widgets Qt5::Test)

@@ -1,0 +1,114 @@
+// The preview area's layout change a user feels: Single to Six and back,
+// with twenty items in the list and the first current, timed as GUI time
+// (the views filled and laid out, one event-loop turn, one paint of the
+// area). Renders are recorded, not made, so only the area's own work is
+// measured. Beside it, the reference: six plain widgets shown and hidden in
+// the same rectangles, what any six-pane window costs. Reports p50_ms and
+// p95_ms per change.
+#include "FakeThumbnailList.h"
+#include "MainWidget.h"
+#include "RecordingRequestServer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+QApplication* application()
+{
+    static int argc = 1;
+    static char name[] = "bench_PreviewArea";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication* app = new QApplication(argc, argv);
+    return app;
+}
+
+void report(benchmark::State& state, std::vector<double> ms)
+{
+    if (ms.empty())
+        return;
+    std::sort(ms.begin(), ms.end());
+    state.counters["p50_ms"] = ms[ms.size() / 2];
+    state.counters["p95_ms"] = ms[std::min(ms.size() - 1, size_t(ms.size() * 0.95))];
+}
+
+double since(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void BM_LayoutSingleToSix(benchmark::State& state)
+{
+    application();
+    RecordingRequestServer server;
+    FakeThumbnailList list(20);
+    MainWidget widget(nullptr, &server);
+    widget.resize(1600, 1000);
+    widget.init(&list.model);
+    widget.setThumbnailList(&list);
+    widget.show();
+    widget.activate();
+    list.click(0);
+    QCoreApplication::processEvents();
+    std::vector<double> ms, layoutMs;
+    for (auto _ : state) {
+        for (MainWidget::Layout layout : {MainWidget::Six, MainWidget::Single}) {
+            const auto start = Clock::now();
+            widget.setLayout(layout);
+            layoutMs.push_back(since(start));
+            QCoreApplication::processEvents();
+            widget.repaint();
+            ms.push_back(since(start));
+        }
+    }
+    report(state, ms);
+    // The part spent in the area's own code, before Qt lays out and paints.
+    std::sort(layoutMs.begin(), layoutMs.end());
+    state.counters["setLayout_p95_ms"] = layoutMs[std::min(layoutMs.size() - 1, size_t(layoutMs.size() * 0.95))];
+}
+BENCHMARK(BM_LayoutSingleToSix)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+void BM_ReferenceSixPlainWidgets(benchmark::State& state)
+{
+    application();
+    QWidget area;
+    area.resize(1600, 1000);
+    std::vector<QWidget*> panes;
+    for (int i = 0; i < 6; ++i) {
+        panes.push_back(new QWidget(&area));
+        panes.back()->setAutoFillBackground(true);
+    }
+    area.show();
+    QCoreApplication::processEvents();
+    std::vector<double> ms;
+    bool six = false;
+    for (auto _ : state) {
+        for (int step = 0; step < 2; ++step) {
+            six = !six;
+            const auto start = Clock::now();
+            for (int i = 0; i < 6; ++i) {
+                panes[size_t(i)]->setGeometry(six ? QRect(i % 3 * 534, i / 3 * 500, 530, 496) : QRect(0, 0, 1600, 1000));
+                panes[size_t(i)]->setVisible(six || i == 0);
+            }
+            QCoreApplication::processEvents();
+            area.repaint();
+            ms.push_back(since(start));
+        }
+    }
+    report(state, ms);
+}
+BENCHMARK(BM_ReferenceSixPlainWidgets)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+}  // namespace
+
+BENCHMARK_MAIN();
