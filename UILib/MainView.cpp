@@ -47,28 +47,53 @@ qint64 auditionClock()
     return clock.elapsed();
 }
 
-enum class BarIcon { Audition, Pin };
+enum class BarIcon { Audition, Pin, Split };
 
-// The bar's two icons, drawn so that they follow the current view's colour.
-QIcon barIcon(BarIcon kind, bool current)
+void drawBarIcon(QPainter& painter, BarIcon kind, const QColor& ink, bool on)
 {
-    QPixmap pixmap(40, 40);
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QColor ink = current ? QColor(0x55, 0x55, 0x55) : QColor(0xd8, 0xd8, 0xd8);
     painter.setPen(QPen(ink, 1.5));
-    if (kind == BarIcon::Pin) {
-        painter.setBrush(ink);
+    switch (kind) {
+    case BarIcon::Pin:
+        // A pinned view's pin is filled and upright; a free one leans, hollow.
+        painter.setBrush(on ? QBrush(ink) : Qt::NoBrush);
+        if (!on) {
+            painter.translate(10, 10);
+            painter.rotate(35);
+            painter.translate(-10, -10);
+        }
         painter.drawEllipse(QPointF(10, 7), 4, 4);
         painter.drawLine(QPointF(10, 11), QPointF(10, 18));
-    } else {
+        break;
+    case BarIcon::Audition:
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(QRectF(3, 5, 6, 10));
         painter.drawRect(QRectF(11, 5, 6, 10));
+        break;
+    case BarIcon::Split:
+        painter.setBrush(ink);
+        painter.drawRect(QRectF(3, 5, 7, 10));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(10, 5, 7, 10));
+        break;
     }
-    return QIcon(pixmap);
+}
+
+// The bar's icons, drawn so that they follow the current view's colour.
+QIcon barIcon(BarIcon kind, bool current)
+{
+    const QColor ink = current ? QColor(0x55, 0x55, 0x55) : QColor(0xd8, 0xd8, 0xd8);
+    QIcon icon;
+    for (bool on : {false, true}) {
+        QPixmap pixmap(40, 40);
+        pixmap.setDevicePixelRatio(2);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        drawBarIcon(painter, kind, ink, on);
+        painter.end();
+        icon.addPixmap(pixmap, QIcon::Normal, on ? QIcon::On : QIcon::Off);
+    }
+    return icon;
 }
 
 }  // namespace
@@ -106,6 +131,7 @@ MainView::MainView(int index, MainWidget* parent, RequestServer* server)
     bar->addStretch();
     m_beforeAfterButton = addBarButton(QStringLiteral("beforeAfterButton"), QString(), tr("Before/After toggle"));
     m_beforeAfterButton->setCheckable(true);
+    m_beforeAfterButton->setIcon(barIcon(BarIcon::Split, false));
     m_auditionButton = addBarButton(QStringLiteral("auditionButton"), QString(), tr("Audition presets with this image"));
     m_pinButton = addBarButton(QStringLiteral("pinButton"), QString(), tr("Pin this image to this view"));
     m_pinButton->setCheckable(true);

@@ -11,6 +11,7 @@
 #include <QActionGroup>
 #include <QDebug>
 #include <QGuiApplication>
+#include <QPalette>
 #include <QSet>
 
 namespace {
@@ -23,6 +24,11 @@ MainWidget::MainWidget(QWidget* parent, RequestServer* server)
     : QWidget(parent), m_devicePixelRatio(qApp ? qApp->devicePixelRatio() : 1.0)
 {
     setObjectName(kGroup);
+    // The gaps between the views show the area's own dark ground.
+    setAutoFillBackground(true);
+    QPalette ground = palette();
+    ground.setColor(QPalette::Window, QColor(0x10, 0x10, 0x10));
+    setPalette(ground);
     m_sampleSizeGroup = new QActionGroup(this);
     m_sampleSizeGroup->setExclusive(true);
     const QList<QPair<QString, int>> sizes = {{tr("Single Pixel"), 0}, {tr("5x5 Weighted Average"), 1}};

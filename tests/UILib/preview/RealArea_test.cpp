@@ -108,6 +108,13 @@ TEST_F(RealAreaTest, PickedImagesShowInSingleThenInQuadWithAPinnedViewKeptWhileS
     EXPECT_EQ(list->current, 0);
     EXPECT_EQ(shown(), (QList<int>{2, 0, 1, 3}));
     EXPECT_TRUE(showsFiles({2, 0, 1, 3}));
+    // The bars: view 1 shows the current item, the others neither current
+    // nor selected; the lower two carry theirs at the bottom.
+    EXPECT_EQ(widget->views().at(1)->highlightState(), 3);
+    EXPECT_EQ(widget->views().at(0)->highlightState(), 1);
+    EXPECT_EQ(widget->views().at(2)->controlsPosition(), 1);
+    // Kept beside the test's build folder for a look.
+    widget->grab().save(QStringLiteral("preview-area-quad.png"));
 }
 
 }  // namespace
