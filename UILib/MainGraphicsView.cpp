@@ -1,8 +1,10 @@
 #include "MainGraphicsView.h"
 
+#include "InfoOverlay.h"
 #include "MainScene.h"
 #include "SharedSettings.h"
 
+#include <QPainter>
 #include <QWheelEvent>
 
 MainGraphicsView::MainGraphicsView(bool withInfoOverlay, QWidget* parent)
@@ -19,6 +21,53 @@ MainGraphicsView::MainGraphicsView(bool withInfoOverlay, QWidget* parent)
     setMouseTracking(true);
     // Around the image the view stays dark, as the style's COLOR5.
     setBackgroundBrush(QColor(0x1d, 0x1d, 0x1d));
+    if (withInfoOverlay) {
+        // Never shown itself: its pixmap is painted over the image.
+        m_infoOverlay = new InfoOverlay;
+        connect(m_infoOverlay, &InfoOverlay::needsUpdate, viewport(), QOverload<>::of(&QWidget::update));
+    }
+}
+
+MainGraphicsView::~MainGraphicsView()
+{
+    delete m_infoOverlay;
+}
+
+void MainGraphicsView::setModel(QAbstractItemModel* model)
+{
+    m_model = model;
+    if (m_infoOverlay)
+        m_infoOverlay->setModel(model);
+}
+
+void MainGraphicsView::setIndex(const QModelIndex& index)
+{
+    m_index = index;
+    if (m_infoOverlay)
+        m_infoOverlay->setIndex(index);
+}
+
+void MainGraphicsView::paintEvent(QPaintEvent* event)
+{
+    QGraphicsView::paintEvent(event);
+    if (!m_infoOverlay || m_infoOverlay->text().isEmpty())
+        return;
+    QPainter painter(viewport());
+    painter.drawPixmap(8, 8, m_infoOverlay->renderedPixmap());
+}
+
+void MainGraphicsView::showEvent(QShowEvent* event)
+{
+    QGraphicsView::showEvent(event);
+    if (m_infoOverlay)
+        m_infoOverlay->setActive(true);
+}
+
+void MainGraphicsView::hideEvent(QHideEvent* event)
+{
+    QGraphicsView::hideEvent(event);
+    if (m_infoOverlay)
+        m_infoOverlay->setActive(false);
 }
 
 QString MainGraphicsView::reverseSteppingKey()

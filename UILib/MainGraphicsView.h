@@ -3,6 +3,7 @@
 #include <QGraphicsView>
 #include <QPersistentModelIndex>
 
+class InfoOverlay;
 class QAbstractItemModel;
 
 // The widget of one preview view: a graphics view without a transform of its
@@ -13,12 +14,14 @@ class MainGraphicsView : public QGraphicsView
     Q_OBJECT
 
 public:
-    // withInfoOverlay: the information overlay is not built yet; the flag is
-    // kept for its hosting.
+    // withInfoOverlay: the view paints an information overlay at (8, 8).
     explicit MainGraphicsView(bool withInfoOverlay, QWidget* parent = nullptr);
+    ~MainGraphicsView() override;
 
-    void setModel(QAbstractItemModel* model) { m_model = model; }
-    void setIndex(const QModelIndex& index) { m_index = index; }
+    void setModel(QAbstractItemModel* model);
+    void setIndex(const QModelIndex& index);
+    // Null for a view without the overlay.
+    InfoOverlay* infoOverlay() const { return m_infoOverlay; }
     QModelIndex index() const { return m_index; }
 
     // The settings key that reverses Shift+wheel image stepping.
@@ -26,9 +29,13 @@ public:
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     bool m_withInfoOverlay = false;
+    InfoOverlay* m_infoOverlay = nullptr;
     QAbstractItemModel* m_model = nullptr;
     QPersistentModelIndex m_index;
 };

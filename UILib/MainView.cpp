@@ -209,6 +209,11 @@ QToolButton* MainView::addBarButton(const QString& name, const QString& text, co
     return button;
 }
 
+InfoOverlay* MainView::infoOverlay() const
+{
+    return m_graphicsView->infoOverlay();
+}
+
 QWidget* MainView::controls() const
 {
     return m_controls;

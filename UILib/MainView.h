@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class ClickableWidget;
+class InfoOverlay;
 class MainGraphicsView;
 class MainScene;
 class MainWidget;
@@ -36,6 +37,8 @@ public:
     int index() const { return m_index; }
     MainWidget* mainWidget() const { return m_mainWidget; }
     MainGraphicsView* graphicsView() const { return m_graphicsView; }
+    // The graphics view's information overlay; null without one.
+    InfoOverlay* infoOverlay() const;
     MainScene* scene() const { return m_scene; }
     ThumbnailModel* thumbnailModel() const { return m_thumbnail; }
     QWidget* controls() const;

@@ -1,5 +1,6 @@
 #include "MainWidget.h"
 
+#include "InfoOverlay.h"
 #include "MainScene.h"
 #include "MainView.h"
 #include "MediaItemsModel.h"
@@ -17,11 +18,12 @@
 namespace {
 
 const QString kGroup = QStringLiteral("MainWidget");
+constexpr int kLastItemRole = 331;
 
 }  // namespace
 
-MainWidget::MainWidget(QWidget* parent, RequestServer* server)
-    : QWidget(parent), m_devicePixelRatio(qApp ? qApp->devicePixelRatio() : 1.0)
+MainWidget::MainWidget(QWidget* parent, RequestServer* server, bool hasInfoOverlay)
+    : QWidget(parent), m_hasInfoOverlay(hasInfoOverlay), m_devicePixelRatio(qApp ? qApp->devicePixelRatio() : 1.0)
 {
     setObjectName(kGroup);
     // The gaps between the views show the area's own dark ground.
@@ -52,6 +54,12 @@ MainWidget::MainWidget(QWidget* parent, RequestServer* server)
         view->scene()->setSplitMode(m_splitMode);
         if (i > 0)
             view->setControlsVisible(true);
+        if (InfoOverlay* overlay = view->infoOverlay()) {
+            overlay->setDisplayState(InfoOverlay::DisplayState(m_displayState));
+            overlay->setFields(m_shownSummaryFields);
+            overlay->setDevicePixelRatio(m_devicePixelRatio);
+            connect(this, &MainWidget::devicePixelRatioChanged, overlay, &InfoOverlay::setDevicePixelRatio);
+        }
     }
     // The stored layout is applied once the views can be filled (init).
     const Layout restored = m_layout;
@@ -153,6 +161,15 @@ void MainWidget::readSettings()
     m_layout = Layout(below(QStringLiteral("layout"), Single, 7));
     m_displayState = below(QStringLiteral("displayState"), 0, 3);
     m_viewsLinked = settings.value(QStringLiteral("viewsLinked"), true).toBool();
+    // Item-data roles only; numbers outside them are damaged settings.
+    for (const QString& stored : settings.value(QStringLiteral("shownSummaryFields")).toStringList()) {
+        bool ok = false;
+        const int role = stored.toInt(&ok);
+        if (ok && role >= MediaItemsModel::FileNameRole && role <= kLastItemRole)
+            m_shownSummaryFields.append(role);
+    }
+    if (m_shownSummaryFields.isEmpty())
+        m_shownSummaryFields = defaultSummaryFields();
     m_preferredLayout = Layout(below(QStringLiteral("preferredLayout"), Horizontal, 7));
     m_preferredAuditionLayout = Layout(below(QStringLiteral("preferredAuditionLayout"), Horizontal, 7));
     settings.endGroup();
@@ -168,6 +185,10 @@ void MainWidget::writeSettings() const
     settings.setValue(QStringLiteral("layout"), int(m_layout));
     settings.setValue(QStringLiteral("displayState"), m_displayState);
     settings.setValue(QStringLiteral("viewsLinked"), m_viewsLinked);
+    QStringList fields;
+    for (int role : m_shownSummaryFields)
+        fields << QString::number(role);
+    settings.setValue(QStringLiteral("shownSummaryFields"), fields);
     settings.setValue(QStringLiteral("preferredLayout"), int(m_preferredLayout));
     settings.setValue(QStringLiteral("preferredAuditionLayout"), int(m_preferredAuditionLayout));
     settings.endGroup();
@@ -495,6 +516,22 @@ void MainWidget::clearToolView(MainView* view)
 {
     if (m_toolView == view)
         m_toolView = nullptr;
+}
+
+QList<int> MainWidget::defaultSummaryFields()
+{
+    return {MediaItemsModel::FileNameRole, MediaItemsModel::DimensionsRole};
+}
+
+void MainWidget::setShownSummaryFields(const QList<int>& fields)
+{
+    if (fields == m_shownSummaryFields)
+        return;
+    m_shownSummaryFields = fields;
+    for (MainView* view : m_views) {
+        if (InfoOverlay* overlay = view->infoOverlay())
+            overlay->setFields(fields);
+    }
 }
 
 ThumbnailModel* MainWidget::thumbnailForId(const QUuid& id) const

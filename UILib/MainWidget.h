@@ -42,7 +42,9 @@ public:
     static int viewCount(int layout);
 
     // server: where the views' renders come from (null: the media cache).
-    explicit MainWidget(QWidget* parent = nullptr, RequestServer* server = nullptr);
+    // hasInfoOverlay: the views carry the information overlay (every window
+    // but the host plug-in's server).
+    explicit MainWidget(QWidget* parent = nullptr, RequestServer* server = nullptr, bool hasInfoOverlay = false);
     ~MainWidget() override;
 
     // Once: the items the views show, and the layout and choices from the settings.
@@ -112,8 +114,12 @@ public:
     void refreshViews();
     void invalidateItem(const std::shared_ptr<ImageMediaItem>& item);
 
-    // Whether the views carry an info overlay; none is placed yet.
-    virtual bool hasInfoOverlay() const { return false; }
+    // Whether the views carry an info overlay.
+    virtual bool hasInfoOverlay() const { return m_hasInfoOverlay; }
+    // The fields every info overlay shows, in order.
+    QList<int> shownSummaryFields() const { return m_shownSummaryFields; }
+    void setShownSummaryFields(const QList<int>& fields);
+    static QList<int> defaultSummaryFields();
     // The info overlay's display state (0 to 2).
     int displayState() const { return m_displayState; }
     MainScene::SPLITMODE splitMode() const { return m_splitMode; }
@@ -264,6 +270,8 @@ private:
     bool m_showOriginal = false;
     bool m_viewsLinked = true;
     int m_displayState = 0;
+    bool m_hasInfoOverlay = false;
+    QList<int> m_shownSummaryFields;
     QBrush m_backgroundBrush;
 
     QPointer<QWindow> m_windowHandle;

@@ -1,5 +1,6 @@
 #include "MainWidget.h"
 
+#include "InfoOverlay.h"
 #include "MainScene.h"
 #include "MainView.h"
 #include "PreviewHooks.h"
@@ -317,6 +318,10 @@ void MainWidget::setDisplayState(int state)
     if (state < 0 || state > 2 || state == m_displayState)
         return;
     m_displayState = state;
+    for (MainView* view : m_views) {
+        if (InfoOverlay* overlay = view->infoOverlay())
+            overlay->setDisplayState(InfoOverlay::DisplayState(state));
+    }
     emit displayStateChanged(state);
 }
 

@@ -1,5 +1,6 @@
 #include "PreviewMetaTypes.h"
 
+#include "InfoOverlay.h"
 #include "MainScene.h"
 #include "MainWidget.h"
 #include "ThumbnailModel.h"
@@ -12,6 +13,7 @@ void PreviewMetaTypes::registerAll()
         qRegisterMetaType<MainScene::SPLITMODE>();
         qRegisterMetaType<QRgb>("QRgb");
         qRegisterMetaType<MainWidget::Layout>();
+        qRegisterMetaType<InfoOverlay::DisplayState>();
         qRegisterMetaType<ThumbnailModel*>();
         return true;
     }();
