@@ -4,6 +4,7 @@
 #include "MainGraphicsView.h"
 #include "MainView.h"
 #include "MainWidget.h"
+#include "VideoPlayer.h"
 #include "MediaCache.h"
 #include "PreviewGeometry.h"
 #include "PreviewHooks.h"
@@ -137,6 +138,11 @@ void MainScene::setMediaItem(const std::shared_ptr<ImageMediaItem>& item, const 
     }
     if (m_hasDisplayParams)
         fresh->setDisplayParams(m_displayParams);
+    // The current video plays inside the preview when that is the chosen mode.
+    VideoPlayer* player = widget ? widget->videoPlayer() : nullptr;
+    if (player && player->videoMode() == VideoPlayer::Inline && player->hasVideo() && m_mainView
+        && player->currentVideoIndex() == m_mainView->graphicsView()->index())
+        fresh->setMediaPlayer(player);
 
     if (m_item) {
         const double oldScale = m_item->scale();

@@ -7,6 +7,7 @@
 #include "PreviewThumbnailList.h"
 #include "SharedSettings.h"
 #include "ThumbnailModel.h"
+#include "VideoPlayer.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -516,6 +517,16 @@ void MainWidget::clearToolView(MainView* view)
 {
     if (m_toolView == view)
         m_toolView = nullptr;
+}
+
+void MainWidget::setVideoPlayer(VideoPlayer* player)
+{
+    m_videoPlayer = player;
+}
+
+VideoPlayer* MainWidget::videoPlayer() const
+{
+    return qobject_cast<VideoPlayer*>(m_videoPlayer.data());
 }
 
 QList<int> MainWidget::defaultSummaryFields()

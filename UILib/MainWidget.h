@@ -18,6 +18,7 @@ class QTimer;
 class QWindow;
 class RequestServer;
 class ThumbnailModel;
+class VideoPlayer;
 
 
 // The central preview page: six views, of which the current layout shows one
@@ -131,6 +132,10 @@ public:
     void setTransformMinder(TransformMinder* minder) { m_transformMinder = minder; }
     // The wheel zooms ("FilterDialog/scrollToZoom", on unless switched off).
     bool scrollToZoom() const { return m_scrollToZoom; }
+
+    // The program's player; a view showing its current video plays it inline.
+    void setVideoPlayer(VideoPlayer* player);
+    VideoPlayer* videoPlayer() const;
 
     // The in-preview tool items move to the view of the current item.
     void setToolItems(const QList<QGraphicsItem*>& items) { m_toolItems = items; }
@@ -280,6 +285,7 @@ private:
     ColorManager::ColorProfilePtr m_colorProfile;
     std::shared_ptr<ColorManager::ColorTransformWrapper> m_hoverTransform;
     QPointer<TransformMinder> m_transformMinder;
+    QPointer<QObject> m_videoPlayer;
     int m_sampleSize = 1;
     QActionGroup* m_sampleSizeGroup = nullptr;
     QPointF m_hoverPos;
