@@ -3,15 +3,16 @@
 // (the views filled and laid out, one event-loop turn, one paint of the
 // area). Renders are recorded, not made, so only the area's own work is
 // measured. Beside it, the reference: six plain widgets shown and hidden in
-// the same rectangles, what any six-pane window costs. Reports p50_ms and
-// p95_ms per change.
+// the same rectangles, what any six-pane window costs. Reports p95_ms per
+// change.
 #include "FakeThumbnailList.h"
 #include "MainWidget.h"
+#include "OffscreenApplication.h"
+#include "Percentile95.h"
 #include "RecordingRequestServer.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -22,26 +23,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-QApplication* application()
-{
-    static int argc = 1;
-    static char name[] = "bench_PreviewArea";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* app = new QApplication(argc, argv);
-    return app;
-}
-
-void report(benchmark::State& state, std::vector<double> ms)
-{
-    if (ms.empty())
-        return;
-    std::sort(ms.begin(), ms.end());
-    state.counters["p50_ms"] = ms[ms.size() / 2];
-    state.counters["p95_ms"] = ms[std::min(ms.size() - 1, size_t(ms.size() * 0.95))];
-}
-
 double since(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -49,7 +30,7 @@ double since(Clock::time_point start)
 
 void BM_LayoutSingleToSix(benchmark::State& state)
 {
-    application();
+    offscreenApplication();
     RecordingRequestServer server;
     FakeThumbnailList list(20);
     MainWidget widget(nullptr, &server);
@@ -71,7 +52,7 @@ void BM_LayoutSingleToSix(benchmark::State& state)
             ms.push_back(since(start));
         }
     }
-    report(state, ms);
+    reportP95(state, ms);
     // The part spent in the area's own code, before Qt lays out and paints.
     std::sort(layoutMs.begin(), layoutMs.end());
     state.counters["setLayout_p95_ms"] = layoutMs[std::min(layoutMs.size() - 1, size_t(layoutMs.size() * 0.95))];
@@ -80,7 +61,7 @@ BENCHMARK(BM_LayoutSingleToSix)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 void BM_ReferenceSixPlainWidgets(benchmark::State& state)
 {
-    application();
+    offscreenApplication();
     QWidget area;
     area.resize(1600, 1000);
     std::vector<QWidget*> panes;
@@ -105,7 +86,7 @@ void BM_ReferenceSixPlainWidgets(benchmark::State& state)
             ms.push_back(since(start));
         }
     }
-    report(state, ms);
+    reportP95(state, ms);
 }
 BENCHMARK(BM_ReferenceSixPlainWidgets)->Unit(benchmark::kMillisecond)->Iterations(30);
 

@@ -12,6 +12,7 @@
 #include "GPEngine.h"
 #include "HoverColourSampler.h"
 #include "MainGraphicsView.h"
+#include "OffscreenApplication.h"
 #include "RealPreview.h"
 #include "RecordingRequestServer.h"
 
@@ -28,17 +29,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-QApplication* application()
-{
-    static int argc = 1;
-    static char name[] = "bench_PreviewLatency";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* app = new QApplication(argc, argv);
-    return app;
-}
 
 RealPreview& files()
 {
@@ -116,7 +106,7 @@ bool ready(RealPreview& p, benchmark::State& state)
 
 void BM_SliderToPreview(benchmark::State& state)
 {
-    application();
+    offscreenApplication();
     RealPreview& p = files();
     if (!ready(p, state))
         return;
@@ -143,7 +133,7 @@ void BM_SliderToPreview(benchmark::State& state)
 // The reference: the preview's own request, straight to the cache.
 void BM_SliderToPreviewDirectRender(benchmark::State& state)
 {
-    application();
+    offscreenApplication();
     RealPreview& p = files();
     if (!ready(p, state))
         return;
@@ -201,7 +191,7 @@ struct CachedView {
 
 void BM_ZoomAnimationFrame(benchmark::State& state)
 {
-    application();
+    offscreenApplication();
     CachedView cached;
     std::vector<double> ms;
     int frame = 0;
@@ -223,7 +213,7 @@ void BM_ZoomAnimationFrame(benchmark::State& state)
 
 void BM_OneToOnePanFrame(benchmark::State& state)
 {
-    application();
+    offscreenApplication();
     CachedView cached;
     cached.scene.zoomToScale(false, cached.scene.oneToOne());
     std::vector<double> ms;
@@ -258,7 +248,7 @@ struct HoverView {
 // The reference: the whole view rendered for every move.
 void BM_HoverColourWholeView(benchmark::State& state)
 {
-    application();
+    offscreenApplication();
     HoverView hover;
     MainScene* scene = hover.widget.mainView()->scene();
     int move = 0;
@@ -276,7 +266,7 @@ void BM_HoverColourWholeView(benchmark::State& state)
 
 void BM_HoverColourNeighbourhood(benchmark::State& state)
 {
-    application();
+    offscreenApplication();
     HoverView hover;
     int move = 0;
     for (auto _ : state) {
