@@ -6,6 +6,7 @@
 #include "MediaItemsModel.h"
 #include "PreviewThumbnailList.h"
 #include "SharedSettings.h"
+#include "ShortcutManager.h"
 #include "ThumbnailModel.h"
 #include "VideoPlayer.h"
 
@@ -45,6 +46,10 @@ MainWidget::MainWidget(QWidget* parent, RequestServer* server, bool hasInfoOverl
     readSettings();
     for (QAction* action : m_sampleSizeGroup->actions())
         action->setChecked(action->data().toInt() == m_sampleSize);
+    addPagingShortcut(QStringLiteral("previousLayoutPage"), tr("Previous Layout Page"), Qt::ALT | Qt::Key_PageUp,
+                      &MainWidget::pagePrevious);
+    addPagingShortcut(QStringLiteral("nextLayoutPage"), tr("Next Layout Page"), Qt::ALT | Qt::Key_PageDown,
+                      &MainWidget::pageNext);
 
     for (int i = 0; i < kViewCount; ++i) {
         auto* view = new MainView(i, this, server);
@@ -91,6 +96,20 @@ int MainWidget::viewCount(int layout)
     default:
         return 1;
     }
+}
+
+void MainWidget::addPagingShortcut(const QString& identifier, const QString& text, int key, void (MainWidget::*page)())
+{
+    ShortcutManager* shortcuts = ShortcutManager::instance();
+    QAction* action = shortcuts ? shortcuts->addAction(identifier, text, {QKeySequence(key)}, this) : nullptr;
+    // A second preview area (a test's) finds the identifier taken.
+    if (!action)
+        action = shortcuts ? shortcuts->action(identifier) : nullptr;
+    if (!action)
+        return;
+    shortcuts->setDefaultCategory(identifier, {QStringLiteral("Navigating"), QStringLiteral("Presets")});
+    addAction(action);
+    connect(action, &QAction::triggered, this, page);
 }
 
 void MainWidget::connectView(MainView* view)

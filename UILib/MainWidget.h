@@ -12,6 +12,8 @@
 #include <QWidget>
 
 class QAbstractItemModel;
+class PicklistWidget;
+class QAbstractButton;
 class QActionGroup;
 class QGraphicsItem;
 class QTimer;
@@ -69,6 +71,10 @@ public:
     int pageOffset() const { return m_pageOffset; }
     bool viewsLinked() const { return m_viewsLinked; }
     void arrangeViews();
+    // The edit bar's layout picklist and link button drive the layout and
+    // the linking, and follow them.
+    void setupLayoutPicker(PicklistWidget* picker, QAbstractButton* linkButton);
+    static QString layoutText(int layout);
     // Active, and a view of the layout takes part in an audition.
     bool isAuditioning() const;
     // Asks before auditioned presets are thrown away; true to go on.
@@ -217,6 +223,7 @@ private slots:
     void onBatchFinalized();
     void onPinnedChanged(bool pinned);
     void onThumbnailDropped(ThumbnailModel* thumbnail);
+    void onLayoutCurrentIndexEdited(int currentIndex);
     void onAuditionClicked();
     void onCancelClicked() { endAuditioning(); }
     void onApplyClicked();
@@ -227,6 +234,7 @@ private slots:
 
 private:
     void connectView(MainView* view);
+    void addPagingShortcut(const QString& identifier, const QString& text, int key, void (MainWidget::*page)());
     void startAudition(MainView* view);
     // The view takes the preset, first loading the current item when it waits for one.
     void auditionIn(MainView* view, const QString& settingId, bool highlight);

@@ -3,9 +3,11 @@
 #include "LvMessageBox.h"
 #include "MainScene.h"
 #include "MainView.h"
+#include "PicklistWidget.h"
 #include "PreviewThumbnailList.h"
 #include "ThumbnailModel.h"
 
+#include <QAbstractButton>
 #include <QPushButton>
 #include <QResizeEvent>
 
@@ -257,4 +259,38 @@ bool MainWidget::confirmDiscardAuditions()
     box.exec();
     m_discardQuestionShowing = false;
     return box.clickedButton() == discard;
+}
+
+QString MainWidget::layoutText(int layout)
+{
+    static const char* const texts[] = {QT_TR_NOOP("Single"), QT_TR_NOOP("Vertical"), QT_TR_NOOP("Horizontal"),
+                                        QT_TR_NOOP("Columns"), QT_TR_NOOP("Rows"), QT_TR_NOOP("Quad"),
+                                        QT_TR_NOOP("Six")};
+    return layout >= Single && layout <= Six ? tr(texts[layout]) : QString();
+}
+
+void MainWidget::setupLayoutPicker(PicklistWidget* picker, QAbstractButton* linkButton)
+{
+    if (!picker)
+        return;
+    for (int layout = Single; layout <= Six; ++layout)
+        picker->addItem(layoutText(layout), layout);
+    picker->setCurrentIndex(picker->findData(int(m_layout)));
+    connect(picker, &PicklistWidget::currentIndexEdited, this, &MainWidget::onLayoutCurrentIndexEdited);
+    connect(this, &MainWidget::layoutChanged, picker,
+            [picker](MainWidget::Layout layout) { picker->setCurrentIndex(picker->findData(int(layout))); });
+    if (linkButton) {
+        linkButton->setChecked(m_viewsLinked);
+        connect(linkButton, &QAbstractButton::clicked, this, &MainWidget::setViewsLinked);
+    }
+}
+
+void MainWidget::onLayoutCurrentIndexEdited(int currentIndex)
+{
+    auto* picker = qobject_cast<PicklistWidget*>(sender());
+    if (!picker)
+        return;
+    // Refused (or unchanged): the picker shows the layout that stands.
+    if (!setLayout(Layout(picker->itemData(currentIndex).toInt()), false))
+        picker->setCurrentIndex(picker->findData(int(m_layout)));
 }

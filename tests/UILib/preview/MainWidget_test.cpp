@@ -395,3 +395,41 @@ TEST_F(MainWidgetTest, TheDisplayStateCyclesThroughItsThreeValues)
 }
 
 }  // namespace
+
+#include "PicklistWidget.h"
+
+namespace {
+
+TEST_F(MainWidgetTest, TheLayoutPicklistAndTheLinkButtonDriveAndFollowTheArea)
+{
+    start(20);
+    PicklistWidget picker;
+    QToolButton link;
+    link.setCheckable(true);
+    widget->setupLayoutPicker(&picker, &link);
+    ASSERT_EQ(picker.count(), 7);
+    EXPECT_EQ(picker.itemText(5), QStringLiteral("Quad"));
+    EXPECT_TRUE(link.isChecked());
+    picker.setCurrentIndex(5);
+    emit picker.currentIndexEdited(5);  // as the user's choice reports it
+    EXPECT_EQ(widget->layout(), MainWidget::Quad);
+    widget->setLayout(MainWidget::Rows);
+    EXPECT_EQ(picker.currentIndex(), 4);
+    QTest::mouseClick(&link, Qt::LeftButton);
+    EXPECT_FALSE(widget->viewsLinked());
+}
+
+TEST_F(MainWidgetTest, AltPageDownAndUpPageTheLayout)
+{
+    start(20, MainWidget::Quad);
+    list->click(0);
+    widget->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(widget.get()));
+    QTest::keyClick(widget.get(), Qt::Key_PageDown, Qt::AltModifier);
+    EXPECT_EQ(list->current, 4);
+    EXPECT_EQ(shown(), (QList<int>{4, 5, 6, 7}));
+    QTest::keyClick(widget.get(), Qt::Key_PageUp, Qt::AltModifier);
+    EXPECT_EQ(shown(), (QList<int>{0, 1, 2, 3}));
+}
+
+}  // namespace
