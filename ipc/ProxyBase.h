@@ -91,6 +91,17 @@ public:
         return answer;
     }
 
+    // As callRemoteFunction, for a numbering whose answer carries another
+    // selector than Resp's.
+    template <class Req, class Resp>
+    std::shared_ptr<Resp> callRemoteFunctionAnswering(const Req& request, int32_t answerSelector, int timeoutMs,
+                                                      bool retry)
+    {
+        auto answer = std::make_shared<Resp>();
+        exchange(&request, sizeof(Req), answer.get(), sizeof(Resp), answerSelector, timeoutMs, retry);
+        return answer;
+    }
+
     bool isBroken() const { return m_broken.load(); }
     int peerProcessId() const { return m_peerProcessId; }
     const std::string& channelName() const { return m_channelName; }

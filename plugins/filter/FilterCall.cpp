@@ -1,0 +1,244 @@
+#include "FilterCall.h"
+
+#include "ApplicationLocator.h"
+#include "ApplicationProcess.h"
+#include "ChannelName.h"
+#include "FourCharCode.h"
+#include "ParameterBytes.h"
+#include "PluginLog.h"
+#include "SelectorHandler.h"
+
+#include <stdexcept>
+
+namespace hostplugin {
+
+namespace {
+
+const char* const TransparencyMessage =
+    "This filter requires editable transparency.  Please turn off Lock Transparent Pixels in the Layers palette.";
+const char* const GeneralErrorMessage = "A general error occurred while rendering the effect.";
+const char* const MemoryMessage = "The filter ran out of available memory while rendering the effect.";
+const char* const RefusedMessage = "The application asked for pixels that the document does not have.";
+
+// A stored value under key must have type T when it is there.
+template <class T>
+const T* storedValue(const ParameterMap& parameters, int32_t key)
+{
+    if (!parameters.contains(key))
+        return nullptr;
+    const T* value = parameters.get<T>(key);
+    if (!value)
+        throw std::runtime_error("a stored parameter has another type");
+    return value;
+}
+
+} // namespace
+
+FilterCall::FilterCall(const PluginVariant& variant, LvFilterRecord* record)
+    : m_variant(variant), m_record(record), m_document(record)
+{
+}
+
+void FilterCall::alert(const char* message)
+{
+    PluginLog::alert(m_record, m_variant.name, "Error", message);
+}
+
+bool FilterCall::canProcess(bool silent)
+{
+    const bool locked = m_record->filterCase == lvCaseProtectedTransparency ||
+                        m_record->filterCase == lvCaseProtectedTransparencyWithSelection;
+    const bool outAlpha = m_document.outPlanes() == m_document.planes();
+    if (!locked && (m_document.hasTransparency() ? outAlpha : true))
+        return true;
+    if (!silent)
+        alert(TransparencyMessage);
+    return false;
+}
+
+ParameterMap FilterCall::storedParameters() const
+{
+    size_t size = 0;
+    const void* bytes = m_record->parameters.load ? m_record->parameters.load(m_record->host, &size) : nullptr;
+    if (!bytes || size == 0)
+        return {};
+    ParameterBytes::Result read = ParameterBytes::unflatten(static_cast<const uint8_t*>(bytes), size,
+                                                            m_variant.olderNumbering);
+    if (!read.complete)
+        PluginLog::line(m_variant.name, "the stored parameters end in a broken entry; the rest was read");
+    return read.parameters;
+}
+
+void FilterCall::storeParameters(const ParameterMap& parameters)
+{
+    if (!m_record->parameters.store)
+        return;
+    const std::vector<uint8_t> bytes = ParameterBytes::flatten(parameters);
+    if (m_record->parameters.store(m_record->host, bytes.data(), bytes.size()) != 0)
+        PluginLog::line(m_variant.name, "the host did not keep the parameters");
+}
+
+bool FilterCall::reattach(const ParameterMap& stored, const std::string& application)
+{
+    const std::string* channel = storedValue<std::string>(stored, keys::ReplayChannel);
+    const int32_t* pid = storedValue<int32_t>(stored, keys::ReplayProcess);
+    if (!channel || channel->empty() || !pid || *pid <= 0)
+        return false;
+    if (!ApplicationProcess::mayAttach(pid_t(*pid), application))
+    {
+        PluginLog::line(m_variant.name, "process " + std::to_string(*pid) +
+                                            " is no application this host left waiting; starting a new one");
+        return false;
+    }
+    m_session = std::make_unique<FilterSession>(m_variant, SessionLimits::fromEnvironment(), *channel, m_document,
+                                                m_mask);
+    m_session->attach(pid_t(*pid));
+    if (!m_variant.olderNumbering)
+    {
+        m_session->sendEnvironment(true);
+        sendImageAttributes(stored, true);
+        m_session->sendApplyingInNewLayer(true);
+    }
+    return true;
+}
+
+void FilterCall::sendImageAttributes(const ParameterMap& parameters, bool reattach)
+{
+    WireRect layer = m_document.layerArea();
+    WireRect document = m_document.documentArea();
+    const int32_t* width = storedValue<int32_t>(parameters, keys::SourceWidth);
+    const int32_t* height = storedValue<int32_t>(parameters, keys::SourceHeight);
+    if (width && height && *width > 0 && *height > 0)
+        layer = document = WireRect::fromLTRB(0, 0, *width, *height);
+    m_session->sendImage(layer, document, reattach);
+}
+
+int16_t FilterCall::start()
+{
+    std::string why;
+    if (!HostDocument::acceptable(m_record, why))
+    {
+        PluginLog::line(m_variant.name, why);
+        return 1;
+    }
+    if (const int16_t masked = m_mask.capture(m_document); masked != 0)
+        return masked == lvUserCanceled ? 1 : masked == lvMemFullErr ? lvMemFullErr : -1;
+    m_record->autoMask = 0;
+
+    ParameterMap parameters = storedParameters();
+    m_insideReplay = m_record->newLayerReplay != 0;
+    m_showDialog = m_record->showDialog != 0 && !m_insideReplay;
+    // A refused call starts no application.
+    if (!canProcess(!m_showDialog))
+        return 1;
+
+    const std::string application = ApplicationLocator::find(m_variant);
+    const bool attached = m_insideReplay && reattach(parameters, application);
+    parameters.remove(keys::ReplayChannel);
+    parameters.remove(keys::ReplayProcess);
+    parameters.remove(keys::ReplayLayerName);
+    if (!attached)
+    {
+        m_session = std::make_unique<FilterSession>(m_variant, SessionLimits::fromEnvironment(), ChannelName::make(),
+                                                    m_document, m_mask);
+        m_session->connect(application);
+        m_session->sendEnvironment(!m_showDialog);
+        if (m_insideReplay)
+            m_session->sendApplyingInNewLayer(true);
+        sendImageAttributes(parameters, false);
+        m_session->setParameters(parameters);
+    }
+    m_session->setRemoteResult(1);
+
+    if (m_showDialog)
+    {
+        m_session->showUI();
+        m_session->serve();
+        m_userAccepted = m_session->remoteResult() == 0;
+        if (!m_userAccepted)
+        {
+            m_document.clearRequests();
+            return m_session->remoteResult() == -1 ? -1 : 1;
+        }
+    }
+    const ParameterMap back = m_session->getParameters();
+    const int32_t* newLayer = back.get<int32_t>(keys::NewLayer);
+    const bool* newLayerFlag = back.get<bool>(keys::NewLayer);
+    const bool wantsNewLayer = (newLayer && *newLayer > 0) || (newLayerFlag && *newLayerFlag);
+    m_outputToNewLayer = wantsNewLayer && m_record->newLayerAvailable != 0;
+    if (m_outputToNewLayer && m_variant.olderNumbering && m_showDialog)
+        m_session->detach(SelectorHandler::DetachSeconds);
+    m_document.clearRequests();
+    return 0;
+}
+
+int16_t FilterCall::continueRender()
+{
+    m_document.clearRequests();
+    if (m_outputToNewLayer || !m_session)
+        return 0;
+    int32_t result = -1;
+    try
+    {
+        m_session->setRemoteResult(-1);
+        m_session->triggerRendering();
+        m_session->serve();
+        result = m_session->remoteResult();
+    }
+    catch (const std::bad_alloc&)
+    {
+        result = lvMemFullErr;
+    }
+    catch (const std::exception& e)
+    {
+        PluginLog::line(m_variant.name, std::string("the render failed: ") + e.what());
+        result = -1;
+    }
+    m_document.clearRequests();
+    if (!m_session->refusal().empty())
+    {
+        alert(RefusedMessage);
+        return -1;
+    }
+    if (result == -1 && m_insideReplay)
+        alert(GeneralErrorMessage);
+    if (result == lvMemFullErr && m_insideReplay)
+    {
+        alert(MemoryMessage);
+        return 1;
+    }
+    return int16_t(result == 0 || result == 1 || result == lvMemFullErr ? result : -1);
+}
+
+int16_t FilterCall::finish(int16_t result)
+{
+    if (result == -1 || !m_session)
+        return result;
+    try
+    {
+        if (m_userAccepted)
+        {
+            ParameterMap back = m_session->getParameters();
+            if (m_outputToNewLayer && m_showDialog)
+            {
+                back.set(keys::ReplayChannel, m_session->channelName());
+                back.set(keys::ReplayProcess, int32_t(m_session->applicationPid()));
+            }
+            storeParameters(back);
+        }
+        if (m_outputToNewLayer && m_showDialog)
+        {
+            if (!m_variant.olderNumbering)
+                m_session->detach(SelectorHandler::DetachSeconds);
+        }
+        else
+            m_session->disconnect();
+    }
+    catch (const std::bad_alloc&)
+    {
+        return lvMemFullErr;
+    }
+    return result;
+}
+
+} // namespace hostplugin

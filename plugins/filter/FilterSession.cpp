@@ -1,0 +1,483 @@
+#include "FilterSession.h"
+
+#include "FourCharCode.h"
+#include "MessageText.h"
+#include "OlderPairMessages.h"
+#include "ParameterBytes.h"
+#include "PluginHostRules.h"
+#include "PluginLog.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace hostplugin {
+
+namespace {
+
+// Parameter texts larger than this are not believed.
+constexpr int32_t MaxParameterBytes = 64 << 20;
+// The application's input rate: every n-th pixel.
+constexpr int32_t MaxInputRate = 64;
+
+int64_t floorDiv(int64_t a, int64_t b)
+{
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+int64_t ceilDiv(int64_t a, int64_t b)
+{
+    return -floorDiv(-a, b);
+}
+
+uint8_t layoutCodeOf(int32_t imageMode)
+{
+    switch (imageMode)
+    {
+    case lvModeCMYK:
+        return 2;
+    case lvModeLab:
+        return 3;
+    case lvModeGrayscale:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+// The document name for a 512-byte field: at most 255 code units and the
+// terminator, never cutting a surrogate pair.
+std::u16string documentName(const LvFilterRecord* record)
+{
+    std::u16string name;
+    if (!record->documentName)
+        return name;
+    for (const uint16_t* c = record->documentName; *c && name.size() < 255; ++c)
+        name.push_back(char16_t(*c));
+    if (!name.empty() && name.back() >= 0xD800 && name.back() <= 0xDBFF)
+        name.pop_back();
+    return name;
+}
+
+PixelRequest requestOf(const WireRect& tile, int32_t rowBytes, int32_t bytesPerChannel, int32_t channels,
+                       const char (&name)[32])
+{
+    return PixelRequest{tile, rowBytes, bytesPerChannel, channels, MessageText::readName(name)};
+}
+
+} // namespace
+
+FilterSession::FilterSession(const PluginVariant& variant, const SessionLimits& limits, const std::string& channel,
+                             HostDocument document, const WholeMask& mask)
+    : ServerProxy(variant, limits, channel), m_document(document), m_mask(mask)
+{
+    serveSelector(selReadScaledInputPixels, [this](msgBase* m) { onReadInput(m); });
+    serveSelector(selReadScaledMaskPixels, [this](msgBase* m) { onReadMask(m); });
+    serveSelector(selWriteOutputPixels, [this](msgBase* m) { onWriteOutput(m); });
+    serveSelector(selProgressAndAbort, [this](msgBase* m) { onProgress(m); });
+    serveSelector(selFinishedRenderingImage, [this](msgBase* m) { onFinished(m); });
+    serveSelector(selOnOK, [this](msgBase*) { onOutcome(0); });
+    serveSelector(selOnCancel, [this](msgBase*) { onOutcome(1); });
+    serveSelector(selPickColor, [this](msgBase* m) { onPickColor(m); });
+    serveSelector(selConvertColor, [this](msgBase* m) { onConvertColor(m); });
+}
+
+void FilterSession::sendEnvironment(bool playedBack)
+{
+    const LvFilterRecord* record = m_document.record();
+    auto colours = [&](uint16_t (&background)[4], uint16_t (&foreground)[4]) {
+        for (int c = 0; c < 3; ++c)
+        {
+            background[c] = record->backColor[c];
+            foreground[c] = record->foreColor[c];
+        }
+        background[3] = foreground[3] = 255;
+    };
+    if (variant().olderNumbering)
+    {
+        OlderEnvironment environment;
+        environment.outputOnNewLayerAvailable = record->newLayerAvailable ? 1 : 0;
+        environment.playedBackInAction = playedBack ? 1 : 0;
+        colours(environment.backgroundColor, environment.foregroundColor);
+        send(environment, selSendEnvironment);
+        return;
+    }
+    msgSendEnvironment environment;
+    environment.outputOnNewLayerAvailable = record->newLayerAvailable ? 1 : 0;
+    environment.wholeAreaSelected = m_mask.present() ? 0 : 1;
+    environment.playedBackInAction = playedBack ? 1 : 0;
+    colours(environment.backgroundColor, environment.foregroundColor);
+    send(environment, selSendEnvironment);
+}
+
+void FilterSession::sendImage(const WireRect& layer, const WireRect& document, bool reattach)
+{
+    const LvFilterRecord* record = m_document.record();
+    const std::u16string name = documentName(record);
+    const WireRect selection = m_mask.present() ? m_mask.area() : layer;
+    if (variant().olderNumbering)
+    {
+        OlderOneImage image;
+        image.bytesPerChannel = uint8_t(m_document.bytesPerChannel());
+        image.hasMask = image.hasSelection = m_mask.present() ? 1 : 0;
+        MessageText::writeUtf16(image.documentName, sizeof image.documentName, name);
+        image.layerArea = layer;
+        image.documentArea = document;
+        image.selectionBounds = selection;
+        image.layoutCode = layoutCodeOf(record->imageMode);
+        image.colorChannels = uint8_t(m_document.colourPlanes());
+        image.hasAlpha = m_document.hasTransparency() ? 1 : 0;
+        send(image, selSendOneImage);
+        return;
+    }
+    msgSendOneImage image;
+    image.bytesPerChannel = uint8_t(m_document.bytesPerChannel());
+    image.hasMask = image.hasSelection = m_mask.present() ? 1 : 0;
+    MessageText::writeUtf16(image.documentName, sizeof image.documentName, name);
+    image.layerArea = layer;
+    image.documentArea = document;
+    image.selectionBounds = selection;
+    image.layoutCode = layoutCodeOf(record->imageMode);
+    image.colorChannels = uint8_t(m_document.colourPlanes());
+    image.hasAlpha = m_document.hasTransparency() ? 1 : 0;
+    if (record->iccProfile && record->iccProfileSize > 0 && record->iccProfileSize < (64u << 20) && !m_profile)
+    {
+        m_profile = std::make_unique<IPCMemoryBuffer>("Profile", std::to_string(processId()),
+                                                      int64_t(record->iccProfileSize), true);
+        std::memcpy(m_profile->GetAddress(), record->iccProfile, record->iccProfileSize);
+    }
+    if (m_profile)
+        MessageText::writeName(image.profileBufferName, m_profile->currentName());
+    send(image, reattach ? selReattachImage : selSendOneImage);
+}
+
+void FilterSession::sendApplyingInNewLayer(bool newLayer)
+{
+    if (variant().wire(selApplyingInNewLayer) < 0)
+        return;
+    msgApplyingInNewLayer message;
+    message.newLayer = newLayer ? 1 : 0;
+    send(message, selApplyingInNewLayer);
+}
+
+void FilterSession::setParameters(const ParameterMap& parameters)
+{
+    if (parameters.empty())
+        return;
+    std::vector<uint8_t> bytes;
+    if (variant().olderNumbering)
+        bytes = ParameterBytes::flatten(parameters);
+    else if (const auto* text = parameters.get<std::string>(keys::SettingsText))
+        bytes.assign(text->begin(), text->end());
+    IPCMemoryBuffer buffer("SetParams", std::to_string(processId()), int64_t(bytes.size()), true);
+    if (!bytes.empty())
+        std::memcpy(buffer.GetAddress(), bytes.data(), bytes.size());
+    msgSetParameters request;
+    MessageText::writeName(request.bufferName, buffer.currentName());
+    call<msgSetParameters, msgSetParametersResponse>(request, selSetParameters, selSetParametersResponse);
+}
+
+ParameterMap FilterSession::getParameters()
+{
+    ParameterMap parameters;
+    const int32_t size =
+        call<msgGetParametersSize, msgGetParametersSizeResponse>(msgGetParametersSize(), selGetParametersSize,
+                                                                 selGetParametersSizeResponse)
+            .value;
+    if (size <= 0)
+        return parameters;
+    if (size > MaxParameterBytes)
+    {
+        PluginLog::line(variant().name, "the application's parameters are too large: " + std::to_string(size));
+        return parameters;
+    }
+    IPCMemoryBuffer buffer("GetParams", std::to_string(processId()), size, true);
+    msgGetParameters request;
+    MessageText::writeName(request.bufferName, buffer.currentName());
+    if (call<msgGetParameters, msgGetParametersResponse>(request, selGetParameters, selGetParametersResponse).value != 0)
+        return parameters;
+    const auto* bytes = static_cast<const uint8_t*>(buffer.GetAddress());
+    if (variant().olderNumbering)
+    {
+        ParameterBytes::Result read = ParameterBytes::unflatten(bytes, std::size_t(size), true);
+        if (!read.complete)
+            PluginLog::line(variant().name, "the application's parameters end in a broken entry");
+        return read.parameters;
+    }
+    std::string text(reinterpret_cast<const char*>(bytes), std::size_t(size));
+    if (!text.empty() && (text[0] == '0' || text[0] == '1'))
+    {
+        parameters.set(keys::NewLayer, int32_t(text[0] - '0'));
+        text.erase(0, 1);
+    }
+    parameters.set(keys::SettingsText, text);
+    return parameters;
+}
+
+void FilterSession::setProgressRange(double start, double end)
+{
+    m_progressStart = start;
+    m_progressEnd = end;
+}
+
+void FilterSession::serve()
+{
+    serveUntilDone([this] { return m_document.aborted(); }, [this] { m_document.processEvents(); });
+}
+
+void FilterSession::refuse(const std::string& why)
+{
+    if (m_refusal.empty())
+        m_refusal = why;
+    PluginLog::line(variant().name, "refused the application's request: " + why);
+    m_remoteResult = -1;
+    stopServing();
+}
+
+void FilterSession::open(IPCMemoryBuffer& buffer, const std::string& name, bool again)
+{
+    if (again || !buffer.GetAddress() || buffer.currentName() != name)
+    {
+        buffer.setCurrentName(name);
+        buffer.newBuffer();
+    }
+}
+
+void FilterSession::onReadInput(msgBase* message)
+{
+    const auto r = messageAs<msgReadScaledInputPixels>(message);
+    msgReadScaledInputPixelsResponse answer;
+    answer.enSelector = variant().wire(selReadScaledInputPixelsResponse);
+    answer.value = -1;
+    const int32_t rate = r.inputRate;
+    const WireRect layer = m_document.layerArea();
+    std::string why;
+    if (rate < 1 || rate > MaxInputRate)
+        why = "the input rate is out of range";
+    PixelOffer offer;
+    if (why.empty())
+    {
+        offer.area = WireRect::fromLTRB(int32_t(floorDiv(layer.left, rate)), int32_t(floorDiv(layer.top, rate)),
+                                        int32_t(ceilDiv(layer.right, rate)), int32_t(ceilDiv(layer.bottom, rate)));
+        offer.bytesPerChannel = m_document.bytesPerChannel();
+        offer.channels = m_document.planes();
+        offer.colourChannels = m_document.colourPlanes();
+        offer.mayConvertTo8Bit = r.convertTo8Bit != 0 && offer.bytesPerChannel == 2;
+        const PixelRequest request = requestOf(r.tile, r.rowBytes, r.bytesPerChannel, r.totalChannels, r.bufferName);
+        try
+        {
+            why = PixelRequestRules::check(request, offer, -1);
+            if (why.empty())
+            {
+                open(m_input, request.bufferName, r.firstTile != 0);
+                why = PixelRequestRules::check(request, offer, m_input.GetSize());
+            }
+        }
+        catch (const std::exception& e)
+        {
+            why = std::string("the input buffer cannot be opened: ") + e.what();
+        }
+    }
+    if (!why.empty())
+    {
+        sendResponse(answer);
+        refuse(why);
+        return;
+    }
+    const WireRect& t = r.tile;
+    const WireRect wanted = WireRect::fromLTRB(
+        std::max(layer.left, int32_t(int64_t(t.left) * rate)), std::max(layer.top, int32_t(int64_t(t.top) * rate)),
+        std::min(layer.right, int32_t(int64_t(t.right) * rate)), std::min(layer.bottom, int32_t(int64_t(t.bottom) * rate)));
+    const int16_t result = m_document.requestInput(wanted, rate, r.totalChannels);
+    const LvFilterRecord* record = m_document.record();
+    const int hostBytes = m_document.bytesPerChannel();
+    const int64_t hostWidth = ceilDiv(wanted.width(), rate);
+    const int64_t hostHeight = ceilDiv(wanted.height(), rate);
+    const int64_t width = std::min(t.width(), hostWidth);
+    const int64_t height = std::min(t.height(), hostHeight);
+    if (result != 0 || !record->inData || record->inRowBytes < hostWidth * r.totalChannels * hostBytes)
+    {
+        answer.value = result != 0 ? result : -1;
+        m_document.clearRequests();
+        sendResponse(answer);
+        return;
+    }
+    auto* out = static_cast<uint8_t*>(m_input.GetAddress());
+    const int64_t samples = width * r.totalChannels;
+    for (int64_t y = 0; y < height; ++y)
+    {
+        const auto* from = static_cast<const uint8_t*>(record->inData) + y * record->inRowBytes;
+        uint8_t* to = out + y * r.rowBytes;
+        if (r.bytesPerChannel == hostBytes)
+            std::memcpy(to, from, std::size_t(samples * hostBytes));
+        else
+            for (int64_t s = 0; s < samples; ++s)
+            {
+                uint16_t v = 0;
+                std::memcpy(&v, from + 2 * s, 2);
+                to[s] = uint8_t(std::min<uint32_t>(255, (uint32_t(v) * 255 + 16384) / 32768));
+            }
+    }
+    m_document.clearRequests();
+    answer.value = 0;
+    sendResponse(answer);
+}
+
+void FilterSession::onReadMask(msgBase* message)
+{
+    const auto r = messageAs<msgReadScaledMaskPixels>(message);
+    msgReadScaledMaskPixelsResponse answer;
+    answer.enSelector = variant().wire(selReadScaledMaskPixelsResponse);
+    if (!m_mask.present())
+    {
+        sendResponse(answer);
+        return;
+    }
+    PixelOffer offer;
+    offer.area = m_mask.area();
+    offer.bytesPerChannel = m_mask.bytesPerSample();
+    offer.channels = offer.colourChannels = 1;
+    const PixelRequest request = requestOf(r.tile, r.rowBytes, r.bytesPerChannel, r.totalChannels, r.bufferName);
+    std::string why = PixelRequestRules::check(request, offer, -1);
+    try
+    {
+        if (why.empty())
+        {
+            open(m_maskBuffer, request.bufferName, r.firstTile != 0);
+            why = PixelRequestRules::check(request, offer, m_maskBuffer.GetSize());
+        }
+    }
+    catch (const std::exception& e)
+    {
+        why = std::string("the mask buffer cannot be opened: ") + e.what();
+    }
+    if (!why.empty())
+    {
+        answer.result = -1;
+        sendResponse(answer);
+        refuse(why);
+        return;
+    }
+    auto* out = static_cast<uint8_t*>(m_maskBuffer.GetAddress());
+    const WireRect& t = r.tile;
+    const WireRect& area = m_mask.area();
+    for (int64_t y = 0; y < t.height(); ++y)
+        std::memcpy(out + y * r.rowBytes, m_mask.at(t.left - area.left, t.top - area.top + y),
+                    std::size_t(t.width() * m_mask.bytesPerSample()));
+    answer.maskPixelsWritten = 1;
+    sendResponse(answer);
+}
+
+void FilterSession::onWriteOutput(msgBase* message)
+{
+    const auto w = messageAs<msgWriteOutputPixels>(message);
+    msgWriteOutputPixelsResponse answer;
+    answer.value = -1;
+    PixelOffer offer;
+    offer.area = m_document.layerArea();
+    offer.bytesPerChannel = m_document.bytesPerChannel();
+    offer.channels = m_document.outPlanes();
+    // One fewer keeps the host's own transparency.
+    offer.colourChannels = m_document.hasTransparency() ? offer.channels - 1 : offer.channels;
+    const PixelRequest request = requestOf(w.tile, w.rowBytes, w.bytesPerChannel, w.totalChannels, w.bufferName);
+    std::string why = PixelRequestRules::check(request, offer, -1);
+    try
+    {
+        if (why.empty())
+        {
+            open(m_output, request.bufferName, w.bufferCreatedAgain != 0);
+            why = PixelRequestRules::check(request, offer, m_output.GetSize());
+        }
+    }
+    catch (const std::exception& e)
+    {
+        why = std::string("the output buffer cannot be opened: ") + e.what();
+    }
+    if (!why.empty())
+    {
+        send(answer, selWriteOutputPixelsResponse);
+        refuse(why);
+        return;
+    }
+    const int16_t result = m_document.requestOutput(w.tile, offer.channels);
+    const LvFilterRecord* record = m_document.record();
+    const int bytes = offer.bytesPerChannel;
+    const int64_t width = w.tile.width();
+    if (result != 0 || !record->outData || record->outRowBytes < width * offer.channels * bytes)
+    {
+        answer.value = result != 0 ? result : -1;
+        send(answer, selWriteOutputPixelsResponse);
+        return;
+    }
+    const auto* in = static_cast<const uint8_t*>(m_output.GetAddress());
+    const int64_t hostPixel = int64_t(offer.channels) * bytes;
+    const int64_t appPixel = int64_t(w.totalChannels) * bytes;
+    for (int64_t y = 0; y < w.tile.height(); ++y)
+    {
+        const uint8_t* from = in + y * w.rowBytes;
+        auto* to = static_cast<uint8_t*>(record->outData) + y * record->outRowBytes;
+        if (appPixel == hostPixel)
+            std::memcpy(to, from, std::size_t(width * hostPixel));
+        else
+            for (int64_t x = 0; x < width; ++x)
+                std::memcpy(to + x * hostPixel, from + x * appPixel, std::size_t(appPixel));
+    }
+    answer.value = 0;
+    send(answer, selWriteOutputPixelsResponse);
+}
+
+void FilterSession::onProgress(msgBase* message)
+{
+    const auto p = messageAs<msgProgressAndAbort>(message);
+    if (p.progress < 0)
+    {
+        if (m_document.aborted())
+            send(msgProgressAndAbort(), selProgressAndAbort);
+        return;
+    }
+    m_document.progress(PluginHostRules::hostProgress(p.progress, p.total, m_progressStart, m_progressEnd), 10000);
+}
+
+void FilterSession::onFinished(msgBase* message)
+{
+    const auto f = messageAs<msgFinishedRenderingImage>(message);
+    onOutcome(PluginHostRules::hostResultForFinishedRendering(f.result));
+}
+
+void FilterSession::onOutcome(int32_t result)
+{
+    m_remoteResult = result;
+    stopServing();
+}
+
+void FilterSession::onPickColor(msgBase* message)
+{
+    // Our host interface offers no picker: the pick counts as cancelled.
+    auto pick = messageAs<msgPickColor>(message);
+    pick.cancelled = 1;
+    PluginLog::line(variant().name, "the host offers no colour picker");
+    sendResponse(pick);
+}
+
+void FilterSession::onConvertColor(msgBase* message)
+{
+    auto colour = messageAs<msgConvertColor>(message);
+    const LvFilterRecord* record = m_document.record();
+    int16_t converted[4] = {};
+    const int16_t* source = colour.components;
+    int16_t result = -1;
+    if (colour.sourceColorSpace == colour.targetColorSpace)
+    {
+        std::memcpy(converted, source, sizeof converted);
+        result = 0;
+    }
+    else if (record->convertColor)
+        result = record->convertColor(record->host, colour.sourceColorSpace, source, colour.targetColorSpace, converted);
+    if (result == 0)
+        std::memcpy(colour.components, converted, sizeof converted);
+    else
+        PluginLog::line(variant().name, "the host cannot convert the colour");
+    colour.zero16 = result == 0 ? 0 : -1;
+    sendResponse(colour);
+}
+
+} // namespace hostplugin

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "HostDocument.h"
+#include "IPCMemoryBuffer.h"
+#include "ParameterMap.h"
+#include "PixelRequestRules.h"
+#include "ServerProxy.h"
+#include "WholeMask.h"
+
+#include <memory>
+#include <string>
+
+namespace hostplugin {
+
+// One filter call's session with the application: the announcements, the
+// parameter exchanges and the handlers that serve the application's pixel,
+// mask, progress and outcome messages from the host's document.
+//
+// A request the document cannot honour is answered with an error, nothing
+// copied, and ends the call (refusal() says why).
+class FilterSession : public ServerProxy
+{
+public:
+    FilterSession(const PluginVariant& variant, const SessionLimits& limits, const std::string& channel,
+                  HostDocument document, const WholeMask& mask);
+
+    void sendEnvironment(bool playedBack);
+    // reattach: the image of a re-joined session (newer pair only).
+    void sendImage(const WireRect& layer, const WireRect& document, bool reattach);
+    void sendApplyingInNewLayer(bool newLayer);
+    void setParameters(const ParameterMap& parameters);
+    ParameterMap getParameters();
+    void showUI() { send(msgShowUI(), selShowUI); }
+    void triggerRendering() { send(msgRenderAll(), selRenderAll); }
+
+    // The dialog's or the render's outcome for the host (0, 1, -1, -108).
+    int32_t remoteResult() const { return m_remoteResult; }
+    void setRemoteResult(int32_t result) { m_remoteResult = result; }
+    void setProgressRange(double start, double end);
+    const std::string& refusal() const { return m_refusal; }
+
+    // Serves until the application reports its outcome.
+    void serve();
+
+private:
+    void onReadInput(msgBase* message);
+    void onReadMask(msgBase* message);
+    void onWriteOutput(msgBase* message);
+    void onProgress(msgBase* message);
+    void onFinished(msgBase* message);
+    void onOutcome(int32_t result);
+    void onPickColor(msgBase* message);
+    void onConvertColor(msgBase* message);
+    // Records why a request was refused and ends the serving.
+    void refuse(const std::string& why);
+    // Maps the named peer buffer, again when its name changed or asked to.
+    void open(IPCMemoryBuffer& buffer, const std::string& name, bool again);
+
+    HostDocument m_document;
+    const WholeMask& m_mask;
+    IPCMemoryBuffer m_input{false};
+    IPCMemoryBuffer m_maskBuffer{false};
+    IPCMemoryBuffer m_output{false};
+    std::unique_ptr<IPCMemoryBuffer> m_profile;
+    int32_t m_remoteResult = 1;
+    double m_progressStart = 0.0;
+    double m_progressEnd = 1.0;
+    std::string m_refusal;
+};
+
+} // namespace hostplugin

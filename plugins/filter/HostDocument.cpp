@@ -1,0 +1,107 @@
+#include "HostDocument.h"
+
+namespace hostplugin {
+
+namespace {
+
+LvRect32 toHost(const WireRect& r)
+{
+    return LvRect32{r.left, r.top, r.right, r.bottom};
+}
+
+WireRect fromHost(const LvRect32& r)
+{
+    return WireRect::fromLTRB(r.left, r.top, r.right, r.bottom);
+}
+
+bool validArea(const LvRect32& r)
+{
+    constexpr int64_t MaxExtent = 300000;
+    const int64_t width = int64_t(r.right) - r.left;
+    const int64_t height = int64_t(r.bottom) - r.top;
+    return width > 0 && height > 0 && width <= MaxExtent && height <= MaxExtent;
+}
+
+} // namespace
+
+bool HostDocument::acceptable(const LvFilterRecord* record, std::string& why)
+{
+    if (!record || record->abiVersion != LV_HOST_ABI_VERSION || record->recordSize != sizeof(LvFilterRecord))
+        why = "the host's filter record is of another version";
+    else if (!record->advanceState || !record->abortProc)
+        why = "the host offers no pixel requests";
+    else if (record->depth != 8 && record->depth != 16 && record->depth != 32)
+        why = "the document's depth is not 8, 16 or 32 bits";
+    else if (record->planes < 1 || record->planes > 5 || (record->hasTransparency && record->planes < 2))
+        why = "the layer's plane count is not one the plug-in serves";
+    else if (record->outPlanes < 0 || record->outPlanes > 5)
+        why = "the output's plane count is not one the plug-in serves";
+    else if (!validArea(record->filterRect) || !validArea(record->documentRect))
+        why = "the layer or the document has no usable area";
+    else
+        return true;
+    return false;
+}
+
+WireRect HostDocument::layerArea() const
+{
+    return fromHost(m_record->filterRect);
+}
+
+WireRect HostDocument::documentArea() const
+{
+    return fromHost(m_record->documentRect);
+}
+
+int16_t HostDocument::requestInput(const WireRect& rect, int rate, int channels)
+{
+    clearRequests();
+    m_record->inRect = toHost(rect);
+    m_record->inLoPlane = 0;
+    m_record->inHiPlane = channels - 1;
+    m_record->inputRate = rate * 65536;
+    return m_record->advanceState(m_record->host);
+}
+
+int16_t HostDocument::requestOutput(const WireRect& rect, int channels)
+{
+    clearRequests();
+    m_record->outRect = toHost(rect);
+    m_record->outLoPlane = 0;
+    m_record->outHiPlane = channels - 1;
+    return m_record->advanceState(m_record->host);
+}
+
+int16_t HostDocument::requestMask(const WireRect& rect)
+{
+    clearRequests();
+    m_record->maskRect = toHost(rect);
+    m_record->maskRate = 65536;
+    return m_record->advanceState(m_record->host);
+}
+
+void HostDocument::clearRequests()
+{
+    m_record->inRect = LvRect32{0, 0, 0, 0};
+    m_record->outRect = LvRect32{0, 0, 0, 0};
+    m_record->maskRect = LvRect32{0, 0, 0, 0};
+}
+
+bool HostDocument::aborted() const
+{
+    return m_record->abortProc(m_record->host) != 0;
+}
+
+void HostDocument::progress(int32_t done, int32_t total) const
+{
+    if (m_record->progressProc)
+        m_record->progressProc(m_record->host, done, total);
+}
+
+void HostDocument::processEvents() const
+{
+    if (m_record->processEvents)
+        m_record->processEvents(m_record->host);
+}
+
+} // namespace hostplugin

@@ -1,0 +1,116 @@
+#include "SelectorHandler.h"
+
+#include "ApplicationProcess.h"
+#include "FilterCall.h"
+#include "PluginLog.h"
+
+#include <memory>
+#include <new>
+
+namespace hostplugin {
+
+namespace {
+
+// One filter call at a time per plug-in; the state lives between selectors.
+struct PluginState
+{
+    std::unique_ptr<FilterCall> call;
+    int16_t selectorResult = 0;
+};
+
+PluginState& stateOf(const PluginVariant& variant)
+{
+    static PluginState lumivane;
+    static PluginState amplon;
+    return variant.olderNumbering ? amplon : lumivane;
+}
+
+int16_t finishCall(PluginState& state, int16_t result)
+{
+    int16_t finished = result;
+    if (state.call)
+        finished = state.call->finish(result);
+    state.call.reset();
+    return finished;
+}
+
+// Applications detached by this host process that have ended are reaped when
+// the plug-in goes.
+__attribute__((destructor)) void reapWhenUnloaded()
+{
+    ApplicationProcess::reapDetached();
+}
+
+} // namespace
+
+void SelectorHandler::reapDetached()
+{
+    ApplicationProcess::reapDetached();
+}
+
+void SelectorHandler::handle(const PluginVariant& variant, int16_t selector, LvFilterRecord* record, int16_t* result)
+{
+    if (selector == lvSelectorAbout || !record || !result)
+        return;
+    PluginState& state = stateOf(variant);
+    try
+    {
+        reapDetached();
+        switch (selector)
+        {
+        case lvSelectorParameters:
+            *result = 0;
+            break;
+        case lvSelectorPrepare:
+            if (record->maxSpace > MaxSpace)
+                record->maxSpace = MaxSpace;
+            *result = 0;
+            break;
+        case lvSelectorStart:
+        {
+            // A call left over by a host that never finished it ends now.
+            state.call.reset();
+            state.selectorResult = 0;
+            state.call = std::make_unique<FilterCall>(variant, record);
+            const int16_t started = state.call->start();
+            *result = started;
+            if (started != 0)
+            {
+                state.selectorResult = started;
+                finishCall(state, started);
+            }
+            break;
+        }
+        case lvSelectorContinue:
+            state.selectorResult = state.call ? state.call->continueRender() : int16_t(-1);
+            *result = state.selectorResult;
+            break;
+        case lvSelectorFinish:
+            *result = finishCall(state, state.selectorResult);
+            break;
+        default:
+            break;
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        state.call.reset();
+        state.selectorResult = -1;
+        *result = lvMemFullErr;
+    }
+    catch (const std::exception& e)
+    {
+        PluginLog::line(variant.name, std::string("the filter call failed: ") + e.what());
+        state.call.reset();
+        state.selectorResult = -1;
+        *result = -1;
+    }
+    catch (...)
+    {
+        state.call.reset();
+        state.selectorResult = -1;
+        *result = -1;
+    }
+}
+
+} // namespace hostplugin

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "HostDocument.h"
+#include "WireRect.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace hostplugin {
+
+// The host's selection over the layer, taken once at the start of a call:
+// one plane at the document's depth. A selection of everything counts as
+// none (isFull), so the application renders the whole layer.
+class WholeMask
+{
+public:
+    // Reads the mask when the host offers one; the host's result (0 when
+    // there is none to read).
+    int16_t capture(HostDocument& document);
+
+    bool present() const { return !m_samples.empty(); }
+    bool isFull() const { return m_full; }
+    int bytesPerSample() const { return m_bytes; }
+    const WireRect& area() const { return m_area; }
+    // Row y (from the area's top) at column x (from its left).
+    const uint8_t* at(int64_t x, int64_t y) const
+    {
+        return m_samples.data() + (y * m_area.width() + x) * m_bytes;
+    }
+
+private:
+    std::vector<uint8_t> m_samples;
+    WireRect m_area;
+    int m_bytes = 1;
+    bool m_full = false;
+};
+
+} // namespace hostplugin

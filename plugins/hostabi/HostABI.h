@@ -1,0 +1,170 @@
+#ifndef LV_HOST_ABI_H
+#define LV_HOST_ABI_H
+
+/* The host image editor's filter interface as our plug-ins see it: a filter
+ * record the host fills for each selector call, the procedures it offers and
+ * the entry point it calls. Plain C, fixed-width fields; a host sets
+ * abiVersion and recordSize so that a plug-in can refuse a record it does not
+ * know. Rectangles are left, top, right, bottom with right and bottom
+ * exclusive, in the layer's (filter's) pixel coordinates. */
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define LV_HOST_ABI_VERSION 1
+
+/* Filter selectors, in the order a host calls them for one filter call. */
+enum LvFilterSelector
+{
+    lvSelectorAbout = 0,
+    lvSelectorParameters = 1,
+    lvSelectorPrepare = 2,
+    lvSelectorStart = 3,
+    lvSelectorContinue = 4,
+    lvSelectorFinish = 5
+};
+
+/* Results: 0 success, 1 cancelled or refused, -1 failure, -108 out of
+ * memory; a host's own results are negative 16-bit values (-128 the user
+ * cancelled a request). */
+enum LvHostResult
+{
+    lvNoErr = 0,
+    lvUserCanceled = -128,
+    lvMemFullErr = -108
+};
+
+/* Image modes of the host document. */
+enum LvImageMode
+{
+    lvModeGrayscale = 1,
+    lvModeRGB = 3,
+    lvModeCMYK = 4,
+    lvModeLab = 9
+};
+
+/* Filter cases: how the layer's transparency is editable. */
+enum LvFilterCase
+{
+    lvCaseFlatImage = 1,
+    lvCaseEditableTransparency = 4,
+    lvCaseProtectedTransparency = 6,
+    lvCaseProtectedTransparencyWithSelection = 7
+};
+
+typedef struct LvRect32
+{
+    int32_t left;
+    int32_t top;
+    int32_t right;
+    int32_t bottom;
+} LvRect32;
+
+/* An opaque stored block of bytes the host keeps with the document and the
+ * filter (the parameter handle). */
+typedef struct LvHandleProcs
+{
+    /* Replaces the stored bytes; 0 on success. */
+    int16_t (*store)(void* host, const void* bytes, size_t size);
+    /* The stored bytes (NULL when none) and their size. The pointer stays
+     * valid until the next store. */
+    const void* (*load)(void* host, size_t* size);
+} LvHandleProcs;
+
+/* The host's colour conversion of one colour (values 0..255 per component
+ * for RGB and grey, 0..255 ink for CMYK; Lab L 0..255, a/b 0..255 with 128
+ * neutral). 0 on success, else the host cannot convert. */
+typedef int16_t (*LvConvertColorProc)(void* host, int32_t sourceSpace, const int16_t source[4], int32_t targetSpace,
+                                      int16_t target[4]);
+
+/* The colour spaces of LvConvertColorProc and the channel's colour messages. */
+enum LvColorSpace
+{
+    lvSpaceRGB = 0,
+    lvSpaceHSB = 1,
+    lvSpaceCMYK = 2,
+    lvSpaceLab = 3,
+    lvSpaceGray = 4
+};
+
+typedef struct LvFilterRecord
+{
+    uint32_t abiVersion; /* LV_HOST_ABI_VERSION */
+    uint32_t recordSize; /* sizeof(LvFilterRecord) */
+    void* host;          /* passed back to every procedure */
+
+    /* The document. */
+    int32_t imageMode;     /* LvImageMode */
+    int32_t depth;         /* bits per channel: 8, 16 or 32 (float) */
+    int32_t planes;        /* layer planes: colour planes plus transparency */
+    int32_t hasTransparency; /* the last plane is the layer's transparency */
+    int32_t outPlanes;     /* planes the output takes (normally planes) */
+    int32_t filterCase;    /* LvFilterCase */
+    int32_t imageHRes;     /* horizontal resolution, 16.16 fixed, pixels per inch */
+    LvRect32 filterRect;   /* the layer area the filter changes */
+    LvRect32 documentRect; /* the whole document */
+    int32_t haveMask;      /* a selection mask is offered */
+    int32_t autoMask;      /* the host masks the output itself (plug-ins clear it) */
+    int64_t maxSpace;      /* bytes a plug-in may ask of the host at once */
+    uint8_t foreColor[4];  /* RGB and 255 */
+    uint8_t backColor[4];
+    const uint16_t* documentName; /* UTF-16, zero-terminated; may be NULL */
+    const void* iccProfile;       /* the document's profile; may be NULL */
+    size_t iccProfileSize;
+
+    /* How the call was made: 1 when the host asks for the filter's dialog,
+     * 0 when it plays the filter back (an action step). */
+    int32_t showDialog;
+    /* 1 when the host replays the call for an output on a new layer. */
+    int32_t newLayerReplay;
+    /* 1 when the host can take the output on a new layer. */
+    int32_t newLayerAvailable;
+
+    /* Requests, set by the plug-in before advanceState. The planes are
+     * loPlane .. hiPlane inclusive; inputRate is 16.16 (65536 = 1:1). An
+     * empty rectangle asks for nothing. */
+    LvRect32 inRect;
+    int32_t inLoPlane, inHiPlane;
+    int32_t inputRate;
+    LvRect32 outRect;
+    int32_t outLoPlane, outHiPlane;
+    LvRect32 maskRect;
+    int32_t maskRate;
+
+    /* Answers, set by the host in advanceState: interleaved samples of the
+     * requested planes, row after row. Output written into outData is taken
+     * by the host at the next advanceState or when the call ends. */
+    const void* inData;
+    int32_t inRowBytes;
+    void* outData;
+    int32_t outRowBytes;
+    const void* maskData; /* one plane at the document's depth */
+    int32_t maskRowBytes;
+
+    /* Procedures. advanceState and abortProc are required. */
+    int16_t (*advanceState)(void* host);
+    int32_t (*abortProc)(void* host); /* non-zero: the user cancelled */
+    void (*progressProc)(void* host, int32_t done, int32_t total);
+    /* A modal message to the user; may be NULL (the plug-in writes it to
+     * standard error then). */
+    void (*alertProc)(void* host, const char* title, const char* message);
+    /* Lets the host handle its own events while the plug-in waits; may be NULL. */
+    void (*processEvents)(void* host);
+    LvConvertColorProc convertColor; /* may be NULL */
+    LvHandleProcs parameters;        /* the filter's stored parameters */
+} LvFilterRecord;
+
+/* The plug-in's entry point, exported under its own name
+ * (LumivaneEntryPoint, AmplonEntryPoint). data is the host's slot for the
+ * plug-in; ours keep their state elsewhere. */
+typedef void (*LvFilterEntryPoint)(int16_t selector, LvFilterRecord* record, intptr_t* data, int16_t* result);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
