@@ -22,7 +22,7 @@ std::string PixelRequestRules::check(const PixelRequest& r, const PixelOffer& of
     const int64_t pixelBytes = int64_t(r.channels) * r.bytesPerChannel;
     if (r.rowBytes <= 0 || int64_t(r.rowBytes) < t.width() * pixelBytes)
         return "the rows are shorter than the tile";
-    if (bufferSize < 0 || int64_t(r.rowBytes) * t.height() > bufferSize)
+    if (bufferSize >= 0 && int64_t(r.rowBytes) * t.height() > bufferSize)
         return "the rows run past the shared buffer";
     return {};
 }

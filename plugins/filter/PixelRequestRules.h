@@ -36,7 +36,8 @@ public:
     static constexpr std::size_t MaxBufferName = 31;
 
     // Empty when the request may be served from (or into) a buffer of
-    // bufferSize bytes; otherwise the first reason it may not.
+    // bufferSize bytes (not checked while it is -1, before the buffer is
+    // opened); otherwise the first reason it may not.
     static std::string check(const PixelRequest& request, const PixelOffer& offer, int64_t bufferSize);
 };
 

@@ -29,9 +29,20 @@ ServerProxy::ServerProxy(const PluginVariant& variant, const SessionLimits& limi
 ServerProxy::~ServerProxy()
 {
     // An application that was neither told to quit nor detached (a failed
-    // call) must not outlive the call.
+    // call) must not outlive the call: asked to quit while the channel
+    // works, then ended.
     if (m_application > 0 && !m_detached && ApplicationProcess::running(m_application))
     {
+        try
+        {
+            if (!isBroken())
+                send(msgQuit(), selQuit);
+        }
+        catch (const std::exception&)
+        {
+        }
+        if (ApplicationProcess::awaitEnd(m_application, 2000))
+            return;
         ::kill(m_application, SIGTERM);
         if (!ApplicationProcess::awaitEnd(m_application, 2000))
         {

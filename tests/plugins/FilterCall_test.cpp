@@ -1,0 +1,319 @@
+// Whole filter calls: the fake host loads the Lumivane plug-in, which starts
+// the scripted application on the real channel.
+
+#include "FilterCallRun.h"
+#include "FourCharCode.h"
+#include "ParameterBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace hostplugin;
+
+namespace {
+
+const QString Lumivane = QStringLiteral("LumivaneX7Plugin.so");
+
+QStringList hostArguments(FilterCallRun& run, const QStringList& more = {})
+{
+    return QStringList{QStringLiteral("plugin=") + FilterCallRun::module(Lumivane),
+                       QStringLiteral("entry=LumivaneEntryPoint"), QStringLiteral("out=") + run.file("out.raw"),
+                       QStringLiteral("paramsout=") + run.file("params.out")} +
+           more;
+}
+
+void writeParameters(const QString& path, const ParameterMap& map)
+{
+    const std::vector<uint8_t> bytes = ParameterBytes::flatten(map);
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+}
+
+ParameterMap readParameters(const QString& path)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = in.readAll();
+    return ParameterBytes::unflatten(reinterpret_cast<const uint8_t*>(bytes.constData()), std::size_t(bytes.size()),
+                                     false)
+        .parameters;
+}
+
+int elapsedMs(const FilterCallRun& run)
+{
+    const QStringList lines = run.starting(QStringLiteral("elapsed "));
+    return lines.isEmpty() ? -1 : lines.last().section(QLatin1Char(' '), 1, 1).toInt();
+}
+
+// Every sample of the 640 x 480 gradient layer, inverted or as it was.
+int samplesDifferingFrom(const FilterCallRun::Layer& layer, bool inverted)
+{
+    const double range = layer.bytes == 2 ? 32768.0 : 255.0;
+    int wrong = 0;
+    for (int y = 0; y < layer.height; ++y)
+        for (int x = 0; x < layer.width; ++x)
+            for (int c = 0; c < layer.planes; ++c)
+            {
+                const double sent = FilterCallRun::gradient(x, layer.width, c, range);
+                if (layer.sample(x, y, c) != (inverted ? range - sent : sent))
+                    ++wrong;
+            }
+    return wrong;
+}
+
+void expectNoApplicationLeft(const FilterCallRun& run)
+{
+    for (int pid : run.applications())
+        EXPECT_TRUE(FilterCallRun::gone(pid)) << "application " << pid << " is still there";
+}
+
+} // namespace
+
+TEST(FilterCall, APlayedBackCallRendersEveryBlockIntoTheLayerAndStoresTheSettings)
+{
+    for (int bytes : {1, 2})
+    {
+        SCOPED_TRACE(bytes);
+        FilterCallRun run;
+        run.useScripted(QStringLiteral("good"));
+        ParameterMap stored;
+        stored.set(keys::SettingsText, std::string("{\"CFex\": 0.5}"));
+        writeParameters(run.file("params.in"), stored);
+        run.run(hostArguments(run, {QStringLiteral("bpc=%1").arg(bytes), QStringLiteral("params=") + run.file("params.in")}));
+        const std::string context = run.lines.join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(run.finished) << context;
+        EXPECT_EQ(run.starting(QStringLiteral("result ")),
+                  (QStringList{"result 1 0", "result 2 0", "result 3 0", "result 4 0", "result 5 0"}))
+            << context;
+        EXPECT_EQ(run.starting(QStringLiteral("settings ")), QStringList{"settings {\"CFex\": 0.5}"}) << context;
+        EXPECT_EQ(run.starting(QStringLiteral("quit")).size(), 1) << context;
+        // The application inverted each of the five blocks of 100 rows.
+        const FilterCallRun::Layer layer = run.layer("out.raw");
+        ASSERT_EQ(layer.width, 640);
+        ASSERT_EQ(layer.height, 480);
+        EXPECT_EQ(samplesDifferingFrom(layer, true), 0);
+        // Its last progress, 1000 of 1000, is the whole range of 10000.
+        EXPECT_EQ(run.starting(QStringLiteral("progress ")), QStringList{"progress 10000 10000"}) << context;
+        // The settings it reported, with its new-layer flag 0.
+        ParameterMap expected = stored;
+        expected.set(keys::NewLayer, int32_t(0));
+        EXPECT_EQ(readParameters(run.file("params.out")), expected);
+        expectNoApplicationLeft(run);
+        EXPECT_EQ(run.sharedFiles(), QStringList()) << context;
+    }
+}
+
+TEST(FilterCall, PrepareCapsTheHostsMemoryAtFiftyMebibytes)
+{
+    for (const auto& [offered, kept] : {std::pair<int, int>{100000000, 52428800}, {10000000, 10000000}})
+    {
+        FilterCallRun run;
+        run.useScripted(QStringLiteral("good"));
+        run.run(hostArguments(run, {QStringLiteral("maxspace=%1").arg(offered)}));
+        EXPECT_EQ(run.starting(QStringLiteral("maxspace ")), QStringList{QStringLiteral("maxspace %1").arg(kept)});
+    }
+}
+
+TEST(FilterCall, AnApplicationThatEndsOrHangsGivesTheHostAnErrorInTime)
+{
+    struct Case
+    {
+        const char* mode;
+        const char* failingSelector; // the selector that reports -1
+        int limitMs;
+    };
+    // Hangs are waited for 1.5 s here (the limit's override), deaths are
+    // seen by the liveness check within its 2 s and a slice.
+    const Case cases[] = {
+        {"die-at-ping", "3", 3000},    {"die-at-params", "3", 3000}, {"die-in-render", "4", 3000},
+        {"die-at-read", "4", 3000},    {"hang-at-ping", "3", 4500},  {"hang-in-render", "4", 4500},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        FilterCallRun run;
+        run.useScripted(QString::fromLatin1(c.mode));
+        run.env.insert(QStringLiteral("LV_PLUGIN_LIMITS_MS"), QStringLiteral("1500,1500"));
+        ParameterMap stored;
+        stored.set(keys::SettingsText, std::string("{}"));
+        writeParameters(run.file("params.in"), stored);
+        run.run(hostArguments(run, {QStringLiteral("params=") + run.file("params.in")}), 30000);
+        const std::string context = run.lines.join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(run.finished) << context;
+        EXPECT_EQ(run.starting(QStringLiteral("result ") + c.failingSelector),
+                  QStringList{QStringLiteral("result %1 -1").arg(c.failingSelector)})
+            << context;
+        EXPECT_LE(elapsedMs(run), c.limitMs) << context;
+        EXPECT_EQ(run.starting(QStringLiteral("done")).size(), 1) << context;
+        // The layer is as it was, and no application or zombie is left.
+        EXPECT_EQ(samplesDifferingFrom(run.layer("out.raw"), false), 0);
+        ASSERT_EQ(run.applications().size(), 1u) << context;
+        expectNoApplicationLeft(run);
+    }
+}
+
+TEST(FilterCall, ARequestTheLayerCannotHonourEndsTheCallWithNothingCopied)
+{
+    for (const char* mode : {"bad-stride", "bad-rows", "bad-name", "bad-bpc", "bad-rect", "bad-channels", "bad-rate"})
+    {
+        SCOPED_TRACE(mode);
+        FilterCallRun run;
+        run.useScripted(QString::fromLatin1(mode));
+        run.run(hostArguments(run, {QStringLiteral("bpc=2")}), 30000);
+        const std::string context = run.lines.join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(run.finished) << context;
+        EXPECT_EQ(run.starting(QStringLiteral("untouched ")), QStringList{"untouched -1"}) << context;
+        EXPECT_EQ(run.starting(QStringLiteral("result 4")), QStringList{"result 4 -1"}) << context;
+        EXPECT_EQ(run.starting(QStringLiteral("alert ")),
+                  QStringList{"alert Error|The application asked for pixels that the document does not have."})
+            << context;
+        EXPECT_EQ(samplesDifferingFrom(run.layer("out.raw"), false), 0);
+        expectNoApplicationLeft(run);
+    }
+}
+
+TEST(FilterCall, TheDialogsOkRendersAndItsCancelLeavesTheStoredParameters)
+{
+    ParameterMap stored;
+    stored.set(keys::SettingsText, std::string("before"));
+    {
+        FilterCallRun run;
+        run.useScripted(QStringLiteral("dialog-ok"));
+        writeParameters(run.file("params.in"), stored);
+        run.run(hostArguments(run, {QStringLiteral("dialog=1"), QStringLiteral("params=") + run.file("params.in")}));
+        EXPECT_EQ(run.starting(QStringLiteral("result ")),
+                  (QStringList{"result 1 0", "result 2 0", "result 3 0", "result 4 0", "result 5 0"}));
+        EXPECT_EQ(samplesDifferingFrom(run.layer("out.raw"), true), 0);
+        expectNoApplicationLeft(run);
+    }
+    {
+        FilterCallRun run;
+        run.useScripted(QStringLiteral("dialog-cancel"));
+        writeParameters(run.file("params.in"), stored);
+        run.run(hostArguments(run, {QStringLiteral("dialog=1"), QStringLiteral("params=") + run.file("params.in")}));
+        // Cancelled: the start answers 1, the host calls neither continue nor
+        // finish, the application is told to quit and nothing is stored.
+        EXPECT_EQ(run.starting(QStringLiteral("result ")), (QStringList{"result 1 0", "result 2 0", "result 3 1"}));
+        EXPECT_EQ(run.starting(QStringLiteral("quit")).size(), 1);
+        EXPECT_EQ(readParameters(run.file("params.out")), stored);
+        EXPECT_EQ(samplesDifferingFrom(run.layer("out.raw"), false), 0);
+        expectNoApplicationLeft(run);
+    }
+}
+
+TEST(FilterCall, LockedTransparencyIsRefusedBeforeAnyApplicationStarts)
+{
+    for (int dialog : {0, 1})
+    {
+        SCOPED_TRACE(dialog);
+        FilterCallRun run;
+        run.useScripted(QStringLiteral("good"));
+        run.run(hostArguments(run, {QStringLiteral("alpha=1"), QStringLiteral("locked=1"),
+                                    QStringLiteral("dialog=%1").arg(dialog)}));
+        EXPECT_EQ(run.starting(QStringLiteral("result 3")), QStringList{"result 3 1"});
+        EXPECT_TRUE(run.applications().empty());
+        // Only a call with its dialog says why.
+        EXPECT_EQ(run.starting(QStringLiteral("alert ")).size(), dialog);
+    }
+}
+
+TEST(FilterCall, TheHostsCancelDuringTheRenderEndsItAsCancelled)
+{
+    FilterCallRun run;
+    run.useScripted(QStringLiteral("good"));
+    run.run(hostArguments(run, {QStringLiteral("abortafter=1")}));
+    EXPECT_EQ(run.starting(QStringLiteral("result 4")), QStringList{"result 4 1"});
+    expectNoApplicationLeft(run);
+}
+
+TEST(FilterCall, ANewLayerCallDetachesAndItsReplayReattachesToTheSameApplication)
+{
+    FilterCallRun run;
+    run.useScripted(QStringLiteral("dialog-ok+newlayer"));
+    run.run(hostArguments(run, {QStringLiteral("dialog=1"), QStringLiteral("newlayer=1"), QStringLiteral("calls=2"),
+                                QStringLiteral("replay=1")}));
+    const std::string context = run.lines.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(run.finished) << context;
+    EXPECT_EQ(run.starting(QStringLiteral("result ")),
+              (QStringList{"result 1 0", "result 2 0", "result 3 0", "result 4 0", "result 5 0", //
+                           "result 1 0", "result 2 0", "result 3 0", "result 4 0", "result 5 0"}))
+        << context;
+    // One application: detached by the first call, re-joined by the replay,
+    // which rendered once and told it to quit.
+    EXPECT_EQ(run.applications().size(), 1u) << context;
+    EXPECT_EQ(run.starting(QStringLiteral("detached ")), QStringList{"detached 600"}) << context;
+    EXPECT_EQ(run.starting(QStringLiteral("attached")).size(), 1) << context;
+    EXPECT_EQ(run.starting(QStringLiteral("quit")).size(), 1) << context;
+    EXPECT_EQ(samplesDifferingFrom(run.layer("out.raw"), true), 0);
+    // The replay's channel and process are not kept for another replay.
+    const ParameterMap after = readParameters(run.file("params.out"));
+    EXPECT_FALSE(after.contains(keys::ReplayChannel));
+    EXPECT_FALSE(after.contains(keys::ReplayProcess));
+    expectNoApplicationLeft(run);
+    EXPECT_EQ(run.sharedFiles(), QStringList()) << context;
+}
+
+TEST(FilterCall, AReplayNamingAProcessThisHostDidNotDetachStartsANewApplication)
+{
+    // A process of this user, but not one the host left waiting.
+    const pid_t foreign = fork();
+    if (foreign == 0)
+    {
+        execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    FilterCallRun run;
+    run.useScripted(QStringLiteral("good"));
+    ParameterMap stored;
+    stored.set(keys::SettingsText, std::string("x"));
+    stored.set(keys::ReplayChannel, std::string("123"));
+    stored.set(keys::ReplayProcess, int32_t(foreign));
+    writeParameters(run.file("params.in"), stored);
+    run.run(hostArguments(run, {QStringLiteral("params=") + run.file("params.in"), QStringLiteral("replay=2")}));
+    kill(foreign, SIGKILL);
+    waitpid(foreign, nullptr, 0);
+    const std::string context = run.lines.join(QLatin1Char('\n')).toStdString();
+    // The replay rendered with an application of its own.
+    EXPECT_EQ(run.starting(QStringLiteral("result 4")), QStringList{"result 4 0"}) << context;
+    EXPECT_EQ(run.applications().size(), 1u) << context;
+    EXPECT_TRUE(run.lines.filter(QStringLiteral("is no application this host left waiting")).size() >= 1) << context;
+    expectNoApplicationLeft(run);
+}
+
+TEST(FilterCall, TheHostsRandomSequenceIsLeftAlone)
+{
+    std::srand(42);
+    const int a = std::rand(), b = std::rand(), c = std::rand();
+    FilterCallRun run;
+    run.useScripted(QStringLiteral("good"));
+    run.run(hostArguments(run, {QStringLiteral("srand=42")}));
+    EXPECT_EQ(run.starting(QStringLiteral("result 4")), QStringList{"result 4 0"});
+    EXPECT_EQ(run.starting(QStringLiteral("rand ")), QStringList{QStringLiteral("rand %1 %2 %3").arg(a).arg(b).arg(c)});
+}
+
+TEST(FilterCall, AnApplicationPathThatIsNotAnInstalledProgramIsNotStarted)
+{
+    // A relative path, a folder, a file others may change.
+    FilterCallRun run;
+    QFile script(run.file("writable"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\ntouch ran\n");
+    script.close();
+    QFile::setPermissions(script.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                                 QFileDevice::WriteOther | QFileDevice::ExeOther);
+    for (const QString& path : {QStringLiteral("plugins_ScriptedApplication"), run.root.path(), script.fileName()})
+    {
+        SCOPED_TRACE(path.toStdString());
+        run.env.insert(QStringLiteral("LV_LUMIVANE_PLUGIN_APPLICATION"), path);
+        run.run(hostArguments(run));
+        EXPECT_EQ(run.starting(QStringLiteral("result 3")), QStringList{"result 3 -1"});
+        EXPECT_FALSE(QFile::exists(run.file("ran")));
+    }
+}

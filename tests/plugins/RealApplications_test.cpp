@@ -1,0 +1,133 @@
+// The plug-ins against the real programs in server mode, started by the
+// plug-in itself from the fake host.
+
+#include "FilterCallRun.h"
+#include "FourCharCode.h"
+#include "ParameterBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
+
+using namespace hostplugin;
+
+namespace {
+
+void writeParameters(const QString& path, const ParameterMap& map)
+{
+    const std::vector<uint8_t> bytes = ParameterBytes::flatten(map);
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+}
+
+std::string exposureEdit(double exposure)
+{
+    return QStringLiteral("[{\"header\": {\"bfxml_version\": \"20210901\", \"filter\": \"\", \"set\": \"Lumivane X7\"}},"
+                          "{\"layer0\": [[], {\"CFex\": %1}]}]")
+        .arg(exposure)
+        .toStdString();
+}
+
+double linearFromEncoded(double e)
+{
+    return e <= 0.04045 ? e / 12.92 : std::pow((e + 0.055) / 1.055, 2.4);
+}
+
+} // namespace
+
+TEST(RealApplications, TheMainProgramRendersAPlayedBackCallIntoTheHostsLayer)
+{
+    ASSERT_TRUE(QFileInfo(QStringLiteral(LV_LUMIVANE_BINARY)).isExecutable());
+    // 1200 x 700 of 16 bits at (100, 50); no edit, then one stop more.
+    for (double exposure : {0.0, 1.0})
+    {
+        SCOPED_TRACE(exposure);
+        FilterCallRun run;
+        run.env.insert(QStringLiteral("LV_LUMIVANE_PLUGIN_APPLICATION"), QStringLiteral(LV_LUMIVANE_BINARY));
+        ParameterMap stored;
+        stored.set(keys::SettingsText, exposureEdit(exposure));
+        writeParameters(run.file("params.in"), stored);
+        run.run({QStringLiteral("plugin=") + FilterCallRun::module(QStringLiteral("LumivaneX7Plugin.so")),
+                 QStringLiteral("entry=LumivaneEntryPoint"), QStringLiteral("area=100,50,1300,750"),
+                 QStringLiteral("bpc=2"), QStringLiteral("params=") + run.file("params.in"),
+                 QStringLiteral("out=") + run.file("out.raw")},
+                150000);
+        const std::string context = run.lines.join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(run.finished) << context;
+        ASSERT_EQ(run.starting(QStringLiteral("result ")),
+                  (QStringList{"result 1 0", "result 2 0", "result 3 0", "result 4 0", "result 5 0"}))
+            << context;
+        const FilterCallRun::Layer layer = run.layer("out.raw");
+        ASSERT_EQ(layer.width, 1200);
+        ASSERT_EQ(layer.height, 700);
+        double worst = 0;
+        double sumIn = 0, sumOut = 0;
+        for (int y = 0; y < 700; y += 7)
+            for (int x = 0; x < 1200; ++x)
+                for (int c = 0; c < 3; ++c)
+                {
+                    const double sent = FilterCallRun::gradient(x, 1200, c, 32768.0);
+                    worst = std::max(worst, std::abs(layer.sample(x, y, c) - sent));
+                    sumIn += linearFromEncoded(sent / 32768.0);
+                    sumOut += linearFromEncoded(layer.sample(x, y, c) / 32768.0);
+                }
+        if (exposure == 0.0)
+            EXPECT_LE(worst, 2.0) << context; // the rounding of the colour conversions
+        else
+        {
+            // One stop doubles the mean linear value (eased in the highlights).
+            EXPECT_GT(sumOut / sumIn, 1.8);
+            EXPECT_LT(sumOut / sumIn, 3.5);
+        }
+        for (int pid : run.applications())
+            EXPECT_TRUE(FilterCallRun::gone(pid));
+    }
+}
+
+TEST(RealApplications, AmplonEnlargesAPlayedBackCallToTwiceItsSize)
+{
+    ASSERT_TRUE(QFileInfo(QStringLiteral(LV_AMPLON_BINARY)).isExecutable());
+    // The automation grows the canvas first: the 300 x 200 source lies in the
+    // top-left of a 600 x 400 layer, and 'SSow' x 'SSoh' tell the application
+    // so. Without sharpening or grain the enlarged gradient at x is the
+    // source's at x / 2.
+    FilterCallRun run;
+    run.env.insert(QStringLiteral("LV_AMPLON_PLUGIN_APPLICATION"), QStringLiteral(LV_AMPLON_BINARY));
+    ParameterMap stored;
+    stored.set(keys::SourceWidth, int32_t(300));
+    stored.set(keys::SourceHeight, int32_t(200));
+    stored.set(fourCharCode("SSrw"), 600.0);
+    stored.set(fourCharCode("SSrh"), 400.0);
+    stored.set(fourCharCode("SSha"), int32_t(0));
+    stored.set(fourCharCode("Ssgr"), int32_t(0));
+    writeParameters(run.file("params.in"), stored);
+    run.run({QStringLiteral("plugin=") + FilterCallRun::module(QStringLiteral("Amplon3Plugin.so")),
+             QStringLiteral("entry=AmplonEntryPoint"), QStringLiteral("area=0,0,600,400"), QStringLiteral("bpc=2"),
+             QStringLiteral("params=") + run.file("params.in"), QStringLiteral("out=") + run.file("out.raw")},
+            150000);
+    const std::string context = run.lines.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(run.finished) << context;
+    ASSERT_EQ(run.starting(QStringLiteral("result ")),
+              (QStringList{"result 1 0", "result 2 0", "result 3 0", "result 4 0", "result 5 0"}))
+        << context;
+    const FilterCallRun::Layer layer = run.layer("out.raw");
+    ASSERT_EQ(layer.width, 600);
+    double worst = 0;
+    for (int y = 10; y < 390; y += 9)
+        for (int x = 10; x < 590; ++x)
+            for (int c = 0; c < 3; ++c)
+            {
+                // The source pixel under the enlarged one's centre.
+                const double sourceX = (x + 0.5) / 2.0 - 0.5;
+                const double expected = 32768.0 * (0.05 + 0.45 * sourceX / 599.0) * (1.0 - 0.2 * c);
+                worst = std::max(worst, std::abs(layer.sample(x, y, c) - expected));
+            }
+    // Within 1 % of the range.
+    EXPECT_LE(worst, 328.0) << context;
+    for (int pid : run.applications())
+        EXPECT_TRUE(FilterCallRun::gone(pid));
+}

@@ -1,0 +1,432 @@
+// Plays the host image editor for the filter plug-ins: loads a plug-in
+// module, builds a filter record over a layer in memory and calls the entry
+// point with the host's selectors in the host's order (finish also after a
+// failed continue, never after a failed start). It serves the plug-in's pixel,
+// mask and output requests from the layer and writes the layer out after the
+// call.
+//
+//   plugins_FakeFilterHost key=value ...
+//
+//   plugin=PATH entry=NAME   the module and its entry point
+//   area=l,t,r,b             the layer (filter) area (0,0,640,480); doc= the
+//                            document area (the layer's)
+//   bpc=1|2|4 colour=1|3|4 alpha=0|1 mode=rgb|gray|cmyk|lab
+//   pattern=gradient|flat:V  the layer's pixels (gradient: 5 % .. 50 % of the
+//                            range from left to right, channels scaled by
+//                            1, 0.8, 0.6, 0.4)
+//   mask=none|full|box:l,t,r,b  the selection (none)
+//   dialog=0|1 locked=0|1 newlayer=0|1  how the filter is called
+//   calls=N                  N filter calls in this process; replay=1 makes
+//                            every call after the first a new-layer replay,
+//                            replay=2 every call
+//   params=FILE              stored parameter bytes before the first call
+//   paramsout=FILE           stored parameter bytes after the last call
+//   out=FILE                 the layer after the last call: a line
+//                            "LVRAW W H PLANES BYTES" and the samples
+//   abortafter=N             the user cancels from the N-th abort check on
+//   failmask=N               the mask request answers N
+//   maxspace=N               maxSpace offered at prepare
+//   srand=N                  seeds rand() before the calls and prints the next
+//                            three values after them
+//
+// Lines: "result SELECTOR CODE", "alert TITLE|TEXT", "progress DONE TOTAL"
+// (the last of each call), "maxspace N", "rand A B C", "elapsed MS" per call,
+// "done". Exit code 0 unless the arguments or the module were unusable.
+
+#include "HostABI.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Options
+{
+    std::map<std::string, std::string> values;
+    std::string get(const std::string& key, const std::string& fallback = {}) const
+    {
+        auto found = values.find(key);
+        return found == values.end() ? fallback : found->second;
+    }
+    int number(const std::string& key, int fallback) const
+    {
+        auto found = values.find(key);
+        return found == values.end() ? fallback : std::atoi(found->second.c_str());
+    }
+};
+
+LvRect32 parseRect(const std::string& text, LvRect32 fallback)
+{
+    if (text.empty())
+        return fallback;
+    LvRect32 r{};
+    std::sscanf(text.c_str(), "%d,%d,%d,%d", &r.left, &r.top, &r.right, &r.bottom);
+    return r;
+}
+
+void say(const std::string& line)
+{
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+class Host
+{
+public:
+    explicit Host(const Options& o) : m_options(o)
+    {
+        m_area = parseRect(o.get("area"), LvRect32{0, 0, 640, 480});
+        m_document = parseRect(o.get("doc"), m_area);
+        m_bytes = o.number("bpc", 1);
+        m_colour = o.number("colour", 3);
+        m_alpha = o.number("alpha", 0) != 0;
+        m_planes = m_colour + (m_alpha ? 1 : 0);
+        m_width = m_area.right - m_area.left;
+        m_height = m_area.bottom - m_area.top;
+        m_pixels.assign(std::size_t(m_width) * m_height * m_planes * m_bytes, 0);
+        fill();
+        makeMask();
+        std::ifstream in(o.get("params"), std::ios::binary);
+        if (in)
+            m_stored.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    void fill()
+    {
+        const std::string pattern = m_options.get("pattern", "gradient");
+        const double range = m_bytes == 1 ? 255.0 : m_bytes == 2 ? 32768.0 : 1.0;
+        for (int y = 0; y < m_height; ++y)
+            for (int x = 0; x < m_width; ++x)
+                for (int c = 0; c < m_planes; ++c)
+                {
+                    double v = 0;
+                    if (pattern.rfind("flat:", 0) == 0)
+                        v = std::atof(pattern.c_str() + 5);
+                    else
+                    {
+                        const double t = m_width > 1 ? double(x) / double(m_width - 1) : 0.0;
+                        v = range * (0.05 + 0.45 * t) * (1.0 - 0.2 * (c % 4));
+                        if (m_bytes != 4)
+                            v = std::floor(v + 0.5);
+                    }
+                    setSample(x, y, c, v);
+                }
+    }
+
+    void makeMask()
+    {
+        const std::string mask = m_options.get("mask", "none");
+        if (mask == "none")
+            return;
+        m_haveMask = true;
+        m_mask.assign(std::size_t(m_width) * m_height * m_bytes, 0);
+        LvRect32 box{m_area.left, m_area.top, m_area.right, m_area.bottom};
+        if (mask.rfind("box:", 0) == 0)
+            box = parseRect(mask.substr(4), box);
+        for (int y = 0; y < m_height; ++y)
+            for (int x = 0; x < m_width; ++x)
+            {
+                const bool in = x + m_area.left >= box.left && x + m_area.left < box.right &&
+                                y + m_area.top >= box.top && y + m_area.top < box.bottom;
+                uint8_t* at = &m_mask[(std::size_t(y) * m_width + x) * m_bytes];
+                if (m_bytes == 1)
+                    *at = in ? 255 : 0;
+                else if (m_bytes == 2)
+                {
+                    const uint16_t v = in ? 32768 : 0;
+                    std::memcpy(at, &v, 2);
+                }
+                else
+                {
+                    const float v = in ? 1.0f : 0.0f;
+                    std::memcpy(at, &v, 4);
+                }
+            }
+    }
+
+    void setSample(int x, int y, int c, double v)
+    {
+        uint8_t* at = &m_pixels[((std::size_t(y) * m_width + x) * m_planes + c) * m_bytes];
+        if (m_bytes == 1)
+            *at = uint8_t(v);
+        else if (m_bytes == 2)
+        {
+            const uint16_t s = uint16_t(v);
+            std::memcpy(at, &s, 2);
+        }
+        else
+        {
+            const float f = float(v);
+            std::memcpy(at, &f, 4);
+        }
+    }
+
+    void prepareRecord(int call)
+    {
+        LvFilterRecord& r = m_record;
+        r = LvFilterRecord{};
+        r.abiVersion = LV_HOST_ABI_VERSION;
+        r.recordSize = sizeof(LvFilterRecord);
+        r.host = this;
+        const std::string mode = m_options.get("mode", m_colour == 1 ? "gray" : "rgb");
+        r.imageMode = mode == "gray" ? lvModeGrayscale : mode == "cmyk" ? lvModeCMYK : mode == "lab" ? lvModeLab : lvModeRGB;
+        r.depth = m_bytes * 8;
+        r.planes = m_planes;
+        r.hasTransparency = m_alpha ? 1 : 0;
+        r.outPlanes = m_planes;
+        r.filterCase = m_options.number("locked", 0) ? lvCaseProtectedTransparency
+                       : m_alpha                     ? lvCaseEditableTransparency
+                                                     : lvCaseFlatImage;
+        r.imageHRes = 300 << 16;
+        r.filterRect = m_area;
+        r.documentRect = m_document;
+        r.haveMask = m_haveMask ? 1 : 0;
+        r.autoMask = 1;
+        r.maxSpace = m_options.number("maxspace", 100000000);
+        r.foreColor[0] = 10;
+        r.foreColor[1] = 20;
+        r.foreColor[2] = 30;
+        r.backColor[0] = r.backColor[1] = r.backColor[2] = 255;
+        static const uint16_t name[] = {'F', 'a', 'k', 'e', '.', 'p', 's', 'd', 0};
+        r.documentName = name;
+        const int replays = m_options.number("replay", 0);
+        const bool replay = replays == 2 || (call > 0 && replays == 1);
+        r.showDialog = replay ? 0 : m_options.number("dialog", 0);
+        r.newLayerReplay = replay ? 1 : 0;
+        r.newLayerAvailable = replay ? 0 : m_options.number("newlayer", 0);
+        r.advanceState = [](void* h) { return static_cast<Host*>(h)->advance(); };
+        r.abortProc = [](void* h) { return static_cast<Host*>(h)->abort(); };
+        r.progressProc = [](void* h, int32_t done, int32_t total) { static_cast<Host*>(h)->m_progress = {done, total}; };
+        r.alertProc = [](void*, const char* title, const char* text) {
+            say(std::string("alert ") + title + "|" + text);
+        };
+        r.parameters.store = [](void* h, const void* bytes, size_t size) -> int16_t {
+            auto* host = static_cast<Host*>(h);
+            host->m_stored.assign(static_cast<const char*>(bytes), static_cast<const char*>(bytes) + size);
+            return 0;
+        };
+        r.parameters.load = [](void* h, size_t* size) -> const void* {
+            auto* host = static_cast<Host*>(h);
+            *size = host->m_stored.size();
+            return host->m_stored.empty() ? nullptr : host->m_stored.data();
+        };
+    }
+
+    int32_t abort()
+    {
+        const int after = m_options.number("abortafter", 0);
+        return after > 0 && ++m_abortChecks >= after ? 1 : 0;
+    }
+
+    bool inside(const LvRect32& r) const
+    {
+        return r.left >= m_area.left && r.top >= m_area.top && r.right <= m_area.right && r.bottom <= m_area.bottom &&
+               r.left < r.right && r.top < r.bottom;
+    }
+
+    static bool empty(const LvRect32& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+    // Takes the output handed out at the previous advance into the layer.
+    void commitOutput()
+    {
+        if (empty(m_pendingOut))
+            return;
+        const int planes = m_pendingHi + 1;
+        for (int y = m_pendingOut.top; y < m_pendingOut.bottom; ++y)
+            for (int x = m_pendingOut.left; x < m_pendingOut.right; ++x)
+            {
+                const uint8_t* from = &m_out[(std::size_t(y - m_pendingOut.top) * (m_pendingOut.right - m_pendingOut.left) +
+                                              (x - m_pendingOut.left)) * planes * m_bytes];
+                uint8_t* to = &m_pixels[((std::size_t(y - m_area.top) * m_width + (x - m_area.left)) * m_planes) * m_bytes];
+                std::memcpy(to, from, std::size_t(planes * m_bytes));
+            }
+        m_pendingOut = LvRect32{};
+    }
+
+    int16_t advance()
+    {
+        commitOutput();
+        LvFilterRecord& r = m_record;
+        r.inData = nullptr;
+        r.outData = nullptr;
+        r.maskData = nullptr;
+        if (!empty(r.inRect))
+        {
+            const int rate = std::max(1, r.inputRate / 65536);
+            if (!inside(r.inRect) || r.inLoPlane != 0 || r.inHiPlane >= m_planes)
+                return -1;
+            const int planes = r.inHiPlane + 1;
+            const int w = (r.inRect.right - r.inRect.left + rate - 1) / rate;
+            const int h = (r.inRect.bottom - r.inRect.top + rate - 1) / rate;
+            r.inRowBytes = w * planes * m_bytes;
+            m_in.assign(std::size_t(r.inRowBytes) * h, 0);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                {
+                    const int sx = r.inRect.left - m_area.left + x * rate;
+                    const int sy = r.inRect.top - m_area.top + y * rate;
+                    std::memcpy(&m_in[std::size_t(y) * r.inRowBytes + std::size_t(x) * planes * m_bytes],
+                                &m_pixels[((std::size_t(sy) * m_width + sx) * m_planes) * m_bytes],
+                                std::size_t(planes * m_bytes));
+                }
+            r.inData = m_in.data();
+        }
+        if (!empty(r.outRect))
+        {
+            if (!inside(r.outRect) || r.outLoPlane != 0 || r.outHiPlane >= m_planes)
+                return -1;
+            const int planes = r.outHiPlane + 1;
+            const int w = r.outRect.right - r.outRect.left;
+            const int h = r.outRect.bottom - r.outRect.top;
+            r.outRowBytes = w * planes * m_bytes;
+            m_out.assign(std::size_t(r.outRowBytes) * h, 0);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    std::memcpy(&m_out[std::size_t(y) * r.outRowBytes + std::size_t(x) * planes * m_bytes],
+                                &m_pixels[((std::size_t(y + r.outRect.top - m_area.top) * m_width +
+                                            (x + r.outRect.left - m_area.left)) * m_planes) * m_bytes],
+                                std::size_t(planes * m_bytes));
+            r.outData = m_out.data();
+            m_pendingOut = r.outRect;
+            m_pendingHi = r.outHiPlane;
+        }
+        if (!empty(r.maskRect))
+        {
+            const int fail = m_options.number("failmask", 0);
+            if (fail != 0)
+                return int16_t(fail);
+            if (!m_haveMask || r.maskRect.left != m_area.left || r.maskRect.top != m_area.top ||
+                r.maskRect.right != m_area.right || r.maskRect.bottom != m_area.bottom)
+                return -1;
+            r.maskRowBytes = m_width * m_bytes;
+            r.maskData = m_mask.data();
+        }
+        return 0;
+    }
+
+    int run(LvFilterEntryPoint entry)
+    {
+        const int calls = m_options.number("calls", 1);
+        for (int call = 0; call < calls; ++call)
+        {
+            const auto started = std::chrono::steady_clock::now();
+            prepareRecord(call);
+            intptr_t data = 0;
+            int16_t result = 0;
+            auto select = [&](int16_t selector) {
+                result = 0;
+                entry(selector, &m_record, &data, &result);
+                say("result " + std::to_string(selector) + " " + std::to_string(result));
+                return result;
+            };
+            select(lvSelectorParameters);
+            if (select(lvSelectorPrepare) == 0)
+            {
+                say("maxspace " + std::to_string(m_record.maxSpace));
+                if (select(lvSelectorStart) == 0)
+                {
+                    select(lvSelectorContinue);
+                    select(lvSelectorFinish);
+                }
+            }
+            commitOutput();
+            if (m_progress.second > 0)
+                say("progress " + std::to_string(m_progress.first) + " " + std::to_string(m_progress.second));
+            const auto ms =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+            say("elapsed " + std::to_string(ms));
+        }
+        write();
+        return 0;
+    }
+
+    void write() const
+    {
+        const std::string out = m_options.get("out");
+        if (!out.empty())
+        {
+            std::ofstream file(out, std::ios::binary);
+            file << "LVRAW " << m_width << " " << m_height << " " << m_planes << " " << m_bytes << "\n";
+            file.write(reinterpret_cast<const char*>(m_pixels.data()), std::streamsize(m_pixels.size()));
+        }
+        const std::string paramsOut = m_options.get("paramsout");
+        if (!paramsOut.empty())
+            std::ofstream(paramsOut, std::ios::binary).write(m_stored.data(), std::streamsize(m_stored.size()));
+    }
+
+private:
+    const Options& m_options;
+    LvFilterRecord m_record{};
+    LvRect32 m_area{};
+    LvRect32 m_document{};
+    int m_bytes = 1;
+    int m_colour = 3;
+    bool m_alpha = false;
+    int m_planes = 3;
+    int m_width = 0;
+    int m_height = 0;
+    std::vector<uint8_t> m_pixels;
+    std::vector<uint8_t> m_in;
+    std::vector<uint8_t> m_out;
+    std::vector<uint8_t> m_mask;
+    bool m_haveMask = false;
+    LvRect32 m_pendingOut{};
+    int m_pendingHi = 0;
+    std::vector<char> m_stored;
+    std::pair<int32_t, int32_t> m_progress{0, 0};
+    int m_abortChecks = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        const auto eq = arg.find('=');
+        if (eq != std::string::npos)
+            options.values[arg.substr(0, eq)] = arg.substr(eq + 1);
+    }
+    void* module = dlopen(options.get("plugin").c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module)
+    {
+        std::fprintf(stderr, "cannot load the plug-in: %s\n", dlerror());
+        return 2;
+    }
+    auto entry = reinterpret_cast<LvFilterEntryPoint>(dlsym(module, options.get("entry", "LumivaneEntryPoint").c_str()));
+    if (!entry)
+    {
+        std::fprintf(stderr, "no entry point\n");
+        return 2;
+    }
+    const int seed = options.number("srand", -1);
+    if (seed >= 0)
+        std::srand(unsigned(seed));
+    int status = 0;
+    {
+        Host host(options);
+        status = host.run(entry);
+    }
+    if (seed >= 0)
+    {
+        const int a = std::rand();
+        const int b = std::rand();
+        const int c = std::rand();
+        say("rand " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c));
+    }
+    dlclose(module);
+    say("done");
+    return status;
+}

@@ -1,0 +1,309 @@
+// Plays the main program in server mode for the filter plug-in's tests, on
+// the real channel: started by the plug-in with -server:NAME -clientpid:PID,
+// it answers pings, takes the image and the settings text, and on render-all
+// reads the layer in blocks of 100 rows, inverts every sample and writes it
+// back. LV_SCRIPTED_MODE changes one step:
+//
+//   good            as above (modes combine with '+')
+//   dialog-ok       answers show-UI with OK; dialog-cancel with cancel
+//   newlayer        reports the settings text with the new-layer flag 1
+//   die-at-ping     ends before it answers the first ping
+//   hang-at-ping    never answers
+//   die-at-params   ends on the settings
+//   die-in-render   ends on render-all without a request
+//   die-at-read     ends after its first block was read
+//   hang-in-render  takes render-all and stays silent
+//   bad-stride bad-rows bad-name bad-bpc bad-rect bad-channels bad-rate
+//                   the first block request carries that fault; the
+//                   program prints "untouched" when its buffer came back
+//                   unchanged, "touched" otherwise
+//
+// It prints "app PID" at start, "attached" for every ping after the first,
+// "settings TEXT", "quit", each to standard output.
+
+#include "ClientProxy.h"
+#include "IPCMemoryBuffer.h"
+#include "MessageText.h"
+#include "PluginMessages.h"
+#include "ProxyChannel.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+void say(const std::string& line)
+{
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+class Application : public ClientProxy
+{
+public:
+    Application(const std::string& channel, int pid, std::string mode)
+        : ClientProxy(channel, pid), m_mode(std::move(mode))
+    {
+        mapSelectorToFunction(selPing, [this](msgBase* m) { onPing(m); });
+        mapSelectorToFunction(selSendEnvironment, [](msgBase*) {});
+        mapSelectorToFunction(selSendOneImage, [this](msgBase* m) { m_image = messageAs<msgSendOneImage>(m); });
+        mapSelectorToFunction(selReattachImage, [this](msgBase* m) { m_image = messageAs<msgSendOneImage>(m); });
+        mapSelectorToFunction(selApplyingInNewLayer, [](msgBase*) {});
+        mapSelectorToFunction(selSetParameters, [this](msgBase* m) { onSetParameters(m); });
+        mapSelectorToFunction(selGetParametersSize, [this](msgBase*) {
+            msgGetParametersSizeResponse answer;
+            answer.value = int32_t(reported().size());
+            sendResponse(answer);
+        });
+        mapSelectorToFunction(selGetParameters, [this](msgBase* m) { onGetParameters(m); });
+        mapSelectorToFunction(selShowUI, [this](msgBase*) { onShowUI(); });
+        mapSelectorToFunction(selRenderAll, [this](msgBase*) { m_renderWanted = true; });
+        mapSelectorToFunction(selProgressAndAbort, [this](msgBase*) { m_aborted = true; });
+        mapSelectorToFunction(selWriteOutputPixelsResponse, [this](msgBase* m) {
+            m_writeAnswered = true;
+            m_writeResult = messageAs<msgWriteOutputPixelsResponse>(m).value;
+        });
+        mapSelectorToFunction(selQuit, [this](msgBase*) {
+            say("quit");
+            m_running = false;
+        });
+        mapSelectorToFunction(selDetaching, [this](msgBase* m) {
+            say("detached " + std::to_string(messageAs<msgDetaching>(m).value));
+            // The plug-in's channel is ours to remove now.
+            peerChannel()->setOwnership(true);
+        });
+    }
+
+    void run()
+    {
+        while (m_running)
+        {
+            checkAndServeOneRequest(20);
+            if (m_renderWanted)
+            {
+                m_renderWanted = false;
+                render();
+            }
+        }
+    }
+
+private:
+    // Modes combine with '+': "dialog-ok+newlayer".
+    bool has(const char* step) const { return ("+" + m_mode + "+").find(std::string("+") + step + "+") != std::string::npos; }
+
+    std::string reported() const { return (has("newlayer") ? "1" : "0") + m_settings; }
+
+    void onPing(msgBase* m)
+    {
+        if (has("die-at-ping"))
+            _exit(3);
+        if (has("hang-at-ping"))
+            for (;;)
+                pause();
+        if (m_pings++ > 0)
+            say("attached");
+        processPing(m);
+    }
+
+    void onSetParameters(msgBase* m)
+    {
+        if (has("die-at-params"))
+            _exit(3);
+        const auto request = messageAs<msgSetParameters>(m);
+        IPCMemoryBuffer buffer(false);
+        buffer.setCurrentName(MessageText::readName(request.bufferName));
+        buffer.newBuffer();
+        m_settings.assign(static_cast<const char*>(buffer.GetAddress()), std::size_t(buffer.GetSize()));
+        say("settings " + m_settings);
+        sendResponse(msgSetParametersResponse{});
+    }
+
+    void onGetParameters(msgBase* m)
+    {
+        const auto request = messageAs<msgGetParameters>(m);
+        IPCMemoryBuffer buffer(false);
+        buffer.setCurrentName(MessageText::readName(request.bufferName));
+        buffer.newBuffer();
+        const std::string text = reported();
+        msgGetParametersResponse answer;
+        if (buffer.GetSize() < int64_t(text.size()))
+            answer.value = -1;
+        else
+            std::memcpy(buffer.GetAddress(), text.data(), text.size());
+        sendResponse(answer);
+    }
+
+    void onShowUI()
+    {
+        if (has("dialog-ok"))
+            sendMessage(msgOnOK());
+        else if (has("dialog-cancel"))
+            sendMessage(msgOnCancel());
+    }
+
+    // Waits for the plug-in's answer to a write, serving nothing else.
+    bool awaitWriteAnswer()
+    {
+        for (int i = 0; i < 500 && !m_writeAnswered; ++i)
+            checkAndServeOneRequest(20);
+        return m_writeAnswered && m_writeResult == 0;
+    }
+
+    void render()
+    {
+        if (has("die-in-render"))
+            _exit(3);
+        if (has("hang-in-render"))
+            for (;;)
+                pause();
+        const WireRect layer = m_image.layerArea;
+        const int bytes = m_image.bytesPerChannel;
+        const int channels = m_image.colorChannels + m_image.hasAlpha;
+        const int64_t width = layer.width();
+        const int32_t rowBytes = int32_t(width * channels * bytes);
+        constexpr int Rows = 100;
+        IPCMemoryBuffer input("In", std::to_string(processId()), int64_t(rowBytes) * Rows, true);
+        IPCMemoryBuffer output("Out", std::to_string(processId()), int64_t(rowBytes) * Rows, true);
+        int32_t result = 0;
+        for (int32_t top = layer.top; top < layer.bottom && result == 0 && !m_aborted; top += Rows)
+        {
+            const int32_t bottom = std::min(layer.bottom, top + Rows);
+            msgReadScaledInputPixels read;
+            read.tile = WireRect::fromLTRB(layer.left, top, layer.right, bottom);
+            read.firstTile = top == layer.top ? 1 : 0;
+            read.rowBytes = rowBytes;
+            read.bytesPerChannel = bytes;
+            read.totalChannels = channels;
+            read.colorChannels = m_image.colorChannels;
+            read.hasAlpha = m_image.hasAlpha;
+            MessageText::writeName(read.bufferName, input.currentName());
+            if (read.firstTile && spoil(read))
+            {
+                std::memset(input.GetAddress(), 0xAB, std::size_t(input.GetSize()));
+                const auto answer =
+                    callRemoteFunction<msgReadScaledInputPixels, msgReadScaledInputPixelsResponse>(read, 10000, false);
+                const auto* b = static_cast<const uint8_t*>(input.GetAddress());
+                const bool same = std::all_of(b, b + input.GetSize(), [](uint8_t v) { return v == 0xAB; });
+                say(std::string(same ? "untouched" : "touched") + " " + std::to_string(answer->value));
+                result = -1;
+                break;
+            }
+            const auto answer =
+                callRemoteFunction<msgReadScaledInputPixels, msgReadScaledInputPixelsResponse>(read, 10000, false);
+            if (has("die-at-read"))
+                _exit(3);
+            if (answer->value != 0)
+            {
+                result = answer->value == -128 ? -128 : -1;
+                break;
+            }
+            invert(input, output, int64_t(bottom - top) * width * channels, bytes);
+            msgWriteOutputPixels write;
+            write.tile = read.tile;
+            write.rowBytes = rowBytes;
+            write.bytesPerChannel = bytes;
+            write.totalChannels = channels;
+            write.colorChannels = m_image.colorChannels;
+            write.hasAlpha = m_image.hasAlpha;
+            MessageText::writeName(write.bufferName, output.currentName());
+            write.bufferCreatedAgain = top == layer.top ? 1 : 0;
+            m_writeAnswered = false;
+            sendMessage(write);
+            if (!awaitWriteAnswer())
+                result = -1;
+            msgProgressAndAbort progress;
+            progress.progress = int32_t(int64_t(bottom - layer.top) * 1000 / layer.height());
+            sendMessage(progress);
+        }
+        msgFinishedRenderingImage finished;
+        finished.imageId = m_image.imageId;
+        finished.result = m_aborted ? -128 : result;
+        sendMessage(finished);
+    }
+
+    // Puts this mode's fault into the first block request; false for the
+    // modes without one.
+    bool spoil(msgReadScaledInputPixels& read) const
+    {
+        if (has("bad-stride"))
+            read.rowBytes -= 1;
+        else if (has("bad-rows"))
+            read.tile.bottom = read.tile.top + 101;
+        else if (has("bad-name"))
+            MessageText::writeName(read.bufferName, "../../In");
+        else if (has("bad-bpc"))
+            read.bytesPerChannel = 4;
+        else if (has("bad-rect"))
+            read.tile.left -= 1;
+        else if (has("bad-channels"))
+            read.totalChannels = 5;
+        else if (has("bad-rate"))
+            read.inputRate = 0;
+        else
+            return false;
+        return true;
+    }
+
+    static void invert(IPCMemoryBuffer& input, IPCMemoryBuffer& output, int64_t samples, int bytes)
+    {
+        const auto* in = static_cast<const uint8_t*>(input.GetAddress());
+        auto* out = static_cast<uint8_t*>(output.GetAddress());
+        for (int64_t s = 0; s < samples; ++s)
+        {
+            if (bytes == 1)
+                out[s] = uint8_t(255 - in[s]);
+            else
+            {
+                uint16_t v = 0;
+                std::memcpy(&v, in + 2 * s, 2);
+                v = uint16_t(32768 - std::min<uint16_t>(v, 32768));
+                std::memcpy(out + 2 * s, &v, 2);
+            }
+        }
+    }
+
+    std::string m_mode;
+    msgSendOneImage m_image;
+    std::string m_settings;
+    int m_pings = 0;
+    bool m_running = true;
+    bool m_renderWanted = false;
+    bool m_aborted = false;
+    bool m_writeAnswered = false;
+    int32_t m_writeResult = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string channel;
+    int pid = 0;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        if (arg.rfind("-server:", 0) == 0)
+            channel = arg.substr(8);
+        else if (arg.rfind("-clientpid:", 0) == 0)
+            pid = std::atoi(arg.c_str() + 11);
+    }
+    const char* mode = std::getenv("LV_SCRIPTED_MODE");
+    say("app " + std::to_string(getpid()));
+    try
+    {
+        Application application(channel, pid, mode ? mode : "good");
+        application.run();
+    }
+    catch (const std::exception& e)
+    {
+        say(std::string("app error ") + e.what());
+        return 1;
+    }
+    return 0;
+}

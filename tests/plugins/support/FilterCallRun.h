@@ -1,0 +1,143 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+// One run of the fake filter host in a home and runtime folder of its own,
+// with the plug-in's application named by the environment.
+class FilterCallRun
+{
+public:
+    FilterCallRun()
+    {
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), root.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), root.path() + QStringLiteral("/data"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), root.path() + QStringLiteral("/config"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), root.path() + QStringLiteral("/cache"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    }
+
+    static QString program(const QString& name)
+    {
+        // Beside the test executable (no application object is needed).
+        return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).dir().filePath(QStringLiteral("plugins_") + name);
+    }
+    static QString module(const QString& name) { return QStringLiteral(LV_PLUGIN_MODULES "/") + name; }
+    QString file(const QString& name) const { return QDir(root.path()).filePath(name); }
+
+    // The Lumivane plug-in against the scripted application in mode.
+    void useScripted(const QString& mode)
+    {
+        env.insert(QStringLiteral("LV_LUMIVANE_PLUGIN_APPLICATION"), program(QStringLiteral("ScriptedApplication")));
+        env.insert(QStringLiteral("LV_SCRIPTED_MODE"), mode);
+    }
+
+    // Runs the host to its end (or kills it after limitMs); its output lines
+    // (standard output and error).
+    QStringList run(const QStringList& arguments, int limitMs = 60000)
+    {
+        QProcess host;
+        host.setProcessEnvironment(env);
+        host.setProcessChannelMode(QProcess::MergedChannels);
+        host.start(program(QStringLiteral("FakeFilterHost")), arguments);
+        host.waitForStarted();
+        finished = host.waitForFinished(limitMs);
+        if (!finished)
+        {
+            host.kill();
+            host.waitForFinished(5000);
+        }
+        lines = QString::fromUtf8(host.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return lines;
+    }
+
+    QStringList starting(const QString& prefix) const
+    {
+        QStringList found;
+        for (const QString& line : lines)
+            if (line.startsWith(prefix))
+                found << line;
+        return found;
+    }
+
+    // The ids of the applications that announced themselves ("app PID").
+    std::vector<int> applications() const
+    {
+        std::vector<int> pids;
+        for (const QString& line : starting(QStringLiteral("app ")))
+            if (line.section(QLatin1Char(' '), 1, 1).toInt() > 0)
+                pids.push_back(line.section(QLatin1Char(' '), 1, 1).toInt());
+        return pids;
+    }
+
+    static bool gone(int pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+    // Files left in the channel's shared folder.
+    QStringList sharedFiles() const
+    {
+        return QDir(runtime.path() + QStringLiteral("/com.lumivane.x7")).entryList(QDir::Files | QDir::System);
+    }
+
+    // The layer the host wrote: width, height, planes, bytes and the samples.
+    struct Layer
+    {
+        int width = 0, height = 0, planes = 0, bytes = 0;
+        QByteArray samples;
+        double sample(int x, int y, int c) const
+        {
+            const std::size_t at = ((std::size_t(y) * width + x) * planes + c) * bytes;
+            if (bytes == 1)
+                return uint8_t(samples[int(at)]);
+            uint16_t v = 0;
+            std::memcpy(&v, samples.constData() + at, 2);
+            return v;
+        }
+    };
+    Layer layer(const QString& name) const
+    {
+        Layer l;
+        QFile in(file(name));
+        if (!in.open(QIODevice::ReadOnly))
+            return l;
+        const QList<QByteArray> head = in.readLine().trimmed().split(' ');
+        if (head.size() == 5)
+        {
+            l.width = head[1].toInt();
+            l.height = head[2].toInt();
+            l.planes = head[3].toInt();
+            l.bytes = head[4].toInt();
+        }
+        l.samples = in.readAll();
+        return l;
+    }
+
+    // The host's gradient (see the fake host): 5 % .. 50 % of the range from
+    // left to right, channel c scaled by 1 - 0.2 c.
+    static double gradient(int x, int width, int c, double range)
+    {
+        return std::floor(range * (0.05 + 0.45 * double(x) / double(width - 1)) * (1.0 - 0.2 * c) + 0.5);
+    }
+
+    QTemporaryDir root;
+    QTemporaryDir runtime;
+    QProcessEnvironment env;
+    QStringList lines;
+    bool finished = false;
+};
