@@ -48,7 +48,8 @@ if(TARGET lumivane-installer)
     COMMAND ${CMAKE_COMMAND} --install ${CMAKE_BINARY_DIR} --prefix ${LV_PAYLOAD} --component PerUser --strip
     COMMENT "Staging the installer's payload in ${LV_PAYLOAD}"
     VERBATIM)
-  foreach(program lumivane lumivane-settings-router lumivane-uninstaller UninstallerHelper amplon3)
+  foreach(program lumivane lumivane-settings-router lumivane-uninstaller UninstallerHelper amplon3 LumivaneX7Plugin
+      Amplon3Plugin)
     if(TARGET ${program})
       add_dependencies(installer_payload ${program})
     endif()

@@ -41,6 +41,10 @@ int QuietInstall::run() const
     for (const InstallerHostModel* host : hosts.foundHosts())
         say(HostsModel::installNote(*host));
     InstallFilesController controller(payload, prefix);
+    QList<InstallFilesController::PlugInFolder> plugIns;
+    for (const InstallerHostModel* host : hosts.foundHosts())
+        plugIns.append({host->hostName(), host->plugInPath()});
+    controller.setPlugInFolders(plugIns);
     if (const InstallerHostModel* newest = hosts.newestVudivoder())
         controller.setHostEditor(newest->appPath(), newest->hostName());
     controller.setReporter(say);

@@ -32,8 +32,7 @@ QString HostsModel::installNote(const InstallerHostModel& host)
     if (host.plugInPath().isEmpty())
         return QStringLiteral("%1: its external-editor presets are not part of this installer, nothing was "
                               "installed for it").arg(host.hostName());
-    return QStringLiteral("%1: the filter plug-ins are not part of this installer, nothing was copied into %2")
-        .arg(host.hostName(), host.plugInPath());
+    return QStringLiteral("%1: the filter plug-ins go into %2").arg(host.hostName(), host.plugInPath());
 }
 
 void HostsModel::note(const QString& text)

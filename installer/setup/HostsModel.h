@@ -33,8 +33,8 @@ public:
     InstallerHostModel* addHostAtRuntime(std::unique_ptr<InstallerHostModel> host);
     void removeHostAtRuntime(InstallerHostModel* host);
 
-    // What an install does for a host row: nothing yet, as this installer
-    // carries neither the filter plug-ins nor the photo-library presets.
+    // What an install does for a host row: the filter plug-ins go into its
+    // plug-in folder; the photo-library presets are not part of this installer.
     static QString installNote(const InstallerHostModel& host);
 
     // What discovery met: "Found path file ...", unreadable paths files.

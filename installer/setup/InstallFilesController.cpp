@@ -118,6 +118,8 @@ InstallFilesController::Outcome InstallFilesController::install()
         return outcome_;
     if (configureEditors_ && !writeExternalEditors())
         return outcome_;
+    if (!installPlugIns())
+        return outcome_;
     cleanManifests();
     if (!runDatabaseTool(QStringLiteral("mime database"), QStringLiteral("update-mime-database"),
                          prefix_ + QStringLiteral("/share/mime"))
@@ -204,7 +206,33 @@ bool InstallFilesController::copyPayload()
     return true;
 }
 
-bool InstallFilesController::copyFile(const QString& source, const QString& destination)
+bool InstallFilesController::installPlugIns()
+{
+    const QString source = payload_ + QStringLiteral("/lib/lumivane/plugins");
+    const QStringList modules = QDir(source).entryList(QDir::Files, QDir::Name);
+    for (const PlugInFolder& host : plugInFolders_) {
+        if (host.folder.isEmpty())
+            continue;
+        if (modules.isEmpty()) {
+            report(QStringLiteral("%1: the filter plug-ins are not part of this installer's payload, nothing was "
+                                  "copied into %2").arg(host.hostName, host.folder));
+            continue;
+        }
+        // The host's own folder: made by the host, never by us.
+        if (!QFileInfo(host.folder).isDir()) {
+            report(QStringLiteral("%1: its plug-in folder %2 does not exist, nothing was copied into it")
+                       .arg(host.hostName, host.folder));
+            continue;
+        }
+        for (const QString& module : modules)
+            if (!copyFile(source + QLatin1Char('/') + module, host.folder + QLatin1Char('/') + module, false))
+                return false;
+        report(QStringLiteral("%1: the filter plug-ins were copied into %2").arg(host.hostName, host.folder));
+    }
+    return true;
+}
+
+bool InstallFilesController::copyFile(const QString& source, const QString& destination, bool recorded)
 {
     if (replace_ == Replace::WhenNotNewer && !ReplaceRules::okToInstallByModificationTime(source, destination)) {
         report(QStringLiteral("kept %1: it is newer than the installer's copy").arg(destination));
@@ -233,6 +261,12 @@ bool InstallFilesController::copyFile(const QString& source, const QString& dest
         const QByteArray entry = desktopEntryForPrefix(in.readAll(), prefix_ + QStringLiteral("/bin"));
         hash.addData(entry);
         written = out.write(entry) == entry.size();
+    } else if (destination.endsWith(QStringLiteral(".application"))) {
+        // A plug-in's application: the program of that name below this prefix.
+        const QString program = QFileInfo(QString::fromUtf8(in.readLine(4096).trimmed())).fileName();
+        const QByteArray path = (prefix_ + QStringLiteral("/bin/") + program + QLatin1Char('\n')).toUtf8();
+        hash.addData(path);
+        written = !program.isEmpty() && out.write(path) == path.size();
     } else {
         while (written && !in.atEnd()) {
             const QByteArray chunk = in.read(1 << 20);
@@ -253,7 +287,8 @@ bool InstallFilesController::copyFile(const QString& source, const QString& dest
         fail(CopyFailed, QStringLiteral("copy"), destination + QStringLiteral(" does not read back as written"));
         return false;
     }
-    record_.add(InstallRecord::Kind::File, destination, checksum);
+    if (recorded)
+        record_.add(InstallRecord::Kind::File, destination, checksum);
     return true;
 }
 

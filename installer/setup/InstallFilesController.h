@@ -47,6 +47,13 @@ public:
         hostAppPath_ = appPath;
         hostName_ = name;
     }
+    // The plug-in folders of the selected hosts, which receive the filter
+    // plug-ins after the payload: host name and folder.
+    struct PlugInFolder {
+        QString hostName;
+        QString folder;
+    };
+    void setPlugInFolders(const QList<PlugInFolder>& folders) { plugInFolders_ = folders; }
     // Told each progress text and each message (also written to the system log).
     void setReporter(std::function<void(const QString&)> reporter) { reporter_ = std::move(reporter); }
 
@@ -70,7 +77,8 @@ private:
     void report(const QString& text);
     bool checkPayload();
     bool copyPayload();
-    bool copyFile(const QString& source, const QString& destination);
+    bool copyFile(const QString& source, const QString& destination, bool recorded = true);
+    bool installPlugIns();
     bool ensureFolder(const QString& folder);
     bool writeIdentifier();
     bool writeExternalEditors();
@@ -78,6 +86,8 @@ private:
     bool runDatabaseTool(const QString& step, const QString& tool, const QString& folder);
     bool setDefaultApplications();
     bool writeRecord();
+
+    QList<PlugInFolder> plugInFolders_;
 
     QString payload_;
     QString prefix_;

@@ -146,6 +146,11 @@ QStringList SetupWizard::runningPrograms() const
 
 void SetupWizard::prepareController(InstallFilesController& controller) const
 {
+    QList<InstallFilesController::PlugInFolder> plugIns;
+    for (const InstallerHostModel* host : hosts_.selectedHosts())
+        if (host->hostIsInstalled())
+            plugIns.append({host->hostName(), host == target_->customHost() ? customPath() : host->plugInPath()});
+    controller.setPlugInFolders(plugIns);
     if (const InstallerHostModel* newest = hosts_.newestVudivoder())
         controller.setHostEditor(newest->appPath(), newest->hostName());
     if (prepare_)

@@ -185,14 +185,46 @@ TEST_F(QuietInstallTest, AHostEditorFoundInTheHomeHeadsTheEditorTable)
     const UserInstall::Run installed = install();
     ASSERT_EQ(installed.code, 0) << installed.out.toStdString() << installed.err.toStdString();
     // From 2015.5 on, the shared plug-in folder, whatever the file names.
-    EXPECT_TRUE(installed.out.contains("Adobe Vudivoder CC 2018: the filter plug-ins are not part of this installer, "
-                                       "nothing was copied into /Library/Application Support/Adobe/Plug-Ins/CC"))
+    // That folder is not on this computer, and it is the host's to make.
+    EXPECT_TRUE(installed.out.contains("Adobe Vudivoder CC 2018: its plug-in folder /Library/Application "
+                                       "Support/Adobe/Plug-Ins/CC does not exist, nothing was copied into it"))
         << installed.out.toStdString();
     const QList<QByteArray> rows =
         readFile(user.prefix() + "/share/Lumivane Software/Lumivane X7/ExternalEditors.csv").split('\n');
     ASSERT_FALSE(rows.isEmpty());
     EXPECT_EQ(rows.first(),
               (app + "/Adobe Vudivoder CC 2018.app,Adobe Vudivoder CC 2018,9,2,1003,100,ORIGINAL, ").toUtf8());
+}
+
+// A host whose paths file names its own plug-in folder gets both filter
+// plug-ins there, each with the file that names its application below the
+// prefix; they are the host's, so the install record leaves them out.
+TEST_F(QuietInstallTest, AHostsPlugInFolderReceivesTheFilterPlugInsNamingTheInstalledApplications)
+{
+    if (!QFileInfo::exists(kPayload + "/lib/lumivane/plugins/LumivaneX7Plugin.so"))
+        GTEST_SKIP() << "the payload carries no filter plug-ins";
+    const QString app = user.root() + "/Apps/Adobe Vudivoder CS6";
+    const QString plugIns = user.root() + "/Host Plug-ins";
+    QDir().mkpath(app + "/Adobe Vudivoder CS6.app");
+    QDir().mkpath(plugIns);
+    writeFile(user.home() + "/Library/Preferences/Adobe Vudivoder CS6 Paths",
+              app.toUtf8() + '\0' + plugIns.toUtf8() + '\0');
+    user.giveToUser();
+    const UserInstall::Run installed = install();
+    ASSERT_EQ(installed.code, 0) << installed.out.toStdString() << installed.err.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(installed.out).contains("Adobe Vudivoder CS6: the filter plug-ins were copied into " + plugIns))
+        << installed.out.toStdString();
+    for (const char* module : {"LumivaneX7Plugin.so", "Amplon3Plugin.so"}) {
+        const QString copy = plugIns + "/" + module;
+        EXPECT_EQ(readFile(copy), readFile(kPayload + "/lib/lumivane/plugins/" + module)) << module;
+    }
+    EXPECT_EQ(readFile(plugIns + "/LumivaneX7Plugin.application"), (user.prefix() + "/bin/lumivane\n").toUtf8());
+    EXPECT_EQ(readFile(plugIns + "/Amplon3Plugin.application"), (user.prefix() + "/bin/amplon3\n").toUtf8());
+    // The prefix's own copies name the prefix's programs too.
+    EXPECT_EQ(readFile(user.prefix() + "/lib/lumivane/plugins/LumivaneX7Plugin.application"),
+              (user.prefix() + "/bin/lumivane\n").toUtf8());
+    const QByteArray log = readFile(user.prefix() + "/share/Lumivane Software/Lumivane X7 Installer.log");
+    EXPECT_FALSE(log.contains(plugIns.toUtf8())) << log.toStdString();
 }
 
 } // namespace

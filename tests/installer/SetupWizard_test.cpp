@@ -256,8 +256,7 @@ TEST_F(SetupWizardTest, TheFoundHostsAreTickedAndTheNewestIsTheTablesHost)
     click(wizard->forwardButton());
     ASSERT_TRUE(QTest::qWaitFor([&] { return wizard->step() == 4; }, 60000));
     auto* finalPage = static_cast<RegisterPage*>(wizard->stepPage(4));
-    EXPECT_TRUE(finalPage->text().contains("Adobe Vudivoder 2021: the filter plug-ins are not part of this installer, "
-                                           "nothing was copied into " + folders.sharedPlugIns))
+    EXPECT_TRUE(finalPage->text().contains("Adobe Vudivoder 2021: the filter plug-ins go into " + folders.sharedPlugIns))
         << finalPage->text().toStdString();
     QFile table(target.path() + "/local/share/Lumivane Software/Lumivane X7/ExternalEditors.csv");
     ASSERT_TRUE(table.open(QIODevice::ReadOnly));
