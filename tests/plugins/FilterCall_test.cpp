@@ -317,3 +317,27 @@ TEST(FilterCall, AnApplicationPathThatIsNotAnInstalledProgramIsNotStarted)
         EXPECT_FALSE(QFile::exists(run.file("ran")));
     }
 }
+
+TEST(FilterCall, APlugInStartsTheApplicationTheFileBesideItNames)
+{
+    // An installed copy: the module and its application file in a folder of
+    // their own, no override in the environment.
+    FilterCallRun run;
+    run.env.insert(QStringLiteral("LV_SCRIPTED_MODE"), QStringLiteral("good"));
+    QDir().mkpath(run.file("host plug-ins"));
+    const QString copy = run.file("host plug-ins/LumivaneX7Plugin.so");
+    ASSERT_TRUE(QFile::copy(FilterCallRun::module(Lumivane), copy));
+    QFile named(run.file("host plug-ins/LumivaneX7Plugin.application"));
+    ASSERT_TRUE(named.open(QIODevice::WriteOnly));
+    named.write((FilterCallRun::program(QStringLiteral("ScriptedApplication")) + QStringLiteral("\n")).toUtf8());
+    named.close();
+    QStringList arguments = hostArguments(run);
+    arguments[0] = QStringLiteral("plugin=") + copy;
+    run.run(arguments);
+    EXPECT_EQ(run.starting(QStringLiteral("result 4")), QStringList{"result 4 0"}) << run.lines.join('\n').toStdString();
+    EXPECT_EQ(samplesDifferingFrom(run.layer("out.raw"), true), 0);
+    // Without the file there is no application to start.
+    ASSERT_TRUE(named.remove());
+    run.run(arguments);
+    EXPECT_EQ(run.starting(QStringLiteral("result 3")), QStringList{"result 3 -1"});
+}
