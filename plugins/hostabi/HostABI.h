@@ -163,6 +163,78 @@ typedef struct LvFilterRecord
  * plug-in; ours keep their state elsewhere. */
 typedef void (*LvFilterEntryPoint)(int16_t selector, LvFilterRecord* record, intptr_t* data, int16_t* result);
 
+/* ---- Automation: the host's action system as an automation plug-in uses it.
+ * Events and keys are four-character codes read big-endian ('CnvS' is
+ * 0x436E7653). A descriptor is the host's typed key map; the plug-in makes,
+ * fills and frees its own and reads the host's answers. Every procedure
+ * answers 0 or a host error (a negative 16-bit code). */
+
+typedef struct LvDescriptor LvDescriptor;
+
+typedef struct LvActionProcs
+{
+    LvDescriptor* (*makeDescriptor)(void* host);
+    void (*freeDescriptor)(void* host, LvDescriptor* descriptor);
+    int32_t (*putInteger)(void* host, LvDescriptor* d, uint32_t key, int32_t value);
+    int32_t (*putFloat)(void* host, LvDescriptor* d, uint32_t key, double value);
+    /* A length or resolution with its unit ('#Pxl' pixels, '#Rlt' points,
+     * '#Prc' percent, '#Rsl' pixels per inch). */
+    int32_t (*putUnitFloat)(void* host, LvDescriptor* d, uint32_t key, uint32_t unit, double value);
+    int32_t (*putBoolean)(void* host, LvDescriptor* d, uint32_t key, int32_t value);
+    int32_t (*putEnumerated)(void* host, LvDescriptor* d, uint32_t key, uint32_t type, uint32_t value);
+    int32_t (*putString)(void* host, LvDescriptor* d, uint32_t key, const char* utf8);
+    int32_t (*hasKey)(void* host, const LvDescriptor* d, uint32_t key, int32_t* has);
+    int32_t (*getInteger)(void* host, const LvDescriptor* d, uint32_t key, int32_t* value);
+    int32_t (*getFloat)(void* host, const LvDescriptor* d, uint32_t key, double* value);
+    int32_t (*getUnitFloat)(void* host, const LvDescriptor* d, uint32_t key, uint32_t* unit, double* value);
+    int32_t (*getBoolean)(void* host, const LvDescriptor* d, uint32_t key, int32_t* value);
+    int32_t (*getEnumerated)(void* host, const LvDescriptor* d, uint32_t key, uint32_t* value);
+
+    /* Plays event with the descriptor (may be NULL). dialog: 1 show the
+     * event's dialog, 3 never. *result, when not NULL, receives a descriptor
+     * the caller frees (may be NULL). */
+    int32_t (*play)(void* host, uint32_t event, const LvDescriptor* descriptor, int32_t dialog, LvDescriptor** result);
+    /* A property of the target document (targetClass 'Dcmn', index 0), of a
+     * layer ('Lyr ', index 1 .. count from the bottom, the background 0 when
+     * there is one) or of a channel ('Chnl', index 1 .. count of the extra
+     * channels); the answer holds the key. The caller frees it. */
+    int32_t (*getProperty)(void* host, uint32_t targetClass, int32_t index, uint32_t key, LvDescriptor** result);
+    /* The event id of a plug-in filter's name. */
+    uint32_t (*stringIdToTypeId)(void* host, const char* name);
+    /* Runs callback(data) and gathers every event it plays into one history
+     * state named name; answers the callback's result. */
+    int32_t (*suspendHistory)(void* host, const char* name, int32_t (*callback)(void* data), void* data);
+} LvActionProcs;
+
+/* The "Do It" message of an automation plug-in. playOption 1: the host asks
+ * for the dialog. descriptor: the action's recorded parameters, which the
+ * plug-in reads and replaces (may be NULL). */
+typedef struct LvActionsMessage
+{
+    uint32_t abiVersion;
+    void* host;
+    const LvActionProcs* procs;
+    int32_t playOption;
+    LvDescriptor* descriptor;
+    void (*alertProc)(void* host, const char* title, const char* message);
+    /* The plug-in's pauses between canvas steps, in milliseconds (the host's
+     * own timing); a negative value keeps the plug-in's defaults. */
+    int32_t settleMs;
+} LvActionsMessage;
+
+/* Every message of an automation plug-in: caller and selector name it
+ * ("SP Interface" "Startup", "SP Access" "Unload", "PS Vudivoder" "Do It",
+ * ...); globals is the host's slot for the plug-in's object. actions is set
+ * for "Do It". */
+typedef struct LvAutomationMessage
+{
+    uint32_t abiVersion;
+    void** globals;
+    LvActionsMessage* actions;
+} LvAutomationMessage;
+
+typedef int32_t (*LvAutomationEntryPoint)(const char* caller, const char* selector, void* message);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,0 +1,22 @@
+#include "AmplonAutomationPlugin.h"
+
+#include "EnlargementRun.h"
+
+namespace automation {
+
+namespace {
+
+int32_t executeRun(void* data)
+{
+    return static_cast<EnlargementRun*>(data)->execute();
+}
+
+} // namespace
+
+int32_t AmplonAutomationPlugin::DoIt(LvActionsMessage* message)
+{
+    EnlargementRun run(*message);
+    return message->procs->suspendHistory(message->host, "Amplon 3 Filter", &executeRun, &run);
+}
+
+} // namespace automation

@@ -1,0 +1,244 @@
+#include "EnlargementRun.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace automation {
+
+namespace {
+
+const char* const Title = "Amplon 3";
+const char* const SmartObjectText = "Smart objects cannot be enlarged. Please rasterize them first.";
+const char* const ModeText = "Documents of this colour mode cannot be enlarged.";
+const char* const CanvasText = "The canvas could not be enlarged.";
+
+} // namespace
+
+void EnlargementRun::pause(int ms) const
+{
+    const int scaled = m_message.settleMs >= 0 ? std::min(ms, m_message.settleMs) : ms;
+    if (scaled > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(scaled));
+}
+
+void EnlargementRun::readScriptParameters()
+{
+    m_targetWidth = double(m_width);
+    m_targetHeight = double(m_height);
+    m_targetResolution = m_resolution;
+    const LvDescriptor* d = m_message.descriptor;
+    if (!d)
+        return;
+    if (m_actions.has(d, code("SSrw")))
+        m_targetWidth = m_actions.getFloat(d, code("SSrw"));
+    if (m_actions.has(d, code("SSrh")))
+        m_targetHeight = m_actions.getFloat(d, code("SSrh"));
+    if (m_actions.has(d, code("SSrr")))
+        m_targetResolution = m_actions.getFloat(d, code("SSrr"));
+    if (m_actions.has(d, code("SSha")))
+        m_sharpen = m_actions.getInteger(d, code("SSha"));
+    if (m_actions.has(d, code("Ssgr")))
+        m_grain = m_actions.getInteger(d, code("Ssgr"));
+}
+
+void EnlargementRun::dialogPass()
+{
+    auto d = m_actions.make();
+    m_actions.putBoolean(d.get(), code("SScp"), false);
+    m_actions.putInteger(d.get(), code("SSow"), int32_t(m_width));
+    m_actions.putInteger(d.get(), code("SSoh"), int32_t(m_height));
+    m_actions.putFloat(d.get(), code("SSrw"), double(m_width));
+    m_actions.putFloat(d.get(), code("SSrh"), double(m_height));
+    m_actions.putFloat(d.get(), code("SSor"), m_resolution);
+    m_actions.putFloat(d.get(), code("SSrr"), m_resolution);
+    m_actions.putBoolean(d.get(), code("BFsf"), true);
+    const auto chosen = m_actions.playForResult(m_actions.eventOf(FilterEvent), d.get(), 1);
+    m_targetWidth = m_actions.getFloat(chosen.get(), code("SSrw"));
+    m_targetHeight = m_actions.getFloat(chosen.get(), code("SSrh"));
+    if (m_actions.has(chosen.get(), code("SSrr")))
+        m_targetResolution = m_actions.getFloat(chosen.get(), code("SSrr"));
+}
+
+void EnlargementRun::resizeCanvas(int64_t width, int64_t height) const
+{
+    auto d = m_actions.make();
+    m_actions.putPixels(d.get(), code("Wdth"), double(width));
+    m_actions.putPixels(d.get(), code("Hght"), double(height));
+    m_actions.putEnumerated(d.get(), code("Hrzn"), code("HrzL"), code("Left"));
+    m_actions.putEnumerated(d.get(), code("Vrtc"), code("VrtL"), code("Top "));
+    m_actions.play(code("CnvS"), d.get());
+}
+
+void EnlargementRun::resizeCanvasWithRetries(int64_t width, int64_t height) const
+{
+    // The host may still be busy with the last render: up to nine more
+    // attempts, each after a longer pause.
+    for (int attempt = 0;; ++attempt)
+    {
+        try
+        {
+            resizeCanvas(width, height);
+            return;
+        }
+        catch (const ActionFailure&)
+        {
+            if (attempt == 9)
+                throw;
+            pause(125 * (attempt + 1));
+        }
+    }
+}
+
+void EnlargementRun::select(uint32_t what, int32_t index) const
+{
+    auto d = m_actions.make();
+    m_actions.putEnumerated(d.get(), code("null"), code("Ordn"), what);
+    m_actions.putInteger(d.get(), code("Idnt"), index);
+    m_actions.play(code("slct"), d.get());
+}
+
+void EnlargementRun::playFilter() const
+{
+    auto d = m_actions.make();
+    m_actions.putBoolean(d.get(), code("SScp"), true);
+    m_actions.putInteger(d.get(), code("SSow"), int32_t(m_width));
+    m_actions.putInteger(d.get(), code("SSoh"), int32_t(m_height));
+    m_actions.putFloat(d.get(), code("SSrw"), double(m_newWidth));
+    m_actions.putFloat(d.get(), code("SSrh"), double(m_newHeight));
+    m_actions.putFloat(d.get(), code("SSor"), m_resolution);
+    m_actions.putFloat(d.get(), code("SSrr"), m_targetResolution);
+    m_actions.putInteger(d.get(), code("SSha"), m_sharpen);
+    m_actions.putInteger(d.get(), code("Ssgr"), m_grain);
+    m_actions.play(m_actions.eventOf(FilterEvent), d.get(), 3);
+}
+
+void EnlargementRun::scaleLayer() const
+{
+    // Text and shapes stay sharp: scaled about the top left, not resampled.
+    auto d = m_actions.make();
+    m_actions.putPercent(d.get(), code("Wdth"), 100.0 * double(m_newWidth) / double(m_width));
+    m_actions.putPercent(d.get(), code("Hght"), 100.0 * double(m_newHeight) / double(m_height));
+    m_actions.putEnumerated(d.get(), code("FTcs"), code("QCSt"), code("Qcs0"));
+    m_actions.play(code("Trnf"), d.get());
+}
+
+void EnlargementRun::renderEverything(const DocumentMode& mode) const
+{
+    const int32_t layers = m_actions.documentInteger(code("NmbL"));
+    const bool background = m_actions.documentBoolean(code("Bckg"));
+    for (int32_t index = background ? 0 : 1; index <= layers; ++index)
+    {
+        const uint32_t kind = m_actions.layerEnumerated(index, code("lyrK"));
+        if (kind == code("GrpS") || kind == code("GrpE"))
+            continue; // a group's markers hold no pixels
+        select(code("Lyr "), index);
+        if (kind == code("Txt ") || kind == code("Shpe"))
+        {
+            scaleLayer();
+            continue;
+        }
+        playFilter();
+        if (m_actions.layerBoolean(index, code("UsrM")))
+        {
+            select(code("Msk "), index);
+            playFilter();
+        }
+    }
+    // The document's channels beyond its mode's colour channels.
+    const int32_t extras = m_actions.documentInteger(code("NmbC")) - mode.colourChannels;
+    for (int32_t channel = 1; channel <= extras; ++channel)
+    {
+        select(code("Chnl"), channel);
+        playFilter();
+    }
+    select(mode.composite, 0);
+}
+
+void EnlargementRun::writeScriptParameters() const
+{
+    LvDescriptor* d = m_message.descriptor;
+    if (!d)
+        return;
+    m_actions.putFloat(d, code("SSrw"), m_targetWidth);
+    m_actions.putFloat(d, code("SSrh"), m_targetHeight);
+    m_actions.putFloat(d, code("SSrr"), m_targetResolution);
+    m_actions.putInteger(d, code("SSha"), m_sharpen);
+    m_actions.putInteger(d, code("Ssgr"), m_grain);
+}
+
+int32_t EnlargementRun::execute()
+{
+    try
+    {
+        try
+        {
+            m_resolution = m_actions.documentFloat(code("Rslt"));
+        }
+        catch (const ActionFailure&)
+        {
+            m_resolution = 300.0;
+        }
+        m_width = m_actions.documentPixels(code("Wdth"), m_resolution);
+        m_height = m_actions.documentPixels(code("Hght"), m_resolution);
+        if (m_width <= 0 || m_height <= 0)
+            return int32_t(code("PARM"));
+        readScriptParameters();
+
+        const int32_t layers = m_actions.documentInteger(code("NmbL"));
+        for (int32_t index = 0; index <= layers; ++index)
+            if ((index > 0 || m_actions.documentBoolean(code("Bckg"))) &&
+                m_actions.layerEnumerated(index, code("lyrK")) == code("SmOb"))
+            {
+                m_actions.alert(Title, SmartObjectText);
+                return 0;
+            }
+        const DocumentMode* mode = DocumentModes::find(m_actions.documentEnumerated(code("Md  ")));
+        if (!mode)
+        {
+            m_actions.alert(Title, ModeText);
+            return int32_t(code("!BUM"));
+        }
+        if (m_message.playOption == 1)
+            dialogPass();
+
+        m_newWidth = int64_t(std::floor(m_targetWidth + 0.5));
+        m_newHeight = int64_t(std::floor(m_targetHeight + 0.5));
+        if (m_newWidth <= 0 || m_newHeight <= 0 || m_newWidth > 300000 || m_newHeight > 300000)
+            return int32_t(code("PARM"));
+        const int64_t wide = std::max(m_newWidth, m_width);
+        const int64_t high = std::max(m_newHeight, m_height);
+        try
+        {
+            resizeCanvas(wide, high);
+        }
+        catch (const ActionFailure&)
+        {
+            // The size check below decides.
+        }
+        if (m_actions.documentPixels(code("Wdth"), m_resolution) != wide ||
+            m_actions.documentPixels(code("Hght"), m_resolution) != high)
+        {
+            m_actions.alert(Title, CanvasText);
+            return int32_t(code("!IMP"));
+        }
+        renderEverything(*mode);
+        pause(500);
+        resizeCanvasWithRetries(m_newWidth, m_newHeight);
+        if (m_resolution != m_targetResolution)
+        {
+            auto d = m_actions.make();
+            m_actions.putFloat(d.get(), code("Rslt"), m_targetResolution);
+            m_actions.play(code("ImgS"), d.get());
+        }
+        writeScriptParameters();
+        return 0;
+    }
+    catch (const ActionFailure& failure)
+    {
+        return failure.code;
+    }
+}
+
+} // namespace automation

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "DocumentModes.h"
+#include "HostActions.h"
+
+#include <cstdint>
+
+namespace automation {
+
+// One run of the enlargement over the target document: size and mode checks,
+// the optional dialog pass, the canvas grown to hold the new size, the
+// enlargement filter played on the background, every layer, every layer mask
+// and every extra channel (text and shape layers are scaled instead), the
+// canvas cut to the new size, the resolution, and the parameters recorded
+// back into the action.
+class EnlargementRun
+{
+public:
+    // The name under which the filter plug-in's event is registered.
+    static constexpr const char* FilterEvent = "Brackenfold Amplon 3";
+
+    explicit EnlargementRun(const LvActionsMessage& message) : m_message(message), m_actions(message) {}
+
+    // 0, a host code, '!BUM' (mode not taken) or '!IMP' (the canvas did
+    // not grow as asked).
+    int32_t execute();
+
+private:
+    void readScriptParameters();
+    void dialogPass();
+    void resizeCanvas(int64_t width, int64_t height) const;
+    void resizeCanvasWithRetries(int64_t width, int64_t height) const;
+    void renderEverything(const DocumentMode& mode) const;
+    void playFilter() const;
+    void select(uint32_t what, int32_t index) const;
+    void scaleLayer() const;
+    void writeScriptParameters() const;
+    void pause(int ms) const;
+
+    const LvActionsMessage& m_message;
+    HostActions m_actions;
+    double m_resolution = 300.0;
+    double m_targetResolution = 300.0;
+    int64_t m_width = 0;
+    int64_t m_height = 0;
+    double m_targetWidth = 0;
+    double m_targetHeight = 0;
+    int32_t m_sharpen = 0;
+    int32_t m_grain = 0;
+    int64_t m_newWidth = 0;
+    int64_t m_newHeight = 0;
+};
+
+} // namespace automation

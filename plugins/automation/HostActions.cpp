@@ -1,0 +1,150 @@
+#include "HostActions.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace automation {
+
+HostActions::Descriptor HostActions::make() const
+{
+    LvDescriptor* d = m_procs.makeDescriptor(m_message.host);
+    if (!d)
+        throw ActionFailure{-108};
+    return Descriptor(d, DescriptorFree{this});
+}
+
+void HostActions::putInteger(LvDescriptor* d, uint32_t key, int32_t value) const
+{
+    check(m_procs.putInteger(m_message.host, d, key, value));
+}
+
+void HostActions::putFloat(LvDescriptor* d, uint32_t key, double value) const
+{
+    check(m_procs.putFloat(m_message.host, d, key, value));
+}
+
+void HostActions::putPixels(LvDescriptor* d, uint32_t key, double value) const
+{
+    check(m_procs.putUnitFloat(m_message.host, d, key, code("#Pxl"), value));
+}
+
+void HostActions::putPercent(LvDescriptor* d, uint32_t key, double value) const
+{
+    check(m_procs.putUnitFloat(m_message.host, d, key, code("#Prc"), value));
+}
+
+void HostActions::putBoolean(LvDescriptor* d, uint32_t key, bool value) const
+{
+    check(m_procs.putBoolean(m_message.host, d, key, value ? 1 : 0));
+}
+
+void HostActions::putEnumerated(LvDescriptor* d, uint32_t key, uint32_t type, uint32_t value) const
+{
+    check(m_procs.putEnumerated(m_message.host, d, key, type, value));
+}
+
+bool HostActions::has(const LvDescriptor* d, uint32_t key) const
+{
+    int32_t found = 0;
+    return d && m_procs.hasKey(m_message.host, d, key, &found) == 0 && found != 0;
+}
+
+double HostActions::getFloat(const LvDescriptor* d, uint32_t key) const
+{
+    double value = 0;
+    check(m_procs.getFloat(m_message.host, d, key, &value));
+    return value;
+}
+
+int32_t HostActions::getInteger(const LvDescriptor* d, uint32_t key) const
+{
+    int32_t value = 0;
+    check(m_procs.getInteger(m_message.host, d, key, &value));
+    return value;
+}
+
+HostActions::Descriptor HostActions::property(uint32_t targetClass, int32_t index, uint32_t key) const
+{
+    LvDescriptor* d = nullptr;
+    check(m_procs.getProperty(m_message.host, targetClass, index, key, &d));
+    if (!d)
+        throw ActionFailure{-1};
+    return Descriptor(d, DescriptorFree{this});
+}
+
+double HostActions::documentFloat(uint32_t key) const
+{
+    return getFloat(property(code("Dcmn"), 0, key).get(), key);
+}
+
+int64_t HostActions::documentPixels(uint32_t key, double resolution) const
+{
+    const Descriptor d = property(code("Dcmn"), 0, key);
+    uint32_t unit = 0;
+    double value = 0;
+    check(m_procs.getUnitFloat(m_message.host, d.get(), key, &unit, &value));
+    if (unit == code("#Rlt"))
+        return int64_t(std::floor(value * resolution / 72.0 + 0.5));
+    return int64_t(std::floor(value + 0.5));
+}
+
+int32_t HostActions::documentInteger(uint32_t key) const
+{
+    return getInteger(property(code("Dcmn"), 0, key).get(), key);
+}
+
+bool HostActions::documentBoolean(uint32_t key) const
+{
+    const Descriptor d = property(code("Dcmn"), 0, key);
+    int32_t value = 0;
+    check(m_procs.getBoolean(m_message.host, d.get(), key, &value));
+    return value != 0;
+}
+
+uint32_t HostActions::documentEnumerated(uint32_t key) const
+{
+    const Descriptor d = property(code("Dcmn"), 0, key);
+    uint32_t value = 0;
+    check(m_procs.getEnumerated(m_message.host, d.get(), key, &value));
+    return value;
+}
+
+uint32_t HostActions::layerEnumerated(int32_t index, uint32_t key) const
+{
+    const Descriptor d = property(code("Lyr "), index, key);
+    uint32_t value = 0;
+    check(m_procs.getEnumerated(m_message.host, d.get(), key, &value));
+    return value;
+}
+
+bool HostActions::layerBoolean(int32_t index, uint32_t key) const
+{
+    const Descriptor d = property(code("Lyr "), index, key);
+    int32_t value = 0;
+    check(m_procs.getBoolean(m_message.host, d.get(), key, &value));
+    return value != 0;
+}
+
+void HostActions::play(uint32_t event, const LvDescriptor* descriptor, int32_t dialog) const
+{
+    check(m_procs.play(m_message.host, event, descriptor, dialog, nullptr));
+}
+
+HostActions::Descriptor HostActions::playForResult(uint32_t event, const LvDescriptor* descriptor, int32_t dialog) const
+{
+    LvDescriptor* result = nullptr;
+    check(m_procs.play(m_message.host, event, descriptor, dialog, &result));
+    if (!result)
+        throw ActionFailure{-1};
+    return Descriptor(result, DescriptorFree{this});
+}
+
+void HostActions::alert(const std::string& title, const std::string& text) const
+{
+    if (m_message.alertProc)
+        m_message.alertProc(m_message.host, title.c_str(), text.c_str());
+    else
+        std::fprintf(stderr, "Amplon3Automation: %s: %s\n", title.c_str(), text.c_str());
+}
+
+} // namespace automation

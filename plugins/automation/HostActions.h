@@ -1,0 +1,66 @@
+#pragma once
+
+#include "ActionCodes.h"
+#include "HostABI.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace automation {
+
+// The host's action system through its procedures: every step that fails
+// throws ActionFailure with the host's code.
+class HostActions
+{
+public:
+    explicit HostActions(const LvActionsMessage& message) : m_message(message), m_procs(*message.procs) {}
+
+    struct DescriptorFree
+    {
+        const HostActions* actions;
+        void operator()(LvDescriptor* d) const { actions->m_procs.freeDescriptor(actions->m_message.host, d); }
+    };
+    using Descriptor = std::unique_ptr<LvDescriptor, DescriptorFree>;
+
+    Descriptor make() const;
+    void putInteger(LvDescriptor* d, uint32_t key, int32_t value) const;
+    void putFloat(LvDescriptor* d, uint32_t key, double value) const;
+    void putPixels(LvDescriptor* d, uint32_t key, double value) const;
+    void putPercent(LvDescriptor* d, uint32_t key, double value) const;
+    void putBoolean(LvDescriptor* d, uint32_t key, bool value) const;
+    void putEnumerated(LvDescriptor* d, uint32_t key, uint32_t type, uint32_t value) const;
+    bool has(const LvDescriptor* d, uint32_t key) const;
+    double getFloat(const LvDescriptor* d, uint32_t key) const;
+    int32_t getInteger(const LvDescriptor* d, uint32_t key) const;
+
+    // Properties of the document, a layer or an extra channel.
+    Descriptor property(uint32_t targetClass, int32_t index, uint32_t key) const;
+    double documentFloat(uint32_t key) const;
+    // A length of the document in pixels at the resolution (points are
+    // 1/72 inch).
+    int64_t documentPixels(uint32_t key, double resolution) const;
+    int32_t documentInteger(uint32_t key) const;
+    bool documentBoolean(uint32_t key) const;
+    uint32_t documentEnumerated(uint32_t key) const;
+    uint32_t layerEnumerated(int32_t index, uint32_t key) const;
+    bool layerBoolean(int32_t index, uint32_t key) const;
+
+    void play(uint32_t event, const LvDescriptor* descriptor, int32_t dialog = 3) const;
+    Descriptor playForResult(uint32_t event, const LvDescriptor* descriptor, int32_t dialog) const;
+    uint32_t eventOf(const char* name) const { return m_procs.stringIdToTypeId(m_message.host, name); }
+
+    void alert(const std::string& title, const std::string& text) const;
+
+private:
+    static void check(int32_t result)
+    {
+        if (result != 0)
+            throw ActionFailure{result};
+    }
+
+    const LvActionsMessage& m_message;
+    const LvActionProcs& m_procs;
+};
+
+} // namespace automation

@@ -1,0 +1,202 @@
+// The automation plug-in over the fake action host's documents: the events it
+// plays, in order, for each kind of document.
+
+#include "FakeActionHost.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+extern "C" int32_t AutoPluginMain(const char* caller, const char* selector, void* message);
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Runs one "Do It" with a fresh plug-in object; the answer.
+int32_t doIt(FakeActionHost& host, LvAutomationEntryPoint entry = &AutoPluginMain)
+{
+    void* globals = nullptr;
+    LvAutomationMessage message{LV_HOST_ABI_VERSION, &globals, &host.message};
+    const int32_t answer = entry("PS Vudivoder", "Do It", &message);
+    entry("SP Access", "Unload", &message);
+    return answer;
+}
+
+void recordSize(FakeActionHost& host, double width, double height)
+{
+    host.recorded.values[fcc("SSrw")] = width;
+    host.recorded.values[fcc("SSrh")] = height;
+}
+
+} // namespace
+
+TEST(AutomationRun, ABackgroundIsEnlargedInOneHistoryStep)
+{
+    FakeActionHost host;
+    recordSize(host, 2000, 1600);
+    EXPECT_EQ(doIt(host), 0);
+    EXPECT_EQ(host.log, (Lines{"CnvS 2000x1600", "slct Lyr  0", "filter Lyr  0 1000x800>2000x1600 scripted",
+                               "slct RGB ", "CnvS 2000x1600"}));
+    EXPECT_EQ(host.history, Lines{"Amplon 3 Filter"});
+    EXPECT_TRUE(host.alerts.empty());
+    // The action keeps what was used.
+    EXPECT_EQ(std::get<double>(host.recorded.values[fcc("SSrw")]), 2000.0);
+}
+
+TEST(AutomationRun, EveryLayerAndEveryExtraChannelIsEnlargedOnce)
+{
+    // A background, three layers and one alpha channel (four channels in RGB).
+    FakeActionHost host;
+    host.layers = {FakeLayer{}, FakeLayer{}, FakeLayer{}, FakeLayer{}};
+    host.channels = 4;
+    recordSize(host, 1500, 1200);
+    EXPECT_EQ(doIt(host), 0);
+    EXPECT_EQ(host.log, (Lines{"CnvS 1500x1200", "slct Lyr  0", "filter Lyr  0 1000x800>1500x1200 scripted",
+                               "slct Lyr  1", "filter Lyr  1 1000x800>1500x1200 scripted", "slct Lyr  2",
+                               "filter Lyr  2 1000x800>1500x1200 scripted", "slct Lyr  3",
+                               "filter Lyr  3 1000x800>1500x1200 scripted", "slct Chnl 1",
+                               "filter Chnl 1 1000x800>1500x1200 scripted", "slct RGB ", "CnvS 1500x1200"}));
+}
+
+TEST(AutomationRun, TextAndShapesAreScaledGroupsPassedAndMasksEnlarged)
+{
+    // No background; a text layer, a group holding a shape, a layer with a mask.
+    FakeActionHost host;
+    host.hasBackground = false;
+    host.layers = {FakeLayer{}, FakeLayer{fcc("Txt ")}, FakeLayer{fcc("GrpS")}, FakeLayer{fcc("Shpe")},
+                   FakeLayer{fcc("GrpE")}, FakeLayer{fcc("Pxel"), true}};
+    recordSize(host, 2500, 2000);
+    EXPECT_EQ(doIt(host), 0);
+    // 2500 / 1000 and 2000 / 800: 250 %.
+    EXPECT_EQ(host.log, (Lines{"CnvS 2500x2000", "slct Lyr  1", "Trnf Lyr  1 250%x250%", "slct Lyr  3",
+                               "Trnf Lyr  3 250%x250%", "slct Lyr  5", "filter Lyr  5 1000x800>2500x2000 scripted",
+                               "slct Msk  5", "filter Msk  5 1000x800>2500x2000 scripted", "slct RGB ",
+                               "CnvS 2500x2000"}));
+}
+
+TEST(AutomationRun, LabAndDuotoneColourChannelsAreNoExtraChannels)
+{
+    // Lab has three colour channels and duotone one: neither has an extra
+    // channel to enlarge again, and each selects its own composite.
+    struct Case
+    {
+        const char* mode;
+        int32_t channels;
+        const char* composite;
+    };
+    for (const Case& c : {Case{"LbCl", 3, "slct Lab "}, Case{"Dtn ", 1, "slct Blck"}, Case{"ECMY", 5, "slct CMYK"}})
+    {
+        SCOPED_TRACE(c.mode);
+        FakeActionHost host;
+        host.mode = fcc(*reinterpret_cast<const char(*)[5]>(c.mode));
+        host.channels = c.channels;
+        recordSize(host, 2000, 1600);
+        EXPECT_EQ(doIt(host), 0);
+        int filters = 0;
+        for (const std::string& line : host.log)
+            filters += line.rfind("filter", 0) == 0;
+        // CMYK's fifth channel is its one extra channel.
+        EXPECT_EQ(filters, c.channels == 5 ? 2 : 1);
+        EXPECT_EQ(host.log[host.log.size() - 2], c.composite);
+    }
+}
+
+TEST(AutomationRun, SmartObjectsAndModesWithoutColourChannelsAreRefusedUntouched)
+{
+    FakeActionHost smart;
+    smart.layers = {FakeLayer{}, FakeLayer{fcc("SmOb")}};
+    recordSize(smart, 2000, 1600);
+    EXPECT_EQ(doIt(smart), 0);
+    EXPECT_TRUE(smart.log.empty());
+    EXPECT_EQ(smart.alerts.size(), 1u);
+    for (const char* mode : {"BtmM", "IndC", "MltC"})
+    {
+        SCOPED_TRACE(mode);
+        FakeActionHost host;
+        host.mode = fcc(*reinterpret_cast<const char(*)[5]>(mode));
+        recordSize(host, 2000, 1600);
+        EXPECT_EQ(doIt(host), int32_t(fcc("!BUM")));
+        EXPECT_TRUE(host.log.empty());
+        EXPECT_EQ(host.alerts.size(), 1u);
+    }
+}
+
+TEST(AutomationRun, ShrinkingOneSideGrowsTheCanvasToBothThenCutsItTopLeft)
+{
+    // 1000 x 800 to 1200 x 600; the size given in points at 144 ppi.
+    FakeActionHost host;
+    host.unit = fcc("#Rlt");
+    host.resolution = 144;
+    host.width = 500; // 1000 pixels
+    host.height = 400;
+    recordSize(host, 1200, 600);
+    EXPECT_EQ(doIt(host), 0);
+    EXPECT_EQ(host.log.front(), "CnvS 1200x800");
+    EXPECT_EQ(host.log.back(), "CnvS 1200x600");
+    EXPECT_EQ(host.log[2], "filter Lyr  0 1000x800>1200x600 scripted");
+}
+
+TEST(AutomationRun, TheFinalCanvasStepIsRetriedNineTimesThenItsCodeEndsTheRun)
+{
+    FakeActionHost retried;
+    recordSize(retried, 2000, 1600);
+    retried.canvasFailsFrom = 2;
+    retried.canvasFailures = 3;
+    EXPECT_EQ(doIt(retried), 0);
+    EXPECT_EQ(std::count(retried.log.begin(), retried.log.end(), "CnvS failed"), 3);
+    EXPECT_EQ(retried.log.back(), "CnvS 2000x1600");
+
+    FakeActionHost failing;
+    recordSize(failing, 2000, 1600);
+    failing.canvasFailsFrom = 2;
+    failing.canvasFailures = 100;
+    failing.recorded.values.clear();
+    recordSize(failing, 2000, 1600);
+    // The host's -25 is no code of the frame's table: 'PARM'.
+    EXPECT_EQ(doIt(failing), int32_t(fcc("PARM")));
+    EXPECT_EQ(std::count(failing.log.begin(), failing.log.end(), "CnvS failed"), 10);
+}
+
+TEST(AutomationRun, TheDialogPassChoosesTheSizeAndItsCancelStopsTheRun)
+{
+    FakeActionHost host;
+    host.message.playOption = 1;
+    host.dialogWidth = 1800;
+    host.dialogHeight = 1440;
+    EXPECT_EQ(doIt(host), 0);
+    EXPECT_EQ(host.log.front(), "dialog 1000x800");
+    EXPECT_EQ(host.log[1], "CnvS 1800x1440");
+    EXPECT_EQ(std::get<double>(host.recorded.values[fcc("SSrw")]), 1800.0);
+
+    FakeActionHost cancelled;
+    cancelled.message.playOption = 1;
+    EXPECT_EQ(doIt(cancelled), int32_t(fcc("STOP")));
+    EXPECT_EQ(cancelled.log, Lines{"dialog 1000x800"});
+    EXPECT_TRUE(cancelled.recorded.values.empty());
+}
+
+TEST(AutomationRun, TheModuleAnswersItsMessagesAndDropsItsObjectOnUnload)
+{
+    void* module = dlopen(LV_PLUGIN_MODULES "/../automation/Amplon3Automation.so", RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr) << dlerror();
+    auto entry = reinterpret_cast<LvAutomationEntryPoint>(dlsym(module, "AutoPluginMain"));
+    ASSERT_NE(entry, nullptr);
+    FakeActionHost host;
+    void* globals = nullptr;
+    LvAutomationMessage message{LV_HOST_ABI_VERSION, &globals, &host.message};
+    EXPECT_EQ(entry("SP Interface", "Startup", &message), 0);
+    EXPECT_NE(globals, nullptr);
+    EXPECT_EQ(entry("SP Interface", "Frobnicate", &message), int32_t(fcc("!MSG")));
+    EXPECT_NE(globals, nullptr);
+    recordSize(host, 2000, 1600);
+    EXPECT_EQ(entry("PS Vudivoder", "Do It", &message), 0);
+    EXPECT_EQ(host.log.size(), 5u);
+    EXPECT_EQ(entry("SP Access", "Unload", &message), 0);
+    EXPECT_EQ(globals, nullptr);
+    // A "Do It" without start-up makes its object anew.
+    host.log.clear();
+    EXPECT_EQ(doIt(host, entry), 0);
+    EXPECT_EQ(host.log.size(), 5u);
+    dlclose(module);
+}

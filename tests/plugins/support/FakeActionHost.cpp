@@ -1,0 +1,236 @@
+#include "FakeActionHost.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+FakeActionHost& hostOf(void* host)
+{
+    return *static_cast<FakeActionHost*>(host);
+}
+
+template <class T>
+int32_t put(LvDescriptor* d, uint32_t key, T value)
+{
+    if (!d)
+        return -50;
+    d->values[key] = value;
+    return 0;
+}
+
+template <class T>
+const T* find(const LvDescriptor* d, uint32_t key)
+{
+    if (!d)
+        return nullptr;
+    auto it = d->values.find(key);
+    return it == d->values.end() ? nullptr : std::get_if<T>(&it->second);
+}
+
+template <class T>
+int32_t get(const LvDescriptor* d, uint32_t key, T* out)
+{
+    const T* v = find<T>(d, key);
+    if (!v)
+        return -1715; // no such key of that type
+    *out = *v;
+    return 0;
+}
+
+std::string number(double v)
+{
+    const double r = std::round(v * 100) / 100;
+    char text[32];
+    std::snprintf(text, sizeof text, r == std::floor(r) ? "%.0f" : "%.2f", r);
+    return text;
+}
+
+} // namespace
+
+FakeActionHost::FakeActionHost()
+{
+    message.abiVersion = LV_HOST_ABI_VERSION;
+    message.host = this;
+    message.procs = &procs();
+    message.playOption = 3;
+    message.descriptor = &recorded;
+    message.settleMs = 0;
+    message.alertProc = [](void* h, const char* title, const char* text) {
+        hostOf(h).alerts.push_back(std::string(title) + "|" + text);
+    };
+}
+
+const LvActionProcs& FakeActionHost::procs()
+{
+    static const LvActionProcs table = [] {
+        LvActionProcs p{};
+        p.makeDescriptor = [](void*) { return new LvDescriptor(); };
+        p.freeDescriptor = [](void*, LvDescriptor* d) { delete d; };
+        p.putInteger = [](void*, LvDescriptor* d, uint32_t k, int32_t v) { return put(d, k, v); };
+        p.putFloat = [](void*, LvDescriptor* d, uint32_t k, double v) { return put(d, k, v); };
+        p.putUnitFloat = [](void*, LvDescriptor* d, uint32_t k, uint32_t u, double v) { return put(d, k, UnitValue{u, v}); };
+        p.putBoolean = [](void*, LvDescriptor* d, uint32_t k, int32_t v) { return put(d, k, v != 0); };
+        p.putEnumerated = [](void*, LvDescriptor* d, uint32_t k, uint32_t t, uint32_t v) {
+            return put(d, k, EnumValue{t, v});
+        };
+        p.putString = [](void*, LvDescriptor* d, uint32_t k, const char* s) { return put(d, k, std::string(s)); };
+        p.hasKey = [](void*, const LvDescriptor* d, uint32_t k, int32_t* has) {
+            *has = d && d->values.count(k) ? 1 : 0;
+            return int32_t(0);
+        };
+        p.getInteger = [](void*, const LvDescriptor* d, uint32_t k, int32_t* v) { return get(d, k, v); };
+        p.getFloat = [](void*, const LvDescriptor* d, uint32_t k, double* v) { return get(d, k, v); };
+        p.getUnitFloat = [](void*, const LvDescriptor* d, uint32_t k, uint32_t* u, double* v) {
+            UnitValue value{};
+            const int32_t r = get(d, k, &value);
+            *u = value.unit;
+            *v = value.value;
+            return r;
+        };
+        p.getBoolean = [](void*, const LvDescriptor* d, uint32_t k, int32_t* v) {
+            bool value = false;
+            const int32_t r = get(d, k, &value);
+            *v = value ? 1 : 0;
+            return r;
+        };
+        p.getEnumerated = [](void*, const LvDescriptor* d, uint32_t k, uint32_t* v) {
+            EnumValue value{};
+            const int32_t r = get(d, k, &value);
+            *v = value.value;
+            return r;
+        };
+        p.play = [](void* h, uint32_t e, const LvDescriptor* d, int32_t dialog, LvDescriptor** result) {
+            return hostOf(h).play(e, d, dialog, result);
+        };
+        p.getProperty = [](void* h, uint32_t c, int32_t i, uint32_t k, LvDescriptor** result) {
+            return hostOf(h).property(c, i, k, result);
+        };
+        p.stringIdToTypeId = [](void*, const char* name) {
+            return std::strcmp(name, "Brackenfold Amplon 3") == 0 ? FilterEvent : fcc("????");
+        };
+        p.suspendHistory = [](void* h, const char* name, int32_t (*callback)(void*), void* data) {
+            hostOf(h).history.push_back(name);
+            return callback(data);
+        };
+        return p;
+    }();
+    return table;
+}
+
+int32_t FakeActionHost::property(uint32_t targetClass, int32_t index, uint32_t key, LvDescriptor** result)
+{
+    auto* d = new LvDescriptor();
+    *result = d;
+    if (targetClass == fcc("Dcmn"))
+    {
+        if (key == fcc("Rslt"))
+            d->values[key] = resolution;
+        else if (key == fcc("Wdth"))
+            d->values[key] = UnitValue{unit, width};
+        else if (key == fcc("Hght"))
+            d->values[key] = UnitValue{unit, height};
+        else if (key == fcc("NmbL"))
+            d->values[key] = int32_t(layers.size()) - 1;
+        else if (key == fcc("Bckg"))
+            d->values[key] = hasBackground;
+        else if (key == fcc("Md  "))
+            d->values[key] = EnumValue{fcc("ClrS"), mode};
+        else if (key == fcc("NmbC"))
+            d->values[key] = channels;
+    }
+    else if (targetClass == fcc("Lyr ") && index >= 0 && index < int32_t(layers.size()) && (index > 0 || hasBackground))
+    {
+        if (key == fcc("lyrK"))
+            d->values[key] = EnumValue{fcc("lyrK"), layers[std::size_t(index)].kind};
+        else if (key == fcc("UsrM"))
+            d->values[key] = layers[std::size_t(index)].mask;
+    }
+    if (d->values.empty())
+    {
+        delete d;
+        *result = nullptr;
+        return -1715;
+    }
+    return 0;
+}
+
+int32_t FakeActionHost::play(uint32_t event, const LvDescriptor* d, int32_t dialog, LvDescriptor** result)
+{
+    if (result)
+        *result = nullptr;
+    if (event == fcc("CnvS"))
+    {
+        ++canvasEvents;
+        UnitValue w{}, h{};
+        if (get(d, fcc("Wdth"), &w) != 0 || get(d, fcc("Hght"), &h) != 0 || w.unit != fcc("#Pxl"))
+            return -50;
+        if (canvasFailsFrom > 0 && canvasEvents >= canvasFailsFrom && canvasFailures > 0)
+        {
+            --canvasFailures;
+            log.push_back("CnvS failed");
+            return -25;
+        }
+        // The document keeps its unit; pixels at its resolution.
+        const double scale = unit == fcc("#Rlt") ? 72.0 / resolution : 1.0;
+        width = w.value * scale;
+        height = h.value * scale;
+        log.push_back("CnvS " + number(w.value) + "x" + number(h.value));
+        return 0;
+    }
+    if (event == fcc("slct"))
+    {
+        EnumValue what{};
+        int32_t index = 0;
+        get(d, fcc("null"), &what);
+        get(d, fcc("Idnt"), &index);
+        target = fccText(what.value) + (what.value == fcc("Lyr ") || what.value == fcc("Msk ") || what.value == fcc("Chnl")
+                                            ? " " + std::to_string(index)
+                                            : "");
+        log.push_back("slct " + target);
+        return 0;
+    }
+    if (event == FilterEvent)
+    {
+        int32_t ow = 0, oh = 0;
+        double rw = 0, rh = 0;
+        bool scripted = false;
+        get(d, fcc("SSow"), &ow);
+        get(d, fcc("SSoh"), &oh);
+        get(d, fcc("SSrw"), &rw);
+        get(d, fcc("SSrh"), &rh);
+        get(d, fcc("SScp"), &scripted);
+        if (dialog == 1)
+        {
+            log.push_back("dialog " + std::to_string(ow) + "x" + std::to_string(oh));
+            if (dialogWidth <= 0)
+                return -128;
+            auto* answer = new LvDescriptor(*d);
+            answer->values[fcc("SSrw")] = dialogWidth;
+            answer->values[fcc("SSrh")] = dialogHeight;
+            if (result)
+                *result = answer;
+            else
+                delete answer;
+            return 0;
+        }
+        log.push_back("filter " + target + " " + std::to_string(ow) + "x" + std::to_string(oh) + ">" + number(rw) + "x" +
+                      number(rh) + (scripted ? " scripted" : ""));
+        return 0;
+    }
+    if (event == fcc("Trnf"))
+    {
+        UnitValue w{}, h{};
+        get(d, fcc("Wdth"), &w);
+        get(d, fcc("Hght"), &h);
+        log.push_back("Trnf " + target + " " + number(w.value) + "%x" + number(h.value) + "%");
+        return 0;
+    }
+    if (event == fcc("ImgS"))
+    {
+        get(d, fcc("Rslt"), &resolution);
+        log.push_back("ImgS " + number(resolution));
+        return 0;
+    }
+    return -1;
+}

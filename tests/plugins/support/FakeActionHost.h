@@ -1,0 +1,87 @@
+#pragma once
+
+// A host's action system over a document model, for the automation plug-in:
+// descriptors as typed key maps, the properties of the document, its layers
+// and channels, and the events the enlargement plays, each logged as a line.
+
+#include "HostABI.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <variant>
+#include <vector>
+
+constexpr uint32_t fcc(const char (&t)[5])
+{
+    return (uint32_t(uint8_t(t[0])) << 24) | (uint32_t(uint8_t(t[1])) << 16) | (uint32_t(uint8_t(t[2])) << 8) |
+           uint32_t(uint8_t(t[3]));
+}
+
+inline std::string fccText(uint32_t c)
+{
+    return std::string{char(c >> 24), char(c >> 16), char(c >> 8), char(c)};
+}
+
+struct UnitValue
+{
+    uint32_t unit;
+    double value;
+};
+struct EnumValue
+{
+    uint32_t type;
+    uint32_t value;
+};
+using DescriptorValue = std::variant<int32_t, double, bool, UnitValue, EnumValue, std::string>;
+
+struct LvDescriptor
+{
+    std::map<uint32_t, DescriptorValue> values;
+};
+
+struct FakeLayer
+{
+    uint32_t kind = fcc("Pxel"); // 'Pxel', 'Txt ', 'Shpe', 'SmOb', 'GrpS', 'GrpE'
+    bool mask = false;
+};
+
+class FakeActionHost
+{
+public:
+    // The document: size in pixels (or points with unit '#Rlt'), resolution,
+    // mode, the background (layers[0] when hasBackground) and the layers
+    // bottom up, the channel count (colour and extra).
+    double width = 1000, height = 800;
+    uint32_t unit = fcc("#Pxl");
+    double resolution = 300;
+    uint32_t mode = fcc("RGBC");
+    bool hasBackground = true;
+    std::vector<FakeLayer> layers{FakeLayer{}};
+    int32_t channels = 3;
+
+    // Events in order ("CnvS 2000x1600", "slct Lyr 0", "filter 1000x800>2000x1600 scripted", ...).
+    std::vector<std::string> log;
+    std::vector<std::string> alerts;
+    std::vector<std::string> history;
+    // The size the user picks in the filter's dialog; cancelled when 0.
+    double dialogWidth = 0, dialogHeight = 0;
+    // The canvas event fails this many times from the n-th on (0: never).
+    int canvasFailsFrom = 0;
+    int canvasFailures = 0;
+    int canvasEvents = 0;
+
+    LvDescriptor recorded; // the action's descriptor
+    LvActionsMessage message{};
+
+    FakeActionHost();
+    int32_t play(uint32_t event, const LvDescriptor* d, int32_t dialog, LvDescriptor** result);
+    int32_t property(uint32_t targetClass, int32_t index, uint32_t key, LvDescriptor** result);
+
+    static const LvActionProcs& procs();
+    static constexpr uint32_t FilterEvent = fcc("BfA3");
+
+private:
+    std::string target;
+};
