@@ -167,7 +167,9 @@ private:
         const int channels = m_image.colorChannels + m_image.hasAlpha;
         const int64_t width = layer.width();
         const int32_t rowBytes = int32_t(width * channels * bytes);
-        constexpr int Rows = 100;
+        // Blocks of LV_SCRIPTED_ROWS rows (100 unless set).
+        const char* rowsText = std::getenv("LV_SCRIPTED_ROWS");
+        const int Rows = rowsText && std::atoi(rowsText) > 0 ? std::atoi(rowsText) : 100;
         IPCMemoryBuffer input("In", std::to_string(processId()), int64_t(rowBytes) * Rows, true);
         IPCMemoryBuffer output("Out", std::to_string(processId()), int64_t(rowBytes) * Rows, true);
         int32_t result = 0;
