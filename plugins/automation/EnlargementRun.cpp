@@ -45,14 +45,8 @@ void EnlargementRun::readScriptParameters()
 
 void EnlargementRun::dialogPass()
 {
-    auto d = m_actions.make();
-    m_actions.putBoolean(d.get(), code("SScp"), false);
-    m_actions.putInteger(d.get(), code("SSow"), int32_t(m_width));
-    m_actions.putInteger(d.get(), code("SSoh"), int32_t(m_height));
-    m_actions.putFloat(d.get(), code("SSrw"), double(m_width));
-    m_actions.putFloat(d.get(), code("SSrh"), double(m_height));
-    m_actions.putFloat(d.get(), code("SSor"), m_resolution);
-    m_actions.putFloat(d.get(), code("SSrr"), m_resolution);
+    // Started with the document's own size and resolution.
+    auto d = filterDescriptor(false, double(m_width), double(m_height), m_resolution);
     m_actions.putBoolean(d.get(), code("BFsf"), true);
     const auto chosen = m_actions.playForResult(m_actions.eventOf(FilterEvent), d.get(), 1);
     m_targetWidth = m_actions.getFloat(chosen.get(), code("SSrw"));
@@ -99,18 +93,25 @@ void EnlargementRun::select(uint32_t what, int32_t index) const
     m_actions.play(code("slct"), d.get());
 }
 
-void EnlargementRun::playFilter() const
+HostActions::Descriptor EnlargementRun::filterDescriptor(bool scripted, double width, double height,
+                                                         double resolution) const
 {
     auto d = m_actions.make();
-    m_actions.putBoolean(d.get(), code("SScp"), true);
+    m_actions.putBoolean(d.get(), code("SScp"), scripted);
     m_actions.putInteger(d.get(), code("SSow"), int32_t(m_width));
     m_actions.putInteger(d.get(), code("SSoh"), int32_t(m_height));
-    m_actions.putFloat(d.get(), code("SSrw"), double(m_newWidth));
-    m_actions.putFloat(d.get(), code("SSrh"), double(m_newHeight));
+    m_actions.putFloat(d.get(), code("SSrw"), width);
+    m_actions.putFloat(d.get(), code("SSrh"), height);
     m_actions.putFloat(d.get(), code("SSor"), m_resolution);
-    m_actions.putFloat(d.get(), code("SSrr"), m_targetResolution);
+    m_actions.putFloat(d.get(), code("SSrr"), resolution);
     m_actions.putInteger(d.get(), code("SSha"), m_sharpen);
     m_actions.putInteger(d.get(), code("Ssgr"), m_grain);
+    return d;
+}
+
+void EnlargementRun::playFilter() const
+{
+    const auto d = filterDescriptor(true, double(m_newWidth), double(m_newHeight), m_targetResolution);
     m_actions.play(m_actions.eventOf(FilterEvent), d.get(), 3);
 }
 

@@ -31,6 +31,9 @@ private:
     void resizeCanvas(int64_t width, int64_t height) const;
     void resizeCanvasWithRetries(int64_t width, int64_t height) const;
     void renderEverything(const DocumentMode& mode) const;
+    // The filter's keys: the original and the new size, the resolutions,
+    // the amounts; scripted tells it to show no dialog.
+    HostActions::Descriptor filterDescriptor(bool scripted, double width, double height, double resolution) const;
     void playFilter() const;
     void select(uint32_t what, int32_t index) const;
     void scaleLayer() const;

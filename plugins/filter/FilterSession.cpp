@@ -242,6 +242,24 @@ void FilterSession::open(IPCMemoryBuffer& buffer, const std::string& name, bool 
     }
 }
 
+std::string FilterSession::openChecked(IPCMemoryBuffer& buffer, const PixelRequest& request, const PixelOffer& offer,
+                                       bool again)
+{
+    // The request's own fields first: a refused name is never opened.
+    std::string why = PixelRequestRules::check(request, offer, -1);
+    if (!why.empty())
+        return why;
+    try
+    {
+        open(buffer, request.bufferName, again);
+    }
+    catch (const std::exception& e)
+    {
+        return std::string("the shared buffer cannot be opened: ") + e.what();
+    }
+    return PixelRequestRules::check(request, offer, buffer.GetSize());
+}
+
 void FilterSession::onReadInput(msgBase* message)
 {
     const auto r = messageAs<msgReadScaledInputPixels>(message);
@@ -263,19 +281,7 @@ void FilterSession::onReadInput(msgBase* message)
         offer.colourChannels = m_document.colourPlanes();
         offer.mayConvertTo8Bit = r.convertTo8Bit != 0 && offer.bytesPerChannel == 2;
         const PixelRequest request = requestOf(r.tile, r.rowBytes, r.bytesPerChannel, r.totalChannels, r.bufferName);
-        try
-        {
-            why = PixelRequestRules::check(request, offer, -1);
-            if (why.empty())
-            {
-                open(m_input, request.bufferName, r.firstTile != 0);
-                why = PixelRequestRules::check(request, offer, m_input.GetSize());
-            }
-        }
-        catch (const std::exception& e)
-        {
-            why = std::string("the input buffer cannot be opened: ") + e.what();
-        }
+        why = openChecked(m_input, request, offer, r.firstTile != 0);
     }
     if (!why.empty())
     {
@@ -337,19 +343,7 @@ void FilterSession::onReadMask(msgBase* message)
     offer.bytesPerChannel = m_mask.bytesPerSample();
     offer.channels = offer.colourChannels = 1;
     const PixelRequest request = requestOf(r.tile, r.rowBytes, r.bytesPerChannel, r.totalChannels, r.bufferName);
-    std::string why = PixelRequestRules::check(request, offer, -1);
-    try
-    {
-        if (why.empty())
-        {
-            open(m_maskBuffer, request.bufferName, r.firstTile != 0);
-            why = PixelRequestRules::check(request, offer, m_maskBuffer.GetSize());
-        }
-    }
-    catch (const std::exception& e)
-    {
-        why = std::string("the mask buffer cannot be opened: ") + e.what();
-    }
+    const std::string why = openChecked(m_maskBuffer, request, offer, r.firstTile != 0);
     if (!why.empty())
     {
         answer.result = -1;
@@ -379,19 +373,7 @@ void FilterSession::onWriteOutput(msgBase* message)
     // One fewer keeps the host's own transparency.
     offer.colourChannels = m_document.hasTransparency() ? offer.channels - 1 : offer.channels;
     const PixelRequest request = requestOf(w.tile, w.rowBytes, w.bytesPerChannel, w.totalChannels, w.bufferName);
-    std::string why = PixelRequestRules::check(request, offer, -1);
-    try
-    {
-        if (why.empty())
-        {
-            open(m_output, request.bufferName, w.bufferCreatedAgain != 0);
-            why = PixelRequestRules::check(request, offer, m_output.GetSize());
-        }
-    }
-    catch (const std::exception& e)
-    {
-        why = std::string("the output buffer cannot be opened: ") + e.what();
-    }
+    const std::string why = openChecked(m_output, request, offer, w.bufferCreatedAgain != 0);
     if (!why.empty())
     {
         send(answer, selWriteOutputPixelsResponse);

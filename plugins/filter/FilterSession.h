@@ -55,6 +55,9 @@ private:
     void refuse(const std::string& why);
     // Maps the named peer buffer, again when its name changed or asked to.
     void open(IPCMemoryBuffer& buffer, const std::string& name, bool again);
+    // Checks the request, maps its buffer and checks it against the
+    // buffer's size; empty when it may be served, else why not.
+    std::string openChecked(IPCMemoryBuffer& buffer, const PixelRequest& request, const PixelOffer& offer, bool again);
 
     HostDocument m_document;
     const WholeMask& m_mask;

@@ -27,14 +27,6 @@ QStringList hostArguments(FilterCallRun& run, const QStringList& more = {})
            more;
 }
 
-void writeParameters(const QString& path, const ParameterMap& map)
-{
-    const std::vector<uint8_t> bytes = ParameterBytes::flatten(map);
-    QFile out(path);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
-}
-
 ParameterMap readParameters(const QString& path)
 {
     QFile in(path);
@@ -85,7 +77,7 @@ TEST(FilterCall, APlayedBackCallRendersEveryBlockIntoTheLayerAndStoresTheSetting
         run.useScripted(QStringLiteral("good"));
         ParameterMap stored;
         stored.set(keys::SettingsText, std::string("{\"CFex\": 0.5}"));
-        writeParameters(run.file("params.in"), stored);
+        ASSERT_TRUE(FilterCallRun::writeParameters(run.file("params.in"), stored));
         run.run(hostArguments(run, {QStringLiteral("bpc=%1").arg(bytes), QStringLiteral("params=") + run.file("params.in")}));
         const std::string context = run.lines.join(QLatin1Char('\n')).toStdString();
         ASSERT_TRUE(run.finished) << context;
@@ -143,7 +135,7 @@ TEST(FilterCall, AnApplicationThatEndsOrHangsGivesTheHostAnErrorInTime)
         run.env.insert(QStringLiteral("LV_PLUGIN_LIMITS_MS"), QStringLiteral("1500,1500"));
         ParameterMap stored;
         stored.set(keys::SettingsText, std::string("{}"));
-        writeParameters(run.file("params.in"), stored);
+        ASSERT_TRUE(FilterCallRun::writeParameters(run.file("params.in"), stored));
         run.run(hostArguments(run, {QStringLiteral("params=") + run.file("params.in")}), 30000);
         const std::string context = run.lines.join(QLatin1Char('\n')).toStdString();
         ASSERT_TRUE(run.finished) << context;
@@ -186,7 +178,7 @@ TEST(FilterCall, TheDialogsOkRendersAndItsCancelLeavesTheStoredParameters)
     {
         FilterCallRun run;
         run.useScripted(QStringLiteral("dialog-ok"));
-        writeParameters(run.file("params.in"), stored);
+        ASSERT_TRUE(FilterCallRun::writeParameters(run.file("params.in"), stored));
         run.run(hostArguments(run, {QStringLiteral("dialog=1"), QStringLiteral("params=") + run.file("params.in")}));
         EXPECT_EQ(run.starting(QStringLiteral("result ")),
                   (QStringList{"result 1 0", "result 2 0", "result 3 0", "result 4 0", "result 5 0"}));
@@ -196,7 +188,7 @@ TEST(FilterCall, TheDialogsOkRendersAndItsCancelLeavesTheStoredParameters)
     {
         FilterCallRun run;
         run.useScripted(QStringLiteral("dialog-cancel"));
-        writeParameters(run.file("params.in"), stored);
+        ASSERT_TRUE(FilterCallRun::writeParameters(run.file("params.in"), stored));
         run.run(hostArguments(run, {QStringLiteral("dialog=1"), QStringLiteral("params=") + run.file("params.in")}));
         // Cancelled: the start answers 1, the host calls neither continue nor
         // finish, the application is told to quit and nothing is stored.
@@ -275,7 +267,7 @@ TEST(FilterCall, AReplayNamingAProcessThisHostDidNotDetachStartsANewApplication)
     stored.set(keys::SettingsText, std::string("x"));
     stored.set(keys::ReplayChannel, std::string("123"));
     stored.set(keys::ReplayProcess, int32_t(foreign));
-    writeParameters(run.file("params.in"), stored);
+    ASSERT_TRUE(FilterCallRun::writeParameters(run.file("params.in"), stored));
     run.run(hostArguments(run, {QStringLiteral("params=") + run.file("params.in"), QStringLiteral("replay=2")}));
     kill(foreign, SIGKILL);
     waitpid(foreign, nullptr, 0);

@@ -16,14 +16,6 @@ using namespace hostplugin;
 
 namespace {
 
-void writeParameters(const QString& path, const ParameterMap& map)
-{
-    const std::vector<uint8_t> bytes = ParameterBytes::flatten(map);
-    QFile out(path);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
-}
-
 std::string exposureEdit(double exposure)
 {
     return QStringLiteral("[{\"header\": {\"bfxml_version\": \"20210901\", \"filter\": \"\", \"set\": \"Lumivane X7\"}},"
@@ -50,7 +42,7 @@ TEST(RealApplications, TheMainProgramRendersAPlayedBackCallIntoTheHostsLayer)
         run.env.insert(QStringLiteral("LV_LUMIVANE_PLUGIN_APPLICATION"), QStringLiteral(LV_LUMIVANE_BINARY));
         ParameterMap stored;
         stored.set(keys::SettingsText, exposureEdit(exposure));
-        writeParameters(run.file("params.in"), stored);
+        ASSERT_TRUE(FilterCallRun::writeParameters(run.file("params.in"), stored));
         run.run({QStringLiteral("plugin=") + FilterCallRun::module(QStringLiteral("LumivaneX7Plugin.so")),
                  QStringLiteral("entry=LumivaneEntryPoint"), QStringLiteral("area=100,50,1300,750"),
                  QStringLiteral("bpc=2"), QStringLiteral("params=") + run.file("params.in"),
@@ -104,7 +96,7 @@ TEST(RealApplications, AmplonEnlargesAPlayedBackCallToTwiceItsSize)
     stored.set(fourCharCode("SSrh"), 400.0);
     stored.set(fourCharCode("SSha"), int32_t(0));
     stored.set(fourCharCode("Ssgr"), int32_t(0));
-    writeParameters(run.file("params.in"), stored);
+    ASSERT_TRUE(FilterCallRun::writeParameters(run.file("params.in"), stored));
     run.run({QStringLiteral("plugin=") + FilterCallRun::module(QStringLiteral("Amplon3Plugin.so")),
              QStringLiteral("entry=AmplonEntryPoint"), QStringLiteral("area=0,0,600,400"), QStringLiteral("bpc=2"),
              QStringLiteral("params=") + run.file("params.in"), QStringLiteral("out=") + run.file("out.raw")},

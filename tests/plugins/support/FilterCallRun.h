@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ParameterBytes.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
@@ -85,6 +87,15 @@ public:
             if (line.section(QLatin1Char(' '), 1, 1).toInt() > 0)
                 pids.push_back(line.section(QLatin1Char(' '), 1, 1).toInt());
         return pids;
+    }
+
+    // The host's stored parameters as a file for its params= option.
+    static bool writeParameters(const QString& path, const hostplugin::ParameterMap& map)
+    {
+        const std::vector<uint8_t> bytes = hostplugin::ParameterBytes::flatten(map);
+        QFile out(path);
+        return out.open(QIODevice::WriteOnly) &&
+               out.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) == qint64(bytes.size());
     }
 
     static bool gone(int pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
