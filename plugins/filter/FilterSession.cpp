@@ -113,7 +113,7 @@ void FilterSession::sendImage(const WireRect& layer, const WireRect& document, b
 {
     const LvFilterRecord* record = m_document.record();
     const std::u16string name = documentName(record);
-    const WireRect selection = m_mask.present() ? m_mask.area() : layer;
+    const WireRect selection = m_mask.present() ? m_mask.bounds() : layer;
     if (variant().olderNumbering)
     {
         OlderOneImage image;

@@ -22,6 +22,8 @@ public:
     bool isFull() const { return m_full; }
     int bytesPerSample() const { return m_bytes; }
     const WireRect& area() const { return m_area; }
+    // The box of the samples above zero (empty when none is).
+    const WireRect& bounds() const { return m_bounds; }
     // Row y (from the area's top) at column x (from its left).
     const uint8_t* at(int64_t x, int64_t y) const
     {
@@ -31,6 +33,7 @@ public:
 private:
     std::vector<uint8_t> m_samples;
     WireRect m_area;
+    WireRect m_bounds;
     int m_bytes = 1;
     bool m_full = false;
 };

@@ -1,0 +1,114 @@
+#include "WholeMask.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+using namespace hostplugin;
+
+namespace {
+
+// A record over a 10 x 8 layer at (100, 50) whose host answers the mask
+// request with the given samples (one plane at the document's depth).
+struct MaskHost
+{
+    LvFilterRecord record{};
+    std::vector<uint8_t> samples;
+    int requests = 0;
+
+    MaskHost(int bytes, const std::vector<double>& values)
+    {
+        record.abiVersion = LV_HOST_ABI_VERSION;
+        record.recordSize = sizeof record;
+        record.host = this;
+        record.depth = bytes * 8;
+        record.planes = 3;
+        record.haveMask = 1;
+        record.filterRect = record.documentRect = LvRect32{100, 50, 110, 58};
+        samples.resize(values.size() * std::size_t(bytes));
+        for (std::size_t i = 0; i < values.size(); ++i)
+        {
+            if (bytes == 1)
+                samples[i] = uint8_t(values[i]);
+            else if (bytes == 2)
+            {
+                const uint16_t v = uint16_t(values[i]);
+                std::memcpy(&samples[2 * i], &v, 2);
+            }
+            else
+            {
+                const float v = float(values[i]);
+                std::memcpy(&samples[4 * i], &v, 4);
+            }
+        }
+        record.advanceState = [](void* h) -> int16_t {
+            auto& m = *static_cast<MaskHost*>(h);
+            ++m.requests;
+            m.record.maskData = m.samples.data();
+            m.record.maskRowBytes = 10 * (m.record.depth / 8);
+            return 0;
+        };
+        record.abortProc = [](void*) { return int32_t(0); };
+    }
+};
+
+std::vector<double> box(double inside, double outside)
+{
+    // Selected: columns 3 .. 6, rows 2 .. 4.
+    std::vector<double> v(80, outside);
+    for (int y = 2; y <= 4; ++y)
+        for (int x = 3; x <= 6; ++x)
+            v[std::size_t(y * 10 + x)] = inside;
+    return v;
+}
+
+} // namespace
+
+TEST(WholeMask, ASelectionIsKeptWithTheBoxOfItsSelectedSamples)
+{
+    struct Case
+    {
+        int bytes;
+        double inside;
+        double outside;
+    };
+    // Any value above zero counts as selected; a NaN does not.
+    for (const Case& c : {Case{1, 1, 0}, Case{2, 16384, 0}, Case{4, 0.25, std::nan("")}})
+    {
+        SCOPED_TRACE(c.bytes);
+        MaskHost host(c.bytes, box(c.inside, c.outside));
+        HostDocument document(&host.record);
+        WholeMask mask;
+        ASSERT_EQ(mask.capture(document), 0);
+        EXPECT_TRUE(mask.present());
+        EXPECT_FALSE(mask.isFull());
+        EXPECT_EQ(mask.bytesPerSample(), c.bytes);
+        const WireRect b = mask.bounds();
+        EXPECT_EQ((std::vector<int32_t>{b.left, b.top, b.right, b.bottom}), (std::vector<int32_t>{103, 52, 107, 55}));
+        EXPECT_EQ(std::memcmp(mask.at(3, 2), host.samples.data() + (2 * 10 + 3) * c.bytes, std::size_t(c.bytes)), 0);
+    }
+}
+
+TEST(WholeMask, EverythingSelectedOrNoMaskIsNoMask)
+{
+    for (int bytes : {1, 2, 4})
+    {
+        SCOPED_TRACE(bytes);
+        const double full = bytes == 1 ? 255 : bytes == 2 ? 32768 : 1.0;
+        MaskHost host(bytes, std::vector<double>(80, full));
+        HostDocument document(&host.record);
+        WholeMask mask;
+        ASSERT_EQ(mask.capture(document), 0);
+        EXPECT_FALSE(mask.present());
+        EXPECT_TRUE(mask.isFull());
+    }
+    MaskHost none(1, box(255, 0));
+    none.record.haveMask = 0;
+    HostDocument document(&none.record);
+    WholeMask mask;
+    EXPECT_EQ(mask.capture(document), 0);
+    EXPECT_FALSE(mask.present());
+    EXPECT_EQ(none.requests, 0);
+}
