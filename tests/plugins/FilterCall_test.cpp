@@ -62,6 +62,10 @@ int samplesDifferingFrom(const FilterCallRun::Layer& layer, bool inverted)
 
 void expectNoApplicationLeft(const FilterCallRun& run)
 {
+    // Reaped by the plug-in while the host still ran, after every call.
+    for (const QString& line : run.starting(QStringLiteral("zombies ")))
+        EXPECT_EQ(line, QStringLiteral("zombies 0"));
+    EXPECT_FALSE(run.starting(QStringLiteral("zombies ")).isEmpty());
     for (int pid : run.applications())
         EXPECT_TRUE(FilterCallRun::gone(pid)) << "application " << pid << " is still there";
 }

@@ -30,8 +30,8 @@
 //                            three values after them
 //
 // Lines: "result SELECTOR CODE", "alert TITLE|TEXT", "progress DONE TOTAL"
-// (the last of each call), "maxspace N", "rand A B C", "elapsed MS" per call,
-// "done". Exit code 0 unless the arguments or the module were unusable.
+// (the last of each call), "maxspace N", "rand A B C", "elapsed MS" and
+// "zombies N" (ended children not reaped) per call, "done". Exit code 0 unless the arguments or the module were unusable.
 
 #include "HostABI.h"
 
@@ -40,7 +40,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <dlfcn.h>
+#include <unistd.h>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -72,6 +74,31 @@ LvRect32 parseRect(const std::string& text, LvRect32 fallback)
     LvRect32 r{};
     std::sscanf(text.c_str(), "%d,%d,%d,%d", &r.left, &r.top, &r.right, &r.bottom);
     return r;
+}
+
+// Children of this process that ended and were not reaped.
+int zombieChildren()
+{
+    int zombies = 0;
+    const std::string self = std::to_string(getpid());
+    if (DIR* proc = opendir("/proc"))
+    {
+        while (dirent* entry = readdir(proc))
+        {
+            std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+            std::string line;
+            if (!std::getline(stat, line))
+                continue;
+            const auto close = line.rfind(')');
+            std::istringstream rest(close == std::string::npos ? std::string() : line.substr(close + 2));
+            std::string state, parent;
+            rest >> state >> parent;
+            if (state == "Z" && parent == self)
+                ++zombies;
+        }
+        closedir(proc);
+    }
+    return zombies;
 }
 
 void say(const std::string& line)
@@ -345,6 +372,7 @@ public:
             const auto ms =
                 std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
             say("elapsed " + std::to_string(ms));
+            say("zombies " + std::to_string(zombieChildren()));
         }
         write();
         return 0;
