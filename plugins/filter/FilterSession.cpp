@@ -1,5 +1,6 @@
 #include "FilterSession.h"
 
+#include "ColourFallbacks.h"
 #include "FourCharCode.h"
 #include "MessageText.h"
 #include "OlderPairMessages.h"
@@ -454,6 +455,11 @@ void FilterSession::onConvertColor(msgBase* message)
     }
     else if (record->convertColor)
         result = record->convertColor(record->host, colour.sourceColorSpace, source, colour.targetColorSpace, converted);
+    if (result != 0)
+    {
+        std::memcpy(converted, source, sizeof converted);
+        result = ColourFallbacks::convert(colour.sourceColorSpace, source, colour.targetColorSpace, converted) ? 0 : -1;
+    }
     if (result == 0)
         std::memcpy(colour.components, converted, sizeof converted);
     else

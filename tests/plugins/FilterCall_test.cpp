@@ -337,3 +337,16 @@ TEST(FilterCall, APlugInStartsTheApplicationTheFileBesideItNames)
     run.run(arguments);
     EXPECT_EQ(run.starting(QStringLiteral("result 3")), QStringList{"result 3 -1"});
 }
+
+TEST(FilterCall, TheApplicationsColourRequestsAreAnsweredWithoutAHostPicker)
+{
+    // The fake host converts no colour itself: the plug-in's own formulas
+    // answer (no cyan, half magenta, all yellow, no black), and the pick
+    // counts as cancelled.
+    FilterCallRun run;
+    run.useScripted(QStringLiteral("colours"));
+    run.run(hostArguments(run));
+    EXPECT_EQ(run.starting(QStringLiteral("converted ")), QStringList{"converted 0 127 255 0 0"});
+    EXPECT_EQ(run.starting(QStringLiteral("picked ")), QStringList{"picked 1"});
+    EXPECT_EQ(run.starting(QStringLiteral("result 4")), QStringList{"result 4 0"});
+}

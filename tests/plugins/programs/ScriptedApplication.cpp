@@ -6,6 +6,9 @@
 //
 //   good            as above (modes combine with '+')
 //   dialog-ok       answers show-UI with OK; dialog-cancel with cancel
+//   colours         before the render asks the host to convert RGB
+//                   (255, 128, 0) to CMYK and to pick a colour: prints
+//                   "converted C M Y K RESULT" and "picked CANCELLED"
 //   newlayer        reports the settings text with the new-layer flag 1
 //   die-at-ping     ends before it answers the first ping
 //   hang-at-ping    never answers
@@ -162,6 +165,8 @@ private:
         if (has("hang-in-render"))
             for (;;)
                 pause();
+        if (has("colours"))
+            askColours();
         const WireRect layer = m_image.layerArea;
         const int bytes = m_image.bytesPerChannel;
         const int channels = m_image.colorChannels + m_image.hasAlpha;
@@ -227,6 +232,23 @@ private:
         finished.imageId = m_image.imageId;
         finished.result = m_aborted ? -128 : result;
         sendMessage(finished);
+    }
+
+    // The host's colour services: RGB (255, 128, 0) as CMYK, and a pick.
+    void askColours()
+    {
+        msgConvertColor colour;
+        colour.sourceColorSpace = 0;
+        colour.targetColorSpace = 2;
+        colour.components[0] = 255;
+        colour.components[1] = 128;
+        colour.components[2] = 0;
+        const auto converted = callRemoteFunction<msgConvertColor, msgConvertColor>(colour, 10000, false);
+        say("converted " + std::to_string(converted->components[0]) + " " + std::to_string(converted->components[1]) +
+            " " + std::to_string(converted->components[2]) + " " + std::to_string(converted->components[3]) + " " +
+            std::to_string(converted->zero16));
+        const auto picked = callRemoteFunction<msgPickColor, msgPickColor>(msgPickColor(), 10000, false);
+        say("picked " + std::to_string(picked->cancelled));
     }
 
     // Puts this mode's fault into the first block request; false for the
