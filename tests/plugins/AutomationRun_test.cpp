@@ -2,9 +2,16 @@
 // plays, in order, for each kind of document.
 
 #include "FakeActionHost.h"
+#include "FilterCallRun.h"
+#include "FourCharCode.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
+#include <cstring>
 #include <dlfcn.h>
 
 extern "C" int32_t AutoPluginMain(const char* caller, const char* selector, void* message);
@@ -199,4 +206,85 @@ TEST(AutomationRun, TheModuleAnswersItsMessagesAndDropsItsObjectOnUnload)
     EXPECT_EQ(doIt(host, entry), 0);
     EXPECT_EQ(host.log.size(), 5u);
     dlclose(module);
+}
+
+TEST(AutomationRun, OnceThroughTheAmplonPlugInAndApplication)
+{
+    // A 300 x 200 16-bit RGB background enlarged to 600 x 400: each filter
+    // event runs the Amplon 3 plug-in in the fake filter host on the layer
+    // as the canvas has it then, and the plug-in starts the real amplon3.
+    ASSERT_TRUE(QFileInfo(QStringLiteral(LV_AMPLON_BINARY)).isExecutable());
+    FilterCallRun run;
+    run.env.insert(QStringLiteral("LV_AMPLON_PLUGIN_APPLICATION"), QStringLiteral(LV_AMPLON_BINARY));
+    int width = 300, height = 200;
+    std::vector<uint16_t> layer(std::size_t(width) * height * 3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c)
+                layer[(std::size_t(y) * width + x) * 3 + c] = uint16_t(FilterCallRun::gradient(x, width, c, 32768.0));
+
+    FakeActionHost host;
+    host.width = width;
+    host.height = height;
+    recordSize(host, 600, 400);
+    host.onCanvas = [&](int w, int h) {
+        // Anchored top left; what is new is black.
+        std::vector<uint16_t> grown(std::size_t(w) * h * 3, 0);
+        for (int y = 0; y < std::min(h, height); ++y)
+            for (int x = 0; x < std::min(w, width); ++x)
+                for (int c = 0; c < 3; ++c)
+                    grown[(std::size_t(y) * w + x) * 3 + c] = layer[(std::size_t(y) * width + x) * 3 + c];
+        layer.swap(grown);
+        width = w;
+        height = h;
+    };
+    std::string lines;
+    host.onFilter = [&](const std::string& target, const LvDescriptor* d) -> int32_t {
+        if (target != "Lyr  0")
+            return -1;
+        QFile raw(run.file("layer.raw"));
+        if (!raw.open(QIODevice::WriteOnly))
+            return -1;
+        raw.write(QStringLiteral("LVRAW %1 %2 3 2\n").arg(width).arg(height).toUtf8());
+        raw.write(reinterpret_cast<const char*>(layer.data()), qint64(layer.size() * 2));
+        raw.close();
+        // The filter's parameters as the host stores them from the event.
+        hostplugin::ParameterMap parameters;
+        for (const char* key : {"SSow", "SSoh", "SSha", "Ssgr"})
+            parameters.set(hostplugin::fourCharCode(*reinterpret_cast<const char(*)[5]>(key)),
+                           std::get<int32_t>(d->values.at(fcc(*reinterpret_cast<const char(*)[5]>(key)))));
+        for (const char* key : {"SSrw", "SSrh"})
+            parameters.set(hostplugin::fourCharCode(*reinterpret_cast<const char(*)[5]>(key)),
+                           std::get<double>(d->values.at(fcc(*reinterpret_cast<const char(*)[5]>(key)))));
+        if (!FilterCallRun::writeParameters(run.file("params"), parameters))
+            return -1;
+        run.run({QStringLiteral("plugin=") + FilterCallRun::module(QStringLiteral("Amplon3Plugin.so")),
+                 QStringLiteral("entry=AmplonEntryPoint"), QStringLiteral("area=0,0,%1,%2").arg(width).arg(height),
+                 QStringLiteral("bpc=2"), QStringLiteral("in=") + run.file("layer.raw"),
+                 QStringLiteral("params=") + run.file("params"), QStringLiteral("out=") + run.file("out.raw")},
+                150000);
+        lines += run.lines.join(QLatin1Char('\n')).toStdString();
+        if (run.starting(QStringLiteral("result 4")) != QStringList{"result 4 0"})
+            return -1;
+        const FilterCallRun::Layer out = run.layer("out.raw");
+        if (out.width != width || out.height != height || out.samples.size() != int(layer.size() * 2))
+            return -1;
+        std::memcpy(layer.data(), out.samples.constData(), layer.size() * 2);
+        return 0;
+    };
+    ASSERT_EQ(doIt(host), 0) << lines;
+    EXPECT_EQ(host.log, (Lines{"CnvS 600x400", "slct Lyr  0", "filter Lyr  0 300x200>600x400 scripted", "slct RGB ",
+                               "CnvS 600x400"}));
+    ASSERT_EQ(width, 600);
+    ASSERT_EQ(height, 400);
+    double worst = 0;
+    for (int y = 10; y < 390; y += 9)
+        for (int x = 10; x < 590; ++x)
+            for (int c = 0; c < 3; ++c)
+            {
+                const double sourceX = (x + 0.5) / 2.0 - 0.5;
+                const double expected = 32768.0 * (0.05 + 0.45 * sourceX / 299.0) * (1.0 - 0.2 * c);
+                worst = std::max(worst, std::abs(layer[(std::size_t(y) * 600 + x) * 3 + c] - expected));
+            }
+    EXPECT_LE(worst, 328.0) << lines; // 1 % of the range
 }

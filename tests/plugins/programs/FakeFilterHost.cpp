@@ -11,6 +11,7 @@
 //   area=l,t,r,b             the layer (filter) area (0,0,640,480); doc= the
 //                            document area (the layer's)
 //   bpc=1|2|4 colour=1|3|4 alpha=0|1 mode=rgb|gray|cmyk|lab
+//   in=FILE                  the layer's pixels from a file as out= writes it
 //   pattern=gradient|flat:V  the layer's pixels (gradient: 5 % .. 50 % of the
 //                            range from left to right, channels scaled by
 //                            1, 0.8, 0.6, 0.4)
@@ -122,6 +123,7 @@ public:
         m_height = m_area.bottom - m_area.top;
         m_pixels.assign(std::size_t(m_width) * m_height * m_planes * m_bytes, 0);
         fill();
+        load(o.get("in"));
         makeMask();
         std::ifstream in(o.get("params"), std::ios::binary);
         if (in)
@@ -148,6 +150,25 @@ public:
                     }
                     setSample(x, y, c, v);
                 }
+    }
+
+    // The layer from a file as out= writes it, when it has the layer's
+    // size and layout.
+    void load(const std::string& path)
+    {
+        if (path.empty())
+            return;
+        std::ifstream in(path, std::ios::binary);
+        std::string magic;
+        int width = 0, height = 0, planes = 0, bytes = 0;
+        in >> magic >> width >> height >> planes >> bytes;
+        in.get();
+        if (magic != "LVRAW" || width != m_width || height != m_height || planes != m_planes || bytes != m_bytes)
+        {
+            std::fprintf(stderr, "the layer file does not fit the layer\n");
+            std::exit(2);
+        }
+        in.read(reinterpret_cast<char*>(m_pixels.data()), std::streamsize(m_pixels.size()));
     }
 
     void makeMask()

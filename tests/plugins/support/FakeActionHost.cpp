@@ -176,6 +176,8 @@ int32_t FakeActionHost::play(uint32_t event, const LvDescriptor* d, int32_t dial
         width = w.value * scale;
         height = h.value * scale;
         log.push_back("CnvS " + number(w.value) + "x" + number(h.value));
+        if (onCanvas)
+            onCanvas(int(w.value), int(h.value));
         return 0;
     }
     if (event == fcc("slct"))
@@ -216,7 +218,7 @@ int32_t FakeActionHost::play(uint32_t event, const LvDescriptor* d, int32_t dial
         }
         log.push_back("filter " + target + " " + std::to_string(ow) + "x" + std::to_string(oh) + ">" + number(rw) + "x" +
                       number(rh) + (scripted ? " scripted" : ""));
-        return 0;
+        return onFilter ? onFilter(target, d) : 0;
     }
     if (event == fcc("Trnf"))
     {

@@ -72,6 +72,12 @@ public:
     int canvasFailures = 0;
     int canvasEvents = 0;
 
+    // What a played filter event does besides its log line (the target, as
+    // logged, and the event's descriptor); its answer is the event's.
+    std::function<int32_t(const std::string& target, const LvDescriptor* d)> onFilter;
+    // Told each new canvas size in pixels.
+    std::function<void(int width, int height)> onCanvas;
+
     LvDescriptor recorded; // the action's descriptor
     LvActionsMessage message{};
 
