@@ -291,42 +291,58 @@ void FilterSession::onReadInput(msgBase* message)
         return;
     }
     const WireRect& t = r.tile;
-    const WireRect wanted = WireRect::fromLTRB(
-        std::max(layer.left, int32_t(int64_t(t.left) * rate)), std::max(layer.top, int32_t(int64_t(t.top) * rate)),
-        std::min(layer.right, int32_t(int64_t(t.right) * rate)), std::min(layer.bottom, int32_t(int64_t(t.bottom) * rate)));
-    const int16_t result = m_document.requestInput(wanted, rate, r.totalChannels);
     const LvFilterRecord* record = m_document.record();
     const int hostBytes = m_document.bytesPerChannel();
-    const int64_t hostWidth = ceilDiv(wanted.width(), rate);
-    const int64_t hostHeight = ceilDiv(wanted.height(), rate);
+    const int64_t hostWidth = ceilDiv(int64_t(std::min(layer.right, int32_t(int64_t(t.right) * rate))) -
+                                          std::max(layer.left, int32_t(int64_t(t.left) * rate)),
+                                      rate);
     const int64_t width = std::min(t.width(), hostWidth);
-    const int64_t height = std::min(t.height(), hostHeight);
-    if (result != 0 || !record->inData || record->inRowBytes < hostWidth * r.totalChannels * hostBytes)
-    {
-        answer.value = result != 0 ? result : -1;
-        m_document.clearRequests();
-        sendResponse(answer);
-        return;
-    }
-    auto* out = static_cast<uint8_t*>(m_input.GetAddress());
     const int64_t samples = width * r.totalChannels;
-    for (int64_t y = 0; y < height; ++y)
+    auto* out = static_cast<uint8_t*>(m_input.GetAddress());
+    // Never more of the host at once than it allows.
+    const int64_t bandRows = bandRowsFor(hostWidth * r.totalChannels * hostBytes);
+    for (int64_t y0 = 0; y0 < t.height(); y0 += bandRows)
     {
-        const auto* from = static_cast<const uint8_t*>(record->inData) + y * record->inRowBytes;
-        uint8_t* to = out + y * r.rowBytes;
-        if (r.bytesPerChannel == hostBytes)
-            std::memcpy(to, from, std::size_t(samples * hostBytes));
-        else
-            for (int64_t s = 0; s < samples; ++s)
-            {
-                uint16_t v = 0;
-                std::memcpy(&v, from + 2 * s, 2);
-                to[s] = uint8_t(std::min<uint32_t>(255, (uint32_t(v) * 255 + 16384) / 32768));
-            }
+        const int64_t bandTop = t.top + y0;
+        const int64_t bandBottom = std::min<int64_t>(t.bottom, bandTop + bandRows);
+        const WireRect wanted = WireRect::fromLTRB(
+            std::max(layer.left, int32_t(int64_t(t.left) * rate)), std::max(layer.top, int32_t(bandTop * rate)),
+            std::min(layer.right, int32_t(int64_t(t.right) * rate)), std::min(layer.bottom, int32_t(bandBottom * rate)));
+        const int16_t result = m_document.requestInput(wanted, rate, r.totalChannels);
+        if (result != 0 || !record->inData || record->inRowBytes < hostWidth * r.totalChannels * hostBytes)
+        {
+            answer.value = result != 0 ? result : -1;
+            m_document.clearRequests();
+            sendResponse(answer);
+            return;
+        }
+        const int64_t rows = std::min(bandBottom - bandTop, ceilDiv(wanted.height(), rate));
+        for (int64_t y = 0; y < rows; ++y)
+        {
+            const auto* from = static_cast<const uint8_t*>(record->inData) + y * record->inRowBytes;
+            uint8_t* to = out + (y0 + y) * r.rowBytes;
+            if (r.bytesPerChannel == hostBytes)
+                std::memcpy(to, from, std::size_t(samples * hostBytes));
+            else
+                for (int64_t s = 0; s < samples; ++s)
+                {
+                    uint16_t v = 0;
+                    std::memcpy(&v, from + 2 * s, 2);
+                    to[s] = uint8_t(std::min<uint32_t>(255, (uint32_t(v) * 255 + 16384) / 32768));
+                }
+        }
     }
     m_document.clearRequests();
     answer.value = 0;
     sendResponse(answer);
+}
+
+int64_t FilterSession::bandRowsFor(int64_t rowBytes) const
+{
+    const int64_t space = m_document.record()->maxSpace;
+    if (space <= 0 || rowBytes <= 0)
+        return int64_t(1) << 30;
+    return std::max<int64_t>(1, space / rowBytes);
 }
 
 void FilterSession::onReadMask(msgBase* message)
@@ -381,28 +397,35 @@ void FilterSession::onWriteOutput(msgBase* message)
         refuse(why);
         return;
     }
-    const int16_t result = m_document.requestOutput(w.tile, offer.channels);
     const LvFilterRecord* record = m_document.record();
     const int bytes = offer.bytesPerChannel;
     const int64_t width = w.tile.width();
-    if (result != 0 || !record->outData || record->outRowBytes < width * offer.channels * bytes)
-    {
-        answer.value = result != 0 ? result : -1;
-        send(answer, selWriteOutputPixelsResponse);
-        return;
-    }
     const auto* in = static_cast<const uint8_t*>(m_output.GetAddress());
     const int64_t hostPixel = int64_t(offer.channels) * bytes;
     const int64_t appPixel = int64_t(w.totalChannels) * bytes;
-    for (int64_t y = 0; y < w.tile.height(); ++y)
+    const int64_t bandRows = bandRowsFor(width * hostPixel);
+    for (int64_t y0 = 0; y0 < w.tile.height(); y0 += bandRows)
     {
-        const uint8_t* from = in + y * w.rowBytes;
-        auto* to = static_cast<uint8_t*>(record->outData) + y * record->outRowBytes;
-        if (appPixel == hostPixel)
-            std::memcpy(to, from, std::size_t(width * hostPixel));
-        else
-            for (int64_t x = 0; x < width; ++x)
-                std::memcpy(to + x * hostPixel, from + x * appPixel, std::size_t(appPixel));
+        const int32_t bandTop = int32_t(w.tile.top + y0);
+        const int32_t bandBottom = int32_t(std::min<int64_t>(w.tile.bottom, bandTop + bandRows));
+        const int16_t result = m_document.requestOutput(
+            WireRect::fromLTRB(w.tile.left, bandTop, w.tile.right, bandBottom), offer.channels);
+        if (result != 0 || !record->outData || record->outRowBytes < width * hostPixel)
+        {
+            answer.value = result != 0 ? result : -1;
+            send(answer, selWriteOutputPixelsResponse);
+            return;
+        }
+        for (int64_t y = 0; y < bandBottom - bandTop; ++y)
+        {
+            const uint8_t* from = in + (y0 + y) * w.rowBytes;
+            auto* to = static_cast<uint8_t*>(record->outData) + y * record->outRowBytes;
+            if (appPixel == hostPixel)
+                std::memcpy(to, from, std::size_t(width * hostPixel));
+            else
+                for (int64_t x = 0; x < width; ++x)
+                    std::memcpy(to + x * hostPixel, from + x * appPixel, std::size_t(appPixel));
+        }
     }
     answer.value = 0;
     send(answer, selWriteOutputPixelsResponse);

@@ -51,6 +51,9 @@ private:
     void onOutcome(int32_t result);
     void onPickColor(msgBase* message);
     void onConvertColor(msgBase* message);
+    // Rows of rowBytes each that one host request may hold (the host's
+    // maxSpace).
+    int64_t bandRowsFor(int64_t rowBytes) const;
     // Records why a request was refused and ends the serving.
     void refuse(const std::string& why);
     // Maps the named peer buffer, again when its name changed or asked to.

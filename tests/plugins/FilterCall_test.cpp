@@ -106,6 +106,18 @@ TEST(FilterCall, APlayedBackCallRendersEveryBlockIntoTheLayerAndStoresTheSetting
     }
 }
 
+TEST(FilterCall, NoRequestAsksTheHostForMoreThanItsMaxSpace)
+{
+    // 640 x 480 of 16-bit RGB: 3840 bytes a row. With 10000 bytes the
+    // application's blocks of 100 rows go to the host two rows at a time.
+    FilterCallRun run;
+    run.useScripted(QStringLiteral("good"));
+    run.run(hostArguments(run, {QStringLiteral("bpc=2"), QStringLiteral("maxspace=10000")}));
+    EXPECT_EQ(run.starting(QStringLiteral("result 4")), QStringList{"result 4 0"});
+    EXPECT_EQ(run.starting(QStringLiteral("largest ")), QStringList{"largest 7680"});
+    EXPECT_EQ(samplesDifferingFrom(run.layer("out.raw"), true), 0);
+}
+
 TEST(FilterCall, PrepareCapsTheHostsMemoryAtFiftyMebibytes)
 {
     for (const auto& [offered, kept] : {std::pair<int, int>{100000000, 52428800}, {10000000, 10000000}})

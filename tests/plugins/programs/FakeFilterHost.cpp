@@ -32,10 +32,12 @@
 //
 // Lines: "result SELECTOR CODE", "alert TITLE|TEXT", "progress DONE TOTAL"
 // (the last of each call), "maxspace N", "rand A B C", "elapsed MS" and
-// "zombies N" (ended children not reaped) per call, "done". Exit code 0 unless the arguments or the module were unusable.
+// "zombies N" (ended children not reaped) and "largest BYTES" (the largest
+// pixel request) per call, "done". Exit code 0 unless the arguments or the module were unusable.
 
 #include "HostABI.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -328,6 +330,7 @@ public:
                                 std::size_t(planes * m_bytes));
                 }
             r.inData = m_in.data();
+            m_largest = std::max(m_largest, m_in.size());
         }
         if (!empty(r.outRect))
         {
@@ -345,6 +348,7 @@ public:
                                             (x + r.outRect.left - m_area.left)) * m_planes) * m_bytes],
                                 std::size_t(planes * m_bytes));
             r.outData = m_out.data();
+            m_largest = std::max(m_largest, m_out.size());
             m_pendingOut = r.outRect;
             m_pendingHi = r.outHiPlane;
         }
@@ -394,6 +398,7 @@ public:
                 std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
             say("elapsed " + std::to_string(ms));
             say("zombies " + std::to_string(zombieChildren()));
+            say("largest " + std::to_string(m_largest));
         }
         write();
         return 0;
@@ -434,6 +439,7 @@ private:
     std::vector<char> m_stored;
     std::pair<int32_t, int32_t> m_progress{0, 0};
     int m_abortChecks = 0;
+    std::size_t m_largest = 0; // bytes of the largest pixel request
 };
 
 } // namespace
