@@ -80,6 +80,14 @@ FilterSession::FilterSession(const PluginVariant& variant, const SessionLimits& 
     serveSelector(selOnCancel, [this](msgBase*) { onOutcome(1); });
     serveSelector(selPickColor, [this](msgBase* m) { onPickColor(m); });
     serveSelector(selConvertColor, [this](msgBase* m) { onConvertColor(m); });
+    // Image conversions through the host's colour machinery are not offered
+    // by our host interface: answered as failed, and said.
+    serveSelector(selConvertByteImageColorSpace, [this](msgBase*) {
+        refuseColourService<msgConvertByteImageColorSpaceResponse>(selConvertByteImageColorSpaceResponse);
+    });
+    serveSelector(selColorCorrect, [this](msgBase*) {
+        refuseColourService<msgSelectorAndValue<selColorCorrectResponse>>(selColorCorrectResponse);
+    });
 }
 
 void FilterSession::sendEnvironment(bool playedBack)

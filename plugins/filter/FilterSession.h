@@ -3,6 +3,7 @@
 #include "HostDocument.h"
 #include "IPCMemoryBuffer.h"
 #include "ParameterMap.h"
+#include "PluginLog.h"
 #include "PixelRequestRules.h"
 #include "ServerProxy.h"
 #include "WholeMask.h"
@@ -51,6 +52,15 @@ private:
     void onOutcome(int32_t result);
     void onPickColor(msgBase* message);
     void onConvertColor(msgBase* message);
+    template <class Answer>
+    void refuseColourService(MessageSelector answer)
+    {
+        PluginLog::line(variant().name, "the host offers no image colour conversion");
+        Answer reply;
+        reply.enSelector = variant().wire(answer);
+        reply.value = -1;
+        sendResponse(reply);
+    }
     // Rows of rowBytes each that one host request may hold (the host's
     // maxSpace).
     int64_t bandRowsFor(int64_t rowBytes) const;

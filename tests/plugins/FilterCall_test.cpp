@@ -360,5 +360,21 @@ TEST(FilterCall, TheApplicationsColourRequestsAreAnsweredWithoutAHostPicker)
     run.run(hostArguments(run));
     EXPECT_EQ(run.starting(QStringLiteral("converted ")), QStringList{"converted 0 127 255 0 0"});
     EXPECT_EQ(run.starting(QStringLiteral("picked ")), QStringList{"picked 1"});
+    // An image conversion, which our host interface does not offer, fails
+    // and the render goes on.
+    EXPECT_EQ(run.starting(QStringLiteral("imageconverted ")), QStringList{"imageconverted -1"});
     EXPECT_EQ(run.starting(QStringLiteral("result 4")), QStringList{"result 4 0"});
+}
+
+TEST(FilterCall, ALongDocumentNameIsCutWithoutSplittingACharacter)
+{
+    // 254 letters and a surrogate pair: the field holds 255 units and the
+    // terminator, so the pair goes whole and 254 letters 'a' (97) remain.
+    FilterCallRun run;
+    run.useScripted(QStringLiteral("good"));
+    run.run(hostArguments(run, {QStringLiteral("name=long")}));
+    EXPECT_EQ(run.starting(QStringLiteral("name ")), QStringList{"name 254 97"});
+    // A short one arrives whole: "Fake.psd" ends in 'd' (100).
+    run.run(hostArguments(run));
+    EXPECT_EQ(run.starting(QStringLiteral("name ")), QStringList{"name 8 100"});
 }

@@ -17,6 +17,7 @@
 //                            1, 0.8, 0.6, 0.4)
 //   mask=none|full|box:l,t,r,b  the selection (none)
 //   dialog=0|1 locked=0|1 newlayer=0|1  how the filter is called
+//   name=long                a document name longer than the channel's field
 //   calls=N                  N filter calls in this process; replay=1 makes
 //                            every call after the first a new-layer replay,
 //                            replay=2 every call
@@ -247,8 +248,19 @@ public:
         r.foreColor[1] = 20;
         r.foreColor[2] = 30;
         r.backColor[0] = r.backColor[1] = r.backColor[2] = 255;
+        // name=long: 254 letters, then a character outside the basic plane
+        // (a surrogate pair), then more letters.
         static const uint16_t name[] = {'F', 'a', 'k', 'e', '.', 'p', 's', 'd', 0};
-        r.documentName = name;
+        static std::vector<uint16_t> longName;
+        if (longName.empty())
+        {
+            longName.assign(254, 'a');
+            longName.push_back(0xD83D);
+            longName.push_back(0xDE00);
+            longName.insert(longName.end(), 10, 'b');
+            longName.push_back(0);
+        }
+        r.documentName = m_options.get("name") == "long" ? longName.data() : name;
         const int replays = m_options.number("replay", 0);
         const bool replay = replays == 2 || (call > 0 && replays == 1);
         r.showDialog = replay ? 0 : m_options.number("dialog", 0);

@@ -8,7 +8,8 @@
 //   dialog-ok       answers show-UI with OK; dialog-cancel with cancel
 //   colours         before the render asks the host to convert RGB
 //                   (255, 128, 0) to CMYK and to pick a colour: prints
-//                   "converted C M Y K RESULT" and "picked CANCELLED"
+//                   "converted C M Y K RESULT" and "picked CANCELLED";
+//                   then an image conversion: "imageconverted RESULT"
 //   newlayer        reports the settings text with the new-layer flag 1
 //   die-at-ping     ends before it answers the first ping
 //   hang-at-ping    never answers
@@ -21,7 +22,9 @@
 //                   program prints "untouched" when its buffer came back
 //                   unchanged, "touched" otherwise
 //
-// It prints "app PID" at start, "attached" for every ping after the first,
+// It prints "app PID" at start, "name UNITS LAST" for each image (the
+// document name's code units and its last one), "attached" for every ping
+// after the first,
 // "settings TEXT", "quit", each to standard output.
 
 #include "ClientProxy.h"
@@ -55,7 +58,11 @@ public:
     {
         mapSelectorToFunction(selPing, [this](msgBase* m) { onPing(m); });
         mapSelectorToFunction(selSendEnvironment, [](msgBase*) {});
-        mapSelectorToFunction(selSendOneImage, [this](msgBase* m) { m_image = messageAs<msgSendOneImage>(m); });
+        mapSelectorToFunction(selSendOneImage, [this](msgBase* m) {
+            m_image = messageAs<msgSendOneImage>(m);
+            const std::u16string name = MessageText::readUtf16(m_image.documentName, sizeof m_image.documentName);
+            say("name " + std::to_string(name.size()) + " " + std::to_string(name.empty() ? 0 : int(name.back())));
+        });
         mapSelectorToFunction(selReattachImage, [this](msgBase* m) { m_image = messageAs<msgSendOneImage>(m); });
         mapSelectorToFunction(selApplyingInNewLayer, [](msgBase*) {});
         mapSelectorToFunction(selSetParameters, [this](msgBase* m) { onSetParameters(m); });
@@ -249,6 +256,10 @@ private:
             std::to_string(converted->zero16));
         const auto picked = callRemoteFunction<msgPickColor, msgPickColor>(msgPickColor(), 10000, false);
         say("picked " + std::to_string(picked->cancelled));
+        const auto image = callRemoteFunction<msgSelectorOnly<selConvertByteImageColorSpace>,
+                                              msgConvertByteImageColorSpaceResponse>(
+            msgSelectorOnly<selConvertByteImageColorSpace>(), 10000, false);
+        say("imageconverted " + std::to_string(image->value));
     }
 
     // Puts this mode's fault into the first block request; false for the
