@@ -167,7 +167,13 @@ int16_t FilterCall::start()
     const bool wantsNewLayer = (newLayer && *newLayer > 0) || (newLayerFlag && *newLayerFlag);
     m_outputToNewLayer = wantsNewLayer && m_record->newLayerAvailable != 0;
     if (m_outputToNewLayer && m_variant.olderNumbering && m_showDialog)
+    {
+        // The older pair hands the session over now; what the finish stores
+        // is what the application reported here.
+        m_detachedParameters = back;
+        m_detachedAtStart = true;
         m_session->detach(SelectorHandler::DetachSeconds);
+    }
     m_document.clearRequests();
     return 0;
 }
@@ -218,7 +224,7 @@ int16_t FilterCall::finish(int16_t result)
     {
         if (m_userAccepted)
         {
-            ParameterMap back = m_session->getParameters();
+            ParameterMap back = m_detachedAtStart ? m_detachedParameters : m_session->getParameters();
             if (m_outputToNewLayer && m_showDialog)
             {
                 back.set(keys::ReplayChannel, m_session->channelName());

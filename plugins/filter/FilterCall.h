@@ -41,6 +41,8 @@ private:
     bool m_insideReplay = false;
     bool m_userAccepted = true;
     bool m_outputToNewLayer = false;
+    bool m_detachedAtStart = false;
+    ParameterMap m_detachedParameters;
 };
 
 } // namespace hostplugin

@@ -17,6 +17,12 @@ WireRect fromHost(const LvRect32& r)
 bool validArea(const LvRect32& r)
 {
     constexpr int64_t MaxExtent = 300000;
+    // Far from the ends of 32 bits, so that scaled and banded rectangles
+    // stay representable.
+    constexpr int32_t MaxCoordinate = 1 << 30;
+    for (int32_t c : {r.left, r.top, r.right, r.bottom})
+        if (c < -MaxCoordinate || c > MaxCoordinate)
+            return false;
     const int64_t width = int64_t(r.right) - r.left;
     const int64_t height = int64_t(r.bottom) - r.top;
     return width > 0 && height > 0 && width <= MaxExtent && height <= MaxExtent;

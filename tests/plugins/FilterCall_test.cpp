@@ -378,3 +378,41 @@ TEST(FilterCall, ALongDocumentNameIsCutWithoutSplittingACharacter)
     run.run(hostArguments(run));
     EXPECT_EQ(run.starting(QStringLiteral("name ")), QStringList{"name 8 100"});
 }
+
+TEST(FilterCall, TheEnlargementPairRendersAndFailsAsTheOtherDoesInItsOwnNumbering)
+{
+    struct Case
+    {
+        const char* mode;
+        QStringList results;
+    };
+    const Case cases[] = {
+        {"good", {"result 1 0", "result 2 0", "result 3 0", "result 4 0", "result 5 0"}},
+        {"die-in-render", {"result 1 0", "result 2 0", "result 3 0", "result 4 -1", "result 5 -1"}},
+        {"hang-in-render", {"result 1 0", "result 2 0", "result 3 0", "result 4 -1", "result 5 -1"}},
+        {"bad-stride", {"result 1 0", "result 2 0", "result 3 0", "result 4 -1", "result 5 -1"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        FilterCallRun run;
+        run.useScriptedOlderPair(QString::fromLatin1(c.mode));
+        run.env.insert(QStringLiteral("LV_PLUGIN_LIMITS_MS"), QStringLiteral("1500,1500"));
+        // The whole map goes across as flattened bytes: two entries.
+        ParameterMap stored;
+        stored.set(fourCharCode("SSrw"), 640.0);
+        stored.set(fourCharCode("SSha"), int32_t(20));
+        ASSERT_TRUE(FilterCallRun::writeParameters(run.file("params.in"), stored));
+        QStringList arguments = hostArguments(run, {QStringLiteral("params=") + run.file("params.in")});
+        arguments[0] = QStringLiteral("plugin=") + FilterCallRun::module(QStringLiteral("Amplon3Plugin.so"));
+        arguments[1] = QStringLiteral("entry=AmplonEntryPoint");
+        run.run(arguments, 30000);
+        const std::string context = run.lines.join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(run.finished) << context;
+        EXPECT_EQ(run.starting(QStringLiteral("result ")), c.results) << context;
+        EXPECT_EQ(run.starting(QStringLiteral("settings ")), QStringList{"settings 2 entries"}) << context;
+        EXPECT_EQ(samplesDifferingFrom(run.layer("out.raw"), std::string(c.mode) == "good"), 0);
+        EXPECT_LE(elapsedMs(run), 4500) << context;
+        expectNoApplicationLeft(run);
+    }
+}

@@ -22,12 +22,15 @@
 //                   program prints "untouched" when its buffer came back
 //                   unchanged, "touched" otherwise
 //
-// It prints "app PID" at start, "name UNITS LAST" for each image (the
+// LV_SCRIPTED_NUMBERING=older plays Amplon 3's pair (its numbering, its
+// image record, flattened settings). It prints "app PID" at start, "name UNITS LAST" for each image (the
 // document name's code units and its last one), "attached" for every ping
 // after the first,
 // "settings TEXT", "quit", each to standard output.
 
 #include "ClientProxy.h"
+#include "OlderPairMessages.h"
+#include "ParameterBytes.h"
 #include "IPCMemoryBuffer.h"
 #include "MessageText.h"
 #include "PluginMessages.h"
@@ -53,37 +56,37 @@ void say(const std::string& line)
 class Application : public ClientProxy
 {
 public:
-    Application(const std::string& channel, int pid, std::string mode)
-        : ClientProxy(channel, pid), m_mode(std::move(mode))
+    Application(const std::string& channel, int pid, std::string mode, bool older)
+        : ClientProxy(channel, pid), m_mode(std::move(mode)), m_older(older)
     {
-        mapSelectorToFunction(selPing, [this](msgBase* m) { onPing(m); });
-        mapSelectorToFunction(selSendEnvironment, [](msgBase*) {});
-        mapSelectorToFunction(selSendOneImage, [this](msgBase* m) {
-            m_image = messageAs<msgSendOneImage>(m);
+        handle(selPing, [this](msgBase* m) { onPing(m); });
+        handle(selSendEnvironment, [](msgBase*) {});
+        handle(selSendOneImage, [this](msgBase* m) {
+            m_image = m_older ? fromOlder(messageAs<hostplugin::OlderOneImage>(m)) : messageAs<msgSendOneImage>(m);
             const std::u16string name = MessageText::readUtf16(m_image.documentName, sizeof m_image.documentName);
             say("name " + std::to_string(name.size()) + " " + std::to_string(name.empty() ? 0 : int(name.back())));
         });
-        mapSelectorToFunction(selReattachImage, [this](msgBase* m) { m_image = messageAs<msgSendOneImage>(m); });
-        mapSelectorToFunction(selApplyingInNewLayer, [](msgBase*) {});
-        mapSelectorToFunction(selSetParameters, [this](msgBase* m) { onSetParameters(m); });
-        mapSelectorToFunction(selGetParametersSize, [this](msgBase*) {
+        handle(selReattachImage, [this](msgBase* m) { m_image = messageAs<msgSendOneImage>(m); });
+        handle(selApplyingInNewLayer, [](msgBase*) {});
+        handle(selSetParameters, [this](msgBase* m) { onSetParameters(m); });
+        handle(selGetParametersSize, [this](msgBase*) {
             msgGetParametersSizeResponse answer;
             answer.value = int32_t(reported().size());
-            sendResponse(answer);
+            respond(answer, selGetParametersSizeResponse);
         });
-        mapSelectorToFunction(selGetParameters, [this](msgBase* m) { onGetParameters(m); });
-        mapSelectorToFunction(selShowUI, [this](msgBase*) { onShowUI(); });
-        mapSelectorToFunction(selRenderAll, [this](msgBase*) { m_renderWanted = true; });
-        mapSelectorToFunction(selProgressAndAbort, [this](msgBase*) { m_aborted = true; });
-        mapSelectorToFunction(selWriteOutputPixelsResponse, [this](msgBase* m) {
+        handle(selGetParameters, [this](msgBase* m) { onGetParameters(m); });
+        handle(selShowUI, [this](msgBase*) { onShowUI(); });
+        handle(selRenderAll, [this](msgBase*) { m_renderWanted = true; });
+        handle(selProgressAndAbort, [this](msgBase*) { m_aborted = true; });
+        handle(selWriteOutputPixelsResponse, [this](msgBase* m) {
             m_writeAnswered = true;
             m_writeResult = messageAs<msgWriteOutputPixelsResponse>(m).value;
         });
-        mapSelectorToFunction(selQuit, [this](msgBase*) {
+        handle(selQuit, [this](msgBase*) {
             say("quit");
             m_running = false;
         });
-        mapSelectorToFunction(selDetaching, [this](msgBase* m) {
+        handle(selDetaching, [this](msgBase* m) {
             say("detached " + std::to_string(messageAs<msgDetaching>(m).value));
             // The plug-in's channel is ours to remove now.
             peerChannel()->setOwnership(true);
@@ -104,10 +107,50 @@ public:
     }
 
 private:
+    // The pair's number of a message.
+    int32_t wire(MessageSelector selector) const { return m_older ? olderSelectorNumber(selector) : selector; }
+    void handle(MessageSelector selector, Handler handler)
+    {
+        if (wire(selector) >= 0)
+            mapSelectorToFunction(wire(selector), std::move(handler));
+    }
+    template <class T>
+    void tell(T message, MessageSelector selector)
+    {
+        message.enSelector = wire(selector);
+        sendMessage(message);
+    }
+    template <class T>
+    void respond(T message, MessageSelector selector)
+    {
+        message.enSelector = wire(selector);
+        sendResponse(message);
+    }
+    template <class Req, class Resp>
+    std::shared_ptr<Resp> ask(Req request, MessageSelector selector, MessageSelector answer)
+    {
+        request.enSelector = wire(selector);
+        return callRemoteFunctionAnswering<Req, Resp>(request, wire(answer), 10000, false);
+    }
+    static msgSendOneImage fromOlder(const hostplugin::OlderOneImage& older)
+    {
+        msgSendOneImage image;
+        image.imageId = older.imageId;
+        image.bytesPerChannel = older.bytesPerChannel;
+        std::memcpy(image.documentName, older.documentName, sizeof image.documentName);
+        image.layerArea = older.layerArea;
+        image.documentArea = older.documentArea;
+        image.colorChannels = older.colorChannels;
+        image.hasAlpha = older.hasAlpha;
+        return image;
+    }
+
     // Modes combine with '+': "dialog-ok+newlayer".
     bool has(const char* step) const { return ("+" + m_mode + "+").find(std::string("+") + step + "+") != std::string::npos; }
 
-    std::string reported() const { return (has("newlayer") ? "1" : "0") + m_settings; }
+    // The newer pair's settings text with its new-layer flag; the older
+    // pair's flattened bytes as they came.
+    std::string reported() const { return m_older ? m_settings : (has("newlayer") ? "1" : "0") + m_settings; }
 
     void onPing(msgBase* m)
     {
@@ -130,8 +173,15 @@ private:
         buffer.setCurrentName(MessageText::readName(request.bufferName));
         buffer.newBuffer();
         m_settings.assign(static_cast<const char*>(buffer.GetAddress()), std::size_t(buffer.GetSize()));
-        say("settings " + m_settings);
-        sendResponse(msgSetParametersResponse{});
+        if (m_older)
+        {
+            const auto read = hostplugin::ParameterBytes::unflatten(
+                reinterpret_cast<const uint8_t*>(m_settings.data()), m_settings.size(), true);
+            say("settings " + std::to_string(read.parameters.size()) + " entries" + (read.complete ? "" : " broken"));
+        }
+        else
+            say("settings " + m_settings);
+        respond(msgSetParametersResponse{}, selSetParametersResponse);
     }
 
     void onGetParameters(msgBase* m)
@@ -146,15 +196,15 @@ private:
             answer.value = -1;
         else
             std::memcpy(buffer.GetAddress(), text.data(), text.size());
-        sendResponse(answer);
+        respond(answer, selGetParametersResponse);
     }
 
     void onShowUI()
     {
         if (has("dialog-ok"))
-            sendMessage(msgOnOK());
+            tell(msgOnOK(), selOnOK);
         else if (has("dialog-cancel"))
-            sendMessage(msgOnCancel());
+            tell(msgOnCancel(), selOnCancel);
     }
 
     // Waits for the plug-in's answer to a write, serving nothing else.
@@ -201,7 +251,8 @@ private:
             {
                 std::memset(input.GetAddress(), 0xAB, std::size_t(input.GetSize()));
                 const auto answer =
-                    callRemoteFunction<msgReadScaledInputPixels, msgReadScaledInputPixelsResponse>(read, 10000, false);
+                    ask<msgReadScaledInputPixels, msgReadScaledInputPixelsResponse>(read, selReadScaledInputPixels,
+                                                                                 selReadScaledInputPixelsResponse);
                 const auto* b = static_cast<const uint8_t*>(input.GetAddress());
                 const bool same = std::all_of(b, b + input.GetSize(), [](uint8_t v) { return v == 0xAB; });
                 say(std::string(same ? "untouched" : "touched") + " " + std::to_string(answer->value));
@@ -209,7 +260,8 @@ private:
                 break;
             }
             const auto answer =
-                callRemoteFunction<msgReadScaledInputPixels, msgReadScaledInputPixelsResponse>(read, 10000, false);
+                ask<msgReadScaledInputPixels, msgReadScaledInputPixelsResponse>(read, selReadScaledInputPixels,
+                                                                                 selReadScaledInputPixelsResponse);
             if (has("die-at-read"))
                 _exit(3);
             if (answer->value != 0)
@@ -228,17 +280,17 @@ private:
             MessageText::writeName(write.bufferName, output.currentName());
             write.bufferCreatedAgain = top == layer.top ? 1 : 0;
             m_writeAnswered = false;
-            sendMessage(write);
+            tell(write, selWriteOutputPixels);
             if (!awaitWriteAnswer())
                 result = -1;
             msgProgressAndAbort progress;
             progress.progress = int32_t(int64_t(bottom - layer.top) * 1000 / layer.height());
-            sendMessage(progress);
+            tell(progress, selProgressAndAbort);
         }
         msgFinishedRenderingImage finished;
         finished.imageId = m_image.imageId;
         finished.result = m_aborted ? -128 : result;
-        sendMessage(finished);
+        tell(finished, selFinishedRenderingImage);
     }
 
     // The host's colour services: RGB (255, 128, 0) as CMYK, and a pick.
@@ -304,6 +356,7 @@ private:
     }
 
     std::string m_mode;
+    bool m_older = false;
     msgSendOneImage m_image;
     std::string m_settings;
     int m_pings = 0;
@@ -332,7 +385,8 @@ int main(int argc, char** argv)
     say("app " + std::to_string(getpid()));
     try
     {
-        Application application(channel, pid, mode ? mode : "good");
+        const char* numbering = std::getenv("LV_SCRIPTED_NUMBERING");
+        Application application(channel, pid, mode ? mode : "good", numbering && std::string(numbering) == "older");
         application.run();
     }
     catch (const std::exception& e)

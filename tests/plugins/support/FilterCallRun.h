@@ -51,6 +51,15 @@ public:
         env.insert(QStringLiteral("LV_SCRIPTED_MODE"), mode);
     }
 
+    // The Amplon plug-in against the scripted application in the older
+    // pair's numbering.
+    void useScriptedOlderPair(const QString& mode)
+    {
+        env.insert(QStringLiteral("LV_AMPLON_PLUGIN_APPLICATION"), program(QStringLiteral("ScriptedApplication")));
+        env.insert(QStringLiteral("LV_SCRIPTED_MODE"), mode);
+        env.insert(QStringLiteral("LV_SCRIPTED_NUMBERING"), QStringLiteral("older"));
+    }
+
     // Runs the host to its end (or kills it after limitMs); its output lines
     // (standard output and error).
     QStringList run(const QStringList& arguments, int limitMs = 60000)
