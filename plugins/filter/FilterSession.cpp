@@ -118,36 +118,33 @@ void FilterSession::sendEnvironment(bool playedBack)
     send(environment, selSendEnvironment);
 }
 
+template <class Image>
+void FilterSession::describe(Image& image, const WireRect& layer, const WireRect& document) const
+{
+    const LvFilterRecord* record = m_document.record();
+    image.bytesPerChannel = uint8_t(m_document.bytesPerChannel());
+    image.hasMask = image.hasSelection = m_mask.present() ? 1 : 0;
+    MessageText::writeUtf16(image.documentName, sizeof image.documentName, documentName(record));
+    image.layerArea = layer;
+    image.documentArea = document;
+    image.selectionBounds = m_mask.present() ? m_mask.bounds() : layer;
+    image.layoutCode = layoutCodeOf(record->imageMode);
+    image.colorChannels = uint8_t(m_document.colourPlanes());
+    image.hasAlpha = m_document.hasTransparency() ? 1 : 0;
+}
+
 void FilterSession::sendImage(const WireRect& layer, const WireRect& document, bool reattach)
 {
     const LvFilterRecord* record = m_document.record();
-    const std::u16string name = documentName(record);
-    const WireRect selection = m_mask.present() ? m_mask.bounds() : layer;
     if (variant().olderNumbering)
     {
         OlderOneImage image;
-        image.bytesPerChannel = uint8_t(m_document.bytesPerChannel());
-        image.hasMask = image.hasSelection = m_mask.present() ? 1 : 0;
-        MessageText::writeUtf16(image.documentName, sizeof image.documentName, name);
-        image.layerArea = layer;
-        image.documentArea = document;
-        image.selectionBounds = selection;
-        image.layoutCode = layoutCodeOf(record->imageMode);
-        image.colorChannels = uint8_t(m_document.colourPlanes());
-        image.hasAlpha = m_document.hasTransparency() ? 1 : 0;
+        describe(image, layer, document);
         send(image, selSendOneImage);
         return;
     }
     msgSendOneImage image;
-    image.bytesPerChannel = uint8_t(m_document.bytesPerChannel());
-    image.hasMask = image.hasSelection = m_mask.present() ? 1 : 0;
-    MessageText::writeUtf16(image.documentName, sizeof image.documentName, name);
-    image.layerArea = layer;
-    image.documentArea = document;
-    image.selectionBounds = selection;
-    image.layoutCode = layoutCodeOf(record->imageMode);
-    image.colorChannels = uint8_t(m_document.colourPlanes());
-    image.hasAlpha = m_document.hasTransparency() ? 1 : 0;
+    describe(image, layer, document);
     if (record->iccProfile && record->iccProfileSize > 0 && record->iccProfileSize < (64u << 20) && !m_profile)
     {
         m_profile = std::make_unique<IPCMemoryBuffer>("Profile", std::to_string(processId()),

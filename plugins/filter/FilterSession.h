@@ -44,6 +44,9 @@ public:
     void serve();
 
 private:
+    // The image record's fields both pairs share.
+    template <class Image>
+    void describe(Image& image, const WireRect& layer, const WireRect& document) const;
     void onReadInput(msgBase* message);
     void onReadMask(msgBase* message);
     void onWriteOutput(msgBase* message);
