@@ -1,6 +1,7 @@
 #include "HistogramData.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -43,4 +44,48 @@ void HistogramData::merge(HistogramData const& other)
         peaks.insert(it.key(), largestCount(mine.value()));
         hasData = true;
     }
+}
+
+int HistogramData::binCount() const
+{
+    auto const red = histograms.constFind(1);
+    auto const green = histograms.constFind(2);
+    auto const blue = histograms.constFind(3);
+    if (red == histograms.constEnd() || green == histograms.constEnd() || blue == histograms.constEnd())
+        return 0;
+    int const n = red.value().size();
+    return green.value().size() == n && blue.value().size() == n ? n : 0;
+}
+
+void HistogramData::meanAndDeviation(int key, double& mean, double& deviation) const
+{
+    mean = 0.0;
+    deviation = 0.0;
+    QVector<qint64> const bins = histograms.value(key);
+    double sum = 0.0;
+    int count = 0;
+    for (qint64 bin : bins)
+    {
+        if (bin != 0)
+        {
+            sum += double(bin);
+            ++count;
+        }
+    }
+    if (count == 0)
+        return;
+    mean = sum / count;
+    double squares = 0.0;
+    for (qint64 bin : bins)
+        if (bin != 0)
+            squares += (double(bin) - mean) * (double(bin) - mean);
+    deviation = std::sqrt(squares / count);
+}
+
+void HistogramData::clear()
+{
+    histograms.clear();
+    peaks.clear();
+    fromThumbnail = false;
+    hasData = false;
 }

@@ -1,6 +1,7 @@
 #include "EditWindowServices.h"
 
 #include "InstalledAccessor.h"
+#include "LogToConsole.h"
 
 #include <QLabel>
 
@@ -38,4 +39,30 @@ int EditWindowServices::sliderLabelWidth(const QStringList& texts) const
         widest = qMax(widest, label.sizeHint().width());
     }
     return widest + 3;
+}
+
+void EditWindowServices::setClipBlackThreshold(float threshold)
+{
+    LogToConsole(QStringLiteral("[Warning] - EditWindowServices: the window keeps no black clipping threshold yet; "
+                                "%1 is not kept")
+                     .arg(double(threshold)));
+}
+
+void EditWindowServices::setClipWhiteThreshold(float threshold)
+{
+    LogToConsole(QStringLiteral("[Warning] - EditWindowServices: the window keeps no white clipping threshold yet; "
+                                "%1 is not kept")
+                     .arg(double(threshold)));
+}
+
+void EditWindowServices::refreshCurrentThumbnail()
+{
+    LogToConsole(QStringLiteral("[Warning] - EditWindowServices: the window cannot refresh the current thumbnail yet"));
+}
+
+bool EditWindowServices::setClipOverlays(bool black, bool white)
+{
+    if (black || white)
+        LogToConsole(QStringLiteral("[Warning] - EditWindowServices: the preview shows no clipping overlays yet"));
+    return false;
 }

@@ -48,6 +48,20 @@ public:
     // window has no preview to pick from.
     virtual PixelPickHandler* pixelPickHandler() const { return nullptr; }
 
+    // The clipping thresholds on the 0..255 scale the preview and the
+    // histogram mark; setting one is the window's to store and announce.
+    virtual float clipBlackThreshold() const { return 0.5f; }
+    virtual float clipWhiteThreshold() const { return 254.5f; }
+    virtual void setClipBlackThreshold(float threshold);
+    virtual void setClipWhiteThreshold(float threshold);
+    // Renders the current image's thumbnail again (new thresholds, say).
+    virtual void refreshCurrentThumbnail();
+    // Turns the preview's clipping overlays on or off; false where the
+    // preview cannot show them (then nothing changes, and it is logged).
+    virtual bool setClipOverlays(bool black, bool white);
+    // Whether the user wants the usage tool tips.
+    virtual bool showToolTips() const { return true; }
+
     // The window's services; null while no editing window exists.
     static EditWindowServices* installed();
     static void install(std::function<EditWindowServices*()> accessor);
