@@ -332,7 +332,8 @@ TEST(HistogramWidgetTest, DraggingHalfTheWidthAcrossSpansTheBandsWholeRange)
     QSignalSpy reset(control, &ParameterControl::ValuesChanged);
     widget->resetAction()->trigger();
     ASSERT_EQ(reset.count(), 1);
-    EXPECT_EQ(reset.at(0).at(0).value<QList<QPair<int, QVariant>>>().value(0).first, Exposure);
+    using Pairs = QList<QPair<int, QVariant>>;
+    EXPECT_EQ(reset.at(0).at(0).value<Pairs>().value(0).first, Exposure);
     EXPECT_EQ(undo.count(), 2);
 }
 
