@@ -201,7 +201,7 @@ QWidget* HistogramPanel::makeThresholdWidget(DoubleSliderControl*& slider, const
     slider = new DoubleSliderControl(0, tr("Threshold"), toolTip, services()->sliderLabelWidth({ tr("Threshold") }),
                                      2, minimum, maximum, 1);
     slider->setFallbackDefault(fallback);
-    slider->setValueQuietly(fallback);
+    slider->showValue(fallback);
     layout->addWidget(slider);
     connect(slider, &SliderControl::mouseWasReleased, this, [this] { services()->refreshCurrentThumbnail(); });
     return widget;
@@ -212,7 +212,7 @@ void HistogramPanel::showThresholdPopover(QWidget* content, DoubleSliderControl*
     QPointer<HistogramPanel> self(this);
     QPointer<Popover> popover(new Popover);
     content->setMinimumWidth(controlBar()->width());
-    slider->setValueQuietly(value);
+    slider->showValue(value);
     popover->setWidget(content);
     const QRect anchor(controlBar()->mapToGlobal(QPoint(0, -40)), controlBar()->size());
     popover->exec(anchor, 0, 0);
