@@ -134,6 +134,11 @@ void PanelPresetMenu::applyPreset(QAction* action)
     const QModelIndexList selected = model_->selectionModel()->selectedIndexes();
     if (selected.isEmpty())
         return;
+    if (applyCheck_ && !applyCheck_(preset)) {
+        if (preset->action())
+            preset->action()->setChecked(false);
+        return;
+    }
     // One undo step, named after the preset.
     model_->applyPartialPreset(selected, preset);
 }

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 class MediaItemsModel;
 class PartialPreset;
 class PresetManager;
@@ -33,6 +35,9 @@ public:
     // panels.
     bool setModels(MediaItemsModel* model, QObject* presetEditor, PresetManager* manager);
     bool isModelConnected() const { return modelConnected_; }
+    // Asked before a preset is applied; false refuses it (the check says
+    // why to the user) and unchecks it.
+    void setApplyCheck(std::function<bool(PartialPreset*)> check) { applyCheck_ = std::move(check); }
 
 public slots:
     void onExpandedChanged(bool expanded);
@@ -60,4 +65,5 @@ private:
     bool modelConnected_ = false;
     QList<QMetaObject::Connection> modelConnections_;
     QList<QMetaObject::Connection> menuConnections_;
+    std::function<bool(PartialPreset*)> applyCheck_;
 };

@@ -1,0 +1,204 @@
+// The noise-reduction panel inside the real main window: one reload however
+// many keys change, refreshes that send nothing, the mode switch and its
+// undo text, what is shown per mode, the switch key, and a profile preset
+// refused where a plug-in host cannot run profile mode.
+#include "BFRollUpControl.h"
+#include "BFRollUpMonitor.h"
+#include "CheckboxControl.h"
+#include "EditParameterTable.h"
+#include "FilterHost.h"
+#include "FilterWindow.h"
+#include "FourCharCode.h"
+#include "ImageMediaItem.h"
+#include "LvMessageBox.h"
+#include "MediaItemsSelectionModel.h"
+#include "NoiseReductionPanel.h"
+#include "NoiseReductionParameterControl.h"
+#include "NoiseReductionPresetManager.h"
+#include "PanelPresetMenu.h"
+#include "PartialPreset.h"
+#include "PicklistWidget.h"
+#include "PresetEditor.h"
+#include "ShortcutManager.h"
+#include "SimpleMediaItemsModel.h"
+#include "TestItems.h"
+#include "Undoer.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const int Type = fourCharCode("CFtp");
+const int Brightness = fourCharCode("CFds");
+const int Detail = fourCharCode("CFdd");
+const int Luminance = fourCharCode("NPlm");
+
+class PluginHost : public FilterHost
+{
+public:
+    int launchMode() const override { return PluginServer; }
+    std::shared_ptr<const MediaParams> mainWindowParameters() const override { return nullptr; }
+};
+
+class NoiseReductionPanelInTheWindow : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { registerEditParameters(); }
+
+    void SetUp() override
+    {
+        BFRollUpMonitor::create(nullptr);
+        for (const char* name : { "a.jpg", "b.jpg" }) {
+            auto item = makeItem(QStringLiteral("/noise/"), QLatin1String(name));
+            item->setFilled(true);
+            items_ << item;
+            model_.appendMediaItem(item);
+        }
+        selection_ = qobject_cast<MediaItemsSelectionModel*>(model_.selectionModel());
+        undoer_.registerUndoable(model_.undoable());
+        undoer_.registerUndoable(selection_->undoable());
+        QObject::connect(&model_, &MediaItemsModel::undoableChanged, &undoer_, &Undoer::commit);
+        QObject::connect(selection_, &MediaItemsSelectionModel::undoableChanged, &undoer_, &Undoer::commit);
+        window_.setMediaItemsModel(&model_);
+        window_.setUndoer(&undoer_);
+        BFRollUpMonitor::instance()->setModel(&model_);
+        manager_.load(false, QString(), QString());
+        panel_ = new NoiseReductionPanel(&window_);
+        panel_->setExpanded(false);
+        panel_->setModels(&model_, &editor_, &manager_);
+        selection_->setCurrentIndex(model_.index(0, 0), QItemSelectionModel::ClearAndSelect);
+        control_ = panel_->control();
+    }
+
+    void TearDown() override
+    {
+        FilterHost::install(nullptr);
+        delete panel_;
+        BFRollUpMonitor::destroy();
+    }
+
+    SimpleMediaItemsModel model_;
+    QList<std::shared_ptr<ImageMediaItem>> items_;
+    MediaItemsSelectionModel* selection_ = nullptr;
+    Undoer undoer_;
+    FilterWindow window_ { nullptr, nullptr };
+    NoiseReductionPresetManager manager_;
+    PresetEditor editor_;
+    NoiseReductionPanel* panel_ = nullptr;
+    NoiseReductionParameterControl* control_ = nullptr;
+};
+
+TEST_F(NoiseReductionPanelInTheWindow, OpeningReloadsOnceAndAllTwelveKeysReloadOnce)
+{
+    EXPECT_EQ(control_->GetParameterKeys().size(), 12);
+    EXPECT_EQ(panel_->rollUp()->toggle()->GetParameterKeys(), QVector<int>{ fourCharCode("CFnr") });
+    EXPECT_FALSE(control_->GetParameterKeys().contains(fourCharCode("CFnr")));
+    const int before = control_->syncCount();
+    // Collapsed, image changes reload nothing.
+    selection_->setCurrentIndex(model_.index(1, 0), QItemSelectionModel::ClearAndSelect);
+    QTest::qWait(1);
+    EXPECT_EQ(control_->syncCount(), before);
+    panel_->setExpanded(true);
+    EXPECT_EQ(control_->syncCount(), before + 1);
+
+    QSignalSpy changed(control_, &ParameterControl::ValueChanged);
+    QSignalSpy undo(control_, SIGNAL(AddUndoStep(QVariant)));
+    for (int key : control_->GetParameterKeys())
+        control_->SetValueWithKey(key, QVariant());
+    control_->SetValueWithKey(fourCharCode("CFnr"), true);
+    QTest::qWait(1);
+    EXPECT_EQ(control_->syncCount(), before + 2);
+    // The refresh pushes values into the sliders silently.
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(undo.count(), 0);
+    panel_->setExpanded(false);
+    EXPECT_EQ(control_->syncCount(), before + 2);
+}
+
+TEST_F(NoiseReductionPanelInTheWindow, AJpegIsDenoisedByHandWithTheProfileModeUnavailable)
+{
+    panel_->setExpanded(true);
+    // Not a raw file: manual mode, no profile mode to choose.
+    EXPECT_EQ(control_->modePicklist()->currentData().toInt(), 2);
+    EXPECT_FALSE(control_->modePicklist()->isEnabled());
+    EXPECT_FALSE(control_->unavailableWarning()->isHidden());
+    EXPECT_TRUE(control_->isoWarning()->isHidden());
+    EXPECT_TRUE(control_->cameraRow()->isHidden());
+    EXPECT_TRUE(control_->hotPixelsHeader()->isHidden());
+    EXPECT_TRUE(control_->sliderForKey(Luminance)->isHidden());
+    EXPECT_FALSE(control_->sliderForKey(Brightness)->isHidden());
+    // Detail works only once Brightness is above 0.
+    EXPECT_FALSE(control_->sliderForKey(Detail)->isEnabled());
+    emit control_->sliderForKey(Brightness)->ValueChanged(Brightness, 30);
+    QTest::qWait(1);
+    EXPECT_EQ(items_.at(0)->params().value(Brightness).toInt(), 30);
+    EXPECT_TRUE(control_->sliderForKey(Detail)->isEnabled());
+}
+
+TEST_F(NoiseReductionPanelInTheWindow, PickingAModeWritesItWithItsUndoText)
+{
+    panel_->setExpanded(true);
+    QSignalSpy changed(control_, &ParameterControl::ValueChanged);
+    QSignalSpy undo(control_, SIGNAL(AddUndoStep(QVariant)));
+    control_->modePicklist()->editCurrentIndex(0); // "Profile"
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toInt(), Type);
+    EXPECT_EQ(changed.at(0).at(1).toInt(), 1);
+    ASSERT_EQ(undo.count(), 1);
+    EXPECT_EQ(undo.at(0).at(0).toString(), QStringLiteral("Noise Reduction;;Profile"));
+    EXPECT_EQ(items_.at(0)->params().value(Type).toInt(), 1);
+    QTest::qWait(1);
+    // Profile mode without a camera: the camera reads None and its sliders
+    // are shown but off.
+    EXPECT_FALSE(control_->cameraRow()->isHidden());
+    EXPECT_FALSE(control_->sliderForKey(Luminance)->isHidden());
+    EXPECT_FALSE(control_->sliderForKey(Luminance)->isEnabled());
+    EXPECT_TRUE(control_->sliderForKey(Brightness)->isHidden());
+    control_->modePicklist()->editCurrentIndex(1);
+    EXPECT_EQ(undo.at(1).at(0).toString(), QStringLiteral("Noise Reduction;;Manual"));
+    QTest::qWait(1);
+    EXPECT_TRUE(control_->cameraRow()->isHidden());
+    EXPECT_TRUE(control_->fineTextureHeader()->isHidden());
+}
+
+TEST_F(NoiseReductionPanelInTheWindow, APluginHostRefusesAProfilePresetAndUnchecksIt)
+{
+    PluginHost host;
+    FilterHost::install(&host);
+    panel_->setExpanded(true);
+    auto* preset = qobject_cast<PartialPreset*>(manager_.createPreset(true));
+    MediaParams values;
+    values.setValue(Type, 1);
+    preset->captureValues(values);
+    preset->action()->setChecked(true);
+    QStringList boxes;
+    const auto previous = LvMessageBox::setAnswerer([&](LvMessageBox& box) {
+        boxes << box.text();
+        box.button(QMessageBox::Ok)->click();
+    });
+    const int steps = undoer_.undoCount();
+    control_->presetMenu()->applyPreset(preset->action());
+    LvMessageBox::setAnswerer(previous);
+    EXPECT_EQ(boxes, QStringList{ QStringLiteral("Profile mode not available") });
+    EXPECT_FALSE(preset->action()->isChecked());
+    EXPECT_EQ(undoer_.undoCount(), steps);
+    EXPECT_NE(items_.at(0)->params().value(Type).toInt(), 1);
+    // In the plug-in host the mode row is not offered at all.
+    EXPECT_TRUE(control_->modePicklist()->isHidden());
+    EXPECT_TRUE(control_->unavailableWarning()->isHidden());
+}
+
+TEST_F(NoiseReductionPanelInTheWindow, TheShortcutDefaultsToCtrl3)
+{
+    QAction* action = ShortcutManager::instance()->action(QStringLiteral("toggleControlPanel-Noise Reduction"));
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->shortcut(), QKeySequence(Qt::CTRL + Qt::Key_3));
+}
+
+} // namespace
