@@ -6,6 +6,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPalette>
 
 #include <cmath>
 
@@ -16,8 +17,17 @@ const QColor& styleColor(const char* name)
 {
     static QHash<QByteArray, QColor> colours;
     auto found = colours.find(name);
-    if (found == colours.end())
-        found = colours.insert(name, StyleManager::instance()->color(QLatin1String(name)));
+    if (found == colours.end()) {
+        // Without the style the colours are the palette's, and looked up
+        // again once it exists.
+        StyleManager* style = StyleManager::instance();
+        if (!style) {
+            static QColor fallback;
+            fallback = QPalette().color(QPalette::Highlight);
+            return fallback;
+        }
+        found = colours.insert(name, style->color(QLatin1String(name)));
+    }
     return found.value();
 }
 

@@ -129,7 +129,10 @@ HistogramWidget::HistogramWidget(QWidget* parent)
     connect(control_, &HistogramParameterControl::activeStatusChanged, this, &HistogramWidget::activeStatusChanged);
     connect(shadowButton_, &ClippingButton::activatedChanged, this, &HistogramWidget::shadowClippingChanged);
     connect(highlightButton_, &ClippingButton::activatedChanged, this, &HistogramWidget::highlightClippingChanged);
-    actionColor_ = StyleManager::instance()->color(QStringLiteral("Action"));
+    // Without the style (a tool without one) the palette's highlight marks
+    // the thresholds.
+    StyleManager* style = StyleManager::instance();
+    actionColor_ = style ? style->color(QStringLiteral("Action")) : palette().color(QPalette::Highlight);
     updateClippingColors();
 }
 

@@ -1,0 +1,239 @@
+// What a user feels of the further edit panels: building the histogram,
+// history, sharpening and noise-reduction panels (beside building 20 plain
+// labelled QSliders), and the time from choosing a cached 24 MP JPEG to its
+// histogram painted, through the real media cache and render manager
+// (beside reading the same JPEG scaled to 300 x 200 with QImageReader and
+// counting its bins). Each reports its 95th percentile in milliseconds as
+// p95_ms.
+#include "BFRollUpMonitor.h"
+#include "BenchHome.h"
+#include "EditParameterTable.h"
+#include "EditWindowServices.h"
+#include "HistogramPanel.h"
+#include "HistogramRenderer.h"
+#include "HistogramWidget.h"
+#include "HistoryPanel.h"
+#include "ImageIO2.h"
+#include "ImageMediaItem.h"
+#include "MediaCache.h"
+#include "NoiseReductionPanel.h"
+#include "Percentile95.h"
+#include "RenderManager.h"
+#include "SharpeningPanel.h"
+#include "SimpleMediaItemsModel.h"
+#include "StyleManager.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QProcess>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QVBoxLayout>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+class QuietWindow : public EditWindowServices
+{
+public:
+    void registerParameterControl(ParameterControl*, bool) override {}
+    void beginParameterPreview() override {}
+    void endParameterPreview() override {}
+    void acceptParameterPreview() override {}
+    MediaParams currentParameters() const override { return MediaParams(); }
+    void showUIActionNotification(const QString&, int) override {}
+};
+
+void BM_BuildEditPanels(benchmark::State& state)
+{
+    std::vector<double> times;
+    for (auto _ : state) {
+        BFRollUpMonitor::create(nullptr);
+        QuietWindow window;
+        QElapsedTimer clock;
+        clock.start();
+        auto histogram = std::make_unique<HistogramPanel>(&window, nullptr);
+        auto history = std::make_unique<HistoryPanel>();
+        auto sharpening = std::make_unique<SharpeningPanel>(&window);
+        auto noise = std::make_unique<NoiseReductionPanel>(&window);
+        times.push_back(elapsedMs(clock));
+        noise.reset();
+        sharpening.reset();
+        history.reset();
+        histogram.reset();
+        BFRollUpMonitor::destroy();
+    }
+    reportP95(state, times);
+}
+BENCHMARK(BM_BuildEditPanels)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+void BM_BuildPlainSliders_Reference(benchmark::State& state)
+{
+    std::vector<double> times;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        auto panel = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(panel.get());
+        for (int row = 0; row < 20; ++row) {
+            auto* line = new QHBoxLayout;
+            line->addWidget(new QLabel(QStringLiteral("Slider %1").arg(row)));
+            line->addWidget(new QSlider(Qt::Horizontal));
+            line->addWidget(new QLabel(QStringLiteral("0")));
+            layout->addLayout(line);
+        }
+        times.push_back(elapsedMs(clock));
+    }
+    reportP95(state, times);
+}
+BENCHMARK(BM_BuildPlainSliders_Reference)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// Two 6000 x 4000 JPEGs made by ImageMagick, current in turn.
+struct TwoJpegs
+{
+    TwoJpegs()
+    {
+        for (int i = 0; i < 2; ++i) {
+            const QString name = QStringLiteral("big%1.jpg").arg(i);
+            const QString path = folder.path() + QLatin1Char('/') + name;
+            QProcess::execute(QStringLiteral("convert"),
+                              { QStringLiteral("-size"), QStringLiteral("6000x4000"),
+                                i ? QStringLiteral("gradient:navy-orange") : QStringLiteral("plasma:fractal"),
+                                QStringLiteral("-quality"), QStringLiteral("90"), path });
+            ready = ready && QFile::exists(path);
+            auto item = std::make_shared<ImageMediaItem>(QUuid::createUuid(), 3, 1, QSize(6000, 4000));
+            item->setMasterId(item->id());
+            MediaFile file(FilePathString(folder.path() + QLatin1Char('/'), name));
+            file.setFileType(3);
+            file.setValidity(0);
+            item->setMediaFile(file);
+            item->setFolder(folder.path() + QLatin1Char('/'));
+            item->setFileName(name);
+            item->setFilled(true);
+            model.appendMediaItem(item);
+        }
+    }
+
+    QTemporaryDir folder;
+    SimpleMediaItemsModel model;
+    bool ready = true;
+};
+
+bool waitUntil(const std::function<bool()>& done, int limitMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > limitMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    return true;
+}
+
+void BM_HistogramOfCachedJpeg(benchmark::State& state)
+{
+    TwoJpegs images;
+    if (!images.ready) {
+        state.SkipWithError("ImageMagick's convert made no JPEG");
+        return;
+    }
+    MediaCache::Options options;
+    options.devicePixelRatio = 1.0;
+    MediaCache cache(options);
+    cache.setReaderFactory([](const QString& path) { return ImageIO2::create(path); });
+    {
+        RenderManager manager(&images.model, &cache);
+        HistogramRenderer renderer(&manager, nullptr, &cache);
+        QuietWindow window;
+        HistogramPanel panel(&window, &renderer);
+        panel.setExpanded(true);
+        panel.setModel(&images.model);
+        panel.resize(300, 160);
+        panel.show();
+        HistogramWidget* widget = panel.histogramWidget();
+        int answers = 0;
+        QObject::connect(&renderer, &HistogramRenderer::histogramRendered, [&answers] { ++answers; });
+        QItemSelectionModel* selection = images.model.selectionModel();
+        // Both measured once, so that their rasters are cached.
+        for (int row : { 0, 1, 0, 1 }) {
+            const int before = answers;
+            selection->setCurrentIndex(images.model.index(row, 0), QItemSelectionModel::ClearAndSelect);
+            waitUntil([&] { return answers > before && panel.pendingRenderId() == -1; }, 60000);
+        }
+        std::vector<double> times;
+        int row = 0;
+        for (auto _ : state) {
+            const int before = answers;
+            QElapsedTimer clock;
+            clock.start();
+            selection->setCurrentIndex(images.model.index(row, 0), QItemSelectionModel::ClearAndSelect);
+            if (!waitUntil([&] { return answers > before && widget->hasData(); }, 10000)) {
+                state.SkipWithError("no histogram within 10 s");
+                break;
+            }
+            widget->repaint();
+            times.push_back(elapsedMs(clock));
+            row = 1 - row;
+        }
+        reportP95(state, times);
+    }
+    cache.shutdown();
+}
+BENCHMARK(BM_HistogramOfCachedJpeg)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+void BM_ScaledJpegReadAndCount_Reference(benchmark::State& state)
+{
+    TwoJpegs images;
+    if (!images.ready) {
+        state.SkipWithError("ImageMagick's convert made no JPEG");
+        return;
+    }
+    const QString path = images.folder.path() + QStringLiteral("/big0.jpg");
+    std::vector<double> times;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        QImageReader reader(path);
+        reader.setScaledSize(QSize(300, 200));
+        const QImage image = reader.read().convertToFormat(QImage::Format_RGB32);
+        std::vector<qint64> bins(3 * 256, 0);
+        for (int y = 0; y < image.height(); ++y) {
+            const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                ++bins[qRed(line[x])];
+                ++bins[256 + qGreen(line[x])];
+                ++bins[512 + qBlue(line[x])];
+            }
+        }
+        benchmark::DoNotOptimize(bins.data());
+        times.push_back(elapsedMs(clock));
+    }
+    reportP95(state, times);
+}
+BENCHMARK(BM_ScaledJpegReadAndCount_Reference)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    BenchHome home;
+    QApplication application(argc, argv);
+    home.settle();
+    registerEditParameters();
+    // The panels look their colours up in the style while they are built.
+    StyleManager style(home.path());
+    application.setStyleSheet(style.styleSheet());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
