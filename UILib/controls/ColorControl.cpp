@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -93,7 +94,7 @@ QMenu* ColorControl::buildMenu()
     if (menu_)
         menu_->deleteLater();
     menu_ = new QMenu;
-    if (eyedropperEnabled_)
+    if (eyedropperEnabled_ && screenReadable())
         menu_->addAction(QIcon(eyedropperPixmap()), tr("Eyedropper"), this, &ColorControl::EyedropperSelected);
     menu_->addSeparator();
     menu_->addAction(QIcon(colorIcon(foreground_.toQColor())), tr("Foreground Color"), this,
@@ -202,6 +203,44 @@ void ColorControl::cancelPicking()
         return;
     endPicking();
     swatch_->setColor(beforePick_);
+}
+
+namespace {
+
+std::function<bool()>& screenProbe()
+{
+    static std::function<bool()> probe;
+    return probe;
+}
+
+} // namespace
+
+void ColorControl::setScreenProbe(std::function<bool()> probe)
+{
+    screenProbe() = std::move(probe);
+}
+
+bool ColorControl::screenReadable()
+{
+    if (screenProbe())
+        return screenProbe()();
+    // Asked inside one of the program's own windows, which every platform
+    // that can read the screen at all can read. Until a window shows, the
+    // eyedropper is offered; a pick that then reads nothing picks nothing.
+    static int decided = -1;
+    if (decided >= 0)
+        return decided == 1;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (!window->isExposed() || window->geometry().isEmpty())
+            continue;
+        const QPoint centre = window->geometry().center();
+        decided = screenColorAt(centre.x(), centre.y()).has_value() ? 1 : 0;
+        if (decided == 0)
+            LogToConsole(QStringLiteral("[Warning] - ColorControl: the screen cannot be read here; the colour "
+                                        "controls offer no eyedropper"));
+        return decided == 1;
+    }
+    return true;
 }
 
 std::optional<QRgb> ColorControl::screenColorAt(int x, int y)

@@ -6,6 +6,7 @@
 #include <QRgb>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -39,6 +40,12 @@ public:
     // the screen there, at that screen's pixel ratio; none when the screen
     // cannot be read there.
     static std::optional<QRgb> screenColorAt(int x, int y);
+    // Whether the screen can be read at all (not under Wayland, say): asked
+    // once per process with a 1 x 1 grab inside one of the program's shown
+    // windows; the menu offers the eyedropper only where it can. A test
+    // sets its own probe (empty: the real one).
+    static bool screenReadable();
+    static void setScreenProbe(std::function<bool()> probe);
     void recordPickedColor(const BFColor& colour);
     // Ends a pick without a colour: no value, no history entry.
     void cancelPicking();

@@ -9,8 +9,12 @@ ColorHistory::ColorHistory()
     for (int i = 0; i < kSize; ++i) {
         BFColor colour;
         const QString text = settings.value(QString::number(i)).toString();
-        if (!text.isEmpty())
+        // Settings files are edited by hand too: components out of their
+        // model's range are brought into it.
+        if (!text.isEmpty()) {
             colour.fromString(text);
+            colour.constrain();
+        }
         colours_.append(colour);
     }
 }

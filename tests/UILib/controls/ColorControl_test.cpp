@@ -1,9 +1,12 @@
 // The colour control: its menu choices, the swatch dialog and the screen
 // eyedropper, which reads the colour under the pointer or picks nothing.
+#include "BFColorDialog.h"
 #include "ColorControl.h"
 #include "ColorControlSwatch.h"
 #include "ColorHistory.h"
 #include "RecordingWindowServices.h"
+#include "SharedSettings.h"
+#include "UiInput.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +17,7 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -119,6 +123,56 @@ TEST(ColorControl, TheEyedropperReadsTheScreenUnderThePointerOrPicksNothing)
         entry(leaving, QStringLiteral("Eyedropper"))->trigger();
     }
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(ColorControl, TheSwatchOpensTheProgramsOwnDialogAndACancelChangesNothing)
+{
+    ColorControlSwatch swatch;
+    swatch.setColor(BFColor(BFColor::RGB, 10, 20, 30));
+    swatch.show();
+    QSignalSpy picked(&swatch, &ColorControlSwatch::ColorPicked);
+    // Answered from the dialog's own event loop: first a colour, then a
+    // cancel.
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<BFColorDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->setCurrentColor(QColor(200, 100, 50));
+        dialog->accept();
+    });
+    UiInput::click(&swatch, QPoint(5, 5));
+    ASSERT_EQ(picked.count(), 1);
+    EXPECT_EQ(swatch.color().toQColor(), QColor(200, 100, 50));
+    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    UiInput::click(&swatch, QPoint(5, 5));
+    EXPECT_EQ(picked.count(), 1);
+    EXPECT_EQ(swatch.color().toQColor(), QColor(200, 100, 50));
+}
+
+TEST(ColorControl, WhereTheScreenCannotBeReadTheMenuOffersNoEyedropper)
+{
+    ColorControl::setScreenProbe([] { return false; });
+    ColorControl control(kDye, QStringLiteral("Dye Color 1:"), QString(), true);
+    EXPECT_EQ(entry(control, QStringLiteral("Eyedropper")), nullptr);
+    EXPECT_NE(entry(control, QStringLiteral("White")), nullptr);
+    ColorControl::setScreenProbe([] { return true; });
+    control.buildMenu();
+    EXPECT_NE(entry(control, QStringLiteral("Eyedropper")), nullptr);
+    ColorControl::setScreenProbe(nullptr);
+}
+
+TEST(ColorHistory, StoredColoursOutOfRangeAreBroughtIntoIt)
+{
+    {
+        SharedSettings settings;
+        settings.beginGroup(QStringLiteral("ColorHistory"));
+        settings.setValue(QStringLiteral("0"), QStringLiteral("RGB: 300 -4 20 "));
+        settings.setValue(QStringLiteral("1"), QStringLiteral("Lab: 80 x 1 "));
+        settings.setValue(QStringLiteral("2"), QStringLiteral("nonsense"));
+    }
+    const ColorHistory history;
+    EXPECT_EQ(history.at(0).toString(), QStringLiteral("RGB: 255 0 20 "));
+    EXPECT_EQ(history.at(2).toString(), BFColor().toString());
+    SharedSettings().remove(QStringLiteral("ColorHistory"));
 }
 
 } // namespace
