@@ -2,6 +2,7 @@
 
 #include "CIELABColorWheel.h"
 #include "ColorSpaceConversion.h"
+#include "LogToConsole.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -120,8 +121,17 @@ void DefringeSettings::normalize()
 
     const QJsonArray entries = m_settings.value(kEntries).toArray();
     QJsonArray normalized;
-    for (const QJsonValue &element : entries)
+    // Each entry becomes a row of widgets: a file naming thousands of them
+    // must not build thousands.
+    if (entries.size() > kMaxEntries)
+        LogToConsole(QStringLiteral("[Warning] - DefringeSettings: %1 colour entries, only the first %2 are kept")
+                         .arg(entries.size())
+                         .arg(kMaxEntries));
+    for (const QJsonValue &element : entries) {
+        if (normalized.size() == kMaxEntries)
+            break;
         normalized.append(normalizedEntry(element));
+    }
     m_settings.insert(kEntries, normalized);
 }
 
@@ -247,6 +257,8 @@ int DefringeSettings::numActiveEntries() const
 void DefringeSettings::addEntry()
 {
     QJsonArray entries = m_settings.value(kEntries).toArray();
+    if (entries.size() >= kMaxEntries)
+        return;
     entries.append(normalizedEntry(QJsonObject()));
     m_settings.insert(kEntries, entries);
     emit dataChanged();

@@ -18,6 +18,10 @@ class DefringeSettings : public QObject
 public:
     explicit DefringeSettings(QObject *parent = nullptr);
 
+    // The most colour entries kept; the rest of a longer list is dropped
+    // (and logged) as it comes in, and addEntry adds none beyond.
+    static constexpr int kMaxEntries = 64;
+
     // Copies the settings and emits dataChanged.
     DefringeSettings &operator=(const DefringeSettings &other);
     bool operator==(const DefringeSettings &other) const { return m_settings == other.m_settings; }

@@ -217,3 +217,23 @@ TEST(DefringeSettings, HueAndColourConvert)
     EXPECT_EQ(DefringeSettings::hueToColor(-20.0), DefringeSettings::hueToColor(340.0));
     EXPECT_NE(DefringeSettings::hueToColor(0.0), DefringeSettings::hueToColor(180.0));
 }
+
+TEST(DefringeSettings, AHostileListOfColoursIsCutToSixtyFour)
+{
+    // A sidecar naming 1000 colours would build 1000 rows of widgets.
+    QJsonArray entries;
+    for (int i = 0; i < 1000; ++i)
+        entries.append(QJsonObject{ { QStringLiteral("hue"), i % 360 } });
+    DefringeSettings settings;
+    ASSERT_TRUE(settings.fromJson(QString::fromUtf8(
+        QJsonDocument(QJsonObject{ { QStringLiteral("entries"), entries } }).toJson(QJsonDocument::Compact))));
+    EXPECT_EQ(settings.numEntries(), DefringeSettings::kMaxEntries);
+    EXPECT_EQ(settings.hue(63), 63);
+    settings.addEntry();
+    EXPECT_EQ(settings.numEntries(), 64);
+    settings.removeEntry(0);
+    settings.addEntry();
+    EXPECT_EQ(settings.numEntries(), 64);
+}
+
+
