@@ -4,6 +4,7 @@
 #include "EditParameterTable.h"
 #include "DoubleSliderControl.h"
 #include "EditWindowServices.h"
+#include "FourCharCode.h"
 #include "HistogramPanel.h"
 #include "HistogramParameterControl.h"
 #include "HistogramRenderer.h"
@@ -12,6 +13,8 @@
 #include "MediaCacheRequest.h"
 #include "MediaItemsSelectionModel.h"
 #include "PicklistWidget.h"
+#include "Popover.h"
+#include "SliderEditBox.h"
 #include "RenderManager.h"
 #include "RequestClient.h"
 #include "RequestServer.h"
@@ -19,7 +22,11 @@
 #include "SimpleMediaItemsModel.h"
 #include "TestItems.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -244,10 +251,54 @@ TEST_F(HistogramPanelTest, CollapsingTurnsTheOverlaysOffAndExpandingBringsThemBa
     EXPECT_EQ(window_.overlays.last(), qMakePair(true, false));
 }
 
-TEST_F(HistogramPanelTest, TheThresholdSliderSetsTheWindowsThreshold)
+TEST_F(HistogramPanelTest, TheThresholdPopoverShowsTheWindowsThresholdAndSetsIt)
 {
-    panel_->blackThresholdSlider()->setValueQuietly(10.0);
+    window_.black = 3.25f;
+    panel_->show();
+    QString shown;
+    // Answered from the popover's own loop.
+    QTimer::singleShot(0, [&] {
+        auto* popover = qobject_cast<Popover*>(QApplication::activePopupWidget());
+        if (!popover) {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (qobject_cast<Popover*>(top) && top->isVisible())
+                    popover = qobject_cast<Popover*>(top);
+        }
+        ASSERT_NE(popover, nullptr);
+        shown = panel_->blackThresholdSlider()->editBox()->text();
+        panel_->blackThresholdSlider()->setValueQuietly(10.0);
+        popover->close();
+    });
+    for (QAction* action : panel_->clippingMenu()->actions())
+        if (action->text() == QStringLiteral("Set Black Clipping Threshold..."))
+            action->trigger();
+    EXPECT_EQ(shown, QStringLiteral("3.25"));
     EXPECT_FLOAT_EQ(window_.black, 10.0f);
+    // The threshold's widget is kept for the next time, outside any popover.
+    EXPECT_EQ(panel_->blackThresholdSlider()->window()->parentWidget(), nullptr);
+}
+
+TEST_F(HistogramPanelTest, ShowingTheOriginalMeasuresAnEditedImageWithoutItsEdit)
+{
+    makeCurrent(0);
+    QTest::qWait(1);
+    server_.answer(0, flatHistogram(5));
+    panel_->activeChanged(true);
+    renderer_.setShowOriginal(true);
+    // Not edited: nothing to measure again.
+    EXPECT_EQ(server_.asked.size(), 1);
+    renderer_.setShowOriginal(false);
+    MediaParams edit;
+    edit.setValue(fourCharCode("SEmo"), true);
+    items_.at(0)->setParams(edit);
+    renderer_.setShowOriginal(true);
+    ASSERT_EQ(server_.asked.size(), 2);
+    EXPECT_FALSE(server_.asked.at(1).request.applyCurrentEdit);
+    // While the original shows, edits ask for nothing.
+    server_.answer(1, flatHistogram(4));
+    changeCurrentEdit();
+    QTest::qWait(260);
+    EXPECT_EQ(server_.asked.size(), 2);
 }
 
 } // namespace
