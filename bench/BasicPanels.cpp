@@ -10,6 +10,7 @@
 #include "BasicPanel.h"
 #include "BenchHome.h"
 #include "Percentile95.h"
+#include "PlainSliders.h"
 #include "EditParameterTable.h"
 #include "EditWindowServices.h"
 #include "FourCharCode.h"
@@ -114,15 +115,8 @@ void BM_BuildPlainSliders_Reference(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        auto panel = std::make_unique<QWidget>();
-        auto* layout = new QVBoxLayout(panel.get());
-        for (int row = 0; row < 21; ++row) {
-            auto* line = new QHBoxLayout;
-            line->addWidget(new QLabel(QStringLiteral("Slider %1").arg(row)));
-            line->addWidget(new QSlider(Qt::Horizontal));
-            line->addWidget(new QLabel(QStringLiteral("0")));
-            layout->addLayout(line);
-        }
+        auto panel = buildPlainSliders(21);
+        benchmark::DoNotOptimize(panel.get());
         times.push_back(elapsedMs(clock));
     }
     reportP95(state, times);

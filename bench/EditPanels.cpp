@@ -5,10 +5,9 @@
 // (beside reading the same JPEG scaled to 300 x 200 with QImageReader and
 // counting its bins). Each reports its 95th percentile in milliseconds as
 // p95_ms.
-#include "BFRollUpMonitor.h"
 #include "BenchHome.h"
+#include "BFRollUpMonitor.h"
 #include "EditParameterTable.h"
-#include "EditWindowServices.h"
 #include "HistogramPanel.h"
 #include "HistogramRenderer.h"
 #include "HistogramWidget.h"
@@ -16,8 +15,10 @@
 #include "ImageIO2.h"
 #include "ImageMediaItem.h"
 #include "MediaCache.h"
+#include "NoEditWindow.h"
 #include "NoiseReductionPanel.h"
 #include "Percentile95.h"
+#include "PlainSliders.h"
 #include "RenderManager.h"
 #include "SharpeningPanel.h"
 #include "SimpleMediaItemsModel.h"
@@ -42,23 +43,12 @@
 
 namespace {
 
-class QuietWindow : public EditWindowServices
-{
-public:
-    void registerParameterControl(ParameterControl*, bool) override {}
-    void beginParameterPreview() override {}
-    void endParameterPreview() override {}
-    void acceptParameterPreview() override {}
-    MediaParams currentParameters() const override { return MediaParams(); }
-    void showUIActionNotification(const QString&, int) override {}
-};
-
 void BM_BuildEditPanels(benchmark::State& state)
 {
     std::vector<double> times;
     for (auto _ : state) {
         BFRollUpMonitor::create(nullptr);
-        QuietWindow window;
+        NoEditWindow window;
         QElapsedTimer clock;
         clock.start();
         auto histogram = std::make_unique<HistogramPanel>(&window, nullptr);
@@ -82,15 +72,8 @@ void BM_BuildPlainSliders_Reference(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        auto panel = std::make_unique<QWidget>();
-        auto* layout = new QVBoxLayout(panel.get());
-        for (int row = 0; row < 20; ++row) {
-            auto* line = new QHBoxLayout;
-            line->addWidget(new QLabel(QStringLiteral("Slider %1").arg(row)));
-            line->addWidget(new QSlider(Qt::Horizontal));
-            line->addWidget(new QLabel(QStringLiteral("0")));
-            layout->addLayout(line);
-        }
+        auto panel = buildPlainSliders(20);
+        benchmark::DoNotOptimize(panel.get());
         times.push_back(elapsedMs(clock));
     }
     reportP95(state, times);
@@ -154,7 +137,7 @@ void BM_HistogramOfCachedJpeg(benchmark::State& state)
     {
         RenderManager manager(&images.model, &cache);
         HistogramRenderer renderer(&manager, nullptr, &cache);
-        QuietWindow window;
+        NoEditWindow window;
         HistogramPanel panel(&window, &renderer);
         panel.setExpanded(true);
         panel.setModel(&images.model);

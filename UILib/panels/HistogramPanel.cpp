@@ -11,6 +11,7 @@
 #include "ImageMediaItem.h"
 #include "MediaItemsModel.h"
 #include "MediaParams.h"
+#include "NoEditWindow.h"
 #include "PicklistWidget.h"
 #include "Popover.h"
 #include "SharedSettings.h"
@@ -50,19 +51,6 @@ QLabel* dataLabel(QWidget* parent, const char* name)
     label->hide();
     return label;
 }
-
-// Stands in for a missing editing window: every service keeps its
-// default body, which logs what it cannot do.
-class NoEditWindow : public EditWindowServices
-{
-public:
-    void registerParameterControl(ParameterControl*, bool) override {}
-    void beginParameterPreview() override {}
-    void endParameterPreview() override {}
-    void acceptParameterPreview() override {}
-    MediaParams currentParameters() const override { return MediaParams(); }
-    void showUIActionNotification(const QString&, int) override {}
-};
 
 } // namespace
 

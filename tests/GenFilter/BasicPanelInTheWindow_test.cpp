@@ -5,6 +5,7 @@
 #include "BasicPanel.h"
 #include "DngTemperature.h"
 #include "EditParameterTable.h"
+#include "EditWindowOverModel.h"
 #include "FilterWindow.h"
 #include "FourCharCode.h"
 #include "HoverMenu.h"
@@ -72,12 +73,7 @@ protected:
             model_.appendMediaItem(item);
         }
         selection_ = qobject_cast<MediaItemsSelectionModel*>(model_.selectionModel());
-        undoer_.registerUndoable(model_.undoable());
-        undoer_.registerUndoable(selection_->undoable());
-        QObject::connect(&model_, &MediaItemsModel::undoableChanged, &undoer_, &Undoer::commit);
-        QObject::connect(selection_, &MediaItemsSelectionModel::undoableChanged, &undoer_, &Undoer::commit);
-        window_.setMediaItemsModel(&model_);
-        window_.setUndoer(&undoer_);
+        attachWindow(window_, model_, undoer_);
         BFRollUpMonitor::instance()->setModel(&model_);
         panel_ = new BasicPanel(&window_, &model_, nullptr, nullptr);
         QItemSelection both;

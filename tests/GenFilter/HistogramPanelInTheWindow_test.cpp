@@ -3,6 +3,7 @@
 // dragging its Exposure band edits the image with one undo step and the
 // histogram is measured again.
 #include "EditParameterTable.h"
+#include "EditWindowOverModel.h"
 #include "ExternalTools.h"
 #include "FilterWindow.h"
 #include "FourCharCode.h"
@@ -86,12 +87,7 @@ protected:
                                                     item_->filePath() }));
         model_.appendMediaItem(item_);
         auto* selection = qobject_cast<MediaItemsSelectionModel*>(model_.selectionModel());
-        undoer_.registerUndoable(model_.undoable());
-        undoer_.registerUndoable(selection->undoable());
-        QObject::connect(&model_, &MediaItemsModel::undoableChanged, &undoer_, &Undoer::commit);
-        QObject::connect(selection, &MediaItemsSelectionModel::undoableChanged, &undoer_, &Undoer::commit);
-        window_.setMediaItemsModel(&model_);
-        window_.setUndoer(&undoer_);
+        attachWindow(window_, model_, undoer_);
 
         MediaCache::Options options;
         options.workerCount = 2;

@@ -3,6 +3,7 @@
 // pointer leaves, a click commits, and the two shortcuts step through the
 // states, also while the panel is collapsed.
 #include "EditParameterTable.h"
+#include "EditWindowOverModel.h"
 #include "FilterWindow.h"
 #include "FourCharCode.h"
 #include "HistoryPanel.h"
@@ -38,12 +39,7 @@ protected:
         item_->setFilled(true);
         model_.appendMediaItem(item_);
         auto* selection = qobject_cast<MediaItemsSelectionModel*>(model_.selectionModel());
-        undoer_.registerUndoable(model_.undoable());
-        undoer_.registerUndoable(selection->undoable());
-        QObject::connect(&model_, &MediaItemsModel::undoableChanged, &undoer_, &Undoer::commit);
-        QObject::connect(selection, &MediaItemsSelectionModel::undoableChanged, &undoer_, &Undoer::commit);
-        window_.setMediaItemsModel(&model_);
-        window_.setUndoer(&undoer_);
+        attachWindow(window_, model_, undoer_);
         selection->setCurrentIndex(model_.index(0, 0), QItemSelectionModel::ClearAndSelect);
         // Three states after the first: exposure 0.5, 1.0, 1.5.
         for (double exposure : { 0.5, 1.0, 1.5 }) {

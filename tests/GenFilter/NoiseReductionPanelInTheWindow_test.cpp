@@ -6,6 +6,7 @@
 #include "BFRollUpMonitor.h"
 #include "CheckboxControl.h"
 #include "EditParameterTable.h"
+#include "EditWindowOverModel.h"
 #include "FilterHost.h"
 #include "FilterWindow.h"
 #include "FourCharCode.h"
@@ -61,12 +62,7 @@ protected:
             model_.appendMediaItem(item);
         }
         selection_ = qobject_cast<MediaItemsSelectionModel*>(model_.selectionModel());
-        undoer_.registerUndoable(model_.undoable());
-        undoer_.registerUndoable(selection_->undoable());
-        QObject::connect(&model_, &MediaItemsModel::undoableChanged, &undoer_, &Undoer::commit);
-        QObject::connect(selection_, &MediaItemsSelectionModel::undoableChanged, &undoer_, &Undoer::commit);
-        window_.setMediaItemsModel(&model_);
-        window_.setUndoer(&undoer_);
+        attachWindow(window_, model_, undoer_);
         BFRollUpMonitor::instance()->setModel(&model_);
         manager_.load(false, QString(), QString());
         panel_ = new NoiseReductionPanel(&window_);

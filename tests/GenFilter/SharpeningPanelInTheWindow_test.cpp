@@ -7,6 +7,7 @@
 #include "CheckboxControl.h"
 #include "DoubleSliderControl.h"
 #include "EditParameterTable.h"
+#include "EditWindowOverModel.h"
 #include "FilterWindow.h"
 #include "FourCharCode.h"
 #include "ImageMediaItem.h"
@@ -64,12 +65,7 @@ protected:
             model_.appendMediaItem(item);
         }
         selection_ = qobject_cast<MediaItemsSelectionModel*>(model_.selectionModel());
-        undoer_.registerUndoable(model_.undoable());
-        undoer_.registerUndoable(selection_->undoable());
-        QObject::connect(&model_, &MediaItemsModel::undoableChanged, &undoer_, &Undoer::commit);
-        QObject::connect(selection_, &MediaItemsSelectionModel::undoableChanged, &undoer_, &Undoer::commit);
-        window_.setMediaItemsModel(&model_);
-        window_.setUndoer(&undoer_);
+        attachWindow(window_, model_, undoer_);
         BFRollUpMonitor::instance()->setModel(&model_);
         manager_.load(false, presetsFolder_.path(), QString());
         editor_.addPresetManager(&manager_);

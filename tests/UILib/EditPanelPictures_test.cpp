@@ -5,10 +5,10 @@
 #include "BFRollUpMonitor.h"
 #include "CanvasSizeDialog.h"
 #include "EditParameterTable.h"
-#include "EditWindowServices.h"
 #include "HistogramPanel.h"
 #include "HistogramWidget.h"
 #include "IntSliderControl.h"
+#include "NoEditWindow.h"
 #include "NoiseReductionPanel.h"
 #include "NoiseReductionParameterControl.h"
 #include "SharpeningPanel.h"
@@ -21,17 +21,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class QuietWindow : public EditWindowServices
-{
-public:
-    void registerParameterControl(ParameterControl*, bool) override {}
-    void beginParameterPreview() override {}
-    void endParameterPreview() override {}
-    void acceptParameterPreview() override {}
-    MediaParams currentParameters() const override { return MediaParams(); }
-    void showUIActionNotification(const QString&, int) override {}
-};
 
 // No two visible children of the widget overlap, and none leaves it.
 void expectTidy(QWidget* parent)
@@ -57,7 +46,7 @@ protected:
     static void SetUpTestSuite() { registerEditParameters(); }
     void SetUp() override { BFRollUpMonitor::create(nullptr); }
     void TearDown() override { BFRollUpMonitor::destroy(); }
-    QuietWindow window_;
+    NoEditWindow window_;
 };
 
 TEST_F(EditPanelPictures, TheHistogramDrawsItsBarsOverTheGrid)

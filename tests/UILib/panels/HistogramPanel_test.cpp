@@ -1,9 +1,8 @@
 // The histogram panel's request cycle over a real render manager and item
 // model, with a render server the test answers by hand: coalescing, one
 // request in flight, stale answers, the thumbnail recheck and the overlays.
-#include "EditParameterTable.h"
 #include "DoubleSliderControl.h"
-#include "EditWindowServices.h"
+#include "EditParameterTable.h"
 #include "FourCharCode.h"
 #include "HistogramPanel.h"
 #include "HistogramParameterControl.h"
@@ -12,14 +11,15 @@
 #include "ImageMediaItem.h"
 #include "MediaCacheRequest.h"
 #include "MediaItemsSelectionModel.h"
+#include "NoEditWindow.h"
 #include "PicklistWidget.h"
 #include "Popover.h"
-#include "SliderEditBox.h"
 #include "RenderManager.h"
 #include "RequestClient.h"
 #include "RequestServer.h"
 #include "SharedSettings.h"
 #include "SimpleMediaItemsModel.h"
+#include "SliderEditBox.h"
 #include "TestItems.h"
 
 #include <QAction>
@@ -69,15 +69,9 @@ public:
     QList<int> cancelled;
 };
 
-class OverlayWindow : public EditWindowServices
+class OverlayWindow : public NoEditWindow
 {
 public:
-    void registerParameterControl(ParameterControl*, bool) override {}
-    void beginParameterPreview() override {}
-    void endParameterPreview() override {}
-    void acceptParameterPreview() override {}
-    MediaParams currentParameters() const override { return MediaParams(); }
-    void showUIActionNotification(const QString&, int) override {}
     bool setClipOverlays(bool black, bool white) override
     {
         overlays << qMakePair(black, white);

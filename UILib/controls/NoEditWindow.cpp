@@ -1,0 +1,6 @@
+#include "NoEditWindow.h"
+
+MediaParams NoEditWindow::currentParameters() const
+{
+    return MediaParams();
+}
