@@ -1,5 +1,7 @@
 #include "ShortcutManager.h"
 
+#include "LogToConsole.h"
+
 #include "ProductFolders.h"
 #include "SettingsManager.h"
 #include "ShortcutsPreset.h"
@@ -80,6 +82,12 @@ QAction *ShortcutManager::addAction(const QString &identifier, const QString &de
 {
     if (action(identifier))
         return nullptr;
+    // Two actions on one key make Qt fire neither: say so where it happens.
+    for (const QKeySequence &key : defaultShortcuts) {
+        for (const QString &holder : holdersOf(key))
+            LogToConsole(QStringLiteral("[Warning] - ShortcutManager: %1 takes %2, which %3 holds already")
+                             .arg(identifier, key.toString(QKeySequence::PortableText), holder));
+    }
     QAction *created = new QAction(description, parent ? parent : this);
     created->setShortcutContext(Qt::ApplicationShortcut);
     created->setShortcuts(defaultShortcuts);
@@ -93,6 +101,19 @@ QAction *ShortcutManager::addAction(const QString &identifier, const QString &de
     connect(created, &QAction::changed, this, [created]() { updateToolTip(created); });
     updateToolTip(created);
     return created;
+}
+
+QStringList ShortcutManager::holdersOf(const QKeySequence &key) const
+{
+    QStringList holders;
+    if (key.isEmpty())
+        return holders;
+    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
+        if (it.value() && it.value()->shortcuts().contains(key))
+            holders << it.key();
+    }
+    holders.sort();
+    return holders;
 }
 
 QAction *ShortcutManager::action(const QString &identifier) const

@@ -27,6 +27,9 @@ public:
     QAction *addAction(const QString &identifier, const QString &description,
                        const QList<QKeySequence> &defaultShortcuts, QObject *parent = nullptr);
     QAction *action(const QString &identifier) const;
+    // The identifiers of the live actions that have the key among their
+    // shortcuts; a new action whose default key is held is logged.
+    QStringList holdersOf(const QKeySequence &key) const;
     QList<QKeySequence> defaultShortcuts(const QString &identifier) const;
 
     // Sets the "category" property when the action has none yet.

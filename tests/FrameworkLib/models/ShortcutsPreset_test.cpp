@@ -87,3 +87,16 @@ TEST(ShortcutsPresetManager, AppliesAndStoresThroughTheShortcutManager)
 }
 
 } // namespace
+
+TEST(ShortcutManager, AKeyTwoActionsWantIsNamedWithItsHolders)
+{
+    ShortcutManager *shortcuts = ShortcutManager::instance();
+    QObject owner;
+    const QKeySequence key(Qt::CTRL + Qt::SHIFT + Qt::Key_F11);
+    EXPECT_TRUE(shortcuts->holdersOf(key).isEmpty());
+    ASSERT_NE(shortcuts->addAction(QStringLiteral("clashFirst"), QStringLiteral("First"), {key}, &owner), nullptr);
+    // The second still gets its action; the clash is there to be seen.
+    ASSERT_NE(shortcuts->addAction(QStringLiteral("clashSecond"), QStringLiteral("Second"), {key}, &owner), nullptr);
+    EXPECT_EQ(shortcuts->holdersOf(key), (QStringList{QStringLiteral("clashFirst"), QStringLiteral("clashSecond")}));
+    EXPECT_TRUE(shortcuts->holdersOf(QKeySequence()).isEmpty());
+}
