@@ -3,26 +3,31 @@
 // labelled QSliders), and the time from choosing a cached 24 MP JPEG to its
 // histogram painted, through the real media cache and render manager
 // (beside reading the same JPEG scaled to 300 x 200 with QImageReader and
-// counting its bins). Each reports its 95th percentile in milliseconds as
+// counting its bins), and a targeted-adjustment drag's move (beside setting
+// two plain sliders). Each reports its 95th percentile in milliseconds as
 // p95_ms.
 #include "BenchHome.h"
 #include "BFRollUpMonitor.h"
 #include "EditParameterTable.h"
+#include "FourCharCode.h"
 #include "HistogramPanel.h"
 #include "HistogramRenderer.h"
 #include "HistogramWidget.h"
 #include "HistoryPanel.h"
 #include "ImageIO2.h"
 #include "ImageMediaItem.h"
+#include "IntSliderControl.h"
 #include "MediaCache.h"
 #include "NoEditWindow.h"
 #include "NoiseReductionPanel.h"
 #include "Percentile95.h"
+#include "PickDrag.h"
 #include "PlainSliders.h"
 #include "RenderManager.h"
 #include "SharpeningPanel.h"
 #include "SimpleMediaItemsModel.h"
 #include "StyleManager.h"
+#include "TargetedAdjustment.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -30,6 +35,7 @@
 #include <QImageReader>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -204,6 +210,68 @@ void BM_ScaledJpegReadAndCount_Reference(benchmark::State& state)
     reportP95(state, times);
 }
 BENCHMARK(BM_ScaledJpegReadAndCount_Reference)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// A targeted-adjustment drag at 60 Hz: each pointer move that reaches the
+// program moves two weighted colour bands, each a real slider control that
+// shows and reports its value (beside setting two plain QSliders).
+void BM_TargetedDragMove(benchmark::State& state)
+{
+    QWidget panel;
+    auto* layout = new QVBoxLayout(&panel);
+    auto* orange = new IntSliderControl(fourCharCode("CHSo"), QStringLiteral("Orange"), QString(), -100, 100, -1);
+    auto* red = new IntSliderControl(fourCharCode("CHSr"), QStringLiteral("Red"), QString(), -100, 100, -1);
+    layout->addWidget(orange);
+    layout->addWidget(red);
+    panel.show();
+    QCoreApplication::processEvents();
+    PickDrag drag;
+    const QPoint start = panel.mapToGlobal(QPoint(50, 50));
+    drag.begin(start, TargetedAdjustment::bandWeights(20, TargetedAdjustment::Hue),
+               { { TargetedAdjustment::Orange, 0 }, { TargetedAdjustment::Red, 0 } }, -100, 100,
+               [orange, red](int band, int value) {
+                   (band == TargetedAdjustment::Orange ? orange : red)->setValueQuietly(value);
+               });
+    std::vector<double> times;
+    int dy = 0;
+    for (auto _ : state) {
+        dy = dy >= 120 ? -120 : dy + 3;
+        QMouseEvent move(QEvent::MouseMove, QPointF(50, 50 + dy), QPointF(50, 50 + dy), QPointF(start + QPoint(0, dy)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QElapsedTimer clock;
+        clock.start();
+        QApplication::sendEvent(&panel, &move);
+        times.push_back(elapsedMs(clock));
+    }
+    reportP95(state, times);
+    drag.cancel();
+}
+BENCHMARK(BM_TargetedDragMove)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+void BM_SetTwoPlainSliders_Reference(benchmark::State& state)
+{
+    QWidget panel;
+    auto* layout = new QVBoxLayout(&panel);
+    auto* first = new QSlider(Qt::Horizontal);
+    auto* second = new QSlider(Qt::Horizontal);
+    first->setRange(-100, 100);
+    second->setRange(-100, 100);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    panel.show();
+    QCoreApplication::processEvents();
+    std::vector<double> times;
+    int value = 0;
+    for (auto _ : state) {
+        value = value >= 100 ? -100 : value + 1;
+        QElapsedTimer clock;
+        clock.start();
+        first->setValue(value);
+        second->setValue(value / 2);
+        times.push_back(elapsedMs(clock));
+    }
+    reportP95(state, times);
+}
+BENCHMARK(BM_SetTwoPlainSliders_Reference)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 } // namespace
 
