@@ -2,6 +2,7 @@
 
 #include <QMetaType>
 #include <QStandardPaths>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cmath>
@@ -121,10 +122,23 @@ void Amplon::RegisterParameters()
     RegisterBaseParameters();
 }
 
-bool Amplon::ReadSettings(QString const& text, ParameterMap& parameters, QString& errors)
+bool Amplon::readSettingsText(QString const& text, ParameterMap& parameters, QString& errors)
 {
+    // A text whose first element is not a setting is no settings text at all.
+    QXmlStreamReader root(text);
+    if (!root.readNextStartElement() || root.name() != QLatin1String("setting"))
+    {
+        errors += QStringLiteral("Error found while trying to read setting\n");
+        return false;
+    }
+    // The reader converts by the values present, so every registered key
+    // starts at its default where the caller has no value.
+    ParameterMap const defaults = FilterParameterRegistry::Instance().Defaults();
+    for (auto it = defaults.constBegin(); it != defaults.constEnd(); ++it)
+        if (!parameters.contains(it.key()))
+            parameters.insert(it.key(), it.value());
     parameters.insert(keys::LegacyConstrainProportions, 123);
-    if (!Filter::ReadSettings(text, parameters, errors))
+    if (!Filter::readSettingsText(text, parameters, errors))
         return false;
     auto recode = [&parameters](int key, std::initializer_list<std::pair<int, int>> codes) {
         int const v = parameterAsInt(parameters, key);

@@ -27,7 +27,7 @@ public:
     RenderPipeline<unsigned char>* Pipeline8() override { return &pipeline8; }
     RenderPipeline<unsigned short>* Pipeline16() override { return &pipeline16; }
     // The base reader, then the previous major version's values converted.
-    bool ReadSettings(QString const& text, ParameterMap& parameters, QString& errors) override;
+    bool readSettingsText(QString const& text, ParameterMap& parameters, QString& errors) override;
     QString LegacySettingsFolder() const override;
 
     AmplonRenderPipeline<unsigned char> pipeline8;

@@ -1,5 +1,6 @@
 #include "Filter.h"
 
+#include <QLocale>
 #include <QMetaType>
 #include <QVariantMap>
 #include <QXmlStreamReader>
@@ -14,49 +15,61 @@ namespace amplon {
 
 namespace {
 
-// The value of a settings text's parameter by the key's registered type;
-// keys the registry does not know keep whole numbers as int, other numbers as
-// double and the rest as text.
-bool ValueFromText(int type, QString const& text, QVariant& value)
+// A settings text's value by the type of the value it replaces. Bools are
+// read leniently here (anything but "", "0" or "false" is true), where the
+// file readers take only "true": the host's stored texts were written that
+// way.
+bool ConvertByPresentType(QVariant const& present, QString const& text, int key, QVariant& out, QString& errors)
 {
-    bool ok = true;
-    switch (type)
+    switch (int(present.type()))
     {
     case QMetaType::Bool:
-        if (text == QLatin1String("true") || text == QLatin1String("1"))
-            value = true;
-        else if (text == QLatin1String("false") || text == QLatin1String("0"))
-            value = false;
-        else
-            ok = false;
-        return ok;
-    case QMetaType::Int:
-        value = text.toInt(&ok);
-        return ok;
-    case QMetaType::Double:
-        value = text.toDouble(&ok);
-        return ok && std::isfinite(value.toDouble());
-    case QMetaType::QString:
-        value = text;
+        out = !(text.isEmpty() || text == QLatin1String("0") || text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0);
         return true;
-    case 0:
+    case QMetaType::Int:
     {
-        int const i = text.toInt(&ok);
+        bool ok = false;
+        int const i = QLocale::c().toInt(text, &ok);
         if (ok)
         {
-            value = i;
+            out = i;
             return true;
         }
-        double const d = text.toDouble(&ok);
-        if (ok && std::isfinite(d))
-            value = d;
-        else
-            value = text;
-        return true;
-    }
-    default:
+        double const d = QLocale::c().toDouble(text, &ok);
+        if (ok && std::isfinite(d) && std::fabs(d) < 2147483648.0)
+        {
+            out = int(std::trunc(d));
+            return true;
+        }
+        errors += QStringLiteral("could not convert \"%1\" to int for key %2\n").arg(text).arg(key);
         return false;
     }
+    case QMetaType::Double:
+    {
+        bool ok = false;
+        double const d = QLocale::c().toDouble(text, &ok);
+        if (ok && std::isfinite(d))
+        {
+            out = d;
+            return true;
+        }
+        errors += QStringLiteral("could not convert \"%1\" to double for key %2\n").arg(text).arg(key);
+        return false;
+    }
+    case QMetaType::QString:
+        out = text;
+        return true;
+    default:
+        out = present;
+        return true;
+    }
+}
+
+void AddToLanguageMap(ParameterMap& values, int key, QString const& locale, QString const& text)
+{
+    QVariantMap map = values.value(key).toMap();
+    map.insert(locale, text);
+    values.insert(key, map);
 }
 
 } // namespace
@@ -92,55 +105,70 @@ QString Filter::SettingTitle(ParameterMap const& current) const
                                          parameterAsString(current, keys::SettingName));
 }
 
-bool Filter::ReadSettings(QString const& text, ParameterMap& parameters, QString& errors)
+bool Filter::readSettingsText(QString const& text, ParameterMap& values, QString& errors)
 {
     QXmlStreamReader xml(text);
-    if (!xml.readNextStartElement() || xml.name() != QLatin1String("setting"))
+    while (!xml.atEnd())
     {
-        errors += QStringLiteral("The text is no settings file.\n");
-        return false;
-    }
-    if (xml.attributes().value(QLatin1String("bfxml_version")) != QLatin1String("1"))
-    {
-        errors += QStringLiteral("The settings file has an unknown format version.\n");
-        return false;
-    }
-    QStringRef const filter = xml.attributes().value(QLatin1String("filter"));
-    if (!filter.isEmpty() && filter != FilterName())
-    {
-        errors += QStringLiteral("The settings file is for another filter.\n");
-        return false;
-    }
-    FilterParameterRegistry const& registry = FilterParameterRegistry::Instance();
-    while (xml.readNextStartElement())
-    {
-        if (xml.name() != QLatin1String("parameters"))
-        {
-            xml.skipCurrentElement();
+        if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
-        }
-        while (xml.readNextStartElement())
+        QXmlStreamAttributes const attributes = xml.attributes();
+        if (xml.name() == QLatin1String("setting"))
         {
-            if (xml.name() != QLatin1String("param"))
+            bool ok = false;
+            double version = attributes.value(QLatin1String("bfxml_version")).toDouble(&ok);
+            if (!ok)
+                version = 0;
+            if (version == 0)
             {
-                xml.skipCurrentElement();
+                QString const locale = QLocale().name();
+                AddToLanguageMap(values, keys::SettingNames, locale, attributes.value(QLatin1String("name")).toString());
+                AddToLanguageMap(values, keys::SettingCategories, locale,
+                                 attributes.value(QLatin1String("category")).toString());
+            }
+        }
+        else if (xml.name() == QLatin1String("lang"))
+        {
+            QString const locale = attributes.value(QLatin1String("locale")).toString();
+            QString const name = attributes.value(QLatin1String("name")).toString();
+            if (locale.isEmpty() || name.isEmpty())
+                continue;
+            AddToLanguageMap(values, keys::SettingNames, locale, name);
+            AddToLanguageMap(values, keys::SettingCategories, locale, attributes.value(QLatin1String("category")).toString());
+            AddToLanguageMap(values, keys::SettingDescriptions, locale, attributes.value(QLatin1String("desc")).toString());
+        }
+        else if (xml.name() == QLatin1String("param"))
+        {
+            QString const keyText = attributes.value(QLatin1String("keyid")).toString();
+            bool ok = false;
+            uint const unsignedKey = keyText.toUInt(&ok);
+            if (!ok)
+            {
+                errors += QStringLiteral("keyid \"%1\" was not a number\n").arg(keyText);
+                return false;
+            }
+            int const key = int(unsignedKey);
+            if (!values.contains(key))
+            {
+                errors += QStringLiteral("keyid %1 does not exist in the new settings\n").arg(unsignedKey);
                 continue;
             }
-            bool keyOk = false;
-            int const key = xml.attributes().value(QLatin1String("keyid")).toInt(&keyOk);
-            QString const value = xml.readElementText();
-            QVariant parsed;
-            if (!keyOk || !ValueFromText(registry.TypeOf(key), value, parsed))
+            if (xml.readNext() != QXmlStreamReader::Characters)
             {
-                errors += QStringLiteral("A parameter value was not understood and is left out.\n");
-                continue;
+                if (xml.hasError())
+                    break;
+                errors += QStringLiteral("There were no characters for keyid \"%1\" \n").arg(keyText);
+                return false;
             }
-            parameters.insert(key, parsed);
+            QVariant converted;
+            if (!ConvertByPresentType(values.value(key), xml.text().toString(), int(unsignedKey), converted, errors))
+                return false;
+            values.insert(key, converted);
         }
     }
     if (xml.hasError())
     {
-        errors += QStringLiteral("The settings file is damaged: %1\n").arg(xml.errorString());
+        errors += QStringLiteral("Error found while trying to read setting\n");
         return false;
     }
     return true;
@@ -149,11 +177,16 @@ bool Filter::ReadSettings(QString const& text, ParameterMap& parameters, QString
 void Filter::RegisterBaseParameters()
 {
     FilterParameterRegistry& r = FilterParameterRegistry::Instance();
-    r.Add(keys::CreateNewLayer, QMetaType::Bool, false, QStringLiteral("Create New Layer"));
+    r.Add(keys::CreateNewLayer, QMetaType::Bool, true, QStringLiteral("Create New Layer"));
+    r.Tag(keys::CreateNewLayer, keys::DoNotStore);
+    r.Add(keys::SuppressFinalRendering, QMetaType::Bool, false, QStringLiteral("Suppress final rendering"));
+    r.Tag(keys::SuppressFinalRendering, keys::DoNotStore);
     r.Add(keys::LayerName, QMetaType::QString, QString(), QStringLiteral("Layer Name"));
     r.Add(keys::SettingName, QMetaType::QString, QString(), QStringLiteral("Setting Name"));
     r.Add(keys::SettingCategory, QMetaType::QString, QString(), QStringLiteral("Setting Category"));
     r.Add(keys::SettingDescription, QMetaType::QString, QString(), QStringLiteral("Setting Description"));
+    r.Add(keys::SettingUserMade, QMetaType::Bool, false, QStringLiteral("Is a User Setting"));
+    r.Add(keys::SettingModified, QMetaType::Bool, false, QStringLiteral("Setting has been modified"));
     r.Add(keys::SettingNames, QMetaType::QVariantMap, QVariantMap(), QStringLiteral("Multi-language Setting Name"));
     r.Add(keys::SettingCategories, QMetaType::QVariantMap, QVariantMap(),
           QStringLiteral("Multi-language Category Name"));

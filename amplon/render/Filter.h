@@ -46,7 +46,7 @@ public:
     virtual RenderPipeline<unsigned short>* Pipeline16() = 0;
     // Parses a settings text into parameters by the registry's value types;
     // false when it is no settings text of this filter. Messages go to errors.
-    virtual bool ReadSettings(QString const& text, ParameterMap& parameters, QString& errors);
+    virtual bool readSettingsText(QString const& text, ParameterMap& parameters, QString& errors);
     virtual QString LegacySettingsFolder() const = 0;
     virtual QStringList FilterNames() const { return QStringList{FilterName()}; }
 

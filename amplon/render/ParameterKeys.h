@@ -49,6 +49,7 @@ constexpr int SettingUserMade = FourCharCode("SEus");
 constexpr int SettingNames = FourCharCode("SEls");
 constexpr int SettingCategories = FourCharCode("SElc");
 constexpr int SettingDescriptions = FourCharCode("SEld");
+constexpr int SuppressFinalRendering = FourCharCode("BFsf");
 constexpr int FilterMode = FourCharCode("FiMO");
 constexpr int CropLeft = FourCharCode("Sscl");
 constexpr int CropTop = FourCharCode("Ssct");

@@ -2,11 +2,20 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 #include <atomic>
 #include <exception>
 
 #include "CreateFilter.h"
+#include "FilterParameterRegistry.h"
+#include "IHostAdapter.h"
+#include "ParameterKeys.h"
+#include "ProductIdentity.h"
+#include "SettingFiles.h"
+#include "SettingsFile.h"
 
 namespace amplon {
 
@@ -53,6 +62,112 @@ int GeneralFilter::outputMode() const
 QString GeneralFilter::settingsDescription() const
 {
     return filter->SettingTitle(parameters);
+}
+
+int GeneralFilter::loadSetting(ParameterMap const& values)
+{
+    ParameterMap applied = values;
+    bool const reference = values.size() == 4 && values.contains(keys::SettingCategory) &&
+                           values.contains(keys::SettingUserMade) && values.contains(keys::SettingName);
+    if (reference)
+    {
+        bool const user = values.value(keys::SettingUserMade).toBool();
+        QString const base = user ? userSettingsFolder() : factorySettingsFolder();
+        // The texts come from the host's stored parameters: the name is made
+        // as when saving, and must stay inside its folder.
+        QString const path =
+            SettingFiles::settingFilePath(values.value(keys::SettingCategory).toString(),
+                                          values.value(keys::SettingName).toString(), base, filter->FilterName());
+        if (base.isEmpty() || !SettingFiles::isInsideFolder(path, base))
+        {
+            qWarning().noquote() << "A stored setting outside the settings folders was refused:" << path;
+            return -1;
+        }
+        if (!SettingsFile::readSettingsFileParameters(path, applied))
+            return -1;
+        applied.insert(keys::SettingUserMade, user);
+    }
+    FilterParameterRegistry const& registry = FilterParameterRegistry::Instance();
+    for (auto it = applied.constBegin(); it != applied.constEnd(); ++it)
+    {
+        if (it.value().type() == QVariant::String && registry.TypeOf(it.key()) == QMetaType::QVariantMap)
+            parameters.insert(it.key(), mapFromSettingText(it.value().toString()));
+        else
+            parameters.insert(it.key(), it.value());
+    }
+    return 0;
+}
+
+int GeneralFilter::loadSettingAndNotify(ParameterMap const& values)
+{
+    int const result = loadSetting(values);
+    if (result == 0)
+        emit newSettingLoaded();
+    return result;
+}
+
+ParameterMap GeneralFilter::parametersToSave() const
+{
+    return FilterParameterRegistry::Instance().FilteredCopy(parameters);
+}
+
+void GeneralFilter::parametersFromSettingsText(ParameterMap& values, QString const& text) const
+{
+    SettingsFile::readSettingsParametersFromText(text, values);
+}
+
+QString GeneralFilter::factorySettingsFolder() const
+{
+    QString const product = ProductIdentity::companyFolderName() + QLatin1Char('/') + ProductIdentity::productFolderName();
+    QStringList folders = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
+    // The first entry is the user's own folder; the built-in settings lie
+    // in the system's.
+    if (!folders.isEmpty())
+        folders.removeFirst();
+    for (QString const& folder : folders)
+    {
+        QFileInfo const info(folder + QLatin1Char('/') + product);
+        if (info.isDir())
+            return info.absoluteFilePath();
+    }
+    return QString();
+}
+
+QString GeneralFilter::userSettingsFolder() const
+{
+    QString const home = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (home.isEmpty())
+        return QString();
+    QString const folder = home + QLatin1Char('/') + ProductIdentity::companyFolderName() + QLatin1Char('/') +
+                           ProductIdentity::productFolderName();
+    if (!QDir().mkpath(folder))
+        return QString();
+    return QFileInfo(folder).absoluteFilePath();
+}
+
+Vector2<int> GeneralFilter::outputSize() const
+{
+    IntRect const area = adapter ? adapter->layerArea() : IntRect();
+    Vector2<int> out;
+    filter->OutputSize(2, parameters, Vector2<int>(area.right - area.left, area.bottom - area.top), out);
+    return out;
+}
+
+QVariantMap mapFromSettingText(QString const& text)
+{
+    QStringList const parts = text.split(QStringLiteral(" -=- "));
+    QVariantMap map;
+    if (parts.size() < 3)
+        return map;
+    for (int i = 0; i + 2 < parts.size(); i += 3)
+    {
+        QVariant value(parts.at(i + 1));
+        int const type = QMetaType::type(parts.at(i + 2).toLatin1().constData());
+        if (type != QMetaType::UnknownType && value.canConvert(type))
+            value.convert(type);
+        map.insert(parts.at(i), value);
+    }
+    return map;
 }
 
 GeneralFilter* createGeneralFilter(IHostAdapter* adapter, int)

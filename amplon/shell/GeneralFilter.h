@@ -34,6 +34,25 @@ public:
     int outputMode() const;
     QString settingsDescription() const;
 
+    // Applies values to the current parameters. A map of exactly four
+    // entries with "SEca", "SEus" and "SEna" names a stored setting, whose
+    // file is read first; a map-typed value given as text (" -=- " triples)
+    // becomes its map. -1, with the parameters unchanged, when the named
+    // file cannot be read or lies outside its settings folder.
+    virtual int loadSetting(ParameterMap const& values);
+    int loadSettingAndNotify(ParameterMap const& values);
+    // The current parameters without those never stored.
+    ParameterMap parametersToSave() const;
+    void parametersFromSettingsText(ParameterMap& values, QString const& text) const;
+    // The built-in settings' base (read-only, among the XDG data folders
+    // after the user's; empty when none holds one) and the user's own
+    // (created when missing; empty when it cannot be).
+    QString factorySettingsFolder() const;
+    QString userSettingsFolder() const;
+    // The output size of the host's current layer area with the current
+    // parameters.
+    Vector2<int> outputSize() const;
+
     IHostAdapter* adapter;
     std::shared_ptr<Filter> filter;
     ParameterMap parameters;
@@ -46,6 +65,10 @@ signals:
 
 // A general filter with the enlargement filter for adapter; null (logged)
 // when it cannot be made.
+// " -=- " triples (entry, value, type name) as a map; fewer than three
+// parts give an empty map.
+QVariantMap mapFromSettingText(QString const& text);
+
 GeneralFilter* createGeneralFilter(IHostAdapter* adapter, int kind = 0);
 
 } // namespace amplon

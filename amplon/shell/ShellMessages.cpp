@@ -59,6 +59,11 @@ bool ShellMessages::show(Kind kind, QWidget* parent, QString const& text)
         layout->addWidget(view);
         return dialog.exec() == QDialog::Accepted;
     }
+    case Information:
+        return QMessageBox::information(parent, title, text, QMessageBox::Ok) == QMessageBox::Ok;
+    case Confirm:
+        return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) !=
+               QMessageBox::No;
     case Question:
         return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
                QMessageBox::Yes;

@@ -19,6 +19,9 @@ public:
         Warning,
         Critical,
         Question,
+        // A question whose default is Yes: false only for No.
+        Confirm,
+        Information,
         // A batch's failures, one a line, in a dialog of their own.
         Report,
     };
@@ -28,6 +31,8 @@ public:
     static bool warning(QWidget* parent, QString const& text) { return show(Warning, parent, text); }
     static bool critical(QWidget* parent, QString const& text) { return show(Critical, parent, text); }
     static bool question(QWidget* parent, QString const& text) { return show(Question, parent, text); }
+    static bool confirm(QWidget* parent, QString const& text) { return show(Confirm, parent, text); }
+    static bool information(QWidget* parent, QString const& text) { return show(Information, parent, text); }
     static bool report(QWidget* parent, QString const& text) { return show(Report, parent, text); }
     // Every message also goes to the log. A null handler restores the boxes.
     static void setHandler(Handler handler);

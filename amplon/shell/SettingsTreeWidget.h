@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QPoint>
+#include <QPointer>
+#include <QTreeWidget>
+
+#include <functional>
+
+#include "ParameterMap.h"
+
+namespace amplon {
+
+// One of the window's two lists of stored settings: the built-in ones
+// (kind 0, read-only) or the user's own (kind 1), grouped by category. A
+// selection loads the setting, and the two lists share one selection. The
+// user's list also saves the current setting, edits, deletes and exports
+// its entries and takes settings dragged from either list of this program.
+class SettingsTreeWidget : public QTreeWidget
+{
+    Q_OBJECT
+
+public:
+    enum Kind
+    {
+        Factory = 0,
+        User = 1,
+    };
+
+    SettingsTreeWidget(int kind, bool autoRotateOption);
+    ~SettingsTreeWidget() override;
+
+    static SettingsTreeWidget* customList();
+    static SettingsTreeWidget* factoryList();
+    // Answers the export folder chooser; null restores the file dialog.
+    using FolderChooser = std::function<QString(QWidget* parent, QString const& start)>;
+    static void setFolderChooser(FolderChooser chooser);
+
+    int kind() const { return listKind; }
+    QString folder() const { return listFolder; }
+    void setModeName(QString const& mode);
+    bool loadSettingFile(QString const& path);
+    void selectSetting(QString const& category, QString const& name, bool load, bool deselectAfter, bool delayed);
+    bool hasSetting(QString const& category, QString const& name) const;
+    QTreeWidgetItem* findSettingItem(QString const& name, QString const& category) const;
+    QTreeWidgetItem* addSettingItem(QString const& name, QString const& category, QString const& path,
+                                    QString const& description);
+    void insertTopLevelSorted(QTreeWidgetItem* item);
+    void removeSettingItem(QTreeWidgetItem* item);
+    void removeItemByName(QString const& category, QString const& name);
+    QTreeWidgetItem* lastSelected() const { return lastSelectedItem; }
+    bool runEditSettingsDialog(QString& name, QString& category, QString& description, ParameterMap& parameters,
+                               bool option, bool force);
+
+    static QString wrapToolTip(QString const& text);
+    static QString itemPath(QTreeWidgetItem const* item);
+
+signals:
+    void AddUndoStep();
+    void SettingLoadedFromControl();
+
+public slots:
+    bool PopulateList();
+    void NewItemSelected();
+    void onSaveCurrentSetting();
+    void movetoNextSetting();
+    void movetoPreviousSetting();
+    void ItemClicked(QTreeWidgetItem* item, int index);
+    void onDeleteSetting();
+    void onExportSetting();
+    void onEditSetting();
+    void SelectSettingInTree();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void startSettingDrag();
+    QTreeWidgetItem* newSettingEntry(QString const& name, QString const& path, QString const& description) const;
+    QString targetCategory(QPoint const& position, bool fromFactory, QString const& draggedCategory) const;
+    bool acceptsDrop(QDropEvent const* event, struct SettingDragPayload& payload) const;
+    void step(bool forward);
+
+    int listKind;
+    bool autoRotate;
+    QString listFolder;
+    QString modeName;
+    QTreeWidgetItem* contextItem = nullptr;
+    QTreeWidgetItem* lastSelectedItem = nullptr;
+    QPoint dragStart;
+    bool dragArmed = false;
+    bool dragging = false;
+    bool suppressLoad = false;
+    QString pendingCategory;
+    QString pendingName;
+    bool loadWhenSelected = false;
+    bool deselectAfter = false;
+};
+
+} // namespace amplon
