@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QString const text = QString::fromUtf8(reinterpret_cast<const char*>(data), int(size));
     amplon::ParameterMap parameters = amplon::emptySettingParameters();
     QString errors;
-    filter->ReadSettings(text, parameters, errors);
+    filter->readSettingsText(text, parameters, errors);
     for (int mode : {0, 1, 2})
     {
         Vector2<int> out;

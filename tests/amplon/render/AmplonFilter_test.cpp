@@ -159,7 +159,7 @@ TEST(Amplon, ReadsThePreviousVersionsSettings)
                                       Param(keys::OutputSharpeningMethod, QString::number(FourCharCode("SSml"))) +
                                       Param(keys::OutputSharpeningAmount, QString::number(FourCharCode("SShi"))) +
                                       Param(keys::RetargetMethod, QString::number(keys::RetargetWhole)));
-    ASSERT_TRUE(filter->ReadSettings(text, p, errors)) << errors.toStdString();
+    ASSERT_TRUE(filter->readSettingsText(text, p, errors)) << errors.toStdString();
     EXPECT_EQ(p.value(keys::ResizeUnit).toInt(), 2);
     EXPECT_DOUBLE_EQ(p.value(keys::Width).toDouble(), 300.0);
     EXPECT_EQ(p.value(keys::SharpenAmount).toInt(), 100);
@@ -178,7 +178,7 @@ TEST(Amplon, ReadsThePreviousVersionsSettings)
                                          Param(keys::Height, QStringLiteral("150")) +
                                          Param(keys::LegacyConstrainProportions, QStringLiteral("1")) +
                                          Param(keys::RetargetMethod, QString::number(keys::RetargetCrop)));
-    ASSERT_TRUE(filter->ReadSettings(percent, q, errors));
+    ASSERT_TRUE(filter->readSettingsText(percent, q, errors));
     EXPECT_EQ(q.value(keys::ResizeUnit).toInt(), 1);
     EXPECT_DOUBLE_EQ(q.value(keys::WidthPercentage).toDouble(), 250.0);
     EXPECT_DOUBLE_EQ(q.value(keys::HeightPercentage).toDouble(), 150.0);
@@ -186,7 +186,7 @@ TEST(Amplon, ReadsThePreviousVersionsSettings)
 
     ParameterMap broken;
     errors.clear();
-    EXPECT_FALSE(filter->ReadSettings(QStringLiteral("<other/>"), broken, errors));
+    EXPECT_FALSE(filter->readSettingsText(QStringLiteral("<other/>"), broken, errors));
     EXPECT_FALSE(errors.isEmpty());
 }
 
