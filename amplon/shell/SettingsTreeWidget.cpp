@@ -44,6 +44,19 @@ QPointer<SettingsTreeWidget>& FactoryList()
     return list;
 }
 
+// The drag data this program made last, and the list that made it.
+struct OwnDrag
+{
+    QPointer<QMimeData> data;
+    QPointer<SettingsTreeWidget const> origin;
+};
+
+OwnDrag& CurrentDrag()
+{
+    static OwnDrag drag;
+    return drag;
+}
+
 SettingsTreeWidget::FolderChooser& Chooser()
 {
     static SettingsTreeWidget::FolderChooser chooser;
@@ -707,13 +720,10 @@ void SettingsTreeWidget::mouseMoveEvent(QMouseEvent* event)
     QTreeWidget::mouseMoveEvent(event);
 }
 
-void SettingsTreeWidget::startSettingDrag()
+QMimeData* SettingsTreeWidget::createDragData(QTreeWidgetItem* item) const
 {
-    if (dragging)
-        return;
-    QTreeWidgetItem* item = itemAt(dragStart);
     if (!item || HasChildren(item) || itemPath(item).isEmpty())
-        return;
+        return nullptr;
     SettingDragPayload payload;
     payload.fromFactory = listKind == Factory;
     payload.category = CategoryOf(item);
@@ -721,6 +731,17 @@ void SettingsTreeWidget::startSettingDrag()
     payload.path = itemPath(item);
     auto* data = new QMimeData;
     data->setData(SettingDragPayload::mimeType(), payload.encode());
+    CurrentDrag() = OwnDrag{data, this};
+    return data;
+}
+
+void SettingsTreeWidget::startSettingDrag()
+{
+    if (dragging)
+        return;
+    QMimeData* data = createDragData(itemAt(dragStart));
+    if (!data)
+        return;
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
     dragging = true;
@@ -745,17 +766,19 @@ bool SettingsTreeWidget::acceptsDrop(QDropEvent const* event, SettingDragPayload
         return false;
     // Only this program's own lists offer settings; anything else could
     // name a file to delete.
-    QObject const* source = event->source();
-    if (!source || (source != customList() && source != factoryList()))
+    OwnDrag const& own = CurrentDrag();
+    if (!own.data || event->mimeData() != own.data || !own.origin)
+        return false;
+    if (own.origin != customList() && own.origin != factoryList())
         return false;
     if (!SettingDragPayload::decode(event->mimeData()->data(SettingDragPayload::mimeType()), payload))
+        return false;
+    if (payload.fromFactory != (own.origin->kind() == Factory))
         return false;
     GeneralFilter const* general = GeneralFilter::instance();
     if (!general)
         return false;
     QString const base = payload.fromFactory ? general->factorySettingsFolder() : general->userSettingsFolder();
-    if (payload.fromFactory != (source == factoryList()))
-        return false;
     return !base.isEmpty() && SettingFiles::isInsideFolder(payload.path, base) && QFileInfo(payload.path).isFile();
 }
 

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QMimeData;
+
 #include "ParameterMap.h"
 
 namespace amplon {
@@ -50,6 +52,11 @@ public:
     QTreeWidgetItem* lastSelected() const { return lastSelectedItem; }
     bool runEditSettingsDialog(QString& name, QString& category, QString& description, ParameterMap& parameters,
                                bool option, bool force);
+
+    // The drag data of a setting entry (null for none or a category). Only
+    // data made here, while it lives, is taken by a drop: the payload names
+    // a file that a move deletes, so it must come from this program's lists.
+    QMimeData* createDragData(QTreeWidgetItem* item) const;
 
     static QString wrapToolTip(QString const& text);
     static QString itemPath(QTreeWidgetItem const* item);

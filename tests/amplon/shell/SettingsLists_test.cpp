@@ -1,0 +1,401 @@
+// The two settings lists on a real factory folder and the user's own:
+// population, the shared selection, stepping, and the file work of save,
+// edit, delete and drops, driven by real clicks and typing offscreen.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+
+#include <memory>
+
+#include "EditSettingsDlg.h"
+#include "GeneralFilter.h"
+#include "ModalAnswer.h"
+#include "ParameterKeys.h"
+#include "ParameterReaders.h"
+#include "SettingFiles.h"
+#include "SettingsFile.h"
+#include "SettingsTreeWidget.h"
+#include "ShellMessages.h"
+#include "UiWait.h"
+
+using namespace amplon;
+using namespace amplon::test;
+
+namespace {
+
+QStringList TopTexts(QTreeWidget const& tree)
+{
+    QStringList texts;
+    for (int i = 0; i < tree.topLevelItemCount(); ++i)
+        texts << tree.topLevelItem(i)->text(0);
+    return texts;
+}
+
+class SettingsListsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        qputenv("XDG_DATA_DIRS", system.path().toLocal8Bit());
+        factoryFolder = system.filePath("Brackenfold/Amplon 3/Amplon");
+        general.reset(createGeneralFilter(nullptr));
+        userFolder = general->userSettingsFolder() + "/Amplon";
+        QDir(userFolder).removeRecursively();
+        Write(factoryFolder, "Zoom", "", 11, "Fills a wall");
+        Write(factoryFolder, "Alpha", "Animals", 12);
+        Write(factoryFolder, "Soft", "Portraits", 13);
+        Write(factoryFolder, "One", "beta", 14);
+        Write(factoryFolder, "Two", "Zeta", 15);
+        // Another product's file in the folder is left out.
+        QFile other(factoryFolder + "/other.r1o");
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write("<setting set=\"Other 1\" filter=\"Amplon\" bfxml_version=\"1\"><lang locale=\"en_US\" name=\"O\"/></setting>");
+        other.close();
+        Write(userFolder, "Mine", "Prints", 21);
+        Write(userFolder, "Loose", "", 22);
+        ShellMessages::setHandler([this](ShellMessages::Kind, QString const& text) {
+            messages << text;
+            return answerYes;
+        });
+        factory = std::make_unique<SettingsTreeWidget>(SettingsTreeWidget::Factory, false);
+        custom = std::make_unique<SettingsTreeWidget>(SettingsTreeWidget::User, true);
+        factory->setModeName("Amplon");
+        custom->setModeName("Amplon");
+        for (SettingsTreeWidget* list : {factory.get(), custom.get()})
+        {
+            list->resize(300, 400);
+            list->show();
+            list->expandAll();
+        }
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(custom.get()));
+    }
+    void TearDown() override
+    {
+        ShellMessages::setHandler(nullptr);
+        qunsetenv("XDG_DATA_DIRS");
+    }
+
+    static void Write(QString const& folder, QString const& name, QString const& category, int sharpen,
+                      QString const& description = QString())
+    {
+        ParameterMap p = emptySettingParameters();
+        p.insert(keys::SharpenAmount, sharpen);
+        SettingFiles::setSettingTexts(p, name, category, description);
+        QDir().mkpath(folder);
+        ASSERT_TRUE(SettingsFile::writeSettingsFile(folder + "/" + SettingFiles::settingFileName(category, name), p, "Amplon"));
+    }
+
+    static void Click(SettingsTreeWidget& list, QTreeWidgetItem* item, Qt::MouseButton button = Qt::LeftButton)
+    {
+        ASSERT_TRUE(item);
+        list.scrollToItem(item);
+        QTest::mouseClick(list.viewport(), button, {}, list.visualItemRect(item).center());
+    }
+
+    // Types into the properties dialog when it opens, then presses OK.
+    void AnswerProperties(QString const& name, std::function<void(EditSettingsDlg&)> more = {})
+    {
+        WhenModalOpens([name, more](QWidget* modal) {
+            auto* dialog = qobject_cast<EditSettingsDlg*>(modal);
+            ASSERT_TRUE(dialog);
+            if (!name.isNull())
+            {
+                dialog->nameEdit->selectAll();
+                QTest::keyClicks(dialog->nameEdit, name);
+            }
+            if (more)
+                more(*dialog);
+            QTest::mouseClick(dialog->okButton, Qt::LeftButton);
+        });
+    }
+
+    int Sharpen() const { return general->parameters.value(keys::SharpenAmount).toInt(); }
+
+    QTemporaryDir system;
+    QString factoryFolder;
+    QString userFolder;
+    std::unique_ptr<GeneralFilter> general;
+    std::unique_ptr<SettingsTreeWidget> factory;
+    std::unique_ptr<SettingsTreeWidget> custom;
+    QStringList messages;
+    bool answerYes = true;
+};
+
+} // namespace
+
+// Settings without a category first, then the categories by character code.
+TEST_F(SettingsListsTest, SettingsWithoutCategoryFirstThenCategoriesByCharacterCode)
+{
+    EXPECT_EQ(TopTexts(*factory), (QStringList{"Zoom", "Animals", "Portraits", "Zeta", "beta"}));
+    EXPECT_EQ(factory->topLevelItem(1)->child(0)->text(0), "Alpha");
+    EXPECT_EQ(factory->topLevelItem(0)->toolTip(0), "Fills a wall");
+    EXPECT_EQ(factory->topLevelItem(1)->child(0)->toolTip(0), "Alpha");
+    EXPECT_EQ(TopTexts(*custom), (QStringList{"Loose", "Prints"}));
+    EXPECT_TRUE(factory->hasSetting("", "Portraits"));
+    EXPECT_TRUE(factory->hasSetting("Animals", "Alpha"));
+    EXPECT_FALSE(factory->hasSetting("animals", "Alpha"));
+}
+
+// A click loads the setting; the two lists keep one selection between them;
+// a right click selects nothing.
+TEST_F(SettingsListsTest, ClicksLoadAndTheListsShareOneSelection)
+{
+    QSignalSpy undo(factory.get(), &SettingsTreeWidget::AddUndoStep);
+    QSignalSpy loaded(general.get(), &GeneralFilter::newSettingLoaded);
+    Click(*factory, factory->findSettingItem("Soft", "Portraits"));
+    EXPECT_EQ(Sharpen(), 13);
+    EXPECT_EQ(general->parameters.value(keys::SettingUserMade), QVariant(false));
+    // Once on the selection change and once more on the click.
+    EXPECT_EQ(undo.count(), 2);
+    EXPECT_EQ(loaded.count(), 2);
+
+    Click(*custom, custom->findSettingItem("Mine", "Prints"));
+    EXPECT_EQ(Sharpen(), 21);
+    EXPECT_EQ(general->parameters.value(keys::SettingUserMade), QVariant(true));
+    EXPECT_EQ(factory->currentItem(), nullptr);
+    EXPECT_TRUE(factory->selectedItems().isEmpty());
+
+    Click(*custom, custom->findSettingItem("Loose", ""), Qt::RightButton);
+    EXPECT_EQ(custom->currentItem(), custom->findSettingItem("Mine", "Prints"));
+
+    // A category becomes the last selected entry and loads nothing.
+    Click(*factory, factory->topLevelItem(1));
+    EXPECT_EQ(factory->lastSelected(), factory->topLevelItem(1));
+    EXPECT_EQ(Sharpen(), 21);
+}
+
+// Next and previous walk through the categories' settings and stop at the
+// ends.
+TEST_F(SettingsListsTest, StepsWalkThroughCategoriesAndStopAtTheEnds)
+{
+    Click(*factory, factory->findSettingItem("Zoom", ""));
+    QStringList walked;
+    for (int i = 0; i < 5; ++i)
+    {
+        factory->movetoNextSetting();
+        walked << factory->currentItem()->text(0);
+    }
+    EXPECT_EQ(walked, (QStringList{"Alpha", "Soft", "Two", "One", "One"}));
+    EXPECT_EQ(Sharpen(), 14);
+    for (int i = 0; i < 5; ++i)
+        factory->movetoPreviousSetting();
+    EXPECT_EQ(factory->currentItem()->text(0), "Zoom");
+    EXPECT_EQ(Sharpen(), 11);
+}
+
+// Saving over the built-in default proposes "New Setting"; the typed name
+// and a new category make a file, selected without loading again; saving
+// under that name again asks, and No changes nothing.
+TEST_F(SettingsListsTest, SaveWritesTheFileAndAsksBeforeReplacing)
+{
+    general->parameters.insert(keys::SettingName, "Factory Default");
+    general->parameters.insert(keys::SharpenAmount, 42);
+    general->parameters.insert(keys::AutoRotate, false);
+    QString proposed;
+    bool autoRotateStart = false;
+    AnswerProperties("Poster", [&](EditSettingsDlg& d) {
+        proposed = "";
+        autoRotateStart = d.autoRotateBox && d.autoRotateBox->isChecked();
+        QTest::mouseClick(d.newButton, Qt::LeftButton, {}, QPoint(6, d.newButton->height() / 2));
+        QTest::keyClicks(d.newCategoryEdit, "Walls");
+        QTest::keyClicks(d.descriptionEdit, "  big  ");
+    });
+    WhenModalOpens([&](QWidget* modal) { proposed = qobject_cast<EditSettingsDlg*>(modal)->nameEdit->text(); });
+    custom->onSaveCurrentSetting();
+    EXPECT_TRUE(autoRotateStart);
+    QString const path = userFolder + "/Walls__Poster.r1o";
+    ParameterMap back = emptySettingParameters();
+    ASSERT_TRUE(SettingsFile::readSettingsFileParameters(path, back));
+    EXPECT_EQ(back.value(keys::SharpenAmount), QVariant(42));
+    EXPECT_EQ(back.value(keys::SettingDescription).toString(), "big");
+    EXPECT_EQ(back.value(keys::AutoRotate), QVariant(true));
+    EXPECT_EQ(custom->currentItem(), custom->findSettingItem("Poster", "Walls"));
+    EXPECT_EQ(general->parameters.value(keys::SettingName).toString(), "Poster");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+
+    QByteArray const before = [&] { QFile f(path); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    general->parameters.insert(keys::SharpenAmount, 7);
+    answerYes = false;
+    AnswerProperties(QString());
+    custom->onSaveCurrentSetting();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().contains("'Poster' already exists")) << messages.first().toStdString();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+}
+
+// The proposal over the built-in default is "New Setting".
+TEST_F(SettingsListsTest, SavingTheFactoryDefaultProposesNewSetting)
+{
+    general->parameters.insert(keys::SettingName, "Factory Default");
+    QString proposed;
+    WhenModalOpens([&](QWidget* modal) {
+        auto* d = qobject_cast<EditSettingsDlg*>(modal);
+        proposed = d->nameEdit->text();
+        QTest::mouseClick(d->cancelButton, Qt::LeftButton);
+    });
+    custom->onSaveCurrentSetting();
+    EXPECT_EQ(proposed, "New Setting");
+    EXPECT_EQ(QDir(userFolder).entryList(QDir::Files).size(), 2);
+}
+
+// A write that fails (a folder stands where the file goes, which holds even
+// for root) says so and leaves the old file and its entry.
+TEST_F(SettingsListsTest, FailedWritesSaySoAndKeepTheOldFile)
+{
+    ASSERT_TRUE(QDir().mkpath(userFolder + "/Blocked.r1o"));
+    AnswerProperties("Blocked");
+    custom->onSaveCurrentSetting();
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_EQ(messages.last(), "The file could not be written.");
+    EXPECT_TRUE(QFileInfo(userFolder + "/Blocked.r1o").isDir());
+
+    // Renaming "Loose" to that name: the old file and entry stay.
+    messages.clear();
+    QString const old = userFolder + "/Loose.r1o";
+    QTreeWidgetItem* item = custom->findSettingItem("Loose", "");
+    WhenModalOpens([&](QWidget* menu) {
+        // The context menu: its third entry, past the separator.
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Down);
+        AnswerProperties("Blocked", {});
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, custom->visualItemRect(item).center(),
+                                custom->viewport()->mapToGlobal(custom->visualItemRect(item).center()));
+    QApplication::sendEvent(custom->viewport(), &menuEvent);
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_EQ(messages.last(), "The file could not be written.");
+    EXPECT_TRUE(QFile::exists(old));
+    EXPECT_TRUE(custom->findSettingItem("Loose", ""));
+}
+
+// Editing through the context menu: a new name writes the new file before
+// the old one goes, and the setting is selected and loaded.
+TEST_F(SettingsListsTest, EditMovesTheSettingAndLoadsIt)
+{
+    QTreeWidgetItem* item = custom->findSettingItem("Mine", "Prints");
+    custom->setCurrentItem(nullptr);
+    WhenModalOpens([&](QWidget* menu) {
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(menu, Qt::Key_Down);
+        AnswerProperties("Ours", [](EditSettingsDlg& d) {
+            QTest::mouseClick(d.noneButton, Qt::LeftButton, {}, QPoint(6, d.noneButton->height() / 2));
+        });
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, custom->visualItemRect(item).center(),
+                                custom->viewport()->mapToGlobal(custom->visualItemRect(item).center()));
+    QApplication::sendEvent(custom->viewport(), &menuEvent);
+    EXPECT_FALSE(QFile::exists(userFolder + "/Prints__Mine.r1o"));
+    EXPECT_TRUE(QFile::exists(userFolder + "/Ours.r1o"));
+    EXPECT_EQ(TopTexts(*custom), (QStringList{"Loose", "Ours"}));
+    EXPECT_EQ(Sharpen(), 21);
+    EXPECT_EQ(general->parameters.value(keys::SettingName).toString(), "Ours");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+}
+
+// Deleting the last setting of a category takes the category away too.
+TEST_F(SettingsListsTest, DeletingTheLastOfACategoryRemovesTheCategory)
+{
+    QTreeWidgetItem* item = custom->findSettingItem("Mine", "Prints");
+    WhenModalOpens([&](QWidget* menu) {
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, custom->visualItemRect(item).center(),
+                                custom->viewport()->mapToGlobal(custom->visualItemRect(item).center()));
+    QApplication::sendEvent(custom->viewport(), &menuEvent);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.first(), "Are you sure you want to delete 'Mine'? This operation cannot be undone.");
+    EXPECT_FALSE(QFile::exists(userFolder + "/Prints__Mine.r1o"));
+    EXPECT_EQ(TopTexts(*custom), QStringList{"Loose"});
+}
+
+// Drops: a built-in setting onto empty space is copied into its category; a
+// user setting onto empty space moves out of its category; data this
+// program did not make, or a path outside the folders, changes nothing.
+TEST_F(SettingsListsTest, DropsCopyOrMoveOnlyWhatThisProgramOffers)
+{
+    QPoint const empty(150, 390);
+    auto drop = [&](QMimeData* data) {
+        // The application routes moves and drops to the widget that took
+        // the enter.
+        QDragEnterEvent enter(empty, Qt::MoveAction, data, Qt::LeftButton, {});
+        QApplication::sendEvent(custom->viewport(), &enter);
+        QDragMoveEvent move(empty, Qt::MoveAction, data, Qt::LeftButton, {});
+        QApplication::sendEvent(custom->viewport(), &move);
+        QDropEvent event(empty, Qt::MoveAction, data, Qt::LeftButton, {});
+        QApplication::sendEvent(custom->viewport(), &event);
+        return move.isAccepted();
+    };
+    std::unique_ptr<QMimeData> copy(factory->createDragData(factory->findSettingItem("Soft", "Portraits")));
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(drop(copy.get()));
+    EXPECT_TRUE(QFile::exists(userFolder + "/Portraits__Soft.r1o"));
+    EXPECT_TRUE(QFile::exists(factoryFolder + "/Portraits__Soft.r1o"));
+    ASSERT_TRUE(UiWait([&] { return custom->currentItem() == custom->findSettingItem("Soft", "Portraits"); }, 5000));
+    EXPECT_EQ(Sharpen(), 13);
+
+    std::unique_ptr<QMimeData> move(custom->createDragData(custom->findSettingItem("Mine", "Prints")));
+    EXPECT_TRUE(drop(move.get()));
+    EXPECT_FALSE(QFile::exists(userFolder + "/Prints__Mine.r1o"));
+    EXPECT_TRUE(QFile::exists(userFolder + "/Mine.r1o"));
+    EXPECT_FALSE(custom->hasSetting("Prints", "Mine"));
+
+    // The same bytes offered by anyone else are refused, and so is a file
+    // outside the settings folders named by data made here.
+    QString const outside = system.filePath("keep.r1o");
+    Write(system.path(), "keep", "", 1);
+    auto* forged = new QMimeData;
+    forged->setData("application/x-brackenfold-setting", QStringLiteral("User*!* *!*keep*!*%1").arg(outside).toUtf8());
+    std::unique_ptr<QMimeData> foreign(forged);
+    EXPECT_FALSE(drop(foreign.get()));
+    std::unique_ptr<QMimeData> own(custom->createDragData(custom->findSettingItem("Loose", "")));
+    own->setData("application/x-brackenfold-setting", QStringLiteral("User*!* *!*keep*!*%1").arg(outside).toUtf8());
+    EXPECT_FALSE(drop(own.get()));
+    EXPECT_TRUE(QFile::exists(outside));
+    EXPECT_FALSE(QFile::exists(userFolder + "/keep.r1o"));
+}
+
+// The properties dialog's category choice and its one check.
+TEST(EditSettingsDialog, CategoryChoiceAndEmptyName)
+{
+    EditSettingsDlg existing(nullptr, "n", "Portraits", {"Landscapes", "Portraits"}, "", true, false);
+    EXPECT_TRUE(existing.existingButton->isChecked());
+    EXPECT_EQ(existing.category(), "Portraits");
+    EXPECT_EQ(existing.autoRotateBox, nullptr);
+    EditSettingsDlg lower(nullptr, "n", "Portraits", {"portraits"}, "  two  ", true, true);
+    EXPECT_TRUE(lower.newButton->isChecked());
+    EXPECT_EQ(lower.newCategoryEdit->text(), "Portraits");
+    EXPECT_EQ(lower.description(), "two");
+    EditSettingsDlg none(nullptr, "", "", {}, "", true, false);
+    EXPECT_FALSE(none.existingButton->isEnabled());
+    EXPECT_FALSE(none.existingCombo->isEnabled());
+    QStringList messages;
+    ShellMessages::setHandler([&](ShellMessages::Kind, QString const& text) {
+        messages << text;
+        return true;
+    });
+    none.show();
+    QTest::mouseClick(none.okButton, Qt::LeftButton);
+    EXPECT_EQ(messages, QStringList{"The Name cannot be empty"});
+    EXPECT_TRUE(none.isVisible());
+    QTest::mouseClick(none.newButton, Qt::LeftButton, {}, QPoint(6, none.newButton->height() / 2));
+    EXPECT_EQ(none.category(), QString());
+    ShellMessages::setHandler(nullptr);
+}
