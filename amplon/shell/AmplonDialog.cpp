@@ -15,12 +15,16 @@
 #include <QShortcut>
 #include <QSettings>
 #include <QSpinBox>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <cmath>
 
 #include "GeneralFilter.h"
 #include "IHostAdapter.h"
+#include "ParameterKeys.h"
+#include "ParameterReaders.h"
+#include "SettingsTreeWidget.h"
 #include "ShellMessages.h"
 
 namespace amplon {
@@ -57,7 +61,21 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     }
 
     auto* central = new QWidget(this);
-    auto* layout = new QVBoxLayout(central);
+    auto* columns = new QHBoxLayout(central);
+    auto* settingsPane = new QVBoxLayout;
+    factorySettings = new SettingsTreeWidget(SettingsTreeWidget::Factory, false);
+    factorySettings->setObjectName(QStringLiteral("factorySettings"));
+    userSettings = new SettingsTreeWidget(SettingsTreeWidget::User, true);
+    userSettings->setObjectName(QStringLiteral("userSettings"));
+    saveSettingButton = new QPushButton(tr("Save Setting..."), central);
+    saveSettingButton->setObjectName(QStringLiteral("saveSettingButton"));
+    saveSettingButton->setToolTip(tr("Save the current setting among your own"));
+    settingsPane->addWidget(factorySettings, 1);
+    settingsPane->addWidget(userSettings, 1);
+    settingsPane->addWidget(saveSettingButton);
+    columns->addLayout(settingsPane, 2);
+    auto* layout = new QVBoxLayout;
+    columns->addLayout(layout, 3);
     imageList = new QListWidget(central);
     imageList->setObjectName(QStringLiteral("imageList"));
     layout->addWidget(new QLabel(tr("Images"), central));
@@ -120,7 +138,14 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     okButton->setDefault(true);
     layout->addWidget(buttons);
     setCentralWidget(central);
-    resize(460, 560);
+    resize(760, 600);
+    if (GeneralFilter* general = GeneralFilter::instance())
+    {
+        factorySettings->setModeName(general->filter->FilterName());
+        userSettings->setModeName(general->filter->FilterName());
+        connect(general, &GeneralFilter::newSettingLoaded, this, &AmplonDialog::OnNewSettingLoaded);
+    }
+    connect(saveSettingButton, &QPushButton::clicked, this, &AmplonDialog::SaveCurrentSettings);
 
     connect(okButton, &QPushButton::clicked, this, &AmplonDialog::onOK);
     connect(cancelButton, &QPushButton::clicked, this, &FilterWindow::onCancel);
@@ -171,7 +196,7 @@ void AmplonDialog::onOK()
     {
         general->sizeChoice = sizeChoice();
         general->saveOptions = options;
-        general->parameters = general->sizeChoice.Applied(general->parameters, currentSize());
+        general->parameters = parametersForImage();
     }
     FilterWindow::onOK();
 }
@@ -206,15 +231,74 @@ void AmplonDialog::updateImagesFromHost()
 void AmplonDialog::makeCurrent(int row)
 {
     IHostAdapter* adapter = Adapter();
-    if (updating || !adapter || row < 0 || row >= imageList->count())
+    GeneralFilter* general = GeneralFilter::instance();
+    if (updating || !adapter || !general || row < 0 || row >= imageList->count())
         return;
     int const id = imageList->item(row)->data(Qt::UserRole).toInt();
+    if (id == shownImage)
+        return;
+    // The image left keeps its own parameters; the next one shows its own,
+    // or the current setting over its whole area.
+    if (shownImage >= 0 && adapter->imageIDs().contains(shownImage))
+        adapter->setImageParameters(shownImage, parametersForImage());
     if (adapter->isStandalone() && adapter->currentImageID() != id && !adapter->setCurrentImage(id, true))
     {
+        shownImage = -1;
         updateImagesFromHost();
         return;
     }
+    shownImage = id;
+    ParameterMap const own = adapter->imageParameters(id);
+    if (!own.isEmpty())
+        general->loadSetting(own);
+    else
+        for (int key : {keys::CropLeft, keys::CropTop, keys::CropRight, keys::CropBottom})
+            general->parameters.insert(key, key == keys::CropRight || key == keys::CropBottom ? 1.0 : 0.0);
+    showSizeFrom(general->parameters);
     showResult();
+}
+
+ParameterMap AmplonDialog::parametersForImage() const
+{
+    GeneralFilter const* general = GeneralFilter::instance();
+    if (!general)
+        return ParameterMap();
+    return sizeChoice().Applied(general->parameters, currentSize());
+}
+
+void AmplonDialog::OnNewSettingLoaded()
+{
+    if (GeneralFilter* general = GeneralFilter::instance())
+        showSizeFrom(general->parameters);
+    showResult();
+}
+
+void AmplonDialog::showSizeFrom(ParameterMap const& parameters)
+{
+    // A setting's size: percent as such, anything else as the pixels it
+    // stands for; a size never set ("-1") leaves the fields alone.
+    int const unit = parameterAsInt(parameters, keys::ResizeUnit);
+    double const w = unit == 1 ? parameterAsDouble(parameters, keys::WidthPercentage)
+                               : parameterAsDouble(parameters, keys::Width);
+    double const h = unit == 1 ? parameterAsDouble(parameters, keys::HeightPercentage)
+                               : parameterAsDouble(parameters, keys::Height);
+    if (!(w > 0.0) || !(h > 0.0))
+        return;
+    updating = true;
+    widthLeads = parameters.value(keys::WidthLastTouched, true).toBool();
+    shownUnit = unit == 1 ? SizeChoice::Percent : SizeChoice::Pixels;
+    unitBox->setCurrentIndex(unitBox->findData(int(shownUnit)));
+    showUnit();
+    widthBox->setValue(w);
+    heightBox->setValue(h);
+    updating = false;
+}
+
+void AmplonDialog::SaveCurrentSettings()
+{
+    if (GeneralFilter* general = GeneralFilter::instance())
+        general->parameters = parametersForImage();
+    userSettings->onSaveCurrentSetting();
 }
 
 Vector2<int> AmplonDialog::currentSize() const
@@ -226,6 +310,8 @@ Vector2<int> AmplonDialog::currentSize() const
 
 void AmplonDialog::unitChanged()
 {
+    if (updating)
+        return;
     // The same size in the other unit, for the current image.
     SizeChoice before = sizeChoice();
     before.unit = shownUnit;

@@ -13,8 +13,11 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
+class QTreeWidgetItem;
 
 namespace amplon {
+
+class SettingsTreeWidget;
 
 // The enlargement dialog: the images of the run, the output size in pixels
 // or percent with a linked aspect, how results are saved (beside the
@@ -42,11 +45,18 @@ public:
     QSpinBox* qualityBox;
     QPushButton* okButton;
     QPushButton* cancelButton;
+    SettingsTreeWidget* factorySettings;
+    SettingsTreeWidget* userSettings;
+    QPushButton* saveSettingButton;
 
 public slots:
     void onOK() override;
     void filesAdded(QList<int> ids) override;
     void updateImagesFromHost() override;
+    void OnNewSettingLoaded() override;
+    // The size fields into the current parameters, then the user's list
+    // saves them as a setting.
+    void SaveCurrentSettings();
 
 private:
     void makeCurrent(int row);
@@ -57,11 +67,16 @@ private:
     void sideEdited(bool width);
     void showResult();
     Vector2<int> currentSize() const;
+    // The current parameters with the size fields applied, as the current
+    // image keeps them.
+    ParameterMap parametersForImage() const;
+    void showSizeFrom(ParameterMap const& parameters);
 
     bool widthLeads = true;
     bool renderRunning = false;
     bool updating = false;
     SizeChoice::Unit shownUnit = SizeChoice::Percent;
+    int shownImage = -1;
 };
 
 } // namespace amplon

@@ -14,6 +14,9 @@
 #include "RemoteHostAdapter.h"
 #include "RemoteRenderDelegate.h"
 #include "Renderer.h"
+#include "ParameterReaders.h"
+#include "ProductIdentity.h"
+#include "SettingsFile.h"
 #include "ShellMessages.h"
 #include "StandaloneHostAdapter.h"
 
@@ -107,6 +110,8 @@ void StandaloneHostApplication::startAsStandAlone()
     adapter.reset(standalone);
     filter.reset(createGeneralFilter(adapter.get(), 0));
     adapter->addFiles(line.files);
+    if (!applySettingsFiles())
+        return;
     connect(this, &StandaloneHostApplication::filterDialogCanceled, this, &QCoreApplication::quit);
     connect(this, &StandaloneHostApplication::filterDialogAccepted, standalone, &StandaloneHostAdapter::onOK);
     connect(this, &StandaloneHostApplication::filterDialogCanceled, standalone, &StandaloneHostAdapter::onCancel);
@@ -116,6 +121,36 @@ void StandaloneHostApplication::startAsStandAlone()
         QTimer::singleShot(0, this, &StandaloneHostApplication::RunUI);
     else
         QTimer::singleShot(0, this, &StandaloneHostApplication::doCommandLineProcessing);
+}
+
+bool StandaloneHostApplication::applySettingsFiles()
+{
+    // One settings file applies to every image; several go one per image,
+    // in order.
+    QList<int> const ids = adapter->imageIDs();
+    for (int i = 0; i < line.settingsFiles.size(); ++i)
+    {
+        QString const& path = line.settingsFiles.at(i);
+        ParameterMap read = emptySettingParameters();
+        if (!SettingsFile::readSettingsFileParameters(path, read))
+        {
+            fail(QStringLiteral("the settings file %1 could not be read as a setting of %2")
+                     .arg(path, ProductIdentity::productDisplayName()),
+                 2);
+            return false;
+        }
+        if (line.settingsFiles.size() == 1)
+        {
+            filter->loadSetting(read);
+            break;
+        }
+        ParameterMap own = filter->parameters;
+        for (auto it = read.constBegin(); it != read.constEnd(); ++it)
+            own.insert(it.key(), it.value());
+        if (i < ids.size())
+            adapter->setImageParameters(ids.at(i), own);
+    }
+    return true;
 }
 
 void StandaloneHostApplication::doCommandLineProcessing()

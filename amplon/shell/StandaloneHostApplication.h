@@ -44,6 +44,9 @@ public slots:
     void startAsStandAlone();
     void RunUI();
     void doCommandLineProcessing();
+    // The "-s:" files into the images' parameters; false (the program then
+    // ends with 2) when one cannot be read.
+    bool applySettingsFiles();
     void RenderFilesToDisk(QList<int> filesToRender);
     void RenderFilesToHost(QList<int> ids);
     void onMainWindowClose();
