@@ -37,6 +37,7 @@ constexpr int SmartCropCenterY = FourCharCode("CCcy");
 // Values of "Retarget Method": crop to the crop box, or take the whole source.
 constexpr int RetargetCrop = FourCharCode("SSrm");
 constexpr int RetargetWhole = FourCharCode("SSrt");
+constexpr int RetargetStretch = FourCharCode("SSrs");
 
 // The framework's own parameters.
 constexpr int CreateNewLayer = FourCharCode("NLnl");

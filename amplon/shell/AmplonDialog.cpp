@@ -20,8 +20,15 @@
 
 #include <cmath>
 
+#include "AmplonModeSwitchView.h"
+#include "AmplonResizeReportView.h"
+#include "CropPreview.h"
 #include "GeneralFilter.h"
+#include "ImageFocusPoint.h"
+#include "InPreviewCropRectangle.h"
+#include "EnlargementGeometry.h"
 #include "IHostAdapter.h"
+#include "Image.h"
 #include "ParameterKeys.h"
 #include "ParameterReaders.h"
 #include "SettingsTreeWidget.h"
@@ -74,6 +81,9 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     settingsPane->addWidget(userSettings, 1);
     settingsPane->addWidget(saveSettingButton);
     columns->addLayout(settingsPane, 2);
+    cropPreview = new CropPreview(central);
+    cropPreview->setObjectName(QStringLiteral("cropPreview"));
+    columns->addWidget(cropPreview, 4);
     auto* layout = new QVBoxLayout;
     columns->addLayout(layout, 3);
     imageList = new QListWidget(central);
@@ -83,6 +93,9 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
 
     auto* sizeGroup = new QGroupBox(tr("Output size"), central);
     auto* sizeForm = new QFormLayout(sizeGroup);
+    modeSwitch = new AmplonModeSwitchView;
+    modeSwitch->setObjectName(QStringLiteral("modeSwitch"));
+    sizeForm->addRow(modeSwitch);
     unitBox = new QComboBox(sizeGroup);
     unitBox->setObjectName(QStringLiteral("unitBox"));
     unitBox->addItem(tr("Percent"), int(SizeChoice::Percent));
@@ -108,6 +121,9 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     sizeForm->addRow(tr("Height:"), heightBox);
     sizeForm->addRow(QString(), linkBox);
     sizeForm->addRow(tr("Result:"), resultLabel);
+    report = new AmplonResizeReportView;
+    report->setObjectName(QStringLiteral("report"));
+    sizeForm->addRow(report);
     layout->addWidget(sizeGroup);
 
     auto* saveGroup = new QGroupBox(tr("Saving"), central);
@@ -116,6 +132,7 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     suffixButton->setObjectName(QStringLiteral("suffixButton"));
     suffixButton->setChecked(true);
     suffixEdit = new QLineEdit(SaveOptions().nameSuffix, saveGroup);
+    suffixEdit->setMinimumWidth(suffixEdit->fontMetrics().horizontalAdvance(QStringLiteral("_enlarged_")) + 12);
     suffixEdit->setObjectName(QStringLiteral("suffixEdit"));
     replaceButton = new QRadioButton(tr("Replace the original"), saveGroup);
     replaceButton->setObjectName(QStringLiteral("replaceButton"));
@@ -138,7 +155,7 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     okButton->setDefault(true);
     layout->addWidget(buttons);
     setCentralWidget(central);
-    resize(760, 600);
+    resize(1100, 640);
     if (GeneralFilter* general = GeneralFilter::instance())
     {
         factorySettings->setModeName(general->filter->FilterName());
@@ -146,6 +163,24 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
         connect(general, &GeneralFilter::newSettingLoaded, this, &AmplonDialog::OnNewSettingLoaded);
     }
     connect(saveSettingButton, &QPushButton::clicked, this, &AmplonDialog::SaveCurrentSettings);
+    connect(report, &AmplonResizeReportView::NeedMode, modeSwitch, &AmplonModeSwitchView::ModeRequested);
+    connect(modeSwitch, &AmplonModeSwitchView::ModeReport, report, &AmplonResizeReportView::UpdateMode);
+    connect(modeSwitch, &AmplonModeSwitchView::ModeChanged, report, &AmplonResizeReportView::UpdateMode);
+    connect(modeSwitch, &AmplonModeSwitchView::ValueChanged, this,
+            [this](int, QVariant const& value) { modeChanged(value.toInt()); });
+    InPreviewCropRectangle* crop = cropPreview->cropItem();
+    connect(crop, &InPreviewCropRectangle::ValueChanged, this, &AmplonDialog::cropEdgeChanged);
+    connect(crop, &InPreviewCropRectangle::AddUndoStep, this, &AmplonDialog::showResult);
+    connect(crop, &InPreviewCropRectangle::CropRectangleSizeChanged, report,
+            &AmplonResizeReportView::UpdateAfterCropRectangleSizeChanged);
+    if (GeneralFilter* general = GeneralFilter::instance())
+        modeSwitch->SetValueWithKey(keys::RetargetMethod, general->parameters.value(keys::RetargetMethod));
+    // From the images to the size: Tab, Tab reaches the width.
+    setTabOrder(imageList, unitBox);
+    setTabOrder(unitBox, widthBox);
+    setTabOrder(widthBox, heightBox);
+    setTabOrder(heightBox, linkBox);
+    imageList->setFocus();
 
     connect(okButton, &QPushButton::clicked, this, &AmplonDialog::onOK);
     connect(cancelButton, &QPushButton::clicked, this, &FilterWindow::onCancel);
@@ -255,6 +290,7 @@ void AmplonDialog::makeCurrent(int row)
         for (int key : {keys::CropLeft, keys::CropTop, keys::CropRight, keys::CropBottom})
             general->parameters.insert(key, key == keys::CropRight || key == keys::CropBottom ? 1.0 : 0.0);
     showSizeFrom(general->parameters);
+    showPreviewOfCurrentImage();
     showResult();
 }
 
@@ -263,13 +299,97 @@ ParameterMap AmplonDialog::parametersForImage() const
     GeneralFilter const* general = GeneralFilter::instance();
     if (!general)
         return ParameterMap();
-    return sizeChoice().Applied(general->parameters, currentSize());
+    return sizeChoice().Applied(general->parameters, currentSize(), keptSize());
+}
+
+Vector2<int> AmplonDialog::keptSize() const
+{
+    GeneralFilter const* general = GeneralFilter::instance();
+    Vector2<int> const whole = currentSize();
+    if (!general || whole.x <= 0 || whole.y <= 0)
+        return whole;
+    IntRect const kept = CroppedSourceArea(general->parameters, IntRect(0, 0, whole.x, whole.y), 0,
+                                           Vector2<double>(0.5, 0.5));
+    return kept.Size();
+}
+
+void AmplonDialog::showPreviewOfCurrentImage()
+{
+    IHostAdapter* adapter = Adapter();
+    GeneralFilter* general = GeneralFilter::instance();
+    Vector2<int> const whole = currentSize();
+    if (!adapter || !general || whole.x <= 0 || whole.y <= 0)
+    {
+        cropPreview->setImage(QImage());
+        return;
+    }
+    double const scale = std::min(1.0, 1024.0 / std::max(whole.x, whole.y));
+    Vector2<int> const size(std::max(1, int(std::lround(whole.x * scale))), std::max(1, int(std::lround(whole.y * scale))));
+    PixelOrganization const organization = adapter->inputPixelOrganization();
+    Image<unsigned char> pixels(organization, IntRect(0, 0, size.x, size.y));
+    if (adapter->readScaledInputPixelsFromPyramid(pixels, size, true) != 0)
+    {
+        cropPreview->setImage(QImage());
+        return;
+    }
+    QImage picture(size.x, size.y, QImage::Format_RGB888);
+    int const first = organization.ColorStart();
+    bool const grey = organization.colorChannels < 3;
+    for (int y = 0; y < size.y; ++y)
+    {
+        unsigned char const* p = pixels.PixelAt(0, y);
+        uchar* out = picture.scanLine(y);
+        for (int x = 0; x < size.x; ++x, p += pixels.pixelStep, out += 3)
+        {
+            out[0] = p[first];
+            out[1] = grey ? p[first] : p[first + 1];
+            out[2] = grey ? p[first] : p[first + 2];
+        }
+    }
+    // The centre of interest is measured once per image and kept with it.
+    if (parameterAsDouble(general->parameters, keys::SmartCropCenterX) < -1e-6 ||
+        parameterAsDouble(general->parameters, keys::SmartCropCenterY) < -1e-6)
+    {
+        Vector2<double> const centre = ImageFocusPoint(pixels);
+        general->parameters.insert(keys::SmartCropCenterX, centre.x);
+        general->parameters.insert(keys::SmartCropCenterY, centre.y);
+    }
+    InPreviewCropRectangle* crop = cropPreview->cropItem();
+    crop->setCropRect(InPreviewCropRectangle::Fractions());
+    for (int key : crop->GetParameterKeys())
+        crop->SetValueWithKey(key, general->parameters.value(key));
+    cropPreview->setImage(picture);
+    cropPreview->cropItem()->setVisible(parameterAsInt(general->parameters, keys::RetargetMethod) == keys::RetargetCrop);
+}
+
+void AmplonDialog::cropEdgeChanged(int key, QVariant const& value)
+{
+    if (GeneralFilter* general = GeneralFilter::instance())
+        general->parameters.insert(key, value);
+}
+
+void AmplonDialog::modeChanged(int mode)
+{
+    GeneralFilter* general = GeneralFilter::instance();
+    if (!general)
+        return;
+    general->parameters.insert(keys::RetargetMethod, mode);
+    cropPreview->cropItem()->setVisible(mode == keys::RetargetCrop && currentSize().x > 0);
+    showResult();
 }
 
 void AmplonDialog::OnNewSettingLoaded()
 {
     if (GeneralFilter* general = GeneralFilter::instance())
+    {
         showSizeFrom(general->parameters);
+        modeSwitch->SetValueWithKey(keys::RetargetMethod, general->parameters.value(keys::RetargetMethod));
+        InPreviewCropRectangle* crop = cropPreview->cropItem();
+        for (int key : crop->GetParameterKeys())
+            crop->SetValueWithKey(key, general->parameters.value(key));
+        crop->setVisible(parameterAsInt(general->parameters, keys::RetargetMethod) == keys::RetargetCrop &&
+                         currentSize().x > 0);
+    }
     showResult();
 }
 
@@ -371,7 +491,7 @@ void AmplonDialog::sideEdited(bool width)
 
 void AmplonDialog::showResult()
 {
-    Vector2<int> const image = currentSize();
+    Vector2<int> const image = keptSize();
     if (image.x <= 0)
     {
         resultLabel->setText(tr("No image"));
@@ -379,6 +499,12 @@ void AmplonDialog::showResult()
     }
     Vector2<int> const out = sizeChoice().For(image);
     resultLabel->setText(tr("%1 x %2 pixels (from %3 x %4)").arg(out.x).arg(out.y).arg(image.x).arg(image.y));
+    // The report reads what the current parameters say.
+    if (GeneralFilter* general = GeneralFilter::instance())
+        general->parameters = parametersForImage();
+    report->UpdateWidthFromUI(out.x, image.x);
+    report->UpdateHeightFromUI(out.y, image.y);
+    report->update();
 }
 
 } // namespace amplon

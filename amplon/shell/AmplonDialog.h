@@ -17,6 +17,9 @@ class QTreeWidgetItem;
 
 namespace amplon {
 
+class AmplonModeSwitchView;
+class AmplonResizeReportView;
+class CropPreview;
 class SettingsTreeWidget;
 
 // The enlargement dialog: the images of the run, the output size in pixels
@@ -48,6 +51,9 @@ public:
     SettingsTreeWidget* factorySettings;
     SettingsTreeWidget* userSettings;
     QPushButton* saveSettingButton;
+    AmplonModeSwitchView* modeSwitch;
+    AmplonResizeReportView* report;
+    CropPreview* cropPreview;
 
 public slots:
     void onOK() override;
@@ -67,6 +73,14 @@ private:
     void sideEdited(bool width);
     void showResult();
     Vector2<int> currentSize() const;
+    // The part of the image that is enlarged: the crop in the crop mode,
+    // else the whole image.
+    Vector2<int> keptSize() const;
+    // The image at most 1024 pixels a side, for the crop preview and its
+    // centre of interest.
+    void showPreviewOfCurrentImage();
+    void cropEdgeChanged(int key, QVariant const& value);
+    void modeChanged(int mode);
     // The current parameters with the size fields applied, as the current
     // image keeps them.
     ParameterMap parametersForImage() const;

@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "EnlargementGeometry.h"
 #include "GeneralFilter.h"
 #include "IHostAdapter.h"
 #include "RenderDelegate.h"
@@ -89,7 +90,9 @@ int Renderer::renderBatch(RenderDelegate& delegate, QList<int> const& ids, bool 
             job.source = source;
             job.pixelOrganization = organization;
             job.sourceArea = job.renderArea = job.wholeSourceArea = source->area;
-            job.parameters = general->sizeChoice.Applied(parameters, source->area.Size());
+            // A crop is enlarged to the chosen size, not the whole image.
+            IntRect const kept = CroppedSourceArea(parameters, source->area, 0, Vector2<double>(0.5, 0.5));
+            job.parameters = general->sizeChoice.Applied(parameters, source->area.Size(), kept.Size());
             try
             {
                 Vector2<int> size;

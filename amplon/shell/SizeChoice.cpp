@@ -32,14 +32,16 @@ Vector2<int> SizeChoice::For(Vector2<int> imageSize) const
     return Vector2<int>(Side(height * w / h), Side(height));
 }
 
-ParameterMap SizeChoice::Applied(ParameterMap parameters, Vector2<int> imageSize) const
+ParameterMap SizeChoice::Applied(ParameterMap parameters, Vector2<int> imageSize, Vector2<int> basis) const
 {
-    Vector2<int> const out = For(imageSize);
+    if (basis.x <= 0 || basis.y <= 0)
+        basis = imageSize;
+    Vector2<int> const out = For(basis);
     parameters.insert(keys::Width, double(out.x));
     parameters.insert(keys::Height, double(out.y));
     parameters.insert(keys::ResizeUnit, int(unit));
-    parameters.insert(keys::WidthPercentage, 100.0 * out.x / std::max(imageSize.x, 1));
-    parameters.insert(keys::HeightPercentage, 100.0 * out.y / std::max(imageSize.y, 1));
+    parameters.insert(keys::WidthPercentage, 100.0 * out.x / std::max(basis.x, 1));
+    parameters.insert(keys::HeightPercentage, 100.0 * out.y / std::max(basis.y, 1));
     parameters.insert(keys::WidthLastTouched, widthLeads);
     parameters.insert(keys::OriginalWidth, imageSize.x);
     parameters.insert(keys::OriginalHeight, imageSize.y);

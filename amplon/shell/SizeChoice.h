@@ -19,8 +19,9 @@ struct SizeChoice
     // The output size for an image of the given size (at least 1 x 1).
     Vector2<int> For(Vector2<int> imageSize) const;
     // parameters with "SSrw"/"SSrh" (pixels), the unit and percentages set
-    // for an image of the given size.
-    ParameterMap Applied(ParameterMap parameters, Vector2<int> imageSize) const;
+    // for an image of the given size; the size is taken of basis (the part
+    // of the image that is kept, the whole image when empty).
+    ParameterMap Applied(ParameterMap parameters, Vector2<int> imageSize, Vector2<int> basis = Vector2<int>(0, 0)) const;
 
     Unit unit = Percent;
     double width = 200.0;  // pixels or percent

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QVariant>
+#include <QVector>
+#include <QWidget>
+
+class QAbstractButton;
+class QButtonGroup;
+
+namespace amplon {
+
+// How the source fits the output: crop and resize ("SSrm"), resize in
+// proportion ("SSrt") or stretch ("SSrs"), as three toggle buttons whose
+// ids are the codes; the checked one shows a green dot.
+class AmplonModeSwitchView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    AmplonModeSwitchView();
+
+    QVector<int> GetParameterKeys() const;
+    int mode() const;
+    QAbstractButton* button(int mode) const;
+    QSize sizeHint() const override;
+
+signals:
+    void ModeReport(int mode);
+    void ModeChanged(int mode);
+    void AddUndoStep();
+    void ValueChanged(int key, QVariant value);
+
+public slots:
+    void SetValueWithKey(int key, QVariant value);
+    void ModeRequested();
+
+private:
+    void ChangeModeFromUI(int id);
+    void showChecked(int id);
+
+    QButtonGroup* group;
+};
+
+} // namespace amplon

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace amplon {
+
+// The table under the size controls: the source's (or, in the crop mode,
+// the crop's) width and height in pixels, the output's, and the scale in
+// percent. It reads the current parameters and asks for the mode whenever
+// it repaints.
+class AmplonResizeReportView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    AmplonResizeReportView();
+
+    // "250%" for 250.4.
+    static QString PercentText(double value);
+
+    QLabel* headerLabel;
+    QLabel* sourceWidth;
+    QLabel* sourceHeight;
+    QLabel* outputWidth;
+    QLabel* outputHeight;
+    QLabel* widthPercent;
+    QLabel* heightPercent;
+
+signals:
+    void NeedMode();
+
+public slots:
+    void UpdateMode(int mode);
+    void UpdateAfterCropRectangleSizeChanged();
+    // An output side in pixels and the source side it is measured against.
+    void UpdateWidthFromUI(double pixels, double originalPixels);
+    void UpdateHeightFromUI(double pixels, double originalPixels);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void UpdateFromOriginalSize();
+    void updateSide(double pixels, double originalPixels, QLabel* source, QLabel* output, QLabel* percent);
+};
+
+} // namespace amplon
