@@ -1,0 +1,264 @@
+// The crop rectangle over a 400 x 300 preview at zoom 1, driven by real
+// presses and drags on the view; the mode switch by clicks; the resize
+// report from the current parameters. Expected values worked out by hand
+// from the rules of the crop, mode and report.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QMouseEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+#include "AmplonModeSwitchView.h"
+#include "AmplonResizeReportView.h"
+#include "CropAspect.h"
+#include "CropPreview.h"
+#include "GeneralFilter.h"
+#include "InPreviewCropRectangle.h"
+#include "ParameterKeys.h"
+
+using namespace amplon;
+
+namespace {
+
+class CropRectangleTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QImage image(400, 300, QImage::Format_RGB888);
+        image.fill(Qt::white);
+        // The view fits the image with 12 pixels around it: zoom 1.
+        view.setFrameShape(QFrame::NoFrame);
+        view.resize(424, 324);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        view.setImage(image);
+        ASSERT_DOUBLE_EQ(view.transform().m11(), 1.0);
+        crop = view.cropItem();
+        crop->setCropRect({0.25, 0.25, 0.5, 0.5}); // 100, 75 .. 300, 225 in the scene
+    }
+
+    void Drag(QPointF from, QPointF by)
+    {
+        QPoint const start = view.viewPointOf(from);
+        QTest::mousePress(view.viewport(), Qt::LeftButton, {}, start);
+        MoveHeld(start + QPoint(int(by.x() / 2), int(by.y() / 2)), Qt::LeftButton);
+        MoveHeld(start + by.toPoint(), Qt::LeftButton);
+        QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, start + by.toPoint());
+    }
+
+    // QTest's moves only place the pointer; a drag needs the held button.
+    void MoveHeld(QPoint at, Qt::MouseButton button)
+    {
+        QMouseEvent move(QEvent::MouseMove, at, view.viewport()->mapToGlobal(at), Qt::NoButton, button, {});
+        QApplication::sendEvent(view.viewport(), &move);
+    }
+
+    static QList<std::pair<int, double>> Values(QSignalSpy const& spy)
+    {
+        QList<std::pair<int, double>> out;
+        for (QList<QVariant> const& call : spy)
+            out.append({call.at(0).toInt(), call.at(1).value<QVariant>().toDouble()});
+        return out;
+    }
+
+    CropPreview view;
+    InPreviewCropRectangle* crop = nullptr;
+};
+
+void ExpectCrop(InPreviewCropRectangle::Fractions const& r, double l, double t, double w, double h)
+{
+    EXPECT_NEAR(r.left, l, 1e-9);
+    EXPECT_NEAR(r.top, t, 1e-9);
+    EXPECT_NEAR(r.width, w, 1e-9);
+    EXPECT_NEAR(r.height, h, 1e-9);
+}
+
+} // namespace
+
+// Moved past the right edge by half the image: pushed back with its size,
+// left 0.75 - 0.25 = 0.5; all four edges, then one undo step.
+TEST_F(CropRectangleTest, MovingStopsAtTheImageEdgeKeepingTheSize)
+{
+    QSignalSpy values(crop, &InPreviewCropRectangle::ValueChanged);
+    QSignalSpy sized(crop, &InPreviewCropRectangle::CropRectangleSizeChanged);
+    QSignalSpy undo(crop, &InPreviewCropRectangle::AddUndoStep);
+    Drag({200, 150}, {200, 0});
+    ExpectCrop(crop->cropRect(), 0.5, 0.25, 0.5, 0.5);
+    using P = std::pair<int, double>;
+    EXPECT_EQ(Values(values), (QList<P>{{keys::CropLeft, 0.5}, {keys::CropTop, 0.25}, {keys::CropRight, 1.0},
+                                         {keys::CropBottom, 0.75}}));
+    EXPECT_EQ(sized.count(), 0);
+    EXPECT_EQ(undo.count(), 1);
+}
+
+// The bottom-right corner dragged 100 px right: the first step gives
+// (1.0, 0.75); along the diagonal from (0.75, 0.75) its projection is
+// -0.25 / sqrt(2), so the corner lands on (0.875, 0.875).
+TEST_F(CropRectangleTest, CornerDragRunsAlongThePressDiagonal)
+{
+    QSignalSpy values(crop, &InPreviewCropRectangle::ValueChanged);
+    QSignalSpy sized(crop, &InPreviewCropRectangle::CropRectangleSizeChanged);
+    Drag({300, 225}, {100, 0});
+    ExpectCrop(crop->cropRect(), 0.25, 0.25, 0.625, 0.625);
+    ASSERT_EQ(values.count(), 2);
+    EXPECT_EQ(values.at(0).at(0).toInt(), keys::CropRight);
+    EXPECT_EQ(values.at(1).at(0).toInt(), keys::CropBottom);
+    EXPECT_EQ(sized.count(), 1);
+    // Far out of the image the corner stops where the diagonal leaves it.
+    crop->setCropRect({0.25, 0.25, 0.5, 0.5});
+    Drag({300, 225}, {300, 300});
+    ExpectCrop(crop->cropRect(), 0.25, 0.25, 0.75, 0.75);
+}
+
+// The right edge dragged 40 px (0.1): its corners move on their lines to
+// the left edge's middle (0.25, 0.5), meeting x = 0.85 at y = 0.2 and 0.8.
+TEST_F(CropRectangleTest, EdgeDragScalesAboutTheOppositeEdgesMiddle)
+{
+    Drag({300, 150}, {40, 0});
+    ExpectCrop(crop->cropRect(), 0.25, 0.2, 0.6, 0.6);
+}
+
+// Presses that hit nothing or use another button start nothing; a release
+// where it was pressed sends nothing.
+TEST_F(CropRectangleTest, MissesOtherButtonsAndStillReleasesSendNothing)
+{
+    EXPECT_EQ(crop->HitTest({10, 10}), CropHandle::None);
+    EXPECT_EQ(crop->HitTest({100, 75}), CropHandle::TopLeft);
+    EXPECT_EQ(crop->HitTest({115, 150}), CropHandle::Left);
+    EXPECT_EQ(crop->HitTest({200, 150}), CropHandle::Inside);
+    QSignalSpy values(crop, &InPreviewCropRectangle::ValueChanged);
+    QSignalSpy undo(crop, &InPreviewCropRectangle::AddUndoStep);
+    Drag({10, 10}, {100, 100});
+    QPoint const inside = view.viewPointOf({200, 150});
+    QTest::mousePress(view.viewport(), Qt::RightButton, {}, inside);
+    MoveHeld(inside + QPoint(50, 0), Qt::RightButton);
+    QTest::mouseRelease(view.viewport(), Qt::RightButton, {}, inside + QPoint(50, 0));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, inside);
+    ExpectCrop(crop->cropRect(), 0.25, 0.25, 0.5, 0.5);
+    EXPECT_EQ(values.count(), 0);
+    EXPECT_EQ(undo.count(), 0);
+}
+
+// Pushed values are held in 0..1 and move one edge each.
+TEST_F(CropRectangleTest, PushedValuesAreClampedAndMoveOneEdge)
+{
+    crop->setCropRect({0, 0, 1, 1});
+    crop->SetValueWithKey(keys::CropRight, 1.7);
+    crop->SetValueWithKey(keys::CropLeft, 0.25);
+    ExpectCrop(crop->cropRect(), 0.25, 0, 0.75, 1);
+    crop->SetValueWithKey(keys::Width, 0.5);
+    ExpectCrop(crop->cropRect(), 0.25, 0, 0.75, 1);
+}
+
+// Drawn over a white image: outside the crop the image is half dark (alpha
+// 128 of black gives 127), inside it stays white.
+TEST_F(CropRectangleTest, OutsideTheCropIsShaded)
+{
+    QImage shot(424, 324, QImage::Format_RGB32);
+    QPainter painter(&shot);
+    view.render(&painter);
+    painter.end();
+    QPoint const outside = view.viewPointOf({40, 40}), inside = view.viewPointOf({150, 100});
+    EXPECT_NEAR(qRed(shot.pixel(outside)), 127, 1);
+    EXPECT_EQ(qRed(shot.pixel(inside)), 255);
+}
+
+// A double click inside toggles the grid and stores it at once.
+TEST_F(CropRectangleTest, DoubleClickTogglesTheGrid)
+{
+    int const before = crop->gridMode();
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, view.viewPointOf({200, 150}));
+    EXPECT_EQ(crop->gridMode(), before > 0 ? 0 : before + 1);
+    EXPECT_EQ(QSettings().value("FilterDialog/Amplon/Show Grid Mode").toInt(), crop->gridMode());
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, view.viewPointOf({5, 5}));
+    EXPECT_EQ(QSettings().value("FilterDialog/Amplon/Show Grid Mode").toInt(), crop->gridMode());
+}
+
+// The diagonal y = x crosses the square at its two corners: 0.75 sqrt(2)
+// back to (0, 0) and 0.25 sqrt(2) forward to (1, 1) from (0.75, 0.75).
+TEST(CropAspects, UnitSquareIntervalDropsTheCornerDuplicates)
+{
+    Line2<double> const diagonal(Vector2<double>(0.75, 0.75), Vector2<double>(0.25, 0.25));
+    double upper = 0, lower = 0;
+    CropAspect::UnitSquareInterval(diagonal, upper, lower);
+    EXPECT_NEAR(upper, 0.75 * std::sqrt(2.0), 1e-12);
+    EXPECT_NEAR(lower, -0.25 * std::sqrt(2.0), 1e-12);
+    Line2<double> const outside(Vector2<double>(2, 2), Vector2<double>(3, 2));
+    CropAspect::UnitSquareInterval(outside, upper, lower);
+    EXPECT_EQ(upper, 0.0);
+    EXPECT_EQ(lower, 0.0);
+}
+
+// Clicking the checked mode still reports it; a pushed mode is shown
+// without a word.
+TEST(ModeSwitch, ClicksReportAndPushesStayQuiet)
+{
+    AmplonModeSwitchView modes;
+    modes.show();
+    EXPECT_EQ(modes.mode(), keys::RetargetWhole);
+    QSignalSpy changed(&modes, &AmplonModeSwitchView::ModeChanged);
+    QSignalSpy values(&modes, &AmplonModeSwitchView::ValueChanged);
+    QSignalSpy undo(&modes, &AmplonModeSwitchView::AddUndoStep);
+    QTest::mouseClick(modes.button(keys::RetargetWhole), Qt::LeftButton);
+    EXPECT_EQ(changed.count(), 1);
+    ASSERT_EQ(values.count(), 1);
+    EXPECT_EQ(values.at(0).at(0).toInt(), keys::RetargetMethod);
+    EXPECT_EQ(values.at(0).at(1).value<QVariant>().toInt(), keys::RetargetWhole);
+    EXPECT_EQ(undo.count(), 1);
+    modes.SetValueWithKey(keys::RetargetMethod, keys::RetargetStretch);
+    modes.SetValueWithKey(keys::Width, keys::RetargetCrop);
+    modes.SetValueWithKey(keys::RetargetMethod, 12345);
+    EXPECT_EQ(modes.mode(), keys::RetargetStretch);
+    EXPECT_TRUE(modes.button(keys::RetargetStretch)->isChecked());
+    EXPECT_EQ(changed.count(), 1);
+    QSignalSpy report(&modes, &AmplonModeSwitchView::ModeReport);
+    modes.ModeRequested();
+    ASSERT_EQ(report.count(), 1);
+    EXPECT_EQ(report.at(0).at(0).toInt(), keys::RetargetStretch);
+}
+
+// 3000 x 2000 with the crop 0.25..0.75 x 0..0.5 is 1500 x 1000; an output
+// of 3000 x 2000 is 200 %. 667 x 0.5 = 333.5 shows 334.
+TEST(ResizeReport, CropAndScaleFromTheCurrentParameters)
+{
+    std::unique_ptr<GeneralFilter> general(createGeneralFilter(nullptr));
+    AmplonResizeReportView report;
+    EXPECT_EQ(report.headerLabel->text(), "Original");
+    report.UpdateMode(keys::RetargetCrop);
+    EXPECT_EQ(report.headerLabel->text(), "Crop");
+    EXPECT_EQ(report.sourceWidth->text(), QString()); // no original size yet
+    general->parameters.insert(keys::OriginalWidth, 3000);
+    general->parameters.insert(keys::OriginalHeight, 2000);
+    general->parameters.insert(keys::CropLeft, 0.25);
+    general->parameters.insert(keys::CropRight, 0.75);
+    general->parameters.insert(keys::CropTop, 0.0);
+    general->parameters.insert(keys::CropBottom, 0.5);
+    general->parameters.insert(keys::Width, 3000.0);
+    general->parameters.insert(keys::Height, 2000.0);
+    report.UpdateMode(keys::RetargetCrop);
+    EXPECT_EQ(report.sourceWidth->text(), "1500");
+    EXPECT_EQ(report.sourceHeight->text(), "1000");
+    EXPECT_EQ(report.widthPercent->text(), "200%");
+    EXPECT_EQ(report.heightPercent->text(), "200%");
+    report.UpdateMode(keys::RetargetWhole);
+    EXPECT_EQ(report.headerLabel->text(), "Original");
+    EXPECT_EQ(report.sourceWidth->text(), "3000");
+    EXPECT_EQ(report.widthPercent->text(), "100%");
+    general->parameters.insert(keys::OriginalHeight, 667);
+    report.UpdateAfterCropRectangleSizeChanged();
+    EXPECT_EQ(report.sourceHeight->text(), "334");
+    report.UpdateHeightFromUI(1999.5, 1000);
+    EXPECT_EQ(report.outputHeight->text(), "2000");
+    EXPECT_EQ(report.heightPercent->text(), "200%");
+    report.UpdateMode(12345);
+    EXPECT_EQ(report.headerLabel->text(), "Original");
+    EXPECT_EQ(AmplonResizeReportView::PercentText(250.4), "250%");
+}
