@@ -11,6 +11,7 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -20,6 +21,17 @@
 #include <memory>
 
 #include "AmplonDialog.h"
+#include "AmplonModeSwitchView.h"
+#include "CropPreview.h"
+#include "EditSettingsDlg.h"
+#include "EnlargementGeometry.h"
+#include "InPreviewCropRectangle.h"
+#include "ModalAnswer.h"
+#include "ParameterKeys.h"
+#include "ParameterReaders.h"
+#include "SettingFiles.h"
+#include "SettingsFile.h"
+#include "SettingsTreeWidget.h"
 #include "DiskBatch.h"
 #include "GeneralFilter.h"
 #include "ImageIO.h"
@@ -202,4 +214,89 @@ TEST_F(StandaloneFlowTest, AnUnreadableFileOfABatchIsReportedOnce)
     EXPECT_EQ(messages[0].count('\n'), 1);
     EXPECT_TRUE(QFile::exists(dir.filePath("photo_enlarged.jpg")));
     EXPECT_TRUE(QFile::exists(dir.filePath("third_enlarged.jpg")));
+}
+
+// The whole road: two photographs, a built-in setting picked, 200 % typed,
+// the first one cropped by its corner, the batch stepped to the second, the
+// setting saved as the user's own, OK. Each file is twice what is kept of
+// its image.
+TEST_F(StandaloneFlowTest, SettingSizeCropBatchSaveAndOkGiveTheEnlargedFiles)
+{
+    QTemporaryDir system;
+    qputenv("XDG_DATA_DIRS", system.path().toLocal8Bit());
+    ParameterMap posters = emptySettingParameters();
+    posters.insert(keys::ResizeUnit, 1);
+    posters.insert(keys::WidthPercentage, 150.0);
+    posters.insert(keys::HeightPercentage, 150.0);
+    posters.insert(keys::SharpenAmount, 40);
+    SettingFiles::setSettingTexts(posters, "Posters", "", "Half as large again");
+    QString const factory = system.filePath("Brackenfold/Amplon 3/Amplon");
+    ASSERT_TRUE(QDir().mkpath(factory));
+    ASSERT_TRUE(SettingsFile::writeSettingsFile(factory + "/Posters.r1o", posters, "Amplon"));
+    QString const portrait = dir.filePath("portrait.jpg");
+    RunTool("convert", {"-size", "240x320", "gradient:red-blue", portrait});
+
+    StandaloneRun run({photo, portrait});
+    AmplonDialog& d = *run.dialog;
+    ASSERT_EQ(d.imageList->count(), 2);
+    QTreeWidgetItem* item = d.factorySettings->findSettingItem("Posters", "");
+    ASSERT_TRUE(item);
+    QTest::mouseClick(d.factorySettings->viewport(), Qt::LeftButton, {},
+                      d.factorySettings->visualItemRect(item).center());
+    EXPECT_DOUBLE_EQ(d.widthBox->value(), 150.0);
+    EXPECT_EQ(run.filter->parameters.value(keys::SharpenAmount), QVariant(40));
+    TypeInto(d.widthBox, "200");
+    EXPECT_DOUBLE_EQ(d.heightBox->value(), 200.0);
+
+    // The crop mode, then the bottom-right corner dragged half the image
+    // to the left: along the diagonal it stops at 0.75 of each side.
+    QTest::mouseClick(d.modeSwitch->button(keys::RetargetCrop), Qt::LeftButton);
+    CropPreview& view = *d.cropPreview;
+    QRectF const scene = view.scene()->sceneRect();
+    ASSERT_EQ(scene.size(), QSizeF(300, 200));
+    QPoint const corner = view.viewPointOf(scene.bottomRight());
+    QPoint const to = view.viewPointOf(QPointF(150, 200));
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, corner);
+    QMouseEvent move(QEvent::MouseMove, to, view.viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(view.viewport(), &move);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, to);
+    InPreviewCropRectangle::Fractions const crop = view.cropItem()->cropRect();
+    EXPECT_NEAR(crop.width, 0.75, 0.01);
+    EXPECT_NEAR(crop.height, 0.75, 0.01);
+    // What is kept, in pixels, doubled.
+    IntRect const kept = CroppedSourceArea(run.filter->parameters, IntRect(0, 0, 300, 200), 0, Vector2<double>(0.5, 0.5));
+    QString const expectedFirst = QStringLiteral("%1 %2").arg(2 * kept.Width()).arg(2 * kept.Height());
+    EXPECT_NEAR(kept.Width(), 225, 3);
+    EXPECT_EQ(d.resultLabel->text(),
+              QStringLiteral("%1 x %2 pixels (from %3 x %4)").arg(2 * kept.Width()).arg(2 * kept.Height()).arg(kept.Width()).arg(kept.Height()));
+
+    // The second image keeps its whole area.
+    QListWidgetItem* second = d.imageList->item(1);
+    QTest::mouseClick(d.imageList->viewport(), Qt::LeftButton, {}, d.imageList->visualItemRect(second).center());
+    ASSERT_EQ(d.imageList->currentRow(), 1);
+    EXPECT_EQ(d.resultLabel->text(), QStringLiteral("480 x 640 pixels (from 240 x 320)"));
+
+    // Saved as the user's own under the name typed.
+    WhenModalOpens([](QWidget* modal) {
+        auto* dialog = qobject_cast<EditSettingsDlg*>(modal);
+        ASSERT_TRUE(dialog);
+        dialog->nameEdit->selectAll();
+        QTest::keyClicks(dialog->nameEdit, "Twice");
+        QTest::mouseClick(dialog->okButton, Qt::LeftButton);
+    });
+    QTest::mouseClick(d.saveSettingButton, Qt::LeftButton);
+    QString const saved = run.filter->userSettingsFolder() + "/Amplon/Twice.r1o";
+    ParameterMap back = emptySettingParameters();
+    ASSERT_TRUE(SettingsFile::readSettingsFileParameters(saved, back));
+    EXPECT_DOUBLE_EQ(back.value(keys::WidthPercentage).toDouble(), 200.0);
+    EXPECT_EQ(back.value(keys::ResizeUnit), QVariant(1));
+    EXPECT_TRUE(d.userSettings->findSettingItem("Twice", ""));
+
+    QTest::mouseClick(d.okButton, Qt::LeftButton);
+    ASSERT_TRUE(UiWait([&] { return run.rendered; }));
+    EXPECT_EQ(run.result, 0);
+    EXPECT_EQ(ToolTag(dir.filePath("photo_enlarged.jpg"), "-ImageSize"), expectedFirst);
+    EXPECT_EQ(ToolTag(dir.filePath("portrait_enlarged.jpg"), "-ImageSize"), QStringLiteral("480 640"));
+    QFile::remove(saved);
+    qunsetenv("XDG_DATA_DIRS");
 }
