@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "ParameterKeys.h"
 #include "ShellTestFiles.h"
 #include "XvfbServer.h"
 
@@ -54,6 +56,7 @@ TEST(AmplonProgram, ExitCodes)
     QTemporaryDir home;
     QString const png = home.filePath("photo.png");
     RunTool("convert", {"-size", "4x4", "xc:red", png});
+    RunTool("convert", {"-size", "4x4", "xc:red", png.chopped(3) + "jpg"});
     struct Case
     {
         QStringList arguments;
@@ -65,6 +68,7 @@ TEST(AmplonProgram, ExitCodes)
         {{home.filePath("missing.jpg")}, 2, "no such file or folder"},
         {{png}, 2, "wrong file format"},
         {{"-no-ui"}, 3, "nothing to do without a window"},
+        {{"-s:" + home.filePath("none.r1o"), png.chopped(3) + "jpg"}, 2, "could not be read"},
     };
     for (auto const& c : cases)
     {
@@ -112,4 +116,53 @@ TEST(AmplonProgram, OpenEnlargeTwiceAndSaveUnderARealXServer)
     ASSERT_TRUE(program.waitForFinished(60000)) << "amplon3 did not end after OK";
     EXPECT_EQ(program.exitCode(), 0) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
     EXPECT_EQ(ToolTag(home.filePath("photo_enlarged.jpg"), "-ImageSize"), QStringLiteral("640 480"));
+}
+
+// Two photographs and a settings file of 150 % named on the command line:
+// OK (Alt+O) gives both, each half as large again. The file is written by
+// hand in the settings format.
+TEST(AmplonProgram, TwoPhotosAndASettingsFileUnderARealXServer)
+{
+    XvfbServer server({{1280, 800}});
+    LV_REQUIRE_XVFB(server);
+    QTemporaryDir home;
+    QString const first = home.filePath("first.jpg"), second = home.filePath("second.jpg");
+    RunTool("convert", {"-size", "300x200", "plasma:", first});
+    RunTool("convert", {"-size", "240x320", "gradient:red-blue", second});
+    QString const setting = home.filePath("big.r1o");
+    QFile file(setting);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                              "<setting set=\"Amplon 3\" filter=\"Amplon\" bfxml_version=\"1\">\n"
+                              "<languages><lang locale=\"en_US\" name=\"Big\" category=\"\" desc=\"\"/></languages>\n"
+                              "<parameters><param keyid=\"%1\">1</param><param keyid=\"%2\">150</param>"
+                              "<param keyid=\"%3\">150</param></parameters></setting>\n")
+                   .arg(amplon::keys::ResizeUnit)
+                   .arg(amplon::keys::WidthPercentage)
+                   .arg(amplon::keys::HeightPercentage)
+                   .toUtf8());
+    file.close();
+    QProcess program;
+    program.setProcessEnvironment(ProgramEnvironment(home.path(), "xcb", QString::fromStdString(server.display())));
+    program.start(AMPLON3_PROGRAM, {"-s:" + setting, first, second});
+    ASSERT_TRUE(program.waitForStarted());
+
+    QProcess tool;
+    QProcessEnvironment toolEnv = QProcessEnvironment::systemEnvironment();
+    toolEnv.insert("DISPLAY", QString::fromStdString(server.display()));
+    tool.setProcessEnvironment(toolEnv);
+    tool.start("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Amplon 3$"});
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    QString const window = QString::fromLatin1(tool.readAllStandardOutput()).split('\n').first().trimmed();
+    ASSERT_FALSE(window.isEmpty()) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
+    QThread::msleep(500);
+    tool.start("xdotool", {"windowfocus", "--sync", window});
+    tool.waitForFinished(10000);
+    tool.start("xdotool", {"key", "alt+o"});
+    ASSERT_TRUE(tool.waitForFinished(10000));
+
+    ASSERT_TRUE(program.waitForFinished(60000)) << "amplon3 did not end after OK";
+    EXPECT_EQ(program.exitCode(), 0) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
+    EXPECT_EQ(ToolTag(home.filePath("first_enlarged.jpg"), "-ImageSize"), QStringLiteral("450 300"));
+    EXPECT_EQ(ToolTag(home.filePath("second_enlarged.jpg"), "-ImageSize"), QStringLiteral("360 480"));
 }
