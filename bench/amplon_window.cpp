@@ -1,0 +1,196 @@
+// Amplon 3's window: drawn with 200 of the user's settings (goal: under 1 s
+// warm), the next setting loaded from the list (goal: under 50 ms of GUI
+// thread), and the smart-crop analysis at 1024 pixels of a 24-megapixel
+// image (goal: under 20 ms). Beside each, in the same run, its floor: a
+// plain tree of 200 entries, one read of a settings file, and the 1024
+// pixel reduction the analysis reads.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <memory>
+#include <random>
+
+#include "AmplonDialog.h"
+#include "GeneralFilter.h"
+#include "ImageFocusPoint.h"
+#include "ParameterKeys.h"
+#include "ParameterReaders.h"
+#include "Percentile95.h"
+#include "ScaleBuffer.h"
+#include "SettingFiles.h"
+#include "SettingsFile.h"
+#include "SettingsTreeWidget.h"
+#include "StandaloneHostAdapter.h"
+
+using namespace amplon;
+
+namespace {
+
+QTemporaryDir& Home()
+{
+    static QTemporaryDir home;
+    return home;
+}
+
+// 200 settings in 20 categories, each with every stored parameter.
+void WriteSettings(GeneralFilter& general)
+{
+    static bool written = false;
+    if (written)
+        return;
+    written = true;
+    QString const folder = general.userSettingsFolder() + "/Amplon";
+    QDir().mkpath(folder);
+    for (int i = 0; i < 200; ++i)
+    {
+        ParameterMap p = emptySettingParameters();
+        ParameterMap const stored = general.parametersToSave();
+        for (auto it = stored.constBegin(); it != stored.constEnd(); ++it)
+            p.insert(it.key(), it.value());
+        p.insert(keys::SharpenAmount, i % 100);
+        QString const name = QStringLiteral("Setting %1").arg(i, 3, 10, QLatin1Char('0'));
+        QString const category = QStringLiteral("Category %1").arg(i % 20);
+        SettingFiles::setSettingTexts(p, name, category, QStringLiteral("A description of setting %1").arg(i));
+        SettingsFile::writeSettingsFile(SettingFiles::settingFilePath(category, name, general.userSettingsFolder(), "Amplon"),
+                                        p, "Amplon");
+    }
+}
+
+void WindowWith200Settings(benchmark::State& state)
+{
+    StandaloneHostAdapter adapter;
+    std::unique_ptr<GeneralFilter> general(createGeneralFilter(&adapter));
+    WriteSettings(*general);
+    for (auto _ : state)
+    {
+        AmplonDialog dialog;
+        dialog.prepareToShow();
+        dialog.show();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(dialog.userSettings->topLevelItemCount());
+    }
+}
+
+void PlainTreeOf200(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        QTreeWidget tree;
+        for (int c = 0; c < 20; ++c)
+        {
+            auto* parent = new QTreeWidgetItem(QStringList{QStringLiteral("Category %1").arg(c)});
+            for (int i = 0; i < 10; ++i)
+                parent->addChild(new QTreeWidgetItem(QStringList{QStringLiteral("Setting %1").arg(i)}));
+            tree.addTopLevelItem(parent);
+        }
+        tree.show();
+        QApplication::processEvents();
+    }
+}
+
+void NextSetting(benchmark::State& state)
+{
+    StandaloneHostAdapter adapter;
+    std::unique_ptr<GeneralFilter> general(createGeneralFilter(&adapter));
+    WriteSettings(*general);
+    AmplonDialog dialog;
+    dialog.show();
+    QApplication::processEvents();
+    SettingsTreeWidget* list = dialog.userSettings;
+    list->setCurrentItem(list->topLevelItem(0)->child(0));
+    std::vector<double> times;
+    for (auto _ : state)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        list->movetoNextSetting();
+        QApplication::processEvents();
+        times.push_back(elapsedMs(clock));
+        if (list->currentItem() == list->topLevelItem(list->topLevelItemCount() - 1)->child(9))
+            list->setCurrentItem(list->topLevelItem(0)->child(0));
+    }
+    reportP95(state, times);
+}
+
+void ReadOneSettingsFile(benchmark::State& state)
+{
+    StandaloneHostAdapter adapter;
+    std::unique_ptr<GeneralFilter> general(createGeneralFilter(&adapter));
+    WriteSettings(*general);
+    QString const path = SettingFiles::settingFilePath("Category 0", "Setting 000", general->userSettingsFolder(), "Amplon");
+    for (auto _ : state)
+    {
+        ParameterMap p = emptySettingParameters();
+        benchmark::DoNotOptimize(SettingsFile::readSettingsFileParameters(path, p));
+    }
+}
+
+// A 6000 x 4000 photograph-like image: smooth with some detail.
+Image<unsigned char> const& Photo()
+{
+    static Image<unsigned char> const photo = [] {
+        Image<unsigned char> image(PixelOrganization(), IntRect(0, 0, 6000, 4000));
+        std::mt19937 random(7);
+        for (int y = 0; y < 4000; ++y)
+        {
+            unsigned char* p = image.PixelAt(0, y);
+            for (int x = 0; x < 6000; ++x, p += image.pixelStep)
+            {
+                int const base = ((x / 40) ^ (y / 40)) & 1 ? 200 : 60;
+                p[0] = (unsigned char)(base + random() % 20);
+                p[1] = (unsigned char)(base / 2 + x % 50);
+                p[2] = (unsigned char)(255 - base);
+            }
+        }
+        return image;
+    }();
+    return photo;
+}
+
+Image<unsigned char> Reduced()
+{
+    Image<unsigned char> out(PixelOrganization(), IntRect(0, 0, 1024, 683));
+    ImageResize::ScaleBuffer(out, Photo(), 1, PixelOrganization(), Photo().area, out.area, 1);
+    return out;
+}
+
+void SmartCropAnalysisAt1024(benchmark::State& state)
+{
+    Image<unsigned char> const reduced = Reduced();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ImageFocusPoint(reduced));
+}
+
+void ReductionTo1024(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Reduced().area);
+}
+
+} // namespace
+
+BENCHMARK(WindowWith200Settings)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(PlainTreeOf200)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(NextSetting)->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(ReadOneSettingsFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(SmartCropAnalysisAt1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReductionTo1024)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+int main(int argc, char** argv)
+{
+    qputenv("HOME", Home().path().toLocal8Bit());
+    qunsetenv("XDG_DATA_HOME");
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName("AmplonBench");
+    QCoreApplication::setApplicationName("amplon3");
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
