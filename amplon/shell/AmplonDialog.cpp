@@ -163,6 +163,15 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
         connect(general, &GeneralFilter::newSettingLoaded, this, &AmplonDialog::OnNewSettingLoaded);
     }
     connect(saveSettingButton, &QPushButton::clicked, this, &AmplonDialog::SaveCurrentSettings);
+    // One undo step per finished change: a setting picked, an edge let go,
+    // a mode, a size typed.
+    for (SettingsTreeWidget* list : {factorySettings, userSettings})
+        connect(list, &SettingsTreeWidget::AddUndoStep, this, &FilterWindow::AddStepToUndoStack);
+    connect(modeSwitch, &AmplonModeSwitchView::AddUndoStep, this, &FilterWindow::AddStepToUndoStack);
+    for (QDoubleSpinBox* box : {widthBox, heightBox})
+        connect(box, &QDoubleSpinBox::editingFinished, this, &FilterWindow::AddStepToUndoStack);
+    connect(unitBox, QOverload<int>::of(&QComboBox::activated), this, [this] { AddStepToUndoStack(); });
+    connect(linkBox, &QCheckBox::clicked, this, &FilterWindow::AddStepToUndoStack);
     connect(report, &AmplonResizeReportView::NeedMode, modeSwitch, &AmplonModeSwitchView::ModeRequested);
     connect(modeSwitch, &AmplonModeSwitchView::ModeReport, report, &AmplonResizeReportView::UpdateMode);
     connect(modeSwitch, &AmplonModeSwitchView::ModeChanged, report, &AmplonResizeReportView::UpdateMode);
@@ -171,6 +180,7 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     InPreviewCropRectangle* crop = cropPreview->cropItem();
     connect(crop, &InPreviewCropRectangle::ValueChanged, this, &AmplonDialog::cropEdgeChanged);
     connect(crop, &InPreviewCropRectangle::AddUndoStep, this, &AmplonDialog::showResult);
+    connect(crop, &InPreviewCropRectangle::AddUndoStep, this, &FilterWindow::AddStepToUndoStack);
     connect(crop, &InPreviewCropRectangle::CropRectangleSizeChanged, report,
             &AmplonResizeReportView::UpdateAfterCropRectangleSizeChanged);
     if (GeneralFilter* general = GeneralFilter::instance())
@@ -292,6 +302,7 @@ void AmplonDialog::makeCurrent(int row)
     showSizeFrom(general->parameters);
     showPreviewOfCurrentImage();
     showResult();
+    AddStepToUndoStack();
 }
 
 ParameterMap AmplonDialog::parametersForImage() const
@@ -412,6 +423,16 @@ void AmplonDialog::showSizeFrom(ParameterMap const& parameters)
     widthBox->setValue(w);
     heightBox->setValue(h);
     updating = false;
+}
+
+void AmplonDialog::moveToPreviousSetting()
+{
+    factorySettings->movetoPreviousSetting();
+}
+
+void AmplonDialog::moveToNextSetting()
+{
+    factorySettings->movetoNextSetting();
 }
 
 void AmplonDialog::SaveCurrentSettings()

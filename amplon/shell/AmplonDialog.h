@@ -62,7 +62,9 @@ public slots:
     void OnNewSettingLoaded() override;
     // The size fields into the current parameters, then the user's list
     // saves them as a setting.
-    void SaveCurrentSettings();
+    void SaveCurrentSettings() override;
+    void moveToPreviousSetting() override;
+    void moveToNextSetting() override;
 
 private:
     void makeCurrent(int row);

@@ -1,10 +1,24 @@
 #include "FilterWindow.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QShortcut>
+#include <QTextEdit>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
 
+#include "AboutBox.h"
+#include "ShellMessages.h"
+
+#include "FourCharCode.h"
 #include "GeneralFilter.h"
 #include "IHostAdapter.h"
 #include "ProductIdentity.h"
@@ -25,6 +39,43 @@ FilterWindow::FilterWindow(QWidget* parent) : QMainWindow(parent, mainWindowFlag
         }
     }
     qApp->installEventFilter(this);
+
+    // Undo and redo reach every widget of the window; Ctrl+Q leaves as
+    // Cancel does, as Linux programs do.
+    auto shortcut = [this](QKeySequence const& keys, Qt::ShortcutContext context, auto slot) {
+        auto* s = new QShortcut(keys, this);
+        s->setContext(context);
+        connect(s, &QShortcut::activated, this, slot);
+    };
+    shortcut(QKeySequence(QStringLiteral("Ctrl+Z")), Qt::ApplicationShortcut, &FilterWindow::Undo);
+    shortcut(QKeySequence(QStringLiteral("Ctrl+Y")), Qt::ApplicationShortcut, &FilterWindow::Redo);
+    shortcut(QKeySequence(QStringLiteral("Ctrl+S")), Qt::WindowShortcut, &FilterWindow::SaveCurrentSettings);
+    shortcut(QKeySequence(QStringLiteral("Ctrl+Q")), Qt::WindowShortcut, &FilterWindow::onCancel);
+    shortcut(QKeySequence(QStringLiteral("Ctrl+/")), Qt::WindowShortcut, &FilterWindow::Help);
+
+    auto* toolBar = new QToolBar(tr("ToolBar"), this);
+    toolBar->setObjectName(QStringLiteral("toolBar"));
+    toolBar->setMovable(false);
+    toolBar->setStyleSheet(QStringLiteral("QToolBar { border: 0px }"));
+    helpButton = new QToolButton(toolBar);
+    helpButton->setObjectName(QStringLiteral("toolbarHelpButton"));
+    helpButton->setText(tr("Help"));
+    helpButton->setFocusPolicy(Qt::NoFocus);
+    helpButton->setPopupMode(QToolButton::InstantPopup);
+    helpButton->setToolTip(tr("Configuration and help options"));
+    helpMenu = new QMenu(tr("Help"), helpButton);
+    QAction* help = helpMenu->addAction(tr("Online Help..."), this, &FilterWindow::Help);
+    help->setShortcut(QKeySequence::HelpContents);
+    help->setShortcutContext(Qt::WindowShortcut);
+    addAction(help);
+    helpMenu->addSeparator();
+    helpMenu->addAction(tr("About %1...").arg(ProductIdentity::productFamilyName()), this, &FilterWindow::showAboutBox);
+    helpButton->setMenu(helpMenu);
+    auto* spacer = new QWidget(toolBar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    toolBar->addWidget(spacer);
+    toolBar->addWidget(helpButton);
+    addToolBar(Qt::TopToolBarArea, toolBar);
 }
 
 Qt::WindowFlags FilterWindow::mainWindowFlags()
@@ -59,8 +110,99 @@ void FilterWindow::closeEvent(QCloseEvent* event)
     emit mainWindowClosed();
 }
 
+void FilterWindow::AddStepToUndoStack()
+{
+    GeneralFilter const* general = GeneralFilter::instance();
+    if (undoing || !general)
+        return;
+    if (position >= 0 && position < undoStack.size() && undoStack.at(undoStack.size() - 1 - position) == general->parameters)
+        return;
+    // A change after an undo drops the steps undone, never the last one.
+    for (; position > 0 && undoStack.size() > 1; --position)
+        undoStack.removeLast();
+    position = 0;
+    undoStack.append(general->parameters);
+    // Bounded: the oldest steps go first.
+    while (undoStack.size() > kLargestUndoStack)
+        undoStack.removeFirst();
+}
+
+void FilterWindow::loadUndoEntry()
+{
+    GeneralFilter* general = GeneralFilter::instance();
+    if (!general)
+        return;
+    ParameterMap const& entry = undoStack.at(undoStack.size() - 1 - position);
+    undoing = true;
+    general->loadSettingAndNotify(entry);
+    general->parameters.insert(FourCharCode("SEmo"), entry.value(FourCharCode("SEmo")));
+}
+
+void FilterWindow::Undo()
+{
+    if (position + 1 >= undoStack.size())
+    {
+        QApplication::beep();
+        return;
+    }
+    ++position;
+    loadUndoEntry();
+    undoing = false;
+    emit UndoOccured();
+}
+
+void FilterWindow::Redo()
+{
+    if (position < 1)
+    {
+        QApplication::beep();
+        return;
+    }
+    --position;
+    loadUndoEntry();
+    emit RedoOccured();
+    undoing = false;
+}
+
+void FilterWindow::Help()
+{
+    QString const address = ProductIdentity::helpAddress();
+    if (!QDesktopServices::openUrl(QUrl(address)))
+        ShellMessages::warning(this, tr("Unable to open '%1'.").arg(address));
+}
+
+void FilterWindow::showAboutBox()
+{
+    AboutBox box(this);
+    box.exec();
+}
+
 bool FilterWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    // Comma and period step through the settings, except where they are
+    // typed.
+    if (event->type() == QEvent::KeyPress && isActiveWindow())
+    {
+        auto* key = static_cast<QKeyEvent*>(event);
+        bool const stepKey = key->key() == Qt::Key_Comma || key->key() == Qt::Key_Period;
+        QWidget const* focus = QApplication::focusWidget();
+        auto typedInto = [](QObject const* o) {
+            return qobject_cast<QLineEdit const*>(o) || qobject_cast<QTextEdit const*>(o) ||
+                   qobject_cast<QComboBox const*>(o) || qobject_cast<QAbstractSpinBox const*>(o);
+        };
+        if (stepKey && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !typedInto(watched) &&
+            !typedInto(focus) && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this)
+        {
+            if (!key->isAutoRepeat())
+            {
+                if (key->key() == Qt::Key_Comma)
+                    moveToPreviousSetting();
+                else
+                    moveToNextSetting();
+            }
+            return true;
+        }
+    }
     // The desktop's Quit reaches the application object: it cancels.
     if (watched == qApp && event->type() == QEvent::Close)
     {

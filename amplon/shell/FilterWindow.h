@@ -3,6 +3,11 @@
 #include <QList>
 #include <QMainWindow>
 
+#include "ParameterMap.h"
+
+class QMenu;
+class QToolButton;
+
 namespace amplon {
 
 // The main window's base: OK stores the settings of the current image and
@@ -21,8 +26,19 @@ public:
     // The last set-up before the window is first shown.
     virtual void prepareToShow();
 
+    // The parameter sets the user stepped through, newest last, and how
+    // many steps are undone.
+    int undoSize() const { return undoStack.size(); }
+    int undoPosition() const { return position; }
+    static constexpr int kLargestUndoStack = 200;
+
+    QToolButton* helpButton;
+    QMenu* helpMenu;
+
 signals:
     void mainWindowClosed();
+    void UndoOccured();
+    void RedoOccured();
 
 public slots:
     virtual void onOK();
@@ -31,13 +47,29 @@ public slots:
     virtual void filesAdded(QList<int>) {}
     virtual void OnNewSettingLoaded() {}
     virtual void updateImagesFromHost() {}
+    // The current parameters as a new undo step, unless they equal the step
+    // shown; steps undone before are dropped.
+    void AddStepToUndoStack();
+    void Undo();
+    void Redo();
+    virtual void SaveCurrentSettings() {}
+    // The settings lists step to their previous or next setting.
+    virtual void moveToPreviousSetting() {}
+    virtual void moveToNextSetting() {}
+    void Help();
+    void showAboutBox();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void loadUndoEntry();
+
     bool wasCancelled = true;
+    QList<ParameterMap> undoStack;
+    int position = -1;
+    bool undoing = false;
 };
 
 } // namespace amplon

@@ -11,6 +11,8 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QToolButton>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -20,6 +22,8 @@
 
 #include <memory>
 
+#include "AboutBox.h"
+#include "AboutBoxLabel.h"
 #include "AmplonDialog.h"
 #include "AmplonModeSwitchView.h"
 #include "CropPreview.h"
@@ -299,4 +303,105 @@ TEST_F(StandaloneFlowTest, SettingSizeCropBatchSaveAndOkGiveTheEnlargedFiles)
     EXPECT_EQ(ToolTag(dir.filePath("portrait_enlarged.jpg"), "-ImageSize"), QStringLiteral("480 640"));
     QFile::remove(saved);
     qunsetenv("XDG_DATA_DIRS");
+}
+
+// Each finished change is one undo step; Ctrl+Z and Ctrl+Y walk them, a
+// change after an undo drops what was undone, and an unchanged state adds
+// nothing.
+TEST_F(StandaloneFlowTest, UndoAndRedoWalkTheFinishedChanges)
+{
+    StandaloneRun run({photo});
+    AmplonDialog& d = *run.dialog;
+    ASSERT_EQ(d.undoSize(), 1);
+    TypeInto(d.widthBox, "300");
+    EXPECT_EQ(d.undoSize(), 2);
+    d.AddStepToUndoStack();
+    EXPECT_EQ(d.undoSize(), 2);
+    d.activateWindow();
+    QTest::keyClick(d.imageList, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(d.widthBox->value(), 200.0);
+    EXPECT_EQ(d.undoPosition(), 1);
+    QTest::keyClick(d.imageList, Qt::Key_Z, Qt::ControlModifier); // nothing older
+    EXPECT_EQ(d.undoPosition(), 1);
+    QTest::keyClick(d.imageList, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(d.widthBox->value(), 300.0);
+    EXPECT_EQ(d.resultLabel->text(), QStringLiteral("900 x 600 pixels (from 300 x 200)"));
+    QTest::keyClick(d.imageList, Qt::Key_Z, Qt::ControlModifier);
+    TypeInto(d.widthBox, "250");
+    EXPECT_EQ(d.undoSize(), 2);
+    EXPECT_EQ(d.undoPosition(), 0);
+    QTest::keyClick(d.imageList, Qt::Key_Y, Qt::ControlModifier); // nothing newer
+    EXPECT_DOUBLE_EQ(d.widthBox->value(), 250.0);
+    QTest::mouseClick(d.okButton, Qt::LeftButton);
+    ASSERT_TRUE(UiWait([&] { return run.rendered; }));
+    EXPECT_EQ(ToolTag(dir.filePath("photo_enlarged.jpg"), "-ImageSize"), QStringLiteral("750 500"));
+}
+
+// Period and comma step through the built-in settings, except in a field,
+// where they are typed.
+TEST_F(StandaloneFlowTest, PeriodAndCommaStepTheSettingsOutsideFields)
+{
+    QTemporaryDir system;
+    qputenv("XDG_DATA_DIRS", system.path().toLocal8Bit());
+    QString const factory = system.filePath("Brackenfold/Amplon 3/Amplon");
+    ASSERT_TRUE(QDir().mkpath(factory));
+    for (auto const& s : {std::make_pair("A", 110.0), std::make_pair("B", 120.0)})
+    {
+        ParameterMap p = emptySettingParameters();
+        p.insert(keys::ResizeUnit, 1);
+        p.insert(keys::WidthPercentage, s.second);
+        p.insert(keys::HeightPercentage, s.second);
+        SettingFiles::setSettingTexts(p, s.first, "", "");
+        ASSERT_TRUE(SettingsFile::writeSettingsFile(factory + "/" + s.first + ".r1o", p, "Amplon"));
+    }
+    StandaloneRun run({photo});
+    AmplonDialog& d = *run.dialog;
+    d.activateWindow();
+    QTest::mouseClick(d.factorySettings->viewport(), Qt::LeftButton, {},
+                      d.factorySettings->visualItemRect(d.factorySettings->findSettingItem("A", "")).center());
+    EXPECT_DOUBLE_EQ(d.widthBox->value(), 110.0);
+    d.imageList->setFocus();
+    QTest::keyClick(d.imageList, Qt::Key_Period);
+    EXPECT_DOUBLE_EQ(d.widthBox->value(), 120.0);
+    QTest::keyClick(d.imageList, Qt::Key_Comma);
+    EXPECT_DOUBLE_EQ(d.widthBox->value(), 110.0);
+    d.suffixEdit->setFocus();
+    QTest::keyClick(d.suffixEdit, Qt::Key_Period);
+    EXPECT_EQ(d.suffixEdit->text(), QStringLiteral("_enlarged."));
+    EXPECT_DOUBLE_EQ(d.widthBox->value(), 110.0);
+    qunsetenv("XDG_DATA_DIRS");
+}
+
+// The help menu offers the about box; a left click anywhere closes it, a
+// right click does not. Ctrl+Q cancels the run.
+TEST_F(StandaloneFlowTest, AboutBoxFromTheHelpMenuAndCtrlQCancels)
+{
+    StandaloneRun run({photo});
+    AmplonDialog& d = *run.dialog;
+    QStringList entries;
+    for (QAction* a : d.helpMenu->actions())
+        entries << a->text();
+    EXPECT_EQ(entries, (QStringList{"Online Help...", "", "About Amplon..."}));
+    bool closedByLeft = false, openAfterRight = false;
+    QString qtVersion;
+    WhenModalOpens([&](QWidget* modal) {
+        auto* box = qobject_cast<QDialog*>(modal);
+        ASSERT_TRUE(box);
+        qtVersion = static_cast<AboutBox*>(box)->qtVersionLabel->text();
+        QTest::mouseClick(box, Qt::RightButton, {}, QPoint(5, 5));
+        openAfterRight = box->isVisible();
+        QTest::mouseClick(static_cast<AboutBox*>(box)->legalNotice, Qt::LeftButton);
+        closedByLeft = !box->isVisible();
+    });
+    d.helpMenu->actions().last()->trigger();
+    EXPECT_TRUE(openAfterRight);
+    EXPECT_TRUE(closedByLeft);
+    EXPECT_EQ(qtVersion, QStringLiteral("Qt Version: <b>%1</b>").arg(qVersion()));
+
+    QApplication::setActiveWindow(&d);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    QTest::keyClick(d.imageList, Qt::Key_Q, Qt::ControlModifier);
+    ASSERT_TRUE(UiWait([&] { return run.closed; }, 5000));
+    EXPECT_TRUE(d.cancelled());
+    EXPECT_FALSE(run.rendered);
 }
