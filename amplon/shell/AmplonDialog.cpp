@@ -10,9 +10,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QSettings>
 #include <QSpinBox>
 #include <QHBoxLayout>
@@ -21,6 +23,7 @@
 #include <cmath>
 
 #include "AmplonModeSwitchView.h"
+#include "AmplonOutputSharpenView.h"
 #include "AmplonResizeReportView.h"
 #include "CropPreview.h"
 #include "GeneralFilter.h"
@@ -106,6 +109,9 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     heightBox->setObjectName(QStringLiteral("heightBox"));
     for (QDoubleSpinBox* box : {widthBox, heightBox})
     {
+        // A point for decimals whatever the desktop's language, as in the
+        // settings files.
+        box->setLocale(QLocale::c());
         box->setRange(1.0, 300000.0);
         box->setDecimals(1);
         box->setValue(200.0);
@@ -125,6 +131,13 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     report->setObjectName(QStringLiteral("report"));
     sizeForm->addRow(report);
     layout->addWidget(sizeGroup);
+
+    auto* sharpenGroup = new QGroupBox(tr("Sharpening For Output Medium"), central);
+    auto* sharpenLayout = new QVBoxLayout(sharpenGroup);
+    sharpenView = new AmplonOutputSharpenView;
+    sharpenView->setObjectName(QStringLiteral("sharpenView"));
+    sharpenLayout->addWidget(sharpenView);
+    layout->addWidget(sharpenGroup);
 
     auto* saveGroup = new QGroupBox(tr("Saving"), central);
     auto* saveForm = new QFormLayout(saveGroup);
@@ -168,6 +181,11 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     for (SettingsTreeWidget* list : {factorySettings, userSettings})
         connect(list, &SettingsTreeWidget::AddUndoStep, this, &FilterWindow::AddStepToUndoStack);
     connect(modeSwitch, &AmplonModeSwitchView::AddUndoStep, this, &FilterWindow::AddStepToUndoStack);
+    connect(sharpenView, &AmplonOutputSharpenView::ValueChanged, this, [this](int key, QVariant const& value) {
+        if (GeneralFilter* general = GeneralFilter::instance())
+            general->parameters.insert(key, value);
+    });
+    connect(sharpenView, &AmplonOutputSharpenView::AddUndoStep, this, &FilterWindow::AddStepToUndoStack);
     for (QDoubleSpinBox* box : {widthBox, heightBox})
         connect(box, &QDoubleSpinBox::editingFinished, this, &FilterWindow::AddStepToUndoStack);
     connect(unitBox, QOverload<int>::of(&QComboBox::activated), this, [this] { AddStepToUndoStack(); });
@@ -184,7 +202,10 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     connect(crop, &InPreviewCropRectangle::CropRectangleSizeChanged, report,
             &AmplonResizeReportView::UpdateAfterCropRectangleSizeChanged);
     if (GeneralFilter* general = GeneralFilter::instance())
+    {
         modeSwitch->SetValueWithKey(keys::RetargetMethod, general->parameters.value(keys::RetargetMethod));
+        showSharpeningFrom(general->parameters);
+    }
     // From the images to the size: Tab, Tab reaches the width.
     setTabOrder(imageList, unitBox);
     setTabOrder(unitBox, widthBox);
@@ -395,6 +416,7 @@ void AmplonDialog::OnNewSettingLoaded()
     {
         showSizeFrom(general->parameters);
         modeSwitch->SetValueWithKey(keys::RetargetMethod, general->parameters.value(keys::RetargetMethod));
+        showSharpeningFrom(general->parameters);
         InPreviewCropRectangle* crop = cropPreview->cropItem();
         for (int key : crop->GetParameterKeys())
             crop->SetValueWithKey(key, general->parameters.value(key));
@@ -423,6 +445,17 @@ void AmplonDialog::showSizeFrom(ParameterMap const& parameters)
     widthBox->setValue(w);
     heightBox->setValue(h);
     updating = false;
+}
+
+void AmplonDialog::showSharpeningFrom(ParameterMap const& parameters)
+{
+    // Pushed in the keys' order, amount, type, radius, so that a stored
+    // radius comes after the type's own; what the view reports meanwhile is
+    // the parameters' own values.
+    QSignalBlocker const blocker(sharpenView);
+    for (int key : {keys::OutputSharpeningAmount, keys::OutputSharpeningMethod, keys::OutputSharpeningRadius})
+        if (parameters.contains(key))
+            sharpenView->SetValueWithKey(key, parameters.value(key));
 }
 
 void AmplonDialog::moveToPreviousSetting()

@@ -18,6 +18,7 @@ class QTreeWidgetItem;
 namespace amplon {
 
 class AmplonModeSwitchView;
+class AmplonOutputSharpenView;
 class AmplonResizeReportView;
 class CropPreview;
 class SettingsTreeWidget;
@@ -52,6 +53,7 @@ public:
     SettingsTreeWidget* userSettings;
     QPushButton* saveSettingButton;
     AmplonModeSwitchView* modeSwitch;
+    AmplonOutputSharpenView* sharpenView;
     AmplonResizeReportView* report;
     CropPreview* cropPreview;
 
@@ -87,6 +89,7 @@ private:
     // image keeps them.
     ParameterMap parametersForImage() const;
     void showSizeFrom(ParameterMap const& parameters);
+    void showSharpeningFrom(ParameterMap const& parameters);
 
     bool widthLeads = true;
     bool renderRunning = false;

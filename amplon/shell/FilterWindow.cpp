@@ -78,6 +78,17 @@ FilterWindow::FilterWindow(QWidget* parent) : QMainWindow(parent, mainWindowFlag
     addToolBar(Qt::TopToolBarArea, toolBar);
 }
 
+FilterWindow::~FilterWindow()
+{
+    // Closing the widgets below moves the focus, and a field that loses it
+    // reports an edit: nothing may reach this half-destroyed window.
+    qApp->removeEventFilter(this);
+    for (QObject* child : findChildren<QObject*>())
+        disconnect(child, nullptr, this, nullptr);
+    if (GeneralFilter* general = GeneralFilter::instance())
+        disconnect(general, nullptr, this, nullptr);
+}
+
 Qt::WindowFlags FilterWindow::mainWindowFlags()
 {
     return Qt::Window | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint | Qt::CustomizeWindowHint |

@@ -19,6 +19,7 @@ class FilterWindow : public QMainWindow
 
 public:
     explicit FilterWindow(QWidget* parent = nullptr);
+    ~FilterWindow() override;
 
     static Qt::WindowFlags mainWindowFlags();
 

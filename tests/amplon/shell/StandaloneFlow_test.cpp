@@ -11,6 +11,7 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMenu>
 #include <QToolButton>
 #include <QMouseEvent>
@@ -404,4 +405,15 @@ TEST_F(StandaloneFlowTest, AboutBoxFromTheHelpMenuAndCtrlQCancels)
     ASSERT_TRUE(UiWait([&] { return run.closed; }, 5000));
     EXPECT_TRUE(d.cancelled());
     EXPECT_FALSE(run.rendered);
+}
+
+// Under de_DE the size fields still take a point: "150.5" is 150.5 %.
+TEST_F(StandaloneFlowTest, SizeDecimalsTypedWithAPointUnderAGermanDesktop)
+{
+    QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+    StandaloneRun run({photo});
+    TypeInto(run.dialog->widthBox, "150.5");
+    EXPECT_DOUBLE_EQ(run.dialog->widthBox->value(), 150.5);
+    EXPECT_EQ(run.dialog->resultLabel->text(), QStringLiteral("452 x 301 pixels (from 300 x 200)"));
+    QLocale::setDefault(QLocale::c());
 }
