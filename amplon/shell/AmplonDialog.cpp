@@ -14,7 +14,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
-#include <QSignalBlocker>
 #include <QSettings>
 #include <QSpinBox>
 #include <QHBoxLayout>
@@ -182,10 +181,13 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
         connect(list, &SettingsTreeWidget::AddUndoStep, this, &FilterWindow::AddStepToUndoStack);
     connect(modeSwitch, &AmplonModeSwitchView::AddUndoStep, this, &FilterWindow::AddStepToUndoStack);
     connect(sharpenView, &AmplonOutputSharpenView::ValueChanged, this, [this](int key, QVariant const& value) {
-        if (GeneralFilter* general = GeneralFilter::instance())
+        if (GeneralFilter* general = GeneralFilter::instance(); general && !copyingToControls)
             general->parameters.insert(key, value);
     });
-    connect(sharpenView, &AmplonOutputSharpenView::AddUndoStep, this, &FilterWindow::AddStepToUndoStack);
+    connect(sharpenView, &AmplonOutputSharpenView::AddUndoStep, this, [this] {
+        if (!copyingToControls)
+            AddStepToUndoStack();
+    });
     for (QDoubleSpinBox* box : {widthBox, heightBox})
         connect(box, &QDoubleSpinBox::editingFinished, this, &FilterWindow::AddStepToUndoStack);
     connect(unitBox, QOverload<int>::of(&QComboBox::activated), this, [this] { AddStepToUndoStack(); });
@@ -451,11 +453,12 @@ void AmplonDialog::showSharpeningFrom(ParameterMap const& parameters)
 {
     // Pushed in the keys' order, amount, type, radius, so that a stored
     // radius comes after the type's own; what the view reports meanwhile is
-    // the parameters' own values.
-    QSignalBlocker const blocker(sharpenView);
+    // not the user's.
+    copyingToControls = true;
     for (int key : {keys::OutputSharpeningAmount, keys::OutputSharpeningMethod, keys::OutputSharpeningRadius})
         if (parameters.contains(key))
             sharpenView->SetValueWithKey(key, parameters.value(key));
+    copyingToControls = false;
 }
 
 void AmplonDialog::moveToPreviousSetting()

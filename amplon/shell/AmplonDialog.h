@@ -96,6 +96,8 @@ private:
     bool updating = false;
     SizeChoice::Unit shownUnit = SizeChoice::Percent;
     int shownImage = -1;
+    // Values pushed into the controls are not changes of the user's.
+    bool copyingToControls = false;
 };
 
 } // namespace amplon

@@ -15,6 +15,7 @@ BaseGraphicsApplication::BaseGraphicsApplication(int& argc, char** argv) : QAppl
     setOrganizationName(companyName());
     setOrganizationDomain(companyDomain());
     setApplicationName(applicationIdentifier());
+    setApplicationVersion(productVersion());
     QDir::setSearchPaths(QStringLiteral("AppData"), {applicationDataFolder()});
     QDir::setSearchPaths(QStringLiteral("UserData"), {userDataFolder()});
 

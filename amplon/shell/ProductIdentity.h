@@ -15,6 +15,8 @@ public:
     static QString productFamilyName() { return QStringLiteral("Amplon"); }
     static QString productDisplayName() { return QStringLiteral("Amplon 3"); }
     static QString productFolderName() { return QStringLiteral("Amplon 3"); }
+    // What the about box shows.
+    static QString productVersion() { return QStringLiteral("3.0.0"); }
     static QString translationBaseName() { return QStringLiteral("Amplon 3"); }
     static QString applicationIdentifier() { return identifierFromName(productDisplayName()); }
     static QString filterDisplayName(int index);
