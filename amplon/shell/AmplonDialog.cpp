@@ -22,6 +22,7 @@
 #include <cmath>
 
 #include "AmplonModeSwitchView.h"
+#include "AmplonPreferencesDialog.h"
 #include "AmplonOutputSharpenView.h"
 #include "AmplonResizeReportView.h"
 #include "CropPreview.h"
@@ -189,7 +190,13 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
             AddStepToUndoStack();
     });
     for (QDoubleSpinBox* box : {widthBox, heightBox})
+    {
+        connect(box, &QDoubleSpinBox::editingFinished, this, [this] {
+            fitCropToOutput();
+            showResult();
+        });
         connect(box, &QDoubleSpinBox::editingFinished, this, &FilterWindow::AddStepToUndoStack);
+    }
     connect(unitBox, QOverload<int>::of(&QComboBox::activated), this, [this] { AddStepToUndoStack(); });
     connect(linkBox, &QCheckBox::clicked, this, &FilterWindow::AddStepToUndoStack);
     connect(report, &AmplonResizeReportView::NeedMode, modeSwitch, &AmplonModeSwitchView::ModeRequested);
@@ -459,6 +466,33 @@ void AmplonDialog::showSharpeningFrom(ParameterMap const& parameters)
         if (parameters.contains(key))
             sharpenView->SetValueWithKey(key, parameters.value(key));
     copyingToControls = false;
+}
+
+PreferencesDialog* AmplonDialog::createPreferencesDialog()
+{
+    auto* dialog = new AmplonPreferencesDialog(this);
+    dialog->LoadSettings();
+    return dialog;
+}
+
+void AmplonDialog::fitCropToOutput()
+{
+    GeneralFilter* general = GeneralFilter::instance();
+    Vector2<int> const whole = currentSize();
+    if (!general || whole.x <= 0 || parameterAsInt(general->parameters, keys::RetargetMethod) != keys::RetargetCrop)
+        return;
+    // Only pixels typed without the image's proportions fix another aspect.
+    SizeChoice const choice = sizeChoice();
+    if (choice.unit != SizeChoice::Pixels || choice.linked)
+        return;
+    Vector2<double> centre(0.5, 0.5);
+    if (QSettings().value(QStringLiteral("FilterDialog/Crop Mode"), 0).toInt() == 0 &&
+        parameterAsDouble(general->parameters, keys::SmartCropCenterX) >= -1e-6 &&
+        parameterAsDouble(general->parameters, keys::SmartCropCenterY) >= -1e-6)
+        centre = Vector2<double>(parameterAsDouble(general->parameters, keys::SmartCropCenterX),
+                                 parameterAsDouble(general->parameters, keys::SmartCropCenterY));
+    cropPreview->cropItem()->FitCropToOutputSize(int(std::lround(choice.width)), int(std::lround(choice.height)),
+                                                 whole, centre);
 }
 
 void AmplonDialog::moveToPreviousSetting()

@@ -68,8 +68,14 @@ public slots:
     void moveToPreviousSetting() override;
     void moveToNextSetting() override;
 
+protected:
+    PreferencesDialog* createPreferencesDialog() override;
+
 private:
     void makeCurrent(int row);
+    // Fits the crop to a fixed output aspect, around the centre of interest
+    // or the middle by the "Crop Mode" preference.
+    void fitCropToOutput();
     void unitChanged();
     void showUnit();
     void widthEdited();

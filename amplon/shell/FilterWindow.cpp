@@ -15,7 +15,10 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <memory>
+
 #include "AboutBox.h"
+#include "PreferencesDialog.h"
 #include "ShellMessages.h"
 
 #include "FourCharCode.h"
@@ -52,6 +55,7 @@ FilterWindow::FilterWindow(QWidget* parent) : QMainWindow(parent, mainWindowFlag
     shortcut(QKeySequence(QStringLiteral("Ctrl+S")), Qt::WindowShortcut, &FilterWindow::SaveCurrentSettings);
     shortcut(QKeySequence(QStringLiteral("Ctrl+Q")), Qt::WindowShortcut, &FilterWindow::onCancel);
     shortcut(QKeySequence(QStringLiteral("Ctrl+/")), Qt::WindowShortcut, &FilterWindow::Help);
+    shortcut(QKeySequence(QStringLiteral("Ctrl+K")), Qt::WindowShortcut, &FilterWindow::ShowPreferences);
 
     auto* toolBar = new QToolBar(tr("ToolBar"), this);
     toolBar->setObjectName(QStringLiteral("toolBar"));
@@ -69,6 +73,7 @@ FilterWindow::FilterWindow(QWidget* parent) : QMainWindow(parent, mainWindowFlag
     help->setShortcutContext(Qt::WindowShortcut);
     addAction(help);
     helpMenu->addSeparator();
+    helpMenu->addAction(tr("Preferences..."), this, &FilterWindow::ShowPreferences);
     helpMenu->addAction(tr("About %1...").arg(ProductIdentity::productFamilyName()), this, &FilterWindow::showAboutBox);
     helpButton->setMenu(helpMenu);
     auto* spacer = new QWidget(toolBar);
@@ -180,6 +185,19 @@ void FilterWindow::Help()
     QString const address = ProductIdentity::helpAddress();
     if (!QDesktopServices::openUrl(QUrl(address)))
         ShellMessages::warning(this, tr("Unable to open '%1'.").arg(address));
+}
+
+PreferencesDialog* FilterWindow::createPreferencesDialog()
+{
+    auto* dialog = new PreferencesDialog(this);
+    dialog->LoadSettings();
+    return dialog;
+}
+
+void FilterWindow::ShowPreferences()
+{
+    std::unique_ptr<PreferencesDialog> dialog(createPreferencesDialog());
+    dialog->exec();
 }
 
 void FilterWindow::showAboutBox()

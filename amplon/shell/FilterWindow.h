@@ -10,6 +10,8 @@ class QToolButton;
 
 namespace amplon {
 
+class PreferencesDialog;
+
 // The main window's base: OK stores the settings of the current image and
 // closes, Cancel (or any other way of closing) counts as cancelled.
 // mainWindowClosed is emitted while the window is still visible.
@@ -59,10 +61,15 @@ public slots:
     virtual void moveToNextSetting() {}
     void Help();
     void showAboutBox();
+    void ShowPreferences();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+protected:
+    // The preferences dialog of this window, its settings loaded.
+    virtual PreferencesDialog* createPreferencesDialog();
 
 private:
     void loadUndoEntry();

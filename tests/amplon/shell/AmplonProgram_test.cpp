@@ -49,6 +49,26 @@ Outcome RunProgram(QStringList const& arguments, QString const& home)
     return {program.exitCode(), QString::fromLocal8Bit(program.readAllStandardError())};
 }
 
+// Waits for the program's window on the display and gives it the keyboard;
+// tool is left set up for further xdotool commands there.
+::testing::AssertionResult FocusProgramWindow(QProcess& tool, QProcess& program, std::string const& display)
+{
+    QProcessEnvironment toolEnv = QProcessEnvironment::systemEnvironment();
+    toolEnv.insert("DISPLAY", QString::fromStdString(display));
+    tool.setProcessEnvironment(toolEnv);
+    tool.start("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Amplon 3$"});
+    if (!tool.waitForFinished(30000))
+        return ::testing::AssertionFailure() << "no window of amplon3 appeared";
+    QString const window = QString::fromLatin1(tool.readAllStandardOutput()).split('\n').first().trimmed();
+    if (window.isEmpty())
+        return ::testing::AssertionFailure() << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
+    // Let the window take its first paint before the keys come.
+    QThread::msleep(500);
+    tool.start("xdotool", {"windowfocus", "--sync", window});
+    tool.waitForFinished(10000);
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace
 
 TEST(AmplonProgram, ExitCodes)
@@ -94,17 +114,7 @@ TEST(AmplonProgram, OpenEnlargeTwiceAndSaveUnderARealXServer)
     ASSERT_TRUE(program.waitForStarted());
 
     QProcess tool;
-    QProcessEnvironment toolEnv = QProcessEnvironment::systemEnvironment();
-    toolEnv.insert("DISPLAY", QString::fromStdString(server.display()));
-    tool.setProcessEnvironment(toolEnv);
-    tool.start("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Amplon 3$"});
-    ASSERT_TRUE(tool.waitForFinished(30000));
-    QString const window = QString::fromLatin1(tool.readAllStandardOutput()).split('\n').first().trimmed();
-    ASSERT_FALSE(window.isEmpty()) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
-    // Let the window take its first paint before the keys come.
-    QThread::msleep(500);
-    tool.start("xdotool", {"windowfocus", "--sync", window});
-    tool.waitForFinished(10000);
+    ASSERT_TRUE(FocusProgramWindow(tool, program, server.display()));
     // Tab twice from the image list reaches the width.
     for (QStringList const& keys : {QStringList{"key", "Tab", "Tab", "ctrl+a"}, QStringList{"type", "200"},
                                     QStringList{"key", "Tab", "alt+o"}})
@@ -148,16 +158,7 @@ TEST(AmplonProgram, TwoPhotosAndASettingsFileUnderARealXServer)
     ASSERT_TRUE(program.waitForStarted());
 
     QProcess tool;
-    QProcessEnvironment toolEnv = QProcessEnvironment::systemEnvironment();
-    toolEnv.insert("DISPLAY", QString::fromStdString(server.display()));
-    tool.setProcessEnvironment(toolEnv);
-    tool.start("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Amplon 3$"});
-    ASSERT_TRUE(tool.waitForFinished(30000));
-    QString const window = QString::fromLatin1(tool.readAllStandardOutput()).split('\n').first().trimmed();
-    ASSERT_FALSE(window.isEmpty()) << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
-    QThread::msleep(500);
-    tool.start("xdotool", {"windowfocus", "--sync", window});
-    tool.waitForFinished(10000);
+    ASSERT_TRUE(FocusProgramWindow(tool, program, server.display()));
     tool.start("xdotool", {"key", "alt+o"});
     ASSERT_TRUE(tool.waitForFinished(10000));
 

@@ -11,6 +11,10 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QComboBox>
+#include <QSettings>
+#include <QSlider>
+#include <QCheckBox>
 #include <QLocale>
 #include <QMenu>
 #include <QToolButton>
@@ -27,6 +31,7 @@
 #include "AboutBoxLabel.h"
 #include "AmplonDialog.h"
 #include "AmplonModeSwitchView.h"
+#include "AmplonPreferencesDialog.h"
 #include "CropPreview.h"
 #include "EditSettingsDlg.h"
 #include "EnlargementGeometry.h"
@@ -382,7 +387,7 @@ TEST_F(StandaloneFlowTest, AboutBoxFromTheHelpMenuAndCtrlQCancels)
     QStringList entries;
     for (QAction* a : d.helpMenu->actions())
         entries << a->text();
-    EXPECT_EQ(entries, (QStringList{"Online Help...", "", "About Amplon..."}));
+    EXPECT_EQ(entries, (QStringList{"Online Help...", "", "Preferences...", "About Amplon..."}));
     bool closedByLeft = false, openAfterRight = false;
     QString qtVersion;
     WhenModalOpens([&](QWidget* modal) {
@@ -416,4 +421,69 @@ TEST_F(StandaloneFlowTest, SizeDecimalsTypedWithAPointUnderAGermanDesktop)
     EXPECT_DOUBLE_EQ(run.dialog->widthBox->value(), 150.5);
     EXPECT_EQ(run.dialog->resultLabel->text(), QStringLiteral("452 x 301 pixels (from 300 x 200)"));
     QLocale::setDefault(QLocale::c());
+}
+
+// Preferences from Ctrl+K: nothing stored shows "Smart Crop" and a
+// duplicate box that a run on files cannot use; a stored mode out of range
+// reads as the smart crop; OK writes both and turns progressive preview
+// off.
+TEST_F(StandaloneFlowTest, PreferencesKeepTheCropModeAndTurnProgressivePreviewOff)
+{
+    QSettings().remove("FilterDialog");
+    QSettings().setValue("FilterDialog/Crop Mode", 7);
+    QSettings().setValue("Favor Speed Factor", 250);
+    StandaloneRun run({photo});
+    AmplonDialog& d = *run.dialog;
+    bool smart = false, duplicateOff = false, progressiveHidden = false;
+    int speed = -1;
+    WhenModalOpens([&](QWidget* modal) {
+        auto* prefs = qobject_cast<AmplonPreferencesDialog*>(modal);
+        ASSERT_TRUE(prefs);
+        smart = prefs->cropModeBox->currentIndex() == 0;
+        duplicateOff = !prefs->duplicateBox->isEnabled() && !prefs->duplicateBox->isChecked();
+        progressiveHidden = prefs->progressivePreviewBox->isHidden() && !prefs->progressivePreviewBox->isChecked();
+        speed = prefs->speedSlider->value();
+        prefs->cropModeBox->setFocus();
+        QTest::keyClick(prefs->cropModeBox, Qt::Key_Down);
+        QTest::keyClick(prefs, Qt::Key_Return);
+    });
+    QApplication::setActiveWindow(&d);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    QTest::keyClick(d.imageList, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_TRUE(smart);
+    EXPECT_TRUE(duplicateOff);
+    EXPECT_TRUE(progressiveHidden);
+    EXPECT_EQ(speed, 100);
+    QSettings settings;
+    EXPECT_EQ(settings.value("FilterDialog/Crop Mode").toInt(), 1);
+    EXPECT_EQ(settings.value("FilterDialog/Duplicate").toBool(), false);
+    EXPECT_EQ(settings.value("FilterDialog/Amplon/Use Progressive Preview").toBool(), false);
+    EXPECT_EQ(settings.value("Favor Speed Factor").toInt(), 100);
+}
+
+// Pixels typed without the proportions fix the output's aspect: the crop
+// takes the largest rectangle of it, here 300 x 100 on 300 x 200 (full
+// width, half the height) around the middle with "Center Crop".
+TEST_F(StandaloneFlowTest, FixedPixelSizeFitsTheCropAroundTheChosenCentre)
+{
+    QSettings().setValue("FilterDialog/Crop Mode", 1);
+    StandaloneRun run({photo});
+    AmplonDialog& d = *run.dialog;
+    QTest::mouseClick(d.modeSwitch->button(keys::RetargetCrop), Qt::LeftButton);
+    d.unitBox->setFocus();
+    d.unitBox->setCurrentIndex(1);
+    QTest::mouseClick(d.linkBox, Qt::LeftButton, {}, QPoint(6, d.linkBox->height() / 2));
+    ASSERT_FALSE(d.linkBox->isChecked());
+    TypeInto(d.widthBox, "900");
+    TypeInto(d.heightBox, "300");
+    InPreviewCropRectangle::Fractions const crop = d.cropPreview->cropItem()->cropRect();
+    EXPECT_DOUBLE_EQ(crop.left, 0.0);
+    EXPECT_DOUBLE_EQ(crop.width, 1.0);
+    EXPECT_DOUBLE_EQ(crop.top, 0.25);
+    EXPECT_DOUBLE_EQ(crop.height, 0.5);
+    EXPECT_EQ(d.resultLabel->text(), QStringLiteral("900 x 300 pixels (from 300 x 100)"));
+    QTest::mouseClick(d.okButton, Qt::LeftButton);
+    ASSERT_TRUE(UiWait([&] { return run.rendered; }));
+    EXPECT_EQ(ToolTag(dir.filePath("photo_enlarged.jpg"), "-ImageSize"), QStringLiteral("900 300"));
+    QSettings().remove("FilterDialog/Crop Mode");
 }

@@ -1,0 +1,59 @@
+#include "AmplonPreferencesDialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSettings>
+#include <QVBoxLayout>
+
+#include "GeneralFilter.h"
+#include "IHostAdapter.h"
+
+namespace amplon {
+
+AmplonPreferencesDialog::AmplonPreferencesDialog(QWidget* parent) : PreferencesDialog(parent)
+{
+    duplicateBox = new QCheckBox(tr("Duplicate Before Resizing (Vudivoder only)"), this);
+    duplicateBox->setToolTip(tr("When resizing, save the new file out to a different name to avoid overwriting"));
+    GeneralFilter const* general = GeneralFilter::instance();
+    if (general && general->adapter && general->adapter->isStandalone())
+        duplicateBox->setEnabled(false);
+    auto* group = new QGroupBox(tr("Amplon"), this);
+    auto* layout = new QVBoxLayout(group);
+    layout->addWidget(duplicateBox);
+    auto* row = new QHBoxLayout;
+    auto* label = new QLabel(tr("Crop Mode: "), group);
+    cropModeBox = new QComboBox(group);
+    cropModeBox->addItems({tr("Smart Crop"), tr("Center Crop")});
+    QString const tip = tr("Smart crop will position the crop area over an interesting part of the image. Center crop "
+                           "will always position the crop area in the middle of the image.");
+    label->setToolTip(tip);
+    cropModeBox->setToolTip(tip);
+    row->addWidget(label);
+    row->addWidget(cropModeBox);
+    row->addStretch();
+    layout->addLayout(row);
+    MainLayout()->addWidget(group);
+    progressivePreviewBox->hide();
+    newLayerBox->hide();
+}
+
+void AmplonPreferencesDialog::LoadExtraSettings(QSettings& settings)
+{
+    duplicateBox->setChecked(settings.value(QStringLiteral("Duplicate"), false).toBool());
+    // A stored mode of neither kind reads as the smart crop.
+    int const mode = settings.value(QStringLiteral("Crop Mode"), 0).toInt();
+    cropModeBox->setCurrentIndex(mode == 1 ? 1 : 0);
+    progressivePreviewBox->setChecked(false);
+    progressivePreviewBox->setEnabled(false);
+}
+
+void AmplonPreferencesDialog::SaveExtraSettings(QSettings& settings)
+{
+    settings.setValue(QStringLiteral("Duplicate"), duplicateBox->isChecked());
+    settings.setValue(QStringLiteral("Crop Mode"), cropModeBox->currentIndex());
+}
+
+} // namespace amplon
