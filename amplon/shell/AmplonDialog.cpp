@@ -25,6 +25,7 @@
 #include "AmplonPreferencesDialog.h"
 #include "AmplonOutputSharpenView.h"
 #include "AmplonResizeReportView.h"
+#include "CropFixUp.h"
 #include "CropPreview.h"
 #include "GeneralFilter.h"
 #include "ImageFocusPoint.h"
@@ -426,6 +427,13 @@ void AmplonDialog::OnNewSettingLoaded()
         showSizeFrom(general->parameters);
         modeSwitch->SetValueWithKey(keys::RetargetMethod, general->parameters.value(keys::RetargetMethod));
         showSharpeningFrom(general->parameters);
+        // A setting of fixed pixels brings its own proportions to the crop.
+        SizeChoice const choice = sizeChoice();
+        if (choice.unit == SizeChoice::Pixels && !choice.linked)
+        {
+            general->parameters = parametersForImage();
+            FixUpCropRectangle(general->parameters, cropCentre());
+        }
         InPreviewCropRectangle* crop = cropPreview->cropItem();
         for (int key : crop->GetParameterKeys())
             crop->SetValueWithKey(key, general->parameters.value(key));
@@ -485,14 +493,19 @@ void AmplonDialog::fitCropToOutput()
     SizeChoice const choice = sizeChoice();
     if (choice.unit != SizeChoice::Pixels || choice.linked)
         return;
-    Vector2<double> centre(0.5, 0.5);
-    if (QSettings().value(QStringLiteral("FilterDialog/Crop Mode"), 0).toInt() == 0 &&
-        parameterAsDouble(general->parameters, keys::SmartCropCenterX) >= -1e-6 &&
-        parameterAsDouble(general->parameters, keys::SmartCropCenterY) >= -1e-6)
-        centre = Vector2<double>(parameterAsDouble(general->parameters, keys::SmartCropCenterX),
-                                 parameterAsDouble(general->parameters, keys::SmartCropCenterY));
     cropPreview->cropItem()->FitCropToOutputSize(int(std::lround(choice.width)), int(std::lround(choice.height)),
-                                                 whole, centre);
+                                                 whole, cropCentre());
+}
+
+Vector2<double> AmplonDialog::cropCentre() const
+{
+    GeneralFilter const* general = GeneralFilter::instance();
+    if (!general || QSettings().value(QStringLiteral("FilterDialog/Crop Mode"), 0).toInt() != 0 ||
+        parameterAsDouble(general->parameters, keys::SmartCropCenterX) < -1e-6 ||
+        parameterAsDouble(general->parameters, keys::SmartCropCenterY) < -1e-6)
+        return Vector2<double>(0.5, 0.5);
+    return Vector2<double>(parameterAsDouble(general->parameters, keys::SmartCropCenterX),
+                           parameterAsDouble(general->parameters, keys::SmartCropCenterY));
 }
 
 void AmplonDialog::moveToPreviousSetting()

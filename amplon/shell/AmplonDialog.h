@@ -76,6 +76,8 @@ private:
     // Fits the crop to a fixed output aspect, around the centre of interest
     // or the middle by the "Crop Mode" preference.
     void fitCropToOutput();
+    // The centre of interest, or the middle with "Center Crop".
+    Vector2<double> cropCentre() const;
     void unitChanged();
     void showUnit();
     void widthEdited();

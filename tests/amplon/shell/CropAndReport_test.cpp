@@ -18,6 +18,7 @@
 #include "AmplonModeSwitchView.h"
 #include "AmplonResizeReportView.h"
 #include "CropAspect.h"
+#include "CropFixUp.h"
 #include "CropPreview.h"
 #include "GeneralFilter.h"
 #include "InPreviewCropRectangle.h"
@@ -261,4 +262,31 @@ TEST(ResizeReport, CropAndScaleFromTheCurrentParameters)
     report.UpdateMode(12345);
     EXPECT_EQ(report.headerLabel->text(), "Original");
     EXPECT_EQ(AmplonResizeReportView::PercentText(250.4), "250%");
+}
+
+// A 3000 x 2000 original with an output of 1000 x 1000 wants a square crop:
+// 2000 / 3000 of the width around the centre, so 1/6 .. 5/6. One that has
+// the output's proportions stays, and unknown sizes leave the crop alone.
+TEST(CropFixUps, RefitToTheOutputsProportionsOnlyWithKnownSizes)
+{
+    ParameterMap p{{keys::OriginalWidth, 3000}, {keys::OriginalHeight, 2000}, {keys::Width, 1000.0},
+                   {keys::Height, 1000.0},      {keys::CropLeft, 0.0},        {keys::CropTop, 0.0},
+                   {keys::CropRight, 1.0},      {keys::CropBottom, 1.0}};
+    ASSERT_TRUE(FixUpCropRectangle(p, Vector2<double>(0.5, 0.5)));
+    EXPECT_NEAR(p.value(keys::CropLeft).toDouble(), 1.0 / 6.0, 1e-12);
+    EXPECT_NEAR(p.value(keys::CropRight).toDouble(), 5.0 / 6.0, 1e-12);
+    EXPECT_DOUBLE_EQ(p.value(keys::CropTop).toDouble(), 0.0);
+    EXPECT_DOUBLE_EQ(p.value(keys::CropBottom).toDouble(), 1.0);
+    EXPECT_FALSE(FixUpCropRectangle(p, Vector2<double>(0.9, 0.5)));
+    for (int key : {keys::OriginalWidth, keys::OriginalHeight, keys::Width, keys::Height})
+    {
+        ParameterMap unknown = p;
+        unknown.insert(key, -1);
+        unknown.insert(keys::CropLeft, 0.0);
+        EXPECT_FALSE(FixUpCropRectangle(unknown, Vector2<double>(0.5, 0.5))) << key;
+        EXPECT_DOUBLE_EQ(unknown.value(keys::CropLeft).toDouble(), 0.0);
+    }
+    ParameterMap flat = p;
+    flat.insert(keys::CropBottom, 0.0);
+    EXPECT_FALSE(FixUpCropRectangle(flat, Vector2<double>(0.5, 0.5)));
 }
