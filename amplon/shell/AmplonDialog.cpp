@@ -34,6 +34,7 @@
 #include "IHostAdapter.h"
 #include "Image.h"
 #include "ParameterKeys.h"
+#include "PasteToImage.h"
 #include "ParameterReaders.h"
 #include "SettingsTreeWidget.h"
 #include "ShellMessages.h"
@@ -92,6 +93,9 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     columns->addLayout(layout, 3);
     imageList = new QListWidget(central);
     imageList->setObjectName(QStringLiteral("imageList"));
+    // Every change reaches every selected image; all are selected when they
+    // arrive, and a click narrows the batch to one.
+    imageList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     layout->addWidget(new QLabel(tr("Images"), central));
     layout->addWidget(imageList, 1);
 
@@ -200,6 +204,7 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     }
     connect(unitBox, QOverload<int>::of(&QComboBox::activated), this, [this] { AddStepToUndoStack(); });
     connect(linkBox, &QCheckBox::clicked, this, &FilterWindow::AddStepToUndoStack);
+    connect(this, &FilterWindow::StepAdded, this, &AmplonDialog::CopyParametersToSelection);
     connect(report, &AmplonResizeReportView::NeedMode, modeSwitch, &AmplonModeSwitchView::ModeRequested);
     connect(modeSwitch, &AmplonModeSwitchView::ModeReport, report, &AmplonResizeReportView::UpdateMode);
     connect(modeSwitch, &AmplonModeSwitchView::ModeChanged, report, &AmplonResizeReportView::UpdateMode);
@@ -300,6 +305,7 @@ void AmplonDialog::updateImagesFromHost()
     updating = false;
     if (imageList->count() > 0 && imageList->currentRow() < 0)
         imageList->setCurrentRow(0);
+    imageList->selectAll();
     okButton->setEnabled(!renderRunning && imageList->count() > 0);
     showResult();
 }
@@ -325,11 +331,9 @@ void AmplonDialog::makeCurrent(int row)
     }
     shownImage = id;
     ParameterMap const own = adapter->imageParameters(id);
-    if (!own.isEmpty())
-        general->loadSetting(own);
-    else
-        for (int key : {keys::CropLeft, keys::CropTop, keys::CropRight, keys::CropBottom})
-            general->parameters.insert(key, key == keys::CropRight || key == keys::CropBottom ? 1.0 : 0.0);
+    // An image seen for the first time starts from the current setting with
+    // its own whole area and centre still to be measured.
+    general->loadSetting(own.isEmpty() ? PasteToImage(general->parameters, ParameterMap()) : own);
     showSizeFrom(general->parameters);
     showPreviewOfCurrentImage();
     showResult();
@@ -506,6 +510,21 @@ Vector2<double> AmplonDialog::cropCentre() const
         return Vector2<double>(0.5, 0.5);
     return Vector2<double>(parameterAsDouble(general->parameters, keys::SmartCropCenterX),
                            parameterAsDouble(general->parameters, keys::SmartCropCenterY));
+}
+
+void AmplonDialog::CopyParametersToSelection()
+{
+    IHostAdapter* adapter = Adapter();
+    GeneralFilter const* general = GeneralFilter::instance();
+    if (!adapter || !general || updating)
+        return;
+    ParameterMap const source = general->parameters;
+    for (QListWidgetItem const* item : imageList->selectedItems())
+    {
+        int const id = item->data(Qt::UserRole).toInt();
+        if (id != shownImage)
+            adapter->setImageParameters(id, PasteToImage(source, adapter->imageParameters(id)));
+    }
 }
 
 void AmplonDialog::moveToPreviousSetting()

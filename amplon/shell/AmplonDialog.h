@@ -65,6 +65,9 @@ public slots:
     // The size fields into the current parameters, then the user's list
     // saves them as a setting.
     void SaveCurrentSettings() override;
+    // The current parameters to the other selected images, each keeping
+    // its own size, centre and crop.
+    void CopyParametersToSelection();
     void moveToPreviousSetting() override;
     void moveToNextSetting() override;
 

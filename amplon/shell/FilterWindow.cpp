@@ -141,6 +141,7 @@ void FilterWindow::AddStepToUndoStack()
     // Bounded: the oldest steps go first.
     while (undoStack.size() > kLargestUndoStack)
         undoStack.removeFirst();
+    emit StepAdded();
 }
 
 void FilterWindow::loadUndoEntry()

@@ -42,6 +42,8 @@ signals:
     void mainWindowClosed();
     void UndoOccured();
     void RedoOccured();
+    // A finished change entered the undo stack.
+    void StepAdded();
 
 public slots:
     virtual void onOK();

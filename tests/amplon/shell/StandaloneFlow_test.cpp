@@ -487,3 +487,36 @@ TEST_F(StandaloneFlowTest, FixedPixelSizeFitsTheCropAroundTheChosenCentre)
     EXPECT_EQ(ToolTag(dir.filePath("photo_enlarged.jpg"), "-ImageSize"), QStringLiteral("900 300"));
     QSettings().remove("FilterDialog/Crop Mode");
 }
+
+// All images are selected when they arrive: a setting picked on the first
+// reaches the second with its own whole area; a click on one narrows the
+// batch to it, so a later change stays there.
+TEST_F(StandaloneFlowTest, ChangesReachTheSelectedImagesEachKeepingItsCrop)
+{
+    QString const second = dir.filePath("second.jpg");
+    RunTool("convert", {"-size", "200x100", "plasma:", second});
+    StandaloneRun run({photo, second});
+    AmplonDialog& d = *run.dialog;
+    ASSERT_EQ(d.imageList->selectedItems().size(), 2);
+    QTest::mouseClick(d.modeSwitch->button(keys::RetargetCrop), Qt::LeftButton);
+    TypeInto(d.widthBox, "300");
+    ParameterMap const pasted = run.adapter.imageParameters(d.imageList->item(1)->data(Qt::UserRole).toInt());
+    EXPECT_EQ(pasted.value(keys::ResizeUnit), QVariant(1));
+    EXPECT_DOUBLE_EQ(pasted.value(keys::WidthPercentage).toDouble(), 300.0);
+    EXPECT_DOUBLE_EQ(pasted.value(keys::CropRight).toDouble(), 1.0);
+    EXPECT_DOUBLE_EQ(pasted.value(keys::SmartCropCenterX).toDouble(), -1.0);
+
+    QListWidgetItem* item = d.imageList->item(1);
+    QTest::mouseClick(d.imageList->viewport(), Qt::LeftButton, {}, d.imageList->visualItemRect(item).center());
+    ASSERT_EQ(d.imageList->selectedItems().size(), 1);
+    EXPECT_EQ(d.resultLabel->text(), QStringLiteral("600 x 300 pixels (from 200 x 100)"));
+    // The second image's centre is its own, measured when it was shown.
+    EXPECT_GE(run.filter->parameters.value(keys::SmartCropCenterX).toDouble(), 0.0);
+    QTest::mouseClick(d.modeSwitch->button(keys::RetargetStretch), Qt::LeftButton);
+    ParameterMap const first = run.adapter.imageParameters(d.imageList->item(0)->data(Qt::UserRole).toInt());
+    EXPECT_EQ(first.value(keys::RetargetMethod).toInt(), keys::RetargetCrop);
+    QTest::mouseClick(d.okButton, Qt::LeftButton);
+    ASSERT_TRUE(UiWait([&] { return run.rendered; }));
+    EXPECT_EQ(ToolTag(dir.filePath("photo_enlarged.jpg"), "-ImageSize"), QStringLiteral("900 600"));
+    EXPECT_EQ(ToolTag(dir.filePath("second_enlarged.jpg"), "-ImageSize"), QStringLiteral("600 300"));
+}

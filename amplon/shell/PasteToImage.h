@@ -1,0 +1,13 @@
+#pragma once
+
+#include "ParameterMap.h"
+
+namespace amplon {
+
+// The parameters another image of the batch takes from source: all of them
+// but what belongs to that image alone, its original size, its centre of
+// interest and its crop, which target keeps (a whole-image crop and an
+// unmeasured centre when it has none yet).
+ParameterMap PasteToImage(ParameterMap const& source, ParameterMap const& target);
+
+} // namespace amplon
