@@ -16,6 +16,7 @@
 #include <QShortcut>
 #include <QSettings>
 #include <QSpinBox>
+#include <QToolBar>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -38,6 +39,7 @@
 #include "ParameterReaders.h"
 #include "SettingsTreeWidget.h"
 #include "ShellMessages.h"
+#include "ZoomLineEdit.h"
 
 namespace amplon {
 
@@ -181,6 +183,7 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
         connect(general, &GeneralFilter::newSettingLoaded, this, &AmplonDialog::OnNewSettingLoaded);
     }
     connect(saveSettingButton, &QPushButton::clicked, this, &AmplonDialog::SaveCurrentSettings);
+    addZoomControls();
     // One undo step per finished change: a setting picked, an edge let go,
     // a mode, a size typed.
     for (SettingsTreeWidget* list : {factorySettings, userSettings})
@@ -404,7 +407,7 @@ void AmplonDialog::showPreviewOfCurrentImage()
     crop->setCropRect(InPreviewCropRectangle::Fractions());
     for (int key : crop->GetParameterKeys())
         crop->SetValueWithKey(key, general->parameters.value(key));
-    cropPreview->setImage(picture);
+    cropPreview->setImage(picture, scale);
     cropPreview->cropItem()->setVisible(parameterAsInt(general->parameters, keys::RetargetMethod) == keys::RetargetCrop);
 }
 
@@ -478,6 +481,43 @@ void AmplonDialog::showSharpeningFrom(ParameterMap const& parameters)
         if (parameters.contains(key))
             sharpenView->SetValueWithKey(key, parameters.value(key));
     copyingToControls = false;
+}
+
+void AmplonDialog::addZoomControls()
+{
+    auto* bar = findChild<QToolBar*>(QStringLiteral("toolBar"));
+    if (!bar)
+        return;
+    QAction* fitAction = new QAction(tr("Fit"), this);
+    fitAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+0")));
+    fitAction->setToolTip(tr("Shrink the image to fit in the preview window"));
+    connect(fitAction, &QAction::triggered, cropPreview, &CropPreview::ZoomFit);
+    QAction* oneToOne = new QAction(tr("1:1"), this);
+    oneToOne->setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+0")));
+    oneToOne->setToolTip(tr("Zoom to the actual pixels"));
+    connect(oneToOne, &QAction::triggered, cropPreview, [this] { cropPreview->setZoomLevel(1.0); });
+    zoomBox = new QComboBox(bar);
+    zoomBox->setObjectName(QStringLiteral("zoomBox"));
+    zoomField = new ZoomLineEdit(zoomBox);
+    zoomField->setAlignment(Qt::AlignRight);
+    zoomField->setMaxLength(7);
+    zoomBox->setEditable(true);
+    zoomBox->setLineEdit(zoomField);
+    zoomBox->setInsertPolicy(QComboBox::NoInsert);
+    zoomBox->addItems({QStringLiteral("12.5%"), QStringLiteral("25%"), QStringLiteral("50%"), QStringLiteral("75%"),
+                       QStringLiteral("100%")});
+    zoomBox->setMinimumWidth(90);
+    zoomBox->setToolTip(tr("Type to set a new zoom level or choose one from the menu"));
+    connect(zoomBox, QOverload<int>::of(&QComboBox::activated), zoomField, &ZoomLineEdit::textModified);
+    connect(zoomField, &ZoomLineEdit::NewZoomLevel, cropPreview, &CropPreview::setZoomLevel);
+    connect(cropPreview, &CropPreview::CurrentZoomChanged, zoomField, &ZoomLineEdit::newZoomValue);
+    QAction* first = bar->actions().isEmpty() ? nullptr : bar->actions().first();
+    bar->insertAction(first, oneToOne);
+    bar->insertAction(first, fitAction);
+    bar->insertWidget(first, zoomBox);
+    addAction(fitAction);
+    addAction(oneToOne);
+    zoomField->newZoomValue(cropPreview->zoom());
 }
 
 PreferencesDialog* AmplonDialog::createPreferencesDialog()

@@ -22,6 +22,7 @@ class AmplonOutputSharpenView;
 class AmplonResizeReportView;
 class CropPreview;
 class SettingsTreeWidget;
+class ZoomLineEdit;
 
 // The enlargement dialog: the images of the run, the output size in pixels
 // or percent with a linked aspect, how results are saved (beside the
@@ -56,6 +57,8 @@ public:
     AmplonOutputSharpenView* sharpenView;
     AmplonResizeReportView* report;
     CropPreview* cropPreview;
+    QComboBox* zoomBox = nullptr;
+    ZoomLineEdit* zoomField = nullptr;
 
 public slots:
     void onOK() override;
@@ -79,6 +82,8 @@ private:
     // Fits the crop to a fixed output aspect, around the centre of interest
     // or the middle by the "Crop Mode" preference.
     void fitCropToOutput();
+    // The zoom field with its levels, "1:1" and "Fit", in the tool bar.
+    void addZoomControls();
     // The centre of interest, or the middle with "Center Crop".
     Vector2<double> cropCentre() const;
     void unitChanged();

@@ -20,14 +20,16 @@ CropPreview::CropPreview(QWidget* parent) : QGraphicsView(parent)
     scene->addItem(crop);
     crop->setVisible(false);
     setBackgroundBrush(QColor(60, 60, 60));
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setMinimumSize(240, 180);
     setMouseTracking(true);
 }
 
-void CropPreview::setImage(QImage const& image)
+void CropPreview::setImage(QImage const& image, double scale)
 {
+    imageScale = scale > 0 ? scale : 1.0;
+    fitted = true;
     picture->setPixmap(QPixmap::fromImage(image));
     QRectF const area(0, 0, image.width(), image.height());
     scene()->setSceneRect(area.isEmpty() ? QRectF(0, 0, 1, 1) : area);
@@ -39,6 +41,34 @@ void CropPreview::setImage(QImage const& image)
 void CropPreview::resizeEvent(QResizeEvent* event)
 {
     QGraphicsView::resizeEvent(event);
+    if (fitted)
+        fit();
+}
+
+double CropPreview::zoom() const
+{
+    return transform().m11() * imageScale;
+}
+
+void CropPreview::applyScale(double viewScale)
+{
+    setTransform(QTransform::fromScale(viewScale, viewScale));
+    emit CurrentZoomChanged(zoom());
+}
+
+void CropPreview::setZoomLevel(double level)
+{
+    if (!(level > 0))
+        return;
+    QPointF const middle = mapToScene(viewport()->rect().center());
+    fitted = false;
+    applyScale(level / imageScale);
+    centerOn(middle);
+}
+
+void CropPreview::ZoomFit()
+{
+    fitted = true;
     fit();
 }
 
@@ -51,7 +81,7 @@ void CropPreview::fit()
     double const z = std::min((viewport()->width() - 24) / area.width(), (viewport()->height() - 24) / area.height());
     if (z <= 0)
         return;
-    setTransform(QTransform::fromScale(z, z));
+    applyScale(z);
     centerOn(area.center());
 }
 

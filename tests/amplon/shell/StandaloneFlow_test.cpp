@@ -48,6 +48,7 @@
 #include "ShellMessages.h"
 #include "ShellTestFiles.h"
 #include "UiWait.h"
+#include "ZoomLineEdit.h"
 #include "StandaloneHostAdapter.h"
 
 using namespace amplon;
@@ -519,4 +520,26 @@ TEST_F(StandaloneFlowTest, ChangesReachTheSelectedImagesEachKeepingItsCrop)
     ASSERT_TRUE(UiWait([&] { return run.rendered; }));
     EXPECT_EQ(ToolTag(dir.filePath("photo_enlarged.jpg"), "-ImageSize"), QStringLiteral("900 600"));
     EXPECT_EQ(ToolTag(dir.filePath("second_enlarged.jpg"), "-ImageSize"), QStringLiteral("600 300"));
+}
+
+// The zoom field over the preview: "50" shows the photograph at half its
+// pixels, Ctrl+0 fits it again and the field follows.
+TEST_F(StandaloneFlowTest, ZoomFieldSetsThePreviewZoomAndFitReturns)
+{
+    StandaloneRun run({photo});
+    AmplonDialog& d = *run.dialog;
+    ASSERT_TRUE(d.zoomField);
+    double const fitted = d.cropPreview->zoom();
+    d.zoomField->setFocus();
+    d.zoomField->selectAll();
+    QTest::keyClicks(d.zoomField, "50");
+    QTest::keyClick(d.zoomField, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(d.cropPreview->zoom(), 0.5);
+    EXPECT_EQ(d.zoomField->text(), QStringLiteral("50.00%"));
+    QApplication::setActiveWindow(&d);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    QTest::keyClick(d.imageList, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(d.cropPreview->zoom(), fitted);
+    EXPECT_EQ(d.zoomField->text(), fitted < 1.0 ? QString::number(fitted * 100.0, 'f', 2) + "%"
+                                                : QString::number(int(fitted * 100.0)) + "%");
 }
