@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QSettings>
 #include <QSpinBox>
 #include <QToolBar>
@@ -188,7 +189,9 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     // a mode, a size typed.
     for (SettingsTreeWidget* list : {factorySettings, userSettings})
         connect(list, &SettingsTreeWidget::AddUndoStep, this, &FilterWindow::AddStepToUndoStack);
+    connect(modeSwitch, &AmplonModeSwitchView::AddUndoStep, this, &AmplonDialog::markModified);
     connect(modeSwitch, &AmplonModeSwitchView::AddUndoStep, this, &FilterWindow::AddStepToUndoStack);
+    connect(sharpenView, &AmplonOutputSharpenView::AddUndoStep, this, &AmplonDialog::markModified);
     connect(sharpenView, &AmplonOutputSharpenView::ValueChanged, this, [this](int key, QVariant const& value) {
         if (GeneralFilter* general = GeneralFilter::instance(); general && !copyingToControls)
             general->parameters.insert(key, value);
@@ -202,10 +205,15 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
         connect(box, &QDoubleSpinBox::editingFinished, this, [this] {
             fitCropToOutput();
             showResult();
+            // Only a size that changed is an edit.
+            if (GeneralFilter const* general = GeneralFilter::instance();
+                general && undoSize() > 0 && general->parameters.value(keys::Width) != undoEntryShown().value(keys::Width))
+                markModified();
         });
         connect(box, &QDoubleSpinBox::editingFinished, this, &FilterWindow::AddStepToUndoStack);
     }
     connect(unitBox, QOverload<int>::of(&QComboBox::activated), this, [this] { AddStepToUndoStack(); });
+    connect(linkBox, &QCheckBox::clicked, this, &AmplonDialog::markModified);
     connect(linkBox, &QCheckBox::clicked, this, &FilterWindow::AddStepToUndoStack);
     connect(this, &FilterWindow::StepAdded, this, &AmplonDialog::CopyParametersToSelection);
     connect(report, &AmplonResizeReportView::NeedMode, modeSwitch, &AmplonModeSwitchView::ModeRequested);
@@ -216,6 +224,7 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
     InPreviewCropRectangle* crop = cropPreview->cropItem();
     connect(crop, &InPreviewCropRectangle::ValueChanged, this, &AmplonDialog::cropEdgeChanged);
     connect(crop, &InPreviewCropRectangle::AddUndoStep, this, &AmplonDialog::showResult);
+    connect(crop, &InPreviewCropRectangle::AddUndoStep, this, &AmplonDialog::markModified);
     connect(crop, &InPreviewCropRectangle::AddUndoStep, this, &FilterWindow::AddStepToUndoStack);
     connect(crop, &InPreviewCropRectangle::CropRectangleSizeChanged, report,
             &AmplonResizeReportView::UpdateAfterCropRectangleSizeChanged);
@@ -224,6 +233,7 @@ AmplonDialog::AmplonDialog(QWidget* parent) : FilterWindow(parent)
         modeSwitch->SetValueWithKey(keys::RetargetMethod, general->parameters.value(keys::RetargetMethod));
         showSharpeningFrom(general->parameters);
     }
+    LoadLastSettings();
     // From the images to the size: Tab, Tab reaches the width.
     setTabOrder(imageList, unitBox);
     setTabOrder(unitBox, widthBox);
@@ -431,6 +441,7 @@ void AmplonDialog::OnNewSettingLoaded()
 {
     if (GeneralFilter* general = GeneralFilter::instance())
     {
+        general->parameters.insert(keys::SettingModified, false);
         showSizeFrom(general->parameters);
         modeSwitch->SetValueWithKey(keys::RetargetMethod, general->parameters.value(keys::RetargetMethod));
         showSharpeningFrom(general->parameters);
@@ -448,6 +459,26 @@ void AmplonDialog::OnNewSettingLoaded()
                          currentSize().x > 0);
     }
     showResult();
+    UpdateWindowTitle();
+    CopyParametersToSelection();
+}
+
+void AmplonDialog::markModified()
+{
+    GeneralFilter* general = GeneralFilter::instance();
+    if (!general || copyingToControls)
+        return;
+    if (!general->parameters.value(keys::SettingModified, false).toBool())
+    {
+        general->parameters.insert(keys::SettingModified, true);
+        for (SettingsTreeWidget* list : {factorySettings, userSettings})
+        {
+            QSignalBlocker const blocker(list);
+            list->setCurrentItem(nullptr);
+            list->clearSelection();
+        }
+    }
+    UpdateWindowTitle();
 }
 
 void AmplonDialog::showSizeFrom(ParameterMap const& parameters)

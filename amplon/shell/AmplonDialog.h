@@ -76,6 +76,7 @@ public slots:
 
 protected:
     PreferencesDialog* createPreferencesDialog() override;
+    SettingsTreeWidget* factorySettingsList() const override { return factorySettings; }
 
 private:
     void makeCurrent(int row);
@@ -84,6 +85,9 @@ private:
     void fitCropToOutput();
     // The zoom field with its levels, "1:1" and "Fit", in the tool bar.
     void addZoomControls();
+    // A change of the user's own: the setting shown is now modified and no
+    // list entry stands for it.
+    void markModified();
     // The centre of interest, or the middle with "Center Crop".
     Vector2<double> cropCentre() const;
     void unitChanged();

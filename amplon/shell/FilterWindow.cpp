@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSettings>
 #include <QShortcut>
 #include <QTextEdit>
 #include <QTimer>
@@ -21,8 +22,10 @@
 #include "PreferencesDialog.h"
 #include "ShellMessages.h"
 
-#include "FourCharCode.h"
 #include "GeneralFilter.h"
+#include "ParameterKeys.h"
+#include "SettingsFile.h"
+#include "SettingsTreeWidget.h"
 #include "IHostAdapter.h"
 #include "ProductIdentity.h"
 
@@ -31,7 +34,7 @@ namespace amplon {
 FilterWindow::FilterWindow(QWidget* parent) : QMainWindow(parent, mainWindowFlags())
 {
     setObjectName(QStringLiteral("FilterWindow"));
-    setWindowTitle(ProductIdentity::productDisplayName());
+    UpdateWindowTitle();
     if (GeneralFilter* general = GeneralFilter::instance())
     {
         connect(general, &GeneralFilter::newSettingLoaded, this, &FilterWindow::OnNewSettingLoaded);
@@ -56,6 +59,8 @@ FilterWindow::FilterWindow(QWidget* parent) : QMainWindow(parent, mainWindowFlag
     shortcut(QKeySequence(QStringLiteral("Ctrl+Q")), Qt::WindowShortcut, &FilterWindow::onCancel);
     shortcut(QKeySequence(QStringLiteral("Ctrl+/")), Qt::WindowShortcut, &FilterWindow::Help);
     shortcut(QKeySequence(QStringLiteral("Ctrl+K")), Qt::WindowShortcut, &FilterWindow::ShowPreferences);
+    shortcut(QKeySequence(QStringLiteral("Ctrl+L")), Qt::WindowShortcut, &FilterWindow::LoadLastSettings);
+    shortcut(QKeySequence(QStringLiteral("Ctrl+R")), Qt::WindowShortcut, &FilterWindow::LoadNeutralSettings);
 
     auto* toolBar = new QToolBar(tr("ToolBar"), this);
     toolBar->setObjectName(QStringLiteral("toolBar"));
@@ -108,8 +113,16 @@ void FilterWindow::prepareToShow()
 void FilterWindow::onOK()
 {
     if (GeneralFilter* general = GeneralFilter::instance())
+    {
         if (general->adapter)
             general->adapter->setImageParameters(general->adapter->currentImageID(), general->parameters);
+        // Only a run that ends with OK is remembered for the next.
+        QString text;
+        SettingsFile::writeSettingsText(text, general->parametersToSave());
+        QSettings settings;
+        settings.setValue(QStringLiteral("FilterDialog/Last Mode"), general->filter->FilterName());
+        settings.setValue(QStringLiteral("FilterDialog/%1/last used").arg(general->filter->FilterName()), text);
+    }
     wasCancelled = false;
     close();
 }
@@ -152,7 +165,7 @@ void FilterWindow::loadUndoEntry()
     ParameterMap const& entry = undoStack.at(undoStack.size() - 1 - position);
     undoing = true;
     general->loadSettingAndNotify(entry);
-    general->parameters.insert(FourCharCode("SEmo"), entry.value(FourCharCode("SEmo")));
+    general->parameters.insert(keys::SettingModified, entry.value(keys::SettingModified, false));
 }
 
 void FilterWindow::Undo()
@@ -165,6 +178,7 @@ void FilterWindow::Undo()
     ++position;
     loadUndoEntry();
     undoing = false;
+    UpdateWindowTitle();
     emit UndoOccured();
 }
 
@@ -179,6 +193,63 @@ void FilterWindow::Redo()
     loadUndoEntry();
     emit RedoOccured();
     undoing = false;
+    UpdateWindowTitle();
+}
+
+void FilterWindow::LoadLastSettings()
+{
+    GeneralFilter* general = GeneralFilter::instance();
+    if (!general)
+        return;
+    QString const text =
+        QSettings().value(QStringLiteral("FilterDialog/%1/last used").arg(general->filter->FilterName())).toString();
+    if (text.isEmpty())
+    {
+        LoadNeutralSettings();
+        UpdateWindowTitle();
+        return;
+    }
+    ParameterMap values;
+    general->filter->DefaultParameters(values);
+    general->parametersFromSettingsText(values, text);
+    bool const modified = values.value(keys::SettingModified, false).toBool();
+    general->loadSettingAndNotify(values);
+    general->parameters.insert(keys::SettingModified, modified);
+    UpdateWindowTitle();
+}
+
+void FilterWindow::LoadNeutralSettings()
+{
+    SettingsTreeWidget* factory = factorySettingsList();
+    QString const name = ProductIdentity::factoryDefaultPresetName();
+    if (!factory || !factory->hasSetting(QString(), name))
+    {
+        // Nothing to load: the controls show what is current.
+        if (GeneralFilter* general = GeneralFilter::instance())
+            emit general->newSettingLoaded();
+        return;
+    }
+    factory->selectSetting(QString(), name, true, false, false);
+}
+
+void FilterWindow::UpdateWindowTitle()
+{
+    GeneralFilter const* general = GeneralFilter::instance();
+    QString title = QStringLiteral("%1 %2 | %3")
+                        .arg(ProductIdentity::companyName(), ProductIdentity::productDisplayName(),
+                             general ? general->filterName() : ProductIdentity::productFamilyName());
+    if (general)
+    {
+        QString const category = general->parameters.value(keys::SettingCategory).toString();
+        QString const name = general->parameters.value(keys::SettingName).toString();
+        if (!category.isEmpty())
+            title += QStringLiteral(" | ") + category;
+        if (!name.isEmpty())
+            title += QStringLiteral(" | ") + name;
+        if (general->parameters.value(keys::SettingModified, false).toBool())
+            title += tr(" (modified)");
+    }
+    setWindowTitle(title);
 }
 
 void FilterWindow::Help()

@@ -33,6 +33,11 @@ public:
     // many steps are undone.
     int undoSize() const { return undoStack.size(); }
     int undoPosition() const { return position; }
+    // The step the window shows (empty before the first).
+    ParameterMap undoEntryShown() const
+    {
+        return position >= 0 && position < undoStack.size() ? undoStack.at(undoStack.size() - 1 - position) : ParameterMap();
+    }
     static constexpr int kLargestUndoStack = 200;
 
     QToolButton* helpButton;
@@ -64,12 +69,22 @@ public slots:
     void Help();
     void showAboutBox();
     void ShowPreferences();
+    // The setting of the last run that ended with OK ("last used" of the
+    // mode), or the neutral one when there is none.
+    void LoadLastSettings();
+    // The built-in "Factory Default" when there is one.
+    void LoadNeutralSettings();
+    // "Lumivane Software Amplon 3 | Amplon", then the setting's category,
+    // its name and " (modified)" when it was changed.
+    void UpdateWindowTitle();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 protected:
+    // The built-in list, where the neutral setting is looked for.
+    virtual class SettingsTreeWidget* factorySettingsList() const { return nullptr; }
     // The preferences dialog of this window, its settings loaded.
     virtual PreferencesDialog* createPreferencesDialog();
 

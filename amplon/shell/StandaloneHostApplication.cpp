@@ -141,7 +141,10 @@ bool StandaloneHostApplication::applySettingsFiles()
         }
         if (line.settingsFiles.size() == 1)
         {
+            // Every image takes it, whatever setting the window starts with.
             filter->loadSetting(read);
+            for (int id : ids)
+                adapter->setImageParameters(id, filter->parameters);
             break;
         }
         ParameterMap own = filter->parameters;

@@ -56,7 +56,7 @@ Outcome RunProgram(QStringList const& arguments, QString const& home)
     QProcessEnvironment toolEnv = QProcessEnvironment::systemEnvironment();
     toolEnv.insert("DISPLAY", QString::fromStdString(display));
     tool.setProcessEnvironment(toolEnv);
-    tool.start("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Amplon 3$"});
+    tool.start("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Lumivane Software Amplon 3 \\| Amplon"});
     if (!tool.waitForFinished(30000))
         return ::testing::AssertionFailure() << "no window of amplon3 appeared";
     QString const window = QString::fromLatin1(tool.readAllStandardOutput()).split('\n').first().trimmed();

@@ -101,6 +101,8 @@ class StandaloneFlowTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // Each run starts as a first one: no last setting remembered.
+        QSettings().remove("FilterDialog");
         photo = dir.filePath("photo.jpg");
         RunTool("convert", {"-size", "300x200", "plasma:", "-quality", "95", photo});
         original = FileBytes(photo);
@@ -542,4 +544,54 @@ TEST_F(StandaloneFlowTest, ZoomFieldSetsThePreviewZoomAndFitReturns)
     EXPECT_DOUBLE_EQ(d.cropPreview->zoom(), fitted);
     EXPECT_EQ(d.zoomField->text(), fitted < 1.0 ? QString::number(fitted * 100.0, 'f', 2) + "%"
                                                 : QString::number(int(fitted * 100.0)) + "%");
+}
+
+// The title names the setting and whether it was changed; a change leaves
+// no list entry selected.
+TEST_F(StandaloneFlowTest, TitleNamesTheSettingAndItsChange)
+{
+    QTemporaryDir system;
+    qputenv("XDG_DATA_DIRS", system.path().toLocal8Bit());
+    QString const factory = system.filePath("Brackenfold/Amplon 3/Amplon");
+    ASSERT_TRUE(QDir().mkpath(factory));
+    ParameterMap p = emptySettingParameters();
+    SettingFiles::setSettingTexts(p, "Soft", "Portraits", "");
+    ASSERT_TRUE(SettingsFile::writeSettingsFile(factory + "/Portraits__Soft.r1o", p, "Amplon"));
+    StandaloneRun run({photo});
+    AmplonDialog& d = *run.dialog;
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Lumivane Software Amplon 3 | Amplon"));
+    d.factorySettings->expandAll();
+    QTreeWidgetItem* soft = d.factorySettings->findSettingItem("Soft", "Portraits");
+    QTest::mouseClick(d.factorySettings->viewport(), Qt::LeftButton, {}, d.factorySettings->visualItemRect(soft).center());
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Lumivane Software Amplon 3 | Amplon | Portraits | Soft"));
+    TypeInto(d.widthBox, "300");
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Lumivane Software Amplon 3 | Amplon | Portraits | Soft (modified)"));
+    EXPECT_EQ(d.factorySettings->currentItem(), nullptr);
+    QApplication::setActiveWindow(&d);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    QTest::keyClick(d.imageList, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Lumivane Software Amplon 3 | Amplon | Portraits | Soft"));
+    qunsetenv("XDG_DATA_DIRS");
+}
+
+// A run that ends with OK is where the next one starts; Cancel remembers
+// nothing.
+TEST_F(StandaloneFlowTest, TheNextRunStartsWithTheLastSettingOfAnOk)
+{
+    {
+        StandaloneRun run({photo});
+        TypeInto(run.dialog->widthBox, "250");
+        QTest::mouseClick(run.dialog->okButton, Qt::LeftButton);
+        ASSERT_TRUE(UiWait([&] { return run.rendered; }));
+    }
+    {
+        StandaloneRun run({photo});
+        EXPECT_DOUBLE_EQ(run.dialog->widthBox->value(), 250.0);
+        TypeInto(run.dialog->widthBox, "120");
+        QTest::mouseClick(run.dialog->cancelButton, Qt::LeftButton);
+        ASSERT_TRUE(UiWait([&] { return run.closed; }));
+    }
+    StandaloneRun run({photo});
+    EXPECT_DOUBLE_EQ(run.dialog->widthBox->value(), 250.0);
+    EXPECT_EQ(run.dialog->resultLabel->text(), QStringLiteral("750 x 500 pixels (from 300 x 200)"));
 }
